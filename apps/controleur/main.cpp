@@ -1,0 +1,17 @@
+#include "platform/Exceptions.h"
+#include "platform/Unites.h"
+
+#include <cstdio>
+
+int main()
+{
+    try {
+        TPorteeUnites unites;
+        std::puts("orventa-controleur: the units initialised and will now finalise; "
+                  "the controller application itself is not built yet.");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orventa-controleur: %s\n", MessageException(e).toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+# orv_library(<folder> DEPS <targets...> [PUBLIC_LIBS <libs...>])
+#   Builds every .cpp under <folder> (its tests/ folder apart) into orv_<folder>, and
+#   <folder>/tests/*.cpp into orv_<folder>_tests, labelled <folder> for ctest -L.
+#   Each library offers TableUnites_<folder>() in <folder>/Unites<Folder>.cpp: its ordered table of
+#   unit initialisations.
+function(orv_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+  set(dir ${PROJECT_SOURCE_DIR}/${folder})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  set(target orv_${folder})
+  add_library(${target} STATIC ${srcs})
+  target_link_libraries(${target} PUBLIC orv_options ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+  set_property(TARGET ${target} PROPERTY ORV_FOLDER ${folder})
+  set_property(TARGET ${target} PROPERTY ORV_DEPS ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ORV_LIBRARY_ORDER ${target})
+
+  if(ORV_TESTS)
+    file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+    if(tsrcs)
+      set(ttarget orv_${folder}_tests)
+      add_executable(${ttarget} ${tsrcs})
+      target_link_libraries(${ttarget} PRIVATE ${target} orv_testmain GTest::gtest GTest::gmock)
+      orv_unit_tables(${ttarget} ${target})
+      gtest_discover_tests(${ttarget}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${folder} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+  endif()
+endfunction()
+
+# Collects the orv_ libraries that <target> reaches, in the order of building.
+function(_orv_collect out)
+  set(seen "")
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(TARGET ${t} AND NOT t IN_LIST seen)
+      get_property(folder TARGET ${t} PROPERTY ORV_FOLDER)
+      if(folder)
+        list(APPEND seen ${t})
+        get_property(deps TARGET ${t} PROPERTY ORV_DEPS)
+        list(APPEND todo ${deps})
+      endif()
+    endif()
+  endwhile()
+  get_property(order GLOBAL PROPERTY ORV_LIBRARY_ORDER)
+  set(result "")
+  foreach(t IN LISTS order)
+    if(t IN_LIST seen)
+      list(APPEND result ${t})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# orv_unit_tables(<executable> <orv libraries...>)
+#   Generates the program's list of unit tables, in link order, that main() initialises
+#   and finalises in reverse.
+function(orv_unit_tables exe)
+  _orv_collect(libs ${ARGN})
+  set(decls "")
+  set(calls "")
+  foreach(t IN LISTS libs)
+    get_property(folder TARGET ${t} PROPERTY ORV_FOLDER)
+    string(APPEND decls "const TableUnites& TableUnites_${folder}();\n")
+    string(APPEND calls "  ATables.push_back(&TableUnites_${folder}());\n")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_unites.cpp)
+  file(GENERATE OUTPUT ${file} CONTENT
+"// Generated: the unit tables of this program, in link order.
+#include \"platform/Unites.h\"
+${decls}
+void ListerTablesUnites(std::vector<const TableUnites*>& ATables)
+{
+${calls}}
+")
+  target_sources(${exe} PRIVATE ${file})
+endfunction()
+
+# orv_program(<name> SOURCES <files...> LIBS <orv libraries...>)
+function(orv_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  orv_unit_tables(${name} ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,202 @@
+#include "foundation/ObjetInterfacable.h"
+
+TObjetInterfacable::TObjetInterfacable(bool ALibererAZero) : FLibererAZero(ALibererAZero) {}
+
+TObjetInterfacable::~TObjetInterfacable()
+{
+    FConteneur = nullptr;
+}
+
+void TObjetInterfacable::AfterConstruction()
+{
+    FConstructionTerminee = true;
+}
+
+void TObjetInterfacable::BeforeDestruction()
+{
+    // References taken and dropped while destroying must not free the object a second time.
+    FDestructionEnCours = true;
+    FLibererAZero = false;
+}
+
+HRESULT TObjetInterfacable::QueryInterface(const TGUID& AIID, void** AObjet)
+{
+    if (FDeleguerQueryInterface && FConteneur)
+        return FConteneur->QueryInterface(AIID, AObjet);
+    void* sortie = nullptr;
+    bool trouve = ObtenirInterface(AIID, sortie);
+    *AObjet = trouve ? sortie : nullptr;
+    return trouve ? S_OK : E_NOINTERFACE;
+}
+
+bool TObjetInterfacable::ObtenirInterface(const TGUID& AIID, void*& AInterface)
+{
+    AInterface = nullptr;
+    return orv_detail::TrouverInterface<TObjetInterfacable, IInterface, IAvecConteneur>(this, AIID, AInterface);
+}
+
+int32_t TObjetInterfacable::_AddRef()
+{
+    if (FConteneur)
+        return FConteneur->_AddRef();
+    return ++FRefCount;
+}
+
+int32_t TObjetInterfacable::_Release()
+{
+    int32_t resultat;
+    if (FConteneur) {
+        ++FReleasesEnCours;
+        try {
+            resultat = FConteneur->_Release();
+        } catch (...) {
+            --FReleasesEnCours;
+            return -1;
+        }
+        --FReleasesEnCours;
+    } else {
+        resultat = --FRefCount;
+    }
+    // Also with a container: a free-at-zero part dies with the container's last reference
+    // when that reference is dropped through the part.
+    if (resultat == 0 && FLibererAZero && FConstructionTerminee)
+        DetruireSansExceptions();
+    return resultat;
+}
+
+void TObjetInterfacable::DetruireSansExceptions()
+{
+    try {
+        TObject::Free(this);
+    } catch (...) {
+        // A failing destruction must not escape a release.
+    }
+}
+
+void TObjetInterfacable::Detruire()
+{
+    // The memory is returned only when no own reference remains, so that references still
+    // held by mistake do not point into memory reused by another object.
+    bool rendreMemoire = FRefCount == 0;
+    void* bloc = dynamic_cast<void*>(this);
+    this->~TObjetInterfacable();
+    if (rendreMemoire)
+        ::operator delete(bloc);
+}
+
+Ref<IInterface> TObjetInterfacable::GetConteneur()
+{
+    return Ref<IInterface>(FConteneur);
+}
+
+bool TObjetInterfacable::SetConteneur(IInterface* AConteneur, bool ADeleguerQueryInterface)
+{
+    if (FConteneur)
+        return false;
+    FConteneur = AConteneur;
+    if (FConteneur) {
+        // The references held on the part now count on the container.
+        for (int32_t i = 0; i < FRefCount; ++i)
+            FConteneur->_AddRef();
+        FRefCount = 0;
+    }
+    FDeleguerQueryInterface = ADeleguerQueryInterface;
+    return true;
+}
+
+void TObjetInterfacable::RetirerReferenceSansLiberer()
+{
+    if (FConteneur)
+        FConteneur->_Release();
+    else
+        --FRefCount;
+}
+
+void TObjetInterfacable::LibererQuandInutilise()
+{
+    if (FConstructionTerminee && !FConteneur && FRefCount == 0)
+        TObject::Free(this);
+    else
+        FLibererAZero = true;
+}
+
+Ref<IInterface> GetConteneurRacine(IInterface* AInterface)
+{
+    Ref<IInterface> courant(AInterface);
+    while (courant) {
+        Ref<IAvecConteneur> avecConteneur = Supports<IAvecConteneur>(courant);
+        if (!avecConteneur)
+            return courant;
+        Ref<IInterface> conteneur = avecConteneur->GetConteneur();
+        if (!conteneur)
+            return Ref<IInterface>(avecConteneur);
+        courant = conteneur;
+    }
+    return {};
+}
+
+TObjetInterfacableExtensible::~TObjetInterfacableExtensible()
+{
+    if (FExtensions) {
+        for (auto& [guid, extension] : *FExtensions) {
+            // The extension's release goes to us; we answer 0 and the free-at-zero part
+            // destroys itself.
+            _AddRef();
+            extension->_Release();
+        }
+        delete FExtensions;
+        FExtensions = nullptr;
+    }
+}
+
+bool TObjetInterfacableExtensible::AjouterExtension(const TGUID& AGuid, IAvecConteneur* AExtension)
+{
+    if (!FExtensions)
+        FExtensions = new std::vector<std::pair<TGUID, IInterface*>>();
+    if (AExtension == nullptr)
+        return false;
+    void* pointeur = nullptr;
+    if (AExtension->QueryInterface(AGuid, &pointeur) != S_OK || pointeur == nullptr)
+        return false;
+    // QueryInterface counted a reference on the extension; it is not kept.
+    IInterface* interfaceExtension = static_cast<IInterface*>(pointeur);
+    auto dejaPresent = [&] {
+        for (auto& [guid, extension] : *FExtensions)
+            if (guid == AGuid)
+                return true;
+        return false;
+    }();
+    if (dejaPresent || !AExtension->SetConteneur(AsIInterface(), true)) {
+        interfaceExtension->_Release();
+        return false;
+    }
+    FExtensions->emplace_back(AGuid, interfaceExtension);
+    // The reference taken by the query moved to us with the attachment. Dropping it through
+    // the part could free this object when nobody holds it yet (a container being built), so
+    // it is taken off without the free-at-zero check.
+    RetirerReferenceSansLiberer();
+    return true;
+}
+
+bool TObjetInterfacableExtensible::ObtenirInterface(const TGUID& AIID, void*& AInterface)
+{
+    if (TObjetInterfacable::ObtenirInterface(AIID, AInterface))
+        return true;
+    if (AIID == IInterfaceExtensible::IID) {
+        AInterface = static_cast<IInterfaceExtensible*>(this);
+        _AddRef();
+        return true;
+    }
+    if (FExtensions) {
+        for (auto& [guid, extension] : *FExtensions) {
+            if (guid == AIID) {
+                AInterface = extension;
+                extension->_AddRef(); // counts on this object
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TracerModule(const QString&) {}

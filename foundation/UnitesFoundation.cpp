@@ -1,0 +1,21 @@
+#include "foundation/ClasseFinalisable.h"
+#include "foundation/ObjetInterfacable.h"
+#include "platform/Unites.h"
+
+namespace {
+TypeUnite GUnites[] = {
+    // Holds the finalisation list: finalised after every unit that registers singletons.
+    {"ObjetInterfacable",
+     [] { TracerModule(QStringLiteral("Initialisation du module ObjetInterfacable.")); },
+     [] {
+         TClasseFinalisable::FinaliserClasses();
+         TracerModule(QStringLiteral("Finalisation du module ObjetInterfacable."));
+     }},
+};
+}
+
+const TableUnites& TableUnites_foundation()
+{
+    static const TableUnites table{"foundation", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
+    return table;
+}

@@ -1,0 +1,40 @@
+#include "platform/Object.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+QString NomDeClasse(const std::type_info& AType)
+{
+    int statut = 0;
+    std::unique_ptr<char, void (*)(void*)> brut(abi::__cxa_demangle(AType.name(), nullptr, nullptr, &statut),
+                                                std::free);
+    QString nom = statut == 0 && brut ? QString::fromLatin1(brut.get()) : QString::fromLatin1(AType.name());
+    // Drop namespace qualifiers that stand outside template arguments.
+    int profondeur = 0;
+    int debut = 0;
+    for (int i = 0; i < nom.size(); ++i) {
+        QChar c = nom[i];
+        if (c == u'<')
+            ++profondeur;
+        else if (c == u'>')
+            --profondeur;
+        else if (profondeur == 0 && c == u':' && i + 1 < nom.size() && nom[i + 1] == u':')
+            debut = i + 2;
+    }
+    return nom.mid(debut);
+}
+
+void TObject::Free(TObject* AObjet)
+{
+    if (AObjet == nullptr)
+        return;
+    AObjet->BeforeDestruction();
+    AObjet->Detruire();
+}
+
+void TObject::Detruire()
+{
+    delete this;
+}

@@ -1,0 +1,14 @@
+#include "platform/Threads.h"
+#include "platform/Unites.h"
+
+namespace {
+TypeUnite GUnites[] = {
+    {"Threads", [] { EnregistrerThreadPrincipal(); }, nullptr},
+};
+}
+
+const TableUnites& TableUnites_platform()
+{
+    static const TableUnites table{"platform", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
+    return table;
+}

@@ -1,0 +1,26 @@
+#include "platform/Threads.h"
+#include "platform/Unites.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(Unites, PlatformInitialisationRecordsTheMainThread)
+{
+    EXPECT_TRUE(EstThreadPrincipal());
+    bool ailleurs = true;
+    std::thread t([&] { ailleurs = EstThreadPrincipal(); });
+    t.join();
+    EXPECT_FALSE(ailleurs);
+}
+
+TEST(Unites, SecondPassDoesNothingAndFinalisationWaitsForTheLastPass)
+{
+    // The test program initialised the units once already; a second pass must neither run
+    // an initialisation again nor let the first finalisation undo them.
+    std::thread::id avant = MainThreadID();
+    InitialiserUnites();
+    FinaliserUnites();
+    EXPECT_EQ(MainThreadID(), avant);
+    EXPECT_TRUE(EstThreadPrincipal());
+}
