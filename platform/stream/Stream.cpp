@@ -1,0 +1,169 @@
+#include "platform/stream/Stream.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+int64_t TStream::GetSize()
+{
+    int64_t position = Seek(0, TSeekOrigin::soCurrent);
+    int64_t taille = Seek(0, TSeekOrigin::soEnd);
+    Seek(position, TSeekOrigin::soBeginning);
+    return taille;
+}
+
+void TStream::SetSize(int64_t)
+{
+    throw EStreamError(QStringLiteral("Ce flux ne peut pas changer de taille"));
+}
+
+int64_t TStream::Restant()
+{
+    return std::max<int64_t>(0, GetSize() - GetPosition());
+}
+
+void TStream::ReadBuffer(void* ABuffer, int64_t ACount)
+{
+    auto* octets = static_cast<uint8_t*>(ABuffer);
+    while (ACount > 0) {
+        int32_t morceau = int32_t(std::min<int64_t>(ACount, std::numeric_limits<int32_t>::max()));
+        int32_t lus = Read(octets, morceau);
+        if (lus != morceau)
+            throw EReadError();
+        octets += lus;
+        ACount -= lus;
+    }
+}
+
+void TStream::WriteBuffer(const void* ABuffer, int64_t ACount)
+{
+    auto* octets = static_cast<const uint8_t*>(ABuffer);
+    while (ACount > 0) {
+        int32_t morceau = int32_t(std::min<int64_t>(ACount, std::numeric_limits<int32_t>::max()));
+        int32_t ecrits = Write(octets, morceau);
+        if (ecrits != morceau)
+            throw EWriteError();
+        octets += ecrits;
+        ACount -= ecrits;
+    }
+}
+
+int64_t TStream::CopyFrom(TStream& ASource, int64_t ACount)
+{
+    if (ACount == 0) {
+        ASource.SetPosition(0);
+        ACount = ASource.GetSize();
+    }
+    int64_t total = ACount;
+    std::vector<uint8_t> tampon(size_t(std::min<int64_t>(std::max<int64_t>(ACount, 1), 64 * 1024)));
+    while (ACount > 0) {
+        int32_t morceau = int32_t(std::min<int64_t>(ACount, int64_t(tampon.size())));
+        ASource.ReadBuffer(tampon.data(), morceau);
+        WriteBuffer(tampon.data(), morceau);
+        ACount -= morceau;
+    }
+    return total;
+}
+
+TMemoryStream::TMemoryStream(const QByteArray& AOctets)
+    : FDonnees(reinterpret_cast<const uint8_t*>(AOctets.constData()),
+               reinterpret_cast<const uint8_t*>(AOctets.constData()) + AOctets.size())
+{
+}
+
+int32_t TMemoryStream::Read(void* ABuffer, int32_t ACount)
+{
+    if (ACount <= 0 || FPosition >= int64_t(FDonnees.size()))
+        return 0;
+    int32_t n = int32_t(std::min<int64_t>(ACount, int64_t(FDonnees.size()) - FPosition));
+    std::memcpy(ABuffer, FDonnees.data() + FPosition, size_t(n));
+    FPosition += n;
+    return n;
+}
+
+int32_t TMemoryStream::Write(const void* ABuffer, int32_t ACount)
+{
+    if (ACount <= 0)
+        return 0;
+    int64_t fin = FPosition + ACount;
+    if (fin > int64_t(FDonnees.size()))
+        FDonnees.resize(size_t(fin));
+    std::memcpy(FDonnees.data() + FPosition, ABuffer, size_t(ACount));
+    FPosition = fin;
+    return ACount;
+}
+
+int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin)
+{
+    switch (AOrigin) {
+    case TSeekOrigin::soBeginning:
+        FPosition = AOffset;
+        break;
+    case TSeekOrigin::soCurrent:
+        FPosition += AOffset;
+        break;
+    case TSeekOrigin::soEnd:
+        FPosition = int64_t(FDonnees.size()) + AOffset;
+        break;
+    }
+    // A position before the start is refused; one past the end is allowed (a write there
+    // extends the stream, as with a file).
+    if (FPosition < 0)
+        FPosition = 0;
+    return FPosition;
+}
+
+void TMemoryStream::SetSize(int64_t ATaille)
+{
+    if (ATaille < 0)
+        throw EStreamError(QStringLiteral("Taille de flux négative"));
+    FDonnees.resize(size_t(ATaille));
+    if (FPosition > ATaille)
+        FPosition = ATaille;
+}
+
+void TMemoryStream::Clear()
+{
+    FDonnees.clear();
+    FDonnees.shrink_to_fit();
+    FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& ASource)
+{
+    ASource.SetPosition(0);
+    int64_t taille = ASource.GetSize();
+    SetSize(taille);
+    FPosition = 0;
+    if (taille > 0)
+        ASource.ReadBuffer(FDonnees.data(), taille);
+}
+
+void TMemoryStream::SaveToStream(TStream& ADestination) const
+{
+    if (!FDonnees.empty())
+        ADestination.WriteBuffer(FDonnees.data(), int64_t(FDonnees.size()));
+}
+
+void TMemoryStream::LoadFromFile(const QString& AChemin)
+{
+    QFile fichier(AChemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(AChemin, fichier.errorString()));
+    QByteArray octets = fichier.readAll();
+    if (fichier.error() != QFileDevice::NoError)
+        throw EReadError();
+    FDonnees.assign(reinterpret_cast<const uint8_t*>(octets.constData()),
+                    reinterpret_cast<const uint8_t*>(octets.constData()) + octets.size());
+    FPosition = 0;
+}
+
+void TMemoryStream::SaveToFile(const QString& AChemin) const
+{
+    QFile fichier(AChemin);
+    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFCreateError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(AChemin, fichier.errorString()));
+    if (fichier.write(reinterpret_cast<const char*>(FDonnees.data()), qint64(FDonnees.size())) != qint64(FDonnees.size()))
+        throw EWriteError();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Byte streams as the formatters, files and frames use them: a position, a size, reads and
+// writes that answer how many bytes moved, and the Buffer forms that raise when short.
+
+#include "platform/Exceptions.h"
+#include "platform/Object.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+enum class TSeekOrigin
+{
+    soBeginning,
+    soCurrent,
+    soEnd
+};
+
+class TStream : public TObject
+{
+public:
+    // Answer the number of bytes moved (0 at the end of the stream).
+    virtual int32_t Read(void* ABuffer, int32_t ACount) = 0;
+    virtual int32_t Write(const void* ABuffer, int32_t ACount) = 0;
+    // Answers the new position.
+    virtual int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) = 0;
+
+    int64_t GetPosition() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(int64_t APosition) { Seek(APosition, TSeekOrigin::soBeginning); }
+    virtual int64_t GetSize();
+    virtual void SetSize(int64_t ATaille);
+    // Bytes between the position and the end.
+    int64_t Restant();
+
+    // Raise EReadError / EWriteError when fewer bytes than asked moved.
+    void ReadBuffer(void* ABuffer, int64_t ACount);
+    void WriteBuffer(const void* ABuffer, int64_t ACount);
+    void WriteBuffer(const QByteArray& AOctets) { WriteBuffer(AOctets.constData(), AOctets.size()); }
+
+    // Copies ACount bytes from ASource's position (0: the whole of ASource from its start).
+    // Answers the number of bytes copied; a short source raises EReadError.
+    int64_t CopyFrom(TStream& ASource, int64_t ACount);
+};
+
+// A stream over one growable block of memory.
+class TMemoryStream : public TStream
+{
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(const QByteArray& AOctets);
+    ~TMemoryStream() override = default;
+
+    int32_t Read(void* ABuffer, int32_t ACount) override;
+    int32_t Write(const void* ABuffer, int32_t ACount) override;
+    int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
+    int64_t GetSize() override { return int64_t(FDonnees.size()); }
+    void SetSize(int64_t ATaille) override;
+
+    void Clear();
+    uint8_t* Memory() { return FDonnees.data(); }
+    const uint8_t* Memory() const { return FDonnees.data(); }
+    QByteArray Octets() const { return QByteArray(reinterpret_cast<const char*>(FDonnees.data()), qsizetype(FDonnees.size())); }
+
+    void LoadFromStream(TStream& ASource);
+    void SaveToStream(TStream& ADestination) const;
+    // Raise EFOpenError / EFCreateError with the system's reason.
+    void LoadFromFile(const QString& AChemin);
+    void SaveToFile(const QString& AChemin) const;
+
+private:
+    std::vector<uint8_t> FDonnees;
+    int64_t FPosition = 0;
+};
