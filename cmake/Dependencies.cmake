@@ -1,5 +1,5 @@
 # Every library comes from Debian packages installed by scripts/install-deps.
-find_package(Qt6 REQUIRED COMPONENTS Core)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
 find_package(Boost 1.81 REQUIRED)
 find_package(Threads REQUIRED)
 if(ORV_TESTS)

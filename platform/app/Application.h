@@ -1,0 +1,82 @@
+#pragma once
+// The GUI application object that the application framework drives: it initialises the
+// toolkit, handles one batch of messages at a time, raises the idle event with its Done flag
+// when the queue is empty, and ends the loop on Terminate. It runs over Qt's event loop; a
+// program without a display (the service, tests) runs on Qt's offscreen platform.
+
+#include "platform/Object.h"
+
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QApplication;
+class QObject;
+class QWidget;
+
+class TApplication : public TObject
+{
+public:
+    using TypeOnIdle = std::function<void(TObject* ASender, bool& ADone)>;
+    using TypeOnException = std::function<void(TObject* ASender, const std::exception& AException)>;
+
+    // The one GUI application object of the process; nullptr until CreerApplication.
+    static TApplication* Instance();
+    // Creates it with the program's arguments (kept for the toolkit's lifetime).
+    static TApplication* CreerApplication(int argc, char** argv);
+    // Frees it, with every window it still owns.
+    static void DetruireApplication();
+
+    ~TApplication() override;
+
+    // Starts the toolkit. Without a display the offscreen platform is chosen.
+    void Initialize();
+    bool EstInitialisee() const { return FQt != nullptr; }
+
+    // Handles the pending messages once; with none pending, raises the idle event and, when
+    // its Done flag stays True, waits for the next message and handles it.
+    void HandleMessage();
+    // Handles every pending message without waiting and without the idle event.
+    void ProcessMessages();
+    // Asks the loop to end: a quit message is posted; it may be called from any thread.
+    void Terminate();
+    bool Terminated() const { return FTerminated.load(); }
+    // Ends the quit state so that a new loop may run (tests run several loops).
+    void Reinitialiser() { FTerminated.store(false); }
+
+    // Wakes a HandleMessage waiting on an empty queue (from any thread).
+    void Reveiller();
+
+    // Reports an exception raised by a pass of the loop; the loop goes on.
+    void HandleException(const std::exception& AException);
+
+    TypeOnIdle OnIdle;
+    TypeOnException OnException;
+
+    QWidget* MainForm = nullptr;
+    bool ShowMainForm = true;
+    bool Running = false;
+    void Minimize();
+
+    // Destroys every top-level window of the application.
+    void DestroyComponents();
+
+    QString ExeName() const;
+
+private:
+    TApplication(int argc, char** argv);
+    void Idle();
+
+    int FArgc;
+    char** FArgv;
+    std::unique_ptr<QApplication> FQt;
+    std::unique_ptr<QObject> FRecepteur;
+    std::atomic<bool> FTerminated{false};
+};
+
+inline TApplication* Application()
+{
+    return TApplication::Instance();
+}

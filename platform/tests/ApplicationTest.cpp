@@ -1,0 +1,77 @@
+#include "platform/app/Application.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+// One toolkit instance per process: the tests share it.
+TApplication& App()
+{
+    static int argc = 1;
+    static char nom[] = "orv_platform_tests";
+    static char* argv[] = {nom, nullptr};
+    TApplication* app = TApplication::CreerApplication(argc, argv);
+    app->Initialize();
+    app->Reinitialiser();
+    app->OnIdle = nullptr;
+    return *app;
+}
+}
+
+TEST(Application, IdleRunsOnEmptyQueueAndTerminateEndsTheLoop)
+{
+    TApplication& app = App();
+    int idles = 0;
+    int messages = 0;
+    app.OnIdle = [&](TObject*, bool& done) {
+        ++idles;
+        if (idles == 3)
+            app.Terminate();
+        done = false; // keep the loop turning without waiting
+    };
+    QTimer::singleShot(0, [&] { ++messages; });
+    int passes = 0;
+    while (!app.Terminated() && passes < 1000) {
+        app.HandleMessage();
+        ++passes;
+    }
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(messages, 1);
+    EXPECT_GE(idles, 3);
+}
+
+TEST(Application, TerminateFromAnotherThreadWakesAWaitingLoop)
+{
+    TApplication& app = App();
+    int idles = 0;
+    app.OnIdle = [&](TObject*, bool& done) {
+        ++idles;
+        done = true; // wait for the next message
+    };
+    std::thread autre([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        app.Terminate();
+    });
+    int passes = 0;
+    while (!app.Terminated() && passes < 1000) {
+        app.HandleMessage();
+        ++passes;
+    }
+    autre.join();
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_LT(passes, 10); // it waited instead of spinning
+}
+
+TEST(Application, ExceptionHandlerGetsTheException)
+{
+    TApplication& app = App();
+    QString recu;
+    app.OnException = [&](TObject*, const std::exception& e) { recu = MessageException(e); };
+    app.HandleException(EConvertError(QStringLiteral("mauvais")));
+    EXPECT_EQ(recu, QStringLiteral("mauvais"));
+    app.OnException = nullptr;
+}
