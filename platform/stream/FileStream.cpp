@@ -1,0 +1,254 @@
+#include "platform/stream/FileStream.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Lock bytes far past any data the files hold.
+constexpr off_t OctetBase = off_t(1) << 62;
+constexpr off_t OctetLecture = OctetBase + 0;
+constexpr off_t OctetEcriture = OctetBase + 1;
+constexpr off_t OctetRefusLecture = OctetBase + 2;
+constexpr off_t OctetRefusEcriture = OctetBase + 3;
+
+bool PoserVerrouPartage(int AHandle, off_t AOctet)
+{
+    struct flock verrou{};
+    verrou.l_type = F_RDLCK;
+    verrou.l_whence = SEEK_SET;
+    verrou.l_start = AOctet;
+    verrou.l_len = 1;
+    return fcntl(AHandle, F_OFD_SETLK, &verrou) == 0;
+}
+
+// True when another open holds a lock on the byte.
+bool AutreVerrou(int AHandle, off_t AOctet)
+{
+    struct flock verrou{};
+    verrou.l_type = F_WRLCK;
+    verrou.l_whence = SEEK_SET;
+    verrou.l_start = AOctet;
+    verrou.l_len = 1;
+    if (fcntl(AHandle, F_OFD_GETLK, &verrou) != 0)
+        return true;
+    return verrou.l_type != F_UNLCK;
+}
+
+struct TypePartage
+{
+    bool Lecture;
+    bool Ecriture;
+    bool RefusLecture;
+    bool RefusEcriture;
+};
+
+TypePartage Decoder(uint16_t AMode)
+{
+    bool creation = (AMode & 0xFF00) == fmCreate;
+    uint16_t acces = creation ? fmOpenReadWrite : uint16_t(AMode & 0x0003);
+    uint16_t partage = AMode & 0x00F0;
+    TypePartage p{};
+    p.Lecture = acces == fmOpenRead || acces == fmOpenReadWrite;
+    p.Ecriture = acces == fmOpenWrite || acces == fmOpenReadWrite;
+    // Compatibility and exclusive modes share nothing.
+    bool exclusif = partage == fmShareCompat || partage == fmShareExclusive;
+    p.RefusLecture = exclusif || partage == fmShareDenyRead;
+    p.RefusEcriture = exclusif || partage == fmShareDenyWrite;
+    return p;
+}
+
+// Holds the locks that describe this open, then checks the other opens. Two opens racing
+// both see each other and both fail, which the callers' retry handles; none wrongly succeeds.
+bool AppliquerPartage(int AHandle, const TypePartage& p)
+{
+    if (p.Lecture && !PoserVerrouPartage(AHandle, OctetLecture))
+        return false;
+    if (p.Ecriture && !PoserVerrouPartage(AHandle, OctetEcriture))
+        return false;
+    if (p.RefusLecture && !PoserVerrouPartage(AHandle, OctetRefusLecture))
+        return false;
+    if (p.RefusEcriture && !PoserVerrouPartage(AHandle, OctetRefusEcriture))
+        return false;
+    if (p.Lecture && AutreVerrou(AHandle, OctetRefusLecture))
+        return false;
+    if (p.Ecriture && AutreVerrou(AHandle, OctetRefusEcriture))
+        return false;
+    if (p.RefusLecture && AutreVerrou(AHandle, OctetLecture))
+        return false;
+    if (p.RefusEcriture && AutreVerrou(AHandle, OctetEcriture))
+        return false;
+    return true;
+}
+
+QByteArray Chemin(const QString& AFileName)
+{
+    return QFile::encodeName(AFileName);
+}
+
+} // namespace
+
+QString TexteErreurSysteme(int ACode)
+{
+    char tampon[256];
+    const char* texte = strerror_r(ACode, tampon, sizeof tampon);
+    return QString::fromLocal8Bit(texte);
+}
+
+int32_t THandleStream::Read(void* ABuffer, int32_t ACount)
+{
+    if (ACount <= 0)
+        return 0;
+    int32_t total = 0;
+    auto* octets = static_cast<uint8_t*>(ABuffer);
+    while (total < ACount) {
+        ssize_t n = ::pread(FHandle, octets + total, size_t(ACount - total), FPosition);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += int32_t(n);
+        FPosition += n;
+    }
+    return total;
+}
+
+int32_t THandleStream::Write(const void* ABuffer, int32_t ACount)
+{
+    if (ACount <= 0)
+        return 0;
+    int32_t total = 0;
+    auto* octets = static_cast<const uint8_t*>(ABuffer);
+    while (total < ACount) {
+        ssize_t n = ::pwrite(FHandle, octets + total, size_t(ACount - total), FPosition);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += int32_t(n);
+        FPosition += n;
+    }
+    return total;
+}
+
+int64_t THandleStream::Seek(int64_t AOffset, TSeekOrigin AOrigin)
+{
+    switch (AOrigin) {
+    case TSeekOrigin::soBeginning:
+        FPosition = AOffset;
+        break;
+    case TSeekOrigin::soCurrent:
+        FPosition += AOffset;
+        break;
+    case TSeekOrigin::soEnd:
+        FPosition = GetSize() + AOffset;
+        break;
+    }
+    if (FPosition < 0)
+        FPosition = 0;
+    return FPosition;
+}
+
+int64_t THandleStream::GetSize()
+{
+    struct stat etat{};
+    if (::fstat(FHandle, &etat) != 0)
+        return 0;
+    return int64_t(etat.st_size);
+}
+
+void THandleStream::SetSize(int64_t ATaille)
+{
+    if (ATaille < 0 || ::ftruncate(FHandle, off_t(ATaille)) != 0)
+        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + TexteErreurSysteme(errno));
+    if (FPosition > ATaille)
+        FPosition = ATaille;
+}
+
+void THandleStream::Flush()
+{
+    if (::fsync(FHandle) != 0)
+        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + TexteErreurSysteme(errno));
+}
+
+TFileStream::TFileStream(const QString& AFileName, uint16_t AMode) : THandleStream(-1), FFileName(AFileName)
+{
+    bool creation = (AMode & 0xFF00) == fmCreate;
+    uint16_t acces = AMode & 0x0003;
+    int drapeaux = O_CLOEXEC;
+    // Locks need a descriptor open for reading; a write-only open also reads.
+    drapeaux |= creation || acces != fmOpenRead ? O_RDWR : O_RDONLY;
+    if (creation)
+        drapeaux |= O_CREAT;
+    int handle = ::open(Chemin(AFileName).constData(), drapeaux, 0666);
+    if (handle < 0) {
+        int code = errno;
+        if (creation)
+            throw EFCreateError(Classes_RS_FCreateErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), TexteErreurSysteme(code)));
+        throw EFOpenError(Classes_RS_FOpenErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), TexteErreurSysteme(code)));
+    }
+    if (!AppliquerPartage(handle, Decoder(AMode))) {
+        ::close(handle);
+        const QString texte = Classes_RS_ViolationPartage();
+        if (creation)
+            throw EFCreateError(Classes_RS_FCreateErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), texte));
+        throw EFOpenError(Classes_RS_FOpenErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), texte));
+    }
+    // The file is emptied only once the sharing allowed the open.
+    if (creation && ::ftruncate(handle, 0) != 0) {
+        int code = errno;
+        ::close(handle);
+        throw EFCreateError(Classes_RS_FCreateErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), TexteErreurSysteme(code)));
+    }
+    FHandle = handle;
+}
+
+TFileStream::~TFileStream()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+bool TFileStream::EstAccessible() const
+{
+    struct stat etat{};
+    return FHandle >= 0 && ::fstat(FHandle, &etat) == 0;
+}
+
+void SynchroniserDossier(const QString& ADossier)
+{
+    int handle = ::open(Chemin(ADossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    ::fsync(handle);
+    ::close(handle);
+}
+
+void RemplacerFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire)
+{
+    QFileInfo info(AFileName);
+    QString dossier = info.absolutePath();
+    QString temporaire = dossier + u'/' + u'.' + info.fileName() + u'.' +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    try {
+        {
+            TFileStream flux(temporaire, fmCreate | fmShareExclusive);
+            AEcrire(flux);
+            flux.Flush();
+        }
+        if (::rename(Chemin(temporaire).constData(), Chemin(info.absoluteFilePath()).constData()) != 0) {
+            int code = errno;
+            throw EFCreateError(Classes_RS_FCreateErrorEx().arg(info.absoluteFilePath(), TexteErreurSysteme(code)));
+        }
+    } catch (...) {
+        ::unlink(Chemin(temporaire).constData());
+        throw;
+    }
+    SynchroniserDossier(dossier);
+}

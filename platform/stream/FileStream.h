@@ -1,0 +1,80 @@
+#pragma once
+// Files as streams, with the access and sharing modes that programs sharing one database
+// file rely on: an open that the modes of the other opens forbid fails, in another process
+// or in this one, as it would on the system the files come from.
+//
+// Sharing is emulated with open-file-description locks (fcntl F_OFD_*) on bytes far beyond
+// any real data: each open holds shared locks that say what it does (read, write) and what it
+// denies (read, write), then checks that no other open's locks conflict. Every program of the
+// system goes through this class, so the advisory locks are enough.
+
+#include "platform/stream/Stream.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Mode values of the file streams: access in the low bits, sharing in the next nibble,
+// creation as its own value.
+inline constexpr uint16_t fmOpenRead = 0x0000;
+inline constexpr uint16_t fmOpenWrite = 0x0001;
+inline constexpr uint16_t fmOpenReadWrite = 0x0002;
+inline constexpr uint16_t fmShareCompat = 0x0000;
+inline constexpr uint16_t fmShareExclusive = 0x0010;
+inline constexpr uint16_t fmShareDenyWrite = 0x0020;
+inline constexpr uint16_t fmShareDenyRead = 0x0030;
+inline constexpr uint16_t fmShareDenyNone = 0x0040;
+inline constexpr uint16_t fmCreate = 0xFF00;
+
+ORV_RESOURCESTRING(Classes_RS_FCreateErrorEx, u"Impossible de créer le fichier \"%1\". %2")
+ORV_RESOURCESTRING(Classes_RS_FOpenErrorEx, u"Impossible d'ouvrir le fichier \"%1\". %2")
+ORV_RESOURCESTRING(Classes_RS_ViolationPartage,
+                   u"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.")
+
+// The system's text for an errno value.
+QString TexteErreurSysteme(int ACode);
+
+class THandleStream : public TStream
+{
+public:
+    int32_t Read(void* ABuffer, int32_t ACount) override;
+    int32_t Write(const void* ABuffer, int32_t ACount) override;
+    int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
+    int64_t GetSize() override;
+    // Raises EWriteError with the system's reason when the file cannot change size.
+    void SetSize(int64_t ATaille) override;
+
+    int Handle() const { return FHandle; }
+    // Pushes the file's content to the disk (fsync); raises EWriteError on failure.
+    void Flush();
+
+protected:
+    explicit THandleStream(int AHandle) : FHandle(AHandle) {}
+    int FHandle = -1;
+    int64_t FPosition = 0;
+};
+
+class TFileStream : public THandleStream
+{
+public:
+    // AMode: fmCreate (creates or empties the file; may be or'ed with a sharing mode), or an
+    // access mode or'ed with a sharing mode. Raises EFCreateError / EFOpenError with the
+    // system's reason, or the sharing-violation text when other opens forbid this one.
+    TFileStream(const QString& AFileName, uint16_t AMode);
+    ~TFileStream() override;
+
+    const QString& FileName() const { return FFileName; }
+    // The file can still be reached through its handle (a share may have gone away).
+    bool EstAccessible() const;
+
+private:
+    QString FFileName;
+};
+
+// Whole-file replacement that never leaves a cut file: the content goes to a temporary
+// file in the same folder, which is flushed, renamed over the target, and the folder
+// flushed. On any failure the target is left as it was and the exception goes on.
+void RemplacerFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire);
+
+// Flushes a folder's entry table so that a rename in it survives a crash.
+void SynchroniserDossier(const QString& ADossier);

@@ -1,0 +1,129 @@
+#include "platform/stream/FileStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool Ouvrir(const QString& AChemin, uint16_t AMode)
+{
+    try {
+        TFileStream flux(AChemin, AMode);
+        return true;
+    } catch (const EFileStreamError&) {
+        return false;
+    }
+}
+
+// Opens in a child process while the parent holds its own open.
+bool OuvrirAilleurs(const QString& AChemin, uint16_t AMode)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        bool ok = false;
+        try {
+            TFileStream flux(AChemin, AMode);
+            ok = true;
+        } catch (...) {
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+    return WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+}
+
+struct CasPartage
+{
+    uint16_t Premier;
+    uint16_t Second;
+    bool Permis;
+};
+
+const CasPartage GMatrice[] = {
+    {fmOpenRead | fmShareDenyNone, fmOpenReadWrite | fmShareDenyNone, true},
+    {fmOpenRead | fmShareDenyWrite, fmOpenRead | fmShareDenyWrite, true},
+    {fmOpenRead | fmShareDenyWrite, fmOpenReadWrite | fmShareDenyNone, false},
+    {fmOpenReadWrite | fmShareDenyWrite, fmOpenRead | fmShareDenyWrite, false}, // the first writes
+    {fmOpenReadWrite | fmShareDenyWrite, fmOpenRead | fmShareDenyNone, true},
+    {fmOpenReadWrite | fmShareExclusive, fmOpenRead | fmShareDenyNone, false},
+    {fmOpenRead | fmShareDenyNone, fmOpenReadWrite | fmShareExclusive, false},
+    {fmOpenRead | fmShareDenyRead, fmOpenRead | fmShareDenyNone, false},
+    {fmOpenRead | fmShareDenyRead, fmOpenWrite | fmShareDenyNone, true},
+    {fmOpenRead | fmShareCompat, fmOpenRead | fmShareDenyNone, false},
+    {fmOpenRead | fmShareDenyNone, fmCreate | fmShareDenyNone, true},
+    {fmOpenRead | fmShareDenyWrite, fmCreate, false},
+};
+
+} // namespace
+
+TEST(FileStream, ReadsWritesAndSizes)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("a.bin"));
+    {
+        TFileStream flux(chemin, fmCreate);
+        flux.WriteBuffer("bonjour", 7);
+        flux.SetPosition(3);
+        flux.WriteBuffer("J", 1);
+        EXPECT_EQ(flux.GetSize(), 7);
+        flux.SetSize(5);
+        flux.Flush();
+    }
+    TFileStream lecture(chemin, fmOpenRead | fmShareDenyWrite);
+    char tampon[8] = {};
+    EXPECT_EQ(lecture.Read(tampon, 8), 5);
+    EXPECT_STREQ(tampon, "bonJo");
+    EXPECT_TRUE(lecture.EstAccessible());
+    EXPECT_THROW(TFileStream(dossier.filePath(QStringLiteral("absent")), fmOpenRead), EFOpenError);
+}
+
+TEST(FileStream, SharingMatrixInOneProcessAndAcrossProcesses)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    for (const CasPartage& cas : GMatrice) {
+        SCOPED_TRACE(QString::asprintf("premier %04x second %04x", cas.Premier, cas.Second).toStdString());
+        { TFileStream(chemin, fmCreate | fmShareDenyNone).WriteBuffer("x", 1); }
+        TFileStream premier(chemin, cas.Premier);
+        EXPECT_EQ(Ouvrir(chemin, cas.Second), cas.Permis);
+        EXPECT_EQ(OuvrirAilleurs(chemin, cas.Second), cas.Permis);
+    }
+}
+
+TEST(FileStream, RefusedCreationDoesNotEmptyTheFile)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("garde.bin"));
+    { TFileStream(chemin, fmCreate).WriteBuffer("contenu", 7); }
+    TFileStream tenu(chemin, fmOpenRead | fmShareDenyWrite);
+    EXPECT_THROW(TFileStream(chemin, fmCreate), EFCreateError);
+    EXPECT_EQ(tenu.GetSize(), 7);
+}
+
+TEST(FileStream, SafeReplacementKeepsTheOldFileOnFailure)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("donnees.bin"));
+    RemplacerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("ancien", 6); });
+    EXPECT_THROW(RemplacerFichierSurement(chemin,
+                                          [](TStream& f) {
+                                              f.WriteBuffer("nou", 3);
+                                              throw EWriteError();
+                                          }),
+                 EWriteError);
+    QFile lu(chemin);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), QByteArray("ancien"));
+    // Nothing is left behind but the file itself.
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    RemplacerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("nouveau", 7); });
+    lu.close();
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), QByteArray("nouveau"));
+}
