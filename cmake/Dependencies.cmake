@@ -2,6 +2,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
 find_package(Boost 1.81 REQUIRED)
 find_package(Threads REQUIRED)
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 if(ORV_TESTS)
   find_package(GTest REQUIRED)
 endif()

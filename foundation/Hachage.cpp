@@ -1,0 +1,178 @@
+#include "foundation/Hachage.h"
+
+#include "foundation/CryptographieMS.h"
+#include "platform/Exceptions.h"
+#include "platform/crypto/Empreinte.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+// Same text and name as the hexadecimal conversions' own error, so one translation serves both.
+ORV_RESOURCESTRING(Hexa_RS_ValeurHexaIncorrecte, u"Valeur héxadécimale incorrecte")
+
+[[noreturn]] void EchecHachage(const ECryptoErreur& AErreur)
+{
+    throw Exception(MessageEchecCrypto(Hachage_RS_EchecHachage_DS(), AErreur.Code));
+}
+
+// Runs AAjouter on a new digest of the algorithm, then writes its value.
+template <class F>
+void Hacher(TypeAlgorithmeHachage AAlgorithme, int ATailleAttendue, void* AEmpreinte, F&& AAjouter)
+{
+    TypeFournisseurCrypto fournisseur = TSingletonCryptographieMS::GetContexte();
+    uint8_t valeur[THachageCrypto::TailleMaximum];
+    int taille = 0;
+    try {
+        THachageCrypto hachage(fournisseur, AAlgorithme);
+        AAjouter(hachage);
+        taille = hachage.Terminer(valeur);
+    } catch (const ECryptoErreur& e) {
+        EchecHachage(e);
+    }
+    if (taille != ATailleAttendue)
+        throw Exception(Hachage_RS_MauvaiseTaille());
+    std::memcpy(AEmpreinte, valeur, size_t(taille));
+}
+
+// Puts a stream's position back whatever happens while it is read.
+class TPositionFlux
+{
+public:
+    explicit TPositionFlux(TStream& AFlux) : FFlux(AFlux), FPosition(AFlux.GetPosition()) {}
+    ~TPositionFlux()
+    {
+        try {
+            FFlux.SetPosition(FPosition);
+        } catch (...) {
+            // The stream's own failure is the one worth reporting.
+        }
+    }
+    TPositionFlux(const TPositionFlux&) = delete;
+    TPositionFlux& operator=(const TPositionFlux&) = delete;
+
+private:
+    TStream& FFlux;
+    int64_t FPosition;
+};
+
+QString OctetsVersHexa(const uint8_t* AOctets, size_t ATaille)
+{
+    static const char16_t chiffres[] = u"0123456789ABCDEF";
+    QString texte(qsizetype(ATaille * 2), Qt::Uninitialized);
+    for (size_t i = 0; i < ATaille; ++i) {
+        texte[qsizetype(2 * i)] = QChar(chiffres[AOctets[i] >> 4]);
+        texte[qsizetype(2 * i + 1)] = QChar(chiffres[AOctets[i] & 0xF]);
+    }
+    return texte;
+}
+
+int ValeurChiffreHexa(QChar ACaractere)
+{
+    char16_t c = ACaractere.unicode();
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+}
+
+void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const void* AData, int64_t ATaille, int ATailleAttendue,
+                       void* AEmpreinte)
+{
+    if (ATaille < 0)
+        throw ERangeError();
+    Hacher(AAlgorithme, ATailleAttendue, AEmpreinte,
+           [&](THachageCrypto& AHachage) { AHachage.Ajouter(AData, size_t(ATaille)); });
+}
+
+void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const QByteArray& AData, int ATailleAttendue, void* AEmpreinte)
+{
+    CalculerEmpreinte(AAlgorithme, AData.constData(), AData.size(), ATailleAttendue, AEmpreinte);
+}
+
+void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const QString& AData, int ATailleAttendue, void* AEmpreinte)
+{
+    CalculerEmpreinte(AAlgorithme, AData.toUtf8(), ATailleAttendue, AEmpreinte);
+}
+
+void CalculerEmpreinteFlux(TypeAlgorithmeHachage AAlgorithme, TStream& AFlux, void* AEmpreinte, int ATailleAttendue)
+{
+    if (auto memoire = dynamic_cast<TMemoryStream*>(&AFlux)) {
+        CalculerEmpreinte(AAlgorithme, memoire->Memory(), memoire->GetSize(), ATailleAttendue, AEmpreinte);
+        return;
+    }
+    TPositionFlux position(AFlux);
+    Hacher(AAlgorithme, ATailleAttendue, AEmpreinte, [&](THachageCrypto& AHachage) {
+        int64_t restant = AFlux.GetSize();
+        AFlux.SetPosition(0);
+        std::vector<uint8_t> morceau(size_t(std::min<int64_t>(std::max<int64_t>(restant, 1), TailleMorceauFlux)));
+        while (restant > 0) {
+            int32_t taille = int32_t(std::min<int64_t>(restant, TailleMorceauFlux));
+            AFlux.ReadBuffer(morceau.data(), taille);
+            AHachage.Ajouter(morceau.data(), size_t(taille));
+            restant -= taille;
+        }
+    });
+}
+
+TGUID CalculerEmpreinteMd5(const void* AData, int64_t ATaille)
+{
+    TGUID empreinte;
+    CalculerEmpreinte(TypeAlgorithmeHachage::ahMd5, AData, ATaille, sizeof(empreinte), &empreinte);
+    return empreinte;
+}
+
+TGUID CalculerEmpreinteMd5Chaine(const QString& AData)
+{
+    TGUID empreinte;
+    CalculerEmpreinte(TypeAlgorithmeHachage::ahMd5, AData, sizeof(empreinte), &empreinte);
+    return empreinte;
+}
+
+TGUID CalculerEmpreinteMd5Flux(TStream& AFlux)
+{
+    TGUID empreinte;
+    CalculerEmpreinteFlux(TypeAlgorithmeHachage::ahMd5, AFlux, &empreinte, sizeof(empreinte));
+    return empreinte;
+}
+
+TypeEmpreinteSha256 CalculerEmpreinteSha256Chaine(const QString& AData)
+{
+    TypeEmpreinteSha256 empreinte;
+    CalculerEmpreinte(TypeAlgorithmeHachage::ahSha256, AData, int(empreinte.size()), empreinte.data());
+    return empreinte;
+}
+
+QString EmpreinteMd5VersHexa(const TGUID& AEmpreinte)
+{
+    auto octets = GUIDVersOctets(AEmpreinte);
+    return OctetsVersHexa(octets.data(), octets.size());
+}
+
+QString EmpreinteSha256VersHexa(const TypeEmpreinteSha256& AEmpreinte)
+{
+    return OctetsVersHexa(AEmpreinte.data(), AEmpreinte.size());
+}
+
+QString EmpreinteSha1VersHexa(const TypeEmpreinteSha1& AEmpreinte)
+{
+    return OctetsVersHexa(AEmpreinte.Valeur.data(), AEmpreinte.Valeur.size());
+}
+
+TypeEmpreinteSha256 HexaVersEmpreinteSha256(const QString& ATexte)
+{
+    TypeEmpreinteSha256 empreinte{};
+    if (ATexte.size() != qsizetype(2 * empreinte.size()))
+        throw EConvertError(Hexa_RS_ValeurHexaIncorrecte());
+    for (size_t i = 0; i < empreinte.size(); ++i) {
+        int haut = ValeurChiffreHexa(ATexte[qsizetype(2 * i)]);
+        int bas = ValeurChiffreHexa(ATexte[qsizetype(2 * i + 1)]);
+        if (haut < 0 || bas < 0)
+            throw EConvertError(Hexa_RS_ValeurHexaIncorrecte());
+        empreinte[i] = uint8_t(haut << 4 | bas);
+    }
+    return empreinte;
+}

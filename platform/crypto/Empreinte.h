@@ -1,0 +1,25 @@
+#pragma once
+// One running digest on the provider: data is added in as many pieces as wanted, then the
+// value is read once.
+
+#include "platform/crypto/Crypto.h"
+
+class THachageCrypto
+{
+public:
+    // The largest digest the provider offers, in bytes.
+    static constexpr int TailleMaximum = 64;
+
+    THachageCrypto(TypeFournisseurCrypto AFournisseur, TypeAlgorithmeHachage AAlgorithme);
+    ~THachageCrypto();
+    THachageCrypto(const THachageCrypto&) = delete;
+    THachageCrypto& operator=(const THachageCrypto&) = delete;
+
+    void Ajouter(const void* AData, size_t ATaille);
+    // Ends the digest, writes it into AValeur and answers its size in bytes.
+    int Terminer(uint8_t (&AValeur)[TailleMaximum]);
+
+private:
+    TypeFournisseurCrypto FFournisseur;
+    EVP_MD_CTX* FContexte = nullptr;
+};
