@@ -200,7 +200,8 @@ void TCollection_Transactionnelle<T>::InsererA(int32_t APos, T AVal)
     } else if (FCount == FCapacity) {
         Redimensionner(FCapacity + FCapacity / 2 + 1);
     }
-    std::memmove(static_cast<void*>(FItems + APos + 1), FItems + APos, sizeof(T) * size_t(FCount - APos));
+    if (APos < FCount)
+        std::memmove(static_cast<void*>(FItems + APos + 1), FItems + APos, sizeof(T) * size_t(FCount - APos));
     FItems[APos] = AVal;
     ++FCount;
     JournaliserOperation(TypeGenreRollback::opDel, APos, VersValeur(AVal));
