@@ -127,6 +127,15 @@ struct TIterateurRevDyn
     TFinBoucle end() const { return {}; }
 };
 
+// The natural order and equality of numbers; EcritureIndexee: whether positions may be written.
+template <class T, bool AEcritureIndexee>
+struct TraitsListeNumerique
+{
+    static constexpr bool EcritureIndexee = AEcritureIndexee;
+    static int Comparer(T X, T Y) { return X < Y ? -1 : (X > Y ? 1 : 0); }
+    static bool Egal(T X, T Y) { return X == Y; }
+};
+
 // TTraits gives the natural order (static int Comparer(const T&, const T&)), the equality
 // (static bool Egal(const T&, const T&)) and whether positions may be written (EcritureIndexee).
 template <class T, class TTraits>

@@ -3,12 +3,6 @@
 
 #include "foundation/ListeGenerique.h"
 
-struct TraitsListeInteger
-{
-    static constexpr bool EcritureIndexee = true;
-    static int Comparer(int32_t X, int32_t Y) { return X < Y ? -1 : (X > Y ? 1 : 0); }
-    static bool Egal(int32_t X, int32_t Y) { return X == Y; }
-};
-
+using TraitsListeInteger = TraitsListeNumerique<int32_t, true>;
 using TypeListeInteger = TypeListe<int32_t, TraitsListeInteger>;
 extern template class TypeListe<int32_t, TraitsListeInteger>;

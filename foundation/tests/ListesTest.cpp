@@ -27,6 +27,12 @@ TypeListeInteger Liste(std::initializer_list<int32_t> AValeurs)
 
 using VI = std::vector<int32_t>;
 
+// Only the integer and string lists may be written by position.
+template <class TListe>
+constexpr bool EcriturePossible = requires(TListe l, typename TListe::TypeElement x) { l.SetItem(0, x); };
+static_assert(EcriturePossible<TypeListeInteger> && EcriturePossible<TypeListeString>);
+static_assert(!EcriturePossible<TypeListeCardinal> && !EcriturePossible<TypeListeObjet>);
+
 } // namespace
 
 TEST(TypeListe, PositionsCountFromTheEndAndAbsentAnswersMinusCountPlusOne)
