@@ -1,5 +1,6 @@
 #include "foundation/ClasseFinalisable.h"
 #include "foundation/ObjetInterfacable.h"
+#include "foundation/Stockage.h"
 #include "platform/Unites.h"
 
 namespace {
@@ -11,6 +12,7 @@ TypeUnite GUnites[] = {
          TClasseFinalisable::FinaliserClasses();
          TracerModule(QStringLiteral("Finalisation du module ObjetInterfacable."));
      }},
+    {"Stockage", InitialiserUniteStockage, FinaliserUniteStockage},
 };
 }
 

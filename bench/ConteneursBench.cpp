@@ -1,0 +1,141 @@
+// The containers against what they stand in for: appending to a typed list against a
+// std::vector, taking and giving back allocator elements against new/delete, and appending to
+// a transactional list outside and inside nested transactions against a std::vector.
+
+#include "foundation/AllocateurObjets.h"
+#include "foundation/ListeInteger.h"
+#include "platform/Unites.h"
+#include "tables/CollectionTransactionnelle.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Nombre = 100000;
+
+void Vector_Append(benchmark::State& AEtat)
+{
+    for (auto _ : AEtat) {
+        std::vector<uint32_t> v;
+        for (int32_t i = 0; i < Nombre; ++i)
+            v.push_back(uint32_t(i));
+        benchmark::DoNotOptimize(v.data());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(Vector_Append);
+
+void TypeListeInteger_Append(benchmark::State& AEtat)
+{
+    for (auto _ : AEtat) {
+        TypeListeInteger l;
+        for (int32_t i = 0; i < Nombre; ++i)
+            l.Append(i);
+        benchmark::DoNotOptimize(l.Count());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(TypeListeInteger_Append);
+
+struct TypeArticle300
+{
+    char Octets[300];
+};
+
+void NewDelete_Article(benchmark::State& AEtat)
+{
+    std::vector<TypeArticle300*> articles(Nombre);
+    for (auto _ : AEtat) {
+        for (auto& a : articles)
+            a = new TypeArticle300;
+        for (auto* a : articles)
+            delete a;
+        benchmark::DoNotOptimize(articles.data());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(NewDelete_Article);
+
+void TAllocateurParBloc_Article(benchmark::State& AEtat)
+{
+    TAllocateurParBloc allocateur(int32_t(sizeof(TypeArticle300)), 10);
+    std::vector<void*> articles(Nombre);
+    for (auto _ : AEtat) {
+        for (auto& a : articles)
+            a = allocateur.Allouer();
+        for (auto* a : articles)
+            allocateur.Restituer(a);
+        benchmark::DoNotOptimize(articles.data());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(TAllocateurParBloc_Article);
+
+void TListe_Transactionnelle_Append(benchmark::State& AEtat)
+{
+    const int32_t niveaux = int32_t(AEtat.range(0));
+    for (auto _ : AEtat) {
+        TListe_Transactionnelle l;
+        for (int32_t n = 0; n < niveaux; ++n)
+            l.InitTrans();
+        for (int32_t i = 0; i < Nombre; ++i)
+            l.Append(uint32_t(i));
+        for (int32_t n = 0; n < niveaux; ++n)
+            l.Commit();
+        benchmark::DoNotOptimize(l.Count());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(TListe_Transactionnelle_Append)->Arg(0)->Arg(1)->Arg(3);
+
+// Keeps each run's time per item, to print the ratios after the usual report.
+class TRapport : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& ARuns) override
+    {
+        ConsoleReporter::ReportRuns(ARuns);
+        for (const Run& run : ARuns)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                Temps[run.benchmark_name()] = run.GetAdjustedRealTime() / double(Nombre);
+    }
+    std::map<std::string, double> Temps;
+};
+
+void Ratio(const TRapport& ARapport, const std::string& AMesure, const std::string& ABase)
+{
+    auto mesure = ARapport.Temps.find(AMesure);
+    auto base = ARapport.Temps.find(ABase);
+    if (mesure == ARapport.Temps.end() || base == ARapport.Temps.end() || base->second <= 0)
+        return;
+    std::printf("%-40s %8.2f ns/op  x%.2f of %s\n", AMesure.c_str(), mesure->second, mesure->second / base->second,
+                ABase.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Keep freed memory in the process: otherwise every iteration pays for fresh pages from
+    // the system, and that cost, not the containers', decides the figures.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    TPorteeUnites unites;
+    benchmark::Initialize(&argc, argv);
+    TRapport rapport;
+    benchmark::RunSpecifiedBenchmarks(&rapport);
+    std::printf("\n");
+    Ratio(rapport, "TypeListeInteger_Append", "Vector_Append");
+    Ratio(rapport, "TAllocateurParBloc_Article", "NewDelete_Article");
+    for (const char* niveaux : {"0", "1", "3"})
+        Ratio(rapport, std::string("TListe_Transactionnelle_Append/") + niveaux, "Vector_Append");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,204 @@
+#include "foundation/AllocateurObjets.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t AlignementElements = alignof(std::max_align_t);
+
+constexpr size_t Arrondir(size_t ATaille, size_t AAlignement)
+{
+    return (ATaille + AAlignement - 1) / AAlignement * AAlignement;
+}
+
+constexpr size_t TailleEnteteBloc = Arrondir(sizeof(TypeBlocMemoire), AlignementElements);
+
+// Debug builds keep a state word after each element's bytes, so that a second return of the
+// same element is caught instead of corrupting the list of released elements.
+#ifndef NDEBUG
+constexpr bool EtatElements = true;
+#else
+constexpr bool EtatElements = false;
+#endif
+constexpr uint64_t EtatEnService = 0x5345525649434531ull;
+constexpr uint64_t EtatRestitue = 0x5245535449545545ull;
+
+void* LireLien(const void* AElement)
+{
+    void* lien;
+    std::memcpy(&lien, AElement, sizeof(lien));
+    return lien;
+}
+
+void EcrireLien(void* AElement, void* ALien)
+{
+    std::memcpy(AElement, &ALien, sizeof(ALien));
+}
+
+} // namespace
+
+TAllocateurParBloc::TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc)
+    : FTailleBloc(std::max(ATailleElement, 0)), FNbElementsProchaineAlloc(std::max(ANbElementsPremierBloc, 1))
+{
+}
+
+TAllocateurParBloc::~TAllocateurParBloc()
+{
+    TAllocateurParBloc::Clear();
+}
+
+size_t TAllocateurParBloc::Pas() const
+{
+    size_t utile = Arrondir(std::max(size_t(FTailleBloc), sizeof(void*)), sizeof(void*));
+    if (EtatElements)
+        utile += sizeof(uint64_t);
+    return Arrondir(utile, AlignementElements);
+}
+
+namespace {
+uint64_t* EtatElement(void* AElement, int32_t ATailleElement)
+{
+    const size_t position = Arrondir(std::max(size_t(ATailleElement), sizeof(void*)), sizeof(void*));
+    return reinterpret_cast<uint64_t*>(static_cast<std::byte*>(AElement) + position);
+}
+}
+
+int32_t TAllocateurParBloc::AjouterChamp(int32_t ANombreOctets)
+{
+    // The step between elements is fixed by the first block.
+    if (FDernierBloc != nullptr)
+        throw EInvalidOperation(AllocateurObjets_RS_ChampApresAllocation());
+    const int32_t precedente = FTailleBloc;
+    FTailleBloc += ANombreOctets;
+    return precedente;
+}
+
+void TAllocateurParBloc::NouveauBloc()
+{
+    const int32_t n = FNbElementsProchaineAlloc;
+    void* memoire = ::operator new(TailleEnteteBloc + Pas() * size_t(n));
+    auto* bloc = new (memoire) TypeBlocMemoire{static_cast<std::byte*>(memoire) + TailleEnteteBloc, n, FDernierBloc};
+    FDernierBloc = bloc;
+    FAddrElementLibre = bloc->Adresse;
+    FNbElemsAvantNouvelleAlloc = n;
+    FNbElementsProchaineAlloc = n + n / 2 + 1;
+}
+
+void* TAllocateurParBloc::Allouer()
+{
+    void* element;
+    if (FAddrRecyclage != nullptr) {
+        element = FAddrRecyclage;
+        FAddrRecyclage = LireLien(element);
+    } else {
+        if (FNbElemsAvantNouvelleAlloc == 0)
+            NouveauBloc();
+        element = FAddrElementLibre;
+        FAddrElementLibre = static_cast<std::byte*>(FAddrElementLibre) + Pas();
+        --FNbElemsAvantNouvelleAlloc;
+    }
+    ++FNbElemsAlloues;
+    if (FOffsetOwner > 0)
+        EcrireLien(static_cast<std::byte*>(element) + FOffsetOwner, this);
+    if (EtatElements)
+        *EtatElement(element, FTailleBloc) = EtatEnService;
+    return element;
+}
+
+void TAllocateurParBloc::Restituer(void* AElement)
+{
+    if (EtatElements) {
+        uint64_t* etat = EtatElement(AElement, FTailleBloc);
+        if (*etat == EtatRestitue)
+            throw EInvalidPointer(AllocateurObjets_RS_RestitutionDouble());
+        *etat = EtatRestitue;
+    }
+    if (FOffsetOwner > 0)
+        EcrireLien(static_cast<std::byte*>(AElement) + FOffsetOwner, nullptr);
+    EcrireLien(AElement, FAddrRecyclage);
+    FAddrRecyclage = AElement;
+    --FNbElemsAlloues;
+}
+
+TAllocateurParBloc* TAllocateurParBloc::Proprietaire(const void* AElement) const
+{
+    if (FOffsetOwner <= 0)
+        return nullptr;
+    return static_cast<TAllocateurParBloc*>(LireLien(static_cast<const std::byte*>(AElement) + FOffsetOwner));
+}
+
+void TAllocateurParBloc::Clear()
+{
+    while (FDernierBloc != nullptr) {
+        TypePtrBlocMemoire bloc = FDernierBloc;
+        FDernierBloc = bloc->BlocPrecedent;
+        FNbElementsProchaineAlloc = bloc->NbElems;
+        bloc->~TypeBlocMemoire();
+        ::operator delete(static_cast<void*>(bloc));
+    }
+    FAddrRecyclage = nullptr;
+    FAddrElementLibre = nullptr;
+    FNbElemsAvantNouvelleAlloc = 0;
+}
+
+TAllocateurRawObjects::TAllocateurRawObjects(const TypeClasseObjets& AClasse, int32_t ATailleBlocInitial,
+                                             bool ADestructeurNecessaire)
+    : TAllocateurParBloc(AClasse.TailleInstance, ATailleBlocInitial),
+      FClass(AClasse),
+      FDestructeurNecessaire(ADestructeurNecessaire),
+      FCleanupNecessaire(AClasse.ChampsAFinaliser)
+{
+    if (FDestructeurNecessaire || FCleanupNecessaire)
+        FOffsetOwner = AjouterChamp(int32_t(sizeof(void*)));
+}
+
+TAllocateurRawObjects::~TAllocateurRawObjects()
+{
+    TAllocateurRawObjects::Clear();
+}
+
+TObject* TAllocateurRawObjects::AllouerObjet()
+{
+    void* element = Allouer();
+    std::memset(element, 0, size_t(FClass.TailleInstance));
+    try {
+        return FClass.Initialiser(element);
+    } catch (...) {
+        Restituer(element);
+        throw;
+    }
+}
+
+void TAllocateurRawObjects::DetruireObjet(TObject* AObjet)
+{
+    if (AObjet == nullptr)
+        return;
+    if (FDestructeurNecessaire) {
+        AObjet->BeforeDestruction();
+        FClass.Finaliser(AObjet);
+        // The class may have given its memory back itself.
+        if (FOffsetOwner > 0 && Proprietaire(AObjet) == nullptr)
+            return;
+    } else if (FCleanupNecessaire) {
+        FClass.Finaliser(AObjet);
+    }
+    Restituer(AObjet);
+}
+
+void TAllocateurRawObjects::DetruireTousLesObjets()
+{
+    if (FOffsetOwner <= 0)
+        return;
+    ParcourirElements([this](void* AElement) {
+        if (Proprietaire(AElement) != nullptr)
+            DetruireObjet(static_cast<TObject*>(AElement));
+    });
+}
+
+void TAllocateurRawObjects::Clear()
+{
+    if (FNbElemsAlloues > 0 && (FDestructeurNecessaire || FCleanupNecessaire))
+        DetruireTousLesObjets();
+    TAllocateurParBloc::Clear();
+}

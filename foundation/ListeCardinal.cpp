@@ -1,0 +1,3 @@
+#include "foundation/ListeCardinal.h"
+
+template class TypeListe<uint32_t, TraitsListeCardinal>;

@@ -1,0 +1,8 @@
+#pragma once
+// Lists of 32-bit unsigned values, in unsigned order; positions are read only.
+
+#include "foundation/ListeGenerique.h"
+
+using TraitsListeCardinal = TraitsListeNumerique<uint32_t, false>;
+using TypeListeCardinal = TypeListe<uint32_t, TraitsListeCardinal>;
+extern template class TypeListe<uint32_t, TraitsListeCardinal>;

@@ -1,0 +1,3 @@
+#include "foundation/ListeInteger.h"
+
+template class TypeListe<int32_t, TraitsListeInteger>;

@@ -1,0 +1,3 @@
+#include "foundation/ListeObjet.h"
+
+template class TypeListe<TObject*, TraitsListeObjet>;

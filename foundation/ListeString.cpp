@@ -1,0 +1,3 @@
+#include "foundation/ListeString.h"
+
+template class TypeListe<QString, TraitsListeString>;

@@ -1,0 +1,174 @@
+#include "foundation/AllocateurObjets.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Shows the block chain that the allocator keeps to itself.
+class TAllocateurObserve : public TAllocateurParBloc
+{
+public:
+    using TAllocateurParBloc::TAllocateurParBloc;
+    std::vector<int32_t> Blocs() const
+    {
+        std::vector<int32_t> tailles;
+        for (TypePtrBlocMemoire bloc = FDernierBloc; bloc != nullptr; bloc = bloc->BlocPrecedent)
+            tailles.insert(tailles.begin(), bloc->NbElems);
+        return tailles;
+    }
+};
+
+} // namespace
+
+TEST(TAllocateurParBloc, BlocksGrowByHalfPlusOneAndStartAgainAfterClear)
+{
+    TAllocateurObserve allocateur(24, 4);
+    EXPECT_TRUE(allocateur.Blocs().empty());
+    std::set<void*> elements;
+    for (int i = 0; i < 4 + 7 + 11 + 1; ++i) {
+        void* element = allocateur.Allouer();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(element) % alignof(std::max_align_t), 0u);
+        std::memset(element, 0xAB, 24); // the whole element is ours
+        elements.insert(element);
+    }
+    EXPECT_EQ(elements.size(), 23u);
+    EXPECT_EQ(allocateur.Blocs(), (std::vector<int32_t>{4, 7, 11, 17}));
+    EXPECT_EQ(allocateur.Count(), 23);
+    allocateur.Clear();
+    EXPECT_TRUE(allocateur.Blocs().empty());
+    allocateur.Allouer();
+    EXPECT_EQ(allocateur.Blocs(), (std::vector<int32_t>{4}));
+}
+
+TEST(TAllocateurParBloc, ReleasedElementsAreReusedLastFirst)
+{
+    TAllocateurParBloc allocateur(8, 2);
+    void* a = allocateur.Allouer();
+    void* b = allocateur.Allouer();
+    void* c = allocateur.Allouer();
+    allocateur.Restituer(a);
+    allocateur.Restituer(c);
+    EXPECT_EQ(allocateur.Count(), 1);
+    EXPECT_EQ(allocateur.Allouer(), c);
+    EXPECT_EQ(allocateur.Allouer(), a);
+    EXPECT_NE(allocateur.Allouer(), b);
+    EXPECT_EQ(allocateur.Count(), 4);
+}
+
+TEST(TAllocateurParBloc, AddedFieldsFollowTheElementUntilTheFirstAllocation)
+{
+    TAllocateurParBloc allocateur(12, 3);
+    EXPECT_EQ(allocateur.AjouterChamp(8), 12);
+    EXPECT_EQ(allocateur.AjouterChamp(4), 20);
+    EXPECT_EQ(allocateur.TailleElement(), 24);
+    void* element = allocateur.Allouer();
+    std::memset(element, 0, 24);
+    EXPECT_THROW(allocateur.AjouterChamp(4), EInvalidOperation);
+}
+
+TEST(TAllocateurParBloc, DoubleReturnIsCaughtInDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "only debug builds keep the state of each element";
+#else
+    TAllocateurParBloc allocateur(16, 4);
+    void* a = allocateur.Allouer();
+    void* b = allocateur.Allouer();
+    allocateur.Restituer(a);
+    EXPECT_THROW(allocateur.Restituer(a), EInvalidPointer);
+    EXPECT_EQ(allocateur.Count(), 1);
+    // The list of released elements is intact: a comes back once, then fresh elements.
+    EXPECT_EQ(allocateur.Allouer(), a);
+    void* c = allocateur.Allouer();
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    allocateur.Restituer(a); // in use again: a legitimate return
+#endif
+}
+
+namespace {
+
+int GAvantDestruction = 0;
+
+class TObjetAlloue : public TObject
+{
+public:
+    void BeforeDestruction() override { ++GAvantDestruction; }
+    int32_t Valeur = 7;
+    int32_t Zero;
+    QString Texte;
+    std::shared_ptr<int> Partage;
+};
+
+class TObjetSimple : public TObject
+{
+public:
+    static constexpr bool ChampsAFinaliser = false;
+    int32_t Valeur;
+};
+
+} // namespace
+
+TEST(TAllocateurRawObjects, ObjectsAreSetUpInZeroedMemoryAndTheirFieldsFinalised)
+{
+    auto partage = std::make_shared<int>(1);
+    GAvantDestruction = 0;
+    {
+        TAllocateurRawObjects allocateur(DescriptionClasse<TObjetAlloue>(), 2, false);
+        auto* objet = static_cast<TObjetAlloue*>(allocateur.AllouerObjet());
+        EXPECT_EQ(objet->ClassName(), QStringLiteral("TObjetAlloue"));
+        EXPECT_EQ(allocateur.ClasseObjets().Nom(), QStringLiteral("TObjetAlloue"));
+        EXPECT_EQ(objet->Valeur, 7);
+        EXPECT_EQ(objet->Zero, 0);
+        objet->Texte = QStringLiteral("texte %1").arg(1);
+        objet->Partage = partage;
+        EXPECT_EQ(partage.use_count(), 2);
+        allocateur.DetruireObjet(objet);
+        // Fields finalised without the destruction steps.
+        EXPECT_EQ(partage.use_count(), 1);
+        EXPECT_EQ(GAvantDestruction, 0);
+        EXPECT_EQ(allocateur.Count(), 0);
+        EXPECT_EQ(allocateur.AllouerObjet(), objet);
+
+        // Objects still in use are destroyed by Clear (and by the destructor).
+        for (int i = 0; i < 5; ++i)
+            static_cast<TObjetAlloue*>(allocateur.AllouerObjet())->Partage = partage;
+        objet->Partage = partage;
+        EXPECT_EQ(partage.use_count(), 7);
+        allocateur.DetruireObjet(allocateur.AllouerObjet()); // a released one is not visited again
+        allocateur.Clear();
+        EXPECT_EQ(partage.use_count(), 1);
+        EXPECT_EQ(allocateur.Count(), 0);
+
+        static_cast<TObjetAlloue*>(allocateur.AllouerObjet())->Partage = partage;
+    }
+    EXPECT_EQ(partage.use_count(), 1);
+    EXPECT_EQ(GAvantDestruction, 0);
+}
+
+TEST(TAllocateurRawObjects, DestructorFlagRunsTheDestructionSteps)
+{
+    GAvantDestruction = 0;
+    TAllocateurRawObjects allocateur(DescriptionClasse<TObjetAlloue>(), 4, true);
+    TObject* a = allocateur.AllouerObjet();
+    allocateur.AllouerObjet();
+    allocateur.DetruireObjet(a);
+    EXPECT_EQ(GAvantDestruction, 1);
+    allocateur.Clear();
+    EXPECT_EQ(GAvantDestruction, 2);
+
+    // Without any flag, no owner slot is needed and an object is simply given back.
+    TAllocateurRawObjects simple(DescriptionClasse<TObjetSimple>(), 4, false);
+    EXPECT_EQ(simple.TailleElement(), int32_t(sizeof(TObjetSimple)));
+    TObject* s = simple.AllouerObjet();
+    EXPECT_EQ(static_cast<TObjetSimple*>(s)->Valeur, 0);
+    simple.DetruireObjet(s);
+    EXPECT_EQ(simple.Count(), 0);
+    EXPECT_EQ(simple.AllouerObjet(), s);
+}
