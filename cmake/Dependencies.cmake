@@ -2,6 +2,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Core)
 find_package(Boost 1.81 REQUIRED)
 find_package(Threads REQUIRED)
+find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 if(ORV_TESTS)
   find_package(GTest REQUIRED)
 endif()
