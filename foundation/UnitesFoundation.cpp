@@ -1,5 +1,7 @@
 #include "foundation/ClasseFinalisable.h"
 #include "foundation/ObjetInterfacable.h"
+#include "foundation/OptionsCommunProduits.h"
+#include "foundation/OptionsLibrairies.h"
 #include "platform/Unites.h"
 
 namespace {
@@ -11,6 +13,8 @@ TypeUnite GUnites[] = {
          TClasseFinalisable::FinaliserClasses();
          TracerModule(QStringLiteral("Finalisation du module ObjetInterfacable."));
      }},
+    {"OptionsLibrairies", &InitialiserOptionsLibrairies, nullptr},
+    {"OptionsCommunProduits", &InitialiserOptionsCommunProduits, &FinaliserOptionsCommunProduits},
 };
 }
 
