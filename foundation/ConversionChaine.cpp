@@ -1,5 +1,6 @@
 #include "foundation/ConversionChaine.h"
 
+#include "foundation/Chaine.h"
 #include "platform/Exceptions.h"
 #include "platform/text/Format.h"
 
@@ -145,15 +146,7 @@ QString TMethodesConversionChaine::DecodeTexte(QString& ATexteADecoder, const QS
         return ATexteADecoder;
     if (qsizetype nul = ATexteADecoder.indexOf(QChar(0)); nul >= 0)
         ATexteADecoder.truncate(nul);
-    qsizetype position = ATexteADecoder.indexOf(ASeparateur);
-    QString champ;
-    if (position < 0) {
-        champ.swap(ATexteADecoder);
-        return champ;
-    }
-    champ = ATexteADecoder.left(position);
-    ATexteADecoder.remove(0, position + ASeparateur.size());
-    return champ;
+    return ExtraireJusquAChaine(ATexteADecoder, ASeparateur);
 }
 
 bool TMethodesConversionChaine::DecodeInteger(QString& ATexteADecoder, const QString& ASeparateur, int32_t& AInteger)

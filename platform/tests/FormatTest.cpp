@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -161,4 +162,9 @@ TEST(DateTime, EncodingDecodingAndRounding)
     EXPECT_EQ(d.Mois * 100 + d.Jour, 1231);
     d = DecodeDateTime(EncodeDate(2100, 3, 1));
     EXPECT_EQ(d.Mois * 100 + d.Jour, 301);
+
+    // Damaged values read as the nearest end of years 1 to 9999, never as undefined arithmetic.
+    EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd"_s, TDateTime(1e300)), u"9999-12-31"_s);
+    EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd"_s, TDateTime(-1e300)), u"0001-01-01"_s);
+    EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd"_s, TDateTime(std::nan(""))), u"1899-12-30"_s);
 }

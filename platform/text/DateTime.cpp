@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -110,20 +111,20 @@ TDateTime EncodeDateTime(int AAnnee, int AMois, int AJour, int AHeure, int AMinu
 TypeDateHeureDecodee DecodeDateTime(TDateTime AValeur)
 {
     TypeDateHeureDecodee d;
-    double ms = AValeur.Valeur * MSecsPerDay;
+    // Values outside years 1 to 9999 (damaged data) read as the nearest end of that range.
+    double jours = std::isnan(AValeur.Valeur) ? 0.0 : std::clamp(AValeur.Valeur, -693593.0, 2958465.99999);
+    double ms = jours * MSecsPerDay;
     // Rounded to the millisecond: 9:05 is not stored exactly and must not read 9:04:59.999.
     int64_t total = int64_t(ms >= 0 ? ms + 0.5 : ms - 0.5);
-    int64_t jours = total / MSecsPerDay + DecalageDates;
+    int64_t numeroJour = std::max<int64_t>(total / MSecsPerDay + DecalageDates, 1);
     int64_t heure = (total < 0 ? -total : total) % MSecsPerDay;
-    if (jours < 1)
-        jours = 1; // before year 1: nothing in the system stores such a date
-    DecoderJours(jours, d.Annee, d.Mois, d.Jour);
+    DecoderJours(numeroJour, d.Annee, d.Mois, d.Jour);
     d.Milliseconde = int(heure % 1000);
     d.Seconde = int(heure / 1000 % 60);
     d.Minute = int(heure / 60000 % 60);
     d.Heure = int(heure / 3600000);
     // 1 January of year 1 was a Monday.
-    d.JourSemaine = int(jours % 7) + 1;
+    d.JourSemaine = int(numeroJour % 7) + 1;
     return d;
 }
 
