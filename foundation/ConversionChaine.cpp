@@ -8,9 +8,8 @@
 #include <limits>
 #include <optional>
 
-ORV_RESOURCESTRING(SysUtils_RS_EntierIncorrect, u"'%1' n'est pas une valeur entière correcte")
-
 namespace {
+ORV_RESOURCESTRING(SysUtils_RS_EntierIncorrect, u"'%1' n'est pas une valeur entière correcte")
 
 // Optional sign and decimal digits, nothing else.
 std::optional<int64_t> LireEntier(QStringView ATexte)

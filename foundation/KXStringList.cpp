@@ -10,9 +10,9 @@
 #include <QThread>
 #include <algorithm>
 
+namespace {
 ORV_RESOURCESTRING(Classes_RS_ErreurCreationFichier, u"Impossible de créer le fichier \"%s\". %s")
 
-namespace {
 constexpr int TentativesRemplacement = 50;
 constexpr int PauseRemplacementMs = 100;
 }

@@ -8,11 +8,10 @@
 #include <limits>
 #include <utility>
 
+namespace {
 ORV_RESOURCESTRING(SysUtils_RS_DivisionParZero, u"Division par zéro")
 ORV_RESOURCESTRING(SysUtils_RS_DivisionReelleParZero, u"Division par zéro en virgule flottante")
 ORV_RESOURCESTRING(SysUtils_RS_DebordementEntier, u"Débordement d'entier")
-
-namespace {
 
 template <class T, class Large>
 bool Incrementer(T& X, T I, T PlusInfini, bool AIncrementInfiniDAbord)

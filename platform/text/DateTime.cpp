@@ -7,10 +7,10 @@
 #include <cmath>
 #include <ctime>
 
+namespace {
 ORV_RESOURCESTRING(SysUtils_RS_ErreurCodageDate, u"Argument incorrect pour le codage de la date")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurCodageHeure, u"Argument incorrect pour le codage de l'heure")
 
-namespace {
 // Days from 1 January of year 1 to 30 December 1899.
 constexpr int64_t DecalageDates = 693594;
 

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <string>
 
+namespace {
 ORV_RESOURCESTRING(SysUtils_RS_FormatIncorrect, u"Le format '%1' est incorrect ou incompatible avec l'argument")
 ORV_RESOURCESTRING(SysUtils_RS_ArgumentManquant, u"Aucun argument pour le format '%1'")
+}
 
 using namespace Qt::StringLiterals;
 
