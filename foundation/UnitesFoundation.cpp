@@ -1,6 +1,8 @@
 #include "foundation/ClasseFinalisable.h"
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Stockage.h"
+#include "foundation/OptionsCommunProduits.h"
+#include "foundation/OptionsLibrairies.h"
 #include "platform/Unites.h"
 
 namespace {
@@ -13,6 +15,8 @@ TypeUnite GUnites[] = {
          TracerModule(QStringLiteral("Finalisation du module ObjetInterfacable."));
      }},
     {"Stockage", InitialiserUniteStockage, FinaliserUniteStockage},
+    {"OptionsLibrairies", &InitialiserOptionsLibrairies, nullptr},
+    {"OptionsCommunProduits", &InitialiserOptionsCommunProduits, &FinaliserOptionsCommunProduits},
 };
 }
 

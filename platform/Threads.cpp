@@ -20,3 +20,12 @@ bool EstThreadPrincipal()
 {
     return std::this_thread::get_id() == GThreadPrincipal.load();
 }
+
+TIdentiteThread TIdentiteThread::Courante()
+{
+    // Destroyed by the thread's exit clean-up: the identities taken from it then expire.
+    thread_local const std::shared_ptr<const int> jeton = std::make_shared<const int>(0);
+    TIdentiteThread identite;
+    identite.FJeton = jeton;
+    return identite;
+}

@@ -1,0 +1,8 @@
+#include "foundation/OptionsLibrairies.h"
+
+TypeOptionsLibrairies OptionsLibrairies;
+
+void InitialiserOptionsLibrairies()
+{
+    OptionsLibrairies = OptionsLibrairiesParDefaut;
+}

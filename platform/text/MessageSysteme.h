@@ -1,0 +1,7 @@
+#pragma once
+// The operating system's text for an error code (errno), as messages about failed system
+// calls quote it.
+
+#include <QString>
+
+QString SysErrorMessage(int ACodeErreur);

@@ -1,0 +1,17 @@
+#pragma once
+// Value types of the screens that options and settings files store as text: a colour as the
+// screens hold it (0x00BBGGRR) and a text alignment.
+
+#include <boost/describe/enum.hpp>
+
+#include <cstdint>
+
+enum class TColor : int32_t {};
+
+constexpr TColor CouleurRVB(uint8_t ARouge, uint8_t AVert, uint8_t ABleu)
+{
+    return TColor(int32_t(ARouge) | int32_t(AVert) << 8 | int32_t(ABleu) << 16);
+}
+
+enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+BOOST_DESCRIBE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
