@@ -1,5 +1,7 @@
 #include "foundation/CryptographieMS.h"
 
+#include "platform/text/Format.h"
+
 #include "platform/Exceptions.h"
 
 #include <mutex>
@@ -17,8 +19,7 @@ void TSingletonCryptographieMS::Initialiser()
     try {
         GContexte = TFournisseurCrypto::Charger(TFournisseurCrypto::NomParDefaut);
     } catch (const ECryptoErreur&) {
-        throw Exception(CryptographieMS_RS_FournisseurIntrouvable_S().replace(
-            QStringLiteral("%s"), QString::fromLatin1(TFournisseurCrypto::NomParDefaut)));
+        throw Exception(Format(CryptographieMS_RS_FournisseurIntrouvable_S(), {TFournisseurCrypto::NomParDefaut}));
     }
     InscrireFinalisation<TSingletonCryptographieMS>();
 }
@@ -44,8 +45,5 @@ bool TSingletonCryptographieMS::EstInitialise()
 
 QString MessageEchecCrypto(const QString& AMotif, uint32_t ACode)
 {
-    // The text goes in last, so that nothing in it is taken for a placeholder.
-    return QString(AMotif)
-        .replace(QStringLiteral("%0:.8x"), QStringLiteral("%1").arg(ACode, 8, 16, QLatin1Char('0')).toUpper())
-        .replace(QStringLiteral("%1:s"), TexteErreurCrypto(ACode));
+    return Format(AMotif, {ACode, TexteErreurCrypto(ACode)});
 }

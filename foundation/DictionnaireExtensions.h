@@ -6,11 +6,12 @@
 #include "foundation/ObjetInterfacable.h"
 #include "platform/ResourceString.h"
 #include "platform/Threads.h"
+#include "platform/text/Format.h"
 
 #include <initializer_list>
 #include <vector>
 
-ORV_RESOURCESTRING(DictionnaireExtensions_RS_ExtensionNonTrouvee_S, u"Erreur interne : Extension \"%1\" non trouvée")
+ORV_RESOURCESTRING(DictionnaireExtensions_RS_ExtensionNonTrouvee_S, u"Erreur interne : Extension \"%s\" non trouvée")
 
 class TDictionnaireExtensions : public TObject
 {
@@ -84,7 +85,7 @@ Ref<I> GetExtensionObligatoire(const char* ANomInterface)
 {
     Ref<I> r = GetExtensionInterface<I>();
     if (!r)
-        throw Exception(DictionnaireExtensions_RS_ExtensionNonTrouvee_S().arg(QString::fromLatin1(ANomInterface)));
+        throw Exception(Format(DictionnaireExtensions_RS_ExtensionNonTrouvee_S(), {ANomInterface}));
     return r;
 }
 

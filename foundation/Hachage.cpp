@@ -1,6 +1,7 @@
 #include "foundation/Hachage.h"
 
 #include "foundation/CryptographieMS.h"
+#include "foundation/Hexa.h"
 #include "platform/Exceptions.h"
 #include "platform/crypto/Empreinte.h"
 
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace {
-// Same text and name as the hexadecimal conversions' own error, so one translation serves both.
-ORV_RESOURCESTRING(Hexa_RS_ValeurHexaIncorrecte, u"Valeur héxadécimale incorrecte")
-
 [[noreturn]] void EchecHachage(const ECryptoErreur& AErreur)
 {
     throw Exception(MessageEchecCrypto(Hachage_RS_EchecHachage_DS(), AErreur.Code));
@@ -57,26 +55,6 @@ private:
     int64_t FPosition;
 };
 
-QString OctetsVersHexa(const uint8_t* AOctets, size_t ATaille)
-{
-    static const char16_t chiffres[] = u"0123456789ABCDEF";
-    QString texte(qsizetype(ATaille * 2), Qt::Uninitialized);
-    for (size_t i = 0; i < ATaille; ++i) {
-        texte[qsizetype(2 * i)] = QChar(chiffres[AOctets[i] >> 4]);
-        texte[qsizetype(2 * i + 1)] = QChar(chiffres[AOctets[i] & 0xF]);
-    }
-    return texte;
-}
-
-int ValeurChiffreHexa(QChar ACaractere)
-{
-    char16_t c = ACaractere.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 }
 
 void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const void* AData, int64_t ATaille, int ATailleAttendue,
@@ -149,30 +127,22 @@ TypeEmpreinteSha256 CalculerEmpreinteSha256Chaine(const QString& AData)
 QString EmpreinteMd5VersHexa(const TGUID& AEmpreinte)
 {
     auto octets = GUIDVersOctets(AEmpreinte);
-    return OctetsVersHexa(octets.data(), octets.size());
+    return OctetsVersHexa(octets.data(), int(octets.size()));
 }
 
 QString EmpreinteSha256VersHexa(const TypeEmpreinteSha256& AEmpreinte)
 {
-    return OctetsVersHexa(AEmpreinte.data(), AEmpreinte.size());
+    return OctetsVersHexa(AEmpreinte.data(), int(AEmpreinte.size()));
 }
 
 QString EmpreinteSha1VersHexa(const TypeEmpreinteSha1& AEmpreinte)
 {
-    return OctetsVersHexa(AEmpreinte.Valeur.data(), AEmpreinte.Valeur.size());
+    return OctetsVersHexa(AEmpreinte.Valeur.data(), int(AEmpreinte.Valeur.size()));
 }
 
 TypeEmpreinteSha256 HexaVersEmpreinteSha256(const QString& ATexte)
 {
     TypeEmpreinteSha256 empreinte{};
-    if (ATexte.size() != qsizetype(2 * empreinte.size()))
-        throw EConvertError(Hexa_RS_ValeurHexaIncorrecte());
-    for (size_t i = 0; i < empreinte.size(); ++i) {
-        int haut = ValeurChiffreHexa(ATexte[qsizetype(2 * i)]);
-        int bas = ValeurChiffreHexa(ATexte[qsizetype(2 * i + 1)]);
-        if (haut < 0 || bas < 0)
-            throw EConvertError(Hexa_RS_ValeurHexaIncorrecte());
-        empreinte[i] = uint8_t(haut << 4 | bas);
-    }
+    HexaVersOctets(ATexte, empreinte.data(), int(empreinte.size()));
     return empreinte;
 }

@@ -1,17 +1,17 @@
 #include "foundation/KXStringList.h"
 
+#include "platform/stream/FileStream.h"
+
 #include "foundation/Chaine.h"
 #include "platform/Exceptions.h"
 #include "platform/text/Encoding.h"
 #include "platform/text/Format.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 #include <algorithm>
 
 namespace {
-ORV_RESOURCESTRING(Classes_RS_ErreurCreationFichier, u"Impossible de créer le fichier \"%s\". %s")
 
 constexpr int TentativesRemplacement = 50;
 constexpr int PauseRemplacementMs = 100;
@@ -31,10 +31,10 @@ QString TKXStringList::SaveToString() const
 void TKXStringList::SaveToFile(const QString& AFichier) const
 {
     const TEncoding* utf8 = TEncoding::UTF8();
-    QSaveFile fichier(AFichier);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(utf8->GetPreamble()) < 0 ||
-        fichier.write(utf8->GetBytes(SaveToString())) < 0 || !fichier.commit())
-        throw EFCreateError(Format(Classes_RS_ErreurCreationFichier(), {AFichier, fichier.errorString()}));
+    RemplacerFichierSurement(AFichier, [&](TStream& AFlux) {
+        AFlux.WriteBuffer(utf8->GetPreamble());
+        AFlux.WriteBuffer(utf8->GetBytes(SaveToString()));
+    });
 }
 
 bool TKXStringList::SauverEnFichierUTF8(const QString& AFichier) const

@@ -12,10 +12,10 @@
 
 ORV_RESOURCESTRING(SysUtils_RS_IntfCastError, u"Interface non supportée")
 ORV_RESOURCESTRING(SysUtils_RS_DoublonsNonAutorises, u"Doublons non autorisés")
-ORV_RESOURCESTRING(SysUtils_RS_GUIDInvalide, u"'%1' n'est pas un GUID valide")
+ORV_RESOURCESTRING(SysUtils_RS_GUIDInvalide, u"'%s' n'est pas un GUID valide")
 ORV_RESOURCESTRING(SysUtils_RS_OperationAbandonnee, u"Opération abandonnée")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurEtendue, u"Erreur d'étendue")
-ORV_RESOURCESTRING(SysUtils_RS_IndexListeHorsLimites, u"Index de liste hors limites (%1)")
+ORV_RESOURCESTRING(SysUtils_RS_IndexListeHorsLimites, u"Index de liste hors limites (%d)")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurLectureFlux, u"Erreur de lecture du flux")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurEcritureFlux, u"Erreur d'écriture dans le flux")
 

@@ -1,11 +1,13 @@
 #include "platform/ListesObjets.h"
 
+#include "platform/text/Format.h"
+
 #include <algorithm>
 
 namespace {
 [[noreturn]] void IndiceHorsLimites(int AIndice)
 {
-    throw EListError(SysUtils_RS_IndexListeHorsLimites().arg(AIndice));
+    throw EListError(Format(SysUtils_RS_IndexListeHorsLimites(), {AIndice}));
 }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/com/Guid.h"
 
 #include "platform/Exceptions.h"
+#include "platform/text/Format.h"
 
 #include <cstring>
 
@@ -15,7 +16,7 @@ TGUID StringToGUID(const QString& ATexte)
     TGUID g;
     QByteArray latin = ATexte.toLatin1();
     if (ATexte.size() != 38 || !TGUID::Analyser(latin.constData(), g))
-        throw EConvertError(SysUtils_RS_GUIDInvalide().arg(ATexte));
+        throw EConvertError(Format(SysUtils_RS_GUIDInvalide(), {ATexte}));
     return g;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/stream/FileStream.h"
 
+#include "platform/text/Format.h"
+#include "platform/text/MessageSysteme.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
@@ -94,12 +97,6 @@ QByteArray Chemin(const QString& AFileName)
 
 } // namespace
 
-QString TexteErreurSysteme(int ACode)
-{
-    char tampon[256];
-    const char* texte = strerror_r(ACode, tampon, sizeof tampon);
-    return QString::fromLocal8Bit(texte);
-}
 
 int32_t THandleStream::Read(void* ABuffer, int32_t ACount)
 {
@@ -166,7 +163,7 @@ int64_t THandleStream::GetSize()
 void THandleStream::SetSize(int64_t ATaille)
 {
     if (ATaille < 0 || ::ftruncate(FHandle, off_t(ATaille)) != 0)
-        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + TexteErreurSysteme(errno));
+        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + SysErrorMessage(errno));
     if (FPosition > ATaille)
         FPosition = ATaille;
 }
@@ -174,7 +171,7 @@ void THandleStream::SetSize(int64_t ATaille)
 void THandleStream::Flush()
 {
     if (::fsync(FHandle) != 0)
-        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + TexteErreurSysteme(errno));
+        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + SysErrorMessage(errno));
 }
 
 TFileStream::TFileStream(const QString& AFileName, uint16_t AMode) : THandleStream(-1), FFileName(AFileName)
@@ -190,21 +187,21 @@ TFileStream::TFileStream(const QString& AFileName, uint16_t AMode) : THandleStre
     if (handle < 0) {
         int code = errno;
         if (creation)
-            throw EFCreateError(Classes_RS_FCreateErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), TexteErreurSysteme(code)));
-        throw EFOpenError(Classes_RS_FOpenErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), TexteErreurSysteme(code)));
+            throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), SysErrorMessage(code)}));
+        throw EFOpenError(Format(Classes_RS_FOpenErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), SysErrorMessage(code)}));
     }
     if (!AppliquerPartage(handle, Decoder(AMode))) {
         ::close(handle);
         const QString texte = Classes_RS_ViolationPartage();
         if (creation)
-            throw EFCreateError(Classes_RS_FCreateErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), texte));
-        throw EFOpenError(Classes_RS_FOpenErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), texte));
+            throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), texte}));
+        throw EFOpenError(Format(Classes_RS_FOpenErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), texte}));
     }
     // The file is emptied only once the sharing allowed the open.
     if (creation && ::ftruncate(handle, 0) != 0) {
         int code = errno;
         ::close(handle);
-        throw EFCreateError(Classes_RS_FCreateErrorEx().arg(QFileInfo(AFileName).absoluteFilePath(), TexteErreurSysteme(code)));
+        throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), SysErrorMessage(code)}));
     }
     FHandle = handle;
 }
@@ -244,7 +241,7 @@ void RemplacerFichierSurement(const QString& AFileName, const std::function<void
         }
         if (::rename(Chemin(temporaire).constData(), Chemin(info.absoluteFilePath()).constData()) != 0) {
             int code = errno;
-            throw EFCreateError(Classes_RS_FCreateErrorEx().arg(info.absoluteFilePath(), TexteErreurSysteme(code)));
+            throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {info.absoluteFilePath(), SysErrorMessage(code)}));
         }
     } catch (...) {
         ::unlink(Chemin(temporaire).constData());

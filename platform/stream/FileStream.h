@@ -26,13 +26,10 @@ inline constexpr uint16_t fmShareDenyRead = 0x0030;
 inline constexpr uint16_t fmShareDenyNone = 0x0040;
 inline constexpr uint16_t fmCreate = 0xFF00;
 
-ORV_RESOURCESTRING(Classes_RS_FCreateErrorEx, u"Impossible de créer le fichier \"%1\". %2")
-ORV_RESOURCESTRING(Classes_RS_FOpenErrorEx, u"Impossible d'ouvrir le fichier \"%1\". %2")
+ORV_RESOURCESTRING(Classes_RS_FCreateErrorEx, u"Impossible de créer le fichier \"%s\". %s")
+ORV_RESOURCESTRING(Classes_RS_FOpenErrorEx, u"Impossible d'ouvrir le fichier \"%s\". %s")
 ORV_RESOURCESTRING(Classes_RS_ViolationPartage,
                    u"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.")
-
-// The system's text for an errno value.
-QString TexteErreurSysteme(int ACode);
 
 class THandleStream : public TStream
 {

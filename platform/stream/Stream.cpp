@@ -1,6 +1,7 @@
 #include "platform/stream/Stream.h"
 
-#include <QFile>
+#include "platform/stream/FileStream.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -148,22 +149,12 @@ void TMemoryStream::SaveToStream(TStream& ADestination) const
 
 void TMemoryStream::LoadFromFile(const QString& AChemin)
 {
-    QFile fichier(AChemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(AChemin, fichier.errorString()));
-    QByteArray octets = fichier.readAll();
-    if (fichier.error() != QFileDevice::NoError)
-        throw EReadError();
-    FDonnees.assign(reinterpret_cast<const uint8_t*>(octets.constData()),
-                    reinterpret_cast<const uint8_t*>(octets.constData()) + octets.size());
-    FPosition = 0;
+    TFileStream fichier(AChemin, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(fichier);
 }
 
 void TMemoryStream::SaveToFile(const QString& AChemin) const
 {
-    QFile fichier(AChemin);
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(AChemin, fichier.errorString()));
-    if (fichier.write(reinterpret_cast<const char*>(FDonnees.data()), qint64(FDonnees.size())) != qint64(FDonnees.size()))
-        throw EWriteError();
+    // A whole file is never rewritten in place: a failure leaves the previous content.
+    RemplacerFichierSurement(AChemin, [this](TStream& AFlux) { SaveToStream(AFlux); });
 }
