@@ -3,6 +3,7 @@
 #include "foundation/Stockage.h"
 #include "foundation/OptionsCommunProduits.h"
 #include "foundation/OptionsLibrairies.h"
+#include "foundation/TraceSimple.h"
 #include "platform/Unites.h"
 
 namespace {
@@ -17,6 +18,7 @@ TypeUnite GUnites[] = {
     {"Stockage", InitialiserUniteStockage, FinaliserUniteStockage},
     {"OptionsLibrairies", &InitialiserOptionsLibrairies, nullptr},
     {"OptionsCommunProduits", &InitialiserOptionsCommunProduits, &FinaliserOptionsCommunProduits},
+    {"TraceSimple", nullptr, [] { TTraceSimple::LibererTraces(); }},
 };
 }
 

@@ -1,0 +1,73 @@
+#include "foundation/Trace.h"
+#include "foundation/TraceSimple.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray Lire(const QString& AChemin)
+{
+    QFile f(AChemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}
+
+TEST(Traceur, MemoryTraceNumbersLinesAndTellsTheListener)
+{
+    TCustomTraceur traceur;
+    traceur.SetAvecNumerosDeLigne(true);
+    QStringList entendu;
+    traceur.OnTraceChangeEvent = [&](TCustomTraceur*, const QString& l) { entendu << l; };
+    EXPECT_EQ(traceur.TracerChaine(QStringLiteral("un")), QStringLiteral("[     1 ] un\r\n"));
+    EXPECT_EQ(traceur.TracerChaine(QString()), QString()); // empty text: nothing, no number used
+    traceur.TracerAttribut(QStringLiteral("cle"), QStringLiteral("valeur"));
+    EXPECT_EQ(entendu, QStringList({QStringLiteral("[     1 ] un\r\n"), QStringLiteral("[     2 ] cle = valeur\r\n")}));
+    auto* memoire = static_cast<TMemoryStream*>(traceur.Stream());
+    EXPECT_TRUE(memoire->Octets().startsWith("\xEF\xBB\xBF[     1 ] un\r\n"));
+    // Nil traceurs are accepted.
+    EXPECT_EQ(TracerChaine(nullptr, QStringLiteral("x")), QString());
+}
+
+TEST(Traceur, IndentationAndBounds)
+{
+    TCustomTraceur traceur;
+    traceur.SetIndentation(1);
+    EXPECT_EQ(traceur.TracerChaine(QStringLiteral("a\r\nb")), QStringLiteral("  a\r\n  b\r\n"));
+    traceur.SetIndentation(-3);
+    EXPECT_EQ(traceur.Indentation(), 0);
+    traceur.SetTailleIndent(0);
+    EXPECT_EQ(traceur.TailleIndent(), 1);
+    traceur.SetTailleIndent(12);
+    EXPECT_EQ(traceur.TailleIndent(), 8);
+}
+
+TEST(Traceur, SecondTraceurOnTheSameFileAppendsWithOneByteOrderMark)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("trace.txt"));
+    { TCustomTraceur(chemin).TracerChaine(QStringLiteral("premier")); }
+    { TCustomTraceur(chemin).TracerChaine(QStringLiteral("second")); }
+    EXPECT_EQ(Lire(chemin), QByteArray("\xEF\xBB\xBFpremier\r\nsecond\r\n"));
+}
+
+TEST(TraceSimple, LevelsControlLinesAndClassForms)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("absent/sous/trace.log"));
+    auto* trace = new TTraceSimple(QStringLiteral("Essai"), chemin, false, 3, true);
+    TTraceSimple::Tracer(QStringLiteral("Essai"), QStringLiteral("avant"), 1); // inactive: dropped
+    TTraceSimple::Activer(QStringLiteral("Essai"), 2);
+    trace->Tracer(QStringLiteral("niveau 3"), 3);
+    trace->Tracer(QStringLiteral("niveau 2"), 2);
+    trace->Indenter();
+    trace->FormatterEtTracer(QStringLiteral("%d éléments"), {4}, 1);
+    trace->Desindenter();
+    trace->Desindenter(); // at 0: stays
+    EXPECT_EQ(trace->NiveauIndentation(), 0);
+    TTraceSimple::Tracer(QStringLiteral("Inconnue"), QStringLiteral("rien"), 1);
+    delete trace;
+    EXPECT_EQ(QString::fromUtf8(Lire(chemin)),
+              QStringLiteral("Trace activée (2).\r\nniveau 2\r\n  4 éléments\r\nTrace désactivée.\r\n"));
+    EXPECT_EQ(TTraceSimple::Trouver(QStringLiteral("Essai")), nullptr);
+}
