@@ -1,8 +1,10 @@
 // The containers against what they stand in for: appending to a typed list against a
-// std::vector, taking and giving back allocator elements against new/delete, and appending to
-// a transactional list outside and inside nested transactions against a std::vector.
+// std::vector, taking and giving back allocator elements against new/delete, appending to
+// a transactional list outside and inside nested transactions against a std::vector, and
+// looking keys up in an association against a std::map.
 
 #include "foundation/AllocateurObjets.h"
+#include "foundation/AssociationCardinalCardinal.h"
 #include "foundation/ListeInteger.h"
 #include "platform/Unites.h"
 #include "tables/CollectionTransactionnelle.h"
@@ -95,6 +97,50 @@ void TListe_Transactionnelle_Append(benchmark::State& AEtat)
 }
 BENCHMARK(TListe_Transactionnelle_Append)->Arg(0)->Arg(1)->Arg(3);
 
+// Lookups of Nombre keys, present and absent, among NombreCles keys stored in a shuffled order.
+constexpr uint32_t NombreCles = 10000;
+
+std::vector<uint32_t> ClesMelangees()
+{
+    std::vector<uint32_t> cles(NombreCles);
+    for (uint32_t i = 0; i < NombreCles; ++i)
+        cles[i] = (i * 7919u) % NombreCles * 2; // even keys; the odd ones are absent
+    return cles;
+}
+
+void Map_Lookup(benchmark::State& AEtat)
+{
+    std::map<uint32_t, uint32_t> m;
+    for (uint32_t cle : ClesMelangees())
+        m[cle] = cle + 1;
+    for (auto _ : AEtat) {
+        uint32_t somme = 0;
+        for (int32_t i = 0; i < Nombre; ++i) {
+            auto p = m.find(uint32_t(i) % (2 * NombreCles));
+            somme += p == m.end() ? 0 : p->second;
+        }
+        benchmark::DoNotOptimize(somme);
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(Map_Lookup);
+
+void TAssociationCardinalCardinal_Lookup(benchmark::State& AEtat)
+{
+    auto* a = Creer<TAssociationCardinalCardinal>(0u, false);
+    for (uint32_t cle : ClesMelangees())
+        a->SetValeur(cle, cle + 1);
+    for (auto _ : AEtat) {
+        uint32_t somme = 0;
+        for (int32_t i = 0; i < Nombre; ++i)
+            somme += a->GetValeur(uint32_t(i) % (2 * NombreCles));
+        benchmark::DoNotOptimize(somme);
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+    TObject::Free(a);
+}
+BENCHMARK(TAssociationCardinalCardinal_Lookup);
+
 // Keeps each run's time per item, to print the ratios after the usual report.
 class TRapport : public benchmark::ConsoleReporter
 {
@@ -134,6 +180,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     Ratio(rapport, "TypeListeInteger_Append", "Vector_Append");
     Ratio(rapport, "TAllocateurParBloc_Article", "NewDelete_Article");
+    Ratio(rapport, "TAssociationCardinalCardinal_Lookup", "Map_Lookup");
     for (const char* niveaux : {"0", "1", "3"})
         Ratio(rapport, std::string("TListe_Transactionnelle_Append/") + niveaux, "Vector_Append");
     benchmark::Shutdown();

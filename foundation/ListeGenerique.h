@@ -136,6 +136,21 @@ struct TraitsListeNumerique
     static bool Egal(T X, T Y) { return X == Y; }
 };
 
+// The order of references: their value as a signed integer of their own width (never
+// truncated), so that two distinct references never compare equal; equality is identity.
+template <class T, bool AEcritureIndexee>
+struct TraitsListeReference
+{
+    static constexpr bool EcritureIndexee = AEcritureIndexee;
+    static int Comparer(T X, T Y)
+    {
+        const auto x = reinterpret_cast<intptr_t>(X);
+        const auto y = reinterpret_cast<intptr_t>(Y);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    static bool Egal(T X, T Y) { return X == Y; }
+};
+
 // TTraits gives the natural order (static int Comparer(const T&, const T&)), the equality
 // (static bool Egal(const T&, const T&)) and whether positions may be written (EcritureIndexee).
 template <class T, class TTraits>

@@ -1,0 +1,4 @@
+#include "foundation/AssociationClasseClasse.h"
+
+template class TAssociationGenerique<TypeReferenceClasse, TypeReferenceClasse, TraitsReferenceClasse,
+                                     TraitsReferenceClasse>;

@@ -1,0 +1,3 @@
+#include "foundation/AssociationObjetClasse.h"
+
+template class TAssociationGenerique<TObject*, TypeReferenceClasse, TraitsListeObjet, TraitsReferenceClasse>;

@@ -1,0 +1,3 @@
+#include "foundation/AssociationStringCardinal.h"
+
+template class TAssociationGenerique<QString, uint32_t, TraitsListeString, TraitsListeCardinal>;
