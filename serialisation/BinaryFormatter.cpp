@@ -202,6 +202,14 @@ int32_t TBinaryFormatter::ReadString(QString& AValeur)
         return -1;
     if (taille == 0)
         return 4;
+    TStream* flux = GetFlux();
+    if (auto* memoire = dynamic_cast<TMemoryStream*>(flux)) {
+        // Decoded where it lies: LireTaille has checked that the bytes are there.
+        int64_t position = memoire->GetPosition();
+        AValeur = Encodage()->GetString(reinterpret_cast<const char*>(memoire->Memory() + position), taille);
+        memoire->SetPosition(position + taille);
+        return 4 + taille;
+    }
     QByteArray octets(taille, Qt::Uninitialized);
     if (LireOctets(octets.data(), taille) < 0)
         return -1;

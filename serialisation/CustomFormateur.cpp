@@ -351,13 +351,18 @@ TObject* TCustomFormateur::Instancier(TClass AClasseAttendue)
 }
 
 TObject* TCustomFormateur::LireObjetInterne(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue,
-                                            Ref<IInterface>& AInterface)
+                                            bool APourInterface, Ref<IInterface>& AInterface)
 {
     AInterface = nullptr;
     TNiveauObjet niveau(FProfondeurObjets);
     if (AvecElementsAutomatiques())
         LireDebutElement(QStringLiteral("Objet"));
     TObject* instance = Instancier(AClasseAttendue);
+    if (instance && APourInterface && dynamic_cast<TObjetInterfacable*>(instance) == nullptr) {
+        QString classe = instance->ClassName();
+        TObject::Free(instance);
+        throw EReadError(CustomFormateur_RS_ObjetNonCompte_S().arg(classe));
+    }
     if (instance) {
         AInterface = Ref<IInterface>(instance->GetIInterface());
         if (!AInterface) {
@@ -387,7 +392,7 @@ TObject* TCustomFormateur::LireObjetInterne(TypeClasseFormatSerialisation AForma
 Ref<IInterface> TCustomFormateur::LireInterface(TypeClasseFormatSerialisation AFormat)
 {
     Ref<IInterface> resultat;
-    TObject* instance = LireObjetInterne(AFormat, nullptr, resultat);
+    TObject* instance = LireObjetInterne(AFormat, nullptr, true, resultat);
     // The reference answered owns the object: one made without free-at-zero would otherwise
     // outlive its last reference.
     if (auto* interfacable = dynamic_cast<TObjetInterfacable*>(instance))
@@ -403,7 +408,7 @@ TObject* TCustomFormateur::LireObjet(TypeClasseFormatSerialisation AFormat)
 TObject* TCustomFormateur::LireObjetDeClasse(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue)
 {
     Ref<IInterface> interfaceLue;
-    TObject* instance = LireObjetInterne(AFormat, AClasseAttendue, interfaceLue);
+    TObject* instance = LireObjetInterne(AFormat, AClasseAttendue, false, interfaceLue);
     // The instance, made without free-at-zero, survives this release; its new owner frees it.
     interfaceLue = nullptr;
     return instance;

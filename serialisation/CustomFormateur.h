@@ -16,6 +16,7 @@ ORV_RESOURCESTRING(CustomFormateur_RS_ClasseSansIInterface_S, u"La classe %1 n'i
 ORV_RESOURCESTRING(CustomFormateur_RS_PasDInstanciateur_S, u"Pas d'instanciateur pour les méta-informations de nom %1")
 ORV_RESOURCESTRING(CustomFormateur_RS_ObjetNonInterfacable, u"On ne sait desérialiser que des objets interfaçables")
 ORV_RESOURCESTRING(CustomFormateur_RS_ClasseInattendue_SS, u"Le flux contient un objet de classe %1 là où un objet %2 est attendu")
+ORV_RESOURCESTRING(CustomFormateur_RS_ObjetNonCompte_S, u"Un objet de classe %1 ne peut pas être lu comme interface")
 ORV_RESOURCESTRING(CustomFormateur_RS_ImbricationExcessive, u"Le flux imbrique les objets au-delà de la profondeur admise")
 
 class TCustomFormateur : public TObjetInterfacable, public virtual IFormatter
@@ -111,7 +112,8 @@ protected:
 
 private:
     // Reads one object: the instance made (nil for "NIL") and, with it, its counted IInterface.
-    TObject* LireObjetInterne(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue, Ref<IInterface>& AInterface);
+    TObject* LireObjetInterne(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue, bool APourInterface,
+                              Ref<IInterface>& AInterface);
     TObject* Instancier(TClass AClasseAttendue);
 
     bool FLibererFlux;

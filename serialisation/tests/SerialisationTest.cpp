@@ -376,6 +376,15 @@ TEST(FluxSerialisable, TravelsAsSizeBytesAndPosition)
     EXPECT_EQ(lu->Octets(), QByteArray("abcde"));
     EXPECT_EQ(lu->GetPosition(), 2);
 
+    // Read as an interface, nothing could free it: refused.
+    TBanc commeInterface(ecriture.Flux.Octets());
+    try {
+        commeInterface.F()->LireInterface(TFSTout::Classe());
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Un objet de classe TFluxSerialisable ne peut pas être lu comme interface"));
+    }
+
     // A position outside the content is refused.
     QByteArray horsContenu = Hexa("11000000") + "TFLUXSERIALISABLE" + Hexa("01000000") + "a" + Hexa("0900000000000000");
     TBanc refus(horsContenu);
