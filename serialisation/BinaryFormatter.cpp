@@ -107,6 +107,16 @@ int32_t TBinaryFormatter::LireTaille(int32_t& ATaille)
     return 4;
 }
 
+const char* TBinaryFormatter::OctetsEnPlace(int32_t ATaille)
+{
+    auto* memoire = dynamic_cast<TMemoryStream*>(GetFlux());
+    if (memoire == nullptr)
+        return nullptr;
+    int64_t position = memoire->GetPosition();
+    memoire->SetPosition(position + ATaille);
+    return reinterpret_cast<const char*>(memoire->Memory() + position);
+}
+
 int32_t TBinaryFormatter::WriteBuffer(const void* ABuffer, int32_t ACount)
 {
     return EcrireOctets(ABuffer, ACount);
@@ -133,26 +143,24 @@ int32_t TBinaryFormatter::ReadBoolean(bool& AValeur)
     return resultat;
 }
 
-int32_t TBinaryFormatter::WriteChar(char16_t AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadChar(char16_t& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteShortInt(int8_t AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadShortInt(int8_t& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteSmallInt(int16_t AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadSmallInt(int16_t& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteInteger(int32_t AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadInteger(int32_t& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteInt64(int64_t AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadInt64(int64_t& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteByte(uint8_t AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadByte(uint8_t& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteWord(uint16_t AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadWord(uint16_t& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteCardinal(uint32_t AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadCardinal(uint32_t& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteSingle(float AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadSingle(float& AValeur) { return LireScalaire(AValeur); }
-int32_t TBinaryFormatter::WriteDouble(double AValeur) { return EcrireScalaire(AValeur); }
-int32_t TBinaryFormatter::ReadDouble(double& AValeur) { return LireScalaire(AValeur); }
+// The scalars move as their raw bytes.
+#define ORV_PAIRE_SCALAIRE(Nom, Type)                                                                \
+    int32_t TBinaryFormatter::Write##Nom(Type AValeur) { return EcrireScalaire(AValeur); }           \
+    int32_t TBinaryFormatter::Read##Nom(Type& AValeur) { return LireScalaire(AValeur); }
+
+ORV_PAIRE_SCALAIRE(Char, char16_t)
+ORV_PAIRE_SCALAIRE(ShortInt, int8_t)
+ORV_PAIRE_SCALAIRE(SmallInt, int16_t)
+ORV_PAIRE_SCALAIRE(Integer, int32_t)
+ORV_PAIRE_SCALAIRE(Int64, int64_t)
+ORV_PAIRE_SCALAIRE(Byte, uint8_t)
+ORV_PAIRE_SCALAIRE(Word, uint16_t)
+ORV_PAIRE_SCALAIRE(Cardinal, uint32_t)
+ORV_PAIRE_SCALAIRE(Single, float)
+ORV_PAIRE_SCALAIRE(Double, double)
+
+#undef ORV_PAIRE_SCALAIRE
+
 int32_t TBinaryFormatter::WriteDateTime(TDateTime AValeur) { return WriteDouble(AValeur.Valeur); }
 int32_t TBinaryFormatter::ReadDateTime(TDateTime& AValeur) { return ReadDouble(AValeur.Valeur); }
 
@@ -202,12 +210,8 @@ int32_t TBinaryFormatter::ReadString(QString& AValeur)
         return -1;
     if (taille == 0)
         return 4;
-    TStream* flux = GetFlux();
-    if (auto* memoire = dynamic_cast<TMemoryStream*>(flux)) {
-        // Decoded where it lies: LireTaille has checked that the bytes are there.
-        int64_t position = memoire->GetPosition();
-        AValeur = Encodage()->GetString(reinterpret_cast<const char*>(memoire->Memory() + position), taille);
-        memoire->SetPosition(position + taille);
+    if (const char* enPlace = OctetsEnPlace(taille)) {
+        AValeur = Encodage()->GetString(enPlace, taille);
         return 4 + taille;
     }
     QByteArray octets(taille, Qt::Uninitialized);
@@ -252,12 +256,9 @@ int32_t TBinaryFormatter::ReadFlux(TStream* AFlux)
         return -1;
     if (taille == 0)
         return 4;
-    TStream* source = GetFlux();
-    if (auto* memoire = dynamic_cast<TMemoryStream*>(source)) {
-        int64_t position = memoire->GetPosition();
-        if (AFlux->Write(memoire->Memory() + position, taille) != taille)
+    if (const char* enPlace = OctetsEnPlace(taille)) {
+        if (AFlux->Write(enPlace, taille) != taille)
             return EchecLecture();
-        memoire->SetPosition(position + taille);
         return 4 + taille;
     }
     std::vector<uint8_t> tampon(size_t(std::min(taille, 64 * 1024)));

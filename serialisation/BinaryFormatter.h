@@ -87,6 +87,9 @@ protected:
     // Reads a 4-byte count and checks that many bytes remain: answers the count (0 or less
     // reads as 0), or -1 after a short read with the raise mode off.
     int32_t LireTaille(int32_t& ATaille);
+    // Where the next ATaille bytes lie when the current stream is in memory (they are then
+    // passed over), nil otherwise. The bytes must be known to be there (LireTaille).
+    const char* OctetsEnPlace(int32_t ATaille);
 
 private:
     template <class T>

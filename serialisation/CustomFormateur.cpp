@@ -27,6 +27,17 @@ private:
     int32_t& FProfondeur;
 };
 
+// Reads into a local, copied to the variable only when the read did not fall short.
+template <class T, class F>
+int32_t LireParLocale(T& AValeur, F ALire)
+{
+    T valeur{};
+    int32_t resultat = ALire(valeur);
+    if (resultat >= 0)
+        AValeur = valeur;
+    return resultat;
+}
+
 // An instance whose reading failed: dropped whether or not the last reference frees it.
 void AbandonnerInstance(TObject* AInstance, Ref<IInterface>& AInterface)
 {
@@ -89,11 +100,7 @@ int32_t TCustomFormateur::WriteLongInt(int32_t AValeur)
 
 int32_t TCustomFormateur::ReadLongInt(int32_t& AValeur)
 {
-    int32_t valeur = 0;
-    int32_t resultat = ReadInteger(valeur);
-    if (resultat >= 0)
-        AValeur = valeur;
-    return resultat;
+    return LireParLocale(AValeur, [this](int32_t& AValeurLue) { return ReadInteger(AValeurLue); });
 }
 
 int32_t TCustomFormateur::WriteLongWord(uint32_t AValeur)
@@ -103,11 +110,7 @@ int32_t TCustomFormateur::WriteLongWord(uint32_t AValeur)
 
 int32_t TCustomFormateur::ReadLongWord(uint32_t& AValeur)
 {
-    uint32_t valeur = 0;
-    int32_t resultat = ReadCardinal(valeur);
-    if (resultat >= 0)
-        AValeur = valeur;
-    return resultat;
+    return LireParLocale(AValeur, [this](uint32_t& AValeurLue) { return ReadCardinal(AValeurLue); });
 }
 
 int32_t TCustomFormateur::WriteReal(double AValeur)
@@ -117,11 +120,7 @@ int32_t TCustomFormateur::WriteReal(double AValeur)
 
 int32_t TCustomFormateur::ReadReal(double& AValeur)
 {
-    double valeur = 0;
-    int32_t resultat = ReadDouble(valeur);
-    if (resultat >= 0)
-        AValeur = valeur;
-    return resultat;
+    return LireParLocale(AValeur, [this](double& AValeurLue) { return ReadDouble(AValeurLue); });
 }
 
 int32_t TCustomFormateur::WriteBuffer(const void* ABuffer, int32_t ACount)
@@ -142,114 +141,120 @@ int32_t TCustomFormateur::ReadBuffer(void* ABuffer, int32_t ACount)
     return total;
 }
 
-int32_t TCustomFormateur::Write(const void* AValeur, const TTypeInfo* ATypeInfo)
+namespace {
+
+// The C++ type under which the base moves a value of this type, handed to AAction as a null
+// pointer of that type; Comp and Currency move nothing (AAction is not called). False for the
+// kinds the base does not move.
+template <class F>
+bool SelonType(const TTypeInfo* ATypeInfo, F&& AAction)
 {
     switch (ATypeInfo->Kind) {
     case TTypeKind::tkInteger:
         switch (ATypeInfo->OrdType) {
-        case TOrdType::otSByte:
-            return WriteShortInt(*static_cast<const int8_t*>(AValeur));
-        case TOrdType::otUByte:
-            return WriteByte(*static_cast<const uint8_t*>(AValeur));
-        case TOrdType::otSWord:
-            return WriteSmallInt(*static_cast<const int16_t*>(AValeur));
-        case TOrdType::otUWord:
-            return WriteWord(*static_cast<const uint16_t*>(AValeur));
-        case TOrdType::otSLong:
-            return WriteInteger(*static_cast<const int32_t*>(AValeur));
-        case TOrdType::otULong:
-            return WriteCardinal(*static_cast<const uint32_t*>(AValeur));
+        case TOrdType::otSByte: AAction(static_cast<int8_t*>(nullptr)); return true;
+        case TOrdType::otUByte: AAction(static_cast<uint8_t*>(nullptr)); return true;
+        case TOrdType::otSWord: AAction(static_cast<int16_t*>(nullptr)); return true;
+        case TOrdType::otUWord: AAction(static_cast<uint16_t*>(nullptr)); return true;
+        case TOrdType::otSLong: AAction(static_cast<int32_t*>(nullptr)); return true;
+        case TOrdType::otULong: AAction(static_cast<uint32_t*>(nullptr)); return true;
         }
-        break;
+        return false;
     case TTypeKind::tkFloat:
         switch (ATypeInfo->FloatType) {
-        case TFloatType::ftSingle:
-            return WriteSingle(*static_cast<const float*>(AValeur));
-        case TFloatType::ftDouble:
-            return WriteDouble(*static_cast<const double*>(AValeur));
-        case TFloatType::ftExtended:
-            return WriteExtended(*static_cast<const Extended*>(AValeur));
+        case TFloatType::ftSingle: AAction(static_cast<float*>(nullptr)); return true;
+        case TFloatType::ftDouble: AAction(static_cast<double*>(nullptr)); return true;
+        case TFloatType::ftExtended: AAction(static_cast<Extended*>(nullptr)); return true;
         case TFloatType::ftComp:
-        case TFloatType::ftCurr:
-            return 0;
+        case TFloatType::ftCurr: return true;
         }
-        break;
-    case TTypeKind::tkInt64:
-        return WriteInt64(*static_cast<const int64_t*>(AValeur));
-    case TTypeKind::tkUString:
-        return WriteString(*static_cast<const QString*>(AValeur));
-    case TTypeKind::tkClassRef:
-        // A class reference; an object is written with EcrireObjet, never here.
-        return WriteClass(*static_cast<const TClass*>(AValeur));
-    default:
-        break;
+        return false;
+    case TTypeKind::tkInt64: AAction(static_cast<int64_t*>(nullptr)); return true;
+    case TTypeKind::tkUString: AAction(static_cast<QString*>(nullptr)); return true;
+    // A class reference; an object is written with EcrireObjet, never through Write.
+    case TTypeKind::tkClassRef: AAction(static_cast<TClass*>(nullptr)); return true;
+    default: return false;
     }
-    throw Exception(CustomFormateur_RS_EcritureTypeNonPrisEnCharge_SS().arg(ClassName(), NomTypeKind(ATypeInfo->Kind)));
+}
+
+// The formatter operation of each of those types.
+int32_t EcrireTypee(IFormatterTypesSimples& F, int8_t V) { return F.WriteShortInt(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, uint8_t V) { return F.WriteByte(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, int16_t V) { return F.WriteSmallInt(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, uint16_t V) { return F.WriteWord(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, int32_t V) { return F.WriteInteger(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, uint32_t V) { return F.WriteCardinal(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, float V) { return F.WriteSingle(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, double V) { return F.WriteDouble(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, Extended V) { return F.WriteExtended(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, int64_t V) { return F.WriteInt64(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, const QString& V) { return F.WriteString(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, TClass V) { return F.WriteClass(V); }
+
+int32_t LireTypee(IFormatterTypesSimples& F, int8_t& V) { return F.ReadShortInt(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, uint8_t& V) { return F.ReadByte(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, int16_t& V) { return F.ReadSmallInt(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, uint16_t& V) { return F.ReadWord(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, int32_t& V) { return F.ReadInteger(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, uint32_t& V) { return F.ReadCardinal(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, float& V) { return F.ReadSingle(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, double& V) { return F.ReadDouble(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, Extended& V) { return F.ReadExtended(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, int64_t& V) { return F.ReadInt64(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, QString& V)
+{
+    V.clear();
+    return F.ReadString(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, TClass& V) { return F.ReadClass(V); }
+
+} // namespace
+
+int32_t TCustomFormateur::Write(const void* AValeur, const TTypeInfo* ATypeInfo)
+{
+    int32_t resultat = 0;
+    bool pris = SelonType(ATypeInfo, [&](auto* AType) {
+        using T = std::remove_pointer_t<decltype(AType)>;
+        resultat = EcrireTypee(*this, *static_cast<const T*>(AValeur));
+    });
+    if (!pris)
+        throw Exception(CustomFormateur_RS_EcritureTypeNonPrisEnCharge_SS().arg(ClassName(), NomTypeKind(ATypeInfo->Kind)));
+    return resultat;
 }
 
 int32_t TCustomFormateur::Read(void* AValeur, const TTypeInfo* ATypeInfo)
 {
-    switch (ATypeInfo->Kind) {
-    case TTypeKind::tkInteger:
-        switch (ATypeInfo->OrdType) {
-        case TOrdType::otSByte:
-            return ReadShortInt(*static_cast<int8_t*>(AValeur));
-        case TOrdType::otUByte:
-            return ReadByte(*static_cast<uint8_t*>(AValeur));
-        case TOrdType::otSWord:
-            return ReadSmallInt(*static_cast<int16_t*>(AValeur));
-        case TOrdType::otUWord:
-            return ReadWord(*static_cast<uint16_t*>(AValeur));
-        case TOrdType::otSLong:
-            return ReadInteger(*static_cast<int32_t*>(AValeur));
-        case TOrdType::otULong:
-            return ReadCardinal(*static_cast<uint32_t*>(AValeur));
-        }
-        break;
-    case TTypeKind::tkFloat:
-        switch (ATypeInfo->FloatType) {
-        case TFloatType::ftSingle:
-            return ReadSingle(*static_cast<float*>(AValeur));
-        case TFloatType::ftDouble:
-            return ReadDouble(*static_cast<double*>(AValeur));
-        case TFloatType::ftExtended:
-            return ReadExtended(*static_cast<Extended*>(AValeur));
-        case TFloatType::ftComp:
-        case TFloatType::ftCurr:
-            return 0;
-        }
-        break;
-    case TTypeKind::tkInt64:
-        return ReadInt64(*static_cast<int64_t*>(AValeur));
-    case TTypeKind::tkUString: {
-        auto& texte = *static_cast<QString*>(AValeur);
-        texte.clear();
-        return ReadString(texte);
+    int32_t resultat = 0;
+    bool pris = SelonType(ATypeInfo, [&](auto* AType) {
+        using T = std::remove_pointer_t<decltype(AType)>;
+        resultat = LireTypee(*this, *static_cast<T*>(AValeur));
+    });
+    if (!pris)
+        throw Exception(CustomFormateur_RS_LectureTypeNonPrisEnCharge_SS().arg(ClassName(), NomTypeKind(ATypeInfo->Kind)));
+    return resultat;
+}
+
+template <class F>
+int32_t TCustomFormateur::EcrireDansElement(const QString& ANom, F AEcrire)
+{
+    if (!AvecElementsAutomatiques())
+        return AEcrire();
+    EcrireDebutElement(ANom);
+    int32_t resultat;
+    try {
+        resultat = AEcrire();
+    } catch (...) {
+        EcrireFinElement();
+        throw;
     }
-    case TTypeKind::tkClassRef:
-        return ReadClass(*static_cast<TClass*>(AValeur));
-    default:
-        break;
-    }
-    throw Exception(CustomFormateur_RS_LectureTypeNonPrisEnCharge_SS().arg(ClassName(), NomTypeKind(ATypeInfo->Kind)));
+    EcrireFinElement();
+    return resultat;
 }
 
 int32_t TCustomFormateur::EcrireMetaInfo(IMetaInfo* AMetaInfo)
 {
     QString texte = AMetaInfo ? AMetaInfo->GetNom() : QStringLiteral("NIL");
-    if (AvecElementsAutomatiques())
-        EcrireDebutElement(QStringLiteral("NomMetaInfo"));
-    int32_t resultat;
-    try {
-        resultat = WriteString(texte);
-    } catch (...) {
-        if (AvecElementsAutomatiques())
-            EcrireFinElement();
-        throw;
-    }
-    if (AvecElementsAutomatiques())
-        EcrireFinElement();
-    return resultat;
+    return EcrireDansElement(QStringLiteral("NomMetaInfo"), [&] { return WriteString(texte); });
 }
 
 int32_t TCustomFormateur::LireMetaInfo(Ref<IMetaInfo>& AMetaInfo)
@@ -294,30 +299,21 @@ int32_t TCustomFormateur::ReadClass(TClass& AClasse)
 
 void TCustomFormateur::EcrireInterface(IInterface* AObjet, TypeClasseFormatSerialisation AFormat)
 {
-    if (AvecElementsAutomatiques())
-        EcrireDebutElement(QStringLiteral("Objet"));
-    try {
-        if (AObjet == nullptr) {
-            EcrireMetaInfo(nullptr);
-        } else {
-            Ref<IAvecMetaInfoClasse> avecMetaInfo = Supports<IAvecMetaInfoClasse>(AObjet);
-            if (!avecMetaInfo)
-                throw Exception(CustomFormateur_RS_SansMetaInfoClasse());
-            {
-                TVerrouMetaInfo verrou;
-                Ref<IMetaInfoClasse> meta;
-                avecMetaInfo->GetMetaInfoClasse(meta);
-                EcrireMetaInfo(meta.get());
-            }
-            FormatOuTout(AFormat)->Serialiser(AObjet, this);
+    EcrireDansElement(QStringLiteral("Objet"), [&] {
+        if (AObjet == nullptr)
+            return EcrireMetaInfo(nullptr);
+        Ref<IAvecMetaInfoClasse> avecMetaInfo = Supports<IAvecMetaInfoClasse>(AObjet);
+        if (!avecMetaInfo)
+            throw Exception(CustomFormateur_RS_SansMetaInfoClasse());
+        {
+            TVerrouMetaInfo verrou;
+            Ref<IMetaInfoClasse> meta;
+            avecMetaInfo->GetMetaInfoClasse(meta);
+            EcrireMetaInfo(meta.get());
         }
-    } catch (...) {
-        if (AvecElementsAutomatiques())
-            EcrireFinElement();
-        throw;
-    }
-    if (AvecElementsAutomatiques())
-        EcrireFinElement();
+        FormatOuTout(AFormat)->Serialiser(AObjet, this);
+        return 0;
+    });
 }
 
 void TCustomFormateur::EcrireObjet(TObject* AObjet, TypeClasseFormatSerialisation AFormat)

@@ -111,6 +111,10 @@ protected:
     bool AvecElementsAutomatiques() const { return !FSansElementsAutomatiques; }
 
 private:
+    // Runs AEcrire inside the automatic element ANom (when they are on), closed also when
+    // AEcrire raises; answers what AEcrire answers.
+    template <class F>
+    int32_t EcrireDansElement(const QString& ANom, F AEcrire);
     // Reads one object: the instance made (nil for "NIL") and, with it, its counted IInterface.
     TObject* LireObjetInterne(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue, bool APourInterface,
                               Ref<IInterface>& AInterface);
