@@ -86,3 +86,35 @@ function(orv_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   orv_unit_tables(${name} ${ARG_LIBS})
 endfunction()
+
+# orv_fuzz_target(<name> SOURCES <files...> LIBS <orv libraries...>)
+#   A reader of outside bytes, driven by LLVMFuzzerTestOneInput, with its seed corpus in
+#   tests/fuzz/corpus/<name>. With ORV_FUZZ (a clang build) it becomes the libFuzzer program
+#   fuzz_<name>, listed in <build>/fuzz-targets.txt for scripts/fuzz; in an ordinary test build
+#   it becomes a program that replays the seed corpus, run as a test labelled fuzz.
+function(orv_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(exe fuzz_${name})
+  set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  if(ORV_FUZZ)
+    add_executable(${exe} ${ARG_SOURCES})
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    orv_unit_tables(${exe} ${ARG_LIBS})
+    add_dependencies(orv_fuzz ${exe})
+    set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_TARGETS "${name} $<TARGET_FILE:${exe}> ${corpus}")
+  elseif(ORV_TESTS)
+    add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/RejouerCorpus.cpp)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+    orv_unit_tables(${exe} ${ARG_LIBS})
+    add_test(NAME ${exe}_corpus COMMAND ${exe} ${corpus})
+    set_tests_properties(${exe}_corpus PROPERTIES LABELS fuzz)
+  endif()
+endfunction()
+
+# Writes <build>/fuzz-targets.txt: one "name program corpus" line per fuzz target.
+function(orv_fuzz_liste)
+  get_property(cibles GLOBAL PROPERTY ORV_FUZZ_TARGETS)
+  string(REPLACE ";" "\n" lignes "${cibles}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${lignes}\n")
+endfunction()

@@ -14,6 +14,7 @@
 // forbids an instance; nothing in the system makes one.
 class TClasseNonInstanciable : public TObject
 {
+    ORV_CLASSE(TClasseNonInstanciable, TObject)
 };
 
 // A class reference to a finalisable class: its name and its class-level Finaliser.

@@ -135,7 +135,7 @@ TColor TMethodesConversionChaine::StringToTColor(const QString& AValeur)
 QString TMethodesConversionChaine::TColorToString(TColor AValeur)
 {
     // The low 24 bits: a system colour has no RGB text of its own.
-    const QString bvr = Format(QStringLiteral("%.6x"), {uint32_t(AValeur) & 0xFFFFFFu});
+    const QString bvr = Format(QStringLiteral("%.6x"), {uint32_t(AValeur.Valeur) & 0xFFFFFFu});
     return QLatin1Char('#') + bvr.mid(4, 2) + bvr.mid(2, 2) + bvr.left(2);
 }
 

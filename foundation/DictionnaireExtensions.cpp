@@ -48,8 +48,9 @@ QString TDictionnaireExtensions::FormatterExtensions() const
     for (auto& [guid, implementation] : FExtensions) {
         if (!texte.isEmpty())
             texte += QStringLiteral(", ");
-        auto objet = dynamic_cast<TObject*>(implementation.get());
-        texte += u'"' + (objet ? objet->ClassName() : NomDeClasse(typeid(*implementation.get()))) + u'"';
+        IInterface& interfaceObjet = *implementation.get();
+        auto objet = dynamic_cast<TObject*>(&interfaceObjet);
+        texte += u'"' + (objet ? objet->ClassName() : NomDeClasse(typeid(interfaceObjet))) + u'"';
     }
     return texte;
 }

@@ -30,6 +30,7 @@ protected:
 // Objects of this model belong to the main thread: counts are plain, not atomic.
 class TObjetInterfacable : public TObject, public IAvecConteneur
 {
+    ORV_CLASSE(TObjetInterfacable, TObject)
 public:
     // ALibererAZero: True for objects used only through interfaces (the last release frees
     // them); False for objects that an owner frees with Free().
@@ -57,6 +58,7 @@ public:
 
     // The object's IInterface (the one that stands for the object itself).
     IInterface* AsIInterface() { return static_cast<IAvecConteneur*>(this); }
+    IInterface* GetIInterface() override { return AsIInterface(); }
 
     int32_t CompteurPropre() const { return FRefCount; }
     bool LibereAZero() const { return FLibererAZero; }
@@ -93,6 +95,7 @@ Ref<IInterface> GetConteneurRacine(IInterface* AInterface);
 // GUID answer queries for that GUID.
 class TObjetInterfacableExtensible : public TObjetInterfacable, public IInterfaceExtensible
 {
+    ORV_CLASSE(TObjetInterfacableExtensible, TObjetInterfacable)
     ORV_IINTERFACE(TObjetInterfacable)
 public:
     explicit TObjetInterfacableExtensible(bool ALibererAZero = true) : TObjetInterfacable(ALibererAZero) {}

@@ -18,9 +18,11 @@ ORV_RESOURCESTRING(SysUtils_RS_ErreurEtendue, u"Erreur d'étendue")
 ORV_RESOURCESTRING(SysUtils_RS_IndexListeHorsLimites, u"Index de liste hors limites (%d)")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurLectureFlux, u"Erreur de lecture du flux")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurEcritureFlux, u"Erreur d'écriture dans le flux")
+ORV_RESOURCESTRING(SysUtils_RS_ElementIntrouvable, u"Elément introuvable")
 
 class Exception : public TObject, public std::exception
 {
+    ORV_CLASSE(Exception, TObject)
 public:
     explicit Exception(const QString& AMessage = QString());
     Exception(const Exception&) = default;
@@ -39,6 +41,7 @@ private:
 #define ORV_EXCEPTION(Nom, Base)                                                                     \
     class Nom : public Base                                                                          \
     {                                                                                                \
+        ORV_CLASSE(Nom, Base)                                                                        \
     public:                                                                                          \
         using Base::Base;                                                                            \
     };
@@ -46,6 +49,7 @@ private:
 // Silent exception: ends an operation without any message being shown.
 class EAbort : public Exception
 {
+    ORV_CLASSE(EAbort, Exception)
 public:
     explicit EAbort(const QString& AMessage = SysUtils_RS_OperationAbandonnee()) : Exception(AMessage) {}
 };
@@ -69,18 +73,21 @@ ORV_EXCEPTION(EFOpenError, EFileStreamError)
 
 class EReadError : public EFilerError
 {
+    ORV_CLASSE(EReadError, EFilerError)
 public:
     explicit EReadError(const QString& AMessage = SysUtils_RS_ErreurLectureFlux()) : EFilerError(AMessage) {}
 };
 
 class EWriteError : public EFilerError
 {
+    ORV_CLASSE(EWriteError, EFilerError)
 public:
     explicit EWriteError(const QString& AMessage = SysUtils_RS_ErreurEcritureFlux()) : EFilerError(AMessage) {}
 };
 
 class ERangeError : public Exception
 {
+    ORV_CLASSE(ERangeError, Exception)
 public:
     explicit ERangeError(const QString& AMessage = SysUtils_RS_ErreurEtendue()) : Exception(AMessage) {}
 };
@@ -95,6 +102,7 @@ ORV_EXCEPTION(EOverflow, EMathError)
 // A failed system call: the error code (errno on this platform) travels with the message.
 class EOSError : public Exception
 {
+    ORV_CLASSE(EOSError, Exception)
 public:
     EOSError(const QString& AMessage, int ACodeErreur) : Exception(AMessage), ErrorCode(ACodeErreur) {}
     int ErrorCode;

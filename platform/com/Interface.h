@@ -184,13 +184,23 @@ Ref<IInterface> VersRefIInterface(T* AObjet)
 }
 
 namespace orv_detail {
+template <class I, class C>
+bool EssayerInterface(C& ASelf, const TGUID& AIID, void*& AInterface)
+{
+    if (!(AIID == I::IID))
+        return false;
+    // Through a reference: interfaces may be virtual bases, and no null check is wanted.
+    I& interface = static_cast<I&>(ASelf);
+    interface._AddRef();
+    AInterface = &interface;
+    return true;
+}
+
 // Answers, counted, the pointer of the first listed interface whose IID is asked.
 template <class C, class... Is>
 bool TrouverInterface(C* ASelf, const TGUID& AIID, void*& AInterface)
 {
-    return ((AIID == Is::IID ? (AInterface = static_cast<Is*>(ASelf), static_cast<Is*>(ASelf)->_AddRef(), true)
-                             : false) ||
-            ...);
+    return (EssayerInterface<Is>(*ASelf, AIID, AInterface) || ...);
 }
 }
 

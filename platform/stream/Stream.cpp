@@ -88,9 +88,15 @@ int32_t TMemoryStream::Write(const void* ABuffer, int32_t ACount)
     if (ACount <= 0)
         return 0;
     int64_t fin = FPosition + ACount;
-    if (fin > int64_t(FDonnees.size()))
-        FDonnees.resize(size_t(fin));
-    std::memcpy(FDonnees.data() + FPosition, ABuffer, size_t(ACount));
+    const auto* octets = static_cast<const uint8_t*>(ABuffer);
+    if (FPosition == int64_t(FDonnees.size())) {
+        // Appending, the common case: no zero-filling before the copy.
+        FDonnees.insert(FDonnees.end(), octets, octets + ACount);
+    } else {
+        if (fin > int64_t(FDonnees.size()))
+            FDonnees.resize(size_t(fin));
+        std::memcpy(FDonnees.data() + FPosition, octets, size_t(ACount));
+    }
     FPosition = fin;
     return ACount;
 }

@@ -19,6 +19,7 @@ enum class TSeekOrigin
 
 class TStream : public TObject
 {
+    ORV_CLASSE(TStream, TObject)
 public:
     // Answer the number of bytes moved (0 at the end of the stream).
     virtual int32_t Read(void* ABuffer, int32_t ACount) = 0;
@@ -46,6 +47,7 @@ public:
 // A stream over one growable block of memory.
 class TMemoryStream : public TStream
 {
+    ORV_CLASSE(TMemoryStream, TStream)
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(const QByteArray& AOctets);

@@ -3,17 +3,11 @@
 // days since 30 December 1899 at midnight, the time of day in the fraction. Before that day the
 // integer part counts the days backwards and the fraction still gives the time of day.
 
+#include "platform/DateTime.h"
+
 #include <compare>
 #include <cstdint>
 
-struct TDateTime
-{
-    double Valeur = 0.0;
-
-    constexpr TDateTime() = default;
-    constexpr explicit TDateTime(double AValeur) : Valeur(AValeur) {}
-    constexpr auto operator<=>(const TDateTime&) const = default;
-};
 
 // A date and time cut into its fields; milliseconds are rounded to the nearest.
 struct TypeDateHeureDecodee

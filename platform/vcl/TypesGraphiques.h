@@ -2,11 +2,11 @@
 // Value types of the screens that options and settings files store as text: a colour as the
 // screens hold it (0x00BBGGRR) and a text alignment.
 
+#include "platform/Couleur.h"
+
 #include <boost/describe/enum.hpp>
 
 #include <cstdint>
-
-enum class TColor : int32_t {};
 
 constexpr TColor CouleurRVB(uint8_t ARouge, uint8_t AVert, uint8_t ABleu)
 {

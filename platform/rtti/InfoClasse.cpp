@@ -1,0 +1,11 @@
+#include "platform/rtti/InfoClasse.h"
+
+bool TInfoClasse::InheritsFrom(const TInfoClasse* AClasse) const
+{
+    if (AClasse == nullptr)
+        return false;
+    for (const TInfoClasse* c = this; c != nullptr; c = c->Parent)
+        if (c == AClasse)
+            return true;
+    return false;
+}

@@ -1,0 +1,457 @@
+#include "serialisation/BinaryFormatter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The ordinal of an enumeration value, by the width the type gives (any other width: 0).
+uint32_t LireOrdinal(const void* AValeur, TOrdType AOrdType)
+{
+    switch (AOrdType) {
+    case TOrdType::otSByte:
+    case TOrdType::otUByte:
+        return *static_cast<const uint8_t*>(AValeur);
+    case TOrdType::otSWord:
+    case TOrdType::otUWord:
+        return *static_cast<const uint16_t*>(AValeur);
+    case TOrdType::otSLong:
+    case TOrdType::otULong:
+        return *static_cast<const uint32_t*>(AValeur);
+    }
+    return 0;
+}
+
+void EcrireOrdinal(void* AValeur, TOrdType AOrdType, uint32_t AOrdinal)
+{
+    switch (AOrdType) {
+    case TOrdType::otSByte:
+    case TOrdType::otUByte:
+        *static_cast<uint8_t*>(AValeur) = uint8_t(AOrdinal);
+        break;
+    case TOrdType::otSWord:
+    case TOrdType::otUWord:
+        *static_cast<uint16_t*>(AValeur) = uint16_t(AOrdinal);
+        break;
+    case TOrdType::otSLong:
+    case TOrdType::otULong:
+        *static_cast<uint32_t*>(AValeur) = AOrdinal;
+        break;
+    }
+}
+
+bool HorsBornes(uint32_t AOrdinal, const TTypeInfo* ATypeInfo)
+{
+    return AOrdinal < uint32_t(ATypeInfo->MinValue) || AOrdinal > uint32_t(ATypeInfo->MaxValue);
+}
+
+// The memory image of a set: its byte count and the bits that stand for no element.
+struct TImageEnsemble
+{
+    int32_t Taille;
+    uint8_t MasqueSousMin;
+    uint8_t MasqueSurMax;
+
+    explicit TImageEnsemble(const TTypeInfo* ATypeInfo)
+    {
+        int64_t min = ATypeInfo->TypeElement->MinValue;
+        int64_t max = ATypeInfo->TypeElement->MaxValue;
+        Taille = int32_t(((max & ~int64_t(7)) - (min & ~int64_t(7))) / 8 + 1);
+        MasqueSousMin = uint8_t((1u << (min - 8 * (min / 8))) - 1);
+        MasqueSurMax = uint8_t(~((2u << (max % 8)) - 1));
+    }
+
+    bool BitsHorsBornes(const uint8_t* AOctets) const
+    {
+        return (AOctets[0] & MasqueSousMin) != 0 || (AOctets[Taille - 1] & MasqueSurMax) != 0;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TBinaryFormatter
+
+int32_t TBinaryFormatter::EcrireOctets(const void* ABuffer, int32_t ACount)
+{
+    if (GetFlux()->Write(ABuffer, ACount) != std::max(ACount, 0))
+        return EchecEcriture();
+    return ACount;
+}
+
+int32_t TBinaryFormatter::LireOctets(void* ABuffer, int32_t ACount)
+{
+    if (GetFlux()->Read(ABuffer, ACount) != std::max(ACount, 0))
+        return EchecLecture();
+    return ACount;
+}
+
+int32_t TBinaryFormatter::LireTaille(int32_t& ATaille)
+{
+    ATaille = 0;
+    if (LireOctets(&ATaille, 4) < 0)
+        return -1;
+    if (ATaille <= 0) {
+        ATaille = 0;
+        return 4;
+    }
+    TStream* flux = GetFlux();
+    if (ATaille > flux->Restant()) {
+        // Nothing is allocated for bytes that are not there; what remains is consumed, as a
+        // short read consumes it.
+        flux->Seek(0, TSeekOrigin::soEnd);
+        ATaille = 0;
+        return EchecLecture();
+    }
+    return 4;
+}
+
+const char* TBinaryFormatter::OctetsEnPlace(int32_t ATaille)
+{
+    auto* memoire = dynamic_cast<TMemoryStream*>(GetFlux());
+    if (memoire == nullptr)
+        return nullptr;
+    int64_t position = memoire->GetPosition();
+    memoire->SetPosition(position + ATaille);
+    return reinterpret_cast<const char*>(memoire->Memory() + position);
+}
+
+int32_t TBinaryFormatter::WriteBuffer(const void* ABuffer, int32_t ACount)
+{
+    return EcrireOctets(ABuffer, ACount);
+}
+
+int32_t TBinaryFormatter::ReadBuffer(void* ABuffer, int32_t ACount)
+{
+    return LireOctets(ABuffer, ACount);
+}
+
+int32_t TBinaryFormatter::WriteBoolean(bool AValeur)
+{
+    uint8_t octet = AValeur ? 1 : 0;
+    return EcrireScalaire(octet);
+}
+
+int32_t TBinaryFormatter::ReadBoolean(bool& AValeur)
+{
+    // Read as a byte: any value other than 0 is True.
+    uint8_t octet = 0;
+    int32_t resultat = LireScalaire(octet);
+    if (resultat > 0)
+        AValeur = octet != 0;
+    return resultat;
+}
+
+// The scalars move as their raw bytes.
+#define ORV_PAIRE_SCALAIRE(Nom, Type)                                                                \
+    int32_t TBinaryFormatter::Write##Nom(Type AValeur) { return EcrireScalaire(AValeur); }           \
+    int32_t TBinaryFormatter::Read##Nom(Type& AValeur) { return LireScalaire(AValeur); }
+
+ORV_PAIRE_SCALAIRE(Char, char16_t)
+ORV_PAIRE_SCALAIRE(ShortInt, int8_t)
+ORV_PAIRE_SCALAIRE(SmallInt, int16_t)
+ORV_PAIRE_SCALAIRE(Integer, int32_t)
+ORV_PAIRE_SCALAIRE(Int64, int64_t)
+ORV_PAIRE_SCALAIRE(Byte, uint8_t)
+ORV_PAIRE_SCALAIRE(Word, uint16_t)
+ORV_PAIRE_SCALAIRE(Cardinal, uint32_t)
+ORV_PAIRE_SCALAIRE(Single, float)
+ORV_PAIRE_SCALAIRE(Double, double)
+
+#undef ORV_PAIRE_SCALAIRE
+
+int32_t TBinaryFormatter::WriteDateTime(TDateTime AValeur) { return WriteDouble(AValeur.Valeur); }
+int32_t TBinaryFormatter::ReadDateTime(TDateTime& AValeur) { return ReadDouble(AValeur.Valeur); }
+
+int32_t TBinaryFormatter::WriteExtended(Extended AValeur)
+{
+    // The x87 value lies in the first 10 bytes, significand first.
+    return WriteBuffer(&AValeur, 10);
+}
+
+int32_t TBinaryFormatter::ReadExtended(Extended& AValeur)
+{
+    return ReadBuffer(&AValeur, 10);
+}
+
+int32_t TBinaryFormatter::WriteGUID(const TGUID& AValeur)
+{
+    auto octets = GUIDVersOctets(AValeur);
+    return WriteBuffer(octets.data(), 16);
+}
+
+int32_t TBinaryFormatter::ReadGUID(TGUID& AValeur)
+{
+    std::array<uint8_t, 16> octets = GUIDVersOctets(AValeur);
+    int32_t resultat = ReadBuffer(octets.data(), 16);
+    AValeur = GUIDDepuisOctets(octets.data());
+    return resultat;
+}
+
+int32_t TBinaryFormatter::WriteString(const QString& AValeur)
+{
+    QByteArray octets = Encodage()->GetBytes(AValeur);
+    if (octets.size() > std::numeric_limits<int32_t>::max())
+        return EchecEcriture();
+    int32_t taille = int32_t(octets.size());
+    if (EcrireOctets(&taille, 4) < 0)
+        return -1;
+    if (taille > 0 && EcrireOctets(octets.constData(), taille) < 0)
+        return -1;
+    return 4 + taille;
+}
+
+int32_t TBinaryFormatter::ReadString(QString& AValeur)
+{
+    AValeur.clear();
+    int32_t taille = 0;
+    if (LireTaille(taille) < 0)
+        return -1;
+    if (taille == 0)
+        return 4;
+    if (const char* enPlace = OctetsEnPlace(taille)) {
+        AValeur = Encodage()->GetString(QByteArrayView(enPlace, taille));
+        return 4 + taille;
+    }
+    QByteArray octets(taille, Qt::Uninitialized);
+    if (LireOctets(octets.data(), taille) < 0)
+        return -1;
+    AValeur = Encodage()->GetString(octets);
+    return 4 + taille;
+}
+
+int32_t TBinaryFormatter::WriteFlux(TStream* AFlux)
+{
+    int64_t tailleFlux = AFlux->GetSize();
+    if (tailleFlux > std::numeric_limits<int32_t>::max())
+        return EchecEcriture();
+    int32_t taille = int32_t(tailleFlux);
+    int32_t resultat = EcrireOctets(&taille, 4);
+    if (resultat < 0 || taille < 1)
+        return resultat;
+    AFlux->SetPosition(0);
+    if (auto* memoire = dynamic_cast<TMemoryStream*>(AFlux)) {
+        if (EcrireOctets(memoire->Memory(), taille) < 0)
+            return -1;
+        memoire->SetPosition(taille);
+        return 4 + taille;
+    }
+    std::vector<uint8_t> tampon(size_t(std::min(taille, 64 * 1024)));
+    for (int32_t reste = taille; reste > 0;) {
+        int32_t morceau = std::min(reste, int32_t(tampon.size()));
+        if (AFlux->Read(tampon.data(), morceau) != morceau)
+            return EchecEcriture();
+        if (EcrireOctets(tampon.data(), morceau) < 0)
+            return -1;
+        reste -= morceau;
+    }
+    return 4 + taille;
+}
+
+int32_t TBinaryFormatter::ReadFlux(TStream* AFlux)
+{
+    int32_t taille = 0;
+    if (LireTaille(taille) < 0)
+        return -1;
+    if (taille == 0)
+        return 4;
+    if (const char* enPlace = OctetsEnPlace(taille)) {
+        if (AFlux->Write(enPlace, taille) != taille)
+            return EchecLecture();
+        return 4 + taille;
+    }
+    std::vector<uint8_t> tampon(size_t(std::min(taille, 64 * 1024)));
+    for (int32_t reste = taille; reste > 0;) {
+        int32_t morceau = std::min(reste, int32_t(tampon.size()));
+        if (LireOctets(tampon.data(), morceau) < 0 || AFlux->Write(tampon.data(), morceau) != morceau)
+            return EchecLecture();
+        reste -= morceau;
+    }
+    return 4 + taille;
+}
+
+int32_t TBinaryFormatter::EcrireDebutElement(const QString&) { return 0; }
+int32_t TBinaryFormatter::LireDebutElement(const QString&) { return 0; }
+int32_t TBinaryFormatter::EcrireFinElement() { return 0; }
+int32_t TBinaryFormatter::LireFinElement() { return 0; }
+
+int32_t TBinaryFormatter::Write(const void* AValeur, const TTypeInfo* ATypeInfo)
+{
+    switch (ATypeInfo->Kind) {
+    case TTypeKind::tkEnumeration: {
+        uint32_t ordinal = LireOrdinal(AValeur, ATypeInfo->OrdType);
+        if (GetAvecException() && HorsBornes(ordinal, ATypeInfo))
+            throw ERangeError(SysUtils_RS_ErreurEcritureFlux());
+        return WriteLongWord(ordinal);
+    }
+    case TTypeKind::tkSet: {
+        TImageEnsemble image(ATypeInfo);
+        if (GetAvecException() && image.BitsHorsBornes(static_cast<const uint8_t*>(AValeur)))
+            throw ERangeError(SysUtils_RS_ErreurEcritureFlux());
+        return WriteBuffer(AValeur, image.Taille);
+    }
+    case TTypeKind::tkDynArray: {
+        const TTypeInfo* element = ATypeInfo->TypeElement;
+        if (element == nullptr)
+            throw Exception(BinaryFormatter_RS_TypeElementsInconnu_S().arg(ATypeInfo->Nom));
+        const TOperationsTableauDynamique* tableau = ATypeInfo->OperationsTableau;
+        int64_t longueur = tableau->Longueur(AValeur);
+        if (longueur > std::numeric_limits<int32_t>::max())
+            return EchecEcriture();
+        int32_t total = WriteLongInt(int32_t(longueur));
+        for (int64_t i = 0; i < longueur; ++i)
+            total = Cumuler(total, Write(tableau->ElementConst(AValeur, i), element));
+        return total;
+    }
+    default:
+        return TCustomFormateur::Write(AValeur, ATypeInfo);
+    }
+}
+
+int32_t TBinaryFormatter::Read(void* AValeur, const TTypeInfo* ATypeInfo)
+{
+    switch (ATypeInfo->Kind) {
+    case TTypeKind::tkEnumeration: {
+        uint32_t ordinal = 0;
+        int32_t resultat = ReadLongWord(ordinal);
+        if (resultat > 0) {
+            if (HorsBornes(ordinal, ATypeInfo))
+                throw ERangeError(SysUtils_RS_ErreurLectureFlux());
+            EcrireOrdinal(AValeur, ATypeInfo->OrdType, ordinal);
+        }
+        return resultat;
+    }
+    case TTypeKind::tkSet: {
+        // Read aside and checked, so that the variable never holds bits outside its bounds.
+        TImageEnsemble image(ATypeInfo);
+        uint8_t octets[32] = {};
+        int32_t resultat = ReadBuffer(octets, image.Taille);
+        if (resultat > 0) {
+            if (image.BitsHorsBornes(octets))
+                throw ERangeError(SysUtils_RS_ErreurLectureFlux());
+            std::memcpy(AValeur, octets, size_t(image.Taille));
+        }
+        return resultat;
+    }
+    case TTypeKind::tkDynArray: {
+        const TTypeInfo* element = ATypeInfo->TypeElement;
+        if (element == nullptr)
+            throw Exception(BinaryFormatter_RS_TypeElementsInconnu_S().arg(ATypeInfo->Nom));
+        int32_t longueur = 0;
+        int32_t total = ReadLongInt(longueur);
+        if (total < 0)
+            return total; // the count is unknown: the array is left as it was
+        // Every element takes at least one byte: a count beyond what remains is a short read.
+        if (longueur < 0 || longueur > GetFlux()->Restant())
+            return EchecLecture();
+        const TOperationsTableauDynamique* tableau = ATypeInfo->OperationsTableau;
+        tableau->Redimensionner(AValeur, longueur);
+        for (int32_t i = 0; i < longueur; ++i)
+            total = Cumuler(total, Read(tableau->Element(AValeur, i), element));
+        return total;
+    }
+    default:
+        return TCustomFormateur::Read(AValeur, ATypeInfo);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBinaryFormatterWithSize
+
+TBinaryFormatterWithSize::TBinaryFormatterWithSize(const TEncoding* AEncodage, TStream* AFlux, bool ALibererFlux)
+    : TBinaryFormatter(AEncodage, AFlux, ALibererFlux)
+{
+    DesactiverElementsAutomatiques();
+}
+
+TBinaryFormatterWithSize::~TBinaryFormatterWithSize() = default;
+
+Ref<IFormatter> TBinaryFormatterWithSize::CreerBinaryFormatterWithSize(const TEncoding* AEncodage, TStream* AFlux, bool ALibererFlux)
+{
+    auto* formateur = Creer<TBinaryFormatterWithSize>(AEncodage, AFlux, ALibererFlux);
+    Ref<IFormatter> resultat(static_cast<IFormatter*>(formateur));
+    formateur->LibererQuandInutilise();
+    return resultat;
+}
+
+TStream* TBinaryFormatterWithSize::GetFlux()
+{
+    if (FProfondeur == 0)
+        return TBinaryFormatter::GetFlux();
+    return FTampons[size_t(FProfondeur - 1)].get();
+}
+
+TMemoryStream* TBinaryFormatterWithSize::GetFluxElement()
+{
+    if (FTampons.size() == size_t(FProfondeur)) {
+        FTampons.emplace_back(Creer<TMemoryStream>());
+    } else {
+        // Emptied but kept: its memory serves the next element at this depth.
+        FTampons[size_t(FProfondeur)]->SetSize(0);
+    }
+    return FTampons[size_t(FProfondeur)].get();
+}
+
+int32_t TBinaryFormatterWithSize::WriteBuffer(const void* ABuffer, int32_t ACount)
+{
+    if (EcrireOctets(&ACount, 4) < 0)
+        return -1;
+    if (EcrireOctets(ABuffer, ACount) < 0)
+        return -1;
+    return 4 + ACount;
+}
+
+int32_t TBinaryFormatterWithSize::ReadBuffer(void* ABuffer, int32_t ACount)
+{
+    int32_t stockee = 0;
+    if (LireOctets(&stockee, 4) < 0)
+        return -1;
+    if (stockee == ACount) {
+        if (LireOctets(ABuffer, ACount) < 0)
+            return -1;
+        return 4 + ACount;
+    }
+    if (GetAvecException())
+        throw EReadError();
+    // The stored value is skipped so that the next one can still be read.
+    TStream* flux = GetFlux();
+    flux->Seek(std::clamp<int64_t>(stockee, 0, flux->Restant()), TSeekOrigin::soCurrent);
+    return -1;
+}
+
+int32_t TBinaryFormatterWithSize::EcrireDebutElement(const QString&)
+{
+    GetFluxElement();
+    ++FProfondeur;
+    return 0;
+}
+
+int32_t TBinaryFormatterWithSize::EcrireFinElement()
+{
+    if (FProfondeur == 0)
+        return -1;
+    TMemoryStream* tampon = FTampons[size_t(FProfondeur - 1)].get();
+    --FProfondeur;
+    return WriteFlux(tampon);
+}
+
+int32_t TBinaryFormatterWithSize::LireDebutElement(const QString&)
+{
+    if (FProfondeur >= ProfondeurElementsMaximale)
+        return EchecLecture();
+    TMemoryStream* tampon = GetFluxElement();
+    int32_t resultat = ReadFlux(tampon);
+    tampon->SetPosition(0);
+    if (resultat != -1)
+        ++FProfondeur;
+    return resultat;
+}
+
+int32_t TBinaryFormatterWithSize::LireFinElement()
+{
+    if (FProfondeur == 0)
+        return -1;
+    --FProfondeur;
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "serialisation/FluxSerialisable.h"
+
+#include "serialisation/BinaryFormatter.h"
+
+HRESULT TFluxSerialisable::QueryInterface(const TGUID& AIID, void** AObjet)
+{
+    void* sortie = nullptr;
+    bool trouve = orv_detail::TrouverInterface<TFluxSerialisable, IFSTout, IAvecMetaInfoClasse>(this, AIID, sortie);
+    if (!trouve && AIID == IInterface::IID) {
+        sortie = GetIInterface();
+        trouve = true;
+    }
+    *AObjet = trouve ? sortie : nullptr;
+    return trouve ? S_OK : E_NOINTERFACE;
+}
+
+void TFluxSerialisable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+{
+    int64_t position = GetPosition();
+    Ref<IBinaryFormatter> binaire = As<IBinaryFormatter>(AFormateur);
+    try {
+        binaire->WriteFlux(this);
+    } catch (...) {
+        SetPosition(position);
+        throw;
+    }
+    SetPosition(position);
+    binaire->WriteInt64(position);
+}
+
+void TFluxSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+{
+    Ref<IBinaryFormatter> binaire = As<IBinaryFormatter>(AFormateur);
+    binaire->ReadFlux(this);
+    int64_t position = 0;
+    if (binaire->ReadInt64(position) < 0)
+        return;
+    // A position outside the content would let a later write grow the stream without bound.
+    if (position < 0 || position > GetSize())
+        throw EReadError();
+    SetPosition(position);
+}
+
+void TFluxSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
+{
+    Ref<TInstanciateurFluxSerialisable> instanciateur = CreerRef<TInstanciateurFluxSerialisable>(AClasse);
+    AMetaInfo->AjouterExtension(IInstanciateur::IID, instanciateur.get());
+}
+
+Ref<IMetaInfoClasse> TFluxSerialisable::DeclarerMetaInfoClasse(TClass AClasse)
+{
+    return MetaInfoClasseDeclaree(AClasse);
+}
+
+void TFluxSerialisable::GetMetaInfoClasse(Ref<IMetaInfoClasse>& AMetaInfo)
+{
+    AMetaInfo = MetaInfoClasseDeclaree(*this);
+}
+
+TObject* TInstanciateurFluxSerialisable::Instancier()
+{
+    auto fabrique = FClasse->Fabrique<TFluxSerialisable::ConstructeurVirtuel>();
+    if (fabrique == nullptr)
+        throw Exception(Serialisation_RS_ClasseNonInstanciable_S().arg(FClasse->Nom));
+    return fabrique();
+}

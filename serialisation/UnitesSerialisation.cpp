@@ -1,0 +1,31 @@
+#include "foundation/MetaInfo.h"
+#include "platform/Unites.h"
+#include "serialisation/FluxSerialisable.h"
+#include "serialisation/Serialisation.h"
+
+namespace {
+TypeUnite GUnites[] = {
+    // The scope interfaces and the instantiator of serialisable objects are known by name.
+    {"Serialisation",
+     [] {
+         TSingletonMetaInfo::GetMetaInfo(IFSTout::IID, QStringLiteral("IFSTout"));
+         TSingletonMetaInfo::GetMetaInfo(IFSPourTrace::IID, QStringLiteral("IFSPourTrace"));
+         TSingletonMetaInfo::GetMetaInfo(IFSElements::IID, QStringLiteral("IFSElements"));
+         TSingletonMetaInfo::GetMetaInfo(IFSFichierCommandes::IID, QStringLiteral("IFSFichierCommandes"));
+         TSingletonMetaInfo::GetMetaInfo(IFSModeRequete::IID, QStringLiteral("IFSModeRequete"));
+         TSingletonMetaInfo::GetMetaInfo(IFSModeReponse::IID, QStringLiteral("IFSModeReponse"));
+         TSingletonMetaInfo::GetMetaInfo(IID_IFSJustePourTailleMemoire, QStringLiteral("IFSJustePourTailleMemoire"));
+         TSingletonMetaInfo::GetMetaInfo(IInstanciateurObjetSerialisable::IID,
+                                         QStringLiteral("IInstanciateurObjetSerialisable"));
+     },
+     nullptr},
+    // Readers know serialisable streams by name from the start.
+    {"FluxSerialisable", [] { TFluxSerialisable::DeclarerMetaInfoClasse(TFluxSerialisable::Classe()); }, nullptr},
+};
+}
+
+const TableUnites& TableUnites_serialisation()
+{
+    static const TableUnites table{"serialisation", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
+    return table;
+}
