@@ -19,5 +19,5 @@ public:
 class TAssociationClasseClasse : public TAssociationClasseClasse_BASE
 {
 public:
-    TAssociationClasseClasse() : TAssociationClasseClasse_BASE(&typeid(TObject), true, false, false) {}
+    TAssociationClasseClasse() : TAssociationClasseClasse_BASE(TObject::Classe(), true, false, false) {}
 };

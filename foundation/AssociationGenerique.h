@@ -11,12 +11,10 @@
 #include "foundation/ObjetInterfacable.h"
 
 #include <cstdint>
-#include <typeinfo>
 #include <vector>
 
-// A class reference. The code base has no class descriptors yet: the C++ type information
-// stands in for them until it does, and this is the one line to change then.
-using TypeReferenceClasse = const std::type_info*;
+// A class reference.
+using TypeReferenceClasse = TClass;
 using TraitsReferenceClasse = TraitsListeReference<TypeReferenceClasse, false>;
 
 template <class K, class V, class TTraitsCle, class TTraitsValeur>

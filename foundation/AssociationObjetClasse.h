@@ -20,5 +20,5 @@ public:
 class TAssociationObjetClasse : public TAssociationObjetClasse_BASE
 {
 public:
-    TAssociationObjetClasse() : TAssociationObjetClasse_BASE(&typeid(TObject), true, false, false) {}
+    TAssociationObjetClasse() : TAssociationObjetClasse_BASE(TObject::Classe(), true, false, false) {}
 };

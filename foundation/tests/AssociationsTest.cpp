@@ -4,6 +4,8 @@
 #include "foundation/AssociationStringCardinal.h"
 #include "foundation/AssociationStringObject.h"
 
+#include "platform/stream/Stream.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,12 +197,12 @@ TEST_F(Associations, StringKeysAreOrdinalAndCaseSensitive)
 TEST_F(Associations, ReferencesCompareByTheirWholeValue)
 {
     auto classes = Nouvelle<TAssociationClasseClasse>();
-    EXPECT_EQ(classes->GetValeur(&typeid(int)), &typeid(TObject));
-    classes->SetValeur(&typeid(int), &typeid(double));
-    classes->SetValeur(&typeid(TAssociationClasseClasse), &typeid(TObjetInterfacable));
-    EXPECT_EQ(classes->GetValeur(&typeid(int)), &typeid(double));
-    classes->SetValeur(&typeid(int), &typeid(TObject)); // the default: removed
-    EXPECT_FALSE(classes->Existe(&typeid(int)));
+    EXPECT_EQ(classes->GetValeur(TStream::Classe()), TObject::Classe());
+    classes->SetValeur(TStream::Classe(), TMemoryStream::Classe());
+    classes->SetValeur(Exception::Classe(), TObjetInterfacable::Classe());
+    EXPECT_EQ(classes->GetValeur(TStream::Classe()), TMemoryStream::Classe());
+    classes->SetValeur(TStream::Classe(), TObject::Classe()); // the default: removed
+    EXPECT_FALSE(classes->Existe(TStream::Classe()));
     EXPECT_EQ(classes->NombreCles(), 1);
 
     if constexpr (sizeof(void*) == 8) {
@@ -210,13 +212,13 @@ TEST_F(Associations, ReferencesCompareByTheirWholeValue)
         auto* bas = reinterpret_cast<TObject*>(uintptr_t(0x10));
         auto* negatif = reinterpret_cast<TObject*>(~uintptr_t(0xF));
         auto objets = Nouvelle<TAssociationObjetClasse>();
-        objets->SetValeur(haut2, &typeid(int));
-        objets->SetValeur(haut1, &typeid(double));
-        objets->SetValeur(bas, &typeid(float));
-        objets->SetValeur(negatif, &typeid(char));
+        objets->SetValeur(haut2, TStream::Classe());
+        objets->SetValeur(haut1, TMemoryStream::Classe());
+        objets->SetValeur(bas, EReadError::Classe());
+        objets->SetValeur(negatif, EConvertError::Classe());
         EXPECT_EQ(objets->NombreCles(), 4);
-        EXPECT_EQ(objets->GetValeur(haut1), &typeid(double));
-        EXPECT_EQ(objets->GetValeur(haut2), &typeid(int));
+        EXPECT_EQ(objets->GetValeur(haut1), TMemoryStream::Classe());
+        EXPECT_EQ(objets->GetValeur(haut2), TStream::Classe());
         EXPECT_EQ(Cles(*objets), (std::vector<TObject*>{negatif, bas, haut1, haut2})); // signed order
     }
 }
