@@ -98,57 +98,41 @@ QByteArray Chemin(const QString& AFileName)
 } // namespace
 
 
-int32_t THandleStream::Read(void* ABuffer, int32_t ACount)
+namespace {
+// Moves ACount bytes at APosition with pread or pwrite, resuming after interruptions and short
+// transfers; answers the bytes moved.
+template <class TOctet, class TAppel>
+int32_t Transferer(TOctet* AOctets, int32_t ACount, int64_t& APosition, TAppel AAppel)
 {
-    if (ACount <= 0)
-        return 0;
     int32_t total = 0;
-    auto* octets = static_cast<uint8_t*>(ABuffer);
     while (total < ACount) {
-        ssize_t n = ::pread(FHandle, octets + total, size_t(ACount - total), FPosition);
+        ssize_t n = AAppel(AOctets + total, size_t(ACount - total), off_t(APosition));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         total += int32_t(n);
-        FPosition += n;
+        APosition += n;
     }
     return total;
+}
+}
+
+int32_t THandleStream::Read(void* ABuffer, int32_t ACount)
+{
+    return Transferer(static_cast<uint8_t*>(ABuffer), ACount, FPosition,
+                      [this](uint8_t* p, size_t n, off_t pos) { return ::pread(FHandle, p, n, pos); });
 }
 
 int32_t THandleStream::Write(const void* ABuffer, int32_t ACount)
 {
-    if (ACount <= 0)
-        return 0;
-    int32_t total = 0;
-    auto* octets = static_cast<const uint8_t*>(ABuffer);
-    while (total < ACount) {
-        ssize_t n = ::pwrite(FHandle, octets + total, size_t(ACount - total), FPosition);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        total += int32_t(n);
-        FPosition += n;
-    }
-    return total;
+    return Transferer(static_cast<const uint8_t*>(ABuffer), ACount, FPosition,
+                      [this](const uint8_t* p, size_t n, off_t pos) { return ::pwrite(FHandle, p, n, pos); });
 }
 
 int64_t THandleStream::Seek(int64_t AOffset, TSeekOrigin AOrigin)
 {
-    switch (AOrigin) {
-    case TSeekOrigin::soBeginning:
-        FPosition = AOffset;
-        break;
-    case TSeekOrigin::soCurrent:
-        FPosition += AOffset;
-        break;
-    case TSeekOrigin::soEnd:
-        FPosition = GetSize() + AOffset;
-        break;
-    }
-    if (FPosition < 0)
-        FPosition = 0;
+    FPosition = PositionApresSeek(FPosition, AOrigin == TSeekOrigin::soEnd ? GetSize() : 0, AOffset, AOrigin);
     return FPosition;
 }
 

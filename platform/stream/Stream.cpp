@@ -50,6 +50,22 @@ void TStream::WriteBuffer(const void* ABuffer, int64_t ACount)
     }
 }
 
+int64_t TStream::PositionApresSeek(int64_t APosition, int64_t ATaille, int64_t AOffset, TSeekOrigin AOrigin)
+{
+    switch (AOrigin) {
+    case TSeekOrigin::soBeginning:
+        APosition = AOffset;
+        break;
+    case TSeekOrigin::soCurrent:
+        APosition += AOffset;
+        break;
+    case TSeekOrigin::soEnd:
+        APosition = ATaille + AOffset;
+        break;
+    }
+    return APosition < 0 ? 0 : APosition;
+}
+
 int64_t TStream::CopyFrom(TStream& ASource, int64_t ACount)
 {
     if (ACount == 0) {
@@ -103,21 +119,7 @@ int32_t TMemoryStream::Write(const void* ABuffer, int32_t ACount)
 
 int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin)
 {
-    switch (AOrigin) {
-    case TSeekOrigin::soBeginning:
-        FPosition = AOffset;
-        break;
-    case TSeekOrigin::soCurrent:
-        FPosition += AOffset;
-        break;
-    case TSeekOrigin::soEnd:
-        FPosition = int64_t(FDonnees.size()) + AOffset;
-        break;
-    }
-    // A position before the start is refused; one past the end is allowed (a write there
-    // extends the stream, as with a file).
-    if (FPosition < 0)
-        FPosition = 0;
+    FPosition = PositionApresSeek(FPosition, int64_t(FDonnees.size()), AOffset, AOrigin);
     return FPosition;
 }
 

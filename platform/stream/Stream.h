@@ -39,6 +39,10 @@ public:
     void WriteBuffer(const void* ABuffer, int64_t ACount);
     void WriteBuffer(const QByteArray& AOctets) { WriteBuffer(AOctets.constData(), AOctets.size()); }
 
+    // The position a seek leads to from APosition in a stream of ATaille bytes: never before
+    // the start; past the end is allowed (a write there extends the stream, as with a file).
+    static int64_t PositionApresSeek(int64_t APosition, int64_t ATaille, int64_t AOffset, TSeekOrigin AOrigin);
+
     // Copies ACount bytes from ASource's position (0: the whole of ASource from its start).
     // Answers the number of bytes copied; a short source raises EReadError.
     int64_t CopyFrom(TStream& ASource, int64_t ACount);
