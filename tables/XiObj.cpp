@@ -1,0 +1,536 @@
+#include "tables/XiObj.h"
+
+#include "foundation/OptionsLibrairies.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- hooks -------------------------------------------------------------------------------
+
+bool THookXi::AccepterCreation(uint32_t, const void*)
+{
+    return true;
+}
+void THookXi::SurCreation(uint32_t) {}
+bool THookXi::AccepterModification(uint32_t, const void*, const void*)
+{
+    return true;
+}
+void THookXi::SurModification(uint32_t) {}
+bool THookXi::AccepterSuppression(uint32_t, const void*)
+{
+    return true;
+}
+void THookXi::SurSuppression(uint32_t) {}
+void THookXi::SurVidage() {}
+
+// ---- exception ---------------------------------------------------------------------------
+
+namespace {
+QString MessageArticleInexistant(const TCustomXi* AXi)
+{
+    QString message = XiObj_RS_ArticleInexistant();
+    if (OptionsLibrairies.debug && AXi)
+        message = AXi->ClassName() + u' ' + message;
+    return message;
+}
+}
+
+EExceptionArticleInexistant::EExceptionArticleInexistant(const TCustomXi* AXi, uint32_t ANumero)
+    : Exception(MessageArticleInexistant(AXi)), FXi(AXi), FNumero(ANumero)
+{
+}
+
+// ---- construction ------------------------------------------------------------------------
+
+TCustomXi::TCustomXi(const TypeDescriptionArticle& ADescription) : TObjetInterfacable(false), FDescription(ADescription)
+{
+    FAllocateurBackups = new TAllocateurRawObjects(*FDescription.ClasseArticle, 5, false);
+    FAllocateurArticles = new TAllocateurRawObjects(*FDescription.ClasseArticle, 10, false);
+    FAllocateurTampons = new TAllocateurParBloc(FDescription.TailleEnregistrement, 1);
+    FArticles = new TListeArticlesXi();
+    FNumerosLibres = new TEnsemble_Transactionnel();
+    FArticleVide = static_cast<TArticleXi_*>(FDescription.ClasseArticle->Initialiser(
+        ::operator new(size_t(FDescription.ClasseArticle->TailleInstance), std::align_val_t(alignof(std::max_align_t)))));
+}
+
+TCustomXi::TCustomXi(TypeClone, const TCustomXi& AOriginal)
+    : TObjetInterfacable(false), FDescription(AOriginal.FDescription), FEstClone(true)
+{
+}
+
+TCustomXi* TCustomXi::CreerClone() const
+{
+    return new TCustomXi(TypeClone{}, *this);
+}
+
+TCustomXi::~TCustomXi()
+{
+    if (FEstClone)
+        return;
+    // Every open level is undone, so that the articles it holds back are released.
+    try {
+        FNbTransactionsEnAttente = 0;
+        while (FInfosTransaction)
+            Rollback();
+    } catch (...) {
+    }
+    for (auto it = FHooks.rbegin(); it != FHooks.rend(); ++it)
+        TObject::Free(*it);
+    FHooks.clear();
+    delete FNumerosLibres;
+    delete FArticles;
+    // The allocators release what the records still hold.
+    delete FAllocateurBackups;
+    delete FAllocateurArticles;
+    delete FAllocateurTampons;
+    if (FArticleVide) {
+        FDescription.ClasseArticle->Finaliser(FArticleVide);
+        ::operator delete(FArticleVide, std::align_val_t(alignof(std::max_align_t)));
+    }
+}
+
+void TCustomXi::AffecterEtat(const TCustomXi& AAutre)
+{
+    FInfosTransaction = AAutre.FInfosTransaction;
+    FAllocateurBackups = AAutre.FAllocateurBackups;
+    FAllocateurArticles = AAutre.FAllocateurArticles;
+    FDescription = AAutre.FDescription;
+    FNbTransactionsEnAttente = AAutre.FNbTransactionsEnAttente;
+    FNombreArticles = AAutre.FNombreArticles;
+}
+
+// ---- look-ups ----------------------------------------------------------------------------
+
+bool TCustomXi::Existe(uint32_t ANumero) const
+{
+    if (ANumero == 0 || ANumero > NumeroMaximum())
+        return false;
+    return FNumerosLibres->Count() == 0 || FArticles->GetVal(int32_t(ANumero - 1)) != nullptr;
+}
+
+TArticleXi_* TCustomXi::GetArticleXi(uint32_t ANumero, int AMode) const
+{
+    if (ANumero != 0 && ANumero <= NumeroMaximum()) {
+        if (TArticleXi_* article = FArticles->GetVal(int32_t(ANumero - 1)))
+            return article;
+    }
+    switch (AMode) {
+    case ModeArticle_Nil:
+        return nullptr;
+    case ModeArticle_Exception:
+        throw EExceptionArticleInexistant(this, ANumero);
+    default:
+        return FArticleVide;
+    }
+}
+
+bool TCustomXi::LireArticle(uint32_t ANumero, void* ATampon) const
+{
+    TArticleXi_* article = GetArticleXi(ANumero, ModeArticle_Defaut);
+    FDescription.Copier(AdresseContenu(article), ATampon);
+    return article != FArticleVide;
+}
+
+void TCustomXi::VerifierArticleExiste(uint32_t ANumero, bool AZeroAutorise) const
+{
+    if (ANumero == 0 && AZeroAutorise)
+        return;
+    if (!Existe(ANumero))
+        throw EExceptionArticleInexistant(this, ANumero);
+}
+
+TCardinalDynArray TCustomXi::ListeNumeros() const
+{
+    TCardinalDynArray numeros(FNombreArticles);
+    int32_t n = 0;
+    const uint32_t maximum = NumeroMaximum();
+    for (uint32_t numero = 1; numero <= maximum; ++numero)
+        if (FArticles->GetVal(int32_t(numero - 1)) != nullptr)
+            numeros.DonneesPrivees()[n++] = numero;
+    return numeros;
+}
+
+std::vector<THookXi*> TCustomXi::HooksRefusantCreation(const void* AEnregistrement) const
+{
+    uint32_t numero = FNumerosLibres->Count() > 0 ? FNumerosLibres->GetVal(0) : uint32_t(FNombreArticles) + 1;
+    std::vector<THookXi*> refus;
+    for (THookXi* hook : FHooks)
+        if (!hook->AccepterCreation(numero, AEnregistrement))
+            refus.push_back(hook);
+    return refus;
+}
+
+void TCustomXi::AjouterHook(THookXi* AHook)
+{
+    FHooks.push_back(AHook);
+}
+
+void TCustomXi::RetirerHook(THookXi* AHook)
+{
+    FHooks.erase(std::remove(FHooks.begin(), FHooks.end(), AHook), FHooks.end());
+}
+
+void* TCustomXi::AllouerTampon(bool AZero)
+{
+    void* tampon = FAllocateurTampons->Allouer();
+    if (AZero)
+        std::memset(tampon, 0, size_t(FDescription.TailleEnregistrement));
+    return tampon;
+}
+
+void TCustomXi::LibererTampon(void* ATampon, bool AReinitialiser)
+{
+    if (AReinitialiser)
+        FDescription.Reinitialiser(ATampon);
+    FAllocateurTampons->Restituer(ATampon);
+}
+
+// ---- changes -----------------------------------------------------------------------------
+
+TArticleXi_* TCustomXi::AllouerArticle(uint32_t ANumero, const void* AEnregistrement)
+{
+    auto* article = static_cast<TArticleXi_*>(FAllocateurArticles->AllouerObjet());
+    if (FInfosTransaction) {
+        article->FMarqueTransaction = FInfosTransaction->FMarque + 1;
+        FInfosTransaction->FCrees.Append(article);
+    } else {
+        article->FMarqueTransaction = -2;
+    }
+    article->FNumero = ANumero;
+    FDescription.Copier(AEnregistrement, AdresseContenu(article));
+    if (int32_t(ANumero - 1) < FArticles->Count())
+        FArticles->Echanger(int32_t(ANumero - 1), article);
+    else
+        FArticles->InsererA(FArticles->Count(), article);
+    return article;
+}
+
+uint32_t TCustomXi::Creer(const void* AEnregistrement)
+{
+    FHookRefus = nullptr;
+    uint32_t numero = FNumerosLibres->Count() > 0 ? FNumerosLibres->GetVal(0) : uint32_t(FNombreArticles) + 1;
+    for (THookXi* hook : FHooks) {
+        if (!hook->AccepterCreation(numero, AEnregistrement)) {
+            FHookRefus = hook;
+            FDernierEtat = EtatXi_CreationRefusee;
+            return 0;
+        }
+    }
+    ConcretiserSiNecessaire();
+    if (FNumerosLibres->Count() > 0)
+        FNumerosLibres->Delete(0);
+    AllouerArticle(numero, AEnregistrement);
+    ++FNombreArticles;
+    for (THookXi* hook : FHooks)
+        hook->SurCreation(numero);
+    FDernierEtat = EtatXi_Cree;
+    return numero;
+}
+
+void TCustomXi::SauverEtEcrire(TArticleXi_* AArticle, const void* AEnregistrement)
+{
+    if (FInfosTransaction) {
+        const int32_t marque = FInfosTransaction->FMarque;
+        if (AArticle->FMarqueTransaction != marque + 1 && AArticle->FMarqueTransaction != marque + 2) {
+            auto* copie = static_cast<TArticleXi_*>(FAllocateurBackups->AllouerObjet());
+            FDescription.Copier(AdresseContenu(AArticle), AdresseContenu(copie));
+            copie->FArticleSauvegarde = AArticle;
+            copie->FMarqueTransaction = AArticle->FMarqueTransaction;
+            FInfosTransaction->FSauvegardes.Append(copie);
+            AArticle->FMarqueTransaction = marque + 2;
+        }
+    }
+    FDescription.Copier(AEnregistrement, AdresseContenu(AArticle));
+}
+
+bool TCustomXi::Modifier(uint32_t ANumero, const void* AEnregistrement)
+{
+    FHookRefus = nullptr;
+    TArticleXi_* article = GetArticleXi(ANumero, ModeArticle_Nil);
+    if (!article) {
+        FDernierEtat = EtatXi_ModificationArticleInexistant;
+        return false;
+    }
+    for (THookXi* hook : FHooks) {
+        if (!hook->AccepterModification(ANumero, AdresseContenu(article), AEnregistrement)) {
+            FHookRefus = hook;
+            FDernierEtat = EtatXi_ModificationRefusee;
+            return false;
+        }
+    }
+    ConcretiserSiNecessaire();
+    SauverEtEcrire(article, AEnregistrement);
+    for (THookXi* hook : FHooks)
+        hook->SurModification(ANumero);
+    FDernierEtat = EtatXi_ModifieOuSupprime;
+    return true;
+}
+
+bool TCustomXi::Supprimer(uint32_t ANumero)
+{
+    FHookRefus = nullptr;
+    TArticleXi_* article = GetArticleXi(ANumero, ModeArticle_Nil);
+    if (!article) {
+        FDernierEtat = EtatXi_SuppressionNonFaite;
+        return false;
+    }
+    for (THookXi* hook : FHooks) {
+        if (!hook->AccepterSuppression(ANumero, AdresseContenu(article))) {
+            FHookRefus = hook;
+            FDernierEtat = EtatXi_SuppressionNonFaite;
+            return false;
+        }
+    }
+    ConcretiserSiNecessaire();
+    const uint32_t plusHaut = NumeroMaximum();
+    if (ANumero < plusHaut) {
+        FNumerosLibres->Add(ANumero);
+    } else {
+        // The numbering shrinks back to the new highest live number: the free numbers just
+        // below the deleted one go.
+        uint32_t sommet = plusHaut - 1;
+        while (FNumerosLibres->Count() > 0 && FNumerosLibres->GetVal(FNumerosLibres->Count() - 1) == sommet) {
+            FNumerosLibres->Delete(FNumerosLibres->Count() - 1);
+            --sommet;
+        }
+    }
+    FArticles->Echanger(int32_t(ANumero - 1), nullptr);
+    LibererArticle(article);
+    for (THookXi* hook : FHooks)
+        hook->SurSuppression(ANumero);
+    --FNombreArticles;
+    FDernierEtat = EtatXi_ModifieOuSupprime;
+    return true;
+}
+
+void TCustomXi::LibererArticle(TArticleXi_* AArticle)
+{
+    LibererArticleDepuis(FInfosTransaction, AArticle);
+}
+
+void TCustomXi::LibererArticleDepuis(TInfosTransaction* ANiveau, TArticleXi_* AArticle)
+{
+    if (!ANiveau) {
+        DetruireArticle(AArticle);
+        return;
+    }
+    if (AArticle->FMarqueTransaction == ANiveau->FMarque + 1) {
+        int32_t position = ANiveau->FCrees.IndexOf(AArticle);
+        if (position >= 0)
+            ANiveau->FCrees.Delete(position);
+        DetruireArticle(AArticle);
+        return;
+    }
+    ANiveau->FSupprimes.Append(AArticle);
+}
+
+void TCustomXi::InitialiserContenu(void*) {}
+
+bool TCustomXi::ModificationAutorisee(uint32_t)
+{
+    return true;
+}
+
+bool TCustomXi::SuppressionAutorisee(uint32_t)
+{
+    return true;
+}
+
+void TCustomXi::Vider()
+{
+    ConcretiserSiNecessaire();
+    for (THookXi* hook : FHooks)
+        hook->SurVidage();
+    if (EnTransaction()) {
+        const uint32_t maximum = NumeroMaximum();
+        for (uint32_t numero = 1; numero <= maximum; ++numero)
+            if (TArticleXi_* article = FArticles->GetVal(int32_t(numero - 1)))
+                LibererArticle(article);
+    } else {
+        FAllocateurArticles->Clear();
+    }
+    FNumerosLibres->Clear();
+    FArticles->Clear();
+    FNombreArticles = 0;
+}
+
+// ---- transactions ------------------------------------------------------------------------
+
+TCustomXi* TCustomXi::InitTransaction()
+{
+    ++FNbTransactionsEnAttente;
+    return this;
+}
+
+TInfosTransaction* TCustomXi::NiveauEnglobant(const TInfosTransaction* ANiveau)
+{
+    return ANiveau->FXiSauvegarde->FInfosTransaction;
+}
+
+void TCustomXi::ConcretiserTransaction()
+{
+    --FNbTransactionsEnAttente;
+    TCustomXi* clone = CreerClone();
+    clone->AffecterEtat(*this);
+    auto* niveau = new TInfosTransaction();
+    niveau->FXiSauvegarde = clone;
+    niveau->FMarque = FInfosTransaction ? FInfosTransaction->FMarque + 4 : 4;
+    niveau->FEtatsHooks.reserve(FHooks.size());
+    for (THookXi* hook : FHooks)
+        niveau->FEtatsHooks.push_back(hook->InitTransaction());
+    FNumerosLibres->InitTrans();
+    FArticles->InitTrans();
+    FInfosTransaction = niveau;
+    FNbTransactionsEnAttente = 0;
+}
+
+void TCustomXi::Commit()
+{
+    if (FNbTransactionsEnAttente > 0) {
+        --FNbTransactionsEnAttente;
+        return;
+    }
+    if (!FInfosTransaction)
+        throw EInvalidOperation(QStringLiteral("Aucune transaction ouverte sur la table"));
+    TInfosTransaction* niveau = FInfosTransaction;
+    TCustomXi* clone = niveau->FXiSauvegarde;
+    if (clone->FNbTransactionsEnAttente > 0) {
+        --clone->FNbTransactionsEnAttente;
+        return;
+    }
+    Valider(niveau);
+    FInfosTransaction = clone->FInfosTransaction;
+    FNumerosLibres->Commit();
+    FArticles->Commit();
+    for (size_t i = 0; i < FHooks.size() && i < niveau->FEtatsHooks.size(); ++i) {
+        FHooks[i]->Commit(niveau->FEtatsHooks[i]);
+        TObject::Free(niveau->FEtatsHooks[i]);
+    }
+    delete niveau;
+    delete clone;
+}
+
+void TCustomXi::Rollback()
+{
+    if (FNbTransactionsEnAttente > 0) {
+        --FNbTransactionsEnAttente;
+        return;
+    }
+    if (!FInfosTransaction)
+        throw EInvalidOperation(QStringLiteral("Aucune transaction ouverte sur la table"));
+    TInfosTransaction* niveau = FInfosTransaction;
+    TCustomXi* clone = niveau->FXiSauvegarde;
+    Annuler(niveau);
+    for (size_t i = 0; i < FHooks.size() && i < niveau->FEtatsHooks.size(); ++i) {
+        FHooks[i]->Rollback(niveau->FEtatsHooks[i]);
+        TObject::Free(niveau->FEtatsHooks[i]);
+    }
+    delete niveau;
+    FNumerosLibres->Rollback();
+    AffecterEtat(*clone);
+    FArticles->Rollback();
+    delete clone;
+}
+
+void TCustomXi::Valider(TInfosTransaction* ANiveau)
+{
+    TInfosTransaction* englobant = NiveauEnglobant(ANiveau);
+    for (TObject* objet : ANiveau->FSauvegardes) {
+        auto* copie = static_cast<TArticleXi_*>(objet);
+        TArticleXi_* article = copie->FArticleSauvegarde;
+        article->FMarqueTransaction = copie->FMarqueTransaction;
+        if (!englobant || article->FMarqueTransaction == englobant->FMarque + 1 ||
+            article->FMarqueTransaction == englobant->FMarque + 2) {
+            FAllocateurBackups->DetruireObjet(copie);
+        } else {
+            englobant->FSauvegardes.Append(copie);
+            article->FMarqueTransaction = englobant->FMarque + 2;
+        }
+    }
+    for (TObject* objet : ANiveau->FSupprimes)
+        LibererArticleDepuis(englobant, static_cast<TArticleXi_*>(objet));
+    for (TObject* objet : ANiveau->FCrees) {
+        auto* article = static_cast<TArticleXi_*>(objet);
+        if (englobant) {
+            article->FMarqueTransaction = englobant->FMarque + 1;
+            englobant->FCrees.Append(article);
+        } else {
+            article->FMarqueTransaction = -2;
+        }
+    }
+}
+
+void TCustomXi::Annuler(TInfosTransaction* ANiveau)
+{
+    for (TObject* objet : ANiveau->FSauvegardes) {
+        auto* copie = static_cast<TArticleXi_*>(objet);
+        TArticleXi_* article = copie->FArticleSauvegarde;
+        FDescription.Copier(AdresseContenu(copie), AdresseContenu(article));
+        article->FMarqueTransaction = copie->FMarqueTransaction;
+        FAllocateurBackups->DetruireObjet(copie);
+    }
+    for (TObject* objet : ANiveau->FCrees)
+        DetruireArticle(static_cast<TArticleXi_*>(objet));
+}
+
+// ---- number sets -------------------------------------------------------------------------
+
+TEnsembleNumerosArticles::TEnsembleNumerosArticles(TCustomXi* AXi)
+{
+    FHook = new TWrapperCollection(AXi, this);
+    AXi->AjouterHook(FHook);
+}
+
+TEnsembleNumerosArticles::~TEnsembleNumerosArticles()
+{
+    if (FHook) {
+        FHook->FDetruireCollection = false;
+        TWrapperCollection* hook = std::exchange(FHook, nullptr);
+        TObject::Free(hook);
+    }
+}
+
+TWrapperCollection::TWrapperCollection(TCustomXi* AXi, TCollection_Transactionnelle_Cardinal* ACollection)
+    : THookXi(AXi), FCollection(ACollection)
+{
+    FObjetAssocie = ACollection;
+}
+
+TWrapperCollection::~TWrapperCollection()
+{
+    if (FXi)
+        FXi->RetirerHook(this);
+    if (FDetruireCollection && FCollection) {
+        auto* ensemble = dynamic_cast<TEnsembleNumerosArticles*>(FCollection);
+        if (ensemble)
+            ensemble->FHook = nullptr;
+        delete std::exchange(FCollection, nullptr);
+    }
+}
+
+void TWrapperCollection::SurSuppression(uint32_t ANumero)
+{
+    FCollection->RetirerValeur(ANumero);
+}
+
+void TWrapperCollection::SurVidage()
+{
+    FCollection->Clear();
+}
+
+TObject* TWrapperCollection::InitTransaction()
+{
+    FCollection->InitTrans();
+    return nullptr;
+}
+
+void TWrapperCollection::Rollback(TObject*)
+{
+    FCollection->Rollback();
+}
+
+void TWrapperCollection::Commit(TObject*)
+{
+    FCollection->Commit();
+}

@@ -1,0 +1,260 @@
+#include "tables/XiObj.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace {
+
+struct TypeEssai
+{
+    int32_t Valeur = 0;
+    QString Nom;
+};
+BOOST_DESCRIBE_STRUCT(TypeEssai, (), (Valeur, Nom))
+
+class TXiEssai : public TCustomXi
+{
+public:
+    TXiEssai() : TCustomXi(TArticle<TypeEssai>::DecrireContenu()) {}
+
+    uint32_t Creer(int32_t AValeur, const QString& ANom = QString())
+    {
+        TypeEssai e{AValeur, ANom};
+        return TCustomXi::Creer(&e);
+    }
+    bool Modifier(uint32_t ANumero, int32_t AValeur)
+    {
+        TypeEssai e{AValeur, QStringLiteral("m%1").arg(AValeur)};
+        return TCustomXi::Modifier(ANumero, &e);
+    }
+    TypeEssai Lire(uint32_t ANumero) const
+    {
+        TypeEssai e;
+        LireArticle(ANumero, &e);
+        return e;
+    }
+    std::vector<uint32_t> Libres() const
+    {
+        std::vector<uint32_t> v;
+        for (int32_t i = 0; i < NumerosLibres().Count(); ++i)
+            v.push_back(NumerosLibres().GetVal(i));
+        return v;
+    }
+};
+
+// Refuses records whose value is negative; counts what it is told.
+class THookRefus : public THookXi
+{
+public:
+    using THookXi::THookXi;
+    bool AccepterCreation(uint32_t, const void* AEnregistrement) override
+    {
+        return static_cast<const TypeEssai*>(AEnregistrement)->Valeur >= 0;
+    }
+    TObject* InitTransaction() override { return nullptr; }
+    void Rollback(TObject*) override {}
+    void Commit(TObject*) override {}
+};
+
+} // namespace
+
+TEST(XiObj, NumbersAreReusedAndShrinkBack)
+{
+    TXiEssai xi;
+    EXPECT_EQ(xi.Creer(10), 1u);
+    EXPECT_EQ(xi.Creer(20), 2u);
+    EXPECT_EQ(xi.Creer(30), 3u);
+    EXPECT_TRUE(xi.Supprimer(2));
+    EXPECT_EQ(xi.Libres(), std::vector<uint32_t>{2});
+    EXPECT_EQ(xi.Creer(40), 2u);
+    EXPECT_EQ(xi.Lire(2).Valeur, 40);
+    // Deleting the highest with 2 free: the free numbers above the new highest go.
+    EXPECT_TRUE(xi.Supprimer(2));
+    EXPECT_TRUE(xi.Supprimer(3));
+    EXPECT_TRUE(xi.Libres().empty());
+    EXPECT_EQ(xi.NumeroMaximum(), 1u);
+    EXPECT_TRUE(xi.Supprimer(1));
+    EXPECT_EQ(xi.NombreArticles(), 0);
+    EXPECT_EQ(xi.Creer(50), 1u);
+}
+
+TEST(XiObj, LookupsAndStatusCodes)
+{
+    TXiEssai xi;
+    xi.Creer(1, QStringLiteral("un"));
+    xi.Creer(2);
+    xi.Creer(3);
+    xi.Supprimer(2);
+    EXPECT_FALSE(xi.Existe(0));
+    EXPECT_FALSE(xi.Existe(2));
+    EXPECT_TRUE(xi.Existe(3));
+    EXPECT_FALSE(xi.Existe(4));
+    EXPECT_EQ(xi.GetArticleXi(2, ModeArticle_Nil), nullptr);
+    TArticleXi_* vide = xi.GetArticleXi(2, ModeArticle_Defaut);
+    EXPECT_EQ(vide->FNumero, 0u);
+    TypeEssai lu{99, QStringLiteral("x")};
+    EXPECT_FALSE(xi.LireArticle(2, &lu));
+    EXPECT_EQ(lu.Valeur, 0);
+    EXPECT_TRUE(lu.Nom.isEmpty());
+    EXPECT_THROW(xi.GetArticleXi(2, ModeArticle_Exception), EExceptionArticleInexistant);
+    EXPECT_THROW(xi.VerifierArticleExiste(2, false), EExceptionArticleInexistant);
+    EXPECT_NO_THROW(xi.VerifierArticleExiste(0, true));
+    EXPECT_EQ(xi.ListeNumeros().Length(), 2);
+
+    EXPECT_FALSE(xi.Modifier(2, 5));
+    EXPECT_EQ(xi.DernierEtat(), EtatXi_ModificationArticleInexistant);
+    EXPECT_FALSE(xi.Supprimer(2));
+    EXPECT_EQ(xi.DernierEtat(), EtatXi_SuppressionNonFaite);
+    EXPECT_TRUE(xi.Modifier(1, 7));
+    EXPECT_EQ(xi.DernierEtat(), EtatXi_ModifieOuSupprime);
+
+    auto* hook = new THookRefus(&xi);
+    xi.AjouterHook(hook);
+    EXPECT_EQ(xi.Creer(-1), 0u);
+    EXPECT_EQ(xi.DernierEtat(), EtatXi_CreationRefusee);
+    EXPECT_EQ(xi.HookRefus(), hook);
+    EXPECT_EQ(xi.Libres(), std::vector<uint32_t>{2}); // unchanged
+    TypeEssai negatif{-5, {}};
+    EXPECT_EQ(xi.HooksRefusantCreation(&negatif), std::vector<THookXi*>{hook});
+    EXPECT_EQ(xi.Creer(4), 2u);
+    EXPECT_EQ(xi.HookRefus(), nullptr);
+}
+
+TEST(XiObj, PendingLevelsAndMaterialisation)
+{
+    TXiEssai xi;
+    for (int i = 0; i < 3; ++i)
+        xi.InitTransaction();
+    uint32_t n = xi.Creer(1);
+    xi.Commit();
+    xi.Commit();
+    xi.Commit();
+    EXPECT_FALSE(xi.EnTransaction());
+    EXPECT_TRUE(xi.Existe(n));
+
+    TXiEssai autre;
+    for (int i = 0; i < 3; ++i)
+        autre.InitTransaction();
+    autre.Creer(1);
+    autre.Rollback();
+    // The levels opened before the first change without changes are pending again.
+    EXPECT_EQ(autre.NombreArticles(), 0);
+    EXPECT_EQ(autre.NbTransactionsEnAttente(), 2);
+    autre.Commit();
+    autre.Commit();
+    EXPECT_FALSE(autre.EnTransaction());
+}
+
+TEST(XiObj, RollbackRestoresRecordsDeletionsAndEmptying)
+{
+    TXiEssai xi;
+    xi.Creer(1, QStringLiteral("un"));
+    xi.Creer(2, QStringLiteral("deux"));
+    xi.Creer(3, QStringLiteral("trois"));
+    xi.Supprimer(2);
+
+    xi.InitTransaction();
+    xi.Modifier(1, 10);
+    xi.Modifier(1, 11);
+    uint32_t nouveau = xi.Creer(4);
+    EXPECT_EQ(nouveau, 2u);
+    xi.Supprimer(nouveau); // created in the level: destroyed at once
+    xi.Supprimer(3);
+    xi.Rollback();
+    EXPECT_EQ(xi.Lire(1).Nom, QStringLiteral("un"));
+    EXPECT_EQ(xi.Lire(3).Nom, QStringLiteral("trois"));
+    EXPECT_EQ(xi.NombreArticles(), 2);
+    EXPECT_EQ(xi.Libres(), std::vector<uint32_t>{2});
+
+    xi.InitTransaction();
+    xi.Vider();
+    EXPECT_EQ(xi.NombreArticles(), 0);
+    xi.Rollback();
+    EXPECT_EQ(xi.NombreArticles(), 2);
+    EXPECT_EQ(xi.Lire(3).Valeur, 3);
+    EXPECT_EQ(xi.Libres(), std::vector<uint32_t>{2});
+}
+
+TEST(XiObj, NumberSetsFollowTheTable)
+{
+    TXiEssai xi;
+    for (int i = 1; i <= 4; ++i)
+        xi.Creer(i);
+    auto* ensemble = new TEnsembleNumerosArticles(&xi);
+    ensemble->Add(2);
+    ensemble->Add(3);
+    xi.InitTransaction();
+    xi.Supprimer(2);
+    EXPECT_FALSE(ensemble->Contains(2));
+    xi.Rollback();
+    EXPECT_TRUE(ensemble->Contains(2));
+    xi.Supprimer(3);
+    EXPECT_FALSE(ensemble->Contains(3));
+    delete ensemble; // unregisters its hook
+    EXPECT_TRUE(xi.Hooks().empty());
+    xi.Vider();
+}
+
+// A random walk of changes and nested transactions against a model kept level by level.
+TEST(XiObj, RandomChangesAgreeWithAModel)
+{
+    std::mt19937 aleatoire(20261213);
+    TXiEssai xi;
+    std::vector<std::map<uint32_t, int32_t>> modeles(1);
+    auto verifier = [&] {
+        const auto& modele = modeles.back();
+        ASSERT_EQ(xi.NombreArticles(), int32_t(modele.size()));
+        uint32_t plusHaut = modele.empty() ? 0 : modele.rbegin()->first;
+        std::vector<uint32_t> libresAttendus;
+        for (uint32_t n = 1; n < plusHaut; ++n)
+            if (!modele.count(n))
+                libresAttendus.push_back(n);
+        ASSERT_EQ(xi.Libres(), libresAttendus);
+        for (auto& [numero, valeur] : modele)
+            ASSERT_EQ(xi.Lire(numero).Valeur, valeur) << numero;
+    };
+    for (int pas = 0; pas < 4000; ++pas) {
+        int choix = int(aleatoire() % 100);
+        auto& modele = modeles.back();
+        if (choix < 35) {
+            int32_t v = int32_t(aleatoire() % 1000);
+            uint32_t n = xi.Creer(v);
+            ASSERT_NE(n, 0u);
+            ASSERT_FALSE(modele.count(n));
+            modele[n] = v;
+        } else if (choix < 55 && !modele.empty()) {
+            auto it = std::next(modele.begin(), long(aleatoire() % modele.size()));
+            int32_t v = int32_t(aleatoire() % 1000);
+            ASSERT_TRUE(xi.Modifier(it->first, v));
+            it->second = v;
+        } else if (choix < 80 && !modele.empty()) {
+            auto it = std::next(modele.begin(), long(aleatoire() % modele.size()));
+            ASSERT_TRUE(xi.Supprimer(it->first));
+            modele.erase(it);
+        } else if (choix < 88 && modeles.size() < 6) {
+            xi.InitTransaction();
+            modeles.push_back(modeles.back());
+        } else if (choix < 94 && modeles.size() > 1) {
+            xi.Commit();
+            auto fin = modeles.back();
+            modeles.pop_back();
+            modeles.back() = fin;
+        } else if (choix < 98 && modeles.size() > 1) {
+            xi.Rollback();
+            modeles.pop_back();
+        } else if (choix < 99) {
+            xi.Vider();
+            modeles.back().clear();
+        }
+        verifier();
+        if (HasFatalFailure())
+            FAIL() << "step " << pas;
+    }
+    while (modeles.size() > 1) {
+        xi.Rollback();
+        modeles.pop_back();
+    }
+    verifier();
+}
