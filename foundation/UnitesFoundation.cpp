@@ -1,4 +1,5 @@
 #include "foundation/ClasseFinalisable.h"
+#include "foundation/DisqueVolumeInformations.h"
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Stockage.h"
 #include "foundation/OptionsCommunProduits.h"
@@ -17,6 +18,7 @@ TypeUnite GUnites[] = {
     {"Stockage", InitialiserUniteStockage, FinaliserUniteStockage},
     {"OptionsLibrairies", &InitialiserOptionsLibrairies, nullptr},
     {"OptionsCommunProduits", &InitialiserOptionsCommunProduits, &FinaliserOptionsCommunProduits},
+    {"DisqueVolumeInformations", &InitialiserUniteDisqueVolumeInformations, &FinaliserUniteDisqueVolumeInformations},
 };
 }
 
