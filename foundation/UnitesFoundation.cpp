@@ -1,4 +1,5 @@
 #include "foundation/ClasseFinalisable.h"
+#include "foundation/DisqueVolumeInformations.h"
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Stockage.h"
 #include "foundation/OptionsCommunProduits.h"
@@ -19,6 +20,7 @@ TypeUnite GUnites[] = {
     {"OptionsLibrairies", &InitialiserOptionsLibrairies, nullptr},
     {"OptionsCommunProduits", &InitialiserOptionsCommunProduits, &FinaliserOptionsCommunProduits},
     {"TraceSimple", nullptr, [] { TTraceSimple::LibererTraces(); }},
+    {"DisqueVolumeInformations", &InitialiserUniteDisqueVolumeInformations, &FinaliserUniteDisqueVolumeInformations},
 };
 }
 

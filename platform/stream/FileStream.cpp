@@ -1,5 +1,6 @@
 #include "platform/stream/FileStream.h"
 
+#include "platform/Chemins.h"
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,11 +92,6 @@ bool AppliquerPartage(int AHandle, const TypePartage& p)
     return true;
 }
 
-QByteArray Chemin(const QString& AFileName)
-{
-    return QFile::encodeName(AFileName);
-}
-
 } // namespace
 
 
@@ -167,7 +164,7 @@ TFileStream::TFileStream(const QString& AFileName, uint16_t AMode) : THandleStre
     drapeaux |= creation || acces != fmOpenRead ? O_RDWR : O_RDONLY;
     if (creation)
         drapeaux |= O_CREAT;
-    int handle = ::open(Chemin(AFileName).constData(), drapeaux, 0666);
+    int handle = ::open(CheminSysteme(AFileName).constData(), drapeaux, 0666);
     if (handle < 0) {
         int code = errno;
         if (creation)
@@ -204,14 +201,29 @@ bool TFileStream::EstAccessible() const
 
 void SynchroniserDossier(const QString& ADossier)
 {
-    int handle = ::open(Chemin(ADossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int handle = ::open(CheminSysteme(ADossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return;
     ::fsync(handle);
     ::close(handle);
 }
 
-void RemplacerFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire)
+namespace {
+// Renames without replacing an existing file. File systems without that rename get a link
+// (which fails on an existing name too) and the removal of the old name.
+int RenommerSansRemplacer(const QByteArray& ASource, const QByteArray& ACible)
+{
+    if (::renameat2(AT_FDCWD, ASource.constData(), AT_FDCWD, ACible.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(ASource.constData(), ACible.constData()) != 0)
+        return errno;
+    ::unlink(ASource.constData());
+    return 0;
+}
+
+void EcrireFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire, bool ARemplacer)
 {
     QFileInfo info(AFileName);
     QString dossier = info.absolutePath();
@@ -223,13 +235,29 @@ void RemplacerFichierSurement(const QString& AFileName, const std::function<void
             AEcrire(flux);
             flux.Flush();
         }
-        if (::rename(Chemin(temporaire).constData(), Chemin(info.absoluteFilePath()).constData()) != 0) {
-            int code = errno;
+        const QByteArray source = CheminSysteme(temporaire);
+        const QByteArray cible = CheminSysteme(info.absoluteFilePath());
+        int code = 0;
+        if (ARemplacer)
+            code = ::rename(source.constData(), cible.constData()) == 0 ? 0 : errno;
+        else
+            code = RenommerSansRemplacer(source, cible);
+        if (code != 0)
             throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {info.absoluteFilePath(), SysErrorMessage(code)}));
-        }
     } catch (...) {
-        ::unlink(Chemin(temporaire).constData());
+        ::unlink(CheminSysteme(temporaire).constData());
         throw;
     }
     SynchroniserDossier(dossier);
+}
+} // namespace
+
+void RemplacerFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire)
+{
+    EcrireFichierSurement(AFileName, AEcrire, true);
+}
+
+void CreerFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire)
+{
+    EcrireFichierSurement(AFileName, AEcrire, false);
 }

@@ -72,6 +72,9 @@ private:
 // file in the same folder, which is flushed, renamed over the target, and the folder
 // flushed. On any failure the target is left as it was and the exception goes on.
 void RemplacerFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire);
+// The same for a new file: an existing file of that name is never replaced (EFCreateError),
+// and no cut file is ever seen under the name.
+void CreerFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire);
 
 // Flushes a folder's entry table so that a rename in it survives a crash.
 void SynchroniserDossier(const QString& ADossier);

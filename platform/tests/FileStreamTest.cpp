@@ -127,3 +127,23 @@ TEST(FileStream, SafeReplacementKeepsTheOldFileOnFailure)
     ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
     EXPECT_EQ(lu.readAll(), QByteArray("nouveau"));
 }
+
+TEST(FileStream, SafeCreationNeverReplacesAnExistingFile)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("copie.bin"));
+    CreerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("premier", 7); });
+    EXPECT_THROW(CreerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("second", 6); }), EFCreateError);
+    // A failing writer leaves no file under the name.
+    QString autre = dossier.filePath(QStringLiteral("autre.bin"));
+    EXPECT_THROW(CreerFichierSurement(autre,
+                                      [](TStream& f) {
+                                          f.WriteBuffer("par", 3);
+                                          throw EWriteError();
+                                      }),
+                 EWriteError);
+    QFile lu(chemin);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), QByteArray("premier"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("copie.bin")});
+}

@@ -11,6 +11,12 @@ namespace {
 ORV_RESOURCESTRING(SysUtils_RS_ErreurCodageDate, u"Argument incorrect pour le codage de la date")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurCodageHeure, u"Argument incorrect pour le codage de l'heure")
 
+// Before 30 December 1899 the time of day is subtracted, so that the fraction stays the time.
+TDateTime Combiner(TDateTime ADate, TDateTime AHeure)
+{
+    return TDateTime(ADate.Valeur >= 0 ? ADate.Valeur + AHeure.Valeur : ADate.Valeur - AHeure.Valeur);
+}
+
 // Days from 1 January of year 1 to 30 December 1899.
 constexpr int64_t DecalageDates = 693594;
 
@@ -103,9 +109,7 @@ TDateTime EncodeTime(int AHeure, int AMinute, int ASeconde, int AMilliseconde)
 TDateTime EncodeDateTime(int AAnnee, int AMois, int AJour, int AHeure, int AMinute, int ASeconde,
                          int AMilliseconde)
 {
-    double date = EncodeDate(AAnnee, AMois, AJour).Valeur;
-    double heure = EncodeTime(AHeure, AMinute, ASeconde, AMilliseconde).Valeur;
-    return TDateTime(date >= 0 ? date + heure : date - heure);
+    return Combiner(EncodeDate(AAnnee, AMois, AJour), EncodeTime(AHeure, AMinute, ASeconde, AMilliseconde));
 }
 
 TypeDateHeureDecodee DecodeDateTime(TDateTime AValeur)
@@ -132,10 +136,21 @@ TDateTime Now()
 {
     using namespace std::chrono;
     auto maintenant = system_clock::now();
-    std::time_t t = system_clock::to_time_t(maintenant);
+    int64_t ms = duration_cast<milliseconds>(maintenant.time_since_epoch()).count();
+    return DateHeureLocaleUnix(int64_t(system_clock::to_time_t(maintenant)), int(ms % 1000));
+}
+
+TDateTime DateHeureLocaleUnix(int64_t ASecondes, int AMillisecondes)
+{
+    std::time_t t = std::time_t(ASecondes);
     std::tm local{};
-    localtime_r(&t, &local);
-    int ms = int(duration_cast<milliseconds>(maintenant.time_since_epoch()).count() % 1000);
-    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          std::min(local.tm_sec, 59), ms);
+    if (localtime_r(&t, &local) == nullptr)
+        return TDateTime();
+    // A leap second is folded into the last second of its minute; an instant outside years 1
+    // to 9999 has no date and answers 0.
+    TDateTime date, heure;
+    if (!TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date) ||
+        !TryEncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), AMillisecondes, heure))
+        return TDateTime();
+    return Combiner(date, heure);
 }

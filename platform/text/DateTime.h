@@ -43,3 +43,5 @@ TypeDateHeureDecodee DecodeDateTime(TDateTime AValeur);
 
 // The local date and time of the machine.
 TDateTime Now();
+// The local date and time of an instant counted from 1 January 1970 UTC (file times).
+TDateTime DateHeureLocaleUnix(int64_t ASecondes, int AMillisecondes);
