@@ -461,7 +461,7 @@ public:
     TBoucle<TIterateurFwd> begin() const { return TBoucle<TIterateurFwd>(GetEnumerator()); }
     TFinBoucle end() const { return {}; }
 
-private:
+protected:
     // Before storing one element at FCount: grows a full storage, otherwise makes it private.
     void PreparerAjout()
     {
