@@ -50,8 +50,21 @@ public:
     static QString LireAnsiBorne(uint8_t ALongueur, const char* ACaracteres, int ACapacite);
 };
 
+// The operators both kinds share, over their conversion to a string: concatenation gives a
+// string; == between two values compares the whole records byte for byte (exact and
+// case-sensitive, the zeroed tail making equal texts identical), and with a string compares
+// the text exactly.
+template <class T>
+struct TOperateursChaineCourte
+{
+    friend QString operator+(const T& AGauche, const QString& ADroite) { return QString(AGauche) + ADroite; }
+    friend QString operator+(const QString& AGauche, const T& ADroite) { return AGauche + QString(ADroite); }
+    friend bool operator==(const T& AGauche, const T& ADroite) { return std::memcmp(&AGauche, &ADroite, sizeof(T)) == 0; }
+    friend bool operator==(const T& AGauche, const QString& ADroite) { return QString(AGauche) == ADroite; }
+};
+
 template <int N>
-struct TypeChaineCourte
+struct TypeChaineCourte : TOperateursChaineCourte<TypeChaineCourte<N>>
 {
     static_assert(N > 0 && N <= 65535);
     static constexpr int Capacite = N;
@@ -72,20 +85,11 @@ struct TypeChaineCourte
     // A length-prefixed 8-bit string of the ANSI code page, converted to UTF-16 and cut to N.
     void DepuisChaineFixeAnsi(const ShortString& AShortString) { *this = AShortString.Texte(); }
 
-    friend QString operator+(const TypeChaineCourte& AGauche, const QString& ADroite) { return QString(AGauche) + ADroite; }
-    friend QString operator+(const QString& AGauche, const TypeChaineCourte& ADroite) { return AGauche + QString(ADroite); }
-    // Byte for byte: exact and case-sensitive (the zeroed tail makes equal texts identical).
-    friend bool operator==(const TypeChaineCourte& AGauche, const TypeChaineCourte& ADroite)
-    {
-        return std::memcmp(&AGauche, &ADroite, sizeof(TypeChaineCourte)) == 0;
-    }
-    friend bool operator==(const TypeChaineCourte& AGauche, const QString& ADroite) { return QString(AGauche) == ADroite; }
-
     BOOST_DESCRIBE_CLASS(TypeChaineCourte, (), (FLongueur, FCaracteres), (), ())
 };
 
 template <int N>
-struct TypeChaineCourteAnsi
+struct TypeChaineCourteAnsi : TOperateursChaineCourte<TypeChaineCourteAnsi<N>>
 {
     static_assert(N > 0 && N <= 255);
     static constexpr int Capacite = N;
@@ -112,15 +116,6 @@ struct TypeChaineCourteAnsi
     {
         TChaineCourte::StockerAnsi(AShortString.Octets(), FLongueur, FCaracteres, N);
     }
-
-    friend QString operator+(const TypeChaineCourteAnsi& AGauche, const QString& ADroite) { return QString(AGauche) + ADroite; }
-    friend QString operator+(const QString& AGauche, const TypeChaineCourteAnsi& ADroite) { return AGauche + QString(ADroite); }
-    // The N + 1 bytes.
-    friend bool operator==(const TypeChaineCourteAnsi& AGauche, const TypeChaineCourteAnsi& ADroite)
-    {
-        return std::memcmp(&AGauche, &ADroite, sizeof(TypeChaineCourteAnsi)) == 0;
-    }
-    friend bool operator==(const TypeChaineCourteAnsi& AGauche, const QString& ADroite) { return QString(AGauche) == ADroite; }
 
     BOOST_DESCRIBE_CLASS(TypeChaineCourteAnsi, (), (FLongueur, FCaracteres), (), ())
 };
