@@ -461,6 +461,7 @@ public:
     TBoucle<TIterateurFwd> begin() const { return TBoucle<TIterateurFwd>(GetEnumerator()); }
     TFinBoucle end() const { return {}; }
 
+    // The sorted sets are lists with their own algebra: they reach the storage directly.
 protected:
     // Before storing one element at FCount: grows a full storage, otherwise makes it private.
     void PreparerAjout()
