@@ -461,7 +461,7 @@ public:
     TBoucle<TIterateurFwd> begin() const { return TBoucle<TIterateurFwd>(GetEnumerator()); }
     TFinBoucle end() const { return {}; }
 
-    // The sorted sets are lists with their own algebra: they reach the storage directly.
+    // The sorted sets build their algebra on this storage.
 protected:
     // Before storing one element at FCount: grows a full storage, otherwise makes it private.
     void PreparerAjout()
