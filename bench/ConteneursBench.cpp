@@ -1,16 +1,22 @@
 // The containers against what they stand in for: appending to a typed list against a
 // std::vector, taking and giving back allocator elements against new/delete, appending to
-// a transactional list outside and inside nested transactions against a std::vector, and
-// looking keys up in an association against a std::map.
+// a transactional list outside and inside nested transactions against a std::vector, looking
+// keys up in an association against a std::map, and building, searching and uniting sorted
+// sets against std::set and a merge of sorted vectors.
 
 #include "foundation/AllocateurObjets.h"
 #include "foundation/AssociationCardinalCardinal.h"
+#include "foundation/EnsembleInteger.h"
 #include "foundation/ListeInteger.h"
 #include "platform/Unites.h"
 #include "tables/CollectionTransactionnelle.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
 
 #include <cstdio>
 #include <map>
@@ -141,6 +147,96 @@ void TAssociationCardinalCardinal_Lookup(benchmark::State& AEtat)
 }
 BENCHMARK(TAssociationCardinalCardinal_Lookup);
 
+// Sets built from Nombre ascending values: a sorted set appends without searching.
+void Set_InsertAscending(benchmark::State& AEtat)
+{
+    for (auto _ : AEtat) {
+        std::set<int32_t> e;
+        for (int32_t i = 0; i < Nombre; ++i)
+            e.insert(i);
+        benchmark::DoNotOptimize(e.size());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(Set_InsertAscending);
+
+void TypeEnsembleInteger_AddAscending(benchmark::State& AEtat)
+{
+    for (auto _ : AEtat) {
+        TypeEnsembleInteger e;
+        for (int32_t i = 0; i < Nombre; ++i)
+            e.Add(i);
+        benchmark::DoNotOptimize(e.Count());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(TypeEnsembleInteger_AddAscending);
+
+// Membership of Nombre values, present and absent, among the even keys.
+void Set_Find(benchmark::State& AEtat)
+{
+    const std::vector<uint32_t> cles = ClesMelangees();
+    const std::set<int32_t> e(cles.begin(), cles.end());
+    for (auto _ : AEtat) {
+        int32_t trouves = 0;
+        for (int32_t i = 0; i < Nombre; ++i)
+            trouves += e.contains(i % int32_t(2 * NombreCles));
+        benchmark::DoNotOptimize(trouves);
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(Set_Find);
+
+void TypeEnsembleInteger_Contains(benchmark::State& AEtat)
+{
+    const std::vector<uint32_t> cles = ClesMelangees();
+    TypeEnsembleInteger e;
+    e.Assign(std::vector<int32_t>(cles.begin(), cles.end()));
+    for (auto _ : AEtat) {
+        int32_t trouves = 0;
+        for (int32_t i = 0; i < Nombre; ++i)
+            trouves += e.Contains(i % int32_t(2 * NombreCles));
+        benchmark::DoNotOptimize(trouves);
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(TypeEnsembleInteger_Contains);
+
+// The union of two interleaved sets of Nombre / 2 values each: a linear merge.
+void Vector_SetUnion(benchmark::State& AEtat)
+{
+    std::vector<int32_t> pairs;
+    std::vector<int32_t> multiples3;
+    for (int32_t i = 0; i < Nombre / 2; ++i) {
+        pairs.push_back(2 * i);
+        multiples3.push_back(3 * i);
+    }
+    for (auto _ : AEtat) {
+        std::vector<int32_t> u;
+        u.reserve(pairs.size() + multiples3.size());
+        std::set_union(pairs.begin(), pairs.end(), multiples3.begin(), multiples3.end(), std::back_inserter(u));
+        benchmark::DoNotOptimize(u.data());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(Vector_SetUnion);
+
+void TypeEnsembleInteger_Union(benchmark::State& AEtat)
+{
+    TypeEnsembleInteger pairs;
+    TypeEnsembleInteger multiples3;
+    for (int32_t i = 0; i < Nombre / 2; ++i) {
+        pairs.Add(2 * i);
+        multiples3.Add(3 * i);
+    }
+    for (auto _ : AEtat) {
+        const TypeEnsembleInteger u = pairs + multiples3;
+        benchmark::DoNotOptimize(u.Count());
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * Nombre);
+}
+BENCHMARK(TypeEnsembleInteger_Union);
+
 // Keeps each run's time per item, to print the ratios after the usual report.
 class TRapport : public benchmark::ConsoleReporter
 {
@@ -181,6 +277,9 @@ int main(int argc, char** argv)
     Ratio(rapport, "TypeListeInteger_Append", "Vector_Append");
     Ratio(rapport, "TAllocateurParBloc_Article", "NewDelete_Article");
     Ratio(rapport, "TAssociationCardinalCardinal_Lookup", "Map_Lookup");
+    Ratio(rapport, "TypeEnsembleInteger_AddAscending", "Set_InsertAscending");
+    Ratio(rapport, "TypeEnsembleInteger_Contains", "Set_Find");
+    Ratio(rapport, "TypeEnsembleInteger_Union", "Vector_SetUnion");
     for (const char* niveaux : {"0", "1", "3"})
         Ratio(rapport, std::string("TListe_Transactionnelle_Append/") + niveaux, "Vector_Append");
     benchmark::Shutdown();

@@ -104,6 +104,25 @@ QString TMethodesConversionChaine::TypeChampsDeBitsToString(const TypeChampsDeBi
     return texte;
 }
 
+QString TMethodesConversionChaine::TypeDomaineToString(const TypeDomaine& AValeur)
+{
+    QString texte(TypeDomaine::DerniereSemaineDomaine, QLatin1Char('0'));
+    for (uint32_t semaine = TypeDomaine::PremiereSemaineDomaine; semaine <= TypeDomaine::DerniereSemaineDomaine; ++semaine)
+        if (AValeur.Contient(semaine))
+            texte[semaine - 1] = QLatin1Char('1');
+    return texte;
+}
+
+TypeDomaine TMethodesConversionChaine::StringToTypeDomaine(const QString& AValeur)
+{
+    TypeDomaine domaine;
+    const auto n = std::min<qsizetype>(AValeur.size(), TypeDomaine::DerniereSemaineDomaine);
+    for (qsizetype i = 0; i < n; ++i)
+        if (AValeur[i] == QLatin1Char('1'))
+            domaine.AjouterSemaine(uint32_t(i + 1));
+    return domaine;
+}
+
 TAlignment TMethodesConversionChaine::StringToTAlignment(const QString& AValeur)
 {
     for (int i = 0; i < 3; ++i)
@@ -116,6 +135,26 @@ QString TMethodesConversionChaine::TAlignmentToString(TAlignment AValeur)
 {
     auto i = size_t(AValeur);
     return i < 3 ? QLatin1String(NomsAlignement[i]) : QLatin1String(NomsAlignement[0]);
+}
+
+QString TMethodesConversionChaine::TFontStylesToString(const TFontStyles& AValeur)
+{
+    const TTypeInfo* styles = TypeInfo<TFontStyle>();
+    QString texte;
+    for (int64_t style = styles->MinValue; style <= styles->MaxValue; ++style)
+        if (AValeur.Contient(TFontStyle(style)))
+            texte += styles->NomValeur(style);
+    return texte;
+}
+
+TFontStyles TMethodesConversionChaine::StringToTFontStyles(const QString& AValeur)
+{
+    const TTypeInfo* styles = TypeInfo<TFontStyle>();
+    TFontStyles resultat;
+    for (int64_t style = styles->MinValue; style <= styles->MaxValue; ++style)
+        if (AValeur.contains(styles->NomValeur(style)))
+            resultat.Inclure(TFontStyle(style));
+    return resultat;
 }
 
 TColor TMethodesConversionChaine::StringToTColor(const QString& AValeur)

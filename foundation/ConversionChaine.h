@@ -1,6 +1,7 @@
 #pragma once
 // Values to and from their text forms, and field-by-field decoding of separated texts.
 
+#include "foundation/Domaine.h"
 #include "platform/Object.h"
 #include "platform/text/DateTime.h"
 #include "platform/vcl/TypesGraphiques.h"
@@ -35,9 +36,20 @@ public:
 
     static QString TypeChampsDeBitsToString(const TypeChampsDeBits& AValeur);
 
+    // 52 characters: the n-th "1" when week n is in the domain, else "0".
+    static QString TypeDomaineToString(const TypeDomaine& AValeur);
+    // Week n for each n in 1..52 whose character is "1"; a shorter text leaves the missing
+    // weeks out.
+    static TypeDomaine StringToTypeDomaine(const QString& AValeur);
+
     // "taLeftJustify", "taRightJustify", "taCenter"; any other text reads as taLeftJustify.
     static TAlignment StringToTAlignment(const QString& AValeur);
     static QString TAlignmentToString(TAlignment AValeur);
+
+    // The names of the styles present, in the order of TFontStyle, without separator.
+    static QString TFontStylesToString(const TFontStyles& AValeur);
+    // Each style whose name occurs anywhere in the text.
+    static TFontStyles StringToTFontStyles(const QString& AValeur);
 
     // "#RRGGBB"; reading raises EConvertError for a text that is not six hexadecimal digits
     // after an optional "#".

@@ -461,7 +461,8 @@ public:
     TBoucle<TIterateurFwd> begin() const { return TBoucle<TIterateurFwd>(GetEnumerator()); }
     TFinBoucle end() const { return {}; }
 
-private:
+    // The sorted sets build their algebra on this storage.
+protected:
     // Before storing one element at FCount: grows a full storage, otherwise makes it private.
     void PreparerAjout()
     {

@@ -3,11 +3,16 @@
 // each use and that the internal-options screen lists and edits. A field is an option when it
 // carries a DeclOption (its description); a record that names a set of options carries a
 // DeclNomOptions. Nested records group options: their fields' paths are "group.field".
+// Both are custom attributes, like the attributes a type lists in its type information; they
+// are declared per record type here because most of them mark fields, which the type
+// information carries no attributes for.
 //
 // The attributes of a record type T are given by specialising AttributsOptions<T>:
 //   static constexpr DeclNomOptions Nom{u"..."};                    (optional)
 //   static constexpr TypeDeclChamp Champs[] = {{"champ", DeclOption(u"...")}, ...};
 // and its fields are listed with BOOST_DESCRIBE_STRUCT, in declaration order.
+
+#include "platform/rtti/TypeInfo.h"
 
 #include <QString>
 #include <boost/describe.hpp>
@@ -17,7 +22,7 @@
 #include <span>
 #include <type_traits>
 
-class DeclOption
+class DeclOption : public TCustomAttribute
 {
 public:
     constexpr explicit DeclOption(const char16_t* ADescription) : FDescription(ADescription) {}

@@ -2,6 +2,7 @@
 // The version record copied as raw bytes inside network records and file headers: 272 bytes,
 // little-endian, laid out as below whatever the compiler.
 
+#include "foundation/ChaineCourte.h"
 #include "foundation/Version.h"
 
 #include <bit>
@@ -9,17 +10,9 @@
 #include <cstdint>
 #include <type_traits>
 
-// The application name: a length byte, then up to 255 bytes of Windows-1252 text, the bytes
-// after the text zero (the in-record form of an ANSI fixed-capacity string of 255).
-struct TypeNomNetVersion
-{
-    uint8_t FLongueur = 0;
-    uint8_t FCaracteres[255] = {};
-};
-
 struct TypeNetVersion
 {
-    TypeNomNetVersion NomApplication;
+    TypeChaineCourte255Ansi NomApplication;
     uint32_t NoVersion = 0;
     uint32_t NoSousVersion = 0;
     uint32_t NoRelease = 0;
@@ -36,6 +29,7 @@ struct TypeNetVersion
 static_assert(std::endian::native == std::endian::little, "the raw record is little-endian");
 static_assert(std::is_standard_layout_v<TypeNetVersion> && std::is_trivially_copyable_v<TypeNetVersion>);
 static_assert(sizeof(TypeNetVersion) == 272);
+static_assert(offsetof(TypeNetVersion, NomApplication) == 0);
 static_assert(offsetof(TypeNetVersion, NoVersion) == 256);
 static_assert(offsetof(TypeNetVersion, NoSousVersion) == 260);
 static_assert(offsetof(TypeNetVersion, NoRelease) == 264);

@@ -1,10 +1,17 @@
 #include "foundation/MetaInfo.h"
 #include "platform/Unites.h"
+#include "serialisation/BaseComparer.h"
+#include "serialisation/BaseSerializer.h"
+#include "serialisation/BaseStringRepr.h"
 #include "serialisation/FluxSerialisable.h"
 #include "serialisation/Serialisation.h"
 
 namespace {
 TypeUnite GUnites[] = {
+    // The comparers and serialisers of the common types, registered before any lookup.
+    {"BaseComparer", InitialiserUniteBaseComparer, FinaliserUniteBaseComparer},
+    {"BaseSerializer", InitialiserUniteBaseSerializer, FinaliserUniteBaseSerializer},
+    {"BaseStringRepr", nullptr, FinaliserUniteBaseStringRepr},
     // The scope interfaces and the instantiator of serialisable objects are known by name.
     {"Serialisation",
      [] {

@@ -33,6 +33,17 @@ TEST(ConversionChaine, BooleansCardinalsAlignmentsBitFields)
     EXPECT_TRUE(TC::TypeChampsDeBitsToString({}).isEmpty());
 }
 
+TEST(ConversionChaine, FontStyles)
+{
+    using enum TFontStyle;
+    EXPECT_EQ(TC::TFontStylesToString({fsStrikeOut, fsBold}), u"fsBoldfsStrikeOut"_s);
+    EXPECT_TRUE(TC::TFontStylesToString({}).isEmpty());
+    EXPECT_EQ(TC::StringToTFontStyles(u"fsBoldfsStrikeOut"_s), (TFontStyles{fsBold, fsStrikeOut}));
+    // Each name found anywhere counts; case matters.
+    EXPECT_EQ(TC::StringToTFontStyles(u"[fsUnderline; fsItalic, fsbold]"_s), (TFontStyles{fsItalic, fsUnderline}));
+    EXPECT_TRUE(TC::StringToTFontStyles(u"gras"_s).Vide());
+}
+
 TEST(ConversionChaine, DatesBothWays)
 {
     EXPECT_EQ(TC::TDateTimeToString(EncodeDate(2024, 3, 5), true), u"05/03/2024"_s);

@@ -93,10 +93,17 @@ BOOST_DESCRIBE_ENUM(TFloatType, ftSingle, ftDouble, ftExtended, ftComp, ftCurr)
 QString NomTypeKind(TTypeKind AKind);
 
 // Base of the attributes a type may carry (the serialisation layer defines its own).
+// Attributes live as long as the program (constants and function statics) and are never freed
+// through this base: the destructor stays trivial, so that attributes can be compile-time
+// constants, and ClassName keeps the hierarchy open to dynamic_cast.
 class TCustomAttribute
 {
 public:
-    virtual ~TCustomAttribute() = default;
+    constexpr TCustomAttribute() = default;
+    virtual QString ClassName() const { return NomDeClasse(typeid(*this)); }
+
+protected:
+    ~TCustomAttribute() = default;
 };
 
 struct TTypeInfo;
@@ -169,6 +176,16 @@ struct TTypeInfo
     bool EstOrdinal() const;
     // Name of an enumeration value, empty outside the bounds.
     QString NomValeur(int64_t AOrdinal) const;
+
+    // The first attribute of class A in the order the type lists them, nil without one.
+    template <class A>
+    const A* Attribut() const
+    {
+        for (const TCustomAttribute* attribut : Attributs)
+            if (const auto* a = dynamic_cast<const A*>(attribut))
+                return a;
+        return nullptr;
+    }
 };
 
 // The attributes of a type, in order; a type declares some with a specialisation.
@@ -177,6 +194,16 @@ struct AttributsType
 {
     static std::vector<const TCustomAttribute*> Liste() { return {}; }
 };
+
+// Declares, beside the type, that its attributes are listed elsewhere: with the routines they
+// name, in a library built later. Every use of the type's information sees the same list, and
+// a program that uses it without that library fails to link rather than seeing none.
+#define ORV_ATTRIBUTS_TYPE_EXTERNES(Type)                                                            \
+    template <>                                                                                      \
+    struct AttributsType<Type>                                                                       \
+    {                                                                                                \
+        static std::vector<const TCustomAttribute*> Liste();                                         \
+    };
 
 // The name a type is given when the C++ name does not do (aliases, templates).
 template <class T>

@@ -1,8 +1,9 @@
 #pragma once
 // Value types of the screens that options and settings files store as text: a colour as the
-// screens hold it (0x00BBGGRR) and a text alignment.
+// screens hold it (0x00BBGGRR), a text alignment and font styles.
 
 #include "platform/Couleur.h"
+#include "platform/rtti/Ensemble.h"
 
 #include <boost/describe/enum.hpp>
 
@@ -15,3 +16,7 @@ constexpr TColor CouleurRVB(uint8_t ARouge, uint8_t AVert, uint8_t ABleu)
 
 enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 BOOST_DESCRIBE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+
+enum class TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+BOOST_DESCRIBE_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
+using TFontStyles = TSet<TFontStyle>;

@@ -9,6 +9,8 @@
 #include "platform/rtti/Ensemble.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/FluxSerialisable.h"
+#include "serialisation/RoutinesChaineCourte.h"
+#include "serialisation/RoutinesDomaine.h"
 #include "serialisation/Serialisation.h"
 
 #include <cstdint>
@@ -68,9 +70,18 @@ private:
     std::vector<Ref<IInterface>> FEnfants;
 };
 
+// A value read through the serialiser its type information gives.
+template <class T>
+void LireParSerialiseur(IFormatter* F)
+{
+    T v;
+    TInfosGlobalesSerialiseurs::GetInfo(TypeInfo<T>(), int32_t(sizeof(T)))(TypeModeSerialisation::mDeserialise, &v, F);
+    (void)QString(v);
+}
+
 void Executer(IFormatter* F, uint8_t AOperation)
 {
-    switch (AOperation % 28) {
+    switch (AOperation % 31) {
     case 0: { bool v; F->ReadBoolean(v); break; }
     case 1: { char16_t v; F->ReadChar(v); break; }
     case 2: { int8_t v; F->ReadShortInt(v); break; }
@@ -99,6 +110,16 @@ void Executer(IFormatter* F, uint8_t AOperation)
     case 25: { TObjetPossede<TFluxSerialisable> v = LireObjetDe<TFluxSerialisable>(F, TFSTout::Classe()); break; }
     case 26: F->LireInterface(TFSModeRequete::Classe()); break;
     case 27: { TObjetPossede<TNoeudFuzz> v = LireObjetDe<TNoeudFuzz>(F, TFSTout::Classe()); break; }
+    case 28: LireParSerialiseur<TypeChaineCourte31>(F); break;
+    case 29: LireParSerialiseur<TypeChaineCourte40Ansi>(F); break;
+    case 30: {
+        QString texte;
+        F->ReadString(texte);
+        TypeDomaine domaine;
+        if (domaine.FromString(texte))
+            (void)domaine.ToString();
+        break;
+    }
     }
 }
 

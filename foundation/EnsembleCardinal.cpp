@@ -1,0 +1,3 @@
+#include "foundation/EnsembleCardinal.h"
+
+template class TypeEnsemble<uint32_t, TraitsListeCardinal>;

@@ -1,0 +1,8 @@
+#pragma once
+// Sorted sets of 32-bit unsigned values, in unsigned order.
+
+#include "foundation/EnsembleGenerique.h"
+#include "foundation/ListeCardinal.h"
+
+using TypeEnsembleCardinal = TypeEnsemble<uint32_t, TraitsListeCardinal>;
+extern template class TypeEnsemble<uint32_t, TraitsListeCardinal>;

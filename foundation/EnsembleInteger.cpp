@@ -1,0 +1,3 @@
+#include "foundation/EnsembleInteger.h"
+
+template class TypeEnsemble<int32_t, TraitsListeInteger>;

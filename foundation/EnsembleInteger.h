@@ -1,0 +1,8 @@
+#pragma once
+// Sorted sets of 32-bit signed values.
+
+#include "foundation/EnsembleGenerique.h"
+#include "foundation/ListeInteger.h"
+
+using TypeEnsembleInteger = TypeEnsemble<int32_t, TraitsListeInteger>;
+extern template class TypeEnsemble<int32_t, TraitsListeInteger>;

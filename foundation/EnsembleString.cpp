@@ -1,0 +1,3 @@
+#include "foundation/EnsembleString.h"
+
+template class TypeEnsemble<QString, TraitsListeString>;

@@ -1,0 +1,12 @@
+#include "serialisation/AttributsRTTI.h"
+
+#include "serialisation/BaseComparer.h"
+#include "serialisation/BaseSerializer.h"
+
+DefaultComparer::DefaultComparer(TClassComparerDecl ADeclComparateur) : FComparateur_(ADeclComparateur->GetComparateur())
+{
+}
+
+DefaultSerializer::DefaultSerializer(TClassSerializerDecl ADeclSerializer) : FSerialiseur_(ADeclSerializer->GetSerialiseur())
+{
+}
