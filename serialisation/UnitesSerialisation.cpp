@@ -1,6 +1,9 @@
 #include "foundation/MetaInfo.h"
 #include "platform/Unites.h"
+#include "serialisation/Erreur.h"
+#include "serialisation/ExceptionSerialisable.h"
 #include "serialisation/FluxSerialisable.h"
+#include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
 
 namespace {
@@ -21,6 +24,9 @@ TypeUnite GUnites[] = {
      nullptr},
     // Readers know serialisable streams by name from the start.
     {"FluxSerialisable", [] { TFluxSerialisable::DeclarerMetaInfoClasse(TFluxSerialisable::Classe()); }, nullptr},
+    {"ExceptionSerialisable", InitialiserUniteExceptionSerialisable, nullptr},
+    {"Resultat", InitialiserUniteResultat, nullptr},
+    {"Erreur", InitialiserUniteErreur, nullptr},
 };
 }
 
