@@ -3,6 +3,7 @@
 #include "serialisation/Erreur.h"
 #include "serialisation/ExceptionSerialisable.h"
 #include "serialisation/FluxSerialisable.h"
+#include "serialisation/Parametres.h"
 #include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
 
@@ -27,6 +28,7 @@ TypeUnite GUnites[] = {
     {"ExceptionSerialisable", InitialiserUniteExceptionSerialisable, nullptr},
     {"Resultat", InitialiserUniteResultat, nullptr},
     {"Erreur", InitialiserUniteErreur, nullptr},
+    {"Parametres", InitialiserUniteParametres, nullptr},
 };
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtti/Ensemble.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/FluxSerialisable.h"
+#include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
 
 #include <cstdint>
@@ -70,7 +71,7 @@ private:
 
 void Executer(IFormatter* F, uint8_t AOperation)
 {
-    switch (AOperation % 28) {
+    switch (AOperation % 29) {
     case 0: { bool v; F->ReadBoolean(v); break; }
     case 1: { char16_t v; F->ReadChar(v); break; }
     case 2: { int8_t v; F->ReadShortInt(v); break; }
@@ -99,6 +100,7 @@ void Executer(IFormatter* F, uint8_t AOperation)
     case 25: { TObjetPossede<TFluxSerialisable> v = LireObjetDe<TFluxSerialisable>(F, TFSTout::Classe()); break; }
     case 26: F->LireInterface(TFSModeRequete::Classe()); break;
     case 27: { TObjetPossede<TNoeudFuzz> v = LireObjetDe<TNoeudFuzz>(F, TFSTout::Classe()); break; }
+    case 28: { TObjetPossede<EExceptionSerialisable> v = LireObjetDe<EExceptionSerialisable>(F, TFSTout::Classe()); break; }
     }
 }
 
