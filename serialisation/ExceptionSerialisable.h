@@ -40,7 +40,9 @@ public:
     int32_t _Release() override { return 1; }
     // The class's interfaces (descendants extend them with ORV_INTERFACES).
     virtual bool ObtenirInterface(const TGUID& AIID, void*& AInterface);
-    IInterface* GetIInterface() override { return static_cast<IFSTout*>(this); }
+    // The IInterface that stands for the exception.
+    IInterface* AsIInterface() { return static_cast<IFSTout*>(this); }
+    IInterface* GetIInterface() override { return AsIInterface(); }
 
     // The message.
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
