@@ -32,8 +32,7 @@ void EExceptionSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseForm
 
 void EExceptionSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
 {
-    Ref<TInstanciateurExceptionSerialisable> instanciateur = CreerRef<TInstanciateurExceptionSerialisable>(AClasse);
-    AMetaInfo->AjouterExtension(IInstanciateur::IID, instanciateur.get());
+    TCustomInstanciateur::Attacher<TInstanciateurExceptionSerialisable>(AClasse, AMetaInfo);
 }
 
 Ref<IMetaInfoClasse> EExceptionSerialisable::DeclarerMetaInfoClasse(TClass AClasse)
@@ -55,10 +54,7 @@ void EExceptionSerialisable::Relancer() const
 
 TObject* TInstanciateurExceptionSerialisable::Instancier()
 {
-    auto fabrique = FClasse->Fabrique<EExceptionSerialisable::ConstructeurVirtuel>();
-    if (fabrique == nullptr)
-        throw Exception(Serialisation_RS_ClasseNonInstanciable_S().arg(FClasse->Nom));
-    return fabrique(QString());
+    return Fabrique<EExceptionSerialisable::ConstructeurVirtuel>()(QString());
 }
 
 void InitialiserUniteExceptionSerialisable()

@@ -93,8 +93,7 @@ void EResultat::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisati
 
 void EResultat::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
 {
-    Ref<TInstanciateurEResultat> instanciateur = CreerRef<TInstanciateurEResultat>(AClasse);
-    AMetaInfo->AjouterExtension(IInstanciateur::IID, instanciateur.get());
+    TCustomInstanciateur::Attacher<TInstanciateurEResultat>(AClasse, AMetaInfo);
 }
 
 void InitialiserUniteResultat()

@@ -282,6 +282,9 @@ TEST(GestionMessageSimpleStandard, ShowsAStandardBoxAndAnswersTheButtonPressed)
 {
     App();
     auto standard = CreerRef<TGestionMessageSimpleStandard>();
+    // Off screen, nobody could answer: the box is not even shown.
+    EXPECT_EQ(standard->Afficher(true, QStringLiteral("?"), true, false, nullptr, OuiNon, GMS_Question, QString()), mrNo);
+    AutoriserBoitesHorsEcran(true);
     TClic clic{BoiteMessage_RS_Non()};
     clic.Programmer();
     auto* controle = new QLabel(QStringLiteral("détail"));
@@ -308,4 +311,5 @@ TEST(GestionMessageSimpleStandard, ShowsAStandardBoxAndAnswersTheButtonPressed)
                   return standard->Afficher(true, QStringLiteral("?"), true, false, nullptr, OuiNon, GMS_Question, QString());
               }),
               mrNo);
+    AutoriserBoitesHorsEcran(false);
 }

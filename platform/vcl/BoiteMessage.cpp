@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -24,10 +25,17 @@ TypeRepondeurBoite Repondeur()
     return GRepondeur;
 }
 
+std::atomic<bool> GBoitesHorsEcran{false};
+
+// The GUI thread of a GUI application whose platform has a screen: nobody would see a box drawn
+// off screen, and it would wait for ever.
 bool SurThreadGraphique()
 {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    return application != nullptr && QThread::currentThread() == application->thread();
+    if (application == nullptr || QThread::currentThread() != application->thread())
+        return false;
+    const QString plateforme = QGuiApplication::platformName();
+    return GBoitesHorsEcran.load() || (plateforme != QLatin1String("offscreen") && plateforme != QLatin1String("minimal"));
 }
 
 bool Offre(const TypeBoiteMessage& ABoite, int AResultat)
@@ -221,6 +229,11 @@ TypeBoiteMessage BoiteDeStyle(const QString& ATitre, const QString& ATexte, int 
     for (int resultat : resultats)
         boite.Boutons.push_back({resultat, ALibelles[resultat - 1]});
     return boite;
+}
+
+void AutoriserBoitesHorsEcran(bool AAutoriser)
+{
+    GBoitesHorsEcran.store(AAutoriser);
 }
 
 TypeRepondeurBoite DefinirRepondeurBoite(TypeRepondeurBoite ARepondeur)

@@ -1,8 +1,8 @@
 #pragma once
 // The standard message box: a modal box with a title, a text, an icon and buttons, answering the
 // modal result of the button pressed. It is shown only on the GUI thread of a running GUI
-// application; elsewhere (a worker thread, a program without screen) nobody can answer, and the
-// box answers at once what closing it without a choice answers.
+// application with a screen; elsewhere (a worker thread, the service on the offscreen platform)
+// nobody can answer, and the box answers at once what closing it without a choice answers.
 //
 // A responder may be installed in place of the screen: it receives the description of every box
 // and answers for the person (tests, automated runs).
@@ -95,8 +95,11 @@ QString LibelleStandard(int AResultat);
 int ReponseSansChoix(const TypeBoiteMessage& ABoite);
 
 // True when a box can be answered here: a responder is installed, or the calling thread is the
-// GUI thread of a running GUI application.
+// GUI thread of a running GUI application with a screen.
 bool AffichageBoitePossible();
+
+// Lets boxes be shown on the offscreen platform, for tests that press their buttons themselves.
+void AutoriserBoitesHorsEcran(bool AAutoriser);
 
 // Shows the box and answers the modal result of the button pressed; a box closed without a
 // choice (Escape, delay, or no screen to show it on) answers ReponseSansChoix.
