@@ -284,3 +284,23 @@ TEST(Parametre, ClassAndValueTypeMetaInformationAreLinked)
     EXPECT_EQ(Supports<ICacheGuid>(TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("IParametreString")))->GetGuid(),
               IParametreString::IID);
 }
+
+TEST(Parametre, AParameterClassGoingAwayClearsTheLinkBackToIt)
+{
+    // A value type and a parameter class outside the registry, linked as a declaration links them.
+    Ref<TMetaInfo> typeDonnee = CreerRef<TMetaInfo>("{0B0B0B0B-0000-0000-0000-000000000001}"_guid, true, QStringLiteral("ESSAI"));
+    Ref<IMetaInfoClasse> classe =
+        CreerRef<TMetaInfoClasse>(QStringLiteral("TPARAMETREESSAILIEN"), Ref<IMetaInfoClasse>(), TParametreEssai::Classe());
+    IInterface* identite = Identite(classe);
+    typeDonnee->AjouterExtension(IAvecClasseParametre::IID, CreerRef<TAvecClasseParametre>(identite).get());
+    classe->AjouterExtension(IAvecMetaInfoTypeDonnee::IID,
+                             CreerRef<TAvecMetaInfoTypeDonnee>(typeDonnee->AsIInterface(), identite).get());
+    Ref<IInterface> lien;
+    As<IAvecClasseParametre>(typeDonnee.get())->GetMetaInfoClasseParametre(lien);
+    EXPECT_EQ(lien.get(), identite);
+    lien = nullptr;
+
+    classe = nullptr;
+    As<IAvecClasseParametre>(typeDonnee.get())->GetMetaInfoClasseParametre(lien);
+    EXPECT_FALSE(lien);
+}
