@@ -153,6 +153,7 @@ private:
 };
 
 class TObject;
+using TByteDynArray = TDynArray<uint8_t>;
 using TIntegerDynArray = TDynArray<int32_t>;
 using TCardinalDynArray = TDynArray<uint32_t>;
 using TStringDynArray = TDynArray<QString>;

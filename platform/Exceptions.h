@@ -19,6 +19,7 @@ ORV_RESOURCESTRING(SysUtils_RS_IndexListeHorsLimites, u"Index de liste hors limi
 ORV_RESOURCESTRING(SysUtils_RS_ErreurLectureFlux, u"Erreur de lecture du flux")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurEcritureFlux, u"Erreur d'écriture dans le flux")
 ORV_RESOURCESTRING(SysUtils_RS_ElementIntrouvable, u"Elément introuvable")
+ORV_RESOURCESTRING(SysUtils_RS_OperationDesequilibree, u"Opération en file d'attente ou pile déséquilibrée")
 
 class Exception : public TObject, public std::exception
 {

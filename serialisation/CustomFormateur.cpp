@@ -405,6 +405,13 @@ TObject* TCustomFormateur::LireObjetDeClasse(TypeClasseFormatSerialisation AForm
 {
     Ref<IInterface> interfaceLue;
     TObject* instance = LireObjetInterne(AFormat, AClasseAttendue, false, interfaceLue);
+    // An object that lives by its references (a parameter) would die with this release: it can
+    // only be read as an interface.
+    if (auto* interfacable = dynamic_cast<TObjetInterfacable*>(instance); interfacable && interfacable->LibereAZero()) {
+        QString classe = instance->ClassName();
+        interfaceLue = nullptr;
+        throw EReadError(CustomFormateur_RS_ObjetSeulementInterface_S().arg(classe));
+    }
     // The instance, made without free-at-zero, survives this release; its new owner frees it.
     interfaceLue = nullptr;
     return instance;

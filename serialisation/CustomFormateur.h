@@ -17,6 +17,7 @@ ORV_RESOURCESTRING(CustomFormateur_RS_PasDInstanciateur_S, u"Pas d'instanciateur
 ORV_RESOURCESTRING(CustomFormateur_RS_ObjetNonInterfacable, u"On ne sait desérialiser que des objets interfaçables")
 ORV_RESOURCESTRING(CustomFormateur_RS_ClasseInattendue_SS, u"Le flux contient un objet de classe %1 là où un objet %2 est attendu")
 ORV_RESOURCESTRING(CustomFormateur_RS_ObjetNonCompte_S, u"Un objet de classe %1 ne peut pas être lu comme interface")
+ORV_RESOURCESTRING(CustomFormateur_RS_ObjetSeulementInterface_S, u"Un objet de classe %1 ne peut être lu que comme interface")
 ORV_RESOURCESTRING(CustomFormateur_RS_ImbricationExcessive, u"Le flux imbrique les objets au-delà de la profondeur admise")
 
 class TCustomFormateur : public TObjetInterfacable, public virtual IFormatter

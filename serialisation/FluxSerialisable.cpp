@@ -43,8 +43,7 @@ void TFluxSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSer
 
 void TFluxSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
 {
-    Ref<TInstanciateurFluxSerialisable> instanciateur = CreerRef<TInstanciateurFluxSerialisable>(AClasse);
-    AMetaInfo->AjouterExtension(IInstanciateur::IID, instanciateur.get());
+    TCustomInstanciateur::Attacher<TInstanciateurFluxSerialisable>(AClasse, AMetaInfo);
 }
 
 Ref<IMetaInfoClasse> TFluxSerialisable::DeclarerMetaInfoClasse(TClass AClasse)
@@ -59,8 +58,5 @@ void TFluxSerialisable::GetMetaInfoClasse(Ref<IMetaInfoClasse>& AMetaInfo)
 
 TObject* TInstanciateurFluxSerialisable::Instancier()
 {
-    auto fabrique = FClasse->Fabrique<TFluxSerialisable::ConstructeurVirtuel>();
-    if (fabrique == nullptr)
-        throw Exception(Serialisation_RS_ClasseNonInstanciable_S().arg(FClasse->Nom));
-    return fabrique();
+    return Fabrique<TFluxSerialisable::ConstructeurVirtuel>()();
 }

@@ -113,10 +113,7 @@ TObject* TInstanciateurObjetSerialisable::Instancier()
 
 TObjetSerialisable* TInstanciateurObjetSerialisable::InstancierObjetSerialisable(bool AAutoLiberation)
 {
-    auto fabrique = FClasse->Fabrique<TObjetSerialisable::ConstructeurVirtuel>();
-    if (fabrique == nullptr)
-        throw Exception(Serialisation_RS_ClasseNonInstanciable_S().arg(FClasse->Nom));
-    return fabrique(AAutoLiberation);
+    return Fabrique<TObjetSerialisable::ConstructeurVirtuel>()(AAutoLiberation);
 }
 
 void TObjetSerialisable::Serialiser(IFormatter*, TypeClasseFormatSerialisation) {}
@@ -125,10 +122,8 @@ void TObjetSerialisable::Deserialiser(IFormatter*, TypeClasseFormatSerialisation
 
 void TObjetSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
 {
-    Ref<TInstanciateurObjetSerialisable> pourInstanciateur = CreerRef<TInstanciateurObjetSerialisable>(AClasse);
-    AMetaInfo->AjouterExtension(IInstanciateur::IID, pourInstanciateur.get());
-    Ref<TInstanciateurObjetSerialisable> pourObjetSerialisable = CreerRef<TInstanciateurObjetSerialisable>(AClasse);
-    AMetaInfo->AjouterExtension(IInstanciateurObjetSerialisable::IID, pourObjetSerialisable.get());
+    TCustomInstanciateur::Attacher<TInstanciateurObjetSerialisable>(AClasse, AMetaInfo);
+    TCustomInstanciateur::Attacher<TInstanciateurObjetSerialisable>(AClasse, AMetaInfo, IInstanciateurObjetSerialisable::IID);
 }
 
 Ref<IMetaInfoClasse> MetaInfoClasseDeclaree(TClass AClasse)

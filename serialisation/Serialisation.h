@@ -204,7 +204,25 @@ public:
 
     Ref<IInterface> InstancierInterface() override;
 
+    // Attaches a new instantiator of class TInstanciateur for AClasse to AMetaInfo under AGuid.
+    template <class TInstanciateur>
+    static void Attacher(TClass AClasse, IMetaInfoClasse* AMetaInfo, const TGUID& AGuid = IInstanciateur::IID)
+    {
+        Ref<TInstanciateur> instanciateur = CreerRef<TInstanciateur>(AClasse);
+        AMetaInfo->AjouterExtension(AGuid, instanciateur.get());
+    }
+
 protected:
+    // The class's virtual constructor of that signature; a class without one raises.
+    template <class Signature>
+    Signature* Fabrique() const
+    {
+        Signature* fabrique = FClasse->Fabrique<Signature>();
+        if (fabrique == nullptr)
+            throw Exception(Serialisation_RS_ClasseNonInstanciable_S().arg(FClasse->Nom));
+        return fabrique;
+    }
+
     TClass FClasse;
 };
 

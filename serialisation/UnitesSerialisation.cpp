@@ -3,7 +3,11 @@
 #include "serialisation/BaseComparer.h"
 #include "serialisation/BaseSerializer.h"
 #include "serialisation/BaseStringRepr.h"
+#include "serialisation/Erreur.h"
+#include "serialisation/ExceptionSerialisable.h"
 #include "serialisation/FluxSerialisable.h"
+#include "serialisation/Parametres.h"
+#include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
 
 namespace {
@@ -28,6 +32,10 @@ TypeUnite GUnites[] = {
      nullptr},
     // Readers know serialisable streams by name from the start.
     {"FluxSerialisable", [] { TFluxSerialisable::DeclarerMetaInfoClasse(TFluxSerialisable::Classe()); }, nullptr},
+    {"ExceptionSerialisable", InitialiserUniteExceptionSerialisable, nullptr},
+    {"Resultat", InitialiserUniteResultat, nullptr},
+    {"Erreur", InitialiserUniteErreur, nullptr},
+    {"Parametres", InitialiserUniteParametres, nullptr},
 };
 }
 

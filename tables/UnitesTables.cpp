@@ -1,8 +1,16 @@
 #include "platform/Unites.h"
+#include "tables/NetException.h"
+#include "tables/NetResultat.h"
 
-// No unit of this library registers anything at start-up yet.
+namespace {
+TypeUnite GUnites[] = {
+    {"NetException", InitialiserUniteNetException, nullptr},
+    {"NetResultat", InitialiserUniteNetResultat, nullptr},
+};
+}
+
 const TableUnites& TableUnites_tables()
 {
-    static const TableUnites table{"tables", nullptr, 0};
+    static const TableUnites table{"tables", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
     return table;
 }

@@ -2,15 +2,11 @@
 #include "serialisation/ContexteSerialisation.h"
 #include "serialisation/FluxSerialisable.h"
 #include "serialisation/Serialisation.h"
+#include "serialisation/tests/BancBinaire.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Hexa(const char* ATexte)
-{
-    return QByteArray::fromHex(QByteArray(ATexte).replace(' ', ""));
-}
 
 int GCreations = 0;
 
@@ -95,24 +91,6 @@ public:
 class TEssaiPlain : public TObject
 {
     ORV_CLASSE(TEssaiPlain, TObject)
-};
-
-// A formatter over a memory stream, with the bytes it holds.
-struct TBanc
-{
-    explicit TBanc(const QByteArray& AOctets = {}, bool AAvecTaille = false)
-        : Flux(AOctets),
-          Formateur(AAvecTaille ? static_cast<TBinaryFormatter*>(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &Flux, false))
-                                : Creer<TBinaryFormatter>(TEncoding::UTF8(), &Flux, false))
-    {
-    }
-    ~TBanc() { TObject::Free(Formateur); }
-    TBanc(const TBanc&) = delete;
-    TBanc& operator=(const TBanc&) = delete;
-    IFormatter* F() { return Formateur; }
-
-    TMemoryStream Flux;
-    TBinaryFormatter* Formateur;
 };
 
 Ref<IInterface> Noeud(int32_t AValeur, const QString& ATexte, std::vector<Ref<IInterface>> AEnfants = {})

@@ -11,6 +11,7 @@
 #include "serialisation/FluxSerialisable.h"
 #include "serialisation/RoutinesChaineCourte.h"
 #include "serialisation/RoutinesDomaine.h"
+#include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
 
 #include <cstdint>
@@ -81,7 +82,7 @@ void LireParSerialiseur(IFormatter* F)
 
 void Executer(IFormatter* F, uint8_t AOperation)
 {
-    switch (AOperation % 31) {
+    switch (AOperation % 32) {
     case 0: { bool v; F->ReadBoolean(v); break; }
     case 1: { char16_t v; F->ReadChar(v); break; }
     case 2: { int8_t v; F->ReadShortInt(v); break; }
@@ -120,6 +121,7 @@ void Executer(IFormatter* F, uint8_t AOperation)
             (void)domaine.ToString();
         break;
     }
+    case 31: { TObjetPossede<EExceptionSerialisable> v = LireObjetDe<EExceptionSerialisable>(F, TFSTout::Classe()); break; }
     }
 }
 

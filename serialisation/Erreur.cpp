@@ -1,0 +1,56 @@
+#include "serialisation/Erreur.h"
+
+namespace {
+
+template <class F>
+void Ajouter(IResultat* AResultat, Ref<IErreur>& AErreur, F AMessage)
+{
+    if (AResultat == nullptr)
+        return;
+    if (!AErreur)
+        AErreur = CreerRef<TErreur>(AMessage());
+    AErreur->AjouterSousResultat(AResultat);
+}
+
+} // namespace
+
+void TErreur_::AjouterDansErreur(Ref<IErreur>& AErreur, const QString& AMessage)
+{
+    AjouterAErreur(this, AErreur, AMessage);
+}
+
+void TErreur::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TErreur_::Serialiser(AFormateur, AFormat);
+    AFormateur->WriteString(FMessage);
+}
+
+void TErreur::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TErreur_::Deserialiser(AFormateur, AFormat);
+    AFormateur->ReadString(FMessage);
+}
+
+void AjouterAErreur(IResultat* AResultat, Ref<IErreur>& AErreur, const QString& AMessage)
+{
+    Ajouter(AResultat, AErreur, [&] { return AMessage; });
+}
+
+void AjouterAErreurParInterface(IInterface* ASource, Ref<IErreur>& AErreur, const QString& AMessage)
+{
+    AjouterAErreur(Supports<IResultat>(ASource).get(), AErreur, AMessage);
+}
+
+void AjouterAErreurFmt(IInterface* ASource, Ref<IErreur>& AErreur, const QString& AFormat,
+                       std::initializer_list<TVarRec> AArgs)
+{
+    Ajouter(Supports<IResultat>(ASource).get(), AErreur, [&] { return Format(AFormat, AArgs); });
+}
+
+void InitialiserUniteErreur()
+{
+    TObjetSerialisable::GetMetaInfoClasse(TErreur::Classe());
+    TObjetSerialisable::GetMetaInfoClasse(TErreurAnnulation::Classe());
+    // Also sent in answers: readable by name from the start like the others.
+    TObjetSerialisable::GetMetaInfoClasse(TErreurStatut::Classe());
+}

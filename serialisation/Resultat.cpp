@@ -1,0 +1,105 @@
+#include "serialisation/Resultat.h"
+
+IResultats TResultat::GetSousResultats()
+{
+    return IResultats(FSousResultats.data(), int32_t(FSousResultats.size()));
+}
+
+IResultats TResultat::GetTousSousResultats()
+{
+    std::vector<IResultats> descendances;
+    descendances.reserve(FSousResultats.size());
+    int32_t total = 0;
+    for (const Ref<IResultat>& sousResultat : FSousResultats) {
+        descendances.push_back(sousResultat->GetTousSousResultats());
+        total += 1 + descendances.back().Length();
+    }
+    IResultats tous(total);
+    Ref<IResultat>* place = tous.DonneesPrivees();
+    for (size_t i = 0; i < FSousResultats.size(); ++i) {
+        *place++ = FSousResultats[i];
+        for (const Ref<IResultat>& descendant : descendances[i])
+            *place++ = descendant;
+    }
+    return tous;
+}
+
+void TResultat::Lever()
+{
+    Ref<IResultat> moi(static_cast<IResultat*>(this));
+    if (EstAnnulation())
+        throw EResultatAnnulation(moi);
+    throw EResultat(moi);
+}
+
+void TResultat::AjouterSousResultat(IResultat* AResultat)
+{
+    if (AResultat)
+        FSousResultats.emplace_back(AResultat);
+}
+
+void TResultat::AjouterA(IResultat* AParent)
+{
+    if (AParent)
+        AParent->AjouterSousResultat(this);
+}
+
+void TResultat::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    AFormateur->WriteLongInt(int32_t(FSousResultats.size()));
+    for (const Ref<IResultat>& sousResultat : FSousResultats)
+        AFormateur->EcrireInterface(sousResultat.get(), AFormat);
+}
+
+void TResultat::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    int32_t nombre = 0;
+    AFormateur->ReadLongInt(nombre);
+    // Each object takes at least its name in the stream: a count beyond the stream ends in a
+    // read error before anything is kept.
+    for (int32_t i = 0; i < nombre; ++i)
+        if (Ref<IResultat> sousResultat = Supports<IResultat>(AFormateur->LireInterface(AFormat)))
+            FSousResultats.push_back(std::move(sousResultat));
+}
+
+EResultat::EResultat(const Ref<IResultat>& AResultat) : FResultat(AResultat)
+{
+    if (FResultat)
+        SetMessage(FResultat->GetMessage());
+}
+
+void EResultat::AjouterResultatParent(const Ref<IResultat>& AResultat)
+{
+    if (!AResultat)
+        return;
+    AResultat->AjouterSousResultat(FResultat.get());
+    FResultat = AResultat;
+    SetMessage(FResultat->GetMessage());
+}
+
+void EResultat::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    EExceptionSerialisable::Serialiser(AFormateur, AFormat);
+    AFormateur->EcrireInterface(FResultat.get(), AFormat);
+}
+
+void EResultat::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    EExceptionSerialisable::Deserialiser(AFormateur, AFormat);
+    FResultat = Supports<IResultat>(AFormateur->LireInterface(AFormat));
+    if (FResultat)
+        SetMessage(FResultat->GetMessage());
+}
+
+void EResultat::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
+{
+    TCustomInstanciateur::Attacher<TInstanciateurEResultat>(AClasse, AMetaInfo);
+}
+
+void InitialiserUniteResultat()
+{
+    // Results written by another program are read back by name from the start.
+    TObjetSerialisable::GetMetaInfoClasse(TResultat::Classe());
+    EExceptionSerialisable::DeclarerMetaInfoClasse(EResultat::Classe());
+    EExceptionSerialisable::DeclarerMetaInfoClasse(EResultatAnnulation::Classe());
+}

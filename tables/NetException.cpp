@@ -1,0 +1,28 @@
+#include "tables/NetException.h"
+
+EExceptionAbandonLecture::EExceptionAbandonLecture(TypeCauseAbandonLecture ACause, const Ref<IResultat>& AErreur)
+    : EExceptionNet(AErreur), FCause(ACause)
+{
+}
+
+void EExceptionAbandonLecture::AffecterMessageEtTitre(const QString& AMessage, const QString& ATitre)
+{
+    FMessage = AMessage;
+    FTitre = ATitre;
+}
+
+void EExceptionAbandonLecture::DeterminerMessageEtTitreSelonCause()
+{
+    if (FCause == TypeCauseAbandonLecture::ResterSilencieux)
+        return;
+    if (FCause == TypeCauseAbandonLecture::CausePreRenseignee && !FMessage.isEmpty())
+        return;
+    FTitre = NetException_RS_LectureImpossible();
+    FMessage = NetException_RS_LectureImpossibleRaisonInconnue();
+}
+
+void InitialiserUniteNetException()
+{
+    // Rebuilt where it is received, to stop the server there.
+    EExceptionSerialisable::DeclarerMetaInfoClasse(EExceptionArretServeurNecessaire::Classe());
+}
