@@ -426,22 +426,36 @@ void TIndexComparaison_::Suivant(int32_t& ARang, uint32_t& ANumero)
     }
 }
 
-TCardinalDynArray TIndexComparaison_::TrierNumeros(TOpenArray<uint32_t> ANumeros, bool ASansDoublons)
+namespace {
+// The existing articles among ANumeros that AGarder (number, record) keeps, sorted; with
+// ASansDoublons a number equal to the previous one is dropped.
+template <class TGarder>
+TCardinalDynArray TrierArticlesRetenus(const TCustomXi* AXi, TOpenArray<uint32_t> ANumeros, bool ASansDoublons,
+                                       TGarder AGarder, TMergeSort<TArticleXi_*>::TComparaison AComparaison, void* AData)
 {
     std::vector<TArticleXi_*> articles;
     articles.reserve(ANumeros.size());
     for (uint32_t numero : ANumeros) {
-        TArticleXi_* article = FXi->ArticleOuNil(numero);
-        if (article && ModeDe(FXi->AdresseContenu(article)) != TypeModeIndexation::modeNonIndexe)
+        TArticleXi_* article = AXi->ArticleOuNil(numero);
+        if (article && AGarder(numero, AXi->AdresseContenu(article)))
             articles.push_back(article);
     }
-    TMergeSort<TArticleXi_*>::Sort(articles.data(), int32_t(articles.size()) - 1, &ComparerArticlesIndex, this);
+    TMergeSort<TArticleXi_*>::Sort(articles.data(), int32_t(articles.size()) - 1, AComparaison, AData);
     std::vector<uint32_t> numeros;
     numeros.reserve(articles.size());
     for (TArticleXi_* article : articles)
         if (!ASansDoublons || numeros.empty() || numeros.back() != article->FNumero)
             numeros.push_back(article->FNumero);
     return TCardinalDynArray(numeros.data(), int32_t(numeros.size()));
+}
+}
+
+TCardinalDynArray TIndexComparaison_::TrierNumeros(TOpenArray<uint32_t> ANumeros, bool ASansDoublons)
+{
+    const auto indexe = [this](uint32_t, const void* AEnregistrement) {
+        return ModeDe(AEnregistrement) != TypeModeIndexation::modeNonIndexe;
+    };
+    return TrierArticlesRetenus(FXi, ANumeros, ASansDoublons, indexe, &ComparerArticlesIndex, this);
 }
 
 void TIndexComparaison_::InsererEnAttente()
@@ -525,7 +539,7 @@ bool TIndexComparaison_::AccepterCreation(uint32_t ANumero, const void* AEnregis
     return !egal;
 }
 
-void TIndexComparaison_::SurCreation(uint32_t ANumero)
+void TIndexComparaison_::Classer(uint32_t ANumero)
 {
     switch (FModeCourant) {
     case TypeModeIndexation::modeUnique:
@@ -538,6 +552,11 @@ void TIndexComparaison_::SurCreation(uint32_t ANumero)
     case TypeModeIndexation::modeNonIndexe:
         break;
     }
+}
+
+void TIndexComparaison_::SurCreation(uint32_t ANumero)
+{
+    Classer(ANumero);
 }
 
 void TIndexComparaison_::LocaliserRetrait(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero)
@@ -616,17 +635,7 @@ void TIndexComparaison_::SurModification(uint32_t ANumero)
     default:
         break;
     }
-    switch (FModeCourant) {
-    case TypeModeIndexation::modeUnique:
-        FListe->Insert(FPositionInsertion - 1, ANumero);
-        VerifierSiDemande();
-        break;
-    case TypeModeIndexation::modeNonUnique:
-        FEnAttente->Add(ANumero);
-        break;
-    case TypeModeIndexation::modeNonIndexe:
-        break;
-    }
+    Classer(ANumero);
 }
 
 bool TIndexComparaison_::AccepterSuppression(uint32_t ANumero, const void* AEnregistrement)
@@ -735,21 +744,11 @@ struct TypeTriParComparaison
 TCardinalDynArray TrierNumerosParComparaison(TCustomXi* AXi, TOpenArray<uint32_t> ANumeros, bool ASansDoublons,
                                              TFonctionFiltreArticle AFiltre, TFonctionComparaisonArticles AComparaison)
 {
-    std::vector<TArticleXi_*> articles;
-    articles.reserve(ANumeros.size());
-    for (uint32_t numero : ANumeros) {
-        TArticleXi_* article = AXi->ArticleOuNil(numero);
-        if (article && (!AFiltre || AFiltre(numero, AXi->AdresseContenu(article))))
-            articles.push_back(article);
-    }
+    const auto filtre = [&AFiltre](uint32_t ANumero, const void* AEnregistrement) {
+        return !AFiltre || AFiltre(ANumero, AEnregistrement);
+    };
     TypeTriParComparaison tri{AXi, AComparaison};
-    TMergeSort<TArticleXi_*>::Sort(articles.data(), int32_t(articles.size()) - 1, &TypeTriParComparaison::Comparer, &tri);
-    std::vector<uint32_t> numeros;
-    numeros.reserve(articles.size());
-    for (TArticleXi_* article : articles)
-        if (!ASansDoublons || numeros.empty() || numeros.back() != article->FNumero)
-            numeros.push_back(article->FNumero);
-    return TCardinalDynArray(numeros.data(), int32_t(numeros.size()));
+    return TrierArticlesRetenus(AXi, ANumeros, ASansDoublons, filtre, &TypeTriParComparaison::Comparer, &tri);
 }
 
 // ---- maintained rank fields ----------------------------------------------------------------

@@ -223,6 +223,8 @@ protected:
     // The rank of the article's entry, 0 when not found.
     int32_t ChercherRangExact(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero);
     void LocaliserRetrait(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero);
+    // Files the article in FModeCourant: unique at FPositionInsertion, non-unique pending.
+    void Classer(uint32_t ANumero);
     void TrierEnAttente()
     {
         if (FEnAttente->Count() > 0)

@@ -1,6 +1,7 @@
 #include "foundation/OptionsLibrairies.h"
 #include "tables/IndexXi.h"
 #include "tables/Xi.h"
+#include "tables/tests/OptionEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -87,15 +88,6 @@ std::vector<uint32_t> Marche(TIndexXi* AIndex)
         numeros.push_back(curseur.FNumero);
     return numeros;
 }
-
-// Sets an option for the length of a test.
-struct TOptionXi
-{
-    bool& Option;
-    bool Ancienne;
-    TOptionXi(bool& AOption, bool AValeur) : Option(AOption), Ancienne(AOption) { Option = AValeur; }
-    ~TOptionXi() { Option = Ancienne; }
-};
 
 } // namespace
 
@@ -286,7 +278,7 @@ TEST(IndexXi, AWalkEndsWhenItsCurrentArticleIsDeletedAndFollowsOneMovedForward)
 
 TEST(IndexXi, CheckingTheOrderCatchesACompareFunctionThatIsNoOrder)
 {
-    TOptionXi verification(OptionsLibrairies.xi.verifindexes, true);
+    TOptionEssai verification(OptionsLibrairies.xi.verifindexes, true);
     // Sound indexes pass every check.
     {
         TXiFiches xi;
@@ -320,7 +312,7 @@ TEST(IndexXi, CheckingTheOrderCatchesACompareFunctionThatIsNoOrder)
         EXPECT_EQ(e.Message(), QStringLiteral("Erreur de tri (doublon) !"));
     }
     // Deleting the changed article still removes its entry.
-    TOptionXi sansVerification(OptionsLibrairies.xi.verifindexes, false);
+    TOptionEssai sansVerification(OptionsLibrairies.xi.verifindexes, false);
     doublons.GetArticleXi(2, ModeArticle_Exception)->FContenu.Cle = 0;
     EXPECT_TRUE(doublons.Supprimer(2));
     EXPECT_EQ(Vecteur(index->ListeNumeros()), std::vector<uint32_t>{1});
@@ -467,7 +459,7 @@ TEST(IndexXi, ABooleanFieldFollowsItsFunctionParentsFirst)
 TEST(IndexXi, RandomChangesKeepEveryIndexEqualToAStableSort)
 {
     std::mt19937 aleatoire(424242);
-    TOptionXi verification(OptionsLibrairies.xi.verifindexes, false);
+    TOptionEssai verification(OptionsLibrairies.xi.verifindexes, false);
     TXiFiches xi;
     auto* unique = xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>());
     auto* nonUnique = xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParGroupeEtCle>());

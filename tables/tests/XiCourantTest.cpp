@@ -1,5 +1,6 @@
 #include "foundation/OptionsLibrairies.h"
 #include "tables/Xi.h"
+#include "tables/tests/OptionEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,6 @@ public:
     }
     TIndexComparaison<TypeLigne>* ParCodes;
     TIndexComparaison<TypeLigne>* Visibles;
-};
-
-struct TOptionXi
-{
-    bool& Option;
-    bool Ancienne;
-    TOptionXi(bool& AOption, bool AValeur) : Option(AOption), Ancienne(AOption) { Option = AValeur; }
-    ~TOptionXi() { Option = Ancienne; }
 };
 
 } // namespace
@@ -186,7 +179,7 @@ TEST(XiCourant, EditingCreatingSavingAndRestoring)
     xi.Creer(Ligne(3, "trois"));
 
     {
-        TOptionXi verification(OptionsLibrairies.xi.verifximodifie, true);
+        TOptionEssai verification(OptionsLibrairies.xi.verifximodifie, true);
         ASSERT_TRUE(courant->Acceder(1));
         EXPECT_TRUE(courant->NonModifie());
         courant->Contenu.Visible = false;
