@@ -95,6 +95,10 @@ public:
     TBoucle<TEnumerateur> begin() { return TBoucle<TEnumerateur>(GetEnumerator()); }
     TFinBoucle end() const { return {}; }
 
+protected:
+    // For the clones of table classes with state of their own (ORV_XI_CLONE).
+    TXi(TypeClone, const TCustomXi& AOriginal) : TXiCourant(TypeClone{}, AOriginal) {}
+
 private:
     int32_t OffsetCardinal(const QString& ANomChamp) const { return OffsetChampEnregistrement(this, ANomChamp, TypeInfo<uint32_t>()); }
     int32_t OffsetBooleen(const QString& ANomChamp) const { return OffsetChampEnregistrement(this, ANomChamp, TypeInfo<bool>()); }
@@ -119,7 +123,11 @@ template <class T>
 class TXiC : public TXi<T>
 {
 public:
+    TXiC() = default;
     TGestionCourant_* CreerGestionCourant() override { return new TGestionCourant<T>(this); }
     // The typed manager.
     TGestionCourant<T>* Courant() { return static_cast<TGestionCourant<T>*>(this->GestionCourant()); }
+
+protected:
+    TXiC(typename TXi<T>::TypeClone, const TCustomXi& AOriginal) : TXi<T>(typename TXi<T>::TypeClone{}, AOriginal) {}
 };

@@ -261,3 +261,43 @@ TEST(XiCourant, TypedReadsAndWalks)
     vue = nullptr;
     TObject::Free(xi);
 }
+
+namespace {
+// A table class with state of its own that follows transactions.
+class TXiCompteur : public TXiC<TypeLigne>
+{
+    ORV_XI_CLONE(TXiCompteur)
+public:
+    TXiCompteur() = default;
+    TXiCompteur(TypeClone, const TXiCompteur& AOriginal) : TXiC<TypeLigne>(TypeClone{}, AOriginal) {}
+
+    void AffecterEtat(const TCustomXi& AAutre) override
+    {
+        TXiC<TypeLigne>::AffecterEtat(AAutre);
+        Creations = static_cast<const TXiCompteur&>(AAutre).Creations;
+    }
+    uint32_t Creer(const void* AEnregistrement) override
+    {
+        const uint32_t numero = TXiC<TypeLigne>::Creer(AEnregistrement);
+        if (numero != 0)
+            ++Creations;
+        return numero;
+    }
+    using TXiC<TypeLigne>::Creer;
+
+    int32_t Creations = 0;
+};
+}
+
+TEST(XiCourant, StateOfADerivedTableFollowsItsTransactions)
+{
+    TXiCompteur xi;
+    xi.Creer(Ligne(1));
+    xi.InitTransaction();
+    xi.Courant()->Contenu = Ligne(2);
+    EXPECT_EQ(xi.Courant()->CreerEtAcceder(), 2u);
+    EXPECT_EQ(xi.Creations, 2);
+    xi.Rollback();
+    EXPECT_EQ(xi.Creations, 1);
+    EXPECT_EQ(xi.Courant()->NumeroArticleCourant(), 0u);
+}
