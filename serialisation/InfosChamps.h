@@ -5,9 +5,8 @@
 // Not built yet: only the names that the tables hold are declared here. The tables keep the
 // key fields of an index as a list of TInfoChamp (compared by identity, never dereferenced),
 // and an index built from field names owns its TComparateurChamps. Until this unit is filled
-// in, indexes are built from a compare function, and the field lookups by name that the tables
-// need go through LireChampEnregistrement (tables/IndexXi.h), which reads the top-level fields
-// of the record's type information.
+// in, indexes are built from a compare function, and the tables look fields up by name among
+// the top-level fields of the record's type information.
 
 class TInfoChamp;
 class TInfosChamps;
