@@ -1,6 +1,7 @@
 #include "tables/XiObj.h"
 
 #include "foundation/OptionsLibrairies.h"
+#include "tables/IndexXi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,6 +51,7 @@ TCustomXi::TCustomXi(const TypeDescriptionArticle& ADescription) : TObjetInterfa
     FAllocateurTampons = new TAllocateurParBloc(FDescription.TailleEnregistrement, 1);
     FArticles = new TListeArticlesXi();
     FNumerosLibres = new TEnsemble_Transactionnel();
+    FIndexCreation = new TIndexCreation_(this);
     FArticleVide = static_cast<TArticleXi_*>(FDescription.ClasseArticle->Initialiser(
         ::operator new(size_t(FDescription.ClasseArticle->TailleInstance), std::align_val_t(alignof(std::max_align_t)))));
 }
@@ -75,9 +77,13 @@ TCustomXi::~TCustomXi()
             Rollback();
     } catch (...) {
     }
-    for (auto it = FHooks.rbegin(); it != FHooks.rend(); ++it)
-        TObject::Free(*it);
-    FHooks.clear();
+    delete FIndexCreation;
+    // Last first; a hook may unregister itself while it is freed.
+    while (!FHooks.empty()) {
+        THookXi* hook = FHooks.back();
+        FHooks.pop_back();
+        TObject::Free(hook);
+    }
     delete FNumerosLibres;
     delete FArticles;
     // The allocators release what the records still hold.
@@ -111,10 +117,8 @@ bool TCustomXi::Existe(uint32_t ANumero) const
 
 TArticleXi_* TCustomXi::GetArticleXi(uint32_t ANumero, int AMode) const
 {
-    if (ANumero != 0 && ANumero <= NumeroMaximum()) {
-        if (TArticleXi_* article = FArticles->GetVal(int32_t(ANumero - 1)))
-            return article;
-    }
+    if (TArticleXi_* article = ArticleOuNil(ANumero))
+        return article;
     switch (AMode) {
     case ModeArticle_Nil:
         return nullptr;

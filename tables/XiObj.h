@@ -17,6 +17,10 @@ ORV_RESOURCESTRING(XiObj_RS_ArticleInexistant, u"Article inexistant")
 
 class TCustomXi;
 class TArticleXi_;
+class TIndexCreation_;
+class TIndexComparaison_;
+class TInfoChamp;
+struct TypeFiltreIndexation;
 
 // What a table knows of its record type: how big a record is, where it sits in an article,
 // and how it is copied and reset (records with strings or arrays are not moved byte by byte).
@@ -184,6 +188,12 @@ public:
     int32_t NombreArticles() const { return FNombreArticles; }
     bool Existe(uint32_t ANumero) const;
     TArticleXi_* GetArticleXi(uint32_t ANumero, int AMode) const;
+    // The article of the number, nil when there is none (GetArticleXi in mode 0, inline for
+    // the indexes, which look articles up at every comparison).
+    TArticleXi_* ArticleOuNil(uint32_t ANumero) const
+    {
+        return ANumero != 0 && ANumero <= NumeroMaximum() ? FArticles->GetVal(int32_t(ANumero - 1)) : nullptr;
+    }
     // Copies the record, or the default one, into ATampon; True when the article exists.
     bool LireArticle(uint32_t ANumero, void* ATampon) const;
     void VerifierArticleExiste(uint32_t ANumero, bool AZeroAutorise) const;
@@ -202,6 +212,18 @@ public:
     void AjouterHook(THookXi* AHook);
     void RetirerHook(THookXi* AHook);
     const std::vector<THookXi*>& Hooks() const { return FHooks; }
+
+    // The numbering order of the articles; not a hook.
+    TIndexCreation_* IndexCreation() const { return FIndexCreation; }
+    // The comparison indexes among the hooks, in registration order.
+    std::vector<TIndexComparaison_*> ListeIndexes() const;
+    // Among the indexes that file every article in one mode, the first whose leading key fields
+    // are exactly AChamps (in any order), a unique one being preferred; nil when none.
+    TIndexComparaison_* ChercherIndex(const std::vector<TInfoChamp*>& AChamps) const;
+    // The indexing-mode function of an index: with no field name, every article in the mode of
+    // the flag; with the name of a Boolean field, only the articles whose field is True ("!"
+    // before the name: False). The filter object goes to the index, which frees it.
+    TypeFiltreIndexation CreerFiltreIndexation(const QString& ANomChampFiltre, bool AUnique) const;
 
     void* AllouerTampon(bool AZero);
     void LibererTampon(void* ATampon, bool AReinitialiser);
@@ -252,6 +274,7 @@ private:
     TListeArticlesXi* FArticles = nullptr;
     TArticleXi_* FArticleVide = nullptr;
     TEnsemble_Transactionnel* FNumerosLibres = nullptr;
+    TIndexCreation_* FIndexCreation = nullptr;
     THookXi* FHookRefus = nullptr;
     int32_t FNbTransactionsEnAttente = 0;
     int32_t FDernierEtat = 0;

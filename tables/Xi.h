@@ -1,0 +1,133 @@
+#pragma once
+// The generic tables: declare a record type T and use TXi<T> for typed reads, writes, indexes
+// and cursors, or TXiC<T> for the same with a current-item manager whose window is a T.
+//
+// Records that a table with a current-item manager holds compare with operator== (which a
+// record may default): the manager tells an edited window from the stored record by the
+// values of its fields.
+
+#include "tables/XiCourant.h"
+#include "tables/XiType.h"
+
+#include <concepts>
+
+template <class T>
+class TXi : public TXiCourant, public IXiType<T>
+{
+    ORV_IINTERFACE(TXiCourant)
+public:
+    using TEnumerateur = TEnumerateurXi<T>;
+
+    TXi() : TXiCourant(TArticle<T>::DecrireContenu()) {}
+
+    TXi<T>* GetXi() override { return this; }
+
+    // The typed reset of a record.
+    virtual void InitialiserEnregistrement(T& AEnregistrement) { AEnregistrement = T{}; }
+    void InitialiserContenu(void* AEnregistrement) override { InitialiserEnregistrement(*static_cast<T*>(AEnregistrement)); }
+
+    using TXiCourant::Creer;
+    using TXiCourant::Modifier;
+    // The new number, 0 when refused.
+    uint32_t Creer(const T& AEnregistrement) { return Creer(static_cast<const void*>(&AEnregistrement)); }
+    bool Modifier(uint32_t ANumero, const T& AEnregistrement) { return Modifier(ANumero, static_cast<const void*>(&AEnregistrement)); }
+
+    TArticle<T>* GetArticleXi(uint32_t ANumero, int AMode) const
+    {
+        return static_cast<TArticle<T>*>(TXiCourant::GetArticleXi(ANumero, AMode));
+    }
+    bool TryGetArticleXi(uint32_t ANumero, TArticle<T>*& AArticle) const
+    {
+        AArticle = static_cast<TArticle<T>*>(ArticleOuNil(ANumero));
+        return AArticle != nullptr;
+    }
+    // Raises EExceptionArticleInexistant when the article does not exist.
+    void GetArticle(uint32_t ANumero, T& AEnregistrement) const
+    {
+        VerifierArticleExiste(ANumero, false);
+        LireArticle(ANumero, &AEnregistrement);
+    }
+    // False, and the default record, when the number has no article.
+    bool TryGetArticle(uint32_t ANumero, T& AEnregistrement) const
+    {
+        AEnregistrement = T{};
+        return LireArticle(ANumero, &AEnregistrement);
+    }
+    bool TryGetArticleSansInit(uint32_t ANumero, T& AEnregistrement) const { return LireArticle(ANumero, &AEnregistrement); }
+
+    // An index of this table by a compare function; AChampFiltre: see CreerFiltreIndexation.
+    // The table owns it. (The form by field names comes with field information.)
+    TIndexComparaison<T>* CreerIndex(bool AUnique, TFonctionComparaison AComparaison, const QString& AChampFiltre = QString())
+    {
+        const TypeFiltreIndexation filtre = CreerFiltreIndexation(AChampFiltre, AUnique);
+        return ::Creer<TIndexComparaison<T>>(this, filtre.Filtre, filtre.Mode, AComparaison);
+    }
+
+    // Maintained fields on the named record fields (rank and parent: Cardinal; flag: Boolean).
+    void CreerChampTri(const QString& ANomChamp, Ref<IChampTri>& AChampTri, TFonctionComparaisonArticles AComparaison)
+    {
+        AChampTri = Ref<IChampTri>(::Creer<TChampTri>(this, OffsetCardinal(ANomChamp), AComparaison));
+    }
+    void CreerChampTriAvecParente(const QString& ANomChamp, const QString& ANomChampParent, Ref<IChampTri>& AChampTri,
+                                  TFonctionComparaisonArticles AComparaison)
+    {
+        AChampTri = Ref<IChampTri>(
+            ::Creer<TChampTriAvecParente>(this, OffsetCardinal(ANomChamp), OffsetCardinal(ANomChampParent), AComparaison));
+    }
+    void CreerCalculChampBool(const QString& ANomChamp, Ref<IMajChampBool>& AMaj, TFonctionChampBool AFonction)
+    {
+        AMaj = Ref<IMajChampBool>(::Creer<TCalculChampBool>(this, OffsetBooleen(ANomChamp), AFonction));
+    }
+    void CreerCalculChampBoolAvecParente(const QString& ANomChamp, const QString& ANomChampParent, Ref<IMajChampBool>& AMaj,
+                                         TFonctionChampBool AFonction)
+    {
+        AMaj = Ref<IMajChampBool>(
+            ::Creer<TCalculChampBoolAvecParente>(this, OffsetBooleen(ANomChamp), OffsetCardinal(ANomChampParent), AFonction));
+    }
+
+    // Before the first article in numbering order.
+    TEnumerateur GetEnumerator()
+    {
+        TEnumerateur enumerateur;
+        enumerateur.Initialiser(IndexCreation());
+        return enumerateur;
+    }
+    TBoucle<TEnumerateur> begin() { return TBoucle<TEnumerateur>(GetEnumerator()); }
+    TFinBoucle end() const { return {}; }
+
+protected:
+    // For the clones of table classes with state of their own (ORV_XI_CLONE).
+    TXi(TypeClone, const TCustomXi& AOriginal) : TXiCourant(TypeClone{}, AOriginal) {}
+
+private:
+    int32_t OffsetCardinal(const QString& ANomChamp) const { return OffsetChampEnregistrement(this, ANomChamp, TypeInfo<uint32_t>()); }
+    int32_t OffsetBooleen(const QString& ANomChamp) const { return OffsetChampEnregistrement(this, ANomChamp, TypeInfo<bool>()); }
+};
+
+// The current-item manager whose window is a record of type T.
+template <class T>
+class TGestionCourant : public TGestionCourant_
+{
+    static_assert(std::equality_comparable<T>, "the record type needs operator== (it may be defaulted)");
+
+public:
+    explicit TGestionCourant(TXiCourant* AXi) : TGestionCourant_(AXi) { FPointeurFenetre = &Contenu; }
+
+    T Contenu{};
+
+protected:
+    bool ContenusEgaux(const void* A, const void* B) const override { return *static_cast<const T*>(A) == *static_cast<const T*>(B); }
+};
+
+template <class T>
+class TXiC : public TXi<T>
+{
+public:
+    TXiC() = default;
+    TGestionCourant_* CreerGestionCourant() override { return new TGestionCourant<T>(this); }
+    // The typed manager.
+    TGestionCourant<T>* Courant() { return static_cast<TGestionCourant<T>*>(this->GestionCourant()); }
+
+protected:
+    TXiC(typename TXi<T>::TypeClone, const TCustomXi& AOriginal) : TXi<T>(typename TXi<T>::TypeClone{}, AOriginal) {}
+};
