@@ -2,6 +2,7 @@
 #include "platform/Unites.h"
 #include "serialisation/FluxSerialisable.h"
 #include "serialisation/Serialisation.h"
+#include "serialisation/SerialisateursComposes.h"
 
 namespace {
 TypeUnite GUnites[] = {
@@ -21,6 +22,18 @@ TypeUnite GUnites[] = {
      nullptr},
     // Readers know serialisable streams by name from the start.
     {"FluxSerialisable", [] { TFluxSerialisable::DeclarerMetaInfoClasse(TFluxSerialisable::Classe()); }, nullptr},
+    // Serialisers travel inside service descriptions: readers know them by name.
+    {"SerialisationGenerique",
+     [] {
+         for (TClass classe : {TSerialisateurParametreString::Classe(), TSerialisateurParametreWideString::Classe(),
+                               TSerialisateurParametreInterface::Classe(), TSerialisateurParametreObject::Classe(),
+                               TSerialisateurParametreRaw::Classe(), TSerialisateurParametreRecord::Classe(),
+                               TSerialisateurParametreTableauTailleFixe::Classe(),
+                               TSerialisateurParametreTableauDynamique::Classe(),
+                               TSerialisateurParametreTableauOuvert::Classe()})
+             MetaInfoClasseDeclaree(classe);
+     },
+     nullptr},
 };
 }
 

@@ -66,6 +66,7 @@ struct TypeTableauOuvert
     const void* PtrValeurs = nullptr;
     int32_t TailleMoinsUn = -1;
 };
+BOOST_DESCRIBE_STRUCT(TypeTableauOuvert, (), (PtrValeurs, TailleMoinsUn))
 
 struct TCadreAppel
 {

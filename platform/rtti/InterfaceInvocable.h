@@ -85,6 +85,8 @@ struct TInfoInterfaceInvocable
     // QueryInterface answers for Guid, with the frame's values; raises ERangeError for a number
     // outside the interface.
     void (*Repartir)(void* AInterface, int32_t ANumeroMethode, TCadreAppel& AAppel) = nullptr;
+    // AInterface (as above) seen as IInterface.
+    IInterface* (*VersIInterface)(void* AInterface) = nullptr;
     // A new forwarder whose every call, IInterface's included, goes to ARecepteur.
     TTransmetteurInterface* (*CreerTransmetteur)(IRecepteurAppels* ARecepteur) = nullptr;
 
@@ -248,6 +250,7 @@ const TInfoInterfaceInvocable* ConstruireInfoInterface(const char* ANom, F ADecr
         i.Repartir = [](void* AInterface, int32_t ANumero, TCadreAppel& AAppel) {
             I::Repartir_(static_cast<I*>(AInterface), ANumero, AAppel);
         };
+        i.VersIInterface = [](void* AInterface) -> IInterface* { return static_cast<I*>(AInterface); };
         i.CreerTransmetteur = &CreerTransmetteurDe<I>;
         return i;
     }();

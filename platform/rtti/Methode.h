@@ -26,6 +26,9 @@ struct TypePtrMethode
 
 struct TOperationsMethode
 {
+    // A method pointer of the type held in memory, read and written.
+    TypePtrMethode (*Lire)(const void* AValeur) = nullptr;
+    void (*Ecrire)(void* AValeur, const TypePtrMethode& AMethode) = nullptr;
     // A method pointer of the type whose calls go to ARecepteur (method number 0).
     TypePtrMethode (*Generer)(IRecepteurAppels* ARecepteur) = nullptr;
     // Calls AMethode with the frame's arguments; its result goes into the frame.
@@ -81,7 +84,12 @@ public:
 
     static const TOperationsMethode* Operations()
     {
-        static const TOperationsMethode operations{&Generer, &Rejouer};
+        static const TOperationsMethode operations{
+            [](const void* AValeur) { return static_cast<const TMethode*>(AValeur)->Brut(); },
+            [](void* AValeur, const TypePtrMethode& AMethode) { *static_cast<TMethode*>(AValeur) = DepuisBrut(AMethode); },
+            &Generer,
+            &Rejouer,
+        };
         return &operations;
     }
 
