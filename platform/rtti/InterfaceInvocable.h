@@ -313,8 +313,8 @@ public:                                                                         
     using ParentInvocable = Parent;                                                                  \
     using ClasseInvocable_ = Nom;                                                                    \
     enum NumerosMethodes_ : int32_t { ORV_METHODES_##Nom(ORV_NUMERO_METHODE_) NombreMethodesPropres_ }; \
-    static constexpr int32_t PremierNumero_ = ::orv_detail::NombreMethodesDe<Parent>();           \
-    static constexpr int32_t NombreMethodesTotal_ = PremierNumero_ + NombreMethodesPropres_;        \
+    [[maybe_unused]] static constexpr int32_t PremierNumero_ = ::orv_detail::NombreMethodesDe<Parent>(); \
+    [[maybe_unused]] static constexpr int32_t NombreMethodesTotal_ = PremierNumero_ + NombreMethodesPropres_; \
                                                                                                      \
     ORV_METHODES_##Nom(ORV_DECLARER_METHODE_)                                                       \
                                                                                                      \
