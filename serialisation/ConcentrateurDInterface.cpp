@@ -41,6 +41,7 @@ bool DescriptionsCompatibles(IInfoServiceInvocable* AGauche, IInfoServiceInvocab
 TConcentrateurDInterface::~TConcentrateurDInterface()
 {
     FTransmetteur.reset();
+    FTransmetteursPrecedents.clear();
     FInfoService = nullptr;
 }
 
@@ -57,8 +58,13 @@ void TConcentrateurDInterface::Initialiser(IInfoServiceInvocable* AInfoService)
             throw Exception(ConcentrateurDInterface_RS_DescriptionDifferente_S().arg(AInfoService->GetNomService()));
         interface = locale->GetInterfaceNative();
     }
-    FTransmetteur.reset(interface->CreerTransmetteur(this));
-    FInterface = interface;
+    if (interface != FInterface) {
+        // References to an interface generated before stay valid until this object goes.
+        if (FTransmetteur)
+            FTransmetteursPrecedents.push_back(std::move(FTransmetteur));
+        FTransmetteur.reset(interface->CreerTransmetteur(this));
+        FInterface = interface;
+    }
     FInfoService = Ref<IInfoServiceInvocable>(AInfoService);
 }
 

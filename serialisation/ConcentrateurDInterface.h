@@ -8,6 +8,7 @@
 #include "serialisation/I_InfoServiceInvocable.h"
 
 #include <memory>
+#include <vector>
 
 ORV_RESOURCESTRING(ConcentrateurDInterface_RS_DescriptionDifferente_S,
                    u"La description du service %1 ne correspond pas à l'interface de ce programme")
@@ -45,6 +46,7 @@ private:
     Ref<IInfoServiceInvocable> FInfoService;
     const TInfoInterfaceInvocable* FInterface = nullptr;
     std::unique_ptr<TTransmetteurInterface> FTransmetteur;
+    std::vector<std::unique_ptr<TTransmetteurInterface>> FTransmetteursPrecedents;
 };
 
 // True when two descriptions describe the same calls: GUID, methods (names, stack sizes,

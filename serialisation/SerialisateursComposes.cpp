@@ -197,6 +197,20 @@ void TSerialisateurParametreTableau::VerifierNombreElements(IFormatter* AFormate
     VerifierNombreLu(AFormateur, ANombre);
 }
 
+void TSerialisateurParametreTableau::EcrireElement(const void* AElement, TConteneurParametre* AConteneurElement,
+                                                   IFormatter* AFormateur, bool ASurPlace) const
+{
+    InfoElements()->CopierMemoireEx(AElement, AConteneurElement->FAdresseValeur, false);
+    InfoElements()->ConteneurVersFormateurEx(AConteneurElement, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur,
+                                                 bool ASurPlace) const
+{
+    InfoElements()->FormateurVersConteneurEx(AConteneurElement, AFormateur, ASurPlace);
+    InfoElements()->CopierMemoireEx(AConteneurElement->FAdresseValeur, AElement, false);
+}
+
 void TSerialisateurParametreTableau::DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur)
 {
     GetConteneurElement(AConteneur); // refuses a container of another array
@@ -287,10 +301,8 @@ void TSerialisateurParametreTableauTailleFixe::ConteneurVersFormateur(TConteneur
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
     TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int32_t i = 0; i < FNombreElements; ++i) {
-        InfoElements()->CopierMemoireEx(Element(conteneur->FAdresseValeur, i), element->FAdresseValeur, false);
-        InfoElements()->ConteneurVersFormateurEx(element, AFormateur, ASurPlace);
-    }
+    for (int32_t i = 0; i < FNombreElements; ++i)
+        EcrireElement(Element(conteneur->FAdresseValeur, i), element, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableauTailleFixe::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
@@ -298,10 +310,8 @@ void TSerialisateurParametreTableauTailleFixe::FormateurVersConteneur(TConteneur
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
     TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int32_t i = 0; i < FNombreElements; ++i) {
-        InfoElements()->FormateurVersConteneurEx(element, AFormateur, ASurPlace);
-        InfoElements()->CopierMemoireEx(element->FAdresseValeur, Element(conteneur->FAdresseValeur, i), false);
-    }
+    for (int32_t i = 0; i < FNombreElements; ++i)
+        LireElement(Element(conteneur->FAdresseValeur, i), element, AFormateur, ASurPlace);
 }
 
 int32_t TSerialisateurParametreTableauTailleFixe::TailleMemoire()
@@ -394,10 +404,8 @@ void TSerialisateurParametreTableauDynamique::ConteneurVersFormateur(TConteneurP
         throw EWriteError();
     AFormateur->WriteLongInt(int32_t(longueur));
     TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int64_t i = 0; i < longueur; ++i) {
-        InfoElements()->CopierMemoireEx(tableau->ElementConst(valeur, i), element->FAdresseValeur, false);
-        InfoElements()->ConteneurVersFormateurEx(element, AFormateur, ASurPlace);
-    }
+    for (int64_t i = 0; i < longueur; ++i)
+        EcrireElement(tableau->ElementConst(valeur, i), element, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableauDynamique::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
@@ -413,10 +421,8 @@ void TSerialisateurParametreTableauDynamique::FormateurVersConteneur(TConteneurP
     VerifierNombreElements(AFormateur, longueur);
     tableau->Redimensionner(valeur, longueur);
     TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int32_t i = 0; i < longueur; ++i) {
-        InfoElements()->FormateurVersConteneurEx(element, AFormateur, ASurPlace);
-        InfoElements()->CopierMemoireEx(element->FAdresseValeur, tableau->Element(valeur, i), false);
-    }
+    for (int32_t i = 0; i < longueur; ++i)
+        LireElement(tableau->Element(valeur, i), element, AFormateur, ASurPlace);
 }
 
 // Open arrays
@@ -477,10 +483,8 @@ void TSerialisateurParametreTableauOuvert::ConteneurVersFormateur(TConteneurPara
     const TypeTableauOuvert tableau = conteneur->Valeur();
     AFormateur->WriteLongInt(tableau.TailleMoinsUn);
     TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int32_t i = 0; i <= tableau.TailleMoinsUn; ++i) {
-        InfoElements()->CopierMemoireEx(Element(tableau, i), element->FAdresseValeur, false);
-        InfoElements()->ConteneurVersFormateurEx(element, AFormateur, ASurPlace);
-    }
+    for (int32_t i = 0; i <= tableau.TailleMoinsUn; ++i)
+        EcrireElement(Element(tableau, i), element, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableauOuvert::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
@@ -495,9 +499,7 @@ void TSerialisateurParametreTableauOuvert::FormateurVersConteneur(TConteneurPara
     VerifierNombreElements(AFormateur, nombre);
     conteneur->FStockage.Allouer(TypeElementNatif(), int32_t(nombre));
     TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int32_t i = 0; i < int32_t(nombre); ++i) {
-        InfoElements()->FormateurVersConteneurEx(element, AFormateur, ASurPlace);
-        InfoElements()->CopierMemoireEx(element->FAdresseValeur, conteneur->FStockage.Element(i), false);
-    }
+    for (int32_t i = 0; i < int32_t(nombre); ++i)
+        LireElement(conteneur->FStockage.Element(i), element, AFormateur, ASurPlace);
     conteneur->Valeur() = TypeTableauOuvert{conteneur->FStockage.Debut(), indiceHaut};
 }

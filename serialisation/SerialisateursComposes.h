@@ -72,6 +72,10 @@ protected:
     // An element count read from a stream: refused when negative, when its elements would take
     // more than four times the stream, or when it exceeds the bytes left.
     void VerifierNombreElements(IFormatter* AFormateur, int64_t ANombre) const;
+    // One element moved through the element container, from its place in memory to the
+    // formatter and back.
+    void EcrireElement(const void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur, bool ASurPlace) const;
+    void LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur, bool ASurPlace) const;
 
     const TTypeInfo* FTypeElementNatif = nullptr;
 };

@@ -7,32 +7,47 @@
 // Values larger than this are refused when a serialiser's size is read from a stream.
 inline constexpr int32_t TailleValeurMaximale = 0x1000000;
 
-class TSerialisateurParametreString : public TSerialisateurParametre
+// Strings (wide strings are QString as well in this program), held in a container of class C.
+template <class C>
+class TSerialisateurParametreTexte : public TSerialisateurParametre
 {
-    ORV_CLASSE(TSerialisateurParametreString, TSerialisateurParametre)
 public:
-    explicit TSerialisateurParametreString(bool AAutoLiberation = true);
+    explicit TSerialisateurParametreTexte(bool AAutoLiberation) : TSerialisateurParametre(AAutoLiberation)
+    {
+        FTypeNatif = TypeInfo<QString>();
+    }
 
-    TConteneurParametre* CreerConteneur(const QString& ANom) override;
-    void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
-    void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
-    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    TConteneurParametre* CreerConteneur(const QString& ANom) override { return Creer<C>(ANom); }
+    void CopierMemoire(const void* APtrSrc, void* APtrDst, bool) override
+    {
+        *static_cast<QString*>(APtrDst) = *static_cast<const QString*>(APtrSrc);
+    }
+    void ReinitialiserMemoire(void* APtrValeur, bool) override { static_cast<QString*>(APtrValeur)->clear(); }
+    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool) override
+    {
+        AFormateur->WriteString(this->template Conteneur<C>(AConteneur)->FValeur);
+    }
+    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool) override
+    {
+        QString& valeur = this->template Conteneur<C>(AConteneur)->FValeur;
+        valeur.clear();
+        AFormateur->ReadString(valeur);
+    }
     int32_t TailleMemoire() override { return 4; }
 };
 
-class TSerialisateurParametreWideString : public TSerialisateurParametre
+class TSerialisateurParametreString : public TSerialisateurParametreTexte<TConteneurParametreString>
+{
+    ORV_CLASSE(TSerialisateurParametreString, TSerialisateurParametre)
+public:
+    explicit TSerialisateurParametreString(bool AAutoLiberation = true) : TSerialisateurParametreTexte(AAutoLiberation) {}
+};
+
+class TSerialisateurParametreWideString : public TSerialisateurParametreTexte<TConteneurParametreWideString>
 {
     ORV_CLASSE(TSerialisateurParametreWideString, TSerialisateurParametre)
 public:
-    explicit TSerialisateurParametreWideString(bool AAutoLiberation = true);
-
-    TConteneurParametre* CreerConteneur(const QString& ANom) override;
-    void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
-    void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
-    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    int32_t TailleMemoire() override { return 4; }
+    explicit TSerialisateurParametreWideString(bool AAutoLiberation = true) : TSerialisateurParametreTexte(AAutoLiberation) {}
 };
 
 // An interface reference: written as an object framed with its class name; read back only when

@@ -1,6 +1,6 @@
 #pragma once
-// Method pointers: a routine and the object it runs on, compared by both, as event handlers
-// are. TMethode<R(A...)>::De<&TClasse::Methode>(objet) points at a member function;
+// Method pointers: a routine and the data it runs with (an object), compared by both, as event
+// handlers are. TMethode<R(A...)>::De<&TClasse::Methode>(objet) points at a member function;
 // a handler type is an alias given a name for its type information:
 //     using TNotifyEvent = TMethode<void(TObject*)>;
 //     ORV_NOM_TYPE(TNotifyEvent, "TNotifyEvent")
@@ -36,50 +36,38 @@ struct TOperationsMethode
 };
 
 template <class Signature>
-class TMethode;
+struct TMethode;
 
+// An aggregate: TMethode<R(A...)>{routine, data} pairs a plain routine with the data it is
+// called with.
 template <class R, class... A>
-class TMethode<R(A...)>
+struct TMethode<R(A...)>
 {
-public:
-    using TypeCode = R (*)(void* AObjet, A... AArgs);
-
-    TMethode() = default;
-    TMethode(std::nullptr_t) {}
+    using TypeCode = R (*)(void* AData, A... AArgs);
+    TypeCode Code = nullptr;
+    void* Data = nullptr;
 
     template <auto AMethode, class C>
     static TMethode De(C* AObjet)
     {
-        TMethode m;
-        m.FCode = &Appeler<C, AMethode>;
-        m.FObjet = static_cast<void*>(AObjet);
-        return m;
-    }
-    // A plain routine called with AObjet as its first argument.
-    static TMethode DeRoutine(TypeCode ACode, void* AObjet)
-    {
-        TMethode m;
-        m.FCode = ACode;
-        m.FObjet = AObjet;
-        return m;
+        return {&Appeler<C, AMethode>, static_cast<void*>(AObjet)};
     }
 
     // Calling a nil method pointer raises EInvalidPointer.
     R operator()(A... AArgs) const
     {
-        if (FCode == nullptr)
+        if (Code == nullptr)
             throw EInvalidPointer();
-        return FCode(FObjet, std::forward<A>(AArgs)...);
+        return Code(Data, std::forward<A>(AArgs)...);
     }
 
-    explicit operator bool() const { return FCode != nullptr; }
+    explicit operator bool() const { return Code != nullptr; }
     bool operator==(const TMethode&) const = default;
-    void* Objet() const { return FObjet; }
 
-    TypePtrMethode Brut() const { return {reinterpret_cast<TypePtrMethode::TypeCode>(FCode), FObjet}; }
+    TypePtrMethode Brut() const { return {reinterpret_cast<TypePtrMethode::TypeCode>(Code), Data}; }
     static TMethode DepuisBrut(const TypePtrMethode& AMethode)
     {
-        return DeRoutine(reinterpret_cast<TypeCode>(AMethode.Code), AMethode.Data);
+        return {reinterpret_cast<TypeCode>(AMethode.Code), AMethode.Data};
     }
 
     static const TOperationsMethode* Operations()
@@ -106,7 +94,7 @@ private:
     }
     static TypePtrMethode Generer(IRecepteurAppels* ARecepteur)
     {
-        return DeRoutine(&Transmettre, static_cast<void*>(ARecepteur)).Brut();
+        return TMethode{&Transmettre, static_cast<void*>(ARecepteur)}.Brut();
     }
     static void Rejouer(const TypePtrMethode& AMethode, TCadreAppel& AAppel)
     {
@@ -115,9 +103,6 @@ private:
             return methode(std::forward<decltype(AArgs)>(AArgs)...);
         });
     }
-
-    TypeCode FCode = nullptr;
-    void* FObjet = nullptr;
 };
 
 template <class R, class... A>

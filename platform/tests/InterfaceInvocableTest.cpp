@@ -218,6 +218,12 @@ TEST(Methode, MethodPointersCompareByObjectAndRoutineAndReplayFrames)
     QString texte;
     multiple(5, texte);
     EXPECT_EQ(texte, QStringLiteral("615"));
+
+    // A plain routine with its data.
+    int32_t total = 0;
+    const TEvenementEssai routine{[](void* AData, int32_t AValeur, QString&) { *static_cast<int32_t*>(AData) += AValeur; }, &total};
+    routine(4, texte);
+    EXPECT_EQ(total, 4);
 }
 
 TEST(DispositionHistorique, SizesAndOffsetsFollowThe32BitNaturalAlignment)
