@@ -42,6 +42,9 @@
 
 ORV_RESOURCESTRING(InterfaceInvocable_RS_InterfaceNonRecensee_S, u"L'interface %1 n'est pas recensée comme interface invocable")
 
+// The root of invokable interfaces: IInterface itself, under the name service interfaces give it.
+using IInvokable = IInterface;
+
 struct TInfoParametreMethode
 {
     QString Nom;
