@@ -33,8 +33,7 @@ public:
     {
         static const TableClasse table = [] {
             TableClasse t;
-            t.GetTailleEnTete = &C::GetTailleEnTete;
-            t.GetTaillePied = &C::GetTaillePied;
+            RemplirTable<C>(t);
             if constexpr (std::is_constructible_v<C, IFichierNetBase*, const TEncoding*>)
                 t.CreerSurFichier = [](IFichierNetBase* AFichier) -> TNetFormatter* {
                     return ::Creer<C>(AFichier, C::GetEncodageFichier());
