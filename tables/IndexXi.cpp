@@ -51,23 +51,12 @@ TFonctionModeIndexation TFiltreChampBool::FonctionMode()
 
 // ---- fields by name ----------------------------------------------------------------------
 
-const TInfoChampEnregistrement* LireChampEnregistrement(const TCustomXi* AXi, const QString& ANomChamp)
+TInfoChamp* InfoChampDeType(const TCustomXi* AXi, const QString& ANomChamp, const TTypeInfo* AType)
 {
-    const TTypeInfo* type = AXi->Description().InfoType;
-    if (!type)
-        return nullptr;
-    for (const TInfoChampEnregistrement& champ : type->Champs)
-        if (champ.Nom.compare(ANomChamp, Qt::CaseInsensitive) == 0)
-            return &champ;
-    return nullptr;
-}
-
-int32_t OffsetChampEnregistrement(const TCustomXi* AXi, const QString& ANomChamp, const TTypeInfo* AType)
-{
-    const TInfoChampEnregistrement* champ = LireChampEnregistrement(AXi, ANomChamp);
-    if (!champ || champ->Type != AType)
+    TInfoChamp* champ = AXi->GetInfosChamps()->GetInfoChamp(ANomChamp);
+    if (!champ || champ->FTypeInfo != AType)
         throw EArgumentException(Format(IndexXi_RS_ChampInexistant(), {ANomChamp, AXi->ClassName()}));
-    return champ->Offset;
+    return champ;
 }
 
 // ---- the table's index operations ----------------------------------------------------------
@@ -112,7 +101,7 @@ TypeFiltreIndexation TCustomXi::CreerFiltreIndexation(const QString& ANomChampFi
         return {nullptr, ModeIndexationParDefaut(AUnique)};
     const TypeModeIndexation mode = AUnique ? TypeModeIndexation::modeUnique : TypeModeIndexation::modeNonUnique;
     const bool siFaux = ANomChampFiltre.startsWith(u'!');
-    const int32_t offset = OffsetChampEnregistrement(this, siFaux ? ANomChampFiltre.mid(1) : ANomChampFiltre, TypeInfo<bool>());
+    const int32_t offset = InfoChampDeType(this, siFaux ? ANomChampFiltre.mid(1) : ANomChampFiltre, TypeInfo<bool>())->FOffset;
     auto* filtre = siFaux ? new TFiltreChampBool(offset, mode, TypeModeIndexation::modeNonIndexe)
                           : new TFiltreChampBool(offset, TypeModeIndexation::modeNonIndexe, mode);
     return {filtre, filtre->FonctionMode()};
@@ -210,6 +199,35 @@ TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFoncti
     AXi->AjouterHook(this);
 }
 
+namespace {
+TFonctionComparaison ComparaisonParChamps(TComparateurChamps* AComparateur)
+{
+    return {[](void* AData, const void* A, const void* B, int32_t ANiveau) {
+                return static_cast<const TComparateurChamps*>(AData)->ComparerArticles(A, B, ANiveau);
+            },
+            AComparateur};
+}
+}
+
+TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                                       TObjetPossede<TComparateurChamps> AComparateur)
+    : TIndexComparaison_(AXi, AFiltre, AModeIndexation, ComparaisonParChamps(AComparateur.get()),
+                         AComparateur->GetChamps().VersVector())
+{
+    FObjetAssocie = AComparateur.release();
+}
+
+TComparateurChamps* TIndexComparaison_::Comparateur() const
+{
+    return dynamic_cast<TComparateurChamps*>(FObjetAssocie);
+}
+
+TIndexComparaisonInterne_* CreerIndexInterne(TCustomXi* AXi, TObjetPossede<TComparateurChamps> AComparateur)
+{
+    return TIndexComparaison_::CreateParChamps<TIndexComparaisonInterne_>(AXi, nullptr, ModeIndexationParDefaut(false),
+                                                                           std::move(AComparateur));
+}
+
 TIndexComparaison_::~TIndexComparaison_()
 {
     if (FXi)
@@ -229,7 +247,8 @@ QString TIndexComparaisonInterne_::ToString() const
 
 QString TIndexComparaison_::ToString() const
 {
-    // The owned field comparer adds its text here once indexes are built from field names.
+    if (const TComparateurChamps* comparateur = Comparateur())
+        return TIndexXi::ToString() + u' ' + comparateur->ToString();
     return TIndexXi::ToString();
 }
 

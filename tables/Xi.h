@@ -11,55 +11,59 @@
 
 #include <concepts>
 
-template <class T>
-class TXi : public TXiCourant, public IXiType<T>
+// The typed operations of a table class B (TXiCourant or a descendant) whose records are T.
+template <class T, class B>
+class TXiTypeBase : public B
 {
-    ORV_IINTERFACE(TXiCourant)
 public:
     using TEnumerateur = TEnumerateurXi<T>;
-
-    TXi() : TXiCourant(TArticle<T>::DecrireContenu()) {}
-
-    TXi<T>* GetXi() override { return this; }
 
     // The typed reset of a record.
     virtual void InitialiserEnregistrement(T& AEnregistrement) { AEnregistrement = T{}; }
     void InitialiserContenu(void* AEnregistrement) override { InitialiserEnregistrement(*static_cast<T*>(AEnregistrement)); }
 
-    using TXiCourant::Creer;
-    using TXiCourant::Modifier;
+    using B::Creer;
+    using B::Modifier;
     // The new number, 0 when refused.
     uint32_t Creer(const T& AEnregistrement) { return Creer(static_cast<const void*>(&AEnregistrement)); }
     bool Modifier(uint32_t ANumero, const T& AEnregistrement) { return Modifier(ANumero, static_cast<const void*>(&AEnregistrement)); }
 
     TArticle<T>* GetArticleXi(uint32_t ANumero, int AMode) const
     {
-        return static_cast<TArticle<T>*>(TXiCourant::GetArticleXi(ANumero, AMode));
+        return static_cast<TArticle<T>*>(B::GetArticleXi(ANumero, AMode));
     }
     bool TryGetArticleXi(uint32_t ANumero, TArticle<T>*& AArticle) const
     {
-        AArticle = static_cast<TArticle<T>*>(ArticleOuNil(ANumero));
+        AArticle = static_cast<TArticle<T>*>(this->ArticleOuNil(ANumero));
         return AArticle != nullptr;
     }
     // Raises EExceptionArticleInexistant when the article does not exist.
     void GetArticle(uint32_t ANumero, T& AEnregistrement) const
     {
-        VerifierArticleExiste(ANumero, false);
-        LireArticle(ANumero, &AEnregistrement);
+        this->VerifierArticleExiste(ANumero, false);
+        this->LireArticle(ANumero, &AEnregistrement);
     }
     // False, and the default record, when the number has no article.
     bool TryGetArticle(uint32_t ANumero, T& AEnregistrement) const
     {
         AEnregistrement = T{};
-        return LireArticle(ANumero, &AEnregistrement);
+        return this->LireArticle(ANumero, &AEnregistrement);
     }
-    bool TryGetArticleSansInit(uint32_t ANumero, T& AEnregistrement) const { return LireArticle(ANumero, &AEnregistrement); }
+    bool TryGetArticleSansInit(uint32_t ANumero, T& AEnregistrement) const { return this->LireArticle(ANumero, &AEnregistrement); }
 
-    // An index of this table by a compare function; AChampFiltre: see CreerFiltreIndexation.
-    // The table owns it. (The form by field names comes with field information.)
+    // An index of this table keyed by the named fields ("!" before a name: descending; nested
+    // names and array elements allowed); AChampFiltre: see CreerFiltreIndexation. The table
+    // owns it. An unknown field raises EExceptionErreurCreationIndex.
+    TIndexComparaison<T>* CreerIndex(bool AUnique, TOpenArray<QString> AChamps, const QString& AChampFiltre = QString())
+    {
+        TObjetPossede<TComparateurChamps> comparateur = TComparateurChamps::CreerDepuisChamps(AChamps, this->GetInfosChamps());
+        const TypeFiltreIndexation filtre = this->CreerFiltreIndexation(AChampFiltre, AUnique);
+        return TIndexComparaison_::CreateParChamps<TIndexComparaison<T>>(this, filtre.Filtre, filtre.Mode, std::move(comparateur));
+    }
+    // The same keyed by a compare function.
     TIndexComparaison<T>* CreerIndex(bool AUnique, TFonctionComparaison AComparaison, const QString& AChampFiltre = QString())
     {
-        const TypeFiltreIndexation filtre = CreerFiltreIndexation(AChampFiltre, AUnique);
+        const TypeFiltreIndexation filtre = this->CreerFiltreIndexation(AChampFiltre, AUnique);
         return ::Creer<TIndexComparaison<T>>(this, filtre.Filtre, filtre.Mode, AComparaison);
     }
 
@@ -89,19 +93,36 @@ public:
     TEnumerateur GetEnumerator()
     {
         TEnumerateur enumerateur;
-        enumerateur.Initialiser(IndexCreation());
+        enumerateur.Initialiser(this->IndexCreation());
         return enumerateur;
     }
     TBoucle<TEnumerateur> begin() { return TBoucle<TEnumerateur>(GetEnumerator()); }
     TFinBoucle end() const { return {}; }
 
 protected:
+    TXiTypeBase() : B(TArticle<T>::DecrireContenu()) {}
     // For the clones of table classes with state of their own (ORV_XI_CLONE).
-    TXi(TypeClone, const TCustomXi& AOriginal) : TXiCourant(TypeClone{}, AOriginal) {}
+    TXiTypeBase(typename B::TypeClone, const TCustomXi& AOriginal) : B(typename B::TypeClone{}, AOriginal) {}
 
 private:
-    int32_t OffsetCardinal(const QString& ANomChamp) const { return OffsetChampEnregistrement(this, ANomChamp, TypeInfo<uint32_t>()); }
-    int32_t OffsetBooleen(const QString& ANomChamp) const { return OffsetChampEnregistrement(this, ANomChamp, TypeInfo<bool>()); }
+    int32_t OffsetCardinal(const QString& ANomChamp) const { return InfoChampDeType(this, ANomChamp, TypeInfo<uint32_t>())->FOffset; }
+    int32_t OffsetBooleen(const QString& ANomChamp) const { return InfoChampDeType(this, ANomChamp, TypeInfo<bool>())->FOffset; }
+};
+
+template <class T>
+class TXi : public TXiTypeBase<T, TXiCourant>, public IXiType<T>
+{
+    ORV_IINTERFACE(TXiCourant)
+public:
+    TXi() = default;
+
+    TXi<T>* GetXi() override { return this; }
+
+protected:
+    TXi(typename TXiCourant::TypeClone, const TCustomXi& AOriginal)
+        : TXiTypeBase<T, TXiCourant>(typename TXiCourant::TypeClone{}, AOriginal)
+    {
+    }
 };
 
 // The current-item manager whose window is a record of type T.
