@@ -828,19 +828,13 @@ void TChampTri::MettreAJour()
     } contexte{this};
     TMergeSort<uint32_t>::Sort(FNumeros.data(), int32_t(FNumeros.size()) - 1, &TContexte::Comparer, &contexte);
 
-    void* tampon = FXi->AllouerTampon(true);
-    try {
-        for (size_t i = 0; i < FNumeros.size(); ++i) {
-            FXi->LireArticle(FNumeros[i], tampon);
-            const uint32_t rang = uint32_t(i + 1);
-            std::memcpy(static_cast<char*>(tampon) + FOffsetRang, &rang, sizeof rang);
-            FXi->Modifier(FNumeros[i], tampon);
-        }
-    } catch (...) {
-        FXi->LibererTampon(tampon, true);
-        throw;
+    TTamponXi tampon(FXi, true);
+    for (size_t i = 0; i < FNumeros.size(); ++i) {
+        FXi->LireArticle(FNumeros[i], tampon.Tampon);
+        const uint32_t rang = uint32_t(i + 1);
+        std::memcpy(static_cast<char*>(tampon.Tampon) + FOffsetRang, &rang, sizeof rang);
+        FXi->Modifier(FNumeros[i], tampon.Tampon);
     }
-    FXi->LibererTampon(tampon, true);
 }
 
 TChampTriAvecParente::TChampTriAvecParente(TCustomXi* AXi, int32_t AOffsetRang, int32_t AOffsetParent,
@@ -903,7 +897,7 @@ TCalculChampBool::TCalculChampBool(TCustomXi* AXi, int32_t AOffsetChamp, TFoncti
 {
 }
 
-void TCalculChampBool::MettreAJourArticle(uint32_t ANumero, void*& ATampon)
+void TCalculChampBool::MettreAJourArticle(uint32_t ANumero, TTamponXi& ATampon)
 {
     TArticleXi_* article = FXi->ArticleOuNil(ANumero);
     if (!article)
@@ -912,32 +906,17 @@ void TCalculChampBool::MettreAJourArticle(uint32_t ANumero, void*& ATampon)
     const uint8_t actuel = static_cast<const uint8_t*>(FXi->AdresseContenu(article))[FOffsetChamp];
     if ((actuel != 0) == valeur)
         return;
-    if (!ATampon)
-        ATampon = FXi->AllouerTampon(true);
-    FXi->LireArticle(ANumero, ATampon);
-    *reinterpret_cast<bool*>(static_cast<char*>(ATampon) + FOffsetChamp) = valeur;
-    FXi->Modifier(ANumero, ATampon);
-}
-
-namespace {
-// Gives the buffer back however the walk ends.
-struct TTamponXi
-{
-    TCustomXi* Xi;
-    void* Tampon = nullptr;
-    ~TTamponXi()
-    {
-        if (Tampon)
-            Xi->LibererTampon(Tampon, true);
-    }
-};
+    void* tampon = ATampon.Obtenir();
+    FXi->LireArticle(ANumero, tampon);
+    *reinterpret_cast<bool*>(static_cast<char*>(tampon) + FOffsetChamp) = valeur;
+    FXi->Modifier(ANumero, tampon);
 }
 
 void TCalculChampBool::MettreAJour()
 {
-    TTamponXi tampon{FXi};
+    TTamponXi tampon(FXi);
     for (uint32_t numero : FXi->ListeNumeros())
-        MettreAJourArticle(numero, tampon.Tampon);
+        MettreAJourArticle(numero, tampon);
 }
 
 TCalculChampBoolAvecParente::TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t AOffsetChamp, int32_t AOffsetParent,
@@ -948,7 +927,7 @@ TCalculChampBoolAvecParente::TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t
 
 void TCalculChampBoolAvecParente::MettreAJour()
 {
-    TTamponXi tampon{FXi};
+    TTamponXi tampon(FXi);
     const TCardinalDynArray numeros = FXi->ListeNumeros();
     TEnsemble_Transactionnel faits;
     std::vector<uint32_t> chaine;
@@ -964,6 +943,6 @@ void TCalculChampBoolAvecParente::MettreAJour()
             n = parent;
         }
         for (auto it = chaine.rbegin(); it != chaine.rend(); ++it)
-            MettreAJourArticle(*it, tampon.Tampon);
+            MettreAJourArticle(*it, tampon);
     }
 }

@@ -364,7 +364,7 @@ public:
 
 protected:
     // Brings one article up to date, through ATampon (taken at first need).
-    void MettreAJourArticle(uint32_t ANumero, void*& ATampon);
+    void MettreAJourArticle(uint32_t ANumero, TTamponXi& ATampon);
 
     TCustomXi* FXi;
     int32_t FOffsetChamp;

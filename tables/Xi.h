@@ -1,11 +1,14 @@
 #pragma once
 // The generic tables: declare a record type T and use TXi<T> for typed reads, writes, indexes
-// and cursors, or TXiC<T> for the same with a current-item manager whose window is a T.
+// and cursors, TXiC<T> for the same with a current-item manager whose window is a T, or
+// TXiClientServeur<T> for a client/server table (idents, references, checked operations) with
+// such a manager.
 //
 // Records that a table with a current-item manager holds compare with operator== (which a
 // record may default): the manager tells an edited window from the stored record by the
 // values of its fields.
 
+#include "tables/XiCS.h"
 #include "tables/XiCourant.h"
 #include "tables/XiType.h"
 
@@ -151,4 +154,48 @@ public:
 
 protected:
     TXiC(typename TXi<T>::TypeClone, const TCustomXi& AOriginal) : TXi<T>(typename TXi<T>::TypeClone{}, AOriginal) {}
+};
+
+template <class T>
+class TXiClientServeur : public TXiTypeBase<T, TXiClientServeur_>
+{
+    using TBase = TXiTypeBase<T, TXiClientServeur_>;
+
+public:
+    TXiClientServeur() = default;
+
+    TGestionCourant_* CreerGestionCourant() override { return new TGestionCourant<T>(this); }
+    TGestionCourant<T>* Courant() { return static_cast<TGestionCourant<T>*>(this->GestionCourant()); }
+
+    // The index on the record's "ident" field, none without one.
+    TIndexComparaison_* CreerIndexIdent(bool AUnique) override
+    {
+        TInfoChamp* champ = this->ChampIdent();
+        return champ ? this->CreerIndex(AUnique, {champ->FNomChamp}) : nullptr;
+    }
+    TIndexComparaison<T>* IndexIdentType() { return static_cast<TIndexComparaison<T>*>(this->IndexIdent()); }
+
+    // An index by field names whose articles are filed by AModeIndexation.
+    TIndexComparaison<T>* CreerIndexAvecMode(TOpenArray<QString> AChamps, TFonctionModeIndexation AModeIndexation)
+    {
+        return TIndexComparaison_::CreateParChamps<TIndexComparaison<T>>(
+            this, nullptr, AModeIndexation, TComparateurChamps::CreerDepuisChamps(AChamps, this->GetInfosChamps()));
+    }
+
+    using TXiClientServeur_::CreerArticle;
+    using TXiClientServeur_::ModifierArticle;
+    // The record receives its ident.
+    uint32_t CreerArticle(T& AEnregistrement) { return CreerArticle(static_cast<void*>(&AEnregistrement)); }
+    void ModifierArticle(uint32_t ANumero, const T& AEnregistrement)
+    {
+        ModifierArticle(ANumero, static_cast<const void*>(&AEnregistrement));
+    }
+
+protected:
+    // Clones hold the ident counter.
+    TCustomXi* CreerClone() const override { return new TXiClientServeur(typename TXiClientServeur_::TypeClone{}, *this); }
+    TXiClientServeur(typename TXiClientServeur_::TypeClone, const TCustomXi& AOriginal)
+        : TBase(typename TXiClientServeur_::TypeClone{}, AOriginal)
+    {
+    }
 };

@@ -252,14 +252,15 @@ protected:
     // state of their own override it (ORV_XI_CLONE).
     virtual TCustomXi* CreerClone() const;
     bool EstClone() const { return FEstClone; }
-
-private:
-    void ConcretiserTransaction();
+    // Pending levels take effect: what changes next belongs to the innermost level.
     void ConcretiserSiNecessaire()
     {
         if (FNbTransactionsEnAttente > 0)
             ConcretiserTransaction();
     }
+
+private:
+    void ConcretiserTransaction();
     TArticleXi_* AllouerArticle(uint32_t ANumero, const void* AEnregistrement);
     void LibererArticle(TArticleXi_* AArticle);
     void LibererArticleDepuis(TInfosTransaction* ANiveau, TArticleXi_* AArticle);
@@ -307,6 +308,30 @@ QByteArray EncoderFluxDebugXi(const TDebugStream& AFlux);
 // The strings of a framed stream, which is released. The tag is not checked; a length that
 // runs past the buffer raises EReadError.
 TStringDynArray DecoderFluxDebugXi(QByteArray& ABuffer);
+
+// A record-sized buffer of a table, taken at once or at first need, and given back (its record
+// reset) however the scope ends.
+struct TTamponXi
+{
+    explicit TTamponXi(TCustomXi* AXi, bool AAllouer = false) : Xi(AXi), Tampon(AAllouer ? AXi->AllouerTampon(true) : nullptr) {}
+    ~TTamponXi()
+    {
+        if (Tampon)
+            Xi->LibererTampon(Tampon, true);
+    }
+    TTamponXi(const TTamponXi&) = delete;
+    TTamponXi& operator=(const TTamponXi&) = delete;
+
+    void* Obtenir()
+    {
+        if (!Tampon)
+            Tampon = Xi->AllouerTampon(true);
+        return Tampon;
+    }
+
+    TCustomXi* Xi;
+    void* Tampon;
+};
 
 // The number of articles of a table, 0 for none.
 inline int32_t NombreArticles(const TCustomXi* AXi)

@@ -272,9 +272,9 @@ std::vector<QString> Textes(const TStringDynArray& ATextes)
 TEST(XiObj, TheDebugStreamsGiveFieldNamesAndArticleTexts)
 {
     TXiEssai xi;
-    xi.Creer(7, QStringLiteral("sept"));
-    xi.Creer(8, QStringLiteral("huit"));
-    xi.Creer(9, QStringLiteral("neuf"));
+    const std::pair<int32_t, const char*> articles_[] = {{7, "sept"}, {8, "huit"}, {9, "neuf"}};
+    for (auto [valeur, nom] : articles_)
+        xi.Creer(valeur, QString::fromLatin1(nom));
     xi.Supprimer(2);
     TDbgXi dbg;
 
