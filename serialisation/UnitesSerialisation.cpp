@@ -9,6 +9,7 @@
 #include "serialisation/Parametres.h"
 #include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
+#include "serialisation/SerialisateursComposes.h"
 
 namespace {
 TypeUnite GUnites[] = {
@@ -32,6 +33,18 @@ TypeUnite GUnites[] = {
      nullptr},
     // Readers know serialisable streams by name from the start.
     {"FluxSerialisable", [] { TFluxSerialisable::DeclarerMetaInfoClasse(TFluxSerialisable::Classe()); }, nullptr},
+    // Serialisers travel inside service descriptions: readers know them by name.
+    {"SerialisationGenerique",
+     [] {
+         for (TClass classe : {TSerialisateurParametreString::Classe(), TSerialisateurParametreWideString::Classe(),
+                               TSerialisateurParametreInterface::Classe(), TSerialisateurParametreObject::Classe(),
+                               TSerialisateurParametreRaw::Classe(), TSerialisateurParametreRecord::Classe(),
+                               TSerialisateurParametreTableauTailleFixe::Classe(),
+                               TSerialisateurParametreTableauDynamique::Classe(),
+                               TSerialisateurParametreTableauOuvert::Classe()})
+             MetaInfoClasseDeclaree(classe);
+     },
+     nullptr},
     {"ExceptionSerialisable", InitialiserUniteExceptionSerialisable, nullptr},
     {"Resultat", InitialiserUniteResultat, nullptr},
     {"Erreur", InitialiserUniteErreur, nullptr},

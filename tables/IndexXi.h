@@ -11,6 +11,7 @@
 // The same unit offers cursors over an index, the sort of number lists, and maintained fields:
 // a rank field kept in a compare order, and a Boolean field kept equal to a computed value.
 
+#include "platform/rtti/Methode.h"
 #include "serialisation/InfosChamps.h"
 #include "tables/CollectionTransactionnelle.h"
 #include "tables/XiObj.h"
@@ -35,22 +36,6 @@ enum class TypeModeIndexation : uint8_t
 };
 BOOST_DESCRIBE_ENUM(TypeModeIndexation, modeNonIndexe, modeUnique, modeNonUnique)
 
-// A function with the data it was made for (an object and one of its methods, or a plain
-// function and a context): called as f(args...), it runs Code(Data, args...).
-template <class Signature>
-struct TMethode;
-
-template <class R, class... A>
-struct TMethode<R(A...)>
-{
-    using TypeCode = R (*)(void* AData, A... AArgs);
-    TypeCode Code = nullptr;
-    void* Data = nullptr;
-
-    R operator()(A... AArgs) const { return Code(Data, AArgs...); }
-    explicit operator bool() const { return Code != nullptr; }
-    bool operator==(const TMethode&) const = default;
-};
 
 // Compares the keys of two records over their ANiveau leading key fields (0: all): negative,
 // 0 or positive.

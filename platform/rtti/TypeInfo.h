@@ -135,6 +135,21 @@ struct TOperationsValeur
     void (*Reinitialiser)(void* AValeur);
 };
 
+struct TInfoInterfaceInvocable;
+struct TOperationsMethode;
+
+// How an interface reference (Ref<I>) or an object reference (T*) held in memory is read and
+// assigned without knowing I or T. Assigning an interface keeps it only when it supports the
+// interface's GUID (nil otherwise); assigning an object of another class answers False and
+// changes nothing.
+struct TOperationsReference
+{
+    IInterface* (*LireInterface)(const void* AValeur) = nullptr;
+    void (*AffecterInterface)(void* AValeur, IInterface* AInterface) = nullptr;
+    TObject* (*LireObjet)(const void* AValeur) = nullptr;
+    bool (*AffecterObjet)(void* AValeur, TObject* AObjet) = nullptr;
+};
+
 struct TTypeInfo
 {
     TTypeKind Kind = TTypeKind::tkUnknown;
@@ -167,8 +182,15 @@ struct TTypeInfo
 
     // Interfaces: the interface's GUID.
     TGUID Guid;
+    // Interfaces declared invokable (platform/rtti/InterfaceInvocable.h): their method table,
+    // built on first request; nil for other interfaces.
+    const TInfoInterfaceInvocable* (*InfoInvocable)() = nullptr;
     // Object references (tkClass): the class of the referenced objects.
     TClass Classe = nullptr;
+    // Interface and object references.
+    const TOperationsReference* OperationsReference = nullptr;
+    // Method types (tkMethod): building and replaying calls (platform/rtti/Methode.h).
+    const TOperationsMethode* OperationsMethode = nullptr;
 
     TOperationsValeur Operations{};
     std::vector<const TCustomAttribute*> Attributs;
@@ -415,6 +437,36 @@ void DecrireTableauStatique(TTypeInfo& AInfo, size_t ANombre, const TTypeInfo* A
     AInfo.Nom = QStringLiteral("array[%1] of %2").arg(AIndex->Nom, AInfo.TypeElement->Nom);
 }
 
+template <class C>
+const TOperationsReference* OperationsObjetDe()
+{
+    static const TOperationsReference operations{
+        nullptr,
+        nullptr,
+        [](const void* v) -> TObject* { return *static_cast<C* const*>(v); },
+        [](void* v, TObject* o) {
+            C* objet = dynamic_cast<C*>(o);
+            if (o != nullptr && objet == nullptr)
+                return false;
+            *static_cast<C**>(v) = objet;
+            return true;
+        },
+    };
+    return &operations;
+}
+
+template <class I>
+const TOperationsReference* OperationsInterfaceDe()
+{
+    static const TOperationsReference operations{
+        [](const void* v) -> IInterface* { return static_cast<const Ref<I>*>(v)->get(); },
+        [](void* v, IInterface* i) { *static_cast<Ref<I>*>(v) = i ? Supports<I>(i) : Ref<I>(); },
+        nullptr,
+        nullptr,
+    };
+    return &operations;
+}
+
 template <class V>
 const TOperationsTableauDynamique* OperationsTableauDe()
 {
@@ -497,11 +549,15 @@ struct DescriptionType
             AInfo.Kind = TTypeKind::tkClass;
             AInfo.Classe = InfoClasseDe<C>();
             AInfo.Nom = AInfo.Classe->Nom;
+            AInfo.OperationsReference = OperationsObjetDe<C>();
         } else if constexpr (EstRef<T>) {
             using I = std::remove_pointer_t<decltype(std::declval<T>().get())>;
             AInfo.Kind = TTypeKind::tkInterface;
             AInfo.Guid = I::IID;
             AInfo.Nom = NomDeClasse(typeid(I));
+            AInfo.OperationsReference = OperationsInterfaceDe<I>();
+            if constexpr (requires { I::InfoInvocable(); })
+                AInfo.InfoInvocable = &I::InfoInvocable;
         } else if constexpr (std::is_enum_v<T>) {
             DecrireEnumeration<T>(AInfo);
         } else if constexpr (std::is_bounded_array_v<T>) {

@@ -1,0 +1,172 @@
+#include "serialisation/AppelServiceInvocable.h"
+
+#include "serialisation/BinaryFormatter.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The containers of one call, one per parameter description that moves a value, destroyed from
+// the last to the first.
+class TConteneursAppel
+{
+public:
+    TConteneursAppel(const TInfoMethodeServiceInvocable& AMethode, bool ALibererValeurs)
+        : FMethode(AMethode), FLibererValeurs(ALibererValeurs)
+    {
+        FConteneurs.reserve(size_t(AMethode.GetNombreParametres()));
+        for (int32_t i = 0; i < AMethode.GetNombreParametres(); ++i) {
+            const TInfoParametreServiceInvocable* info = AMethode.GetIEmeInfoParametre(i);
+            FConteneurs.push_back(info->FSerialisateur ? info->CreerConteneurEx() : nullptr);
+        }
+    }
+    ~TConteneursAppel()
+    {
+        for (size_t i = FConteneurs.size(); i-- > 0;) {
+            if (FConteneurs[i] == nullptr)
+                continue;
+            try {
+                FMethode.GetIEmeInfoParametre(int32_t(i))->DetruireConteneurEx(FConteneurs[i], FLibererValeurs);
+            } catch (...) {
+                // The call's own outcome matters more than a failed release.
+            }
+        }
+    }
+    TConteneursAppel(const TConteneursAppel&) = delete;
+    TConteneursAppel& operator=(const TConteneursAppel&) = delete;
+
+    TConteneurParametre* operator[](int32_t AIndice) const { return FConteneurs[size_t(AIndice)]; }
+
+private:
+    const TInfoMethodeServiceInvocable& FMethode;
+    bool FLibererValeurs;
+    std::vector<TConteneurParametre*> FConteneurs;
+};
+
+// A binary formatter (strings in UTF-8) carrying the context, over the given bytes or over a new
+// memory stream.
+TObjetPossede<TBinaryFormatter> Formateur(IContexteSerialisation* AContexte, const QByteArray* AOctets)
+{
+    TMemoryStream* flux = AOctets ? Creer<TMemoryStream>(*AOctets) : Creer<TMemoryStream>();
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), flux, true));
+    formateur->SetContexte(AContexte);
+    return formateur;
+}
+
+QByteArray Octets(TBinaryFormatter& AFormateur)
+{
+    return static_cast<TMemoryStream*>(AFormateur.TCustomFormateur::GetFlux())->Octets();
+}
+
+bool Contient(const TInfoParametreServiceInvocable* AInfo, TypeModeParametre AMode)
+{
+    return AInfo->FModes.Contient(AMode);
+}
+
+} // namespace
+
+TInfoMethodeServiceInvocable* MethodeInvocable(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode)
+{
+    if (AInfoService == nullptr)
+        throw EInvalidPointer();
+    // The numbers come from the far side: IInterface's entries and anything past the table are
+    // refused before use.
+    if (AIndiceMethode < 3 || AIndiceMethode >= AInfoService->GetNombreMethodes())
+        throw ERangeError(CadreAppel_RS_NumeroMethode_D().arg(AIndiceMethode));
+    if (AInfoService->GetInterfaceNative() == nullptr)
+        throw Exception(AppelServiceInvocable_RS_DescriptionNonLocale_S().arg(AInfoService->GetNomService()));
+    TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDIndice(AIndiceMethode);
+    if (methode->FMethodeNative == nullptr)
+        throw Exception(AppelServiceInvocable_RS_MethodeNonInvocable_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
+    return methode;
+}
+
+void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode, TCadreAppel& AAppel,
+                     IContexteSerialisation* AContexte, const TypeTransportAppel& ATransport)
+{
+    TInfoMethodeServiceInvocable* methode = MethodeInvocable(AInfoService, AIndiceMethode);
+    const int32_t taillePile = methode->FTaillePile + 8;
+    const int32_t nombre = methode->GetNombreParametres();
+    TConteneursAppel conteneurs(*methode, false);
+
+    TObjetPossede<TBinaryFormatter> requete = Formateur(AContexte, nullptr);
+    for (int32_t i = 0; i < nombre; ++i) {
+        const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
+        TConteneurParametre* conteneur = conteneurs[i];
+        if (conteneur == nullptr || !Contient(info, TypeModeParametre::mpEntrant))
+            continue;
+        info->LireAutresParametresSurPileEx(&AAppel, taillePile, conteneur);
+        info->CopierMemoireEx(info->GetAdresseValeurSurPile(&AAppel, taillePile), conteneur->FAdresseValeur, false);
+        info->ConteneurVersFormateurEx(conteneur, requete.get(), false);
+    }
+
+    const QByteArray octetsReponse = ATransport(AIndiceMethode, Octets(*requete), methode->FAutorisationsSpeciales);
+
+    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, &octetsReponse);
+    for (int32_t i = nombre - 1; i >= 0; --i) {
+        const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
+        TConteneurParametre* conteneur = conteneurs[i];
+        if (conteneur == nullptr || !Contient(info, TypeModeParametre::mpSortant))
+            continue;
+        info->FormateurVersConteneurEx(conteneur, reponse.get(), info->RetourSurPlace());
+        info->CopierMemoireEx(conteneur->FAdresseValeur, info->GetAdresseValeurSurPile(&AAppel, taillePile), false);
+        info->EcrireAutresParametresSurPileEx(&AAppel, taillePile, conteneur);
+    }
+}
+
+void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
+              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete)
+{
+    TInfoMethodeServiceInvocable* methode = MethodeInvocable(AInfoService, AIndiceMethode);
+    const TInfoInterfaceInvocable* interface = AInfoService->GetInterfaceNative();
+    const TInfoMethodeInterface& methodeNative = *methode->FMethodeNative;
+    const int32_t taillePile = methode->FTaillePile + 8;
+    const int32_t nombre = methode->GetNombreParametres();
+
+    void* cible = nullptr;
+    if (ACible == nullptr || ACible->QueryInterface(interface->Guid, &cible) != S_OK || cible == nullptr)
+        throw EIntfCastError(SysUtils_RS_IntfCastError());
+    Ref<IInterface> referenceCible = Ref<IInterface>::Attach(interface->VersIInterface(cible));
+
+    std::vector<void*> places(methodeNative.Parametres.size() + 1, nullptr);
+    TCadreAppel cadre;
+    cadre.Interface = cible;
+    cadre.Parametres = places.data();
+    cadre.NombreParametres = int32_t(methodeNative.Parametres.size());
+
+    TConteneursAppel conteneurs(*methode, true);
+    {
+        TObjetPossede<TBinaryFormatter> requete = Formateur(AContexte, &ARequete);
+        for (int32_t i = 0; i < nombre; ++i) {
+            const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
+            TConteneurParametre* conteneur = conteneurs[i];
+            if (conteneur == nullptr)
+                continue;
+            if (Contient(info, TypeModeParametre::mpEntrant))
+                info->FormateurVersConteneurEx(conteneur, requete.get(), false);
+            info->SetAdresseValeurSurPile(&cadre, taillePile, conteneur->FAdresseValeur);
+        }
+    }
+    // A result or status that no description carries (conventions described without their
+    // result) still needs a place.
+    std::optional<TValeurNative> resultatSansDescription;
+    if (methodeNative.TypeResultat && cadre.Resultat == nullptr) {
+        resultatSansDescription.emplace(methodeNative.TypeResultat);
+        cadre.Resultat = resultatSansDescription->Adresse();
+    }
+    HRESULT statutSansDescription = S_OK;
+    if (methodeNative.Convention == TCallConv::ccSafeCall && cadre.Statut == nullptr)
+        cadre.Statut = &statutSansDescription;
+
+    interface->Repartir(cible, AIndiceMethode, cadre);
+
+    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, nullptr);
+    for (int32_t i = nombre - 1; i >= 0; --i) {
+        const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
+        TConteneurParametre* conteneur = conteneurs[i];
+        if (conteneur != nullptr && Contient(info, TypeModeParametre::mpSortant))
+            info->ConteneurVersFormateurEx(conteneur, reponse.get(), info->RetourSurPlace());
+    }
+    AReponse = Octets(*reponse);
+}

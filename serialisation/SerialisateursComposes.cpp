@@ -1,0 +1,505 @@
+#include "serialisation/SerialisateursComposes.h"
+
+#include <cstddef>
+
+ORV_RESOURCESTRING(SerialisateursComposes_RS_ElementsIncompatibles_S,
+                   u"Le sérialiseur des éléments de %1 ne déplace pas des valeurs du type des éléments")
+ORV_RESOURCESTRING(SerialisateursComposes_RS_TypeInadapte_SS, u"Le sérialiseur %1 ne peut pas déplacer des valeurs de type %2")
+
+namespace {
+
+[[noreturn]] void TypeInadapte(const QString& ASerialisateur, const TTypeInfo* AType)
+{
+    throw EArgumentException(SerialisateursComposes_RS_TypeInadapte_SS().arg(ASerialisateur, AType ? AType->Nom : QStringLiteral("nil")));
+}
+
+std::byte* Octets(void* AValeur)
+{
+    return static_cast<std::byte*>(AValeur);
+}
+
+// Destroys the containers a composite container made so far, then the container itself.
+template <class F>
+TConteneurParametre* ConstruireConteneur(TConteneurParametre* AConteneur, F AParties)
+{
+    try {
+        AParties();
+    } catch (...) {
+        TObject::Free(AConteneur);
+        throw;
+    }
+    return AConteneur;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+TSerialisateurParametreRecord::TSerialisateurParametreRecord(int32_t ATaille, int32_t ANombreChamps, const TTypeInfo* ATypeNatif)
+    : TSerialisateurParametre(true), FTaille(ATaille)
+{
+    if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkRecord)
+        TypeInadapte(ClassName(), ATypeNatif);
+    FTypeNatif = ATypeNatif;
+    FInfoChamps.CreerInfoParametres(ANombreChamps);
+}
+
+void* TSerialisateurParametreRecord::Champ(void* AValeur, int32_t AIndice) const
+{
+    const TInfoParametreServiceInvocable* champ = FInfoChamps[AIndice];
+    if (champ->GetPlaceNative() != TypePlaceNative::pnChamp || champ->GetIndiceNatif() < 0 ||
+        champ->GetIndiceNatif() >= TypeNatif()->Taille)
+        throw Exception(InfoServiceInvocable_RS_PlaceNonNative_S().arg(champ->FNom));
+    return Octets(AValeur) + champ->GetIndiceNatif();
+}
+
+const void* TSerialisateurParametreRecord::Champ(const void* AValeur, int32_t AIndice) const
+{
+    return Champ(const_cast<void*>(AValeur), AIndice);
+}
+
+TConteneurParametre* TSerialisateurParametreRecord::CreerConteneur(const QString& ANom)
+{
+    auto* conteneur = Creer<TConteneurParametreRecord>(ANom, TypeNatif());
+    return ConstruireConteneur(conteneur, [&] {
+        conteneur->SetNombreChamps(FInfoChamps.Nombre());
+        for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+            conteneur->SetConteneurChamp(i, FInfoChamps[i]->CreerConteneurEx());
+    });
+}
+
+void TSerialisateurParametreRecord::DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
+    for (int32_t i = 0; i < conteneur->GetNombreChamps() && i < FInfoChamps.Nombre(); ++i) {
+        TConteneurParametre* champ = conteneur->GetConteneurChamp(i);
+        conteneur->SetConteneurChamp(i, nullptr);
+        FInfoChamps[i]->DetruireConteneurEx(champ, ALibererValeur);
+    }
+    TSerialisateurParametre::DetruireConteneur(AConteneur, ALibererValeur);
+}
+
+void TSerialisateurParametreRecord::LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                                                TConteneurParametre* AConteneur)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+        FInfoChamps[i]->LireAutresParametresSurPileEx(APtrPile, ATaillePile, conteneur->GetConteneurChamp(i));
+}
+
+void TSerialisateurParametreRecord::EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                                                  TConteneurParametre* AConteneur)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+        FInfoChamps[i]->EcrireAutresParametresSurPileEx(APtrPile, ATaillePile, conteneur->GetConteneurChamp(i));
+}
+
+void TSerialisateurParametreRecord::CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst)
+{
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+        FInfoChamps[i]->CopierMemoireEx(Champ(APtrSrc, i), Champ(APtrDst, i), ALibererDst);
+}
+
+void TSerialisateurParametreRecord::ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur)
+{
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+        FInfoChamps[i]->ReinitialiserMemoireEx(Champ(APtrValeur, i), ALibererValeur);
+}
+
+void TSerialisateurParametreRecord::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i) {
+        TConteneurParametre* champ = conteneur->GetConteneurChamp(i);
+        FInfoChamps[i]->CopierMemoireEx(Champ(conteneur->FAdresseValeur, i), champ->FAdresseValeur, false);
+        FInfoChamps[i]->ConteneurVersFormateurEx(champ, AFormateur, ASurPlace);
+    }
+}
+
+void TSerialisateurParametreRecord::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i) {
+        TConteneurParametre* champ = conteneur->GetConteneurChamp(i);
+        FInfoChamps[i]->FormateurVersConteneurEx(champ, AFormateur, ASurPlace);
+        FInfoChamps[i]->CopierMemoireEx(champ->FAdresseValeur, Champ(conteneur->FAdresseValeur, i), false);
+    }
+}
+
+void TSerialisateurParametreRecord::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    AFormateur->WriteLongInt(FTaille);
+    FInfoChamps.Serialiser(AFormateur, AFormat);
+}
+
+void TSerialisateurParametreRecord::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    FTypeNatif = nullptr;
+    LireTailleMemoire(AFormateur, AFormat);
+    FInfoChamps.Deserialiser(AFormateur, AFormat);
+}
+
+void TSerialisateurParametreRecord::EcrireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+{
+    AFormateur->WriteLongInt(FTaille);
+}
+
+void TSerialisateurParametreRecord::LireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+{
+    int32_t taille = 0;
+    AFormateur->ReadLongInt(taille);
+    if (FTypeNatif == nullptr)
+        FTaille = VerifierTailleLue(taille);
+    else if (taille != FTaille)
+        throw EReadError();
+}
+
+void TSerialisateurParametreRecord::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TSerialisateurParametre::EcrireClasse(AFormateur, AFormat);
+    EcrireElementTrace(AFormateur, QStringLiteral("Taille"), [&] { AFormateur->WriteLongInt(FTaille); });
+    EcrireElementTrace(AFormateur, QStringLiteral("InfoChamps"), [&] { FInfoChamps.SerialiserPourTrace(AFormateur, AFormat); });
+}
+
+void TSerialisateurParametreRecord::GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe)
+{
+    AListe = FInfoChamps.GetListeInfoParametreDeNom(ANom);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrays
+
+TSerialisateurParametreTableau::TSerialisateurParametreTableau(bool AAutoLiberation) : TSerialisateurParametre(AAutoLiberation)
+{
+    FInfoElements.CreerInfoParametres(1);
+    InfoElements()->FNom = QStringLiteral("Elements");
+    InfoElements()->FPlusieursParametres = true;
+}
+
+const TTypeInfo* TSerialisateurParametreTableau::TypeElementNatif() const
+{
+    TypeNatif();
+    const TInfoParametreServiceInvocable* elements = InfoElements();
+    if (FTypeElementNatif == nullptr || !elements->FSerialisateur ||
+        elements->FSerialisateur->GetTypeNatif() != FTypeElementNatif)
+        throw Exception(SerialisateursComposes_RS_ElementsIncompatibles_S().arg(ClassName()));
+    return FTypeElementNatif;
+}
+
+void TSerialisateurParametreTableau::VerifierNombreElements(IFormatter* AFormateur, int64_t ANombre) const
+{
+    TStream* flux = AFormateur->GetFlux();
+    int64_t tailleFlux = flux ? flux->GetSize() : 0;
+    if (ANombre < 0 || ANombre * InfoElements()->TailleMemoireEx() > 4 * tailleFlux)
+        throw EReadError();
+    VerifierNombreLu(AFormateur, ANombre);
+}
+
+void TSerialisateurParametreTableau::EcrireElement(const void* AElement, TConteneurParametre* AConteneurElement,
+                                                   IFormatter* AFormateur, bool ASurPlace) const
+{
+    InfoElements()->CopierMemoireEx(AElement, AConteneurElement->FAdresseValeur, false);
+    InfoElements()->ConteneurVersFormateurEx(AConteneurElement, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur,
+                                                 bool ASurPlace) const
+{
+    InfoElements()->FormateurVersConteneurEx(AConteneurElement, AFormateur, ASurPlace);
+    InfoElements()->CopierMemoireEx(AConteneurElement->FAdresseValeur, AElement, false);
+}
+
+void TSerialisateurParametreTableau::DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur)
+{
+    GetConteneurElement(AConteneur); // refuses a container of another array
+    auto* conteneur = Conteneur<TConteneurParametreTableau>(AConteneur);
+    TConteneurParametre* element = std::exchange(conteneur->FConteneurElement, nullptr);
+    InfoElements()->DetruireConteneurEx(element, false);
+    TSerialisateurParametre::DetruireConteneur(AConteneur, ALibererValeur);
+}
+
+void TSerialisateurParametreTableau::LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                                                 TConteneurParametre* AConteneur)
+{
+    InfoElements()->LireAutresParametresSurPileEx(APtrPile, ATaillePile, GetConteneurElement(AConteneur));
+}
+
+void TSerialisateurParametreTableau::EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                                                   TConteneurParametre* AConteneur)
+{
+    InfoElements()->EcrireAutresParametresSurPileEx(APtrPile, ATaillePile, GetConteneurElement(AConteneur));
+}
+
+void TSerialisateurParametreTableau::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    InfoElements()->Serialiser(AFormateur, AFormat);
+}
+
+void TSerialisateurParametreTableau::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    FTypeNatif = nullptr;
+    FTypeElementNatif = nullptr;
+    InfoElements()->Deserialiser(AFormateur, AFormat);
+}
+
+void TSerialisateurParametreTableau::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TSerialisateurParametre::EcrireClasse(AFormateur, AFormat);
+    EcrireElementTrace(AFormateur, QStringLiteral("SousParametreElements"),
+                       [&] { InfoElements()->SerialiserPourTrace(AFormateur, AFormat); });
+}
+
+void TSerialisateurParametreTableau::GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe)
+{
+    AListe = FInfoElements.GetListeInfoParametreDeNom(ANom);
+}
+
+// Fixed-size arrays
+
+TSerialisateurParametreTableauTailleFixe::TSerialisateurParametreTableauTailleFixe(int32_t ANombreElements, const TTypeInfo* ATypeNatif)
+    : TSerialisateurParametreTableau(true), FNombreElements(ANombreElements)
+{
+    if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkArray || ATypeNatif->NombreElements != ANombreElements)
+        TypeInadapte(ClassName(), ATypeNatif);
+    FTypeNatif = ATypeNatif;
+    FTypeElementNatif = ATypeNatif->TypeElement;
+}
+
+void* TSerialisateurParametreTableauTailleFixe::Element(void* AValeur, int32_t AIndice) const
+{
+    return Octets(AValeur) + size_t(AIndice) * size_t(TypeElementNatif()->Taille);
+}
+
+TConteneurParametre* TSerialisateurParametreTableauTailleFixe::GetConteneurElement(TConteneurParametre* AConteneur)
+{
+    return ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur)->FConteneurElement;
+}
+
+TConteneurParametre* TSerialisateurParametreTableauTailleFixe::CreerConteneur(const QString& ANom)
+{
+    TypeElementNatif();
+    auto* conteneur = Creer<TConteneurParametreTableauTailleFixe>(ANom, TypeNatif());
+    return ConstruireConteneur(conteneur, [&] { conteneur->FConteneurElement = InfoElements()->CreerConteneurEx(); });
+}
+
+void TSerialisateurParametreTableauTailleFixe::CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst)
+{
+    for (int32_t i = 0; i < FNombreElements; ++i)
+        InfoElements()->CopierMemoireEx(Element(const_cast<void*>(APtrSrc), i), Element(APtrDst, i), ALibererDst);
+}
+
+void TSerialisateurParametreTableauTailleFixe::ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur)
+{
+    for (int32_t i = 0; i < FNombreElements; ++i)
+        InfoElements()->ReinitialiserMemoireEx(Element(APtrValeur, i), ALibererValeur);
+}
+
+void TSerialisateurParametreTableauTailleFixe::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                                     bool ASurPlace)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
+    TConteneurParametre* element = conteneur->FConteneurElement;
+    for (int32_t i = 0; i < FNombreElements; ++i)
+        EcrireElement(Element(conteneur->FAdresseValeur, i), element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableauTailleFixe::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                                     bool ASurPlace)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
+    TConteneurParametre* element = conteneur->FConteneurElement;
+    for (int32_t i = 0; i < FNombreElements; ++i)
+        LireElement(Element(conteneur->FAdresseValeur, i), element, AFormateur, ASurPlace);
+}
+
+int32_t TSerialisateurParametreTableauTailleFixe::TailleMemoire()
+{
+    return InfoElements()->TailleMemoireEx() * FNombreElements;
+}
+
+void TSerialisateurParametreTableauTailleFixe::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TSerialisateurParametreTableau::Serialiser(AFormateur, AFormat);
+    AFormateur->WriteLongInt(FNombreElements);
+}
+
+void TSerialisateurParametreTableauTailleFixe::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TSerialisateurParametreTableau::Deserialiser(AFormateur, AFormat);
+    int32_t nombre = 0;
+    AFormateur->ReadLongInt(nombre);
+    // The count only sizes values, never allocates: it must keep the array's size a size.
+    if (nombre < 0)
+        throw EReadError();
+    VerifierTailleLue(int64_t(nombre) * InfoElements()->TailleMemoireEx());
+    FNombreElements = nombre;
+}
+
+void TSerialisateurParametreTableauTailleFixe::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TSerialisateurParametreTableau::EcrireClasse(AFormateur, AFormat);
+    EcrireElementTrace(AFormateur, QStringLiteral("NombreElements"), [&] { AFormateur->WriteLongInt(FNombreElements); });
+}
+
+// Dynamic arrays
+
+TSerialisateurParametreTableauDynamique::TSerialisateurParametreTableauDynamique(const TTypeInfo* ATypeNatif)
+    : TSerialisateurParametreTableau(true)
+{
+    if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkDynArray || ATypeNatif->OperationsTableau == nullptr)
+        TypeInadapte(ClassName(), ATypeNatif);
+    FTypeNatif = ATypeNatif;
+    FTypeElementNatif = ATypeNatif->TypeElement;
+}
+
+TConteneurParametre* TSerialisateurParametreTableauDynamique::GetConteneurElement(TConteneurParametre* AConteneur)
+{
+    return ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur)->FConteneurElement;
+}
+
+TConteneurParametre* TSerialisateurParametreTableauDynamique::CreerConteneur(const QString& ANom)
+{
+    TypeElementNatif();
+    auto* conteneur = Creer<TConteneurParametreTableauDynamique>(ANom, TypeNatif());
+    return ConstruireConteneur(conteneur, [&] { conteneur->FConteneurElement = InfoElements()->CreerConteneurEx(); });
+}
+
+void TSerialisateurParametreTableauDynamique::Vider(void* AValeur, bool ALibererElements)
+{
+    const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
+    if (ALibererElements) {
+        TypeElementNatif();
+        for (int64_t i = 0; i < tableau->Longueur(AValeur); ++i)
+            InfoElements()->ReinitialiserMemoireEx(tableau->Element(AValeur, i), true);
+    }
+    tableau->Redimensionner(AValeur, 0);
+}
+
+void TSerialisateurParametreTableauDynamique::CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst)
+{
+    // Copying an array onto itself keeps it.
+    if (APtrSrc == APtrDst)
+        return;
+    if (ALibererDst)
+        Vider(APtrDst, true);
+    TypeNatif()->Operations.Copier(APtrSrc, APtrDst);
+}
+
+void TSerialisateurParametreTableauDynamique::ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur)
+{
+    Vider(APtrValeur, ALibererValeur);
+}
+
+void TSerialisateurParametreTableauDynamique::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                                    bool ASurPlace)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur);
+    TypeElementNatif();
+    const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
+    void* valeur = conteneur->FAdresseValeur;
+    int64_t longueur = tableau->Longueur(valeur);
+    if (longueur > INT32_MAX)
+        throw EWriteError();
+    AFormateur->WriteLongInt(int32_t(longueur));
+    TConteneurParametre* element = conteneur->FConteneurElement;
+    for (int64_t i = 0; i < longueur; ++i)
+        EcrireElement(tableau->ElementConst(valeur, i), element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableauDynamique::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                                    bool ASurPlace)
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur);
+    TypeElementNatif();
+    const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
+    void* valeur = conteneur->FAdresseValeur;
+    Vider(valeur, false);
+    int32_t longueur = 0;
+    AFormateur->ReadLongInt(longueur);
+    VerifierNombreElements(AFormateur, longueur);
+    tableau->Redimensionner(valeur, longueur);
+    TConteneurParametre* element = conteneur->FConteneurElement;
+    for (int32_t i = 0; i < longueur; ++i)
+        LireElement(tableau->Element(valeur, i), element, AFormateur, ASurPlace);
+}
+
+// Open arrays
+
+TSerialisateurParametreTableauOuvert::TSerialisateurParametreTableauOuvert(const TTypeInfo* ATypeElementNatif)
+    : TSerialisateurParametreTableau(true)
+{
+    if (ATypeElementNatif == nullptr)
+        TypeInadapte(ClassName(), ATypeElementNatif);
+    FTypeNatif = TypeInfo<TypeTableauOuvert>();
+    FTypeElementNatif = ATypeElementNatif;
+}
+
+TConteneurParametreTableauOuvert* TSerialisateurParametreTableauOuvert::ConteneurTableau(TConteneurParametre* AConteneur) const
+{
+    auto* conteneur = ConteneurNatif<TConteneurParametreTableauOuvert>(AConteneur);
+    if (conteneur->FTypeElement != TypeElementNatif())
+        throw EInvalidCast(SerialisationGenerique_RS_ConteneurInattendu_SS().arg(ClassName(), AConteneur->ClassName()));
+    return conteneur;
+}
+
+void* TSerialisateurParametreTableauOuvert::Element(const TypeTableauOuvert& ATableau, int32_t AIndice) const
+{
+    return const_cast<std::byte*>(static_cast<const std::byte*>(ATableau.PtrValeurs)) +
+           size_t(AIndice) * size_t(TypeElementNatif()->Taille);
+}
+
+TConteneurParametre* TSerialisateurParametreTableauOuvert::GetConteneurElement(TConteneurParametre* AConteneur)
+{
+    return ConteneurTableau(AConteneur)->FConteneurElement;
+}
+
+TConteneurParametre* TSerialisateurParametreTableauOuvert::CreerConteneur(const QString& ANom)
+{
+    auto* conteneur = Creer<TConteneurParametreTableauOuvert>(ANom, TypeElementNatif());
+    return ConstruireConteneur(conteneur, [&] { conteneur->FConteneurElement = InfoElements()->CreerConteneurEx(); });
+}
+
+void TSerialisateurParametreTableauOuvert::CopierMemoire(const void* APtrSrc, void* APtrDst, bool)
+{
+    TypeNatif();
+    *static_cast<TypeTableauOuvert*>(APtrDst) = *static_cast<const TypeTableauOuvert*>(APtrSrc);
+}
+
+void TSerialisateurParametreTableauOuvert::ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur)
+{
+    if (!ALibererValeur)
+        return;
+    const auto& tableau = *static_cast<const TypeTableauOuvert*>(APtrValeur);
+    for (int32_t i = 0; i <= tableau.TailleMoinsUn; ++i)
+        InfoElements()->ReinitialiserMemoireEx(Element(tableau, i), true);
+}
+
+void TSerialisateurParametreTableauOuvert::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                                 bool ASurPlace)
+{
+    auto* conteneur = ConteneurTableau(AConteneur);
+    const TypeTableauOuvert tableau = conteneur->Valeur();
+    AFormateur->WriteLongInt(tableau.TailleMoinsUn);
+    TConteneurParametre* element = conteneur->FConteneurElement;
+    for (int32_t i = 0; i <= tableau.TailleMoinsUn; ++i)
+        EcrireElement(Element(tableau, i), element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableauOuvert::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                                 bool ASurPlace)
+{
+    auto* conteneur = ConteneurTableau(AConteneur);
+    conteneur->Valeur() = TypeTableauOuvert{};
+    conteneur->FStockage.Vider();
+    int32_t indiceHaut = 0;
+    AFormateur->ReadLongInt(indiceHaut);
+    int64_t nombre = int64_t(indiceHaut) + 1;
+    VerifierNombreElements(AFormateur, nombre);
+    conteneur->FStockage.Allouer(TypeElementNatif(), int32_t(nombre));
+    TConteneurParametre* element = conteneur->FConteneurElement;
+    for (int32_t i = 0; i < int32_t(nombre); ++i)
+        LireElement(conteneur->FStockage.Element(i), element, AFormateur, ASurPlace);
+    conteneur->Valeur() = TypeTableauOuvert{conteneur->FStockage.Debut(), indiceHaut};
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The serialisers of composite values: records field by field, and arrays element by element
+// (fixed-size, dynamic and open). Their parts are reached only through the parts' parameter
+// descriptions, so that each description's "do not release" flag applies at every level.
+
+#include "serialisation/InfoServiceInvocable.h"
+#include "serialisation/SerialisateursSimples.h"
+
+class TSerialisateurParametreRecord : public TSerialisateurParametre,
+                                      public IFSJustePourTailleMemoire,
+                                      public ISerialisateurAvecSousParametres
+{
+    ORV_CLASSE(TSerialisateurParametreRecord, TSerialisateurParametre)
+    ORV_INTERFACES(TSerialisateurParametre, IFSJustePourTailleMemoire, ISerialisateurAvecSousParametres)
+public:
+    explicit TSerialisateurParametreRecord(bool AAutoLiberation = true) : TSerialisateurParametre(AAutoLiberation) {}
+    // ATaille: the record's 32-bit size; ANombreChamps field descriptions are created, to be
+    // filled with each field's name, offset, serialiser and place in ATypeNatif's memory.
+    TSerialisateurParametreRecord(int32_t ATaille, int32_t ANombreChamps, const TTypeInfo* ATypeNatif);
+
+    int32_t FTaille = 0;
+    TypeListeInfoParametresServiceInvocable FInfoChamps{true};
+
+    TConteneurParametre* CreerConteneur(const QString& ANom) override;
+    void DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur) override;
+    void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
+    void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
+    void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
+    void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
+    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    int32_t TailleMemoire() override { return FTaille; }
+
+    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void EcrireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void LireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) override;
+
+private:
+    // The field's value inside a record's memory.
+    void* Champ(void* AValeur, int32_t AIndice) const;
+    const void* Champ(const void* AValeur, int32_t AIndice) const;
+};
+
+// One element description "Elements" whose serialiser handles one element.
+class TSerialisateurParametreTableau : public TSerialisateurParametre, public ISerialisateurAvecSousParametres
+{
+    ORV_CLASSE(TSerialisateurParametreTableau, TSerialisateurParametre)
+    ORV_INTERFACES(TSerialisateurParametre, ISerialisateurAvecSousParametres)
+public:
+    explicit TSerialisateurParametreTableau(bool AAutoLiberation = true);
+
+    TypeListeInfoParametresServiceInvocable FInfoElements{true};
+    TInfoParametreServiceInvocable* InfoElements() const { return FInfoElements[0]; }
+
+    virtual TConteneurParametre* GetConteneurElement(TConteneurParametre* AConteneur) = 0;
+
+    void DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur) override;
+    void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
+    void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
+
+    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) override;
+
+protected:
+    // The type of the elements in memory, which the element serialiser must move.
+    const TTypeInfo* TypeElementNatif() const;
+    // An element count read from a stream: refused when negative, when its elements would take
+    // more than four times the stream, or when it exceeds the bytes left.
+    void VerifierNombreElements(IFormatter* AFormateur, int64_t ANombre) const;
+    // One element moved through the element container, from its place in memory to the
+    // formatter and back.
+    void EcrireElement(const void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur, bool ASurPlace) const;
+    void LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur, bool ASurPlace) const;
+
+    const TTypeInfo* FTypeElementNatif = nullptr;
+};
+
+class TSerialisateurParametreTableauTailleFixe : public TSerialisateurParametreTableau
+{
+    ORV_CLASSE(TSerialisateurParametreTableauTailleFixe, TSerialisateurParametreTableau)
+public:
+    explicit TSerialisateurParametreTableauTailleFixe(bool AAutoLiberation = true)
+        : TSerialisateurParametreTableau(AAutoLiberation)
+    {
+    }
+    // ATypeNatif: the static array type, of ANombreElements elements.
+    TSerialisateurParametreTableauTailleFixe(int32_t ANombreElements, const TTypeInfo* ATypeNatif);
+
+    int32_t FNombreElements = 0;
+
+    TConteneurParametre* GetConteneurElement(TConteneurParametre* AConteneur) override;
+    TConteneurParametre* CreerConteneur(const QString& ANom) override;
+    void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
+    void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
+    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    int32_t TailleMemoire() override;
+
+    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+
+private:
+    void* Element(void* AValeur, int32_t AIndice) const;
+};
+
+// The value is a std::vector of the elements.
+class TSerialisateurParametreTableauDynamique : public TSerialisateurParametreTableau
+{
+    ORV_CLASSE(TSerialisateurParametreTableauDynamique, TSerialisateurParametreTableau)
+public:
+    explicit TSerialisateurParametreTableauDynamique(bool AAutoLiberation = true)
+        : TSerialisateurParametreTableau(AAutoLiberation)
+    {
+    }
+    // ATypeNatif: the dynamic array type.
+    explicit TSerialisateurParametreTableauDynamique(const TTypeInfo* ATypeNatif);
+
+    TConteneurParametre* GetConteneurElement(TConteneurParametre* AConteneur) override;
+    TConteneurParametre* CreerConteneur(const QString& ANom) override;
+    void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
+    void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
+    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    int32_t TailleMemoire() override { return 4; }
+
+private:
+    // Resets every element (releasing them) when asked, then empties the array.
+    void Vider(void* AValeur, bool ALibererElements);
+};
+
+// The value is the in-frame pair (first element, high index).
+class TSerialisateurParametreTableauOuvert : public TSerialisateurParametreTableau
+{
+    ORV_CLASSE(TSerialisateurParametreTableauOuvert, TSerialisateurParametreTableau)
+public:
+    explicit TSerialisateurParametreTableauOuvert(bool AAutoLiberation = true) : TSerialisateurParametreTableau(AAutoLiberation) {}
+    // ATypeElementNatif: the type of the elements.
+    explicit TSerialisateurParametreTableauOuvert(const TTypeInfo* ATypeElementNatif);
+
+    TConteneurParametre* GetConteneurElement(TConteneurParametre* AConteneur) override;
+    TConteneurParametre* CreerConteneur(const QString& ANom) override;
+    void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
+    void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
+    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    int32_t TailleMemoire() override { return 8; }
+
+private:
+    TConteneurParametreTableauOuvert* ConteneurTableau(TConteneurParametre* AConteneur) const;
+    void* Element(const TypeTableauOuvert& ATableau, int32_t AIndice) const;
+};

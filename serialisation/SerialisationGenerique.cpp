@@ -1,0 +1,71 @@
+#include "serialisation/SerialisationGenerique.h"
+
+TConteneurParametreRecord::~TConteneurParametreRecord()
+{
+    for (TConteneurParametre* champ : FConteneursChamps)
+        TObject::Free(champ);
+}
+
+TConteneurParametreTableau::~TConteneurParametreTableau()
+{
+    TObject::Free(FConteneurElement);
+}
+
+TypeClasseFormatSerialisation TFSJustePourTailleMemoire::Classe()
+{
+    static const TFSJustePourTailleMemoire portee;
+    return &portee;
+}
+
+void TFSJustePourTailleMemoire::Serialiser(IInterface* AObjet, IFormatter* AFormateur) const
+{
+    if (Ref<IFSJustePourTailleMemoire> portee = Supports<IFSJustePourTailleMemoire>(AObjet))
+        portee->EcrireTailleMemoire(AFormateur, this);
+    else
+        TFSTout::Serialiser(AObjet, AFormateur);
+}
+
+void TFSJustePourTailleMemoire::Deserialiser(IInterface* AObjet, IFormatter* AFormateur) const
+{
+    if (Ref<IFSJustePourTailleMemoire> portee = Supports<IFSJustePourTailleMemoire>(AObjet))
+        portee->LireTailleMemoire(AFormateur, this);
+    else
+        TFSTout::Deserialiser(AObjet, AFormateur);
+}
+
+void TSerialisateurParametre::DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur)
+{
+    if (AConteneur == nullptr)
+        return;
+    try {
+        ReinitialiserMemoire(AConteneur->FAdresseValeur, ALibererValeur);
+    } catch (...) {
+        TObject::Free(AConteneur);
+        throw;
+    }
+    TObject::Free(AConteneur);
+}
+
+void TSerialisateurParametre::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+{
+    EcrireElementTrace(AFormateur, QStringLiteral("Classe"), [&] { AFormateur->WriteString(ClassName()); });
+}
+
+void TSerialisateurParametre::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    EcrireClasse(AFormateur, AFormat);
+}
+
+const TTypeInfo* TSerialisateurParametre::TypeNatif() const
+{
+    if (FTypeNatif == nullptr)
+        throw Exception(SerialisationGenerique_RS_SansTypeNatif_S().arg(ClassName()));
+    return FTypeNatif;
+}
+
+void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre)
+{
+    TStream* flux = AFormateur->GetFlux();
+    if (ANombre < 0 || (flux != nullptr && ANombre > flux->Restant()))
+        throw EReadError();
+}

@@ -1,0 +1,273 @@
+#pragma once
+// Parameter serialisers: each knows one kind of value of a service call, how to hold it in a
+// container during the call, copy and reset it in memory, move it between a container and a
+// formatter, and how many bytes it takes in a 32-bit call frame.
+//
+// The values in memory are this program's own (a string is a QString, an interface reference a
+// Ref<I>, a dynamic array a std::vector): a serialiser built from type information knows the
+// type of its values (GetTypeNatif) and moves them through the type's operations. A serialiser
+// read from a stream only knows its serialised form: it answers its sizes, writes and traces
+// itself, and refuses to move any value.
+
+#include "platform/ResourceString.h"
+#include "platform/rtti/CadreAppel.h"
+#include "platform/rtti/Ensemble.h"
+#include "platform/rtti/ValeurNative.h"
+#include "serialisation/Serialisation.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+ORV_RESOURCESTRING(SerialisationGenerique_RS_SansTypeNatif_S,
+                   u"Le sérialiseur %1 ne connaît pas le type de ses valeurs : il ne peut pas les déplacer")
+ORV_RESOURCESTRING(SerialisationGenerique_RS_ConteneurInattendu_SS, u"Le sérialiseur %1 a reçu un conteneur %2")
+
+enum class TypeModeParametre : uint8_t
+{
+    mpEntrant,
+    mpSortant,
+    mpParReference
+};
+BOOST_DESCRIBE_ENUM(TypeModeParametre, mpEntrant, mpSortant, mpParReference)
+using TypeModesParametre = TSet<TypeModeParametre>;
+
+class TInfoParametreServiceInvocable;
+class TypeListeInfoParametresServiceInvocable;
+
+// One parameter value for the duration of one call.
+class TConteneurParametre : public TObject
+{
+    ORV_CLASSE(TConteneurParametre, TObject)
+public:
+    TConteneurParametre(const QString& ANom, void* AAdresseValeur) : FNom(ANom), FAdresseValeur(AAdresseValeur) {}
+
+    QString FNom;
+    void* FAdresseValeur;
+};
+
+class TConteneurParametreString : public TConteneurParametre
+{
+    ORV_CLASSE(TConteneurParametreString, TConteneurParametre)
+public:
+    explicit TConteneurParametreString(const QString& ANom) : TConteneurParametre(ANom, &FValeur) {}
+    QString FValeur;
+};
+
+// Wide strings are QString as well in this program.
+class TConteneurParametreWideString : public TConteneurParametre
+{
+    ORV_CLASSE(TConteneurParametreWideString, TConteneurParametre)
+public:
+    explicit TConteneurParametreWideString(const QString& ANom) : TConteneurParametre(ANom, &FValeur) {}
+    QString FValeur;
+};
+
+class TConteneurParametreCardinal : public TConteneurParametre
+{
+    ORV_CLASSE(TConteneurParametreCardinal, TConteneurParametre)
+public:
+    explicit TConteneurParametreCardinal(const QString& ANom) : TConteneurParametre(ANom, &FValeur) {}
+    uint32_t FValeur = 0;
+};
+
+// A container whose value is of a type known by its type information.
+class TConteneurParametreNatif : public TConteneurParametre
+{
+    ORV_CLASSE(TConteneurParametreNatif, TConteneurParametre)
+public:
+    TConteneurParametreNatif(const QString& ANom, const TTypeInfo* AType)
+        : TConteneurParametre(ANom, nullptr), FValeur(AType)
+    {
+        FAdresseValeur = FValeur.Adresse();
+    }
+    TValeurNative FValeur;
+};
+
+// The interface reference (a Ref<I> of the parameter's interface).
+class TConteneurParametreInterface : public TConteneurParametreNatif
+{
+    ORV_CLASSE(TConteneurParametreInterface, TConteneurParametreNatif)
+public:
+    using TConteneurParametreNatif::TConteneurParametreNatif;
+};
+
+// The object reference (a pointer of the parameter's class).
+class TConteneurParametreObjet : public TConteneurParametreNatif
+{
+    ORV_CLASSE(TConteneurParametreObjet, TConteneurParametreNatif)
+public:
+    using TConteneurParametreNatif::TConteneurParametreNatif;
+};
+
+class TConteneurParametreRaw : public TConteneurParametreNatif
+{
+    ORV_CLASSE(TConteneurParametreRaw, TConteneurParametreNatif)
+public:
+    using TConteneurParametreNatif::TConteneurParametreNatif;
+};
+
+class TConteneurParametreRecord : public TConteneurParametreNatif
+{
+    ORV_CLASSE(TConteneurParametreRecord, TConteneurParametreNatif)
+public:
+    using TConteneurParametreNatif::TConteneurParametreNatif;
+    ~TConteneurParametreRecord() override;
+
+    int32_t GetNombreChamps() const { return int32_t(FConteneursChamps.size()); }
+    void SetNombreChamps(int32_t ANombre) { FConteneursChamps.resize(size_t(ANombre), nullptr); }
+    TConteneurParametre* GetConteneurChamp(int32_t AIndice) const { return FConteneursChamps.at(size_t(AIndice)); }
+    void SetConteneurChamp(int32_t AIndice, TConteneurParametre* AConteneur) { FConteneursChamps.at(size_t(AIndice)) = AConteneur; }
+
+private:
+    // Destroyed by the serialiser; any left are freed with the container.
+    std::vector<TConteneurParametre*> FConteneursChamps;
+};
+
+// Base of the array containers: the element container that carries each element in turn.
+class TConteneurParametreTableau : public TConteneurParametreNatif
+{
+    ORV_CLASSE(TConteneurParametreTableau, TConteneurParametreNatif)
+public:
+    using TConteneurParametreNatif::TConteneurParametreNatif;
+    ~TConteneurParametreTableau() override;
+    TConteneurParametre* FConteneurElement = nullptr;
+};
+
+class TConteneurParametreTableauTailleFixe : public TConteneurParametreTableau
+{
+    ORV_CLASSE(TConteneurParametreTableauTailleFixe, TConteneurParametreTableau)
+public:
+    using TConteneurParametreTableau::TConteneurParametreTableau;
+};
+
+// The value is the array (a std::vector of the elements).
+class TConteneurParametreTableauDynamique : public TConteneurParametreTableau
+{
+    ORV_CLASSE(TConteneurParametreTableauDynamique, TConteneurParametreTableau)
+public:
+    using TConteneurParametreTableau::TConteneurParametreTableau;
+};
+
+// The value is the in-frame pair; elements read from a formatter live in FStockage.
+class TConteneurParametreTableauOuvert : public TConteneurParametreTableau
+{
+    ORV_CLASSE(TConteneurParametreTableauOuvert, TConteneurParametreTableau)
+public:
+    TConteneurParametreTableauOuvert(const QString& ANom, const TTypeInfo* ATypeElement)
+        : TConteneurParametreTableau(ANom, TypeInfo<TypeTableauOuvert>()), FTypeElement(ATypeElement)
+    {
+    }
+    TypeTableauOuvert& Valeur() { return *static_cast<TypeTableauOuvert*>(FAdresseValeur); }
+    // The type of the elements the pair points at.
+    const TTypeInfo* FTypeElement;
+    TStockageElements FStockage;
+};
+
+struct ISerialisateurParametre : IInterface
+{
+    static constexpr TGUID IID = "{BAC53061-D6D5-4963-857D-48129418906F}"_guid;
+    virtual TConteneurParametre* CreerConteneur(const QString& ANom) = 0;
+    // Resets the held value (releasing it when asked) and frees the container.
+    virtual void DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur) = 0;
+    virtual void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) = 0;
+    virtual void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) = 0;
+    virtual void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) = 0;
+    virtual void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) = 0;
+    virtual void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) = 0;
+    virtual void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) = 0;
+    // Bytes of a value in a 32-bit call frame.
+    virtual int32_t TailleMemoire() = 0;
+    // The type of the values in this program's memory; nil for a serialiser read from a stream.
+    virtual const TTypeInfo* GetTypeNatif() = 0;
+
+protected:
+    ~ISerialisateurParametre() = default;
+};
+
+struct ISerialisateurAvecSousParametres : IInterface
+{
+    static constexpr TGUID IID = "{1813DCA9-0DCF-4B26-9565-28A6EE57BDB8}"_guid;
+    virtual void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) = 0;
+
+protected:
+    ~ISerialisateurAvecSousParametres() = default;
+};
+
+// The scope in which a record serialiser writes and reads only its size.
+struct IFSJustePourTailleMemoire : IInterface
+{
+    static constexpr TGUID IID = IID_IFSJustePourTailleMemoire;
+    virtual void EcrireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) = 0;
+    virtual void LireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) = 0;
+
+protected:
+    ~IFSJustePourTailleMemoire() = default;
+};
+
+class TFSJustePourTailleMemoire : public TFSTout
+{
+public:
+    static TypeClasseFormatSerialisation Classe();
+    void Serialiser(IInterface* AObjet, IFormatter* AFormateur) const override;
+    void Deserialiser(IInterface* AObjet, IFormatter* AFormateur) const override;
+};
+
+class TSerialisateurParametre : public TObjetSerialisable, public IFSPourTrace, public ISerialisateurParametre
+{
+    ORV_CLASSE(TSerialisateurParametre, TObjetSerialisable)
+    ORV_INTERFACES(TObjetSerialisable, IFSPourTrace, ISerialisateurParametre)
+public:
+    // Freed on last release, unless made by a reader (which hands it over).
+    explicit TSerialisateurParametre(bool AAutoLiberation = true) : TObjetSerialisable(AAutoLiberation) {}
+
+    void DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur) override;
+    void LireAutresParametresSurPile(TCadreAppel*, int32_t, TConteneurParametre*) override {}
+    void EcrireAutresParametresSurPile(TCadreAppel*, int32_t, TConteneurParametre*) override {}
+    const TTypeInfo* GetTypeNatif() override { return FTypeNatif; }
+
+    // The trace: the element "Classe" with the class name, then what each kind adds.
+    virtual void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);
+    void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+
+protected:
+    // The type of the values; raises when the serialiser was read from a stream.
+    const TTypeInfo* TypeNatif() const;
+    // The container as the class this serialiser makes; another class raises EInvalidCast.
+    template <class C>
+    C* Conteneur(TConteneurParametre* AConteneur) const
+    {
+        C* conteneur = dynamic_cast<C*>(AConteneur);
+        if (conteneur == nullptr)
+            throw EInvalidCast(SerialisationGenerique_RS_ConteneurInattendu_SS().arg(
+                ClassName(), AConteneur ? AConteneur->ClassName() : QStringLiteral("nil")));
+        return conteneur;
+    }
+
+    // The same for a container holding a value of a described type, which must be this
+    // serialiser's.
+    template <class C>
+    C* ConteneurNatif(TConteneurParametre* AConteneur) const
+    {
+        C* conteneur = Conteneur<C>(AConteneur);
+        if (conteneur->FValeur.Type() != TypeNatif())
+            throw EInvalidCast(SerialisationGenerique_RS_ConteneurInattendu_SS().arg(ClassName(), AConteneur->ClassName()));
+        return conteneur;
+    }
+
+    const TTypeInfo* FTypeNatif = nullptr;
+};
+
+// Writes AEcrire's items inside the element ANom.
+template <class F>
+void EcrireElementTrace(IFormatter* AFormateur, const QString& ANom, F&& AEcrire)
+{
+    AFormateur->EcrireDebutElement(ANom);
+    AEcrire();
+    AFormateur->EcrireFinElement();
+}
+
+// A count read from a stream: refused (EReadError "Erreur de lecture du flux") when negative or
+// larger than the bytes left in the formatter's stream, each counted item taking a byte at least.
+void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre);

@@ -1,0 +1,288 @@
+#include "serialisation/AppelServiceInvocable.h"
+#include "serialisation/BinaryFormatter.h"
+#include "serialisation/ConcentrateurDInterface.h"
+#include "serialisation/SerialisationAuto.h"
+#include "serialisation/tests/InterfacesEssai.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Hexa(const char* ATexte)
+{
+    return QByteArray::fromHex(QByteArray(ATexte).replace(' ', ""));
+}
+
+QByteArray Chaine(const char* AUtf8)
+{
+    QByteArray octets(AUtf8);
+    int32_t taille = int32_t(octets.size());
+    return QByteArray(reinterpret_cast<const char*>(&taille), 4) + octets;
+}
+
+QByteArray Entier(int32_t AValeur)
+{
+    return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
+}
+
+// The implementation on the far side.
+class TServiceEssai : public TObjetInterfacable, public IServiceEssai
+{
+    ORV_CLASSE(TServiceEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IServiceEssai)
+public:
+    int32_t Ajouter(int32_t AValeur, const QString& ATexte) override { return AValeur + int32_t(ATexte.size()); }
+    QString Nommer(int32_t ANumero) override { return QStringLiteral("n°%1").arg(ANumero); }
+    void Doubler(int32_t& AValeur, QString& ATrace) override
+    {
+        AValeur *= 2;
+        ATrace = QStringLiteral("doublé");
+    }
+    int32_t Compter(const TypeFicheEssai& AFiche, TOpenArray<int32_t> AValeurs) override
+    {
+        int32_t total = AFiche.Numero + int32_t(AFiche.Nom.size());
+        for (int32_t v : AValeurs)
+            total += v;
+        return total;
+    }
+    void Echouer() override { throw Exception(QStringLiteral("refusé")); }
+    void Melanger(const TypeTripleEssai& ATriple, const double& AReel, TypeEnsembleLarge ALarge, TypeEnsembleEtroit AEtroit) override
+    {
+        Vu = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                 .arg(ATriple.A)
+                 .arg(ATriple.C)
+                 .arg(AReel)
+                 .arg(ALarge.Contient(31))
+                 .arg(AEtroit.Contient(9))
+                 .arg(AEtroit.Contient(10));
+    }
+    TypeListeFiches Lister(int32_t ANombre) override
+    {
+        TypeListeFiches fiches;
+        for (int32_t i = 1; i <= ANombre; ++i)
+            fiches.push_back({i, QString(i, u'x')});
+        return fiches;
+    }
+    void Completer(TObjetEssai* AObjet, Ref<IEssaiElement>& AElement) override
+    {
+        AObjet->Valeur += 100;
+        AObjet->Texte += QStringLiteral(" vu");
+        auto element = CreerRef<TElementEssai>(true);
+        element->FLibelle = AObjet->Texte;
+        AElement = Ref<IEssaiElement>(element);
+    }
+    int32_t Sommer(const TypeTroisEntiers& ATrois, TypeListeFiches& AFiches) override
+    {
+        AFiches.push_back({ATrois[0] + ATrois[1] + ATrois[2], QStringLiteral("somme")});
+        return int32_t(AFiches.size());
+    }
+
+    QString Vu;
+};
+
+// The caller's side: a run-time implementation of the interface whose calls are encoded, sent to
+// the far side through Invoquer, and decoded back.
+class TProxyEssai : public TConcentrateurDInterface
+{
+    ORV_CLASSE(TProxyEssai, TConcentrateurDInterface)
+public:
+    explicit TProxyEssai(IInterface* ACible) : FCible(ACible) {}
+
+    void TraiterAppelIInterface(int32_t ANumeroMethode, TCadreAppel* AAppel) override
+    {
+        if (ANumeroMethode <= 2) {
+            TConcentrateurDInterface::TraiterAppelIInterface(ANumeroMethode, AAppel);
+            return;
+        }
+        Ref<IInfoServiceInvocable> description = GetInfoService();
+        AppelerParCadre(description.get(), ANumeroMethode, *AAppel, nullptr,
+                        [&](int32_t AIndice, const QByteArray& ARequete, int32_t) {
+                            Requetes.push_back(ARequete);
+                            QByteArray reponse;
+                            Invoquer(description.get(), FCible.get(), AIndice, nullptr, reponse, ARequete);
+                            Reponses.push_back(reponse);
+                            return reponse;
+                        });
+    }
+
+    std::vector<QByteArray> Requetes;
+    std::vector<QByteArray> Reponses;
+
+private:
+    Ref<IInterface> FCible;
+};
+
+struct TBancAppel
+{
+    TBancAppel()
+    {
+        Cible = CreerRef<TServiceEssai>();
+        Proxy = CreerRef<TProxyEssai>(Cible->AsIInterface());
+        Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+        Proxy->Initialiser(description.get());
+        Service = Supports<IServiceEssai>(Proxy->AsIInterface());
+    }
+    QByteArray Requete() const { return Proxy->Requetes.back(); }
+    QByteArray Reponse() const { return Proxy->Reponses.back(); }
+
+    Ref<TServiceEssai> Cible;
+    Ref<TProxyEssai> Proxy;
+    Ref<IServiceEssai> Service;
+};
+
+} // namespace
+
+TEST(AppelServiceInvocable, RequestsHoldInValuesInOrderAndAnswersOutValuesInReverseWithTheResultLast)
+{
+    TBancAppel banc;
+    ASSERT_TRUE(banc.Service);
+
+    EXPECT_EQ(banc.Service->Ajouter(5, QStringLiteral("abc")), 8);
+    EXPECT_EQ(banc.Requete(), Entier(5) + Chaine("abc"));
+    EXPECT_EQ(banc.Reponse(), Entier(8));
+
+    EXPECT_EQ(banc.Service->Nommer(7), QStringLiteral("n°7"));
+    EXPECT_EQ(banc.Requete(), Entier(7));
+    EXPECT_EQ(banc.Reponse(), Chaine("n°7"));
+
+    // One var Integer and one out string: the answer holds the string, then the Integer.
+    int32_t valeur = 21;
+    QString trace = QStringLiteral("ancienne");
+    banc.Service->Doubler(valeur, trace);
+    EXPECT_EQ(valeur, 42);
+    EXPECT_EQ(trace, QStringLiteral("doublé"));
+    EXPECT_EQ(banc.Requete(), Entier(21));
+    EXPECT_EQ(banc.Reponse(), Chaine("doublé") + Entier(42));
+
+    // Safecall: the result, then the status code last.
+    EXPECT_EQ(banc.Service->Compter({3, QStringLiteral("xy")}, {1, 2, 3}), 11);
+    EXPECT_EQ(banc.Requete(), Entier(3) + Chaine("xy") + Entier(2) + Entier(1) + Entier(2) + Entier(3));
+    EXPECT_EQ(banc.Reponse(), Entier(11) + Entier(0));
+    EXPECT_EQ(banc.Service->Compter({}, {}), 0);
+    EXPECT_EQ(banc.Requete(), Entier(0) + Chaine("") + Entier(-1));
+
+    // A failure on the far side comes back as the status code.
+    EXPECT_THROW(banc.Service->Echouer(), ESafecallException);
+    EXPECT_EQ(banc.Requete(), QByteArray());
+    EXPECT_EQ(banc.Reponse(), Hexa("ffff0080"));
+}
+
+TEST(AppelServiceInvocable, RecordsSetsArraysObjectsAndInterfacesCrossBothWays)
+{
+    TBancAppel banc;
+    TypeEnsembleLarge large{31};
+    TypeEnsembleEtroit etroit{9};
+    banc.Service->Melanger({1, 2, 3}, 2.5, large, etroit);
+    EXPECT_EQ(banc.Cible->Vu, QStringLiteral("1 3 2.5 1 1 0"));
+    EXPECT_EQ(banc.Requete(), Entier(1) + Entier(2) + Entier(3) + Hexa("0000000000000440") + Hexa("00000080") + Hexa("02"));
+    EXPECT_EQ(banc.Reponse(), QByteArray());
+
+    EXPECT_EQ(banc.Service->Lister(2), TypeListeFiches({{1, QStringLiteral("x")}, {2, QStringLiteral("xx")}}));
+    EXPECT_EQ(banc.Reponse(), Entier(2) + Entier(1) + Chaine("x") + Entier(2) + Chaine("xx"));
+    EXPECT_TRUE(banc.Service->Lister(0).empty());
+    EXPECT_EQ(banc.Reponse(), Entier(0));
+
+    TypeListeFiches fiches{{7, QStringLiteral("a")}};
+    EXPECT_EQ(banc.Service->Sommer({1, 2, 3}, fiches), 2);
+    EXPECT_EQ(fiches, TypeListeFiches({{7, QStringLiteral("a")}, {6, QStringLiteral("somme")}}));
+    // A fixed-size array travels without a count.
+    EXPECT_EQ(banc.Requete(), Entier(1) + Entier(2) + Entier(3) + Entier(1) + Entier(7) + Chaine("a"));
+
+    // The object comes back in place; the new interface is made on the far side.
+    TObjetPossede<TObjetEssai> objet(Creer<TObjetEssai>());
+    objet->Valeur = 1;
+    objet->Texte = QStringLiteral("objet");
+    Ref<IEssaiElement> element;
+    banc.Service->Completer(objet.get(), element);
+    EXPECT_EQ(objet->Valeur, 101);
+    EXPECT_EQ(objet->Texte, QStringLiteral("objet vu"));
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->Libelle(), QStringLiteral("objet vu"));
+    // The answer: the interface framed with its class, then the object's content alone.
+    EXPECT_EQ(banc.Reponse(), Chaine("TELEMENTESSAI") + Chaine("objet vu") + Entier(101) + Chaine("objet vu"));
+}
+
+TEST(AppelServiceInvocable, MethodIndexesFromTheFarSideAreCheckedAndOnlyLocalDescriptionsCall)
+{
+    TBancAppel banc;
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    QByteArray reponse;
+    for (int32_t indice : {-1, 0, 1, 2, 12, 1000})
+        EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), indice, nullptr, reponse, QByteArray()), ERangeError)
+            << indice;
+    // A truncated request is refused with the formatter's error, and nothing leaks.
+    EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, Entier(5) + Hexa("0a000000")),
+                 EReadError);
+    // A target that does not implement the interface.
+    Ref<IInfoServiceInvocable> autre(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IEcouteEssai>>()));
+    EXPECT_THROW(Invoquer(autre.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, QByteArray()), EIntfCastError);
+    // An array count larger than the bytes left.
+    EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 11, nullptr, reponse,
+                          Entier(1) + Entier(2) + Entier(3) + Entier(1000)),
+                 EReadError);
+    // An object of another class than the parameter's is refused before it is made.
+    MetaInfoClasseDeclaree(TAutreObjetEssai::Classe());
+    EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 10, nullptr, reponse, Chaine("TAUTREOBJETESSAI")),
+                 EReadError);
+}
+
+TEST(ConcentrateurDInterface, GeneratedInterfaceCountsOnTheObjectAndAnswersOnlyItsGuid)
+{
+    auto cible = CreerRef<TServiceEssai>();
+    auto proxy = CreerRef<TProxyEssai>(cible->AsIInterface());
+    Ref<IInterface> generee;
+    proxy->GetInterfaceGeneree(generee);
+    EXPECT_FALSE(generee);
+    void* sortie = nullptr;
+    EXPECT_FALSE(proxy->ObtenirInterface(IServiceEssai::IID, sortie));
+
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    proxy->Initialiser(description.get());
+    const int32_t avant = proxy->CompteurPropre();
+    proxy->GetInterfaceGeneree(generee);
+    ASSERT_TRUE(generee);
+    EXPECT_EQ(proxy->CompteurPropre(), avant + 1);
+    EXPECT_FALSE(proxy->ObtenirInterface(IEcouteEssai::IID, sortie));
+    EXPECT_EQ(sortie, nullptr);
+    Ref<IServiceEssai> service = Supports<IServiceEssai>(generee);
+    ASSERT_TRUE(service);
+    EXPECT_EQ(static_cast<void*>(service.get()), static_cast<void*>(generee.get()));
+    EXPECT_TRUE(Supports<IAvecConteneur>(service));
+    generee = nullptr;
+    service = nullptr;
+    EXPECT_EQ(proxy->CompteurPropre(), avant);
+
+    // Replaying a frame on another implementation.
+    int32_t valeur = 4;
+    QString trace;
+    std::array<void*, 2> places{&valeur, &trace};
+    TCadreAppel cadre;
+    cadre.Parametres = places.data();
+    cadre.NombreParametres = 2;
+    proxy->InvoquerSur(cible->AsIInterface(), 5, &cadre);
+    EXPECT_EQ(valeur, 8);
+    EXPECT_EQ(trace, QStringLiteral("doublé"));
+    auto etrangere = CreerRef<TElementEssai>();
+    EXPECT_THROW(proxy->InvoquerSur(etrangere->AsIInterface(), 5, &cadre), EIntfCastError);
+}
+
+TEST(ConcentrateurDInterface, ADescriptionReadFromAStreamMustNameAListedInterfaceWithTheSameCalls)
+{
+    Ref<IInfoServiceInvocable> locale(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), nullptr, false));
+    locale->Serialiser(f.get(), TFSTout::Classe());
+    f->GetFlux()->SetPosition(0);
+    Ref<IInfoServiceInvocable> lue(CreerRef<TInfoServiceInvocable>());
+    lue->Deserialiser(f.get(), TFSTout::Classe());
+
+    auto proxy = CreerRef<TConcentrateurDInterface>();
+    EXPECT_THROW(proxy->Initialiser(lue.get()), Exception);
+    TRegistreInterfacesInvocables::Recenser(TypeInfo<Ref<IServiceEssai>>());
+    proxy->Initialiser(lue.get());
+    EXPECT_TRUE(Supports<IServiceEssai>(proxy->AsIInterface()));
+
+    lue->GetInfoMethodeDIndice(5)->GetIEmeInfoParametre(1)->FOffset = 20;
+    auto autre = CreerRef<TConcentrateurDInterface>();
+    EXPECT_THROW(autre->Initialiser(lue.get()), Exception);
+    TRegistreInterfacesInvocables::Retirer(TypeInfo<Ref<IServiceEssai>>());
+}

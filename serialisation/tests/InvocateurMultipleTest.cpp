@@ -1,0 +1,179 @@
+#include "serialisation/InvocateurMultiple.h"
+#include "serialisation/SerialisationAuto.h"
+#include "serialisation/tests/InterfacesEssai.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using TNotifyEventEssai = TMethode<void(TObject*)>;
+ORV_NOM_TYPE(TNotifyEventEssai, "TNotifyEvent")
+
+namespace {
+
+// A handler object whose reaction each test chooses.
+struct TAbonne
+{
+    void Recevoir(TObject* ASender)
+    {
+        Journal->push_back(Nom + (ASender ? QStringLiteral("<") + ASender->ClassName() : QString()));
+        if (Reaction)
+            Reaction();
+    }
+    TNotifyEventEssai Methode() { return TNotifyEventEssai::De<&TAbonne::Recevoir>(this); }
+
+    QString Nom;
+    QStringList* Journal;
+    std::function<void()> Reaction;
+};
+
+class TEcoute : public TObjetInterfacable, public IEcouteEssai
+{
+    ORV_CLASSE(TEcoute, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IEcouteEssai)
+public:
+    TEcoute(const QString& ANom, QStringList* AJournal) : FNom(ANom), FJournal(AJournal) {}
+    void Signaler(const QString& ATexte, int32_t& ACompte) override
+    {
+        ++ACompte;
+        FJournal->push_back(FNom + QStringLiteral(":") + ATexte);
+        if (Reaction)
+            Reaction();
+    }
+    std::function<void()> Reaction;
+
+private:
+    QString FNom;
+    QStringList* FJournal;
+};
+
+} // namespace
+
+TEST(InvocateurMultiple, MethodHandlersAreAllCalledInOrderUnlessDeactivated)
+{
+    QStringList journal;
+    TAbonne a{QStringLiteral("a"), &journal, {}};
+    TAbonne b{QStringLiteral("b"), &journal, {}};
+    Ref<IInvocateurMultiple> invocateur = TInvocateurMultiple::CreerPourType(TypeInfo<TNotifyEventEssai>());
+    ASSERT_TRUE(invocateur);
+    invocateur->Ajouter(a.Methode());
+    invocateur->Ajouter(b.Methode());
+    TNotifyEventEssai multiple = invocateur->GetInvocation<TNotifyEventEssai>();
+    TObject sender;
+    multiple(&sender);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("a<TObject"), QStringLiteral("b<TObject")}));
+
+    journal.clear();
+    invocateur->Desactiver();
+    invocateur->Desactiver();
+    invocateur->Reactiver();
+    multiple(nullptr);
+    EXPECT_TRUE(journal.isEmpty());
+    invocateur->Reactiver();
+    // Registered twice, called twice; removal takes the first occurrence.
+    invocateur->Ajouter(a.Methode());
+    invocateur->Enlever(a.Methode());
+    multiple(nullptr);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("b"), QStringLiteral("a")}));
+
+    EXPECT_THROW(invocateur->Ajouter(TMethode<void(int32_t)>()), EInvalidCast);
+}
+
+TEST(InvocateurMultiple, HandlersAddedOrRemovedDuringADispatchCountFromTheNextCall)
+{
+    QStringList journal;
+    Ref<IInvocateurMultiple> invocateur = TInvocateurMultiple::CreerPourType(TypeInfo<TNotifyEventEssai>());
+    TAbonne a{QStringLiteral("a"), &journal, {}};
+    TAbonne b{QStringLiteral("b"), &journal, {}};
+    TAbonne c{QStringLiteral("c"), &journal, {}};
+    a.Reaction = [&] {
+        invocateur->Enlever(b.Methode());
+        invocateur->Ajouter(c.Methode());
+    };
+    invocateur->Ajouter(a.Methode());
+    invocateur->Ajouter(b.Methode());
+    TNotifyEventEssai multiple = invocateur->GetInvocation<TNotifyEventEssai>();
+    multiple(nullptr);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    journal.clear();
+    a.Reaction = nullptr;
+    multiple(nullptr);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+
+    // A handler that raises stops the dispatch; the exception reaches the caller.
+    journal.clear();
+    a.Reaction = [] { throw EAbort(); };
+    EXPECT_THROW(multiple(nullptr), EAbort);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("a")}));
+
+    // A handler may drop the last reference on the invoker.
+    journal.clear();
+    a.Reaction = [&] { invocateur = nullptr; };
+    multiple(nullptr);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+}
+
+TEST(InvocateurMultiple, InterfaceCallsReachEveryTargetAndCountOnTheInvoker)
+{
+    QStringList journal;
+    auto un = CreerRef<TEcoute>(QStringLiteral("un"), &journal);
+    auto deux = CreerRef<TEcoute>(QStringLiteral("deux"), &journal);
+    Ref<IInvocateurMultiple> invocateur = TInvocateurMultiple::CreerPourType(TypeInfo<Ref<IEcouteEssai>>());
+    ASSERT_TRUE(invocateur);
+    invocateur->Ajouter(Ref<IEcouteEssai>(un));
+    invocateur->Ajouter(Ref<IEcouteEssai>(deux));
+    Ref<IEcouteEssai> multiple = invocateur->GetInvocation<Ref<IEcouteEssai>>();
+    ASSERT_TRUE(multiple);
+    int32_t compte = 0;
+    multiple->Signaler(QStringLiteral("x"), compte);
+    EXPECT_EQ(compte, 2);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("un:x"), QStringLiteral("deux:x")}));
+
+    // Adding and removing targets during a call count from the next one.
+    journal.clear();
+    auto trois = CreerRef<TEcoute>(QStringLiteral("trois"), &journal);
+    un->Reaction = [&] {
+        invocateur->Enlever(Ref<IEcouteEssai>(deux));
+        invocateur->Ajouter(Ref<IEcouteEssai>(trois));
+    };
+    multiple->Signaler(QStringLiteral("y"), compte);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("un:y"), QStringLiteral("deux:y")}));
+    un->Reaction = nullptr;
+    journal.clear();
+    invocateur->Desactiver();
+    multiple->Signaler(QStringLiteral("z"), compte);
+    EXPECT_TRUE(journal.isEmpty());
+    invocateur->Reactiver();
+    multiple->Signaler(QStringLiteral("z"), compte);
+    EXPECT_EQ(journal, QStringList({QStringLiteral("un:z"), QStringLiteral("trois:z")}));
+
+    // The multicast interface keeps the invoker alive, and answers its description.
+    Ref<IAvecInfoServiceInvocable> avecInfo = Supports<IAvecInfoServiceInvocable>(invocateur);
+    ASSERT_TRUE(avecInfo);
+    EXPECT_EQ(avecInfo->GetInfoService()->GetGuidService(), IEcouteEssai::IID);
+    avecInfo = nullptr;
+    invocateur = nullptr;
+    journal.clear();
+    multiple->Signaler(QStringLiteral("w"), compte);
+    EXPECT_EQ(journal.size(), 2);
+    multiple = nullptr;
+}
+
+TEST(GestionnaireInvocateursMultiples, InvokersAreCachedByTypeAndByGuid)
+{
+    TObjetPossede<TGestionnaireInvocateursMultiples> gestionnaire(Creer<TGestionnaireInvocateursMultiples>());
+    Ref<IInvocateurMultiple> notification = gestionnaire->GetInvocateur(TypeInfo<TNotifyEventEssai>());
+    ASSERT_TRUE(notification);
+    EXPECT_EQ(gestionnaire->GetInvocateur(TypeInfo<TNotifyEventEssai>()), notification);
+    EXPECT_FALSE(gestionnaire->GetInvocateur(TypeInfo<int32_t>()));
+    EXPECT_FALSE(gestionnaire->GetInvocateur(TypeInfo<int32_t>()));
+
+    Ref<IInvocateurMultiple> ecoute = gestionnaire->GetInvocateur(TypeInfo<Ref<IEcouteEssai>>());
+    ASSERT_TRUE(ecoute);
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IEcouteEssai>>()));
+    EXPECT_EQ(gestionnaire->GetInvocateurService(description.get()), ecoute);
+    Ref<IInfoServiceInvocable> vide(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceVide>>()));
+    Ref<IInvocateurMultiple> service = gestionnaire->GetInvocateurService(vide.get());
+    EXPECT_EQ(gestionnaire->GetInvocateur(TypeInfo<Ref<IServiceVide>>()), service);
+}

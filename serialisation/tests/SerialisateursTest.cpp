@@ -1,0 +1,220 @@
+#include "serialisation/BinaryFormatter.h"
+#include "serialisation/SerialisateursComposes.h"
+#include "serialisation/SerialisationAuto.h"
+#include "serialisation/tests/InterfacesEssai.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Entier(int32_t AValeur)
+{
+    return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
+}
+
+// A parameter description over the serialiser of a type, with its container, and a formatter
+// over its own stream.
+struct TBancSerialisateur
+{
+    explicit TBancSerialisateur(const Ref<ISerialisateurParametre>& ASerialisateur, const QByteArray& AOctets = {})
+    {
+        Info->FNom = QStringLiteral("AValeur");
+        Info->FSerialisateur = ASerialisateur;
+        Conteneur = Info->CreerConteneurEx();
+        Formateur.reset(Creer<TBinaryFormatter>(TEncoding::UTF8(), Creer<TMemoryStream>(AOctets), true));
+    }
+    ~TBancSerialisateur() { Info->DetruireConteneurEx(Conteneur, true); }
+    TBancSerialisateur(const TBancSerialisateur&) = delete;
+    TBancSerialisateur& operator=(const TBancSerialisateur&) = delete;
+
+    template <class T>
+    T& Valeur()
+    {
+        return *static_cast<T*>(Conteneur->FAdresseValeur);
+    }
+    QByteArray Ecrire()
+    {
+        Info->ConteneurVersFormateurEx(Conteneur, Formateur.get(), false);
+        return static_cast<TMemoryStream*>(Formateur->TCustomFormateur::GetFlux())->Octets();
+    }
+    void Lire() { Info->FormateurVersConteneurEx(Conteneur, Formateur.get(), false); }
+
+    TObjetPossede<TInfoParametreServiceInvocable> Info{Creer<TInfoParametreServiceInvocable>()};
+    TConteneurParametre* Conteneur = nullptr;
+    TObjetPossede<TBinaryFormatter> Formateur;
+};
+
+template <class T>
+Ref<ISerialisateurParametre> Pour()
+{
+    return SerialisateurPourType(TypeInfo<T>());
+}
+
+Ref<ISerialisateurParametre> TableauOuvert(const TTypeInfo* AElement)
+{
+    auto tableau = CreerRef<TSerialisateurParametreTableauOuvert>(AElement);
+    tableau->InfoElements()->SetSerialisateur(SerialisateurPourType(AElement));
+    return Ref<ISerialisateurParametre>(tableau);
+}
+
+} // namespace
+
+TEST(Serialisateurs, EmptyArraysKeepTheirWrittenForms)
+{
+    {
+        TBancSerialisateur banc(TableauOuvert(TypeInfo<QString>()));
+        EXPECT_EQ(banc.Ecrire(), Entier(-1));
+        TBancSerialisateur relu(TableauOuvert(TypeInfo<QString>()), Entier(-1));
+        relu.Lire();
+        EXPECT_EQ(relu.Valeur<TypeTableauOuvert>().TailleMoinsUn, -1);
+    }
+    {
+        TBancSerialisateur banc(Pour<TypeListeFiches>());
+        EXPECT_EQ(banc.Ecrire(), Entier(0));
+        TBancSerialisateur relu(Pour<TypeListeFiches>(), Entier(0));
+        relu.Valeur<TypeListeFiches>() = {{1, QStringLiteral("a")}};
+        relu.Lire();
+        EXPECT_TRUE(relu.Valeur<TypeListeFiches>().empty());
+    }
+}
+
+TEST(Serialisateurs, OpenArraysReadOwnTheirElements)
+{
+    TBancSerialisateur banc(TableauOuvert(TypeInfo<QString>()), Entier(1) + Entier(1) + "a" + Entier(2) + "bc");
+    banc.Lire();
+    const TypeTableauOuvert& tableau = banc.Valeur<TypeTableauOuvert>();
+    ASSERT_EQ(tableau.TailleMoinsUn, 1);
+    const auto* textes = static_cast<const QString*>(tableau.PtrValeurs);
+    EXPECT_EQ(textes[0], QStringLiteral("a"));
+    EXPECT_EQ(textes[1], QStringLiteral("bc"));
+}
+
+TEST(Serialisateurs, RecordsAndFixedArraysWriteTheirPartsInOrder)
+{
+    TBancSerialisateur fiche(Pour<TypeFicheEssai>());
+    fiche.Valeur<TypeFicheEssai>() = {9, QStringLiteral("é")};
+    EXPECT_EQ(fiche.Ecrire(), Entier(9) + Entier(2) + QByteArray("\xc3\xa9"));
+
+    TBancSerialisateur trois(Pour<TypeTroisEntiers>());
+    trois.Valeur<TypeTroisEntiers>() = {4, 5, 6};
+    EXPECT_EQ(trois.Ecrire(), Entier(4) + Entier(5) + Entier(6));
+
+    TBancSerialisateur relu(Pour<TypeFicheEssai>(), Entier(3) + Entier(1) + "z");
+    relu.Lire();
+    EXPECT_EQ(relu.Valeur<TypeFicheEssai>(), (TypeFicheEssai{3, QStringLiteral("z")}));
+}
+
+TEST(Serialisateurs, CopyingAnArrayOntoItselfKeepsIt)
+{
+    Ref<ISerialisateurParametre> serialisateur = Pour<TypeListeFiches>();
+    TypeListeFiches fiches{{1, QStringLiteral("un")}};
+    serialisateur->CopierMemoire(&fiches, &fiches, true);
+    EXPECT_EQ(fiches, TypeListeFiches({{1, QStringLiteral("un")}}));
+    TypeListeFiches copie;
+    serialisateur->CopierMemoire(&fiches, &copie, true);
+    EXPECT_EQ(copie, fiches);
+    serialisateur->ReinitialiserMemoire(&copie, true);
+    EXPECT_TRUE(copie.empty());
+}
+
+TEST(Serialisateurs, ElementCountsAreRefusedWhenNegativeOrLargerThanTheStream)
+{
+    struct TCas
+    {
+        const char* Nom;
+        Ref<ISerialisateurParametre> Serialisateur;
+        QByteArray Octets;
+    };
+    const TCas cas[] = {
+        {"negative dynamic length", Pour<std::vector<int32_t>>(), Entier(-2)},
+        {"dynamic length past four times the stream", Pour<std::vector<int32_t>>(), Entier(100) + QByteArray(60, '\0')},
+        {"dynamic length past the bytes left", Pour<std::vector<uint8_t>>(), Entier(9) + QByteArray(4, '\0')},
+        {"open array below -1", TableauOuvert(TypeInfo<int32_t>()), Entier(-5)},
+        {"open array past the bytes left", TableauOuvert(TypeInfo<QString>()), Entier(0x7fffffff)},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TBancSerialisateur banc(c.Serialisateur, c.Octets);
+        EXPECT_THROW(banc.Lire(), EReadError);
+    }
+    TBancSerialisateur ouvert(TableauOuvert(TypeInfo<QString>()), Entier(3));
+    EXPECT_THROW(ouvert.Lire(), EReadError);
+    EXPECT_EQ(ouvert.Valeur<TypeTableauOuvert>().TailleMoinsUn, -1);
+    EXPECT_EQ(ouvert.Valeur<TypeTableauOuvert>().PtrValeurs, nullptr);
+}
+
+TEST(Serialisateurs, ContainersOfAnotherKindAreRefused)
+{
+    TBancSerialisateur texte(Pour<QString>());
+    TBancSerialisateur entier(Pour<int32_t>());
+    TBancSerialisateur reel(Pour<double>());
+    EXPECT_THROW(texte.Info->ConteneurVersFormateurEx(entier.Conteneur, texte.Formateur.get(), false), EInvalidCast);
+    // Same container class, another value type.
+    EXPECT_THROW(reel.Info->ConteneurVersFormateurEx(entier.Conteneur, reel.Formateur.get(), false), EInvalidCast);
+}
+
+TEST(Serialisateurs, InterfacesAreKeptOnlyWhenTheySupportTheParameterGuid)
+{
+    MetaInfoClasseDeclaree(TObjetEssai::Classe());
+    QByteArray element;
+    {
+        TBancSerialisateur banc(Pour<Ref<IEssaiElement>>());
+        auto valeur = CreerRef<TElementEssai>();
+        valeur->FLibelle = QStringLiteral("lu");
+        banc.Valeur<Ref<IEssaiElement>>() = Ref<IEssaiElement>(valeur);
+        element = banc.Ecrire();
+    }
+    {
+        TBancSerialisateur banc(Pour<Ref<IEssaiElement>>(), element);
+        banc.Lire();
+        ASSERT_TRUE(banc.Valeur<Ref<IEssaiElement>>());
+        EXPECT_EQ(banc.Valeur<Ref<IEssaiElement>>()->Libelle(), QStringLiteral("lu"));
+    }
+    {
+        // An object that does not support the interface leaves the value nil.
+        TBancSerialisateur objet(Pour<TObjetEssai*>());
+        TObjetPossede<TObjetEssai> valeur(Creer<TObjetEssai>());
+        objet.Valeur<TObjetEssai*>() = valeur.get();
+        QByteArray octets = objet.Ecrire();
+        objet.Valeur<TObjetEssai*>() = nullptr;
+        TBancSerialisateur banc(Pour<Ref<IEssaiElement>>(), octets);
+        banc.Lire();
+        EXPECT_FALSE(banc.Valeur<Ref<IEssaiElement>>());
+    }
+}
+
+TEST(Serialisateurs, ObjectsReadAreOfTheParameterClassAndFreedWhenReleased)
+{
+    MetaInfoClasseDeclaree(TAutreObjetEssai::Classe());
+    TObjetPossede<TAutreObjetEssai> autre(Creer<TAutreObjetEssai>());
+    TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), nullptr, false));
+    f->EcrireObjet(autre.get(), TFSTout::Classe());
+    TBancSerialisateur banc(Pour<TObjetEssai*>(), static_cast<TMemoryStream*>(f->GetFlux())->Octets());
+    EXPECT_THROW(banc.Lire(), EReadError);
+    EXPECT_EQ(banc.Valeur<TObjetEssai*>(), nullptr);
+
+    TObjetPossede<TObjetEssai> objet(Creer<TObjetEssai>());
+    objet->Valeur = 12;
+    TObjetPossede<TBinaryFormatter> g(Creer<TBinaryFormatter>(TEncoding::UTF8(), nullptr, false));
+    g->EcrireObjet(objet.get(), TFSTout::Classe());
+    TBancSerialisateur relu(Pour<TObjetEssai*>(), static_cast<TMemoryStream*>(g->GetFlux())->Octets());
+    relu.Lire();
+    ASSERT_NE(relu.Valeur<TObjetEssai*>(), nullptr);
+    EXPECT_EQ(relu.Valeur<TObjetEssai*>()->Valeur, 12);
+    // The bench's container is destroyed releasing its value: the object read goes with it.
+}
+
+TEST(Serialisateurs, BooleansReadFromAnyByteAreBooleans)
+{
+    TBancSerialisateur banc(Pour<bool>(), QByteArray("\x07", 1));
+    banc.Lire();
+    EXPECT_TRUE(banc.Valeur<bool>());
+}
+
+TEST(Serialisateurs, ARecordSerialiserWritesOnlyItsSizeInTheMemorySizeScope)
+{
+    Ref<ISerialisateurParametre> fiche = Pour<TypeFicheEssai>();
+    TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), nullptr, false));
+    TFSJustePourTailleMemoire::Classe()->Serialiser(fiche.get(), f.get());
+    EXPECT_EQ(static_cast<TMemoryStream*>(f->GetFlux())->Octets(), Entier(8));
+}
