@@ -309,6 +309,23 @@ QByteArray EncoderFluxDebugXi(const TDebugStream& AFlux);
 // runs past the buffer raises EReadError.
 TStringDynArray DecoderFluxDebugXi(QByteArray& ABuffer);
 
+// A table in transaction: the answer of its InitTransaction. Ending the transaction clears it.
+struct TypeTransactionXi
+{
+    TCustomXi* FXi = nullptr;
+
+    void Commit()
+    {
+        if (TCustomXi* xi = std::exchange(FXi, nullptr))
+            xi->Commit();
+    }
+    void Rollback()
+    {
+        if (TCustomXi* xi = std::exchange(FXi, nullptr))
+            xi->Rollback();
+    }
+};
+
 // A record-sized buffer of a table, taken at once or at first need, and given back (its record
 // reset) however the scope ends.
 struct TTamponXi

@@ -1,34 +1,15 @@
 #include "foundation/OptionsLibrairies.h"
 #include "tables/Xi.h"
 #include "tables/tests/OptionEssai.h"
+#include "tables/tests/TablesEssaiCS.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <map>
-#include <random>
 
 namespace {
 
-struct TypeGroupe
-{
-    uint32_t Ident = 0;
-    QString Nom;
-    uint32_t Parent = 0; // a group of this table, by number, none allowed
-    bool operator==(const TypeGroupe&) const = default;
-};
-BOOST_DESCRIBE_STRUCT(TypeGroupe, (), (Ident, Nom, Parent))
-
-struct TypeMembre
-{
-    uint32_t ident = 0;
-    QString Login;
-    uint32_t Groupe = 0;                // a group by number, required
-    uint32_t Parrain = 0;               // a member by ident, none allowed
-    std::array<uint32_t, 2> Invites{}; // groups by number, none allowed
-    bool operator==(const TypeMembre&) const = default;
-};
-BOOST_DESCRIBE_STRUCT(TypeMembre, (), (ident, Login, Groupe, Parrain, Invites))
+using namespace essai_cs;
 
 struct TypeSansIdent
 {
@@ -38,37 +19,17 @@ struct TypeSansIdent
 };
 BOOST_DESCRIBE_STRUCT(TypeSansIdent, (), (ident, Texte))
 
-class TXiGroupes : public TXiClientServeur<TypeGroupe>
-{
-public:
-    TXiGroupes() { ParNom = CreerIndex(true, {QStringLiteral("Nom")}); }
-    void DeclarerReferencements() override { DeclarerReferencement(QStringLiteral("Parent"), this, true); }
-    TIndexComparaison<TypeGroupe>* ParNom;
-};
-
-class TXiMembres : public TXiClientServeur<TypeMembre>
-{
-public:
-    explicit TXiMembres(TXiGroupes* AGroupes) : Groupes(AGroupes) {}
-    void DeclarerReferencements() override
-    {
-        DeclarerReferencement(QStringLiteral("Groupe"), Groupes, false);
-        DeclarerReferencement(QStringLiteral("Parrain"), this, true, true);
-        DeclarerReferencement(QStringLiteral("Invites[*]"), Groupes, true);
-    }
-    TXiGroupes* Groupes;
-};
-
 class TXiSansIdent : public TXiClientServeur<TypeSansIdent>
 {
 };
 
-struct TBase
+// The two tables, owned, their references declared.
+struct TBase : TAccesEssai
 {
-    TXiGroupes* Groupes = Creer<TXiGroupes>();
-    TXiMembres* Membres = Creer<TXiMembres>(Groupes);
     TBase()
     {
+        Groupes = Creer<TXiGroupes>();
+        Membres = Creer<TXiMembres>(Groupes);
         Groupes->DeclarerReferencements();
         Membres->DeclarerReferencements();
     }
@@ -76,34 +37,6 @@ struct TBase
     {
         TObject::Free(Membres);
         TObject::Free(Groupes);
-    }
-    uint32_t Groupe(const char* ANom, uint32_t AParent = 0)
-    {
-        TypeGroupe g;
-        g.Nom = QString::fromLatin1(ANom);
-        g.Parent = AParent;
-        return Groupes->CreerArticle(g);
-    }
-    uint32_t Membre(const char* ALogin, uint32_t AGroupe, uint32_t AParrain = 0, std::array<uint32_t, 2> AInvites = {})
-    {
-        TypeMembre m;
-        m.Login = QString::fromLatin1(ALogin);
-        m.Groupe = AGroupe;
-        m.Parrain = AParrain;
-        m.Invites = AInvites;
-        return Membres->CreerArticle(m);
-    }
-    TypeMembre LireMembre(uint32_t ANumero) const
-    {
-        TypeMembre m;
-        Membres->GetArticle(ANumero, m);
-        return m;
-    }
-    TypeGroupe LireGroupe(uint32_t ANumero) const
-    {
-        TypeGroupe g;
-        Groupes->GetArticle(ANumero, g);
-        return g;
     }
 };
 
@@ -438,152 +371,4 @@ TEST(XiCS, ReferencesOutliveNeitherOfTheirTables)
     EXPECT_THROW(autres->DeclarerReferencement(QStringLiteral("Absent"), autres, true), EArgumentException);
     EXPECT_TRUE(autres->ReferencementsSortants().empty());
     TObject::Free(autres);
-}
-
-namespace {
-
-// The state of both tables: each live article's record, and the ident counters.
-struct TEtatBase
-{
-    std::map<uint32_t, TypeGroupe> Groupes;
-    std::map<uint32_t, TypeMembre> Membres;
-    uint32_t IdentGroupes = 0;
-    uint32_t IdentMembres = 0;
-    bool operator==(const TEtatBase&) const = default;
-};
-
-TEtatBase Etat(const TBase& ABase)
-{
-    TEtatBase etat;
-    for (uint32_t n : ABase.Groupes->ListeNumeros())
-        etat.Groupes[n] = ABase.LireGroupe(n);
-    for (uint32_t n : ABase.Membres->ListeNumeros())
-        etat.Membres[n] = ABase.LireMembre(n);
-    etat.IdentGroupes = ABase.Groupes->DernierIdent();
-    etat.IdentMembres = ABase.Membres->DernierIdent();
-    return etat;
-}
-
-// Every declared reference holds, checked from the records alone; idents are unique and found;
-// EstReference agrees with a search of every record.
-void VerifierReferences(TBase& ABase)
-{
-    const TEtatBase etat = Etat(ABase);
-    std::map<uint32_t, uint32_t> membreParIdent;
-    for (const auto& [n, m] : etat.Membres) {
-        ASSERT_TRUE(membreParIdent.emplace(m.ident, n).second) << "ident " << m.ident << " twice";
-        ASSERT_EQ(ABase.Membres->NumeroParIdent(m.ident), n);
-    }
-    for (const auto& [n, g] : etat.Groupes)
-        ASSERT_EQ(ABase.Groupes->NumeroParIdent(g.Ident), n);
-    std::map<uint32_t, int> refsGroupe;
-    std::map<uint32_t, int> refsMembre;
-    for (const auto& [n, g] : etat.Groupes) {
-        ASSERT_TRUE(g.Parent == 0 || etat.Groupes.count(g.Parent)) << "group " << n;
-        if (g.Parent != 0 && g.Parent != n)
-            ++refsGroupe[g.Parent];
-    }
-    for (const auto& [n, m] : etat.Membres) {
-        ASSERT_TRUE(etat.Groupes.count(m.Groupe)) << "member " << n;
-        ++refsGroupe[m.Groupe];
-        for (uint32_t invite : m.Invites) {
-            ASSERT_TRUE(invite == 0 || etat.Groupes.count(invite)) << "member " << n;
-            if (invite != 0)
-                ++refsGroupe[invite];
-        }
-        if (m.Parrain != 0) {
-            ASSERT_TRUE(membreParIdent.count(m.Parrain)) << "member " << n;
-            if (membreParIdent[m.Parrain] != n)
-                ++refsMembre[membreParIdent[m.Parrain]];
-        }
-    }
-    for (const auto& [n, g] : etat.Groupes)
-        ASSERT_EQ(ABase.Groupes->NombreReferences(n), refsGroupe[n]) << "group " << n;
-    for (const auto& [n, m] : etat.Membres)
-        ASSERT_EQ(ABase.Membres->EstReference(n), refsMembre[n] > 0) << "member " << n;
-}
-
-} // namespace
-
-// Random checked changes with nested transactions over two tables that refer to each other and
-// to themselves: after every step each declared reference holds, and a rollback brings back the
-// state its level started from, ident counters included.
-TEST(XiCS, RandomCheckedChangesKeepEveryReference)
-{
-    std::mt19937 aleatoire(20240611);
-    TBase base;
-    std::vector<TEtatBase> niveaux;
-    int refus = 0;
-    int reussites = 0;
-    auto choisir = [&](const TCardinalDynArray& ANumeros) -> uint32_t {
-        // Now and then a number that is not live.
-        if (ANumeros.Length() == 0 || aleatoire() % 10 == 0)
-            return aleatoire() % 3 == 0 ? 0 : 1 + aleatoire() % 40;
-        return ANumeros[int32_t(aleatoire() % uint32_t(ANumeros.Length()))];
-    };
-    for (int pas = 0; pas < 2000; ++pas) {
-        const TCardinalDynArray groupes = base.Groupes->ListeNumeros();
-        const TCardinalDynArray membres = base.Membres->ListeNumeros();
-        const int choix = int(aleatoire() % 100);
-        const TEtatBase avant = Etat(base);
-        try {
-            if (choix < 18) {
-                base.Groupe(std::to_string(aleatoire() % 60).c_str(), aleatoire() % 2 ? choisir(groupes) : 0);
-            } else if (choix < 38) {
-                const uint32_t parrain = aleatoire() % 2 ? base.Membres->IdentParNumero(choisir(membres)) : 0;
-                base.Membre("m", choisir(groupes), parrain, {aleatoire() % 2 ? choisir(groupes) : 0, 0});
-            } else if (choix < 50 && groupes.Length() > 0) {
-                const uint32_t n = choisir(groupes);
-                TypeGroupe g;
-                base.Groupes->TryGetArticle(n, g);
-                g.Parent = choisir(groupes);
-                if (aleatoire() % 4 == 0)
-                    g.Nom = QString::number(aleatoire() % 60);
-                base.Groupes->ModifierArticle(n, g);
-            } else if (choix < 64 && membres.Length() > 0) {
-                const uint32_t n = choisir(membres);
-                TypeMembre m;
-                base.Membres->TryGetArticle(n, m);
-                m.Groupe = choisir(groupes);
-                m.Invites[1] = aleatoire() % 2 ? choisir(groupes) : 0;
-                m.Parrain = aleatoire() % 3 ? base.Membres->IdentParNumero(choisir(membres)) : aleatoire() % 50;
-                if (aleatoire() % 20 == 0)
-                    ++m.ident;
-                base.Membres->ModifierArticle(n, m);
-            } else if (choix < 74) {
-                base.Groupes->SupprimerArticle(choisir(groupes));
-            } else if (choix < 84) {
-                base.Membres->SupprimerArticle(choisir(membres));
-            } else if (choix < 90 && niveaux.size() < 5) {
-                niveaux.push_back(avant);
-                base.Groupes->InitTransaction();
-                base.Membres->InitTransaction();
-            } else if (choix < 95 && !niveaux.empty()) {
-                niveaux.pop_back();
-                base.Groupes->Commit();
-                base.Membres->Commit();
-            } else if (!niveaux.empty()) {
-                base.Groupes->Rollback();
-                base.Membres->Rollback();
-                ASSERT_EQ(Etat(base), niveaux.back()) << "step " << pas;
-                niveaux.pop_back();
-            }
-            ++reussites;
-        } catch (const EOperationImpossibleCS&) {
-            ++refus;
-            ASSERT_EQ(Etat(base), avant) << "step " << pas;
-        } catch (const EExceptionModificationIdent&) {
-            ++refus;
-            ASSERT_EQ(Etat(base), avant) << "step " << pas;
-        } catch (const EExceptionArticleInexistant&) {
-            ++refus;
-            ASSERT_EQ(Etat(base), avant) << "step " << pas;
-        }
-        VerifierReferences(base);
-        if (HasFatalFailure())
-            FAIL() << "step " << pas;
-    }
-    EXPECT_GT(refus, 250);
-    EXPECT_GT(reussites, 750);
-    EXPECT_GT(base.Membres->NombreArticles() + base.Groupes->NombreArticles(), 20);
 }
