@@ -405,15 +405,33 @@ void TCustomXi::ConcretiserTransaction()
     FNbTransactionsEnAttente = 0;
 }
 
-void TCustomXi::Commit()
+TInfosTransaction* TCustomXi::NiveauATerminer()
 {
     if (FNbTransactionsEnAttente > 0) {
         --FNbTransactionsEnAttente;
-        return;
+        return nullptr;
     }
     if (!FInfosTransaction)
         throw EInvalidOperation(QStringLiteral("Aucune transaction ouverte sur la table"));
-    TInfosTransaction* niveau = FInfosTransaction;
+    return FInfosTransaction;
+}
+
+void TCustomXi::TerminerHooks(TInfosTransaction* ANiveau, bool AValider)
+{
+    for (size_t i = 0; i < FHooks.size() && i < ANiveau->FEtatsHooks.size(); ++i) {
+        if (AValider)
+            FHooks[i]->Commit(ANiveau->FEtatsHooks[i]);
+        else
+            FHooks[i]->Rollback(ANiveau->FEtatsHooks[i]);
+        TObject::Free(ANiveau->FEtatsHooks[i]);
+    }
+}
+
+void TCustomXi::Commit()
+{
+    TInfosTransaction* niveau = NiveauATerminer();
+    if (!niveau)
+        return;
     TCustomXi* clone = niveau->FXiSauvegarde;
     if (clone->FNbTransactionsEnAttente > 0) {
         --clone->FNbTransactionsEnAttente;
@@ -423,29 +441,19 @@ void TCustomXi::Commit()
     FInfosTransaction = clone->FInfosTransaction;
     FNumerosLibres->Commit();
     FArticles->Commit();
-    for (size_t i = 0; i < FHooks.size() && i < niveau->FEtatsHooks.size(); ++i) {
-        FHooks[i]->Commit(niveau->FEtatsHooks[i]);
-        TObject::Free(niveau->FEtatsHooks[i]);
-    }
+    TerminerHooks(niveau, true);
     delete niveau;
     delete clone;
 }
 
 void TCustomXi::Rollback()
 {
-    if (FNbTransactionsEnAttente > 0) {
-        --FNbTransactionsEnAttente;
+    TInfosTransaction* niveau = NiveauATerminer();
+    if (!niveau)
         return;
-    }
-    if (!FInfosTransaction)
-        throw EInvalidOperation(QStringLiteral("Aucune transaction ouverte sur la table"));
-    TInfosTransaction* niveau = FInfosTransaction;
     TCustomXi* clone = niveau->FXiSauvegarde;
     Annuler(niveau);
-    for (size_t i = 0; i < FHooks.size() && i < niveau->FEtatsHooks.size(); ++i) {
-        FHooks[i]->Rollback(niveau->FEtatsHooks[i]);
-        TObject::Free(niveau->FEtatsHooks[i]);
-    }
+    TerminerHooks(niveau, false);
     delete niveau;
     FNumerosLibres->Rollback();
     AffecterEtat(*clone);

@@ -266,6 +266,9 @@ private:
     void LibererArticleDepuis(TInfosTransaction* ANiveau, TArticleXi_* AArticle);
     void SauverEtEcrire(TArticleXi_* AArticle, const void* AEnregistrement);
     void DetruireArticle(TArticleXi_* AArticle) { FAllocateurArticles->DetruireObjet(AArticle); }
+    // The materialised level a Commit or Rollback ends; nil when it only closes a pending level.
+    TInfosTransaction* NiveauATerminer();
+    void TerminerHooks(TInfosTransaction* ANiveau, bool AValider);
     void Valider(TInfosTransaction* ANiveau);
     void Annuler(TInfosTransaction* ANiveau);
     static TInfosTransaction* NiveauEnglobant(const TInfosTransaction* ANiveau);
