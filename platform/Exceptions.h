@@ -20,6 +20,7 @@ ORV_RESOURCESTRING(SysUtils_RS_ErreurLectureFlux, u"Erreur de lecture du flux")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurEcritureFlux, u"Erreur d'écriture dans le flux")
 ORV_RESOURCESTRING(SysUtils_RS_ElementIntrouvable, u"Elément introuvable")
 ORV_RESOURCESTRING(SysUtils_RS_OperationDesequilibree, u"Opération en file d'attente ou pile déséquilibrée")
+ORV_RESOURCESTRING(SysUtils_RS_ErreurAbstraite, u"Erreur abstraite")
 
 class Exception : public TObject, public std::exception
 {
@@ -53,6 +54,14 @@ class EAbort : public Exception
     ORV_CLASSE(EAbort, Exception)
 public:
     explicit EAbort(const QString& AMessage = SysUtils_RS_OperationAbandonnee()) : Exception(AMessage) {}
+};
+
+// An operation that a class declares without a body, called on a class that gives it none.
+class EAbstractError : public Exception
+{
+    ORV_CLASSE(EAbstractError, Exception)
+public:
+    explicit EAbstractError(const QString& AMessage = SysUtils_RS_ErreurAbstraite()) : Exception(AMessage) {}
 };
 
 ORV_EXCEPTION(EConvertError, Exception)

@@ -40,11 +40,17 @@ public:
     {
         static const TableClasse table = [] {
             TableClasse t;
-            t.GetTailleEnTete = &C::GetTailleEnTete;
-            t.GetTaillePied = &C::GetTaillePied;
+            RemplirTable<C>(t);
             return t;
         }();
         return &table;
+    }
+    // The entries of class C in a table of this hierarchy; tables of descendants add theirs.
+    template <class C>
+    static void RemplirTable(TableClasse& ATable)
+    {
+        ATable.GetTailleEnTete = &C::GetTailleEnTete;
+        ATable.GetTaillePied = &C::GetTaillePied;
     }
     static int32_t GetTailleEnTete() { return 0; }
     static int32_t GetTaillePied() { return 0; }

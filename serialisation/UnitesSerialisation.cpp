@@ -1,5 +1,6 @@
 #include "foundation/MetaInfo.h"
 #include "platform/Unites.h"
+#include "serialisation/ApplicationTramontis.h"
 #include "serialisation/BaseComparer.h"
 #include "serialisation/BaseSerializer.h"
 #include "serialisation/BaseStringRepr.h"
@@ -49,6 +50,8 @@ TypeUnite GUnites[] = {
     {"Resultat", InitialiserUniteResultat, nullptr},
     {"Erreur", InitialiserUniteErreur, nullptr},
     {"Parametres", InitialiserUniteParametres, nullptr},
+    // The application object outlives Executer; it goes first at program end.
+    {"ApplicationTramontis", nullptr, FinaliserUniteApplicationTramontis},
 };
 }
 

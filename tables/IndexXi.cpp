@@ -51,23 +51,12 @@ TFonctionModeIndexation TFiltreChampBool::FonctionMode()
 
 // ---- fields by name ----------------------------------------------------------------------
 
-const TInfoChampEnregistrement* LireChampEnregistrement(const TCustomXi* AXi, const QString& ANomChamp)
+TInfoChamp* InfoChampDeType(const TCustomXi* AXi, const QString& ANomChamp, const TTypeInfo* AType)
 {
-    const TTypeInfo* type = AXi->Description().InfoType;
-    if (!type)
-        return nullptr;
-    for (const TInfoChampEnregistrement& champ : type->Champs)
-        if (champ.Nom.compare(ANomChamp, Qt::CaseInsensitive) == 0)
-            return &champ;
-    return nullptr;
-}
-
-int32_t OffsetChampEnregistrement(const TCustomXi* AXi, const QString& ANomChamp, const TTypeInfo* AType)
-{
-    const TInfoChampEnregistrement* champ = LireChampEnregistrement(AXi, ANomChamp);
-    if (!champ || champ->Type != AType)
+    TInfoChamp* champ = AXi->GetInfosChamps()->GetInfoChamp(ANomChamp);
+    if (!champ || champ->FTypeInfo != AType)
         throw EArgumentException(Format(IndexXi_RS_ChampInexistant(), {ANomChamp, AXi->ClassName()}));
-    return champ->Offset;
+    return champ;
 }
 
 // ---- the table's index operations ----------------------------------------------------------
@@ -112,7 +101,7 @@ TypeFiltreIndexation TCustomXi::CreerFiltreIndexation(const QString& ANomChampFi
         return {nullptr, ModeIndexationParDefaut(AUnique)};
     const TypeModeIndexation mode = AUnique ? TypeModeIndexation::modeUnique : TypeModeIndexation::modeNonUnique;
     const bool siFaux = ANomChampFiltre.startsWith(u'!');
-    const int32_t offset = OffsetChampEnregistrement(this, siFaux ? ANomChampFiltre.mid(1) : ANomChampFiltre, TypeInfo<bool>());
+    const int32_t offset = InfoChampDeType(this, siFaux ? ANomChampFiltre.mid(1) : ANomChampFiltre, TypeInfo<bool>())->FOffset;
     auto* filtre = siFaux ? new TFiltreChampBool(offset, mode, TypeModeIndexation::modeNonIndexe)
                           : new TFiltreChampBool(offset, TypeModeIndexation::modeNonIndexe, mode);
     return {filtre, filtre->FonctionMode()};
@@ -210,6 +199,35 @@ TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFoncti
     AXi->AjouterHook(this);
 }
 
+namespace {
+TFonctionComparaison ComparaisonParChamps(TComparateurChamps* AComparateur)
+{
+    return {[](void* AData, const void* A, const void* B, int32_t ANiveau) {
+                return static_cast<const TComparateurChamps*>(AData)->ComparerArticles(A, B, ANiveau);
+            },
+            AComparateur};
+}
+}
+
+TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                                       TObjetPossede<TComparateurChamps> AComparateur)
+    : TIndexComparaison_(AXi, AFiltre, AModeIndexation, ComparaisonParChamps(AComparateur.get()),
+                         AComparateur->GetChamps().VersVector())
+{
+    FObjetAssocie = AComparateur.release();
+}
+
+TComparateurChamps* TIndexComparaison_::Comparateur() const
+{
+    return dynamic_cast<TComparateurChamps*>(FObjetAssocie);
+}
+
+TIndexComparaisonInterne_* CreerIndexInterne(TCustomXi* AXi, TObjetPossede<TComparateurChamps> AComparateur)
+{
+    return TIndexComparaison_::CreateParChamps<TIndexComparaisonInterne_>(AXi, nullptr, ModeIndexationParDefaut(false),
+                                                                           std::move(AComparateur));
+}
+
 TIndexComparaison_::~TIndexComparaison_()
 {
     if (FXi)
@@ -229,7 +247,8 @@ QString TIndexComparaisonInterne_::ToString() const
 
 QString TIndexComparaison_::ToString() const
 {
-    // The owned field comparer adds its text here once indexes are built from field names.
+    if (const TComparateurChamps* comparateur = Comparateur())
+        return TIndexXi::ToString() + u' ' + comparateur->ToString();
     return TIndexXi::ToString();
 }
 
@@ -809,19 +828,13 @@ void TChampTri::MettreAJour()
     } contexte{this};
     TMergeSort<uint32_t>::Sort(FNumeros.data(), int32_t(FNumeros.size()) - 1, &TContexte::Comparer, &contexte);
 
-    void* tampon = FXi->AllouerTampon(true);
-    try {
-        for (size_t i = 0; i < FNumeros.size(); ++i) {
-            FXi->LireArticle(FNumeros[i], tampon);
-            const uint32_t rang = uint32_t(i + 1);
-            std::memcpy(static_cast<char*>(tampon) + FOffsetRang, &rang, sizeof rang);
-            FXi->Modifier(FNumeros[i], tampon);
-        }
-    } catch (...) {
-        FXi->LibererTampon(tampon, true);
-        throw;
+    TTamponXi tampon(FXi, true);
+    for (size_t i = 0; i < FNumeros.size(); ++i) {
+        FXi->LireArticle(FNumeros[i], tampon.Tampon);
+        const uint32_t rang = uint32_t(i + 1);
+        std::memcpy(static_cast<char*>(tampon.Tampon) + FOffsetRang, &rang, sizeof rang);
+        FXi->Modifier(FNumeros[i], tampon.Tampon);
     }
-    FXi->LibererTampon(tampon, true);
 }
 
 TChampTriAvecParente::TChampTriAvecParente(TCustomXi* AXi, int32_t AOffsetRang, int32_t AOffsetParent,
@@ -884,7 +897,7 @@ TCalculChampBool::TCalculChampBool(TCustomXi* AXi, int32_t AOffsetChamp, TFoncti
 {
 }
 
-void TCalculChampBool::MettreAJourArticle(uint32_t ANumero, void*& ATampon)
+void TCalculChampBool::MettreAJourArticle(uint32_t ANumero, TTamponXi& ATampon)
 {
     TArticleXi_* article = FXi->ArticleOuNil(ANumero);
     if (!article)
@@ -893,32 +906,17 @@ void TCalculChampBool::MettreAJourArticle(uint32_t ANumero, void*& ATampon)
     const uint8_t actuel = static_cast<const uint8_t*>(FXi->AdresseContenu(article))[FOffsetChamp];
     if ((actuel != 0) == valeur)
         return;
-    if (!ATampon)
-        ATampon = FXi->AllouerTampon(true);
-    FXi->LireArticle(ANumero, ATampon);
-    *reinterpret_cast<bool*>(static_cast<char*>(ATampon) + FOffsetChamp) = valeur;
-    FXi->Modifier(ANumero, ATampon);
-}
-
-namespace {
-// Gives the buffer back however the walk ends.
-struct TTamponXi
-{
-    TCustomXi* Xi;
-    void* Tampon = nullptr;
-    ~TTamponXi()
-    {
-        if (Tampon)
-            Xi->LibererTampon(Tampon, true);
-    }
-};
+    void* tampon = ATampon.Obtenir();
+    FXi->LireArticle(ANumero, tampon);
+    *reinterpret_cast<bool*>(static_cast<char*>(tampon) + FOffsetChamp) = valeur;
+    FXi->Modifier(ANumero, tampon);
 }
 
 void TCalculChampBool::MettreAJour()
 {
-    TTamponXi tampon{FXi};
+    TTamponXi tampon(FXi);
     for (uint32_t numero : FXi->ListeNumeros())
-        MettreAJourArticle(numero, tampon.Tampon);
+        MettreAJourArticle(numero, tampon);
 }
 
 TCalculChampBoolAvecParente::TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t AOffsetChamp, int32_t AOffsetParent,
@@ -929,7 +927,7 @@ TCalculChampBoolAvecParente::TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t
 
 void TCalculChampBoolAvecParente::MettreAJour()
 {
-    TTamponXi tampon{FXi};
+    TTamponXi tampon(FXi);
     const TCardinalDynArray numeros = FXi->ListeNumeros();
     TEnsemble_Transactionnel faits;
     std::vector<uint32_t> chaine;
@@ -945,6 +943,6 @@ void TCalculChampBoolAvecParente::MettreAJour()
             n = parent;
         }
         for (auto it = chaine.rbegin(); it != chaine.rend(); ++it)
-            MettreAJourArticle(*it, tampon.Tampon);
+            MettreAJourArticle(*it, tampon);
     }
 }

@@ -82,12 +82,9 @@ struct TypeFiltreIndexation
     TFonctionModeIndexation Mode;
 };
 
-// Until field information is available: the top-level field of the table's record type of
-// that name (case ignored), nil when there is none.
-const TInfoChampEnregistrement* LireChampEnregistrement(const TCustomXi* AXi, const QString& ANomChamp);
-// The offset of a field of that name and type; raises EArgumentException when the record has
-// no such field.
-int32_t OffsetChampEnregistrement(const TCustomXi* AXi, const QString& ANomChamp, const TTypeInfo* AType);
+// The field of that name (nested names and array elements too, case ignored) when its type is
+// AType; raises EArgumentException when the record has no such field.
+TInfoChamp* InfoChampDeType(const TCustomXi* AXi, const QString& ANomChamp, const TTypeInfo* AType);
 
 class TIndexXi : public THookXi
 {
@@ -138,13 +135,21 @@ public:
     // Registers the index as a hook of its table and files the articles it already holds.
     // AFiltre: the object AModeIndexation belongs to, or nil; the index frees it unless it is
     // the index itself. AChamps: the key fields, for ChercherIndex (may be empty).
-    //
-    // An index built from field names (CreateParChamps: the table, the filter, the mode
-    // function and a TComparateurChamps, whose ComparerArticles becomes the compare function,
-    // whose fields become AChamps and which the index owns) comes with field information.
     TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
                        TFonctionComparaison AComparaison, std::vector<TInfoChamp*> AChamps = {});
+    // The same keyed by a field comparer, which the index owns: its ComparerArticles is the
+    // compare function, its fields the key fields.
+    TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                       TObjetPossede<TComparateurChamps> AComparateur);
     ~TIndexComparaison_() override;
+
+    // An index of class I (TIndexComparaison_ or a descendant) keyed by a field comparer.
+    template <class I = TIndexComparaison_>
+    static I* CreateParChamps(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                              TObjetPossede<TComparateurChamps> AComparateur)
+    {
+        return ::Creer<I>(AXi, AFiltre, AModeIndexation, std::move(AComparateur));
+    }
 
     // Reads; each first sorts in the pending entries.
     void Suivant(int32_t& ARang, uint32_t& ANumero) override;
@@ -181,6 +186,8 @@ public:
     void Commit(TObject* AEtat) override;
 
     const std::vector<TInfoChamp*>& Champs() const { return FChamps; }
+    // The owned field comparer, nil for an index made from a compare function.
+    TComparateurChamps* Comparateur() const;
     const TFonctionModeIndexation& ModeIndexation() const { return FModeIndexation; }
     TypeModeIndexation ModeDe(const void* AEnregistrement) const { return FModeIndexation(AEnregistrement); }
     // Entries waiting to be sorted in.
@@ -238,6 +245,9 @@ public:
     using TIndexComparaison_::TIndexComparaison_;
     QString ToString() const override;
 };
+
+// A reference index of AXi keyed by the comparer, which it owns.
+TIndexComparaisonInterne_* CreerIndexInterne(TCustomXi* AXi, TObjetPossede<TComparateurChamps> AComparateur);
 
 // A cursor over an index: Initialiser, then MoveNext until it answers False.
 struct TypeEnumerateur_Index
@@ -339,7 +349,7 @@ public:
 
 protected:
     // Brings one article up to date, through ATampon (taken at first need).
-    void MettreAJourArticle(uint32_t ANumero, void*& ATampon);
+    void MettreAJourArticle(uint32_t ANumero, TTamponXi& ATampon);
 
     TCustomXi* FXi;
     int32_t FOffsetChamp;

@@ -1,65 +1,72 @@
 #pragma once
 // The generic tables: declare a record type T and use TXi<T> for typed reads, writes, indexes
-// and cursors, or TXiC<T> for the same with a current-item manager whose window is a T.
+// and cursors, TXiC<T> for the same with a current-item manager whose window is a T, or
+// TXiClientServeur<T> for a client/server table (idents, references, checked operations) with
+// such a manager.
 //
 // Records that a table with a current-item manager holds compare with operator== (which a
 // record may default): the manager tells an edited window from the stored record by the
 // values of its fields.
 
+#include "tables/XiCS.h"
 #include "tables/XiCourant.h"
 #include "tables/XiType.h"
 
 #include <concepts>
 
-template <class T>
-class TXi : public TXiCourant, public IXiType<T>
+// The typed operations of a table class B (TXiCourant or a descendant) whose records are T.
+template <class T, class B>
+class TXiTypeBase : public B
 {
-    ORV_IINTERFACE(TXiCourant)
 public:
     using TEnumerateur = TEnumerateurXi<T>;
-
-    TXi() : TXiCourant(TArticle<T>::DecrireContenu()) {}
-
-    TXi<T>* GetXi() override { return this; }
 
     // The typed reset of a record.
     virtual void InitialiserEnregistrement(T& AEnregistrement) { AEnregistrement = T{}; }
     void InitialiserContenu(void* AEnregistrement) override { InitialiserEnregistrement(*static_cast<T*>(AEnregistrement)); }
 
-    using TXiCourant::Creer;
-    using TXiCourant::Modifier;
+    using B::Creer;
+    using B::Modifier;
     // The new number, 0 when refused.
     uint32_t Creer(const T& AEnregistrement) { return Creer(static_cast<const void*>(&AEnregistrement)); }
     bool Modifier(uint32_t ANumero, const T& AEnregistrement) { return Modifier(ANumero, static_cast<const void*>(&AEnregistrement)); }
 
     TArticle<T>* GetArticleXi(uint32_t ANumero, int AMode) const
     {
-        return static_cast<TArticle<T>*>(TXiCourant::GetArticleXi(ANumero, AMode));
+        return static_cast<TArticle<T>*>(B::GetArticleXi(ANumero, AMode));
     }
     bool TryGetArticleXi(uint32_t ANumero, TArticle<T>*& AArticle) const
     {
-        AArticle = static_cast<TArticle<T>*>(ArticleOuNil(ANumero));
+        AArticle = static_cast<TArticle<T>*>(this->ArticleOuNil(ANumero));
         return AArticle != nullptr;
     }
     // Raises EExceptionArticleInexistant when the article does not exist.
     void GetArticle(uint32_t ANumero, T& AEnregistrement) const
     {
-        VerifierArticleExiste(ANumero, false);
-        LireArticle(ANumero, &AEnregistrement);
+        this->VerifierArticleExiste(ANumero, false);
+        this->LireArticle(ANumero, &AEnregistrement);
     }
     // False, and the default record, when the number has no article.
     bool TryGetArticle(uint32_t ANumero, T& AEnregistrement) const
     {
         AEnregistrement = T{};
-        return LireArticle(ANumero, &AEnregistrement);
+        return this->LireArticle(ANumero, &AEnregistrement);
     }
-    bool TryGetArticleSansInit(uint32_t ANumero, T& AEnregistrement) const { return LireArticle(ANumero, &AEnregistrement); }
+    bool TryGetArticleSansInit(uint32_t ANumero, T& AEnregistrement) const { return this->LireArticle(ANumero, &AEnregistrement); }
 
-    // An index of this table by a compare function; AChampFiltre: see CreerFiltreIndexation.
-    // The table owns it. (The form by field names comes with field information.)
+    // An index of this table keyed by the named fields ("!" before a name: descending; nested
+    // names and array elements allowed); AChampFiltre: see CreerFiltreIndexation. The table
+    // owns it. An unknown field raises EExceptionErreurCreationIndex.
+    TIndexComparaison<T>* CreerIndex(bool AUnique, TOpenArray<QString> AChamps, const QString& AChampFiltre = QString())
+    {
+        TObjetPossede<TComparateurChamps> comparateur = TComparateurChamps::CreerDepuisChamps(AChamps, this->GetInfosChamps());
+        const TypeFiltreIndexation filtre = this->CreerFiltreIndexation(AChampFiltre, AUnique);
+        return TIndexComparaison_::CreateParChamps<TIndexComparaison<T>>(this, filtre.Filtre, filtre.Mode, std::move(comparateur));
+    }
+    // The same keyed by a compare function.
     TIndexComparaison<T>* CreerIndex(bool AUnique, TFonctionComparaison AComparaison, const QString& AChampFiltre = QString())
     {
-        const TypeFiltreIndexation filtre = CreerFiltreIndexation(AChampFiltre, AUnique);
+        const TypeFiltreIndexation filtre = this->CreerFiltreIndexation(AChampFiltre, AUnique);
         return ::Creer<TIndexComparaison<T>>(this, filtre.Filtre, filtre.Mode, AComparaison);
     }
 
@@ -89,19 +96,36 @@ public:
     TEnumerateur GetEnumerator()
     {
         TEnumerateur enumerateur;
-        enumerateur.Initialiser(IndexCreation());
+        enumerateur.Initialiser(this->IndexCreation());
         return enumerateur;
     }
     TBoucle<TEnumerateur> begin() { return TBoucle<TEnumerateur>(GetEnumerator()); }
     TFinBoucle end() const { return {}; }
 
 protected:
+    TXiTypeBase() : B(TArticle<T>::DecrireContenu()) {}
     // For the clones of table classes with state of their own (ORV_XI_CLONE).
-    TXi(TypeClone, const TCustomXi& AOriginal) : TXiCourant(TypeClone{}, AOriginal) {}
+    TXiTypeBase(typename B::TypeClone, const TCustomXi& AOriginal) : B(typename B::TypeClone{}, AOriginal) {}
 
 private:
-    int32_t OffsetCardinal(const QString& ANomChamp) const { return OffsetChampEnregistrement(this, ANomChamp, TypeInfo<uint32_t>()); }
-    int32_t OffsetBooleen(const QString& ANomChamp) const { return OffsetChampEnregistrement(this, ANomChamp, TypeInfo<bool>()); }
+    int32_t OffsetCardinal(const QString& ANomChamp) const { return InfoChampDeType(this, ANomChamp, TypeInfo<uint32_t>())->FOffset; }
+    int32_t OffsetBooleen(const QString& ANomChamp) const { return InfoChampDeType(this, ANomChamp, TypeInfo<bool>())->FOffset; }
+};
+
+template <class T>
+class TXi : public TXiTypeBase<T, TXiCourant>, public IXiType<T>
+{
+    ORV_IINTERFACE(TXiCourant)
+public:
+    TXi() = default;
+
+    TXi<T>* GetXi() override { return this; }
+
+protected:
+    TXi(typename TXiCourant::TypeClone, const TCustomXi& AOriginal)
+        : TXiTypeBase<T, TXiCourant>(typename TXiCourant::TypeClone{}, AOriginal)
+    {
+    }
 };
 
 // The current-item manager whose window is a record of type T.
@@ -130,4 +154,48 @@ public:
 
 protected:
     TXiC(typename TXi<T>::TypeClone, const TCustomXi& AOriginal) : TXi<T>(typename TXi<T>::TypeClone{}, AOriginal) {}
+};
+
+template <class T>
+class TXiClientServeur : public TXiTypeBase<T, TXiClientServeur_>
+{
+    using TBase = TXiTypeBase<T, TXiClientServeur_>;
+
+public:
+    TXiClientServeur() = default;
+
+    TGestionCourant_* CreerGestionCourant() override { return new TGestionCourant<T>(this); }
+    TGestionCourant<T>* Courant() { return static_cast<TGestionCourant<T>*>(this->GestionCourant()); }
+
+    // The index on the record's "ident" field, none without one.
+    TIndexComparaison_* CreerIndexIdent(bool AUnique) override
+    {
+        TInfoChamp* champ = this->ChampIdent();
+        return champ ? this->CreerIndex(AUnique, {champ->FNomChamp}) : nullptr;
+    }
+    TIndexComparaison<T>* IndexIdentType() { return static_cast<TIndexComparaison<T>*>(this->IndexIdent()); }
+
+    // An index by field names whose articles are filed by AModeIndexation.
+    TIndexComparaison<T>* CreerIndexAvecMode(TOpenArray<QString> AChamps, TFonctionModeIndexation AModeIndexation)
+    {
+        return TIndexComparaison_::CreateParChamps<TIndexComparaison<T>>(
+            this, nullptr, AModeIndexation, TComparateurChamps::CreerDepuisChamps(AChamps, this->GetInfosChamps()));
+    }
+
+    using TXiClientServeur_::CreerArticle;
+    using TXiClientServeur_::ModifierArticle;
+    // The record receives its ident.
+    uint32_t CreerArticle(T& AEnregistrement) { return CreerArticle(static_cast<void*>(&AEnregistrement)); }
+    void ModifierArticle(uint32_t ANumero, const T& AEnregistrement)
+    {
+        ModifierArticle(ANumero, static_cast<const void*>(&AEnregistrement));
+    }
+
+protected:
+    // Clones hold the ident counter.
+    TCustomXi* CreerClone() const override { return new TXiClientServeur(typename TXiClientServeur_::TypeClone{}, *this); }
+    TXiClientServeur(typename TXiClientServeur_::TypeClone, const TCustomXi& AOriginal)
+        : TBase(typename TXiClientServeur_::TypeClone{}, AOriginal)
+    {
+    }
 };

@@ -1,7 +1,10 @@
 #include "tables/XiObj.h"
 
 #include "foundation/OptionsLibrairies.h"
+#include "serialisation/InfosChamps.h"
 #include "tables/IndexXi.h"
+
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -70,6 +73,12 @@ TCustomXi::~TCustomXi()
 {
     if (FEstClone)
         return;
+    struct TLibererInfosChamps
+    {
+        TCustomXi* Xi;
+        // Last of all: the hooks' comparers refer to the field descriptions.
+        ~TLibererInfosChamps() { TObject::Free(std::exchange(Xi->FInfosChamps, nullptr)); }
+    } infosChamps{this};
     // Every open level is undone, so that the articles it holds back are released.
     try {
         FNbTransactionsEnAttente = 0;
@@ -153,6 +162,13 @@ TCardinalDynArray TCustomXi::ListeNumeros() const
         if (FArticles->GetVal(int32_t(numero - 1)) != nullptr)
             numeros.DonneesPrivees()[n++] = numero;
     return numeros;
+}
+
+TInfosChamps* TCustomXi::GetInfosChamps() const
+{
+    if (!FInfosChamps)
+        FInfosChamps = CreerInfosChamps(FDescription.InfoType).release();
+    return FInfosChamps;
 }
 
 std::vector<THookXi*> TCustomXi::HooksRefusantCreation(const void* AEnregistrement) const
@@ -389,15 +405,33 @@ void TCustomXi::ConcretiserTransaction()
     FNbTransactionsEnAttente = 0;
 }
 
-void TCustomXi::Commit()
+TInfosTransaction* TCustomXi::NiveauATerminer()
 {
     if (FNbTransactionsEnAttente > 0) {
         --FNbTransactionsEnAttente;
-        return;
+        return nullptr;
     }
     if (!FInfosTransaction)
         throw EInvalidOperation(QStringLiteral("Aucune transaction ouverte sur la table"));
-    TInfosTransaction* niveau = FInfosTransaction;
+    return FInfosTransaction;
+}
+
+void TCustomXi::TerminerHooks(TInfosTransaction* ANiveau, bool AValider)
+{
+    for (size_t i = 0; i < FHooks.size() && i < ANiveau->FEtatsHooks.size(); ++i) {
+        if (AValider)
+            FHooks[i]->Commit(ANiveau->FEtatsHooks[i]);
+        else
+            FHooks[i]->Rollback(ANiveau->FEtatsHooks[i]);
+        TObject::Free(ANiveau->FEtatsHooks[i]);
+    }
+}
+
+void TCustomXi::Commit()
+{
+    TInfosTransaction* niveau = NiveauATerminer();
+    if (!niveau)
+        return;
     TCustomXi* clone = niveau->FXiSauvegarde;
     if (clone->FNbTransactionsEnAttente > 0) {
         --clone->FNbTransactionsEnAttente;
@@ -407,29 +441,19 @@ void TCustomXi::Commit()
     FInfosTransaction = clone->FInfosTransaction;
     FNumerosLibres->Commit();
     FArticles->Commit();
-    for (size_t i = 0; i < FHooks.size() && i < niveau->FEtatsHooks.size(); ++i) {
-        FHooks[i]->Commit(niveau->FEtatsHooks[i]);
-        TObject::Free(niveau->FEtatsHooks[i]);
-    }
+    TerminerHooks(niveau, true);
     delete niveau;
     delete clone;
 }
 
 void TCustomXi::Rollback()
 {
-    if (FNbTransactionsEnAttente > 0) {
-        --FNbTransactionsEnAttente;
+    TInfosTransaction* niveau = NiveauATerminer();
+    if (!niveau)
         return;
-    }
-    if (!FInfosTransaction)
-        throw EInvalidOperation(QStringLiteral("Aucune transaction ouverte sur la table"));
-    TInfosTransaction* niveau = FInfosTransaction;
     TCustomXi* clone = niveau->FXiSauvegarde;
     Annuler(niveau);
-    for (size_t i = 0; i < FHooks.size() && i < niveau->FEtatsHooks.size(); ++i) {
-        FHooks[i]->Rollback(niveau->FEtatsHooks[i]);
-        TObject::Free(niveau->FEtatsHooks[i]);
-    }
+    TerminerHooks(niveau, false);
     delete niveau;
     FNumerosLibres->Rollback();
     AffecterEtat(*clone);
@@ -537,4 +561,71 @@ void TWrapperCollection::Rollback(TObject*)
 void TWrapperCollection::Commit(TObject*)
 {
     FCollection->Commit();
+}
+
+// ---- debugging support ---------------------------------------------------------------------
+
+namespace {
+constexpr uint32_t MarqueFluxDebugXi = 0xDEADBEEF;
+constexpr TypeModeFiltreChamps FiltreDebugXi = TypeModeFiltreChamps::mfStd;
+
+// The stream that AEcrire fills, framed; an empty array when anything raised.
+template <class F>
+QByteArray FluxDebugXi(F AEcrire)
+{
+    try {
+        TObjetPossede<TDebugStream> flux(Creer<TDebugStream>());
+        AEcrire(*flux);
+        return EncoderFluxDebugXi(*flux);
+    } catch (...) {
+        return QByteArray();
+    }
+}
+}
+
+QByteArray TDbgXi::FluxNomsChamps(TCustomXi* AXi)
+{
+    return FluxDebugXi([&](TDebugStream& AFlux) { AXi->GetInfosChamps()->AjouterNomsChamps(AFlux, FiltreDebugXi); });
+}
+
+QByteArray TDbgXi::FluxArticles(TCustomXi* AXi, TIndexXi* AIndex, int32_t ANombre, int32_t APremierRang)
+{
+    if (ANombre <= 0)
+        return QByteArray();
+    return FluxDebugXi([&](TDebugStream& AFlux) {
+        TIndexXi* index = AIndex ? AIndex : AXi->IndexCreation();
+        const TInfosChamps* infos = AXi->GetInfosChamps();
+        for (int32_t i = 0; i < ANombre; ++i) {
+            const uint32_t numero = index->NumeroParRang(APremierRang + i);
+            AFlux.AjouterChaine(QString::number(numero));
+            if (const TArticleXi_* article = AXi->ArticleOuNil(numero))
+                infos->AjouterStrContenu(AXi->AdresseContenu(article), AFlux, FiltreDebugXi);
+            else
+                infos->AjouterContenuInexistant(AFlux, FiltreDebugXi);
+        }
+    });
+}
+
+QByteArray EncoderFluxDebugXi(const TDebugStream& AFlux)
+{
+    const QByteArray contenu = AFlux.Octets();
+    if (contenu.size() > qsizetype(INT32_MAX) - 8)
+        throw EWriteError();
+    QByteArray buffer(8, Qt::Uninitialized);
+    qToLittleEndian<uint32_t>(MarqueFluxDebugXi, buffer.data());
+    qToLittleEndian<int32_t>(int32_t(contenu.size()), buffer.data() + 4);
+    return buffer + contenu;
+}
+
+TStringDynArray DecoderFluxDebugXi(QByteArray& ABuffer)
+{
+    const QByteArray buffer = std::exchange(ABuffer, QByteArray());
+    if (buffer.size() < 8)
+        return {};
+    const int32_t taille = qFromLittleEndian<int32_t>(buffer.constData() + 4);
+    if (taille < 0 || taille > buffer.size() - 8)
+        throw EReadError();
+    if (taille == 0)
+        return {};
+    return TDebugStream::Decoder(buffer.constData() + 8, taille);
 }

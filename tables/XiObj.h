@@ -19,7 +19,9 @@ class TCustomXi;
 class TArticleXi_;
 class TIndexCreation_;
 class TIndexComparaison_;
+class TIndexXi;
 class TInfoChamp;
+class TInfosChamps;
 struct TypeFiltreIndexation;
 
 // What a table knows of its record type: how big a record is, where it sits in an article,
@@ -207,6 +209,9 @@ public:
         return reinterpret_cast<const char*>(AArticle) + FDescription.OffsetDonnees;
     }
     std::vector<THookXi*> HooksRefusantCreation(const void* AEnregistrement) const;
+    // The descriptions of the record's fields, built at first use and kept with the table
+    // (empty when the record type has no type information).
+    TInfosChamps* GetInfosChamps() const;
 
     // The table owns its hooks.
     void AjouterHook(THookXi* AHook);
@@ -247,19 +252,23 @@ protected:
     // state of their own override it (ORV_XI_CLONE).
     virtual TCustomXi* CreerClone() const;
     bool EstClone() const { return FEstClone; }
-
-private:
-    void ConcretiserTransaction();
+    // Pending levels take effect: what changes next belongs to the innermost level.
     void ConcretiserSiNecessaire()
     {
         if (FNbTransactionsEnAttente > 0)
             ConcretiserTransaction();
     }
+
+private:
+    void ConcretiserTransaction();
     TArticleXi_* AllouerArticle(uint32_t ANumero, const void* AEnregistrement);
     void LibererArticle(TArticleXi_* AArticle);
     void LibererArticleDepuis(TInfosTransaction* ANiveau, TArticleXi_* AArticle);
     void SauverEtEcrire(TArticleXi_* AArticle, const void* AEnregistrement);
     void DetruireArticle(TArticleXi_* AArticle) { FAllocateurArticles->DetruireObjet(AArticle); }
+    // The materialised level a Commit or Rollback ends; nil when it only closes a pending level.
+    TInfosTransaction* NiveauATerminer();
+    void TerminerHooks(TInfosTransaction* ANiveau, bool AValider);
     void Valider(TInfosTransaction* ANiveau);
     void Annuler(TInfosTransaction* ANiveau);
     static TInfosTransaction* NiveauEnglobant(const TInfosTransaction* ANiveau);
@@ -275,10 +284,73 @@ private:
     TArticleXi_* FArticleVide = nullptr;
     TEnsemble_Transactionnel* FNumerosLibres = nullptr;
     TIndexCreation_* FIndexCreation = nullptr;
+    mutable TInfosChamps* FInfosChamps = nullptr;
     THookXi* FHookRefus = nullptr;
     int32_t FNbTransactionsEnAttente = 0;
     int32_t FDernierEtat = 0;
     bool FEstClone = false;
+};
+
+// What the table viewer shows of a table: its field names, and the texts of its articles read in
+// the order of an index. Each answer is a debug stream framed by EncoderFluxDebugXi, or an empty
+// array when nothing could be written.
+class TDbgXi : public TObject
+{
+public:
+    // One text per field a reader wants to see: its name, a blank and more.
+    virtual QByteArray FluxNomsChamps(TCustomXi* AXi);
+    // For ANombre articles from rank APremierRang of AIndex (nil: the numbering order), the
+    // number, then one text per field ("<>" for each when the rank holds no article). Empty
+    // for ANombre <= 0.
+    virtual QByteArray FluxArticles(TCustomXi* AXi, TIndexXi* AIndex, int32_t ANombre, int32_t APremierRang);
+};
+
+class TDebugStream;
+// The tag 0xDEADBEEF, the payload's byte count (both 32-bit), then the payload.
+QByteArray EncoderFluxDebugXi(const TDebugStream& AFlux);
+// The strings of a framed stream, which is released. The tag is not checked; a length that
+// runs past the buffer raises EReadError.
+TStringDynArray DecoderFluxDebugXi(QByteArray& ABuffer);
+
+// A table in transaction: the answer of its InitTransaction. Ending the transaction clears it.
+struct TypeTransactionXi
+{
+    TCustomXi* FXi = nullptr;
+
+    void Commit()
+    {
+        if (TCustomXi* xi = std::exchange(FXi, nullptr))
+            xi->Commit();
+    }
+    void Rollback()
+    {
+        if (TCustomXi* xi = std::exchange(FXi, nullptr))
+            xi->Rollback();
+    }
+};
+
+// A record-sized buffer of a table, taken at once or at first need, and given back (its record
+// reset) however the scope ends.
+struct TTamponXi
+{
+    explicit TTamponXi(TCustomXi* AXi, bool AAllouer = false) : Xi(AXi), Tampon(AAllouer ? AXi->AllouerTampon(true) : nullptr) {}
+    ~TTamponXi()
+    {
+        if (Tampon)
+            Xi->LibererTampon(Tampon, true);
+    }
+    TTamponXi(const TTamponXi&) = delete;
+    TTamponXi& operator=(const TTamponXi&) = delete;
+
+    void* Obtenir()
+    {
+        if (!Tampon)
+            Tampon = Xi->AllouerTampon(true);
+        return Tampon;
+    }
+
+    TCustomXi* Xi;
+    void* Tampon;
 };
 
 // The number of articles of a table, 0 for none.

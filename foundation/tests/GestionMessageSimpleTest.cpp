@@ -4,6 +4,7 @@
 #include "foundation/TraceSimple.h"
 #include "platform/app/Application.h"
 #include "platform/vcl/BoiteMessage.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <QApplication>
 #include <QFile>
@@ -96,12 +97,7 @@ QByteArray Lire(const QString& AChemin)
 
 TApplication& App()
 {
-    static int argc = 1;
-    static char nom[] = "orv_foundation_tests";
-    static char* argv[] = {nom, nullptr};
-    TApplication* app = TApplication::CreerApplication(argc, argv);
-    app->Initialize();
-    return *app;
+    return ApplicationGuiEssai();
 }
 
 // Clicks, as soon as the box is up, the button of the box that bears ALibelle; records the box.

@@ -1,6 +1,7 @@
 #include "foundation/BouclierUAC.h"
 #include "foundation/KXClipboard.h"
 #include "platform/app/Application.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,11 +17,7 @@ namespace {
 // One graphical application per process, on the offscreen platform.
 void App()
 {
-    static int argc = 1;
-    static char nom[] = "orv_foundation_tests";
-    static char* argv[] = {nom, nullptr};
-    if (TApplication::Instance() == nullptr)
-        TApplication::CreerApplication(argc, argv)->Initialize();
+    ApplicationGuiEssai();
 }
 
 class TFenetreUnie : public QWidget

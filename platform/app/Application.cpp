@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QToolTip>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,8 @@ void TApplication::HandleMessage()
     QAbstractEventDispatcher* repartiteur = QAbstractEventDispatcher::instance();
     bool traite = repartiteur->processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Messages handled without waiting: more may have come meanwhile.
+    FFileVide = !traite;
     if (!traite)
         Idle();
 }
@@ -144,6 +147,20 @@ void TApplication::Minimize()
 {
     if (MainForm)
         MainForm->showMinimized();
+}
+
+void TApplication::CacherFenetresSurgissantes()
+{
+    if (!FQt)
+        return;
+    QToolTip::hideText();
+    // Hiding a pop-up takes it off the stack of pop-ups; the guard stops at one that stays.
+    QWidget* precedente = nullptr;
+    for (QWidget* surgissante = QApplication::activePopupWidget(); surgissante && surgissante != precedente;
+         surgissante = QApplication::activePopupWidget()) {
+        precedente = surgissante;
+        surgissante->hide();
+    }
 }
 
 void TApplication::DestroyComponents()

@@ -40,6 +40,11 @@ public:
     void HandleMessage();
     // Handles every pending message without waiting and without the idle event.
     void ProcessMessages();
+    // The thread's queue status: True when no message was waiting at the last look at the
+    // queue, that is when the last HandleMessage found nothing to handle without waiting (it
+    // then went idle and, when it waited, handled what woke it). Qt cannot peek at its queue
+    // without handling it: a message that arrived since is only seen by the next look.
+    bool FileMessagesVide() const { return FFileVide; }
     // Asks the loop to end: a quit message is posted; it may be called from any thread.
     void Terminate();
     bool Terminated() const { return FTerminated.load(); }
@@ -60,6 +65,8 @@ public:
     bool Running = false;
     void Minimize();
 
+    // Hides the pop-up windows and the hint shown, before the windows are destroyed.
+    void CacherFenetresSurgissantes();
     // Destroys every top-level window of the application.
     void DestroyComponents();
 
@@ -74,6 +81,7 @@ private:
     std::unique_ptr<QApplication> FQt;
     std::unique_ptr<QObject> FRecepteur;
     std::atomic<bool> FTerminated{false};
+    bool FFileVide = true;
 };
 
 inline TApplication* Application()

@@ -1,9 +1,7 @@
 #pragma once
 // Method pointers: a routine and the data it runs with (an object), compared by both, as event
 // handlers are. TMethode<R(A...)>::De<&TClasse::Methode>(objet) points at a member function;
-// a handler type is an alias given a name for its type information:
-//     using TNotifyEvent = TMethode<void(TObject*)>;
-//     ORV_NOM_TYPE(TNotifyEvent, "TNotifyEvent")
+// a handler type is an alias given a name for its type information, as TNotifyEvent below.
 // The type information of a method type can build a method pointer whose calls all reach one
 // receiver as call frames, and replay a frame on any method pointer of the type.
 
@@ -116,3 +114,9 @@ struct DescriptionType<TMethode<R(A...)>>
         AInfo.OperationsMethode = TMethode<R(A...)>::Operations();
     }
 };
+
+class TObject;
+
+// The class library's plain event: who sent it.
+using TNotifyEvent = TMethode<void(TObject* ASender)>;
+ORV_NOM_TYPE(TNotifyEvent, "TNotifyEvent")

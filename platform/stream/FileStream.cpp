@@ -155,36 +155,56 @@ void THandleStream::Flush()
         throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + SysErrorMessage(errno));
 }
 
+namespace {
+[[noreturn]] void LeverErreurOuverture(bool ACreation, const QString& AFileName, const QString& ARaison)
+{
+    const QString chemin = QFileInfo(AFileName).absoluteFilePath();
+    if (ACreation)
+        throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {chemin, ARaison}));
+    throw EFOpenError(Format(Classes_RS_FOpenErrorEx(), {chemin, ARaison}));
+}
+
+// Opens AChemin with the system flags and holds the locks that APartage describes. Failures
+// raise naming ANomAffiche, the file the caller works on.
+int OuvrirAvecPartage(const QString& AChemin, const QString& ANomAffiche, int ADrapeaux, const TypePartage& APartage,
+                      bool ACreation)
+{
+    int handle = ::open(CheminSysteme(AChemin).constData(), ADrapeaux | O_CLOEXEC, 0666);
+    if (handle < 0)
+        LeverErreurOuverture(ACreation, ANomAffiche, SysErrorMessage(errno));
+    if (!AppliquerPartage(handle, APartage)) {
+        // A file this open made exclusively is not left behind.
+        if (ADrapeaux & O_EXCL)
+            ::unlink(CheminSysteme(AChemin).constData());
+        ::close(handle);
+        LeverErreurOuverture(ACreation, ANomAffiche, Classes_RS_ViolationPartage());
+    }
+    return handle;
+}
+} // namespace
+
 TFileStream::TFileStream(const QString& AFileName, uint16_t AMode) : THandleStream(-1), FFileName(AFileName)
 {
     bool creation = (AMode & 0xFF00) == fmCreate;
     uint16_t acces = AMode & 0x0003;
-    int drapeaux = O_CLOEXEC;
     // Locks need a descriptor open for reading; a write-only open also reads.
-    drapeaux |= creation || acces != fmOpenRead ? O_RDWR : O_RDONLY;
+    int drapeaux = creation || acces != fmOpenRead ? O_RDWR : O_RDONLY;
     if (creation)
         drapeaux |= O_CREAT;
-    int handle = ::open(CheminSysteme(AFileName).constData(), drapeaux, 0666);
-    if (handle < 0) {
-        int code = errno;
-        if (creation)
-            throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), SysErrorMessage(code)}));
-        throw EFOpenError(Format(Classes_RS_FOpenErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), SysErrorMessage(code)}));
-    }
-    if (!AppliquerPartage(handle, Decoder(AMode))) {
-        ::close(handle);
-        const QString texte = Classes_RS_ViolationPartage();
-        if (creation)
-            throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), texte}));
-        throw EFOpenError(Format(Classes_RS_FOpenErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), texte}));
-    }
+    int handle = OuvrirAvecPartage(AFileName, AFileName, drapeaux, Decoder(AMode), creation);
     // The file is emptied only once the sharing allowed the open.
     if (creation && ::ftruncate(handle, 0) != 0) {
         int code = errno;
         ::close(handle);
-        throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {QFileInfo(AFileName).absoluteFilePath(), SysErrorMessage(code)}));
+        LeverErreurOuverture(true, AFileName, SysErrorMessage(code));
     }
     FHandle = handle;
+}
+
+TFileStream::TFileStream(TNouveauFichier, const QString& AFileName, uint16_t AMode)
+    : TFileStream(OuvrirAvecPartage(AFileName, AFileName, O_RDWR | O_CREAT | O_EXCL, Decoder(AMode & 0x00FF), true),
+                  AFileName)
+{
 }
 
 TFileStream::~TFileStream()
@@ -222,33 +242,86 @@ int RenommerSansRemplacer(const QByteArray& ASource, const QByteArray& ACible)
     ::unlink(ASource.constData());
     return 0;
 }
+} // namespace
 
-void EcrireFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire, bool ARemplacer)
+TFluxRemplacement::TypeTemporaire TFluxRemplacement::CreerTemporaire(const QString& AFileName, uint16_t AMode)
 {
     QFileInfo info(AFileName);
-    QString dossier = info.absolutePath();
-    QString temporaire = dossier + u'/' + u'.' + info.fileName() + u'.' +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    TypeTemporaire temporaire;
+    temporaire.Cible = info.absoluteFilePath();
+    // Hidden, and named after the file, so that a crash leaves an obvious orphan.
+    temporaire.Nom = info.absolutePath() + u'/' + u'.' + info.fileName() + u'.' +
+                     QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    temporaire.Handle = OuvrirAvecPartage(temporaire.Nom, temporaire.Cible, O_RDWR | O_CREAT | O_EXCL,
+                                          Decoder(AMode & 0x00FF), true);
+    return temporaire;
+}
+
+TFluxRemplacement::TFluxRemplacement(const QString& AFileName, uint16_t AMode)
+    : TFluxRemplacement(CreerTemporaire(AFileName, AMode))
+{
+}
+
+TFluxRemplacement::TFluxRemplacement(const TypeTemporaire& ATemporaire)
+    : TFileStream(ATemporaire.Handle, ATemporaire.Nom), FCible(ATemporaire.Cible)
+{
+}
+
+TFluxRemplacement::~TFluxRemplacement()
+{
+    if (!FValide)
+        ::unlink(CheminSysteme(FileName()).constData());
+}
+
+int32_t TFluxRemplacement::Write(const void* ABuffer, int32_t ACount)
+{
+    int32_t ecrits = TFileStream::Write(ABuffer, ACount);
+    if (ecrits < ACount)
+        FEchecEcriture = true;
+    return ecrits;
+}
+
+void TFluxRemplacement::SetSize(int64_t ATaille)
+{
     try {
-        {
-            TFileStream flux(temporaire, fmCreate | fmShareExclusive);
-            AEcrire(flux);
-            flux.Flush();
-        }
-        const QByteArray source = CheminSysteme(temporaire);
-        const QByteArray cible = CheminSysteme(info.absoluteFilePath());
-        int code = 0;
-        if (ARemplacer)
-            code = ::rename(source.constData(), cible.constData()) == 0 ? 0 : errno;
-        else
-            code = RenommerSansRemplacer(source, cible);
-        if (code != 0)
-            throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {info.absoluteFilePath(), SysErrorMessage(code)}));
+        TFileStream::SetSize(ATaille);
     } catch (...) {
-        ::unlink(CheminSysteme(temporaire).constData());
+        FEchecEcriture = true;
         throw;
     }
-    SynchroniserDossier(dossier);
+}
+
+void TFluxRemplacement::Valider(bool ARemplacer)
+{
+    if (FValide)
+        return;
+    auto lever = [this](const QString& ARaison) {
+        throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {FCible, ARaison}));
+    };
+    if (FEchecEcriture)
+        lever(SysUtils_RS_ErreurEcritureFlux());
+    if (::fsync(FHandle) != 0)
+        lever(SysErrorMessage(errno));
+    const QByteArray source = CheminSysteme(FileName());
+    const QByteArray cible = CheminSysteme(FCible);
+    int code = 0;
+    if (ARemplacer)
+        code = ::rename(source.constData(), cible.constData()) == 0 ? 0 : errno;
+    else
+        code = RenommerSansRemplacer(source, cible);
+    if (code != 0)
+        lever(SysErrorMessage(code));
+    FValide = true;
+    SetFileName(FCible);
+    SynchroniserDossier(QFileInfo(FCible).absolutePath());
+}
+
+namespace {
+void EcrireFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire, bool ARemplacer)
+{
+    TFluxRemplacement flux(AFileName, fmOpenReadWrite | fmShareExclusive);
+    AEcrire(flux);
+    flux.Valider(ARemplacer);
 }
 } // namespace
 

@@ -27,6 +27,7 @@ inline constexpr uint16_t fmShareDenyNone = 0x0040;
 inline constexpr uint16_t fmCreate = 0xFF00;
 
 ORV_RESOURCESTRING(Classes_RS_FCreateErrorEx, u"Impossible de créer le fichier \"%s\". %s")
+ORV_RESOURCESTRING(Classes_RS_FCreateError, u"Impossible de créer le fichier %s")
 ORV_RESOURCESTRING(Classes_RS_FOpenErrorEx, u"Impossible d'ouvrir le fichier \"%s\". %s")
 ORV_RESOURCESTRING(Classes_RS_ViolationPartage,
                    u"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.")
@@ -51,6 +52,12 @@ protected:
     int64_t FPosition = 0;
 };
 
+// Tag of the file-stream constructor that only makes a new file.
+struct TNouveauFichier
+{
+};
+inline constexpr TNouveauFichier NouveauFichier{};
+
 class TFileStream : public THandleStream
 {
 public:
@@ -58,14 +65,63 @@ public:
     // access mode or'ed with a sharing mode. Raises EFCreateError / EFOpenError with the
     // system's reason, or the sharing-violation text when other opens forbid this one.
     TFileStream(const QString& AFileName, uint16_t AMode);
+    // A new, empty file, held with the access and sharing of AMode (an access mode or'ed with a
+    // sharing mode) and always open for writing. An existing file of that name is left alone:
+    // EFCreateError.
+    TFileStream(TNouveauFichier, const QString& AFileName, uint16_t AMode);
     ~TFileStream() override;
 
     const QString& FileName() const { return FFileName; }
     // The file can still be reached through its handle (a share may have gone away).
     bool EstAccessible() const;
 
+protected:
+    // Takes over a descriptor already open with its locks.
+    TFileStream(int AHandle, const QString& AFileName) : THandleStream(AHandle), FFileName(AFileName) {}
+    void SetFileName(const QString& AFileName) { FFileName = AFileName; }
+
 private:
     QString FFileName;
+};
+
+// The new content of a file, written into a temporary file beside it and put in its place by
+// Valider in one step: until then the file keeps its old content, whatever happens to the
+// program or to the disk. Without Valider the temporary file goes with the stream.
+class TFluxRemplacement : public TFileStream
+{
+public:
+    // AMode: the access and sharing the new content is held with, before and after Valider.
+    // Failures raise EFCreateError naming AFileName.
+    TFluxRemplacement(const QString& AFileName, uint16_t AMode);
+    ~TFluxRemplacement() override;
+
+    // A short write or a failed size change is remembered: such a content never replaces the
+    // file.
+    int32_t Write(const void* ABuffer, int32_t ACount) override;
+    void SetSize(int64_t ATaille) override;
+
+    // Pushes the content to the disk, renames it over the file (with ARemplacer False, an
+    // existing file is never replaced) and flushes the folder; the stream then stands for the
+    // file, still open with its locks. Raises EFCreateError, the file left as it was, when a
+    // write failed before or a step fails. Does nothing once done.
+    void Valider(bool ARemplacer = true);
+    bool EstValide() const { return FValide; }
+    // The full path of the file being replaced.
+    const QString& Cible() const { return FCible; }
+
+private:
+    struct TypeTemporaire
+    {
+        int Handle;
+        QString Nom;
+        QString Cible;
+    };
+    static TypeTemporaire CreerTemporaire(const QString& AFileName, uint16_t AMode);
+    explicit TFluxRemplacement(const TypeTemporaire& ATemporaire);
+
+    QString FCible;
+    bool FEchecEcriture = false;
+    bool FValide = false;
 };
 
 // Whole-file replacement that never leaves a cut file: the content goes to a temporary

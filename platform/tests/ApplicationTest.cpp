@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 #include "platform/Exceptions.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -11,14 +12,10 @@ namespace {
 // One toolkit instance per process: the tests share it.
 TApplication& App()
 {
-    static int argc = 1;
-    static char nom[] = "orv_platform_tests";
-    static char* argv[] = {nom, nullptr};
-    TApplication* app = TApplication::CreerApplication(argc, argv);
-    app->Initialize();
-    app->Reinitialiser();
-    app->OnIdle = nullptr;
-    return *app;
+    TApplication& app = ApplicationGuiEssai();
+    app.Reinitialiser();
+    app.OnIdle = nullptr;
+    return app;
 }
 }
 
@@ -74,4 +71,33 @@ TEST(Application, ExceptionHandlerGetsTheException)
     app.HandleException(EConvertError(QStringLiteral("mauvais")));
     EXPECT_EQ(recu, QStringLiteral("mauvais"));
     app.OnException = nullptr;
+}
+
+TEST(Application, QueueStatusTellsWhetherTheLastLookFoundMessagesWaiting)
+{
+    TApplication& app = App();
+    app.OnIdle = [](TObject*, bool& done) { done = false; };
+    app.HandleMessage();
+    app.HandleMessage();
+    EXPECT_TRUE(app.FileMessagesVide());
+    int messages = 0;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++messages; }, Qt::QueuedConnection);
+    app.HandleMessage();
+    EXPECT_EQ(messages, 1);
+    EXPECT_FALSE(app.FileMessagesVide()); // handled without waiting: more may have come
+    app.HandleMessage();
+    EXPECT_TRUE(app.FileMessagesVide());
+
+    // A message that woke a waiting loop was handled by that wait.
+    bool attendu = false;
+    app.OnIdle = [&](TObject*, bool& done) {
+        done = !attendu;
+        if (!attendu)
+            QTimer::singleShot(10, [&] { ++messages; });
+        attendu = true;
+    };
+    app.HandleMessage();
+    EXPECT_EQ(messages, 2);
+    EXPECT_TRUE(app.FileMessagesVide());
+    app.OnIdle = nullptr;
 }

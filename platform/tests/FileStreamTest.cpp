@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -146,4 +147,40 @@ TEST(FileStream, SafeCreationNeverReplacesAnExistingFile)
     ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
     EXPECT_EQ(lu.readAll(), QByteArray("premier"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("copie.bin")});
+}
+
+TEST(FileStream, NewFileOnlyNeverTouchesAnExistingOne)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("neuf.bin"));
+    {
+        TFileStream neuf(NouveauFichier, chemin, fmOpenRead | fmShareDenyWrite);
+        neuf.WriteBuffer("abc", 3);
+        // Held with the sharing asked: a writer is refused, a reader is not.
+        EXPECT_FALSE(Ouvrir(chemin, fmOpenReadWrite | fmShareDenyNone));
+        EXPECT_TRUE(Ouvrir(chemin, fmOpenRead | fmShareDenyNone));
+    }
+    EXPECT_THROW(TFileStream(NouveauFichier, chemin, fmOpenReadWrite | fmShareDenyNone), EFCreateError);
+    EXPECT_EQ(TFileStream(chemin, fmOpenRead | fmShareDenyNone).GetSize(), 3);
+}
+
+TEST(FileStream, ReplacementStreamGoesOnWithTheFileOnceValidated)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("base.bin"));
+    RemplacerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("ancien", 6); });
+    TFluxRemplacement flux(chemin, fmOpenReadWrite | fmShareDenyWrite);
+    flux.WriteBuffer("nouveau", 7);
+    QFile lu(chemin);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), QByteArray("ancien"));
+    lu.close();
+    flux.Valider();
+    EXPECT_TRUE(flux.EstValide());
+    EXPECT_EQ(flux.FileName(), QFileInfo(chemin).absoluteFilePath());
+    flux.WriteBuffer("!", 1);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), QByteArray("nouveau!"));
+    EXPECT_FALSE(Ouvrir(chemin, fmOpenReadWrite | fmShareDenyNone));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -7,8 +7,6 @@
 
 #include <functional>
 
-using TNotifyEventEssai = TMethode<void(TObject*)>;
-ORV_NOM_TYPE(TNotifyEventEssai, "TNotifyEvent")
 
 namespace {
 
@@ -21,7 +19,7 @@ struct TAbonne
         if (Reaction)
             Reaction();
     }
-    TNotifyEventEssai Methode() { return TNotifyEventEssai::De<&TAbonne::Recevoir>(this); }
+    TNotifyEvent Methode() { return TNotifyEvent::De<&TAbonne::Recevoir>(this); }
 
     QString Nom;
     QStringList* Journal;
@@ -55,11 +53,11 @@ TEST(InvocateurMultiple, MethodHandlersAreAllCalledInOrderUnlessDeactivated)
     QStringList journal;
     TAbonne a{QStringLiteral("a"), &journal, {}};
     TAbonne b{QStringLiteral("b"), &journal, {}};
-    Ref<IInvocateurMultiple> invocateur = TInvocateurMultiple::CreerPourType(TypeInfo<TNotifyEventEssai>());
+    Ref<IInvocateurMultiple> invocateur = TInvocateurMultiple::CreerPourType(TypeInfo<TNotifyEvent>());
     ASSERT_TRUE(invocateur);
     invocateur->Ajouter(a.Methode());
     invocateur->Ajouter(b.Methode());
-    TNotifyEventEssai multiple = invocateur->GetInvocation<TNotifyEventEssai>();
+    TNotifyEvent multiple = invocateur->GetInvocation<TNotifyEvent>();
     TObject sender;
     multiple(&sender);
     EXPECT_EQ(journal, QStringList({QStringLiteral("a<TObject"), QStringLiteral("b<TObject")}));
@@ -83,7 +81,7 @@ TEST(InvocateurMultiple, MethodHandlersAreAllCalledInOrderUnlessDeactivated)
 TEST(InvocateurMultiple, HandlersAddedOrRemovedDuringADispatchCountFromTheNextCall)
 {
     QStringList journal;
-    Ref<IInvocateurMultiple> invocateur = TInvocateurMultiple::CreerPourType(TypeInfo<TNotifyEventEssai>());
+    Ref<IInvocateurMultiple> invocateur = TInvocateurMultiple::CreerPourType(TypeInfo<TNotifyEvent>());
     TAbonne a{QStringLiteral("a"), &journal, {}};
     TAbonne b{QStringLiteral("b"), &journal, {}};
     TAbonne c{QStringLiteral("c"), &journal, {}};
@@ -93,7 +91,7 @@ TEST(InvocateurMultiple, HandlersAddedOrRemovedDuringADispatchCountFromTheNextCa
     };
     invocateur->Ajouter(a.Methode());
     invocateur->Ajouter(b.Methode());
-    TNotifyEventEssai multiple = invocateur->GetInvocation<TNotifyEventEssai>();
+    TNotifyEvent multiple = invocateur->GetInvocation<TNotifyEvent>();
     multiple(nullptr);
     EXPECT_EQ(journal, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     journal.clear();
@@ -163,9 +161,9 @@ TEST(InvocateurMultiple, InterfaceCallsReachEveryTargetAndCountOnTheInvoker)
 TEST(GestionnaireInvocateursMultiples, InvokersAreCachedByTypeAndByGuid)
 {
     TObjetPossede<TGestionnaireInvocateursMultiples> gestionnaire(Creer<TGestionnaireInvocateursMultiples>());
-    Ref<IInvocateurMultiple> notification = gestionnaire->GetInvocateur(TypeInfo<TNotifyEventEssai>());
+    Ref<IInvocateurMultiple> notification = gestionnaire->GetInvocateur(TypeInfo<TNotifyEvent>());
     ASSERT_TRUE(notification);
-    EXPECT_EQ(gestionnaire->GetInvocateur(TypeInfo<TNotifyEventEssai>()), notification);
+    EXPECT_EQ(gestionnaire->GetInvocateur(TypeInfo<TNotifyEvent>()), notification);
     EXPECT_FALSE(gestionnaire->GetInvocateur(TypeInfo<int32_t>()));
     EXPECT_FALSE(gestionnaire->GetInvocateur(TypeInfo<int32_t>()));
 

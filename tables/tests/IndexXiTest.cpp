@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -330,24 +331,22 @@ TEST(IndexXi, AnIndexMadeOnAFilledTableFilesItsArticles)
 
 TEST(IndexXi, FindingAnIndexByItsLeadingFields)
 {
-    // Field descriptions are compared by identity only: stand-ins do.
-    int champs[3];
-    auto* a = reinterpret_cast<TInfoChamp*>(&champs[0]);
-    auto* b = reinterpret_cast<TInfoChamp*>(&champs[1]);
-    auto* c = reinterpret_cast<TInfoChamp*>(&champs[2]);
     TXiFiches xi;
-    const auto comparaison = ComparaisonTypee<TypeFiche, ParCle>();
-    auto* nonUniqueAB = Creer<TIndexComparaison_>(&xi, nullptr, ModeIndexationParDefaut(false), comparaison,
-                                                 std::vector<TInfoChamp*>{a, b, c});
-    const TypeFiltreIndexation filtre = xi.CreerFiltreIndexation(QStringLiteral("Actif"), true);
-    Creer<TIndexComparaison_>(&xi, filtre.Filtre, filtre.Mode, comparaison, std::vector<TInfoChamp*>{b, a});
-    auto* uniqueBA = Creer<TIndexComparaison_>(&xi, nullptr, ModeIndexationParDefaut(true), comparaison,
-                                              std::vector<TInfoChamp*>{b, a});
-    EXPECT_EQ(xi.ChercherIndex({a, b}), uniqueBA);     // unique preferred; filtered skipped
-    EXPECT_EQ(xi.ChercherIndex({a}), nonUniqueAB);     // leading field of one index only
-    EXPECT_EQ(xi.ChercherIndex({c}), nullptr);         // not leading
-    EXPECT_EQ(xi.ChercherIndex({b, a, c}), nonUniqueAB);
+    TInfoChamp* a = xi.GetInfosChamps()->GetInfoChamp(QStringLiteral("Cle"));
+    TInfoChamp* b = xi.GetInfosChamps()->GetInfoChamp(QStringLiteral("Groupe"));
+    TInfoChamp* c = xi.GetInfosChamps()->GetInfoChamp(QStringLiteral("Nom"));
+    auto* nonUniqueABC = xi.CreerIndex(false, {QStringLiteral("Cle"), QStringLiteral("Groupe"), QStringLiteral("Nom")});
+    xi.CreerIndex(true, {QStringLiteral("Groupe"), QStringLiteral("Cle")}, QStringLiteral("Actif"));
+    auto* uniqueBA = xi.CreerIndex(true, {QStringLiteral("groupe"), QStringLiteral("!cle")});
+    EXPECT_EQ(xi.ChercherIndex({a, b}), uniqueBA);      // unique preferred; filtered skipped
+    EXPECT_EQ(xi.ChercherIndex({a}), nonUniqueABC);     // leading field of one index only
+    EXPECT_EQ(xi.ChercherIndex({c}), nullptr);          // not leading
+    EXPECT_EQ(xi.ChercherIndex({b, a, c}), nonUniqueABC);
     EXPECT_EQ(xi.ChercherIndex({}), nullptr);
+    // An index made from a compare function has no key fields to be found by.
+    TXiFiches autre;
+    autre.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>());
+    EXPECT_EQ(autre.ChercherIndex({autre.GetInfosChamps()->GetInfoChamp(QStringLiteral("Cle"))}), nullptr);
 }
 
 TEST(IndexXi, SortingNumberListsByAComparison)
@@ -556,4 +555,102 @@ TEST(IndexXi, RandomChangesKeepEveryIndexEqualToAStableSort)
         xi.Rollback();
     verifier();
     EXPECT_GT(refus, 0);
+}
+
+namespace {
+
+struct TypeHoraire
+{
+    uint32_t Debut = 0;
+    uint32_t Fin = 0;
+    bool Ferme = false;
+    bool operator==(const TypeHoraire&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(TypeHoraire, (), (Debut, Fin, Ferme))
+
+struct TypeSeance
+{
+    QString Nom;
+    TypeHoraire Horaire;
+    std::array<uint32_t, 2> Salles{};
+    uint32_t Rang = 0;
+    bool operator==(const TypeSeance&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(TypeSeance, (), (Nom, Horaire, Salles, Rang))
+
+TypeSeance Seance(const char* ANom, uint32_t ADebut, uint32_t ASalle = 0, bool AFerme = false)
+{
+    TypeSeance s;
+    s.Nom = QString::fromLatin1(ANom);
+    s.Horaire.Debut = ADebut;
+    s.Horaire.Ferme = AFerme;
+    s.Salles[1] = ASalle;
+    return s;
+}
+
+} // namespace
+
+// Keys, filters and maintained fields reach nested record fields and array elements by name.
+TEST(IndexXi, IndexesByFieldNamesReachNestedFields)
+{
+    TXi<TypeSeance> xi;
+    EXPECT_EQ(xi.GetInfosChamps(), xi.GetInfosChamps()); // built once
+    auto* parDebut = xi.CreerIndex(false, {QStringLiteral("horaire.debut"), QStringLiteral("!Nom")});
+    auto* ouvertes = xi.CreerIndex(true, {QStringLiteral("Salles[1]")}, QStringLiteral("!Horaire.Ferme"));
+    xi.Creer(Seance("a", 9, 1));
+    xi.Creer(Seance("b", 8, 2));
+    xi.Creer(Seance("c", 9, 1, true)); // closed: left out of the unique index
+    xi.Creer(Seance("d", 9, 3));
+    EXPECT_EQ(Vecteur(parDebut->ListeNumeros()), (std::vector<uint32_t>{2, 4, 3, 1}));
+    EXPECT_EQ(Vecteur(ouvertes->ListeNumeros()), (std::vector<uint32_t>{1, 2, 4}));
+    EXPECT_EQ(xi.Creer(Seance("e", 1, 2)), 0u);
+    EXPECT_EQ(xi.HookRefus(), ouvertes);
+
+    // The comparer's text follows the class name.
+    EXPECT_EQ(parDebut->ToString(), parDebut->ClassName() + QStringLiteral(" [Horaire.Debut, !Nom]"));
+    EXPECT_EQ(xi.ChercherIndex({xi.GetInfosChamps()->GetInfoChamp(QStringLiteral("Horaire.Debut"))}), parDebut);
+
+    // A rank field kept by name on a nested record works like a top-level one.
+    Ref<IChampTri> tri;
+    xi.CreerChampTri(QStringLiteral("Rang"), tri, {[](void*, const void* A, const void* B) {
+                                                      return static_cast<const TypeSeance*>(A)->Nom.compare(
+                                                          static_cast<const TypeSeance*>(B)->Nom);
+                                                  },
+                                                  nullptr});
+    tri->MettreAJour();
+    TypeSeance lue;
+    xi.GetArticle(4, lue);
+    EXPECT_EQ(lue.Rang, 4u);
+    EXPECT_THROW(xi.CreerChampTri(QStringLiteral("Horaire"), tri, {}), EArgumentException);
+    EXPECT_THROW(xi.CreerIndex(false, {QStringLiteral("x")}, QStringLiteral("Horaire.Debut")), EExceptionErreurCreationIndex);
+}
+
+TEST(IndexXi, AnIndexByFieldNamesThatCannotBeBuiltLeavesTheTableAsItWas)
+{
+    TXi<TypeSeance> xi;
+    xi.Creer(Seance("a", 1));
+    const size_t hooks = xi.Hooks().size();
+    try {
+        xi.CreerIndex(true, {QStringLiteral("Nom"), QStringLiteral("Horaire.Absent")});
+        FAIL() << "no exception";
+    } catch (const EExceptionErreurCreationIndex& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Erreur lors de la création de l'index : Champ \"Horaire.Absent\" "
+                                              "inexistant ou infos RTTI non renseignées ! : "));
+    }
+    // A filter field that is no Boolean is refused after the comparer was made: nothing leaks.
+    EXPECT_THROW(xi.CreerIndex(true, {QStringLiteral("Nom")}, QStringLiteral("Horaire.Debut")), EArgumentException);
+    EXPECT_EQ(xi.Hooks().size(), hooks);
+}
+
+TEST(IndexXi, ReferenceIndexesAreNonUniqueAndSaySo)
+{
+    TXi<TypeSeance> xi;
+    xi.Creer(Seance("a", 1, 7));
+    xi.Creer(Seance("b", 2, 7));
+    TInfoChamp* salle = xi.GetInfosChamps()->GetInfoChamp(QStringLiteral("Salles[1]"));
+    TIndexComparaisonInterne_* index = CreerIndexInterne(&xi, TComparateurChamps::CreerDepuisInfosChamps({salle}));
+    EXPECT_EQ(index->ToString(), QStringLiteral("IndexReferencement : TIndexComparaisonInterne_ [Salles[1]]"));
+    EXPECT_EQ(Vecteur(index->ChercherNumeros(&xi.GetArticleXi(1, ModeArticle_Exception)->FContenu, 1)),
+              (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(xi.ChercherIndex({salle}), index);
 }

@@ -258,3 +258,61 @@ TEST(XiObj, RandomChangesAgreeWithAModel)
     }
     verifier();
 }
+
+#include "serialisation/InfosChamps.h"
+#include "tables/IndexXi.h"
+
+namespace {
+std::vector<QString> Textes(const TStringDynArray& ATextes)
+{
+    return ATextes.VersVector();
+}
+}
+
+TEST(XiObj, TheDebugStreamsGiveFieldNamesAndArticleTexts)
+{
+    TXiEssai xi;
+    const std::pair<int32_t, const char*> articles_[] = {{7, "sept"}, {8, "huit"}, {9, "neuf"}};
+    for (auto [valeur, nom] : articles_)
+        xi.Creer(valeur, QString::fromLatin1(nom));
+    xi.Supprimer(2);
+    TDbgXi dbg;
+
+    QByteArray noms = dbg.FluxNomsChamps(&xi);
+    ASSERT_GE(noms.size(), 8);
+    EXPECT_EQ(uint8_t(noms[0]), 0xEF); // the tag, little-endian
+    EXPECT_EQ(uint8_t(noms[3]), 0xDE);
+    EXPECT_EQ(Textes(DecoderFluxDebugXi(noms)),
+              (std::vector<QString>{QStringLiteral("Valeur @0 : tkInteger"), QStringLiteral("Nom @8 : tkUString")}));
+    EXPECT_TRUE(noms.isNull()); // released
+
+    // In numbering order from rank 1; a rank past the end has no article.
+    QByteArray articles = dbg.FluxArticles(&xi, nullptr, 3, 1);
+    EXPECT_EQ(Textes(DecoderFluxDebugXi(articles)),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("sept"), QStringLiteral("3"),
+                                    QStringLiteral("9"), QStringLiteral("neuf"), QStringLiteral("0"), QStringLiteral("<>"),
+                                    QStringLiteral("<>")}));
+    // In the order of another index, from its second rank.
+    TObjetPossede<TComparateurChamps> comparateur =
+        TComparateurChamps::CreerDepuisChamps({QStringLiteral("Nom")}, xi.GetInfosChamps());
+    auto* index = TIndexComparaison_::CreateParChamps(&xi, nullptr, ModeIndexationParDefaut(true), std::move(comparateur));
+    articles = dbg.FluxArticles(&xi, index, 1, 2);
+    EXPECT_EQ(Textes(DecoderFluxDebugXi(articles)), (std::vector<QString>{QStringLiteral("1"), QStringLiteral("7"),
+                                                                          QStringLiteral("sept")}));
+    EXPECT_TRUE(dbg.FluxArticles(&xi, nullptr, 0, 1).isNull());
+    EXPECT_TRUE(dbg.FluxArticles(&xi, nullptr, -1, 1).isNull());
+}
+
+TEST(XiObj, ADebugStreamWhoseLengthRunsPastItsBufferIsRefused)
+{
+    TXiEssai xi;
+    TDbgXi dbg;
+    QByteArray noms = dbg.FluxNomsChamps(&xi);
+    QByteArray tronque = noms.left(noms.size() - 1);
+    EXPECT_THROW(DecoderFluxDebugXi(tronque), EReadError);
+    QByteArray vide;
+    EXPECT_TRUE(DecoderFluxDebugXi(vide).IsEmpty());
+    // The tag is not checked.
+    noms[0] = 0;
+    EXPECT_EQ(DecoderFluxDebugXi(noms).Length(), 2);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A description of the running application that a test fills: its version, its data folder and
+// the root of each kind of folder.
+
+#include "foundation/I_InformationApplication.h"
+#include "foundation/ObjetInterfacable.h"
+#include "platform/Chemins.h"
+
+#include <QDir>
+#include <QStringList>
+
+class TInformationApplicationEssai : public TObjetInterfacable, public IInformationApplication
+{
+    ORV_CLASSE(TInformationApplicationEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IInformationApplication)
+public:
+    explicit TInformationApplicationEssai(const TypeVersion& AVersion = TypeVersion()) : Version(AVersion) {}
+
+    TypeVersion GetVersion() override { return Version; }
+    QString FormaterVersion(const TypeVersion& AVersion, int32_t ANombre, uint32_t AOptions) override
+    {
+        QString texte;
+        if (!AVersion.NomApplication.isEmpty() && !(AOptions & 1))
+            texte = AVersion.NomApplication + QStringLiteral(" ");
+        QStringList numeros;
+        for (int32_t i = 0; i < ANombre; ++i)
+            numeros << QString::number(i < int32_t(AVersion.Numeros.size()) ? AVersion.Numeros[size_t(i)] : 0);
+        return texte + numeros.join(u'.');
+    }
+    // Racines[AGenre] followed by ASousDossier; the depth and the language are not used.
+    bool GetRepertoire(int32_t AGenre, int32_t, QString& ARepertoire, const QString& ASousDossier, uint32_t AOptions) override
+    {
+        if (AGenre < 0 || AGenre > 2 || Racines[AGenre].isEmpty())
+            return false;
+        ARepertoire = IncludeTrailingPathDelimiter(IncludeTrailingPathDelimiter(Racines[AGenre]) + ASousDossier);
+        if ((AOptions & 1) && !QDir().mkpath(ARepertoire))
+            return false;
+        return true;
+    }
+    QString GetRepertoireDonnees() override { return RepertoireDonnees; }
+
+    TypeVersion Version;
+    QString Racines[3];
+    QString RepertoireDonnees;
+};
