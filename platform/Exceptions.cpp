@@ -17,3 +17,16 @@ QString MessageException(const std::exception& AException)
         return e->Message();
     return QString::fromUtf8(AException.what());
 }
+
+QString TexteException(std::exception_ptr AException)
+{
+    try {
+        std::rethrow_exception(AException);
+    } catch (const Exception& e) {
+        return e.ClassName() + QStringLiteral(" : ") + e.Message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}

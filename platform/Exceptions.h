@@ -120,3 +120,6 @@ public:
 
 // The message of any exception, whatever its class.
 QString MessageException(const std::exception& AException);
+// What an exception caught anyhow says, for a trace: "class : message" for the system's own,
+// the text of any other standard exception, "?" otherwise.
+QString TexteException(std::exception_ptr AException);

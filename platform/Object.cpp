@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
-QString NomDeClasse(const std::type_info& AType)
+namespace {
+
+QString NomDemele(const char* ANomBrut)
 {
     int statut = 0;
-    std::unique_ptr<char, void (*)(void*)> brut(abi::__cxa_demangle(AType.name(), nullptr, nullptr, &statut),
-                                                std::free);
-    QString nom = statut == 0 && brut ? QString::fromLatin1(brut.get()) : QString::fromLatin1(AType.name());
+    std::unique_ptr<char, void (*)(void*)> brut(abi::__cxa_demangle(ANomBrut, nullptr, nullptr, &statut), std::free);
+    QString nom = statut == 0 && brut ? QString::fromLatin1(brut.get()) : QString::fromLatin1(ANomBrut);
     // Drop namespace qualifiers that stand outside template arguments.
     int profondeur = 0;
     int debut = 0;
@@ -24,6 +25,18 @@ QString NomDeClasse(const std::type_info& AType)
             debut = i + 2;
     }
     return nom.mid(debut);
+}
+
+} // namespace
+
+QString NomDeClasse(const std::type_info& AType)
+{
+    return NomDemele(AType.name());
+}
+
+QString NomDeClasse(std::type_index AType)
+{
+    return NomDemele(AType.name());
 }
 
 void TObject::Free(TObject* AObjet)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <utility>
 
@@ -15,6 +16,7 @@ struct IInterface;
 // The class name of a C++ type as the system names it: the unqualified name, template
 // arguments kept.
 QString NomDeClasse(const std::type_info& AType);
+QString NomDeClasse(std::type_index AType);
 
 template <class T>
 TClass InfoClasseDe();

@@ -9,20 +9,6 @@ namespace {
 
 const QString RacineXiCS = QStringLiteral("XICS");
 
-// What a step the base goes past raised, for the trace.
-QString TexteException(std::exception_ptr AException)
-{
-    try {
-        std::rethrow_exception(AException);
-    } catch (const Exception& e) {
-        return e.ClassName() + QStringLiteral(" : ") + e.Message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("?");
-    }
-}
-
 // Runs AEtape; what it raises is written to the base's trace, after AContexte, and goes no
 // further.
 template <class F>

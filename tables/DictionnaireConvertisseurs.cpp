@@ -1,7 +1,7 @@
 #include "tables/DictionnaireConvertisseurs.h"
 
 #include "foundation/OptionsLibrairies.h"
-#include "platform/Debogueur.h"
+#include "foundation/TraceSimple.h"
 #include "platform/text/Format.h"
 
 void TTranslateurCardinal::Ajouter(uint32_t AAncienneValeur, uint32_t ANouvelleValeur)
@@ -128,17 +128,8 @@ void TDictionnaireConvertisseurs::TraiterPostTable(TClassXiCS AClasse, Ref<IErre
         } catch (...) {
             if (OptionsLibrairies.debug)
                 throw;
-            QString message;
-            try {
-                throw;
-            } catch (const Exception& E) {
-                message = E.Message();
-            } catch (const std::exception& E) {
-                message = QString::fromUtf8(E.what());
-            } catch (...) {
-            }
-            EcrireSortieDebogueur(
-                Format(DictionnaireConvertisseurs_RS_ExceptionPostTableIgnoree(), {AClasse ? AClasse->Nom : QString(), message}));
+            TTraceSimple::Tracer(NomTraceBaseXi, Format(DictionnaireConvertisseurs_RS_ExceptionPostTableIgnoree(),
+                                                        {NomDeClasse(AClasse), TexteException(std::current_exception())}));
             continue;
         }
         AjouterAErreur(erreur.get(), AErreur, DictionnaireConvertisseurs_RS_ErreursPostTable());

@@ -8,8 +8,10 @@
 #include "foundation/ObjetInterfacable.h"
 #include "platform/ResourceString.h"
 #include "serialisation/Erreur.h"
+#include "tables/BaseXi.h"
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -18,9 +20,6 @@ ORV_RESOURCESTRING(DictionnaireConvertisseurs_RS_ErreursPostLecture,
 ORV_RESOURCESTRING(DictionnaireConvertisseurs_RS_ErreursPostTable, u"Erreurs")
 ORV_RESOURCESTRING(DictionnaireConvertisseurs_RS_ExceptionPostTableIgnoree,
                    u"Exception d'un convertisseur PostTable ignorée (%s) : %s")
-
-// The class of a client/server table.
-using TClassXiCS = TClass;
 
 struct ITranslateurCardinal : IInterface
 {
@@ -95,8 +94,8 @@ public:
     void Supprimer(const QString& ANom);
 
     void TraiterPostLecture(Ref<IErreur>& AErreur);
-    // A converter that raises is ignored (the exception is written to the debugger's output),
-    // unless the library option debug is on: then the exception goes on.
+    // A converter that raises is ignored (the exception is written to the base's trace), unless
+    // the library option debug is on: then the exception goes on.
     void TraiterPostTable(TClassXiCS AClasse, Ref<IErreur>& AErreur);
 
 private:
@@ -105,5 +104,5 @@ private:
 
     std::map<QString, TObjetPossede<TObject>> FDictionnaire;
     TypeListeString FListeConvertisseursPostLecture;
-    std::map<TClassXiCS, std::vector<Ref<IConvertisseurPostTable>>> FConvertisseursPostTable;
+    std::unordered_map<TClassXiCS, std::vector<Ref<IConvertisseurPostTable>>> FConvertisseursPostTable;
 };

@@ -2,10 +2,11 @@
 
 #include "foundation/OptionsLibrairies.h"
 #include "platform/text/Format.h"
+#include "tables/NetXi.h"
 
 QString TResultatBaseOperationTable::NomNetXi() const
 {
-    return FNetXi ? FNomNetXi : QStringLiteral("???");
+    return FNetXi ? FNetXi->GetNom() : QStringLiteral("???");
 }
 
 void TResultatBaseInfosIndex::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)

@@ -12,7 +12,6 @@ ORV_RESOURCESTRING(NetResultat_RS_ModificationImpossible, u"Modification impossi
 ORV_RESOURCESTRING(NetResultat_RS_SuppressionImpossible, u"Suppression impossible")
 ORV_RESOURCESTRING(NetResultat_RS_TraitementSurArticleParDefaut, u"Le traitement n'est pas autorisé sur un article par défaut")
 
-// The table data item (built with the table streams).
 class TNetXi;
 
 struct IBaseArticleInexistant : IInterface
@@ -36,11 +35,7 @@ class TResultatBaseOperationTable : public TResultatBase
     ORV_CLASSE(TResultatBaseOperationTable, TResultatBase)
 public:
     using TResultatBase::TResultatBase;
-    // Until the table items exist, the item's name is given with it.
-    TResultatBaseOperationTable(TNetXi* ANetXi, const QString& ANomNetXi)
-        : TResultatBase(true), FNetXi(ANetXi), FNomNetXi(ANomNetXi)
-    {
-    }
+    explicit TResultatBaseOperationTable(TNetXi* ANetXi) : TResultatBase(true), FNetXi(ANetXi) {}
 
     TNetXi* GetNetXi() const { return FNetXi; }
     // The item's name, "???" without an item.
@@ -48,7 +43,6 @@ public:
 
 private:
     TNetXi* FNetXi = nullptr;
-    QString FNomNetXi;
 };
 
 class TResultatBaseArticleInexistant : public TResultatBaseOperationTable, public IBaseArticleInexistant

@@ -1,4 +1,5 @@
 #include "platform/Unites.h"
+#include "tables/ArticleNetXiSerialise.h"
 #include "tables/NetException.h"
 #include "tables/NetResultat.h"
 
@@ -6,6 +7,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"NetException", InitialiserUniteNetException, nullptr},
     {"NetResultat", InitialiserUniteNetResultat, nullptr},
+    {"ArticleNetXiSerialise", InitialiserUniteArticleNetXiSerialise, nullptr},
 };
 }
 

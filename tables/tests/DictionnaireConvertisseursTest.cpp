@@ -1,8 +1,11 @@
 #include "foundation/OptionsLibrairies.h"
+#include "foundation/TraceSimple.h"
 #include "tables/DictionnaireConvertisseurs.h"
 #include "tables/tests/OptionEssai.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,7 +29,7 @@ public:
     }
     void TraiterTable(TClassXiCS AClasse, Ref<IErreur>& AErreur) override
     {
-        FJournal->push_back(FNom + QStringLiteral(":") + AClasse->Nom);
+        FJournal->push_back(FNom + QStringLiteral(":") + NomDeClasse(AClasse));
         if (Action)
             Action(AErreur);
     }
@@ -36,13 +39,12 @@ private:
     QStringList* FJournal;
 };
 
-class TClasseA : public TObject
+// Two table classes, as the converters know them.
+struct TClasseA
 {
-    ORV_CLASSE(TClasseA, TObject)
 };
-class TClasseB : public TObject
+struct TClasseB
 {
-    ORV_CLASSE(TClasseB, TObject)
 };
 
 QStringList Messages(const IResultats& AResultats)
@@ -116,16 +118,22 @@ TEST(DictionnaireConvertisseurs, PostTableConvertersRunPerClassAndTheirException
     un->Action = [](Ref<IErreur>&) { throw EConvertError(QStringLiteral("table illisible")); };
     auto* deux = Creer<TConvertisseurEssai>(QStringLiteral("deux"), &journal);
     deux->Action = [](Ref<IErreur>& E) { E = Erreur(QStringLiteral("refus")); };
-    dictionnaire.AjouterConvertisseurPostTable(QStringLiteral("Un"), un, {TClasseA::Classe(), TClasseB::Classe()});
-    dictionnaire.AjouterConvertisseurPostTable(QStringLiteral("Deux"), deux, {TClasseA::Classe()});
+    dictionnaire.AjouterConvertisseurPostTable(QStringLiteral("Un"), un, {TClassXiCS(typeid(TClasseA)), TClassXiCS(typeid(TClasseB))});
+    dictionnaire.AjouterConvertisseurPostTable(QStringLiteral("Deux"), deux, {TClassXiCS(typeid(TClasseA))});
 
     Ref<IErreur> erreur;
     {
         TOptionEssai debug(OptionsLibrairies.debug, false);
-        testing::internal::CaptureStderr();
-        dictionnaire.TraiterPostTable(TClasseA::Classe(), erreur);
-        const std::string trace = testing::internal::GetCapturedStderr();
-        EXPECT_NE(QString::fromStdString(trace).indexOf(QStringLiteral("table illisible")), -1) << trace;
+        QTemporaryDir dossier;
+        TTraceSimple trace(NomTraceBaseXi, dossier.filePath(QStringLiteral("base.log")), false, 1, false);
+        trace.Activer(1);
+        dictionnaire.TraiterPostTable(typeid(TClasseA), erreur);
+        QFile fichier(trace.NomFichier());
+        ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+        const QString texte = QString::fromUtf8(fichier.readAll());
+        EXPECT_NE(texte.indexOf(QStringLiteral("Exception d'un convertisseur PostTable ignorée (TClasseA) : EConvertError : table illisible")),
+                  -1)
+            << texte.toStdString();
     }
     EXPECT_EQ(journal, QStringList({"un:TClasseA", "deux:TClasseA"}));
     ASSERT_TRUE(erreur);
@@ -134,13 +142,13 @@ TEST(DictionnaireConvertisseurs, PostTableConvertersRunPerClassAndTheirException
 
     {
         TOptionEssai debug(OptionsLibrairies.debug, true);
-        EXPECT_THROW(dictionnaire.TraiterPostTable(TClasseB::Classe(), erreur), EConvertError);
+        EXPECT_THROW(dictionnaire.TraiterPostTable(typeid(TClasseB), erreur), EConvertError);
     }
     // A removed converter no longer runs.
     journal.clear();
     dictionnaire.Supprimer(QStringLiteral("Un"));
-    dictionnaire.TraiterPostTable(TClasseB::Classe(), erreur);
-    dictionnaire.TraiterPostTable(TObject::Classe(), erreur);
+    dictionnaire.TraiterPostTable(typeid(TClasseB), erreur);
+    dictionnaire.TraiterPostTable(typeid(TObject), erreur);
     EXPECT_TRUE(journal.isEmpty());
     EXPECT_FALSE(erreur);
 }

@@ -3,14 +3,12 @@
 #include "serialisation/tests/BancBinaire.h"
 #include "tables/NetException.h"
 #include "tables/NetResultat.h"
+#include "tables/tests/TablesEssai.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A table item is only designated here, never reached.
-int GTableFictive = 0;
-TNetXi* const NetXiFictif = reinterpret_cast<TNetXi*>(&GTableFictive);
 
 // Sets the library option "debug" for a scope.
 class TModeDebug
@@ -24,9 +22,9 @@ private:
 };
 
 template <class C>
-Ref<C> Refus(const QString& AInfosIndex, TNetXi* ANetXi = NetXiFictif)
+Ref<C> Refus(const QString& AInfosIndex, TNetXi* ANetXi)
 {
-    Ref<C> refus = CreerRef<C>(ANetXi, QStringLiteral("Utilisateurs"));
+    Ref<C> refus = CreerRef<C>(ANetXi);
     refus->SetInfosIndex(AInfosIndex);
     return refus;
 }
@@ -44,26 +42,27 @@ TObjetPossede<E> AllerRetour(E& AException)
 
 TEST(NetResultat, RefusalsOfCreationAndModification)
 {
+    TBaseEssai base;
     const QString index = QStringLiteral("Index unique sur Login");
     {
         TModeDebug debug(false);
-        auto sans = Refus<TResultatBaseCreationImpossible>(QString());
+        auto sans = Refus<TResultatBaseCreationImpossible>(QString(), base.NetUtilisateurs);
         EXPECT_EQ(sans->GetMessage(), QStringLiteral("Cet article existe déjà"));
         EXPECT_TRUE(sans->EstErreur());
         EXPECT_FALSE(sans->EstAnnulation());
         EXPECT_THROW(sans->Lever(), EResultat);
-        auto avec = Refus<TResultatBaseCreationImpossible>(index);
+        auto avec = Refus<TResultatBaseCreationImpossible>(index, base.NetUtilisateurs);
         EXPECT_EQ(avec->GetMessage(), QStringLiteral("Cet article existe déjà"));
         EXPECT_TRUE(avec->EstAnnulation());
         EXPECT_THROW(avec->Lever(), EResultatAnnulation);
     }
     TModeDebug debug(true);
-    EXPECT_EQ(Refus<TResultatBaseCreationImpossible>(index)->GetMessage(),
-              QStringLiteral("Cet article existe déjà: Index unique sur Login (Utilisateurs)"));
+    EXPECT_EQ(Refus<TResultatBaseCreationImpossible>(index, base.NetUtilisateurs)->GetMessage(),
+              QStringLiteral("Cet article existe déjà: Index unique sur Login (UTILISATEURS)"));
     EXPECT_EQ(Refus<TResultatBaseModificationImpossible>(index, nullptr)->GetMessage(),
               QStringLiteral("Modification impossible: Index unique sur Login (?\?\?)"));
-    EXPECT_EQ(Refus<TResultatBaseModificationImpossible>(QString())->GetMessage(), QStringLiteral("Modification impossible"));
-    EXPECT_FALSE(Refus<TResultatBaseModificationImpossible>(QString())->EstAnnulation());
+    EXPECT_EQ(Refus<TResultatBaseModificationImpossible>(QString(), base.NetUtilisateurs)->GetMessage(), QStringLiteral("Modification impossible"));
+    EXPECT_FALSE(Refus<TResultatBaseModificationImpossible>(QString(), base.NetUtilisateurs)->EstAnnulation());
 }
 
 TEST(NetResultat, OtherRefusalsAndTheMissingArticleMarker)
@@ -89,8 +88,9 @@ TEST(NetResultat, OtherRefusalsAndTheMissingArticleMarker)
 
 TEST(NetResultat, IndexInformationTravelsAndTheTableItemDoesNot)
 {
+    TBaseEssai base;
     TModeDebug debug(true);
-    auto refus = Refus<TResultatBaseCreationImpossible>(QStringLiteral("Index unique"));
+    auto refus = Refus<TResultatBaseCreationImpossible>(QStringLiteral("Index unique"), base.NetUtilisateurs);
     refus->AjouterSousResultat(CreerRef<TErreur>(QStringLiteral("détail")).get());
     TBanc ecriture;
     ecriture.F()->EcrireInterface(refus->AsIInterface(), TFSTout::Classe());
