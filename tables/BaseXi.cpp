@@ -207,8 +207,10 @@ void TBaseXi::TraiterArticlesInitiaux(TClassXiCS AClasse, bool ALectureStream)
 
 void TBaseXi::TraiterArticlesInitiaux(bool ALectureStream)
 {
-    for (size_t i = 0; i < FTables.size(); ++i)
-        TraiterArticlesInitiaux(TClassXiCS(typeid(*FTables[i])), ALectureStream);
+    for (size_t i = 0; i < FTables.size(); ++i) {
+        const TXiClientServeur_& table = *FTables[i];
+        TraiterArticlesInitiaux(TClassXiCS(typeid(table)), ALectureStream);
+    }
 }
 
 void TBaseXi::DeclarerReferencementsTables()
