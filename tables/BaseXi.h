@@ -119,6 +119,7 @@ private:
 
 class TBaseXi : public TObject
 {
+    ORV_CLASSE(TBaseXi, TObject)
 public:
     // AValeurCreation: the value its creator also gives the base's database object.
     explicit TBaseXi(int32_t AValeurCreation);

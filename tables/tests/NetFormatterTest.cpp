@@ -1,3 +1,4 @@
+#include "tables/FichierNetBase.h"
 #include "tables/FichierReseau.h"
 #include "tables/ListeNetFormatterClass.h"
 #include "tables/NetFormatter.h"
@@ -64,22 +65,18 @@ protected:
     }
 };
 
-// The database file as the formatters see it.
-class TFichierNetBaseEssai : public TObjetInterfacable, public IFichierNetBase
+// A database file over an open file that the test owns.
+class TFichierNetBaseEssai : public TFichierNetBase
 {
-    ORV_CLASSE(TFichierNetBaseEssai, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IFichierNetBase)
+    ORV_CLASSE(TFichierNetBaseEssai, TFichierNetBase)
 public:
     TFichierNetBaseEssai(TFichierReseau* AFichier, const QString& AExtension)
-        : TObjetInterfacable(true), FFichier(AFichier), FExtension(AExtension)
+        : TFichierNetBase(nullptr, TBinaryFormatter::Classe())
     {
+        SetExtension(AExtension);
+        SetFichierReseau(AFichier);
     }
-    QString GetExtension() override { return FExtension; }
-    TFichierReseau* GetFichierReseau() override { return FFichier; }
-
-private:
-    TFichierReseau* FFichier;
-    QString FExtension;
+    ~TFichierNetBaseEssai() override { SetFichierReseau(nullptr); }
 };
 
 QByteArray Entete(uint32_t AMajeur, uint32_t AMineur, uint32_t ARelease)

@@ -74,6 +74,12 @@ public:
         : TNetXi(ABase, {1, 0}, ASession, ANom, ATable, ABaseXi), FOptions(AOptions)
     {
     }
+    // As a database makes it (InstancierNetTable).
+    TNetXiEssai(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
+                TXiClientServeur_* ATable, TBaseXi* ABaseXi)
+        : TNetXi(ABase, AVersion, ASession, ANom, ATable, ABaseXi)
+    {
+    }
 
     QStringList Journal;
     std::function<void(TypeNetCommande, uint32_t)> SurAvantOperation;
@@ -87,6 +93,8 @@ public:
             SurAvantOperation(AGenre, ANumero);
     }
     void ApresOperation(TypeNetCommande AGenre, uint32_t ANumero) override { Noter(QStringLiteral("Apres"), AGenre, ANumero); }
+    void EntrerEtatBase(uint8_t AEtat) override { Journal.push_back(QStringLiteral("Entrer %1").arg(AEtat)); }
+    void SortirEtatBase(uint8_t AEtat) override { Journal.push_back(QStringLiteral("Sortir %1").arg(AEtat)); }
     void ApresLectureArticle(const void*, uint32_t ANumero, Ref<IErreur>& AErreur, void*) override
     {
         AErreur = nullptr;
@@ -110,6 +118,11 @@ public:
     TNetXiGroupesEssai(TNetBase* ABase, TXiGroupesEssai* ATable, TBaseXi* ABaseXi = nullptr,
                        const TypeOptionsStockageNet& AOptions = {}, ISessionDeTravail* ASession = nullptr)
         : TNetXiEssai(ABase, QStringLiteral("GROUPES"), ATable, ABaseXi, AOptions, ASession)
+    {
+    }
+    TNetXiGroupesEssai(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
+                       TXiClientServeur_* ATable, TBaseXi* ABaseXi)
+        : TNetXiEssai(ABase, AVersion, ASession, ANom, ATable, ABaseXi)
     {
     }
 
@@ -149,6 +162,12 @@ public:
     TNetXiUtilisateursEssai(TNetBase* ABase, TXiUtilisateursEssai* ATable, TBaseXi* ABaseXi = nullptr,
                             const TypeOptionsStockageNet& AOptions = {}, ISessionDeTravail* ASession = nullptr)
         : TNetXiEssai(ABase, QStringLiteral("UTILISATEURS"), ATable, ABaseXi, AOptions, ASession), FGroupes(ATable->Groupes)
+    {
+    }
+    TNetXiUtilisateursEssai(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
+                            TXiClientServeur_* ATable, TBaseXi* ABaseXi)
+        : TNetXiEssai(ABase, AVersion, ASession, ANom, ATable, ABaseXi),
+          FGroupes(ATable ? static_cast<TXiUtilisateursEssai*>(ATable)->Groupes : nullptr)
     {
     }
 
@@ -222,7 +241,7 @@ public:
 struct TBaseEssai
 {
     explicit TBaseEssai(const TypeOptionsStockageNet& AOptions = {}, uint32_t AOptionsBase = 0, ISessionDeTravail* ASession = nullptr)
-        : Base(AOptionsBase)
+        : Base(0, nullptr, nullptr, AOptionsBase)
     {
         NetGroupes = Creer<TNetXiGroupesEssai>(&Base, Groupes, BaseXi.get(), AOptions, ASession);
         NetUtilisateurs = Creer<TNetXiUtilisateursEssai>(&Base, Utilisateurs, BaseXi.get(), AOptions, ASession);

@@ -1,0 +1,524 @@
+#include "tables/FichierNetBase.h"
+
+#include "foundation/I_Progression.h"
+#include "foundation/KXFile.h"
+#include "foundation/TraceSimple.h"
+#include "platform/Chemins.h"
+#include "platform/text/Format.h"
+#include "serialisation/BinaryFormatter.h"
+#include "serialisation/I_ContexteSerialisation.h"
+#include "tables/FichierReseau.h"
+#include "tables/ListeNetFormatterClass.h"
+#include "tables/NetBase.h"
+#include "tables/NetException.h"
+#include "tables/NetFormatter.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+Ref<IErreur> ErreurDe(const QString& AMessage)
+{
+    return Ref<IErreur>(CreerRef<TErreur>(AMessage));
+}
+
+bool LectureSeule(TypeModeOuvertureFichier AMode)
+{
+    return AMode != TypeModeOuvertureFichier::GOF_LectureEcriture &&
+           AMode != TypeModeOuvertureFichier::GOF_LectureEcritureExclusive;
+}
+
+// The whole of ASource into ADestination at its position; a failure is a physical write error.
+void CopierFlux(TStream& ASource, TStream& ADestination)
+{
+    try {
+        ADestination.CopyFrom(ASource, 0);
+    } catch (const Exception& e) {
+        throw EExceptionEcritureFichierPhysique(Ref<IResultat>(ErreurDe(e.Message())));
+    }
+}
+
+} // namespace
+
+TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse)
+    : TFichierNetBase(ABase, AFormateurClasse, QString())
+{
+}
+
+TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse, const QString& AExtension)
+    : TObjetInterfacable(true), FExtension(AExtension), FFormateurClasse(AFormateurClasse), FBase(ABase)
+{
+}
+
+TFichierNetBase::~TFichierNetBase()
+{
+    for (TCustomNetDonnee* donnee : FDonnees)
+        donnee->GetInvocateurSuppression()->Enlever(
+            TOnDeleteCustomNetDonnee::De<&TFichierNetBase::SurSuppressionDonnee>(this));
+    TObject::Free(FFichier);
+}
+
+// --- Partial send
+
+void TFichierNetBase::InitialiserEnvoiPartiel()
+{
+    for (TCustomNetDonnee* donnee : std::vector(FDonnees))
+        if (Ref<INetEnvoiPartiel> envoi = Supports<INetEnvoiPartiel>(donnee))
+            envoi->SetEnvoiPartiel(true);
+}
+
+void TFichierNetBase::TerminerEnvoiPartiel()
+{
+    for (TCustomNetDonnee* donnee : std::vector(FDonnees))
+        if (Ref<INetEnvoiPartiel> envoi = Supports<INetEnvoiPartiel>(donnee))
+            envoi->SetEnvoiPartiel(false);
+}
+
+void TFichierNetBase::SetEnvoiPartiel(bool AValeur)
+{
+    if (AValeur == FEnvoiPartiel)
+        return;
+    FEnvoiPartiel = AValeur;
+    if (AValeur)
+        InitialiserEnvoiPartiel();
+    else
+        TerminerEnvoiPartiel();
+}
+
+// --- Name
+
+QString TFichierNetBase::AvecExtension(const QString& ANom) const
+{
+    return ChangeFileExt(ANom, FExtension);
+}
+
+void TFichierNetBase::SetExtension(const QString& AExtension)
+{
+    FExtension = AExtension;
+    if (!FNomFichier.isEmpty())
+        FNomFichier = AvecExtension(FNomFichier);
+}
+
+void TFichierNetBase::SetNomFichier(const QString& ANom, bool APrendreExtension, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (ANom.isEmpty())
+        return;
+    if (APrendreExtension) {
+        const QString extension = ExtractFileExt(ANom);
+        if (!extension.isEmpty())
+            FExtension = extension;
+    }
+    FNomFichier = AvecExtension(ExpandFileName(ANom));
+}
+
+// --- The file on disk
+
+bool TFichierNetBase::EstOuvert()
+{
+    return FFichier && FFichier->EstAccessible();
+}
+
+bool TFichierNetBase::Existe()
+{
+    return !FNomFichier.isEmpty() && TFile::Exists(FNomFichier);
+}
+
+bool TFichierNetBase::Supprimer()
+{
+    return !Existe() || TFile::Delete(FNomFichier);
+}
+
+void TFichierNetBase::ViderFichier(const QString& ANom, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (!TFile::Exists(ANom))
+        return;
+    try {
+        TObjetPossede<TFichierReseau> vide(::Creer<TFichierReseau>(ANom, TypeModeOuvertureFichier::GOF_LectureEcriture,
+                                                                   FFormateurClasse, false, true, false));
+        vide->ValiderReecriture();
+    } catch (const Exception&) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ANom}));
+    }
+}
+
+void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    try {
+        if (ADepuisDisque && Existe()) {
+            TFileStream source(FNomFichier, fmOpenRead | fmShareDenyNone);
+            RemplacerFichierSurement(ADestination, [&](TStream& ACible) { ACible.CopyFrom(source, 0); });
+            return;
+        }
+        if (FFichier) {
+            TObjetPossede<TFichierReseau> copie(::Creer<TFichierReseau>(
+                FFichier, ADestination, TypeModeOuvertureFichier::GOF_LectureEcriture, true, true, false));
+            return;
+        }
+    } catch (const Exception&) {
+    }
+    AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
+}
+
+void TFichierNetBase::EcrireDansFormateur(IBinaryFormatter* AFormateur)
+{
+    const bool dejaOuvert = FFichier != nullptr;
+    if (!dejaOuvert) {
+        Ref<IErreur> erreur;
+        Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, erreur);
+        if (erreur)
+            throw EExceptionLectureFichier(Ref<IResultat>(erreur));
+    }
+    auto fermer = qScopeGuard([&] {
+        if (!dejaOuvert)
+            Fermer();
+    });
+    AFormateur->WriteFlux(FFichier->GetFlux());
+}
+
+bool TFichierNetBase::Exporter(const std::function<void(const QString&, TStream*)>& AReceveur)
+{
+    if (!Existe() || !FFichier)
+        return false;
+    AReceveur(FNomFichier, FFichier->GetFlux());
+    return true;
+}
+
+void TFichierNetBase::Creer(TypeModeOuvertureFichier AMode, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    Fermer();
+    try {
+        FFichier = ::Creer<TFichierReseau>(FNomFichier, AMode, FFormateurClasse, true, true, false);
+        FModeOuverture = AMode;
+    } catch (const Exception&) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_CreationImpossible(), {FNomFichier}));
+    }
+}
+
+void TFichierNetBase::Ouvrir(TypeModeOuvertureFichier AMode, bool AReessayer, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (FFichier)
+        return;
+    if (!Existe()) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_FichierInexistant(), {FNomFichier}));
+        return;
+    }
+    try {
+        FFichier = ::Creer<TFichierReseau>(FNomFichier, AMode, FFormateurClasse, false, false, AReessayer);
+        FModeOuverture = AMode;
+        FFinValide = -1;
+    } catch (const Exception&) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_OuvertureImpossible(), {FNomFichier}));
+    }
+}
+
+void TFichierNetBase::Fermer()
+{
+    Remplacer(nullptr);
+}
+
+void TFichierNetBase::Remplacer(TFichierReseau* AFichier)
+{
+    TObject::Free(FFichier);
+    FFichier = AFichier;
+    FFinValide = -1;
+}
+
+void TFichierNetBase::Flush()
+{
+    FCommandesEnAttente = false;
+    auto* flux = FFichier ? dynamic_cast<THandleStream*>(FFichier->GetFlux()) : nullptr;
+    if (flux == nullptr)
+        return;
+    try {
+        FFichier->ValiderReecriture();
+        flux->Flush();
+    } catch (const Exception& e) {
+        throw EExceptionEcritureFichierPhysique(
+            Ref<IResultat>(ErreurDe(Format(FichierNetBase_RS_FlushImpossible(), {FNomFichier, e.Message()}))));
+    }
+}
+
+int64_t TFichierNetBase::GetTaille()
+{
+    int64_t taille = 0;
+    if (FFichier)
+        taille = FFichier->GetFlux()->GetSize();
+    else if (Existe())
+        taille = TFile::GetSize(FNomFichier);
+    return taille + TCustomFormateur::TailleEnTeteDe(FFormateurClasse) + TCustomFormateur::TaillePiedDe(FFormateurClasse);
+}
+
+int32_t TFichierNetBase::ValeurFichier()
+{
+    const Ref<IListeNetFormatterClass>& liste = FBase ? FBase->GetListeNetFormatterClass() : Ref<IListeNetFormatterClass>();
+    TClass classe = liste ? liste->GetClasseParDefaut() : nullptr;
+    if (classe == nullptr)
+        return 0;
+    TMemoryStream vide;
+    TObjetPossede<TBinaryFormatter> support(::Creer<TBinaryFormatter>(TEncoding::UTF8(), &vide, false));
+    TObjetPossede<TNetFormatter> formateur(TNetFormatter::CreerSurFormateur(classe, support.get()));
+    return formateur->ValeurFichier();
+}
+
+void TFichierNetBase::Reouvrir(bool AReouvrir)
+{
+    if (EstOuvert())
+        return;
+    if (!AReouvrir)
+        throw EExceptionEcritureFichier(Ref<IResultat>(ErreurDe(FichierNetBase_RS_FichierOuvertInvalide())));
+    const TypeModeOuvertureFichier mode = FModeOuverture;
+    Fermer();
+    Ref<IErreur> erreur;
+    Ouvrir(mode, false, erreur);
+    if (erreur) {
+        Ref<IErreur> rassemblee;
+        AjouterAErreur(erreur.get(), rassemblee, FichierNetBase_RS_ReouvertureImpossible());
+        throw EExceptionEcritureFichier(Ref<IResultat>(rassemblee));
+    }
+}
+
+// --- Items
+
+void TFichierNetBase::AjouterNetDonnee(TCustomNetDonnee* ADonnee)
+{
+    if (ADonnee == nullptr || std::find(FDonnees.begin(), FDonnees.end(), ADonnee) != FDonnees.end())
+        return;
+    FDonnees.push_back(ADonnee);
+    ADonnee->GetInvocateurSuppression()->Ajouter(TOnDeleteCustomNetDonnee::De<&TFichierNetBase::SurSuppressionDonnee>(this));
+}
+
+void TFichierNetBase::SurSuppressionDonnee(TCustomNetDonnee* ADonnee)
+{
+    std::erase(FDonnees, ADonnee);
+}
+
+// --- Reading
+
+void TFichierNetBase::Lire(QStringList* AClassesLues, IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    const QString titre = Format(FichierNetBase_RS_ErreurLecture(), {FNomFichier});
+    Ref<IErreur> erreur;
+    try {
+        const Ref<IListeNetFormatterClass>& liste = FBase->GetListeNetFormatterClass();
+        TClass classe = liste ? liste->ChercherClassePourFichier(this) : nullptr;
+        if (classe == nullptr)
+            throw EExceptionFormatFichierInconnu(Ref<IResultat>(ErreurDe(FichierNetBase_RS_FormatInconnu())));
+        if (FBase->ContientEtat(EtatNetBase_LectureFlux))
+            FBase->SetGenreBase(TNetFormatter::GenreBaseDe(classe));
+        FFormateurLecture = TNetFormatter::CreerSurFichier(classe, this);
+        auto liberer = qScopeGuard([&] {
+            FBase->SetTraducteurNom(nullptr);
+            TObject::Free(FFormateurLecture);
+            FFormateurLecture = nullptr;
+        });
+        FFormateurLecture->SetContexte(FBase->GetContexteSerialisation().get());
+        if (!FBase->EstLectureFlux())
+            FBase->SetTraducteurNom(FFormateurLecture);
+
+        Ref<IErreur> erreurEtape;
+        LireEntete(erreurEtape);
+        AjouterAErreur(erreurEtape.get(), erreur, titre);
+        if (FBase->ContientEtat(EtatNetBase_LectureFlux) && AProgression)
+            AProgression->SetValeurMax(uint32_t(FBase->NombreNetTables() + 1));
+        erreurEtape = nullptr;
+        LireDonnees(AClassesLues, AProgression, erreurEtape);
+        AjouterAErreur(erreurEtape.get(), erreur, titre);
+        erreurEtape = nullptr;
+        LireCommandes(erreurEtape);
+        AjouterAErreur(erreurEtape.get(), erreur, titre);
+    } catch (const EExceptionLectureCommandesSurConversion&) {
+        throw;
+    } catch (const EExceptionAbandonLecture&) {
+        throw;
+    } catch (const EExceptionFichierManquant&) {
+        throw;
+    } catch (const EExceptionFormatFichierInconnu& e) {
+        AjouterAErreur(e.Resultat().get(), erreur, titre);
+        throw EExceptionFormatFichierInconnu(Ref<IResultat>(erreur));
+    } catch (const EExceptionNet& e) {
+        AjouterAErreur(e.Resultat().get(), erreur, titre);
+        throw EExceptionLectureFichier(Ref<IResultat>(erreur));
+    } catch (const Exception& e) {
+        AjouterAErreur(ErreurDe(e.Message()).get(), erreur, titre);
+        throw EExceptionLectureFichier(Ref<IResultat>(erreur));
+    }
+    AErreur = erreur;
+}
+
+void TFichierNetBase::LireEntete(Ref<IErreur>& AErreur)
+{
+    FFormateurLecture->LireEnteteFichier(AErreur);
+}
+
+void TFichierNetBase::LireDonnees(QStringList* AClassesLues, IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    const QString titre = FichierNetBase_RS_ErreurLectureDonnees();
+    try {
+        while (FFormateurLecture->EstSectionDonnee()) {
+            TCustomNetDonnee* donnee = nullptr;
+            Ref<IErreur> erreur;
+            FFormateurLecture->LireNetDonnee(donnee, erreur);
+            if (donnee && AClassesLues) {
+                const QString classe = donnee->NomClasseContenu();
+                if (!classe.isEmpty())
+                    AClassesLues->append(classe);
+            }
+            AjouterAErreur(erreur.get(), AErreur, titre);
+            if (AProgression)
+                AProgression->Avancer(1);
+        }
+    } catch (const EExceptionAbandonLecture& e) {
+        AjouterAErreur(e.Resultat().get(), AErreur, titre);
+        throw EExceptionAbandonLecture(e.Cause(), Ref<IResultat>(AErreur));
+    } catch (const EExceptionNet& e) {
+        AjouterAErreur(e.Resultat().get(), AErreur, titre);
+        throw EExceptionLectureFichier(Ref<IResultat>(AErreur));
+    } catch (const Exception& e) {
+        AjouterAErreur(ErreurDe(e.Message()).get(), AErreur, titre);
+        throw EExceptionLectureFichier(Ref<IResultat>(AErreur));
+    }
+}
+
+void TFichierNetBase::LireCommandes(Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+}
+
+// --- Writing
+
+void TFichierNetBase::Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (ADestination == nullptr && FFichier == nullptr)
+        Reouvrir(true);
+    // The base is written into memory first; the open file is set aside meanwhile.
+    TFichierReseau* garde = FFichier;
+    auto* memoire = new TMemoryStream();
+    TObjetPossede<TFichierReseau> contenu(::Creer<TFichierReseau>(memoire, FFormateurClasse, true));
+    const QString titre = Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier});
+    Ref<IErreur> erreur;
+    {
+        FFichier = contenu.get();
+        auto remettre = qScopeGuard([&] {
+            TObject::Free(FFormateurEcriture);
+            FFormateurEcriture = nullptr;
+            FFichier = garde;
+        });
+        const Ref<IListeNetFormatterClass>& liste = FBase->GetListeNetFormatterClass();
+        TClass classe = liste ? liste->GetClasseParDefaut() : nullptr;
+        if (classe == nullptr) {
+            erreur = ErreurDe(FichierNetBase_RS_AucuneClasseEcriture());
+        } else {
+            FFormateurEcriture = TNetFormatter::CreerSurFichier(classe, this);
+            FFormateurEcriture->SetContexte(FBase->GetContexteSerialisation().get());
+            memoire->SetPosition(0);
+            Ref<IErreur> erreurEtape;
+            EcrireEntete(erreurEtape);
+            AjouterAErreur(erreurEtape.get(), erreur, titre);
+            erreurEtape = nullptr;
+            EcrireDonnees(AProgression, erreurEtape);
+            AjouterAErreur(erreurEtape.get(), erreur, titre);
+
+            if (ADestination == nullptr) {
+                RemplacerContenu(garde, contenu.get());
+            } else if (FBase->ContientEtat(OptionNetBase_CopieBrute)) {
+                CopierFlux(*memoire, *ADestination->GetFlux());
+            } else {
+                Ref<IBinaryFormatter> destination = Supports<IBinaryFormatter>(ADestination);
+                if (!destination)
+                    throw EIntfCastError(SysUtils_RS_IntfCastError());
+                destination->WriteFlux(memoire);
+            }
+        }
+    }
+    if (ADestination == nullptr)
+        Flush();
+    AErreur = erreur;
+}
+
+void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* AContenu)
+{
+    TStream& nouveau = *AContenu->GetFlux();
+    auto* disque = dynamic_cast<TFileStream*>(AGarde->GetFlux());
+    if (disque == nullptr || AGarde->ReecritureEnAttente()) {
+        // In memory, or the new content of a safe rewrite that has not yet taken the file's
+        // place: nothing live is cut.
+        TStream& cible = *AGarde->GetFlux();
+        try {
+            cible.SetSize(0);
+            cible.SetPosition(0);
+        } catch (const Exception& e) {
+            throw EExceptionEcritureFichierPhysique(Ref<IResultat>(ErreurDe(e.Message())));
+        }
+        CopierFlux(nouveau, cible);
+        try {
+            AGarde->ValiderReecriture();
+        } catch (const Exception& e) {
+            throw EExceptionEcritureFichierPhysique(Ref<IResultat>(ErreurDe(e.Message())));
+        }
+        FFinValide = -1;
+        return;
+    }
+    const QString nom = disque->FileName();
+    if (LectureSeule(FModeOuverture))
+        throw EExceptionEcritureFichierPhysique(
+            Ref<IResultat>(ErreurDe(Format(FichierNetBase_RS_EcritureLectureSeule(), {nom}))));
+    // The live file is never cut: the new content goes beside it and replaces it whole. Our own
+    // open would keep the rewrite from holding the file, so it is closed for the time of it.
+    TObject::Free(AGarde);
+    AGarde = nullptr;
+    try {
+        AGarde = ::Creer<TFichierReseau>(AContenu, nom, FModeOuverture, true, true, false);
+    } catch (const Exception& e) {
+        try {
+            AGarde = ::Creer<TFichierReseau>(nom, FModeOuverture, FFormateurClasse, false, false, false);
+        } catch (const Exception&) {
+            AGarde = nullptr;
+        }
+        throw EExceptionEcritureFichierPhysique(Ref<IResultat>(ErreurDe(e.Message())));
+    }
+    FFinValide = -1;
+}
+
+void TFichierNetBase::EcrireEntete(Ref<IErreur>& AErreur)
+{
+    FFormateurEcriture->EcrireEnteteFichier(AErreur);
+}
+
+void TFichierNetBase::EcrireDonnees(IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    const QString titre = Format(FichierNetBase_RS_ErreurEcritureDonnees(), {FNomFichier});
+    try {
+        for (TCustomNetDonnee* donnee : std::vector(FDonnees)) {
+            Ref<IErreur> erreur;
+            FFormateurEcriture->EcrireNetDonnee(donnee, erreur);
+            AjouterAErreur(erreur.get(), AErreur, titre);
+            if (AProgression)
+                AProgression->Avancer(1);
+        }
+    } catch (const EExceptionNet& e) {
+        AjouterAErreur(e.Resultat().get(), AErreur, titre);
+        throw EExceptionEcritureFichier(Ref<IResultat>(AErreur));
+    } catch (const Exception& e) {
+        AjouterAErreur(ErreurDe(e.Message()).get(), AErreur, titre);
+        throw EExceptionEcritureFichier(Ref<IResultat>(AErreur));
+    }
+}
+
+void TFichierNetBase::LireParametresBase(IFormatter*, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+}
+
+void TFichierNetBase::EcrireParametresBase(IFormatter*, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+}

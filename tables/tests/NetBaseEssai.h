@@ -1,0 +1,146 @@
+#pragma once
+// A database of test with what the user base asks of a database object: its own product
+// version and accepted product names, the table items of its version made through
+// InstancierNetTable, and the hooks it refines, noted in a journal. Its instantiator makes the
+// pair (in-memory base of groups and users, database) with the user base's file class, and
+// publishes to a fake network party. Shared by the database tests, the fuzz target and the
+// benchmark of database files.
+
+#include "tables/ContexteSerialisationNetBase.h"
+#include "tables/FichierNetBase.h"
+#include "tables/FournisseurFluxLecture.h"
+#include "tables/InstanciateurBase.h"
+#include "tables/ListeNetFormatterClass.h"
+#include "tables/ListeProxiesServicesInvocables.h"
+#include "tables/NetBase.h"
+#include "tables/tests/TablesEssai.h"
+
+#include <QSet>
+#include <QStringList>
+#include <functional>
+
+// The users' item exists from version 1.1 on: a base of version 1.0 stores the groups only.
+class TNetBaseEssai : public TNetBase
+{
+    ORV_CLASSE(TNetBaseEssai, TNetBase)
+public:
+    using TNetBase::TNetBase;
+
+    // 1.2.0.0 of "ESSAI" unless a test sets another.
+    TypeVersion VersionApplication{{1, 2, 0, 0}, QStringLiteral("ESSAI")};
+    QSet<QString> ProduitsAcceptes;
+    QStringList Journal;
+
+    TypeVersion GetVersionApplication() override { return VersionApplication; }
+    bool EstNomProduitAccepte(const QString& ANomProduit) override
+    {
+        return TNetBase::EstNomProduitAccepte(ANomProduit) || ProduitsAcceptes.contains(ANomProduit);
+    }
+    void CreerNetDonnees() override
+    {
+        InstancierNetTable(TNetXiGroupesEssai::Classe(), typeid(TXiGroupesEssai), {1, 0}, QStringLiteral("GROUPES"));
+        InstancierNetTable(TNetXiUtilisateursEssai::Classe(), typeid(TXiUtilisateursEssai), {1, 1},
+                           QStringLiteral("UTILISATEURS"));
+        TNetBase::CreerNetDonnees();
+    }
+    void ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& AErreur) override
+    {
+        Journal.push_back(QStringLiteral("ApresLectureDonnees"));
+        TNetBase::ApresLectureDonnees(AProgression, AErreur);
+    }
+    void CopierParametresDe(TNetBase* ASource) override
+    {
+        TNetBase::CopierParametresDe(ASource);
+        if (auto* source = dynamic_cast<TNetBaseEssai*>(ASource))
+            VersionApplication = source->VersionApplication;
+    }
+
+    TXiGroupesEssai* Groupes() const { return static_cast<TBaseXiEssai*>(GetBaseXi())->Groupes; }
+    TXiUtilisateursEssai* Utilisateurs() const { return static_cast<TBaseXiEssai*>(GetBaseXi())->Utilisateurs; }
+};
+
+// The network party a base is published to: notes what it is given.
+class TInterlocuteurEssai : public TObjetInterfacable, public IInterlocuteurPublication
+{
+    ORV_CLASSE(TInterlocuteurEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IInterlocuteurPublication)
+public:
+    TInterlocuteurEssai() : TObjetInterfacable(true) {}
+
+    std::vector<TListeProxiesServicesInvocables*> Listes;
+    Ref<IContexteSerialisation> Contexte;
+    QStringList Journal;
+
+    void AjouterListeProxies(TListeProxiesServicesInvocables* AListe) override
+    {
+        Listes.push_back(AListe);
+        Journal.push_back(QStringLiteral("Ajouter"));
+    }
+    void SupprimerListeProxies(TListeProxiesServicesInvocables* AListe) override
+    {
+        std::erase(Listes, AListe);
+        Journal.push_back(QStringLiteral("Supprimer"));
+    }
+    void SetContexteSerialisation(IContexteSerialisation* AContexte) override
+    {
+        Contexte = AContexte;
+        Journal.push_back(AContexte ? QStringLiteral("Contexte") : QStringLiteral("SansContexte"));
+    }
+};
+
+class TInstanciateurBaseEssai : public TCustomInstanciateurBase
+{
+    ORV_CLASSE(TInstanciateurBaseEssai, TCustomInstanciateurBase)
+public:
+    explicit TInstanciateurBaseEssai(bool AAvecProxies = true) : TCustomInstanciateurBase(AAvecProxies) {}
+
+    // What the tests give the bases through their customisation.
+    Ref<IInterlocuteurPublication> Interlocuteur;
+    Ref<IListeNetFormatterClass> ListeFormatterClass;
+    TListePatcheursNetBaseDynArray Patcheurs;
+    Ref<IControleurPostLecture> Controleur;
+    std::function<TObject*()> Verificateur;
+    uint32_t OptionsBase = 0;
+
+    void CreerBases(bool ATemporaire, TBaseXi*& ABaseXi, TNetBase*& ANetBase) override
+    {
+        ABaseXi = Creer<TBaseXiEssai>();
+        ANetBase = Creer<TNetBaseEssai>(ATemporaire ? 1u : 0u, nullptr, this, OptionsBase, ABaseXi);
+    }
+    void GetInterlocuteur(Ref<IInterlocuteurPublication>& AInterlocuteur) override { AInterlocuteur = Interlocuteur; }
+    void CreerFichier(TNetBase* ABase, Ref<IFichierNetBase>& AFichier) override
+    {
+        AFichier = Ref<IFichierNetBase>(CreerRef<TNetFichierParametresUtilisateurs>(ABase, TBinaryFormatter::Classe()));
+    }
+    void GetListeFormatterClass(Ref<IListeNetFormatterClass>& AListe) override { AListe = ListeFormatterClass; }
+    void GetPatcheurs(TNetBase*, TListePatcheursNetBaseDynArray& APatcheurs) override { APatcheurs = Patcheurs; }
+    void GetControleurPostLecture(TNetBase*, Ref<IControleurPostLecture>& AControleur) override { AControleur = Controleur; }
+    TObject* GetVerificateur(TBaseXi*) override { return Verificateur ? Verificateur() : nullptr; }
+};
+
+// A pair made by an instantiator, freed in order (the database first).
+struct TPaireBasesEssai
+{
+    explicit TPaireBasesEssai(const Ref<TInstanciateurBaseEssai>& AInstanciateur, bool ATemporaire = false)
+        : Instanciateur(AInstanciateur)
+    {
+        TBaseXi* baseXi = nullptr;
+        TNetBase* base = nullptr;
+        Instanciateur->CreerBases(ATemporaire, baseXi, base);
+        BaseXi.reset(static_cast<TBaseXiEssai*>(baseXi));
+        Base.reset(static_cast<TNetBaseEssai*>(base));
+    }
+    ~TPaireBasesEssai()
+    {
+        Base.reset();
+        BaseXi.reset();
+    }
+    TPaireBasesEssai(const TPaireBasesEssai&) = delete;
+    TPaireBasesEssai& operator=(const TPaireBasesEssai&) = delete;
+
+    TNetBaseEssai* operator->() const { return Base.get(); }
+
+    Ref<TInstanciateurBaseEssai> Instanciateur;
+    TObjetPossede<TBaseXiEssai> BaseXi;
+    TObjetPossede<TNetBaseEssai> Base;
+};
