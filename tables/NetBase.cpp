@@ -300,9 +300,9 @@ void TNetBase::LireSequence(IFournisseurFluxLecture* ASource, IProgression* APro
 
         QStringList classesLues;
         if (FFichier) {
-            ASource->Preparer(FFichier.get());
-            auto restaurer = qScopeGuard([&] { ASource->Restaurer(FFichier.get()); });
             try {
+                ASource->Preparer(FFichier.get());
+                auto restaurer = qScopeGuard([&] { ASource->Restaurer(FFichier.get()); });
                 rassembler([&](Ref<IErreur>& E) { FFichier->Lire(&classesLues, AProgression, E); });
             } catch (const EExceptionFormatFichierInconnu& e) {
                 throw EExceptionAbandonLecture(TypeCauseAbandonLecture::ErreurInconnue, e.Resultat());

@@ -3,7 +3,10 @@
 #include "foundation/I_Progression.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tables/DictionnaireConvertisseurs.h"
+#include "tables/FichierReseau.h"
+#include "tables/NetException.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,4 +225,46 @@ TEST_F(NetBase, DestructionIsSignalledAfterTheItemsAreFreed)
     EXPECT_EQ(Observateur.Evenements, std::vector{TypeEvenementNetBase::evt_DestructionBase});
     // The tables got their own changes back.
     EXPECT_FALSE(Paire.BaseXi->Groupes->GetPersistance());
+}
+
+TEST_F(NetBase, AFailedReadLeavesTheBaseNotLoadedAndNotReading)
+{
+    QTemporaryDir dossier;
+    Base->SetVersion({1, 1}, false);
+    ASSERT_TRUE(Base->SetNomFichier(dossier.filePath(QStringLiteral("base")), false));
+    Base->EntrerEtat(EtatNetBase_Chargee);
+    Ref<IErreur> erreur;
+
+    // Nothing open: the locked-file source has nothing to copy.
+    Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
+    try {
+        Base->LireEtSignaler(source.get(), nullptr, erreur);
+        ADD_FAILURE() << "read without an open file";
+    } catch (const EExceptionAbandonLecture& e) {
+        EXPECT_EQ(e.Cause(), TypeCauseAbandonLecture::ErreurInconnue);
+        EXPECT_EQ(e.Resultat()->GetMessage(), QStringLiteral("Erreur lecture base"));
+        const IResultats tous = e.Resultat()->GetTousSousResultats();
+        ASSERT_GT(tous.Length(), 0);
+        EXPECT_EQ(tous[tous.Length() - 1]->GetMessage(), QStringLiteral("Fichier %1 non verrouillé").arg(Base->GetNomFichier()));
+        EXPECT_EQ(e.MessageAbandon(), QStringLiteral("Lecture de ce fichier de données impossible !"));
+    }
+    EXPECT_FALSE(Base->ContientEtat(EtatNetBase_Chargee));
+    EXPECT_FALSE(Base->ContientEtat(EtatNetBase_Lecture));
+
+    // A file no formatter class recognises.
+    Base->GetFichier()->Creer(TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
+    ASSERT_FALSE(erreur);
+    Base->GetFichier()->GetFichierReseau()->WriteString(QStringLiteral("rien de connu"));
+    TFichierReseau* ouvert = Base->GetFichier()->GetFichierReseau();
+    try {
+        Base->LireEtSignaler(source.get(), nullptr, erreur);
+        ADD_FAILURE() << "an unknown file was read";
+    } catch (const EExceptionAbandonLecture& e) {
+        QStringList messages;
+        for (const Ref<IResultat>& r : e.Resultat()->GetTousSousResultats())
+            messages.push_back(r->GetMessage());
+        EXPECT_TRUE(messages.contains(QStringLiteral("TNetFichier.Lire : Format de fichier inconnu"))) << messages.join('|').toStdString();
+    }
+    EXPECT_EQ(Base->GetFichier()->GetFichierReseau(), ouvert);
+    EXPECT_EQ(Base->GetEtats(), 0u);
 }
