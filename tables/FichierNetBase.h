@@ -15,6 +15,8 @@ struct IFichierNetBase : IInterface
 
     // With its full stop.
     virtual QString GetExtension() = 0;
+    // The full path, ending with the extension.
+    virtual QString GetNomFichier() = 0;
     // The open file (a memory copy while the base is read); nil when nothing is open.
     virtual TFichierReseau* GetFichierReseau() = 0;
 

@@ -75,6 +75,7 @@ public:
     {
     }
     QString GetExtension() override { return FExtension; }
+    QString GetNomFichier() override { return QStringLiteral("base") + FExtension; }
     TFichierReseau* GetFichierReseau() override { return FFichier; }
 
 private:
