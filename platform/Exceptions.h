@@ -21,6 +21,7 @@ ORV_RESOURCESTRING(SysUtils_RS_ErreurEcritureFlux, u"Erreur d'écriture dans le 
 ORV_RESOURCESTRING(SysUtils_RS_ElementIntrouvable, u"Elément introuvable")
 ORV_RESOURCESTRING(SysUtils_RS_OperationDesequilibree, u"Opération en file d'attente ou pile déséquilibrée")
 ORV_RESOURCESTRING(SysUtils_RS_ErreurAbstraite, u"Erreur abstraite")
+ORV_RESOURCESTRING(SysUtils_RS_TranstypageIncorrect, u"Transtypage de classe incorrect")
 
 class Exception : public TObject, public std::exception
 {
@@ -73,6 +74,19 @@ ORV_EXCEPTION(EArgumentException, Exception)
 ORV_EXCEPTION(ENotSupportedException, Exception)
 ORV_EXCEPTION(EInvalidPointer, Exception)
 ORV_EXCEPTION(EOutOfMemory, Exception)
+
+// The class cast of an object: nil stays nil; an object of another class raises EInvalidCast.
+template <class T, class S>
+T* AsObjet(S* AObjet)
+{
+    if (AObjet == nullptr)
+        return nullptr;
+    T* resultat = dynamic_cast<T*>(AObjet);
+    if (resultat == nullptr)
+        throw EInvalidCast(SysUtils_RS_TranstypageIncorrect());
+    return resultat;
+}
+
 ORV_EXCEPTION(EAssertionFailed, Exception)
 ORV_EXCEPTION(EResNotFound, Exception)
 ORV_EXCEPTION(EStreamError, Exception)

@@ -38,12 +38,7 @@ public:
     template <class C>
     static const TTableClasse* TableDe()
     {
-        static const TableClasse table = [] {
-            TableClasse t;
-            RemplirTable<C>(t);
-            return t;
-        }();
-        return &table;
+        return TableRemplie<TableClasse, C>(&RemplirTable<C>);
     }
     // The entries of class C in a table of this hierarchy; tables of descendants add theirs.
     template <class C>

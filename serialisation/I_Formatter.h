@@ -113,3 +113,35 @@ struct IFormatter : IFormatterTypesSimples
 protected:
     ~IFormatter() = default;
 };
+
+// Whether a transfer moved everything: a short one answers -1, or raises the stream error when
+// the formatter's raise mode is on.
+template <class F>
+bool TransfertComplet(F&& ATransfert)
+{
+    try {
+        return ATransfert() >= 0;
+    } catch (const EReadError&) {
+        return false;
+    } catch (const EWriteError&) {
+        return false;
+    }
+}
+
+// The formatter's raise mode for a scope; the previous mode is put back at its end.
+class TModeExceptionFormateur
+{
+public:
+    TModeExceptionFormateur(IFormatterTypesSimples* AFormateur, bool AAvecException)
+        : FFormateur(AFormateur), FAvant(AFormateur->GetAvecException())
+    {
+        FFormateur->SetAvecException(AAvecException);
+    }
+    ~TModeExceptionFormateur() { FFormateur->SetAvecException(FAvant); }
+    TModeExceptionFormateur(const TModeExceptionFormateur&) = delete;
+    TModeExceptionFormateur& operator=(const TModeExceptionFormateur&) = delete;
+
+private:
+    IFormatterTypesSimples* FFormateur;
+    bool FAvant;
+};

@@ -1,5 +1,7 @@
 #include "tables/NetException.h"
 
+#include "serialisation/Erreur.h"
+
 EExceptionAbandonLecture::EExceptionAbandonLecture(TypeCauseAbandonLecture ACause, const Ref<IResultat>& AErreur)
     : EExceptionNet(AErreur), FCause(ACause)
 {
@@ -19,6 +21,18 @@ void EExceptionAbandonLecture::DeterminerMessageEtTitreSelonCause()
         return;
     FTitre = NetException_RS_LectureImpossible();
     FMessage = NetException_RS_LectureImpossibleRaisonInconnue();
+}
+
+Ref<IResultat> ResultatErreur(const QString& AMessage)
+{
+    return Ref<IResultat>(CreerRef<TErreur>(AMessage));
+}
+
+Ref<IResultat> ResultatDeException(const std::exception& AException)
+{
+    if (const auto* resultat = dynamic_cast<const EResultat*>(&AException); resultat && resultat->Resultat())
+        return resultat->Resultat();
+    return ResultatErreur(MessageException(AException));
 }
 
 void InitialiserUniteNetException()

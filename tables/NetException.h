@@ -91,4 +91,10 @@ public:
     using EExceptionNet::EExceptionNet;
 };
 
+// A TErreur of the message, as the result an exception of this family carries.
+Ref<IResultat> ResultatErreur(const QString& AMessage);
+// What an exception reports as a result: the result it carries, else an error made of its
+// message.
+Ref<IResultat> ResultatDeException(const std::exception& AException);
+
 void InitialiserUniteNetException();

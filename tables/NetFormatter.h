@@ -31,22 +31,23 @@ public:
     template <class C>
     static const TTableClasse* TableDe()
     {
-        static const TableClasse table = [] {
-            TableClasse t;
-            RemplirTable<C>(t);
-            if constexpr (std::is_constructible_v<C, IFichierNetBase*, const TEncoding*>)
-                t.CreerSurFichier = [](IFichierNetBase* AFichier) -> TNetFormatter* {
-                    return ::Creer<C>(AFichier, C::GetEncodageFichier());
-                };
-            if constexpr (std::is_constructible_v<C, IFormatter*>)
-                t.CreerSurFormateur = [](IFormatter* AFormateur) -> TNetFormatter* { return ::Creer<C>(AFormateur); };
-            t.GetEncodageFichier = &C::GetEncodageFichier;
-            t.AccepteFichier = &C::AccepteFichier;
-            if constexpr (requires { C::GenreBase(); })
-                t.GenreBase = &C::GenreBase;
-            return t;
-        }();
-        return &table;
+        return TableRemplie<TableClasse, C>(&RemplirTable<C>);
+    }
+    // The entries of class C; tables of descendants add theirs.
+    template <class C>
+    static void RemplirTable(TableClasse& ATable)
+    {
+        TBinaryFormatter::RemplirTable<C>(ATable);
+        if constexpr (std::is_constructible_v<C, IFichierNetBase*, const TEncoding*>)
+            ATable.CreerSurFichier = [](IFichierNetBase* AFichier) -> TNetFormatter* {
+                return ::Creer<C>(AFichier, C::GetEncodageFichier());
+            };
+        if constexpr (std::is_constructible_v<C, IFormatter*>)
+            ATable.CreerSurFormateur = [](IFormatter* AFormateur) -> TNetFormatter* { return ::Creer<C>(AFormateur); };
+        ATable.GetEncodageFichier = &C::GetEncodageFichier;
+        ATable.AccepteFichier = &C::AccepteFichier;
+        if constexpr (requires { C::GenreBase(); })
+            ATable.GenreBase = &C::GenreBase;
     }
 
     // Over the stream of AFichier's open file, which takes the encoding too, not owning it;

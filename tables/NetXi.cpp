@@ -17,25 +17,6 @@ Ref<IErreur> Erreur(const QString& AMessage)
     return Ref<IErreur>(CreerRef<TErreur>(AMessage));
 }
 
-Ref<IResultat> Resultat(const QString& AMessage)
-{
-    return Ref<IResultat>(CreerRef<TErreur>(AMessage));
-}
-
-// Whether a formatter transfer moved everything: a short one answers -1, or raises the stream
-// error when the formatter's raise mode is on.
-template <class F>
-bool TransfertComplet(F&& ATransfert)
-{
-    try {
-        return ATransfert() >= 0;
-    } catch (const EReadError&) {
-        return false;
-    } catch (const EWriteError&) {
-        return false;
-    }
-}
-
 // The text a refusing hook gives of itself: an index describes itself.
 QString TexteHook(const THookXi* AHook)
 {
@@ -57,31 +38,15 @@ struct TViderFluxTravail
     }
 };
 
-// A record read or written in part must raise whatever the file formatter's raise mode: a short
-// transfer would otherwise go unnoticed and leave a half record behind.
-class TAvecException
-{
-public:
-    explicit TAvecException(IFormatter* AFormateur) : FFormateur(AFormateur), FAvant(AFormateur->GetAvecException())
-    {
-        FFormateur->SetAvecException(true);
-    }
-    ~TAvecException() { FFormateur->SetAvecException(FAvant); }
-    TAvecException(const TAvecException&) = delete;
-    TAvecException& operator=(const TAvecException&) = delete;
-
-private:
-    IFormatter* FFormateur;
-    bool FAvant;
-};
-
 // Runs the transfer of one record: meanwhile the file formatter raises on a short transfer; the
 // work stream is emptied afterwards; any failure becomes E, which tells what was raised.
 template <class E, class F>
 void TransfererEnregistrement(IFormatter* AFormateur, TMemoryStream* AFluxTravail, F&& ATransfert)
 {
     TViderFluxTravail vider{AFluxTravail};
-    TAvecException avecException(AFormateur);
+    // A record read or written in part must raise whatever the file formatter's raise mode: a
+    // short transfer would otherwise go unnoticed and leave a half record behind.
+    TModeExceptionFormateur avecException(AFormateur, true);
     try {
         ATransfert();
     } catch (...) {
@@ -195,7 +160,7 @@ void TNetXi::EcrireEntete(IFormatter* AFormateur, Ref<IErreur>& AErreur)
     qToLittleEndian<uint32_t>(FTable ? FTable->DernierIdent() : 0, entete);
     qToLittleEndian<int32_t>(FNombreArticles, entete + 4);
     if (!TransfertComplet([&] { return binaire->WriteBuffer(entete, 8); }))
-        throw EExceptionEcritureFichier(Resultat(Format(NetXi_RS_ErreurEcritureEntete(), {GetNom()})));
+        throw EExceptionEcritureFichier(ResultatErreur(Format(NetXi_RS_ErreurEcritureEntete(), {GetNom()})));
 }
 
 void TNetXi::EcrireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
@@ -272,7 +237,7 @@ void TNetXi::LireEntete(IFormatter* AFormateur, Ref<IErreur>& AErreur)
 {
     AErreur = nullptr;
     Ref<IBinaryFormatter> binaire = As<IBinaryFormatter>(AFormateur);
-    auto echec = [&] { throw EExceptionLectureStream(Resultat(Format(NetXi_RS_ErreurLectureEntete(), {GetNom()}))); };
+    auto echec = [&] { throw EExceptionLectureStream(ResultatErreur(Format(NetXi_RS_ErreurLectureEntete(), {GetNom()}))); };
     uchar entete[8];
     if (!TransfertComplet([&] { return binaire->ReadBuffer(entete, 8); }))
         echec();
@@ -303,7 +268,7 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         // An article that took no byte leaves every next one at the same place: the reader and
         // the stream no longer agree.
         if (flux && flux->GetPosition() == position)
-            throw EExceptionLectureFichier(Resultat(Format(NetXi_RS_MarqueurNonVerifie(), {GetNom()})));
+            throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {GetNom()})));
     }
 }
 
@@ -320,7 +285,7 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         }
         // The stream position can no longer be trusted.
         if (!lu || marqueur != MarqueurArticleEcrit)
-            throw EExceptionLectureFichier(Resultat(Format(NetXi_RS_MarqueurNonVerifie(), {nom})));
+            throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {nom})));
     }
     LireEnregistrement(AFormateur, ConteneurNet());
     // Without a table the record is read to keep the stream in step, and dropped.

@@ -1,5 +1,8 @@
 #include "platform/Unites.h"
 #include "tables/ArticleNetXiSerialise.h"
+#include "tables/CommandeModification.h"
+#include "tables/CommandeModificationArticle.h"
+#include "tables/CommandeModificationParametreBase.h"
 #include "tables/NetException.h"
 #include "tables/NetResultat.h"
 
@@ -8,6 +11,10 @@ TypeUnite GUnites[] = {
     {"NetException", InitialiserUniteNetException, nullptr},
     {"NetResultat", InitialiserUniteNetResultat, nullptr},
     {"ArticleNetXiSerialise", InitialiserUniteArticleNetXiSerialise, nullptr},
+    // The alias interfaces are known before the command classes link to their aliases.
+    {"CommandeModification", InitialiserUniteCommandeModification, nullptr},
+    {"CommandeModificationArticle", InitialiserUniteCommandeModificationArticle, nullptr},
+    {"CommandeModificationParametreBase", InitialiserUniteCommandeModificationParametreBase, nullptr},
 };
 }
 

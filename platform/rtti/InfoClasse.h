@@ -20,6 +20,19 @@ struct TTableClasse
     virtual ~TTableClasse() = default;
 };
 
+// The table of type TTable of class C, filled once by ARemplir (a hierarchy's RemplirTable<C>,
+// through which each level adds its entries to its parent's).
+template <class TTable, class C>
+const TTableClasse* TableRemplie(void (*ARemplir)(TTable&))
+{
+    static const TTable table = [ARemplir] {
+        TTable t;
+        ARemplir(t);
+        return t;
+    }();
+    return &table;
+}
+
 struct TInfoClasse
 {
     QString Nom;

@@ -50,18 +50,6 @@ const QByteArray UtilisateursAttendus =
     Utilisateur("03000000", "06000000 63686C6FC3A9", "01000000 01000000 63", "01000000 02000000 01000000") +
     Utilisateur("05000000", "03000000 657665", "02000000 01000000 65 02000000 6576", "02000000 01000000 00000000");
 
-// The records of a table by ident.
-std::map<uint32_t, TypeUtilisateurEssai> ParIdent(TXiUtilisateursEssai* ATable)
-{
-    std::map<uint32_t, TypeUtilisateurEssai> utilisateurs;
-    for (uint32_t numero : ATable->ListeNumeros()) {
-        TypeUtilisateurEssai utilisateur;
-        ATable->GetArticle(numero, utilisateur);
-        utilisateurs[utilisateur.ident] = utilisateur;
-    }
-    return utilisateurs;
-}
-
 } // namespace
 
 TEST(NetXi, ATableIsWrittenToItsStoredFormAndReadBackEqual)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 struct TypeGroupeEssai
@@ -63,6 +64,19 @@ public:
     }
     TXiGroupesEssai* Groupes;
 };
+
+// The records of a table by ident.
+template <class T>
+std::map<uint32_t, T> ParIdent(TXiClientServeur<T>* ATable)
+{
+    std::map<uint32_t, T> articles;
+    for (uint32_t numero : ATable->ListeNumeros()) {
+        T article;
+        ATable->GetArticle(numero, article);
+        articles[article.ident] = article;
+    }
+    return articles;
+}
 
 // A table item that notes the announcements, journaling and applications of changes.
 class TNetXiEssai : public TNetXi
@@ -237,30 +251,32 @@ public:
     TXiUtilisateursEssai* Utilisateurs = nullptr;
 };
 
-// A database of the two tables, with their items.
-struct TBaseEssai
+// A database of the two tables, with their items (of the classes given).
+template <class TNetGroupes, class TNetUtilisateurs>
+struct TBaseEssaiDe
 {
-    explicit TBaseEssai(const TypeOptionsStockageNet& AOptions = {}, uint32_t AOptionsBase = 0, ISessionDeTravail* ASession = nullptr)
+    explicit TBaseEssaiDe(const TypeOptionsStockageNet& AOptions = {}, uint32_t AOptionsBase = 0, ISessionDeTravail* ASession = nullptr)
         : Base(0, nullptr, nullptr, AOptionsBase)
     {
-        NetGroupes = Creer<TNetXiGroupesEssai>(&Base, Groupes, BaseXi.get(), AOptions, ASession);
-        NetUtilisateurs = Creer<TNetXiUtilisateursEssai>(&Base, Utilisateurs, BaseXi.get(), AOptions, ASession);
+        NetGroupes = Creer<TNetGroupes>(&Base, Groupes, BaseXi.get(), AOptions, ASession);
+        NetUtilisateurs = Creer<TNetUtilisateurs>(&Base, Utilisateurs, BaseXi.get(), AOptions, ASession);
     }
-    ~TBaseEssai()
+    ~TBaseEssaiDe()
     {
         TObject::Free(NetUtilisateurs);
         TObject::Free(NetGroupes);
     }
-    TBaseEssai(const TBaseEssai&) = delete;
-    TBaseEssai& operator=(const TBaseEssai&) = delete;
+    TBaseEssaiDe(const TBaseEssaiDe&) = delete;
+    TBaseEssaiDe& operator=(const TBaseEssaiDe&) = delete;
 
     TNetBase Base;
     TObjetPossede<TBaseXiEssai> BaseXi{Creer<TBaseXiEssai>()};
     TXiGroupesEssai* Groupes = BaseXi->Groupes;
     TXiUtilisateursEssai* Utilisateurs = BaseXi->Utilisateurs;
-    TNetXiGroupesEssai* NetGroupes = nullptr;
-    TNetXiUtilisateursEssai* NetUtilisateurs = nullptr;
+    TNetGroupes* NetGroupes = nullptr;
+    TNetUtilisateurs* NetUtilisateurs = nullptr;
 };
+using TBaseEssai = TBaseEssaiDe<TNetXiGroupesEssai, TNetXiUtilisateursEssai>;
 
 // Groups "Profs" (ident 1) and "Élèves" (ident 2); users whose idents (2, 3, 5) are not in the
 // order of their numbers, the ident counter (5) above the last live one once "dan" is gone.

@@ -1,0 +1,148 @@
+#pragma once
+// The formatter that knows the sections of a database file: the file header and the base
+// header, the "PARAM" section, one "DATA" section per data item, then the "CMD" sections of the
+// modification commands committed since the last full write. Every value is little-endian, a
+// string is a 32-bit byte count followed by its UTF-8 bytes, and nothing is padded.
+//
+// A CMD section: the string "CMD", a 32-bit size C, then C bytes: the command written as an
+// object in the command-file scope, under its alias ("MA", "MP", "NO") in place of its class
+// name.
+
+#include "foundation/ChaineCourte.h"
+#include "foundation/Type_NetVersion.h"
+#include "platform/ResourceString.h"
+#include "tables/NetFormatter.h"
+
+#include <cstddef>
+#include <functional>
+#include <type_traits>
+
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_LireCommandeErreurChargement, u"LireCommande %s : Erreur chargement")
+
+// The reading of a file into a skeleton of its sections.
+struct INetFormatterMonoFichier : IInterface
+{
+    static constexpr TGUID IID = "{D8AE344D-0C41-4DD1-A594-E9D5D837969B}"_guid;
+
+protected:
+    ~INetFormatterMonoFichier() = default;
+};
+
+// The first 276 bytes of the file, written and read as one raw block.
+struct TypeEnteteNetFichier
+{
+    // The formatter class's signature.
+    uint16_t Signature = 0;
+    uint8_t VersionFichier = 0;
+    uint8_t SousVersionFichier = 0;
+    TypeNetVersion VersionBase;
+};
+static_assert(std::is_standard_layout_v<TypeEnteteNetFichier> && std::is_trivially_copyable_v<TypeEnteteNetFichier>);
+static_assert(sizeof(TypeEnteteNetFichier) == 276);
+static_assert(offsetof(TypeEnteteNetFichier, VersionFichier) == 2);
+static_assert(offsetof(TypeEnteteNetFichier, SousVersionFichier) == 3);
+static_assert(offsetof(TypeEnteteNetFichier, VersionBase) == 4);
+
+// The 48 raw bytes that follow it when the formatter class manages a base header.
+struct TypeEnteteNetBase
+{
+    // The number of data items registered with the base when written.
+    int32_t NombreNetDonnees = 0;
+    // The base's header flags.
+    int32_t Flags = 0;
+    // The base's identifier: a GUID in braces (38 characters).
+    TypeChaineCourteAnsi<39> IdentifiantBase;
+};
+static_assert(std::is_standard_layout_v<TypeEnteteNetBase> && std::is_trivially_copyable_v<TypeEnteteNetBase>);
+static_assert(sizeof(TypeEnteteNetBase) == 48);
+static_assert(offsetof(TypeEnteteNetBase, Flags) == 4);
+static_assert(offsetof(TypeEnteteNetBase, IdentifiantBase) == 8);
+
+class TNetDatabaseFormatter : public TNetFormatter, public INetFormatterMonoFichier
+{
+    ORV_CLASSE(TNetDatabaseFormatter, TNetFormatter)
+    ORV_INTERFACES(TNetFormatter, INetFormatterMonoFichier)
+public:
+    // Class operations of the database formatter classes.
+    struct TableClasse : TNetFormatter::TableClasse
+    {
+        uint16_t (*Signature)() = nullptr;
+        bool (*AvecEnteteBase)() = nullptr;
+        TypeClasseFormatSerialisation (*FormatCommandes)() = nullptr;
+    };
+    template <class C>
+    static const TTableClasse* TableDe()
+    {
+        return TableRemplie<TableClasse, C>(&RemplirTable<C>);
+    }
+    template <class C>
+    static void RemplirTable(TableClasse& ATable)
+    {
+        TNetFormatter::RemplirTable<C>(ATable);
+        ATable.Signature = &C::Signature;
+        ATable.AvecEnteteBase = &C::AvecEnteteBase;
+        ATable.FormatCommandes = &C::FormatCommandes;
+        // A class recognises its files by its own signature unless it says otherwise.
+        if constexpr (&C::AccepteFichier == &TNetDatabaseFormatter::AccepteFichier)
+            ATable.AccepteFichier = &AccepteSignatureDe<C>;
+    }
+
+    // Over the open file of AFichier (see TNetFormatter).
+    TNetDatabaseFormatter(IFichierNetBase* AFichier, const TEncoding* AEncodageFichier);
+    // Over the stream of another formatter.
+    explicit TNetDatabaseFormatter(IFormatter* AFormateur);
+
+    // The file's first 16-bit word is the class's signature.
+    static bool AccepteFichier(uint16_t ASignature, const QString& AExtension, IFormatter* AFormateur)
+    {
+        return AccepteSignatureDe<TNetDatabaseFormatter>(ASignature, AExtension, AFormateur);
+    }
+    static bool AvecEnteteBase() { return true; }
+    static uint16_t Signature() { return 0; }
+    static TypeClasseFormatSerialisation FormatCommandes() { return TFSFichierCommandes::Classe(); }
+
+    // The class operations through a class reference (this class or a descendant).
+    static uint16_t SignatureDe(TClass AClasse);
+    static bool AvecEnteteBaseDe(TClass AClasse);
+    static TypeClasseFormatSerialisation FormatCommandesDe(TClass AClasse);
+
+    // A command class is written under its alias, and an alias read stands for its class.
+    int32_t EcrireMetaInfo(IMetaInfo* AMetaInfo) override;
+    int32_t LireMetaInfo(Ref<IMetaInfo>& AMetaInfo) override;
+
+    // The next section is a CMD section; otherwise the position is left where it was.
+    bool EstSectionCommande() override;
+    // Reads one CMD section; the command belongs to the caller. A size that is negative or
+    // beyond the end of the stream, a section that is not exactly one command of C bytes, or a
+    // command that cannot be read raises EExceptionLectureStream "LireCommande %s : Erreur
+    // chargement" (the file's name) before anything else is read or kept; the error of the
+    // failure lies under it. Nothing is answered in AErreur.
+    void LireCommande(TCommandeModification*& ACommande, Ref<IErreur>& AErreur) override;
+    // Appends one CMD section at the end of the stream. Any failure raises
+    // EExceptionEcritureCommande, and the stream is cut back to where the section began.
+    void EcrireCommande(TCommandeModification* ACommande, Ref<IErreur>& AErreur) override;
+
+protected:
+    // The file's name; empty for a formatter made over another formatter.
+    QString NomFichier() const;
+
+    TypeEnteteNetFichier FEnteteFichier;
+    TypeEnteteNetBase FEnteteBase;
+    int32_t FNombreNetDonneesLues = 0;
+
+private:
+    template <class C>
+    static bool AccepteSignatureDe(uint16_t ASignature, const QString&, IFormatter*)
+    {
+        return ASignature == C::Signature();
+    }
+
+    // Whether a string equal to AMarqueur comes next: it is then passed over; otherwise the
+    // position is left where it was.
+    bool EstSection(const QString& AMarqueur);
+    // Writes a 32-bit size placeholder, then AContenu, then the number of bytes AContenu wrote
+    // in the placeholder's place, the position ending after the content. The size is written
+    // also when AContenu raises, before the failure goes on; a failed placeholder, seek or size
+    // raises EExceptionEcritureFichier.
+    void EcrireAvecTaille(const std::function<void()>& AContenu);
+};
