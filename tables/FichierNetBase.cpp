@@ -7,6 +7,7 @@
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/I_ContexteSerialisation.h"
+#include "tables/CommandeModification.h"
 #include "tables/FichierReseau.h"
 #include "tables/ListeNetFormatterClass.h"
 #include "tables/NetBase.h"
@@ -389,6 +390,102 @@ void TFichierNetBase::LireDonnees(QStringList* AClassesLues, IProgression* AProg
 void TFichierNetBase::LireCommandes(Ref<IErreur>& AErreur)
 {
     AErreur = nullptr;
+    const QString titre = Format(FichierNetBase_RS_ErreurLectureCommandes(), {FNomFichier});
+    TStream* flux = FFormateurLecture->GetFlux();
+    bool premiere = true;
+    try {
+        for (;;) {
+            const int64_t debut = flux->GetPosition();
+            if (!FFormateurLecture->EstSectionCommande()) {
+                if (flux->GetSize() > debut)
+                    IgnorerFinTronquee(debut, flux->GetSize(), AErreur, titre);
+                break;
+            }
+            if (premiere) {
+                premiere = false;
+                // Commands are never replayed on data that a conversion changes.
+                if (FBase->GetVersion() < TypeVersion(FBase->GetVersionApplication(), 3))
+                    throw EExceptionLectureCommandesSurConversion(
+                        ResultatErreur(Format(FichierNetBase_RS_CommandesSurConversion(), {FNomFichier})));
+            }
+            // A crash during an append can leave the last section cut: its size runs past the end.
+            int32_t taille = -1;
+            const int64_t apresMarqueur = flux->GetPosition();
+            const bool complete =
+                flux->Restant() >= 4 && flux->Read(&taille, 4) == 4 && (taille < 0 || taille <= flux->Restant());
+            flux->SetPosition(apresMarqueur);
+            if (!complete) {
+                IgnorerFinTronquee(debut, flux->GetSize(), AErreur, titre);
+                break;
+            }
+            TCommandeModification* lue = nullptr;
+            Ref<IErreur> erreur;
+            FFormateurLecture->LireCommande(lue, erreur);
+            TObjetPossede<TCommandeModification> commande(lue);
+            if (commande && commande->GetDonnee()) {
+                Ref<IErreur> ignoree;
+                commande->GetDonnee()->ExecuterCommande(commande.get(), ignoree);
+            }
+        }
+    } catch (const EExceptionLectureCommandesSurConversion&) {
+        throw;
+    } catch (const EExceptionAbandonLecture& e) {
+        AjouterAErreur(e.Resultat().get(), AErreur, titre);
+        throw EExceptionAbandonLecture(e.Cause(), Ref<IResultat>(AErreur));
+    } catch (const EExceptionNet& e) {
+        AjouterAErreur(e.Resultat().get(), AErreur, titre);
+        throw EExceptionLectureFichier(Ref<IResultat>(AErreur));
+    } catch (const Exception& e) {
+        AjouterAErreur(ErreurDe(e.Message()).get(), AErreur, titre);
+        throw EExceptionLectureFichier(Ref<IResultat>(AErreur));
+    }
+}
+
+void TFichierNetBase::IgnorerFinTronquee(int64_t ADebut, int64_t AFin, Ref<IErreur>& AErreur, const QString& ATitre)
+{
+    const QString message = Format(FichierNetBase_RS_FinCommandesTronquee(), {FNomFichier, AFin - ADebut, ADebut});
+    TTraceSimple::Tracer(NomTraceBaseXi, message);
+    AjouterAErreur(ErreurDe(message).get(), AErreur, ATitre);
+    // The next append goes where the valid content ends, not after the torn bytes.
+    if (!FBase->EstLectureFlux())
+        FFinValide = ADebut;
+}
+
+void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> ACommandes, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (FFichier == nullptr)
+        throw EExceptionEcritureFichier(
+            ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));
+    FCommandesEnAttente = true;
+    TMemoryStream lot;
+    for (const TypeCommandeSerialisee& commande : ACommandes)
+        if (commande.Actions.Contient(TypeActionCommandeSerialisee::ACS_EcritureDansFichier))
+            lot.WriteBuffer(commande.Flux.data(), commande.Flux.Length());
+    if (lot.GetSize() == 0)
+        return;
+    TStream* flux = FFichier->GetFlux();
+    int64_t fin = -1;
+    try {
+        if (FFinValide >= 0 && FFinValide < flux->GetSize())
+            flux->SetSize(FFinValide);
+        FFinValide = -1;
+        fin = flux->Seek(0, TSeekOrigin::soEnd);
+        if (flux->Write(lot.Memory(), int32_t(lot.GetSize())) != int32_t(lot.GetSize()))
+            throw EExceptionEcritureFichier(
+                ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));
+    } catch (const std::exception& e) {
+        // No part of the append is left for a reader to stumble on.
+        if (fin >= 0) {
+            try {
+                flux->SetSize(fin);
+            } catch (const std::exception&) {
+            }
+        }
+        if (dynamic_cast<const EExceptionEcritureFichier*>(&e))
+            throw;
+        throw EExceptionEcritureFichier(ResultatDeException(e));
+    }
 }
 
 // --- Writing

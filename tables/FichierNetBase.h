@@ -11,6 +11,7 @@
 #include "platform/ResourceString.h"
 #include "serialisation/Erreur.h"
 #include "tables/NetDonnee.h"
+#include "tables/Type_CommandeSerialisee.h"
 #include "tables/Type_ModeOuvertureFichier.h"
 
 #include <QStringList>
@@ -37,6 +38,7 @@ ORV_RESOURCESTRING(FichierNetBase_RS_OuvertureImpossible, u"Impossible d'ouvrir 
 ORV_RESOURCESTRING(FichierNetBase_RS_FichierOuvertInvalide, u"Fichier ouvert invalide")
 ORV_RESOURCESTRING(FichierNetBase_RS_ReouvertureImpossible, u"RéOuverture fichier impossible")
 ORV_RESOURCESTRING(FichierNetBase_RS_FlushImpossible, u"Ecriture sur disque du fichier %s impossible : %s")
+ORV_RESOURCESTRING(FichierNetBase_RS_ErreurEcritureCommandes, u"TNetFichier.EcrireCommandes : Erreur sur écriture commandes %s")
 
 class TFichierReseau;
 class TNetBase;
@@ -94,6 +96,9 @@ struct IFichierNetBase : IInterface
     virtual void AjouterNetDonnee(TCustomNetDonnee* ADonnee) = 0;
     // Commands were appended since the last flush.
     virtual bool GetCommandesEnAttente() = 0;
+    // Appends at once, at the end of the open file, the sections of the commands meant for the
+    // file. Raises EExceptionEcritureFichier; a short append is taken back.
+    virtual void EcrireCommandes(TOpenArray<TypeCommandeSerialisee> ACommandes, Ref<IErreur>& AErreur) = 0;
     virtual void SetGestionnaireInvocateurs(TGestionnaireInvocateursMultiples* AGestionnaire) = 0;
     // The whole base from the open file; AClassesLues (may be nil) receives the class names of
     // the tables read.
@@ -149,6 +154,7 @@ public:
     void Reouvrir(bool AReouvrir) override;
     void AjouterNetDonnee(TCustomNetDonnee* ADonnee) override;
     bool GetCommandesEnAttente() override { return FCommandesEnAttente; }
+    void EcrireCommandes(TOpenArray<TypeCommandeSerialisee> ACommandes, Ref<IErreur>& AErreur) override;
     void SetGestionnaireInvocateurs(TGestionnaireInvocateursMultiples* AGestionnaire) override
     {
         FGestionnaireInvocateurs = AGestionnaire;
@@ -187,6 +193,9 @@ private:
     void Remplacer(TFichierReseau* AFichier);
     // The content of AContenu put in the place of the open disk file (AGarde), safely.
     void RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* AContenu);
+    // The bytes from ADebut to the end are no whole command section: they are dropped, and said
+    // so in AErreur and in the base's trace.
+    void IgnorerFinTronquee(int64_t ADebut, int64_t AFin, Ref<IErreur>& AErreur, const QString& ATitre);
 
     bool FEnvoiPartiel = false;
     TGestionnaireInvocateursMultiples* FGestionnaireInvocateurs = nullptr;

@@ -12,6 +12,7 @@
 #include "tables/FichierNetBase.h"
 #include "tables/FournisseurFluxLecture.h"
 #include "tables/I_NetTranslateurNomNetDonnee.h"
+#include "tables/LectureEcritureCommandesModifications.h"
 #include "tables/ListeNetFormatterClass.h"
 #include "tables/ListeProxiesServicesInvocables.h"
 #include "tables/NetException.h"
@@ -103,6 +104,9 @@ void TNetBase::AfterConstruction()
         Ref<IErreur> erreur;
         FFichier->SetNomFichier(QString(), false, erreur);
     }
+    if (FListeNetFormatterClass)
+        FLectureEcritureCommandes.reset(
+            new TLectureEcritureCommandesModifications(FListeNetFormatterClass.get(), FContexteSerialisation.get()));
     personnalisation->CreerSessionDeTravail(FGestionnaireEvenements.get(), this, FSessionDeTravail,
                                             static_cast<IControleBase*>(this));
 }
@@ -125,6 +129,7 @@ void TNetBase::Nettoyer()
     FProxiesCourants = nullptr;
     FProxiesLocaux.reset();
     FProxiesDistants.reset();
+    FLectureEcritureCommandes.reset();
     ViderNetDonnees();
     FVerificateur.reset();
     SetBaseXi(nullptr);

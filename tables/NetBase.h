@@ -35,6 +35,7 @@ class TNetBase;
 class TNetXi;
 class TCustomNetDonnee;
 class TDictionnaireConvertisseurs;
+class TLectureEcritureCommandesModifications;
 class TListeProxiesServicesInvocables;
 class TGestionnaireInvocateursMultiples;
 struct IFichierNetBase;
@@ -247,6 +248,8 @@ public:
     const Ref<IContexteSerialisation>& GetContexteSerialisation() const { return FContexteSerialisation; }
     const Ref<IListeNetFormatterClass>& GetListeNetFormatterClass() const { return FListeNetFormatterClass; }
     const Ref<ISessionDeTravail>& GetSessionDeTravail() const { return FSessionDeTravail; }
+    // Serialises the base's commands and replays those received; nil without formatter classes.
+    TLectureEcritureCommandesModifications* GetLectureEcritureCommandes() const { return FLectureEcritureCommandes.get(); }
     // Set while a file is read.
     void SetTraducteurNom(INetTranslateurNomNetDonnee* ATraducteur);
     TDictionnaireConvertisseurs* GetConvertisseurs() const { return FConvertisseurs.get(); }
@@ -288,6 +291,7 @@ private:
     Ref<IControleurEcritureNetBase> FControleurEcriture;
     Ref<IContexteSerialisation> FContexteSerialisation;
     Ref<IObservateurResultatNetBase> FObservateurResultat;
+    TObjetPossede<TLectureEcritureCommandesModifications> FLectureEcritureCommandes;
     uint32_t FEtats;
     QString FIdentifiant;
     uint32_t FDrapeauxEntete = 0;

@@ -3,8 +3,11 @@
 #include "platform/text/Format.h"
 #include "serialisation/Erreur.h"
 #include "tables/CommandeModification.h"
+#include "tables/NetBase.h"
+#include "tables/NetDonnee.h"
 #include "tables/NetException.h"
 
+#include <QScopeGuard>
 #include <limits>
 
 namespace {
@@ -50,6 +53,181 @@ QString TNetDatabaseFormatter::NomFichier() const
 {
     IFichierNetBase* fichier = GetFichier();
     return fichier ? fichier->GetNomFichier() : QString();
+}
+
+TNetBase* TNetDatabaseFormatter::BaseDuFichier() const
+{
+    IFichierNetBase* fichier = GetFichier();
+    return fichier ? fichier->GetBase() : nullptr;
+}
+
+void TNetDatabaseFormatter::LireEnteteFichier(Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    FNombreNetDonneesLues = 0;
+    auto echec = [&](const QString& ADetail = QString()) {
+        Ref<IErreur> erreur(CreerRef<TErreur>(Format(NetDatabaseFormatter_RS_LireEnteteErreurChargement(), {NomFichier()})));
+        if (!ADetail.isEmpty())
+            erreur->AjouterSousResultat(ResultatErreur(ADetail).get());
+        throw EExceptionLectureStream(Ref<IResultat>(erreur));
+    };
+    // Raw blocks, each known to be there before it is read.
+    TStream* flux = GetFlux();
+    auto lire = [&](void* ADestination, int32_t ATaille) {
+        if (flux->Restant() < ATaille || flux->Read(ADestination, ATaille) != ATaille)
+            echec();
+    };
+    FEnteteFichier = TypeEnteteNetFichier();
+    FEnteteBase = TypeEnteteNetBase();
+    lire(&FEnteteFichier, int32_t(sizeof(FEnteteFichier)));
+    const bool avecEnteteBase = AvecEnteteBaseDe(ClassType());
+    if (avecEnteteBase) {
+        const bool version10 = FEnteteFichier.VersionFichier == 1 && FEnteteFichier.SousVersionFichier == 0;
+        const bool version11 = FEnteteFichier.VersionFichier == 1 && FEnteteFichier.SousVersionFichier == 1;
+        if (version10 || version11) {
+            lire(&FEnteteBase.NombreNetDonnees, 4);
+            if (version11)
+                lire(&FEnteteBase.IdentifiantBase, int32_t(sizeof(FEnteteBase.IdentifiantBase)));
+        } else {
+            lire(&FEnteteBase, int32_t(sizeof(FEnteteBase)));
+        }
+        // A length beyond the field is damage; the files of version 1.1 keep 38 characters.
+        const int longueur = FEnteteBase.IdentifiantBase.FLongueur;
+        if (longueur > FEnteteBase.IdentifiantBase.Capacite)
+            echec(Format(NetDatabaseFormatter_RS_IdentifiantTropLong(), {longueur, FEnteteBase.IdentifiantBase.Capacite}));
+        if (version11 && longueur > 38)
+            FEnteteBase.IdentifiantBase.FLongueur = 38;
+    }
+    TNetBase* base = BaseDuFichier();
+    if (base) {
+        if (avecEnteteBase) {
+            base->SetIdentifiant(QString(FEnteteBase.IdentifiantBase));
+            base->SetDrapeauxEntete(uint32_t(FEnteteBase.Flags));
+        }
+        base->SetVersion(TypeVersion(FEnteteFichier.VersionBase), true);
+        if (base->ContientEtat(EtatNetBase_LectureFlux))
+            base->PreparerBaseVide();
+    }
+    if (!EstSection(QStringLiteral("PARAM")))
+        echec();
+    int32_t taille = 0;
+    lire(&taille, 4);
+    if (taille < 0 || taille > flux->Restant())
+        echec(Format(NetDatabaseFormatter_RS_TailleParametres(), {taille, flux->Restant()}));
+    const int64_t debut = flux->GetPosition();
+    if (IFichierNetBase* fichier = GetFichier())
+        fichier->LireParametresBase(this, AErreur);
+    if (flux->GetPosition() - debut != taille)
+        echec();
+}
+
+bool TNetDatabaseFormatter::EstSectionDonnee()
+{
+    if (EstSection(QStringLiteral("DATA")))
+        return true;
+    if (AvecEnteteBaseDe(ClassType()) && FEnteteBase.NombreNetDonnees != FNombreNetDonneesLues)
+        throw EExceptionLectureStream(ResultatErreur(NetDatabaseFormatter_RS_NombreTablesDifferent()));
+    return false;
+}
+
+void TNetDatabaseFormatter::LireNetDonnee(TCustomNetDonnee*& ADonnee, Ref<IErreur>& AErreur)
+{
+    ADonnee = nullptr;
+    AErreur = nullptr;
+    TStream* flux = GetFlux();
+    QString nom;
+    QString classe;
+    int32_t taille = 0;
+    if (!TransfertComplet([&] { return ReadString(nom); }) || !TransfertComplet([&] { return ReadString(classe); }) ||
+        !TransfertComplet([&] { return ReadLongInt(taille); }))
+        throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_SectionDonneeIncomplete(), {NomFichier()})));
+    ++FNombreNetDonneesLues;
+    // Nothing is passed over nor read for bytes that are not there.
+    if (taille < 0 || taille > flux->Restant())
+        throw EExceptionLectureStream(
+            ResultatErreur(Format(NetDatabaseFormatter_RS_TailleNetDonneeIncorrecte(), {nom, taille, flux->Restant()})));
+    const int64_t debut = flux->GetPosition();
+    TNetBase* base = BaseDuFichier();
+    TCustomNetDonnee* donnee = base ? base->GetNetDonneeParNom(nom) : nullptr;
+    if (donnee == nullptr) {
+        flux->Seek(taille, TSeekOrigin::soCurrent);
+        AErreur = Ref<IErreur>(CreerRef<TErreur>(Format(NetDatabaseFormatter_RS_NetDonneeInconnue(), {nom})));
+    } else {
+        try {
+            TFSTout::Classe()->LireObjet(donnee, this);
+        } catch (const EExceptionDeserializationNetDonnee& E) {
+            AErreur = Supports<IErreur>(ResultatDeException(E).get());
+        }
+        ADonnee = donnee;
+    }
+    if (flux->GetPosition() - debut != taille)
+        throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_TailleNetDonneeDifferente(), {nom})));
+}
+
+void TNetDatabaseFormatter::EcrireEnteteFichier(Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    TNetBase* base = BaseDuFichier();
+    FEnteteFichier = TypeEnteteNetFichier();
+    FEnteteFichier.Signature = SignatureDe(ClassType());
+    FEnteteFichier.VersionFichier = 1;
+    FEnteteFichier.SousVersionFichier = 2;
+    FEnteteFichier.VersionBase = TypeNetVersion(base ? base->GetVersionApplication() : TypeVersion());
+    if (!TransfertComplet([&] { return WriteBuffer(&FEnteteFichier, int32_t(sizeof(FEnteteFichier))); }))
+        LeverEcriture();
+    if (AvecEnteteBaseDe(ClassType())) {
+        FEnteteBase = TypeEnteteNetBase();
+        if (base) {
+            FEnteteBase.NombreNetDonnees = base->NombreNetDonnees();
+            FEnteteBase.Flags = int32_t(base->GetDrapeauxEntete());
+            FEnteteBase.IdentifiantBase = base->GetIdentifiant().left(38);
+        }
+        if (!TransfertComplet([&] { return WriteBuffer(&FEnteteBase, int32_t(sizeof(FEnteteBase))); }))
+            LeverEcriture();
+    }
+    if (!TransfertComplet([&] { return WriteString(QStringLiteral("PARAM")); }))
+        LeverEcriture();
+    EcrireAvecTaille([&] {
+        if (IFichierNetBase* fichier = GetFichier())
+            fichier->EcrireParametresBase(this, AErreur);
+    });
+}
+
+void TNetDatabaseFormatter::EcrireNetDonnee(TCustomNetDonnee* ADonnee, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    for (const QString& texte : {QStringLiteral("DATA"), ADonnee->GetNom(), ADonnee->ClassName()})
+        if (!TransfertComplet([&] { return WriteString(texte); }))
+            LeverEcriture();
+    EcrireAvecTaille([&] {
+        try {
+            TFSTout::Classe()->EcrireObjet(ADonnee, this);
+        } catch (const EExceptionSerializationNetDonnee& E) {
+            AErreur = Supports<IErreur>(ResultatDeException(E).get());
+        }
+    });
+}
+
+int32_t TNetDatabaseFormatter::LireVersionFichier(TypeVersion& AVersion, uint8_t& AGenre)
+{
+    AVersion = {};
+    TStream* flux = GetFlux();
+    const int64_t position = flux->GetPosition();
+    auto retour = qScopeGuard([&] { flux->SetPosition(position); });
+    try {
+        TypeEnteteNetFichier entete;
+        if (flux->GetSize() < int64_t(sizeof(entete)))
+            return -1;
+        flux->SetPosition(0);
+        if (flux->Read(&entete, int32_t(sizeof(entete))) != int32_t(sizeof(entete)))
+            return -1;
+        AGenre = GenreBaseDe(ClassType());
+        AVersion = TypeVersion(entete.VersionBase);
+        return 1;
+    } catch (const std::exception&) {
+        AVersion = {};
+        return -1;
+    }
 }
 
 int32_t TNetDatabaseFormatter::EcrireMetaInfo(IMetaInfo* AMetaInfo)

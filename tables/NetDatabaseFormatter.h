@@ -18,6 +18,18 @@
 #include <type_traits>
 
 ORV_RESOURCESTRING(NetDatabaseFormatter_RS_LireCommandeErreurChargement, u"LireCommande %s : Erreur chargement")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_LireEnteteErreurChargement, u"LireEnteteFichier %s : Erreur chargement")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_IdentifiantTropLong, u"Identifiant de base de %d caractères (%d au plus)")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_TailleParametres, u"Paramètres de base de %d octets (%d restent)")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_NombreTablesDifferent, u"Nombre de tables lues inférieur au nombre de tables écrites")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_SectionDonneeIncomplete, u"Section de données incomplète dans %s")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_TailleNetDonneeIncorrecte,
+                   u"Taille incorrecte de la netdonnee %s : %d octets annoncés, %d restent")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_NetDonneeInconnue,
+                   u"La netdonnee %s est écrite dans le fichier mais n'est plus connue (peut-être normal)")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_TailleNetDonneeDifferente, u"Différence de taille écrite et lue de la netdonnee %s")
+
+class TNetBase;
 
 // The reading of a file into a skeleton of its sections.
 struct INetFormatterMonoFichier : IInterface
@@ -106,6 +118,29 @@ public:
     static bool AvecEnteteBaseDe(TClass AClasse);
     static TypeClasseFormatSerialisation FormatCommandesDe(TClass AClasse);
 
+    // Reads the file header, the base header of the file's version (1.0: the count alone; 1.1:
+    // the count and the identifier; later: the count, the flags and the identifier) and the
+    // parameters; the base takes the identifier, the flags and the version (and, read from a
+    // stream, is emptied). Anything short, oversized or out of place raises
+    // EExceptionLectureStream "LireEnteteFichier %s : Erreur chargement" (the file's name).
+    void LireEnteteFichier(Ref<IErreur>& AErreur) override;
+    // The next section is a DATA section. Otherwise the position is left where it was and, with
+    // a base header, the items read must be as many as the header counts
+    // (EExceptionLectureStream).
+    bool EstSectionDonnee() override;
+    // One DATA section, read by the base's item of its name; a name the base does not know is
+    // passed over with an error, the read going on. A size that is negative or beyond the end,
+    // or that the item does not read exactly, raises EExceptionLectureStream.
+    void LireNetDonnee(TCustomNetDonnee*& ADonnee, Ref<IErreur>& AErreur) override;
+    // The file header of version 1.2, the base header and the parameters. A failed write raises
+    // EExceptionEcritureFichier.
+    void EcrireEnteteFichier(Ref<IErreur>& AErreur) override;
+    // One DATA section: the item's name and class name, then the item in the scope TFSTout.
+    void EcrireNetDonnee(TCustomNetDonnee* ADonnee, Ref<IErreur>& AErreur) override;
+    // The version and kind of base of the file the stream holds, from its first 276 bytes; 1, or
+    // -1 on any failure. The position is kept.
+    int32_t LireVersionFichier(TypeVersion& AVersion, uint8_t& AGenre) override;
+
     // A command class is written under its alias, and an alias read stands for its class.
     int32_t EcrireMetaInfo(IMetaInfo* AMetaInfo) override;
     int32_t LireMetaInfo(Ref<IMetaInfo>& AMetaInfo) override;
@@ -125,6 +160,8 @@ public:
 protected:
     // The file's name; empty for a formatter made over another formatter.
     QString NomFichier() const;
+    // The database of the file; nil for a formatter made over another formatter.
+    TNetBase* BaseDuFichier() const;
 
     TypeEnteteNetFichier FEnteteFichier;
     TypeEnteteNetBase FEnteteBase;

@@ -161,13 +161,16 @@ TEST_F(FichierNetBase, ItemsAreWrittenInRegistrationOrderAndLeaveWhenDestroyed)
 
 TEST_F(FichierNetBase, WithoutAWriteClassNothingIsWritten)
 {
+    Instanciateur->ListeFormatterClass = nullptr;
+    TPaireBasesEssai sansClasse(Instanciateur);
+    Ref<IFichierNetBase> fichier = sansClasse->GetFichier();
     Ref<IErreur> erreur;
-    Fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
-    Ecrire(Fichier->GetNomFichier(), "ancien");
-    Fichier->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
-    Fichier->Ecrire(nullptr, nullptr, erreur);
+    fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
+    Ecrire(fichier->GetNomFichier(), "ancien");
+    fichier->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
+    fichier->Ecrire(nullptr, nullptr, erreur);
     ASSERT_TRUE(erreur);
     EXPECT_EQ(erreur->GetMessage(), QStringLiteral("TNetFichier.Ecrire : Aucune classe d'écriture trouvée"));
-    EXPECT_EQ(Contenu(Fichier->GetNomFichier()), QByteArray("ancien"));
-    EXPECT_TRUE(Fichier->EstOuvert());
+    EXPECT_EQ(Contenu(fichier->GetNomFichier()), QByteArray("ancien"));
+    EXPECT_TRUE(fichier->EstOuvert());
 }

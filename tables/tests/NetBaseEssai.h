@@ -8,13 +8,16 @@
 
 #include "tables/ContexteSerialisationNetBase.h"
 #include "tables/FichierNetBase.h"
+#include "tables/FichierReseau.h"
 #include "tables/FournisseurFluxLecture.h"
 #include "tables/InstanciateurBase.h"
 #include "tables/ListeNetFormatterClass.h"
 #include "tables/ListeProxiesServicesInvocables.h"
 #include "tables/NetBase.h"
+#include "tables/NetFormattersBaseUtilisateurs.h"
 #include "tables/tests/TablesEssai.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -96,7 +99,7 @@ public:
 
     // What the tests give the bases through their customisation.
     Ref<IInterlocuteurPublication> Interlocuteur;
-    Ref<IListeNetFormatterClass> ListeFormatterClass;
+    Ref<IListeNetFormatterClass> ListeFormatterClass{CreerRef<TListeNetFormatterClassBaseUtilisateurs>().get()};
     TListePatcheursNetBaseDynArray Patcheurs;
     Ref<IControleurPostLecture> Controleur;
     std::function<TObject*()> Verificateur;
@@ -144,3 +147,47 @@ struct TPaireBasesEssai
     TObjetPossede<TBaseXiEssai> BaseXi;
     TObjetPossede<TNetBaseEssai> Base;
 };
+
+// The built-in article of the users' table: "admin", made when the table has none; notes how
+// often it ran.
+class TArticlesInitiauxUtilisateursEssai : public TGestionnaireArticlesInitiaux
+{
+public:
+    explicit TArticlesInitiauxUtilisateursEssai(TXiUtilisateursEssai* ATable) : FTable(ATable) {}
+    int Appels = 0;
+    void CreerArticlesInitiaux(bool) override
+    {
+        ++Appels;
+        if (FTable->NombreArticles() == 0) {
+            TypeUtilisateurEssai admin{0, QStringLiteral("admin"), {}, 0, {}};
+            FTable->CreerArticle(admin);
+        }
+    }
+
+private:
+    TXiUtilisateursEssai* FTable;
+};
+
+// The bytes of a database file read into ABase as an opening reads its locked file: through a
+// memory copy of the open file. This is how outside bytes reach the whole reading of a base
+// (header, items, commands and the base's steps after them).
+inline void LireOctetsFichier(TNetBase* ABase, const QByteArray& AOctets, Ref<IErreur>& AErreur)
+{
+    TObjetPossede<TFichierReseau> ouvert(Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
+    IFichierNetBase* fichier = ABase->GetFichier().get();
+    TFichierReseau* avant = fichier->GetFichierReseau();
+    fichier->SetFichierReseau(ouvert.get());
+    auto remettre = qScopeGuard([&] { fichier->SetFichierReseau(avant); });
+    Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
+    ABase->LireEtSignaler(source.get(), nullptr, AErreur);
+}
+
+// The bytes of a full write of ABase (no file touched).
+inline QByteArray OctetsEcrits(TNetBase* ABase)
+{
+    TMemoryStream flux;
+    TObjetPossede<TBinaryFormatter> destination(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    Ref<IErreur> erreur;
+    ABase->Ecrire(destination.get(), nullptr, erreur);
+    return flux.Octets().mid(4);
+}

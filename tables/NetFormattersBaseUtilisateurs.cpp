@@ -1,0 +1,20 @@
+#include "tables/NetFormattersBaseUtilisateurs.h"
+
+#include "tables/NetBase.h"
+#include "tables/NetException.h"
+
+void TNetFormatterBaseUtilisateurs::LireEnteteFichier(Ref<IErreur>& AErreur)
+{
+    TNetDatabaseFormatter::LireEnteteFichier(AErreur);
+    TNetBase* base = GetFichier() ? GetFichier()->GetBase() : nullptr;
+    const QString produit = FEnteteFichier.VersionBase.NomApplication;
+    if (base && !base->EstNomProduitAccepte(produit))
+        throw EExceptionLectureStream(
+            Ref<IResultat>(CreerRef<TErreur>(NetFormattersBaseUtilisateurs_RS_MauvaisNomProduit())));
+}
+
+void TListeNetFormatterClassBaseUtilisateurs::DeclarerClasses()
+{
+    FClasseParDefaut = TNetFormatterBaseUtilisateurs::Classe();
+    FClassesLecture = {TNetFormatterBaseUtilisateurs::Classe()};
+}
