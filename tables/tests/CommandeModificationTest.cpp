@@ -44,36 +44,6 @@ Ref<IErreur> Rejouer(TLectureEcritureCommandesModifications* ALecteur, const QBy
     return erreur;
 }
 
-// A table item that journals each change as an article command serialised by its base's reader
-// and writer, and applies the article commands replayed on it.
-template <class TNetXiBase>
-class TNetXiAvecCommandes : public TNetXiBase
-{
-public:
-    using TNetXiBase::TNetXiBase;
-
-    TLectureEcritureCommandesModifications* Lecteur = nullptr;
-    std::vector<TypeCommandeSerialisee>* Commandes = nullptr;
-    // Runs before a replayed command is applied.
-    std::function<void(TCommandeModificationArticle*)> SurExecution;
-
-    void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumero) override
-    {
-        TNetXiBase::JournaliserModificationArticle(AGenre, ANumero);
-        TObjetPossede<TCommandeModificationArticle> commande(Creer<TCommandeModificationArticle>(this, AGenre, ANumero));
-        TypeCommandeSerialisee serialisee;
-        Lecteur->SerialiserCommande(commande.get(), serialisee);
-        Commandes->push_back(serialisee);
-    }
-    void ExecuterCommande(TCommandeModification* ACommande, Ref<IErreur>& AErreur) override
-    {
-        auto* commande = AsObjet<TCommandeModificationArticle>(ACommande);
-        if (SurExecution)
-            SurExecution(commande);
-        this->AppliquerCommandeArticle(commande->GetConteneurArticle(), commande->GetGenre(), AErreur, commande->GetIdent());
-    }
-};
-
 // A database whose items are known to its context by name and journal into Commandes.
 struct TBaseCommandes : TBaseEssaiDe<TNetXiAvecCommandes<TNetXiGroupesEssai>, TNetXiAvecCommandes<TNetXiUtilisateursEssai>>
 {

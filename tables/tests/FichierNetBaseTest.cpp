@@ -17,6 +17,17 @@ QByteArray Contenu(const QString& AChemin)
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
 }
 
+QByteArray Entier(int32_t AValeur)
+{
+    return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
+}
+
+QByteArray Chaine(const QString& ATexte)
+{
+    const QByteArray utf8 = ATexte.toUtf8();
+    return Entier(int32_t(utf8.size())) + utf8;
+}
+
 void Ecrire(const QString& AChemin, const QByteArray& AOctets)
 {
     QFile fichier(AChemin);
@@ -173,4 +184,275 @@ TEST_F(FichierNetBase, WithoutAWriteClassNothingIsWritten)
     EXPECT_EQ(erreur->GetMessage(), QStringLiteral("TNetFichier.Ecrire : Aucune classe d'écriture trouvée"));
     EXPECT_EQ(Contenu(fichier->GetNomFichier()), QByteArray("ancien"));
     EXPECT_TRUE(fichier->EstOuvert());
+}
+
+namespace {
+
+// A data item whose write fails as a full disk would.
+class TDonneeEnEchec : public TCustomNetDonnee
+{
+    ORV_CLASSE(TDonneeEnEchec, TCustomNetDonnee)
+public:
+    explicit TDonneeEnEchec(TNetBase* ABase) : TCustomNetDonnee(ABase, QStringLiteral("ECHEC")) {}
+    void LireEntete(IFormatter*, Ref<IErreur>& AErreur) override { AErreur = nullptr; }
+    void LireDonnee(IFormatter*, Ref<IErreur>& AErreur) override { AErreur = nullptr; }
+    void EcrireEntete(IFormatter* AFormateur, Ref<IErreur>& AErreur) override
+    {
+        AErreur = nullptr;
+        AFormateur->WriteString(QStringLiteral("début"));
+    }
+    void EcrireDonnee(IFormatter*, Ref<IErreur>&) override
+    {
+        throw EExceptionEcritureFichier(ResultatErreur(QStringLiteral("disque plein")));
+    }
+};
+
+// A base of the application's version, filled, written to its file in a folder of its own and
+// kept open in read-write mode.
+struct BaseSurDisque : ::testing::Test
+{
+    QTemporaryDir Dossier;
+    Ref<TInstanciateurBaseEssai> Instanciateur = CreerRef<TInstanciateurBaseEssai>();
+    TPaireBasesEssai Paire{Instanciateur};
+    TNetBaseEssai* Base = Paire.Base.get();
+    QString Nom;
+
+    void SetUp() override
+    {
+        Base->SetVersion(Base->GetVersionApplication(), true);
+        Base->NouvelIdentifiant();
+        ASSERT_TRUE(Base->SetNomFichier(Dossier.filePath(QStringLiteral("base")), false));
+        Nom = Base->GetNomFichier();
+        Ref<IErreur> erreur;
+        Base->GetFichier()->Creer(TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
+        ASSERT_FALSE(erreur);
+        Ajouter(QStringLiteral("Profs"));
+        Base->Commandes.clear();
+        Base->Ecrire(nullptr, nullptr, erreur);
+        ASSERT_FALSE(erreur);
+    }
+    uint32_t Ajouter(const QString& ANom)
+    {
+        TypeGroupeEssai groupe{0, ANom};
+        return Base->Groupes()->CreerArticle(groupe);
+    }
+    // The file read into a new base of the same instantiator, as an opening reads it.
+    std::unique_ptr<TPaireBasesEssai> Relire(Ref<IErreur>& AErreur)
+    {
+        auto relue = std::make_unique<TPaireBasesEssai>(Instanciateur);
+        (*relue)->SetNomFichier(Nom, false);
+        (*relue)->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, AErreur);
+        if (AErreur)
+            return relue;
+        Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
+        (*relue)->LireEtSignaler(source.get(), nullptr, AErreur);
+        return relue;
+    }
+    QStringList Fichiers() const { return QDir(Dossier.path()).entryList(QDir::Files); }
+};
+
+QStringList TousMessages(IResultat* AResultat)
+{
+    QStringList messages;
+    if (AResultat)
+        for (const Ref<IResultat>& r : AResultat->GetTousSousResultats())
+            messages.push_back(r->GetMessage());
+    return messages;
+}
+
+} // namespace
+
+TEST_F(BaseSurDisque, AFullWriteReplacesTheFileWholeAndKeepsItHeld)
+{
+    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+    TFichierReseau* avant = Base->GetFichier()->GetFichierReseau();
+    Ajouter(QStringLiteral("Élèves"));
+    Ref<IErreur> erreur;
+    Base->Ecrire(nullptr, nullptr, erreur);
+    ASSERT_FALSE(erreur);
+    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+    EXPECT_EQ(Fichiers(), QStringList{"base.profils"});
+    // The new content is open in the same mode: still held against other writers.
+    EXPECT_TRUE(Base->GetFichier()->EstOuvert());
+    EXPECT_NE(Base->GetFichier()->GetFichierReseau(), avant);
+    EXPECT_THROW(TFileStream(Nom, fmOpenReadWrite | fmShareDenyNone), EFOpenError);
+    EXPECT_EQ(Base->GetVersionEcrite(), Base->GetVersion());
+    EXPECT_FALSE(Base->ContientEtat(EtatNetBase_Ecriture));
+
+    auto relue = Relire(erreur);
+    EXPECT_FALSE(erreur);
+    EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+}
+
+TEST_F(BaseSurDisque, AFailedWriteLeavesThePreviousBaseWhole)
+{
+    const QByteArray ancien = Contenu(Nom);
+    Ajouter(QStringLiteral("Élèves"));
+    Ref<IErreur> erreur;
+
+    // Another program holds the file: the new content cannot take its place.
+    {
+        TFileStream autre(Nom, fmOpenRead | fmShareDenyNone);
+        try {
+            Base->Ecrire(nullptr, nullptr, erreur);
+            ADD_FAILURE() << "written over a file held elsewhere";
+        } catch (const EExceptionEcritureFichier& e) {
+            EXPECT_TRUE(TousMessages(e.Resultat().get()).join('|').contains(QStringLiteral("Impossible de créer le fichier")));
+        }
+    }
+    EXPECT_EQ(Contenu(Nom), ancien);
+    EXPECT_EQ(Fichiers(), QStringList{"base.profils"});
+    EXPECT_TRUE(Base->GetFichier()->EstOuvert());
+    EXPECT_FALSE(Base->ContientEtat(EtatNetBase_Ecriture));
+
+    // A file open for reading only is not written.
+    Base->GetFichier()->Fermer();
+    Base->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, erreur);
+    EXPECT_THROW(Base->Ecrire(nullptr, nullptr, erreur), EExceptionEcritureFichier);
+    EXPECT_EQ(Contenu(Nom), ancien);
+
+    // An item that fails while the base is serialised: the file is not touched.
+    Base->GetFichier()->Fermer();
+    Base->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
+    Base->AjouterNetDonnee(Creer<TDonneeEnEchec>(Base));
+    try {
+        Base->Ecrire(nullptr, nullptr, erreur);
+        ADD_FAILURE() << "a failed item was written";
+    } catch (const EExceptionEcritureFichier& e) {
+        EXPECT_EQ(e.Resultat()->GetMessage(), QStringLiteral("Erreur écriture base"));
+        EXPECT_TRUE(TousMessages(e.Resultat().get()).contains(QStringLiteral("disque plein")));
+    }
+    EXPECT_EQ(Contenu(Nom), ancien);
+    EXPECT_TRUE(Base->GetFichier()->EstOuvert());
+}
+
+TEST_F(BaseSurDisque, CommandsAreAppendedReplayedAndDroppedByTheNextFullWrite)
+{
+    const QByteArray image = Contenu(Nom);
+    Ref<IErreur> erreur;
+    const uint32_t eleves = Ajouter(QStringLiteral("Élèves"));
+    TypeGroupeEssai groupe;
+    Base->Groupes()->GetArticle(eleves, groupe);
+    groupe.Nom = QStringLiteral("Étudiants");
+    Base->Groupes()->ModifierArticle(eleves, groupe);
+    ASSERT_EQ(Base->Commandes.size(), 2u);
+    QByteArray sections;
+    for (const TypeCommandeSerialisee& c : Base->Commandes)
+        sections += QByteArray(reinterpret_cast<const char*>(c.Flux.data()), c.Flux.Length());
+    // A command meant for the clients only is not written.
+    TypeCommandeSerialisee clients = Base->Commandes[0];
+    clients.Actions = TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient};
+    Base->Commandes.push_back(clients);
+    Base->EnregistrerCommandes();
+    EXPECT_EQ(Contenu(Nom), image + sections);
+    EXPECT_TRUE(Base->GetFichier()->GetCommandesEnAttente());
+    Base->GetFichier()->Flush();
+    EXPECT_FALSE(Base->GetFichier()->GetCommandesEnAttente());
+
+    auto relue = Relire(erreur);
+    EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
+    EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+    relue.reset();
+
+    Base->Ecrire(nullptr, nullptr, erreur);
+    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+    EXPECT_LT(Contenu(Nom).size(), (image + sections).size() + 10);
+
+    Base->GetFichier()->Fermer();
+    EXPECT_THROW(Base->EnregistrerCommandes(), EExceptionEcritureFichier);
+}
+
+TEST_F(BaseSurDisque, ATornLastCommandIsDroppedAndTheNextAppendGoesBeforeIt)
+{
+    Ajouter(QStringLiteral("Élèves"));
+    Base->EnregistrerCommandes();
+    const QByteArray complet = Contenu(Nom);
+    const QByteArray commande = Chaine(QStringLiteral("CMD"));
+    struct Cas
+    {
+        const char* Nom;
+        QByteArray Queue;
+    };
+    const Cas cas[] = {
+        {"taille au-delà de la fin", commande + Entier(100) + "abc"},
+        {"taille coupée", commande + "\x10\x00"},
+        {"marqueur coupé", QByteArray("\x03\x00\x00\x00" "CM", 6)},
+        {"octets quelconques", QByteArray("\x01", 1)},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        {
+            QFile fichier(Nom);
+            Base->GetFichier()->Fermer();
+            ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+            fichier.write(complet + c.Queue);
+        }
+        Ref<IErreur> erreur;
+        auto relue = Relire(erreur);
+        EXPECT_TRUE((*relue)->EstChargee());
+        EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+        EXPECT_TRUE(TousMessages(erreur.get()).join('|').contains(QStringLiteral("fin de fichier incomplète ignorée")))
+            << TousMessages(erreur.get()).join('|').toStdString();
+
+        // The next append replaces the torn bytes.
+        relue.reset();
+        TPaireBasesEssai ecrivain(Instanciateur);
+        ASSERT_TRUE(ecrivain->SetNomFichier(Nom, false));
+        ecrivain->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
+        Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
+        ecrivain->LireEtSignaler(source.get(), nullptr, erreur);
+        TypeGroupeEssai groupe{0, QStringLiteral("Profs2")};
+        ecrivain->Groupes()->CreerArticle(groupe);
+        ecrivain->EnregistrerCommandes();
+        ecrivain->GetFichier()->Fermer();
+        auto finale = Relire(erreur);
+        EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
+        EXPECT_EQ((*finale)->Groupes()->NombreArticles(), 3);
+    }
+}
+
+TEST_F(BaseSurDisque, CommandsAreNeverReplayedOnABaseToConvert)
+{
+    Ajouter(QStringLiteral("Élèves"));
+    Base->EnregistrerCommandes();
+    Instanciateur->OptionsBase = 0;
+    TPaireBasesEssai lectrice(Instanciateur);
+    lectrice->VersionApplication = TypeVersion({1, 3, 0, 0}, QStringLiteral("ESSAI"));
+    lectrice->SetNomFichier(Nom, false);
+    Ref<IErreur> erreur;
+    lectrice->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, erreur);
+    Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
+    EXPECT_THROW(lectrice->LireEtSignaler(source.get(), nullptr, erreur), EExceptionLectureCommandesSurConversion);
+    EXPECT_FALSE(lectrice->EstChargee());
+    EXPECT_FALSE(lectrice->ContientEtat(EtatNetBase_Lecture));
+}
+
+TEST_F(BaseSurDisque, ABaseReadFromAStreamIsPublished)
+{
+    Ref<TInterlocuteurEssai> interlocuteur = CreerRef<TInterlocuteurEssai>();
+    Instanciateur->Interlocuteur = Ref<IInterlocuteurPublication>(interlocuteur.get());
+    TMemoryStream flux;
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    Ref<IErreur> erreur;
+    Base->Ecrire(formateur.get(), nullptr, erreur);
+    flux.SetPosition(0);
+
+    TPaireBasesEssai recue(Instanciateur);
+    recue->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+    EXPECT_FALSE(erreur);
+    EXPECT_TRUE(recue->EstChargee());
+    EXPECT_FALSE(recue->ContientEtat(EtatNetBase_LectureFlux));
+    EXPECT_EQ(recue->GetGenreBase(), 5);
+    EXPECT_EQ(ParIdent(recue->Groupes()), ParIdent(Base->Groupes()));
+    EXPECT_EQ(Instanciateur->GetBasePubliee(), recue.Base.get());
+    EXPECT_EQ(interlocuteur->Contexte.get(), recue->GetContexteSerialisation().get());
+    Instanciateur->Publier(nullptr);
+
+    // A stream field longer than what remains: nothing allocated, the read given up.
+    QByteArray coupe = flux.Octets().left(100);
+    TMemoryStream court(coupe);
+    TObjetPossede<TBinaryFormatter> surCourt(Creer<TBinaryFormatter>(TEncoding::UTF8(), &court, false));
+    TPaireBasesEssai tronquee(Instanciateur);
+    EXPECT_THROW(tronquee->LireBaseDepuisStream(surCourt.get(), nullptr, erreur, nullptr), EExceptionAbandonLecture);
+    EXPECT_FALSE(tronquee->EstChargee());
 }

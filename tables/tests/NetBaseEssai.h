@@ -22,6 +22,22 @@
 #include <QStringList>
 #include <functional>
 
+// The table items of the base: each change is journaled as a command, kept by the base until
+// it appends them to its file, and replayed commands are applied.
+class TNetXiGroupesBaseEssai : public TNetXiAvecCommandes<TNetXiGroupesEssai>
+{
+    ORV_CLASSE(TNetXiGroupesBaseEssai, TNetXiGroupesEssai)
+public:
+    using TNetXiAvecCommandes<TNetXiGroupesEssai>::TNetXiAvecCommandes;
+};
+
+class TNetXiUtilisateursBaseEssai : public TNetXiAvecCommandes<TNetXiUtilisateursEssai>
+{
+    ORV_CLASSE(TNetXiUtilisateursBaseEssai, TNetXiUtilisateursEssai)
+public:
+    using TNetXiAvecCommandes<TNetXiUtilisateursEssai>::TNetXiAvecCommandes;
+};
+
 // The users' item exists from version 1.1 on: a base of version 1.0 stores the groups only.
 class TNetBaseEssai : public TNetBase
 {
@@ -39,12 +55,23 @@ public:
     {
         return TNetBase::EstNomProduitAccepte(ANomProduit) || ProduitsAcceptes.contains(ANomProduit);
     }
+    // The commands journaled since the last EnregistrerCommandes.
+    std::vector<TypeCommandeSerialisee> Commandes;
+
     void CreerNetDonnees() override
     {
-        InstancierNetTable(TNetXiGroupesEssai::Classe(), typeid(TXiGroupesEssai), {1, 0}, QStringLiteral("GROUPES"));
-        InstancierNetTable(TNetXiUtilisateursEssai::Classe(), typeid(TXiUtilisateursEssai), {1, 1},
-                           QStringLiteral("UTILISATEURS"));
+        Brancher(static_cast<TNetXiGroupesBaseEssai*>(InstancierNetTable(
+            TNetXiGroupesBaseEssai::Classe(), typeid(TXiGroupesEssai), {1, 0}, QStringLiteral("GROUPES"))));
+        Brancher(static_cast<TNetXiUtilisateursBaseEssai*>(InstancierNetTable(
+            TNetXiUtilisateursBaseEssai::Classe(), typeid(TXiUtilisateursEssai), {1, 1}, QStringLiteral("UTILISATEURS"))));
         TNetBase::CreerNetDonnees();
+    }
+    // The commands journaled so far appended to the file.
+    void EnregistrerCommandes()
+    {
+        Ref<IErreur> erreur;
+        GetFichier()->EcrireCommandes(Commandes, erreur);
+        Commandes.clear();
     }
     void ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& AErreur) override
     {
@@ -56,6 +83,15 @@ public:
         TNetBase::CopierParametresDe(ASource);
         if (auto* source = dynamic_cast<TNetBaseEssai*>(ASource))
             VersionApplication = source->VersionApplication;
+    }
+
+    template <class T>
+    void Brancher(T* ADonnee)
+    {
+        if (ADonnee) {
+            ADonnee->Lecteur = GetLectureEcritureCommandes();
+            ADonnee->Commandes = &Commandes;
+        }
     }
 
     TXiGroupesEssai* Groupes() const { return static_cast<TBaseXiEssai*>(GetBaseXi())->Groupes; }

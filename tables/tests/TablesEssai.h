@@ -4,6 +4,8 @@
 // table-stream tests and the fuzz target of table streams.
 
 #include "tables/BaseXi.h"
+#include "tables/CommandeModificationArticle.h"
+#include "tables/LectureEcritureCommandesModifications.h"
 #include "tables/NetBase.h"
 #include "tables/NetXi.h"
 #include "tables/Xi.h"
@@ -233,6 +235,38 @@ private:
     }
 
     TXiGroupesEssai* FGroupes;
+};
+
+// A table item that journals each change as an article command serialised by its base's reader
+// and writer, and applies the article commands replayed on it.
+template <class TNetXiBase>
+class TNetXiAvecCommandes : public TNetXiBase
+{
+public:
+    using TNetXiBase::TNetXiBase;
+
+    TLectureEcritureCommandesModifications* Lecteur = nullptr;
+    std::vector<TypeCommandeSerialisee>* Commandes = nullptr;
+    // Runs before a replayed command is applied.
+    std::function<void(TCommandeModificationArticle*)> SurExecution;
+
+    void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumero) override
+    {
+        TNetXiBase::JournaliserModificationArticle(AGenre, ANumero);
+        if (!Lecteur || !Commandes)
+            return;
+        TObjetPossede<TCommandeModificationArticle> commande(Creer<TCommandeModificationArticle>(this, AGenre, ANumero));
+        TypeCommandeSerialisee serialisee;
+        Lecteur->SerialiserCommande(commande.get(), serialisee);
+        Commandes->push_back(serialisee);
+    }
+    void ExecuterCommande(TCommandeModification* ACommande, Ref<IErreur>& AErreur) override
+    {
+        auto* commande = AsObjet<TCommandeModificationArticle>(ACommande);
+        if (SurExecution)
+            SurExecution(commande);
+        this->AppliquerCommandeArticle(commande->GetConteneurArticle(), commande->GetGenre(), AErreur, commande->GetIdent());
+    }
 };
 
 // The in-memory base of the two tables.
