@@ -35,7 +35,7 @@ void CopierFlux(TStream& ASource, TStream& ADestination)
     try {
         ADestination.CopyFrom(ASource, 0);
     } catch (const Exception& e) {
-        throw EExceptionEcritureFichierPhysique(Ref<IResultat>(ErreurDe(e.Message())));
+        throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
     }
 }
 
@@ -77,13 +77,7 @@ void TFichierNetBase::TerminerEnvoiPartiel()
 
 void TFichierNetBase::SetEnvoiPartiel(bool AValeur)
 {
-    if (AValeur == FEnvoiPartiel)
-        return;
-    FEnvoiPartiel = AValeur;
-    if (AValeur)
-        InitialiserEnvoiPartiel();
-    else
-        TerminerEnvoiPartiel();
+    ChangerEnvoiPartiel(*this, FEnvoiPartiel, AValeur);
 }
 
 // --- Name
@@ -240,7 +234,7 @@ void TFichierNetBase::Flush()
         flux->Flush();
     } catch (const Exception& e) {
         throw EExceptionEcritureFichierPhysique(
-            Ref<IResultat>(ErreurDe(Format(FichierNetBase_RS_FlushImpossible(), {FNomFichier, e.Message()}))));
+            ResultatErreur(Format(FichierNetBase_RS_FlushImpossible(), {FNomFichier, e.Message()})));
     }
 }
 
@@ -271,7 +265,7 @@ void TFichierNetBase::Reouvrir(bool AReouvrir)
     if (EstOuvert())
         return;
     if (!AReouvrir)
-        throw EExceptionEcritureFichier(Ref<IResultat>(ErreurDe(FichierNetBase_RS_FichierOuvertInvalide())));
+        throw EExceptionEcritureFichier(ResultatErreur(FichierNetBase_RS_FichierOuvertInvalide()));
     const TypeModeOuvertureFichier mode = FModeOuverture;
     Fermer();
     Ref<IErreur> erreur;
@@ -309,7 +303,7 @@ void TFichierNetBase::Lire(QStringList* AClassesLues, IProgression* AProgression
         const Ref<IListeNetFormatterClass>& liste = FBase->GetListeNetFormatterClass();
         TClass classe = liste ? liste->ChercherClassePourFichier(this) : nullptr;
         if (classe == nullptr)
-            throw EExceptionFormatFichierInconnu(Ref<IResultat>(ErreurDe(FichierNetBase_RS_FormatInconnu())));
+            throw EExceptionFormatFichierInconnu(ResultatErreur(FichierNetBase_RS_FormatInconnu()));
         if (FBase->ContientEtat(EtatNetBase_LectureFlux))
             FBase->SetGenreBase(TNetFormatter::GenreBaseDe(classe));
         FFormateurLecture = TNetFormatter::CreerSurFichier(classe, this);
@@ -342,12 +336,8 @@ void TFichierNetBase::Lire(QStringList* AClassesLues, IProgression* AProgression
     } catch (const EExceptionFormatFichierInconnu& e) {
         AjouterAErreur(e.Resultat().get(), erreur, titre);
         throw EExceptionFormatFichierInconnu(Ref<IResultat>(erreur));
-    } catch (const EExceptionNet& e) {
-        AjouterAErreur(e.Resultat().get(), erreur, titre);
-        throw EExceptionLectureFichier(Ref<IResultat>(erreur));
-    } catch (const Exception& e) {
-        AjouterAErreur(ErreurDe(e.Message()).get(), erreur, titre);
-        throw EExceptionLectureFichier(Ref<IResultat>(erreur));
+    } catch (...) {
+        LeverRassemblee<EExceptionLectureFichier>(erreur, titre);
     }
     AErreur = erreur;
 }
@@ -375,15 +365,8 @@ void TFichierNetBase::LireDonnees(QStringList* AClassesLues, IProgression* AProg
             if (AProgression)
                 AProgression->Avancer(1);
         }
-    } catch (const EExceptionAbandonLecture& e) {
-        AjouterAErreur(e.Resultat().get(), AErreur, titre);
-        throw EExceptionAbandonLecture(e.Cause(), Ref<IResultat>(AErreur));
-    } catch (const EExceptionNet& e) {
-        AjouterAErreur(e.Resultat().get(), AErreur, titre);
-        throw EExceptionLectureFichier(Ref<IResultat>(AErreur));
-    } catch (const Exception& e) {
-        AjouterAErreur(ErreurDe(e.Message()).get(), AErreur, titre);
-        throw EExceptionLectureFichier(Ref<IResultat>(AErreur));
+    } catch (...) {
+        LeverRassemblee<EExceptionLectureFichier>(AErreur, titre);
     }
 }
 
@@ -429,15 +412,8 @@ void TFichierNetBase::LireCommandes(Ref<IErreur>& AErreur)
         }
     } catch (const EExceptionLectureCommandesSurConversion&) {
         throw;
-    } catch (const EExceptionAbandonLecture& e) {
-        AjouterAErreur(e.Resultat().get(), AErreur, titre);
-        throw EExceptionAbandonLecture(e.Cause(), Ref<IResultat>(AErreur));
-    } catch (const EExceptionNet& e) {
-        AjouterAErreur(e.Resultat().get(), AErreur, titre);
-        throw EExceptionLectureFichier(Ref<IResultat>(AErreur));
-    } catch (const Exception& e) {
-        AjouterAErreur(ErreurDe(e.Message()).get(), AErreur, titre);
-        throw EExceptionLectureFichier(Ref<IResultat>(AErreur));
+    } catch (...) {
+        LeverRassemblee<EExceptionLectureFichier>(AErreur, titre);
     }
 }
 
@@ -445,7 +421,7 @@ void TFichierNetBase::IgnorerFinTronquee(int64_t ADebut, int64_t AFin, Ref<IErre
 {
     const QString message = Format(FichierNetBase_RS_FinCommandesTronquee(), {FNomFichier, AFin - ADebut, ADebut});
     TTraceSimple::Tracer(NomTraceBaseXi, message);
-    AjouterAErreur(ErreurDe(message).get(), AErreur, ATitre);
+    AjouterAErreur(ResultatErreur(message).get(), AErreur, ATitre);
     // The next append goes where the valid content ends, not after the torn bytes.
     if (!FBase->EstLectureFlux())
         FFinValide = ADebut;
@@ -552,13 +528,13 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
             cible.SetSize(0);
             cible.SetPosition(0);
         } catch (const Exception& e) {
-            throw EExceptionEcritureFichierPhysique(Ref<IResultat>(ErreurDe(e.Message())));
+            throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
         }
         CopierFlux(nouveau, cible);
         try {
             AGarde->ValiderReecriture();
         } catch (const Exception& e) {
-            throw EExceptionEcritureFichierPhysique(Ref<IResultat>(ErreurDe(e.Message())));
+            throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
         }
         FFinValide = -1;
         return;
@@ -566,7 +542,7 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
     const QString nom = disque->FileName();
     if (LectureSeule(FModeOuverture))
         throw EExceptionEcritureFichierPhysique(
-            Ref<IResultat>(ErreurDe(Format(FichierNetBase_RS_EcritureLectureSeule(), {nom}))));
+            ResultatErreur(Format(FichierNetBase_RS_EcritureLectureSeule(), {nom})));
     // The live file is never cut: the new content goes beside it and replaces it whole. Our own
     // open would keep the rewrite from holding the file, so it is closed for the time of it.
     TObject::Free(AGarde);
@@ -579,7 +555,7 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
         } catch (const Exception&) {
             AGarde = nullptr;
         }
-        throw EExceptionEcritureFichierPhysique(Ref<IResultat>(ErreurDe(e.Message())));
+        throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
     }
     FFinValide = -1;
 }
@@ -601,12 +577,8 @@ void TFichierNetBase::EcrireDonnees(IProgression* AProgression, Ref<IErreur>& AE
             if (AProgression)
                 AProgression->Avancer(1);
         }
-    } catch (const EExceptionNet& e) {
-        AjouterAErreur(e.Resultat().get(), AErreur, titre);
-        throw EExceptionEcritureFichier(Ref<IResultat>(AErreur));
-    } catch (const Exception& e) {
-        AjouterAErreur(ErreurDe(e.Message()).get(), AErreur, titre);
-        throw EExceptionEcritureFichier(Ref<IResultat>(AErreur));
+    } catch (...) {
+        LeverRassemblee<EExceptionEcritureFichier>(AErreur, titre);
     }
 }
 

@@ -38,11 +38,6 @@ QString TexteVersion(const TypeVersion& AVersion)
     return AVersion.NomApplication.isEmpty() ? numeros : AVersion.NomApplication + u' ' + numeros;
 }
 
-Ref<IErreur> ErreurDe(const QString& AMessage)
-{
-    return Ref<IErreur>(CreerRef<TErreur>(AMessage));
-}
-
 // The display options of a progress indicator switched to 2, put back when it goes.
 class TOptionsProgression
 {
@@ -238,7 +233,7 @@ bool TNetBase::SetNomFichier(const QString& AChemin, bool ASansFichier)
         try {
             FFichier->SetNomFichier(chemin, true, erreur);
         } catch (const Exception& e) {
-            erreur = ErreurDe(e.Message());
+            erreur = Supports<IErreur>(ResultatErreur(e.Message()).get());
         }
         if (erreur) {
             Ref<IErreur> ignoree;
@@ -371,7 +366,7 @@ void TNetBase::LireSequence(IFournisseurFluxLecture* ASource, IProgression* APro
         throw EExceptionAbandonLecture(TypeCauseAbandonLecture::ErreurInconnue, Ref<IResultat>(erreur));
     } catch (const Exception& e) {
         abandonner();
-        AjouterAErreur(ErreurDe(e.Message()).get(), erreur, titre);
+        AjouterAErreur(ResultatErreur(e.Message()).get(), erreur, titre);
         throw EExceptionAbandonLecture(TypeCauseAbandonLecture::ErreurInconnue, Ref<IResultat>(erreur));
     }
     AErreur = erreur;
@@ -501,12 +496,8 @@ void TNetBase::Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<
             FSessionDeTravail->Terminer();
         if (fichierPropre && FControleurEcriture && FEcritureCommandes)
             FControleurEcriture->SignalerEcriture(this);
-    } catch (const EExceptionNet& e) {
-        AjouterAErreur(e.Resultat().get(), erreur, titre);
-        throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
-    } catch (const Exception& e) {
-        AjouterAErreur(ErreurDe(e.Message()).get(), erreur, titre);
-        throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
+    } catch (...) {
+        LeverRassemblee<EExceptionEcritureFichier>(erreur, titre);
     }
     AErreur = erreur;
 }

@@ -66,15 +66,20 @@ void TCustomNetDonnee::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSeri
         [&](Ref<IErreur>& E) { ApresLecture(E); });
 }
 
+void ChangerEnvoiPartiel(INetEnvoiPartiel& AObjet, bool& AEnvoiPartiel, bool AValeur)
+{
+    if (AValeur == AEnvoiPartiel)
+        return;
+    AEnvoiPartiel = AValeur;
+    if (AValeur)
+        AObjet.InitialiserEnvoiPartiel();
+    else
+        AObjet.TerminerEnvoiPartiel();
+}
+
 void TCustomNetDonnee::SetEnvoiPartiel(bool AValeur)
 {
-    if (AValeur == FEnvoiPartiel)
-        return;
-    FEnvoiPartiel = AValeur;
-    if (AValeur)
-        InitialiserEnvoiPartiel();
-    else
-        TerminerEnvoiPartiel();
+    ChangerEnvoiPartiel(*this, FEnvoiPartiel, AValeur);
 }
 
 void TCustomNetDonnee::ExecuterCommande(TCommandeModification*, Ref<IErreur>& AErreur)

@@ -36,6 +36,10 @@ protected:
     ~INetEnvoiPartiel() = default;
 };
 
+// The SetEnvoiPartiel of the objects that hold their own flag: a change of value stores it and
+// starts or ends partial sending; the same value changes nothing.
+void ChangerEnvoiPartiel(INetEnvoiPartiel& AObjet, bool& AEnvoiPartiel, bool AValeur);
+
 class TCustomNetDonnee : public TObjetSerialisable, public INetEnvoiPartiel
 {
     ORV_CLASSE(TCustomNetDonnee, TObjetSerialisable)

@@ -3,6 +3,7 @@
 // gathered details, and travels through formatters like any EResultat.
 
 #include "platform/ResourceString.h"
+#include "serialisation/Erreur.h"
 #include "serialisation/Resultat.h"
 
 #include <boost/describe/enum.hpp>
@@ -96,5 +97,25 @@ Ref<IResultat> ResultatErreur(const QString& AMessage);
 // What an exception reports as a result: the result it carries, else an error made of its
 // message.
 Ref<IResultat> ResultatDeException(const std::exception& AException);
+
+// Inside a handler: the failure being handled gathered into AErreur under ATitre (a plain
+// exception's message made an error), then raised as E carrying the gathered error; a read
+// given up stays one, with the gathered error. Exceptions of no known family go on as they are.
+template <class E>
+[[noreturn]] void LeverRassemblee(Ref<IErreur>& AErreur, const QString& ATitre)
+{
+    try {
+        throw;
+    } catch (const EExceptionAbandonLecture& e) {
+        AjouterAErreur(e.Resultat().get(), AErreur, ATitre);
+        throw EExceptionAbandonLecture(e.Cause(), Ref<IResultat>(AErreur));
+    } catch (const EExceptionNet& e) {
+        AjouterAErreur(e.Resultat().get(), AErreur, ATitre);
+        throw E(Ref<IResultat>(AErreur));
+    } catch (const Exception& e) {
+        AjouterAErreur(ResultatErreur(e.Message()).get(), AErreur, ATitre);
+        throw E(Ref<IResultat>(AErreur));
+    }
+}
 
 void InitialiserUniteNetException();
