@@ -135,10 +135,11 @@ void TNetDatabaseFormatter::LireNetDonnee(TCustomNetDonnee*& ADonnee, Ref<IErreu
     ADonnee = nullptr;
     AErreur = nullptr;
     TStream* flux = GetFlux();
-    QString nom;
-    QString classe;
+    TypeEnteteNetDonnee entete;
+    const QString& nom = entete.NomDonnee;
     int32_t taille = 0;
-    if (!TransfertComplet([&] { return ReadString(nom); }) || !TransfertComplet([&] { return ReadString(classe); }) ||
+    if (!TransfertComplet([&] { return ReadString(entete.NomDonnee); }) ||
+        !TransfertComplet([&] { return ReadString(entete.NomDeLaClasse); }) ||
         !TransfertComplet([&] { return ReadLongInt(taille); }))
         throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_SectionDonneeIncomplete(), {NomFichier()})));
     ++FNombreNetDonneesLues;

@@ -70,6 +70,13 @@ static_assert(sizeof(TypeEnteteNetBase) == 48);
 static_assert(offsetof(TypeEnteteNetBase, Flags) == 4);
 static_assert(offsetof(TypeEnteteNetBase, IdentifiantBase) == 8);
 
+// What precedes a data item in its section.
+struct TypeEnteteNetDonnee
+{
+    QString NomDonnee;
+    QString NomDeLaClasse;
+};
+
 class TNetDatabaseFormatter : public TNetFormatter, public INetFormatterMonoFichier
 {
     ORV_CLASSE(TNetDatabaseFormatter, TNetFormatter)
