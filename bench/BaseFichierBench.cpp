@@ -46,11 +46,18 @@ void Verifier(const Ref<IErreur>& AErreur, const char* AEtape)
     }
 }
 
+// The test items' notes of every article step are no part of a base's reading or writing.
+Ref<TInstanciateurBaseEssai> SansJournal(Ref<TInstanciateurBaseEssai> AInstanciateur)
+{
+    AInstanciateur->JournalArticles = false;
+    return AInstanciateur;
+}
+
 // The base, filled once, written to its file in a temporary folder and kept open there.
 struct TDonnees
 {
     QTemporaryDir Dossier;
-    Ref<TInstanciateurBaseEssai> Instanciateur = CreerRef<TInstanciateurBaseEssai>();
+    Ref<TInstanciateurBaseEssai> Instanciateur = SansJournal(CreerRef<TInstanciateurBaseEssai>());
     TPaireBasesEssai Paire{Instanciateur};
     QString Nom;
     int64_t TailleFichier = 0;
@@ -114,7 +121,7 @@ void BM_EcritureBase(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_EcritureBase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EcritureBase)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
 
 // The baseline: the same number of bytes written in one call to a new file, then fsync.
 void BM_EcritureBrute(benchmark::State& AEtat)
@@ -131,10 +138,12 @@ void BM_EcritureBrute(benchmark::State& AEtat)
     ::unlink(chemin.constData());
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_EcritureBrute)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EcritureBrute)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
 
 // An opening's read: a new pair, its file opened read-only and read through a memory copy.
-// Making the empty pair and freeing the read one are left out.
+// Making the empty pair and freeing the read one are left out. Like the baselines, the measure
+// is of a process that already ran it (warmed up): the first run of a fresh process also pays
+// for the memory it takes from the system.
 void BM_LectureBase(benchmark::State& AEtat)
 {
     TDonnees& d = Donnees();
@@ -157,7 +166,7 @@ void BM_LectureBase(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_LectureBase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LectureBase)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
 
 // The baseline: the file's bytes read raw into a buffer of their size.
 void BM_LectureBrute(benchmark::State& AEtat)
@@ -181,7 +190,7 @@ void BM_LectureBrute(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
 
 } // namespace
 
