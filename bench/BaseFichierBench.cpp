@@ -197,8 +197,8 @@ BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->U
 int main(int argc, char** argv)
 {
     return ExecuterBancs(argc, argv,
-                         {{"base of 100,000 users, full write / raw write with fsync", "BM_EcritureBase/real_time",
-                           "BM_EcritureBrute/real_time"},
-                          {"base of 100,000 users, read / raw read", "BM_LectureBase/real_time",
-                           "BM_LectureBrute/real_time"}});
+                         {{"base of 100,000 users, full write / raw write with fsync", "BM_EcritureBase/min_warmup_time:0.500/real_time",
+                           "BM_EcritureBrute/min_warmup_time:0.500/real_time"},
+                          {"base of 100,000 users, read / raw read", "BM_LectureBase/min_warmup_time:0.500/real_time",
+                           "BM_LectureBrute/min_warmup_time:0.500/real_time"}});
 }

@@ -108,24 +108,44 @@ void TSerialisateurParametreRecord::ReinitialiserMemoire(void* APtrValeur, bool 
         FInfoChamps[i]->ReinitialiserMemoireEx(Champ(APtrValeur, i), ALibererValeur);
 }
 
+// A field is moved where it lies in the record when its kind can, through its container
+// otherwise: the bytes are those of a move through every field container.
+void TSerialisateurParametreRecord::EcrireChamps(const void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur,
+                                                 bool ASurPlace)
+{
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+        FInfoChamps[i]->ValeurVersFormateurEx(Champ(AValeur, i), AConteneur->GetConteneurChamp(i), AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreRecord::LireChamps(void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur,
+                                               bool ASurPlace)
+{
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+        FInfoChamps[i]->FormateurVersValeurEx(Champ(AValeur, i), AConteneur->GetConteneurChamp(i), AFormateur, ASurPlace);
+}
+
 void TSerialisateurParametreRecord::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
-    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i) {
-        TConteneurParametre* champ = conteneur->GetConteneurChamp(i);
-        FInfoChamps[i]->CopierMemoireEx(Champ(conteneur->FAdresseValeur, i), champ->FAdresseValeur, false);
-        FInfoChamps[i]->ConteneurVersFormateurEx(champ, AFormateur, ASurPlace);
-    }
+    EcrireChamps(conteneur->FAdresseValeur, conteneur, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreRecord::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
-    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i) {
-        TConteneurParametre* champ = conteneur->GetConteneurChamp(i);
-        FInfoChamps[i]->FormateurVersConteneurEx(champ, AFormateur, ASurPlace);
-        FInfoChamps[i]->CopierMemoireEx(champ->FAdresseValeur, Champ(conteneur->FAdresseValeur, i), false);
-    }
+    LireChamps(conteneur->FAdresseValeur, conteneur, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreRecord::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                        bool ASurPlace)
+{
+    EcrireChamps(AValeur, ConteneurNatif<TConteneurParametreRecord>(AConteneur), AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreRecord::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                        bool ASurPlace)
+{
+    LireChamps(AValeur, ConteneurNatif<TConteneurParametreRecord>(AConteneur), AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreRecord::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
@@ -197,18 +217,17 @@ void TSerialisateurParametreTableau::VerifierNombreElements(IFormatter* AFormate
     VerifierNombreLu(AFormateur, ANombre);
 }
 
+// An element is moved where it lies when its kind can, through the element container otherwise.
 void TSerialisateurParametreTableau::EcrireElement(const void* AElement, TConteneurParametre* AConteneurElement,
                                                    IFormatter* AFormateur, bool ASurPlace) const
 {
-    InfoElements()->CopierMemoireEx(AElement, AConteneurElement->FAdresseValeur, false);
-    InfoElements()->ConteneurVersFormateurEx(AConteneurElement, AFormateur, ASurPlace);
+    InfoElements()->ValeurVersFormateurEx(AElement, AConteneurElement, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableau::LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur,
                                                  bool ASurPlace) const
 {
-    InfoElements()->FormateurVersConteneurEx(AConteneurElement, AFormateur, ASurPlace);
-    InfoElements()->CopierMemoireEx(AConteneurElement->FAdresseValeur, AElement, false);
+    InfoElements()->FormateurVersValeurEx(AElement, AConteneurElement, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableau::DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur)
@@ -267,11 +286,6 @@ TSerialisateurParametreTableauTailleFixe::TSerialisateurParametreTableauTailleFi
     FTypeElementNatif = ATypeNatif->TypeElement;
 }
 
-void* TSerialisateurParametreTableauTailleFixe::Element(void* AValeur, int32_t AIndice) const
-{
-    return Octets(AValeur) + size_t(AIndice) * size_t(TypeElementNatif()->Taille);
-}
-
 TConteneurParametre* TSerialisateurParametreTableauTailleFixe::GetConteneurElement(TConteneurParametre* AConteneur)
 {
     return ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur)->FConteneurElement;
@@ -286,32 +300,69 @@ TConteneurParametre* TSerialisateurParametreTableauTailleFixe::CreerConteneur(co
 
 void TSerialisateurParametreTableauTailleFixe::CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst)
 {
+    if (FNombreElements == 0)
+        return;
+    const size_t taille = size_t(TypeElementNatif()->Taille);
     for (int32_t i = 0; i < FNombreElements; ++i)
-        InfoElements()->CopierMemoireEx(Element(const_cast<void*>(APtrSrc), i), Element(APtrDst, i), ALibererDst);
+        InfoElements()->CopierMemoireEx(static_cast<const std::byte*>(APtrSrc) + size_t(i) * taille,
+                                        Octets(APtrDst) + size_t(i) * taille, ALibererDst);
 }
 
 void TSerialisateurParametreTableauTailleFixe::ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur)
 {
+    if (FNombreElements == 0)
+        return;
+    const size_t taille = size_t(TypeElementNatif()->Taille);
     for (int32_t i = 0; i < FNombreElements; ++i)
-        InfoElements()->ReinitialiserMemoireEx(Element(APtrValeur, i), ALibererValeur);
+        InfoElements()->ReinitialiserMemoireEx(Octets(APtrValeur) + size_t(i) * taille, ALibererValeur);
+}
+
+void TSerialisateurParametreTableauTailleFixe::EcrireElements(const void* AValeur, TConteneurParametre* AElement,
+                                                              IFormatter* AFormateur, bool ASurPlace) const
+{
+    if (FNombreElements == 0)
+        return;
+    const size_t taille = size_t(TypeElementNatif()->Taille);
+    for (int32_t i = 0; i < FNombreElements; ++i)
+        EcrireElement(static_cast<const std::byte*>(AValeur) + size_t(i) * taille, AElement, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableauTailleFixe::LireElements(void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                                                            bool ASurPlace) const
+{
+    if (FNombreElements == 0)
+        return;
+    const size_t taille = size_t(TypeElementNatif()->Taille);
+    for (int32_t i = 0; i < FNombreElements; ++i)
+        LireElement(Octets(AValeur) + size_t(i) * taille, AElement, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableauTailleFixe::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
                                                                      bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
-    TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int32_t i = 0; i < FNombreElements; ++i)
-        EcrireElement(Element(conteneur->FAdresseValeur, i), element, AFormateur, ASurPlace);
+    EcrireElements(conteneur->FAdresseValeur, conteneur->FConteneurElement, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableauTailleFixe::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
                                                                      bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
-    TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int32_t i = 0; i < FNombreElements; ++i)
-        LireElement(Element(conteneur->FAdresseValeur, i), element, AFormateur, ASurPlace);
+    LireElements(conteneur->FAdresseValeur, conteneur->FConteneurElement, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableauTailleFixe::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur,
+                                                                  IFormatter* AFormateur, bool ASurPlace)
+{
+    EcrireElements(AValeur, ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur)->FConteneurElement, AFormateur,
+                   ASurPlace);
+}
+
+void TSerialisateurParametreTableauTailleFixe::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur,
+                                                                  IFormatter* AFormateur, bool ASurPlace)
+{
+    LireElements(AValeur, ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur)->FConteneurElement, AFormateur,
+                 ASurPlace);
 }
 
 int32_t TSerialisateurParametreTableauTailleFixe::TailleMemoire()
@@ -392,37 +443,59 @@ void TSerialisateurParametreTableauDynamique::ReinitialiserMemoire(void* APtrVal
     Vider(APtrValeur, ALibererValeur);
 }
 
+void TSerialisateurParametreTableauDynamique::EcrireTableau(const void* AValeur, TConteneurParametre* AElement,
+                                                            IFormatter* AFormateur, bool ASurPlace)
+{
+    TypeElementNatif();
+    const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
+    int64_t longueur = tableau->Longueur(AValeur);
+    if (longueur > INT32_MAX)
+        throw EWriteError();
+    AFormateur->WriteLongInt(int32_t(longueur));
+    for (int64_t i = 0; i < longueur; ++i)
+        EcrireElement(tableau->ElementConst(AValeur, i), AElement, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableauDynamique::LireTableau(void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                                                          bool ASurPlace)
+{
+    TypeElementNatif();
+    const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
+    Vider(AValeur, false);
+    int32_t longueur = 0;
+    AFormateur->ReadLongInt(longueur);
+    VerifierNombreElements(AFormateur, longueur);
+    tableau->Redimensionner(AValeur, longueur);
+    for (int32_t i = 0; i < longueur; ++i)
+        LireElement(tableau->Element(AValeur, i), AElement, AFormateur, ASurPlace);
+}
+
 void TSerialisateurParametreTableauDynamique::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
                                                                     bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur);
-    TypeElementNatif();
-    const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
-    void* valeur = conteneur->FAdresseValeur;
-    int64_t longueur = tableau->Longueur(valeur);
-    if (longueur > INT32_MAX)
-        throw EWriteError();
-    AFormateur->WriteLongInt(int32_t(longueur));
-    TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int64_t i = 0; i < longueur; ++i)
-        EcrireElement(tableau->ElementConst(valeur, i), element, AFormateur, ASurPlace);
+    EcrireTableau(conteneur->FAdresseValeur, conteneur->FConteneurElement, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableauDynamique::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
                                                                     bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur);
-    TypeElementNatif();
-    const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
-    void* valeur = conteneur->FAdresseValeur;
-    Vider(valeur, false);
-    int32_t longueur = 0;
-    AFormateur->ReadLongInt(longueur);
-    VerifierNombreElements(AFormateur, longueur);
-    tableau->Redimensionner(valeur, longueur);
-    TConteneurParametre* element = conteneur->FConteneurElement;
-    for (int32_t i = 0; i < longueur; ++i)
-        LireElement(tableau->Element(valeur, i), element, AFormateur, ASurPlace);
+    LireTableau(conteneur->FAdresseValeur, conteneur->FConteneurElement, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableauDynamique::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur,
+                                                                 IFormatter* AFormateur, bool ASurPlace)
+{
+    EcrireTableau(AValeur, ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur)->FConteneurElement, AFormateur,
+                  ASurPlace);
+}
+
+void TSerialisateurParametreTableauDynamique::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur,
+                                                                 IFormatter* AFormateur, bool ASurPlace)
+{
+    LireTableau(AValeur, ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur)->FConteneurElement, AFormateur,
+                ASurPlace);
 }
 
 // Open arrays

@@ -29,6 +29,9 @@ public:
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    // Field by field, each where it lies in the record.
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return FTaille; }
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -42,6 +45,9 @@ private:
     // The field's value inside a record's memory.
     void* Champ(void* AValeur, int32_t AIndice) const;
     const void* Champ(const void* AValeur, int32_t AIndice) const;
+    // The fields of the record at AValeur, through the field containers of AConteneur.
+    void EcrireChamps(const void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur, bool ASurPlace);
+    void LireChamps(void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur, bool ASurPlace);
 };
 
 // One element description "Elements" whose serialiser handles one element.
@@ -99,6 +105,9 @@ public:
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    // Element by element, each where it lies in the array.
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override;
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -106,7 +115,9 @@ public:
     void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
 
 private:
-    void* Element(void* AValeur, int32_t AIndice) const;
+    // The elements of the array at AValeur, through the element container AElement.
+    void EcrireElements(const void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur, bool ASurPlace) const;
+    void LireElements(void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur, bool ASurPlace) const;
 };
 
 // The value is a std::vector of the elements.
@@ -127,11 +138,17 @@ public:
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    // The count, then element by element, each where it lies in the array.
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return 4; }
 
 private:
     // Resets every element (releasing them) when asked, then empties the array.
     void Vider(void* AValeur, bool ALibererElements);
+    // The array at AValeur, through the element container AElement.
+    void EcrireTableau(const void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur, bool ASurPlace);
+    void LireTableau(void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur, bool ASurPlace);
 };
 
 // The value is the in-frame pair (first element, high index).
