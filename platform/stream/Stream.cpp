@@ -73,6 +73,14 @@ int64_t TStream::CopyFrom(TStream& ASource, int64_t ACount)
         ACount = ASource.GetSize();
     }
     int64_t total = ACount;
+    // From memory, the bytes go as they lie, without passing through a buffer.
+    auto* memoire = &ASource != this ? dynamic_cast<TMemoryStream*>(&ASource) : nullptr;
+    if (memoire && ACount <= memoire->Restant()) {
+        const int64_t position = memoire->GetPosition();
+        WriteBuffer(memoire->Memory() + position, ACount);
+        memoire->SetPosition(position + ACount);
+        return total;
+    }
     std::vector<uint8_t> tampon(size_t(std::min<int64_t>(std::max<int64_t>(ACount, 1), 64 * 1024)));
     while (ACount > 0) {
         int32_t morceau = int32_t(std::min<int64_t>(ACount, int64_t(tampon.size())));
