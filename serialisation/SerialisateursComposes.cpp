@@ -230,6 +230,32 @@ void TSerialisateurParametreTableau::LireElement(void* AElement, TConteneurParam
     InfoElements()->FormateurVersValeurEx(AElement, AConteneurElement, AFormateur, ASurPlace);
 }
 
+void TSerialisateurParametreTableau::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+{
+    TConteneurParametre* element = GetConteneurElement(AConteneur);
+    EcrireValeur(AConteneur->FAdresseValeur, AConteneur, element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+{
+    TConteneurParametre* element = GetConteneurElement(AConteneur);
+    LireValeur(AConteneur->FAdresseValeur, AConteneur, element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                         bool ASurPlace)
+{
+    TConteneurParametre* element = GetConteneurElement(AConteneur);
+    EcrireValeur(AValeur, AConteneur, element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                         bool ASurPlace)
+{
+    TConteneurParametre* element = GetConteneurElement(AConteneur);
+    LireValeur(AValeur, AConteneur, element, AFormateur, ASurPlace);
+}
+
 void TSerialisateurParametreTableau::DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur)
 {
     GetConteneurElement(AConteneur); // refuses a container of another array
@@ -317,8 +343,8 @@ void TSerialisateurParametreTableauTailleFixe::ReinitialiserMemoire(void* APtrVa
         InfoElements()->ReinitialiserMemoireEx(Octets(APtrValeur) + size_t(i) * taille, ALibererValeur);
 }
 
-void TSerialisateurParametreTableauTailleFixe::EcrireElements(const void* AValeur, TConteneurParametre* AElement,
-                                                              IFormatter* AFormateur, bool ASurPlace) const
+void TSerialisateurParametreTableauTailleFixe::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                            IFormatter* AFormateur, bool ASurPlace)
 {
     if (FNombreElements == 0)
         return;
@@ -327,42 +353,14 @@ void TSerialisateurParametreTableauTailleFixe::EcrireElements(const void* AValeu
         EcrireElement(static_cast<const std::byte*>(AValeur) + size_t(i) * taille, AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauTailleFixe::LireElements(void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur,
-                                                            bool ASurPlace) const
+void TSerialisateurParametreTableauTailleFixe::LireValeur(void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                          IFormatter* AFormateur, bool ASurPlace)
 {
     if (FNombreElements == 0)
         return;
     const size_t taille = size_t(TypeElementNatif()->Taille);
     for (int32_t i = 0; i < FNombreElements; ++i)
         LireElement(Octets(AValeur) + size_t(i) * taille, AElement, AFormateur, ASurPlace);
-}
-
-void TSerialisateurParametreTableauTailleFixe::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                     bool ASurPlace)
-{
-    auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
-    EcrireElements(conteneur->FAdresseValeur, conteneur->FConteneurElement, AFormateur, ASurPlace);
-}
-
-void TSerialisateurParametreTableauTailleFixe::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                     bool ASurPlace)
-{
-    auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
-    LireElements(conteneur->FAdresseValeur, conteneur->FConteneurElement, AFormateur, ASurPlace);
-}
-
-void TSerialisateurParametreTableauTailleFixe::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur,
-                                                                  IFormatter* AFormateur, bool ASurPlace)
-{
-    EcrireElements(AValeur, ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur)->FConteneurElement, AFormateur,
-                   ASurPlace);
-}
-
-void TSerialisateurParametreTableauTailleFixe::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur,
-                                                                  IFormatter* AFormateur, bool ASurPlace)
-{
-    LireElements(AValeur, ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur)->FConteneurElement, AFormateur,
-                 ASurPlace);
 }
 
 int32_t TSerialisateurParametreTableauTailleFixe::TailleMemoire()
@@ -443,8 +441,8 @@ void TSerialisateurParametreTableauDynamique::ReinitialiserMemoire(void* APtrVal
     Vider(APtrValeur, ALibererValeur);
 }
 
-void TSerialisateurParametreTableauDynamique::EcrireTableau(const void* AValeur, TConteneurParametre* AElement,
-                                                            IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableauDynamique::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                           IFormatter* AFormateur, bool ASurPlace)
 {
     TypeElementNatif();
     const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
@@ -456,8 +454,8 @@ void TSerialisateurParametreTableauDynamique::EcrireTableau(const void* AValeur,
         EcrireElement(tableau->ElementConst(AValeur, i), AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauDynamique::LireTableau(void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur,
-                                                          bool ASurPlace)
+void TSerialisateurParametreTableauDynamique::LireValeur(void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                         IFormatter* AFormateur, bool ASurPlace)
 {
     TypeElementNatif();
     const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
@@ -468,34 +466,6 @@ void TSerialisateurParametreTableauDynamique::LireTableau(void* AValeur, TConten
     tableau->Redimensionner(AValeur, longueur);
     for (int32_t i = 0; i < longueur; ++i)
         LireElement(tableau->Element(AValeur, i), AElement, AFormateur, ASurPlace);
-}
-
-void TSerialisateurParametreTableauDynamique::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                    bool ASurPlace)
-{
-    auto* conteneur = ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur);
-    EcrireTableau(conteneur->FAdresseValeur, conteneur->FConteneurElement, AFormateur, ASurPlace);
-}
-
-void TSerialisateurParametreTableauDynamique::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                    bool ASurPlace)
-{
-    auto* conteneur = ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur);
-    LireTableau(conteneur->FAdresseValeur, conteneur->FConteneurElement, AFormateur, ASurPlace);
-}
-
-void TSerialisateurParametreTableauDynamique::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur,
-                                                                 IFormatter* AFormateur, bool ASurPlace)
-{
-    EcrireTableau(AValeur, ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur)->FConteneurElement, AFormateur,
-                  ASurPlace);
-}
-
-void TSerialisateurParametreTableauDynamique::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur,
-                                                                 IFormatter* AFormateur, bool ASurPlace)
-{
-    LireTableau(AValeur, ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur)->FConteneurElement, AFormateur,
-                ASurPlace);
 }
 
 // Open arrays
@@ -549,19 +519,17 @@ void TSerialisateurParametreTableauOuvert::ReinitialiserMemoire(void* APtrValeur
         InfoElements()->ReinitialiserMemoireEx(Element(tableau, i), true);
 }
 
-void TSerialisateurParametreTableauOuvert::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                 bool ASurPlace)
+void TSerialisateurParametreTableauOuvert::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                       IFormatter* AFormateur, bool ASurPlace)
 {
-    auto* conteneur = ConteneurTableau(AConteneur);
-    const TypeTableauOuvert tableau = conteneur->Valeur();
+    const TypeTableauOuvert tableau = *static_cast<const TypeTableauOuvert*>(AValeur);
     AFormateur->WriteLongInt(tableau.TailleMoinsUn);
-    TConteneurParametre* element = conteneur->FConteneurElement;
     for (int32_t i = 0; i <= tableau.TailleMoinsUn; ++i)
-        EcrireElement(Element(tableau, i), element, AFormateur, ASurPlace);
+        EcrireElement(Element(tableau, i), AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauOuvert::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                 bool ASurPlace)
+void TSerialisateurParametreTableauOuvert::LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                                                     IFormatter* AFormateur, bool ASurPlace)
 {
     auto* conteneur = ConteneurTableau(AConteneur);
     conteneur->Valeur() = TypeTableauOuvert{};
@@ -571,8 +539,9 @@ void TSerialisateurParametreTableauOuvert::FormateurVersConteneur(TConteneurPara
     int64_t nombre = int64_t(indiceHaut) + 1;
     VerifierNombreElements(AFormateur, nombre);
     conteneur->FStockage.Allouer(TypeElementNatif(), int32_t(nombre));
-    TConteneurParametre* element = conteneur->FConteneurElement;
     for (int32_t i = 0; i < int32_t(nombre); ++i)
-        LireElement(conteneur->FStockage.Element(i), element, AFormateur, ASurPlace);
+        LireElement(conteneur->FStockage.Element(i), AElement, AFormateur, ASurPlace);
     conteneur->Valeur() = TypeTableauOuvert{conteneur->FStockage.Debut(), indiceHaut};
+    if (AValeur != conteneur->FAdresseValeur)
+        CopierMemoire(conteneur->FAdresseValeur, AValeur, false);
 }

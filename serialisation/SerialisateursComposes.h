@@ -67,12 +67,25 @@ public:
     void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
     void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
 
+    // The container checked (GetConteneurElement), the array is moved by EcrireValeur and
+    // LireValeur: its elements where they lie when their kind can.
+    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) override;
 
 protected:
+    // The array at AValeur, AConteneur being a checked container of this serialiser and AElement
+    // its element container.
+    virtual void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                              IFormatter* AFormateur, bool ASurPlace) = 0;
+    virtual void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                            bool ASurPlace) = 0;
     // The type of the elements in memory, which the element serialiser must move.
     const TTypeInfo* TypeElementNatif() const;
     // An element count read from a stream: refused when negative, when its elements would take
@@ -103,21 +116,18 @@ public:
     TConteneurParametre* CreerConteneur(const QString& ANom) override;
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
-    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    // Element by element, each where it lies in the array.
-    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override;
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
 
-private:
-    // The elements of the array at AValeur, through the element container AElement.
-    void EcrireElements(const void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur, bool ASurPlace) const;
-    void LireElements(void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur, bool ASurPlace) const;
+protected:
+    // The elements in order, no count.
+    void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                      IFormatter* AFormateur, bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                    bool ASurPlace) override;
 };
 
 // The value is a std::vector of the elements.
@@ -136,19 +146,18 @@ public:
     TConteneurParametre* CreerConteneur(const QString& ANom) override;
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
-    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    // The count, then element by element, each where it lies in the array.
-    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return 4; }
+
+protected:
+    // The count, then the elements.
+    void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                      IFormatter* AFormateur, bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                    bool ASurPlace) override;
 
 private:
     // Resets every element (releasing them) when asked, then empties the array.
     void Vider(void* AValeur, bool ALibererElements);
-    // The array at AValeur, through the element container AElement.
-    void EcrireTableau(const void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur, bool ASurPlace);
-    void LireTableau(void* AValeur, TConteneurParametre* AElement, IFormatter* AFormateur, bool ASurPlace);
 };
 
 // The value is the in-frame pair (first element, high index).
@@ -164,9 +173,15 @@ public:
     TConteneurParametre* CreerConteneur(const QString& ANom) override;
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
-    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return 8; }
+
+protected:
+    // The high index, then the elements. Elements read live in the container's storage, the
+    // value read is the pair that points at them.
+    void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                      IFormatter* AFormateur, bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                    bool ASurPlace) override;
 
 private:
     TConteneurParametreTableauOuvert* ConteneurTableau(TConteneurParametre* AConteneur) const;
