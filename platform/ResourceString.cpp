@@ -1,6 +1,7 @@
 #include "platform/ResourceString.h"
 
 #include <atomic>
+#include <string>
 
 namespace {
 std::atomic<TypeChargeurRessource> GChargeur{nullptr};
@@ -13,7 +14,10 @@ void DefinirChargeurRessource(TypeChargeurRessource AChargeur)
 
 QString ChargerRessource(const char* ANom, const char16_t* ADefaut)
 {
-    QString defaut = QString::fromUtf16(ADefaut);
+    // The built-in texts are literals: answered without copying them, as they are asked for in
+    // every step of long loops (an article read or written).
+    QString defaut = QString::fromRawData(reinterpret_cast<const QChar*>(ADefaut),
+                                          qsizetype(std::char_traits<char16_t>::length(ADefaut)));
     if (TypeChargeurRessource chargeur = GChargeur.load())
         return chargeur(ANom, defaut);
     return defaut;

@@ -9,6 +9,7 @@ using TypeChargeurRessource = QString (*)(const char* ANom, const QString& ADefa
 
 // Installs the loader (nullptr restores the built-in texts).
 void DefinirChargeurRessource(TypeChargeurRessource AChargeur);
+// ADefaut is a literal (it is answered without a copy).
 QString ChargerRessource(const char* ANom, const char16_t* ADefaut);
 
 // Declares QString Nom() answering the resource string.

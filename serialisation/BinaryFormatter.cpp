@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -109,7 +110,11 @@ int32_t TBinaryFormatter::LireTaille(int32_t& ATaille)
 
 const char* TBinaryFormatter::OctetsEnPlace(int32_t ATaille)
 {
-    auto* memoire = dynamic_cast<TMemoryStream*>(GetFlux());
+    // Asked for every string read: the stream's class is told apart without a cast when it is
+    // exactly a memory stream.
+    TStream* flux = GetFlux();
+    auto* memoire = flux && typeid(*flux) == typeid(TMemoryStream) ? static_cast<TMemoryStream*>(flux)
+                                                                    : dynamic_cast<TMemoryStream*>(flux);
     if (memoire == nullptr)
         return nullptr;
     int64_t position = memoire->GetPosition();
@@ -191,6 +196,25 @@ int32_t TBinaryFormatter::ReadGUID(TGUID& AValeur)
 
 int32_t TBinaryFormatter::WriteString(const QString& AValeur)
 {
+    // Most strings are short and ASCII: in UTF-8 their bytes are their characters, written with
+    // their length at once, without an intermediate array.
+    constexpr qsizetype Court = 256;
+    const qsizetype longueur = AValeur.size();
+    if (longueur <= Court && Encodage() == TEncoding::UTF8()) {
+        char tampon[4 + Court];
+        const QChar* texte = AValeur.constData();
+        char16_t bits = 0;
+        for (qsizetype i = 0; i < longueur; ++i) {
+            const char16_t c = texte[i].unicode();
+            bits |= c;
+            tampon[4 + i] = char(c);
+        }
+        if (bits < 0x80) {
+            const int32_t taille = int32_t(longueur);
+            std::memcpy(tampon, &taille, 4);
+            return EcrireOctets(tampon, 4 + taille) < 0 ? -1 : 4 + taille;
+        }
+    }
     QByteArray octets = Encodage()->GetBytes(AValeur);
     if (octets.size() > std::numeric_limits<int32_t>::max())
         return EchecEcriture();

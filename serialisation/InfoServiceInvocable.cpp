@@ -117,6 +117,19 @@ void TInfoParametreServiceInvocable::FormateurVersConteneurEx(TConteneurParametr
     Serialisateur()->FormateurVersConteneur(AConteneur, AFormateur, ASurPlace);
 }
 
+void TInfoParametreServiceInvocable::ValeurVersFormateurEx(const void* AValeur, TConteneurParametre* AConteneur,
+                                                           IFormatter* AFormateur, bool ASurPlace) const
+{
+    // The value is copied, when it is, without release: the description's flag does not apply.
+    Serialisateur()->ValeurVersFormateur(AValeur, AConteneur, AFormateur, ASurPlace);
+}
+
+void TInfoParametreServiceInvocable::FormateurVersValeurEx(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                           bool ASurPlace) const
+{
+    Serialisateur()->FormateurVersValeur(AValeur, AConteneur, AFormateur, ASurPlace);
+}
+
 int32_t TInfoParametreServiceInvocable::TailleMemoireEx() const
 {
     return Serialisateur()->TailleMemoire();

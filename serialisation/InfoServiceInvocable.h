@@ -64,6 +64,9 @@ public:
     void ReinitialiserMemoireEx(void* APtrValeur, bool ALibererValeur) const;
     void ConteneurVersFormateurEx(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) const;
     void FormateurVersConteneurEx(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) const;
+    // A value where it lies in memory, AConteneur being a container of the description.
+    void ValeurVersFormateurEx(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) const;
+    void FormateurVersValeurEx(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) const;
     int32_t TailleMemoireEx() const;
     // TailleMemoireEx rounded up to a multiple of 4.
     int32_t TailleSurPile() const;

@@ -108,24 +108,44 @@ void TSerialisateurParametreRecord::ReinitialiserMemoire(void* APtrValeur, bool 
         FInfoChamps[i]->ReinitialiserMemoireEx(Champ(APtrValeur, i), ALibererValeur);
 }
 
+// A field is moved where it lies in the record when its kind can, through its container
+// otherwise: the bytes are those of a move through every field container.
+void TSerialisateurParametreRecord::EcrireChamps(const void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur,
+                                                 bool ASurPlace)
+{
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+        FInfoChamps[i]->ValeurVersFormateurEx(Champ(AValeur, i), AConteneur->GetConteneurChamp(i), AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreRecord::LireChamps(void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur,
+                                               bool ASurPlace)
+{
+    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
+        FInfoChamps[i]->FormateurVersValeurEx(Champ(AValeur, i), AConteneur->GetConteneurChamp(i), AFormateur, ASurPlace);
+}
+
 void TSerialisateurParametreRecord::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
-    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i) {
-        TConteneurParametre* champ = conteneur->GetConteneurChamp(i);
-        FInfoChamps[i]->CopierMemoireEx(Champ(conteneur->FAdresseValeur, i), champ->FAdresseValeur, false);
-        FInfoChamps[i]->ConteneurVersFormateurEx(champ, AFormateur, ASurPlace);
-    }
+    EcrireChamps(conteneur->FAdresseValeur, conteneur, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreRecord::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
-    for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i) {
-        TConteneurParametre* champ = conteneur->GetConteneurChamp(i);
-        FInfoChamps[i]->FormateurVersConteneurEx(champ, AFormateur, ASurPlace);
-        FInfoChamps[i]->CopierMemoireEx(champ->FAdresseValeur, Champ(conteneur->FAdresseValeur, i), false);
-    }
+    LireChamps(conteneur->FAdresseValeur, conteneur, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreRecord::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                        bool ASurPlace)
+{
+    EcrireChamps(AValeur, ConteneurNatif<TConteneurParametreRecord>(AConteneur), AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreRecord::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                        bool ASurPlace)
+{
+    LireChamps(AValeur, ConteneurNatif<TConteneurParametreRecord>(AConteneur), AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreRecord::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
@@ -197,18 +217,43 @@ void TSerialisateurParametreTableau::VerifierNombreElements(IFormatter* AFormate
     VerifierNombreLu(AFormateur, ANombre);
 }
 
+// An element is moved where it lies when its kind can, through the element container otherwise.
 void TSerialisateurParametreTableau::EcrireElement(const void* AElement, TConteneurParametre* AConteneurElement,
                                                    IFormatter* AFormateur, bool ASurPlace) const
 {
-    InfoElements()->CopierMemoireEx(AElement, AConteneurElement->FAdresseValeur, false);
-    InfoElements()->ConteneurVersFormateurEx(AConteneurElement, AFormateur, ASurPlace);
+    InfoElements()->ValeurVersFormateurEx(AElement, AConteneurElement, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableau::LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur,
                                                  bool ASurPlace) const
 {
-    InfoElements()->FormateurVersConteneurEx(AConteneurElement, AFormateur, ASurPlace);
-    InfoElements()->CopierMemoireEx(AConteneurElement->FAdresseValeur, AElement, false);
+    InfoElements()->FormateurVersValeurEx(AElement, AConteneurElement, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+{
+    TConteneurParametre* element = GetConteneurElement(AConteneur);
+    EcrireValeur(AConteneur->FAdresseValeur, AConteneur, element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+{
+    TConteneurParametre* element = GetConteneurElement(AConteneur);
+    LireValeur(AConteneur->FAdresseValeur, AConteneur, element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                         bool ASurPlace)
+{
+    TConteneurParametre* element = GetConteneurElement(AConteneur);
+    EcrireValeur(AValeur, AConteneur, element, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametreTableau::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                         bool ASurPlace)
+{
+    TConteneurParametre* element = GetConteneurElement(AConteneur);
+    LireValeur(AValeur, AConteneur, element, AFormateur, ASurPlace);
 }
 
 void TSerialisateurParametreTableau::DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur)
@@ -267,11 +312,6 @@ TSerialisateurParametreTableauTailleFixe::TSerialisateurParametreTableauTailleFi
     FTypeElementNatif = ATypeNatif->TypeElement;
 }
 
-void* TSerialisateurParametreTableauTailleFixe::Element(void* AValeur, int32_t AIndice) const
-{
-    return Octets(AValeur) + size_t(AIndice) * size_t(TypeElementNatif()->Taille);
-}
-
 TConteneurParametre* TSerialisateurParametreTableauTailleFixe::GetConteneurElement(TConteneurParametre* AConteneur)
 {
     return ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur)->FConteneurElement;
@@ -286,32 +326,41 @@ TConteneurParametre* TSerialisateurParametreTableauTailleFixe::CreerConteneur(co
 
 void TSerialisateurParametreTableauTailleFixe::CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst)
 {
+    if (FNombreElements == 0)
+        return;
+    const size_t taille = size_t(TypeElementNatif()->Taille);
     for (int32_t i = 0; i < FNombreElements; ++i)
-        InfoElements()->CopierMemoireEx(Element(const_cast<void*>(APtrSrc), i), Element(APtrDst, i), ALibererDst);
+        InfoElements()->CopierMemoireEx(static_cast<const std::byte*>(APtrSrc) + size_t(i) * taille,
+                                        Octets(APtrDst) + size_t(i) * taille, ALibererDst);
 }
 
 void TSerialisateurParametreTableauTailleFixe::ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur)
 {
+    if (FNombreElements == 0)
+        return;
+    const size_t taille = size_t(TypeElementNatif()->Taille);
     for (int32_t i = 0; i < FNombreElements; ++i)
-        InfoElements()->ReinitialiserMemoireEx(Element(APtrValeur, i), ALibererValeur);
+        InfoElements()->ReinitialiserMemoireEx(Octets(APtrValeur) + size_t(i) * taille, ALibererValeur);
 }
 
-void TSerialisateurParametreTableauTailleFixe::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                     bool ASurPlace)
+void TSerialisateurParametreTableauTailleFixe::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                            IFormatter* AFormateur, bool ASurPlace)
 {
-    auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
-    TConteneurParametre* element = conteneur->FConteneurElement;
+    if (FNombreElements == 0)
+        return;
+    const size_t taille = size_t(TypeElementNatif()->Taille);
     for (int32_t i = 0; i < FNombreElements; ++i)
-        EcrireElement(Element(conteneur->FAdresseValeur, i), element, AFormateur, ASurPlace);
+        EcrireElement(static_cast<const std::byte*>(AValeur) + size_t(i) * taille, AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauTailleFixe::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                     bool ASurPlace)
+void TSerialisateurParametreTableauTailleFixe::LireValeur(void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                          IFormatter* AFormateur, bool ASurPlace)
 {
-    auto* conteneur = ConteneurNatif<TConteneurParametreTableauTailleFixe>(AConteneur);
-    TConteneurParametre* element = conteneur->FConteneurElement;
+    if (FNombreElements == 0)
+        return;
+    const size_t taille = size_t(TypeElementNatif()->Taille);
     for (int32_t i = 0; i < FNombreElements; ++i)
-        LireElement(Element(conteneur->FAdresseValeur, i), element, AFormateur, ASurPlace);
+        LireElement(Octets(AValeur) + size_t(i) * taille, AElement, AFormateur, ASurPlace);
 }
 
 int32_t TSerialisateurParametreTableauTailleFixe::TailleMemoire()
@@ -392,37 +441,31 @@ void TSerialisateurParametreTableauDynamique::ReinitialiserMemoire(void* APtrVal
     Vider(APtrValeur, ALibererValeur);
 }
 
-void TSerialisateurParametreTableauDynamique::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                    bool ASurPlace)
+void TSerialisateurParametreTableauDynamique::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                           IFormatter* AFormateur, bool ASurPlace)
 {
-    auto* conteneur = ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur);
     TypeElementNatif();
     const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
-    void* valeur = conteneur->FAdresseValeur;
-    int64_t longueur = tableau->Longueur(valeur);
+    int64_t longueur = tableau->Longueur(AValeur);
     if (longueur > INT32_MAX)
         throw EWriteError();
     AFormateur->WriteLongInt(int32_t(longueur));
-    TConteneurParametre* element = conteneur->FConteneurElement;
     for (int64_t i = 0; i < longueur; ++i)
-        EcrireElement(tableau->ElementConst(valeur, i), element, AFormateur, ASurPlace);
+        EcrireElement(tableau->ElementConst(AValeur, i), AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauDynamique::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                    bool ASurPlace)
+void TSerialisateurParametreTableauDynamique::LireValeur(void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                         IFormatter* AFormateur, bool ASurPlace)
 {
-    auto* conteneur = ConteneurNatif<TConteneurParametreTableauDynamique>(AConteneur);
     TypeElementNatif();
     const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
-    void* valeur = conteneur->FAdresseValeur;
-    Vider(valeur, false);
+    Vider(AValeur, false);
     int32_t longueur = 0;
     AFormateur->ReadLongInt(longueur);
     VerifierNombreElements(AFormateur, longueur);
-    tableau->Redimensionner(valeur, longueur);
-    TConteneurParametre* element = conteneur->FConteneurElement;
+    tableau->Redimensionner(AValeur, longueur);
     for (int32_t i = 0; i < longueur; ++i)
-        LireElement(tableau->Element(valeur, i), element, AFormateur, ASurPlace);
+        LireElement(tableau->Element(AValeur, i), AElement, AFormateur, ASurPlace);
 }
 
 // Open arrays
@@ -476,19 +519,17 @@ void TSerialisateurParametreTableauOuvert::ReinitialiserMemoire(void* APtrValeur
         InfoElements()->ReinitialiserMemoireEx(Element(tableau, i), true);
 }
 
-void TSerialisateurParametreTableauOuvert::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                 bool ASurPlace)
+void TSerialisateurParametreTableauOuvert::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
+                                                       IFormatter* AFormateur, bool ASurPlace)
 {
-    auto* conteneur = ConteneurTableau(AConteneur);
-    const TypeTableauOuvert tableau = conteneur->Valeur();
+    const TypeTableauOuvert tableau = *static_cast<const TypeTableauOuvert*>(AValeur);
     AFormateur->WriteLongInt(tableau.TailleMoinsUn);
-    TConteneurParametre* element = conteneur->FConteneurElement;
     for (int32_t i = 0; i <= tableau.TailleMoinsUn; ++i)
-        EcrireElement(Element(tableau, i), element, AFormateur, ASurPlace);
+        EcrireElement(Element(tableau, i), AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauOuvert::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                                 bool ASurPlace)
+void TSerialisateurParametreTableauOuvert::LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                                                     IFormatter* AFormateur, bool ASurPlace)
 {
     auto* conteneur = ConteneurTableau(AConteneur);
     conteneur->Valeur() = TypeTableauOuvert{};
@@ -498,8 +539,9 @@ void TSerialisateurParametreTableauOuvert::FormateurVersConteneur(TConteneurPara
     int64_t nombre = int64_t(indiceHaut) + 1;
     VerifierNombreElements(AFormateur, nombre);
     conteneur->FStockage.Allouer(TypeElementNatif(), int32_t(nombre));
-    TConteneurParametre* element = conteneur->FConteneurElement;
     for (int32_t i = 0; i < int32_t(nombre); ++i)
-        LireElement(conteneur->FStockage.Element(i), element, AFormateur, ASurPlace);
+        LireElement(conteneur->FStockage.Element(i), AElement, AFormateur, ASurPlace);
     conteneur->Valeur() = TypeTableauOuvert{conteneur->FStockage.Debut(), indiceHaut};
+    if (AValeur != conteneur->FAdresseValeur)
+        CopierMemoire(conteneur->FAdresseValeur, AValeur, false);
 }

@@ -29,6 +29,9 @@ public:
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    // Field by field, each where it lies in the record.
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return FTaille; }
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -42,6 +45,9 @@ private:
     // The field's value inside a record's memory.
     void* Champ(void* AValeur, int32_t AIndice) const;
     const void* Champ(const void* AValeur, int32_t AIndice) const;
+    // The fields of the record at AValeur, through the field containers of AConteneur.
+    void EcrireChamps(const void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur, bool ASurPlace);
+    void LireChamps(void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur, bool ASurPlace);
 };
 
 // One element description "Elements" whose serialiser handles one element.
@@ -61,12 +67,25 @@ public:
     void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
     void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
 
+    // The container checked (GetConteneurElement), the array is moved by EcrireValeur and
+    // LireValeur: its elements where they lie when their kind can.
+    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) override;
 
 protected:
+    // The array at AValeur, AConteneur being a checked container of this serialiser and AElement
+    // its element container.
+    virtual void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                              IFormatter* AFormateur, bool ASurPlace) = 0;
+    virtual void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                            bool ASurPlace) = 0;
     // The type of the elements in memory, which the element serialiser must move.
     const TTypeInfo* TypeElementNatif() const;
     // An element count read from a stream: refused when negative, when its elements would take
@@ -97,16 +116,18 @@ public:
     TConteneurParametre* CreerConteneur(const QString& ANom) override;
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
-    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override;
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
 
-private:
-    void* Element(void* AValeur, int32_t AIndice) const;
+protected:
+    // The elements in order, no count.
+    void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                      IFormatter* AFormateur, bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                    bool ASurPlace) override;
 };
 
 // The value is a std::vector of the elements.
@@ -125,9 +146,14 @@ public:
     TConteneurParametre* CreerConteneur(const QString& ANom) override;
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
-    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return 4; }
+
+protected:
+    // The count, then the elements.
+    void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                      IFormatter* AFormateur, bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                    bool ASurPlace) override;
 
 private:
     // Resets every element (releasing them) when asked, then empties the array.
@@ -147,9 +173,15 @@ public:
     TConteneurParametre* CreerConteneur(const QString& ANom) override;
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
-    void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return 8; }
+
+protected:
+    // The high index, then the elements. Elements read live in the container's storage, the
+    // value read is the pair that points at them.
+    void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                      IFormatter* AFormateur, bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
+                    bool ASurPlace) override;
 
 private:
     TConteneurParametreTableauOuvert* ConteneurTableau(TConteneurParametre* AConteneur) const;

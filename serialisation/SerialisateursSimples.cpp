@@ -224,16 +224,36 @@ void TSerialisateurParametreRaw::ConteneurVersFormateur(TConteneurParametre* ACo
 
 void TSerialisateurParametreRaw::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool)
 {
-    auto* conteneur = ConteneurNatif<TConteneurParametreRaw>(AConteneur);
+    LireOctets(ConteneurNatif<TConteneurParametreRaw>(AConteneur)->FAdresseValeur, AFormateur);
+}
+
+void TSerialisateurParametreRaw::ValeurVersFormateur(const void* AValeur, TConteneurParametre*, IFormatter* AFormateur, bool)
+{
+    TypeNatif();
+    AFormateur->WriteBuffer(AValeur, FTaille);
+}
+
+void TSerialisateurParametreRaw::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                     bool ASurPlace)
+{
+    if (FTaille != TypeNatif()->Taille) {
+        TSerialisateurParametre::FormateurVersValeur(AValeur, AConteneur, AFormateur, ASurPlace);
+        return;
+    }
+    LireOctets(AValeur, AFormateur);
+}
+
+void TSerialisateurParametreRaw::LireOctets(void* AValeur, IFormatter* AFormateur)
+{
     const TTypeInfo* type = TypeNatif();
     if (type == TypeInfo<bool>()) {
         // Any byte read stands for a Boolean; only 0 and 1 are Booleans in memory.
         uint8_t octet = 0;
         AFormateur->ReadBuffer(&octet, FTaille);
-        *static_cast<bool*>(conteneur->FAdresseValeur) = octet != 0;
+        *static_cast<bool*>(AValeur) = octet != 0;
         return;
     }
-    AFormateur->ReadBuffer(conteneur->FAdresseValeur, FTaille);
+    AFormateur->ReadBuffer(AValeur, FTaille);
 }
 
 void TSerialisateurParametreRaw::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)

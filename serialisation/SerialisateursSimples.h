@@ -33,6 +33,17 @@ public:
         valeur.clear();
         AFormateur->ReadString(valeur);
     }
+    // A string is written and read where it lies.
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre*, IFormatter* AFormateur, bool) override
+    {
+        AFormateur->WriteString(*static_cast<const QString*>(AValeur));
+    }
+    void FormateurVersValeur(void* AValeur, TConteneurParametre*, IFormatter* AFormateur, bool) override
+    {
+        QString& valeur = *static_cast<QString*>(AValeur);
+        valeur.clear();
+        AFormateur->ReadString(valeur);
+    }
     int32_t TailleMemoire() override { return 4; }
 };
 
@@ -121,11 +132,18 @@ public:
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    // Written where it lies; read in place when the bytes read are the whole value (otherwise the
+    // rest comes from the container's copy, as through it).
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return FTaille; }
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+
+private:
+    void LireOctets(void* AValeur, IFormatter* AFormateur);
 };
 
 // A size read from a stream: refused (EReadError) outside 0..TailleValeurMaximale.

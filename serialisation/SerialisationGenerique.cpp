@@ -33,6 +33,24 @@ void TFSJustePourTailleMemoire::Deserialiser(IInterface* AObjet, IFormatter* AFo
         TFSTout::Deserialiser(AObjet, AFormateur);
 }
 
+void TSerialisateurParametre::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                  bool ASurPlace)
+{
+    if (AConteneur == nullptr)
+        throw EInvalidCast(SerialisationGenerique_RS_ConteneurInattendu_SS().arg(ClassName(), QStringLiteral("nil")));
+    CopierMemoire(AValeur, AConteneur->FAdresseValeur, false);
+    ConteneurVersFormateur(AConteneur, AFormateur, ASurPlace);
+}
+
+void TSerialisateurParametre::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                  bool ASurPlace)
+{
+    if (AConteneur == nullptr)
+        throw EInvalidCast(SerialisationGenerique_RS_ConteneurInattendu_SS().arg(ClassName(), QStringLiteral("nil")));
+    FormateurVersConteneur(AConteneur, AFormateur, ASurPlace);
+    CopierMemoire(AConteneur->FAdresseValeur, AValeur, false);
+}
+
 void TSerialisateurParametre::DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur)
 {
     if (AConteneur == nullptr)

@@ -181,6 +181,16 @@ struct ISerialisateurParametre : IInterface
     virtual int32_t TailleMemoire() = 0;
     // The type of the values in this program's memory; nil for a serialiser read from a stream.
     virtual const TTypeInfo* GetTypeNatif() = 0;
+    // The value at AValeur (of the type in memory) written as ConteneurVersFormateur writes
+    // AConteneur, a container of this serialiser, once given a copy of it. The kinds that can
+    // write a value where it lies do so without the copy.
+    virtual void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                     bool ASurPlace) = 0;
+    // A value read into AValeur as FormateurVersConteneur reads it into AConteneur before it is
+    // copied to AValeur (without release). The kinds that can read a value in place do so
+    // without the container.
+    virtual void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                     bool ASurPlace) = 0;
 
 protected:
     ~ISerialisateurParametre() = default;
@@ -226,6 +236,9 @@ public:
     void LireAutresParametresSurPile(TCadreAppel*, int32_t, TConteneurParametre*) override {}
     void EcrireAutresParametresSurPile(TCadreAppel*, int32_t, TConteneurParametre*) override {}
     const TTypeInfo* GetTypeNatif() override { return FTypeNatif; }
+    // Through the container.
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
 
     // The trace: the element "Classe" with the class name, then what each kind adds.
     virtual void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);

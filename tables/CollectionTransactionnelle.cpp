@@ -119,6 +119,11 @@ bool TEnsemble_Transactionnel::Chercher(uint32_t AVal, int32_t AStart, int32_t& 
 
 bool TEnsemble_Transactionnel::Add(uint32_t AVal)
 {
+    // Values added in increasing order go at the end without a search.
+    if (FCount == 0 || AVal > FItems[FCount - 1]) {
+        InsererA(FCount, AVal);
+        return true;
+    }
     int32_t position;
     if (Chercher(AVal, 0, position))
         return false;

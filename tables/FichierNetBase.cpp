@@ -39,6 +39,13 @@ void CopierFlux(TStream& ASource, TStream& ADestination)
     }
 }
 
+// The room for a new image of a base whose last one took ATaille bytes: a little more, for what
+// was added since.
+int64_t TailleImagePrevue(int64_t ATaille)
+{
+    return ATaille + ATaille / 16 + 64 * 1024;
+}
+
 } // namespace
 
 TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse)
@@ -474,6 +481,9 @@ void TFichierNetBase::Ecrire(IFormatter* ADestination, IProgression* AProgressio
     // The base is written into memory first; the open file is set aside meanwhile.
     TFichierReseau* garde = FFichier;
     auto* memoire = new TMemoryStream();
+    // The new image is about as large as the content it replaces: its memory is taken once.
+    if (garde != nullptr)
+        memoire->SetCapacity(TailleImagePrevue(garde->GetFlux()->GetSize()));
     TObjetPossede<TFichierReseau> contenu(::Creer<TFichierReseau>(memoire, FFormateurClasse, true));
     const QString titre = Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier});
     Ref<IErreur> erreur;

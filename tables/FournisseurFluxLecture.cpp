@@ -40,7 +40,8 @@ void TFournisseurFluxLectureFichiersVerrouilles::Remplir(IFichierNetBase* AFichi
     TStream* source = ouvert->GetFlux();
     const int64_t taille = source->GetSize();
     source->SetPosition(0);
-    AFlux.SetSize(taille);
+    // Every byte is read over below, or the copy is refused.
+    AFlux.SetSizeSansZeros(taille);
     AFlux.SetPosition(0);
     int64_t copie = 0;
     while (copie < taille) {

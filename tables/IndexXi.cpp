@@ -553,6 +553,13 @@ bool TIndexComparaison_::AccepterCreation(uint32_t ANumero, const void* AEnregis
     FModeCourant = ModeDe(AEnregistrement);
     if (FModeCourant != TypeModeIndexation::modeUnique)
         return true;
+    // An article above the last entry goes after it, where the search would put it: articles
+    // read or created in the index's order are placed without the search.
+    const int32_t nombre = FListe->Count();
+    if (nombre > 0 && FComparaison(Contenu(FListe->GetVal(nombre - 1)), AEnregistrement, 0) < 0) {
+        FPositionInsertion = nombre + 1;
+        return true;
+    }
     bool egal = false;
     FPositionInsertion = ChercherPosition(0, AEnregistrement, 0, FModeCourant, ANumero, egal);
     return !egal;

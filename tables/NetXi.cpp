@@ -172,7 +172,8 @@ void TNetXi::EcrireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
     for (uint32_t numero : numeros) {
         Ref<IErreur> erreur;
         EcrireArticle(AFormateur, numero, erreur);
-        AjouterAErreurFmt(erreur.get(), AErreur, NetXi_RS_ErreurEcritureDonnees(), {GetNom()});
+        if (erreur)
+            AjouterAErreurFmt(erreur.get(), AErreur, NetXi_RS_ErreurEcritureDonnees(), {GetNom()});
     }
     // A stream whose markers do not match its header count could not be read back.
     if (numeros.Length() != FNombreArticles)
@@ -264,7 +265,8 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         const int64_t position = flux ? flux->GetPosition() : 0;
         Ref<IErreur> erreur;
         LireArticle(AFormateur, erreur);
-        AjouterAErreurFmt(erreur.get(), AErreur, NetXi_RS_ErreurChargement(), {GetNom()});
+        if (erreur)
+            AjouterAErreurFmt(erreur.get(), AErreur, NetXi_RS_ErreurChargement(), {GetNom()});
         // An article that took no byte leaves every next one at the same place: the reader and
         // the stream no longer agree.
         if (flux && flux->GetPosition() == position)
@@ -301,7 +303,8 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
             AErreur = nullptr;
             return;
         }
-        AjouterAErreurFmt(erreurConversion.get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
+        if (erreurConversion)
+            AjouterAErreurFmt(erreurConversion.get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
 
         const uint32_t ident = FTable->IdentDe(tampon.Tampon);
         if (ident == 0) {
@@ -318,7 +321,8 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         }
         Ref<IErreur> erreurApres;
         ApresLectureArticle(ConteneurNet()->FAdresseValeur, numero, erreurApres, tampon.Tampon);
-        AjouterAErreurFmt(erreurApres.get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
+        if (erreurApres)
+            AjouterAErreurFmt(erreurApres.get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
     } catch (const EExceptionDeserialisationArticle& E) {
         AjouterAErreurFmt(Erreur(MessageRefus(E)).get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
     }

@@ -73,6 +73,14 @@ int64_t TStream::CopyFrom(TStream& ASource, int64_t ACount)
         ACount = ASource.GetSize();
     }
     int64_t total = ACount;
+    // From memory, the bytes go as they lie, without passing through a buffer.
+    auto* memoire = &ASource != this ? dynamic_cast<TMemoryStream*>(&ASource) : nullptr;
+    if (memoire && ACount <= memoire->Restant()) {
+        const int64_t position = memoire->GetPosition();
+        WriteBuffer(memoire->Memory() + position, ACount);
+        memoire->SetPosition(position + ACount);
+        return total;
+    }
     std::vector<uint8_t> tampon(size_t(std::min<int64_t>(std::max<int64_t>(ACount, 1), 64 * 1024)));
     while (ACount > 0) {
         int32_t morceau = int32_t(std::min<int64_t>(ACount, int64_t(tampon.size())));
@@ -103,16 +111,16 @@ int32_t TMemoryStream::Write(const void* ABuffer, int32_t ACount)
 {
     if (ACount <= 0)
         return 0;
-    int64_t fin = FPosition + ACount;
-    const auto* octets = static_cast<const uint8_t*>(ABuffer);
-    if (FPosition == int64_t(FDonnees.size())) {
-        // Appending, the common case: no zero-filling before the copy.
-        FDonnees.insert(FDonnees.end(), octets, octets + ACount);
-    } else {
-        if (fin > int64_t(FDonnees.size()))
-            FDonnees.resize(size_t(fin));
-        std::memcpy(FDonnees.data() + FPosition, octets, size_t(ACount));
+    const int64_t fin = FPosition + ACount;
+    const size_t ancienne = FDonnees.size();
+    if (fin > int64_t(ancienne)) {
+        // The bytes grown by are not zeroed first: those written over need not be, and a gap
+        // left by writing past the end reads as zeros, as in a file.
+        FDonnees.resize(size_t(fin));
+        if (FPosition > int64_t(ancienne))
+            std::memset(FDonnees.data() + ancienne, 0, size_t(FPosition) - ancienne);
     }
+    std::memcpy(FDonnees.data() + FPosition, ABuffer, size_t(ACount));
     FPosition = fin;
     return ACount;
 }
@@ -125,11 +133,25 @@ int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin)
 
 void TMemoryStream::SetSize(int64_t ATaille)
 {
+    const size_t ancienne = FDonnees.size();
+    SetSizeSansZeros(ATaille);
+    if (size_t(ATaille) > ancienne)
+        std::memset(FDonnees.data() + ancienne, 0, size_t(ATaille) - ancienne);
+}
+
+void TMemoryStream::SetSizeSansZeros(int64_t ATaille)
+{
     if (ATaille < 0)
         throw EStreamError(QStringLiteral("Taille de flux négative"));
     FDonnees.resize(size_t(ATaille));
     if (FPosition > ATaille)
         FPosition = ATaille;
+}
+
+void TMemoryStream::SetCapacity(int64_t ACapacite)
+{
+    if (ACapacite > int64_t(FDonnees.capacity()))
+        FDonnees.reserve(size_t(ACapacite));
 }
 
 void TMemoryStream::Clear()

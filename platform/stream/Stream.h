@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 enum class TSeekOrigin
@@ -48,6 +50,35 @@ public:
     int64_t CopyFrom(TStream& ASource, int64_t ACount);
 };
 
+namespace orv_detail {
+// Leaves the bytes a vector grows by unset: the stream sets them itself, or its caller fills
+// them at once.
+template <class T>
+struct AllocateurSansInitialisation : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = AllocateurSansInitialisation<U>;
+    };
+    AllocateurSansInitialisation() = default;
+    template <class U>
+    AllocateurSansInitialisation(const AllocateurSansInitialisation<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* AAdresse) noexcept
+    {
+        ::new (static_cast<void*>(AAdresse)) U;
+    }
+    template <class U, class... A>
+    void construct(U* AAdresse, A&&... AArguments)
+    {
+        ::new (static_cast<void*>(AAdresse)) U(std::forward<A>(AArguments)...);
+    }
+};
+} // namespace orv_detail
+
 // A stream over one growable block of memory.
 class TMemoryStream : public TStream
 {
@@ -61,9 +92,17 @@ public:
     int32_t Write(const void* ABuffer, int32_t ACount) override;
     int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
     int64_t GetSize() override { return int64_t(FDonnees.size()); }
+    // The bytes a stream grows by are zero.
     void SetSize(int64_t ATaille) override;
+    // The same, the bytes it grows by left unset: for a caller that fills them at once (a copy
+    // of a whole file).
+    void SetSizeSansZeros(int64_t ATaille);
 
     void Clear();
+    // Room kept for writes up to ACapacite bytes, so that a stream whose size is known roughly
+    // in advance grows without moving its bytes.
+    void SetCapacity(int64_t ACapacite);
+    int64_t GetCapacity() const { return int64_t(FDonnees.capacity()); }
     uint8_t* Memory() { return FDonnees.data(); }
     const uint8_t* Memory() const { return FDonnees.data(); }
     QByteArray Octets() const { return QByteArray(reinterpret_cast<const char*>(FDonnees.data()), qsizetype(FDonnees.size())); }
@@ -75,6 +114,6 @@ public:
     void SaveToFile(const QString& AChemin) const;
 
 private:
-    std::vector<uint8_t> FDonnees;
+    std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FDonnees;
     int64_t FPosition = 0;
 };

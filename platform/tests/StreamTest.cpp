@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST(Stream, MemoryStreamReadsWritesAndSeeks)
 {
     TMemoryStream flux;
@@ -21,6 +23,29 @@ TEST(Stream, MemoryStreamReadsWritesAndSeeks)
     flux.SetSize(3);
     EXPECT_EQ(flux.GetPosition(), 3);
     EXPECT_EQ(flux.Octets(), QByteArray("abc"));
+}
+
+// The memory a stream keeps after shrinking still holds the old bytes: growing again, by size or
+// by a write past the end, must show zeros, never them.
+TEST(Stream, MemoryStreamGrowsWithZerosAfterShrinking)
+{
+    TMemoryStream flux;
+    flux.SetCapacity(64);
+    flux.WriteBuffer("abcdefgh", 8);
+    flux.SetSize(2);
+    flux.SetSize(5);
+    EXPECT_EQ(flux.Octets(), QByteArray("ab\0\0\0", 5));
+    flux.SetSize(1);
+    flux.SetPosition(4);
+    flux.WriteBuffer("z", 1);
+    EXPECT_EQ(flux.Octets(), QByteArray("a\0\0\0z", 5));
+    EXPECT_GE(flux.GetCapacity(), 64);
+
+    // Grown without zeros, the caller writes every byte itself.
+    flux.SetSizeSansZeros(8);
+    EXPECT_EQ(flux.GetSize(), 8);
+    std::memcpy(flux.Memory(), "01234567", 8);
+    EXPECT_EQ(flux.Octets(), QByteArray("01234567"));
 }
 
 TEST(Stream, ShortReadRaisesAndCopyFromCopiesTheWholeSource)

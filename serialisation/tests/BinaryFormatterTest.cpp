@@ -221,6 +221,30 @@ TEST_P(BinaryFormatter, GoldenBytesForEveryValueKindInBothDirections)
 INSTANTIATE_TEST_SUITE_P(Formats, BinaryFormatter, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "AvecTaille" : "Simple"; });
 
+// A string's bytes are its length then its UTF-8 form, whatever its length and characters (short
+// ASCII strings are written without an intermediate array; a lone surrogate becomes '?').
+TEST(BinaryFormatterEcriture, StringsAreTheirLengthThenTheirUtf8Form)
+{
+    const QString textes[] = {QString(),
+                              QStringLiteral(""),
+                              QStringLiteral("utilisateur"),
+                              QString(256, QLatin1Char('a')),
+                              QString(257, QLatin1Char('b')),
+                              QString(255, QLatin1Char('c')) + QChar(0x7F),
+                              QStringLiteral("Élèves"),
+                              QString(200, QLatin1Char('d')) + QChar(0x80),
+                              QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                              QStringLiteral("z") + QChar(0xD83D) + QChar(0xDE00)};
+    for (const QString& texte : textes) {
+        SCOPED_TRACE(texte.size());
+        TBanc banc(false);
+        const QByteArray utf8 = texte.toUtf8();
+        EXPECT_EQ(banc.F()->WriteString(texte), 4 + utf8.size());
+        const int32_t taille = int32_t(utf8.size());
+        EXPECT_EQ(banc.Octets(), QByteArray(reinterpret_cast<const char*>(&taille), 4) + utf8);
+    }
+}
+
 TEST(BinaryFormatterLecture, ShortOrOversizedCountsRaiseOrAnswerMinusOne)
 {
     struct Cas

@@ -57,7 +57,66 @@ Ref<ISerialisateurParametre> TableauOuvert(const TTypeInfo* AElement)
     return Ref<ISerialisateurParametre>(tableau);
 }
 
+// A record of every kind of part: the parts that move where they lie and those that go
+// through their containers.
+struct TypeCompositeEssai
+{
+    TypeFicheEssai Fiche;
+    TypeListeFiches Liste;
+    TypeTroisEntiers Trois{};
+    Ref<IEssaiElement> Element;
+    TypeEnsembleEtroit Ensemble;
+    bool Drapeau = false;
+};
+BOOST_DESCRIBE_STRUCT(TypeCompositeEssai, (), (Fiche, Liste, Trois, Element, Ensemble, Drapeau))
+
+// The bytes of one value written alone through its own container.
+template <class T>
+QByteArray Seul(const T& AValeur)
+{
+    TBancSerialisateur banc(Pour<T>());
+    banc.Valeur<T>() = AValeur;
+    return banc.Ecrire();
+}
+
 } // namespace
+
+// A record is the concatenation of its parts, each written as alone, and reads back over a
+// record that held other values (longer arrays, other strings).
+TEST(Serialisateurs, ARecordIsItsPartsWrittenAloneAndReadsBackWhole)
+{
+    MetaInfoClasseDeclaree(TElementEssai::Classe());
+    auto element = CreerRef<TElementEssai>();
+    element->FLibelle = QStringLiteral("élément");
+    TypeEnsembleEtroit ensemble;
+    ensemble.Inclure(9);
+    ensemble.Inclure(14);
+    const TypeCompositeEssai original{{7, QStringLiteral("fiche")},
+                                      {{1, QStringLiteral("un")}, {2, QString()}, {3, QStringLiteral("trois")}},
+                                      {4, 5, 6},
+                                      Ref<IEssaiElement>(element),
+                                      ensemble,
+                                      true};
+
+    TBancSerialisateur banc(Pour<TypeCompositeEssai>());
+    banc.Valeur<TypeCompositeEssai>() = original;
+    const QByteArray octets = banc.Ecrire();
+    EXPECT_EQ(octets, Seul(original.Fiche) + Seul(original.Liste) + Seul(original.Trois) + Seul(original.Element) +
+                          Seul(original.Ensemble) + Seul(original.Drapeau));
+
+    TBancSerialisateur relu(Pour<TypeCompositeEssai>(), octets);
+    relu.Valeur<TypeCompositeEssai>().Fiche = {1, QStringLiteral("autre")};
+    relu.Valeur<TypeCompositeEssai>().Liste.assign(5, TypeFicheEssai{9, QStringLiteral("x")});
+    relu.Lire();
+    const TypeCompositeEssai& lu = relu.Valeur<TypeCompositeEssai>();
+    EXPECT_EQ(lu.Fiche, original.Fiche);
+    EXPECT_EQ(lu.Liste, original.Liste);
+    EXPECT_EQ(lu.Trois, original.Trois);
+    ASSERT_TRUE(lu.Element);
+    EXPECT_EQ(lu.Element->Libelle(), QStringLiteral("élément"));
+    EXPECT_TRUE(lu.Ensemble == original.Ensemble);
+    EXPECT_TRUE(lu.Drapeau);
+}
 
 TEST(Serialisateurs, EmptyArraysKeepTheirWrittenForms)
 {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -251,6 +252,16 @@ struct BaseSurDisque : ::testing::Test
     QStringList Fichiers() const { return QDir(Dossier.path()).entryList(QDir::Files); }
 };
 
+// The file the base holds open.
+ino_t InodeOuvert(TNetBase* ABase)
+{
+    auto* disque = dynamic_cast<THandleStream*>(ABase->GetFichier()->GetFichierReseau()->GetFlux());
+    struct stat etat{};
+    if (disque == nullptr || ::fstat(disque->Handle(), &etat) != 0)
+        return 0;
+    return etat.st_ino;
+}
+
 QStringList TousMessages(IResultat* AResultat)
 {
     QStringList messages;
@@ -265,7 +276,7 @@ QStringList TousMessages(IResultat* AResultat)
 TEST_F(BaseSurDisque, AFullWriteReplacesTheFileWholeAndKeepsItHeld)
 {
     EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
-    TFichierReseau* avant = Base->GetFichier()->GetFichierReseau();
+    const ino_t avant = InodeOuvert(Base);
     Ajouter(QStringLiteral("Élèves"));
     Ref<IErreur> erreur;
     Base->Ecrire(nullptr, nullptr, erreur);
@@ -274,7 +285,11 @@ TEST_F(BaseSurDisque, AFullWriteReplacesTheFileWholeAndKeepsItHeld)
     EXPECT_EQ(Fichiers(), QStringList{"base.profils"});
     // The new content is open in the same mode: still held against other writers.
     EXPECT_TRUE(Base->GetFichier()->EstOuvert());
-    EXPECT_NE(Base->GetFichier()->GetFichierReseau(), avant);
+    // ...and the file held is the new one that took the name, not the old content.
+    struct stat surDisque{};
+    ASSERT_EQ(::stat(QFile::encodeName(Nom).constData(), &surDisque), 0);
+    EXPECT_EQ(InodeOuvert(Base), surDisque.st_ino);
+    EXPECT_NE(InodeOuvert(Base), avant);
     EXPECT_THROW(TFileStream(Nom, fmOpenReadWrite | fmShareDenyNone), EFOpenError);
     EXPECT_EQ(Base->GetVersionEcrite(), Base->GetVersion());
     EXPECT_FALSE(Base->ContientEtat(EtatNetBase_Ecriture));

@@ -49,6 +49,8 @@ public:
     TypeVersion VersionApplication{{1, 2, 0, 0}, QStringLiteral("ESSAI")};
     QSet<QString> ProduitsAcceptes;
     QStringList Journal;
+    // Given to the table items it makes.
+    bool JournalArticles = true;
 
     TypeVersion GetVersionApplication() override { return VersionApplication; }
     bool EstNomProduitAccepte(const QString& ANomProduit) override
@@ -89,6 +91,7 @@ public:
     void Brancher(T* ADonnee)
     {
         if (ADonnee) {
+            ADonnee->AvecJournalArticles = JournalArticles;
             ADonnee->Lecteur = GetLectureEcritureCommandes();
             ADonnee->Commandes = &Commandes;
         }
@@ -140,11 +143,15 @@ public:
     Ref<IControleurPostLecture> Controleur;
     std::function<TObject*()> Verificateur;
     uint32_t OptionsBase = 0;
+    // Whether the bases' table items note each article step.
+    bool JournalArticles = true;
 
     void CreerBases(bool ATemporaire, TBaseXi*& ABaseXi, TNetBase*& ANetBase) override
     {
         ABaseXi = Creer<TBaseXiEssai>();
-        ANetBase = Creer<TNetBaseEssai>(ATemporaire ? 1u : 0u, nullptr, this, OptionsBase, ABaseXi);
+        auto* base = Creer<TNetBaseEssai>(ATemporaire ? 1u : 0u, nullptr, this, OptionsBase, ABaseXi);
+        base->JournalArticles = JournalArticles;
+        ANetBase = base;
     }
     void GetInterlocuteur(Ref<IInterlocuteurPublication>& AInterlocuteur) override { AInterlocuteur = Interlocuteur; }
     void CreerFichier(TNetBase* ABase, Ref<IFichierNetBase>& AFichier) override

@@ -98,6 +98,8 @@ public:
     }
 
     QStringList Journal;
+    // Off, the article steps are not noted (a base of many articles for a benchmark).
+    bool AvecJournalArticles = true;
     std::function<void(TypeNetCommande, uint32_t)> SurAvantOperation;
 
     TypeOptionsStockageNet GetOptionsStockage() override { return FOptions; }
@@ -114,12 +116,15 @@ public:
     void ApresLectureArticle(const void*, uint32_t ANumero, Ref<IErreur>& AErreur, void*) override
     {
         AErreur = nullptr;
-        Journal.push_back(QStringLiteral("Lu %1").arg(ANumero));
+        if (AvecJournalArticles)
+            Journal.push_back(QStringLiteral("Lu %1").arg(ANumero));
     }
 
 private:
     void Noter(const QString& AEtape, TypeNetCommande AGenre, uint32_t ANumero)
     {
+        if (!AvecJournalArticles)
+            return;
         static const char Genres[] = "CMS";
         Journal.push_back(QStringLiteral("%1 %2 %3").arg(AEtape).arg(QLatin1Char(Genres[int(AGenre)])).arg(ANumero));
     }
