@@ -43,12 +43,13 @@ private:
     TypeRepondeurBoite FPrecedent;
 };
 
-void Verifier(bool ACondition, const QString& AMessage)
+// Both kept out of line: each inlined copy would be an assertion of its own, at its own address.
+[[gnu::noipa]] void Verifier(bool ACondition, const QString& AMessage)
 {
     ORV_ASSERT(ACondition, AMessage);
 }
 
-void AutreVerification(bool ACondition)
+[[gnu::noipa]] void AutreVerification(bool ACondition)
 {
     ORV_ASSERT(ACondition);
 }

@@ -10,7 +10,8 @@ void Relever(const QString&, const QString&, int32_t, void* AAdresse)
     GAdresseVue = AAdresse;
     ++GPassages;
 }
-void Verifier(bool ACondition)
+// Kept out of line: each inlined copy would be an assertion of its own, at its own address.
+[[gnu::noipa]] void Verifier(bool ACondition)
 {
     ORV_ASSERT(ACondition, QStringLiteral("v"));
 }
