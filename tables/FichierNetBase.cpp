@@ -412,9 +412,12 @@ void TFichierNetBase::LireCommandes(Ref<IErreur>& AErreur)
             Ref<IErreur> erreur;
             FFormateurLecture->LireCommande(lue, erreur);
             TObjetPossede<TCommandeModification> commande(lue);
+            AjouterAErreur(erreur.get(), AErreur, titre);
+            // A change the table refuses is told, not lost without a word: the rest still applies.
             if (commande && commande->GetDonnee()) {
-                Ref<IErreur> ignoree;
-                commande->GetDonnee()->ExecuterCommande(commande.get(), ignoree);
+                Ref<IErreur> refus;
+                commande->GetDonnee()->ExecuterCommande(commande.get(), refus);
+                AjouterAErreur(refus.get(), AErreur, titre);
             }
         }
     } catch (const EExceptionLectureCommandesSurConversion&) {

@@ -377,6 +377,24 @@ TEST_F(BaseSurDisque, CommandsAreAppendedReplayedAndDroppedByTheNextFullWrite)
     EXPECT_THROW(Base->EnregistrerCommandes(), EExceptionEcritureFichier);
 }
 
+TEST_F(BaseSurDisque, ACommandTheTableRefusesIsReportedAndTheOthersStillApply)
+{
+    Ajouter(QStringLiteral("Élèves"));
+    ASSERT_EQ(Base->Commandes.size(), 1u);
+    // The creation twice: the second would give a second article the same ident.
+    Base->Commandes.push_back(Base->Commandes[0]);
+    Ajouter(QStringLiteral("Étudiants"));
+    Base->EnregistrerCommandes();
+
+    Ref<IErreur> erreur;
+    auto relue = Relire(erreur);
+    ASSERT_TRUE(erreur);
+    EXPECT_TRUE(TousMessages(erreur.get()).filter(QStringLiteral("Impossible de créer un article")).size() == 1)
+        << TousMessages(erreur.get()).join('|').toStdString();
+    EXPECT_TRUE((*relue)->EstChargee());
+    EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+}
+
 TEST_F(BaseSurDisque, ATornLastCommandIsDroppedAndTheNextAppendGoesBeforeIt)
 {
     Ajouter(QStringLiteral("Élèves"));
