@@ -242,16 +242,20 @@ void TNetXi::LireEntete(IFormatter* AFormateur, Ref<IErreur>& AErreur)
     uchar entete[8];
     if (!TransfertComplet([&] { return binaire->ReadBuffer(entete, 8); }))
         echec();
+    if (FTable)
+        FTable->SetDernierIdent(qFromLittleEndian<uint32_t>(entete));
     const int32_t nombre = qFromLittleEndian<int32_t>(entete + 4);
     // Each article takes at least its marker or its cipher length, and a byte anyway: a count
-    // that the bytes left cannot hold is refused before anything is read or created.
+    // that the bytes left cannot hold fails as the read of its first missing article would,
+    // but before any article is read or created.
     const TypeOptionsStockageNet& options = OptionsStockage();
     const int64_t tailleMinimale = (options.AvecMarqueur || options.Chiffre) ? 4 : 1;
     TStream* flux = AFormateur->GetFlux();
-    if (nombre < 0 || (flux && int64_t(nombre) * tailleMinimale > flux->Restant()))
-        echec();
-    if (FTable)
-        FTable->SetDernierIdent(qFromLittleEndian<uint32_t>(entete));
+    if (nombre < 0 || (flux && int64_t(nombre) * tailleMinimale > flux->Restant())) {
+        if (options.AvecMarqueur)
+            throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {GetNom()})));
+        throw EExceptionLectureFichier(SysUtils_RS_ErreurLectureFlux());
+    }
     FNombreArticles = nombre;
 }
 

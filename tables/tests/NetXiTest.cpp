@@ -91,12 +91,14 @@ TEST(NetXi, EveryTruncationOfAThreeArticleStreamRaisesTheReadErrors)
                 Lire(relue.NetUtilisateurs, UtilisateursAttendus.left(taille), avecException);
                 ADD_FAILURE() << "no exception at " << taille;
             } catch (const EExceptionLectureStream& E) {
-                // The header, or a count that the bytes left cannot hold.
+                // A short header.
+                EXPECT_LT(taille, 8);
                 EXPECT_EQ(E.Message(), QStringLiteral("UTILISATEURS : Erreur lecture entête")) << taille;
                 EXPECT_EQ(relue.Utilisateurs->NombreArticles(), 0);
             } catch (const EExceptionLectureFichier&) {
-                // The articles read before the cut were created.
+                // The header's counter was taken; the articles read before the cut were created.
                 EXPECT_GE(taille, 8);
+                EXPECT_EQ(relue.Utilisateurs->DernierIdent(), 5u) << taille;
                 EXPECT_LT(relue.Utilisateurs->NombreArticles(), 3) << taille;
             }
         }
@@ -131,9 +133,36 @@ TEST(NetXi, MarkersStopAShiftedReadAndReportUnwrittenArticles)
 
 TEST(NetXi, CountsAndCipherLengthsLargerThanTheStreamAreRefusedBeforeAnyRead)
 {
-    TBaseEssai base;
-    EXPECT_THROW(Lire(base.NetGroupes, Hexa("00000000 FFFFFF7F 41725469")), EExceptionLectureStream);
-    EXPECT_THROW(Lire(base.NetGroupes, Hexa("00000000 FFFFFFFF")), EExceptionLectureStream);
+    // A count the bytes left cannot hold fails as the read of its first missing article would,
+    // once the header's counter is taken, and before any article is read.
+    TypeOptionsStockageNet sansMarqueur;
+    sansMarqueur.AvecMarqueur = false;
+    const QString decalage = QStringLiteral("GROUPES - Canary article non vérifié (décalage ?)");
+    struct Cas
+    {
+        const char* Nom;
+        TypeOptionsStockageNet Options;
+        QByteArray Octets;
+        QString Message;
+    };
+    const Cas cas[] = {
+        {"énorme", {}, Hexa("07000000 FFFFFF7F 41725469 01000000 01000000") + "A", decalage},
+        {"plus de marqueurs que d'octets", {}, Hexa("07000000 03000000 41725469 01000000"), decalage},
+        {"négatif", {}, Hexa("07000000 FFFFFFFF"), decalage},
+        {"sans marqueur", sansMarqueur, Hexa("07000000 02000000 00"), QStringLiteral("Erreur de lecture du flux")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TBaseEssai base(c.Options);
+        try {
+            Lire(base.NetGroupes, c.Octets);
+            ADD_FAILURE() << "no exception";
+        } catch (const EExceptionLectureFichier& E) {
+            EXPECT_EQ(E.Message(), c.Message);
+        }
+        EXPECT_EQ(base.Groupes->DernierIdent(), 7u);
+        EXPECT_EQ(base.Groupes->NombreArticles(), 0);
+    }
 
     TypeOptionsStockageNet chiffre;
     chiffre.Chiffre = true;
