@@ -91,12 +91,14 @@ void TNetDatabaseFormatter::LireEnteteFichier(Ref<IErreur>& AErreur)
         } else {
             lire(&FEnteteBase, int32_t(sizeof(FEnteteBase)));
         }
-        // A length beyond the field is damage; the files of version 1.1 keep 38 characters.
+        // A longer identifier is damage; only the files of version 1.1 may fill the field, and
+        // they are cut to the identifier's length.
         const int longueur = FEnteteBase.IdentifiantBase.FLongueur;
-        if (longueur > FEnteteBase.IdentifiantBase.Capacite)
-            echec(Format(NetDatabaseFormatter_RS_IdentifiantTropLong(), {longueur, FEnteteBase.IdentifiantBase.Capacite}));
-        if (version11 && longueur > 38)
-            FEnteteBase.IdentifiantBase.FLongueur = 38;
+        const int longueurMax = version11 ? FEnteteBase.IdentifiantBase.Capacite : TypeEnteteNetBase::LongueurMaxIdentifiant;
+        if (longueur > longueurMax)
+            echec(Format(NetDatabaseFormatter_RS_IdentifiantTropLong(), {longueur, longueurMax}));
+        if (longueur > TypeEnteteNetBase::LongueurMaxIdentifiant)
+            FEnteteBase.IdentifiantBase.FLongueur = TypeEnteteNetBase::LongueurMaxIdentifiant;
     }
     TNetBase* base = BaseDuFichier();
     if (base) {
@@ -181,7 +183,7 @@ void TNetDatabaseFormatter::EcrireEnteteFichier(Ref<IErreur>& AErreur)
         if (base) {
             FEnteteBase.NombreNetDonnees = base->NombreNetDonnees();
             FEnteteBase.Flags = int32_t(base->GetDrapeauxEntete());
-            FEnteteBase.IdentifiantBase = base->GetIdentifiant().left(38);
+            FEnteteBase.IdentifiantBase = base->GetIdentifiant().left(TypeEnteteNetBase::LongueurMaxIdentifiant);
         }
         if (!TransfertComplet([&] { return WriteBuffer(&FEnteteBase, int32_t(sizeof(FEnteteBase))); }))
             LeverEcriture();

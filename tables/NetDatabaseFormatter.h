@@ -64,6 +64,9 @@ struct TypeEnteteNetBase
     int32_t Flags = 0;
     // The base's identifier: a GUID in braces (38 characters).
     TypeChaineCourteAnsi<39> IdentifiantBase;
+
+    // The field has room for one character more than an identifier may hold.
+    static constexpr int LongueurMaxIdentifiant = 38;
 };
 static_assert(std::is_standard_layout_v<TypeEnteteNetBase> && std::is_trivially_copyable_v<TypeEnteteNetBase>);
 static_assert(sizeof(TypeEnteteNetBase) == 48);

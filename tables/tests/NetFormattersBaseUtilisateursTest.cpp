@@ -184,6 +184,18 @@ TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
         // Once, by the users' item itself after its read.
         EXPECT_EQ(initiaux->Appels, 1);
     }
+    // 1.1 may fill the identifier's field: it is cut to an identifier's length, where a later
+    // version refuses it.
+    {
+        TPaireBasesEssai base(Instanciateur);
+        const QByteArray fichier =
+            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + Entier(1) + ChaineCourte(Identifiant.toLatin1() + "X", 40) + parametres +
+            SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesEssai"), groupes);
+        Ref<IErreur> erreur;
+        LireOctetsFichier(base.Base.get(), fichier, erreur);
+        EXPECT_FALSE(erreur);
+        EXPECT_EQ(base->GetIdentifiant(), Identifiant);
+    }
 }
 
 TEST_F(FormatFichier, TheProductNameMustBeTheBases)
@@ -228,7 +240,8 @@ TEST_F(FormatFichier, DamagedFilesAreRefusedWithTheirReason)
     const Cas cas[] = {
         {"signature", modifie(0, "\x56\x01"), QStringLiteral("TNetFichier.Lire : Format de fichier inconnu")},
         {"entête court", bon.left(200), entete},
-        {"identifiant trop long", modifie(284, "\xC8"), QStringLiteral("Identifiant de base de 200 caractères (39 au plus)")},
+        {"identifiant trop long", modifie(284, "\xC8"), QStringLiteral("Identifiant de base de 200 caractères (38 au plus)")},
+        {"identifiant remplissant le champ", modifie(284, "\x27"), QStringLiteral("Identifiant de base de 39 caractères (38 au plus)")},
         {"paramètres au-delà de la fin", modifie(333, Entier(1 << 30)), entete},
         {"paramètres négatifs", modifie(333, Entier(-4)), entete},
         {"plus de tables annoncées", modifie(276, Entier(3)), QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
