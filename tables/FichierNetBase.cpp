@@ -46,6 +46,29 @@ int64_t TailleImagePrevue(int64_t ATaille)
     return ATaille + ATaille / 16 + 64 * 1024;
 }
 
+// Where the command section whose size field is at the stream's position ends; -1 when the
+// size is cut, negative or runs past the end. The position is kept.
+int64_t FinSectionCommande(TStream& AFlux)
+{
+    const int64_t position = AFlux.GetPosition();
+    int32_t taille = -1;
+    const bool lue = AFlux.Restant() >= 4 && AFlux.Read(&taille, 4) == 4;
+    AFlux.SetPosition(position);
+    if (!lue || taille < 0 || taille > AFlux.Restant() - 4)
+        return -1;
+    return position + 4 + taille;
+}
+
+// A command section that FinSectionCommande finds whole starts at APosition. The position is kept.
+bool SectionCommandeComplete(TNetFormatter& AFormateur, int64_t APosition)
+{
+    TStream* flux = AFormateur.GetFlux();
+    const int64_t position = flux->GetPosition();
+    auto retour = qScopeGuard([&] { flux->SetPosition(position); });
+    flux->SetPosition(APosition);
+    return AFormateur.EstSectionCommande() && FinSectionCommande(*flux) >= 0;
+}
+
 } // namespace
 
 TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse)
@@ -398,19 +421,25 @@ void TFichierNetBase::LireCommandes(Ref<IErreur>& AErreur)
                     throw EExceptionLectureCommandesSurConversion(
                         ResultatErreur(Format(FichierNetBase_RS_CommandesSurConversion(), {FNomFichier})));
             }
-            // A crash during an append can leave the last section cut: its size runs past the end.
-            int32_t taille = -1;
-            const int64_t apresMarqueur = flux->GetPosition();
-            const bool complete =
-                flux->Restant() >= 4 && flux->Read(&taille, 4) == 4 && (taille < 0 || taille <= flux->Restant());
-            flux->SetPosition(apresMarqueur);
-            if (!complete) {
+            // A crash during an append can leave the last section cut: its size runs past the end,
+            // or is no size at all.
+            const int64_t finSection = FinSectionCommande(*flux);
+            if (finSection < 0) {
                 IgnorerFinTronquee(debut, flux->GetSize(), AErreur, titre);
                 break;
             }
             TCommandeModification* lue = nullptr;
             Ref<IErreur> erreur;
-            FFormateurLecture->LireCommande(lue, erreur);
+            try {
+                FFormateurLecture->LireCommande(lue, erreur);
+            } catch (const EExceptionLectureStream&) {
+                // Or whole in size but not in content (the power gone before the bytes reached the
+                // disk): such an append was never acknowledged, but only the last section can be one.
+                if (SectionCommandeComplete(*FFormateurLecture, finSection))
+                    throw;
+                IgnorerFinTronquee(debut, flux->GetSize(), AErreur, titre);
+                break;
+            }
             TObjetPossede<TCommandeModification> commande(lue);
             AjouterAErreur(erreur.get(), AErreur, titre);
             // A change the table refuses is told, not lost without a word: the rest still applies.

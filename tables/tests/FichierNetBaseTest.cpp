@@ -411,6 +411,12 @@ TEST_F(BaseSurDisque, ATornLastCommandIsDroppedAndTheNextAppendGoesBeforeIt)
         {"taille coupée", commande + "\x10\x00"},
         {"marqueur coupé", QByteArray("\x03\x00\x00\x00" "CM", 6)},
         {"octets quelconques", QByteArray("\x01", 1)},
+        {"taille négative", commande + Entier(-1) + QByteArray(8, '\0')},
+        // Whole in size, but the power went before the content reached the disk.
+        {"contenu nul", commande + Entier(40) + QByteArray(40, '\0')},
+        {"contenu coupé par des zéros", commande + Entier(30) + Chaine(QStringLiteral("MA")) + QByteArray(24, '\0')},
+        {"contenu nul puis zéros", commande + Entier(20) + QByteArray(36, '\0')},
+        {"contenu nul puis section coupée", commande + Entier(20) + QByteArray(20, '\0') + commande + Entier(100)},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -441,6 +447,33 @@ TEST_F(BaseSurDisque, ATornLastCommandIsDroppedAndTheNextAppendGoesBeforeIt)
         auto finale = Relire(erreur);
         EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
         EXPECT_EQ((*finale)->Groupes()->NombreArticles(), 3);
+    }
+}
+
+TEST_F(BaseSurDisque, ACommandThatCannotBeReadBeforeTheLastStillFailsTheRead)
+{
+    const QByteArray image = Contenu(Nom);
+    Ajouter(QStringLiteral("Élèves"));
+    ASSERT_EQ(Base->Commandes.size(), 1u);
+    const TypeCommandeSerialisee& lisible = Base->Commandes[0];
+    const QByteArray section(reinterpret_cast<const char*>(lisible.Flux.data()), lisible.Flux.Length());
+    const QByteArray illisible = Chaine(QStringLiteral("CMD")) + Entier(20) + QByteArray(20, '\0');
+    struct Cas
+    {
+        const char* Nom;
+        QByteArray Queue;
+    };
+    const Cas cas[] = {
+        {"suivie d'une commande", illisible + section},
+        {"suivie d'une autre illisible", illisible + illisible},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Base->GetFichier()->Fermer();
+        Ecrire(Nom, image + c.Queue);
+        Ref<IErreur> erreur;
+        EXPECT_THROW(Relire(erreur), EExceptionAbandonLecture);
+        EXPECT_EQ(Contenu(Nom), image + c.Queue);
     }
 }
 
