@@ -1,6 +1,8 @@
 // A base of 100,000 users of about 300 bytes each written whole to its file and read back as an
 // opening reads it, against writing the same number of bytes to a file with fsync and reading
-// them back raw.
+// them back raw. The reads are measured twice: in a process that already read the base (warmed
+// up, like the baselines), and as the first read of a fresh process, which is what an opening at
+// start costs.
 
 #include "bench/support/Bancs.h"
 #include "tables/tests/NetBaseEssai.h"
@@ -11,16 +13,27 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int NombreUtilisateurs = 100000;
 constexpr int NombreGroupes = 16;
+
+// The installed benchmark library applies a benchmark's own warm-up only when the benchmark also
+// sets its own minimum time; without it, a run whose first iteration outlasts the minimum time
+// reports that one iteration. Set here, both override --benchmark_min_time.
+constexpr double TempsMinimum = 1.0;
+constexpr double TempsEchauffement = 0.5;
 
 // Texts of about the length a real user carries: a login, and four aliases (full name, mail,
 // directory entry, former login).
@@ -111,6 +124,18 @@ TDonnees& Donnees()
     return donnees;
 }
 
+// What an opening does once the empty pair exists: the file opened read-only and the base read
+// through a memory copy. Reports the first failure in AErreur.
+void LireBase(TPaireBasesEssai& APaire, const QString& ANom, Ref<IErreur>& AErreur)
+{
+    APaire->SetNomFichier(ANom, false);
+    APaire->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, AErreur);
+    if (AErreur)
+        return;
+    Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
+    APaire->LireEtSignaler(source.get(), nullptr, AErreur);
+}
+
 void BM_EcritureBase(benchmark::State& AEtat)
 {
     TDonnees& d = Donnees();
@@ -121,7 +146,7 @@ void BM_EcritureBase(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_EcritureBase)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_EcritureBase)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
 
 // The baseline: the same number of bytes written in one call to a new file, then fsync.
 void BM_EcritureBrute(benchmark::State& AEtat)
@@ -138,12 +163,74 @@ void BM_EcritureBrute(benchmark::State& AEtat)
     ::unlink(chemin.constData());
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_EcritureBrute)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_EcritureBrute)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
 
-// An opening's read: a new pair, its file opened read-only and read through a memory copy.
-// Making the empty pair and freeing the read one are left out. Like the baselines, the measure
-// is of a process that already ran it (warmed up): the first run of a fresh process also pays
-// for the memory it takes from the system.
+// The first read of a fresh process, in a child forked for it: no read ran in this process
+// before (this benchmark comes before the warmed-up one), so every child starts from the state
+// a program is in when it opens its base at start, and pays as it would for the memory it
+// takes from the system. The child times its own read and sends the seconds through a pipe; a
+// negative figure means the read failed. The fork and the child's exit are left out.
+double SecondesPremiereLecture(const TDonnees& AD)
+{
+    int tube[2];
+    if (::pipe2(tube, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t enfant = ::fork();
+    if (enfant < 0) {
+        ::close(tube[0]);
+        ::close(tube[1]);
+        return -1;
+    }
+    if (enfant == 0) {
+        // Only _exit from here on: the parent's objects (the temporary folder among them) are
+        // not the child's to destroy.
+        ::close(tube[0]);
+        double secondes = -1;
+        try {
+            TPaireBasesEssai relue(AD.Instanciateur);
+            Ref<IErreur> erreur;
+            const auto debut = std::chrono::steady_clock::now();
+            LireBase(relue, AD.Nom, erreur);
+            const auto fin = std::chrono::steady_clock::now();
+            if (!erreur && relue->Utilisateurs()->NombreArticles() == NombreUtilisateurs)
+                secondes = std::chrono::duration<double>(fin - debut).count();
+        } catch (...) {
+        }
+        const bool envoye = ::write(tube[1], &secondes, sizeof secondes) == ssize_t(sizeof secondes);
+        ::_exit(envoye ? 0 : 1);
+    }
+    ::close(tube[1]);
+    double secondes = -1;
+    ssize_t lus;
+    do
+        lus = ::read(tube[0], &secondes, sizeof secondes);
+    while (lus < 0 && errno == EINTR);
+    ::close(tube[0]);
+    int statut = 0;
+    while (::waitpid(enfant, &statut, 0) < 0 && errno == EINTR) {
+    }
+    if (lus != ssize_t(sizeof secondes) || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+        return -1;
+    return secondes;
+}
+
+void BM_PremiereLectureBase(benchmark::State& AEtat)
+{
+    TDonnees& d = Donnees();
+    for (auto _ : AEtat) {
+        const double secondes = SecondesPremiereLecture(d);
+        if (secondes < 0) {
+            AEtat.SkipWithError("the first read in a child process failed");
+            break;
+        }
+        AEtat.SetIterationTime(secondes);
+    }
+    AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
+}
+BENCHMARK(BM_PremiereLectureBase)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->UseManualTime();
+
+// An opening's read in a process that already ran it (warmed up, like the baselines): a new
+// pair, its file read. Making the empty pair and freeing the read one are left out.
 void BM_LectureBase(benchmark::State& AEtat)
 {
     TDonnees& d = Donnees();
@@ -152,12 +239,8 @@ void BM_LectureBase(benchmark::State& AEtat)
         auto relue = std::make_unique<TPaireBasesEssai>(d.Instanciateur);
         AEtat.ResumeTiming();
         Ref<IErreur> erreur;
-        (*relue)->SetNomFichier(d.Nom, false);
-        (*relue)->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, erreur);
-        Verifier(erreur, "Ouvrir");
-        Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
-        (*relue)->LireEtSignaler(source.get(), nullptr, erreur);
-        Verifier(erreur, "LireEtSignaler");
+        LireBase(*relue, d.Nom, erreur);
+        Verifier(erreur, "LireBase");
         AEtat.PauseTiming();
         if ((*relue)->Utilisateurs()->NombreArticles() != NombreUtilisateurs)
             Sortir("users read back");
@@ -166,7 +249,7 @@ void BM_LectureBase(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_LectureBase)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_LectureBase)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
 
 // The baseline: the file's bytes read raw into a buffer of their size.
 void BM_LectureBrute(benchmark::State& AEtat)
@@ -190,15 +273,27 @@ void BM_LectureBrute(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+
+// A time as the library writes it in the names of the runs.
+std::string Secondes(double ASecondes)
+{
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "%.3f", ASecondes);
+    return texte;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The names of the runs: the function, then the options set on it.
+    const std::string chaud = "/min_time:" + Secondes(TempsMinimum) + "/min_warmup_time:" + Secondes(TempsEchauffement) + "/real_time";
+    const std::string lectureBrute = "BM_LectureBrute" + chaud;
+    const std::string premiere = "BM_PremiereLectureBase/min_time:" + Secondes(TempsMinimum) + "/manual_time";
     return ExecuterBancs(argc, argv,
-                         {{"base of 100,000 users, full write / raw write with fsync", "BM_EcritureBase/min_warmup_time:0.500/real_time",
-                           "BM_EcritureBrute/min_warmup_time:0.500/real_time"},
-                          {"base of 100,000 users, read / raw read", "BM_LectureBase/min_warmup_time:0.500/real_time",
-                           "BM_LectureBrute/min_warmup_time:0.500/real_time"}});
+                         {{"base of 100,000 users, full write / raw write with fsync", "BM_EcritureBase" + chaud, "BM_EcritureBrute" + chaud},
+                          {"base of 100,000 users, read / raw read", "BM_LectureBase" + chaud, lectureBrute},
+                          {"base of 100,000 users, first read of a process / raw read", premiere, lectureBrute},
+                          {"base of 100,000 users, first read of a process / later read", premiere, "BM_LectureBase" + chaud}});
 }

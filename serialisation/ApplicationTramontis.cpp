@@ -66,18 +66,6 @@ void CreerDossierPrive(const QString& ADossier)
         EchecCreation(ADossier, errno);
 }
 
-// What a pass of the loop reports: our exceptions as they are, anything else as an unknown one.
-void SignalerException(TApplication& AApplication, std::exception_ptr AException)
-{
-    try {
-        std::rethrow_exception(AException);
-    } catch (const std::exception& e) {
-        AApplication.HandleException(e);
-    } catch (...) {
-        AApplication.HandleException(Exception(ApplicationTramontis_RS_ExceptionInconnue()));
-    }
-}
-
 } // namespace
 
 TApplicationTramontis::TApplicationTramontis()
@@ -225,7 +213,7 @@ void TApplicationTramontis::BoucleMessages()
                 FNotificationDemarrage->GetInvocation<TNotifyEvent>()(this);
             }
         } catch (...) {
-            SignalerException(*application, std::current_exception());
+            application->HandleException(std::current_exception());
         }
     } while (!application->Terminated());
     // The last run is reported like a pass of the loop, so that the services are stopped
@@ -233,7 +221,7 @@ void TApplicationTramontis::BoucleMessages()
     try {
         TServicesApplication::Invoquer(TServicesApplication::S_Defaut);
     } catch (...) {
-        SignalerException(*application, std::current_exception());
+        application->HandleException(std::current_exception());
     }
     TServicesApplication::Arreter();
 }

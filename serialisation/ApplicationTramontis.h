@@ -21,7 +21,6 @@
 #include <memory>
 
 ORV_RESOURCESTRING(ApplicationTramontis_RS_ApplicationNonInitialisee, u"Tramontis : Application non initialisée")
-ORV_RESOURCESTRING(ApplicationTramontis_RS_ExceptionInconnue, u"Exception inconnue")
 ORV_RESOURCESTRING(ApplicationTramontis_RS_CreationDossierImpossible_SS,
                    u"Impossible de créer le dossier temporaire \"%s\" : %s")
 ORV_RESOURCESTRING(ApplicationTramontis_RS_DossierAutreUtilisateur_S,

@@ -1,5 +1,36 @@
 #include "serialisation/Resultat.h"
 
+#include "platform/Exceptions.h"
+
+#include <unordered_set>
+
+namespace {
+
+// Whether AResultat is ARacine or one of its sub-results at any level. The walk keeps its own
+// stack, and a result shared by several branches is looked into once.
+bool Contient(IResultat* ARacine, IResultat* AResultat)
+{
+    if (ARacine == AResultat)
+        return true;
+    if (ARacine->NbSousResultats() == 0)
+        return false;
+    std::vector<IResultat*> aVisiter{ARacine};
+    std::unordered_set<IResultat*> visites{ARacine};
+    while (!aVisiter.empty()) {
+        IResultat* courant = aVisiter.back();
+        aVisiter.pop_back();
+        for (const Ref<IResultat>& sousResultat : courant->GetSousResultats()) {
+            if (sousResultat.get() == AResultat)
+                return true;
+            if (visites.insert(sousResultat.get()).second)
+                aVisiter.push_back(sousResultat.get());
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 IResultats TResultat::GetSousResultats()
 {
     return IResultats(FSousResultats.data(), int32_t(FSousResultats.size()));
@@ -34,8 +65,11 @@ void TResultat::Lever()
 
 void TResultat::AjouterSousResultat(IResultat* AResultat)
 {
-    if (AResultat)
-        FSousResultats.emplace_back(AResultat);
+    if (!AResultat)
+        return;
+    if (Contient(AResultat, static_cast<IResultat*>(this)))
+        throw EArgumentException(Resultat_RS_SousResultatCyclique());
+    FSousResultats.emplace_back(AResultat);
 }
 
 void TResultat::AjouterA(IResultat* AParent)

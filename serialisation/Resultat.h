@@ -6,10 +6,14 @@
 // as the same exception.
 
 #include "platform/DynArray.h"
+#include "platform/ResourceString.h"
 #include "serialisation/ExceptionSerialisable.h"
 #include "serialisation/Serialisation.h"
 
 #include <vector>
+
+ORV_RESOURCESTRING(Resultat_RS_SousResultatCyclique,
+                   u"Un résultat ne peut pas figurer parmi ses propres sous-résultats")
 
 struct IResultat;
 using IResultats = TDynArray<Ref<IResultat>>;
@@ -27,9 +31,10 @@ struct IResultat : IInterface
     virtual IResultats GetTousSousResultats() = 0;
     // Raises EResultatAnnulation for a cancellation, EResultat otherwise, carrying this result.
     virtual void Lever() = 0;
-    // Nil is ignored.
+    // Nil is ignored. A result that is this one or holds it at any level is refused with
+    // EArgumentException: the tree would have no end to format, write or free.
     virtual void AjouterSousResultat(IResultat* AResultat) = 0;
-    // Appends this result to AParent; nothing when AParent is nil.
+    // Appends this result to AParent; nothing when AParent is nil. Refused like the above.
     virtual void AjouterA(IResultat* AParent) = 0;
 
 protected:
@@ -87,7 +92,8 @@ public:
     // The same, for an exception caught as const.
     Ref<IResultat> Resultat() const { return FResultat; }
     // A layer wraps the failure of a lower one under its own: the carried result becomes a
-    // sub-result of AResultat, which is carried from then on with its message. Nothing for nil.
+    // sub-result of AResultat, which is carried from then on with its message. Nothing for nil;
+    // an AResultat that lies under the carried result is refused and nothing changes.
     void AjouterResultatParent(const Ref<IResultat>& AResultat);
 
     // The message, then the carried result as an object.

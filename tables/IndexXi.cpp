@@ -704,6 +704,14 @@ void TIndexComparaison_::Commit(TObject*)
     FEnAttente->Commit();
 }
 
+void TIndexComparaison_::Reconstruire()
+{
+    FListe->Clear();
+    FDernierRang = 0;
+    FEnAttente->AssignSorted(FXi->ListeNumeros());
+    TrierEnAttente();
+}
+
 // ---- cursor --------------------------------------------------------------------------------
 
 void TypeEnumerateur_Index::Initialiser(TIndexXi* AIndex)

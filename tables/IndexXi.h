@@ -184,6 +184,8 @@ public:
     TObject* InitTransaction() override;
     void Rollback(TObject* AEtat) override;
     void Commit(TObject* AEtat) override;
+    // Files the table's articles anew, as a new index on the table would.
+    void Reconstruire() override;
 
     const std::vector<TInfoChamp*>& Champs() const { return FChamps; }
     // The owned field comparer, nil for an index made from a compare function.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 // ---- hooks -------------------------------------------------------------------------------
 
@@ -27,6 +28,7 @@ bool THookXi::AccepterSuppression(uint32_t, const void*)
 }
 void THookXi::SurSuppression(uint32_t) {}
 void THookXi::SurVidage() {}
+void THookXi::Reconstruire() {}
 
 // ---- exception ---------------------------------------------------------------------------
 
@@ -83,7 +85,7 @@ TCustomXi::~TCustomXi()
     try {
         FNbTransactionsEnAttente = 0;
         while (FInfosTransaction)
-            Rollback();
+            AnnulerNiveau(true);
     } catch (...) {
     }
     delete FIndexCreation;
@@ -189,6 +191,20 @@ void TCustomXi::AjouterHook(THookXi* AHook)
 void TCustomXi::RetirerHook(THookXi* AHook)
 {
     FHooks.erase(std::remove(FHooks.begin(), FHooks.end(), AHook), FHooks.end());
+    if (FHookRefus == AHook)
+        FHookRefus = nullptr;
+    // Its saved states go with it, so that the open levels end for the hooks that stay.
+    for (TInfosTransaction* niveau = FInfosTransaction; niveau; niveau = NiveauEnglobant(niveau)) {
+        auto& etats = niveau->FEtatsHooks;
+        for (auto it = etats.begin(); it != etats.end();) {
+            if (it->Hook == AHook) {
+                TObject::Free(it->Etat);
+                it = etats.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 void* TCustomXi::AllouerTampon(bool AZero)
@@ -398,7 +414,7 @@ void TCustomXi::ConcretiserTransaction()
     niveau->FMarque = FInfosTransaction ? FInfosTransaction->FMarque + 4 : 4;
     niveau->FEtatsHooks.reserve(FHooks.size());
     for (THookXi* hook : FHooks)
-        niveau->FEtatsHooks.push_back(hook->InitTransaction());
+        niveau->FEtatsHooks.push_back({hook, hook->InitTransaction()});
     FNumerosLibres->InitTrans();
     FArticles->InitTrans();
     FInfosTransaction = niveau;
@@ -416,15 +432,29 @@ TInfosTransaction* TCustomXi::NiveauATerminer()
     return FInfosTransaction;
 }
 
-void TCustomXi::TerminerHooks(TInfosTransaction* ANiveau, bool AValider)
+std::vector<THookXi*> TCustomXi::TerminerHooks(TInfosTransaction* ANiveau, bool AValider)
 {
-    for (size_t i = 0; i < FHooks.size() && i < ANiveau->FEtatsHooks.size(); ++i) {
+    std::vector<THookXi*> sansEtat;
+    auto& etats = ANiveau->FEtatsHooks;
+    for (THookXi* hook : FHooks) {
+        auto it = std::find_if(etats.begin(), etats.end(), [hook](const TInfosTransaction::TypeEtatHook& AEtat) {
+            return AEtat.Hook == hook;
+        });
+        if (it == etats.end()) {
+            sansEtat.push_back(hook);
+            continue;
+        }
+        TObject* etat = std::exchange(it->Etat, nullptr);
         if (AValider)
-            FHooks[i]->Commit(ANiveau->FEtatsHooks[i]);
+            hook->Commit(etat);
         else
-            FHooks[i]->Rollback(ANiveau->FEtatsHooks[i]);
-        TObject::Free(ANiveau->FEtatsHooks[i]);
+            hook->Rollback(etat);
+        TObject::Free(etat);
     }
+    for (TInfosTransaction::TypeEtatHook& etat : etats)
+        TObject::Free(std::exchange(etat.Etat, nullptr));
+    etats.clear();
+    return sansEtat;
 }
 
 void TCustomXi::Commit()
@@ -448,17 +478,37 @@ void TCustomXi::Commit()
 
 void TCustomXi::Rollback()
 {
+    AnnulerNiveau(false);
+}
+
+void TCustomXi::AnnulerNiveau(bool ADepuisDestruction)
+{
     TInfosTransaction* niveau = NiveauATerminer();
     if (!niveau)
         return;
     TCustomXi* clone = niveau->FXiSauvegarde;
     Annuler(niveau);
-    TerminerHooks(niveau, false);
+    const std::vector<THookXi*> aReconstruire = TerminerHooks(niveau, false);
     delete niveau;
     FNumerosLibres->Rollback();
     AffecterEtat(*clone);
     FArticles->Rollback();
     delete clone;
+    if (ADepuisDestruction)
+        return;
+    // The hooks that joined during the level follow the articles now back; one that fails
+    // does not keep the others stale.
+    std::exception_ptr erreur;
+    for (THookXi* hook : aReconstruire) {
+        try {
+            hook->Reconstruire();
+        } catch (...) {
+            if (!erreur)
+                erreur = std::current_exception();
+        }
+    }
+    if (erreur)
+        std::rethrow_exception(erreur);
 }
 
 void TCustomXi::Valider(TInfosTransaction* ANiveau)
@@ -561,6 +611,16 @@ void TWrapperCollection::Rollback(TObject*)
 void TWrapperCollection::Commit(TObject*)
 {
     FCollection->Commit();
+}
+
+void TWrapperCollection::Reconstruire()
+{
+    std::vector<uint32_t> disparus;
+    for (int32_t i = 0; i < FCollection->Count(); ++i)
+        if (!FXi->Existe(FCollection->GetVal(i)))
+            disparus.push_back(FCollection->GetVal(i));
+    for (uint32_t numero : disparus)
+        FCollection->RetirerValeur(numero);
 }
 
 // ---- debugging support ---------------------------------------------------------------------

@@ -105,6 +105,10 @@ public:
     virtual TObject* InitTransaction() = 0;
     virtual void Rollback(TObject* AEtat) = 0;
     virtual void Commit(TObject* AEtat) = 0;
+    // A level that began before the hook joined the table was rolled back: the table's articles
+    // went back without the hook being told, and the hook has no state of that level's start.
+    // A hook that keeps anything about the articles brings it in line with them; nothing here.
+    virtual void Reconstruire();
 
     TCustomXi* Xi() const { return FXi; }
     TObject* ObjetAssocie() const { return FObjetAssocie; }
@@ -124,8 +128,14 @@ public:
     TypeListeObjet FSauvegardes;
     TypeListeObjet FCrees;
     TypeListeObjet FSupprimes;
-    // Each hook's saved state, position by position.
-    std::vector<TObject*> FEtatsHooks;
+    // The saved state of each hook that was on the table when the level began, by hook: hooks
+    // may join or leave the table during the level.
+    struct TypeEtatHook
+    {
+        THookXi* Hook;
+        TObject* Etat;
+    };
+    std::vector<TypeEtatHook> FEtatsHooks;
 };
 
 // The article slots: slot number - 1 holds the article with that number, nil for a free one.
@@ -213,7 +223,9 @@ public:
     // (empty when the record type has no type information).
     TInfosChamps* GetInfosChamps() const;
 
-    // The table owns its hooks.
+    // The table owns its hooks. A hook added inside a level keeps its state when the level is
+    // committed and is rebuilt (Reconstruire) when it is rolled back; a hook removed inside a
+    // level takes no part in its end.
     void AjouterHook(THookXi* AHook);
     void RetirerHook(THookXi* AHook);
     const std::vector<THookXi*>& Hooks() const { return FHooks; }
@@ -268,7 +280,12 @@ private:
     void DetruireArticle(TArticleXi_* AArticle) { FAllocateurArticles->DetruireObjet(AArticle); }
     // The materialised level a Commit or Rollback ends; nil when it only closes a pending level.
     TInfosTransaction* NiveauATerminer();
-    void TerminerHooks(TInfosTransaction* ANiveau, bool AValider);
+    // Rollback; ADepuisDestruction: the table is being destroyed, and its hooks are not rebuilt
+    // (their compare and mode functions may rely on parts of the table already gone).
+    void AnnulerNiveau(bool ADepuisDestruction);
+    // Ends the level for the hooks that have a saved state in it; answers the others, those
+    // added since the level began.
+    std::vector<THookXi*> TerminerHooks(TInfosTransaction* ANiveau, bool AValider);
     void Valider(TInfosTransaction* ANiveau);
     void Annuler(TInfosTransaction* ANiveau);
     static TInfosTransaction* NiveauEnglobant(const TInfosTransaction* ANiveau);
@@ -394,6 +411,8 @@ public:
     TObject* InitTransaction() override;
     void Rollback(TObject* AEtat) override;
     void Commit(TObject* AEtat) override;
+    // The numbers of articles that the rollback took away leave the set, as deleted ones do.
+    void Reconstruire() override;
 
 private:
     friend class TEnsembleNumerosArticles;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QThread>
 #include <QToolTip>
 #include <QWidget>
 #include <cstdio>
@@ -37,6 +38,50 @@ public:
 
 private:
     std::atomic<bool>& FTerminated;
+};
+
+// The toolkit's application object. Every event is delivered through notify, and with it every
+// posted call, timer, socket notifier and the slots they run. The toolkit cannot carry an
+// exception through its dispatcher (its own state, and the C code of the platform's loop under
+// it, would be left half way): each one is stopped here and reported, and the event counts as
+// not handled.
+class TApplicationQt final : public QApplication
+{
+public:
+    TApplicationQt(int& AArgc, char** AArgv, TApplication& AProprietaire)
+        : QApplication(AArgc, AArgv), FProprietaire(AProprietaire)
+    {
+    }
+
+    bool notify(QObject* AReceveur, QEvent* AEvenement) override
+    {
+        try {
+            return QApplication::notify(AReceveur, AEvenement);
+        } catch (...) {
+            Signaler(std::current_exception());
+            return false;
+        }
+    }
+
+private:
+    void Signaler(std::exception_ptr AException) noexcept
+    {
+        try {
+            if (QThread::currentThread() == thread()) {
+                FProprietaire.HandleException(AException);
+                return;
+            }
+            // The handler belongs to the main thread: the exception travels there as a call
+            // posted to this object, which lives there.
+            TApplication* proprietaire = &FProprietaire;
+            QMetaObject::invokeMethod(
+                this, [proprietaire, AException] { proprietaire->HandleException(AException); }, Qt::QueuedConnection);
+        } catch (...) {
+            // Nothing left to report it with (out of memory): the loop must go on all the same.
+        }
+    }
+
+    TApplication& FProprietaire;
 };
 
 } // namespace
@@ -77,7 +122,7 @@ void TApplication::Initialize()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    FQt = std::make_unique<QApplication>(FArgc, FArgv);
+    FQt = std::make_unique<TApplicationQt>(FArgc, FArgv, *this);
     QApplication::setQuitOnLastWindowClosed(false);
     FRecepteur = std::make_unique<TRecepteur>(FTerminated);
 }
@@ -141,6 +186,19 @@ void TApplication::HandleException(const std::exception& AException)
     if (dynamic_cast<const EAbort*>(&AException))
         return;
     std::fprintf(stderr, "%s\n", MessageException(AException).toUtf8().constData());
+}
+
+void TApplication::HandleException(std::exception_ptr AException)
+{
+    if (!AException)
+        return;
+    try {
+        std::rethrow_exception(AException);
+    } catch (const std::exception& e) {
+        HandleException(e);
+    } catch (...) {
+        HandleException(Exception(Application_RS_ExceptionInconnue()));
+    }
 }
 
 void TApplication::Minimize()

@@ -3,14 +3,22 @@
 // toolkit, handles one batch of messages at a time, raises the idle event with its Done flag
 // when the queue is empty, and ends the loop on Terminate. It runs over Qt's event loop; a
 // program without a display (the service, tests) runs on Qt's offscreen platform.
+//
+// No exception crosses Qt's event loop: whatever a posted call, a timer, a socket notifier, a
+// slot or an event handler raises is stopped where the toolkit delivers the event and goes to
+// HandleException, and the loop goes on. An event handled by another thread's loop hands its
+// exception to the main thread, where the handler runs.
 
 #include "platform/Object.h"
+#include "platform/ResourceString.h"
 
 #include <QString>
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+
+ORV_RESOURCESTRING(Application_RS_ExceptionInconnue, u"Exception inconnue")
 
 class QApplication;
 class QObject;
@@ -54,8 +62,11 @@ public:
     // Wakes a HandleMessage waiting on an empty queue (from any thread).
     void Reveiller();
 
-    // Reports an exception raised by a pass of the loop; the loop goes on.
+    // Reports an exception raised by a pass of the loop; the loop goes on. Main thread only.
     void HandleException(const std::exception& AException);
+    // The same for an exception caught anyhow: an object that is no std::exception is reported
+    // as an unknown exception. Nothing for nil.
+    void HandleException(std::exception_ptr AException);
 
     TypeOnIdle OnIdle;
     TypeOnException OnException;

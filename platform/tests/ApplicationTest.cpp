@@ -3,10 +3,14 @@
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 // One toolkit instance per process: the tests share it.
@@ -100,4 +104,141 @@ TEST(Application, QueueStatusTellsWhetherTheLastLookFoundMessagesWaiting)
     EXPECT_EQ(messages, 2);
     EXPECT_TRUE(app.FileMessagesVide());
     app.OnIdle = nullptr;
+}
+
+namespace {
+
+// The loop of the test program with an exception handler that records what it is given, and
+// on which thread.
+class BoucleApplication : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Gui = &App();
+        Gui->OnException = [this](TObject*, const std::exception& AException) {
+            Recues << MessageException(AException);
+            Fils << QThread::currentThread();
+        };
+    }
+    void TearDown() override
+    {
+        Gui->OnException = nullptr;
+        Gui->OnIdle = nullptr;
+    }
+
+    // Turns the loop until an exception has been reported, waiting for messages when idle.
+    void TournerJusquAException()
+    {
+        Gui->OnIdle = [](TObject*, bool& ADone) { ADone = true; };
+        while (Recues.isEmpty())
+            Gui->HandleMessage();
+        Gui->OnIdle = nullptr;
+    }
+
+    TApplication* Gui = nullptr;
+    QStringList Recues;
+    QList<QThread*> Fils;
+};
+
+// An object whose handling of a posted event raises.
+class TRecepteurFautif : public QObject
+{
+public:
+    bool event(QEvent* AEvenement) override
+    {
+        if (AEvenement->type() == QEvent::User)
+            throw EListError(QStringLiteral("événement posté"));
+        return QObject::event(AEvenement);
+    }
+};
+
+} // namespace
+
+TEST_F(BoucleApplication, WhatTheLoopDeliversRaisesReachesTheHandlerAndTheLoopGoesOn)
+{
+    TRecepteurFautif recepteurFautif;
+    QTimer minuterie;
+    int tubes[2] = {-1, -1};
+    ASSERT_EQ(::pipe(tubes), 0);
+    QSocketNotifier notificateur(tubes[0], QSocketNotifier::Read);
+    notificateur.setEnabled(false);
+    QObject::connect(&notificateur, &QSocketNotifier::activated, [&] {
+        notificateur.setEnabled(false);
+        char octet = 0;
+        EXPECT_EQ(::read(tubes[0], &octet, 1), 1);
+        throw EOSError(QStringLiteral("connexion perdue"), 104);
+    });
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        minuterie.stop();
+        throw EConvertError(QStringLiteral("créneau de la minuterie"));
+    });
+
+    struct TCas
+    {
+        const char* Nom;
+        std::function<void()> Lancer;
+        QString Message;
+    };
+    const TCas cas[] = {
+        {"posted call",
+         [] {
+             QMetaObject::invokeMethod(
+                 QCoreApplication::instance(), [] { throw EConvertError(QStringLiteral("appel posté")); },
+                 Qt::QueuedConnection);
+         },
+         QStringLiteral("appel posté")},
+        {"posted event", [&] { QCoreApplication::postEvent(&recepteurFautif, new QEvent(QEvent::User)); },
+         QStringLiteral("événement posté")},
+        {"single-shot timer", [] { QTimer::singleShot(0, [] { throw EAbstractError(QStringLiteral("minuterie")); }); },
+         QStringLiteral("minuterie")},
+        {"slot of a timer", [&] { minuterie.start(0); }, QStringLiteral("créneau de la minuterie")},
+        {"socket notifier",
+         [&] {
+             ASSERT_EQ(::write(tubes[1], "x", 1), 1);
+             notificateur.setEnabled(true);
+         },
+         QStringLiteral("connexion perdue")},
+        {"object that is no exception",
+         [] { QMetaObject::invokeMethod(QCoreApplication::instance(), [] { throw 42; }, Qt::QueuedConnection); },
+         QStringLiteral("Exception inconnue")},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Recues.clear();
+        Fils.clear();
+        c.Lancer();
+        // Queued behind the failing one: it still runs, and so does the loop.
+        int suivants = 0;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++suivants; }, Qt::QueuedConnection);
+        TournerJusquAException();
+        EXPECT_EQ(Recues, QStringList{c.Message});
+        Gui->OnIdle = [](TObject*, bool& ADone) { ADone = false; };
+        for (int i = 0; i < 3; ++i)
+            Gui->HandleMessage();
+        EXPECT_EQ(suivants, 1);
+        EXPECT_EQ(Recues.size(), 1);
+        EXPECT_FALSE(Gui->Terminated());
+    }
+    ::close(tubes[0]);
+    ::close(tubes[1]);
+}
+
+TEST_F(BoucleApplication, AnExceptionOfAnotherThreadsLoopIsHandledOnTheMainThread)
+{
+    QThread fil;
+    QObject cible;
+    cible.moveToThread(&fil);
+    fil.start();
+    QMetaObject::invokeMethod(&cible, [] { throw EConvertError(QStringLiteral("dans un autre fil")); },
+                              Qt::QueuedConnection);
+    TournerJusquAException();
+    EXPECT_EQ(Recues, QStringList{QStringLiteral("dans un autre fil")});
+    EXPECT_EQ(Fils, QList<QThread*>{QThread::currentThread()});
+    // The other thread's loop went on too.
+    QThread* executant = nullptr;
+    QMetaObject::invokeMethod(&cible, [&] { executant = QThread::currentThread(); }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(executant, &fil);
+    fil.quit();
+    fil.wait();
 }

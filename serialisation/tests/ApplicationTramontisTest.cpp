@@ -10,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -300,6 +302,53 @@ TEST_F(ApplicationTramontis, AnExceptionInAPassGoesToTheHandlerAndTheLoopGoesOn)
     EXPECT_EQ(Nombre(QStringLiteral("Démarrage")), 1);
     EXPECT_FALSE(defaut->GetServiceActif());
     EXPECT_FALSE(inactivite->GetServiceActif());
+}
+
+TEST_F(ApplicationTramontis, WhatAPostedCallOrATimerRaisesGoesToTheHandlerAndTheLoopGoesOn)
+{
+    TServiceEssai* inactivite = Service(QStringLiteral("I"), S_OnIdle);
+    inactivite->Reponse = false;
+    int codeBoite = -1;
+    bool relance = false;
+    inactivite->Travail = [&] {
+        if (inactivite->Invocations == 1) {
+            // A modal box in front: its own loop delivers what fails, and stays open until the
+            // user closes it.
+            QEventLoop boite;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { throw EConvertError(QStringLiteral("appel posté")); },
+                Qt::QueuedConnection);
+            QTimer::singleShot(0, [] { throw std::runtime_error("minuterie"); });
+            QTimer utilisateur;
+            QObject::connect(&utilisateur, &QTimer::timeout, [&] {
+                if (Exceptions.size() == 2)
+                    boite.exit(7);
+            });
+            utilisateur.start(0);
+            codeBoite = boite.exec();
+            // Then in the main loop itself.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { throw 42; }, Qt::QueuedConnection);
+        } else if (Exceptions.size() == 3 && !relance) {
+            // All reported: the loop still delivers what is posted after them.
+            relance = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&] { Application->Journal << QStringLiteral("après"); }, Qt::QueuedConnection);
+        } else if (Nombre(QStringLiteral("après")) == 1 || inactivite->Invocations == 10000) {
+            // (or a loop that no longer delivers anything)
+            Gui->Terminate();
+        }
+    };
+    Application->Executer();
+    EXPECT_EQ(codeBoite, 7);
+    // The order of a timer and a posted call is the toolkit's.
+    ASSERT_EQ(Exceptions.size(), 3);
+    QStringList dansLaBoite = Exceptions.mid(0, 2);
+    dansLaBoite.sort();
+    EXPECT_EQ(dansLaBoite, QStringList({QStringLiteral("appel posté"), QStringLiteral("minuterie")}));
+    EXPECT_EQ(Exceptions[2], QStringLiteral("Exception inconnue"));
+    EXPECT_EQ(Nombre(QStringLiteral("après")), 1);
+    EXPECT_EQ(Nombre(QStringLiteral("Finaliser")), 1);
 }
 
 TEST_F(ApplicationTramontis, StartNotificationFiresOnceHoweverLongTheLoopTurns)

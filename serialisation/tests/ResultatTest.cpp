@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 Ref<IErreur> Erreur(const QString& AMessage, std::initializer_list<Ref<IErreur>> ASous = {})
@@ -246,6 +248,81 @@ TEST(Resultat, WrappingUnderAParentResult)
     EXPECT_EQ(Messages(parent->GetSousResultats()), QStringList{"disque plein"});
     e.AjouterResultatParent(nullptr);
     EXPECT_EQ(e.Resultat().get(), parent.get());
+}
+
+TEST(Resultat, AResultHoldingItselfIsRefusedAndTheTreeStaysAsItWas)
+{
+    // A > B > C, and A > D > C: C is shared by two branches.
+    struct TArbre
+    {
+        Ref<IErreur> A = Erreur(QStringLiteral("A"));
+        Ref<IErreur> B = Erreur(QStringLiteral("B"));
+        Ref<IErreur> C = Erreur(QStringLiteral("C"));
+        Ref<IErreur> D = Erreur(QStringLiteral("D"));
+        TArbre()
+        {
+            A->AjouterSousResultat(B.get());
+            B->AjouterSousResultat(C.get());
+            A->AjouterSousResultat(D.get());
+            D->AjouterSousResultat(C.get());
+        }
+    };
+    struct TCas
+    {
+        const char* Nom;
+        std::function<void(TArbre&)> Ajout;
+    };
+    const TCas cas[] = {
+        {"itself", [](TArbre& t) { t.A->AjouterSousResultat(t.A.get()); }},
+        {"itself, from the child's side", [](TArbre& t) { t.B->AjouterA(t.B.get()); }},
+        {"its parent", [](TArbre& t) { t.B->AjouterSousResultat(t.A.get()); }},
+        {"its grandparent, through the shared branch", [](TArbre& t) { t.C->AjouterSousResultat(t.A.get()); }},
+        {"its parent, from the parent's side", [](TArbre& t) { t.D->AjouterA(t.C.get()); }},
+        {"gathered under an error it holds",
+         [](TArbre& t) {
+             Ref<IErreur> cible = t.C;
+             t.A->AjouterDansErreur(cible, QStringLiteral("titre"));
+         }},
+        {"wrapped under a result it holds",
+         [](TArbre& t) {
+             EResultat e{Ref<IResultat>(t.A)};
+             e.AjouterResultatParent(Ref<IResultat>(t.B));
+         }},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TArbre arbre;
+        try {
+            c.Ajout(arbre);
+            ADD_FAILURE() << "the cycle was accepted";
+        } catch (const EArgumentException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Un résultat ne peut pas figurer parmi ses propres sous-résultats"));
+        }
+        for (const Ref<IErreur>& r : {arbre.A, arbre.B, arbre.C, arbre.D})
+            EXPECT_EQ(r->NbSousResultats(), r == arbre.A ? 2 : r == arbre.C ? 0 : 1) << r->GetMessage().toStdString();
+        EXPECT_EQ(FormaterResultat(arbre.A.get()), QStringLiteral("A\r\n\r\nDétail :\r\n\r\nB\r\nC\r\nD\r\nC"));
+    }
+}
+
+TEST(Resultat, ASharedSubResultIsNoCycle)
+{
+    Ref<IErreur> commun = Erreur(QStringLiteral("disque plein"));
+    Ref<IErreur> b = Erreur(QStringLiteral("B"), {commun});
+    Ref<IErreur> c = Erreur(QStringLiteral("C"), {commun});
+    Ref<IErreur> a = Erreur(QStringLiteral("A"), {b, c});
+    // The same result twice under one parent, and a branch of A under another root.
+    a->AjouterSousResultat(commun.get());
+    Ref<IErreur> autre = Erreur(QStringLiteral("autre"), {b});
+    // A root over A takes it whole, and A still takes new results below.
+    Ref<IErreur> racine = Erreur(QStringLiteral("racine"), {a, autre});
+    commun->AjouterSousResultat(Erreur(QStringLiteral("détail")).get());
+    EXPECT_EQ(Messages(racine->GetTousSousResultats()),
+              QStringList({"A", "B", "disque plein", "détail", "C", "disque plein", "détail", "disque plein", "détail",
+                           "autre", "B", "disque plein", "détail"}));
+    EXPECT_TRUE(FormaterResultat(racine.get()).endsWith(QStringLiteral("\r\nautre\r\nB\r\ndisque plein\r\ndétail")));
+    // The shared result still refuses what holds it, from either branch.
+    EXPECT_THROW(commun->AjouterSousResultat(c.get()), EArgumentException);
+    EXPECT_THROW(commun->AjouterSousResultat(racine.get()), EArgumentException);
 }
 
 TEST(FormatageResultat, TextAndDisplay)

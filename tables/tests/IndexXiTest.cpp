@@ -559,6 +559,133 @@ TEST(IndexXi, RandomChangesKeepEveryIndexEqualToAStableSort)
 
 namespace {
 
+// An index of the script below with the order it must give.
+struct TIndexSuivi
+{
+    TIndexComparaison_* Index;
+    TFonctionComparaison Comparaison;
+};
+
+// The live articles that AIndex files, in entry order: key, then mode, then number.
+std::vector<uint32_t> OrdreAttendu(TXiFiches& AXi, const TIndexSuivi& ASuivi)
+{
+    std::vector<uint32_t> attendu;
+    for (uint32_t n : Vecteur(AXi.ListeNumeros()))
+        if (ASuivi.Index->ModeDe(&AXi.GetArticleXi(n, ModeArticle_Exception)->FContenu) != TypeModeIndexation::modeNonIndexe)
+            attendu.push_back(n);
+    std::stable_sort(attendu.begin(), attendu.end(), [&](uint32_t A, uint32_t B) {
+        const TypeFiche a = AXi.Lire(A);
+        const TypeFiche b = AXi.Lire(B);
+        if (int32_t c = ASuivi.Comparaison(&a, &b, 0))
+            return c < 0;
+        return uint8_t(ASuivi.Index->ModeDe(&a)) < uint8_t(ASuivi.Index->ModeDe(&b));
+    });
+    return attendu;
+}
+
+// Plays one script on a table of three articles with three indexes. Script: T opens a level,
+// + creates, - deletes the first live article, m changes the first live article's key, group
+// and flag, V empties the table, I adds three indexes (unique, non-unique, filtered), X
+// destroys the oldest index, c commits, r rolls back. After each step every index files
+// exactly the live articles, in order, and its order check passes.
+void JouerScriptIndexes(const char* AScript)
+{
+    TXiFiches xi;
+    uint32_t prochaineCle = 10;
+    auto ajouter = [&] {
+        prochaineCle += 10;
+        return xi.Ajouter(prochaineCle, int32_t(prochaineCle % 3), prochaineCle % 20 == 0);
+    };
+    for (int i = 0; i < 3; ++i)
+        ajouter();
+    std::vector<TIndexSuivi> indexes;
+    auto ajouterIndexes = [&] {
+        indexes.push_back({xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>()), ComparaisonTypee<TypeFiche, ParCle>()});
+        indexes.push_back(
+            {xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParGroupeEtCle>()), ComparaisonTypee<TypeFiche, ParGroupeEtCle>()});
+        indexes.push_back({xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>(), QStringLiteral("Actif")),
+                           ComparaisonTypee<TypeFiche, ParCle>()});
+    };
+    ajouterIndexes();
+    // False at the first index that is wrong.
+    auto verifier = [&] {
+        for (const TIndexSuivi& suivi : indexes) {
+            const std::vector<uint32_t> liste = Vecteur(suivi.Index->ListeNumeros());
+            const std::vector<uint32_t> attendu = OrdreAttendu(xi, suivi);
+            EXPECT_EQ(liste, attendu) << suivi.Index->ToString().toStdString();
+            // The order check reads the articles of the entries: only on a list of live ones.
+            if (liste != attendu)
+                return false;
+            try {
+                suivi.Index->VerifierTri();
+            } catch (const Exception& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+                return false;
+            }
+        }
+        return true;
+    };
+    auto premier = [&] { return Vecteur(xi.ListeNumeros()).at(0); };
+    for (const char* pas = AScript; *pas; ++pas) {
+        SCOPED_TRACE(std::string(AScript, size_t(pas - AScript + 1)));
+        switch (*pas) {
+        case 'T': xi.InitTransaction(); break;
+        case '+': ASSERT_NE(ajouter(), 0u); break;
+        case '-': ASSERT_TRUE(xi.Supprimer(premier())); break;
+        case 'm':
+            ASSERT_TRUE(xi.Changer(premier(), [](TypeFiche& f) {
+                f.Cle += 5;
+                f.Groupe += 1;
+                f.Actif = !f.Actif;
+            }));
+            break;
+        case 'V': xi.Vider(); break;
+        case 'I': ajouterIndexes(); break;
+        case 'X':
+            TObject::Free(indexes.front().Index);
+            indexes.erase(indexes.begin());
+            break;
+        case 'c': ASSERT_NO_THROW(xi.Commit()); break;
+        case 'r': ASSERT_NO_THROW(xi.Rollback()); break;
+        default: FAIL() << "unknown step";
+        }
+        if (!verifier())
+            return;
+    }
+    ASSERT_FALSE(xi.EnTransaction());
+    // The indexes go on: a new article (whose filing checks the order) and a level rolled back.
+    ASSERT_NE(ajouter(), 0u);
+    xi.InitTransaction();
+    ajouter();
+    xi.Rollback();
+    verifier();
+}
+
+} // namespace
+
+// Indexes that join or leave a table while transaction levels are under way, the levels then
+// ended in every order.
+TEST(IndexXi, IndexesThatJoinOrLeaveInsideALevelFollowItsEnd)
+{
+    TOptionEssai verification(OptionsLibrairies.xi.verifindexes, true);
+    const char* const scripts[] = {
+        // added inside one level
+        "TI+r", "T+Ir", "T+I+r", "T+I-r", "T+Imr", "T+IVr", "T+I+c", "T+I-c",
+        // nested levels, the index added in the outer or the inner one
+        "T+TI+rr", "T+T+Irr", "T+T+I+cr", "T+T+I+cc", "T+T+I+rc", "T+IT+rr", "T+IT+cr", "T+IT-rc", "T+IT+cc",
+        // levels opened without a change before the one that holds the index
+        "TT+I+rr", "TT+I+cr", "T+TTI+rrr", "T+TI+Tc+rr",
+        // indexes that leave during a level, some replaced at once
+        "T+X+r", "T+X+c", "T+XI+r", "T+XI+c", "T+T+X+rr", "T+T+XI+cr", "T+XT+I+rc", "T+IT+XX+rr", "T+I+XXX+r",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        JouerScriptIndexes(script);
+    }
+}
+
+namespace {
+
 struct TypeHoraire
 {
     uint32_t Debut = 0;

@@ -197,6 +197,153 @@ TEST(XiObj, NumberSetsFollowTheTable)
     xi.Vider();
 }
 
+// A number set made inside a level keeps its numbers when the level is committed, and loses
+// those of the articles that the level's rollback takes away.
+TEST(XiObj, ANumberSetMadeInsideALevelFollowsItsEnd)
+{
+    for (const bool valider : {false, true}) {
+        SCOPED_TRACE(valider ? "commit" : "rollback");
+        TXiEssai xi;
+        xi.Creer(1);
+        xi.InitTransaction();
+        const uint32_t cree = xi.Creer(2);
+        auto* ensemble = new TEnsembleNumerosArticles(&xi);
+        ensemble->Add(1);
+        ensemble->Add(cree);
+        valider ? xi.Commit() : xi.Rollback();
+        EXPECT_TRUE(ensemble->Contains(1));
+        EXPECT_EQ(ensemble->Contains(cree), valider);
+        // A later article given the same number is not taken for the one that went.
+        if (!valider) {
+            EXPECT_EQ(xi.Creer(3), cree);
+            EXPECT_FALSE(ensemble->Contains(cree));
+        }
+    }
+}
+
+namespace {
+
+// A count of live articles that follows the table's transactions through saved states of its
+// own. It counts the states it is handed that are not its own, and a rebuild takes the count
+// from the table.
+class THookCompteur : public THookXi
+{
+public:
+    class TEtat : public TObject
+    {
+    public:
+        TEtat(THookCompteur* AHook, int32_t AValeur, int32_t& AVivants) : Hook(AHook), Valeur(AValeur), Vivants(AVivants)
+        {
+            ++Vivants;
+        }
+        ~TEtat() override { --Vivants; }
+        THookCompteur* Hook;
+        int32_t Valeur;
+        int32_t& Vivants;
+    };
+
+    THookCompteur(TCustomXi* AXi, int32_t& AEtatsVivants) : THookXi(AXi), Valeur(AXi->NombreArticles()), FEtatsVivants(AEtatsVivants)
+    {
+        AXi->AjouterHook(this);
+    }
+    ~THookCompteur() override { FXi->RetirerHook(this); }
+
+    void SurCreation(uint32_t) override { ++Valeur; }
+    void SurSuppression(uint32_t) override { --Valeur; }
+    TObject* InitTransaction() override { return Creer<TEtat>(this, Valeur, FEtatsVivants); }
+    void Rollback(TObject* AEtat) override
+    {
+        if (TEtat* etat = Propre(AEtat))
+            Valeur = etat->Valeur;
+    }
+    void Commit(TObject* AEtat) override { Propre(AEtat); }
+    void Reconstruire() override
+    {
+        Valeur = FXi->NombreArticles();
+        ++Reconstructions;
+    }
+
+    int32_t Valeur;
+    int32_t Etrangers = 0;
+    int32_t Reconstructions = 0;
+
+private:
+    TEtat* Propre(TObject* AEtat)
+    {
+        auto* etat = dynamic_cast<TEtat*>(AEtat);
+        if (!etat || etat->Hook != this) {
+            ++Etrangers;
+            return nullptr;
+        }
+        return etat;
+    }
+    int32_t& FEtatsVivants;
+};
+
+} // namespace
+
+// A hook leaves the table inside one or two levels and another joins: each hook that stays
+// ends every level with its own saved state, the newcomer with none (rebuilt at a rollback),
+// and every saved state is freed.
+TEST(XiObj, HookStatesFollowTheirHookWhenHooksComeAndGoInsideALevel)
+{
+    for (int retire = 0; retire < 3; ++retire) {
+        for (const bool imbrique : {false, true}) {
+            for (const bool valider : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "removed " << retire << (imbrique ? ", nested" : "")
+                                                << (valider ? ", commit" : ", rollback"));
+                int32_t etatsVivants = 0;
+                {
+                    TXiEssai xi;
+                    xi.Creer(1);
+                    std::vector<THookCompteur*> hooks;
+                    for (int i = 0; i < 3; ++i)
+                        hooks.push_back(new THookCompteur(&xi, etatsVivants));
+                    xi.InitTransaction();
+                    xi.Creer(2);
+                    if (imbrique) {
+                        xi.InitTransaction();
+                        xi.Creer(3);
+                    }
+                    TObject::Free(hooks[size_t(retire)]);
+                    hooks.erase(hooks.begin() + retire);
+                    auto* arrivant = new THookCompteur(&xi, etatsVivants);
+                    hooks.push_back(arrivant);
+                    xi.Creer(4);
+                    if (imbrique)
+                        valider ? xi.Commit() : xi.Rollback();
+                    valider ? xi.Commit() : xi.Rollback();
+                    EXPECT_EQ(xi.NombreArticles(), valider ? (imbrique ? 4 : 3) : 1);
+                    EXPECT_EQ(etatsVivants, 0);
+                    for (THookCompteur* hook : hooks) {
+                        EXPECT_EQ(hook->Valeur, xi.NombreArticles());
+                        EXPECT_EQ(hook->Etrangers, 0);
+                    }
+                    EXPECT_EQ(arrivant->Reconstructions, valider ? 0 : (imbrique ? 2 : 1));
+                    for (size_t i = 0; i + 1 < hooks.size(); ++i)
+                        EXPECT_EQ(hooks[i]->Reconstructions, 0);
+                }
+                EXPECT_EQ(etatsVivants, 0);
+            }
+        }
+    }
+}
+
+// A hook that refused the last change and then left the table is no longer named as the one
+// that refused.
+TEST(XiObj, AHookThatLeavesIsNoLongerTheOneThatRefused)
+{
+    TXiEssai xi;
+    auto* hook = new THookRefus(&xi);
+    xi.AjouterHook(hook);
+    EXPECT_EQ(xi.Creer(-1), 0u);
+    EXPECT_EQ(xi.HookRefus(), hook);
+    xi.RetirerHook(hook);
+    EXPECT_EQ(xi.HookRefus(), nullptr);
+    TObject::Free(hook);
+    EXPECT_TRUE(xi.Hooks().empty());
+}
+
 // A random walk of changes and nested transactions against a model kept level by level.
 TEST(XiObj, RandomChangesAgreeWithAModel)
 {
