@@ -44,22 +44,46 @@ int32_t TObjetInterfacable::_AddRef()
 
 int32_t TObjetInterfacable::_Release()
 {
-    int32_t resultat;
-    if (FConteneur) {
-        ++FReleasesEnCours;
-        try {
-            resultat = FConteneur->_Release();
-        } catch (...) {
-            --FReleasesEnCours;
-            return -1;
+    if (FConteneur)
+        return ReleaseParConteneur();
+    int32_t resultat = --FRefCount;
+    if (resultat == 0) {
+        if (FDestructionDifferee) {
+            FDestructionDifferee = false;
+            try {
+                Detruire();
+            } catch (...) {
+                // A failing destruction must not escape a release.
+            }
+        } else if (FLibererAZero && FConstructionTerminee) {
+            DetruireSansExceptions();
         }
-        --FReleasesEnCours;
-    } else {
-        resultat = --FRefCount;
     }
+    return resultat;
+}
+
+int32_t TObjetInterfacable::ReleaseParConteneur()
+{
+    TReleaseTransmise release{FReleasesEnCours};
+    FReleasesEnCours = &release;
+    int32_t resultat = -1;
+    bool echec = false;
+    try {
+        resultat = FConteneur->_Release();
+    } catch (...) {
+        echec = true;
+    }
+    if (release.MemoireARendre) {
+        // The container's release destroyed this object (a container frees its parts): none of
+        // its fields may be read any more, and the outermost forward gives the memory back.
+        if (release.Precedente == nullptr)
+            ::operator delete(release.MemoireARendre);
+        return resultat;
+    }
+    FReleasesEnCours = release.Precedente;
     // Also with a container: a free-at-zero part dies with the container's last reference
     // when that reference is dropped through the part.
-    if (resultat == 0 && FLibererAZero && FConstructionTerminee)
+    if (!echec && resultat == 0 && FLibererAZero && FConstructionTerminee)
         DetruireSansExceptions();
     return resultat;
 }
@@ -75,12 +99,19 @@ void TObjetInterfacable::DetruireSansExceptions()
 
 void TObjetInterfacable::Detruire()
 {
-    // The memory is returned only when no own reference remains, so that references still
-    // held by mistake do not point into memory reused by another object.
-    bool rendreMemoire = FRefCount == 0;
+    if (FRefCount > 0) {
+        // References still held on the object would point into a destroyed object: it stays
+        // whole until the last of them goes (Free has run BeforeDestruction already, so that
+        // release finishes the destruction rather than the free-at-zero rule).
+        FDestructionDifferee = true;
+        return;
+    }
     void* bloc = dynamic_cast<void*>(this);
+    TReleaseTransmise* enCours = FReleasesEnCours;
+    for (TReleaseTransmise* release = enCours; release; release = release->Precedente)
+        release->MemoireARendre = bloc;
     this->~TObjetInterfacable();
-    if (rendreMemoire)
+    if (enCours == nullptr)
         ::operator delete(bloc);
 }
 

@@ -64,12 +64,25 @@ public:
     bool LibereAZero() const { return FLibererAZero; }
 
 protected:
+    // Freed while own references remain, the object lives on until the last of them goes,
+    // which finishes the destruction. Destroyed while one of its releases is still being
+    // forwarded to its container, it keeps its memory until that release has returned.
     void Detruire() override;
     // Drops one reference that an aggregated part moved onto this object, without the
     // free-at-zero check: used while the object itself attaches a part.
     void RetirerReferenceSansLiberer();
 
 private:
+    // One release being forwarded to the container, kept on the stack of the _Release that
+    // forwards it: the container's release may destroy this object, and then only the frame
+    // is left to tell it, and to give the memory back once the outermost forward returns.
+    struct TReleaseTransmise
+    {
+        TReleaseTransmise* Precedente;
+        void* MemoireARendre = nullptr;
+    };
+
+    int32_t ReleaseParConteneur();
     void DetruireSansExceptions();
 
     int32_t FRefCount = 0;
@@ -78,7 +91,10 @@ private:
     bool FLibererAZero;
     bool FConstructionTerminee = false;
     bool FDestructionEnCours = false;
-    int32_t FReleasesEnCours = 0;
+    // Set by a Free made while own references remained.
+    bool FDestructionDifferee = false;
+    // The innermost of the releases in progress; nil when none.
+    TReleaseTransmise* FReleasesEnCours = nullptr;
 };
 
 // Objects whose construction must run the after-construction step: created through Creer<T>.

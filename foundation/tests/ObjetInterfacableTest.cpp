@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 struct IEssai : IInterface
@@ -74,6 +77,15 @@ public:
             return true;
         return TObjetInterfacable::ObtenirInterface(AIID, AInterface);
     }
+};
+
+// An extensible object that is itself the extension of another one.
+class TExtensibleEssai : public TObjetInterfacableExtensible, public IAutre
+{
+    ORV_INTERFACES(TObjetInterfacableExtensible, IAutre)
+public:
+    ~TExtensibleEssai() override { ++GDetruits; }
+    int Autre() override { return 7; }
 };
 
 class ObjetInterfacable : public ::testing::Test
@@ -220,4 +232,114 @@ TEST_F(ObjetInterfacable, ExtensionsAnswerTheirGuidAndDieWithTheObject)
     }
     // The object took its extension with it.
     EXPECT_EQ(GDetruits, 2);
+}
+
+namespace {
+
+// Which reference is the last one dropped on an extensible object holding two extensions.
+enum class DerniereReference { Objet, PremiereExtension, SecondeExtension };
+
+struct CasDerniereReference
+{
+    const char* Nom;
+    DerniereReference Derniere;
+};
+
+void PrintTo(const CasDerniereReference& ACas, std::ostream* ASortie)
+{
+    *ASortie << ACas.Nom;
+}
+
+class ExtensionsEtDerniereReference : public ::testing::TestWithParam<CasDerniereReference>
+{
+protected:
+    void SetUp() override { GDetruits = 0; }
+};
+
+} // namespace
+
+// The object frees its extensions while the release that brought it to 0 may still be running in
+// one of them: that release must not touch the extension's memory after the object is gone.
+TEST_P(ExtensionsEtDerniereReference, TheObjectAndItsExtensionsDieOnceWhicheverReferenceGoesLast)
+{
+    Ref<IInterface> derniere;
+    {
+        Ref<IInterfaceExtensible> objet = CreerRef<TObjetInterfacableExtensible>();
+        ASSERT_TRUE(objet->AjouterExtension(IEssai::IID, Creer<TEssai>(true, 1)));
+        auto* seconde = Creer<TConteneurEssai>();
+        ASSERT_TRUE(objet->AjouterExtension(IAutre::IID, static_cast<IAvecConteneur*>(seconde)));
+        switch (GetParam().Derniere) {
+        case DerniereReference::Objet: derniere = VersRefIInterface(objet.get()); break;
+        case DerniereReference::PremiereExtension: derniere = VersRefIInterface(Supports<IEssai>(objet).get()); break;
+        case DerniereReference::SecondeExtension: derniere = VersRefIInterface(Supports<IAutre>(objet).get()); break;
+        }
+        ASSERT_TRUE(derniere);
+    }
+    EXPECT_EQ(GDetruits, 0);
+    derniere = nullptr;
+    EXPECT_EQ(GDetruits, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjetInterfacable, ExtensionsEtDerniereReference,
+                         ::testing::Values(CasDerniereReference{"Objet", DerniereReference::Objet},
+                                           CasDerniereReference{"PremiereExtension", DerniereReference::PremiereExtension},
+                                           CasDerniereReference{"SecondeExtension", DerniereReference::SecondeExtension}),
+                         [](const ::testing::TestParamInfo<CasDerniereReference>& AInfo) { return std::string(AInfo.param.Nom); });
+
+// An owner may free its object while references to it remain: they stay usable, and the last of
+// them finishes the destruction and gives the memory back.
+TEST_F(ObjetInterfacable, ReferencesKeptAfterAnExplicitFreeStayValidUntilTheLastGoes)
+{
+    for (bool libererAZero : {false, true}) {
+        SCOPED_TRACE(libererAZero ? "free-at-zero" : "owned");
+        GDetruits = 0;
+        TEssai* objet = Creer<TEssai>(libererAZero, 4);
+        Ref<IEssai> premiere(objet);
+        Ref<IEssai> seconde(objet);
+        TObject::Free(objet);
+        EXPECT_EQ(premiere->Valeur(), 4);
+        // A reference taken and dropped meanwhile does not end it early.
+        Ref<IAvecConteneur> passagere = Supports<IAvecConteneur>(premiere);
+        ASSERT_TRUE(passagere);
+        passagere = nullptr;
+        premiere = nullptr;
+        EXPECT_EQ(seconde->Valeur(), 4);
+        EXPECT_EQ(GDetruits, 0);
+        seconde = nullptr;
+        EXPECT_EQ(GDetruits, 1);
+    }
+}
+
+// The release made on the innermost part runs through both containers, and each of them frees
+// its part before that release returns.
+TEST_F(ObjetInterfacable, NestedExtensionsDieOnceWhenTheLastReferenceGoesThroughTheInnermost)
+{
+    Ref<IEssai> interieure;
+    {
+        Ref<IInterfaceExtensible> exterieur = CreerRef<TObjetInterfacableExtensible>();
+        auto* milieu = Creer<TExtensibleEssai>();
+        auto* essai = Creer<TEssai>(true, 3);
+        ASSERT_TRUE(milieu->AjouterExtension(IEssai::IID, essai));
+        ASSERT_TRUE(exterieur->AjouterExtension(IAutre::IID, milieu));
+        interieure = Ref<IEssai>(essai);
+    }
+    EXPECT_EQ(interieure->Valeur(), 3);
+    EXPECT_EQ(GDetruits, 0);
+    interieure = nullptr;
+    EXPECT_EQ(GDetruits, 2);
+}
+
+// An owned extensible object freed by its owner while a reference remains through its extension:
+// that reference's release finishes the destruction, which frees the extension it runs in.
+TEST_F(ObjetInterfacable, AnOwnedExtensibleObjectFreedWhileReferencedThroughItsExtension)
+{
+    auto* objet = Creer<TObjetInterfacableExtensible>(false);
+    ASSERT_TRUE(objet->AjouterExtension(IEssai::IID, Creer<TEssai>(true, 8)));
+    Ref<IEssai> parLExtension = Supports<IEssai>(objet);
+    ASSERT_TRUE(parLExtension);
+    TObject::Free(objet);
+    EXPECT_EQ(parLExtension->Valeur(), 8);
+    EXPECT_EQ(GDetruits, 0);
+    parLExtension = nullptr;
+    EXPECT_EQ(GDetruits, 1);
 }

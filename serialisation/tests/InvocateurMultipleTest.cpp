@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 
 
 namespace {
@@ -175,3 +177,58 @@ TEST(GestionnaireInvocateursMultiples, InvokersAreCachedByTypeAndByGuid)
     Ref<IInvocateurMultiple> service = gestionnaire->GetInvocateurService(vide.get());
     EXPECT_EQ(gestionnaire->GetInvocateur(TypeInfo<Ref<IServiceVide>>()), service);
 }
+
+namespace {
+
+// The reference on an interface invoker that is dropped last.
+enum class DerniereReferenceInvocateur { Invocateur, InterfaceMultiple, PartieDeLInterface };
+
+struct CasDerniereReferenceInvocateur
+{
+    const char* Nom;
+    DerniereReferenceInvocateur Derniere;
+};
+
+void PrintTo(const CasDerniereReferenceInvocateur& ACas, std::ostream* ASortie)
+{
+    *ASortie << ACas.Nom;
+}
+
+class InvocateurMultipleDerniereReference : public ::testing::TestWithParam<CasDerniereReferenceInvocateur>
+{
+};
+
+} // namespace
+
+// The invoker frees the part behind its multicast interface when its count reaches 0, also when
+// that last release is made on the part itself.
+TEST_P(InvocateurMultipleDerniereReference, TheInvokerGoesWithItsLastReferenceWhereverItIsHeld)
+{
+    QStringList journal;
+    auto cible = CreerRef<TEcoute>(QStringLiteral("cible"), &journal);
+    Ref<IInterface> derniere;
+    {
+        Ref<IInvocateurMultiple> invocateur = TInvocateurMultiple::CreerPourType(TypeInfo<Ref<IEcouteEssai>>());
+        ASSERT_TRUE(invocateur);
+        invocateur->Ajouter(Ref<IEcouteEssai>(cible));
+        Ref<IEcouteEssai> multiple = invocateur->GetInvocation<Ref<IEcouteEssai>>();
+        ASSERT_TRUE(multiple);
+        switch (GetParam().Derniere) {
+        case DerniereReferenceInvocateur::Invocateur: derniere = VersRefIInterface(invocateur.get()); break;
+        case DerniereReferenceInvocateur::InterfaceMultiple: derniere = VersRefIInterface(multiple.get()); break;
+        case DerniereReferenceInvocateur::PartieDeLInterface: derniere = Supports<IAvecConteneur>(multiple); break;
+        }
+        ASSERT_TRUE(derniere);
+    }
+    EXPECT_EQ(cible->CompteurPropre(), 2);
+    derniere = nullptr;
+    // The invoker is gone: it no longer holds its target.
+    EXPECT_EQ(cible->CompteurPropre(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InvocateurMultiple, InvocateurMultipleDerniereReference,
+    ::testing::Values(CasDerniereReferenceInvocateur{"Invocateur", DerniereReferenceInvocateur::Invocateur},
+                      CasDerniereReferenceInvocateur{"InterfaceMultiple", DerniereReferenceInvocateur::InterfaceMultiple},
+                      CasDerniereReferenceInvocateur{"PartieDeLInterface", DerniereReferenceInvocateur::PartieDeLInterface}),
+    [](const ::testing::TestParamInfo<CasDerniereReferenceInvocateur>& AInfo) { return std::string(AInfo.param.Nom); });
