@@ -97,15 +97,19 @@ bool AppliquerPartage(int AHandle, const TypePartage& p)
 
 namespace {
 // Moves ACount bytes at APosition with pread or pwrite, resuming after interruptions and short
-// transfers; answers the bytes moved.
+// transfers; answers the bytes moved. ACode receives the system's code of what stopped a short
+// transfer (0 when it just ran out of bytes).
 template <class TOctet, class TAppel>
-int32_t Transferer(TOctet* AOctets, int32_t ACount, int64_t& APosition, TAppel AAppel)
+int32_t Transferer(TOctet* AOctets, int32_t ACount, int64_t& APosition, int& ACode, TAppel AAppel)
 {
     int32_t total = 0;
+    ACode = 0;
     while (total < ACount) {
         ssize_t n = AAppel(AOctets + total, size_t(ACount - total), off_t(APosition));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            ACode = errno;
         if (n <= 0)
             break;
         total += int32_t(n);
@@ -113,17 +117,26 @@ int32_t Transferer(TOctet* AOctets, int32_t ACount, int64_t& APosition, TAppel A
     }
     return total;
 }
+
+// The failure of a write to AFileName, with the system's reason when there is one.
+QString MessageEcriture(const QString& AFileName, int ACode)
+{
+    if (ACode == 0)
+        return SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + AFileName;
+    return Format(Classes_RS_FWriteErrorEx(), {AFileName, SysErrorMessage(ACode)});
 }
+} // namespace
 
 int32_t THandleStream::Read(void* ABuffer, int32_t ACount)
 {
-    return Transferer(static_cast<uint8_t*>(ABuffer), ACount, FPosition,
+    int code = 0;
+    return Transferer(static_cast<uint8_t*>(ABuffer), ACount, FPosition, code,
                       [this](uint8_t* p, size_t n, off_t pos) { return ::pread(FHandle, p, n, pos); });
 }
 
 int32_t THandleStream::Write(const void* ABuffer, int32_t ACount)
 {
-    return Transferer(static_cast<const uint8_t*>(ABuffer), ACount, FPosition,
+    return Transferer(static_cast<const uint8_t*>(ABuffer), ACount, FPosition, FCodeErreurEcriture,
                       [this](const uint8_t* p, size_t n, off_t pos) { return ::pwrite(FHandle, p, n, pos); });
 }
 
@@ -143,8 +156,10 @@ int64_t THandleStream::GetSize()
 
 void THandleStream::SetSize(int64_t ATaille)
 {
-    if (ATaille < 0 || ::ftruncate(FHandle, off_t(ATaille)) != 0)
-        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + SysErrorMessage(errno));
+    if (ATaille < 0)
+        LeverEchecEcriture(EINVAL);
+    if (::ftruncate(FHandle, off_t(ATaille)) != 0)
+        LeverEchecEcriture(errno);
     if (FPosition > ATaille)
         FPosition = ATaille;
 }
@@ -152,7 +167,13 @@ void THandleStream::SetSize(int64_t ATaille)
 void THandleStream::Flush()
 {
     if (::fsync(FHandle) != 0)
-        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + SysErrorMessage(errno));
+        LeverEchecEcriture(errno);
+}
+
+void THandleStream::LeverEchecEcriture(int ACode)
+{
+    FCodeErreurEcriture = ACode;
+    throw EWriteError(MessageEchecEcriture());
 }
 
 namespace {
@@ -219,6 +240,11 @@ bool TFileStream::EstAccessible() const
     return FHandle >= 0 && ::fstat(FHandle, &etat) == 0;
 }
 
+QString TFileStream::MessageEchecEcriture() const
+{
+    return MessageEcriture(QFileInfo(FFileName).absoluteFilePath(), FCodeErreurEcriture);
+}
+
 void SynchroniserDossier(const QString& ADossier)
 {
     int handle = ::open(CheminSysteme(ADossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -276,8 +302,10 @@ TFluxRemplacement::~TFluxRemplacement()
 int32_t TFluxRemplacement::Write(const void* ABuffer, int32_t ACount)
 {
     int32_t ecrits = TFileStream::Write(ABuffer, ACount);
-    if (ecrits < ACount)
+    if (ecrits < ACount && !FEchecEcriture) {
         FEchecEcriture = true;
+        FCodeEchec = FCodeErreurEcriture;
+    }
     return ecrits;
 }
 
@@ -286,9 +314,17 @@ void TFluxRemplacement::SetSize(int64_t ATaille)
     try {
         TFileStream::SetSize(ATaille);
     } catch (...) {
-        FEchecEcriture = true;
+        if (!FEchecEcriture) {
+            FEchecEcriture = true;
+            FCodeEchec = FCodeErreurEcriture;
+        }
         throw;
     }
+}
+
+QString TFluxRemplacement::MessageEchecEcriture() const
+{
+    return MessageEcriture(FCible, FCodeErreurEcriture);
 }
 
 void TFluxRemplacement::Valider(bool ARemplacer)
@@ -299,7 +335,7 @@ void TFluxRemplacement::Valider(bool ARemplacer)
         throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {FCible, ARaison}));
     };
     if (FEchecEcriture)
-        lever(SysUtils_RS_ErreurEcritureFlux());
+        lever(FCodeEchec != 0 ? SysErrorMessage(FCodeEchec) : SysUtils_RS_ErreurEcritureFlux());
     if (::fsync(FHandle) != 0)
         lever(SysErrorMessage(errno));
     const QByteArray source = CheminSysteme(FileName());
