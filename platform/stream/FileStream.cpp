@@ -185,22 +185,45 @@ namespace {
     throw EFOpenError(Format(Classes_RS_FOpenErrorEx(), {chemin, ARaison}));
 }
 
+// Whether AChemin still names the file open on AHandle.
+bool NommeLeFichierOuvert(const QByteArray& AChemin, int AHandle)
+{
+    struct stat nomme{};
+    struct stat ouvert{};
+    return ::stat(AChemin.constData(), &nomme) == 0 && ::fstat(AHandle, &ouvert) == 0 && nomme.st_dev == ouvert.st_dev &&
+           nomme.st_ino == ouvert.st_ino;
+}
+
+// How many times a name that moved to another file between the open and the locks is opened
+// again before giving up.
+constexpr int NombreOuverturesNomDeplace = 8;
+
 // Opens AChemin with the system flags and holds the locks that APartage describes. Failures
 // raise naming ANomAffiche, the file the caller works on.
 int OuvrirAvecPartage(const QString& AChemin, const QString& ANomAffiche, int ADrapeaux, const TypePartage& APartage,
                       bool ACreation)
 {
-    int handle = ::open(CheminSysteme(AChemin).constData(), ADrapeaux | O_CLOEXEC, 0666);
-    if (handle < 0)
-        LeverErreurOuverture(ACreation, ANomAffiche, SysErrorMessage(errno));
-    if (!AppliquerPartage(handle, APartage)) {
-        // A file this open made exclusively is not left behind.
-        if (ADrapeaux & O_EXCL)
-            ::unlink(CheminSysteme(AChemin).constData());
+    const QByteArray chemin = CheminSysteme(AChemin);
+    for (int essai = 1;; ++essai) {
+        int handle = ::open(chemin.constData(), ADrapeaux | O_CLOEXEC, 0666);
+        if (handle < 0)
+            LeverErreurOuverture(ACreation, ANomAffiche, SysErrorMessage(errno));
+        if (!AppliquerPartage(handle, APartage)) {
+            // A file this open made exclusively is not left behind.
+            if (ADrapeaux & O_EXCL)
+                ::unlink(chemin.constData());
+            ::close(handle);
+            LeverErreurOuverture(ACreation, ANomAffiche, Classes_RS_ViolationPartage());
+        }
+        // A safe rewrite puts a new file, already held, under the name and then lets the old one
+        // go: an open that reached the old file just before finds it free, but it is no longer
+        // the file of that name. The name is opened again, and its holder's locks then count.
+        if ((ADrapeaux & O_EXCL) || NommeLeFichierOuvert(chemin, handle))
+            return handle;
         ::close(handle);
-        LeverErreurOuverture(ACreation, ANomAffiche, Classes_RS_ViolationPartage());
+        if (essai >= NombreOuverturesNomDeplace)
+            LeverErreurOuverture(ACreation, ANomAffiche, Classes_RS_ViolationPartage());
     }
-    return handle;
 }
 } // namespace
 

@@ -5,8 +5,9 @@
 //
 // Sharing is emulated with open-file-description locks (fcntl F_OFD_*) on bytes far beyond
 // any real data: each open holds shared locks that say what it does (read, write) and what it
-// denies (read, write), then checks that no other open's locks conflict. Every program of the
-// system goes through this class, so the advisory locks are enough.
+// denies (read, write), then checks that no other open's locks conflict and that the name still
+// names the file it opened. Every program of the system goes through this class, so the
+// advisory locks are enough.
 
 #include "platform/stream/Stream.h"
 
