@@ -88,8 +88,9 @@ int32_t TCustomFormateur::EchecLecture()
 
 int32_t TCustomFormateur::EchecEcriture()
 {
+    // The stream knows why a write fell short (a full disk) and which file it was.
     if (FAvecException)
-        throw EWriteError();
+        throw EWriteError(FFlux ? FFlux->MessageEchecEcriture() : SysUtils_RS_ErreurEcritureFlux());
     return -1;
 }
 

@@ -486,9 +486,13 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             flux->SetSize(FFinValide);
         FFinValide = -1;
         fin = flux->Seek(0, TSeekOrigin::soEnd);
-        if (flux->Write(lot.Memory(), int32_t(lot.GetSize())) != int32_t(lot.GetSize()))
-            throw EExceptionEcritureFichier(
-                ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));
+        if (flux->Write(lot.Memory(), int32_t(lot.GetSize())) != int32_t(lot.GetSize())) {
+            // Why the append fell short (a full disk, a size limit) goes with the error.
+            Ref<IErreur> erreur;
+            AjouterAErreur(ResultatErreur(flux->MessageEchecEcriture()).get(), erreur,
+                           Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier}));
+            throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
+        }
     } catch (const std::exception& e) {
         // No part of the append is left for a reader to stumble on.
         if (fin >= 0) {
@@ -581,24 +585,20 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
         FFinValide = -1;
         return;
     }
-    const QString nom = disque->FileName();
     if (LectureSeule(FModeOuverture))
         throw EExceptionEcritureFichierPhysique(
-            ResultatErreur(Format(FichierNetBase_RS_EcritureLectureSeule(), {nom})));
-    // The live file is never cut: the new content goes beside it and replaces it whole. Our own
-    // open would keep the rewrite from holding the file, so it is closed for the time of it.
-    TObject::Free(AGarde);
-    AGarde = nullptr;
+            ResultatErreur(Format(FichierNetBase_RS_EcritureLectureSeule(), {disque->FileName()})));
+    // The live file is never cut: the new content goes beside it, held in the same mode, and
+    // replaces it whole; our open of the old file is let go only then, so that no other program
+    // ever finds the base free. On failure the old file stays, still ours.
+    TFichierReseau* remplacant = nullptr;
     try {
-        AGarde = ::Creer<TFichierReseau>(AContenu, nom, FModeOuverture, true, true, false);
+        remplacant = ::Creer<TFichierReseau>(AContenu, *AGarde, FModeOuverture);
     } catch (const Exception& e) {
-        try {
-            AGarde = ::Creer<TFichierReseau>(nom, FModeOuverture, FFormateurClasse, false, false, false);
-        } catch (const Exception&) {
-            AGarde = nullptr;
-        }
         throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
     }
+    TObject::Free(AGarde);
+    AGarde = remplacant;
     FFinValide = -1;
 }
 

@@ -25,6 +25,15 @@ bool CreerFichierVide(const QString& ACheminComplet)
     ::close(handle);
     return true;
 }
+
+// The name of the disk file that AFichier holds.
+QString NomTenu(TFichierReseau& AFichier)
+{
+    auto* flux = dynamic_cast<TFileStream*>(AFichier.GetFlux());
+    if (flux == nullptr)
+        throw EInvalidCast(SysUtils_RS_IntfCastError());
+    return flux->FileName();
+}
 } // namespace
 
 TFichierReseau::TFichierReseau(TMemoryStream* AFlux, TClass AClasseFormateur, bool ALibererFlux)
@@ -35,10 +44,16 @@ TFichierReseau::TFichierReseau(TMemoryStream* AFlux, TClass AClasseFormateur, bo
 
 TFichierReseau::TFichierReseau(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur,
                                bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer)
+    : TFichierReseau(AFileName, AMode, AClasseFormateur, ACreerSiAbsent, AReecritureSure, AReessayer, false)
+{
+}
+
+TFichierReseau::TFichierReseau(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur,
+                               bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer, bool AAncienTenu)
     : TObjetInterfacable(false), FExceptionsALaConstruction(std::uncaught_exceptions()),
       FExceptionALaConstruction(std::current_exception())
 {
-    Ouvrir(AFileName, AMode, AClasseFormateur, ACreerSiAbsent, AReecritureSure, AReessayer);
+    Ouvrir(AFileName, AMode, AClasseFormateur, ACreerSiAbsent, AReecritureSure, AReessayer, AAncienTenu);
 }
 
 TFichierReseau::TFichierReseau(TFichierReseau* AModele, const QString& AFileName, TypeModeOuvertureFichier AMode,
@@ -46,6 +61,17 @@ TFichierReseau::TFichierReseau(TFichierReseau* AModele, const QString& AFileName
     : TFichierReseau(AFileName, AMode,
                      AClasseFormateur || !AModele ? AClasseFormateur : AModele->FFormateur->ClassType(),
                      ACreerSiAbsent, AReecritureSure, AReessayer)
+{
+    CopierModele(AModele);
+}
+
+TFichierReseau::TFichierReseau(TFichierReseau* AModele, TFichierReseau& ATenu, TypeModeOuvertureFichier AMode)
+    : TFichierReseau(NomTenu(ATenu), AMode, ATenu.FFormateur->ClassType(), true, true, false, true)
+{
+    CopierModele(AModele);
+}
+
+void TFichierReseau::CopierModele(TFichierReseau* AModele)
 {
     // Past the delegated constructor, a failure here runs the destructor, which drops the new
     // content of a safe rewrite: the old file stays.
@@ -92,15 +118,17 @@ void TFichierReseau::AttacherFormateur(TClass AClasseFormateur, TStream* AFlux, 
 }
 
 void TFichierReseau::Ouvrir(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur,
-                            bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer)
+                            bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer, bool AAncienTenu)
 {
     const QString chemin = ExpandFileName(AFileName);
     const uint16_t modeFlux = ModeFichier(AMode);
     if (TFile::Exists(chemin)) {
-        if (AReecritureSure) {
-            // Nobody may have the old file open: the rewrite would pull it from under them.
+        if (AReecritureSure && !AAncienTenu) {
+            // The old file is held as the new one will be, so that what the mode shuts out stays
+            // out until the new file, held the same way, has the name. Readers the mode lets in
+            // keep the old content they opened.
             try {
-                FAncien.reset(new TFileStream(chemin, fmOpenRead | fmShareExclusive));
+                FAncien.reset(new TFileStream(chemin, modeFlux));
             } catch (const EFileStreamError&) {
                 LeverCreation(chemin);
             }
@@ -166,11 +194,8 @@ void TFichierReseau::ValiderReecriture()
 {
     if (!ReecritureEnAttente())
         return;
-    try {
-        FRemplacement->Valider();
-    } catch (const Exception&) {
-        LeverCreation(FRemplacement->Cible());
-    }
+    // Valider's error names the file and says why (a full disk, a refused rename).
+    FRemplacement->Valider();
     FAncien.reset();
 }
 

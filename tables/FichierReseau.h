@@ -5,11 +5,12 @@
 // of this object: interfaces obtained from it keep the file object alive.
 //
 // A safe rewrite writes the new content into a temporary file beside the old one, which keeps
-// its content and its name, held so that no other program opens it meanwhile. The new content
-// takes the old one's place in one step when it is complete: at ValiderReecriture, or when the
-// object is destroyed after writes that all succeeded and not while an exception leaves the
-// code that made it. A crash, a full disk or a failure before that leaves the old file as it
-// was.
+// its content and its name. Both are held in the sharing of the access mode throughout: the
+// file is never free for a program that the mode shuts out, while readers the mode lets in keep
+// reading the old content. The new content takes the old one's place in one step when it is
+// complete: at ValiderReecriture, or when the object is destroyed after writes that all
+// succeeded and not while an exception leaves the code that made it. A crash, a full disk or a
+// failure before that leaves the old file as it was.
 
 #include "foundation/ObjetInterfacable.h"
 #include "platform/ResourceString.h"
@@ -36,9 +37,9 @@ public:
     // ALibererFlux.
     TFichierReseau(TMemoryStream* AFlux, TClass AClasseFormateur, bool ALibererFlux);
     // Opens or creates the file. Missing without ACreerSiAbsent, not creatable, or (with
-    // AReecritureSure) held open elsewhere: EFCreateError "Impossible de créer le fichier %s"
-    // with the full path. Refused by the sharing of other opens: the stream's EFOpenError, after
-    // a bounded number of attempts with AReessayer.
+    // AReecritureSure) held elsewhere in a way AMode does not share: EFCreateError "Impossible
+    // de créer le fichier %s" with the full path. Refused by the sharing of other opens: the
+    // stream's EFOpenError, after a bounded number of attempts with AReessayer.
     TFichierReseau(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur,
                    bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer);
     // The same, then the whole of the model's stream, from its start, when it holds a byte or
@@ -46,6 +47,12 @@ public:
     // never a part of it. Without AClasseFormateur, the class of the model's formatter.
     TFichierReseau(TFichierReseau* AModele, const QString& AFileName, TypeModeOuvertureFichier AMode,
                    bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer, TClass AClasseFormateur = nullptr);
+    // The whole of the model's stream put safely in the place of the disk file that ATenu holds,
+    // under its name, in AMode, with ATenu's formatter class. ATenu keeps holding the old file
+    // while the new one, already held in AMode, takes the name: the caller frees ATenu only
+    // afterwards, so the file is never free in between. On failure (raised as the safe rewrite
+    // raises, a failed write with its reason) the file is left as it was, still held by ATenu.
+    TFichierReseau(TFichierReseau* AModele, TFichierReseau& ATenu, TypeModeOuvertureFichier AMode);
     ~TFichierReseau() override;
 
     // The file-stream mode of an access mode.
@@ -57,8 +64,9 @@ public:
     // A safe rewrite whose new content has not yet taken the old one's place.
     bool ReecritureEnAttente() const;
     // Puts the new content of a safe rewrite in the old one's place now; the object goes on
-    // with the file. Raises EFCreateError "Impossible de créer le fichier %s", the old file left
-    // as it was, when a write failed or the replacement cannot be made. Nothing otherwise.
+    // with the file. Raises EFCreateError "Impossible de créer le fichier" with the full path
+    // and the system's reason, the old file left as it was, when a write failed or the
+    // replacement cannot be made. Nothing otherwise.
     void ValiderReecriture();
 
     // The formatter that does the work (aggregated into this object).
@@ -127,8 +135,13 @@ public:
     TObject* LireObjet(TypeClasseFormatSerialisation AFormat) override;
 
 private:
+    // AAncienTenu: the caller holds the old file of the safe rewrite itself.
+    TFichierReseau(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur,
+                   bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer, bool AAncienTenu);
     void Ouvrir(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur, bool ACreerSiAbsent,
-                bool AReecritureSure, bool AReessayer);
+                bool AReecritureSure, bool AReessayer, bool AAncienTenu);
+    // The whole of the model's stream, then the rewrite validated.
+    void CopierModele(TFichierReseau* AModele);
     // Makes the formatter over AFlux and aggregates it; frees AFlux when that fails and
     // ALibererFlux.
     void AttacherFormateur(TClass AClasseFormateur, TStream* AFlux, bool ALibererFlux);
@@ -137,7 +150,7 @@ private:
 
     TCustomFormateur* FFormateur = nullptr;
     // A safe rewrite: the stream of the new content (owned by the formatter) and the old file,
-    // held exclusively until the new content replaces it.
+    // held in the same mode until the new content replaces it (unless the caller holds it).
     TFluxRemplacement* FRemplacement = nullptr;
     TObjetPossede<TFileStream> FAncien;
     int FExceptionsALaConstruction = 0;

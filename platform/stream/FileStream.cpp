@@ -97,15 +97,19 @@ bool AppliquerPartage(int AHandle, const TypePartage& p)
 
 namespace {
 // Moves ACount bytes at APosition with pread or pwrite, resuming after interruptions and short
-// transfers; answers the bytes moved.
+// transfers; answers the bytes moved. ACode receives the system's code of what stopped a short
+// transfer (0 when it just ran out of bytes).
 template <class TOctet, class TAppel>
-int32_t Transferer(TOctet* AOctets, int32_t ACount, int64_t& APosition, TAppel AAppel)
+int32_t Transferer(TOctet* AOctets, int32_t ACount, int64_t& APosition, int& ACode, TAppel AAppel)
 {
     int32_t total = 0;
+    ACode = 0;
     while (total < ACount) {
         ssize_t n = AAppel(AOctets + total, size_t(ACount - total), off_t(APosition));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            ACode = errno;
         if (n <= 0)
             break;
         total += int32_t(n);
@@ -113,17 +117,26 @@ int32_t Transferer(TOctet* AOctets, int32_t ACount, int64_t& APosition, TAppel A
     }
     return total;
 }
+
+// The failure of a write to AFileName, with the system's reason when there is one.
+QString MessageEcriture(const QString& AFileName, int ACode)
+{
+    if (ACode == 0)
+        return SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + AFileName;
+    return Format(Classes_RS_FWriteErrorEx(), {AFileName, SysErrorMessage(ACode)});
 }
+} // namespace
 
 int32_t THandleStream::Read(void* ABuffer, int32_t ACount)
 {
-    return Transferer(static_cast<uint8_t*>(ABuffer), ACount, FPosition,
+    int code = 0;
+    return Transferer(static_cast<uint8_t*>(ABuffer), ACount, FPosition, code,
                       [this](uint8_t* p, size_t n, off_t pos) { return ::pread(FHandle, p, n, pos); });
 }
 
 int32_t THandleStream::Write(const void* ABuffer, int32_t ACount)
 {
-    return Transferer(static_cast<const uint8_t*>(ABuffer), ACount, FPosition,
+    return Transferer(static_cast<const uint8_t*>(ABuffer), ACount, FPosition, FCodeErreurEcriture,
                       [this](const uint8_t* p, size_t n, off_t pos) { return ::pwrite(FHandle, p, n, pos); });
 }
 
@@ -143,8 +156,10 @@ int64_t THandleStream::GetSize()
 
 void THandleStream::SetSize(int64_t ATaille)
 {
-    if (ATaille < 0 || ::ftruncate(FHandle, off_t(ATaille)) != 0)
-        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + SysErrorMessage(errno));
+    if (ATaille < 0)
+        LeverEchecEcriture(EINVAL);
+    if (::ftruncate(FHandle, off_t(ATaille)) != 0)
+        LeverEchecEcriture(errno);
     if (FPosition > ATaille)
         FPosition = ATaille;
 }
@@ -152,7 +167,13 @@ void THandleStream::SetSize(int64_t ATaille)
 void THandleStream::Flush()
 {
     if (::fsync(FHandle) != 0)
-        throw EWriteError(SysUtils_RS_ErreurEcritureFlux() + QStringLiteral(" : ") + SysErrorMessage(errno));
+        LeverEchecEcriture(errno);
+}
+
+void THandleStream::LeverEchecEcriture(int ACode)
+{
+    FCodeErreurEcriture = ACode;
+    throw EWriteError(MessageEchecEcriture());
 }
 
 namespace {
@@ -164,22 +185,45 @@ namespace {
     throw EFOpenError(Format(Classes_RS_FOpenErrorEx(), {chemin, ARaison}));
 }
 
+// Whether AChemin still names the file open on AHandle.
+bool NommeLeFichierOuvert(const QByteArray& AChemin, int AHandle)
+{
+    struct stat nomme{};
+    struct stat ouvert{};
+    return ::stat(AChemin.constData(), &nomme) == 0 && ::fstat(AHandle, &ouvert) == 0 && nomme.st_dev == ouvert.st_dev &&
+           nomme.st_ino == ouvert.st_ino;
+}
+
+// How many times a name that moved to another file between the open and the locks is opened
+// again before giving up.
+constexpr int NombreOuverturesNomDeplace = 8;
+
 // Opens AChemin with the system flags and holds the locks that APartage describes. Failures
 // raise naming ANomAffiche, the file the caller works on.
 int OuvrirAvecPartage(const QString& AChemin, const QString& ANomAffiche, int ADrapeaux, const TypePartage& APartage,
                       bool ACreation)
 {
-    int handle = ::open(CheminSysteme(AChemin).constData(), ADrapeaux | O_CLOEXEC, 0666);
-    if (handle < 0)
-        LeverErreurOuverture(ACreation, ANomAffiche, SysErrorMessage(errno));
-    if (!AppliquerPartage(handle, APartage)) {
-        // A file this open made exclusively is not left behind.
-        if (ADrapeaux & O_EXCL)
-            ::unlink(CheminSysteme(AChemin).constData());
+    const QByteArray chemin = CheminSysteme(AChemin);
+    for (int essai = 1;; ++essai) {
+        int handle = ::open(chemin.constData(), ADrapeaux | O_CLOEXEC, 0666);
+        if (handle < 0)
+            LeverErreurOuverture(ACreation, ANomAffiche, SysErrorMessage(errno));
+        if (!AppliquerPartage(handle, APartage)) {
+            // A file this open made exclusively is not left behind.
+            if (ADrapeaux & O_EXCL)
+                ::unlink(chemin.constData());
+            ::close(handle);
+            LeverErreurOuverture(ACreation, ANomAffiche, Classes_RS_ViolationPartage());
+        }
+        // A safe rewrite puts a new file, already held, under the name and then lets the old one
+        // go: an open that reached the old file just before finds it free, but it is no longer
+        // the file of that name. The name is opened again, and its holder's locks then count.
+        if ((ADrapeaux & O_EXCL) || NommeLeFichierOuvert(chemin, handle))
+            return handle;
         ::close(handle);
-        LeverErreurOuverture(ACreation, ANomAffiche, Classes_RS_ViolationPartage());
+        if (essai >= NombreOuverturesNomDeplace)
+            LeverErreurOuverture(ACreation, ANomAffiche, Classes_RS_ViolationPartage());
     }
-    return handle;
 }
 } // namespace
 
@@ -217,6 +261,11 @@ bool TFileStream::EstAccessible() const
 {
     struct stat etat{};
     return FHandle >= 0 && ::fstat(FHandle, &etat) == 0;
+}
+
+QString TFileStream::MessageEchecEcriture() const
+{
+    return MessageEcriture(QFileInfo(FFileName).absoluteFilePath(), FCodeErreurEcriture);
 }
 
 void SynchroniserDossier(const QString& ADossier)
@@ -276,8 +325,10 @@ TFluxRemplacement::~TFluxRemplacement()
 int32_t TFluxRemplacement::Write(const void* ABuffer, int32_t ACount)
 {
     int32_t ecrits = TFileStream::Write(ABuffer, ACount);
-    if (ecrits < ACount)
+    if (ecrits < ACount && !FEchecEcriture) {
         FEchecEcriture = true;
+        FCodeEchec = FCodeErreurEcriture;
+    }
     return ecrits;
 }
 
@@ -286,9 +337,17 @@ void TFluxRemplacement::SetSize(int64_t ATaille)
     try {
         TFileStream::SetSize(ATaille);
     } catch (...) {
-        FEchecEcriture = true;
+        if (!FEchecEcriture) {
+            FEchecEcriture = true;
+            FCodeEchec = FCodeErreurEcriture;
+        }
         throw;
     }
+}
+
+QString TFluxRemplacement::MessageEchecEcriture() const
+{
+    return MessageEcriture(FCible, FCodeErreurEcriture);
 }
 
 void TFluxRemplacement::Valider(bool ARemplacer)
@@ -299,7 +358,7 @@ void TFluxRemplacement::Valider(bool ARemplacer)
         throw EFCreateError(Format(Classes_RS_FCreateErrorEx(), {FCible, ARaison}));
     };
     if (FEchecEcriture)
-        lever(SysUtils_RS_ErreurEcritureFlux());
+        lever(FCodeEchec != 0 ? SysErrorMessage(FCodeEchec) : SysUtils_RS_ErreurEcritureFlux());
     if (::fsync(FHandle) != 0)
         lever(SysErrorMessage(errno));
     const QByteArray source = CheminSysteme(FileName());

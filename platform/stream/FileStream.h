@@ -5,8 +5,9 @@
 //
 // Sharing is emulated with open-file-description locks (fcntl F_OFD_*) on bytes far beyond
 // any real data: each open holds shared locks that say what it does (read, write) and what it
-// denies (read, write), then checks that no other open's locks conflict. Every program of the
-// system goes through this class, so the advisory locks are enough.
+// denies (read, write), then checks that no other open's locks conflict and that the name still
+// names the file it opened. Every program of the system goes through this class, so the
+// advisory locks are enough.
 
 #include "platform/stream/Stream.h"
 
@@ -29,6 +30,7 @@ inline constexpr uint16_t fmCreate = 0xFF00;
 ORV_RESOURCESTRING(Classes_RS_FCreateErrorEx, u"Impossible de créer le fichier \"%s\". %s")
 ORV_RESOURCESTRING(Classes_RS_FCreateError, u"Impossible de créer le fichier %s")
 ORV_RESOURCESTRING(Classes_RS_FOpenErrorEx, u"Impossible d'ouvrir le fichier \"%s\". %s")
+ORV_RESOURCESTRING(Classes_RS_FWriteErrorEx, u"Erreur d'écriture dans le fichier \"%s\". %s")
 ORV_RESOURCESTRING(Classes_RS_ViolationPartage,
                    u"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.")
 
@@ -36,6 +38,7 @@ class THandleStream : public TStream
 {
 public:
     int32_t Read(void* ABuffer, int32_t ACount) override;
+    // A short write keeps the system's code of what stopped it.
     int32_t Write(const void* ABuffer, int32_t ACount) override;
     int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
     int64_t GetSize() override;
@@ -48,8 +51,13 @@ public:
 
 protected:
     explicit THandleStream(int AHandle) : FHandle(AHandle) {}
+    // Keeps ACode and raises EWriteError with the stream's failure message.
+    [[noreturn]] void LeverEchecEcriture(int ACode);
     int FHandle = -1;
     int64_t FPosition = 0;
+    // The system's code of the last failed write, size change or flush; 0 once a write
+    // succeeds.
+    int FCodeErreurEcriture = 0;
 };
 
 // Tag of the file-stream constructor that only makes a new file.
@@ -74,6 +82,8 @@ public:
     const QString& FileName() const { return FFileName; }
     // The file can still be reached through its handle (a share may have gone away).
     bool EstAccessible() const;
+    // The file's name and the system's reason ("Erreur d'écriture dans le fichier ...").
+    QString MessageEchecEcriture() const override;
 
 protected:
     // Takes over a descriptor already open with its locks.
@@ -99,11 +109,13 @@ public:
     // file.
     int32_t Write(const void* ABuffer, int32_t ACount) override;
     void SetSize(int64_t ATaille) override;
+    // Failures are told under the name of the file being replaced, not the temporary one.
+    QString MessageEchecEcriture() const override;
 
     // Pushes the content to the disk, renames it over the file (with ARemplacer False, an
     // existing file is never replaced) and flushes the folder; the stream then stands for the
-    // file, still open with its locks. Raises EFCreateError, the file left as it was, when a
-    // write failed before or a step fails. Does nothing once done.
+    // file, still open with its locks. Raises EFCreateError with the system's reason, the file
+    // left as it was, when a write failed before or a step fails. Does nothing once done.
     void Valider(bool ARemplacer = true);
     bool EstValide() const { return FValide; }
     // The full path of the file being replaced.
@@ -121,6 +133,8 @@ private:
 
     QString FCible;
     bool FEchecEcriture = false;
+    // The system's code of the first failed write (0: none known).
+    int FCodeEchec = 0;
     bool FValide = false;
 };
 

@@ -44,10 +44,15 @@ void TStream::WriteBuffer(const void* ABuffer, int64_t ACount)
         int32_t morceau = int32_t(std::min<int64_t>(ACount, std::numeric_limits<int32_t>::max()));
         int32_t ecrits = Write(octets, morceau);
         if (ecrits != morceau)
-            throw EWriteError();
+            throw EWriteError(MessageEchecEcriture());
         octets += ecrits;
         ACount -= ecrits;
     }
+}
+
+QString TStream::MessageEchecEcriture() const
+{
+    return SysUtils_RS_ErreurEcritureFlux();
 }
 
 int64_t TStream::PositionApresSeek(int64_t APosition, int64_t ATaille, int64_t AOffset, TSeekOrigin AOrigin)

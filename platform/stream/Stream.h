@@ -48,6 +48,10 @@ public:
     // Copies ACount bytes from ASource's position (0: the whole of ASource from its start).
     // Answers the number of bytes copied; a short source raises EReadError.
     int64_t CopyFrom(TStream& ASource, int64_t ACount);
+
+    // What to tell of the last write that moved fewer bytes than asked: a stream that knows
+    // why (a full disk, a size limit) says so, and which file.
+    virtual QString MessageEchecEcriture() const;
 };
 
 namespace orv_detail {

@@ -1,11 +1,19 @@
 #include "platform/stream/FileStream.h"
 
+#include "platform/text/MessageSysteme.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,4 +191,70 @@ TEST(FileStream, ReplacementStreamGoesOnWithTheFileOnceValidated)
     EXPECT_EQ(lu.readAll(), QByteArray("nouveau!"));
     EXPECT_FALSE(Ouvrir(chemin, fmOpenReadWrite | fmShareDenyNone));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(FileStream, AFailedWriteSaysWhichFileAndWhy)
+{
+    QTemporaryDir dossier;
+    const QString chemin = QFileInfo(dossier.filePath(QStringLiteral("plein.bin"))).absoluteFilePath();
+    const QString remplace = QFileInfo(dossier.filePath(QStringLiteral("remplace.bin"))).absoluteFilePath();
+    { TFileStream(chemin, fmCreate).WriteBuffer("x", 1); }
+    { TFileStream(remplace, fmCreate).WriteBuffer("x", 1); }
+    // A file-size limit of the process stands for a full disk, as /dev/full is one.
+    constexpr rlim_t Limite = 4096;
+    const QByteArray gros(2 * Limite, 'g');
+    const QString plein = QStringLiteral("/dev/full");
+    const uint16_t mode = fmOpenReadWrite | fmShareDenyWrite;
+    struct Cas
+    {
+        const char* Nom;
+        QString Fichier;
+        int Code;
+        std::function<void()> Action;
+    };
+    const Cas cas[] = {
+        {"disque plein", plein, ENOSPC, [&] { TFileStream(plein, fmOpenWrite | fmShareDenyNone).WriteBuffer("x", 1); }},
+        {"écriture au-delà de la limite", chemin, EFBIG,
+         [&] { TFileStream(chemin, mode).WriteBuffer(gros.constData(), gros.size()); }},
+        {"taille au-delà de la limite", chemin, EFBIG, [&] { TFileStream(chemin, mode).SetSize(2 * Limite); }},
+        // The new content of a replacement is told under the name of the file it replaces.
+        {"contenu de remplacement", remplace, EFBIG,
+         [&] { TFluxRemplacement(remplace, mode).WriteBuffer(gros.constData(), gros.size()); }},
+        {"remplacement après une écriture courte", remplace, EFBIG,
+         [&] {
+             TFluxRemplacement flux(remplace, mode);
+             (void)flux.Write(gros.constData(), int32_t(gros.size()));
+             flux.Valider();
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limite{Limite, Limite};
+            int code = setrlimit(RLIMIT_FSIZE, &limite) == 0 ? 1 : 3;
+            try {
+                c.Action();
+            } catch (const Exception& e) {
+                const QString message = e.Message();
+                code = message.contains(c.Fichier) && message.contains(SysErrorMessage(c.Code)) &&
+                               !message.contains(QStringLiteral(".tmp"))
+                           ? 0
+                           : 2;
+                if (code != 0)
+                    fprintf(stderr, "message : %s\n", qPrintable(message));
+            }
+            _exit(code);
+        }
+        int statut = 0;
+        waitpid(pid, &statut, 0);
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    }
+    // The failed replacements left the file as it was, and no temporary file behind.
+    QFile lu(remplace);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), QByteArray("x"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("plein.bin"), QStringLiteral("remplace.bin")}));
 }

@@ -1,6 +1,7 @@
 #include "tables/tests/NetBaseEssai.h"
 
 #include "foundation/KXFile.h"
+#include "platform/text/MessageSysteme.h"
 #include "tables/FichierReseau.h"
 #include "tables/NetException.h"
 
@@ -8,7 +9,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,8 +153,8 @@ TEST_F(FichierNetBase, CopiesEmptyingsAndExports)
     EXPECT_FALSE(erreur);
     EXPECT_TRUE(TFile::Exists(Chemin(QStringLiteral("copie"))));
     EXPECT_TRUE(Contenu(Chemin(QStringLiteral("copie"))).isEmpty());
-    // Held by another open, it cannot be emptied: the content stays.
-    TFileStream tenu(Chemin(QStringLiteral("cible")), fmOpenRead | fmShareDenyNone);
+    // Held by another open that keeps writers out, it cannot be emptied: the content stays.
+    TFileStream tenu(Chemin(QStringLiteral("cible")), fmOpenRead | fmShareDenyWrite);
     Fichier->ViderFichier(Chemin(QStringLiteral("cible")), erreur);
     ASSERT_TRUE(erreur);
     EXPECT_EQ(Contenu(Chemin(QStringLiteral("cible"))), QByteArray("contenu"));
@@ -271,6 +282,124 @@ QStringList TousMessages(IResultat* AResultat)
     return messages;
 }
 
+// Another program, run in a child process: it says when it is ready, runs until it is told to
+// stop, may send bytes back, and answers by its exit code (0: all went as it should).
+class TAutreProgramme
+{
+public:
+    struct Canaux
+    {
+        int Pret;
+        int Arret;
+        int Retour;
+
+        void SignalerPret() const { (void)!::write(Pret, "p", 1); }
+        bool ArretDemande() const
+        {
+            pollfd attente{Arret, POLLIN, 0};
+            return ::poll(&attente, 1, 0) > 0;
+        }
+        void AttendreArret() const
+        {
+            char c = 0;
+            while (::read(Arret, &c, 1) > 0) {
+            }
+        }
+        void Envoyer(const QByteArray& AOctets) const
+        {
+            for (qsizetype fait = 0; fait < AOctets.size();) {
+                const ssize_t n = ::write(Retour, AOctets.constData() + fait, size_t(AOctets.size() - fait));
+                if (n <= 0)
+                    return;
+                fait += n;
+            }
+        }
+        // Lets go of every file inherited from the parent but the channels, so that the parent's
+        // holds are not also this program's.
+        void FermerLeReste() const
+        {
+            std::vector<unsigned> gardes{unsigned(Pret), unsigned(Arret), unsigned(Retour)};
+            std::sort(gardes.begin(), gardes.end());
+            unsigned debut = 3;
+            for (unsigned garde : gardes) {
+                if (garde > debut)
+                    ::close_range(debut, garde - 1, 0);
+                debut = std::max(debut, garde + 1);
+            }
+            ::close_range(debut, ~0U, 0);
+        }
+    };
+
+    explicit TAutreProgramme(const std::function<int(const Canaux&)>& AProgramme)
+    {
+        int pret[2], arret[2], retour[2];
+        if (::pipe(pret) != 0 || ::pipe(arret) != 0 || ::pipe(retour) != 0)
+            return;
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::close(pret[0]);
+            ::close(arret[1]);
+            ::close(retour[0]);
+            int code = 2;
+            try {
+                code = AProgramme(Canaux{pret[1], arret[0], retour[1]});
+            } catch (...) {
+            }
+            ::_exit(code);
+        }
+        ::close(pret[1]);
+        ::close(arret[0]);
+        ::close(retour[1]);
+        FPret = pret[0];
+        FArret = arret[1];
+        FRetour = retour[0];
+    }
+    ~TAutreProgramme() { Terminer(); }
+
+    bool AttendrePret()
+    {
+        char c = 0;
+        return FPid > 0 && ::read(FPret, &c, 1) == 1;
+    }
+    // Tells it to stop and waits for its end: true when it ended with 0. ARetour receives what it
+    // sent.
+    bool Terminer(QByteArray* ARetour = nullptr)
+    {
+        if (FPid <= 0)
+            return false;
+        ::close(FArret);
+        char tampon[4096];
+        for (ssize_t n; (n = ::read(FRetour, tampon, sizeof tampon)) > 0;)
+            if (ARetour)
+                ARetour->append(tampon, n);
+        ::close(FRetour);
+        ::close(FPret);
+        int statut = 0;
+        ::waitpid(FPid, &statut, 0);
+        FPid = -1;
+        return WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+    }
+
+private:
+    pid_t FPid = -1;
+    int FPret = -1;
+    int FArret = -1;
+    int FRetour = -1;
+};
+
+TObjetPossede<TFichierReseau> OuvrirBase(const QString& ANom, TypeModeOuvertureFichier AMode)
+{
+    return TObjetPossede<TFichierReseau>(
+        Creer<TFichierReseau>(ANom, AMode, TBinaryFormatter::Classe(), false, false, false));
+}
+
+QByteArray ToutLire(TFichierReseau& AFichier)
+{
+    TMemoryStream copie;
+    copie.CopyFrom(*AFichier.GetFlux(), 0);
+    return copie.Octets();
+}
+
 } // namespace
 
 TEST_F(BaseSurDisque, AFullWriteReplacesTheFileWholeAndKeepsItHeld)
@@ -305,21 +434,6 @@ TEST_F(BaseSurDisque, AFailedWriteLeavesThePreviousBaseWhole)
     Ajouter(QStringLiteral("Élèves"));
     Ref<IErreur> erreur;
 
-    // Another program holds the file: the new content cannot take its place.
-    {
-        TFileStream autre(Nom, fmOpenRead | fmShareDenyNone);
-        try {
-            Base->Ecrire(nullptr, nullptr, erreur);
-            ADD_FAILURE() << "written over a file held elsewhere";
-        } catch (const EExceptionEcritureFichier& e) {
-            EXPECT_TRUE(TousMessages(e.Resultat().get()).join('|').contains(QStringLiteral("Impossible de créer le fichier")));
-        }
-    }
-    EXPECT_EQ(Contenu(Nom), ancien);
-    EXPECT_EQ(Fichiers(), QStringList{"base.profils"});
-    EXPECT_TRUE(Base->GetFichier()->EstOuvert());
-    EXPECT_FALSE(Base->ContientEtat(EtatNetBase_Ecriture));
-
     // A file open for reading only is not written.
     Base->GetFichier()->Fermer();
     Base->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, erreur);
@@ -339,6 +453,138 @@ TEST_F(BaseSurDisque, AFailedWriteLeavesThePreviousBaseWhole)
     }
     EXPECT_EQ(Contenu(Nom), ancien);
     EXPECT_TRUE(Base->GetFichier()->EstOuvert());
+}
+
+TEST_F(BaseSurDisque, AnotherProgramNeverFindsTheBaseFreeWhileItIsRewritten)
+{
+    // It tries again and again to take the base for writing, as a second controller would.
+    TAutreProgramme autre([&](const TAutreProgramme::Canaux& ACanaux) {
+        ACanaux.FermerLeReste();
+        int obtenus = 0;
+        for (bool premier = true; !ACanaux.ArretDemande(); premier = false) {
+            try {
+                OuvrirBase(Nom, TypeModeOuvertureFichier::GOF_LectureEcriture);
+                ++obtenus;
+            } catch (const Exception&) {
+            }
+            if (premier)
+                ACanaux.SignalerPret();
+        }
+        return obtenus == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(autre.AttendrePret());
+    int echecs = 0;
+    for (int i = 0; i < 300 && echecs == 0; ++i) {
+        Ajouter(QStringLiteral("Groupe %1").arg(i));
+        Base->Commandes.clear();
+        Ref<IErreur> erreur;
+        try {
+            Base->Ecrire(nullptr, nullptr, erreur);
+        } catch (const EExceptionEcritureFichier& e) {
+            ADD_FAILURE() << "écriture " << i << " : " << TousMessages(e.Resultat().get()).join('|').toStdString();
+            ++echecs;
+        }
+    }
+    EXPECT_TRUE(autre.Terminer()) << "the other program got the base for writing";
+    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+    EXPECT_TRUE(Base->GetFichier()->EstOuvert());
+}
+
+TEST_F(BaseSurDisque, AReaderInAnotherProgramStopsNoWriteAndSeesThemOnItsNextOpen)
+{
+    const QByteArray avant = Contenu(Nom);
+    TAutreProgramme lecteur([&](const TAutreProgramme::Canaux& ACanaux) {
+        ACanaux.FermerLeReste();
+        auto tenu = OuvrirBase(Nom, TypeModeOuvertureFichier::GOF_LectureSeule);
+        const QByteArray instantane = ToutLire(*tenu);
+        ACanaux.SignalerPret();
+        ACanaux.AttendreArret();
+        // Its open still reads what it opened; a new open reads what was written since.
+        if (instantane != avant || ToutLire(*tenu) != instantane)
+            return 1;
+        ACanaux.Envoyer(ToutLire(*OuvrirBase(Nom, TypeModeOuvertureFichier::GOF_LectureSeule)));
+        return 0;
+    });
+    ASSERT_TRUE(lecteur.AttendrePret());
+    Ref<IErreur> erreur;
+    // Appends go into the file open at the time, which the first full write leaves to the
+    // reader.
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(testing::Message() << "tour " << i);
+        Ajouter(QStringLiteral("Réécrit %1").arg(i));
+        Base->Commandes.clear();
+        EXPECT_NO_THROW(Base->Ecrire(nullptr, nullptr, erreur));
+        EXPECT_FALSE(erreur);
+        Ajouter(QStringLiteral("Ajouté %1").arg(i));
+        EXPECT_NO_THROW(Base->EnregistrerCommandes());
+    }
+    QByteArray vu;
+    EXPECT_TRUE(lecteur.Terminer(&vu));
+    EXPECT_EQ(vu, Contenu(Nom));
+    EXPECT_NE(vu, avant);
+
+    auto relue = Relire(erreur);
+    EXPECT_FALSE(erreur);
+    EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+}
+
+TEST_F(BaseSurDisque, AFullDiskIsReportedWithTheFileAndTheReasonAndLosesNothing)
+{
+    // The next image is far larger than the file on disk.
+    for (int i = 0; i < 200; ++i)
+        Ajouter(QStringLiteral("Groupe %1").arg(i));
+    Base->Commandes.clear();
+    const QByteArray ancien = Contenu(Nom);
+    struct Cas
+    {
+        const char* Nom;
+        std::function<void()> Ecrire;
+    };
+    const Cas cas[] = {
+        {"écriture complète",
+         [&] {
+             Ref<IErreur> erreur;
+             Base->Ecrire(nullptr, nullptr, erreur);
+         }},
+        {"ajout de commandes",
+         [&] {
+             Ajouter(QStringLiteral("Ajouté"));
+             Base->EnregistrerCommandes();
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        // A file-size limit just past the file stands for a full disk.
+        TAutreProgramme ecrivain([&](const TAutreProgramme::Canaux&) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t limite = rlim_t(ancien.size() + 8);
+            const rlimit borne{limite, limite};
+            if (setrlimit(RLIMIT_FSIZE, &borne) != 0)
+                return 3;
+            try {
+                c.Ecrire();
+                return 4;
+            } catch (const EExceptionEcritureFichier& e) {
+                const QString messages = TousMessages(e.Resultat().get()).join('|');
+                if (!messages.contains(Nom) || !messages.contains(SysErrorMessage(EFBIG))) {
+                    fprintf(stderr, "messages : %s\n", qPrintable(messages));
+                    return 5;
+                }
+            }
+            // The base keeps its file, held as before.
+            if (!Base->GetFichier()->EstOuvert() || Base->ContientEtat(EtatNetBase_Ecriture))
+                return 6;
+            try {
+                OuvrirBase(Nom, TypeModeOuvertureFichier::GOF_LectureEcriture);
+                return 7;
+            } catch (const Exception&) {
+            }
+            return 0;
+        });
+        EXPECT_TRUE(ecrivain.Terminer());
+        EXPECT_EQ(Contenu(Nom), ancien);
+        EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"base.profils"});
+    }
 }
 
 TEST_F(BaseSurDisque, CommandsAreAppendedReplayedAndDroppedByTheNextFullWrite)

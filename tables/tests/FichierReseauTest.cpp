@@ -1,12 +1,16 @@
 #include "tables/FichierReseau.h"
 
+#include "platform/text/MessageSysteme.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -172,12 +176,17 @@ TEST(FichierReseau, SafeRewriteShowsTheNewContentOnlyWhenComplete)
     auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
     EXPECT_EQ(fichier->GetFlux()->GetSize(), 0);
     fichier->WriteBuffer("nouveau", 7);
-    // Meanwhile the old file is whole under its name, and held: nobody opens it.
+    // Meanwhile the old file is whole under its name, and held in the rewrite's mode: what the
+    // mode shuts out stays out, a reader it lets in reads the old content.
     EXPECT_EQ(Lire(chemin), QByteArray("ancien contenu"));
     EXPECT_EQ(Entrees(dossier).size(), 2);
     EXPECT_TRUE(fichier->ReecritureEnAttente());
-    EXPECT_FALSE(PeutOuvrir(chemin, Mode::GOF_LectureSeule));
-    EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureSeule));
+    for (Mode mode : GModes) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        const bool permis = mode == Mode::GOF_LectureSeule;
+        EXPECT_EQ(PeutOuvrir(chemin, mode), permis);
+        EXPECT_EQ(PeutOuvrirAilleurs(chemin, mode), permis);
+    }
 
     fichier->ValiderReecriture();
     EXPECT_FALSE(fichier->ReecritureEnAttente());
@@ -237,11 +246,13 @@ TEST(FichierReseau, SafeRewriteOfAFileOpenElsewhereFailsAndKeepsIt)
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
     Ecrire(chemin, "contenu");
-    {
-        auto lecteur = Ouvrir(chemin, Mode::GOF_LectureSeule);
+    // Opens that the rewrite's mode does not share: one that keeps writers out, a writer.
+    for (Mode autre : {Mode::GOF_Aucun, Mode::GOF_LectureEcriture}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(autre));
+        auto tenu = Ouvrir(chemin, autre);
         try {
             Ouvrir(chemin, Mode::GOF_LectureEcriture, true, true);
-            FAIL() << "rewrote a file open elsewhere";
+            ADD_FAILURE() << "rewrote a file open elsewhere";
         } catch (const EFCreateError& e) {
             EXPECT_EQ(e.Message(), MessageCreation(chemin));
         }
@@ -256,6 +267,56 @@ TEST(FichierReseau, SafeRewriteOfAFileOpenElsewhereFailsAndKeepsIt)
         fichier->WriteBuffer("neuf", 4);
     }
     EXPECT_EQ(Lire(nouveau), QByteArray("neuf"));
+}
+
+TEST(FichierReseau, AReaderTheModeSharesDoesNotStopASafeRewriteAndKeepsItsContent)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "ancien");
+    auto lecteur = Ouvrir(chemin, Mode::GOF_LectureSeule);
+    {
+        auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+        fichier->WriteBuffer("nouveau", 7);
+        fichier->ValiderReecriture();
+        // The writer holds the new file in its mode.
+        EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureEcriture));
+        EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_Aucun));
+    }
+    QByteArray lu(16, '\0');
+    lecteur->GetFlux()->SetPosition(0);
+    lu.resize(lecteur->GetFlux()->Read(lu.data(), int32_t(lu.size())));
+    EXPECT_EQ(lu, QByteArray("ancien"));
+    EXPECT_EQ(Lire(chemin), QByteArray("nouveau"));
+    EXPECT_EQ(Ouvrir(chemin, Mode::GOF_LectureSeule)->GetFlux()->GetSize(), 7);
+}
+
+TEST(FichierReseau, ReplacingTheFileAnotherObjectHoldsKeepsItHeldThroughout)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "ancien");
+    TObjetPossede<TFichierReseau> modele(
+        Creer<TFichierReseau>(new TMemoryStream(QByteArray("nouveau")), TBinaryFormatterWithSize::Classe(), true));
+    auto tenu = Ouvrir(chemin, Mode::GOF_LectureEcriture);
+    {
+        TObjetPossede<TFichierReseau> remplacant(Creer<TFichierReseau>(modele.get(), *tenu, Mode::GOF_LectureEcriture));
+        EXPECT_FALSE(remplacant->ReecritureEnAttente());
+        // The holder's class, not the model's.
+        EXPECT_EQ(remplacant->Formateur()->ClassType(), TBinaryFormatter::Classe());
+        EXPECT_EQ(Lire(chemin), QByteArray("nouveau"));
+        // Both the old file and the new one are held until the holder lets go.
+        EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureEcriture));
+        tenu.reset();
+        EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureEcriture));
+        EXPECT_TRUE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureSeule));
+        remplacant->WriteBuffer("!", 1);
+    }
+    EXPECT_EQ(Lire(chemin), QByteArray("nouveau!"));
+    EXPECT_EQ(Entrees(dossier), QStringList{QStringLiteral("base.profils")});
+
+    // An object on no disk file holds nothing to replace.
+    EXPECT_THROW(Creer<TFichierReseau>(modele.get(), *modele, Mode::GOF_LectureEcriture), EInvalidCast);
 }
 
 TEST(FichierReseau, ModelIsCopiedWholeAndAtOnce)
@@ -354,14 +415,22 @@ TEST(FichierReseau, FullDiskNeverReplacesTheOldFile)
             return AScenario() ? 0 : 1;
         });
     };
+    // Every failure names the file (not the temporary one beside it) and says why.
+    auto ditPourquoi = [&](const QString& AMessage) {
+        const bool ok = AMessage.contains(chemin) && AMessage.contains(SysErrorMessage(EFBIG)) &&
+                        !AMessage.contains(QStringLiteral(".tmp"));
+        if (!ok)
+            fprintf(stderr, "message : %s\n", qPrintable(AMessage));
+        return ok;
+    };
     // Failed write, the object freed while the exception goes on.
     EXPECT_TRUE(avecDisquePlein([&] {
         try {
             auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
             EcrireParMorceaux(*fichier, gros);
             return false;
-        } catch (const EWriteError&) {
-            return true;
+        } catch (const EWriteError& e) {
+            return ditPourquoi(e.Message());
         }
     }));
     // The model's copy fails.
@@ -370,8 +439,8 @@ TEST(FichierReseau, FullDiskNeverReplacesTheOldFile)
         try {
             Creer<TFichierReseau>(modele.get(), chemin, Mode::GOF_LectureEcriture, false, true, false);
             return false;
-        } catch (const EWriteError&) {
-            return true;
+        } catch (const EWriteError& e) {
+            return ditPourquoi(e.Message());
         }
     }));
     // Short writes reported by their result only: validation refuses, and so does the end.
@@ -383,7 +452,7 @@ TEST(FichierReseau, FullDiskNeverReplacesTheOldFile)
             fichier->ValiderReecriture();
             return false;
         } catch (const EFCreateError& e) {
-            return e.Message() == MessageCreation(chemin);
+            return e.Message().startsWith(QStringLiteral("Impossible de créer le fichier")) && ditPourquoi(e.Message());
         }
     }));
     EXPECT_TRUE(avecDisquePlein([&] {
