@@ -69,6 +69,55 @@ struct TImageEnsemble
     }
 };
 
+// A part of a stream seen as a stream of its own, for reading: reads stop at its end, seeks stay
+// inside it, and its position is the underlying stream's (moved by its reads).
+class TFenetreFlux : public TStream
+{
+public:
+    void Ouvrir(TStream* ABase, int64_t ADebut, int64_t AFin)
+    {
+        FBase = ABase;
+        FDebut = ADebut;
+        FFin = AFin;
+    }
+    TStream* Base() const { return FBase; }
+    int64_t Fin() const { return FFin; }
+
+    int32_t Read(void* ABuffer, int32_t ACount) override
+    {
+        const int64_t reste = FFin - FBase->GetPosition();
+        if (ACount <= 0 || reste <= 0)
+            return 0;
+        return FBase->Read(ABuffer, int32_t(std::min<int64_t>(ACount, reste)));
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override
+    {
+        const int64_t position = FBase->GetPosition() - FDebut;
+        if (AOrigin == TSeekOrigin::soCurrent && AOffset == 0)
+            return position;
+        const int64_t cible = PositionApresSeek(position, FFin - FDebut, AOffset, AOrigin);
+        return FBase->Seek(FDebut + cible, TSeekOrigin::soBeginning) - FDebut;
+    }
+    int64_t GetSize() override { return FFin - FDebut; }
+
+private:
+    TStream* FBase = nullptr;
+    int64_t FDebut = 0;
+    int64_t FFin = 0;
+};
+
+TMemoryStream* FluxMemoire(TStream* AFlux)
+{
+    // Asked for every string read: the stream's class is told apart without a cast when it is
+    // exactly a memory stream.
+    if (AFlux == nullptr)
+        return nullptr;
+    if (typeid(*AFlux) == typeid(TMemoryStream))
+        return static_cast<TMemoryStream*>(AFlux);
+    return dynamic_cast<TMemoryStream*>(AFlux);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -110,11 +159,10 @@ int32_t TBinaryFormatter::LireTaille(int32_t& ATaille)
 
 const char* TBinaryFormatter::OctetsEnPlace(int32_t ATaille)
 {
-    // Asked for every string read: the stream's class is told apart without a cast when it is
-    // exactly a memory stream.
     TStream* flux = GetFlux();
-    auto* memoire = flux && typeid(*flux) == typeid(TMemoryStream) ? static_cast<TMemoryStream*>(flux)
-                                                                    : dynamic_cast<TMemoryStream*>(flux);
+    if (flux && typeid(*flux) == typeid(TFenetreFlux))
+        flux = static_cast<TFenetreFlux*>(flux)->Base();
+    TMemoryStream* memoire = FluxMemoire(flux);
     if (memoire == nullptr)
         return nullptr;
     int64_t position = memoire->GetPosition();
@@ -403,18 +451,24 @@ TStream* TBinaryFormatterWithSize::GetFlux()
 {
     if (FProfondeur == 0)
         return TBinaryFormatter::GetFlux();
-    return FTampons[size_t(FProfondeur - 1)].get();
+    const TypeNiveau& niveau = FNiveaux[size_t(FProfondeur - 1)];
+    if (niveau.Lu)
+        return niveau.Fenetre.get();
+    return niveau.Tampon.get();
 }
 
 TMemoryStream* TBinaryFormatterWithSize::GetFluxElement()
 {
-    if (FTampons.size() == size_t(FProfondeur)) {
-        FTampons.emplace_back(Creer<TMemoryStream>());
-    } else {
+    if (FNiveaux.size() == size_t(FProfondeur))
+        FNiveaux.emplace_back();
+    TypeNiveau& niveau = FNiveaux[size_t(FProfondeur)];
+    if (!niveau.Tampon)
+        niveau.Tampon.reset(Creer<TMemoryStream>());
+    else
         // Emptied but kept: its memory serves the next element at this depth.
-        FTampons[size_t(FProfondeur)]->SetSize(0);
-    }
-    return FTampons[size_t(FProfondeur)].get();
+        niveau.Tampon->SetSize(0);
+    niveau.Lu = false;
+    return niveau.Tampon.get();
 }
 
 int32_t TBinaryFormatterWithSize::WriteBuffer(const void* ABuffer, int32_t ACount)
@@ -455,27 +509,46 @@ int32_t TBinaryFormatterWithSize::EcrireFinElement()
 {
     if (FProfondeur == 0)
         return -1;
-    TMemoryStream* tampon = FTampons[size_t(FProfondeur - 1)].get();
+    TypeNiveau& niveau = FNiveaux[size_t(FProfondeur - 1)];
+    // The innermost element open is one being read: there is none to end by writing.
+    if (niveau.Lu)
+        return -1;
     --FProfondeur;
-    return WriteFlux(tampon);
+    return WriteFlux(niveau.Tampon.get());
 }
 
 int32_t TBinaryFormatterWithSize::LireDebutElement(const QString&)
 {
     if (FProfondeur >= ProfondeurElementsMaximale)
         return EchecLecture();
-    TMemoryStream* tampon = GetFluxElement();
-    int32_t resultat = ReadFlux(tampon);
-    tampon->SetPosition(0);
-    if (resultat != -1)
-        ++FProfondeur;
-    return resultat;
+    int32_t taille = 0;
+    if (LireTaille(taille) < 0)
+        return -1;
+    // The element's bytes are known to lie within the current stream (or element): they are
+    // read there, through a window that ends where the element ends.
+    TStream* flux = TBinaryFormatter::GetFlux();
+    const int64_t debut = flux->GetPosition();
+    if (FNiveaux.size() == size_t(FProfondeur))
+        FNiveaux.emplace_back();
+    TypeNiveau& niveau = FNiveaux[size_t(FProfondeur)];
+    if (!niveau.Fenetre)
+        niveau.Fenetre.reset(Creer<TFenetreFlux>());
+    static_cast<TFenetreFlux*>(niveau.Fenetre.get())->Ouvrir(flux, debut, debut + taille);
+    niveau.Lu = true;
+    ++FProfondeur;
+    return 4 + taille;
 }
 
 int32_t TBinaryFormatterWithSize::LireFinElement()
 {
     if (FProfondeur == 0)
         return -1;
+    const TypeNiveau& niveau = FNiveaux[size_t(FProfondeur - 1)];
     --FProfondeur;
+    // What the reader left of an element read is passed over; a buffer written goes unwritten.
+    if (niveau.Lu) {
+        const auto* fenetre = static_cast<const TFenetreFlux*>(niveau.Fenetre.get());
+        fenetre->Base()->SetPosition(fenetre->Fin());
+    }
     return 0;
 }

@@ -343,6 +343,62 @@ TEST(BinaryFormatterLecture, WithSizeElementsNestSkipAndEndOnlyWhenOpen)
     EXPECT_EQ(TCustomFormateur::TaillePiedDe(TBinaryFormatterWithSize::Classe()), 0);
 }
 
+TEST(BinaryFormatterLecture, ReadsInsideAnElementStopAtItsEnd)
+{
+    // An element of 28 bytes (an Integer, a string "abc", a Word stored as 4 bytes, a string of 5
+    // bytes of which 1 lies in the element), then an Integer outside it.
+    const QByteArray octets =
+        Hexa("1C000000 04000000 05000000 03000000 616263 04000000 07000000 05000000 2A 04000000 09000000");
+    for (bool avecException : {true, false}) {
+        SCOPED_TRACE(avecException);
+        TBanc lecture(true, octets);
+        IFormatter* l = lecture.F();
+        l->SetAvecException(avecException);
+        int32_t entier = 0;
+        QString texte;
+        uint16_t mot = 3;
+        ASSERT_EQ(l->LireDebutElement(QStringLiteral("E")), 32);
+        EXPECT_EQ(l->GetFlux()->GetSize(), 28);
+        EXPECT_EQ(l->GetFlux()->GetPosition(), 0);
+        EXPECT_EQ(l->ReadInteger(entier), 8);
+        EXPECT_EQ(entier, 5);
+        EXPECT_EQ(l->ReadString(texte), 7);
+        EXPECT_EQ(texte, QStringLiteral("abc"));
+        EXPECT_EQ(l->GetFlux()->GetPosition(), 15);
+        if (avecException) {
+            EXPECT_THROW(l->ReadWord(mot), EReadError);
+            l->GetFlux()->Seek(4, TSeekOrigin::soCurrent);
+        } else {
+            // Skipped within the element.
+            EXPECT_EQ(l->ReadWord(mot), -1);
+        }
+        EXPECT_EQ(mot, 3);
+        EXPECT_EQ(l->GetFlux()->GetPosition(), 23);
+        // The bytes that follow the element are not the element's: a count beyond its end is
+        // refused, an Integer beyond it is a short read.
+        if (avecException) {
+            EXPECT_THROW(l->ReadString(texte), EReadError);
+            EXPECT_THROW(l->ReadInteger(entier), EReadError);
+        } else {
+            EXPECT_EQ(l->ReadString(texte), -1);
+            EXPECT_EQ(l->ReadInteger(entier), -1);
+        }
+        EXPECT_EQ(entier, 5);
+        // A seek stays inside the element.
+        EXPECT_EQ(l->GetFlux()->Seek(-100, TSeekOrigin::soCurrent), 0);
+        EXPECT_EQ(l->ReadInteger(entier), 8);
+        EXPECT_EQ(l->LireFinElement(), 0);
+        EXPECT_EQ(l->ReadInteger(entier), 8);
+        EXPECT_EQ(entier, 9);
+        EXPECT_EQ(lecture.Flux().Restant(), 0);
+        // Nothing to end by writing while an element is read.
+        TBanc autre(true, octets);
+        autre.F()->LireDebutElement(QString());
+        EXPECT_EQ(autre.F()->EcrireFinElement(), -1);
+        EXPECT_EQ(autre.F()->LireFinElement(), 0);
+    }
+}
+
 TEST(BinaryFormatterLecture, ElementsNestedBeyondTheBoundAreRefused)
 {
     // Each level: a count covering the rest.
