@@ -1,5 +1,7 @@
 #include "serialisation/BinaryFormatter.h"
 
+#include "platform/rtti/ValeurNative.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -168,6 +170,42 @@ const char* TBinaryFormatter::OctetsEnPlace(int32_t ATaille)
     int64_t position = memoire->GetPosition();
     memoire->SetPosition(position + ATaille);
     return reinterpret_cast<const char*>(memoire->Memory() + position);
+}
+
+int32_t TBinaryFormatter::TailleMinimaleLue(const TTypeInfo* AType) const
+{
+    // As Read takes them: scalars, enumerations, sets and counts are buffers; strings and class
+    // names a byte count and their bytes.
+    int32_t tampon = 0;
+    switch (AType->Kind) {
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkDynArray: tampon = 4; break;
+    case TTypeKind::tkSet: tampon = TImageEnsemble(AType).Taille; break;
+    case TTypeKind::tkInteger:
+        switch (AType->OrdType) {
+        case TOrdType::otSByte:
+        case TOrdType::otUByte: tampon = 1; break;
+        case TOrdType::otSWord:
+        case TOrdType::otUWord: tampon = 2; break;
+        case TOrdType::otSLong:
+        case TOrdType::otULong: tampon = 4; break;
+        }
+        break;
+    case TTypeKind::tkInt64: tampon = 8; break;
+    case TTypeKind::tkFloat:
+        switch (AType->FloatType) {
+        case TFloatType::ftSingle: tampon = 4; break;
+        case TFloatType::ftDouble: tampon = 8; break;
+        case TFloatType::ftExtended: tampon = 10; break;
+        case TFloatType::ftComp:
+        case TFloatType::ftCurr: return 1;
+        }
+        break;
+    case TTypeKind::tkUString:
+    case TTypeKind::tkClassRef: return 4;
+    default: return 1;
+    }
+    return tampon == 0 ? 1 : TailleEnTeteTampon() + tampon;
 }
 
 int32_t TBinaryFormatter::WriteBuffer(const void* ABuffer, int32_t ACount)
@@ -414,13 +452,19 @@ int32_t TBinaryFormatter::Read(void* AValeur, const TTypeInfo* ATypeInfo)
         int32_t total = ReadLongInt(longueur);
         if (total < 0)
             return total; // the count is unknown: the array is left as it was
-        // Every element takes at least one byte: a count beyond what remains is a short read.
-        if (longueur < 0 || longueur > GetFlux()->Restant())
+        // A count of more elements than the bytes left can hold is a short read, refused before
+        // anything is allocated for it.
+        if (longueur < 0 || int64_t(longueur) * TailleMinimaleLue(element) > GetFlux()->Restant())
             return EchecLecture();
+        // Read aside: the array takes the elements once all are read, and is left as it was
+        // when one cannot be.
         const TOperationsTableauDynamique* tableau = ATypeInfo->OperationsTableau;
-        tableau->Redimensionner(AValeur, longueur);
+        TValeurNative lu(ATypeInfo);
+        tableau->Redimensionner(lu.Adresse(), longueur);
         for (int32_t i = 0; i < longueur; ++i)
-            total = Cumuler(total, Read(tableau->Element(AValeur, i), element));
+            total = Cumuler(total, Read(tableau->Element(lu.Adresse(), i), element));
+        if (total >= 0)
+            tableau->Echanger(AValeur, lu.Adresse());
         return total;
     }
     default:

@@ -83,7 +83,13 @@ public:
     virtual int32_t EcrireOctets(const void* ABuffer, int32_t ACount);
     virtual int32_t LireOctets(void* ABuffer, int32_t ACount);
 
+    // The fewest bytes that Read takes from the stream for a value of AType: what bounds a count
+    // read before its values. At least 1 (for the kinds that move nothing or are refused).
+    int32_t TailleMinimaleLue(const TTypeInfo* AType) const;
+
 protected:
+    // Bytes that precede every buffer in the stream (the variant with size stores its count).
+    virtual int32_t TailleEnTeteTampon() const { return 0; }
     // Reads a 4-byte count and checks that many bytes remain: answers the count (0 or less
     // reads as 0), or -1 after a short read with the raise mode off.
     int32_t LireTaille(int32_t& ATaille);
@@ -133,6 +139,9 @@ public:
     int32_t LireFinElement() override;
 
     int32_t Profondeur() const { return FProfondeur; }
+
+protected:
+    int32_t TailleEnTeteTampon() const override { return 4; }
 
 private:
     // The buffer of the current depth, emptied (created on first use).

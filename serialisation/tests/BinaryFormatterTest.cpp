@@ -496,6 +496,67 @@ TEST(BinaryFormatterTypes, KindsWithoutAWayToMoveThemAreNamed)
     EXPECT_EQ(banc.Octets().size(), 0);
 }
 
+// Reads a value over AAvant and checks, however the read ends, that the value is still AAvant.
+template <class T>
+std::function<int32_t(IFormatter&)> LireSansToucher(T AAvant)
+{
+    return [AAvant](IFormatter& f) {
+        T valeur = AAvant;
+        struct TVerification
+        {
+            const T& Valeur;
+            const T& Avant;
+            ~TVerification() { EXPECT_TRUE(Valeur == Avant); }
+        } verification{valeur, AAvant};
+        return f.ReadValeur(valeur);
+    };
+}
+
+TEST(BinaryFormatterTypes, AnArrayThatCannotBeReadWholeIsLeftAsItWas)
+{
+    const std::vector<QString> textes{QStringLiteral("garde")};
+    struct Cas
+    {
+        const char* Nom;
+        bool AvecTaille;
+        const char* Octets;
+        std::function<int32_t(IFormatter&)> Lire;
+        // Where a read without exceptions leaves the stream.
+        int64_t PositionApres;
+    };
+    const Cas cas[] = {
+        // Each string takes 4 bytes at least: 3 cannot lie in 8.
+        {"strings beyond the bytes left", false, "03000000 00000000 00000000", LireSansToucher(textes), 4},
+        {"string cut short", false, "02000000 01000000 41 05000000 42", LireSansToucher(textes), 14},
+        {"Integers beyond the bytes left", false, "03000000 01000000 02000000", LireSansToucher(std::vector<int32_t>{7}), 4},
+        {"enumerations beyond the bytes left", false, "02000000 00000000",
+         LireSansToucher(std::vector<TypeCouleurBF>{TypeCouleurBF::CBF_Vert}), 4},
+        {"inner array cut short", false, "02000000 01000000 00000000 01000000 05000000 41",
+         LireSansToucher(std::vector<std::vector<QString>>{{QStringLiteral("garde")}}), 21},
+        // With sizes each Integer takes 8 bytes: 2 cannot lie in 8.
+        {"with sizes, Integers beyond the bytes left", true, "04000000 02000000 04000000 01000000",
+         LireSansToucher(std::vector<int32_t>{7}), 8},
+        // An element stored with another size is skipped: the array is read to its end.
+        {"with sizes, element of another size", true, "04000000 02000000 04000000 01000000 02000000 0200",
+         LireSansToucher(std::vector<int16_t>{7}), 22},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        {
+            TBanc banc(c.AvecTaille, Hexa(c.Octets));
+            EXPECT_THROW(c.Lire(*banc.F()), EReadError);
+        }
+        TBanc banc(c.AvecTaille, Hexa(c.Octets));
+        banc.F()->SetAvecException(false);
+        EXPECT_EQ(c.Lire(*banc.F()), -1);
+        EXPECT_EQ(banc.Flux().GetPosition(), c.PositionApres);
+    }
+    // An element outside its type's bounds is always refused.
+    TBanc banc(false, Hexa("02000000 01000000 07000000"));
+    banc.F()->SetAvecException(false);
+    EXPECT_THROW(LireSansToucher(std::vector<TypeCouleurBF>{TypeCouleurBF::CBF_Vert})(*banc.F()), ERangeError);
+}
+
 TEST(BinaryFormatterTypes, ValuesRoundTripThroughTheirTypeInformation)
 {
     TBanc banc(true);

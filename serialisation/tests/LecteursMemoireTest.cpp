@@ -75,3 +75,75 @@ TEST(LecteursMemoire, NestedElementsAreReadWhereTheyLie)
         EXPECT_LE(mesure.Pic, 4 * int64_t(octets.size()) + Constante);
     }
 }
+
+namespace {
+
+template <class T>
+std::function<void(TBinaryFormatter&)> LireTableau(T& ATableau, bool AAvecException)
+{
+    return [&ATableau, AAvecException](TBinaryFormatter& F) {
+        F.SetAvecException(AAvecException);
+        try {
+            F.ReadValeur(ATableau);
+        } catch (const EReadError&) {
+        }
+    };
+}
+
+} // namespace
+
+TEST(LecteursMemoire, ArrayCountsBeyondWhatTheBytesLeftHoldAllocateNothing)
+{
+    // A count as large as the bytes left, then zeros (every element as small as it can be).
+    struct Cas
+    {
+        const char* Nom;
+        bool AvecTaille;
+        std::function<std::function<void(TBinaryFormatter&)>(bool)> Lecteur;
+    };
+    std::vector<QString> textes;
+    std::vector<std::vector<QString>> listes;
+    std::vector<std::vector<int32_t>> entiers;
+    const Cas cas[] = {
+        {"strings", false, [&](bool e) { return LireTableau(textes, e); }},
+        {"arrays of strings", false, [&](bool e) { return LireTableau(listes, e); }},
+        {"strings with sizes", true, [&](bool e) { return LireTableau(textes, e); }},
+        {"arrays of Integers with sizes", true, [&](bool e) { return LireTableau(entiers, e); }},
+    };
+    for (const Cas& c : cas) {
+        for (bool avecException : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.Nom << (avecException ? "" : ", without exceptions"));
+            QByteArray octets;
+            if (c.AvecTaille)
+                AjouterEntier(octets, 4);
+            AjouterEntier(octets, TailleEntree);
+            octets.append(TailleEntree, '\0');
+            TMesure mesure = Mesurer(c.AvecTaille, octets, c.Lecteur(avecException));
+            EXPECT_LE(mesure.Pic, 4 * int64_t(octets.size()) + Constante);
+            EXPECT_TRUE(textes.empty() && listes.empty() && entiers.empty());
+        }
+    }
+}
+
+TEST(LecteursMemoire, AnArrayCutShortCostsNoMoreThanTheWholeArray)
+{
+    // As many empty strings as the bytes hold, the last one missing or not.
+    const int32_t nombre = TailleEntree / 4;
+    QByteArray entiere;
+    AjouterEntier(entiere, nombre);
+    entiere.append(4 * nombre, '\0');
+    const QByteArray coupee = entiere.left(entiere.size() - 4);
+
+    std::vector<QString> textes;
+    TMesure complete = Mesurer(false, entiere, LireTableau(textes, true));
+    ASSERT_EQ(textes.size(), size_t(nombre));
+    EXPECT_LE(complete.Pic, complete.Garde + 4 * int64_t(entiere.size()) + Constante);
+    textes = {};
+    for (bool avecException : {true, false}) {
+        SCOPED_TRACE(avecException);
+        TMesure mesure = Mesurer(false, coupee, LireTableau(textes, avecException));
+        EXPECT_TRUE(textes.empty());
+        EXPECT_LE(mesure.Garde, Constante);
+        EXPECT_LE(mesure.Pic, complete.Garde + 4 * int64_t(coupee.size()) + Constante);
+    }
+}
