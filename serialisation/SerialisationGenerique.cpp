@@ -1,5 +1,7 @@
 #include "serialisation/SerialisationGenerique.h"
 
+#include <algorithm>
+
 TConteneurParametreRecord::~TConteneurParametreRecord()
 {
     for (TConteneurParametre* champ : FConteneursChamps)
@@ -81,9 +83,9 @@ const TTypeInfo* TSerialisateurParametre::TypeNatif() const
     return FTypeNatif;
 }
 
-void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre)
+void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre, int32_t ATailleMinimale)
 {
     TStream* flux = AFormateur->GetFlux();
-    if (ANombre < 0 || (flux != nullptr && ANombre > flux->Restant()))
+    if (ANombre < 0 || (flux != nullptr && ANombre * std::max(ATailleMinimale, 1) > flux->Restant()))
         throw EReadError();
 }

@@ -282,5 +282,6 @@ void EcrireElementTrace(IFormatter* AFormateur, const QString& ANom, F&& AEcrire
 }
 
 // A count read from a stream: refused (EReadError "Erreur de lecture du flux") when negative or
-// larger than the bytes left in the formatter's stream, each counted item taking a byte at least.
-void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre);
+// more items than the bytes left in the formatter's stream hold, each counted item taking
+// ATailleMinimale bytes at least.
+void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre, int32_t ATailleMinimale = 1);

@@ -2,6 +2,7 @@
 // and may hold, at its peak, no more than a small multiple of that input besides what it keeps.
 
 #include "serialisation/BinaryFormatter.h"
+#include "serialisation/InfoServiceInvocable.h"
 #include "serialisation/tests/CompteurAllocations.h"
 
 #include <gtest/gtest.h>
@@ -127,12 +128,13 @@ TEST(LecteursMemoire, ArrayCountsBeyondWhatTheBytesLeftHoldAllocateNothing)
 
 TEST(LecteursMemoire, AnArrayCutShortCostsNoMoreThanTheWholeArray)
 {
-    // As many empty strings as the bytes hold, the last one missing or not.
+    // As many empty strings as the bytes hold, the last one whole or cut short.
     const int32_t nombre = TailleEntree / 4;
     QByteArray entiere;
     AjouterEntier(entiere, nombre);
     entiere.append(4 * nombre, '\0');
-    const QByteArray coupee = entiere.left(entiere.size() - 4);
+    QByteArray coupee = entiere;
+    coupee[coupee.size() - 4] = 1;
 
     std::vector<QString> textes;
     TMesure complete = Mesurer(false, entiere, LireTableau(textes, true));
@@ -144,6 +146,109 @@ TEST(LecteursMemoire, AnArrayCutShortCostsNoMoreThanTheWholeArray)
         TMesure mesure = Mesurer(false, coupee, LireTableau(textes, avecException));
         EXPECT_TRUE(textes.empty());
         EXPECT_LE(mesure.Garde, Constante);
+        EXPECT_LE(mesure.Pic, complete.Garde + 4 * int64_t(coupee.size()) + Constante);
+    }
+}
+
+namespace {
+
+// A service description with no name, as a stream holds it, up to its method count.
+QByteArray DebutService(int32_t ANombreMethodes)
+{
+    QByteArray octets(16, '\x11');
+    AjouterEntier(octets, 0);
+    AjouterEntier(octets, ANombreMethodes);
+    return octets;
+}
+
+// A method with no name, up to its parameter count.
+QByteArray DebutMethode(int32_t ANombreParametres)
+{
+    QByteArray octets;
+    AjouterEntier(octets, 0);
+    AjouterEntier(octets, 8);
+    octets.append('\0');
+    AjouterEntier(octets, 0);
+    AjouterEntier(octets, 0);
+    AjouterEntier(octets, ANombreParametres);
+    return octets;
+}
+
+// A parameter with no name and no serialiser.
+QByteArray Parametre()
+{
+    QByteArray octets;
+    AjouterEntier(octets, 0);
+    AjouterEntier(octets, 8);
+    octets.append('\1');
+    AjouterEntier(octets, 3);
+    octets.append("NIL");
+    octets.append(2, '\0');
+    return octets;
+}
+
+std::function<void(TBinaryFormatter&)> LireDescription(Ref<IInfoServiceInvocable>& ADescription)
+{
+    return [&ADescription](TBinaryFormatter& F) {
+        try {
+            ADescription->Deserialiser(&F, TFSTout::Classe());
+        } catch (const Exception&) {
+            // What a damaged description gives.
+        }
+    };
+}
+
+} // namespace
+
+TEST(LecteursMemoire, DescriptionCountsBeyondWhatTheBytesLeftHoldMakeNothing)
+{
+    const QByteArray zeros(TailleEntree, '\0');
+    // A record's fields are parameters as well.
+    QByteArray record = DebutService(1) + DebutMethode(1) + Parametre().left(9);
+    const QByteArray classe("TSERIALISATEURPARAMETRERECORD");
+    AjouterEntier(record, int32_t(classe.size()));
+    record += classe;
+    AjouterEntier(record, 0);
+    AjouterEntier(record, TailleEntree);
+    const QByteArray entrees[] = {
+        DebutService(TailleEntree) + zeros,
+        DebutService(1) + DebutMethode(TailleEntree) + zeros,
+        record + zeros,
+    };
+    for (const QByteArray& octets : entrees) {
+        SCOPED_TRACE(octets.left(80).toHex().toStdString());
+        Ref<IInfoServiceInvocable> lue(CreerRef<TInfoServiceInvocable>());
+        TMesure mesure = Mesurer(false, octets, LireDescription(lue));
+        EXPECT_LE(mesure.Pic, 4 * int64_t(octets.size()) + Constante);
+    }
+}
+
+TEST(LecteursMemoire, ADescriptionCutShortCostsNoMoreThanTheWholeDescription)
+{
+    // As many of the smallest methods, or of the smallest parameters, as a megabyte holds; the
+    // last one whole, or cut short (a parameter announced, a Boolean missing).
+    const int32_t methodes = TailleEntree / int32_t(DebutMethode(0).size());
+    const int32_t parametres = TailleEntree / int32_t(Parametre().size());
+    QByteArray entieres[2] = {DebutService(methodes), DebutService(1) + DebutMethode(parametres)};
+    for (int32_t i = 0; i < methodes; ++i)
+        entieres[0] += DebutMethode(0);
+    for (int32_t i = 0; i < parametres; ++i)
+        entieres[1] += Parametre();
+    QByteArray coupees[2] = {entieres[0], entieres[1].left(entieres[1].size() - 1)};
+    coupees[0][coupees[0].size() - 4] = 1;
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray& entiere = entieres[i];
+        const QByteArray& coupee = coupees[i];
+        TMesure complete{};
+        {
+            Ref<IInfoServiceInvocable> lue(CreerRef<TInfoServiceInvocable>());
+            complete = Mesurer(false, entiere, LireDescription(lue));
+            ASSERT_TRUE(lue->GetNombreMethodes() == methodes ||
+                        lue->GetInfoMethodeDIndice(0)->GetNombreParametres() == parametres);
+        }
+        EXPECT_LE(complete.Pic, complete.Garde + 4 * int64_t(entiere.size()) + Constante);
+        Ref<IInfoServiceInvocable> lue(CreerRef<TInfoServiceInvocable>());
+        TMesure mesure = Mesurer(false, coupee, LireDescription(lue));
         EXPECT_LE(mesure.Pic, complete.Garde + 4 * int64_t(coupee.size()) + Constante);
     }
 }
