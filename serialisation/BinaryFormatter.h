@@ -86,6 +86,8 @@ public:
     // The fewest bytes that Read takes from the stream for a value of AType: what bounds a count
     // read before its values. At least 1 (for the kinds that move nothing or are refused).
     int32_t TailleMinimaleLue(const TTypeInfo* AType) const;
+    // The same for ReadBuffer of ATaille bytes.
+    int32_t TailleMinimaleTampon(int32_t ATaille) const { return TailleEnTeteTampon() + ATaille; }
 
 protected:
     // Bytes that precede every buffer in the stream (the variant with size stores its count).

@@ -1,5 +1,7 @@
 #include "serialisation/SerialisationGenerique.h"
 
+#include "serialisation/BinaryFormatter.h"
+
 #include <algorithm>
 
 TConteneurParametreRecord::~TConteneurParametreRecord()
@@ -69,6 +71,29 @@ void TSerialisateurParametre::DetruireConteneur(TConteneurParametre* AConteneur,
 void TSerialisateurParametre::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation)
 {
     EcrireElementTrace(AFormateur, QStringLiteral("Classe"), [&] { AFormateur->WriteString(ClassName()); });
+}
+
+int32_t TSerialisateurParametre::TailleMinimaleLue(IFormatter*)
+{
+    return 0;
+}
+
+int32_t TailleMinimaleLueDe(ISerialisateurParametre* ASerialisateur, IFormatter* AFormateur)
+{
+    auto* serialisateur = dynamic_cast<TSerialisateurParametre*>(ASerialisateur);
+    return serialisateur ? serialisateur->TailleMinimaleLue(AFormateur) : 0;
+}
+
+int32_t TailleMinimaleFormateur(IFormatter* AFormateur, const TTypeInfo* AType)
+{
+    auto* binaire = dynamic_cast<TBinaryFormatter*>(AFormateur);
+    return binaire ? binaire->TailleMinimaleLue(AType) : 0;
+}
+
+int32_t TailleMinimaleTampon(IFormatter* AFormateur, int32_t ATaille)
+{
+    auto* binaire = dynamic_cast<TBinaryFormatter*>(AFormateur);
+    return binaire ? binaire->TailleMinimaleTampon(ATaille) : 0;
 }
 
 void TSerialisateurParametre::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)

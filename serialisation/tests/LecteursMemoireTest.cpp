@@ -1,9 +1,12 @@
 // The memory that reading outside bytes takes: each reader is fed the input that costs it most
 // and may hold, at its peak, no more than a small multiple of that input besides what it keeps.
 
+#include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/InfoServiceInvocable.h"
+#include "serialisation/SerialisationAuto.h"
 #include "serialisation/tests/CompteurAllocations.h"
+#include "serialisation/tests/InterfacesEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +254,92 @@ TEST(LecteursMemoire, ADescriptionCutShortCostsNoMoreThanTheWholeDescription)
         TMesure mesure = Mesurer(false, coupee, LireDescription(lue));
         EXPECT_LE(mesure.Pic, complete.Garde + 4 * int64_t(coupee.size()) + Constante);
     }
+}
+
+namespace {
+
+// The far side of the sample service: takes what it is given.
+class TServiceMemoire : public TObjetInterfacable, public IServiceEssai
+{
+    ORV_CLASSE(TServiceMemoire, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IServiceEssai)
+public:
+    int32_t Ajouter(int32_t, const QString&) override { return 0; }
+    QString Nommer(int32_t) override { return {}; }
+    void Doubler(int32_t&, QString&) override {}
+    int32_t Compter(const TypeFicheEssai&, TOpenArray<int32_t> AValeurs) override { return int32_t(AValeurs.size()); }
+    void Echouer() override {}
+    void Melanger(const TypeTripleEssai&, const double&, TypeEnsembleLarge, TypeEnsembleEtroit) override {}
+    TypeListeFiches Lister(int32_t) override { return {}; }
+    void Completer(TObjetEssai*, Ref<IEssaiElement>&) override {}
+    int32_t Sommer(const TypeTroisEntiers&, TypeListeFiches& AFiches) override { return int32_t(AFiches.size()); }
+};
+
+constexpr int32_t IndiceCompter = 6;
+constexpr int32_t IndiceSommer = 11;
+
+// Runs a request on the sample service, counting from when it is ready.
+TMesure MesurerRequete(int32_t AIndice, const QByteArray& ARequete)
+{
+    static Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    auto service = CreerRef<TServiceMemoire>();
+    QByteArray reponse;
+    TCompteurAllocations compteur;
+    try {
+        Invoquer(description.get(), service->AsIInterface(), AIndice, nullptr, reponse, ARequete);
+    } catch (const EReadError&) {
+    }
+    return {compteur.Pic(), compteur.Courant()};
+}
+
+// A request of Sommer up to its array of records (three Integers, then the count).
+QByteArray DebutSommer(int32_t ANombre)
+{
+    QByteArray octets;
+    for (int32_t i : {1, 2, ANombre})
+        AjouterEntier(octets, i);
+    AjouterEntier(octets, ANombre);
+    return octets;
+}
+
+} // namespace
+
+TEST(LecteursMemoire, RequestArrayCountsBeyondWhatTheBytesLeftHoldAllocateNothing)
+{
+    // Counts as large as the former bounds let through, then zeros.
+    const QByteArray zeros(TailleEntree, '\0');
+    QByteArray compter;
+    AjouterEntier(compter, 0);
+    AjouterEntier(compter, 0);
+    AjouterEntier(compter, TailleEntree - 1);
+    struct Cas
+    {
+        const char* Nom;
+        int32_t Indice;
+        QByteArray Octets;
+    };
+    const Cas cas[] = {
+        {"dynamic array of records", IndiceSommer, DebutSommer(TailleEntree / 2) + zeros},
+        {"open array of Integers", IndiceCompter, compter + zeros},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TMesure mesure = MesurerRequete(c.Indice, c.Octets);
+        EXPECT_LE(mesure.Pic, 4 * int64_t(c.Octets.size()) + Constante);
+        EXPECT_LE(mesure.Garde, Constante);
+    }
+}
+
+TEST(LecteursMemoire, ARequestCutShortCostsNoMoreThanTheWholeRequest)
+{
+    // As many of the smallest records as a megabyte holds, the last one whole or cut short (the
+    // whole request costs its answer besides).
+    const int32_t nombre = TailleEntree / 8;
+    const QByteArray entiere = DebutSommer(nombre) + QByteArray(8 * nombre, '\0');
+    QByteArray coupee = entiere;
+    coupee[coupee.size() - 4] = 1;
+    TMesure complete = MesurerRequete(IndiceSommer, entiere);
+    TMesure mesure = MesurerRequete(IndiceSommer, coupee);
+    EXPECT_LE(mesure.Pic, complete.Pic + Constante);
+    EXPECT_LE(mesure.Garde, Constante);
 }
