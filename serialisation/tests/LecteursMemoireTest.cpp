@@ -232,27 +232,38 @@ TEST(LecteursMemoire, ADescriptionCutShortCostsNoMoreThanTheWholeDescription)
     // last one whole, or cut short (a parameter announced, a Boolean missing).
     const int32_t methodes = TailleEntree / int32_t(DebutMethode(0).size());
     const int32_t parametres = TailleEntree / int32_t(Parametre().size());
-    QByteArray entieres[2] = {DebutService(methodes), DebutService(1) + DebutMethode(parametres)};
+    struct Cas
+    {
+        QByteArray Entiere;
+        QByteArray Coupee;
+        std::function<int32_t(IInfoServiceInvocable*)> Nombre;
+        int32_t NombreAttendu;
+    };
+    Cas cas[] = {
+        {DebutService(methodes), {}, [](IInfoServiceInvocable* D) { return D->GetNombreMethodes(); }, methodes},
+        {DebutService(1) + DebutMethode(parametres), {},
+         [](IInfoServiceInvocable* D) { return D->GetInfoMethodeDIndice(0)->GetNombreParametres(); }, parametres},
+    };
     for (int32_t i = 0; i < methodes; ++i)
-        entieres[0] += DebutMethode(0);
+        cas[0].Entiere += DebutMethode(0);
+    cas[0].Coupee = cas[0].Entiere;
+    cas[0].Coupee[cas[0].Coupee.size() - 4] = 1;
     for (int32_t i = 0; i < parametres; ++i)
-        entieres[1] += Parametre();
-    QByteArray coupees[2] = {entieres[0], entieres[1].left(entieres[1].size() - 1)};
-    coupees[0][coupees[0].size() - 4] = 1;
-    for (int i = 0; i < 2; ++i) {
-        const QByteArray& entiere = entieres[i];
-        const QByteArray& coupee = coupees[i];
+        cas[1].Entiere += Parametre();
+    cas[1].Coupee = cas[1].Entiere.left(cas[1].Entiere.size() - 1);
+
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.NombreAttendu);
         TMesure complete{};
         {
             Ref<IInfoServiceInvocable> lue(CreerRef<TInfoServiceInvocable>());
-            complete = Mesurer(false, entiere, LireDescription(lue));
-            ASSERT_TRUE(lue->GetNombreMethodes() == methodes ||
-                        lue->GetInfoMethodeDIndice(0)->GetNombreParametres() == parametres);
+            complete = Mesurer(false, c.Entiere, LireDescription(lue));
+            ASSERT_EQ(c.Nombre(lue.get()), c.NombreAttendu);
         }
-        EXPECT_LE(complete.Pic, complete.Garde + 4 * int64_t(entiere.size()) + Constante);
+        EXPECT_LE(complete.Pic, complete.Garde + 4 * int64_t(c.Entiere.size()) + Constante);
         Ref<IInfoServiceInvocable> lue(CreerRef<TInfoServiceInvocable>());
-        TMesure mesure = Mesurer(false, coupee, LireDescription(lue));
-        EXPECT_LE(mesure.Pic, complete.Garde + 4 * int64_t(coupee.size()) + Constante);
+        TMesure mesure = Mesurer(false, c.Coupee, LireDescription(lue));
+        EXPECT_LE(mesure.Pic, complete.Garde + 4 * int64_t(c.Coupee.size()) + Constante);
     }
 }
 
