@@ -1,5 +1,7 @@
 #include "serialisation/BinaryFormatter.h"
 
+#include "platform/rtti/ValeurNative.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -69,6 +71,55 @@ struct TImageEnsemble
     }
 };
 
+// A part of a stream seen as a stream of its own, for reading: reads stop at its end, seeks stay
+// inside it, and its position is the underlying stream's (moved by its reads).
+class TFenetreFlux : public TStream
+{
+public:
+    void Ouvrir(TStream* ABase, int64_t ADebut, int64_t AFin)
+    {
+        FBase = ABase;
+        FDebut = ADebut;
+        FFin = AFin;
+    }
+    TStream* Base() const { return FBase; }
+    int64_t Fin() const { return FFin; }
+
+    int32_t Read(void* ABuffer, int32_t ACount) override
+    {
+        const int64_t reste = FFin - FBase->GetPosition();
+        if (ACount <= 0 || reste <= 0)
+            return 0;
+        return FBase->Read(ABuffer, int32_t(std::min<int64_t>(ACount, reste)));
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override
+    {
+        const int64_t position = FBase->GetPosition() - FDebut;
+        if (AOrigin == TSeekOrigin::soCurrent && AOffset == 0)
+            return position;
+        const int64_t cible = PositionApresSeek(position, FFin - FDebut, AOffset, AOrigin);
+        return FBase->Seek(FDebut + cible, TSeekOrigin::soBeginning) - FDebut;
+    }
+    int64_t GetSize() override { return FFin - FDebut; }
+
+private:
+    TStream* FBase = nullptr;
+    int64_t FDebut = 0;
+    int64_t FFin = 0;
+};
+
+TMemoryStream* FluxMemoire(TStream* AFlux)
+{
+    // Asked for every string read: the stream's class is told apart without a cast when it is
+    // exactly a memory stream.
+    if (AFlux == nullptr)
+        return nullptr;
+    if (typeid(*AFlux) == typeid(TMemoryStream))
+        return static_cast<TMemoryStream*>(AFlux);
+    return dynamic_cast<TMemoryStream*>(AFlux);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -110,16 +161,51 @@ int32_t TBinaryFormatter::LireTaille(int32_t& ATaille)
 
 const char* TBinaryFormatter::OctetsEnPlace(int32_t ATaille)
 {
-    // Asked for every string read: the stream's class is told apart without a cast when it is
-    // exactly a memory stream.
     TStream* flux = GetFlux();
-    auto* memoire = flux && typeid(*flux) == typeid(TMemoryStream) ? static_cast<TMemoryStream*>(flux)
-                                                                    : dynamic_cast<TMemoryStream*>(flux);
+    if (flux && typeid(*flux) == typeid(TFenetreFlux))
+        flux = static_cast<TFenetreFlux*>(flux)->Base();
+    TMemoryStream* memoire = FluxMemoire(flux);
     if (memoire == nullptr)
         return nullptr;
     int64_t position = memoire->GetPosition();
     memoire->SetPosition(position + ATaille);
     return reinterpret_cast<const char*>(memoire->Memory() + position);
+}
+
+int32_t TBinaryFormatter::TailleMinimaleLue(const TTypeInfo* AType) const
+{
+    // As Read takes them: scalars, enumerations, sets and counts are buffers; strings and class
+    // names a byte count and their bytes.
+    int32_t tampon = 0;
+    switch (AType->Kind) {
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkDynArray: tampon = 4; break;
+    case TTypeKind::tkSet: tampon = TImageEnsemble(AType).Taille; break;
+    case TTypeKind::tkInteger:
+        switch (AType->OrdType) {
+        case TOrdType::otSByte:
+        case TOrdType::otUByte: tampon = 1; break;
+        case TOrdType::otSWord:
+        case TOrdType::otUWord: tampon = 2; break;
+        case TOrdType::otSLong:
+        case TOrdType::otULong: tampon = 4; break;
+        }
+        break;
+    case TTypeKind::tkInt64: tampon = 8; break;
+    case TTypeKind::tkFloat:
+        switch (AType->FloatType) {
+        case TFloatType::ftSingle: tampon = 4; break;
+        case TFloatType::ftDouble: tampon = 8; break;
+        case TFloatType::ftExtended: tampon = 10; break;
+        case TFloatType::ftComp:
+        case TFloatType::ftCurr: return 1;
+        }
+        break;
+    case TTypeKind::tkUString:
+    case TTypeKind::tkClassRef: return 4;
+    default: return 1;
+    }
+    return tampon == 0 ? 1 : TailleEnTeteTampon() + tampon;
 }
 
 int32_t TBinaryFormatter::WriteBuffer(const void* ABuffer, int32_t ACount)
@@ -366,13 +452,19 @@ int32_t TBinaryFormatter::Read(void* AValeur, const TTypeInfo* ATypeInfo)
         int32_t total = ReadLongInt(longueur);
         if (total < 0)
             return total; // the count is unknown: the array is left as it was
-        // Every element takes at least one byte: a count beyond what remains is a short read.
-        if (longueur < 0 || longueur > GetFlux()->Restant())
+        // A count of more elements than the bytes left can hold is a short read, refused before
+        // anything is allocated for it.
+        if (longueur < 0 || int64_t(longueur) * TailleMinimaleLue(element) > GetFlux()->Restant())
             return EchecLecture();
+        // Read aside: the array takes the elements once all are read, and is left as it was
+        // when one cannot be.
         const TOperationsTableauDynamique* tableau = ATypeInfo->OperationsTableau;
-        tableau->Redimensionner(AValeur, longueur);
+        TValeurNative lu(ATypeInfo);
+        tableau->Redimensionner(lu.Adresse(), longueur);
         for (int32_t i = 0; i < longueur; ++i)
-            total = Cumuler(total, Read(tableau->Element(AValeur, i), element));
+            total = Cumuler(total, Read(tableau->Element(lu.Adresse(), i), element));
+        if (total >= 0)
+            tableau->Echanger(AValeur, lu.Adresse());
         return total;
     }
     default:
@@ -403,18 +495,24 @@ TStream* TBinaryFormatterWithSize::GetFlux()
 {
     if (FProfondeur == 0)
         return TBinaryFormatter::GetFlux();
-    return FTampons[size_t(FProfondeur - 1)].get();
+    const TypeNiveau& niveau = FNiveaux[size_t(FProfondeur - 1)];
+    if (niveau.Lu)
+        return niveau.Fenetre.get();
+    return niveau.Tampon.get();
 }
 
 TMemoryStream* TBinaryFormatterWithSize::GetFluxElement()
 {
-    if (FTampons.size() == size_t(FProfondeur)) {
-        FTampons.emplace_back(Creer<TMemoryStream>());
-    } else {
+    if (FNiveaux.size() == size_t(FProfondeur))
+        FNiveaux.emplace_back();
+    TypeNiveau& niveau = FNiveaux[size_t(FProfondeur)];
+    if (!niveau.Tampon)
+        niveau.Tampon.reset(Creer<TMemoryStream>());
+    else
         // Emptied but kept: its memory serves the next element at this depth.
-        FTampons[size_t(FProfondeur)]->SetSize(0);
-    }
-    return FTampons[size_t(FProfondeur)].get();
+        niveau.Tampon->SetSize(0);
+    niveau.Lu = false;
+    return niveau.Tampon.get();
 }
 
 int32_t TBinaryFormatterWithSize::WriteBuffer(const void* ABuffer, int32_t ACount)
@@ -455,27 +553,46 @@ int32_t TBinaryFormatterWithSize::EcrireFinElement()
 {
     if (FProfondeur == 0)
         return -1;
-    TMemoryStream* tampon = FTampons[size_t(FProfondeur - 1)].get();
+    TypeNiveau& niveau = FNiveaux[size_t(FProfondeur - 1)];
+    // The innermost element open is one being read: there is none to end by writing.
+    if (niveau.Lu)
+        return -1;
     --FProfondeur;
-    return WriteFlux(tampon);
+    return WriteFlux(niveau.Tampon.get());
 }
 
 int32_t TBinaryFormatterWithSize::LireDebutElement(const QString&)
 {
     if (FProfondeur >= ProfondeurElementsMaximale)
         return EchecLecture();
-    TMemoryStream* tampon = GetFluxElement();
-    int32_t resultat = ReadFlux(tampon);
-    tampon->SetPosition(0);
-    if (resultat != -1)
-        ++FProfondeur;
-    return resultat;
+    int32_t taille = 0;
+    if (LireTaille(taille) < 0)
+        return -1;
+    // The element's bytes are known to lie within the current stream (or element): they are
+    // read there, through a window that ends where the element ends.
+    TStream* flux = TBinaryFormatter::GetFlux();
+    const int64_t debut = flux->GetPosition();
+    if (FNiveaux.size() == size_t(FProfondeur))
+        FNiveaux.emplace_back();
+    TypeNiveau& niveau = FNiveaux[size_t(FProfondeur)];
+    if (!niveau.Fenetre)
+        niveau.Fenetre.reset(Creer<TFenetreFlux>());
+    static_cast<TFenetreFlux*>(niveau.Fenetre.get())->Ouvrir(flux, debut, debut + taille);
+    niveau.Lu = true;
+    ++FProfondeur;
+    return 4 + taille;
 }
 
 int32_t TBinaryFormatterWithSize::LireFinElement()
 {
     if (FProfondeur == 0)
         return -1;
+    const TypeNiveau& niveau = FNiveaux[size_t(FProfondeur - 1)];
     --FProfondeur;
+    // What the reader left of an element read is passed over; a buffer written goes unwritten.
+    if (niveau.Lu) {
+        const auto* fenetre = static_cast<const TFenetreFlux*>(niveau.Fenetre.get());
+        fenetre->Base()->SetPosition(fenetre->Fin());
+    }
     return 0;
 }

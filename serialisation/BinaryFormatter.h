@@ -83,12 +83,21 @@ public:
     virtual int32_t EcrireOctets(const void* ABuffer, int32_t ACount);
     virtual int32_t LireOctets(void* ABuffer, int32_t ACount);
 
+    // The fewest bytes that Read takes from the stream for a value of AType: what bounds a count
+    // read before its values. At least 1 (for the kinds that move nothing or are refused).
+    int32_t TailleMinimaleLue(const TTypeInfo* AType) const;
+    // The same for ReadBuffer of ATaille bytes.
+    int32_t TailleMinimaleTampon(int32_t ATaille) const { return TailleEnTeteTampon() + ATaille; }
+
 protected:
+    // Bytes that precede every buffer in the stream (the variant with size stores its count).
+    virtual int32_t TailleEnTeteTampon() const { return 0; }
     // Reads a 4-byte count and checks that many bytes remain: answers the count (0 or less
     // reads as 0), or -1 after a short read with the raise mode off.
     int32_t LireTaille(int32_t& ATaille);
-    // Where the next ATaille bytes lie when the current stream is in memory (they are then
-    // passed over), nil otherwise. The bytes must be known to be there (LireTaille).
+    // Where the next ATaille bytes lie when the current stream is in memory, or is a window on a
+    // stream in memory (they are then passed over), nil otherwise. The bytes must be known to be
+    // there (LireTaille).
     const char* OctetsEnPlace(int32_t ATaille);
 
 private:
@@ -108,8 +117,8 @@ class TBinaryFormatterWithSize : public TBinaryFormatter
 {
     ORV_CLASSE(TBinaryFormatterWithSize, TBinaryFormatter)
 public:
-    // Elements nested deeper than this are refused when read: each level holds a copy of its
-    // content.
+    // Elements nested deeper than this are refused when read, so that a reader that goes down
+    // one level per element cannot be led arbitrarily deep.
     static constexpr int32_t ProfondeurElementsMaximale = 64;
 
     // Automatic elements are off.
@@ -121,7 +130,8 @@ public:
 
     static int32_t GetTailleEnTete() { return 4; }
 
-    // The innermost open element's buffer, or the formatter's stream outside any element.
+    // The innermost open element (its buffer when written, its bytes in the formatter's stream
+    // when read), or the formatter's stream outside any element.
     TStream* GetFlux() override;
     int32_t WriteBuffer(const void* ABuffer, int32_t ACount) override;
     int32_t ReadBuffer(void* ABuffer, int32_t ACount) override;
@@ -132,10 +142,22 @@ public:
 
     int32_t Profondeur() const { return FProfondeur; }
 
+protected:
+    int32_t TailleEnTeteTampon() const override { return 4; }
+
 private:
     // The buffer of the current depth, emptied (created on first use).
     TMemoryStream* GetFluxElement();
 
-    std::vector<std::unique_ptr<TMemoryStream, TLibererObjet>> FTampons;
+    // Each depth has a buffer for the elements written and a window on the formatter's stream
+    // for the elements read (both kept for the next element at that depth); a read element is
+    // read where it lies, never copied.
+    struct TypeNiveau
+    {
+        std::unique_ptr<TMemoryStream, TLibererObjet> Tampon;
+        std::unique_ptr<TStream, TLibererObjet> Fenetre;
+        bool Lu = false;
+    };
+    std::vector<TypeNiveau> FNiveaux;
     int32_t FProfondeur = 0;
 };

@@ -9,6 +9,12 @@ bool MemeNom(const QString& AGauche, const QString& ADroite)
     return CompareStringLocale(AGauche, ADroite, NORM_IGNORECASE) == 0;
 }
 
+// The fewest bytes a description takes in the binary formats, every string (names, the class
+// name of a serialiser) being empty: a parameter is a name, an offset, the modes, a serialiser
+// and two Booleans; a method a name, three 32-bit values, a Boolean and its parameter count.
+constexpr int32_t TailleMinimaleParametre = 4 + 4 + 1 + 4 + 1 + 1;
+constexpr int32_t TailleMinimaleMethode = 4 + 4 + 1 + 4 + 4 + 4;
+
 TypeModesParametre ModesDepuisOctet(uint8_t AOctet)
 {
     TypeModesParametre modes;
@@ -247,10 +253,12 @@ void TypeListeInfoParametresServiceInvocable::Deserialiser(IFormatter* AFormateu
     FProprietaireInfoParametres = true;
     int32_t nombre = 0;
     AFormateur->ReadLongInt(nombre);
-    VerifierNombreLu(AFormateur, nombre);
-    CreerInfoParametres(nombre);
-    for (TInfoParametreServiceInvocable* info : FInfoParametres)
-        info->Deserialiser(AFormateur, AFormat);
+    VerifierNombreLu(AFormateur, nombre, TailleMinimaleParametre);
+    // Each description is made when its turn comes to be read: a count with nothing behind it
+    // costs nothing but the list.
+    FInfoParametres.reserve(size_t(nombre));
+    for (int32_t i = 0; i < nombre; ++i)
+        FInfoParametres[size_t(CreerInfoParametres(1))]->Deserialiser(AFormateur, AFormat);
 }
 
 void TypeListeInfoParametresServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur,
@@ -395,12 +403,15 @@ void TInfoServiceInvocable::Deserialiser(IFormatter* AFormateur, TypeClasseForma
     AFormateur->ReadString(FNomService);
     int32_t nombre = 0;
     AFormateur->ReadLongInt(nombre);
-    VerifierNombreLu(AFormateur, nombre);
-    FInfoMethodes.resize(size_t(nombre));
-    for (auto& methode : FInfoMethodes) {
-        if (!methode)
-            methode.reset(Creer<TInfoMethodeServiceInvocable>());
-        methode->Deserialiser(AFormateur, AFormat);
+    VerifierNombreLu(AFormateur, nombre, TailleMinimaleMethode);
+    // Surplus methods are freed; missing ones are made when their turn comes to be read.
+    if (size_t(nombre) < FInfoMethodes.size())
+        FInfoMethodes.resize(size_t(nombre));
+    FInfoMethodes.reserve(size_t(nombre));
+    for (size_t i = 0; i < size_t(nombre); ++i) {
+        if (i == FInfoMethodes.size())
+            FInfoMethodes.emplace_back(Creer<TInfoMethodeServiceInvocable>());
+        FInfoMethodes[i]->Deserialiser(AFormateur, AFormat);
     }
 }
 

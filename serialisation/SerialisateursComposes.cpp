@@ -1,6 +1,8 @@
 #include "serialisation/SerialisateursComposes.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 ORV_RESOURCESTRING(SerialisateursComposes_RS_ElementsIncompatibles_S,
                    u"Le sérialiseur des éléments de %1 ne déplace pas des valeurs du type des éléments")
@@ -148,6 +150,14 @@ void TSerialisateurParametreRecord::FormateurVersValeur(void* AValeur, TConteneu
     LireChamps(AValeur, ConteneurNatif<TConteneurParametreRecord>(AConteneur), AFormateur, ASurPlace);
 }
 
+int32_t TSerialisateurParametreRecord::TailleMinimaleLue(IFormatter* AFormateur)
+{
+    int64_t total = 0;
+    for (TInfoParametreServiceInvocable* champ : FInfoChamps.FInfoParametres)
+        total += TailleMinimaleLueDe(champ->FSerialisateur.get(), AFormateur);
+    return int32_t(std::min<int64_t>(total, INT32_MAX));
+}
+
 void TSerialisateurParametreRecord::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
     AFormateur->WriteLongInt(FTaille);
@@ -214,7 +224,7 @@ void TSerialisateurParametreTableau::VerifierNombreElements(IFormatter* AFormate
     int64_t tailleFlux = flux ? flux->GetSize() : 0;
     if (ANombre < 0 || ANombre * InfoElements()->TailleMemoireEx() > 4 * tailleFlux)
         throw EReadError();
-    VerifierNombreLu(AFormateur, ANombre);
+    VerifierNombreLu(AFormateur, ANombre, TailleMinimaleLueDe(InfoElements()->FSerialisateur.get(), AFormateur));
 }
 
 // An element is moved where it lies when its kind can, through the element container otherwise.
@@ -368,6 +378,12 @@ int32_t TSerialisateurParametreTableauTailleFixe::TailleMemoire()
     return InfoElements()->TailleMemoireEx() * FNombreElements;
 }
 
+int32_t TSerialisateurParametreTableauTailleFixe::TailleMinimaleLue(IFormatter* AFormateur)
+{
+    const int64_t element = TailleMinimaleLueDe(InfoElements()->FSerialisateur.get(), AFormateur);
+    return int32_t(std::min<int64_t>(int64_t(FNombreElements) * element, INT32_MAX));
+}
+
 void TSerialisateurParametreTableauTailleFixe::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
     TSerialisateurParametreTableau::Serialiser(AFormateur, AFormat);
@@ -463,9 +479,18 @@ void TSerialisateurParametreTableauDynamique::LireValeur(void* AValeur, TContene
     int32_t longueur = 0;
     AFormateur->ReadLongInt(longueur);
     VerifierNombreElements(AFormateur, longueur);
-    tableau->Redimensionner(AValeur, longueur);
-    for (int32_t i = 0; i < longueur; ++i)
-        LireElement(tableau->Element(AValeur, i), AElement, AFormateur, ASurPlace);
+    // Read aside: the array takes the elements once all are read; after a failure it stays
+    // empty and the elements read so far are released.
+    TValeurNative lu(TypeNatif());
+    tableau->Redimensionner(lu.Adresse(), longueur);
+    try {
+        for (int32_t i = 0; i < longueur; ++i)
+            LireElement(tableau->Element(lu.Adresse(), i), AElement, AFormateur, ASurPlace);
+    } catch (...) {
+        Vider(lu.Adresse(), true);
+        throw;
+    }
+    tableau->Echanger(AValeur, lu.Adresse());
 }
 
 // Open arrays
@@ -539,8 +564,17 @@ void TSerialisateurParametreTableauOuvert::LireValeur(void* AValeur, TConteneurP
     int64_t nombre = int64_t(indiceHaut) + 1;
     VerifierNombreElements(AFormateur, nombre);
     conteneur->FStockage.Allouer(TypeElementNatif(), int32_t(nombre));
-    for (int32_t i = 0; i < int32_t(nombre); ++i)
-        LireElement(conteneur->FStockage.Element(i), AElement, AFormateur, ASurPlace);
+    int32_t lus = 0;
+    try {
+        for (; lus < int32_t(nombre); ++lus)
+            LireElement(conteneur->FStockage.Element(lus), AElement, AFormateur, ASurPlace);
+    } catch (...) {
+        // The elements read so far are released, and the storage goes with them.
+        for (int32_t i = 0; i <= lus && i < int32_t(nombre); ++i)
+            InfoElements()->ReinitialiserMemoireEx(conteneur->FStockage.Element(i), true);
+        conteneur->FStockage.Vider();
+        throw;
+    }
     conteneur->Valeur() = TypeTableauOuvert{conteneur->FStockage.Debut(), indiceHaut};
     if (AValeur != conteneur->FAdresseValeur)
         CopierMemoire(conteneur->FAdresseValeur, AValeur, false);

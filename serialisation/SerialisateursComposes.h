@@ -33,6 +33,8 @@ public:
     void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return FTaille; }
+    // Its fields'.
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override;
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -89,7 +91,7 @@ protected:
     // The type of the elements in memory, which the element serialiser must move.
     const TTypeInfo* TypeElementNatif() const;
     // An element count read from a stream: refused when negative, when its elements would take
-    // more than four times the stream, or when it exceeds the bytes left.
+    // more than four times the stream, or when the bytes left cannot hold that many elements.
     void VerifierNombreElements(IFormatter* AFormateur, int64_t ANombre) const;
     // One element moved through the element container, from its place in memory to the
     // formatter and back.
@@ -117,6 +119,7 @@ public:
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     int32_t TailleMemoire() override;
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override;
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -147,6 +150,8 @@ public:
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     int32_t TailleMemoire() override { return 4; }
+    // Its count's.
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleFormateur(AFormateur, TypeInfo<int32_t>()); }
 
 protected:
     // The count, then the elements.
@@ -174,6 +179,8 @@ public:
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     int32_t TailleMemoire() override { return 8; }
+    // Its high index's.
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleFormateur(AFormateur, TypeInfo<int32_t>()); }
 
 protected:
     // The high index, then the elements. Elements read live in the container's storage, the

@@ -45,6 +45,7 @@ public:
         AFormateur->ReadString(valeur);
     }
     int32_t TailleMemoire() override { return 4; }
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleFormateur(AFormateur, TypeInfo<QString>()); }
 };
 
 class TSerialisateurParametreString : public TSerialisateurParametreTexte<TConteneurParametreString>
@@ -137,6 +138,7 @@ public:
     void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return FTaille; }
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleTampon(AFormateur, FTaille); }
 
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;

@@ -1,5 +1,9 @@
 #include "serialisation/SerialisationGenerique.h"
 
+#include "serialisation/BinaryFormatter.h"
+
+#include <algorithm>
+
 TConteneurParametreRecord::~TConteneurParametreRecord()
 {
     for (TConteneurParametre* champ : FConteneursChamps)
@@ -69,6 +73,29 @@ void TSerialisateurParametre::EcrireClasse(IFormatter* AFormateur, TypeClasseFor
     EcrireElementTrace(AFormateur, QStringLiteral("Classe"), [&] { AFormateur->WriteString(ClassName()); });
 }
 
+int32_t TSerialisateurParametre::TailleMinimaleLue(IFormatter*)
+{
+    return 0;
+}
+
+int32_t TailleMinimaleLueDe(ISerialisateurParametre* ASerialisateur, IFormatter* AFormateur)
+{
+    auto* serialisateur = dynamic_cast<TSerialisateurParametre*>(ASerialisateur);
+    return serialisateur ? serialisateur->TailleMinimaleLue(AFormateur) : 0;
+}
+
+int32_t TailleMinimaleFormateur(IFormatter* AFormateur, const TTypeInfo* AType)
+{
+    auto* binaire = dynamic_cast<TBinaryFormatter*>(AFormateur);
+    return binaire ? binaire->TailleMinimaleLue(AType) : 0;
+}
+
+int32_t TailleMinimaleTampon(IFormatter* AFormateur, int32_t ATaille)
+{
+    auto* binaire = dynamic_cast<TBinaryFormatter*>(AFormateur);
+    return binaire ? binaire->TailleMinimaleTampon(ATaille) : 0;
+}
+
 void TSerialisateurParametre::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
     EcrireClasse(AFormateur, AFormat);
@@ -81,9 +108,9 @@ const TTypeInfo* TSerialisateurParametre::TypeNatif() const
     return FTypeNatif;
 }
 
-void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre)
+void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre, int32_t ATailleMinimale)
 {
     TStream* flux = AFormateur->GetFlux();
-    if (ANombre < 0 || (flux != nullptr && ANombre > flux->Restant()))
+    if (ANombre < 0 || (flux != nullptr && ANombre * std::max(ATailleMinimale, 1) > flux->Restant()))
         throw EReadError();
 }

@@ -240,6 +240,10 @@ public:
     void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
 
+    // The fewest bytes a value takes when read from AFormateur, which bounds a count of values
+    // read before them; 0 when the kind or the formatter does not tell.
+    virtual int32_t TailleMinimaleLue(IFormatter* AFormateur);
+
     // The trace: the element "Classe" with the class name, then what each kind adds.
     virtual void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);
     void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -272,6 +276,13 @@ protected:
     const TTypeInfo* FTypeNatif = nullptr;
 };
 
+// TailleMinimaleLue of any serialiser (0 for one of another family).
+int32_t TailleMinimaleLueDe(ISerialisateurParametre* ASerialisateur, IFormatter* AFormateur);
+// The fewest bytes the binary formatters read for a value of AType, or for a buffer of ATaille
+// bytes; 0 for the other formatters.
+int32_t TailleMinimaleFormateur(IFormatter* AFormateur, const TTypeInfo* AType);
+int32_t TailleMinimaleTampon(IFormatter* AFormateur, int32_t ATaille);
+
 // Writes AEcrire's items inside the element ANom.
 template <class F>
 void EcrireElementTrace(IFormatter* AFormateur, const QString& ANom, F&& AEcrire)
@@ -282,5 +293,6 @@ void EcrireElementTrace(IFormatter* AFormateur, const QString& ANom, F&& AEcrire
 }
 
 // A count read from a stream: refused (EReadError "Erreur de lecture du flux") when negative or
-// larger than the bytes left in the formatter's stream, each counted item taking a byte at least.
-void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre);
+// more items than the bytes left in the formatter's stream hold, each counted item taking
+// ATailleMinimale bytes at least.
+void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre, int32_t ATailleMinimale = 1);

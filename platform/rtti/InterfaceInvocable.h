@@ -14,8 +14,8 @@
 //     out             T&                out (the callee writes it)
 //     tableau         TOpenArray<T>     open array of T
 //     const_tableau   TOpenArray<T>     const open array of T
-// (types are single tokens or aliases: a type with a comma needs an alias). Then, inside the
-// interface's body:
+// (types are single tokens or aliases: a type with a comma needs an alias; a parameter may bear
+// any name, none meets a name that the declaration generates). Then, inside the interface's body:
 //
 //     #define ORV_METHODES_IServiceExemple(METHODE) <backslash>
 //         METHODE(ccStdCall, int32_t, Ajouter, (valeur, int32_t, AValeur)) <backslash>
@@ -288,25 +288,28 @@ const TInfoInterfaceInvocable* ConstruireInfoInterface(const char* ANom, F ADecr
 #define ORV_MODE_PARAM_const_tableau ::orv_detail::TModeConstTableau
 
 #define ORV_DECL_PARAM_(Mode, T, Nom) ORV_TYPE_PARAM_##Mode(T) Nom
-#define ORV_NOM_PARAM_(Mode, T, Nom) Nom
+// Inside the forwarder the parameters take names of their own, so that no declared name can meet
+// a name of the forwarder's (its base, the method numbers, the types it passes on).
+#define ORV_DECL_ARG_(Mode, T, Nom) ORV_TYPE_PARAM_##Mode(T) OrvArg_##Nom
+#define ORV_NOM_ARG_(Mode, T, Nom) OrvArg_##Nom
 #define ORV_INFO_PARAM_(Mode, T, Nom) ::orv_detail::InfoParametre<ORV_MODE_PARAM_##Mode, T>(#Nom)
 
 #define ORV_DECLARER_METHODE_(Conv, R, Nom, ...) virtual R Nom(ORV_PP_LISTE(ORV_DECL_PARAM_, __VA_ARGS__)) = 0;
 #define ORV_NUMERO_METHODE_(Conv, R, Nom, ...) NumeroPropre_##Nom,
 #define ORV_INFO_METHODE_(Conv, R, Nom, ...)                                                         \
-    AMethodes.push_back(TInfoMethodeInterface{QStringLiteral(#Nom), TCallConv::Conv,               \
+    OrvMethodes_.push_back(TInfoMethodeInterface{QStringLiteral(#Nom), TCallConv::Conv,            \
                                               ::orv_detail::TypeResultatDe<R>(),                    \
                                               {ORV_PP_LISTE(ORV_INFO_PARAM_, __VA_ARGS__)}});
 #define ORV_TRANSMETTRE_METHODE_(Conv, R, Nom, ...)                                                  \
-    R Nom(ORV_PP_LISTE(ORV_DECL_PARAM_, __VA_ARGS__)) override                                      \
+    R Nom(ORV_PP_LISTE(ORV_DECL_ARG_, __VA_ARGS__)) override                                        \
     {                                                                                                \
         return ::orv_detail::Transmettre<TCallConv::Conv, R>(                                        \
             this->RecepteurAppels_(), this->InterfaceGeneree(), PremierNumero_ + NumeroPropre_##Nom  \
-            __VA_OPT__(, ORV_PP_LISTE(ORV_NOM_PARAM_, __VA_ARGS__)));                               \
+            __VA_OPT__(, ORV_PP_LISTE(ORV_NOM_ARG_, __VA_ARGS__)));                                 \
     }
 #define ORV_REPARTIR_METHODE_(Conv, R, Nom, ...)                                                     \
     case PremierNumero_ + NumeroPropre_##Nom:                                                        \
-        ::orv_detail::RepartirMethode<TCallConv::Conv>(ACible, &ClasseInvocable_::Nom, AAppel);    \
+        ::orv_detail::RepartirMethode<TCallConv::Conv>(OrvCible_, &ClasseInvocable_::Nom, OrvAppel_); \
         return;
 
 // Inside the body of the interface Nom deriving from Parent; AGuid is its braced GUID text.
@@ -324,25 +327,25 @@ public:                                                                         
     static const TInfoInterfaceInvocable* InfoInvocable()                                            \
     {                                                                                                \
         return ::orv_detail::ConstruireInfoInterface<Nom>(                                           \
-            #Nom, [](std::vector<TInfoMethodeInterface>& AMethodes) {                                \
-                (void)AMethodes;                                                                     \
+            #Nom, [](std::vector<TInfoMethodeInterface>& OrvMethodes_) {                             \
+                (void)OrvMethodes_;                                                                  \
                 ORV_METHODES_##Nom(ORV_INFO_METHODE_)                                               \
             });                                                                                      \
     }                                                                                                \
-    static void Repartir_(Nom* ACible, int32_t ANumeroMethode, TCadreAppel& AAppel)                 \
+    static void Repartir_(Nom* OrvCible_, int32_t OrvNumero_, TCadreAppel& OrvAppel_)               \
     {                                                                                                \
-        switch (ANumeroMethode) {                                                                    \
+        switch (OrvNumero_) {                                                                        \
             ORV_METHODES_##Nom(ORV_REPARTIR_METHODE_)                                               \
         default:                                                                                     \
-            if (ANumeroMethode < 0 || ANumeroMethode >= PremierNumero_)                              \
-                throw ERangeError(CadreAppel_RS_NumeroMethode_D().arg(ANumeroMethode));            \
-            ::orv_detail::RepartirSur<Parent>(ACible, ANumeroMethode, AAppel);                       \
+            if (OrvNumero_ < 0 || OrvNumero_ >= PremierNumero_)                                      \
+                throw ERangeError(CadreAppel_RS_NumeroMethode_D().arg(OrvNumero_));                  \
+            ::orv_detail::RepartirSur<Parent>(OrvCible_, OrvNumero_, OrvAppel_);                     \
         }                                                                                            \
     }                                                                                                \
-    template <class B>                                                                               \
-    struct TransmetteurMethodes_ : B                                                                 \
+    template <class OrvB_>                                                                           \
+    struct TransmetteurMethodes_ : OrvB_                                                             \
     {                                                                                                \
-        using B::B;                                                                                  \
+        using OrvB_::OrvB_;                                                                          \
         ORV_METHODES_##Nom(ORV_TRANSMETTRE_METHODE_)                                                \
     };                                                                                               \
                                                                                                      \

@@ -123,6 +123,8 @@ struct TOperationsTableauDynamique
     void (*Redimensionner)(void* ATableau, int64_t ALongueur);
     void* (*Element)(void* ATableau, int64_t AIndex);
     const void* (*ElementConst)(const void* ATableau, int64_t AIndex);
+    // Exchanges the elements of two arrays of the type, without copying them.
+    void (*Echanger)(void* ATableau1, void* ATableau2);
 };
 
 // How a value of the type is built, copied, reset and destroyed in raw storage (values such as
@@ -475,6 +477,7 @@ const TOperationsTableauDynamique* OperationsTableauDe()
         [](void* t, int64_t n) { static_cast<V*>(t)->resize(size_t(n)); },
         [](void* t, int64_t i) -> void* { return &(*static_cast<V*>(t))[size_t(i)]; },
         [](const void* t, int64_t i) -> const void* { return &(*static_cast<const V*>(t))[size_t(i)]; },
+        [](void* t1, void* t2) { static_cast<V*>(t1)->swap(*static_cast<V*>(t2)); },
     };
     return &operations;
 }

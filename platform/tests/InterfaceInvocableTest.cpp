@@ -157,6 +157,91 @@ TEST(InterfaceInvocable, DispatcherRefusesNumbersOutsideTheInterfaceAndIncomplet
     EXPECT_EQ(cible.Total, 0);
 }
 
+namespace {
+
+// Parameters bearing the names that the declaration generates around them: the forwarder's base,
+// the method numbers, the dispatcher's and the table's own names.
+#define ORV_METHODES_IEssaiNomsGeneres(METHODE)                                                      \
+    METHODE(ccStdCall, int32_t, Combiner, (valeur, int32_t, B), (valeur, int32_t, PremierNumero_),  \
+            (valeur, int32_t, NumeroPropre_Combiner), (const, QString, OrvB_))                      \
+    METHODE(ccSafeCall, void, Ranger, (var, int32_t, ACible), (out, QString, AAppel),               \
+            (valeur, int32_t, ANumeroMethode), (valeur, int32_t, AMethodes), (valeur, int32_t, OrvArg_B), \
+            (valeur, int32_t, OrvCible_), (valeur, int32_t, OrvNumero_), (valeur, int32_t, OrvAppel_),      \
+            (valeur, int32_t, OrvMethodes_), (valeur, int32_t, RecepteurAppels_),                  \
+            (valeur, int32_t, NombreMethodesTotal_), (valeur, int32_t, ClasseInvocable_))
+struct IEssaiNomsGeneres : IInterface
+{
+    ORV_INTERFACE_INVOCABLE(IEssaiNomsGeneres, IInterface, "{5D1E2A10-0B7C-4F1E-9B51-3C2F4A6D8E03}")
+};
+
+class TNomsGeneres : public IEssaiNomsGeneres
+{
+public:
+    HRESULT QueryInterface(const TGUID&, void** AObjet) override
+    {
+        *AObjet = nullptr;
+        return E_NOINTERFACE;
+    }
+    int32_t _AddRef() override { return 1; }
+    int32_t _Release() override { return 1; }
+
+    int32_t Combiner(int32_t AB, int32_t APremier, int32_t ANumero, const QString& ATexte) override
+    {
+        return AB * 1000 + APremier * 100 + ANumero * 10 + int32_t(ATexte.size());
+    }
+    void Ranger(int32_t& AValeur, QString& ATexte, int32_t A1, int32_t A2, int32_t A3, int32_t A4, int32_t A5, int32_t A6,
+                int32_t A7, int32_t A8, int32_t A9, int32_t A10) override
+    {
+        AValeur = A1 + A2 + A3 + A4 + A5 + A6 + A7 + A8 + A9 + A10;
+        ATexte = QString::number(A10);
+    }
+};
+
+class TRelaisNomsGeneres : public IRecepteurAppels
+{
+public:
+    explicit TRelaisNomsGeneres(IEssaiNomsGeneres* ACible) : FCible(ACible) {}
+    void TraiterAppel(int32_t ANumeroMethode, TCadreAppel& AAppel) override
+    {
+        Numeros.push_back(ANumeroMethode);
+        IEssaiNomsGeneres::InfoInvocable()->Repartir(FCible, ANumeroMethode, AAppel);
+    }
+    std::vector<int32_t> Numeros;
+
+private:
+    IEssaiNomsGeneres* FCible;
+};
+
+} // namespace
+
+TEST(InterfaceInvocable, ParametersMayBearTheNamesTheDeclarationGenerates)
+{
+    TNomsGeneres cible;
+    TRelaisNomsGeneres relais(&cible);
+    std::unique_ptr<TTransmetteurInterface> transmetteur(IEssaiNomsGeneres::InfoInvocable()->CreerTransmetteur(&relais));
+    auto* interface = static_cast<IEssaiNomsGeneres*>(transmetteur->InterfaceGeneree());
+
+    // Each value reaches the parameter of its place, and the call the method of its number.
+    EXPECT_EQ(interface->Combiner(1, 2, 3, QStringLiteral("abcd")), 1234);
+    int32_t valeur = 0;
+    QString texte;
+    interface->Ranger(valeur, texte, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512);
+    EXPECT_EQ(valeur, 1023);
+    EXPECT_EQ(texte, QStringLiteral("512"));
+    EXPECT_EQ(relais.Numeros, std::vector<int32_t>({3, 4}));
+
+    const TInfoInterfaceInvocable* info = IEssaiNomsGeneres::InfoInvocable();
+    ASSERT_EQ(info->Methodes.size(), 2u);
+    std::vector<QString> noms;
+    for (const TInfoMethodeInterface& methode : info->Methodes)
+        for (const TInfoParametreMethode& parametre : methode.Parametres)
+            noms.push_back(parametre.Nom);
+    EXPECT_EQ(noms, std::vector<QString>({"B", "PremierNumero_", "NumeroPropre_Combiner", "OrvB_", "ACible", "AAppel",
+                                          "ANumeroMethode", "AMethodes", "OrvArg_B", "OrvCible_", "OrvNumero_",
+                                          "OrvAppel_", "OrvMethodes_", "RecepteurAppels_", "NombreMethodesTotal_",
+                                          "ClasseInvocable_"}));
+}
+
 TEST(InterfaceInvocable, RegistryFindsListedInterfacesByGuid)
 {
     EXPECT_EQ(TRegistreInterfacesInvocables::Trouver(IEssaiCalcul::IID), nullptr);

@@ -343,6 +343,62 @@ TEST(BinaryFormatterLecture, WithSizeElementsNestSkipAndEndOnlyWhenOpen)
     EXPECT_EQ(TCustomFormateur::TaillePiedDe(TBinaryFormatterWithSize::Classe()), 0);
 }
 
+TEST(BinaryFormatterLecture, ReadsInsideAnElementStopAtItsEnd)
+{
+    // An element of 28 bytes (an Integer, a string "abc", a Word stored as 4 bytes, a string of 5
+    // bytes of which 1 lies in the element), then an Integer outside it.
+    const QByteArray octets =
+        Hexa("1C000000 04000000 05000000 03000000 616263 04000000 07000000 05000000 2A 04000000 09000000");
+    for (bool avecException : {true, false}) {
+        SCOPED_TRACE(avecException);
+        TBanc lecture(true, octets);
+        IFormatter* l = lecture.F();
+        l->SetAvecException(avecException);
+        int32_t entier = 0;
+        QString texte;
+        uint16_t mot = 3;
+        ASSERT_EQ(l->LireDebutElement(QStringLiteral("E")), 32);
+        EXPECT_EQ(l->GetFlux()->GetSize(), 28);
+        EXPECT_EQ(l->GetFlux()->GetPosition(), 0);
+        EXPECT_EQ(l->ReadInteger(entier), 8);
+        EXPECT_EQ(entier, 5);
+        EXPECT_EQ(l->ReadString(texte), 7);
+        EXPECT_EQ(texte, QStringLiteral("abc"));
+        EXPECT_EQ(l->GetFlux()->GetPosition(), 15);
+        if (avecException) {
+            EXPECT_THROW(l->ReadWord(mot), EReadError);
+            l->GetFlux()->Seek(4, TSeekOrigin::soCurrent);
+        } else {
+            // Skipped within the element.
+            EXPECT_EQ(l->ReadWord(mot), -1);
+        }
+        EXPECT_EQ(mot, 3);
+        EXPECT_EQ(l->GetFlux()->GetPosition(), 23);
+        // The bytes that follow the element are not the element's: a count beyond its end is
+        // refused, an Integer beyond it is a short read.
+        if (avecException) {
+            EXPECT_THROW(l->ReadString(texte), EReadError);
+            EXPECT_THROW(l->ReadInteger(entier), EReadError);
+        } else {
+            EXPECT_EQ(l->ReadString(texte), -1);
+            EXPECT_EQ(l->ReadInteger(entier), -1);
+        }
+        EXPECT_EQ(entier, 5);
+        // A seek stays inside the element.
+        EXPECT_EQ(l->GetFlux()->Seek(-100, TSeekOrigin::soCurrent), 0);
+        EXPECT_EQ(l->ReadInteger(entier), 8);
+        EXPECT_EQ(l->LireFinElement(), 0);
+        EXPECT_EQ(l->ReadInteger(entier), 8);
+        EXPECT_EQ(entier, 9);
+        EXPECT_EQ(lecture.Flux().Restant(), 0);
+        // Nothing to end by writing while an element is read.
+        TBanc autre(true, octets);
+        autre.F()->LireDebutElement(QString());
+        EXPECT_EQ(autre.F()->EcrireFinElement(), -1);
+        EXPECT_EQ(autre.F()->LireFinElement(), 0);
+    }
+}
+
 TEST(BinaryFormatterLecture, ElementsNestedBeyondTheBoundAreRefused)
 {
     // Each level: a count covering the rest.
@@ -438,6 +494,67 @@ TEST(BinaryFormatterTypes, KindsWithoutAWayToMoveThemAreNamed)
                   QStringLiteral("Les éléments d'un tableau de type TArray<Integer> n'ont pas d'informations de type à l'exécution"));
     }
     EXPECT_EQ(banc.Octets().size(), 0);
+}
+
+// Reads a value over AAvant and checks, however the read ends, that the value is still AAvant.
+template <class T>
+std::function<int32_t(IFormatter&)> LireSansToucher(T AAvant)
+{
+    return [AAvant](IFormatter& f) {
+        T valeur = AAvant;
+        struct TVerification
+        {
+            const T& Valeur;
+            const T& Avant;
+            ~TVerification() { EXPECT_TRUE(Valeur == Avant); }
+        } verification{valeur, AAvant};
+        return f.ReadValeur(valeur);
+    };
+}
+
+TEST(BinaryFormatterTypes, AnArrayThatCannotBeReadWholeIsLeftAsItWas)
+{
+    const std::vector<QString> textes{QStringLiteral("garde")};
+    struct Cas
+    {
+        const char* Nom;
+        bool AvecTaille;
+        const char* Octets;
+        std::function<int32_t(IFormatter&)> Lire;
+        // Where a read without exceptions leaves the stream.
+        int64_t PositionApres;
+    };
+    const Cas cas[] = {
+        // Each string takes 4 bytes at least: 3 cannot lie in 8.
+        {"strings beyond the bytes left", false, "03000000 00000000 00000000", LireSansToucher(textes), 4},
+        {"string cut short", false, "02000000 01000000 41 05000000 42", LireSansToucher(textes), 14},
+        {"Integers beyond the bytes left", false, "03000000 01000000 02000000", LireSansToucher(std::vector<int32_t>{7}), 4},
+        {"enumerations beyond the bytes left", false, "02000000 00000000",
+         LireSansToucher(std::vector<TypeCouleurBF>{TypeCouleurBF::CBF_Vert}), 4},
+        {"inner array cut short", false, "02000000 01000000 00000000 01000000 05000000 41",
+         LireSansToucher(std::vector<std::vector<QString>>{{QStringLiteral("garde")}}), 21},
+        // With sizes each Integer takes 8 bytes: 2 cannot lie in 8.
+        {"with sizes, Integers beyond the bytes left", true, "04000000 02000000 04000000 01000000",
+         LireSansToucher(std::vector<int32_t>{7}), 8},
+        // An element stored with another size is skipped: the array is read to its end.
+        {"with sizes, element of another size", true, "04000000 02000000 04000000 01000000 02000000 0200",
+         LireSansToucher(std::vector<int16_t>{7}), 22},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        {
+            TBanc banc(c.AvecTaille, Hexa(c.Octets));
+            EXPECT_THROW(c.Lire(*banc.F()), EReadError);
+        }
+        TBanc banc(c.AvecTaille, Hexa(c.Octets));
+        banc.F()->SetAvecException(false);
+        EXPECT_EQ(c.Lire(*banc.F()), -1);
+        EXPECT_EQ(banc.Flux().GetPosition(), c.PositionApres);
+    }
+    // An element outside its type's bounds is always refused.
+    TBanc banc(false, Hexa("02000000 01000000 07000000"));
+    banc.F()->SetAvecException(false);
+    EXPECT_THROW(LireSansToucher(std::vector<TypeCouleurBF>{TypeCouleurBF::CBF_Vert})(*banc.F()), ERangeError);
 }
 
 TEST(BinaryFormatterTypes, ValuesRoundTripThroughTheirTypeInformation)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QByteArray Entier(int32_t AValeur)
@@ -200,6 +202,48 @@ TEST(Serialisateurs, ElementCountsAreRefusedWhenNegativeOrLargerThanTheStream)
     EXPECT_THROW(ouvert.Lire(), EReadError);
     EXPECT_EQ(ouvert.Valeur<TypeTableauOuvert>().TailleMoinsUn, -1);
     EXPECT_EQ(ouvert.Valeur<TypeTableauOuvert>().PtrValeurs, nullptr);
+}
+
+TEST(Serialisateurs, AnArrayThatCannotBeReadWholeIsLeftEmptyAndWhatWasReadReleased)
+{
+    MetaInfoClasseDeclaree(TObjetEssai::Classe());
+    TObjetPossede<TObjetEssai> objet(Creer<TObjetEssai>());
+    TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), nullptr, false));
+    f->EcrireObjet(objet.get(), TFSTout::Classe());
+    const QByteArray unObjet = static_cast<TMemoryStream*>(f->GetFlux())->Octets();
+    struct TCas
+    {
+        const char* Nom;
+        Ref<ISerialisateurParametre> Serialisateur;
+        QByteArray Octets;
+        std::function<bool(TBancSerialisateur&)> Vide;
+    };
+    auto vecteurVide = [](auto* AType) {
+        return [](TBancSerialisateur& ABanc) { return ABanc.Valeur<std::remove_pointer_t<decltype(AType)>>().empty(); };
+    };
+    auto ouvertVide = [](TBancSerialisateur& ABanc) {
+        return ABanc.Valeur<TypeTableauOuvert>().TailleMoinsUn == -1 && ABanc.Valeur<TypeTableauOuvert>().PtrValeurs == nullptr;
+    };
+    const TCas cas[] = {
+        // Each string takes 4 bytes at least, each record 8: the count cannot be right.
+        {"strings past what the bytes left hold", Pour<std::vector<QString>>(), Entier(3) + Entier(0) + Entier(0),
+         vecteurVide(static_cast<std::vector<QString>*>(nullptr))},
+        {"records past what the bytes left hold", Pour<TypeListeFiches>(), Entier(2) + Entier(1) + Entier(1) + "a" + Entier(2),
+         vecteurVide(static_cast<TypeListeFiches*>(nullptr))},
+        {"record cut short", Pour<TypeListeFiches>(), Entier(2) + Entier(1) + Entier(1) + "a" + Entier(2) + Entier(5) + "b",
+         vecteurVide(static_cast<TypeListeFiches*>(nullptr))},
+        {"object cut short", Pour<std::vector<TObjetEssai*>>(), Entier(2) + unObjet + unObjet.left(unObjet.size() - 1),
+         vecteurVide(static_cast<std::vector<TObjetEssai*>*>(nullptr))},
+        {"open array cut short", TableauOuvert(TypeInfo<QString>()), Entier(1) + Entier(1) + "a" + Entier(5) + "b", ouvertVide},
+        {"open array of objects cut short", TableauOuvert(TypeInfo<TObjetEssai*>()), Entier(1) + unObjet + unObjet.left(10),
+         ouvertVide},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TBancSerialisateur banc(c.Serialisateur, c.Octets);
+        EXPECT_THROW(banc.Lire(), EReadError);
+        EXPECT_TRUE(c.Vide(banc));
+    }
 }
 
 TEST(Serialisateurs, ContainersOfAnotherKindAreRefused)
