@@ -5,7 +5,7 @@
 // start costs.
 
 #include "bench/support/Bancs.h"
-#include "tables/tests/NetBaseEssai.h"
+#include "tables/file/tests/NetBaseEssai.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace orv;
 
 namespace {
 

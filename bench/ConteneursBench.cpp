@@ -12,7 +12,7 @@
 #include "foundation/EnsembleString.h"
 #include "foundation/ListeInteger.h"
 #include "platform/Unites.h"
-#include "tables/CollectionTransactionnelle.h"
+#include "tables/memory/CollectionTransactionnelle.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -27,6 +27,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace orv;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // in key order.
 
 #include "bench/support/Bancs.h"
-#include "tables/Xi.h"
+#include "tables/memory/Xi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,8 @@
 #include <map>
 #include <random>
 #include <vector>
+
+using namespace orv;
 
 namespace {
 

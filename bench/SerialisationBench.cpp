@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace orv;
+
 namespace {
 
 constexpr int NombreValeurs = 1000000;

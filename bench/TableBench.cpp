@@ -5,7 +5,7 @@
 
 #include "bench/support/Bancs.h"
 #include "foundation/ChaineCourte.h"
-#include "tables/Xi.h"
+#include "tables/memory/Xi.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using namespace orv;
 
 namespace {
 

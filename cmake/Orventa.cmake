@@ -1,30 +1,38 @@
-# orv_library(<folder> DEPS <targets...> [PUBLIC_LIBS <libs...>])
-#   Builds every .cpp under <folder> (its tests/ folder apart) into orv_<folder>, and
-#   <folder>/tests/*.cpp into orv_<folder>_tests, labelled <folder> for ctest -L.
-#   Each library offers TableUnites_<folder>() in <folder>/Unites<Folder>.cpp: its ordered table of
-#   unit initialisations.
+# orv_library(<folder> [LABEL <label>] DEPS <targets...> [PUBLIC_LIBS <libs...>])
+#   Builds every .cpp under <folder> (its tests/ folders apart) into orv_<name>, where <name> is
+#   <folder> with "/" as "_", and <folder>/tests/*.cpp into orv_<name>_tests, labelled <label>
+#   (by default the folder's first part) for ctest -L.
+#   Each library offers TableUnites_<name>() in its Unites*.cpp: its ordered table of unit
+#   initialisations.
 function(orv_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS;PUBLIC_LIBS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/${folder})
+  string(REPLACE "/" "_" name ${folder})
+  if(ARG_LABEL)
+    set(label ${ARG_LABEL})
+  else()
+    string(REGEX REPLACE "/.*" "" label ${folder})
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/tests/")
-  set(target orv_${folder})
+  set(target orv_${name})
   add_library(${target} STATIC ${srcs})
   target_link_libraries(${target} PUBLIC orv_options ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
   set_property(TARGET ${target} PROPERTY ORV_FOLDER ${folder})
+  set_property(TARGET ${target} PROPERTY ORV_NAME ${name})
   set_property(TARGET ${target} PROPERTY ORV_DEPS ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY ORV_LIBRARY_ORDER ${target})
 
   if(ORV_TESTS)
     file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     if(tsrcs)
-      set(ttarget orv_${folder}_tests)
+      set(ttarget orv_${name}_tests)
       add_executable(${ttarget} ${tsrcs})
       target_link_libraries(${ttarget} PRIVATE ${target} orv_testmain GTest::gtest GTest::gmock)
       orv_unit_tables(${ttarget} ${target})
       gtest_discover_tests(${ttarget}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${folder} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
   endif()
@@ -63,18 +71,20 @@ function(orv_unit_tables exe)
   set(decls "")
   set(calls "")
   foreach(t IN LISTS libs)
-    get_property(folder TARGET ${t} PROPERTY ORV_FOLDER)
-    string(APPEND decls "const TableUnites& TableUnites_${folder}();\n")
-    string(APPEND calls "  ATables.push_back(&TableUnites_${folder}());\n")
+    get_property(name TARGET ${t} PROPERTY ORV_NAME)
+    string(APPEND decls "const TableUnites& TableUnites_${name}();\n")
+    string(APPEND calls "  ATables.push_back(&TableUnites_${name}());\n")
   endforeach()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_unites.cpp)
   file(GENERATE OUTPUT ${file} CONTENT
 "// Generated: the unit tables of this program, in link order.
 #include \"platform/Unites.h\"
+namespace orv {
 ${decls}
 void ListerTablesUnites(std::vector<const TableUnites*>& ATables)
 {
 ${calls}}
+} // namespace orv
 ")
   target_sources(${exe} PRIVATE ${file})
 endfunction()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace orv {
+
 namespace {
 
 constexpr size_t AlignementElements = alignof(std::max_align_t);
@@ -202,3 +204,5 @@ void TAllocateurRawObjects::Clear()
         DetruireTousLesObjets();
     TAllocateurParBloc::Clear();
 }
+
+} // namespace orv

@@ -3,14 +3,16 @@
 // journal entries cost no heap allocation each; released elements are reused first (last
 // released, first reused). Elements keep their address for their whole life.
 
-#include "platform/Exceptions.h"
-#include "platform/Object.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <type_traits>
+
+namespace orv {
 
 ORV_RESOURCESTRING(AllocateurObjets_RS_RestitutionDouble, u"Élément rendu deux fois à l'allocateur")
 ORV_RESOURCESTRING(AllocateurObjets_RS_ChampApresAllocation,
@@ -155,3 +157,5 @@ protected:
     bool FDestructeurNecessaire;
     bool FCleanupNecessaire;
 };
+
+} // namespace orv

@@ -4,6 +4,8 @@
 #include "foundation/AssociationGenerique.h"
 #include "foundation/ListeCardinal.h"
 
+namespace orv {
+
 extern template class TAssociationGenerique<uint32_t, uint32_t, TraitsListeCardinal, TraitsListeCardinal>;
 
 class TAssociationCardinalCardinal_BASE
@@ -23,3 +25,5 @@ public:
     {
     }
 };
+
+} // namespace orv

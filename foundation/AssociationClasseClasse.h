@@ -2,7 +2,9 @@
 // Associations from class references to class references, ordered by reference value.
 
 #include "foundation/AssociationGenerique.h"
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
+
+namespace orv {
 
 extern template class TAssociationGenerique<TypeReferenceClasse, TypeReferenceClasse, TraitsReferenceClasse,
                                             TraitsReferenceClasse>;
@@ -21,3 +23,5 @@ class TAssociationClasseClasse : public TAssociationClasseClasse_BASE
 public:
     TAssociationClasseClasse() : TAssociationClasseClasse_BASE(TObject::Classe(), true, false, false) {}
 };
+
+} // namespace orv

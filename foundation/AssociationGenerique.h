@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace orv {
+
 // A class reference.
 using TypeReferenceClasse = TClass;
 using TraitsReferenceClasse = TraitsListeReference<TypeReferenceClasse, false>;
@@ -245,3 +247,5 @@ private:
     bool FValeursPossedees;
     V FDefaut;
 };
+
+} // namespace orv

@@ -4,7 +4,9 @@
 
 #include "foundation/AssociationGenerique.h"
 #include "foundation/ListeObjet.h"
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
+
+namespace orv {
 
 extern template class TAssociationGenerique<TObject*, TypeReferenceClasse, TraitsListeObjet, TraitsReferenceClasse>;
 
@@ -22,3 +24,5 @@ class TAssociationObjetClasse : public TAssociationObjetClasse_BASE
 public:
     TAssociationObjetClasse() : TAssociationObjetClasse_BASE(TObject::Classe(), true, false, false) {}
 };
+
+} // namespace orv

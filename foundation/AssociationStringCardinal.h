@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace orv {
+
 extern template class TAssociationGenerique<QString, uint32_t, TraitsListeString, TraitsListeCardinal>;
 
 class TAssociationStringCardinal_BASE
@@ -27,3 +29,5 @@ public:
     {
     }
 };
+
+} // namespace orv

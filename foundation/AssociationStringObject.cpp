@@ -1,5 +1,7 @@
 #include "foundation/AssociationStringObject.h"
 
+namespace orv {
+
 template class TAssociationGenerique<QString, TObject*, TraitsListeString, TraitsListeObjet>;
 
 TAssociationStringObject::~TAssociationStringObject()
@@ -12,3 +14,5 @@ void TAssociationStringObject::LibererValeur(TObject*& AValeur)
     TObject::Free(AValeur);
     AValeur = nullptr;
 }
+
+} // namespace orv

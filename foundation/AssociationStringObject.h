@@ -5,9 +5,11 @@
 #include "foundation/AssociationGenerique.h"
 #include "foundation/ListeObjet.h"
 #include "foundation/ListeString.h"
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 
 #include <QString>
+
+namespace orv {
 
 extern template class TAssociationGenerique<QString, TObject*, TraitsListeString, TraitsListeObjet>;
 
@@ -33,3 +35,5 @@ public:
 
     void LibererValeur(TObject*& AValeur) override;
 };
+
+} // namespace orv

@@ -1,5 +1,7 @@
 #include "foundation/BouclierUAC.h"
 
+namespace orv {
+
 bool ObtenirIconeBouclierUAC(QIcon& AIcone)
 {
     // No user-account control, hence no shield stock icon.
@@ -15,3 +17,5 @@ bool ChargerBouclierUAC(QImage& ABitmap)
     ABitmap = icone.pixmap(16, 16).toImage();
     return !ABitmap.isNull();
 }
+
+} // namespace orv

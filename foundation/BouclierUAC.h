@@ -5,5 +5,9 @@
 #include <QIcon>
 #include <QImage>
 
+namespace orv {
+
 bool ObtenirIconeBouclierUAC(QIcon& AIcone);
 bool ChargerBouclierUAC(QImage& ABitmap);
+
+} // namespace orv

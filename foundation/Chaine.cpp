@@ -1,7 +1,9 @@
 #include "foundation/Chaine.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Collation.h"
+
+namespace orv {
 
 namespace {
 bool EstBlanc(QChar ACaractere)
@@ -185,3 +187,5 @@ QString NormaliserChaine(const QString& ATexte, uint32_t AMode)
         return ATexte;
     }
 }
+
+} // namespace orv

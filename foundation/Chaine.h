@@ -2,13 +2,15 @@
 // The small text routines every subsystem relies on. Strings are UTF-16; positions are
 // 1-based; blanks are the space and the tab.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/text/Encoding.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+
+namespace orv {
 
 ORV_RESOURCESTRING(Chaine_RS_TableauChainesMalForme, u"Chaîne de caractères tronquée")
 
@@ -53,3 +55,5 @@ bool ContientCaracteresNonAscii(const QString& ATexte);
 QString ChaineVersNomFichierAscii(const QString& ATexte);
 // Mode 1: lower case; mode 3: lower case, then ASCII with best fit; other modes: unchanged.
 QString NormaliserChaine(const QString& ATexte, uint32_t AMode);
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace orv {
+
 namespace {
 
 template <class TLongueur, class TCaractere>
@@ -53,3 +55,5 @@ QString TChaineCourte::LireAnsiBorne(uint8_t ALongueur, const char* ACaracteres,
 {
     return DepuisWindows1252(LireAnsi(std::min<uint8_t>(ALongueur, uint8_t(ACapacite)), ACaracteres, ACapacite));
 }
+
+} // namespace orv

@@ -12,9 +12,9 @@
 // Through a formatter a value travels as an ordinary string (its serialiser is a type
 // attribute, listed with the routines in the serialisation library).
 
-#include "platform/Exceptions.h"
-#include "platform/ResourceString.h"
-#include "platform/ShortString.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
+#include "platform/rtl/ShortString.h"
 #include "platform/rtti/TypeInfo.h"
 
 #include <QByteArray>
@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+namespace orv {
 
 ORV_RESOURCESTRING(ChaineCourte_RS_MauvaiseTailleChaineCourte_DD,
                    u"Une chaîne courte de taille %0:d ne peut être traitée en tant que TypeChaineCourte%1:d")
@@ -201,3 +203,5 @@ static_assert(orv_detail::DispositionChaineCourte<TypeChaineCourte31Ansi>(32));
 static_assert(orv_detail::DispositionChaineCourte<TypeChaineCourte40Ansi>(41));
 static_assert(orv_detail::DispositionChaineCourte<TypeChaineCourte50Ansi>(51));
 static_assert(orv_detail::DispositionChaineCourte<TypeChaineCourte255Ansi>(256));
+
+} // namespace orv

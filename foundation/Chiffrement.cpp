@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace orv {
+
 namespace {
 TCleAES128::TypeOctets VersOctets(const TGUID& AGuid)
 {
@@ -190,3 +192,5 @@ void TChiffreurAES128::DechiffrerPaddingMaison(void* ADonnees, int ATailleDonnee
     if (taille != size_t(ATailleDonnees))
         throw EExceptionChiffrement(0);
 }
+
+} // namespace orv

@@ -9,9 +9,9 @@
 // message: the caller pads to a multiple of 16 bytes, and the chaining carries on into the
 // next call, so two calls give what one call over both parts would.
 
-#include "platform/Exceptions.h"
-#include "platform/Object.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/com/Guid.h"
 #include "platform/crypto/Crypto.h"
 
@@ -19,6 +19,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+
+namespace orv {
 
 ORV_RESOURCESTRING(Chiffrement_RS_EchecChiffrement_DS, u"Échec de l'opération de chiffrement (0x%0:.8x) : %1:s")
 ORV_RESOURCESTRING(Chiffrement_RS_EchecChiffrement, u"Échec de l'opération de chiffrement")
@@ -80,3 +82,5 @@ public:
 private:
     std::unique_ptr<TCleAES128> FCle;
 };
+
+} // namespace orv

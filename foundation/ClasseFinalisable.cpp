@@ -3,6 +3,8 @@
 #include <new>
 #include <thread>
 
+namespace orv {
+
 namespace {
 std::vector<TypeClasseFinalisable>& ListeFinalisation()
 {
@@ -82,3 +84,5 @@ void TypeSectionCritiqueDifferee::DemanderFinalisation()
     if (FFinalisationDemandee.compare_exchange_strong(attendu, true))
         FEtat.fetch_or(FinalisationDemandee);
 }
+
+} // namespace orv

@@ -3,12 +3,14 @@
 // program end in the reverse order of their first use, and the critical section that
 // process-wide registries create on first entry.
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 
 #include <QString>
 #include <atomic>
 #include <mutex>
 #include <vector>
+
+namespace orv {
 
 // Base of classes used only through class operations (paths, files, singletons). Nothing
 // forbids an instance; nothing in the system makes one.
@@ -77,3 +79,5 @@ private:
     std::atomic<uint32_t> FEtat{0};
     std::atomic<bool> FFinalisationDemandee{false};
 };
+
+} // namespace orv

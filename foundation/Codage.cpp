@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+namespace orv {
+
 QString TCustomCodage::GetRandomString(int ANombreCaracteres, bool ASansRepetition, bool AAvecChiffres,
                                        bool AMelangerMinEtMaj)
 {
@@ -24,3 +26,5 @@ QString TCustomCodage::GetRandomString(int ANombreCaracteres, bool ASansRepetiti
     }
     return texte;
 }
+
+} // namespace orv

@@ -3,9 +3,11 @@
 // 0, 1 or 6). They may serve as passwords and codes: they are drawn from the system's
 // cryptographic generator.
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 
 #include <QString>
+
+namespace orv {
 
 class TCustomCodage : public TObject
 {
@@ -16,3 +18,5 @@ public:
     static QString GetRandomString(int ANombreCaracteres, bool ASansRepetition, bool AAvecChiffres,
                                    bool AMelangerMinEtMaj);
 };
+
+} // namespace orv

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace orv {
+
 namespace {
 template <class T>
 bool Comparer(T AGauche, T ADroite, int& AResultat)
@@ -65,3 +67,5 @@ bool ComparerReel(double AGauche, double ADroite, int& AResultat)
 {
     return Comparer(AGauche, ADroite, AResultat);
 }
+
+} // namespace orv

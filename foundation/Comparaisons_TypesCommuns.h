@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace orv {
+
 bool ComparerEntier(int32_t AGauche, int32_t ADroite, int& AResultat);
 bool ComparerOctet(uint8_t AGauche, uint8_t ADroite, int& AResultat);
 // 8-bit characters, compared as unsigned values.
@@ -21,3 +23,5 @@ bool ComparerTexteTri(const QString& AGauche, const QString& ADroite, int& AResu
 // Locale comparison, case-sensitive.
 bool ComparerChaine(const QString& AGauche, const QString& ADroite, int& AResultat);
 bool ComparerReel(double AGauche, double ADroite, int& AResultat);
+
+} // namespace orv

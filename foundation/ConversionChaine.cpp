@@ -1,12 +1,14 @@
 #include "foundation/ConversionChaine.h"
 
 #include "foundation/Chaine.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+
+namespace orv {
 
 namespace {
 ORV_RESOURCESTRING(SysUtils_RS_EntierIncorrect, u"'%1' n'est pas une valeur entière correcte")
@@ -222,3 +224,5 @@ bool TMethodesConversionChaine::DecodeBoolean(QString& ATexteADecoder, const QSt
         return false;
     return true;
 }
+
+} // namespace orv

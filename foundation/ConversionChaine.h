@@ -2,13 +2,15 @@
 // Values to and from their text forms, and field-by-field decoding of separated texts.
 
 #include "foundation/Domaine.h"
-#include "platform/Object.h"
-#include "platform/text/DateTime.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/vcl/TypesGraphiques.h"
 
 #include <QString>
 #include <cstdint>
 #include <vector>
+
+namespace orv {
 
 // Flags: 0 off, any other value on.
 using TypeChampsDeBits = std::vector<uint8_t>;
@@ -67,3 +69,5 @@ public:
     static bool DecodeString(QString& ATexteADecoder, const QString& ASeparateur, QString& AString);
     static bool DecodeBoolean(QString& ATexteADecoder, const QString& ASeparateur, bool& ABoolean);
 };
+
+} // namespace orv

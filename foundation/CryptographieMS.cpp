@@ -2,9 +2,11 @@
 
 #include "platform/text/Format.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <mutex>
+
+namespace orv {
 
 namespace {
 std::mutex GVerrou;
@@ -47,3 +49,5 @@ QString MessageEchecCrypto(const QString& AMotif, uint32_t ACode)
 {
     return Format(AMotif, {ACode, TexteErreurCrypto(ACode)});
 }
+
+} // namespace orv

@@ -4,11 +4,13 @@
 // and keys made from it keep it alive until they are gone.
 
 #include "foundation/ClasseFinalisable.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/crypto/Crypto.h"
 
 #include <QString>
 #include <cstdint>
+
+namespace orv {
 
 ORV_RESOURCESTRING(CryptographieMS_RS_FournisseurIntrouvable_S,
                    u"Le fournisseur cryptographique \"%s\" n'a pas pu être chargé.")
@@ -31,3 +33,5 @@ public:
 // A message pattern about a failed cryptographic call filled with its code (%0, 8 hexadecimal
 // digits) and the library's text for it (%1).
 QString MessageEchecCrypto(const QString& AMotif, uint32_t ACode);
+
+} // namespace orv

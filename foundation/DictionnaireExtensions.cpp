@@ -1,6 +1,8 @@
 #include "foundation/DictionnaireExtensions.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace orv {
 
 void TDictionnaireExtensions::AjouterExtension(const TGUID& AGuid, IInterface* AInterface)
 {
@@ -106,3 +108,5 @@ QString TSingletonDictionnaireExtensions::FormatterExtensions()
 {
     return Instance().FormatterExtensions();
 }
+
+} // namespace orv

@@ -4,12 +4,14 @@
 
 #include "foundation/ClasseFinalisable.h"
 #include "foundation/ObjetInterfacable.h"
-#include "platform/ResourceString.h"
-#include "platform/Threads.h"
+#include "platform/rtl/ResourceString.h"
+#include "platform/rtl/Threads.h"
 #include "platform/text/Format.h"
 
 #include <initializer_list>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(DictionnaireExtensions_RS_ExtensionNonTrouvee_S, u"Erreur interne : Extension \"%s\" non trouvée")
 
@@ -97,3 +99,5 @@ Ref<I> GetExtensionThreadPrincipal()
         return {};
     return GetExtensionInterface<I>();
 }
+
+} // namespace orv

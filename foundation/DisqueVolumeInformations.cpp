@@ -1,6 +1,6 @@
 #include "foundation/DisqueVolumeInformations.h"
 
-#include "platform/Chemins.h"
+#include "platform/rtl/Chemins.h"
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
 
@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+
+namespace orv {
 
 namespace {
 std::array<QString, 14> GMessages;
@@ -180,3 +182,5 @@ bool TDisqueInfos::LeDisqueEstPret(QString* APtrMessage) const
 {
     return LeDisqueEstPret(FStrLecteur, APtrMessage, true);
 }
+
+} // namespace orv

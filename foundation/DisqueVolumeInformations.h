@@ -2,12 +2,14 @@
 // Whether the disk that holds a path can be used, and what kind of disk it is. The "drive" of a
 // path is the mount point of the file system that holds it (of its nearest existing folder).
 
-#include "platform/Object.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QString>
 #include <boost/describe/enum.hpp>
 #include <cstdint>
+
+namespace orv {
 
 ORV_RESOURCESTRING(DisqueVolumeInformations_RS_Inconnu, u"Le disque est inaccessible.")
 
@@ -68,3 +70,5 @@ public:
 
     QString FStrLecteur;
 };
+
+} // namespace orv

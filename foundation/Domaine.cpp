@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+namespace orv {
+
 static_assert(std::endian::native == std::endian::little, "bit n of the 8 bytes is week n");
 
 namespace {
@@ -147,3 +149,5 @@ bool TypeDomaine::FromString(const QString& AChaine)
     }
     return true;
 }
+
+} // namespace orv

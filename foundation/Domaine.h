@@ -7,11 +7,13 @@
 // The comparer, serialiser and text representation that tables and formatters use for a
 // domain are its type attributes, listed with those routines in the serialisation library.
 
-#include "platform/DynArray.h"
+#include "platform/rtl/DynArray.h"
 #include "platform/rtti/Ensemble.h"
 
 #include <QString>
 #include <cstdint>
+
+namespace orv {
 
 using TypeIntervalleDomaineHebdomadaire = TIntervalle<uint8_t, 1, 52>;
 // 7 bytes: bit n of byte n div 8 is week n.
@@ -97,3 +99,5 @@ ORV_ATTRIBUTS_TYPE_EXTERNES(TypeDomaine)
 
 static_assert(sizeof(TypeDomaineHebdomadaire) == 7);
 static_assert(sizeof(TypeDomaine) == 8 && std::is_trivially_copyable_v<TypeDomaine>);
+
+} // namespace orv

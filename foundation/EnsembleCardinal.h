@@ -4,5 +4,9 @@
 #include "foundation/EnsembleGenerique.h"
 #include "foundation/ListeCardinal.h"
 
+namespace orv {
+
 using TypeEnsembleCardinal = TypeEnsemble<uint32_t, TraitsListeCardinal>;
 extern template class TypeEnsemble<uint32_t, TraitsListeCardinal>;
+
+} // namespace orv

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace orv {
+
 template <class T, class TTraits>
 class TypeEnsemble : private TypeListe<T, TTraits>
 {
@@ -303,3 +305,5 @@ private:
         return resultat;
     }
 };
+
+} // namespace orv

@@ -1,3 +1,7 @@
 #include "foundation/EnsembleInteger.h"
 
+namespace orv {
+
 template class TypeEnsemble<int32_t, TraitsListeInteger>;
+
+} // namespace orv

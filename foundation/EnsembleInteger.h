@@ -4,5 +4,9 @@
 #include "foundation/EnsembleGenerique.h"
 #include "foundation/ListeInteger.h"
 
+namespace orv {
+
 using TypeEnsembleInteger = TypeEnsemble<int32_t, TraitsListeInteger>;
 extern template class TypeEnsemble<int32_t, TraitsListeInteger>;
+
+} // namespace orv

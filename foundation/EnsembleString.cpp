@@ -1,3 +1,7 @@
 #include "foundation/EnsembleString.h"
 
+namespace orv {
+
 template class TypeEnsemble<QString, TraitsListeString>;
+
+} // namespace orv

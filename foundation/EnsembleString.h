@@ -5,5 +5,9 @@
 #include "foundation/EnsembleGenerique.h"
 #include "foundation/ListeString.h"
 
+namespace orv {
+
 using TypeEnsembleString = TypeEnsemble<QString, TraitsListeString>;
 extern template class TypeEnsemble<QString, TraitsListeString>;
+
+} // namespace orv

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace orv {
+
 Exception CreerExceptionSysteme(const QString& AFormat, int ACodeErreur)
 {
     return Exception(Format(AFormat, {ACodeErreur, SysErrorMessage(ACodeErreur)}));
@@ -14,3 +16,5 @@ Exception CreerExceptionDerniereErreur(const QString& AFormat)
 {
     return CreerExceptionSysteme(AFormat, errno);
 }
+
+} // namespace orv

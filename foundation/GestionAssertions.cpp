@@ -1,14 +1,16 @@
 #include "foundation/GestionAssertions.h"
 
 #include "foundation/OptionsLibrairies.h"
-#include "platform/Assertions.h"
-#include "platform/Debogueur.h"
+#include "platform/rtl/Assertions.h"
+#include "platform/rtl/Debogueur.h"
 #include "platform/vcl/BoiteMessage.h"
 
 #include <QFileInfo>
 #include <cstdint>
 #include <mutex>
 #include <set>
+
+namespace orv {
 
 namespace {
 
@@ -144,3 +146,5 @@ int32_t BoiteMessageThreadsSuspendus(const QString& ATitre, const QString& AText
 {
     return AfficherBoiteMessage(BoiteDeStyle(ATitre, ATexte, AStyle | MB_TASKMODAL, ANomsBoutons.Nom));
 }
+
+} // namespace orv

@@ -8,10 +8,12 @@
 // cannot suspend its own threads here. It is shown only on the GUI thread; an assertion failing
 // elsewhere, or in a program without screen, goes on as if "Continuer" had been chosen.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QString>
 #include <cstdint>
+
+namespace orv {
 
 ORV_RESOURCESTRING(GestionAssertions_RS_AssertionNonValide, u"Assertion non valide ")
 ORV_RESOURCESTRING(GestionAssertions_RS_AssertionNonValideTitre, u"Assertion non valide : ")
@@ -48,3 +50,5 @@ int32_t DemanderPointDArret(const QString& ATitre, const QString& ATexte, const 
 // modal result of the button pressed.
 int32_t BoiteMessageThreadsSuspendus(const QString& ATitre, const QString& ATexte, int32_t AStyle,
                                      const TypeNomsBoutons& ANomsBoutons);
+
+} // namespace orv

@@ -3,9 +3,11 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimpleStandard.h"
 #include "foundation/TraceSimple.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 #include "platform/vcl/BoiteMessage.h"
+
+namespace orv {
 
 namespace {
 
@@ -95,3 +97,5 @@ int32_t AfficherMessageSimpleAvecDelai(const QString& ATexte, const QString& ATi
         return pile->AfficherAvecDelai(ATexte, ATitre, ALiberer, ABoutons, AGenre, ADelai);
     return RepondreSansGestion(true, ATexte, ATitre, ABoutons, AGenre);
 }
+
+} // namespace orv

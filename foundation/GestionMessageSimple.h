@@ -6,9 +6,11 @@
 
 #include "foundation/I_GestionMessageSimple.h"
 #include "foundation/ObjetInterfacable.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(GestionMessageSimple_RS_QuestionSansAffichage_DSS,
                    u"Question sans affichage possible, réponse %d donnée d'office : %s - %s")
@@ -55,3 +57,5 @@ int32_t AfficherMessageSimple(bool AAfficher, const QString& ATexte, const QStri
 // AfficherAvecDelai of the registered stack; without a stack, as AfficherMessageSimple.
 int32_t AfficherMessageSimpleAvecDelai(const QString& ATexte, const QString& ATitre, int32_t ADelai, bool ALiberer,
                                        TypeBoutonsMessage ABoutons, uint8_t AGenre);
+
+} // namespace orv

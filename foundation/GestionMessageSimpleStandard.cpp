@@ -1,5 +1,7 @@
 #include "foundation/GestionMessageSimpleStandard.h"
 
+namespace orv {
+
 namespace {
 
 using enum TypeBoutonMessage;
@@ -74,3 +76,5 @@ int32_t TGestionMessageSimpleStandard::AfficherAvecDelai(const QString& ATexte, 
     boite.Delai = ADelai;
     return AfficherBoiteMessage(boite);
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 #include "foundation/ObjetInterfacable.h"
 #include "platform/vcl/BoiteMessage.h"
 
+namespace orv {
+
 class TGestionMessageSimpleStandard : public TObjetInterfacable, public IGestionMessageSimple
 {
     ORV_CLASSE(TGestionMessageSimpleStandard, TObjetInterfacable)
@@ -31,3 +33,5 @@ private:
 // kind a box with the buttons of the set.
 TypeBoiteMessage DecrireBoiteMessageSimple(const QString& ATexte, const QString& ATitre, TypeBoutonsMessage ABoutons,
                                            uint8_t AGenre);
+
+} // namespace orv

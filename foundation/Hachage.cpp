@@ -2,12 +2,14 @@
 
 #include "foundation/CryptographieMS.h"
 #include "foundation/Hexa.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/crypto/Empreinte.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+namespace orv {
 
 namespace {
 [[noreturn]] void EchecHachage(const ECryptoErreur& AErreur)
@@ -146,3 +148,5 @@ TypeEmpreinteSha256 HexaVersEmpreinteSha256(const QString& ATexte)
     HexaVersOctets(ATexte, empreinte.data(), int(empreinte.size()));
     return empreinte;
 }
+
+} // namespace orv

@@ -2,7 +2,7 @@
 // Digests of blocks, texts (as their UTF-8 bytes) and streams, with their text forms: MD5
 // values travel as TGUIDs, SHA-1 values as TypeEmpreinteSha1, SHA-256 values as 32 bytes.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/com/Guid.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/stream/Stream.h"
@@ -11,6 +11,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+
+namespace orv {
 
 ORV_RESOURCESTRING(Hachage_RS_MauvaiseTaille, u"La valeur de hachage n'a pas la taille attendue")
 ORV_RESOURCESTRING(Hachage_RS_EchecHachage_DS, u"Échec de l'opération de hachage (0x%0:.8x) : %1:s")
@@ -50,3 +52,5 @@ QString EmpreinteSha256VersHexa(const TypeEmpreinteSha256& AEmpreinte);
 QString EmpreinteSha1VersHexa(const TypeEmpreinteSha1& AEmpreinte);
 // 64 upper-case hexadecimal characters to the 32 bytes; raises EConvertError on any other text.
 TypeEmpreinteSha256 HexaVersEmpreinteSha256(const QString& ATexte);
+
+} // namespace orv

@@ -1,8 +1,10 @@
 #include "foundation/Hexa.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <cstdint>
+
+namespace orv {
 
 namespace {
 constexpr char16_t ChiffresHexa[] = u"0123456789ABCDEF";
@@ -51,3 +53,5 @@ void HexaVersOctets(const QString& ATexte, void* ATampon, int ANombreOctets)
     if (!EssayerHexaVersOctets(ATexte, ATampon, ANombreOctets))
         throw EConvertError(Hexa_RS_ValeurHexaIncorrecte());
 }
+
+} // namespace orv

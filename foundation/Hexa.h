@@ -1,9 +1,11 @@
 #pragma once
 // Byte buffers as upper-case hexadecimal text, two digits per byte, high nibble first.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QString>
+
+namespace orv {
 
 ORV_RESOURCESTRING(Hexa_RS_ValeurHexaIncorrecte, u"Valeur héxadécimale incorrecte")
 
@@ -13,3 +15,5 @@ QString OctetsVersHexa(const void* ATampon, int ANombreOctets);
 bool EssayerHexaVersOctets(const QString& ATexte, void* ATampon, int ANombreOctets);
 // Raises EConvertError (Hexa_RS_ValeurHexaIncorrecte) where EssayerHexaVersOctets answers False.
 void HexaVersOctets(const QString& ATexte, void* ATampon, int ANombreOctets);
+
+} // namespace orv

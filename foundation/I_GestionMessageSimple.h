@@ -10,6 +10,9 @@
 
 class QWidget;
 
+namespace orv {
+
+
 // One flag per button; the answer is the modal result of the button pressed (platform/vcl/
 // BoiteMessage.h: mrYes = 6...). A set of exactly Cancel and OK shows OK and Cancel; in any
 // other set the OK flag shows a Close button in its place.
@@ -62,3 +65,5 @@ struct IPileGestionMessageSimple : IGestionMessageSimple
 protected:
     ~IPileGestionMessageSimple() = default;
 };
+
+} // namespace orv

@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace orv {
+
 struct IInformationApplication : IInterface
 {
     static constexpr TGUID IID = "{BA438C2C-D1FB-4457-82B3-52BF1C57E4E1}"_guid;
@@ -37,3 +39,5 @@ inline Ref<IInformationApplication> GetInformationApplication()
 {
     return GetExtensionInterface<IInformationApplication>();
 }
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include "platform/com/Interface.h"
 
+namespace orv {
+
 struct ILienInterfaces : IInterface
 {
     static constexpr TGUID IID = "{AD4279C9-5EB6-4632-A027-22506A81D04F}"_guid;
@@ -17,3 +19,5 @@ struct ILienInterfaces : IInterface
 protected:
     ~ILienInterfaces() = default;
 };
+
+} // namespace orv

@@ -4,7 +4,9 @@
 // object of the type).
 
 #include "foundation/ObjetInterfacable.h"
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
+
+namespace orv {
 
 struct IMetaInfo : IInterfaceExtensible
 {
@@ -48,3 +50,5 @@ struct IAvecMetaInfoClasse : IInterface
 protected:
     ~IAvecMetaInfoClasse() = default;
 };
+
+} // namespace orv

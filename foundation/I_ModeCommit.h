@@ -4,6 +4,8 @@
 
 #include "platform/com/Interface.h"
 
+namespace orv {
+
 struct IModeCommit : IInterface
 {
     static constexpr TGUID IID = "{1AA6C10B-46CB-48C3-9999-09DF1B9ED3DB}"_guid;
@@ -12,3 +14,5 @@ struct IModeCommit : IInterface
 protected:
     ~IModeCommit() = default;
 };
+
+} // namespace orv

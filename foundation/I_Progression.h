@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace orv {
+
 // Display options (a byte of flags).
 inline constexpr uint8_t OP_Interruption = 1;     // an interrupt button is offered
 inline constexpr uint8_t OP_JaugeInfinie = 2;     // an endless gauge instead of the progress bar
@@ -41,3 +43,5 @@ struct IProgression : IInterface
 protected:
     ~IProgression() = default;
 };
+
+} // namespace orv

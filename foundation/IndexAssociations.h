@@ -12,13 +12,15 @@
 // bool Egal) of keys and of values, as the typed lists' traits do.
 
 #include "foundation/ListeGenerique.h"
-#include "platform/DynArray.h"
-#include "platform/Exceptions.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/DynArray.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+
+namespace orv {
 
 ORV_RESOURCESTRING(IndexAssociations_RS_SansOrdreValeurs, u"Aucun ordre par valeur n'est tenu")
 
@@ -254,3 +256,5 @@ private:
         std::move(donnees + APos + 1, donnees + ANombre, donnees + APos);
     }
 };
+
+} // namespace orv

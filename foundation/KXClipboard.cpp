@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QWidget>
 
+namespace orv {
+
 namespace {
 // The clipboard and the screens belong to the graphical application's thread.
 QClipboard* PressePapiers()
@@ -64,3 +66,5 @@ bool TKXClipboard::CaptureEcranForm(QWidget* AForm)
         return false;
     return CaptureEcran(rectangle);
 }
+
+} // namespace orv

@@ -9,6 +9,9 @@
 
 class QWidget;
 
+namespace orv {
+
+
 class TKXClipboard : public TClasseNonInstanciable
 {
 public:
@@ -24,3 +27,5 @@ public:
     // no rectangle.
     static bool CaptureEcranForm(QWidget* AForm);
 };
+
+} // namespace orv

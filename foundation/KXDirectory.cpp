@@ -2,8 +2,8 @@
 
 #include "foundation/KXFile.h"
 #include "foundation/KXPath.h"
-#include "platform/Chemins.h"
-#include "platform/VariablesEnvironnement.h"
+#include "platform/rtl/Chemins.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 #include "platform/stream/FileStream.h"
 
 #include <QFile>
@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace orv {
 
 namespace {
 const QString TousLesFichiers = QStringLiteral("*.*");
@@ -279,3 +281,5 @@ QString TDirectory::DeleteDirectoryUnauthorizedChar(const QString& ADirectoryNam
 {
     return TFile::ReplaceIllegalChars(ADirectoryName, u'_', QString());
 }
+
+} // namespace orv

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace orv {
+
 // Special-folder numbers.
 inline constexpr int CSIDL_DESKTOP = 0x0000;
 inline constexpr int CSIDL_PERSONAL = 0x0005;         // the user's documents
@@ -56,3 +58,5 @@ public:
     // Every \ / : * ? " < > | replaced by "_".
     static QString DeleteDirectoryUnauthorizedChar(const QString& ADirectoryName);
 };
+
+} // namespace orv

@@ -1,11 +1,13 @@
 #include "foundation/KXFactoryGUID.h"
 
 #include "foundation/Hexa.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/MessageSysteme.h"
 
 #include <cerrno>
 #include <sys/random.h>
+
+namespace orv {
 
 TGUID TKXFactoryGUID::CreateTGUID()
 {
@@ -38,3 +40,5 @@ QString TKXFactoryGUID::CreateGUIDHexa()
     const auto octets = GUIDVersOctets(CreateTGUID());
     return OctetsVersHexa(octets.data(), int(octets.size()));
 }
+
+} // namespace orv

@@ -1,10 +1,12 @@
 #pragma once
 // New GUIDs from the system's random source, as a value, in registry form and in hexadecimal.
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 #include "platform/com/Guid.h"
 
 #include <QString>
+
+namespace orv {
 
 class TKXFactoryGUID : public TObject
 {
@@ -16,3 +18,5 @@ public:
     // The 16 bytes in memory order as 32 upper-case hexadecimal digits.
     static QString CreateGUIDHexa();
 };
+
+} // namespace orv

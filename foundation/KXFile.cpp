@@ -2,7 +2,7 @@
 
 #include "foundation/KXFactoryGUID.h"
 #include "foundation/KXPath.h"
-#include "platform/Chemins.h"
+#include "platform/rtl/Chemins.h"
 #include "platform/stream/FileStream.h"
 
 #include <QFile>
@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace orv {
 
 namespace {
 bool AJoker(const QString& ANom)
@@ -171,3 +173,5 @@ QString TFile::NomFichierTemporaire(const QString& APathRep, const QString& APre
     ::unlink(modele.constData());
     return ChangeFileExt(nom, AExtension);
 }
+
+} // namespace orv

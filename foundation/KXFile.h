@@ -4,10 +4,12 @@
 // unique temporary files.
 
 #include "foundation/ClasseFinalisable.h"
-#include "platform/text/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QString>
 #include <cstdint>
+
+namespace orv {
 
 class TFile : public TClasseNonInstanciable
 {
@@ -44,3 +46,5 @@ public:
     // extension replaced. Empty on failure.
     static QString NomFichierTemporaire(const QString& APathRep, const QString& APrefixe, const QString& AExtension);
 };
+
+} // namespace orv

@@ -1,14 +1,16 @@
 #include "foundation/KXPath.h"
 
 #include "foundation/KXFile.h"
-#include "platform/Chemins.h"
-#include "platform/VariablesEnvironnement.h"
+#include "platform/rtl/Chemins.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+
+namespace orv {
 
 QString TPath::Make(const QString& ADirectory, const QString& AFileName, bool AExpand)
 {
@@ -123,3 +125,5 @@ QString TPath::GetRepertoireProgramme()
         return QString();
     return ExtractFilePath(QFile::decodeName(QByteArray::fromStdString(programme.native())));
 }
+
+} // namespace orv

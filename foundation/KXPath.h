@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace orv {
+
 class TPath : public TClasseNonInstanciable
 {
 public:
@@ -30,3 +32,5 @@ public:
     // The folder of the program file, ending with "/".
     static QString GetRepertoireProgramme();
 };
+
+} // namespace orv

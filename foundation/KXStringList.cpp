@@ -3,13 +3,15 @@
 #include "platform/stream/FileStream.h"
 
 #include "foundation/Chaine.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Encoding.h"
 #include "platform/text/Format.h"
 
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+
+namespace orv {
 
 namespace {
 
@@ -149,3 +151,5 @@ int TKXStringList::SupprimerSection(int ALigneDebut, int AColonneDebut, int ALig
     (*this)[ALigneDebut] = debut + conserve;
     return avant - Longueur(ALigneDebut);
 }
+
+} // namespace orv

@@ -3,10 +3,12 @@
 // (1-based, column c standing before the c-th character of the line); line breaks are not
 // characters, so the end of a line and column 1 of the next line are the same place.
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 
 #include <QString>
 #include <QStringList>
+
+namespace orv {
 
 class TKXStringList : public TObject, public QStringList
 {
@@ -36,3 +38,5 @@ public:
 private:
     int Longueur(int ALigne) const { return int(at(ALigne).size()); }
 };
+
+} // namespace orv

@@ -3,6 +3,10 @@
 
 #include "foundation/ListeGenerique.h"
 
+namespace orv {
+
 using TraitsListeCardinal = TraitsListeNumerique<uint32_t, false>;
 using TypeListeCardinal = TypeListe<uint32_t, TraitsListeCardinal>;
 extern template class TypeListe<uint32_t, TraitsListeCardinal>;
+
+} // namespace orv

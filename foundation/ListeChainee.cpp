@@ -1,5 +1,7 @@
 #include "foundation/ListeChainee.h"
 
+namespace orv {
+
 PListeChainee CreerListeChainee()
 {
     return new TypeListeChainee{};
@@ -115,3 +117,5 @@ int32_t NombreNoeudsListeChainee(PListeChainee AListe)
         ++nombre;
     return nombre;
 }
+
+} // namespace orv

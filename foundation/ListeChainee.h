@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace orv {
+
 struct TypeNoeudListeChainee
 {
     void* Donnee;
@@ -42,3 +44,5 @@ uint32_t PositionDansListeChainee(PNoeudListeChainee ANoeud, PListeChainee AList
 // The node at APosition; nil beyond the end.
 PNoeudListeChainee NoeudDeListeChainee(uint32_t APosition, PListeChainee AListe);
 int32_t NombreNoeudsListeChainee(PListeChainee AListe);
+
+} // namespace orv

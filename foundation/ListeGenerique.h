@@ -4,12 +4,14 @@
 // from the end when negative, growth by half again, a quicksort whose pivot position follows
 // the pivot element, and iterators over a snapshot of the storage.
 
-#include "platform/DynArray.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/DynArray.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+namespace orv {
 
 // A position argument: a negative value counts from the end (-1 is the last element).
 inline int32_t NormaliserPosition(int32_t APosition, int32_t ACount)
@@ -516,3 +518,5 @@ protected:
     int32_t FCount = 0;
     TypeTableau FItems;
 };
+
+} // namespace orv

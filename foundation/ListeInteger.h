@@ -3,6 +3,10 @@
 
 #include "foundation/ListeGenerique.h"
 
+namespace orv {
+
 using TraitsListeInteger = TraitsListeNumerique<int32_t, true>;
 using TypeListeInteger = TypeListe<int32_t, TraitsListeInteger>;
 extern template class TypeListe<int32_t, TraitsListeInteger>;
+
+} // namespace orv

@@ -1,3 +1,7 @@
 #include "foundation/ListeObjet.h"
 
+namespace orv {
+
 template class TypeListe<TObject*, TraitsListeObjet>;
+
+} // namespace orv

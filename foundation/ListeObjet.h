@@ -3,10 +3,14 @@
 // references (see TraitsListeReference); positions are read only.
 
 #include "foundation/ListeGenerique.h"
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 
 #include <cstdint>
+
+namespace orv {
 
 using TraitsListeObjet = TraitsListeReference<TObject*, false>;
 using TypeListeObjet = TypeListe<TObject*, TraitsListeObjet>;
 extern template class TypeListe<TObject*, TraitsListeObjet>;
+
+} // namespace orv

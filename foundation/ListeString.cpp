@@ -1,3 +1,7 @@
 #include "foundation/ListeString.h"
 
+namespace orv {
+
 template class TypeListe<QString, TraitsListeString>;
+
+} // namespace orv

@@ -7,6 +7,8 @@
 #include <QString>
 #include <string_view>
 
+namespace orv {
+
 struct TraitsListeString
 {
     static constexpr bool EcritureIndexee = true;
@@ -22,3 +24,5 @@ struct TraitsListeString
 
 using TypeListeString = TypeListe<QString, TraitsListeString>;
 extern template class TypeListe<QString, TraitsListeString>;
+
+} // namespace orv

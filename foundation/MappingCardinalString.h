@@ -7,5 +7,9 @@
 
 #include <QString>
 
+namespace orv {
+
 using TypeMappingCardinalString = _TEMPLATE_MAPPING<uint32_t, QString, TraitsListeCardinal, TraitsListeString>;
 extern template struct _TEMPLATE_MAPPING<uint32_t, QString, TraitsListeCardinal, TraitsListeString>;
+
+} // namespace orv

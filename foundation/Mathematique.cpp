@@ -1,12 +1,14 @@
 #include "foundation/Mathematique.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+namespace orv {
 
 namespace {
 ORV_RESOURCESTRING(SysUtils_RS_DivisionParZero, u"Division par zéro")
@@ -231,3 +233,5 @@ double ReelVersDouble(long double AReel)
 {
     return double(AReel);
 }
+
+} // namespace orv

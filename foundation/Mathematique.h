@@ -3,11 +3,13 @@
 // infinity and its negation for minus infinity; the smallest value is not used), rounding of
 // reals, exact division and the checksums of files and frames.
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+
+namespace orv {
 
 enum class TypeArrondi : uint8_t { ArrondiParDefaut, ArrondiAuPlusProche, ArrondiParExces };
 
@@ -65,3 +67,5 @@ public:
 bool DansLeDelai(uint32_t AMaintenant, uint32_t ADebut, uint32_t ADelai);
 float ReelVersSingle(long double AReel);
 double ReelVersDouble(long double AReel);
+
+} // namespace orv

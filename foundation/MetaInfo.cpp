@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+namespace orv {
+
 TMetaInfo::TMetaInfo(const TGUID& AGuid, bool AGuidConnu, const QString& ANom)
     : TObjetInterfacableExtensible(true), FGuid(AGuid), FGuidConnu(AGuidConnu), FNom(ANom)
 {
@@ -147,3 +149,5 @@ void TSingletonMetaInfo::Finaliser()
     SortirSectionCritique();
     FinaliserSectionCritique();
 }
+
+} // namespace orv

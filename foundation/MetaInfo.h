@@ -9,13 +9,15 @@
 #include "foundation/ClasseFinalisable.h"
 #include "foundation/I_MetaInfo.h"
 #include "foundation/ObjetInterfacable.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QHash>
 #include <QString>
 #include <initializer_list>
 #include <unordered_map>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(MetaInfo_RS_MetaInfoIncomplete_S, u"Les méta-informations de nom \"%1\" sont incomplètes ou manquantes.")
 
@@ -113,3 +115,5 @@ public:
     TVerrouMetaInfo(const TVerrouMetaInfo&) = delete;
     TVerrouMetaInfo& operator=(const TVerrouMetaInfo&) = delete;
 };
+
+} // namespace orv

@@ -1,5 +1,7 @@
 #include "foundation/ObjetInterfacable.h"
 
+namespace orv {
+
 TObjetInterfacable::TObjetInterfacable(bool ALibererAZero) : FLibererAZero(ALibererAZero) {}
 
 TObjetInterfacable::~TObjetInterfacable()
@@ -231,3 +233,5 @@ bool TObjetInterfacableExtensible::ObtenirInterface(const TGUID& AIID, void*& AI
 }
 
 void TracerModule(const QString&) {}
+
+} // namespace orv

@@ -3,10 +3,12 @@
 // able to live as a part of another object (aggregation), in which case its counts, and its
 // queries when asked, go to the container.
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 #include "platform/com/Interface.h"
 
 #include <vector>
+
+namespace orv {
 
 struct IAvecConteneur : IInterface
 {
@@ -127,3 +129,5 @@ private:
 
 // Hook called by unit initialisations and finalisations; it records nothing.
 void TracerModule(const QString& ATexte);
+
+} // namespace orv

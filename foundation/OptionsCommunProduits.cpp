@@ -1,5 +1,7 @@
 #include "foundation/OptionsCommunProduits.h"
 
+namespace orv {
+
 TypeOptionsCommunProduits OptionsCommunProduits;
 
 TypeOptionsCommunProduits OptionsCommunProduitsParDefaut()
@@ -24,3 +26,5 @@ void FinaliserOptionsCommunProduits()
 {
     OptionsCommunProduits = TypeOptionsCommunProduits{};
 }
+
+} // namespace orv

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace orv {
+
 // The scalar initialisers are the defaults; the texts' defaults are set by
 // OptionsCommunProduitsParDefaut().
 struct TypeOptionsCommunProduits
@@ -179,3 +181,5 @@ extern TypeOptionsCommunProduits OptionsCommunProduits;
 
 void InitialiserOptionsCommunProduits();
 void FinaliserOptionsCommunProduits();
+
+} // namespace orv

@@ -22,6 +22,8 @@
 #include <span>
 #include <type_traits>
 
+namespace orv {
+
 class DeclOption : public TCustomAttribute
 {
 public:
@@ -96,3 +98,5 @@ void ParcourirOptions(T& AValeurs, const T& ADefauts, F&& AVisiteur, const QStri
             AVisiteur(chemin, *decl, valeur, defaut);
     });
 }
+
+} // namespace orv

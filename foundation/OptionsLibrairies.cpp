@@ -1,8 +1,12 @@
 #include "foundation/OptionsLibrairies.h"
 
+namespace orv {
+
 TypeOptionsLibrairies OptionsLibrairies;
 
 void InitialiserOptionsLibrairies()
 {
     OptionsLibrairies = OptionsLibrairiesParDefaut;
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace orv {
+
 // What a failed assertion does.
 enum class TypeOptionAssert : uint8_t { cAssertStd, cAssertAsmInt3, cAssertDialogue };
 BOOST_DESCRIBE_ENUM(TypeOptionAssert, cAssertStd, cAssertAsmInt3, cAssertDialogue)
@@ -194,3 +196,5 @@ inline constexpr TypeOptionsLibrairies OptionsLibrairiesParDefaut{};
 extern TypeOptionsLibrairies OptionsLibrairies;
 
 void InitialiserOptionsLibrairies();
+
+} // namespace orv

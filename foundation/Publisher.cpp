@@ -3,6 +3,8 @@
 #include <QHash>
 #include <algorithm>
 
+namespace orv {
+
 namespace {
 
 QString Mot(TOpenArray<QString> AEvenement, size_t AIndice)
@@ -307,3 +309,5 @@ void TPublisherStd::OpEtParametre(TOpenArray<QString> AEvenement, TypeOperation&
     AOperation = QuelleOperation(Mot(AEvenement, 0));
     ANomParametre = Mot(AEvenement, 1);
 }
+
+} // namespace orv

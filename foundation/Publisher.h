@@ -2,14 +2,16 @@
 // Publishers: notifications routed along a tree of event paths (lists of words) to the
 // callbacks subscribed at any depth, with deactivation counts per path.
 
-#include "platform/DynArray.h"
-#include "platform/Object.h"
+#include "platform/rtl/DynArray.h"
+#include "platform/rtl/Object.h"
 #include "platform/rtti/Methode.h"
 
 #include <QString>
 #include <any>
 #include <cstdint>
 #include <vector>
+
+namespace orv {
 
 class TPublisher;
 
@@ -137,3 +139,5 @@ protected:
     int32_t FCompteurInhibationAffichage = 0;
     int32_t FCompteurBlocageApi = 0;
 };
+
+} // namespace orv

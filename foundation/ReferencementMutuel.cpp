@@ -1,5 +1,7 @@
 #include "foundation/ReferencementMutuel.h"
 
+namespace orv {
+
 Ref<ILienInterfaces> TReferencementMutuelDInterfaces::GetLienInterfaces(const TGUID& AGuid)
 {
     if (auto trouve = FAssociations.find(AGuid); trouve != FAssociations.end())
@@ -44,3 +46,5 @@ void TLienInterfaces::SetInterfaceDe(const TGUID& AGuid, IInterface* AInterface)
 {
     FRegistre->GetLienInterfaces(AGuid)->SetInterface(AInterface);
 }
+
+} // namespace orv

@@ -7,6 +7,8 @@
 
 #include <unordered_map>
 
+namespace orv {
+
 class TLienInterfaces;
 
 class TReferencementMutuelDInterfaces : public TObject
@@ -49,3 +51,5 @@ private:
     TGUID FGuid;
     IInterface* FInterface = nullptr; // not counted
 };
+
+} // namespace orv

@@ -1,5 +1,7 @@
 #include "foundation/SplitFns.h"
 
+namespace orv {
+
 void DecouperChaine(const QString& AChaine, QChar ASeparateur, QStringList& AListe)
 {
     qsizetype position = 0;
@@ -14,3 +16,5 @@ void DecouperChaine(const QString& AChaine, QChar ASeparateur, QStringList& ALis
         position = fin + 1;
     }
 }
+
+} // namespace orv

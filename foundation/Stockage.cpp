@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace orv {
+
 TStockage::TStockage(bool AFILO) : StockageFILO(AFILO) {}
 
 void TStockage::ChangerPages(int32_t ANbPages)
@@ -71,3 +73,5 @@ void FinaliserUniteStockage()
 {
     GPile.reset();
 }
+
+} // namespace orv

@@ -2,10 +2,12 @@
 // A queue or a stack of 32-bit integers kept in one block that grows and shrinks by pages of
 // 10 values.
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace orv {
 
 class TStockage : public TObject
 {
@@ -46,3 +48,5 @@ public:
 TPile* PileStockage();
 void InitialiserUniteStockage();
 void FinaliserUniteStockage();
+
+} // namespace orv

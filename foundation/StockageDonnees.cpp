@@ -1,5 +1,7 @@
 #include "foundation/StockageDonnees.h"
 
+namespace orv {
+
 TStockageInterfaces::TStockageInterfaces(TObject* AProprietaire)
     : TStockageDonnees(AProprietaire), FInterfaces(std::make_unique<TInterfaceList>())
 {
@@ -108,3 +110,5 @@ TObject* TStockageInterfacesParThread::CreerDonnees()
 {
     return Creer<TInterfaceList>();
 }
+
+} // namespace orv

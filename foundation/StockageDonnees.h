@@ -4,13 +4,15 @@
 // threads that have ended are released by Nettoyer; a storage of owned objects hands their
 // objects over to the thread that cleans up, so that nothing registered is lost.
 
-#include "platform/ListesObjets.h"
-#include "platform/Object.h"
-#include "platform/Threads.h"
+#include "platform/rtl/ListesObjets.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Threads.h"
 
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace orv {
 
 class TStockageDonnees : public TObject
 {
@@ -118,3 +120,5 @@ public:
 protected:
     TObject* CreerDonnees() override;
 };
+
+} // namespace orv

@@ -6,10 +6,12 @@
 
 #include "foundation/IndexAssociations.h"
 #include "foundation/ListeGenerique.h"
-#include "platform/DynArray.h"
+#include "platform/rtl/DynArray.h"
 
 #include <cstdint>
 #include <utility>
+
+namespace orv {
 
 template <class K, class V, class TTraitsCle, class TTraitsValeur>
 struct _TEMPLATE_MAPPING : private TypeIndexAssociations<K, V, TTraitsCle, TTraitsValeur, 10>
@@ -170,3 +172,5 @@ private:
         return ATriParValeur && AvecLookupInverse ? IndexParValeur : IndexParCle;
     }
 };
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+namespace orv {
+
 TCustomTraceur::TCustomTraceur(const QString& ANomFichier)
 {
     if (!ANomFichier.isEmpty()) {
@@ -84,6 +86,7 @@ void TCustomTraceur::Effacer()
             FStream->SetSize(0);
         }
     } catch (...) {
+        // A trace that cannot be cleared keeps its old lines: tracing never fails its caller.
     }
 }
 
@@ -111,3 +114,5 @@ QString TracerAttribut(TCustomTraceur* ATraceur, const QString& ANomAttribut, co
 {
     return ATraceur ? ATraceur->TracerAttribut(ANomAttribut, AValeur) : QString();
 }
+
+} // namespace orv

@@ -2,12 +2,14 @@
 // A writer of numbered, time-stamped, indented text lines, handed as an optional argument to
 // the components that narrate what they do. Every operation accepts a nil traceur.
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
 
 #include <functional>
 #include <memory>
+
+namespace orv {
 
 class TCustomTraceur;
 using TTraceChangeEvent = std::function<void(TCustomTraceur* ASender, const QString& AChaine)>;
@@ -60,3 +62,5 @@ QString TracerChaine(TCustomTraceur* ATraceur, const QString& AFormat, std::init
 QString TracerDebutParagraphe(TCustomTraceur* ATraceur, const QString& ATypeParagraphe, const QString& ANomParagraphe);
 QString TracerFinParagraphe(TCustomTraceur* ATraceur, const QString& ATypeParagraphe);
 QString TracerAttribut(TCustomTraceur* ATraceur, const QString& ANomAttribut, const QString& AValeur);
+
+} // namespace orv

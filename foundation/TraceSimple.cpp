@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+namespace orv {
+
 std::vector<TTraceSimple*>& ListeTracesSimples()
 {
     static std::vector<TTraceSimple*> liste;
@@ -171,3 +173,5 @@ void TTraceSimple::LibererTraces()
     while (!liste.empty())
         delete liste.front(); // each removes itself
 }
+
+} // namespace orv

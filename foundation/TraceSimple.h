@@ -3,11 +3,13 @@
 // appends and closes it, so another program may read the trace between lines; nothing ever
 // fails the caller.
 
-#include "platform/Object.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/text/Format.h"
 
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(TraceSimple_RS_TraceActivee_D, u"Trace activée (%d).")
 ORV_RESOURCESTRING(TraceSimple_RS_TraceDesactivee, u"Trace désactivée.")
@@ -69,3 +71,5 @@ private:
 
 // The process-wide list of traces (not owning).
 std::vector<TTraceSimple*>& ListeTracesSimples();
+
+} // namespace orv

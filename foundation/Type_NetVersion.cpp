@@ -1,5 +1,7 @@
 #include "foundation/Type_NetVersion.h"
 
+namespace orv {
+
 TypeNetVersion::TypeNetVersion(const TypeVersion& AVersion)
     : NomApplication(AVersion.NomApplication)
 {
@@ -14,3 +16,5 @@ TypeNetVersion::operator TypeVersion() const
 {
     return TypeVersion({NoVersion, NoSousVersion, NoRelease, NoSousRelease}, QString(NomApplication));
 }
+
+} // namespace orv

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace orv {
+
 struct TypeNetVersion
 {
     TypeChaineCourte255Ansi NomApplication;
@@ -34,3 +36,5 @@ static_assert(offsetof(TypeNetVersion, NoVersion) == 256);
 static_assert(offsetof(TypeNetVersion, NoSousVersion) == 260);
 static_assert(offsetof(TypeNetVersion, NoRelease) == 264);
 static_assert(offsetof(TypeNetVersion, NoSousRelease) == 268);
+
+} // namespace orv

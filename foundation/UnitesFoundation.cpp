@@ -7,6 +7,8 @@
 #include "foundation/TraceSimple.h"
 #include "platform/Unites.h"
 
+namespace orv {
+
 namespace {
 TypeUnite GUnites[] = {
     // Holds the finalisation list: finalised after every unit that registers singletons.
@@ -29,3 +31,5 @@ const TableUnites& TableUnites_foundation()
     static const TableUnites table{"foundation", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
     return table;
 }
+
+} // namespace orv

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <algorithm>
 
+namespace orv {
+
 TypeVersion::TypeVersion(const TypeVersion& AVersion, int ANombreNumeros)
     : Numeros(AVersion.Numeros), NomApplication(AVersion.NomApplication)
 {
@@ -27,3 +29,5 @@ int TypeVersion::ComparerNumeros(std::span<const uint32_t> AGauche, std::span<co
             return AGauche[i] < ADroite[i] ? -1 : 1;
     }
 }
+
+} // namespace orv

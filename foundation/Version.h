@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+namespace orv {
+
 struct TypeVersion
 {
     std::vector<uint32_t> Numeros;
@@ -43,3 +45,5 @@ struct TypeVersion
     friend bool operator>(const TypeVersion& A, const TypeVersion& B) { return Comparer(A, B) > 0; }
     friend bool operator>=(const TypeVersion& A, const TypeVersion& B) { return Comparer(A, B) >= 0; }
 };
+
+} // namespace orv

@@ -1,5 +1,7 @@
 #include "platform/Unites.h"
 
+namespace orv {
+
 namespace {
 // One entry per pass of InitialiserUnites: the units it visited, in order.
 std::vector<std::vector<TypeUnite*>>& Passes()
@@ -42,3 +44,5 @@ void FinaliserUnites()
         }
     }
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace orv {
+
 struct TypeUnite
 {
     const char* Nom;
@@ -38,3 +40,5 @@ public:
     TPorteeUnites(const TPorteeUnites&) = delete;
     TPorteeUnites& operator=(const TPorteeUnites&) = delete;
 };
+
+} // namespace orv

@@ -1,5 +1,7 @@
-#include "platform/Threads.h"
+#include "platform/rtl/Threads.h"
 #include "platform/Unites.h"
+
+namespace orv {
 
 namespace {
 TypeUnite GUnites[] = {
@@ -12,3 +14,5 @@ const TableUnites& TableUnites_platform()
     static const TableUnites table{"platform", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
     return table;
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 // The containers of one call, one per parameter description that moves a value, destroyed from
@@ -170,3 +172,5 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
     }
     AReponse = Octets(*reponse);
 }
+
+} // namespace orv

@@ -6,12 +6,14 @@
 // the implementation and answers. Both sides need a description built from type information in
 // this program: a description read from a stream never drives a call.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/I_ContexteSerialisation.h"
 #include "serialisation/InfoServiceInvocable.h"
 
 #include <QByteArray>
 #include <functional>
+
+namespace orv {
 
 ORV_RESOURCESTRING(AppelServiceInvocable_RS_DescriptionNonLocale_S,
                    u"La description du service %1 ne vient pas de ce programme : elle ne peut pas servir à un appel")
@@ -34,3 +36,5 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
 // made for the call are released afterwards, also when the call raises.
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
               IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete);
+
+} // namespace orv

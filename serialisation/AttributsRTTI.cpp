@@ -3,6 +3,8 @@
 #include "serialisation/BaseComparer.h"
 #include "serialisation/BaseSerializer.h"
 
+namespace orv {
+
 DefaultComparer::DefaultComparer(TClassComparerDecl ADeclComparateur) : FComparateur_(ADeclComparateur->GetComparateur())
 {
 }
@@ -10,3 +12,5 @@ DefaultComparer::DefaultComparer(TClassComparerDecl ADeclComparateur) : FCompara
 DefaultSerializer::DefaultSerializer(TClassSerializerDecl ADeclSerializer) : FSerialiseur_(ADeclSerializer->GetSerialiseur())
 {
 }
+
+} // namespace orv

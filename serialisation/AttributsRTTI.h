@@ -13,6 +13,8 @@
 #include <boost/describe/enum.hpp>
 #include <cstdint>
 
+namespace orv {
+
 struct IFormatterTypesSimples;
 
 enum class TypeModeSerialisation : uint8_t
@@ -65,3 +67,5 @@ public:
     explicit DefaultStringRepr(TClassStringReprDecl ADeclStringRepr) : FStringRepr_(ADeclStringRepr) {}
     TClassStringReprDecl FStringRepr_;
 };
+
+} // namespace orv

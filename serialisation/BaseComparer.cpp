@@ -1,16 +1,18 @@
 #include "serialisation/BaseComparer.h"
 
-#include "platform/DateTime.h"
-#include "platform/ShortString.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/ShortString.h"
 #include "platform/com/Guid.h"
 #include "platform/text/Collation.h"
-#include "platform/text/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QChar>
 #include <QString>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+namespace orv {
 
 namespace {
 
@@ -221,3 +223,5 @@ void FinaliserUniteBaseComparer()
 {
     TInfosGlobalesComparateurs::Vider();
 }
+
+} // namespace orv

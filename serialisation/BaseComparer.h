@@ -6,6 +6,8 @@
 #include "serialisation/AttributsRTTI.h"
 #include "serialisation/SingletonInfos.h"
 
+namespace orv {
+
 // The routines, of type TComparateur_. a and b are addresses of two values; the answer is -1,
 // 0 or 1 unless stated.
 class TBaseComparer
@@ -63,3 +65,5 @@ public:
 
 void InitialiserUniteBaseComparer();
 void FinaliserUniteBaseComparer();
+
+} // namespace orv

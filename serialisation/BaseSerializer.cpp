@@ -1,9 +1,11 @@
 #include "serialisation/BaseSerializer.h"
 
-#include "platform/ShortString.h"
+#include "platform/rtl/ShortString.h"
 #include "serialisation/I_Formatter.h"
 
 #include <QChar>
+
+namespace orv {
 
 namespace {
 
@@ -218,3 +220,5 @@ void FinaliserUniteBaseSerializer()
 {
     TInfosGlobalesSerialiseurs::Vider();
 }
+
+} // namespace orv

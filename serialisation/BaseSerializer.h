@@ -6,6 +6,8 @@
 #include "serialisation/AttributsRTTI.h"
 #include "serialisation/SingletonInfos.h"
 
+namespace orv {
+
 // The routines, of type TSerialiseur_: each calls the write operation of its formatter pair
 // with mSerialise and the read operation with mDeserialise, answers its result, and 0 for any
 // other mode. The aliases are paired crosswise (SerialiserInteger uses the LongInt pair,
@@ -57,3 +59,5 @@ public:
 
 void InitialiserUniteBaseSerializer();
 void FinaliserUniteBaseSerializer();
+
+} // namespace orv

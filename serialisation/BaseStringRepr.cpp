@@ -1,5 +1,7 @@
 #include "serialisation/BaseStringRepr.h"
 
+namespace orv {
+
 bool TStringReprDecl::FromStrinRepr(void*, const QString&) const
 {
     return false;
@@ -17,3 +19,5 @@ void FinaliserUniteBaseStringRepr()
 {
     TInfosGlobalesStringRepr::Vider();
 }
+
+} // namespace orv

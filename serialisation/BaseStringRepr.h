@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace orv {
+
 // A declaration class of a text representation.
 class TStringReprDecl
 {
@@ -26,3 +28,5 @@ public:
 };
 
 void FinaliserUniteBaseStringRepr();
+
+} // namespace orv

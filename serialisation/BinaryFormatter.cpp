@@ -7,6 +7,8 @@
 #include <limits>
 #include <typeinfo>
 
+namespace orv {
+
 namespace {
 
 // The ordinal of an enumeration value, by the width the type gives (any other width: 0).
@@ -596,3 +598,5 @@ int32_t TBinaryFormatterWithSize::LireFinElement()
     }
     return 0;
 }
+
+} // namespace orv

@@ -4,11 +4,13 @@
 // markers. TBinaryFormatterWithSize prefixes every buffer with its byte count and writes each
 // element as a size-prefixed block, so that a reader can skip what it does not expect.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/CustomFormateur.h"
 
 #include <memory>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(BinaryFormatter_RS_TypeElementsInconnu_S,
                    u"Les éléments d'un tableau de type %1 n'ont pas d'informations de type à l'exécution")
@@ -161,3 +163,5 @@ private:
     std::vector<TypeNiveau> FNiveaux;
     int32_t FProfondeur = 0;
 };
+
+} // namespace orv

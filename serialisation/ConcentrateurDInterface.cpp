@@ -4,6 +4,8 @@
 #include "serialisation/InfoServiceInvocable.h"
 #include "serialisation/SerialisationAuto.h"
 
+namespace orv {
+
 namespace {
 
 bool MemesParametres(const TInfoParametreServiceInvocable& AGauche, const TInfoParametreServiceInvocable& ADroite)
@@ -112,3 +114,5 @@ void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, int32_t ANumeroMe
     Ref<IInterface> reference = Ref<IInterface>::Attach(FInterface->VersIInterface(cible));
     FInterface->Repartir(cible, ANumeroMethode, *AAppel);
 }
+
+} // namespace orv

@@ -4,11 +4,13 @@
 // number and the call frame; InvoquerSur replays a frame on another implementation.
 
 #include "foundation/ObjetInterfacable.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/I_InfoServiceInvocable.h"
 
 #include <memory>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(ConcentrateurDInterface_RS_DescriptionDifferente_S,
                    u"La description du service %1 ne correspond pas à l'interface de ce programme")
@@ -52,3 +54,5 @@ private:
 // True when two descriptions describe the same calls: GUID, methods (names, stack sizes,
 // result register, receiver slot) and parameters (offsets, modes, memory sizes).
 bool DescriptionsCompatibles(IInfoServiceInvocable* AGauche, IInfoServiceInvocable* ADroite);
+
+} // namespace orv

@@ -1,5 +1,7 @@
 #include "serialisation/ContexteSerialisation.h"
 
+namespace orv {
+
 namespace {
 template <class V>
 V Trouver(const QHash<QString, V>& ADictionnaire, const QString& ANom)
@@ -36,3 +38,5 @@ void TContexteSerialisation::SetInterfaceNommee(const QString& ANom, IInterface*
     else
         FInterfaces.remove(ANom);
 }
+
+} // namespace orv

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+namespace orv {
+
 class TContexteSerialisation : public TObjetInterfacable, public IContexteSerialisation
 {
     ORV_CLASSE(TContexteSerialisation, TObjetInterfacable)
@@ -23,3 +25,5 @@ private:
     QHash<QString, TObject*> FObjets;
     QHash<QString, Ref<IInterface>> FInterfaces;
 };
+
+} // namespace orv

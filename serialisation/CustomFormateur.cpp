@@ -2,6 +2,8 @@
 
 #include "serialisation/Serialisation.h"
 
+namespace orv {
+
 namespace {
 
 TypeClasseFormatSerialisation FormatOuTout(TypeClasseFormatSerialisation AFormat)
@@ -417,3 +419,5 @@ TObject* TCustomFormateur::LireObjetDeClasse(TypeClasseFormatSerialisation AForm
     interfaceLue = nullptr;
     return instance;
 }
+
+} // namespace orv

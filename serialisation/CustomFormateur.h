@@ -5,8 +5,10 @@
 
 #include "foundation/MetaInfo.h"
 #include "foundation/ObjetInterfacable.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/I_Formatter.h"
+
+namespace orv {
 
 ORV_RESOURCESTRING(CustomFormateur_RS_EcritureTypeNonPrisEnCharge_SS, u"%1.Write () ne sait pas écrire une donnée de type %2")
 ORV_RESOURCESTRING(CustomFormateur_RS_LectureTypeNonPrisEnCharge_SS, u"%1.Read () ne sait pas lire une donnée de type %2")
@@ -149,3 +151,5 @@ TObjetPossede<T> LireObjetDe(IFormatter* AFormateur, TypeClasseFormatSerialisati
     objet.release();
     return TObjetPossede<T>(typee);
 }
+
+} // namespace orv

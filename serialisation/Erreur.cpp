@@ -1,5 +1,7 @@
 #include "serialisation/Erreur.h"
 
+namespace orv {
+
 namespace {
 
 template <class F>
@@ -54,3 +56,5 @@ void InitialiserUniteErreur()
     // Also sent in answers: readable by name from the start like the others.
     TObjetSerialisable::GetMetaInfoClasse(TErreurStatut::Classe());
 }
+
+} // namespace orv

@@ -9,6 +9,8 @@
 
 #include <initializer_list>
 
+namespace orv {
+
 struct IErreur : virtual IResultat
 {
     static constexpr TGUID IID = "{7EDE7C0D-59E9-48A2-9F86-DB5750D81117}"_guid;
@@ -109,3 +111,5 @@ void AjouterAErreurFmt(IInterface* ASource, Ref<IErreur>& AErreur, const QString
                        std::initializer_list<TVarRec> AArgs);
 
 void InitialiserUniteErreur();
+
+} // namespace orv

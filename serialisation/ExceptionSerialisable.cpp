@@ -1,5 +1,7 @@
 #include "serialisation/ExceptionSerialisable.h"
 
+namespace orv {
+
 HRESULT EExceptionSerialisable::QueryInterface(const TGUID& AIID, void** AObjet)
 {
     void* sortie = nullptr;
@@ -62,3 +64,5 @@ void InitialiserUniteExceptionSerialisable()
     TracerModule(QStringLiteral("Initialisation du module ExceptionSerialisable."));
     EExceptionSerialisable::DeclarerMetaInfoClasse(EExceptionSerialisable::Classe());
 }
+
+} // namespace orv

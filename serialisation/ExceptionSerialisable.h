@@ -5,8 +5,10 @@
 // _AddRef and _Release answer 1.
 
 #include "foundation/I_MetaInfo.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "serialisation/Serialisation.h"
+
+namespace orv {
 
 class EExceptionSerialisable : public Exception, public IFSTout, public IAvecMetaInfoClasse
 {
@@ -68,3 +70,5 @@ public:
 };
 
 void InitialiserUniteExceptionSerialisable();
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include "serialisation/BinaryFormatter.h"
 
+namespace orv {
+
 HRESULT TFluxSerialisable::QueryInterface(const TGUID& AIID, void** AObjet)
 {
     void* sortie = nullptr;
@@ -60,3 +62,5 @@ TObject* TInstanciateurFluxSerialisable::Instancier()
 {
     return Fabrique<TFluxSerialisable::ConstructeurVirtuel>()();
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 #include "platform/stream/Stream.h"
 #include "serialisation/Serialisation.h"
 
+namespace orv {
+
 class TFluxSerialisable : public TMemoryStream, public IFSTout, public IAvecMetaInfoClasse
 {
     ORV_CLASSE(TFluxSerialisable, TMemoryStream)
@@ -44,3 +46,5 @@ public:
     using TCustomInstanciateur::TCustomInstanciateur;
     TObject* Instancier() override;
 };
+
+} // namespace orv

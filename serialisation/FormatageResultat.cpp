@@ -2,6 +2,8 @@
 
 #include "foundation/GestionMessageSimple.h"
 
+namespace orv {
+
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
 }
@@ -27,3 +29,5 @@ int32_t AfficherResultat(IResultat* AResultat, const QString& ATitre, bool ASile
     return AfficherMessageSimple(true, FormaterResultat(AResultat), ATitre, true, false, nullptr,
                                  {TypeBoutonMessage::BMS_OK}, AResultat->EstErreur() ? GMS_NoticeErreur : GMS_Notice);
 }
+
+} // namespace orv

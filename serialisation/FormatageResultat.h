@@ -1,8 +1,10 @@
 #pragma once
 // Results shown to the user.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/Resultat.h"
+
+namespace orv {
 
 ORV_RESOURCESTRING(FormatageResultat_RS_Detail, u"Détail :")
 
@@ -14,3 +16,5 @@ QString FormaterResultat(IResultat* AResultat);
 // an information otherwise) and answers what the handler answers. A cancellation with
 // ASilencieuxSiAnnulation, or a nil result, shows nothing and answers 1.
 int32_t AfficherResultat(IResultat* AResultat, const QString& ATitre, bool ASilencieuxSiAnnulation);
+
+} // namespace orv

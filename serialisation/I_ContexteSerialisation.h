@@ -2,10 +2,12 @@
 // The serialisation context a formatter may carry for the serialisers it runs: named objects
 // (not owned) and named interfaces (counted).
 
-#include "platform/Object.h"
+#include "platform/rtl/Object.h"
 #include "platform/com/Interface.h"
 
 #include <QString>
+
+namespace orv {
 
 struct IContexteSerialisation : IInterface
 {
@@ -20,3 +22,5 @@ struct IContexteSerialisation : IInterface
 protected:
     ~IContexteSerialisation() = default;
 };
+
+} // namespace orv

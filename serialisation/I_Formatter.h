@@ -5,7 +5,7 @@
 // transfer raises EReadError "Erreur de lecture du flux" or EWriteError "Erreur d'écriture
 // dans le flux".
 
-#include "platform/DateTime.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/com/Interface.h"
 #include "platform/rtti/TypeInfo.h"
 #include "platform/text/Encoding.h"
@@ -14,6 +14,8 @@
 
 #include <QString>
 #include <cstdint>
+
+namespace orv {
 
 // The scope of an object's writing or reading (what part of it is written): a reference to one
 // of the scope classes (TFSTout, TFSModeRequete...).
@@ -145,3 +147,5 @@ private:
     IFormatterTypesSimples* FFormateur;
     bool FAvant;
 };
+
+} // namespace orv

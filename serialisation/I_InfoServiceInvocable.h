@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace orv {
+
 class TInfoMethodeServiceInvocable;
 
 struct IInfoServiceInvocable : IInterface
@@ -43,3 +45,5 @@ struct IAvecInfoServiceInvocable : IInterface
 protected:
     ~IAvecInfoServiceInvocable() = default;
 };
+
+} // namespace orv

@@ -6,6 +6,8 @@
 #include "platform/com/Interface.h"
 #include "platform/rtti/TypeInfo.h"
 
+namespace orv {
+
 struct IInvocateurMultiple : IInterface
 {
     static constexpr TGUID IID = "{ABE428BF-76AE-4B33-AC71-65C968C7CB96}"_guid;
@@ -43,3 +45,5 @@ struct IInvocateurMultiple : IInterface
 protected:
     ~IInvocateurMultiple() = default;
 };
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include "platform/text/Collation.h"
 
+namespace orv {
+
 namespace {
 
 bool MemeNom(const QString& AGauche, const QString& ADroite)
@@ -425,3 +427,5 @@ void TInfoServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur, TypeClas
             EcrireElementTrace(f, QStringLiteral("Methode"), [&] { methode->SerialiserPourTrace(f, AFormat); });
     });
 }
+
+} // namespace orv

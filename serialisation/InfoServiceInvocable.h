@@ -8,7 +8,7 @@
 // apart, only by descriptions built from type information (their native places).
 
 #include "foundation/ObjetInterfacable.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/I_InfoServiceInvocable.h"
 #include "serialisation/SerialisationGenerique.h"
 
@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(InfoServiceInvocable_RS_SansSerialisateur_S, u"Le paramètre %1 n'a pas de sérialiseur")
 ORV_RESOURCESTRING(InfoServiceInvocable_RS_ParametreInconnu_SS, u"La méthode %1 n'a pas de paramètre %2")
@@ -183,3 +185,5 @@ protected:
     std::vector<TObjetPossede<TInfoMethodeServiceInvocable>> FInfoMethodes;
     const TInfoInterfaceInvocable* FInterfaceNative = nullptr;
 };
+
+} // namespace orv

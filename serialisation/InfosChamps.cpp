@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 
+namespace orv {
+
 namespace {
 
 template <class T>
@@ -403,3 +405,5 @@ QString TComparateurChamps::ToString() const
         textes << FComparateurs[size_t(i)].ToString();
     return u'[' + textes.join(QStringLiteral(", ")) + u']';
 }
+
+} // namespace orv

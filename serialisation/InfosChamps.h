@@ -5,9 +5,9 @@
 // (TComparateurChamps), find fields by name without regard to case, tell which fields of two
 // versions of a record differ, and dump records into debug streams (TDebugStream).
 
-#include "platform/DynArray.h"
-#include "platform/Exceptions.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/DynArray.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/rtti/TypeInfo.h"
 #include "platform/stream/Stream.h"
 #include "serialisation/AttributsRTTI.h"
@@ -17,6 +17,8 @@
 #include <boost/describe/enum.hpp>
 #include <cstdint>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(InfosChamps_RS_ChampInexistant_S,
                    u"Erreur lors de la création de l'index : Champ \"%s\" inexistant ou infos RTTI non renseignées ! : ")
@@ -177,3 +179,5 @@ public:
     std::vector<TypeComparateur> FComparateurs;
     int32_t FNbChamps = 0;
 };
+
+} // namespace orv

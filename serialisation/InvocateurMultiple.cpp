@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace orv {
+
 namespace {
 
 [[noreturn]] void TypeInattendu(const QString& AInvocateur, const TTypeInfo* AType)
@@ -181,3 +183,5 @@ Ref<IInvocateurMultiple> TGestionnaireInvocateursMultiples::GetInvocateurService
     FDictParGuid[guid] = invocateur;
     return invocateur;
 }
+
+} // namespace orv

@@ -2,13 +2,15 @@
 // Multicast invokers of method types and of invokable interface types, created from type
 // information and cached per type by TGestionnaireInvocateursMultiples.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/rtti/Methode.h"
 #include "serialisation/ConcentrateurDInterface.h"
 #include "serialisation/I_InvocateurMultiple.h"
 
 #include <unordered_map>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(InvocateurMultiple_RS_TypeAbonneInattendu_SS, u"L'invocateur de %1 ne prend pas d'abonné de type %2")
 
@@ -114,3 +116,5 @@ protected:
     std::unordered_map<const TTypeInfo*, Ref<IInvocateurMultiple>> FDictParTypeInfo;
     std::unordered_map<TGUID, Ref<IInvocateurMultiple>> FDictParGuid;
 };
+
+} // namespace orv

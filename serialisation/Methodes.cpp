@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orv {
+
 namespace {
 
 template <class T>
@@ -237,3 +239,5 @@ template class TMethodes<int32_t>;
 template class TMethodes<TIntegerDynArray>;
 template class TMethodes<double>;
 template class TMethodes<QString>;
+
+} // namespace orv

@@ -3,12 +3,14 @@
 // one value type. The serialisable arrays and the parameters of each value type use them.
 
 #include "foundation/I_MetaInfo.h"
-#include "platform/DateTime.h"
-#include "platform/DynArray.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/DynArray.h"
 #include "serialisation/I_Formatter.h"
 
 #include <QString>
 #include <cstdint>
+
+namespace orv {
 
 // -1, 0 or 1.
 using TValueRelationship = int32_t;
@@ -60,3 +62,5 @@ using TMethodesInteger = TMethodes<int32_t>;
 using TMethodesIntegerArray = TMethodes<TIntegerDynArray>;
 using TMethodesReal = TMethodes<double>;
 using TMethodesString = TMethodes<QString>;
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include "foundation/MetaInfo.h"
 
+namespace orv {
+
 namespace {
 
 // The identity under which the links name a meta-information.
@@ -122,3 +124,5 @@ void InitialiserUniteParametres()
     DeclarerParametre<TParametreReal, IParametreReal>("IParametreReal");
     DeclarerParametre<TParametreString, IParametreString>("IParametreString");
 }
+
+} // namespace orv

@@ -8,6 +8,8 @@
 #include "serialisation/Methodes.h"
 #include "serialisation/Serialisation.h"
 
+namespace orv {
+
 struct ICustomParametre : IInterface
 {
     static constexpr TGUID IID = "{1E1B3732-7B06-4F59-AEFD-42FB1C176AE6}"_guid;
@@ -233,3 +235,5 @@ ORV_CLASSE_PARAMETRE(TParametreString, TMethodesString, IParametreString)
 #undef ORV_CLASSE_PARAMETRE
 
 void InitialiserUniteParametres();
+
+} // namespace orv

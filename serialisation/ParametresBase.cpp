@@ -1,5 +1,7 @@
 #include "serialisation/ParametresBase.h"
 
+namespace orv {
+
 namespace {
 const QString RacineParametresBase = QStringLiteral("PARAMBASE");
 }
@@ -40,3 +42,5 @@ void TPublisherParametresBase::DesinhiberEvenementsBase()
     ActivationEvenement({RacineParametresBase}, true);
     TPublisherStd::DesinhiberEvenementsBase();
 }
+
+} // namespace orv

@@ -7,6 +7,8 @@
 #include "foundation/Publisher.h"
 #include "serialisation/Serialisation.h"
 
+namespace orv {
+
 // The abstract base of a set of base parameters: it writes and reads itself in the elements
 // scope.
 class TParametresBase : public TObjetInterfacable, public IFSElements
@@ -36,3 +38,5 @@ public:
     void InhiberEvenementsBase() override;
     void DesinhiberEvenementsBase() override;
 };
+
+} // namespace orv

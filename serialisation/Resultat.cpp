@@ -1,8 +1,10 @@
 #include "serialisation/Resultat.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <unordered_set>
+
+namespace orv {
 
 namespace {
 
@@ -137,3 +139,5 @@ void InitialiserUniteResultat()
     EExceptionSerialisable::DeclarerMetaInfoClasse(EResultat::Classe());
     EExceptionSerialisable::DeclarerMetaInfoClasse(EResultatAnnulation::Classe());
 }
+
+} // namespace orv

@@ -5,12 +5,14 @@
 // the exception that carries one (EResultat): a failure on the server side reaches the caller
 // as the same exception.
 
-#include "platform/DynArray.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/DynArray.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/ExceptionSerialisable.h"
 #include "serialisation/Serialisation.h"
 
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(Resultat_RS_SousResultatCyclique,
                    u"Un résultat ne peut pas figurer parmi ses propres sous-résultats")
@@ -123,3 +125,5 @@ public:
 };
 
 void InitialiserUniteResultat();
+
+} // namespace orv

@@ -1,5 +1,7 @@
 #include "serialisation/RoutinesChaineCourte.h"
 
+namespace orv {
+
 namespace {
 template <class TChaine>
 std::vector<const TCustomAttribute*> AttributsChaineCourte()
@@ -34,3 +36,5 @@ template struct AttributsType<TypeChaineCourte31Ansi>;
 template struct AttributsType<TypeChaineCourte40Ansi>;
 template struct AttributsType<TypeChaineCourte50Ansi>;
 template struct AttributsType<TypeChaineCourte255Ansi>;
+
+} // namespace orv

@@ -11,6 +11,8 @@
 #include "serialisation/BaseStringRepr.h"
 #include "serialisation/I_Formatter.h"
 
+namespace orv {
+
 // The order of tables sorting a column of these types: the locale ignoring case (while the
 // operator == stays exact). It never fails: a damaged length counts as the capacity.
 template <class TChaine>
@@ -86,3 +88,5 @@ using TStringReprChaineCourte31Ansi = TAuxStringReprChaineCourte<TypeChaineCourt
 using TStringReprChaineCourte40Ansi = TAuxStringReprChaineCourte<TypeChaineCourte40Ansi>;
 using TStringReprChaineCourte50Ansi = TAuxStringReprChaineCourte<TypeChaineCourte50Ansi>;
 using TStringReprChaineCourte255Ansi = TAuxStringReprChaineCourte<TypeChaineCourte255Ansi>;
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <bit>
 
+namespace orv {
+
 std::vector<const TCustomAttribute*> AttributsType<TypeDomaine>::Liste()
 {
     static const DefaultComparer comparateur(ClasseDecl<TComparerDomaine>());
@@ -49,3 +51,5 @@ QString TStringReprDomaine::ToStringRepr(const void* AContenu) const
 {
     return static_cast<const TypeDomaine*>(AContenu)->ToString();
 }
+
+} // namespace orv

@@ -7,6 +7,8 @@
 #include "serialisation/BaseSerializer.h"
 #include "serialisation/BaseStringRepr.h"
 
+namespace orv {
+
 class TComparerDomaine : public TComparerDecl
 {
 public:
@@ -32,3 +34,5 @@ class TStringReprDomaine : public TStringReprDecl
 public:
     QString ToStringRepr(const void* AContenu) const override;
 };
+
+} // namespace orv

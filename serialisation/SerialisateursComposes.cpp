@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace orv {
+
 ORV_RESOURCESTRING(SerialisateursComposes_RS_ElementsIncompatibles_S,
                    u"Le sérialiseur des éléments de %1 ne déplace pas des valeurs du type des éléments")
 ORV_RESOURCESTRING(SerialisateursComposes_RS_TypeInadapte_SS, u"Le sérialiseur %1 ne peut pas déplacer des valeurs de type %2")
@@ -579,3 +581,5 @@ void TSerialisateurParametreTableauOuvert::LireValeur(void* AValeur, TConteneurP
     if (AValeur != conteneur->FAdresseValeur)
         CopierMemoire(conteneur->FAdresseValeur, AValeur, false);
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 #include "serialisation/InfoServiceInvocable.h"
 #include "serialisation/SerialisateursSimples.h"
 
+namespace orv {
+
 class TSerialisateurParametreRecord : public TSerialisateurParametre,
                                       public IFSJustePourTailleMemoire,
                                       public ISerialisateurAvecSousParametres
@@ -194,3 +196,5 @@ private:
     TConteneurParametreTableauOuvert* ConteneurTableau(TConteneurParametre* AConteneur) const;
     void* Element(const TypeTableauOuvert& ATableau, int32_t AIndice) const;
 };
+
+} // namespace orv

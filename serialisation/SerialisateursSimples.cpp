@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace orv {
+
 ORV_RESOURCESTRING(SerialisateursSimples_RS_TypeNatifInadapte_SS, u"Le sérialiseur %1 ne peut pas déplacer des valeurs de type %2")
 
 namespace {
@@ -274,3 +276,5 @@ void TSerialisateurParametreRaw::EcrireClasse(IFormatter* AFormateur, TypeClasse
     TSerialisateurParametre::EcrireClasse(AFormateur, AFormat);
     EcrireElementTrace(AFormateur, QStringLiteral("Taille"), [&] { AFormateur->WriteLongInt(FTaille); });
 }
+
+} // namespace orv

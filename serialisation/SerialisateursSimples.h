@@ -4,6 +4,8 @@
 
 #include "serialisation/SerialisationGenerique.h"
 
+namespace orv {
+
 // Values larger than this are refused when a serialiser's size is read from a stream.
 inline constexpr int32_t TailleValeurMaximale = 0x1000000;
 
@@ -150,3 +152,5 @@ private:
 
 // A size read from a stream: refused (EReadError) outside 0..TailleValeurMaximale.
 int32_t VerifierTailleLue(int64_t ATaille);
+
+} // namespace orv

@@ -1,5 +1,7 @@
 #include "serialisation/Serialisation.h"
 
+namespace orv {
+
 namespace {
 
 // Calls the scope operation of interface I when the object supports it.
@@ -166,3 +168,5 @@ void LireIndicateurReserve(IFormatter* AFormateur)
     bool ignore = false;
     AFormateur->ReadBoolean(ignore);
 }
+
+} // namespace orv

@@ -7,8 +7,10 @@
 
 #include "foundation/MetaInfo.h"
 #include "foundation/ObjetInterfacable.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/I_Formatter.h"
+
+namespace orv {
 
 ORV_RESOURCESTRING(Serialisation_RS_ClasseNonDeclaree_S, u"La classe %1 ne déclare pas ses informations de type")
 ORV_RESOURCESTRING(Serialisation_RS_ClasseNonInstanciable_S, u"La classe %1 ne peut pas être instanciée")
@@ -274,3 +276,5 @@ public:
 // The reserved flag that table articles write first: one Boolean False.
 void EcrireIndicateurReserve(IFormatter* AFormateur);
 void LireIndicateurReserve(IFormatter* AFormateur);
+
+} // namespace orv

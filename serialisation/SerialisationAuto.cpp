@@ -4,6 +4,8 @@
 #include "platform/text/Format.h"
 #include "serialisation/SerialisateursComposes.h"
 
+namespace orv {
+
 namespace {
 
 template <class T, class... A>
@@ -222,3 +224,5 @@ TInfoServiceInvocableAuto::TInfoServiceInvocableAuto(const TTypeInfo* ATypeInfo)
         DecrireMethode(*FInfoMethodes.emplace_back(Creer<TInfoMethodeServiceInvocable>()), *info);
     FInterfaceNative = interface;
 }
+
+} // namespace orv

@@ -4,11 +4,13 @@
 // whatever this program's own memory layout; where each value lies in this program's frames is
 // recorded beside them (the native places).
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "serialisation/InfoServiceInvocable.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(SerialisationAuto_RS_InterfaceSansRtti_S, u"L'interface %s n'a pas de RTTI.")
 ORV_RESOURCESTRING(SerialisationAuto_RS_ChampSansSerialisateur_SS, u"Le champ %1 du type %2 n'a pas de sérialiseur")
@@ -45,3 +47,5 @@ Ref<ISerialisateurParametre> SerialisateurPourType(const TTypeInfo* ATypeInfo);
 // The bytes of a set type.
 int32_t TailleEnsemble(const TTypeInfo* ATypeInfo);
 void LireInfoEnregistrement(const TTypeInfo* ATypeInfo, TypeInfoEnregistrement& AInfo);
+
+} // namespace orv

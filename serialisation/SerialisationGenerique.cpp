@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace orv {
+
 TConteneurParametreRecord::~TConteneurParametreRecord()
 {
     for (TConteneurParametre* champ : FConteneursChamps)
@@ -114,3 +116,5 @@ void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre, int32
     if (ANombre < 0 || (flux != nullptr && ANombre * std::max(ATailleMinimale, 1) > flux->Restant()))
         throw EReadError();
 }
+
+} // namespace orv

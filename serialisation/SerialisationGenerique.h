@@ -9,7 +9,7 @@
 // read from a stream only knows its serialised form: it answers its sizes, writes and traces
 // itself, and refuses to move any value.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/rtti/CadreAppel.h"
 #include "platform/rtti/Ensemble.h"
 #include "platform/rtti/ValeurNative.h"
@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(SerialisationGenerique_RS_SansTypeNatif_S,
                    u"Le sérialiseur %1 ne connaît pas le type de ses valeurs : il ne peut pas les déplacer")
@@ -296,3 +298,5 @@ void EcrireElementTrace(IFormatter* AFormateur, const QString& ANom, F&& AEcrire
 // more items than the bytes left in the formatter's stream hold, each counted item taking
 // ATailleMinimale bytes at least.
 void VerifierNombreLu(IFormatterTypesSimples* AFormateur, int64_t ANombre, int32_t ATailleMinimale = 1);
+
+} // namespace orv

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+namespace orv {
+
 template <class T, class TCalcul>
 class TSingletonInfosGlobales
 {
@@ -42,3 +44,5 @@ private:
         return dictionnaire;
     }
 };
+
+} // namespace orv

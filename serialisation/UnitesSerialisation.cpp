@@ -1,6 +1,5 @@
 #include "foundation/MetaInfo.h"
 #include "platform/Unites.h"
-#include "serialisation/ApplicationTramontis.h"
 #include "serialisation/BaseComparer.h"
 #include "serialisation/BaseSerializer.h"
 #include "serialisation/BaseStringRepr.h"
@@ -11,6 +10,8 @@
 #include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
 #include "serialisation/SerialisateursComposes.h"
+
+namespace orv {
 
 namespace {
 TypeUnite GUnites[] = {
@@ -50,8 +51,6 @@ TypeUnite GUnites[] = {
     {"Resultat", InitialiserUniteResultat, nullptr},
     {"Erreur", InitialiserUniteErreur, nullptr},
     {"Parametres", InitialiserUniteParametres, nullptr},
-    // The application object outlives Executer; it goes first at program end.
-    {"ApplicationTramontis", nullptr, FinaliserUniteApplicationTramontis},
 };
 }
 
@@ -60,3 +59,5 @@ const TableUnites& TableUnites_serialisation()
     static const TableUnites table{"serialisation", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
     return table;
 }
+
+} // namespace orv

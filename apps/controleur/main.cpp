@@ -1,7 +1,9 @@
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/Unites.h"
 
 #include <cstdio>
+
+using namespace orv;
 
 int main()
 {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <map>
 
+using namespace orv;
+
 namespace {
 // Keeps the time of each run while the console shows it.
 class TCollecteur : public benchmark::ConsoleReporter

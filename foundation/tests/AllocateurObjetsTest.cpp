@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 // Shows the block chain that the allocator keeps to itself.
@@ -172,3 +174,5 @@ TEST(TAllocateurRawObjects, DestructorFlagRunsTheDestructionSteps)
     EXPECT_EQ(simple.Count(), 0);
     EXPECT_EQ(simple.AllouerObjet(), s);
 }
+
+} // namespace orv

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 // Associations are freed explicitly; the fixture's holder does it.
@@ -398,3 +400,5 @@ TEST_F(Associations, ChangesAgreeWithAModel)
         }
     }
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(TypeChaineCourte, AnsiFormsGoThroughTheCodePage)
     deCourteAnsi.DepuisChaineFixeAnsi(courte);
     EXPECT_EQ(static_cast<QByteArray>(deCourteAnsi), (QByteArray("\xC9t\xE9 ") + QByteArray(27, 'x')));
 }
+
+} // namespace orv

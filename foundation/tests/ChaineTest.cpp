@@ -1,12 +1,14 @@
 #include "foundation/Chaine.h"
 #include "foundation/ExceptionSysteme.h"
 #include "foundation/SplitFns.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Collation.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 
@@ -137,3 +139,5 @@ TEST(ExceptionSysteme, MessageCarriesCodeAndSystemText)
     errno = EACCES;
     EXPECT_TRUE(CreerExceptionDerniereErreur(u"%0:d"_s).Message() == u"13"_s);
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace orv {
+
 namespace {
 
 QByteArray Hexa(const char* ATexte)
@@ -279,3 +281,5 @@ TEST(ExceptionChiffrement, MessageCarriesTheCodeAndItsText)
     QString message = MessageDe([] { TChiffreurAES128 c(QStringLiteral("clé"), TypeModeChiffrement(3)); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Échec de l'opération de chiffrement (0x"))) << message.toStdString();
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 std::vector<std::string> GOrdre;
@@ -98,3 +100,5 @@ TEST(SectionCritiqueDifferee, ManyThreadsEnterFirstOneInitialises)
     section.Sortir();
     EXPECT_EQ(section.Etat(), TypeSectionCritiqueDifferee::FinalisationDemandee);
 }
+
+} // namespace orv

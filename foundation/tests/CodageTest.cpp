@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace orv {
+
 TEST(GetRandomString, AlphabetLengthAndNoRepetition)
 {
     const QString confusables = QStringLiteral("0O1IlL6Gg");
@@ -31,3 +33,5 @@ TEST(GetRandomString, AlphabetLengthAndNoRepetition)
     // Two draws of a long code do not repeat.
     EXPECT_NE(TCustomCodage::GetRandomString(32, false, true, true), TCustomCodage::GetRandomString(32, false, true, true));
 }
+
+} // namespace orv

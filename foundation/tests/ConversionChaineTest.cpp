@@ -1,7 +1,9 @@
 #include "foundation/ConversionChaine.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 using TC = TMethodesConversionChaine;
@@ -117,3 +119,5 @@ TEST(ConversionChaine, FieldByFieldDecoding)
     EXPECT_EQ(chaine, u"texte"_s);
     EXPECT_TRUE(texte.isEmpty());
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace orv {
+
 namespace {
 bool EstInscrite()
 {
@@ -47,3 +49,5 @@ TEST(CryptographieMS, FailedCallMessageCarriesTheCodeInEightHexadecimalDigits)
     EXPECT_EQ(MessageEchecCrypto(QStringLiteral("[0x%0:.8x] : %1:s"), 0),
               QStringLiteral("[0x00000000] : Erreur non précisée de la bibliothèque cryptographique"));
 }
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace orv {
+
 namespace {
 
 constexpr TGUID GA = "{A0000000-0000-0000-0000-00000000000A}"_guid;
@@ -144,3 +146,5 @@ TEST_F(Extensions, FormatterListsClassNames)
     TSingletonDictionnaireExtensions::AjouterExtension(GB, VersIInterface(Creer<TY>()));
     EXPECT_EQ(TSingletonDictionnaireExtensions::FormatterExtensions(), QStringLiteral("\"TX\", \"TY\""));
 }
+
+} // namespace orv

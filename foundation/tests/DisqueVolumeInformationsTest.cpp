@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 TEST(DisqueVolumeInformations, TheDrivePartIsTheMountPointOfTheNearestExistingFolder)
@@ -68,3 +70,5 @@ TEST(DisqueVolumeInformations, DriveTypes)
     EXPECT_EQ(TDisqueInfos::GetTypeDisque(u"/nulle/part"_s, true), DRIVE_NO_ROOT_DIR);
     EXPECT_NE(TDisqueInfos(u"/"_s).GetTypeDisque(), DRIVE_NO_ROOT_DIR);
 }
+
+} // namespace orv

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -173,3 +175,5 @@ TEST(TypeDomaine, FiftyTwoCharacterForm)
     EXPECT_EQ(TC::StringToTypeDomaine(QString(60, QLatin1Char('1'))).NombreSemaines(), 52);
     EXPECT_TRUE(TC::StringToTypeDomaine(QString()).EstVide());
 }
+
+} // namespace orv

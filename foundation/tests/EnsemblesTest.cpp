@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -276,3 +278,5 @@ TEST(TypeEnsemble, RandomisedAgainstStdSet)
         return s;
     });
 }
+
+} // namespace orv

@@ -1,6 +1,6 @@
 #include "foundation/GestionAssertions.h"
 #include "foundation/OptionsLibrairies.h"
-#include "platform/Assertions.h"
+#include "platform/rtl/Assertions.h"
 #include "platform/vcl/BoiteMessage.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <deque>
 #include <unistd.h>
 #include <thread>
+
+namespace orv {
 
 namespace {
 
@@ -153,3 +155,5 @@ TEST(GestionAssertionsSansEcran, AnAssertionOnAWorkerThreadGoesOn)
     OptionsLibrairies.assertions.asm_int_3 = TypeOptionAssert::cAssertStd;
     DesinstallerGestionAssertions();
 }
+
+} // namespace orv

@@ -17,6 +17,8 @@
 
 #include <thread>
 
+namespace orv {
+
 namespace {
 
 using enum TypeBoutonMessage;
@@ -309,3 +311,5 @@ TEST(GestionMessageSimpleStandard, ShowsAStandardBoxAndAnswersTheButtonPressed)
               mrNo);
     AutoriserBoitesHorsEcran(false);
 }
+
+} // namespace orv

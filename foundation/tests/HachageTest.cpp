@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 QByteArray Repeter(const char* AMotif, int AFois)
@@ -202,3 +204,5 @@ TEST(Hachage, StreamIsHashedWholeInChunksAndItsPositionKept)
     TMemoryStream vide;
     EXPECT_EQ(EmpreinteMd5VersHexa(CalculerEmpreinteMd5Flux(vide)), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
 }
+
+} // namespace orv

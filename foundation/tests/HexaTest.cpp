@@ -1,10 +1,12 @@
 #include "foundation/Hexa.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 
@@ -42,3 +44,5 @@ TEST(Hexa, EncodingAndStrictDecoding)
         EXPECT_EQ(e.Message(), u"Valeur héxadécimale incorrecte"_s);
     }
 }
+
+} // namespace orv

@@ -13,6 +13,8 @@
 
 #include <thread>
 
+namespace orv {
+
 namespace {
 // One graphical application per process, on the offscreen platform.
 void App()
@@ -88,3 +90,5 @@ TEST(KXClipboard, NoShieldOnThisSystem)
     EXPECT_FALSE(ObtenirIconeBouclierUAC(icone));
     EXPECT_FALSE(ChargerBouclierUAC(image));
 }
+
+} // namespace orv

@@ -1,7 +1,7 @@
 #include "foundation/KXDirectory.h"
 #include "foundation/ObjetInterfacable.h"
 #include "OutilsFichiersTest.h"
-#include "platform/VariablesEnvironnement.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 
@@ -274,3 +276,5 @@ TEST(KXDirectory, SpecialFoldersFollowTheEnvironment)
 
     EXPECT_EQ(TDirectory::DeleteDirectoryUnauthorizedChar(u"a\\b/c:d*e?f\"g<h>i|j"_s), u"a_b_c_d_e_f_g_h_i_j"_s);
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 
 #include <set>
 
+namespace orv {
+
 TEST(KXFactoryGUID, NewGuidsAreRandomVersion4InBothTextForms)
 {
     std::set<TGUID> vus;
@@ -26,3 +28,5 @@ TEST(KXFactoryGUID, NewGuidsAreRandomVersion4InBothTextForms)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{14}4[0-9A-F][89AB][0-9A-F]{15}$")).match(hexa).hasMatch())
         << hexa.toStdString();
 }
+
+} // namespace orv

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(KXFile, TemporaryFileNames)
     EXPECT_TRUE(TFile::NomFichierTemporaire(QString(), u"t"_s, QString()).startsWith(d.path() + u"/t"_s));
     EXPECT_EQ(TFile::NomFichierTemporaire(d.filePath(u"absent"_s), u"t"_s, QString()), QString());
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 TEST(KXPath, MakeJoinsWithOneDelimiterAndKeepsAbsoluteNames)
@@ -112,3 +114,5 @@ TEST(KXPath, TemporaryAndProgramFolders)
     ASSERT_TRUE(programme.endsWith(u'/'));
     EXPECT_TRUE(QFileInfo::exists(programme + u"orv_foundation_tests"_s)) << programme.toStdString();
 }
+
+} // namespace orv

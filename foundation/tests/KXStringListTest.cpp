@@ -1,11 +1,13 @@
 #include "foundation/KXStringList.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 
@@ -104,3 +106,5 @@ TEST(KXStringList, DeletingSections)
         EXPECT_EQ(QStringList(liste), c.Apres) << c.L1 << ',' << c.C1;
     }
 }
+
+} // namespace orv

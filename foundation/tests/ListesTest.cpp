@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 template <class TListe>
@@ -352,3 +354,5 @@ TEST(TypeListe, RemovedStringsAreReleasedByTheList)
     l.Delete(0, 0);
     EXPECT_TRUE(valeur.isDetached());
 }
+
+} // namespace orv

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 QString S(const char16_t* ATexte)
@@ -213,3 +215,5 @@ TEST(MappingCardinalString, ChangesAgreeWithAModel)
         }
     }
 }
+
+} // namespace orv

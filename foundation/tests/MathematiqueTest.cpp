@@ -1,10 +1,12 @@
 #include "foundation/Mathematique.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+
+namespace orv {
 
 using TM = TMethodesMathematique;
 
@@ -111,3 +113,5 @@ TEST(Mathematique, ChecksumCheckValues)
     EXPECT_EQ(TM::Crc16("", 0), 0);
     EXPECT_EQ(TM::Crc32(QString()), 0u);
 }
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace orv {
+
 namespace {
 
 class TNiveau1 : public TObject
@@ -146,3 +148,5 @@ TEST(MetaInfo, SingletonAndItsCriticalSectionServeSeveralThreads)
     EXPECT_EQ(compteur, 4000);
     EXPECT_EQ(TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("IMETAINFOSINGLETONESSAI")), meta);
 }
+
+} // namespace orv

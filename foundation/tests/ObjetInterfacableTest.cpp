@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+namespace orv {
+
 namespace {
 
 struct IEssai : IInterface
@@ -343,3 +345,5 @@ TEST_F(ObjetInterfacable, AnOwnedExtensibleObjectFreedWhileReferencedThroughItsE
     parLExtension = nullptr;
     EXPECT_EQ(GDetruits, 1);
 }
+
+} // namespace orv

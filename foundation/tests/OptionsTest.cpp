@@ -6,6 +6,8 @@
 #include <map>
 #include <type_traits>
 
+namespace orv {
+
 namespace {
 
 // What an options screen sees: every option's path, description and default as text.
@@ -83,3 +85,5 @@ TEST(OptionsCommunProduits, DefaultsNamesAndTextsReleasedAtEnd)
     InitialiserOptionsCommunProduits();
     EXPECT_FALSE(OptionsCommunProduits.SMS.NomServeurTest.isEmpty());
 }
+
+} // namespace orv

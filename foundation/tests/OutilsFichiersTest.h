@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace orv {
+
 inline bool EcrireFichierTest(const QString& AChemin, const QByteArray& AOctets)
 {
     QFile f(AChemin);
@@ -45,3 +47,5 @@ private:
     const char* FNom;
     std::optional<QString> FAncienne;
 };
+
+} // namespace orv

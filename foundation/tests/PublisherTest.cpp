@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace orv {
+
 namespace {
 
 class TPublisherEssai : public TPublisherStd
@@ -251,3 +253,5 @@ TEST(ReferencementMutuel, LinkedObjectsReachEachOtherWithoutCountingAndTheRegist
     // report it otherwise).
     EXPECT_EQ(TObjetLie::Detruits, 2);
 }
+
+} // namespace orv

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 std::atomic<int> GDetruits{0};
@@ -148,3 +150,5 @@ TEST(StockageInterfaces, SharedListAndPerThreadLists)
     EXPECT_EQ(parThread.GetNombreThreads(), 1);
     EXPECT_EQ(parThread.GetListe()->Count(), 1);
 }
+
+} // namespace orv

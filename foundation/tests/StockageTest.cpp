@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace orv {
+
 namespace {
 std::vector<int32_t> Vider(TStockage& AStockage)
 {
@@ -111,3 +113,5 @@ TEST(ListeChainee, InsertExtractAndPositions)
     EXPECT_EQ(liste, nullptr);
     DetruireListeChainee(liste);
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 QByteArray Lire(const QString& AChemin)
 {
@@ -71,3 +73,5 @@ TEST(TraceSimple, LevelsControlLinesAndClassForms)
               QStringLiteral("Trace activée (2).\r\nniveau 2\r\n  4 éléments\r\nTrace désactivée.\r\n"));
     EXPECT_EQ(TTraceSimple::Trouver(QStringLiteral("Essai")), nullptr);
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 TEST(TypeVersion, OrderingIgnoresTheNameAndShorterIsLower)
@@ -95,3 +97,5 @@ TEST(Comparaisons, ThreeWayComparisonsStopAtTheFirstDifference)
     EXPECT_TRUE(ComparerReel(2.5, 1.5, r));
     EXPECT_EQ(r, 1);
 }
+
+} // namespace orv

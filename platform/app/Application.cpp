@@ -1,6 +1,6 @@
 #include "platform/app/Application.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+
+namespace orv {
 
 namespace {
 
@@ -236,3 +238,5 @@ QString TApplication::ExeName() const
         return QFileInfo(QString::fromLocal8Bit(FArgv[0])).absoluteFilePath();
     return QString();
 }
+
+} // namespace orv

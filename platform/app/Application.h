@@ -9,8 +9,8 @@
 // HandleException, and the loop goes on. An event handled by another thread's loop hands its
 // exception to the main thread, where the handler runs.
 
-#include "platform/Object.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QString>
 #include <atomic>
@@ -18,11 +18,14 @@
 #include <functional>
 #include <memory>
 
-ORV_RESOURCESTRING(Application_RS_ExceptionInconnue, u"Exception inconnue")
-
 class QApplication;
 class QObject;
 class QWidget;
+
+namespace orv {
+
+ORV_RESOURCESTRING(Application_RS_ExceptionInconnue, u"Exception inconnue")
+
 
 class TApplication : public TObject
 {
@@ -99,3 +102,5 @@ inline TApplication* Application()
 {
     return TApplication::Instance();
 }
+
+} // namespace orv

@@ -1,9 +1,11 @@
 #include "platform/com/Guid.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 
 #include <cstring>
+
+namespace orv {
 
 QString GUIDToString(const TGUID& g)
 {
@@ -45,3 +47,5 @@ TGUID GUIDDepuisOctets(const uint8_t* o)
     std::memcpy(g.D4.data(), o + 8, 8);
     return g;
 }
+
+} // namespace orv

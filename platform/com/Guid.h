@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace orv {
+
 struct TGUID
 {
     uint32_t D1 = 0;
@@ -75,10 +77,12 @@ TGUID StringToGUID(const QString& ATexte);
 std::array<uint8_t, 16> GUIDVersOctets(const TGUID& AGuid);
 TGUID GUIDDepuisOctets(const uint8_t* AOctets);
 
+} // namespace orv
+
 template <>
-struct std::hash<TGUID>
+struct std::hash<orv::TGUID>
 {
-    size_t operator()(const TGUID& g) const noexcept
+    size_t operator()(const orv::TGUID& g) const noexcept
     {
         uint64_t a = (uint64_t(g.D1) << 32) | (uint64_t(g.D2) << 16) | g.D3;
         uint64_t b = 0;
@@ -88,8 +92,12 @@ struct std::hash<TGUID>
     }
 };
 
+namespace orv {
+
 // Compile-time GUID literal: constexpr TGUID IID = "{...}"_guid;
 consteval TGUID operator""_guid(const char* ATexte, size_t)
 {
     return TGUID::Parse(ATexte);
 }
+
+} // namespace orv

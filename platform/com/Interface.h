@@ -7,12 +7,14 @@
 // answers the listed IIDs. Distinct interfaces of one object are distinct pointers, as the
 // registries that compare stored interface pointers expect.
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/com/Guid.h"
 
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+
+namespace orv {
 
 using HRESULT = int32_t;
 inline constexpr HRESULT S_OK = 0;
@@ -224,10 +226,12 @@ public:                                                                         
     bool ObtenirInterface(const TGUID& AIID, void*& AInterface) override                             \
     {                                                                                                \
         AInterface = nullptr;                                                                        \
-        if (::orv_detail::TrouverInterface<std::remove_pointer_t<decltype(this)>, __VA_ARGS__>(      \
+        if (::orv::orv_detail::TrouverInterface<std::remove_pointer_t<decltype(this)>, __VA_ARGS__>(      \
                 this, AIID, AInterface))                                                             \
             return true;                                                                             \
         return Base::ObtenirInterface(AIID, AInterface);                                             \
     }                                                                                                \
                                                                                                      \
 private:
+
+} // namespace orv

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+namespace orv {
+
 namespace {
 [[noreturn]] void RefuserDonnees(int ARaison)
 {
@@ -147,3 +149,5 @@ size_t TCleAES128::Dechiffrer(uint8_t* ADonnees, size_t ATaille, bool AFinal)
             RefuserDonnees(EVP_R_BAD_DECRYPT);
     return ATaille - remplissage;
 }
+
+} // namespace orv

@@ -16,6 +16,8 @@
 
 #include <array>
 
+namespace orv {
+
 class TCleAES128
 {
 public:
@@ -60,3 +62,5 @@ private:
     EVP_CIPHER_CTX* FChiffrement = nullptr;
     EVP_CIPHER_CTX* FDechiffrement = nullptr;
 };
+
+} // namespace orv

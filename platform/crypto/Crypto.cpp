@@ -6,6 +6,8 @@
 #include <openssl/provider.h>
 #include <openssl/rand.h>
 
+namespace orv {
+
 
 ECryptoErreur::ECryptoErreur(uint32_t ACode) : Exception(TexteErreurCrypto(ACode)), Code(ACode)
 {
@@ -107,3 +109,5 @@ void TFournisseurCrypto::Aleatoire(void* ATampon, size_t ATaille) const
     if (ATaille > 0)
         VerifierAppelCrypto(RAND_bytes_ex(FContexte, static_cast<unsigned char*>(ATampon), ATaille, 0));
 }
+
+} // namespace orv

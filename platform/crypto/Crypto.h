@@ -4,8 +4,8 @@
 // generator. Every failing call raises ECryptoErreur with the library's packed error code,
 // which stands where a system error code would.
 
-#include "platform/Exceptions.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <openssl/types.h>
 
@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+namespace orv {
 
 ORV_RESOURCESTRING(Crypto_RS_ErreurNonPrecisee, u"Erreur non précisée de la bibliothèque cryptographique")
 
@@ -83,3 +85,5 @@ private:
 
 // What a digest or key holds of the provider: it stays loaded as long as any of them lives.
 using TypeFournisseurCrypto = std::shared_ptr<const TFournisseurCrypto>;
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace orv {
+
 THachageCrypto::THachageCrypto(TypeFournisseurCrypto AFournisseur, TypeAlgorithmeHachage AAlgorithme)
     : FFournisseur(std::move(AFournisseur))
 {
@@ -37,3 +39,5 @@ int THachageCrypto::Terminer(uint8_t (&AValeur)[TailleMaximum])
     VerifierAppelCrypto(EVP_DigestFinal_ex(FContexte, AValeur, &taille));
     return int(taille);
 }
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include "platform/crypto/Crypto.h"
 
+namespace orv {
+
 class THachageCrypto
 {
 public:
@@ -23,3 +25,5 @@ private:
     TypeFournisseurCrypto FFournisseur;
     EVP_MD_CTX* FContexte = nullptr;
 };
+
+} // namespace orv

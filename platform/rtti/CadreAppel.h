@@ -10,9 +10,9 @@
 // address of the function result and, for safecall methods, of the status code. An open array
 // travels as a TypeTableauOuvert (first element, number of elements minus one).
 
-#include "platform/DynArray.h"
-#include "platform/Exceptions.h"
-#include "platform/ResourceString.h"
+#include "platform/rtl/DynArray.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/com/Interface.h"
 #include "platform/rtti/Ensemble.h"
 
@@ -21,6 +21,8 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+namespace orv {
 
 ORV_RESOURCESTRING(CadreAppel_RS_CadreIncomplet, u"Le cadre d'appel ne correspond pas à la méthode appelée")
 ORV_RESOURCESTRING(CadreAppel_RS_ExceptionSafecall, u"Exception dans une méthode safecall")
@@ -198,3 +200,5 @@ void RejouerCadre(TCadreAppel& AAppel, F&& AAppeler)
 }
 
 } // namespace orv_detail
+
+} // namespace orv

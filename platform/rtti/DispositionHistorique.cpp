@@ -1,8 +1,10 @@
 #include "platform/rtti/DispositionHistorique.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
+
+namespace orv {
 
 namespace {
 
@@ -130,3 +132,5 @@ TDispositionEnregistrement DispositionEnregistrement(const TTypeInfo* AType)
     disposition.TailleTotale = Arrondir(int32_t(fin), alignementRecord);
     return disposition;
 }
+
+} // namespace orv

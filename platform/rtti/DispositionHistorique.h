@@ -19,11 +19,13 @@
 //   the field's alignment; its size is the end of its last field rounded up to a multiple of
 //   its own alignment.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/rtti/TypeInfo.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(DispositionHistorique_RS_TypeSansDisposition_S, u"Le type %1 n'a pas de disposition en mémoire connue")
 
@@ -40,3 +42,5 @@ struct TDispositionEnregistrement
     std::vector<int32_t> Offsets;
 };
 TDispositionEnregistrement DispositionEnregistrement(const TTypeInfo* AType);
+
+} // namespace orv

@@ -4,7 +4,7 @@
 // standing for v. TSet<E> is a set over a whole described enumeration; TSet<uint8_t, 1, 52>
 // a set over a subrange of numbers (ordinals 0 to 255).
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtti/TypeInfo.h"
 
 #include <array>
@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
+
+namespace orv {
 
 namespace orv_detail {
 template <class T, int64_t Min, int64_t Max>
@@ -122,3 +124,5 @@ struct DescriptionType<TSet<T, Min, Max>>
         static_assert(sizeof(TSet<T, Min, Max>) == TSet<T, Min, Max>::Taille);
     }
 };
+
+} // namespace orv

@@ -1,5 +1,7 @@
 #include "platform/rtti/InfoClasse.h"
 
+namespace orv {
+
 bool TInfoClasse::InheritsFrom(const TInfoClasse* AClasse) const
 {
     if (AClasse == nullptr)
@@ -9,3 +11,5 @@ bool TInfoClasse::InheritsFrom(const TInfoClasse* AClasse) const
             return true;
     return false;
 }
+
+} // namespace orv

@@ -9,6 +9,8 @@
 #include <QString>
 #include <typeinfo>
 
+namespace orv {
+
 class TObject;
 
 // Base of the tables of class-level virtual operations. A hierarchy that needs some declares
@@ -74,3 +76,5 @@ struct TInfoClasse
 
 // A class reference; nil is the nil class.
 using TClass = const TInfoClasse*;
+
+} // namespace orv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace orv {
+
 std::vector<const TInfoMethodeInterface*> TInfoInterfaceInvocable::MethodesHeritees() const
 {
     std::vector<const TInfoMethodeInterface*> methodes;
@@ -75,3 +77,5 @@ void RepartirIInterface(IInterface* ACible, int32_t ANumeroMethode, TCadreAppel&
 }
 
 } // namespace orv_detail
+
+} // namespace orv

@@ -31,7 +31,7 @@
 // appears once per interface. Object-reference parameters passed by value carry the address
 // flag, as the type information of such parameters does.
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/rtti/CadreAppel.h"
 #include "platform/rtti/TypeInfo.h"
 
@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace orv {
 
 ORV_RESOURCESTRING(InterfaceInvocable_RS_InterfaceNonRecensee_S, u"L'interface %1 n'est pas recensée comme interface invocable")
 
@@ -280,36 +282,36 @@ const TInfoInterfaceInvocable* ConstruireInfoInterface(const char* ANom, F ADecr
 #define ORV_TYPE_PARAM_out(T) T&
 #define ORV_TYPE_PARAM_tableau(T) TOpenArray<T>
 #define ORV_TYPE_PARAM_const_tableau(T) TOpenArray<T>
-#define ORV_MODE_PARAM_valeur ::orv_detail::TModeValeur
-#define ORV_MODE_PARAM_const ::orv_detail::TModeConst
-#define ORV_MODE_PARAM_var ::orv_detail::TModeVar
-#define ORV_MODE_PARAM_out ::orv_detail::TModeOut
-#define ORV_MODE_PARAM_tableau ::orv_detail::TModeTableau
-#define ORV_MODE_PARAM_const_tableau ::orv_detail::TModeConstTableau
+#define ORV_MODE_PARAM_valeur ::orv::orv_detail::TModeValeur
+#define ORV_MODE_PARAM_const ::orv::orv_detail::TModeConst
+#define ORV_MODE_PARAM_var ::orv::orv_detail::TModeVar
+#define ORV_MODE_PARAM_out ::orv::orv_detail::TModeOut
+#define ORV_MODE_PARAM_tableau ::orv::orv_detail::TModeTableau
+#define ORV_MODE_PARAM_const_tableau ::orv::orv_detail::TModeConstTableau
 
 #define ORV_DECL_PARAM_(Mode, T, Nom) ORV_TYPE_PARAM_##Mode(T) Nom
 // Inside the forwarder the parameters take names of their own, so that no declared name can meet
 // a name of the forwarder's (its base, the method numbers, the types it passes on).
 #define ORV_DECL_ARG_(Mode, T, Nom) ORV_TYPE_PARAM_##Mode(T) OrvArg_##Nom
 #define ORV_NOM_ARG_(Mode, T, Nom) OrvArg_##Nom
-#define ORV_INFO_PARAM_(Mode, T, Nom) ::orv_detail::InfoParametre<ORV_MODE_PARAM_##Mode, T>(#Nom)
+#define ORV_INFO_PARAM_(Mode, T, Nom) ::orv::orv_detail::InfoParametre<ORV_MODE_PARAM_##Mode, T>(#Nom)
 
 #define ORV_DECLARER_METHODE_(Conv, R, Nom, ...) virtual R Nom(ORV_PP_LISTE(ORV_DECL_PARAM_, __VA_ARGS__)) = 0;
 #define ORV_NUMERO_METHODE_(Conv, R, Nom, ...) NumeroPropre_##Nom,
 #define ORV_INFO_METHODE_(Conv, R, Nom, ...)                                                         \
     OrvMethodes_.push_back(TInfoMethodeInterface{QStringLiteral(#Nom), TCallConv::Conv,            \
-                                              ::orv_detail::TypeResultatDe<R>(),                    \
+                                              ::orv::orv_detail::TypeResultatDe<R>(),                    \
                                               {ORV_PP_LISTE(ORV_INFO_PARAM_, __VA_ARGS__)}});
 #define ORV_TRANSMETTRE_METHODE_(Conv, R, Nom, ...)                                                  \
     R Nom(ORV_PP_LISTE(ORV_DECL_ARG_, __VA_ARGS__)) override                                        \
     {                                                                                                \
-        return ::orv_detail::Transmettre<TCallConv::Conv, R>(                                        \
+        return ::orv::orv_detail::Transmettre<TCallConv::Conv, R>(                                        \
             this->RecepteurAppels_(), this->InterfaceGeneree(), PremierNumero_ + NumeroPropre_##Nom  \
             __VA_OPT__(, ORV_PP_LISTE(ORV_NOM_ARG_, __VA_ARGS__)));                                 \
     }
 #define ORV_REPARTIR_METHODE_(Conv, R, Nom, ...)                                                     \
     case PremierNumero_ + NumeroPropre_##Nom:                                                        \
-        ::orv_detail::RepartirMethode<TCallConv::Conv>(OrvCible_, &ClasseInvocable_::Nom, OrvAppel_); \
+        ::orv::orv_detail::RepartirMethode<TCallConv::Conv>(OrvCible_, &ClasseInvocable_::Nom, OrvAppel_); \
         return;
 
 // Inside the body of the interface Nom deriving from Parent; AGuid is its braced GUID text.
@@ -319,14 +321,14 @@ public:                                                                         
     using ParentInvocable = Parent;                                                                  \
     using ClasseInvocable_ = Nom;                                                                    \
     enum NumerosMethodes_ : int32_t { ORV_METHODES_##Nom(ORV_NUMERO_METHODE_) NombreMethodesPropres_ }; \
-    [[maybe_unused]] static constexpr int32_t PremierNumero_ = ::orv_detail::NombreMethodesDe<Parent>(); \
+    [[maybe_unused]] static constexpr int32_t PremierNumero_ = ::orv::orv_detail::NombreMethodesDe<Parent>(); \
     [[maybe_unused]] static constexpr int32_t NombreMethodesTotal_ = PremierNumero_ + NombreMethodesPropres_; \
                                                                                                      \
     ORV_METHODES_##Nom(ORV_DECLARER_METHODE_)                                                       \
                                                                                                      \
     static const TInfoInterfaceInvocable* InfoInvocable()                                            \
     {                                                                                                \
-        return ::orv_detail::ConstruireInfoInterface<Nom>(                                           \
+        return ::orv::orv_detail::ConstruireInfoInterface<Nom>(                                           \
             #Nom, [](std::vector<TInfoMethodeInterface>& OrvMethodes_) {                             \
                 (void)OrvMethodes_;                                                                  \
                 ORV_METHODES_##Nom(ORV_INFO_METHODE_)                                               \
@@ -339,7 +341,7 @@ public:                                                                         
         default:                                                                                     \
             if (OrvNumero_ < 0 || OrvNumero_ >= PremierNumero_)                                      \
                 throw ERangeError(CadreAppel_RS_NumeroMethode_D().arg(OrvNumero_));                  \
-            ::orv_detail::RepartirSur<Parent>(OrvCible_, OrvNumero_, OrvAppel_);                     \
+            ::orv::orv_detail::RepartirSur<Parent>(OrvCible_, OrvNumero_, OrvAppel_);                     \
         }                                                                                            \
     }                                                                                                \
     template <class OrvB_>                                                                           \
@@ -353,3 +355,5 @@ protected:                                                                      
     ~Nom() = default;                                                                                \
                                                                                                      \
 public:
+
+} // namespace orv

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace orv {
+
 // A method pointer whose type is known only by its type information.
 struct TypePtrMethode
 {
@@ -120,3 +122,5 @@ class TObject;
 // The class library's plain event: who sent it.
 using TNotifyEvent = TMethode<void(TObject* ASender)>;
 ORV_NOM_TYPE(TNotifyEvent, "TNotifyEvent")
+
+} // namespace orv

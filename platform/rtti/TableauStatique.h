@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 
+namespace orv {
+
 template <class E, class T>
 struct TTableauEnum
 {
@@ -33,3 +35,5 @@ struct DescriptionType<TTableauEnum<E, T>>
         orv_detail::DecrireTableauStatique<T>(AInfo, TTableauEnum<E, T>::Nombre, TypeInfo<E>());
     }
 };
+
+} // namespace orv

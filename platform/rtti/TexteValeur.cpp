@@ -1,11 +1,13 @@
 #include "platform/rtti/TexteValeur.h"
 
-#include "platform/ShortString.h"
+#include "platform/rtl/ShortString.h"
 #include "platform/text/Encoding.h"
 #include "platform/text/Format.h"
 
 #include <QStringList>
 #include <cstring>
+
+namespace orv {
 
 namespace {
 
@@ -130,3 +132,5 @@ QString TexteValeurTypee(const void* AValeur, const TTypeInfo* AType)
     default: return QStringLiteral("(unknown)");
     }
 }
+
+} // namespace orv

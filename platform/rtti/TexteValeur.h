@@ -9,6 +9,10 @@
 
 #include <QString>
 
+namespace orv {
+
 // AType nil (a value without type information) gives "(empty)", as does a nil object or
 // interface reference.
 QString TexteValeurTypee(const void* AValeur, const TTypeInfo* AType);
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include <boost/describe/enum_to_string.hpp>
 
+namespace orv {
+
 QString NomTypeKind(TTypeKind AKind)
 {
     return QString::fromLatin1(boost::describe::enum_to_string(AKind, "tkUnknown"));
@@ -48,3 +50,5 @@ void DecrireFlottant(TTypeInfo& AInfo, const char* ANom, TFloatType AType)
 }
 
 } // namespace orv_detail
+
+} // namespace orv

@@ -12,9 +12,9 @@
 // C arrays, TTableauEnum), dynamic arrays (std::vector), sets (TSet) and subranges
 // (TIntervalle). Another type gains a descriptor by a specialisation of DescriptionType<T>.
 
-#include "platform/Couleur.h"
-#include "platform/DateTime.h"
-#include "platform/Object.h"
+#include "platform/rtl/Couleur.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Object.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Interface.h"
 
@@ -33,6 +33,8 @@
 #include <new>
 #include <type_traits>
 #include <vector>
+
+namespace orv {
 
 // The 80-bit x87 extended floating type.
 using Extended = long double;
@@ -628,3 +630,5 @@ template <class E>
 inline constexpr int64_t BorneMin = orv_detail::MinEnum<E>();
 template <class E>
 inline constexpr int64_t BorneMax = orv_detail::MaxEnum<E>();
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace orv {
+
 namespace {
 
 // Every described type fits this alignment (long double being the widest).
@@ -40,7 +42,7 @@ void TStockageElements::Allouer(const TTypeInfo* AType, int32_t ANombre)
     Vider();
     if (ANombre <= 0)
         return;
-    void* bloc = ::Allouer(size_t(AType->Taille) * size_t(ANombre));
+    void* bloc = ::orv::Allouer(size_t(AType->Taille) * size_t(ANombre));
     int32_t construits = 0;
     try {
         for (; construits < ANombre; ++construits)
@@ -66,3 +68,5 @@ void TStockageElements::Vider()
     FElements = nullptr;
     FNombre = 0;
 }
+
+} // namespace orv

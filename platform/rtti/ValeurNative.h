@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace orv {
+
 // One value of the type, built at construction (default value) and destroyed with the object.
 class TValeurNative
 {
@@ -49,3 +51,5 @@ private:
     void* FElements = nullptr;
     int32_t FNombre = 0;
 };
+
+} // namespace orv

@@ -1,6 +1,6 @@
 #include "platform/stream/FileStream.h"
 
-#include "platform/Chemins.h"
+#include "platform/rtl/Chemins.h"
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
 
@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace orv {
 
 namespace {
 
@@ -393,3 +395,5 @@ void CreerFichierSurement(const QString& AFileName, const std::function<void(TSt
 {
     EcrireFichierSurement(AFileName, AEcrire, false);
 }
+
+} // namespace orv

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace orv {
+
 // Mode values of the file streams: access in the low bits, sharing in the next nibble,
 // creation as its own value.
 inline constexpr uint16_t fmOpenRead = 0x0000;
@@ -148,3 +150,5 @@ void CreerFichierSurement(const QString& AFileName, const std::function<void(TSt
 
 // Flushes a folder's entry table so that a rename in it survives a crash.
 void SynchroniserDossier(const QString& ADossier);
+
+} // namespace orv

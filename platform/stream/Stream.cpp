@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+namespace orv {
+
 int64_t TStream::GetSize()
 {
     int64_t position = Seek(0, TSeekOrigin::soCurrent);
@@ -193,3 +195,5 @@ void TMemoryStream::SaveToFile(const QString& AChemin) const
     // A whole file is never rewritten in place: a failure leaves the previous content.
     RemplacerFichierSurement(AChemin, [this](TStream& AFlux) { SaveToStream(AFlux); });
 }
+
+} // namespace orv

@@ -2,8 +2,8 @@
 // Byte streams as the formatters, files and frames use them: a position, a size, reads and
 // writes that answer how many bytes moved, and the Buffer forms that raise when short.
 
-#include "platform/Exceptions.h"
-#include "platform/Object.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Object.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace orv {
 
 enum class TSeekOrigin
 {
@@ -121,3 +123,5 @@ private:
     std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FDonnees;
     int64_t FPosition = 0;
 };
+
+} // namespace orv

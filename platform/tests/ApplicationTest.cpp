@@ -1,5 +1,5 @@
 #include "platform/app/Application.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <QCoreApplication>
@@ -11,6 +11,8 @@
 #include <functional>
 #include <thread>
 #include <unistd.h>
+
+namespace orv {
 
 namespace {
 // One toolkit instance per process: the tests share it.
@@ -242,3 +244,5 @@ TEST_F(BoucleApplication, AnExceptionOfAnotherThreadsLoopIsHandledOnTheMainThrea
     fil.quit();
     fil.wait();
 }
+
+} // namespace orv

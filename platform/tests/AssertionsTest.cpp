@@ -1,6 +1,8 @@
-#include "platform/Assertions.h"
+#include "platform/rtl/Assertions.h"
 
 #include <gtest/gtest.h>
+
+namespace orv {
 
 namespace {
 void* GAdresseVue = nullptr;
@@ -48,3 +50,5 @@ TEST(Assertions, AReplacedHandlerSeesOneAddressPerAssertion)
     EXPECT_EQ(GPassages, 3);
     SetAssertErrorProc(precedent);
 }
+
+} // namespace orv

@@ -1,4 +1,4 @@
-#include "platform/Chemins.h"
+#include "platform/rtl/Chemins.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <unistd.h>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 
@@ -90,3 +92,5 @@ TEST(Chemins, ListingTellsFoldersAndLinks)
     EXPECT_FALSE(ListerDossier(dossier.filePath(u"absent"_s), u"*", entrees));
     EXPECT_FALSE(ListerDossier(QString(), u"*", entrees));
 }
+
+} // namespace orv

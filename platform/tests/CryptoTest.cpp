@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace orv {
+
 TEST(Crypto, UnknownProviderRaisesWithTheLibraryCode)
 {
     try {
@@ -37,3 +39,5 @@ TEST(Crypto, KeyRefusesWhatItCannotDoWithoutChangingItsState)
     fournisseur->Aleatoire(aleatoire, sizeof(aleatoire));
     EXPECT_TRUE(std::any_of(std::begin(aleatoire), std::end(aleatoire), [](uint8_t o) { return o != 0; }));
 }
+
+} // namespace orv

@@ -1,8 +1,10 @@
-#include "platform/DynArray.h"
+#include "platform/rtl/DynArray.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
+
+namespace orv {
 
 TEST(TDynArray, CopiesShareUntilOneWrites)
 {
@@ -32,3 +34,5 @@ TEST(TDynArray, SetLengthKeepsThePrefixAndClearsNewSlots)
     EXPECT_THROW(a.SetLength(-1), ERangeError);
     EXPECT_EQ(TDynArray<QString>(3)[2], QString());
 }
+
+} // namespace orv

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace orv {
+
 namespace {
 
 bool Ouvrir(const QString& AChemin, uint16_t AMode)
@@ -258,3 +260,5 @@ TEST(FileStream, AFailedWriteSaysWhichFileAndWhy)
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("plein.bin"), QStringLiteral("remplace.bin")}));
 }
+
+} // namespace orv

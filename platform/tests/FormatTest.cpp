@@ -1,4 +1,4 @@
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 
@@ -168,3 +170,5 @@ TEST(DateTime, EncodingDecodingAndRounding)
     EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd"_s, TDateTime(-1e300)), u"0001-01-01"_s);
     EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd"_s, TDateTime(std::nan(""))), u"1899-12-30"_s);
 }
+
+} // namespace orv

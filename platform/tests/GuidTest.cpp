@@ -1,7 +1,9 @@
 #include "platform/com/Guid.h"
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
+
+namespace orv {
 
 TEST(Guid, LiteralKeepsWindowsLayoutAndTextForm)
 {
@@ -46,3 +48,5 @@ TEST(Guid, MalformedTextsRaiseConvertError)
         }
     }
 }
+
+} // namespace orv

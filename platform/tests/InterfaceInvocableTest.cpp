@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 using TListeEntiers = std::vector<int32_t>;
@@ -338,3 +340,5 @@ TEST(DispositionHistorique, SizesAndOffsetsFollowThe32BitNaturalAlignment)
     EXPECT_EQ(disposition.TailleTotale, 24);
     EXPECT_THROW(TailleHistorique(nullptr), Exception);
 }
+
+} // namespace orv

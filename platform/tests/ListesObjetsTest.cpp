@@ -1,9 +1,11 @@
-#include "platform/ListesObjets.h"
-#include "platform/Threads.h"
+#include "platform/rtl/ListesObjets.h"
+#include "platform/rtl/Threads.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+namespace orv {
 
 namespace {
 
@@ -100,3 +102,5 @@ TEST(TIdentiteThread, UniquePerThreadAndEndsWithTheThread)
     std::thread([&] { suivante = TIdentiteThread::Courante(); }).join();
     EXPECT_FALSE(suivante == ailleurs);
 }
+
+} // namespace orv

@@ -1,7 +1,9 @@
-#include "platform/Exceptions.h"
-#include "platform/Object.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Object.h"
 
 #include <gtest/gtest.h>
+
+namespace orv {
 
 namespace espace {
 class TExemple : public TObject
@@ -31,3 +33,5 @@ TEST(Exceptions, MessagesAndHierarchy)
         EXPECT_EQ(MessageException(e), QStringLiteral("Erreur d'écriture dans le flux"));
     }
 }
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace orv {
+
 TEST(Stream, MemoryStreamReadsWritesAndSeeks)
 {
     TMemoryStream flux;
@@ -61,3 +63,5 @@ TEST(Stream, ShortReadRaisesAndCopyFromCopiesTheWholeSource)
     source.SetPosition(5);
     EXPECT_THROW(copie.CopyFrom(source, 6), EReadError);
 }
+
+} // namespace orv

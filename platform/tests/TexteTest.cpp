@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 TEST(Collation, ModesExactIgnoreCaseIgnoreCaseAndAccents)
@@ -135,3 +137,5 @@ TEST(SysErrorMessage, AnswersTheSystemText)
     EXPECT_EQ(SysErrorMessage(ENOENT), QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_FALSE(SysErrorMessage(123456).isEmpty());
 }
+
+} // namespace orv

@@ -1,9 +1,11 @@
-#include "platform/ShortString.h"
+#include "platform/rtl/ShortString.h"
 #include "platform/rtti/Ensemble.h"
 #include "platform/rtti/TexteValeur.h"
-#include "platform/text/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 
@@ -80,3 +82,5 @@ TEST(TexteValeur, ObjectsAndClassesShowTheirNameAndAddress)
     EXPECT_EQ(Texte(pointeur), u"(TObject @ "_s + adresse + u')');
     EXPECT_TRUE(Texte(TObject::Classe()).startsWith(u"(class 'TObject' @ "_s));
 }
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 enum class TypeJourEssai : uint8_t
 {
     JE_Lundi,
@@ -282,3 +284,5 @@ TEST(TypeInfo, ClassReferencesCarryNameParentFactoryAndClassTable)
     EXPECT_EQ(reference->Kind, TTypeKind::tkClass);
     EXPECT_EQ(reference->Classe, TRacineEssai::Classe());
 }
+
+} // namespace orv

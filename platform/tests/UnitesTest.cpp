@@ -1,9 +1,11 @@
-#include "platform/Threads.h"
+#include "platform/rtl/Threads.h"
 #include "platform/Unites.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+namespace orv {
 
 TEST(Unites, PlatformInitialisationRecordsTheMainThread)
 {
@@ -24,3 +26,5 @@ TEST(Unites, SecondPassDoesNothingAndFinalisationWaitsForTheLastPass)
     EXPECT_EQ(MainThreadID(), avant);
     EXPECT_TRUE(EstThreadPrincipal());
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+namespace orv {
+
 namespace {
 
 struct TFermeCollateur
@@ -66,3 +68,5 @@ int CompareStringLocale(QStringView AGauche, QStringView ADroite, uint32_t AFlag
         return Signe(AGauche.compare(ADroite, Qt::CaseInsensitive));
     return Signe(AGauche.compare(ADroite, Qt::CaseSensitive));
 }
+
+} // namespace orv

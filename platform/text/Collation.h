@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <cstdint>
 
+namespace orv {
+
 inline constexpr uint32_t NORM_IGNORECASE = 0x0001;
 inline constexpr uint32_t NORM_IGNORENONSPACE = 0x0002; // accents and other combining marks
 // Punctuation sorts as symbols before letters and digits. The collators always sort that way,
@@ -14,3 +16,5 @@ inline constexpr uint32_t SORT_STRINGSORT = 0x1000;
 
 // -1, 0 or 1. Other flag bits are ignored.
 int CompareStringLocale(QStringView AGauche, QStringView ADroite, uint32_t AFlags);
+
+} // namespace orv

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
+namespace orv {
+
 namespace {
 
 // Bytes 0x80..0x9F of Windows-1252; 0 marks the bytes the code page leaves undefined.
@@ -230,3 +232,5 @@ QString ConvertirAsciiBestFit(QStringView ATexte)
     ParCodePoint(ATexte, [&](char32_t c) { texte += QLatin1Char(AsciiBestFit(c)); });
     return texte;
 }
+
+} // namespace orv

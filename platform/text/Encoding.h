@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace orv {
+
 class TEncoding
 {
 public:
@@ -44,3 +46,5 @@ QString DepuisWindows1252(QByteArrayView AOctets);
 // compatibility forms to their plain form, ligatures and typographic signs to their usual
 // ASCII stand-in, anything else to "?". One character (or surrogate pair) gives one character.
 QString ConvertirAsciiBestFit(QStringView ATexte);
+
+} // namespace orv

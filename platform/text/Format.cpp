@@ -1,10 +1,12 @@
 #include "platform/text/Format.h"
 
-#include "platform/Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
+
+namespace orv {
 
 namespace {
 ORV_RESOURCESTRING(SysUtils_RS_FormatIncorrect, u"Le format '%1' est incorrect ou incompatible avec l'argument")
@@ -503,3 +505,5 @@ QString FloatToStr(double AValeur)
 {
     return General(AValeur, 15);
 }
+
+} // namespace orv

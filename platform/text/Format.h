@@ -8,7 +8,7 @@
 // g (general), n (fixed with thousands separators). The settings are French and fixed, whatever
 // the machine's locale: "," as decimal separator, "/" and ":" as date and time separators.
 
-#include "platform/text/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QChar>
 #include <QString>
@@ -17,6 +17,8 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+
+namespace orv {
 
 // One argument of Format: a text, a character, an integer or a real. Booleans and pointers
 // are refused at compile time, as no format type takes them.
@@ -114,3 +116,5 @@ struct TFormatSettings
     QString LongDayNames[7];
 };
 const TFormatSettings& FormatSettings();
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace orv {
+
 QString SysErrorMessage(int ACodeErreur)
 {
     char tampon[256];
@@ -9,3 +11,5 @@ QString SysErrorMessage(int ACodeErreur)
     const char* texte = strerror_r(ACodeErreur, tampon, sizeof(tampon));
     return QString::fromLocal8Bit(texte);
 }
+
+} // namespace orv

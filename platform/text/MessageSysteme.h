@@ -4,4 +4,8 @@
 
 #include <QString>
 
+namespace orv {
+
 QString SysErrorMessage(int ACodeErreur);
+
+} // namespace orv

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <mutex>
 
+namespace orv {
+
 namespace {
 
 std::mutex GVerrouRepondeur;
@@ -241,3 +243,5 @@ TypeRepondeurBoite DefinirRepondeurBoite(TypeRepondeurBoite ARepondeur)
     std::lock_guard verrou(GVerrouRepondeur);
     return std::exchange(GRepondeur, std::move(ARepondeur));
 }
+
+} // namespace orv

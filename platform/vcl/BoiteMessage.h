@@ -7,7 +7,7 @@
 // A responder may be installed in place of the screen: it receives the description of every box
 // and answers for the person (tests, automated runs).
 
-#include "platform/ResourceString.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QString>
 #include <cstdint>
@@ -15,6 +15,9 @@
 #include <vector>
 
 class QWidget;
+
+namespace orv {
+
 
 // Modal results, as the standard boxes number them. The dialog item identifiers of the
 // standard buttons (IDOK = 1 ... IDCONTINUE = 11) are the same numbers.
@@ -113,3 +116,5 @@ TypeBoiteMessage BoiteDeStyle(const QString& ATitre, const QString& ATexte, int 
 using TypeRepondeurBoite = std::function<int(const TypeBoiteMessage& ABoite)>;
 // Installs the responder (an empty one restores the screen) and answers the previous one.
 TypeRepondeurBoite DefinirRepondeurBoite(TypeRepondeurBoite ARepondeur);
+
+} // namespace orv

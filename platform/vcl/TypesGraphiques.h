@@ -2,12 +2,14 @@
 // Value types of the screens that options and settings files store as text: a colour as the
 // screens hold it (0x00BBGGRR), a text alignment and font styles.
 
-#include "platform/Couleur.h"
+#include "platform/rtl/Couleur.h"
 #include "platform/rtti/Ensemble.h"
 
 #include <boost/describe/enum.hpp>
 
 #include <cstdint>
+
+namespace orv {
 
 constexpr TColor CouleurRVB(uint8_t ARouge, uint8_t AVert, uint8_t ABleu)
 {
@@ -20,3 +22,5 @@ BOOST_DESCRIBE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 enum class TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 BOOST_DESCRIBE_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
+
+} // namespace orv

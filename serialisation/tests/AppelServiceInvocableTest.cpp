@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 QByteArray Hexa(const char* ATexte)
@@ -286,3 +288,5 @@ TEST(ConcentrateurDInterface, ADescriptionReadFromAStreamMustNameAListedInterfac
     EXPECT_THROW(autre->Initialiser(lue.get()), Exception);
     TRegistreInterfacesInvocables::Retirer(TypeInfo<Ref<IServiceEssai>>());
 }
+
+} // namespace orv

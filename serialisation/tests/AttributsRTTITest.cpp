@@ -1,5 +1,5 @@
-#include "platform/ShortString.h"
-#include "platform/text/DateTime.h"
+#include "platform/rtl/ShortString.h"
+#include "platform/rtl/DateTime.h"
 #include "serialisation/BaseComparer.h"
 #include "serialisation/BaseSerializer.h"
 #include "serialisation/BaseStringRepr.h"
@@ -11,6 +11,8 @@
 #include <deque>
 #include <functional>
 #include <vector>
+
+namespace orv {
 
 using namespace Qt::StringLiterals;
 
@@ -325,3 +327,5 @@ TEST(BaseSerializer, KindRuleWidensNarrowValuesToItsItem)
         c.Verifier(s);
     }
 }
+
+} // namespace orv

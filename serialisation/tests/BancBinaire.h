@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+namespace orv {
+
 inline QByteArray Hexa(const char* ATexte)
 {
     return QByteArray::fromHex(QByteArray(ATexte).replace(' ', ""));
@@ -27,3 +29,5 @@ struct TBanc
     TMemoryStream Flux;
     TBinaryFormatter* Formateur;
 };
+
+} // namespace orv

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace orv {
+
 enum class TypeCouleurBF : uint8_t
 {
     CBF_Rouge,
@@ -601,3 +603,5 @@ TEST(BinaryFormatterConstruction, OwnStreamClassConstructorAndInterfaceHandOver)
     f = nullptr;
     EXPECT_EQ(flux.GetSize(), 5);
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+namespace orv {
+
 namespace {
 
 struct TEtatCompteur
@@ -163,3 +165,5 @@ int64_t TCompteurAllocations::Pic() const
 {
     return tEtat.Pic;
 }
+
+} // namespace orv

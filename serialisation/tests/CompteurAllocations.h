@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace orv {
+
 class TCompteurAllocations
 {
 public:
@@ -17,3 +19,5 @@ public:
     int64_t Courant() const;
     int64_t Pic() const;
 };
+
+} // namespace orv

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 using enum TypeModeParametre;
@@ -317,3 +319,5 @@ TEST(InfoServiceInvocable, TraceNamesEveryPart)
     EXPECT_EQ(f->Elements.mid(0, 4).join(u' '), QStringLiteral("GuidService NomService Methodes Methode"));
     EXPECT_TRUE(f->Elements.contains(QStringLiteral("OffsetInterface")));
 }
+
+} // namespace orv

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 enum class TypeJourChamps : uint8_t
@@ -439,3 +441,5 @@ TEST(DebugStream, DecodingStopsAtANegativeCountAndRefusesEntriesPastTheEnd)
         EXPECT_THROW(decoder(tronque), EReadError) << tronque;
     EXPECT_TRUE(TDebugStream::Decoder(nullptr, 8).IsEmpty());
 }
+
+} // namespace orv

@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+namespace orv {
+
 struct TypeFicheEssai
 {
     int32_t Numero = 0;
@@ -107,3 +109,5 @@ struct IEcouteEssai : IInterface
 {
     ORV_INTERFACE_INVOCABLE(IEcouteEssai, IInterface, "{856F50F9-6D2E-497C-A738-E84EC884A3B3}")
 };
+
+} // namespace orv

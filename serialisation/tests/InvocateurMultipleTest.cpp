@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+namespace orv {
+
 
 namespace {
 
@@ -232,3 +234,5 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDerniereReferenceInvocateur{"InterfaceMultiple", DerniereReferenceInvocateur::InterfaceMultiple},
                       CasDerniereReferenceInvocateur{"PartieDeLInterface", DerniereReferenceInvocateur::PartieDeLInterface}),
     [](const ::testing::TestParamInfo<CasDerniereReferenceInvocateur>& AInfo) { return std::string(AInfo.param.Nom); });
+
+} // namespace orv

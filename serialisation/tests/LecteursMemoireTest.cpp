@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace orv {
+
 namespace {
 
 // Room for what a reader sets up whatever its input (a formatter's buffers, an exception).
@@ -354,3 +356,5 @@ TEST(LecteursMemoire, ARequestCutShortCostsNoMoreThanTheWholeRequest)
     EXPECT_LE(mesure.Pic, complete.Pic + Constante);
     EXPECT_LE(mesure.Garde, Constante);
 }
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 class TParametresEssai : public TParametresBase
@@ -71,3 +73,5 @@ TEST(ParametresBase, PathsFollowTheSetTheOperationAndTheName)
     EXPECT_FALSE(publisher.GestionAbonnementParametreBase(false, port.Callback(), parametres.get(), "Port",
                                                           TypeOperation::cNotifApresModification));
 }
+
+} // namespace orv

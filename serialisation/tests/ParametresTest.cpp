@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace orv {
+
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -304,3 +306,5 @@ TEST(Parametre, AParameterClassGoingAwayClearsTheLinkBackToIt)
     As<IAvecClasseParametre>(typeDonnee.get())->GetMetaInfoClasseParametre(lien);
     EXPECT_FALSE(lien);
 }
+
+} // namespace orv

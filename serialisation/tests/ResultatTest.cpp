@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace orv {
+
 namespace {
 
 Ref<IErreur> Erreur(const QString& AMessage, std::initializer_list<Ref<IErreur>> ASous = {})
@@ -356,3 +358,5 @@ TEST(FormatageResultat, TextAndDisplay)
     // No handler: 6, as for any notice.
     EXPECT_EQ(AfficherResultat(simple.get(), QString(), false), 6);
 }
+
+} // namespace orv

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -130,3 +132,5 @@ TEST(RoutinesChaineCourte, TravelAsOrdinaryStringsAndCompareIgnoringCase)
     EXPECT_TRUE(r31.Representation->FromStrinRepr(&v, QString(40, QLatin1Char('r'))));
     EXPECT_EQ(r31.Representation->ToStringRepr(&v), QString(31, QLatin1Char('r')));
 }
+
+} // namespace orv

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace orv {
+
 namespace {
 
 QByteArray Entier(int32_t AValeur)
@@ -321,3 +323,5 @@ TEST(Serialisateurs, ARecordSerialiserWritesOnlyItsSizeInTheMemorySizeScope)
     TFSJustePourTailleMemoire::Classe()->Serialiser(fiche.get(), f.get());
     EXPECT_EQ(static_cast<TMemoryStream*>(f->GetFlux())->Octets(), Entier(8));
 }
+
+} // namespace orv

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 int GCreations = 0;
@@ -396,3 +398,5 @@ TEST(ContexteSerialisation, NamedObjectsAndInterfaces)
     banc.F()->SetContexte(contexte.get());
     EXPECT_EQ(banc.F()->GetContexte(), contexte);
 }
+
+} // namespace orv

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace orv;
+
 enum class TypeGenreFuzz : uint8_t
 {
     GF_Un,

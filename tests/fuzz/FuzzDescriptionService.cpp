@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+using namespace orv;
+
 namespace {
 
 class TServiceFuzz : public TObjetInterfacable, public IServiceEssai

@@ -7,9 +7,11 @@
 // crash, a hang, a leak, a sanitizer report) is a finding.
 
 #include "platform/Unites.h"
-#include "tables/tests/NetBaseEssai.h"
+#include "tables/file/tests/NetBaseEssai.h"
 
 #include <cstdint>
+
+using namespace orv;
 
 namespace {
 Ref<TInstanciateurBaseEssai>& Instanciateur()

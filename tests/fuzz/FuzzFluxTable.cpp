@@ -8,10 +8,12 @@
 
 #include "platform/Unites.h"
 #include "serialisation/BinaryFormatter.h"
-#include "tables/ArticleNetXiSerialise.h"
-#include "tables/tests/TablesEssai.h"
+#include "tables/file/ArticleNetXiSerialise.h"
+#include "tables/file/tests/TablesEssai.h"
 
 #include <cstdint>
+
+using namespace orv;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+using namespace orv;
+
 // Every fuzz target defines both: its initialisation runs the program's unit initialisations.
 extern "C" int LLVMFuzzerInitialize(int* AArgc, char*** AArgv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille);

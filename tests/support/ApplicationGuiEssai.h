@@ -4,6 +4,8 @@
 
 #include "platform/app/Application.h"
 
+namespace orv {
+
 inline TApplication& ApplicationGuiEssai()
 {
     static int argc = 1;
@@ -13,3 +15,5 @@ inline TApplication& ApplicationGuiEssai()
     application->Initialize();
     return *application;
 }
+
+} // namespace orv

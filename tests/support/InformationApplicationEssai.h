@@ -4,10 +4,12 @@
 
 #include "foundation/I_InformationApplication.h"
 #include "foundation/ObjetInterfacable.h"
-#include "platform/Chemins.h"
+#include "platform/rtl/Chemins.h"
 
 #include <QDir>
 #include <QStringList>
+
+namespace orv {
 
 class TInformationApplicationEssai : public TObjetInterfacable, public IInformationApplication
 {
@@ -43,3 +45,5 @@ public:
     QString Racines[3];
     QString RepertoireDonnees;
 };
+
+} // namespace orv

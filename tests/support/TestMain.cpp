@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orv;
+
 // Caches that the font library keeps for the life of the process are not leaks of ours: the
 // tests that show boxes on the offscreen platform load fonts.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()

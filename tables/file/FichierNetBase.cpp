@@ -1,0 +1,639 @@
+#include "tables/file/FichierNetBase.h"
+
+#include "foundation/I_Progression.h"
+#include "foundation/KXFile.h"
+#include "foundation/TraceSimple.h"
+#include "platform/rtl/Chemins.h"
+#include "platform/text/Format.h"
+#include "serialisation/BinaryFormatter.h"
+#include "serialisation/I_ContexteSerialisation.h"
+#include "tables/file/CommandeModification.h"
+#include "tables/file/FichierReseau.h"
+#include "tables/file/ListeNetFormatterClass.h"
+#include "tables/file/NetBase.h"
+#include "tables/file/NetException.h"
+#include "tables/file/NetFormatter.h"
+
+#include <QScopeGuard>
+
+namespace orv {
+
+namespace {
+
+Ref<IErreur> ErreurDe(const QString& AMessage)
+{
+    return Ref<IErreur>(CreerRef<TErreur>(AMessage));
+}
+
+bool LectureSeule(TypeModeOuvertureFichier AMode)
+{
+    return AMode != TypeModeOuvertureFichier::GOF_LectureEcriture &&
+           AMode != TypeModeOuvertureFichier::GOF_LectureEcritureExclusive;
+}
+
+// The whole of ASource into ADestination at its position; a failure is a physical write error.
+void CopierFlux(TStream& ASource, TStream& ADestination)
+{
+    try {
+        ADestination.CopyFrom(ASource, 0);
+    } catch (const Exception& e) {
+        throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
+    }
+}
+
+// The room for a new image of a base whose last one took ATaille bytes: a little more, for what
+// was added since.
+int64_t TailleImagePrevue(int64_t ATaille)
+{
+    return ATaille + ATaille / 16 + 64 * 1024;
+}
+
+// Where the command section whose size field is at the stream's position ends; -1 when the
+// size is cut, negative or runs past the end. The position is kept.
+int64_t FinSectionCommande(TStream& AFlux)
+{
+    const int64_t position = AFlux.GetPosition();
+    int32_t taille = -1;
+    const bool lue = AFlux.Restant() >= 4 && AFlux.Read(&taille, 4) == 4;
+    AFlux.SetPosition(position);
+    if (!lue || taille < 0 || taille > AFlux.Restant() - 4)
+        return -1;
+    return position + 4 + taille;
+}
+
+// A command section that FinSectionCommande finds whole starts at APosition. The position is kept.
+bool SectionCommandeComplete(TNetFormatter& AFormateur, int64_t APosition)
+{
+    TStream* flux = AFormateur.GetFlux();
+    const int64_t position = flux->GetPosition();
+    auto retour = qScopeGuard([&] { flux->SetPosition(position); });
+    flux->SetPosition(APosition);
+    return AFormateur.EstSectionCommande() && FinSectionCommande(*flux) >= 0;
+}
+
+} // namespace
+
+TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse)
+    : TFichierNetBase(ABase, AFormateurClasse, QString())
+{
+}
+
+TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse, const QString& AExtension)
+    : TObjetInterfacable(true), FExtension(AExtension), FFormateurClasse(AFormateurClasse), FBase(ABase)
+{
+}
+
+TFichierNetBase::~TFichierNetBase()
+{
+    for (TCustomNetDonnee* donnee : FDonnees)
+        donnee->GetInvocateurSuppression()->Enlever(
+            TOnDeleteCustomNetDonnee::De<&TFichierNetBase::SurSuppressionDonnee>(this));
+    TObject::Free(FFichier);
+}
+
+// --- Partial send
+
+void TFichierNetBase::InitialiserEnvoiPartiel()
+{
+    for (TCustomNetDonnee* donnee : std::vector(FDonnees))
+        if (Ref<INetEnvoiPartiel> envoi = Supports<INetEnvoiPartiel>(donnee))
+            envoi->SetEnvoiPartiel(true);
+}
+
+void TFichierNetBase::TerminerEnvoiPartiel()
+{
+    for (TCustomNetDonnee* donnee : std::vector(FDonnees))
+        if (Ref<INetEnvoiPartiel> envoi = Supports<INetEnvoiPartiel>(donnee))
+            envoi->SetEnvoiPartiel(false);
+}
+
+void TFichierNetBase::SetEnvoiPartiel(bool AValeur)
+{
+    ChangerEnvoiPartiel(*this, FEnvoiPartiel, AValeur);
+}
+
+// --- Name
+
+QString TFichierNetBase::AvecExtension(const QString& ANom) const
+{
+    return ChangeFileExt(ANom, FExtension);
+}
+
+void TFichierNetBase::SetExtension(const QString& AExtension)
+{
+    FExtension = AExtension;
+    if (!FNomFichier.isEmpty())
+        FNomFichier = AvecExtension(FNomFichier);
+}
+
+void TFichierNetBase::SetNomFichier(const QString& ANom, bool APrendreExtension, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (ANom.isEmpty())
+        return;
+    if (APrendreExtension) {
+        const QString extension = ExtractFileExt(ANom);
+        if (!extension.isEmpty())
+            FExtension = extension;
+    }
+    FNomFichier = AvecExtension(ExpandFileName(ANom));
+}
+
+// --- The file on disk
+
+bool TFichierNetBase::EstOuvert()
+{
+    return FFichier && FFichier->EstAccessible();
+}
+
+bool TFichierNetBase::Existe()
+{
+    return !FNomFichier.isEmpty() && TFile::Exists(FNomFichier);
+}
+
+bool TFichierNetBase::Supprimer()
+{
+    return !Existe() || TFile::Delete(FNomFichier);
+}
+
+void TFichierNetBase::ViderFichier(const QString& ANom, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (!TFile::Exists(ANom))
+        return;
+    try {
+        TObjetPossede<TFichierReseau> vide(::orv::Creer<TFichierReseau>(ANom, TypeModeOuvertureFichier::GOF_LectureEcriture,
+                                                                   FFormateurClasse, false, true, false));
+        vide->ValiderReecriture();
+    } catch (const Exception&) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ANom}));
+    }
+}
+
+void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    try {
+        if (ADepuisDisque && Existe()) {
+            TFileStream source(FNomFichier, fmOpenRead | fmShareDenyNone);
+            RemplacerFichierSurement(ADestination, [&](TStream& ACible) { ACible.CopyFrom(source, 0); });
+            return;
+        }
+        if (FFichier) {
+            TObjetPossede<TFichierReseau> copie(::orv::Creer<TFichierReseau>(
+                FFichier, ADestination, TypeModeOuvertureFichier::GOF_LectureEcriture, true, true, false));
+            return;
+        }
+    } catch (const Exception&) {
+    }
+    AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
+}
+
+void TFichierNetBase::EcrireDansFormateur(IBinaryFormatter* AFormateur)
+{
+    const bool dejaOuvert = FFichier != nullptr;
+    if (!dejaOuvert) {
+        Ref<IErreur> erreur;
+        Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, erreur);
+        if (erreur)
+            throw EExceptionLectureFichier(Ref<IResultat>(erreur));
+    }
+    auto fermer = qScopeGuard([&] {
+        if (!dejaOuvert)
+            Fermer();
+    });
+    AFormateur->WriteFlux(FFichier->GetFlux());
+}
+
+bool TFichierNetBase::Exporter(const std::function<void(const QString&, TStream*)>& AReceveur)
+{
+    if (!Existe() || !FFichier)
+        return false;
+    AReceveur(FNomFichier, FFichier->GetFlux());
+    return true;
+}
+
+void TFichierNetBase::Creer(TypeModeOuvertureFichier AMode, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    Fermer();
+    try {
+        FFichier = ::orv::Creer<TFichierReseau>(FNomFichier, AMode, FFormateurClasse, true, true, false);
+        FModeOuverture = AMode;
+    } catch (const Exception&) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_CreationImpossible(), {FNomFichier}));
+    }
+}
+
+void TFichierNetBase::Ouvrir(TypeModeOuvertureFichier AMode, bool AReessayer, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (FFichier)
+        return;
+    if (!Existe()) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_FichierInexistant(), {FNomFichier}));
+        return;
+    }
+    try {
+        FFichier = ::orv::Creer<TFichierReseau>(FNomFichier, AMode, FFormateurClasse, false, false, AReessayer);
+        FModeOuverture = AMode;
+        FFinValide = -1;
+    } catch (const Exception&) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_OuvertureImpossible(), {FNomFichier}));
+    }
+}
+
+void TFichierNetBase::Fermer()
+{
+    Remplacer(nullptr);
+}
+
+void TFichierNetBase::Remplacer(TFichierReseau* AFichier)
+{
+    TObject::Free(FFichier);
+    FFichier = AFichier;
+    FFinValide = -1;
+}
+
+void TFichierNetBase::Flush()
+{
+    FCommandesEnAttente = false;
+    auto* flux = FFichier ? dynamic_cast<THandleStream*>(FFichier->GetFlux()) : nullptr;
+    if (flux == nullptr)
+        return;
+    try {
+        FFichier->ValiderReecriture();
+        flux->Flush();
+    } catch (const Exception& e) {
+        throw EExceptionEcritureFichierPhysique(
+            ResultatErreur(Format(FichierNetBase_RS_FlushImpossible(), {FNomFichier, e.Message()})));
+    }
+}
+
+int64_t TFichierNetBase::GetTaille()
+{
+    int64_t taille = 0;
+    if (FFichier)
+        taille = FFichier->GetFlux()->GetSize();
+    else if (Existe())
+        taille = TFile::GetSize(FNomFichier);
+    return taille + TCustomFormateur::TailleEnTeteDe(FFormateurClasse) + TCustomFormateur::TaillePiedDe(FFormateurClasse);
+}
+
+int32_t TFichierNetBase::ValeurFichier()
+{
+    const Ref<IListeNetFormatterClass>& liste = FBase ? FBase->GetListeNetFormatterClass() : Ref<IListeNetFormatterClass>();
+    TClass classe = liste ? liste->GetClasseParDefaut() : nullptr;
+    if (classe == nullptr)
+        return 0;
+    TMemoryStream vide;
+    TObjetPossede<TBinaryFormatter> support(::orv::Creer<TBinaryFormatter>(TEncoding::UTF8(), &vide, false));
+    TObjetPossede<TNetFormatter> formateur(TNetFormatter::CreerSurFormateur(classe, support.get()));
+    return formateur->ValeurFichier();
+}
+
+void TFichierNetBase::Reouvrir(bool AReouvrir)
+{
+    if (EstOuvert())
+        return;
+    if (!AReouvrir)
+        throw EExceptionEcritureFichier(ResultatErreur(FichierNetBase_RS_FichierOuvertInvalide()));
+    const TypeModeOuvertureFichier mode = FModeOuverture;
+    Fermer();
+    Ref<IErreur> erreur;
+    Ouvrir(mode, false, erreur);
+    if (erreur) {
+        Ref<IErreur> rassemblee;
+        AjouterAErreur(erreur.get(), rassemblee, FichierNetBase_RS_ReouvertureImpossible());
+        throw EExceptionEcritureFichier(Ref<IResultat>(rassemblee));
+    }
+}
+
+// --- Items
+
+void TFichierNetBase::AjouterNetDonnee(TCustomNetDonnee* ADonnee)
+{
+    if (ADonnee == nullptr || std::find(FDonnees.begin(), FDonnees.end(), ADonnee) != FDonnees.end())
+        return;
+    FDonnees.push_back(ADonnee);
+    ADonnee->GetInvocateurSuppression()->Ajouter(TOnDeleteCustomNetDonnee::De<&TFichierNetBase::SurSuppressionDonnee>(this));
+}
+
+void TFichierNetBase::SurSuppressionDonnee(TCustomNetDonnee* ADonnee)
+{
+    std::erase(FDonnees, ADonnee);
+}
+
+// --- Reading
+
+void TFichierNetBase::Lire(QStringList* AClassesLues, IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    const QString titre = Format(FichierNetBase_RS_ErreurLecture(), {FNomFichier});
+    Ref<IErreur> erreur;
+    try {
+        const Ref<IListeNetFormatterClass>& liste = FBase->GetListeNetFormatterClass();
+        TClass classe = liste ? liste->ChercherClassePourFichier(this) : nullptr;
+        if (classe == nullptr)
+            throw EExceptionFormatFichierInconnu(ResultatErreur(FichierNetBase_RS_FormatInconnu()));
+        if (FBase->ContientEtat(EtatNetBase_LectureFlux))
+            FBase->SetGenreBase(TNetFormatter::GenreBaseDe(classe));
+        FFormateurLecture = TNetFormatter::CreerSurFichier(classe, this);
+        auto liberer = qScopeGuard([&] {
+            FBase->SetTraducteurNom(nullptr);
+            TObject::Free(FFormateurLecture);
+            FFormateurLecture = nullptr;
+        });
+        FFormateurLecture->SetContexte(FBase->GetContexteSerialisation().get());
+        if (!FBase->EstLectureFlux())
+            FBase->SetTraducteurNom(FFormateurLecture);
+
+        Ref<IErreur> erreurEtape;
+        LireEntete(erreurEtape);
+        AjouterAErreur(erreurEtape.get(), erreur, titre);
+        if (FBase->ContientEtat(EtatNetBase_LectureFlux) && AProgression)
+            AProgression->SetValeurMax(uint32_t(FBase->NombreNetTables() + 1));
+        erreurEtape = nullptr;
+        LireDonnees(AClassesLues, AProgression, erreurEtape);
+        AjouterAErreur(erreurEtape.get(), erreur, titre);
+        erreurEtape = nullptr;
+        LireCommandes(erreurEtape);
+        AjouterAErreur(erreurEtape.get(), erreur, titre);
+    } catch (const EExceptionLectureCommandesSurConversion&) {
+        throw;
+    } catch (const EExceptionAbandonLecture&) {
+        throw;
+    } catch (const EExceptionFichierManquant&) {
+        throw;
+    } catch (const EExceptionFormatFichierInconnu& e) {
+        AjouterAErreur(e.Resultat().get(), erreur, titre);
+        throw EExceptionFormatFichierInconnu(Ref<IResultat>(erreur));
+    } catch (...) {
+        LeverRassemblee<EExceptionLectureFichier>(erreur, titre);
+    }
+    AErreur = erreur;
+}
+
+void TFichierNetBase::LireEntete(Ref<IErreur>& AErreur)
+{
+    FFormateurLecture->LireEnteteFichier(AErreur);
+}
+
+void TFichierNetBase::LireDonnees(QStringList* AClassesLues, IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    const QString titre = FichierNetBase_RS_ErreurLectureDonnees();
+    try {
+        while (FFormateurLecture->EstSectionDonnee()) {
+            TCustomNetDonnee* donnee = nullptr;
+            Ref<IErreur> erreur;
+            FFormateurLecture->LireNetDonnee(donnee, erreur);
+            if (donnee && AClassesLues) {
+                const QString classe = donnee->NomClasseContenu();
+                if (!classe.isEmpty())
+                    AClassesLues->append(classe);
+            }
+            AjouterAErreur(erreur.get(), AErreur, titre);
+            if (AProgression)
+                AProgression->Avancer(1);
+        }
+    } catch (...) {
+        LeverRassemblee<EExceptionLectureFichier>(AErreur, titre);
+    }
+}
+
+void TFichierNetBase::LireCommandes(Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    const QString titre = Format(FichierNetBase_RS_ErreurLectureCommandes(), {FNomFichier});
+    TStream* flux = FFormateurLecture->GetFlux();
+    bool premiere = true;
+    try {
+        for (;;) {
+            const int64_t debut = flux->GetPosition();
+            if (!FFormateurLecture->EstSectionCommande()) {
+                if (flux->GetSize() > debut)
+                    IgnorerFinTronquee(debut, flux->GetSize(), AErreur, titre);
+                break;
+            }
+            if (premiere) {
+                premiere = false;
+                // Commands are never replayed on data that a conversion changes.
+                if (FBase->GetVersion() < TypeVersion(FBase->GetVersionApplication(), 3))
+                    throw EExceptionLectureCommandesSurConversion(
+                        ResultatErreur(Format(FichierNetBase_RS_CommandesSurConversion(), {FNomFichier})));
+            }
+            // A crash during an append can leave the last section cut: its size runs past the end,
+            // or is no size at all.
+            const int64_t finSection = FinSectionCommande(*flux);
+            if (finSection < 0) {
+                IgnorerFinTronquee(debut, flux->GetSize(), AErreur, titre);
+                break;
+            }
+            TCommandeModification* lue = nullptr;
+            Ref<IErreur> erreur;
+            try {
+                FFormateurLecture->LireCommande(lue, erreur);
+            } catch (const EExceptionLectureStream&) {
+                // Or whole in size but not in content (the power gone before the bytes reached the
+                // disk): such an append was never acknowledged, but only the last section can be one.
+                if (SectionCommandeComplete(*FFormateurLecture, finSection))
+                    throw;
+                IgnorerFinTronquee(debut, flux->GetSize(), AErreur, titre);
+                break;
+            }
+            TObjetPossede<TCommandeModification> commande(lue);
+            AjouterAErreur(erreur.get(), AErreur, titre);
+            // A change the table refuses is told, not lost without a word: the rest still applies.
+            if (commande && commande->GetDonnee()) {
+                Ref<IErreur> refus;
+                commande->GetDonnee()->ExecuterCommande(commande.get(), refus);
+                AjouterAErreur(refus.get(), AErreur, titre);
+            }
+        }
+    } catch (const EExceptionLectureCommandesSurConversion&) {
+        throw;
+    } catch (...) {
+        LeverRassemblee<EExceptionLectureFichier>(AErreur, titre);
+    }
+}
+
+void TFichierNetBase::IgnorerFinTronquee(int64_t ADebut, int64_t AFin, Ref<IErreur>& AErreur, const QString& ATitre)
+{
+    const QString message = Format(FichierNetBase_RS_FinCommandesTronquee(), {FNomFichier, AFin - ADebut, ADebut});
+    TTraceSimple::Tracer(NomTraceBaseXi, message);
+    AjouterAErreur(ResultatErreur(message).get(), AErreur, ATitre);
+    // The next append goes where the valid content ends, not after the torn bytes.
+    if (!FBase->EstLectureFlux())
+        FFinValide = ADebut;
+}
+
+void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> ACommandes, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (FFichier == nullptr)
+        throw EExceptionEcritureFichier(
+            ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));
+    FCommandesEnAttente = true;
+    TMemoryStream lot;
+    for (const TypeCommandeSerialisee& commande : ACommandes)
+        if (commande.Actions.Contient(TypeActionCommandeSerialisee::ACS_EcritureDansFichier))
+            lot.WriteBuffer(commande.Flux.data(), commande.Flux.Length());
+    if (lot.GetSize() == 0)
+        return;
+    TStream* flux = FFichier->GetFlux();
+    int64_t fin = -1;
+    try {
+        if (FFinValide >= 0 && FFinValide < flux->GetSize())
+            flux->SetSize(FFinValide);
+        FFinValide = -1;
+        fin = flux->Seek(0, TSeekOrigin::soEnd);
+        if (flux->Write(lot.Memory(), int32_t(lot.GetSize())) != int32_t(lot.GetSize())) {
+            // Why the append fell short (a full disk, a size limit) goes with the error.
+            Ref<IErreur> erreur;
+            AjouterAErreur(ResultatErreur(flux->MessageEchecEcriture()).get(), erreur,
+                           Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier}));
+            throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
+        }
+    } catch (const std::exception& e) {
+        // No part of the append is left for a reader to stumble on.
+        if (fin >= 0) {
+            try {
+                flux->SetSize(fin);
+            } catch (const std::exception&) {
+            }
+        }
+        if (dynamic_cast<const EExceptionEcritureFichier*>(&e))
+            throw;
+        throw EExceptionEcritureFichier(ResultatDeException(e));
+    }
+}
+
+// --- Writing
+
+void TFichierNetBase::Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (ADestination == nullptr && FFichier == nullptr)
+        Reouvrir(true);
+    // The base is written into memory first; the open file is set aside meanwhile.
+    TFichierReseau* garde = FFichier;
+    auto* memoire = new TMemoryStream();
+    // The new image is about as large as the content it replaces: its memory is taken once.
+    if (garde != nullptr)
+        memoire->SetCapacity(TailleImagePrevue(garde->GetFlux()->GetSize()));
+    TObjetPossede<TFichierReseau> contenu(::orv::Creer<TFichierReseau>(memoire, FFormateurClasse, true));
+    const QString titre = Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier});
+    Ref<IErreur> erreur;
+    {
+        FFichier = contenu.get();
+        auto remettre = qScopeGuard([&] {
+            TObject::Free(FFormateurEcriture);
+            FFormateurEcriture = nullptr;
+            FFichier = garde;
+        });
+        const Ref<IListeNetFormatterClass>& liste = FBase->GetListeNetFormatterClass();
+        TClass classe = liste ? liste->GetClasseParDefaut() : nullptr;
+        if (classe == nullptr) {
+            erreur = ErreurDe(FichierNetBase_RS_AucuneClasseEcriture());
+        } else {
+            FFormateurEcriture = TNetFormatter::CreerSurFichier(classe, this);
+            FFormateurEcriture->SetContexte(FBase->GetContexteSerialisation().get());
+            memoire->SetPosition(0);
+            Ref<IErreur> erreurEtape;
+            EcrireEntete(erreurEtape);
+            AjouterAErreur(erreurEtape.get(), erreur, titre);
+            erreurEtape = nullptr;
+            EcrireDonnees(AProgression, erreurEtape);
+            AjouterAErreur(erreurEtape.get(), erreur, titre);
+
+            if (ADestination == nullptr) {
+                RemplacerContenu(garde, contenu.get());
+            } else if (FBase->ContientEtat(OptionNetBase_CopieBrute)) {
+                CopierFlux(*memoire, *ADestination->GetFlux());
+            } else {
+                Ref<IBinaryFormatter> destination = Supports<IBinaryFormatter>(ADestination);
+                if (!destination)
+                    throw EIntfCastError(SysUtils_RS_IntfCastError());
+                destination->WriteFlux(memoire);
+            }
+        }
+    }
+    if (ADestination == nullptr)
+        Flush();
+    AErreur = erreur;
+}
+
+void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* AContenu)
+{
+    TStream& nouveau = *AContenu->GetFlux();
+    auto* disque = dynamic_cast<TFileStream*>(AGarde->GetFlux());
+    if (disque == nullptr || AGarde->ReecritureEnAttente()) {
+        // In memory, or the new content of a safe rewrite that has not yet taken the file's
+        // place: nothing live is cut.
+        TStream& cible = *AGarde->GetFlux();
+        try {
+            cible.SetSize(0);
+            cible.SetPosition(0);
+        } catch (const Exception& e) {
+            throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
+        }
+        CopierFlux(nouveau, cible);
+        try {
+            AGarde->ValiderReecriture();
+        } catch (const Exception& e) {
+            throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
+        }
+        FFinValide = -1;
+        return;
+    }
+    if (LectureSeule(FModeOuverture))
+        throw EExceptionEcritureFichierPhysique(
+            ResultatErreur(Format(FichierNetBase_RS_EcritureLectureSeule(), {disque->FileName()})));
+    // The live file is never cut: the new content goes beside it, held in the same mode, and
+    // replaces it whole; our open of the old file is let go only then, so that no other program
+    // ever finds the base free. On failure the old file stays, still ours.
+    TFichierReseau* remplacant = nullptr;
+    try {
+        remplacant = ::orv::Creer<TFichierReseau>(AContenu, *AGarde, FModeOuverture);
+    } catch (const Exception& e) {
+        throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
+    }
+    TObject::Free(AGarde);
+    AGarde = remplacant;
+    FFinValide = -1;
+}
+
+void TFichierNetBase::EcrireEntete(Ref<IErreur>& AErreur)
+{
+    FFormateurEcriture->EcrireEnteteFichier(AErreur);
+}
+
+void TFichierNetBase::EcrireDonnees(IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    const QString titre = Format(FichierNetBase_RS_ErreurEcritureDonnees(), {FNomFichier});
+    try {
+        for (TCustomNetDonnee* donnee : std::vector(FDonnees)) {
+            Ref<IErreur> erreur;
+            FFormateurEcriture->EcrireNetDonnee(donnee, erreur);
+            AjouterAErreur(erreur.get(), AErreur, titre);
+            if (AProgression)
+                AProgression->Avancer(1);
+        }
+    } catch (...) {
+        LeverRassemblee<EExceptionEcritureFichier>(AErreur, titre);
+    }
+}
+
+void TFichierNetBase::LireParametresBase(IFormatter*, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+}
+
+void TFichierNetBase::EcrireParametresBase(IFormatter*, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+}
+
+} // namespace orv

@@ -1,0 +1,228 @@
+#pragma once
+// The file of a database: its name and extension, the file formatter object it is open through,
+// the data items it stores in their write order, and the whole-base read and write, each made
+// through a formatter of the database's formatter class, which knows the file's sections.
+//
+// A full write is built in memory first and only then put in the file's place, through the safe
+// rewrite of the file formatter object: a crash or a full disk leaves the previous base whole.
+// A read works on a memory copy of the file (substituted by the database's read source), so the
+// file stays open and locked in its mode throughout.
+
+#include "platform/rtl/ResourceString.h"
+#include "serialisation/Erreur.h"
+#include "tables/file/NetDonnee.h"
+#include "tables/file/Type_CommandeSerialisee.h"
+#include "tables/file/Type_ModeOuvertureFichier.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace orv {
+
+ORV_RESOURCESTRING(FichierNetBase_RS_ErreurLecture, u"TNetFichier.Lire : Erreur de lecture %s")
+ORV_RESOURCESTRING(FichierNetBase_RS_FormatInconnu, u"TNetFichier.Lire : Format de fichier inconnu")
+ORV_RESOURCESTRING(FichierNetBase_RS_ErreurLectureDonnees, u"Erreur de lecture donnees")
+ORV_RESOURCESTRING(FichierNetBase_RS_ErreurLectureCommandes, u"%s : Erreur de lecture")
+ORV_RESOURCESTRING(FichierNetBase_RS_CommandesSurConversion,
+                   u"Des commandes de modification ne peuvent être rejouées sur une base à convertir (%s)")
+ORV_RESOURCESTRING(FichierNetBase_RS_FinCommandesTronquee,
+                   u"%s : fin de fichier incomplète ignorée (%d octets à partir de la position %d)")
+ORV_RESOURCESTRING(FichierNetBase_RS_ErreurEcriture, u"TNetFichier.Ecrire : Erreur sur écriture %s")
+ORV_RESOURCESTRING(FichierNetBase_RS_AucuneClasseEcriture, u"TNetFichier.Ecrire : Aucune classe d'écriture trouvée")
+ORV_RESOURCESTRING(FichierNetBase_RS_ErreurEcritureDonnees, u"%s : Erreur d'écriture")
+ORV_RESOURCESTRING(FichierNetBase_RS_EcritureLectureSeule,
+                   u"TNetFichier.Ecrire : le fichier %s est ouvert en lecture seule")
+ORV_RESOURCESTRING(FichierNetBase_RS_CopieImpossible, u"Impossible de copier le fichier %s en %s")
+ORV_RESOURCESTRING(FichierNetBase_RS_CreationImpossible, u"Impossible de créer le fichier %s")
+ORV_RESOURCESTRING(FichierNetBase_RS_FichierInexistant, u"Le fichier %s n'existe pas")
+ORV_RESOURCESTRING(FichierNetBase_RS_OuvertureImpossible, u"Impossible d'ouvrir le fichier %s")
+ORV_RESOURCESTRING(FichierNetBase_RS_FichierOuvertInvalide, u"Fichier ouvert invalide")
+ORV_RESOURCESTRING(FichierNetBase_RS_ReouvertureImpossible, u"RéOuverture fichier impossible")
+ORV_RESOURCESTRING(FichierNetBase_RS_FlushImpossible, u"Ecriture sur disque du fichier %s impossible : %s")
+ORV_RESOURCESTRING(FichierNetBase_RS_ErreurEcritureCommandes, u"TNetFichier.EcrireCommandes : Erreur sur écriture commandes %s")
+
+class TFichierReseau;
+class TNetBase;
+class TNetFormatter;
+class TGestionnaireInvocateursMultiples;
+class TStream;
+struct IProgression;
+struct IBinaryFormatter;
+
+struct IFichierNetBase : IInterface
+{
+    static constexpr TGUID IID = "{2383A4CD-9EA5-4F6E-8BBD-B02975A063AF}"_guid;
+
+    // With its full stop; applied at once to the file name.
+    virtual void SetExtension(const QString& AExtension) = 0;
+    virtual QString GetExtension() = 0;
+    // The full path, ending with the extension; empty until a name is given.
+    virtual QString GetNomFichier() = 0;
+    // An empty name changes nothing. With APrendreExtension the name's own extension, when it
+    // has one, becomes the file's. No error.
+    virtual void SetNomFichier(const QString& ANom, bool APrendreExtension, Ref<IErreur>& AErreur) = 0;
+    // A file is open and the system still reaches it.
+    virtual bool EstOuvert() = 0;
+    virtual bool Existe() = 0;
+    // True when no file remains.
+    virtual bool Supprimer() = 0;
+    // The open file (a memory copy while the base is read); nil when nothing is open. Setting
+    // it only substitutes: the one set aside stays its holder's.
+    virtual TFichierReseau* GetFichierReseau() = 0;
+    virtual void SetFichierReseau(TFichierReseau* AFichier) = 0;
+    virtual TNetBase* GetBase() = 0;
+    // Replaces an existing ANom by an empty file, safely.
+    virtual void ViderFichier(const QString& ANom, Ref<IErreur>& AErreur) = 0;
+    // From the disk (a system copy) or from the open file (a new file made safely).
+    virtual void CopierVers(const QString& ADestination, bool ADepuisDisque, Ref<IErreur>& AErreur) = 0;
+    // The whole file as one stream field; the file is opened for the time of it when closed.
+    virtual void EcrireDansFormateur(IBinaryFormatter* AFormateur) = 0;
+    // Hands the receiver the file name and the open stream when the file exists and is open.
+    virtual bool Exporter(const std::function<void(const QString&, TStream*)>& AReceveur) = 0;
+    // Closes what is open, then opens the file with a safe rewrite, created when missing.
+    virtual void Creer(TypeModeOuvertureFichier AMode, Ref<IErreur>& AErreur) = 0;
+    // Opens an existing file unless one is open; AReessayer retries an open refused by sharing.
+    virtual void Ouvrir(TypeModeOuvertureFichier AMode, bool AReessayer, Ref<IErreur>& AErreur) = 0;
+    virtual void Fermer() = 0;
+    // Pushes what was appended to the disk. Raises EExceptionEcritureFichierPhysique.
+    virtual void Flush() = 0;
+    // The open stream's size (or the file's on disk) with the formatter class's header and
+    // footer.
+    virtual int64_t GetTaille() = 0;
+    virtual int32_t ValeurFichier() = 0;
+    // Makes sure the file is open and reachable: without AReouvrir, raises when it is not;
+    // with it, opens it again in the mode it had. Raises EExceptionEcritureFichier.
+    virtual void Reouvrir(bool AReouvrir) = 0;
+    // Once each; the item leaves the list when it is destroyed.
+    virtual void AjouterNetDonnee(TCustomNetDonnee* ADonnee) = 0;
+    // Commands were appended since the last flush.
+    virtual bool GetCommandesEnAttente() = 0;
+    // Appends at once, at the end of the open file, the sections of the commands meant for the
+    // file. Raises EExceptionEcritureFichier; a short append is taken back.
+    virtual void EcrireCommandes(TOpenArray<TypeCommandeSerialisee> ACommandes, Ref<IErreur>& AErreur) = 0;
+    virtual void SetGestionnaireInvocateurs(TGestionnaireInvocateursMultiples* AGestionnaire) = 0;
+    // The whole base from the open file; AClassesLues (may be nil) receives the class names of
+    // the tables read.
+    virtual void Lire(QStringList* AClassesLues, IProgression* AProgression, Ref<IErreur>& AErreur) = 0;
+    // The whole base into the file (ADestination nil) or into a formatter.
+    virtual void Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur) = 0;
+    virtual void LireParametresBase(IFormatter* AFormateur, Ref<IErreur>& AErreur) = 0;
+    virtual void EcrireParametresBase(IFormatter* AFormateur, Ref<IErreur>& AErreur) = 0;
+
+protected:
+    ~IFichierNetBase() = default;
+};
+
+class TFichierNetBase : public TObjetInterfacable, public INetEnvoiPartiel, public IFichierNetBase
+{
+    ORV_CLASSE(TFichierNetBase, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, INetEnvoiPartiel, IFichierNetBase)
+public:
+    // The customisation makes a base's file through the file class.
+    using ConstructeurVirtuel = TFichierNetBase*(TNetBase*, TClass);
+
+    // Freed by its last reference. AFormateurClasse: the formatter class of the open file (the
+    // binary formatter).
+    TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse);
+    ~TFichierNetBase() override;
+
+    // INetEnvoiPartiel: every registered item that supports it follows.
+    void InitialiserEnvoiPartiel() override;
+    void TerminerEnvoiPartiel() override;
+    bool GetEnvoiPartiel() override { return FEnvoiPartiel; }
+    void SetEnvoiPartiel(bool AValeur) override;
+
+    void SetExtension(const QString& AExtension) override;
+    QString GetExtension() override { return FExtension; }
+    QString GetNomFichier() override { return FNomFichier; }
+    void SetNomFichier(const QString& ANom, bool APrendreExtension, Ref<IErreur>& AErreur) override;
+    bool EstOuvert() override;
+    bool Existe() override;
+    bool Supprimer() override;
+    TFichierReseau* GetFichierReseau() override { return FFichier; }
+    void SetFichierReseau(TFichierReseau* AFichier) override { FFichier = AFichier; }
+    TNetBase* GetBase() override { return FBase; }
+    void ViderFichier(const QString& ANom, Ref<IErreur>& AErreur) override;
+    void CopierVers(const QString& ADestination, bool ADepuisDisque, Ref<IErreur>& AErreur) override;
+    void EcrireDansFormateur(IBinaryFormatter* AFormateur) override;
+    bool Exporter(const std::function<void(const QString&, TStream*)>& AReceveur) override;
+    void Creer(TypeModeOuvertureFichier AMode, Ref<IErreur>& AErreur) override;
+    void Ouvrir(TypeModeOuvertureFichier AMode, bool AReessayer, Ref<IErreur>& AErreur) override;
+    void Fermer() override;
+    void Flush() override;
+    int64_t GetTaille() override;
+    int32_t ValeurFichier() override;
+    void Reouvrir(bool AReouvrir) override;
+    void AjouterNetDonnee(TCustomNetDonnee* ADonnee) override;
+    bool GetCommandesEnAttente() override { return FCommandesEnAttente; }
+    void EcrireCommandes(TOpenArray<TypeCommandeSerialisee> ACommandes, Ref<IErreur>& AErreur) override;
+    void SetGestionnaireInvocateurs(TGestionnaireInvocateursMultiples* AGestionnaire) override
+    {
+        FGestionnaireInvocateurs = AGestionnaire;
+    }
+    void Lire(QStringList* AClassesLues, IProgression* AProgression, Ref<IErreur>& AErreur) override;
+    void Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur) override;
+    // Nothing, no error: no file class of this system keeps base parameters.
+    void LireParametresBase(IFormatter* AFormateur, Ref<IErreur>& AErreur) override;
+    void EcrireParametresBase(IFormatter* AFormateur, Ref<IErreur>& AErreur) override;
+
+    // The steps of a read and of a write, through the formatter of the operation.
+    virtual void LireEntete(Ref<IErreur>& AErreur);
+    virtual void LireDonnees(QStringList* AClassesLues, IProgression* AProgression, Ref<IErreur>& AErreur);
+    virtual void LireCommandes(Ref<IErreur>& AErreur);
+    virtual void EcrireEntete(Ref<IErreur>& AErreur);
+    virtual void EcrireDonnees(IProgression* AProgression, Ref<IErreur>& AErreur);
+
+    // The items in their write order.
+    const std::vector<TCustomNetDonnee*>& Donnees() const { return FDonnees; }
+    // The mode the open file was opened or created in; GOF_Aucun when nothing was.
+    TypeModeOuvertureFichier ModeOuverture() const { return FModeOuverture; }
+    TClass FormateurClasse() const { return FFormateurClasse; }
+    // Where the valid content of the open file ends, when its last read found a torn tail
+    // after the last complete command (dropped before the next append); -1 otherwise.
+    int64_t FinValide() const { return FFinValide; }
+
+protected:
+    // A file class gives its own extension here.
+    TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse, const QString& AExtension);
+
+private:
+    void SurSuppressionDonnee(TCustomNetDonnee* ADonnee);
+    // The name with the file's extension in place of its own.
+    QString AvecExtension(const QString& ANom) const;
+    // The open file freed and AFichier open in its place (nil: nothing open).
+    void Remplacer(TFichierReseau* AFichier);
+    // The content of AContenu put in the place of the open disk file (AGarde), safely.
+    void RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* AContenu);
+    // The bytes from ADebut to the end are no whole command section: they are dropped, and said
+    // so in AErreur and in the base's trace.
+    void IgnorerFinTronquee(int64_t ADebut, int64_t AFin, Ref<IErreur>& AErreur, const QString& ATitre);
+
+    bool FEnvoiPartiel = false;
+    TGestionnaireInvocateursMultiples* FGestionnaireInvocateurs = nullptr;
+    QString FExtension;
+    TClass FFormateurClasse;
+    QString FNomFichier;
+    std::vector<TCustomNetDonnee*> FDonnees;
+    TNetFormatter* FFormateurLecture = nullptr;
+    TNetFormatter* FFormateurEcriture = nullptr;
+    bool FCommandesEnAttente = false;
+    TNetBase* FBase;
+    TFichierReseau* FFichier = nullptr;
+    TypeModeOuvertureFichier FModeOuverture = TypeModeOuvertureFichier::GOF_Aucun;
+    int64_t FFinValide = -1;
+};
+
+// The file of the user base: the extension ".profils".
+class TNetFichierParametresUtilisateurs : public TFichierNetBase
+{
+    ORV_CLASSE(TNetFichierParametresUtilisateurs, TFichierNetBase)
+public:
+    TNetFichierParametresUtilisateurs(TNetBase* ABase, TClass AFormateurClasse)
+        : TFichierNetBase(ABase, AFormateurClasse, QStringLiteral(".profils"))
+    {
+    }
+};
+
+} // namespace orv

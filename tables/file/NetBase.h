@@ -1,0 +1,324 @@
+#pragma once
+// The database object: binds an in-memory base to one database file, keeps the named data items
+// the file stores (one per table, and the others), and reads, converts, patches and writes the
+// base, telling every step to its subscribers. It carries three versions: the data's (what the
+// tables hold), the file's (what the file said when read, or was created with) and the written
+// one (the data's at the last full write).
+//
+// Its customisation, when it has one, supplies its collaborators: serialisation context, file
+// object, work session, formatter classes, patches, post-read checker and verifier; without
+// one, the steps that would call them are skipped. A base is made through Creer<T>(): the steps
+// that call the customisation and the descendant run after its construction.
+
+#include "foundation/ObjetInterfacable.h"
+#include "foundation/AssociationStringObject.h"
+#include "platform/rtl/ResourceString.h"
+#include "platform/rtti/Methode.h"
+#include "serialisation/Erreur.h"
+#include "tables/memory/BaseXi.h"
+#include "tables/file/I_NetBase.h"
+#include "tables/file/I_PersonnalisationNetBase.h"
+
+#include <boost/describe/enum.hpp>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace orv {
+
+ORV_RESOURCESTRING(NetBase_RS_ErreurLectureBase, u"Erreur lecture base")
+ORV_RESOURCESTRING(NetBase_RS_ErreursLireBaseDepuisStream, u"Erreurs LireBaseDepuisStream")
+ORV_RESOURCESTRING(NetBase_RS_ErreurEcritureBase, u"Erreur écriture base")
+ORV_RESOURCESTRING(NetBase_RS_PatchsCorrectifs, u"PATCHS CORRECTIFS")
+ORV_RESOURCESTRING(NetBase_RS_ConversionBase, u"Conversion de la base de %s en %s")
+ORV_RESOURCESTRING(NetBase_RS_LectureBase, u"Lecture de la base %s")
+
+class TNetBase;
+class TNetXi;
+class TCustomNetDonnee;
+class TDictionnaireConvertisseurs;
+class TLectureEcritureCommandesModifications;
+class TListeProxiesServicesInvocables;
+class TGestionnaireInvocateursMultiples;
+struct IFichierNetBase;
+struct IFournisseurFluxLecture;
+struct IListeNetFormatterClass;
+struct IContexteSerialisation;
+struct INetTranslateurNomNetDonnee;
+struct ISessionDeTravail;
+struct IProgression;
+struct IBinaryFormatter;
+
+enum class TypeEvenementNetBase : uint8_t
+{
+    evt_NomBaseChange,
+    evt_ChargementBaseChange,
+    evt_AvantLectureDonnees,
+    evt_FinLectureDonnees,
+    evt_FinLectureBase,
+    evt_FinLectureParametresUtilisateurs,
+    evt_DebutEnregistrerSous,
+    evt_FinEnregistrerSous,
+    evt_DebutEnregistrer,
+    evt_FinEnregistrer,
+    evt_AvantEcritureBase,
+    evt_AvantFermetureBase,
+    evt_DestructionBase,
+    evt_ReussiteEcritureBase,
+    evt_EchecEcritureBase
+};
+BOOST_DESCRIBE_ENUM(TypeEvenementNetBase, evt_NomBaseChange, evt_ChargementBaseChange, evt_AvantLectureDonnees,
+                    evt_FinLectureDonnees, evt_FinLectureBase, evt_FinLectureParametresUtilisateurs,
+                    evt_DebutEnregistrerSous, evt_FinEnregistrerSous, evt_DebutEnregistrer, evt_FinEnregistrer,
+                    evt_AvantEcritureBase, evt_AvantFermetureBase, evt_DestructionBase, evt_ReussiteEcritureBase,
+                    evt_EchecEcritureBase)
+
+// The database events, told to the handlers registered with the base's event invoker manager.
+using TEvenementNetBase = TMethode<void(TNetBase*, TypeEvenementNetBase)>;
+ORV_NOM_TYPE(TEvenementNetBase, "TEvenementNetBase")
+
+enum class TypeOperationOuverture : uint8_t
+{
+    cNotifAvantOuverture,
+    cNotifApresOuverture,
+    cNotifAvantFermeture,
+    cNotifApresFermeture
+};
+BOOST_DESCRIBE_ENUM(TypeOperationOuverture, cNotifAvantOuverture, cNotifApresOuverture, cNotifAvantFermeture,
+                    cNotifApresFermeture)
+
+// The in-memory base around its reads and closings, told through the application's invoker
+// manager.
+using TNotifOpenCloseBaseXi = TMethode<void(TBaseXi*, TypeOperationOuverture)>;
+ORV_NOM_TYPE(TNotifOpenCloseBaseXi, "TNotifOpenCloseBaseXi")
+
+// Told the error result (nil for none) of each read and each write.
+struct IObservateurResultatNetBase : IInterface
+{
+    static constexpr TGUID IID = "{3EC1DD9B-02FA-4032-9102-8460E826E2E4}"_guid;
+    virtual void SignalerResultat(TNetBase* ABase, IResultat* AResultat) = 0;
+
+protected:
+    ~IObservateurResultatNetBase() = default;
+};
+
+// Told after each full write while commands are written to the file, and when their writing is
+// switched on.
+struct IControleurEcritureNetBase : IInterface
+{
+    static constexpr TGUID IID = "{D1BBC6B1-45F0-4897-AFBE-BE33DCBF8FD3}"_guid;
+    virtual void SignalerEcriture(TNetBase* ABase) = 0;
+
+protected:
+    ~IControleurEcritureNetBase() = default;
+};
+
+class TNetBase : public TObjetInterfacable, public IInfosNetBase, public IControleBase
+{
+    ORV_CLASSE(TNetBase, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IInfosNetBase, IControleBase)
+public:
+    // Instantiators make their base through the class.
+    using ConstructeurVirtuel = TNetBase*(uint32_t, TGestionnaireInvocateursMultiples*, IPersonnalisationNetBase*, uint32_t,
+                                          TBaseXi*);
+
+    // Freed by its owner. ATemporaire: nonzero for a temporary base; AGestionnaireApplication
+    // (not owned) carries the open/close notifications of the in-memory base; AOptions: the
+    // option bits of the states-and-options set; ABaseXi: the tables, not owned.
+    explicit TNetBase(uint32_t ATemporaire = 0, TGestionnaireInvocateursMultiples* AGestionnaireApplication = nullptr,
+                      IPersonnalisationNetBase* APersonnalisation = nullptr, uint32_t AOptions = 0,
+                      TBaseXi* ABaseXi = nullptr);
+    ~TNetBase() override;
+    // Attaches the in-memory base, then builds the collaborators of the customisation.
+    void AfterConstruction() override;
+    // Frees the items and tells evt_DestructionBase.
+    void BeforeDestruction() override;
+
+    // --- The steps descendants refine.
+    virtual bool EstChargee();
+    virtual void SetBaseXi(TBaseXi* ABase);
+    virtual void AvantLectureDonnees(Ref<IErreur>& AErreur);
+    virtual void ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& AErreur);
+    virtual void FinChargement() {}
+    // Creates the data items of the data version; here only ApresCreationNetDonnees.
+    virtual void CreerNetDonnees();
+    virtual void ApresCreationNetDonnees() {}
+    // Takes the source's base kind and, when the extensions differ, its file's extension.
+    virtual void CopierParametresDe(TNetBase* ASource);
+    virtual void TraiterEvenement(TypeEvenementNetBase AEvenement, Ref<IErreur>& AErreur);
+    virtual bool AvecParametresUtilisateurs(bool ALecture);
+    virtual bool AvecInitialisationParametresUtilisateurs() { return true; }
+    virtual bool AvantChargement(int32_t) { return true; }
+    virtual bool ControlerApresChargement(const TypeVersion&, int32_t, IProgression*) { return true; }
+    // The version new and converted bases get: the application's here.
+    TypeVersion GetVersionApplication() override;
+    // Whether a file written under that product name is this base's: the application version's
+    // name, ignoring case, here.
+    virtual bool EstNomProduitAccepte(const QString& ANomProduit);
+    // The item of AClasseNetTable (a TNetXi class, nil for none) over the table of ATableClass,
+    // created and registered when the data version reaches ANumeros; otherwise the table, when
+    // there is one, gets a delegate that only gives identifiers, and nil is answered.
+    virtual TNetXi* InstancierNetTable(TClass AClasseNetTable, TClassXiCS ATableClass, TOpenArray<uint8_t> ANumeros,
+                                       const QString& ANom);
+    // The in-memory base emptied for a new or re-read base.
+    virtual void PreparerBaseVide();
+    // The whole read from ASource (see IFournisseurFluxLecture); raises EExceptionAbandonLecture.
+    virtual void Lire(IFournisseurFluxLecture* ASource, IProgression* AProgression, Ref<IErreur>& AErreur);
+    // A full write to the base's own file (ADestination nil) or into a formatter. Raises
+    // EExceptionEcritureFichier.
+    virtual void Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur);
+    virtual void LireParametresUtilisateurs(IFormatter*, IProgression*) {}
+    virtual void InitialiserParametresUtilisateurs(Ref<IErreur>& AErreur) { AErreur = nullptr; }
+    // False on an error of the file object, which keeps its name.
+    virtual bool SetNomFichier(const QString& AChemin, bool ASansFichier);
+    virtual bool EstTemporaire() { return FTemporaire != 0; }
+
+    // --- Reading.
+    // Lire, then the result observer told the error result.
+    void LireEtSignaler(IFournisseurFluxLecture* ASource, IProgression* AProgression, Ref<IErreur>& AErreur);
+    // The base from one stream field of AFormateur; the user parameters from
+    // AFormateurParametres when given.
+    void LireBaseDepuisStream(IBinaryFormatter* AFormateur, IFormatter* AFormateurParametres, Ref<IErreur>& AErreur,
+                              IProgression* AProgression);
+    void MessageProgressionLecture(IProgression* AProgression);
+    // A new empty base of the application's version; with AComplete it is loaded.
+    void NouvelleBase(bool AComplete, Ref<IErreur>& AErreur);
+
+    // --- Versions.
+    // ADuFichier: the version is the file's (a read follows); see the versions above.
+    void SetVersion(const TypeVersion& AVersion, bool ADuFichier);
+    TypeVersion GetVersion() override { return FVersion; }
+    TypeVersion GetVersionFichier() override { return FVersionFichier; }
+    const TypeVersion& GetVersionEcrite() const { return FVersionEcrite; }
+
+    // --- After a read.
+    void CorrigerBase(Ref<IErreur>& AErreur);
+    void ControlerBase(Ref<IErreur>& AErreur);
+    void AttacherVerificateur();
+    TObject* GetVerificateur() const { return FVerificateur.get(); }
+    void AjouterControleurPostLecture(IControleurPostLecture* AControleur);
+    void AjouterControleurPreEcriture(IControleurPreEcriture* AControleur);
+    // Each post-read controller in order; the first failure goes on.
+    void ExecuterControleursPostLecture();
+    void ExecuterControleursPreEcriture();
+
+    // --- Identity.
+    void NouvelIdentifiant();
+    // Empty with option 13.
+    QString GetIdentifiant() const;
+    void SetIdentifiant(const QString& AIdentifiant) { FIdentifiant = AIdentifiant; }
+    uint32_t GetDrapeauxEntete() const { return FDrapeauxEntete; }
+    void SetDrapeauxEntete(uint32_t ADrapeaux) { FDrapeauxEntete = ADrapeaux; }
+    uint8_t GetGenreBase() const { return FGenreBase; }
+    void SetGenreBase(uint8_t AGenre) { FGenreBase = AGenre; }
+    const QString& GetNomFichier() const { return FNomFichier; }
+
+    // --- Data items.
+    // Registers the item under its name (owning it), among the tables when it is a table item,
+    // and with the file object. An item already under that name is freed.
+    void AjouterNetDonnee(TCustomNetDonnee* ADonnee);
+    void ViderNetDonnees();
+    // Through the name translator while a file is read; nil when none.
+    TCustomNetDonnee* GetNetDonneeParNom(const QString& ANomDonnee);
+    TNetXi* GetNetTableParNum(int32_t AIndice) const;
+    TNetXi* GetNetTableParNom(const QString& ANomTable);
+    int32_t NombreNetTables() const { return int32_t(FTables.size()); }
+    int32_t NombreNetDonnees() const;
+
+    // --- States and options.
+    void EntrerEtat(int AEtat);
+    void SortirEtat(int AEtat);
+    uint32_t GetEtats() override { return FEtats; }
+    bool ContientEtat(int AEtat) const { return ContientEtatNetBase(FEtats, AEtat); }
+
+    // --- Events.
+    void Signaler(TypeEvenementNetBase AEvenement);
+    // Where TEvenementNetBase handlers register; owned.
+    TGestionnaireInvocateursMultiples* GetGestionnaireEvenements() const { return FGestionnaireEvenements.get(); }
+
+    // --- Proxies.
+    void ChoisirProxies();
+    // Takes the list, freeing the previous one.
+    void SetProxiesLocaux(TListeProxiesServicesInvocables* AListe);
+    TListeProxiesServicesInvocables* GetProxiesLocaux() const { return FProxiesLocaux.get(); }
+    TListeProxiesServicesInvocables* GetProxiesCourants() const { return FProxiesCourants; }
+
+    // --- Collaborators.
+    const Ref<IFichierNetBase>& GetFichier() const { return FFichier; }
+    TBaseXi* GetBaseXi() const { return FBaseXi; }
+    const Ref<IPersonnalisationNetBase>& GetPersonnalisation() const { return FPersonnalisation; }
+    const Ref<IContexteSerialisation>& GetContexteSerialisation() const { return FContexteSerialisation; }
+    const Ref<IListeNetFormatterClass>& GetListeNetFormatterClass() const { return FListeNetFormatterClass; }
+    const Ref<ISessionDeTravail>& GetSessionDeTravail() const { return FSessionDeTravail; }
+    // Serialises the base's commands and replays those received; nil without formatter classes.
+    TLectureEcritureCommandesModifications* GetLectureEcritureCommandes() const { return FLectureEcritureCommandes.get(); }
+    // Set while a file is read.
+    void SetTraducteurNom(INetTranslateurNomNetDonnee* ATraducteur);
+    TDictionnaireConvertisseurs* GetConvertisseurs() const { return FConvertisseurs.get(); }
+    void SetObservateurResultat(IObservateurResultatNetBase* AObservateur);
+    void SetControleurEcriture(IControleurEcritureNetBase* AControleur);
+
+    // --- IInfosNetBase and IControleBase.
+    uint32_t GetMarqueurTemporaire() override { return FTemporaire; }
+    bool EstLectureFlux() override;
+    bool GetDrapeauEntete0() override { return (FDrapeauxEntete & 1) != 0; }
+    bool GetDrapeauEntete1() override { return (FDrapeauxEntete & 2) != 0; }
+    void SetDrapeauEntete0(bool AValeur) override;
+    void SetDrapeauEntete1(bool AValeur) override;
+    bool GetJournalisation() override { return FJournalisation; }
+    void SetJournalisation(bool AValeur) override { FJournalisation = AValeur; }
+    bool GetEcritureCommandes() override { return FEcritureCommandes; }
+    void SetEcritureCommandes(bool AValeur) override;
+
+protected:
+    // While above 0 the in-memory base works with the local proxies.
+    int32_t FCompteurProxiesLocaux = 0;
+
+private:
+    // Every item freed, then the data items created again for the data version.
+    void RecreerNetDonnees();
+    void NotifierBaseXi(TypeOperationOuverture AOperation);
+    // The read sequence, its failures turned into EExceptionAbandonLecture.
+    void LireSequence(IFournisseurFluxLecture* ASource, IProgression* AProgression, Ref<IErreur>& AErreur);
+    void SignalerResultat(IResultat* AResultat);
+    void Nettoyer();
+
+    TGestionnaireInvocateursMultiples* FGestionnaireApplication;
+    std::unique_ptr<TGestionnaireInvocateursMultiples> FGestionnaireEvenements;
+    TObjetPossede<TObject> FVerificateur;
+    Ref<ISessionDeTravail> FSessionDeTravail;
+    Ref<IFichierNetBase> FFichier;
+    bool FJournalisation = false;
+    bool FEcritureCommandes = false;
+    Ref<IControleurEcritureNetBase> FControleurEcriture;
+    Ref<IContexteSerialisation> FContexteSerialisation;
+    Ref<IObservateurResultatNetBase> FObservateurResultat;
+    TObjetPossede<TLectureEcritureCommandesModifications> FLectureEcritureCommandes;
+    uint32_t FEtats;
+    QString FIdentifiant;
+    uint32_t FDrapeauxEntete = 0;
+    Ref<INetTranslateurNomNetDonnee> FTraducteurNom;
+    TObjetPossede<TDictionnaireConvertisseurs> FConvertisseurs;
+    std::vector<Ref<IControleurPostLecture>> FControleursPostLecture;
+    std::vector<Ref<IControleurPreEcriture>> FControleursPreEcriture;
+    TBaseXi* FBaseXi = nullptr;
+    Ref<IPersonnalisationNetBase> FPersonnalisation;
+    // The customisation given, kept until the collaborators are built (a copy keeps none).
+    Ref<IPersonnalisationNetBase> FPersonnalisationConstruction;
+    TBaseXi* FBaseXiConstruction;
+    Ref<IListeNetFormatterClass> FListeNetFormatterClass;
+    uint32_t FTemporaire;
+    TObjetPossede<TListeProxiesServicesInvocables> FProxiesLocaux;
+    TObjetPossede<TListeProxiesServicesInvocables> FProxiesDistants;
+    TListeProxiesServicesInvocables* FProxiesCourants = nullptr;
+    TypeVersion FVersion;
+    TypeVersion FVersionFichier;
+    TypeVersion FVersionEcrite;
+    uint8_t FGenreBase = 0;
+    QString FNomFichier;
+    std::unique_ptr<TAssociationStringObject> FDonneesParNom;
+    std::vector<TNetXi*> FTables;
+    bool FNettoyee = false;
+};
+
+} // namespace orv

@@ -1,0 +1,528 @@
+#include "tables/file/FichierReseau.h"
+
+#include "platform/text/MessageSysteme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+using Mode = TypeModeOuvertureFichier;
+constexpr Mode GModes[] = {Mode::GOF_Aucun, Mode::GOF_LectureSeule, Mode::GOF_LectureEcriture,
+                           Mode::GOF_LectureEcritureExclusive, Mode::GOF_LectureSeuleExclusive};
+
+TObjetPossede<TFichierReseau> Ouvrir(const QString& AChemin, Mode AMode, bool ACreer = false, bool ASure = false,
+                                     bool AReessayer = false)
+{
+    return TObjetPossede<TFichierReseau>(
+        Creer<TFichierReseau>(AChemin, AMode, TBinaryFormatter::Classe(), ACreer, ASure, AReessayer));
+}
+
+bool PeutOuvrir(const QString& AChemin, Mode AMode)
+{
+    try {
+        Ouvrir(AChemin, AMode);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+// Runs AAction in a child process; true when it exits with 0.
+template <class F>
+bool DansUnAutreProcessus(F AAction)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = 1;
+        try {
+            code = AAction();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+    return WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+}
+
+bool PeutOuvrirAilleurs(const QString& AChemin, Mode AMode)
+{
+    return DansUnAutreProcessus([&] { return PeutOuvrir(AChemin, AMode) ? 0 : 1; });
+}
+
+void Ecrire(const QString& AChemin, const QByteArray& AContenu)
+{
+    QFile f(AChemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(AContenu);
+}
+
+QByteArray Lire(const QString& AChemin)
+{
+    QFile f(AChemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+// Every entry of the folder, hidden ones too.
+QStringList Entrees(const QTemporaryDir& ADossier)
+{
+    return QDir(ADossier.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+QByteArray Motif(char ALettre, int ATaille)
+{
+    QByteArray octets(ATaille, ALettre);
+    for (int i = 0; i < ATaille; i += 97)
+        octets[i] = char(i / 97);
+    return octets;
+}
+
+void EcrireParMorceaux(TFichierReseau& AFichier, const QByteArray& AContenu)
+{
+    constexpr int Morceau = 8192;
+    for (int debut = 0; debut < AContenu.size(); debut += Morceau)
+        AFichier.WriteBuffer(AContenu.constData() + debut, int32_t(std::min<qsizetype>(Morceau, AContenu.size() - debut)));
+}
+
+QString MessageCreation(const QString& AChemin)
+{
+    return QStringLiteral("Impossible de créer le fichier ") + AChemin;
+}
+
+} // namespace
+
+TEST(FichierReseau, AccessModesGiveTheFileStreamModes)
+{
+    const uint16_t attendus[] = {0x0020, 0x0040, 0x0022, 0x0012, 0x0020};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(TFichierReseau::ModeFichier(GModes[i]), attendus[i]) << i;
+}
+
+TEST(FichierReseau, SharingMatrixInOneProcessAndAcrossProcesses)
+{
+    // Row: the mode of the open that holds the file; column: the mode of a second open.
+    const bool permis[5][5] = {
+        {true, true, false, false, true},   // GOF_Aucun: read, others may read
+        {true, true, true, false, true},    // GOF_LectureSeule: read, others may read and write
+        {false, true, false, false, false}, // GOF_LectureEcriture: writes, others may only read
+        {false, false, false, false, false},
+        {true, true, false, false, true},
+    };
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "x");
+    for (int i = 0; i < 5; ++i) {
+        auto premier = Ouvrir(chemin, GModes[i]);
+        for (int j = 0; j < 5; ++j) {
+            SCOPED_TRACE(testing::Message() << "premier " << i << ", second " << j);
+            EXPECT_EQ(PeutOuvrir(chemin, GModes[j]), permis[i][j]);
+            EXPECT_EQ(PeutOuvrirAilleurs(chemin, GModes[j]), permis[i][j]);
+        }
+    }
+}
+
+TEST(FichierReseau, MissingFileIsCreatedOnlyWhenAllowed)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("a/b/base.profils"));
+    try {
+        Ouvrir(chemin, Mode::GOF_LectureEcriture);
+        FAIL() << "opened a missing file";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), MessageCreation(chemin));
+    }
+    EXPECT_FALSE(QDir(dossier.filePath(QStringLiteral("a"))).exists());
+
+    auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, true);
+    EXPECT_EQ(fichier->GetFlux()->GetSize(), 0);
+    fichier->WriteString(QStringLiteral("été"));
+    EXPECT_EQ(Lire(chemin), QByteArray("\x05\0\0\0\xC3\xA9t\xC3\xA9", 9));
+    EXPECT_TRUE(fichier->EstAccessible());
+}
+
+TEST(FichierReseau, PlainOpenKeepsTheContentAndWritesInPlace)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "abcdef");
+    auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, true);
+    uint16_t mot = 0;
+    fichier->ReadWord(mot);
+    EXPECT_EQ(mot, 0x6261);
+    fichier->WriteByte('X');
+    EXPECT_EQ(Lire(chemin), QByteArray("abXdef"));
+    EXPECT_FALSE(fichier->ReecritureEnAttente());
+}
+
+TEST(FichierReseau, SafeRewriteShowsTheNewContentOnlyWhenComplete)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "ancien contenu");
+    auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+    EXPECT_EQ(fichier->GetFlux()->GetSize(), 0);
+    fichier->WriteBuffer("nouveau", 7);
+    // Meanwhile the old file is whole under its name, and held in the rewrite's mode: what the
+    // mode shuts out stays out, a reader it lets in reads the old content.
+    EXPECT_EQ(Lire(chemin), QByteArray("ancien contenu"));
+    EXPECT_EQ(Entrees(dossier).size(), 2);
+    EXPECT_TRUE(fichier->ReecritureEnAttente());
+    for (Mode mode : GModes) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        const bool permis = mode == Mode::GOF_LectureSeule;
+        EXPECT_EQ(PeutOuvrir(chemin, mode), permis);
+        EXPECT_EQ(PeutOuvrirAilleurs(chemin, mode), permis);
+    }
+
+    fichier->ValiderReecriture();
+    EXPECT_FALSE(fichier->ReecritureEnAttente());
+    EXPECT_EQ(Lire(chemin), QByteArray("nouveau"));
+    EXPECT_EQ(Entrees(dossier), QStringList{QStringLiteral("base.profils")});
+    // The object goes on with the file, held in its mode.
+    fichier->WriteBuffer(" suite", 6);
+    EXPECT_EQ(Lire(chemin), QByteArray("nouveau suite"));
+    EXPECT_TRUE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureSeule));
+    EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_Aucun));
+    EXPECT_TRUE(fichier->EstAccessible());
+}
+
+TEST(FichierReseau, SafeRewriteTakesEffectWhenFreedUnlessAnExceptionFreesIt)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "ancien");
+    // An empty rewrite empties the file.
+    Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+    EXPECT_EQ(Lire(chemin), QByteArray());
+
+    Ecrire(chemin, "ancien");
+    EXPECT_THROW(
+        {
+            auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+            fichier->WriteBuffer("nouv", 4);
+            throw EAbort();
+        },
+        EAbort);
+    EXPECT_EQ(Lire(chemin), QByteArray("ancien"));
+
+    // Freed from the handler of an exception raised after it was made.
+    TFichierReseau* fichier = nullptr;
+    try {
+        fichier = Creer<TFichierReseau>(chemin, Mode::GOF_LectureEcriture, TBinaryFormatter::Classe(), false, true, false);
+        fichier->WriteBuffer("nouv", 4);
+        throw EAbort();
+    } catch (const EAbort&) {
+        TObject::Free(fichier);
+    }
+    EXPECT_EQ(Lire(chemin), QByteArray("ancien"));
+
+    // Made and freed within the same handler: a normal use.
+    try {
+        throw EAbort();
+    } catch (const EAbort&) {
+        auto dansGestionnaire = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+        dansGestionnaire->WriteBuffer("secours", 7);
+    }
+    EXPECT_EQ(Lire(chemin), QByteArray("secours"));
+    EXPECT_EQ(Entrees(dossier), QStringList{QStringLiteral("base.profils")});
+}
+
+TEST(FichierReseau, SafeRewriteOfAFileOpenElsewhereFailsAndKeepsIt)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "contenu");
+    // Opens that the rewrite's mode does not share: one that keeps writers out, a writer.
+    for (Mode autre : {Mode::GOF_Aucun, Mode::GOF_LectureEcriture}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(autre));
+        auto tenu = Ouvrir(chemin, autre);
+        try {
+            Ouvrir(chemin, Mode::GOF_LectureEcriture, true, true);
+            ADD_FAILURE() << "rewrote a file open elsewhere";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), MessageCreation(chemin));
+        }
+    }
+    EXPECT_EQ(Lire(chemin), QByteArray("contenu"));
+    EXPECT_EQ(Entrees(dossier), QStringList{QStringLiteral("base.profils")});
+
+    // A missing file is made by the rewrite, its folder too.
+    const QString nouveau = dossier.filePath(QStringLiteral("sous/nouveau.profils"));
+    {
+        auto fichier = Ouvrir(nouveau, Mode::GOF_LectureEcriture, true, true);
+        fichier->WriteBuffer("neuf", 4);
+    }
+    EXPECT_EQ(Lire(nouveau), QByteArray("neuf"));
+}
+
+TEST(FichierReseau, AReaderTheModeSharesDoesNotStopASafeRewriteAndKeepsItsContent)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "ancien");
+    auto lecteur = Ouvrir(chemin, Mode::GOF_LectureSeule);
+    {
+        auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+        fichier->WriteBuffer("nouveau", 7);
+        fichier->ValiderReecriture();
+        // The writer holds the new file in its mode.
+        EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureEcriture));
+        EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_Aucun));
+    }
+    QByteArray lu(16, '\0');
+    lecteur->GetFlux()->SetPosition(0);
+    lu.resize(lecteur->GetFlux()->Read(lu.data(), int32_t(lu.size())));
+    EXPECT_EQ(lu, QByteArray("ancien"));
+    EXPECT_EQ(Lire(chemin), QByteArray("nouveau"));
+    EXPECT_EQ(Ouvrir(chemin, Mode::GOF_LectureSeule)->GetFlux()->GetSize(), 7);
+}
+
+TEST(FichierReseau, ReplacingTheFileAnotherObjectHoldsKeepsItHeldThroughout)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "ancien");
+    TObjetPossede<TFichierReseau> modele(
+        Creer<TFichierReseau>(new TMemoryStream(QByteArray("nouveau")), TBinaryFormatterWithSize::Classe(), true));
+    auto tenu = Ouvrir(chemin, Mode::GOF_LectureEcriture);
+    {
+        TObjetPossede<TFichierReseau> remplacant(Creer<TFichierReseau>(modele.get(), *tenu, Mode::GOF_LectureEcriture));
+        EXPECT_FALSE(remplacant->ReecritureEnAttente());
+        // The holder's class, not the model's.
+        EXPECT_EQ(remplacant->Formateur()->ClassType(), TBinaryFormatter::Classe());
+        EXPECT_EQ(Lire(chemin), QByteArray("nouveau"));
+        // Both the old file and the new one are held until the holder lets go.
+        EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureEcriture));
+        tenu.reset();
+        EXPECT_FALSE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureEcriture));
+        EXPECT_TRUE(PeutOuvrirAilleurs(chemin, Mode::GOF_LectureSeule));
+        remplacant->WriteBuffer("!", 1);
+    }
+    EXPECT_EQ(Lire(chemin), QByteArray("nouveau!"));
+    EXPECT_EQ(Entrees(dossier), QStringList{QStringLiteral("base.profils")});
+
+    // An object on no disk file holds nothing to replace.
+    EXPECT_THROW(Creer<TFichierReseau>(modele.get(), *modele, Mode::GOF_LectureEcriture), EInvalidCast);
+}
+
+TEST(FichierReseau, ModelIsCopiedWholeAndAtOnce)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("copie.profils"));
+    Ecrire(chemin, "ancienne copie");
+    auto* memoire = new TMemoryStream();
+    TObjetPossede<TFichierReseau> modele(Creer<TFichierReseau>(memoire, TBinaryFormatterWithSize::Classe(), true));
+    memoire->WriteBuffer("contenu du modele", 17);
+    memoire->SetPosition(8);
+    {
+        TObjetPossede<TFichierReseau> copie(Creer<TFichierReseau>(modele.get(), chemin, Mode::GOF_LectureEcriture, true,
+                                                                  true, false));
+        EXPECT_EQ(copie->Formateur()->ClassType(), TBinaryFormatterWithSize::Classe());
+        EXPECT_FALSE(copie->ReecritureEnAttente());
+        EXPECT_EQ(Lire(chemin), QByteArray("contenu du modele"));
+    }
+    // An empty model leaves an empty file.
+    memoire->SetSize(0);
+    TObjetPossede<TFichierReseau> vide(Creer<TFichierReseau>(modele.get(), chemin, Mode::GOF_LectureEcriture, true,
+                                                             true, false, TBinaryFormatter::Classe()));
+    EXPECT_EQ(vide->Formateur()->ClassType(), TBinaryFormatter::Classe());
+    EXPECT_EQ(Lire(chemin), QByteArray());
+    EXPECT_EQ(Entrees(dossier), QStringList{QStringLiteral("copie.profils")});
+}
+
+TEST(FichierReseau, InMemoryFileAnswersForItsAggregatedFormatter)
+{
+    auto* memoire = new TMemoryStream();
+    TObjetPossede<TFichierReseau> fichier(Creer<TFichierReseau>(memoire, TBinaryFormatter::Classe(), true));
+    EXPECT_FALSE(fichier->EstAccessible());
+    EXPECT_EQ(fichier->GetEncodage(), TEncoding::UTF8());
+    {
+        Ref<IBinaryFormatter> binaire = Supports<IBinaryFormatter>(fichier->AsIInterface());
+        ASSERT_TRUE(binaire);
+        EXPECT_EQ(static_cast<TCustomFormateur*>(dynamic_cast<TBinaryFormatter*>(binaire.get())), fichier->Formateur());
+        // The formatter's references keep the file object.
+        EXPECT_EQ(fichier->CompteurPropre(), 1);
+        Ref<IFormatter> formateur = Supports<IFormatter>(fichier->AsIInterface());
+        EXPECT_EQ(formateur.get(), static_cast<IFormatter*>(fichier.get()));
+        formateur->WriteInteger(42);
+        formateur->WriteString(QStringLiteral("a"));
+    }
+    EXPECT_EQ(fichier->CompteurPropre(), 0);
+    EXPECT_EQ(memoire->Octets(), QByteArray("\x2A\0\0\0\x01\0\0\0a", 9));
+    EXPECT_THROW(Creer<TFichierReseau>(new TMemoryStream(), TMemoryStream::Classe(), true), EInvalidCast);
+}
+
+TEST(FichierReseau, RetriesABusyFileAFewTimes)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    Ecrire(chemin, "x");
+    int tube[2];
+    ASSERT_EQ(pipe(tube), 0);
+    // Another program holds the file exclusively for a moment, far shorter than the retries.
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(tube[0]);
+        {
+            TFileStream tenu(chemin, fmOpenReadWrite | fmShareExclusive);
+            char c = 1;
+            (void)!write(tube[1], &c, 1);
+            std::this_thread::sleep_for(TFichierReseau::PauseEntreEssais);
+        }
+        _exit(0);
+    }
+    close(tube[1]);
+    char c = 0;
+    ASSERT_EQ(read(tube[0], &c, 1), 1);
+    close(tube[0]);
+    EXPECT_FALSE(PeutOuvrir(chemin, Mode::GOF_LectureSeule));
+    EXPECT_NO_THROW(Ouvrir(chemin, Mode::GOF_LectureSeule, false, false, true));
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+
+    // Held for good: the retries end with the stream's error.
+    TFileStream tenu(chemin, fmOpenReadWrite | fmShareExclusive);
+    EXPECT_THROW(Ouvrir(chemin, Mode::GOF_LectureSeule, false, false, true), EFOpenError);
+}
+
+TEST(FichierReseau, FullDiskNeverReplacesTheOldFile)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    const QByteArray ancien("ancien contenu");
+    const QByteArray gros = Motif('N', 256 * 1024);
+    Ecrire(chemin, ancien);
+    // The size limit of a process stands for a full disk: writes past it fail.
+    auto avecDisquePlein = [&](auto AScenario) {
+        return DansUnAutreProcessus([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limite{64 * 1024, 64 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limite);
+            return AScenario() ? 0 : 1;
+        });
+    };
+    // Every failure names the file (not the temporary one beside it) and says why.
+    auto ditPourquoi = [&](const QString& AMessage) {
+        const bool ok = AMessage.contains(chemin) && AMessage.contains(SysErrorMessage(EFBIG)) &&
+                        !AMessage.contains(QStringLiteral(".tmp"));
+        if (!ok)
+            fprintf(stderr, "message : %s\n", qPrintable(AMessage));
+        return ok;
+    };
+    // Failed write, the object freed while the exception goes on.
+    EXPECT_TRUE(avecDisquePlein([&] {
+        try {
+            auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+            EcrireParMorceaux(*fichier, gros);
+            return false;
+        } catch (const EWriteError& e) {
+            return ditPourquoi(e.Message());
+        }
+    }));
+    // The model's copy fails.
+    EXPECT_TRUE(avecDisquePlein([&] {
+        TObjetPossede<TFichierReseau> modele(Creer<TFichierReseau>(new TMemoryStream(gros), TBinaryFormatter::Classe(), true));
+        try {
+            Creer<TFichierReseau>(modele.get(), chemin, Mode::GOF_LectureEcriture, false, true, false);
+            return false;
+        } catch (const EWriteError& e) {
+            return ditPourquoi(e.Message());
+        }
+    }));
+    // Short writes reported by their result only: validation refuses, and so does the end.
+    EXPECT_TRUE(avecDisquePlein([&] {
+        auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+        fichier->SetAvecException(false);
+        EcrireParMorceaux(*fichier, gros);
+        try {
+            fichier->ValiderReecriture();
+            return false;
+        } catch (const EFCreateError& e) {
+            return e.Message().startsWith(QStringLiteral("Impossible de créer le fichier")) && ditPourquoi(e.Message());
+        }
+    }));
+    EXPECT_TRUE(avecDisquePlein([&] {
+        auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
+        fichier->SetAvecException(false);
+        EcrireParMorceaux(*fichier, gros);
+        return true;
+    }));
+    EXPECT_EQ(Lire(chemin), ancien);
+    EXPECT_EQ(Entrees(dossier), QStringList{QStringLiteral("base.profils")});
+}
+
+TEST(FichierReseau, KilledDuringASafeRewriteLeavesTheOldOrTheNewContent)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    const QByteArray contenus[2] = {Motif('A', 96 * 1024), Motif('B', 160 * 1024)};
+    Ecrire(chemin, contenus[0]);
+    auto lancer = [&](const QByteArray& AContenu) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, true, true);
+                EcrireParMorceaux(*fichier, AContenu);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        return pid;
+    };
+    // One whole rewrite gives the span the kills are spread over.
+    const auto debut = std::chrono::steady_clock::now();
+    int statut = 0;
+    waitpid(lancer(contenus[1]), &statut, 0);
+    const auto duree = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut);
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
+    ASSERT_EQ(Lire(chemin), contenus[1]);
+
+    const unsigned graine = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "graine " << graine);
+    std::mt19937 alea(graine);
+    // Spread over the whole rewrite, more densely at its start, where the writes are.
+    std::uniform_real_distribution<double> tirage(0.0, 1.0);
+    auto delai = [&] {
+        const double u = tirage(alea);
+        return std::chrono::microseconds(int64_t(double(duree.count()) * 1.5 * u * u));
+    };
+    int anciens = 0;
+    int nouveaux = 0;
+    for (int essai = 0; essai < 200; ++essai) {
+        const int actuel = Lire(chemin) == contenus[0] ? 0 : 1;
+        const int cible = 1 - actuel;
+        pid_t pid = lancer(contenus[cible]);
+        std::this_thread::sleep_for(delai());
+        kill(pid, SIGKILL);
+        waitpid(pid, &statut, 0);
+        const QByteArray lu = Lire(chemin);
+        if (lu == contenus[actuel])
+            ++anciens;
+        else if (lu == contenus[cible])
+            ++nouveaux;
+        else
+            FAIL() << "essai " << essai << " : " << lu.size() << " octets ni anciens ni nouveaux";
+    }
+    // The kills landed before and after the replacement.
+    EXPECT_GT(anciens, 0);
+    EXPECT_GT(nouveaux, 0);
+}
+
+} // namespace orv

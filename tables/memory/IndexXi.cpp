@@ -1,0 +1,967 @@
+#include "tables/memory/IndexXi.h"
+
+#include "foundation/OptionsLibrairies.h"
+#include "platform/text/Format.h"
+#include "tables/memory/MergeSort.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orv {
+
+// ---- mode functions ----------------------------------------------------------------------
+
+TypeModeIndexation TAuxDeclIndex::DeclIndexUnique(void*, const void*)
+{
+    return TypeModeIndexation::modeUnique;
+}
+
+TypeModeIndexation TAuxDeclIndex::DeclIndexNonUnique(void*, const void*)
+{
+    return TypeModeIndexation::modeNonUnique;
+}
+
+TFonctionModeIndexation ModeIndexationParDefaut(bool AUnique)
+{
+    return {AUnique ? &TAuxDeclIndex::DeclIndexUnique : &TAuxDeclIndex::DeclIndexNonUnique, nullptr};
+}
+
+bool EstModeIndexationParDefaut(const TFonctionModeIndexation& AMode)
+{
+    return AMode.Code == &TAuxDeclIndex::DeclIndexUnique || AMode.Code == &TAuxDeclIndex::DeclIndexNonUnique;
+}
+
+TFiltreChampBool::TFiltreChampBool(int32_t AOffsetChampBool, TypeModeIndexation AValFalse, TypeModeIndexation AValTrue)
+    : FOffset(AOffsetChampBool), FVals{AValFalse, AValTrue}
+{
+}
+
+TypeModeIndexation TFiltreChampBool::Filtrer(const void* AEnregistrement) const
+{
+    // Any byte other than 0 reads as True: a Boolean written by other code may hold any.
+    const uint8_t octet = static_cast<const uint8_t*>(AEnregistrement)[FOffset];
+    return FVals[octet != 0 ? 1 : 0];
+}
+
+TFonctionModeIndexation TFiltreChampBool::FonctionMode()
+{
+    return {[](void* AFiltre, const void* AEnregistrement) {
+                return static_cast<const TFiltreChampBool*>(AFiltre)->Filtrer(AEnregistrement);
+            },
+            this};
+}
+
+// ---- fields by name ----------------------------------------------------------------------
+
+TInfoChamp* InfoChampDeType(const TCustomXi* AXi, const QString& ANomChamp, const TTypeInfo* AType)
+{
+    TInfoChamp* champ = AXi->GetInfosChamps()->GetInfoChamp(ANomChamp);
+    if (!champ || champ->FTypeInfo != AType)
+        throw EArgumentException(Format(IndexXi_RS_ChampInexistant(), {ANomChamp, AXi->ClassName()}));
+    return champ;
+}
+
+// ---- the table's index operations ----------------------------------------------------------
+
+std::vector<TIndexComparaison_*> TCustomXi::ListeIndexes() const
+{
+    std::vector<TIndexComparaison_*> indexes;
+    for (THookXi* hook : FHooks)
+        if (auto* index = dynamic_cast<TIndexComparaison_*>(hook))
+            indexes.push_back(index);
+    return indexes;
+}
+
+TIndexComparaison_* TCustomXi::ChercherIndex(const std::vector<TInfoChamp*>& AChamps) const
+{
+    if (AChamps.empty())
+        return nullptr;
+    TIndexComparaison_* nonUnique = nullptr;
+    for (TIndexComparaison_* index : ListeIndexes()) {
+        if (!EstModeIndexationParDefaut(index->ModeIndexation()))
+            continue;
+        const std::vector<TInfoChamp*>& champs = index->Champs();
+        if (champs.size() < AChamps.size())
+            continue;
+        const auto tete = champs.begin() + std::ptrdiff_t(AChamps.size());
+        const bool memesChamps = std::all_of(AChamps.begin(), AChamps.end(), [&](TInfoChamp* AChamp) {
+            return std::find(champs.begin(), tete, AChamp) != tete;
+        });
+        if (!memesChamps)
+            continue;
+        if (index->ModeIndexation().Code == &TAuxDeclIndex::DeclIndexUnique)
+            return index;
+        if (!nonUnique)
+            nonUnique = index;
+    }
+    return nonUnique;
+}
+
+TypeFiltreIndexation TCustomXi::CreerFiltreIndexation(const QString& ANomChampFiltre, bool AUnique) const
+{
+    if (ANomChampFiltre.isEmpty())
+        return {nullptr, ModeIndexationParDefaut(AUnique)};
+    const TypeModeIndexation mode = AUnique ? TypeModeIndexation::modeUnique : TypeModeIndexation::modeNonUnique;
+    const bool siFaux = ANomChampFiltre.startsWith(u'!');
+    const int32_t offset = InfoChampDeType(this, siFaux ? ANomChampFiltre.mid(1) : ANomChampFiltre, TypeInfo<bool>())->FOffset;
+    auto* filtre = siFaux ? new TFiltreChampBool(offset, mode, TypeModeIndexation::modeNonIndexe)
+                          : new TFiltreChampBool(offset, TypeModeIndexation::modeNonIndexe, mode);
+    return {filtre, filtre->FonctionMode()};
+}
+
+// ---- index base ----------------------------------------------------------------------------
+
+QString TIndexXi::ToString() const
+{
+    return ClassName();
+}
+
+// ---- numbering index -----------------------------------------------------------------------
+
+uint32_t TIndexCreation_::NumeroParRang(int32_t ARang)
+{
+    if (ARang <= 0 || ARang > FXi->NombreArticles())
+        return 0;
+    const TEnsemble_Transactionnel& libres = FXi->NumerosLibres();
+    const int32_t k = libres.Count();
+    const uint32_t rang = uint32_t(ARang);
+    if (k == 0)
+        return rang;
+    if (rang >= libres.GetVal(k - 1))
+        return rang + uint32_t(k);
+    if (k <= 7) {
+        // Each free number not above the candidate pushes it up by one.
+        uint32_t numero = rang;
+        for (int32_t i = 0; i < k && libres.GetVal(i) <= numero; ++i)
+            ++numero;
+        return numero;
+    }
+    // The free number at position i has i free numbers below it, so F[i] - i counts the live
+    // numbers below it plus one; the answer is the rank plus the count of free numbers whose
+    // F[i] - i is not above the rank (F[i] - i never decreases).
+    int32_t bas = 0;
+    int32_t haut = k;
+    while (bas < haut) {
+        const int32_t milieu = (bas + haut) / 2;
+        if (libres.GetVal(milieu) - uint32_t(milieu) <= rang)
+            bas = milieu + 1;
+        else
+            haut = milieu;
+    }
+    return rang + uint32_t(bas);
+}
+
+int32_t TIndexCreation_::RangDuNumero(uint32_t ANumero)
+{
+    if (!FXi->Existe(ANumero))
+        return 0;
+    int32_t position = 0;
+    FXi->NumerosLibres().Chercher(ANumero, 0, position);
+    return int32_t(ANumero) - position;
+}
+
+void TIndexCreation_::Suivant(int32_t& ARang, uint32_t& ANumero)
+{
+    ++ARang;
+    ANumero = NumeroParRang(ARang);
+}
+
+TCardinalDynArray TIndexCreation_::ListeNumeros()
+{
+    return FXi->ListeNumeros();
+}
+
+int32_t TIndexCreation_::NombreArticles()
+{
+    return FXi->NombreArticles();
+}
+
+// ---- comparison index: construction --------------------------------------------------------
+
+TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                                       TFonctionComparaison AComparaison, std::vector<TInfoChamp*> AChamps)
+    : TIndexXi(AXi, AComparaison),
+      FListe(new TListe_Transactionnelle()),
+      FChamps(std::move(AChamps)),
+      FModeIndexation(AModeIndexation),
+      FFiltre(AFiltre),
+      FEnAttente(new TEnsemble_Transactionnel())
+{
+    // An index added to a table that already holds articles files them as a batch.
+    try {
+        FEnAttente->AssignSorted(AXi->ListeNumeros());
+        TrierEnAttente();
+    } catch (...) {
+        delete FEnAttente;
+        delete FListe;
+        if (FFiltre != this)
+            TObject::Free(FFiltre);
+        throw;
+    }
+    AXi->AjouterHook(this);
+}
+
+namespace {
+TFonctionComparaison ComparaisonParChamps(TComparateurChamps* AComparateur)
+{
+    return {[](void* AData, const void* A, const void* B, int32_t ANiveau) {
+                return static_cast<const TComparateurChamps*>(AData)->ComparerArticles(A, B, ANiveau);
+            },
+            AComparateur};
+}
+}
+
+TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                                       TObjetPossede<TComparateurChamps> AComparateur)
+    : TIndexComparaison_(AXi, AFiltre, AModeIndexation, ComparaisonParChamps(AComparateur.get()),
+                         AComparateur->GetChamps().VersVector())
+{
+    FObjetAssocie = AComparateur.release();
+}
+
+TComparateurChamps* TIndexComparaison_::Comparateur() const
+{
+    return dynamic_cast<TComparateurChamps*>(FObjetAssocie);
+}
+
+TIndexComparaisonInterne_* CreerIndexInterne(TCustomXi* AXi, TObjetPossede<TComparateurChamps> AComparateur)
+{
+    return TIndexComparaison_::CreateParChamps<TIndexComparaisonInterne_>(AXi, nullptr, ModeIndexationParDefaut(false),
+                                                                           std::move(AComparateur));
+}
+
+TIndexComparaison_::~TIndexComparaison_()
+{
+    if (FXi)
+        FXi->RetirerHook(this);
+    if (FFiltre != this)
+        TObject::Free(FFiltre);
+    if (FObjetAssocie != this)
+        TObject::Free(FObjetAssocie);
+    delete FEnAttente;
+    delete FListe;
+}
+
+QString TIndexComparaisonInterne_::ToString() const
+{
+    return QStringLiteral("IndexReferencement : ") + TIndexComparaison_::ToString();
+}
+
+QString TIndexComparaison_::ToString() const
+{
+    if (const TComparateurChamps* comparateur = Comparateur())
+        return TIndexXi::ToString() + u' ' + comparateur->ToString();
+    return TIndexXi::ToString();
+}
+
+// ---- comparison index: searches ------------------------------------------------------------
+
+namespace {
+int32_t ValeurMode(TypeModeIndexation AMode)
+{
+    return int32_t(uint8_t(AMode) & 0x7F);
+}
+}
+
+int32_t TIndexComparaison_::ComparerEntrees(const void* A, TypeModeIndexation AModeA, uint32_t ANumeroA, const void* B,
+                                            TypeModeIndexation AModeB, uint32_t ANumeroB) const
+{
+    if (int32_t c = FComparaison(A, B, 0))
+        return c;
+    if (int32_t c = ValeurMode(AModeA) - ValeurMode(AModeB))
+        return c;
+    return ANumeroA < ANumeroB ? -1 : (ANumeroA > ANumeroB ? 1 : 0);
+}
+
+int32_t TIndexComparaison_::ComparerArticlesIndex(void* AIndex, TArticleXi_* A, TArticleXi_* B)
+{
+    const auto* index = static_cast<const TIndexComparaison_*>(AIndex);
+    const void* a = index->FXi->AdresseContenu(A);
+    const void* b = index->FXi->AdresseContenu(B);
+    return index->ComparerEntrees(a, index->ModeDe(a), A->FNumero, b, index->ModeDe(b), B->FNumero);
+}
+
+int32_t TIndexComparaison_::ChercherPosition(int32_t ADebut, const void* ACle, int32_t ANiveau, TypeModeIndexation AMode,
+                                             uint32_t ANumero, bool& AEgal)
+{
+    AEgal = false;
+    bool derniereEgale = false;
+    int32_t bas = ADebut;
+    int32_t haut = FListe->Count() - 1;
+    while (bas <= haut) {
+        const int32_t milieu = (bas + haut) / 2;
+        const uint32_t numero = FListe->GetVal(milieu);
+        const void* entree = Contenu(numero);
+        const int32_t c = FComparaison(entree, ACle, ANiveau);
+        derniereEgale = c == 0;
+        bool aGauche;
+        if (c != 0) {
+            aGauche = c > 0;
+        } else {
+            // The article's own entry is no duplicate of itself.
+            if (numero != ANumero)
+                AEgal = true;
+            const int32_t modeEntree = ValeurMode(ModeDe(entree));
+            aGauche = ValeurMode(AMode) < modeEntree || (ValeurMode(AMode) == modeEntree && numero >= ANumero);
+        }
+        if (aGauche)
+            haut = milieu - 1;
+        else
+            bas = milieu + 1;
+    }
+    const int32_t rang = haut + 2;
+    if (derniereEgale)
+        FDernierRang = rang;
+    return rang;
+}
+
+int32_t TIndexComparaison_::ChercherRangExact(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero)
+{
+    if (AMode == TypeModeIndexation::modeNonIndexe)
+        return 0;
+    int32_t bas = 0;
+    int32_t haut = FListe->Count() - 1;
+    while (bas <= haut) {
+        const int32_t milieu = (bas + haut) / 2;
+        const uint32_t numero = FListe->GetVal(milieu);
+        if (numero == ANumero) {
+            FDernierRang = milieu + 1;
+            return milieu + 1;
+        }
+        const void* entree = Contenu(numero);
+        if (ComparerEntrees(entree, ModeDe(entree), numero, AEnregistrement, AMode, ANumero) > 0)
+            haut = milieu - 1;
+        else
+            bas = milieu + 1;
+    }
+    return 0;
+}
+
+int32_t TIndexComparaison_::ChercherRang(const void* ACle, int32_t ANiveau, bool& AEgal)
+{
+    TrierEnAttente();
+    return ChercherPosition(0, ACle, ANiveau, TypeModeIndexation::modeNonIndexe, 0, AEgal);
+}
+
+uint32_t TIndexComparaison_::ChercherNumero(const void* ACle, int32_t ANiveau)
+{
+    bool egal = false;
+    const int32_t rang = ChercherRang(ACle, ANiveau, egal);
+    return egal ? FListe->GetVal(rang - 1) : 0;
+}
+
+int32_t TIndexComparaison_::CompterEgaux(const void* ACle, int32_t ANiveau, int32_t& APremierRang)
+{
+    bool egal = false;
+    APremierRang = ChercherRang(ACle, ANiveau, egal);
+    if (!egal)
+        return 0;
+    int32_t nombre = 0;
+    for (int32_t position = APremierRang - 1; position < FListe->Count(); ++position) {
+        if (FComparaison(Contenu(FListe->GetVal(position)), ACle, ANiveau) != 0)
+            break;
+        ++nombre;
+    }
+    return nombre;
+}
+
+TCardinalDynArray TIndexComparaison_::ChercherNumeros(const void* ACle, int32_t ANiveau)
+{
+    int32_t premier = 0;
+    const int32_t nombre = CompterEgaux(ACle, ANiveau, premier);
+    TCardinalDynArray numeros(nombre);
+    for (int32_t i = 0; i < nombre; ++i)
+        numeros.DonneesPrivees()[i] = FListe->GetVal(premier - 1 + i);
+    return numeros;
+}
+
+std::vector<TArticleXi_*> TIndexComparaison_::ChercherArticles(const void* ACle, int32_t ANiveau)
+{
+    int32_t premier = 0;
+    const int32_t nombre = CompterEgaux(ACle, ANiveau, premier);
+    std::vector<TArticleXi_*> articles;
+    articles.reserve(size_t(nombre));
+    for (int32_t i = 0; i < nombre; ++i)
+        articles.push_back(FXi->ArticleOuNil(FListe->GetVal(premier - 1 + i)));
+    return articles;
+}
+
+// ---- comparison index: reads ---------------------------------------------------------------
+
+int32_t TIndexComparaison_::NombreArticles()
+{
+    TrierEnAttente();
+    return FListe->Count();
+}
+
+uint32_t TIndexComparaison_::NumeroParRang(int32_t ARang)
+{
+    TrierEnAttente();
+    if (ARang <= 0 || ARang > FListe->Count())
+        return 0;
+    return FListe->GetVal(ARang - 1);
+}
+
+int32_t TIndexComparaison_::RangDuNumero(uint32_t ANumero)
+{
+    TrierEnAttente();
+    if (!FXi->ArticleOuNil(ANumero))
+        return 0;
+    // Sequential walks hit the cached rank or the next one.
+    const int32_t nombre = FListe->Count();
+    if (FDernierRang >= 1 && FDernierRang <= nombre && FListe->GetVal(FDernierRang - 1) == ANumero)
+        return FDernierRang;
+    if (FDernierRang >= 0 && FDernierRang < nombre && FListe->GetVal(FDernierRang) == ANumero)
+        return ++FDernierRang;
+    const void* enregistrement = Contenu(ANumero);
+    return ChercherRangExact(enregistrement, ModeDe(enregistrement), ANumero);
+}
+
+TCardinalDynArray TIndexComparaison_::ListeNumeros()
+{
+    TrierEnAttente();
+    return FListe->Items();
+}
+
+void TIndexComparaison_::Suivant(int32_t& ARang, uint32_t& ANumero)
+{
+    TrierEnAttente();
+    const int32_t precedent = ARang;
+    ++ARang;
+    const int32_t nombre = FListe->Count();
+    if (ARang > nombre) {
+        ANumero = 0;
+        return;
+    }
+    if (precedent >= 1 && precedent <= nombre && FListe->GetVal(precedent - 1) == ANumero) {
+        ANumero = FListe->GetVal(ARang - 1);
+        return;
+    }
+    // The cursor's article moved or went: a walk goes on after it only when it moved forward.
+    const int32_t rang = RangDuNumero(ANumero);
+    if (rang + 1 > ARang) {
+        ARang = rang + 1;
+        ANumero = ARang <= nombre ? FListe->GetVal(ARang - 1) : 0;
+    } else {
+        ANumero = 0;
+    }
+}
+
+namespace {
+// The existing articles among ANumeros that AGarder (number, record) keeps, sorted; with
+// ASansDoublons a number equal to the previous one is dropped.
+template <class TGarder>
+TCardinalDynArray TrierArticlesRetenus(const TCustomXi* AXi, TOpenArray<uint32_t> ANumeros, bool ASansDoublons,
+                                       TGarder AGarder, TMergeSort<TArticleXi_*>::TComparaison AComparaison, void* AData)
+{
+    std::vector<TArticleXi_*> articles;
+    articles.reserve(ANumeros.size());
+    for (uint32_t numero : ANumeros) {
+        TArticleXi_* article = AXi->ArticleOuNil(numero);
+        if (article && AGarder(numero, AXi->AdresseContenu(article)))
+            articles.push_back(article);
+    }
+    TMergeSort<TArticleXi_*>::Sort(articles.data(), int32_t(articles.size()) - 1, AComparaison, AData);
+    std::vector<uint32_t> numeros;
+    numeros.reserve(articles.size());
+    for (TArticleXi_* article : articles)
+        if (!ASansDoublons || numeros.empty() || numeros.back() != article->FNumero)
+            numeros.push_back(article->FNumero);
+    return TCardinalDynArray(numeros.data(), int32_t(numeros.size()));
+}
+}
+
+TCardinalDynArray TIndexComparaison_::TrierNumeros(TOpenArray<uint32_t> ANumeros, bool ASansDoublons)
+{
+    const auto indexe = [this](uint32_t, const void* AEnregistrement) {
+        return ModeDe(AEnregistrement) != TypeModeIndexation::modeNonIndexe;
+    };
+    return TrierArticlesRetenus(FXi, ANumeros, ASansDoublons, indexe, &ComparerArticlesIndex, this);
+}
+
+void TIndexComparaison_::InsererEnAttente()
+{
+    VerifierSiDemande();
+    if (FEnAttente->Count() > 1) {
+        std::vector<TArticleXi_*> articles;
+        articles.reserve(size_t(FEnAttente->Count()));
+        for (uint32_t numero : *FEnAttente)
+            if (TArticleXi_* article = FXi->ArticleOuNil(numero))
+                articles.push_back(article);
+        TMergeSort<TArticleXi_*>::Sort(articles.data(), int32_t(articles.size()) - 1, &ComparerArticlesIndex, this);
+        FEnAttente->Clear();
+        // In sorted order each search starts where the previous insertion ended.
+        int32_t debut = 0;
+        for (TArticleXi_* article : articles) {
+            const void* enregistrement = FXi->AdresseContenu(article);
+            const TypeModeIndexation mode = ModeDe(enregistrement);
+            if (mode == TypeModeIndexation::modeNonIndexe)
+                continue;
+            bool egal = false;
+            const int32_t rang = ChercherPosition(debut, enregistrement, 0, mode, article->FNumero, egal);
+            FListe->Insert(rang - 1, article->FNumero);
+            debut = rang;
+        }
+    } else {
+        const uint32_t numero = FEnAttente->GetVal(0);
+        FEnAttente->Clear();
+        if (FXi->ArticleOuNil(numero)) {
+            const void* enregistrement = Contenu(numero);
+            const TypeModeIndexation mode = ModeDe(enregistrement);
+            if (mode != TypeModeIndexation::modeNonIndexe) {
+                bool egal = false;
+                FListe->Insert(ChercherPosition(0, enregistrement, 0, mode, numero, egal) - 1, numero);
+            }
+        }
+    }
+    VerifierSiDemande();
+}
+
+void TIndexComparaison_::VerifierSiDemande()
+{
+    if (OptionsLibrairies.xi.verifindexes)
+        VerifierTri();
+}
+
+void TIndexComparaison_::VerifierTri()
+{
+    for (int32_t i = 1; i < FListe->Count(); ++i) {
+        const uint32_t a = FListe->GetVal(i - 1);
+        const uint32_t b = FListe->GetVal(i);
+        const void* ra = Contenu(a);
+        const void* rb = Contenu(b);
+        const int32_t c = FComparaison(ra, rb, 0);
+        if (c < 0)
+            continue;
+        if (c > 0)
+            throw Exception(IndexXi_RS_ErreurTri());
+        const int32_t ma = ValeurMode(ModeDe(ra));
+        const int32_t mb = ValeurMode(ModeDe(rb));
+        if (mb > ma)
+            continue;
+        if (ma > mb)
+            throw Exception(IndexXi_RS_ErreurTriModeIndexation());
+        if (ma == ValeurMode(TypeModeIndexation::modeUnique))
+            throw Exception(IndexXi_RS_ErreurTriDoublon());
+        if (a >= b)
+            throw Exception(IndexXi_RS_ErreurTriNumeros());
+    }
+}
+
+// ---- comparison index: following the table -------------------------------------------------
+
+bool TIndexComparaison_::AccepterCreation(uint32_t ANumero, const void* AEnregistrement)
+{
+    FModeCourant = ModeDe(AEnregistrement);
+    if (FModeCourant != TypeModeIndexation::modeUnique)
+        return true;
+    // An article above the last entry goes after it, where the search would put it: articles
+    // read or created in the index's order are placed without the search.
+    const int32_t nombre = FListe->Count();
+    if (nombre > 0 && FComparaison(Contenu(FListe->GetVal(nombre - 1)), AEnregistrement, 0) < 0) {
+        FPositionInsertion = nombre + 1;
+        return true;
+    }
+    bool egal = false;
+    FPositionInsertion = ChercherPosition(0, AEnregistrement, 0, FModeCourant, ANumero, egal);
+    return !egal;
+}
+
+void TIndexComparaison_::Classer(uint32_t ANumero)
+{
+    switch (FModeCourant) {
+    case TypeModeIndexation::modeUnique:
+        FListe->Insert(FPositionInsertion - 1, ANumero);
+        VerifierSiDemande();
+        break;
+    case TypeModeIndexation::modeNonUnique:
+        FEnAttente->Add(ANumero);
+        break;
+    case TypeModeIndexation::modeNonIndexe:
+        break;
+    }
+}
+
+void TIndexComparaison_::SurCreation(uint32_t ANumero)
+{
+    Classer(ANumero);
+}
+
+void TIndexComparaison_::LocaliserRetrait(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero)
+{
+    switch (AMode) {
+    case TypeModeIndexation::modeNonIndexe:
+        FEtatRetrait = retraitNonIndexe;
+        return;
+    case TypeModeIndexation::modeNonUnique: {
+        const int32_t position = FEnAttente->Find(ANumero);
+        if (position >= 0) {
+            FPositionRetrait = position;
+            FEtatRetrait = retraitEnAttente;
+            return;
+        }
+        break;
+    }
+    case TypeModeIndexation::modeUnique:
+        break;
+    }
+    FEtatRetrait = retraitListe;
+    FPositionRetrait = ChercherRangExact(AEnregistrement, AMode, ANumero);
+    if (FPositionRetrait == 0) {
+        // A record whose key was changed in place (not through the table) is not where its key
+        // says: the entry is found by its number, so that no entry outlives its article.
+        for (int32_t i = 0; i < FListe->Count(); ++i)
+            if (FListe->GetVal(i) == ANumero) {
+                FPositionRetrait = i + 1;
+                break;
+            }
+    }
+}
+
+bool TIndexComparaison_::AccepterModification(uint32_t ANumero, const void* AActuel, const void* ANouveau)
+{
+    FEtatRetrait = retraitAucun;
+    FModeCourant = ModeDe(ANouveau);
+    const TypeModeIndexation modeActuel = ModeDe(AActuel);
+    if (FModeCourant == modeActuel &&
+        (modeActuel == TypeModeIndexation::modeNonIndexe || FComparaison(AActuel, ANouveau, 0) == 0))
+        return true;
+    LocaliserRetrait(AActuel, modeActuel, ANumero);
+    if (FModeCourant == TypeModeIndexation::modeUnique) {
+        bool egal = false;
+        FPositionInsertion = ChercherPosition(0, ANouveau, 0, FModeCourant, ANumero, egal);
+        if (egal)
+            return false;
+    }
+    return true;
+}
+
+void TIndexComparaison_::SurModification(uint32_t ANumero)
+{
+    switch (FEtatRetrait) {
+    case retraitAucun:
+        return;
+    case retraitEnAttente:
+        if (FModeCourant == TypeModeIndexation::modeNonUnique)
+            return;
+        FEnAttente->Delete(FPositionRetrait);
+        break;
+    case retraitListe:
+        if (FPositionRetrait > 0) {
+            if (FModeCourant == TypeModeIndexation::modeUnique) {
+                // The entry moves; the insertion rank counted it when it lay before.
+                int32_t destination = FPositionInsertion;
+                if (FPositionRetrait < destination)
+                    --destination;
+                FListe->MovePos(FPositionRetrait - 1, destination - 1);
+                VerifierSiDemande();
+                return;
+            }
+            FListe->Delete(FPositionRetrait - 1);
+        }
+        break;
+    default:
+        break;
+    }
+    Classer(ANumero);
+}
+
+bool TIndexComparaison_::AccepterSuppression(uint32_t ANumero, const void* AEnregistrement)
+{
+    FModeCourant = ModeDe(AEnregistrement);
+    LocaliserRetrait(AEnregistrement, FModeCourant, ANumero);
+    return true;
+}
+
+void TIndexComparaison_::SurSuppression(uint32_t)
+{
+    if (FEtatRetrait == retraitEnAttente)
+        FEnAttente->Delete(FPositionRetrait);
+    else if (FEtatRetrait == retraitListe && FPositionRetrait > 0)
+        FListe->Delete(FPositionRetrait - 1);
+}
+
+void TIndexComparaison_::SurVidage()
+{
+    FEnAttente->Clear();
+    FListe->Clear();
+}
+
+TObject* TIndexComparaison_::InitTransaction()
+{
+    FListe->InitTrans();
+    FEnAttente->InitTrans();
+    return nullptr;
+}
+
+void TIndexComparaison_::Rollback(TObject*)
+{
+    FEnAttente->Rollback();
+    FListe->Rollback();
+}
+
+void TIndexComparaison_::Commit(TObject*)
+{
+    FListe->Commit();
+    FEnAttente->Commit();
+}
+
+void TIndexComparaison_::Reconstruire()
+{
+    FListe->Clear();
+    FDernierRang = 0;
+    FEnAttente->AssignSorted(FXi->ListeNumeros());
+    TrierEnAttente();
+}
+
+// ---- cursor --------------------------------------------------------------------------------
+
+void TypeEnumerateur_Index::Initialiser(TIndexXi* AIndex)
+{
+    FIndex = AIndex;
+    FXi = AIndex->Xi();
+    FRang = 1;
+    FNumero = AIndex->NumeroParRang(1);
+    FEtat = etatDebut;
+}
+
+bool TypeEnumerateur_Index::InitialiserSurCle(TIndexComparaison_* AIndex, const void* ACle, int32_t ANiveau)
+{
+    FIndex = AIndex;
+    FXi = AIndex->Xi();
+    bool egal = false;
+    FRang = AIndex->ChercherRang(ACle, ANiveau, egal);
+    FNumero = AIndex->NumeroParRang(FRang);
+    FEtat = etatDebut;
+    return egal;
+}
+
+bool TypeEnumerateur_Index::MoveNext()
+{
+    if (FEtat == etatDebut && FXi->Existe(FNumero)) {
+        FEtat = etatEnCours;
+        return true;
+    }
+    if (FEtat == etatEnCours) {
+        FIndex->Suivant(FRang, FNumero);
+        if (FNumero != 0)
+            return true;
+    }
+    FNumero = 0;
+    FEtat = etatFini;
+    return false;
+}
+
+bool TypeEnumerateur_Index::LireSuivant(void* ATampon)
+{
+    const bool suivant = MoveNext();
+    FXi->LireArticle(FNumero, ATampon);
+    return suivant;
+}
+
+// ---- sorts of number lists -----------------------------------------------------------------
+
+namespace {
+struct TypeTriParComparaison
+{
+    const TCustomXi* Xi;
+    TFonctionComparaisonArticles Comparaison;
+
+    static int32_t Comparer(void* ATri, TArticleXi_* A, TArticleXi_* B)
+    {
+        const auto* tri = static_cast<const TypeTriParComparaison*>(ATri);
+        if (int32_t c = tri->Comparaison(tri->Xi->AdresseContenu(A), tri->Xi->AdresseContenu(B)))
+            return c;
+        return A->FNumero < B->FNumero ? -1 : (A->FNumero > B->FNumero ? 1 : 0);
+    }
+};
+}
+
+TCardinalDynArray TrierNumerosParComparaison(TCustomXi* AXi, TOpenArray<uint32_t> ANumeros, bool ASansDoublons,
+                                             TFonctionFiltreArticle AFiltre, TFonctionComparaisonArticles AComparaison)
+{
+    const auto filtre = [&AFiltre](uint32_t ANumero, const void* AEnregistrement) {
+        return !AFiltre || AFiltre(ANumero, AEnregistrement);
+    };
+    TypeTriParComparaison tri{AXi, AComparaison};
+    return TrierArticlesRetenus(AXi, ANumeros, ASansDoublons, filtre, &TypeTriParComparaison::Comparer, &tri);
+}
+
+// ---- maintained rank fields ----------------------------------------------------------------
+
+TChampTri::TChampTri(TCustomXi* AXi, int32_t AOffsetRang, TFonctionComparaisonArticles AComparaison)
+    : FXi(AXi), FOffsetRang(AOffsetRang), FComparaison(AComparaison)
+{
+}
+
+int32_t TChampTri::Comparer(uint32_t, const void* A, uint32_t, const void* B) const
+{
+    return FComparaison(A, B);
+}
+
+uint32_t TChampTri::RangDe(uint32_t ANumero) const
+{
+    uint32_t rang;
+    std::memcpy(&rang, static_cast<const char*>(FXi->AdresseContenu(FXi->ArticleOuNil(ANumero))) + FOffsetRang, sizeof rang);
+    return rang;
+}
+
+bool TChampTri::EnOrdre() const
+{
+    for (size_t i = 1; i < FNumeros.size(); ++i) {
+        const uint32_t a = FNumeros[i - 1];
+        const uint32_t b = FNumeros[i];
+        if (RangDe(a) >= RangDe(b))
+            return false;
+        const int32_t c = Comparer(a, FXi->AdresseContenu(FXi->ArticleOuNil(a)), b, FXi->AdresseContenu(FXi->ArticleOuNil(b)));
+        if (c > 0 || (c == 0 && a >= b))
+            return false;
+    }
+    return true;
+}
+
+void TChampTri::MettreAJour()
+{
+    if (FXi->NombreArticles() <= 1)
+        return;
+    const bool perime = int32_t(FNumeros.size()) != FXi->NombreArticles() ||
+                        std::any_of(FNumeros.begin(), FNumeros.end(), [&](uint32_t ANumero) { return !FXi->Existe(ANumero); });
+    if (perime)
+        FNumeros = FXi->ListeNumeros().VersVector();
+    if (EnOrdre())
+        return;
+
+    struct TContexte
+    {
+        const TChampTri* Champ;
+        static int32_t Comparer(void* AContexte, uint32_t A, uint32_t B)
+        {
+            const TChampTri* champ = static_cast<TContexte*>(AContexte)->Champ;
+            const TCustomXi* xi = champ->FXi;
+            if (int32_t c = champ->Comparer(A, xi->AdresseContenu(xi->ArticleOuNil(A)), B, xi->AdresseContenu(xi->ArticleOuNil(B))))
+                return c;
+            return A < B ? -1 : (A > B ? 1 : 0);
+        }
+    } contexte{this};
+    TMergeSort<uint32_t>::Sort(FNumeros.data(), int32_t(FNumeros.size()) - 1, &TContexte::Comparer, &contexte);
+
+    TTamponXi tampon(FXi, true);
+    for (size_t i = 0; i < FNumeros.size(); ++i) {
+        FXi->LireArticle(FNumeros[i], tampon.Tampon);
+        const uint32_t rang = uint32_t(i + 1);
+        std::memcpy(static_cast<char*>(tampon.Tampon) + FOffsetRang, &rang, sizeof rang);
+        FXi->Modifier(FNumeros[i], tampon.Tampon);
+    }
+}
+
+TChampTriAvecParente::TChampTriAvecParente(TCustomXi* AXi, int32_t AOffsetRang, int32_t AOffsetParent,
+                                           TFonctionComparaisonArticles AComparaison)
+    : TChampTri(AXi, AOffsetRang, AComparaison), FOffsetParent(AOffsetParent)
+{
+}
+
+uint32_t TChampTriAvecParente::ParentDe(const void* AEnregistrement) const
+{
+    uint32_t parent;
+    std::memcpy(&parent, static_cast<const char*>(AEnregistrement) + FOffsetParent, sizeof parent);
+    return parent;
+}
+
+std::vector<uint32_t> TChampTriAvecParente::Ascendance(uint32_t ANumero) const
+{
+    std::vector<uint32_t> chaine{ANumero};
+    for (;;) {
+        TArticleXi_* article = FXi->ArticleOuNil(chaine.back());
+        const uint32_t parent = article ? ParentDe(FXi->AdresseContenu(article)) : 0;
+        if (parent == 0 || std::find(chaine.begin(), chaine.end(), parent) != chaine.end())
+            return chaine;
+        chaine.push_back(parent);
+    }
+}
+
+int32_t TChampTriAvecParente::Comparer(uint32_t ANumeroA, const void* A, uint32_t ANumeroB, const void* B) const
+{
+    if (ParentDe(A) == ParentDe(B))
+        return FComparaison(A, B);
+    const std::vector<uint32_t> chaineA = Ascendance(ANumeroA);
+    const std::vector<uint32_t> chaineB = Ascendance(ANumeroB);
+    // An ancestor comes before its descendants.
+    if (std::find(chaineB.begin(), chaineB.end(), ANumeroA) != chaineB.end())
+        return -1;
+    if (std::find(chaineA.begin(), chaineA.end(), ANumeroB) != chaineA.end())
+        return 1;
+    // From the roots, past the common ancestors, the first differing ancestors decide.
+    auto a = chaineA.rbegin();
+    auto b = chaineB.rbegin();
+    while (a != chaineA.rend() && b != chaineB.rend() && *a == *b) {
+        ++a;
+        ++b;
+    }
+    if (a == chaineA.rend() || b == chaineB.rend())
+        return 0;
+    const TArticleXi_* articleA = FXi->ArticleOuNil(*a);
+    const TArticleXi_* articleB = FXi->ArticleOuNil(*b);
+    if (articleA && articleB)
+        if (int32_t c = FComparaison(FXi->AdresseContenu(articleA), FXi->AdresseContenu(articleB)))
+            return c;
+    return *a < *b ? -1 : (*a > *b ? 1 : 0);
+}
+
+// ---- maintained Boolean fields -------------------------------------------------------------
+
+TCalculChampBool::TCalculChampBool(TCustomXi* AXi, int32_t AOffsetChamp, TFonctionChampBool AFonction)
+    : FXi(AXi), FOffsetChamp(AOffsetChamp), FFonction(AFonction)
+{
+}
+
+void TCalculChampBool::MettreAJourArticle(uint32_t ANumero, TTamponXi& ATampon)
+{
+    TArticleXi_* article = FXi->ArticleOuNil(ANumero);
+    if (!article)
+        return;
+    const bool valeur = FFonction(ANumero);
+    const uint8_t actuel = static_cast<const uint8_t*>(FXi->AdresseContenu(article))[FOffsetChamp];
+    if ((actuel != 0) == valeur)
+        return;
+    void* tampon = ATampon.Obtenir();
+    FXi->LireArticle(ANumero, tampon);
+    *reinterpret_cast<bool*>(static_cast<char*>(tampon) + FOffsetChamp) = valeur;
+    FXi->Modifier(ANumero, tampon);
+}
+
+void TCalculChampBool::MettreAJour()
+{
+    TTamponXi tampon(FXi);
+    for (uint32_t numero : FXi->ListeNumeros())
+        MettreAJourArticle(numero, tampon);
+}
+
+TCalculChampBoolAvecParente::TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t AOffsetChamp, int32_t AOffsetParent,
+                                                         TFonctionChampBool AFonction)
+    : TCalculChampBool(AXi, AOffsetChamp, AFonction), FOffsetParent(AOffsetParent)
+{
+}
+
+void TCalculChampBoolAvecParente::MettreAJour()
+{
+    TTamponXi tampon(FXi);
+    const TCardinalDynArray numeros = FXi->ListeNumeros();
+    TEnsemble_Transactionnel faits;
+    std::vector<uint32_t> chaine;
+    for (uint32_t numero : numeros) {
+        // The article and its ancestors not yet done, then from the farthest down; a cycle of
+        // parents ends at an article already met.
+        chaine.clear();
+        for (uint32_t n = numero; n != 0 && FXi->Existe(n) && faits.Add(n);) {
+            chaine.push_back(n);
+            uint32_t parent;
+            std::memcpy(&parent, static_cast<const char*>(FXi->AdresseContenu(FXi->ArticleOuNil(n))) + FOffsetParent,
+                        sizeof parent);
+            n = parent;
+        }
+        for (auto it = chaine.rbegin(); it != chaine.rend(); ++it)
+            MettreAJourArticle(*it, tampon);
+    }
+}
+
+} // namespace orv

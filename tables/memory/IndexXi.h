@@ -1,0 +1,375 @@
+#pragma once
+// Orders over the articles of a table. The numbering index follows the article numbers and
+// needs no storage; a comparison index is a hook of its table that keeps the numbers of its
+// articles sorted by key, refuses a second equal key among its unique articles, and follows
+// the table's transactions. Each article is filed in one of three modes chosen by the index's
+// mode function: left out, unique, or non-unique. Unique articles are placed at once; non-unique
+// ones wait in a pending set and are sorted in together at the next read.
+//
+// Ranks are 1-based; 0 means none.
+//
+// The same unit offers cursors over an index, the sort of number lists, and maintained fields:
+// a rank field kept in a compare order, and a Boolean field kept equal to a computed value.
+
+#include "platform/rtti/Methode.h"
+#include "serialisation/InfosChamps.h"
+#include "tables/memory/CollectionTransactionnelle.h"
+#include "tables/memory/XiObj.h"
+
+#include <boost/describe/enum.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace orv {
+
+ORV_RESOURCESTRING(IndexXi_RS_ErreurTri, u"Erreur de tri !")
+ORV_RESOURCESTRING(IndexXi_RS_ErreurTriModeIndexation, u"Erreur de tri (mode indexation) !")
+ORV_RESOURCESTRING(IndexXi_RS_ErreurTriDoublon, u"Erreur de tri (doublon) !")
+ORV_RESOURCESTRING(IndexXi_RS_ErreurTriNumeros, u"Erreur de tri (numéros articles sur tri non unique)")
+ORV_RESOURCESTRING(IndexXi_RS_ChampInexistant, u"Champ \"%s\" inexistant ou de type incorrect dans %s")
+
+// How an index files an article.
+enum class TypeModeIndexation : uint8_t
+{
+    modeNonIndexe = 0, // left out
+    modeUnique = 1,    // its key must be unique among the entries
+    modeNonUnique = 2, // equal keys allowed
+};
+BOOST_DESCRIBE_ENUM(TypeModeIndexation, modeNonIndexe, modeUnique, modeNonUnique)
+
+
+// Compares the keys of two records over their ANiveau leading key fields (0: all): negative,
+// 0 or positive.
+using TFonctionComparaison = TMethode<int32_t(const void* AEnregistrement1, const void* AEnregistrement2, int32_t ANiveau)>;
+// The mode in which an index files a record.
+using TFonctionModeIndexation = TMethode<TypeModeIndexation(const void* AEnregistrement)>;
+// Compares two records (sort orders of number lists and of rank fields).
+using TFonctionComparaisonArticles = TMethode<int32_t(const void* AEnregistrement1, const void* AEnregistrement2)>;
+// Keeps an article (sorts of number lists).
+using TFonctionFiltreArticle = TMethode<bool(uint32_t ANumero, const void* AEnregistrement)>;
+// The value a maintained Boolean field must hold for an article.
+using TFonctionChampBool = TMethode<bool(uint32_t ANumero)>;
+
+// The two mode functions that file every article alike.
+class TAuxDeclIndex
+{
+public:
+    static TypeModeIndexation DeclIndexUnique(void* AData, const void* AEnregistrement);
+    static TypeModeIndexation DeclIndexNonUnique(void* AData, const void* AEnregistrement);
+};
+TFonctionModeIndexation ModeIndexationParDefaut(bool AUnique);
+// True for the mode functions of ModeIndexationParDefaut.
+bool EstModeIndexationParDefaut(const TFonctionModeIndexation& AMode);
+
+// Files an article by a Boolean field of its record.
+class TFiltreChampBool : public TObject
+{
+public:
+    TFiltreChampBool(int32_t AOffsetChampBool, TypeModeIndexation AValFalse, TypeModeIndexation AValTrue);
+
+    TypeModeIndexation Filtrer(const void* AEnregistrement) const;
+    // Filtrer as a mode function on this filter.
+    TFonctionModeIndexation FonctionMode();
+
+    int32_t FOffset;
+    TypeModeIndexation FVals[2]; // for False, for True
+};
+
+// What CreerFiltreIndexation answers: the mode function and the object it belongs to (nil
+// for the default functions), which the index takes over.
+struct TypeFiltreIndexation
+{
+    TObject* Filtre = nullptr;
+    TFonctionModeIndexation Mode;
+};
+
+// The field of that name (nested names and array elements too, case ignored) when its type is
+// AType; raises EArgumentException when the record has no such field.
+TInfoChamp* InfoChampDeType(const TCustomXi* AXi, const QString& ANomChamp, const TTypeInfo* AType);
+
+class TIndexXi : public THookXi
+{
+public:
+    TIndexXi(TCustomXi* AXi, TFonctionComparaison AComparaison) : THookXi(AXi), FComparaison(AComparaison) {}
+
+    // Advances a cursor: the rank grows by one and ANumero becomes the article there, 0 past
+    // the end or when the cursor's article is gone.
+    virtual void Suivant(int32_t& ARang, uint32_t& ANumero) = 0;
+    // The number at a rank, 0 when there is none.
+    virtual uint32_t NumeroParRang(int32_t ARang) = 0;
+    // The rank of a number, 0 when the index does not hold it.
+    virtual int32_t RangDuNumero(uint32_t ANumero) = 0;
+    // The numbers in index order.
+    virtual TCardinalDynArray ListeNumeros() = 0;
+    virtual int32_t NombreArticles() = 0;
+    virtual QString ToString() const;
+
+    // Nil for the numbering index.
+    const TFonctionComparaison& Comparaison() const { return FComparaison; }
+
+protected:
+    TFonctionComparaison FComparaison;
+};
+
+// The numbering order of a table, computed from its free numbers.
+class TIndexCreation_ : public TIndexXi
+{
+public:
+    explicit TIndexCreation_(TCustomXi* AXi) : TIndexXi(AXi, {}) {}
+
+    void Suivant(int32_t& ARang, uint32_t& ANumero) override;
+    uint32_t NumeroParRang(int32_t ARang) override;
+    int32_t RangDuNumero(uint32_t ANumero) override;
+    TCardinalDynArray ListeNumeros() override;
+    int32_t NombreArticles() override;
+
+    TObject* InitTransaction() override { return nullptr; }
+    void Rollback(TObject*) override {}
+    void Commit(TObject*) override {}
+};
+
+// An order by key. Entries compare by key over all fields, then by mode (unique before
+// non-unique), then by article number.
+class TIndexComparaison_ : public TIndexXi
+{
+public:
+    // Registers the index as a hook of its table and files the articles it already holds.
+    // AFiltre: the object AModeIndexation belongs to, or nil; the index frees it unless it is
+    // the index itself. AChamps: the key fields, for ChercherIndex (may be empty).
+    TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                       TFonctionComparaison AComparaison, std::vector<TInfoChamp*> AChamps = {});
+    // The same keyed by a field comparer, which the index owns: its ComparerArticles is the
+    // compare function, its fields the key fields.
+    TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                       TObjetPossede<TComparateurChamps> AComparateur);
+    ~TIndexComparaison_() override;
+
+    // An index of class I (TIndexComparaison_ or a descendant) keyed by a field comparer.
+    template <class I = TIndexComparaison_>
+    static I* CreateParChamps(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
+                              TObjetPossede<TComparateurChamps> AComparateur)
+    {
+        return ::orv::Creer<I>(AXi, AFiltre, AModeIndexation, std::move(AComparateur));
+    }
+
+    // Reads; each first sorts in the pending entries.
+    void Suivant(int32_t& ARang, uint32_t& ANumero) override;
+    uint32_t NumeroParRang(int32_t ARang) override;
+    int32_t RangDuNumero(uint32_t ANumero) override;
+    TCardinalDynArray ListeNumeros() override;
+    int32_t NombreArticles() override;
+    QString ToString() const override;
+
+    // The rank of the first entry whose key (over ANiveau leading fields, 0: all) is not below
+    // ACle, and whether an equal key was met.
+    int32_t ChercherRang(const void* ACle, int32_t ANiveau, bool& AEgal);
+    // The number of the first entry with an equal key, 0 when none.
+    uint32_t ChercherNumero(const void* ACle, int32_t ANiveau);
+    // The count of consecutive entries with an equal key, and the rank of the first.
+    int32_t CompterEgaux(const void* ACle, int32_t ANiveau, int32_t& APremierRang);
+    TCardinalDynArray ChercherNumeros(const void* ACle, int32_t ANiveau);
+    std::vector<TArticleXi_*> ChercherArticles(const void* ACle, int32_t ANiveau);
+    // The numbers of existing articles that the index files, in index order; with
+    // ASansDoublons a number equal to the previous one is dropped.
+    TCardinalDynArray TrierNumeros(TOpenArray<uint32_t> ANumeros, bool ASansDoublons);
+    // Raises an Exception at the first neighbouring pair out of order.
+    void VerifierTri();
+
+    bool AccepterCreation(uint32_t ANumero, const void* AEnregistrement) override;
+    void SurCreation(uint32_t ANumero) override;
+    bool AccepterModification(uint32_t ANumero, const void* AActuel, const void* ANouveau) override;
+    void SurModification(uint32_t ANumero) override;
+    bool AccepterSuppression(uint32_t ANumero, const void* AEnregistrement) override;
+    void SurSuppression(uint32_t ANumero) override;
+    void SurVidage() override;
+    TObject* InitTransaction() override;
+    void Rollback(TObject* AEtat) override;
+    void Commit(TObject* AEtat) override;
+    // Files the table's articles anew, as a new index on the table would.
+    void Reconstruire() override;
+
+    const std::vector<TInfoChamp*>& Champs() const { return FChamps; }
+    // The owned field comparer, nil for an index made from a compare function.
+    TComparateurChamps* Comparateur() const;
+    const TFonctionModeIndexation& ModeIndexation() const { return FModeIndexation; }
+    TypeModeIndexation ModeDe(const void* AEnregistrement) const { return FModeIndexation(AEnregistrement); }
+    // Entries waiting to be sorted in.
+    int32_t NombreEnAttente() const { return FEnAttente->Count(); }
+
+protected:
+    // Where the article's entry was found before a change.
+    enum : uint8_t
+    {
+        retraitAucun = 0,     // no index change
+        retraitEnAttente = 1, // in the pending set
+        retraitNonIndexe = 2, // not filed
+        retraitListe = 3,     // in the sorted list
+    };
+
+    const void* Contenu(uint32_t ANumero) const { return FXi->AdresseContenu(FXi->ArticleOuNil(ANumero)); }
+    // The entry order of two filed records.
+    int32_t ComparerEntrees(const void* A, TypeModeIndexation AModeA, uint32_t ANumeroA, const void* B,
+                            TypeModeIndexation AModeB, uint32_t ANumeroB) const;
+    static int32_t ComparerArticlesIndex(void* AIndex, TArticleXi_* A, TArticleXi_* B);
+    // Binary search from position ADebut for the rank at which an entry (key, mode, number)
+    // goes; AEgal tells whether another article's key equal to ACle was met.
+    int32_t ChercherPosition(int32_t ADebut, const void* ACle, int32_t ANiveau, TypeModeIndexation AMode,
+                             uint32_t ANumero, bool& AEgal);
+    // The rank of the article's entry, 0 when not found.
+    int32_t ChercherRangExact(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero);
+    void LocaliserRetrait(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero);
+    // Files the article in FModeCourant: unique at FPositionInsertion, non-unique pending.
+    void Classer(uint32_t ANumero);
+    void TrierEnAttente()
+    {
+        if (FEnAttente->Count() > 0)
+            InsererEnAttente();
+    }
+    void InsererEnAttente();
+    void VerifierSiDemande();
+
+    TListe_Transactionnelle* FListe;
+    std::vector<TInfoChamp*> FChamps;
+    TypeModeIndexation FModeCourant = TypeModeIndexation::modeNonIndexe;
+    uint8_t FEtatRetrait = retraitAucun;
+    TFonctionModeIndexation FModeIndexation;
+    TObject* FFiltre;
+    int32_t FDernierRang = 0;
+    int32_t FPositionRetrait = 0;
+    int32_t FPositionInsertion = 0;
+    TEnsemble_Transactionnel* FEnAttente;
+};
+
+// The indexes that client/server tables create for their references: non-unique for every
+// article.
+class TIndexComparaisonInterne_ : public TIndexComparaison_
+{
+public:
+    using TIndexComparaison_::TIndexComparaison_;
+    QString ToString() const override;
+};
+
+// A reference index of AXi keyed by the comparer, which it owns.
+TIndexComparaisonInterne_* CreerIndexInterne(TCustomXi* AXi, TObjetPossede<TComparateurChamps> AComparateur);
+
+// A cursor over an index: Initialiser, then MoveNext until it answers False.
+struct TypeEnumerateur_Index
+{
+    enum : uint8_t
+    {
+        etatDebut = 0,
+        etatEnCours = 1,
+        etatFini = 2,
+    };
+
+    // Before the article of rank 1.
+    void Initialiser(TIndexXi* AIndex);
+    // Before the first entry whose key is not below ACle; answers whether an equal key was met.
+    bool InitialiserSurCle(TIndexComparaison_* AIndex, const void* ACle, int32_t ANiveau);
+    bool MoveNext();
+    // MoveNext, then the current record (the default one past the end) copied into ATampon.
+    bool LireSuivant(void* ATampon);
+
+    uint8_t FEtat = etatFini;
+    int32_t FRang = 0;
+    uint32_t FNumero = 0;
+    TIndexXi* FIndex = nullptr;
+    TCustomXi* FXi = nullptr;
+};
+
+// The existing articles among ANumeros that pass AFiltre (all without one), sorted by
+// AComparaison, ties by number; with ASansDoublons a number equal to the previous one is
+// dropped.
+TCardinalDynArray TrierNumerosParComparaison(TCustomXi* AXi, TOpenArray<uint32_t> ANumeros, bool ASansDoublons,
+                                             TFonctionFiltreArticle AFiltre, TFonctionComparaisonArticles AComparaison);
+
+// A Cardinal field that holds each article's rank in a compare order. No GUID: used only
+// through its references.
+struct IChampTri : IInterface
+{
+    // Renumbers the articles when the order no longer matches the field.
+    virtual void MettreAJour() = 0;
+
+protected:
+    ~IChampTri() = default;
+};
+
+// A Boolean field kept equal to a function of the article.
+struct IMajChampBool : IInterface
+{
+    virtual void MettreAJour() = 0;
+
+protected:
+    ~IMajChampBool() = default;
+};
+
+class TChampTri : public TObjetInterfacable, public IChampTri
+{
+    ORV_IINTERFACE(TObjetInterfacable)
+public:
+    // AOffsetRang: offset of the Cardinal rank field in the record.
+    TChampTri(TCustomXi* AXi, int32_t AOffsetRang, TFonctionComparaisonArticles AComparaison);
+    void MettreAJour() override;
+
+protected:
+    // The order of two articles, before the numbers.
+    virtual int32_t Comparer(uint32_t ANumeroA, const void* A, uint32_t ANumeroB, const void* B) const;
+    uint32_t RangDe(uint32_t ANumero) const;
+    bool EnOrdre() const;
+
+    TCustomXi* FXi;
+    int32_t FOffsetRang;
+    TFonctionComparaisonArticles FComparaison;
+    // The numbers in the order of the last renumbering.
+    std::vector<uint32_t> FNumeros;
+};
+
+// The same over a tree: each record names its parent article in a Cardinal field; a parent
+// comes before its descendants and brothers compare by the function.
+class TChampTriAvecParente : public TChampTri
+{
+public:
+    TChampTriAvecParente(TCustomXi* AXi, int32_t AOffsetRang, int32_t AOffsetParent,
+                         TFonctionComparaisonArticles AComparaison);
+
+protected:
+    int32_t Comparer(uint32_t ANumeroA, const void* A, uint32_t ANumeroB, const void* B) const override;
+    // The article and its ancestors, nearest first; the walk stops at a missing parent or at a
+    // number already met, so that a cycle of parents cannot make it run for ever.
+    std::vector<uint32_t> Ascendance(uint32_t ANumero) const;
+    uint32_t ParentDe(const void* AEnregistrement) const;
+
+    int32_t FOffsetParent;
+};
+
+class TCalculChampBool : public TObjetInterfacable, public IMajChampBool
+{
+    ORV_IINTERFACE(TObjetInterfacable)
+public:
+    // AOffsetChamp: offset of the Boolean field in the record.
+    TCalculChampBool(TCustomXi* AXi, int32_t AOffsetChamp, TFonctionChampBool AFonction);
+    void MettreAJour() override;
+
+protected:
+    // Brings one article up to date, through ATampon (taken at first need).
+    void MettreAJourArticle(uint32_t ANumero, TTamponXi& ATampon);
+
+    TCustomXi* FXi;
+    int32_t FOffsetChamp;
+    TFonctionChampBool FFonction;
+};
+
+// The same where each article's parent (named in a Cardinal field) is brought up to date
+// before the article itself.
+class TCalculChampBoolAvecParente : public TCalculChampBool
+{
+public:
+    TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t AOffsetChamp, int32_t AOffsetParent, TFonctionChampBool AFonction);
+    void MettreAJour() override;
+
+private:
+    int32_t FOffsetParent;
+};
+
+} // namespace orv

@@ -1,0 +1,696 @@
+#include "tables/memory/XiObj.h"
+
+#include "foundation/OptionsLibrairies.h"
+#include "serialisation/InfosChamps.h"
+#include "tables/memory/IndexXi.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace orv {
+
+// ---- hooks -------------------------------------------------------------------------------
+
+bool THookXi::AccepterCreation(uint32_t, const void*)
+{
+    return true;
+}
+void THookXi::SurCreation(uint32_t) {}
+bool THookXi::AccepterModification(uint32_t, const void*, const void*)
+{
+    return true;
+}
+void THookXi::SurModification(uint32_t) {}
+bool THookXi::AccepterSuppression(uint32_t, const void*)
+{
+    return true;
+}
+void THookXi::SurSuppression(uint32_t) {}
+void THookXi::SurVidage() {}
+void THookXi::Reconstruire() {}
+
+// ---- exception ---------------------------------------------------------------------------
+
+namespace {
+QString MessageArticleInexistant(const TCustomXi* AXi)
+{
+    QString message = XiObj_RS_ArticleInexistant();
+    if (OptionsLibrairies.debug && AXi)
+        message = AXi->ClassName() + u' ' + message;
+    return message;
+}
+}
+
+EExceptionArticleInexistant::EExceptionArticleInexistant(const TCustomXi* AXi, uint32_t ANumero)
+    : Exception(MessageArticleInexistant(AXi)), FXi(AXi), FNumero(ANumero)
+{
+}
+
+// ---- construction ------------------------------------------------------------------------
+
+TCustomXi::TCustomXi(const TypeDescriptionArticle& ADescription) : TObjetInterfacable(false), FDescription(ADescription)
+{
+    FAllocateurBackups = new TAllocateurRawObjects(*FDescription.ClasseArticle, 5, false);
+    FAllocateurArticles = new TAllocateurRawObjects(*FDescription.ClasseArticle, 10, false);
+    FAllocateurTampons = new TAllocateurParBloc(FDescription.TailleEnregistrement, 1);
+    FArticles = new TListeArticlesXi();
+    FNumerosLibres = new TEnsemble_Transactionnel();
+    FIndexCreation = new TIndexCreation_(this);
+    FArticleVide = static_cast<TArticleXi_*>(FDescription.ClasseArticle->Initialiser(
+        ::operator new(size_t(FDescription.ClasseArticle->TailleInstance), std::align_val_t(alignof(std::max_align_t)))));
+}
+
+TCustomXi::TCustomXi(TypeClone, const TCustomXi& AOriginal)
+    : TObjetInterfacable(false), FDescription(AOriginal.FDescription), FEstClone(true)
+{
+}
+
+TCustomXi* TCustomXi::CreerClone() const
+{
+    return new TCustomXi(TypeClone{}, *this);
+}
+
+TCustomXi::~TCustomXi()
+{
+    if (FEstClone)
+        return;
+    struct TLibererInfosChamps
+    {
+        TCustomXi* Xi;
+        // Last of all: the hooks' comparers refer to the field descriptions.
+        ~TLibererInfosChamps() { TObject::Free(std::exchange(Xi->FInfosChamps, nullptr)); }
+    } infosChamps{this};
+    // Every open level is undone, so that the articles it holds back are released.
+    try {
+        FNbTransactionsEnAttente = 0;
+        while (FInfosTransaction)
+            AnnulerNiveau(true);
+    } catch (...) {
+        // The table is going away: what a level fails to undo is freed with the articles below.
+    }
+    delete FIndexCreation;
+    // Last first; a hook may unregister itself while it is freed.
+    while (!FHooks.empty()) {
+        THookXi* hook = FHooks.back();
+        FHooks.pop_back();
+        TObject::Free(hook);
+    }
+    delete FNumerosLibres;
+    delete FArticles;
+    // The allocators release what the records still hold.
+    delete FAllocateurBackups;
+    delete FAllocateurArticles;
+    delete FAllocateurTampons;
+    if (FArticleVide) {
+        FDescription.ClasseArticle->Finaliser(FArticleVide);
+        ::operator delete(FArticleVide, std::align_val_t(alignof(std::max_align_t)));
+    }
+}
+
+void TCustomXi::AffecterEtat(const TCustomXi& AAutre)
+{
+    FInfosTransaction = AAutre.FInfosTransaction;
+    FAllocateurBackups = AAutre.FAllocateurBackups;
+    FAllocateurArticles = AAutre.FAllocateurArticles;
+    FDescription = AAutre.FDescription;
+    FNbTransactionsEnAttente = AAutre.FNbTransactionsEnAttente;
+    FNombreArticles = AAutre.FNombreArticles;
+}
+
+// ---- look-ups ----------------------------------------------------------------------------
+
+bool TCustomXi::Existe(uint32_t ANumero) const
+{
+    if (ANumero == 0 || ANumero > NumeroMaximum())
+        return false;
+    return FNumerosLibres->Count() == 0 || FArticles->GetVal(int32_t(ANumero - 1)) != nullptr;
+}
+
+TArticleXi_* TCustomXi::GetArticleXi(uint32_t ANumero, int AMode) const
+{
+    if (TArticleXi_* article = ArticleOuNil(ANumero))
+        return article;
+    switch (AMode) {
+    case ModeArticle_Nil:
+        return nullptr;
+    case ModeArticle_Exception:
+        throw EExceptionArticleInexistant(this, ANumero);
+    default:
+        return FArticleVide;
+    }
+}
+
+bool TCustomXi::LireArticle(uint32_t ANumero, void* ATampon) const
+{
+    TArticleXi_* article = GetArticleXi(ANumero, ModeArticle_Defaut);
+    FDescription.Copier(AdresseContenu(article), ATampon);
+    return article != FArticleVide;
+}
+
+void TCustomXi::VerifierArticleExiste(uint32_t ANumero, bool AZeroAutorise) const
+{
+    if (ANumero == 0 && AZeroAutorise)
+        return;
+    if (!Existe(ANumero))
+        throw EExceptionArticleInexistant(this, ANumero);
+}
+
+TCardinalDynArray TCustomXi::ListeNumeros() const
+{
+    TCardinalDynArray numeros(FNombreArticles);
+    int32_t n = 0;
+    const uint32_t maximum = NumeroMaximum();
+    for (uint32_t numero = 1; numero <= maximum; ++numero)
+        if (FArticles->GetVal(int32_t(numero - 1)) != nullptr)
+            numeros.DonneesPrivees()[n++] = numero;
+    return numeros;
+}
+
+TInfosChamps* TCustomXi::GetInfosChamps() const
+{
+    if (!FInfosChamps)
+        FInfosChamps = CreerInfosChamps(FDescription.InfoType).release();
+    return FInfosChamps;
+}
+
+std::vector<THookXi*> TCustomXi::HooksRefusantCreation(const void* AEnregistrement) const
+{
+    uint32_t numero = FNumerosLibres->Count() > 0 ? FNumerosLibres->GetVal(0) : uint32_t(FNombreArticles) + 1;
+    std::vector<THookXi*> refus;
+    for (THookXi* hook : FHooks)
+        if (!hook->AccepterCreation(numero, AEnregistrement))
+            refus.push_back(hook);
+    return refus;
+}
+
+void TCustomXi::AjouterHook(THookXi* AHook)
+{
+    FHooks.push_back(AHook);
+}
+
+void TCustomXi::RetirerHook(THookXi* AHook)
+{
+    FHooks.erase(std::remove(FHooks.begin(), FHooks.end(), AHook), FHooks.end());
+    if (FHookRefus == AHook)
+        FHookRefus = nullptr;
+    // Its saved states go with it, so that the open levels end for the hooks that stay.
+    for (TInfosTransaction* niveau = FInfosTransaction; niveau; niveau = NiveauEnglobant(niveau)) {
+        auto& etats = niveau->FEtatsHooks;
+        for (auto it = etats.begin(); it != etats.end();) {
+            if (it->Hook == AHook) {
+                TObject::Free(it->Etat);
+                it = etats.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void* TCustomXi::AllouerTampon(bool AZero)
+{
+    void* tampon = FAllocateurTampons->Allouer();
+    if (AZero)
+        std::memset(tampon, 0, size_t(FDescription.TailleEnregistrement));
+    return tampon;
+}
+
+void TCustomXi::LibererTampon(void* ATampon, bool AReinitialiser)
+{
+    if (AReinitialiser)
+        FDescription.Reinitialiser(ATampon);
+    FAllocateurTampons->Restituer(ATampon);
+}
+
+// ---- changes -----------------------------------------------------------------------------
+
+TArticleXi_* TCustomXi::AllouerArticle(uint32_t ANumero, const void* AEnregistrement)
+{
+    auto* article = static_cast<TArticleXi_*>(FAllocateurArticles->AllouerObjet());
+    if (FInfosTransaction) {
+        article->FMarqueTransaction = FInfosTransaction->FMarque + 1;
+        FInfosTransaction->FCrees.Append(article);
+    } else {
+        article->FMarqueTransaction = -2;
+    }
+    article->FNumero = ANumero;
+    FDescription.Copier(AEnregistrement, AdresseContenu(article));
+    if (int32_t(ANumero - 1) < FArticles->Count())
+        FArticles->Echanger(int32_t(ANumero - 1), article);
+    else
+        FArticles->InsererA(FArticles->Count(), article);
+    return article;
+}
+
+uint32_t TCustomXi::Creer(const void* AEnregistrement)
+{
+    FHookRefus = nullptr;
+    uint32_t numero = FNumerosLibres->Count() > 0 ? FNumerosLibres->GetVal(0) : uint32_t(FNombreArticles) + 1;
+    for (THookXi* hook : FHooks) {
+        if (!hook->AccepterCreation(numero, AEnregistrement)) {
+            FHookRefus = hook;
+            FDernierEtat = EtatXi_CreationRefusee;
+            return 0;
+        }
+    }
+    ConcretiserSiNecessaire();
+    if (FNumerosLibres->Count() > 0)
+        FNumerosLibres->Delete(0);
+    AllouerArticle(numero, AEnregistrement);
+    ++FNombreArticles;
+    for (THookXi* hook : FHooks)
+        hook->SurCreation(numero);
+    FDernierEtat = EtatXi_Cree;
+    return numero;
+}
+
+void TCustomXi::SauverEtEcrire(TArticleXi_* AArticle, const void* AEnregistrement)
+{
+    if (FInfosTransaction) {
+        const int32_t marque = FInfosTransaction->FMarque;
+        if (AArticle->FMarqueTransaction != marque + 1 && AArticle->FMarqueTransaction != marque + 2) {
+            auto* copie = static_cast<TArticleXi_*>(FAllocateurBackups->AllouerObjet());
+            FDescription.Copier(AdresseContenu(AArticle), AdresseContenu(copie));
+            copie->FArticleSauvegarde = AArticle;
+            copie->FMarqueTransaction = AArticle->FMarqueTransaction;
+            FInfosTransaction->FSauvegardes.Append(copie);
+            AArticle->FMarqueTransaction = marque + 2;
+        }
+    }
+    FDescription.Copier(AEnregistrement, AdresseContenu(AArticle));
+}
+
+bool TCustomXi::Modifier(uint32_t ANumero, const void* AEnregistrement)
+{
+    FHookRefus = nullptr;
+    TArticleXi_* article = GetArticleXi(ANumero, ModeArticle_Nil);
+    if (!article) {
+        FDernierEtat = EtatXi_ModificationArticleInexistant;
+        return false;
+    }
+    for (THookXi* hook : FHooks) {
+        if (!hook->AccepterModification(ANumero, AdresseContenu(article), AEnregistrement)) {
+            FHookRefus = hook;
+            FDernierEtat = EtatXi_ModificationRefusee;
+            return false;
+        }
+    }
+    ConcretiserSiNecessaire();
+    SauverEtEcrire(article, AEnregistrement);
+    for (THookXi* hook : FHooks)
+        hook->SurModification(ANumero);
+    FDernierEtat = EtatXi_ModifieOuSupprime;
+    return true;
+}
+
+bool TCustomXi::Supprimer(uint32_t ANumero)
+{
+    FHookRefus = nullptr;
+    TArticleXi_* article = GetArticleXi(ANumero, ModeArticle_Nil);
+    if (!article) {
+        FDernierEtat = EtatXi_SuppressionNonFaite;
+        return false;
+    }
+    for (THookXi* hook : FHooks) {
+        if (!hook->AccepterSuppression(ANumero, AdresseContenu(article))) {
+            FHookRefus = hook;
+            FDernierEtat = EtatXi_SuppressionNonFaite;
+            return false;
+        }
+    }
+    ConcretiserSiNecessaire();
+    const uint32_t plusHaut = NumeroMaximum();
+    if (ANumero < plusHaut) {
+        FNumerosLibres->Add(ANumero);
+    } else {
+        // The numbering shrinks back to the new highest live number: the free numbers just
+        // below the deleted one go.
+        uint32_t sommet = plusHaut - 1;
+        while (FNumerosLibres->Count() > 0 && FNumerosLibres->GetVal(FNumerosLibres->Count() - 1) == sommet) {
+            FNumerosLibres->Delete(FNumerosLibres->Count() - 1);
+            --sommet;
+        }
+    }
+    FArticles->Echanger(int32_t(ANumero - 1), nullptr);
+    LibererArticle(article);
+    for (THookXi* hook : FHooks)
+        hook->SurSuppression(ANumero);
+    --FNombreArticles;
+    FDernierEtat = EtatXi_ModifieOuSupprime;
+    return true;
+}
+
+void TCustomXi::LibererArticle(TArticleXi_* AArticle)
+{
+    LibererArticleDepuis(FInfosTransaction, AArticle);
+}
+
+void TCustomXi::LibererArticleDepuis(TInfosTransaction* ANiveau, TArticleXi_* AArticle)
+{
+    if (!ANiveau) {
+        DetruireArticle(AArticle);
+        return;
+    }
+    if (AArticle->FMarqueTransaction == ANiveau->FMarque + 1) {
+        int32_t position = ANiveau->FCrees.IndexOf(AArticle);
+        if (position >= 0)
+            ANiveau->FCrees.Delete(position);
+        DetruireArticle(AArticle);
+        return;
+    }
+    ANiveau->FSupprimes.Append(AArticle);
+}
+
+void TCustomXi::InitialiserContenu(void*) {}
+
+bool TCustomXi::ModificationAutorisee(uint32_t)
+{
+    return true;
+}
+
+bool TCustomXi::SuppressionAutorisee(uint32_t)
+{
+    return true;
+}
+
+void TCustomXi::Vider()
+{
+    ConcretiserSiNecessaire();
+    for (THookXi* hook : FHooks)
+        hook->SurVidage();
+    if (EnTransaction()) {
+        const uint32_t maximum = NumeroMaximum();
+        for (uint32_t numero = 1; numero <= maximum; ++numero)
+            if (TArticleXi_* article = FArticles->GetVal(int32_t(numero - 1)))
+                LibererArticle(article);
+    } else {
+        FAllocateurArticles->Clear();
+    }
+    FNumerosLibres->Clear();
+    FArticles->Clear();
+    FNombreArticles = 0;
+}
+
+// ---- transactions ------------------------------------------------------------------------
+
+TCustomXi* TCustomXi::InitTransaction()
+{
+    ++FNbTransactionsEnAttente;
+    return this;
+}
+
+TInfosTransaction* TCustomXi::NiveauEnglobant(const TInfosTransaction* ANiveau)
+{
+    return ANiveau->FXiSauvegarde->FInfosTransaction;
+}
+
+void TCustomXi::ConcretiserTransaction()
+{
+    --FNbTransactionsEnAttente;
+    TCustomXi* clone = CreerClone();
+    clone->AffecterEtat(*this);
+    auto* niveau = new TInfosTransaction();
+    niveau->FXiSauvegarde = clone;
+    niveau->FMarque = FInfosTransaction ? FInfosTransaction->FMarque + 4 : 4;
+    niveau->FEtatsHooks.reserve(FHooks.size());
+    for (THookXi* hook : FHooks)
+        niveau->FEtatsHooks.push_back({hook, hook->InitTransaction()});
+    FNumerosLibres->InitTrans();
+    FArticles->InitTrans();
+    FInfosTransaction = niveau;
+    FNbTransactionsEnAttente = 0;
+}
+
+TInfosTransaction* TCustomXi::NiveauATerminer()
+{
+    if (FNbTransactionsEnAttente > 0) {
+        --FNbTransactionsEnAttente;
+        return nullptr;
+    }
+    if (!FInfosTransaction)
+        throw EInvalidOperation(QStringLiteral("Aucune transaction ouverte sur la table"));
+    return FInfosTransaction;
+}
+
+std::vector<THookXi*> TCustomXi::TerminerHooks(TInfosTransaction* ANiveau, bool AValider)
+{
+    std::vector<THookXi*> sansEtat;
+    auto& etats = ANiveau->FEtatsHooks;
+    for (THookXi* hook : FHooks) {
+        auto it = std::find_if(etats.begin(), etats.end(), [hook](const TInfosTransaction::TypeEtatHook& AEtat) {
+            return AEtat.Hook == hook;
+        });
+        if (it == etats.end()) {
+            sansEtat.push_back(hook);
+            continue;
+        }
+        TObject* etat = std::exchange(it->Etat, nullptr);
+        if (AValider)
+            hook->Commit(etat);
+        else
+            hook->Rollback(etat);
+        TObject::Free(etat);
+    }
+    for (TInfosTransaction::TypeEtatHook& etat : etats)
+        TObject::Free(std::exchange(etat.Etat, nullptr));
+    etats.clear();
+    return sansEtat;
+}
+
+void TCustomXi::Commit()
+{
+    TInfosTransaction* niveau = NiveauATerminer();
+    if (!niveau)
+        return;
+    TCustomXi* clone = niveau->FXiSauvegarde;
+    if (clone->FNbTransactionsEnAttente > 0) {
+        --clone->FNbTransactionsEnAttente;
+        return;
+    }
+    Valider(niveau);
+    FInfosTransaction = clone->FInfosTransaction;
+    FNumerosLibres->Commit();
+    FArticles->Commit();
+    TerminerHooks(niveau, true);
+    delete niveau;
+    delete clone;
+}
+
+void TCustomXi::Rollback()
+{
+    AnnulerNiveau(false);
+}
+
+void TCustomXi::AnnulerNiveau(bool ADepuisDestruction)
+{
+    TInfosTransaction* niveau = NiveauATerminer();
+    if (!niveau)
+        return;
+    TCustomXi* clone = niveau->FXiSauvegarde;
+    Annuler(niveau);
+    const std::vector<THookXi*> aReconstruire = TerminerHooks(niveau, false);
+    delete niveau;
+    FNumerosLibres->Rollback();
+    AffecterEtat(*clone);
+    FArticles->Rollback();
+    delete clone;
+    if (ADepuisDestruction)
+        return;
+    // The hooks that joined during the level follow the articles now back; one that fails
+    // does not keep the others stale.
+    std::exception_ptr erreur;
+    for (THookXi* hook : aReconstruire) {
+        try {
+            hook->Reconstruire();
+        } catch (...) {
+            if (!erreur)
+                erreur = std::current_exception();
+        }
+    }
+    if (erreur)
+        std::rethrow_exception(erreur);
+}
+
+void TCustomXi::Valider(TInfosTransaction* ANiveau)
+{
+    TInfosTransaction* englobant = NiveauEnglobant(ANiveau);
+    for (TObject* objet : ANiveau->FSauvegardes) {
+        auto* copie = static_cast<TArticleXi_*>(objet);
+        TArticleXi_* article = copie->FArticleSauvegarde;
+        article->FMarqueTransaction = copie->FMarqueTransaction;
+        if (!englobant || article->FMarqueTransaction == englobant->FMarque + 1 ||
+            article->FMarqueTransaction == englobant->FMarque + 2) {
+            FAllocateurBackups->DetruireObjet(copie);
+        } else {
+            englobant->FSauvegardes.Append(copie);
+            article->FMarqueTransaction = englobant->FMarque + 2;
+        }
+    }
+    for (TObject* objet : ANiveau->FSupprimes)
+        LibererArticleDepuis(englobant, static_cast<TArticleXi_*>(objet));
+    for (TObject* objet : ANiveau->FCrees) {
+        auto* article = static_cast<TArticleXi_*>(objet);
+        if (englobant) {
+            article->FMarqueTransaction = englobant->FMarque + 1;
+            englobant->FCrees.Append(article);
+        } else {
+            article->FMarqueTransaction = -2;
+        }
+    }
+}
+
+void TCustomXi::Annuler(TInfosTransaction* ANiveau)
+{
+    for (TObject* objet : ANiveau->FSauvegardes) {
+        auto* copie = static_cast<TArticleXi_*>(objet);
+        TArticleXi_* article = copie->FArticleSauvegarde;
+        FDescription.Copier(AdresseContenu(copie), AdresseContenu(article));
+        article->FMarqueTransaction = copie->FMarqueTransaction;
+        FAllocateurBackups->DetruireObjet(copie);
+    }
+    for (TObject* objet : ANiveau->FCrees)
+        DetruireArticle(static_cast<TArticleXi_*>(objet));
+}
+
+// ---- number sets -------------------------------------------------------------------------
+
+TEnsembleNumerosArticles::TEnsembleNumerosArticles(TCustomXi* AXi)
+{
+    FHook = new TWrapperCollection(AXi, this);
+    AXi->AjouterHook(FHook);
+}
+
+TEnsembleNumerosArticles::~TEnsembleNumerosArticles()
+{
+    if (FHook) {
+        FHook->FDetruireCollection = false;
+        TWrapperCollection* hook = std::exchange(FHook, nullptr);
+        TObject::Free(hook);
+    }
+}
+
+TWrapperCollection::TWrapperCollection(TCustomXi* AXi, TCollection_Transactionnelle_Cardinal* ACollection)
+    : THookXi(AXi), FCollection(ACollection)
+{
+    FObjetAssocie = ACollection;
+}
+
+TWrapperCollection::~TWrapperCollection()
+{
+    if (FXi)
+        FXi->RetirerHook(this);
+    if (FDetruireCollection && FCollection) {
+        auto* ensemble = dynamic_cast<TEnsembleNumerosArticles*>(FCollection);
+        if (ensemble)
+            ensemble->FHook = nullptr;
+        delete std::exchange(FCollection, nullptr);
+    }
+}
+
+void TWrapperCollection::SurSuppression(uint32_t ANumero)
+{
+    FCollection->RetirerValeur(ANumero);
+}
+
+void TWrapperCollection::SurVidage()
+{
+    FCollection->Clear();
+}
+
+TObject* TWrapperCollection::InitTransaction()
+{
+    FCollection->InitTrans();
+    return nullptr;
+}
+
+void TWrapperCollection::Rollback(TObject*)
+{
+    FCollection->Rollback();
+}
+
+void TWrapperCollection::Commit(TObject*)
+{
+    FCollection->Commit();
+}
+
+void TWrapperCollection::Reconstruire()
+{
+    std::vector<uint32_t> disparus;
+    for (int32_t i = 0; i < FCollection->Count(); ++i)
+        if (!FXi->Existe(FCollection->GetVal(i)))
+            disparus.push_back(FCollection->GetVal(i));
+    for (uint32_t numero : disparus)
+        FCollection->RetirerValeur(numero);
+}
+
+// ---- debugging support ---------------------------------------------------------------------
+
+namespace {
+constexpr uint32_t MarqueFluxDebugXi = 0xDEADBEEF;
+constexpr TypeModeFiltreChamps FiltreDebugXi = TypeModeFiltreChamps::mfStd;
+
+// The stream that AEcrire fills, framed; an empty array when anything raised.
+template <class F>
+QByteArray FluxDebugXi(F AEcrire)
+{
+    try {
+        TObjetPossede<TDebugStream> flux(Creer<TDebugStream>());
+        AEcrire(*flux);
+        return EncoderFluxDebugXi(*flux);
+    } catch (...) {
+        return QByteArray();
+    }
+}
+}
+
+QByteArray TDbgXi::FluxNomsChamps(TCustomXi* AXi)
+{
+    return FluxDebugXi([&](TDebugStream& AFlux) { AXi->GetInfosChamps()->AjouterNomsChamps(AFlux, FiltreDebugXi); });
+}
+
+QByteArray TDbgXi::FluxArticles(TCustomXi* AXi, TIndexXi* AIndex, int32_t ANombre, int32_t APremierRang)
+{
+    if (ANombre <= 0)
+        return QByteArray();
+    return FluxDebugXi([&](TDebugStream& AFlux) {
+        TIndexXi* index = AIndex ? AIndex : AXi->IndexCreation();
+        const TInfosChamps* infos = AXi->GetInfosChamps();
+        for (int32_t i = 0; i < ANombre; ++i) {
+            const uint32_t numero = index->NumeroParRang(APremierRang + i);
+            AFlux.AjouterChaine(QString::number(numero));
+            if (const TArticleXi_* article = AXi->ArticleOuNil(numero))
+                infos->AjouterStrContenu(AXi->AdresseContenu(article), AFlux, FiltreDebugXi);
+            else
+                infos->AjouterContenuInexistant(AFlux, FiltreDebugXi);
+        }
+    });
+}
+
+QByteArray EncoderFluxDebugXi(const TDebugStream& AFlux)
+{
+    const QByteArray contenu = AFlux.Octets();
+    if (contenu.size() > qsizetype(INT32_MAX) - 8)
+        throw EWriteError();
+    QByteArray buffer(8, Qt::Uninitialized);
+    qToLittleEndian<uint32_t>(MarqueFluxDebugXi, buffer.data());
+    qToLittleEndian<int32_t>(int32_t(contenu.size()), buffer.data() + 4);
+    return buffer + contenu;
+}
+
+TStringDynArray DecoderFluxDebugXi(QByteArray& ABuffer)
+{
+    const QByteArray buffer = std::exchange(ABuffer, QByteArray());
+    if (buffer.size() < 8)
+        return {};
+    const int32_t taille = qFromLittleEndian<int32_t>(buffer.constData() + 4);
+    if (taille < 0 || taille > buffer.size() - 8)
+        throw EReadError();
+    if (taille == 0)
+        return {};
+    return TDebugStream::Decoder(buffer.constData() + 8, taille);
+}
+
+} // namespace orv
