@@ -3,14 +3,13 @@
 // (1-based, column c standing before the c-th character of the line); line breaks are not
 // characters, so the end of a line and column 1 of the next line are the same place.
 
-#include "platform/rtl/Object.h"
-
 #include <QString>
 #include <QStringList>
 
 namespace orv {
 
-class TKXStringList : public TObject, public QStringList
+// A value, copied and assigned as the lines it holds.
+class TKXStringList : public QStringList
 {
 public:
     using QStringList::QStringList;

@@ -30,8 +30,14 @@ class Exception : public TObject, public std::exception
     ORV_CLASSE(Exception, TObject)
 public:
     explicit Exception(const QString& AMessage = QString());
-    Exception(const Exception&) = default;
-    Exception& operator=(const Exception&) = default;
+    // The language raises exceptions by value and may copy them (a rethrown copy, an
+    // exception_ptr): an exception is copied as its message, a new object each time.
+    Exception(const Exception& AAutre) : TObject(), std::exception(AAutre) { SetMessage(AAutre.FMessage); }
+    Exception& operator=(const Exception& AAutre)
+    {
+        SetMessage(AAutre.FMessage);
+        return *this;
+    }
     ~Exception() override = default;
 
     const QString& Message() const { return FMessage; }

@@ -31,8 +31,10 @@ public:
     static constexpr const char* NomClasseRtti = nullptr;
 
     TObject() = default;
-    TObject(const TObject&) = default;
-    TObject& operator=(const TObject&) = default;
+    // An object is an identity (it may hold a descriptor, a handle or counted references):
+    // a copy would share them and the first one destroyed would pull them from the other.
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
     virtual ~TObject() = default;
 
     virtual QString ClassName() const { return NomDeClasse(typeid(*this)); }
