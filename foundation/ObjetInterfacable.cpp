@@ -1,6 +1,29 @@
 #include "foundation/ObjetInterfacable.h"
 
+#include "platform/rtl/Threads.h"
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace orv {
+
+namespace {
+
+// Counts are plain increments: a count changed from two threads loses updates and frees an
+// object under its holder, long after the fault, far from it. Debug builds stop at the first
+// count changed off the main thread. Before the main thread is recorded only static
+// initialisation runs, on that thread.
+inline void VerifierThreadCompteur([[maybe_unused]] const char* AOperation)
+{
+#ifndef NDEBUG
+    if (MainThreadID() != std::thread::id() && !EstThreadPrincipal()) {
+        std::fprintf(stderr, "%s of a counted object off the main thread\n", AOperation);
+        std::abort();
+    }
+#endif
+}
+
+} // namespace
 
 TObjetInterfacable::TObjetInterfacable(bool ALibererAZero) : FLibererAZero(ALibererAZero) {}
 
@@ -39,6 +62,7 @@ bool TObjetInterfacable::ObtenirInterface(const TGUID& AIID, void*& AInterface)
 
 int32_t TObjetInterfacable::_AddRef()
 {
+    VerifierThreadCompteur("_AddRef");
     if (FConteneur)
         return FConteneur->_AddRef();
     return ++FRefCount;
@@ -46,6 +70,7 @@ int32_t TObjetInterfacable::_AddRef()
 
 int32_t TObjetInterfacable::_Release()
 {
+    VerifierThreadCompteur("_Release");
     if (FConteneur)
         return ReleaseParConteneur();
     int32_t resultat = --FRefCount;
