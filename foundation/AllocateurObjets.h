@@ -57,7 +57,8 @@ protected:
     // (or when elements have no owner slot).
     TAllocateurParBloc* Proprietaire(const void* AElement) const;
     // Calls AAction(element) for every element of every block, the never-used elements of
-    // the current block apart.
+    // the current block apart. Under AddressSanitizer the elements not in use are poisoned:
+    // AAction tells them apart with Proprietaire, never by reading them.
     template <class TAction>
     void ParcourirElements(TAction&& AAction);
 
@@ -72,8 +73,10 @@ protected:
 
 private:
     void NouveauBloc();
-    // Distance between two elements: the size rounded up for alignment (plus, in debug builds,
-    // a state word that catches a double return).
+    // The bytes of an element that its user and the allocator reach: the size (at least a
+    // link's) plus, in debug builds, a state word that catches a double return.
+    size_t TailleUtile() const;
+    // Distance between two elements: TailleUtile rounded up for alignment.
     size_t Pas() const;
 };
 
