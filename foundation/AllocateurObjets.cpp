@@ -1,51 +1,18 @@
 #include "foundation/AllocateurObjets.h"
 
+#include "platform/rtl/Empoisonnement.h"
+
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORV_ALLOCATEUR_EMPOISONNE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_ALLOCATEUR_EMPOISONNE 1
-#endif
-#endif
-
-#ifdef ORV_ALLOCATEUR_EMPOISONNE
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace orv {
 
+// Under AddressSanitizer an element not in use (given back, or not yet handed out) is
+// poisoned: a pointer kept to a released element is reported at its first use, instead of
+// reading or overwriting whatever the element's next user put there. The allocator itself
+// looks at such an element only after unpoisoning it, or asks whether it is poisoned.
+
 namespace {
-
-// Under AddressSanitizer the memory of an element that is not in use (given back, or not yet
-// handed out) is poisoned: a pointer kept to a released element is reported at its first use,
-// instead of reading or overwriting whatever the element's next user put there. The allocator
-// itself looks at such an element only through these.
-void Empoisonner([[maybe_unused]] void* ADebut, [[maybe_unused]] size_t ATaille)
-{
-#ifdef ORV_ALLOCATEUR_EMPOISONNE
-    ASAN_POISON_MEMORY_REGION(ADebut, ATaille);
-#endif
-}
-
-void Desempoisonner([[maybe_unused]] void* ADebut, [[maybe_unused]] size_t ATaille)
-{
-#ifdef ORV_ALLOCATEUR_EMPOISONNE
-    ASAN_UNPOISON_MEMORY_REGION(ADebut, ATaille);
-#endif
-}
-
-// The byte lies in an element that is not in use (always False without the sanitizer).
-bool EstEmpoisonne([[maybe_unused]] const void* AOctet)
-{
-#ifdef ORV_ALLOCATEUR_EMPOISONNE
-    return __asan_address_is_poisoned(AOctet) != 0;
-#else
-    return false;
-#endif
-}
 
 constexpr size_t AlignementElements = alignof(std::max_align_t);
 
@@ -126,7 +93,7 @@ void TAllocateurParBloc::NouveauBloc()
     const int32_t n = FNbElementsProchaineAlloc;
     void* memoire = ::operator new(TailleEnteteBloc + Pas() * size_t(n));
     auto* bloc = new (memoire) TypeBlocMemoire{static_cast<std::byte*>(memoire) + TailleEnteteBloc, n, FDernierBloc};
-    Empoisonner(bloc->Adresse, Pas() * size_t(n));
+    EmpoisonnerMemoire(bloc->Adresse, Pas() * size_t(n));
     FDernierBloc = bloc;
     FAddrElementLibre = bloc->Adresse;
     FNbElemsAvantNouvelleAlloc = n;
@@ -138,13 +105,13 @@ void* TAllocateurParBloc::Allouer()
     void* element;
     if (FAddrRecyclage != nullptr) {
         element = FAddrRecyclage;
-        Desempoisonner(element, TailleUtile());
+        DesempoisonnerMemoire(element, TailleUtile());
         FAddrRecyclage = LireLien(element);
     } else {
         if (FNbElemsAvantNouvelleAlloc == 0)
             NouveauBloc();
         element = FAddrElementLibre;
-        Desempoisonner(element, TailleUtile());
+        DesempoisonnerMemoire(element, TailleUtile());
         FAddrElementLibre = static_cast<std::byte*>(FAddrElementLibre) + Pas();
         --FNbElemsAvantNouvelleAlloc;
     }
@@ -159,7 +126,7 @@ void* TAllocateurParBloc::Allouer()
 void TAllocateurParBloc::Restituer(void* AElement)
 {
     // A poisoned element is not in use: this is a second return.
-    if (EstEmpoisonne(AElement))
+    if (EstMemoireEmpoisonnee(AElement))
         throw EInvalidPointer(AllocateurObjets_RS_RestitutionDouble());
     if (EtatElements) {
         uint64_t* etat = EtatElement(AElement, FTailleBloc);
@@ -172,7 +139,7 @@ void TAllocateurParBloc::Restituer(void* AElement)
     EcrireLien(AElement, FAddrRecyclage);
     FAddrRecyclage = AElement;
     --FNbElemsAlloues;
-    Empoisonner(AElement, TailleUtile());
+    EmpoisonnerMemoire(AElement, TailleUtile());
 }
 
 TAllocateurParBloc* TAllocateurParBloc::Proprietaire(const void* AElement) const
@@ -180,7 +147,7 @@ TAllocateurParBloc* TAllocateurParBloc::Proprietaire(const void* AElement) const
     if (FOffsetOwner <= 0)
         return nullptr;
     const std::byte* emplacement = static_cast<const std::byte*>(AElement) + FOffsetOwner;
-    if (EstEmpoisonne(emplacement))
+    if (EstMemoireEmpoisonnee(emplacement))
         return nullptr;
     return static_cast<TAllocateurParBloc*>(LireLien(emplacement));
 }
@@ -191,7 +158,7 @@ void TAllocateurParBloc::Clear()
         TypePtrBlocMemoire bloc = FDernierBloc;
         FDernierBloc = bloc->BlocPrecedent;
         FNbElementsProchaineAlloc = bloc->NbElems;
-        Desempoisonner(bloc->Adresse, Pas() * size_t(bloc->NbElems));
+        DesempoisonnerMemoire(bloc->Adresse, Pas() * size_t(bloc->NbElems));
         bloc->~TypeBlocMemoire();
         ::operator delete(static_cast<void*>(bloc));
     }
