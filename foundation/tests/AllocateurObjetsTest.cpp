@@ -1,4 +1,5 @@
 #include "foundation/AllocateurObjets.h"
+#include "platform/rtl/Empoisonnement.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace orv {
@@ -94,6 +96,39 @@ TEST(TAllocateurParBloc, DoubleReturnIsCaughtInDebugBuilds)
 #endif
 }
 
+// The pool owns its blocks: a copy would free them twice.
+static_assert(!std::is_copy_constructible_v<TAllocateurParBloc> && !std::is_copy_assignable_v<TAllocateurParBloc>);
+static_assert(!std::is_copy_constructible_v<TAllocateurRawObjects>);
+
+// Under AddressSanitizer a pointer kept to an element after its return is reported at its first
+// use, however soon the element comes back into use; an element in use is whole again.
+TEST(TAllocateurParBlocDeathTest, AnElementUsedAfterItsReturnIsReportedUnderAddressSanitizer)
+{
+#ifndef ORV_ADDRESS_SANITIZER
+    GTEST_SKIP() << "only AddressSanitizer builds poison the elements not in use";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TAllocateurParBloc allocateur(24, 4);
+    auto* a = static_cast<std::byte*>(allocateur.Allouer());
+    auto* b = static_cast<std::byte*>(allocateur.Allouer());
+    std::memset(a, 1, 24);
+    std::memset(b, 2, 24);
+    allocateur.Restituer(a);
+    for (int octet : {0, 8, 23})
+        EXPECT_TRUE(EstMemoireEmpoisonnee(a + octet)) << octet;
+    EXPECT_FALSE(EstMemoireEmpoisonnee(b));
+    EXPECT_DEATH(a[12] = std::byte{3}, "use-after-poison");
+    // Back in use, the element is whole.
+    EXPECT_EQ(allocateur.Allouer(), a);
+    std::memset(a, 4, 24);
+    // The next element of the block was never handed out: poisoned, and refused when given.
+    std::byte* jamaisDonne = b + (b - a);
+    EXPECT_TRUE(EstMemoireEmpoisonnee(jamaisDonne));
+    EXPECT_THROW(allocateur.Restituer(jamaisDonne), EInvalidPointer);
+    EXPECT_EQ(allocateur.Count(), 2);
+#endif
+}
+
 namespace {
 
 int GAvantDestruction = 0;
@@ -173,6 +208,27 @@ TEST(TAllocateurRawObjects, DestructorFlagRunsTheDestructionSteps)
     simple.DetruireObjet(s);
     EXPECT_EQ(simple.Count(), 0);
     EXPECT_EQ(simple.AllouerObjet(), s);
+}
+
+// An object kept after the allocator destroyed it (an article freed under a holder) is reported
+// under AddressSanitizer, not read as the fields of the next object made there.
+TEST(TAllocateurRawObjectsDeathTest, AnObjectUsedAfterItsDestructionIsReportedUnderAddressSanitizer)
+{
+#ifndef ORV_ADDRESS_SANITIZER
+    GTEST_SKIP() << "only AddressSanitizer builds poison the elements not in use";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool destructeur : {false, true}) {
+        SCOPED_TRACE(destructeur ? "with its destructor" : "fields finalised");
+        TAllocateurRawObjects allocateur(DescriptionClasse<TObjetAlloue>(), 4, destructeur);
+        auto* objet = static_cast<TObjetAlloue*>(allocateur.AllouerObjet());
+        allocateur.DetruireObjet(objet);
+        EXPECT_DEATH(objet->Valeur = 8, "use-after-poison");
+        // Made again in the same place: whole, and destroyed by the allocator's end.
+        EXPECT_EQ(allocateur.AllouerObjet(), objet);
+        objet->Texte = QStringLiteral("de nouveau");
+    }
+#endif
 }
 
 } // namespace orv

@@ -1,9 +1,12 @@
 #include "foundation/ObjetInterfacable.h"
+#include "platform/rtl/Empoisonnement.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <thread>
+#include <type_traits>
 
 namespace orv {
 
@@ -344,6 +347,94 @@ TEST_F(ObjetInterfacable, AnOwnedExtensibleObjectFreedWhileReferencedThroughItsE
     EXPECT_EQ(GDetruits, 0);
     parLExtension = nullptr;
     EXPECT_EQ(GDetruits, 1);
+}
+
+// A copy would share the count and the container of the original.
+static_assert(!std::is_copy_constructible_v<TObjetInterfacable> && !std::is_copy_assignable_v<TObjetInterfacable>);
+
+namespace {
+
+struct CasOperationCompteur
+{
+    const char* Nom;
+    void (*Operation)(IInterface* AObjet);
+};
+
+void PrintTo(const CasOperationCompteur& ACas, std::ostream* ASortie)
+{
+    *ASortie << ACas.Nom;
+}
+
+class ObjetInterfacableDeathTest : public ::testing::TestWithParam<CasOperationCompteur>
+{
+};
+
+} // namespace
+
+// Counts are plain increments that only the main thread may change: debug builds stop at the
+// first change made elsewhere, before a lost update can free an object under its holder.
+TEST_P(ObjetInterfacableDeathTest, ACountChangedOffTheMainThreadStopsDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "only debug builds check the thread of a count";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Ref<IEssai> objet = CreerRef<TEssai>(true, 5);
+    IInterface* brut = objet.get();
+    const auto operation = GetParam().Operation;
+    EXPECT_DEATH(
+        {
+            std::thread ailleurs([&] { operation(brut); });
+            ailleurs.join();
+        },
+        "off the main thread");
+    EXPECT_EQ(objet->Valeur(), 5);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjetInterfacable, ObjetInterfacableDeathTest,
+                         ::testing::Values(CasOperationCompteur{"AddRef", [](IInterface* AObjet) { AObjet->_AddRef(); }},
+                                           CasOperationCompteur{"Release", [](IInterface* AObjet) { AObjet->_Release(); }}),
+                         [](const ::testing::TestParamInfo<CasOperationCompteur>& AInfo) { return std::string(AInfo.param.Nom); });
+
+// The memory of a destroyed object goes back at once (a part destroyed by a release running in
+// it, as soon as that release returns): in sanitizer builds a reference kept past the end is
+// reported, never served by memory kept behind the object.
+TEST(ObjetInterfacableMemoireDeathTest, AReferenceKeptPastTheDestructionIsReported)
+{
+#ifndef ORV_ADDRESS_SANITIZER
+    GTEST_SKIP() << "only AddressSanitizer builds report the use of freed memory";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // An owned object freed by its owner once nothing holds it.
+    TEssai* possede = Creer<TEssai>(false, 1);
+    {
+        Ref<IEssai> passagere(possede);
+    }
+    IEssai* restePossede = possede;
+    TObject::Free(possede);
+    EXPECT_DEATH(restePossede->Valeur(), "heap-use-after-free");
+
+    // A free-at-zero part that dies with its container's last reference, dropped through it.
+    auto* conteneur = Creer<TConteneurEssai>();
+    auto* partie = Creer<TEssai>(true, 2);
+    ASSERT_TRUE(partie->SetConteneur(conteneur->AsIInterface(), true));
+    Ref<IEssai> parLaPartie(partie);
+    IEssai* restePartie = partie;
+    parLaPartie = nullptr;
+    EXPECT_DEATH(restePartie->Valeur(), "heap-use-after-free");
+
+    // Extensions freed by the object while the last release runs in one of them.
+    IEssai* resteExtension = nullptr;
+    {
+        Ref<IInterfaceExtensible> objet = CreerRef<TObjetInterfacableExtensible>();
+        ASSERT_TRUE(objet->AjouterExtension(IEssai::IID, Creer<TEssai>(true, 3)));
+        Ref<IEssai> parLExtension = Supports<IEssai>(objet);
+        resteExtension = parLExtension.get();
+        objet = nullptr;
+    }
+    EXPECT_DEATH(resteExtension->Valeur(), "heap-use-after-free");
+#endif
 }
 
 } // namespace orv
