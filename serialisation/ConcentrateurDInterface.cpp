@@ -64,7 +64,7 @@ void TConcentrateurDInterface::Initialiser(IInfoServiceInvocable* AInfoService)
         // References to an interface generated before stay valid until this object goes.
         if (FTransmetteur)
             FTransmetteursPrecedents.push_back(std::move(FTransmetteur));
-        FTransmetteur.reset(interface->CreerTransmetteur(this));
+        FTransmetteur = interface->CreerTransmetteur(this);
         FInterface = interface;
     }
     FInfoService = Ref<IInfoServiceInvocable>(AInfoService);

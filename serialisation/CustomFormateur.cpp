@@ -401,10 +401,10 @@ Ref<IInterface> TCustomFormateur::LireInterface(TypeClasseFormatSerialisation AF
 
 TObject* TCustomFormateur::LireObjet(TypeClasseFormatSerialisation AFormat)
 {
-    return LireObjetDeClasse(AFormat, nullptr);
+    return LireObjetDeClasse(AFormat, nullptr).release();
 }
 
-TObject* TCustomFormateur::LireObjetDeClasse(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue)
+TObjetPossede<TObject> TCustomFormateur::LireObjetDeClasse(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue)
 {
     Ref<IInterface> interfaceLue;
     TObject* instance = LireObjetInterne(AFormat, AClasseAttendue, false, interfaceLue);
@@ -417,7 +417,7 @@ TObject* TCustomFormateur::LireObjetDeClasse(TypeClasseFormatSerialisation AForm
     }
     // The instance, made without free-at-zero, survives this release; its new owner frees it.
     interfaceLue = nullptr;
-    return instance;
+    return TObjetPossede<TObject>(instance);
 }
 
 } // namespace orv

@@ -92,7 +92,7 @@ public:
     TObject* LireObjet(TypeClasseFormatSerialisation AFormat) final;
     // LireObjet that refuses, before creating anything, a class other than AClasseAttendue or
     // its descendants (EReadError).
-    TObject* LireObjetDeClasse(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue);
+    TObjetPossede<TObject> LireObjetDeClasse(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue);
 
     // The name of the meta-information, or "NIL".
     virtual int32_t EcrireMetaInfo(IMetaInfo* AMetaInfo);
@@ -140,7 +140,7 @@ TObjetPossede<T> LireObjetDe(IFormatter* AFormateur, TypeClasseFormatSerialisati
 {
     TObjetPossede<TObject> objet;
     if (auto* formateur = dynamic_cast<TCustomFormateur*>(AFormateur))
-        objet.reset(formateur->LireObjetDeClasse(AFormat, T::Classe()));
+        objet = formateur->LireObjetDeClasse(AFormat, T::Classe());
     else
         objet.reset(AFormateur->LireObjet(AFormat));
     if (!objet)

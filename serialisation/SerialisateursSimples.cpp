@@ -17,14 +17,14 @@ namespace {
 
 // Reads an object of class AClasse or a descendant; another class is refused before anything is
 // created when the formatter can tell, and freed otherwise.
-TObject* LireObjetDeClasse(IFormatter* AFormateur, TClass AClasse)
+TObjetPossede<TObject> LireObjetDeClasse(IFormatter* AFormateur, TClass AClasse)
 {
     if (auto* formateur = dynamic_cast<TCustomFormateur*>(AFormateur))
         return formateur->LireObjetDeClasse(TFSTout::Classe(), AClasse);
     TObjetPossede<TObject> objet(AFormateur->LireObjet(TFSTout::Classe()));
     if (objet && !objet->ClassType()->InheritsFrom(AClasse))
         throw EReadError(CustomFormateur_RS_ClasseInattendue_SS().arg(objet->ClassName(), AClasse->Nom));
-    return objet.release();
+    return objet;
 }
 
 } // namespace
@@ -163,7 +163,7 @@ void TSerialisateurParametreObject::FormateurVersConteneur(TConteneurParametre* 
             TFSTout::Classe()->LireObjet(objet, AFormateur);
         return;
     }
-    TObjetPossede<TObject> objet(LireObjetDeClasse(AFormateur, type->Classe));
+    TObjetPossede<TObject> objet = LireObjetDeClasse(AFormateur, type->Classe);
     if (!type->OperationsReference->AffecterObjet(conteneur->FAdresseValeur, objet.get()))
         throw EReadError(CustomFormateur_RS_ClasseInattendue_SS().arg(objet->ClassName(), type->Classe->Nom));
     objet.release();

@@ -93,7 +93,7 @@ struct TInfoInterfaceInvocable
     // AInterface (as above) seen as IInterface.
     IInterface* (*VersIInterface)(void* AInterface) = nullptr;
     // A new forwarder whose every call, IInterface's included, goes to ARecepteur.
-    TTransmetteurInterface* (*CreerTransmetteur)(IRecepteurAppels* ARecepteur) = nullptr;
+    std::unique_ptr<TTransmetteurInterface> (*CreerTransmetteur)(IRecepteurAppels* ARecepteur) = nullptr;
 
     int32_t NombreMethodes() const { return PremierNumero + int32_t(Methodes.size()); }
     // Every method after IInterface's, the ancestors' first.
@@ -237,9 +237,9 @@ public:
 };
 
 template <class I>
-TTransmetteurInterface* CreerTransmetteurDe(IRecepteurAppels* ARecepteur)
+std::unique_ptr<TTransmetteurInterface> CreerTransmetteurDe(IRecepteurAppels* ARecepteur)
 {
-    return new TTransmetteur<I>(ARecepteur);
+    return std::make_unique<TTransmetteur<I>>(ARecepteur);
 }
 
 template <class I, class F>

@@ -9,9 +9,9 @@ namespace orv {
 namespace {
 
 // A binary formatter of AFormateur's encoding over a memory stream of its own.
-TBinaryFormatter* CreerFormateurArticle(IFormatter* AFormateur)
+TObjetPossede<TBinaryFormatter> CreerFormateurArticle(IFormatter* AFormateur)
 {
-    return Creer<TBinaryFormatter>(AFormateur->GetEncodage(), Creer<TMemoryStream>(), true);
+    return TObjetPossede<TBinaryFormatter>(Creer<TBinaryFormatter>(AFormateur->GetEncodage(), Creer<TMemoryStream>(), true));
 }
 
 } // namespace
@@ -76,7 +76,7 @@ void TCommandeModificationArticle::LireCommande(IFormatter* AFormateur, TypeClas
     TObject::Free(FArticle);
     FArticle = nullptr;
     TObject::Free(FFormateurLecture);
-    FFormateurLecture = CreerFormateurArticle(AFormateur);
+    FFormateurLecture = CreerFormateurArticle(AFormateur).release();
     FPortee = AFormat;
     // The count is checked against what the stream holds before anything is copied.
     if (As<IBinaryFormatter>(AFormateur)->ReadFlux(FFormateurLecture->GetFlux()) < 0)

@@ -338,7 +338,7 @@ void TFichierNetBase::Lire(QStringList* AClassesLues, IProgression* AProgression
             throw EExceptionFormatFichierInconnu(ResultatErreur(FichierNetBase_RS_FormatInconnu()));
         if (FBase->ContientEtat(EtatNetBase_LectureFlux))
             FBase->SetGenreBase(TNetFormatter::GenreBaseDe(classe));
-        FFormateurLecture = TNetFormatter::CreerSurFichier(classe, this);
+        FFormateurLecture = TNetFormatter::CreerSurFichier(classe, this).release();
         auto liberer = qScopeGuard([&] {
             FBase->SetTraducteurNom(nullptr);
             TObject::Free(FFormateurLecture);
@@ -537,7 +537,7 @@ void TFichierNetBase::Ecrire(IFormatter* ADestination, IProgression* AProgressio
         if (classe == nullptr) {
             erreur = ErreurDe(FichierNetBase_RS_AucuneClasseEcriture());
         } else {
-            FFormateurEcriture = TNetFormatter::CreerSurFichier(classe, this);
+            FFormateurEcriture = TNetFormatter::CreerSurFichier(classe, this).release();
             FFormateurEcriture->SetContexte(FBase->GetContexteSerialisation().get());
             memoire->SetPosition(0);
             Ref<IErreur> erreurEtape;

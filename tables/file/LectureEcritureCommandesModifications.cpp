@@ -32,7 +32,7 @@ TLectureEcritureCommandesModifications::TLectureEcritureCommandesModifications(I
     FStreamTravail = Creer<TMemoryStream>();
     try {
         FFormatter = Creer<TBinaryFormatter>(TEncoding::UTF8(), FStreamTravail, false);
-        FNetFormatter = TNetFormatter::CreerSurFormateur(FListeNetFormatterClass->GetClasseParDefaut(), FFormatter);
+        FNetFormatter = TNetFormatter::CreerSurFormateur(FListeNetFormatterClass->GetClasseParDefaut(), FFormatter).release();
         FNetFormatter->SetContexte(AContexteSerialisation);
     } catch (...) {
         TObject::Free(FNetFormatter);

@@ -36,7 +36,7 @@ TNetFormatter::TNetFormatter(IFormatter* AFormateur)
 {
 }
 
-TNetFormatter* TNetFormatter::CreerSurFichier(TClass AClasse, IFichierNetBase* AFichier)
+TObjetPossede<TNetFormatter> TNetFormatter::CreerSurFichier(TClass AClasse, IFichierNetBase* AFichier)
 {
     auto creer = TableNetDe(AClasse).CreerSurFichier;
     if (creer == nullptr)
@@ -44,7 +44,7 @@ TNetFormatter* TNetFormatter::CreerSurFichier(TClass AClasse, IFichierNetBase* A
     return creer(AFichier);
 }
 
-TNetFormatter* TNetFormatter::CreerSurFormateur(TClass AClasse, IFormatter* AFormateur)
+TObjetPossede<TNetFormatter> TNetFormatter::CreerSurFormateur(TClass AClasse, IFormatter* AFormateur)
 {
     auto creer = TableNetDe(AClasse).CreerSurFormateur;
     if (creer == nullptr)

@@ -24,8 +24,8 @@ public:
     // EAbstractError.
     struct TableClasse : TCustomFormateur::TableClasse
     {
-        TNetFormatter* (*CreerSurFichier)(IFichierNetBase*) = nullptr;
-        TNetFormatter* (*CreerSurFormateur)(IFormatter*) = nullptr;
+        TObjetPossede<TNetFormatter> (*CreerSurFichier)(IFichierNetBase*) = nullptr;
+        TObjetPossede<TNetFormatter> (*CreerSurFormateur)(IFormatter*) = nullptr;
         const TEncoding* (*GetEncodageFichier)() = nullptr;
         bool (*AccepteFichier)(uint16_t, const QString&, IFormatter*) = nullptr;
         uint8_t (*GenreBase)() = nullptr;
@@ -41,11 +41,13 @@ public:
     {
         TBinaryFormatter::RemplirTable<C>(ATable);
         if constexpr (std::is_constructible_v<C, IFichierNetBase*, const TEncoding*>)
-            ATable.CreerSurFichier = [](IFichierNetBase* AFichier) -> TNetFormatter* {
-                return ::orv::Creer<C>(AFichier, C::GetEncodageFichier());
+            ATable.CreerSurFichier = [](IFichierNetBase* AFichier) {
+                return TObjetPossede<TNetFormatter>(::orv::Creer<C>(AFichier, C::GetEncodageFichier()));
             };
         if constexpr (std::is_constructible_v<C, IFormatter*>)
-            ATable.CreerSurFormateur = [](IFormatter* AFormateur) -> TNetFormatter* { return ::orv::Creer<C>(AFormateur); };
+            ATable.CreerSurFormateur = [](IFormatter* AFormateur) {
+                return TObjetPossede<TNetFormatter>(::orv::Creer<C>(AFormateur));
+            };
         ATable.GetEncodageFichier = &C::GetEncodageFichier;
         ATable.AccepteFichier = &C::AccepteFichier;
         if constexpr (requires { C::GenreBase(); })
@@ -60,8 +62,8 @@ public:
     explicit TNetFormatter(IFormatter* AFormateur);
 
     // The class operations through a class reference (TNetFormatter or a descendant).
-    static TNetFormatter* CreerSurFichier(TClass AClasse, IFichierNetBase* AFichier);
-    static TNetFormatter* CreerSurFormateur(TClass AClasse, IFormatter* AFormateur);
+    static TObjetPossede<TNetFormatter> CreerSurFichier(TClass AClasse, IFichierNetBase* AFichier);
+    static TObjetPossede<TNetFormatter> CreerSurFormateur(TClass AClasse, IFormatter* AFormateur);
     static const TEncoding* EncodageFichierDe(TClass AClasse);
     static bool AccepteFichierDe(TClass AClasse, uint16_t ASignature, const QString& AExtension, IFormatter* AFormateur);
     static uint8_t GenreBaseDe(TClass AClasse);

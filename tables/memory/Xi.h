@@ -195,7 +195,10 @@ public:
 
 protected:
     // Clones hold the ident counter.
-    TCustomXi* CreerClone() const override { return new TXiClientServeur(typename TXiClientServeur_::TypeClone{}, *this); }
+    std::unique_ptr<TCustomXi> CreerClone() const override
+    {
+        return std::unique_ptr<TCustomXi>(new TXiClientServeur(typename TXiClientServeur_::TypeClone{}, *this));
+    }
     TXiClientServeur(typename TXiClientServeur_::TypeClone, const TCustomXi& AOriginal)
         : TBase(typename TXiClientServeur_::TypeClone{}, AOriginal)
     {

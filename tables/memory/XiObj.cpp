@@ -68,9 +68,9 @@ TCustomXi::TCustomXi(TypeClone, const TCustomXi& AOriginal)
 {
 }
 
-TCustomXi* TCustomXi::CreerClone() const
+std::unique_ptr<TCustomXi> TCustomXi::CreerClone() const
 {
-    return new TCustomXi(TypeClone{}, *this);
+    return std::unique_ptr<TCustomXi>(new TCustomXi(TypeClone{}, *this));
 }
 
 TCustomXi::~TCustomXi()
@@ -410,10 +410,10 @@ TInfosTransaction* TCustomXi::NiveauEnglobant(const TInfosTransaction* ANiveau)
 void TCustomXi::ConcretiserTransaction()
 {
     --FNbTransactionsEnAttente;
-    TCustomXi* clone = CreerClone();
+    std::unique_ptr<TCustomXi> clone = CreerClone();
     clone->AffecterEtat(*this);
     auto* niveau = new TInfosTransaction();
-    niveau->FXiSauvegarde = clone;
+    niveau->FXiSauvegarde = clone.release();
     niveau->FMarque = FInfosTransaction ? FInfosTransaction->FMarque + 4 : 4;
     niveau->FEtatsHooks.reserve(FHooks.size());
     for (THookXi* hook : FHooks)

@@ -264,7 +264,7 @@ protected:
     TCustomXi(TypeClone, const TCustomXi& AOriginal);
     // A clone of the table's own class, holding its state at a level's start. Tables with
     // state of their own override it (ORV_XI_CLONE).
-    virtual TCustomXi* CreerClone() const;
+    virtual std::unique_ptr<TCustomXi> CreerClone() const;
     bool EstClone() const { return FEstClone; }
     // Pending levels take effect: what changes next belongs to the innermost level.
     void ConcretiserSiNecessaire()
@@ -382,9 +382,9 @@ inline int32_t NombreArticles(const TCustomXi* AXi)
 // can copy that state. The class needs a constructor Classe(TypeClone, const Classe&).
 #define ORV_XI_CLONE(Classe)                                                                         \
 protected:                                                                                           \
-    TCustomXi* CreerClone() const override                                                           \
+    std::unique_ptr<TCustomXi> CreerClone() const override                                           \
     {                                                                                                \
-        return new Classe(TypeClone{}, *this);                                                       \
+        return std::unique_ptr<TCustomXi>(new Classe(TypeClone{}, *this));                           \
     }                                                                                                \
                                                                                                      \
 private:
