@@ -123,10 +123,13 @@ TGUID TSingletonMetaInfo::GetGuidMetaInfo(IMetaInfo* AMetaInfo)
 void TSingletonMetaInfo::EntrerSectionCritique()
 {
     GSection.Entrer();
+    // The section is the lock under which code on other threads shares the registry's objects.
+    TPorteeComptageHorsThreadPrincipal::Ouvrir();
 }
 
 void TSingletonMetaInfo::SortirSectionCritique()
 {
+    TPorteeComptageHorsThreadPrincipal::Fermer();
     GSection.Sortir();
 }
 

@@ -4,7 +4,8 @@
 // the class in upper case). Names compare in upper case.
 //
 // The registry takes no lock itself: code that may run on several threads brackets each lookup,
-// and the instantiation that follows, with EntrerSectionCritique/SortirSectionCritique.
+// and the instantiation that follows, with EntrerSectionCritique/SortirSectionCritique; inside
+// them, reference counts may change off the main thread.
 
 #include "foundation/ClasseFinalisable.h"
 #include "foundation/I_MetaInfo.h"

@@ -9,14 +9,17 @@ namespace orv {
 
 namespace {
 
+// The scopes of TPorteeComptageHorsThreadPrincipal open on the calling thread.
+thread_local int GPorteesComptage = 0;
+
 // Counts are plain increments: a count changed from two threads loses updates and frees an
 // object under its holder, long after the fault, far from it. Debug builds stop at the first
-// count changed off the main thread. Before the main thread is recorded only static
-// initialisation runs, on that thread.
+// count changed off the main thread outside a declared scope. Before the main thread is
+// recorded only static initialisation runs, on that thread.
 inline void VerifierThreadCompteur([[maybe_unused]] const char* AOperation)
 {
 #ifndef NDEBUG
-    if (MainThreadID() != std::thread::id() && !EstThreadPrincipal()) {
+    if (GPorteesComptage == 0 && MainThreadID() != std::thread::id() && !EstThreadPrincipal()) {
         std::fprintf(stderr, "%s of a counted object off the main thread\n", AOperation);
         std::abort();
     }
@@ -24,6 +27,16 @@ inline void VerifierThreadCompteur([[maybe_unused]] const char* AOperation)
 }
 
 } // namespace
+
+void TPorteeComptageHorsThreadPrincipal::Ouvrir()
+{
+    ++GPorteesComptage;
+}
+
+void TPorteeComptageHorsThreadPrincipal::Fermer()
+{
+    --GPorteesComptage;
+}
 
 TObjetInterfacable::TObjetInterfacable(bool ALibererAZero) : FLibererAZero(ALibererAZero) {}
 

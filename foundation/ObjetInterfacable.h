@@ -99,6 +99,24 @@ private:
     TReleaseTransmise* FReleasesEnCours = nullptr;
 };
 
+// Counts are plain, and changed on the main thread only (debug builds stop at a count changed
+// elsewhere). Within this scope the calling thread may change them too: the code that opens it
+// holds the lock that guards every use of the objects it counts, or counts objects that no
+// other thread can reach yet (made by the thread and not handed over). The meta-information
+// registry's critical section opens one for as long as it is held.
+class TPorteeComptageHorsThreadPrincipal
+{
+public:
+    TPorteeComptageHorsThreadPrincipal() { Ouvrir(); }
+    ~TPorteeComptageHorsThreadPrincipal() { Fermer(); }
+    TPorteeComptageHorsThreadPrincipal(const TPorteeComptageHorsThreadPrincipal&) = delete;
+    TPorteeComptageHorsThreadPrincipal& operator=(const TPorteeComptageHorsThreadPrincipal&) = delete;
+
+    // The same for a lock entered and left by two separate calls; scopes nest.
+    static void Ouvrir();
+    static void Fermer();
+};
+
 // Objects whose construction must run the after-construction step: created through Creer<T>.
 template <class T, class... A>
 Ref<T> CreerRef(A&&... AArgs)

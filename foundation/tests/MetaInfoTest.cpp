@@ -149,4 +149,30 @@ TEST(MetaInfo, SingletonAndItsCriticalSectionServeSeveralThreads)
     EXPECT_EQ(TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("IMETAINFOSINGLETONESSAI")), meta);
 }
 
+// Code on other threads looks meta-information up under the registry's section: the counts of
+// the shared objects change there, guarded by the section, and end where they started.
+TEST(MetaInfo, LookupsUnderTheSectionServeOtherThreads)
+{
+    Ref<IMetaInfo> meta = TSingletonMetaInfo::GetMetaInfo("{A0000000-0000-0000-0000-000000000021}"_guid,
+                                                           QStringLiteral("IMetaInfoAutresThreads"));
+    auto* objet = dynamic_cast<TObjetInterfacable*>(meta.get());
+    ASSERT_NE(objet, nullptr);
+    const int32_t avant = objet->CompteurPropre();
+    int trouves = 0;
+    std::vector<std::thread> fils;
+    for (int i = 0; i < 4; ++i)
+        fils.emplace_back([&] {
+            for (int j = 0; j < 200; ++j) {
+                TVerrouMetaInfo verrou;
+                Ref<IMetaInfo> trouve = TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("IMETAINFOAUTRESTHREADS"));
+                if (trouve == meta)
+                    ++trouves;
+            }
+        });
+    for (auto& f : fils)
+        f.join();
+    EXPECT_EQ(trouves, 800);
+    EXPECT_EQ(objet->CompteurPropre(), avant);
+}
+
 } // namespace orv

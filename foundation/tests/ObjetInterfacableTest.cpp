@@ -397,6 +397,40 @@ INSTANTIATE_TEST_SUITE_P(ObjetInterfacable, ObjetInterfacableDeathTest,
                                            CasOperationCompteur{"Release", [](IInterface* AObjet) { AObjet->_Release(); }}),
                          [](const ::testing::TestParamInfo<CasOperationCompteur>& AInfo) { return std::string(AInfo.param.Nom); });
 
+// A thread that declares it holds the lock guarding the objects it counts (or that they are its
+// own) may count them; scopes nest, and once the last one is closed the check is back.
+TEST(ObjetInterfacablePorteeDeathTest, ADeclaredScopeLetsAnotherThreadCount)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "only debug builds check the thread of a count";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TEssai* essai = Creer<TEssai>(true, 6);
+    Ref<IEssai> objet(essai);
+    IInterface* brut = objet.get();
+    std::thread([brut] {
+        TPorteeComptageHorsThreadPrincipal portee;
+        Ref<IInterface> ailleurs(brut);
+        {
+            TPorteeComptageHorsThreadPrincipal imbriquee;
+            Ref<IInterface> encore(brut);
+        }
+        Ref<IInterface> apresLImbriquee(brut);
+    }).join();
+    EXPECT_EQ(essai->CompteurPropre(), 1);
+    EXPECT_DEATH(
+        {
+            std::thread([brut] {
+                {
+                    TPorteeComptageHorsThreadPrincipal fermee;
+                }
+                brut->_AddRef();
+            }).join();
+        },
+        "off the main thread");
+#endif
+}
+
 // The memory of a destroyed object goes back at once (a part destroyed by a release running in
 // it, as soon as that release returns): in sanitizer builds a reference kept past the end is
 // reported, never served by memory kept behind the object.
