@@ -85,7 +85,8 @@ struct IFichierNetBase : IInterface
     // Opens an existing file unless one is open; AReessayer retries an open refused by sharing.
     virtual void Ouvrir(TypeModeOuvertureFichier AMode, bool AReessayer, Ref<IErreur>& AErreur) = 0;
     virtual void Fermer() = 0;
-    // Pushes what was appended to the disk. Raises EExceptionEcritureFichierPhysique.
+    // Pushes what was appended to the disk. Raises EExceptionEcritureFichierPhysique, the
+    // commands then still pending.
     virtual void Flush() = 0;
     // The open stream's size (or the file's on disk) with the formatter class's header and
     // footer.
@@ -99,7 +100,8 @@ struct IFichierNetBase : IInterface
     // Commands were appended since the last flush.
     virtual bool GetCommandesEnAttente() = 0;
     // Appends at once, at the end of the open file, the sections of the commands meant for the
-    // file. Raises EExceptionEcritureFichier; a short append is taken back.
+    // file. Raises EExceptionEcritureFichier; a short append is taken back (or, when even that
+    // fails, before the next append).
     virtual void EcrireCommandes(TOpenArray<TypeCommandeSerialisee> ACommandes, Ref<IErreur>& AErreur) = 0;
     virtual void SetGestionnaireInvocateurs(TGestionnaireInvocateursMultiples* AGestionnaire) = 0;
     // The whole base from the open file; AClassesLues (may be nil) receives the class names of
