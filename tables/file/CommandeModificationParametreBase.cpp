@@ -1,7 +1,6 @@
 #include "tables/file/CommandeModificationParametreBase.h"
 
 #include "tables/file/DictionnaireParametres.h"
-#include "tables/file/NetParametresBase.h"
 
 #include <algorithm>
 
@@ -14,7 +13,7 @@ constexpr int64_t TailleMinimaleParametre = 8;
 
 } // namespace
 
-TCommandeModificationParametreBase::TCommandeModificationParametreBase(TNetDonneeParametresBase* ADonnee,
+TCommandeModificationParametreBase::TCommandeModificationParametreBase(TCustomNetDonnee* ADonnee,
                                                                        const QString& ANomJeu, int32_t AValeur,
                                                                        TOpenArray<Ref<ICustomParametre>> AParametres)
     : TCommandeModification(ADonnee, ActionsFichierEtClients),

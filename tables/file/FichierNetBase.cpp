@@ -257,17 +257,20 @@ void TFichierNetBase::Remplacer(TFichierReseau* AFichier)
 
 void TFichierNetBase::Flush()
 {
-    FCommandesEnAttente = false;
     auto* flux = FFichier ? dynamic_cast<THandleStream*>(FFichier->GetFlux()) : nullptr;
-    if (flux == nullptr)
+    if (flux == nullptr) {
+        FCommandesEnAttente = false;
         return;
+    }
     try {
         FFichier->ValiderReecriture();
         flux->Flush();
     } catch (const Exception& e) {
+        // The commands appended are not known to be on the disk: they stay pending.
         throw EExceptionEcritureFichierPhysique(
             ResultatErreur(Format(FichierNetBase_RS_FlushImpossible(), {FNomFichier, e.Message()})));
     }
+    FCommandesEnAttente = false;
 }
 
 int64_t TFichierNetBase::GetTaille()
@@ -496,11 +499,13 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
         }
     } catch (const std::exception& e) {
-        // No part of the append is left for a reader to stumble on.
+        // No part of the append is left for a reader to stumble on. When even that fails, the
+        // next append cuts the torn bytes first, so that they never end up before a whole section.
         if (fin >= 0) {
             try {
                 flux->SetSize(fin);
             } catch (const std::exception&) {
+                FFinValide = fin;
             }
         }
         if (dynamic_cast<const EExceptionEcritureFichier*>(&e))

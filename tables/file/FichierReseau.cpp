@@ -3,11 +3,11 @@
 #include "foundation/KXDirectory.h"
 #include "foundation/KXFile.h"
 #include "platform/rtl/Chemins.h"
+#include "platform/stream/EssaisBornes.h"
 #include "platform/text/Format.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace orv {
@@ -141,7 +141,10 @@ void TFichierReseau::Ouvrir(const QString& AFileName, TypeModeOuvertureFichier A
         if (!AReecritureSure && !CreerFichierVide(chemin))
             LeverCreation(chemin);
     }
-    for (int essai = 1;; ++essai) {
+    // Opens run on the main thread: a file held elsewhere for longer than the bounded retries is
+    // reported rather than waited for.
+    TEssaisBornes essais;
+    for (;;) {
         try {
             TFileStream* flux = nullptr;
             if (AReecritureSure)
@@ -152,12 +155,11 @@ void TFichierReseau::Ouvrir(const QString& AFileName, TypeModeOuvertureFichier A
             return;
         } catch (...) {
             FRemplacement = nullptr;
-            if (!AReessayer || essai >= NombreEssaisOuverture) {
+            if (!AReessayer || !essais.AttendreEssaiSuivant()) {
                 FAncien.reset();
                 throw;
             }
         }
-        std::this_thread::sleep_for(PauseEntreEssais);
     }
 }
 

@@ -9,8 +9,8 @@
 #include "serialisation/I_ContexteSerialisation.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
-#include "tables/file/FichierNetBase.h"
 #include "tables/file/FournisseurFluxLecture.h"
+#include "tables/file/I_FichierNetBase.h"
 #include "tables/file/I_NetTranslateurNomNetDonnee.h"
 #include "tables/file/LectureEcritureCommandesModifications.h"
 #include "tables/file/ListeNetFormatterClass.h"
@@ -64,6 +64,11 @@ private:
 };
 
 } // namespace
+
+Ref<IInfosNetBase> InfosNetBase(TNetBase* ABase)
+{
+    return Supports<IInfosNetBase>(ABase);
+}
 
 TNetBase::TNetBase(uint32_t ATemporaire, TGestionnaireInvocateursMultiples* AGestionnaireApplication,
                    IPersonnalisationNetBase* APersonnalisation, uint32_t AOptions, TBaseXi* ABaseXi)

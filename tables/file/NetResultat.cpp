@@ -2,14 +2,8 @@
 
 #include "foundation/OptionsLibrairies.h"
 #include "platform/text/Format.h"
-#include "tables/file/NetXi.h"
 
 namespace orv {
-
-QString TResultatBaseOperationTable::NomNetXi() const
-{
-    return FNetXi ? FNetXi->GetNom() : QStringLiteral("???");
-}
 
 void TResultatBaseInfosIndex::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {

@@ -37,14 +37,21 @@ class TResultatBaseOperationTable : public TResultatBase
     ORV_CLASSE(TResultatBaseOperationTable, TResultatBase)
 public:
     using TResultatBase::TResultatBase;
-    explicit TResultatBaseOperationTable(TNetXi* ANetXi) : TResultatBase(true), FNetXi(ANetXi) {}
+    // ANetXi: the TNetXi concerned. Its name is taken now, as this unit sits below the items'
+    // class, and kept for the messages, which may be asked once the item is gone.
+    template <class TItem>
+    explicit TResultatBaseOperationTable(TItem* ANetXi)
+        : TResultatBase(true), FNetXi(ANetXi), FNomNetXi(ANetXi ? ANetXi->GetNom() : QStringLiteral("???"))
+    {
+    }
 
     TNetXi* GetNetXi() const { return FNetXi; }
     // The item's name, "???" without an item.
-    QString NomNetXi() const;
+    const QString& NomNetXi() const { return FNomNetXi; }
 
 private:
     TNetXi* FNetXi = nullptr;
+    QString FNomNetXi = QStringLiteral("???");
 };
 
 class TResultatBaseArticleInexistant : public TResultatBaseOperationTable, public IBaseArticleInexistant

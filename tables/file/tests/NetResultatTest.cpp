@@ -67,6 +67,18 @@ TEST(NetResultat, RefusalsOfCreationAndModification)
     EXPECT_FALSE(Refus<TResultatBaseModificationImpossible>(QString(), base.NetUtilisateurs)->EstAnnulation());
 }
 
+TEST(NetResultat, ARefusStillNamesItsItemOnceTheItemIsGone)
+{
+    Ref<TResultatBaseCreationImpossible> refus;
+    {
+        TBaseEssai base;
+        refus = Refus<TResultatBaseCreationImpossible>(QStringLiteral("Index unique sur Login"), base.NetUtilisateurs);
+    }
+    // Errors outlive the operations that made them: the message is often asked much later.
+    TModeDebug debug(true);
+    EXPECT_EQ(refus->GetMessage(), QStringLiteral("Cet article existe déjà: Index unique sur Login (UTILISATEURS)"));
+}
+
 TEST(NetResultat, OtherRefusalsAndTheMissingArticleMarker)
 {
     struct
