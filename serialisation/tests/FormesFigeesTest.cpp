@@ -3,6 +3,7 @@
 
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/SerialisationAuto.h"
+#include "serialisation/tests/FormateurArbreElements.h"
 #include "serialisation/tests/FormesFigees.h"
 #include "serialisation/tests/InterfacesEssai.h"
 
@@ -27,37 +28,6 @@ QByteArray DepuisHexa(const char* AHexa)
 {
     return QByteArray::fromHex(QByteArray(AHexa));
 }
-
-// Records how a trace nests its elements: "Nom(enfants...)", or the name alone when empty.
-class TFormateurArbreElements : public TBinaryFormatter
-{
-    ORV_CLASSE(TFormateurArbreElements, TBinaryFormatter)
-public:
-    TFormateurArbreElements() : TBinaryFormatter(TEncoding::UTF8(), nullptr, false) {}
-    int32_t EcrireDebutElement(const QString& ANom) override
-    {
-        if (!FVide.back())
-            Arbre += u' ';
-        else if (FVide.size() > 1)
-            Arbre += u'(';
-        FVide.back() = false;
-        Arbre += ANom;
-        FVide.push_back(true);
-        return 0;
-    }
-    int32_t EcrireFinElement() override
-    {
-        if (!FVide.back())
-            Arbre += u')';
-        FVide.pop_back();
-        return 0;
-    }
-    QString Arbre;
-
-private:
-    // Per open element, the outermost level first: nothing inside it yet.
-    std::vector<bool> FVide{true};
-};
 
 // The sample service's description with every field given a value that shows where it lies:
 // special rights on one method, and a parameter whose value is never released.
