@@ -2,6 +2,7 @@
 
 #include "foundation/OptionsLibrairies.h"
 #include "platform/text/Format.h"
+#include "serialisation/ChampsPersistants.h"
 #include "tables/file/NetXi.h"
 
 namespace orv {
@@ -11,16 +12,10 @@ QString TResultatBaseOperationTable::NomNetXi() const
     return FNetXi ? FNetXi->GetNom() : QStringLiteral("???");
 }
 
-void TResultatBaseInfosIndex::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void TResultatBaseInfosIndex::TransfererChamps(TChampsPersistants& AChamps)
 {
-    TResultatBaseOperationTable::Serialiser(AFormateur, AFormat);
-    AFormateur->WriteString(FInfosIndex);
-}
-
-void TResultatBaseInfosIndex::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TResultatBaseOperationTable::Deserialiser(AFormateur, AFormat);
-    AFormateur->ReadString(FInfosIndex);
+    TResultatBaseOperationTable::TransfererChamps(AChamps);
+    AChamps.Champ(QStringLiteral("InfosIndex"), FInfosIndex);
 }
 
 QString TResultatBaseInfosIndex::MessageAvecIndex(const QString& ATexte) const

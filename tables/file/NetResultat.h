@@ -68,9 +68,8 @@ public:
     const QString& InfosIndex() const { return FInfosIndex; }
     void SetInfosIndex(const QString& AInfosIndex) { FInfosIndex = AInfosIndex; }
 
-    // The result's data, then the index information.
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The result's fields, then the index information.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 
 protected:
     // ATexte, followed in debug mode by ": <index information> (<table item>)" when there is
