@@ -1,5 +1,7 @@
 #include "serialisation/Serialisation.h"
 
+#include "serialisation/ChampsPersistants.h"
+
 namespace orv {
 
 namespace {
@@ -118,9 +120,17 @@ TObjetSerialisable* TInstanciateurObjetSerialisable::InstancierObjetSerialisable
     return Fabrique<TObjetSerialisable::ConstructeurVirtuel>()(AAutoLiberation);
 }
 
-void TObjetSerialisable::Serialiser(IFormatter*, TypeClasseFormatSerialisation) {}
+void TObjetSerialisable::TransfererChamps(TChampsPersistants&) {}
 
-void TObjetSerialisable::Deserialiser(IFormatter*, TypeClasseFormatSerialisation) {}
+void TObjetSerialisable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TChampsPersistants::Ecrire(*this, AFormateur, AFormat);
+}
+
+void TObjetSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TChampsPersistants::Lire(*this, AFormateur, AFormat);
+}
 
 void TObjetSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
 {

@@ -2,19 +2,14 @@
 
 #include "foundation/OptionsLibrairies.h"
 #include "platform/text/Format.h"
+#include "serialisation/ChampsPersistants.h"
 
 namespace orv {
 
-void TResultatBaseInfosIndex::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void TResultatBaseInfosIndex::TransfererChamps(TChampsPersistants& AChamps)
 {
-    TResultatBaseOperationTable::Serialiser(AFormateur, AFormat);
-    AFormateur->WriteString(FInfosIndex);
-}
-
-void TResultatBaseInfosIndex::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TResultatBaseOperationTable::Deserialiser(AFormateur, AFormat);
-    AFormateur->ReadString(FInfosIndex);
+    TResultatBaseOperationTable::TransfererChamps(AChamps);
+    AChamps.Champ(QStringLiteral("InfosIndex"), FInfosIndex);
 }
 
 QString TResultatBaseInfosIndex::MessageAvecIndex(const QString& ATexte) const

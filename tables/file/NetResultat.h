@@ -44,6 +44,8 @@ public:
         : TResultatBase(true), FNetXi(ANetXi), FNomNetXi(ANetXi ? ANetXi->GetNom() : QStringLiteral("???"))
     {
     }
+    // A refusal that names no item (read back, or made without one).
+    explicit TResultatBaseOperationTable(std::nullptr_t) : TResultatBase(true) {}
 
     TNetXi* GetNetXi() const { return FNetXi; }
     // The item's name, "???" without an item.
@@ -75,9 +77,8 @@ public:
     const QString& InfosIndex() const { return FInfosIndex; }
     void SetInfosIndex(const QString& AInfosIndex) { FInfosIndex = AInfosIndex; }
 
-    // The result's data, then the index information.
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The result's fields, then the index information.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 
 protected:
     // ATexte, followed in debug mode by ": <index information> (<table item>)" when there is
