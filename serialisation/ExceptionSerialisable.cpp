@@ -28,8 +28,8 @@ void EExceptionSerialisable::Serialiser(IFormatter* AFormateur, TypeClasseFormat
 void EExceptionSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
 {
     QString message;
-    if (AFormateur->ReadString(message) >= 0)
-        SetMessage(message);
+    AFormateur->ReadString(message);
+    SetMessage(message);
 }
 
 void EExceptionSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)

@@ -258,7 +258,9 @@ bool TNetDatabaseFormatter::EstSection(const QString& AMarqueur)
     const int64_t position = flux->GetPosition();
     const QByteArray attendu = AMarqueur.toUtf8();
     {
-        TModeExceptionFormateur sansException(this, false);
+        // Where the sections end, the stream may hold a few bytes or none: looking for a name
+        // must not raise there.
+        TSondeFormateur sonde(this);
         // The length first: a long string is not read for nothing.
         int32_t taille = 0;
         if (LireOctets(&taille, 4) == 4 && taille == attendu.size()) {

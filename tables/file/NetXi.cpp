@@ -48,7 +48,7 @@ void TransfererEnregistrement(IFormatter* AFormateur, TMemoryStream* AFluxTravai
     TViderFluxTravail vider{AFluxTravail};
     // A record read or written in part must raise whatever the file formatter's raise mode: a
     // short transfer would otherwise go unnoticed and leave a half record behind.
-    TModeExceptionFormateur avecException(AFormateur, true);
+    TTransfertStrict strict(AFormateur);
     try {
         ATransfert();
     } catch (...) {
