@@ -522,6 +522,52 @@ TEST(NetXi, CommandsAreAppliedWithoutTheDelegate)
     net->DetruireConteneurNet(conteneur);
 }
 
+// Groups whose table keeps no current item: the thread's access state does not follow it.
+class TXiGroupesSansCourant : public TXiGroupesEssai
+{
+public:
+    TGestionCourant_* CreerGestionCourant() override { return nullptr; }
+};
+
+TEST(NetXi, ARefusedCommandTellsTheStatusOfItsOwnOperation)
+{
+    TNetBase netBase(0, nullptr, nullptr, 0);
+    TObjetPossede<TXiGroupesSansCourant> groupes(Creer<TXiGroupesSansCourant>());
+    ASSERT_EQ(groupes->GestionCourant(), nullptr);
+    TObjetPossede<TNetXiGroupesEssai> net(Creer<TNetXiGroupesEssai>(&netBase, groupes.get()));
+    Lire(net.get(), GroupesAttendus);
+    groupes->AjouterHook(new THookRefusSuppression(groupes.get(), groupes->NumeroParIdent(1)));
+    // Another table, with a current item, leaves the thread's access state at 1.
+    TObjetPossede<TXiGroupesEssai> autre(Creer<TXiGroupesEssai>());
+    autre->Creer(TypeGroupeEssai{1, QStringLiteral("Autre")});
+
+    struct Cas
+    {
+        TypeNetCommande Genre;
+        TypeGroupeEssai Groupe;
+        const char* Message;
+    };
+    const Cas cas[] = {
+        {TypeNetCommande::C, {3, QStringLiteral("Profs")}, "Impossible de créer un article (GROUPES) - Erreur = 2"},
+        {TypeNetCommande::M, {2, QStringLiteral("Profs")}, "Impossible de modifier unarticle (GROUPES) - Erreur = 5"},
+        {TypeNetCommande::S, {1, QStringLiteral("Profs")}, "Impossible de supprimer un article (GROUPES) - Erreur = 3"},
+    };
+    TConteneurParametre* conteneur = net->CreerConteneurNet();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Message);
+        ASSERT_TRUE(autre->GestionCourant()->Acceder(1));
+        ASSERT_EQ(EtatAccesCourant(), 1);
+        *static_cast<TypeGroupeEssai*>(conteneur->FAdresseValeur) = c.Groupe;
+        Ref<IErreur> erreur;
+        net->AppliquerCommandeArticle(conteneur, c.Genre, erreur, c.Groupe.ident);
+        ASSERT_TRUE(erreur);
+        EXPECT_EQ(erreur->GetMessage().toStdString(), c.Message);
+    }
+    net->DetruireConteneurNet(conteneur);
+    EXPECT_EQ(ParIdent<TypeGroupeEssai>(groupes.get()),
+              (std::map<uint32_t, TypeGroupeEssai>{{1, {1, QStringLiteral("Profs")}}, {2, {2, QStringLiteral("Élèves")}}}));
+}
+
 TEST(NetXi, TheDummyDelegateStillGivesIdents)
 {
     TBaseEssai base;
