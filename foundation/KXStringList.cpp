@@ -53,6 +53,8 @@ bool TKXStringList::SauverEnFichierUTF8(const QString& AFichier) const
             SaveToFile(AFichier);
             return true;
         } catch (const EFCreateError&) {
+            // Held by another program for now: tried again after a pause; the answer tells
+            // whether any attempt succeeded.
         }
     }
     return false;

@@ -185,6 +185,7 @@ void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque
             return;
         }
     } catch (const Exception&) {
+        // Reported below, as when nothing could be copied.
     }
     AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
 }
@@ -501,6 +502,9 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             try {
                 flux->SetSize(fin);
             } catch (const std::exception&) {
+                // The append's own failure, raised below, is the one to report; the next read
+                // of the file stops at the torn commands.
+                TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("EcrireCommandes ") + FNomFichier);
             }
         }
         if (dynamic_cast<const EExceptionEcritureFichier*>(&e))

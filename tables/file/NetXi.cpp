@@ -1,5 +1,6 @@
 #include "tables/file/NetXi.h"
 
+#include "foundation/TraceSimple.h"
 #include "tables/memory/BaseXi.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/NetException.h"
@@ -493,6 +494,8 @@ void TNetXi::SignalerArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle)
         TraiterNumeroArticle(AGenre, ANumeroArticle);
     } catch (...) {
         // A notice is advice to the observers: the operation it announces has been made.
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
+                                             QStringLiteral("SignalerArticle %1 %2").arg(GetNom()).arg(ANumeroArticle));
     }
 }
 
@@ -502,6 +505,8 @@ void TNetXi::SignalerAvantOperation(TypeNetCommande AGenre, uint32_t ANumeroArti
         AvantOperation(AGenre, ANumeroArticle, AEnregistrement);
     } catch (...) {
         // A notice is advice to the observers: it must not stop the operation it announces.
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
+                                             QStringLiteral("SignalerAvantOperation %1 %2").arg(GetNom()).arg(ANumeroArticle));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "tables/memory/XiObj.h"
 
 #include "foundation/OptionsLibrairies.h"
+#include "foundation/TraceSimple.h"
 #include "serialisation/InfosChamps.h"
+#include "tables/memory/BaseXi.h"
 #include "tables/memory/IndexXi.h"
 
 #include <QtEndian>
@@ -90,6 +92,7 @@ TCustomXi::~TCustomXi()
             AnnulerNiveau(true);
     } catch (...) {
         // The table is going away: what a level fails to undo is freed with the articles below.
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("Destruction ") + ClassName());
     }
     delete FIndexCreation;
     // Last first; a hook may unregister itself while it is freed.

@@ -1,9 +1,12 @@
+#include "foundation/TraceSimple.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetResultat.h"
 #include "tables/file/tests/TablesEssai.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -520,6 +523,29 @@ TEST(NetXi, CommandsAreAppliedWithoutTheDelegate)
     EXPECT_FALSE(erreur);
     EXPECT_EQ(net->Journal, QStringList({"Lu 1"}));
     net->DetruireConteneurNet(conteneur);
+}
+
+TEST(NetXi, AnAnnouncementThatRaisesOnACommandIsTracedAndTheCommandApplied)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("basexi.log"));
+    TObjetPossede<TTraceSimple> trace(new TTraceSimple(NomTraceBaseXi, chemin, false, 1, false));
+    trace->Activer(1);
+    TBaseEssai base;
+    Lire(base.NetGroupes, GroupesAttendus);
+    TNetXiGroupesEssai* net = base.NetGroupes;
+    net->SurAvantOperation = [](TypeNetCommande, uint32_t) { throw EAbort(QStringLiteral("refus de l'observateur")); };
+    TConteneurParametre* conteneur = net->CreerConteneurNet();
+    *static_cast<TypeGroupeEssai*>(conteneur->FAdresseValeur) = {3, QStringLiteral("Invités")};
+    Ref<IErreur> erreur;
+    net->AppliquerCommandeArticle(conteneur, TypeNetCommande::C, erreur, 3);
+    net->DetruireConteneurNet(conteneur);
+    EXPECT_FALSE(erreur);
+    EXPECT_NE(base.Groupes->NumeroParIdent(3), 0u);
+    trace.reset();
+    QFile fichier(chemin);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fichier.readAll().toStdString(), "SignalerAvantOperation GROUPES 0 : EAbort : refus de l'observateur\r\n");
 }
 
 // Groups whose table keeps no current item: the thread's access state does not follow it.
