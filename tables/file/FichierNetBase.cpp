@@ -20,7 +20,7 @@ namespace orv {
 
 namespace {
 
-Ref<IErreur> ErreurDe(const QString& AMessage)
+[[nodiscard]] Ref<IErreur> ErreurDe(const QString& AMessage)
 {
     return Ref<IErreur>(CreerRef<TErreur>(AMessage));
 }

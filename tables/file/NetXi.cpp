@@ -15,7 +15,7 @@ namespace orv {
 
 namespace {
 
-Ref<IErreur> Erreur(const QString& AMessage)
+[[nodiscard]] Ref<IErreur> Erreur(const QString& AMessage)
 {
     return Ref<IErreur>(CreerRef<TErreur>(AMessage));
 }
@@ -600,6 +600,8 @@ void TNetXi::ArticleEnConteneur(uint32_t ANumeroArticle, uint32_t& AIdent, TCont
         return;
     const void* enregistrement = FTable->AdresseContenu(article);
     AIdent = FTable->IdentDe(enregistrement);
+    // The container carries what the conversion could give: an article of a command is sent
+    // as it is, and its reader reports what it cannot take.
     Ref<IErreur> ignoree;
     TableVersConteneur(enregistrement, AConteneur, ignoree, ANumeroArticle, true);
 }
