@@ -33,16 +33,22 @@ void AppliquerOuTout(const TFSTout* APortee, IInterface* AObjet, void (I::*AOper
 
 } // namespace
 
+// An object's writing or reading answers no count: inside it a short transfer raises, whatever
+// mode the caller chose, rather than leave the object half written or half read.
 void TCustomFormatSerialisation::EcrireObjet(TObject* AObjet, IFormatter* AFormateur) const
 {
-    if (IInterface* objet = AObjet ? AObjet->GetIInterface() : nullptr)
+    if (IInterface* objet = AObjet ? AObjet->GetIInterface() : nullptr) {
+        TTransfertStrict strict(AFormateur);
         Serialiser(objet, AFormateur);
+    }
 }
 
 void TCustomFormatSerialisation::LireObjet(TObject* AObjet, IFormatter* AFormateur) const
 {
-    if (IInterface* objet = AObjet ? AObjet->GetIInterface() : nullptr)
+    if (IInterface* objet = AObjet ? AObjet->GetIInterface() : nullptr) {
+        TTransfertStrict strict(AFormateur);
         Deserialiser(objet, AFormateur);
+    }
 }
 
 TypeClasseFormatSerialisation TFSTout::Classe()

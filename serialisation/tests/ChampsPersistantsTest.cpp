@@ -275,7 +275,7 @@ TEST_F(ChampsPersistants, AListReadOverAnotherReusesItsParts)
 TEST_F(ChampsPersistants, AShortValueIsAnsweredWhenTheFormatterDoesNotRaise)
 {
     TBanc banc(Hexa("0500"));
-    TModeExceptionFormateur sansException(banc.F(), false);
+    TSondeFormateur sansException(banc.F());
     TChampsPersistants champs(TypeSensChamps::scLecture, banc.F(), TFSTout::Classe());
     int32_t entier = 9;
     EXPECT_FALSE(champs.Champ(QStringLiteral("Entier"), entier));

@@ -20,7 +20,7 @@ namespace orv {
 
 namespace {
 
-Ref<IErreur> ErreurDe(const QString& AMessage)
+[[nodiscard]] Ref<IErreur> ErreurDe(const QString& AMessage)
 {
     return Ref<IErreur>(CreerRef<TErreur>(AMessage));
 }
@@ -185,6 +185,7 @@ void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque
             return;
         }
     } catch (const Exception&) {
+        // Reported below, as when nothing could be copied.
     }
     AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
 }
@@ -505,6 +506,9 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             try {
                 flux->SetSize(fin);
             } catch (const std::exception&) {
+                // The append's own failure, raised below, is the one to report; the next append
+                // cuts the torn bytes first.
+                TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("EcrireCommandes ") + FNomFichier);
                 FFinValide = fin;
             }
         }

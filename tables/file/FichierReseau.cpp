@@ -2,9 +2,11 @@
 
 #include "foundation/KXDirectory.h"
 #include "foundation/KXFile.h"
+#include "foundation/TraceSimple.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/stream/EssaisBornes.h"
 #include "platform/text/Format.h"
+#include "tables/memory/BaseXi.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -91,6 +93,7 @@ TFichierReseau::~TFichierReseau()
         } catch (...) {
             // A destructor cannot report: the old file stays, and callers that must know
             // validate first.
+            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("ValiderReecriture"));
         }
     }
     // Closes the stream; the new content of a rewrite not validated goes with it.
