@@ -4,6 +4,7 @@
 #   (by default the folder's first part) for ctest -L.
 #   Each library offers TableUnites_<name>() in its Unites*.cpp: its ordered table of unit
 #   initialisations.
+#   With ORV_PCH, the library and its tests precompile the heavy outside headers (cmake/pch).
 function(orv_library folder)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS;PUBLIC_LIBS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/${folder})
@@ -18,6 +19,20 @@ function(orv_library folder)
   set(target orv_${name})
   add_library(${target} STATIC ${srcs})
   target_link_libraries(${target} PUBLIC orv_options ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+  if(ORV_PCH)
+    # Outside libraries of its own may bring definitions that the shared header was not made with.
+    set(owner "")
+    if(NOT ARG_PUBLIC_LIBS)
+      _orv_pch_owner(owner ${ARG_DEPS})
+    endif()
+    if(owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/Bibliotheque.h)
+      set(owner ${target})
+    endif()
+    set_property(TARGET ${target} PROPERTY ORV_PCH_OWNER ${owner})
+  endif()
   set_property(TARGET ${target} PROPERTY ORV_FOLDER ${folder})
   set_property(TARGET ${target} PROPERTY ORV_NAME ${name})
   set_property(TARGET ${target} PROPERTY ORV_DEPS ${ARG_DEPS})
@@ -29,11 +44,62 @@ function(orv_library folder)
       set(ttarget orv_${name}_tests)
       add_executable(${ttarget} ${tsrcs})
       target_link_libraries(${ttarget} PRIVATE ${target} orv_testmain GTest::gtest GTest::gmock)
+      if(ORV_PCH)
+        # The tests of libraries that share a precompiled header are built with the same flags,
+        # and share theirs. It belongs to a target of its own: one test program reusing another's
+        # would wait for that whole program to be built.
+        set(towner ${owner}_pch_tests)
+        if(NOT TARGET ${towner})
+          set(vide ${CMAKE_BINARY_DIR}/${towner}.cpp)
+          file(CONFIGURE OUTPUT ${vide} CONTENT "// Nothing: the target exists for its precompiled header.\n")
+          add_library(${towner} OBJECT ${vide})
+          target_link_libraries(${towner} PRIVATE ${owner} orv_testmain GTest::gtest GTest::gmock)
+          target_precompile_headers(${towner} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/Essais.h)
+        endif()
+        target_precompile_headers(${ttarget} REUSE_FROM ${towner})
+      endif()
       orv_unit_tables(${ttarget} ${target})
       gtest_discover_tests(${ttarget}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+  endif()
+endfunction()
+
+# _orv_pch_owner(<out> <targets...>)
+#   A target compiled with exactly the flags of <targets> (it links them and adds nothing that
+#   changes a compilation) can reuse their precompiled header when they all share one: gives its
+#   owner, or nothing when they do not share one. A header used with other definitions or options
+#   than it was made with is refused, and -Winvalid-pch under -Werror fails the build.
+function(_orv_pch_owner out)
+  set(owners "")
+  foreach(t IN LISTS ARGN)
+    set(o "")
+    if(TARGET ${t})
+      get_property(o TARGET ${t} PROPERTY ORV_PCH_OWNER)
+    endif()
+    if(NOT o)
+      set(${out} "" PARENT_SCOPE)
+      return()
+    endif()
+    list(APPEND owners ${o})
+  endforeach()
+  list(REMOVE_DUPLICATES owners)
+  list(LENGTH owners n)
+  if(n EQUAL 1)
+    set(${out} ${owners} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# orv_program_pch(<executable> <orv libraries...>): the libraries' precompiled header, when shared.
+function(orv_program_pch exe)
+  if(ORV_PCH)
+    _orv_pch_owner(owner ${ARGN})
+    if(owner)
+      target_precompile_headers(${exe} REUSE_FROM ${owner})
     endif()
   endif()
 endfunction()
@@ -87,6 +153,8 @@ ${calls}}
 } // namespace orv
 ")
   target_sources(${exe} PRIVATE ${file})
+  # A few declarations: loading a precompiled header would cost more than it saves.
+  set_source_files_properties(${file} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # orv_program(<name> SOURCES <files...> LIBS <orv libraries...>)
@@ -94,6 +162,7 @@ function(orv_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  orv_program_pch(${name} ${ARG_LIBS})
   orv_unit_tables(${name} ${ARG_LIBS})
 endfunction()
 
@@ -110,12 +179,14 @@ function(orv_fuzz_target name)
     add_executable(${exe} ${ARG_SOURCES})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    orv_program_pch(${exe} ${ARG_LIBS})
     orv_unit_tables(${exe} ${ARG_LIBS})
     add_dependencies(orv_fuzz ${exe})
     set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_TARGETS "${name} $<TARGET_FILE:${exe}> ${corpus}")
   elseif(ORV_TESTS)
     add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/RejouerCorpus.cpp)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+    orv_program_pch(${exe} ${ARG_LIBS})
     orv_unit_tables(${exe} ${ARG_LIBS})
     add_test(NAME ${exe}_corpus COMMAND ${exe} ${corpus})
     set_tests_properties(${exe}_corpus PROPERTIES LABELS fuzz)

@@ -1,8 +1,12 @@
 # Compiler launcher, warnings and sanitizers shared by every target.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # ccache caches a compilation that uses a precompiled header only when told to overlook what it
+  # cannot see through one (defines and time macros) and the header's fresh timestamps.
+  set(ORV_CCACHE env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ORV_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${ORV_CCACHE})
 endif()
 
 add_library(orv_options INTERFACE)
@@ -16,11 +20,20 @@ if(ORV_SANITIZE)
   target_link_options(orv_options INTERFACE ${ORV_SAN_FLAGS})
 endif()
 target_include_directories(orv_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(ORV_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Without its build time inside, clang's precompiled header hashes the same from one build to
+  # the next, and ccache can reuse what was compiled with it.
+  target_compile_options(orv_options INTERFACE "SHELL:-Xclang -fno-pch-timestamp")
+endif()
 if(ORV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "ORV_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  set(ORV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Line tables are all that a crash report needs (functions, files, lines, inlined frames); full
+  # debug information would cost a third of the fuzz build. A crash is debugged by replaying its
+  # input with the fuzz target of a test build.
+  set(ORV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -gline-tables-only)
   target_compile_options(orv_options INTERFACE ${ORV_FUZZ_FLAGS})
   target_link_options(orv_options INTERFACE -fsanitize=address,undefined)
 endif()

@@ -1,6 +1,5 @@
 #include "foundation/KXPath.h"
 
-#include "foundation/KXFile.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 
@@ -41,7 +40,9 @@ QString TPath::Search(const QString& AFileName, const QString& APath)
         if (dossier.isEmpty())
             continue;
         const QString chemin = Make(dossier, AFileName, true);
-        if (TFile::Exists(chemin))
+        // A file, not a folder of that name (the files' unit builds on this one).
+        struct stat etat{};
+        if (::stat(CheminSysteme(chemin).constData(), &etat) == 0 && !S_ISDIR(etat.st_mode))
             return chemin;
     }
     return QString();

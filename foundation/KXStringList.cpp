@@ -1,5 +1,6 @@
 #include "foundation/KXStringList.h"
 
+#include "platform/stream/EssaisBornes.h"
 #include "platform/stream/FileStream.h"
 
 #include "foundation/Chaine.h"
@@ -8,16 +9,9 @@
 #include "platform/text/Format.h"
 
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 
 namespace orv {
-
-namespace {
-
-constexpr int TentativesRemplacement = 50;
-constexpr int PauseRemplacementMs = 100;
-}
 
 void TKXStringList::LoadFromString(const QString& AChaine)
 {
@@ -45,16 +39,17 @@ bool TKXStringList::SauverEnFichierUTF8(const QString& AFichier) const
         SaveToFile(AFichier);
         return true;
     }
-    // Another program may hold the file for a moment.
-    for (int tentative = 0; tentative < TentativesRemplacement; ++tentative) {
-        if (tentative > 0)
-            QThread::msleep(PauseRemplacementMs);
+    // Another program may hold the file for a moment; the main thread waits for it only within
+    // the bound of retries.
+    TEssaisBornes essais;
+    do {
         try {
             SaveToFile(AFichier);
             return true;
         } catch (const EFCreateError&) {
+            // Tried again while the bound allows, then answered False.
         }
-    }
+    } while (essais.AttendreEssaiSuivant());
     return false;
 }
 

@@ -22,7 +22,7 @@ public:
     // The text in UTF-8 with its byte-order mark. The file is replaced whole (a new file
     // renamed over the old one), never left half-written; raises EFCreateError on failure.
     void SaveToFile(const QString& AFichier) const;
-    // As SaveToFile, retrying for up to five seconds while an existing file cannot be
+    // As SaveToFile, retrying within the bound of TEssaisBornes while an existing file cannot be
     // replaced; False when it never could.
     bool SauverEnFichierUTF8(const QString& AFichier) const;
 

@@ -1,5 +1,6 @@
 #include "foundation/TraceSimple.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/stream/FileStream.h"
 
 #include <QDir>
@@ -165,6 +166,20 @@ void TTraceSimple::Effacer(const QString& aNomTrace)
 {
     if (auto t = Trouver(aNomTrace))
         t->Effacer();
+}
+
+void TTraceSimple::TracerExceptionIgnoree(const QString& aNomTrace, const QString& aContexte) noexcept
+{
+    try {
+        TTraceSimple* trace = Trouver(aNomTrace);
+        // The text is built only for a trace that writes it.
+        if (trace == nullptr || trace->FNiveauActivation < 1)
+            return;
+        const std::exception_ptr enCours = std::current_exception();
+        trace->EcrireLigne(enCours ? aContexte + QStringLiteral(" : ") + TexteException(enCours) : aContexte);
+    } catch (...) {
+        // Tracing never fails its caller; here it may run in a destructor.
+    }
 }
 
 void TTraceSimple::LibererTraces()

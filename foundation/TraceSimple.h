@@ -53,6 +53,10 @@ public:
     static void FormatterEtTracer(const QString& aNomTrace, const QString& aFormat,
                                   std::initializer_list<TVarRec> aArgs, int aNiveau = 1);
     static void Effacer(const QString& aNomTrace);
+    // In a handler that lets a failure go on purpose: a line (level 1) of the trace aNomTrace
+    // with aContexte and what the handled exception tells (aContexte alone outside a handler).
+    // Never raises, even short of memory, so that a destructor or a notice may call it.
+    static void TracerExceptionIgnoree(const QString& aNomTrace, const QString& aContexte) noexcept;
 
     // Frees every trace still listed (unit finalisation).
     static void LibererTraces();

@@ -302,6 +302,8 @@ int32_t TCustomFormateur::ReadClass(TClass& AClasse)
 
 void TCustomFormateur::EcrireInterface(IInterface* AObjet, TypeClasseFormatSerialisation AFormat)
 {
+    // An object's writing answers no count: a short write anywhere in it must raise.
+    TTransfertStrict strict(this);
     EcrireDansElement(QStringLiteral("Objet"), [&] {
         if (AObjet == nullptr)
             return EcrireMetaInfo(nullptr);
@@ -354,6 +356,9 @@ TObject* TCustomFormateur::LireObjetInterne(TypeClasseFormatSerialisation AForma
 {
     AInterface = nullptr;
     TNiveauObjet niveau(FProfondeurObjets);
+    // An object's reading answers no count: a short read anywhere in it must raise rather than
+    // hand out an object read in part.
+    TTransfertStrict strict(this);
     if (AvecElementsAutomatiques())
         LireDebutElement(QStringLiteral("Objet"));
     TObject* instance = Instancier(AClasseAttendue);

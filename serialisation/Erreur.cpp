@@ -1,5 +1,7 @@
 #include "serialisation/Erreur.h"
 
+#include "serialisation/ChampsPersistants.h"
+
 namespace orv {
 
 namespace {
@@ -21,16 +23,10 @@ void TErreur_::AjouterDansErreur(Ref<IErreur>& AErreur, const QString& AMessage)
     AjouterAErreur(this, AErreur, AMessage);
 }
 
-void TErreur::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void TErreur::TransfererChamps(TChampsPersistants& AChamps)
 {
-    TErreur_::Serialiser(AFormateur, AFormat);
-    AFormateur->WriteString(FMessage);
-}
-
-void TErreur::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TErreur_::Deserialiser(AFormateur, AFormat);
-    AFormateur->ReadString(FMessage);
+    TErreur_::TransfererChamps(AChamps);
+    AChamps.Champ(QStringLiteral("Message"), FMessage);
 }
 
 void AjouterAErreur(IResultat* AResultat, Ref<IErreur>& AErreur, const QString& AMessage)

@@ -63,9 +63,8 @@ public:
 
     QString GetMessage() override { return FMessage; }
 
-    // The result's form, then the message.
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The result's fields, then the message.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 
 private:
     QString FMessage;

@@ -1,5 +1,7 @@
 #include "serialisation/ExceptionSerialisable.h"
 
+#include "serialisation/ChampsPersistants.h"
+
 namespace orv {
 
 HRESULT EExceptionSerialisable::QueryInterface(const TGUID& AIID, void** AObjet)
@@ -20,16 +22,22 @@ bool EExceptionSerialisable::ObtenirInterface(const TGUID& AIID, void*& AInterfa
     return orv_detail::TrouverInterface<EExceptionSerialisable, IFSTout, IAvecMetaInfoClasse>(this, AIID, AInterface);
 }
 
-void EExceptionSerialisable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+void EExceptionSerialisable::TransfererChamps(TChampsPersistants& AChamps)
 {
-    AFormateur->WriteString(Message());
+    // The message is the run-time library's, reached through its accessors.
+    QString message = Message();
+    if (AChamps.Champ(QStringLiteral("Message"), message) && AChamps.EnLecture())
+        SetMessage(message);
 }
 
-void EExceptionSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+void EExceptionSerialisable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    QString message;
-    if (AFormateur->ReadString(message) >= 0)
-        SetMessage(message);
+    TChampsPersistants::Ecrire(*this, AFormateur, AFormat);
+}
+
+void EExceptionSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TChampsPersistants::Lire(*this, AFormateur, AFormat);
 }
 
 void EExceptionSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)

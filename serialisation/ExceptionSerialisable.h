@@ -46,7 +46,9 @@ public:
     IInterface* AsIInterface() { return static_cast<IFSTout*>(this); }
     IInterface* GetIInterface() override { return AsIInterface(); }
 
-    // The message.
+    // The fields in their order (ChampsPersistants.h), each class after its parent's: here the
+    // message; a message read short leaves the one held.
+    virtual void TransfererChamps(TChampsPersistants& AChamps);
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
 

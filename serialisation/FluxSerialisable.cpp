@@ -35,8 +35,7 @@ void TFluxSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSer
     Ref<IBinaryFormatter> binaire = As<IBinaryFormatter>(AFormateur);
     binaire->ReadFlux(this);
     int64_t position = 0;
-    if (binaire->ReadInt64(position) < 0)
-        return;
+    binaire->ReadInt64(position);
     // A position outside the content would let a later write grow the stream without bound.
     if (position < 0 || position > GetSize())
         throw EReadError();

@@ -116,8 +116,8 @@ protected:
     ~IFormatter() = default;
 };
 
-// Whether a transfer moved everything: a short one answers -1, or raises the stream error when
-// the formatter's raise mode is on.
+// Whether a transfer moved everything, in either raise mode (a short one answers -1, or raises
+// the stream error): for a caller that reports the failure as an exception of its own layer.
 template <class F>
 bool TransfertComplet(F&& ATransfert)
 {
@@ -130,22 +130,49 @@ bool TransfertComplet(F&& ATransfert)
     }
 }
 
-// The formatter's raise mode for a scope; the previous mode is put back at its end.
+// The raise mode for a scope, put back as it was at its end (nothing for a nil formatter). Our
+// code never sets the mode otherwise: it uses one of the two forms below.
 class TModeExceptionFormateur
 {
 public:
-    TModeExceptionFormateur(IFormatterTypesSimples* AFormateur, bool AAvecException)
-        : FFormateur(AFormateur), FAvant(AFormateur->GetAvecException())
-    {
-        FFormateur->SetAvecException(AAvecException);
-    }
-    ~TModeExceptionFormateur() { FFormateur->SetAvecException(FAvant); }
     TModeExceptionFormateur(const TModeExceptionFormateur&) = delete;
     TModeExceptionFormateur& operator=(const TModeExceptionFormateur&) = delete;
+
+protected:
+    TModeExceptionFormateur(IFormatterTypesSimples* AFormateur, bool AAvecException)
+        : FFormateur(AFormateur), FAvant(AFormateur && AFormateur->GetAvecException())
+    {
+        if (FFormateur)
+            FFormateur->SetAvecException(AAvecException);
+    }
+    ~TModeExceptionFormateur()
+    {
+        if (FFormateur)
+            FFormateur->SetAvecException(FAvant);
+    }
 
 private:
     IFormatterTypesSimples* FFormateur;
     bool FAvant;
+};
+
+// A probe: for its scope, a short read answers -1 instead of raising. Only for a read that may
+// fall short by design (looking for a section name where the stream may end); every other
+// read runs with the raise mode on, so that a count nobody looks at cannot leave a value or
+// an object read in part.
+class TSondeFormateur : public TModeExceptionFormateur
+{
+public:
+    explicit TSondeFormateur(IFormatterTypesSimples* AFormateur) : TModeExceptionFormateur(AFormateur, false) {}
+};
+
+// For its scope, a short transfer raises whatever mode the caller chose: what is moved is a
+// whole (an object, a record) that answers no count, and must not be left half read or half
+// written.
+class TTransfertStrict : public TModeExceptionFormateur
+{
+public:
+    explicit TTransfertStrict(IFormatterTypesSimples* AFormateur) : TModeExceptionFormateur(AFormateur, true) {}
 };
 
 } // namespace orv

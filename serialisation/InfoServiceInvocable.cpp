@@ -1,6 +1,7 @@
 #include "serialisation/InfoServiceInvocable.h"
 
 #include "platform/text/Collation.h"
+#include "serialisation/ChampsPersistants.h"
 
 namespace orv {
 
@@ -16,15 +17,6 @@ bool MemeNom(const QString& AGauche, const QString& ADroite)
 // and two Booleans; a method a name, three 32-bit values, a Boolean and its parameter count.
 constexpr int32_t TailleMinimaleParametre = 4 + 4 + 1 + 4 + 1 + 1;
 constexpr int32_t TailleMinimaleMethode = 4 + 4 + 1 + 4 + 4 + 4;
-
-TypeModesParametre ModesDepuisOctet(uint8_t AOctet)
-{
-    TypeModesParametre modes;
-    for (TypeModeParametre mode : {TypeModeParametre::mpEntrant, TypeModeParametre::mpSortant, TypeModeParametre::mpParReference})
-        if (AOctet & (1u << unsigned(mode)))
-            modes.Inclure(mode);
-    return modes;
-}
 
 } // namespace
 
@@ -157,52 +149,34 @@ void TInfoParametreServiceInvocable::SetSerialisateur(const Ref<ISerialisateurPa
     FSerialisateur = ASerialisateur;
 }
 
+void TInfoParametreServiceInvocable::TransfererChamps(TChampsPersistants& AChamps)
+{
+    // What is read describes calls but never drives one; first, so that a read that fails
+    // halfway leaves nothing that could.
+    if (AChamps.EnLecture())
+        DefinirPlaceNative(TypePlaceNative::pnAucune, 0);
+    AChamps.Trace(QStringLiteral("Classe"), ClassName());
+    AChamps.Champ(QStringLiteral("Nom"), FNom);
+    AChamps.Champ(QStringLiteral("Offset"), FOffset);
+    AChamps.Champ(QStringLiteral("Modes"), FModes);
+    AChamps.Objet(QStringLiteral("Serialisateur"), FSerialisateur, TypeLectureObjet::loExige);
+    AChamps.Champ(QStringLiteral("NePasLibererLaValeur"), FNePasLibererLaValeur);
+    AChamps.Champ(QStringLiteral("PlusieursParametres"), FPlusieursParametres);
+}
+
 void TInfoParametreServiceInvocable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const
 {
-    AFormateur->WriteString(FNom);
-    AFormateur->WriteLongInt(FOffset);
-    AFormateur->WriteByte(FModes.Octets()[0]);
-    AFormateur->EcrireInterface(FSerialisateur.get(), AFormat);
-    AFormateur->WriteBoolean(FNePasLibererLaValeur);
-    AFormateur->WriteBoolean(FPlusieursParametres);
+    TChampsPersistants::Ecrire(*this, AFormateur, AFormat);
 }
 
 void TInfoParametreServiceInvocable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    QString nom;
-    int32_t offset = 0;
-    uint8_t modes = 0;
-    AFormateur->ReadString(nom);
-    AFormateur->ReadLongInt(offset);
-    AFormateur->ReadByte(modes);
-    Ref<IInterface> lu = AFormateur->LireInterface(AFormat);
-    Ref<ISerialisateurParametre> serialisateur = As<ISerialisateurParametre>(lu);
-    bool nePasLiberer = false;
-    bool plusieurs = false;
-    AFormateur->ReadBoolean(nePasLiberer);
-    AFormateur->ReadBoolean(plusieurs);
-    FNom = nom;
-    FOffset = offset;
-    FModes = ModesDepuisOctet(modes);
-    FSerialisateur = serialisateur;
-    FNePasLibererLaValeur = nePasLiberer;
-    FPlusieursParametres = plusieurs;
-    DefinirPlaceNative(TypePlaceNative::pnAucune, 0);
+    TChampsPersistants::Lire(*this, AFormateur, AFormat);
 }
 
-void TInfoParametreServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation) const
+void TInfoParametreServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const
 {
-    IFormatter* f = AFormateur;
-    EcrireElementTrace(f, QStringLiteral("Classe"), [&] { f->WriteString(ClassName()); });
-    EcrireElementTrace(f, QStringLiteral("Nom"), [&] { f->WriteString(FNom); });
-    EcrireElementTrace(f, QStringLiteral("Offset"), [&] { f->WriteLongInt(FOffset); });
-    EcrireElementTrace(f, QStringLiteral("Modes"), [&] { f->WriteValeur(FModes); });
-    EcrireElementTrace(f, QStringLiteral("Serialisateur"), [&] {
-        if (FSerialisateur)
-            TFSPourTrace::Classe()->Serialiser(FSerialisateur.get(), f);
-    });
-    EcrireElementTrace(f, QStringLiteral("NePasLibererLaValeur"), [&] { f->WriteBoolean(FNePasLibererLaValeur); });
-    EcrireElementTrace(f, QStringLiteral("PlusieursParametres"), [&] { f->WriteBoolean(FPlusieursParametres); });
+    TChampsPersistants::Tracer(*this, AFormateur, AFormat);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,32 +216,38 @@ void TypeListeInfoParametresServiceInvocable::Vider()
     FInfoParametres.clear();
 }
 
+void TypeListeInfoParametresServiceInvocable::TransfererChamps(TChampsPersistants& AChamps)
+{
+    int32_t nombre = Nombre();
+    AChamps.Nombre(nombre, TailleMinimaleParametre);
+    if (AChamps.EnLecture()) {
+        Vider();
+        FProprietaireInfoParametres = true;
+        FInfoParametres.reserve(size_t(nombre));
+    }
+    // Read, each description is made when its turn comes: a count with nothing behind it costs
+    // nothing but the list.
+    for (int32_t i = 0; i < nombre; ++i) {
+        if (AChamps.EnLecture())
+            CreerInfoParametres(1);
+        AChamps.Element(QStringLiteral("Parametre"), *FInfoParametres[size_t(i)]);
+    }
+}
+
 void TypeListeInfoParametresServiceInvocable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const
 {
-    AFormateur->WriteLongInt(Nombre());
-    for (const TInfoParametreServiceInvocable* info : FInfoParametres)
-        info->Serialiser(AFormateur, AFormat);
+    TChampsPersistants::Ecrire(*this, AFormateur, AFormat);
 }
 
 void TypeListeInfoParametresServiceInvocable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    Vider();
-    FProprietaireInfoParametres = true;
-    int32_t nombre = 0;
-    AFormateur->ReadLongInt(nombre);
-    VerifierNombreLu(AFormateur, nombre, TailleMinimaleParametre);
-    // Each description is made when its turn comes to be read: a count with nothing behind it
-    // costs nothing but the list.
-    FInfoParametres.reserve(size_t(nombre));
-    for (int32_t i = 0; i < nombre; ++i)
-        FInfoParametres[size_t(CreerInfoParametres(1))]->Deserialiser(AFormateur, AFormat);
+    TChampsPersistants::Lire(*this, AFormateur, AFormat);
 }
 
 void TypeListeInfoParametresServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur,
                                                                    TypeClasseFormatSerialisation AFormat) const
 {
-    for (const TInfoParametreServiceInvocable* info : FInfoParametres)
-        EcrireElementTrace(AFormateur, QStringLiteral("Parametre"), [&] { info->SerialiserPourTrace(AFormateur, AFormat); });
+    TChampsPersistants::Tracer(*this, AFormateur, AFormat);
 }
 
 TypeListeInfoParametresServiceInvocable TypeListeInfoParametresServiceInvocable::GetListeInfoParametreDeNom(const QString& ANom) const
@@ -325,37 +305,32 @@ void TInfoMethodeServiceInvocable::SetSerialisateurParametre(const QString& ANom
     InfoParametreExistant(ANom)->SetSerialisateur(ASerialisateur);
 }
 
+void TInfoMethodeServiceInvocable::TransfererChamps(TChampsPersistants& AChamps)
+{
+    if (AChamps.EnLecture())
+        FMethodeNative = nullptr;
+    AChamps.Trace(QStringLiteral("Classe"), ClassName());
+    AChamps.Champ(QStringLiteral("Nom"), FNom);
+    AChamps.Champ(QStringLiteral("TaillePile"), FTaillePile);
+    AChamps.Champ(QStringLiteral("ResultatDansEax"), FResultatDansEax);
+    AChamps.Champ(QStringLiteral("AutorisationsSpeciales"), FAutorisationsSpeciales);
+    AChamps.Champ(QStringLiteral("OffsetInterface"), FOffsetInterface);
+    AChamps.Element(QStringLiteral("Parametres"), FInfoParametres);
+}
+
 void TInfoMethodeServiceInvocable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const
 {
-    AFormateur->WriteString(FNom);
-    AFormateur->WriteLongInt(FTaillePile);
-    AFormateur->WriteBoolean(FResultatDansEax);
-    AFormateur->WriteLongInt(FAutorisationsSpeciales);
-    AFormateur->WriteLongInt(FOffsetInterface);
-    FInfoParametres.Serialiser(AFormateur, AFormat);
+    TChampsPersistants::Ecrire(*this, AFormateur, AFormat);
 }
 
 void TInfoMethodeServiceInvocable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    FMethodeNative = nullptr;
-    AFormateur->ReadString(FNom);
-    AFormateur->ReadLongInt(FTaillePile);
-    AFormateur->ReadBoolean(FResultatDansEax);
-    AFormateur->ReadLongInt(FAutorisationsSpeciales);
-    AFormateur->ReadLongInt(FOffsetInterface);
-    FInfoParametres.Deserialiser(AFormateur, AFormat);
+    TChampsPersistants::Lire(*this, AFormateur, AFormat);
 }
 
 void TInfoMethodeServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const
 {
-    IFormatter* f = AFormateur;
-    EcrireElementTrace(f, QStringLiteral("Classe"), [&] { f->WriteString(ClassName()); });
-    EcrireElementTrace(f, QStringLiteral("Nom"), [&] { f->WriteString(FNom); });
-    EcrireElementTrace(f, QStringLiteral("TaillePile"), [&] { f->WriteLongInt(FTaillePile); });
-    EcrireElementTrace(f, QStringLiteral("ResultatDansEax"), [&] { f->WriteBoolean(FResultatDansEax); });
-    EcrireElementTrace(f, QStringLiteral("AutorisationsSpeciales"), [&] { f->WriteLongInt(FAutorisationsSpeciales); });
-    EcrireElementTrace(f, QStringLiteral("OffsetInterface"), [&] { f->WriteLongInt(FOffsetInterface); });
-    EcrireElementTrace(f, QStringLiteral("Parametres"), [&] { FInfoParametres.SerialiserPourTrace(f, AFormat); });
+    TChampsPersistants::Tracer(*this, AFormateur, AFormat);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,44 +363,30 @@ bool TInfoServiceInvocable::AucunRetour(bool AStrict)
     return true;
 }
 
+void TInfoServiceInvocable::TransfererChamps(TChampsPersistants& AChamps)
+{
+    // Whatever is read, this description no longer stands for an interface of this program.
+    if (AChamps.EnLecture())
+        FInterfaceNative = nullptr;
+    AChamps.Champ(QStringLiteral("GuidService"), FGuidService);
+    AChamps.Champ(QStringLiteral("NomService"), FNomService);
+    AChamps.Groupe(QStringLiteral("Methodes"),
+                   [&] { AChamps.Liste(QStringLiteral("Methode"), FInfoMethodes, TailleMinimaleMethode); });
+}
+
 void TInfoServiceInvocable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    AFormateur->WriteGUID(FGuidService);
-    AFormateur->WriteString(FNomService);
-    AFormateur->WriteLongInt(GetNombreMethodes());
-    for (const auto& methode : FInfoMethodes)
-        methode->Serialiser(AFormateur, AFormat);
+    TChampsPersistants::Ecrire(*this, AFormateur, AFormat);
 }
 
 void TInfoServiceInvocable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    // Whatever is read, this description no longer stands for an interface of this program.
-    FInterfaceNative = nullptr;
-    AFormateur->ReadGUID(FGuidService);
-    AFormateur->ReadString(FNomService);
-    int32_t nombre = 0;
-    AFormateur->ReadLongInt(nombre);
-    VerifierNombreLu(AFormateur, nombre, TailleMinimaleMethode);
-    // Surplus methods are freed; missing ones are made when their turn comes to be read.
-    if (size_t(nombre) < FInfoMethodes.size())
-        FInfoMethodes.resize(size_t(nombre));
-    FInfoMethodes.reserve(size_t(nombre));
-    for (size_t i = 0; i < size_t(nombre); ++i) {
-        if (i == FInfoMethodes.size())
-            FInfoMethodes.emplace_back(Creer<TInfoMethodeServiceInvocable>());
-        FInfoMethodes[i]->Deserialiser(AFormateur, AFormat);
-    }
+    TChampsPersistants::Lire(*this, AFormateur, AFormat);
 }
 
 void TInfoServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    IFormatter* f = AFormateur;
-    EcrireElementTrace(f, QStringLiteral("GuidService"), [&] { f->WriteGUID(FGuidService); });
-    EcrireElementTrace(f, QStringLiteral("NomService"), [&] { f->WriteString(FNomService); });
-    EcrireElementTrace(f, QStringLiteral("Methodes"), [&] {
-        for (const auto& methode : FInfoMethodes)
-            EcrireElementTrace(f, QStringLiteral("Methode"), [&] { methode->SerialiserPourTrace(f, AFormat); });
-    });
+    TChampsPersistants::Tracer(*this, AFormateur, AFormat);
 }
 
 } // namespace orv

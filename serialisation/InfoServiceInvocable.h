@@ -77,7 +77,11 @@ public:
     // only takes a serialiser of the same value type.
     void SetSerialisateur(const Ref<ISerialisateurParametre>& ASerialisateur);
 
+    // The fields (ChampsPersistants.h): name, offset, modes (one byte), the serialiser as an
+    // object, and the two flags; the trace starts with the class name.
+    void TransfererChamps(TChampsPersistants& AChamps);
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const;
+    // What is read describes calls but never drives one: it has no native place.
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);
     void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const;
 
@@ -113,10 +117,11 @@ public:
     int32_t Nombre() const { return int32_t(FInfoParametres.size()); }
     TInfoParametreServiceInvocable* operator[](int32_t AIndice) const { return FInfoParametres.at(size_t(AIndice)); }
 
-    // The count, then each description.
+    // The count, then each description (one element "Parametre" each in the trace). Read, the
+    // list becomes the owner of descriptions made as they are read.
+    void TransfererChamps(TChampsPersistants& AChamps);
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);
-    // One element "Parametre" per description.
     void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const;
     // A dotted name: the innermost description first, the outermost last; empty when a step
     // is missing.
@@ -151,6 +156,9 @@ public:
     Ref<ISerialisateurParametre> GetSerialisateurParametre(const QString& ANom) const;
     void SetSerialisateurParametre(const QString& ANom, const Ref<ISerialisateurParametre>& ASerialisateur);
 
+    // The fields: name, stack size, result register, special rights, receiver's slot, then the
+    // parameters (inside "Parametres" in the trace, which starts with the class name).
+    void TransfererChamps(TChampsPersistants& AChamps);
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);
     void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const;
@@ -178,6 +186,9 @@ public:
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     const TInfoInterfaceInvocable* GetInterfaceNative() override { return FInterfaceNative; }
+
+    // The fields: GUID, name, then the methods (each "Methode" inside "Methodes" in the trace).
+    void TransfererChamps(TChampsPersistants& AChamps);
 
 protected:
     TGUID FGuidService;

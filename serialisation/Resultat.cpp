@@ -1,6 +1,7 @@
 #include "serialisation/Resultat.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "serialisation/ChampsPersistants.h"
 
 #include <unordered_set>
 
@@ -80,22 +81,10 @@ void TResultat::AjouterA(IResultat* AParent)
         AParent->AjouterSousResultat(this);
 }
 
-void TResultat::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void TResultat::TransfererChamps(TChampsPersistants& AChamps)
 {
-    AFormateur->WriteLongInt(int32_t(FSousResultats.size()));
-    for (const Ref<IResultat>& sousResultat : FSousResultats)
-        AFormateur->EcrireInterface(sousResultat.get(), AFormat);
-}
-
-void TResultat::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    int32_t nombre = 0;
-    AFormateur->ReadLongInt(nombre);
-    // Each object takes at least its name in the stream: a count beyond the stream ends in a
-    // read error before anything is kept.
-    for (int32_t i = 0; i < nombre; ++i)
-        if (Ref<IResultat> sousResultat = Supports<IResultat>(AFormateur->LireInterface(AFormat)))
-            FSousResultats.push_back(std::move(sousResultat));
+    TObjetSerialisable::TransfererChamps(AChamps);
+    AChamps.ListeObjets(QStringLiteral("SousResultat"), FSousResultats);
 }
 
 EResultat::EResultat(const Ref<IResultat>& AResultat) : FResultat(AResultat)
@@ -113,17 +102,11 @@ void EResultat::AjouterResultatParent(const Ref<IResultat>& AResultat)
     SetMessage(FResultat->GetMessage());
 }
 
-void EResultat::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void EResultat::TransfererChamps(TChampsPersistants& AChamps)
 {
-    EExceptionSerialisable::Serialiser(AFormateur, AFormat);
-    AFormateur->EcrireInterface(FResultat.get(), AFormat);
-}
-
-void EResultat::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    EExceptionSerialisable::Deserialiser(AFormateur, AFormat);
-    FResultat = Supports<IResultat>(AFormateur->LireInterface(AFormat));
-    if (FResultat)
+    EExceptionSerialisable::TransfererChamps(AChamps);
+    AChamps.Objet(QStringLiteral("Resultat"), FResultat, TypeLectureObjet::loFacultatif);
+    if (AChamps.EnLecture() && FResultat)
         SetMessage(FResultat->GetMessage());
 }
 

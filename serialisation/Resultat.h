@@ -71,10 +71,9 @@ public:
     void AjouterSousResultat(IResultat* AResultat) override;
     void AjouterA(IResultat* AParent) override;
 
-    // int32 count of the direct sub-results, then each one as an object in the same scope.
-    // Reading drops the objects read that are not results.
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The direct sub-results: a count, then each one as an object in the same scope. Reading
+    // drops the objects read that are not results.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 
 private:
     std::vector<Ref<IResultat>> FSousResultats;
@@ -98,9 +97,9 @@ public:
     // an AResultat that lies under the carried result is refused and nothing changes.
     void AjouterResultatParent(const Ref<IResultat>& AResultat);
 
-    // The message, then the carried result as an object.
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The message, then the carried result as an object. A result read gives its message to
+    // the exception; an object that is not a result is dropped and the message read stays.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 
     // Class operation: attaches a TInstanciateurEResultat.
     static void DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo);

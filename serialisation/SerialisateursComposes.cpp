@@ -1,5 +1,7 @@
 #include "serialisation/SerialisateursComposes.h"
 
+#include "serialisation/ChampsPersistants.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -160,17 +162,16 @@ int32_t TSerialisateurParametreRecord::TailleMinimaleLue(IFormatter* AFormateur)
     return int32_t(std::min<int64_t>(total, INT32_MAX));
 }
 
-void TSerialisateurParametreRecord::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void TSerialisateurParametreRecord::TransfererChamps(TChampsPersistants& AChamps)
 {
-    AFormateur->WriteLongInt(FTaille);
-    FInfoChamps.Serialiser(AFormateur, AFormat);
-}
-
-void TSerialisateurParametreRecord::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    FTypeNatif = nullptr;
-    LireTailleMemoire(AFormateur, AFormat);
-    FInfoChamps.Deserialiser(AFormateur, AFormat);
+    TSerialisateurParametre::TransfererChamps(AChamps);
+    if (AChamps.EnLecture())
+        FTypeNatif = nullptr;
+    int32_t taille = FTaille;
+    AChamps.Champ(QStringLiteral("Taille"), taille);
+    if (AChamps.EnLecture())
+        FTaille = VerifierTailleLue(taille);
+    AChamps.Element(QStringLiteral("InfoChamps"), FInfoChamps);
 }
 
 void TSerialisateurParametreRecord::EcrireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation)
@@ -186,13 +187,6 @@ void TSerialisateurParametreRecord::LireTailleMemoire(IFormatter* AFormateur, Ty
         FTaille = VerifierTailleLue(taille);
     else if (taille != FTaille)
         throw EReadError();
-}
-
-void TSerialisateurParametreRecord::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TSerialisateurParametre::EcrireClasse(AFormateur, AFormat);
-    EcrireElementTrace(AFormateur, QStringLiteral("Taille"), [&] { AFormateur->WriteLongInt(FTaille); });
-    EcrireElementTrace(AFormateur, QStringLiteral("InfoChamps"), [&] { FInfoChamps.SerialiserPourTrace(AFormateur, AFormat); });
 }
 
 void TSerialisateurParametreRecord::GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe)
@@ -289,23 +283,14 @@ void TSerialisateurParametreTableau::EcrireAutresParametresSurPile(TCadreAppel* 
     InfoElements()->EcrireAutresParametresSurPileEx(APtrPile, ATaillePile, GetConteneurElement(AConteneur));
 }
 
-void TSerialisateurParametreTableau::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void TSerialisateurParametreTableau::TransfererChamps(TChampsPersistants& AChamps)
 {
-    InfoElements()->Serialiser(AFormateur, AFormat);
-}
-
-void TSerialisateurParametreTableau::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    FTypeNatif = nullptr;
-    FTypeElementNatif = nullptr;
-    InfoElements()->Deserialiser(AFormateur, AFormat);
-}
-
-void TSerialisateurParametreTableau::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TSerialisateurParametre::EcrireClasse(AFormateur, AFormat);
-    EcrireElementTrace(AFormateur, QStringLiteral("SousParametreElements"),
-                       [&] { InfoElements()->SerialiserPourTrace(AFormateur, AFormat); });
+    TSerialisateurParametre::TransfererChamps(AChamps);
+    if (AChamps.EnLecture()) {
+        FTypeNatif = nullptr;
+        FTypeElementNatif = nullptr;
+    }
+    AChamps.Element(QStringLiteral("SousParametreElements"), *InfoElements());
 }
 
 void TSerialisateurParametreTableau::GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe)
@@ -386,28 +371,18 @@ int32_t TSerialisateurParametreTableauTailleFixe::TailleMinimaleLue(IFormatter* 
     return int32_t(std::min<int64_t>(int64_t(FNombreElements) * element, INT32_MAX));
 }
 
-void TSerialisateurParametreTableauTailleFixe::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void TSerialisateurParametreTableauTailleFixe::TransfererChamps(TChampsPersistants& AChamps)
 {
-    TSerialisateurParametreTableau::Serialiser(AFormateur, AFormat);
-    AFormateur->WriteLongInt(FNombreElements);
-}
-
-void TSerialisateurParametreTableauTailleFixe::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TSerialisateurParametreTableau::Deserialiser(AFormateur, AFormat);
-    int32_t nombre = 0;
-    AFormateur->ReadLongInt(nombre);
+    TSerialisateurParametreTableau::TransfererChamps(AChamps);
+    int32_t nombre = FNombreElements;
+    AChamps.Champ(QStringLiteral("NombreElements"), nombre);
+    if (!AChamps.EnLecture())
+        return;
     // The count only sizes values, never allocates: it must keep the array's size a size.
     if (nombre < 0)
         throw EReadError();
     VerifierTailleLue(int64_t(nombre) * InfoElements()->TailleMemoireEx());
     FNombreElements = nombre;
-}
-
-void TSerialisateurParametreTableauTailleFixe::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TSerialisateurParametreTableau::EcrireClasse(AFormateur, AFormat);
-    EcrireElementTrace(AFormateur, QStringLiteral("NombreElements"), [&] { AFormateur->WriteLongInt(FNombreElements); });
 }
 
 // Dynamic arrays

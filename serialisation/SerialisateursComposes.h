@@ -38,11 +38,11 @@ public:
     // Its fields'.
     int32_t TailleMinimaleLue(IFormatter* AFormateur) override;
 
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The size, checked when read, then the field descriptions ("InfoChamps" in the trace).
+    void TransfererChamps(TChampsPersistants& AChamps) override;
+    // The scope of the size alone. Read over a record of this program, the size must be its own.
     void EcrireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void LireTailleMemoire(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) override;
 
 private:
@@ -78,9 +78,8 @@ public:
     void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
 
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The element description ("SousParametreElements" in the trace).
+    void TransfererChamps(TChampsPersistants& AChamps) override;
     void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) override;
 
 protected:
@@ -123,9 +122,8 @@ public:
     int32_t TailleMemoire() override;
     int32_t TailleMinimaleLue(IFormatter* AFormateur) override;
 
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The array's fields, then the element count, which read must keep the array's size a size.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 
 protected:
     // The elements in order, no count.

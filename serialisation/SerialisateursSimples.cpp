@@ -1,5 +1,6 @@
 #include "serialisation/SerialisateursSimples.h"
 
+#include "serialisation/ChampsPersistants.h"
 #include "serialisation/CustomFormateur.h"
 
 #include <cstring>
@@ -88,22 +89,13 @@ void TSerialisateurParametreInterface::FormateurVersConteneur(TConteneurParametr
     operations->AffecterInterface(conteneur->FAdresseValeur, lue.get());
 }
 
-void TSerialisateurParametreInterface::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+void TSerialisateurParametreInterface::TransfererChamps(TChampsPersistants& AChamps)
 {
-    AFormateur->WriteGUID(FGuid);
-}
-
-void TSerialisateurParametreInterface::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
-{
+    TSerialisateurParametre::TransfererChamps(AChamps);
     // What a stream says of the values does not tell their type in memory.
-    FTypeNatif = nullptr;
-    AFormateur->ReadGUID(FGuid);
-}
-
-void TSerialisateurParametreInterface::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TSerialisateurParametre::EcrireClasse(AFormateur, AFormat);
-    EcrireElementTrace(AFormateur, QStringLiteral("Guid"), [&] { AFormateur->WriteGUID(FGuid); });
+    if (AChamps.EnLecture())
+        FTypeNatif = nullptr;
+    AChamps.Champ(QStringLiteral("Guid"), FGuid);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -258,23 +250,15 @@ void TSerialisateurParametreRaw::LireOctets(void* AValeur, IFormatter* AFormateu
     AFormateur->ReadBuffer(AValeur, FTaille);
 }
 
-void TSerialisateurParametreRaw::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+void TSerialisateurParametreRaw::TransfererChamps(TChampsPersistants& AChamps)
 {
-    AFormateur->WriteLongInt(FTaille);
-}
-
-void TSerialisateurParametreRaw::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation)
-{
-    FTypeNatif = nullptr;
-    int32_t taille = 0;
-    AFormateur->ReadLongInt(taille);
-    FTaille = VerifierTailleLue(taille);
-}
-
-void TSerialisateurParametreRaw::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TSerialisateurParametre::EcrireClasse(AFormateur, AFormat);
-    EcrireElementTrace(AFormateur, QStringLiteral("Taille"), [&] { AFormateur->WriteLongInt(FTaille); });
+    TSerialisateurParametre::TransfererChamps(AChamps);
+    if (AChamps.EnLecture())
+        FTypeNatif = nullptr;
+    int32_t taille = FTaille;
+    AChamps.Champ(QStringLiteral("Taille"), taille);
+    if (AChamps.EnLecture())
+        FTaille = VerifierTailleLue(taille);
 }
 
 } // namespace orv

@@ -83,9 +83,8 @@ public:
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return 4; }
 
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The GUID.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 };
 
 // An object reference: written as an object framed with its class name; an object of another
@@ -142,9 +141,8 @@ public:
     int32_t TailleMemoire() override { return FTaille; }
     int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleTampon(AFormateur, FTaille); }
 
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The size, checked when read.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 
 private:
     void LireOctets(void* AValeur, IFormatter* AFormateur);

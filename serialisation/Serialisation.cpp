@@ -1,5 +1,7 @@
 #include "serialisation/Serialisation.h"
 
+#include "serialisation/ChampsPersistants.h"
+
 namespace orv {
 
 namespace {
@@ -31,16 +33,22 @@ void AppliquerOuTout(const TFSTout* APortee, IInterface* AObjet, void (I::*AOper
 
 } // namespace
 
+// An object's writing or reading answers no count: inside it a short transfer raises, whatever
+// mode the caller chose, rather than leave the object half written or half read.
 void TCustomFormatSerialisation::EcrireObjet(TObject* AObjet, IFormatter* AFormateur) const
 {
-    if (IInterface* objet = AObjet ? AObjet->GetIInterface() : nullptr)
+    if (IInterface* objet = AObjet ? AObjet->GetIInterface() : nullptr) {
+        TTransfertStrict strict(AFormateur);
         Serialiser(objet, AFormateur);
+    }
 }
 
 void TCustomFormatSerialisation::LireObjet(TObject* AObjet, IFormatter* AFormateur) const
 {
-    if (IInterface* objet = AObjet ? AObjet->GetIInterface() : nullptr)
+    if (IInterface* objet = AObjet ? AObjet->GetIInterface() : nullptr) {
+        TTransfertStrict strict(AFormateur);
         Deserialiser(objet, AFormateur);
+    }
 }
 
 TypeClasseFormatSerialisation TFSTout::Classe()
@@ -118,9 +126,17 @@ TObjetSerialisable* TInstanciateurObjetSerialisable::InstancierObjetSerialisable
     return Fabrique<TObjetSerialisable::ConstructeurVirtuel>()(AAutoLiberation);
 }
 
-void TObjetSerialisable::Serialiser(IFormatter*, TypeClasseFormatSerialisation) {}
+void TObjetSerialisable::TransfererChamps(TChampsPersistants&) {}
 
-void TObjetSerialisable::Deserialiser(IFormatter*, TypeClasseFormatSerialisation) {}
+void TObjetSerialisable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TChampsPersistants::Ecrire(*this, AFormateur, AFormat);
+}
+
+void TObjetSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TChampsPersistants::Lire(*this, AFormateur, AFormat);
+}
 
 void TObjetSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
 {

@@ -186,6 +186,7 @@ protected:
 };
 
 class TObjetSerialisable;
+class TChampsPersistants;
 
 struct IInstanciateurObjetSerialisable : IInterface
 {
@@ -260,7 +261,11 @@ public:
 
     explicit TObjetSerialisable(bool AAutoLiberation) : TObjetInterfacable(AAutoLiberation) {}
 
-    // Empty: each serialisable class writes and reads its fields in one fixed order.
+    // The fields in their one fixed order (ChampsPersistants.h), each class after its parent's;
+    // none here.
+    virtual void TransfererChamps(TChampsPersistants& AChamps);
+    // Write and read the fields that TransfererChamps lists. A class whose layout is not a list
+    // of fields overrides these instead.
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
 

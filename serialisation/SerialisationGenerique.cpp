@@ -1,6 +1,7 @@
 #include "serialisation/SerialisationGenerique.h"
 
 #include "serialisation/BinaryFormatter.h"
+#include "serialisation/ChampsPersistants.h"
 
 #include <algorithm>
 
@@ -70,9 +71,15 @@ void TSerialisateurParametre::DetruireConteneur(TConteneurParametre* AConteneur,
     TObject::Free(AConteneur);
 }
 
-void TSerialisateurParametre::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation)
+void TSerialisateurParametre::TransfererChamps(TChampsPersistants& AChamps)
 {
-    EcrireElementTrace(AFormateur, QStringLiteral("Classe"), [&] { AFormateur->WriteString(ClassName()); });
+    TObjetSerialisable::TransfererChamps(AChamps);
+    AChamps.Trace(QStringLiteral("Classe"), ClassName());
+}
+
+void TSerialisateurParametre::EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+{
+    TChampsPersistants::Tracer(*this, AFormateur, AFormat);
 }
 
 int32_t TSerialisateurParametre::TailleMinimaleLue(IFormatter*)

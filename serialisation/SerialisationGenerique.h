@@ -246,7 +246,10 @@ public:
     // read before them; 0 when the kind or the formatter does not tell.
     virtual int32_t TailleMinimaleLue(IFormatter* AFormateur);
 
-    // The trace: the element "Classe" with the class name, then what each kind adds.
+    // The fields of a kind, after its parent's (ChampsPersistants.h); here the class name, which
+    // only the trace holds.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
+    // The trace: the element "Classe" with the class name, then the fields each kind adds.
     virtual void EcrireClasse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);
     void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
 
@@ -284,15 +287,6 @@ int32_t TailleMinimaleLueDe(ISerialisateurParametre* ASerialisateur, IFormatter*
 // bytes; 0 for the other formatters.
 int32_t TailleMinimaleFormateur(IFormatter* AFormateur, const TTypeInfo* AType);
 int32_t TailleMinimaleTampon(IFormatter* AFormateur, int32_t ATaille);
-
-// Writes AEcrire's items inside the element ANom.
-template <class F>
-void EcrireElementTrace(IFormatter* AFormateur, const QString& ANom, F&& AEcrire)
-{
-    AFormateur->EcrireDebutElement(ANom);
-    AEcrire();
-    AFormateur->EcrireFinElement();
-}
 
 // A count read from a stream: refused (EReadError "Erreur de lecture du flux") when negative or
 // more items than the bytes left in the formatter's stream hold, each counted item taking

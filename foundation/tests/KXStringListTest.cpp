@@ -1,5 +1,7 @@
 #include "foundation/KXStringList.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/stream/FileStream.h"
+#include "platform/tests/HorlogeEssaisFactice.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,42 @@ TEST(KXStringList, TextFormAndUtf8File)
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), QStringList{u"liste.txt"_s});
 
     EXPECT_THROW(liste.SaveToFile(dossier.filePath(u"absent/liste.txt"_s)), EFCreateError);
+}
+
+TEST(KXStringList, AFileThatCannotBeReplacedIsRetriedWithinTheBound)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString fichier = dossier.filePath(u"liste.txt"_s);
+    const TKXStringList ancienne{u"ancien"_s};
+    ancienne.SaveToFile(fichier);
+    struct Cas
+    {
+        const char* Nom;
+        // After which pause the disk works again; 0: never.
+        size_t ReparationApres;
+        bool Sauvee;
+    };
+    const Cas cas[] = {{"réparé après deux pauses", 2, true}, {"jamais réparé", 0, false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        THorlogeEssaisFactice horloge;
+        // A flush that fails keeps the new content from replacing the file.
+        DefinirPanneDisque(TypePanneDisque{.EchecSynchronisation = true});
+        horloge.ApresPause = [&](size_t APauses) {
+            if (APauses == c.ReparationApres)
+                DefinirPanneDisque(std::nullopt);
+        };
+        const bool sauvee = TKXStringList{u"nouveau"_s}.SauverEnFichierUTF8(fichier);
+        DefinirPanneDisque(std::nullopt);
+        EXPECT_EQ(sauvee, c.Sauvee);
+        EXPECT_LE(horloge.TotalPauses(), TEssaisBornes::AttenteMaximale);
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.Sauvee ? QByteArray("\xEF\xBB\xBFnouveau") : QByteArray("\xEF\xBB\xBF" "ancien"));
+        ancienne.SaveToFile(fichier);
+    }
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"liste.txt"_s});
 }
 
 TEST(KXStringList, DistancesBetweenPositions)

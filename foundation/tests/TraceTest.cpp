@@ -74,4 +74,27 @@ TEST(TraceSimple, LevelsControlLinesAndClassForms)
     EXPECT_EQ(TTraceSimple::Trouver(QStringLiteral("Essai")), nullptr);
 }
 
+TEST(TraceSimple, AFailureLetGoOnPurposeIsTracedWithItsContext)
+{
+    QTemporaryDir dossier;
+    QString chemin = dossier.filePath(QStringLiteral("ignorees.log"));
+    auto* trace = new TTraceSimple(QStringLiteral("Ignorees"), chemin, false, 1, false);
+    auto laisser = [](const QString& ANomTrace, const QString& AContexte, auto ALever) {
+        try {
+            ALever();
+        } catch (...) {
+            TTraceSimple::TracerExceptionIgnoree(ANomTrace, AContexte);
+        }
+    };
+    laisser(QStringLiteral("Ignorees"), QStringLiteral("inactive"), [] { throw Exception(QStringLiteral("rien")); });
+    trace->Activer(1);
+    laisser(QStringLiteral("Ignorees"), QStringLiteral("Avis"), [] { throw EAbort(QStringLiteral("abandon")); });
+    laisser(QStringLiteral("Ignorees"), QStringLiteral("Autre"), [] { throw std::runtime_error("hors bibliothèque"); });
+    laisser(QStringLiteral("Inconnue"), QStringLiteral("sans trace"), [] { throw Exception(QStringLiteral("x")); });
+    // Outside any handler there is nothing to tell but the context.
+    TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Ignorees"), QStringLiteral("hors"));
+    delete trace;
+    EXPECT_EQ(Lire(chemin).toStdString(), "Avis : EAbort : abandon\r\nAutre : hors bibliothèque\r\nhors\r\n");
+}
+
 } // namespace orv

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,8 +96,56 @@ bool AppliquerPartage(int AHandle, const TypePartage& p)
     return true;
 }
 
+// The fault a test set. The flag spares the writes of a normal run the lock.
+std::atomic<bool> GPanneDefinie{false};
+std::mutex GVerrouPanne;
+std::optional<TypePanneDisque> GPanne;
+
+// How many of ACount bytes the fault lets a write move; ACode receives its code when it stops
+// some.
+int32_t OctetsPermis(int32_t ACount, int& ACode)
+{
+    if (ACount <= 0 || !GPanneDefinie.load(std::memory_order_acquire))
+        return ACount;
+    std::lock_guard verrou(GVerrouPanne);
+    if (!GPanne || GPanne->OctetsAvantEchec < 0)
+        return ACount;
+    int64_t& reste = GPanne->OctetsAvantEchec;
+    if (ACount <= reste) {
+        reste -= ACount;
+        return ACount;
+    }
+    const auto permis = int32_t(reste);
+    reste = 0;
+    ACode = GPanne->Code;
+    return permis;
+}
+
+// The fault's code when it makes AEchec fail, 0 otherwise.
+int CodePanne(bool TypePanneDisque::*AEchec)
+{
+    if (!GPanneDefinie.load(std::memory_order_acquire))
+        return 0;
+    std::lock_guard verrou(GVerrouPanne);
+    return GPanne && (*GPanne).*AEchec ? GPanne->Code : 0;
+}
+
+// fsync, or the fault's failure: 0, or the system's code.
+int Synchroniser(int AHandle)
+{
+    if (const int panne = CodePanne(&TypePanneDisque::EchecSynchronisation))
+        return panne;
+    return ::fsync(AHandle) == 0 ? 0 : errno;
+}
+
 } // namespace
 
+void DefinirPanneDisque(const std::optional<TypePanneDisque>& APanne)
+{
+    std::lock_guard verrou(GVerrouPanne);
+    GPanne = APanne;
+    GPanneDefinie.store(APanne.has_value(), std::memory_order_release);
+}
 
 namespace {
 // Moves ACount bytes at APosition with pread or pwrite, resuming after interruptions and short
@@ -138,8 +188,14 @@ int32_t THandleStream::Read(void* ABuffer, int32_t ACount)
 
 int32_t THandleStream::Write(const void* ABuffer, int32_t ACount)
 {
-    return Transferer(static_cast<const uint8_t*>(ABuffer), ACount, FPosition, FCodeErreurEcriture,
-                      [this](const uint8_t* p, size_t n, off_t pos) { return ::pwrite(FHandle, p, n, pos); });
+    int codePanne = 0;
+    const int32_t permis = OctetsPermis(ACount, codePanne);
+    const int32_t ecrits =
+        Transferer(static_cast<const uint8_t*>(ABuffer), permis, FPosition, FCodeErreurEcriture,
+                   [this](const uint8_t* p, size_t n, off_t pos) { return ::pwrite(FHandle, p, n, pos); });
+    if (ecrits == permis && permis < ACount)
+        FCodeErreurEcriture = codePanne;
+    return ecrits;
 }
 
 int64_t THandleStream::Seek(int64_t AOffset, TSeekOrigin AOrigin)
@@ -160,6 +216,8 @@ void THandleStream::SetSize(int64_t ATaille)
 {
     if (ATaille < 0)
         LeverEchecEcriture(EINVAL);
+    if (const int panne = CodePanne(&TypePanneDisque::EchecTaille))
+        LeverEchecEcriture(panne);
     if (::ftruncate(FHandle, off_t(ATaille)) != 0)
         LeverEchecEcriture(errno);
     if (FPosition > ATaille)
@@ -168,8 +226,8 @@ void THandleStream::SetSize(int64_t ATaille)
 
 void THandleStream::Flush()
 {
-    if (::fsync(FHandle) != 0)
-        LeverEchecEcriture(errno);
+    if (const int code = Synchroniser(FHandle))
+        LeverEchecEcriture(code);
 }
 
 void THandleStream::LeverEchecEcriture(int ACode)
@@ -361,8 +419,8 @@ void TFluxRemplacement::Valider(bool ARemplacer)
     };
     if (FEchecEcriture)
         lever(FCodeEchec != 0 ? SysErrorMessage(FCodeEchec) : SysUtils_RS_ErreurEcritureFlux());
-    if (::fsync(FHandle) != 0)
-        lever(SysErrorMessage(errno));
+    if (const int code = Synchroniser(FHandle))
+        lever(SysErrorMessage(code));
     const QByteArray source = CheminSysteme(FileName());
     const QByteArray cible = CheminSysteme(FCible);
     int code = 0;
@@ -394,6 +452,19 @@ void RemplacerFichierSurement(const QString& AFileName, const std::function<void
 void CreerFichierSurement(const QString& AFileName, const std::function<void(TStream&)>& AEcrire)
 {
     EcrireFichierSurement(AFileName, AEcrire, false);
+}
+
+// The memory stream's own file operations: they need the file streams, which sit above it.
+void TMemoryStream::LoadFromFile(const QString& AChemin)
+{
+    TFileStream fichier(AChemin, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(fichier);
+}
+
+void TMemoryStream::SaveToFile(const QString& AChemin) const
+{
+    // A whole file is never rewritten in place: a failure leaves the previous content.
+    RemplacerFichierSurement(AChemin, [this](TStream& AFlux) { SaveToStream(AFlux); });
 }
 
 } // namespace orv

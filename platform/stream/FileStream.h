@@ -12,8 +12,10 @@
 #include "platform/stream/Stream.h"
 
 #include <QString>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace orv {
 
@@ -35,6 +37,36 @@ ORV_RESOURCESTRING(Classes_RS_FOpenErrorEx, u"Impossible d'ouvrir le fichier \"%
 ORV_RESOURCESTRING(Classes_RS_FWriteErrorEx, u"Erreur d'écriture dans le fichier \"%s\". %s")
 ORV_RESOURCESTRING(Classes_RS_ViolationPartage,
                    u"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.")
+
+// A failing disk, for tests: what a full disk or a failed flush leaves behind can only be seen
+// by making the disk fail. While a fault is set, the writes, size changes and flushes of every
+// disk file of this process go through it; none is set otherwise, and then nothing changes.
+struct TypePanneDisque
+{
+    // The write that crosses this many bytes, counted over all writes from the moment the fault
+    // is set, writes the bytes before it and stops short with Code, as would a disk that fills;
+    // later writes write nothing. -1: writes are left alone.
+    int64_t OctetsAvantEchec = -1;
+    // Pushing a file to the disk (fsync) fails with Code.
+    bool EchecSynchronisation = false;
+    // Changing a file's size fails with Code.
+    bool EchecTaille = false;
+    int Code = EIO;
+};
+
+// Sets the fault (none: std::nullopt). Meant for tests, set and cleared on the thread that
+// writes.
+void DefinirPanneDisque(const std::optional<TypePanneDisque>& APanne);
+
+// A fault set for the lifetime of the object.
+class TPanneDisque
+{
+public:
+    explicit TPanneDisque(const TypePanneDisque& APanne) { DefinirPanneDisque(APanne); }
+    ~TPanneDisque() { DefinirPanneDisque(std::nullopt); }
+    TPanneDisque(const TPanneDisque&) = delete;
+    TPanneDisque& operator=(const TPanneDisque&) = delete;
+};
 
 class THandleStream : public TStream
 {

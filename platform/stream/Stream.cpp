@@ -1,7 +1,5 @@
 #include "platform/stream/Stream.h"
 
-#include "platform/stream/FileStream.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -182,18 +180,6 @@ void TMemoryStream::SaveToStream(TStream& ADestination) const
 {
     if (!FDonnees.empty())
         ADestination.WriteBuffer(FDonnees.data(), int64_t(FDonnees.size()));
-}
-
-void TMemoryStream::LoadFromFile(const QString& AChemin)
-{
-    TFileStream fichier(AChemin, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(fichier);
-}
-
-void TMemoryStream::SaveToFile(const QString& AChemin) const
-{
-    // A whole file is never rewritten in place: a failure leaves the previous content.
-    RemplacerFichierSurement(AChemin, [this](TStream& AFlux) { SaveToStream(AFlux); });
 }
 
 } // namespace orv

@@ -115,7 +115,7 @@ public:
 
     void LoadFromStream(TStream& ASource);
     void SaveToStream(TStream& ADestination) const;
-    // Raise EFOpenError / EFCreateError with the system's reason.
+    // Raise EFOpenError / EFCreateError with the system's reason. Defined with the file streams.
     void LoadFromFile(const QString& AChemin);
     void SaveToFile(const QString& AChemin) const;
 

@@ -261,4 +261,73 @@ TEST(FileStream, AFailedWriteSaysWhichFileAndWhy)
               (QStringList{QStringLiteral("plein.bin"), QStringLiteral("remplace.bin")}));
 }
 
+TEST(FileStream, AnInjectedFaultStopsTheWriteThatCrossesItsByte)
+{
+    QTemporaryDir dossier;
+    const QString chemin = QFileInfo(dossier.filePath(QStringLiteral("panne.bin"))).absoluteFilePath();
+    // Two writes of five bytes; the fault counts across both.
+    struct Cas
+    {
+        int64_t Octets;
+        int32_t Premiere;
+        int32_t Seconde;
+    };
+    const Cas cas[] = {{0, 0, 0}, {3, 3, 0}, {5, 5, 0}, {7, 5, 2}, {10, 5, 5}, {11, 5, 5}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << "panne à l'octet " << c.Octets);
+        TFileStream flux(chemin, fmCreate);
+        {
+            TPanneDisque panne({.OctetsAvantEchec = c.Octets, .Code = ENOSPC});
+            EXPECT_EQ(flux.Write("abcde", 5), c.Premiere);
+            EXPECT_EQ(flux.Write("fghij", 5), c.Seconde);
+            if (c.Premiere + c.Seconde < 10) {
+                EXPECT_TRUE(flux.MessageEchecEcriture().contains(chemin));
+                EXPECT_TRUE(flux.MessageEchecEcriture().contains(SysErrorMessage(ENOSPC)))
+                    << flux.MessageEchecEcriture().toStdString();
+                // A disk that filled stays full.
+                EXPECT_EQ(flux.Write("k", 1), 0);
+            }
+        }
+        EXPECT_EQ(flux.GetSize(), c.Premiere + c.Seconde);
+        // Once the fault is cleared the disk is whole again.
+        EXPECT_EQ(flux.Write("xyz", 3), 3);
+        EXPECT_NO_THROW(flux.Flush());
+    }
+}
+
+TEST(FileStream, AnInjectedFaultFailsFlushesAndSizeChanges)
+{
+    QTemporaryDir dossier;
+    const QString chemin = QFileInfo(dossier.filePath(QStringLiteral("panne.bin"))).absoluteFilePath();
+    RemplacerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("ancien", 6); });
+    struct Cas
+    {
+        const char* Nom;
+        TypePanneDisque Panne;
+        std::function<void()> Action;
+    };
+    const Cas cas[] = {
+        {"synchronisation", {.EchecSynchronisation = true}, [&] { TFileStream(chemin, fmOpenReadWrite).Flush(); }},
+        {"taille", {.EchecTaille = true}, [&] { TFileStream(chemin, fmOpenReadWrite).SetSize(2); }},
+        // The new content is never put in the old one's place unless it reached the disk.
+        {"remplacement", {.EchecSynchronisation = true},
+         [&] { RemplacerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("nouveau", 7); }); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TPanneDisque panne(c.Panne);
+        try {
+            c.Action();
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(chemin) && e.Message().contains(SysErrorMessage(EIO)))
+                << e.Message().toStdString();
+        }
+    }
+    QFile lu(chemin);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), QByteArray("ancien"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("panne.bin")});
+}
+
 } // namespace orv

@@ -235,6 +235,25 @@ TEST(InfoServiceInvocable, DescriptionRoundTripsThroughTheBinaryFormatter)
     EXPECT_THROW(Invoquer(lue.get(), nullptr, 5, nullptr, reponse, QByteArray()), Exception);
 }
 
+// Read over a description built in this program, the methods kept and the parameters made anew
+// all lose what tied them to this program's interface.
+TEST(InfoServiceInvocable, ADescriptionReadOverANativeOneKeepsNothingNative)
+{
+    Ref<IInfoServiceInvocable> lue = Description();
+    TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), Creer<TMemoryStream>(Ecrire(Description().get())), true));
+    lue->Deserialiser(f.get(), TFSTout::Classe());
+    EXPECT_EQ(lue->GetInterfaceNative(), nullptr);
+    ASSERT_EQ(lue->GetNombreMethodes(), 12);
+    for (int32_t m = 0; m < lue->GetNombreMethodes(); ++m) {
+        TInfoMethodeServiceInvocable* methode = lue->GetInfoMethodeDIndice(m);
+        SCOPED_TRACE(methode->FNom.toStdString());
+        EXPECT_EQ(methode->FMethodeNative, nullptr);
+        for (int32_t p = 0; p < methode->GetNombreParametres(); ++p)
+            EXPECT_EQ(methode->GetIEmeInfoParametre(p)->GetPlaceNative(), TypePlaceNative::pnAucune);
+    }
+    VerifierNombres(lue.get());
+}
+
 TEST(InfoServiceInvocable, SerialisedFormOfAParameterAndOfItsSerialiser)
 {
     Ref<IInfoServiceInvocable> description = Description();

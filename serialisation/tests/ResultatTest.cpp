@@ -240,6 +240,85 @@ TEST(Resultat, BinaryLayoutAndDamagedStreams)
         EXPECT_TRUE(Supports<IInstanciateur>(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom)))) << nom;
 }
 
+// Each result and exception class as it travels, read back and written again to the same bytes.
+TEST(Resultat, PinnedFormOfEveryResultAndExceptionClass)
+{
+    const auto sousResultat = [](IResultat* AResultat) {
+        AResultat->AjouterSousResultat(CreerRef<TResultat>().get());
+        return AResultat;
+    };
+    struct TCas
+    {
+        const char* Nom;
+        // Written as an object (exceptions) rather than an interface (results).
+        bool Objet;
+        std::function<void(IFormatter*)> Ecrire;
+        QByteArray Attendu;
+    };
+    const TCas cas[] = {
+        {"empty result", false,
+         [](IFormatter* f) { f->EcrireInterface(Ref<IResultat>(CreerRef<TResultat>()).get(), TFSTout::Classe()); },
+         Hexa("09000000") + "TRESULTAT" + Hexa("00000000")},
+        {"cancellation holding a result", false,
+         [&](IFormatter* f) {
+             Ref<IResultat> annulation(CreerRef<TErreurAnnulation>(QStringLiteral("stop")));
+             f->EcrireInterface(sousResultat(annulation.get()), TFSTout::Classe());
+         },
+         Hexa("11000000") + "TERREURANNULATION" + Hexa("01000000") + Hexa("09000000") + "TRESULTAT" + Hexa("00000000") +
+             Hexa("04000000") + "stop"},
+        {"error with a status, which does not travel", false,
+         [](IFormatter* f) {
+             Ref<IResultat> statut(CreerRef<TErreurStatut>(QStringLiteral("x"), TypeStatutErreur{2, 6}));
+             f->EcrireInterface(statut.get(), TFSTout::Classe());
+         },
+         Hexa("0D000000") + "TERREURSTATUT" + Hexa("00000000") + Hexa("01000000") + "x"},
+        {"serialisable exception", true,
+         [](IFormatter* f) {
+             EExceptionSerialisable e(QStringLiteral("m"));
+             f->EcrireObjet(&e, TFSTout::Classe());
+         },
+         Hexa("16000000") + "EEXCEPTIONSERIALISABLE" + Hexa("01000000") + "m"},
+        {"exception carrying an error", true,
+         [](IFormatter* f) {
+             EResultat e{Ref<IResultat>(CreerRef<TErreur>(QStringLiteral("é")))};
+             f->EcrireObjet(&e, TFSTout::Classe());
+         },
+         Hexa("09000000") + "ERESULTAT" + Hexa("02000000 C3A9") + Hexa("07000000") + "TERREUR" + Hexa("00000000") +
+             Hexa("02000000 C3A9")},
+        {"exception without a result", true,
+         [](IFormatter* f) {
+             EResultat e(QStringLiteral("m"));
+             f->EcrireObjet(&e, TFSTout::Classe());
+         },
+         Hexa("09000000") + "ERESULTAT" + Hexa("01000000") + "m" + Hexa("03000000") + "NIL"},
+        {"cancellation exception", true,
+         [](IFormatter* f) {
+             EResultatAnnulation e{Ref<IResultat>(CreerRef<TErreurAnnulation>(QStringLiteral("a")))};
+             f->EcrireObjet(&e, TFSTout::Classe());
+         },
+         Hexa("13000000") + "ERESULTATANNULATION" + Hexa("01000000") + "a" + Hexa("11000000") + "TERREURANNULATION" +
+             Hexa("00000000") + Hexa("01000000") + "a"},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TBanc ecriture;
+        c.Ecrire(ecriture.F());
+        EXPECT_EQ(ecriture.Flux.Octets().toHex(' ').toStdString(), c.Attendu.toHex(' ').toStdString());
+
+        TBanc lecture(c.Attendu);
+        TBanc reecriture;
+        if (c.Objet) {
+            TObjetPossede<TObject> lu(lecture.F()->LireObjet(TFSTout::Classe()));
+            reecriture.F()->EcrireObjet(lu.get(), TFSTout::Classe());
+        } else {
+            Ref<IInterface> lu = lecture.F()->LireInterface(TFSTout::Classe());
+            reecriture.F()->EcrireInterface(lu.get(), TFSTout::Classe());
+        }
+        EXPECT_EQ(lecture.Flux.Restant(), 0);
+        EXPECT_EQ(reecriture.Flux.Octets().toHex(' ').toStdString(), c.Attendu.toHex(' ').toStdString());
+    }
+}
+
 TEST(Resultat, WrappingUnderAParentResult)
 {
     EResultat e{Ref<IResultat>(Erreur(QStringLiteral("disque plein")))};

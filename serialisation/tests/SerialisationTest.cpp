@@ -109,6 +109,21 @@ TEssaiNoeud* CommeNoeud(const Ref<IInterface>& AInterface)
     return dynamic_cast<TEssaiNoeud*>(static_cast<TObjetInterfacable*>(static_cast<IAvecConteneur*>(AInterface.get())));
 }
 
+// A stream that takes no byte beyond its limit, as a full disk.
+class TFluxBorne : public TMemoryStream
+{
+public:
+    explicit TFluxBorne(int64_t ALimite) : FLimite(ALimite) {}
+    int32_t Write(const void* ABuffer, int32_t ACount) override
+    {
+        const int64_t place = std::max<int64_t>(0, FLimite - GetPosition());
+        return TMemoryStream::Write(ABuffer, int32_t(std::min<int64_t>(ACount, place)));
+    }
+
+private:
+    int64_t FLimite;
+};
+
 QByteArray ArbreEcrit(TypeClasseFormatSerialisation AFormat)
 {
     TBanc banc;
@@ -253,6 +268,8 @@ TEST(ObjetSerialisable, AStreamCreatesOnlyRegisteredSerialisableClassesOfTheExpe
 
 TEST(ObjetSerialisable, TruncatedStreamsRaiseAndLeaveNoObjectBehind)
 {
+    // Reading an object answers no count: without the raise mode too, a cut object raises
+    // rather than come back read in part, and the caller's mode is left as it was.
     for (bool avecTaille : {false, true}) {
         TBanc ecriture({}, avecTaille);
         Ref<IInterface> arbre = Noeud(1, QStringLiteral("racine"), {Noeud(2, QStringLiteral("é")), Noeud(3, QStringLiteral("fin"))});
@@ -260,12 +277,51 @@ TEST(ObjetSerialisable, TruncatedStreamsRaiseAndLeaveNoObjectBehind)
         arbre = nullptr;
         QByteArray octets = ecriture.Flux.Octets();
         int vivants = GCreations;
-        for (qsizetype longueur = 0; longueur < octets.size(); ++longueur) {
-            SCOPED_TRACE(longueur);
-            TBanc lecture(octets.left(longueur), avecTaille);
-            EXPECT_THROW(lecture.F()->LireInterface(TFSTout::Classe()), Exception);
-            EXPECT_EQ(GCreations, vivants);
+        for (bool avecException : {true, false}) {
+            for (qsizetype longueur = 0; longueur < octets.size(); ++longueur) {
+                SCOPED_TRACE(testing::Message() << "avecTaille " << avecTaille << " avecException " << avecException
+                                                << " longueur " << longueur);
+                TBanc lecture(octets.left(longueur), avecTaille);
+                lecture.F()->SetAvecException(avecException);
+                EXPECT_THROW(lecture.F()->LireInterface(TFSTout::Classe()), Exception);
+                EXPECT_EQ(lecture.F()->GetAvecException(), avecException);
+                EXPECT_EQ(GCreations, vivants);
+            }
         }
+    }
+}
+
+TEST(ObjetSerialisable, WithoutTheRaiseModeAnObjectStillMovesWholeOrRaises)
+{
+    Ref<IInterface> arbre = Noeud(1, QStringLiteral("racine"), {Noeud(2, QStringLiteral("é"))});
+    TBanc ecriture;
+    ecriture.F()->EcrireInterface(arbre.get(), TFSTout::Classe());
+    const QByteArray octets = ecriture.Flux.Octets();
+
+    // Read into an object that exists: the scope's reading raises at the cut as well.
+    TBanc entete;
+    entete.F()->WriteString(QStringLiteral("TESSAINOEUD"));
+    const qsizetype debutContenu = entete.Flux.Octets().size();
+    for (qsizetype longueur = debutContenu; longueur < octets.size(); ++longueur) {
+        SCOPED_TRACE(longueur);
+        TBanc lecture(octets.mid(debutContenu, longueur - debutContenu));
+        lecture.F()->SetAvecException(false);
+        TObjetPossede<TEssaiNoeud> noeud(Creer<TEssaiNoeud>(false));
+        EXPECT_THROW(TFSTout::Classe()->LireObjet(noeud.get(), lecture.F()), EReadError);
+        EXPECT_FALSE(lecture.F()->GetAvecException());
+    }
+
+    // Written where the bytes do not fit: raised, not left half written without a word.
+    for (bool parLaPortee : {false, true}) {
+        SCOPED_TRACE(parLaPortee);
+        TFluxBorne plein((parLaPortee ? octets.size() - debutContenu : octets.size()) - 3);
+        TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &plein, false));
+        formateur->SetAvecException(false);
+        if (parLaPortee)
+            EXPECT_THROW(TFSTout::Classe()->EcrireObjet(CommeNoeud(arbre), formateur.get()), EWriteError);
+        else
+            EXPECT_THROW(formateur->EcrireInterface(arbre.get(), TFSTout::Classe()), EWriteError);
+        EXPECT_FALSE(formateur->GetAvecException());
     }
 }
 

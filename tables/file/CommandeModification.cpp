@@ -29,8 +29,7 @@ void TCommandeModification::EcrireCommande(IFormatter* AFormateur, TypeClasseFor
 void TCommandeModification::LireCommande(IFormatter* AFormateur, TypeClasseFormatSerialisation)
 {
     QString nom;
-    if (AFormateur->ReadString(nom) < 0)
-        throw EReadError();
+    AFormateur->ReadString(nom);
     // A command without its item could be neither executed nor written again.
     TObject* objet = nullptr;
     if (Ref<IContexteSerialisation> contexte = AFormateur->GetContexte()) {

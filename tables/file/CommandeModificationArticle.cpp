@@ -68,8 +68,7 @@ void TCommandeModificationArticle::LireCommande(IFormatter* AFormateur, TypeClas
 {
     TCommandeModification::LireCommande(AFormateur, AFormat);
     int32_t genre = 0;
-    if (AFormateur->ReadLongInt(genre) < 0)
-        throw EReadError();
+    AFormateur->ReadLongInt(genre);
     if (genre < 0 || genre > int32_t(TypeNetCommande::S))
         throw EReadError(Format(CommandeModificationArticle_RS_GenreInconnu(), {genre}));
     FGenre = TypeNetCommande(genre);
@@ -79,8 +78,7 @@ void TCommandeModificationArticle::LireCommande(IFormatter* AFormateur, TypeClas
     FFormateurLecture = CreerFormateurArticle(AFormateur).release();
     FPortee = AFormat;
     // The count is checked against what the stream holds before anything is copied.
-    if (As<IBinaryFormatter>(AFormateur)->ReadFlux(FFormateurLecture->GetFlux()) < 0)
-        throw EReadError();
+    As<IBinaryFormatter>(AFormateur)->ReadFlux(FFormateurLecture->GetFlux());
     FFormateurLecture->GetFlux()->SetPosition(0);
 }
 

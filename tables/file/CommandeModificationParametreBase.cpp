@@ -1,7 +1,6 @@
 #include "tables/file/CommandeModificationParametreBase.h"
 
 #include "tables/file/DictionnaireParametres.h"
-#include "tables/file/NetParametresBase.h"
 
 #include <algorithm>
 
@@ -14,7 +13,7 @@ constexpr int64_t TailleMinimaleParametre = 8;
 
 } // namespace
 
-TCommandeModificationParametreBase::TCommandeModificationParametreBase(TNetDonneeParametresBase* ADonnee,
+TCommandeModificationParametreBase::TCommandeModificationParametreBase(TCustomNetDonnee* ADonnee,
                                                                        const QString& ANomJeu, int32_t AValeur,
                                                                        TOpenArray<Ref<ICustomParametre>> AParametres)
     : TCommandeModification(ADonnee, ActionsFichierEtClients),
@@ -62,16 +61,16 @@ void TCommandeModificationParametreBase::LireCommande(IFormatter* AFormateur, Ty
 {
     TCommandeModification::LireCommande(AFormateur, AFormat);
     int32_t nombre = 0;
-    if (AFormateur->ReadString(FNomJeu) < 0 || AFormateur->ReadLongInt(FValeur) < 0 || AFormateur->ReadLongInt(nombre) < 0)
-        throw EReadError();
+    AFormateur->ReadString(FNomJeu);
+    AFormateur->ReadLongInt(FValeur);
+    AFormateur->ReadLongInt(nombre);
     if (nombre < 0 || nombre > AFormateur->GetFlux()->Restant() / TailleMinimaleParametre)
         throw EReadError();
     if (!FParametres)
         FParametres = Creer<TDictionnaireParametres>();
     for (int32_t i = 0; i < nombre; ++i) {
         QString nom;
-        if (AFormateur->ReadString(nom) < 0)
-            throw EReadError();
+        AFormateur->ReadString(nom);
         Ref<IInterface> lu = AFormateur->LireInterface(TFSElements::Classe());
         Ref<ICustomParametre> parametre = Supports<ICustomParametre>(lu);
         if (!parametre)

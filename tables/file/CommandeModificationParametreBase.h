@@ -12,16 +12,17 @@
 
 namespace orv {
 
+class TCustomNetDonnee;
 class TDictionnaireParametres;
-class TNetDonneeParametresBase;
 
 class TCommandeModificationParametreBase : public TCommandeModification
 {
     ORV_CLASSE(TCommandeModificationParametreBase, TCommandeModification)
 public:
+    // ADonnee: the item "PARAMBASE" (a TNetDonneeParametresBase, whose unit builds on this one).
     // Each parameter is kept under its own name (two of the same name raise EListError); meant
     // for the file and the clients.
-    TCommandeModificationParametreBase(TNetDonneeParametresBase* ADonnee, const QString& ANomJeu, int32_t AValeur,
+    TCommandeModificationParametreBase(TCustomNetDonnee* ADonnee, const QString& ANomJeu, int32_t AValeur,
                                        TOpenArray<Ref<ICustomParametre>> AParametres);
     explicit TCommandeModificationParametreBase(bool AAutoLiberation);
     ~TCommandeModificationParametreBase() override;

@@ -20,7 +20,7 @@ namespace orv {
 
 namespace {
 
-Ref<IErreur> ErreurDe(const QString& AMessage)
+[[nodiscard]] Ref<IErreur> ErreurDe(const QString& AMessage)
 {
     return Ref<IErreur>(CreerRef<TErreur>(AMessage));
 }
@@ -185,6 +185,7 @@ void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque
             return;
         }
     } catch (const Exception&) {
+        // Reported below, as when nothing could be copied.
     }
     AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
 }
@@ -257,17 +258,20 @@ void TFichierNetBase::Remplacer(TFichierReseau* AFichier)
 
 void TFichierNetBase::Flush()
 {
-    FCommandesEnAttente = false;
     auto* flux = FFichier ? dynamic_cast<THandleStream*>(FFichier->GetFlux()) : nullptr;
-    if (flux == nullptr)
+    if (flux == nullptr) {
+        FCommandesEnAttente = false;
         return;
+    }
     try {
         FFichier->ValiderReecriture();
         flux->Flush();
     } catch (const Exception& e) {
+        // The commands appended are not known to be on the disk: they stay pending.
         throw EExceptionEcritureFichierPhysique(
             ResultatErreur(Format(FichierNetBase_RS_FlushImpossible(), {FNomFichier, e.Message()})));
     }
+    FCommandesEnAttente = false;
 }
 
 int64_t TFichierNetBase::GetTaille()
@@ -496,11 +500,16 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
         }
     } catch (const std::exception& e) {
-        // No part of the append is left for a reader to stumble on.
+        // No part of the append is left for a reader to stumble on. When even that fails, the
+        // next append cuts the torn bytes first, so that they never end up before a whole section.
         if (fin >= 0) {
             try {
                 flux->SetSize(fin);
             } catch (const std::exception&) {
+                // The append's own failure, raised below, is the one to report; the next append
+                // cuts the torn bytes first.
+                TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("EcrireCommandes ") + FNomFichier);
+                FFinValide = fin;
             }
         }
         if (dynamic_cast<const EExceptionEcritureFichier*>(&e))

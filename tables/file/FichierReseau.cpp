@@ -2,12 +2,14 @@
 
 #include "foundation/KXDirectory.h"
 #include "foundation/KXFile.h"
+#include "foundation/TraceSimple.h"
 #include "platform/rtl/Chemins.h"
+#include "platform/stream/EssaisBornes.h"
 #include "platform/text/Format.h"
+#include "tables/memory/BaseXi.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace orv {
@@ -91,6 +93,7 @@ TFichierReseau::~TFichierReseau()
         } catch (...) {
             // A destructor cannot report: the old file stays, and callers that must know
             // validate first.
+            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("ValiderReecriture"));
         }
     }
     // Closes the stream; the new content of a rewrite not validated goes with it.
@@ -141,7 +144,10 @@ void TFichierReseau::Ouvrir(const QString& AFileName, TypeModeOuvertureFichier A
         if (!AReecritureSure && !CreerFichierVide(chemin))
             LeverCreation(chemin);
     }
-    for (int essai = 1;; ++essai) {
+    // Opens run on the main thread: a file held elsewhere for longer than the bounded retries is
+    // reported rather than waited for.
+    TEssaisBornes essais;
+    for (;;) {
         try {
             TFileStream* flux = nullptr;
             if (AReecritureSure)
@@ -152,12 +158,11 @@ void TFichierReseau::Ouvrir(const QString& AFileName, TypeModeOuvertureFichier A
             return;
         } catch (...) {
             FRemplacement = nullptr;
-            if (!AReessayer || essai >= NombreEssaisOuverture) {
+            if (!AReessayer || !essais.AttendreEssaiSuivant()) {
                 FAncien.reset();
                 throw;
             }
         }
-        std::this_thread::sleep_for(PauseEntreEssais);
     }
 }
 

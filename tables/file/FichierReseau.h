@@ -18,7 +18,6 @@
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/Type_ModeOuvertureFichier.h"
 
-#include <chrono>
 #include <exception>
 
 namespace orv {
@@ -30,18 +29,14 @@ class TFichierReseau : public TObjetInterfacable, public virtual IFormatter
     ORV_CLASSE(TFichierReseau, TObjetInterfacable)
     ORV_IINTERFACE(TObjetInterfacable)
 public:
-    // A file busy in another program is opened again this many times at most, after this pause,
-    // when the caller asks for retries.
-    static constexpr int NombreEssaisOuverture = 5;
-    static constexpr std::chrono::milliseconds PauseEntreEssais{200};
-
     // In memory: a formatter of AClasseFormateur (UTF-8) over AFlux, which it frees when
     // ALibererFlux.
     TFichierReseau(TMemoryStream* AFlux, TClass AClasseFormateur, bool ALibererFlux);
     // Opens or creates the file. Missing without ACreerSiAbsent, not creatable, or (with
     // AReecritureSure) held elsewhere in a way AMode does not share: EFCreateError "Impossible
     // de créer le fichier %s" with the full path. Refused by the sharing of other opens: the
-    // stream's EFOpenError, after a bounded number of attempts with AReessayer.
+    // stream's EFOpenError; with AReessayer, after attempts at growing intervals that wait no
+    // longer than TEssaisBornes::AttenteMaximale in all.
     TFichierReseau(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur,
                    bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer);
     // The same, then the whole of the model's stream, from its start, when it holds a byte or

@@ -2,8 +2,8 @@
 
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
-#include "tables/file/FichierNetBase.h"
 #include "tables/file/FichierReseau.h"
+#include "tables/file/I_FichierNetBase.h"
 #include "tables/file/NetException.h"
 
 namespace orv {

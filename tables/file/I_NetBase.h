@@ -30,6 +30,8 @@ inline bool ContientEtatNetBase(uint32_t AEtats, int ABit)
     return (AEtats & (uint32_t(1) << ABit)) != 0;
 }
 
+class TNetBase;
+
 struct IInfosNetBase : IInterface
 {
     static constexpr TGUID IID = "{21D37BB4-E6E1-4725-A068-48BD8F5B9CF1}"_guid;
@@ -64,5 +66,9 @@ struct IControleBase : IInterface
 protected:
     ~IControleBase() = default;
 };
+
+// The information of ABase (nil for nil), for the units its class builds on: its data items
+// are made with the base but do not see its class.
+Ref<IInfosNetBase> InfosNetBase(TNetBase* ABase);
 
 } // namespace orv

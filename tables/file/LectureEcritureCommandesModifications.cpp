@@ -53,6 +53,7 @@ void TLectureEcritureCommandesModifications::SerialiserCommande(TCommandeModific
                                                                 TypeCommandeSerialisee& ACommandeSerialisee)
 {
     TViderFlux vider(FStreamTravail);
+    // The database formatter raises when a command cannot be written; it reports nothing else.
     Ref<IErreur> ignoree;
     FNetFormatter->EcrireCommande(ACommande, ignoree);
     ACommandeSerialisee.Flux = TByteDynArray(FStreamTravail->Memory(), int32_t(FStreamTravail->GetSize()));

@@ -6,7 +6,7 @@
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Version.h"
 #include "serialisation/I_Formatter.h"
-#include "tables/file/FichierNetBase.h"
+#include "tables/file/I_FichierNetBase.h"
 
 #include <vector>
 

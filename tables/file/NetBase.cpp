@@ -9,8 +9,8 @@
 #include "serialisation/I_ContexteSerialisation.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
-#include "tables/file/FichierNetBase.h"
 #include "tables/file/FournisseurFluxLecture.h"
+#include "tables/file/I_FichierNetBase.h"
 #include "tables/file/I_NetTranslateurNomNetDonnee.h"
 #include "tables/file/LectureEcritureCommandesModifications.h"
 #include "tables/file/ListeNetFormatterClass.h"
@@ -65,6 +65,11 @@ private:
 
 } // namespace
 
+Ref<IInfosNetBase> InfosNetBase(TNetBase* ABase)
+{
+    return Supports<IInfosNetBase>(ABase);
+}
+
 TNetBase::TNetBase(uint32_t ATemporaire, TGestionnaireInvocateursMultiples* AGestionnaireApplication,
                    IPersonnalisationNetBase* APersonnalisation, uint32_t AOptions, TBaseXi* ABaseXi)
     : TObjetInterfacable(false),
@@ -98,8 +103,9 @@ void TNetBase::AfterConstruction()
     personnalisation->CreerFichier(this, FFichier);
     if (FFichier) {
         FFichier->SetGestionnaireInvocateurs(FGestionnaireApplication);
-        Ref<IErreur> erreur;
-        FFichier->SetNomFichier(QString(), false, erreur);
+        // An empty name changes nothing and reports nothing.
+        Ref<IErreur> sansErreur;
+        FFichier->SetNomFichier(QString(), false, sansErreur);
     }
     if (FListeNetFormatterClass)
         FLectureEcritureCommandes.reset(
@@ -238,6 +244,7 @@ bool TNetBase::SetNomFichier(const QString& AChemin, bool ASansFichier)
             erreur = Supports<IErreur>(ResultatErreur(e.Message()).get());
         }
         if (erreur) {
+            // The name in use a moment ago goes back: the failure to tell is the new name's.
             Ref<IErreur> ignoree;
             FFichier->SetNomFichier(ancienFichier, true, ignoree);
             return false;
@@ -259,12 +266,11 @@ void TNetBase::Lire(IFournisseurFluxLecture* ASource, IProgression* AProgression
             table->SetConvertisseurs(nullptr);
         FConvertisseurs.reset();
     });
-    LireSequence(ASource, AProgression, AErreur);
+    AErreur = LireSequence(ASource, AProgression);
 }
 
-void TNetBase::LireSequence(IFournisseurFluxLecture* ASource, IProgression* AProgression, Ref<IErreur>& AErreur)
+Ref<IErreur> TNetBase::LireSequence(IFournisseurFluxLecture* ASource, IProgression* AProgression)
 {
-    AErreur = nullptr;
     const QString titre = NetBase_RS_ErreurLectureBase();
     Ref<IErreur> erreur;
     auto rassembler = [&](const auto& AEtape) {
@@ -371,7 +377,7 @@ void TNetBase::LireSequence(IFournisseurFluxLecture* ASource, IProgression* APro
         AjouterAErreur(ResultatErreur(e.Message()).get(), erreur, titre);
         throw EExceptionAbandonLecture(TypeCauseAbandonLecture::ErreurInconnue, Ref<IResultat>(erreur));
     }
-    AErreur = erreur;
+    return erreur;
 }
 
 void TNetBase::LireEtSignaler(IFournisseurFluxLecture* ASource, IProgression* AProgression, Ref<IErreur>& AErreur)
@@ -398,7 +404,8 @@ void TNetBase::LireBaseDepuisStream(IBinaryFormatter* AFormateur, IFormatter* AF
     AjouterAErreur(erreur.get(), AErreur, titre);
     if (AFormateurParametres)
         LireParametresUtilisateurs(AFormateurParametres, AProgression);
-    ExecuterControleursPostLecture();
+    for (const Ref<IErreur>& erreurControle : ExecuterControleursPostLecture())
+        AjouterAErreur(erreurControle.get(), AErreur, titre);
     FinChargement();
     Signaler(TypeEvenementNetBase::evt_FinLectureBase);
 }
@@ -582,12 +589,15 @@ void TNetBase::AjouterControleurPreEcriture(IControleurPreEcriture* AControleur)
         FControleursPreEcriture.emplace_back(AControleur);
 }
 
-void TNetBase::ExecuterControleursPostLecture()
+std::vector<Ref<IErreur>> TNetBase::ExecuterControleursPostLecture()
 {
+    std::vector<Ref<IErreur>> erreurs;
     for (const Ref<IControleurPostLecture>& controleur : std::vector(FControleursPostLecture)) {
         Ref<IErreur> erreur;
         controleur->Controler(this, erreur);
+        erreurs.push_back(erreur);
     }
+    return erreurs;
 }
 
 void TNetBase::ExecuterControleursPreEcriture()

@@ -198,8 +198,9 @@ public:
     TObject* GetVerificateur() const { return FVerificateur.get(); }
     void AjouterControleurPostLecture(IControleurPostLecture* AControleur);
     void AjouterControleurPreEcriture(IControleurPreEcriture* AControleur);
-    // Each post-read controller in order; the first failure goes on.
-    void ExecuterControleursPostLecture();
+    // Each post-read controller in order; the first failure goes on. Answers what each one
+    // found, in order (nil where it found nothing).
+    [[nodiscard]] std::vector<Ref<IErreur>> ExecuterControleursPostLecture();
     void ExecuterControleursPreEcriture();
 
     // --- Identity.
@@ -278,8 +279,9 @@ private:
     // Every item freed, then the data items created again for the data version.
     void RecreerNetDonnees();
     void NotifierBaseXi(TypeOperationOuverture AOperation);
-    // The read sequence, its failures turned into EExceptionAbandonLecture.
-    void LireSequence(IFournisseurFluxLecture* ASource, IProgression* AProgression, Ref<IErreur>& AErreur);
+    // The read sequence, its failures turned into EExceptionAbandonLecture; answers the errors
+    // gathered by the steps that went on.
+    [[nodiscard]] Ref<IErreur> LireSequence(IFournisseurFluxLecture* ASource, IProgression* AProgression);
     void SignalerResultat(IResultat* AResultat);
     void Nettoyer();
 

@@ -1,11 +1,13 @@
 #include "tables/file/NetDatabaseFormatter.h"
 
+#include "foundation/TraceSimple.h"
 #include "platform/text/Format.h"
 #include "serialisation/Erreur.h"
 #include "tables/file/CommandeModification.h"
 #include "tables/file/NetBase.h"
 #include "tables/file/NetDonnee.h"
 #include "tables/file/NetException.h"
+#include "tables/memory/BaseXi.h"
 
 #include <QScopeGuard>
 #include <limits>
@@ -258,7 +260,9 @@ bool TNetDatabaseFormatter::EstSection(const QString& AMarqueur)
     const int64_t position = flux->GetPosition();
     const QByteArray attendu = AMarqueur.toUtf8();
     {
-        TModeExceptionFormateur sansException(this, false);
+        // Where the sections end, the stream may hold a few bytes or none: looking for a name
+        // must not raise there.
+        TSondeFormateur sonde(this);
         // The length first: a long string is not read for nothing.
         int32_t taille = 0;
         if (LireOctets(&taille, 4) == 4 && taille == attendu.size()) {
@@ -316,6 +320,9 @@ void TNetDatabaseFormatter::EcrireCommande(TCommandeModification* ACommande, Ref
             flux->SetSize(debut);
             flux->SetPosition(debut);
         } catch (const std::exception&) {
+            // The write's own failure, raised below, is the one to report; a reader of the
+            // file stops at the torn section.
+            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("EcrireCommande ") + NomFichier());
         }
         if (dynamic_cast<const EExceptionEcritureCommande*>(&E))
             throw;
@@ -348,6 +355,7 @@ void TNetDatabaseFormatter::EcrireAvecTaille(const std::function<void()>& AConte
             ecrireTaille();
         } catch (...) {
             // The content's own failure, rethrown below, is the one to report.
+            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("EcrireAvecTaille ") + NomFichier());
         }
         throw;
     }

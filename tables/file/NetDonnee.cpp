@@ -1,7 +1,6 @@
 #include "tables/file/NetDonnee.h"
 
 #include "serialisation/InvocateurMultiple.h"
-#include "tables/file/NetBase.h"
 #include "tables/file/NetException.h"
 
 namespace orv {
@@ -31,7 +30,7 @@ TCustomNetDonnee::TCustomNetDonnee(TNetBase* ABase, const QString& ANom)
       FInvocateurSuppression(TInvocateurMultiple::CreerPourType(TypeInfo<TOnDeleteCustomNetDonnee>())),
       FNom(ANom),
       FBase(ABase),
-      FInfosBase(Supports<IInfosNetBase>(ABase))
+      FInfosBase(InfosNetBase(ABase))
 {
 }
 

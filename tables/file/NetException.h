@@ -95,10 +95,10 @@ public:
 };
 
 // A TErreur of the message, as the result an exception of this family carries.
-Ref<IResultat> ResultatErreur(const QString& AMessage);
+[[nodiscard]] Ref<IResultat> ResultatErreur(const QString& AMessage);
 // What an exception reports as a result: the result it carries, else an error made of its
 // message.
-Ref<IResultat> ResultatDeException(const std::exception& AException);
+[[nodiscard]] Ref<IResultat> ResultatDeException(const std::exception& AException);
 
 // Inside a handler: the failure being handled gathered into AErreur under ATitre (a plain
 // exception's message made an error), then raised as E carrying the gathered error; a read

@@ -7,7 +7,7 @@
 #include "foundation/Version.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/BinaryFormatter.h"
-#include "tables/file/FichierNetBase.h"
+#include "tables/file/I_FichierNetBase.h"
 #include "tables/file/I_NetFormatter.h"
 #include "tables/file/I_NetTranslateurNomNetDonnee.h"
 

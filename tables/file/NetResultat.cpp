@@ -2,25 +2,14 @@
 
 #include "foundation/OptionsLibrairies.h"
 #include "platform/text/Format.h"
-#include "tables/file/NetXi.h"
+#include "serialisation/ChampsPersistants.h"
 
 namespace orv {
 
-QString TResultatBaseOperationTable::NomNetXi() const
+void TResultatBaseInfosIndex::TransfererChamps(TChampsPersistants& AChamps)
 {
-    return FNetXi ? FNetXi->GetNom() : QStringLiteral("???");
-}
-
-void TResultatBaseInfosIndex::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TResultatBaseOperationTable::Serialiser(AFormateur, AFormat);
-    AFormateur->WriteString(FInfosIndex);
-}
-
-void TResultatBaseInfosIndex::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
-{
-    TResultatBaseOperationTable::Deserialiser(AFormateur, AFormat);
-    AFormateur->ReadString(FInfosIndex);
+    TResultatBaseOperationTable::TransfererChamps(AChamps);
+    AChamps.Champ(QStringLiteral("InfosIndex"), FInfosIndex);
 }
 
 QString TResultatBaseInfosIndex::MessageAvecIndex(const QString& ATexte) const

@@ -37,14 +37,23 @@ class TResultatBaseOperationTable : public TResultatBase
     ORV_CLASSE(TResultatBaseOperationTable, TResultatBase)
 public:
     using TResultatBase::TResultatBase;
-    explicit TResultatBaseOperationTable(TNetXi* ANetXi) : TResultatBase(true), FNetXi(ANetXi) {}
+    // ANetXi: the TNetXi concerned. Its name is taken now, as this unit sits below the items'
+    // class, and kept for the messages, which may be asked once the item is gone.
+    template <class TItem>
+    explicit TResultatBaseOperationTable(TItem* ANetXi)
+        : TResultatBase(true), FNetXi(ANetXi), FNomNetXi(ANetXi ? ANetXi->GetNom() : QStringLiteral("???"))
+    {
+    }
+    // A refusal that names no item (read back, or made without one).
+    explicit TResultatBaseOperationTable(std::nullptr_t) : TResultatBase(true) {}
 
     TNetXi* GetNetXi() const { return FNetXi; }
     // The item's name, "???" without an item.
-    QString NomNetXi() const;
+    const QString& NomNetXi() const { return FNomNetXi; }
 
 private:
     TNetXi* FNetXi = nullptr;
+    QString FNomNetXi = QStringLiteral("???");
 };
 
 class TResultatBaseArticleInexistant : public TResultatBaseOperationTable, public IBaseArticleInexistant
@@ -68,9 +77,8 @@ public:
     const QString& InfosIndex() const { return FInfosIndex; }
     void SetInfosIndex(const QString& AInfosIndex) { FInfosIndex = AInfosIndex; }
 
-    // The result's data, then the index information.
-    void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+    // The result's fields, then the index information.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
 
 protected:
     // ATexte, followed in debug mode by ": <index information> (<table item>)" when there is

@@ -1,5 +1,6 @@
 #include "tables/file/NetXi.h"
 
+#include "foundation/TraceSimple.h"
 #include "tables/memory/BaseXi.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/NetException.h"
@@ -14,7 +15,7 @@ namespace orv {
 
 namespace {
 
-Ref<IErreur> Erreur(const QString& AMessage)
+[[nodiscard]] Ref<IErreur> Erreur(const QString& AMessage)
 {
     return Ref<IErreur>(CreerRef<TErreur>(AMessage));
 }
@@ -48,7 +49,7 @@ void TransfererEnregistrement(IFormatter* AFormateur, TMemoryStream* AFluxTravai
     TViderFluxTravail vider{AFluxTravail};
     // A record read or written in part must raise whatever the file formatter's raise mode: a
     // short transfer would otherwise go unnoticed and leave a half record behind.
-    TModeExceptionFormateur avecException(AFormateur, true);
+    TTransfertStrict strict(AFormateur);
     try {
         ATransfert();
     } catch (...) {
@@ -319,9 +320,10 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         }
         if (ident > FTable->DernierIdent())
             FTable->SetDernierIdent(ident);
-        const uint32_t numero = FTable->Creer(tampon.Tampon);
-        if (numero == 0) {
-            const QString texte = Format(NetXi_RS_ErreurCreation(), {nom, TexteHook(FTable->HookRefus())});
+        const TResultatOperationXi creation = FTable->CreerAvecResultat(tampon.Tampon);
+        const uint32_t numero = creation.Numero;
+        if (!creation.Fait()) {
+            const QString texte = Format(NetXi_RS_ErreurCreation(), {nom, TexteHook(creation.HookRefus)});
             AjouterAErreur(Erreur(texte).get(), AErreur, texte);
             return;
         }
@@ -415,11 +417,12 @@ uint32_t TNetXi::CreerArticle(void* AEnregistrement, Ref<IErreur>& AErreur)
     const uint32_t ident = FTable->DernierIdent() + 1;
     FTable->AffecterIdent(AEnregistrement, ident);
     AvantOperation(TypeNetCommande::C, 0, AEnregistrement);
-    const uint32_t numero = FTable->Creer(AEnregistrement);
-    if (numero == 0) {
+    const TResultatOperationXi creation = FTable->CreerAvecResultat(AEnregistrement);
+    const uint32_t numero = creation.Numero;
+    if (!creation.Fait()) {
         auto refus = CreerRef<TResultatBaseCreationImpossible>(this);
-        if (FTable->DernierEtat() == EtatXi_CreationRefusee && FTable->HookRefus())
-            refus->SetInfosIndex(TexteHook(FTable->HookRefus()));
+        if (creation.Etat == EtatXi_CreationRefusee && creation.HookRefus)
+            refus->SetInfosIndex(TexteHook(creation.HookRefus));
         AErreur = Ref<IErreur>(refus);
         return 0;
     }
@@ -436,10 +439,11 @@ void TNetXi::ModifierArticle(uint32_t ANumeroArticle, const void* AEnregistremen
 {
     AErreur = nullptr;
     AvantOperation(TypeNetCommande::M, ANumeroArticle, AEnregistrement);
-    if (!FTable->Modifier(ANumeroArticle, AEnregistrement)) {
+    const TResultatOperationXi modification = FTable->ModifierAvecResultat(ANumeroArticle, AEnregistrement);
+    if (!modification.Fait()) {
         auto refus = CreerRef<TResultatBaseModificationImpossible>(this);
-        if (FTable->DernierEtat() == EtatXi_ModificationRefusee && FTable->HookRefus())
-            refus->SetInfosIndex(TexteHook(FTable->HookRefus()));
+        if (modification.Etat == EtatXi_ModificationRefusee && modification.HookRefus)
+            refus->SetInfosIndex(TexteHook(modification.HookRefus));
         AErreur = Ref<IErreur>(refus);
         return;
     }
@@ -490,6 +494,8 @@ void TNetXi::SignalerArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle)
         TraiterNumeroArticle(AGenre, ANumeroArticle);
     } catch (...) {
         // A notice is advice to the observers: the operation it announces has been made.
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
+                                             QStringLiteral("SignalerArticle %1 %2").arg(GetNom()).arg(ANumeroArticle));
     }
 }
 
@@ -499,6 +505,8 @@ void TNetXi::SignalerAvantOperation(TypeNetCommande AGenre, uint32_t ANumeroArti
         AvantOperation(AGenre, ANumeroArticle, AEnregistrement);
     } catch (...) {
         // A notice is advice to the observers: it must not stop the operation it announces.
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
+                                             QStringLiteral("SignalerAvantOperation %1 %2").arg(GetNom()).arg(ANumeroArticle));
     }
 }
 
@@ -530,46 +538,55 @@ void TNetXi::AppliquerCommandeArticle(TConteneurParametre* AConteneur, TypeNetCo
     if (!lecture)
         SignalerAvantOperation(AGenre, numero, tampon.Tampon);
 
-    auto refus = [&](const QString& AFormat) {
-        AErreur = Erreur(Format(AFormat, {GetNom(), -EtatAccesCourant()}));
+    // The refusal tells the table's status for this very operation, whether or not the table
+    // keeps a current item (the thread's access state follows only the tables that do).
+    auto refus = [&](const QString& AFormat, const TResultatOperationXi& AResultat) {
+        AErreur = Erreur(Format(AFormat, {GetNom(), -AResultat.Etat}));
     };
     auto apresCreationOuModification = [&](uint32_t ANumero) {
         if (!lecture) {
             ApresOperation(AGenre, ANumero);
         } else {
+            // While a base is read the replay is judged by the table's answer alone: the
+            // post-read step only completes an article the table has already taken.
             Ref<IErreur> ignoree;
             ApresLectureArticle(AConteneur->FAdresseValeur, ANumero, ignoree, tampon.Tampon);
         }
     };
     switch (AGenre) {
     case TypeNetCommande::C: {
-        numero = FTable->Creer(tampon.Tampon);
-        if (numero == 0) {
-            refus(NetXi_RS_TraiterCommandeErreurCreation());
+        const TResultatOperationXi creation = FTable->CreerAvecResultat(tampon.Tampon);
+        if (!creation.Fait()) {
+            refus(NetXi_RS_TraiterCommandeErreurCreation(), creation);
             break;
         }
+        numero = creation.Numero;
         if (FTable->IdentDe(tampon.Tampon) > FTable->DernierIdent())
             FTable->SetDernierIdent(FTable->IdentDe(tampon.Tampon));
         apresCreationOuModification(numero);
         break;
     }
-    case TypeNetCommande::M:
+    case TypeNetCommande::M: {
         if (FTable->IdentDe(tampon.Tampon) > FTable->DernierIdent())
             FTable->SetDernierIdent(FTable->IdentDe(tampon.Tampon));
-        if (!FTable->Modifier(numero, tampon.Tampon)) {
-            refus(NetXi_RS_TraiterCommandeErreurModification());
+        const TResultatOperationXi modification = FTable->ModifierAvecResultat(numero, tampon.Tampon);
+        if (!modification.Fait()) {
+            refus(NetXi_RS_TraiterCommandeErreurModification(), modification);
             break;
         }
         apresCreationOuModification(numero);
         break;
-    case TypeNetCommande::S:
-        if (!FTable->Supprimer(numero)) {
-            refus(NetXi_RS_TraiterCommandeErreurSuppression());
+    }
+    case TypeNetCommande::S: {
+        const TResultatOperationXi suppression = FTable->SupprimerAvecResultat(numero);
+        if (!suppression.Fait()) {
+            refus(NetXi_RS_TraiterCommandeErreurSuppression(), suppression);
             break;
         }
         if (!lecture)
             ApresOperation(TypeNetCommande::S, 0);
         break;
+    }
     }
     if (!lecture && !AErreur)
         TraiterCommandeArticle(AGenre, numero);
@@ -583,6 +600,8 @@ void TNetXi::ArticleEnConteneur(uint32_t ANumeroArticle, uint32_t& AIdent, TCont
         return;
     const void* enregistrement = FTable->AdresseContenu(article);
     AIdent = FTable->IdentDe(enregistrement);
+    // The container carries what the conversion could give: an article of a command is sent
+    // as it is, and its reader reports what it cannot take.
     Ref<IErreur> ignoree;
     TableVersConteneur(enregistrement, AConteneur, ignoree, ANumeroArticle, true);
 }

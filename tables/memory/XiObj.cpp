@@ -1,7 +1,9 @@
 #include "tables/memory/XiObj.h"
 
 #include "foundation/OptionsLibrairies.h"
+#include "foundation/TraceSimple.h"
 #include "serialisation/InfosChamps.h"
+#include "tables/memory/BaseXi.h"
 #include "tables/memory/IndexXi.h"
 
 #include <QtEndian>
@@ -90,6 +92,7 @@ TCustomXi::~TCustomXi()
             AnnulerNiveau(true);
     } catch (...) {
         // The table is going away: what a level fails to undo is freed with the articles below.
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("Destruction ") + ClassName());
     }
     delete FIndexCreation;
     // Last first; a hook may unregister itself while it is freed.
@@ -245,14 +248,52 @@ TArticleXi_* TCustomXi::AllouerArticle(uint32_t ANumero, const void* AEnregistre
     return article;
 }
 
+template <class F>
+TResultatOperationXi TCustomXi::AvecResultat(F AOperation)
+{
+    TResultatOperationXi resultat;
+    TResultatOperationXi* precedent = std::exchange(FResultatAttendu, &resultat);
+    struct TRetablir
+    {
+        TResultatOperationXi*& Attendu;
+        TResultatOperationXi* Precedent;
+        ~TRetablir() { Attendu = Precedent; }
+    } retablir{FResultatAttendu, precedent};
+    AOperation();
+    return resultat;
+}
+
+TResultatOperationXi TCustomXi::CreerAvecResultat(const void* AEnregistrement)
+{
+    return AvecResultat([&] { Creer(AEnregistrement); });
+}
+
+TResultatOperationXi TCustomXi::ModifierAvecResultat(uint32_t ANumero, const void* AEnregistrement)
+{
+    return AvecResultat([&] { Modifier(ANumero, AEnregistrement); });
+}
+
+TResultatOperationXi TCustomXi::SupprimerAvecResultat(uint32_t ANumero)
+{
+    return AvecResultat([&] { Supprimer(ANumero); });
+}
+
+void TCustomXi::Conclure(TResultatOperationXi* AAttendu, int32_t AEtat, uint32_t ANumero, THookXi* AHookRefus)
+{
+    FDernierEtat = AEtat;
+    FHookRefus = AHookRefus;
+    if (AAttendu)
+        *AAttendu = TResultatOperationXi{AEtat, ANumero, AHookRefus};
+}
+
 uint32_t TCustomXi::Creer(const void* AEnregistrement)
 {
+    TResultatOperationXi* attendu = PrendreResultatAttendu();
     FHookRefus = nullptr;
     uint32_t numero = FNumerosLibres->Count() > 0 ? FNumerosLibres->GetVal(0) : uint32_t(FNombreArticles) + 1;
     for (THookXi* hook : FHooks) {
         if (!hook->AccepterCreation(numero, AEnregistrement)) {
-            FHookRefus = hook;
-            FDernierEtat = EtatXi_CreationRefusee;
+            Conclure(attendu, EtatXi_CreationRefusee, 0, hook);
             return 0;
         }
     }
@@ -263,7 +304,7 @@ uint32_t TCustomXi::Creer(const void* AEnregistrement)
     ++FNombreArticles;
     for (THookXi* hook : FHooks)
         hook->SurCreation(numero);
-    FDernierEtat = EtatXi_Cree;
+    Conclure(attendu, EtatXi_Cree, numero, nullptr);
     return numero;
 }
 
@@ -285,16 +326,16 @@ void TCustomXi::SauverEtEcrire(TArticleXi_* AArticle, const void* AEnregistremen
 
 bool TCustomXi::Modifier(uint32_t ANumero, const void* AEnregistrement)
 {
+    TResultatOperationXi* attendu = PrendreResultatAttendu();
     FHookRefus = nullptr;
     TArticleXi_* article = GetArticleXi(ANumero, ModeArticle_Nil);
     if (!article) {
-        FDernierEtat = EtatXi_ModificationArticleInexistant;
+        Conclure(attendu, EtatXi_ModificationArticleInexistant, 0, nullptr);
         return false;
     }
     for (THookXi* hook : FHooks) {
         if (!hook->AccepterModification(ANumero, AdresseContenu(article), AEnregistrement)) {
-            FHookRefus = hook;
-            FDernierEtat = EtatXi_ModificationRefusee;
+            Conclure(attendu, EtatXi_ModificationRefusee, 0, hook);
             return false;
         }
     }
@@ -302,22 +343,22 @@ bool TCustomXi::Modifier(uint32_t ANumero, const void* AEnregistrement)
     SauverEtEcrire(article, AEnregistrement);
     for (THookXi* hook : FHooks)
         hook->SurModification(ANumero);
-    FDernierEtat = EtatXi_ModifieOuSupprime;
+    Conclure(attendu, EtatXi_ModifieOuSupprime, 0, nullptr);
     return true;
 }
 
 bool TCustomXi::Supprimer(uint32_t ANumero)
 {
+    TResultatOperationXi* attendu = PrendreResultatAttendu();
     FHookRefus = nullptr;
     TArticleXi_* article = GetArticleXi(ANumero, ModeArticle_Nil);
     if (!article) {
-        FDernierEtat = EtatXi_SuppressionNonFaite;
+        Conclure(attendu, EtatXi_SuppressionNonFaite, 0, nullptr);
         return false;
     }
     for (THookXi* hook : FHooks) {
         if (!hook->AccepterSuppression(ANumero, AdresseContenu(article))) {
-            FHookRefus = hook;
-            FDernierEtat = EtatXi_SuppressionNonFaite;
+            Conclure(attendu, EtatXi_SuppressionNonFaite, 0, hook);
             return false;
         }
     }
@@ -339,7 +380,7 @@ bool TCustomXi::Supprimer(uint32_t ANumero)
     for (THookXi* hook : FHooks)
         hook->SurSuppression(ANumero);
     --FNombreArticles;
-    FDernierEtat = EtatXi_ModifieOuSupprime;
+    Conclure(attendu, EtatXi_ModifieOuSupprime, 0, nullptr);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "tables/memory/CollectionTransactionnelle.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -170,6 +171,19 @@ inline constexpr int32_t EtatXi_SuppressionNonFaite = -3;
 inline constexpr int32_t EtatXi_ModificationArticleInexistant = -4;
 inline constexpr int32_t EtatXi_ModificationRefusee = -5;
 
+// What one creation, modification or deletion answered: its status (EtatXi_...), the number of
+// the article created, and the hook that refused it. The table's last status and refusing hook
+// say the same until the next operation, or a move of the current-item manager, replaces them;
+// this value stays the answer of the call that made it.
+struct TResultatOperationXi
+{
+    int32_t Etat = EtatXi_ModifieOuSupprime;
+    uint32_t Numero = 0;
+    THookXi* HookRefus = nullptr;
+
+    bool Fait() const { return Etat >= 0; }
+};
+
 // Modes of GetArticleXi for a number without an article.
 inline constexpr int ModeArticle_Nil = 0;
 inline constexpr int ModeArticle_Exception = 1;
@@ -190,6 +204,11 @@ public:
     virtual bool Modifier(uint32_t ANumero, const void* AEnregistrement);
     virtual void InitialiserContenu(void* AEnregistrement);
     virtual bool Supprimer(uint32_t ANumero);
+    // The same operations (through their overrides), answering their whole outcome: what our
+    // own code reads rather than DernierEtat and HookRefus.
+    [[nodiscard]] TResultatOperationXi CreerAvecResultat(const void* AEnregistrement);
+    [[nodiscard]] TResultatOperationXi ModifierAvecResultat(uint32_t ANumero, const void* AEnregistrement);
+    [[nodiscard]] TResultatOperationXi SupprimerAvecResultat(uint32_t ANumero);
     virtual bool ModificationAutorisee(uint32_t ANumero);
     virtual bool SuppressionAutorisee(uint32_t ANumero);
     virtual void Vider();
@@ -274,6 +293,15 @@ protected:
     }
 
 private:
+    // Runs AOperation and answers the outcome of the table operation it reaches first: one that
+    // the hooks of that operation start on the table meanwhile answers nothing here.
+    template <class F>
+    TResultatOperationXi AvecResultat(F AOperation);
+    // At the start of an operation: where its outcome is awaited (nil when nowhere).
+    TResultatOperationXi* PrendreResultatAttendu() { return std::exchange(FResultatAttendu, nullptr); }
+    // The outcome of an operation: the table's last status and refusing hook, and AAttendu.
+    void Conclure(TResultatOperationXi* AAttendu, int32_t AEtat, uint32_t ANumero, THookXi* AHookRefus);
+
     void ConcretiserTransaction();
     TArticleXi_* AllouerArticle(uint32_t ANumero, const void* AEnregistrement);
     void LibererArticle(TArticleXi_* AArticle);
@@ -307,6 +335,8 @@ private:
     THookXi* FHookRefus = nullptr;
     int32_t FNbTransactionsEnAttente = 0;
     int32_t FDernierEtat = 0;
+    // Where the outcome of the operation under way goes, for an AvecResultat form; nil otherwise.
+    TResultatOperationXi* FResultatAttendu = nullptr;
     bool FEstClone = false;
 };
 

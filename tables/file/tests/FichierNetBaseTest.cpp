@@ -625,6 +625,154 @@ TEST_F(BaseSurDisque, CommandsAreAppendedReplayedAndDroppedByTheNextFullWrite)
     EXPECT_THROW(Base->EnregistrerCommandes(), EExceptionEcritureFichier);
 }
 
+namespace {
+
+QByteArray Sections(const std::vector<TypeCommandeSerialisee>& ACommandes)
+{
+    QByteArray sections;
+    for (const TypeCommandeSerialisee& c : ACommandes)
+        sections += QByteArray(reinterpret_cast<const char*>(c.Flux.data()), c.Flux.Length());
+    return sections;
+}
+
+} // namespace
+
+TEST_F(BaseSurDisque, AFailedAppendIsCutBackAndTheNextAppendAndAReadWork)
+{
+    struct Cas
+    {
+        const char* Nom;
+        // Bytes of the append that reach the file; -1: all but the last.
+        int64_t Octets;
+        // The cut-back fails too: the torn bytes stay until the next append.
+        bool CoupeEchoue;
+    };
+    const Cas cas[] = {
+        {"rien écrit", 0, false},
+        {"marqueur coupé", 5, false},
+        {"marqueur entier", 7, false},
+        {"taille coupée", 9, false},
+        {"commande coupée", 20, false},
+        {"tout sauf le dernier octet", -1, false},
+        {"coupe impossible, marqueur coupé", 5, true},
+        {"coupe impossible, commande coupée", 20, true},
+        {"coupe impossible, tout sauf le dernier octet", -1, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Ref<IErreur> erreur;
+        Base->Ecrire(nullptr, nullptr, erreur);
+        ASSERT_FALSE(erreur);
+        const QByteArray avant = Contenu(Nom);
+        const auto groupesAvant = ParIdent(Base->Groupes());
+        Ajouter(QStringLiteral("Élèves %1").arg(c.Nom));
+        const QByteArray lot = Sections(Base->Commandes);
+        const int64_t octets = c.Octets < 0 ? lot.size() - 1 : c.Octets;
+        ASSERT_LT(octets, lot.size());
+        try {
+            TPanneDisque panne({.OctetsAvantEchec = octets, .EchecTaille = c.CoupeEchoue, .Code = ENOSPC});
+            Base->EnregistrerCommandes();
+            ADD_FAILURE() << "the append did not fail";
+        } catch (const EExceptionEcritureFichier& e) {
+            const QString messages = TousMessages(e.Resultat().get()).join('|');
+            EXPECT_TRUE(messages.contains(Nom) && messages.contains(SysErrorMessage(ENOSPC))) << messages.toStdString();
+        }
+        EXPECT_TRUE(Base->GetFichier()->GetCommandesEnAttente());
+        EXPECT_EQ(Contenu(Nom), c.CoupeEchoue ? avant + lot.left(octets) : avant);
+        {
+            // A read finds the base as it was before the change, at most with a torn tail dropped.
+            auto relue = Relire(erreur);
+            EXPECT_TRUE((*relue)->EstChargee());
+            EXPECT_EQ(ParIdent((*relue)->Groupes()), groupesAvant);
+            EXPECT_EQ(bool(erreur), c.CoupeEchoue && octets > 0) << TousMessages(erreur.get()).join('|').toStdString();
+        }
+
+        // The change is appended again with the next one, in place of any torn bytes.
+        Ajouter(QStringLiteral("Profs %1").arg(c.Nom));
+        const QByteArray lots = Sections(Base->Commandes);
+        EXPECT_NO_THROW(Base->EnregistrerCommandes());
+        EXPECT_NO_THROW(Base->GetFichier()->Flush());
+        EXPECT_EQ(Contenu(Nom), avant + lots);
+        auto relue = Relire(erreur);
+        EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
+        EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+    }
+}
+
+TEST_F(BaseSurDisque, AFailedFlushOfAnAppendIsReportedAndLeavesTheBaseConsistent)
+{
+    const QByteArray image = Contenu(Nom);
+    Ajouter(QStringLiteral("Élèves"));
+    const QByteArray lot = Sections(Base->Commandes);
+    Base->EnregistrerCommandes();
+    {
+        TPanneDisque panne({.EchecSynchronisation = true});
+        try {
+            Base->GetFichier()->Flush();
+            ADD_FAILURE() << "the flush did not fail";
+        } catch (const EExceptionEcritureFichierPhysique& e) {
+            const QString messages = e.Resultat()->GetMessage();
+            EXPECT_TRUE(messages.contains(Nom) && messages.contains(SysErrorMessage(EIO))) << messages.toStdString();
+        }
+    }
+    // Not known to be on the disk: still pending. The file holds what the memory holds, whole.
+    EXPECT_TRUE(Base->GetFichier()->GetCommandesEnAttente());
+    EXPECT_TRUE(Base->GetFichier()->EstOuvert());
+    EXPECT_EQ(Contenu(Nom), image + lot);
+    Ref<IErreur> erreur;
+    {
+        auto relue = Relire(erreur);
+        EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
+        EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+    }
+
+    // The next append and flush go through and clear it.
+    Ajouter(QStringLiteral("Profs2"));
+    const QByteArray suivant = Sections(Base->Commandes);
+    Base->EnregistrerCommandes();
+    EXPECT_NO_THROW(Base->GetFichier()->Flush());
+    EXPECT_FALSE(Base->GetFichier()->GetCommandesEnAttente());
+    EXPECT_EQ(Contenu(Nom), image + lot + suivant);
+    auto relue = Relire(erreur);
+    EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
+    EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+}
+
+TEST_F(BaseSurDisque, AFullWriteOnAFailingDiskLeavesThePreviousFile)
+{
+    for (int i = 0; i < 50; ++i)
+        Ajouter(QStringLiteral("Groupe %1").arg(i));
+    Base->Commandes.clear();
+    const QByteArray ancien = Contenu(Nom);
+    struct Cas
+    {
+        const char* Nom;
+        TypePanneDisque Panne;
+    };
+    const Cas cas[] = {
+        {"rien écrit", {.OctetsAvantEchec = 0}},
+        {"en-tête coupé", {.OctetsAvantEchec = 100}},
+        {"tout sauf la fin", {.OctetsAvantEchec = ancien.size()}},
+        {"synchronisation", {.EchecSynchronisation = true}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Ref<IErreur> erreur;
+        {
+            TPanneDisque panne(c.Panne);
+            EXPECT_THROW(Base->Ecrire(nullptr, nullptr, erreur), EExceptionEcritureFichier);
+        }
+        EXPECT_EQ(Contenu(Nom), ancien);
+        EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"base.profils"});
+        EXPECT_TRUE(Base->GetFichier()->EstOuvert());
+        EXPECT_THROW(OuvrirBase(Nom, TypeModeOuvertureFichier::GOF_LectureEcriture), Exception);
+    }
+    Ref<IErreur> erreur;
+    Base->Ecrire(nullptr, nullptr, erreur);
+    EXPECT_FALSE(erreur);
+    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+}
+
 TEST_F(BaseSurDisque, ACommandTheTableRefusesIsReportedAndTheOthersStillApply)
 {
     Ajouter(QStringLiteral("Élèves"));

@@ -1,5 +1,7 @@
 #include "tables/file/FichierReseau.h"
 
+#include "platform/stream/EssaisBornes.h"
+#include "platform/tests/HorlogeEssaisFactice.h"
 #include "platform/text/MessageSysteme.h"
 
 #include <QDir>
@@ -368,37 +370,43 @@ TEST(FichierReseau, InMemoryFileAnswersForItsAggregatedFormatter)
     EXPECT_THROW(Creer<TFichierReseau>(new TMemoryStream(), TMemoryStream::Classe(), true), EInvalidCast);
 }
 
-TEST(FichierReseau, RetriesABusyFileAFewTimes)
+TEST(FichierReseau, RetriesABusyFileWithinABoundedWait)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
     Ecrire(chemin, "x");
-    int tube[2];
-    ASSERT_EQ(pipe(tube), 0);
-    // Another program holds the file exclusively for a moment, far shorter than the retries.
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(tube[0]);
-        {
-            TFileStream tenu(chemin, fmOpenReadWrite | fmShareExclusive);
-            char c = 1;
-            (void)!write(tube[1], &c, 1);
-            std::this_thread::sleep_for(TFichierReseau::PauseEntreEssais);
-        }
-        _exit(0);
+    struct Cas
+    {
+        const char* Nom;
+        bool Reessayer;
+        // After which pause the other holder lets the file go; 0: never.
+        size_t LibereApres;
+        bool Ouvert;
+        size_t Pauses;
+    };
+    const Cas cas[] = {
+        {"sans nouvel essai", false, 1, false, 0},
+        {"libéré pendant la première pause", true, 1, true, 1},
+        {"libéré pendant la quatrième pause", true, 4, true, 4},
+        // Held for good: the retries end with the stream's error.
+        {"tenu pour de bon", true, 0, false, 5},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        THorlogeEssaisFactice horloge;
+        auto tenu = std::make_unique<TFileStream>(chemin, fmOpenReadWrite | fmShareExclusive);
+        horloge.ApresPause = [&](size_t APauses) {
+            if (APauses == c.LibereApres)
+                tenu.reset();
+        };
+        if (c.Ouvert)
+            EXPECT_NO_THROW(Ouvrir(chemin, Mode::GOF_LectureSeule, false, false, c.Reessayer));
+        else
+            EXPECT_THROW(Ouvrir(chemin, Mode::GOF_LectureSeule, false, false, c.Reessayer), EFOpenError);
+        EXPECT_EQ(horloge.Pauses.size(), c.Pauses);
+        // The main thread waits no longer than the bound in all, however long the file is held.
+        EXPECT_LE(horloge.TotalPauses(), TEssaisBornes::AttenteMaximale);
     }
-    close(tube[1]);
-    char c = 0;
-    ASSERT_EQ(read(tube[0], &c, 1), 1);
-    close(tube[0]);
-    EXPECT_FALSE(PeutOuvrir(chemin, Mode::GOF_LectureSeule));
-    EXPECT_NO_THROW(Ouvrir(chemin, Mode::GOF_LectureSeule, false, false, true));
-    int statut = 0;
-    waitpid(pid, &statut, 0);
-
-    // Held for good: the retries end with the stream's error.
-    TFileStream tenu(chemin, fmOpenReadWrite | fmShareExclusive);
-    EXPECT_THROW(Ouvrir(chemin, Mode::GOF_LectureSeule, false, false, true), EFOpenError);
 }
 
 TEST(FichierReseau, FullDiskNeverReplacesTheOldFile)

@@ -63,6 +63,21 @@ public:
     void Masquer() override { Affichee = false; }
 };
 
+// A post-read check that answers an error of the given text, or nothing for an empty one.
+class TControleurEssai : public TObjetInterfacable, public IControleurPostLecture
+{
+    ORV_INTERFACES(TObjetInterfacable, IControleurPostLecture)
+public:
+    explicit TControleurEssai(const QString& AErreur) : TObjetInterfacable(true), FErreur(AErreur) {}
+    void Controler(TNetBase*, Ref<IErreur>& AErreur) override
+    {
+        AErreur = FErreur.isEmpty() ? Ref<IErreur>() : Ref<IErreur>(CreerRef<TErreur>(FErreur));
+    }
+
+private:
+    QString FErreur;
+};
+
 QStringList NomsDonnees(TNetBase* ABase)
 {
     QStringList noms;
@@ -227,6 +242,52 @@ TEST_F(NetBase, DestructionIsSignalledAfterTheItemsAreFreed)
     EXPECT_EQ(Observateur.Evenements, std::vector{TypeEvenementNetBase::evt_DestructionBase});
     // The tables got their own changes back.
     EXPECT_FALSE(Paire.BaseXi->Groupes->GetPersistance());
+}
+
+TEST_F(NetBase, WhatThePostReadChecksFindIsReportedWithTheReadFromAStream)
+{
+    Base->SetVersion(Base->GetVersionApplication(), true);
+    TypeGroupeEssai groupe{0, QStringLiteral("Profs")};
+    Base->Groupes()->CreerArticle(groupe);
+    TMemoryStream flux;
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    Ref<IErreur> erreur;
+    Base->Ecrire(formateur.get(), nullptr, erreur);
+    ASSERT_FALSE(erreur);
+
+    struct Cas
+    {
+        const char* Nom;
+        QStringList Controles;
+        QStringList Attendus;
+    };
+    const Cas cas[] = {
+        {"nothing found", {QString(), QString()}, {}},
+        {"two of three report", {QStringLiteral("contrôle 1"), QString(), QStringLiteral("contrôle 3")},
+         {QStringLiteral("contrôle 1"), QStringLiteral("contrôle 3")}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        flux.SetPosition(0);
+        TPaireBasesEssai recue(Instanciateur);
+        for (const QString& controle : c.Controles)
+            recue->AjouterControleurPostLecture(CreerRef<TControleurEssai>(controle).get());
+        recue->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+        // A base read from a stream is published: the next one takes its place.
+        Instanciateur->Publier(nullptr);
+        EXPECT_TRUE(recue->EstChargee());
+        EXPECT_EQ(recue->Groupes()->NombreArticles(), 1);
+        if (c.Attendus.isEmpty()) {
+            EXPECT_FALSE(erreur);
+            continue;
+        }
+        ASSERT_TRUE(erreur);
+        EXPECT_EQ(erreur->GetMessage(), QStringLiteral("Erreurs LireBaseDepuisStream"));
+        QStringList messages;
+        for (const Ref<IResultat>& r : erreur->GetSousResultats())
+            messages.push_back(r->GetMessage());
+        EXPECT_EQ(messages, c.Attendus);
+    }
 }
 
 TEST_F(NetBase, AFailedReadLeavesTheBaseNotLoadedAndNotReading)

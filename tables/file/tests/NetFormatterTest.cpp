@@ -28,7 +28,8 @@ public:
     // Leaves the stream after the header: the caller puts the position back.
     int32_t LireVersionFichier(TypeVersion& AVersion, uint8_t& AGenre) override
     {
-        SetAvecException(false);
+        // A file too short for a version is not this class's: answered, not raised.
+        TSondeFormateur sonde(this);
         GetFlux()->SetPosition(2);
         uint32_t numeros[3];
         for (uint32_t& numero : numeros)

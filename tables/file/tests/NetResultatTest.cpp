@@ -67,6 +67,18 @@ TEST(NetResultat, RefusalsOfCreationAndModification)
     EXPECT_FALSE(Refus<TResultatBaseModificationImpossible>(QString(), base.NetUtilisateurs)->EstAnnulation());
 }
 
+TEST(NetResultat, ARefusStillNamesItsItemOnceTheItemIsGone)
+{
+    Ref<TResultatBaseCreationImpossible> refus;
+    {
+        TBaseEssai base;
+        refus = Refus<TResultatBaseCreationImpossible>(QStringLiteral("Index unique sur Login"), base.NetUtilisateurs);
+    }
+    // Errors outlive the operations that made them: the message is often asked much later.
+    TModeDebug debug(true);
+    EXPECT_EQ(refus->GetMessage(), QStringLiteral("Cet article existe déjà: Index unique sur Login (UTILISATEURS)"));
+}
+
 TEST(NetResultat, OtherRefusalsAndTheMissingArticleMarker)
 {
     struct
@@ -113,6 +125,41 @@ TEST(NetResultat, IndexInformationTravelsAndTheTableItemDoesNot)
     for (const char* nom : {"TRESULTATBASEARTICLEINEXISTANT", "TRESULTATBASESUPPRESSIONIMPOSSIBLE", "TRESULTATBASECREATIONIMPOSSIBLE",
                             "TRESULTATBASEMODIFICATIONIMPOSSIBLE", "TRESULTATBASEARTICLEPARDEFAUT"})
         EXPECT_TRUE(Supports<IInstanciateur>(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom)))) << nom;
+}
+
+// Each refusal class as it travels, read back and written again to the same bytes.
+TEST(NetResultat, PinnedFormOfEveryRefusal)
+{
+    struct TCas
+    {
+        Ref<IResultat> Refus;
+        QByteArray Attendu;
+    };
+    const TCas cas[] = {
+        {Ref<IResultat>(CreerRef<TResultatBaseArticleInexistant>(nullptr)),
+         Hexa("1E000000") + "TRESULTATBASEARTICLEINEXISTANT" + Hexa("00000000")},
+        {Ref<IResultat>(Refus<TResultatBaseModificationImpossible>(QStringLiteral("Cle"), nullptr)),
+         Hexa("23000000") + "TRESULTATBASEMODIFICATIONIMPOSSIBLE" + Hexa("00000000") + Hexa("03000000") + "Cle"},
+        {Ref<IResultat>(CreerRef<TResultatBaseCreationImpossible>(nullptr)),
+         Hexa("1F000000") + "TRESULTATBASECREATIONIMPOSSIBLE" + Hexa("00000000") + Hexa("00000000")},
+        {Ref<IResultat>(CreerRef<TResultatBaseSuppressionImpossible>(nullptr)),
+         Hexa("22000000") + "TRESULTATBASESUPPRESSIONIMPOSSIBLE" + Hexa("00000000")},
+        {Ref<IResultat>(CreerRef<TResultatBaseArticleParDefaut>(nullptr)),
+         Hexa("1D000000") + "TRESULTATBASEARTICLEPARDEFAUT" + Hexa("00000000")},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Attendu.toStdString());
+        TBanc ecriture;
+        ecriture.F()->EcrireInterface(c.Refus.get(), TFSTout::Classe());
+        EXPECT_EQ(ecriture.Flux.Octets().toHex(' ').toStdString(), c.Attendu.toHex(' ').toStdString());
+
+        TBanc lecture(c.Attendu);
+        Ref<IInterface> lu = lecture.F()->LireInterface(TFSTout::Classe());
+        EXPECT_EQ(lecture.Flux.Restant(), 0);
+        TBanc reecriture;
+        reecriture.F()->EcrireInterface(lu.get(), TFSTout::Classe());
+        EXPECT_EQ(reecriture.Flux.Octets(), c.Attendu);
+    }
 }
 
 TEST(NetException, ReadAbortMessageAndTitleByCause)

@@ -1,9 +1,12 @@
+#include "foundation/TraceSimple.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetResultat.h"
 #include "tables/file/tests/TablesEssai.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -520,6 +523,75 @@ TEST(NetXi, CommandsAreAppliedWithoutTheDelegate)
     EXPECT_FALSE(erreur);
     EXPECT_EQ(net->Journal, QStringList({"Lu 1"}));
     net->DetruireConteneurNet(conteneur);
+}
+
+TEST(NetXi, AnAnnouncementThatRaisesOnACommandIsTracedAndTheCommandApplied)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("basexi.log"));
+    TObjetPossede<TTraceSimple> trace(new TTraceSimple(NomTraceBaseXi, chemin, false, 1, false));
+    trace->Activer(1);
+    TBaseEssai base;
+    Lire(base.NetGroupes, GroupesAttendus);
+    TNetXiGroupesEssai* net = base.NetGroupes;
+    net->SurAvantOperation = [](TypeNetCommande, uint32_t) { throw EAbort(QStringLiteral("refus de l'observateur")); };
+    TConteneurParametre* conteneur = net->CreerConteneurNet();
+    *static_cast<TypeGroupeEssai*>(conteneur->FAdresseValeur) = {3, QStringLiteral("Invités")};
+    Ref<IErreur> erreur;
+    net->AppliquerCommandeArticle(conteneur, TypeNetCommande::C, erreur, 3);
+    net->DetruireConteneurNet(conteneur);
+    EXPECT_FALSE(erreur);
+    EXPECT_NE(base.Groupes->NumeroParIdent(3), 0u);
+    trace.reset();
+    QFile fichier(chemin);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fichier.readAll().toStdString(), "SignalerAvantOperation GROUPES 0 : EAbort : refus de l'observateur\r\n");
+}
+
+// Groups whose table keeps no current item: the thread's access state does not follow it.
+class TXiGroupesSansCourant : public TXiGroupesEssai
+{
+public:
+    TGestionCourant_* CreerGestionCourant() override { return nullptr; }
+};
+
+TEST(NetXi, ARefusedCommandTellsTheStatusOfItsOwnOperation)
+{
+    TNetBase netBase(0, nullptr, nullptr, 0);
+    TObjetPossede<TXiGroupesSansCourant> groupes(Creer<TXiGroupesSansCourant>());
+    ASSERT_EQ(groupes->GestionCourant(), nullptr);
+    TObjetPossede<TNetXiGroupesEssai> net(Creer<TNetXiGroupesEssai>(&netBase, groupes.get()));
+    Lire(net.get(), GroupesAttendus);
+    groupes->AjouterHook(new THookRefusSuppression(groupes.get(), groupes->NumeroParIdent(1)));
+    // Another table, with a current item, leaves the thread's access state at 1.
+    TObjetPossede<TXiGroupesEssai> autre(Creer<TXiGroupesEssai>());
+    autre->Creer(TypeGroupeEssai{1, QStringLiteral("Autre")});
+
+    struct Cas
+    {
+        TypeNetCommande Genre;
+        TypeGroupeEssai Groupe;
+        const char* Message;
+    };
+    const Cas cas[] = {
+        {TypeNetCommande::C, {3, QStringLiteral("Profs")}, "Impossible de créer un article (GROUPES) - Erreur = 2"},
+        {TypeNetCommande::M, {2, QStringLiteral("Profs")}, "Impossible de modifier unarticle (GROUPES) - Erreur = 5"},
+        {TypeNetCommande::S, {1, QStringLiteral("Profs")}, "Impossible de supprimer un article (GROUPES) - Erreur = 3"},
+    };
+    TConteneurParametre* conteneur = net->CreerConteneurNet();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Message);
+        ASSERT_TRUE(autre->GestionCourant()->Acceder(1));
+        ASSERT_EQ(EtatAccesCourant(), 1);
+        *static_cast<TypeGroupeEssai*>(conteneur->FAdresseValeur) = c.Groupe;
+        Ref<IErreur> erreur;
+        net->AppliquerCommandeArticle(conteneur, c.Genre, erreur, c.Groupe.ident);
+        ASSERT_TRUE(erreur);
+        EXPECT_EQ(erreur->GetMessage().toStdString(), c.Message);
+    }
+    net->DetruireConteneurNet(conteneur);
+    EXPECT_EQ(ParIdent<TypeGroupeEssai>(groupes.get()),
+              (std::map<uint32_t, TypeGroupeEssai>{{1, {1, QStringLiteral("Profs")}}, {2, {2, QStringLiteral("Élèves")}}}));
 }
 
 TEST(NetXi, TheDummyDelegateStillGivesIdents)

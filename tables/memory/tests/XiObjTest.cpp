@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include "serialisation/InfosChamps.h"
@@ -56,6 +57,30 @@ public:
     bool AccepterCreation(uint32_t, const void* AEnregistrement) override
     {
         return static_cast<const TypeEssai*>(AEnregistrement)->Valeur >= 0;
+    }
+    TObject* InitTransaction() override { return nullptr; }
+    void Rollback(TObject*) override {}
+    void Commit(TObject*) override {}
+};
+
+// Refuses modifications to a negative value and the deletion of article 1; when an article of
+// value 100 is created, tries at once to give article 1 a negative value.
+class THookReplique : public THookXi
+{
+public:
+    using THookXi::THookXi;
+    bool AccepterModification(uint32_t, const void*, const void* ANouveau) override
+    {
+        return static_cast<const TypeEssai*>(ANouveau)->Valeur >= 0;
+    }
+    bool AccepterSuppression(uint32_t ANumero, const void*) override { return ANumero != 1; }
+    void SurCreation(uint32_t ANumero) override
+    {
+        TypeEssai cree;
+        FXi->LireArticle(ANumero, &cree);
+        TypeEssai negatif{-1, {}};
+        if (cree.Valeur == 100)
+            FXi->Modifier(1, &negatif);
     }
     TObject* InitTransaction() override { return nullptr; }
     void Rollback(TObject*) override {}
@@ -123,6 +148,49 @@ TEST(XiObj, LookupsAndStatusCodes)
     TypeEssai negatif{-5, {}};
     EXPECT_EQ(xi.HooksRefusantCreation(&negatif), std::vector<THookXi*>{hook});
     EXPECT_EQ(xi.Creer(4), 2u);
+    EXPECT_EQ(xi.HookRefus(), nullptr);
+}
+
+TEST(XiObj, EachChangeAnswersItsOwnOutcome)
+{
+    TXiEssai xi;
+    xi.Creer(1);
+    auto* refus = new THookRefus(&xi);
+    xi.AjouterHook(refus);
+    auto* replique = new THookReplique(&xi);
+    xi.AjouterHook(replique);
+
+    struct Cas
+    {
+        const char* Nom;
+        std::function<TResultatOperationXi()> Operation;
+        TResultatOperationXi Attendu;
+    };
+    TypeEssai positif{5, {}}, negatif{-5, {}}, cent{100, {}};
+    const Cas cas[] = {
+        {"created", [&] { return xi.CreerAvecResultat(&positif); }, {EtatXi_Cree, 2, nullptr}},
+        {"creation refused", [&] { return xi.CreerAvecResultat(&negatif); }, {EtatXi_CreationRefusee, 0, refus}},
+        {"modified", [&] { return xi.ModifierAvecResultat(2, &cent); }, {EtatXi_ModifieOuSupprime, 0, nullptr}},
+        {"modification refused", [&] { return xi.ModifierAvecResultat(2, &negatif); }, {EtatXi_ModificationRefusee, 0, replique}},
+        {"modification of none", [&] { return xi.ModifierAvecResultat(9, &positif); }, {EtatXi_ModificationArticleInexistant, 0, nullptr}},
+        {"deletion refused", [&] { return xi.SupprimerAvecResultat(1); }, {EtatXi_SuppressionNonFaite, 0, replique}},
+        {"deletion of none", [&] { return xi.SupprimerAvecResultat(9); }, {EtatXi_SuppressionNonFaite, 0, nullptr}},
+        {"deleted", [&] { return xi.SupprimerAvecResultat(2); }, {EtatXi_ModifieOuSupprime, 0, nullptr}},
+        // The creation's hooks try a change of their own, refused: the answer is still the
+        // creation's.
+        {"created, then a refused change", [&] { return xi.CreerAvecResultat(&cent); }, {EtatXi_Cree, 2, nullptr}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const TResultatOperationXi resultat = c.Operation();
+        EXPECT_EQ(resultat.Etat, c.Attendu.Etat);
+        EXPECT_EQ(resultat.Numero, c.Attendu.Numero);
+        EXPECT_EQ(resultat.HookRefus, c.Attendu.HookRefus);
+        EXPECT_EQ(resultat.Fait(), c.Attendu.Etat >= 0);
+    }
+    EXPECT_EQ(xi.Lire(1).Valeur, 1);
+    // The table's own fields keep telling the last operation.
+    EXPECT_EQ(xi.DernierEtat(), EtatXi_Cree);
     EXPECT_EQ(xi.HookRefus(), nullptr);
 }
 

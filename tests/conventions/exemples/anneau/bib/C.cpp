@@ -1,0 +1,2 @@
+#include "bib/C.h"
+#include "bib/A.h"

@@ -1,0 +1,2 @@
+#include "bib/A.h"
+#include "bib/B.h"

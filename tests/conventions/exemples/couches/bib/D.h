@@ -1,0 +1,3 @@
+#pragma once
+#include "bib/A.h"
+#include "bib/B.h"
