@@ -113,7 +113,6 @@ public:
     virtual void Reconstruire();
 
     TCustomXi* Xi() const { return FXi; }
-    TObject* ObjetAssocie() const { return FObjetAssocie; }
 
 protected:
     TCustomXi* FXi;
