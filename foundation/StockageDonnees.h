@@ -78,7 +78,6 @@ protected:
     // The destruction step; the concrete classes run it from their destructors so that their
     // own LibererDonnees applies whichever way the storage is destroyed.
     void LibererEntrees();
-    bool DestructionEnCours() const { return FDestructionEnCours; }
 
 private:
     mutable std::mutex FVerrou;

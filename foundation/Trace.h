@@ -42,7 +42,6 @@ public:
     void SetAvecNumerosDeLigne(bool AValeur) { FAvecNumerosDeLigne = AValeur; }
     bool AvecDateEtHeure() const { return FAvecDateEtHeure; }
     void SetAvecDateEtHeure(bool AValeur) { FAvecDateEtHeure = AValeur; }
-    int LigneCourante() const { return FLigneCourante; }
 
     TTraceChangeEvent OnTraceChangeEvent;
 

@@ -35,9 +35,7 @@ public:
     QString NomFichier() const { return GetNomFichier(); }
     bool TraceDatee() const { return FTraceDatee; }
     void SetTraceDatee(bool AValeur) { FTraceDatee = AValeur; }
-    const QString& NomTrace() const { return FNomTrace; }
     int NbNiveaux() const { return FNbNiveaux; }
-    int NiveauIndentation() const { return FNiveauIndentation; }
 
     virtual QString GetNomFichier() const { return FNomFichierTrace; }
 

@@ -142,8 +142,6 @@ public:
     int32_t EcrireFinElement() override;
     int32_t LireFinElement() override;
 
-    int32_t Profondeur() const { return FProfondeur; }
-
 protected:
     int32_t TailleEnTeteTampon() const override { return 4; }
 

@@ -32,8 +32,6 @@ public:
     // A registration made when the units start, before any lookup: it wins over the
     // computation.
     static void Enregistrer(const TTypeInfo* AInfos, T AInfo) { Dictionnaire().insert_or_assign(AInfos, AInfo); }
-    // Whether the type has an answer already (registered or cached).
-    static bool EstConnu(const TTypeInfo* AInfos) { return Dictionnaire().contains(AInfos); }
     // The unit's finalisation.
     static void Vider() { Dictionnaire().clear(); }
 

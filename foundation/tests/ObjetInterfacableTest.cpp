@@ -130,7 +130,7 @@ TEST_F(ObjetInterfacable, FreeAtZeroAndOwnedObjects)
 
 TEST_F(ObjetInterfacable, CountReachingZeroDuringConstructionDoesNotFree)
 {
-    Ref<IInterface> r = VersRefIInterface(Creer<TCompteDansConstructeur>());
+    Ref<IInterface> r(VersIInterface(Creer<TCompteDansConstructeur>()));
     EXPECT_EQ(GDetruits, 0);
     r = nullptr;
     EXPECT_EQ(GDetruits, 1);
@@ -274,9 +274,9 @@ TEST_P(ExtensionsEtDerniereReference, TheObjectAndItsExtensionsDieOnceWhicheverR
         auto* seconde = Creer<TConteneurEssai>();
         ASSERT_TRUE(objet->AjouterExtension(IAutre::IID, static_cast<IAvecConteneur*>(seconde)));
         switch (GetParam().Derniere) {
-        case DerniereReference::Objet: derniere = VersRefIInterface(objet.get()); break;
-        case DerniereReference::PremiereExtension: derniere = VersRefIInterface(Supports<IEssai>(objet).get()); break;
-        case DerniereReference::SecondeExtension: derniere = VersRefIInterface(Supports<IAutre>(objet).get()); break;
+        case DerniereReference::Objet: derniere = Ref<IInterface>(VersIInterface(objet.get())); break;
+        case DerniereReference::PremiereExtension: derniere = Ref<IInterface>(VersIInterface(Supports<IEssai>(objet).get())); break;
+        case DerniereReference::SecondeExtension: derniere = Ref<IInterface>(VersIInterface(Supports<IAutre>(objet).get())); break;
         }
         ASSERT_TRUE(derniere);
     }

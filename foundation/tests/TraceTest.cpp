@@ -66,11 +66,11 @@ TEST(TraceSimple, LevelsControlLinesAndClassForms)
     trace->FormatterEtTracer(QStringLiteral("%d éléments"), {4}, 1);
     trace->Desindenter();
     trace->Desindenter(); // at 0: stays
-    EXPECT_EQ(trace->NiveauIndentation(), 0);
+    trace->Tracer(QStringLiteral("sans retrait"), 1);
     TTraceSimple::Tracer(QStringLiteral("Inconnue"), QStringLiteral("rien"), 1);
     delete trace;
     EXPECT_EQ(QString::fromUtf8(Lire(chemin)),
-              QStringLiteral("Trace activée (2).\r\nniveau 2\r\n  4 éléments\r\nTrace désactivée.\r\n"));
+              QStringLiteral("Trace activée (2).\r\nniveau 2\r\n  4 éléments\r\nsans retrait\r\nTrace désactivée.\r\n"));
     EXPECT_EQ(TTraceSimple::Trouver(QStringLiteral("Essai")), nullptr);
 }
 

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QThread>
 #include <QToolTip>
 #include <QWidget>
@@ -100,11 +99,6 @@ TApplication* TApplication::CreerApplication(int argc, char** argv)
     return GApplication;
 }
 
-void TApplication::DetruireApplication()
-{
-    delete std::exchange(GApplication, nullptr);
-}
-
 TApplication::TApplication(int argc, char** argv) : FArgc(argc), FArgv(argv) {}
 
 TApplication::~TApplication()
@@ -150,14 +144,6 @@ void TApplication::Idle()
     if (done && !Terminated()) {
         QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void TApplication::ProcessMessages()
-{
-    if (!FQt)
-        return;
-    while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) {
     }
 }
 
@@ -230,13 +216,6 @@ void TApplication::DestroyComponents()
     MainForm = nullptr;
     for (QWidget* fenetre : QApplication::topLevelWidgets())
         delete fenetre;
-}
-
-QString TApplication::ExeName() const
-{
-    if (FArgc > 0 && FArgv && FArgv[0])
-        return QFileInfo(QString::fromLocal8Bit(FArgv[0])).absoluteFilePath();
-    return QString();
 }
 
 } // namespace orv

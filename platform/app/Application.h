@@ -37,20 +37,15 @@ public:
     static TApplication* Instance();
     // Creates it with the program's arguments (kept for the toolkit's lifetime).
     static TApplication* CreerApplication(int argc, char** argv);
-    // Frees it, with every window it still owns.
-    static void DetruireApplication();
 
     ~TApplication() override;
 
     // Starts the toolkit. Without a display the offscreen platform is chosen.
     void Initialize();
-    bool EstInitialisee() const { return FQt != nullptr; }
 
     // Handles the pending messages once; with none pending, raises the idle event and, when
     // its Done flag stays True, waits for the next message and handles it.
     void HandleMessage();
-    // Handles every pending message without waiting and without the idle event.
-    void ProcessMessages();
     // The thread's queue status: True when no message was waiting at the last look at the
     // queue, that is when the last HandleMessage found nothing to handle without waiting (it
     // then went idle and, when it waited, handled what woke it). Qt cannot peek at its queue
@@ -83,8 +78,6 @@ public:
     void CacherFenetresSurgissantes();
     // Destroys every top-level window of the application.
     void DestroyComponents();
-
-    QString ExeName() const;
 
 private:
     TApplication(int argc, char** argv);

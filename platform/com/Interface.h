@@ -178,13 +178,6 @@ Ref<I> As(const Ref<T>& AObjet)
     return As<I>(AObjet.get());
 }
 
-// The IInterface reference of anything counted.
-template <class T>
-Ref<IInterface> VersRefIInterface(T* AObjet)
-{
-    return Ref<IInterface>(VersIInterface(AObjet));
-}
-
 namespace orv_detail {
 template <class I, class C>
 bool EssayerInterface(C& ASelf, const TGUID& AIID, void*& AInterface)

@@ -79,9 +79,7 @@ ORV_EXCEPTION(EInvalidCast, Exception)
 ORV_EXCEPTION(EListError, Exception)
 ORV_EXCEPTION(EInvalidOperation, Exception)
 ORV_EXCEPTION(EArgumentException, Exception)
-ORV_EXCEPTION(ENotSupportedException, Exception)
 ORV_EXCEPTION(EInvalidPointer, Exception)
-ORV_EXCEPTION(EOutOfMemory, Exception)
 
 // The class cast of an object: nil stays nil; an object of another class raises EInvalidCast.
 template <class T, class S>

@@ -51,7 +51,6 @@ struct TInfoClasse
     const TTableClasse* Table = nullptr;
 
     const QString& ClassName() const { return Nom; }
-    const TInfoClasse* ClassParent() const { return Parent; }
     // True for the class itself and its descendants.
     bool InheritsFrom(const TInfoClasse* AClasse) const;
 

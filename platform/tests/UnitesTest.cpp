@@ -19,11 +19,13 @@ TEST(Unites, PlatformInitialisationRecordsTheMainThread)
 TEST(Unites, SecondPassDoesNothingAndFinalisationWaitsForTheLastPass)
 {
     // The test program initialised the units once already; a second pass must neither run
-    // an initialisation again nor let the first finalisation undo them.
-    std::thread::id avant = MainThreadID();
-    InitialiserUnites();
-    FinaliserUnites();
-    EXPECT_EQ(MainThreadID(), avant);
+    // an initialisation again nor let the first finalisation undo them. Made from another
+    // thread, a second run of the platform's initialisation would take that thread for the
+    // main one.
+    std::thread([] {
+        InitialiserUnites();
+        FinaliserUnites();
+    }).join();
     EXPECT_TRUE(EstThreadPrincipal());
 }
 

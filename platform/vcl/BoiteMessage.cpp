@@ -192,11 +192,6 @@ int ReponseSansChoix(const TypeBoiteMessage& ABoite)
     return Offre(ABoite, mrNo) ? mrNo : mrCancel;
 }
 
-bool AffichageBoitePossible()
-{
-    return Repondeur() || SurThreadGraphique();
-}
-
 int AfficherBoiteMessage(const TypeBoiteMessage& ABoite)
 {
     if (TypeRepondeurBoite repondeur = Repondeur())

@@ -97,10 +97,6 @@ QString LibelleStandard(int AResultat);
 // What a box closed without a choice answers: No when it offers No, otherwise Cancel.
 int ReponseSansChoix(const TypeBoiteMessage& ABoite);
 
-// True when a box can be answered here: a responder is installed, or the calling thread is the
-// GUI thread of a running GUI application with a screen.
-bool AffichageBoitePossible();
-
 // Lets boxes be shown on the offscreen platform, for tests that press their buttons themselves.
 void AutoriserBoitesHorsEcran(bool AAutoriser);
 

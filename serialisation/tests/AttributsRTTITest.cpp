@@ -134,9 +134,7 @@ TEST(RegistresRTTI, FirstAnswerIsKeptAndAttributesComeBeforeKinds)
     // No routine is cached as nil: an attribute added afterwards is not looked at.
     static const DefaultComparer attribut(ClasseDecl<TComparerEssai>());
     TTypeInfo* caractere = NouveauType(TTypeKind::tkWChar);
-    EXPECT_FALSE(RC::EstConnu(caractere));
     EXPECT_EQ(RC::GetInfo(caractere, 2), nullptr);
-    EXPECT_TRUE(RC::EstConnu(caractere));
     caractere->Attributs.push_back(&attribut);
     EXPECT_EQ(RC::GetInfo(caractere, 2), nullptr);
 

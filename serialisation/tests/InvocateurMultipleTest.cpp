@@ -216,8 +216,8 @@ TEST_P(InvocateurMultipleDerniereReference, TheInvokerGoesWithItsLastReferenceWh
         Ref<IEcouteEssai> multiple = invocateur->GetInvocation<Ref<IEcouteEssai>>();
         ASSERT_TRUE(multiple);
         switch (GetParam().Derniere) {
-        case DerniereReferenceInvocateur::Invocateur: derniere = VersRefIInterface(invocateur.get()); break;
-        case DerniereReferenceInvocateur::InterfaceMultiple: derniere = VersRefIInterface(multiple.get()); break;
+        case DerniereReferenceInvocateur::Invocateur: derniere = Ref<IInterface>(VersIInterface(invocateur.get())); break;
+        case DerniereReferenceInvocateur::InterfaceMultiple: derniere = Ref<IInterface>(VersIInterface(multiple.get())); break;
         case DerniereReferenceInvocateur::PartieDeLInterface: derniere = Supports<IAvecConteneur>(multiple); break;
         }
         ASSERT_TRUE(derniere);

@@ -47,7 +47,6 @@ public:
     // The parameter sets by name; a set may have no holder (nil), its commands then change
     // nothing.
     void EnregistrerJeuParametres(const QString& ANomJeu, const Ref<IDetenteurParametresBase>& ADetenteur);
-    void RetirerJeuParametres(const QString& ANomJeu) { FJeux.remove(ANomJeu); }
 
     void LireEntete(IFormatter*, Ref<IErreur>& AErreur) override { AErreur = nullptr; }
     void LireDonnee(IFormatter*, Ref<IErreur>& AErreur) override { AErreur = nullptr; }

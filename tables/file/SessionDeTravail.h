@@ -39,7 +39,6 @@ public:
     void Terminer() override;
     bool EstDemarree() override { return FDemarree; }
 
-    const Ref<IControleBase>& GetControleBase() const { return FControle; }
 
 protected:
     // False here: a plain work session never starts.

@@ -158,7 +158,6 @@ public:
     // Nil for a class without table.
     TXiClientServeur_* GetTableFromType(TClassXiCS AClasse) const;
     TParametresBase* GetParametresBaseFromIndex(int32_t AIndex) const;
-    int32_t NombreParametresBase() const { return int32_t(FParametresBase.size()); }
     void AjouterRequetes(TRequetesXi* ARequetes);
     void AjouterGestionnaireArticlesInitiaux(TClassXiCS AClasse, const Ref<IGestionnaireArticlesInitiaux>& AGestionnaire);
     // The manager of the class, when it has one and the base a table of that class, runs its
@@ -183,7 +182,6 @@ public:
     TAssocParGenreValeurEtTable* Association() const { return FAssociation.get(); }
     TGestionnaireInvocateursMultiples* InvocateursMultiples() const { return FInvocateursMultiples.get(); }
     TListeProxiesServicesInvocables* ListeProxies() const { return FListeProxies; }
-    const Ref<IBaseTrans>& GestionnaireTransactions() const { return FGestionnaireTransactions; }
     int32_t ValeurCreation() const { return FValeurCreation; }
 
 protected:

@@ -175,7 +175,6 @@ public:
         TInfoChamp* champ = this->ChampIdent();
         return champ ? this->CreerIndex(AUnique, {champ->FNomChamp}) : nullptr;
     }
-    TIndexComparaison<T>* IndexIdentType() { return static_cast<TIndexComparaison<T>*>(this->IndexIdent()); }
 
     // An index by field names whose articles are filed by AModeIndexation.
     TIndexComparaison<T>* CreerIndexAvecMode(TOpenArray<QString> AChamps, TFonctionModeIndexation AModeIndexation)

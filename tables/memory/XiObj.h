@@ -114,7 +114,6 @@ public:
     virtual void Reconstruire();
 
     TCustomXi* Xi() const { return FXi; }
-    TObject* ObjetAssocie() const { return FObjetAssocie; }
 
 protected:
     TCustomXi* FXi;
