@@ -8,6 +8,7 @@ namespace orv {
 
 // Records the calling thread as the main thread (done by the platform's unit initialisation).
 void EnregistrerThreadPrincipal();
+std::thread::id MainThreadID();
 bool EstThreadPrincipal();
 
 // The identity of a thread that stays unique for as long as it is kept (system thread
