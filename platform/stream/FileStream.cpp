@@ -454,17 +454,4 @@ void CreerFichierSurement(const QString& AFileName, const std::function<void(TSt
     EcrireFichierSurement(AFileName, AEcrire, false);
 }
 
-// The memory stream's own file operations: they need the file streams, which sit above it.
-void TMemoryStream::LoadFromFile(const QString& AChemin)
-{
-    TFileStream fichier(AChemin, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(fichier);
-}
-
-void TMemoryStream::SaveToFile(const QString& AChemin) const
-{
-    // A whole file is never rewritten in place: a failure leaves the previous content.
-    RemplacerFichierSurement(AChemin, [this](TStream& AFlux) { SaveToStream(AFlux); });
-}
-
 } // namespace orv

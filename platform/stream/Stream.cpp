@@ -166,20 +166,4 @@ void TMemoryStream::Clear()
     FPosition = 0;
 }
 
-void TMemoryStream::LoadFromStream(TStream& ASource)
-{
-    ASource.SetPosition(0);
-    int64_t taille = ASource.GetSize();
-    SetSize(taille);
-    FPosition = 0;
-    if (taille > 0)
-        ASource.ReadBuffer(FDonnees.data(), taille);
-}
-
-void TMemoryStream::SaveToStream(TStream& ADestination) const
-{
-    if (!FDonnees.empty())
-        ADestination.WriteBuffer(FDonnees.data(), int64_t(FDonnees.size()));
-}
-
 } // namespace orv

@@ -113,11 +113,6 @@ public:
     const uint8_t* Memory() const { return FDonnees.data(); }
     QByteArray Octets() const { return QByteArray(reinterpret_cast<const char*>(FDonnees.data()), qsizetype(FDonnees.size())); }
 
-    void LoadFromStream(TStream& ASource);
-    void SaveToStream(TStream& ADestination) const;
-    // Raise EFOpenError / EFCreateError with the system's reason. Defined with the file streams.
-    void LoadFromFile(const QString& AChemin);
-    void SaveToFile(const QString& AChemin) const;
 
 private:
     std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FDonnees;

@@ -107,12 +107,6 @@ public:
 
     // The items in their write order.
     const std::vector<TCustomNetDonnee*>& Donnees() const { return FDonnees; }
-    // The mode the open file was opened or created in; GOF_Aucun when nothing was.
-    TypeModeOuvertureFichier ModeOuverture() const { return FModeOuverture; }
-    TClass FormateurClasse() const { return FFormateurClasse; }
-    // Where the valid content of the open file ends, when its last read found a torn tail
-    // after the last complete command (dropped before the next append); -1 otherwise.
-    int64_t FinValide() const { return FFinValide; }
 
 protected:
     // A file class gives its own extension here.
@@ -141,7 +135,10 @@ private:
     bool FCommandesEnAttente = false;
     TNetBase* FBase;
     TFichierReseau* FFichier = nullptr;
+    // The mode the open file was opened or created in; GOF_Aucun when nothing was.
     TypeModeOuvertureFichier FModeOuverture = TypeModeOuvertureFichier::GOF_Aucun;
+    // Where the valid content of the open file ends, when its last read found a torn tail
+    // after the last complete command (dropped before the next append); -1 otherwise.
     int64_t FFinValide = -1;
 };
 
