@@ -42,14 +42,12 @@ int Signe(int AValeur)
     return AValeur < 0 ? -1 : (AValeur > 0 ? 1 : 0);
 }
 
-} // namespace
-
-int CompareStringLocale(QStringView AGauche, QStringView ADroite, uint32_t AFlags)
+// A collator is set up once per thread and flag set: opening one costs far more than a
+// comparison, and a collator is not shared between threads.
+UCollator* CollateurPour(uint32_t AFlags)
 {
     const bool ignorerCasse = (AFlags & NORM_IGNORECASE) != 0;
     const bool ignorerAccents = (AFlags & NORM_IGNORENONSPACE) != 0;
-    // A collator is set up once per thread and flag set: opening one costs far more than a
-    // comparison, and a collator is not shared between threads.
     thread_local std::array<TypeCollateur, 4> collateurs;
     thread_local std::array<bool, 4> ouverts{};
     const size_t indice = (ignorerCasse ? 1u : 0u) | (ignorerAccents ? 2u : 0u);
@@ -57,7 +55,36 @@ int CompareStringLocale(QStringView AGauche, QStringView ADroite, uint32_t AFlag
         collateurs[indice] = OuvrirCollateur(ignorerCasse, ignorerAccents);
         ouverts[indice] = true;
     }
-    if (UCollator* collateur = collateurs[indice].get()) {
+    return collateurs[indice].get();
+}
+
+} // namespace
+
+bool CleTriLocale(QStringView ATexte, uint32_t AFlags, QByteArray& AClef)
+{
+    UCollator* collateur = CollateurPour(AFlags);
+    if (!collateur)
+        return false;
+    const auto* texte = reinterpret_cast<const UChar*>(ATexte.utf16());
+    const auto longueur = int32_t(ATexte.size());
+    QByteArray clef(64, Qt::Uninitialized);
+    int32_t taille = ucol_getSortKey(collateur, texte, longueur, reinterpret_cast<uint8_t*>(clef.data()),
+                                     int32_t(clef.size()));
+    if (taille > clef.size()) {
+        clef.resize(taille);
+        taille = ucol_getSortKey(collateur, texte, longueur, reinterpret_cast<uint8_t*>(clef.data()), taille);
+    }
+    if (taille <= 0)
+        return false;
+    clef.resize(taille);
+    AClef = std::move(clef);
+    return true;
+}
+
+int CompareStringLocale(QStringView AGauche, QStringView ADroite, uint32_t AFlags)
+{
+    const bool ignorerCasse = (AFlags & NORM_IGNORECASE) != 0;
+    if (UCollator* collateur = CollateurPour(AFlags)) {
         UCollationResult r = ucol_strcoll(collateur, reinterpret_cast<const UChar*>(AGauche.utf16()),
                                           int32_t(AGauche.size()), reinterpret_cast<const UChar*>(ADroite.utf16()),
                                           int32_t(ADroite.size()));

@@ -3,6 +3,7 @@
 // (0 exact, 1 ignore case, 3 ignore case and accents), over collators of the French locale:
 // the order does not depend on the machine's settings.
 
+#include <QByteArray>
 #include <QStringView>
 #include <cstdint>
 
@@ -16,5 +17,10 @@ inline constexpr uint32_t SORT_STRINGSORT = 0x1000;
 
 // -1, 0 or 1. Other flag bits are ignored.
 int CompareStringLocale(QStringView AGauche, QStringView ADroite, uint32_t AFlags);
+
+// A key whose byte order (memcmp, then length) is the order of CompareStringLocale under the
+// same flags, for a text compared many times. False, with AClef untouched, when no collator is
+// available: the caller then compares the texts themselves.
+bool CleTriLocale(QStringView ATexte, uint32_t AFlags, QByteArray& AClef);
 
 } // namespace orv

@@ -1,0 +1,119 @@
+#include "foundation/MotDePasseChiffre.h"
+
+#include "foundation/Chaine.h"
+#include "foundation/Hexa.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/text/Collation.h"
+
+namespace orv {
+
+class TCleComparaisonChiffree
+{
+public:
+    TCleComparaisonChiffree(const QByteArray& AValeur, uint32_t AMode) : FValeur(AValeur), FMode(AMode)
+    {
+        QString clair;
+        DechiffrerChaine(AValeur, clair);
+        FAvecCle = CleTriLocale(clair, AMode, FCle);
+    }
+
+    bool Pour(const QByteArray& AValeur, uint32_t AMode) const
+    {
+        return FMode == AMode && (FValeur.isSharedWith(AValeur) || FValeur == AValeur);
+    }
+    bool AvecCle() const { return FAvecCle; }
+    const QByteArray& CleTri() const { return FCle; }
+
+private:
+    QByteArray FValeur;
+    uint32_t FMode;
+    QByteArray FCle;
+    bool FAvecCle = false;
+};
+
+namespace {
+
+constexpr int TailleModeHexa = 8;
+
+bool FormeValeurChiffree(qsizetype ATaille)
+{
+    return ATaille == 0 || (ATaille >= 20 && (ATaille - 4) % 16 == 0);
+}
+
+int Signe(int AValeur)
+{
+    return AValeur < 0 ? -1 : (AValeur > 0 ? 1 : 0);
+}
+
+} // namespace
+
+QString TValeurChiffreeBase::GetEnClair() const
+{
+    QString clair;
+    DechiffrerChaine(FValeurChiffree, clair);
+    return clair;
+}
+
+QString TValeurChiffreeBase::GetValeurComparable() const
+{
+    return NormaliserChaine(GetEnClair(), FModeComparaison);
+}
+
+QString TValeurChiffreeBase::ToStringHexa() const
+{
+    const std::array<uint8_t, 4> mode{uint8_t(FModeComparaison), uint8_t(FModeComparaison >> 8),
+                                      uint8_t(FModeComparaison >> 16), uint8_t(FModeComparaison >> 24)};
+    return OctetsVersHexa(FValeurChiffree.constData(), int(FValeurChiffree.size())) +
+           OctetsVersHexa(mode.data(), int(mode.size()));
+}
+
+void TValeurChiffreeBase::FromStringHexa(const QString& ATexte)
+{
+    const qsizetype tailleValeur = ATexte.size() - TailleModeHexa;
+    if (tailleValeur < 0 || tailleValeur % 2 != 0 || !FormeValeurChiffree(tailleValeur / 2))
+        throw EConvertError(Hexa_RS_ValeurHexaIncorrecte());
+    QByteArray valeur(tailleValeur / 2, Qt::Uninitialized);
+    HexaVersOctets(ATexte.left(tailleValeur), valeur.data(), int(valeur.size()));
+    std::array<uint8_t, 4> mode{};
+    HexaVersOctets(ATexte.right(TailleModeHexa), mode.data(), int(mode.size()));
+    FValeurChiffree = std::move(valeur);
+    FModeComparaison = uint32_t(mode[0]) | uint32_t(mode[1]) << 8 | uint32_t(mode[2]) << 16 | uint32_t(mode[3]) << 24;
+}
+
+void TValeurChiffreeBase::AffecterEnClair(const QString& AValeur, uint32_t AMode)
+{
+    ChiffrerChaine(AValeur.trimmed(), FValeurChiffree);
+    FModeComparaison = AMode;
+}
+
+const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(uint32_t AMode) const
+{
+    if (!FCle || !FCle->Pour(FValeurChiffree, AMode))
+        FCle = std::make_shared<const TCleComparaisonChiffree>(FValeurChiffree, AMode);
+    return *FCle;
+}
+
+int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite,
+                                      uint32_t AMode)
+{
+    if (AGauche.FValeurChiffree.isSharedWith(ADroite.FValeurChiffree) ||
+        AGauche.FValeurChiffree == ADroite.FValeurChiffree)
+        return 0;
+    const TCleComparaisonChiffree& gauche = AGauche.Cle(AMode);
+    const TCleComparaisonChiffree& droite = ADroite.Cle(AMode);
+    if (gauche.AvecCle() && droite.AvecCle())
+        return Signe(gauche.CleTri().compare(droite.CleTri()));
+    return ComparerValeursChiffrees(AGauche.FValeurChiffree, ADroite.FValeurChiffree, AMode);
+}
+
+bool TValeurChiffreeBase::MemeClairQue(const QString& AEnClair) const
+{
+    return CompareStringLocale(GetEnClair(), AEnClair.trimmed(), FModeComparaison) == 0;
+}
+
+void TValeurChiffreeBase::AffecterDepuisV1(const void* AOctets, int ATaille)
+{
+    AffecterEnClair(DechiffrerChaineV1(AOctets, ATaille), ModeComparaisonSansCasse);
+}
+
+} // namespace orv

@@ -1,0 +1,101 @@
+#pragma once
+// Passwords and logins held ciphered (foundation/ChiffrementTramontis.h) with the comparison
+// mode they are compared under: 0 exact, 1 ignoring case, 3 ignoring case and accents.
+//
+// Comparing two values needs their clear texts; a value keeps, once deciphered, the collation
+// key of its last comparison mode, so that a login compared against every stored login
+// deciphers each of them once and not at every comparison. The clear text itself is not kept.
+
+#include "foundation/ChiffrementTramontis.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace orv {
+
+inline constexpr uint32_t ModeComparaisonExact = 0;
+inline constexpr uint32_t ModeComparaisonSansCasse = 1;
+inline constexpr uint32_t ModeComparaisonSansCasseNiAccents = 3;
+
+// What a trace or a journal shows in place of a password or a login.
+inline constexpr char16_t TexteMasque[] = u"********";
+
+// The old fixed forms: a 4-byte seed, then NCaracteres UTF-16 characters ciphered.
+template <int NCaracteres>
+struct TypeValeurChiffreeV1
+{
+    std::array<uint8_t, 4 + 2 * NCaracteres> Octets{};
+};
+using TypeMotDePasseChiffreV1 = TypeValeurChiffreeV1<12>;
+using TypeLoginChiffreV1 = TypeValeurChiffreeV1<32>;
+static_assert(sizeof(TypeMotDePasseChiffreV1) == 28 && sizeof(TypeLoginChiffreV1) == 68);
+
+class TCleComparaisonChiffree;
+
+class TValeurChiffreeBase
+{
+public:
+    QByteArray FValeurChiffree;
+    uint32_t FModeComparaison = 0;
+
+    // Raise "Erreur de déchiffrement." on a malformed value.
+    QString GetEnClair() const;
+    QString GetValeurComparable() const;
+
+    QString ToStringHexa() const;
+    // Raises EConvertError ("Valeur héxadécimale incorrecte") on a character that is not an
+    // upper-case hexadecimal digit, an odd length, a text shorter than the mode, or bytes that
+    // cannot be a ciphered value; the record is then unchanged.
+    void FromStringHexa(const QString& ATexte);
+
+    // The form traces and journals show: never the value, ciphered or not.
+    static QString TexteTrace() { return QString::fromUtf16(TexteMasque); }
+
+protected:
+    void AffecterEnClair(const QString& AValeur, uint32_t AMode);
+    static int ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite, uint32_t AMode);
+    bool MemeClairQue(const QString& AEnClair) const;
+    void AffecterDepuisV1(const void* AOctets, int ATaille);
+
+private:
+    // The key of the current value under AMode, made when the value or the mode changed.
+    const TCleComparaisonChiffree& Cle(uint32_t AMode) const;
+    mutable std::shared_ptr<const TCleComparaisonChiffree> FCle;
+};
+
+// The two record types share their layout and operations but stay distinct types, so that a
+// password is never compared with a login.
+template <uint32_t ModeEnClair, class TypeV1>
+class TypeValeurChiffree : public TValeurChiffreeBase
+{
+public:
+    TypeValeurChiffree() = default;
+    // Reads the old form, trims it and ciphers it anew; old values compare ignoring case.
+    explicit TypeValeurChiffree(const TypeV1& AAncien)
+    {
+        AffecterDepuisV1(AAncien.Octets.data(), int(AAncien.Octets.size()));
+    }
+
+    // Trims blanks at both ends and ciphers with a fresh seed.
+    void SetEnClair(const QString& AValeur) { AffecterEnClair(AValeur, ModeEnClair); }
+
+    static int ComparerPourIndex(const TypeValeurChiffree& AGauche, const TypeValeurChiffree& ADroite, uint32_t AMode)
+    {
+        return ComparerSous(AGauche, ADroite, AMode);
+    }
+    // Under the union of both records' modes.
+    static int Comparer(const TypeValeurChiffree& AGauche, const TypeValeurChiffree& ADroite)
+    {
+        return ComparerSous(AGauche, ADroite, AGauche.FModeComparaison | ADroite.FModeComparaison);
+    }
+    bool MemeValeurQue(const TypeValeurChiffree& AAutre) const { return Comparer(*this, AAutre) == 0; }
+    bool MemeValeurQue(const QString& AEnClair) const { return MemeClairQue(AEnClair); }
+};
+
+using TypeMotDePasseChiffre = TypeValeurChiffree<ModeComparaisonExact, TypeMotDePasseChiffreV1>;
+using TypeLoginChiffre = TypeValeurChiffree<ModeComparaisonSansCasse, TypeLoginChiffreV1>;
+
+} // namespace orv
