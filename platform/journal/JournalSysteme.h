@@ -1,0 +1,38 @@
+#pragma once
+// The system's event log: the systemd journal. Each event carries its text, its priority and
+// the category and priority text of the application, as fields of its own, so that
+// `journalctl CATEGORIE=Base` finds them.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace orv {
+
+enum class TypeEvenementSysteme { Erreur, Avertissement, Information, SuccesAudit, EchecAudit };
+
+struct TEvenementSysteme
+{
+    QString Identifiant; // SYSLOG_IDENTIFIER
+    QString Message;
+    QString Categorie;
+    QString Priorite;
+    int IDMessage = 0;
+    TypeEvenementSysteme Type = TypeEvenementSysteme::Information;
+};
+
+// The syslog priority of a type: error 3, warning and audit failure 4, audit success 5,
+// information 6.
+int PrioriteSyslog(TypeEvenementSysteme AType);
+
+// False when the journal refused the event (no journal daemon, for one); never raises.
+bool EcrireJournalSysteme(const TEvenementSysteme& AEvenement);
+
+// Whether a journal daemon receives events on this machine.
+bool JournalSystemeDisponible();
+
+// The messages of the journal entries whose field AChamp equals AValeur, oldest first; nothing
+// when the journal cannot be read.
+std::vector<TEvenementSysteme> LireJournalSysteme(const QString& AChamp, const QString& AValeur);
+
+} // namespace orv
