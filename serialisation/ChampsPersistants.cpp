@@ -1,5 +1,7 @@
 #include "serialisation/ChampsPersistants.h"
 
+#include "foundation/MotDePasseChiffre.h"
+
 #include "serialisation/Serialisation.h"
 #include "serialisation/SerialisationGenerique.h"
 
@@ -80,6 +82,32 @@ bool TChampsPersistants::Champ(const QString& ANom, QString& AValeur)
 bool TChampsPersistants::Champ(const QString& ANom, TGUID& AValeur)
 {
     return Dans(ANom, [&] { return TOperationsParReference<TGUID, &F::WriteGUID, &F::ReadGUID>::Transferer(*this, AValeur); });
+}
+
+bool TChampsPersistants::Champ(const QString& ANom, TValeurChiffreeBase& AValeur)
+{
+    if (EnTrace())
+        return Dans(ANom, [&] { return FFormateur->WriteString(TValeurChiffreeBase::TexteTrace()); });
+    if (!EnLecture()) {
+        bool complet = FFormateur->WriteLongInt(int32_t(AValeur.FValeurChiffree.size())) >= 0;
+        if (!AValeur.FValeurChiffree.isEmpty())
+            complet = FFormateur->WriteBuffer(AValeur.FValeurChiffree.constData(), int32_t(AValeur.FValeurChiffree.size())) >= 0 && complet;
+        return FFormateur->WriteCardinal(AValeur.FModeComparaison) >= 0 && complet;
+    }
+    int32_t taille = 0;
+    FFormateur->ReadLongInt(taille);
+    VerifierNombreLu(FFormateur, taille, 1);
+    if (taille != 0 && (taille < 20 || (taille - 4) % 16 != 0))
+        throw EReadError();
+    QByteArray valeur(taille, Qt::Uninitialized);
+    bool complet = taille == 0 || FFormateur->ReadBuffer(valeur.data(), taille) >= 0;
+    uint32_t mode = 0;
+    complet = FFormateur->ReadCardinal(mode) >= 0 && complet;
+    if (complet) {
+        AValeur.FValeurChiffree = std::move(valeur);
+        AValeur.FModeComparaison = mode;
+    }
+    return complet;
 }
 
 void TChampsPersistants::Nombre(int32_t& ANombre, int32_t ATailleMinimale)

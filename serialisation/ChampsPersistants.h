@@ -23,6 +23,8 @@
 
 namespace orv {
 
+class TValeurChiffreeBase;
+
 enum class TypeSensChamps : uint8_t
 {
     scEcriture,
@@ -88,6 +90,10 @@ public:
     bool Champ(const QString& ANom, TDateTime& AValeur);
     bool Champ(const QString& ANom, QString& AValeur);
     bool Champ(const QString& ANom, TGUID& AValeur);
+    // A password or a login: the count and bytes of its ciphered value, then its mode. A count
+    // that no ciphered value has, or more than the bytes left, raises EReadError. Traced masked:
+    // neither the value nor its ciphered bytes reach a trace.
+    bool Champ(const QString& ANom, TValeurChiffreeBase& AValeur);
     // An enumeration described with BOOST_DESCRIBE_ENUM, through its type information.
     template <class E>
         requires std::is_enum_v<E> && AvecTypeInfo<E>
