@@ -1,5 +1,6 @@
 #include "serialisation/ArraySerialisable.h"
 
+#include "foundation/MetaInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 #include "serialisation/SerialisationGenerique.h"
@@ -35,7 +36,65 @@ void EcrireElement(IFormatter* AFormateur, const QString& ANom, const auto& AEcr
     AFormateur->EcrireFinElement();
 }
 
+IInterface* Identite(IMetaInfoClasse* AMetaInfo)
+{
+    return static_cast<IInterface*>(AMetaInfo);
+}
+
 } // namespace
+
+TObject* TInstanciateurArray::InstancierArray(int32_t ATaille, int32_t AIncrementTaille)
+{
+    VerifierIncrement(AIncrementTaille);
+    TObjetPossede<TObjetSerialisable> objet(Fabrique<TObjetSerialisable::ConstructeurVirtuel>()(false));
+    AsObjet<TCustomArray>(objet.get())->Initialiser(ATaille, AIncrementTaille);
+    return objet.release();
+}
+
+TAvecMetaInfoTypeElements::~TAvecMetaInfoTypeElements()
+{
+    // The element type's meta-information is still held here; the array class's is being
+    // destroyed and is only compared.
+    if (Ref<IAvecClasseArray> lien = Supports<IAvecClasseArray>(FMetaInfoTypeElements))
+        if (auto* avecClasse = dynamic_cast<TAvecClasseArray*>(lien.get()))
+            avecClasse->OublierSi(FMetaInfoClasseArray);
+}
+
+void TCustomArray::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
+{
+    TCustomInstanciateur::Attacher<TInstanciateurArray>(AClasse, AMetaInfo);
+    TCustomInstanciateur::Attacher<TInstanciateurArray>(AClasse, AMetaInfo, IInstanciateurArray::IID);
+}
+
+Ref<IMetaInfoClasse> TCustomArray::GetMetaInfoClasse(TClass AClasse)
+{
+    Ref<IMetaInfoClasse> meta = MetaInfoClasseDeclaree(AClasse);
+    if (!meta || Supports<IAvecMetaInfoTypeElements>(meta))
+        return meta;
+    const TableClasse* table = AClasse->TableDe<TableClasse>();
+    if (table == nullptr || table->DeclarerMetaInfoTypeElements == nullptr)
+        return meta;
+    Ref<IMetaInfo> typeElements = table->DeclarerMetaInfoTypeElements();
+    meta->AjouterExtension(IAvecMetaInfoTypeElements::IID,
+                           CreerRef<TAvecMetaInfoTypeElements>(VersIInterface(typeElements.get()), Identite(meta.get())).get());
+    // The first array class declared for an element type stays its array class.
+    if (typeElements && !Supports<IAvecClasseArray>(typeElements))
+        typeElements->AjouterExtension(IAvecClasseArray::IID, CreerRef<TAvecClasseArray>(Identite(meta.get())).get());
+    return meta;
+}
+
+void TCustomArray::GetMetaInfoClasse(Ref<IMetaInfoClasse>& AMetaInfo)
+{
+    MetaInfoClasseDeclaree(*this);
+    AMetaInfo = GetMetaInfoClasse(ClassType());
+}
+
+void TCustomArray::Initialiser(int32_t ATaille, int32_t AIncrementTaille)
+{
+    VerifierIncrement(AIncrementTaille);
+    FTaille = std::max({0, ATaille, GetNombreElements()});
+    FIncrementTaille = AIncrementTaille;
+}
 
 TCustomArray::TCustomArray(bool) : TObjetSerialisable(false) {}
 
@@ -94,8 +153,7 @@ TObjetPossede<TCustomArray> TCustomArray::Cloner()
     if (fabrique == nullptr)
         throw Exception(Serialisation_RS_ClasseNonInstanciable_S().arg(ClassType()->Nom));
     TObjetPossede<TCustomArray> copie(AsObjet<TCustomArray>(fabrique(false)));
-    copie->FTaille = 0;
-    copie->FIncrementTaille = 100;
+    copie->Initialiser(0, 100);
     copie->Assigner(this);
     return copie;
 }
@@ -423,6 +481,14 @@ bool TArrayOfString::Chercher(const QString& AValeur, int32_t AMode, bool AEnAva
         AIndice = bas;
     }
     return trouve;
+}
+
+void InitialiserUniteArraySerialisable()
+{
+    TSingletonMetaInfo::GetMetaInfo(IInstanciateurArray::IID, QStringLiteral("IInstanciateurArray"));
+    TSingletonMetaInfo::GetMetaInfo(IAvecMetaInfoTypeElements::IID, QStringLiteral("IAvecMetaInfoTypeElements"));
+    TSingletonMetaInfo::GetMetaInfo(IAvecClasseArray::IID, QStringLiteral("IAvecClasseArray"));
+    TCustomArray::GetMetaInfoClasse(TArrayOfString::Classe());
 }
 
 } // namespace orv

@@ -17,11 +17,125 @@ namespace orv {
 
 ORV_RESOURCESTRING(ArraySerialisable_RS_IncrementInvalide_D, u"Le pas d'agrandissement d'un tableau doit valoir au moins 1 (%0:d)")
 
+class TCustomArray;
+
+struct IInstanciateurArray : IInterface
+{
+    static constexpr TGUID IID = "{B9AD983F-083C-4B52-9A4A-45B3A69D1595}"_guid;
+    // A new array of the class, owned by the caller.
+    virtual TObject* InstancierArray(int32_t ATaille, int32_t AIncrementTaille) = 0;
+
+protected:
+    ~IInstanciateurArray() = default;
+};
+
+// On an array class's meta-information: the meta-information of its element type.
+struct IAvecMetaInfoTypeElements : IInterface
+{
+    static constexpr TGUID IID = "{34FF173C-9476-45CB-9B80-4FC4BFC1BC8F}"_guid;
+    virtual void GetMetaInfoTypeElements(Ref<IInterface>& AMetaInfo) = 0;
+    virtual void SetMetaInfoTypeElements(IInterface* AMetaInfo) = 0;
+
+protected:
+    ~IAvecMetaInfoTypeElements() = default;
+};
+
+// On an element type's meta-information: the first array class declared for it.
+struct IAvecClasseArray : IInterface
+{
+    static constexpr TGUID IID = "{E00FA0F8-A1A0-4D1A-BE95-3F803C92F015}"_guid;
+    virtual void GetMetaInfoClasseArray(Ref<IInterface>& AMetaInfo) = 0;
+    virtual void SetMetaInfoClasseArray(IInterface* AMetaInfo) = 0;
+    // Does nothing.
+    virtual void SetClasseArray(TClass AClasse) = 0;
+
+protected:
+    ~IAvecClasseArray() = default;
+};
+
+// Creates arrays of one class: with (0, 100) as an instantiator, or with the given sizes.
+class TInstanciateurArray : public TCustomInstanciateur, public IInstanciateurArray
+{
+    ORV_CLASSE(TInstanciateurArray, TCustomInstanciateur)
+    ORV_INTERFACES(TCustomInstanciateur, IInstanciateurArray)
+public:
+    explicit TInstanciateurArray(TClass AClasse) : TCustomInstanciateur(AClasse) {}
+    TObject* Instancier() override { return InstancierArray(0, 100); }
+    TObject* InstancierArray(int32_t ATaille, int32_t AIncrementTaille) override;
+};
+
+// Holds the element type's meta-information (counted). When it goes, the element type's link
+// back is cleared if it still names the array class it belongs to.
+class TAvecMetaInfoTypeElements : public TObjetInterfacable, public IAvecMetaInfoTypeElements
+{
+    ORV_CLASSE(TAvecMetaInfoTypeElements, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IAvecMetaInfoTypeElements)
+public:
+    TAvecMetaInfoTypeElements(IInterface* AMetaInfoTypeElements, IInterface* AMetaInfoClasseArray)
+        : FMetaInfoTypeElements(AMetaInfoTypeElements), FMetaInfoClasseArray(AMetaInfoClasseArray)
+    {
+    }
+    ~TAvecMetaInfoTypeElements() override;
+
+    void GetMetaInfoTypeElements(Ref<IInterface>& AMetaInfo) override { AMetaInfo = FMetaInfoTypeElements; }
+    void SetMetaInfoTypeElements(IInterface* AMetaInfo) override { FMetaInfoTypeElements = Ref<IInterface>(AMetaInfo); }
+
+private:
+    Ref<IInterface> FMetaInfoTypeElements;
+    IInterface* FMetaInfoClasseArray;
+};
+
+// Holds the array class's meta-information without counting it, so that the two
+// meta-informations do not keep each other alive.
+class TAvecClasseArray : public TObjetInterfacable, public IAvecClasseArray
+{
+    ORV_CLASSE(TAvecClasseArray, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IAvecClasseArray)
+public:
+    explicit TAvecClasseArray(IInterface* AMetaInfoClasseArray) : FMetaInfoClasseArray(AMetaInfoClasseArray) {}
+
+    void GetMetaInfoClasseArray(Ref<IInterface>& AMetaInfo) override { AMetaInfo = Ref<IInterface>(FMetaInfoClasseArray); }
+    void SetMetaInfoClasseArray(IInterface* AMetaInfo) override { FMetaInfoClasseArray = AMetaInfo; }
+    void SetClasseArray(TClass) override {}
+
+    void OublierSi(IInterface* AMetaInfo)
+    {
+        if (FMetaInfoClasseArray == AMetaInfo)
+            FMetaInfoClasseArray = nullptr;
+    }
+
+private:
+    IInterface* FMetaInfoClasseArray;
+};
+
 class TCustomArray : public TObjetSerialisable, public IFSPourTrace
 {
     ORV_CLASSE(TCustomArray, TObjetSerialisable)
     ORV_INTERFACES(TObjetSerialisable, IFSPourTrace)
 public:
+    // Class operations: the instantiators' declaration, and the element type's meta-information.
+    struct TableClasse : TTableDeclarationMetaInfo
+    {
+        Ref<IMetaInfo> (*DeclarerMetaInfoTypeElements)() = nullptr;
+    };
+    template <class C>
+    static const TTableClasse* TableDe()
+    {
+        static const TableClasse table = [] {
+            TableClasse t;
+            t.DeclarerMetaInfo = &C::DeclarerMetaInfo;
+            if constexpr (requires { &C::DeclarerMetaInfoTypeElements; })
+                t.DeclarerMetaInfoTypeElements = &C::DeclarerMetaInfoTypeElements;
+            return t;
+        }();
+        return &table;
+    }
+    // Two TInstanciateurArray, under IInstanciateur and IInstanciateurArray.
+    static void DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo);
+    // The class's meta-information, declared on first request and linked to its element type's.
+    static Ref<IMetaInfoClasse> GetMetaInfoClasse(TClass AClasse);
+    void GetMetaInfoClasse(Ref<IMetaInfoClasse>& AMetaInfo) override;
+
     // Never free-at-zero: an array belongs to whoever created it.
     explicit TCustomArray(bool AAutoLiberation = false);
     // A step below 1 raises EArgumentException: a full array could not grow.
@@ -59,6 +173,9 @@ public:
     // what the bytes left can hold, raises EReadError before anything is allocated.
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+
+    // The sizes of a new array, as the instantiators give them.
+    void Initialiser(int32_t ATaille, int32_t AIncrementTaille);
 
     int32_t IncrementTaille() const { return FIncrementTaille; }
     void SetIncrementTaille(int32_t AIncrement);
@@ -144,5 +261,7 @@ private:
     const TArrayOfString& FTableau;
     int32_t FIndiceCourant = -1;
 };
+
+void InitialiserUniteArraySerialisable();
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "foundation/MetaInfo.h"
 #include "platform/Unites.h"
+#include "serialisation/ArraySerialisable.h"
 #include "serialisation/BaseComparer.h"
 #include "serialisation/BaseSerializer.h"
 #include "serialisation/BaseStringRepr.h"
@@ -51,6 +52,7 @@ TypeUnite GUnites[] = {
     {"Resultat", InitialiserUniteResultat, nullptr},
     {"Erreur", InitialiserUniteErreur, nullptr},
     {"Parametres", InitialiserUniteParametres, nullptr},
+    {"ArraySerialisable", InitialiserUniteArraySerialisable, nullptr},
 };
 }
 

@@ -266,3 +266,43 @@ TEST(ArrayOfString, ABadStreamIsRefused)
 }
 
 } // namespace orv
+
+namespace orv {
+
+TEST(ArrayOfString, MetaInformationAndInstantiators)
+{
+    Ref<IMetaInfoClasse> meta = TCustomArray::GetMetaInfoClasse(TArrayOfString::Classe());
+    ASSERT_TRUE(meta);
+    Ref<IInstanciateurArray> instanciateur = As<IInstanciateurArray>(meta);
+    TObjetPossede<TObject> objet(instanciateur->InstancierArray(7, 3));
+    auto* tableau = dynamic_cast<TArrayOfString*>(objet.get());
+    ASSERT_NE(tableau, nullptr);
+    EXPECT_EQ(tableau->GetTaille(), 7);
+    EXPECT_EQ(tableau->IncrementTaille(), 3);
+    EXPECT_THROW(instanciateur->InstancierArray(0, 0), EArgumentException);
+    TObjetPossede<TObject> parDefaut(As<IInstanciateur>(meta)->Instancier());
+    EXPECT_EQ(dynamic_cast<TArrayOfString*>(parDefaut.get())->IncrementTaille(), 100);
+
+    // The array class and the element type name each other, the way back uncounted.
+    Ref<IInterface> typeElements;
+    As<IAvecMetaInfoTypeElements>(meta)->GetMetaInfoTypeElements(typeElements);
+    EXPECT_EQ(typeElements.get(), VersIInterface(TMethodesString::DeclarerMetaInfo().get()));
+    Ref<IInterface> classeArray;
+    As<IAvecClasseArray>(typeElements)->GetMetaInfoClasseArray(classeArray);
+    EXPECT_EQ(classeArray.get(), static_cast<IInterface*>(meta.get()));
+
+    // Written through its class name, read back as a new array.
+    TObjetPossede<TArrayOfString> source(Creer<TArrayOfString>(0, 100));
+    source->Ajouter(u"un"_s);
+    source->Ajouter(u"deux"_s);
+    TBanc ecriture;
+    ecriture.F()->EcrireObjet(source.get(), TFSTout::Classe());
+    TBanc lecture(ecriture.Flux.Octets());
+    TObjetPossede<TObject> lu(lecture.F()->LireObjet(TFSTout::Classe()));
+    auto* luTableau = dynamic_cast<TArrayOfString*>(lu.get());
+    ASSERT_NE(luTableau, nullptr);
+    EXPECT_EQ(Elements(*luTableau), (QStringList{u"un"_s, u"deux"_s}));
+    EXPECT_EQ(luTableau->GetTaille(), 100);
+}
+
+} // namespace orv
