@@ -94,11 +94,13 @@ const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(uint32_t AMode) const
 }
 
 int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite,
-                                      uint32_t AMode)
+                                      uint32_t AMode, bool AGarderCles)
 {
     if (AGauche.FValeurChiffree.isSharedWith(ADroite.FValeurChiffree) ||
         AGauche.FValeurChiffree == ADroite.FValeurChiffree)
         return 0;
+    if (!AGarderCles)
+        return ComparerValeursChiffrees(AGauche.FValeurChiffree, ADroite.FValeurChiffree, AMode);
     const TCleComparaisonChiffree& gauche = AGauche.Cle(AMode);
     const TCleComparaisonChiffree& droite = ADroite.Cle(AMode);
     if (gauche.AvecCle() && droite.AvecCle())

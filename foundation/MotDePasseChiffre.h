@@ -2,9 +2,10 @@
 // Passwords and logins held ciphered (foundation/ChiffrementTramontis.h) with the comparison
 // mode they are compared under: 0 exact, 1 ignoring case, 3 ignoring case and accents.
 //
-// Comparing two values needs their clear texts; a value keeps, once deciphered, the collation
+// Comparing two values needs their clear texts. A login keeps, once deciphered, the collation
 // key of its last comparison mode, so that a login compared against every stored login
-// deciphers each of them once and not at every comparison. The clear text itself is not kept.
+// deciphers each of them once and not at every comparison. The clear text itself is not kept,
+// and a password keeps nothing: a collation key tells too much of the text it comes from.
 
 #include "foundation/ChiffrementTramontis.h"
 
@@ -56,9 +57,14 @@ public:
 
 protected:
     void AffecterEnClair(const QString& AValeur, uint32_t AMode);
-    static int ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite, uint32_t AMode);
+    static int ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite, uint32_t AMode,
+                            bool AGarderCles);
     bool MemeClairQue(const QString& AEnClair) const;
     void AffecterDepuisV1(const void* AOctets, int ATaille);
+
+public:
+    // Whether the value holds the collation key of a comparison.
+    bool GardeUneCle() const { return FCle != nullptr; }
 
 private:
     // The key of the current value under AMode, made when the value or the mode changed.
@@ -68,7 +74,7 @@ private:
 
 // The two record types share their layout and operations but stay distinct types, so that a
 // password is never compared with a login.
-template <uint32_t ModeEnClair, class TypeV1>
+template <uint32_t ModeEnClair, class TypeV1, bool GarderCles>
 class TypeValeurChiffree : public TValeurChiffreeBase
 {
 public:
@@ -84,18 +90,18 @@ public:
 
     static int ComparerPourIndex(const TypeValeurChiffree& AGauche, const TypeValeurChiffree& ADroite, uint32_t AMode)
     {
-        return ComparerSous(AGauche, ADroite, AMode);
+        return ComparerSous(AGauche, ADroite, AMode, GarderCles);
     }
     // Under the union of both records' modes.
     static int Comparer(const TypeValeurChiffree& AGauche, const TypeValeurChiffree& ADroite)
     {
-        return ComparerSous(AGauche, ADroite, AGauche.FModeComparaison | ADroite.FModeComparaison);
+        return ComparerSous(AGauche, ADroite, AGauche.FModeComparaison | ADroite.FModeComparaison, GarderCles);
     }
     bool MemeValeurQue(const TypeValeurChiffree& AAutre) const { return Comparer(*this, AAutre) == 0; }
     bool MemeValeurQue(const QString& AEnClair) const { return MemeClairQue(AEnClair); }
 };
 
-using TypeMotDePasseChiffre = TypeValeurChiffree<ModeComparaisonExact, TypeMotDePasseChiffreV1>;
-using TypeLoginChiffre = TypeValeurChiffree<ModeComparaisonSansCasse, TypeLoginChiffreV1>;
+using TypeMotDePasseChiffre = TypeValeurChiffree<ModeComparaisonExact, TypeMotDePasseChiffreV1, false>;
+using TypeLoginChiffre = TypeValeurChiffree<ModeComparaisonSansCasse, TypeLoginChiffreV1, true>;
 
 } // namespace orv

@@ -191,6 +191,13 @@ TEST(MotDePasseChiffre, SettingTrimsAndSetsTheMode)
     autre.SetEnClair(u"Secret"_s);
     EXPECT_NE(autre.FValeurChiffree, mdp.FValeurChiffree);
     EXPECT_TRUE(autre.MemeValeurQue(mdp));
+    // Passwords keep nothing of a comparison; logins keep their collation key.
+    EXPECT_FALSE(autre.GardeUneCle());
+    EXPECT_FALSE(mdp.GardeUneCle());
+    TypeLoginChiffre autreLogin;
+    autreLogin.SetEnClair(u"dupont"_s);
+    EXPECT_TRUE(autreLogin.MemeValeurQue(login));
+    EXPECT_TRUE(autreLogin.GardeUneCle());
 
     TypeLoginChiffre vide;
     vide.SetEnClair(QString());
