@@ -2,6 +2,7 @@
 #include "foundation/TraceSimple.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,44 @@ TEST(TraceSimple, AFailureLetGoOnPurposeIsTracedWithItsContext)
     TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Ignorees"), QStringLiteral("hors"));
     delete trace;
     EXPECT_EQ(Lire(chemin).toStdString(), "Avis : EAbort : abandon\r\nAutre : hors bibliothèque\r\nhors\r\n");
+}
+
+} // namespace orv
+
+namespace orv {
+
+// Dated lines follow the patterns of each writer; emptying a traceur's file starts it again with
+// its byte-order mark, and the line numbers go on.
+TEST(Traceur, DatedLinesAndEmptying)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("trace.txt"));
+    {
+        TCustomTraceur traceur(chemin);
+        traceur.SetAvecNumerosDeLigne(true);
+        traceur.SetAvecDateEtHeure(true);
+        const QString ligne = traceur.TracerChaine(QStringLiteral("daté"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[     1 \\] \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\| daté\r\n$"))
+                        .match(ligne)
+                        .hasMatch())
+            << ligne.toStdString();
+        traceur.Effacer();
+        traceur.SetAvecDateEtHeure(false);
+        traceur.TracerChaine(QStringLiteral("après"));
+    }
+    EXPECT_EQ(Lire(chemin), QByteArray("\xEF\xBB\xBF[     2 ] apr\xC3\xA8s\r\n"));
+
+    const QString cheminSimple = dossier.filePath(QStringLiteral("simple.log"));
+    auto* trace = new TTraceSimple(QStringLiteral("Datee"), cheminSimple, true, 1, false);
+    trace->Activer(1);
+    trace->TracerSi(QStringLiteral("non"), false);
+    trace->TracerSi(QStringLiteral("oui"), true);
+    delete trace;
+    const QString texte = QString::fromUtf8(Lire(cheminSimple));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d:\\d{3} : oui\r\n$"))
+                    .match(texte)
+                    .hasMatch())
+        << texte.toStdString();
 }
 
 } // namespace orv
