@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -187,6 +188,12 @@ public:
         FCorps = ACorps;
         FCorpsFixe = AFixe;
     }
+    // When set, answers each path with a status and a body.
+    void DefinirRouteur(std::function<std::pair<int, std::string>(const std::string& AChemin)> ARouteur)
+    {
+        std::lock_guard verrou(FSection);
+        FRouteur = std::move(ARouteur);
+    }
     std::string DerniereRequete()
     {
         std::lock_guard verrou(FSection);
@@ -293,9 +300,17 @@ private:
     void Repondre(SSL* ASsl, const std::string& ARequete, size_t AFinEntetes)
     {
         std::string corps;
+        int statut = 201;
         {
             std::lock_guard verrou(FSection);
-            if (FCorpsFixe)
+            if (FRouteur)
+            {
+                const size_t debut = ARequete.find(' ') + 1;
+                auto [s, c] = FRouteur(ARequete.substr(debut, ARequete.find(' ', debut) - debut));
+                statut = s;
+                corps = c;
+            }
+            else if (FCorpsFixe)
                 corps = FCorps;
             else
             {
@@ -311,7 +326,7 @@ private:
                 corps = premiere + " " + client + "|" + ARequete.substr(AFinEntetes + 4);
             }
         }
-        const std::string reponse = "HTTP/1.1 201 Cree\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+        const std::string reponse = "HTTP/1.1 " + std::to_string(statut) + (statut == 201 ? " Cree" : " Etat") + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
                                     std::to_string(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps;
         size_t envoye = 0;
         while (envoye < reponse.size() && !FArret)
@@ -339,6 +354,7 @@ private:
     std::string FCorps;
     bool FCorpsFixe = false;
     std::string FDerniereRequete;
+    std::function<std::pair<int, std::string>(const std::string&)> FRouteur;
 };
 
 } // namespace orv::essai
