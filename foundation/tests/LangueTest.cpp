@@ -1,6 +1,7 @@
 #include "foundation/ChangementDeLangue.h"
 #include "foundation/ClientHttp.h"
 #include "foundation/Hachage.h"
+#include "foundation/HooksTraduction.h"
 #include "foundation/Traduction.h"
 
 #include "ServeurHttpsEssai.h"
@@ -355,4 +356,32 @@ TEST_F(MiseAJourModule, OnlyASignedModuleReplacesTheLocalOne)
     TModuleDeRessources module(Chemin(QStringLiteral("it.lng")), nullptr);
     EXPECT_FALSE(module.MettreAJour(dossierDistant));
     EXPECT_FALSE(QFile::exists(Chemin(QStringLiteral("it.lng"))));
+}
+
+TEST_F(Langue, TheStartLoadsTheDefaultModuleAndRoutesTheStrings)
+{
+    struct Cas
+    {
+        const char* Config;
+        TypeNatureExecutable Nature;
+        const char16_t* Texte;
+    };
+    for (const Cas& c : {Cas{"Defaut=fr.lng", TypeNatureExecutable::neDeveloppementRedirige, u"Salut"},
+                         Cas{"it=fr.lng", TypeNatureExecutable::neEchecModuleDefaut, u"Bonjour"},
+                         Cas{"Defaut=absent.lng", TypeNatureExecutable::neEchecModuleDefaut, u"Bonjour"}})
+    {
+        SCOPED_TRACE(c.Config);
+        TearDown();
+        SetUp();
+        RemettreAZeroHooksTraduction();
+        Ecrire(QStringLiteral("Config.lng"), c.Config);
+        Ecrire(QStringLiteral("fr.lng"), Module(QStringLiteral("<chaine cle=\"LangueTest_RS_Traduite\">Salut</chaine>")));
+        AppliquerHooksTraduction(nullptr);
+        EXPECT_EQ(UNatureExecutable(), c.Nature);
+        EXPECT_EQ(LangueTest_RS_Traduite(), QString::fromUtf16(c.Texte));
+        // Once per process.
+        AppliquerHooksTraduction(nullptr);
+        EXPECT_EQ(UNatureExecutable(), c.Nature);
+    }
+    RemettreAZeroHooksTraduction();
 }
