@@ -385,3 +385,18 @@ TEST_F(Langue, TheStartLoadsTheDefaultModuleAndRoutesTheStrings)
     }
     RemettreAZeroHooksTraduction();
 }
+
+TEST_F(MiseAJourModule, AFailedRefreshLeavesTheLocalModuleInUse)
+{
+    uint16_t portFerme = 0;
+    {
+        TServeurHttpsEssai ferme(FPki.Serveur.get(), FPki.CleServeur.get());
+        portFerme = ferme.Port();
+    }
+    Ecrire(QStringLiteral("Config.lng"),
+           QStringLiteral("it=it.lng\r\nCheminMiseAJour=https://127.0.0.1:%1/modules/").arg(portFerme).toUtf8());
+    Ecrire(QStringLiteral("it.lng"), Module(QStringLiteral("<chaine cle=\"LangueTest_RS_Traduite\">Buongiorno</chaine>")));
+    EXPECT_TRUE(ChargerModulePourLaLocale(QStringLiteral("it_IT"), nullptr));
+    ASSERT_TRUE(ModuleDeRessourcesCourant());
+    EXPECT_EQ(ModuleDeRessourcesCourant()->NomFichier, Chemin(QStringLiteral("it.lng")));
+}
