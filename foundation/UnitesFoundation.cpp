@@ -1,4 +1,5 @@
 #include "foundation/ClasseFinalisable.h"
+#include "foundation/DbgLogger.h"
 #include "foundation/DisqueVolumeInformations.h"
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Stockage.h"
@@ -23,6 +24,7 @@ TypeUnite GUnites[] = {
     {"OptionsCommunProduits", &InitialiserOptionsCommunProduits, &FinaliserOptionsCommunProduits},
     {"TraceSimple", nullptr, [] { TTraceSimple::LibererTraces(); }},
     {"DisqueVolumeInformations", &InitialiserUniteDisqueVolumeInformations, &FinaliserUniteDisqueVolumeInformations},
+    {"DbgLogger", &InitialiserUniteDbgLogger, &FinaliserUniteDbgLogger},
 };
 }
 

@@ -1,3 +1,5 @@
+#include "foundation/HooksTraduction.h"
+#include "foundation/Traduction.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/Unites.h"
 
@@ -9,6 +11,9 @@ int main()
 {
     try {
         TPorteeUnites unites;
+        // The application's start: no screen or service runs without its language module.
+        AppliquerHooksTraduction(nullptr);
+        VerifierInstallationTraductions();
         std::puts("orventa-controleur: the units initialised and will now finalise; "
                   "the controller application itself is not built yet.");
     } catch (const std::exception& e) {
