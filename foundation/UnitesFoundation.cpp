@@ -4,6 +4,7 @@
 #include "foundation/Stockage.h"
 #include "foundation/OptionsCommunProduits.h"
 #include "foundation/OptionsLibrairies.h"
+#include "foundation/Registre.h"
 #include "foundation/TraceSimple.h"
 #include "platform/Unites.h"
 
@@ -23,6 +24,7 @@ TypeUnite GUnites[] = {
     {"OptionsCommunProduits", &InitialiserOptionsCommunProduits, &FinaliserOptionsCommunProduits},
     {"TraceSimple", nullptr, [] { TTraceSimple::LibererTraces(); }},
     {"DisqueVolumeInformations", &InitialiserUniteDisqueVolumeInformations, &FinaliserUniteDisqueVolumeInformations},
+    {"Registre", nullptr, &FinaliserRegistre},
 };
 }
 
