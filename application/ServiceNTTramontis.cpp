@@ -1,5 +1,8 @@
 #include "application/ServiceNTTramontis.h"
 
+#include "application/GestionMessageSimpleService.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/GestionMessageSimple.h"
 #include "foundation/Mathematique.h"
 #include "platform/app/Application.h"
 #include "platform/rtl/ArgumentsSysteme.h"
@@ -119,11 +122,29 @@ TServiceNTTramontis::TServiceNTTramontis(const Ref<IParametresServicesNT>& APara
 {
 }
 
-TServiceNTTramontis::~TServiceNTTramontis() = default;
+TServiceNTTramontis::~TServiceNTTramontis()
+{
+    if (FPileEnregistree) {
+        TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID);
+    } else if (FGestionMessagesEmpilee) {
+        if (Ref<IPileGestionMessageSimple> pile = GetPileGestionMessageSimple())
+            pile->Depiler();
+    }
+}
 
 void TServiceNTTramontis::Demarrer()
 {
     FEtatCourant = 2;
+    // From here on no box may wait for a click nobody will make.
+    Ref<IGestionMessageSimple> service = CreerRef<TGestionMessageSimpleService>();
+    if (Ref<IPileGestionMessageSimple> pile = GetPileGestionMessageSimple()) {
+        pile->Empiler(service.get());
+        FGestionMessagesEmpilee = true;
+    } else {
+        Ref<IPileGestionMessageSimple> nouvelle = CreerRef<TPileGestionMessageSimple>(service.get());
+        TSingletonDictionnaireExtensions::AjouterExtension(IPileGestionMessageSimple::IID, nouvelle.get());
+        FPileEnregistree = true;
+    }
     FSignalArret = std::make_unique<TSignalArret>([this] { CtrlHandler(1); });
     // The main routine runs once the loop turns: READY=1 then tells the truth.
     QTimer::singleShot(0, [this] { Main(); });

@@ -103,8 +103,9 @@ public:
     explicit TServiceNTTramontis(const Ref<IParametresServicesNT>& AParametresServiceNT);
     ~TServiceNTTramontis() override;
 
-    // Under the switch: takes SIGTERM as the stop request and, once the main loop runs, reports
-    // the service ready and starts the watchdog the unit asks for.
+    // Under the switch: puts the service's simple-message handler on top (no box is ever
+    // shown), takes SIGTERM as the stop request and, once the main loop runs, reports the
+    // service ready and starts the watchdog the unit asks for.
     void Demarrer();
     // The main routine: ready, reported to the manager; nothing more when the program was not
     // started by the manager.
@@ -127,6 +128,8 @@ private:
     bool FEstLance = false;
     bool FConnecte = false;
     uint32_t FEtatCourant = 0;
+    bool FGestionMessagesEmpilee = false;
+    bool FPileEnregistree = false;
     std::unique_ptr<TSignalArret> FSignalArret;
     std::unique_ptr<QTimer> FChienDeGarde;
 };

@@ -1,5 +1,7 @@
 #include "application/ApplicationTramontis.h"
+#include "application/GestionMessageSimpleService.h"
 #include "application/ServiceNTTramontis.h"
+#include "foundation/GestionMessageSimple.h"
 #include "platform/rtl/ArgumentsSysteme.h"
 #include "platform/service/Systemd.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -182,6 +184,32 @@ TEST(ServiceNT, WithoutTheSwitchNothingIsStartedAndTheEndReportsNothing)
     DefinirArgumentsSysteme(std::nullopt);
 }
 
+TEST(ServiceNT, MessagesInServiceModeTakeTheDefaultAnswerAndGoToTheJournals)
+{
+    QStringList journal;
+    auto gestion = CreerRef<TGestionMessageSimpleService>(
+        [&](uint8_t AGenre, const QString& ATitre, const QString& ATexte) {
+            journal << QStringLiteral("%1|%2|%3").arg(AGenre).arg(ATitre, ATexte);
+        });
+    const TypeBoutonsMessage boutons{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non};
+    struct Cas
+    {
+        uint8_t genre;
+        int32_t reponse;
+    };
+    for (Cas c : {Cas{GMS_NoticeErreur, 6}, Cas{GMS_Question, 6}, Cas{GMS_Boutons, 6}, Cas{GMS_Notice, 1},
+                  Cas{GMS_BoutonsPropres, 1}}) {
+        EXPECT_EQ(gestion->Afficher(true, QStringLiteral("t"), true, false, nullptr, boutons, c.genre, QStringLiteral("T")),
+                  c.reponse);
+        EXPECT_EQ(gestion->AfficherAvecDelai(QStringLiteral("t"), QStringLiteral("T"), true, boutons, c.genre, 0), c.reponse);
+    }
+    EXPECT_EQ(journal.size(), 10);
+    EXPECT_EQ(journal.value(0), QStringLiteral("0|T|t"));
+    // AAfficher False writes nothing.
+    EXPECT_EQ(gestion->Afficher(false, QStringLiteral("u"), true, false, nullptr, boutons, GMS_Notice, QString()), 1);
+    EXPECT_EQ(journal.size(), 10);
+}
+
 // --- the runner started as the service manager starts it ---
 
 constexpr char VarEnvEnfant[] = "ORV_ESSAI_SERVICE_JOURNAL";
@@ -214,6 +242,13 @@ TEST(ServiceNT, ServiceProgram)
     TSingletonServiceNTTramontis::Demarrer(CreerRef<TParametresServicesNTMonoServeur>(
         TypeVersion({5, 2}), QString(), QStringList(), QString(), QString(), QStringLiteral("T"), QStringLiteral("N")));
     ASSERT_TRUE(TSingletonServiceNTTramontis::EstLance());
+    // A question asked in service mode takes its default answer without a box.
+    Ref<IPileGestionMessageSimple> pile = GetPileGestionMessageSimple();
+    ASSERT_TRUE(pile);
+    const int32_t reponse = pile->Afficher(true, QStringLiteral("Continuer ?"), true, false, nullptr,
+                                           TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
+                                           GMS_Question, QStringLiteral("Essai"));
+    f.write(QByteArray::number(reponse) + "\n");
     auto* application = Creer<TApplicationService>(f);
     application->Executer();
     TSingletonServiceNTTramontis::SignalerFinApplicationAuServiceControlManager();
@@ -269,7 +304,7 @@ TEST(ServiceNT, RunnerReportsReadyThenStoppingAndRunsTheStopSequence)
 
     QFile f(journal);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("arret\nfin\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("6\narret\nfin\n"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
 #include <systemd/sd-daemon.h>
+#include <systemd/sd-journal.h>
 #include <unistd.h>
 
 namespace orv {
@@ -84,6 +85,14 @@ uint64_t TSystemd::IntervalleChienDeGarde()
 {
     uint64_t usec = 0;
     return sd_watchdog_enabled(0, &usec) > 0 ? usec : 0;
+}
+
+bool TSystemd::Journaliser(int APriorite, const QString& ATitre, const QString& ATexte)
+{
+    const QByteArray message = (ATitre.isEmpty() ? ATexte : ATitre + QStringLiteral(" : ") + ATexte).toUtf8();
+    // The text is a field of its own: nothing in it is read as a format.
+    return sd_journal_send("MESSAGE=%s", message.constData(), "PRIORITY=%i", APriorite, "SYSLOG_IDENTIFIER=orventa",
+                           nullptr) >= 0;
 }
 
 QString TSystemd::NomUnite(const QString& AService)

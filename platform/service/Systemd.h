@@ -37,6 +37,9 @@ public:
     // The interval at which the manager expects a WATCHDOG=1, in microseconds; 0 when it does
     // not ask for one.
     static uint64_t IntervalleChienDeGarde();
+    // One entry of the system journal: APriorite in the syslog scale (3 error, 4 warning,
+    // 6 information). False when the journal cannot be reached.
+    static bool Journaliser(int APriorite, const QString& ATitre, const QString& ATexte);
 
     // The unit's file name: AService with ".service".
     static QString NomUnite(const QString& AService);
