@@ -115,6 +115,61 @@ bool TServiceControlManager::StopperServiceNT(const QString& ANomService)
     return TSystemd::ArreterUnite(ANomService);
 }
 
+bool TServiceControlManager::ChercherServicesTramontis(QStringList& AIdentsSvc, QStringList& ATitresSvc,
+                                                      const QString& ACritereTitre, const QString& AFichierExe)
+{
+    const QString prefixe = QString::fromUtf16(PrefixeTitre);
+    const QString exe = AFichierExe.toLower();
+    bool trouve = false;
+    for (const TypeUniteInstallee& u : TSystemd::UnitesInstallees()) {
+        if (!u.Description.startsWith(prefixe))
+            continue;
+        if (!ACritereTitre.isEmpty() && !u.Description.contains(ACritereTitre))
+            continue;
+        if (!exe.isEmpty()) {
+            const QString commande = u.ExecStart.toLower();
+            if (!commande.startsWith(exe) && !commande.startsWith(QLatin1Char('"') + exe + QLatin1Char('"')))
+                continue;
+        }
+        AIdentsSvc << u.Service;
+        ATitresSvc << u.Description;
+        trouve = true;
+    }
+    return trouve;
+}
+
+bool TServiceControlManager::IlExisteUnServiceTramontis()
+{
+    return IlExisteUnServiceTramontis(QString(), QString());
+}
+
+bool TServiceControlManager::IlExisteUnServiceTramontis(const QString& ACritereTitre, const QString& AFichierExe)
+{
+    QStringList idents;
+    QStringList titres;
+    return ChercherServicesTramontis(idents, titres, ACritereTitre, AFichierExe);
+}
+
+void TServiceControlManager::DesinstallerServicesTramontis(const QString& ACritereTitre, QString& AMessage)
+{
+    QStringList idents;
+    QStringList titres;
+    ChercherServicesTramontis(idents, titres, ACritereTitre, QString());
+    QStringList lignes;
+    for (qsizetype i = 0; i < idents.size(); ++i) {
+        // A unit the manager still runs keeps running after its file is gone: the state read
+        // back says so.
+        (void)DesinstallerServiceNT(idents[i]);
+        const uint32_t etat = TSystemd::EtatUnite(idents[i]);
+        QString (*const messages[])() = {ServiceNT_RS_Etat0_S, ServiceNT_RS_Etat1_S, ServiceNT_RS_Etat2_S,
+                                         ServiceNT_RS_Etat3_S, ServiceNT_RS_Etat4_S, ServiceNT_RS_Etat5_S,
+                                         ServiceNT_RS_Etat6_S, ServiceNT_RS_Etat7_S};
+        if (etat < 8)
+            lignes << Format(messages[etat](), {titres[i]});
+    }
+    AMessage = lignes.join(QStringLiteral("\r\n"));
+}
+
 // --- runner ---
 
 TServiceNTTramontis::TServiceNTTramontis(const Ref<IParametresServicesNT>& AParametresServiceNT)

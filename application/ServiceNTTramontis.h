@@ -11,6 +11,7 @@
 #include "foundation/ClasseFinalisable.h"
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Version.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,16 @@ class QTimer;
 
 namespace orv {
 
+
+ORV_RESOURCESTRING(ServiceNT_RS_Etat0_S,
+                   u"Le service %s a été supprimé, il n'est plus enregistré comme service Windows.")
+ORV_RESOURCESTRING(ServiceNT_RS_Etat1_S, u"Le service %s est arrêté, vous devez fermer le gestionnaire des services Windows et recommencer l'opération ou redémarrer Windows.")
+ORV_RESOURCESTRING(ServiceNT_RS_Etat2_S, u"Le service %s est en cours de démarrage ...")
+ORV_RESOURCESTRING(ServiceNT_RS_Etat3_S, u"Le service %s est en cours d'arrêt ...")
+ORV_RESOURCESTRING(ServiceNT_RS_Etat4_S, u"Le service %s est lancé ...")
+ORV_RESOURCESTRING(ServiceNT_RS_Etat5_S, u"Le service %s est en cours de redémarrage ...")
+ORV_RESOURCESTRING(ServiceNT_RS_Etat6_S, u"Le service %s va être suspendu ...")
+ORV_RESOURCESTRING(ServiceNT_RS_Etat7_S, u"Le service %s est suspendu ...")
 
 struct IParametresServicesNT : IInterface
 {
@@ -93,6 +104,17 @@ public:
     static uint32_t EtatDuServiceNT(const QString& ANomService);
     static bool DemarrerServiceNT(const QString& ANomService);
     static bool StopperServiceNT(const QString& ANomService);
+
+    // The installed services whose display name begins with "Tramontis - " (case-sensitive),
+    // contains ACritereTitre when given, and, with AFichierExe, whose command line begins with
+    // that program (any case, quoted or not). Their names and display names are appended.
+    static bool ChercherServicesTramontis(QStringList& AIdentsSvc, QStringList& ATitresSvc,
+                                          const QString& ACritereTitre, const QString& AFichierExe);
+    static bool IlExisteUnServiceTramontis();
+    static bool IlExisteUnServiceTramontis(const QString& ACritereTitre, const QString& AFichierExe);
+    // Removes the services matching the title, one line of AMessage (CR LF between lines) for the
+    // state each is left in.
+    static void DesinstallerServicesTramontis(const QString& ACritereTitre, QString& AMessage);
 };
 
 class TSignalArret;

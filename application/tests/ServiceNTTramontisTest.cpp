@@ -162,6 +162,47 @@ TEST_F(InstallationServiceTest, TheUnitRunsAsTheServiceAccountWithOneCapabilityA
     EXPECT_EQ(TServiceControlManager::EtatDuServiceNT(nom), 0u);
 }
 
+TEST_F(InstallationServiceTest, TheMakersServicesAreFoundByTitleAndProgram)
+{
+    auto ecrire = [&](const char* ANom, const char* ATexte) {
+        QFile f(FDossier.filePath(QString::fromLatin1(ANom)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ATexte);
+    };
+    ecrire("A52Service.service", "[Unit]\nDescription=Tramontis - Controleur 52\n[Service]\nExecStart=\"/Opt/Ctrl/prog\" \"-svc\"\n");
+    ecrire("B.service", "[Unit]\nDescription=Tramontis - Passerelle\n[Service]\nExecStart=/opt/ctrl/prog -svc\n");
+    ecrire("C.service", "[Unit]\nDescription=Autre Tramontis - Controleur\n[Service]\nExecStart=/opt/ctrl/prog\n");
+    ecrire("D.service", "[Unit]\nDescription=tramontis - minuscules\n");
+    struct Cas
+    {
+        const char* critere;
+        const char* exe;
+        QStringList idents;
+    };
+    const Cas cas[] = {
+        {"", "", {"A52Service", "B"}},
+        {"Controleur", "", {"A52Service"}},
+        {"", "/opt/ctrl/prog", {"A52Service", "B"}}, // quoted or not, any case
+        {"", "/opt/autre", {}},
+    };
+    for (const Cas& c : cas) {
+        QStringList idents;
+        QStringList titres;
+        EXPECT_EQ(TServiceControlManager::ChercherServicesTramontis(idents, titres, QString::fromUtf8(c.critere),
+                                                                     QString::fromUtf8(c.exe)),
+                  !c.idents.isEmpty());
+        EXPECT_EQ(idents, c.idents) << c.critere << " " << c.exe;
+    }
+    EXPECT_TRUE(TServiceControlManager::IlExisteUnServiceTramontis());
+
+    QString message;
+    TServiceControlManager::DesinstallerServicesTramontis(QStringLiteral("Controleur"), message);
+    EXPECT_EQ(message, QStringLiteral("Le service Tramontis - Controleur 52 a été supprimé, il n'est plus enregistré "
+                                      "comme service Windows."));
+    EXPECT_FALSE(TServiceControlManager::ServiceNTEstInstalle(QStringLiteral("A52Service")));
+    EXPECT_TRUE(TServiceControlManager::ServiceNTEstInstalle(QStringLiteral("B")));
+}
+
 TEST_F(InstallationServiceTest, ANameThatWouldLeaveTheFolderIsRefused)
 {
     for (const char* nom : {"../evade", "a/b", "", "a b"})

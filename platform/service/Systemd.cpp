@@ -218,6 +218,32 @@ bool TSystemd::UniteInstallee(const QString& AService)
     return NomServiceValide(AService) && QFileInfo(FichierUnite(AService)).isFile();
 }
 
+QList<TypeUniteInstallee> TSystemd::UnitesInstallees()
+{
+    // Far more than any unit file needs.
+    constexpr qint64 TailleMaximale = 64 * 1024;
+    QList<TypeUniteInstallee> unites;
+    const QFileInfoList fichiers =
+        QDir(DossierUnites()).entryInfoList({QStringLiteral("*.service")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& info : fichiers) {
+        if (info.size() > TailleMaximale)
+            continue;
+        QFile f(info.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        TypeUniteInstallee unite;
+        unite.Service = info.completeBaseName();
+        for (const QByteArray& ligne : f.read(TailleMaximale).split('\n')) {
+            if (ligne.startsWith("Description="))
+                unite.Description = QString::fromUtf8(ligne.mid(12)).trimmed();
+            else if (ligne.startsWith("ExecStart="))
+                unite.ExecStart = QString::fromUtf8(ligne.mid(10)).trimmed();
+        }
+        unites.append(unite);
+    }
+    return unites;
+}
+
 bool TSystemd::RechargerEtActiver(const QString& AService, bool AActiver)
 {
     if (!NomServiceValide(AService))

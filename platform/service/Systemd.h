@@ -4,6 +4,7 @@
 // files, and the manager's D-Bus interface to start, stop and query units.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,14 @@ struct TypeDescriptionUnite
     QStringList Capacites;
     bool ChienDeGarde = false;
     int SecondesChienDeGarde = 60;
+};
+
+// What a unit file in the folder says of itself.
+struct TypeUniteInstallee
+{
+    QString Service;     // the file name without ".service"
+    QString Description;
+    QString ExecStart;   // the command line as written in the file
 };
 
 class TSystemd
@@ -54,6 +63,8 @@ public:
     static bool InstallerUnite(const QString& AService, const TypeDescriptionUnite& AUnite, QString* AErreur = nullptr);
     static bool SupprimerUnite(const QString& AService);
     static bool UniteInstallee(const QString& AService);
+    // The service units of the folder, by name; a file too large for a unit is passed over.
+    static QList<TypeUniteInstallee> UnitesInstallees();
     // Asks the manager to reload its units and enable or disable this one; false when it cannot
     // be reached (no system bus, no rights).
     static bool RechargerEtActiver(const QString& AService, bool AActiver);
