@@ -1,3 +1,4 @@
+#include "foundation/KXRegistry.h"
 #include "foundation/ObjRegistre.h"
 #include "foundation/Registre.h"
 #include "foundation/RegistreComposant.h"
@@ -103,6 +104,21 @@ TEST_F(RegistreTest, ComponentReadsStringsAndIntegersWithDefaults)
     EXPECT_EQ(r.LireChaineMachine(QStringLiteral("Long"), QStringLiteral("def")), QStringLiteral("def"));
     EXPECT_TRUE(r.MessageErreur().startsWith(QStringLiteral("Impossible de lire la valeur chaîne de la clé")));
     EXPECT_EQ(r.LireChaineMachine(QStringLiteral("Juste"), QString()).size(), 126);
+}
+
+TEST_F(RegistreTest, KeyObjectOpensOnceAndRaisesOnFailure)
+{
+    TKXRegistry r;
+    EXPECT_THROW(r.GetKey(QStringLiteral("x")), ERegistryException);
+    EXPECT_FALSE(r.SetBaseSiExiste(QStringLiteral("Software\\Absent"), TypeRuche::rMachine));
+    r.SetBase(QStringLiteral("Software\\Tramontis\\Essai"), TypeRuche::rMachine);
+    EXPECT_EQ(r.CurrentPath(), QStringLiteral("Software\\Tramontis\\Essai\\"));
+    r.SetKey(QStringLiteral("Nom"), QStringLiteral("valeur"));
+    EXPECT_EQ(r.GetKey(QStringLiteral("Nom")), QStringLiteral("valeur"));
+    EXPECT_EQ(r.GetKey(QStringLiteral("Absente")), QString());
+    EXPECT_THROW(r.SetKey(QStringLiteral("a/b"), QStringLiteral("v")), ERegistryException);
+    EXPECT_TRUE(r.SetBaseSiExiste(QStringLiteral("Software\\Tramontis\\Essai")));
+    EXPECT_THROW(r.SetBase(QStringLiteral("a/b")), ERegistryException);
 }
 
 class PlacementFenetreTest : public RegistreTest
