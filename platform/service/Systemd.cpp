@@ -40,7 +40,8 @@ struct TBus
 
 struct TErreurBus
 {
-    sd_bus_error Erreur = SD_BUS_ERROR_NULL;
+    // Zeroed as SD_BUS_ERROR_NULL would, without its C compound literal.
+    sd_bus_error Erreur = {nullptr, nullptr, 0};
     ~TErreurBus() { sd_bus_error_free(&Erreur); }
 };
 
