@@ -5,6 +5,7 @@
 #include "foundation/Stockage.h"
 #include "foundation/OptionsCommunProduits.h"
 #include "foundation/OptionsLibrairies.h"
+#include "foundation/Registre.h"
 #include "foundation/TraceSimple.h"
 #include "platform/Unites.h"
 
@@ -25,6 +26,7 @@ TypeUnite GUnites[] = {
     {"TraceSimple", nullptr, [] { TTraceSimple::LibererTraces(); }},
     {"DisqueVolumeInformations", &InitialiserUniteDisqueVolumeInformations, &FinaliserUniteDisqueVolumeInformations},
     {"DbgLogger", &InitialiserUniteDbgLogger, &FinaliserUniteDbgLogger},
+    {"Registre", nullptr, &FinaliserRegistre},
 };
 }
 

@@ -12,6 +12,12 @@ inline constexpr char DossierDonneesCommunesParDefaut[] = "/var/lib/orventa";
 // The temporary folder; the system's (TMPDIR, else /tmp) when unset or empty.
 inline constexpr char VarEnvTemporaire[] = "TEMP";
 
+// The settings files standing for the machine's and the user's settings hives: the machine's under
+// the common data root ("registre/machine.ini"), the user's in the user's configuration folder
+// ("orventa/registre.ini"). Each variable, when set and not empty, names the file itself.
+inline constexpr char VarEnvRucheMachine[] = "ORVENTA_REGISTRY_MACHINE";
+inline constexpr char VarEnvRucheUtilisateur[] = "ORVENTA_REGISTRY_USER";
+
 // The user's folders (application data, documents, desktop) follow the XDG variables:
 // XDG_DATA_HOME, and XDG_CONFIG_HOME for the user-dirs file naming documents and desktop.
 
