@@ -128,6 +128,9 @@ public:
     void DefinirVersion(const QString& AVersion);
     void DefinirEncodage(const QString& AEncodage);
 
+    // The document a node belongs to (nil for a nil node).
+    static TDocumentXml* DocumentDuNoeud(TNoeudXml ANoeud) { return DocumentDe(ANoeud.Brut()); }
+
     // Prefixes the XPath expressions of this document may use.
     void DeclarerEspaceNoms(const QString& APrefixe, const QString& AUri);
     // The nodes AChemin selects from AContexte (the document when nil); EXmlError for an
