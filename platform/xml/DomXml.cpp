@@ -14,6 +14,8 @@
 
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace orv {
 
 using namespace Qt::StringLiterals;
@@ -666,10 +668,17 @@ QString TDocumentXml::NoeudVersTexte(TNoeudXml ANoeud)
     return Q(xmlBufferContent(tampon.get()));
 }
 
-void TDocumentXml::Enregistrer(const QString& ANomFichier) const
+void TDocumentXml::Enregistrer(const QString& ANomFichier, bool AProprietaireSeul) const
 {
     const QByteArray octets = VersOctets();
-    RemplacerFichierSurement(ANomFichier, [&](TStream& AFlux) { AFlux.WriteBuffer(octets); });
+    RemplacerFichierSurement(ANomFichier, [&](TStream& AFlux) {
+        if (AProprietaireSeul) {
+            auto* fichier = dynamic_cast<THandleStream*>(&AFlux);
+            if (!fichier || ::fchmod(fichier->Handle(), S_IRUSR | S_IWUSR) != 0)
+                throw EXmlError(Format(u"Impossible de réserver le fichier %s à son propriétaire"_s, {ANomFichier}));
+        }
+        AFlux.WriteBuffer(octets);
+    });
 }
 
 } // namespace orv

@@ -142,8 +142,9 @@ public:
     QString VersTexte() const;
     // The XML of one node alone.
     static QString NoeudVersTexte(TNoeudXml ANoeud);
-    // Written through a temporary file renamed over the old one.
-    void Enregistrer(const QString& ANomFichier) const;
+    // Written through a temporary file renamed over the old one; with AProprietaireSeul the
+    // file is readable by its owner only from its first byte on.
+    void Enregistrer(const QString& ANomFichier, bool AProprietaireSeul = false) const;
 
 private:
     friend class TNoeudXml;
