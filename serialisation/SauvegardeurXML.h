@@ -40,7 +40,7 @@ class TEncodageSetOf
 {
 public:
     static bool EncoderSetOfEnCHaine(QString& AChaine, const TypeSetOfByte& ASetOf);
-    // False for a text without its brackets or with a piece that does not read; the members
+    // False for a text without its brackets or with an item that does not read; the members
     // read before it stay.
     static bool DecoderChaineEnSetOf(const QString& AChaine, TypeSetOfByte& ASetOf);
 };
