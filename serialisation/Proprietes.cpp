@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace orv {
 
@@ -390,6 +391,41 @@ void TProprietes::AffecterBlob(const QString& APathProp, const void* ABuffer, in
     SetValeur(APathProp, TValeurProp::CreateBlob(ABuffer, ATaille), true);
 }
 
+namespace {
+QByteArray LireReste(TStream& AStream)
+{
+    const int64_t reste = AStream.Restant();
+    if (reste > std::numeric_limits<int32_t>::max())
+        throw EReadError();
+    QByteArray octets(qsizetype(std::max<int64_t>(reste, 0)), Qt::Uninitialized);
+    if (!octets.isEmpty())
+        AStream.ReadBuffer(octets.data(), octets.size());
+    return octets;
+}
+} // namespace
+
+void TProprietes::AjouterBlob(const QString& APathProp, TStream& AStream)
+{
+    const QByteArray octets = LireReste(AStream);
+    AjouterBlob(APathProp, octets.constData(), int32_t(octets.size()));
+}
+
+void TProprietes::AffecterBlob(const QString& APathProp, TStream& AStream)
+{
+    const QByteArray octets = LireReste(AStream);
+    AffecterBlob(APathProp, octets.constData(), int32_t(octets.size()));
+}
+
+void TProprietes::BlobToStream(const QString& APathProp, TStream& ACible) const
+{
+    if (!Trouver(APathProp))
+        return;
+    const QByteArray octets = GetBlob(APathProp);
+    if (!octets.isEmpty())
+        ACible.WriteBuffer(octets);
+    ACible.SetPosition(0);
+}
+
 int32_t TProprietes::Get(const QString& APathProp, int32_t ADefault) const
 {
     const TypeValeurProp* v = Trouver(APathProp);
@@ -616,6 +652,58 @@ void TProprietes::Lier(const QString& APathProp, QStringList& AVal, TypeSensLiai
         AVal = GetStrings(APathProp, AVal);
     else
         AjouterStrings(APathProp, AVal);
+}
+
+void TProprietes::Lier(const QString& APathProp, uint32_t& AVal, TypeSensLiaison AMode)
+{
+    if (AMode == sLire)
+        AVal = GetCardinal(APathProp, AVal);
+    else
+        Ajouter(APathProp, TypeValeurProp::DeCardinal(AVal));
+}
+void TProprietes::Lier(const QString& APathProp, long double& AVal, TypeSensLiaison AMode)
+{
+    if (AMode == sLire)
+        AVal = Get(APathProp, AVal);
+    else
+        Ajouter(APathProp, TypeValeurProp::De(AVal));
+}
+void TProprietes::LierTDateTime(const QString& APathProp, double& AVal, TypeSensLiaison AMode)
+{
+    if (AMode == sLire)
+        AVal = GetTDateTime(APathProp, AVal);
+    else
+        Ajouter(APathProp, TypeValeurProp::DeDateTime(AVal));
+}
+void TProprietes::Lier(const QString& APathProp, TProprietes*& AVal, TypeSensLiaison AMode)
+{
+    if (AMode == sLire)
+        AVal = Get(APathProp, AVal);
+    else
+        Ajouter(APathProp, TypeValeurProp::De(AVal));
+}
+void TProprietes::LierEnum(const QString& APathProp, uint8_t& AVal, TypeSensLiaison AMode)
+{
+    if (AMode == sLire) {
+        if (const TypeValeurProp* v = Trouver(APathProp))
+            AVal = uint8_t(v->VInt64 & 0xFF);
+    } else {
+        Ajouter(APathProp, TypeValeurProp::De(int32_t(AVal)));
+    }
+}
+void TProprietes::LierSet(const QString& APathProp, void* AVal, int ATaille, TypeSensLiaison AMode)
+{
+    if (AMode == sLire)
+        GetSet(APathProp, AVal, ATaille);
+    else
+        AjouterSet(APathProp, AVal, ATaille);
+}
+void TProprietes::LierBlob(const QString& APathProp, TStream& AVal, TypeSensLiaison AMode)
+{
+    if (AMode == sLire)
+        BlobToStream(APathProp, AVal);
+    else
+        AffecterBlob(APathProp, AVal);
 }
 
 int TSauvegardeur::MettreAJour(TProprietes& APropsRef, TProprietes* APropsInconnues)

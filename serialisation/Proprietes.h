@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/ResourceString.h"
+#include "platform/stream/Stream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -122,6 +123,11 @@ public:
     void AffecterSet(const QString& APathProp, const void* ASet, int ATaille);
     void AjouterBlob(const QString& APathProp, const void* ABuffer, int32_t ATaille);
     void AffecterBlob(const QString& APathProp, const void* ABuffer, int32_t ATaille);
+    // The bytes from the stream's position to its end.
+    void AjouterBlob(const QString& APathProp, TStream& AStream);
+    void AffecterBlob(const QString& APathProp, TStream& AStream);
+    // Writes the blob into ACible and puts ACible back at its start; nothing when absent.
+    void BlobToStream(const QString& APathProp, TStream& ACible) const;
 
     int32_t Get(const QString& APathProp, int32_t ADefault) const;
     uint32_t GetCardinal(const QString& APathProp, uint32_t ADefault) const;
@@ -154,6 +160,15 @@ public:
     void Lier(const QString& APathProp, bool& AVal, TypeSensLiaison AMode);
     void Lier(const QString& APathProp, std::vector<int32_t>& AVal, TypeSensLiaison AMode);
     void Lier(const QString& APathProp, QStringList& AVal, TypeSensLiaison AMode);
+    void Lier(const QString& APathProp, uint32_t& AVal, TypeSensLiaison AMode);
+    void Lier(const QString& APathProp, long double& AVal, TypeSensLiaison AMode);
+    void LierTDateTime(const QString& APathProp, double& AVal, TypeSensLiaison AMode);
+    // sEcrire hands the sub-list to the tree; sLire gives the tree's own sub-list.
+    void Lier(const QString& APathProp, TProprietes*& AVal, TypeSensLiaison AMode);
+    // Stored as an Integer; reading takes the low byte back without checking the kind.
+    void LierEnum(const QString& APathProp, uint8_t& AVal, TypeSensLiaison AMode);
+    void LierSet(const QString& APathProp, void* AVal, int ATaille, TypeSensLiaison AMode);
+    void LierBlob(const QString& APathProp, TStream& AVal, TypeSensLiaison AMode);
 
 private:
     struct TEntree

@@ -151,6 +151,36 @@ TEST(Proprietes, RemovingDetachingEnumeratingAndMerging)
     arbre->Lier(u"absent"_s, absent, sLire);
     EXPECT_EQ(absent, u"garde"_s);
 
+    uint32_t cardinal = 4000000000u;
+    uint8_t enumere = 3;
+    uint8_t ensemble[2] = {0x81, 0x01};
+    auto* sousListe = Creer<TProprietes>();
+    sousListe->Ajouter(u"s"_s, TypeValeurProp::De(true));
+    TMemoryStream blob(QByteArray("blob"));
+    blob.SetPosition(1);
+    arbre->Lier(u"c"_s, cardinal, sEcrire);
+    arbre->LierEnum(u"en"_s, enumere, sEcrire);
+    arbre->LierSet(u"set"_s, ensemble, 2, sEcrire);
+    arbre->Lier(u"sous"_s, sousListe, sEcrire);
+    arbre->LierBlob(u"blob"_s, blob, sEcrire);
+    cardinal = 0;
+    enumere = 0;
+    ensemble[0] = ensemble[1] = 0;
+    TProprietes* sousLue = nullptr;
+    TMemoryStream relu;
+    arbre->Lier(u"c"_s, cardinal, sLire);
+    arbre->LierEnum(u"en"_s, enumere, sLire);
+    arbre->LierSet(u"set"_s, ensemble, 2, sLire);
+    arbre->Lier(u"sous"_s, sousLue, sLire);
+    arbre->LierBlob(u"blob"_s, relu, sLire);
+    EXPECT_EQ(cardinal, 4000000000u);
+    EXPECT_EQ(enumere, 3);
+    EXPECT_EQ(ensemble[0], 0x81);
+    EXPECT_EQ(ensemble[1], 0x01);
+    EXPECT_EQ(sousLue, sousListe);
+    EXPECT_EQ(relu.Octets(), QByteArray("lob"));
+    EXPECT_EQ(relu.GetPosition(), 0);
+
     auto reference = Arbre();
     reference->Ajouter(u"x"_s, TypeValeurProp::De(int32_t(1)));
     auto sauve = Arbre();
