@@ -8,6 +8,7 @@ find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 find_package(PkgConfig REQUIRED)
 # The service manager: readiness notification and its D-Bus interface.
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+find_package(LibXml2 2.9 REQUIRED)
 if(ORV_TESTS)
   find_package(GTest REQUIRED)
 endif()

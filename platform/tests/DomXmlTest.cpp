@@ -1,0 +1,173 @@
+#include "platform/xml/DomXml.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString ErreurDe(const auto& AAppel)
+{
+    try {
+        AAppel();
+    } catch (const EXmlError& e) {
+        return e.Message();
+    }
+    return QString();
+}
+} // namespace
+
+TEST(DomXml, ParsesAndWritesBackTheBlanksAsTheyAre)
+{
+    TDocumentXml doc;
+    const QString texte = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\">\r\n\t<b>caf&#233; &amp; th\u00e9</b><!-- c --><![CDATA[<raw>]]></a>\n"_s;
+    doc.ChargerTexte(texte);
+    const TNoeudXml a = doc.Racine();
+    EXPECT_EQ(a.Nom(), u"a"_s);
+    EXPECT_EQ(a.Attribut(u"x"_s), u"1"_s);
+    EXPECT_EQ(a.NombreEnfants(), 4);
+    EXPECT_EQ(a.Enfant(0).Type(), TypeNoeudXml::Texte);
+    EXPECT_EQ(a.Enfant(1).Contenu(), u"café & thé"_s);
+    EXPECT_EQ(a.Enfant(2).Type(), TypeNoeudXml::Commentaire);
+    EXPECT_EQ(a.Enfant(3).Valeur(), u"<raw>"_s);
+    EXPECT_EQ(a.Enfant(3).Nom(), u"#cdata-section"_s);
+    EXPECT_EQ(a.Parent().Type(), TypeNoeudXml::Document);
+
+    TDocumentXml relu;
+    relu.ChargerOctets(doc.VersOctets());
+    EXPECT_EQ(relu.VersOctets(), doc.VersOctets());
+    // Line ends are normalised on parsing, as XML requires.
+    EXPECT_TRUE(doc.VersTexte().contains(u"\n\t<b>"_s));
+    EXPECT_FALSE(doc.VersTexte().contains(u"\r"_s));
+}
+
+TEST(DomXml, RefusesDtdsEntitiesAndOversizedTexts)
+{
+    const struct
+    {
+        const char* Nom;
+        QByteArray Texte;
+    } refuses[] = {
+        {"billion laughs",
+         "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]><l>&d;&d;&d;</l>"},
+        {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><l>&e;</l>"},
+        {"external DTD", "<?xml version=\"1.0\"?><!DOCTYPE l SYSTEM \"http://exemple.invalid/l.dtd\"><l/>"},
+    };
+    for (const auto& c : refuses) {
+        TDocumentXml doc;
+        doc.ChargerTexte(u"<garde/>"_s);
+        EXPECT_EQ(ErreurDe([&] { doc.ChargerOctets(c.Texte); }), DomXml_RS_DTDRefusee()) << c.Nom;
+        // A refused text leaves the document as it was.
+        EXPECT_EQ(doc.Racine().Nom(), u"garde"_s) << c.Nom;
+    }
+
+    TDocumentXml doc;
+    EXPECT_EQ(ErreurDe([&] { doc.ChargerOctets("<a>0123456789</a>", 10); }),
+              u"Le document XML fait 17 octets, au-delà de la limite de 10 octets"_s);
+    // An entity no DTD declares is an error, not an expansion.
+    EXPECT_TRUE(ErreurDe([&] { doc.ChargerOctets("<a>&inconnue;</a>"); }).startsWith(u"Document XML incorrect, ligne 1"_s));
+    EXPECT_TRUE(ErreurDe([&] { doc.ChargerOctets("<a>\n<b></a>"); }).startsWith(u"Document XML incorrect, ligne 2"_s));
+    EXPECT_FALSE(ErreurDe([&] { doc.ChargerOctets(QByteArray()); }).isEmpty());
+}
+
+TEST(DomXml, DecodedTextIgnoresTheDeclaredEncodingButBytesFollowIt)
+{
+    TDocumentXml doc;
+    doc.ChargerTexte(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>é€</a>"_s);
+    EXPECT_EQ(doc.Racine().Contenu(), u"é€"_s);
+    doc.ChargerOctets(QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>"));
+    EXPECT_EQ(doc.Racine().Contenu(), u"é"_s);
+}
+
+TEST(DomXml, XPathWithNamespaces)
+{
+    TDocumentXml doc;
+    doc.ChargerTexte(u"<r xmlns:p=\"urn:p\"><p:e n=\"1\"/><e n=\"2\"/><p:e n=\"3\">t</p:e></r>"_s);
+    doc.DeclarerEspaceNoms(u"q"_s, u"urn:p"_s);
+    const auto es = doc.Selectionner(TNoeudXml(), u"/r/q:e"_s);
+    ASSERT_EQ(es.size(), 2u);
+    EXPECT_EQ(es[0].Nom(), u"p:e"_s);
+    EXPECT_EQ(es[0].NomLocal(), u"e"_s);
+    EXPECT_EQ(es[0].EspaceNoms(), u"urn:p"_s);
+    EXPECT_EQ(es[1].Attribut(u"n"_s), u"3"_s);
+    const auto attribut = doc.Selectionner(doc.Racine(), u"e/@n"_s);
+    ASSERT_EQ(attribut.size(), 1u);
+    EXPECT_EQ(attribut[0].Type(), TypeNoeudXml::Attribut);
+    EXPECT_EQ(attribut[0].Valeur(), u"2"_s);
+    EXPECT_EQ(doc.Selectionner(es[1], u"text()"_s).at(0).Valeur(), u"t"_s);
+    EXPECT_TRUE(doc.Selectionner(TNoeudXml(), u"count(/r/e)"_s).empty());
+    EXPECT_EQ(ErreurDe([&] { (void)doc.Selectionner(TNoeudXml(), u"/r/["_s); }), u"Expression XPath incorrecte : /r/["_s);
+}
+
+TEST(DomXml, EditingKeepsEveryTextNodeAndRefusesWhatCannotBeWritten)
+{
+    TDocumentXml doc;
+    TNoeudXml racine = doc.CreerElement(u"r"_s);
+    doc.DefinirRacine(racine);
+    TNoeudXml t1 = racine.AjouterEnfant(doc.CreerTexte(u"a"_s));
+    TNoeudXml t2 = racine.AjouterEnfant(doc.CreerTexte(u"b"_s));
+    TNoeudXml t0 = racine.InsererAvant(doc.CreerTexte(u"0"_s), t1);
+    // Adjacent texts stay separate nodes: a merge would free the node a handle points to.
+    EXPECT_EQ(racine.NombreEnfants(), 3);
+    EXPECT_EQ(t0.Valeur() + t1.Valeur() + t2.Valeur(), u"0ab"_s);
+    t1.Detruire();
+    EXPECT_EQ(racine.Contenu(), u"0b"_s);
+
+    TNoeudXml e = racine.AjouterEnfant(doc.CreerElement(u"e"_s));
+    e.DefinirAttribut(u"v"_s, u"<&\">"_s);
+    EXPECT_EQ(TDocumentXml::NoeudVersTexte(e), u"<e v=\"&lt;&amp;&quot;&gt;\"/>"_s);
+    EXPECT_EQ(e.Attribut(u"v"_s), u"<&\">"_s);
+    e.SupprimerAttribut(u"v"_s);
+    EXPECT_FALSE(e.AAttribut(u"v"_s));
+
+    const QString sonne = u"a"_s + QChar(7);
+    EXPECT_FALSE(ErreurDe([&] { doc.CreerTexte(sonne); }).isEmpty());
+    EXPECT_FALSE(ErreurDe([&] { e.DefinirAttribut(u"v"_s, sonne); }).isEmpty());
+    EXPECT_FALSE(ErreurDe([&] { doc.CreerCDATA(u"x]]>y"_s); }).isEmpty());
+    EXPECT_FALSE(ErreurDe([&] { doc.CreerCommentaire(u"a--b"_s); }).isEmpty());
+    EXPECT_FALSE(ErreurDe([&] { doc.CreerElement(u"1a"_s); }).isEmpty());
+    EXPECT_FALSE(ErreurDe([&] { e.AjouterEnfant(racine); }).isEmpty());
+    EXPECT_FALSE(ErreurDe([&] { doc.Noeud().AjouterEnfant(doc.CreerElement(u"deuxieme"_s)); }).isEmpty());
+    TDocumentXml autre;
+    EXPECT_FALSE(ErreurDe([&] { racine.AjouterEnfant(autre.CreerElement(u"x"_s)); }).isEmpty());
+    racine.AjouterEnfant(racine.Copier().Copier(&autre).EstNul() ? TNoeudXml() : doc.CreerCommentaire(u"ok"_s));
+
+    TDocumentXml relu;
+    relu.ChargerOctets(doc.VersOctets());
+    EXPECT_EQ(relu.VersOctets(), doc.VersOctets());
+
+    // Nodes left outside the tree go with the document, and one freed with its parent is not
+    // freed a second time.
+    TNoeudXml orphelin = doc.CreerElement(u"o"_s);
+    orphelin.AjouterEnfant(doc.CreerElement(u"f"_s));
+    orphelin.AjouterEnfant(doc.CreerTexte(u"t"_s)).Detacher();
+    TNoeudXml detruit = doc.CreerElement(u"d"_s);
+    detruit.AjouterEnfant(doc.CreerElement(u"f"_s));
+    detruit.Detruire();
+    e.Detacher();
+    doc.DefinirRacine(doc.CreerElement(u"nouvelle"_s));
+}
+
+TEST(DomXml, SavesThroughAReplacementFile)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(u"d.xml"_s);
+    TDocumentXml doc;
+    doc.DefinirRacine(doc.CreerElement(u"r"_s));
+    doc.Racine().DefinirAttribut(u"n"_s, u"é"_s);
+    doc.Enregistrer(chemin);
+    TDocumentXml relu;
+    relu.ChargerFichier(chemin);
+    EXPECT_EQ(relu.Racine().Attribut(u"n"_s), u"é"_s);
+    EXPECT_FALSE(ErreurDe([&] { relu.ChargerFichier(chemin, 5); }).isEmpty());
+    EXPECT_FALSE(ErreurDe([&] { relu.ChargerFichier(dossier.filePath(u"absent.xml"_s)); }).isEmpty());
+    EXPECT_EQ(relu.Racine().Nom(), u"r"_s);
+}
+
+} // namespace orv

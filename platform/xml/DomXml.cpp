@@ -1,0 +1,684 @@
+#include "platform/xml/DomXml.h"
+
+#include "platform/stream/FileStream.h"
+#include "platform/text/Format.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <mutex>
+
+#include <sys/stat.h>
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+xmlNodePtr N(void* ANoeud) { return static_cast<xmlNodePtr>(ANoeud); }
+const xmlChar* X(const QByteArray& AOctets) { return reinterpret_cast<const xmlChar*>(AOctets.constData()); }
+QString Q(const xmlChar* ATexte) { return ATexte ? QString::fromUtf8(reinterpret_cast<const char*>(ATexte)) : QString(); }
+
+QString QLibere(xmlChar* ATexte)
+{
+    QString texte = Q(ATexte);
+    if (ATexte)
+        xmlFree(ATexte);
+    return texte;
+}
+
+void Initialiser()
+{
+    static std::once_flag fait;
+    std::call_once(fait, [] { xmlInitParser(); });
+}
+
+// libxml2 would print its messages on the standard error: the failures reach the caller as
+// exceptions instead.
+void Taire(void*, xmlErrorPtr) {}
+
+[[noreturn]] void Lever(const QString& AQuoi)
+{
+    throw EXmlError(Format(DomXml_RS_OperationImpossible_S(), {AQuoi}));
+}
+
+// What XML 1.0 cannot carry even as a character reference: a text holding it would be
+// written as a document that no parser reads back.
+bool TexteRepresentable(const QString& ATexte)
+{
+    for (qsizetype i = 0; i < ATexte.size(); ++i) {
+        const char16_t c = ATexte[i].unicode();
+        if ((c < 0x20 && c != 9 && c != 10 && c != 13) || c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= ATexte.size() || !ATexte[i + 1].isLowSurrogate())
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray Utf8Representable(const QString& ATexte)
+{
+    if (!TexteRepresentable(ATexte))
+        Lever(u"caractère interdit en XML dans « %1 »"_s.arg(ATexte.left(40)));
+    return ATexte.toUtf8();
+}
+
+QByteArray NomValide(const QString& ANom)
+{
+    const QByteArray nom = ANom.toUtf8();
+    if (ANom.isEmpty() || xmlValidateQName(X(nom), 0) != 0)
+        Lever(u"nom XML incorrect « %1 »"_s.arg(ANom.left(40)));
+    return nom;
+}
+
+bool PeutContenir(xmlNodePtr ANoeud)
+{
+    return ANoeud && (ANoeud->type == XML_ELEMENT_NODE || ANoeud->type == XML_DOCUMENT_NODE);
+}
+
+// Linked by hand: libxml2's own insertions merge adjacent text nodes and free the one added,
+// which would leave the caller's handle dangling, and the indentation relies on separate
+// text nodes.
+void Lier(xmlNodePtr AParent, xmlNodePtr ANoeud, xmlNodePtr AAvant)
+{
+    ANoeud->parent = AParent;
+    if (AAvant) {
+        ANoeud->next = AAvant;
+        ANoeud->prev = AAvant->prev;
+        if (AAvant->prev)
+            AAvant->prev->next = ANoeud;
+        else
+            AParent->children = ANoeud;
+        AAvant->prev = ANoeud;
+    } else {
+        ANoeud->next = nullptr;
+        ANoeud->prev = AParent->last;
+        if (AParent->last)
+            AParent->last->next = ANoeud;
+        else
+            AParent->children = ANoeud;
+        AParent->last = ANoeud;
+    }
+}
+
+struct EtatAnalyse
+{
+    bool DTD = false;
+};
+
+void RefuserDTD(void* AContexte, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(AContexte);
+    static_cast<EtatAnalyse*>(ctxt->_private)->DTD = true;
+    xmlStopParser(ctxt);
+}
+
+xmlDocPtr Analyser(const QByteArray& AOctets, int64_t ATailleMax, bool AIgnorerEncodage)
+{
+    Initialiser();
+    if (int64_t(AOctets.size()) > ATailleMax)
+        throw EXmlError(Format(DomXml_RS_DocumentTropGrand_DD(), {int64_t(AOctets.size()), ATailleMax}));
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(AOctets.constData(), int(AOctets.size()));
+    if (!ctxt)
+        Lever(u"analyseur indisponible"_s);
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (AIgnorerEncodage)
+        options |= XML_PARSE_IGNORE_ENC;
+    xmlCtxtUseOptions(ctxt, options);
+    EtatAnalyse etat;
+    ctxt->_private = &etat;
+    // Stopping at the DOCTYPE means no entity declaration is ever read, so none can expand
+    // and no external subset or entity can be fetched.
+    ctxt->sax->internalSubset = &RefuserDTD;
+    ctxt->sax->externalSubset = &RefuserDTD;
+    ctxt->sax->serror = &Taire;
+    xmlParseDocument(ctxt);
+    xmlDocPtr doc = ctxt->myDoc;
+    const bool correct = ctxt->wellFormed && !etat.DTD && doc && doc->intSubset == nullptr && doc->extSubset == nullptr;
+    int ligne = 0;
+    int colonne = 0;
+    QString message;
+    if (!correct) {
+        const xmlError* erreur = xmlCtxtGetLastError(ctxt);
+        if (erreur) {
+            ligne = erreur->line;
+            colonne = erreur->int2;
+            message = QString::fromUtf8(erreur->message ? erreur->message : "").trimmed();
+        }
+        if (doc)
+            xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    if (etat.DTD)
+        throw EXmlError(DomXml_RS_DTDRefusee());
+    if (!correct)
+        throw EXmlError(Format(DomXml_RS_ErreurAnalyse_DDS(), {ligne, colonne, message}));
+    return doc;
+}
+
+} // namespace
+
+// --- TNoeudXml
+
+TypeNoeudXml TNoeudXml::Type() const
+{
+    if (!FNoeud)
+        return TypeNoeudXml::Aucun;
+    switch (N(FNoeud)->type) {
+    case XML_ELEMENT_NODE:
+        return TypeNoeudXml::Element;
+    case XML_ATTRIBUTE_NODE:
+        return TypeNoeudXml::Attribut;
+    case XML_TEXT_NODE:
+        return TypeNoeudXml::Texte;
+    case XML_CDATA_SECTION_NODE:
+        return TypeNoeudXml::CDATA;
+    case XML_COMMENT_NODE:
+        return TypeNoeudXml::Commentaire;
+    case XML_PI_NODE:
+        return TypeNoeudXml::Instruction;
+    case XML_DOCUMENT_NODE:
+        return TypeNoeudXml::Document;
+    default:
+        return TypeNoeudXml::Autre;
+    }
+}
+
+QString TNoeudXml::Nom() const
+{
+    switch (Type()) {
+    case TypeNoeudXml::Element:
+    case TypeNoeudXml::Attribut: {
+        const xmlNs* ns = N(FNoeud)->ns;
+        if (ns && ns->prefix)
+            return Q(ns->prefix) + u':' + Q(N(FNoeud)->name);
+        return Q(N(FNoeud)->name);
+    }
+    case TypeNoeudXml::Texte:
+        return u"#text"_s;
+    case TypeNoeudXml::CDATA:
+        return u"#cdata-section"_s;
+    case TypeNoeudXml::Commentaire:
+        return u"#comment"_s;
+    case TypeNoeudXml::Document:
+        return u"#document"_s;
+    case TypeNoeudXml::Instruction:
+        return Q(N(FNoeud)->name);
+    default:
+        return QString();
+    }
+}
+
+QString TNoeudXml::NomLocal() const
+{
+    const TypeNoeudXml t = Type();
+    return t == TypeNoeudXml::Element || t == TypeNoeudXml::Attribut ? Q(N(FNoeud)->name) : Nom();
+}
+
+QString TNoeudXml::EspaceNoms() const
+{
+    const TypeNoeudXml t = Type();
+    if ((t == TypeNoeudXml::Element || t == TypeNoeudXml::Attribut) && N(FNoeud)->ns)
+        return Q(N(FNoeud)->ns->href);
+    return QString();
+}
+
+QString TNoeudXml::Valeur() const
+{
+    switch (Type()) {
+    case TypeNoeudXml::Texte:
+    case TypeNoeudXml::CDATA:
+    case TypeNoeudXml::Commentaire:
+    case TypeNoeudXml::Instruction:
+        return Q(N(FNoeud)->content);
+    case TypeNoeudXml::Attribut:
+        return QLibere(xmlNodeGetContent(N(FNoeud)));
+    default:
+        return QString();
+    }
+}
+
+void TNoeudXml::DefinirValeur(const QString& AValeur)
+{
+    const QByteArray valeur = Utf8Representable(AValeur);
+    switch (Type()) {
+    case TypeNoeudXml::Texte:
+    case TypeNoeudXml::CDATA:
+    case TypeNoeudXml::Commentaire:
+        if (Type() == TypeNoeudXml::CDATA && valeur.contains("]]>"))
+            Lever(u"« ]]> » dans une section CDATA"_s);
+        if (Type() == TypeNoeudXml::Commentaire && (valeur.contains("--") || valeur.endsWith('-')))
+            Lever(u"« -- » dans un commentaire"_s);
+        // Text nodes take the value as it is: no entity of it is interpreted.
+        xmlNodeSetContent(N(FNoeud), X(valeur));
+        return;
+    case TypeNoeudXml::Attribut:
+        if (!N(FNoeud)->parent)
+            Lever(u"attribut sans élément"_s);
+        xmlSetNsProp(N(FNoeud)->parent, N(FNoeud)->ns, N(FNoeud)->name, X(valeur));
+        return;
+    default:
+        Lever(u"valeur d'un nœud « %1 »"_s.arg(Nom()));
+    }
+}
+
+QString TNoeudXml::Contenu() const
+{
+    return FNoeud ? QLibere(xmlNodeGetContent(N(FNoeud))) : QString();
+}
+
+TNoeudXml TNoeudXml::Parent() const { return TNoeudXml(FNoeud ? N(FNoeud)->parent : nullptr); }
+TNoeudXml TNoeudXml::PremierEnfant() const
+{
+    return TNoeudXml(PeutContenir(N(FNoeud)) ? N(FNoeud)->children : nullptr);
+}
+TNoeudXml TNoeudXml::DernierEnfant() const
+{
+    return TNoeudXml(PeutContenir(N(FNoeud)) ? N(FNoeud)->last : nullptr);
+}
+TNoeudXml TNoeudXml::Suivant() const
+{
+    return TNoeudXml(FNoeud && N(FNoeud)->type != XML_DOCUMENT_NODE ? N(FNoeud)->next : nullptr);
+}
+TNoeudXml TNoeudXml::Precedent() const
+{
+    return TNoeudXml(FNoeud && N(FNoeud)->type != XML_DOCUMENT_NODE ? N(FNoeud)->prev : nullptr);
+}
+
+int TNoeudXml::NombreEnfants() const
+{
+    int n = 0;
+    for (TNoeudXml e = PremierEnfant(); e; e = e.Suivant())
+        ++n;
+    return n;
+}
+
+TNoeudXml TNoeudXml::Enfant(int AIndex) const
+{
+    if (AIndex < 0)
+        return TNoeudXml();
+    TNoeudXml e = PremierEnfant();
+    for (int i = 0; e && i < AIndex; ++i)
+        e = e.Suivant();
+    return e;
+}
+
+TNoeudXml TNoeudXml::DocumentProprietaire() const
+{
+    return TNoeudXml(FNoeud ? reinterpret_cast<xmlNodePtr>(N(FNoeud)->doc) : nullptr);
+}
+
+bool TNoeudXml::AAttribut(const QString& ANom) const
+{
+    return Type() == TypeNoeudXml::Element && xmlHasProp(N(FNoeud), X(ANom.toUtf8())) != nullptr;
+}
+
+QString TNoeudXml::Attribut(const QString& ANom) const
+{
+    if (Type() != TypeNoeudXml::Element)
+        return QString();
+    return QLibere(xmlGetProp(N(FNoeud), X(ANom.toUtf8())));
+}
+
+void TNoeudXml::DefinirAttribut(const QString& ANom, const QString& AValeur)
+{
+    if (Type() != TypeNoeudXml::Element)
+        Lever(u"attribut « %1 » hors d'un élément"_s.arg(ANom));
+    const QByteArray nom = NomValide(ANom);
+    if (!xmlSetProp(N(FNoeud), X(nom), X(Utf8Representable(AValeur))))
+        Lever(u"attribut « %1 »"_s.arg(ANom));
+}
+
+void TNoeudXml::SupprimerAttribut(const QString& ANom)
+{
+    if (Type() != TypeNoeudXml::Element)
+        return;
+    if (xmlAttrPtr attribut = xmlHasProp(N(FNoeud), X(ANom.toUtf8())))
+        xmlRemoveProp(attribut);
+}
+
+TNoeudXml TNoeudXml::AjouterEnfant(TNoeudXml ANoeud)
+{
+    return InsererAvant(ANoeud, TNoeudXml());
+}
+
+TNoeudXml TNoeudXml::InsererAvant(TNoeudXml ANoeud, TNoeudXml ARef)
+{
+    xmlNodePtr parent = N(FNoeud);
+    xmlNodePtr noeud = N(ANoeud.FNoeud);
+    xmlNodePtr avant = N(ARef.FNoeud);
+    if (!PeutContenir(parent) || !noeud)
+        Lever(u"enfant ajouté à un nœud qui n'en a pas"_s);
+    const auto t = noeud->type;
+    if (t == XML_ATTRIBUTE_NODE || t == XML_DOCUMENT_NODE || t == XML_NAMESPACE_DECL)
+        Lever(u"nœud « %1 » placé comme enfant"_s.arg(ANoeud.Nom()));
+    if (noeud->doc != parent->doc)
+        Lever(u"nœud d'un autre document"_s);
+    if (avant && (avant->parent != parent || avant == noeud))
+        Lever(u"nœud de référence hors du parent"_s);
+    for (xmlNodePtr p = parent; p; p = p->parent)
+        if (p == noeud)
+            Lever(u"nœud placé en lui-même"_s);
+    if (parent->type == XML_DOCUMENT_NODE && t == XML_ELEMENT_NODE) {
+        for (xmlNodePtr e = parent->children; e; e = e->next)
+            if (e->type == XML_ELEMENT_NODE && e != noeud)
+                Lever(u"second élément de document"_s);
+    }
+    if (parent->type == XML_DOCUMENT_NODE && (t == XML_TEXT_NODE || t == XML_CDATA_SECTION_NODE))
+        Lever(u"texte hors de l'élément de document"_s);
+    xmlUnlinkNode(noeud);
+    Lier(parent, noeud, avant);
+    return ANoeud;
+}
+
+void TNoeudXml::Detacher()
+{
+    if (!FNoeud)
+        return;
+    if (N(FNoeud)->type == XML_DOCUMENT_NODE)
+        Lever(u"document détaché"_s);
+    if (N(FNoeud)->type == XML_ATTRIBUTE_NODE)
+        Lever(u"attribut détaché"_s);
+    xmlUnlinkNode(N(FNoeud));
+    if (TDocumentXml* doc = TDocumentXml::DocumentDe(FNoeud))
+        doc->Adopter(FNoeud);
+}
+
+void TNoeudXml::Detruire()
+{
+    if (!FNoeud)
+        return;
+    if (N(FNoeud)->type == XML_DOCUMENT_NODE)
+        Lever(u"document détruit par un de ses nœuds"_s);
+    if (N(FNoeud)->type == XML_ATTRIBUTE_NODE) {
+        xmlRemoveProp(reinterpret_cast<xmlAttrPtr>(FNoeud));
+    } else {
+        if (TDocumentXml* doc = TDocumentXml::DocumentDe(FNoeud))
+            doc->OublierSousArbre(FNoeud);
+        xmlUnlinkNode(N(FNoeud));
+        xmlFreeNode(N(FNoeud));
+    }
+    FNoeud = nullptr;
+}
+
+TNoeudXml TNoeudXml::Copier(TDocumentXml* ADocument) const
+{
+    if (!FNoeud)
+        return TNoeudXml();
+    if (N(FNoeud)->type == XML_DOCUMENT_NODE)
+        Lever(u"copie d'un document"_s);
+    xmlDocPtr cible = ADocument ? static_cast<xmlDocPtr>(static_cast<void*>(ADocument->Noeud().Brut())) : N(FNoeud)->doc;
+    xmlNodePtr copie = xmlDocCopyNode(N(FNoeud), cible, 1);
+    if (!copie)
+        Lever(u"copie de « %1 »"_s.arg(Nom()));
+    if (TDocumentXml* doc = TDocumentXml::DocumentDe(copie))
+        doc->Adopter(copie);
+    return TNoeudXml(copie);
+}
+
+// --- TDocumentXml
+
+
+TDocumentXml::TDocumentXml()
+{
+    Initialiser();
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    if (!doc)
+        throw std::bad_alloc();
+    Remplacer(doc);
+}
+
+TDocumentXml::~TDocumentXml()
+{
+    Remplacer(nullptr);
+}
+
+TDocumentXml* TDocumentXml::DocumentDe(void* ANoeud)
+{
+    xmlDocPtr doc = ANoeud ? N(ANoeud)->doc : nullptr;
+    return doc ? static_cast<TDocumentXml*>(doc->_private) : nullptr;
+}
+
+void TDocumentXml::Adopter(void* ANoeud)
+{
+    FOrphelins.insert(ANoeud);
+}
+
+TNoeudXml TDocumentXml::Adopte(void* ANoeud)
+{
+    if (!ANoeud)
+        throw std::bad_alloc();
+    Adopter(ANoeud);
+    return TNoeudXml(ANoeud);
+}
+
+void TDocumentXml::OublierSousArbre(void* ANoeud)
+{
+    if (FOrphelins.empty())
+        return;
+    FOrphelins.erase(ANoeud);
+    for (xmlNodePtr e = N(ANoeud)->type == XML_ATTRIBUTE_NODE ? nullptr : N(ANoeud)->children; e; e = e->next)
+        OublierSousArbre(e);
+}
+
+void TDocumentXml::Remplacer(void* ANouveauDoc)
+{
+    // The roots first, all of them, before any is freed: an orphan may hold others.
+    std::vector<xmlNodePtr> racines;
+    for (void* n : FOrphelins)
+        if (N(n)->parent == nullptr)
+            racines.push_back(N(n));
+    FOrphelins.clear();
+    for (xmlNodePtr n : racines)
+        xmlFreeNode(n);
+    if (FDoc)
+        xmlFreeDoc(static_cast<xmlDocPtr>(FDoc));
+    FDoc = ANouveauDoc;
+    if (FDoc)
+        static_cast<xmlDocPtr>(FDoc)->_private = this;
+}
+
+void TDocumentXml::ChargerOctets(const QByteArray& AOctets, int64_t ATailleMax)
+{
+    Remplacer(Analyser(AOctets, ATailleMax, false));
+}
+
+void TDocumentXml::ChargerTexte(const QString& ATexte, int64_t ATailleMax)
+{
+    // The text is already decoded: the encoding its declaration names no longer applies.
+    Remplacer(Analyser(ATexte.toUtf8(), ATailleMax, true));
+}
+
+void TDocumentXml::ChargerFichier(const QString& ANomFichier, int64_t ATailleMax)
+{
+    QFile fichier(ANomFichier);
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw EXmlError(Format(u"Impossible d'ouvrir le fichier %s : %s"_s, {ANomFichier, fichier.errorString()}));
+    if (fichier.size() > ATailleMax)
+        throw EXmlError(Format(DomXml_RS_DocumentTropGrand_DD(), {int64_t(fichier.size()), ATailleMax}));
+    const QByteArray octets = fichier.read(ATailleMax + 1);
+    if (fichier.error() != QFileDevice::NoError)
+        throw EXmlError(Format(u"Impossible de lire le fichier %s : %s"_s, {ANomFichier, fichier.errorString()}));
+    ChargerOctets(octets, ATailleMax);
+}
+
+TNoeudXml TDocumentXml::Noeud() const
+{
+    return TNoeudXml(FDoc);
+}
+
+TNoeudXml TDocumentXml::Racine() const
+{
+    return TNoeudXml(xmlDocGetRootElement(static_cast<xmlDocPtr>(FDoc)));
+}
+
+void TDocumentXml::DefinirRacine(TNoeudXml AElement)
+{
+    xmlNodePtr e = N(AElement.Brut());
+    if (!e || e->type != XML_ELEMENT_NODE || e->doc != FDoc)
+        Lever(u"élément de document"_s);
+    if (e == N(Racine().Brut()))
+        return;
+    xmlUnlinkNode(e);
+    xmlNodePtr ancien = xmlDocSetRootElement(static_cast<xmlDocPtr>(FDoc), e);
+    if (ancien) {
+        OublierSousArbre(ancien);
+        xmlFreeNode(ancien);
+    }
+}
+
+void TDocumentXml::Vider()
+{
+    xmlDocPtr nouveau = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    if (!nouveau)
+        throw std::bad_alloc();
+    Remplacer(nouveau);
+}
+
+TNoeudXml TDocumentXml::CreerElement(const QString& ANom, const QString& AEspaceNoms)
+{
+    const QByteArray nom = NomValide(ANom);
+    xmlChar* prefixe = nullptr;
+    xmlChar* local = xmlSplitQName2(X(nom), &prefixe);
+    xmlNodePtr e = xmlNewDocNode(static_cast<xmlDocPtr>(FDoc), nullptr, local ? local : X(nom), nullptr);
+    if (e && !AEspaceNoms.isEmpty()) {
+        const QByteArray uri = AEspaceNoms.toUtf8();
+        xmlSetNs(e, xmlNewNs(e, X(uri), prefixe));
+    }
+    if (local)
+        xmlFree(local);
+    if (prefixe)
+        xmlFree(prefixe);
+    if (!e)
+        Lever(u"élément « %1 »"_s.arg(ANom));
+    Adopter(e);
+    return TNoeudXml(e);
+}
+
+TNoeudXml TDocumentXml::CreerTexte(const QString& ATexte)
+{
+    const QByteArray texte = Utf8Representable(ATexte);
+    return Adopte(xmlNewDocTextLen(static_cast<xmlDocPtr>(FDoc), X(texte), int(texte.size())));
+}
+
+TNoeudXml TDocumentXml::CreerCDATA(const QString& ATexte)
+{
+    const QByteArray texte = Utf8Representable(ATexte);
+    if (texte.contains("]]>"))
+        Lever(u"« ]]> » dans une section CDATA"_s);
+    return Adopte(xmlNewCDataBlock(static_cast<xmlDocPtr>(FDoc), X(texte), int(texte.size())));
+}
+
+TNoeudXml TDocumentXml::CreerCommentaire(const QString& ATexte)
+{
+    const QByteArray texte = Utf8Representable(ATexte);
+    if (texte.contains("--") || texte.endsWith('-'))
+        Lever(u"« -- » dans un commentaire"_s);
+    return Adopte(xmlNewDocComment(static_cast<xmlDocPtr>(FDoc), X(texte)));
+}
+
+void TDocumentXml::DefinirVersion(const QString& AVersion)
+{
+    auto* doc = static_cast<xmlDocPtr>(FDoc);
+    if (doc->version)
+        xmlFree(const_cast<xmlChar*>(doc->version));
+    doc->version = xmlStrdup(X(AVersion.toUtf8()));
+}
+
+void TDocumentXml::DefinirEncodage(const QString& AEncodage)
+{
+    auto* doc = static_cast<xmlDocPtr>(FDoc);
+    if (doc->encoding)
+        xmlFree(const_cast<xmlChar*>(doc->encoding));
+    doc->encoding = xmlStrdup(X(AEncodage.toUtf8()));
+}
+
+void TDocumentXml::DeclarerEspaceNoms(const QString& APrefixe, const QString& AUri)
+{
+    FEspacesNoms.emplace_back(APrefixe.toUtf8(), AUri.toUtf8());
+}
+
+std::vector<TNoeudXml> TDocumentXml::Selectionner(TNoeudXml AContexte, const QString& AChemin) const
+{
+    auto* doc = static_cast<xmlDocPtr>(FDoc);
+    if (AContexte && N(AContexte.Brut())->doc != doc)
+        Lever(u"XPath sur le nœud d'un autre document"_s);
+    std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> ctx(xmlXPathNewContext(doc), &xmlXPathFreeContext);
+    if (!ctx)
+        throw std::bad_alloc();
+    ctx->node = AContexte ? N(AContexte.Brut()) : reinterpret_cast<xmlNodePtr>(doc);
+    ctx->error = &Taire;
+    for (const auto& [prefixe, uri] : FEspacesNoms)
+        xmlXPathRegisterNs(ctx.get(), X(prefixe), X(uri));
+    const QByteArray chemin = AChemin.toUtf8();
+    std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> resultat(xmlXPathEvalExpression(X(chemin), ctx.get()),
+                                                                          &xmlXPathFreeObject);
+    if (!resultat)
+        throw EXmlError(Format(DomXml_RS_XPathIncorrect_S(), {AChemin}));
+    std::vector<TNoeudXml> noeuds;
+    if (resultat->type == XPATH_NODESET && resultat->nodesetval) {
+        const xmlNodeSet* ensemble = resultat->nodesetval;
+        for (int i = 0; i < ensemble->nodeNr; ++i)
+            if (ensemble->nodeTab[i]->type != XML_NAMESPACE_DECL)
+                noeuds.emplace_back(ensemble->nodeTab[i]);
+    }
+    return noeuds;
+}
+
+QByteArray TDocumentXml::VersOctets() const
+{
+    xmlChar* memoire = nullptr;
+    int taille = 0;
+    xmlDocDumpMemoryEnc(static_cast<xmlDocPtr>(FDoc), &memoire, &taille, "UTF-8");
+    if (!memoire)
+        Lever(u"écriture du document"_s);
+    QByteArray octets(reinterpret_cast<const char*>(memoire), taille);
+    xmlFree(memoire);
+    return octets;
+}
+
+QString TDocumentXml::VersTexte() const
+{
+    return QString::fromUtf8(VersOctets());
+}
+
+QString TDocumentXml::NoeudVersTexte(TNoeudXml ANoeud)
+{
+    if (!ANoeud)
+        return QString();
+    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> tampon(xmlBufferCreate(), &xmlBufferFree);
+    if (!tampon)
+        throw std::bad_alloc();
+    if (xmlNodeDump(tampon.get(), N(ANoeud.Brut())->doc, N(ANoeud.Brut()), 0, 0) < 0)
+        Lever(u"écriture du nœud « %1 »"_s.arg(ANoeud.Nom()));
+    return Q(xmlBufferContent(tampon.get()));
+}
+
+void TDocumentXml::Enregistrer(const QString& ANomFichier, bool AProprietaireSeul) const
+{
+    const QByteArray octets = VersOctets();
+    RemplacerFichierSurement(ANomFichier, [&](TStream& AFlux) {
+        if (AProprietaireSeul) {
+            auto* fichier = dynamic_cast<THandleStream*>(&AFlux);
+            if (!fichier || ::fchmod(fichier->Handle(), S_IRUSR | S_IWUSR) != 0)
+                throw EXmlError(Format(u"Impossible de réserver le fichier %s à son propriétaire"_s, {ANomFichier}));
+        }
+        AFlux.WriteBuffer(octets);
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,164 @@
+#pragma once
+// XML documents in memory (DOM with namespaces and XPath), over libxml2. Parsing is closed to
+// the outside: no DTD is accepted (so no entity of ours is ever expanded), nothing is fetched
+// from the network or the disk, and a text over the size bound is refused before parsing.
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace orv {
+
+ORV_RESOURCESTRING(DomXml_RS_DocumentTropGrand_DD, u"Le document XML fait %d octets, au-delà de la limite de %d octets")
+ORV_RESOURCESTRING(DomXml_RS_DTDRefusee, u"Le document XML déclare une DTD, ce qui n'est pas accepté")
+ORV_RESOURCESTRING(DomXml_RS_ErreurAnalyse_DDS, u"Document XML incorrect, ligne %d colonne %d : %s")
+ORV_RESOURCESTRING(DomXml_RS_XPathIncorrect_S, u"Expression XPath incorrecte : %s")
+ORV_RESOURCESTRING(DomXml_RS_OperationImpossible_S, u"Opération XML impossible : %s")
+
+ORV_EXCEPTION(EXmlError, Exception)
+
+enum class TypeNoeudXml
+{
+    Aucun,
+    Element,
+    Attribut,
+    Texte,
+    CDATA,
+    Commentaire,
+    Instruction,
+    Document,
+    Autre
+};
+
+class TDocumentXml;
+
+// A handle on a node of a document: the document owns the node. A node removed with
+// Detruire, or one of a document that is gone, must not be used again.
+class TNoeudXml
+{
+public:
+    TNoeudXml() = default;
+    explicit TNoeudXml(void* ANoeud) : FNoeud(ANoeud) {}
+
+    bool EstNul() const { return FNoeud == nullptr; }
+    explicit operator bool() const { return FNoeud != nullptr; }
+    bool operator==(const TNoeudXml&) const = default;
+    void* Brut() const { return FNoeud; }
+
+    TypeNoeudXml Type() const;
+    // The DOM node name: the qualified name of an element or an attribute, "#text",
+    // "#cdata-section", "#comment", "#document".
+    QString Nom() const;
+    QString NomLocal() const;
+    QString EspaceNoms() const;
+    // The DOM node value: the text of a text, CDATA, comment or attribute node; empty for an
+    // element or a document.
+    QString Valeur() const;
+    void DefinirValeur(const QString& AValeur);
+    // All the text below the node, in document order.
+    QString Contenu() const;
+
+    TNoeudXml Parent() const;
+    TNoeudXml PremierEnfant() const;
+    TNoeudXml DernierEnfant() const;
+    TNoeudXml Suivant() const;
+    TNoeudXml Precedent() const;
+    int NombreEnfants() const;
+    TNoeudXml Enfant(int AIndex) const;
+    // The document node this node belongs to.
+    TNoeudXml DocumentProprietaire() const;
+
+    bool AAttribut(const QString& ANom) const;
+    QString Attribut(const QString& ANom) const;
+    // On an element only; raises EXmlError otherwise.
+    void DefinirAttribut(const QString& ANom, const QString& AValeur);
+    void SupprimerAttribut(const QString& ANom);
+
+    // ANoeud is taken out of wherever it is first. Raise EXmlError for a node of another
+    // document, a node put inside itself, or a parent that cannot hold children.
+    TNoeudXml AjouterEnfant(TNoeudXml ANoeud);
+    // ARef nil appends.
+    TNoeudXml InsererAvant(TNoeudXml ANoeud, TNoeudXml ARef);
+    // Takes the node out of its parent; it stays in the document, unattached.
+    void Detacher();
+    // Takes the node out and frees it with all below it.
+    void Detruire();
+    // A deep copy made in ADocument (this node's document when nil), unattached.
+    TNoeudXml Copier(TDocumentXml* ADocument = nullptr) const;
+
+private:
+    void* FNoeud = nullptr;
+};
+
+// Owns its nodes, also those created and never attached or taken out of the tree.
+class TDocumentXml
+{
+public:
+    // The default bound of a text to parse.
+    static constexpr int64_t TailleMaxDefaut = 16 * 1024 * 1024;
+
+    TDocumentXml();
+    ~TDocumentXml();
+    TDocumentXml(const TDocumentXml&) = delete;
+    TDocumentXml& operator=(const TDocumentXml&) = delete;
+
+    // Replace the content by the parsed text; on any error (EXmlError) the document keeps what
+    // it had.
+    void ChargerTexte(const QString& ATexte, int64_t ATailleMax = TailleMaxDefaut);
+    void ChargerOctets(const QByteArray& AOctets, int64_t ATailleMax = TailleMaxDefaut);
+    void ChargerFichier(const QString& ANomFichier, int64_t ATailleMax = TailleMaxDefaut);
+
+    TNoeudXml Noeud() const;
+    TNoeudXml Racine() const;
+    // The former document element, when there was one, is freed.
+    void DefinirRacine(TNoeudXml AElement);
+    void Vider();
+
+    TNoeudXml CreerElement(const QString& ANom, const QString& AEspaceNoms = QString());
+    TNoeudXml CreerTexte(const QString& ATexte);
+    TNoeudXml CreerCDATA(const QString& ATexte);
+    TNoeudXml CreerCommentaire(const QString& ATexte);
+
+    void DefinirVersion(const QString& AVersion);
+    void DefinirEncodage(const QString& AEncodage);
+
+    // The document a node belongs to (nil for a nil node).
+    static TDocumentXml* DocumentDuNoeud(TNoeudXml ANoeud) { return DocumentDe(ANoeud.Brut()); }
+
+    // Prefixes the XPath expressions of this document may use.
+    void DeclarerEspaceNoms(const QString& APrefixe, const QString& AUri);
+    // The nodes AChemin selects from AContexte (the document when nil); EXmlError for an
+    // expression that does not compile. A result that is not a node set gives none.
+    std::vector<TNoeudXml> Selectionner(TNoeudXml AContexte, const QString& AChemin) const;
+
+    // The whole document as UTF-8 text with its declaration, the blanks as they are.
+    QByteArray VersOctets() const;
+    QString VersTexte() const;
+    // The XML of one node alone.
+    static QString NoeudVersTexte(TNoeudXml ANoeud);
+    // Written through a temporary file renamed over the old one; with AProprietaireSeul the
+    // file is readable by its owner only from its first byte on.
+    void Enregistrer(const QString& ANomFichier, bool AProprietaireSeul = false) const;
+
+private:
+    friend class TNoeudXml;
+    static TDocumentXml* DocumentDe(void* ANoeud);
+    void Adopter(void* ANoeud);
+    TNoeudXml Adopte(void* ANoeud);
+    void OublierSousArbre(void* ANoeud);
+    void Remplacer(void* ANouveauDoc);
+
+    void* FDoc = nullptr;
+    std::vector<std::pair<QByteArray, QByteArray>> FEspacesNoms;
+    // Nodes made or taken out here that may sit outside the tree: libxml2 frees a document's
+    // tree only, so these are freed with the document when they are still unattached.
+    std::unordered_set<void*> FOrphelins;
+};
+
+} // namespace orv
