@@ -77,7 +77,8 @@ bool TypeUrlDecomposee::TrySetUrlComplete(const QString& AUrl)
                     return false;
                 valeur = valeur * 10 + (c.unicode() - u'0');
             }
-            if (valeur > 65535)
+            // Port 0 reaches no server, and would be written back as the scheme's default.
+            if (valeur == 0 || valeur > 65535)
                 return false;
             port = static_cast<uint16_t>(valeur);
         }

@@ -41,6 +41,7 @@ const CasUrl CasUrls[] = {
     {u"http:serveur", false},
     {u"http://:80/", false},
     {u"http://h:65536/", false},
+    {u"https://u:t@h:0/&x", false},
     {u"http://h:8x/", false},
     {u"http://[::1/", false},
     {u"", false},
