@@ -1,4 +1,4 @@
-#include "tables/memory/OptionsVerification.h"
+#include "serialisation/OptionsVerification.h"
 
 #include "platform/rtl/Exceptions.h"
 
