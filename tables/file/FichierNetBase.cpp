@@ -195,6 +195,7 @@ void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque
         AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
         return;
     }
+    QString raison;
     try {
         if (ADepuisDisque && Existe()) {
             TFileStream source(FNomFichier, fmOpenRead | fmShareDenyNone);
@@ -206,10 +207,13 @@ void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque
                 FFichier, ADestination, TypeModeOuvertureFichier::GOF_LectureEcriture, true, true, false));
             return;
         }
-    } catch (const Exception&) {
-        // Reported below, as when nothing could be copied.
+    } catch (const Exception& e) {
+        // Reported below, as when nothing could be copied, with the reason under it.
+        raison = e.Message();
     }
     AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
+    if (!raison.isEmpty())
+        AErreur->AjouterSousResultat(ResultatErreur(raison).get());
 }
 
 void TFichierNetBase::EcrireDansFormateur(IBinaryFormatter* AFormateur)

@@ -955,3 +955,35 @@ TEST_F(FichierNetBase, ACopyNeverGoesOverTheBaseItCopies)
 }
 
 } // namespace orv
+
+namespace orv {
+
+TEST_F(FichierNetBase, AFailedCopyTellsWhyAndLeavesTheTargetAsItWas)
+{
+    Ref<IErreur> erreur;
+    Fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
+    const QString nom = Fichier->GetNomFichier();
+    Ecrire(nom, "contenu");
+    const QString cible = Chemin(QStringLiteral("cible"));
+    Ecrire(cible, "ancien");
+    for (bool ouvert : {false, true}) {
+        SCOPED_TRACE(ouvert);
+        if (ouvert) {
+            Fichier->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
+            ASSERT_FALSE(erreur);
+        }
+        {
+            TypePanneDisque synchronisation;
+            synchronisation.EchecSynchronisation = true;
+            TPanneDisque panne(synchronisation);
+            Fichier->CopierVers(cible, !ouvert, erreur);
+        }
+        ASSERT_TRUE(erreur);
+        ASSERT_EQ(erreur->NbSousResultats(), 1);
+        EXPECT_TRUE(erreur->GetSousResultats()[0]->GetMessage().contains(SysErrorMessage(EIO)))
+            << erreur->GetSousResultats()[0]->GetMessage().toStdString();
+        EXPECT_EQ(Contenu(cible), QByteArray("ancien"));
+    }
+}
+
+} // namespace orv
