@@ -9,16 +9,6 @@
 
 namespace orv {
 
-struct IVerifiable : IInterface
-{
-    static constexpr TGUID IID = "{8DA79C1D-901D-4D7B-A53C-B7C615F57A0A}"_guid;
-    // AOptions may be nil; AResultat nil when nothing was found.
-    virtual void Verifier(IOptionsVerification* AOptions, Ref<IResultat>& AResultat) = 0;
-
-protected:
-    ~IVerifiable() = default;
-};
-
 // One interface list per thread; the service made over it is its owner.
 class TStockageVerifiablesParThread : public TStockageInterfacesParThread
 {

@@ -4,6 +4,7 @@
 
 #include "foundation/ObjetInterfacable.h"
 #include "platform/rtl/DynArray.h"
+#include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
 
 #include <QString>
@@ -72,6 +73,17 @@ private:
     bool FAvecDictionnaire = false;
     std::map<QString, TRapportVerification*> FDictionnaire;
     TypeTableauRapportsVerification FRapports;
+};
+
+// An object that checks itself.
+struct IVerifiable : IInterface
+{
+    static constexpr TGUID IID = "{8DA79C1D-901D-4D7B-A53C-B7C615F57A0A}"_guid;
+    // AOptions may be nil; AResultat nil when nothing was found.
+    virtual void Verifier(IOptionsVerification* AOptions, Ref<IResultat>& AResultat) = 0;
+
+protected:
+    ~IVerifiable() = default;
 };
 
 void CreerOptionsVerification(uint8_t AOptions, const TypeTableauRapportsVerification& ARapports,

@@ -11,6 +11,7 @@
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/I_ContexteSerialisation.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "serialisation/OptionsVerification.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/FournisseurFluxLecture.h"
 #include "tables/file/I_FichierNetBase.h"
@@ -539,6 +540,7 @@ void TNetBase::LireBaseDepuisStream(IBinaryFormatter* AFormateur, IFormatter* AF
         AjouterAErreur(erreurControle.get(), AErreur, titre);
     FinChargement();
     Signaler(TypeEvenementNetBase::evt_FinLectureBase);
+    AjouterAErreur(VerifierFinLecture().get(), AErreur, NetBase_RS_ErreurLectureBase());
 }
 
 void TNetBase::MessageProgressionLecture(IProgression* AProgression)
@@ -698,6 +700,34 @@ void TNetBase::ControlerBase(Ref<IErreur>& AErreur)
     FPersonnalisation->GetControleurPostLecture(this, controleur);
     if (controleur)
         controleur->Controler(this, AErreur);
+}
+
+namespace {
+bool (*GEtatToucheControle)() = nullptr;
+}
+
+void TNetBase::SetEtatToucheControle(bool (*AFonction)())
+{
+    GEtatToucheControle = AFonction;
+}
+
+Ref<IErreur> TNetBase::VerifierFinLecture()
+{
+    Ref<IVerifiable> verifiable;
+    if (auto* objet = dynamic_cast<TObjetInterfacable*>(FVerificateur.get()))
+        verifiable = Supports<IVerifiable>(objet);
+    if (!verifiable)
+        return nullptr;
+    uint8_t mode = 0x0C;
+    if (GEtatToucheControle && GEtatToucheControle())
+        mode |= 0x01;
+    Ref<IOptionsVerification> options;
+    CreerOptionsVerification(mode, TypeTableauRapportsVerification(), options);
+    Ref<IResultat> resultat;
+    verifiable->Verifier(options.get(), resultat);
+    Ref<IErreur> erreur;
+    AjouterAErreur(resultat.get(), erreur, NetBase_RS_ErreursVerificationsFinLecture());
+    return erreur;
 }
 
 void TNetBase::AttacherVerificateur()

@@ -36,6 +36,8 @@ ORV_RESOURCESTRING(NetBase_RS_ExceptionAccesParametresUtilisateurs_S,
                    u"Exception (%s) en accédant aux fichiers des paramètres utilisateurs.")
 ORV_RESOURCESTRING(NetBase_RS_ExceptionLectureParametresUtilisateurs_S,
                    u"Exception (%s) en lisant le flux des paramètres utilisateurs.")
+ORV_RESOURCESTRING(NetBase_RS_ErreursVerificationsFinLecture,
+                   u"---------------------------------------\r\nERREURS VERIFICATIONS FIN LECTURE")
 ORV_RESOURCESTRING(NetBase_RS_ChargementParametresUtilisateur, u"Chargement des paramètres utilisateur")
 ORV_RESOURCESTRING(NetBase_RS_EnregistrementParametresUtilisateurs, u"Enregistrement des paramètres utilisateurs")
 ORV_RESOURCESTRING(NetBase_RS_EcritureParametresUtilisateurs_SS,
@@ -226,6 +228,13 @@ public:
     void ControlerBase(Ref<IErreur>& AErreur);
     void AttacherVerificateur();
     TObject* GetVerificateur() const { return FVerificateur.get(); }
+    // The verifier asked to check the base just read (mode 0x0C, plus 1 while the Control key
+    // is down); answers its errors under the end-of-read heading, nil without a verifier that
+    // supports IVerifiable.
+    [[nodiscard]] Ref<IErreur> VerifierFinLecture();
+    // Whether the Control key is held down; none in service mode and in tests. Set by the
+    // application that has a keyboard.
+    static void SetEtatToucheControle(bool (*AFonction)());
     void AjouterControleurPostLecture(IControleurPostLecture* AControleur);
     void AjouterControleurPreEcriture(IControleurPreEcriture* AControleur);
     // Each post-read controller in order; the first failure goes on. Answers what each one

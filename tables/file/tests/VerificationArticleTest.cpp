@@ -95,3 +95,91 @@ TEST_F(VerificationArticle, CleaningKeepsExistingNumbersSortedOnce)
 }
 
 } // namespace orv
+
+namespace orv {
+
+namespace {
+
+// Reports the identifiers of the groups whose name marks a broken reference.
+class TVerificateurEssai : public TObjetInterfacable, public IVerifiable
+{
+    ORV_CLASSE(TVerificateurEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IVerifiable)
+public:
+    explicit TVerificateurEssai(TBaseXi* ABaseXi) : TObjetInterfacable(false), FBaseXi(ABaseXi) {}
+    static inline int Mode = -1;
+
+    void Verifier(IOptionsVerification* AOptions, Ref<IResultat>& AResultat) override
+    {
+        Mode = AOptions ? AOptions->GetOptions() : -1;
+        TXiGroupesEssai* groupes = static_cast<TBaseXiEssai*>(FBaseXi)->Groupes;
+        QStringList idents;
+        for (uint32_t numero : groupes->ListeNumerosParIdent()) {
+            TypeGroupeEssai groupe;
+            groupes->LireArticle(numero, &groupe);
+            if (groupe.Nom.startsWith(u'?'))
+                idents << QString::number(groupe.ident);
+        }
+        if (!idents.isEmpty())
+            AResultat = CreerRef<TErreur>(QStringLiteral("Références cassées : ") + idents.join(u' '));
+    }
+
+private:
+    TBaseXi* FBaseXi;
+};
+
+bool ToucheControleEnfoncee()
+{
+    return true;
+}
+
+} // namespace
+
+TEST_F(VerificationArticle, AfterAReadTheVerifierListsTheIdentsOfBrokenReferences)
+{
+    TypeGroupeEssai orphelin{0, QStringLiteral("?orphelin")};
+    Base->Groupes()->CreerArticle(&orphelin);
+    TMemoryStream flux;
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    Ref<IErreur> erreur;
+    Base->Ecrire(formateur.get(), nullptr, erreur);
+    ASSERT_FALSE(erreur);
+
+    Instanciateur->Verificateur = [] { return nullptr; };
+    struct Cas
+    {
+        bool Verificateur;
+        bool (*Controle)();
+        int Mode;
+    };
+    const Cas cas[] = {{false, nullptr, -1}, {true, nullptr, 0x0C}, {true, &ToucheControleEnfoncee, 0x0D}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Mode);
+        TPaireBasesEssai recue(Instanciateur);
+        TBaseXi* baseXi = recue.BaseXi.get();
+        Instanciateur->Verificateur = [&]() -> TObject* {
+            return c.Verificateur ? Creer<TVerificateurEssai>(baseXi) : nullptr;
+        };
+        TNetBase::SetEtatToucheControle(c.Controle);
+        TVerificateurEssai::Mode = -1;
+        flux.SetPosition(0);
+        recue->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+        Instanciateur->Publier(nullptr);
+        TNetBase::SetEtatToucheControle(nullptr);
+        EXPECT_EQ(TVerificateurEssai::Mode, c.Mode);
+        if (!c.Verificateur) {
+            EXPECT_FALSE(erreur);
+            continue;
+        }
+        ASSERT_TRUE(erreur);
+        EXPECT_EQ(erreur->GetMessage(), QStringLiteral("Erreur lecture base"));
+        const IResultats titre = erreur->GetTousSousResultats();
+        ASSERT_EQ(titre.Length(), 2);
+        EXPECT_EQ(titre[0]->GetMessage(),
+                  QStringLiteral("---------------------------------------\r\nERREURS VERIFICATIONS FIN LECTURE"));
+        EXPECT_EQ(titre[1]->GetMessage(), QStringLiteral("Références cassées : %1").arg(orphelin.ident));
+    }
+    Instanciateur->Verificateur = nullptr;
+}
+
+} // namespace orv
