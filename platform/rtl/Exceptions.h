@@ -128,6 +128,7 @@ ORV_EXCEPTION(EIntOverflow, EIntError)
 ORV_EXCEPTION(EMathError, Exception)
 ORV_EXCEPTION(EZeroDivide, EMathError)
 ORV_EXCEPTION(EOverflow, EMathError)
+ORV_EXCEPTION(EUnderflow, EMathError)
 
 // A failed system call: the error code (errno on this platform) travels with the message.
 class EOSError : public Exception

@@ -338,6 +338,57 @@ void SynchroniserDossier(const QString& ADossier)
 }
 
 namespace {
+QString PrefixeTemporaire(const QFileInfo& AInfo)
+{
+    return QStringLiteral(".") + AInfo.fileName() + u'.';
+}
+
+const QString SuffixeTemporaire = QStringLiteral(".tmp");
+
+// Whether ANom is the name CreerTemporaire gives for a file whose prefix is APrefixe.
+bool EstNomTemporaire(const QString& ANom, const QString& APrefixe)
+{
+    if (!ANom.startsWith(APrefixe) || !ANom.endsWith(SuffixeTemporaire))
+        return false;
+    const QString milieu = ANom.mid(APrefixe.size(), ANom.size() - APrefixe.size() - SuffixeTemporaire.size());
+    return milieu.size() == 36 && !QUuid::fromString(milieu).isNull();
+}
+} // namespace
+
+int SupprimerTemporairesOrphelins(const QString& AFileName)
+{
+    const QFileInfo info(AFileName);
+    const QString prefixe = PrefixeTemporaire(info);
+    const QDir dossier(info.absolutePath());
+    int supprimes = 0;
+    const QStringList noms = dossier.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& nom : noms) {
+        if (!EstNomTemporaire(nom, prefixe))
+            continue;
+        const QByteArray chemin = CheminSysteme(dossier.absoluteFilePath(nom));
+        const int handle = ::open(chemin.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        struct stat etat{};
+        // A live replacement holds its sharing locks from its creation to its end: a file whose
+        // whole range takes a write lock has no writer left. Holding that lock through the
+        // removal keeps a writer that created the file an instant ago from taking it.
+        struct flock verrou{};
+        verrou.l_type = F_WRLCK;
+        verrou.l_whence = SEEK_SET;
+        verrou.l_start = 0;
+        verrou.l_len = 0;
+        if (::fstat(handle, &etat) == 0 && S_ISREG(etat.st_mode) && ::fcntl(handle, F_OFD_SETLK, &verrou) == 0 &&
+            NommeLeFichierOuvert(chemin, handle) && ::unlink(chemin.constData()) == 0)
+            ++supprimes;
+        ::close(handle);
+    }
+    if (supprimes > 0)
+        SynchroniserDossier(info.absolutePath());
+    return supprimes;
+}
+
+namespace {
 // Renames without replacing an existing file. File systems without that rename get a link
 // (which fails on an existing name too) and the removal of the old name.
 int RenommerSansRemplacer(const QByteArray& ASource, const QByteArray& ACible)
@@ -359,8 +410,8 @@ TFluxRemplacement::TypeTemporaire TFluxRemplacement::CreerTemporaire(const QStri
     TypeTemporaire temporaire;
     temporaire.Cible = info.absoluteFilePath();
     // Hidden, and named after the file, so that a crash leaves an obvious orphan.
-    temporaire.Nom = info.absolutePath() + u'/' + u'.' + info.fileName() + u'.' +
-                     QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    temporaire.Nom = info.absolutePath() + u'/' + PrefixeTemporaire(info) +
+                     QUuid::createUuid().toString(QUuid::WithoutBraces) + SuffixeTemporaire;
     temporaire.Handle = OuvrirAvecPartage(temporaire.Nom, temporaire.Cible, O_RDWR | O_CREAT | O_EXCL,
                                           Decoder(AMode & 0x00FF), true);
     return temporaire;

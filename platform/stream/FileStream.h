@@ -183,4 +183,9 @@ void CreerFichierSurement(const QString& AFileName, const std::function<void(TSt
 // Flushes a folder's entry table so that a rename in it survives a crash.
 void SynchroniserDossier(const QString& ADossier);
 
+// Removes the temporary files of replacements of AFileName that a crash left beside it. A
+// temporary file still held by a live replacement (its locks) is left alone. Answers how many
+// were removed; failures are skipped.
+int SupprimerTemporairesOrphelins(const QString& AFileName);
+
 } // namespace orv

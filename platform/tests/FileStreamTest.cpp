@@ -331,3 +331,65 @@ TEST(FileStream, AnInjectedFaultFailsFlushesAndSizeChanges)
 }
 
 } // namespace orv
+
+namespace orv {
+
+namespace {
+
+// A replacement in a child process that dies before it ends, as a crash would.
+void ReplacementInterrompu(const QString& AChemin)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto* flux = new TFluxRemplacement(AChemin, fmOpenReadWrite | fmShareDenyWrite);
+        flux->WriteBuffer("moitie", 6);
+        _exit(0);
+    }
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+}
+
+QStringList Caches(const QString& ADossier)
+{
+    QStringList noms = QDir(ADossier).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    noms.removeAll(QStringLiteral("base.profils"));
+    return noms;
+}
+
+} // namespace
+
+TEST(FileStream, OrphanTemporaryFilesGoAndLiveOnesOrLookAlikesStay)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+    RemplacerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("entier", 6); });
+    ReplacementInterrompu(chemin);
+    ReplacementInterrompu(chemin);
+    ASSERT_EQ(Caches(dossier.path()).size(), 2);
+
+    const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const QStringList semblables = {
+        QStringLiteral(".autre.profils.") + uuid + QStringLiteral(".tmp"), // another file's
+        QStringLiteral(".base.profils.pas-un-identifiant.tmp"),
+        QStringLiteral(".base.profils.") + uuid + QStringLiteral(".bak"),
+        QStringLiteral("base.profils.") + uuid + QStringLiteral(".tmp"), // not hidden
+    };
+    for (const QString& nom : semblables) {
+        QFile f(dossier.filePath(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TFluxRemplacement vivant(chemin, fmOpenReadWrite | fmShareDenyWrite);
+    const QString nomVivant = QFileInfo(vivant.FileName()).fileName();
+
+    EXPECT_EQ(SupprimerTemporairesOrphelins(chemin), 2);
+    QStringList attendus = semblables;
+    attendus.append(nomVivant);
+    attendus.sort();
+    EXPECT_EQ(Caches(dossier.path()), attendus);
+
+    QFile lu(chemin);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), QByteArray("entier"));
+}
+
+} // namespace orv

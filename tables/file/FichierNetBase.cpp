@@ -16,6 +16,8 @@
 
 #include <QScopeGuard>
 
+#include <sys/stat.h>
+
 namespace orv {
 
 namespace {
@@ -170,9 +172,30 @@ void TFichierNetBase::ViderFichier(const QString& ANom, Ref<IErreur>& AErreur)
     }
 }
 
+namespace {
+// Whether both names lead to one file (the same name written otherwise, a link).
+bool MemeFichier(const QString& ANom1, const QString& ANom2)
+{
+    if (ExpandFileName(ANom1) == ExpandFileName(ANom2))
+        return true;
+    struct stat premier{};
+    struct stat second{};
+    return ::stat(CheminSysteme(ANom1).constData(), &premier) == 0 &&
+           ::stat(CheminSysteme(ANom2).constData(), &second) == 0 && premier.st_dev == second.st_dev &&
+           premier.st_ino == second.st_ino;
+}
+} // namespace
+
 void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque, Ref<IErreur>& AErreur)
 {
     AErreur = nullptr;
+    // A copy over the base itself would put a new file under its name while the base stays
+    // open on the old one, and what it writes next would be lost.
+    if (MemeFichier(FNomFichier, ADestination)) {
+        AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
+        return;
+    }
+    QString raison;
     try {
         if (ADepuisDisque && Existe()) {
             TFileStream source(FNomFichier, fmOpenRead | fmShareDenyNone);
@@ -184,10 +207,13 @@ void TFichierNetBase::CopierVers(const QString& ADestination, bool ADepuisDisque
                 FFichier, ADestination, TypeModeOuvertureFichier::GOF_LectureEcriture, true, true, false));
             return;
         }
-    } catch (const Exception&) {
-        // Reported below, as when nothing could be copied.
+    } catch (const Exception& e) {
+        // Reported below, as when nothing could be copied, with the reason under it.
+        raison = e.Message();
     }
     AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ADestination}));
+    if (!raison.isEmpty())
+        AErreur->AjouterSousResultat(ResultatErreur(raison).get());
 }
 
 void TFichierNetBase::EcrireDansFormateur(IBinaryFormatter* AFormateur)

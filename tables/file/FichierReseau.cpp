@@ -155,6 +155,11 @@ void TFichierReseau::Ouvrir(const QString& AFileName, TypeModeOuvertureFichier A
             else
                 flux = new TFileStream(chemin, modeFlux);
             AttacherFormateur(AClasseFormateur, flux, true);
+            // A full write cut by a crash leaves its temporary file beside the base; whoever
+            // next holds the base for writing is the one who could have left it.
+            if (AMode == TypeModeOuvertureFichier::GOF_LectureEcriture ||
+                AMode == TypeModeOuvertureFichier::GOF_LectureEcritureExclusive)
+                SupprimerTemporairesOrphelins(chemin);
             return;
         } catch (...) {
             FRemplacement = nullptr;

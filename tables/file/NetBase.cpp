@@ -2,12 +2,16 @@
 
 #include "foundation/I_InformationApplication.h"
 #include "foundation/I_Progression.h"
+#include "foundation/KXDirectory.h"
 #include "foundation/KXFactoryGUID.h"
 #include "platform/rtl/Chemins.h"
+#include "platform/stream/FileStream.h"
+#include "platform/text/MessageSysteme.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/I_ContexteSerialisation.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "serialisation/OptionsVerification.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/FournisseurFluxLecture.h"
 #include "tables/file/I_FichierNetBase.h"
@@ -20,7 +24,10 @@
 #include "tables/file/NetXi.h"
 #include "tables/file/SessionDeTravail.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <cerrno>
 
 namespace orv {
 
@@ -183,6 +190,131 @@ void TNetBase::TraiterEvenement(TypeEvenementNetBase, Ref<IErreur>& AErreur)
 bool TNetBase::AvecParametresUtilisateurs(bool)
 {
     return false;
+}
+
+namespace {
+
+const QString DossierUtilisateurs = QStringLiteral("UTILISATEURS");
+
+QString NomFichierUtilisateur(const QString& ADossier, uint8_t AK1, int32_t AK2, const QString& AExtension)
+{
+    return ADossier + QString::asprintf("%.2X_%.8X.", unsigned(AK1), uint32_t(AK2)) + AExtension;
+}
+
+QString NomFichierUtilisateur(const QString& ADossier, uint8_t AK1, int32_t AK2, uint8_t AK3, const QString& AExtension)
+{
+    return ADossier + QString::asprintf("%.2X_%.8X_%.2X.", unsigned(AK1), uint32_t(AK2), unsigned(AK3)) + AExtension;
+}
+
+// The new-form name; an old-form file is moved to it first when nothing has that name yet.
+QString NomFichierUtilisateurMigre(const QString& ADossier, uint8_t AK1, int32_t AK2, uint8_t AK3,
+                                   const QString& AExtension)
+{
+    const QString nom = NomFichierUtilisateur(ADossier, AK1, AK2, AK3, AExtension);
+    const QString ancien = NomFichierUtilisateur(ADossier, AK1, AK2, AExtension);
+    // QFile::rename never replaces an existing file; a failed move leaves the old file where it is.
+    if (QFile::exists(ancien) && !QFile::exists(nom))
+        QFile::rename(ancien, nom);
+    return nom;
+}
+
+} // namespace
+
+QString TNetBase::GetDossierUtilisateurs() const
+{
+    const QString racine = ExtractFilePath(FNomFichier) + QFileInfo(FNomFichier).completeBaseName().trimmed();
+    return IncludeTrailingPathDelimiter(racine) + DossierUtilisateurs + PathDelim;
+}
+
+void TNetBase::GetNomFichierParametresUtilisateur(uint8_t AK1, int32_t AK2, QString& ANom, uint8_t AK3)
+{
+    ANom = NomFichierUtilisateurMigre(GetDossierUtilisateurs(), AK1, AK2, AK3, QStringLiteral("util"));
+}
+
+void TNetBase::GetNomFichierImpression(uint8_t AK1, int32_t AK2, QString& ANom, uint8_t AK3)
+{
+    ANom = NomFichierUtilisateurMigre(GetDossierUtilisateurs(), AK1, AK2, AK3, QStringLiteral("imp"));
+}
+
+Ref<IErreur> TNetBase::LireParametresUtilisateurFichier(uint8_t AK1, int32_t AK2, IProgression* AProgression, uint8_t AK3)
+{
+    auto* memoire = Creer<TMemoryStream>();
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), memoire, true));
+    Ref<IResultat> erreurAcces;
+    try {
+        QString nom;
+        GetNomFichierParametresUtilisateur(AK1, AK2, nom, AK3);
+        if (QFile::exists(nom)) {
+            TFileStream fichier(nom, fmOpenRead | fmShareDenyWrite);
+            memoire->CopyFrom(fichier, 0);
+            memoire->SetPosition(0);
+        }
+    } catch (const Exception& e) {
+        memoire->SetSize(0);
+        erreurAcces = ResultatErreur(Format(NetBase_RS_ExceptionAccesParametresUtilisateurs_S(), {e.Message()}));
+    }
+    Ref<IErreur> erreur;
+    TraiterParametresUtilisateurs(formateur.get(), AProgression, erreur, erreurAcces.get());
+    return erreur;
+}
+
+void TNetBase::TraiterParametresUtilisateurs(IFormatter* AFormateur, IProgression* AProgression, Ref<IErreur>& AErreur,
+                                             IResultat* AErreurPrealable)
+{
+    AErreur = nullptr;
+    const bool vide = AFormateur->GetFlux()->GetSize() == 0;
+    if (AErreurPrealable) {
+        AjouterAErreur(AErreurPrealable, AErreur, QString());
+    } else if (!vide) {
+        if (AProgression)
+            AProgression->SetMessage(NetBase_RS_ChargementParametresUtilisateur());
+        try {
+            LireParametresUtilisateurs(AFormateur, AProgression);
+        } catch (const Exception& e) {
+            AjouterAErreur(
+                ResultatErreur(Format(NetBase_RS_ExceptionLectureParametresUtilisateurs_S(), {e.Message()})).get(),
+                AErreur, QString());
+        }
+    }
+    if (AErreur || vide) {
+        Ref<IErreur> erreurInitialisation;
+        InitialiserParametresUtilisateurs(erreurInitialisation);
+        AjouterAErreur(erreurInitialisation.get(), AErreur, QString());
+    }
+    Signaler(TypeEvenementNetBase::evt_FinLectureParametresUtilisateurs);
+    Ref<IErreur> erreurApres;
+    ApresLectureParametresUtilisateurs(erreurApres);
+    AjouterAErreur(erreurApres.get(), AErreur, QString());
+}
+
+void TNetBase::EcrireParametresUtilisateurFichier(uint8_t AK1, int32_t AK2, IProgression* AProgression, uint8_t AK3)
+{
+    QString nom;
+    GetNomFichierParametresUtilisateur(AK1, AK2, nom, AK3);
+    EcrireFichierParametresUtilisateur(nom, AProgression);
+}
+
+void TNetBase::EcrireFichierParametresUtilisateur(const QString& ANom, IProgression* AProgression)
+{
+    if (AProgression)
+        AProgression->SetMessage(NetBase_RS_EnregistrementParametresUtilisateurs());
+    auto lever = [&](const QString& ARaison) {
+        throw EExceptionEcritureFichier(Format(NetBase_RS_EcritureParametresUtilisateurs_SS(), {ANom, ARaison}));
+    };
+    auto* memoire = Creer<TMemoryStream>();
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), memoire, true));
+    Ref<IErreur> erreur;
+    EcrireParametresUtilisateurs(formateur.get(), erreur);
+    // Parameters written in part never replace the file.
+    if (erreur)
+        lever(erreur->GetMessage());
+    if (!TDirectory::CreateDirectory(ExtractFilePath(ANom)))
+        lever(SysErrorMessage(errno));
+    try {
+        RemplacerFichierSurement(ANom, [&](TStream& AFichier) { AFichier.CopyFrom(*memoire, 0); });
+    } catch (const Exception& e) {
+        lever(e.Message());
+    }
 }
 
 TypeVersion TNetBase::GetVersionApplication()
@@ -408,6 +540,7 @@ void TNetBase::LireBaseDepuisStream(IBinaryFormatter* AFormateur, IFormatter* AF
         AjouterAErreur(erreurControle.get(), AErreur, titre);
     FinChargement();
     Signaler(TypeEvenementNetBase::evt_FinLectureBase);
+    AjouterAErreur(VerifierFinLecture().get(), AErreur, NetBase_RS_ErreurLectureBase());
 }
 
 void TNetBase::MessageProgressionLecture(IProgression* AProgression)
@@ -567,6 +700,34 @@ void TNetBase::ControlerBase(Ref<IErreur>& AErreur)
     FPersonnalisation->GetControleurPostLecture(this, controleur);
     if (controleur)
         controleur->Controler(this, AErreur);
+}
+
+namespace {
+bool (*GEtatToucheControle)() = nullptr;
+}
+
+void TNetBase::SetEtatToucheControle(bool (*AFonction)())
+{
+    GEtatToucheControle = AFonction;
+}
+
+Ref<IErreur> TNetBase::VerifierFinLecture()
+{
+    Ref<IVerifiable> verifiable;
+    if (auto* objet = dynamic_cast<TObjetInterfacable*>(FVerificateur.get()))
+        verifiable = Supports<IVerifiable>(objet);
+    if (!verifiable)
+        return nullptr;
+    uint8_t mode = 0x0C;
+    if (GEtatToucheControle && GEtatToucheControle())
+        mode |= 0x01;
+    Ref<IOptionsVerification> options;
+    CreerOptionsVerification(mode, TypeTableauRapportsVerification(), options);
+    Ref<IResultat> resultat;
+    verifiable->Verifier(options.get(), resultat);
+    Ref<IErreur> erreur;
+    AjouterAErreur(resultat.get(), erreur, NetBase_RS_ErreursVerificationsFinLecture());
+    return erreur;
 }
 
 void TNetBase::AttacherVerificateur()

@@ -32,6 +32,16 @@ ORV_RESOURCESTRING(NetBase_RS_ErreurEcritureBase, u"Erreur écriture base")
 ORV_RESOURCESTRING(NetBase_RS_PatchsCorrectifs, u"PATCHS CORRECTIFS")
 ORV_RESOURCESTRING(NetBase_RS_ConversionBase, u"Conversion de la base de %s en %s")
 ORV_RESOURCESTRING(NetBase_RS_LectureBase, u"Lecture de la base %s")
+ORV_RESOURCESTRING(NetBase_RS_ExceptionAccesParametresUtilisateurs_S,
+                   u"Exception (%s) en accédant aux fichiers des paramètres utilisateurs.")
+ORV_RESOURCESTRING(NetBase_RS_ExceptionLectureParametresUtilisateurs_S,
+                   u"Exception (%s) en lisant le flux des paramètres utilisateurs.")
+ORV_RESOURCESTRING(NetBase_RS_ErreursVerificationsFinLecture,
+                   u"---------------------------------------\r\nERREURS VERIFICATIONS FIN LECTURE")
+ORV_RESOURCESTRING(NetBase_RS_ChargementParametresUtilisateur, u"Chargement des paramètres utilisateur")
+ORV_RESOURCESTRING(NetBase_RS_EnregistrementParametresUtilisateurs, u"Enregistrement des paramètres utilisateurs")
+ORV_RESOURCESTRING(NetBase_RS_EcritureParametresUtilisateurs_SS,
+                   u"Les paramètres utilisateurs n'ont pas pu être écrits dans %s : %s")
 
 class TNetBase;
 class TNetXi;
@@ -169,6 +179,14 @@ public:
     virtual void Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur);
     virtual void LireParametresUtilisateurs(IFormatter*, IProgression*) {}
     virtual void InitialiserParametresUtilisateurs(Ref<IErreur>& AErreur) { AErreur = nullptr; }
+    virtual void EcrireParametresUtilisateurs(IFormatter*, Ref<IErreur>& AErreur) { AErreur = nullptr; }
+    virtual void ApresLectureParametresUtilisateurs(Ref<IErreur>& AErreur) { AErreur = nullptr; }
+    // The user's parameter and print files, beside the base in <folder>/<name>/UTILISATEURS/, named
+    // from the three user-key numbers in upper-case hexadecimal (0A_0000001F_03.util). A file
+    // of the older form without AK3 is moved to the new name on the way, never over a file
+    // already there.
+    virtual void GetNomFichierParametresUtilisateur(uint8_t AK1, int32_t AK2, QString& ANom, uint8_t AK3);
+    virtual void GetNomFichierImpression(uint8_t AK1, int32_t AK2, QString& ANom, uint8_t AK3);
     // False on an error of the file object, which keeps its name.
     virtual bool SetNomFichier(const QString& AChemin, bool ASansFichier);
     virtual bool EstTemporaire() { return FTemporaire != 0; }
@@ -184,6 +202,20 @@ public:
     // A new empty base of the application's version; with AComplete it is loaded.
     void NouvelleBase(bool AComplete, Ref<IErreur>& AErreur);
 
+    // --- Per-user files.
+    // <folder>/<name, trimmed>/UTILISATEURS/ for the base's file.
+    QString GetDossierUtilisateurs() const;
+    // Reads the user's parameter file, then TraiterParametresUtilisateurs; answers its errors.
+    [[nodiscard]] Ref<IErreur> LireParametresUtilisateurFichier(uint8_t AK1, int32_t AK2, IProgression* AProgression,
+                                                                uint8_t AK3);
+    void TraiterParametresUtilisateurs(IFormatter* AFormateur, IProgression* AProgression, Ref<IErreur>& AErreur,
+                                       IResultat* AErreurPrealable);
+    // Writes the parameters to the user's file through a safe rewrite. Raises
+    // EExceptionEcritureFichier with the reason when they cannot be written: the callers that
+    // go on after it report it.
+    void EcrireParametresUtilisateurFichier(uint8_t AK1, int32_t AK2, IProgression* AProgression, uint8_t AK3);
+    void EcrireFichierParametresUtilisateur(const QString& ANom, IProgression* AProgression);
+
     // --- Versions.
     // ADuFichier: the version is the file's (a read follows); see the versions above.
     void SetVersion(const TypeVersion& AVersion, bool ADuFichier);
@@ -196,6 +228,13 @@ public:
     void ControlerBase(Ref<IErreur>& AErreur);
     void AttacherVerificateur();
     TObject* GetVerificateur() const { return FVerificateur.get(); }
+    // The verifier asked to check the base just read (mode 0x0C, plus 1 while the Control key
+    // is down); answers its errors under the end-of-read heading, nil without a verifier that
+    // supports IVerifiable.
+    [[nodiscard]] Ref<IErreur> VerifierFinLecture();
+    // Whether the Control key is held down; none in service mode and in tests. Set by the
+    // application that has a keyboard.
+    static void SetEtatToucheControle(bool (*AFonction)());
     void AjouterControleurPostLecture(IControleurPostLecture* AControleur);
     void AjouterControleurPreEcriture(IControleurPreEcriture* AControleur);
     // Each post-read controller in order; the first failure goes on. Answers what each one

@@ -5,6 +5,7 @@
 #include "tables/file/CommandeModificationParametreBase.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetResultat.h"
+#include "tables/file/VerificationArticle.h"
 
 namespace orv {
 
@@ -17,6 +18,7 @@ TypeUnite GUnites[] = {
     {"CommandeModification", InitialiserUniteCommandeModification, nullptr},
     {"CommandeModificationArticle", InitialiserUniteCommandeModificationArticle, nullptr},
     {"CommandeModificationParametreBase", InitialiserUniteCommandeModificationParametreBase, nullptr},
+    {"VerificationArticle", InitialiserUniteVerificationArticle, nullptr},
 };
 }
 

@@ -920,3 +920,70 @@ TEST_F(BaseSurDisque, ABaseReadFromAStreamIsPublished)
 }
 
 } // namespace orv
+
+namespace orv {
+
+TEST_F(FichierNetBase, ACopyNeverGoesOverTheBaseItCopies)
+{
+    Ref<IErreur> erreur;
+    Fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
+    const QString nom = Fichier->GetNomFichier();
+    Ecrire(nom, "contenu");
+    const QString lien = Chemin(QStringLiteral("lien.profils"));
+    ASSERT_EQ(::link(QFile::encodeName(nom).constData(), QFile::encodeName(lien).constData()), 0);
+    const QString autreEcriture = Chemin(QStringLiteral("./")) + QFileInfo(nom).fileName();
+
+    for (bool ouvert : {false, true}) {
+        if (ouvert) {
+            Fichier->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
+            ASSERT_FALSE(erreur);
+        }
+        for (const QString& destination : {nom, autreEcriture, lien}) {
+            for (bool depuisDisque : {true, false}) {
+                SCOPED_TRACE((destination + (ouvert ? " ouvert" : " ferme") + (depuisDisque ? " disque" : "")).toStdString());
+                struct stat avant{};
+                ASSERT_EQ(::stat(QFile::encodeName(nom).constData(), &avant), 0);
+                Fichier->CopierVers(destination, depuisDisque, erreur);
+                ASSERT_TRUE(erreur);
+                struct stat apres{};
+                ASSERT_EQ(::stat(QFile::encodeName(nom).constData(), &apres), 0);
+                EXPECT_EQ(apres.st_ino, avant.st_ino);
+                EXPECT_EQ(Contenu(nom), QByteArray("contenu"));
+            }
+        }
+    }
+}
+
+} // namespace orv
+
+namespace orv {
+
+TEST_F(FichierNetBase, AFailedCopyTellsWhyAndLeavesTheTargetAsItWas)
+{
+    Ref<IErreur> erreur;
+    Fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
+    const QString nom = Fichier->GetNomFichier();
+    Ecrire(nom, "contenu");
+    const QString cible = Chemin(QStringLiteral("cible"));
+    Ecrire(cible, "ancien");
+    for (bool ouvert : {false, true}) {
+        SCOPED_TRACE(ouvert);
+        if (ouvert) {
+            Fichier->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
+            ASSERT_FALSE(erreur);
+        }
+        {
+            TypePanneDisque synchronisation;
+            synchronisation.EchecSynchronisation = true;
+            TPanneDisque panne(synchronisation);
+            Fichier->CopierVers(cible, !ouvert, erreur);
+        }
+        ASSERT_TRUE(erreur);
+        ASSERT_EQ(erreur->NbSousResultats(), 1);
+        EXPECT_TRUE(erreur->GetSousResultats()[0]->GetMessage().contains(SysErrorMessage(EIO)))
+            << erreur->GetSousResultats()[0]->GetMessage().toStdString();
+        EXPECT_EQ(Contenu(cible), QByteArray("ancien"));
+    }
+}
+
+} // namespace orv

@@ -534,3 +534,57 @@ TEST(FichierReseau, KilledDuringASafeRewriteLeavesTheOldOrTheNewContent)
 }
 
 } // namespace orv
+
+namespace orv {
+
+namespace {
+
+// Leaves beside AChemin the temporary file of a full write whose process died before the end.
+void LaisserTemporaireDUnCrash(const QString& AChemin)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto* fichier = Creer<TFichierReseau>(AChemin, TypeModeOuvertureFichier::GOF_LectureEcriture,
+                                              TBinaryFormatter::Classe(), false, true, false);
+        fichier->GetFlux()->WriteBuffer("moitie", 6);
+        _exit(0);
+    }
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+}
+
+int NombreCaches(const QString& ADossier)
+{
+    return int(QDir(ADossier).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size()) - 1;
+}
+
+} // namespace
+
+TEST(FichierReseau, OpeningForWritingRemovesWhatACrashedFullWriteLeft)
+{
+    struct Cas
+    {
+        TypeModeOuvertureFichier Mode;
+        bool Sure;
+        bool Supprime;
+    };
+    const Cas cas[] = {
+        {TypeModeOuvertureFichier::GOF_LectureSeule, false, false},
+        {TypeModeOuvertureFichier::GOF_LectureEcriture, false, true},
+        {TypeModeOuvertureFichier::GOF_LectureEcritureExclusive, false, true},
+        // The rewrite's own temporary file is held, so only the orphan goes.
+        {TypeModeOuvertureFichier::GOF_LectureEcriture, true, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(int(c.Mode));
+        QTemporaryDir dossier;
+        const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
+        { Ouvrir(chemin, Mode::GOF_LectureEcriture, true)->GetFlux()->WriteBuffer("base", 4); }
+        LaisserTemporaireDUnCrash(chemin);
+        ASSERT_EQ(NombreCaches(dossier.path()), 1);
+        auto fichier = Ouvrir(chemin, c.Mode, false, c.Sure);
+        EXPECT_EQ(NombreCaches(dossier.path()), (c.Supprime ? 0 : 1) + (c.Sure ? 1 : 0));
+    }
+}
+
+} // namespace orv
