@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 #include "platform/text/Format.h"
+#include "platform/xml/DomXml.h"
 #include "serialisation/FormatageResultat.h"
 
 #include <QDir>
@@ -14,12 +15,65 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
 namespace orv {
 
 void TApplicationDBTramontis::AfficherErreurBase(IResultat*) {}
+
+void TApplicationCommuneTramontis::Initialiser()
+{
+    TApplicationDBTramontis::Initialiser();
+    VerifierCapacitesMsXml();
+}
+
+// --- XML check ---
+
+namespace {
+
+// A namespace of our own: the check never fetches it.
+const QString UriEssaiXml = QStringLiteral("urn:orventa:essai-xml");
+
+} // namespace
+
+void TApplicationCommuneTramontis::EssayerXmlEspacesNoms()
+{
+    TDocumentXml document;
+    document.DefinirVersion(QStringLiteral("1.0"));
+    document.DefinirEncodage(QStringLiteral("UTF-8"));
+    TNoeudXml texte = document.CreerTexte(QStringLiteral("valeur"));
+    TNoeudXml element = document.CreerElement(QStringLiteral("element"), UriEssaiXml);
+    element.AjouterEnfant(texte);
+    TNoeudXml racine = document.CreerElement(QStringLiteral("racine"));
+    racine.AjouterEnfant(element);
+    document.DefinirRacine(racine);
+
+    // Read back from its text, so that the namespace must survive the writer and the parser.
+    TDocumentXml relu;
+    relu.ChargerOctets(document.VersOctets());
+    relu.DeclarerEspaceNoms(QStringLiteral("truc"), UriEssaiXml);
+    auto valeurUnique = [&relu](const QString& AChemin) {
+        const std::vector<TNoeudXml> noeuds = relu.Selectionner(TNoeudXml(), AChemin);
+        return noeuds.empty() ? std::nullopt : std::optional<QString>(noeuds.front().Valeur());
+    };
+    const QString attendu = QStringLiteral("valeur");
+    if (valeurUnique(QStringLiteral("//truc:element/text()")) != attendu ||
+        valeurUnique(QStringLiteral("//*[name()='element']/text()")) != attendu)
+        throw Exception(ApplicationCommune_RS_ErreurSelectionXml());
+}
+
+void TApplicationCommuneTramontis::VerifierCapacitesMsXml()
+{
+    try {
+        EssayerXmlEspacesNoms();
+    } catch (const std::exception&) {
+        throw Exception(Format(ApplicationCommune_RS_XmlIntrouvable_S(), {ApplicationCommune_RS_AdresseEditeurXml()}));
+    }
+}
+
+// --- launch and stop ---
 
 void TApplicationCommuneTramontis::Demarrer()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The layers between the application object and the controller's own: the display of the
-// database verifications' errors, the default commit mode, and the limit of instances of the
-// program per machine.
+// database verifications' errors, the set-up check of the XML library, the default commit mode,
+// and the limit of instances of the program per machine.
 
 #include "application/ApplicationTramontis.h"
 #include "platform/rtl/ResourceString.h"
@@ -17,6 +17,12 @@ ORV_RESOURCESTRING(ApplicationCommune_RS_UneSeuleInstance,
 ORV_RESOURCESTRING(ApplicationCommune_RS_NombreInstances_D,
                    u"Cette application ne peut être lancée que %d fois sur ce poste.")
 ORV_RESOURCESTRING(ApplicationCommune_RS_ErreurBase, u"Erreur Base de données")
+ORV_RESOURCESTRING(ApplicationCommune_RS_XmlIntrouvable_S,
+                   u"Microsoft XML Core Services (MSXML) est introuvable ou trop ancien.\r\n"
+                   u"Veuillez effectuer les mises à jour Windows, y compris les mises à jour facultatives, "
+                   u"ou téléchargez une version plus récente de MSXML depuis %s.")
+ORV_RESOURCESTRING(ApplicationCommune_RS_AdresseEditeurXml, u"https://www.microsoft.com/download")
+ORV_RESOURCESTRING(ApplicationCommune_RS_ErreurSelectionXml, u"Erreur IDOMNodeSelect")
 
 // The environment variable that moves the folder of the instance locks: "/run/lock/orventa"
 // when it can be made, else "lock" under the common data root.
@@ -37,6 +43,11 @@ public:
     static constexpr TGUID IID_IConsultationEtatModeExclusif = "{19A0488E-871A-4A51-95C1-8135CB9E4BCD}"_guid;
 
     virtual QString GetNomProduit() { return {}; }
+    // Raises Exception, which stops the start, when the XML library cannot select by a
+    // namespace prefix what it wrote and read back.
+    virtual void VerifierCapacitesMsXml();
+    // The base set-up, then the XML check.
+    void Initialiser() override;
     // Registers the default commit mode when none is.
     void Demarrer() override;
     // Removes the commit mode's registration, whoever made it, then the base stop.
@@ -59,6 +70,10 @@ public:
     static QString FichierVerrou(const QString& ANom);
     // Gives back every slot this process took. Meant for tests.
     static void LibererInstances();
+
+protected:
+    // The round trip VerifierCapacitesMsXml checks: raises whatever goes wrong.
+    virtual void EssayerXmlEspacesNoms();
 };
 
 } // namespace orv

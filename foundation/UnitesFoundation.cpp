@@ -6,6 +6,7 @@
 #include "foundation/OptionsCommunProduits.h"
 #include "foundation/OptionsLibrairies.h"
 #include "foundation/Registre.h"
+#include "foundation/Times.h"
 #include "foundation/TraceSimple.h"
 #include "platform/Unites.h"
 
@@ -27,6 +28,7 @@ TypeUnite GUnites[] = {
     {"DisqueVolumeInformations", &InitialiserUniteDisqueVolumeInformations, &FinaliserUniteDisqueVolumeInformations},
     {"DbgLogger", &InitialiserUniteDbgLogger, &FinaliserUniteDbgLogger},
     {"Registre", nullptr, &FinaliserRegistre},
+    {"Times", &InitialiserUniteTimes, &FinaliserUniteTimes},
 };
 }
 

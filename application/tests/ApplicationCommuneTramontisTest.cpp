@@ -2,10 +2,14 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_ModeCommit.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/xml/DomXml.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
 
 using namespace orv;
 
@@ -88,6 +92,55 @@ TEST(ApplicationCommune, LaunchRegistersTheDefaultCommitModeOnlyWhenNoneIs)
     mode = nullptr;
     TSingletonDictionnaireExtensions::SupprimerExtension(IModeCommit::IID);
     TObject::Free(application);
+}
+
+// An application whose XML round trip fails the way the test says.
+class TApplicationXmlEnPanne : public TApplicationCommuneTramontis
+{
+    ORV_CLASSE(TApplicationXmlEnPanne, TApplicationCommuneTramontis)
+public:
+    std::function<void()> Panne;
+
+protected:
+    void EssayerXmlEspacesNoms() override { Panne(); }
+};
+
+const char* const MessageXmlIntrouvable =
+    "Microsoft XML Core Services (MSXML) est introuvable ou trop ancien.\r\n"
+    "Veuillez effectuer les mises à jour Windows, y compris les mises à jour facultatives, ou téléchargez une "
+    "version plus récente de MSXML depuis https://www.microsoft.com/download.";
+
+TEST(ApplicationCommune, TheXmlLibrarySelectsByNamespacePrefixWhatItWroteAndReadBack)
+{
+    TObjetPossede<TApplicationCommuneTramontis> application(Creer<TApplicationCommuneTramontis>());
+    EXPECT_NO_THROW(application->VerifierCapacitesMsXml());
+}
+
+// Whatever the round trip raises, the start stops with the one message that tells what to do.
+TEST(ApplicationCommune, AFailingXmlCheckStopsTheSetUpWithItsMessage)
+{
+    struct TCas
+    {
+        const char* Nom;
+        std::function<void()> Panne;
+    };
+    const TCas cas[] = {
+        {"sélection", [] { throw Exception(QStringLiteral("Erreur IDOMNodeSelect")); }},
+        {"analyse", [] { throw EXmlError(QStringLiteral("Document XML incorrect")); }},
+        {"mémoire", [] { throw std::bad_alloc(); }},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TObjetPossede<TApplicationXmlEnPanne> application(Creer<TApplicationXmlEnPanne>());
+        application->Panne = c.Panne;
+        try {
+            application->Initialiser();
+            ADD_FAILURE() << "the set-up went on";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), QString::fromUtf8(MessageXmlIntrouvable));
+        }
+        application->Finaliser();
+    }
 }
 
 } // namespace
