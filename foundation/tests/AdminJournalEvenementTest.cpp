@@ -378,6 +378,27 @@ TEST_F(AdminJournalTest, AFailedSaveLosesTheEventAndKeepsTheFile)
     EXPECT_EQ(c.NbEvents, u"3"_s);
 }
 
+// The archive is written first: when that fails, the journal keeps every event it had.
+TEST_F(AdminJournalTest, AFailedArchiveLeavesTheJournalWhole)
+{
+    Preparer(JournalPrepare(998, u"998"_s));
+    Ref<TJournal> journal = Creer();
+    const QByteArray avant = LireFichierTest(Fichier());
+    {
+        TPanneDisque panne(TypePanneDisque{.EchecSynchronisation = true});
+        journal->EcrireEvenement(u"HIST"_s, 0, u"perdu"_s);
+    }
+    EXPECT_EQ(LireFichierTest(Fichier()), avant);
+    EXPECT_EQ(QDir(Dossier()).entryList(QDir::Files), QStringList({u"JournalAdmin.xml"_s}));
+
+    journal->EcrireEvenement(u"HIST"_s, 0, u"m1000"_s);
+    const TContenu c = LireFichier(Fichier());
+    EXPECT_EQ(c.NbEvents, u"499"_s);
+    EXPECT_EQ(c.Messages.back(), u"m1000"_s);
+    EXPECT_FALSE(c.Messages.contains(u"perdu"_s));
+    EXPECT_EQ(LireFichier(Archive(1)).Messages.front(), u"m1"_s);
+}
+
 TEST(AdminJournal, MarquerPutsTheMarksAround)
 {
     QTemporaryDir racine;
