@@ -21,7 +21,9 @@ ORV_RESOURCESTRING(ApplicationCommune_RS_XmlIntrouvable_S,
                    u"Microsoft XML Core Services (MSXML) est introuvable ou trop ancien.\r\n"
                    u"Veuillez effectuer les mises à jour Windows, y compris les mises à jour facultatives, "
                    u"ou téléchargez une version plus récente de MSXML depuis %s.")
-ORV_RESOURCESTRING(ApplicationCommune_RS_AdresseEditeurXml, u"https://www.microsoft.com/download")
+// The operating system's vendor, where the message sends the reader: the distribution the program
+// is built for.
+ORV_RESOURCESTRING(ApplicationCommune_RS_AdresseEditeurXml, u"https://www.debian.org/")
 ORV_RESOURCESTRING(ApplicationCommune_RS_ErreurSelectionXml, u"Erreur IDOMNodeSelect")
 
 // The environment variable that moves the folder of the instance locks: "/run/lock/orventa"

@@ -108,7 +108,7 @@ protected:
 const char* const MessageXmlIntrouvable =
     "Microsoft XML Core Services (MSXML) est introuvable ou trop ancien.\r\n"
     "Veuillez effectuer les mises à jour Windows, y compris les mises à jour facultatives, ou téléchargez une "
-    "version plus récente de MSXML depuis https://www.microsoft.com/download.";
+    "version plus récente de MSXML depuis https://www.debian.org/.";
 
 TEST(ApplicationCommune, TheXmlLibrarySelectsByNamespacePrefixWhatItWroteAndReadBack)
 {
