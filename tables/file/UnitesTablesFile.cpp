@@ -3,6 +3,7 @@
 #include "tables/file/CommandeModification.h"
 #include "tables/file/CommandeModificationArticle.h"
 #include "tables/file/CommandeModificationParametreBase.h"
+#include "tables/file/CommandeNotification.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetResultat.h"
 #include "tables/file/VerificationArticle.h"
@@ -18,6 +19,7 @@ TypeUnite GUnites[] = {
     {"CommandeModification", InitialiserUniteCommandeModification, nullptr},
     {"CommandeModificationArticle", InitialiserUniteCommandeModificationArticle, nullptr},
     {"CommandeModificationParametreBase", InitialiserUniteCommandeModificationParametreBase, nullptr},
+    {"CommandeNotification", InitialiserUniteCommandeNotification, nullptr},
     {"VerificationArticle", InitialiserUniteVerificationArticle, nullptr},
 };
 }

@@ -2,15 +2,18 @@
 #include "serialisation/tests/BancBinaire.h"
 #include "tables/file/CommandeModificationArticle.h"
 #include "tables/file/CommandeModificationParametreBase.h"
+#include "tables/file/CommandeNotification.h"
 #include "tables/file/DictionnaireParametres.h"
 #include "tables/file/LectureEcritureCommandesModifications.h"
 #include "tables/file/NetDatabaseFormatter.h"
 #include "tables/file/NetException.h"
+#include "tables/file/NetDonneeNotification.h"
 #include "tables/file/NetParametresBase.h"
 #include "tables/file/tests/TablesEssai.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -187,7 +190,9 @@ TEST(CommandeModification, EachCommandClassIsLinkedToItsAliasOnce)
     {
         TClass Classe;
         const char* Alias;
-    } cas[] = {{TCommandeModificationArticle::Classe(), "MA"}, {TCommandeModificationParametreBase::Classe(), "MP"}};
+    } cas[] = {{TCommandeModificationArticle::Classe(), "MA"},
+               {TCommandeModificationParametreBase::Classe(), "MP"},
+               {TCommandeNotification::Classe(), "NO"}};
     for (const TCas& c : cas) {
         Ref<IMetaInfoClasse> meta = TCommandeModification::GetMetaInfoClasse(c.Classe);
         Ref<IAvecAliasCommande> avecAlias = Supports<IAvecAliasCommande>(meta);
@@ -349,6 +354,155 @@ TEST(CommandeModification, AReplayReportsTheCommandsThatFailedAndAppliesTheOther
     EXPECT_EQ(messages[2], QStringLiteral("2 octets en fin de flux ne forment pas une commande"));
     EXPECT_EQ(ParIdent(destination.Groupes).size(), 2u);
     EXPECT_EQ(destination.Groupes->NumeroParIdent(3), 0u);
+}
+
+namespace {
+
+// Records each invocation; raises the message it is given instead, when there is one.
+class TInvocateurEssai : public TObjetInterfacable, public IInvocationViaProxy
+{
+    ORV_CLASSE(TInvocateurEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IInvocationViaProxy)
+public:
+    void InvoquerViaProxy(const TGUID& AService, int32_t AIndexMethode, int32_t AOption, const TByteDynArray& ARequete,
+                          const TByteDynArray& ADonneesAnnexes, TByteDynArray& AReponse) override
+    {
+        if (!Refus.isEmpty())
+            throw Exception(Refus);
+        Appels.push_back(QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(GUIDToString(AService))
+                             .arg(AIndexMethode)
+                             .arg(AOption)
+                             .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(ARequete.data()),
+                                                                 ARequete.Length())
+                                                          .toHex()))
+                             .arg(ADonneesAnnexes.Length()));
+        AReponse.SetLength(4);
+    }
+    QStringList Appels;
+    QString Refus;
+};
+
+struct TBaseNotifications
+{
+    TBaseNotifications() { Contexte->SetObjetNomme(TNetDonneeNotification::NomDonnee(), Donnee.get()); }
+    TNetBase Base;
+    Ref<TInvocateurEssai> Invocateur{CreerRef<TInvocateurEssai>()};
+    TObjetPossede<TNetDonneeNotification> Donnee{
+        Creer<TNetDonneeNotification>(&Base, Ref<IInvocationViaProxy>(Invocateur.get()))};
+    Ref<IListeNetFormatterClass> Liste{Creer<TListeFormateursEssai>()};
+    Ref<IContexteSerialisation> Contexte{Creer<TContexteSerialisation>()};
+    TLecteurPossede Lecteur{Creer<TLectureEcritureCommandesModifications>(Liste.get(), Contexte.get())};
+};
+
+constexpr TGUID ServiceEssai = "{01020304-0506-0708-090A-0B0C0D0E0F10}"_guid;
+
+TByteDynArray OctetsDe(const QByteArray& AOctets)
+{
+    TByteDynArray octets;
+    octets.SetLength(int32_t(AOctets.size()));
+    if (!AOctets.isEmpty())
+        std::memcpy(octets.DonneesPrivees(), AOctets.constData(), size_t(AOctets.size()));
+    return octets;
+}
+
+QByteArray SerialiserNotification(TBaseNotifications& ABase, const QByteArray& ARequete, TypeCommandeSerialisee& ASerialisee)
+{
+    TObjetPossede<TCommandeNotification> commande(
+        Creer<TCommandeNotification>(ABase.Donnee.get(), ServiceEssai, 5, OctetsDe(ARequete)));
+    ABase.Lecteur->SerialiserCommande(commande.get(), ASerialisee);
+    return Octets(ASerialisee);
+}
+
+} // namespace
+
+TEST(CommandeNotification, ANotificationIsReplayedOnAnotherBaseAsTheSameCallForTheClientsOnly)
+{
+    struct TCas
+    {
+        const char* Nom;
+        QByteArray Requete;
+    } cas[] = {{"empty request", QByteArray()}, {"request", Hexa("AABBCC")}};
+    for (const TCas& c : cas) {
+        TBaseNotifications source;
+        TypeCommandeSerialisee serialisee;
+        const QByteArray octets = SerialiserNotification(source, c.Requete, serialisee);
+        EXPECT_EQ(serialisee.Actions,
+                  TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient})
+            << c.Nom;
+        // After "CMD" and the size: the alias, the item, the GUID, the index, the length, the bytes.
+        EXPECT_EQ(octets.mid(11), Hexa("02000000 4E4F 0D000000") + "NOTIFICATIONS"
+                                      + Hexa("04030201 0605 0807 090A0B0C0D0E0F10 05000000")
+                                      + QByteArray(1, char(c.Requete.size())) + Hexa("000000") + c.Requete)
+            << c.Nom;
+
+        TBaseNotifications destination;
+        EXPECT_FALSE(Rejouer(destination.Lecteur.get(), octets)) << c.Nom;
+        EXPECT_EQ(destination.Invocateur->Appels,
+                  QStringList({GUIDToString(ServiceEssai) + QStringLiteral(" 5 0 ")
+                               + QString::fromLatin1(c.Requete.toHex()) + QStringLiteral(" 0")}))
+            << c.Nom;
+        EXPECT_TRUE(source.Invocateur->Appels.isEmpty()) << c.Nom;
+    }
+}
+
+TEST(CommandeNotification, ARequestLengthTheSectionCannotHoldIsRefusedBeforeAnythingIsInvoked)
+{
+    TBaseNotifications source;
+    TypeCommandeSerialisee serialisee;
+    const QByteArray s = SerialiserNotification(source, Hexa("AABBCC"), serialisee);
+    // The request length sits just before its three bytes, at the end of the section.
+    const qsizetype longueur = s.size() - 7;
+    struct TCas
+    {
+        const char* Nom;
+        const char* Longueur;
+    } cas[] = {
+        {"negative", "FFFFFFFF"},
+        {"most negative", "00000080"},
+        {"one past the end", "04000000"},
+        {"far beyond the end", "FFFFFF7F"},
+    };
+    for (const TCas& c : cas) {
+        QByteArray octets = s;
+        octets.replace(longueur, 4, Hexa(c.Longueur));
+        TBaseNotifications destination;
+        try {
+            Rejouer(destination.Lecteur.get(), octets);
+            ADD_FAILURE() << c.Nom;
+        } catch (const EExceptionLectureStream& E) {
+            EXPECT_EQ(E.Message(), ErreurChargement) << c.Nom;
+        }
+        EXPECT_TRUE(destination.Invocateur->Appels.isEmpty()) << c.Nom;
+    }
+    // Cut anywhere inside the command, the section is refused too.
+    for (qsizetype taille = 7; taille < s.size(); ++taille) {
+        TBaseNotifications destination;
+        EXPECT_THROW(Rejouer(destination.Lecteur.get(), s.left(taille)), EExceptionLectureStream) << taille;
+        EXPECT_TRUE(destination.Invocateur->Appels.isEmpty()) << taille;
+    }
+}
+
+TEST(CommandeNotification, TheItemInvokesNotificationsOnlyAndLetsTheInvocationsFailureGoOn)
+{
+    TBaseNotifications base;
+    TObjetPossede<TCommandeNotification> notification(
+        Creer<TCommandeNotification>(base.Donnee.get(), ServiceEssai, 2, TByteDynArray()));
+    base.Invocateur->Refus = QStringLiteral("Service non recensé %1").arg(GUIDToString(ServiceEssai));
+    Ref<IErreur> erreur;
+    try {
+        base.Donnee->ExecuterCommande(notification.get(), erreur);
+        ADD_FAILURE();
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), base.Invocateur->Refus);
+    }
+
+    TBaseEssai tables;
+    TObjetPossede<TCommandeModificationArticle> article(
+        Creer<TCommandeModificationArticle>(tables.NetGroupes, TypeNetCommande::C, 0));
+    base.Invocateur->Refus.clear();
+    EXPECT_THROW(base.Donnee->ExecuterCommande(article.get(), erreur), EInvalidCast);
+    EXPECT_TRUE(base.Invocateur->Appels.isEmpty());
 }
 
 } // namespace orv
