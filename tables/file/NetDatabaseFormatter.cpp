@@ -1,6 +1,7 @@
 #include "tables/file/NetDatabaseFormatter.h"
 
 #include "foundation/TraceSimple.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 #include "serialisation/Erreur.h"
 #include "tables/file/CommandeModification.h"
@@ -10,6 +11,7 @@
 #include "tables/memory/BaseXi.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <limits>
 
 namespace orv {
@@ -104,7 +106,10 @@ void TNetDatabaseFormatter::LireEnteteFichier(Ref<IErreur>& AErreur)
         if (longueur > TypeEnteteNetBase::LongueurMaxIdentifiant)
             FEnteteBase.IdentifiantBase.FLongueur = TypeEnteteNetBase::LongueurMaxIdentifiant;
     }
-    TNetBase* base = BaseDuFichier();
+    // A skeleton is a map of the file alone: the base is left as it is.
+    TNetBase* base = FConstructeur ? nullptr : BaseDuFichier();
+    if (FConstructeur)
+        FConstructeur->GererEnteteFichier(FEnteteFichier, avecEnteteBase, FEnteteBase);
     if (base) {
         if (avecEnteteBase) {
             base->SetIdentifiant(QString(FEnteteBase.IdentifiantBase));
@@ -114,6 +119,7 @@ void TNetDatabaseFormatter::LireEnteteFichier(Ref<IErreur>& AErreur)
         if (base->ContientEtat(EtatNetBase_LectureFlux))
             base->PreparerBaseVide();
     }
+    const int64_t debutParametres = flux->GetPosition();
     if (!EstSection(QStringLiteral("PARAM")))
         echec();
     int32_t taille = 0;
@@ -121,7 +127,9 @@ void TNetDatabaseFormatter::LireEnteteFichier(Ref<IErreur>& AErreur)
     if (taille < 0 || taille > flux->Restant())
         echec(Format(NetDatabaseFormatter_RS_TailleParametres(), {taille, flux->Restant()}));
     const int64_t debut = flux->GetPosition();
-    if (IFichierNetBase* fichier = GetFichier())
+    if (FConstructeur)
+        FConstructeur->GererParametresBase(this, debutParametres, debut - debutParametres, taille);
+    else if (IFichierNetBase* fichier = GetFichier())
         fichier->LireParametresBase(this, AErreur);
     if (flux->GetPosition() - debut != taille)
         echec();
@@ -327,6 +335,151 @@ void TNetDatabaseFormatter::EcrireCommande(TCommandeModification* ACommande, Ref
         if (dynamic_cast<const EExceptionEcritureCommande*>(&E))
             throw;
         throw EExceptionEcritureCommande(ResultatDeException(E));
+    }
+}
+
+int TSqueletteNetFichier::GetNombreElements(const TypeGenresElementSquelette& AGenres) const
+{
+    int nombre = 0;
+    for (const auto& element : FElementsSquelette)
+        if (AGenres.Retient(element->GetGenre()))
+            ++nombre;
+    return nombre;
+}
+
+void TSqueletteNetFichier::AjouterElement(std::unique_ptr<TElementSquelette> AElement)
+{
+    FElementsSquelette.push_back(std::move(AElement));
+}
+
+const TElementSquelette& TSqueletteNetFichier::GetElement(int APosition) const
+{
+    if (APosition < 0 || size_t(APosition) >= FElementsSquelette.size())
+        throw EListError(Format(SysUtils_RS_IndexListeHorsLimites(), {APosition}));
+    return *FElementsSquelette[size_t(APosition)];
+}
+
+void TConstructeurSquelette::GererEnteteFichier(const TypeEnteteNetFichier& AEnteteFichier, bool AGestionEnteteNetBase,
+                                                const TypeEnteteNetBase& AEnteteNetBase)
+{
+    FSquelette->FEnteteNetFichier = AEnteteFichier;
+    FSquelette->FGestionEnteteNetBase = AGestionEnteteNetBase;
+    FSquelette->FEnteteNetBase = AEnteteNetBase;
+}
+
+void TConstructeurSquelette::GererParametresBase(IFormatter* AFormateur, int64_t ADebut, int64_t ATailleEntete, int64_t ATaille)
+{
+    FSquelette->AjouterElement(std::make_unique<TElementSquelette>(QStringLiteral("PARAMETRES"),
+                                                                   TypeGenreElementSquelette::GES_ParametresBase, ADebut,
+                                                                   ATailleEntete + ATaille));
+    AFormateur->GetFlux()->Seek(ATaille, TSeekOrigin::soCurrent);
+}
+
+void TConstructeurSquelette::GererNetDonnee(IFormatter* AFormateur, const QString& ANomDonnee, int64_t APositionEntete,
+                                            int64_t ATailleEntete, int64_t ATailleNetDonnee)
+{
+    FSquelette->AjouterElement(std::make_unique<TElementSquelette>(
+        ANomDonnee, TypeGenreElementSquelette::GES_NetDonnee, FPositionSignature,
+        (APositionEntete - FPositionSignature) + ATailleEntete + ATailleNetDonnee));
+    AFormateur->GetFlux()->Seek(ATailleNetDonnee, TSeekOrigin::soCurrent);
+}
+
+void TConstructeurSquelette::GererCommande(IFormatter* AFormateur, int64_t APositionEntete, int64_t ATailleEntete,
+                                           int64_t ATailleCommande)
+{
+    const int64_t taille = (APositionEntete - FPositionSignature) + ATailleEntete + ATailleCommande;
+    if (FElementCommandes == nullptr) {
+        auto element = std::make_unique<TElementSquelette>(QStringLiteral("COMMANDES"), TypeGenreElementSquelette::GES_Commandes,
+                                                           FPositionSignature, taille);
+        FElementCommandes = element.get();
+        FSquelette->AjouterElement(std::move(element));
+    } else {
+        FElementCommandes->FTaille += taille;
+    }
+    AFormateur->GetFlux()->Seek(ATailleCommande, TSeekOrigin::soCurrent);
+}
+
+std::unique_ptr<TSqueletteNetFichier> TNetDatabaseFormatter::ConstruireSquelette()
+{
+    TStream* flux = GetFlux();
+    const int64_t position = flux->GetPosition();
+    auto retour = qScopeGuard([&] {
+        FConstructeur = nullptr;
+        flux->SetPosition(position);
+    });
+    auto squelette = std::make_unique<TSqueletteNetFichier>();
+    TConstructeurSquelette constructeur(squelette.get());
+    FConstructeur = &constructeur;
+    flux->SetPosition(0);
+    Ref<IErreur> erreur;
+    LireEnteteFichier(erreur);
+    constructeur.SetPositionSignature(flux->GetPosition());
+    while (EstSectionDonnee()) {
+        const int64_t positionEntete = flux->GetPosition();
+        TypeEnteteNetDonnee entete;
+        int32_t taille = 0;
+        if (!TransfertComplet([&] { return ReadString(entete.NomDonnee); }) ||
+            !TransfertComplet([&] { return ReadString(entete.NomDeLaClasse); }) ||
+            !TransfertComplet([&] { return ReadLongInt(taille); }))
+            throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_SectionDonneeIncomplete(), {NomFichier()})));
+        ++FNombreNetDonneesLues;
+        if (taille < 0 || taille > flux->Restant())
+            throw EExceptionLectureStream(ResultatErreur(
+                Format(NetDatabaseFormatter_RS_TailleNetDonneeIncorrecte(), {entete.NomDonnee, taille, flux->Restant()})));
+        constructeur.GererNetDonnee(this, entete.NomDonnee, positionEntete, flux->GetPosition() - positionEntete, taille);
+        constructeur.SetPositionSignature(flux->GetPosition());
+    }
+    while (EstSectionCommande()) {
+        const int64_t positionEntete = flux->GetPosition();
+        int32_t taille = 0;
+        if (!TransfertComplet([&] { return ReadLongInt(taille); }) || taille < 0 || taille > flux->Restant())
+            throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_LireCommandeErreurChargement(), {NomFichier()})));
+        constructeur.GererCommande(this, positionEntete, flux->GetPosition() - positionEntete, taille);
+        constructeur.SetPositionSignature(flux->GetPosition());
+    }
+    return squelette;
+}
+
+void TNetDatabaseFormatter::EcrireSquelette(const TSqueletteNetFichier& ASquelette, IFormatter* ADestination,
+                                            const TypeGenresElementSquelette& AGenres, const QStringList& ANomsExclus)
+{
+    TStream* source = GetFlux();
+    TStream* destination = ADestination->GetFlux();
+    const int64_t position = source->GetPosition();
+    auto retour = qScopeGuard([&] { source->SetPosition(position); });
+    const QSet<QString> exclus(ANomsExclus.cbegin(), ANomsExclus.cend());
+    auto retenu = [&](const TElementSquelette& AElement) {
+        return AGenres.Retient(AElement.GetGenre()) &&
+               (AElement.GetGenre() != TypeGenreElementSquelette::GES_NetDonnee || !exclus.contains(AElement.GetNom()));
+    };
+    auto ecrire = [&](const void* AOctets, int32_t ATaille) {
+        if (destination->Write(AOctets, ATaille) != ATaille)
+            LeverEcriture();
+    };
+    if (AGenres.Retient(TypeGenreElementSquelette::GES_EnteteNetFichier))
+        ecrire(&ASquelette.GetEnteteNetFichier(), int32_t(sizeof(TypeEnteteNetFichier)));
+    if (AGenres.Retient(TypeGenreElementSquelette::GES_EnteteNetBase) && ASquelette.GetGestionEnteteNetBase()) {
+        // The count is that of the sections actually copied: a name that the file does not
+        // hold, or that is given twice, takes nothing away from it.
+        TypeEnteteNetBase entete = ASquelette.GetEnteteNetBase();
+        entete.NombreNetDonnees = 0;
+        for (int i = 0; i < ASquelette.GetNombreElements(); ++i) {
+            const TElementSquelette& element = ASquelette.GetElement(i);
+            if (element.GetGenre() == TypeGenreElementSquelette::GES_NetDonnee &&
+                !exclus.contains(element.GetNom()))
+                ++entete.NombreNetDonnees;
+        }
+        ecrire(&entete, int32_t(sizeof(entete)));
+    }
+    for (int i = 0; i < ASquelette.GetNombreElements(); ++i) {
+        const TElementSquelette& element = ASquelette.GetElement(i);
+        if (!retenu(element))
+            continue;
+        if (element.GetDebut() < 0 || element.GetTaille() < 0 || element.GetDebut() + element.GetTaille() > source->GetSize())
+            LeverEcriture();
+        source->SetPosition(element.GetDebut());
+        if (destination->CopyFrom(*source, element.GetTaille()) != element.GetTaille())
+            LeverEcriture();
     }
 }
 

@@ -13,9 +13,16 @@
 #include "platform/rtl/ResourceString.h"
 #include "tables/file/NetFormatter.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace orv {
 
@@ -80,6 +87,108 @@ struct TypeEnteteNetDonnee
 {
     QString NomDonnee;
     QString NomDeLaClasse;
+};
+
+// A map of a database file: its two headers and, for each section, where it starts, how long it
+// is and what kind it is. With it, chosen sections of a file are copied byte for byte into
+// another stream without deserialising anything (a base sent without some of its data items).
+enum class TypeGenreElementSquelette : uint8_t
+{
+    GES_EnteteNetFichier = 0,
+    GES_EnteteNetBase = 1,
+    GES_ParametresBase = 2,
+    GES_NetDonnee = 3,
+    GES_Commandes = 4,
+};
+
+// A set of kinds: bit n for the kind of value n. The empty set stands for every kind.
+class TypeGenresElementSquelette
+{
+public:
+    TypeGenresElementSquelette() = default;
+    TypeGenresElementSquelette(std::initializer_list<TypeGenreElementSquelette> AGenres)
+    {
+        for (TypeGenreElementSquelette genre : AGenres)
+            FBits |= Bit(genre);
+    }
+    bool EstVide() const { return FBits == 0; }
+    bool Contient(TypeGenreElementSquelette AGenre) const { return (FBits & Bit(AGenre)) != 0; }
+    // Whether AGenre is chosen, an empty set choosing every kind.
+    bool Retient(TypeGenreElementSquelette AGenre) const { return EstVide() || Contient(AGenre); }
+
+private:
+    static uint8_t Bit(TypeGenreElementSquelette AGenre) { return uint8_t(1u << uint8_t(AGenre)); }
+    uint8_t FBits = 0;
+};
+
+class TElementSquelette
+{
+public:
+    TElementSquelette(const QString& ANom, TypeGenreElementSquelette AGenre, int64_t ADebut, int64_t ATaille)
+        : FDebut(ADebut), FTaille(ATaille), FNom(ANom), FGenre(AGenre)
+    {
+    }
+
+    int64_t GetDebut() const { return FDebut; }
+    int64_t GetTaille() const { return FTaille; }
+    const QString& GetNom() const { return FNom; }
+    TypeGenreElementSquelette GetGenre() const { return FGenre; }
+
+private:
+    friend class TConstructeurSquelette;
+    // The position of the section's first byte in the file.
+    int64_t FDebut;
+    int64_t FTaille;
+    QString FNom;
+    TypeGenreElementSquelette FGenre;
+};
+
+class TSqueletteNetFichier
+{
+public:
+    // The number of elements whose kind is in AGenres, or of all of them when AGenres is empty.
+    int GetNombreElements(const TypeGenresElementSquelette& AGenres = {}) const;
+    void AjouterElement(std::unique_ptr<TElementSquelette> AElement);
+    const TElementSquelette& GetElement(int APosition) const;
+
+    const TypeEnteteNetFichier& GetEnteteNetFichier() const { return FEnteteNetFichier; }
+    bool GetGestionEnteteNetBase() const { return FGestionEnteteNetBase; }
+    const TypeEnteteNetBase& GetEnteteNetBase() const { return FEnteteNetBase; }
+
+private:
+    friend class TConstructeurSquelette;
+    TypeEnteteNetFichier FEnteteNetFichier;
+    // The file has the 48-byte base header.
+    bool FGestionEnteteNetBase = false;
+    TypeEnteteNetBase FEnteteNetBase;
+    std::vector<std::unique_ptr<TElementSquelette>> FElementsSquelette;
+};
+
+// Fills a skeleton from the section headers the database formatter reads.
+class TConstructeurSquelette
+{
+public:
+    explicit TConstructeurSquelette(TSqueletteNetFichier* ASquelette) : FSquelette(ASquelette) {}
+
+    // Where the section about to be read begins (its "DATA" or "CMD" string).
+    void SetPositionSignature(int64_t APosition) { FPositionSignature = APosition; }
+
+    void GererEnteteFichier(const TypeEnteteNetFichier& AEnteteFichier, bool AGestionEnteteNetBase,
+                            const TypeEnteteNetBase& AEnteteNetBase);
+    // ATailleEntete covers the "PARAM" string and the size field; the stream moves over the
+    // ATaille bytes of the parameters.
+    void GererParametresBase(IFormatter* AFormateur, int64_t ADebut, int64_t ATailleEntete, int64_t ATaille);
+    // APositionEntete is the position after the "DATA" string; ATailleEntete covers the name,
+    // the class name and the size field. The stream moves over the item's bytes.
+    void GererNetDonnee(IFormatter* AFormateur, const QString& ANomDonnee, int64_t APositionEntete, int64_t ATailleEntete,
+                        int64_t ATailleNetDonnee);
+    // Every CMD section lengthens the one "COMMANDES" element.
+    void GererCommande(IFormatter* AFormateur, int64_t APositionEntete, int64_t ATailleEntete, int64_t ATailleCommande);
+
+private:
+    TSqueletteNetFichier* FSquelette;
+    int64_t FPositionSignature = 0;
+    TElementSquelette* FElementCommandes = nullptr;
 };
 
 class TNetDatabaseFormatter : public TNetFormatter, public INetFormatterMonoFichier
@@ -169,6 +278,17 @@ public:
     // EExceptionEcritureCommande, and the stream is cut back to where the section began.
     void EcrireCommande(TCommandeModification* ACommande, Ref<IErreur>& AErreur) override;
 
+    // The map of the sections of the stream, read from its start without deserialising anything
+    // nor touching the base; the position is kept. A file that cannot be read fails as a read
+    // would (EExceptionLectureStream).
+    std::unique_ptr<TSqueletteNetFichier> ConstruireSquelette();
+    // Copies the chosen sections of ASkeleton (every kind when AGenres is empty) from this
+    // formatter's stream into ADestination's, leaving out the data items named in ANomsExclus;
+    // the base header counts the data items copied. This formatter's position is kept; a failed
+    // write or a short copy raises EExceptionEcritureFichier.
+    void EcrireSquelette(const TSqueletteNetFichier& ASquelette, IFormatter* ADestination,
+                         const TypeGenresElementSquelette& AGenres, const QStringList& ANomsExclus);
+
 protected:
     // The file's name; empty for a formatter made over another formatter.
     QString NomFichier() const;
@@ -178,6 +298,8 @@ protected:
     TypeEnteteNetFichier FEnteteFichier;
     TypeEnteteNetBase FEnteteBase;
     int32_t FNombreNetDonneesLues = 0;
+    // While a skeleton is built: the section reads feed it instead of the base.
+    TConstructeurSquelette* FConstructeur = nullptr;
 
 private:
     template <class C>
