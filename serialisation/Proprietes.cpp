@@ -611,33 +611,33 @@ void TProprietes::Update(TProprietes& ASource, bool APurgerSource)
     }
 }
 
-void TProprietes::Lier(const QString& APathProp, int32_t& AVal, TypeSensLiaison AMode)
+namespace {
+// A value read from its path (kept when absent) or written there, by the binding's direction.
+template <class T>
+void LierValeur(TProprietes& AProprietes, const QString& APathProp, T& AVal, TypeSensLiaison AMode)
 {
     if (AMode == sLire)
-        AVal = Get(APathProp, AVal);
+        AVal = AProprietes.Get(APathProp, AVal);
     else
-        Ajouter(APathProp, TypeValeurProp::De(AVal));
+        AProprietes.Ajouter(APathProp, TypeValeurProp::De(AVal));
+}
+} // namespace
+
+void TProprietes::Lier(const QString& APathProp, int32_t& AVal, TypeSensLiaison AMode)
+{
+    LierValeur(*this, APathProp, AVal, AMode);
 }
 void TProprietes::Lier(const QString& APathProp, int64_t& AVal, TypeSensLiaison AMode)
 {
-    if (AMode == sLire)
-        AVal = Get(APathProp, AVal);
-    else
-        Ajouter(APathProp, TypeValeurProp::De(AVal));
+    LierValeur(*this, APathProp, AVal, AMode);
 }
 void TProprietes::Lier(const QString& APathProp, QString& AVal, TypeSensLiaison AMode)
 {
-    if (AMode == sLire)
-        AVal = Get(APathProp, AVal);
-    else
-        Ajouter(APathProp, TypeValeurProp::De(AVal));
+    LierValeur(*this, APathProp, AVal, AMode);
 }
 void TProprietes::Lier(const QString& APathProp, bool& AVal, TypeSensLiaison AMode)
 {
-    if (AMode == sLire)
-        AVal = Get(APathProp, AVal);
-    else
-        Ajouter(APathProp, TypeValeurProp::De(AVal));
+    LierValeur(*this, APathProp, AVal, AMode);
 }
 void TProprietes::Lier(const QString& APathProp, std::vector<int32_t>& AVal, TypeSensLiaison AMode)
 {
@@ -663,10 +663,7 @@ void TProprietes::Lier(const QString& APathProp, uint32_t& AVal, TypeSensLiaison
 }
 void TProprietes::Lier(const QString& APathProp, long double& AVal, TypeSensLiaison AMode)
 {
-    if (AMode == sLire)
-        AVal = Get(APathProp, AVal);
-    else
-        Ajouter(APathProp, TypeValeurProp::De(AVal));
+    LierValeur(*this, APathProp, AVal, AMode);
 }
 void TProprietes::LierTDateTime(const QString& APathProp, double& AVal, TypeSensLiaison AMode)
 {
@@ -677,10 +674,7 @@ void TProprietes::LierTDateTime(const QString& APathProp, double& AVal, TypeSens
 }
 void TProprietes::Lier(const QString& APathProp, TProprietes*& AVal, TypeSensLiaison AMode)
 {
-    if (AMode == sLire)
-        AVal = Get(APathProp, AVal);
-    else
-        Ajouter(APathProp, TypeValeurProp::De(AVal));
+    LierValeur(*this, APathProp, AVal, AMode);
 }
 void TProprietes::LierEnum(const QString& APathProp, uint8_t& AVal, TypeSensLiaison AMode)
 {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <sys/uio.h>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 
@@ -40,17 +41,23 @@ int PrioriteSyslog(TypeEvenementSysteme AType)
     return LOG_INFO;
 }
 
+bool EnvoyerJournalSysteme(const std::vector<QByteArray>& AChamps)
+{
+    std::vector<iovec> champs;
+    champs.reserve(AChamps.size());
+    for (const QByteArray& champ : AChamps)
+        champs.push_back(iovec{const_cast<char*>(champ.constData()), size_t(champ.size())});
+    return sd_journal_sendv(champs.data(), int(champs.size())) >= 0;
+}
+
 bool EcrireJournalSysteme(const TEvenementSysteme& AEvenement)
 {
-    // Each text is passed as one argument of "%s": a '%' in it is never read as a format.
-    const QByteArray message = AEvenement.Message.toUtf8();
-    const QByteArray identifiant = AEvenement.Identifiant.toUtf8();
-    const QByteArray categorie = AEvenement.Categorie.toUtf8();
-    const QByteArray priorite = AEvenement.Priorite.toUtf8();
-    return sd_journal_send("MESSAGE=%s", message.constData(), "PRIORITY=%d", PrioriteSyslog(AEvenement.Type),
-                           "SYSLOG_IDENTIFIER=%s", identifiant.constData(), "CATEGORIE=%s", categorie.constData(),
-                           "PRIORITE=%s", priorite.constData(), "MESSAGE_ID_APPLICATION=%d", AEvenement.IDMessage,
-                           nullptr) >= 0;
+    return EnvoyerJournalSysteme({"MESSAGE=" + AEvenement.Message.toUtf8(),
+                                  "PRIORITY=" + QByteArray::number(PrioriteSyslog(AEvenement.Type)),
+                                  "SYSLOG_IDENTIFIER=" + AEvenement.Identifiant.toUtf8(),
+                                  "CATEGORIE=" + AEvenement.Categorie.toUtf8(),
+                                  "PRIORITE=" + AEvenement.Priorite.toUtf8(),
+                                  "MESSAGE_ID_APPLICATION=" + QByteArray::number(AEvenement.IDMessage)});
 }
 
 bool JournalSystemeDisponible()

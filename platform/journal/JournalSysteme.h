@@ -3,6 +3,7 @@
 // the category and priority text of the application, as fields of its own, so that
 // `journalctl CATEGORIE=Base` finds them.
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -24,6 +25,11 @@ struct TEvenementSysteme
 // The syslog priority of a type: error 3, warning and audit failure 4, audit success 5,
 // information 6.
 int PrioriteSyslog(TypeEvenementSysteme AType);
+
+// Sends one entry made of "NAME=value" fields, each passed as it is (a '%' or a line break in a
+// value is only text). False when the journal refused it (no journal daemon, for one); never
+// raises. Every writer of the program's journal entries goes through it.
+bool EnvoyerJournalSysteme(const std::vector<QByteArray>& AChamps);
 
 // False when the journal refused the event (no journal daemon, for one); never raises.
 bool EcrireJournalSysteme(const TEvenementSysteme& AEvenement);

@@ -1,5 +1,6 @@
 #include "platform/service/Systemd.h"
 
+#include "platform/journal/JournalSysteme.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/stream/FileStream.h"
 
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
 #include <systemd/sd-daemon.h>
-#include <systemd/sd-journal.h>
 #include <unistd.h>
 
 namespace orv {
@@ -90,10 +90,9 @@ uint64_t TSystemd::IntervalleChienDeGarde()
 
 bool TSystemd::Journaliser(int APriorite, const QString& ATitre, const QString& ATexte)
 {
-    const QByteArray message = (ATitre.isEmpty() ? ATexte : ATitre + QStringLiteral(" : ") + ATexte).toUtf8();
-    // The text is a field of its own: nothing in it is read as a format.
-    return sd_journal_send("MESSAGE=%s", message.constData(), "PRIORITY=%i", APriorite, "SYSLOG_IDENTIFIER=orventa",
-                           nullptr) >= 0;
+    const QString message = ATitre.isEmpty() ? ATexte : ATitre + QStringLiteral(" : ") + ATexte;
+    return EnvoyerJournalSysteme(
+        {"MESSAGE=" + message.toUtf8(), "PRIORITY=" + QByteArray::number(APriorite), "SYSLOG_IDENTIFIER=orventa"});
 }
 
 QString TSystemd::NomUnite(const QString& AService)
