@@ -1,0 +1,60 @@
+#pragma once
+// The data servers: the programs of the product that each publish one schedule database. A
+// data server is known across programs by its GUID and by its system name, each unique in the
+// table with letter case ignored; its published name is unique among the servers that have one.
+
+#include "tables/memory/Xi.h"
+#include "userbase/Types_BaseUtilisateurs.h"
+
+namespace orv {
+
+struct TypeServeurDonnees
+{
+    uint32_t Ident = 0;
+    QString GUID;
+    QString NomSysteme;
+    QString NomPublie;
+    QString FichierBase;
+    TypeParametresPublication ParametresPublication;
+    TypeEtatServeur Etat = TypeEtatServeur::ES_Arrete;
+    bool Synchronise = false;
+
+    bool operator==(const TypeServeurDonnees&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(TypeServeurDonnees, (),
+                      (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication, Etat, Synchronise))
+
+// The record of a new article: every field zeroed, then marked synchronised.
+void InitialiserArticle(TypeServeurDonnees& AArticle);
+
+class TXiServeurDonnees_Base : public TXiClientServeur<TypeServeurDonnees>
+{
+public:
+    TXiServeurDonnees_Base();
+
+    // How the published-name index files an article.
+    virtual TypeModeIndexation ModeIndexationNomPublie(const TypeServeurDonnees& AArticle) = 0;
+
+    // 0 when none; letter case ignored.
+    uint32_t NumeroParGUID(const QString& AGUID);
+    uint32_t NumeroParNomSysteme(const QString& ANomSysteme);
+
+    TIndexComparaison<TypeServeurDonnees>* IndexGUID() const { return FIndexGUID; }
+    TIndexComparaison<TypeServeurDonnees>* IndexNomSysteme() const { return FIndexNomSysteme; }
+    TIndexComparaison<TypeServeurDonnees>* IndexNomPublie() const { return FIndexNomPublie; }
+
+protected:
+    TIndexComparaison<TypeServeurDonnees>* FIndexGUID = nullptr;
+    TIndexComparaison<TypeServeurDonnees>* FIndexNomSysteme = nullptr;
+    TIndexComparaison<TypeServeurDonnees>* FIndexNomPublie = nullptr;
+};
+
+class TXiServeurDonnees : public TXiServeurDonnees_Base
+{
+public:
+    void InitialiserEnregistrement(TypeServeurDonnees& AArticle) override { InitialiserArticle(AArticle); }
+    // Unique when the published name is given; a server without one is left out.
+    TypeModeIndexation ModeIndexationNomPublie(const TypeServeurDonnees& AArticle) override;
+};
+
+} // namespace orv

@@ -1,0 +1,138 @@
+#pragma once
+// The users. A login is unique with letter case and accents ignored, and the pair of name and
+// first name is unique with letter case ignored. The supervisor and the guest are default
+// articles, which cannot be deleted.
+//
+// Logins are kept ciphered. The login index compares them under mode 3 through the collation
+// key each stored login keeps of its clear text (foundation/MotDePasseChiffre.h): the key is
+// made at the first comparison of the article's login and made again only when the article's
+// login or the mode changes, so building or searching the index deciphers each stored login
+// once rather than at every comparison.
+
+#include "foundation/EnsembleCardinal.h"
+#include "foundation/MotDePasseChiffre.h"
+#include "userbase/TableCP_Orpheal.h"
+#include "userbase/Type_GenreUtilisateur.h"
+
+namespace orv {
+
+struct TypeUtilisateur
+{
+    uint32_t Ident = 0;
+    TypeGenreUtilisateur GenreUtilisateur = TypeGenreUtilisateur::GU_SuperUtilisateur;
+    QString Civilite;
+    QString Nom; // for the built-in users, their display name
+    QString Prenom;
+    TypeLoginChiffre LoginUtilisateur;
+    TypeMotDePasseChiffre MotDePasse;
+    bool MDPModifiable = false;
+    bool AdminPotentiel = false;
+    QString Email;
+    QString NumTelephoneFixe;
+    QString NumTelephonePortable;
+    QString IdentifiantLDAP;
+    QString IdentifiantCAS;
+    uint32_t NumeroOrpheal = 0; // none allowed
+    bool Synchronise = false;
+
+    bool operator==(const TypeUtilisateur& A) const
+    {
+        return Ident == A.Ident && GenreUtilisateur == A.GenreUtilisateur && Civilite == A.Civilite && Nom == A.Nom &&
+               Prenom == A.Prenom && MemeValeurStockee(LoginUtilisateur, A.LoginUtilisateur) &&
+               MemeValeurStockee(MotDePasse, A.MotDePasse) && MDPModifiable == A.MDPModifiable &&
+               AdminPotentiel == A.AdminPotentiel && Email == A.Email && NumTelephoneFixe == A.NumTelephoneFixe &&
+               NumTelephonePortable == A.NumTelephonePortable && IdentifiantLDAP == A.IdentifiantLDAP &&
+               IdentifiantCAS == A.IdentifiantCAS && NumeroOrpheal == A.NumeroOrpheal && Synchronise == A.Synchronise;
+    }
+};
+BOOST_DESCRIBE_STRUCT(TypeUtilisateur, (),
+                      (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur, MotDePasse, MDPModifiable,
+                       AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP, IdentifiantCAS,
+                       NumeroOrpheal, Synchronise))
+
+// The record of a new article: zeroed, then an ordinary user who may become an administrator,
+// with a login and a password set from the empty text, marked synchronised.
+void InitialiserArticle(TypeUtilisateur& AArticle);
+// How a user is named on screen: civility, name and first name, trimmed; the login in clear
+// when the name is empty.
+QString LibelleUtilisateur(const TypeUtilisateur& AUtilisateur);
+// The order of the login index: the clear texts under mode 3 (case and accents ignored).
+int ComparerLoginsPourIndex(const TypeLoginChiffre& AGauche, const TypeLoginChiffre& ADroite);
+
+class TXiUtilisateur_Base : public TXiClientServeur<TypeUtilisateur>
+{
+public:
+    // The online accounts the users may be linked to; borrowed.
+    explicit TXiUtilisateur_Base(TXiOrpheal* AOrpheal);
+
+    void DeclarerReferencements() override;
+
+    // A unique index of AXi, whose records are TypeUtilisateur, in the login index's order; the
+    // table owns it.
+    static TIndexComparaison<TypeUtilisateur>* CreerIndexLogin(TCustomXi* AXi);
+
+    TXiOrpheal* Orpheal() const { return FOrpheal; }
+    TIndexComparaison<TypeUtilisateur>* IndexLogin() const { return FIndexLogin; }
+    TIndexComparaison<TypeUtilisateur>* IndexNom() const { return FIndexNom; }
+    TIndexComparaison<TypeUtilisateur>* IndexGenreUtilisateur() const { return FIndexGenreUtilisateur; }
+    TIndexComparaison<TypeUtilisateur>* IndexNumeroOrpheal() const { return FIndexNumeroOrpheal; }
+    TIndexComparaison<TypeUtilisateur>* IndexIdentifiantCAS() const { return FIndexIdentifiantCAS; }
+
+protected:
+    // The constructor of the clones that hold the state at a transaction's start: no index.
+    TXiUtilisateur_Base(TypeClone, const TXiUtilisateur_Base& AOriginal);
+
+    TXiOrpheal* FOrpheal;
+    TIndexComparaison<TypeUtilisateur>* FIndexLogin = nullptr;
+    TIndexComparaison<TypeUtilisateur>* FIndexNom = nullptr;
+    TIndexComparaison<TypeUtilisateur>* FIndexGenreUtilisateur = nullptr;
+    TIndexComparaison<TypeUtilisateur>* FIndexNumeroOrpheal = nullptr;
+    TIndexComparaison<TypeUtilisateur>* FIndexIdentifiantCAS = nullptr;
+};
+
+class TXiUtilisateur : public TXiUtilisateur_Base
+{
+    ORV_XI_CLONE(TXiUtilisateur)
+public:
+    using TXiUtilisateur_Base::TXiUtilisateur_Base;
+    TXiUtilisateur(TypeClone, const TXiUtilisateur& AOriginal);
+
+    // The default articles and the built-in users' numbers follow transactions.
+    void AffecterEtat(const TCustomXi& AAutre) override;
+    // Neither for a default article.
+    bool ModificationAutorisee(uint32_t ANumero) override;
+    bool SuppressionAutorisee(uint32_t ANumero) override;
+    // Forgets the built-in users' numbers and the default articles too.
+    void Vider() override;
+    void InitialiserEnregistrement(TypeUtilisateur& AArticle) override { InitialiserArticle(AArticle); }
+
+    // No effect when the number is there already.
+    void AjouterArticleParDefaut(uint32_t ANumero);
+    const TypeEnsembleCardinal& ArticlesParDefaut() const { return FArticlesParDefaut; }
+    // 0 until the built-in users are made.
+    uint32_t NumeroSuperUtilisateur() const { return FNumeroSuperUtilisateur; }
+    void SetNumeroSuperUtilisateur(uint32_t ANumero);
+    uint32_t NumeroInvite() const { return FNumeroInvite; }
+    void SetNumeroInvite(uint32_t ANumero);
+
+    static bool EstSuperUtilisateur(const TypeUtilisateur& AUtilisateur);
+    // False for a missing user.
+    bool EstAdminPotentiel(uint32_t ANumero) const;
+    // The user whose login equals ALogin, 0 when none. The index finds the login equal with
+    // case and accents ignored; unless ALogin itself compares in that mode, the stored login
+    // must then also equal it under the union of both logins' modes: an ordinary login finds
+    // one that differs only by case, not one that differs by an accent.
+    uint32_t NumeroParLogin(const TypeLoginChiffre& ALogin);
+    // For a missing user, a login set from the empty text.
+    void GetLogin(uint32_t ANumero, TypeLoginChiffre& ALogin) const;
+    void GetLoginParIdent(uint32_t AIdent, TypeLoginChiffre& ALogin);
+    // Empty for a missing user.
+    QString LibelleUtilisateur(uint32_t ANumero) const;
+
+private:
+    TypeEnsembleCardinal FArticlesParDefaut;
+    uint32_t FNumeroSuperUtilisateur = 0;
+    uint32_t FNumeroInvite = 0;
+};
+
+} // namespace orv
