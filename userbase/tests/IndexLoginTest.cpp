@@ -1,0 +1,171 @@
+// The login index compares stored logins through the collation keys they keep; these tests set
+// it against the plain comparison of the clear texts over random logins that differ by case and
+// accents, so that a key kept too long, or made under the wrong mode, shows.
+
+#include "platform/text/Collation.h"
+#include "userbase/tests/TablesEssaiUTI.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+using namespace essai_uti;
+
+namespace {
+
+// Short texts from few letters, each in several cases and accents: equal keys are frequent.
+QString TexteAleatoire(std::mt19937& AAleatoire)
+{
+    static const QString pieces[] = {u"e"_s, u"é"_s, u"E"_s, u"É"_s, u"è"_s, u"a"_s, u"à"_s, u"A"_s, u"c"_s,
+                                     u"ç"_s, u"C"_s, u"o"_s, u"ô"_s, u"Ö"_s, u"u"_s, u"ü"_s, u"-"_s, u"."_s,
+                                     u"1"_s, u"ß"_s, u"ss"_s, u"œ"_s, u"oe"_s};
+    std::uniform_int_distribution<int> longueur(1, 4);
+    std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1);
+    QString texte;
+    for (int i = longueur(AAleatoire); i > 0; --i)
+        texte += pieces[piece(AAleatoire)];
+    return texte;
+}
+
+int Signe(int AValeur)
+{
+    return AValeur < 0 ? -1 : (AValeur > 0 ? 1 : 0);
+}
+
+// The plain comparer: the clear texts under the mode, deciphered at every call.
+int ComparerClairs(const TypeLoginChiffre& A, const TypeLoginChiffre& B, uint32_t AMode)
+{
+    return Signe(CompareStringLocale(A.GetEnClair(), B.GetEnClair(), AMode));
+}
+
+// What NumeroParLogin must answer, found by a walk over every article.
+uint32_t NumeroAttendu(TXiUtilisateur& AXi, const TypeLoginChiffre& ALogin)
+{
+    for (uint32_t numero : AXi.ListeNumeros()) {
+        TypeUtilisateur u;
+        AXi.GetArticle(numero, u);
+        if (ComparerClairs(ALogin, u.LoginUtilisateur, ModeComparaisonSansCasseNiAccents) != 0)
+            continue;
+        if (ALogin.FModeComparaison == ModeComparaisonSansCasseNiAccents)
+            return numero;
+        const uint32_t mode = ALogin.FModeComparaison | u.LoginUtilisateur.FModeComparaison;
+        return ComparerClairs(ALogin, u.LoginUtilisateur, mode) == 0 ? numero : 0;
+    }
+    return 0;
+}
+
+// The index holds every article once, in the plain order, and each login finds what the walk
+// finds.
+void VerifierIndex(TXiUtilisateur& AXi, std::mt19937& AAleatoire, const char* AEtape)
+{
+    SCOPED_TRACE(AEtape);
+    TIndexComparaison<TypeUtilisateur>* index = AXi.IndexLogin();
+    const TCardinalDynArray numeros = index->ListeNumeros();
+    ASSERT_EQ(numeros.Length(), AXi.NombreArticles());
+    TypeUtilisateur precedent;
+    for (int32_t i = 0; i < numeros.Length(); ++i) {
+        TypeUtilisateur u;
+        AXi.GetArticle(numeros[i], u);
+        if (i > 0) {
+            EXPECT_LT(ComparerClairs(precedent.LoginUtilisateur, u.LoginUtilisateur, ModeComparaisonSansCasseNiAccents), 0)
+                << precedent.LoginUtilisateur.GetEnClair().toStdString() << " / "
+                << u.LoginUtilisateur.GetEnClair().toStdString();
+        }
+        precedent = u;
+    }
+    std::uniform_int_distribution<int> mode(0, 2);
+    for (int i = 0; i < 150; ++i) {
+        const uint32_t modes[] = {ModeComparaisonExact, ModeComparaisonSansCasse, ModeComparaisonSansCasseNiAccents};
+        const TypeLoginChiffre login = Login(TexteAleatoire(AAleatoire), modes[mode(AAleatoire)]);
+        EXPECT_EQ(AXi.NumeroParLogin(login), NumeroAttendu(AXi, login))
+            << login.GetEnClair().toStdString() << " mode " << login.FModeComparaison;
+    }
+}
+
+} // namespace
+
+// Pairs compared again and again, under the index's mode and others in between, answer what
+// the clear texts answer.
+TEST(IndexLogin, TheIndexComparerAgreesWithThePlainOne)
+{
+    std::mt19937 aleatoire(31);
+    std::vector<TypeLoginChiffre> logins;
+    for (int i = 0; i < 60; ++i)
+        logins.push_back(Login(TexteAleatoire(aleatoire)));
+    int egaux = 0;
+    for (int tour = 0; tour < 3; ++tour) {
+        for (size_t i = 0; i < logins.size(); ++i)
+            for (size_t j = 0; j < logins.size(); ++j) {
+                const int attendu = ComparerClairs(logins[i], logins[j], ModeComparaisonSansCasseNiAccents);
+                ASSERT_EQ(ComparerLoginsPourIndex(logins[i], logins[j]), attendu)
+                    << logins[i].GetEnClair().toStdString() << " / " << logins[j].GetEnClair().toStdString();
+                egaux += attendu == 0 && i != j;
+                // Another mode in between: the keys the values keep must not answer for it.
+                ASSERT_EQ(TypeLoginChiffre::Comparer(logins[i], logins[j]),
+                          ComparerClairs(logins[i], logins[j], ModeComparaisonSansCasse));
+            }
+        // Some values take another text: what they kept of the former one is dropped.
+        for (size_t i = 0; i < logins.size(); i += 7)
+            logins[i].SetEnClair(TexteAleatoire(aleatoire));
+    }
+    EXPECT_GT(egaux, 0) << "the sample holds no pair equal under mode 3";
+}
+
+// Filled, changed, changed and rolled back: the table refuses exactly the logins equal to one
+// it holds, keeps its index in the plain order, and finds logins as a walk does.
+TEST(IndexLogin, TheTableAgreesWithAWalkOverRandomLogins)
+{
+    std::mt19937 aleatoire(2026);
+    TTablesUTI t;
+    TXiUtilisateur& xi = *t.Utilisateurs;
+    int refus = 0;
+    for (int i = 0; i < 400; ++i) {
+        const TypeLoginChiffre login = Login(TexteAleatoire(aleatoire));
+        const bool attendu = NumeroAttendu(xi, Login(login.GetEnClair(), ModeComparaisonSansCasseNiAccents)) == 0;
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = login;
+        u.Nom = QStringLiteral("N%1").arg(i);
+        if (attendu) {
+            EXPECT_NE(xi.CreerArticle(u), 0u);
+        } else {
+            EXPECT_THROW(xi.CreerArticle(u), EOperationImpossibleCS) << login.GetEnClair().toStdString();
+            ++refus;
+        }
+    }
+    EXPECT_GT(refus, 0);
+    EXPECT_GT(xi.NombreArticles(), 50);
+    VerifierIndex(xi, aleatoire, "filled");
+
+    auto changerDesLogins = [&] {
+        std::uniform_int_distribution<int> modes(0, 1);
+        for (uint32_t numero : xi.ListeNumeros()) {
+            if (numero % 3 != 0)
+                continue;
+            TypeUtilisateur u;
+            xi.GetArticle(numero, u);
+            u.LoginUtilisateur =
+                Login(TexteAleatoire(aleatoire), modes(aleatoire) ? ModeComparaisonSansCasseNiAccents : ModeComparaisonSansCasse);
+            const TypeLoginChiffre cle = Login(u.LoginUtilisateur.GetEnClair(), ModeComparaisonSansCasseNiAccents);
+            const uint32_t occupant = NumeroAttendu(xi, cle);
+            if (occupant == 0 || occupant == numero)
+                xi.ModifierArticle(numero, u);
+            else
+                EXPECT_THROW(xi.ModifierArticle(numero, u), EOperationImpossibleCS);
+        }
+    };
+    changerDesLogins();
+    VerifierIndex(xi, aleatoire, "changed");
+
+    xi.InitTransaction();
+    changerDesLogins();
+    VerifierIndex(xi, aleatoire, "changed in a transaction");
+    xi.Rollback();
+    VerifierIndex(xi, aleatoire, "rolled back");
+    xi.IndexLogin()->VerifierTri();
+}
+
+} // namespace orv
