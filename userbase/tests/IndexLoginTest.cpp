@@ -19,14 +19,14 @@ namespace {
 // Short texts from few letters, each in several cases and accents: equal keys are frequent.
 QString TexteAleatoire(std::mt19937& AAleatoire)
 {
-    static const QString pieces[] = {u"e"_s, u"é"_s, u"E"_s, u"É"_s, u"è"_s, u"a"_s, u"à"_s, u"A"_s, u"c"_s,
+    static const QString morceaux[] = {u"e"_s, u"é"_s, u"E"_s, u"É"_s, u"è"_s, u"a"_s, u"à"_s, u"A"_s, u"c"_s,
                                      u"ç"_s, u"C"_s, u"o"_s, u"ô"_s, u"Ö"_s, u"u"_s, u"ü"_s, u"-"_s, u"."_s,
                                      u"1"_s, u"ß"_s, u"ss"_s, u"œ"_s, u"oe"_s};
     std::uniform_int_distribution<int> longueur(1, 4);
-    std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1);
+    std::uniform_int_distribution<int> morceau(0, int(std::size(morceaux)) - 1);
     QString texte;
     for (int i = longueur(AAleatoire); i > 0; --i)
-        texte += pieces[piece(AAleatoire)];
+        texte += morceaux[morceau(AAleatoire)];
     return texte;
 }
 
@@ -166,6 +166,22 @@ TEST(IndexLogin, TheTableAgreesWithAWalkOverRandomLogins)
     xi.Rollback();
     VerifierIndex(xi, aleatoire, "rolled back");
     xi.IndexLogin()->VerifierTri();
+}
+
+// The stored logins keep what the index compares: each article's login holds its collation key
+// once the index has compared it, and still holds one after a look-up under another mode.
+TEST(IndexLogin, StoredLoginsKeepTheirKeys)
+{
+    TTablesUTI t;
+    TXiUtilisateur& xi = *t.Utilisateurs;
+    const uint32_t numeros[] = {t.Utilisateur(u"b"_s, u"B"_s), t.Utilisateur(u"a"_s, u"A"_s), t.Utilisateur(u"c"_s, u"C"_s)};
+    auto loginStocke = [&](uint32_t ANumero) -> const TypeLoginChiffre& {
+        return static_cast<TArticle<TypeUtilisateur>*>(xi.GetArticleXi(ANumero, ModeArticle_Exception))->FContenu.LoginUtilisateur;
+    };
+    for (uint32_t numero : numeros)
+        EXPECT_TRUE(loginStocke(numero).GardeUneCle()) << numero;
+    EXPECT_EQ(xi.NumeroParLogin(Login(u"A"_s)), numeros[1]);
+    EXPECT_TRUE(loginStocke(numeros[1]).GardeUneCle());
 }
 
 } // namespace orv
