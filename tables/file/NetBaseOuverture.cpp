@@ -267,8 +267,8 @@ void TNetBase::CreerBase(const QString& ANom, const TypeModesOuvertureFichier& A
                          uint8_t AK3, IProgression* AProgression)
 {
     AErreur = nullptr;
-    // Left while the failure is on its way, a new file not yet written whole never takes the
-    // place of the file under that name, which keeps its content.
+    // A failed creation leaves the base closed. The file under that name keeps its content: a
+    // new file not written whole never takes its place.
     TSurEchec fermer([&] {
         Fermer(false, AK1, AK2, AK3, AProgression);
         FermerFichier();
