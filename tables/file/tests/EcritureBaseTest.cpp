@@ -58,6 +58,24 @@ struct TEvenementsEssai
     }
 };
 
+// A test base that keeps one text as the user's parameters, and can fail to write them.
+class TBaseAvecParametresEssai : public TNetBaseEssai
+{
+    ORV_CLASSE(TBaseAvecParametresEssai, TNetBaseEssai)
+public:
+    using TNetBaseEssai::TNetBaseEssai;
+    QString Parametre = QStringLiteral("premier");
+    bool EchecEcriture = false;
+    bool AvecParametresUtilisateurs(bool) override { return true; }
+    void EcrireParametresUtilisateurs(IFormatter* AFormateur, Ref<IErreur>& AErreur) override
+    {
+        AErreur = nullptr;
+        AFormateur->WriteString(Parametre);
+        if (EchecEcriture)
+            AjouterAErreur(ResultatErreur(QStringLiteral("panne")).get(), AErreur, QString());
+    }
+};
+
 // A base of the application's version with two groups, written to "base.profils" in a folder of
 // its own and kept open in read-write mode.
 struct EcritureBase : ::testing::Test
@@ -326,6 +344,51 @@ TEST_F(EcritureBase, TheInterfacesOfTheBaseAnswerForIt)
     }
     TPaireBasesEssai temporaire(Instanciateur, true);
     EXPECT_TRUE(Supports<IBaseDeDonnees>(static_cast<TObjetInterfacable*>(temporaire.Base.get()))->EstTemporaire());
+}
+
+} // namespace orv
+
+namespace orv {
+
+TEST_F(EcritureBase, TheUsersParametersFollowASaveAndTheirFailureIsToldWithoutFailingIt)
+{
+    TObjetPossede<TBaseXiEssai> baseXi(Creer<TBaseXiEssai>());
+    TObjetPossede<TBaseAvecParametresEssai> base(
+        Creer<TBaseAvecParametresEssai>(0u, nullptr, Instanciateur.get(), 0u, baseXi.get()));
+    base->SetVersion(base->GetVersionApplication(), true);
+    ASSERT_TRUE(base->SetNomFichier(Chemin(QStringLiteral("perso")), false));
+    Ref<IErreur> erreur;
+    base->GetFichier()->Creer(TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
+    ASSERT_FALSE(erreur);
+    QString parametres;
+    base->GetNomFichierParametresUtilisateur(1, 2, parametres, 3);
+
+    base->Enregistrer(1, 2, 3, erreur, 0, nullptr);
+    EXPECT_FALSE(erreur);
+    EXPECT_FALSE(QFile::exists(parametres));
+    base->Enregistrer(1, 2, 3, erreur, 1, nullptr);
+    EXPECT_FALSE(erreur);
+    const QByteArray premiers = Contenu(parametres);
+    EXPECT_FALSE(premiers.isEmpty());
+
+    Evenements.Abonner(base.get());
+    base->Parametre = QStringLiteral("second");
+    base->EchecEcriture = true;
+    TypeGroupeEssai groupe{0, QStringLiteral("Profs")};
+    base->Groupes()->CreerArticle(groupe);
+    base->Enregistrer(1, 2, 3, erreur, 2, nullptr);
+    ASSERT_TRUE(erreur);
+    EXPECT_TRUE(Messages(erreur.get()).join('|').contains(QStringLiteral("Les paramètres utilisateurs n'ont pas pu être écrits dans %1").arg(parametres)))
+        << Messages(erreur.get()).join('|').toStdString();
+    EXPECT_EQ(Contenu(parametres), premiers);
+    EXPECT_EQ(Contenu(base->GetNomFichier()), OctetsEcrits(base.get()));
+    using E = TypeEvenementNetBase;
+    EXPECT_EQ(Evenements.Liste, (std::vector{E::evt_DebutEnregistrer, E::evt_ReussiteEcritureBase, E::evt_FinEnregistrer}));
+
+    EXPECT_NO_THROW(base->Fermer(true, 1, 2, 3, nullptr));
+    EXPECT_TRUE(base->GetNomFichier().isEmpty());
+    EXPECT_EQ(Contenu(parametres), premiers);
+    base.reset();
 }
 
 } // namespace orv
