@@ -371,8 +371,9 @@ public:
     // customisation's modes when empty). Raises EExceptionNet for a file it cannot identify
     // or of a later version, and what the read raises; a failure leaves the base closed.
     void Ouvrir(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
-                IDemandeRecuperationBackup* ARecuperation, IGestionResultatVerrouillageFichier* AGestionVerrouillage,
-                uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression);
+                IDemandeRecuperationBackup* ARecuperation,
+                IGestionResultatVerrouillageFichier* AGestionVerrouillage, uint8_t AK1, int32_t AK2, uint8_t AK3,
+                IProgression* AProgression);
     // A new base written to ANomFichier, read back and written again. An existing file keeps
     // its content until the new one is complete; a failure leaves the base closed.
     void Creer(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
@@ -459,7 +460,8 @@ private:
 
     // The file set.
     void LireOuverture(const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
-                       IDemandeRecuperationBackup* ARecuperation, IGestionResultatVerrouillageFichier* AGestionVerrouillage,
+                       IDemandeRecuperationBackup* ARecuperation,
+                       IGestionResultatVerrouillageFichier* AGestionVerrouillage,
                        uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression);
     void LireFichierCree(uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression, Ref<IErreur>& AErreur);
     bool FOccupee = false;

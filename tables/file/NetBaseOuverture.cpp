@@ -125,7 +125,8 @@ void TNetBase::OuvrirFichiers(const TypeModesOuvertureFichier& AModes,
 {
     if (!FFichier)
         return;
-    IGestionResultatVerrouillageFichier* gestion = AGestionVerrouillage ? AGestionVerrouillage : FGestionVerrouillage.get();
+    IGestionResultatVerrouillageFichier* gestion =
+        AGestionVerrouillage ? AGestionVerrouillage : FGestionVerrouillage.get();
     const bool creation = ContientEtat(EtatNetBase_Creation) || ContientEtat(OptionNetBase_Creation);
     for (size_t i = 0; i < AModes.size(); ++i) {
         const TypeModeOuvertureFichier mode = AModes[i];

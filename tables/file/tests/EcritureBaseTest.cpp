@@ -142,7 +142,8 @@ TEST_F(EcritureBase, ASaveWritesTheWholeBaseBetweenItsEventsAndAFailureKeepsTheP
     Base->Enregistrer(0, 0, 0, erreur, 0, nullptr);
     EXPECT_FALSE(erreur);
     using E = TypeEvenementNetBase;
-    EXPECT_EQ(Evenements.Liste, (std::vector{E::evt_DebutEnregistrer, E::evt_ReussiteEcritureBase, E::evt_FinEnregistrer}));
+    EXPECT_EQ(Evenements.Liste,
+              (std::vector{E::evt_DebutEnregistrer, E::evt_ReussiteEcritureBase, E::evt_FinEnregistrer}));
     const QByteArray image = Contenu(Nom);
     EXPECT_EQ(image, OctetsEcrits(Base));
 
@@ -176,7 +177,8 @@ TEST_F(EcritureBase, ACopyReopensWithTheSameContentAndIdentifierAndLeavesTheBase
 
 TEST_F(EcritureBase, ACopyUnderTheBasesOwnNameIsRefusedAndWritesNothing)
 {
-    ASSERT_EQ(::link(CheminSysteme(Nom).constData(), CheminSysteme(Chemin(QStringLiteral("lien.profils"))).constData()), 0);
+    const QByteArray lien = CheminSysteme(Chemin(QStringLiteral("lien.profils")));
+    ASSERT_EQ(::link(CheminSysteme(Nom).constData(), lien.constData()), 0);
     const QStringList avant = Fichiers();
     const QByteArray image = Contenu(Nom);
     const QString noms[] = {Nom, Chemin(QStringLiteral("BASE.PROFILS")), Chemin(QStringLiteral("base")),
@@ -267,7 +269,8 @@ TEST_F(EcritureBase, ClosingUnloadsTheBaseEmptiesItsTablesAndForgetsItsName)
     Base->EntrerEtat(EtatNetBase_Chargee);
     Base->Fermer(true, 0, 0, 0, nullptr);
     using E = TypeEvenementNetBase;
-    EXPECT_EQ(Evenements.Liste, (std::vector{E::evt_AvantFermetureBase, E::evt_ChargementBaseChange, E::evt_NomBaseChange}));
+    EXPECT_EQ(Evenements.Liste,
+              (std::vector{E::evt_AvantFermetureBase, E::evt_ChargementBaseChange, E::evt_NomBaseChange}));
     EXPECT_FALSE(Base->EstChargee());
     EXPECT_EQ(Base->Groupes()->NombreArticles(), 0u);
     EXPECT_TRUE(Base->GetNomFichier().isEmpty());
@@ -378,12 +381,14 @@ TEST_F(EcritureBase, TheUsersParametersFollowASaveAndTheirFailureIsToldWithoutFa
     base->Groupes()->CreerArticle(groupe);
     base->Enregistrer(1, 2, 3, erreur, 2, nullptr);
     ASSERT_TRUE(erreur);
-    EXPECT_TRUE(Messages(erreur.get()).join('|').contains(QStringLiteral("Les paramètres utilisateurs n'ont pas pu être écrits dans %1").arg(parametres)))
-        << Messages(erreur.get()).join('|').toStdString();
+    const QString attendu =
+        QStringLiteral("Les paramètres utilisateurs n'ont pas pu être écrits dans %1").arg(parametres);
+    EXPECT_TRUE(Messages(erreur.get()).join('|').contains(attendu)) << Messages(erreur.get()).join('|').toStdString();
     EXPECT_EQ(Contenu(parametres), premiers);
     EXPECT_EQ(Contenu(base->GetNomFichier()), OctetsEcrits(base.get()));
     using E = TypeEvenementNetBase;
-    EXPECT_EQ(Evenements.Liste, (std::vector{E::evt_DebutEnregistrer, E::evt_ReussiteEcritureBase, E::evt_FinEnregistrer}));
+    EXPECT_EQ(Evenements.Liste,
+              (std::vector{E::evt_DebutEnregistrer, E::evt_ReussiteEcritureBase, E::evt_FinEnregistrer}));
 
     EXPECT_NO_THROW(base->Fermer(true, 1, 2, 3, nullptr));
     EXPECT_TRUE(base->GetNomFichier().isEmpty());

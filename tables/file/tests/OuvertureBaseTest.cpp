@@ -74,9 +74,11 @@ public:
                         TypeModeOuvertureFichier AModeSuivant) override
     {
         Journal.push_back(QStringLiteral("échec %1, puis %2").arg(NomMode(AMode), NomMode(AModeSuivant)));
-        if (LeverApresDernier && AModeSuivant == TypeModeOuvertureFichier::GOF_Aucun)
-            throw EExceptionVerrouillageFichier(ResultatErreur(
-                QStringLiteral("Le fichier %1 est en cours d'utilisation.").arg(QFileInfo(AFichier->GetNomFichier()).fileName())));
+        if (LeverApresDernier && AModeSuivant == TypeModeOuvertureFichier::GOF_Aucun) {
+            const QString nom = QFileInfo(AFichier->GetNomFichier()).fileName();
+            throw EExceptionVerrouillageFichier(
+                ResultatErreur(QStringLiteral("Le fichier %1 est en cours d'utilisation.").arg(nom)));
+        }
     }
     void OuvertureObtenue(TNetBase*, TypeModeOuvertureFichier AMode) override
     {
@@ -156,7 +158,10 @@ class TControleRefusEssai : public TObjetInterfacable, public IControleurPreEcri
     ORV_INTERFACES(TObjetInterfacable, IControleurPreEcriture)
 public:
     TControleRefusEssai() : TObjetInterfacable(true) {}
-    void Controler(TNetBase*) override { throw EExceptionControlePreEcriture(ResultatErreur(QStringLiteral("refusée"))); }
+    void Controler(TNetBase*) override
+    {
+        throw EExceptionControlePreEcriture(ResultatErreur(QStringLiteral("refusée")));
+    }
 };
 
 bool ToucheEnfoncee()
@@ -174,7 +179,10 @@ struct TEvenementsEssai
             ->GetInvocateur(TypeInfo<TEvenementNetBase>())
             ->Ajouter(TEvenementNetBase::De<&TEvenementsEssai::Sur>(this));
     }
-    int Nombre(TypeEvenementNetBase AEvenement) const { return int(std::count(Liste.begin(), Liste.end(), AEvenement)); }
+    int Nombre(TypeEvenementNetBase AEvenement) const
+    {
+        return int(std::count(Liste.begin(), Liste.end(), AEvenement));
+    }
 };
 
 struct OuvertureBase : ::testing::Test
@@ -191,8 +199,9 @@ struct OuvertureBase : ::testing::Test
     }
     // A base of the given version made at ANom with those groups, then let go; answers its
     // groups by ident.
-    std::map<uint32_t, TypeGroupeEssai> Fabriquer(const QString& ANom, const QStringList& AGroupes,
-                                                  const TypeVersion& AVersion = TypeVersion({1, 2, 0, 0}, QStringLiteral("ESSAI")))
+    std::map<uint32_t, TypeGroupeEssai> Fabriquer(
+        const QString& ANom, const QStringList& AGroupes,
+        const TypeVersion& AVersion = TypeVersion({1, 2, 0, 0}, QStringLiteral("ESSAI")))
     {
         TPaireBasesEssai paire(Instanciateur);
         paire->VersionApplication = AVersion;
@@ -279,9 +288,10 @@ TEST_F(OuvertureBase, AFileThatCannotBeIdentifiedIsRefusedBeforeAnyModeIsTried)
         const QString nom = Chemin(QString::fromUtf8(c.Nom));
         const QByteArray avant = Contenu(nom);
         TObjetPossede<TBaseXiEssai> baseXi(Creer<TBaseXiEssai>());
-        TObjetPossede<TNetBase> base(c.BaseSimple
-                                         ? Creer<TNetBaseSansAcceptation>(0u, nullptr, Instanciateur.get(), 0u, baseXi.get())
-                                         : Creer<TNetBaseEssai>(0u, nullptr, Instanciateur.get(), 0u, baseXi.get()));
+        TNetBase* nouvelle = c.BaseSimple
+                                 ? Creer<TNetBaseSansAcceptation>(0u, nullptr, Instanciateur.get(), 0u, baseXi.get())
+                                 : Creer<TNetBaseEssai>(0u, nullptr, Instanciateur.get(), 0u, baseXi.get());
+        TObjetPossede<TNetBase> base(nouvelle);
         Ref<TGestionVerrouillageEssai> gestion = CreerRef<TGestionVerrouillageEssai>();
         Ref<IErreur> erreur;
         try {
@@ -401,7 +411,8 @@ TEST_F(OuvertureBase, ABaseHeldByAnotherProgramOpensReadOnlyThroughTheHandler)
                   erreur, recuperation.get(), gestion.get(), 0, 0, 0, nullptr);
     ASSERT_FALSE(erreur) << Messages(erreur.get()).toStdString();
     EXPECT_EQ(gestion->Journal,
-              (QStringList{QStringLiteral("échec LectureEcriture, puis LectureSeule"), QStringLiteral("obtenu LectureSeule")}));
+              (QStringList{QStringLiteral("échec LectureEcriture, puis LectureSeule"),
+                           QStringLiteral("obtenu LectureSeule")}));
     EXPECT_TRUE(recuperation->Demandes.isEmpty());
     EXPECT_EQ(paire->GetModeObtenu(), TypeModeOuvertureFichier::GOF_LectureSeule);
     EXPECT_TRUE(paire->EstChargee());
@@ -422,6 +433,18 @@ TEST_F(OuvertureBase, ABaseHeldByAnotherProgramOpensReadOnlyThroughTheHandler)
     EXPECT_FALSE(refusee->EstChargee());
     EXPECT_TRUE(refusee->GetNomFichier().isEmpty());
     EXPECT_TRUE(recuperation->Demandes.isEmpty());
+
+    // A handler that never gives up: the opening goes on without the file, and its read fails.
+    TPaireBasesEssai sansFichier(CreerRef<TInstanciateurBaseEssai>());
+    try {
+        sansFichier->Ouvrir(nom, {TypeModeOuvertureFichier::GOF_LectureEcriture}, erreur, nullptr, nullptr, 0, 0, 0,
+                            nullptr);
+        ADD_FAILURE() << "opened for writing";
+    } catch (const EExceptionAbandonLecture& e) {
+        const QString messages = Messages(e.Resultat().get());
+        EXPECT_TRUE(messages.contains(QStringLiteral("non verrouillé"))) << messages.toStdString();
+    }
+    EXPECT_FALSE(sansFichier->EstChargee());
     EXPECT_TRUE(autre.Terminer());
 }
 
@@ -466,7 +489,8 @@ TEST_F(OuvertureBase, ABackupIsOfferedOnlyToAnOpeningForWritingAndChoosingItClos
 TEST_F(OuvertureBase, TheVerificationAfterTheReadListsTheIdentsOfBrokenReferences)
 {
     const QString nom = Chemin(QStringLiteral("base.profils"));
-    const auto groupes = Fabriquer(nom, {QStringLiteral("Profs"), QStringLiteral("?orphelin"), QStringLiteral("?perdu")});
+    const auto groupes =
+        Fabriquer(nom, {QStringLiteral("Profs"), QStringLiteral("?orphelin"), QStringLiteral("?perdu")});
     QStringList idents;
     for (const auto& [ident, groupe] : groupes)
         if (groupe.Nom.startsWith(u'?'))
@@ -522,7 +546,8 @@ public:
     TRelectureEssai() : TObjetInterfacable(true) {}
     QStringList Appels;
     std::function<bool()> Reponse;
-    bool Relire(const QString& ANomFichier, uint8_t AGenreBase, IProgression*, const TypeVersion& AVersionFichier) override
+    bool Relire(const QString& ANomFichier, uint8_t AGenreBase, IProgression*,
+                const TypeVersion& AVersionFichier) override
     {
         Appels << QStringLiteral("%1 %2 %3").arg(QFileInfo(ANomFichier).fileName()).arg(AGenreBase).arg(
                       TypeVersion(AVersionFichier, 2).EnChaine(QStringLiteral(".")));
@@ -604,8 +629,9 @@ TEST_F(OuvertureBase, ACreationOverAnExistingFileKeepsItUntilTheNewBaseIsWhole)
         Ref<TControleRefusEssai> refus = CreerRef<TControleRefusEssai>();
         TPaireBasesEssai refusee(CreerRef<TInstanciateurBaseEssai>());
         refusee->AjouterControleurPreEcriture(refus.get());
-        EXPECT_THROW(refusee->Creer(neuve, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr), EExceptionControlePreEcriture);
-        EXPECT_THROW(refusee->Creer(nom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr), EExceptionControlePreEcriture);
+        for (const QString& cible : {neuve, nom})
+            EXPECT_THROW(refusee->Creer(cible, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr),
+                         EExceptionControlePreEcriture);
         EXPECT_FALSE(refusee->FichierOuvert());
     }
     EXPECT_EQ(Fichiers(), avant);
