@@ -67,6 +67,22 @@ protected:
     ~IControleBase() = default;
 };
 
+// How other components see a database: whether it is temporary or a client's, and the busy flag
+// that brackets each use of it by a service.
+struct IBaseDeDonnees : IInterface
+{
+    static constexpr TGUID IID = "{1BACC77D-01BF-4F8F-9AB9-72C21E996D57}"_guid;
+    virtual bool EstTemporaire() = 0;
+    virtual bool EstClient() = 0;
+    // False when the base is already in use; otherwise it is marked so and True is answered.
+    virtual bool DebutAcces() = 0;
+    // Ends the use and pushes to the disk the commands appended meanwhile.
+    virtual void FinAcces() = 0;
+
+protected:
+    ~IBaseDeDonnees() = default;
+};
+
 // The information of ABase (nil for nil), for the units its class builds on: its data items
 // are made with the base but do not see its class.
 Ref<IInfosNetBase> InfosNetBase(TNetBase* ABase);

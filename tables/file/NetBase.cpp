@@ -238,8 +238,8 @@ void TNetBase::GetNomFichierImpression(uint8_t AK1, int32_t AK2, QString& ANom, 
 
 Ref<IErreur> TNetBase::LireParametresUtilisateurFichier(uint8_t AK1, int32_t AK2, IProgression* AProgression, uint8_t AK3)
 {
-    auto* memoire = Creer<TMemoryStream>();
-    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), memoire, true));
+    auto* memoire = ::orv::Creer<TMemoryStream>();
+    TObjetPossede<TBinaryFormatter> formateur(::orv::Creer<TBinaryFormatter>(TEncoding::UTF8(), memoire, true));
     Ref<IResultat> erreurAcces;
     try {
         QString nom;
@@ -301,8 +301,8 @@ void TNetBase::EcrireFichierParametresUtilisateur(const QString& ANom, IProgress
     auto lever = [&](const QString& ARaison) {
         throw EExceptionEcritureFichier(Format(NetBase_RS_EcritureParametresUtilisateurs_SS(), {ANom, ARaison}));
     };
-    auto* memoire = Creer<TMemoryStream>();
-    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), memoire, true));
+    auto* memoire = ::orv::Creer<TMemoryStream>();
+    TObjetPossede<TBinaryFormatter> formateur(::orv::Creer<TBinaryFormatter>(TEncoding::UTF8(), memoire, true));
     Ref<IErreur> erreur;
     EcrireParametresUtilisateurs(formateur.get(), erreur);
     // Parameters written in part never replace the file.
@@ -558,7 +558,7 @@ void TNetBase::MessageProgressionLecture(IProgression* AProgression)
     AProgression->Afficher();
 }
 
-void TNetBase::NouvelleBase(bool AComplete, Ref<IErreur>& AErreur)
+void TNetBase::NouvelleBase(IParametrageCreationBase* AParametrage, bool AComplete, Ref<IErreur>& AErreur)
 {
     AErreur = nullptr;
     if (FListeNetFormatterClass && FListeNetFormatterClass->GetClasseParDefaut())
@@ -571,6 +571,8 @@ void TNetBase::NouvelleBase(bool AComplete, Ref<IErreur>& AErreur)
             inhibee = true;
         }
         PreparerBaseVide();
+        if (AParametrage)
+            AParametrage->Parametrer(this);
         NouvelIdentifiant();
         for (TNetXi* table : FTables)
             table->NotifierTables();
@@ -595,9 +597,7 @@ void TNetBase::NouvelleBase(bool AComplete, Ref<IErreur>& AErreur)
     } catch (...) {
         if (inhibee)
             FBaseXi->Publisher()->DesinhiberEvenementsBase();
-        SortirEtat(EtatNetBase_Chargee);
-        if (FBaseXi)
-            FBaseXi->ViderTables();
+        FermerBase();
         throw;
     }
 }

@@ -17,6 +17,7 @@
 #include "serialisation/Erreur.h"
 #include "tables/memory/BaseXi.h"
 #include "tables/file/I_NetBase.h"
+#include "tables/file/I_OuvertureNetBase.h"
 #include "tables/file/I_PersonnalisationNetBase.h"
 
 #include <boost/describe/enum.hpp>
@@ -123,10 +124,10 @@ protected:
     ~IControleurEcritureNetBase() = default;
 };
 
-class TNetBase : public TObjetInterfacable, public IInfosNetBase, public IControleBase
+class TNetBase : public TObjetInterfacable, public IInfosNetBase, public IControleBase, public IBaseDeDonnees
 {
     ORV_CLASSE(TNetBase, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IInfosNetBase, IControleBase)
+    ORV_INTERFACES(TObjetInterfacable, IInfosNetBase, IControleBase, IBaseDeDonnees)
 public:
     // Instantiators make their base through the class.
     using ConstructeurVirtuel = TNetBase*(uint32_t, TGestionnaireInvocateursMultiples*, IPersonnalisationNetBase*, uint32_t,
@@ -189,7 +190,7 @@ public:
     virtual void GetNomFichierImpression(uint8_t AK1, int32_t AK2, QString& ANom, uint8_t AK3);
     // False on an error of the file object, which keeps its name.
     virtual bool SetNomFichier(const QString& AChemin, bool ASansFichier);
-    virtual bool EstTemporaire() { return FTemporaire != 0; }
+    bool EstTemporaire() override { return FTemporaire != 0; }
 
     // --- Reading.
     // Lire, then the result observer told the error result.
@@ -199,8 +200,10 @@ public:
     void LireBaseDepuisStream(IBinaryFormatter* AFormateur, IFormatter* AFormateurParametres, Ref<IErreur>& AErreur,
                               IProgression* AProgression);
     void MessageProgressionLecture(IProgression* AProgression);
-    // A new empty base of the application's version; with AComplete it is loaded.
-    void NouvelleBase(bool AComplete, Ref<IErreur>& AErreur);
+    // A new empty base of the application's version, shaped by AParametrage when given; with
+    // AComplete it is loaded. A failure closes the base.
+    void NouvelleBase(IParametrageCreationBase* AParametrage, bool AComplete, Ref<IErreur>& AErreur);
+    void NouvelleBase(bool AComplete, Ref<IErreur>& AErreur) { NouvelleBase(nullptr, AComplete, AErreur); }
 
     // --- Per-user files.
     // <folder>/<name, trimmed>/UTILISATEURS/ for the base's file.
@@ -310,7 +313,101 @@ public:
     bool GetEcritureCommandes() override { return FEcritureCommandes; }
     void SetEcritureCommandes(bool AValeur) override;
 
+    // --- The file set: writing, copies, closing.
+    // A full write to the base's own file between evt_DebutEnregistrer and evt_FinEnregistrer;
+    // with AGenreEcriture 2 (or 1 when the base keeps them) the user's parameter file too,
+    // whose failure is added to AErreur without failing the write.
+    void Enregistrer(uint8_t AK1, int32_t AK2, uint8_t AK3, Ref<IErreur>& AErreur, uint8_t AGenreEcriture,
+                     IProgression* AProgression);
+    // Ecrire, then the result observer and evt_ReussiteEcritureBase, or evt_EchecEcritureBase
+    // and the failure raised.
+    void EcrireEtNotifier(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur);
+    // A copy of the base under ANouveauNom, with the associated files chosen by extension
+    // (AExtensions[0..AHautExtensions], listed with AInclure clear, left out with it set) and
+    // the per-user folder; the base itself stays as it is. The file under ANouveauNom is
+    // replaced only by a whole copy. AErreur is empty on success.
+    void EnregistrerSous(const QString& ANouveauNom, const QStringList& AExtensions, Ref<IErreur>& AErreur,
+                         bool ASupprimerMemeNom, bool AAvecFichiersUtilisateurs, bool AInclure,
+                         int32_t AHautExtensions);
+    // The same with no associated file.
+    void CopierSous(const QString& ANouveauNom, bool ASupprimerMemeNom, Ref<IErreur>& AErreur);
+    // A base of the same class over the same tables, which writes them without touching them.
+    [[nodiscard]] TObjetPossede<TNetBase> CreerCopie();
+    void PrendreSource(TNetBase* ASource);
+    TNetBase* GetSource() const { return FSource; }
+    // The full names of the files that go with base ANom (see EnregistrerSous), AFichier's own
+    // left out.
+    [[nodiscard]] QStringList ListerFichiersAssocies(const QString& ANom, const QStringList& AExtensions,
+                                                     IFichierNetBase* AFichier, bool AAvecFichiersUtilisateurs,
+                                                     bool AInclure, int32_t AHautExtensions);
+    // Each listed file of base ASource copied beside base ADestination, at the same place.
+    void CopierFichiersAssocies(const QString& ASource, const QString& ADestination, const QStringList& AListe,
+                                Ref<IErreur>& AErreur);
+    // The base file, then (when it is gone) the per-user files; True when no base file remains.
+    virtual bool SupprimerFichiersMemeNom();
+    bool SupprimerFichier();
+    // Writes the user's parameters when asked and the base keeps them (a failure is traced),
+    // then FermerBase.
+    virtual void Fermer(bool AEcrireParametres, uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression);
+    // The base unloaded and its tables emptied, told around to the in-memory base's subscribers.
+    void FermerBase();
+    virtual void Decharger();
+    void FermerFichier();
+    bool FichierOuvert();
+    // The file open and reachable, opened again in its mode when it was lost.
+    bool Reouvrir();
+    // The whole base file as one stream field of AFormateur. Raises EExceptionEcritureFichier.
+    void EcrireDansFlux(IBinaryFormatter* AFormateur, bool AReouvrir);
+    void SauverCourants();
+    virtual void RestaurerCourants();
+    bool EstClient() override { return false; }
+    bool DebutAcces() override;
+    // Raises EExceptionArretServeurNecessaire, the base closed, when the flush fails.
+    void FinAcces() override;
+    bool EstOccupee() const { return FOccupee; }
+
+    // --- The file set: opening and creation.
+    // Opens the existing base ANomFichier in the first of AModes that can be obtained (the
+    // customisation's modes when empty). Raises EExceptionNet for a file it cannot identify
+    // or of a later version, and what the read raises; a failure leaves the base closed.
+    void Ouvrir(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
+                IDemandeRecuperationBackup* ARecuperation,
+                IGestionResultatVerrouillageFichier* AGestionVerrouillage, uint8_t AK1, int32_t AK2, uint8_t AK3,
+                IProgression* AProgression);
+    // A new base written to ANomFichier, read back and written again. An existing file keeps
+    // its content until the new one is complete; a failure leaves the base closed.
+    void Creer(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
+               IGestionResultatVerrouillageFichier* AGestionVerrouillage, uint8_t AK1, int32_t AK2, uint8_t AK3,
+               IProgression* AProgression, IParametrageCreationBase* AParametrageCreation);
+    // The identification code of ANom (see IListeNetFormatterClass::IdentifierFichier), its
+    // kind, version and class.
+    int32_t IdentifierFichier(const QString& ANom, uint8_t& AGenre, TypeVersion& AVersion, TClass& AClasse);
+    // Raises EExceptionNet unless VerifierVersionFichier accepts the identified file.
+    void ControlerIdentification(int32_t ACode, uint8_t AGenre, const TypeVersion& AVersion, TClass AClasse);
+    // 1 accepts the file, -1 refuses it with AErreur, 0 leaves the code to decide (which
+    // accepts no file): a later version than the application's is refused here.
+    virtual int32_t VerifierVersionFichier(IListeNetFormatterClass* AListe, int32_t ACode, Ref<IErreur>& AErreur,
+                                           uint8_t AGenre, const TypeVersion& AVersion, TClass AClasse);
+    virtual void OuvrirFichiers(const TypeModesOuvertureFichier& AModes,
+                                IGestionResultatVerrouillageFichier* AGestionVerrouillage,
+                                IDemandeRecuperationBackup* ARecuperation);
+    virtual void CreerBase(const QString& ANom, const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
+                           IGestionResultatVerrouillageFichier* AGestionVerrouillage, uint8_t AK1, int32_t AK2,
+                           uint8_t AK3, IProgression* AProgression);
+    virtual void ApresEchecOuverture() {}
+    TypeModeOuvertureFichier GetModeObtenu() const { return FModeObtenu; }
+    void SetGestionVerrouillage(IGestionResultatVerrouillageFichier* AGestion) { FGestionVerrouillage = AGestion; }
+    const Ref<IGestionResultatVerrouillageFichier>& GetGestionVerrouillage() const { return FGestionVerrouillage; }
+    void SetGestionRelectureConversion(IGestionRelectureConversion* AGestion) { FGestionRelecture = AGestion; }
+    void SetConversionForceeAutorisee(bool AValeur) { FConversionForceeAutorisee = AValeur; }
+    // Whether the Shift key is held down (a forced conversion when the base allows it); none in
+    // service mode and in tests. Set by the application that has a keyboard.
+    static void SetEtatToucheMajuscule(bool (*AFonction)());
+
 protected:
+    // Called by FinAcces before the pending commands are flushed: a base with transactions
+    // gives up those still open there.
+    virtual void AnnulerTransactionsOuvertes() {}
     // While above 0 the in-memory base works with the local proxies.
     int32_t FCompteurProxiesLocaux = 0;
 
@@ -360,6 +457,19 @@ private:
     std::unique_ptr<TAssociationStringObject> FDonneesParNom;
     std::vector<TNetXi*> FTables;
     bool FNettoyee = false;
+
+    // The file set.
+    void LireOuverture(const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
+                       IDemandeRecuperationBackup* ARecuperation,
+                       IGestionResultatVerrouillageFichier* AGestionVerrouillage,
+                       uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression);
+    void LireFichierCree(uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression, Ref<IErreur>& AErreur);
+    bool FOccupee = false;
+    Ref<IGestionResultatVerrouillageFichier> FGestionVerrouillage;
+    Ref<IGestionRelectureConversion> FGestionRelecture;
+    TNetBase* FSource = nullptr;
+    TypeModeOuvertureFichier FModeObtenu = TypeModeOuvertureFichier::GOF_Aucun;
+    bool FConversionForceeAutorisee = false;
 };
 
 } // namespace orv

@@ -55,6 +55,13 @@ public:
     bool JournalArticles = true;
 
     TypeVersion GetVersionApplication() override { return VersionApplication; }
+    // Accepts the files it recognises, as the user base does (a plain database accepts none).
+    int32_t VerifierVersionFichier(IListeNetFormatterClass* AListe, int32_t ACode, Ref<IErreur>& AErreur,
+                                   uint8_t AGenre, const TypeVersion& AVersion, TClass AClasse) override
+    {
+        const int32_t reponse = TNetBase::VerifierVersionFichier(AListe, ACode, AErreur, AGenre, AVersion, AClasse);
+        return reponse == 0 && ACode == 1 ? 1 : reponse;
+    }
     bool EstNomProduitAccepte(const QString& ANomProduit) override
     {
         return TNetBase::EstNomProduitAccepte(ANomProduit) || ProduitsAcceptes.contains(ANomProduit);
