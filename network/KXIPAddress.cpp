@@ -50,8 +50,46 @@ TObjetPossede<TIPAddress> TIPAddress::Loopback()
     return Parse(QStringLiteral("127.0.0.1"));
 }
 
+namespace {
+
+// The plain dotted quad, as peers' addresses come, read without a copy: four decimal numbers
+// of 0 to 255 without a leading zero (which the C library reads as octal). Anything else
+// goes to the C library.
+bool QuadrupletSimple(const QString& AChaine, uint32_t& AValeur)
+{
+    uint32_t octets[4] = {};
+    int partie = 0;
+    int chiffres = 0;
+    for (QChar c : AChaine) {
+        const char16_t u = c.unicode();
+        if (u == u'.') {
+            if (chiffres == 0 || ++partie > 3)
+                return false;
+            chiffres = 0;
+        } else if (u >= u'0' && u <= u'9') {
+            if (chiffres > 0 && octets[partie] == 0)
+                return false;
+            octets[partie] = octets[partie] * 10 + uint32_t(u - u'0');
+            if (++chiffres > 3 || octets[partie] > 255)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    if (partie != 3 || chiffres == 0)
+        return false;
+    // Stored with the first octet lowest in memory.
+    const uint8_t memoire[4] = {uint8_t(octets[0]), uint8_t(octets[1]), uint8_t(octets[2]), uint8_t(octets[3])};
+    std::memcpy(&AValeur, memoire, 4);
+    return true;
+}
+
+} // namespace
+
 bool TIPAddress::ValeurDe(const QString& AChaine, uint32_t& AValeur)
 {
+    if (QuadrupletSimple(AChaine, AValeur))
+        return true;
     const QString texte = SansBlancs(AChaine);
     if (texte == QLatin1StringView("255.255.255.255")) {
         AValeur = 0xFFFFFFFFu;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
 
 namespace orv {
@@ -62,6 +63,27 @@ TEST(IPAddress, ParseTakesBlanksShortFormsAndTheBroadcastAddress)
         EXPECT_EQ(QStringLiteral("%1.%2.%3.%4").arg(o1).arg(o2).arg(o3).arg(o4), QLatin1StringView(c.Attendu));
         EXPECT_EQ(erreur, nullptr);
         EXPECT_EQ(formattee, QLatin1StringView(c.Attendu));
+    }
+}
+
+// Plain dotted quads are read without the C library; every text must still be read as that
+// library reads it.
+TEST(IPAddress, ParseReadsEveryTextAsTheCLibraryDoes)
+{
+    const char* textes[] = {"0.0.0.0",   "1.2.3.4",     "255.255.255.254", "10.0.0.255", "256.0.0.1",  "1.2.3.256",
+                            "010.0.0.1", "1.2.3.04",    "1.2.3.08",        "00.0.0.0",   "1.2.3",      "1.2.3.",
+                            ".1.2.3",    "1..2.3",      "1.2.3.4.",        "1.2.3.4.5",  "1234.1.1.1", "0x7f.0.0.1",
+                            "1.2.3.-4",  "+1.2.3.4",    "1.2.3.4a",        "9999999999", "0",          "1000.1.1.1"};
+    for (const char* texte : textes) {
+        SCOPED_TRACE(texte);
+        const in_addr_t attendu = ::inet_addr(texte);
+        TObjetPossede<TIPAddress> adresse = TIPAddress::Parse(QString::fromLatin1(texte));
+        if (attendu == INADDR_NONE) {
+            EXPECT_EQ(adresse, nullptr);
+        } else {
+            ASSERT_NE(adresse, nullptr);
+            EXPECT_EQ(uint32_t(adresse->Address()), uint32_t(attendu));
+        }
     }
 }
 
