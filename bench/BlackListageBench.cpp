@@ -27,7 +27,10 @@ constexpr int NombreAdresses = 1000000;
 class THorlogeFixe final : public IHorlogeReseau
 {
 public:
-    TDateTime Maintenant() override { return EncodeDateTime(2026, 3, 2, 10, 0, 0, 0); }
+    TDateTime Maintenant() override { return FMoment; }
+
+private:
+    const TDateTime FMoment = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
 };
 
 QString Adresse(int ANumero)

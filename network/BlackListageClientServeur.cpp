@@ -245,11 +245,11 @@ void TClassBlackListageClientServeur::Evincer(bool AForcer)
     }
     if (ordre->empty())
         return;
+    // The age order's key is the last event: nothing to look up while the oldest may stay.
+    if (!AForcer && EnMillisecondes(MaintenantReseau()) - ordre->begin()->first.first <= DelaiMs(FDelaiDePermanenceDansLaBlackListe))
+        return;
     const TypeClef clef = *ordre->begin()->second;
     const auto pair = FPairs.find(clef);
-    if (!AForcer && EcartMillisecondes(pair->second.Article.DateDeDernierEvenement, MaintenantReseau())
-                        <= DelaiMs(FDelaiDePermanenceDansLaBlackListe))
-        return;
     const uint32_t points = pair->second.Article.PointBlackList;
     Supprimer(pair);
     if (!clef.Identifiant.isEmpty())
