@@ -47,4 +47,10 @@ void TIPEndPoint::TransfererChamps(TChampsPersistants& AChamps)
     }
 }
 
+void InitialiserUniteKXIPEndPoint()
+{
+    // Read back from a frame by its class name.
+    TObjetSerialisable::GetMetaInfoClasse(TIPEndPoint::Classe());
+}
+
 } // namespace orv

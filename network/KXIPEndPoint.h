@@ -35,4 +35,6 @@ private:
     int32_t FPort = 0;
 };
 
+void InitialiserUniteKXIPEndPoint();
+
 } // namespace orv

@@ -166,6 +166,24 @@ TEST(IPEndPoint, PrintsAndSendsTheAddressThenThePortMostSignificantFirst)
     EXPECT_EQ(lu->Port(), 49300);
 }
 
+// A program that has never written an end point reads one by its class name.
+TEST(IPEndPoint, TravelsByItsClassName)
+{
+    const QByteArray octets = QByteArray::fromHex("0b000000") + "TIPENDPOINT" + QByteArray::fromHex("0a000005c094");
+    TMemoryStream lecture(octets);
+    TObjetPossede<TBinaryFormatter> l(Creer<TBinaryFormatter>(TEncoding::UTF8(), &lecture, false));
+    Ref<IInterface> lu = l->LireInterface(TFSTout::Classe());
+    EXPECT_EQ(lecture.Restant(), 0);
+    auto* point = dynamic_cast<TIPEndPoint*>(lu.get());
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->ToString(), QStringLiteral("10.0.0.5:49300"));
+
+    TMemoryStream ecriture;
+    TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), &ecriture, false));
+    f->EcrireInterface(lu.get(), TFSTout::Classe());
+    EXPECT_EQ(ecriture.Octets(), octets);
+}
+
 TEST(IPEndPoint, ACutEndPointIsRefusedAndLeavesTheOldOneWhole)
 {
     TObjetPossede<TIPAddress> adresse = TIPAddress::Parse(QStringLiteral("192.168.1.1"));
