@@ -1,0 +1,117 @@
+// The presence-request limiter on a clock the tests move by hand.
+
+#include "network/LimitationDemandeDePresence.h"
+#include "network/tests/HorlogeReseauFactice.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+
+namespace {
+
+constexpr int64_t Seconde = 1000;
+
+// Asks ANombre times at the same moment and answers how many were allowed.
+int Demander(TClassLimitationDemandeDePresence& ALimitation, int ANombre)
+{
+    int autorisees = 0;
+    for (int i = 0; i < ANombre; ++i)
+        autorisees += ALimitation.AutoriserSignalerPresence() ? 1 : 0;
+    return autorisees;
+}
+
+} // namespace
+
+TEST(LimitationDemandeDePresence, TheSeventhRequestOfASecondStartsASaturationAndIsStillAnswered)
+{
+    THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
+    TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
+    // The first request of a new second resets the count to 0; five more fit in the second.
+    EXPECT_EQ(Demander(*limitation, 6), 6);
+    EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
+    EXPECT_FALSE(limitation->AutoriserSignalerPresence());
+    ASSERT_EQ(limitation->Evenements().size(), 1u);
+    EXPECT_EQ(limitation->Evenements()[0].HeureEvenement, horloge.Maintenant());
+}
+
+TEST(LimitationDemandeDePresence, ASaturationLastsItsDelayInWholeSeconds)
+{
+    THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
+    TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
+    EXPECT_EQ(Demander(*limitation, 7), 7);
+    const TDateTime debut = horloge.Maintenant();
+
+    horloge.Avancer(10 * Seconde + 999);
+    EXPECT_FALSE(limitation->AutoriserSignalerPresence()); // 10 whole seconds
+    horloge.Fixer(debut);
+    horloge.Avancer(11 * Seconde);
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
+    // The count starts again: the next request is the first of its second (18 s, not the
+    // counted second 0), and five more fit.
+    EXPECT_EQ(Demander(*limitation, 6), 6);
+    EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
+}
+
+TEST(LimitationDemandeDePresence, WithoutDelayASaturationEndsAtTheFirstRequestAWholeSecondLater)
+{
+    THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
+    TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
+    limitation->SetNombreSignalerPresenceParSecondeMaximum(1000);
+    limitation->SetDelaiLimitationPourLesDemandesDePresenceEnSecondes(0);
+    EXPECT_EQ(Demander(*limitation, 1002), 1002);
+    EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
+    horloge.Avancer(999);
+    EXPECT_FALSE(limitation->AutoriserSignalerPresence());
+    horloge.Avancer(1);
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+}
+
+// Only the seconds field of the clock is compared: a request a whole minute later, with none in
+// between, counts in the same second as the earlier ones.
+TEST(LimitationDemandeDePresence, OnlyTheSecondsFieldOfTheClockIsCompared)
+{
+    THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
+    TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
+    EXPECT_EQ(Demander(*limitation, 6), 6);
+    horloge.Avancer(60 * Seconde);
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
+}
+
+TEST(LimitationDemandeDePresence, TheTwentyNewestSaturationsAreKeptAndReportedNewestFirst)
+{
+    THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 0, 0));
+    TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
+    EXPECT_EQ(limitation->ProduireChainePourAffichageEvenementLimitationDemandeDePresence(), QString());
+    EXPECT_EQ(limitation->ProduireChainePourAffichageHTMLEvenementLimitationDemandeDePresence(), QString());
+    for (int i = 0; i < 21; ++i) {
+        // Each saturation one minute and one second after the previous one began.
+        horloge.Fixer(EncodeDateTime(2026, 3, 2, 10, i, i + 1, 0));
+        Demander(*limitation, 8);
+        EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
+    }
+    ASSERT_EQ(limitation->Evenements().size(), 20u);
+    EXPECT_EQ(limitation->Evenements().front().HeureEvenement, EncodeDateTime(2026, 3, 2, 10, 20, 21, 0));
+    EXPECT_EQ(limitation->Evenements().back().HeureEvenement, EncodeDateTime(2026, 3, 2, 10, 1, 2, 0));
+
+    const QString texte = limitation->ProduireChainePourAffichageEvenementLimitationDemandeDePresence();
+    EXPECT_TRUE(texte.startsWith(QStringLiteral("02/03/2026 10:20:21;02/03/2026 10:19:20;"))) << texte.toStdString();
+    EXPECT_TRUE(texte.endsWith(QStringLiteral("02/03/2026 10:01:02;"))) << texte.toStdString();
+    EXPECT_EQ(texte.count(u';'), 20);
+
+    const QString html = limitation->ProduireChainePourAffichageHTMLEvenementLimitationDemandeDePresence();
+    const QString ligne = QStringLiteral("<TR><TD class=contenubordgauche >02/03/2026</TD><TD class=contenuborddroit>%1</TD></TR>");
+    QString attendu = QStringLiteral("<BR><TABLE cellspacing=\"0\" cellpadding=\"0\" width=300px>"
+                                     "<TR><TD COLSPAN=2 class=titreborddroit>Saturation du serveur sur le réseau local</TD></TR>");
+    for (int i = 20; i >= 1; --i)
+        attendu += ligne.arg(QStringLiteral("10:%1:%2").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1, 2, 10, QLatin1Char('0')));
+    attendu += QStringLiteral("</TABLE><BR>");
+    EXPECT_EQ(html, attendu);
+}
+
+} // namespace orv
