@@ -96,25 +96,39 @@ void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, u
 void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID,
                                         std::vector<QByteArray>& aBuffer, uint8_t aVersion)
 {
-    if (TraceActive())
-        Tracer(LigneTrace(TramesReseau_RS_TraceEnvoyerOrdre_XSDS(), aInfosEchange, StrOrdreReseau(aOrdreID)));
     uint64_t tailleDonnees = 0;
     for (const QByteArray& partie : aBuffer)
         tailleDonnees += uint64_t(partie.size());
-    if (tailleDonnees > PlafondTailleOrdre) {
+    uint8_t entete[TailleEnteteMessage];
+    if (!PreparerEntete(aInfosEchange, aOrdreID, aVersion, tailleDonnees, entete)) {
         aBuffer.clear();
-        if (TraceActive())
-            Tracer(Format(TramesReseau_RS_ExceptionDecodage_S(), {TramesReseau_RS_TailleErronee()}));
         return;
     }
-    uint8_t entete[TailleEnteteMessage];
-    entete[0] = aVersion != 0 ? aVersion : VersionTrame;
-    entete[1] = 0;
-    EcrireU32(entete + 2, aOrdreID);
-    aInfosEchange.Ecrire(entete + 6);
-    EcrireU32(entete + 11, uint32_t(tailleDonnees));
+    EnvoyerParties(entete, aBuffer);
+    CompresserEtEnvoyer(aInfosEchange);
+}
+
+bool TCommunicationTrames::PreparerEntete(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, uint8_t AVersion,
+                                          uint64_t ATailleDonnees, uint8_t* AEntete)
+{
+    if (TraceActive())
+        Tracer(LigneTrace(TramesReseau_RS_TraceEnvoyerOrdre_XSDS(), AInfosEchange, StrOrdreReseau(AOrdreID)));
+    if (ATailleDonnees > PlafondTailleOrdre) {
+        if (TraceActive())
+            Tracer(Format(TramesReseau_RS_ExceptionDecodage_S(), {TramesReseau_RS_TailleErronee()}));
+        return false;
+    }
+    AEntete[0] = AVersion != 0 ? AVersion : VersionTrame;
+    AEntete[1] = 0;
+    EcrireU32(AEntete + 2, AOrdreID);
+    AInfosEchange.Ecrire(AEntete + 6);
+    EcrireU32(AEntete + 11, uint32_t(ATailleDonnees));
+    return true;
+}
+
+void TCommunicationTrames::CompresserEtEnvoyer(const TypeInfosEchange& AInfosEchange)
+{
     try {
-        EnvoyerParties(entete, aBuffer);
         CompresserMessage();
     } catch (const std::exception& e) {
         // Nothing is sent for an order that could not be encoded; the caller is not told.
@@ -122,7 +136,7 @@ void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, u
             Tracer(Format(TramesReseau_RS_ExceptionDecodage_S(), {MessageDe(e)}));
         return;
     }
-    EnvoyerTrame(aInfosEchange, FEnveloppe);
+    EnvoyerTrame(AInfosEchange, FEnveloppe);
 }
 
 void TCommunicationTrames::EnvoyerParties(const uint8_t* AEntete, std::vector<QByteArray>& AParties)
@@ -152,10 +166,16 @@ void TCommunicationTrames::CompresserMessage()
 void TCommunicationTrames::EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID,
                                               const void* ABuffer, int ATaille, uint8_t AVersion)
 {
-    std::vector<QByteArray> parties;
-    if (ATaille > 0)
-        parties.emplace_back(static_cast<const char*>(ABuffer), ATaille);
-    EnvoyerOrdre(AInfosEchange, AOrdreID, parties, AVersion);
+    // One part: the message is written at once, without holding the record as a part first.
+    const uint64_t taille = ATaille > 0 ? uint64_t(ATaille) : 0;
+    uint8_t entete[TailleEnteteMessage];
+    if (!PreparerEntete(AInfosEchange, AOrdreID, AVersion, taille, entete))
+        return;
+    FMessage.clear();
+    FMessage.append(reinterpret_cast<const char*>(entete), TailleEnteteMessage);
+    if (taille > 0)
+        FMessage.append(static_cast<const char*>(ABuffer), qsizetype(taille));
+    CompresserEtEnvoyer(AInfosEchange);
 }
 
 void TCommunicationTrames::EnvoyerOrdreReseau(const TypeInfosEchange& aInfosEchange,

@@ -171,7 +171,11 @@ private:
     void Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison);
     void SignalerMalFormee(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison);
     QString LigneTrace(const QString& AFormat, const TypeInfosEchange& AInfos, const QString& ATexte) const;
+    // The trace line and the 15-byte header; False (nothing to send) for data above the ceiling.
+    bool PreparerEntete(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, uint8_t AVersion,
+                        uint64_t ATailleDonnees, uint8_t* AEntete);
     void EnvoyerParties(const uint8_t* AEntete, std::vector<QByteArray>& AParties);
+    void CompresserEtEnvoyer(const TypeInfosEchange& AInfosEchange);
     void CompresserMessage();
     // The zlib payload of a ciphered frame, or nil when the frame is dropped.
     const uint8_t* DechiffrerTrame(const sockaddr_in& AAdresse, const QString& AIdentMachine,
