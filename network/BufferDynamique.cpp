@@ -45,23 +45,26 @@ void TBufferDynamique::Sauver()
     ReInitSauvegarde();
     FSauveSrc = int32_t(FSrc);
     FSauvePremier = FPremier;
+    FLusDepuisSauvegarde = 0;
 }
 
 void TBufferDynamique::Restaurer()
 {
     if (FSauveSrc < 0)
         return;
-    // Between Sauver and now, the saved chunk may have been the empty end (nil) while chunks
-    // were appended: then the read starts at the first chunk that arrived since.
+    // A save taken on an empty buffer was moved by Ajouter to the first chunk that arrived.
     FPremier = FSauvePremier;
     FSrc = uint32_t(FSauveSrc);
     FSauveSrc = -1;
+    FTaille += FLusDepuisSauvegarde;
+    FLusDepuisSauvegarde = 0;
 }
 
 void TBufferDynamique::ReInitSauvegarde()
 {
     LibererJusqua(FPremier);
     FSauveSrc = -1;
+    FLusDepuisSauvegarde = 0;
     if (FPremier == nullptr) {
         FDernier = nullptr;
         FSrc = 0;
@@ -85,16 +88,13 @@ void TBufferDynamique::Clear()
     FDernier = nullptr;
     FSauveSrc = -1;
     FSrc = 0;
+    FTaille = 0;
+    FLusDepuisSauvegarde = 0;
 }
 
 uint32_t TBufferDynamique::GetSize() const
 {
-    if (FPremier == nullptr)
-        return 0;
-    uint64_t taille = FPremier->TailleDonnees - FSrc;
-    for (const TypeBufferAvecEntete* chunk = FPremier->Suivant; chunk != nullptr; chunk = chunk->Suivant)
-        taille += chunk->TailleDonnees;
-    return uint32_t(std::min<uint64_t>(taille, UINT32_MAX));
+    return uint32_t(std::min<uint64_t>(FTaille, UINT32_MAX));
 }
 
 void TBufferDynamique::Ajouter(TypeBufferAvecEntete* AChunk)
@@ -115,6 +115,7 @@ void TBufferDynamique::Ajouter(TypeBufferAvecEntete* AChunk)
         }
     }
     FDernier = AChunk;
+    FTaille += AChunk->TailleDonnees;
 }
 
 bool TBufferDynamique::Put(const void* ABuf, uint32_t ACount)
@@ -147,6 +148,9 @@ bool TBufferDynamique::Get(void* ABuf, uint32_t ACount)
             FPremier = FPremier->Suivant;
         }
     }
+    FTaille -= ACount;
+    if (FSauveSrc >= 0)
+        FLusDepuisSauvegarde += ACount;
     return true;
 }
 

@@ -87,6 +87,10 @@ private:
     int32_t FSauveSrc = -1;
     uint32_t FSrc = 0;
     int FRefCount = 1;
+    // The unread bytes, kept as they change: walking the chain for them would cost a frame
+    // that arrives in many small pieces time in the square of its pieces.
+    uint64_t FTaille = 0;
+    uint64_t FLusDepuisSauvegarde = 0;
 };
 
 } // namespace orv
