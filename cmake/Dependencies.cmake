@@ -9,6 +9,7 @@ find_package(PkgConfig REQUIRED)
 # The service manager: readiness notification and its D-Bus interface.
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 find_package(LibXml2 2.9 REQUIRED)
+find_package(ZLIB REQUIRED)
 if(ORV_TESTS)
   find_package(GTest REQUIRED)
 endif()

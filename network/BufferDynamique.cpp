@@ -1,0 +1,243 @@
+#include "network/BufferDynamique.h"
+
+#include "network/ConstantesProtocole.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace orv {
+
+namespace {
+
+TypeBufferAvecEntete* AllouerChunk(uint32_t ATaille)
+{
+    auto* chunk = static_cast<TypeBufferAvecEntete*>(std::malloc(sizeof(TypeBufferAvecEntete) + ATaille));
+    if (chunk == nullptr)
+        throw std::bad_alloc();
+    chunk->Suivant = nullptr;
+    chunk->TailleDonnees = ATaille;
+    return chunk;
+}
+
+} // namespace
+
+TBufferDynamique::TBufferDynamique(uint32_t /*ATailleBuffer*/)
+{
+}
+
+TBufferDynamique::~TBufferDynamique()
+{
+    Clear();
+}
+
+void TBufferDynamique::ReleaseRef()
+{
+    if (--FRefCount == 0)
+        TObject::Free(this);
+}
+
+void TBufferDynamique::Sauver()
+{
+    // Bytes read before, outside a save, are consumed: the new save starts after them, and the
+    // chunks that held them would otherwise fall out of the chain unfreed.
+    ReInitSauvegarde();
+    FSauveSrc = int32_t(FSrc);
+    FSauvePremier = FPremier;
+    FLusDepuisSauvegarde = 0;
+}
+
+void TBufferDynamique::Restaurer()
+{
+    if (FSauveSrc < 0)
+        return;
+    // A save taken on an empty buffer was moved by Ajouter to the first chunk that arrived.
+    FPremier = FSauvePremier;
+    FSrc = uint32_t(FSauveSrc);
+    FSauveSrc = -1;
+    FTaille += FLusDepuisSauvegarde;
+    FLusDepuisSauvegarde = 0;
+}
+
+void TBufferDynamique::ReInitSauvegarde()
+{
+    LibererJusqua(FPremier);
+    FSauveSrc = -1;
+    FLusDepuisSauvegarde = 0;
+    if (FPremier == nullptr) {
+        FDernier = nullptr;
+        FSrc = 0;
+    }
+}
+
+void TBufferDynamique::LibererJusqua(TypeBufferAvecEntete* AJusqua)
+{
+    while (FSauvePremier != nullptr && FSauvePremier != AJusqua) {
+        TypeBufferAvecEntete* suivant = FSauvePremier->Suivant;
+        std::free(FSauvePremier);
+        FSauvePremier = suivant;
+    }
+    FSauvePremier = AJusqua;
+}
+
+void TBufferDynamique::Clear()
+{
+    LibererJusqua(nullptr);
+    FPremier = nullptr;
+    FDernier = nullptr;
+    FSauveSrc = -1;
+    FSrc = 0;
+    FTaille = 0;
+    FLusDepuisSauvegarde = 0;
+}
+
+uint32_t TBufferDynamique::GetSize() const
+{
+    return uint32_t(std::min<uint64_t>(FTaille, UINT32_MAX));
+}
+
+void TBufferDynamique::Ajouter(TypeBufferAvecEntete* AChunk)
+{
+    if (FDernier == nullptr) {
+        // Nothing held: the saved position (if any) starts with this chunk too.
+        FSauvePremier = AChunk;
+        FPremier = AChunk;
+        FSrc = 0;
+        if (FSauveSrc >= 0)
+            FSauveSrc = 0;
+    } else {
+        FDernier->Suivant = AChunk;
+        if (FPremier == nullptr) {
+            // Every byte held was read: the read goes on at the new chunk.
+            FPremier = AChunk;
+            FSrc = 0;
+        }
+    }
+    FDernier = AChunk;
+    FTaille += AChunk->TailleDonnees;
+}
+
+bool TBufferDynamique::Put(const void* ABuf, uint32_t ACount)
+{
+    if (ACount == 0)
+        return true;
+    TypeBufferAvecEntete* chunk = AllouerChunk(ACount);
+    std::memcpy(chunk->Donnees(), ABuf, ACount);
+    Ajouter(chunk);
+    return true;
+}
+
+bool TBufferDynamique::Get(void* ABuf, uint32_t ACount)
+{
+    if (ACount > GetSize())
+        return false;
+    auto* sortie = static_cast<uint8_t*>(ABuf);
+    uint32_t reste = ACount;
+    while (reste > 0) {
+        const uint32_t disponible = FPremier->TailleDonnees - FSrc;
+        if (reste < disponible) {
+            std::memcpy(sortie, FPremier->Donnees() + FSrc, reste);
+            FSrc += reste;
+            reste = 0;
+        } else {
+            std::memcpy(sortie, FPremier->Donnees() + FSrc, disponible);
+            sortie += disponible;
+            reste -= disponible;
+            FSrc = 0;
+            FPremier = FPremier->Suivant;
+        }
+    }
+    FTaille -= ACount;
+    if (FSauveSrc >= 0)
+        FLusDepuisSauvegarde += ACount;
+    return true;
+}
+
+bool TBufferDynamique::LireSocket(ISocketOctets& ASocket, uint32_t ATailleMax)
+{
+    const int recevable = ASocket.TailleRecevable();
+    if (recevable <= 0)
+        return false;
+    // The size comes from outside: bounded before anything is allocated.
+    const uint32_t taille = std::min({uint32_t(recevable), ATailleMax, TailleMaxChunk});
+    if (taille == 0)
+        return false;
+    TypeBufferAvecEntete* chunk = AllouerChunk(taille);
+    const int recu = ASocket.Recevoir(chunk->Donnees(), int(taille));
+    if (recu <= 0) {
+        std::free(chunk);
+        return true;
+    }
+    if (uint32_t(recu) < taille) {
+        auto* reduit = static_cast<TypeBufferAvecEntete*>(std::realloc(chunk, sizeof(TypeBufferAvecEntete) + uint32_t(recu)));
+        if (reduit != nullptr)
+            chunk = reduit;
+        chunk->TailleDonnees = uint32_t(recu);
+    }
+    Ajouter(chunk);
+    return true;
+}
+
+bool TBufferDynamique::LireSocket(ISocketOctets& ASocket)
+{
+    return LireSocket(ASocket, TailleMaxLectureSocket);
+}
+
+bool TBufferDynamique::EcrireSocket(ISocketOctets& ASocket, uint32_t ATailleMorceau)
+{
+    uint8_t local[TailleMorceauEnvoi];
+    const uint32_t morceau = std::clamp<uint32_t>(ATailleMorceau, 1, TailleMorceauEnvoi);
+    for (;;) {
+        const uint32_t n = std::min(GetSize(), morceau);
+        if (n == 0)
+            return true;
+        Sauver();
+        Get(local, n);
+        int pris = 0;
+        try {
+            pris = ASocket.Envoyer(local, int(n));
+        } catch (...) {
+            // The piece is lost with the connection; the buffer stays consistent.
+            ReInitSauvegarde();
+            throw;
+        }
+        if (pris >= 0 && uint32_t(pris) >= n) {
+            ReInitSauvegarde();
+            continue;
+        }
+        Restaurer();
+        if (pris > 0) {
+            Sauver();
+            Get(local, uint32_t(pris));
+            ReInitSauvegarde();
+        }
+        return true;
+    }
+}
+
+bool TBufferDynamique::EcrireSocket(ISocketOctets& ASocket)
+{
+    return EcrireSocket(ASocket, TailleMorceauEnvoi);
+}
+
+bool TBufferDynamique::Check() const
+{
+    if (FSauvePremier == nullptr)
+        return FPremier == nullptr && FDernier == nullptr && FSrc == 0;
+    bool premierAtteint = FPremier == nullptr;
+    bool dernierAtteint = FDernier == nullptr;
+    for (const TypeBufferAvecEntete* chunk = FSauvePremier; chunk != nullptr; chunk = chunk->Suivant) {
+        premierAtteint = premierAtteint || chunk == FPremier;
+        dernierAtteint = dernierAtteint || chunk == FDernier;
+    }
+    if (!premierAtteint || !dernierAtteint)
+        return false;
+    if (FSauveSrc < 0)
+        return FPremier == nullptr || FSrc < FPremier->TailleDonnees;
+    if (FSauvePremier != FPremier)
+        return uint32_t(FSauveSrc) < FSauvePremier->TailleDonnees;
+    return uint32_t(FSauveSrc) < FSauvePremier->TailleDonnees && FSrc >= uint32_t(FSauveSrc);
+}
+
+} // namespace orv

@@ -1,0 +1,96 @@
+#pragma once
+// The byte queue between a socket and the frame reader. Bytes are kept in the chunks they
+// arrived in, never moved; a read may be tentative (Sauver, Get..., then Restaurer when the
+// frame is not complete yet, or ReInitSauvegarde once it is consumed).
+
+#include "platform/rtl/Object.h"
+
+#include <cstdint>
+
+namespace orv {
+
+// What the buffer needs of a socket; the network layer supplies the real one, tests a fake.
+class ISocketOctets
+{
+public:
+    virtual ~ISocketOctets() = default;
+    // The number of bytes that can be received without waiting; 0 or less when none.
+    virtual int TailleRecevable() = 0;
+    // Receives at most ATaille bytes; the count received, negative on failure.
+    virtual int Recevoir(void* ABuffer, int ATaille) = 0;
+    // Sends at most ATaille bytes; the count the socket took (0 or less when it would block).
+    // A broken connection raises.
+    virtual int Envoyer(const void* ABuffer, int ATaille) = 0;
+};
+
+// One heap block: this header followed by TailleDonnees bytes.
+struct TypeBufferAvecEntete
+{
+    TypeBufferAvecEntete* Suivant;
+    uint32_t TailleDonnees;
+
+    uint8_t* Donnees() { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+
+class TBufferDynamique : public TObject
+{
+    ORV_CLASSE(TBufferDynamique, TObject)
+public:
+    static constexpr uint32_t TailleMaxChunk = 134217727;
+    static constexpr uint32_t TailleLibre = 0x7FFFFFE;
+
+    // ATailleBuffer is not used: chunks take the size of what arrives.
+    explicit TBufferDynamique(uint32_t ATailleBuffer = 512);
+    ~TBufferDynamique() override;
+
+    void AddRef() { ++FRefCount; }
+    // Frees the buffer when the last reference goes.
+    void ReleaseRef();
+    int RefCount() const { return FRefCount; }
+
+    // Commits whatever was read before: a pending save is not nested but committed.
+    void Sauver();
+    void Restaurer();
+    // Commits the reads made since Sauver: the chunks wholly read are freed.
+    void ReInitSauvegarde();
+    void Clear();
+
+    uint32_t GetSize() const;
+    static uint32_t GetFreeSize() { return TailleLibre; }
+
+    bool Put(const void* ABuf, uint32_t ACount);
+    // False, reading nothing, when fewer than ACount bytes are unread.
+    bool Get(void* ABuf, uint32_t ACount);
+
+    // Appends what the socket holds as one chunk (at most ATailleMax bytes); False when the
+    // socket had nothing to give.
+    bool LireSocket(ISocketOctets& ASocket, uint32_t ATailleMax);
+    bool LireSocket(ISocketOctets& ASocket);
+    // Hands the unread bytes to the socket in pieces of at most ATailleMorceau bytes, until it
+    // takes less than a whole piece; what it did not take stays for the next call.
+    bool EcrireSocket(ISocketOctets& ASocket, uint32_t ATailleMorceau);
+    bool EcrireSocket(ISocketOctets& ASocket);
+
+    bool EstVide() const { return FPremier == nullptr; }
+    bool Check() const;
+    // Whether a read is pending (a position saved).
+    bool Sauvegarde() const { return FSauveSrc >= 0; }
+
+private:
+    void Ajouter(TypeBufferAvecEntete* AChunk);
+    // Frees the chunks from FSauvePremier up to, not including, AJusqua.
+    void LibererJusqua(TypeBufferAvecEntete* AJusqua);
+
+    TypeBufferAvecEntete* FPremier = nullptr;
+    TypeBufferAvecEntete* FDernier = nullptr;
+    TypeBufferAvecEntete* FSauvePremier = nullptr;
+    int32_t FSauveSrc = -1;
+    uint32_t FSrc = 0;
+    int FRefCount = 1;
+    // The unread bytes, kept as they change: walking the chain for them would cost a frame
+    // that arrives in many small pieces time in the square of its pieces.
+    uint64_t FTaille = 0;
+    uint64_t FLusDepuisSauvegarde = 0;
+};
+
+} // namespace orv

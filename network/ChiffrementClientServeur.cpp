@@ -1,0 +1,168 @@
+#include "network/ChiffrementClientServeur.h"
+
+#include "foundation/Chaine.h"
+#include "foundation/Hachage.h"
+#include "network/ConstantesProtocole.h"
+
+#include <openssl/crypto.h>
+
+#include <cstring>
+
+namespace orv {
+
+namespace {
+
+constexpr int PositionEmpreinte = 16;
+constexpr int PositionTailleTotale = 32;
+constexpr int PositionTailleClaire = 36;
+
+int32_t LireI32(const uint8_t* AOctets)
+{
+    return int32_t(uint32_t(AOctets[0]) | uint32_t(AOctets[1]) << 8 | uint32_t(AOctets[2]) << 16 |
+                   uint32_t(AOctets[3]) << 24);
+}
+
+void EcrireI32(uint8_t* AOctets, int32_t AValeur)
+{
+    const auto v = uint32_t(AValeur);
+    AOctets[0] = uint8_t(v);
+    AOctets[1] = uint8_t(v >> 8);
+    AOctets[2] = uint8_t(v >> 16);
+    AOctets[3] = uint8_t(v >> 24);
+}
+
+QString Caractere(char16_t ACaractere)
+{
+    return QString(QChar(ACaractere));
+}
+
+// An empty login or password (the extended pair is most often empty) holds no ciphered value
+// at all, which its own reading takes for a damaged one.
+QString EnClair(const TValeurChiffreeBase& AValeur)
+{
+    return AValeur.FValeurChiffree.isEmpty() ? QString() : AValeur.GetEnClair();
+}
+
+QString Comparable(const TValeurChiffreeBase& AValeur)
+{
+    return AValeur.FValeurChiffree.isEmpty() ? QString() : AValeur.GetValeurComparable();
+}
+
+} // namespace
+
+TChiffreurClientServeur::TChiffreurClientServeur(const QString& ACle) : FChiffreur(ACle, TypeModeChiffrement::mcCBC)
+{
+}
+
+TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginChiffre& ALogin, const TypeLoginChiffre& ALoginEtendu)
+    : TChiffreurClientServeur(TexteCleLogins(EnClair(ALogin), EnClair(ALoginEtendu)))
+{
+}
+
+TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginChiffre& ALogin,
+                                                 const TypeMotDePasseChiffre& AMotDePasse,
+                                                 const TypeLoginChiffre& ALoginEtendu,
+                                                 const TypeMotDePasseChiffre& AMotDePasseEtendu)
+    : TChiffreurClientServeur(TexteCleLoginsMotsDePasse(Comparable(ALogin), Comparable(AMotDePasse),
+                                                        Comparable(ALoginEtendu), Comparable(AMotDePasseEtendu)))
+{
+}
+
+TChiffreurClientServeur::~TChiffreurClientServeur()
+{
+    // The scratch held clear data.
+    if (!FTravail.empty())
+        OPENSSL_cleanse(FTravail.data(), FTravail.size());
+}
+
+QString TChiffreurClientServeur::TexteCleLogins(const QString& ALogin, const QString& ALoginEtendu)
+{
+    return Caractere(MarqueurCleTexte) +
+           NormaliserChaine(ALogin + Caractere(SeparateurLogins) + ALoginEtendu, ModeComparaisonSansCasseNiAccents) +
+           Caractere(MarqueurCleTexte);
+}
+
+QString TChiffreurClientServeur::TexteCleLoginsMotsDePasse(const QString& ALogin, const QString& AMotDePasse,
+                                                           const QString& ALoginEtendu,
+                                                           const QString& AMotDePasseEtendu)
+{
+    return Caractere(MarqueurCleTexte) + ALogin + Caractere(SeparateurLoginMotDePasse) + AMotDePasse +
+           Caractere(SeparateurPaires) + ALoginEtendu + Caractere(SeparateurLoginMotDePasse) + AMotDePasseEtendu +
+           Caractere(MarqueurCleTexte);
+}
+
+int TChiffreurClientServeur::TailleApresChiffrement(int ATailleDonneesEnClair)
+{
+    return TailleEntete + int((uint32_t(ATailleDonneesEnClair) | 15u) + 1u);
+}
+
+int TChiffreurClientServeur::TailleApresDechiffrement(const void* ADonneesChiffrees, int ATailleDonneesChiffrees)
+{
+    if (ADonneesChiffrees == nullptr || ATailleDonneesChiffrees < TailleEntete)
+        throw EExceptionChiffrement(0);
+    const auto* octets = static_cast<const uint8_t*>(ADonneesChiffrees);
+    const int32_t total = LireI32(octets + PositionTailleTotale);
+    const int32_t clair = LireI32(octets + PositionTailleClaire);
+    // A negative clear size would pass the size formula (it pads to nothing) and then size a
+    // caller's buffer: it is refused with every other inconsistent header.
+    if (total != ATailleDonneesChiffrees || clair < 0 || clair > total - (TailleEntete + 1) ||
+        TailleApresChiffrement(clair) != total)
+        throw EExceptionChiffrement(0);
+    return clair;
+}
+
+void TChiffreurClientServeur::Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, void* AChiffre,
+                                       int ATailleChiffre)
+{
+    if (ATailleAChiffrer < 0 || ATailleChiffre != TailleApresChiffrement(ATailleAChiffrer))
+        throw EExceptionChiffrement(0);
+    auto* bloc = static_cast<uint8_t*>(AChiffre);
+    const TGUID vecteur = TChiffreurAES128::GenererVecteurInitialisation();
+    const auto octetsVecteur = GUIDVersOctets(vecteur);
+    std::memcpy(bloc, octetsVecteur.data(), octetsVecteur.size());
+    const auto empreinte = GUIDVersOctets(CalculerEmpreinteMd5(AAChiffrer, ATailleAChiffrer));
+    std::memcpy(bloc + PositionEmpreinte, empreinte.data(), empreinte.size());
+    EcrireI32(bloc + PositionTailleTotale, ATailleChiffre);
+    EcrireI32(bloc + PositionTailleClaire, ATailleAChiffrer);
+    FChiffreur.SetVecteurInitialisation(vecteur);
+    FChiffreur.Chiffrer(AAChiffrer, ATailleAChiffrer, bloc + TailleEntete, ATailleChiffre - TailleEntete);
+}
+
+QByteArray TChiffreurClientServeur::Chiffrer(const void* AAChiffrer, int ATailleAChiffrer)
+{
+    if (ATailleAChiffrer < 0)
+        throw EExceptionChiffrement(0);
+    QByteArray bloc(TailleApresChiffrement(ATailleAChiffrer), Qt::Uninitialized);
+    Chiffrer(AAChiffrer, ATailleAChiffrer, bloc.data(), int(bloc.size()));
+    return bloc;
+}
+
+bool TChiffreurClientServeur::TryDechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre,
+                                            int ATailleDechiffre)
+{
+    if (ATailleDechiffre != TailleApresDechiffrement(AADechiffrer, ATailleADechiffrer))
+        throw EExceptionChiffrement(0);
+    const auto* bloc = static_cast<const uint8_t*>(AADechiffrer);
+    const int tailleChiffree = ATailleADechiffrer - TailleEntete;
+    FTravail.resize(size_t(tailleChiffree));
+    FChiffreur.SetVecteurInitialisation(GUIDDepuisOctets(bloc));
+    int tailleClaire = -1;
+    if (!FChiffreur.TryDechiffrer(bloc + TailleEntete, FTravail.data(), tailleChiffree, tailleClaire) ||
+        tailleClaire != ATailleDechiffre)
+        return false;
+    const auto empreinte = GUIDVersOctets(CalculerEmpreinteMd5(FTravail.data(), tailleClaire));
+    if (std::memcmp(empreinte.data(), bloc + PositionEmpreinte, empreinte.size()) != 0)
+        return false;
+    if (tailleClaire > 0)
+        std::memcpy(ADechiffre, FTravail.data(), size_t(tailleClaire));
+    return true;
+}
+
+void TChiffreurClientServeur::Dechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre,
+                                         int ATailleDechiffre)
+{
+    if (!TryDechiffrer(AADechiffrer, ATailleADechiffrer, ADechiffre, ATailleDechiffre))
+        throw EExceptionChiffrement(0);
+}
+
+} // namespace orv

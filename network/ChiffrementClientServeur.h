@@ -1,0 +1,66 @@
+#pragma once
+// The ciphered block of the client/server exchanges: a fresh initialisation vector, the MD5 of
+// the clear data and both sizes travel with the AES-128 cipher text, so the receiver checks
+// the sizes before deciphering and the digest after it.
+//
+// | offset | size | field                                                  |
+// | 0      | 16   | initialisation vector, random per block               |
+// | 16     | 16   | MD5 of the clear data                                  |
+// | 32     | 4    | total block size, i32 = 40 + ciphered size             |
+// | 36     | 4    | clear size, i32                                        |
+// | 40     | p    | AES-128-CBC of the clear data, p = (clear OR 15) + 1   |
+//
+// The key is set once, at creation; only the vector changes from one block to the next.
+
+#include "foundation/Chiffrement.h"
+#include "foundation/MotDePasseChiffre.h"
+#include "platform/rtl/Object.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace orv {
+
+class TChiffreurClientServeur : public TObject
+{
+    ORV_CLASSE(TChiffreurClientServeur, TObject)
+public:
+    static constexpr int TailleEntete = 40;
+
+    // Keyed by the MD5 of the UTF-8 bytes of the key text (a connection's session key).
+    explicit TChiffreurClientServeur(const QString& ACle);
+    // Keyed by the two logins, folded as logins compare ignoring case and accents.
+    TChiffreurClientServeur(const TypeLoginChiffre& ALogin, const TypeLoginChiffre& ALoginEtendu);
+    // Keyed by a login and password pair and the extended pair, each in its comparison form.
+    TChiffreurClientServeur(const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse,
+                            const TypeLoginChiffre& ALoginEtendu, const TypeMotDePasseChiffre& AMotDePasseEtendu);
+    ~TChiffreurClientServeur() override;
+
+    // The key texts of the two login forms, from the clear texts (already in their comparison
+    // form for the four-text key), so that both sides build them the same way.
+    static QString TexteCleLogins(const QString& ALogin, const QString& ALoginEtendu);
+    static QString TexteCleLoginsMotsDePasse(const QString& ALogin, const QString& AMotDePasse,
+                                             const QString& ALoginEtendu, const QString& AMotDePasseEtendu);
+
+    static int TailleApresChiffrement(int ATailleDonneesEnClair);
+    // The clear size of a received block; EExceptionChiffrement when its header does not
+    // match its length or gives a clear size outside 0 .. length - 41.
+    static int TailleApresDechiffrement(const void* ADonneesChiffrees, int ATailleDonneesChiffrees);
+
+    // ATailleChiffre must be TailleApresChiffrement(ATailleAChiffrer).
+    void Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, void* AChiffre, int ATailleChiffre);
+    QByteArray Chiffrer(const void* AAChiffrer, int ATailleAChiffrer);
+    // False when the block does not decipher or its digest does not match; ADechiffre is then
+    // untouched. ATailleDechiffre must be the block's clear size.
+    bool TryDechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre, int ATailleDechiffre);
+    void Dechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre, int ATailleDechiffre);
+
+private:
+    TChiffreurAES128 FChiffreur;
+    // Reused from one block to the next.
+    std::vector<uint8_t> FTravail;
+};
+
+} // namespace orv

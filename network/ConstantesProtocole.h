@@ -1,0 +1,67 @@
+#pragma once
+// The values of the client/server protocol that are ours to choose, in one place: the frame
+// codec, the exchange ciphers and any program that talks to them (test peers included) read
+// them from here, so both ends always agree. Plain C++ only, no library header.
+
+#include <cerrno>
+#include <cstdint>
+
+namespace orv {
+
+// Key texts built from logins and passwords: one marker at each end and one-character
+// separators. They are control characters that nobody can type into a login or a password, so
+// ("a" + sep + "b|c") and ("a|b" + sep + "c") never build the same key text.
+inline constexpr char16_t MarqueurCleTexte = u'\u0002';
+inline constexpr char16_t SeparateurLogins = u'\u001F';
+inline constexpr char16_t SeparateurLoginMotDePasse = u'\u001E';
+inline constexpr char16_t SeparateurPaires = u'\u001D';
+
+// zlib compression level of frames: the library's default, or level 1 where speed matters
+// more than size (a setting of the communication object). Both decode the same way.
+inline constexpr int NiveauCompressionDefaut = -1;
+inline constexpr int NiveauCompressionRapide = 1;
+
+// The largest piece handed to a socket's send in one call.
+inline constexpr uint32_t TailleMorceauEnvoi = 1024;
+// The largest block taken from a socket in one read, whatever the socket says is waiting.
+inline constexpr uint32_t TailleMaxLectureSocket = 256 * 1024;
+
+// The ceiling of every size of the protocol: an order row's bounds, a frame's payload and a
+// connection's pending output.
+inline constexpr uint32_t PlafondTailleOrdre = 0xC800000;
+// A frame's payload before the connection is authenticated: the largest handshake order is
+// 10,240 bytes, so a larger frame there can only be an attack on memory.
+inline constexpr uint32_t TailleMaxTrameAvantAuthentification = 64 * 1024;
+// Pending output of a connection before it is authenticated.
+inline constexpr uint32_t TailleMaxSortieAvantAuthentification = 1024 * 1024;
+
+// How long after activation a presence signal is still taken, in milliseconds.
+inline constexpr int DelaiFenetrePresenceMs = 5000;
+
+// Socket error codes as the messages and the peers know them, from the system's errno.
+struct TypeCorrespondanceErreurSocket
+{
+    int Errno;
+    int CodeWSA;
+};
+
+inline constexpr int CodeWSAServiceInconnu = 11004;
+
+inline constexpr TypeCorrespondanceErreurSocket CorrespondancesErreursSocket[] = {
+    {EAGAIN, 10035},       {EADDRINUSE, 10048},   {ENETUNREACH, 10051}, {ECONNABORTED, 10053},
+    {EPIPE, 10053},        {ECONNRESET, 10054},   {ETIMEDOUT, 10060},   {ECONNREFUSED, 10061},
+    {EHOSTUNREACH, 10065},
+};
+
+// The code of an errno; an errno the table does not know keeps its own value.
+constexpr int CodeWSADepuisErrno(int AErrno)
+{
+    if (AErrno == EWOULDBLOCK)
+        return 10035;
+    for (const auto& correspondance : CorrespondancesErreursSocket)
+        if (correspondance.Errno == AErrno)
+            return correspondance.CodeWSA;
+    return AErrno;
+}
+
+} // namespace orv

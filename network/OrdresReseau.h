@@ -1,0 +1,143 @@
+#pragma once
+// The numbered orders of the client/server protocol: their codes, the exchange information
+// every message carries, the data formats of a connection's two directions, and the table of
+// order types each communication object keeps (bounds and handler per code).
+//
+// Wire forms (little-endian):
+//   TypeInfosEchange     i32 IdentConnexion | u8 Genre                        (5 bytes)
+//   TypeChaineCourte128  u16 length | 128 UTF-16 code units, zero past it   (258 bytes)
+
+#include "foundation/ChaineCourte.h"
+#include "platform/rtl/Object.h"
+
+#include <QString>
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orv {
+
+class TChiffreurClientServeur;
+
+// Order codes the network layer defines or sends.
+inline constexpr uint32_t CM_ORDRE_NUL = 0x0;
+inline constexpr uint32_t CM_DEMANDER_PRESENCE = 0x1;
+inline constexpr uint32_t CM_SIGNALER_PRESENCE = 0x2;
+inline constexpr uint32_t CM_DEMANDER_HOST = 0x3;
+inline constexpr uint32_t CM_ENVOYER_HOST = 0x6;
+inline constexpr uint32_t CM_DEMANDER_LOGIN = 0x40001;
+inline constexpr uint32_t CM_ANNULER_LOGIN = 0x40002;
+inline constexpr uint32_t CM_REPONDRE_LOGIN = 0x40003;
+inline constexpr uint32_t CM_DEMANDER_IDENTIFICATION = 0x40101;
+inline constexpr uint32_t CM_REPONDRE_IDENTIFICATION = 0x40102;
+inline constexpr uint32_t CM_DEMANDER_AUTHENTIFICATION = 0x40103;
+inline constexpr uint32_t CM_REPONDRE_AUTHENTIFICATION = 0x40104;
+inline constexpr uint32_t CM_ENVOYER_OrdreReseau = 0x70003;
+inline constexpr uint32_t CM_REPONDRE_OrdreReseau = 0x70004;
+inline constexpr uint32_t CM_SIGNALER_DEBUT_REQUETE = 0x70010;
+inline constexpr uint32_t CM_SIGNALER_FIN_REQUETE = 0x70011;
+inline constexpr uint32_t CM_DECONNEXION = 0xA0001;
+inline constexpr uint32_t CM_SIGNALER_RECONNEXION = 0xA0002;
+inline constexpr uint32_t CM_ENVOYER_TRAITEMENT_LONG = 0xC0001;
+inline constexpr uint32_t CM_REPONDRE_TRAITEMENT_LONG = 0xC0002;
+inline constexpr uint32_t CM_SIGNALER_TRAITEMENT_LONG = 0xC0003;
+inline constexpr uint32_t CM_DEMANDER_IDENT_CONNEXION = 0x110001;
+inline constexpr uint32_t CM_ENVOYER_IDENT_CONNEXION = 0x110002;
+
+// Who sends or receives an order.
+enum class TypeGenreEchange : uint8_t {
+    GE_TousConnectes = 0,
+    GE_TousLogues = 1,
+    GE_Unique = 2,
+    GE_TousConnectesSauf = 3,
+    GE_TousLoguesSauf = 4,
+    GE_Diffusion = 5,
+    GE_TousLoguesAvecBasePublieeDemandee = 6,
+};
+
+struct TypeInfosEchange
+{
+    static constexpr int TailleFil = 5;
+
+    int32_t IdentConnexion = 0;
+    // On reception: the byte the sender wrote, whatever its value.
+    TypeGenreEchange Genre = TypeGenreEchange::GE_TousConnectes;
+
+    void Ecrire(uint8_t* AOctets) const;
+    static TypeInfosEchange Lire(const uint8_t* AOctets);
+    bool operator==(const TypeInfosEchange&) const = default;
+};
+
+// The 258 bytes of an order name on the wire.
+inline constexpr int TailleChaineCourte128Fil = 2 + 2 * TypeChaineCourte128::Capacite;
+void EcrireChaineCourte128(const TypeChaineCourte128& AChaine, uint8_t* AOctets);
+// False when the length field exceeds 128: the name is then left empty.
+bool LireChaineCourte128(const uint8_t* AOctets, TypeChaineCourte128& AChaine);
+
+enum class TypeGenreFormatDonnees : uint8_t {
+    GFD_EnClair = 0,
+    GFD_Zippees = 1,
+    GFD_Cryptees = 2,
+    GFD_ZippeesCryptees = 3,
+};
+
+// The format of one direction of a connection. The cipher of the key text is made at its
+// first use and kept while the key stays the same, so a connection keys AES once, not once
+// per frame.
+struct TypeFormatFluxDonnees
+{
+    TypeGenreFormatDonnees Genre = TypeGenreFormatDonnees::GFD_Zippees;
+    TypeChaineCourte60 Cle;
+    uint32_t Performance = 0;
+
+    // The cipher of Cle; EExceptionChiffrement when it cannot be made.
+    TChiffreurClientServeur& Chiffreur();
+
+private:
+    std::shared_ptr<TChiffreurClientServeur> FChiffreur;
+    QString FCleChiffreur;
+};
+
+// Index 0 for emission, 1 for reception.
+struct TypeInfosFluxDonnees
+{
+    TypeFormatFluxDonnees Format[2];
+};
+
+// A handler: True to go on reading the frames that follow.
+using TypeTraitementOrdre = std::function<bool(const sockaddr_in& aAdresseDistant, const TypeInfosEchange& aInfosEchange,
+                                               uint32_t aOrdreId, const void* aParametre, uint32_t aTaille)>;
+
+struct TypeOrdreReseau
+{
+    uint32_t OrdreID = 0;
+    QString Nom;
+    uint32_t TailleMin = 0;
+    uint32_t TailleMax = 0;
+    // May be empty: the order is then refused.
+    TypeTraitementOrdre TraitementOrdre;
+};
+
+ORV_RESOURCESTRING(OrdresReseau_RS_OrdreDejaDefini_X, u"L'ordre réseau 0x%x est déjà défini")
+
+// The order types of one communication object, unique by code. Filled while the object is
+// built, read on every frame: a sorted array, searched by halves.
+class TXiOrdreReseau : public TObject
+{
+    ORV_CLASSE(TXiOrdreReseau, TObject)
+public:
+    // Raises Exception when the code is already defined. Bounds above the ceiling are stored
+    // as the ceiling.
+    void Ajouter(TypeOrdreReseau AOrdre);
+    // nil when no row has the code.
+    const TypeOrdreReseau* Chercher(uint32_t AOrdreID) const;
+    int Count() const { return int(FOrdres.size()); }
+
+private:
+    std::vector<TypeOrdreReseau> FOrdres;
+};
+
+} // namespace orv

@@ -1,0 +1,516 @@
+#include "network/TramesReseau.h"
+
+#include "network/BufferDynamique.h"
+#include "network/ChiffrementClientServeur.h"
+#include "network/ConstantesProtocole.h"
+#include "platform/text/Format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t VersionTrame = 1;
+// Inflated data grows by at least this much at a time, so that an announced size costs
+// memory only as the bytes really come out.
+constexpr size_t PasCroissanceDonnees = 64 * 1024;
+
+uint32_t LireU32(const uint8_t* AOctets)
+{
+    return uint32_t(AOctets[0]) | uint32_t(AOctets[1]) << 8 | uint32_t(AOctets[2]) << 16 | uint32_t(AOctets[3]) << 24;
+}
+
+void EcrireU32(uint8_t* AOctets, uint32_t AValeur)
+{
+    AOctets[0] = uint8_t(AValeur);
+    AOctets[1] = uint8_t(AValeur >> 8);
+    AOctets[2] = uint8_t(AValeur >> 16);
+    AOctets[3] = uint8_t(AValeur >> 24);
+}
+
+QString MessageDe(const std::exception& AException)
+{
+    if (const auto* exception = dynamic_cast<const Exception*>(&AException))
+        return exception->Message();
+    return QString::fromUtf8(AException.what());
+}
+
+// Releases the reference a read event holds on its buffer, however the event ends.
+class TReferenceBuffer
+{
+public:
+    explicit TReferenceBuffer(TBufferDynamique& ABuffer) : FBuffer(ABuffer) { FBuffer.AddRef(); }
+    ~TReferenceBuffer() { FBuffer.ReleaseRef(); }
+    TReferenceBuffer(const TReferenceBuffer&) = delete;
+    TReferenceBuffer& operator=(const TReferenceBuffer&) = delete;
+
+private:
+    TBufferDynamique& FBuffer;
+};
+
+} // namespace
+
+TCommunicationTrames::TCommunicationTrames()
+    : FTableOrdreReseau(Creer<TXiOrdreReseau>()), FCompresseur(NiveauCompressionDefaut)
+{
+}
+
+TCommunicationTrames::~TCommunicationTrames() = default;
+
+void TCommunicationTrames::DefinirOrdreReseau(uint32_t aOrdreID, const QString& aNom, uint32_t aTailleMin,
+                                              uint32_t aTailleMax, TypeTraitementOrdre aTraitement)
+{
+    FTableOrdreReseau->Ajouter({aOrdreID, aNom, aTailleMin, aTailleMax, std::move(aTraitement)});
+}
+
+QString TCommunicationTrames::StrOrdreReseau(uint32_t aOrdreId) const
+{
+    if (const TypeOrdreReseau* ordre = FTableOrdreReseau->Chercher(aOrdreId))
+        return ordre->Nom;
+    return QString::number(aOrdreId, 16);
+}
+
+uint32_t TCommunicationTrames::TailleMaxTrame(const TypeFormatFluxDonnees& AFormatReception) const
+{
+    return AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees ? PlafondTailleOrdre
+                                                                          : TailleMaxTrameAvantAuthentification;
+}
+
+QString TCommunicationTrames::LigneTrace(const QString& AFormat, const TypeInfosEchange& AInfos,
+                                         const QString& ATexte) const
+{
+    return Format(AFormat, {uint64_t(reinterpret_cast<uintptr_t>(this)), GetNomProtocole(), AInfos.IdentConnexion, ATexte});
+}
+
+// --- sending ---
+
+void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID, uint8_t aVersion)
+{
+    std::vector<QByteArray> parties;
+    EnvoyerOrdre(aInfosEchange, aOrdreID, parties, aVersion);
+}
+
+void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID,
+                                        std::vector<QByteArray>& aBuffer, uint8_t aVersion)
+{
+    uint64_t tailleDonnees = 0;
+    for (const QByteArray& partie : aBuffer)
+        tailleDonnees += uint64_t(partie.size());
+    uint8_t entete[TailleEnteteMessage];
+    if (!PreparerEntete(aInfosEchange, aOrdreID, aVersion, tailleDonnees, entete)) {
+        aBuffer.clear();
+        return;
+    }
+    EnvoyerParties(entete, aBuffer);
+    CompresserEtEnvoyer(aInfosEchange);
+}
+
+bool TCommunicationTrames::PreparerEntete(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, uint8_t AVersion,
+                                          uint64_t ATailleDonnees, uint8_t* AEntete)
+{
+    if (TraceActive())
+        Tracer(LigneTrace(TramesReseau_RS_TraceEnvoyerOrdre_XSDS(), AInfosEchange, StrOrdreReseau(AOrdreID)));
+    if (ATailleDonnees > PlafondTailleOrdre) {
+        if (TraceActive())
+            Tracer(Format(TramesReseau_RS_ExceptionDecodage_S(), {TramesReseau_RS_TailleErronee()}));
+        return false;
+    }
+    AEntete[0] = AVersion != 0 ? AVersion : VersionTrame;
+    AEntete[1] = 0;
+    EcrireU32(AEntete + 2, AOrdreID);
+    AInfosEchange.Ecrire(AEntete + 6);
+    EcrireU32(AEntete + 11, uint32_t(ATailleDonnees));
+    return true;
+}
+
+void TCommunicationTrames::CompresserEtEnvoyer(const TypeInfosEchange& AInfosEchange)
+{
+    try {
+        CompresserMessage();
+    } catch (const std::exception& e) {
+        // Nothing is sent for an order that could not be encoded; the caller is not told.
+        if (TraceActive())
+            Tracer(Format(TramesReseau_RS_ExceptionDecodage_S(), {MessageDe(e)}));
+        return;
+    }
+    EnvoyerTrame(AInfosEchange, FEnveloppe);
+}
+
+void TCommunicationTrames::EnvoyerParties(const uint8_t* AEntete, std::vector<QByteArray>& AParties)
+{
+    FMessage.clear();
+    FMessage.append(reinterpret_cast<const char*>(AEntete), TailleEnteteMessage);
+    for (auto partie = AParties.rbegin(); partie != AParties.rend(); ++partie) {
+        FMessage.append(*partie);
+        *partie = QByteArray();
+    }
+    AParties.clear();
+}
+
+void TCommunicationTrames::CompresserMessage()
+{
+    FEnveloppe.resize(TailleEnteteTrame);
+    FCompresseur.Compresser(FMessage.constData(), size_t(FMessage.size()), FEnveloppe);
+    const qsizetype taille = FEnveloppe.size() - TailleEnteteTrame;
+    if (uint64_t(taille) > PlafondTailleOrdre)
+        throw Exception(TramesReseau_RS_TailleErronee());
+    auto* octets = reinterpret_cast<uint8_t*>(FEnveloppe.data());
+    octets[0] = VersionTrame;
+    octets[1] = uint8_t(TypeGenreFormatDonnees::GFD_Zippees);
+    EcrireU32(octets + 2, uint32_t(taille));
+}
+
+void TCommunicationTrames::EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID,
+                                              const void* ABuffer, int ATaille, uint8_t AVersion)
+{
+    // One part: the message is written at once, without holding the record as a part first.
+    const uint64_t taille = ATaille > 0 ? uint64_t(ATaille) : 0;
+    uint8_t entete[TailleEnteteMessage];
+    if (!PreparerEntete(AInfosEchange, AOrdreID, AVersion, taille, entete))
+        return;
+    FMessage.clear();
+    FMessage.append(reinterpret_cast<const char*>(entete), TailleEnteteMessage);
+    if (taille > 0)
+        FMessage.append(static_cast<const char*>(ABuffer), qsizetype(taille));
+    CompresserEtEnvoyer(AInfosEchange);
+}
+
+void TCommunicationTrames::EnvoyerOrdreReseau(const TypeInfosEchange& aInfosEchange,
+                                              const TypeChaineCourte128& aNomOrdre, int32_t aAutorisationsSpeciales,
+                                              int32_t AIdentifiantInterlocuteur, QByteArray& aParametre)
+{
+    if (TraceActive())
+        Tracer(LigneTrace(TramesReseau_RS_TraceEnvoyerOrdreReseau_XSDS(), aInfosEchange, aNomOrdre.TexteBorne()));
+    QByteArray tete(TailleEnteteEnvoiOrdreReseau, Qt::Uninitialized);
+    auto* octets = reinterpret_cast<uint8_t*>(tete.data());
+    octets[0] = 1;
+    octets[1] = 0;
+    aInfosEchange.Ecrire(octets + 2);
+    EcrireChaineCourte128(aNomOrdre, octets + 7);
+    EcrireU32(octets + 265, uint32_t(aAutorisationsSpeciales));
+    EcrireU32(octets + 269, uint32_t(AIdentifiantInterlocuteur));
+    EcrireU32(octets + 273, uint32_t(aParametre.size()));
+    std::vector<QByteArray> parties{std::move(aParametre), std::move(tete)};
+    aParametre = QByteArray();
+    EnvoyerOrdre(aInfosEchange, CM_ENVOYER_OrdreReseau, parties, 1);
+}
+
+void TCommunicationTrames::RepondreOrdreReseau(const TypeInfosEchange& aInfosEchange,
+                                               const TypeChaineCourte128& ANomOrdre, const void* aBuffer,
+                                               uint32_t aTailleBuffer)
+{
+    if (TraceActive())
+        Tracer(LigneTrace(TramesReseau_RS_TraceRepondreOrdreReseau_XSDS(), aInfosEchange, ANomOrdre.TexteBorne()));
+    if (aTailleBuffer > PlafondTailleOrdre)
+        return;
+    QByteArray donnees(TailleEnteteReponseOrdreReseau + qsizetype(aTailleBuffer), Qt::Uninitialized);
+    auto* octets = reinterpret_cast<uint8_t*>(donnees.data());
+    EcrireChaineCourte128(ANomOrdre, octets);
+    EcrireU32(octets + 258, aTailleBuffer);
+    if (aTailleBuffer > 0)
+        std::memcpy(octets + TailleEnteteReponseOrdreReseau, aBuffer, aTailleBuffer);
+    std::vector<QByteArray> parties{std::move(donnees)};
+    EnvoyerOrdre(aInfosEchange, CM_REPONDRE_OrdreReseau, parties, 1);
+}
+
+bool TCommunicationTrames::PreparerTrameDestinataire(const QByteArray& AEnveloppe,
+                                                     TypeFormatFluxDonnees& AFormatEmission, QByteArray& ATrame)
+{
+    switch (AFormatEmission.Genre) {
+    case TypeGenreFormatDonnees::GFD_Zippees:
+        ATrame = AEnveloppe;
+        return true;
+    case TypeGenreFormatDonnees::GFD_Cryptees: {
+        const int tailleBloc = TChiffreurClientServeur::TailleApresChiffrement(int(AEnveloppe.size()));
+        if (uint32_t(tailleBloc) > PlafondTailleOrdre)
+            return false;
+        ATrame.resize(TailleEnteteTrame + tailleBloc);
+        auto* octets = reinterpret_cast<uint8_t*>(ATrame.data());
+        octets[0] = VersionTrame;
+        octets[1] = uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
+        EcrireU32(octets + 2, uint32_t(tailleBloc));
+        AFormatEmission.Chiffreur().Chiffrer(AEnveloppe.constData(), int(AEnveloppe.size()), octets + TailleEnteteTrame,
+                                             tailleBloc);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// --- receiving ---
+
+void TCommunicationTrames::Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison)
+{
+    SignalerMauvaisFormat(AAdresse, AIdentMachine, ARaison);
+}
+
+void TCommunicationTrames::SignalerMalFormee(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                             const QString& ARaison)
+{
+    Signaler(AAdresse, AIdentMachine, Format(TramesReseau_RS_TrameMalFormee_S(), {ARaison}));
+}
+
+void TCommunicationTrames::TraiterDonneesRecues(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
+                                                const TypeAccesFormatReception& AFormatReception,
+                                                const QString& AIdentMachine)
+{
+    // A handler may remove the connection that owns the buffer: the buffer lives on until
+    // this event is over.
+    TReferenceBuffer reference(ABuffer);
+    while (LectureActive()) {
+        TypeFormatFluxDonnees* format = AFormatReception();
+        if (format == nullptr)
+            return;
+        TypeMessageRecu message;
+        if (!LireTrame(ABuffer, AAdresse, *format, AIdentMachine, message))
+            return;
+        if (!TraiterOrdreReseau(AAdresse, AIdentMachine, message))
+            return;
+    }
+}
+
+void TCommunicationTrames::TraiterDonneesRecues(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
+                                                TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine)
+{
+    TraiterDonneesRecues(ABuffer, AAdresse, [&AFormatReception] { return &AFormatReception; }, AIdentMachine);
+}
+
+bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
+                                     TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine,
+                                     TypeMessageRecu& AMessage)
+{
+    AMessage = TypeMessageRecu();
+    ABuffer.Sauver();
+    uint8_t entete[TailleEnteteTrame];
+    if (!ABuffer.Get(entete, 1)) {
+        ABuffer.Restaurer();
+        return false;
+    }
+    if (entete[0] != VersionTrame) {
+        ABuffer.Clear();
+        Signaler(AAdresse, AIdentMachine, Format(TramesReseau_RS_VersionNonSupportee_D(), {int(entete[0])}));
+        return false;
+    }
+    if (!ABuffer.Get(entete + 1, 1)) {
+        ABuffer.Restaurer();
+        return false;
+    }
+    const uint8_t format = entete[1];
+    if (format > uint8_t(TypeGenreFormatDonnees::GFD_Cryptees)) {
+        ABuffer.Clear();
+        Signaler(AAdresse, AIdentMachine, Format(TramesReseau_RS_FormatInconnu_D(), {int(format)}));
+        return false;
+    }
+    if (!ABuffer.Get(entete + 2, 4)) {
+        ABuffer.Restaurer();
+        return false;
+    }
+    const auto taille = int32_t(LireU32(entete + 2));
+    // Checked before a byte of the payload is kept: a size of 0 would hold back every frame
+    // behind it, and a size above the connection's cap could only be an attack on memory.
+    if (taille <= 0 || uint32_t(taille) > PlafondTailleOrdre || uint32_t(taille) > TailleMaxTrame(AFormatReception)) {
+        ABuffer.Clear();
+        Signaler(AAdresse, AIdentMachine,
+                 Format(TramesReseau_RS_ExceptionDecodage_S(), {TramesReseau_RS_TailleErronee()}));
+        return false;
+    }
+    if (ABuffer.GetSize() < uint32_t(taille)) {
+        ABuffer.Restaurer();
+        return false;
+    }
+    try {
+        FCharge.resize(size_t(taille));
+        ABuffer.Get(FCharge.data(), uint32_t(taille));
+        ABuffer.ReInitSauvegarde();
+
+        const uint8_t* zip = FCharge.data();
+        int32_t tailleZip = taille;
+        if (format == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees)) {
+            zip = DechiffrerTrame(AAdresse, AIdentMachine, AFormatReception, tailleZip);
+            if (zip == nullptr)
+                return true;
+        } else if (AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees) {
+            // Once a connection ciphers, a clear frame can only come from someone who does not
+            // hold its key.
+            Signaler(AAdresse, AIdentMachine, TramesReseau_RS_TrameEnClairRefusee());
+            return true;
+        }
+        if (!DecompresserMessage(AAdresse, AIdentMachine, zip, size_t(tailleZip), AMessage))
+            AMessage = TypeMessageRecu();
+        return true;
+    } catch (const std::bad_alloc&) {
+        ABuffer.Clear();
+        AMessage = TypeMessageRecu();
+        throw;
+    } catch (const std::exception& e) {
+        ABuffer.Clear();
+        AMessage = TypeMessageRecu();
+        Signaler(AAdresse, AIdentMachine, Format(TramesReseau_RS_ExceptionDecodage_S(), {MessageDe(e)}));
+        return true;
+    }
+}
+
+const uint8_t* TCommunicationTrames::DechiffrerTrame(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                                     TypeFormatFluxDonnees& AFormatReception, int32_t& ATaille)
+{
+    if (AFormatReception.Genre != TypeGenreFormatDonnees::GFD_Cryptees)
+        return nullptr;
+    const int clair = TChiffreurClientServeur::TailleApresDechiffrement(FCharge.data(), ATaille);
+    FClair.resize(size_t(clair));
+    if (!AFormatReception.Chiffreur().TryDechiffrer(FCharge.data(), ATaille, FClair.data(), clair))
+        return nullptr;
+    // The clear data is a whole zipped frame: version and format (not checked), size, zlib.
+    const int32_t interieure = clair >= TailleEnteteTrame ? int32_t(LireU32(FClair.data() + 2)) : -1;
+    if (interieure < 0 || interieure > clair - TailleEnteteTrame) {
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TrameInterieureTropGrande());
+        return nullptr;
+    }
+    ATaille = interieure;
+    return FClair.data() + TailleEnteteTrame;
+}
+
+bool TCommunicationTrames::DecompresserMessage(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                               const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage)
+{
+    FDecompresseur.Demarrer(AZip, ATaille);
+    uint8_t entete[TailleEnteteMessage];
+    if (FDecompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage)
+        return false;
+    const uint32_t ordreID = LireU32(entete + 2);
+    const auto tailleDonnees = int32_t(LireU32(entete + 11));
+    if (tailleDonnees < 0) {
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TailleDonneesNegative());
+        return false;
+    }
+    AMessage.OrdreID = ordreID;
+    AMessage.InfosEchange = TypeInfosEchange::Lire(entete + 6);
+    AMessage.TailleDonnees = tailleDonnees;
+    // The row bounds the inflation: a message it refuses anyway (unknown code, size out of
+    // bounds, heartbeat) is dispatched for its report without inflating its data.
+    const TypeOrdreReseau* ordre = ordreID != CM_ORDRE_NUL ? FTableOrdreReseau->Chercher(ordreID) : nullptr;
+    if (ordre == nullptr || uint32_t(tailleDonnees) < ordre->TailleMin || uint32_t(tailleDonnees) > ordre->TailleMax)
+        return true;
+    const auto attendu = size_t(tailleDonnees);
+    std::vector<uint8_t>& donnees = AMessage.Donnees;
+    size_t lu = 0;
+    while (lu < attendu) {
+        const size_t pas = std::min(attendu - lu, std::max(PasCroissanceDonnees, lu));
+        donnees.resize(lu + pas);
+        const size_t obtenu = FDecompresseur.Lire(donnees.data() + lu, pas);
+        lu += obtenu;
+        if (obtenu < pas)
+            return false;
+    }
+    switch (FDecompresseur.Terminer()) {
+    case TDecompresseurZlib::TypeFin::Terminee:
+        return true;
+    case TDecompresseurZlib::TypeFin::Deborde:
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_DonneesAuDelaTaille());
+        return false;
+    case TDecompresseurZlib::TypeFin::Abimee:
+        return false;
+    }
+    return false;
+}
+
+bool TCommunicationTrames::TraiterOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                              TypeMessageRecu& AMessage)
+{
+    AvantTraitementOrdre(AAdresse, AMessage.InfosEchange, AMessage.OrdreID);
+    if (AMessage.OrdreID == CM_ORDRE_NUL) {
+        if (AMessage.TailleDonnees > 0)
+            Signaler(AAdresse, AIdentMachine,
+                     Format(TramesReseau_RS_HeartBitAvecParametres_D(), {int64_t(AMessage.TailleDonnees)}));
+        return true;
+    }
+    const TypeOrdreReseau* ordre = FTableOrdreReseau->Chercher(AMessage.OrdreID);
+    if (ordre == nullptr) {
+        Signaler(AAdresse, AIdentMachine, Format(TramesReseau_RS_OrdreNonTrouve_X(), {AMessage.OrdreID}));
+        return true;
+    }
+    if (TraceActive())
+        Tracer(Format(TramesReseau_RS_TraceTraiterOrdreReseau_XSDSX(),
+                      {uint64_t(reinterpret_cast<uintptr_t>(this)), GetNomProtocole(),
+                       AMessage.InfosEchange.IdentConnexion, ordre->Nom, AMessage.OrdreID}));
+    const auto taille = uint64_t(AMessage.TailleDonnees);
+    if (taille < ordre->TailleMin || taille > ordre->TailleMax) {
+        Signaler(AAdresse, AIdentMachine,
+                 Format(TramesReseau_RS_TailleHorsBornes_DDDSX(),
+                        {int64_t(taille), ordre->TailleMin, ordre->TailleMax, ordre->Nom, AMessage.OrdreID}));
+        return true;
+    }
+    if (!ordre->TraitementOrdre)
+        return false;
+    // The handler may define nothing new, but it may send or read through this object: it
+    // works on its own copy of the data and of the row's handler.
+    const TypeTraitementOrdre traitement = ordre->TraitementOrdre;
+    const std::vector<uint8_t> donnees = std::move(AMessage.Donnees);
+    try {
+        return traitement(AAdresse, AMessage.InfosEchange, AMessage.OrdreID, donnees.empty() ? nullptr : donnees.data(),
+                          uint32_t(donnees.size()));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const Exception& e) {
+        // The handler reports its own failures; the read stops until the next bytes arrive.
+        if (TraceActive())
+            Tracer(Format(TramesReseau_RS_ExceptionDecodage_S(), {e.Message()}));
+        return false;
+    }
+}
+
+bool TCommunicationTrames::LireEnvoiOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                                const void* AParametre, uint32_t ATaille, TypeEnvoiOrdreReseau& AEnvoi)
+{
+    AEnvoi = TypeEnvoiOrdreReseau();
+    const auto* octets = static_cast<const uint8_t*>(AParametre);
+    if (octets == nullptr || ATaille < TailleEnteteEnvoiOrdreReseau) {
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TailleOrdreAuDelaDonnees());
+        return false;
+    }
+    if (!LireChaineCourte128(octets + 7, AEnvoi.NomOrdre)) {
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_NomOrdreTropLong());
+        return false;
+    }
+    AEnvoi.Version = octets[0];
+    AEnvoi.InfosEchange = TypeInfosEchange::Lire(octets + 2);
+    AEnvoi.AutorisationsSpeciales = int32_t(LireU32(octets + 265));
+    AEnvoi.IdentifiantInterlocuteur = int32_t(LireU32(octets + 269));
+    AEnvoi.TailleOrdre = LireU32(octets + 273);
+    if (AEnvoi.TailleOrdre > ATaille - TailleEnteteEnvoiOrdreReseau) {
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TailleOrdreAuDelaDonnees());
+        AEnvoi = TypeEnvoiOrdreReseau();
+        return false;
+    }
+    AEnvoi.Ordre = octets + TailleEnteteEnvoiOrdreReseau;
+    return true;
+}
+
+bool TCommunicationTrames::LireReponseOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                                  const void* AParametre, uint32_t ATaille,
+                                                  TypeReponseOrdreReseau& AReponse)
+{
+    AReponse = TypeReponseOrdreReseau();
+    const auto* octets = static_cast<const uint8_t*>(AParametre);
+    if (octets == nullptr || ATaille < TailleEnteteReponseOrdreReseau) {
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TailleOrdreAuDelaDonnees());
+        return false;
+    }
+    if (!LireChaineCourte128(octets, AReponse.NomOrdre)) {
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_NomOrdreTropLong());
+        return false;
+    }
+    AReponse.TailleReponse = LireU32(octets + 258);
+    if (AReponse.TailleReponse > ATaille - TailleEnteteReponseOrdreReseau) {
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TailleOrdreAuDelaDonnees());
+        AReponse = TypeReponseOrdreReseau();
+        return false;
+    }
+    AReponse.Reponse = octets + TailleEnteteReponseOrdreReseau;
+    return true;
+}
+
+} // namespace orv

@@ -1,0 +1,196 @@
+#pragma once
+// The frame layers every communication object shares: an order is sent as a 15-byte message
+// header and its data, joined, zlib-compressed into an envelope, then converted for each
+// receiver (ciphered or not); received bytes are read frame by frame out of the connection's
+// buffer, deciphered, inflated and dispatched to the handler of their order code.
+//
+// Envelope:  u8 1 | u8 format | i32 n | n bytes   (format 0/1: zlib stream; 2: ciphered block
+//            whose clear data is a whole format-1 envelope)
+// Message:   u8 version | u8 0 | u32 OrdreID | TypeInfosEchange (5) | i32 d | d bytes
+//
+// What a peer sends is checked before it costs memory: the size field against a cap that
+// depends on whether the connection is ciphered yet, the inflated size against the order's
+// row, so no frame claims more than its order may carry.
+
+#include "network/OrdresReseau.h"
+#include "platform/compression/Zlib.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <QByteArray>
+#include <QString>
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace orv {
+
+class TBufferDynamique;
+
+ORV_RESOURCESTRING(TramesReseau_RS_VersionNonSupportee_D, u"Version %d non supportée")
+ORV_RESOURCESTRING(TramesReseau_RS_FormatInconnu_D, u"Format %d inconnu")
+ORV_RESOURCESTRING(TramesReseau_RS_ExceptionDecodage_S, u"Exception (%s) pendant le décodége de l'ordre")
+ORV_RESOURCESTRING(TramesReseau_RS_TailleErronee, u"Taille erronée !")
+ORV_RESOURCESTRING(TramesReseau_RS_HeartBitAvecParametres_D, u"Heart bit avec paramètres (taille paramètres = %d)")
+ORV_RESOURCESTRING(TramesReseau_RS_OrdreNonTrouve_X, u"Ordre réseau (0x%x) non trouvé")
+ORV_RESOURCESTRING(TramesReseau_RS_TailleHorsBornes_DDDSX, u"Taille erronée (%d hors de [%d,%d])pour ordre %s (0x%x)")
+ORV_RESOURCESTRING(TramesReseau_RS_TrameEnClairRefusee, u"Trame en clair refusée sur une connexion chiffrée")
+ORV_RESOURCESTRING(TramesReseau_RS_TrameMalFormee_S, u"Trame mal formée : %s")
+ORV_RESOURCESTRING(TramesReseau_RS_TailleDonneesNegative, u"taille des données négative")
+ORV_RESOURCESTRING(TramesReseau_RS_DonneesAuDelaTaille, u"données au-delà de la taille annoncée")
+ORV_RESOURCESTRING(TramesReseau_RS_TrameInterieureTropGrande, u"trame intérieure plus grande que son bloc")
+ORV_RESOURCESTRING(TramesReseau_RS_NomOrdreTropLong, u"nom d'ordre de plus de 128 caractères")
+ORV_RESOURCESTRING(TramesReseau_RS_TailleOrdreAuDelaDonnees, u"taille de l'ordre au-delà de ses données")
+ORV_RESOURCESTRING(TramesReseau_RS_TraceEnvoyerOrdre_XSDS, u"TCommunicationIp(%x, %s/#%d).EnvoyerOrdre (Ordre : %s)")
+ORV_RESOURCESTRING(TramesReseau_RS_TraceEnvoyerOrdreReseau_XSDS,
+                   u"TCommunicationIp(%x, %s/#%d).EnvoyerOrdreReseau (OrdreReseau : %s)")
+ORV_RESOURCESTRING(TramesReseau_RS_TraceRepondreOrdreReseau_XSDS,
+                   u"TCommunicationIp(%x, %s/#%d).RepondreOrdreReseau (OrdreReseau : %s)")
+ORV_RESOURCESTRING(TramesReseau_RS_TraceTraiterOrdreReseau_XSDSX,
+                   u"TCommunicationIp(%x, %s/#%d).TraiterOrdreReseau (Ordre : %s(%x)) !")
+
+inline constexpr int TailleEnteteTrame = 6;
+inline constexpr int TailleEnteteMessage = 15;
+inline constexpr int TailleEnteteEnvoiOrdreReseau = 277;
+inline constexpr int TailleEnteteReponseOrdreReseau = 262;
+
+// One message read out of a frame.
+struct TypeMessageRecu
+{
+    uint32_t OrdreID = 0;
+    TypeInfosEchange InfosEchange;
+    // The data size the header announced.
+    int64_t TailleDonnees = 0;
+    // Inflated only when the order is known and the size within its row's bounds.
+    std::vector<uint8_t> Donnees;
+};
+
+// The head of CM_ENVOYER_OrdreReseau's data; Ordre points into the data it was read from.
+struct TypeEnvoiOrdreReseau
+{
+    uint8_t Version = 0;
+    TypeInfosEchange InfosEchange;
+    TypeChaineCourte128 NomOrdre;
+    int32_t AutorisationsSpeciales = 0;
+    int32_t IdentifiantInterlocuteur = 0;
+    uint32_t TailleOrdre = 0;
+    const uint8_t* Ordre = nullptr;
+};
+
+// CM_REPONDRE_OrdreReseau's data; Reponse points into the data it was read from.
+struct TypeReponseOrdreReseau
+{
+    TypeChaineCourte128 NomOrdre;
+    uint32_t TailleReponse = 0;
+    const uint8_t* Reponse = nullptr;
+};
+
+// The reception format of a connection as it is now, read again before every frame (a frame
+// may switch the connection to ciphering); nil when the connection is gone.
+using TypeAccesFormatReception = std::function<TypeFormatFluxDonnees*()>;
+
+class TCommunicationTrames : public TObject
+{
+    ORV_CLASSE(TCommunicationTrames, TObject)
+public:
+    TCommunicationTrames();
+    ~TCommunicationTrames() override;
+
+    void DefinirOrdreReseau(uint32_t aOrdreID, const QString& aNom, uint32_t aTailleMin, uint32_t aTailleMax,
+                            TypeTraitementOrdre aTraitement);
+    // The row's name, or the code in lower-case hexadecimal.
+    QString StrOrdreReseau(uint32_t aOrdreId) const;
+    const TXiOrdreReseau& TableOrdreReseau() const { return *FTableOrdreReseau; }
+
+    // The zlib level of sent frames (ConstantesProtocole.h).
+    int NiveauCompression() const { return FCompresseur.Niveau(); }
+    void SetNiveauCompression(int ANiveau) { FCompresseur.SetNiveau(ANiveau); }
+
+    // Senders. A failure to encode sends nothing and raises nothing (it is traced).
+    void EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID, uint8_t aVersion = 0);
+    // The parts are sent last to first and emptied.
+    void EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID, std::vector<QByteArray>& aBuffer,
+                      uint8_t aVersion = 0);
+    void EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, const void* ABuffer,
+                            int ATaille, uint8_t AVersion = 0);
+    // aParametre holds the serialised order; it is emptied.
+    void EnvoyerOrdreReseau(const TypeInfosEchange& aInfosEchange, const TypeChaineCourte128& aNomOrdre,
+                            int32_t aAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur, QByteArray& aParametre);
+    void RepondreOrdreReseau(const TypeInfosEchange& aInfosEchange, const TypeChaineCourte128& ANomOrdre,
+                             const void* aBuffer, uint32_t aTailleBuffer);
+
+    // The frame one receiver gets: the envelope as it is, or ciphered with the receiver's key.
+    // False for a format that is never sent (nothing goes to that receiver).
+    static bool PreparerTrameDestinataire(const QByteArray& AEnveloppe, TypeFormatFluxDonnees& AFormatEmission,
+                                          QByteArray& ATrame);
+
+    // The read loop: reads and dispatches frames while the communication reads, a frame is
+    // complete and its handler answers True.
+    void TraiterDonneesRecues(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
+                              const TypeAccesFormatReception& AFormatReception, const QString& AIdentMachine);
+    void TraiterDonneesRecues(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
+                              TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine);
+
+    // Reads one frame: False when none is complete yet or the buffer had to be cleared. A frame
+    // read but dropped leaves AMessage with code 0 and no data.
+    bool LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, TypeFormatFluxDonnees& AFormatReception,
+                   const QString& AIdentMachine, TypeMessageRecu& AMessage);
+    // Dispatches one message; True to go on reading.
+    bool TraiterOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine, TypeMessageRecu& AMessage);
+
+    // Reads the head of CM_ENVOYER_OrdreReseau or CM_REPONDRE_OrdreReseau data; a malformed one
+    // is reported and answers False.
+    bool LireEnvoiOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine, const void* AParametre,
+                              uint32_t ATaille, TypeEnvoiOrdreReseau& AEnvoi);
+    bool LireReponseOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine, const void* AParametre,
+                                uint32_t ATaille, TypeReponseOrdreReseau& AReponse);
+
+protected:
+    // Sends the finished envelope to the receivers aInfosEchange names, each through
+    // PreparerTrameDestinataire.
+    virtual void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) = 0;
+    virtual void SignalerMauvaisFormat(const sockaddr_in& aAdresseIp, const QString& aIdentMachine,
+                                       const QString& aRaison) = 0;
+    virtual void AvantTraitementOrdre(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
+                                      uint32_t /*AOrdreID*/)
+    {
+    }
+    // Whether received bytes are read (a deactivated communication leaves them in the buffer).
+    virtual bool LectureActive() const { return true; }
+    // The largest payload a frame may announce on a connection in this reception format:
+    // before authentication (not ciphered yet) no handshake order needs more than 64 KiB.
+    virtual uint32_t TailleMaxTrame(const TypeFormatFluxDonnees& AFormatReception) const;
+    // The network trace.
+    virtual bool TraceActive() const { return false; }
+    virtual void Tracer(const QString& /*ALigne*/) {}
+    virtual QString GetNomProtocole() const { return QStringLiteral("???"); }
+
+private:
+    void Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison);
+    void SignalerMalFormee(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison);
+    QString LigneTrace(const QString& AFormat, const TypeInfosEchange& AInfos, const QString& ATexte) const;
+    // The trace line and the 15-byte header; False (nothing to send) for data above the ceiling.
+    bool PreparerEntete(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, uint8_t AVersion,
+                        uint64_t ATailleDonnees, uint8_t* AEntete);
+    void EnvoyerParties(const uint8_t* AEntete, std::vector<QByteArray>& AParties);
+    void CompresserEtEnvoyer(const TypeInfosEchange& AInfosEchange);
+    void CompresserMessage();
+    // The zlib payload of a ciphered frame, or nil when the frame is dropped.
+    const uint8_t* DechiffrerTrame(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                   TypeFormatFluxDonnees& AFormatReception, int32_t& ATaille);
+    bool DecompresserMessage(const sockaddr_in& AAdresse, const QString& AIdentMachine, const uint8_t* AZip,
+                             size_t ATaille, TypeMessageRecu& AMessage);
+
+    TObjetPossede<TXiOrdreReseau> FTableOrdreReseau;
+    TCompresseurZlib FCompresseur;
+    TDecompresseurZlib FDecompresseur;
+    // Working blocks, reused from one frame to the next.
+    QByteArray FMessage;
+    QByteArray FEnveloppe;
+    std::vector<uint8_t> FCharge;
+    std::vector<uint8_t> FClair;
+};
+
+} // namespace orv

@@ -1,0 +1,642 @@
+#include "network/TramesReseau.h"
+
+#include "network/BufferDynamique.h"
+#include "network/ChiffrementClientServeur.h"
+#include "network/ConstantesProtocole.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <utility>
+
+namespace orv {
+
+namespace {
+
+using Octets = std::vector<uint8_t>;
+
+void Ajouter32(Octets& AOctets, uint32_t AValeur)
+{
+    for (int i = 0; i < 4; ++i)
+        AOctets.push_back(uint8_t(AValeur >> (8 * i)));
+}
+
+// A zlib stream written by hand with stored blocks: what it holds does not depend on the
+// version of the library that reads it.
+Octets ZlibStocke(const Octets& AClair)
+{
+    Octets flux{0x78, 0x01};
+    size_t position = 0;
+    do {
+        const size_t n = std::min<size_t>(AClair.size() - position, 65535);
+        const bool dernier = position + n == AClair.size();
+        flux.push_back(dernier ? 1 : 0);
+        flux.push_back(uint8_t(n));
+        flux.push_back(uint8_t(n >> 8));
+        flux.push_back(uint8_t(~n));
+        flux.push_back(uint8_t(~n >> 8));
+        flux.insert(flux.end(), AClair.begin() + long(position), AClair.begin() + long(position + n));
+        position += n;
+    } while (position < AClair.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t o : AClair) {
+        a = (a + o) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint32_t adler = b << 16 | a;
+    for (int i = 3; i >= 0; --i)
+        flux.push_back(uint8_t(adler >> (8 * i)));
+    return flux;
+}
+
+Octets Message(uint32_t AOrdreID, int32_t AIdent, uint8_t AGenre, const Octets& ADonnees, int64_t ATaille = -1)
+{
+    Octets m{1, 0};
+    Ajouter32(m, AOrdreID);
+    Ajouter32(m, uint32_t(AIdent));
+    m.push_back(AGenre);
+    Ajouter32(m, uint32_t(ATaille >= 0 ? ATaille : int64_t(ADonnees.size())));
+    m.insert(m.end(), ADonnees.begin(), ADonnees.end());
+    return m;
+}
+
+Octets Enveloppe(uint8_t AFormat, const Octets& ACharge, uint8_t AVersion = 1)
+{
+    Octets t{AVersion, AFormat};
+    Ajouter32(t, uint32_t(ACharge.size()));
+    t.insert(t.end(), ACharge.begin(), ACharge.end());
+    return t;
+}
+
+Octets TrameZip(uint32_t AOrdreID, const Octets& ADonnees, int32_t AIdent = 7, uint8_t AGenre = 2)
+{
+    return Enveloppe(1, ZlibStocke(Message(AOrdreID, AIdent, AGenre, ADonnees)));
+}
+
+Octets TrameChiffree(const Octets& AEnveloppeClaire, const QString& ACle)
+{
+    TChiffreurClientServeur chiffreur(ACle);
+    const QByteArray bloc = chiffreur.Chiffrer(AEnveloppeClaire.data(), int(AEnveloppeClaire.size()));
+    return Enveloppe(2, Octets(bloc.begin(), bloc.end()));
+}
+
+Octets Suite(size_t ATaille)
+{
+    Octets o(ATaille);
+    for (size_t i = 0; i < ATaille; ++i)
+        o[i] = uint8_t(i * 13 + 1);
+    return o;
+}
+
+Octets DeQByteArray(const QByteArray& A)
+{
+    return Octets(A.begin(), A.end());
+}
+
+struct Recu
+{
+    uint32_t OrdreID;
+    TypeInfosEchange Infos;
+    Octets Donnees;
+};
+
+struct Envoi
+{
+    TypeInfosEchange Infos;
+    Octets Enveloppe;
+};
+
+// A communication that records what it sends, what it reports and what its handlers get.
+class TCommunicationEssai : public TCommunicationTrames
+{
+public:
+    std::vector<Envoi> Envois;
+    std::vector<QString> Rapports;
+    std::vector<Recu> Recus;
+    std::vector<bool> Reponses;   // what the handler answers, in turn (True past the end)
+    bool LeverDansTraitement = false;
+
+    TCommunicationEssai()
+    {
+        Definir(CM_DEMANDER_HOST, "CM_DEMANDER_HOST", 0, 0);
+        Definir(CM_ENVOYER_HOST, "CM_ENVOYER_HOST", 53, 10240);
+        Definir(CM_ENVOYER_OrdreReseau, "CM_ENVOYER_OrdreReseau", 277, 0xFFFFFFFF);
+        Definir(CM_REPONDRE_OrdreReseau, "CM_REPONDRE_OrdreReseau", 262, 0xFFFFFFFF);
+        Definir(CM_DECONNEXION, "CM_DECONNEXION", 16, 16);
+        DefinirOrdreReseau(CM_ANNULER_LOGIN, "CM_ANNULER_LOGIN", 0, 0, nullptr);
+    }
+
+    void Definir(uint32_t AOrdre, const char* ANom, uint32_t AMin, uint32_t AMax)
+    {
+        DefinirOrdreReseau(AOrdre, QString::fromLatin1(ANom), AMin, AMax,
+                           [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t AId, const void* AData,
+                                  uint32_t ATaille) {
+                               const auto* o = static_cast<const uint8_t*>(AData);
+                               Recus.push_back({AId, AInfos, o ? Octets(o, o + ATaille) : Octets()});
+                               if (LeverDansTraitement)
+                                   throw Exception(QStringLiteral("échec du traitement"));
+                               const size_t rang = Recus.size() - 1;
+                               return rang < Reponses.size() ? bool(Reponses[rang]) : true;
+                           });
+    }
+
+    using TCommunicationTrames::LireEnvoiOrdreReseau;
+    using TCommunicationTrames::LireReponseOrdreReseau;
+
+protected:
+    void EnvoyerTrame(const TypeInfosEchange& AInfos, const QByteArray& AEnveloppe) override
+    {
+        Envois.push_back({AInfos, DeQByteArray(AEnveloppe)});
+    }
+    void SignalerMauvaisFormat(const sockaddr_in&, const QString&, const QString& ARaison) override
+    {
+        Rapports.push_back(ARaison);
+    }
+};
+
+struct Essai
+{
+    TObjetPossede<TCommunicationEssai> C{Creer<TCommunicationEssai>()};
+    TObjetPossede<TBufferDynamique> B{Creer<TBufferDynamique>(512u)};
+    TypeFormatFluxDonnees Format;
+    sockaddr_in Adresse{};
+
+    void Recevoir(const Octets& AOctets)
+    {
+        B->Put(AOctets.data(), uint32_t(AOctets.size()));
+        C->TraiterDonneesRecues(*B, Adresse, Format, QStringLiteral("machine"));
+    }
+};
+
+QString TexteTailleErronee()
+{
+    return QStringLiteral("Exception (Taille erronée !) pendant le décodége de l'ordre");
+}
+
+} // namespace
+
+TEST(TramesReseau, GoldenStoredBlockFrameDecodes)
+{
+    // A heartbeat written out byte by byte: envelope, zlib header, one stored block, Adler-32.
+    const Octets trame{0x01, 0x01, 0x1A, 0x00, 0x00, 0x00, 0x78, 0x01, 0x01, 0x0F, 0x00, 0xF0, 0xFF,
+                       0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x02,
+                       0x00, 0x00, 0x00, 0x00, 0x01, 0xC9, 0x00, 0x31};
+    ASSERT_EQ(trame, TrameZip(CM_DEMANDER_HOST, {}, 42, 2));
+    Essai e;
+    e.Recevoir(trame);
+    ASSERT_EQ(e.C->Recus.size(), 1u);
+    EXPECT_EQ(e.C->Recus[0].OrdreID, CM_DEMANDER_HOST);
+    EXPECT_EQ(e.C->Recus[0].Infos, (TypeInfosEchange{42, TypeGenreEchange::GE_Unique}));
+    EXPECT_TRUE(e.C->Recus[0].Donnees.empty());
+    EXPECT_TRUE(e.C->Rapports.empty());
+    EXPECT_TRUE(e.B->EstVide());
+}
+
+TEST(TramesReseau, GoldenFramesOfEveryFormatAndSeveralBlocks)
+{
+    const Octets hote = Suite(10240);
+    const Octets grand = Suite(70000 + 277);
+    struct Cas
+    {
+        const char* Nom;
+        Octets Trame;
+        TypeGenreFormatDonnees Reception;
+        uint32_t OrdreAttendu;
+        Octets DonneesAttendues;
+    };
+    const Cas cas[] = {
+        {"format 0 is inflated too", Enveloppe(0, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(53)))),
+         TypeGenreFormatDonnees::GFD_Zippees, CM_ENVOYER_HOST, Suite(53)},
+        {"host record at its maximum", TrameZip(CM_ENVOYER_HOST, hote), TypeGenreFormatDonnees::GFD_Zippees,
+         CM_ENVOYER_HOST, hote},
+        {"stream of two stored blocks", TrameZip(CM_ENVOYER_OrdreReseau, grand), TypeGenreFormatDonnees::GFD_Cryptees,
+         0, {}},
+        {"ciphered", TrameChiffree(TrameZip(CM_DECONNEXION, Suite(16)), "cle"), TypeGenreFormatDonnees::GFD_Cryptees,
+         CM_DECONNEXION, Suite(16)},
+        {"ciphered, large", TrameChiffree(TrameZip(CM_ENVOYER_OrdreReseau, grand), "cle"),
+         TypeGenreFormatDonnees::GFD_Cryptees, CM_ENVOYER_OrdreReseau, grand},
+    };
+    for (const Cas& c : cas) {
+        Essai e;
+        e.Format.Genre = c.Reception;
+        e.Format.Cle = QStringLiteral("cle");
+        e.Recevoir(c.Trame);
+        if (c.OrdreAttendu == 0) {
+            // A clear frame on a ciphered connection.
+            EXPECT_TRUE(e.C->Recus.empty()) << c.Nom;
+            EXPECT_EQ(e.C->Rapports, std::vector<QString>{QStringLiteral("Trame en clair refusée sur une connexion chiffrée")})
+                << c.Nom;
+            continue;
+        }
+        ASSERT_EQ(e.C->Recus.size(), 1u) << c.Nom;
+        EXPECT_EQ(e.C->Recus[0].OrdreID, c.OrdreAttendu) << c.Nom;
+        EXPECT_EQ(e.C->Recus[0].Donnees, c.DonneesAttendues) << c.Nom;
+        EXPECT_TRUE(e.C->Rapports.empty()) << c.Nom;
+    }
+}
+
+TEST(TramesReseau, AFrameDeliveredByteByByteIsDispatchedOnceAtItsLastByte)
+{
+    for (bool chiffre : {false, true}) {
+        Essai e;
+        Octets trame = TrameZip(CM_ENVOYER_HOST, Suite(60));
+        if (chiffre) {
+            trame = TrameChiffree(trame, "k");
+            e.Format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+            e.Format.Cle = QStringLiteral("k");
+        }
+        for (size_t i = 0; i < trame.size(); ++i) {
+            e.Recevoir({trame[i]});
+            ASSERT_EQ(e.C->Recus.size(), i + 1 == trame.size() ? 1u : 0u) << i;
+            ASSERT_EQ(e.B->GetSize(), i + 1 == trame.size() ? 0u : uint32_t(i + 1));
+        }
+        EXPECT_EQ(e.C->Recus[0].Donnees, Suite(60));
+        EXPECT_TRUE(e.C->Rapports.empty());
+    }
+}
+
+TEST(TramesReseau, AHandlerAnsweringFalseHoldsTheNextFrameUntilMoreBytesArrive)
+{
+    Essai e;
+    e.C->Reponses = {false, true, true};
+    Octets deux = TrameZip(CM_DEMANDER_HOST, {}, 1);
+    const Octets seconde = TrameZip(CM_DEMANDER_HOST, {}, 2);
+    deux.insert(deux.end(), seconde.begin(), seconde.end());
+    e.Recevoir(deux);
+    ASSERT_EQ(e.C->Recus.size(), 1u);
+    EXPECT_EQ(e.C->Recus[0].Infos.IdentConnexion, 1);
+    EXPECT_EQ(e.B->GetSize(), uint32_t(seconde.size()));
+    e.Recevoir(TrameZip(CM_DEMANDER_HOST, {}, 3));
+    ASSERT_EQ(e.C->Recus.size(), 3u);
+    EXPECT_EQ(e.C->Recus[1].Infos.IdentConnexion, 2);
+    EXPECT_EQ(e.C->Recus[2].Infos.IdentConnexion, 3);
+
+    // A handler that raises stops the reading the same way.
+    Essai f;
+    f.C->LeverDansTraitement = true;
+    f.Recevoir(deux);
+    EXPECT_EQ(f.C->Recus.size(), 1u);
+    EXPECT_EQ(f.B->GetSize(), uint32_t(seconde.size()));
+}
+
+TEST(TramesReseau, EnvelopeFaultsClearTheBufferWithTheirReport)
+{
+    auto taille = [](int64_t ATaille, uint8_t AFormat) {
+        Octets t{1, AFormat};
+        Ajouter32(t, uint32_t(ATaille));
+        return t;
+    };
+    struct Cas
+    {
+        const char* Nom;
+        Octets Octets_;
+        TypeGenreFormatDonnees Reception;
+        QString Rapport;
+    };
+    const QString erronee = TexteTailleErronee();
+    const Cas cas[] = {
+        {"version 2", {2, 1, 0, 0, 0, 0}, TypeGenreFormatDonnees::GFD_Zippees, "Version 2 non supportée"},
+        {"version 0", {0}, TypeGenreFormatDonnees::GFD_Zippees, "Version 0 non supportée"},
+        {"format 3", {1, 3}, TypeGenreFormatDonnees::GFD_Zippees, "Format 3 inconnu"},
+        {"format 255", {1, 255, 9, 9}, TypeGenreFormatDonnees::GFD_Zippees, "Format 255 inconnu"},
+        {"size 0xC800001 zipped", taille(0xC800001, 1), TypeGenreFormatDonnees::GFD_Cryptees, erronee},
+        {"size 0xC800001 ciphered", taille(0xC800001, 2), TypeGenreFormatDonnees::GFD_Cryptees, erronee},
+        {"size -1 zipped", taille(-1, 1), TypeGenreFormatDonnees::GFD_Cryptees, erronee},
+        {"size -1 ciphered", taille(-1, 2), TypeGenreFormatDonnees::GFD_Cryptees, erronee},
+        {"size 0", taille(0, 1), TypeGenreFormatDonnees::GFD_Zippees, erronee},
+        {"above the cap before authentication", taille(65537, 1), TypeGenreFormatDonnees::GFD_Zippees, erronee},
+    };
+    for (const Cas& c : cas) {
+        Essai e;
+        e.Format.Genre = c.Reception;
+        Octets octets = c.Octets_;
+        // A good frame behind it is lost with the buffer.
+        const Octets suivante = TrameZip(CM_DEMANDER_HOST, {});
+        octets.insert(octets.end(), suivante.begin(), suivante.end());
+        e.Recevoir(octets);
+        EXPECT_EQ(e.C->Rapports, std::vector<QString>{c.Rapport}) << c.Nom;
+        EXPECT_TRUE(e.B->EstVide()) << c.Nom;
+        EXPECT_TRUE(e.C->Recus.empty()) << c.Nom;
+    }
+}
+
+TEST(TramesReseau, SizeBoundsThatAreAcceptedWaitForTheirPayload)
+{
+    struct Cas
+    {
+        uint32_t Taille;
+        TypeGenreFormatDonnees Reception;
+    };
+    const Cas cas[] = {
+        {0xC800000, TypeGenreFormatDonnees::GFD_Cryptees},
+        {65536, TypeGenreFormatDonnees::GFD_Zippees},
+        {2, TypeGenreFormatDonnees::GFD_Zippees},
+    };
+    for (const Cas& c : cas) {
+        Essai e;
+        e.Format.Genre = c.Reception;
+        Octets t{1, 1};
+        Ajouter32(t, c.Taille);
+        t.push_back(0x78);
+        e.Recevoir(t);
+        EXPECT_TRUE(e.C->Rapports.empty()) << c.Taille;
+        EXPECT_EQ(e.B->GetSize(), uint32_t(t.size())) << c.Taille;
+    }
+}
+
+TEST(TramesReseau, DispatchReportsAndBounds)
+{
+    struct Cas
+    {
+        const char* Nom;
+        uint32_t Ordre;
+        size_t Taille;
+        int RecusAttendus;
+        QString Rapport;
+    };
+    const Cas cas[] = {
+        {"host record of 52 bytes", CM_ENVOYER_HOST, 52, 0,
+         "Taille erronée (52 hors de [53,10240])pour ordre CM_ENVOYER_HOST (0x6)"},
+        {"host record of 53 bytes", CM_ENVOYER_HOST, 53, 1, ""},
+        {"host record of 10240 bytes", CM_ENVOYER_HOST, 10240, 1, ""},
+        {"host record of 10241 bytes", CM_ENVOYER_HOST, 10241, 0,
+         "Taille erronée (10241 hors de [53,10240])pour ordre CM_ENVOYER_HOST (0x6)"},
+        {"unknown code", 0x12345, 0, 0, "Ordre réseau (0x12345) non trouvé"},
+        {"heartbeat", CM_ORDRE_NUL, 0, 0, ""},
+        {"heartbeat with data", CM_ORDRE_NUL, 3, 0, "Heart bit avec paramètres (taille paramètres = 3)"},
+        {"row without a handler", CM_ANNULER_LOGIN, 0, 0, ""},
+    };
+    for (const Cas& c : cas) {
+        Essai e;
+        Octets octets = TrameZip(c.Ordre, Suite(c.Taille));
+        const Octets suivante = TrameZip(CM_DEMANDER_HOST, {});
+        octets.insert(octets.end(), suivante.begin(), suivante.end());
+        e.Recevoir(octets);
+        const bool sansTraitement = c.Ordre == CM_ANNULER_LOGIN;
+        // The frame is consumed; the next one is read unless the row had no handler.
+        ASSERT_EQ(e.C->Recus.size(), size_t(c.RecusAttendus + (sansTraitement ? 0 : 1))) << c.Nom;
+        EXPECT_EQ(e.B->GetSize(), sansTraitement ? uint32_t(suivante.size()) : 0u) << c.Nom;
+        if (c.RecusAttendus == 1) {
+            EXPECT_EQ(e.C->Recus[0].Donnees, Suite(c.Taille)) << c.Nom;
+        }
+        EXPECT_EQ(e.C->Rapports, c.Rapport.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.Rapport})
+            << c.Nom;
+    }
+}
+
+TEST(TramesReseau, MalformedMessagesAreDroppedAndReported)
+{
+    Octets bombe(1 << 20, 0);
+    struct Cas
+    {
+        const char* Nom;
+        Octets Trame;
+        QString Rapport;   // empty: dropped silently
+    };
+    auto zip = [](const Octets& AClair) {
+        uLongf taille = compressBound(uLong(AClair.size()));
+        Octets sortie(taille);
+        compress2(sortie.data(), &taille, AClair.data(), uLong(AClair.size()), 9);
+        sortie.resize(taille);
+        return sortie;
+    };
+    Octets coupe = ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60)));
+    coupe.resize(coupe.size() - 10);
+    Octets abime = ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60)));
+    abime.back() ^= 1;
+    // A ciphered frame whose inner size claims more than its block holds.
+    Octets interieure = TrameZip(CM_ENVOYER_HOST, Suite(60));
+    interieure[2] = uint8_t(interieure[2] + 1);
+    const Cas cas[] = {
+        {"negative data size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60), 0xFFFFFFF0))),
+         "Trame mal formée : taille des données négative"},
+        {"inflates past its announced size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60), 55))),
+         "Trame mal formée : données au-delà de la taille annoncée"},
+        {"inflate bomb under a small row", Enveloppe(1, zip(Message(CM_ENVOYER_HOST, 1, 2, bombe, 100))),
+         "Trame mal formée : données au-delà de la taille annoncée"},
+        {"inflates short of its announced size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60), 70))), ""},
+        {"zlib stream cut", Enveloppe(1, coupe), ""},
+        {"zlib checksum wrong", Enveloppe(1, abime), ""},
+        {"not zlib at all", Enveloppe(1, Suite(40)), ""},
+        {"header shorter than 15 bytes", Enveloppe(1, ZlibStocke(Suite(14))), ""},
+        {"ciphered frame on a clear connection", TrameChiffree(TrameZip(CM_DEMANDER_HOST, {}), "k"), ""},
+    };
+    for (const Cas& c : cas) {
+        Essai e;
+        Octets octets = c.Trame;
+        const Octets suivante = TrameZip(CM_DEMANDER_HOST, {});
+        octets.insert(octets.end(), suivante.begin(), suivante.end());
+        e.Recevoir(octets);
+        // Only the frame is lost: the next one is read.
+        ASSERT_EQ(e.C->Recus.size(), 1u) << c.Nom;
+        EXPECT_EQ(e.C->Recus[0].OrdreID, CM_DEMANDER_HOST) << c.Nom;
+        EXPECT_EQ(e.C->Rapports, c.Rapport.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.Rapport})
+            << c.Nom;
+    }
+
+    // Ciphered faults, on a ciphered connection.
+    const Cas chiffres[] = {
+        {"inner size beyond its block", TrameChiffree(interieure, "k"),
+         "Trame mal formée : trame intérieure plus grande que son bloc"},
+        {"another key", TrameChiffree(TrameZip(CM_DEMANDER_HOST, {}), "autre"), ""},
+    };
+    for (const Cas& c : chiffres) {
+        Essai e;
+        e.Format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        e.Format.Cle = QStringLiteral("k");
+        Octets octets = c.Trame;
+        const Octets suivante = TrameChiffree(TrameZip(CM_DEMANDER_HOST, {}), "k");
+        octets.insert(octets.end(), suivante.begin(), suivante.end());
+        e.Recevoir(octets);
+        ASSERT_EQ(e.C->Recus.size(), 1u) << c.Nom;
+        EXPECT_EQ(e.C->Rapports, c.Rapport.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.Rapport})
+            << c.Nom;
+    }
+
+    // An inconsistent block header is an exception while decoding: the buffer goes with it.
+    Essai e;
+    e.Format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+    e.Format.Cle = QStringLiteral("k");
+    Octets faux = TrameChiffree(TrameZip(CM_DEMANDER_HOST, {}), "k");
+    faux[6 + 32] ^= 1;
+    const Octets suivante = TrameChiffree(TrameZip(CM_DEMANDER_HOST, {}), "k");
+    faux.insert(faux.end(), suivante.begin(), suivante.end());
+    e.Recevoir(faux);
+    EXPECT_TRUE(e.C->Recus.empty());
+    EXPECT_TRUE(e.B->EstVide());
+    ASSERT_EQ(e.C->Rapports.size(), 1u);
+    EXPECT_EQ(e.C->Rapports[0], QStringLiteral("Exception (Échec de l'opération de chiffrement) pendant le décodége de l'ordre"));
+}
+
+TEST(TramesReseau, TheReceptionFormatIsReadAgainForEveryFrame)
+{
+    // The first frame's handler switches the connection to ciphering: the clear frame that
+    // follows it in the same read is refused.
+    Essai e;
+    e.C->DefinirOrdreReseau(0x40104, "CM_REPONDRE_AUTHENTIFICATION", 0, 0,
+                            [&e](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
+                                e.Format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+                                e.Format.Cle = QStringLiteral("session");
+                                return true;
+                            });
+    Octets octets = TrameZip(0x40104, {});
+    const Octets claire = TrameZip(CM_DEMANDER_HOST, {});
+    const Octets chiffree = TrameChiffree(TrameZip(CM_DEMANDER_HOST, {}, 9), "session");
+    octets.insert(octets.end(), claire.begin(), claire.end());
+    octets.insert(octets.end(), chiffree.begin(), chiffree.end());
+    e.Recevoir(octets);
+    ASSERT_EQ(e.C->Recus.size(), 1u);
+    EXPECT_EQ(e.C->Recus[0].Infos.IdentConnexion, 9);
+    EXPECT_EQ(e.C->Rapports, std::vector<QString>{QStringLiteral("Trame en clair refusée sur une connexion chiffrée")});
+}
+
+TEST(TramesReseau, SentFramesDecodeWithPlainZlib)
+{
+    for (int niveau : {NiveauCompressionDefaut, NiveauCompressionRapide}) {
+        Essai e;
+        e.C->SetNiveauCompression(niveau);
+        std::vector<QByteArray> parties{QByteArray("CCC"), QByteArray("BB"), QByteArray("A")};
+        e.C->EnvoyerOrdre({5, TypeGenreEchange::GE_TousLogues}, 0x70010, parties, 0);
+        EXPECT_TRUE(parties.empty());
+        ASSERT_EQ(e.C->Envois.size(), 1u);
+        const Octets& env = e.C->Envois[0].Enveloppe;
+        ASSERT_GE(env.size(), 6u);
+        EXPECT_EQ(env[0], 1);
+        EXPECT_EQ(env[1], 1);
+        uint32_t n = 0;
+        std::memcpy(&n, env.data() + 2, 4);
+        ASSERT_EQ(n, env.size() - 6);
+        Octets clair(64);
+        uLongf taille = uLongf(clair.size());
+        ASSERT_EQ(uncompress(clair.data(), &taille, env.data() + 6, uLong(n)), Z_OK);
+        clair.resize(taille);
+        // The parts come out last to first, after the header.
+        EXPECT_EQ(clair, Message(0x70010, 5, 1, {'A', 'B', 'B', 'C', 'C', 'C'}));
+    }
+}
+
+TEST(TramesReseau, SentOrdersRoundTripAndTheirHeadsDecode)
+{
+    Essai e;
+    TypeChaineCourte128 nom(QString(200, QChar(u'x')));
+    QByteArray ordre("corps de l'ordre");
+    e.C->EnvoyerOrdreReseau({3, TypeGenreEchange::GE_Unique}, nom, 0x40, 8, ordre);
+    EXPECT_TRUE(ordre.isEmpty());
+    e.C->RepondreOrdreReseau({3, TypeGenreEchange::GE_Unique}, TypeChaineCourte128(QStringLiteral("TReponse")), "ok", 2);
+    e.C->EnvoyerOrdreRecord({3, TypeGenreEchange::GE_Unique}, CM_DECONNEXION, Suite(16).data(), 16);
+    e.C->EnvoyerOrdre({3, TypeGenreEchange::GE_Unique}, CM_DEMANDER_HOST);
+    ASSERT_EQ(e.C->Envois.size(), 4u);
+    for (const Envoi& envoi : e.C->Envois)
+        e.Recevoir(envoi.Enveloppe);
+    ASSERT_EQ(e.C->Recus.size(), 4u);
+    EXPECT_TRUE(e.C->Rapports.empty());
+
+    TypeEnvoiOrdreReseau envoi;
+    const Octets& d = e.C->Recus[0].Donnees;
+    ASSERT_TRUE(e.C->LireEnvoiOrdreReseau(e.Adresse, {}, d.data(), uint32_t(d.size()), envoi));
+    EXPECT_EQ(envoi.Version, 1);
+    EXPECT_EQ(envoi.InfosEchange, (TypeInfosEchange{3, TypeGenreEchange::GE_Unique}));
+    // The name is cut to 128 characters, the rest of the record zero.
+    EXPECT_EQ(QString(envoi.NomOrdre), QString(128, QChar(u'x')));
+    EXPECT_EQ(envoi.AutorisationsSpeciales, 0x40);
+    EXPECT_EQ(envoi.IdentifiantInterlocuteur, 8);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(envoi.Ordre), int(envoi.TailleOrdre)), "corps de l'ordre");
+
+    // A shorter name: the characters past it are zero on the wire.
+    TypeReponseOrdreReseau reponse;
+    const Octets& r = e.C->Recus[1].Donnees;
+    ASSERT_EQ(r.size(), 264u);
+    EXPECT_EQ(r[0], 8);
+    EXPECT_TRUE(std::all_of(r.begin() + 2 + 16, r.begin() + 258, [](uint8_t o) { return o == 0; }));
+    ASSERT_TRUE(e.C->LireReponseOrdreReseau(e.Adresse, {}, r.data(), uint32_t(r.size()), reponse));
+    EXPECT_EQ(QString(reponse.NomOrdre), QStringLiteral("TReponse"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reponse.Reponse), int(reponse.TailleReponse)), "ok");
+    EXPECT_EQ(e.C->Recus[2].Donnees, Suite(16));
+}
+
+TEST(TramesReseau, MalformedOrderHeadsAreReported)
+{
+    Essai e;
+    TypeChaineCourte128 nom(QStringLiteral("TOrdre"));
+    QByteArray ordre("0123456789");
+    e.C->EnvoyerOrdreReseau({1, TypeGenreEchange::GE_Unique}, nom, 0, 0, ordre);
+    e.Recevoir(e.C->Envois[0].Enveloppe);
+    const Octets bon = e.C->Recus[0].Donnees;
+    struct Cas
+    {
+        const char* Nom;
+        size_t Position;
+        uint8_t Valeur;
+        QString Rapport;
+    };
+    const Cas cas[] = {
+        {"order size one beyond its data", 273, 11, "Trame mal formée : taille de l'ordre au-delà de ses données"},
+        {"order size far beyond", 276, 0xFF, "Trame mal formée : taille de l'ordre au-delà de ses données"},
+        {"name of 129 characters", 7, 129, "Trame mal formée : nom d'ordre de plus de 128 caractères"},
+    };
+    for (const Cas& c : cas) {
+        Octets d = bon;
+        d[c.Position] = c.Valeur;
+        e.C->Rapports.clear();
+        TypeEnvoiOrdreReseau envoi;
+        EXPECT_FALSE(e.C->LireEnvoiOrdreReseau(e.Adresse, {}, d.data(), uint32_t(d.size()), envoi)) << c.Nom;
+        EXPECT_EQ(e.C->Rapports, std::vector<QString>{c.Rapport}) << c.Nom;
+    }
+    Octets juste = bon;
+    juste[273] = 10;
+    TypeEnvoiOrdreReseau envoi;
+    EXPECT_TRUE(e.C->LireEnvoiOrdreReseau(e.Adresse, {}, juste.data(), uint32_t(juste.size()), envoi));
+
+    Octets reponse(262, 0);
+    reponse[0] = 129;
+    TypeReponseOrdreReseau r;
+    EXPECT_FALSE(e.C->LireReponseOrdreReseau(e.Adresse, {}, reponse.data(), 262, r));
+    reponse[0] = 0;
+    reponse[258] = 1;
+    EXPECT_FALSE(e.C->LireReponseOrdreReseau(e.Adresse, {}, reponse.data(), 262, r));
+}
+
+TEST(TramesReseau, TwoCipheredReceiversGetFramesOfEqualSizeAndDifferentBytes)
+{
+    Essai e;
+    e.C->EnvoyerOrdreRecord({0, TypeGenreEchange::GE_TousLogues}, CM_DECONNEXION, Suite(16).data(), 16);
+    const QByteArray enveloppe(reinterpret_cast<const char*>(e.C->Envois[0].Enveloppe.data()),
+                               qsizetype(e.C->Envois[0].Enveloppe.size()));
+    TypeFormatFluxDonnees a, b, zip, clair;
+    a.Genre = b.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+    a.Cle = b.Cle = QStringLiteral("meme cle");
+    clair.Genre = TypeGenreFormatDonnees::GFD_EnClair;
+    QByteArray ta, tb, tz, tc;
+    ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(enveloppe, a, ta));
+    ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(enveloppe, b, tb));
+    ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(enveloppe, zip, tz));
+    EXPECT_FALSE(TCommunicationTrames::PreparerTrameDestinataire(enveloppe, clair, tc));
+    EXPECT_EQ(tz, enveloppe);
+    EXPECT_EQ(ta.size(), tb.size());
+    EXPECT_EQ(ta.size(), 6 + TChiffreurClientServeur::TailleApresChiffrement(int(enveloppe.size())));
+    EXPECT_NE(ta, tb);
+    EXPECT_EQ(ta.left(2), QByteArray("\x01\x02", 2));
+    for (const QByteArray& t : {ta, tb}) {
+        Essai r;
+        r.Format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        r.Format.Cle = QStringLiteral("meme cle");
+        r.Recevoir(DeQByteArray(t));
+        ASSERT_EQ(r.C->Recus.size(), 1u);
+        EXPECT_EQ(r.C->Recus[0].Donnees, Suite(16));
+    }
+}
+
+TEST(TramesReseau, OrderTable)
+{
+    Essai e;
+    EXPECT_EQ(e.C->StrOrdreReseau(0xA0002), QStringLiteral("a0002"));
+    EXPECT_EQ(e.C->StrOrdreReseau(CM_ENVOYER_HOST), QStringLiteral("CM_ENVOYER_HOST"));
+    const TypeOrdreReseau* ordre = e.C->TableOrdreReseau().Chercher(CM_ENVOYER_OrdreReseau);
+    ASSERT_NE(ordre, nullptr);
+    EXPECT_EQ(ordre->TailleMax, 0xC800000u);
+    EXPECT_THROW(e.C->DefinirOrdreReseau(CM_ENVOYER_HOST, "bis", 0, 0, nullptr), Exception);
+    EXPECT_EQ(e.C->StrOrdreReseau(CM_ENVOYER_HOST), QStringLiteral("CM_ENVOYER_HOST"));
+}
+
+} // namespace orv

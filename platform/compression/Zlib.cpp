@@ -1,0 +1,134 @@
+#include "platform/compression/Zlib.h"
+
+#include "platform/text/Format.h"
+
+#include <zlib.h>
+
+#include <limits>
+#include <new>
+
+namespace orv {
+
+EErreurZlib::EErreurZlib(int ACode) : Exception(Format(Zlib_RS_EchecCompression_D(), {ACode}))
+{
+}
+
+namespace {
+
+void Verifier(int ACode)
+{
+    if (ACode == Z_MEM_ERROR)
+        throw std::bad_alloc();
+    if (ACode != Z_OK)
+        throw EErreurZlib(ACode);
+}
+
+} // namespace
+
+struct TCompresseurZlib::TEtat
+{
+    z_stream Flux{};
+};
+
+TCompresseurZlib::TCompresseurZlib(int ANiveau) : FEtat(std::make_unique<TEtat>()), FNiveau(ANiveau)
+{
+    Verifier(deflateInit(&FEtat->Flux, ANiveau));
+}
+
+TCompresseurZlib::~TCompresseurZlib()
+{
+    deflateEnd(&FEtat->Flux);
+}
+
+void TCompresseurZlib::SetNiveau(int ANiveau)
+{
+    if (ANiveau == FNiveau)
+        return;
+    Verifier(deflateReset(&FEtat->Flux));
+    Verifier(deflateParams(&FEtat->Flux, ANiveau, Z_DEFAULT_STRATEGY));
+    FNiveau = ANiveau;
+}
+
+void TCompresseurZlib::Compresser(const void* ADonnees, size_t ATaille, QByteArray& ASortie)
+{
+    z_stream& flux = FEtat->Flux;
+    Verifier(deflateReset(&flux));
+    if (ATaille > std::numeric_limits<uInt>::max())
+        throw EErreurZlib(Z_BUF_ERROR);
+    const uLong borne = deflateBound(&flux, uLong(ATaille));
+    const qsizetype debut = ASortie.size();
+    ASortie.resize(debut + qsizetype(borne));
+    flux.next_in = static_cast<Bytef*>(const_cast<void*>(ADonnees));
+    flux.avail_in = uInt(ATaille);
+    flux.next_out = reinterpret_cast<Bytef*>(ASortie.data() + debut);
+    flux.avail_out = uInt(borne);
+    const int code = deflate(&flux, Z_FINISH);
+    if (code != Z_STREAM_END) {
+        ASortie.resize(debut);
+        throw EErreurZlib(code);
+    }
+    ASortie.resize(debut + qsizetype(flux.total_out));
+}
+
+struct TDecompresseurZlib::TEtat
+{
+    z_stream Flux{};
+    bool Fini = false;
+    bool Erreur = false;
+};
+
+TDecompresseurZlib::TDecompresseurZlib() : FEtat(std::make_unique<TEtat>())
+{
+    Verifier(inflateInit(&FEtat->Flux));
+}
+
+TDecompresseurZlib::~TDecompresseurZlib()
+{
+    inflateEnd(&FEtat->Flux);
+}
+
+void TDecompresseurZlib::Demarrer(const void* AEntree, size_t ATaille)
+{
+    z_stream& flux = FEtat->Flux;
+    Verifier(inflateReset(&flux));
+    FEtat->Fini = false;
+    FEtat->Erreur = ATaille > std::numeric_limits<uInt>::max();
+    flux.next_in = static_cast<Bytef*>(const_cast<void*>(AEntree));
+    flux.avail_in = FEtat->Erreur ? 0 : uInt(ATaille);
+}
+
+size_t TDecompresseurZlib::Lire(void* ASortie, size_t ATaille)
+{
+    z_stream& flux = FEtat->Flux;
+    size_t lu = 0;
+    auto* sortie = static_cast<Bytef*>(ASortie);
+    while (lu < ATaille && !FEtat->Fini && !FEtat->Erreur) {
+        const size_t morceau = std::min<size_t>(ATaille - lu, std::numeric_limits<uInt>::max());
+        flux.next_out = sortie + lu;
+        flux.avail_out = uInt(morceau);
+        const int code = inflate(&flux, Z_NO_FLUSH);
+        lu += morceau - flux.avail_out;
+        if (code == Z_STREAM_END)
+            FEtat->Fini = true;
+        else if (code == Z_MEM_ERROR)
+            throw std::bad_alloc();
+        else if (code != Z_OK)
+            // Damaged data, or a stream cut short (no progress possible).
+            FEtat->Erreur = true;
+    }
+    return lu;
+}
+
+TDecompresseurZlib::TypeFin TDecompresseurZlib::Terminer()
+{
+    if (!FEtat->Fini && !FEtat->Erreur) {
+        // The output asked for came out before the end was seen: one more byte of room tells
+        // whether the stream stops here (checksum checked) or would go on.
+        Bytef octet = 0;
+        if (Lire(&octet, 1) != 0)
+            return TypeFin::Deborde;
+    }
+    return FEtat->Fini && !FEtat->Erreur ? TypeFin::Terminee : TypeFin::Abimee;
+}
+
+} // namespace orv

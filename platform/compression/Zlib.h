@@ -1,0 +1,70 @@
+#pragma once
+// zlib streams (RFC 1950: header, deflate data, Adler-32) made and read through states that
+// live as long as their owner and are reset for each message: a deflate state costs about
+// 256 KiB to set up, far more than compressing a small message.
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace orv {
+
+ORV_RESOURCESTRING(Zlib_RS_EchecCompression_D, u"Échec de la compression zlib (%d)")
+
+class EErreurZlib : public Exception
+{
+public:
+    explicit EErreurZlib(int ACode);
+};
+
+class TCompresseurZlib
+{
+public:
+    // ANiveau: 0 to 9, or -1 for the library's default.
+    explicit TCompresseurZlib(int ANiveau = -1);
+    ~TCompresseurZlib();
+    TCompresseurZlib(const TCompresseurZlib&) = delete;
+    TCompresseurZlib& operator=(const TCompresseurZlib&) = delete;
+
+    int Niveau() const { return FNiveau; }
+    void SetNiveau(int ANiveau);
+
+    // Appends the whole zlib stream of the ATaille bytes to ASortie, after its current bytes.
+    void Compresser(const void* ADonnees, size_t ATaille, QByteArray& ASortie);
+
+private:
+    struct TEtat;
+    std::unique_ptr<TEtat> FEtat;
+    int FNiveau;
+};
+
+class TDecompresseurZlib
+{
+public:
+    TDecompresseurZlib();
+    ~TDecompresseurZlib();
+    TDecompresseurZlib(const TDecompresseurZlib&) = delete;
+    TDecompresseurZlib& operator=(const TDecompresseurZlib&) = delete;
+
+    // Starts reading one zlib stream from these bytes, which must stay in place while it is read.
+    void Demarrer(const void* AEntree, size_t ATaille);
+    // Inflates into ASortie until ATaille bytes came out, the stream ended or its data proved
+    // bad; answers how many came out. Nothing is ever written past ATaille, so the caller
+    // bounds the memory a stream can claim.
+    size_t Lire(void* ASortie, size_t ATaille);
+    enum class TypeFin { Terminee, Deborde, Abimee };
+    // Terminee when the stream ends here, checksum included: what was read is all of it (bytes
+    // after the stream are not looked at). Deborde when it would give more bytes; Abimee when
+    // it is cut or damaged.
+    TypeFin Terminer();
+
+private:
+    struct TEtat;
+    std::unique_ptr<TEtat> FEtat;
+};
+
+} // namespace orv
