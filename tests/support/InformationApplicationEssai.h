@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
 
 namespace orv {
 
@@ -18,7 +19,15 @@ class TInformationApplicationEssai : public TObjetInterfacable, public IInformat
 public:
     explicit TInformationApplicationEssai(const TypeVersion& AVersion = TypeVersion()) : Version(AVersion) {}
 
+    uint8_t GetGenreApplication() override { return GenreApplication; }
     TypeVersion GetVersion() override { return Version; }
+    QString GetNomLogiciel() override { return Version.NomApplication; }
+    QString GetNomEdition() override { return Version.NomApplication; }
+    QString GetNomEtAnnee() override { return Version.NomApplication; }
+    QString GetTexteVersion(int32_t ANombre, uint32_t AOptions) override
+    {
+        return FormaterVersion(Version, ANombre, AOptions);
+    }
     QString FormaterVersion(const TypeVersion& AVersion, int32_t ANombre, uint32_t AOptions) override
     {
         QString texte;
@@ -39,8 +48,24 @@ public:
             return false;
         return true;
     }
+    QString FormaterVersionGenre(const TypeVersion& AVersion, int32_t ANombre, uint8_t, uint32_t AOptions) override
+    {
+        return FormaterVersion(AVersion, ANombre, AOptions);
+    }
+    int32_t GetNombreAuMoinsUn(uint8_t A, int32_t B) override
+    {
+        return int32_t(std::clamp<int64_t>(int64_t(A) + B, 1, INT32_MAX));
+    }
+    QString GetNomBase() override { return Version.NomApplication; }
+    QString GetCodeApplication() override { return QString(); }
+    QString GetAnnee() override { return QString(); }
+    QString GetCodeLangue() override { return QString(); }
+    TypeProduitTramontis GetProduit() override { return TypeProduitTramontis::PTM_OV; }
+    bool GetMiseAJourAutorisee() override { return false; }
     QString GetRepertoireDonnees() override { return RepertoireDonnees; }
+    void SetRepertoireDonnees(const QString& ARepertoire) override { RepertoireDonnees = ARepertoire; }
 
+    uint8_t GenreApplication = 9;
     TypeVersion Version;
     QString Racines[3];
     QString RepertoireDonnees;
