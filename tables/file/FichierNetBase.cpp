@@ -329,9 +329,13 @@ void TFichierNetBase::Reouvrir(bool AReouvrir)
     if (!AReouvrir)
         throw EExceptionEcritureFichier(ResultatErreur(FichierNetBase_RS_FichierOuvertInvalide()));
     const TypeModeOuvertureFichier mode = FModeOuverture;
+    // Torn bytes of a failed append that could not be cut are still in the file: the next
+    // append must cut them first, whatever opening the file again forgets.
+    const int64_t finValide = FFinValide;
     Fermer();
     Ref<IErreur> erreur;
     Ouvrir(mode, false, erreur);
+    FFinValide = finValide;
     if (erreur) {
         Ref<IErreur> rassemblee;
         AjouterAErreur(erreur.get(), rassemblee, FichierNetBase_RS_ReouvertureImpossible());

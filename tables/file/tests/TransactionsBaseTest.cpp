@@ -1,0 +1,460 @@
+#include "tables/file/tests/NetBaseTransEssai.h"
+
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/I_ModeCommit.h"
+#include "serialisation/InvocateurMultiple.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <map>
+#include <random>
+#include <set>
+
+using namespace orv;
+
+namespace {
+
+std::set<QString> NomsGroupes(TXiGroupesEssai* ATable)
+{
+    std::set<QString> noms;
+    for (const auto& [ident, groupe] : ParIdent(ATable))
+        noms.insert(groupe.Nom);
+    return noms;
+}
+
+// Notes the transaction events of a database: the event and the level.
+class TObservateurTransactions
+{
+public:
+    explicit TObservateurTransactions(TNetBaseTrans* ABase)
+    {
+        ABase->GetGestionnaireInvocateurs()
+            ->GetInvocateur(TypeInfo<TEvenementTransaction>())
+            ->Ajouter(TEvenementTransaction::De<&TObservateurTransactions::Sur>(this));
+    }
+    QStringList Journal;
+
+    void Sur(ITransactionBase* ATrans, TypeEvenementTransaction AEvenement)
+    {
+        static const char* const Mots[] = {"Debut", "Commit", "Rollback"};
+        Journal.push_back(QStringLiteral("%1 %2").arg(QLatin1String(Mots[int(AEvenement)])).arg(ATrans->GetNiveau()));
+    }
+};
+
+// Notes how the transaction it is attached to ends.
+class TInfoEssai : public TInfosTransactionSupplementaire
+{
+public:
+    TInfoEssai(const QString& ANom, QStringList* AJournal) : TInfosTransactionSupplementaire(ANom), FJournal(AJournal) {}
+    ~TInfoEssai() override { FJournal->push_back(FNom + QStringLiteral(" libérée")); }
+    void Commit() override { FJournal->push_back(FNom + QStringLiteral(" Commit")); }
+    void Rollback(bool AEtaitSimulation) override
+    {
+        FJournal->push_back(FNom + (AEtaitSimulation ? QStringLiteral(" Rollback simulation") : QStringLiteral(" Rollback")));
+    }
+
+private:
+    QStringList* FJournal;
+};
+
+// A transactional base of test written to a temporary folder, journaling every change.
+struct BaseTransactionnelle : ::testing::Test
+{
+    QTemporaryDir Dossier;
+    Ref<TInstanciateurBaseTransEssai> Instanciateur = CreerRef<TInstanciateurBaseTransEssai>();
+    TPaireBasesTransEssai Paire{Instanciateur};
+    TNetBaseTransEssai* Base = Paire.Base.get();
+    QString Nom;
+    std::vector<Ref<ITransactionBase>> Pile;
+
+    void SetUp() override
+    {
+        Ref<IErreur> erreur = CreerBaseJournalisee(Base, Dossier.filePath(QStringLiteral("base")));
+        ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+        Nom = Base->GetNomFichier();
+    }
+    uint32_t CreerGroupe(const QString& ANom)
+    {
+        TypeGroupeEssai groupe{0, ANom};
+        return Base->Groupes()->CreerArticle(groupe);
+    }
+    Ref<ITransactionBase> Debuter(bool ASimulation = false)
+    {
+        Ref<ITransactionBase> transaction;
+        Base->CreerTransaction(ASimulation, transaction);
+        Pile.push_back(transaction);
+        return transaction;
+    }
+    // The file as an opening of it reads it.
+    std::unique_ptr<TPaireBasesTransEssai> Relire()
+    {
+        auto relue = std::make_unique<TPaireBasesTransEssai>(Instanciateur);
+        Ref<IErreur> erreur;
+        OuvrirBase(relue->Base.get(), Nom, TypeModeOuvertureFichier::GOF_LectureSeule, erreur);
+        EXPECT_FALSE(erreur) << erreur->GetMessage().toStdString();
+        EXPECT_TRUE((*relue)->EstChargee());
+        return relue;
+    }
+};
+
+TEST_F(BaseTransactionnelle, ScenariosOfNestingCommitRollbackAndSimulation)
+{
+    struct Cas
+    {
+        const char* Nom;
+        // "D": a transaction begins, "S": a simulation begins, "V"/"A": the innermost one is
+        // committed/rolled back, any other word: a group of that name is created.
+        std::vector<const char*> Etapes;
+        std::set<QString> EnMemoire;
+        std::set<QString> DansLeFichier;
+        std::vector<size_t> Commits;
+    };
+    const Cas cas[] = {
+        {"trois changements validés partent ensemble", {"D", "a", "b", "c", "V"}, {"a", "b", "c"}, {"a", "b", "c"}, {3}},
+        {"un changement hors transaction part seul", {"a", "b"}, {"a", "b"}, {"a", "b"}, {1, 1}},
+        {"une imbriquée validée rejoint sa parente", {"D", "a", "D", "b", "V", "c", "V"}, {"a", "b", "c"}, {"a", "b", "c"}, {3}},
+        {"une imbriquée validée, la parente annulée", {"D", "a", "D", "b", "V", "A"}, {}, {}, {}},
+        {"une imbriquée annulée, la parente validée", {"D", "a", "D", "b", "A", "c", "V"}, {"a", "c"}, {"a", "c"}, {2}},
+        {"trois niveaux validés", {"D", "D", "D", "a", "V", "b", "V", "c", "V"}, {"a", "b", "c"}, {"a", "b", "c"}, {3}},
+        {"deux transactions successives", {"D", "a", "V", "D", "b", "V"}, {"a", "b"}, {"a", "b"}, {1, 1}},
+        {"une transaction vide", {"D", "V"}, {}, {}, {}},
+        {"une simulation validée ne journalise rien", {"S", "a", "V"}, {"a"}, {}, {}},
+        {"une simulation annulée", {"S", "a", "A"}, {}, {}, {}},
+        {"une réelle dans une simulation en est une", {"S", "D", "a", "V", "V"}, {"a"}, {}, {}},
+        {"une simulation dans une réelle", {"D", "a", "S", "b", "V", "V"}, {"a", "b"}, {"a"}, {1}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Paire.Base.reset();
+        Paire.BaseXi.reset();
+        TPaireBasesTransEssai paire(Instanciateur);
+        Base = paire.Base.get();
+        ASSERT_FALSE(CreerBaseJournalisee(Base, Nom));
+        for (const char* etape : c.Etapes) {
+            const QString mot = QString::fromUtf8(etape);
+            if (mot == QLatin1String("D") || mot == QLatin1String("S")) {
+                Debuter(mot == QLatin1String("S"));
+            } else if (mot == QLatin1String("V") || mot == QLatin1String("A")) {
+                Ref<ITransactionBase> t = Pile.back();
+                Pile.pop_back();
+                mot == QLatin1String("V") ? t->Valider() : t->Annuler();
+            } else {
+                CreerGroupe(mot);
+            }
+        }
+        EXPECT_FALSE(Base->GetTransactionCourante());
+        EXPECT_EQ(Base->NombreSimulationsOuvertes(), 0);
+        EXPECT_EQ(NomsGroupes(Base->Groupes()), c.EnMemoire);
+        EXPECT_EQ(Base->Commits, c.Commits);
+        Base->GetFichier()->Fermer();
+        EXPECT_EQ(NomsGroupes((*Relire())->Groupes()), c.DansLeFichier);
+        Pile.clear();
+        paire.Base.reset();
+    }
+}
+
+TEST_F(BaseTransactionnelle, EventsAndLevelsOfNestedTransactions)
+{
+    TObservateurTransactions observateur(Base);
+    Ref<ITransactionBase> externe = Debuter();
+    Ref<ITransactionBase> interne;
+    externe->CreerTransactionImbriquee(interne);
+    EXPECT_EQ(externe->GetNiveau(), 0);
+    EXPECT_EQ(interne->GetNiveau(), 1);
+    EXPECT_TRUE(interne->GetTransactionParente() == externe);
+    EXPECT_TRUE(Base->EstClient());
+    interne->Valider();
+    externe->Annuler();
+    EXPECT_FALSE(Base->EstClient());
+    EXPECT_EQ(observateur.Journal, QStringList({"Debut 0", "Debut 1", "Commit 1", "Rollback 0"}));
+}
+
+TEST_F(BaseTransactionnelle, ExtraInformationGoesUpOnCommitAndIsDroppedOnRollback)
+{
+    QStringList journal;
+    struct Cas
+    {
+        const char* Nom;
+        bool ValiderExterne;
+        bool Simulation;
+        QStringList Attendu;
+    };
+    const Cas cas[] = {
+        {"validée au sommet", true, false, {"info Commit", "info libérée"}},
+        {"annulée au sommet", false, false, {"info Rollback", "info libérée"}},
+        {"simulation annulée", false, true, {"info Rollback simulation", "info libérée"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        journal.clear();
+        Ref<ITransactionBase> externe = Debuter(c.Simulation);
+        Ref<ITransactionBase> interne = Debuter();
+        interne->AjouterInfosSupplementaires({new TInfoEssai(QStringLiteral("info"), &journal)});
+        EXPECT_NE(interne->ChercherInfoSupplementaire(QStringLiteral("info")), nullptr);
+        EXPECT_EQ(interne->ChercherInfoSupplementaire(QStringLiteral("Info")), nullptr);
+        interne->Valider();
+        // A nested commit is not final: nothing is told yet, and the parent holds the information.
+        EXPECT_TRUE(journal.isEmpty());
+        EXPECT_NE(externe->ChercherInfoSupplementaire(QStringLiteral("info")), nullptr);
+        c.ValiderExterne ? externe->Valider() : externe->Annuler();
+        externe = nullptr;
+        interne = nullptr;
+        Pile.clear();
+        EXPECT_EQ(journal, c.Attendu);
+    }
+}
+
+TEST_F(BaseTransactionnelle, EndingAnOuterTransactionWhileAnInnerIsOpenRollsBothBack)
+{
+    TObservateurTransactions observateur(Base);
+    Ref<ITransactionBase> externe = Debuter();
+    CreerGroupe(QStringLiteral("a"));
+    Ref<ITransactionBase> interne = Debuter();
+    CreerGroupe(QStringLiteral("b"));
+    observateur.Journal.clear();
+    try {
+        externe->Valider();
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("GestionOubliFinTransaction"));
+    }
+    EXPECT_EQ(observateur.Journal, QStringList({"Rollback 1", "Rollback 0"}));
+    EXPECT_FALSE(Base->GetTransactionCourante());
+    EXPECT_TRUE(NomsGroupes(Base->Groupes()).empty());
+    EXPECT_TRUE(Base->Commits.empty());
+    // The inner one was ended by the check: ending it again is refused and changes nothing.
+    EXPECT_THROW(interne->Annuler(), Exception);
+    EXPECT_EQ(observateur.Journal, QStringList({"Rollback 1", "Rollback 0"}));
+}
+
+TEST_F(BaseTransactionnelle, EndingATransactionTwiceIsRefusedAndLeavesItsParentsOpen)
+{
+    struct Cas
+    {
+        const char* Nom;
+        bool PremierValider;
+        bool SecondValider;
+    };
+    const Cas cas[] = {
+        {"validée deux fois", true, true},
+        {"validée puis annulée", true, false},
+        {"annulée puis validée", false, true},
+        {"annulée deux fois", false, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Base->Commits.clear();
+        TObservateurTransactions observateur(Base);
+        Ref<ITransactionBase> externe = Debuter();
+        CreerGroupe(QStringLiteral("a"));
+        Ref<ITransactionBase> interne = Debuter();
+        CreerGroupe(QStringLiteral("b"));
+        c.PremierValider ? interne->Valider() : interne->Annuler();
+        const QStringList avant = observateur.Journal;
+        try {
+            c.SecondValider ? interne->Valider() : interne->Annuler();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("La transaction de niveau 1 est déjà terminée"));
+        }
+        EXPECT_EQ(observateur.Journal, avant);
+        EXPECT_TRUE(Base->GetTransactionCourante() == Supports<ITransactionNetBase>(externe));
+        externe->Valider();
+        const std::set<QString> attendu = c.PremierValider ? std::set<QString>{"a", "b"} : std::set<QString>{"a"};
+        EXPECT_EQ(NomsGroupes(Base->Groupes()), attendu);
+        EXPECT_EQ(Base->Commits, std::vector<size_t>{attendu.size()});
+        // Clean up for the next case.
+        Ref<ITransactionBase> menage = Debuter();
+        for (uint32_t numero : Base->Groupes()->ListeNumeros())
+            Base->Groupes()->SupprimerArticle(numero);
+        menage->Valider();
+        Pile.clear();
+    }
+}
+
+TEST_F(BaseTransactionnelle, AnEndedTransactionIsToldFromACurrentOneOfTheSameLevel)
+{
+    Ref<ITransactionBase> premiere = Debuter();
+    premiere->Valider();
+    Ref<ITransactionBase> seconde = Debuter();
+    CreerGroupe(QStringLiteral("a"));
+    // Same level as the current one, but not the current one: the current one stays as it is.
+    EXPECT_THROW(premiere->Valider(), Exception);
+    EXPECT_THROW(premiere->Annuler(), Exception);
+    EXPECT_TRUE(Base->GetTransactionCourante() == Supports<ITransactionNetBase>(seconde));
+    seconde->Valider();
+    EXPECT_EQ(NomsGroupes(Base->Groupes()), std::set<QString>{"a"});
+}
+
+TEST_F(BaseTransactionnelle, OpenTransactionsAreRolledBackInnermostFirst)
+{
+    TObservateurTransactions observateur(Base);
+    Debuter();
+    CreerGroupe(QStringLiteral("a"));
+    Debuter(true);
+    CreerGroupe(QStringLiteral("b"));
+    Debuter();
+    CreerGroupe(QStringLiteral("c"));
+    EXPECT_EQ(Base->NombreSimulationsOuvertes(), 2);
+    observateur.Journal.clear();
+    Base->AnnulerTransactionsOuvertes();
+    EXPECT_EQ(observateur.Journal, QStringList({"Rollback 2", "Rollback 1", "Rollback 0"}));
+    EXPECT_FALSE(Base->GetTransactionCourante());
+    EXPECT_EQ(Base->NombreSimulationsOuvertes(), 0);
+    EXPECT_TRUE(NomsGroupes(Base->Groupes()).empty());
+    EXPECT_TRUE(Base->Commits.empty());
+    for (const Ref<ITransactionBase>& t : Pile)
+        EXPECT_THROW(t->Valider(), Exception);
+}
+
+TEST_F(BaseTransactionnelle, ADatabaseFreedWithOpenTransactionsRollsThemBack)
+{
+    Debuter();
+    CreerGroupe(QStringLiteral("a"));
+    Debuter();
+    Pile.clear();
+    Paire.Base.reset();
+    // The tables are out of transaction: a change is kept at once.
+    TypeGroupeEssai groupe{0, QStringLiteral("b")};
+    Paire.BaseXi->Groupes->CreerArticle(groupe);
+    EXPECT_EQ(NomsGroupes(Paire.BaseXi->Groupes), std::set<QString>{"b"});
+}
+
+// The in-memory base as a client's: its services are not the database's local ones.
+TEST_F(BaseTransactionnelle, AClientAlwaysGetsASimulation)
+{
+    TObjetPossede<TListeProxiesServicesInvocables> distants(Creer<TListeProxiesServicesInvocables>());
+    TSetupBaseXi::AffecterListeProxies(Base->GetBaseXi(), distants.get());
+    Ref<ITransactionBase> t = Debuter(false);
+    EXPECT_TRUE(t->EstSimulation());
+    EXPECT_TRUE(Base->GetBaseXi()->EnSimulation());
+    EXPECT_TRUE(Base->EstTemporaire());
+    EXPECT_FALSE(Base->PeutJournaliser());
+    // While a simulation is open the in-memory base works with the local services.
+    EXPECT_EQ(Base->GetBaseXi()->ListeProxies(), Base->GetProxiesLocaux());
+    CreerGroupe(QStringLiteral("a"));
+    t->Valider();
+    EXPECT_TRUE(Base->Commits.empty());
+}
+
+TEST_F(BaseTransactionnelle, NothingIsJournaledWhileCommitsAreSwitchedOffOrTheBaseIsNotLoaded)
+{
+    class TModeCommitEssai : public TObjetInterfacable, public IModeCommit
+    {
+        ORV_INTERFACES(TObjetInterfacable, IModeCommit)
+    public:
+        bool CommitDesactive() override { return true; }
+    };
+    {
+        TSingletonDictionnaireExtensions::AjouterExtension(IModeCommit::IID, Ref<IModeCommit>(CreerRef<TModeCommitEssai>()));
+        auto retirer = qScopeGuard([] { TSingletonDictionnaireExtensions::SupprimerExtension(IModeCommit::IID); });
+        EXPECT_FALSE(Base->PeutJournaliser());
+        CreerGroupe(QStringLiteral("a"));
+    }
+    Base->EntrerEtat(EtatNetBase_Lecture);
+    EXPECT_FALSE(Base->PeutJournaliser());
+    Base->SortirEtat(EtatNetBase_Lecture);
+    Base->SetEcritureCommandes(false);
+    CreerGroupe(QStringLiteral("b"));
+    EXPECT_TRUE(Base->Commits.empty());
+    Base->SetEcritureCommandes(true);
+    EXPECT_TRUE(Base->PeutJournaliser());
+    CreerGroupe(QStringLiteral("c"));
+    EXPECT_EQ(Base->Commits, std::vector<size_t>{1});
+}
+
+TEST_F(BaseTransactionnelle, ChangesPublishedBeforeAndAfter)
+{
+    QStringList publies;
+    struct TAbonne
+    {
+        QStringList* Publies;
+        void Sur(TPublisher*, TOpenArray<QString> AEvenement, TypeArgNotification&)
+        {
+            QStringList mots;
+            for (const QString& mot : AEvenement)
+                mots.push_back(mot);
+            Publies->push_back(mots.join(QLatin1Char('/')));
+        }
+    } abonne{&publies};
+    TPublisherBaseXi* publisher = Base->GetBaseXi()->Publisher();
+    publisher->TablesNotifiees().insert(nullptr, 0);
+    publisher->AbonnerATout(TypeCallbackNotification::De<&TAbonne::Sur>(&abonne));
+    const uint32_t numero = CreerGroupe(QStringLiteral("a"));
+    TypeGroupeEssai groupe;
+    Base->Groupes()->GetArticle(numero, groupe);
+    groupe.Nom = QStringLiteral("b");
+    Base->Groupes()->ModifierArticle(numero, groupe);
+    Base->Groupes()->SupprimerArticle(numero);
+    // A simulation publishes nothing.
+    Ref<ITransactionBase> t = Debuter(true);
+    CreerGroupe(QStringLiteral("c"));
+    t->Annuler();
+    ASSERT_EQ(publies.size(), 6) << publies.join(' ').toStdString();
+    for (int i = 0; i < publies.size(); ++i)
+        EXPECT_TRUE(publies[i].startsWith(QStringLiteral("XICS/"))) << publies[i].toStdString();
+}
+
+// A base changed in random nested transactions, with the journal on, closed without a full
+// write, and read again, holds what the one in memory holds.
+TEST_F(BaseTransactionnelle, AJournaledBaseReadAgainEqualsTheOneInMemory)
+{
+    std::mt19937 alea(19);
+    auto tirer = [&](int AMax) { return int(alea() % uint32_t(AMax)); };
+    for (int tour = 0; tour < 60; ++tour) {
+        const int profondeur = tirer(4);
+        // A simulation is always rolled back, as the server does with a simulated call: what
+        // it committed into a real parent was never journaled.
+        std::vector<bool> simulations;
+        for (int i = 0; i < profondeur; ++i)
+            simulations.push_back(Debuter(tirer(8) == 0)->EstSimulation());
+        for (int i = 0, n = 1 + tirer(5); i < n; ++i) {
+            const TCardinalDynArray groupes = Base->Groupes()->ListeNumeros();
+            const TCardinalDynArray utilisateurs = Base->Utilisateurs()->ListeNumeros();
+            switch (tirer(5)) {
+            case 0:
+            case 1:
+                CreerGroupe(QStringLiteral("g%1_%2").arg(tour).arg(i));
+                break;
+            case 2:
+                if (groupes.Length() > 0) {
+                    TypeUtilisateurEssai u{0, QStringLiteral("u%1_%2").arg(tour).arg(i), {QStringLiteral("x")},
+                                           groupes[tirer(int(groupes.Length()))], {groupes[0], 0}};
+                    Base->Utilisateurs()->CreerArticle(u);
+                }
+                break;
+            case 3:
+                if (utilisateurs.Length() > 0) {
+                    const uint32_t numero = utilisateurs[tirer(int(utilisateurs.Length()))];
+                    TypeUtilisateurEssai u;
+                    Base->Utilisateurs()->GetArticle(numero, u);
+                    u.Login += QStringLiteral("+");
+                    u.Alias.push_back(QStringLiteral("y"));
+                    Base->Utilisateurs()->ModifierArticle(numero, u);
+                }
+                break;
+            case 4:
+                if (utilisateurs.Length() > 0)
+                    Base->Utilisateurs()->SupprimerArticle(utilisateurs[tirer(int(utilisateurs.Length()))]);
+                break;
+            }
+        }
+        while (!Pile.empty()) {
+            Ref<ITransactionBase> t = Pile.back();
+            Pile.pop_back();
+            const bool simulation = simulations.back();
+            simulations.pop_back();
+            (simulation || tirer(3) == 0) ? t->Annuler() : t->Valider();
+        }
+    }
+    ASSERT_FALSE(Base->Commits.empty());
+    Base->GetFichier()->Fermer();
+    auto relue = Relire();
+    EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+    EXPECT_EQ(ParIdent((*relue)->Utilisateurs()), ParIdent(Base->Utilisateurs()));
+    EXPECT_EQ((*relue)->Groupes()->DernierIdent(), Base->Groupes()->DernierIdent());
+}
+
+} // namespace
