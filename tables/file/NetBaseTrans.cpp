@@ -71,6 +71,13 @@ void TNetBaseTrans::FinTransactionSimulation()
 
 void TNetBaseTrans::CommitCommandes(const std::vector<TypeCommandeSerialisee>& ACommandes, bool AReessayer, bool AForcer)
 {
+    bool ajoutees = false;
+    Ajouter(ACommandes, AReessayer, AForcer, ajoutees);
+}
+
+void TNetBaseTrans::Ajouter(const std::vector<TypeCommandeSerialisee>& ACommandes, bool AReessayer, bool AForcer,
+                            bool& AAjoutees)
+{
     if (ACommandes.empty())
         return;
     const bool ecriture = GetEcritureCommandes();
@@ -78,8 +85,13 @@ void TNetBaseTrans::CommitCommandes(const std::vector<TypeCommandeSerialisee>& A
         try {
             if (!GetFichier())
                 throw EExceptionEcritureFichier(ResultatErreur(NetBaseTrans_RS_EvtEcritureArticle()));
-            Ref<IErreur> erreur;
-            GetFichier()->EcrireCommandes(ACommandes, erreur);
+            // Commands appended whole whose push to the disk failed are not appended again: the
+            // retry pushes them only, or the file would hold them twice.
+            if (!AAjoutees) {
+                Ref<IErreur> erreur;
+                GetFichier()->EcrireCommandes(ACommandes, erreur);
+                AAjoutees = true;
+            }
             // A committed transaction survives a crash of the machine, not only of the program.
             GetFichier()->Flush();
         } catch (const EExceptionEcritureCommande&) {
@@ -91,12 +103,12 @@ void TNetBaseTrans::CommitCommandes(const std::vector<TypeCommandeSerialisee>& A
                                           NetBaseTrans_RS_EvtEcritureArticle(), message, 1);
             if (!AReessayer)
                 throw;
-            // The failed append was cut back to its last whole section (or will be, before the
+            // A failed append was cut back to its last whole section (or will be, before the
             // next one): the retry never leaves the same commands twice in the file. A forced
-            // commit stays forced, or its commands would be dropped by the retry.
+            // commit stays forced, or the retry would drop its commands.
             try {
                 GetFichier()->Reouvrir(true);
-                CommitCommandes(ACommandes, false, AForcer);
+                Ajouter(ACommandes, false, AForcer, AAjoutees);
             } catch (const std::exception&) {
                 throw EExceptionArretServeurNecessaire(ResultatErreur(QStringLiteral("TentativeReconnexion en échec")));
             }

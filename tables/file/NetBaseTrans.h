@@ -76,6 +76,9 @@ public:
     void SetDiffusionClients(IDiffusionCommandesClients* ADiffusion) { FDiffusionClients = ADiffusion; }
 
 private:
+    // AAjoutees: the commands are already in the file, only their push to the disk is left.
+    void Ajouter(const std::vector<TypeCommandeSerialisee>& ACommandes, bool AReessayer, bool AForcer, bool& AAjoutees);
+
     Ref<IDiffusionCommandesClients> FDiffusionClients;
     Ref<ITransactionNetBase> FTransactionCourante;
 };

@@ -2,7 +2,9 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_ModeCommit.h"
+#include "platform/stream/FileStream.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "tables/file/NetException.h"
 
 #include <gtest/gtest.h>
 
@@ -455,6 +457,51 @@ TEST_F(BaseTransactionnelle, AJournaledBaseReadAgainEqualsTheOneInMemory)
     EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
     EXPECT_EQ(ParIdent((*relue)->Utilisateurs()), ParIdent(Base->Utilisateurs()));
     EXPECT_EQ((*relue)->Groupes()->DernierIdent(), Base->Groupes()->DernierIdent());
+}
+
+} // namespace
+
+namespace {
+
+// A commit whose append fails stops the server (the caller is told), and the file never holds
+// the commands of the failed append twice, nor torn bytes before the next append.
+TEST_F(BaseTransactionnelle, AFailedAppendIsNeverInTheFileTwice)
+{
+    struct Cas
+    {
+        const char* Nom;
+        TypePanneDisque Panne;
+        // The commands reached the file whole (only their push to the disk failed).
+        bool DansLeFichier;
+    };
+    const Cas cas[] = {
+        {"ajout coupé puis retiré", {10, false, false, ENOSPC}, false},
+        {"ajout coupé qui ne peut être retiré", {10, false, true, ENOSPC}, false},
+        {"poussée sur le disque en échec", {-1, true, false, EIO}, true},
+    };
+    int numero = 0;
+    std::set<QString> attendus;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QString echoue = QStringLiteral("echoue%1").arg(numero);
+        const QString suivant = QStringLiteral("suivant%1").arg(numero++);
+        Ref<ITransactionBase> transaction = Debuter();
+        CreerGroupe(echoue);
+        {
+            TPanneDisque panne(c.Panne);
+            EXPECT_THROW(transaction->Valider(), EExceptionArretServeurNecessaire);
+        }
+        EXPECT_FALSE(Base->GetTransactionCourante());
+        if (c.DansLeFichier)
+            attendus.insert(echoue);
+        // The disk healthy again, the next commit goes after the last whole section.
+        Ref<ITransactionBase> apres = Debuter();
+        CreerGroupe(suivant);
+        apres->Valider();
+        attendus.insert(suivant);
+        Pile.clear();
+        EXPECT_EQ(NomsGroupes((*Relire())->Groupes()), attendus);
+    }
 }
 
 } // namespace
