@@ -3,6 +3,8 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_ModeCommit.h"
 #include "platform/stream/FileStream.h"
+#include "tables/file/CommandeNotification.h"
+#include "tables/file/NetDonneeNotification.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tables/file/NetException.h"
 
@@ -502,6 +504,90 @@ TEST_F(BaseTransactionnelle, AFailedAppendIsNeverInTheFileTwice)
         Pile.clear();
         EXPECT_EQ(NomsGroupes((*Relire())->Groupes()), attendus);
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the network layer would send to the clients.
+class TDiffusionEssai : public TObjetInterfacable, public IDiffusionCommandesClients
+{
+    ORV_INTERFACES(TObjetInterfacable, IDiffusionCommandesClients)
+public:
+    std::vector<std::vector<TypeCommandeSerialisee>> Envois;
+    void Diffuser(const std::vector<TypeCommandeSerialisee>& ACommandes) override { Envois.push_back(ACommandes); }
+};
+
+class TInvocationEssai : public TObjetInterfacable, public IInvocationViaProxy
+{
+    ORV_INTERFACES(TObjetInterfacable, IInvocationViaProxy)
+public:
+    QStringList Appels;
+    void InvoquerViaProxy(const TGUID& AService, int32_t AIndexMethode, int32_t, const TByteDynArray& ARequete,
+                          const TByteDynArray&, TByteDynArray&) override
+    {
+        Appels.push_back(QStringLiteral("%1 %2 %3").arg(GUIDToString(AService)).arg(AIndexMethode).arg(ARequete.Length()));
+    }
+};
+
+constexpr TGUID ServiceNotifie = "{0A0B0C0D-0102-0304-0506-0708090A0B0C}"_guid;
+
+// A notification made during a transaction follows its commands: sent to the clients with them
+// at the outermost commit, never written to the file, dropped with a rollback.
+TEST_F(BaseTransactionnelle, NotificationsFollowTheCommandsOfTheirTransactionToTheClientsOnly)
+{
+    Ref<TInvocationEssai> invocation = CreerRef<TInvocationEssai>();
+    auto* donnee = Creer<TNetDonneeNotification>(Base, Ref<IInvocationViaProxy>(invocation.get()));
+    Base->AjouterNetDonnee(donnee);
+    Ref<TDiffusionEssai> diffusion = CreerRef<TDiffusionEssai>();
+    Base->SetDiffusionClients(diffusion.get());
+    auto notifier = [&] {
+        TByteDynArray requete;
+        requete.SetLength(3);
+        TObjetPossede<TCommandeNotification> commande(Creer<TCommandeNotification>(donnee, ServiceNotifie, 2, requete));
+        Base->SerialiserEtTransmettre(commande.get(), false);
+    };
+    struct Cas
+    {
+        const char* Nom;
+        bool Valider;
+        size_t Envois;
+    };
+    const Cas cas[] = {{"validée", true, 1}, {"annulée", false, 0}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        diffusion->Envois.clear();
+        Ref<ITransactionBase> externe = Debuter();
+        CreerGroupe(QString::fromUtf8(c.Nom));
+        Ref<ITransactionBase> interne = Debuter();
+        notifier();
+        interne->Valider();
+        EXPECT_TRUE(diffusion->Envois.empty());
+        c.Valider ? externe->Valider() : externe->Annuler();
+        Pile.clear();
+        ASSERT_EQ(diffusion->Envois.size(), c.Envois);
+        if (c.Envois) {
+            const std::vector<TypeCommandeSerialisee>& envoi = diffusion->Envois.front();
+            ASSERT_EQ(envoi.size(), 2u);
+            EXPECT_EQ(envoi[0].Actions, ActionsFichierEtClients);
+            EXPECT_EQ(envoi[1].Actions, TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient});
+        }
+    }
+    // Outside a transaction a notification leaves at once.
+    diffusion->Envois.clear();
+    notifier();
+    ASSERT_EQ(diffusion->Envois.size(), 1u);
+    // The file holds the committed group and no notification: read again, nothing is invoked.
+    Base->GetFichier()->Fermer();
+    auto relue = Relire();
+    EXPECT_EQ(NomsGroupes((*relue)->Groupes()), std::set<QString>{"validée"});
+    EXPECT_TRUE(invocation->Appels.isEmpty());
+    // The clients replay what they were sent: the notification reaches the service.
+    Ref<IErreur> erreur;
+    Base->GetLectureEcritureCommandes()->LireCommandes(diffusion->Envois.front().front().Flux, erreur);
+    EXPECT_FALSE(erreur);
+    EXPECT_EQ(invocation->Appels, QStringList{GUIDToString(ServiceNotifie) + QStringLiteral(" 2 3")});
 }
 
 } // namespace
