@@ -5,6 +5,7 @@
 #include "platform/stream/FileStream.h"
 #include "tables/file/CommandeNotification.h"
 #include "tables/file/NetDonneeNotification.h"
+#include "tables/file/NetParametresBase.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tables/file/NetException.h"
 
@@ -588,6 +589,39 @@ TEST_F(BaseTransactionnelle, NotificationsFollowTheCommandsOfTheirTransactionToT
     Base->GetLectureEcritureCommandes()->LireCommandes(diffusion->Envois.front().front().Flux, erreur);
     EXPECT_FALSE(erreur);
     EXPECT_EQ(invocation->Appels, QStringList{GUIDToString(ServiceNotifie) + QStringLiteral(" 2 3")});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BaseTransactionnelle, ABaseParameterChangeIsJournaledWhenTrackedOrForced)
+{
+    Base->AjouterNetDonnee(Creer<TNetDonneeParametresBase>(Base));
+    struct Cas
+    {
+        const char* Nom;
+        bool Journalisation;
+        bool EcritureCommandes;
+        bool Forcer;
+        bool Journalise;
+    };
+    const Cas cas[] = {
+        {"suivi et écrit", true, true, false, true},
+        {"non suivi", false, true, true, false},
+        {"suivi, commandes non écrites", true, false, false, false},
+        {"suivi, commandes non écrites, forcé", true, false, true, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Base->Commits.clear();
+        Base->SetJournalisation(c.Journalisation);
+        Base->SetEcritureCommandes(c.EcritureCommandes);
+        const int64_t avant = Base->GetFichier()->GetTaille();
+        Base->EnregistrerModificationParametresBase(QStringLiteral("JEU"), 1, {}, c.Forcer);
+        EXPECT_EQ(Base->Commits, c.Journalise ? std::vector<size_t>{1} : std::vector<size_t>{});
+        EXPECT_EQ(Base->GetFichier()->GetTaille() > avant, c.Journalise);
+    }
 }
 
 } // namespace
