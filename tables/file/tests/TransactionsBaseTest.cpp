@@ -625,3 +625,30 @@ TEST_F(BaseTransactionnelle, ABaseParameterChangeIsJournaledWhenTrackedOrForced)
 }
 
 } // namespace
+
+namespace {
+
+// Torn bytes that could not be cut are cut by the retry's append even when the file had to be
+// opened again for it: the commit then succeeds and the file reads cleanly.
+TEST_F(BaseTransactionnelle, ARetryOnAFileOpenedAgainCutsTheTornBytesFirst)
+{
+    Ref<ITransactionBase> echec = Debuter();
+    CreerGroupe(QStringLiteral("echoue"));
+    {
+        TPanneDisque panne({10, false, true, ENOSPC});
+        EXPECT_THROW(echec->Valider(), EExceptionArretServeurNecessaire);
+    }
+    // The system no longer reaches the open file (a lost network share): the next commit's
+    // append fails, and its retry opens the file again.
+    auto* disque = dynamic_cast<THandleStream*>(Base->GetFichier()->GetFichierReseau()->GetFlux());
+    ASSERT_NE(disque, nullptr);
+    ::close(disque->Handle());
+    Ref<ITransactionBase> suivante = Debuter();
+    CreerGroupe(QStringLiteral("suivant"));
+    suivante->Valider();
+    Pile.clear();
+    Base->GetFichier()->Fermer();
+    EXPECT_EQ(NomsGroupes((*Relire())->Groupes()), std::set<QString>{"suivant"});
+}
+
+} // namespace
