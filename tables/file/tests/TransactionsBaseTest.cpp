@@ -1,7 +1,9 @@
 #include "tables/file/tests/NetBaseTransEssai.h"
 
 #include "foundation/DictionnaireExtensions.h"
+#include "foundation/GestionMessageSimple.h"
 #include "foundation/I_ModeCommit.h"
+#include "foundation/OptionsLibrairies.h"
 #include "platform/stream/FileStream.h"
 #include "tables/file/CommandeNotification.h"
 #include "tables/file/NetDonneeNotification.h"
@@ -649,6 +651,67 @@ TEST_F(BaseTransactionnelle, ARetryOnAFileOpenedAgainCutsTheTornBytesFirst)
     Pile.clear();
     Base->GetFichier()->Fermer();
     EXPECT_EQ(NomsGroupes((*Relire())->Groupes()), std::set<QString>{"suivant"});
+}
+
+} // namespace
+
+namespace {
+
+class TMessagesEssai : public TObjetInterfacable, public IGestionMessageSimple
+{
+    ORV_INTERFACES(TObjetInterfacable, IGestionMessageSimple)
+public:
+    int32_t Afficher(bool, const QString& ATexte, bool, bool, QWidget*, TypeBoutonsMessage, uint8_t AGenre,
+                     const QString& ATitre) override
+    {
+        Messages.push_back(QStringLiteral("%1|%2|%3").arg(ATexte, ATitre).arg(AGenre));
+        return 1;
+    }
+    int32_t AfficherAvecDelai(const QString&, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t) override { return 0; }
+    bool GetOptionGestion() override { return false; }
+    QStringList Messages;
+};
+
+// A client that asks for a real transaction is told so, once per request, when the option is on.
+TEST_F(BaseTransactionnelle, AClientAskingForARealTransactionIsToldWhenTheOptionIsOn)
+{
+    TObjetPossede<TListeProxiesServicesInvocables> distants(Creer<TListeProxiesServicesInvocables>());
+    Ref<TMessagesEssai> messages = CreerRef<TMessagesEssai>();
+    TSingletonDictionnaireExtensions::AjouterExtension(IPileGestionMessageSimple::IID,
+                                                       CreerRef<TPileGestionMessageSimple>(messages.get()));
+    const bool option = OptionsLibrairies.netbase.boitechecktransactionclient;
+    auto remettre = qScopeGuard([&] {
+        OptionsLibrairies.netbase.boitechecktransactionclient = option;
+        TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID);
+    });
+    struct Cas
+    {
+        const char* Nom;
+        bool Option;
+        bool Simulation;
+        int Messages;
+    };
+    const Cas cas[] = {
+        {"option éteinte", false, false, 0},
+        {"option allumée, réelle demandée", true, false, 1},
+        {"option allumée, simulation demandée", true, true, 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        messages->Messages.clear();
+        OptionsLibrairies.netbase.boitechecktransactionclient = c.Option;
+        // The end of the previous simulation chose the database's services again.
+        TSetupBaseXi::AffecterListeProxies(Base->GetBaseXi(), distants.get());
+        Ref<ITransactionBase> t = Debuter(c.Simulation);
+        EXPECT_TRUE(t->EstSimulation());
+        t->Annuler();
+        Pile.clear();
+        ASSERT_EQ(messages->Messages.size(), c.Messages);
+        if (c.Messages) {
+            EXPECT_EQ(messages->Messages.front(),
+                      QStringLiteral("Il faut toujours créer des transactions en simulation côté client||%1").arg(GMS_NoticeErreur));
+        }
+    }
 }
 
 } // namespace
