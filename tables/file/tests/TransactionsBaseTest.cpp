@@ -36,11 +36,13 @@ class TObservateurTransactions
 {
 public:
     explicit TObservateurTransactions(TNetBaseTrans* ABase)
+        : FInvocateur(ABase->GetGestionnaireInvocateurs()->GetInvocateur(TypeInfo<TEvenementTransaction>()))
     {
-        ABase->GetGestionnaireInvocateurs()
-            ->GetInvocateur(TypeInfo<TEvenementTransaction>())
-            ->Ajouter(TEvenementTransaction::De<&TObservateurTransactions::Sur>(this));
+        FInvocateur->Ajouter(TEvenementTransaction::De<&TObservateurTransactions::Sur>(this));
     }
+    ~TObservateurTransactions() { FInvocateur->Enlever(TEvenementTransaction::De<&TObservateurTransactions::Sur>(this)); }
+    TObservateurTransactions(const TObservateurTransactions&) = delete;
+    TObservateurTransactions& operator=(const TObservateurTransactions&) = delete;
     QStringList Journal;
 
     void Sur(ITransactionBase* ATrans, TypeEvenementTransaction AEvenement)
@@ -48,6 +50,9 @@ public:
         static const char* const Mots[] = {"Debut", "Commit", "Rollback"};
         Journal.push_back(QStringLiteral("%1 %2").arg(QLatin1String(Mots[int(AEvenement)])).arg(ATrans->GetNiveau()));
     }
+
+private:
+    Ref<IInvocateurMultiple> FInvocateur;
 };
 
 // Notes how the transaction it is attached to ends.
@@ -712,6 +717,35 @@ TEST_F(BaseTransactionnelle, AClientAskingForARealTransactionIsToldWhenTheOption
                       QStringLiteral("Il faut toujours créer des transactions en simulation côté client||%1").arg(GMS_NoticeErreur));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+struct TEvenementsBaseEssai
+{
+    std::vector<TypeEvenementNetBase> Evenements;
+    void Sur(TNetBase*, TypeEvenementNetBase AEvenement) { Evenements.push_back(AEvenement); }
+};
+
+// A write asked by the base's user says how it went, to the handlers and to the caller.
+TEST_F(BaseTransactionnelle, AWriteOfTheBaseTellsItsOutcome)
+{
+    TEvenementsBaseEssai observateur;
+    Ref<IInvocateurMultiple> invocateur = Base->GetGestionnaireEvenements()->GetInvocateur(TypeInfo<TEvenementNetBase>());
+    invocateur->Ajouter(TEvenementNetBase::De<&TEvenementsBaseEssai::Sur>(&observateur));
+    auto retirer = qScopeGuard([&] { invocateur->Enlever(TEvenementNetBase::De<&TEvenementsBaseEssai::Sur>(&observateur)); });
+    CreerGroupe(QStringLiteral("a"));
+    Base->EcrireBase();
+    EXPECT_EQ(observateur.Evenements.back(), TypeEvenementNetBase::evt_ReussiteEcritureBase);
+    {
+        TPanneDisque panne({-1, true, false, EIO});
+        EXPECT_THROW(Base->EcrireBase(), Exception);
+    }
+    EXPECT_EQ(observateur.Evenements.back(), TypeEvenementNetBase::evt_EchecEcritureBase);
+    Base->GetFichier()->Fermer();
+    EXPECT_EQ(NomsGroupes((*Relire())->Groupes()), std::set<QString>{"a"});
 }
 
 } // namespace
