@@ -515,12 +515,12 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             lot.WriteBuffer(commande.Flux.data(), commande.Flux.Length());
     if (lot.GetSize() == 0)
         return;
+    TStream* flux = FFichier->GetFlux();
     // A file the system no longer reaches answers no size: an end taken from it would be 0, and
     // a cut back to it would empty the file once it is reached again.
-    if (!FFichier->EstAccessible())
+    if (auto* disque = dynamic_cast<TFileStream*>(flux); disque && !disque->EstAccessible())
         throw EExceptionEcritureFichier(
             ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));
-    TStream* flux = FFichier->GetFlux();
     int64_t fin = -1;
     try {
         if (FFinValide >= 0 && FFinValide < flux->GetSize())

@@ -4,12 +4,26 @@
 
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/ContexteSerialisation.h"
+#include "serialisation/InfoServiceInvocable.h"
+#include "serialisation/SerialisationAuto.h"
+#include "platform/rtti/InterfaceInvocable.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 using namespace orv;
+
+namespace orv {
+
+#define ORV_METHODES_IServiceGroupesEssai(METHODE)                                                   \
+    METHODE(ccStdCall, void, Renommer, (valeur, uint32_t, AGroupe), (const, QString, ANom))
+struct IServiceGroupesEssai : IInterface
+{
+    ORV_INTERFACE_INVOCABLE(IServiceGroupesEssai, IInterface, "{5B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9}")
+};
+
+} // namespace orv
 
 namespace {
 
@@ -266,6 +280,26 @@ TEST_F(NumerosArticles, TheSerialiserNamesItsTableByItsItem)
             EXPECT_EQ(relu->Table(), nullptr);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NumerosArticles, AParameterOfAServiceIsDeclaredAnArticleNumberByName)
+{
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceGroupesEssai>>()));
+    DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Renommer"), QStringLiteral("AGroupe"), Source.Groupes);
+    auto* serialisateur = dynamic_cast<TSerialisateurNumeroArticle*>(
+        description->GetInfoMethodeDeNom(QStringLiteral("Renommer"))->GetSerialisateurParametre(QStringLiteral("AGroupe")).get());
+    ASSERT_NE(serialisateur, nullptr);
+    EXPECT_EQ(serialisateur->Table(), Source.Groupes);
+    EXPECT_THROW(DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Absente"), QStringLiteral("AGroupe"),
+                                                    Source.Groupes),
+                 EArgumentException);
+    EXPECT_THROW(DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Renommer"), QStringLiteral("Absent"),
+                                                    Source.Groupes),
+                 EArgumentException);
 }
 
 } // namespace
