@@ -329,9 +329,13 @@ void TFichierNetBase::Reouvrir(bool AReouvrir)
     if (!AReouvrir)
         throw EExceptionEcritureFichier(ResultatErreur(FichierNetBase_RS_FichierOuvertInvalide()));
     const TypeModeOuvertureFichier mode = FModeOuverture;
+    // Torn bytes of a failed append that could not be cut are still in the file: the next
+    // append must cut them first, whatever opening the file again forgets.
+    const int64_t finValide = FFinValide;
     Fermer();
     Ref<IErreur> erreur;
     Ouvrir(mode, false, erreur);
+    FFinValide = finValide;
     if (erreur) {
         Ref<IErreur> rassemblee;
         AjouterAErreur(erreur.get(), rassemblee, FichierNetBase_RS_ReouvertureImpossible());
@@ -512,6 +516,11 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
     if (lot.GetSize() == 0)
         return;
     TStream* flux = FFichier->GetFlux();
+    // A file the system no longer reaches answers no size: an end taken from it would be 0, and
+    // a cut back to it would empty the file once it is reached again.
+    if (auto* disque = dynamic_cast<TFileStream*>(flux); disque && !disque->EstAccessible())
+        throw EExceptionEcritureFichier(
+            ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));
     int64_t fin = -1;
     try {
         if (FFinValide >= 0 && FFinValide < flux->GetSize())

@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <exception>
 #include <sys/stat.h>
 
 namespace orv {
@@ -394,9 +395,18 @@ bool TNetBase::DebutAcces()
 void TNetBase::FinAcces()
 {
     FOccupee = false;
-    AnnulerTransactionsOuvertes();
-    if (!FFichier || !FFichier->GetCommandesEnAttente())
+    // A rollback that fails must not keep the commands already committed from their disk.
+    std::exception_ptr echecAnnulation;
+    try {
+        AnnulerTransactionsOuvertes();
+    } catch (...) {
+        echecAnnulation = std::current_exception();
+    }
+    if (!FFichier || !FFichier->GetCommandesEnAttente()) {
+        if (echecAnnulation)
+            std::rethrow_exception(echecAnnulation);
         return;
+    }
     try {
         FFichier->Flush();
     } catch (const EExceptionEcritureFichierPhysique& e) {
@@ -411,6 +421,8 @@ void TNetBase::FinAcces()
         FermerBase();
         throw EExceptionArretServeurNecessaire(Ref<IResultat>(erreur));
     }
+    if (echecAnnulation)
+        std::rethrow_exception(echecAnnulation);
 }
 
 } // namespace orv

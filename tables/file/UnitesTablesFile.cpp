@@ -4,8 +4,10 @@
 #include "tables/file/CommandeModificationArticle.h"
 #include "tables/file/CommandeModificationParametreBase.h"
 #include "tables/file/CommandeNotification.h"
+#include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetResultat.h"
+#include "tables/file/SerialisateurNumeroArticle.h"
 #include "tables/file/VerificationArticle.h"
 
 namespace orv {
@@ -21,6 +23,8 @@ TypeUnite GUnites[] = {
     {"CommandeModificationParametreBase", InitialiserUniteCommandeModificationParametreBase, nullptr},
     {"CommandeNotification", InitialiserUniteCommandeNotification, nullptr},
     {"VerificationArticle", InitialiserUniteVerificationArticle, nullptr},
+    {"GestionDonneesAnnexesBaseXi", InitialiserUniteGestionDonneesAnnexesBaseXi, nullptr},
+    {"SerialisateurNumeroArticle", InitialiserUniteSerialisateurNumeroArticle, nullptr},
 };
 }
 

@@ -1,0 +1,116 @@
+// A writer killed while it appends committed transactions: whatever the moment, the file read
+// again holds every transaction whose commit returned, and no part of one that did not.
+
+#include "tables/file/tests/NetBaseTransEssai.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orv;
+
+namespace {
+
+constexpr int NombreInterruptions = 300;
+// The file is written whole from time to time, so that reading it stays cheap.
+constexpr int InterruptionsEntreEcrituresCompletes = 25;
+
+// Runs in the child: commits transactions of two groups ("a<i>", "b<i>") from ADebut on, and
+// writes the number of each one whose commit returned; never returns.
+[[noreturn]] void Ecrivain(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& ANom, int ADebut,
+                           int ATube)
+{
+    int code = 0;
+    try {
+        TPaireBasesTransEssai paire(AInstanciateur);
+        Ref<IErreur> erreur;
+        // A torn end left by the previous writer is reported and cut by the first append.
+        OuvrirBase(paire.Base.get(), ANom, TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
+        if (!paire->EstChargee())
+            ::_exit(4);
+        paire->SetJournalisation(true);
+        paire->SetEcritureCommandes(true);
+        for (int i = ADebut;; ++i) {
+            Ref<ITransactionBase> transaction;
+            paire->CreerTransaction(false, transaction);
+            for (const char* prefixe : {"a", "b"}) {
+                TypeGroupeEssai groupe{0, QStringLiteral("%1%2").arg(QLatin1String(prefixe)).arg(i)};
+                paire->Groupes()->CreerArticle(groupe);
+            }
+            transaction->Valider();
+            if (::write(ATube, &i, sizeof i) != sizeof i)
+                ::_exit(5);
+        }
+    } catch (...) {
+        code = 3;
+    }
+    ::_exit(code);
+}
+
+TEST(TransactionsInterrompues, AKilledWriterLosesNoCommittedTransactionAndLeavesNoHalfOfOne)
+{
+    QTemporaryDir dossier;
+    Ref<TInstanciateurBaseTransEssai> instanciateur = CreerRef<TInstanciateurBaseTransEssai>();
+    QString nom;
+    {
+        TPaireBasesTransEssai paire(instanciateur);
+        ASSERT_FALSE(CreerBaseJournalisee(paire.Base.get(), dossier.filePath(QStringLiteral("base"))));
+        nom = paire->GetNomFichier();
+    }
+    std::mt19937 alea(2026);
+    std::set<int> confirmees;
+    int prochain = 0;
+    for (int interruption = 0; interruption < NombreInterruptions; ++interruption) {
+        SCOPED_TRACE(interruption);
+        int tube[2];
+        ASSERT_EQ(::pipe(tube), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(tube[0]);
+            Ecrivain(instanciateur, nom, prochain, tube[1]);
+        }
+        ::close(tube[1]);
+        // The kill lands while the writer is somewhere in its next commits: no timer is needed
+        // to make the moment vary.
+        const int attendues = 1 + int(alea() % 4);
+        int numero = 0;
+        for (int recues = 0; recues < attendues && ::read(tube[0], &numero, sizeof numero) == sizeof numero; ++recues)
+            confirmees.insert(numero);
+        ::kill(pid, SIGKILL);
+        while (::read(tube[0], &numero, sizeof numero) == sizeof numero)
+            confirmees.insert(numero);
+        ::close(tube[0]);
+        int etat = 0;
+        ASSERT_EQ(::waitpid(pid, &etat, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(etat)) << "the writer stopped by itself: " << WEXITSTATUS(etat);
+
+        TPaireBasesTransEssai lue(instanciateur);
+        Ref<IErreur> erreur;
+        const bool ecrireTout = (interruption + 1) % InterruptionsEntreEcrituresCompletes == 0;
+        OuvrirBase(lue.Base.get(), nom,
+                   ecrireTout ? TypeModeOuvertureFichier::GOF_LectureEcriture : TypeModeOuvertureFichier::GOF_LectureSeule,
+                   erreur);
+        ASSERT_TRUE(lue->EstChargee());
+        std::set<int> a, b;
+        for (const auto& [ident, groupe] : ParIdent(lue->Groupes()))
+            (groupe.Nom.startsWith(QLatin1Char('a')) ? a : b).insert(groupe.Nom.mid(1).toInt());
+        ASSERT_EQ(a, b) << "half of a transaction";
+        for (int confirmee : confirmees)
+            ASSERT_TRUE(a.count(confirmee)) << "committed transaction " << confirmee << " lost";
+        prochain = a.empty() ? 0 : *a.rbegin() + 1;
+        if (ecrireTout) {
+            lue->Ecrire(nullptr, nullptr, erreur);
+            ASSERT_FALSE(erreur);
+        }
+    }
+    EXPECT_GE(int(confirmees.size()), NombreInterruptions);
+}
+
+} // namespace
