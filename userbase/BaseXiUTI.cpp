@@ -70,7 +70,8 @@ QString RaisonRefus(const TResultatOperationXi& AResultat)
 }
 
 template <class T>
-void Copier(TXiClientServeur<T>& AIci, TXiClientServeur<T>& AAutre, std::initializer_list<TypeReferenceFusion<T>> AReferences)
+void Copier(TXiClientServeur<T>& AIci, TXiClientServeur<T>& AAutre,
+            std::initializer_list<TypeReferenceFusion<T>> AReferences)
 {
     T article;
     for (const uint32_t numero : AAutre.ListeNumeros()) {

@@ -103,7 +103,8 @@ TEST(TableAffectationUtilisateur, AccessPredicatesFollowTheUserKindTheAssignment
         {Qui::Ordinaire, Groupe::Admin, Serveur::Autre, Groupe::Aucun, GA::GA_Consult, false, true},
         {Qui::Ordinaire, Groupe::Admin, Serveur::Inexistant, Groupe::Aucun, GA::GA_Consult, false, true},
         {Qui::Ordinaire, Groupe::Modif, Serveur::Affecte, Groupe::Modif, GA::GA_Modif, false, false},
-        {Qui::Ordinaire, Groupe::Restreinte, Serveur::Affecte, Groupe::Restreinte, GA::GA_ModifRestreinte, false, false},
+        {Qui::Ordinaire, Groupe::Restreinte, Serveur::Affecte, Groupe::Restreinte, GA::GA_ModifRestreinte, false,
+         false},
         {Qui::Ordinaire, Groupe::Consult, Serveur::Affecte, Groupe::Consult, GA::GA_Consult, false, false},
         // A missing user has nothing.
         {Qui::Inexistant, Groupe::Aucun, Serveur::Affecte, Groupe::Aucun, GA::GA_Consult, false, false},
