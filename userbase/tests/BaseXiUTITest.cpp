@@ -203,8 +203,10 @@ TEST(BaseXiUTI, TheSixTablesAreBuiltInTheirOrderWithTheirReferences)
                                        typeid(TXiServeurDonnees), typeid(TXiServeurSecondaire),
                                        typeid(TXiUtilisateur),    typeid(TXiAffectationUtilisateur)};
     ASSERT_EQ(base->NombreTables(), 6);
-    for (int32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(std::type_index(typeid(*base->GetTableFromIndex(i))), attendu[i]) << i;
+    for (int32_t i = 0; i < 6; ++i) {
+        const TXiClientServeur_& table = *base->GetTableFromIndex(i);
+        EXPECT_EQ(std::type_index(typeid(table)), attendu[i]) << i;
+    }
     EXPECT_EQ(base->XiAffectationUtilisateur()->Groupes(), base->XiGroupeUtilisateurs());
     EXPECT_EQ(base->XiAffectationUtilisateur()->Utilisateurs(), base->XiUtilisateur());
     EXPECT_EQ(base->XiServeurSecondaire()->ServeursDonnees(), base->XiServeurDonnees());
@@ -285,8 +287,8 @@ TEST(BaseXiUTI, AfterAMergeTheNextCreationGetsAFreshIdent)
 {
     TBaseRemplie a;
     TBase autre = Copie(*a.Base);
-    TRemplir(*autre).Utilisateur(u"petit"_s, u"Petit"_s);
-    TRemplir(*autre).Groupe(u"Consultation"_s, TypeGenreAutorisation::GA_Consult);
+    TRemplir{*autre}.Utilisateur(u"petit"_s, u"Petit"_s);
+    TRemplir{*autre}.Groupe(u"Consultation"_s, TypeGenreAutorisation::GA_Consult);
     Fusionner(*a.Base, *autre);
 
     const uint32_t nouveau = TRemplir{*a.Base}.Utilisateur(u"nouveau"_s, u"Nouveau"_s);
