@@ -1,4 +1,5 @@
 #include "platform/Unites.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
 namespace orv {
 
@@ -6,6 +7,7 @@ namespace {
 // Units append their rows here in the order their initialisations depend on each other.
 TypeUnite GUnites[] = {
     {"userbase", nullptr, nullptr},
+    {"GlobalesNotificationBaseUtilisateurs", nullptr, &FinaliserNotificationsBaseUtilisateurs},
 };
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// The user base's tables for tests: the online accounts, groups, users, data servers and
-// secondary servers, owned, their references declared, and short ways to make their articles.
+// The user base's tables for tests: the online accounts, groups, users, data servers,
+// secondary servers and assignments, owned, their references declared, and short ways to make
+// their articles.
 
-#include "userbase/TableUTI_GroupeUtilisateurs.h"
+#include "userbase/TableUTI_AffectationUtilisateur.h"
 #include "userbase/TableUTI_ServeurSecondaire.h"
-#include "userbase/TableUTI_Utilisateur.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ struct TTablesUTI
         ServeursDonnees = Creer<TXiServeurDonnees>();
         ServeursSecondaires = Creer<TXiServeurSecondaire>(ServeursDonnees);
         Utilisateurs = Creer<TXiUtilisateur>(Orpheal);
+        Affectations = Creer<TXiAffectationUtilisateur>(Groupes, ServeursDonnees, Utilisateurs);
         for (TXiClientServeur_* table : Tables())
             table->DeclarerReferencements();
     }
@@ -40,7 +41,7 @@ struct TTablesUTI
 
     std::vector<TXiClientServeur_*> Tables() const
     {
-        return {Orpheal, Groupes, ServeursDonnees, ServeursSecondaires, Utilisateurs};
+        return {Orpheal, Groupes, ServeursDonnees, ServeursSecondaires, Utilisateurs, Affectations};
     }
 
     uint32_t Utilisateur(const QString& ALogin, const QString& ANom, const QString& APrenom = QString())
@@ -81,11 +82,22 @@ struct TTablesUTI
         return ServeursSecondaires->CreerArticle(s);
     }
 
+    uint32_t Affectation(uint32_t AServeur, uint32_t AUtilisateur, uint32_t AGroupe)
+    {
+        TypeAffectationUtilisateur a;
+        InitialiserArticle(a);
+        a.NumeroServeurDonnees = AServeur;
+        a.NumeroUtilisateur = AUtilisateur;
+        a.NumeroGroupeUtilisateurs = AGroupe;
+        return Affectations->CreerArticle(a);
+    }
+
     TXiOrpheal* Orpheal = nullptr;
     TXiGroupeUtilisateurs* Groupes = nullptr;
     TXiServeurDonnees* ServeursDonnees = nullptr;
     TXiServeurSecondaire* ServeursSecondaires = nullptr;
     TXiUtilisateur* Utilisateurs = nullptr;
+    TXiAffectationUtilisateur* Affectations = nullptr;
 };
 
 } // namespace orv::essai_uti
