@@ -1,4 +1,5 @@
 #include "application/ApplicationTramontis.h"
+#include "application/Verifiables.h"
 #include "platform/Unites.h"
 
 namespace orv {
@@ -7,6 +8,7 @@ namespace {
 TypeUnite GUnites[] = {
     // The application object outlives Executer; it goes first at program end.
     {"ApplicationTramontis", nullptr, FinaliserUniteApplicationTramontis},
+    {"Verifiables", InitialiserUniteVerifiables, FinaliserUniteVerifiables},
 };
 }
 

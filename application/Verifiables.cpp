@@ -61,4 +61,15 @@ void TSingletonVerifiables::Finaliser()
     TObject::Free(service);
 }
 
+void InitialiserUniteVerifiables()
+{
+    DefinirInscriptionVerifiables({[](IInterface* AVerifiable) { return TSingletonVerifiables::Ajouter(AVerifiable); },
+                                   [](IInterface* AVerifiable) { return TSingletonVerifiables::Enlever(AVerifiable); }});
+}
+
+void FinaliserUniteVerifiables()
+{
+    DefinirInscriptionVerifiables({});
+}
+
 } // namespace orv

@@ -47,4 +47,8 @@ public:
     static void Finaliser();
 };
 
+// Installs the service as the one the databases' verifiers join, and takes it away at the end.
+void InitialiserUniteVerifiables();
+void FinaliserUniteVerifiables();
+
 } // namespace orv

@@ -36,4 +36,23 @@ void CreerOptionsVerification(uint8_t AOptions, const TypeTableauRapportsVerific
     AOptionsVerification = options;
 }
 
+namespace {
+TypeInscriptionVerifiables GInscriptionVerifiables;
+}
+
+void DefinirInscriptionVerifiables(const TypeInscriptionVerifiables& AInscription)
+{
+    GInscriptionVerifiables = AInscription;
+}
+
+bool InscrireVerifiable(IInterface* AVerifiable)
+{
+    return AVerifiable && GInscriptionVerifiables.Ajouter && GInscriptionVerifiables.Ajouter(AVerifiable);
+}
+
+bool DesinscrireVerifiable(IInterface* AVerifiable)
+{
+    return AVerifiable && GInscriptionVerifiables.Enlever && GInscriptionVerifiables.Enlever(AVerifiable);
+}
+
 } // namespace orv

@@ -89,4 +89,16 @@ protected:
 void CreerOptionsVerification(uint8_t AOptions, const TypeTableauRapportsVerification& ARapports,
                               Ref<IOptionsVerification>& AOptionsVerification);
 
+// The verification service lives with the application, above the databases whose verifiers join
+// it: they reach it through these calls, which do nothing until the service's unit installs it.
+struct TypeInscriptionVerifiables
+{
+    bool (*Ajouter)(IInterface* AVerifiable) = nullptr;
+    bool (*Enlever)(IInterface* AVerifiable) = nullptr;
+};
+void DefinirInscriptionVerifiables(const TypeInscriptionVerifiables& AInscription);
+// False when no service is installed or it refuses the object.
+bool InscrireVerifiable(IInterface* AVerifiable);
+bool DesinscrireVerifiable(IInterface* AVerifiable);
+
 } // namespace orv

@@ -93,3 +93,25 @@ TEST(Verifiables, TheSingletonIsMadeOnceRegisteredAndFinalised)
 }
 
 } // namespace orv
+
+namespace orv {
+
+// The databases below the application join the service through the installed registration.
+TEST(Verifiables, TheLowerLayersRegistrationReachesTheSingleton)
+{
+    TSingletonVerifiables::Finaliser();
+    auto verifiable = CreerRef<TVerifiableEssai>(QStringLiteral("vue"));
+    ASSERT_TRUE(InscrireVerifiable(verifiable->AsIInterface()));
+    Ref<IServiceTramontis> service;
+    TSingletonVerifiables::GetService(false, service);
+    ASSERT_TRUE(service);
+    EXPECT_TRUE(service->Invoquer());
+    EXPECT_EQ(verifiable->Appels, 1);
+    EXPECT_TRUE(DesinscrireVerifiable(verifiable->AsIInterface()));
+    EXPECT_TRUE(service->Invoquer());
+    EXPECT_EQ(verifiable->Appels, 1);
+    service = nullptr;
+    TSingletonVerifiables::Finaliser();
+}
+
+} // namespace orv

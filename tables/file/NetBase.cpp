@@ -141,7 +141,7 @@ void TNetBase::Nettoyer()
     FProxiesDistants.reset();
     FLectureEcritureCommandes.reset();
     ViderNetDonnees();
-    FVerificateur.reset();
+    DetacherVerificateur();
     SetBaseXi(nullptr);
     Signaler(TypeEvenementNetBase::evt_DestructionBase);
     FGestionnaireEvenements.reset();
@@ -734,8 +734,20 @@ void TNetBase::AttacherVerificateur()
 {
     if (!FPersonnalisation)
         return;
-    if (TObject* verificateur = FPersonnalisation->GetVerificateur(FBaseXi))
-        FVerificateur.reset(verificateur);
+    TObject* verificateur = FPersonnalisation->GetVerificateur(FBaseXi);
+    if (!verificateur)
+        return;
+    DetacherVerificateur();
+    FVerificateur.reset(verificateur);
+    if (auto* objet = dynamic_cast<TObjetInterfacable*>(verificateur))
+        InscrireVerifiable(Supports<IVerifiable>(objet).get());
+}
+
+void TNetBase::DetacherVerificateur()
+{
+    if (auto* objet = dynamic_cast<TObjetInterfacable*>(FVerificateur.get()))
+        DesinscrireVerifiable(Supports<IVerifiable>(objet).get());
+    FVerificateur.reset();
 }
 
 void TNetBase::AjouterControleurPostLecture(IControleurPostLecture* AControleur)

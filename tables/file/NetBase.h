@@ -229,7 +229,10 @@ public:
     // --- After a read.
     void CorrigerBase(Ref<IErreur>& AErreur);
     void ControlerBase(Ref<IErreur>& AErreur);
+    // The customisation's verifier, in place of the previous one, joined to the verification
+    // service.
     void AttacherVerificateur();
+    void DetacherVerificateur();
     TObject* GetVerificateur() const { return FVerificateur.get(); }
     // The verifier asked to check the base just read (mode 0x0C, plus 1 while the Control key
     // is down); answers its errors under the end-of-read heading, nil without a verifier that
@@ -358,6 +361,11 @@ public:
     bool Reouvrir();
     // The whole base file as one stream field of AFormateur. Raises EExceptionEcritureFichier.
     void EcrireDansFlux(IBinaryFormatter* AFormateur, bool AReouvrir);
+    // The base file without the data items named in ANomsExclus, as one stream field of
+    // ADestination: a copy of its sections, the base header counting what is left. A file whose
+    // sections cannot be mapped goes whole instead. Raises EExceptionFormatFichierInconnu when no
+    // formatter class knows the file, EExceptionEcritureFichier when it cannot be reached.
+    void EcrireDansFluxSansTables(const QStringList& ANomsExclus, IBinaryFormatter* ADestination);
     void SauverCourants();
     virtual void RestaurerCourants();
     bool EstClient() override { return false; }

@@ -18,7 +18,10 @@
 #include "tables/memory/XiCS.h"
 #include "tables/file/FichierNetBase.h"
 #include "tables/file/I_FichierNetBase.h"
+#include "tables/file/ListeNetFormatterClass.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
+#include "tables/file/NetDatabaseFormatter.h"
+#include "tables/file/FichierReseau.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetXi.h"
 
@@ -364,6 +367,37 @@ void TNetBase::EcrireDansFlux(IBinaryFormatter* AFormateur, bool AReouvrir)
     if (!FFichier || (AReouvrir && !Reouvrir()))
         throw EExceptionEcritureFichier(ResultatErreur(FichierNetBase_RS_ReouvertureImpossible()));
     FFichier->EcrireDansFormateur(AFormateur);
+}
+
+void TNetBase::EcrireDansFluxSansTables(const QStringList& ANomsExclus, IBinaryFormatter* ADestination)
+{
+    if (!FFichier || !Reouvrir())
+        throw EExceptionEcritureFichier(ResultatErreur(FichierNetBase_RS_ReouvertureImpossible()));
+    const Ref<IListeNetFormatterClass>& liste = GetListeNetFormatterClass();
+    TClass classe = liste ? liste->ChercherClassePourFichier(FFichier.get()) : nullptr;
+    if (classe == nullptr)
+        throw EExceptionFormatFichierInconnu(ResultatErreur(FichierNetBase_RS_FormatInconnu()));
+
+    // The copy is made whole in memory first: the destination is written once, so a failure
+    // before it can still fall back to the whole file without leaving half a copy in front of it.
+    TObjetPossede<TFichierReseau> copie;
+    try {
+        TObjetPossede<TNetFormatter> lecteur = TNetFormatter::CreerSurFichier(classe, FFichier.get());
+        if (auto* monoFichier = dynamic_cast<TNetDatabaseFormatter*>(lecteur.get())) {
+            std::unique_ptr<TSqueletteNetFichier> squelette = monoFichier->ConstruireSquelette();
+            copie.reset(::orv::Creer<TFichierReseau>(new TMemoryStream(), TBinaryFormatter::Classe(), true));
+            copie->SetEncodage(ADestination->GetEncodage());
+            monoFichier->EcrireSquelette(*squelette, copie.get(), TypeGenresElementSquelette(), ANomsExclus);
+        }
+    } catch (const Exception&) {
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("EcrireDansFluxSansTables"));
+        copie.reset();
+    }
+    if (!copie) {
+        EcrireDansFlux(ADestination, true);
+        return;
+    }
+    ADestination->WriteFlux(copie->GetFlux());
 }
 
 void TNetBase::SauverCourants()

@@ -7,6 +7,7 @@
 #include "platform/stream/FileStream.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tables/file/FichierReseau.h"
+#include "tables/file/NetDatabaseFormatter.h"
 #include "tables/file/NetException.h"
 
 #include <QDir>
@@ -394,6 +395,50 @@ TEST_F(EcritureBase, TheUsersParametersFollowASaveAndTheirFailureIsToldWithoutFa
     EXPECT_TRUE(base->GetNomFichier().isEmpty());
     EXPECT_EQ(Contenu(parametres), premiers);
     base.reset();
+}
+
+} // namespace orv
+
+namespace orv {
+
+namespace {
+// The data item names of a base file held in a memory stream, in file order.
+QStringList NomsDonnees(const QByteArray& AOctets)
+{
+    TObjetPossede<TFichierReseau> fichier(
+        Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
+    fichier->SetEncodage(TEncoding::UTF8());
+    TObjetPossede<TNetDatabaseFormatter> lecteur(dynamic_cast<TNetDatabaseFormatter*>(
+        TNetFormatter::CreerSurFormateur(TNetDatabaseFormatter::Classe(), fichier.get()).release()));
+    std::unique_ptr<TSqueletteNetFichier> squelette = lecteur->ConstruireSquelette();
+    QStringList noms;
+    for (int i = 0; i < squelette->GetNombreElements({}); ++i)
+        if (squelette->GetElement(i).GetGenre() == TypeGenreElementSquelette::GES_NetDonnee)
+            noms << squelette->GetElement(i).GetNom();
+    return noms;
+}
+} // namespace
+
+TEST_F(EcritureBase, TheBaseFileGoesIntoAStreamWithoutTheNamedTablesOrWholeWhenItCannotBeMapped)
+{
+    const QByteArray image = Contenu(Nom);
+    const QStringList toutes = NomsDonnees(image);
+    ASSERT_TRUE(toutes.contains(QStringLiteral("UTILISATEURS")));
+
+    TMemoryStream flux;
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    Base->EcrireDansFluxSansTables({QStringLiteral("UTILISATEURS"), QStringLiteral("ABSENTE")}, formateur.get());
+    QStringList attendues = toutes;
+    attendues.removeAll(QStringLiteral("UTILISATEURS"));
+    EXPECT_EQ(NomsDonnees(flux.Octets().mid(4)), attendues);
+
+    // A data item cut short cannot be mapped: the whole file goes, once.
+    ASSERT_TRUE(QFile::resize(Nom, image.size() - 3));
+    Base->FermerFichier();
+    TMemoryStream fluxEntier;
+    TObjetPossede<TBinaryFormatter> entier(Creer<TBinaryFormatter>(TEncoding::UTF8(), &fluxEntier, false));
+    Base->EcrireDansFluxSansTables({QStringLiteral("UTILISATEURS")}, entier.get());
+    EXPECT_EQ(fluxEntier.Octets().mid(4), Contenu(Nom));
 }
 
 } // namespace orv

@@ -2,12 +2,16 @@
 
 #include "foundation/I_Progression.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "serialisation/OptionsVerification.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/NetException.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace orv {
 
@@ -199,21 +203,43 @@ TEST_F(NetBase, PatchesAreCorrectiveForOlderDataOrAForcedConversion)
     EXPECT_EQ(erreur->GetSousResultats()[0]->GetMessage(), QStringLiteral("patch refusé"));
 }
 
-TEST_F(NetBase, AttachingAVerifierFreesThePreviousOne)
+namespace {
+// Counts its instances; checks nothing.
+class TVerificateurCompte : public TObjetInterfacable, public IVerifiable
 {
-    static int vivants = 0;
-    struct TVerificateur : TObject
-    {
-        TVerificateur() { ++vivants; }
-        ~TVerificateur() override { --vivants; }
-    };
-    Instanciateur->Verificateur = [] { return new TVerificateur(); };
+    ORV_CLASSE(TVerificateurCompte, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IVerifiable)
+public:
+    static inline int Vivants = 0;
+    TVerificateurCompte() : TObjetInterfacable(false) { ++Vivants; }
+    ~TVerificateurCompte() override { --Vivants; }
+    void Verifier(IOptionsVerification*, Ref<IResultat>&) override {}
+};
+
+// The verification service as the databases see it: the set of objects registered.
+std::set<IInterface*> GInscrits;
+} // namespace
+
+TEST_F(NetBase, AttachingAVerifierFreesThePreviousOneAndKeepsTheServiceInStep)
+{
+    DefinirInscriptionVerifiables({[](IInterface* A) { return GInscrits.insert(A).second; },
+                                   [](IInterface* A) { return GInscrits.erase(A) == 1; }});
+    auto retirer = qScopeGuard([] {
+        DefinirInscriptionVerifiables({});
+        GInscrits.clear();
+    });
+    Instanciateur->Verificateur = [] { return new TVerificateurCompte(); };
     Base->AttacherVerificateur();
+    IInterface* premier = Supports<IVerifiable>(dynamic_cast<TObjetInterfacable*>(Base->GetVerificateur())).get();
+    EXPECT_EQ(GInscrits, std::set<IInterface*>{premier});
     Base->AttacherVerificateur();
-    EXPECT_EQ(vivants, 1);
-    EXPECT_NE(Base->GetVerificateur(), nullptr);
+    EXPECT_EQ(TVerificateurCompte::Vivants, 1);
+    IInterface* second = Supports<IVerifiable>(dynamic_cast<TObjetInterfacable*>(Base->GetVerificateur())).get();
+    // The service must never keep a verifier the base has freed.
+    EXPECT_EQ(GInscrits, std::set<IInterface*>{second});
     Paire.Base.reset();
-    EXPECT_EQ(vivants, 0);
+    EXPECT_EQ(TVerificateurCompte::Vivants, 0);
+    EXPECT_TRUE(GInscrits.empty());
 }
 
 TEST_F(NetBase, TheProgressCaptionTellsAConversion)
