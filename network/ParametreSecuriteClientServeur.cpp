@@ -322,6 +322,19 @@ void TParametreSecuriteClientServeur::VerifierTousParametres(const QString& ATex
     (void)Analyser(ATexte);
 }
 
+QString TParametreSecuriteClientServeur::FiltrerContreInjection(const QString& ATexte)
+{
+    QString filtre;
+    filtre.reserve(ATexte.size());
+    for (const QChar c : ATexte) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'.' || u == u';'
+            || u == u':' || u == u'_' || u == u' ')
+            filtre += c;
+    }
+    return filtre;
+}
+
 void TParametreSecuriteClientServeur::SetTousParametres(const QString& ATexte)
 {
     Appliquer(ATexte, true);

@@ -82,6 +82,10 @@ public:
     // Raises EParametreSecuriteInvalide with the reason when the text does not follow the
     // grammar; changes nothing.
     static void VerifierTousParametres(const QString& ATexte);
+    // The text with only the characters a security parameter text is made of: letters and
+    // digits, ".", ";", ":", "_" and the blank. Anything that could be markup goes; a text
+    // that needed it does not follow the grammar anyway.
+    static QString FiltrerContreInjection(const QString& ATexte);
 
     // IAdminParametresSecuriteClientServeur
     QString GetTousParametres() override { return FTousParametres; }

@@ -3,6 +3,7 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "network/BlackListageClientServeur.h"
+#include "network/I_SWParametresSecurite.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
 #include "network/tests/HorlogeReseauFactice.h"
@@ -533,6 +534,47 @@ TEST_F(ParametresSecurite, ThePublishedAdministrationReadsAndChangesTheSettings)
     }
     TSingletonDictionnaireExtensions::SupprimerExtension(IAdminParametresSecuriteClientServeur::IID);
     EXPECT_FALSE(GetAdminParametresSecuriteClientServeur());
+}
+
+} // namespace orv
+
+namespace orv {
+
+TEST(FiltreParametresSecurite, ATextComposedByTheScreensGoesThroughWholeAndMarkupDoesNot)
+{
+    const QString complet = u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
+                            u"IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdressePrivilegiee:;"
+                            u"IP:::ParametreSecuriteClientServeur_AdresseServeur:ParametreSecuriteClientServeur_AdresseClient;;"_s;
+    EXPECT_EQ(TParametreSecuriteClientServeur::FiltrerContreInjection(complet), complet);
+    EXPECT_NO_THROW(TParametreSecuriteClientServeur::VerifierTousParametres(complet));
+
+    struct Cas
+    {
+        const char16_t* Texte;
+        const char16_t* Filtre;
+    };
+    const Cas cas[] = {
+        {u"version 1.0;Note:<script>alert(1)</script>;", u"version 1.0;Note:scriptalert1script;"},
+        {u"version 1.0;NiveauSecurite:3;\"'&<>/\\\r\n\t", u"version 1.0;NiveauSecurite:3;"},
+        {u"version 1.0;IP:10.0.0.1:10.0.0.2:Cat\u00e9gorie:;", u"version 1.0;IP:10.0.0.1:10.0.0.2:Catgorie:;"},
+        {u"", u""},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(TParametreSecuriteClientServeur::FiltrerContreInjection(QString::fromUtf16(c.Texte)),
+                  QString::fromUtf16(c.Filtre));
+}
+
+TEST(ServiceWebParametresSecurite, ThePortTypeIsListedWithItsOperationsInOrder)
+{
+    ASSERT_EQ(TRegistreInterfacesInvocables::Trouver(ISWParametresSecurite::IID), TypeInfo<Ref<ISWParametresSecurite>>());
+    const TInfoInterfaceInvocable* info = ISWParametresSecurite::InfoInvocable();
+    QStringList noms;
+    for (const TInfoMethodeInterface& m : info->Methodes)
+        noms << m.Nom;
+    EXPECT_EQ(noms, (QStringList{u"GetParametres"_s, u"GetInfosSurveillance"_s, u"Initialiser"_s, u"EffacerBlackList"_s,
+                                 u"GetModePasDeBlacklistage"_s, u"SetModePasDeBlacklistage"_s,
+                                 u"GetModeBlacklistageMachine"_s, u"SetModeBlacklistageMachine"_s}));
+    EXPECT_EQ(info->PremierNumero, 3);
 }
 
 } // namespace orv
