@@ -502,21 +502,33 @@ void TParametreSecuriteClientServeur::EcrireJournalConnexions()
     (void)QDir().mkpath(donnees);
     const TDateTime maintenant = MaintenantReseau();
     TFileStream flux(FichierPrive, donnees, CheminRelatifJournal(maintenant), fmOpenWrite | fmShareDenyWrite);
-    flux.Seek(0, TSeekOrigin::soEnd);
+    const int64_t debut = flux.Seek(0, TSeekOrigin::soEnd);
     // The header goes in front of the first text of an empty file only: once per day's file.
     TObjetPossede<TFormateurTexte> formateur(
         Creer<TFormateurTexte>(TEncoding::UTF8(), &flux, false, EnteteJournal(maintenant), QString()));
+    formateur->SetAvecException(true);
     const QString limitation =
         FLimitation ? FLimitation->ProduireChainePourAffichageHTMLEvenementLimitationDemandeDePresence() : QString();
     const QString blackListe = FBlackListage ? FBlackListage->ProduireChainePourAffichageHTMLBlackListIP() : QString();
-    formateur->EcrireTexte(u"<br><hr align=\"left\" width=\"800px\">"_s
-                           + FormatDateTime(FormatSettings().LongTimeFormat, maintenant) + u"<br>"_s);
-    formateur->EcrireTexte(limitation);
-    formateur->EcrireTexte(u"<table><tr><td width=440px class=body valign=\"top\">"_s
-                           + ParametreSecuriteClientServeur_RS_AdressesConnectees());
-    formateur->EcrireTexte(blackListe + u"</td><td class=body valign=\"top\">"_s);
-    formateur->EcrireTexte(ParametreSecuriteClientServeur_RS_PostesIdentifies());
-    formateur->EcrireTexte(u"</td></tr></table>"_s);
+    try {
+        formateur->EcrireTexte(u"<br><hr align=\"left\" width=\"800px\">"_s
+                               + FormatDateTime(FormatSettings().LongTimeFormat, maintenant) + u"<br>"_s);
+        formateur->EcrireTexte(limitation);
+        formateur->EcrireTexte(u"<table><tr><td width=440px class=body valign=\"top\">"_s
+                               + ParametreSecuriteClientServeur_RS_AdressesConnectees());
+        formateur->EcrireTexte(blackListe + u"</td><td class=body valign=\"top\">"_s);
+        formateur->EcrireTexte(ParametreSecuriteClientServeur_RS_PostesIdentifies());
+        formateur->EcrireTexte(u"</td></tr></table>"_s);
+    } catch (const EWriteError&) {
+        // A cut fragment is taken back, so that the log holds whole fragments only (and its
+        // header, the next time, when the day's file was empty).
+        try {
+            flux.SetSize(debut);
+        } catch (const EWriteError&) {
+            TTraceSimple::TracerExceptionIgnoree(NomTrace, u"fragment coupé du journal des connexions"_s);
+        }
+        throw;
+    }
 }
 
 } // namespace orv

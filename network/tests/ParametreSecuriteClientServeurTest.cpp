@@ -8,6 +8,7 @@
 #include "network/ParametreSecuriteClientServeur.h"
 #include "network/tests/HorlogeReseauFactice.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/stream/FileStream.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/InformationApplicationEssai.h"
@@ -500,6 +501,29 @@ TEST_F(ParametresSecurite, TheLogIsNeverWrittenThroughALinkNorWithoutADataFolder
 
     FInformation->RepertoireDonnees.clear();
     EXPECT_THROW(FParametres->EcrireJournalConnexions(), Exception);
+}
+
+TEST_F(ParametresSecurite, AFragmentCutByAFullDiskIsTakenBackWithTheFilesReason)
+{
+    const QString jour = FDossier.filePath(u"donnees/Journaux/connexions_controleur/2026-12-12.log"_s);
+    // The first fragment of the day, with the header, then a later one.
+    for (int64_t avant : {int64_t(10), int64_t(100)}) {
+        SCOPED_TRACE(avant);
+        const QByteArray contenu = Lire(jour);
+        {
+            TPanneDisque panne({avant, false, false, ENOSPC});
+            try {
+                FParametres->EcrireJournalConnexions();
+                ADD_FAILURE() << "écrit";
+            } catch (const EWriteError& e) {
+                EXPECT_TRUE(e.Message().contains(jour)) << e.Message().toStdString();
+            }
+        }
+        EXPECT_EQ(Lire(jour), contenu);
+        FParametres->EcrireJournalConnexions();
+        EXPECT_EQ(Lire(jour).count("<HTML>"), 1);
+    }
+    EXPECT_EQ(Lire(jour).count("<br><hr"), 2);
 }
 
 TEST_F(ParametresSecurite, ThePublishedAdministrationReadsAndChangesTheSettings)
