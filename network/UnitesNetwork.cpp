@@ -1,3 +1,4 @@
+#include "network/I_SWParametresSecurite.h"
 #include "network/KXIPEndPoint.h"
 #include "platform/Unites.h"
 
@@ -8,6 +9,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"network", nullptr, nullptr},
     {"KXIPEndPoint", InitialiserUniteKXIPEndPoint, nullptr},
+    {"I_SWParametresSecurite", InitialiserUniteI_SWParametresSecurite, FinaliserUniteI_SWParametresSecurite},
 };
 }
 

@@ -311,6 +311,103 @@ TFileStream::TFileStream(TNouveauFichier, const QString& AFileName, uint16_t AMo
 {
 }
 
+namespace {
+// Raises the open failure of the private file AFileName with the system's reason for ACode.
+[[noreturn]] void LeverEchecFichierPrive(const QString& AFileName, int ACode)
+{
+    LeverErreurOuverture(false, AFileName, SysErrorMessage(ACode));
+}
+
+// A descriptor closed when the scope ends.
+struct THandleDossier
+{
+    int Handle = -1;
+    ~THandleDossier()
+    {
+        if (Handle >= 0)
+            ::close(Handle);
+    }
+    void Remplacer(int AHandle)
+    {
+        if (Handle >= 0)
+            ::close(Handle);
+        Handle = AHandle;
+    }
+};
+
+// The folder ANom under ADossier, without following a link, made owner-only when missing.
+int OuvrirDossierPrive(int ADossier, const QByteArray& ANom, const QString& AFileName)
+{
+    for (int essai = 0; essai < 2; ++essai) {
+        const int handle = ::openat(ADossier, ANom.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (handle >= 0)
+            return handle;
+        const int code = errno;
+        if (code != ENOENT || essai > 0)
+            LeverEchecFichierPrive(AFileName, code);
+        // Made by someone else in between: opened like any existing folder.
+        if (::mkdirat(ADossier, ANom.constData(), 0700) != 0 && errno != EEXIST)
+            LeverEchecFichierPrive(AFileName, errno);
+    }
+    LeverEchecFichierPrive(AFileName, ENOENT);
+}
+} // namespace
+
+TFileStream::TFileStream(TFichierPrive, const QString& ARacine, const QString& AChemin, uint16_t AMode)
+    : THandleStream(-1), FFileName(QDir(ARacine).filePath(AChemin))
+{
+    const QStringList parties = AChemin.split(u'/', Qt::SkipEmptyParts);
+    if (parties.isEmpty() || AChemin.startsWith(u'/') || parties.contains(QStringLiteral("..")))
+        LeverEchecFichierPrive(FFileName, EINVAL);
+    THandleDossier dossier;
+    dossier.Handle = ::open(CheminSysteme(ARacine).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dossier.Handle < 0)
+        LeverEchecFichierPrive(FFileName, errno);
+    for (qsizetype i = 0; i + 1 < parties.size(); ++i) {
+        if (parties[i] != u'.')
+            dossier.Remplacer(OuvrirDossierPrive(dossier.Handle, CheminSysteme(parties[i]), FFileName));
+    }
+    const QByteArray nom = CheminSysteme(parties.last());
+    const TypePartage partage = Decoder(uint16_t((AMode & 0x00F0) | fmOpenReadWrite));
+    for (int essai = 1;; ++essai) {
+        // Not blocking: a pipe put in the file's place must not hold the open.
+        const int handle =
+            ::openat(dossier.Handle, nom.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (handle < 0)
+            LeverEchecFichierPrive(FFileName, errno);
+        struct stat ouvert{};
+        int code = 0;
+        if (::fstat(handle, &ouvert) != 0)
+            code = errno;
+        else if (!S_ISREG(ouvert.st_mode))
+            code = EINVAL;
+        else if (ouvert.st_nlink != 1)
+            code = EMLINK;
+        else if ((ouvert.st_mode & 07777) != 0600 && ::fchmod(handle, 0600) != 0)
+            code = errno;
+        else if (::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)
+            code = errno;
+        if (code != 0) {
+            ::close(handle);
+            LeverEchecFichierPrive(FFileName, code);
+        }
+        if (!AppliquerPartage(handle, partage)) {
+            ::close(handle);
+            LeverErreurOuverture(false, FFileName, Classes_RS_ViolationPartage());
+        }
+        // As for other opens: a safe rewrite may have put another file under the name.
+        struct stat nomme{};
+        if (::fstatat(dossier.Handle, nom.constData(), &nomme, AT_SYMLINK_NOFOLLOW) == 0 && nomme.st_dev == ouvert.st_dev
+            && nomme.st_ino == ouvert.st_ino) {
+            FHandle = handle;
+            return;
+        }
+        ::close(handle);
+        if (essai >= NombreOuverturesNomDeplace)
+            LeverErreurOuverture(false, FFileName, Classes_RS_ViolationPartage());
+    }
+}
+
 TFileStream::~TFileStream()
 {
     if (FHandle >= 0)

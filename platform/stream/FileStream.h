@@ -100,6 +100,12 @@ struct TNouveauFichier
 };
 inline constexpr TNouveauFichier NouveauFichier{};
 
+// Tag of the file-stream constructor for a file the program keeps to itself (its journals).
+struct TFichierPrive
+{
+};
+inline constexpr TFichierPrive FichierPrive{};
+
 class TFileStream : public THandleStream
 {
 public:
@@ -111,6 +117,13 @@ public:
     // sharing mode) and always open for writing. An existing file of that name is left alone:
     // EFCreateError.
     TFileStream(TNouveauFichier, const QString& AFileName, uint16_t AMode);
+    // AChemin, a path relative to the existing folder ARacine, opened for reading and writing
+    // (made when missing) with the sharing of AMode, and never reached through a link: another
+    // user who can write somewhere on the way must not lead the program's writes elsewhere.
+    // Missing folders of the path are made readable by the owner only, and so is the file,
+    // which is put back to that when it exists. A link on the way, a ".." in the path, a file
+    // that is not a plain file or that has other names raise EFOpenError naming the file.
+    TFileStream(TFichierPrive, const QString& ARacine, const QString& AChemin, uint16_t AMode);
     ~TFileStream() override;
 
     const QString& FileName() const { return FFileName; }

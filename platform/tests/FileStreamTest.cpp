@@ -393,3 +393,76 @@ TEST(FileStream, OrphanTemporaryFilesGoAndLiveOnesOrLookAlikesStay)
 }
 
 } // namespace orv
+
+namespace orv {
+
+namespace {
+
+uint32_t Droits(const QString& AChemin)
+{
+    struct stat etat{};
+    if (::lstat(QFile::encodeName(AChemin).constData(), &etat) != 0)
+        return 0;
+    return etat.st_mode & 07777;
+}
+
+QByteArray Contenu(const QString& AChemin)
+{
+    QFile f(AChemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(FileStream, APrivateFileAndTheFoldersItNeedsAreMadeForTheOwnerOnly)
+{
+    QTemporaryDir racine;
+    {
+        TFileStream flux(FichierPrive, racine.path(), QStringLiteral("Journaux/sous/jour.log"), fmOpenWrite | fmShareDenyWrite);
+        flux.WriteBuffer("abc", 3);
+    }
+    EXPECT_EQ(Droits(racine.filePath(QStringLiteral("Journaux"))), 0700u);
+    EXPECT_EQ(Droits(racine.filePath(QStringLiteral("Journaux/sous"))), 0700u);
+    EXPECT_EQ(Droits(racine.filePath(QStringLiteral("Journaux/sous/jour.log"))), 0600u);
+
+    // An existing file keeps its content and loses the rights others had on it.
+    const QString chemin = racine.filePath(QStringLiteral("Journaux/sous/jour.log"));
+    ASSERT_EQ(::chmod(QFile::encodeName(chemin).constData(), 0644), 0);
+    TFileStream flux(FichierPrive, racine.path(), QStringLiteral("Journaux/sous/jour.log"), fmOpenWrite | fmShareDenyWrite);
+    EXPECT_EQ(flux.GetSize(), 3);
+    EXPECT_EQ(Droits(chemin), 0600u);
+    // Other writers are denied while it is held, readers are not.
+    EXPECT_FALSE(Ouvrir(chemin, fmOpenWrite | fmShareDenyNone));
+    EXPECT_FALSE(OuvrirAilleurs(chemin, fmOpenWrite | fmShareDenyNone));
+    EXPECT_TRUE(Ouvrir(chemin, fmOpenRead | fmShareDenyNone));
+}
+
+TEST(FileStream, APrivateFileIsNeverReachedThroughALinkOrAnOddName)
+{
+    QTemporaryDir racine;
+    QTemporaryDir ailleurs;
+    const QString cible = ailleurs.filePath(QStringLiteral("cible"));
+    {
+        QFile f(cible);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intact");
+    }
+    auto chemin = [&](const char* ANom) { return QFile::encodeName(racine.filePath(QString::fromLatin1(ANom))); };
+    ASSERT_EQ(::symlink(QFile::encodeName(cible).constData(), chemin("lien.log").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(ailleurs.path()).constData(), chemin("dossierlien").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(cible).constData(), chemin("dur.log").constData()), 0);
+    ASSERT_EQ(::mkfifo(chemin("tube.log").constData(), 0600), 0);
+
+    const char* refuses[] = {"lien.log", "dossierlien/nouveau.log", "dossierlien/cible", "dur.log",
+                             "tube.log", "../evasion.log", "a/../../evasion.log", "/tmp/absolu.log", ""};
+    for (const char* nom : refuses) {
+        SCOPED_TRACE(nom);
+        EXPECT_THROW(TFileStream(FichierPrive, racine.path(), QString::fromLatin1(nom), fmOpenWrite | fmShareDenyWrite),
+                     EFOpenError);
+    }
+    EXPECT_EQ(Contenu(cible), QByteArray("intact"));
+    EXPECT_FALSE(QFileInfo::exists(ailleurs.filePath(QStringLiteral("nouveau.log"))));
+    EXPECT_FALSE(QFileInfo::exists(racine.filePath(QStringLiteral("a"))));
+}
+
+} // namespace orv
