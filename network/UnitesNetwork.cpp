@@ -1,4 +1,5 @@
 #include "network/KXIPEndPoint.h"
+#include "network/OrdreReseau.h"
 #include "platform/Unites.h"
 
 namespace orv {
@@ -8,6 +9,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"network", nullptr, nullptr},
     {"KXIPEndPoint", InitialiserUniteKXIPEndPoint, nullptr},
+    {"OrdreReseau", InitialiserUniteOrdreReseau, nullptr},
 };
 }
 
