@@ -1,5 +1,7 @@
+#include "network/Interlocuteur.h"
 #include "network/KXIPEndPoint.h"
 #include "network/OrdreReseau.h"
+#include "network/ProxyServiceInvocable.h"
 #include "platform/Unites.h"
 
 namespace orv {
@@ -10,6 +12,8 @@ TypeUnite GUnites[] = {
     {"network", nullptr, nullptr},
     {"KXIPEndPoint", InitialiserUniteKXIPEndPoint, nullptr},
     {"OrdreReseau", InitialiserUniteOrdreReseau, nullptr},
+    {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, nullptr},
+    {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
 };
 }
 
