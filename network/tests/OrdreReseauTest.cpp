@@ -410,7 +410,7 @@ TEST(NotificationsReseau, WithoutADatabaseInTheContextNothingMoreIsRead)
 
 TEST(NotificationsReseau, NoDiffusionWithoutAnInterlocutor)
 {
-    // No manager is registered in these tests: the commands go nowhere, and nothing is raised.
+    // No interlocutor is registered under 1 here: the commands go nowhere, and nothing is raised.
     std::vector<TypeCommandeSerialisee> commandes{{TByteDynArray({1, 2}), ActionsFichierEtClients}};
     EXPECT_NO_THROW(DiffuserCommandesModification(0x20, commandes));
 }
