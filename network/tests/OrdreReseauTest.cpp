@@ -170,6 +170,37 @@ TObjetPossede<T> Lire(const QByteArray& AOctets, TypeClasseFormatSerialisation A
     return TObjetPossede<T>(type);
 }
 
+// A database as a request sees it: here, and a client's copy or not.
+class TBaseEssai : public TObjetInterfacable, public IBaseDeDonnees
+{
+    ORV_CLASSE(TBaseEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IBaseDeDonnees)
+public:
+    explicit TBaseEssai(bool AClient) : TObjetInterfacable(true), FClient(AClient) {}
+    bool EstTemporaire() override { return false; }
+    bool EstClient() override { return FClient; }
+    bool DebutAcces() override { return true; }
+    void FinAcces() override {}
+
+private:
+    bool FClient;
+};
+
+class TRequeteEssai : public TRequeteReseau
+{
+    ORV_CLASSE(TRequeteEssai, TRequeteReseau)
+public:
+    using TRequeteReseau::TRequeteReseau;
+    Ref<IBaseDeDonnees> GetBaseLocale() override { return Base; }
+    void Traiter(Ref<IResultat>& AReponse) override
+    {
+        ++Traitements;
+        AReponse = nullptr;
+    }
+    Ref<IBaseDeDonnees> Base;
+    int Traitements = 0;
+};
+
 } // namespace
 
 // The byte the request carries: whether the sender waits, restored after the execution.
@@ -489,6 +520,36 @@ TEST(FabriqueOrdresReseau, OnlyOrderClassesCanBeListed)
     EXPECT_EQ(fabrique.ClasseAutorisee(QStringLiteral("TOrdreEssai"), 1, 0), TOrdreEssai::Classe());
     EXPECT_EQ(fabrique.ClasseAutorisee(QStringLiteral("tordreessai"), 0, 1), TOrdreEssai::Classe());
     EXPECT_EQ(fabrique.ClasseAutorisee(QStringLiteral("TOrdreEssai"), 2, 0), nullptr);
+}
+
+// A request whose base is here runs here when no behaviour is asked; otherwise it goes to its
+// interlocutor like any order.
+TEST(RequeteReseau, RunsHereWhenItsBaseIsHere)
+{
+    struct Cas
+    {
+        bool AvecBase;
+        bool BaseClient;
+        TClass Comportement;
+        bool Locale;
+    };
+    const Cas cas[] = {
+        {true, false, nullptr, true},
+        {true, true, nullptr, false},
+        {false, false, nullptr, false},
+        {true, false, TComportementAsynchrone::Classe(), false},
+    };
+    for (const Cas& c : cas) {
+        Ref<TInterlocuteurEssai> interlocuteur = CreerRef<TInterlocuteurEssai>();
+        interlocuteur->ComportementParDefaut = TComportementSynchrone::Classe();
+        TObjetPossede<TRequeteEssai> requete(Creer<TRequeteEssai>(static_cast<IInterlocuteur*>(interlocuteur.get())));
+        if (c.AvecBase)
+            requete->Base = Ref<IBaseDeDonnees>(CreerRef<TBaseEssai>(c.BaseClient));
+        Ref<IResultat> reponse;
+        requete->Executer(c.Comportement, 0, reponse);
+        EXPECT_EQ(requete->Traitements, c.Locale ? 1 : 0);
+        EXPECT_EQ(interlocuteur->Requetes.size(), c.Locale ? 0u : 1u);
+    }
 }
 
 } // namespace orv
