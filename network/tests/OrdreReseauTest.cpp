@@ -349,6 +349,10 @@ TEST(OrdreDeclencherException, CarriesAnOrdinaryExceptionAsSerialisable)
     TOrdreDeclencherException ordre(Exception(QStringLiteral("x")), nullptr);
     ASSERT_NE(ordre.ExceptionPortee(), nullptr);
     EXPECT_EQ(ordre.ExceptionPortee()->Message(), QStringLiteral("x"));
+    const QByteArray nom = ChaineBinaire("TORDREDECLENCHEREXCEPTION");
+    const QByteArray exception = ChaineBinaire("EEXCEPTIONSERIALISABLE") + ChaineBinaire("x");
+    EXPECT_EQ(Ecrire(&ordre, TFSModeRequete::Classe()), nom + QByteArray(1, 0) + exception);
+    EXPECT_EQ(Ecrire(&ordre, TFSModeReponse::Classe()), nom + ChaineBinaire("NIL") + exception);
     Ref<IResultat> reponse;
     try {
         ordre.ExecuterLocalement(reponse);
