@@ -1,5 +1,8 @@
 #include "network/I_SWParametresSecurite.h"
+#include "network/Interlocuteur.h"
 #include "network/KXIPEndPoint.h"
+#include "network/OrdreReseau.h"
+#include "network/ProxyServiceInvocable.h"
 #include "platform/Unites.h"
 
 namespace orv {
@@ -10,6 +13,9 @@ TypeUnite GUnites[] = {
     {"network", nullptr, nullptr},
     {"KXIPEndPoint", InitialiserUniteKXIPEndPoint, nullptr},
     {"I_SWParametresSecurite", InitialiserUniteI_SWParametresSecurite, FinaliserUniteI_SWParametresSecurite},
+    {"OrdreReseau", InitialiserUniteOrdreReseau, nullptr},
+    {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, nullptr},
+    {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
 };
 }
 

@@ -7,6 +7,7 @@
 #include "platform/rtl/DynArray.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/Serialisation.h"
+#include "tables/file/I_GestionDonneesAnnexes.h"
 #include "tables/memory/BaseXi.h"
 
 #include <functional>
@@ -15,21 +16,6 @@ namespace orv {
 
 ORV_RESOURCESTRING(GestionDonneesAnnexesBaseXi_RS_DonneesAnnexesInconnues, u"Le serveur a reçu des données dans un format inconnu")
 ORV_RESOURCESTRING(GestionDonneesAnnexesBaseXi_RS_SansBase, u"Aucune base pour les données annexes")
-
-// The calling side asks for the annex data and sends them with the call; the serving side opens
-// the transaction from them before running the service and closes it after.
-struct IGestionDonneesAnnexes : IInterface
-{
-    static constexpr TGUID IID = "{92CBCDB6-8F4A-44B7-BB23-2BEBB36FE65E}"_guid;
-
-    virtual void GetDonneesAnnexes(TByteDynArray& ADonnees) = 0;
-    // Raises, opening nothing, for annex data of an unknown form.
-    virtual void OuvrirTransaction(TOpenArray<uint8_t> ADonnees, Ref<ITransactionBase>& ATransaction) = 0;
-    virtual void FermerTransaction(const Ref<ITransactionBase>& ATransaction, bool ASucces) = 0;
-
-protected:
-    ~IGestionDonneesAnnexes() = default;
-};
 
 // The annex data of a simulated call: the 10 ASCII bytes "SIMULATION".
 inline constexpr char DonneesAnnexesSimulation[] = "SIMULATION";

@@ -1,0 +1,80 @@
+#include "network/FabriqueOrdresReseau.h"
+
+#include "foundation/MetaInfo.h"
+#include "serialisation/CustomFormateur.h"
+
+namespace orv {
+
+namespace {
+
+bool DansMasque(uint32_t AMasque, int ANumero)
+{
+    return ANumero >= 0 && ANumero < 32 && (AMasque & (1u << ANumero)) != 0;
+}
+
+[[noreturn]] void RefuserNom(const QString& ANom)
+{
+    // The same report as a name nobody registered: a peer learns nothing of the classes the
+    // program has.
+    throw Exception(MetaInfo_RS_MetaInfoIncomplete_S().arg(ANom));
+}
+
+} // namespace
+
+void TFabriqueOrdresReseau::Autoriser(TClass AClasse, uint32_t AEtats, uint32_t AGenres)
+{
+    if (AClasse == nullptr || !AClasse->InheritsFrom(TOrdreReseau::Classe()))
+        throw EArgumentException(MetaInfo_RS_MetaInfoIncomplete_S().arg(AClasse ? AClasse->Nom : QStringLiteral("nil")));
+    TObjetSerialisable::GetMetaInfoClasse(AClasse);
+    for (TypeLigne& ligne : FLignes)
+        if (ligne.Classe == AClasse) {
+            ligne.Etats |= AEtats;
+            ligne.Genres |= AGenres;
+            return;
+        }
+    FLignes.push_back({AClasse, AClasse->Nom.toUpper(), AEtats, AGenres});
+}
+
+TClass TFabriqueOrdresReseau::ClasseAutorisee(const QString& ANomMetaInfo, int AEtat, int AGenre) const
+{
+    const QString nom = ANomMetaInfo.toUpper();
+    for (const TypeLigne& ligne : FLignes)
+        if (ligne.Nom == nom)
+            return DansMasque(ligne.Etats, AEtat) && DansMasque(ligne.Genres, AGenre) ? ligne.Classe : nullptr;
+    return nullptr;
+}
+
+TObjetPossede<TOrdreReseau> TFabriqueOrdresReseau::LireOrdre(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat,
+                                                             int AEtat, int AGenre) const
+{
+    auto* formateur = dynamic_cast<TCustomFormateur*>(AFormateur);
+    TStream* flux = AFormateur ? AFormateur->GetFlux() : nullptr;
+    if (formateur == nullptr || flux == nullptr)
+        throw EArgumentException(QStringLiteral("TFabriqueOrdresReseau.LireOrdre"));
+
+    // The name is looked at first, then the object read from the same place.
+    const int64_t debut = flux->GetPosition();
+    QString nom;
+    {
+        TTransfertStrict strict(AFormateur);
+        AFormateur->LireDebutElement(QStringLiteral("Objet"));
+        AFormateur->LireDebutElement(QStringLiteral("NomMetaInfo"));
+        AFormateur->ReadString(nom);
+    }
+    flux->SetPosition(debut);
+    if (nom == QLatin1String("NIL")) {
+        formateur->LireObjetDeClasse(AFormat, TOrdreReseau::Classe());
+        return {};
+    }
+    TClass classe = ClasseAutorisee(nom, AEtat, AGenre);
+    if (classe == nullptr)
+        RefuserNom(nom);
+    TObjetPossede<TObject> objet = formateur->LireObjetDeClasse(AFormat, classe);
+    auto* ordre = dynamic_cast<TOrdreReseau*>(objet.get());
+    if (ordre == nullptr)
+        RefuserNom(nom);
+    objet.release();
+    return TObjetPossede<TOrdreReseau>(ordre);
+}
+
+} // namespace orv

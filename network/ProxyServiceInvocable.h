@@ -1,0 +1,137 @@
+#pragma once
+// Proxies of invokable services and the services themselves. A service registers, right after
+// its construction, one proxy per interface it implements in its list (RecenserProxy), which
+// points the proxy at it: local callers then reach the service directly through the list. A
+// proxy travels as its service GUID and whether the service may be called without waiting.
+//
+// Client-type masks: -1 every kind of client, 16 the user-base services, 0x80000000 services
+// reserved to this program (local proxies and the proxy-management service).
+
+#include "platform/rtl/ResourceString.h"
+#include "serialisation/ChampsPersistants.h"
+#include "serialisation/Serialisation.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
+
+namespace orv {
+
+ORV_RESOURCESTRING(ProxyServiceInvocable_RS_InvocationDistanteInterdite,
+                   u"L'invocation à distance n'est pas autorisée pour ce type de service")
+
+inline constexpr int32_t TypesClientTous = -1;
+inline constexpr int32_t TypesClientBaseUtilisateurs = 16;
+inline constexpr int32_t TypesClientLocal = int32_t(0x80000000u);
+
+class TProxyServiceInvocable : public TObjetSerialisable, public IProxyServiceInvocable, public IFSPourTrace
+{
+    ORV_CLASSE(TProxyServiceInvocable, TObjetSerialisable)
+    ORV_INTERFACES(TObjetSerialisable, IProxyServiceInvocable, IFSPourTrace)
+public:
+    // The virtual constructor: every kind of client.
+    explicit TProxyServiceInvocable(bool AAutoLiberation = true);
+    TProxyServiceInvocable(const TGUID& AGuidService, int32_t ATypesClient, bool AAsynchronePossible);
+
+    void GetGuidService(TGUID& AGuid) override { AGuid = FGuidService; }
+    void GetImplementation(Ref<IInterface>& AImplementation) override { AImplementation = FImplementation; }
+    void SetImplementation(IInterface* AImplementation) override { FImplementation = Ref<IInterface>(AImplementation); }
+    int32_t GetTypesClient() override { return FTypesClient; }
+    bool GetAsynchronePossible() override { return FAsynchronePossible; }
+    void GetInvocateur(Ref<IInvocateurService>& AInvocateur) override { AInvocateur = FInvocateur; }
+    void SetInvocateur(IInvocateurService* AInvocateur) override { FInvocateur = Ref<IInvocateurService>(AInvocateur); }
+    // Abstract here (EAbstractError).
+    void Invoquer(int32_t AIndiceMethode, IContexteSerialisation* AContexte, const TByteDynArray& AParametres,
+                  TByteDynArray& AResultat) override;
+    // Abstract here (EAbstractError).
+    virtual bool SansParametreSortant();
+
+    // Service (16 bytes) | AsynchronePossible (1 byte); the trace adds the class first.
+    void TransfererChamps(TChampsPersistants& AChamps) override;
+    void SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
+
+protected:
+    TGUID FGuidService;
+    Ref<IInterface> FImplementation;
+    int32_t FTypesClient = TypesClientTous;
+    bool FAsynchronePossible = false;
+    Ref<IInvocateurService> FInvocateur;
+};
+
+// The proxy of a service that may only be called where it runs.
+class TProxyServiceLocal : public TProxyServiceInvocable
+{
+    ORV_CLASSE(TProxyServiceLocal, TProxyServiceInvocable)
+public:
+    using TProxyServiceInvocable::TProxyServiceInvocable;
+    explicit TProxyServiceLocal(const TGUID& AGuidService);
+
+    bool SansParametreSortant() override { return false; }
+    // Raises: a local service is never called from the network.
+    void Invoquer(int32_t AIndiceMethode, IContexteSerialisation* AContexte, const TByteDynArray& AParametres,
+                  TByteDynArray& AResultat) override;
+};
+
+// The base of services: made with the list it registers its proxies in (not owned), it
+// declares them right after its construction, and lives as long as a proxy refers to it.
+class TServiceInvocable : public TObjetInterfacable
+{
+    ORV_CLASSE(TServiceInvocable, TObjetInterfacable)
+public:
+    explicit TServiceInvocable(TListeProxiesServicesInvocables* AListeProxies);
+
+    void AfterConstruction() override;
+    // Points AProxy at this service and adds it to the list; the proxy then holds the service.
+    void RecenserProxy(IProxyServiceInvocable* AProxy);
+    TListeProxiesServicesInvocables* ListeProxies() const { return FListeProxies; }
+
+protected:
+    // Creates the proxies of the interfaces the service implements, each registered with
+    // RecenserProxy.
+    virtual void DeclarerProxies() = 0;
+
+    TListeProxiesServicesInvocables* FListeProxies;
+};
+
+// How a client learns which services and notification proxies it may use, and how to send
+// annex data: the proxies of the list whose masks share a bit with its kind.
+struct IServiceGestionProxies : IInterface
+{
+    static constexpr TGUID IID = "{0EC02013-FAA4-4916-BCD2-556B43D6F34E}"_guid;
+    virtual void RecupererProxies(uint32_t ATypeDeClient, TypeTableauProxies& ATableauProxies,
+                                  Ref<IGestionDonneesAnnexes>& AGestion, TypeTableauProxies& ATableauProxiesNotif) = 0;
+
+protected:
+    ~IServiceGestionProxies() = default;
+};
+
+class TServiceGestionProxies : public TServiceInvocable, public IServiceGestionProxies
+{
+    ORV_CLASSE(TServiceGestionProxies, TServiceInvocable)
+    ORV_INTERFACES(TServiceInvocable, IServiceGestionProxies)
+public:
+    // AListeNotifications: the proxy list of the multiple-invoker manager whose notification
+    // proxies are handed out too; nil for none. Neither list is owned.
+    TServiceGestionProxies(TListeProxiesServicesInvocables* AListeProxies,
+                           TListeProxiesServicesInvocables* AListeNotifications);
+
+    void RecupererProxies(uint32_t ATypeDeClient, TypeTableauProxies& ATableauProxies,
+                          Ref<IGestionDonneesAnnexes>& AGestion, TypeTableauProxies& ATableauProxiesNotif) override;
+
+protected:
+    // Its proxy is for this program only, and waits for the answer.
+    void DeclarerProxies() override;
+
+private:
+    TListeProxiesServicesInvocables* FListeNotifications;
+};
+
+// The list of the controller's applicative services, made with a fresh identity and holding
+// the proxy-management service from the start.
+class TListeProxiesServicesApplicatifServeur : public TListeProxiesServicesInvocables
+{
+    ORV_CLASSE(TListeProxiesServicesApplicatifServeur, TListeProxiesServicesInvocables)
+public:
+    TListeProxiesServicesApplicatifServeur();
+};
+
+void InitialiserUniteProxyServiceInvocable();
+
+} // namespace orv

@@ -1,0 +1,100 @@
+#include "tables/file/ListeProxiesServicesInvocables.h"
+
+#include "foundation/KXFactoryGUID.h"
+#include "platform/text/Format.h"
+
+namespace orv {
+
+TListeProxiesServicesInvocables::TListeProxiesServicesInvocables()
+    : TListeProxiesServicesInvocables(TKXFactoryGUID::CreateTGUID())
+{
+}
+
+TListeProxiesServicesInvocables::TListeProxiesServicesInvocables(const TGUID& AIdentifiantReseau)
+    : FIdentifiantReseau(AIdentifiantReseau)
+{
+}
+
+TListeProxiesServicesInvocables::~TListeProxiesServicesInvocables()
+{
+    Vider();
+}
+
+bool TListeProxiesServicesInvocables::ProxyRecense(const TGUID& AGuidService) const
+{
+    return FIndex.contains(AGuidService);
+}
+
+void TListeProxiesServicesInvocables::GetProxy(const TGUID& AGuidService, Ref<IProxyServiceInvocable>& AProxy) const
+{
+    auto trouve = FIndex.find(AGuidService);
+    if (trouve == FIndex.end())
+        throw Exception(Format(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S(), {GUIDToString(AGuidService)}));
+    AProxy = FProxies[trouve->second].second;
+}
+
+void TListeProxiesServicesInvocables::SetProxy(const TGUID& AGuidService, IProxyServiceInvocable* AProxy)
+{
+    auto trouve = FIndex.find(AGuidService);
+    if (AProxy != nullptr) {
+        if (trouve != FIndex.end())
+            FProxies[trouve->second].second = Ref<IProxyServiceInvocable>(AProxy);
+        else {
+            FIndex.emplace(AGuidService, FProxies.size());
+            FProxies.emplace_back(AGuidService, Ref<IProxyServiceInvocable>(AProxy));
+        }
+        return;
+    }
+    if (trouve == FIndex.end())
+        return;
+    const size_t position = trouve->second;
+    FIndex.erase(trouve);
+    // The proxy is released last: its release may run code that looks at the list.
+    Ref<IProxyServiceInvocable> retire = std::move(FProxies[position].second);
+    FProxies.erase(FProxies.begin() + std::ptrdiff_t(position));
+    for (size_t i = position; i < FProxies.size(); ++i)
+        FIndex[FProxies[i].first] = i;
+}
+
+void TListeProxiesServicesInvocables::AjouterProxy(IProxyServiceInvocable* AProxy)
+{
+    if (AProxy == nullptr)
+        return;
+    TGUID guid;
+    AProxy->GetGuidService(guid);
+    SetProxy(guid, AProxy);
+}
+
+void TListeProxiesServicesInvocables::Vider()
+{
+    // Released after the list is empty, for the same reason as in SetProxy.
+    std::vector<std::pair<TGUID, Ref<IProxyServiceInvocable>>> anciens = std::move(FProxies);
+    FProxies.clear();
+    FIndex.clear();
+}
+
+TypeTableauProxies TListeProxiesServicesInvocables::TableauProxies(uint32_t ATypeDeClient) const
+{
+    std::vector<Ref<IProxyServiceInvocable>> retenus;
+    retenus.reserve(FProxies.size());
+    for (const auto& [guid, proxy] : FProxies)
+        if ((uint32_t(proxy->GetTypesClient()) & ATypeDeClient) != 0)
+            retenus.push_back(proxy);
+    TypeTableauProxies tableau(int32_t(retenus.size()));
+    for (size_t i = 0; i < retenus.size(); ++i)
+        tableau.DonneesPrivees()[i] = retenus[i];
+    return tableau;
+}
+
+Ref<IInterface> TListeProxiesServicesInvocables::ObjetDuService(const TGUID& AGuidService) const
+{
+    Ref<IProxyServiceInvocable> proxy;
+    GetProxy(AGuidService, proxy);
+    Ref<IInterface> implementation;
+    proxy->GetImplementation(implementation);
+    if (implementation)
+        return implementation;
+    return Ref<IInterface>(proxy);
+}
+
+} // namespace orv
