@@ -1,4 +1,5 @@
 #include "network/KXIPEndPoint.h"
+#include "network/VclCommIp.h"
 #include "platform/Unites.h"
 
 namespace orv {
@@ -8,6 +9,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"network", nullptr, nullptr},
     {"KXIPEndPoint", InitialiserUniteKXIPEndPoint, nullptr},
+    {"VclCommIp", nullptr, [] { TCommunicationIp::LibererTraceReseau(); }},
 };
 }
 
