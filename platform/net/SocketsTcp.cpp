@@ -62,6 +62,10 @@ public:
 
     int TailleRecevable() override
     {
+        // The size the event measured holds until the first receive: a read event costs one
+        // look at the socket, not one per reader.
+        if (FRecevableConnu > 0)
+            return FRecevableConnu;
         int taille = 0;
         if (FHandle < 0 || ioctl(FHandle, FIONREAD, &taille) != 0)
             return 0;
@@ -70,6 +74,7 @@ public:
 
     int Recevoir(void* ABuffer, int ATaille) override
     {
+        FRecevableConnu = 0;
         if (FHandle < 0 || ATaille <= 0)
             return 0;
         ssize_t recu;
@@ -141,25 +146,20 @@ public:
         }
         if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) != 0 && FHandle >= 0)
         {
-            if (TailleRecevable() > 0 && FServeur.FEvenements.SurLecture)
+            const int disponible = TailleRecevable();
+            FRecevableConnu = disponible;
+            if (disponible > 0 && FServeur.FEvenements.SurLecture)
                 FServeur.FEvenements.SurLecture(*this);
+            FRecevableConnu = 0;
             // Readable with nothing to read is the peer's close; so is a hang-up once what it
             // sent before has been read.
-            if (FHandle >= 0 && TailleRecevable() == 0
-                && ((AEvenements & (EPOLLRDHUP | EPOLLHUP)) != 0 || !PeutEncoreLire()))
+            if (FHandle >= 0 && (disponible == 0 || (AEvenements & (EPOLLRDHUP | EPOLLHUP)) != 0)
+                && TailleRecevable() == 0)
                 Fermer();
         }
     }
 
 private:
-    // False when the peer has closed: a peek reads 0 bytes.
-    bool PeutEncoreLire()
-    {
-        char octet;
-        const ssize_t lu = ::recv(FHandle, &octet, 1, MSG_PEEK | MSG_DONTWAIT);
-        return lu != 0 && !(lu < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-    }
-
     void AttendreEcriture()
     {
         if (FEcritureAttendue)
@@ -193,6 +193,7 @@ private:
     uint64_t FNumero;
     uint64_t FCle = 0;
     bool FEcritureAttendue = false;
+    int FRecevableConnu = 0;
 };
 
 TServerSocket::TServerSocket() = default;
