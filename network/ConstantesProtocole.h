@@ -1,9 +1,11 @@
 #pragma once
 // The values of the client/server protocol that are ours to choose, in one place: the frame
 // codec, the exchange ciphers and any program that talks to them (test peers included) read
-// them from here, so both ends always agree. Plain C++ only, no library header.
+// them from here, so both ends always agree. Plain C++ only, no library header; the socket
+// error codes are the socket layer's own table.
 
-#include <cerrno>
+#include "platform/net/CodesErreurSocket.h"
+
 #include <cstdint>
 
 namespace orv {
@@ -37,31 +39,5 @@ inline constexpr uint32_t TailleMaxSortieAvantAuthentification = 1024 * 1024;
 
 // How long after activation a presence signal is still taken, in milliseconds.
 inline constexpr int DelaiFenetrePresenceMs = 5000;
-
-// Socket error codes as the messages and the peers know them, from the system's errno.
-struct TypeCorrespondanceErreurSocket
-{
-    int Errno;
-    int CodeWSA;
-};
-
-inline constexpr int CodeWSAServiceInconnu = 11004;
-
-inline constexpr TypeCorrespondanceErreurSocket CorrespondancesErreursSocket[] = {
-    {EAGAIN, 10035},       {EADDRINUSE, 10048},   {ENETUNREACH, 10051}, {ECONNABORTED, 10053},
-    {EPIPE, 10053},        {ECONNRESET, 10054},   {ETIMEDOUT, 10060},   {ECONNREFUSED, 10061},
-    {EHOSTUNREACH, 10065},
-};
-
-// The code of an errno; an errno the table does not know keeps its own value.
-constexpr int CodeWSADepuisErrno(int AErrno)
-{
-    if (AErrno == EWOULDBLOCK)
-        return 10035;
-    for (const auto& correspondance : CorrespondancesErreursSocket)
-        if (correspondance.Errno == AErrno)
-            return correspondance.CodeWSA;
-    return AErrno;
-}
 
 } // namespace orv

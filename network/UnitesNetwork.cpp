@@ -3,6 +3,7 @@
 #include "network/KXIPEndPoint.h"
 #include "network/OrdreReseau.h"
 #include "network/ProxyServiceInvocable.h"
+#include "network/VclCommIp.h"
 #include "platform/Unites.h"
 
 namespace orv {
@@ -16,6 +17,7 @@ TypeUnite GUnites[] = {
     {"OrdreReseau", InitialiserUniteOrdreReseau, nullptr},
     {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, nullptr},
     {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
+    {"VclCommIp", nullptr, [] { TCommunicationIp::LibererTraceReseau(); }},
 };
 }
 

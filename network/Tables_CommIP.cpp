@@ -1,0 +1,92 @@
+#include "network/Tables_CommIP.h"
+
+namespace orv {
+
+namespace {
+// Intermediaries chain a few levels at most; a longer chain can only be a loop.
+constexpr int ProfondeurMaxParents = 16;
+} // namespace
+
+TXiClientConnecte::~TXiClientConnecte()
+{
+    while (!FClients.empty())
+        Supprimer(FClients.begin()->first);
+}
+
+TypeClientIP& TXiClientConnecte::Ajouter(const TypeClientIP& AClient)
+{
+    auto [position, ajoute] = FClients.insert_or_assign(AClient.IdentConnexion, AClient);
+    if (AClient.SocketClient != 0)
+        FParSocket[AClient.SocketClient] = AClient.IdentConnexion;
+    return position->second;
+}
+
+TypeClientIP* TXiClientConnecte::ParIdent(int32_t AIdent)
+{
+    const auto trouve = FClients.find(AIdent);
+    return trouve == FClients.end() ? nullptr : &trouve->second;
+}
+
+TypeClientIP* TXiClientConnecte::ParSocket(uint64_t ASocket)
+{
+    const auto trouve = FParSocket.find(ASocket);
+    return trouve == FParSocket.end() ? nullptr : ParIdent(trouve->second);
+}
+
+TypeClientIP* TXiClientConnecte::Racine(int32_t AIdent)
+{
+    TypeClientIP* client = ParIdent(AIdent);
+    for (int i = 0; client != nullptr && i < ProfondeurMaxParents; ++i)
+    {
+        if (client->IdentConnexionParent == client->IdentConnexion)
+            return client;
+        client = ParIdent(client->IdentConnexionParent);
+    }
+    return nullptr;
+}
+
+std::vector<int32_t> TXiClientConnecte::Descendance(int32_t AIdent) const
+{
+    std::vector<int32_t> resultat;
+    std::vector<std::pair<int32_t, int>> pile{{AIdent, 0}};
+    // Iterative, depth-first, children before their parent.
+    std::vector<int32_t> ordre;
+    while (!pile.empty())
+    {
+        const auto [ident, profondeur] = pile.back();
+        pile.pop_back();
+        ordre.push_back(ident);
+        if (profondeur >= ProfondeurMaxParents)
+            continue;
+        for (const auto& [numero, client] : FClients)
+            if (client.IdentConnexionParent == ident && numero != ident)
+                pile.emplace_back(numero, profondeur + 1);
+    }
+    resultat.assign(ordre.rbegin(), ordre.rend());
+    return resultat;
+}
+
+void TXiClientConnecte::Supprimer(int32_t AIdent)
+{
+    const auto trouve = FClients.find(AIdent);
+    if (trouve == FClients.end())
+        return;
+    TypeClientIP client = trouve->second;
+    FClients.erase(trouve);
+    if (client.SocketClient != 0)
+        FParSocket.erase(client.SocketClient);
+    for (TBufferDynamique* buffer : client.BuffersCommunication)
+        if (buffer != nullptr)
+            buffer->ReleaseRef();
+}
+
+std::vector<int32_t> TXiClientConnecte::Idents() const
+{
+    std::vector<int32_t> idents;
+    idents.reserve(FClients.size());
+    for (const auto& [numero, client] : FClients)
+        idents.push_back(numero);
+    return idents;
+}
+
+} // namespace orv

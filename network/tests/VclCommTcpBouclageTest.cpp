@@ -1,0 +1,254 @@
+// The TCP server over real loopback sockets, driven by a raw client that writes frames byte by
+// byte as any peer could.
+
+#include "network/VclCommTcp.h"
+
+#include "network/BufferDynamique.h"
+#include "network/ConstantesProtocole.h"
+#include "platform/net/BoucleSockets.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t CodeEcho = 0x7FFF0;
+constexpr uint32_t CodeReponseEcho = 0x7FFF1;
+
+// Writes frames as a peer would and reads those it gets.
+class TPairBrut : public TCommunicationIp
+{
+public:
+    TPairBrut() : TCommunicationIp(nullptr)
+    {
+        FActif = true;
+        const auto rien = [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
+            return true;
+        };
+        DefinirOrdreReseau(CodeReponseEcho, QStringLiteral("echo"), 0, PlafondTailleOrdre, rien);
+    }
+    QByteArray Trame(uint32_t ACode, const QByteArray& ADonnees)
+    {
+        FEnveloppe.clear();
+        EnvoyerOrdreRecord({0, TypeGenreEchange::GE_Unique}, ACode, ADonnees.constData(), int(ADonnees.size()));
+        return FEnveloppe;
+    }
+    // The frames complete in what was read so far; what is left waits in the buffer.
+    std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets)
+    {
+        FRecu->Put(AOctets.constData(), uint32_t(AOctets.size()));
+        std::vector<TypeMessageRecu> messages;
+        TypeMessageRecu message;
+        while (LireTrame(*FRecu, sockaddr_in{}, FFormat, QString(), message))
+            messages.push_back(std::move(message));
+        return messages;
+    }
+
+protected:
+    QString GetPortServeur() const override { return FPortLocal; }
+    void EnvoyerTrame(const TypeInfosEchange&, const QByteArray& AEnveloppe) override { FEnveloppe = AEnveloppe; }
+
+private:
+    QByteArray FEnveloppe;
+    TObjetPossede<TBufferDynamique> FRecu{Creer<TBufferDynamique>(512u)};
+    TypeFormatFluxDonnees FFormat;
+};
+
+class TClientBrut
+{
+public:
+    explicit TClientBrut(uint16_t APort)
+    {
+        FHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_port = htons(APort);
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connecte = ::connect(FHandle, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) == 0;
+    }
+    ~TClientBrut() { ::close(FHandle); }
+    TClientBrut(const TClientBrut&) = delete;
+    TClientBrut& operator=(const TClientBrut&) = delete;
+
+    void Envoyer(const QByteArray& AOctets)
+    {
+        ASSERT_EQ(::send(FHandle, AOctets.constData(), size_t(AOctets.size()), MSG_NOSIGNAL), ssize_t(AOctets.size()));
+    }
+    // What is readable now; empty when nothing is, or the connection is closed.
+    QByteArray LireDisponible()
+    {
+        QByteArray octets;
+        char bloc[16384];
+        for (;;)
+        {
+            const ssize_t n = ::recv(FHandle, bloc, sizeof(bloc), MSG_DONTWAIT);
+            if (n <= 0)
+            {
+                Ferme = Ferme || n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                return octets;
+            }
+            octets.append(bloc, int(n));
+        }
+    }
+    bool Connecte = false;
+    bool Ferme = false;
+
+private:
+    int FHandle = -1;
+};
+
+// Runs the socket loop until the condition holds; a bounded number of passes, never a timing.
+bool Pomper(const std::function<bool()>& ACondition)
+{
+    for (int i = 0; i < 2000 && !ACondition(); ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    return ACondition();
+}
+
+class CommunicationTcpBouclage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        Serveur.SetPortLocal(QStringLiteral("0"));
+        Serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
+                                   [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
+                                          const void* AParametre, uint32_t ATaille) {
+                                       ++Echos;
+                                       Serveur.EnvoyerOrdreRecord(Serveur.AuClient(AInfos.IdentConnexion),
+                                                                  CodeReponseEcho, AParametre, int(ATaille));
+                                       return true;
+                                   });
+        Serveur.SurConnexion = [this](TObject*, int32_t AIdent, int32_t) { Connexions.push_back(AIdent); };
+        Serveur.SurDeconnexion = [this](TObject*, int32_t AIdent, int32_t) { Deconnexions.push_back(AIdent); };
+        ASSERT_TRUE(Serveur.Activer(true));
+        ASSERT_NE(Serveur.GetPortNum(), 0);
+    }
+
+    // Reads the client's answers until ANombre are complete.
+    std::vector<TypeMessageRecu> Reponses(TClientBrut& AClient, TPairBrut& APair, size_t ANombre)
+    {
+        std::vector<TypeMessageRecu> messages;
+        Pomper([&] {
+            for (auto& message : APair.Lire(AClient.LireDisponible()))
+                messages.push_back(std::move(message));
+            return messages.size() >= ANombre || AClient.Ferme;
+        });
+        return messages;
+    }
+
+    TCommunicationTcpServeur Serveur{nullptr};
+    int Echos = 0;
+    std::vector<int32_t> Connexions;
+    std::vector<int32_t> Deconnexions;
+};
+
+QByteArray Aleatoire(int ATaille, uint32_t AGraine)
+{
+    std::mt19937 generateur(AGraine);
+    QByteArray octets(ATaille, '\0');
+    for (char& octet : octets)
+        octet = char(generateur());
+    return octets;
+}
+
+} // namespace
+
+TEST_F(CommunicationTcpBouclage, LesTramesArriventEntieresQuelQueSoitLeurDecoupage)
+{
+    TPairBrut pair;
+    TClientBrut client(Serveur.GetPortNum());
+    ASSERT_TRUE(client.Connecte);
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
+
+    const QByteArray donnees = Aleatoire(300, 1);
+    const QByteArray trame = pair.Trame(CodeEcho, donnees);
+
+    struct TypeCas
+    {
+        const char* Nom;
+        int Trames;
+        int Morceau; // 0: all in one send
+    };
+    const TypeCas cas[] = {{"entiere", 1, 0}, {"octet par octet", 1, 1}, {"plusieurs par lecture", 50, 0}};
+    for (const TypeCas& c : cas)
+    {
+        Echos = 0;
+        QByteArray flux;
+        for (int i = 0; i < c.Trames; ++i)
+            flux += trame;
+        if (c.Morceau == 0)
+            client.Envoyer(flux);
+        else
+            for (int position = 0; position < flux.size(); position += c.Morceau)
+            {
+                client.Envoyer(flux.mid(position, c.Morceau));
+                // Each piece is read on its own before the next is sent.
+                TBoucleSockets::Instance().Traiter(5);
+            }
+        const auto reponses = Reponses(client, pair, size_t(c.Trames));
+        EXPECT_EQ(Echos, c.Trames) << c.Nom;
+        ASSERT_EQ(reponses.size(), size_t(c.Trames)) << c.Nom;
+        for (const auto& reponse : reponses)
+        {
+            EXPECT_EQ(reponse.OrdreID, CodeReponseEcho);
+            EXPECT_EQ(reponse.InfosEchange.IdentConnexion, Connexions[0]);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reponse.Donnees.data()), qsizetype(reponse.Donnees.size())),
+                      donnees);
+        }
+    }
+}
+
+TEST_F(CommunicationTcpBouclage, UnClientQuiNeLitPlusEstCoupeASonPlafondSansGenerLesAutres)
+{
+    TPairBrut pairLent;
+    TPairBrut pairActif;
+    TClientBrut lent(Serveur.GetPortNum());
+    TClientBrut actif(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 2; }));
+    const int32_t identLent = Connexions[0];
+
+    // What the server sends the slow client does not compress: it fills the kernel's buffers,
+    // then its pending output, until the cap.
+    const QByteArray bloc = Aleatoire(60000, 2);
+    const QByteArray question = pairActif.Trame(CodeEcho, QByteArray("ping"));
+    int allersRetours = 0;
+    for (int i = 0; i < 2000 && Serveur.TableClientConnecte()->ParIdent(identLent) != nullptr; ++i)
+    {
+        Serveur.EnvoyerOrdreRecord(Serveur.AuClient(identLent), CodeReponseEcho, bloc.constData(), int(bloc.size()));
+        if (i % 10 == 0)
+        {
+            actif.Envoyer(question);
+            const auto reponses = Reponses(actif, pairActif, 1);
+            ASSERT_EQ(reponses.size(), 1u);
+            ++allersRetours;
+        }
+    }
+    EXPECT_EQ(Serveur.TableClientConnecte()->ParIdent(identLent), nullptr);
+    EXPECT_EQ(Deconnexions, std::vector<int32_t>{identLent});
+    EXPECT_GT(allersRetours, 0);
+
+    // The other client is served as before.
+    actif.Envoyer(question);
+    EXPECT_EQ(Reponses(actif, pairActif, 1).size(), 1u);
+    // The slow one finds its connection closed once it reads what reached it.
+    Pomper([&] {
+        lent.LireDisponible();
+        return lent.Ferme;
+    });
+    EXPECT_TRUE(lent.Ferme);
+}
+
+} // namespace orv

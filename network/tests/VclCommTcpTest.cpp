@@ -1,0 +1,524 @@
+#include "network/VclCommTcp.h"
+
+#include "network/BlackListageClientServeur.h"
+#include "network/BufferDynamique.h"
+#include "network/ConstantesProtocole.h"
+#include "network/Type_CommIp.h"
+#include "network/tests/HorlogeReseauFactice.h"
+#include "network/tests/SocketsFactices.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+// The other end: writes frames as a peer would and reads what the server sent.
+class TPairEssai : public TCommunicationIp
+{
+public:
+    TPairEssai() : TCommunicationIp(nullptr)
+    {
+        FProtocole = TypeDefinitionProtocole::TCP;
+        FActif = true;
+        const auto rien = [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
+            return true;
+        };
+        for (uint32_t code : {CM_ENVOYER_OrdreReseau, CM_REPONDRE_OrdreReseau, CM_REPONDRE_TRAITEMENT_LONG,
+                              CM_SIGNALER_TRAITEMENT_LONG, CM_ENVOYER_TRAITEMENT_LONG, CM_SIGNALER_DEBUT_REQUETE,
+                              0x7FFF0u})
+            DefinirOrdreReseau(code, QString::number(code, 16), 0, PlafondTailleOrdre, rien);
+    }
+
+    QByteArray Trame(const TypeInfosEchange& AInfos, uint32_t ACode, const QByteArray& ADonnees)
+    {
+        FEnveloppe.clear();
+        EnvoyerOrdreRecord(AInfos, ACode, ADonnees.constData(), int(ADonnees.size()));
+        return FEnveloppe;
+    }
+
+    std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets)
+    {
+        std::vector<TypeMessageRecu> messages;
+        TBufferDynamique* buffer = Creer<TBufferDynamique>(512u);
+        buffer->Put(AOctets.constData(), uint32_t(AOctets.size()));
+        TypeFormatFluxDonnees format;
+        TypeMessageRecu message;
+        while (LireTrame(*buffer, sockaddr_in{}, format, QString(), message))
+            messages.push_back(std::move(message));
+        buffer->ReleaseRef();
+        return messages;
+    }
+
+protected:
+    QString GetPortServeur() const override { return FPortLocal; }
+    void EnvoyerTrame(const TypeInfosEchange&, const QByteArray& AEnveloppe) override { FEnveloppe = AEnveloppe; }
+
+private:
+    QByteArray FEnveloppe;
+};
+
+class TServeurEssai : public TCommunicationTcpServeur
+{
+public:
+    using TCommunicationTcpServeur::TCommunicationTcpServeur;
+    using TCommunicationTcpServeur::EnvoyerDonneesSocket;
+};
+
+QByteArray Octets(int ATaille, char AValeur)
+{
+    return QByteArray(ATaille, AValeur);
+}
+
+// The head of CM_ENVOYER_OrdreReseau and the order bytes.
+QByteArray EnvoiOrdre(int32_t AIdent, const QString& ANom, const QByteArray& AOrdre)
+{
+    QByteArray donnees(TailleEnteteEnvoiOrdreReseau, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(donnees.data());
+    p[0] = 1;
+    TypeInfosEchange{AIdent, TypeGenreEchange::GE_Unique}.Ecrire(p + 2);
+    EcrireChaineCourte128(TypeChaineCourte128(ANom), p + 7);
+    const uint32_t taille = uint32_t(AOrdre.size());
+    std::memcpy(p + 273, &taille, 4);
+    return donnees + AOrdre;
+}
+
+class CommunicationTcpServeur : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Serveur.FabriqueSocket = [this] {
+            auto factice = std::make_unique<TServeurSocketFactice>(Stock);
+            Factice = factice.get();
+            return factice;
+        };
+        Serveur.SetPortLocal(QStringLiteral("49300"));
+        Serveur.SurMauvaisFormatEchangeDonnees = [this](const sockaddr_in&, const QString&, const QString& ARaison) {
+            Rapports.push_back(ARaison);
+        };
+        ASSERT_TRUE(Serveur.Activer(true));
+    }
+
+    TSocketFactice& Connecter() { return Factice->Connecter(); }
+    TypeClientIP& Client(int32_t AIdent) { return *Serveur.TableClientConnecte()->ParIdent(AIdent); }
+    void Envoyer(TSocketFactice& ASocket, int32_t AIdent, uint32_t ACode, const QByteArray& ADonnees)
+    {
+        Factice->Recevoir(ASocket, Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees));
+    }
+    // What the socket got since the last call, decoded.
+    std::vector<TypeMessageRecu> Recus(TSocketFactice& ASocket)
+    {
+        const QByteArray octets = ASocket.Sortie;
+        ASocket.Sortie.clear();
+        return Pair.Lire(octets);
+    }
+    std::vector<uint32_t> Codes(TSocketFactice& ASocket)
+    {
+        std::vector<uint32_t> codes;
+        for (const auto& message : Recus(ASocket))
+            codes.push_back(message.OrdreID);
+        return codes;
+    }
+
+    THorlogeReseauFactice Horloge;
+    TypeStockSocketsFactices Stock;
+    TServeurEssai Serveur{nullptr};
+    TServeurSocketFactice* Factice = nullptr;
+    TPairEssai Pair;
+    std::vector<QString> Rapports;
+};
+
+} // namespace
+
+TEST(CommunicationTcpOuverture, LeTexteDuPortDonneLePortOuLUneDesDeuxErreursEtLObjetResteInactif)
+{
+    struct TypeCas
+    {
+        QString Port;
+        int CodeOuverture;
+        uint16_t PortOuvert;
+        const char* Erreur;
+    };
+    const TypeCas cas[] = {
+        {QStringLiteral("49300"), 0, 49300, nullptr},
+        {QStringLiteral("service-que-personne-ne-connait"), 0, 0, "EConversionPortImpossible"},
+        {QStringLiteral("70000"), 0, 0, "EConversionPortImpossible"},
+        {QStringLiteral("49300"), 10048, 0, "EActivationImpossible"},
+    };
+    for (const TypeCas& c : cas)
+    {
+        TypeStockSocketsFactices stock;
+        TCommunicationTcpServeur serveur(nullptr);
+        TServeurSocketFactice* factice = nullptr;
+        serveur.FabriqueSocket = [&] {
+            auto f = std::make_unique<TServeurSocketFactice>(stock);
+            f->CodeEchecOuverture = c.CodeOuverture;
+            factice = f.get();
+            return f;
+        };
+        serveur.SetPortLocal(c.Port);
+        QString erreur;
+        try
+        {
+            EXPECT_TRUE(serveur.Activer(true));
+        }
+        catch (const EConversionPortImpossible& e)
+        {
+            erreur = QStringLiteral("EConversionPortImpossible");
+            EXPECT_EQ(e.Port(), c.Port);
+        }
+        catch (const EActivationImpossible& e)
+        {
+            erreur = QStringLiteral("EActivationImpossible");
+            EXPECT_EQ(e.PortNum(), 49300);
+        }
+        EXPECT_EQ(erreur, c.Erreur ? QString::fromLatin1(c.Erreur) : QString()) << c.Port.toStdString();
+        EXPECT_EQ(serveur.Actif(), c.Erreur == nullptr);
+        EXPECT_EQ(serveur.TableClientConnecte() != nullptr, c.Erreur == nullptr);
+        EXPECT_EQ(serveur.GetPortNum(), c.PortOuvert);
+    }
+}
+
+TEST_F(CommunicationTcpServeur, UneTrameTropGrossePourLeSocketAttendSaSuiteAvantToutAutreEnvoi)
+{
+    TSocketFactice& socket = Connecter();
+    socket.Capacite = 2048;
+    const QByteArray premiere = Octets(5000, 'a');
+    Serveur.EnvoyerDonneesSocket(1, premiere);
+    EXPECT_EQ(socket.Sortie.size(), 2048);
+    // Two pieces of 1 KiB, then the send that would block.
+    EXPECT_EQ(socket.Envois, 3);
+    EXPECT_EQ(Client(1).BuffersCommunication[SensEmission]->GetSize(), 2952u);
+
+    // A later frame waits behind what is pending.
+    Serveur.EnvoyerDonneesSocket(1, Octets(10, 'b'));
+    EXPECT_EQ(socket.Sortie.size(), 2048);
+    Factice->Liberer(socket);
+    EXPECT_EQ(socket.Sortie, premiere + Octets(10, 'b'));
+    EXPECT_TRUE(Client(1).BuffersCommunication[SensEmission]->EstVide());
+}
+
+TEST_F(CommunicationTcpServeur, LesDestinatairesDependentDuGenreDEchange)
+{
+    // Connections 1 to 5; 1 and 2 logged, 2 asking for the published base; 6 a child of 3.
+    for (int i = 0; i < 5; ++i)
+        Connecter();
+    Client(1).Statut = TypeStatutConnection::AutoriseModif;
+    Client(2).Statut = TypeStatutConnection::AutoriseConsult;
+    Client(2).GenreBaseDemandee = TypeGenreBaseDemandee::GBD_BasePubliee;
+    Client(4).Statut = TypeStatutConnection::DemandeModif;
+    TypeClientIP enfant;
+    enfant.IdentConnexion = 6;
+    enfant.IdentConnexionParent = 3;
+    Serveur.TableClientConnecte()->Ajouter(enfant);
+
+    struct TypeCas
+    {
+        TypeInfosEchange Infos;
+        std::set<int> Sockets;
+    };
+    const TypeCas cas[] = {
+        {{0, TypeGenreEchange::GE_TousConnectes}, {1, 2, 3, 4, 5}},
+        {{0, TypeGenreEchange::GE_TousLogues}, {1, 2}},
+        {{3, TypeGenreEchange::GE_TousConnectesSauf}, {1, 2, 4, 5}},
+        {{1, TypeGenreEchange::GE_TousLoguesSauf}, {2}},
+        {{0, TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee}, {2}},
+        {{4, TypeGenreEchange::GE_Unique}, {4}},
+        {{6, TypeGenreEchange::GE_Unique}, {3}},
+        {{99, TypeGenreEchange::GE_Unique}, {}},
+        {{0, TypeGenreEchange::GE_Diffusion}, {}},
+        {{0, TypeGenreEchange(9)}, {}},
+    };
+    for (const TypeCas& c : cas)
+    {
+        Serveur.EnvoyerOrdreRecord(c.Infos, 0x7FFF0, "x", 1);
+        std::set<int> atteints;
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto messages = Recus(*Factice->Sockets[size_t(i)]);
+            if (!messages.empty())
+            {
+                atteints.insert(i + 1);
+                // The header keeps the receiver the exchange named.
+                EXPECT_EQ(messages[0].InfosEchange, c.Infos);
+            }
+        }
+        EXPECT_EQ(atteints, c.Sockets) << int(c.Infos.Genre) << " " << c.Infos.IdentConnexion;
+    }
+}
+
+TEST_F(CommunicationTcpServeur, UnEchecDEnvoiNArretePasLaDiffusionAuxAutres)
+{
+    TSocketFactice& a = Connecter();
+    TSocketFactice& b = Connecter();
+    TSocketFactice& c = Connecter();
+    b.CodeEchec = 10054;
+    std::vector<int32_t> deconnectes;
+    Serveur.SurDeconnexion = [&](TObject*, int32_t AIdent, int32_t) { deconnectes.push_back(AIdent); };
+    Serveur.EnvoyerOrdreRecord({0, TypeGenreEchange::GE_TousConnectes}, 0x7FFF0, "x", 1);
+    EXPECT_EQ(Codes(a), std::vector<uint32_t>{0x7FFF0});
+    EXPECT_EQ(Codes(c), std::vector<uint32_t>{0x7FFF0});
+    EXPECT_FALSE(b.Connecte());
+    EXPECT_EQ(deconnectes, std::vector<int32_t>{2});
+    EXPECT_EQ(Serveur.CodeErreur(), 10054);
+    EXPECT_EQ(Serveur.ErreurEvenement(), TErrorEvent::eeSend);
+}
+
+TEST_F(CommunicationTcpServeur, UnOrdreNonAutoriseRecoitLaReponseForceeSansEtreExecute)
+{
+    TSocketFactice& socket = Connecter();
+    int executions = 0;
+    QByteArray recu;
+    Serveur.ExecuterOrdreReseau = [&](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                      const TypeChaineCourte128&, int32_t, int32_t, QByteArray& AOrdre) {
+        ++executions;
+        recu = AOrdre;
+        EXPECT_EQ(AInfos.IdentConnexion, 1);
+    };
+    QString messageForce;
+    Serveur.FabriqueReponseException = [&](const QString& AMessage, TypeChaineCourte128& ANom, QByteArray& AReponse) {
+        messageForce = AMessage;
+        ANom = QStringLiteral("TOrdreDeclencherException");
+        AReponse = "exception";
+        return true;
+    };
+    bool autorise = false;
+    Serveur.SurTraitementOrdreReseauAutorise = [&](int32_t, const QString& ANom, int32_t, int32_t) {
+        EXPECT_EQ(ANom, QStringLiteral("TOrdreEssai"));
+        return autorise;
+    };
+    struct TypeCas
+    {
+        bool Autorise;
+        std::optional<bool> ReponseAttendue; // nothing: the bytes say nothing readable
+        int Executions;
+        bool Reponse;
+    };
+    const TypeCas cas[] = {
+        {false, true, 0, true},
+        {false, std::nullopt, 0, true},
+        {false, false, 0, false},
+        {true, true, 1, false},
+    };
+    for (const TypeCas& c : cas)
+    {
+        autorise = c.Autorise;
+        executions = 0;
+        if (c.ReponseAttendue)
+            Serveur.LectureReponseAttendue = [&](const uint8_t*, uint32_t) { return *c.ReponseAttendue; };
+        else
+            Serveur.LectureReponseAttendue = nullptr;
+        Envoyer(socket, 1, CM_ENVOYER_OrdreReseau, EnvoiOrdre(1, QStringLiteral("TOrdreEssai"), "ordre"));
+        EXPECT_EQ(executions, c.Executions);
+        const auto messages = Recus(socket);
+        ASSERT_EQ(messages.size(), c.Reponse ? 1u : 0u);
+        if (c.Reponse)
+        {
+            EXPECT_EQ(messages[0].OrdreID, CM_REPONDRE_OrdreReseau);
+            TypeReponseOrdreReseau reponse;
+            ASSERT_TRUE(Pair.LireReponseOrdreReseau(sockaddr_in{}, QString(), messages[0].Donnees.data(),
+                                                    uint32_t(messages[0].Donnees.size()), reponse));
+            EXPECT_EQ(QString(reponse.NomOrdre), QStringLiteral("TOrdreDeclencherException"));
+            EXPECT_EQ(messageForce, QStringLiteral(" Réponse forcée sur requete non autorisée"));
+        }
+    }
+    EXPECT_EQ(recu, QByteArray("ordre"));
+}
+
+TEST_F(CommunicationTcpServeur, UneTrameAuNomDUneAutreConnexionEstRejeteeEtSignalee)
+{
+    TSocketFactice& un = Connecter();
+    Connecter();
+    TypeClientIP enfant;
+    enfant.IdentConnexion = 7;
+    enfant.IdentConnexionParent = 1;
+    Serveur.TableClientConnecte()->Ajouter(enfant);
+    std::vector<int32_t> emetteurs;
+    Serveur.SurTraitementOrdreReseauAutorise = [&](int32_t AIdent, const QString&, int32_t, int32_t) {
+        emetteurs.push_back(AIdent);
+        return false;
+    };
+    struct TypeCas
+    {
+        int32_t IdentEntete;
+        std::optional<int32_t> Emetteur;
+    };
+    const TypeCas cas[] = {{1, 1}, {0, 1}, {7, 7}, {2, std::nullopt}, {42, std::nullopt}};
+    for (const TypeCas& c : cas)
+    {
+        emetteurs.clear();
+        Rapports.clear();
+        Envoyer(un, c.IdentEntete, CM_ENVOYER_OrdreReseau, EnvoiOrdre(c.IdentEntete, QStringLiteral("T"), "o"));
+        if (c.Emetteur)
+        {
+            EXPECT_EQ(emetteurs, std::vector<int32_t>{*c.Emetteur});
+            EXPECT_TRUE(Rapports.empty());
+        }
+        else
+        {
+            EXPECT_TRUE(emetteurs.empty()) << c.IdentEntete;
+            EXPECT_EQ(Rapports.size(), 1u);
+        }
+    }
+}
+
+TEST_F(CommunicationTcpServeur, UnDestinataireQuiNeLitPasEstDeconnecteASonPlafond)
+{
+    TSocketFactice& lent = Connecter();
+    TSocketFactice& autre = Connecter();
+    lent.Capacite = 0;
+    // Under the cap of a connection that does not cipher yet: kept.
+    Serveur.EnvoyerDonneesSocket(1, Octets(int(TailleMaxSortieAvantAuthentification), 'x'));
+    EXPECT_TRUE(lent.Connecte());
+    Serveur.EnvoyerDonneesSocket(1, Octets(1, 'y'));
+    EXPECT_FALSE(lent.Connecte());
+    EXPECT_EQ(Serveur.TableClientConnecte()->ParIdent(1), nullptr);
+
+    // A ciphering connection has the setting's cap.
+    Serveur.SetTailleMaxSortie(2 * TailleMaxSortieAvantAuthentification);
+    Client(2).InfosFluxDonnees.Format[SensEmission].Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+    autre.Capacite = 0;
+    Serveur.EnvoyerDonneesSocket(2, Octets(int(TailleMaxSortieAvantAuthentification) + 1, 'x'));
+    EXPECT_TRUE(autre.Connecte());
+    Serveur.EnvoyerDonneesSocket(2, Octets(int(TailleMaxSortieAvantAuthentification), 'x'));
+    EXPECT_FALSE(autre.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, LaDeconnexionAnnonceeNeBloquePasEtFermeQuandLaSortieEstPartie)
+{
+    TSocketFactice& libre = Connecter();
+    TSocketFactice& bloque = Connecter();
+    TSocketFactice& muet = Connecter();
+
+    // Nothing pending: the notice leaves and the socket closes at once.
+    Serveur.DeconnecterClient(1, TypeModeDeconnexionApplicatif::MDA_AdresseIpBlacklistee, TDateTime(2.5));
+    EXPECT_FALSE(libre.Connecte());
+    const auto messages = Recus(libre);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].OrdreID, CM_DECONNEXION);
+    const auto donnees = TypeDonneesDeconnexion::Lire(messages[0].Donnees.data());
+    EXPECT_EQ(donnees.Cause, TypeModeDeconnexionApplicatif::MDA_AdresseIpBlacklistee);
+    EXPECT_EQ(double(donnees.Parametre), 2.5);
+
+    // A socket that takes nothing closes once what it was told has left...
+    bloque.Capacite = 0;
+    Serveur.DeconnecterClient(2, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur, TDateTime(0.0));
+    EXPECT_TRUE(bloque.Connecte());
+    EXPECT_TRUE(Client(2).Fermeture);
+    Factice->Liberer(bloque);
+    EXPECT_FALSE(bloque.Connecte());
+    EXPECT_EQ(Codes(bloque), std::vector<uint32_t>{CM_DECONNEXION});
+
+    // ...or after the delay at the latest, on the network clock.
+    muet.Capacite = 0;
+    Serveur.DeconnecterClient(3, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur, TDateTime(0.0));
+    Horloge.Avancer(TCommunicationTcpServeur::DelaiFermetureMs - 1);
+    Serveur.VerifierConnexions();
+    EXPECT_TRUE(muet.Connecte());
+    Horloge.Avancer(1);
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(muet.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, LeBalayageDeconnecteLesClientsMuetsAuBoutDuDelai)
+{
+    TSocketFactice& muet = Connecter();
+    TSocketFactice& bavard = Connecter();
+    Serveur.SetDeconnecterClientsMorts(true);
+    Horloge.Avancer(TCommunicationTcpServeur::DelaiInactiviteMs - 1000);
+    Envoyer(bavard, 2, CM_ORDRE_NUL, {});
+    Horloge.Avancer(999);
+    Serveur.VerifierConnexions();
+    EXPECT_TRUE(muet.Connecte());
+    Horloge.Avancer(1);
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(muet.Connecte());
+    EXPECT_TRUE(bavard.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientPart)
+{
+    TSocketFactice& premier = Connecter();
+    TSocketFactice& second = Connecter();
+    TSocketFactice& anonyme = Connecter();
+    Client(1).Statut = TypeStatutConnection::AutoriseModif;
+    Client(2).Statut = TypeStatutConnection::AutoriseConsult;
+    const auto demande = [](bool AActive) {
+        TypeEtatTraitementLong etat;
+        etat.Active = AActive;
+        QByteArray octets(TypeEtatTraitementLong::Taille, '\0');
+        etat.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
+        return octets;
+    };
+    const auto actif = [](const TypeMessageRecu& AMessage) { return AMessage.Donnees.at(0) != 0; };
+
+    // Not logged in: refused and reported, nobody told.
+    Envoyer(anonyme, 3, CM_ENVOYER_TRAITEMENT_LONG, demande(true));
+    EXPECT_TRUE(Recus(anonyme).empty());
+    EXPECT_EQ(Rapports.size(), 1u);
+    EXPECT_FALSE(Serveur.TraitementLongEnCours());
+
+    Envoyer(premier, 1, CM_ENVOYER_TRAITEMENT_LONG, demande(true));
+    EXPECT_TRUE(Serveur.TraitementLongEnCours());
+    auto messages = Recus(premier);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].OrdreID, CM_SIGNALER_TRAITEMENT_LONG);
+    EXPECT_TRUE(actif(messages[0]));
+    EXPECT_EQ(messages[1].OrdreID, CM_REPONDRE_TRAITEMENT_LONG);
+    EXPECT_TRUE(actif(messages[1]));
+    EXPECT_EQ(Codes(second), std::vector<uint32_t>{CM_SIGNALER_TRAITEMENT_LONG});
+    EXPECT_TRUE(Recus(anonyme).empty());
+
+    Envoyer(second, 2, CM_ENVOYER_TRAITEMENT_LONG, demande(true));
+    messages = Recus(second);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].OrdreID, CM_REPONDRE_TRAITEMENT_LONG);
+    EXPECT_FALSE(actif(messages[0]));
+
+    premier.Fermer();
+    EXPECT_FALSE(Serveur.TraitementLongEnCours());
+    messages = Recus(second);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].OrdreID, CM_SIGNALER_TRAITEMENT_LONG);
+    EXPECT_FALSE(actif(messages[0]));
+}
+
+TEST_F(CommunicationTcpServeur, LaDesactivationPrevientLesConnectesPuisFermeTout)
+{
+    TSocketFactice& a = Connecter();
+    TSocketFactice& b = Connecter();
+    ASSERT_TRUE(Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, true));
+    EXPECT_FALSE(Serveur.Actif());
+    EXPECT_EQ(Serveur.TableClientConnecte(), nullptr);
+    for (TSocketFactice* socket : {&a, &b})
+    {
+        EXPECT_FALSE(socket->Connecte());
+        const auto messages = Recus(*socket);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].OrdreID, CM_DECONNEXION);
+        EXPECT_EQ(messages[0].Donnees.at(0), uint8_t(TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur));
+    }
+}
+
+TEST_F(CommunicationTcpServeur, UneAdresseRefuseeParLaListeNoireNestPasLue)
+{
+    TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
+    liste->DeclarerEvenement(QStringLiteral("EchangeDonnées"), false, true, 500, 0);
+    Serveur.SetBlackListageClientServeur(liste.get());
+    TSocketFactice& socket = Connecter();
+    // Enough malformed exchanges put the address on the list.
+    for (int i = 0; i < 10; ++i)
+        Factice->Recevoir(socket, QByteArray("\x01\x01\x00\x00\x00\x00", 6));
+    EXPECT_FALSE(socket.Connecte());
+    const auto messages = Recus(socket);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().OrdreID, CM_DECONNEXION);
+    EXPECT_EQ(messages.back().Donnees.at(0), uint8_t(TypeModeDeconnexionApplicatif::MDA_AdresseIpBlacklistee));
+    Serveur.SetBlackListageClientServeur(nullptr);
+}
+
+} // namespace orv

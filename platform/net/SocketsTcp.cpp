@@ -1,0 +1,337 @@
+#include "platform/net/SocketsTcp.h"
+
+#include "platform/net/CodesErreurSocket.h"
+#include "platform/text/Format.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orv {
+
+QString TexteErreurSocket(int ACode)
+{
+    int erreur = ACode;
+    for (const auto& correspondance : CorrespondancesErreursSocket)
+        if (correspondance.CodeWSA == ACode)
+        {
+            erreur = correspondance.Errno;
+            break;
+        }
+    return QString::fromLocal8Bit(std::strerror(erreur));
+}
+
+ESocketError::ESocketError(int ACode, const QString& AOperation)
+    : Exception(Format(SocketsTcp_RS_ErreurSocket_SDS(), {TexteErreurSocket(ACode), ACode, AOperation})), FCode(ACode)
+{
+}
+
+namespace {
+
+uint64_t GProchainNumero = 1;
+
+[[noreturn]] void LeverErreurSocket(int ACode, const QString& AOperation)
+{
+    if (ACode == CodeWSAEConnAborted)
+        throw ESocketErrorDeconnexion(ACode, AOperation);
+    throw ESocketError(ACode, AOperation);
+}
+
+} // namespace
+
+class TServerSocket::TSocketClient final : public ISocketClient, public IAbonneBoucleSockets
+{
+public:
+    TSocketClient(TServerSocket& AServeur, int AHandle, const sockaddr_in& AAdresse)
+        : FServeur(AServeur), FHandle(AHandle), FAdresse(AAdresse), FNumero(GProchainNumero++)
+    {
+        FCle = TBoucleSockets::Instance().Ajouter(FHandle, EPOLLIN | EPOLLRDHUP, *this);
+    }
+    ~TSocketClient() { Liberer(); }
+
+    uint64_t Numero() const override { return FNumero; }
+    bool Connecte() const override { return FHandle >= 0; }
+    const sockaddr_in& AdresseDistante() const override { return FAdresse; }
+
+    int TailleRecevable() override
+    {
+        // The size the event measured holds until the first receive: a read event costs one
+        // look at the socket, not one per reader.
+        if (FRecevableConnu > 0)
+            return FRecevableConnu;
+        int taille = 0;
+        if (FHandle < 0 || ioctl(FHandle, FIONREAD, &taille) != 0)
+            return 0;
+        return taille;
+    }
+
+    int Recevoir(void* ABuffer, int ATaille) override
+    {
+        FRecevableConnu = 0;
+        if (FHandle < 0 || ATaille <= 0)
+            return 0;
+        ssize_t recu;
+        do
+            recu = ::recv(FHandle, ABuffer, size_t(ATaille), MSG_DONTWAIT);
+        while (recu < 0 && errno == EINTR);
+        if (recu >= 0)
+            return int(recu);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return -1;
+        Echec(TErrorEvent::eeReceive, errno, QStringLiteral("recv"));
+        return -1;
+    }
+
+    int Envoyer(const void* ABuffer, int ATaille) override
+    {
+        if (FHandle < 0)
+            return 0;
+        if (ATaille <= 0)
+            return 0;
+        ssize_t envoye;
+        do
+            envoye = ::send(FHandle, ABuffer, size_t(ATaille), MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (envoye < 0 && errno == EINTR);
+        if (envoye >= 0)
+        {
+            if (envoye < ATaille)
+                AttendreEcriture();
+            return int(envoye);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+        {
+            AttendreEcriture();
+            return -1;
+        }
+        Echec(TErrorEvent::eeSend, errno, QStringLiteral("send"));
+        return -1;
+    }
+
+    void Fermer() override
+    {
+        if (FHandle < 0)
+            return;
+        Liberer();
+        FServeur.ClientFerme(*this);
+    }
+
+    void EvenementSocket(uint32_t AEvenements) override
+    {
+        TPorteeEvenement portee(FServeur);
+        if ((AEvenements & EPOLLERR) != 0)
+        {
+            int erreur = 0;
+            socklen_t taille = sizeof(erreur);
+            getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &erreur, &taille);
+            int code = CodeWSADepuisErrno(erreur != 0 ? erreur : ECONNRESET);
+            if (FServeur.FEvenements.SurErreur)
+                FServeur.FEvenements.SurErreur(*this, TErrorEvent::eeGeneral, code);
+            Fermer();
+            return;
+        }
+        if ((AEvenements & EPOLLOUT) != 0 && FHandle >= 0)
+        {
+            // A write event is owed once per would-block, as the socket classes give it.
+            FEcritureAttendue = false;
+            TBoucleSockets::Instance().Modifier(FCle, EPOLLIN | EPOLLRDHUP);
+            if (FServeur.FEvenements.SurEcriture)
+                FServeur.FEvenements.SurEcriture(*this);
+        }
+        if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) != 0 && FHandle >= 0)
+        {
+            const int disponible = TailleRecevable();
+            FRecevableConnu = disponible;
+            if (disponible > 0 && FServeur.FEvenements.SurLecture)
+                FServeur.FEvenements.SurLecture(*this);
+            FRecevableConnu = 0;
+            // Readable with nothing to read is the peer's close; so is a hang-up once what it
+            // sent before has been read.
+            if (FHandle >= 0 && (disponible == 0 || (AEvenements & (EPOLLRDHUP | EPOLLHUP)) != 0)
+                && TailleRecevable() == 0)
+                Fermer();
+        }
+    }
+
+private:
+    void AttendreEcriture()
+    {
+        if (FEcritureAttendue)
+            return;
+        FEcritureAttendue = true;
+        TBoucleSockets::Instance().Modifier(FCle, EPOLLIN | EPOLLRDHUP | EPOLLOUT);
+    }
+
+    void Echec(TErrorEvent AGenre, int AErrno, const QString& AOperation)
+    {
+        int code = CodeWSADepuisErrno(AErrno);
+        if (FServeur.FEvenements.SurErreur)
+            FServeur.FEvenements.SurErreur(*this, AGenre, code);
+        Fermer();
+        if (code != 0)
+            LeverErreurSocket(code, AOperation);
+    }
+
+    void Liberer()
+    {
+        if (FHandle < 0)
+            return;
+        TBoucleSockets::Instance().Retirer(FCle);
+        ::close(FHandle);
+        FHandle = -1;
+    }
+
+    TServerSocket& FServeur;
+    int FHandle;
+    sockaddr_in FAdresse;
+    uint64_t FNumero;
+    uint64_t FCle = 0;
+    bool FEcritureAttendue = false;
+    int FRecevableConnu = 0;
+};
+
+TServerSocket::TServerSocket() = default;
+
+TServerSocket::~TServerSocket()
+{
+    // No handler runs for a server that is going away: its owner is going too.
+    FEvenements = {};
+    Fermer();
+}
+
+void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
+{
+    if (Actif())
+        return;
+    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (handle < 0)
+        LeverErreurSocket(CodeWSADepuisErrno(errno), QStringLiteral("socket"));
+    auto echec = [handle](const char* AOperation) {
+        const int erreur = errno;
+        ::close(handle);
+        LeverErreurSocket(CodeWSADepuisErrno(erreur), QLatin1String(AOperation));
+    };
+    // The listener alone reuses the address, so a restart does not wait for the connections of
+    // the previous run to time out.
+    const int un = 1;
+    if (setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &un, sizeof(un)) != 0)
+        echec("setsockopt");
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(APort);
+    adresse.sin_addr.s_addr = AAdresse;
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&adresse), sizeof(adresse)) != 0)
+        echec("bind");
+    if (::listen(handle, SOMAXCONN) != 0)
+        echec("listen");
+    socklen_t taille = sizeof(adresse);
+    if (getsockname(handle, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0)
+        echec("getsockname");
+    try
+    {
+        FCle = TBoucleSockets::Instance().Ajouter(handle, EPOLLIN, *this);
+    }
+    catch (...)
+    {
+        ::close(handle);
+        throw;
+    }
+    FHandle = handle;
+    FPort = ntohs(adresse.sin_port);
+}
+
+void TServerSocket::Fermer()
+{
+    while (!FClients.empty())
+        FClients.begin()->second->Fermer();
+    if (FProfondeur == 0)
+        FFermes.clear();
+    if (FHandle >= 0)
+    {
+        TBoucleSockets::Instance().Retirer(FCle);
+        ::close(FHandle);
+        FHandle = -1;
+        FPort = 0;
+    }
+}
+
+ISocketClient* TServerSocket::Client(uint64_t ANumero)
+{
+    const auto trouve = FClients.find(ANumero);
+    return trouve == FClients.end() ? nullptr : trouve->second.get();
+}
+
+void TServerSocket::EvenementSocket(uint32_t /*AEvenements*/)
+{
+    TPorteeEvenement portee(*this);
+    Accepter();
+}
+
+void TServerSocket::Accepter()
+{
+    for (;;)
+    {
+        sockaddr_in adresse{};
+        socklen_t taille = sizeof(adresse);
+        const int handle =
+            ::accept4(FHandle, reinterpret_cast<sockaddr*>(&adresse), &taille, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (handle < 0)
+        {
+            // EAGAIN: all taken. A connection the peer aborted before it was taken is simply
+            // gone. Out of descriptors: the rest wait in the backlog for the next event.
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        // Frames leave in pieces of at most 1 KiB: with Nagle's delay and the peer's delayed
+        // acknowledgement, the last piece of every answer would wait tens of milliseconds.
+        const int un = 1;
+        setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
+        std::unique_ptr<TSocketClient> client;
+        try
+        {
+            client = std::make_unique<TSocketClient>(*this, handle, adresse);
+        }
+        catch (...)
+        {
+            ::close(handle);
+            throw;
+        }
+        TSocketClient& reference = *client;
+        FClients.emplace(reference.Numero(), std::move(client));
+        if (FEvenements.SurAcceptation)
+            FEvenements.SurAcceptation(reference);
+    }
+}
+
+void TServerSocket::ClientFerme(TSocketClient& AClient)
+{
+    const auto trouve = FClients.find(AClient.Numero());
+    if (trouve == FClients.end())
+        return;
+    FFermes.push_back(std::move(trouve->second));
+    FClients.erase(trouve);
+    if (FEvenements.SurDeconnexion)
+        FEvenements.SurDeconnexion(AClient);
+}
+
+TServerSocket::TPorteeEvenement::TPorteeEvenement(TServerSocket& AServeur) : FServeur(AServeur)
+{
+    // Only the outermost event frees: a handler that runs the loop again (a wait that pumps
+    // messages) still holds the socket of its own event.
+    if (FServeur.FProfondeur++ == 0)
+        FServeur.FFermes.clear();
+}
+
+TServerSocket::TPorteeEvenement::~TPorteeEvenement()
+{
+    --FServeur.FProfondeur;
+}
+
+} // namespace orv

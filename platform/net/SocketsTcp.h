@@ -1,0 +1,151 @@
+#pragma once
+// Non-blocking TCP sockets of our own, watched through the process's epoll set: a listening
+// socket and the connections it accepts. What the network layer relies on is visible here and
+// not hidden by a buffering layer: a send takes fewer bytes than offered, or none when the
+// socket would block; the receivable length; and the system's errors as WSA codes.
+//
+// Every event runs on the main thread. A closed connection stays a valid object until the next
+// event of its server, so a handler that closes the socket it was handed may go on using it.
+
+#include "platform/net/BoucleSockets.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace orv {
+
+ORV_RESOURCESTRING(SocketsTcp_RS_ErreurSocket_SDS, u"Erreur de socket : %s (%d), sur l'opération '%s'")
+
+// The kind of a socket error, as its handler is told.
+enum class TErrorEvent : uint8_t { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept, eeLookup };
+
+class ESocketError : public Exception
+{
+    ORV_CLASSE(ESocketError, Exception)
+public:
+    // The message: the system's text of the code, the code and the operation.
+    ESocketError(int ACode, const QString& AOperation);
+    int Code() const { return FCode; }
+
+private:
+    int FCode;
+};
+
+// A send on a connection the peer aborted (WSA code 10053).
+class ESocketErrorDeconnexion : public ESocketError
+{
+    ORV_CLASSE(ESocketErrorDeconnexion, ESocketError)
+public:
+    using ESocketError::ESocketError;
+};
+
+// The system's text of a WSA code or an errno.
+QString TexteErreurSocket(int ACode);
+
+// One accepted connection, as the server's handlers see it.
+class ISocketClient
+{
+public:
+    // Unique in the process and never reused, so a handler may keep it once the socket is gone.
+    virtual uint64_t Numero() const = 0;
+    virtual bool Connecte() const = 0;
+    virtual const sockaddr_in& AdresseDistante() const = 0;
+    // The bytes receivable without waiting.
+    virtual int TailleRecevable() = 0;
+    // The count received; 0 when the peer closed, -1 when nothing is there.
+    virtual int Recevoir(void* ABuffer, int ATaille) = 0;
+    // The count the socket took, -1 when it would block (a write event follows once it can take
+    // more). Any other failure runs the server's error handler with eeSend and the code, closes
+    // the socket and, when the handler left the code non-zero, raises ESocketErrorDeconnexion
+    // for 10053 and ESocketError for the others.
+    virtual int Envoyer(const void* ABuffer, int ATaille) = 0;
+    // Closes the connection; its disconnection event runs now (once).
+    virtual void Fermer() = 0;
+
+protected:
+    ~ISocketClient() = default;
+};
+
+struct TypeEvenementsServeurSocket
+{
+    std::function<void(ISocketClient&)> SurAcceptation;
+    std::function<void(ISocketClient&)> SurLecture;
+    std::function<void(ISocketClient&)> SurEcriture;
+    std::function<void(ISocketClient&)> SurDeconnexion;
+    // ACode may be set to 0 to have the error ignored.
+    std::function<void(ISocketClient&, TErrorEvent, int& ACode)> SurErreur;
+};
+
+// A listening socket and its connections; the network layer sees the real one or a fake.
+class IServeurSocket
+{
+public:
+    virtual ~IServeurSocket() = default;
+    virtual void DefinirEvenements(TypeEvenementsServeurSocket AEvenements) = 0;
+    // Listens on the stored IPv4 address and port (0: the system chooses); raises ESocketError
+    // with the WSA code, leaving the server inactive.
+    virtual void Ouvrir(uint32_t AAdresse, uint16_t APort) = 0;
+    // Closes every connection (each with its disconnection event), then the listening socket.
+    virtual void Fermer() = 0;
+    virtual bool Actif() const = 0;
+    // The port listened on, in host order; 0 when inactive.
+    virtual uint16_t Port() const = 0;
+    // The connection of that number, nil when it is closed or unknown.
+    virtual ISocketClient* Client(uint64_t ANumero) = 0;
+    virtual int NombreClients() const = 0;
+};
+
+class TServerSocket final : public IServeurSocket, private IAbonneBoucleSockets
+{
+public:
+    TServerSocket();
+    ~TServerSocket() override;
+    TServerSocket(const TServerSocket&) = delete;
+    TServerSocket& operator=(const TServerSocket&) = delete;
+
+    void DefinirEvenements(TypeEvenementsServeurSocket AEvenements) override { FEvenements = std::move(AEvenements); }
+    void Ouvrir(uint32_t AAdresse, uint16_t APort) override;
+    void Fermer() override;
+    bool Actif() const override { return FHandle >= 0; }
+    uint16_t Port() const override { return FPort; }
+    ISocketClient* Client(uint64_t ANumero) override;
+    int NombreClients() const override { return int(FClients.size()); }
+
+private:
+    class TSocketClient;
+    friend class TSocketClient;
+
+    void EvenementSocket(uint32_t AEvenements) override;
+    void Accepter();
+    void ClientFerme(TSocketClient& AClient);
+
+    // Around every event: the connections closed before it are freed as it starts.
+    class TPorteeEvenement
+    {
+    public:
+        explicit TPorteeEvenement(TServerSocket& AServeur);
+        ~TPorteeEvenement();
+        TPorteeEvenement(const TPorteeEvenement&) = delete;
+        TPorteeEvenement& operator=(const TPorteeEvenement&) = delete;
+
+    private:
+        TServerSocket& FServeur;
+    };
+
+    TypeEvenementsServeurSocket FEvenements;
+    int FHandle = -1;
+    uint64_t FCle = 0;
+    uint16_t FPort = 0;
+    std::map<uint64_t, std::unique_ptr<TSocketClient>> FClients;
+    std::vector<std::unique_ptr<TSocketClient>> FFermes;
+    int FProfondeur = 0;
+};
+
+} // namespace orv

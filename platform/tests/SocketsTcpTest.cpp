@@ -1,0 +1,292 @@
+#include "platform/net/CodesErreurSocket.h"
+#include "platform/net/SocketsTcp.h"
+#include "tests/support/ApplicationGuiEssai.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace orv;
+
+namespace {
+
+// Runs the socket loop until the condition holds; a bounded number of passes, never a timing.
+bool PomperJusqua(const std::function<bool()>& ACondition)
+{
+    for (int i = 0; i < 400 && !ACondition(); ++i)
+        TBoucleSockets::Instance().Traiter(25);
+    return ACondition();
+}
+
+// A plain blocking client on loopback.
+class TClientBrut
+{
+public:
+    explicit TClientBrut(uint16_t APort)
+    {
+        FHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_port = htons(APort);
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connecte = ::connect(FHandle, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) == 0;
+    }
+    ~TClientBrut() { Fermer(); }
+    void Fermer()
+    {
+        if (FHandle >= 0)
+            ::close(FHandle);
+        FHandle = -1;
+    }
+    // Closes with a reset: the server's next send fails.
+    void Reinitialiser()
+    {
+        linger l{1, 0};
+        setsockopt(FHandle, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+        Fermer();
+    }
+    void Envoyer(const std::string& ATexte) { ASSERT_EQ(::send(FHandle, ATexte.data(), ATexte.size(), 0), ssize_t(ATexte.size())); }
+    std::string Recevoir(size_t ATaille)
+    {
+        std::string texte(ATaille, '\0');
+        size_t recu = 0;
+        while (recu < ATaille)
+        {
+            const ssize_t n = ::recv(FHandle, texte.data() + recu, ATaille - recu, 0);
+            if (n <= 0)
+                break;
+            recu += size_t(n);
+        }
+        texte.resize(recu);
+        return texte;
+    }
+    int Handle() const { return FHandle; }
+    bool Connecte = false;
+
+private:
+    int FHandle = -1;
+};
+
+struct TServeurEssai
+{
+    TServerSocket Serveur;
+    std::vector<ISocketClient*> Acceptes;
+    std::vector<uint64_t> Deconnectes;
+    std::vector<std::string> Lus;
+    int Ecritures = 0;
+    std::vector<std::pair<TErrorEvent, int>> Erreurs;
+    bool IgnorerErreurs = false;
+    std::function<void(ISocketClient&)> ApresLecture;
+
+    TServeurEssai()
+    {
+        TypeEvenementsServeurSocket evenements;
+        evenements.SurAcceptation = [this](ISocketClient& AClient) { Acceptes.push_back(&AClient); };
+        evenements.SurLecture = [this](ISocketClient& AClient) {
+            std::string texte(size_t(AClient.TailleRecevable()), '\0');
+            texte.resize(size_t(std::max(0, AClient.Recevoir(texte.data(), int(texte.size())))));
+            Lus.push_back(texte);
+            if (ApresLecture)
+                ApresLecture(AClient);
+        };
+        evenements.SurEcriture = [this](ISocketClient&) { ++Ecritures; };
+        evenements.SurDeconnexion = [this](ISocketClient& AClient) { Deconnectes.push_back(AClient.Numero()); };
+        evenements.SurErreur = [this](ISocketClient&, TErrorEvent AGenre, int& ACode) {
+            Erreurs.emplace_back(AGenre, ACode);
+            if (IgnorerErreurs)
+                ACode = 0;
+        };
+        Serveur.DefinirEvenements(evenements);
+        Serveur.Ouvrir(htonl(INADDR_LOOPBACK), 0);
+    }
+};
+
+} // namespace
+
+TEST(SocketsTcp, UnPortDejaEcouteEstRefuseAvecLeCodeAdresseUtiliseeEtLeServeurResteInactif)
+{
+    TServeurEssai premier;
+    ASSERT_TRUE(premier.Serveur.Actif());
+    ASSERT_NE(premier.Serveur.Port(), 0);
+
+    TServerSocket second;
+    try
+    {
+        second.Ouvrir(htonl(INADDR_LOOPBACK), premier.Serveur.Port());
+        FAIL() << "a port already listened on was opened again";
+    }
+    catch (const ESocketError& e)
+    {
+        EXPECT_EQ(e.Code(), 10048);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("10048"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("'bind'"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(second.Actif());
+    EXPECT_EQ(second.Port(), 0);
+}
+
+TEST(SocketsTcp, LesOctetsArriventEtRepartentSurLaMemeConnexion)
+{
+    TServeurEssai essai;
+    essai.ApresLecture = [](ISocketClient& AClient) { EXPECT_EQ(AClient.Envoyer("pong", 4), 4); };
+    TClientBrut client(essai.Serveur.Port());
+    ASSERT_TRUE(client.Connecte);
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    EXPECT_EQ(essai.Acceptes[0]->AdresseDistante().sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+
+    client.Envoyer("ping");
+    ASSERT_TRUE(PomperJusqua([&] { return !essai.Lus.empty(); }));
+    EXPECT_EQ(essai.Lus[0], "ping");
+    EXPECT_EQ(client.Recevoir(4), "pong");
+}
+
+TEST(SocketsTcp, UnEnvoiBloqueRendMoinsUnPuisUnSeulEvenementEcritureQuandLePairLit)
+{
+    TServeurEssai essai;
+    TClientBrut client(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    ISocketClient& socket = *essai.Acceptes[0];
+
+    // The peer reads nothing: the socket takes what its buffers hold, then would block.
+    std::vector<char> morceau(64 * 1024, 'x');
+    size_t envoye = 0;
+    int resultat = 0;
+    for (int i = 0; i < 10000 && (resultat = socket.Envoyer(morceau.data(), int(morceau.size()))) > 0; ++i)
+        envoye += size_t(resultat);
+    EXPECT_EQ(resultat, -1);
+    EXPECT_EQ(socket.Envoyer(morceau.data(), int(morceau.size())), -1);
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Ecritures, 0);
+
+    EXPECT_EQ(client.Recevoir(envoye).size(), envoye);
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Ecritures > 0; }));
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Ecritures, 1);
+}
+
+TEST(SocketsTcp, LaFermetureDuPairDeconnecteEtOublieLaConnexion)
+{
+    TServeurEssai essai;
+    TClientBrut client(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    const uint64_t numero = essai.Acceptes[0]->Numero();
+
+    client.Envoyer("fin");
+    client.Fermer();
+    ASSERT_TRUE(PomperJusqua([&] { return !essai.Deconnectes.empty(); }));
+    // What the peer sent before it closed is still read.
+    ASSERT_EQ(essai.Lus.size(), 1u);
+    EXPECT_EQ(essai.Lus[0], "fin");
+    EXPECT_EQ(essai.Deconnectes, std::vector<uint64_t>{numero});
+    EXPECT_EQ(essai.Serveur.Client(numero), nullptr);
+    EXPECT_EQ(essai.Serveur.NombreClients(), 0);
+}
+
+TEST(SocketsTcp, UnHandlerQuiFermeSaPropreConnexionPeutEncoreLUtiliser)
+{
+    TServeurEssai essai;
+    essai.ApresLecture = [](ISocketClient& AClient) {
+        AClient.Fermer();
+        AClient.Fermer();
+        EXPECT_FALSE(AClient.Connecte());
+        EXPECT_EQ(AClient.Envoyer("x", 1), 0);
+        EXPECT_EQ(AClient.TailleRecevable(), 0);
+    };
+    TClientBrut client(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    client.Envoyer("a");
+    ASSERT_TRUE(PomperJusqua([&] { return !essai.Deconnectes.empty(); }));
+    EXPECT_EQ(essai.Deconnectes.size(), 1u);
+    // The next event frees it; a second connection's event must not stumble on it.
+    TClientBrut autre(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 2; }));
+}
+
+TEST(SocketsTcp, UnEnvoiSurUneConnexionRompueAppelleLeHandlerFermePuisLeveSelonLeCode)
+{
+    struct TypeCas
+    {
+        bool Ignorer;
+        bool Leve;
+    };
+    for (const TypeCas cas : {TypeCas{false, true}, TypeCas{true, false}})
+    {
+        TServeurEssai essai;
+        essai.IgnorerErreurs = cas.Ignorer;
+        TClientBrut client(essai.Serveur.Port());
+        ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+        ISocketClient& socket = *essai.Acceptes[0];
+        client.Reinitialiser();
+
+        bool leve = false;
+        int code = 0;
+        try
+        {
+            // The reset may reach the server after a first send.
+            for (int i = 0; i < 100 && socket.Connecte(); ++i)
+                socket.Envoyer("donnees", 7);
+        }
+        catch (const ESocketError& e)
+        {
+            leve = true;
+            code = e.Code();
+        }
+        EXPECT_EQ(leve, cas.Leve);
+        ASSERT_FALSE(essai.Erreurs.empty());
+        EXPECT_EQ(essai.Erreurs.back().first, TErrorEvent::eeSend);
+        const int codeHandler = essai.Erreurs.back().second;
+        EXPECT_TRUE(codeHandler == 10054 || codeHandler == 10053) << codeHandler;
+        if (cas.Leve)
+        {
+            EXPECT_EQ(code, codeHandler);
+        }
+        EXPECT_FALSE(socket.Connecte());
+        EXPECT_EQ(essai.Deconnectes.size(), 1u);
+    }
+}
+
+TEST(SocketsTcp, UnEnvoiSurUneConnexionAbandonneeLeveLExceptionDeDeconnexion)
+{
+    // EPIPE is the abandoned connection's code: its send raises the disconnection class.
+    EXPECT_EQ(CodeWSADepuisErrno(EPIPE), CodeWSAEConnAborted);
+    const ESocketErrorDeconnexion e(CodeWSAEConnAborted, QStringLiteral("send"));
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("(10053)"))) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("'send'")));
+}
+
+TEST(SocketsTcp, FermerLeServeurDeconnecteChaqueClientEtLibereLePort)
+{
+    TServeurEssai essai;
+    TClientBrut a(essai.Serveur.Port());
+    TClientBrut b(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 2; }));
+    const uint16_t port = essai.Serveur.Port();
+    essai.Serveur.Fermer();
+    EXPECT_EQ(essai.Deconnectes.size(), 2u);
+    EXPECT_FALSE(essai.Serveur.Actif());
+    EXPECT_EQ(a.Recevoir(1), "");
+    // The listener reuses its address: the port opens again at once.
+    TServerSocket nouveau;
+    EXPECT_NO_THROW(nouveau.Ouvrir(htonl(INADDR_LOOPBACK), port));
+}
+
+TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
+{
+    ApplicationGuiEssai();
+    TServeurEssai essai;
+    TClientBrut client(essai.Serveur.Port());
+    client.Envoyer("qt");
+    for (int i = 0; i < 400 && essai.Lus.empty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+    ASSERT_EQ(essai.Lus.size(), 1u);
+    EXPECT_EQ(essai.Lus[0], "qt");
+}
