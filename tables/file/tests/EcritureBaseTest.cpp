@@ -47,18 +47,6 @@ QStringList Messages(IResultat* AResultat)
     return messages;
 }
 
-struct TEvenementsEssai
-{
-    std::vector<TypeEvenementNetBase> Liste;
-    void Sur(TNetBase*, TypeEvenementNetBase AEvenement) { Liste.push_back(AEvenement); }
-    void Abonner(TNetBase* ABase)
-    {
-        ABase->GetGestionnaireEvenements()
-            ->GetInvocateur(TypeInfo<TEvenementNetBase>())
-            ->Ajouter(TEvenementNetBase::De<&TEvenementsEssai::Sur>(this));
-    }
-};
-
 // A test base that keeps one text as the user's parameters, and can fail to write them.
 class TBaseAvecParametresEssai : public TNetBaseEssai
 {

@@ -6,6 +6,9 @@
 // publishes to a fake network party. Shared by the database tests, the fuzz target and the
 // benchmark of database files.
 
+#include "serialisation/Erreur.h"
+#include "serialisation/InvocateurMultiple.h"
+#include "serialisation/OptionsVerification.h"
 #include "tables/file/ContexteSerialisationNetBase.h"
 #include "tables/file/FichierNetBase.h"
 #include "tables/file/FichierReseau.h"
@@ -20,7 +23,9 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace orv {
 
@@ -243,5 +248,51 @@ inline QByteArray OctetsEcrits(TNetBase* ABase)
     ABase->Ecrire(destination.get(), nullptr, erreur);
     return flux.Octets().mid(4);
 }
+
+// Reports the idents of the groups whose name marks a broken reference ("?…"), and keeps the
+// options of its last run (-1 without options).
+class TVerificateurReferencesEssai : public TObjetInterfacable, public IVerifiable
+{
+    ORV_CLASSE(TVerificateurReferencesEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IVerifiable)
+public:
+    explicit TVerificateurReferencesEssai(TBaseXi* ABaseXi) : TObjetInterfacable(false), FBaseXi(ABaseXi) {}
+    static inline int Mode = -1;
+
+    void Verifier(IOptionsVerification* AOptions, Ref<IResultat>& AResultat) override
+    {
+        Mode = AOptions ? AOptions->GetOptions() : -1;
+        TXiGroupesEssai* groupes = static_cast<TBaseXiEssai*>(FBaseXi)->Groupes;
+        QStringList idents;
+        for (uint32_t numero : groupes->ListeNumerosParIdent()) {
+            TypeGroupeEssai groupe;
+            groupes->LireArticle(numero, &groupe);
+            if (groupe.Nom.startsWith(u'?'))
+                idents << QString::number(groupe.ident);
+        }
+        if (!idents.isEmpty())
+            AResultat = CreerRef<TErreur>(QStringLiteral("Références cassées : ") + idents.join(u' '));
+    }
+
+private:
+    TBaseXi* FBaseXi;
+};
+
+// The events a base signals, in order.
+struct TEvenementsEssai
+{
+    std::vector<TypeEvenementNetBase> Liste;
+    void Sur(TNetBase*, TypeEvenementNetBase AEvenement) { Liste.push_back(AEvenement); }
+    void Abonner(TNetBase* ABase)
+    {
+        ABase->GetGestionnaireEvenements()
+            ->GetInvocateur(TypeInfo<TEvenementNetBase>())
+            ->Ajouter(TEvenementNetBase::De<&TEvenementsEssai::Sur>(this));
+    }
+    int Nombre(TypeEvenementNetBase AEvenement) const
+    {
+        return int(std::count(Liste.begin(), Liste.end(), AEvenement));
+    }
+};
 
 } // namespace orv

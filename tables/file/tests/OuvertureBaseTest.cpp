@@ -114,31 +114,6 @@ public:
     }
 };
 
-// Reports the idents of the groups whose name marks a broken reference ("?…").
-class TVerificateurReferencesEssai : public TObjetInterfacable, public IVerifiable
-{
-    ORV_CLASSE(TVerificateurReferencesEssai, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IVerifiable)
-public:
-    explicit TVerificateurReferencesEssai(TBaseXi* ABaseXi) : TObjetInterfacable(false), FBaseXi(ABaseXi) {}
-    void Verifier(IOptionsVerification*, Ref<IResultat>& AResultat) override
-    {
-        TXiGroupesEssai* groupes = static_cast<TBaseXiEssai*>(FBaseXi)->Groupes;
-        QStringList idents;
-        for (uint32_t numero : groupes->ListeNumerosParIdent()) {
-            TypeGroupeEssai groupe;
-            groupes->LireArticle(numero, &groupe);
-            if (groupe.Nom.startsWith(u'?'))
-                idents << QString::number(groupe.ident);
-        }
-        if (!idents.isEmpty())
-            AResultat = CreerRef<TErreur>(QStringLiteral("Références cassées : ") + idents.join(u' '));
-    }
-
-private:
-    TBaseXi* FBaseXi;
-};
-
 // Of the application's version, but with the database's own file check, which accepts no file.
 class TNetBaseSansAcceptation : public TNetBaseEssai
 {
@@ -168,22 +143,6 @@ bool ToucheEnfoncee()
 {
     return true;
 }
-
-struct TEvenementsEssai
-{
-    std::vector<TypeEvenementNetBase> Liste;
-    void Sur(TNetBase*, TypeEvenementNetBase AEvenement) { Liste.push_back(AEvenement); }
-    void Abonner(TNetBase* ABase)
-    {
-        ABase->GetGestionnaireEvenements()
-            ->GetInvocateur(TypeInfo<TEvenementNetBase>())
-            ->Ajouter(TEvenementNetBase::De<&TEvenementsEssai::Sur>(this));
-    }
-    int Nombre(TypeEvenementNetBase AEvenement) const
-    {
-        return int(std::count(Liste.begin(), Liste.end(), AEvenement));
-    }
-};
 
 struct OuvertureBase : ::testing::Test
 {

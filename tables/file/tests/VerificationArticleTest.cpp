@@ -100,34 +100,6 @@ namespace orv {
 
 namespace {
 
-// Reports the identifiers of the groups whose name marks a broken reference.
-class TVerificateurEssai : public TObjetInterfacable, public IVerifiable
-{
-    ORV_CLASSE(TVerificateurEssai, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IVerifiable)
-public:
-    explicit TVerificateurEssai(TBaseXi* ABaseXi) : TObjetInterfacable(false), FBaseXi(ABaseXi) {}
-    static inline int Mode = -1;
-
-    void Verifier(IOptionsVerification* AOptions, Ref<IResultat>& AResultat) override
-    {
-        Mode = AOptions ? AOptions->GetOptions() : -1;
-        TXiGroupesEssai* groupes = static_cast<TBaseXiEssai*>(FBaseXi)->Groupes;
-        QStringList idents;
-        for (uint32_t numero : groupes->ListeNumerosParIdent()) {
-            TypeGroupeEssai groupe;
-            groupes->LireArticle(numero, &groupe);
-            if (groupe.Nom.startsWith(u'?'))
-                idents << QString::number(groupe.ident);
-        }
-        if (!idents.isEmpty())
-            AResultat = CreerRef<TErreur>(QStringLiteral("Références cassées : ") + idents.join(u' '));
-    }
-
-private:
-    TBaseXi* FBaseXi;
-};
-
 bool ToucheControleEnfoncee()
 {
     return true;
@@ -158,15 +130,15 @@ TEST_F(VerificationArticle, AfterAReadTheVerifierListsTheIdentsOfBrokenReference
         TPaireBasesEssai recue(Instanciateur);
         TBaseXi* baseXi = recue.BaseXi.get();
         Instanciateur->Verificateur = [&]() -> TObject* {
-            return c.Verificateur ? Creer<TVerificateurEssai>(baseXi) : nullptr;
+            return c.Verificateur ? Creer<TVerificateurReferencesEssai>(baseXi) : nullptr;
         };
         TNetBase::SetEtatToucheControle(c.Controle);
-        TVerificateurEssai::Mode = -1;
+        TVerificateurReferencesEssai::Mode = -1;
         flux.SetPosition(0);
         recue->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
         Instanciateur->Publier(nullptr);
         TNetBase::SetEtatToucheControle(nullptr);
-        EXPECT_EQ(TVerificateurEssai::Mode, c.Mode);
+        EXPECT_EQ(TVerificateurReferencesEssai::Mode, c.Mode);
         if (!c.Verificateur) {
             EXPECT_FALSE(erreur);
             continue;
