@@ -491,7 +491,8 @@ bool TCommunicationUdpServeur::ActiverCommunication()
     try
     {
         FDemandePresenceEnvoyee = false;
-        ViderTable(true);
+        // One change event for the emptying and the new table.
+        ViderTable(false);
         FTableClientPresent.reset(Creer<TXiClientPresent>());
         SignalerChangement();
         resultat = TCommunicationUdp::ActiverCommunication();

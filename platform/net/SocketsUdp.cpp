@@ -139,8 +139,17 @@ void TSocketUdp::EvenementSocket(uint32_t AEvenements)
     // Nobody reads: the datagrams go, or the level-triggered watch would wake the loop forever.
     char octet;
     sockaddr_in emetteur;
-    while (RecevoirDe(&octet, 1, emetteur) >= 0)
+    try
     {
+        while (RecevoirDe(&octet, 1, emetteur) >= 0)
+        {
+        }
+    }
+    catch (const ESocketError&)
+    {
+        // Reading the failure consumed it, and it is kept as the last error: with nobody
+        // listening there is nobody else to tell.
+        return;
     }
 }
 
