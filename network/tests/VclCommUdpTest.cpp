@@ -253,6 +253,22 @@ protected:
     std::unique_ptr<TCommunicationUdpServeur> Serveur;
 };
 
+TEST(DemandePresence, LaDemandeTientEnDouzeOctetsEtCoupeLeNomADix)
+{
+    EXPECT_EQ(TPair::DemandePresence(QStringLiteral("OV"), TypeGenreProcess::GP_Client),
+              QByteArray("\x03\x02OV\0\0\0\0\0\0\0\0", 12));
+    const QByteArray longue = TPair::DemandePresence(QStringLiteral("ABCDEFGHIJKL"), TypeGenreProcess::GP_Serveur);
+    EXPECT_EQ(longue, QByteArray("\x02\x0A" "ABCDEFGHIJ", 12));
+    const TypeDemandePresence relue = TypeDemandePresence::Lire(reinterpret_cast<const uint8_t*>(longue.constData()));
+    EXPECT_EQ(relue.GenreApplication, TypeGenreProcess::GP_Serveur);
+    EXPECT_EQ(relue.NomApplication.TexteBorne(), QStringLiteral("ABCDEFGHIJ"));
+    // A length byte beyond the capacity reads as the capacity, never past the record.
+    QByteArray abimee = longue;
+    abimee[1] = char(0xFF);
+    EXPECT_EQ(TypeDemandePresence::Lire(reinterpret_cast<const uint8_t*>(abimee.constData())).NomApplication.TexteBorne(),
+              QStringLiteral("ABCDEFGHIJ"));
+}
+
 TEST_F(CommunicationUdpServeur, UneDemandeDePresenceEstRepondueSelonLeNomDeLApplication)
 {
     struct Cas
