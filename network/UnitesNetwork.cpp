@@ -18,6 +18,7 @@ TypeUnite GUnites[] = {
     {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, nullptr},
     {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
     {"VclCommIp", nullptr, [] { TCommunicationIp::LibererTraceReseau(); }},
+    {"VclCommUdp", nullptr, nullptr},
 };
 }
 

@@ -1,0 +1,239 @@
+#pragma once
+// The UDP communication and its server: the protocol's frames carried one per datagram on the
+// same port number as the TCP server. Its use is discovery: a program broadcasts a presence
+// request and every compatible server answers; the server asks each new peer to describe itself
+// and keeps the peers it heard from as present clients for 20 s after their last datagram.
+//
+// A datagram's source can be forged, and nothing on UDP is authenticated, so less is taken
+// from it than from TCP: orders received over UDP are dropped (an answer would reflect to
+// whoever the source names), malformed frames are told to the owner only and never cost the
+// source address points on the shared black list, a presence signal counts only shortly after
+// this server's own request at activation, a frame never waits for a later datagram, and the
+// present clients are capped.
+
+#include "network/BufferDynamique.h"
+#include "network/Tables_CommIP.h"
+#include "network/VclCommIp.h"
+#include "platform/net/SocketsUdp.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+#include <netinet/in.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace orv {
+
+class TClassLimitationDemandeDePresence;
+
+ORV_RESOURCESTRING(VclCommUdp_RS_ServeurActiverDebut_XSS,
+                   u"TCommunicationUdpServeur(%x).ActiverCommunication (port serveur = \"%s\", adresse serveur = \"%s\") --->")
+ORV_RESOURCESTRING(VclCommUdp_RS_ServeurActiverFin_X, u"TCommunicationUdpServeur(%x).ActiverCommunication () <---")
+ORV_RESOURCESTRING(VclCommUdp_RS_ActiverDebut_XSS,
+                   u"TCommunicationUdp(%x).ActiverCommunication (port local = \"%s\", adresse locale = \"%s\") --->")
+ORV_RESOURCESTRING(VclCommUdp_RS_ActiverFin_X, u"TCommunicationUdp(%x).ActiverCommunication () <---")
+ORV_RESOURCESTRING(VclCommUdp_RS_ServeurDesactiverDebut_X, u"TCommunicationUdpServeur(%x).DesactiverCommunication () --->")
+ORV_RESOURCESTRING(VclCommUdp_RS_ServeurDesactiverFin_X, u"TCommunicationUdpServeur(%x).DesactiverCommunication () <---")
+ORV_RESOURCESTRING(VclCommUdp_RS_DesactiverDebut_X, u"TCommunicationUdp(%x).DesactiverCommunication () --->")
+ORV_RESOURCESTRING(VclCommUdp_RS_DesactiverFin_X, u"TCommunicationUdp(%x).DesactiverCommunication () <---")
+ORV_RESOURCESTRING(VclCommUdp_RS_PasDeReseau_SDS, u"Pas de réseau : diffusion vers %s:%d impossible (%s)")
+ORV_RESOURCESTRING(VclCommUdp_RS_ClientsPresentsComplets_DS,
+                   u"Clients présents au complet (%d) : datagramme de %s ignoré")
+
+// The presence request's data: the sender's kind of process, then its application name as an
+// ANSI short string of 10 bytes (longer names are cut).
+struct TypeDemandePresence
+{
+    static constexpr int Taille = 12;
+
+    TypeGenreProcess GenreApplication = TypeGenreProcess::GP_Inconnu;
+    TypeChaineCourteAnsi<10> NomApplication;
+
+    void Ecrire(uint8_t* AOctets) const;
+    static TypeDemandePresence Lire(const uint8_t* AOctets);
+};
+
+// A peer heard on UDP.
+struct TypeClientPresent
+{
+    sockaddr_in Adresse{};
+    TypeGenreProcess GenreClient = TypeGenreProcess::GP_Inconnu;
+    TypeProduitTramontis GenreProduit = TypeProduitTramontis::PTM_Aucun;
+    QString Host;
+    TypeNetVersion Version;
+    int32_t IdentConnexion = 0;
+    int32_t IdentConnexionParent = 0;
+    TypeDefinitionProtocole Proto = TypeDefinitionProtocole::UDP;
+    TypeStatutConnection Statut = TypeStatutConnection::NonAutorise;
+    TDateTime HeureConnexion;
+    // Read by the sweep instead of a timer per peer.
+    TDateTime DerniereActivite;
+    TypeInfosFluxDonnees InfosFluxDonnees;
+};
+
+// The present clients, unique by address (compared as the 16 bytes of the address) and by
+// number.
+class TXiClientPresent : public TObject
+{
+    ORV_CLASSE(TXiClientPresent, TObject)
+public:
+    // False, with nothing stored, when the address or the number is taken.
+    bool Ajouter(const TypeClientPresent& AClient);
+    TypeClientPresent* ParAdresse(const sockaddr_in& AAdresse);
+    TypeClientPresent* ParIdent(int32_t AIdent);
+    void Supprimer(int32_t AIdent);
+    int Count() const { return int(FClients.size()); }
+    // The numbers in the order of the address index.
+    std::vector<int32_t> IdentsParAdresse() const;
+
+private:
+    using TypeCleAdresse = std::array<uint8_t, sizeof(sockaddr_in)>;
+    static TypeCleAdresse Cle(const sockaddr_in& AAdresse);
+
+    std::map<int32_t, TypeClientPresent> FClients;
+    std::map<TypeCleAdresse, int32_t> FParAdresse;
+};
+
+class TCommunicationUdp : public TCommunicationIp
+{
+    ORV_CLASSE(TCommunicationUdp, TCommunicationIp)
+public:
+    // The largest datagram read; the rest of a longer one is lost, and its frame with it.
+    static constexpr int TailleMaxDatagramme = 20482;
+
+    explicit TCommunicationUdp(TClassBlackListageClientServeur* aBlackList);
+    ~TCommunicationUdp() override;
+
+    // Broadcasts a presence request with this program's kind and name.
+    void DemanderServeursPresents(TObject* aSender);
+    TypeInfosEchange EnMultiDiffusion() const { return {0, TypeGenreEchange::GE_Diffusion}; }
+    virtual TypeInfosEchange AuDestinataire(int32_t aIdentConnexion) const
+    {
+        return {aIdentConnexion, TypeGenreEchange::GE_Unique};
+    }
+
+    int LastError() const { return FLastError; }
+    // The port bound (the system's choice when the port text was "0"); 0 when inactive.
+    uint16_t GetPortNum() const;
+    // Where broadcasts go: "255.255.255.255" unless set (a test on a machine without a route
+    // unicasts to the loopback instead).
+    const QString& AdresseDiffusion() const { return FAdresseDiffusion; }
+    void SetAdresseDiffusion(const QString& A) { FAdresseDiffusion = A; }
+
+    // The socket the next activation opens; the real one when none is given.
+    std::function<std::unique_ptr<ISocketUdp>()> FabriqueSocket;
+
+protected:
+    // Whether received datagrams are taken at all.
+    virtual bool AutoriserReception() = 0;
+    // The reception format of a sender's frames, looked up again before each frame; False when
+    // the sender's datagrams are not taken.
+    virtual bool GetInfosDistant(const sockaddr_in& aAdresse, int aSens, TypeAccesFormatReception& aFormat);
+    virtual bool TraiterSignalerPresence(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& /*aInfosEchange*/,
+                                         const void* /*aParametre*/, uint32_t /*aTaille*/)
+    {
+        return true;
+    }
+
+    bool ActiverCommunication() override;
+    bool DesactiverCommunication(TypeModeDeconnexionApplicatif aMode) override;
+    QString GetPortServeur() const override { return FPortLocal; }
+    void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) override;
+    // A spoofable source never reaches the shared black list: the owner alone is told.
+    void SignalerMauvaisFormat(const sockaddr_in& aAdresse, const QString& aIdentMachine,
+                               const QString& aRaison) override;
+
+    // Sends one datagram; False when it could not leave (the failure is handled as the socket
+    // error policy says, so this may raise).
+    bool EnvoyerDatagramme(const QByteArray& ATrame, const sockaddr_in& ADestinataire);
+    // The socket error policy: 10035 is ignored; 10048 raises EActivationImpossible, 11004
+    // EConversionPortImpossible, any other code EErreurReseau with the address text.
+    void GererErreurSocket(int aCode, const QString& aAdresse);
+    // Whether a datagram is this socket's own, sent back to it by a broadcast.
+    bool EstEchoLocal(const sockaddr_in& aEmetteur) const;
+    QString TexteAdresse(const sockaddr_in& aAdresse) const;
+
+    std::unique_ptr<ISocketUdp> FSocket;
+    int32_t FIdentConnexion = 1;
+    TypeInfosFluxDonnees FInfosFluxDonnees;
+    int FLastError = 0;
+    QString FAdresseDiffusion = QStringLiteral("255.255.255.255");
+
+private:
+    void ReceptionDatagrammes();
+    void ErreurSocket(int aCode);
+    uint16_t PortNumerique(const QString& APort) const;
+    bool TraiterOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
+                            const void* aParametre, uint32_t aTaille);
+    bool TraiterReponseOrdre(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
+                             const void* aParametre, uint32_t aTaille);
+
+    std::vector<uint8_t> FDatagramme;
+};
+
+class TCommunicationUdpServeur : public TCommunicationUdp
+{
+    ORV_CLASSE(TCommunicationUdpServeur, TCommunicationUdp)
+public:
+    using TSurDetectionServeurPresent = std::function<void(const sockaddr_in& aAdresse, const TypeClientPresent& aServeur)>;
+    using TNotifyEvent = std::function<void(TObject* aSender)>;
+
+    static constexpr int DelaiInactiviteMs = 20000;
+    static constexpr int NombreMaxClientsPresents = 4096;
+
+    // aLimitation is not owned and may be nil.
+    TCommunicationUdpServeur(TClassBlackListageClientServeur* aBlackList, TClassLimitationDemandeDePresence* aLimitation);
+    ~TCommunicationUdpServeur() override;
+
+    // Sends the presence signal (no data).
+    void SignalerPresence(const TypeInfosEchange& aInfosEchange);
+    TClassLimitationDemandeDePresence* GetLimitationDemandeDePresence() const { return FLimitationDemandeDePresence; }
+    // Nil while inactive.
+    TXiClientPresent* TableClientPresent() const { return FTableClientPresent.get(); }
+    // Removes the peers silent for the delay; the loop runs it once a second, tests call it
+    // after moving the network clock.
+    void VerifierClientsPresents();
+
+    TNotifyEvent SurChangementClientsPresents;
+    // Another server answered this server's presence request.
+    TSurDetectionServeurPresent SurDetectionServeurPresent;
+
+protected:
+    bool AutoriserReception() override;
+    bool GetInfosDistant(const sockaddr_in& aAdresse, int aSens, TypeAccesFormatReception& aFormat) override;
+    bool TraiterSignalerPresence(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
+                                 const void* aParametre, uint32_t aTaille) override;
+    bool TraiterDemanderHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
+                             uint32_t aTaille) override;
+    bool TraiterEnvoyerHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
+                            uint32_t aTaille) override;
+    bool TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
+                            uint32_t aTaille) override;
+    bool ActiverCommunication() override;
+    bool DesactiverCommunication(TypeModeDeconnexionApplicatif aMode) override;
+    void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) override;
+
+private:
+    bool TraiterDemandePresence(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
+                                const void* aParametre, uint32_t aTaille);
+    void SupprimerClientPresent(int32_t aIdent, bool aSignaler);
+    void ViderTable(bool aSignaler);
+    void SignalerChangement();
+
+    TObjetPossede<TXiClientPresent> FTableClientPresent;
+    TClassLimitationDemandeDePresence* FLimitationDemandeDePresence;
+    // When this server's own presence request left at activation; a presence signal counts
+    // only within DelaiFenetrePresenceMs of it.
+    bool FDemandePresenceEnvoyee = false;
+    TDateTime FHeureDemandePresence;
+    std::unique_ptr<QTimer> FTimerVerification;
+};
+
+} // namespace orv
