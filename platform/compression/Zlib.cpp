@@ -25,9 +25,18 @@ void Verifier(int ACode)
 
 } // namespace
 
+// Resetting a deflate state clears its hash table, 64 KiB with the library's default memory
+// level: more than compressing a heartbeat costs. Messages that fit in the smallest state's
+// symbol buffer (one block) go through a state with the smallest table instead. Its bytes are a
+// standard stream; at the faster levels, whose match search gives up sooner, they may differ
+// from the default state's.
+constexpr size_t TaillePetitsMessages = 126;
+
 struct TCompresseurZlib::TEtat
 {
     z_stream Flux{};
+    z_stream Petit{};
+    bool PetitPret = false;
 };
 
 TCompresseurZlib::TCompresseurZlib(int ANiveau) : FEtat(std::make_unique<TEtat>()), FNiveau(ANiveau)
@@ -38,6 +47,8 @@ TCompresseurZlib::TCompresseurZlib(int ANiveau) : FEtat(std::make_unique<TEtat>(
 TCompresseurZlib::~TCompresseurZlib()
 {
     deflateEnd(&FEtat->Flux);
+    if (FEtat->PetitPret)
+        deflateEnd(&FEtat->Petit);
 }
 
 void TCompresseurZlib::SetNiveau(int ANiveau)
@@ -46,12 +57,21 @@ void TCompresseurZlib::SetNiveau(int ANiveau)
         return;
     Verifier(deflateReset(&FEtat->Flux));
     Verifier(deflateParams(&FEtat->Flux, ANiveau, Z_DEFAULT_STRATEGY));
+    if (FEtat->PetitPret) {
+        Verifier(deflateReset(&FEtat->Petit));
+        Verifier(deflateParams(&FEtat->Petit, ANiveau, Z_DEFAULT_STRATEGY));
+    }
     FNiveau = ANiveau;
 }
 
 void TCompresseurZlib::Compresser(const void* ADonnees, size_t ATaille, QByteArray& ASortie)
 {
-    z_stream& flux = FEtat->Flux;
+    const bool petit = ATaille <= TaillePetitsMessages;
+    if (petit && !FEtat->PetitPret) {
+        Verifier(deflateInit2(&FEtat->Petit, FNiveau, Z_DEFLATED, MAX_WBITS, 1, Z_DEFAULT_STRATEGY));
+        FEtat->PetitPret = true;
+    }
+    z_stream& flux = petit ? FEtat->Petit : FEtat->Flux;
     Verifier(deflateReset(&flux));
     if (ATaille > std::numeric_limits<uInt>::max())
         throw EErreurZlib(Z_BUF_ERROR);

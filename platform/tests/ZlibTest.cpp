@@ -1,6 +1,7 @@
 #include "platform/compression/Zlib.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <vector>
 
@@ -67,6 +68,44 @@ TEST(Zlib, TheEndOfAStreamTellsWhetherItWasReadWhole)
         const size_t lu = decompresseur.Lire(sortie.data(), c.Demande);
         EXPECT_LE(lu, c.Demande) << c.Nom;
         EXPECT_EQ(decompresseur.Terminer(), c.Fin) << c.Nom;
+    }
+}
+
+} // namespace orv
+
+namespace orv {
+
+// Small messages are made by a lighter state than large ones: every size on both sides of the
+// switch, at every level, must read back with the library's own one-shot reader.
+TEST(Zlib, MessagesOfEverySizeReadBackWithThePlainLibrary)
+{
+    std::vector<QByteArray> messages;
+    uint32_t graine = 12345;
+    for (int taille = 0; taille <= 300; taille += (taille < 140 ? 1 : 37)) {
+        QByteArray aleatoire(taille, Qt::Uninitialized), motif(taille, Qt::Uninitialized), rare(taille, '\0');
+        for (int i = 0; i < taille; ++i) {
+            graine = graine * 1103515245u + 12345u;
+            aleatoire[i] = char(graine >> 24);
+            motif[i] = char("ORVENTA controleur"[(i * 7) % 18]);
+            if (graine % 13 == 0)
+                rare[i] = char(graine >> 16);
+        }
+        messages.insert(messages.end(), {aleatoire, motif, rare});
+    }
+    TCompresseurZlib compresseur;
+    for (int niveau : {-1, 1, 4, 9, 0}) {
+        compresseur.SetNiveau(niveau);
+        for (const QByteArray& m : messages) {
+            QByteArray zip;
+            compresseur.Compresser(m.constData(), size_t(m.size()), zip);
+            QByteArray lu(m.size() + 1, '\0');
+            uLongf taille = uLongf(lu.size());
+            ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(lu.data()), &taille,
+                                 reinterpret_cast<const Bytef*>(zip.constData()), uLong(zip.size())),
+                      Z_OK)
+                << "level " << niveau << ", " << m.size() << " bytes";
+            EXPECT_EQ(lu.left(qsizetype(taille)), m) << "level " << niveau << ", " << m.size() << " bytes";
+        }
     }
 }
 
