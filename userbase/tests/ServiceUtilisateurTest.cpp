@@ -148,6 +148,10 @@ TEST_F(ServiceUtilisateur, CreationChecksInOrder)
         SCOPED_TRACE(c.Nom);
         EXPECT_EQ(MessageLeve([&] { Creer(c.Login, c.NomUtilisateur, c.Genre); }), c.Message);
     }
+    // The service leaves the uniqueness of logins and names to the table, whose refusal goes
+    // to the caller unchanged.
+    EXPECT_THROW(Creer(u"spr"_s, u"Autre"_s), Exception);
+    EXPECT_THROW(Creer(u"autre"_s, u"ENT"_s), Exception);
     EXPECT_EQ(U()->NombreArticles(), avant);
     // Only the creations that succeeded were told.
     EXPECT_EQ(Ecoute.Journal.size(), 2);
@@ -315,6 +319,20 @@ TEST_F(ServiceUtilisateur, PasswordRule)
     EXPECT_EQ(MessageLeve([&] { S()->ModifierMotDePasse(libre, mdp); }), refus);
     TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID,
                                                        Ref<IGestionUtilisateurConnecte>(Gestion));
+}
+
+TEST_F(ServiceUtilisateur, AnOnlineAccountNeedsItsServiceAndWritesNothingWithoutIt)
+{
+    const uint32_t n = Creer(u"dupont"_s, u"Dupont"_s);
+    const TypeUtilisateur avant = Lire(n);
+    TypeMotDePasseChiffre mdp;
+    mdp.SetEnClair(u"secret"_s);
+    Ecoute.Journal.clear();
+    EXPECT_THROW(S()->CreerOrphealUtilisateur(999, u"j@d.fr"_s, mdp), EExceptionArticleInexistant);
+    EXPECT_EQ(MessageLeve([&] { S()->CreerOrphealUtilisateur(n, u"j@d.fr"_s, mdp); }),
+              u"Service non recensé {F22501D4-FC89-4685-B4D1-AE613E5A7BC7}"_s);
+    EXPECT_EQ(Lire(n), avant);
+    EXPECT_TRUE(Ecoute.Journal.isEmpty());
 }
 
 // ---- rights --------------------------------------------------------------------------------
