@@ -21,7 +21,7 @@
 namespace orv {
 
 ORV_RESOURCESTRING(ServiceBaseUtilisateurs_RS_DroitEcritureRefuse,
-                   u"Modification de la base utilisateurs refusée : l'utilisateur n'administre aucun serveur")
+                   u"Modification de la base utilisateurs refusée : droits insuffisants")
 
 class TGestionnaireInvocateursMultiples;
 
