@@ -8,6 +8,7 @@
 // and a password keeps nothing: a collation key tells too much of the text it comes from.
 
 #include "foundation/ChiffrementTramontis.h"
+#include "platform/rtti/TypeInfo.h"
 
 #include <QByteArray>
 #include <QString>
@@ -103,5 +104,50 @@ public:
 
 using TypeMotDePasseChiffre = TypeValeurChiffree<ModeComparaisonExact, TypeMotDePasseChiffreV1, false>;
 using TypeLoginChiffre = TypeValeurChiffree<ModeComparaisonSansCasse, TypeLoginChiffreV1, true>;
+
+// The ciphered bytes as the records carry them through service calls and orders: a dynamic
+// array of bytes (a 4-byte count, then the bytes, in the binary format).
+template <>
+struct DescriptionType<QByteArray>
+{
+    static constexpr bool Existe = true;
+    static void Decrire(TTypeInfo& AInfo)
+    {
+        static const TOperationsTableauDynamique operations{
+            [](const void* t) { return int64_t(static_cast<const QByteArray*>(t)->size()); },
+            [](void* t, int64_t n) { static_cast<QByteArray*>(t)->resize(qsizetype(n), '\0'); },
+            [](void* t, int64_t i) -> void* { return static_cast<QByteArray*>(t)->data() + i; },
+            [](const void* t, int64_t i) -> const void* { return static_cast<const QByteArray*>(t)->constData() + i; },
+            [](void* t1, void* t2) { static_cast<QByteArray*>(t1)->swap(*static_cast<QByteArray*>(t2)); },
+        };
+        AInfo.Kind = TTypeKind::tkDynArray;
+        AInfo.TypeElement = TypeInfo<uint8_t>();
+        AInfo.OperationsTableau = &operations;
+        AInfo.Nom = QStringLiteral("TArray<Byte>");
+    }
+};
+
+// Both records travel as their two fields, the bytes then the mode; the collation key a login
+// keeps is no field: it is made again from the bytes when they differ from its own.
+template <uint32_t ModeEnClair, class TypeV1, bool GarderCles>
+struct DescriptionType<TypeValeurChiffree<ModeEnClair, TypeV1, GarderCles>>
+{
+    static constexpr bool Existe = true;
+    static void Decrire(TTypeInfo& AInfo)
+    {
+        using T = TypeValeurChiffree<ModeEnClair, TypeV1, GarderCles>;
+        AInfo.Kind = TTypeKind::tkRecord;
+        AInfo.Nom = std::is_same_v<T, TypeLoginChiffre> ? QStringLiteral("TypeLoginChiffre")
+                                                        : QStringLiteral("TypeMotDePasseChiffre");
+        const T exemple{};
+        const auto* base = reinterpret_cast<const unsigned char*>(&exemple);
+        AInfo.Champs = {
+            {QStringLiteral("FValeurChiffree"),
+             int32_t(reinterpret_cast<const unsigned char*>(&exemple.FValeurChiffree) - base), TypeInfo<QByteArray>()},
+            {QStringLiteral("FModeComparaison"),
+             int32_t(reinterpret_cast<const unsigned char*>(&exemple.FModeComparaison) - base), TypeInfo<uint32_t>()},
+        };
+    }
+};
 
 } // namespace orv

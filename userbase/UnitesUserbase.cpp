@@ -1,5 +1,6 @@
 #include "platform/Unites.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_Utilisateur.h"
 
 namespace orv {
 
@@ -8,6 +9,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"userbase", nullptr, nullptr},
     {"GlobalesNotificationBaseUtilisateurs", nullptr, &FinaliserNotificationsBaseUtilisateurs},
+    {"ServiceUTI_Utilisateur", &InitialiserUniteServiceUTI_Utilisateur, &FinaliserUniteServiceUTI_Utilisateur},
 };
 }
 

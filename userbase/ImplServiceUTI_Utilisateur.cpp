@@ -1,0 +1,243 @@
+#include "userbase/ImplServiceUTI_Utilisateur.h"
+
+#include "foundation/TraceSimple.h"
+#include "network/I_GestionUtilisateurConnecte.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+
+namespace orv {
+
+namespace {
+
+// A never-set login has no bytes to decipher; a malformed one raises "Erreur de déchiffrement.".
+bool LoginVide(const TypeLoginChiffre& ALogin)
+{
+    return ALogin.FValeurChiffree.isEmpty() || ALogin.GetEnClair().isEmpty();
+}
+
+} // namespace
+
+void TServiceUtilisateur::DeclarerProxies()
+{
+    DeclarerProxyService(TypeInfo<Ref<IServiceUtilisateur>>(),
+                         {
+                             {"Creer", "ANumeroCree", XiUtilisateur()},
+                             {"ModifierCivilite", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierNom", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierPrenom", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierLogin", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierMotDePasse", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierAdminPotentiel", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierMDPModifiable", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierEmail", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierTelephonePortable", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierTelephoneFixe", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierIdentifiantLDAP", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"ModifierIdentifiantCAS", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"EffacerIdentifiantCASTableau", "ATableauUtilisateurs.Elements", XiUtilisateur()},
+                             {"CreerOrphealUtilisateur", "ANumeroUtilisateur", XiUtilisateur()},
+                             {"Supprimer", "ANumeroUtilisateur", XiUtilisateur()},
+                         });
+}
+
+template <class F>
+void TServiceUtilisateur::Modifier(uint32_t ANumeroUtilisateur, F AChanger)
+{
+    TypeUtilisateur utilisateur;
+    XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
+    AChanger(utilisateur);
+    Ecrire(ANumeroUtilisateur, utilisateur);
+}
+
+void TServiceUtilisateur::Ecrire(uint32_t ANumeroUtilisateur, const TypeUtilisateur& AUtilisateur)
+{
+    XiUtilisateur()->ModifierArticle(ANumeroUtilisateur, &AUtilisateur);
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, AUtilisateur.Ident, XiUtilisateur());
+}
+
+void TServiceUtilisateur::Creer(const QString& ACivilite, const QString& ANom, const QString& APrenom,
+                                const TypeLoginChiffre& ALogin, TypeGenreUtilisateur AGenre, uint32_t& ANumeroCree)
+{
+    ANumeroCree = 0;
+    VerifierDroitEcriture();
+    if (AGenre != TypeGenreUtilisateur::GU_Standard) {
+        TypeUtilisateur cle;
+        cle.GenreUtilisateur = AGenre;
+        if (XiUtilisateur()->IndexGenreUtilisateur()->Chercher(cle) != 0)
+            throw Exception(ImplServiceUTI_Utilisateur_RS_GenreUniqueExistant());
+    }
+    if (ANom.isEmpty())
+        throw Exception(ImplServiceUTI_Utilisateur_RS_NomVide());
+    if (LoginVide(ALogin))
+        throw Exception(ImplServiceUTI_Utilisateur_RS_LoginVide());
+    TypeUtilisateur utilisateur;
+    XiUtilisateur()->InitialiserEnregistrement(utilisateur);
+    utilisateur.Civilite = ACivilite;
+    utilisateur.Nom = ANom;
+    utilisateur.Prenom = APrenom;
+    utilisateur.LoginUtilisateur = ALogin;
+    utilisateur.GenreUtilisateur = AGenre;
+    if (AGenre == TypeGenreUtilisateur::GU_SuperUtilisateur)
+        utilisateur.MDPModifiable = true;
+    const uint32_t numero = XiUtilisateur()->CreerArticle(&utilisateur);
+    ANumeroCree = numero;
+    TypeUtilisateur cree;
+    if (XiUtilisateur()->TryGetArticle(numero, cree))
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, cree.Ident, XiUtilisateur());
+}
+
+void TServiceUtilisateur::ModifierCivilite(uint32_t ANumeroUtilisateur, const QString& ACivilite)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.Civilite = ACivilite; });
+}
+
+void TServiceUtilisateur::ModifierNom(uint32_t ANumeroUtilisateur, const QString& ANom)
+{
+    VerifierDroitEcriture();
+    if (ANom.isEmpty())
+        throw Exception(ImplServiceUTI_Utilisateur_RS_NomVide());
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.Nom = ANom; });
+}
+
+void TServiceUtilisateur::ModifierPrenom(uint32_t ANumeroUtilisateur, const QString& APrenom)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.Prenom = APrenom; });
+}
+
+void TServiceUtilisateur::ModifierLogin(uint32_t ANumeroUtilisateur, const TypeLoginChiffre& ALogin)
+{
+    VerifierDroitEcriture();
+    if (LoginVide(ALogin))
+        throw Exception(ImplServiceUTI_Utilisateur_RS_LoginVide());
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.LoginUtilisateur = ALogin; });
+}
+
+void TServiceUtilisateur::ModifierMotDePasse(uint32_t ANumeroUtilisateur, const TypeMotDePasseChiffre& AMotDePasse)
+{
+    TypeUtilisateur utilisateur;
+    XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
+    const Ref<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
+    const bool autorise = gestion && (gestion->EstSuperUtilisateur() ||
+                                      (gestion->GetIdentUtilisateur() == utilisateur.Ident && utilisateur.MDPModifiable));
+    if (!autorise)
+        throw Exception(ImplServiceUTI_Utilisateur_RS_ModificationMotDePasseRefusee());
+    utilisateur.MotDePasse = AMotDePasse;
+    Ecrire(ANumeroUtilisateur, utilisateur);
+}
+
+void TServiceUtilisateur::ModifierAdminPotentiel(uint32_t ANumeroUtilisateur, bool AAdminPotentiel)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.AdminPotentiel = AAdminPotentiel; });
+}
+
+void TServiceUtilisateur::ModifierMDPModifiable(uint32_t ANumeroUtilisateur, bool AMDPModifiable)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.MDPModifiable = AMDPModifiable; });
+}
+
+void TServiceUtilisateur::ModifierEmail(uint32_t ANumeroUtilisateur, const QString& AEmail)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.Email = AEmail; });
+}
+
+void TServiceUtilisateur::ModifierTelephonePortable(uint32_t ANumeroUtilisateur, const QString& ATelPortable)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.NumTelephonePortable = ATelPortable; });
+}
+
+void TServiceUtilisateur::ModifierTelephoneFixe(uint32_t ANumeroUtilisateur, const QString& ATelFixe)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.NumTelephoneFixe = ATelFixe; });
+}
+
+void TServiceUtilisateur::ModifierIdentifiantLDAP(uint32_t ANumeroUtilisateur, const QString& AIdentifiantLDAP)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.IdentifiantLDAP = AIdentifiantLDAP; });
+}
+
+void TServiceUtilisateur::ModifierIdentifiantCAS(uint32_t ANumeroUtilisateur, const QString& AIdentifiantCAS)
+{
+    VerifierDroitEcriture();
+    if (!AIdentifiantCAS.isEmpty()) {
+        TypeUtilisateur cle;
+        cle.IdentifiantCAS = AIdentifiantCAS;
+        for (const uint32_t numero : XiUtilisateur()->IndexIdentifiantCAS()->ChercherNumeros(&cle, 0))
+            if (numero != ANumeroUtilisateur)
+                throw Exception(ImplServiceUTI_Utilisateur_RS_CASDejaAffecte());
+    }
+    TypeUtilisateur utilisateur;
+    XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
+    if (!utilisateur.IdentifiantCAS.isEmpty() && !AIdentifiantCAS.isEmpty() && utilisateur.IdentifiantCAS != AIdentifiantCAS)
+        throw Exception(ImplServiceUTI_Utilisateur_RS_CASDejaRenseigne());
+    utilisateur.IdentifiantCAS = AIdentifiantCAS;
+    Ecrire(ANumeroUtilisateur, utilisateur);
+}
+
+void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATableauUtilisateurs)
+{
+    VerifierDroitEcriture();
+    for (const uint32_t numero : ATableauUtilisateurs) {
+        try {
+            ModifierIdentifiantCAS(numero, QString());
+        } catch (const std::exception& AException) {
+            // The others are still emptied; the caller hears nothing of one that could not be.
+            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
+                                                 QStringLiteral("EffacerIdentifiantCASTableau %1 : %2")
+                                                     .arg(numero)
+                                                     .arg(MessageException(AException)));
+        }
+    }
+}
+
+void TServiceUtilisateur::CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, const QString&,
+                                                  const TypeMotDePasseChiffre&)
+{
+    VerifierDroitEcriture();
+    TypeUtilisateur utilisateur;
+    XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
+    // The account is made by the online-account service of the base's list; this program
+    // registers none, so the call stops here, before anything is written.
+    Ref<IProxyServiceInvocable> proxy;
+    ListeProxies()->GetProxy(IID_IServiceOrpheal, proxy);
+    throw Exception(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S().arg(GUIDToString(IID_IServiceOrpheal)));
+}
+
+void TServiceUtilisateur::SupprimerAffectation(uint32_t ANumeroAffectation)
+{
+    ControlerSuppression(XiAffectationUtilisateur(), ANumeroAffectation);
+    TypeAffectationUtilisateur affectation;
+    XiAffectationUtilisateur()->GetArticle(ANumeroAffectation, affectation);
+    XiAffectationUtilisateur()->SupprimerArticle(ANumeroAffectation);
+    NotifierChangementAffectationsUtilisateurs(TypeGenreModifBU::GM_Suppression, affectation.Ident,
+                                               XiAffectationUtilisateur());
+}
+
+void TServiceUtilisateur::Supprimer(uint32_t ANumeroUtilisateur)
+{
+    VerifierDroitEcriture();
+    ControlerSuppression(XiUtilisateur(), ANumeroUtilisateur);
+    const Ref<ITransactionBase> transaction = CreerTransaction(false);
+    try {
+        TCardinalDynArray affectations;
+        XiAffectationUtilisateur()->ListeParUtilisateur(ANumeroUtilisateur, affectations);
+        for (const uint32_t affectation : affectations)
+            SupprimerAffectation(affectation);
+        TypeUtilisateur utilisateur;
+        XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
+        XiUtilisateur()->SupprimerArticle(ANumeroUtilisateur);
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, utilisateur.Ident, XiUtilisateur());
+    } catch (...) {
+        transaction->Annuler();
+        throw;
+    }
+    transaction->Valider();
+}
+
+} // namespace orv

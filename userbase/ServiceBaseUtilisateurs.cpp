@@ -1,0 +1,142 @@
+#include "userbase/ServiceBaseUtilisateurs.h"
+
+#include "network/I_GestionUtilisateurConnecte.h"
+#include "serialisation/SerialisationAuto.h"
+#include "tables/file/NetResultat.h"
+#include "tables/file/NetXi.h"
+#include "tables/file/SerialisateurNumeroArticle.h"
+
+namespace orv {
+
+namespace {
+
+int32_t& ProfondeurTravailSysteme()
+{
+    static int32_t profondeur = 0;
+    return profondeur;
+}
+
+[[noreturn]] void LeverArticleParDefaut(TCustomXi* ATable)
+{
+    TNetXi* item = nullptr;
+    if (auto* table = dynamic_cast<TXiClientServeur_*>(ATable))
+        if (Ref<IPersistanceXi> persistance = table->GetPersistance())
+            item = dynamic_cast<TNetXi*>(persistance.get());
+    Ref<TResultatBaseArticleParDefaut> refus = item ? CreerRef<TResultatBaseArticleParDefaut>(item)
+                                                    : CreerRef<TResultatBaseArticleParDefaut>(nullptr);
+    refus->Lever();
+    // Lever always raises.
+    throw EResultat(Ref<IResultat>(refus));
+}
+
+// The context the manager gives the program when it acts by itself on a base that has no super
+// user yet: nobody, on no connection, allowed to change.
+bool EstContexteProgramme(const TypeContexteUtilisateurConnecte& AContexte)
+{
+    TypeContexteUtilisateurConnecte programme;
+    programme.Statut = TypeStatutConnection::AutoriseModif;
+    return AContexte == programme;
+}
+
+} // namespace
+
+TServiceBase::TServiceBase(TListeProxiesServicesInvocables* AListeProxies, TBaseXi* ABase)
+    : TServiceInvocable(AListeProxies), FBase(ABase), FGestionnaireInvocateurs(ABase ? ABase->InvocateursMultiples() : nullptr)
+{
+}
+
+void TServiceBase::ControlerSuppression(TCustomXi* ATable, uint32_t ANumero)
+{
+    ATable->VerifierArticleExiste(ANumero, false);
+    if (!ATable->SuppressionAutorisee(ANumero))
+        LeverArticleParDefaut(ATable);
+}
+
+void TServiceBase::ControlerModification(TCustomXi* ATable, uint32_t ANumero)
+{
+    ATable->VerifierArticleExiste(ANumero, false);
+    if (!ATable->ModificationAutorisee(ANumero))
+        LeverArticleParDefaut(ATable);
+}
+
+Ref<ITransactionBase> TServiceBaseTransactionnel::CreerTransaction(bool ASimulation)
+{
+    return FBase->CreerTransaction(ASimulation);
+}
+
+TServiceBaseUtilisateurs::TServiceBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies, TBaseXiUTI* ABase)
+    : TServiceBaseTransactionnel(AListeProxies, ABase), FBaseUTI(ABase)
+{
+}
+
+void TServiceBaseUtilisateurs::VerifierDroitEcriture()
+{
+    VerifierDroitEcritureBaseUtilisateurs(XiUtilisateur(), XiAffectationUtilisateur());
+}
+
+void TServiceBaseUtilisateurs::DeclarerProxyService(const TTypeInfo* AInterface,
+                                                    std::initializer_list<TypeParametreNumeroArticle> ANumeros)
+{
+    FInfoService = CreerDescriptionService(AInterface, ANumeros);
+    // Until calls from the network are forwarded by a generic proxy over this description, the
+    // service answers this program's callers only.
+    Ref<TProxyServiceLocal> proxy = CreerRef<TProxyServiceLocal>(FInfoService->GetGuidService());
+    RecenserProxy(proxy.get());
+}
+
+TPorteeTravailSysteme::TPorteeTravailSysteme()
+{
+    ++ProfondeurTravailSysteme();
+}
+
+TPorteeTravailSysteme::~TPorteeTravailSysteme()
+{
+    --ProfondeurTravailSysteme();
+}
+
+bool TPorteeTravailSysteme::EnCours()
+{
+    return ProfondeurTravailSysteme() > 0;
+}
+
+bool DroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAffectationUtilisateur* AAffectations)
+{
+    if (TPorteeTravailSysteme::EnCours())
+        return true;
+    const Ref<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
+    if (!gestion)
+        return false;
+    if (gestion->EstSuperUtilisateur())
+        return true;
+    const TypeContexteUtilisateurConnecte contexte = gestion->LireContexte();
+    if (contexte.IdentUtilisateur == 0)
+        return EstContexteProgramme(contexte);
+    if (!AUtilisateurs || !AAffectations)
+        return false;
+    const uint32_t numero = AUtilisateurs->NumeroParIdent(contexte.IdentUtilisateur);
+    TypeUtilisateur utilisateur;
+    if (numero == 0 || !AUtilisateurs->TryGetArticle(numero, utilisateur))
+        return false;
+    // The predicate looks at assignments only, and may answer True for the guest.
+    if (utilisateur.GenreUtilisateur == TypeGenreUtilisateur::GU_Invite)
+        return false;
+    return AAffectations->EstAdministrateurSurUnServeur(numero);
+}
+
+void VerifierDroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAffectationUtilisateur* AAffectations)
+{
+    if (!DroitEcritureBaseUtilisateurs(AUtilisateurs, AAffectations))
+        throw Exception(ServiceBaseUtilisateurs_RS_DroitEcritureRefuse());
+}
+
+Ref<IInfoServiceInvocable> CreerDescriptionService(const TTypeInfo* AInterface,
+                                                   std::initializer_list<TypeParametreNumeroArticle> ANumeros)
+{
+    Ref<IInfoServiceInvocable> info(CreerRef<TInfoServiceInvocableAuto>(AInterface));
+    for (const TypeParametreNumeroArticle& numero : ANumeros)
+        DeclarerSerialisateurNumeroArticle(info.get(), QString::fromLatin1(numero.Methode),
+                                           QString::fromLatin1(numero.Parametre), numero.Table);
+    return info;
+}
+
+} // namespace orv

@@ -1,0 +1,127 @@
+#pragma once
+// The frame of the user base's services. Each service works on one object base (the user base
+// for all but the online accounts), makes its several writes inside one real transaction of
+// that base, and refuses a change of a built-in article through the table's own answer.
+//
+// Writes check rights before anything else: a service changes the user base only for the
+// program itself (its own start-up work, or the context the acting-user manager gives the
+// program when it acts by itself), the super user, or a user who administers at least one data
+// server; never for the guest. The acting user is the one the registered acting-user manager
+// answers, which the server sets from the authenticated connection of each order: nothing a
+// caller passes in a call decides it. A password change keeps its own rule.
+
+#include "network/ProxyServiceInvocable.h"
+#include "platform/rtl/ResourceString.h"
+#include "serialisation/I_InfoServiceInvocable.h"
+#include "userbase/BaseXiUTI.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace orv {
+
+ORV_RESOURCESTRING(ServiceBaseUtilisateurs_RS_DroitEcritureRefuse,
+                   u"Modification de la base utilisateurs refusée : droits insuffisants")
+
+class TGestionnaireInvocateursMultiples;
+
+// A parameter of a service method that carries an article number of a table of the base: it
+// travels as the article's ident.
+struct TypeParametreNumeroArticle
+{
+    const char* Methode;
+    // A dotted name reaches the elements of an array ("ATableau.Elements").
+    const char* Parametre;
+    TXiClientServeur_* Table;
+};
+
+class TServiceBase : public TServiceInvocable
+{
+    ORV_CLASSE(TServiceBase, TServiceInvocable)
+public:
+    // ABase: borrowed; it outlives the proxy list that holds the service.
+    TServiceBase(TListeProxiesServicesInvocables* AListeProxies, TBaseXi* ABase);
+
+    // EExceptionArticleInexistant for a missing article (number 0 included); then, for an
+    // article the table does not let go (a built-in one), the refusal "Le traitement n'est pas
+    // autorisé sur un article par défaut" raised as an EResultat bound to the table.
+    void ControlerSuppression(TCustomXi* ATable, uint32_t ANumero);
+    // The same with the table's answer for a modification.
+    void ControlerModification(TCustomXi* ATable, uint32_t ANumero);
+
+    TBaseXi* Base() const { return FBase; }
+    TGestionnaireInvocateursMultiples* GestionnaireInvocateurs() const { return FGestionnaireInvocateurs; }
+
+protected:
+    TBaseXi* FBase;
+    TGestionnaireInvocateursMultiples* FGestionnaireInvocateurs;
+};
+
+// The services whose changes are made inside transactions of their base.
+class TServiceBaseTransactionnel : public TServiceBase
+{
+    ORV_CLASSE(TServiceBaseTransactionnel, TServiceBase)
+public:
+    using TServiceBase::TServiceBase;
+
+    // A new transaction of the base, current until it is validated or cancelled.
+    Ref<ITransactionBase> CreerTransaction(bool ASimulation);
+};
+
+class TServiceBaseUtilisateurs : public TServiceBaseTransactionnel
+{
+    ORV_CLASSE(TServiceBaseUtilisateurs, TServiceBaseTransactionnel)
+public:
+    TServiceBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies, TBaseXiUTI* ABase);
+
+    TBaseXiUTI* BaseUTI() const { return FBaseUTI; }
+    TXiAffectationUtilisateur* XiAffectationUtilisateur() const { return FBaseUTI->XiAffectationUtilisateur(); }
+    TXiGroupeUtilisateurs* XiGroupeUtilisateurs() const { return FBaseUTI->XiGroupeUtilisateurs(); }
+    TXiOrpheal* XiOrpheal() const { return FBaseUTI->XiOrpheal(); }
+    TXiServeurDonnees* XiServeurDonnees() const { return FBaseUTI->XiServeurDonnees(); }
+    TXiServeurSecondaire* XiServeurSecondaire() const { return FBaseUTI->XiServeurSecondaire(); }
+    TXiUtilisateur* XiUtilisateur() const { return FBaseUTI->XiUtilisateur(); }
+
+    // The description of the service's interface, its article numbers travelling as idents;
+    // nil until the proxies are declared.
+    Ref<IInfoServiceInvocable> InfoService() const { return FInfoService; }
+
+protected:
+    // Raises the refusal unless the acting user may write into this base.
+    void VerifierDroitEcriture();
+    // Describes the interface (Ref<I>'s type information) with its article-number parameters,
+    // and registers its proxy, for this program's callers.
+    void DeclarerProxyService(const TTypeInfo* AInterface, std::initializer_list<TypeParametreNumeroArticle> ANumeros);
+
+private:
+    TBaseXiUTI* FBaseUTI;
+    Ref<IInfoServiceInvocable> FInfoService;
+};
+
+// The program's own work on the user base while it lasts (the built-in articles made at
+// start-up, before any acting-user manager exists): writes are allowed as for the super user.
+// Main thread only; scopes nest.
+class TPorteeTravailSysteme
+{
+public:
+    TPorteeTravailSysteme();
+    ~TPorteeTravailSysteme();
+    TPorteeTravailSysteme(const TPorteeTravailSysteme&) = delete;
+    TPorteeTravailSysteme& operator=(const TPorteeTravailSysteme&) = delete;
+
+    static bool EnCours();
+};
+
+// Whether the acting user may change the user base whose users and assignments are given
+// (borrowed; nil tables allow only the program's own work).
+bool DroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAffectationUtilisateur* AAffectations);
+// Raises Exception with ServiceBaseUtilisateurs_RS_DroitEcritureRefuse when it may not.
+void VerifierDroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAffectationUtilisateur* AAffectations);
+
+// The description of an invokable interface (its type information, Ref<I>) built from its
+// type information, with a serialiser of article numbers on each listed parameter; a method or
+// parameter the interface does not have raises EArgumentException.
+Ref<IInfoServiceInvocable> CreerDescriptionService(const TTypeInfo* AInterface,
+                                                   std::initializer_list<TypeParametreNumeroArticle> ANumeros);
+
+} // namespace orv
