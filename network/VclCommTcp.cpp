@@ -869,6 +869,9 @@ void TCommunicationTcpServeur::VerifierConnexions()
             client->Fermeture && EcartMillisecondes(client->FermetureDemandee, maintenant) >= DelaiFermetureMs;
         const bool inactif =
             FDeconnecterClientsMorts && EcartMillisecondes(client->DerniereActivite, maintenant) >= DelaiInactiviteMs;
+        if (inactif && !fermetureEchue)
+            TTraceSimple::Tracer(QStringLiteral("DebugDeconnexionClientsMorts"),
+                                 Format(VclCommTcp_RS_ClientInactif_D(), {ident}));
         if (fermetureEchue || inactif)
             if (ISocketClient* socket = FSocket->Client(client->SocketClient))
                 socket->Fermer();

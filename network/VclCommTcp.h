@@ -336,7 +336,8 @@ public:
     void RepondreIdentification(int32_t aIdentConnexion, bool aEnvoyerLogin, const void* aParametre, uint32_t aTaille);
     // Checks the 48 clear bytes of an authentication block against the waiting challenge, which
     // it takes whatever the outcome; on success AReponse is the peer's own challenge dispersed
-    // with the connection's mask. A block that does not decipher is a failure.
+    // with the connection's mask. A block that does not decipher is a failure, and a failure
+    // counts against the connection (NbEchecsConnexionConsecutifs, NbEchecsConnexionTotal).
     TypeVerificationAuthentification VerifierAuthentification(int32_t aIdentConnexion, const void* aBloc,
                                                               uint32_t aTaille, TypeReponseChallenge& AReponse);
     // LoginOk is sent only after a successful check on the connection (anything else becomes

@@ -145,6 +145,28 @@ TEST_F(ClientsConnectes, FermerUnIntermediaireRetireSesEnfantsDansUneSeuleListeE
     EXPECT_TRUE(autre.Connecte());
 }
 
+TEST_F(ClientsConnectes, LInactiviteNeFermeQueLesRacinesEtSeulementQuandOnLeDemande)
+{
+    TSocketFactice& relais = Intermediaire();
+    TSocketFactice& muet = Connecter();
+    Envoyer(relais, 1, CM_DEMANDER_IDENT_CONNEXION, DemandeEnfant(10));
+    ASSERT_NE(Client(3), nullptr);
+    // Not asked for: a silent client stays.
+    Horloge.Avancer(10 * TCommunicationTcpServeur::DelaiInactiviteMs);
+    Serveur.VerifierConnexions();
+    EXPECT_TRUE(muet.Connecte());
+
+    Serveur.SetDeconnecterClientsMorts(true);
+    Envoyer(relais, 1, CM_ORDRE_NUL, {});
+    Horloge.Avancer(TCommunicationTcpServeur::DelaiInactiviteMs);
+    Envoyer(relais, 1, CM_ORDRE_NUL, {});
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(muet.Connecte());
+    // The child has no socket of its own: it lives as long as its intermediary.
+    EXPECT_TRUE(relais.Connecte());
+    EXPECT_NE(Client(3), nullptr);
+}
+
 TEST_F(ClientsConnectes, LaDescriptionDUnHoteEstEnregistreeSelonSonGenreEtToujoursRepondue)
 {
     struct TypeCas
@@ -213,6 +235,32 @@ TEST_F(ClientsConnectes, LesRecherchesDonnentLeNumeroEtUneCopieEtRienQuandLeServ
     EXPECT_FALSE(Serveur.TrouverClientConnecteDIdent(1, numero, copie));
     EXPECT_FALSE(Serveur.TrouverClientConnecteDAdresse(adresse, numero, copie));
     EXPECT_FALSE(Serveur.TrouverClientConnecteDUtilisateur(0, 42, statuts));
+}
+
+TEST_F(ClientsConnectes, LeProprietaireEcritSesValeursMaisPasCeQueLeServeurSeulDecide)
+{
+    TSocketFactice& socket = Connecter();
+    Envoyer(socket, 1, CM_ENVOYER_HOST, Host(TypeGenreProcess::GP_Client));
+    TypeClientIP copie = *Client(1);
+    copie.IdentUtilisateur = 42;
+    copie.GenreClient = TypeGenreProcess::GP_Serveur;
+    copie.SocketClient = 999;
+    copie.IdentConnexionParent = 5;
+    copie.EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
+    Changements.clear();
+    Serveur.ModifierClientConnecteAvecNotifications(1, copie, false);
+    EXPECT_EQ(Client(1)->IdentUtilisateur, 42u);
+    EXPECT_EQ(Client(1)->GenreClient, TypeGenreProcess::GP_Client);
+    EXPECT_EQ(Client(1)->SocketClient, socket.Numero());
+    EXPECT_EQ(Client(1)->IdentConnexionParent, 1);
+    EXPECT_EQ(Client(1)->EtapeAuthentification, TypeEtapeAuthentification::EA_Connecte);
+    ASSERT_EQ(Changements.size(), 1u);
+    EXPECT_EQ(Changements[0].first, Changement::GCCC_Modification);
+
+    Serveur.GestionGenreBaseDemandee(1, TypeGenreBaseDemandee::GBD_BasePubliee, QStringLiteral("Base 2026"));
+    EXPECT_EQ(Client(1)->GenreBaseDemandee, TypeGenreBaseDemandee::GBD_BasePubliee);
+    EXPECT_EQ(Client(1)->StrBaseDemandee, QStringLiteral("Base 2026"));
+    EXPECT_EQ(Changements.size(), 2u);
 }
 
 TEST_F(ClientsConnectes, UneConnexionQueLaTableRefuseEstFermee)
