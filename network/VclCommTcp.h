@@ -10,14 +10,18 @@
 // before the connection ciphers, a setting after), and a receiver over its cap is disconnected
 // rather than allowed to grow. A disconnection notice never blocks the loop: the connection is
 // closed when its output has left, or after a short delay at the latest.
+//
+// Each connection goes through the handshake's steps (connected, identified, authenticated,
+// then logged in), kept by the server alone, and a frame is dispatched only when its order is
+// one the step of the connection it names accepts (OrdreAdmis).
 
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
 #include "network/Type_ResultatReponseLogin.h"
 #include "network/VclCommIp.h"
-#include "platform/rtti/Ensemble.h"
 #include "platform/net/SocketsTcp.h"
 #include "platform/rtl/ResourceString.h"
+#include "platform/rtti/Ensemble.h"
 
 #include <QByteArray>
 #include <QString>
