@@ -311,6 +311,18 @@ protected:
 
 } // namespace
 
+TEST_F(ClientsConnectesFiltres, UneOuvertureCompteContreLAdresseJusquAuLoginEtSeNotifie)
+{
+    Connecter();
+    EXPECT_TRUE(Client(1)->PointsBlackListageConnexionARecuperer);
+    EXPECT_EQ(Client(1)->Statut, TypeStatutConnection::NonAutorise);
+    EXPECT_EQ(Client(1)->HeureConnexion, Horloge.Maintenant());
+    ASSERT_EQ(Changements.size(), 1u);
+    EXPECT_EQ(Changements[0].first, TypeGenreChangementClientsConnectes::GCCC_Creation);
+    EXPECT_EQ(Changements[0].second,
+              (TypeTableauInfosConnexions{{1, TypeGenreProcess::GP_Inconnu, 0, 0}}));
+}
+
 TEST_F(ClientsConnectesFiltres, UnGenreRefusePourSonAdresseRecoitSaCauseDeDeconnexionPuisLaFermeture)
 {
     TSocketFactice& socket = Connecter();
