@@ -201,7 +201,13 @@ void Serveur_AllerRetour(benchmark::State& AEtat)
                                    return true;
                                });
     int connectes = 0;
-    serveur.SurConnexion = [&](TObject*, int32_t, int32_t) { ++connectes; };
+    serveur.SurConnexion = [&](TObject*, int32_t AIdent, int32_t) {
+        ++connectes;
+        // The heartbeat order is taken from authenticated connections only; the handshake is
+        // not what is measured.
+        serveur.TableClientConnecte()->ParIdent(AIdent)->EtapeAuthentification =
+            TypeEtapeAuthentification::EA_Authentifie;
+    };
     serveur.Activer(true);
     std::vector<int> clients;
     for (int i = 0; i < AEtat.range(0); ++i)

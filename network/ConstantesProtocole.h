@@ -37,6 +37,10 @@ inline constexpr uint32_t TailleMaxTrameAvantAuthentification = 64 * 1024;
 // Pending output of a connection before it is authenticated.
 inline constexpr uint32_t TailleMaxSortieAvantAuthentification = 1024 * 1024;
 
+// Clients one intermediary may carry at once: a relay serves one site's users, far fewer than
+// this, and every child costs a record and its buffers.
+inline constexpr int NombreMaxEnfantsParConnexion = 1000;
+
 // How long after activation a presence signal is still taken, in milliseconds.
 inline constexpr int DelaiFenetrePresenceMs = 5000;
 

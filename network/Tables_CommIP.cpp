@@ -1,5 +1,7 @@
 #include "network/Tables_CommIP.h"
 
+#include <cstring>
+
 namespace orv {
 
 namespace {
@@ -13,12 +15,63 @@ TXiClientConnecte::~TXiClientConnecte()
         Supprimer(FClients.begin()->first);
 }
 
-TypeClientIP& TXiClientConnecte::Ajouter(const TypeClientIP& AClient)
+TypeClientIP* TXiClientConnecte::Ajouter(const TypeClientIP& AClient)
 {
-    auto [position, ajoute] = FClients.insert_or_assign(AClient.IdentConnexion, AClient);
+    if (AClient.IdentConnexion <= 0 || FClients.count(AClient.IdentConnexion) != 0
+        || (AClient.SocketClient != 0 && FParSocket.count(AClient.SocketClient) != 0))
+        return nullptr;
+    auto [position, ajoute] = FClients.emplace(AClient.IdentConnexion, AClient);
     if (AClient.SocketClient != 0)
         FParSocket[AClient.SocketClient] = AClient.IdentConnexion;
-    return position->second;
+    return &position->second;
+}
+
+const TypeClientIP* TXiClientConnecte::ParIdent(int32_t AIdent) const
+{
+    const auto trouve = FClients.find(AIdent);
+    return trouve == FClients.end() ? nullptr : &trouve->second;
+}
+
+TypeClientIP* TXiClientConnecte::ParAdresse(const sockaddr_in& AAdresse)
+{
+    for (auto& [numero, client] : FClients)
+        if (std::memcmp(&client.Adresse, &AAdresse, sizeof(sockaddr_in)) == 0)
+            return &client;
+    return nullptr;
+}
+
+TypeClientIP* TXiClientConnecte::ParIdentConnexionServeur(int32_t AIdentConnexionServeur)
+{
+    for (auto& [numero, client] : FClients)
+        if (client.IdentConnexionServeur == AIdentConnexionServeur)
+            return &client;
+    return nullptr;
+}
+
+TypeClientIP* TXiClientConnecte::ParGenreEtServeurDonnees(TypeGenreProcess AGenre, uint32_t AIdentServeurDonnees)
+{
+    for (auto& [numero, client] : FClients)
+        if (client.GenreClient == AGenre && client.IdentServeurDonnees == AIdentServeurDonnees)
+            return &client;
+    return nullptr;
+}
+
+std::vector<int32_t> TXiClientConnecte::DUtilisateur(uint8_t AGenreUtilisateur, uint32_t AIdentUtilisateur) const
+{
+    std::vector<int32_t> numeros;
+    for (const auto& [numero, client] : FClients)
+        if (client.GenreUtilisateur == AGenreUtilisateur && client.IdentUtilisateur == AIdentUtilisateur)
+            numeros.push_back(numero);
+    return numeros;
+}
+
+std::vector<int32_t> TXiClientConnecte::Enfants(int32_t AIdent) const
+{
+    std::vector<int32_t> numeros;
+    for (const auto& [numero, client] : FClients)
+        if (client.IdentConnexionParent == AIdent && numero != AIdent)
+            numeros.push_back(numero);
+    return numeros;
 }
 
 TypeClientIP* TXiClientConnecte::ParIdent(int32_t AIdent)

@@ -1,36 +1,31 @@
 #pragma once
 // The connected clients of the TCP server, one record per connection: a root connection owns an
 // accepted socket; a child reaches the server through its intermediary's socket and points to
-// it by its parent number. This holds what the server's traffic needs of a connection; the
-// bookkeeping of intermediaries, logins and notifications adds to it.
+// it by its parent number.
+//
+// A record's number in the table is its connection number: numbers start at 1, grow by one per
+// connection and are never given again, so a number a caller kept can never name another
+// connection later.
 
+#include "foundation/I_InformationApplication.h"
+#include "foundation/MotDePasseChiffre.h"
+#include "foundation/Type_NetVersion.h"
+#include "network/Autorisation.h"
 #include "network/BufferDynamique.h"
 #include "network/OrdresReseau.h"
 #include "network/VclCommIp.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Object.h"
 
+#include <QStringList>
 #include <netinet/in.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 namespace orv {
-
-// The first three mean logged in.
-enum class TypeStatutConnection : uint8_t {
-    AutoriseModif = 0,
-    AutoriseModifRestreinte = 1,
-    AutoriseConsult = 2,
-    DemandeModif = 3,
-    DemandeModifRestreinte = 4,
-    DemandeConsult = 5,
-    NonAutorise = 6,
-    DemandeInvite = 7,
-    DemandeAdmin = 8,
-    DemandeAutomatique = 9,
-};
 
 inline bool EstLogue(TypeStatutConnection AStatut)
 {
@@ -45,32 +40,105 @@ enum class TypeGenreBaseDemandee : uint8_t {
     GBD_BaseSauvegarde = 4,
 };
 
+enum class TypeModeDeLogin : uint8_t {
+    ML_ModeAdministratif = 0,
+    ML_ModeEnseignant = 1,
+    ML_VieScolaire = 2,
+};
+
+using TypeChallenge = std::array<uint8_t, 16>;
+// The positions (each byte AND 31) at which the challenge's bytes are placed.
+using TypeMasqueCryptage = std::array<uint8_t, 16>;
+using TypeReponseChallenge = std::array<uint8_t, 32>;
+
+struct TypeInfosFichier
+{
+    uint32_t Taille = 0;
+    uint32_t NbRecu = 0;
+};
+
+// How far the handshake went on one connection. Each step is kept only for the identity that
+// made it: a new identification starts again from EA_Connecte.
+enum class TypeEtapeAuthentification : uint8_t {
+    EA_Connecte = 0,
+    // Identified: a challenge waits for its one answer.
+    EA_Identifie = 1,
+    // The challenge was answered right for the current identity.
+    EA_Authentifie = 2,
+};
+
 inline constexpr int SensEmission = 0;
 inline constexpr int SensReception = 1;
 
 struct TypeClientIP
 {
     sockaddr_in Adresse{};
+    // The peer's local addresses, dotted, from its host description.
+    QStringList AdressesIpLocales;
     TypeGenreProcess GenreClient = TypeGenreProcess::GP_Inconnu;
+    TypeProduitTramontis GenreProduit = TypeProduitTramontis::PTM_Aucun;
     // The peer's machine name: its machine identifier for the black list.
     QString Host;
+    TypeNetVersion Version;
     // The number of the accepted socket; 0 for a child.
     uint64_t SocketClient = 0;
+    bool ConnexionPrete = false;
     int32_t IdentConnexion = 0;
     // Its own number for a root, the intermediary's for a child.
     int32_t IdentConnexionParent = 0;
+    // The number by which an intermediary knows this client (0 when none).
+    int32_t IdentConnexionServeur = 0;
+    uint32_t IdentEtendu = 0;
+    uint32_t IdentServeurDonnees = 0;
+    uint32_t IdentServeurSecondaire = 0;
+    TypeDefinitionProtocole Proto = TypeDefinitionProtocole::TCP;
     TypeStatutConnection Statut = TypeStatutConnection::NonAutorise;
+    bool EnService = false;
+    uint8_t GenreUtilisateur = 0;
+    uint32_t IdentUtilisateur = 0;
+    TypeModeDeLogin ModeDeLogin = TypeModeDeLogin::ML_ModeAdministratif;
+    TypeLoginChiffre Login;
+    TypeMotDePasseChiffre MotDePasse;
+    TypeLoginChiffre LoginEtendu;
+    TypeMotDePasseChiffre MotDePasseEtendu;
+    TDateTime HeureConnexion;
+    TypeInfosFichier InfosReceptionFichier;
+    TypeInfosFichier InfosEmissionFichier;
     bool TraitementLongEnCours = false;
     TypeGenreBaseDemandee GenreBaseDemandee = TypeGenreBaseDemandee::GBD_Nul;
+    QString StrIdentiteClient;
+    QString StrBaseDemandee;
     // Index SensEmission and SensReception; counted, each released by the record's removal.
     TBufferDynamique* BuffersCommunication[2] = {nullptr, nullptr};
+    uint32_t NbEchecsConnexionConsecutifs = 0;
+    uint32_t NbEchecsConnexionTotal = 0;
     TypeInfosFluxDonnees InfosFluxDonnees;
+    TypeChallenge Challenge{};
+    TypeMasqueCryptage Masque{};
+    int32_t NbRequetesHttpEnCours = 0;
+    int32_t NbReponsesHttpEnAttente = 0;
+    // The malus of this connection's opening is given back when the client logs in properly.
+    bool PointsBlackListageConnexionARecuperer = false;
+
     // Read by the inactivity sweep instead of a timer per connection.
     TDateTime DerniereActivite;
     // A disconnection notice was sent: the socket closes once its output has left.
     bool Fermeture = false;
     TDateTime FermetureDemandee;
+    // Kept by the server alone: what the owner writes back never changes them.
+    TypeEtapeAuthentification EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
+    // Whether the challenge may still be answered: it is taken by the first answer.
+    bool ChallengeEnAttente = false;
+    // The last answer to the challenge was right: the authentication may be granted.
+    bool ChallengeReussi = false;
+    // An identification was answered on this connection, whatever its result.
+    bool IdentificationDemandee = false;
+    // The kind, product and version declared by the peer's host record, taken only once and
+    // before identification.
+    bool HostEnregistre = false;
 };
+
+using TypeListeNumerosClients = std::vector<uint32_t>;
 
 class TXiClientConnecte : public TObject
 {
@@ -78,10 +146,19 @@ class TXiClientConnecte : public TObject
 public:
     ~TXiClientConnecte() override;
 
-    // Takes the record's buffers over.
-    TypeClientIP& Ajouter(const TypeClientIP& AClient);
+    // Takes the record's buffers over. Refused (nil) for a number that is not positive or is
+    // already held, or a socket another record holds.
+    TypeClientIP* Ajouter(const TypeClientIP& AClient);
     TypeClientIP* ParIdent(int32_t AIdent);
+    const TypeClientIP* ParIdent(int32_t AIdent) const;
     TypeClientIP* ParSocket(uint64_t ASocket);
+    // The first record (lowest number) with that address, compared as bytes.
+    TypeClientIP* ParAdresse(const sockaddr_in& AAdresse);
+    TypeClientIP* ParIdentConnexionServeur(int32_t AIdentConnexionServeur);
+    TypeClientIP* ParGenreEtServeurDonnees(TypeGenreProcess AGenre, uint32_t AIdentServeurDonnees);
+    std::vector<int32_t> DUtilisateur(uint8_t AGenreUtilisateur, uint32_t AIdentUtilisateur) const;
+    // The numbers of the records whose parent is that connection, the connection excluded.
+    std::vector<int32_t> Enfants(int32_t AIdent) const;
     // The root connection of a number, following the parent links; nil when a link breaks or
     // the chain is longer than any honest one.
     TypeClientIP* Racine(int32_t AIdent);

@@ -3,8 +3,11 @@
 // its fields (Texte), and that text is the exception's message.
 
 #include "network/Types_ClientServeur.h"
+#include "network/VclCommIp.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceString.h"
+
+#include <vector>
 
 namespace orv {
 
@@ -17,6 +20,29 @@ ORV_RESOURCESTRING(Type_CommIp_RS_ErreurActivationIpStandard,
                    u"Impossible d'activer l'application sur le port %s %d. Vérifier qu'il n'est pas déjà utilisé "
                    u"par une autre application.")
 ORV_RESOURCESTRING(Type_CommIp_RS_ErreurReseauFormat, u"Une erreur réseau est survenue (\"%s\" sur le socket \"%s\").")
+
+// One connection as a change of the connected clients reports it.
+struct TypeInfosConnexion
+{
+    static constexpr int Taille = 16;
+
+    int32_t IdentConnexion = 0;
+    TypeGenreProcess GenreClient = TypeGenreProcess::GP_Inconnu;
+    uint32_t IdentServeurDonnees = 0;
+    uint32_t IdentServeurSecondaire = 0;
+
+    bool operator==(const TypeInfosConnexion&) const = default;
+};
+using TypeTableauInfosConnexions = std::vector<TypeInfosConnexion>;
+
+enum class TypeGenreChangementClientsConnectes : uint8_t
+{
+    GCCC_Initialisation,
+    GCCC_Finalisation,
+    GCCC_Creation,
+    GCCC_Modification,
+    GCCC_Suppression
+};
 
 class EExceptionReseau : public Exception
 {

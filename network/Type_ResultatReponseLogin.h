@@ -1,10 +1,23 @@
 #pragma once
 // The answer to an identification, an authentication or a login, one byte on the wire.
 
+#include "platform/rtl/ResourceString.h"
+
+#include <QString>
 #include <boost/describe/enum.hpp>
 #include <cstdint>
 
 namespace orv {
+
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_LoginOk, u"Ok")
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_UtilisateurDejaLogue, u"Utilisateur déjà logué")
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_LoginDejaConnecte, u"Login déjà connecté")
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_MotDePasseIncorrect, u"Mot de passe incorrect")
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_LoginInconnu, u"Login inconnu")
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_GroupeInconnu, u"Groupe inconnu")
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_ConnexionInternetInterdite, u"Connexion Internet interdite")
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_ConnexionRefusee, u"Connexion refusée")
+ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_ArretDuServeurDeLicences, u"Arrêt du Serveur de licences")
 
 enum class TypeResultatReponseLogin : uint8_t
 {
@@ -21,5 +34,9 @@ enum class TypeResultatReponseLogin : uint8_t
 };
 BOOST_DESCRIBE_ENUM(TypeResultatReponseLogin, LoginOk, UtilisateurDejaLogue, LoginDejaConnecte, MotDePasseIncorrect,
                     LoginInconnu, GroupeInconnu, ConnexionInternetInterdite, ConnexionRefusee, ArretDuServeurDeLicences)
+
+// The text of the code in the current language; a code without a text (the reserved 6, 10 and
+// above) leaves ATexte as the caller gave it.
+void LibelleResultatReponseLogin(TypeResultatReponseLogin AResultat, QString& ATexte);
 
 } // namespace orv

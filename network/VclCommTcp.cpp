@@ -1,9 +1,11 @@
 #include "network/VclCommTcp.h"
 
+#include "foundation/Codage.h"
 #include "foundation/I_JournalEvenements.h"
 #include "foundation/JournalEvenements.h"
 #include "foundation/TraceSimple.h"
 #include "network/BlackListageClientServeur.h"
+#include "network/ChiffrementClientServeur.h"
 #include "network/ConstantesProtocole.h"
 #include "network/HorlogeReseau.h"
 #include "network/Type_CommIp.h"
@@ -12,6 +14,7 @@
 #include "platform/text/Format.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +76,106 @@ bool EstChiffre(const TypeClientIP& AClient)
 }
 
 } // namespace
+
+// --- challenge helpers and answer layouts ---
+
+namespace {
+
+void EcrireU32(uint8_t* AOctets, uint32_t AValeur)
+{
+    for (int i = 0; i < 4; ++i)
+        AOctets[i] = uint8_t(AValeur >> (8 * i));
+}
+
+QString TexteAdresse(const sockaddr_in& AAdresse)
+{
+    return InetNtoa(AAdresse.sin_addr.s_addr);
+}
+
+TypeInfosConnexion InfosConnexion(const TypeClientIP& AClient)
+{
+    return {AClient.IdentConnexion, AClient.GenreClient, AClient.IdentServeurDonnees, AClient.IdentServeurSecondaire};
+}
+
+bool EstGenreIntermediaire(TypeGenreProcess AGenre)
+{
+    return AGenre == TypeGenreProcess::GP_Relais || AGenre == TypeGenreProcess::GP_Serveur
+           || AGenre == TypeGenreProcess::GP_ServeurHttp;
+}
+
+} // namespace
+
+void DisperserChallenge(const TypeChallenge& ASource, const TypeMasqueCryptage& AMasque, TypeReponseChallenge& ABloc)
+{
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(ABloc.data()), ABloc.size() / sizeof(quint32));
+    for (size_t i = 0; i < ASource.size(); ++i)
+        ABloc[AMasque[i] & 31] = ASource[i];
+}
+
+bool VerifierChallenge(const TypeChallenge& AChallenge, const TypeMasqueCryptage& AMasque,
+                       const TypeReponseChallenge& ABloc)
+{
+    for (size_t i = 0; i < AChallenge.size(); ++i)
+        if (ABloc[AMasque[i] & 31] != AChallenge[i])
+            return false;
+    return true;
+}
+
+QString TirerCleSession()
+{
+    return TCustomCodage::GetRandomString(TypeChaineCourte60::Capacite, false, true, true);
+}
+
+void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets)
+{
+    AOctets[0] = uint8_t(AChaine.FLongueur);
+    AOctets[1] = uint8_t(AChaine.FLongueur >> 8);
+    for (int i = 0; i < TypeChaineCourte60::Capacite; ++i)
+    {
+        AOctets[2 + 2 * i] = uint8_t(AChaine.FCaracteres[i]);
+        AOctets[3 + 2 * i] = uint8_t(AChaine.FCaracteres[i] >> 8);
+    }
+}
+
+QByteArray TypeParametresReponseIdentification::Ecrire() const
+{
+    QByteArray octets(TailleEntete, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(octets.data());
+    p[0] = GenreUtilisateur;
+    EcrireU32(p + 4, IdUtilisateur);
+    EcrireU32(p + 8, IdEtendu);
+    EcrireU32(p + 12, ModeComparaisonLogin);
+    EcrireU32(p + 16, ModeComparaisonMotDePasse);
+    EcrireU32(p + 20, ModeComparaisonLoginEtendu);
+    EcrireU32(p + 24, ModeComparaisonMotDePasseEtendu);
+    p[28] = uint8_t(Resultat);
+    return octets + ChallengeCrypte;
+}
+
+QByteArray TypeParametresReponseAuthentification::Ecrire() const
+{
+    QByteArray octets(Taille, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(octets.data());
+    p[0] = uint8_t(Resultat);
+    p[1] = GenreUtilisateur;
+    EcrireU32(p + 4, IdentUtilisateur);
+    EcrireU32(p + 8, IdentEtendu);
+    std::memcpy(p + 12, ReponseChallenge.data(), ReponseChallenge.size());
+    EcrireChaineCourte60(CleSessionEnClair, p + PositionCleEnClair);
+    EcrireU32(p + PositionTailleCryptee, uint32_t(CleSessionCryptee.size()));
+    std::memcpy(p + PositionCleCryptee, CleSessionCryptee.constData(),
+                size_t(std::min<qsizetype>(CleSessionCryptee.size(), TailleCleCryptee)));
+    return octets;
+}
+
+void EnvoyerDemandeLogin(TCommunicationTrames& ACommunication, int32_t aValeur, int32_t aIdentConnexion,
+                         uint8_t aStatut)
+{
+    uint8_t octets[8] = {};
+    EcrireU32(octets, uint32_t(aValeur));
+    octets[4] = aStatut;
+    ACommunication.EnvoyerOrdreRecord({aIdentConnexion, TypeGenreEchange::GE_Unique}, CM_DEMANDER_LOGIN, octets, 8);
+}
 
 // --- long-processing state ---
 
@@ -208,6 +311,10 @@ TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServe
                        TailleEnteteReponseOrdreReseau, PlafondTailleOrdre,
                        [this](const sockaddr_in& a, const TypeInfosEchange& i, uint32_t, const void* p, uint32_t t) {
                            return TraiterReponseOrdreReseau(a, i, p, t);
+                       });
+    DefinirOrdreReseau(CM_DEMANDER_IDENT_CONNEXION, QStringLiteral("CM_DEMANDER_IDENT_CONNEXION"), 4, 20,
+                       [this](const sockaddr_in& a, const TypeInfosEchange& i, uint32_t, const void* p, uint32_t t) {
+                           return TraiterDemandeIdentConnexion(a, i, p, t);
                        });
     DefinirOrdreReseau(CM_ENVOYER_TRAITEMENT_LONG, QStringLiteral("CM_ENVOYER_TRAITEMENT_LONG"),
                        TypeEtatTraitementLong::Taille, TypeEtatTraitementLong::Taille,
@@ -371,66 +478,97 @@ void TCommunicationTcpServeur::ViderTable()
 
 void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& aSocket)
 {
+    TracerReseau(VclCommTcp_RS_ConnexionDebut(), NiveauConnexion);
     FCodeErreur = 0;
-    if (!FTableClientConnecte)
+    const sockaddr_in adresse = aSocket.AdresseDistante();
+    if (!FTableClientConnecte || !AutoriserCreationClientConnecte(adresse))
     {
         aSocket.Fermer();
+        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
         return;
     }
-    const sockaddr_in& adresse = aSocket.AdresseDistante();
-    if (FBlackListageClientServeur != nullptr)
+    const QString texteAdresse = TexteAdresse(adresse);
+    TypeClientIP nouveau = NouveauClient(adresse, FIdentConnexion, FIdentConnexion);
+    nouveau.SocketClient = aSocket.Numero();
+    if (AjouterClient(nouveau) == nullptr)
     {
-        TDateTime delai;
-        if (!FBlackListageClientServeur->AutoriserEvenement(InetNtoa(adresse.sin_addr.s_addr), QString(), delai))
-        {
-            aSocket.Fermer();
-            return;
-        }
-    }
-    if (!DemanderCreationInfosDistant(adresse))
-    {
+        if (FBlackListageClientServeur != nullptr)
+            FBlackListageClientServeur->EnregistrerResultatEvenement(QString::fromUtf16(EvenementConnexion),
+                                                                     texteAdresse, QString(), true,
+                                                                     QString::fromUtf16(RaisonConnexionClientRefusee));
+        // A socket without a record would be read by nobody and closed by nobody.
         aSocket.Fermer();
+        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
         return;
     }
-    TypeClientIP client;
-    client.Adresse = adresse;
-    client.SocketClient = aSocket.Numero();
-    client.IdentConnexion = FIdentConnexion;
-    client.IdentConnexionParent = FIdentConnexion;
-    client.BuffersCommunication[SensEmission] = Creer<TBufferDynamique>(512u);
-    client.BuffersCommunication[SensReception] = Creer<TBufferDynamique>(512u);
-    client.DerniereActivite = MaintenantReseau();
-    FTableClientConnecte->Ajouter(client);
     const int32_t numero = FIdentConnexion++;
     const uint32_t a = adresse.sin_addr.s_addr;
     TracerReseau(Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
                         {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
                  NiveauConnexion);
+    if (FBlackListageClientServeur != nullptr)
+    {
+        TDateTime delai;
+        if (!FBlackListageClientServeur->AutoriserEvenement(texteAdresse, QString(), delai))
+        {
+            DeconnecterClient(numero, TypeModeDeconnexionApplicatif::MDA_AdresseIpInterdite, TDateTime());
+            TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+            return;
+        }
+        // Every opening counts against the address until the client logs in.
+        FBlackListageClientServeur->EnregistrerResultatEvenement(QString::fromUtf16(EvenementConnexion), texteAdresse,
+                                                                 QString(), true,
+                                                                 QString::fromUtf16(RaisonConnexionClient));
+        if (TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(numero) : nullptr)
+            client->PointsBlackListageConnexionARecuperer = true;
+    }
     if (SurConnexion)
         SurConnexion(this, numero, 0);
     if (SurCommunicationPrete)
         SurCommunicationPrete(0, numero, 0, 0);
+    if (const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(numero) : nullptr)
+        NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Creation,
+                                           {numero, client->GenreClient, client->IdentServeurDonnees, 0});
+    TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& aSocket)
 {
     if (!FTableClientConnecte)
         return;
+    TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut(), NiveauConnexion);
     if (TypeClientIP* client = FTableClientConnecte->ParSocket(aSocket.Numero()))
         RetirerClient(client->IdentConnexion);
+    TracerReseau(VclCommTcp_RS_DeconnexionSocketFin(), NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::RetirerClient(int32_t aIdent)
 {
     if (!FTableClientConnecte)
         return;
+    const TypeClientIP* demande = FTableClientConnecte->ParIdent(aIdent);
+    if (demande == nullptr)
+        return;
+    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteDebut(), NiveauConnexion);
+    const uint32_t serveurDonnees = demande->IdentServeurDonnees;
+    TypeTableauInfosConnexions retires;
+    // One pass over a list made first, children before their parent, so that no chain of
+    // intermediaries, however long, deepens the stack.
     for (const int32_t ident : FTableClientConnecte->Descendance(aIdent))
     {
+        const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
+        if (client == nullptr)
+            continue;
+        const int32_t identServeur = client->IdentConnexionServeur;
+        retires.push_back(InfosConnexion(*client));
+        TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
         FTableClientConnecte->Supprimer(ident);
+        SignalerSuppressionInfosDistant(ident, identServeur);
         if (SurDeconnexion)
-            SurDeconnexion(this, ident, 0);
+            SurDeconnexion(this, ident, identServeur);
     }
-    ReevaluerTraitementLong();
+    NotifierChangementsClientsConnectes(serveurDonnees, TypeGenreChangementClientsConnectes::GCCC_Suppression, retires);
+    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteFin(), NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::LectureSocket(ISocketClient& aSocket)
@@ -466,6 +604,16 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& aSocket)
             {
                 SignalerMauvaisFormat(adresse, machine,
                                       Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, ident}));
+                continue;
+            }
+            const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
+            if (emetteur == nullptr || !OrdreAdmis(*emetteur, message.OrdreID))
+            {
+                SignalerMauvaisFormat(adresse, machine,
+                                      Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
+                                             {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
+                                              int(emetteur ? emetteur->EtapeAuthentification
+                                                           : TypeEtapeAuthentification::EA_Connecte)}));
                 continue;
             }
             FIdentMachineCourant = machine;
@@ -721,6 +869,9 @@ void TCommunicationTcpServeur::VerifierConnexions()
             client->Fermeture && EcartMillisecondes(client->FermetureDemandee, maintenant) >= DelaiFermetureMs;
         const bool inactif =
             FDeconnecterClientsMorts && EcartMillisecondes(client->DerniereActivite, maintenant) >= DelaiInactiviteMs;
+        if (inactif && !fermetureEchue)
+            TTraceSimple::Tracer(QStringLiteral("DebugDeconnexionClientsMorts"),
+                                 Format(VclCommTcp_RS_ClientInactif_D(), {ident}));
         if (fermetureEchue || inactif)
             if (ISocketClient* socket = FSocket->Client(client->SocketClient))
                 socket->Fermer();
@@ -893,6 +1044,601 @@ void TCommunicationTcpServeur::SignalerDebutRequete(int32_t aIdentEmetteur)
 void TCommunicationTcpServeur::SignalerFinRequete(int32_t aIdentEmetteur)
 {
     SignalerRequete(CM_SIGNALER_FIN_REQUETE, aIdentEmetteur);
+}
+
+// --- connected clients ---
+
+TypeClientIP TCommunicationTcpServeur::NouveauClient(const sockaddr_in& AAdresse, int32_t AIdent,
+                                                     int32_t AIdentParent)
+{
+    TypeClientIP client;
+    client.Adresse = AAdresse;
+    client.ConnexionPrete = true;
+    client.IdentConnexion = AIdent;
+    client.IdentConnexionParent = AIdentParent;
+    client.BuffersCommunication[SensEmission] = Creer<TBufferDynamique>(512u);
+    client.BuffersCommunication[SensReception] = Creer<TBufferDynamique>(512u);
+    client.HeureConnexion = MaintenantReseau();
+    client.DerniereActivite = client.HeureConnexion;
+    client.Proto = TypeDefinitionProtocole::TCP;
+    client.Statut = TypeStatutConnection::NonAutorise;
+    return client;
+}
+
+TypeClientIP* TCommunicationTcpServeur::AjouterClient(const TypeClientIP& AClient)
+{
+    TypeClientIP* ajoute = FTableClientConnecte ? FTableClientConnecte->Ajouter(AClient) : nullptr;
+    if (ajoute == nullptr)
+        for (TBufferDynamique* buffer : AClient.BuffersCommunication)
+            if (buffer != nullptr)
+                buffer->ReleaseRef();
+    return ajoute;
+}
+
+bool TCommunicationTcpServeur::AutoriserCreationClientConnecte(const sockaddr_in& aAdresseClient)
+{
+    if (FBlackListageClientServeur != nullptr)
+    {
+        TDateTime delai;
+        if (!FBlackListageClientServeur->AutoriserEvenement(TexteAdresse(aAdresseClient), QString(), delai))
+            return false;
+    }
+    return DemanderCreationInfosDistant(aAdresseClient);
+}
+
+bool TCommunicationTcpServeur::TrouverClientConnecteDIdent(int32_t aIdent, uint32_t& ANumero,
+                                                           TypeClientIP& AClientConnecte) const
+{
+    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdent) : nullptr;
+    if (client == nullptr)
+        return false;
+    ANumero = uint32_t(client->IdentConnexion);
+    AClientConnecte = *client;
+    return true;
+}
+
+bool TCommunicationTcpServeur::TrouverClientConnecteDAdresse(const sockaddr_in& aAdresse, uint32_t& ANumero,
+                                                             TypeClientIP& AClientConnecte) const
+{
+    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParAdresse(aAdresse) : nullptr;
+    if (client == nullptr)
+        return false;
+    ANumero = uint32_t(client->IdentConnexion);
+    AClientConnecte = *client;
+    return true;
+}
+
+bool TCommunicationTcpServeur::TrouverClientConnecteDeSocket(uint64_t aSocket, uint32_t& ANumero,
+                                                             TypeClientIP& AClientConnecte) const
+{
+    const TypeClientIP* client =
+        FTableClientConnecte && aSocket != 0 ? FTableClientConnecte->ParSocket(aSocket) : nullptr;
+    if (client == nullptr)
+        return false;
+    ANumero = uint32_t(client->IdentConnexion);
+    AClientConnecte = *client;
+    return true;
+}
+
+bool TCommunicationTcpServeur::TrouverClientConnecteDeGenreProcessEtServeurDonnees(
+    TypeGenreProcess aGenreProcess, uint32_t AIdentServeurDonnees, uint32_t& ANumero,
+    TypeClientIP& AClientConnecte) const
+{
+    const TypeClientIP* client =
+        FTableClientConnecte ? FTableClientConnecte->ParGenreEtServeurDonnees(aGenreProcess, AIdentServeurDonnees)
+                             : nullptr;
+    if (client == nullptr)
+        return false;
+    ANumero = uint32_t(client->IdentConnexion);
+    AClientConnecte = *client;
+    return true;
+}
+
+bool TCommunicationTcpServeur::TrouverClientConnecteAuRelais(int32_t aIdentConnexionServeur,
+                                                             uint32_t& ANumeroClientConnecte,
+                                                             TypeClientIP& AClientConnecte) const
+{
+    const TypeClientIP* client =
+        FTableClientConnecte ? FTableClientConnecte->ParIdentConnexionServeur(aIdentConnexionServeur) : nullptr;
+    if (client == nullptr)
+        return false;
+    ANumeroClientConnecte = uint32_t(client->IdentConnexion);
+    AClientConnecte = *client;
+    return true;
+}
+
+bool TCommunicationTcpServeur::TrouverClientConnecteDUtilisateur(uint8_t aGenreUtilisateur, uint32_t aIdentUtilisateur,
+                                                                 TypeStatutsConnexion aStatuts) const
+{
+    if (!FTableClientConnecte)
+        return false;
+    for (const int32_t numero : FTableClientConnecte->DUtilisateur(aGenreUtilisateur, aIdentUtilisateur))
+        if (aStatuts.Contient(FTableClientConnecte->ParIdent(numero)->Statut))
+            return true;
+    return false;
+}
+
+bool TCommunicationTcpServeur::TrouverParentClientConnecte(int32_t aIdent, uint32_t& ANumeroClientConnecte,
+                                                           TypeClientIP& AClientConnecte) const
+{
+    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(aIdent) : nullptr;
+    if (racine == nullptr)
+        return false;
+    ANumeroClientConnecte = uint32_t(racine->IdentConnexion);
+    AClientConnecte = *racine;
+    return true;
+}
+
+void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t ANumeroClientConnecte,
+                                                                       const TypeClientIP& AClientConnecte,
+                                                                       bool /*aSignalerModeExclusifServeur*/)
+{
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(int32_t(ANumeroClientConnecte))
+                                                : nullptr;
+    if (client == nullptr)
+        return;
+    TypeClientIP nouveau = AClientConnecte;
+    // What only the server decides, or what belongs to the socket and its queues.
+    nouveau.IdentConnexion = client->IdentConnexion;
+    nouveau.IdentConnexionParent = client->IdentConnexionParent;
+    nouveau.SocketClient = client->SocketClient;
+    nouveau.BuffersCommunication[SensEmission] = client->BuffersCommunication[SensEmission];
+    nouveau.BuffersCommunication[SensReception] = client->BuffersCommunication[SensReception];
+    nouveau.EtapeAuthentification = client->EtapeAuthentification;
+    nouveau.ChallengeEnAttente = client->ChallengeEnAttente;
+    nouveau.ChallengeReussi = client->ChallengeReussi;
+    nouveau.Challenge = client->Challenge;
+    nouveau.HostEnregistre = client->HostEnregistre;
+    nouveau.IdentificationDemandee = client->IdentificationDemandee;
+    nouveau.GenreClient = client->GenreClient;
+    nouveau.DerniereActivite = client->DerniereActivite;
+    nouveau.Fermeture = client->Fermeture;
+    nouveau.FermetureDemandee = client->FermetureDemandee;
+    // Flows set back in clear end the authentication (a cancelled login).
+    if (nouveau.InfosFluxDonnees.Format[SensReception].Genre != TypeGenreFormatDonnees::GFD_Cryptees)
+        nouveau.EtapeAuthentification = std::min(nouveau.EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);
+    if (EstLogue(nouveau.Statut) && nouveau.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+        nouveau.Statut = TypeStatutConnection::NonAutorise;
+    *client = nouveau;
+    NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
+                                       InfosConnexion(*client));
+}
+
+void TCommunicationTcpServeur::GestionGenreBaseDemandee(int32_t aIdentConnexion, TypeGenreBaseDemandee AGenre,
+                                                        const QString& ANomBase)
+{
+    uint32_t numero = 0;
+    TypeClientIP client;
+    if (!TrouverClientConnecteDIdent(aIdentConnexion, numero, client))
+        return;
+    client.GenreBaseDemandee = AGenre;
+    client.StrBaseDemandee = ANomBase;
+    ModifierClientConnecteAvecNotifications(numero, client, false);
+}
+
+void TCommunicationTcpServeur::SignalerReconnexion(uint32_t aIdentConnexion)
+{
+    EnvoyerOrdre(AuClient(int32_t(aIdentConnexion)), CM_SIGNALER_RECONNEXION);
+}
+
+void TCommunicationTcpServeur::EnvoyerIdentConnexion(int32_t aIdentConnexion, int32_t aIdentLocal, int32_t aIdentFinal,
+                                                     int32_t aIdentSrvDonnees, int32_t aIdentSrvLicences)
+{
+    uint8_t octets[16];
+    EcrireU32(octets, uint32_t(aIdentLocal));
+    EcrireU32(octets + 4, uint32_t(aIdentFinal));
+    EcrireU32(octets + 8, uint32_t(aIdentSrvDonnees));
+    EcrireU32(octets + 12, uint32_t(aIdentSrvLicences));
+    EnvoyerOrdreRecord(AuClient(aIdentConnexion), CM_ENVOYER_IDENT_CONNEXION, octets, int(sizeof(octets)));
+}
+
+void TCommunicationTcpServeur::DeconnecterClientNumero(uint32_t aNumeroClientConnecte,
+                                                       TypeModeDeconnexionApplicatif aSignal, TDateTime aParam)
+{
+    DeconnecterClient(int32_t(aNumeroClientConnecte), aSignal, aParam);
+}
+
+void TCommunicationTcpServeur::ClientNumeroDeconnecte(uint32_t ANumeroClientConnecte)
+{
+    RetirerClient(int32_t(ANumeroClientConnecte));
+}
+
+void TCommunicationTcpServeur::NotifierChangementClientsConnectes(uint32_t aIdentServeurDonnees,
+                                                                  TypeGenreChangementClientsConnectes aChangement,
+                                                                  const TypeInfosConnexion& aInfosConnexion)
+{
+    NotifierChangementsClientsConnectes(aIdentServeurDonnees, aChangement, TypeTableauInfosConnexions{aInfosConnexion});
+}
+
+void TCommunicationTcpServeur::NotifierChangementsClientsConnectes(uint32_t aIdentServeurDonnees,
+                                                                   TypeGenreChangementClientsConnectes aChangement,
+                                                                   const TypeTableauInfosConnexions& aInfosConnexions)
+{
+    ReevaluerTraitementLong();
+    if (SurChangementsClientsConnectes)
+        SurChangementsClientsConnectes(aIdentServeurDonnees, aChangement, aInfosConnexions);
+}
+
+bool TCommunicationTcpServeur::AdresseAutoriseePourGenre(const QString& AAdresse, TypeGenreProcess AGenre) const
+{
+    if (FBlackListageClientServeur == nullptr)
+        return true;
+    switch (AGenre)
+    {
+    case TypeGenreProcess::GP_Serveur:
+        return FBlackListageClientServeur->EstUneIPServeurAutorise(AAdresse);
+    case TypeGenreProcess::GP_Client:
+        return FBlackListageClientServeur->EstUneIPClientAutorise(AAdresse);
+    case TypeGenreProcess::GP_ServeurHttp:
+        return FBlackListageClientServeur->EstUneIPServeurHttpAutorise(AAdresse);
+    case TypeGenreProcess::GP_Relais:
+        return FBlackListageClientServeur->EstUneIPRelaisAutorise(AAdresse);
+    case TypeGenreProcess::GP_ServiceWeb:
+        return FBlackListageClientServeur->EstUneIPServiceWebAutorise(AAdresse);
+    default:
+        return false;
+    }
+}
+
+bool TCommunicationTcpServeur::TraiterDemanderHost(const sockaddr_in& /*aAdresse*/,
+                                                   const TypeInfosEchange& aInfosEchange, const void* /*aParametre*/,
+                                                   uint32_t /*aTaille*/)
+{
+    EnvoyerHostServeur(aInfosEchange);
+    return true;
+}
+
+bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
+                                                  const void* aParametre, uint32_t aTaille)
+{
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aInfosEchange.IdentConnexion) : nullptr;
+    if (client == nullptr)
+        return true;
+    const int32_t ident = client->IdentConnexion;
+    const bool racine = client->IdentConnexionParent == ident;
+    bool resultat = true;
+    TypeEnvoiHostClient host;
+    if (LireHostClient(aParametre, aTaille, host)
+        && (host.GenreProcess == TypeGenreProcess::GP_Serveur || host.GenreProcess == TypeGenreProcess::GP_Client
+            || host.GenreProcess == TypeGenreProcess::GP_ServeurHttp || host.GenreProcess == TypeGenreProcess::GP_Relais
+            || host.GenreProcess == TypeGenreProcess::GP_ServiceWeb)
+        && EstApplicationCompatible(QString(host.Version.NomApplication)))
+    {
+        if (client->HostEnregistre || client->IdentificationDemandee)
+        {
+            // The kind decides what a connection may become: once declared, or once an identity
+            // is in play, it no longer changes. The peer is still answered.
+            SignalerMauvaisFormat(aAdresse, client->Host, Format(VclCommTcp_RS_HostDejaDeclare_D(), {ident}));
+        }
+        else
+        {
+            bool autorise = true;
+            if (racine)
+            {
+                const QString adresse = TexteAdresse(client->Adresse);
+                if (FBlackListageClientServeur != nullptr)
+                    FBlackListageClientServeur->EnregistrerResultatEvenement(
+                        QString::fromUtf16(EvenementIdentificationMachine), adresse, QString(host.Host), true,
+                        QString::fromUtf16(RaisonIdentificationMachine));
+                autorise = AdresseAutoriseePourGenre(adresse, host.GenreProcess);
+            }
+            if (autorise)
+            {
+                client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
+                if (client == nullptr)
+                    return true;
+                client->GenreClient = host.GenreProcess;
+                client->GenreProduit = host.GenreProduit;
+                client->Host = QString(host.Host);
+                client->Version = host.Version;
+                client->AdressesIpLocales.clear();
+                for (const uint32_t adresseLocale : host.AdressesIpLocales)
+                    if (adresseLocale != 0)
+                        client->AdressesIpLocales.append(InetNtoa(adresseLocale));
+                client->HostEnregistre = true;
+                NotifierChangementClientsConnectes(client->IdentServeurDonnees,
+                                                   TypeGenreChangementClientsConnectes::GCCC_Modification,
+                                                   InfosConnexion(*client));
+                SignalerReceptionHostClient(ident, host);
+            }
+            else
+            {
+                DeconnecterClient(ident, TypeModeDeconnexionApplicatif::MDA_AdresseIpInterditeACeTypeDeClient,
+                                  TDateTime());
+                resultat = false;
+            }
+        }
+    }
+    if (racine && FTableClientConnecte && FTableClientConnecte->ParIdent(ident) != nullptr)
+    {
+        if (aTaille == 53)
+        {
+            TypeEnvoiHostServeur serveur;
+            if (OnRemplirInfosHostServeur)
+                OnRemplirInfosHostServeur(this, ident, serveur);
+            serveur.Host = GetNomMachineComplet().left(31);
+            uint8_t octets[TypeEnvoiHostServeur::TailleAncienne];
+            serveur.EcrireAncien(octets);
+            EnvoyerOrdreRecord(aInfosEchange, CM_ENVOYER_HOST, octets, int(sizeof(octets)));
+        }
+        else
+            EnvoyerHostServeur(aInfosEchange);
+    }
+    return resultat;
+}
+
+bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& aAdresse,
+                                                            const TypeInfosEchange& aInfosEchange,
+                                                            const void* aParametre, uint32_t aTaille)
+{
+    TracerReseau(VclCommTcp_RS_DemandeIdentConnexionDebut(), NiveauConnexion);
+    const auto fin = [this] { TracerReseau(VclCommTcp_RS_DemandeIdentConnexionFin(), NiveauConnexion); };
+    if (aTaille != 4 && aTaille != 20)
+    {
+        fin();
+        return true;
+    }
+    const TypeClientIP* intermediaire =
+        FTableClientConnecte ? FTableClientConnecte->ParIdent(aInfosEchange.IdentConnexion) : nullptr;
+    // Only a root that proved who it is, of a kind that carries other programs, may bring in
+    // clients, and only so many.
+    if (intermediaire == nullptr || intermediaire->IdentConnexionParent != intermediaire->IdentConnexion
+        || intermediaire->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie
+        || !EstGenreIntermediaire(intermediaire->GenreClient)
+        || int(FTableClientConnecte->Enfants(intermediaire->IdentConnexion).size()) >= NombreMaxEnfantsParConnexion)
+    {
+        SignalerMauvaisFormat(aAdresse, intermediaire ? intermediaire->Host : QString(),
+                              Format(VclCommTcp_RS_EnfantRefuse_D(), {aInfosEchange.IdentConnexion}));
+        fin();
+        return true;
+    }
+    const auto* octets = static_cast<const uint8_t*>(aParametre);
+    int32_t identLocal = 0;
+    std::memcpy(&identLocal, octets, 4);
+    sockaddr_in adresse{};
+    if (aTaille == 20)
+        std::memcpy(&adresse, octets + 4, sizeof(adresse));
+    const int32_t parent = intermediaire->IdentConnexion;
+    const uint32_t serveurDonnees = intermediaire->IdentServeurDonnees;
+    const TypeClientIP* enfant = AjouterClient(NouveauClient(adresse, FIdentConnexion, parent));
+    if (enfant == nullptr)
+    {
+        fin();
+        return true;
+    }
+    const int32_t numero = FIdentConnexion++;
+    const uint32_t a = adresse.sin_addr.s_addr;
+    TracerReseau(Format(VclCommTcp_RS_ClientIntermediaire_DDDDD(),
+                        {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
+                 NiveauConnexion);
+    if (TypeClientIP* cree = FTableClientConnecte->ParIdent(numero); cree && serveurDonnees != 0)
+        cree->IdentServeurDonnees = serveurDonnees;
+    if (SurCommunicationPrete)
+        SurCommunicationPrete(identLocal, numero, 0, 0);
+    if (const TypeClientIP* cree = FTableClientConnecte ? FTableClientConnecte->ParIdent(numero) : nullptr)
+        NotifierChangementClientsConnectes(cree->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Creation,
+                                           InfosConnexion(*cree));
+    fin();
+    return true;
+}
+
+bool TCommunicationTcpServeur::OrdreAdmis(const TypeClientIP& AClient, uint32_t AOrdreID) const
+{
+    const TypeEtapeAuthentification etape = AClient.EtapeAuthentification;
+    switch (AOrdreID)
+    {
+    case CM_ORDRE_NUL:
+    case CM_DEMANDER_HOST:
+    case CM_ENVOYER_HOST:
+    case CM_DECONNEXION:
+        return true;
+    case CM_DEMANDER_IDENTIFICATION:
+        // A logged-in connection keeps the identity it logged in with.
+        return !(etape == TypeEtapeAuthentification::EA_Authentifie && EstLogue(AClient.Statut));
+    case CM_DEMANDER_AUTHENTIFICATION:
+        return etape == TypeEtapeAuthentification::EA_Identifie && AClient.ChallengeEnAttente;
+    case CM_ENVOYER_TRAITEMENT_LONG:
+        return etape == TypeEtapeAuthentification::EA_Authentifie && EstLogue(AClient.Statut);
+    // What only a server sends, or a datagram carries.
+    case CM_DEMANDER_PRESENCE:
+    case CM_SIGNALER_PRESENCE:
+    case CM_REPONDRE_LOGIN:
+    case CM_REPONDRE_IDENTIFICATION:
+    case CM_REPONDRE_AUTHENTIFICATION:
+    case CM_SIGNALER_DEBUT_REQUETE:
+    case CM_SIGNALER_FIN_REQUETE:
+    case CM_SIGNALER_RECONNEXION:
+    case CM_REPONDRE_TRAITEMENT_LONG:
+    case CM_SIGNALER_TRAITEMENT_LONG:
+    case CM_ENVOYER_IDENT_CONNEXION:
+        return false;
+    default:
+        // Logins, orders, answers, children and whatever the owner adds: an authenticated
+        // connection only.
+        return etape == TypeEtapeAuthentification::EA_Authentifie;
+    }
+}
+
+// --- handshake answers ---
+
+void TCommunicationTcpServeur::RepondreIdentification(int32_t aIdentConnexion, uint8_t aGenreUtilisateur,
+                                                      uint32_t aIdUtilisateur, uint32_t aIdEtendu,
+                                                      TypeResultatReponseLogin aResultat, bool /*aEnvoyerLogin*/,
+                                                      const TypeLoginChiffre& ALogin,
+                                                      const TypeMotDePasseChiffre& AMotDePasse,
+                                                      const TypeLoginChiffre& ALoginEtendu,
+                                                      const TypeMotDePasseChiffre& AMotDePasseEtendu)
+{
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
+    if (client == nullptr)
+        return;
+    TypeChallenge challenge;
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(challenge.data()),
+                                          challenge.size() / sizeof(quint32));
+    client->Challenge = challenge;
+    // Whatever came before belongs to the former identity.
+    client->IdentificationDemandee = true;
+    client->ChallengeReussi = false;
+    client->Statut = TypeStatutConnection::NonAutorise;
+    if (aResultat == TypeResultatReponseLogin::LoginOk)
+    {
+        client->EtapeAuthentification = TypeEtapeAuthentification::EA_Identifie;
+        client->ChallengeEnAttente = true;
+        client->Login = ALogin;
+        client->MotDePasse = AMotDePasse;
+        client->LoginEtendu = ALoginEtendu;
+        client->MotDePasseEtendu = AMotDePasseEtendu;
+    }
+    else
+    {
+        client->EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
+        client->ChallengeEnAttente = false;
+    }
+    TypeParametresReponseIdentification reponse;
+    reponse.GenreUtilisateur = aGenreUtilisateur;
+    reponse.IdUtilisateur = aIdUtilisateur;
+    reponse.IdEtendu = aIdEtendu;
+    reponse.ModeComparaisonLogin = ALogin.FModeComparaison;
+    reponse.ModeComparaisonMotDePasse = AMotDePasse.FModeComparaison;
+    reponse.ModeComparaisonLoginEtendu = ALoginEtendu.FModeComparaison;
+    reponse.ModeComparaisonMotDePasseEtendu = AMotDePasseEtendu.FModeComparaison;
+    reponse.Resultat = aResultat;
+    TChiffreurClientServeur chiffreur(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu);
+    reponse.ChallengeCrypte = chiffreur.Chiffrer(challenge.data(), int(challenge.size()));
+    const QByteArray octets = reponse.Ecrire();
+    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_IDENTIFICATION, octets.constData(),
+                       int(octets.size()));
+}
+
+void TCommunicationTcpServeur::RepondreIdentification(int32_t aIdentConnexion, bool /*aEnvoyerLogin*/,
+                                                      const void* aParametre, uint32_t aTaille)
+{
+    if (!FTableClientConnecte || FTableClientConnecte->ParIdent(aIdentConnexion) == nullptr)
+        return;
+    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_IDENTIFICATION, aParametre, int(aTaille));
+}
+
+TypeVerificationAuthentification TCommunicationTcpServeur::VerifierAuthentification(int32_t aIdentConnexion,
+                                                                                    const void* aBloc,
+                                                                                    uint32_t aTaille,
+                                                                                    TypeReponseChallenge& AReponse)
+{
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
+    if (client == nullptr)
+        return TypeVerificationAuthentification::VA_Ignoree;
+    const bool enAttente =
+        client->EtapeAuthentification == TypeEtapeAuthentification::EA_Identifie && client->ChallengeEnAttente;
+    // One answer per challenge, right or wrong.
+    client->ChallengeEnAttente = false;
+    client->ChallengeReussi = false;
+    if (!enAttente)
+    {
+        SignalerMauvaisFormat(client->Adresse, client->Host,
+                              Format(VclCommTcp_RS_AuthentificationHorsSequence_D(), {aIdentConnexion}));
+        return TypeVerificationAuthentification::VA_Ignoree;
+    }
+    constexpr int TailleClaire = 48;
+    int tailleClaire = -1;
+    try
+    {
+        tailleClaire = TChiffreurClientServeur::TailleApresDechiffrement(aBloc, int(aTaille));
+    }
+    catch (const EExceptionChiffrement&)
+    {
+        tailleClaire = -1;
+    }
+    if (tailleClaire != TailleClaire)
+        return TypeVerificationAuthentification::VA_Ignoree;
+    uint8_t clair[TailleClaire];
+    TChiffreurClientServeur chiffreur(client->Login, client->MotDePasse, client->LoginEtendu, client->MotDePasseEtendu);
+    bool reussi = chiffreur.TryDechiffrer(aBloc, int(aTaille), clair, TailleClaire);
+    if (reussi)
+    {
+        TypeReponseChallenge reponse;
+        std::memcpy(reponse.data(), clair, reponse.size());
+        reussi = VerifierChallenge(client->Challenge, client->Masque, reponse);
+    }
+    if (!reussi)
+    {
+        ++client->NbEchecsConnexionConsecutifs;
+        ++client->NbEchecsConnexionTotal;
+        return TypeVerificationAuthentification::VA_Echec;
+    }
+    TypeChallenge sien;
+    std::memcpy(sien.data(), clair + 32, sien.size());
+    DisperserChallenge(sien, client->Masque, AReponse);
+    client->ChallengeReussi = true;
+    return TypeVerificationAuthentification::VA_Succes;
+}
+
+void TCommunicationTcpServeur::RepondreAuthentification(int32_t aIdentConnexion, TypeResultatReponseLogin aResultat,
+                                                        const TypeReponseChallenge& aReponseChallenge,
+                                                        TypeChaineCourte60& aCleSession, bool aCleEnClair)
+{
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
+    if (client == nullptr)
+        return;
+    const bool accepte = aResultat == TypeResultatReponseLogin::LoginOk && client->ChallengeReussi;
+    if (aResultat == TypeResultatReponseLogin::LoginOk && !accepte)
+        aResultat = TypeResultatReponseLogin::MotDePasseIncorrect;
+    client->ChallengeReussi = false;
+    const QString cle = TirerCleSession();
+    aCleSession = cle;
+    // The clear key crosses only a link that is already ciphered: a child's intermediary.
+    const TypeClientIP* racine = FTableClientConnecte->Racine(aIdentConnexion);
+    const bool cleEnClair = aCleEnClair && racine != nullptr && racine != client && EstChiffre(*racine);
+    TypeParametresReponseAuthentification reponse;
+    reponse.Resultat = aResultat;
+    reponse.GenreUtilisateur = client->GenreUtilisateur;
+    reponse.IdentUtilisateur = client->IdentUtilisateur;
+    reponse.IdentEtendu = client->IdentEtendu;
+    reponse.ReponseChallenge = aReponseChallenge;
+    reponse.CleSessionEnClair = cleEnClair ? cle : TirerCleSession();
+    uint8_t cleOctets[TypeParametresReponseAuthentification::TailleChaineCourte60];
+    EcrireChaineCourte60(aCleSession, cleOctets);
+    TChiffreurClientServeur chiffreur(client->Login, client->MotDePasse, client->LoginEtendu, client->MotDePasseEtendu);
+    reponse.CleSessionCryptee = chiffreur.Chiffrer(cleOctets, int(sizeof(cleOctets)));
+    const QByteArray octets = reponse.Ecrire();
+    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_AUTHENTIFICATION, octets.constData(),
+                       int(octets.size()));
+    // The answer left in the former format; what follows is ciphered with the new key.
+    client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
+    if (client == nullptr || !accepte)
+        return;
+    for (TypeFormatFluxDonnees& format : client->InfosFluxDonnees.Format)
+    {
+        format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        format.Cle = aCleSession;
+    }
+    client->EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
+}
+
+void TCommunicationTcpServeur::RepondreAuthentification(int32_t aIdentConnexion, const void* aParametre,
+                                                        uint32_t aTaille, bool aCleEnClair)
+{
+    if (!FTableClientConnecte || FTableClientConnecte->ParIdent(aIdentConnexion) == nullptr)
+        return;
+    QByteArray octets(static_cast<const char*>(aParametre), qsizetype(aTaille));
+    constexpr qsizetype fin = TypeParametresReponseAuthentification::PositionCleEnClair
+                              + TypeParametresReponseAuthentification::TailleChaineCourte60;
+    if (!aCleEnClair && octets.size() >= fin)
+        EcrireChaineCourte60(TypeChaineCourte60(TirerCleSession()),
+                             reinterpret_cast<uint8_t*>(octets.data())
+                                 + TypeParametresReponseAuthentification::PositionCleEnClair);
+    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_AUTHENTIFICATION, octets.constData(),
+                       int(octets.size()));
+}
+
+void TCommunicationTcpServeur::RepondreLogin(int32_t aIdentConnexion, const TypeReponseLogin& aReponseLogin)
+{
+    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
+    if (client == nullptr)
+        return;
+    TypeReponseLogin reponse = aReponseLogin;
+    if (client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+        reponse = {TypeStatutConnection::NonAutorise, TypeResultatReponseLogin::MotDePasseIncorrect};
+    const uint8_t octets[TypeReponseLogin::Taille] = {uint8_t(reponse.Statut), uint8_t(reponse.Resultat)};
+    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_LOGIN, octets, int(sizeof(octets)));
 }
 
 } // namespace orv

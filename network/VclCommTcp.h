@@ -10,11 +10,18 @@
 // before the connection ciphers, a setting after), and a receiver over its cap is disconnected
 // rather than allowed to grow. A disconnection notice never blocks the loop: the connection is
 // closed when its output has left, or after a short delay at the latest.
+//
+// Each connection goes through the handshake's steps (connected, identified, authenticated,
+// then logged in), kept by the server alone, and a frame is dispatched only when its order is
+// one the step of the connection it names accepts (OrdreAdmis).
 
 #include "network/Tables_CommIP.h"
+#include "network/Type_CommIp.h"
+#include "network/Type_ResultatReponseLogin.h"
 #include "network/VclCommIp.h"
 #include "platform/net/SocketsTcp.h"
 #include "platform/rtl/ResourceString.h"
+#include "platform/rtti/Ensemble.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +49,111 @@ ORV_RESOURCESTRING(VclCommTcp_RS_ExceptionCommunication_SS, u"Exception %s : %s"
 ORV_RESOURCESTRING(VclCommTcp_RS_EmetteurUsurpe_DD, u"Trame au nom de la connexion %d reçue sur la connexion %d")
 ORV_RESOURCESTRING(VclCommTcp_RS_TraitementLongNonLogue_D,
                    u"Traitement long demandé par la connexion %d, qui n'est pas connectée à une base")
+ORV_RESOURCESTRING(VclCommTcp_RS_ConnexionDebut, u"TCommunicationTcpServeur.ConnexionSocket () --->")
+ORV_RESOURCESTRING(VclCommTcp_RS_ConnexionFin, u"TCommunicationTcpServeur.ConnexionSocket () <---")
+ORV_RESOURCESTRING(VclCommTcp_RS_DemandeIdentConnexionDebut,
+                   u"TCommunicationTcpServeur.TraiterDemandeIdentConnexion () --->")
+ORV_RESOURCESTRING(VclCommTcp_RS_DemandeIdentConnexionFin,
+                   u"TCommunicationTcpServeur.TraiterDemandeIdentConnexion () <---")
+ORV_RESOURCESTRING(VclCommTcp_RS_ClientIntermediaire_DDDDD,
+                   u"Client #%d connecté à travers un intermédiaire (adresse:%d.%d.%d.%d)")
+ORV_RESOURCESTRING(VclCommTcp_RS_DeconnexionSocketDebut, u"TCommunicationTcpServeur.DeconnexionSocket() --->")
+ORV_RESOURCESTRING(VclCommTcp_RS_DeconnexionSocketFin, u"TCommunicationTcpServeur.DeconnexionSocket() <---")
+ORV_RESOURCESTRING(VclCommTcp_RS_ClientNumeroDeconnecteDebut,
+                   u"TCommunicationTcpServeur.ClientNumeroDeconnecte() --->")
+ORV_RESOURCESTRING(VclCommTcp_RS_ClientNumeroDeconnecteFin,
+                   u"TCommunicationTcpServeur.ClientNumeroDeconnecte() <---")
+ORV_RESOURCESTRING(VclCommTcp_RS_SuppressionClient_D, u"Suppression du client #%d --->")
+ORV_RESOURCESTRING(VclCommTcp_RS_ClientInactif_D, u"Le client #%d n'est pas actif. On le déconnecte.")
+ORV_RESOURCESTRING(VclCommTcp_RS_OrdreRefuseDansEtat_SDD,
+                   u"Ordre %s refusé sur la connexion %d à l'étape %d de sa connexion")
+ORV_RESOURCESTRING(VclCommTcp_RS_EnfantRefuse_D,
+                   u"Demande de connexion à travers un intermédiaire refusée pour la connexion %d")
+ORV_RESOURCESTRING(VclCommTcp_RS_HostDejaDeclare_D,
+                   u"Description d'hôte de la connexion %d ignorée après son identification")
+ORV_RESOURCESTRING(VclCommTcp_RS_AuthentificationHorsSequence_D,
+                   u"Authentification sans challenge en attente sur la connexion %d")
+
+// The names the black list knows the server's events by.
+inline constexpr char16_t EvenementConnexion[] = u"Connexion";
+inline constexpr char16_t RaisonConnexionClient[] = u"Connexion Client";
+inline constexpr char16_t RaisonConnexionClientRefusee[] = u"Connexion Client (?)";
+inline constexpr char16_t EvenementIdentificationMachine[] = u"IdentificationMachine";
+inline constexpr char16_t RaisonIdentificationMachine[] = u"Identification machine";
+
+// Fills the 32 bytes with random values, then writes ASource[i] at AMasque[i] AND 31 (a later
+// byte overwrites an earlier one where two positions meet).
+void DisperserChallenge(const TypeChallenge& ASource, const TypeMasqueCryptage& AMasque, TypeReponseChallenge& ABloc);
+// True when ABloc[AMasque[i] AND 31] = AChallenge[i] for every i.
+bool VerifierChallenge(const TypeChallenge& AChallenge, const TypeMasqueCryptage& AMasque,
+                       const TypeReponseChallenge& ABloc);
+// Sends CM_DEMANDER_LOGIN to that connection: aValeur (i32), aStatut, 3 zero bytes. A server
+// uses it to pass a login on when it relays a client to another server.
+void EnvoyerDemandeLogin(TCommunicationTrames& ACommunication, int32_t aValeur, int32_t aIdentConnexion,
+                         uint8_t aStatut);
+// A session key: 60 characters drawn one by one, uniformly, from the system's generator.
+QString TirerCleSession();
+
+// The login answer, 2 bytes.
+struct TypeReponseLogin
+{
+    static constexpr int Taille = 2;
+
+    TypeStatutConnection Statut = TypeStatutConnection::NonAutorise;
+    TypeResultatReponseLogin Resultat = TypeResultatReponseLogin::LoginOk;
+};
+
+// The identification answer: a 30-byte head and the challenge as a 72-byte ciphered block.
+struct TypeParametresReponseIdentification
+{
+    static constexpr int TailleEntete = 30;
+    static constexpr int TailleChallengeCrypte = 72;
+    static constexpr int Taille = TailleEntete + TailleChallengeCrypte;
+
+    uint8_t GenreUtilisateur = 0;
+    uint32_t IdUtilisateur = 0;
+    uint32_t IdEtendu = 0;
+    uint32_t ModeComparaisonLogin = 0;
+    uint32_t ModeComparaisonMotDePasse = 0;
+    uint32_t ModeComparaisonLoginEtendu = 0;
+    uint32_t ModeComparaisonMotDePasseEtendu = 0;
+    TypeResultatReponseLogin Resultat = TypeResultatReponseLogin::LoginOk;
+    QByteArray ChallengeCrypte;
+
+    QByteArray Ecrire() const;
+};
+
+// The authentication answer: the peer's proof, a decoy or the clear key, and the session key
+// as a ciphered block.
+struct TypeParametresReponseAuthentification
+{
+    static constexpr int TailleChaineCourte60 = 2 + 2 * TypeChaineCourte60::Capacite;
+    static constexpr int PositionCleEnClair = 44;
+    static constexpr int PositionTailleCryptee = 168;
+    static constexpr int PositionCleCryptee = 172;
+    static constexpr int TailleCleCryptee = 168;
+    static constexpr int Taille = PositionCleCryptee + TailleCleCryptee + 2;
+
+    TypeResultatReponseLogin Resultat = TypeResultatReponseLogin::LoginOk;
+    uint8_t GenreUtilisateur = 0;
+    uint32_t IdentUtilisateur = 0;
+    uint32_t IdentEtendu = 0;
+    TypeReponseChallenge ReponseChallenge{};
+    TypeChaineCourte60 CleSessionEnClair;
+    QByteArray CleSessionCryptee;
+
+    QByteArray Ecrire() const;
+};
+
+void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets);
+
+// How the server took an authentication block.
+enum class TypeVerificationAuthentification : uint8_t {
+    // Not an answer to anything: no block of 48 clear bytes, or no challenge waiting.
+    VA_Ignoree,
+    VA_Echec,
+    VA_Succes,
+};
 
 // Long-processing state: Active (1 byte), InfosDemandeur (u16 length, 200 UTF-16 units).
 struct TypeEtatTraitementLong
@@ -124,10 +236,15 @@ protected:
     bool FKeepAlive = false;
 };
 
+using TypeStatutsConnexion = TSet<TypeStatutConnection>;
+
 class TCommunicationTcpServeur : public TCommunicationTcp
 {
     ORV_CLASSE(TCommunicationTcpServeur, TCommunicationTcp)
 public:
+    using TSurChangementsClientsConnectes =
+        std::function<void(uint32_t aIdentServeurDonnees, TypeGenreChangementClientsConnectes aChangement,
+                           const TypeTableauInfosConnexions& aInfosConnexions)>;
     using TSurTraitementOrdreReseauAutorise = std::function<bool(int32_t aIdentConnexion, const QString& ANomOrdre,
                                                                  int32_t AAutorisationsSpeciales,
                                                                  int32_t AIdentifiantInterlocuteur)>;
@@ -153,6 +270,7 @@ public:
     void SetTailleMaxSortie(uint32_t A) { FTailleMaxSortie = A; }
 
     TSurTraitementOrdreReseauAutorise SurTraitementOrdreReseauAutorise;
+    TSurChangementsClientsConnectes SurChangementsClientsConnectes;
     TFabriqueReponseException FabriqueReponseException;
     TLectureReponseAttendue LectureReponseAttendue;
 
@@ -177,6 +295,65 @@ public:
     }
     TypeInfosEchange DuClientOuAuClient(int32_t aIdent) const override { return AuClient(aIdent); }
 
+    // Look-ups: the record number (the connection number) and a copy of the record; False while
+    // the server is inactive.
+    bool TrouverClientConnecteDIdent(int32_t aIdent, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteDAdresse(const sockaddr_in& aAdresse, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteDeSocket(uint64_t aSocket, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteDeGenreProcessEtServeurDonnees(TypeGenreProcess aGenreProcess,
+                                                             uint32_t AIdentServeurDonnees, uint32_t& ANumero,
+                                                             TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteAuRelais(int32_t aIdentConnexionServeur, uint32_t& ANumeroClientConnecte,
+                                       TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteDUtilisateur(uint8_t aGenreUtilisateur, uint32_t aIdentUtilisateur,
+                                           TypeStatutsConnexion aStatuts) const;
+    // The root at the end of the parent links; False when a link leads nowhere.
+    bool TrouverParentClientConnecte(int32_t aIdent, uint32_t& ANumeroClientConnecte,
+                                     TypeClientIP& AClientConnecte) const;
+    // Writes the owner's values and notifies the change. What the handshake established (its
+    // step, the challenge, the socket and buffers) stays as the server has it, and a logged-in
+    // status is written only on a connection that authenticated.
+    void ModifierClientConnecteAvecNotifications(uint32_t ANumeroClientConnecte, const TypeClientIP& AClientConnecte,
+                                                 bool aSignalerModeExclusifServeur);
+    void GestionGenreBaseDemandee(int32_t aIdentConnexion, TypeGenreBaseDemandee AGenre, const QString& ANomBase);
+    void SignalerReconnexion(uint32_t aIdentConnexion);
+    void EnvoyerIdentConnexion(int32_t aIdentConnexion, int32_t aIdentLocal, int32_t aIdentFinal,
+                               int32_t aIdentSrvDonnees, int32_t aIdentSrvLicences);
+    void DeconnecterClientNumero(uint32_t aNumeroClientConnecte, TypeModeDeconnexionApplicatif aSignal,
+                                 TDateTime aParam);
+    // Removes a connection and its children, children first, and notifies them as one list.
+    void ClientNumeroDeconnecte(uint32_t ANumeroClientConnecte);
+    void NotifierChangementClientsConnectes(uint32_t aIdentServeurDonnees, TypeGenreChangementClientsConnectes aChangement,
+                                            const TypeInfosConnexion& aInfosConnexion);
+    void NotifierChangementsClientsConnectes(uint32_t aIdentServeurDonnees,
+                                             TypeGenreChangementClientsConnectes aChangement,
+                                             const TypeTableauInfosConnexions& aInfosConnexions);
+    bool AutoriserCreationClientConnecte(const sockaddr_in& aAdresseClient);
+
+    // The handshake's answers; nothing is sent to a number without a connection.
+    // A LoginOk identification leaves a challenge waiting for one answer; any identification
+    // starts the connection's handshake again (not authorised, not authenticated).
+    void RepondreIdentification(int32_t aIdentConnexion, uint8_t aGenreUtilisateur, uint32_t aIdUtilisateur,
+                                uint32_t aIdEtendu, TypeResultatReponseLogin aResultat, bool aEnvoyerLogin,
+                                const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse,
+                                const TypeLoginChiffre& ALoginEtendu, const TypeMotDePasseChiffre& AMotDePasseEtendu);
+    void RepondreIdentification(int32_t aIdentConnexion, bool aEnvoyerLogin, const void* aParametre, uint32_t aTaille);
+    // Checks the 48 clear bytes of an authentication block against the waiting challenge, which
+    // it takes whatever the outcome; on success AReponse is the peer's own challenge dispersed
+    // with the connection's mask. A block that does not decipher is a failure, and a failure
+    // counts against the connection (NbEchecsConnexionConsecutifs, NbEchecsConnexionTotal).
+    TypeVerificationAuthentification VerifierAuthentification(int32_t aIdentConnexion, const void* aBloc,
+                                                              uint32_t aTaille, TypeReponseChallenge& AReponse);
+    // LoginOk is sent only after a successful check on the connection (anything else becomes
+    // MotDePasseIncorrect); it switches both directions to ciphered with the session key. The
+    // clear key goes only to a child whose intermediary is ciphered.
+    void RepondreAuthentification(int32_t aIdentConnexion, TypeResultatReponseLogin aResultat,
+                                  const TypeReponseChallenge& aReponseChallenge, TypeChaineCourte60& aCleSession,
+                                  bool aCleEnClair);
+    void RepondreAuthentification(int32_t aIdentConnexion, const void* aParametre, uint32_t aTaille, bool aCleEnClair);
+    // A connection that has not authenticated is answered NonAutorise.
+    void RepondreLogin(int32_t aIdentConnexion, const TypeReponseLogin& aReponseLogin);
+
     void SignalerDebutRequete(int32_t aIdentEmetteur);
     void SignalerFinRequete(int32_t aIdentEmetteur);
 
@@ -186,6 +363,9 @@ public:
     // The sweep of the inactivity delay and of the connections closing; the loop runs it once a
     // second, tests call it after moving the network clock.
     void VerifierConnexions();
+
+    // Whether the connection, at its step of the handshake, may send that order.
+    virtual bool OrdreAdmis(const TypeClientIP& AClient, uint32_t AOrdreID) const;
 
     static constexpr int DelaiInactiviteMs = 120000;
     static constexpr int DelaiFermetureMs = 100;
@@ -197,6 +377,12 @@ protected:
     void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) override;
     bool TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
                             uint32_t aTaille) override;
+    bool TraiterDemanderHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
+                             uint32_t aTaille) override;
+    bool TraiterEnvoyerHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
+                            uint32_t aTaille) override;
+    bool TraiterDemandeIdentConnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
+                                      const void* aParametre, uint32_t aTaille);
 
     bool AutoriserTraitementLongClient(bool aValeur, int32_t aIdentConnexion) override;
     bool ChangerTraitementLongServeur(bool aValeur) override;
@@ -223,6 +409,12 @@ private:
     // Whether the header's number may speak on the connection; 0 becomes the connection's own.
     bool EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos);
     void RetirerClient(int32_t aIdent);
+    // A new record with what every connection starts with.
+    TypeClientIP NouveauClient(const sockaddr_in& AAdresse, int32_t AIdent, int32_t AIdentParent);
+    // Adds it; a refused record gives its buffers back.
+    TypeClientIP* AjouterClient(const TypeClientIP& AClient);
+    // Whether the kind may connect from that address.
+    bool AdresseAutoriseePourGenre(const QString& AAdresse, TypeGenreProcess AGenre) const;
     void ViderTable();
     void ReevaluerTraitementLong();
     bool TraiterEnvoiOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,

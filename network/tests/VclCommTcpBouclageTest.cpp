@@ -131,7 +131,12 @@ protected:
                                                                   CodeReponseEcho, AParametre, int(ATaille));
                                        return true;
                                    });
-        Serveur.SurConnexion = [this](TObject*, int32_t AIdent, int32_t) { Connexions.push_back(AIdent); };
+        Serveur.SurConnexion = [this](TObject*, int32_t AIdent, int32_t) {
+            Connexions.push_back(AIdent);
+            // The echo order is for authenticated connections; the handshake is tested elsewhere.
+            Serveur.TableClientConnecte()->ParIdent(AIdent)->EtapeAuthentification =
+                TypeEtapeAuthentification::EA_Authentifie;
+        };
         Serveur.SurDeconnexion = [this](TObject*, int32_t AIdent, int32_t) { Deconnexions.push_back(AIdent); };
         ASSERT_TRUE(Serveur.Activer(true));
         ASSERT_NE(Serveur.GetPortNum(), 0);

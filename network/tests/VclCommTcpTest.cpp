@@ -105,6 +105,11 @@ protected:
 
     TSocketFactice& Connecter() { return Factice->Connecter(); }
     TypeClientIP& Client(int32_t AIdent) { return *Serveur.TableClientConnecte()->ParIdent(AIdent); }
+    // The handshake is not what these tests are about: the connection is taken as done with it.
+    void Authentifier(int32_t AIdent)
+    {
+        Client(AIdent).EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
+    }
     void Envoyer(TSocketFactice& ASocket, int32_t AIdent, uint32_t ACode, const QByteArray& ADonnees)
     {
         Factice->Recevoir(ASocket, Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees));
@@ -271,6 +276,7 @@ TEST_F(CommunicationTcpServeur, UnEchecDEnvoiNArretePasLaDiffusionAuxAutres)
 TEST_F(CommunicationTcpServeur, UnOrdreNonAutoriseRecoitLaReponseForceeSansEtreExecute)
 {
     TSocketFactice& socket = Connecter();
+    Authentifier(1);
     int executions = 0;
     QByteArray recu;
     Serveur.ExecuterOrdreReseau = [&](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
@@ -333,9 +339,12 @@ TEST_F(CommunicationTcpServeur, UneTrameAuNomDUneAutreConnexionEstRejeteeEtSigna
 {
     TSocketFactice& un = Connecter();
     Connecter();
+    Authentifier(1);
+    Authentifier(2);
     TypeClientIP enfant;
     enfant.IdentConnexion = 7;
     enfant.IdentConnexionParent = 1;
+    enfant.EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
     Serveur.TableClientConnecte()->Ajouter(enfant);
     std::vector<int32_t> emetteurs;
     Serveur.SurTraitementOrdreReseauAutorise = [&](int32_t AIdent, const QString&, int32_t, int32_t) {
@@ -447,6 +456,8 @@ TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientP
     TSocketFactice& anonyme = Connecter();
     Client(1).Statut = TypeStatutConnection::AutoriseModif;
     Client(2).Statut = TypeStatutConnection::AutoriseConsult;
+    for (int32_t ident : {1, 2, 3})
+        Authentifier(ident);
     const auto demande = [](bool AActive) {
         TypeEtatTraitementLong etat;
         etat.Active = AActive;
