@@ -149,6 +149,11 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
                 info->FormateurVersConteneurEx(conteneur, requete.get(), false);
             info->SetAdresseValeurSurPile(&cadre, taillePile, conteneur->FAdresseValeur);
         }
+        // Bytes left over mean the request was made for another method or another version of
+        // it: nothing is called on values read that way.
+        TStream* flux = requete->TCustomFormateur::GetFlux();
+        if (flux->GetPosition() != flux->GetSize())
+            throw EReadError(AppelServiceInvocable_RS_ParametresEnTrop_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     }
     // A result or status that no description carries (conventions described without their
     // result) still needs a place.
