@@ -1,7 +1,9 @@
 #include "network/I_SWParametresSecurite.h"
 #include "network/Interlocuteur.h"
 #include "network/KXIPEndPoint.h"
+#include "network/OrdreInvocationService.h"
 #include "network/OrdreReseau.h"
+#include "network/ProxyGeneriqueServiceInvocable.h"
 #include "network/ProxyServiceInvocable.h"
 #include "platform/Unites.h"
 
@@ -15,6 +17,8 @@ TypeUnite GUnites[] = {
     {"I_SWParametresSecurite", InitialiserUniteI_SWParametresSecurite, FinaliserUniteI_SWParametresSecurite},
     {"OrdreReseau", InitialiserUniteOrdreReseau, nullptr},
     {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, nullptr},
+    {"ProxyGeneriqueServiceInvocable", InitialiserUniteProxyGeneriqueServiceInvocable, nullptr},
+    {"OrdreInvocationService", InitialiserUniteOrdreInvocationService, nullptr},
     {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
 };
 }

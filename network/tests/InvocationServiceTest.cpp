@@ -1,0 +1,320 @@
+#include "network/CommuniquantBoucleLocale.h"
+#include "network/Interlocuteur.h"
+#include "network/OrdreInvocationService.h"
+#include "network/ProxyGeneriqueServiceInvocable.h"
+
+#include "platform/rtti/InterfaceInvocable.h"
+#include "serialisation/SerialisationAuto.h"
+#include "serialisation/tests/BancBinaire.h"
+#include "tables/file/GestionDonneesAnnexesBaseXi.h"
+#include "tables/file/tests/NetBaseTransEssai.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace orv {
+
+// Creer: one group made, its trace out, its article number as the result.
+#define ORV_METHODES_IServiceAppelsEssai(METHODE)                                                    \
+    METHODE(ccStdCall, int32_t, Creer, (const, QString, ANom), (out, QString, ATrace))             \
+    METHODE(ccStdCall, void, CreerPuisEchouer, (const, QString, ANom))                             \
+    METHODE(ccStdCall, QString, Echo, (const, QString, ATexte))
+struct IServiceAppelsEssai : IInterface
+{
+    ORV_INTERFACE_INVOCABLE(IServiceAppelsEssai, IInterface, "{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F0}")
+};
+
+#define ORV_METHODES_IServiceSansRetourEssai(METHODE) METHODE(ccStdCall, void, Noter, (const, QString, ATexte))
+struct IServiceSansRetourEssai : IInterface
+{
+    ORV_INTERFACE_INVOCABLE(IServiceSansRetourEssai, IInterface, "{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F1}")
+};
+
+namespace {
+
+Ref<IInfoServiceInvocable> Description()
+{
+    return Ref<IInfoServiceInvocable>(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceAppelsEssai>>()));
+}
+
+class TServiceAppelsEssai : public TServiceInvocable, public IServiceAppelsEssai
+{
+    ORV_CLASSE(TServiceAppelsEssai, TServiceInvocable)
+    ORV_INTERFACES(TServiceInvocable, IServiceAppelsEssai)
+public:
+    TServiceAppelsEssai(TListeProxiesServicesInvocables* AListe, TNetBaseTransEssai* ABase)
+        : TServiceInvocable(AListe), FBase(ABase)
+    {
+    }
+
+    int32_t Creer(const QString& ANom, QString& ATrace) override
+    {
+        ++Appels;
+        TypeGroupeEssai groupe{0, ANom};
+        const uint32_t numero = FBase->Groupes()->CreerArticle(groupe);
+        ATrace = QStringLiteral("créé ") + ANom;
+        return int32_t(numero);
+    }
+    void CreerPuisEchouer(const QString& ANom) override
+    {
+        QString trace;
+        Creer(ANom, trace);
+        throw Exception(QStringLiteral("refusé par le service"));
+    }
+    QString Echo(const QString& ATexte) override
+    {
+        ++Appels;
+        return ATexte;
+    }
+
+    int Appels = 0;
+
+protected:
+    void DeclarerProxies() override
+    {
+        RecenserProxy(CreerRef<TProxyGeneriqueServiceInvocable>(Description().get(), TypesClientTous, false).get());
+    }
+
+private:
+    TNetBaseTransEssai* FBase;
+};
+
+// The annex data the calling side sends.
+class TGestionAnnexesEssai : public TObjetInterfacable, public IGestionDonneesAnnexes
+{
+    ORV_CLASSE(TGestionAnnexesEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IGestionDonneesAnnexes)
+public:
+    TGestionAnnexesEssai() : TObjetInterfacable(true) {}
+    void GetDonneesAnnexes(TByteDynArray& ADonnees) override { ADonnees = Donnees; }
+    void OuvrirTransaction(TOpenArray<uint8_t>, Ref<ITransactionBase>& ATransaction) override { ATransaction = nullptr; }
+    void FermerTransaction(const Ref<ITransactionBase>&, bool) override {}
+    TByteDynArray Donnees;
+};
+
+TByteDynArray Octets(const QByteArray& ATexte)
+{
+    return TByteDynArray(reinterpret_cast<const uint8_t*>(ATexte.constData()), int32_t(ATexte.size()));
+}
+
+QByteArray Entier(int32_t AValeur)
+{
+    return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
+}
+
+QByteArray Chaine(const char* AUtf8)
+{
+    return Entier(int32_t(QByteArray(AUtf8).size())) + QByteArray(AUtf8);
+}
+
+// The serving side (a base, its list with the annex-data manager over it, the service, the
+// interlocutor orders run on) and the calling side (an interlocutor sending through the
+// loopback, the network invoker and a generic proxy of the service), in one program.
+struct InvocationService : ::testing::Test
+{
+    QTemporaryDir Dossier;
+    Ref<TInstanciateurBaseTransEssai> Instanciateur = CreerRef<TInstanciateurBaseTransEssai>();
+    TPaireBasesTransEssai Paire{Instanciateur};
+    TNetBaseTransEssai* Base = Paire.Base.get();
+    TListeProxiesServicesInvocables Liste;
+    Ref<TServiceAppelsEssai> Implementation;
+    Ref<IInterlocuteur> Distant;
+    Ref<TCommuniquantBoucleLocale> Boucle;
+    Ref<IInterlocuteur> Local;
+    Ref<TGestionAnnexesEssai> Annexes = CreerRef<TGestionAnnexesEssai>();
+    Ref<IProxyServiceInvocable> Proxy;
+    Ref<IServiceAppelsEssai> Service;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(CreerBaseJournalisee(Base, Dossier.filePath(QStringLiteral("base"))));
+        Liste.SetGestionDonneesAnnexes(CreerRef<TGestionDonneesAnnexesBaseXi>(Paire.BaseXi.get()).get());
+        Implementation = CreerRef<TServiceAppelsEssai>(&Liste, Base);
+        Distant = Ref<IInterlocuteur>(CreerRef<TInterlocuteur>(IdentifiantInterlocuteurDiffusion, nullptr));
+        Distant->AjouterListeProxies(&Liste);
+        Boucle = CreerRef<TCommuniquantBoucleLocale>(Distant.get());
+        Boucle->FabriqueDistante().Autoriser(TOrdreInvocationService::Classe());
+        Local = CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, Boucle.get(), TransportTcp, 1);
+        Proxy = Ref<IProxyServiceInvocable>(
+            CreerRef<TProxyGeneriqueServiceInvocable>(Description().get(), TypesClientTous, false));
+        Proxy->SetInvocateur(
+            CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), Annexes.get()).get());
+        Service = Supports<IServiceAppelsEssai>(Proxy.get());
+    }
+    void TearDown() override
+    {
+        Service = nullptr;
+        Proxy = nullptr;
+        Distant->SupprimerListeProxies(&Liste);
+        Liste.Vider();
+    }
+
+    bool GroupeExiste(const QString& ANom) const { return Base->Groupes()->ParNom->Chercher(TypeGroupeEssai{0, ANom}) != 0; }
+
+    // An order of the calling side's own making, sent and answered through the loopback.
+    void Envoyer(const TGUID& AListe, const TGUID& AService, int32_t AIndice, const QByteArray& AParametres,
+                 const QByteArray& AAnnexes)
+    {
+        TObjetPossede<TOrdreInvocationService> ordre(
+            Creer<TOrdreInvocationService>(Local.get(), AListe, AService, AIndice, Octets(AParametres), Octets(AAnnexes)));
+        Ref<IResultat> reponse;
+        ordre->Executer(TComportementSynchrone::Classe(), 0, reponse);
+    }
+};
+
+} // namespace
+
+TEST_F(InvocationService, ARealCallRunsOnTheFarBaseAndCommitsWithItsOutputsInReverseOrder)
+{
+    ASSERT_TRUE(Service);
+    QString trace;
+    EXPECT_EQ(Service->Creer(QStringLiteral("Profs"), trace), 1);
+    EXPECT_EQ(trace, QStringLiteral("créé Profs"));
+    EXPECT_TRUE(GroupeExiste(QStringLiteral("Profs")));
+    EXPECT_EQ(Base->Commits, std::vector<size_t>{1});
+    EXPECT_FALSE(Base->GetTransactionCourante());
+
+    // Class names travel in upper case.
+    const QByteArray nom = Chaine("TORDREINVOCATIONSERVICE");
+    const QByteArray guidListe(reinterpret_cast<const char*>(&Liste.GetIdentifiantReseau()), 16);
+    const TGUID guidService = IServiceAppelsEssai::IID;
+    // The inputs in declaration order; the outputs from the last to the first, the result last.
+    EXPECT_EQ(Boucle->DerniereRequete(), nom + QByteArray(1, 1) + guidListe +
+                                             QByteArray(reinterpret_cast<const char*>(&guidService), 16) + Entier(3) +
+                                             Entier(9) + Chaine("Profs") + Entier(0));
+    const QByteArray sorties = Chaine("créé Profs") + Entier(1);
+    EXPECT_EQ(Boucle->DerniereReponse(), nom + Chaine("NIL") + Entier(int32_t(sorties.size())) + sorties);
+
+    EXPECT_EQ(Service->Echo(QStringLiteral("écho")), QStringLiteral("écho"));
+}
+
+TEST_F(InvocationService, SimulatedAndFailingCallsLeaveTheBaseUnchanged)
+{
+    struct Cas
+    {
+        const char* Nom;
+        const char* Annexes;
+        bool Echec;
+        bool Valide;
+    };
+    const Cas cas[] = {
+        {"réel réussi", "", false, true},
+        {"simulé réussi", "SIMULATION", false, false},
+        {"réel en échec", "", true, false},
+        {"simulé en échec", "SIMULATION", true, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Base->Commits.clear();
+        Annexes->Donnees = Octets(c.Annexes);
+        const QString nom = QString::fromUtf8(c.Nom);
+        if (c.Echec) {
+            try {
+                Service->CreerPuisEchouer(nom);
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception& e) {
+                // The far side's exception, raised again here by the exception order.
+                EXPECT_EQ(e.Message(), QStringLiteral("refusé par le service"));
+            }
+            EXPECT_TRUE(Boucle->DerniereReponse().startsWith(Chaine("TORDREDECLENCHEREXCEPTION")));
+        } else {
+            QString trace;
+            Service->Creer(nom, trace);
+            EXPECT_EQ(trace, QStringLiteral("créé ") + nom);
+        }
+        EXPECT_EQ(GroupeExiste(nom), c.Valide);
+        EXPECT_EQ(Base->Commits, c.Valide ? std::vector<size_t>{1} : std::vector<size_t>{});
+        EXPECT_FALSE(Base->GetTransactionCourante());
+    }
+}
+
+TEST_F(InvocationService, ABadCallIsRefusedBeforeTheServiceRuns)
+{
+    const QByteArray echo = Chaine("x");
+    const int32_t indiceEcho = 5;
+    struct Cas
+    {
+        const char* Nom;
+        TGUID Liste;
+        TGUID Service;
+        int32_t Indice;
+        QByteArray Parametres;
+        QByteArray Annexes;
+        const char* Message; // nil: only that something was refused
+    };
+    const TGUID inconnu = "{00000000-0000-0000-0000-0000000000AB}"_guid;
+    const Cas cas[] = {
+        {"une méthode d'IInterface", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 2, echo, "", nullptr},
+        {"une méthode négative", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, -1, echo, "", nullptr},
+        {"au-delà des méthodes", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 6, echo, "", nullptr},
+        {"un octet de trop", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo + "!", "", nullptr},
+        {"des paramètres coupés", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo.left(4), "", nullptr},
+        {"aucun paramètre", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, QByteArray(), "", nullptr},
+        {"annexes coupées", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo, "SIMULATIO",
+         "Le serveur a reçu des données dans un format inconnu"},
+        {"annexes en minuscules", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo, "simulation",
+         "Le serveur a reçu des données dans un format inconnu"},
+        {"service inconnu", Liste.GetIdentifiantReseau(), inconnu, indiceEcho, echo, "",
+         "Service non recensé {00000000-0000-0000-0000-0000000000AB}"},
+        {"liste inconnue", inconnu, IServiceAppelsEssai::IID, indiceEcho, echo, "",
+         "Liste proxies non recensée {00000000-0000-0000-0000-0000000000AB}"},
+        {"pas de liste courante", TGUID(), IServiceAppelsEssai::IID, indiceEcho, echo, "",
+         "Liste proxies non recensée {00000000-0000-0000-0000-000000000000}"},
+    };
+    // A well-formed call passes, so that the refusals below are the cases' own.
+    Envoyer(Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo, "");
+    ASSERT_EQ(Implementation->Appels, 1);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        try {
+            Envoyer(c.Liste, c.Service, c.Indice, c.Parametres, c.Annexes);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            if (c.Message)
+                EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
+            else
+                EXPECT_FALSE(e.Message().isEmpty());
+        }
+        EXPECT_EQ(Implementation->Appels, 1);
+        EXPECT_FALSE(Base->GetTransactionCourante());
+        EXPECT_TRUE(Base->Commits.empty());
+    }
+}
+
+TEST_F(InvocationService, AListWithoutManagerStillRefusesUnknownAnnexData)
+{
+    Liste.SetGestionDonneesAnnexes(nullptr);
+    EXPECT_THROW(Envoyer(Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 5, Chaine("x"), "REEL"), Exception);
+    EXPECT_EQ(Implementation->Appels, 0);
+    Envoyer(Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 5, Chaine("x"), "");
+    EXPECT_EQ(Implementation->Appels, 1);
+}
+
+TEST_F(InvocationService, TheOrderNamesItsServiceAndMethod)
+{
+    TObjetPossede<TOrdreInvocationService> ordre(
+        Creer<TOrdreInvocationService>(Local.get(), TGUID(), IServiceAppelsEssai::IID, 5, TByteDynArray(), TByteDynArray()));
+    EXPECT_EQ(ordre->GetNomOrdre(), QStringLiteral("TOrdreInvocationService [{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F0} - 5]"));
+}
+
+TEST(ProxyGeneriqueServiceInvocable, OutputParametersAreSeenInTheDescription)
+{
+    Ref<TProxyGeneriqueServiceInvocable> avecRetour = CreerRef<TProxyGeneriqueServiceInvocable>(
+        Description().get(), TypesClientTous, false);
+    EXPECT_FALSE(avecRetour->SansParametreSortant());
+    Ref<IInfoServiceInvocable> sansRetour(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
+    EXPECT_TRUE(CreerRef<TProxyGeneriqueServiceInvocable>(sansRetour.get(), TypesClientTous, true)->SansParametreSortant());
+}
+
+TEST(ProxyGeneriqueServiceInvocable, WithoutInvokerACallRaisesAndWithoutImplementationNothingIsServed)
+{
+    Ref<IProxyServiceInvocable> proxy(CreerRef<TProxyGeneriqueServiceInvocable>(Description().get(), TypesClientTous, false));
+    Ref<IServiceAppelsEssai> service = Supports<IServiceAppelsEssai>(proxy.get());
+    ASSERT_TRUE(service);
+    EXPECT_THROW(service->Echo(QStringLiteral("x")), Exception);
+    TByteDynArray resultat;
+    EXPECT_THROW(proxy->Invoquer(5, nullptr, Octets(Chaine("x")), resultat), Exception);
+}
+
+} // namespace orv
