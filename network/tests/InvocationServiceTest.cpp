@@ -1,12 +1,16 @@
 #include "network/CommuniquantBoucleLocale.h"
 #include "network/Interlocuteur.h"
+#include "network/NetInvocateurNotifications.h"
 #include "network/OrdreInvocationService.h"
 #include "network/ProxyGeneriqueServiceInvocable.h"
 
 #include "platform/rtti/InterfaceInvocable.h"
 #include "serialisation/SerialisationAuto.h"
 #include "serialisation/tests/BancBinaire.h"
+#include "tables/file/CommandeNotification.h"
 #include "tables/file/GestionDonneesAnnexesBaseXi.h"
+#include "tables/file/LectureEcritureCommandesModifications.h"
+#include "tables/file/NetDonneeNotification.h"
 #include "tables/file/tests/NetBaseTransEssai.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +319,117 @@ TEST(ProxyGeneriqueServiceInvocable, WithoutInvokerACallRaisesAndWithoutImplemen
     EXPECT_THROW(service->Echo(QStringLiteral("x")), Exception);
     TByteDynArray resultat;
     EXPECT_THROW(proxy->Invoquer(5, nullptr, Octets(Chaine("x")), resultat), Exception);
+}
+
+} // namespace orv
+
+namespace orv {
+
+TEST_F(InvocationService, AProxyReadFromAStreamCallsThroughThisProgramsInterface)
+{
+    TBanc ecriture;
+    ecriture.F()->EcrireObjet(dynamic_cast<TObject*>(Proxy.get()), TFSTout::Classe());
+    const QByteArray octets = ecriture.Flux.Octets();
+    // Its GUID and waiting first, then the description.
+    const TGUID guid = IServiceAppelsEssai::IID;
+    EXPECT_TRUE(octets.startsWith(Chaine("TPROXYGENERIQUESERVICEINVOCABLE") +
+                                  QByteArray(reinterpret_cast<const char*>(&guid), 16) + QByteArray(1, 0)));
+
+    // An interface this program does not list cannot be called through.
+    {
+        TBanc lecture(octets);
+        EXPECT_THROW(lecture.F()->LireInterface(TFSTout::Classe()), Exception);
+    }
+    TRegistreInterfacesInvocables::Recenser(TypeInfo<Ref<IServiceAppelsEssai>>());
+    TBanc lecture(octets);
+    Ref<IProxyServiceInvocable> relu = Supports<IProxyServiceInvocable>(lecture.F()->LireInterface(TFSTout::Classe()));
+    TRegistreInterfacesInvocables::Retirer(TypeInfo<Ref<IServiceAppelsEssai>>());
+    ASSERT_TRUE(relu);
+    TGUID reluGuid;
+    relu->GetGuidService(reluGuid);
+    EXPECT_EQ(reluGuid, guid);
+    relu->SetInvocateur(CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), nullptr).get());
+    Ref<IServiceAppelsEssai> service = Supports<IServiceAppelsEssai>(relu.get());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->Echo(QStringLiteral("relu")), QStringLiteral("relu"));
+}
+
+} // namespace orv
+
+namespace orv {
+
+namespace {
+
+class TDiffusionEssai : public TObjetInterfacable, public IDiffusionCommandesClients
+{
+    ORV_CLASSE(TDiffusionEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IDiffusionCommandesClients)
+public:
+    TDiffusionEssai() : TObjetInterfacable(true) {}
+    void Diffuser(const std::vector<TypeCommandeSerialisee>& ACommandes) override { Envois.push_back(ACommandes); }
+    std::vector<std::vector<TypeCommandeSerialisee>> Envois;
+};
+
+class TInvocationEssai : public TObjetInterfacable, public IInvocationViaProxy
+{
+    ORV_CLASSE(TInvocationEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IInvocationViaProxy)
+public:
+    TInvocationEssai() : TObjetInterfacable(true) {}
+    void InvoquerViaProxy(const TGUID& AService, int32_t AIndexMethode, int32_t, const TByteDynArray& ARequete,
+                          const TByteDynArray&, TByteDynArray&) override
+    {
+        Appels.push_back(QStringLiteral("%1 %2 %3").arg(GUIDToString(AService)).arg(AIndexMethode).arg(ARequete.Length()));
+    }
+    QStringList Appels;
+};
+
+} // namespace
+
+// Calls of a notification interface on a database's side become notification commands: they
+// follow the open transaction to the clients, are dropped with it, and leave at once outside one.
+TEST_F(InvocationService, NotificationCallsBecomeCommandsOfTheDatabaseForItsClients)
+{
+    Ref<TInvocationEssai> invocation = CreerRef<TInvocationEssai>();
+    Base->AjouterNetDonnee(Creer<TNetDonneeNotification>(Base, Ref<IInvocationViaProxy>(invocation.get())));
+    Ref<TDiffusionEssai> diffusion = CreerRef<TDiffusionEssai>();
+    Base->SetDiffusionClients(diffusion.get());
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
+    Ref<IProxyServiceInvocable> proxy(
+        CreerRef<TProxyGeneriqueServiceInvocable>(description.get(), TypesClientBaseUtilisateurs, true));
+    proxy->SetInvocateur(CreerRef<TNetInvocateurNotifications>(Base, TypesClientBaseUtilisateurs).get());
+    Ref<IServiceSansRetourEssai> notifications = Supports<IServiceSansRetourEssai>(proxy.get());
+    ASSERT_TRUE(notifications);
+
+    struct Cas
+    {
+        const char* Nom;
+        bool Valider;
+        size_t Envois;
+    };
+    const Cas cas[] = {{"validée", true, 1}, {"annulée", false, 0}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        diffusion->Envois.clear();
+        Ref<ITransactionBase> transaction;
+        Base->CreerTransaction(false, transaction);
+        notifications->Noter(QString::fromUtf8(c.Nom));
+        EXPECT_TRUE(diffusion->Envois.empty());
+        c.Valider ? transaction->Valider() : transaction->Annuler();
+        EXPECT_EQ(diffusion->Envois.size(), c.Envois);
+    }
+    diffusion->Envois.clear();
+    notifications->Noter(QStringLiteral("abc"));
+    ASSERT_EQ(diffusion->Envois.size(), 1u);
+    ASSERT_EQ(diffusion->Envois.front().size(), 1u);
+    EXPECT_EQ(diffusion->Envois.front().front().Actions,
+              TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient});
+    // Replayed where it is received, the call reaches the service with its request bytes.
+    Ref<IErreur> erreur;
+    Base->GetLectureEcritureCommandes()->LireCommandes(diffusion->Envois.front().front().Flux, erreur);
+    EXPECT_FALSE(erreur);
+    EXPECT_EQ(invocation->Appels, QStringList{QStringLiteral("{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F1} 3 7")});
+    Base->SetDiffusionClients(nullptr);
 }
 
 } // namespace orv
