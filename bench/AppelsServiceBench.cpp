@@ -7,7 +7,7 @@
 #include "network/CommuniquantBoucleLocale.h"
 #include "network/Interlocuteur.h"
 #include "network/OrdreInvocationService.h"
-#include "network/ProxyGeneriqueServiceInvocable.h"
+#include "network/ProxyServiceInvocable.h"
 #include "platform/rtti/InterfaceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/SerialisationAuto.h"

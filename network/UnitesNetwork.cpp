@@ -3,7 +3,6 @@
 #include "network/KXIPEndPoint.h"
 #include "network/OrdreInvocationService.h"
 #include "network/OrdreReseau.h"
-#include "network/ProxyGeneriqueServiceInvocable.h"
 #include "network/ProxyServiceInvocable.h"
 #include "platform/Unites.h"
 
@@ -16,8 +15,7 @@ TypeUnite GUnites[] = {
     {"KXIPEndPoint", InitialiserUniteKXIPEndPoint, nullptr},
     {"I_SWParametresSecurite", InitialiserUniteI_SWParametresSecurite, FinaliserUniteI_SWParametresSecurite},
     {"OrdreReseau", InitialiserUniteOrdreReseau, nullptr},
-    {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, nullptr},
-    {"ProxyGeneriqueServiceInvocable", InitialiserUniteProxyGeneriqueServiceInvocable, nullptr},
+    {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, FinaliserUniteProxyServiceInvocable},
     {"OrdreInvocationService", InitialiserUniteOrdreInvocationService, nullptr},
     {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
 };

@@ -2,9 +2,10 @@
 #include "network/Interlocuteur.h"
 #include "network/NetInvocateurNotifications.h"
 #include "network/OrdreInvocationService.h"
-#include "network/ProxyGeneriqueServiceInvocable.h"
+#include "network/ProxyServiceInvocable.h"
 
 #include "platform/rtti/InterfaceInvocable.h"
+#include "serialisation/ContexteSerialisation.h"
 #include "serialisation/SerialisationAuto.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tables/file/CommandeNotification.h"
@@ -430,6 +431,47 @@ TEST_F(InvocationService, NotificationCallsBecomeCommandsOfTheDatabaseForItsClie
     EXPECT_FALSE(erreur);
     EXPECT_EQ(invocation->Appels, QStringList{QStringLiteral("{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F1} 3 7")});
     Base->SetDiffusionClients(nullptr);
+}
+
+} // namespace orv
+
+namespace orv {
+
+// A client learns remotely which proxies it may use and how to send annex data: the proxies come
+// back as proxies it can call through, the annex-data manager over its own copy of the base.
+TEST_F(InvocationService, TheProxiesAClientMayUseAreFetchedRemotely)
+{
+    CreerRef<TServiceGestionProxies>(&Liste, nullptr);
+    Ref<TContexteSerialisation> contexte = CreerRef<TContexteSerialisation>();
+    contexte->SetObjetNomme(QStringLiteral("BaseXi"), Paire.BaseXi.get());
+    Local->SetContexteSerialisation(contexte.get());
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceGestionProxies>>()));
+    Ref<IProxyServiceInvocable> proxy(CreerRef<TProxyGeneriqueServiceInvocable>(description.get(), TypesClientLocal, false));
+    proxy->SetInvocateur(CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), nullptr).get());
+    Ref<IServiceGestionProxies> gestion = Supports<IServiceGestionProxies>(proxy.get());
+    ASSERT_TRUE(gestion);
+
+    TRegistreInterfacesInvocables::Recenser(TypeInfo<Ref<IServiceAppelsEssai>>());
+    TypeTableauProxies proxies, notifications;
+    Ref<IGestionDonneesAnnexes> annexes;
+    gestion->RecupererProxies(TypesClientBaseUtilisateurs, proxies, annexes, notifications);
+    TRegistreInterfacesInvocables::Retirer(TypeInfo<Ref<IServiceAppelsEssai>>());
+
+    // The proxy-management service itself is for the serving program only.
+    ASSERT_EQ(proxies.size(), 1u);
+    EXPECT_TRUE(notifications.empty());
+    TGUID guid;
+    proxies[0]->GetGuidService(guid);
+    EXPECT_EQ(guid, IServiceAppelsEssai::IID);
+    auto* gestionAnnexes = dynamic_cast<TGestionDonneesAnnexesBaseXi*>(annexes.get());
+    ASSERT_NE(gestionAnnexes, nullptr);
+    EXPECT_EQ(gestionAnnexes->Base(), Paire.BaseXi.get());
+
+    proxies[0]->SetInvocateur(CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), annexes.get()).get());
+    Ref<IServiceAppelsEssai> service = Supports<IServiceAppelsEssai>(proxies[0].get());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->Echo(QStringLiteral("par la liste")), QStringLiteral("par la liste"));
+    Local->SetContexteSerialisation(nullptr);
 }
 
 } // namespace orv

@@ -11,6 +11,7 @@
 #include "tables/memory/I_TransactionBase.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace orv {
 
@@ -46,6 +47,7 @@ protected:
     ~IProxyServiceInvocable() = default;
 };
 
-using TypeTableauProxies = TDynArray<Ref<IProxyServiceInvocable>>;
+// A dynamic array, as invokable services carry them.
+using TypeTableauProxies = std::vector<Ref<IProxyServiceInvocable>>;
 
 } // namespace orv

@@ -78,14 +78,11 @@ void TListeProxiesServicesInvocables::Vider()
 
 TypeTableauProxies TListeProxiesServicesInvocables::TableauProxies(uint32_t ATypeDeClient) const
 {
-    std::vector<Ref<IProxyServiceInvocable>> retenus;
-    retenus.reserve(FProxies.size());
+    TypeTableauProxies tableau;
+    tableau.reserve(FProxies.size());
     for (const auto& [guid, proxy] : FProxies)
         if ((uint32_t(proxy->GetTypesClient()) & ATypeDeClient) != 0)
-            retenus.push_back(proxy);
-    TypeTableauProxies tableau(int32_t(retenus.size()));
-    for (size_t i = 0; i < retenus.size(); ++i)
-        tableau.DonneesPrivees()[i] = retenus[i];
+            tableau.push_back(proxy);
     return tableau;
 }
 
