@@ -1,5 +1,6 @@
 #include "network/ProxyServiceInvocable.h"
 
+#include "foundation/TraceSimple.h"
 #include "platform/text/Format.h"
 #include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/InfoServiceInvocable.h"
@@ -249,6 +250,67 @@ TListeProxiesServicesApplicatifServeur::TListeProxiesServicesApplicatifServeur()
 {
     // The service lives by the reference its proxy, registered in this list, holds on it.
     CreerRef<TServiceGestionProxies>(this, nullptr);
+}
+
+namespace {
+
+TObjInvocateurMultipleInterface* InvocateurDuProxy(TGestionnaireInvocateursMultiples& AGestionnaire,
+                                                  IProxyServiceInvocable* AProxy)
+{
+    Ref<IAvecInfoServiceInvocable> avecInfo = Supports<IAvecInfoServiceInvocable>(AProxy);
+    Ref<IInfoServiceInvocable> description = avecInfo ? avecInfo->GetInfoService() : Ref<IInfoServiceInvocable>();
+    if (!description) {
+        TGUID guid;
+        AProxy->GetGuidService(guid);
+        throw Exception(Format(ProxyServiceInvocable_RS_ProxySansDescription(), {GUIDToString(guid)}));
+    }
+    Ref<IInvocateurMultiple> invocateur = AGestionnaire.GetInvocateurService(description.get());
+    auto* invocateurInterface = dynamic_cast<TObjInvocateurMultipleInterface*>(invocateur.get());
+    if (invocateurInterface == nullptr)
+        throw EInvalidCast();
+    // The manager's cache holds the invoker.
+    return invocateurInterface;
+}
+
+} // namespace
+
+TGestionnaireInvocateursMultiplesCS::TGestionnaireInvocateursMultiplesCS()
+    : FListeProxies(Creer<TListeProxiesServicesInvocables>())
+{
+}
+
+TGestionnaireInvocateursMultiplesCS::~TGestionnaireInvocateursMultiplesCS()
+{
+    try {
+        ViderListeProxies();
+    } catch (...) {
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("ViderListeProxies"));
+    }
+}
+
+void TGestionnaireInvocateursMultiplesCS::AjouterProxy(IProxyServiceInvocable* AProxy, TypeAssocProxyInvocateurMultiple AAssoc)
+{
+    if (AProxy == nullptr)
+        throw EInvalidPointer();
+    TObjInvocateurMultipleInterface* invocateur = InvocateurDuProxy(*this, AProxy);
+    FListeProxies->AjouterProxy(AProxy);
+    if (AAssoc == TypeAssocProxyInvocateurMultiple::apiProxyDelencheInvocateur)
+        AProxy->SetImplementation(invocateur->GetInterfaceMulticast().get());
+    else
+        invocateur->AjouterCible(AProxy);
+}
+
+void TGestionnaireInvocateursMultiplesCS::ViderListeProxies()
+{
+    for (const Ref<IProxyServiceInvocable>& proxy : FListeProxies->TableauProxies(0xFFFFFFFFu)) {
+        Ref<IInterface> implementation;
+        proxy->GetImplementation(implementation);
+        if (implementation)
+            proxy->SetImplementation(nullptr);
+        else
+            InvocateurDuProxy(*this, proxy.get())->EnleverCible(proxy.get());
+    }
+    FListeProxies->Vider();
 }
 
 void InitialiserUniteProxyServiceInvocable()

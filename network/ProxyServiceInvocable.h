@@ -12,6 +12,7 @@
 #include "serialisation/ChampsPersistants.h"
 #include "serialisation/ConcentrateurDInterface.h"
 #include "serialisation/I_InfoServiceInvocable.h"
+#include "serialisation/InvocateurMultiple.h"
 #include "serialisation/Serialisation.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 
@@ -207,6 +208,42 @@ class TListeProxiesServicesApplicatifServeur : public TListeProxiesServicesInvoc
     ORV_CLASSE(TListeProxiesServicesApplicatifServeur, TListeProxiesServicesInvocables)
 public:
     TListeProxiesServicesApplicatifServeur();
+};
+
+// How a proxy is tied to the multicast invoker of its service.
+enum class TypeAssocProxyInvocateurMultiple : uint8_t
+{
+    apiProxyDelencheInvocateur, // a call on the proxy reaches every handler of the invoker
+    apiInvocateurDelencheProxy  // every multicast call also goes through the proxy
+};
+
+ORV_RESOURCESTRING(ProxyServiceInvocable_RS_ProxySansDescription, u"Le proxy du service %s ne décrit pas son service")
+
+// The multicast invokers of services with their proxies: a list of notification proxies of its
+// own (with a fresh identity), each tied to the invoker of its service.
+class TGestionnaireInvocateursMultiplesCS : public TGestionnaireInvocateursMultiples
+{
+    ORV_CLASSE(TGestionnaireInvocateursMultiplesCS, TGestionnaireInvocateursMultiples)
+public:
+    TGestionnaireInvocateursMultiplesCS();
+    ~TGestionnaireInvocateursMultiplesCS() override;
+
+    // Adds the proxy to the list, then ties it to its service's invoker. A proxy that does not
+    // describe its service (IAvecInfoServiceInvocable) raises before anything changes.
+    void AjouterProxy(IProxyServiceInvocable* AProxy, TypeAssocProxyInvocateurMultiple AAssoc);
+    TypeTableauProxies TableauProxies(uint32_t ATypeDeClient) const { return FListeProxies->TableauProxies(ATypeDeClient); }
+    void InvoquerViaProxy(const TGUID& AGuidService, int32_t AIndiceMethode, IContexteSerialisation* AContexte,
+                          const TByteDynArray& AParametres, const TByteDynArray& ADonneesAnnexes, TByteDynArray& AResultat) const
+    {
+        FListeProxies->InvoquerViaProxy(AGuidService, AIndiceMethode, AContexte, AParametres, ADonneesAnnexes, AResultat);
+    }
+    // Unties every proxy (a proxy with an implementation loses it, one without leaves its
+    // invoker's handlers), then empties the list.
+    void ViderListeProxies();
+    TListeProxiesServicesInvocables* ListeProxies() const { return FListeProxies.get(); }
+
+private:
+    TObjetPossede<TListeProxiesServicesInvocables> FListeProxies;
 };
 
 void InitialiserUniteProxyServiceInvocable();

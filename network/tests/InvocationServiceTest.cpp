@@ -475,3 +475,86 @@ TEST_F(InvocationService, TheProxiesAClientMayUseAreFetchedRemotely)
 }
 
 } // namespace orv
+
+namespace orv {
+
+namespace {
+
+class TNoteurEssai : public TObjetInterfacable, public IServiceSansRetourEssai
+{
+    ORV_CLASSE(TNoteurEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IServiceSansRetourEssai)
+public:
+    TNoteurEssai() : TObjetInterfacable(true) {}
+    void Noter(const QString& ATexte) override { Notes.push_back(ATexte); }
+    QStringList Notes;
+};
+
+// Records the calls a proxy forwards.
+class TInvocateurEssai : public TObjetInterfacable, public IInvocateurService
+{
+    ORV_CLASSE(TInvocateurEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IInvocateurService)
+public:
+    TInvocateurEssai() : TObjetInterfacable(true) {}
+    void Invoquer(const TGUID&, int32_t AIndiceMethode, const TByteDynArray& AParametres, int32_t, bool, TByteDynArray&) override
+    {
+        Appels.push_back(QStringLiteral("%1 %2").arg(AIndiceMethode).arg(AParametres.Length()));
+    }
+    void GetContexteSerialisation(Ref<IContexteSerialisation>& AContexte) override { AContexte = nullptr; }
+    QStringList Appels;
+};
+
+Ref<IProxyServiceInvocable> ProxyNotes()
+{
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
+    return Ref<IProxyServiceInvocable>(
+        CreerRef<TProxyGeneriqueServiceInvocable>(description.get(), TypesClientBaseUtilisateurs, true));
+}
+
+} // namespace
+
+TEST(GestionnaireInvocateursMultiplesCS, AProxyTriggersItsInvokerOrIsTriggeredByIt)
+{
+    TObjetPossede<TGestionnaireInvocateursMultiplesCS> gestionnaire(Creer<TGestionnaireInvocateursMultiplesCS>());
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
+    Ref<IInvocateurMultiple> invocateur = gestionnaire->GetInvocateurService(description.get());
+    Ref<TNoteurEssai> noteur = CreerRef<TNoteurEssai>();
+    invocateur->Ajouter(Ref<IServiceSansRetourEssai>(noteur.get()));
+
+    // The proxy triggers the invoker: a call received for it reaches every handler.
+    Ref<IProxyServiceInvocable> declencheur = ProxyNotes();
+    gestionnaire->AjouterProxy(declencheur.get(), TypeAssocProxyInvocateurMultiple::apiProxyDelencheInvocateur);
+    TByteDynArray resultat;
+    gestionnaire->InvoquerViaProxy(IServiceSansRetourEssai::IID, 3, nullptr, Octets(Chaine("reçu")), TByteDynArray(), resultat);
+    EXPECT_EQ(noteur->Notes, QStringList{QStringLiteral("reçu")});
+    EXPECT_EQ(gestionnaire->TableauProxies(TypesClientBaseUtilisateurs).size(), 1u);
+
+    // The invoker triggers the proxy: a multicast call also goes out through it.
+    TObjetPossede<TGestionnaireInvocateursMultiplesCS> autre(Creer<TGestionnaireInvocateursMultiplesCS>());
+    Ref<IProxyServiceInvocable> declenche = ProxyNotes();
+    Ref<TInvocateurEssai> sortant = CreerRef<TInvocateurEssai>();
+    declenche->SetInvocateur(sortant.get());
+    autre->AjouterProxy(declenche.get(), TypeAssocProxyInvocateurMultiple::apiInvocateurDelencheProxy);
+    Ref<IInvocateurMultiple> invocateurAutre = autre->GetInvocateurService(description.get());
+    invocateurAutre->GetInvocation<Ref<IServiceSansRetourEssai>>()->Noter(QStringLiteral("diffusé"));
+    EXPECT_EQ(sortant->Appels, QStringList{QStringLiteral("3 12")});
+
+    // Emptied, the list unties both.
+    gestionnaire->ViderListeProxies();
+    autre->ViderListeProxies();
+    Ref<IInterface> implementation;
+    declencheur->GetImplementation(implementation);
+    EXPECT_FALSE(implementation);
+    invocateurAutre->GetInvocation<Ref<IServiceSansRetourEssai>>()->Noter(QStringLiteral("après"));
+    EXPECT_EQ(sortant->Appels.size(), 1);
+    EXPECT_TRUE(autre->TableauProxies(0xFFFFFFFFu).empty());
+
+    // A proxy that does not describe its service is refused before the list changes.
+    Ref<IProxyServiceInvocable> local(CreerRef<TProxyServiceLocal>(IServiceSansRetourEssai::IID));
+    EXPECT_THROW(gestionnaire->AjouterProxy(local.get(), TypeAssocProxyInvocateurMultiple::apiProxyDelencheInvocateur),
+                 Exception);
+    EXPECT_TRUE(gestionnaire->TableauProxies(0xFFFFFFFFu).empty());
+}
+
+} // namespace orv
