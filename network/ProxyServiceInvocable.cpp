@@ -153,7 +153,13 @@ void TProxyGeneriqueServiceInvocable::Invoquer(int32_t AIndiceMethode, IContexte
     if (!FImplementation)
         throw Exception(Format(ProxyGeneriqueServiceInvocable_RS_SansImplementation_S(), {description->GetNomService()}));
     QByteArray reponse;
-    orv::Invoquer(description, FImplementation.get(), AIndiceMethode, AContexte, reponse, VersQByteArray(AParametres));
+    HRESULT statut = S_OK;
+    orv::Invoquer(description, FImplementation.get(), AIndiceMethode, AContexte, reponse, VersQByteArray(AParametres),
+                  &statut);
+    // A safecall method that failed has made its changes in part: its transaction must not be
+    // validated, though its answer (the failure code) still goes back.
+    if (statut < 0)
+        throw EAppelEchoueAvecReponse(VersOctets(reponse));
     AResultat = VersOctets(reponse);
 }
 

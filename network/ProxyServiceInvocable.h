@@ -128,7 +128,8 @@ public:
     bool SansParametreSortant() override;
     // The serving side: method AIndiceMethode of the implementation, with the values of
     // AParametres. A method that is not one of the service's own, and parameters that are not
-    // exactly those the method takes, are refused before the implementation is called.
+    // exactly those the method takes, are refused before the implementation is called. A
+    // safecall method that answers a failure code raises EAppelEchoueAvecReponse with its answer.
     void Invoquer(int32_t AIndiceMethode, IContexteSerialisation* AContexte, const TByteDynArray& AParametres,
                   TByteDynArray& AResultat) override;
 

@@ -118,8 +118,10 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
 }
 
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
-              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete)
+              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
 {
+    if (AStatut)
+        *AStatut = S_OK;
     TInfoMethodeServiceInvocable* methode = MethodeInvocable(AInfoService, AIndiceMethode);
     const TInfoInterfaceInvocable* interface = AInfoService->GetInterfaceNative();
     const TInfoMethodeInterface& methodeNative = *methode->FMethodeNative;
@@ -167,6 +169,8 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
         cadre.Statut = &statutSansDescription;
 
     interface->Repartir(cible, AIndiceMethode, cadre);
+    if (AStatut && cadre.Statut)
+        *AStatut = *cadre.Statut;
 
     TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, nullptr);
     for (int32_t i = nombre - 1; i >= 0; --i) {

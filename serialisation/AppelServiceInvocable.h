@@ -37,7 +37,9 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
 // interface) with the values of ARequete, and answers the out-values in AReponse. The values
 // made for the call are released afterwards, also when the call raises. A request that holds
 // less, or more, than the method's in-values raises EReadError before ACible is called.
+// AStatut, when given, receives a safecall method's status code (S_OK for other methods).
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
-              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete);
+              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete,
+              HRESULT* AStatut = nullptr);
 
 } // namespace orv

@@ -24,7 +24,8 @@ namespace orv {
 #define ORV_METHODES_IServiceAppelsEssai(METHODE)                                                    \
     METHODE(ccStdCall, int32_t, Creer, (const, QString, ANom), (out, QString, ATrace))             \
     METHODE(ccStdCall, void, CreerPuisEchouer, (const, QString, ANom))                             \
-    METHODE(ccStdCall, QString, Echo, (const, QString, ATexte))
+    METHODE(ccStdCall, QString, Echo, (const, QString, ATexte))                                     \
+    METHODE(ccSafeCall, void, CreerPuisEchouerSafecall, (const, QString, ANom))
 struct IServiceAppelsEssai : IInterface
 {
     ORV_INTERFACE_INVOCABLE(IServiceAppelsEssai, IInterface, "{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F0}")
@@ -72,6 +73,7 @@ public:
         ++Appels;
         return ATexte;
     }
+    void CreerPuisEchouerSafecall(const QString& ANom) override { CreerPuisEchouer(ANom); }
 
     int Appels = 0;
 
@@ -252,7 +254,7 @@ TEST_F(InvocationService, ABadCallIsRefusedBeforeTheServiceRuns)
     const Cas cas[] = {
         {"une méthode d'IInterface", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 2, echo, "", nullptr},
         {"une méthode négative", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, -1, echo, "", nullptr},
-        {"au-delà des méthodes", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 6, echo, "", nullptr},
+        {"au-delà des méthodes", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 7, echo, "", nullptr},
         {"un octet de trop", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo + "!", "", nullptr},
         {"des paramètres coupés", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo.left(4), "", nullptr},
         {"aucun paramètre", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, QByteArray(), "", nullptr},
@@ -555,6 +557,22 @@ TEST(GestionnaireInvocateursMultiplesCS, AProxyTriggersItsInvokerOrIsTriggeredBy
     EXPECT_THROW(gestionnaire->AjouterProxy(local.get(), TypeAssocProxyInvocateurMultiple::apiProxyDelencheInvocateur),
                  Exception);
     EXPECT_TRUE(gestionnaire->TableauProxies(0xFFFFFFFFu).empty());
+}
+
+} // namespace orv
+
+namespace orv {
+
+// A safecall method that fails answers its failure code rather than raising: its changes are
+// cancelled all the same, and the caller raises the failure.
+TEST_F(InvocationService, ASafecallFailureIsCancelledAndComesBackAsItsCode)
+{
+    EXPECT_THROW(Service->CreerPuisEchouerSafecall(QStringLiteral("Safecall")), ESafecallException);
+    EXPECT_FALSE(GroupeExiste(QStringLiteral("Safecall")));
+    EXPECT_TRUE(Base->Commits.empty());
+    EXPECT_FALSE(Base->GetTransactionCourante());
+    // The answer is the call's own: its status code, E_UNEXPECTED.
+    EXPECT_EQ(Boucle->DerniereReponse(), Chaine("TORDREINVOCATIONSERVICE") + Chaine("NIL") + Entier(4) + Hexa("ffff0080"));
 }
 
 } // namespace orv

@@ -99,8 +99,13 @@ void TListeProxiesServicesInvocables::InvoquerViaProxy(const TGUID& AGuidService
     if (longueur != 0 && (longueur != longueurSimulation ||
                           std::memcmp(ADonneesAnnexes.data(), DonneesAnnexesSimulation, size_t(longueurSimulation)) != 0))
         throw Exception(GestionDonneesAnnexesBaseXi_RS_DonneesAnnexesInconnues());
-    ExecuterSousTransaction(FGestionDonneesAnnexes.get(), TOpenArray<uint8_t>(ADonneesAnnexes),
-                            [&] { proxy->Invoquer(AIndiceMethode, AContexte, AParametres, AResultat); });
+    try {
+        ExecuterSousTransaction(FGestionDonneesAnnexes.get(), TOpenArray<uint8_t>(ADonneesAnnexes),
+                                [&] { proxy->Invoquer(AIndiceMethode, AContexte, AParametres, AResultat); });
+    } catch (const EAppelEchoueAvecReponse& e) {
+        // The transaction is cancelled; the failure itself travels in the answer.
+        AResultat = e.Reponse();
+    }
 }
 
 Ref<IInterface> TListeProxiesServicesInvocables::ObjetDuService(const TGUID& AGuidService) const
