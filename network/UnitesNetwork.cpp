@@ -1,6 +1,7 @@
 #include "network/I_SWParametresSecurite.h"
 #include "network/Interlocuteur.h"
 #include "network/KXIPEndPoint.h"
+#include "network/OrdreInvocationService.h"
 #include "network/OrdreReseau.h"
 #include "network/ProxyServiceInvocable.h"
 #include "network/VclCommIp.h"
@@ -15,7 +16,8 @@ TypeUnite GUnites[] = {
     {"KXIPEndPoint", InitialiserUniteKXIPEndPoint, nullptr},
     {"I_SWParametresSecurite", InitialiserUniteI_SWParametresSecurite, FinaliserUniteI_SWParametresSecurite},
     {"OrdreReseau", InitialiserUniteOrdreReseau, nullptr},
-    {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, nullptr},
+    {"ProxyServiceInvocable", InitialiserUniteProxyServiceInvocable, FinaliserUniteProxyServiceInvocable},
+    {"OrdreInvocationService", InitialiserUniteOrdreInvocationService, nullptr},
     {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
     {"VclCommIp", nullptr, [] { TCommunicationIp::LibererTraceReseau(); }},
     {"VclCommUdp", nullptr, nullptr},

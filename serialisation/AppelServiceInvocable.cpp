@@ -118,8 +118,10 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
 }
 
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
-              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete)
+              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
 {
+    if (AStatut)
+        *AStatut = S_OK;
     TInfoMethodeServiceInvocable* methode = MethodeInvocable(AInfoService, AIndiceMethode);
     const TInfoInterfaceInvocable* interface = AInfoService->GetInterfaceNative();
     const TInfoMethodeInterface& methodeNative = *methode->FMethodeNative;
@@ -149,6 +151,11 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
                 info->FormateurVersConteneurEx(conteneur, requete.get(), false);
             info->SetAdresseValeurSurPile(&cadre, taillePile, conteneur->FAdresseValeur);
         }
+        // Bytes left over mean the request was made for another method or another version of
+        // it: nothing is called on values read that way.
+        TStream* flux = requete->TCustomFormateur::GetFlux();
+        if (flux->GetPosition() != flux->GetSize())
+            throw EReadError(AppelServiceInvocable_RS_ParametresEnTrop_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     }
     // A result or status that no description carries (conventions described without their
     // result) still needs a place.
@@ -162,6 +169,8 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
         cadre.Statut = &statutSansDescription;
 
     interface->Repartir(cible, AIndiceMethode, cadre);
+    if (AStatut && cadre.Statut)
+        *AStatut = *cadre.Statut;
 
     TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, nullptr);
     for (int32_t i = nombre - 1; i >= 0; --i) {

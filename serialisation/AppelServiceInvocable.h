@@ -17,6 +17,8 @@ namespace orv {
 
 ORV_RESOURCESTRING(AppelServiceInvocable_RS_DescriptionNonLocale_S,
                    u"La description du service %1 ne vient pas de ce programme : elle ne peut pas servir à un appel")
+ORV_RESOURCESTRING(AppelServiceInvocable_RS_ParametresEnTrop_SD,
+                   u"Les paramètres reçus pour la méthode %2 du service %1 ne sont pas ceux qu'elle prend")
 ORV_RESOURCESTRING(AppelServiceInvocable_RS_MethodeNonInvocable_SD, u"La méthode %2 du service %1 ne peut pas être invoquée")
 
 // Carries a request to the far side and answers its answer bytes.
@@ -33,8 +35,11 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
 
 // Receiving side: calls method AIndiceMethode of ACible (an object implementing the described
 // interface) with the values of ARequete, and answers the out-values in AReponse. The values
-// made for the call are released afterwards, also when the call raises.
+// made for the call are released afterwards, also when the call raises. A request that holds
+// less, or more, than the method's in-values raises EReadError before ACible is called.
+// AStatut, when given, receives a safecall method's status code (S_OK for other methods).
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
-              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete);
+              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete,
+              HRESULT* AStatut = nullptr);
 
 } // namespace orv

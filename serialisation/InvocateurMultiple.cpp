@@ -123,6 +123,32 @@ void TObjInvocateurMultipleInterface::Enlever(const void* AAbonne, const TTypeIn
         FCibles.erase(trouve);
 }
 
+Ref<IInterface> TObjInvocateurMultipleInterface::GetInterfaceMulticast()
+{
+    Ref<IInterface> generee;
+    FConcentrateur->GetInterfaceGeneree(generee);
+    return generee;
+}
+
+void TObjInvocateurMultipleInterface::AjouterCible(IInterface* ACible)
+{
+    void* service = nullptr;
+    if (ACible == nullptr || ACible->QueryInterface(FInfoService->GetGuidService(), &service) != S_OK || service == nullptr)
+        throw EIntfCastError(SysUtils_RS_IntfCastError());
+    // Only the check was wanted: the reference QueryInterface added goes at once.
+    const TInfoInterfaceInvocable* native = FInfoService->GetInterfaceNative();
+    Ref<IInterface> verifiee =
+        Ref<IInterface>::Attach(native ? native->VersIInterface(service) : static_cast<IInterface*>(service));
+    FCibles.emplace_back(ACible);
+}
+
+void TObjInvocateurMultipleInterface::EnleverCible(IInterface* ACible)
+{
+    auto trouve = std::find_if(FCibles.begin(), FCibles.end(), [&](const Ref<IInterface>& c) { return c.get() == ACible; });
+    if (trouve != FCibles.end())
+        FCibles.erase(trouve);
+}
+
 void TObjInvocateurMultipleInterface::Diffuser(int32_t ANumeroMethode, TCadreAppel* AAppel)
 {
     if (FNombreDesactivations != 0)

@@ -84,6 +84,13 @@ public:
     // Replays a call on each target of a snapshot of the list, in registration order.
     void Diffuser(int32_t ANumeroMethode, TCadreAppel* AAppel);
 
+    // The same without the interface's type information, for callers that know it only by its
+    // description: the multicast interface itself, and targets given as any interface of an
+    // object implementing the service (refused with EIntfCastError otherwise).
+    Ref<IInterface> GetInterfaceMulticast();
+    void AjouterCible(IInterface* ACible);
+    void EnleverCible(IInterface* ACible);
+
 private:
     void VerifierType(const TTypeInfo* AType) const;
 

@@ -231,11 +231,11 @@ TEST(ServiceGestionProxies, HandsOutTheProxiesOfTheClientsKind)
     Ref<IGestionDonneesAnnexes> annexes;
     gestion->RecupererProxies(16, proxies, annexes, notifications);
     EXPECT_EQ(Pointeurs(proxies), std::vector<IProxyServiceInvocable*>{base.get()});
-    EXPECT_EQ(notifications.Length(), 0) << "no multiple-invoker manager";
+    EXPECT_EQ(notifications.size(), 0u) << "no multiple-invoker manager";
     EXPECT_FALSE(annexes);
 
     gestion->RecupererProxies(0x80000000u, proxies, annexes, notifications);
-    ASSERT_EQ(proxies.Length(), 1);
+    ASSERT_EQ(proxies.size(), 1u);
     TGUID guid;
     proxies[0]->GetGuidService(guid);
     EXPECT_EQ(guid, IServiceGestionProxies::IID);
@@ -251,10 +251,10 @@ TEST(ServiceGestionProxies, NotificationProxiesComeFromTheirOwnList)
     TypeTableauProxies proxies, notif;
     Ref<IGestionDonneesAnnexes> annexes;
     liste.GetService<IServiceGestionProxies>()->RecupererProxies(16, proxies, annexes, notif);
-    EXPECT_EQ(proxies.Length(), 0);
+    EXPECT_EQ(proxies.size(), 0u);
     EXPECT_EQ(Pointeurs(notif), std::vector<IProxyServiceInvocable*>{notification.get()});
     liste.GetService<IServiceGestionProxies>()->RecupererProxies(4, proxies, annexes, notif);
-    EXPECT_EQ(notif.Length(), 0);
+    EXPECT_EQ(notif.size(), 0u);
 }
 
 // --- interlocutors --------------------------------------------------------------------------

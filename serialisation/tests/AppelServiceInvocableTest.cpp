@@ -215,6 +215,15 @@ TEST(AppelServiceInvocable, MethodIndexesFromTheFarSideAreCheckedAndOnlyLocalDes
     // A truncated request is refused with the formatter's error, and nothing leaks.
     EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, Entier(5) + Hexa("0a000000")),
                  EReadError);
+    // A request longer than the method's in-values was made for another method: the
+    // implementation is not called with what could be read of it.
+    for (const QByteArray& requete : {Entier(7) + Hexa("00"), Entier(7) + Entier(8)}) {
+        banc.Cible->Vu.clear();
+        EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 8, nullptr, reponse,
+                              Entier(1) + Entier(2) + Entier(3) + Hexa("0000000000000440") + Hexa("00000080") + Hexa("02") + requete),
+                     EReadError);
+        EXPECT_TRUE(banc.Cible->Vu.isEmpty());
+    }
     // A target that does not implement the interface.
     Ref<IInfoServiceInvocable> autre(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IEcouteEssai>>()));
     EXPECT_THROW(Invoquer(autre.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, QByteArray()), EIntfCastError);

@@ -6,11 +6,13 @@
 
 #include "platform/com/Interface.h"
 #include "platform/rtl/DynArray.h"
+#include "platform/rtl/Exceptions.h"
 #include "serialisation/I_ContexteSerialisation.h"
 #include "tables/file/I_GestionDonneesAnnexes.h"
 #include "tables/memory/I_TransactionBase.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace orv {
 
@@ -46,6 +48,21 @@ protected:
     ~IProxyServiceInvocable() = default;
 };
 
-using TypeTableauProxies = TDynArray<Ref<IProxyServiceInvocable>>;
+// A dynamic array, as invokable services carry them.
+// A call that failed and still answers (a safecall method's failure code travels in its
+// answer): raised by a proxy's Invoquer so that the call's transaction is cancelled, while the
+// answer goes back to the caller, who raises the failure on its side.
+class EAppelEchoueAvecReponse : public Exception
+{
+    ORV_CLASSE(EAppelEchoueAvecReponse, Exception)
+public:
+    explicit EAppelEchoueAvecReponse(const TByteDynArray& AReponse) : Exception(), FReponse(AReponse) {}
+    const TByteDynArray& Reponse() const { return FReponse; }
+
+private:
+    TByteDynArray FReponse;
+};
+
+using TypeTableauProxies = std::vector<Ref<IProxyServiceInvocable>>;
 
 } // namespace orv

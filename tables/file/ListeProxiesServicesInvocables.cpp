@@ -2,6 +2,9 @@
 
 #include "foundation/KXFactoryGUID.h"
 #include "platform/text/Format.h"
+#include "tables/file/GestionDonneesAnnexesBaseXi.h"
+
+#include <cstring>
 
 namespace orv {
 
@@ -75,15 +78,34 @@ void TListeProxiesServicesInvocables::Vider()
 
 TypeTableauProxies TListeProxiesServicesInvocables::TableauProxies(uint32_t ATypeDeClient) const
 {
-    std::vector<Ref<IProxyServiceInvocable>> retenus;
-    retenus.reserve(FProxies.size());
+    TypeTableauProxies tableau;
+    tableau.reserve(FProxies.size());
     for (const auto& [guid, proxy] : FProxies)
         if ((uint32_t(proxy->GetTypesClient()) & ATypeDeClient) != 0)
-            retenus.push_back(proxy);
-    TypeTableauProxies tableau(int32_t(retenus.size()));
-    for (size_t i = 0; i < retenus.size(); ++i)
-        tableau.DonneesPrivees()[i] = retenus[i];
+            tableau.push_back(proxy);
     return tableau;
+}
+
+void TListeProxiesServicesInvocables::InvoquerViaProxy(const TGUID& AGuidService, int32_t AIndiceMethode,
+                                                       IContexteSerialisation* AContexte, const TByteDynArray& AParametres,
+                                                       const TByteDynArray& ADonneesAnnexes, TByteDynArray& AResultat) const
+{
+    Ref<IProxyServiceInvocable> proxy;
+    GetProxy(AGuidService, proxy);
+    // The manager checks the annex data itself; a list without one must not let a call asked
+    // under another form run as a real one.
+    const int32_t longueur = ADonneesAnnexes.Length();
+    const int32_t longueurSimulation = int32_t(sizeof(DonneesAnnexesSimulation)) - 1;
+    if (longueur != 0 && (longueur != longueurSimulation ||
+                          std::memcmp(ADonneesAnnexes.data(), DonneesAnnexesSimulation, size_t(longueurSimulation)) != 0))
+        throw Exception(GestionDonneesAnnexesBaseXi_RS_DonneesAnnexesInconnues());
+    try {
+        ExecuterSousTransaction(FGestionDonneesAnnexes.get(), TOpenArray<uint8_t>(ADonneesAnnexes),
+                                [&] { proxy->Invoquer(AIndiceMethode, AContexte, AParametres, AResultat); });
+    } catch (const EAppelEchoueAvecReponse& e) {
+        // The transaction is cancelled; the failure itself travels in the answer.
+        AResultat = e.Reponse();
+    }
 }
 
 Ref<IInterface> TListeProxiesServicesInvocables::ObjetDuService(const TGUID& AGuidService) const

@@ -50,6 +50,14 @@ public:
         return Supports<I>(ObjetDuService(I::IID));
     }
 
+    // Runs method AIndiceMethode of the service's proxy from its serialised parameters, inside a
+    // transaction that the annex-data manager opens from ADonneesAnnexes (none without a
+    // manager), validated only when the call returned normally. Annex data other than nothing
+    // or "SIMULATION" is refused before anything runs, with or without a manager.
+    void InvoquerViaProxy(const TGUID& AGuidService, int32_t AIndiceMethode, IContexteSerialisation* AContexte,
+                          const TByteDynArray& AParametres, const TByteDynArray& ADonneesAnnexes,
+                          TByteDynArray& AResultat) const;
+
     Ref<IGestionDonneesAnnexes> GetGestionDonneesAnnexes() const { return FGestionDonneesAnnexes; }
     void SetGestionDonneesAnnexes(IGestionDonneesAnnexes* AGestion)
     {

@@ -1,0 +1,80 @@
+#pragma once
+// A service call carried as an order. The calling side's invoker turns each forwarded call
+// into a TOrdreInvocationService sent to the interlocutor and waits for its answer; the serving
+// side runs it through the proxy list the order names, inside the transaction the annex data
+// asks for (the list's InvoquerViaProxy), and answers the out-values.
+//
+// Request:  name | u8 ReponseAttendue | GUID list | GUID service | i32 method
+//                | i32 n + n bytes parameters | i32 n + n bytes annex data
+// Answer:   name | object Reponse ("NIL" for none) | i32 n + n bytes out-values
+
+#include "network/OrdreReseau.h"
+#include "platform/rtl/ResourceString.h"
+#include "tables/file/I_ProxyServiceInvocable.h"
+
+namespace orv {
+
+ORV_RESOURCESTRING(OrdreInvocationService_RS_SansInterlocuteur, u"Aucun interlocuteur pour l'appel de service")
+
+class TOrdreInvocationService : public TRequeteReseau
+{
+    ORV_CLASSE(TOrdreInvocationService, TRequeteReseau)
+public:
+    // The virtual constructor (re-creation on reception).
+    explicit TOrdreInvocationService(bool AAutoLiberation = false);
+    // The calling side: AIdentifiantListe is the identity of the list that serves the call on
+    // the far side (the null GUID: the interlocutor's current list there).
+    TOrdreInvocationService(IInterlocuteur* AInterlocuteur, const TGUID& AIdentifiantListe, const TGUID& AGuidService,
+                            int32_t AIndiceMethode, const TByteDynArray& AParametres, const TByteDynArray& ADonneesAnnexes);
+
+    void TransfererModeRequete(TChampsPersistants& AChamps) override;
+    void TransfererModeReponse(TChampsPersistants& AChamps) override;
+
+    // The call through the interlocutor's list named by the order; its out-values are the
+    // answer's bytes.
+    void Traiter(Ref<IResultat>& AReponse) override;
+    // "class [{GUID of the service} - method]".
+    QString GetNomOrdre() const override;
+
+    const TGUID& IdentifiantListe() const { return FIdentifiantListe; }
+    const TGUID& GuidService() const { return FGuidService; }
+    int32_t IndiceMethode() const { return FIndiceMethode; }
+    const TByteDynArray& Parametres() const { return FParametres; }
+    const TByteDynArray& DonneesAnnexes() const { return FDonneesAnnexes; }
+    const TByteDynArray& Resultat() const { return FResultat; }
+
+private:
+    TGUID FIdentifiantListe;
+    TGUID FGuidService;
+    int32_t FIndiceMethode = 0;
+    TByteDynArray FParametres;
+    TByteDynArray FDonneesAnnexes;
+    TByteDynArray FResultat;
+};
+
+// The calling side's invoker over a network interlocutor: each call goes as a
+// TOrdreInvocationService to the far list of identity AIdentifiantListe, executed with the
+// synchronous behaviour (the answer carries the out-values), with the annex data of the given
+// manager (none without one). An error answer raises it as an EResultat.
+class TInvocateurServiceReseau : public TObjetInterfacable, public IInvocateurService
+{
+    ORV_CLASSE(TInvocateurServiceReseau, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IInvocateurService)
+public:
+    TInvocateurServiceReseau(IInterlocuteur* AInterlocuteur, const TGUID& AIdentifiantListe,
+                             IGestionDonneesAnnexes* AGestionDonneesAnnexes);
+
+    void Invoquer(const TGUID& AGuidService, int32_t AIndiceMethode, const TByteDynArray& AParametres,
+                  int32_t AAutorisationsSpeciales, bool AAsynchronePossible, TByteDynArray& AResultat) override;
+    // The interlocutor's.
+    void GetContexteSerialisation(Ref<IContexteSerialisation>& AContexte) override;
+
+private:
+    Ref<IInterlocuteur> FInterlocuteur;
+    TGUID FIdentifiantListe;
+    Ref<IGestionDonneesAnnexes> FGestionDonneesAnnexes;
+};
+
+void InitialiserUniteOrdreInvocationService();
+
+} // namespace orv
