@@ -78,9 +78,10 @@ void TServiceBaseUtilisateurs::DeclarerProxyService(const TTypeInfo* AInterface,
                                                     std::initializer_list<TypeParametreNumeroArticle> ANumeros)
 {
     FInfoService = CreerDescriptionService(AInterface, ANumeros);
-    // Until calls from the network are forwarded by a generic proxy over this description, the
-    // service answers this program's callers only.
-    Ref<TProxyServiceLocal> proxy = CreerRef<TProxyServiceLocal>(FInfoService->GetGuidService());
+    // Reached from the network through this program's own description; clients of the user
+    // base's kind may call it, never without waiting for its answer.
+    Ref<TProxyGeneriqueServiceInvocable> proxy =
+            CreerRef<TProxyGeneriqueServiceInvocable>(FInfoService.get(), TypesClientBaseUtilisateurs, false);
     RecenserProxy(proxy.get());
 }
 
