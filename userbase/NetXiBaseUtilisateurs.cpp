@@ -17,6 +17,21 @@ IEcritureBaseUtilisateurs* TNetXiBaseUtilisateurs::BaseEcriture() const
     return dynamic_cast<IEcritureBaseUtilisateurs*>(GetBase());
 }
 
+void TNetXiBaseUtilisateurs::AbandonnerArticle(Ref<IErreur>& AErreur)
+{
+    AjouterAErreur(AErreur.get(), FErreursConversion, GetNom());
+    AErreur = Ref<IErreur>(CreerRef<TErreurAbandonLectureArticle>());
+}
+
+void TNetXiBaseUtilisateurs::ApresLecture(Ref<IErreur>& AErreur)
+{
+    TNetXiTrans::ApresLecture(AErreur);
+    Ref<IErreur> erreurs = std::move(FErreursConversion);
+    FErreursConversion = nullptr;
+    if (erreurs)
+        AjouterAErreur(erreurs.get(), AErreur, GetNom());
+}
+
 bool TNetXiBaseUtilisateurs::ChangeStockage(uint32_t, const void*)
 {
     return true;

@@ -8,6 +8,7 @@
 // writes a marker and its article count, the server tables one (ident, state) pair per article.
 
 #include "platform/rtl/ResourceString.h"
+#include "tables/file/NetException.h"
 #include "tables/file/NetXiTrans.h"
 #include "tables/memory/Xi.h"
 #include "tables/memory/XiCS.h"
@@ -62,6 +63,9 @@ public:
     virtual void EcrireEtats(IFormatter* AFormateur);
     virtual void LireEtats(IFormatter* AFormateur);
 
+    // The conversion errors kept while the table was read join its result.
+    void ApresLecture(Ref<IErreur>& AErreur) override;
+
     TBaseXiUTI* BaseUTI() const;
     IEcritureBaseUtilisateurs* BaseEcriture() const;
 
@@ -82,8 +86,12 @@ protected:
     void ErreurDeserialisation(const QString& ADetail, uint32_t AIdent, Ref<IErreur>& AErreur);
     void ErreurSerialisation(const QString& ADetail, uint32_t ANumero, Ref<IErreur>& AErreur);
 
+    // AErreur kept for ApresLecture, replaced by an abandonment.
+    void AbandonnerArticle(Ref<IErreur>& AErreur);
+
 private:
     bool FChangementStocke = false;
+    Ref<IErreur> FErreursConversion;
 };
 
 // An item bound to the table record T and the stored record TNet. The two conversions are
@@ -100,15 +108,22 @@ public:
     {
         CreerSerialisateurParTypeInfo(TypeInfo<TNet>(), ASerialisateur);
     }
+    // A failed conversion leaves the article out (the layer below would keep a record whose
+    // references are lost): the article is abandoned and its error, detail included, kept for
+    // the end of the table's reading. A failure to write is raised as the article's refusal.
     void ConvertirVersTable(const void* ANet, void* ATable, Ref<IErreur>& AErreur, TypeNetCommande) override
     {
         AErreur = nullptr;
         ConvertirDepuisNet(*static_cast<const TNet*>(ANet), *static_cast<T*>(ATable), AErreur);
+        if (AErreur && !Supports<IAbandonLectureArticle>(AErreur.get()))
+            AbandonnerArticle(AErreur);
     }
     void ConvertirVersNet(const void* ATable, void* ANet, Ref<IErreur>& AErreur, uint32_t ANumeroArticle, bool) override
     {
         AErreur = nullptr;
         ConvertirVersNet(*static_cast<const T*>(ATable), *static_cast<TNet*>(ANet), ANumeroArticle, AErreur);
+        if (AErreur)
+            throw EExceptionSerialisationArticle(Ref<IResultat>(AErreur));
     }
 
     virtual void ConvertirDepuisNet(const TNet& ANet, T& AArticle, Ref<IErreur>& AErreur) = 0;

@@ -3,19 +3,11 @@
 // at the outermost commit, never for a state-only change; a failed write reaches the caller and
 // is tried again; the state blocks refuse a shifted stream before changing anything.
 
-#include "serialisation/BinaryFormatter.h"
-#include "tables/file/FichierNetBase.h"
-#include "tables/file/FichierReseau.h"
-#include "tables/file/FournisseurFluxLecture.h"
-#include "tables/file/InstanciateurBase.h"
 #include "tables/file/NetException.h"
-#include "tables/file/NetFormattersBaseUtilisateurs.h"
-#include "userbase/NetBaseUTI.h"
-#include "userbase/NetTablesUTI.h"
+#include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,29 +15,6 @@ namespace orv {
 namespace {
 
 using essai_uti::Login;
-
-class TInstanciateurUTIEssai : public TCustomInstanciateurBase
-{
-    ORV_CLASSE(TInstanciateurUTIEssai, TCustomInstanciateurBase)
-public:
-    TInstanciateurUTIEssai() : TCustomInstanciateurBase(false) {}
-    void CreerBases(bool ATemporaire, TBaseXi*& ABaseXi, TNetBase*& ANetBase) override
-    {
-        ABaseXi = Creer<TBaseXiUTI>(0);
-        auto* base = Creer<TNetBaseUTI>(ATemporaire ? 1u : 0u, nullptr, this, 0u, ABaseXi);
-        base->DefinirVersionApplication(QStringLiteral("ORVENTA"), 1, {});
-        ANetBase = base;
-    }
-    void GetInterlocuteur(Ref<IInterlocuteurPublication>& AInterlocuteur) override { AInterlocuteur = nullptr; }
-    void CreerFichier(TNetBase* ABase, Ref<IFichierNetBase>& AFichier) override
-    {
-        AFichier = Ref<IFichierNetBase>(CreerRef<TNetFichierParametresUtilisateurs>(ABase, TBinaryFormatter::Classe()));
-    }
-    void GetListeFormatterClass(Ref<IListeNetFormatterClass>& AListe) override
-    {
-        AListe = Ref<IListeNetFormatterClass>(CreerRef<TListeNetFormatterClassBaseUtilisateurs>().get());
-    }
-};
 
 // Counts the writes and fails them on demand; the full write does the work.
 class TPolitiqueEssai : public TObjetInterfacable, public IPolitiqueEcritureBaseUTI
@@ -63,47 +32,6 @@ public:
         TPolitiqueEcritureComplete().Ecrire(ABase);
     }
 };
-
-struct PaireUTI
-{
-    PaireUTI()
-    {
-        TBaseXi* baseXi = nullptr;
-        TNetBase* base = nullptr;
-        Instanciateur->CreerBases(false, baseXi, base);
-        BaseXi.reset(static_cast<TBaseXiUTI*>(baseXi));
-        Base.reset(static_cast<TNetBaseUTI*>(base));
-    }
-    ~PaireUTI()
-    {
-        Base.reset();
-        BaseXi.reset();
-    }
-    Ref<TInstanciateurUTIEssai> Instanciateur = CreerRef<TInstanciateurUTIEssai>();
-    TObjetPossede<TBaseXiUTI> BaseXi;
-    TObjetPossede<TNetBaseUTI> Base;
-};
-
-QByteArray OctetsEcrits(TNetBase* ABase)
-{
-    TMemoryStream flux;
-    TObjetPossede<TBinaryFormatter> destination(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
-    Ref<IErreur> erreur;
-    ABase->Ecrire(destination.get(), nullptr, erreur);
-    EXPECT_FALSE(erreur) << erreur->GetMessage().toStdString();
-    return flux.Octets().mid(4);
-}
-
-void LireOctets(TNetBase* ABase, const QByteArray& AOctets, Ref<IErreur>& AErreur)
-{
-    TObjetPossede<TFichierReseau> ouvert(Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
-    IFichierNetBase* fichier = ABase->GetFichier().get();
-    TFichierReseau* avant = fichier->GetFichierReseau();
-    fichier->SetFichierReseau(ouvert.get());
-    auto remettre = qScopeGuard([&] { fichier->SetFichierReseau(avant); });
-    Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
-    ABase->LireEtSignaler(source.get(), nullptr, AErreur);
-}
 
 // One article in each table, every reference set.
 void Remplir(TBaseXiUTI& ABase)
@@ -163,7 +91,7 @@ TEST(NetBaseUTI, WrittenBaseReadsBackAndWritesTheSameBytes)
     source.Base->NouvelleBase(true, erreur);
     ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
     Remplir(*source.BaseXi);
-    const QByteArray octets = OctetsEcrits(source.Base.get());
+    const QByteArray octets = OctetsEcritsUTI(source.Base.get());
     EXPECT_TRUE(octets.contains("ORVENTA"));
     for (const char* nom : {"Orpheal", "ServeurDonnees", "ServeurSecondaire", "Utilisateur", "GroupeUtilisateurs",
                             "AffectationUtilisateur"})
@@ -171,7 +99,7 @@ TEST(NetBaseUTI, WrittenBaseReadsBackAndWritesTheSameBytes)
     EXPECT_FALSE(octets.contains("ProfilServeur"));
 
     PaireUTI relue;
-    LireOctets(relue.Base.get(), octets, erreur);
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
     ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
     EXPECT_EQ(relue.Base->GetVersionFichier(), TypeVersion({4, 0, 0, 1}, QStringLiteral("ORVENTA")));
     for (TXiClientServeur_* table : std::initializer_list<TXiClientServeur_*>{
@@ -183,7 +111,7 @@ TEST(NetBaseUTI, WrittenBaseReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(utilisateur.LoginUtilisateur.GetEnClair(), QStringLiteral("durand"));
     EXPECT_EQ(utilisateur.Prenom, QStringLiteral("Élise"));
     EXPECT_NE(utilisateur.NumeroOrpheal, 0u);
-    EXPECT_EQ(OctetsEcrits(relue.Base.get()), octets);
+    EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()), octets);
 }
 
 TEST(NetBaseUTI, ProductNamesAccepted)
@@ -276,7 +204,7 @@ TEST_F(EcrituresUTI, OneWriteAtTheOutermostCommitNoneOnRollbackOfNothing)
     Ref<IErreur> erreur;
     QFile fichier(Paire.Base->GetNomFichier());
     ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
-    LireOctets(relue.Base.get(), fichier.readAll(), erreur);
+    LireOctetsUTI(relue.Base.get(), fichier.readAll(), erreur);
     ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
     EXPECT_EQ(relue.BaseXi->XiServeurDonnees()->NombreArticles(), 3);
     EXPECT_EQ(Politique->Ecritures, 1);
@@ -346,6 +274,101 @@ TEST_F(EcrituresUTI, StateBlocksRoundTripAndRefuseAShiftedStream)
     lire(octets);
     EXPECT_EQ(etat(), TypeEtatServeur::ES_EnService);
     EXPECT_EQ(Politique->Ecritures, 0);
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// A ciphered value of fixed bytes: the seed is chosen, not drawn.
+template <class T>
+T ChiffreFige(const QString& ATexte, uint32_t AGraine, uint32_t AMode)
+{
+    T valeur;
+    valeur.FValeurChiffree = ChiffrerOctetsAvecGraine(ATexte.toUtf8(), AGraine);
+    valeur.FModeComparaison = AMode;
+    return valeur;
+}
+
+TEST(NetBaseUTI, GoldenBytesOfAUserAndItsStoredForm)
+{
+    PaireUTI paire;
+    Ref<IErreur> erreur;
+    paire.Base->NouvelleBase(true, erreur);
+    ASSERT_FALSE(erreur);
+    TypeUtilisateur utilisateur;
+    InitialiserArticle(utilisateur);
+    utilisateur.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+    utilisateur.Nom = QStringLiteral("Né");
+    utilisateur.LoginUtilisateur = ChiffreFige<TypeLoginChiffre>(QStringLiteral("a"), 0x01020304, 1);
+    utilisateur.MotDePasse = ChiffreFige<TypeMotDePasseChiffre>(QStringLiteral("b"), 0x05060708, 0);
+    utilisateur.AdminPotentiel = false;
+    paire.BaseXi->XiUtilisateur()->CreerArticle(utilisateur);
+
+    TNetXi* item = paire.Base->GetNetTableParNom(QStringLiteral("Utilisateur"));
+    ASSERT_NE(item, nullptr);
+    TMemoryStream flux;
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    item->EcrireArticle(formateur.get(), paire.BaseXi->XiUtilisateur()->ListeNumeros()[0], erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    const QByteArray login = utilisateur.LoginUtilisateur.FValeurChiffree;
+    const QByteArray motDePasse = utilisateur.MotDePasse.FValeurChiffree;
+    auto entier = [](uint32_t AValeur) {
+        return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
+    };
+    auto chaine = [&](const QByteArray& AUtf8) { return entier(uint32_t(AUtf8.size())) + AUtf8; };
+    const QByteArray attendu = QByteArray("ArTi") + entier(1) + QByteArray(1, '\x04') + chaine("") +
+                               chaine(QStringLiteral("Né").toUtf8()) + chaine("") + chaine(login) + entier(1) +
+                               chaine(motDePasse) + entier(0) + QByteArray(1, '\0') + QByteArray(1, '\0') + chaine("") +
+                               chaine("") + chaine("") + chaine("") + chaine("") + entier(0);
+    EXPECT_EQ(flux.Octets().toHex().toStdString(), attendu.toHex().toStdString());
+    // The fixed seeds make the ciphered parts themselves fixed.
+    EXPECT_EQ(login.left(4).toHex().toStdString(), "04030201");
+}
+
+// Hand-made stored records that the reading refuses one by one, the others being read.
+TEST(NetBaseUTI, BadReferencesAreReportedPerArticleAndTheOthersRead)
+{
+    PaireUTI source;
+    Ref<IErreur> erreur;
+    source.Base->NouvelleBase(true, erreur);
+    Remplir(*source.BaseXi);
+    QByteArray octets = OctetsEcritsUTI(source.Base.get());
+
+    // The assignment's user ident (1) becomes 7, which matches no user; the secondary server's
+    // data-server ident (1) becomes 0.
+    const int affectation = octets.indexOf("AffectationUtilisateur");
+    ASSERT_GT(affectation, 0);
+    const int article = octets.indexOf("ArTi", affectation);
+    ASSERT_GT(article, 0);
+    // "ArTi", Ident, IdentServeurDonnees, IdentUtilisateur.
+    octets[article + 12] = 7;
+    const int secondaire = octets.indexOf("ServeurSecondaire");
+    const int articleSecondaire = octets.indexOf("ArTi", secondaire);
+    // "ArTi", Ident, GUID "{0B}", NomPublie "web", Genre, then the data server's ident.
+    const int identServeur = articleSecondaire + 4 + 4 + 8 + 7 + 1;
+    ASSERT_EQ(octets[identServeur], 1);
+    octets[identServeur] = 0;
+
+    PaireUTI relue;
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    ASSERT_TRUE(erreur);
+    QStringList messages;
+    for (const Ref<IResultat>& sous : erreur->GetTousSousResultats())
+        messages << sous->GetMessage();
+    const QString texte = messages.join(QLatin1Char('|'));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Erreur conversion déserialisation"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("IDENT = 7"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Article inexistant"))) << texte.toStdString();
+    EXPECT_EQ(relue.BaseXi->XiAffectationUtilisateur()->NombreArticles(), 0);
+    EXPECT_EQ(relue.BaseXi->XiServeurSecondaire()->NombreArticles(), 0);
+    EXPECT_EQ(relue.BaseXi->XiUtilisateur()->NombreArticles(), 1);
+    EXPECT_EQ(relue.BaseXi->XiServeurDonnees()->NombreArticles(), 1);
+    TypeServeurDonnees serveur;
+    relue.BaseXi->XiServeurDonnees()->GetArticle(relue.BaseXi->XiServeurDonnees()->ListeNumeros()[0], serveur);
+    EXPECT_EQ(serveur.Etat, TypeEtatServeur::ES_Arrete);
 }
 
 } // namespace
