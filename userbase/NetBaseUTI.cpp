@@ -2,6 +2,7 @@
 
 #include "platform/journal/JournalSysteme.h"
 #include "platform/text/Format.h"
+#include "platform/text/MessageSysteme.h"
 #include "tables/file/CommandeNotification.h"
 #include "tables/file/NetDonneeNotification.h"
 #include "tables/file/NetException.h"
@@ -10,13 +11,54 @@
 #include "userbase/NetTablesUTI.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv {
+
+namespace {
+
+[[noreturn]] void LeverEchecDroits(const QString& AChemin, int ACode)
+{
+    throw EExceptionEcritureFichier(Format(NetBaseUTI_RS_EchecDroits(), {AChemin, SysErrorMessage(ACode)}));
+}
+
+} // namespace
+
+void PreparerDossierProfils(const QString& ADossier)
+{
+    const QByteArray chemin = QFile::encodeName(ADossier);
+    if (::mkdir(chemin.constData(), 0700) != 0 && errno != EEXIST)
+        LeverEchecDroits(ADossier, errno);
+    // Through a descriptor of the folder itself, never of what a link would point to.
+    const int dossier = ::open(chemin.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dossier < 0)
+        LeverEchecDroits(ADossier, errno);
+    auto fermer = qScopeGuard([&] { ::close(dossier); });
+    if (::fchown(dossier, uid_t(-1), ::getegid()) != 0 || ::fchmod(dossier, ModeDossierProfils) != 0)
+        LeverEchecDroits(ADossier, errno);
+}
+
+void ProtegerFichierProfils(const QString& AFichier)
+{
+    const int fichier = ::open(QFile::encodeName(AFichier).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fichier < 0)
+        LeverEchecDroits(AFichier, errno);
+    auto fermer = qScopeGuard([&] { ::close(fichier); });
+    if (::fchmod(fichier, ModeFichierProfils) != 0)
+        LeverEchecDroits(AFichier, errno);
+}
 
 void TPolitiqueEcritureComplete::Ecrire(TNetBaseUTI& ABase)
 {
     Ref<IErreur> erreur;
     ABase.EcrireEtNotifier(nullptr, nullptr, erreur);
+    ProtegerFichierProfils(ABase.GetNomFichier());
 }
 
 TNetBaseUTI::TNetBaseUTI(uint32_t ATemporaire, TGestionnaireInvocateursMultiples* AGestionnaireApplication,

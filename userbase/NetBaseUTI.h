@@ -19,6 +19,17 @@
 namespace orv {
 
 ORV_RESOURCESTRING(NetBaseUTI_RS_EchecEcriture, u"La base des utilisateurs n'a pas pu être écrite dans %s : %s")
+ORV_RESOURCESTRING(NetBaseUTI_RS_EchecDroits, u"Les droits de %s n'ont pas pu être restreints : %s")
+
+// Logins and passwords are in the ".profils" file: it is readable by the service's user and
+// group only (0640), in a folder that only they may enter (2770, new files taking the folder's
+// group). The folder is made or narrowed before the file is created; the file's mode is set
+// after each write, the folder keeping everyone else out meanwhile. Both raise
+// EExceptionEcritureFichier with the system's reason.
+inline constexpr uint32_t ModeFichierProfils = 0640;
+inline constexpr uint32_t ModeDossierProfils = 02770;
+void PreparerDossierProfils(const QString& ADossier);
+void ProtegerFichierProfils(const QString& AFichier);
 
 class TBaseXiUTI;
 class TNetBaseUTI;
@@ -26,7 +37,7 @@ class TNetServeurDonnees;
 class TNetServeurSecondaire;
 
 // How the user base reaches its file after a change. The full write replaces the whole file
-// (temporary file, fsync, rename); a journal mode may take its place.
+// (temporary file, fsync, rename) and narrows its mode; a journal mode may take its place.
 struct IPolitiqueEcritureBaseUTI : IInterface
 {
     // Raises the write's failure.

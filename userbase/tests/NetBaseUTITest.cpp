@@ -373,3 +373,46 @@ TEST(NetBaseUTI, BadReferencesAreReportedPerArticleAndTheOthersRead)
 
 } // namespace
 } // namespace orv
+
+#include <sys/stat.h>
+
+namespace orv {
+namespace {
+
+uint32_t ModeDe(const QString& AChemin)
+{
+    struct stat etat{};
+    EXPECT_EQ(::lstat(QFile::encodeName(AChemin).constData(), &etat), 0) << AChemin.toStdString();
+    return etat.st_mode & 07777;
+}
+
+TEST(NetBaseUTI, TheProfilesFileAndItsFolderAreClosedToOthers)
+{
+    QTemporaryDir racine;
+    const QString dossier = racine.filePath(QStringLiteral("donnees"));
+    PreparerDossierProfils(dossier);
+    EXPECT_EQ(ModeDe(dossier), ModeDossierProfils);
+    // An existing folder open to everyone is narrowed.
+    ASSERT_EQ(::chmod(QFile::encodeName(dossier).constData(), 0777), 0);
+    PreparerDossierProfils(dossier);
+    EXPECT_EQ(ModeDe(dossier), ModeDossierProfils);
+
+    PaireUTI paire;
+    Ref<IErreur> erreur;
+    paire.Base->Creer(dossier + QStringLiteral("/base.profils"), {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    ::chmod(QFile::encodeName(paire.Base->GetNomFichier()).constData(), 0644);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("G");
+    paire.BaseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    EXPECT_EQ(ModeDe(paire.Base->GetNomFichier()), ModeFichierProfils);
+
+    // A link in the folder's place is refused, never followed.
+    const QString lien = racine.filePath(QStringLiteral("lien"));
+    ASSERT_TRUE(QFile::link(dossier, lien));
+    EXPECT_THROW(PreparerDossierProfils(lien), EExceptionEcritureFichier);
+}
+
+} // namespace
+} // namespace orv
