@@ -9,6 +9,8 @@
 #include "userbase/BaseXiUTI.h"
 #include "userbase/I_InterventionsBaseUtilisateurs.h"
 #include "userbase/NetTablesUTI.h"
+#include "userbase/NetTablesUTIAnciennes.h"
+#include "tables/memory/DictionnaireConvertisseurs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -79,6 +81,7 @@ void TNetBaseUTI::ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& 
     TNetBaseTrans::ApresLectureDonnees(AProgression, AErreur);
     // What was just read is what the file holds.
     FModifiee = false;
+    ConvertirProfilsServeurs();
     if (FInterventions)
         FInterventions->ApresLectureBase(GetVersion());
 }
@@ -87,16 +90,33 @@ void TNetBaseUTI::CreerNetDonnees()
 {
     FNetServeursDonnees = nullptr;
     FNetServeursSecondaires = nullptr;
+    FNetProfils = nullptr;
+    const TypeVersion version = GetVersion();
+    // Versions compare number by number, a common prefix making the shorter one smaller.
+    auto avant = [&](std::initializer_list<uint32_t> ANumeros) { return version < TypeVersion(ANumeros); };
     InstancierNetTable(TNetOrphealUTI::Classe(), typeid(TXiOrpheal), {}, QStringLiteral("Orpheal"));
+    if (avant({4})) {
+        FNetProfils = static_cast<TNetProfilServeurAvant_4_0_0*>(InstancierNetTable(
+            TNetProfilServeurAvant_4_0_0::Classe(), typeid(void), {}, QStringLiteral("ProfilServeur")));
+        if (TDictionnaireConvertisseurs* convertisseurs = GetConvertisseurs())
+            convertisseurs->AjouterTranslateurCardinal(NomTranslateurProfilServeur);
+    }
     FNetServeursDonnees = static_cast<TNetServeurDonnees*>(
         InstancierNetTable(TNetServeurDonnees::Classe(), typeid(TXiServeurDonnees), {}, QStringLiteral("ServeurDonnees")));
     FNetServeursSecondaires = static_cast<TNetServeurSecondaire*>(InstancierNetTable(
         TNetServeurSecondaire::Classe(), typeid(TXiServeurSecondaire), {}, QStringLiteral("ServeurSecondaire")));
-    InstancierNetTable(TNetUtilisateur::Classe(), typeid(TXiUtilisateur), {}, QStringLiteral("Utilisateur"));
-    InstancierNetTable(TNetGroupeUtilisateurs::Classe(), typeid(TXiGroupeUtilisateurs), {},
-                       QStringLiteral("GroupeUtilisateurs"));
-    InstancierNetTable(TNetAffectationUtilisateur::Classe(), typeid(TXiAffectationUtilisateur), {},
-                       QStringLiteral("AffectationUtilisateur"));
+    const TClass utilisateurs = avant({3, 0, 1})   ? TNetUtilisateurAvant_3_0_1::Classe()
+                                : avant({3, 0, 2}) ? TNetUtilisateurAvant_3_0_2::Classe()
+                                : avant({3, 0, 3}) ? TNetUtilisateurAvant_3_0_3::Classe()
+                                                   : TNetUtilisateur::Classe();
+    InstancierNetTable(utilisateurs, typeid(TXiUtilisateur), {}, QStringLiteral("Utilisateur"));
+    const TClass groupes = avant({3, 0, 1})   ? TNetGroupeUtilisateursAvant_3_0_1::Classe()
+                           : avant({3, 0, 2}) ? TNetGroupeUtilisateursAvant_3_0_2::Classe()
+                           : avant({4, 0, 0}) ? TNetGroupeUtilisateursAvant_4_0_0::Classe()
+                                              : TNetGroupeUtilisateurs::Classe();
+    InstancierNetTable(groupes, typeid(TXiGroupeUtilisateurs), {}, QStringLiteral("GroupeUtilisateurs"));
+    InstancierNetTable(avant({4}) ? TNetAffectationUtilisateurAvant_4_0_0::Classe() : TNetAffectationUtilisateur::Classe(),
+                       typeid(TXiAffectationUtilisateur), {}, QStringLiteral("AffectationUtilisateur"));
     // No replayed notification reaches a service until a manager is given; none is journaled.
     AjouterNetDonnee(::orv::Creer<TNetDonneeNotification>(this, Ref<IInvocationViaProxy>()));
     if (TBaseXi* base = GetBaseXi()) {
@@ -164,6 +184,12 @@ void TNetBaseUTI::LireEtatsServeurs(IFormatter* AFormateur)
         FNetServeursDonnees->LireEtats(AFormateur);
     if (FNetServeursSecondaires)
         FNetServeursSecondaires->LireEtats(AFormateur);
+}
+
+void TNetBaseUTI::ConvertirProfilsServeurs()
+{
+    if (FNetProfils)
+        FNetProfils->ConvertirProfils();
 }
 
 void TNetBaseUTI::SetInterventions(IInterventionsBaseUtilisateurs* AInterventions)

@@ -11,6 +11,7 @@
 #include "platform/rtl/ResourceString.h"
 #include "tables/file/NetBaseTrans.h"
 #include "tables/file/TransactionsBase.h"
+#include "userbase/I_InterventionsBaseUtilisateurs.h"
 #include "userbase/NetXiBaseUtilisateurs.h"
 
 #include <QSet>
@@ -35,6 +36,7 @@ class TBaseXiUTI;
 class TNetBaseUTI;
 class TNetServeurDonnees;
 class TNetServeurSecondaire;
+class TNetProfilServeurAvant_4_0_0;
 
 // How the user base reaches its file after a change. The full write replaces the whole file
 // (temporary file, fsync, rename) and narrows its mode; a journal mode may take its place.
@@ -85,6 +87,7 @@ public:
     TBaseXiUTI* GetBaseXiUTI() const { return FBaseXiUTI; }
     void SetInterventions(IInterventionsBaseUtilisateurs* AInterventions);
     IInterventionsBaseUtilisateurs* GetInterventions() override;
+    void ConvertirProfilsServeurs() override;
     // The built-in article managers, registered with the in-memory base when the items are
     // declared.
     void SetGestionnairesArticlesInitiaux(const Ref<IGestionnaireArticlesInitiaux>& AUtilisateurs,
@@ -113,6 +116,7 @@ private:
     Ref<IPolitiqueEcritureBaseUTI> FPolitique;
     TNetServeurDonnees* FNetServeursDonnees = nullptr;
     TNetServeurSecondaire* FNetServeursSecondaires = nullptr;
+    TNetProfilServeurAvant_4_0_0* FNetProfils = nullptr;
     bool FModifiee = false;
 };
 

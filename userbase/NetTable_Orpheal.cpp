@@ -13,6 +13,9 @@ bool ValeurChiffreeDepuisNet(const TypeNetValeurChiffree& ANet, TValeurChiffreeB
     AValeur.FValeurChiffree =
         QByteArray(reinterpret_cast<const char*>(ANet.ValeurChiffree.data()), qsizetype(ANet.ValeurChiffree.size()));
     AValeur.FModeComparaison = ANet.ModeComparaison;
+    // A value never set (a new record's) is empty, and stays so.
+    if (AValeur.FValeurChiffree.isEmpty())
+        return true;
     try {
         (void)AValeur.GetEnClair();
     } catch (const Exception&) {

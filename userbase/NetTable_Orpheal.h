@@ -25,7 +25,7 @@ BOOST_DESCRIBE_STRUCT(TypeNetValeurChiffree, (), (ValeurChiffree, ModeComparaiso
 
 void ValeurChiffreeVersNet(const TValeurChiffreeBase& AValeur, TypeNetValeurChiffree& ANet);
 // False when the stored bytes cannot be deciphered: such a value would fail every later
-// comparison, so it is refused on reading.
+// comparison, so it is refused on reading. An empty value (never set) is kept.
 [[nodiscard]] bool ValeurChiffreeDepuisNet(const TypeNetValeurChiffree& ANet, TValeurChiffreeBase& AValeur);
 
 // Whether an ordinal read from a file names one of E's values.

@@ -102,6 +102,13 @@ void TNetServeurDonnees::ConvertirVersNet(const TypeServeurDonnees& AArticle, Ty
     ANet.ParametresPublication = AArticle.ParametresPublication;
 }
 
+void TNetServeurDonnees::ApresLecture(Ref<IErreur>& AErreur)
+{
+    TNetXiBaseUtilisateurs::ApresLecture(AErreur);
+    if (IEcritureBaseUtilisateurs* base = BaseEcriture())
+        base->ConvertirProfilsServeurs();
+}
+
 void TNetServeurDonnees::EcrireEtats(IFormatter* AFormateur)
 {
     TNetXiBaseUtilisateurs::EcrireEtats(AFormateur);

@@ -112,6 +112,10 @@ public:
                           Ref<IErreur>& AErreur) override;
     void EcrireEtats(IFormatter* AFormateur) override;
     void LireEtats(IFormatter* AFormateur) override;
+    // The profile servers of an older file wait for the data servers the file holds, so that
+    // the data servers made from them take the idents that follow.
+    void AvantLecture(Ref<IErreur>& AErreur) override { TNetXiTrans::AvantLecture(AErreur); }
+    void ApresLecture(Ref<IErreur>& AErreur) override;
 };
 
 class TNetServeurSecondaire : public TNetXiBaseUtilisateursType<TypeServeurSecondaire, TypeNetServeurSecondaire>

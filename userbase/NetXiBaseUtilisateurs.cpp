@@ -23,6 +23,13 @@ void TNetXiBaseUtilisateurs::AbandonnerArticle(Ref<IErreur>& AErreur)
     AErreur = Ref<IErreur>(CreerRef<TErreurAbandonLectureArticle>());
 }
 
+void TNetXiBaseUtilisateurs::AvantLecture(Ref<IErreur>& AErreur)
+{
+    TNetXiTrans::AvantLecture(AErreur);
+    if (IEcritureBaseUtilisateurs* base = BaseEcriture())
+        base->ConvertirProfilsServeurs();
+}
+
 void TNetXiBaseUtilisateurs::ApresLecture(Ref<IErreur>& AErreur)
 {
     TNetXiTrans::ApresLecture(AErreur);

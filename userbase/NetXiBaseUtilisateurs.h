@@ -40,6 +40,8 @@ struct IEcritureBaseUtilisateurs
     virtual void EcrireApresOperation() = 0;
     // Nil when the database has none.
     virtual IInterventionsBaseUtilisateurs* GetInterventions() = 0;
+    // The profile servers of an older file kept so far become data servers.
+    virtual void ConvertirProfilsServeurs() = 0;
 
 protected:
     ~IEcritureBaseUtilisateurs() = default;
@@ -63,16 +65,16 @@ public:
     virtual void EcrireEtats(IFormatter* AFormateur);
     virtual void LireEtats(IFormatter* AFormateur);
 
+    // The profile servers of an older file become data servers before any table that may
+    // refer to them is read.
+    void AvantLecture(Ref<IErreur>& AErreur) override;
     // The conversion errors kept while the table was read join its result.
     void ApresLecture(Ref<IErreur>& AErreur) override;
 
     TBaseXiUTI* BaseUTI() const;
     IEcritureBaseUtilisateurs* BaseEcriture() const;
 
-protected:
-    // Whether replacing the article's record by ANouveau changes what the file stores.
-    virtual bool ChangeStockage(uint32_t ANumeroArticle, const void* ANouveau);
-
+    // The conversions' helpers, shared with the older forms' readers.
     // The number of the article of ATable whose ident is AIdent. 0 stays 0 unless required; an
     // unknown ident, or 0 when required, answers False with the conversion error of this
     // table in AErreur.
@@ -85,6 +87,10 @@ protected:
     // article number).
     void ErreurDeserialisation(const QString& ADetail, uint32_t AIdent, Ref<IErreur>& AErreur);
     void ErreurSerialisation(const QString& ADetail, uint32_t ANumero, Ref<IErreur>& AErreur);
+
+protected:
+    // Whether replacing the article's record by ANouveau changes what the file stores.
+    virtual bool ChangeStockage(uint32_t ANumeroArticle, const void* ANouveau);
 
     // AErreur kept for ApresLecture, replaced by an abandonment.
     void AbandonnerArticle(Ref<IErreur>& AErreur);
