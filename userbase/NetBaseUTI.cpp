@@ -1,5 +1,6 @@
 #include "userbase/NetBaseUTI.h"
 
+#include "application/ServicesApplication.h"
 #include "platform/journal/JournalSysteme.h"
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
@@ -63,11 +64,48 @@ void TPolitiqueEcritureComplete::Ecrire(TNetBaseUTI& ABase)
     ProtegerFichierProfils(ABase.GetNomFichier());
 }
 
+// The retry of a failed write when the application is next idle.
+class TServiceReessaiEcritureBaseUTI : public TServiceTramontis
+{
+    ORV_CLASSE(TServiceReessaiEcritureBaseUTI, TServiceTramontis)
+public:
+    explicit TServiceReessaiEcritureBaseUTI(TNetBaseUTI* ABase)
+        : TServiceTramontis(QStringLiteral("ReessaiEcritureBaseUTI"), nullptr), FBase(ABase)
+    {
+        SetInvoquerUneSeuleFois(true);
+    }
+
+protected:
+    void ExecuterService(Ref<IErreur>& AErreur) override
+    {
+        AErreur = nullptr;
+        try {
+            FBase->EcrireSiModifiee();
+        } catch (const Exception& e) {
+            AErreur = Ref<IErreur>(CreerRef<TErreur>(e.Message()));
+        }
+    }
+
+private:
+    TNetBaseUTI* FBase;
+};
+
 TNetBaseUTI::TNetBaseUTI(uint32_t ATemporaire, TGestionnaireInvocateursMultiples* AGestionnaireApplication,
                          IPersonnalisationNetBase* APersonnalisation, uint32_t AOptions, TBaseXi* ABaseXi)
     : TNetBaseTrans(ATemporaire, AGestionnaireApplication, APersonnalisation, AOptions, ABaseXi),
       FPolitique(CreerRef<TPolitiqueEcritureComplete>().get())
 {
+}
+
+TNetBaseUTI::~TNetBaseUTI() = default;
+
+void TNetBaseUTI::BeforeDestruction()
+{
+    if (FReessai) {
+        TServicesApplication::Enlever(FReessai.get());
+        FReessai.reset();
+    }
+    TNetBaseTrans::BeforeDestruction();
 }
 
 void TNetBaseUTI::SetBaseXi(TBaseXi* ABase)
@@ -241,6 +279,10 @@ void TNetBaseUTI::EcrireSiModifiee()
         evenement.Type = TypeEvenementSysteme::Erreur;
         // A journal that refuses the entry loses it; the caller still hears of the failure.
         (void)EcrireJournalSysteme(evenement);
+        if (!FReessai)
+            FReessai.reset(::orv::Creer<TServiceReessaiEcritureBaseUTI>(this));
+        TServicesApplication::Ajouter(FReessai.get(), TServicesApplication::TypeGenreService::S_OnIdle,
+                                      TServicesApplication::TypePriorite::PS_3, true);
         throw;
     }
     FModifiee = false;

@@ -57,12 +57,17 @@ public:
     void Ecrire(TNetBaseUTI& ABase) override;
 };
 
+class TServiceReessaiEcritureBaseUTI;
+
 class TNetBaseUTI : public TNetBaseTrans, public IEcritureBaseUtilisateurs
 {
     ORV_CLASSE(TNetBaseUTI, TNetBaseTrans)
 public:
     TNetBaseUTI(uint32_t ATemporaire = 0, TGestionnaireInvocateursMultiples* AGestionnaireApplication = nullptr,
                 IPersonnalisationNetBase* APersonnalisation = nullptr, uint32_t AOptions = 0, TBaseXi* ABaseXi = nullptr);
+    ~TNetBaseUTI() override;
+    // The idle retry leaves the application's services.
+    void BeforeDestruction() override;
 
     void SetBaseXi(TBaseXi* ABase) override;
     // The interventions told the version of the file just read.
@@ -98,8 +103,9 @@ public:
     // --- IEcritureBaseUtilisateurs.
     void MarquerModifiee() override { FModifiee = true; }
     void EcrireApresOperation() override;
-    // Writes the base when it changed and no transaction runs; the idle retry. A failure is
-    // journaled and raised, the base still marked as changed.
+    // Writes the base when it changed and no transaction runs. A failure is journaled and
+    // raised, the base still marked as changed, and one retry waits for the application's next
+    // idle time (a service of kind S_OnIdle, invoked once).
     void EcrireSiModifiee();
     bool EstModifiee() const { return FModifiee; }
 
@@ -118,6 +124,7 @@ private:
     TNetServeurSecondaire* FNetServeursSecondaires = nullptr;
     TNetProfilServeurAvant_4_0_0* FNetProfils = nullptr;
     bool FModifiee = false;
+    TObjetPossede<TServiceReessaiEcritureBaseUTI> FReessai;
 };
 
 class TNetTransactionBaseUTI : public TNetTransaction

@@ -3,6 +3,7 @@
 // at the outermost commit, never for a state-only change; a failed write reaches the caller and
 // is tried again; the state blocks refuse a shifted stream before changing anything.
 
+#include "application/ServicesApplication.h"
 #include "tables/file/NetException.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/TablesEssaiUTI.h"
@@ -226,9 +227,14 @@ TEST_F(EcrituresUTI, AFailedWriteReachesTheCallerAndIsRetriedAtTheNextChange)
     Modifier([](TypeServeurDonnees& S) { S.NomPublie = QStringLiteral("B"); });
     EXPECT_THROW(transaction->Valider(), EExceptionEcritureFichier);
     EXPECT_TRUE(Paire.Base->EstModifiee());
+    // The application's next idle time writes it, once.
     Politique->Echouer = false;
-    Paire.Base->EcrireSiModifiee();
+    const int avant = Politique->Ecritures;
+    TServicesApplication::Invoquer(TServicesApplication::TypeGenreService::S_OnIdle);
     EXPECT_FALSE(Paire.Base->EstModifiee());
+    EXPECT_EQ(Politique->Ecritures, avant + 1);
+    TServicesApplication::Invoquer(TServicesApplication::TypeGenreService::S_OnIdle);
+    EXPECT_EQ(Politique->Ecritures, avant + 1);
 }
 
 TEST_F(EcrituresUTI, StateBlocksRoundTripAndRefuseAShiftedStream)
@@ -412,6 +418,39 @@ TEST(NetBaseUTI, TheProfilesFileAndItsFolderAreClosedToOthers)
     const QString lien = racine.filePath(QStringLiteral("lien"));
     ASSERT_TRUE(QFile::link(dossier, lien));
     EXPECT_THROW(PreparerDossierProfils(lien), EExceptionEcritureFichier);
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(NetBaseUTI, OpeningAFileWritesNothingAndTheFirstChangeWritesOnce)
+{
+    QTemporaryDir dossier;
+    const QString nom = dossier.filePath(QStringLiteral("base.profils"));
+    {
+        PaireUTI creee;
+        Ref<IErreur> erreur;
+        creee.Base->Creer(nom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+        ASSERT_FALSE(erreur);
+        Remplir(*creee.BaseXi);
+    }
+    PaireUTI ouverte;
+    Ref<TPolitiqueEssai> politique = CreerRef<TPolitiqueEssai>();
+    ouverte.Base->SetPolitiqueEcriture(politique.get());
+    Ref<IErreur> erreur;
+    ouverte.Base->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_EQ(ouverte.BaseXi->XiAffectationUtilisateur()->NombreArticles(), 1);
+    EXPECT_EQ(politique->Ecritures, 0);
+    EXPECT_FALSE(ouverte.Base->EstModifiee());
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("Nouveau");
+    ouverte.BaseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    EXPECT_EQ(politique->Ecritures, 1);
 }
 
 } // namespace
