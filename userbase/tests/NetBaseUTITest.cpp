@@ -455,3 +455,48 @@ TEST(NetBaseUTI, OpeningAFileWritesNothingAndTheFirstChangeWritesOnce)
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+// A fresh base without identifier: nothing random is left in its file.
+QByteArray FichierNeuf()
+{
+    Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    TObjetPossede<TBaseXiUTI> baseXi(Creer<TBaseXiUTI>(0));
+    TObjetPossede<TNetBaseUTI> base(
+        Creer<TNetBaseUTI>(0u, nullptr, instanciateur.get(), 1u << OptionNetBase_SansIdentifiant, baseXi.get()));
+    base->DefinirVersionApplication(QStringLiteral("ORVENTA"), 1, {});
+    Ref<IErreur> erreur;
+    base->NouvelleBase(true, erreur);
+    EXPECT_FALSE(erreur);
+    QByteArray octets = OctetsEcritsUTI(base.get());
+    base.reset();
+    return octets;
+}
+
+TEST(NetBaseUTI, GoldenBytesOfAFreshFile)
+{
+    const QByteArray octets = FichierNeuf();
+    EXPECT_EQ(FichierNeuf(), octets);
+    auto entier = [](uint32_t AValeur) { return QByteArray(reinterpret_cast<const char*>(&AValeur), 4); };
+    auto chaine = [&](const char* ATexte) { return entier(uint32_t(qstrlen(ATexte))) + QByteArray(ATexte); };
+    // The signature 341, then the product name as a short string.
+    EXPECT_TRUE(octets.startsWith(QByteArray::fromHex("5501010207") + QByteArray("ORVENTA")))
+        << octets.left(16).toHex().toStdString();
+    // Every item in the order references need, each empty: its last ident and its count.
+    QByteArray donnees = chaine("PARAM") + entier(0);
+    const char* items[][2] = {{"Orpheal", "TNetOrphealUTI"},
+                              {"ServeurDonnees", "TNetServeurDonnees"},
+                              {"ServeurSecondaire", "TNetServeurSecondaire"},
+                              {"Utilisateur", "TNetUtilisateur"},
+                              {"GroupeUtilisateurs", "TNetGroupeUtilisateurs"},
+                              {"AffectationUtilisateur", "TNetAffectationUtilisateur"}};
+    for (const auto& item : items)
+        donnees += chaine("DATA") + chaine(item[0]) + chaine(item[1]) + entier(8) + entier(0) + entier(0);
+    donnees += chaine("DATA") + chaine("NOTIFICATIONS") + chaine("TNetDonneeNotification") + entier(0);
+    EXPECT_TRUE(octets.endsWith(donnees)) << octets.right(donnees.size()).toHex().toStdString();
+}
+
+} // namespace
+} // namespace orv
