@@ -500,3 +500,36 @@ TEST(NetBaseUTI, GoldenBytesOfAFreshFile)
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(NetBaseUTI, HeaderCheckRefusesOnlyALaterVersion)
+{
+    PaireUTI paire;
+    const QString orventa = QStringLiteral("ORVENTA");
+    const struct
+    {
+        int32_t Code;
+        TypeVersion Version;
+        int32_t Reponse;
+    } cas[] = {
+        {1, TypeVersion({4, 0, 0, 9}, orventa), 1},  // later only in the fourth number
+        {1, TypeVersion({1, 0, 0, 1}, orventa), 1},
+        {1, TypeVersion({4, 0, 1, 0}, orventa), -1}, // later on three numbers
+        {1, TypeVersion({5}, orventa), -1},
+        {-1, TypeVersion({4, 0, 0, 1}, orventa), 0}, // not identified: the standard refusal
+    };
+    for (const auto& c : cas) {
+        Ref<IErreur> erreur;
+        EXPECT_EQ(paire.Base->VerifierVersionFichier(nullptr, c.Code, erreur, 5, c.Version, nullptr), c.Reponse)
+            << c.Code << " " << c.Version.Numeros.size();
+        EXPECT_EQ(bool(erreur), c.Reponse == -1);
+        if (erreur) {
+            EXPECT_EQ(erreur->GetMessage(), QStringLiteral("Lecture de base ultérieure impossible"));
+        }
+    }
+}
+
+} // namespace
+} // namespace orv
