@@ -441,3 +441,29 @@ TEST(FichiersAnciens, GroupsReadAreHandedToTheInterventionsByLevelAndVersion)
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(FichiersAnciens, TheAdministratorsGroupGoesToItsOwnInterventionWhateverTheVersion)
+{
+    PaireUTI source;
+    Ref<IErreur> erreur;
+    source.Base->NouvelleBase(true, erreur);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("Administration");
+    groupe.Autorisations = TypeGenreAutorisation::GA_Admin;
+    source.BaseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    const QByteArray octets = OctetsEcritsUTI(source.Base.get());
+
+    PaireUTI relue;
+    Ref<TInterventionsEssai> interventions = CreerRef<TInterventionsEssai>();
+    relue.Base->SetInterventions(interventions.get());
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+    EXPECT_EQ(interventions->Journal, QStringList({QStringLiteral("Admin Administration"), QStringLiteral("Base 4")}));
+}
+
+} // namespace
+} // namespace orv
