@@ -1,0 +1,305 @@
+#include "userbase/NetBaseUTI.h"
+
+#include "application/ServicesApplication.h"
+#include "platform/journal/JournalSysteme.h"
+#include "platform/text/Format.h"
+#include "platform/text/MessageSysteme.h"
+#include "tables/file/CommandeNotification.h"
+#include "tables/file/NetDonneeNotification.h"
+#include "tables/file/NetException.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/I_InterventionsBaseUtilisateurs.h"
+#include "userbase/NetTablesUTI.h"
+#include "userbase/NetTablesUTIAnciennes.h"
+#include "tables/memory/DictionnaireConvertisseurs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+[[noreturn]] void LeverEchecDroits(const QString& AChemin, int ACode)
+{
+    throw EExceptionEcritureFichier(Format(NetBaseUTI_RS_EchecDroits(), {AChemin, SysErrorMessage(ACode)}));
+}
+
+} // namespace
+
+void PreparerDossierProfils(const QString& ADossier)
+{
+    const QByteArray chemin = QFile::encodeName(ADossier);
+    if (::mkdir(chemin.constData(), 0700) != 0 && errno != EEXIST)
+        LeverEchecDroits(ADossier, errno);
+    // Through a descriptor of the folder itself, never of what a link would point to.
+    const int dossier = ::open(chemin.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dossier < 0)
+        LeverEchecDroits(ADossier, errno);
+    auto fermer = qScopeGuard([&] { ::close(dossier); });
+    if (::fchown(dossier, uid_t(-1), ::getegid()) != 0 || ::fchmod(dossier, ModeDossierProfils) != 0)
+        LeverEchecDroits(ADossier, errno);
+}
+
+void ProtegerFichierProfils(const QString& AFichier)
+{
+    const int fichier = ::open(QFile::encodeName(AFichier).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fichier < 0)
+        LeverEchecDroits(AFichier, errno);
+    auto fermer = qScopeGuard([&] { ::close(fichier); });
+    if (::fchmod(fichier, ModeFichierProfils) != 0)
+        LeverEchecDroits(AFichier, errno);
+}
+
+void TPolitiqueEcritureComplete::Ecrire(TNetBaseUTI& ABase)
+{
+    Ref<IErreur> erreur;
+    ABase.EcrireEtNotifier(nullptr, nullptr, erreur);
+    ProtegerFichierProfils(ABase.GetNomFichier());
+}
+
+// The retry of a failed write when the application is next idle.
+class TServiceReessaiEcritureBaseUTI : public TServiceTramontis
+{
+    ORV_CLASSE(TServiceReessaiEcritureBaseUTI, TServiceTramontis)
+public:
+    explicit TServiceReessaiEcritureBaseUTI(TNetBaseUTI* ABase)
+        : TServiceTramontis(QStringLiteral("ReessaiEcritureBaseUTI"), nullptr), FBase(ABase)
+    {
+        SetInvoquerUneSeuleFois(true);
+    }
+
+protected:
+    void ExecuterService(Ref<IErreur>& AErreur) override
+    {
+        AErreur = nullptr;
+        try {
+            FBase->EcrireSiModifiee();
+        } catch (const Exception& e) {
+            AErreur = Ref<IErreur>(CreerRef<TErreur>(e.Message()));
+        }
+    }
+
+private:
+    TNetBaseUTI* FBase;
+};
+
+TNetBaseUTI::TNetBaseUTI(uint32_t ATemporaire, TGestionnaireInvocateursMultiples* AGestionnaireApplication,
+                         IPersonnalisationNetBase* APersonnalisation, uint32_t AOptions, TBaseXi* ABaseXi)
+    : TNetBaseTrans(ATemporaire, AGestionnaireApplication, APersonnalisation, AOptions, ABaseXi),
+      FPolitique(CreerRef<TPolitiqueEcritureComplete>().get())
+{
+}
+
+TNetBaseUTI::~TNetBaseUTI() = default;
+
+void TNetBaseUTI::BeforeDestruction()
+{
+    if (FReessai) {
+        TServicesApplication::Enlever(FReessai.get());
+        FReessai.reset();
+    }
+    TNetBaseTrans::BeforeDestruction();
+}
+
+void TNetBaseUTI::SetBaseXi(TBaseXi* ABase)
+{
+    TNetBaseTrans::SetBaseXi(ABase);
+    FBaseXiUTI = dynamic_cast<TBaseXiUTI*>(ABase);
+}
+
+void TNetBaseUTI::ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    TNetBaseTrans::ApresLectureDonnees(AProgression, AErreur);
+    // What was just read is what the file holds.
+    FModifiee = false;
+    ConvertirProfilsServeurs();
+    if (FInterventions)
+        FInterventions->ApresLectureBase(GetVersion());
+}
+
+void TNetBaseUTI::CreerNetDonnees()
+{
+    FNetServeursDonnees = nullptr;
+    FNetServeursSecondaires = nullptr;
+    FNetProfils = nullptr;
+    const TypeVersion version = GetVersion();
+    // Versions compare number by number, a common prefix making the shorter one smaller.
+    auto avant = [&](std::initializer_list<uint32_t> ANumeros) { return version < TypeVersion(ANumeros); };
+    InstancierNetTable(TNetOrphealUTI::Classe(), typeid(TXiOrpheal), {}, QStringLiteral("Orpheal"));
+    if (avant({4})) {
+        FNetProfils = static_cast<TNetProfilServeurAvant_4_0_0*>(InstancierNetTable(
+            TNetProfilServeurAvant_4_0_0::Classe(), typeid(void), {}, QStringLiteral("ProfilServeur")));
+        if (TDictionnaireConvertisseurs* convertisseurs = GetConvertisseurs())
+            convertisseurs->AjouterTranslateurCardinal(NomTranslateurProfilServeur);
+    }
+    FNetServeursDonnees = static_cast<TNetServeurDonnees*>(
+        InstancierNetTable(TNetServeurDonnees::Classe(), typeid(TXiServeurDonnees), {}, QStringLiteral("ServeurDonnees")));
+    FNetServeursSecondaires = static_cast<TNetServeurSecondaire*>(InstancierNetTable(
+        TNetServeurSecondaire::Classe(), typeid(TXiServeurSecondaire), {}, QStringLiteral("ServeurSecondaire")));
+    const TClass utilisateurs = avant({3, 0, 1})   ? TNetUtilisateurAvant_3_0_1::Classe()
+                                : avant({3, 0, 2}) ? TNetUtilisateurAvant_3_0_2::Classe()
+                                : avant({3, 0, 3}) ? TNetUtilisateurAvant_3_0_3::Classe()
+                                                   : TNetUtilisateur::Classe();
+    InstancierNetTable(utilisateurs, typeid(TXiUtilisateur), {}, QStringLiteral("Utilisateur"));
+    const TClass groupes = avant({3, 0, 1})   ? TNetGroupeUtilisateursAvant_3_0_1::Classe()
+                           : avant({3, 0, 2}) ? TNetGroupeUtilisateursAvant_3_0_2::Classe()
+                           : avant({4, 0, 0}) ? TNetGroupeUtilisateursAvant_4_0_0::Classe()
+                                              : TNetGroupeUtilisateurs::Classe();
+    InstancierNetTable(groupes, typeid(TXiGroupeUtilisateurs), {}, QStringLiteral("GroupeUtilisateurs"));
+    InstancierNetTable(avant({4}) ? TNetAffectationUtilisateurAvant_4_0_0::Classe() : TNetAffectationUtilisateur::Classe(),
+                       typeid(TXiAffectationUtilisateur), {}, QStringLiteral("AffectationUtilisateur"));
+    // No replayed notification reaches a service until a manager is given; none is journaled.
+    AjouterNetDonnee(::orv::Creer<TNetDonneeNotification>(this, Ref<IInvocationViaProxy>()));
+    if (TBaseXi* base = GetBaseXi()) {
+        if (FInitiauxUtilisateurs)
+            base->AjouterGestionnaireArticlesInitiaux(typeid(TXiUtilisateur), FInitiauxUtilisateurs);
+        if (FInitiauxGroupes)
+            base->AjouterGestionnaireArticlesInitiaux(typeid(TXiGroupeUtilisateurs), FInitiauxGroupes);
+    }
+    TNetBaseTrans::CreerNetDonnees();
+}
+
+void TNetBaseUTI::CopierParametresDe(TNetBase* ASource)
+{
+    TNetBaseTrans::CopierParametresDe(ASource);
+    if (auto* source = dynamic_cast<TNetBaseUTI*>(ASource))
+        FVersionApplication = source->FVersionApplication;
+}
+
+int32_t TNetBaseUTI::VerifierVersionFichier(IListeNetFormatterClass* AListe, int32_t ACode, Ref<IErreur>& AErreur,
+                                            uint8_t AGenre, const TypeVersion& AVersion, TClass AClasse)
+{
+    const int32_t reponse = TNetBaseTrans::VerifierVersionFichier(AListe, ACode, AErreur, AGenre, AVersion, AClasse);
+    // A file that could not be identified keeps the standard refusal: accepting it would only
+    // turn a clear message into a failed read.
+    return reponse == 0 && ACode == 1 ? 1 : reponse;
+}
+
+void TNetBaseUTI::CreerTransaction(bool ASimulation, Ref<ITransactionBase>& ATransaction)
+{
+    TBaseXi* baseXi = GetBaseXi();
+    if (!ASimulation && baseXi && baseXi->ListeProxies() != GetProxiesLocaux()) {
+        // A client's transaction is always a simulation (the inherited rule, its message box
+        // included).
+        TNetBaseTrans::CreerTransaction(ASimulation, ATransaction);
+        return;
+    }
+    TTransactionBaseMemoire* transaction = ::orv::Creer<TNetTransactionBaseUTI>(this, ASimulation, baseXi);
+    ATransaction = Ref<ITransactionBase>(static_cast<ITransactionBase*>(transaction));
+}
+
+void TNetBaseUTI::DefinirVersionApplication(const QString& ANomProduit, uint8_t ANumero, const QStringList& AProduitsAcceptes)
+{
+    FVersionApplication = TypeVersion({4, 0, 0, ANumero}, ANomProduit);
+    for (const QString& produit : AProduitsAcceptes)
+        FProduitsAcceptes.insert(produit);
+}
+
+bool TNetBaseUTI::EstNomProduitAccepte(const QString& ANomProduit)
+{
+    return ANomProduit.compare(FVersionApplication.NomApplication, Qt::CaseInsensitive) == 0 ||
+           FProduitsAcceptes.contains(ANomProduit);
+}
+
+void TNetBaseUTI::EcrireEtatsServeurs(IFormatter* AFormateur)
+{
+    if (FNetServeursDonnees)
+        FNetServeursDonnees->EcrireEtats(AFormateur);
+    if (FNetServeursSecondaires)
+        FNetServeursSecondaires->EcrireEtats(AFormateur);
+}
+
+void TNetBaseUTI::LireEtatsServeurs(IFormatter* AFormateur)
+{
+    if (FNetServeursDonnees)
+        FNetServeursDonnees->LireEtats(AFormateur);
+    if (FNetServeursSecondaires)
+        FNetServeursSecondaires->LireEtats(AFormateur);
+}
+
+void TNetBaseUTI::ConvertirProfilsServeurs()
+{
+    if (FNetProfils)
+        FNetProfils->ConvertirProfils();
+}
+
+void TNetBaseUTI::SetInterventions(IInterventionsBaseUtilisateurs* AInterventions)
+{
+    FInterventions = AInterventions;
+}
+
+IInterventionsBaseUtilisateurs* TNetBaseUTI::GetInterventions()
+{
+    return FInterventions.get();
+}
+
+void TNetBaseUTI::SetGestionnairesArticlesInitiaux(const Ref<IGestionnaireArticlesInitiaux>& AUtilisateurs,
+                                                   const Ref<IGestionnaireArticlesInitiaux>& AGroupes)
+{
+    FInitiauxUtilisateurs = AUtilisateurs;
+    FInitiauxGroupes = AGroupes;
+}
+
+void TNetBaseUTI::SetPolitiqueEcriture(IPolitiqueEcritureBaseUTI* APolitique)
+{
+    FPolitique = APolitique ? Ref<IPolitiqueEcritureBaseUTI>(APolitique)
+                            : Ref<IPolitiqueEcritureBaseUTI>(CreerRef<TPolitiqueEcritureComplete>().get());
+}
+
+bool TNetBaseUTI::PeutEcrireAutomatiquement()
+{
+    return GetModeObtenu() != TypeModeOuvertureFichier::GOF_Aucun && !GetTransactionCourante() &&
+           !ContientEtat(EtatNetBase_Lecture);
+}
+
+void TNetBaseUTI::EcrireApresOperation()
+{
+    if (PeutEcrireAutomatiquement())
+        EcrireSiModifiee();
+}
+
+void TNetBaseUTI::EcrireSiModifiee()
+{
+    if (!FModifiee || !PeutEcrireAutomatiquement())
+        return;
+    try {
+        FPolitique->Ecrire(*this);
+    } catch (const Exception& e) {
+        // The base stays marked as changed: the next change or the idle retry writes it.
+        TEvenementSysteme evenement;
+        evenement.Identifiant = QCoreApplication::applicationName();
+        evenement.Message = Format(NetBaseUTI_RS_EchecEcriture(), {GetNomFichier(), e.Message()});
+        evenement.Type = TypeEvenementSysteme::Erreur;
+        // A journal that refuses the entry loses it; the caller still hears of the failure.
+        (void)EcrireJournalSysteme(evenement);
+        if (!FReessai)
+            FReessai.reset(::orv::Creer<TServiceReessaiEcritureBaseUTI>(this));
+        TServicesApplication::Ajouter(FReessai.get(), TServicesApplication::TypeGenreService::S_OnIdle,
+                                      TServicesApplication::TypePriorite::PS_3, true);
+        throw;
+    }
+    FModifiee = false;
+}
+
+TNetTransactionBaseUTI::TNetTransactionBaseUTI(TNetBaseUTI* ABase, bool ASimulation, TBaseXi* ABaseXi)
+    : TNetTransaction(static_cast<INetBaseTrans*>(ABase), ASimulation, ABaseXi), FBaseUTI(ABase)
+{
+}
+
+void TNetTransactionBaseUTI::Valider()
+{
+    const bool externe = !GetTransactionParente();
+    const bool simulation = EstSimulation();
+    TNetTransaction::Valider();
+    if (externe && !simulation)
+        FBaseUTI->EcrireSiModifiee();
+}
+
+} // namespace orv

@@ -1,0 +1,469 @@
+// Older ".profils" files, made here by a base that writes the older stored forms: each is read
+// with the forms of its version, brought up to date (profile servers become data servers and
+// their assignments follow them; group rights go where the file's product puts them) and
+// written again as 4.0.0.1.
+
+#include "foundation/ChiffrementTramontis.h"
+#include "foundation/Hexa.h"
+#include "userbase/NetTablesUTIAnciennes.h"
+#include "userbase/tests/NetBaseUTIEssai.h"
+#include "userbase/tests/TablesEssaiUTI.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+// The hexadecimal text of an old fixed form holding ATexte, ciphered with a fixed seed.
+template <class TV1>
+QString HexaV1(const QString& ATexte)
+{
+    TV1 ancien;
+    const uint8_t graine[4] = {0x11, 0x22, 0x33, 0x44};
+    std::copy(std::begin(graine), std::end(graine), ancien.Octets.begin());
+    for (qsizetype i = 0; i < ATexte.size() && 4 + 2 * i + 1 < qsizetype(ancien.Octets.size()); ++i) {
+        const char16_t c = ATexte.at(i).unicode();
+        ancien.Octets[size_t(4 + 2 * i)] = uint8_t(c & 0xFF);
+        ancien.Octets[size_t(4 + 2 * i + 1)] = uint8_t(c >> 8);
+    }
+    ChiffrerTampon(ancien.Octets.data() + 4, int(ancien.Octets.size() - 4), graine, 4);
+    return OctetsVersHexa(ancien.Octets.data(), int(ancien.Octets.size()));
+}
+
+template <class TNet>
+void UtilisateurAncien(const TypeUtilisateur& A, TNet& N)
+{
+    N.Ident = A.Ident;
+    N.GenreUtilisateur = uint32_t(A.GenreUtilisateur) | 0x100; // only the low byte counts
+    N.LoginUtilisateurHexa = HexaV1<TypeLoginChiffreV1>(A.LoginUtilisateur.GetEnClair());
+    N.MotDePasseHexa = HexaV1<TypeMotDePasseChiffreV1>(A.MotDePasse.GetEnClair());
+    N.MDPModifiable = A.MDPModifiable;
+    N.AdminPotentiel = A.AdminPotentiel;
+    N.Email = A.Email;
+    N.IdentifiantLDAP = A.IdentifiantLDAP;
+}
+
+// The writers of the older forms: what the older programs wrote, from today's records. A
+// group's rights of the first kind of client are its stored rights, those of the second its
+// rights for the other product.
+class TEcritureUtilisateurAvant_3_0_1 : public TNetUtilisateurAvant_3_0_1
+{
+    ORV_CLASSE(TEcritureUtilisateurAvant_3_0_1, TNetUtilisateurAvant_3_0_1)
+public:
+    using TNetUtilisateurAvant_3_0_1::TNetUtilisateurAvant_3_0_1;
+    using TNetUtilisateurAvant_3_0_1::ConvertirVersNet;
+    void ConvertirVersNet(const TypeUtilisateur& A, TypeNetUtilisateurAvant_3_0_1& N, uint32_t, Ref<IErreur>&) override
+    {
+        UtilisateurAncien(A, N);
+        N.NomUtilisateur = A.Nom;
+    }
+};
+
+class TEcritureUtilisateurAvant_3_0_2 : public TNetUtilisateurAvant_3_0_2
+{
+    ORV_CLASSE(TEcritureUtilisateurAvant_3_0_2, TNetUtilisateurAvant_3_0_2)
+public:
+    using TNetUtilisateurAvant_3_0_2::TNetUtilisateurAvant_3_0_2;
+    using TNetUtilisateurAvant_3_0_2::ConvertirVersNet;
+    void ConvertirVersNet(const TypeUtilisateur& A, TypeNetUtilisateurAvant_3_0_2& N, uint32_t, Ref<IErreur>& E) override
+    {
+        UtilisateurAncien(A, N);
+        N.NomUtilisateur = A.Nom;
+        ResoudreNumero(BaseUTI()->XiOrpheal(), A.NumeroOrpheal, false, N.IdentOrpheal, E);
+    }
+};
+
+class TEcritureUtilisateurAvant_3_0_3 : public TNetUtilisateurAvant_3_0_3
+{
+    ORV_CLASSE(TEcritureUtilisateurAvant_3_0_3, TNetUtilisateurAvant_3_0_3)
+public:
+    using TNetUtilisateurAvant_3_0_3::TNetUtilisateurAvant_3_0_3;
+    using TNetUtilisateurAvant_3_0_3::ConvertirVersNet;
+    void ConvertirVersNet(const TypeUtilisateur& A, TypeNetUtilisateurAvant_3_0_3& N, uint32_t, Ref<IErreur>& E) override
+    {
+        UtilisateurAncien(A, N);
+        N.Civilite = A.Civilite;
+        N.Nom = A.Nom;
+        N.Prenom = A.Prenom;
+        N.NumTelephoneFixe = A.NumTelephoneFixe;
+        N.NumTelephonePortable = A.NumTelephonePortable;
+        N.IdentifiantCAS = A.IdentifiantCAS;
+        ResoudreNumero(BaseUTI()->XiOrpheal(), A.NumeroOrpheal, false, N.IdentOrpheal, E);
+    }
+};
+
+template <class TNet>
+void GroupeAncien(const TypeGroupeUtilisateurs& A, TNet& N)
+{
+    N.Ident = A.Ident;
+    N.Nom = A.Nom;
+    N.Autorisations = uint32_t(A.Autorisations);
+    N.Droits = A.Droits[TypeGenreClientMetier::GCM_ZUB];
+    N.DeconnexionAuto = A.DeconnexionAuto;
+    N.DelaiDeconnexion = A.DelaiDeconnexion;
+}
+
+class TEcritureGroupeAvant_3_0_1 : public TNetGroupeUtilisateursAvant_3_0_1
+{
+    ORV_CLASSE(TEcritureGroupeAvant_3_0_1, TNetGroupeUtilisateursAvant_3_0_1)
+public:
+    using TNetGroupeUtilisateursAvant_3_0_1::TNetGroupeUtilisateursAvant_3_0_1;
+    using TNetGroupeUtilisateursAvant_3_0_1::ConvertirVersNet;
+    void ConvertirVersNet(const TypeGroupeUtilisateurs& A, TypeNetGroupeUtilisateursAvant_3_0_1& N, uint32_t,
+                          Ref<IErreur>&) override
+    {
+        GroupeAncien(A, N);
+    }
+};
+
+class TEcritureGroupeAvant_3_0_2 : public TNetGroupeUtilisateursAvant_3_0_2
+{
+    ORV_CLASSE(TEcritureGroupeAvant_3_0_2, TNetGroupeUtilisateursAvant_3_0_2)
+public:
+    using TNetGroupeUtilisateursAvant_3_0_2::TNetGroupeUtilisateursAvant_3_0_2;
+    using TNetGroupeUtilisateursAvant_3_0_2::ConvertirVersNet;
+    void ConvertirVersNet(const TypeGroupeUtilisateurs& A, TypeNetGroupeUtilisateursAvant_3_0_2& N, uint32_t,
+                          Ref<IErreur>& E) override
+    {
+        GroupeAncien(A, N);
+        ResoudreNumero(BaseUTI()->XiOrpheal(), A.NumeroOrpheal, false, N.IdentOrpheal, E);
+    }
+};
+
+class TEcritureGroupeAvant_4_0_0 : public TNetGroupeUtilisateursAvant_4_0_0
+{
+    ORV_CLASSE(TEcritureGroupeAvant_4_0_0, TNetGroupeUtilisateursAvant_4_0_0)
+public:
+    using TNetGroupeUtilisateursAvant_4_0_0::TNetGroupeUtilisateursAvant_4_0_0;
+    using TNetGroupeUtilisateursAvant_4_0_0::ConvertirVersNet;
+    void ConvertirVersNet(const TypeGroupeUtilisateurs& A, TypeNetGroupeUtilisateursAvant_4_0_0& N, uint32_t,
+                          Ref<IErreur>& E) override
+    {
+        GroupeAncien(A, N);
+        N.DroitsZUB = A.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE];
+        ResoudreNumero(BaseUTI()->XiOrpheal(), A.NumeroOrpheal, false, N.IdentOrpheal, E);
+    }
+};
+
+// The assignments name profile servers: the data server's ident plus 100 stands for its
+// profile.
+class TEcritureAffectationAvant_4_0_0 : public TNetAffectationUtilisateurAvant_4_0_0
+{
+    ORV_CLASSE(TEcritureAffectationAvant_4_0_0, TNetAffectationUtilisateurAvant_4_0_0)
+public:
+    using TNetAffectationUtilisateurAvant_4_0_0::TNetAffectationUtilisateurAvant_4_0_0;
+    using TNetAffectationUtilisateurAvant_4_0_0::ConvertirVersNet;
+    void ConvertirVersNet(const TypeAffectationUtilisateur& A, TypeNetAffectationUtilisateur& N, uint32_t,
+                          Ref<IErreur>& E) override
+    {
+        N.Ident = A.Ident;
+        ResoudreNumero(BaseUTI()->XiServeurDonnees(), A.NumeroServeurDonnees, true, N.IdentServeurDonnees, E);
+        N.IdentServeurDonnees += 100;
+        ResoudreNumero(BaseUTI()->XiUtilisateur(), A.NumeroUtilisateur, true, N.IdentUtilisateur, E);
+        ResoudreNumero(BaseUTI()->XiGroupeUtilisateurs(), A.NumeroGroupeUtilisateurs, true, N.IdentGroupeUtilisateurs, E);
+    }
+};
+
+// The profile servers, one per data server of the writing base (ident plus 100); the data
+// servers themselves are not written.
+class TEcritureProfilServeur : public TNetProfilServeurAvant_4_0_0
+{
+    ORV_CLASSE(TEcritureProfilServeur, TNetProfilServeurAvant_4_0_0)
+public:
+    using TNetProfilServeurAvant_4_0_0::TNetProfilServeurAvant_4_0_0;
+    void EcrireEntete(IFormatter* AFormateur, Ref<IErreur>& AErreur) override
+    {
+        AErreur = nullptr;
+        AFormateur->WriteCardinal(0);
+        AFormateur->WriteInteger(BaseUTI()->XiServeurDonnees()->NombreArticles());
+    }
+    void EcrireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur) override
+    {
+        AErreur = nullptr;
+        for (uint32_t numero : BaseUTI()->XiServeurDonnees()->ListeNumeros()) {
+            TypeServeurDonnees serveur;
+            BaseUTI()->XiServeurDonnees()->GetArticle(numero, serveur);
+            TypeNetProfilServeurAvant_4_0_0 profil;
+            profil.Ident = serveur.Ident + 100;
+            profil.Nom = serveur.NomSysteme;
+            profil.PortTcpEcoute = serveur.ParametresPublication.PortTcpEcoute;
+            profil.PosteHote = serveur.ParametresPublication.NomMachineLocal;
+            profil.BaseAssociee = QStringLiteral("perdue.base");
+            *static_cast<TypeNetProfilServeurAvant_4_0_0*>(ConteneurNet()->FAdresseValeur) = profil;
+            AFormateur->WriteCardinal(MarqueurArticleEcrit);
+            EcrireEnregistrement(AFormateur, ConteneurNet());
+        }
+    }
+};
+
+// A base that writes the forms of the version it is given.
+class TNetBaseUTIAncienne : public TNetBaseUTI
+{
+    ORV_CLASSE(TNetBaseUTIAncienne, TNetBaseUTI)
+public:
+    using TNetBaseUTI::TNetBaseUTI;
+    TypeVersion Version;
+    TypeVersion GetVersionApplication() override { return Version; }
+    void CreerNetDonnees() override
+    {
+        auto avant = [&](std::initializer_list<uint32_t> ANumeros) { return Version < TypeVersion(ANumeros); };
+        InstancierNetTable(TNetOrphealUTI::Classe(), typeid(TXiOrpheal), {}, QStringLiteral("Orpheal"));
+        if (avant({4}))
+            InstancierNetTable(TEcritureProfilServeur::Classe(), typeid(void), {}, QStringLiteral("ProfilServeur"));
+        else
+            InstancierNetTable(TNetServeurDonnees::Classe(), typeid(TXiServeurDonnees), {}, QStringLiteral("ServeurDonnees"));
+        InstancierNetTable(avant({3, 0, 1})   ? TEcritureUtilisateurAvant_3_0_1::Classe()
+                           : avant({3, 0, 2}) ? TEcritureUtilisateurAvant_3_0_2::Classe()
+                           : avant({3, 0, 3}) ? TEcritureUtilisateurAvant_3_0_3::Classe()
+                                              : TNetUtilisateur::Classe(),
+                           typeid(TXiUtilisateur), {}, QStringLiteral("Utilisateur"));
+        InstancierNetTable(avant({3, 0, 1})   ? TEcritureGroupeAvant_3_0_1::Classe()
+                           : avant({3, 0, 2}) ? TEcritureGroupeAvant_3_0_2::Classe()
+                           : avant({4, 0, 0}) ? TEcritureGroupeAvant_4_0_0::Classe()
+                                              : TNetGroupeUtilisateurs::Classe(),
+                           typeid(TXiGroupeUtilisateurs), {}, QStringLiteral("GroupeUtilisateurs"));
+        InstancierNetTable(avant({4}) ? TEcritureAffectationAvant_4_0_0::Classe() : TNetAffectationUtilisateur::Classe(),
+                           typeid(TXiAffectationUtilisateur), {}, QStringLiteral("AffectationUtilisateur"));
+        TNetBaseTrans::CreerNetDonnees();
+    }
+};
+
+// The older base: one online account, one data server, a group with rights for both kinds of
+// client, a user with every field the older forms may carry, one assignment.
+QByteArray FichierAncien(const TypeVersion& AVersion)
+{
+    Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    TObjetPossede<TBaseXiUTI> baseXi(Creer<TBaseXiUTI>(0));
+    TObjetPossede<TNetBaseUTIAncienne> base(
+        Creer<TNetBaseUTIAncienne>(0u, nullptr, instanciateur.get(), 0u, baseXi.get()));
+    base->Version = AVersion;
+    Ref<IErreur> erreur;
+    base->NouvelleBase(true, erreur);
+    EXPECT_FALSE(erreur);
+    TypeOrpheal compte;
+    InitialiserArticle(compte);
+    compte.Email = QStringLiteral("c@exemple.fr");
+    const uint32_t numeroCompte = baseXi->XiOrpheal()->CreerArticle(compte);
+    TypeServeurDonnees serveur;
+    InitialiserArticle(serveur);
+    serveur.GUID = QStringLiteral("{AA}");
+    serveur.NomSysteme = QStringLiteral("Campus");
+    serveur.ParametresPublication.PortTcpEcoute = QStringLiteral("49310");
+    serveur.ParametresPublication.NomMachineLocal = QStringLiteral("hote1");
+    const uint32_t numeroServeur = baseXi->XiServeurDonnees()->CreerArticle(serveur);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("Scolarité");
+    groupe.Autorisations = TypeGenreAutorisation::GA_Consult;
+    groupe.Droits[TypeGenreClientMetier::GCM_ZUB] = {0x0F};
+    groupe.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE] = {0xF0};
+    groupe.NumeroOrpheal = numeroCompte;
+    const uint32_t numeroGroupe = baseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    TypeUtilisateur utilisateur;
+    InitialiserArticle(utilisateur);
+    utilisateur.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+    utilisateur.LoginUtilisateur = essai_uti::Login(QStringLiteral("martin"));
+    utilisateur.MotDePasse.SetEnClair(QStringLiteral("pw"));
+    utilisateur.Civilite = QStringLiteral("M.");
+    utilisateur.Nom = QStringLiteral("Martin");
+    utilisateur.Prenom = QStringLiteral("Jules");
+    utilisateur.NumTelephoneFixe = QStringLiteral("0102");
+    utilisateur.IdentifiantCAS = QStringLiteral("cas1");
+    utilisateur.IdentifiantLDAP = QStringLiteral("uid=martin");
+    utilisateur.NumeroOrpheal = numeroCompte;
+    const uint32_t numeroUtilisateur = baseXi->XiUtilisateur()->CreerArticle(utilisateur);
+    TypeAffectationUtilisateur affectation;
+    InitialiserArticle(affectation);
+    affectation.NumeroServeurDonnees = numeroServeur;
+    affectation.NumeroGroupeUtilisateurs = numeroGroupe;
+    affectation.NumeroUtilisateur = numeroUtilisateur;
+    baseXi->XiAffectationUtilisateur()->CreerArticle(affectation);
+    QByteArray octets = OctetsEcritsUTI(base.get());
+    base.reset();
+    return octets;
+}
+
+QString Messages(const Ref<IErreur>& AErreur)
+{
+    QStringList messages;
+    if (AErreur) {
+        messages << AErreur->GetMessage();
+        for (const Ref<IResultat>& sous : AErreur->GetTousSousResultats())
+            messages << sous->GetMessage();
+    }
+    return messages.join(QLatin1Char('|'));
+}
+
+// What a read of the older file must give.
+struct CasFichierAncien
+{
+    TypeVersion Version;
+    bool AvecCiviliteEtPrenom;
+    bool AvecCompte;
+    std::vector<uint8_t> DroitsZUB;
+    std::vector<uint8_t> DroitsVS;
+    bool ConnexionZUB;
+};
+
+TEST(FichiersAnciens, AreReadWithTheFormsOfTheirVersionAndWrittenAsCurrent)
+{
+    const QString orventa = QStringLiteral("ORVENTA");
+    const QString autre = QStringLiteral("VS");
+    const CasFichierAncien cas[] = {
+        {TypeVersion({1, 0, 0, 1}, orventa), false, false, {0x0F}, {}, true},
+        {TypeVersion({3, 0, 1, 0}, orventa), false, true, {0x0F}, {}, true},
+        {TypeVersion({3, 0, 1, 0}, autre), false, true, {}, {0x0F}, false},
+        {TypeVersion({3, 0, 2, 0}, orventa), true, true, {0x0F}, {}, true},
+        {TypeVersion({3, 0, 2, 0}, autre), true, true, {0xF0}, {0x0F}, false},
+        {TypeVersion({3, 9}, orventa), true, true, {0x0F}, {}, true},
+        {TypeVersion({4, 0, 0, 0}, orventa), true, true, {0x0F}, {0xF0}, false},
+    };
+    for (const CasFichierAncien& c : cas) {
+        const std::string nom = (c.Version.NomApplication + QLatin1Char(' ') +
+                                 QString::number(c.Version.Numeros.size() > 1 ? c.Version.Numeros[1] : 0))
+                                    .toStdString() +
+                                " " + std::to_string(c.Version.Numeros[0]) + "." +
+                                std::to_string(c.Version.Numeros.size() > 2 ? c.Version.Numeros[2] : 0);
+        const QByteArray octets = FichierAncien(c.Version);
+        EXPECT_EQ(octets.contains("ProfilServeur"), c.Version < TypeVersion({4})) << nom;
+
+        PaireUTI relue;
+        relue.Base->DefinirVersionApplication(orventa, 1, {autre});
+        Ref<IErreur> erreur;
+        LireOctetsUTI(relue.Base.get(), octets, erreur);
+        EXPECT_FALSE(erreur) << nom << " " << Messages(erreur).toStdString();
+        relue.Base->SetVersion(relue.Base->GetVersionApplication(), false);
+        TBaseXiUTI& base = *relue.BaseXi;
+
+        ASSERT_EQ(base.XiServeurDonnees()->NombreArticles(), 1) << nom;
+        TypeServeurDonnees serveur;
+        base.XiServeurDonnees()->GetArticle(base.XiServeurDonnees()->ListeNumeros()[0], serveur);
+        EXPECT_EQ(serveur.NomSysteme, QStringLiteral("Campus")) << nom;
+        EXPECT_EQ(serveur.ParametresPublication.PortTcpEcoute, QStringLiteral("49310")) << nom;
+        EXPECT_EQ(serveur.ParametresPublication.NomMachineLocal, QStringLiteral("hote1")) << nom;
+        EXPECT_EQ(serveur.Etat, TypeEtatServeur::ES_Arrete) << nom;
+        if (c.Version < TypeVersion({4})) {
+            EXPECT_EQ(serveur.NomPublie, QStringLiteral("Campus")) << nom;
+            EXPECT_NE(serveur.GUID, QStringLiteral("{AA}")) << nom;
+        }
+
+        ASSERT_EQ(base.XiUtilisateur()->NombreArticles(), 1) << nom;
+        TypeUtilisateur utilisateur;
+        base.XiUtilisateur()->GetArticle(base.XiUtilisateur()->ListeNumeros()[0], utilisateur);
+        EXPECT_EQ(utilisateur.GenreUtilisateur, TypeGenreUtilisateur::GU_Standard) << nom;
+        EXPECT_EQ(utilisateur.LoginUtilisateur.GetEnClair(), QStringLiteral("martin")) << nom;
+        EXPECT_EQ(utilisateur.MotDePasse.GetEnClair(), QStringLiteral("pw")) << nom;
+        EXPECT_EQ(utilisateur.Nom, QStringLiteral("Martin")) << nom;
+        EXPECT_EQ(utilisateur.Prenom, c.AvecCiviliteEtPrenom ? QStringLiteral("Jules") : QString()) << nom;
+        EXPECT_EQ(utilisateur.IdentifiantCAS, c.AvecCiviliteEtPrenom ? QStringLiteral("cas1") : QString()) << nom;
+        EXPECT_EQ(utilisateur.IdentifiantLDAP, QStringLiteral("uid=martin")) << nom;
+        EXPECT_EQ(utilisateur.NumeroOrpheal != 0, c.AvecCompte) << nom;
+
+        ASSERT_EQ(base.XiGroupeUtilisateurs()->NombreArticles(), 1) << nom;
+        TypeGroupeUtilisateurs groupe;
+        base.XiGroupeUtilisateurs()->GetArticle(base.XiGroupeUtilisateurs()->ListeNumeros()[0], groupe);
+        EXPECT_EQ(groupe.Droits[TypeGenreClientMetier::GCM_ZUB], c.DroitsZUB) << nom;
+        EXPECT_EQ(groupe.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE], c.DroitsVS) << nom;
+        if (c.Version < TypeVersion({4})) {
+            EXPECT_EQ(groupe.ConnexionAutorisee[TypeGenreClientMetier::GCM_ZUB], c.ConnexionZUB) << nom;
+            EXPECT_EQ(groupe.ConnexionAutorisee[TypeGenreClientMetier::GCM_VIESCOLAIRE], !c.ConnexionZUB) << nom;
+        }
+        EXPECT_EQ(groupe.NumeroOrpheal != 0, c.AvecCompte) << nom;
+
+        ASSERT_EQ(base.XiAffectationUtilisateur()->NombreArticles(), 1) << nom;
+        TypeAffectationUtilisateur affectation;
+        base.XiAffectationUtilisateur()->GetArticle(base.XiAffectationUtilisateur()->ListeNumeros()[0], affectation);
+        EXPECT_EQ(affectation.NumeroServeurDonnees, base.XiServeurDonnees()->ListeNumeros()[0]) << nom;
+
+        // Written again, the file is of today's forms and version.
+        const QByteArray recrits = OctetsEcritsUTI(relue.Base.get());
+        EXPECT_FALSE(recrits.contains("ProfilServeur")) << nom;
+        PaireUTI actuelle;
+        LireOctetsUTI(actuelle.Base.get(), recrits, erreur);
+        EXPECT_FALSE(erreur) << nom;
+        EXPECT_EQ(actuelle.Base->GetVersionFichier(), TypeVersion({4, 0, 0, 1}, orventa)) << nom;
+        EXPECT_EQ(OctetsEcritsUTI(actuelle.Base.get()), recrits) << nom;
+    }
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// Notes what the reading hands it.
+class TInterventionsEssai : public TObjetInterfacable, public IInterventionsBaseUtilisateurs
+{
+    ORV_IINTERFACE(TObjetInterfacable)
+public:
+    TInterventionsEssai() : TObjetInterfacable(true) {}
+    QStringList Journal;
+    void AdapterGroupeAdministrateurs(IInfosNetBase&, TypeGroupeUtilisateurs& AGroupe) override
+    {
+        Journal << QStringLiteral("Admin ") + AGroupe.Nom;
+    }
+    void AdapterDroitsGroupe(IInfosNetBase&, TypeGroupeUtilisateurs& AGroupe) override
+    {
+        Journal << QStringLiteral("Droits ") + AGroupe.Nom;
+        AGroupe.Droits[TypeGenreClientMetier::GCM_ZUB].push_back(0xAA);
+    }
+    void ApresLectureBase(const TypeVersion& AVersion) override
+    {
+        Journal << QStringLiteral("Base %1").arg(AVersion.Numeros.empty() ? 0 : AVersion.Numeros[0]);
+    }
+};
+
+TEST(FichiersAnciens, GroupsReadAreHandedToTheInterventionsByLevelAndVersion)
+{
+    const struct
+    {
+        TypeVersion Version;
+        QStringList Attendu;
+    } cas[] = {
+        {TypeVersion({3, 0, 2, 0}, QStringLiteral("ORVENTA")),
+         {QStringLiteral("Droits Scolarité"), QStringLiteral("Base 3")}},
+        {TypeVersion({4, 0, 0, 1}, QStringLiteral("ORVENTA")), {QStringLiteral("Base 4")}},
+    };
+    for (const auto& c : cas) {
+        PaireUTI relue;
+        Ref<TInterventionsEssai> interventions = CreerRef<TInterventionsEssai>();
+        relue.Base->SetInterventions(interventions.get());
+        Ref<IErreur> erreur;
+        LireOctetsUTI(relue.Base.get(), FichierAncien(c.Version), erreur);
+        EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+        EXPECT_EQ(interventions->Journal, c.Attendu);
+        TypeGroupeUtilisateurs groupe;
+        relue.BaseXi->XiGroupeUtilisateurs()->GetArticle(relue.BaseXi->XiGroupeUtilisateurs()->ListeNumeros()[0], groupe);
+        EXPECT_EQ(groupe.Droits[TypeGenreClientMetier::GCM_ZUB].size(), c.Attendu.size() == 2 ? 2u : 1u);
+    }
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(FichiersAnciens, TheAdministratorsGroupGoesToItsOwnInterventionWhateverTheVersion)
+{
+    PaireUTI source;
+    Ref<IErreur> erreur;
+    source.Base->NouvelleBase(true, erreur);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("Administration");
+    groupe.Autorisations = TypeGenreAutorisation::GA_Admin;
+    source.BaseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    const QByteArray octets = OctetsEcritsUTI(source.Base.get());
+
+    PaireUTI relue;
+    Ref<TInterventionsEssai> interventions = CreerRef<TInterventionsEssai>();
+    relue.Base->SetInterventions(interventions.get());
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+    EXPECT_EQ(interventions->Journal, QStringList({QStringLiteral("Admin Administration"), QStringLiteral("Base 4")}));
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,535 @@
+// The user base's database file: a written base reads back into the same tables and writes the
+// same bytes again; the file is written once per stored change outside a transaction and once
+// at the outermost commit, never for a state-only change; a failed write reaches the caller and
+// is tried again; the state blocks refuse a shifted stream before changing anything.
+
+#include "application/ServicesApplication.h"
+#include "tables/file/NetException.h"
+#include "userbase/tests/NetBaseUTIEssai.h"
+#include "userbase/tests/TablesEssaiUTI.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+using essai_uti::Login;
+
+// Counts the writes and fails them on demand; the full write does the work.
+class TPolitiqueEssai : public TObjetInterfacable, public IPolitiqueEcritureBaseUTI
+{
+    ORV_IINTERFACE(TObjetInterfacable)
+public:
+    TPolitiqueEssai() : TObjetInterfacable(true) {}
+    int Ecritures = 0;
+    bool Echouer = false;
+    void Ecrire(TNetBaseUTI& ABase) override
+    {
+        ++Ecritures;
+        if (Echouer)
+            throw EExceptionEcritureFichier(QStringLiteral("disque plein"));
+        TPolitiqueEcritureComplete().Ecrire(ABase);
+    }
+};
+
+// One article in each table, every reference set.
+void Remplir(TBaseXiUTI& ABase)
+{
+    TypeOrpheal compte;
+    InitialiserArticle(compte);
+    compte.Email = QStringLiteral("compte@exemple.fr");
+    compte.MotDePasse.SetEnClair(QStringLiteral("secret"));
+    const uint32_t numeroCompte = ABase.XiOrpheal()->CreerArticle(compte);
+
+    TypeServeurDonnees serveur;
+    InitialiserArticle(serveur);
+    serveur.GUID = QStringLiteral("{0A}");
+    serveur.NomSysteme = QStringLiteral("Planning");
+    serveur.ParametresPublication.AdressesIPLocale = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")};
+    serveur.ParametresPublication.PortTcpEcoute = QStringLiteral("49301");
+    const uint32_t numeroServeur = ABase.XiServeurDonnees()->CreerArticle(serveur);
+
+    TypeServeurSecondaire secondaire;
+    InitialiserArticle(secondaire);
+    secondaire.GUID = QStringLiteral("{0B}");
+    secondaire.NomPublie = QStringLiteral("web");
+    secondaire.Genre = TypeGenreServeurSecondaire::GSS_Relais;
+    secondaire.NumeroServeurDonnees = numeroServeur;
+    ABase.XiServeurSecondaire()->CreerArticle(secondaire);
+
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("Secrétariat");
+    groupe.Autorisations = TypeGenreAutorisation::GA_Consult;
+    groupe.ConnexionAutorisee[TypeGenreClientMetier::GCM_ZUB] = true;
+    groupe.Droits[TypeGenreClientMetier::GCM_ZUB] = {1, 2, 3};
+    groupe.NumeroOrpheal = numeroCompte;
+    const uint32_t numeroGroupe = ABase.XiGroupeUtilisateurs()->CreerArticle(groupe);
+
+    TypeUtilisateur utilisateur;
+    InitialiserArticle(utilisateur);
+    utilisateur.LoginUtilisateur = Login(QStringLiteral("durand"));
+    utilisateur.MotDePasse.SetEnClair(QStringLiteral("mdp"));
+    utilisateur.Nom = QStringLiteral("Durand");
+    utilisateur.Prenom = QStringLiteral("Élise");
+    utilisateur.NumeroOrpheal = numeroCompte;
+    const uint32_t numeroUtilisateur = ABase.XiUtilisateur()->CreerArticle(utilisateur);
+
+    TypeAffectationUtilisateur affectation;
+    InitialiserArticle(affectation);
+    affectation.NumeroServeurDonnees = numeroServeur;
+    affectation.NumeroGroupeUtilisateurs = numeroGroupe;
+    affectation.NumeroUtilisateur = numeroUtilisateur;
+    ABase.XiAffectationUtilisateur()->CreerArticle(affectation);
+}
+
+TEST(NetBaseUTI, WrittenBaseReadsBackAndWritesTheSameBytes)
+{
+    PaireUTI source;
+    Ref<IErreur> erreur;
+    source.Base->NouvelleBase(true, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    Remplir(*source.BaseXi);
+    const QByteArray octets = OctetsEcritsUTI(source.Base.get());
+    EXPECT_TRUE(octets.contains("ORVENTA"));
+    for (const char* nom : {"Orpheal", "ServeurDonnees", "ServeurSecondaire", "Utilisateur", "GroupeUtilisateurs",
+                            "AffectationUtilisateur"})
+        EXPECT_TRUE(octets.contains(nom)) << nom;
+    EXPECT_FALSE(octets.contains("ProfilServeur"));
+
+    PaireUTI relue;
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_EQ(relue.Base->GetVersionFichier(), TypeVersion({4, 0, 0, 1}, QStringLiteral("ORVENTA")));
+    for (TXiClientServeur_* table : std::initializer_list<TXiClientServeur_*>{
+             relue.BaseXi->XiOrpheal(), relue.BaseXi->XiServeurDonnees(), relue.BaseXi->XiServeurSecondaire(),
+             relue.BaseXi->XiGroupeUtilisateurs(), relue.BaseXi->XiUtilisateur(), relue.BaseXi->XiAffectationUtilisateur()})
+        EXPECT_EQ(table->NombreArticles(), 1) << table->ClassName().toStdString();
+    TypeUtilisateur utilisateur;
+    relue.BaseXi->XiUtilisateur()->GetArticle(relue.BaseXi->XiUtilisateur()->ListeNumeros()[0], utilisateur);
+    EXPECT_EQ(utilisateur.LoginUtilisateur.GetEnClair(), QStringLiteral("durand"));
+    EXPECT_EQ(utilisateur.Prenom, QStringLiteral("Élise"));
+    EXPECT_NE(utilisateur.NumeroOrpheal, 0u);
+    EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()), octets);
+}
+
+TEST(NetBaseUTI, ProductNamesAccepted)
+{
+    PaireUTI paire;
+    paire.Base->DefinirVersionApplication(QStringLiteral("ORVENTA"), 1, {QStringLiteral("AUTRE")});
+    const struct
+    {
+        const char* Nom;
+        bool Accepte;
+    } cas[] = {{"ORVENTA", true}, {"orventa", true}, {"AUTRE", true}, {"ZUB", false}, {"", false}};
+    for (const auto& c : cas)
+        EXPECT_EQ(paire.Base->EstNomProduitAccepte(QString::fromUtf8(c.Nom)), c.Accepte) << c.Nom;
+    EXPECT_EQ(paire.Base->GetVersionApplication(), TypeVersion({4, 0, 0, 1}, QStringLiteral("ORVENTA")));
+}
+
+// A base created in a temporary folder, its writes counted.
+struct EcrituresUTI : ::testing::Test
+{
+    QTemporaryDir Dossier;
+    PaireUTI Paire;
+    Ref<TPolitiqueEssai> Politique = CreerRef<TPolitiqueEssai>();
+    uint32_t Serveur = 0;
+
+    void SetUp() override
+    {
+        Ref<IErreur> erreur;
+        Paire.Base->Creer(Dossier.filePath(QStringLiteral("base.profils")), {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+        ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+        ASSERT_TRUE(Paire.Base->EstChargee());
+        Paire.Base->SetPolitiqueEcriture(Politique.get());
+        Serveur = CreerServeur(QStringLiteral("{01}"), QStringLiteral("S1"));
+        Politique->Ecritures = 0;
+    }
+    uint32_t CreerServeur(const QString& AGUID, const QString& ANom)
+    {
+        TypeServeurDonnees serveur;
+        InitialiserArticle(serveur);
+        serveur.GUID = AGUID;
+        serveur.NomSysteme = ANom;
+        return Paire.BaseXi->XiServeurDonnees()->CreerArticle(serveur);
+    }
+    void Modifier(void (*AChangement)(TypeServeurDonnees&))
+    {
+        TypeServeurDonnees serveur;
+        Paire.BaseXi->XiServeurDonnees()->GetArticle(Serveur, serveur);
+        AChangement(serveur);
+        Paire.BaseXi->XiServeurDonnees()->ModifierArticle(Serveur, serveur);
+    }
+    Ref<ITransactionBase> Debuter()
+    {
+        Ref<ITransactionBase> transaction;
+        Paire.Base->CreerTransaction(false, transaction);
+        return transaction;
+    }
+};
+
+TEST_F(EcrituresUTI, OneWritePerStoredChangeNoneForAStateChange)
+{
+    Modifier([](TypeServeurDonnees& S) { S.NomPublie = QStringLiteral("Publié"); });
+    EXPECT_EQ(Politique->Ecritures, 1);
+    Modifier([](TypeServeurDonnees& S) { S.Etat = TypeEtatServeur::ES_EnService; });
+    EXPECT_EQ(Politique->Ecritures, 1);
+    EXPECT_FALSE(Paire.Base->EstModifiee());
+    Paire.BaseXi->XiServeurDonnees()->SupprimerArticle(Serveur);
+    EXPECT_EQ(Politique->Ecritures, 2);
+}
+
+TEST_F(EcrituresUTI, OneWriteAtTheOutermostCommitNoneOnRollbackOfNothing)
+{
+    {
+        Ref<ITransactionBase> externe = Debuter();
+        CreerServeur(QStringLiteral("{02}"), QStringLiteral("S2"));
+        Ref<ITransactionBase> interne;
+        externe->CreerTransactionImbriquee(interne);
+        CreerServeur(QStringLiteral("{03}"), QStringLiteral("S3"));
+        interne->Valider();
+        EXPECT_EQ(Politique->Ecritures, 0);
+        externe->Valider();
+        EXPECT_EQ(Politique->Ecritures, 1);
+    }
+    {
+        Ref<ITransactionBase> etats = Debuter();
+        Modifier([](TypeServeurDonnees& S) { S.Etat = TypeEtatServeur::ES_Lance; });
+        etats->Valider();
+        EXPECT_EQ(Politique->Ecritures, 1);
+    }
+    // What was committed is what the file holds.
+    PaireUTI relue;
+    Ref<IErreur> erreur;
+    QFile fichier(Paire.Base->GetNomFichier());
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    LireOctetsUTI(relue.Base.get(), fichier.readAll(), erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_EQ(relue.BaseXi->XiServeurDonnees()->NombreArticles(), 3);
+    EXPECT_EQ(Politique->Ecritures, 1);
+}
+
+TEST_F(EcrituresUTI, AFailedWriteReachesTheCallerAndIsRetriedAtTheNextChange)
+{
+    Politique->Echouer = true;
+    EXPECT_THROW(Modifier([](TypeServeurDonnees& S) { S.NomPublie = QStringLiteral("A"); }), EExceptionEcritureFichier);
+    EXPECT_TRUE(Paire.Base->EstModifiee());
+    Politique->Echouer = false;
+    // A state-only change still writes what the failed write left behind.
+    Modifier([](TypeServeurDonnees& S) { S.Etat = TypeEtatServeur::ES_Lance; });
+    EXPECT_EQ(Politique->Ecritures, 2);
+    EXPECT_FALSE(Paire.Base->EstModifiee());
+
+    Politique->Echouer = true;
+    Ref<ITransactionBase> transaction = Debuter();
+    Modifier([](TypeServeurDonnees& S) { S.NomPublie = QStringLiteral("B"); });
+    EXPECT_THROW(transaction->Valider(), EExceptionEcritureFichier);
+    EXPECT_TRUE(Paire.Base->EstModifiee());
+    // The application's next idle time writes it, once.
+    Politique->Echouer = false;
+    const int avant = Politique->Ecritures;
+    TServicesApplication::Invoquer(TServicesApplication::TypeGenreService::S_OnIdle);
+    EXPECT_FALSE(Paire.Base->EstModifiee());
+    EXPECT_EQ(Politique->Ecritures, avant + 1);
+    TServicesApplication::Invoquer(TServicesApplication::TypeGenreService::S_OnIdle);
+    EXPECT_EQ(Politique->Ecritures, avant + 1);
+}
+
+TEST_F(EcrituresUTI, StateBlocksRoundTripAndRefuseAShiftedStream)
+{
+    Modifier([](TypeServeurDonnees& S) { S.Etat = TypeEtatServeur::ES_EnService; });
+    TMemoryStream flux;
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    Paire.Base->EcrireEtatsServeurs(formateur.get());
+    const QByteArray octets = flux.Octets();
+    // Marker, one data server (ident 1, state 2), marker, no secondary server.
+    EXPECT_EQ(octets.toHex().toStdString(), "040302010100000001000000020000000403020100000000");
+
+    Modifier([](TypeServeurDonnees& S) { S.Etat = TypeEtatServeur::ES_Arrete; });
+    const auto lire = [&](const QByteArray& AOctets) {
+        TMemoryStream entree(AOctets);
+        TObjetPossede<TBinaryFormatter> lecteur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &entree, false));
+        Paire.Base->LireEtatsServeurs(lecteur.get());
+    };
+    const auto etat = [&] {
+        TypeServeurDonnees serveur;
+        Paire.BaseXi->XiServeurDonnees()->GetArticle(Serveur, serveur);
+        return serveur.Etat;
+    };
+    const struct
+    {
+        const char* Cas;
+        QByteArray Octets;
+        const char* Message;
+    } refus[] = {
+        {"marker", QByteArray::fromHex("05030201010000000100000002000000"), "décalage"},
+        {"count", QByteArray::fromHex("040302010200000001000000020000000200000002000000"), "décalage entre nombre d'articles"},
+        {"state", QByteArray::fromHex("04030201010000000100000009000000"), "État de serveur invalide : 9"},
+    };
+    for (const auto& r : refus) {
+        try {
+            lire(r.Octets);
+            ADD_FAILURE() << r.Cas;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(r.Message)) << r.Cas;
+        }
+        EXPECT_EQ(etat(), TypeEtatServeur::ES_Arrete) << r.Cas;
+    }
+    lire(octets);
+    EXPECT_EQ(etat(), TypeEtatServeur::ES_EnService);
+    EXPECT_EQ(Politique->Ecritures, 0);
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// A ciphered value of fixed bytes: the seed is chosen, not drawn.
+template <class T>
+T ChiffreFige(const QString& ATexte, uint32_t AGraine, uint32_t AMode)
+{
+    T valeur;
+    valeur.FValeurChiffree = ChiffrerOctetsAvecGraine(ATexte.toUtf8(), AGraine);
+    valeur.FModeComparaison = AMode;
+    return valeur;
+}
+
+TEST(NetBaseUTI, GoldenBytesOfAUserAndItsStoredForm)
+{
+    PaireUTI paire;
+    Ref<IErreur> erreur;
+    paire.Base->NouvelleBase(true, erreur);
+    ASSERT_FALSE(erreur);
+    TypeUtilisateur utilisateur;
+    InitialiserArticle(utilisateur);
+    utilisateur.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+    utilisateur.Nom = QStringLiteral("Né");
+    utilisateur.LoginUtilisateur = ChiffreFige<TypeLoginChiffre>(QStringLiteral("a"), 0x01020304, 1);
+    utilisateur.MotDePasse = ChiffreFige<TypeMotDePasseChiffre>(QStringLiteral("b"), 0x05060708, 0);
+    utilisateur.AdminPotentiel = false;
+    paire.BaseXi->XiUtilisateur()->CreerArticle(utilisateur);
+
+    TNetXi* item = paire.Base->GetNetTableParNom(QStringLiteral("Utilisateur"));
+    ASSERT_NE(item, nullptr);
+    TMemoryStream flux;
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    item->EcrireArticle(formateur.get(), paire.BaseXi->XiUtilisateur()->ListeNumeros()[0], erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    const QByteArray login = utilisateur.LoginUtilisateur.FValeurChiffree;
+    const QByteArray motDePasse = utilisateur.MotDePasse.FValeurChiffree;
+    auto entier = [](uint32_t AValeur) {
+        return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
+    };
+    auto chaine = [&](const QByteArray& AUtf8) { return entier(uint32_t(AUtf8.size())) + AUtf8; };
+    const QByteArray attendu = QByteArray("ArTi") + entier(1) + QByteArray(1, '\x04') + chaine("") +
+                               chaine(QStringLiteral("Né").toUtf8()) + chaine("") + chaine(login) + entier(1) +
+                               chaine(motDePasse) + entier(0) + QByteArray(1, '\0') + QByteArray(1, '\0') + chaine("") +
+                               chaine("") + chaine("") + chaine("") + chaine("") + entier(0);
+    EXPECT_EQ(flux.Octets().toHex().toStdString(), attendu.toHex().toStdString());
+    // The fixed seeds make the ciphered parts themselves fixed.
+    EXPECT_EQ(login.left(4).toHex().toStdString(), "04030201");
+}
+
+// Hand-made stored records that the reading refuses one by one, the others being read.
+TEST(NetBaseUTI, BadReferencesAreReportedPerArticleAndTheOthersRead)
+{
+    PaireUTI source;
+    Ref<IErreur> erreur;
+    source.Base->NouvelleBase(true, erreur);
+    Remplir(*source.BaseXi);
+    QByteArray octets = OctetsEcritsUTI(source.Base.get());
+
+    // The assignment's user ident (1) becomes 7, which matches no user; the secondary server's
+    // data-server ident (1) becomes 0.
+    const int affectation = octets.indexOf("AffectationUtilisateur");
+    ASSERT_GT(affectation, 0);
+    const int article = octets.indexOf("ArTi", affectation);
+    ASSERT_GT(article, 0);
+    // "ArTi", Ident, IdentServeurDonnees, IdentUtilisateur.
+    octets[article + 12] = 7;
+    const int secondaire = octets.indexOf("ServeurSecondaire");
+    const int articleSecondaire = octets.indexOf("ArTi", secondaire);
+    // "ArTi", Ident, GUID "{0B}", NomPublie "web", Genre, then the data server's ident.
+    const int identServeur = articleSecondaire + 4 + 4 + 8 + 7 + 1;
+    ASSERT_EQ(octets[identServeur], 1);
+    octets[identServeur] = 0;
+
+    PaireUTI relue;
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    ASSERT_TRUE(erreur);
+    QStringList messages;
+    for (const Ref<IResultat>& sous : erreur->GetTousSousResultats())
+        messages << sous->GetMessage();
+    const QString texte = messages.join(QLatin1Char('|'));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Erreur conversion déserialisation"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("IDENT = 7"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Article inexistant"))) << texte.toStdString();
+    EXPECT_EQ(relue.BaseXi->XiAffectationUtilisateur()->NombreArticles(), 0);
+    EXPECT_EQ(relue.BaseXi->XiServeurSecondaire()->NombreArticles(), 0);
+    EXPECT_EQ(relue.BaseXi->XiUtilisateur()->NombreArticles(), 1);
+    EXPECT_EQ(relue.BaseXi->XiServeurDonnees()->NombreArticles(), 1);
+    TypeServeurDonnees serveur;
+    relue.BaseXi->XiServeurDonnees()->GetArticle(relue.BaseXi->XiServeurDonnees()->ListeNumeros()[0], serveur);
+    EXPECT_EQ(serveur.Etat, TypeEtatServeur::ES_Arrete);
+}
+
+} // namespace
+} // namespace orv
+
+#include <sys/stat.h>
+
+namespace orv {
+namespace {
+
+uint32_t ModeDe(const QString& AChemin)
+{
+    struct stat etat{};
+    EXPECT_EQ(::lstat(QFile::encodeName(AChemin).constData(), &etat), 0) << AChemin.toStdString();
+    return etat.st_mode & 07777;
+}
+
+TEST(NetBaseUTI, TheProfilesFileAndItsFolderAreClosedToOthers)
+{
+    QTemporaryDir racine;
+    const QString dossier = racine.filePath(QStringLiteral("donnees"));
+    PreparerDossierProfils(dossier);
+    EXPECT_EQ(ModeDe(dossier), ModeDossierProfils);
+    // An existing folder open to everyone is narrowed.
+    ASSERT_EQ(::chmod(QFile::encodeName(dossier).constData(), 0777), 0);
+    PreparerDossierProfils(dossier);
+    EXPECT_EQ(ModeDe(dossier), ModeDossierProfils);
+
+    PaireUTI paire;
+    Ref<IErreur> erreur;
+    paire.Base->Creer(dossier + QStringLiteral("/base.profils"), {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    ::chmod(QFile::encodeName(paire.Base->GetNomFichier()).constData(), 0644);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("G");
+    paire.BaseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    EXPECT_EQ(ModeDe(paire.Base->GetNomFichier()), ModeFichierProfils);
+
+    // A link in the folder's place is refused, never followed.
+    const QString lien = racine.filePath(QStringLiteral("lien"));
+    ASSERT_TRUE(QFile::link(dossier, lien));
+    EXPECT_THROW(PreparerDossierProfils(lien), EExceptionEcritureFichier);
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(NetBaseUTI, OpeningAFileWritesNothingAndTheFirstChangeWritesOnce)
+{
+    QTemporaryDir dossier;
+    const QString nom = dossier.filePath(QStringLiteral("base.profils"));
+    {
+        PaireUTI creee;
+        Ref<IErreur> erreur;
+        creee.Base->Creer(nom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+        ASSERT_FALSE(erreur);
+        Remplir(*creee.BaseXi);
+    }
+    PaireUTI ouverte;
+    Ref<TPolitiqueEssai> politique = CreerRef<TPolitiqueEssai>();
+    ouverte.Base->SetPolitiqueEcriture(politique.get());
+    Ref<IErreur> erreur;
+    ouverte.Base->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_EQ(ouverte.BaseXi->XiAffectationUtilisateur()->NombreArticles(), 1);
+    EXPECT_EQ(politique->Ecritures, 0);
+    EXPECT_FALSE(ouverte.Base->EstModifiee());
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("Nouveau");
+    ouverte.BaseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    EXPECT_EQ(politique->Ecritures, 1);
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// A fresh base without identifier: nothing random is left in its file.
+QByteArray FichierNeuf()
+{
+    Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    TObjetPossede<TBaseXiUTI> baseXi(Creer<TBaseXiUTI>(0));
+    TObjetPossede<TNetBaseUTI> base(
+        Creer<TNetBaseUTI>(0u, nullptr, instanciateur.get(), 1u << OptionNetBase_SansIdentifiant, baseXi.get()));
+    base->DefinirVersionApplication(QStringLiteral("ORVENTA"), 1, {});
+    Ref<IErreur> erreur;
+    base->NouvelleBase(true, erreur);
+    EXPECT_FALSE(erreur);
+    QByteArray octets = OctetsEcritsUTI(base.get());
+    base.reset();
+    return octets;
+}
+
+TEST(NetBaseUTI, GoldenBytesOfAFreshFile)
+{
+    const QByteArray octets = FichierNeuf();
+    EXPECT_EQ(FichierNeuf(), octets);
+    auto entier = [](uint32_t AValeur) { return QByteArray(reinterpret_cast<const char*>(&AValeur), 4); };
+    auto chaine = [&](const char* ATexte) { return entier(uint32_t(qstrlen(ATexte))) + QByteArray(ATexte); };
+    // The signature 341, then the product name as a short string.
+    EXPECT_TRUE(octets.startsWith(QByteArray::fromHex("5501010207") + QByteArray("ORVENTA")))
+        << octets.left(16).toHex().toStdString();
+    // Every item in the order references need, each empty: its last ident and its count.
+    QByteArray donnees = chaine("PARAM") + entier(0);
+    const char* items[][2] = {{"Orpheal", "TNetOrphealUTI"},
+                              {"ServeurDonnees", "TNetServeurDonnees"},
+                              {"ServeurSecondaire", "TNetServeurSecondaire"},
+                              {"Utilisateur", "TNetUtilisateur"},
+                              {"GroupeUtilisateurs", "TNetGroupeUtilisateurs"},
+                              {"AffectationUtilisateur", "TNetAffectationUtilisateur"}};
+    for (const auto& item : items)
+        donnees += chaine("DATA") + chaine(item[0]) + chaine(item[1]) + entier(8) + entier(0) + entier(0);
+    donnees += chaine("DATA") + chaine("NOTIFICATIONS") + chaine("TNetDonneeNotification") + entier(0);
+    EXPECT_TRUE(octets.endsWith(donnees)) << octets.right(donnees.size()).toHex().toStdString();
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(NetBaseUTI, HeaderCheckRefusesOnlyALaterVersion)
+{
+    PaireUTI paire;
+    const QString orventa = QStringLiteral("ORVENTA");
+    const struct
+    {
+        int32_t Code;
+        TypeVersion Version;
+        int32_t Reponse;
+    } cas[] = {
+        {1, TypeVersion({4, 0, 0, 9}, orventa), 1},  // later only in the fourth number
+        {1, TypeVersion({1, 0, 0, 1}, orventa), 1},
+        {1, TypeVersion({4, 0, 1, 0}, orventa), -1}, // later on three numbers
+        {1, TypeVersion({5}, orventa), -1},
+        {-1, TypeVersion({4, 0, 0, 1}, orventa), 0}, // not identified: the standard refusal
+    };
+    for (const auto& c : cas) {
+        Ref<IErreur> erreur;
+        EXPECT_EQ(paire.Base->VerifierVersionFichier(nullptr, c.Code, erreur, 5, c.Version, nullptr), c.Reponse)
+            << c.Code << " " << c.Version.Numeros.size();
+        EXPECT_EQ(bool(erreur), c.Reponse == -1);
+        if (erreur) {
+            EXPECT_EQ(erreur->GetMessage(), QStringLiteral("Lecture de base ultérieure impossible"));
+        }
+    }
+}
+
+} // namespace
+} // namespace orv
