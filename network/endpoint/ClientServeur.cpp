@@ -4,6 +4,7 @@
 #include "foundation/I_GestionMessageSimple.h"
 #include "foundation/I_JournalEvenements.h"
 #include "foundation/JournalEvenements.h"
+#include "network/Type_CommIp.h"
 #include "platform/app/Application.h"
 #include "platform/net/ReseauSysteme.h"
 #include "platform/text/Format.h"
@@ -963,7 +964,7 @@ void TKxClientServeur::SurErreurSocket(TObject* /*ACommunication*/, ISocketClien
         if (AErreur != TErrorEvent::eeDisconnect)
             if (const Ref<IPileGestionMessageSimple> messages = GetExtensionInterface<IPileGestionMessageSimple>())
             {
-                const QString texte = Format(ClientServeur_RS_ErreurReseau_SS(), {raison, hote}) + QStringLiteral("\r\n")
+                const QString texte = Format(Type_CommIp_RS_ErreurReseauFormat(), {raison, hote}) + QStringLiteral("\r\n")
                                       + ClientServeur_RS_VerifierParametres();
                 try
                 {

@@ -55,8 +55,6 @@ ORV_RESOURCESTRING(ClientServeur_RS_ErreurFermeture, u"Erreur fermeture de conne
 ORV_RESOURCESTRING(ClientServeur_RS_ErreurAcceptation, u"Problème acceptation connexion cliente")
 ORV_RESOURCESTRING(ClientServeur_RS_ConnexionImpossible, u"Connexion impossible")
 ORV_RESOURCESTRING(ClientServeur_RS_ErreurInconnue, u"Erreur inconnue")
-ORV_RESOURCESTRING(ClientServeur_RS_ErreurReseau_SS,
-                   u"Une erreur réseau est survenue (\"%s\" sur le socket \"%s\").")
 ORV_RESOURCESTRING(ClientServeur_RS_VerifierParametres,
                    u"Vérifier les paramètres de communication et l'état des applications.")
 ORV_RESOURCESTRING(ClientServeur_RS_ExceptionOrdreRecu_SSS, u"Ordre %s : exception %s : %s")

@@ -409,6 +409,7 @@ TEST_F(ClientServeur, ReceivedOrdersAreExecutedAndAnsweredExceptionsIncluded)
         {"no answer awaited", 3, false, IdInterlocuteur, nullptr},
         {"raises, answer awaited", -1, true, IdInterlocuteur, "x"},
         {"raises, no answer awaited", -1, false, IdInterlocuteur, nullptr},
+        {"the answer cannot be written", 13, true, IdInterlocuteur, "écriture"},
         {"unknown interlocutor", 3, true, 99, nullptr},
     };
     for (const TypeCas& c : cas)
@@ -441,6 +442,9 @@ TEST_F(ClientServeur, ReceivedOrdersAreExecutedAndAnsweredExceptionsIncluded)
         {
             EXPECT_EQ(NomRecu, QStringLiteral("TOrdreDeclencherException"));
             EXPECT_EQ(MessageExceptionPortee(octets), QString::fromUtf8(c.Reponse));
+            // Nothing of a failed first writing goes along.
+            TOrdreDeclencherException attendue(Exception(QString::fromUtf8(c.Reponse)), nullptr);
+            EXPECT_EQ(octets, Ecrire(&attendue, TFSModeReponse::Classe()));
         }
     }
 }

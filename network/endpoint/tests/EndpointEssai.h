@@ -16,7 +16,7 @@
 namespace orv {
 
 // Request: Valeur. Answer: Texte (twice the value). Traiter raises for a negative value, and
-// raises the server-must-stop exception for -99.
+// raises the server-must-stop exception for -99; the answer of 13 cannot be written.
 class TOrdreEssaiPoint : public TOrdreReseau
 {
     ORV_CLASSE(TOrdreEssaiPoint, TOrdreReseau)
@@ -33,6 +33,8 @@ public:
     {
         TOrdreReseau::TransfererModeReponse(A);
         A.Champ(QStringLiteral("Texte"), Texte);
+        if (Valeur == 13 && !Texte.isEmpty())
+            throw Exception(QStringLiteral("écriture"));
     }
     void Traiter(Ref<IResultat>& AReponse) override
     {
