@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <QWidget>
 
 namespace orv {
 
@@ -389,6 +390,89 @@ TEST_F(ClientServeur, AsynchronousSendFramesTheRequestAndWaitsForNothing)
     EXPECT_EQ(OctetsOrdre(envoyes[0]), Ecrire(&ordre, TFSModeRequete::Classe()));
     EXPECT_EQ(NomRecu, QStringLiteral("TOrdreEssaiPoint"));
     EXPECT_FALSE(Point.OrdreSynchroneEnCours());
+}
+
+namespace {
+
+// A window that asks to stay usable during a wait.
+class TFenetreGardee : public QWidget, public IRequeteFenetreDesactivable
+{
+public:
+    HRESULT QueryInterface(const TGUID&, void** AObjet) override
+    {
+        *AObjet = nullptr;
+        return E_NOINTERFACE;
+    }
+    int32_t _AddRef() override { return -1; }
+    int32_t _Release() override { return -1; }
+    bool RestePendantAttente() override { return true; }
+};
+
+} // namespace
+
+TEST_F(ClientServeur, TheWaitDisablesTheOtherWindowsAndGivesThemBackHoweverItEnds)
+{
+    ActiverTcp();
+    QWidget autre;
+    autre.show();
+    QWidget dejaInactive;
+    dejaInactive.setEnabled(false);
+    dejaInactive.show();
+    TFenetreGardee gardee;
+    gardee.show();
+    for (const bool reponse : {true, false})
+    {
+        SCOPED_TRACE(reponse);
+        TOrdreEssaiPoint ordre(Interlocuteur.get());
+        ordre.AttendreUneReponse(true);
+        bool vu = false;
+        PendantAttente([&] {
+            vu = true;
+            EXPECT_FALSE(autre.isEnabled());
+            EXPECT_TRUE(gardee.isEnabled());
+            Envoyes();
+            if (reponse)
+                Fausse->Recevoir(*Pair, Lecteur.TrameReponse(QStringLiteral("TOrdreEssaiPoint"),
+                                                             Ecrire(&ordre, TFSModeReponse::Classe())));
+            else
+                Point.TerminerAttente();
+        });
+        Ref<IResultat> resultat;
+        if (reponse)
+            Point.EnvoyerOrdreSynchrone(TransportTcp, {1, TypeGenreEchange::GE_Unique}, &ordre, 0, resultat);
+        else
+            EXPECT_THROW(
+                Point.EnvoyerOrdreSynchrone(TransportTcp, {1, TypeGenreEchange::GE_Unique}, &ordre, 0, resultat),
+                Exception);
+        EXPECT_TRUE(vu);
+        EXPECT_TRUE(autre.isEnabled());
+        EXPECT_FALSE(dejaInactive.isEnabled());
+    }
+}
+
+TEST_F(ClientServeur, ARefusedOrderGetsTheForcedAnswerOnlyWhenItsSenderWaits)
+{
+    Point.Refuser = true;
+    ActiverTcp();
+    for (const bool attendue : {true, false})
+    {
+        SCOPED_TRACE(attendue);
+        TOrdreEssaiPoint ordre(Interlocuteur.get());
+        ordre.AttendreUneReponse(attendue);
+        ordre.Valeur = 4;
+        Fausse->Recevoir(*Pair, Lecteur.TrameOrdre(QStringLiteral("TOrdreEssaiPoint"), IdInterlocuteur,
+                                                   Ecrire(&ordre, TFSModeRequete::Classe())));
+        std::vector<TypeMessageRecu> envoyes = Envoyes();
+        if (!attendue)
+        {
+            EXPECT_TRUE(envoyes.empty());
+            continue;
+        }
+        ASSERT_EQ(envoyes.size(), 1u);
+        const QByteArray octets = OctetsOrdre(envoyes[0]);
+        EXPECT_EQ(NomRecu, QStringLiteral("TOrdreDeclencherException"));
+        EXPECT_EQ(MessageExceptionPortee(octets), QStringLiteral(" Réponse forcée sur requete non autorisée"));
+    }
 }
 
 // --- receiving --------------------------------------------------------------------------------

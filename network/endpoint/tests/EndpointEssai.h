@@ -75,15 +75,11 @@ public:
     using TKxClientServeur::TerminerAttente;
 
     bool Enregistrer = false;
-    std::function<void()> PendantAvantEnvoi;
+    bool Refuser = false;
 
 protected:
     bool GererOrdresEnAttente() override { return Enregistrer; }
-    void AvantEnvoiSynchrone() override
-    {
-        if (PendantAvantEnvoi)
-            PendantAvantEnvoi();
-    }
+    bool OrdreReseauAutorise(int32_t, const QString&) override { return !Refuser; }
     void ReceptionReponseOrdreTcp(const TypeInfosEchange&, const TypeChaineCourte128&, const void* AReponse,
                                   uint32_t ATaille) override
     {
