@@ -890,7 +890,9 @@ void TKxClientServeur::ViderOrdresEnAttente()
 
 void TKxClientServeur::SurDeconnexion(TObject* ACommunication, int32_t AIdentConnexion, int32_t AIdentConnexionServeur)
 {
-    // Whoever was waited for may be gone: every pending wait ends.
+    // Whoever was waited for may be gone: every pending wait ends. The send in progress stays
+    // marked until it has returned, so that no other synchronous send starts on the working
+    // stream while the wait unwinds.
     ViderOrdresEnAttente();
     FFinAttente = true;
     if (FSurDeconnexion)
@@ -923,8 +925,9 @@ void TKxClientServeur::SurSuppressionInfosDistant(int32_t AIdentConnexion, int32
 {
     if ((FGenreServeur != 0 && FGenreServeur != 2) || FServeurLie == nullptr || !FServeurLie->GetActif())
         return;
-    FServeurLie->CommunicationTcp()->DeconnecterClient(AIdentConnexion, TypeModeDeconnexionApplicatif::MDA_Silencieux,
-                                                       TDateTime());
+    TCommunicationTcpServeur* tcp = FServeurLie->CommunicationTcp();
+    tcp->SignalerArretImminent(tcp->AuClient(AIdentConnexion), TypeModeDeconnexionApplicatif::MDA_Silencieux,
+                               TDateTime());
 }
 
 void TKxClientServeur::GetInfosSocket(ISocketClient& /*ASocket*/, int32_t& AIdentConnexion, QString& ATexte)
