@@ -1,0 +1,1030 @@
+#include "network/endpoint/ClientServeur.h"
+
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/I_GestionMessageSimple.h"
+#include "foundation/I_JournalEvenements.h"
+#include "foundation/JournalEvenements.h"
+#include "network/Type_CommIp.h"
+#include "platform/app/Application.h"
+#include "platform/net/ReseauSysteme.h"
+#include "platform/text/Format.h"
+#include "platform/stream/Stream.h"
+#include "serialisation/BinaryFormatter.h"
+#include "tables/file/NetException.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+namespace orv {
+
+namespace {
+
+bool ApplicationEnTerminaison()
+{
+    TApplication* application = TApplication::Instance();
+    return application != nullptr && application->Terminated();
+}
+
+QString TexteException(const std::exception& AException, QString& AClasse)
+{
+    if (const auto* exception = dynamic_cast<const Exception*>(&AException))
+    {
+        AClasse = exception->ClassName();
+        return exception->Message();
+    }
+    AClasse = QStringLiteral("std::exception");
+    return QString::fromUtf8(AException.what());
+}
+
+// The windows a synchronous wait disables, enabled again however the wait ends. Without
+// widgets (a service) there is nothing to disable.
+class TFenetresDesactivees
+{
+public:
+    TFenetresDesactivees()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+            return;
+        QWidget* gardee = nullptr;
+        for (QWidget* fenetre : QApplication::topLevelWidgets())
+        {
+            auto* requete = dynamic_cast<IRequeteFenetreDesactivable*>(fenetre);
+            if (fenetre->isVisible() && fenetre->isEnabled() && requete != nullptr && requete->RestePendantAttente())
+            {
+                gardee = fenetre;
+                break;
+            }
+        }
+        for (QWidget* fenetre : QApplication::topLevelWidgets())
+            if (fenetre != gardee && fenetre->isEnabled())
+            {
+                fenetre->setEnabled(false);
+                FFenetres.emplace_back(fenetre);
+            }
+    }
+    ~TFenetresDesactivees()
+    {
+        for (const QPointer<QWidget>& fenetre : FFenetres)
+            if (fenetre)
+                fenetre->setEnabled(true);
+    }
+    TFenetresDesactivees(const TFenetresDesactivees&) = delete;
+    TFenetresDesactivees& operator=(const TFenetresDesactivees&) = delete;
+
+private:
+    std::vector<QPointer<QWidget>> FFenetres;
+};
+
+// Reads the class name an order's bytes start with, the stream rewound after.
+QString NomMetaInfoEnTete(IFormatter* AFormateur)
+{
+    TStream* flux = AFormateur->GetFlux();
+    const int64_t debut = flux->GetPosition();
+    QString nom;
+    {
+        TTransfertStrict strict(AFormateur);
+        AFormateur->LireDebutElement(QStringLiteral("Objet"));
+        AFormateur->LireDebutElement(QStringLiteral("NomMetaInfo"));
+        AFormateur->ReadString(nom);
+    }
+    flux->SetPosition(debut);
+    return nom;
+}
+
+} // namespace
+
+TKxClientServeur::TKxClientServeur()
+    : TObjetInterfacable(false),
+      FTimerAttente(std::make_unique<QTimer>()),
+      FGestionnaireInvocateurs(std::make_unique<TGestionnaireInvocateursMultiples>()),
+      FFluxTravail(std::make_unique<TMemoryStream>()),
+      FFluxReponse(std::make_unique<TMemoryStream>())
+{
+    // Its ticks only wake the loop up.
+    FTimerAttente->setInterval(DelaiIndicateurMs);
+    QObject::connect(FTimerAttente.get(), &QTimer::timeout, [] {});
+    EnregistrerNotifications(true);
+}
+
+TKxClientServeur::~TKxClientServeur()
+{
+    *FVivant = false;
+    for (TCommunicationIp* communication :
+         {static_cast<TCommunicationIp*>(FCommunicationUdp.get()), static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
+    {
+        if (communication == nullptr)
+            continue;
+        try
+        {
+            communication->Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, false);
+        }
+        catch (...)
+        {
+            // A destructor goes on: the communication closes its sockets when freed.
+        }
+    }
+    FCommunicationUdp.reset();
+    FCommunicationTcp.reset();
+    EnregistrerNotifications(false);
+    FOrdresEnAttente.clear();
+}
+
+void TKxClientServeur::EnregistrerNotifications(bool AEnregistrer)
+{
+    auto serveurs = TypeNotifierChangementServeursDonnees::De<&TKxClientServeur::SurChangementServeursDonnees>(this);
+    auto secondaires =
+        TypeNotifierChangementServeursSecondaires::De<&TKxClientServeur::SurChangementServeursSecondaires>(this);
+    auto utilisateurs = TypeNotifierChangementUtilisateurs::De<&TKxClientServeur::SurChangementUtilisateurs>(this);
+    auto groupes =
+        TypeNotifierChangementGroupesUtilisateurs::De<&TKxClientServeur::SurChangementGroupesUtilisateurs>(this);
+    auto affectations =
+        TypeNotifierChangementAffectationsUtilisateurs::De<&TKxClientServeur::SurChangementAffectationsUtilisateurs>(
+            this);
+    if (AEnregistrer)
+    {
+        AjouterNotifierChangementUtilisateurs(utilisateurs);
+        AjouterNotifierChangementGroupesUtilisateurs(groupes);
+        AjouterNotifierChangementServeursDonnees(serveurs);
+        AjouterNotifierChangementServeursSecondaires(secondaires);
+        AjouterNotifierChangementAffectationsUtilisateurs(affectations);
+    }
+    else
+    {
+        SupprimerNotifierChangementUtilisateurs(utilisateurs);
+        SupprimerNotifierChangementGroupesUtilisateurs(groupes);
+        SupprimerNotifierChangementServeursDonnees(serveurs);
+        SupprimerNotifierChangementServeursSecondaires(secondaires);
+        SupprimerNotifierChangementAffectationsUtilisateurs(affectations);
+    }
+}
+
+// --- sending ----------------------------------------------------------------------------------
+
+TBinaryFormatter* TKxClientServeur::FormateurSur(TMemoryStream& AFlux, IInterlocuteur* AInterlocuteur)
+{
+    auto* formateur = Creer<TBinaryFormatter>(TEncoding::UTF8(), &AFlux, false);
+    if (AInterlocuteur != nullptr)
+    {
+        Ref<IContexteSerialisation> contexte;
+        AInterlocuteur->GetContexteSerialisation(contexte);
+        formateur->SetContexte(contexte.get());
+    }
+    return formateur;
+}
+
+bool TKxClientServeur::OrdreSynchroneEnAttente() const
+{
+    for (const auto& infos : FOrdresEnAttente)
+        if (infos->Mode() == TypeModeEnvoiOrdre::MEO_Synchrone)
+            return true;
+    return false;
+}
+
+void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfosEchange& AInfosEchange,
+                                             TOrdreReseau* AOrdre, int32_t AAutorisationsSpeciales,
+                                             Ref<IResultat>& AReponse)
+{
+    AReponse = nullptr;
+    if (AOrdre == nullptr || !AOrdre->ReponseAttendue() || ApplicationEnTerminaison())
+        return;
+    IInterlocuteur* interlocuteur = AOrdre->Interlocuteur().get();
+    const int32_t identifiant = interlocuteur != nullptr ? interlocuteur->GetIdentifiant() : 0;
+
+    if (auto evenement = Invocation<TEvenementDebugAvantEnvoiOrdreSynchrone>())
+        evenement();
+
+    // A send started from a handler during another's wait: refused before it touches the
+    // working stream the first one still needs.
+    for (const auto& infos : FOrdresEnAttente)
+        if (infos->Mode() == TypeModeEnvoiOrdre::MEO_Synchrone)
+        {
+            AReponse = ResultatErreur(
+                Format(ClientServeur_RS_ConflitOrdres_SS(), {infos->Ordre()->GetNomOrdre(), AOrdre->GetNomOrdre()}));
+            return;
+        }
+    if (FOrdreSynchroneEnCours)
+    {
+        AReponse = ResultatErreur(
+            Format(ClientServeur_RS_ConflitOrdres_SS(), {QStringLiteral("????"), AOrdre->GetNomOrdre()}));
+        return;
+    }
+
+    FOrdreSynchroneEnCours = true;
+    if (GererOrdresEnAttente())
+        FOrdresEnAttente.push_back(std::make_unique<TInfosOrdreEnAttente>(TypeModeEnvoiOrdre::MEO_Synchrone, AOrdre));
+    FReponseRecue.clear();
+    FReponseArrivee = false;
+
+    auto terminer = [this, AOrdre](bool AApres) {
+        FReponseRecue.clear();
+        FReponseArrivee = false;
+        // The entry of this send goes with it, or every later send would conflict with it.
+        for (auto it = FOrdresEnAttente.begin(); it != FOrdresEnAttente.end(); ++it)
+            if ((*it)->Mode() == TypeModeEnvoiOrdre::MEO_Synchrone && (*it)->Ordre() == AOrdre)
+            {
+                FOrdresEnAttente.erase(it);
+                break;
+            }
+        if (AApres)
+            ApresEnvoiSynchrone();
+        FOrdreSynchroneEnCours = false;
+    };
+
+    try
+    {
+        AvantEnvoiSynchrone();
+
+        FFluxTravail->Clear();
+        QByteArray octets;
+        {
+            TObjetPossede<TBinaryFormatter> formateur(FormateurSur(*FFluxTravail, interlocuteur));
+            formateur->EcrireObjet(AOrdre, TFSModeRequete::Classe());
+            octets = FFluxTravail->Octets();
+        }
+        FFluxTravail->Clear();
+
+        bool connecte = false;
+        const TypeChaineCourte128 nom(AOrdre->ClassName());
+        if (ATransport == TransportUdp && FCommunicationUdp)
+        {
+            FCommunicationUdp->EnvoyerOrdreReseau(AInfosEchange, nom, AAutorisationsSpeciales, identifiant, octets);
+            connecte = GetActifUdp();
+        }
+        else if (ATransport == TransportTcp && FCommunicationTcp)
+        {
+            FCommunicationTcp->EnvoyerOrdreReseau(AInfosEchange, nom, AAutorisationsSpeciales, identifiant, octets);
+            connecte = GetActif();
+        }
+
+        if (connecte)
+            AttendreReponse();
+
+        if (FReponseArrivee && !FReponseRecue.isEmpty())
+        {
+            TMemoryStream flux(FReponseRecue);
+            TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur));
+            const QString nomLu = NomMetaInfoEnTete(formateur.get());
+            if (nomLu.compare(AOrdre->ClassName(), Qt::CaseInsensitive) == 0)
+            {
+                TTransfertStrict strict(formateur.get());
+                formateur->LireDebutElement(QStringLiteral("Objet"));
+                formateur->LireDebutElement(QStringLiteral("NomMetaInfo"));
+                QString ignore;
+                formateur->ReadString(ignore);
+                formateur->LireFinElement();
+                AOrdre->LireModeReponse(formateur.get(), TFSModeReponse::Classe());
+                formateur->LireFinElement();
+                AReponse = AOrdre->Reponse();
+            }
+            else
+            {
+                // Only the exception order may stand in for the expected answer: a peer does not
+                // get to run an order of its choosing here.
+                TObjetPossede<TObject> objet;
+                try
+                {
+                    objet = formateur->LireObjetDeClasse(TFSModeReponse::Classe(), TOrdreDeclencherException::Classe());
+                }
+                catch (const std::exception&)
+                {
+                    objet.reset();
+                }
+                auto* ordre = dynamic_cast<TOrdreReseau*>(objet.get());
+                if (ordre == nullptr)
+                    throw Exception(Format(ClientServeur_RS_ReponseInattendue_SS(), {nomLu, AOrdre->ClassName()}));
+                Ref<IResultat> ignoree;
+                ordre->ExecuterLocalement(ignoree);
+            }
+        }
+        else if (AOrdre->ReponseAttendue())
+            throw Exception(ClientServeur_RS_PerteConnexion());
+    }
+    catch (...)
+    {
+        try
+        {
+            terminer(true);
+        }
+        catch (...)
+        {
+            FOrdreSynchroneEnCours = false;
+        }
+        throw;
+    }
+    terminer(true);
+}
+
+void TKxClientServeur::AttendreReponse()
+{
+    FFinAttente = false;
+    if (QCoreApplication::instance() == nullptr)
+        return; // no loop that an answer could come through
+
+    TFenetresDesactivees fenetres;
+    Ref<IIndicateurAttente> indicateur;
+    const bool avecIndicateur = AttenteAvecIndicateur();
+    QElapsedTimer ecoule;
+    ecoule.start();
+    if (avecIndicateur)
+        FTimerAttente->start(DelaiIndicateurMs);
+
+    // The time-out wakes the loop up by itself: a wait never outlives it.
+    QDeadlineTimer echeance(FDelaiAttenteReponseMs);
+    QTimer reveil;
+    reveil.setSingleShot(true);
+    QObject::connect(&reveil, &QTimer::timeout, [] {});
+    reveil.start(FDelaiAttenteReponseMs);
+
+    const std::shared_ptr<bool> vivant = FVivant;
+    auto fin = [&] {
+        if (!*vivant)
+            return;
+        FTimerAttente->stop();
+        if (indicateur)
+            indicateur->Cacher();
+    };
+    try
+    {
+        while (*vivant && !FFinAttente && !ApplicationEnTerminaison() && !echeance.hasExpired())
+        {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (*vivant && avecIndicateur && !indicateur && ecoule.elapsed() > DelaiIndicateurMs)
+            {
+                FTimerAttente->stop();
+                indicateur = GetIndicateurAttente();
+                if (indicateur)
+                    indicateur->Afficher();
+            }
+        }
+    }
+    catch (...)
+    {
+        fin();
+        throw;
+    }
+    fin();
+}
+
+void TKxClientServeur::RecevoirReponse(const void* AReponse, uint32_t ATaille)
+{
+    if (!FOrdreSynchroneEnCours || FReponseArrivee)
+        return;
+    FReponseRecue = QByteArray(static_cast<const char*>(AReponse), qsizetype(ATaille));
+    FReponseArrivee = true;
+    FFinAttente = true;
+}
+
+void TKxClientServeur::EnvoyerOrdreAsynchrone(uint8_t ATransport, const TypeInfosEchange& AInfosEchange,
+                                              TOrdreReseau* AOrdre, int32_t AAutorisationsSpeciales,
+                                              Ref<IResultat>& AReponse)
+{
+    AReponse = nullptr;
+    if (AOrdre == nullptr)
+        return;
+    IInterlocuteur* interlocuteur = AOrdre->Interlocuteur().get();
+    const int32_t identifiant = interlocuteur != nullptr ? interlocuteur->GetIdentifiant() : 0;
+    if (GererOrdresEnAttente() && AOrdre->ReponseAttendue())
+        FOrdresEnAttente.push_back(std::make_unique<TInfosOrdreEnAttente>(TypeModeEnvoiOrdre::MEO_Asynchrone, AOrdre));
+
+    // Its own stream: an asynchronous send may start from a handler during a synchronous wait.
+    TMemoryStream flux;
+    QByteArray octets;
+    {
+        TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur));
+        formateur->EcrireObjet(AOrdre, TFSModeRequete::Classe());
+        octets = flux.Octets();
+    }
+    const TypeChaineCourte128 nom(AOrdre->ClassName());
+    if (ATransport == TransportUdp && FCommunicationUdp)
+        FCommunicationUdp->EnvoyerOrdreReseau(AInfosEchange, nom, AAutorisationsSpeciales, identifiant, octets);
+    else if (ATransport == TransportTcp && FCommunicationTcp)
+        FCommunicationTcp->EnvoyerOrdreReseau(AInfosEchange, nom, AAutorisationsSpeciales, identifiant, octets);
+}
+
+bool TKxClientServeur::GetActifUdp()
+{
+    return FCommunicationUdp && FCommunicationUdp->Actif();
+}
+
+bool TKxClientServeur::GetActif()
+{
+    return FCommunicationTcp && FCommunicationTcp->Actif();
+}
+
+bool TKxClientServeur::Actif()
+{
+    return GetActif() || GetActifUdp();
+}
+
+// --- receiving --------------------------------------------------------------------------------
+
+void TKxClientServeur::ExecuterOrdreReseauTcp(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                              const TypeChaineCourte128& ANomOrdre, int32_t AAutorisationsSpeciales,
+                                              int32_t AIdentifiantInterlocuteur, QByteArray& AOrdre)
+{
+    const QString nom = ANomOrdre;
+    int etat = 0;
+    int genre = 0;
+    EtatConnexion(AInfosEchange.IdentConnexion, etat, genre);
+    DeserialiserEtGererOrdreReseauTcp(FFabriqueOrdres.ClasseAutorisee(nom, etat, genre), AAdresse, AInfosEchange,
+                                      nom, AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre, true);
+}
+
+void TKxClientServeur::ExecuterOrdreReseauUdp(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                              const TypeChaineCourte128& ANomOrdre, int32_t AAutorisationsSpeciales,
+                                              int32_t AIdentifiantInterlocuteur, QByteArray& AOrdre)
+{
+    const QString nom = ANomOrdre;
+    int etat = 0;
+    int genre = 0;
+    EtatConnexion(AInfosEchange.IdentConnexion, etat, genre);
+    DeserialiserEtGererOrdreReseauUdp(FFabriqueOrdres.ClasseAutorisee(nom, etat, genre), AAdresse, AInfosEchange,
+                                      nom, AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre);
+}
+
+bool TKxClientServeur::DeserialiserEtGererOrdreReseauTcp(TClass AClasse, const sockaddr_in& AAdresse,
+                                                         const TypeInfosEchange& AInfosEchange,
+                                                         const QString& ANomOrdre, int32_t AAutorisationsSpeciales,
+                                                         int32_t AIdentifiantInterlocuteur, const QByteArray& AOrdre,
+                                                         bool APreTraiter)
+{
+    if (APreTraiter
+        && PreTraiterOrdreRecu(AClasse, AAdresse, AInfosEchange, ANomOrdre, AAutorisationsSpeciales,
+                               AIdentifiantInterlocuteur, AOrdre))
+        return true;
+    return DeserialiserEtGererOrdreReseau(TransportTcp, AClasse, AInfosEchange, ANomOrdre, AIdentifiantInterlocuteur,
+                                          AOrdre);
+}
+
+bool TKxClientServeur::DeserialiserEtGererOrdreReseauUdp(TClass AClasse, const sockaddr_in& /*AAdresse*/,
+                                                         const TypeInfosEchange& AInfosEchange,
+                                                         const QString& ANomOrdre, int32_t /*AAutorisationsSpeciales*/,
+                                                         int32_t AIdentifiantInterlocuteur, const QByteArray& AOrdre)
+{
+    return DeserialiserEtGererOrdreReseau(TransportUdp, AClasse, AInfosEchange, ANomOrdre, AIdentifiantInterlocuteur,
+                                          AOrdre);
+}
+
+bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass /*AClasse*/,
+                                                      const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,
+                                                      int32_t AIdentifiantInterlocuteur, const QByteArray& AOrdre)
+{
+    Ref<IInterlocuteur> interlocuteur = GetInterlocuteurRecense(AIdentifiantInterlocuteur);
+    if (!interlocuteur)
+        return true; // nobody here to run it for: dropped, unanswered
+
+    bool reponseSurEchec = !GererOrdresEnAttente();
+    TObjetPossede<TOrdreReseau> ordre;
+    try
+    {
+        {
+            TMemoryStream flux(AOrdre);
+            TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur.get()));
+            int etat = 0;
+            int genre = 0;
+            EtatConnexion(AInfosEchange.IdentConnexion, etat, genre);
+            ordre = FFabriqueOrdres.LireOrdre(formateur.get(), TFSModeRequete::Classe(), etat, genre);
+            if (!ordre)
+                throw Exception(Format(OrdreReseau_RS_PasUnOrdreReseau_S(), {QStringLiteral("NIL")}));
+        }
+        ordre->SetInterlocuteur(interlocuteur.get());
+        ordre->SetEmetteur(AInfosEchange.IdentConnexion);
+        reponseSurEchec = ordre->ReponseAttendue();
+        bool execute = false;
+        ExecuterOrdreRecu(ordre.get(), ATransport, execute);
+    }
+    catch (const std::exception& e)
+    {
+        ordre.reset();
+        JournaliserExceptionOrdre(ANomOrdre, e);
+        if (reponseSurEchec)
+        {
+            try
+            {
+                const auto* exception = dynamic_cast<const Exception*>(&e);
+                const Exception copie(exception != nullptr ? exception->Message() : QString::fromUtf8(e.what()));
+                TOrdreDeclencherException reponse(exception != nullptr ? *exception : copie, interlocuteur.get());
+                RepondreOrdreReseau(ATransport, &reponse, AInfosEchange.IdentConnexion);
+            }
+            catch (const std::exception& echec)
+            {
+                JournaliserExceptionOrdre(ANomOrdre, echec);
+            }
+        }
+        // The server must stop: the one exception that goes on, once its sender is told.
+        if (dynamic_cast<const IArretServeurNecessaire*>(&e) != nullptr)
+            throw;
+    }
+    return true;
+}
+
+void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATransport, bool& AExecute)
+{
+    AExecute = false;
+    AvantExecutionOrdreRecu(AOrdre);
+    Ref<IResultat> reponse;
+    try
+    {
+        AOrdre->ExecuterLocalement(reponse);
+    }
+    catch (...)
+    {
+        ApresExecutionOrdreRecu(AOrdre);
+        throw;
+    }
+    ApresExecutionOrdreRecu(AOrdre);
+    if (AOrdre->ReponseAttendue())
+        RepondreOrdreReseau(ATransport, AOrdre, AOrdre->Emetteur());
+    AExecute = true;
+}
+
+void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOrdre, int32_t AIdentConnexion)
+{
+    IInterlocuteur* interlocuteur = AOrdre->Interlocuteur().get();
+    // The answer stream is reused; an order answered from inside another's execution gets one
+    // of its own.
+    std::unique_ptr<TMemoryStream> propre;
+    TMemoryStream* flux = FFluxReponse.get();
+    if (flux->GetSize() != 0)
+    {
+        propre = std::make_unique<TMemoryStream>();
+        flux = propre.get();
+    }
+    struct TVidage
+    {
+        TMemoryStream* Flux;
+        ~TVidage() { Flux->Clear(); }
+    } vidage{flux};
+
+    QString nom;
+    {
+        TObjetPossede<TBinaryFormatter> formateur(FormateurSur(*flux, interlocuteur));
+        try
+        {
+            formateur->EcrireObjet(AOrdre, TFSModeReponse::Classe());
+            nom = AOrdre->ClassName();
+        }
+        catch (const Exception& e)
+        {
+            // Emptied first: what the failed writing left would follow the exception order.
+            flux->Clear();
+            TOrdreDeclencherException exception(e, interlocuteur);
+            formateur->EcrireObjet(&exception, TFSModeReponse::Classe());
+            nom = exception.ClassName();
+        }
+    }
+    const QByteArray octets = flux->Octets();
+    const TypeChaineCourte128 nomCourt(nom);
+    if (ATransport == TransportUdp && FCommunicationUdp)
+        FCommunicationUdp->RepondreOrdreReseau(FCommunicationUdp->AuDestinataire(AIdentConnexion), nomCourt,
+                                               octets.constData(), uint32_t(octets.size()));
+    else if (ATransport == TransportTcp && FCommunicationTcp)
+        FCommunicationTcp->RepondreOrdreReseau(FCommunicationTcp->DuClientOuAuClient(AIdentConnexion), nomCourt,
+                                               octets.constData(), uint32_t(octets.size()));
+}
+
+void TKxClientServeur::JournaliserExceptionOrdre(const QString& ANomOrdre, const std::exception& AException)
+{
+    QString classe;
+    const QString message = TexteException(AException, classe);
+    if (const Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
+        journaux->EcrireEvenement(QStringLiteral("Base"), I_JournalEvenements_RS_PrioriteErreur(),
+                                  QStringLiteral("ExecuterOrdreRecu"),
+                                  Format(ClientServeur_RS_ExceptionOrdreRecu_SSS(), {ANomOrdre, classe, message}), 1);
+}
+
+// --- communications and activation --------------------------------------------------------------
+
+void TKxClientServeur::SetCommunicationUdp(TCommunicationUdpServeur* ACommunication)
+{
+    FCommunicationUdp.reset(ACommunication);
+    if (FCommunicationUdp)
+        CablerCommunicationUdp();
+}
+
+void TKxClientServeur::SetCommunicationTcp(TCommunicationTcpServeur* ACommunication)
+{
+    FCommunicationTcp.reset(ACommunication);
+    if (FCommunicationTcp)
+        CablerCommunicationTcp();
+}
+
+void TKxClientServeur::CablerCommunicationUdp()
+{
+    TCommunicationUdpServeur* udp = FCommunicationUdp.get();
+    udp->SurActivation = [this](TObject* s) { SurActivationUdp(s); };
+    udp->SurDesactivation = [this](TObject* s) { SurDesactivationUdp(s); };
+    udp->ExecuterOrdreReseau = [this](TObject*, const sockaddr_in& a, const TypeInfosEchange& i,
+                                      const TypeChaineCourte128& n, int32_t s, int32_t l, QByteArray& o) {
+        ExecuterOrdreReseauUdp(a, i, n, s, l, o);
+    };
+    udp->OnReceptionReponseOrdre = [this](const TypeInfosEchange& i, const TypeChaineCourte128& n, const void* r,
+                                          uint32_t t) { ReceptionReponseOrdreUdp(i, n, r, t); };
+}
+
+void TKxClientServeur::CablerCommunicationTcp()
+{
+    TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+    tcp->SurActivation = [this](TObject* s) { SurActivationTcp(s); };
+    tcp->SurDesactivation = [this](TObject* s) { SurDesactivationTcp(s); };
+    tcp->SurConnexion = [this](TObject* s, int32_t c, int32_t cs) { SurConnexion(s, c, cs); };
+    tcp->SurDeconnexion = [this](TObject* s, int32_t c, int32_t cs) { SurDeconnexion(s, c, cs); };
+    tcp->SurCommunicationPrete = [this](int32_t l, int32_t d, int32_t sd, int32_t sl) {
+        SurCommunicationPrete(l, d, sd, sl);
+    };
+    tcp->OnDeconnexionApplicatif = [this](TObject* s, int32_t c, TypeModeDeconnexionApplicatif m, TDateTime d) {
+        SurDeconnexionApplicatif(s, c, m, d);
+    };
+    tcp->SurSuppressionInfosDistant = [this](int32_t c, int32_t cs) { SurSuppressionInfosDistant(c, cs); };
+    tcp->SurErreurSocket = [this](TObject* s, ISocketClient& k, TErrorEvent e, int& c) { SurErreurSocket(s, k, e, c); };
+    tcp->SurTraitementOrdreReseauAutorise = [this](int32_t c, const QString& n, int32_t, int32_t) {
+        return OrdreReseauAutorise(c, n);
+    };
+    tcp->ExecuterOrdreReseau = [this](TObject*, const sockaddr_in& a, const TypeInfosEchange& i,
+                                      const TypeChaineCourte128& n, int32_t s, int32_t l, QByteArray& o) {
+        ExecuterOrdreReseauTcp(a, i, n, s, l, o);
+    };
+    tcp->OnReceptionReponseOrdre = [this](const TypeInfosEchange& i, const TypeChaineCourte128& n, const void* r,
+                                          uint32_t t) { ReceptionReponseOrdreTcp(i, n, r, t); };
+    // A refused order that awaits an answer gets the exception order.
+    tcp->FabriqueReponseException = [](const QString& AMessage, TypeChaineCourte128& ANom, QByteArray& AReponse) {
+        try
+        {
+            TOrdreDeclencherException ordre(Exception(AMessage), nullptr);
+            TMemoryStream flux;
+            {
+                TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+                formateur->EcrireObjet(&ordre, TFSModeReponse::Classe());
+            }
+            ANom = ordre.ClassName();
+            AReponse = flux.Octets();
+            return true;
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    };
+    tcp->LectureReponseAttendue = [](const uint8_t* AOrdre, uint32_t ATaille) {
+        try
+        {
+            TMemoryStream flux(QByteArray(reinterpret_cast<const char*>(AOrdre), qsizetype(ATaille)));
+            TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+            TTransfertStrict strict(formateur.get());
+            formateur->LireDebutElement(QStringLiteral("Objet"));
+            formateur->LireDebutElement(QStringLiteral("NomMetaInfo"));
+            QString nom;
+            formateur->ReadString(nom);
+            formateur->LireFinElement();
+            uint8_t attendue = 1;
+            formateur->ReadByte(attendue);
+            return attendue != 0;
+        }
+        catch (const std::exception&)
+        {
+            return true;
+        }
+    };
+}
+
+void TKxClientServeur::Activer(TContexteActivation* AContexte, bool AForcer)
+{
+    TypeEnsembleProtocoles protocoles = AContexte != nullptr ? AContexte->Protocoles() : TypeEnsembleProtocoles{};
+    if (protocoles.Vide())
+        protocoles = {TypeDefinitionProtocole::UDP, TypeDefinitionProtocole::TCP};
+    const bool udp = protocoles.Contient(TypeDefinitionProtocole::UDP) && FCommunicationUdp;
+    const bool tcp = protocoles.Contient(TypeDefinitionProtocole::TCP) && FCommunicationTcp;
+    if (!(udp && !FCommunicationUdp->Actif()) && !(tcp && !FCommunicationTcp->Actif()))
+        return;
+
+    if (!AForcer)
+        if (auto evenement = Invocation<TEvenementQueryActivation>())
+            evenement(AContexte);
+
+    try
+    {
+        if (auto evenement = Invocation<TEvenementChangementActivation>())
+            evenement(TypeEtapeChangementActivation::ECA_Pre, true);
+        if (udp && !FCommunicationUdp->Actif() && !FCommunicationUdp->Activer(true))
+            return;
+        if (tcp && !FCommunicationTcp->Actif() && !FCommunicationTcp->Activer(true) && FCommunicationUdp)
+            FCommunicationUdp->Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
+        if (auto evenement = Invocation<TEvenementChangementActivation>())
+            evenement(TypeEtapeChangementActivation::ECA_Post, true);
+    }
+    catch (...)
+    {
+        try
+        {
+            TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_Aucun, false);
+            Desactiver(&contexte, true);
+        }
+        catch (...)
+        {
+            // The activation's failure is the one reported.
+        }
+        throw;
+    }
+}
+
+void TKxClientServeur::Desactiver(TContexteDesactivation* AContexte, bool AForcer)
+{
+    TypeEnsembleProtocoles protocoles = AContexte != nullptr ? AContexte->Protocoles() : TypeEnsembleProtocoles{};
+    if (protocoles.Vide())
+        protocoles = {TypeDefinitionProtocole::UDP, TypeDefinitionProtocole::TCP};
+    const bool udp = protocoles.Contient(TypeDefinitionProtocole::UDP) && FCommunicationUdp;
+    const bool tcp = protocoles.Contient(TypeDefinitionProtocole::TCP) && FCommunicationTcp;
+    if (!(udp && FCommunicationUdp->Actif()) && !(tcp && FCommunicationTcp->Actif()))
+        return;
+
+    if (!AForcer)
+        if (auto evenement = Invocation<TEvenementQueryDesactivation>())
+            evenement(AContexte);
+
+    const TypeModeDeconnexionApplicatif motif =
+        AContexte != nullptr ? AContexte->Motif() : TypeModeDeconnexionApplicatif::MDA_Aucun;
+    if (auto evenement = Invocation<TEvenementChangementActivation>())
+        evenement(TypeEtapeChangementActivation::ECA_Pre, false);
+    if (udp)
+        FCommunicationUdp->Desactiver(motif, true);
+    if (tcp)
+        FCommunicationTcp->Desactiver(motif, true);
+    if (auto evenement = Invocation<TEvenementChangementActivation>())
+        evenement(TypeEtapeChangementActivation::ECA_Post, false);
+}
+
+void TKxClientServeur::ReinitialiserPorts()
+{
+    const QString zero = QStringLiteral("0");
+    if (FCommunicationUdp)
+    {
+        FCommunicationUdp->SetPortLocal(zero);
+        FCommunicationUdp->SetPortDistant(zero);
+    }
+    if (FCommunicationTcp)
+    {
+        FCommunicationTcp->SetPortLocal(zero);
+        FCommunicationTcp->SetPortDistant(zero);
+    }
+}
+
+QString TKxClientServeur::GetPortUdp()
+{
+    return FCommunicationUdp ? FCommunicationUdp->PortLocal() : QString();
+}
+
+void TKxClientServeur::SetPortUdp(const QString& APort)
+{
+    if (FCommunicationUdp)
+        FCommunicationUdp->SetPortLocal(APort);
+}
+
+QString TKxClientServeur::GetPortTcp()
+{
+    return FCommunicationTcp ? FCommunicationTcp->PortLocal() : QString();
+}
+
+void TKxClientServeur::SetPortTcp(const QString& APort)
+{
+    if (FCommunicationTcp)
+        FCommunicationTcp->SetPortLocal(APort);
+}
+
+void TKxClientServeur::SetPortUdpDistant(const QString& APort)
+{
+    if (FCommunicationUdp)
+        FCommunicationUdp->SetPortDistant(APort);
+}
+
+void TKxClientServeur::SetPortTcpDistant(const QString& APort)
+{
+    if (FCommunicationTcp)
+        FCommunicationTcp->SetPortDistant(APort);
+}
+
+void TKxClientServeur::SetKeepAlive(bool AKeepAlive)
+{
+    if (FCommunicationTcp)
+        FCommunicationTcp->SetKeepAlive(AKeepAlive);
+}
+
+void TKxClientServeur::SetGenreApplication(uint8_t AGenre)
+{
+    FGenreApplication = AGenre;
+    for (TCommunicationIp* c :
+         {static_cast<TCommunicationIp*>(FCommunicationUdp.get()), static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
+        if (c != nullptr)
+            c->SetGenreApplication(TypeGenreProcess(AGenre));
+}
+
+void TKxClientServeur::SetGenreProduit(uint8_t AGenre)
+{
+    FGenreProduit = AGenre;
+    for (TCommunicationIp* c :
+         {static_cast<TCommunicationIp*>(FCommunicationUdp.get()), static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
+        if (c != nullptr)
+            c->SetGenreProduit(TypeProduitTramontis(AGenre));
+}
+
+void TKxClientServeur::SetNomApplication(const QString& ANom)
+{
+    FNomApplication = ANom;
+    for (TCommunicationIp* c :
+         {static_cast<TCommunicationIp*>(FCommunicationUdp.get()), static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
+        if (c != nullptr)
+            c->SetNomApplication(ANom);
+}
+
+// --- events -----------------------------------------------------------------------------------
+
+void TKxClientServeur::SurActivationUdp(TObject* ACommunication)
+{
+    if (FSurActivationUdp)
+        FSurActivationUdp(ACommunication);
+    if (auto evenement = Invocation<TEvenementChangementActivationUdp>())
+        evenement(true);
+}
+
+void TKxClientServeur::SurDesactivationUdp(TObject* ACommunication)
+{
+    if (FSurDesactivationUdp)
+        FSurDesactivationUdp(ACommunication);
+    if (auto evenement = Invocation<TEvenementChangementActivationUdp>())
+        evenement(false);
+}
+
+void TKxClientServeur::SurActivationTcp(TObject* ACommunication)
+{
+    if (FSurActivationTcp)
+        FSurActivationTcp(ACommunication);
+    if (auto evenement = Invocation<TEvenementChangementActivationTcp>())
+        evenement(true);
+}
+
+void TKxClientServeur::SurDesactivationTcp(TObject* ACommunication)
+{
+    FFinAttente = true;
+    if (FSurDesactivationTcp)
+        FSurDesactivationTcp(ACommunication);
+    if (auto evenement = Invocation<TEvenementChangementActivationTcp>())
+        evenement(false);
+}
+
+void TKxClientServeur::SurConnexion(TObject* ACommunication, int32_t AIdentConnexion, int32_t AIdentConnexionServeur)
+{
+    if (FSurConnexion)
+        FSurConnexion(ACommunication, AIdentConnexion, AIdentConnexionServeur);
+    if (auto evenement = Invocation<TEvenementConnexionServeur>())
+        evenement(true, AIdentConnexion, AIdentConnexionServeur);
+}
+
+void TKxClientServeur::ViderOrdresEnAttente()
+{
+    FOrdresEnAttente.clear();
+}
+
+void TKxClientServeur::SurDeconnexion(TObject* ACommunication, int32_t AIdentConnexion, int32_t AIdentConnexionServeur)
+{
+    // Whoever was waited for may be gone: every pending wait ends. The send in progress stays
+    // marked until it has returned, so that no other synchronous send starts on the working
+    // stream while the wait unwinds.
+    ViderOrdresEnAttente();
+    FFinAttente = true;
+    if (FSurDeconnexion)
+        FSurDeconnexion(ACommunication, AIdentConnexion, AIdentConnexionServeur);
+    if (auto evenement = Invocation<TEvenementDeconnexionServeur>())
+        evenement(false, AIdentConnexion, AIdentConnexionServeur);
+}
+
+void TKxClientServeur::SurDeconnexionApplicatif(TObject* ACommunication, int32_t AIdentConnexion,
+                                                TypeModeDeconnexionApplicatif ACause, TDateTime ADate)
+{
+    if (FSurDeconnexionApplicatif)
+        FSurDeconnexionApplicatif(ACommunication, AIdentConnexion, ACause, ADate);
+    if (auto evenement = Invocation<TEvenementDeconnexionApplicatif>())
+        evenement(AIdentConnexion, ACause, ADate);
+}
+
+void TKxClientServeur::SurCommunicationPrete(int32_t AIdentLocal, int32_t AIdentDirect, int32_t AIdentServeurDonnees,
+                                             int32_t AIdentServeurLicences)
+{
+    if (auto evenement = Invocation<TEvenementIdentConnexionAttribue>())
+        evenement(AIdentLocal);
+    if (FSurCommunicationPrete)
+        FSurCommunicationPrete(AIdentDirect);
+    if (auto evenement = Invocation<TEvenementCommunicationTcpPrete>())
+        evenement(AIdentLocal, AIdentDirect, AIdentServeurDonnees, AIdentServeurLicences);
+}
+
+void TKxClientServeur::SurSuppressionInfosDistant(int32_t AIdentConnexion, int32_t /*AIdentConnexionServeur*/)
+{
+    if ((FGenreServeur != 0 && FGenreServeur != 2) || FServeurLie == nullptr || !FServeurLie->GetActif())
+        return;
+    TCommunicationTcpServeur* tcp = FServeurLie->CommunicationTcp();
+    tcp->SignalerArretImminent(tcp->AuClient(AIdentConnexion), TypeModeDeconnexionApplicatif::MDA_Silencieux,
+                               TDateTime());
+}
+
+void TKxClientServeur::GetInfosSocket(ISocketClient& /*ASocket*/, int32_t& AIdentConnexion, QString& ATexte)
+{
+    AIdentConnexion = 0;
+    ATexte.clear();
+}
+
+void TKxClientServeur::SurErreurSocket(TObject* /*ACommunication*/, ISocketClient& ASocket, TErrorEvent AErreur,
+                                       int& ACode)
+{
+    const QString hote = InetNtoa(ASocket.AdresseDistante().sin_addr.s_addr);
+    const int code = ACode;
+    int32_t identConnexion = 0;
+    QString texteClient;
+    GetInfosSocket(ASocket, identConnexion, texteClient);
+
+    if (FSurErreurSocket)
+        FSurErreurSocket(this, ASocket, AErreur, ACode);
+    else
+    {
+        if (AErreur != TErrorEvent::eeSend && ASocket.Connecte())
+            ASocket.Fermer();
+        ACode = 0;
+        QString raison;
+        switch (AErreur)
+        {
+        case TErrorEvent::eeGeneral: raison = ClientServeur_RS_ErreurGenerale(); break;
+        case TErrorEvent::eeSend: raison = ClientServeur_RS_ErreurEnvoi(); break;
+        case TErrorEvent::eeReceive: raison = ClientServeur_RS_ErreurLecture(); break;
+        case TErrorEvent::eeDisconnect: raison = ClientServeur_RS_ErreurFermeture(); break;
+        case TErrorEvent::eeAccept: raison = ClientServeur_RS_ErreurAcceptation(); break;
+        case TErrorEvent::eeConnect:
+        case TErrorEvent::eeLookup: raison = ClientServeur_RS_ConnexionImpossible(); break;
+        default: raison = ClientServeur_RS_ErreurInconnue(); break;
+        }
+        if (AErreur != TErrorEvent::eeDisconnect)
+            if (const Ref<IPileGestionMessageSimple> messages = GetExtensionInterface<IPileGestionMessageSimple>())
+            {
+                const QString texte = Format(Type_CommIp_RS_ErreurReseauFormat(), {raison, hote}) + QStringLiteral("\r\n")
+                                      + ClientServeur_RS_VerifierParametres();
+                try
+                {
+                    messages->AfficherAvecDelai(texte, QString(), false, TypeBoutonsMessage{TypeBoutonMessage::BMS_OK},
+                                                GMS_NoticeErreur, DelaiMessageErreurSocketMs);
+                }
+                catch (const std::exception& e)
+                {
+                    JournaliserExceptionOrdre(QStringLiteral("SurErreurSocket"), e);
+                }
+            }
+    }
+    if (auto evenement = Invocation<TEvenementErreurSocketTCP>())
+        evenement(AErreur, code, identConnexion, hote, texteClient);
+}
+
+// --- user-base changes ------------------------------------------------------------------------
+
+void TKxClientServeur::EvenementChangement(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent)
+{
+    if (auto evenement = Invocation<TEvenementChangementBaseUtilisateurs>())
+        evenement(ATable, AGenre, AIdent);
+}
+
+void TKxClientServeur::SurChangementServeursDonnees(TypeGenreModifBU AGenre, uint32_t AIdent,
+                                                    TXiServeurDonnees* /*ATable*/)
+{
+    EvenementChangement(TypeGenreTableBU::GT_ServeurDonnees, AGenre, AIdent);
+}
+
+void TKxClientServeur::SurChangementServeursSecondaires(TypeGenreModifBU AGenre, uint32_t AIdent,
+                                                        TXiServeurSecondaire* /*ATable*/)
+{
+    EvenementChangement(TypeGenreTableBU::GT_ServeurSecondaire, AGenre, AIdent);
+}
+
+void TKxClientServeur::SurChangementUtilisateurs(TypeGenreModifBU AGenre, uint32_t AIdent, TXiUtilisateur* /*ATable*/)
+{
+    if (FSurChangementUtilisateurs)
+        FSurChangementUtilisateurs(AGenre, AIdent);
+    EvenementChangement(TypeGenreTableBU::GT_Utilisateur, AGenre, AIdent);
+}
+
+void TKxClientServeur::SurChangementGroupesUtilisateurs(TypeGenreModifBU AGenre, uint32_t AIdent,
+                                                        TXiGroupeUtilisateurs* /*ATable*/)
+{
+    if (FSurChangementGroupesUtilisateurs)
+        FSurChangementGroupesUtilisateurs(AGenre, AIdent);
+    EvenementChangement(TypeGenreTableBU::GT_GroupeUtilisateurs, AGenre, AIdent);
+}
+
+void TKxClientServeur::SurChangementAffectationsUtilisateurs(TypeGenreModifBU AGenre, uint32_t AIdent,
+                                                             TXiAffectationUtilisateur* /*ATable*/)
+{
+    if (FSurChangementAffectationsUtilisateurs)
+        FSurChangementAffectationsUtilisateurs(AGenre, AIdent);
+    EvenementChangement(TypeGenreTableBU::GT_AffectationUtilisateur, AGenre, AIdent);
+}
+
+} // namespace orv
