@@ -293,6 +293,16 @@ TEST_F(ServiceUtilisateurDistant, NumbersTravelAsIdents)
     EXPECT_EQ(Boucle->DerniereRequete().toHex().toStdString(),
               Requete(16, Entier(1) + Entier(ident) + Entier(0)).toHex().toStdString());
     EXPECT_TRUE(Lire(cible.Numero).IdentifiantCAS.isEmpty());
+
+    // A number with no user has no ident to travel as: the call is refused before anything is
+    // sent, where a local call would pass over that element.
+    Service->ModifierIdentifiantCAS(cible.Numero, u"cas-a"_s);
+    const QByteArray precedente = Boucle->DerniereRequete();
+    Ecoute.Journal.clear();
+    EXPECT_THROW(Distant->EffacerIdentifiantCASTableau({cible.Numero, 9999}), EExceptionArticleInexistant);
+    EXPECT_EQ(Boucle->DerniereRequete(), precedente);
+    EXPECT_EQ(Lire(cible.Numero).IdentifiantCAS, u"cas-a"_s);
+    EXPECT_TRUE(Ecoute.Journal.isEmpty());
 }
 
 // Who acts is the connection's user as the server sets it, never something the call carries:
