@@ -146,30 +146,40 @@ void Envoyer(const TypeChangement& AChangement, bool AApresValidation)
     }
 }
 
-// The changes waiting on one transaction, which owns this object.
+// The changes waiting on the outermost transaction, which owns this object, in the order they
+// were made. They wait there whatever level made them: a transaction layer may tell a nested
+// level's information its commit at once or hand it to the parent untold, and either way the
+// changes must reach the handlers only at the outermost commit, in order, and once.
 class TNotificationsEnAttente : public TInfosTransactionSupplementaire
 {
 public:
-    // ATransaction: the transaction that receives this object.
-    explicit TNotificationsEnAttente(ITransactionBase& ATransaction)
-        : TInfosTransactionSupplementaire(NomNotificationsEnAttenteBaseUtilisateurs),
-          FParente(ATransaction.GetTransactionParente()), FSimulation(ATransaction.EstSimulation())
+    explicit TNotificationsEnAttente(bool ASimulation)
+        : TInfosTransactionSupplementaire(NomNotificationsEnAttenteBaseUtilisateurs), FSimulation(ASimulation)
     {
     }
 
-    // The waiting object of ATransaction, made when it has none.
-    static TNotificationsEnAttente& De(ITransactionBase& ATransaction)
+    // The waiting object of the outermost transaction ARacine; made when AAjouter, else nil.
+    static TNotificationsEnAttente* De(ITransactionBase& ARacine, bool AAjouter)
     {
         if (auto* existant = dynamic_cast<TNotificationsEnAttente*>(
-                ATransaction.ChercherInfoSupplementaire(NomNotificationsEnAttenteBaseUtilisateurs)))
-            return *existant;
-        TObjetPossede<TNotificationsEnAttente> nouveau(Creer<TNotificationsEnAttente>(ATransaction));
-        ATransaction.AjouterInfosSupplementaires({nouveau.get()});
+                ARacine.ChercherInfoSupplementaire(NomNotificationsEnAttenteBaseUtilisateurs)))
+            return existant;
+        if (!AAjouter)
+            return nullptr;
+        TObjetPossede<TNotificationsEnAttente> nouveau(Creer<TNotificationsEnAttente>(ARacine.EstSimulation()));
+        ARacine.AjouterInfosSupplementaires({nouveau.get()});
         // The transaction owns it now.
-        return *nouveau.release();
+        return nouveau.release();
     }
 
     void Ajouter(const TypeChangement& AChangement) { FChangements.push_back(AChangement); }
+    size_t Nombre() const { return FChangements.size(); }
+    // Drops the changes made from the ANombre-th on: those of a nested level rolled back.
+    void Tronquer(size_t ANombre)
+    {
+        if (FChangements.size() > ANombre)
+            FChangements.resize(ANombre);
+    }
 
     void Rollback(bool) override { FChangements.clear(); }
 
@@ -177,19 +187,8 @@ public:
     {
         std::vector<TypeChangement> changements = std::move(FChangements);
         FChangements.clear();
-        if (FSimulation || changements.empty())
+        if (FSimulation)
             return;
-        if (FParente) {
-            // A failure here would lose the changes the parent's commit must tell: the
-            // transaction layer calls this at its commit and hears no exception.
-            try {
-                TNotificationsEnAttente& parente = De(*FParente);
-                parente.FChangements.insert(parente.FChangements.end(), changements.begin(), changements.end());
-            } catch (...) {
-                TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("NotificationsBaseUtilisateurs"));
-            }
-            return;
-        }
         // A handler that changes the base meanwhile queues its own changes here, on the
         // transaction being committed: they are told in turn rather than left behind.
         while (!changements.empty()) {
@@ -201,9 +200,44 @@ public:
     }
 
 private:
-    Ref<ITransactionBase> FParente;
     bool FSimulation;
     std::vector<TypeChangement> FChangements;
+};
+
+const QString NomDebutNiveauNotifications = QStringLiteral("NotificationsBaseUtilisateursNiveau");
+
+Ref<ITransactionBase> Racine(Ref<ITransactionBase> ATransaction)
+{
+    while (Ref<ITransactionBase> parente = ATransaction->GetTransactionParente())
+        ATransaction = parente;
+    return ATransaction;
+}
+
+// Where the changes of one nested level begin in the outermost transaction's queue: a rollback
+// of that level drops them from there on. Whatever the layer does with it at the level's
+// commit (tells it, or hands it to the parent), a commit drops nothing.
+class TDebutNiveauNotifications : public TInfosTransactionSupplementaire
+{
+public:
+    explicit TDebutNiveauNotifications(size_t ADebut)
+        : TInfosTransactionSupplementaire(NomDebutNiveauNotifications), FDebut(ADebut)
+    {
+    }
+
+    void Rollback(bool) override
+    {
+        // The level rolled back is the current one; its outermost transaction still runs.
+        Ref<ITransactionBase> courante;
+        if (const Ref<IBaseTrans>& transactions = Transactions())
+            courante = transactions->GetTransactionCourante();
+        if (!courante)
+            return;
+        if (TNotificationsEnAttente* attente = TNotificationsEnAttente::De(*Racine(courante), false))
+            attente->Tronquer(FDebut);
+    }
+
+private:
+    size_t FDebut;
 };
 
 void Notifier(const TypeChangement& AChangement)
@@ -215,10 +249,24 @@ void Notifier(const TypeChangement& AChangement)
         Envoyer(AChangement, false);
         return;
     }
-    // A simulated change never reaches anyone.
-    if (transaction->EstSimulation())
-        return;
-    TNotificationsEnAttente::De(*transaction).Ajouter(AChangement);
+    // A simulated change never reaches anyone, at whatever level the simulation was asked.
+    for (Ref<ITransactionBase> niveau = transaction; niveau; niveau = niveau->GetTransactionParente())
+        if (niveau->EstSimulation())
+            return;
+    TNotificationsEnAttente& attente = *TNotificationsEnAttente::De(*Racine(transaction), true);
+    // Each nested level up from here learns where its changes begin, unless it knows already
+    // (then so do the levels above it): nothing was queued since it began.
+    Ref<ITransactionBase> niveau = transaction;
+    Ref<ITransactionBase> parente = niveau->GetTransactionParente();
+    while (parente && !niveau->ChercherInfoSupplementaire(NomDebutNiveauNotifications)) {
+        TObjetPossede<TDebutNiveauNotifications> debut(Creer<TDebutNiveauNotifications>(attente.Nombre()));
+        niveau->AjouterInfosSupplementaires({debut.get()});
+        // The transaction owns it now.
+        debut.release();
+        niveau = parente;
+        parente = niveau->GetTransactionParente();
+    }
+    attente.Ajouter(AChangement);
 }
 
 } // namespace

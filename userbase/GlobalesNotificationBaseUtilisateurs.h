@@ -4,9 +4,10 @@
 // services once a record is written. Main thread only, like the tables.
 //
 // A change made inside a transaction of the user base is not told at once: it waits on the
-// transaction, moves to the parent transaction when a nested one commits, and goes to the
-// handlers when the outermost one commits, in the order the changes were made. A rollback at
-// any level, or a simulation, drops what waits there. Outside a transaction the handlers hear
+// outermost transaction and goes to the handlers when that one commits, in the order the
+// changes were made, whether the transaction layer tells a nested level its commit or hands
+// its information to the parent. A rollback of the level that made it or of a level above,
+// or a simulation at any of them, drops it. Outside a transaction the handlers hear
 // the change at once, and the first exception a handler raises goes to the caller, the later
 // handlers not called. At a commit the change is done already: a handler that raises is
 // journaled, and the other handlers and changes are still told.

@@ -1,5 +1,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_JournalEvenements.h"
+#include "tables/file/NetBaseTrans.h"
+#include "userbase/BaseXiUTI.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
@@ -240,17 +242,17 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
     const struct
     {
         const char* Cas;
-        std::function<void(TTransactionsEssai&, TEcoute&, const std::function<void(uint32_t)>&)> Deroulement;
+        std::function<void(IBaseTrans&, TEcoute&, const std::function<void(uint32_t)>&)> Deroulement;
         QStringList Attendu;
     } cas[] = {
         {"outside a transaction",
-         [](TTransactionsEssai&, TEcoute& E, const auto& Changer) {
+         [](IBaseTrans&, TEcoute& E, const auto& Changer) {
              Changer(1);
              E.Journal << u"fin"_s;
          },
          {u"U C 1"_s, u"fin"_s}},
         {"committed",
-         [](TTransactionsEssai& G, TEcoute& E, const auto& Changer) {
+         [](IBaseTrans& G, TEcoute& E, const auto& Changer) {
              TTr t;
              G.CreerTransaction(false, t);
              Changer(1);
@@ -260,7 +262,7 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
          },
          {u"validation"_s, u"U C 1"_s, u"U C 2"_s}},
         {"nested then committed",
-         [](TTransactionsEssai& G, TEcoute& E, const auto& Changer) {
+         [](IBaseTrans& G, TEcoute& E, const auto& Changer) {
              TTr t, n;
              G.CreerTransaction(false, t);
              Changer(1);
@@ -274,7 +276,7 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
          },
          {u"validation imbriquée"_s, u"validation"_s, u"U C 1"_s, u"U C 2"_s, u"U C 3"_s}},
         {"nested committed, outer rolled back",
-         [](TTransactionsEssai& G, TEcoute&, const auto& Changer) {
+         [](IBaseTrans& G, TEcoute&, const auto& Changer) {
              TTr t, n;
              G.CreerTransaction(false, t);
              t->CreerTransactionImbriquee(n);
@@ -284,7 +286,7 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
          },
          {}},
         {"nested rolled back, outer committed",
-         [](TTransactionsEssai& G, TEcoute&, const auto& Changer) {
+         [](IBaseTrans& G, TEcoute&, const auto& Changer) {
              TTr t, n;
              G.CreerTransaction(false, t);
              Changer(1);
@@ -295,7 +297,7 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
          },
          {u"U C 1"_s}},
         {"rolled back",
-         [](TTransactionsEssai& G, TEcoute&, const auto& Changer) {
+         [](IBaseTrans& G, TEcoute&, const auto& Changer) {
              TTr t;
              G.CreerTransaction(false, t);
              Changer(1);
@@ -303,7 +305,7 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
          },
          {}},
         {"simulated and committed",
-         [](TTransactionsEssai& G, TEcoute&, const auto& Changer) {
+         [](IBaseTrans& G, TEcoute&, const auto& Changer) {
              TTr t;
              G.CreerTransaction(true, t);
              Changer(1);
@@ -311,7 +313,7 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
          },
          {}},
         {"nested in a simulation",
-         [](TTransactionsEssai& G, TEcoute&, const auto& Changer) {
+         [](IBaseTrans& G, TEcoute&, const auto& Changer) {
              TTr t, n;
              G.CreerTransaction(true, t);
              t->CreerTransactionImbriquee(n);
@@ -320,8 +322,36 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
              t->Valider();
          },
          {}},
+        {"three levels, the middle one rolled back after the inner one committed",
+         [](IBaseTrans& G, TEcoute&, const auto& Changer) {
+             TTr t, m, i;
+             G.CreerTransaction(false, t);
+             Changer(1);
+             t->CreerTransactionImbriquee(m);
+             Changer(2);
+             m->CreerTransactionImbriquee(i);
+             Changer(3);
+             i->Valider();
+             m->Annuler();
+             Changer(4);
+             t->Valider();
+         },
+         {u"U C 1"_s, u"U C 4"_s}},
+        {"two nested levels in turn, the first rolled back",
+         [](IBaseTrans& G, TEcoute&, const auto& Changer) {
+             TTr t, n;
+             G.CreerTransaction(false, t);
+             t->CreerTransactionImbriquee(n);
+             Changer(1);
+             n->Annuler();
+             t->CreerTransactionImbriquee(n);
+             Changer(2);
+             n->Valider();
+             t->Valider();
+         },
+         {u"U C 2"_s}},
         {"a second transaction after the first",
-         [](TTransactionsEssai& G, TEcoute&, const auto& Changer) {
+         [](IBaseTrans& G, TEcoute&, const auto& Changer) {
              TTr t;
              G.CreerTransaction(false, t);
              Changer(1);
@@ -332,17 +362,27 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
          },
          {u"U C 1"_s, u"U C 2"_s}},
     };
-    for (const auto& c : cas) {
-        FinaliserNotificationsBaseUtilisateurs();
-        Ref<TTransactionsEssai> gestion = CreerRef<TTransactionsEssai>();
-        DefinirTransactionsNotificationsBaseUtilisateurs(Ref<IBaseTrans>(gestion.get()));
-        TEcoute ecoute;
-        ecoute.AjouterUtilisateurs();
-        c.Deroulement(*gestion, ecoute, [this](uint32_t AIdent) {
-            NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, AIdent, t.Utilisateurs);
-        });
-        EXPECT_EQ(ecoute.Journal, c.Attendu) << c.Cas;
-        EXPECT_FALSE(gestion->Courante) << c.Cas;
+    // Over a layer that tells each level's information its own commit, and over the
+    // database's, which hands a nested level's information to its parent untold.
+    for (const bool baseDeDonnees : {false, true}) {
+        for (const auto& c : cas) {
+            SCOPED_TRACE(baseDeDonnees ? "the database's transactions" : "transactions telling each level");
+            FinaliserNotificationsBaseUtilisateurs();
+            TObjetPossede<TBaseXiUTI> baseXi{::orv::Creer<TBaseXiUTI>(0)};
+            TObjetPossede<TNetBaseTrans> base{::orv::Creer<TNetBaseTrans>(0u, nullptr, nullptr, 0u, baseXi.get())};
+            Ref<IBaseTrans> gestion = baseDeDonnees
+                                          ? Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(base.get())))
+                                          : Ref<IBaseTrans>(CreerRef<TTransactionsEssai>().get());
+            DefinirTransactionsNotificationsBaseUtilisateurs(gestion);
+            TEcoute ecoute;
+            ecoute.AjouterUtilisateurs();
+            c.Deroulement(*gestion, ecoute, [this](uint32_t AIdent) {
+                NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, AIdent, t.Utilisateurs);
+            });
+            EXPECT_EQ(ecoute.Journal, c.Attendu) << c.Cas;
+            EXPECT_FALSE(gestion->GetTransactionCourante()) << c.Cas;
+            DefinirTransactionsNotificationsBaseUtilisateurs(nullptr);
+        }
     }
 }
 
