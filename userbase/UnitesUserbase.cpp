@@ -1,5 +1,7 @@
 #include "platform/Unites.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_AffectationUtilisateur.h"
+#include "userbase/ServiceUTI_GroupeUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 
 namespace orv {
@@ -9,6 +11,10 @@ namespace {
 TypeUnite GUnites[] = {
     {"userbase", nullptr, nullptr},
     {"GlobalesNotificationBaseUtilisateurs", nullptr, &FinaliserNotificationsBaseUtilisateurs},
+    {"ServiceUTI_AffectationUtilisateur", &InitialiserUniteServiceUTI_AffectationUtilisateur,
+     &FinaliserUniteServiceUTI_AffectationUtilisateur},
+    {"ServiceUTI_GroupeUtilisateurs", &InitialiserUniteServiceUTI_GroupeUtilisateurs,
+     &FinaliserUniteServiceUTI_GroupeUtilisateurs},
     {"ServiceUTI_Utilisateur", &InitialiserUniteServiceUTI_Utilisateur, &FinaliserUniteServiceUTI_Utilisateur},
 };
 }

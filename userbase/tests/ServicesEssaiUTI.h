@@ -7,6 +7,8 @@
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "tables/file/NetBaseTrans.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
+#include "userbase/ImplServiceUTI_GroupeUtilisateurs.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
@@ -78,7 +80,8 @@ private:
     TXiUtilisateur* FUtilisateurs;
 };
 
-// What the handlers hear, as "table change ident" (A: assignments, U: users).
+// What the handlers hear, as "table change ident" (A: assignments, G: groups, D: data servers,
+// S: secondary servers, U: users).
 struct TEcouteChangements
 {
     QStringList Journal;
@@ -92,6 +95,9 @@ struct TEcouteChangements
     }
     void Affectations(TypeGenreModifBU C, uint32_t I, TXiAffectationUtilisateur*) { Noter("A", C, I); }
     void Utilisateurs(TypeGenreModifBU C, uint32_t I, TXiUtilisateur*) { Noter("U", C, I); }
+    void Groupes(TypeGenreModifBU C, uint32_t I, TXiGroupeUtilisateurs*) { Noter("G", C, I); }
+    void ServeursDonnees(TypeGenreModifBU C, uint32_t I, TXiServeurDonnees*) { Noter("D", C, I); }
+    void ServeursSecondaires(TypeGenreModifBU C, uint32_t I, TXiServeurSecondaire*) { Noter("S", C, I); }
 
     void Ecouter()
     {
@@ -99,6 +105,12 @@ struct TEcouteChangements
             TypeNotifierChangementAffectationsUtilisateurs::De<&TEcouteChangements::Affectations>(this));
         AjouterNotifierChangementUtilisateurs(
             TypeNotifierChangementUtilisateurs::De<&TEcouteChangements::Utilisateurs>(this));
+        AjouterNotifierChangementGroupesUtilisateurs(
+            TypeNotifierChangementGroupesUtilisateurs::De<&TEcouteChangements::Groupes>(this));
+        AjouterNotifierChangementServeursDonnees(
+            TypeNotifierChangementServeursDonnees::De<&TEcouteChangements::ServeursDonnees>(this));
+        AjouterNotifierChangementServeursSecondaires(
+            TypeNotifierChangementServeursSecondaires::De<&TEcouteChangements::ServeursSecondaires>(this));
     }
 };
 
@@ -108,6 +120,9 @@ protected:
     TBaseServicesEssai()
     {
         Liste = Base->GetProxiesLocaux() ? Base->GetProxiesLocaux() : ListePropre.get();
+        // In the order the base's own list makes them.
+        ServiceAffectation = CreerRef<TServiceAffectationUtilisateur>(Liste, BaseXi.get());
+        ServiceGroupe = CreerRef<TServiceGroupeUtilisateurs>(Liste, BaseXi.get());
         Service = CreerRef<TServiceUtilisateur>(Liste, BaseXi.get());
         Gestion = CreerRef<TGestionUtilisateurConnecteEssai>(U());
     }
@@ -185,6 +200,8 @@ protected:
     TObjetPossede<TNetBaseTrans> Base{Creer<TNetBaseTrans>(0u, nullptr, nullptr, 0u, BaseXi.get())};
     TObjetPossede<TListeProxiesServicesInvocables> ListePropre{Creer<TListeProxiesServicesInvocables>()};
     TListeProxiesServicesInvocables* Liste = nullptr;
+    Ref<TServiceAffectationUtilisateur> ServiceAffectation;
+    Ref<TServiceGroupeUtilisateurs> ServiceGroupe;
     Ref<TServiceUtilisateur> Service;
     Ref<TGestionUtilisateurConnecteEssai> Gestion;
     TEcouteChangements Ecoute;
