@@ -2,6 +2,8 @@
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ServiceUTI_ServeurDonnees.h"
+#include "userbase/ServiceUTI_ServeurSecondaire.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 
 namespace orv {
@@ -15,6 +17,9 @@ TypeUnite GUnites[] = {
      &FinaliserUniteServiceUTI_AffectationUtilisateur},
     {"ServiceUTI_GroupeUtilisateurs", &InitialiserUniteServiceUTI_GroupeUtilisateurs,
      &FinaliserUniteServiceUTI_GroupeUtilisateurs},
+    {"ServiceUTI_ServeurDonnees", &InitialiserUniteServiceUTI_ServeurDonnees, &FinaliserUniteServiceUTI_ServeurDonnees},
+    {"ServiceUTI_ServeurSecondaire", &InitialiserUniteServiceUTI_ServeurSecondaire,
+     &FinaliserUniteServiceUTI_ServeurSecondaire},
     {"ServiceUTI_Utilisateur", &InitialiserUniteServiceUTI_Utilisateur, &FinaliserUniteServiceUTI_Utilisateur},
 };
 }

@@ -9,6 +9,8 @@
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ImplServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ImplServiceUTI_ServeurDonnees.h"
+#include "userbase/ImplServiceUTI_ServeurSecondaire.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
@@ -124,6 +126,8 @@ protected:
         ServiceAffectation = CreerRef<TServiceAffectationUtilisateur>(Liste, BaseXi.get());
         ServiceGroupe = CreerRef<TServiceGroupeUtilisateurs>(Liste, BaseXi.get());
         Service = CreerRef<TServiceUtilisateur>(Liste, BaseXi.get());
+        ServiceServeurDonnees = CreerRef<TServiceServeurDonnees>(Liste, BaseXi.get());
+        ServiceServeurSecondaire = CreerRef<TServiceServeurSecondaire>(Liste, BaseXi.get());
         Gestion = CreerRef<TGestionUtilisateurConnecteEssai>(U());
     }
 
@@ -203,6 +207,8 @@ protected:
     Ref<TServiceAffectationUtilisateur> ServiceAffectation;
     Ref<TServiceGroupeUtilisateurs> ServiceGroupe;
     Ref<TServiceUtilisateur> Service;
+    Ref<TServiceServeurDonnees> ServiceServeurDonnees;
+    Ref<TServiceServeurSecondaire> ServiceServeurSecondaire;
     Ref<TGestionUtilisateurConnecteEssai> Gestion;
     TEcouteChangements Ecoute;
     uint32_t Spr = 0;
