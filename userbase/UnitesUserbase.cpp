@@ -1,6 +1,8 @@
 #include "platform/Unites.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_AffectationUtilisateur.h"
+#include "userbase/ServiceUTI_EtatServeurDonnees.h"
+#include "userbase/ServiceUTI_EtatServeurSecondaire.h"
 #include "userbase/ServiceUTI_GroupeUtilisateurs.h"
 #include "userbase/ServiceUTI_ServeurDonnees.h"
 #include "userbase/ServiceUTI_ServeurSecondaire.h"
@@ -20,6 +22,10 @@ TypeUnite GUnites[] = {
     {"ServiceUTI_ServeurDonnees", &InitialiserUniteServiceUTI_ServeurDonnees, &FinaliserUniteServiceUTI_ServeurDonnees},
     {"ServiceUTI_ServeurSecondaire", &InitialiserUniteServiceUTI_ServeurSecondaire,
      &FinaliserUniteServiceUTI_ServeurSecondaire},
+    {"ServiceUTI_EtatServeurDonnees", &InitialiserUniteServiceUTI_EtatServeurDonnees,
+     &FinaliserUniteServiceUTI_EtatServeurDonnees},
+    {"ServiceUTI_EtatServeurSecondaire", &InitialiserUniteServiceUTI_EtatServeurSecondaire,
+     &FinaliserUniteServiceUTI_EtatServeurSecondaire},
     {"ServiceUTI_Utilisateur", &InitialiserUniteServiceUTI_Utilisateur, &FinaliserUniteServiceUTI_Utilisateur},
 };
 }
