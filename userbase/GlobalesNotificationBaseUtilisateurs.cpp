@@ -153,7 +153,7 @@ public:
     // ATransaction: the transaction that receives this object.
     explicit TNotificationsEnAttente(ITransactionBase& ATransaction)
         : TInfosTransactionSupplementaire(NomNotificationsEnAttenteBaseUtilisateurs),
-          FParente(ATransaction.GetTransactionParente()), FSimulation(ATransaction.EstSimulation())
+          FSimulation(ATransaction.EstSimulation())
     {
     }
 
@@ -179,11 +179,18 @@ public:
         FChangements.clear();
         if (FSimulation || changements.empty())
             return;
-        if (FParente) {
+        // The transaction being committed is still the current one. A layer that hands its
+        // waiting objects up to the parent at a nested commit calls this only at the outermost
+        // commit, on an object made for a nested transaction: its maker's parent is no guide.
+        Ref<ITransactionBase> parent;
+        if (const Ref<IBaseTrans>& transactions = Transactions())
+            if (const Ref<ITransactionNetBase> courante = transactions->GetTransactionCourante())
+                parent = courante->GetTransactionParente();
+        if (parent) {
             // A failure here would lose the changes the parent's commit must tell: the
             // transaction layer calls this at its commit and hears no exception.
             try {
-                TNotificationsEnAttente& parente = De(*FParente);
+                TNotificationsEnAttente& parente = De(*parent);
                 parente.FChangements.insert(parente.FChangements.end(), changements.begin(), changements.end());
             } catch (...) {
                 TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("NotificationsBaseUtilisateurs"));
@@ -201,7 +208,6 @@ public:
     }
 
 private:
-    Ref<ITransactionBase> FParente;
     bool FSimulation;
     std::vector<TypeChangement> FChangements;
 };

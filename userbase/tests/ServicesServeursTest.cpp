@@ -334,6 +334,32 @@ TEST_F(ServicesServeurs, DataServerDeletionCascadesInOrderInOneTransaction)
     EXPECT_THROW(SD()->Supprimer(0), EExceptionArticleInexistant);
 }
 
+TEST_F(ServicesServeurs, InsideACallersTransactionTheCascadeIsToldOnlyOnceItIsValidated)
+{
+    const uint32_t groupe = Groupe(u"Modif"_s, TypeGenreAutorisation::GA_Modif);
+    const uint32_t d = CreerDonnees(u"S1"_s);
+    const uint32_t x = CreerSecondaire(d, u"web"_s);
+    const uint32_t a = Affecter(d, NouvelUtilisateur(u"a", u"A"), groupe);
+    const QStringList attendu{u"A S %1"_s.arg(A()->IdentParNumero(a)), u"S S %1"_s.arg(X()->IdentParNumero(x)),
+                              u"D S %1"_s.arg(D()->IdentParNumero(d))};
+    for (const bool valider : {false, true}) {
+        SCOPED_TRACE(valider ? "validated" : "cancelled");
+        Ecoute.Journal.clear();
+        const Ref<ITransactionBase> appel = BaseXi->CreerTransaction(false);
+        SD()->Supprimer(d);
+        EXPECT_FALSE(D()->Existe(d));
+        EXPECT_TRUE(Ecoute.Journal.isEmpty());
+        if (valider)
+            appel->Valider();
+        else
+            appel->Annuler();
+        EXPECT_EQ(Ecoute.Journal, valider ? attendu : QStringList());
+        EXPECT_EQ(D()->Existe(d), !valider);
+        EXPECT_EQ(X()->Existe(x), !valider);
+        EXPECT_EQ(A()->Existe(a), !valider);
+    }
+}
+
 TEST_F(ServicesServeurs, AFailedDataServerDeletionLeavesNothingHalfDeleted)
 {
     const uint32_t groupe = Groupe(u"Modif"_s, TypeGenreAutorisation::GA_Modif);
