@@ -2,6 +2,7 @@
 
 #include "foundation/TraceSimple.h"
 #include "network/I_GestionUtilisateurConnecte.h"
+#include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
 namespace orv {
@@ -209,16 +210,6 @@ void TServiceUtilisateur::CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, c
     throw Exception(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S().arg(GUIDToString(IID_IServiceOrpheal)));
 }
 
-void TServiceUtilisateur::SupprimerAffectation(uint32_t ANumeroAffectation)
-{
-    ControlerSuppression(XiAffectationUtilisateur(), ANumeroAffectation);
-    TypeAffectationUtilisateur affectation;
-    XiAffectationUtilisateur()->GetArticle(ANumeroAffectation, affectation);
-    XiAffectationUtilisateur()->SupprimerArticle(ANumeroAffectation);
-    NotifierChangementAffectationsUtilisateurs(TypeGenreModifBU::GM_Suppression, affectation.Ident,
-                                               XiAffectationUtilisateur());
-}
-
 void TServiceUtilisateur::Supprimer(uint32_t ANumeroUtilisateur)
 {
     VerifierDroitEcriture();
@@ -227,8 +218,7 @@ void TServiceUtilisateur::Supprimer(uint32_t ANumeroUtilisateur)
     try {
         TCardinalDynArray affectations;
         XiAffectationUtilisateur()->ListeParUtilisateur(ANumeroUtilisateur, affectations);
-        for (const uint32_t affectation : affectations)
-            SupprimerAffectation(affectation);
+        SupprimerAffectationsEnCascade(ListeProxies(), affectations);
         TypeUtilisateur utilisateur;
         XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
         XiUtilisateur()->SupprimerArticle(ANumeroUtilisateur);

@@ -62,9 +62,6 @@ private:
     template <class F>
     void Modifier(uint32_t ANumeroUtilisateur, F AChanger);
     void Ecrire(uint32_t ANumeroUtilisateur, const TypeUtilisateur& AUtilisateur);
-    // What the assignment service does for one assignment: refused for a missing one, read
-    // for its ident, deleted, told.
-    void SupprimerAffectation(uint32_t ANumeroAffectation);
 };
 
 } // namespace orv

@@ -1,5 +1,11 @@
 #include "platform/Unites.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_AffectationUtilisateur.h"
+#include "userbase/ServiceUTI_EtatServeurDonnees.h"
+#include "userbase/ServiceUTI_EtatServeurSecondaire.h"
+#include "userbase/ServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ServiceUTI_ServeurDonnees.h"
+#include "userbase/ServiceUTI_ServeurSecondaire.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 
 namespace orv {
@@ -9,6 +15,17 @@ namespace {
 TypeUnite GUnites[] = {
     {"userbase", nullptr, nullptr},
     {"GlobalesNotificationBaseUtilisateurs", nullptr, &FinaliserNotificationsBaseUtilisateurs},
+    {"ServiceUTI_AffectationUtilisateur", &InitialiserUniteServiceUTI_AffectationUtilisateur,
+     &FinaliserUniteServiceUTI_AffectationUtilisateur},
+    {"ServiceUTI_GroupeUtilisateurs", &InitialiserUniteServiceUTI_GroupeUtilisateurs,
+     &FinaliserUniteServiceUTI_GroupeUtilisateurs},
+    {"ServiceUTI_ServeurDonnees", &InitialiserUniteServiceUTI_ServeurDonnees, &FinaliserUniteServiceUTI_ServeurDonnees},
+    {"ServiceUTI_ServeurSecondaire", &InitialiserUniteServiceUTI_ServeurSecondaire,
+     &FinaliserUniteServiceUTI_ServeurSecondaire},
+    {"ServiceUTI_EtatServeurDonnees", &InitialiserUniteServiceUTI_EtatServeurDonnees,
+     &FinaliserUniteServiceUTI_EtatServeurDonnees},
+    {"ServiceUTI_EtatServeurSecondaire", &InitialiserUniteServiceUTI_EtatServeurSecondaire,
+     &FinaliserUniteServiceUTI_EtatServeurSecondaire},
     {"ServiceUTI_Utilisateur", &InitialiserUniteServiceUTI_Utilisateur, &FinaliserUniteServiceUTI_Utilisateur},
 };
 }

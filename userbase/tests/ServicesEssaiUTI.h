@@ -7,6 +7,10 @@
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "tables/file/NetBaseTrans.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
+#include "userbase/ImplServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ImplServiceUTI_ServeurDonnees.h"
+#include "userbase/ImplServiceUTI_ServeurSecondaire.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
@@ -78,7 +82,8 @@ private:
     TXiUtilisateur* FUtilisateurs;
 };
 
-// What the handlers hear, as "table change ident" (A: assignments, U: users).
+// What the handlers hear, as "table change ident" (A: assignments, G: groups, D: data servers,
+// S: secondary servers, U: users).
 struct TEcouteChangements
 {
     QStringList Journal;
@@ -92,6 +97,9 @@ struct TEcouteChangements
     }
     void Affectations(TypeGenreModifBU C, uint32_t I, TXiAffectationUtilisateur*) { Noter("A", C, I); }
     void Utilisateurs(TypeGenreModifBU C, uint32_t I, TXiUtilisateur*) { Noter("U", C, I); }
+    void Groupes(TypeGenreModifBU C, uint32_t I, TXiGroupeUtilisateurs*) { Noter("G", C, I); }
+    void ServeursDonnees(TypeGenreModifBU C, uint32_t I, TXiServeurDonnees*) { Noter("D", C, I); }
+    void ServeursSecondaires(TypeGenreModifBU C, uint32_t I, TXiServeurSecondaire*) { Noter("S", C, I); }
 
     void Ecouter()
     {
@@ -99,6 +107,12 @@ struct TEcouteChangements
             TypeNotifierChangementAffectationsUtilisateurs::De<&TEcouteChangements::Affectations>(this));
         AjouterNotifierChangementUtilisateurs(
             TypeNotifierChangementUtilisateurs::De<&TEcouteChangements::Utilisateurs>(this));
+        AjouterNotifierChangementGroupesUtilisateurs(
+            TypeNotifierChangementGroupesUtilisateurs::De<&TEcouteChangements::Groupes>(this));
+        AjouterNotifierChangementServeursDonnees(
+            TypeNotifierChangementServeursDonnees::De<&TEcouteChangements::ServeursDonnees>(this));
+        AjouterNotifierChangementServeursSecondaires(
+            TypeNotifierChangementServeursSecondaires::De<&TEcouteChangements::ServeursSecondaires>(this));
     }
 };
 
@@ -108,7 +122,12 @@ protected:
     TBaseServicesEssai()
     {
         Liste = Base->GetProxiesLocaux() ? Base->GetProxiesLocaux() : ListePropre.get();
+        // In the order the base's own list makes them.
+        ServiceAffectation = CreerRef<TServiceAffectationUtilisateur>(Liste, BaseXi.get());
+        ServiceGroupe = CreerRef<TServiceGroupeUtilisateurs>(Liste, BaseXi.get());
         Service = CreerRef<TServiceUtilisateur>(Liste, BaseXi.get());
+        ServiceServeurDonnees = CreerRef<TServiceServeurDonnees>(Liste, BaseXi.get());
+        ServiceServeurSecondaire = CreerRef<TServiceServeurSecondaire>(Liste, BaseXi.get());
         Gestion = CreerRef<TGestionUtilisateurConnecteEssai>(U());
     }
 
@@ -185,7 +204,11 @@ protected:
     TObjetPossede<TNetBaseTrans> Base{Creer<TNetBaseTrans>(0u, nullptr, nullptr, 0u, BaseXi.get())};
     TObjetPossede<TListeProxiesServicesInvocables> ListePropre{Creer<TListeProxiesServicesInvocables>()};
     TListeProxiesServicesInvocables* Liste = nullptr;
+    Ref<TServiceAffectationUtilisateur> ServiceAffectation;
+    Ref<TServiceGroupeUtilisateurs> ServiceGroupe;
     Ref<TServiceUtilisateur> Service;
+    Ref<TServiceServeurDonnees> ServiceServeurDonnees;
+    Ref<TServiceServeurSecondaire> ServiceServeurSecondaire;
     Ref<TGestionUtilisateurConnecteEssai> Gestion;
     TEcouteChangements Ecoute;
     uint32_t Spr = 0;

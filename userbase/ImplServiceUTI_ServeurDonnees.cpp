@@ -1,0 +1,168 @@
+#include "userbase/ImplServiceUTI_ServeurDonnees.h"
+
+#include "foundation/KXFactoryGUID.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
+#include "userbase/ImplServiceUTI_ServeurSecondaire.h"
+
+namespace orv {
+
+void TServiceServeurDonnees::DeclarerProxies()
+{
+    DeclarerProxyService(TypeInfo<Ref<IServiceServeurDonnees>>(),
+                         {
+                             {"Creer", "ANumeroCree", XiServeurDonnees()},
+                             {"ModifierNomSysteme", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierNomPublie", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierNomBaseAssociee", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierAdresseIpEcoute", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierPortTcpEcoute", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierAdresseIpEcouteAdmin", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierPortTcpEcouteAdmin", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierAdressesIpLocales", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierNomMachineLocale", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierAdressePublique", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"ModifierPortTcpPublic", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"SupprimerAssociationPosteHote", "ANumeroServeurDonnees", XiServeurDonnees()},
+                             {"Supprimer", "ANumeroServeurDonnees", XiServeurDonnees()},
+                         });
+}
+
+template <class F>
+void TServiceServeurDonnees::Modifier(uint32_t ANumeroServeurDonnees, F AChanger)
+{
+    ControlerModification(XiServeurDonnees(), ANumeroServeurDonnees);
+    TypeServeurDonnees serveur;
+    XiServeurDonnees()->GetArticle(ANumeroServeurDonnees, serveur);
+    AChanger(serveur);
+    XiServeurDonnees()->ModifierArticle(ANumeroServeurDonnees, &serveur);
+    NotifierChangementServeursDonnees(TypeGenreModifBU::GM_Modification, serveur.Ident, XiServeurDonnees());
+}
+
+void TServiceServeurDonnees::Creer(const QString& ANomSysteme, uint32_t& ANumeroCree)
+{
+    ANumeroCree = 0;
+    VerifierDroitEcriture();
+    TypeServeurDonnees serveur;
+    XiServeurDonnees()->InitialiserEnregistrement(serveur);
+    do
+        serveur.GUID = TKXFactoryGUID::CreateGUID();
+    while (XiServeurDonnees()->NumeroParGUID(serveur.GUID) != 0);
+    serveur.NomSysteme = ANomSysteme;
+    serveur.ParametresPublication.PortTcpEcoute = QStringLiteral("49500");
+    const uint32_t numero = XiServeurDonnees()->CreerArticle(&serveur);
+    ANumeroCree = numero;
+    TypeServeurDonnees cree;
+    if (XiServeurDonnees()->TryGetArticle(numero, cree))
+        NotifierChangementServeursDonnees(TypeGenreModifBU::GM_Creation, cree.Ident, XiServeurDonnees());
+}
+
+void TServiceServeurDonnees::ModifierNomSysteme(uint32_t ANumeroServeurDonnees, const QString& ANomSysteme)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.NomSysteme = ANomSysteme; });
+}
+
+void TServiceServeurDonnees::ModifierNomPublie(uint32_t ANumeroServeurDonnees, const QString& ANomPublie)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.NomPublie = ANomPublie; });
+}
+
+void TServiceServeurDonnees::ModifierNomBaseAssociee(uint32_t ANumeroServeurDonnees, const QString& ANomBase)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.FichierBase = ANomBase; });
+}
+
+void TServiceServeurDonnees::ModifierAdresseIpEcoute(uint32_t ANumeroServeurDonnees, const QString& AAdresseIp)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.AdresseIPEcoute = AAdresseIp; });
+}
+
+void TServiceServeurDonnees::ModifierPortTcpEcoute(uint32_t ANumeroServeurDonnees, const QString& APort)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.PortTcpEcoute = APort; });
+}
+
+void TServiceServeurDonnees::ModifierAdresseIpEcouteAdmin(uint32_t ANumeroServeurDonnees, const QString& AAdresseIp)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.AdresseIPEcouteAdmin = AAdresseIp; });
+}
+
+void TServiceServeurDonnees::ModifierPortTcpEcouteAdmin(uint32_t ANumeroServeurDonnees, const QString& APort)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.PortTcpAdmin = APort; });
+}
+
+void TServiceServeurDonnees::ModifierAdressesIpLocales(uint32_t ANumeroServeurDonnees, TOpenArray<QString> AAdressesIp)
+{
+    VerifierDroitEcriture();
+    std::vector<QString> adresses = AdressesIpLocalesBornees(AAdressesIp);
+    Modifier(ANumeroServeurDonnees,
+             [&](TypeServeurDonnees& S) { S.ParametresPublication.AdressesIPLocale = std::move(adresses); });
+}
+
+void TServiceServeurDonnees::ModifierNomMachineLocale(uint32_t ANumeroServeurDonnees, const QString& ANomMachine)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.NomMachineLocal = ANomMachine; });
+}
+
+void TServiceServeurDonnees::ModifierAdressePublique(uint32_t ANumeroServeurDonnees, const QString& AAdresse)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.AdressePublique = AAdresse; });
+}
+
+void TServiceServeurDonnees::ModifierPortTcpPublic(uint32_t ANumeroServeurDonnees, const QString& APort)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.PortTcpPublic = APort; });
+}
+
+void TServiceServeurDonnees::SupprimerAssociationPosteHote(uint32_t ANumeroServeurDonnees)
+{
+    VerifierDroitEcriture();
+    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) {
+        if (S.Etat != TypeEtatServeur::ES_Arrete)
+            throw Exception(ImplServiceUTI_ServeurDonnees_RS_AssociationServeurNonArrete());
+        S.ParametresPublication.AdressesIPLocale.clear();
+        S.ParametresPublication.NomMachineLocal.clear();
+    });
+}
+
+void TServiceServeurDonnees::Supprimer(uint32_t ANumeroServeurDonnees)
+{
+    VerifierDroitEcriture();
+    ControlerSuppression(XiServeurDonnees(), ANumeroServeurDonnees);
+    // One transaction, where the record's first form had none: a failure half-way would leave
+    // a server without some of its assignments, and each deletion would be written alone.
+    const Ref<ITransactionBase> transaction = CreerTransaction(false);
+    try {
+        TCardinalDynArray affectations;
+        XiAffectationUtilisateur()->ListeParServeur(ANumeroServeurDonnees, affectations);
+        SupprimerAffectationsEnCascade(ListeProxies(), affectations);
+        TCardinalDynArray secondaires;
+        XiServeurSecondaire()->ListeParServeur(ANumeroServeurDonnees, secondaires);
+        if (secondaires.Length() > 0) {
+            const Ref<IServiceServeurSecondaire> service = ListeProxies()->GetService<IServiceServeurSecondaire>();
+            TPorteeTravailSysteme systeme;
+            for (const uint32_t secondaire : secondaires)
+                service->Supprimer(secondaire);
+        }
+        const uint32_t ident = XiServeurDonnees()->IdentParNumero(ANumeroServeurDonnees);
+        XiServeurDonnees()->SupprimerArticle(ANumeroServeurDonnees);
+        NotifierChangementServeursDonnees(TypeGenreModifBU::GM_Suppression, ident, XiServeurDonnees());
+    } catch (...) {
+        transaction->Annuler();
+        throw;
+    }
+    transaction->Valider();
+}
+
+} // namespace orv
