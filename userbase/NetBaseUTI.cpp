@@ -417,9 +417,17 @@ void TNetBaseUTI::JournaliserCompactage(const QString& AMessage, bool AAvertisse
     (void)EcrireJournalSysteme(evenement);
 }
 
+bool TNetBaseUTI::PeutCompacter()
+{
+    // A file opened for reading only is never rewritten: its tail is left for its writer.
+    const TypeModeOuvertureFichier mode = GetModeObtenu();
+    return PeutEcrireAutomatiquement() && mode != TypeModeOuvertureFichier::GOF_LectureSeule &&
+           mode != TypeModeOuvertureFichier::GOF_LectureSeuleExclusive;
+}
+
 bool TNetBaseUTI::Compacter()
 {
-    if (!PeutEcrireAutomatiquement())
+    if (!PeutCompacter())
         return false;
     if (TailleQueue() == 0 && !FModifiee) {
         FCompactageDu = false;
@@ -452,7 +460,7 @@ bool TNetBaseUTI::Compacter()
 
 void TNetBaseUTI::TraiterInactivite()
 {
-    if (!AjouteCommandes() || TailleQueue() == 0)
+    if (!AjouteCommandes() || TailleQueue() == 0 || !PeutCompacter())
         return;
     const bool inactive = FHorloge() - FDerniereModification >= FReglages.DelaiInactiviteMs;
     if (!(FCompactageDu || inactive || QueueTropLongue()))
@@ -468,7 +476,7 @@ void TNetBaseUTI::EnregistrerSous(const QString& ANouveauNom, const QStringList&
                                   bool ASupprimerMemeNom, bool AAvecFichiersUtilisateurs, bool AInclure,
                                   int32_t AHautExtensions)
 {
-    if (AjouteCommandes()) {
+    if (AjouteCommandes() && PeutCompacter()) {
         try {
             Compacter();
         } catch (const Exception&) {
@@ -486,7 +494,7 @@ void TNetBaseUTI::CopierSous(const QString& ANouveauNom, bool ASupprimerMemeNom,
 
 void TNetBaseUTI::Fermer(bool AEcrireParametres, uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression)
 {
-    if (AjouteCommandes()) {
+    if (AjouteCommandes() && PeutCompacter()) {
         try {
             Compacter();
         } catch (const Exception&) {

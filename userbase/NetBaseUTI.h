@@ -158,7 +158,7 @@ public:
     // change not yet written) and the folder has room for the new image beside the old file.
     // Without the room, nothing is written, a warning naming the folder and the room needed is
     // journaled once, and False is answered: appends go on and a later idle time tries again.
-    // A failed write raises.
+    // A file open for reading only answers False. A failed write raises.
     bool Compacter();
     // What the idle time does: a compaction when one is due (after an opening that replayed a
     // tail, a failed attempt, a tail past its thresholds) or when no change came for the idle
@@ -189,6 +189,7 @@ public:
 
 private:
     bool PeutEcrireAutomatiquement();
+    bool PeutCompacter();
     void AppliquerJournalisation();
     void JournaliserCompactage(const QString& AMessage, bool AAvertissement);
     // The full write, through the literal policy's steps.

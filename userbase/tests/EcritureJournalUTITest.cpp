@@ -149,6 +149,32 @@ TEST_F(JournalUTI, AFileWithATailReopensAsTheSameBaseAndIsCompactedAtTheFirstIdl
     EXPECT_EQ(Inode(copie), compacte);
 }
 
+TEST_F(JournalUTI, AFileOpenForReadingOnlyKeepsItsTail)
+{
+    Renommer("A");
+    const QByteArray attendu = OctetsEcritsUTI(Paire.Base.get());
+    const QString copie = Dossier.filePath(QStringLiteral("copie.profils"));
+    ASSERT_TRUE(QFile::copy(Nom(), copie));
+    const QByteArray octets = [&] {
+        QFile fichier(copie);
+        return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+    }();
+
+    PaireUTI lue;
+    lue.Base->SetHorloge([this] { return Maintenant; });
+    Ref<IErreur> erreur;
+    lue.Base->Ouvrir(copie, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_EQ(OctetsEcritsUTI(lue.Base.get()), attendu);
+    Maintenant += 60000;
+    InvoquerInactivite();
+    EXPECT_FALSE(lue.Base->Compacter());
+    lue.Base->Fermer(false, 0, 0, 0, nullptr);
+    QFile fichier(copie);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fichier.readAll(), octets);
+}
+
 // Each rule that compacts, and the state just short of it.
 TEST_F(JournalUTI, CompactionRules)
 {
