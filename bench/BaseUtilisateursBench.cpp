@@ -3,7 +3,8 @@
 // it until the base answers against a raw read of the same bytes; a full write against a raw
 // write of the same bytes with fsync; one durable change (a user's e-mail) appended to the file
 // against an append of the same bytes with fsync, and written whole under the literal setting.
-// The per-change figures print their median and 99th percentile. Then the load of a file with a
+// The per-change figures print their median and 99th percentile. The loads are measured with
+// the file in the system's cache and out of it (in this process). Then the load of a file with a
 // 4 MiB tail to replay, and an import of 10,000 new users.
 
 #include "bench/support/Bancs.h"
@@ -315,6 +316,56 @@ void BM_LectureBrute(benchmark::State& AEtat)
 }
 BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The file's pages dropped from the system's cache (they are clean once synced): the next read
+// comes from the disk.
+void Refroidir(const QString& ANom)
+{
+    const int fd = ::open(QFile::encodeName(ANom).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Sortir("open for cache drop");
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+void BM_ChargementFroid(benchmark::State& AEtat)
+{
+    TDonnees& d = Donnees();
+    if (!d.Paire.Base->Compacter())
+        Sortir("Compacter");
+    for (auto _ : AEtat) {
+        AEtat.PauseTiming();
+        Refroidir(d.Nom);
+        AEtat.ResumeTiming();
+        auto lue = std::make_unique<PaireUTI>();
+        Ref<IErreur> erreur;
+        lue->Base->Ouvrir(d.Nom, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+        Verifier(erreur, "Ouvrir");
+        AEtat.PauseTiming();
+        lue.reset();
+        AEtat.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChargementFroid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LectureBruteFroide(benchmark::State& AEtat)
+{
+    TDonnees& d = Donnees();
+    std::vector<char> octets(size_t(Taille(d.Nom)));
+    const QByteArray chemin = QFile::encodeName(d.Nom);
+    for (auto _ : AEtat) {
+        AEtat.PauseTiming();
+        Refroidir(d.Nom);
+        AEtat.ResumeTiming();
+        const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::read(fd, octets.data(), octets.size()) != ssize_t(octets.size()))
+            Sortir("raw read");
+        ::close(fd);
+        benchmark::DoNotOptimize(octets.data());
+    }
+}
+BENCHMARK(BM_LectureBruteFroide)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // Loading a file whose image is followed by a tail of at least 4 MiB of changes, replayed at
 // the opening; against the load of the same base compacted (BM_Chargement).
 void BM_ChargementAvecQueue(benchmark::State& AEtat)
@@ -400,6 +451,8 @@ int main(int argc, char** argv)
           "BM_EcritureBrute/iterations:10/real_time"},
          {"load until the base answers, warm / raw read of the file, warm", "BM_Chargement/iterations:3/real_time",
           "BM_LectureBrute/iterations:10/real_time"},
+         {"load until the base answers, file out of the cache / raw read, out of the cache",
+          "BM_ChargementFroid/iterations:3/real_time", "BM_LectureBruteFroide/iterations:3/real_time"},
          {"load with a 4 MiB tail replayed / load of the compacted file", "BM_ChargementAvecQueue/iterations:3/real_time",
           "BM_Chargement/iterations:3/real_time"},
          {"import of 10,000 users in one transaction / one compaction", "BM_Import/iterations:1/real_time",
