@@ -5,6 +5,8 @@
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
 #include "tables/file/CommandeNotification.h"
+#include "tables/file/FichierReseau.h"
+#include "tables/file/I_FichierNetBase.h"
 #include "tables/file/NetDonneeNotification.h"
 #include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
@@ -15,11 +17,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace orv {
@@ -29,6 +34,20 @@ namespace {
 [[noreturn]] void LeverEchecDroits(const QString& AChemin, int ACode)
 {
     throw EExceptionEcritureFichier(Format(NetBaseUTI_RS_EchecDroits(), {AChemin, SysErrorMessage(ACode)}));
+}
+
+int64_t HorlogeSysteme()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t PlaceLibreSysteme(const QString& ADossier)
+{
+    struct statvfs etat{};
+    if (::statvfs(QFile::encodeName(ADossier).constData(), &etat) != 0)
+        return -1;
+    return int64_t(etat.f_bavail) * int64_t(etat.f_frsize);
 }
 
 } // namespace
@@ -64,6 +83,41 @@ void TPolitiqueEcritureComplete::Ecrire(TNetBaseUTI& ABase)
     ProtegerFichierProfils(ABase.GetNomFichier());
 }
 
+void TPolitiqueEcritureJournal::Ecrire(TNetBaseUTI& ABase)
+{
+    // The change is on the disk already: a compaction that fails or waits for room is no
+    // failure of the change.
+    ABase.ProtegerUneFois();
+    if (!ABase.QueueTropLongue())
+        return;
+    try {
+        ABase.Compacter();
+    } catch (const Exception&) {
+        // Journaled by the compaction; the idle time tries again.
+    }
+}
+
+// The idle work of a journaling base: compactions that are due.
+class TServiceInactiviteBaseUTI : public TServiceTramontis
+{
+    ORV_CLASSE(TServiceInactiviteBaseUTI, TServiceTramontis)
+public:
+    explicit TServiceInactiviteBaseUTI(TNetBaseUTI* ABase)
+        : TServiceTramontis(QStringLiteral("InactiviteBaseUTI"), nullptr), FBase(ABase)
+    {
+    }
+
+protected:
+    void ExecuterService(Ref<IErreur>& AErreur) override
+    {
+        AErreur = nullptr;
+        FBase->TraiterInactivite();
+    }
+
+private:
+    TNetBaseUTI* FBase;
+};
+
 // The retry of a failed write when the application is next idle.
 class TServiceReessaiEcritureBaseUTI : public TServiceTramontis
 {
@@ -93,8 +147,9 @@ private:
 TNetBaseUTI::TNetBaseUTI(uint32_t ATemporaire, TGestionnaireInvocateursMultiples* AGestionnaireApplication,
                          IPersonnalisationNetBase* APersonnalisation, uint32_t AOptions, TBaseXi* ABaseXi)
     : TNetBaseTrans(ATemporaire, AGestionnaireApplication, APersonnalisation, AOptions, ABaseXi),
-      FPolitique(CreerRef<TPolitiqueEcritureComplete>().get())
+      FHorloge(HorlogeSysteme), FPlaceLibre(PlaceLibreSysteme)
 {
+    SetPolitiqueEcriture(nullptr);
 }
 
 TNetBaseUTI::~TNetBaseUTI() = default;
@@ -104,6 +159,10 @@ void TNetBaseUTI::BeforeDestruction()
     if (FReessai) {
         TServicesApplication::Enlever(FReessai.get());
         FReessai.reset();
+    }
+    if (FInactivite) {
+        TServicesApplication::Enlever(FInactivite.get());
+        FInactivite.reset();
     }
     TNetBaseTrans::BeforeDestruction();
 }
@@ -119,6 +178,14 @@ void TNetBaseUTI::ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& 
     TNetBaseTrans::ApresLectureDonnees(AProgression, AErreur);
     // What was just read is what the file holds.
     FModifiee = false;
+    // Where the image ends in a file whose tail was replayed is not known here: the whole file
+    // counts as tail, rewritten into the image at the first idle time (the file is still being
+    // opened here) or by the first change.
+    FTailleImage = FRejeu ? 0 : TailleFichierOuvert();
+    FDerniereModification = FHorloge();
+    FModeProtege = false;
+    FCompactageDu = FRejeu && AjouteCommandes();
+    FRejeu = false;
     ConvertirProfilsServeurs();
     if (FInterventions)
         FInterventions->ApresLectureBase(GetVersion());
@@ -164,6 +231,13 @@ void TNetBaseUTI::CreerNetDonnees()
             base->AjouterGestionnaireArticlesInitiaux(typeid(TXiGroupeUtilisateurs), FInitiauxGroupes);
     }
     TNetBaseTrans::CreerNetDonnees();
+}
+
+void TNetBaseUTI::Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur)
+{
+    TNetBaseTrans::Ecrire(ADestination, AProgression, AErreur);
+    if (ADestination == nullptr && !AErreur)
+        FTailleImage = TailleFichierOuvert();
 }
 
 void TNetBaseUTI::CopierParametresDe(TNetBase* ASource)
@@ -249,8 +323,185 @@ void TNetBaseUTI::SetGestionnairesArticlesInitiaux(const Ref<IGestionnaireArticl
 
 void TNetBaseUTI::SetPolitiqueEcriture(IPolitiqueEcritureBaseUTI* APolitique)
 {
-    FPolitique = APolitique ? Ref<IPolitiqueEcritureBaseUTI>(APolitique)
-                            : Ref<IPolitiqueEcritureBaseUTI>(CreerRef<TPolitiqueEcritureComplete>().get());
+    if (APolitique)
+        FPolitique = APolitique;
+    else if (FReglages.EcritureLitterale)
+        FPolitique = Ref<IPolitiqueEcritureBaseUTI>(CreerRef<TPolitiqueEcritureComplete>().get());
+    else
+        FPolitique = Ref<IPolitiqueEcritureBaseUTI>(CreerRef<TPolitiqueEcritureJournal>().get());
+    AppliquerJournalisation();
+}
+
+void TNetBaseUTI::SetReglagesEcriture(const TypeReglagesEcritureBaseUTI& AReglages)
+{
+    FReglages = AReglages;
+    if (FReglages.DiviseurImage < 1)
+        FReglages.DiviseurImage = 1;
+    SetPolitiqueEcriture(nullptr);
+}
+
+bool TNetBaseUTI::AjouteCommandes() const
+{
+    return FPolitique && FPolitique->AjouteCommandes();
+}
+
+void TNetBaseUTI::AppliquerJournalisation()
+{
+    const bool journal = AjouteCommandes();
+    SetJournalisation(journal);
+    SetEcritureCommandes(journal);
+    if (journal && !FInactivite) {
+        FInactivite.reset(::orv::Creer<TServiceInactiviteBaseUTI>(this));
+        TServicesApplication::Ajouter(FInactivite.get(), TServicesApplication::TypeGenreService::S_OnIdle,
+                                      TServicesApplication::TypePriorite::PS_3, true);
+    } else if (!journal && FInactivite) {
+        TServicesApplication::Enlever(FInactivite.get());
+        FInactivite.reset();
+    }
+}
+
+void TNetBaseUTI::SetHorloge(std::function<int64_t()> AHorloge)
+{
+    FHorloge = AHorloge ? std::move(AHorloge) : std::function<int64_t()>(HorlogeSysteme);
+}
+
+void TNetBaseUTI::SetPlaceLibre(std::function<int64_t(const QString&)> APlaceLibre)
+{
+    FPlaceLibre = APlaceLibre ? std::move(APlaceLibre) : std::function<int64_t(const QString&)>(PlaceLibreSysteme);
+}
+
+int64_t TNetBaseUTI::TailleFichierOuvert() const
+{
+    const Ref<IFichierNetBase>& fichier = const_cast<TNetBaseUTI*>(this)->GetFichier();
+    TFichierReseau* reseau = fichier ? fichier->GetFichierReseau() : nullptr;
+    TStream* flux = reseau ? reseau->GetFlux() : nullptr;
+    return flux ? flux->GetSize() : 0;
+}
+
+int64_t TNetBaseUTI::TailleQueue() const
+{
+    const int64_t taille = TailleFichierOuvert();
+    return taille > FTailleImage ? taille - FTailleImage : 0;
+}
+
+bool TNetBaseUTI::QueueTropLongue() const
+{
+    const int64_t queue = TailleQueue();
+    return queue > 0 && (queue > FReglages.SeuilQueueOctets || queue > FTailleImage / FReglages.DiviseurImage);
+}
+
+void TNetBaseUTI::ProtegerUneFois()
+{
+    // The file may have been opened wider than its mode by another hand: appends narrow it
+    // once, full writes each time.
+    if (FModeProtege)
+        return;
+    ProtegerFichierProfils(GetNomFichier());
+    FModeProtege = true;
+}
+
+void TNetBaseUTI::EcrireImage()
+{
+    TPolitiqueEcritureComplete().Ecrire(*this);
+    FModeProtege = true;
+    FModifiee = false;
+}
+
+void TNetBaseUTI::JournaliserCompactage(const QString& AMessage, bool AAvertissement)
+{
+    TEvenementSysteme evenement;
+    evenement.Identifiant = QCoreApplication::applicationName();
+    evenement.Message = AMessage;
+    evenement.Type = AAvertissement ? TypeEvenementSysteme::Avertissement : TypeEvenementSysteme::Erreur;
+    // A journal that refuses the entry loses it; the next attempt tells again.
+    (void)EcrireJournalSysteme(evenement);
+}
+
+bool TNetBaseUTI::PeutCompacter()
+{
+    // A file opened for reading only is never rewritten: its tail is left for its writer.
+    const TypeModeOuvertureFichier mode = GetModeObtenu();
+    return PeutEcrireAutomatiquement() && mode != TypeModeOuvertureFichier::GOF_LectureSeule &&
+           mode != TypeModeOuvertureFichier::GOF_LectureSeuleExclusive;
+}
+
+bool TNetBaseUTI::Compacter()
+{
+    if (!PeutCompacter())
+        return false;
+    if (TailleQueue() == 0 && !FModifiee) {
+        FCompactageDu = false;
+        return true;
+    }
+    // The new image goes beside the old file until it replaces it: it needs the room of a
+    // second copy, which the image and its tail bound from above.
+    const QString dossier = QFileInfo(GetNomFichier()).absolutePath();
+    const int64_t requis = TailleFichierOuvert();
+    const int64_t libre = FPlaceLibre(dossier);
+    if (libre >= 0 && libre < requis) {
+        FCompactageDu = true;
+        if (!FPlaceManquanteSignalee) {
+            FPlaceManquanteSignalee = true;
+            JournaliserCompactage(Format(NetBaseUTI_RS_PlaceInsuffisante(), {dossier, requis, libre}), true);
+        }
+        return false;
+    }
+    try {
+        EcrireImage();
+    } catch (const Exception& e) {
+        FCompactageDu = true;
+        JournaliserCompactage(Format(NetBaseUTI_RS_EchecCompactage(), {GetNomFichier(), e.Message()}), false);
+        throw;
+    }
+    FCompactageDu = false;
+    FPlaceManquanteSignalee = false;
+    return true;
+}
+
+void TNetBaseUTI::TraiterInactivite()
+{
+    if (!AjouteCommandes() || TailleQueue() == 0 || !PeutCompacter())
+        return;
+    const bool inactive = FHorloge() - FDerniereModification >= FReglages.DelaiInactiviteMs;
+    if (!(FCompactageDu || inactive || QueueTropLongue()))
+        return;
+    try {
+        Compacter();
+    } catch (const Exception&) {
+        // Journaled by the compaction; the next idle time tries again.
+    }
+}
+
+void TNetBaseUTI::EnregistrerSous(const QString& ANouveauNom, const QStringList& AExtensions, Ref<IErreur>& AErreur,
+                                  bool ASupprimerMemeNom, bool AAvecFichiersUtilisateurs, bool AInclure,
+                                  int32_t AHautExtensions)
+{
+    if (AjouteCommandes() && PeutCompacter()) {
+        try {
+            Compacter();
+        } catch (const Exception&) {
+            // The copy is a whole image from memory whatever the base's own file holds.
+        }
+    }
+    TNetBaseTrans::EnregistrerSous(ANouveauNom, AExtensions, AErreur, ASupprimerMemeNom, AAvecFichiersUtilisateurs,
+                                   AInclure, AHautExtensions);
+}
+
+void TNetBaseUTI::CopierSous(const QString& ANouveauNom, bool ASupprimerMemeNom, Ref<IErreur>& AErreur)
+{
+    EnregistrerSous(ANouveauNom, QStringList(), AErreur, ASupprimerMemeNom, false, false, -1);
+}
+
+void TNetBaseUTI::Fermer(bool AEcrireParametres, uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression)
+{
+    if (AjouteCommandes() && PeutCompacter()) {
+        try {
+            Compacter();
+        } catch (const Exception&) {
+            // The appended changes stay in the file and are replayed at the next opening.
+        }
+    }
+    TNetBaseTrans::Fermer(AEcrireParametres, AK1, AK2, AK3, AProgression);
 }
 
 bool TNetBaseUTI::PeutEcrireAutomatiquement()
@@ -269,6 +520,7 @@ void TNetBaseUTI::EcrireSiModifiee()
 {
     if (!FModifiee || !PeutEcrireAutomatiquement())
         return;
+    FDerniereModification = FHorloge();
     try {
         FPolitique->Ecrire(*this);
     } catch (const Exception& e) {

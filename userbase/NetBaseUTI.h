@@ -6,6 +6,12 @@
 // policy. A change that touched nothing the file stores writes nothing; a write that fails
 // leaves the base marked as changed, is reported to the caller and the system journal, and is
 // tried again at the next change or when the application is idle.
+//
+// By default a change reaches the file as its appended commands, pushed to the disk before the
+// change returns, the file holding its last full image and the changes made since; the image is
+// rewritten whole (compacted) when the tail grows past its thresholds, when the base has been
+// idle for a while, after an opening that replayed a tail, before a copy and at a clean close.
+// A setting keeps the full write after every change instead.
 
 #include "foundation/Version.h"
 #include "platform/rtl/ResourceString.h"
@@ -17,10 +23,30 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 namespace orv {
 
 ORV_RESOURCESTRING(NetBaseUTI_RS_EchecEcriture, u"La base des utilisateurs n'a pas pu être écrite dans %s : %s")
 ORV_RESOURCESTRING(NetBaseUTI_RS_EchecDroits, u"Les droits de %s n'ont pas pu être restreints : %s")
+ORV_RESOURCESTRING(NetBaseUTI_RS_PlaceInsuffisante,
+                   u"Place insuffisante dans %s pour réécrire la base des utilisateurs : %d octets nécessaires, %d libres ; "
+                   u"les modifications restent ajoutées à la fin du fichier")
+ORV_RESOURCESTRING(NetBaseUTI_RS_EchecCompactage, u"La base des utilisateurs n'a pas pu être réécrite dans %s : %s")
+
+// How the user base's file is written; read from the controller's settings.
+struct TypeReglagesEcritureBaseUTI
+{
+    // The whole file rewritten after every change, for sites whose tools read the file without
+    // replaying its appended changes. Off: each change is appended.
+    bool EcritureLitterale = false;
+    // The tail of appended changes is compacted past this many bytes or past this share of
+    // the image (a quarter).
+    int64_t SeuilQueueOctets = int64_t(4) << 20;
+    int32_t DiviseurImage = 4;
+    // ... and once the base has had no change for this long.
+    int64_t DelaiInactiviteMs = 30000;
+};
 
 // Logins and passwords are in the ".profils" file: it is readable by the service's user and
 // group only (0640), in a folder that only they may enter (2770, new files taking the folder's
@@ -44,6 +70,8 @@ struct IPolitiqueEcritureBaseUTI : IInterface
 {
     // Raises the write's failure.
     virtual void Ecrire(TNetBaseUTI& ABase) = 0;
+    // True when each change is appended to the file as its commands before this is called.
+    virtual bool AjouteCommandes() { return false; }
 
 protected:
     ~IPolitiqueEcritureBaseUTI() = default;
@@ -57,7 +85,18 @@ public:
     void Ecrire(TNetBaseUTI& ABase) override;
 };
 
+// The appended commands are already on the disk: only a compaction may be due.
+class TPolitiqueEcritureJournal : public TObjetInterfacable, public IPolitiqueEcritureBaseUTI
+{
+    ORV_IINTERFACE(TObjetInterfacable)
+public:
+    TPolitiqueEcritureJournal() : TObjetInterfacable(true) {}
+    void Ecrire(TNetBaseUTI& ABase) override;
+    bool AjouteCommandes() override { return true; }
+};
+
 class TServiceReessaiEcritureBaseUTI;
+class TServiceInactiviteBaseUTI;
 
 class TNetBaseUTI : public TNetBaseTrans, public IEcritureBaseUtilisateurs
 {
@@ -73,6 +112,8 @@ public:
     // The interventions told the version of the file just read.
     void ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& AErreur) override;
     void CreerNetDonnees() override;
+    // A full write to the base's own file makes its content the new image, with no tail.
+    void Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur) override;
     void CopierParametresDe(TNetBase* ASource) override;
     // Refuses a file later than the application (three numbers) and accepts every other file
     // it identifies, without the standard header messages.
@@ -97,8 +138,44 @@ public:
     // declared.
     void SetGestionnairesArticlesInitiaux(const Ref<IGestionnaireArticlesInitiaux>& AUtilisateurs,
                                           const Ref<IGestionnaireArticlesInitiaux>& AGroupes);
-    // Takes the policy (the full write when nil).
+    // Takes the policy (the one the settings choose when nil); a policy that appends commands
+    // switches the base's journaling on, any other switches it off.
     void SetPolitiqueEcriture(IPolitiqueEcritureBaseUTI* APolitique);
+    void SetReglagesEcriture(const TypeReglagesEcritureBaseUTI& AReglages);
+    const TypeReglagesEcritureBaseUTI& GetReglagesEcriture() const { return FReglages; }
+    bool AjouteCommandes() const;
+    // The clock of the idle compaction (milliseconds) and the free room of a folder (bytes, -1
+    // when unknown); the system's by default.
+    void SetHorloge(std::function<int64_t()> AHorloge);
+    void SetPlaceLibre(std::function<int64_t(const QString&)> APlaceLibre);
+
+    // The bytes of the open file, and those appended after its last full image.
+    int64_t TailleFichierOuvert() const;
+    int64_t TailleQueue() const;
+    // Whether the tail has passed its thresholds.
+    bool QueueTropLongue() const;
+    // The full image written in place of the image and its tail, when there is a tail (or a
+    // change not yet written) and the folder has room for the new image beside the old file.
+    // Without the room, nothing is written, a warning naming the folder and the room needed is
+    // journaled once, and False is answered: appends go on and a later idle time tries again.
+    // A file open for reading only answers False. A failed write raises.
+    bool Compacter();
+    // What the idle time does: a compaction when one is due (after an opening that replayed a
+    // tail, a failed attempt, a tail past its thresholds) or when no change came for the idle
+    // delay. Failures are journaled, never raised.
+    void TraiterInactivite();
+
+    // Copies of the base are complete images; the base's own file is compacted first, so that
+    // no tail outlives the hand-out.
+    void EnregistrerSous(const QString& ANouveauNom, const QStringList& AExtensions, Ref<IErreur>& AErreur,
+                         bool ASupprimerMemeNom, bool AAvecFichiersUtilisateurs, bool AInclure, int32_t AHautExtensions);
+    void CopierSous(const QString& ANouveauNom, bool ASupprimerMemeNom, Ref<IErreur>& AErreur);
+    // A clean close leaves the full image alone in the file.
+    void Fermer(bool AEcrireParametres, uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression) override;
+    // An article command replayed from the file's tail.
+    void SignalerRejeu() override { FRejeu = true; }
+    // The file's mode narrowed once after each opening.
+    void ProtegerUneFois();
 
     // --- IEcritureBaseUtilisateurs.
     void MarquerModifiee() override { FModifiee = true; }
@@ -112,6 +189,11 @@ public:
 
 private:
     bool PeutEcrireAutomatiquement();
+    bool PeutCompacter();
+    void AppliquerJournalisation();
+    void JournaliserCompactage(const QString& AMessage, bool AAvertissement);
+    // The full write, through the literal policy's steps.
+    void EcrireImage();
 
     TBaseXiUTI* FBaseXiUTI = nullptr;
     TypeVersion FVersionApplication;
@@ -125,6 +207,17 @@ private:
     TNetProfilServeurAvant_4_0_0* FNetProfils = nullptr;
     bool FModifiee = false;
     TObjetPossede<TServiceReessaiEcritureBaseUTI> FReessai;
+    TObjetPossede<TServiceInactiviteBaseUTI> FInactivite;
+    TypeReglagesEcritureBaseUTI FReglages;
+    std::function<int64_t()> FHorloge;
+    std::function<int64_t(const QString&)> FPlaceLibre;
+    // The size of the file's last full image; the rest is the tail.
+    int64_t FTailleImage = 0;
+    int64_t FDerniereModification = 0;
+    bool FRejeu = false;
+    bool FCompactageDu = false;
+    bool FPlaceManquanteSignalee = false;
+    bool FModeProtege = false;
 };
 
 class TNetTransactionBaseUTI : public TNetTransaction

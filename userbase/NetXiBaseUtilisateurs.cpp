@@ -64,6 +64,23 @@ void TNetXiBaseUtilisateurs::ApresOperation(TypeNetCommande AGenre, uint32_t ANu
     base->EcrireApresOperation();
 }
 
+void TNetXiBaseUtilisateurs::JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle)
+{
+    if (AGenre == TypeNetCommande::M && !FChangementStocke)
+        return;
+    // A base with no file open (built in memory, or closed) has nowhere to append.
+    if (!GetBase() || GetBase()->GetModeObtenu() == TypeModeOuvertureFichier::GOF_Aucun)
+        return;
+    TNetXiTrans::JournaliserModificationArticle(AGenre, ANumeroArticle);
+}
+
+void TNetXiBaseUtilisateurs::ExecuterCommande(TCommandeModification* ACommande, Ref<IErreur>& AErreur)
+{
+    TNetXiTrans::ExecuterCommande(ACommande, AErreur);
+    if (IEcritureBaseUtilisateurs* base = BaseEcriture(); base && GetBase() && GetBase()->ContientEtat(EtatNetBase_Lecture))
+        base->SignalerRejeu();
+}
+
 void TNetXiBaseUtilisateurs::EcrireEtats(IFormatter* AFormateur)
 {
     AFormateur->WriteInteger(MarqueurEtatsBaseUtilisateurs);

@@ -40,6 +40,8 @@ struct IEcritureBaseUtilisateurs
     virtual void EcrireApresOperation() = 0;
     // Nil when the database has none.
     virtual IInterventionsBaseUtilisateurs* GetInterventions() = 0;
+    // An article command of the file's tail was replayed.
+    virtual void SignalerRejeu() = 0;
     // The profile servers of an older file kept so far become data servers.
     virtual void ConvertirProfilsServeurs() = 0;
 
@@ -58,6 +60,10 @@ public:
 
     void AvantOperation(TypeNetCommande AGenre, uint32_t ANumeroArticle, const void* AEnregistrement) override;
     void ApresOperation(TypeNetCommande AGenre, uint32_t ANumeroArticle) override;
+    // A modification that leaves the stored record as it was is not journaled: replaying it
+    // would change nothing, and appending it would cost a push to the disk.
+    void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle) override;
+    void ExecuterCommande(TCommandeModification* ACommande, Ref<IErreur>& AErreur) override;
 
     // The state block: the marker, the article count, then what a table adds. Reading raises
     // Exception "décalage" for another marker and "décalage entre nombre d'articles" for another

@@ -1,0 +1,299 @@
+// The user base's journaled writes: a change is appended to the file and the file is rewritten
+// whole only when a compaction is due; a change that stores nothing appends nothing; a reopened
+// file replays its tail into the same base; the literal setting writes the whole file each time.
+
+#include "application/ServicesApplication.h"
+#include "userbase/tests/NetBaseUTIEssai.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace orv {
+namespace {
+
+// A full write replaces the file: its inode changes; an append keeps it.
+ino_t Inode(const QString& AChemin)
+{
+    struct stat etat{};
+    EXPECT_EQ(::stat(QFile::encodeName(AChemin).constData(), &etat), 0) << AChemin.toStdString();
+    return etat.st_ino;
+}
+
+void InvoquerInactivite()
+{
+    TServicesApplication::Invoquer(TServicesApplication::TypeGenreService::S_OnIdle);
+}
+
+// A journaling base created in a temporary folder, on a clock the test moves, with one data
+// server, and thresholds that leave a short tail alone.
+struct JournalUTI : ::testing::Test
+{
+    QTemporaryDir Dossier;
+    PaireUTI Paire;
+    int64_t Maintenant = 1000;
+    int64_t PlaceLibre = int64_t(1) << 40;
+    uint32_t Serveur = 0;
+
+    QString Nom() const { return Dossier.filePath(QStringLiteral("base.profils")); }
+
+    void SetUp() override { Preparer(Paire, false); }
+
+    void Preparer(PaireUTI& APaire, bool AOuvrir, TypeReglagesEcritureBaseUTI AReglages = Lache())
+    {
+        APaire.Base->SetReglagesEcriture(AReglages);
+        APaire.Base->SetHorloge([this] { return Maintenant; });
+        APaire.Base->SetPlaceLibre([this](const QString&) { return PlaceLibre; });
+        Ref<IErreur> erreur;
+        if (AOuvrir)
+            APaire.Base->Ouvrir(Nom(), {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+        else
+            APaire.Base->Creer(Nom(), {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+        ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+        ASSERT_TRUE(APaire.Base->EstChargee());
+        if (!AOuvrir)
+            Serveur = CreerServeur(QStringLiteral("{01}"), QStringLiteral("S1"));
+    }
+    // No compaction until the tail outgrows the image.
+    static TypeReglagesEcritureBaseUTI Lache()
+    {
+        TypeReglagesEcritureBaseUTI reglages;
+        reglages.DiviseurImage = 1;
+        return reglages;
+    }
+    uint32_t CreerServeur(const QString& AGUID, const QString& ANom)
+    {
+        TypeServeurDonnees serveur;
+        InitialiserArticle(serveur);
+        serveur.GUID = AGUID;
+        serveur.NomSysteme = ANom;
+        return Paire.BaseXi->XiServeurDonnees()->CreerArticle(serveur);
+    }
+    void Modifier(void (*AChangement)(TypeServeurDonnees&))
+    {
+        TypeServeurDonnees serveur;
+        Paire.BaseXi->XiServeurDonnees()->GetArticle(Serveur, serveur);
+        AChangement(serveur);
+        Paire.BaseXi->XiServeurDonnees()->ModifierArticle(Serveur, serveur);
+    }
+    void Renommer(const char* ANom)
+    {
+        TypeServeurDonnees serveur;
+        Paire.BaseXi->XiServeurDonnees()->GetArticle(Serveur, serveur);
+        serveur.NomPublie = QString::fromLatin1(ANom);
+        Paire.BaseXi->XiServeurDonnees()->ModifierArticle(Serveur, serveur);
+    }
+    int64_t TailleDisque() const { return QFileInfo(Nom()).size(); }
+};
+
+TEST_F(JournalUTI, AChangeIsAppendedAndAStateOnlyChangeOrAnEmptyCommitAppendsNothing)
+{
+    EXPECT_TRUE(Paire.Base->AjouteCommandes());
+    const ino_t inode = Inode(Nom());
+    EXPECT_GT(Paire.Base->TailleQueue(), 0); // the server created by SetUp
+    const int64_t image = TailleDisque() - Paire.Base->TailleQueue();
+
+    const int64_t avant = TailleDisque();
+    Renommer("A");
+    EXPECT_GT(TailleDisque(), avant);
+    EXPECT_EQ(Inode(Nom()), inode);
+    EXPECT_EQ(Paire.Base->TailleQueue(), TailleDisque() - image);
+
+    const int64_t apresChangement = TailleDisque();
+    Modifier([](TypeServeurDonnees& S) { S.Etat = TypeEtatServeur::ES_Lance; });
+    EXPECT_EQ(TailleDisque(), apresChangement);
+    Ref<ITransactionBase> transaction;
+    Paire.Base->CreerTransaction(false, transaction);
+    Modifier([](TypeServeurDonnees& S) { S.Etat = TypeEtatServeur::ES_Arrete; });
+    transaction->Valider();
+    EXPECT_EQ(TailleDisque(), apresChangement);
+    EXPECT_EQ(Inode(Nom()), inode);
+
+    // A transaction appends once, at its outermost commit.
+    Paire.Base->CreerTransaction(false, transaction);
+    Renommer("B");
+    CreerServeur(QStringLiteral("{02}"), QStringLiteral("S2"));
+    EXPECT_EQ(TailleDisque(), apresChangement);
+    transaction->Valider();
+    EXPECT_GT(TailleDisque(), apresChangement);
+    EXPECT_EQ(Inode(Nom()), inode);
+}
+
+TEST_F(JournalUTI, AFileWithATailReopensAsTheSameBaseAndIsCompactedAtTheFirstIdleTime)
+{
+    Renommer("A");
+    CreerServeur(QStringLiteral("{02}"), QStringLiteral("S2"));
+    Paire.BaseXi->XiServeurDonnees()->SupprimerArticle(Serveur);
+    const QByteArray attendu = OctetsEcritsUTI(Paire.Base.get());
+    ASSERT_GT(Paire.Base->TailleQueue(), 0);
+    // What a crash leaves: the file as it stands, never closed.
+    const QString copie = Dossier.filePath(QStringLiteral("copie.profils"));
+    ASSERT_TRUE(QFile::copy(Nom(), copie));
+
+    PaireUTI relue;
+    relue.Base->SetHorloge([this] { return Maintenant; });
+    Ref<IErreur> erreur;
+    relue.Base->Ouvrir(copie, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()), attendu);
+    const ino_t inode = Inode(copie);
+    InvoquerInactivite();
+    EXPECT_NE(Inode(copie), inode);
+    EXPECT_EQ(relue.Base->TailleQueue(), 0);
+    EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()), attendu);
+    // Nothing is left to do.
+    const ino_t compacte = Inode(copie);
+    InvoquerInactivite();
+    EXPECT_EQ(Inode(copie), compacte);
+}
+
+TEST_F(JournalUTI, AFileOpenForReadingOnlyKeepsItsTail)
+{
+    Renommer("A");
+    const QByteArray attendu = OctetsEcritsUTI(Paire.Base.get());
+    const QString copie = Dossier.filePath(QStringLiteral("copie.profils"));
+    ASSERT_TRUE(QFile::copy(Nom(), copie));
+    const QByteArray octets = [&] {
+        QFile fichier(copie);
+        return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+    }();
+
+    PaireUTI lue;
+    lue.Base->SetHorloge([this] { return Maintenant; });
+    Ref<IErreur> erreur;
+    lue.Base->Ouvrir(copie, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_EQ(OctetsEcritsUTI(lue.Base.get()), attendu);
+    Maintenant += 60000;
+    InvoquerInactivite();
+    EXPECT_FALSE(lue.Base->Compacter());
+    lue.Base->Fermer(false, 0, 0, 0, nullptr);
+    QFile fichier(copie);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fichier.readAll(), octets);
+}
+
+// Each rule that compacts, and the state just short of it.
+TEST_F(JournalUTI, CompactionRules)
+{
+    struct Cas
+    {
+        const char* Nom;
+        void (*Regler)(TypeReglagesEcritureBaseUTI&);
+        int64_t Attente; // ms of idle before the idle time runs
+        bool Compacte;
+    };
+    const Cas cas[] = {
+        {"short tail", [](TypeReglagesEcritureBaseUTI&) {}, 0, false},
+        {"tail past the byte threshold", [](TypeReglagesEcritureBaseUTI& R) { R.SeuilQueueOctets = 1; }, 0, true},
+        {"idle just short of the delay", [](TypeReglagesEcritureBaseUTI&) {}, 29999, false},
+        {"idle for the delay", [](TypeReglagesEcritureBaseUTI&) {}, 30000, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TypeReglagesEcritureBaseUTI reglages = Lache();
+        c.Regler(reglages);
+        Paire.Base->SetReglagesEcriture(reglages);
+        Paire.Base->SetHorloge([this] { return Maintenant; });
+        // A first change under these settings, compacted or not, then the one observed.
+        Renommer("X");
+        InvoquerInactivite();
+        Paire.Base->Compacter();
+        const ino_t inode = Inode(Nom());
+        Renommer(c.Nom);
+        Maintenant += c.Attente;
+        InvoquerInactivite();
+        EXPECT_EQ(Inode(Nom()) != inode, c.Compacte);
+        EXPECT_EQ(Paire.Base->TailleQueue() == 0, c.Compacte);
+    }
+}
+
+TEST_F(JournalUTI, ByDefaultTheTailIsCompactedOnceItPassesAQuarterOfTheImage)
+{
+    Paire.Base->SetReglagesEcriture(TypeReglagesEcritureBaseUTI());
+    Paire.Base->SetHorloge([this] { return Maintenant; });
+    Paire.Base->Compacter();
+    const int64_t image = TailleDisque();
+    int64_t queue = 0;
+    for (int i = 0; i < 100; ++i) {
+        const ino_t inode = Inode(Nom());
+        Renommer(i % 2 ? "pair" : "impair");
+        if (Inode(Nom()) != inode) {
+            // The append that passed the quarter was followed by the rewrite.
+            EXPECT_LE(queue * 4, image);
+            EXPECT_GT(i, 0);
+            EXPECT_EQ(Paire.Base->TailleQueue(), 0);
+            return;
+        }
+        queue = Paire.Base->TailleQueue();
+        EXPECT_LE(queue * 4, image);
+    }
+    FAIL() << "never compacted";
+}
+
+TEST_F(JournalUTI, WithoutRoomForASecondCopyAppendsGoOnAndAnIdleTimeCompactsLater)
+{
+    PlaceLibre = 10;
+    const ino_t inode = Inode(Nom());
+    EXPECT_FALSE(Paire.Base->Compacter());
+    const int64_t queue = Paire.Base->TailleQueue();
+    EXPECT_GT(queue, 0);
+    Renommer("A");
+    EXPECT_GT(Paire.Base->TailleQueue(), queue);
+    Maintenant += 60000;
+    InvoquerInactivite();
+    EXPECT_EQ(Inode(Nom()), inode);
+    PlaceLibre = int64_t(1) << 40;
+    InvoquerInactivite();
+    EXPECT_NE(Inode(Nom()), inode);
+    EXPECT_EQ(Paire.Base->TailleQueue(), 0);
+}
+
+TEST_F(JournalUTI, CopiesAndACleanCloseLeaveTheFileWithoutTail)
+{
+    Renommer("A");
+    ino_t inode = Inode(Nom());
+    Ref<IErreur> erreur;
+    Paire.Base->CopierSous(Dossier.filePath(QStringLiteral("autre.profils")), true, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_NE(Inode(Nom()), inode);
+    EXPECT_EQ(Paire.Base->TailleQueue(), 0);
+
+    Renommer("B");
+    EXPECT_GT(Paire.Base->TailleQueue(), 0);
+    const QByteArray attendu = OctetsEcritsUTI(Paire.Base.get());
+    inode = Inode(Nom());
+    Paire.Base->Fermer(false, 0, 0, 0, nullptr);
+    EXPECT_NE(Inode(Nom()), inode);
+    Paire.Base->FermerFichier();
+
+    // The closed file holds no tail: reopening replays nothing, so the idle time rewrites nothing.
+    PaireUTI relue;
+    relue.Base->SetHorloge([this] { return Maintenant; });
+    relue.Base->Ouvrir(Nom(), {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()), attendu);
+    const ino_t rouvert = Inode(Nom());
+    InvoquerInactivite();
+    EXPECT_EQ(Inode(Nom()), rouvert);
+}
+
+TEST_F(JournalUTI, TheLiteralSettingWritesTheWholeFileAfterEachChange)
+{
+    TypeReglagesEcritureBaseUTI reglages;
+    reglages.EcritureLitterale = true;
+    Paire.Base->SetReglagesEcriture(reglages);
+    EXPECT_FALSE(Paire.Base->AjouteCommandes());
+    Paire.Base->Compacter();
+    for (const char* nom : {"A", "B"}) {
+        const ino_t inode = Inode(Nom());
+        Renommer(nom);
+        EXPECT_NE(Inode(Nom()), inode);
+        EXPECT_EQ(Paire.Base->TailleQueue(), 0);
+    }
+}
+
+} // namespace
+} // namespace orv
