@@ -10,6 +10,7 @@
 #include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/NetBaseUTI.h"
+#include "userbase/TableUTI_Utilisateur.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,23 @@ QString MessageResultat(const EExceptionNet& AException)
 }
 
 } // namespace
+
+QStringList UtilisateursIntegresSansMotDePasse(TBaseXiUTI& ABase)
+{
+    QStringList noms;
+    TXiUtilisateur* utilisateurs = ABase.XiUtilisateur();
+    for (uint32_t numero = 1; numero <= utilisateurs->NumeroMaximum(); ++numero) {
+        TypeUtilisateur utilisateur;
+        if (!utilisateurs->TryGetArticle(numero, utilisateur))
+            continue;
+        if (utilisateur.GenreUtilisateur != TypeGenreUtilisateur::GU_SuperUtilisateur &&
+            utilisateur.GenreUtilisateur != TypeGenreUtilisateur::GU_Invite)
+            continue;
+        if (utilisateur.MotDePasse.MemeValeurQue(QString()))
+            noms.push_back(utilisateur.Nom);
+    }
+    return noms;
+}
 
 bool EstFichierLectureSeule(const QString& AChemin)
 {
@@ -163,7 +181,14 @@ bool TGestionBaseUtilisateurs::Charger(bool AEnregistrer)
         SignalerEchec(message);
         return false;
     }
+    SignalerMotsDePasseVides();
     return AEnregistrer ? Enregistrer() : true;
+}
+
+void TGestionBaseUtilisateurs::SignalerMotsDePasseVides()
+{
+    for (const QString& nom : UtilisateursIntegresSansMotDePasse(*FBase))
+        JournaliserAvertissement(Format(ImplGestionBaseUtilisateurs_RS_UtilisateurIntegreSansMotDePasse(), {nom}));
 }
 
 bool TGestionBaseUtilisateurs::Enregistrer()

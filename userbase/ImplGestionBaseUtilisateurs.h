@@ -10,6 +10,8 @@
 #include "tables/file/I_PersonnalisationNetBase.h"
 #include "userbase/I_GestionNetBaseUtilisateurs.h"
 
+#include <QStringList>
+
 namespace orv {
 
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_LectureBaseProfilImpossible,
@@ -22,10 +24,17 @@ ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_ErreurRelecture, u"Erreur rele
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_NouvelleBase,
                    u"Le fichier %s n'existe pas : une nouvelle base des utilisateurs est créée")
 
+ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_UtilisateurIntegreSansMotDePasse,
+                   u"L'utilisateur intégré %s n'a pas de mot de passe : donnez-lui en un")
+
 struct IInstanciateurBase;
 struct IInformationApplication;
 class TGestionnaireInvocateursMultiples;
 class TBaseXiUTI;
+
+// The names of the built-in users (super user, guest) whose password is empty: anyone who knows
+// their login could use them.
+QStringList UtilisateursIntegresSansMotDePasse(TBaseXiUTI& ABase);
 
 // Whether APath exists without being writable by anyone: the mode's write bits, not access(),
 // which answers yes to root.
@@ -60,6 +69,8 @@ public:
     TStream* GetFluxFichier() override;
 
 private:
+    // Each start tells again, until the built-in users have passwords.
+    void SignalerMotsDePasseVides();
     bool Lire(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes, QString& AMessage);
     void SignalerEchec(const QString& AMessage);
 

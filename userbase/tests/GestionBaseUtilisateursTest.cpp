@@ -216,5 +216,28 @@ TEST_F(GestionBaseUTI, AStreamWrittenByOneManagerIsReadBackByAnother)
     }
 }
 
+// Only the built-in users count, and only while their password is empty.
+TEST_F(GestionBaseUTI, BuiltInUsersWithoutAPasswordAreNamed)
+{
+    Ref<TGestionBaseUtilisateurs> g = Gestion(Nom());
+    ASSERT_TRUE(g->Charger(false));
+    TXiUtilisateur* utilisateurs = g->GetBaseXiUTI()->XiUtilisateur();
+    auto creer = [&](const char16_t* ANom, TypeGenreUtilisateur AGenre, const QString& AMotDePasse) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.Nom = QString::fromUtf16(ANom);
+        u.GenreUtilisateur = AGenre;
+        u.LoginUtilisateur.SetEnClair(QString::fromUtf16(ANom));
+        if (!AMotDePasse.isEmpty())
+            u.MotDePasse.SetEnClair(AMotDePasse);
+        return utilisateurs->CreerArticle(u);
+    };
+    EXPECT_TRUE(UtilisateursIntegresSansMotDePasse(*g->GetBaseXiUTI()).isEmpty());
+    ASSERT_NE(creer(u"Superviseur", TypeGenreUtilisateur::GU_SuperUtilisateur, QString()), 0u);
+    ASSERT_NE(creer(u"Invité", TypeGenreUtilisateur::GU_Invite, QStringLiteral("secret")), 0u);
+    ASSERT_NE(creer(u"Standard", TypeGenreUtilisateur::GU_Standard, QString()), 0u);
+    EXPECT_EQ(UtilisateursIntegresSansMotDePasse(*g->GetBaseXiUTI()), QStringList{QStringLiteral("Superviseur")});
+}
+
 } // namespace
 } // namespace orv
