@@ -3,6 +3,7 @@
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "platform/journal/JournalSysteme.h"
+#include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/I_FichierNetBase.h"
