@@ -242,11 +242,12 @@ bool TGestionBaseUtilisateurs::RemplacerFichier(const QString& ANomFichier)
         throw Exception(message);
 
     LibererBases();
-    // The copy replaces the running file only once it is whole on the disk.
+    // The copy replaces the running file only once it is whole on the disk; the running file is
+    // not removed beforehand, so that a failed or interrupted write leaves it as it was.
     Ref<IErreur> erreurCopie;
     std::exception_ptr echecCopie;
     try {
-        autre->CopierSous(FNomFichier, true, erreurCopie);
+        autre->CopierSous(FNomFichier, false, erreurCopie);
     } catch (...) {
         echecCopie = std::current_exception();
     }
