@@ -216,6 +216,43 @@ TEST_F(GestionBaseUTI, AStreamWrittenByOneManagerIsReadBackByAnother)
     }
 }
 
+// A whole stream read again merges: articles the reader already held keep their numbers, new
+// ones are added, those gone from the source are deleted.
+TEST_F(GestionBaseUTI, ReadingAWholeStreamAgainMergesWithoutRenumbering)
+{
+    QTemporaryDir dossiers;
+    Ref<TGestionBaseUtilisateurs> source = Gestion(dossiers.filePath(QStringLiteral("s.profils")));
+    ASSERT_TRUE(source->Charger(false));
+    const uint32_t s1 = CreerServeur(*source, QStringLiteral("S1"));
+    ASSERT_NE(CreerServeur(*source, QStringLiteral("S2")), 0u);
+    Ref<TGestionBaseUtilisateurs> lecteur = Gestion(dossiers.filePath(QStringLiteral("l.profils")));
+    ASSERT_TRUE(lecteur->Charger(false));
+    auto transmettre = [&] {
+        TMemoryStream flux;
+        source->EcrireDansFlux(&flux, false);
+        lecteur->LireDepuisFlux(&flux, false);
+    };
+    auto numeroDe = [&](const QString& ANom) -> uint32_t {
+        TXiServeurDonnees* xi = lecteur->GetBaseXiUTI()->XiServeurDonnees();
+        for (uint32_t n = 1; n <= xi->NumeroMaximum(); ++n) {
+            TypeServeurDonnees s;
+            if (xi->TryGetArticle(n, s) && s.NomSysteme == ANom)
+                return n;
+        }
+        return 0;
+    };
+    transmettre();
+    const uint32_t lu2 = numeroDe(QStringLiteral("S2"));
+    ASSERT_NE(lu2, 0u);
+    source->GetBaseXiUTI()->XiServeurDonnees()->SupprimerArticle(s1);
+    CreerServeur(*source, QStringLiteral("S3"));
+    transmettre();
+    EXPECT_EQ(numeroDe(QStringLiteral("S1")), 0u);
+    EXPECT_EQ(numeroDe(QStringLiteral("S2")), lu2);
+    EXPECT_NE(numeroDe(QStringLiteral("S3")), 0u);
+    EXPECT_EQ(NombreArticles(lecteur->GetBaseXiUTI()->XiServeurDonnees()), 2);
+}
+
 // Only the built-in users count, and only while their password is empty.
 TEST_F(GestionBaseUTI, BuiltInUsersWithoutAPasswordAreNamed)
 {
