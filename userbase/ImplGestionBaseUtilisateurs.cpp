@@ -1,0 +1,340 @@
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+
+#include "foundation/GestionMessageSimple.h"
+#include "foundation/I_InformationApplication.h"
+#include "platform/journal/JournalSysteme.h"
+#include "platform/text/Format.h"
+#include "serialisation/BinaryFormatter.h"
+#include "tables/file/FichierReseau.h"
+#include "tables/file/I_FichierNetBase.h"
+#include "tables/file/InstanciateurBase.h"
+#include "tables/file/NetException.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/NetBaseUTI.h"
+#include "userbase/TableUTI_Utilisateur.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace orv {
+
+namespace {
+
+void JournaliserAvertissement(const QString& AMessage)
+{
+    TEvenementSysteme evenement;
+    evenement.Identifiant = QCoreApplication::applicationName();
+    evenement.Message = AMessage;
+    evenement.Type = TypeEvenementSysteme::Avertissement;
+    // A journal that refuses the entry loses it; nothing else depends on it.
+    (void)EcrireJournalSysteme(evenement);
+}
+
+QString MessageResultat(const EExceptionNet& AException)
+{
+    return AException.Resultat() ? AException.Resultat()->GetMessage() : AException.Message();
+}
+
+} // namespace
+
+QStringList UtilisateursIntegresSansMotDePasse(TBaseXiUTI& ABase)
+{
+    QStringList noms;
+    TXiUtilisateur* utilisateurs = ABase.XiUtilisateur();
+    for (uint32_t numero = 1; numero <= utilisateurs->NumeroMaximum(); ++numero) {
+        TypeUtilisateur utilisateur;
+        if (!utilisateurs->TryGetArticle(numero, utilisateur))
+            continue;
+        if (utilisateur.GenreUtilisateur != TypeGenreUtilisateur::GU_SuperUtilisateur &&
+            utilisateur.GenreUtilisateur != TypeGenreUtilisateur::GU_Invite)
+            continue;
+        if (utilisateur.MotDePasse.MemeValeurQue(QString()))
+            noms.push_back(utilisateur.Nom);
+    }
+    return noms;
+}
+
+bool EstFichierLectureSeule(const QString& AChemin)
+{
+    struct stat etat {};
+    if (::stat(QFile::encodeName(AChemin).constData(), &etat) != 0)
+        return false;
+    return (etat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+TGestionBaseUtilisateurs::TGestionBaseUtilisateurs(IInstanciateurBase* AInstanciateur,
+                                                   TGestionnaireInvocateursMultiples* AInvocateurs,
+                                                   IInformationApplication* AInformationApplication,
+                                                   const QString& ANomFichier)
+    : TObjetInterfacable(true), FInstanciateur(AInstanciateur), FNomFichier(ANomFichier), FInvocateurs(AInvocateurs)
+{
+    if (!ANomFichier.isEmpty() && AInformationApplication != nullptr)
+        FNomFichier = QDir(AInformationApplication->GetRepertoireDonnees()).filePath(ANomFichier);
+}
+
+TGestionBaseUtilisateurs::~TGestionBaseUtilisateurs()
+{
+    LibererBases();
+}
+
+void TGestionBaseUtilisateurs::CreerBases()
+{
+    LibererBases();
+    TBaseXi* baseXi = nullptr;
+    TNetBase* netBase = nullptr;
+    FInstanciateur->CreerBases(false, baseXi, netBase);
+    auto* base = dynamic_cast<TBaseXiUTI*>(baseXi);
+    auto* net = dynamic_cast<TNetBaseUTI*>(netBase);
+    if (base == nullptr || net == nullptr) {
+        TObject::Free(netBase);
+        TObject::Free(baseXi);
+        throw Exception(QStringLiteral("L'instanciateur ne donne pas une base des utilisateurs"));
+    }
+    FBase = base;
+    FNetBase = net;
+    FNetBase->SetGestionVerrouillage(CreerRef<TGestionnaireResultatVerrouillageFichierUTI>().get());
+}
+
+void TGestionBaseUtilisateurs::LibererBases()
+{
+    if (FNetBase != nullptr) {
+        try {
+            FNetBase->Fermer(false, 0, 0, 0, nullptr);
+        } catch (const Exception& e) {
+            JournaliserAvertissement(e.Message());
+        }
+        TNetBaseUTI* base = FNetBase;
+        FNetBase = nullptr;
+        TObject::Free(base);
+    }
+    TBaseXiUTI* baseXi = FBase;
+    FBase = nullptr;
+    TObject::Free(baseXi);
+}
+
+void TGestionBaseUtilisateurs::CreerBasesTemporaires(TBaseXi*& ABase, TNetBase*& ANetBase)
+{
+    FInstanciateur->CreerBases(true, ABase, ANetBase);
+}
+
+bool TGestionBaseUtilisateurs::Lire(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes,
+                                    QString& AMessage)
+{
+    AMessage.clear();
+    try {
+        Ref<IErreur> erreur;
+        FNetBase->Ouvrir(ANomFichier, AModes, erreur, nullptr, FNetBase->GetGestionVerrouillage().get(), 0, 0, 0,
+                         nullptr);
+        if (FNetBase->EstChargee())
+            return true;
+        AMessage = Format(ImplGestionBaseUtilisateurs_RS_LectureBaseProfilImpossible(),
+                          {QFileInfo(ANomFichier).fileName(), erreur ? erreur->GetMessage() : QString()});
+    } catch (const EExceptionVerrouillageFichier& e) {
+        AMessage = MessageResultat(e);
+    } catch (const Exception& e) {
+        AMessage = Format(ImplGestionBaseUtilisateurs_RS_LectureBaseProfilImpossible(),
+                          {QFileInfo(ANomFichier).fileName(), e.Message()});
+    }
+    return false;
+}
+
+void TGestionBaseUtilisateurs::SignalerEchec(const QString& AMessage)
+{
+    // In service mode the handler journals the message and takes the default answer.
+    (void)AfficherMessageSimple(true, AMessage, QString(), false, false, nullptr,
+                                TypeBoutonsMessage{TypeBoutonMessage::BMS_OK}, 0);
+}
+
+bool TGestionBaseUtilisateurs::Charger(bool AEnregistrer)
+{
+    if (FNomFichier.isEmpty() || FNetBase == nullptr)
+        return false;
+    QString message;
+    bool reussi = false;
+    if (QFileInfo::exists(FNomFichier)) {
+        // A file whose write bits were all taken away is refused before the opening: the
+        // administrator's intent holds for root too, whom the system would let write.
+        if (EstFichierLectureSeule(FNomFichier))
+            message = Format(ImplGestionBaseUtilisateurs_RS_FichierLectureSeule(), {QFileInfo(FNomFichier).fileName()});
+        else
+            reussi = Lire(FNomFichier, {}, message);
+    } else {
+        try {
+            JournaliserAvertissement(Format(ImplGestionBaseUtilisateurs_RS_NouvelleBase(), {FNomFichier}));
+            PreparerDossierProfils(QFileInfo(FNomFichier).absolutePath());
+            Ref<IErreur> erreur;
+            FNetBase->Creer(FNomFichier, {TypeModeOuvertureFichier::GOF_LectureEcritureExclusive}, erreur,
+                            FNetBase->GetGestionVerrouillage().get(), 0, 0, 0, nullptr, nullptr);
+            reussi = FNetBase->EstChargee();
+            if (!reussi)
+                message = Format(ImplGestionBaseUtilisateurs_RS_LectureBaseProfilImpossible(),
+                                 {FNomFichier, erreur ? erreur->GetMessage() : QString()});
+        } catch (const EExceptionVerrouillageFichier& e) {
+            message = MessageResultat(e);
+        } catch (const Exception& e) {
+            message = Format(ImplGestionBaseUtilisateurs_RS_LectureBaseProfilImpossible(), {FNomFichier, e.Message()});
+        }
+    }
+    if (!reussi) {
+        SignalerEchec(message);
+        return false;
+    }
+    SignalerMotsDePasseVides();
+    return AEnregistrer ? Enregistrer() : true;
+}
+
+void TGestionBaseUtilisateurs::SignalerMotsDePasseVides()
+{
+    for (const QString& nom : UtilisateursIntegresSansMotDePasse(*FBase))
+        JournaliserAvertissement(Format(ImplGestionBaseUtilisateurs_RS_UtilisateurIntegreSansMotDePasse(), {nom}));
+}
+
+bool TGestionBaseUtilisateurs::Enregistrer()
+{
+    if (FNetBase == nullptr)
+        return false;
+    switch (FNetBase->GetModeObtenu()) {
+    case TypeModeOuvertureFichier::GOF_Aucun:
+    case TypeModeOuvertureFichier::GOF_LectureSeule:
+    case TypeModeOuvertureFichier::GOF_LectureSeuleExclusive:
+        return true;
+    default:
+        break;
+    }
+    try {
+        Ref<IErreur> erreur;
+        FNetBase->EcrireEtNotifier(nullptr, nullptr, erreur);
+        return true;
+    } catch (const Exception& e) {
+        JournaliserAvertissement(e.Message());
+        return false;
+    }
+}
+
+bool TGestionBaseUtilisateurs::RemplacerFichier(const QString& ANomFichier)
+{
+    // The other file is read into a pair of its own while the running base keeps its file.
+    TBaseXi* autreXi = nullptr;
+    TNetBase* autre = nullptr;
+    FInstanciateur->CreerBases(true, autreXi, autre);
+    TObjetPossede<TBaseXi> autreXiPossede(autreXi);
+    TObjetPossede<TNetBase> autrePossede(autre);
+    Ref<TGestionnaireResultatVerrouillageFichierUTI> verrouillage =
+        CreerRef<TGestionnaireResultatVerrouillageFichierUTI>();
+    QString message;
+    try {
+        Ref<IErreur> erreur;
+        autre->Ouvrir(ANomFichier, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, verrouillage.get(),
+                      0, 0, 0, nullptr);
+        if (!autre->EstChargee())
+            message = Format(ImplGestionBaseUtilisateurs_RS_LectureBaseProfilImpossible(),
+                             {QFileInfo(ANomFichier).fileName(), erreur ? erreur->GetMessage() : QString()});
+    } catch (const EExceptionVerrouillageFichier& e) {
+        message = MessageResultat(e);
+    } catch (const Exception& e) {
+        message = Format(ImplGestionBaseUtilisateurs_RS_LectureBaseProfilImpossible(),
+                         {QFileInfo(ANomFichier).fileName(), e.Message()});
+    }
+    if (!message.isEmpty())
+        throw Exception(message);
+
+    LibererBases();
+    // The copy replaces the running file only once it is whole on the disk; the running file is
+    // not removed beforehand, so that a failed or interrupted write leaves it as it was.
+    Ref<IErreur> erreurCopie;
+    std::exception_ptr echecCopie;
+    try {
+        autre->CopierSous(FNomFichier, false, erreurCopie);
+    } catch (...) {
+        echecCopie = std::current_exception();
+    }
+    autrePossede.reset();
+    autreXiPossede.reset();
+    CreerBases();
+    const bool relu = Charger(false);
+    if (echecCopie)
+        std::rethrow_exception(echecCopie);
+    if (erreurCopie)
+        throw Exception(erreurCopie->GetMessage());
+    if (!relu)
+        throw Exception(ImplGestionBaseUtilisateurs_RS_ErreurRelecture());
+    return true;
+}
+
+void TGestionBaseUtilisateurs::EcrireDansFlux(TStream* AFlux, bool APartiel)
+{
+    TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFlux, false));
+    if (APartiel)
+        FNetBase->EcrireDansFluxSansTables(
+            {QStringLiteral("ServeurDonnees"), QStringLiteral("ServeurSecondaire"), QStringLiteral("ProfilServeur"),
+             QStringLiteral("NOTIFICATIONS")},
+            formateur.get());
+    else
+        FNetBase->EcrireDansFlux(formateur.get(), true);
+    FNetBase->EcrireEtatsServeurs(formateur.get());
+}
+
+void TGestionBaseUtilisateurs::LireDepuisFlux(TStream* AFlux, bool APartiel)
+{
+    AFlux->SetPosition(0);
+    TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFlux, false));
+    if (APartiel) {
+        Ref<IErreur> erreur;
+        FNetBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+    } else {
+        ChargerDepuisFormateur(formateur.get());
+    }
+    FNetBase->LireEtatsServeurs(formateur.get());
+}
+
+void TGestionBaseUtilisateurs::ChargerDepuisFormateur(IFormatter* AFormateur)
+{
+    auto* binaire = dynamic_cast<IBinaryFormatter*>(AFormateur);
+    if (binaire == nullptr)
+        throw Exception(QStringLiteral("Formateur binaire attendu"));
+    TBaseXi* tempXi = nullptr;
+    TNetBase* temp = nullptr;
+    CreerBasesTemporaires(tempXi, temp);
+    TObjetPossede<TBaseXi> tempXiPossede(tempXi);
+    TObjetPossede<TNetBase> tempPossede(temp);
+    Ref<IErreur> erreur;
+    temp->LireBaseDepuisStream(binaire, nullptr, erreur, nullptr);
+    auto* source = dynamic_cast<TBaseXiUTI*>(tempXi);
+    if (source == nullptr)
+        throw Exception(QStringLiteral("L'instanciateur ne donne pas une base des utilisateurs"));
+    FBase->MarquerNonSynchronises();
+    FBase->CopierDepuis(*source);
+    FBase->TraiterArticlesInitiaux(true);
+    FBase->SupprimerNonSynchronises();
+}
+
+TStream* TGestionBaseUtilisateurs::GetFluxFichier()
+{
+    if (FNetBase == nullptr || !FNetBase->GetFichier())
+        return nullptr;
+    TFichierReseau* fichier = FNetBase->GetFichier()->GetFichierReseau();
+    return fichier != nullptr ? fichier->GetFlux() : nullptr;
+}
+
+void TGestionnaireResultatVerrouillageFichierUTI::EchecOuverture(TNetBase*, TypeModeOuvertureFichier,
+                                                                 IFichierNetBase* AFichier,
+                                                                 TypeModeOuvertureFichier AModeSuivant)
+{
+    if (AModeSuivant != TypeModeOuvertureFichier::GOF_Aucun)
+        return;
+    const QString chemin = AFichier != nullptr ? AFichier->GetNomFichier() : QString();
+    const QString nom = QFileInfo(chemin).fileName();
+    QString message;
+    if (!QFileInfo::exists(chemin))
+        message = Format(ImplGestionBaseUtilisateurs_RS_DroitEcritureInsuffisant(), {nom});
+    else if (EstFichierLectureSeule(chemin))
+        message = Format(ImplGestionBaseUtilisateurs_RS_FichierLectureSeule(), {nom});
+    else
+        message = Format(ImplGestionBaseUtilisateurs_RS_FichierVerrouille(), {nom});
+    throw EExceptionVerrouillageFichier(ResultatErreur(message));
+}
+
+} // namespace orv

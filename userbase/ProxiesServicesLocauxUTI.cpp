@@ -1,0 +1,33 @@
+#include "userbase/ProxiesServicesLocauxUTI.h"
+
+#include "network/ProxyServiceInvocable.h"
+#include "tables/file/GestionDonneesAnnexesBaseXi.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
+#include "userbase/ImplServiceUTI_EtatServeurDonnees.h"
+#include "userbase/ImplServiceUTI_EtatServeurSecondaire.h"
+#include "userbase/ImplServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ImplServiceUTI_ServeurDonnees.h"
+#include "userbase/ImplServiceUTI_ServeurSecondaire.h"
+#include "userbase/ImplServiceUTI_Utilisateur.h"
+
+namespace orv {
+
+TProxiesServicesLocauxUTI::TProxiesServicesLocauxUTI(TBaseXiUTI* ABaseXiUTI)
+{
+    SetGestionDonneesAnnexes(CreerRef<TGestionDonneesAnnexesBaseXi>(static_cast<TBaseXi*>(ABaseXiUTI)).get());
+    auto* invocateurs = dynamic_cast<TGestionnaireInvocateursMultiplesCS*>(ABaseXiUTI->InvocateursMultiples());
+    // Each service lives by the reference its proxy, registered in this list, holds on it.
+    CreerRef<TServiceGestionProxies>(this, invocateurs != nullptr ? invocateurs->ListeProxies() : nullptr);
+    CreerRef<TServiceAffectationUtilisateur>(this, ABaseXiUTI);
+    CreerRef<TServiceGroupeUtilisateurs>(this, ABaseXiUTI);
+    // The import service takes its place here.
+    CreerRef<TServiceUtilisateur>(this, ABaseXiUTI);
+    CreerRef<TServiceServeurDonnees>(this, ABaseXiUTI);
+    CreerRef<TServiceServeurSecondaire>(this, ABaseXiUTI);
+    CreerRef<TServiceEtatServeurDonnees>(this, ABaseXiUTI);
+    CreerRef<TServiceEtatServeurSecondaire>(this, ABaseXiUTI);
+    // The online-account service takes its place here.
+}
+
+} // namespace orv
