@@ -1,5 +1,7 @@
 #include "platform/Unites.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ServiceBasePubliee.h"
+#include "userbase/ServiceCP_Orpheal.h"
 #include "userbase/ServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ServiceUTI_EtatServeurDonnees.h"
 #include "userbase/ServiceUTI_EtatServeurSecondaire.h"
@@ -27,6 +29,8 @@ TypeUnite GUnites[] = {
     {"ServiceUTI_EtatServeurSecondaire", &InitialiserUniteServiceUTI_EtatServeurSecondaire,
      &FinaliserUniteServiceUTI_EtatServeurSecondaire},
     {"ServiceUTI_Utilisateur", &InitialiserUniteServiceUTI_Utilisateur, &FinaliserUniteServiceUTI_Utilisateur},
+    {"ServiceCP_Orpheal", &InitialiserUniteServiceCP_Orpheal, &FinaliserUniteServiceCP_Orpheal},
+    {"ServiceBasePubliee", &InitialiserUniteServiceBasePubliee, &FinaliserUniteServiceBasePubliee},
 };
 }
 
