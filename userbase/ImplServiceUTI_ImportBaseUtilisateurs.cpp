@@ -1,6 +1,8 @@
 #include "userbase/ImplServiceUTI_ImportBaseUtilisateurs.h"
 
 #include "foundation/TraceSimple.h"
+#include "serialisation/BinaryFormatter.h"
+#include "tables/file/NetBase.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_GroupeUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
@@ -136,6 +138,57 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
         }
     }
     // Assignments name data servers, which are never merged: none is taken.
+}
+
+TServiceImportBaseUtilisateurs::TServiceImportBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies,
+                                                               TBaseXiUTI* ABase, TFabriqueBasesTemporaires AFabrique)
+    : TServiceBaseUtilisateurs(AListeProxies, ABase), FFabrique(std::move(AFabrique))
+{
+}
+
+void TServiceImportBaseUtilisateurs::DeclarerProxies()
+{
+    DeclarerProxyService(TypeInfo<Ref<IServiceImportBaseUtilisateurs>>(), {});
+}
+
+Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
+    TFluxSerialisable* AFluxBaseUtilisateurs, bool ACreer, bool AMettreAJour, uint32_t& ANbGroupesUtilisateursCrees,
+    uint32_t& ANbGroupesUtilisateursModifies, uint32_t& ANbUtilisateursCrees, uint32_t& ANbUtilisateursModifies)
+{
+    ANbGroupesUtilisateursCrees = 0;
+    ANbGroupesUtilisateursModifies = 0;
+    ANbUtilisateursCrees = 0;
+    ANbUtilisateursModifies = 0;
+    VerifierDroitEcriture();
+    if (!AFluxBaseUtilisateurs || !FFabrique)
+        throw Exception(ImplServiceUTI_ImportBaseUtilisateurs_RS_BaseTemporaireImpossible());
+    TBaseXi* baseXi = nullptr;
+    TNetBase* netBase = nullptr;
+    FFabrique(baseXi, netBase);
+    // Freed whatever happens, the database first (declared last).
+    TObjetPossede<TBaseXi> possedeeXi(baseXi);
+    TObjetPossede<TNetBase> possedee(netBase);
+    auto* recue = dynamic_cast<TBaseXiUTI*>(baseXi);
+    if (!recue || !netBase)
+        throw Exception(ImplServiceUTI_ImportBaseUtilisateurs_RS_BaseTemporaireImpossible());
+    {
+        AFluxBaseUtilisateurs->SetPosition(0);
+        TObjetPossede<TBinaryFormatterWithSize> formateur(
+            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFluxBaseUtilisateurs, false));
+        Ref<IErreur> erreur;
+        netBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+        // Items that failed to be read are simply absent from what is merged.
+        if (erreur)
+            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("Import : %1").arg(erreur->GetMessage()));
+    }
+    TTranslateurCle translateur;
+    TypeCompteursImport compteurs;
+    FusionnerBaseUtilisateurs(ListeProxies(), BaseUTI(), recue, ACreer, AMettreAJour, translateur, compteurs);
+    ANbGroupesUtilisateursCrees = compteurs.GroupesCrees;
+    ANbGroupesUtilisateursModifies = compteurs.GroupesModifies;
+    ANbUtilisateursCrees = compteurs.UtilisateursCrees;
+    ANbUtilisateursModifies = compteurs.UtilisateursModifies;
+    return nullptr;
 }
 
 } // namespace orv

@@ -7,10 +7,13 @@
 // never rewritten. The merge opens no transaction of its own: under a simulated transaction of
 // the caller it changes nothing once cancelled, and counts as a real run does.
 
+#include "platform/rtl/ResourceString.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_ImportBaseUtilisateurs.h"
 #include "userbase/TranslateurCle.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace orv {
 
@@ -29,5 +32,35 @@ struct TypeCompteursImport
 void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiUTI* ABase, TBaseXiUTI* ARecue,
                                bool ACreer, bool AMettreAJour, TTranslateurCle& ATranslateur,
                                TypeCompteursImport& ACompteurs);
+
+ORV_RESOURCESTRING(ImplServiceUTI_ImportBaseUtilisateurs_RS_BaseTemporaireImpossible,
+                   u"Import de la base utilisateurs impossible : aucune base temporaire")
+
+class TNetBase;
+
+class TServiceImportBaseUtilisateurs : public TServiceBaseUtilisateurs, public IServiceImportBaseUtilisateurs
+{
+    ORV_CLASSE(TServiceImportBaseUtilisateurs, TServiceBaseUtilisateurs)
+    ORV_INTERFACES(TServiceBaseUtilisateurs, IServiceImportBaseUtilisateurs)
+public:
+    // Makes a pair of temporary bases, never published, for the caller to free (the database
+    // first); the user base's manager gives it.
+    using TFabriqueBasesTemporaires = std::function<void(TBaseXi*& ABase, TNetBase*& ANetBase)>;
+
+    TServiceImportBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies, TBaseXiUTI* ABase,
+                                   TFabriqueBasesTemporaires AFabrique);
+
+    // The stream is read whole into temporary bases, then merged; a read that raises stops the
+    // call before anything is merged.
+    Ref<IResultat> RecupererDonnees(TFluxSerialisable* AFluxBaseUtilisateurs, bool ACreer, bool AMettreAJour,
+                                    uint32_t& ANbGroupesUtilisateursCrees, uint32_t& ANbGroupesUtilisateursModifies,
+                                    uint32_t& ANbUtilisateursCrees, uint32_t& ANbUtilisateursModifies) override;
+
+protected:
+    void DeclarerProxies() override;
+
+private:
+    TFabriqueBasesTemporaires FFabrique;
+};
 
 } // namespace orv

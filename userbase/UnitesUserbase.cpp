@@ -6,6 +6,7 @@
 #include "userbase/ServiceUTI_EtatServeurDonnees.h"
 #include "userbase/ServiceUTI_EtatServeurSecondaire.h"
 #include "userbase/ServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ServiceUTI_ImportBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_ServeurDonnees.h"
 #include "userbase/ServiceUTI_ServeurSecondaire.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
@@ -31,6 +32,8 @@ TypeUnite GUnites[] = {
     {"ServiceUTI_Utilisateur", &InitialiserUniteServiceUTI_Utilisateur, &FinaliserUniteServiceUTI_Utilisateur},
     {"ServiceCP_Orpheal", &InitialiserUniteServiceCP_Orpheal, &FinaliserUniteServiceCP_Orpheal},
     {"ServiceBasePubliee", &InitialiserUniteServiceBasePubliee, &FinaliserUniteServiceBasePubliee},
+    {"ServiceUTI_ImportBaseUtilisateurs", &InitialiserUniteServiceUTI_ImportBaseUtilisateurs,
+     &FinaliserUniteServiceUTI_ImportBaseUtilisateurs},
 };
 }
 

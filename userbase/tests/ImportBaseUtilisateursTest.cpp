@@ -1,5 +1,6 @@
 #include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "userbase/ImplServiceUTI_ImportBaseUtilisateurs.h"
+#include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
 namespace orv {
@@ -198,6 +199,81 @@ TEST_F(ImportBaseUtilisateurs, NeedsTheRightToWrite)
     EXPECT_EQ(MessageLeve([&] { Fusionner(true, true); }), ServiceBaseUtilisateurs_RS_DroitEcritureRefuse());
     EXPECT_EQ(Etat(), avant);
     EXPECT_TRUE(Ecoute.Journal.isEmpty());
+}
+
+// ---- the service, from the bytes a caller sends ------------------------------------------------
+
+class ImportBaseUtilisateursFlux : public ImportBaseUtilisateurs
+{
+protected:
+    ImportBaseUtilisateursFlux()
+    {
+        Import = CreerRef<TServiceImportBaseUtilisateurs>(Liste, BaseXi.get(), [this](TBaseXi*& B, TNetBase*& N) {
+            Source.Instanciateur->CreerBases(true, B, N);
+            ++BasesFaites;
+        });
+    }
+    // The received base written as the caller writes it.
+    void Ecrire(TFluxSerialisable& AFlux)
+    {
+        Ref<IErreur> creation;
+        Source.Base->NouvelleBase(true, creation);
+        ASSERT_FALSE(creation);
+        TypeGroupeUtilisateurs g;
+        InitialiserArticle(g);
+        g.Nom = u"Neuf"_s;
+        g.Autorisations = TypeGenreAutorisation::GA_Consult;
+        Source.BaseXi->XiGroupeUtilisateurs()->CreerArticle(g);
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = Login(u"martin"_s);
+        u.Nom = u"Martin"_s;
+        u.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+        Source.BaseXi->XiUtilisateur()->CreerArticle(u);
+        TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &AFlux, false));
+        Ref<IErreur> erreur;
+        Source.Base->Ecrire(formateur.get(), nullptr, erreur);
+        ASSERT_FALSE(erreur);
+    }
+    TypeCompteursImport Appeler(TFluxSerialisable& AFlux)
+    {
+        TypeCompteursImport c;
+        const Ref<IResultat> resultat =
+            Liste->GetService<IServiceImportBaseUtilisateurs>()->RecupererDonnees(
+                &AFlux, true, true, c.GroupesCrees, c.GroupesModifies, c.UtilisateursCrees, c.UtilisateursModifies);
+        EXPECT_FALSE(resultat);
+        return c;
+    }
+
+    PaireUTI Source;
+    Ref<TServiceImportBaseUtilisateurs> Import;
+    int BasesFaites = 0;
+};
+
+TEST_F(ImportBaseUtilisateursFlux, ReadsTheReceivedBytesFromTheirStartAndMergesThem)
+{
+    TObjetPossede<TFluxSerialisable> flux(Creer<TFluxSerialisable>());
+    Ecrire(*flux);
+    // Left at its end by the writer: the service reads from the start.
+    EXPECT_EQ(Appeler(*flux), (TypeCompteursImport{1, 0, 1, 0}));
+    EXPECT_NE(GroupeNomme(u"Neuf"_s), 0u);
+    EXPECT_NE(U()->NumeroParLogin(Login(u"martin"_s)), 0u);
+    EXPECT_EQ(BasesFaites, 1);
+}
+
+TEST_F(ImportBaseUtilisateursFlux, ACutStreamRaisesAndChangesNothing)
+{
+    TObjetPossede<TFluxSerialisable> entier(Creer<TFluxSerialisable>());
+    Ecrire(*entier);
+    const QByteArray avant = Etat();
+    for (const int64_t taille : {int64_t(0), int64_t(3), int64_t(entier->Octets().size() / 2)}) {
+        SCOPED_TRACE(taille);
+        TObjetPossede<TFluxSerialisable> coupe(Creer<TFluxSerialisable>());
+        coupe->Write(entier->Octets().constData(), int32_t(taille));
+        EXPECT_ANY_THROW(Appeler(*coupe));
+        EXPECT_EQ(Etat(), avant);
+        EXPECT_TRUE(Ecoute.Journal.isEmpty());
+    }
 }
 
 } // namespace
