@@ -1,6 +1,7 @@
 #include "userbase/EnveloppesServicesUTI.h"
 
 #include "foundation/TraceSimple.h"
+#include "platform/text/Format.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 
@@ -12,10 +13,10 @@ template <class I>
 Ref<I> ServiceDeListe(TListeProxiesServicesInvocables* AListe)
 {
     if (!AListe)
-        throw Exception(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S().arg(GUIDToString(I::IID)));
+        throw Exception(Format(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S(), {GUIDToString(I::IID)}));
     const Ref<I> service = AListe->GetService<I>();
     if (!service)
-        throw Exception(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S().arg(GUIDToString(I::IID)));
+        throw Exception(Format(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S(), {GUIDToString(I::IID)}));
     return service;
 }
 

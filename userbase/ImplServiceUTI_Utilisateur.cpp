@@ -1,6 +1,7 @@
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 
 #include "foundation/TraceSimple.h"
+#include "platform/text/Format.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
@@ -207,7 +208,7 @@ void TServiceUtilisateur::CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, c
     // Found before anything is written: a base without the service keeps the user as he was.
     const Ref<IServiceOrpheal> service = ListeProxies()->GetService<IServiceOrpheal>();
     if (!service)
-        throw Exception(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S().arg(GUIDToString(IServiceOrpheal::IID)));
+        throw Exception(Format(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S(), {GUIDToString(IServiceOrpheal::IID)}));
     // The account and the link to it are kept together or not at all.
     const Ref<ITransactionBase> transaction = CreerTransaction(false);
     try {
