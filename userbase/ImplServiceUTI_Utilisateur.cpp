@@ -1,9 +1,11 @@
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 
 #include "foundation/TraceSimple.h"
+#include "platform/text/Format.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ServiceCP_Orpheal.h"
 
 namespace orv {
 
@@ -197,17 +199,26 @@ void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATab
     }
 }
 
-void TServiceUtilisateur::CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, const QString&,
-                                                  const TypeMotDePasseChiffre&)
+void TServiceUtilisateur::CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, const QString& AEmail,
+                                                  const TypeMotDePasseChiffre& AMotDePasse)
 {
     VerifierDroitEcriture();
     TypeUtilisateur utilisateur;
     XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
-    // The account is made by the online-account service of the base's list; this program
-    // registers none, so the call stops here, before anything is written.
-    Ref<IProxyServiceInvocable> proxy;
-    ListeProxies()->GetProxy(IID_IServiceOrpheal, proxy);
-    throw Exception(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S().arg(GUIDToString(IID_IServiceOrpheal)));
+    // Found before anything is written: a base without the service keeps the user as he was.
+    const Ref<IServiceOrpheal> service = ListeProxies()->GetService<IServiceOrpheal>();
+    if (!service)
+        throw Exception(Format(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S(), {GUIDToString(IServiceOrpheal::IID)}));
+    // The account and the link to it are kept together or not at all.
+    const Ref<ITransactionBase> transaction = CreerTransaction(false);
+    try {
+        service->Creer(AEmail, AMotDePasse, utilisateur.NumeroOrpheal);
+        Ecrire(ANumeroUtilisateur, utilisateur);
+    } catch (...) {
+        transaction->Annuler();
+        throw;
+    }
+    transaction->Valider();
 }
 
 void TServiceUtilisateur::Supprimer(uint32_t ANumeroUtilisateur)

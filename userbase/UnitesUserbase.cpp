@@ -1,9 +1,12 @@
 #include "platform/Unites.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ServiceBasePubliee.h"
+#include "userbase/ServiceCP_Orpheal.h"
 #include "userbase/ServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ServiceUTI_EtatServeurDonnees.h"
 #include "userbase/ServiceUTI_EtatServeurSecondaire.h"
 #include "userbase/ServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ServiceUTI_ImportBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_ServeurDonnees.h"
 #include "userbase/ServiceUTI_ServeurSecondaire.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
@@ -27,6 +30,10 @@ TypeUnite GUnites[] = {
     {"ServiceUTI_EtatServeurSecondaire", &InitialiserUniteServiceUTI_EtatServeurSecondaire,
      &FinaliserUniteServiceUTI_EtatServeurSecondaire},
     {"ServiceUTI_Utilisateur", &InitialiserUniteServiceUTI_Utilisateur, &FinaliserUniteServiceUTI_Utilisateur},
+    {"ServiceCP_Orpheal", &InitialiserUniteServiceCP_Orpheal, &FinaliserUniteServiceCP_Orpheal},
+    {"ServiceBasePubliee", &InitialiserUniteServiceBasePubliee, &FinaliserUniteServiceBasePubliee},
+    {"ServiceUTI_ImportBaseUtilisateurs", &InitialiserUniteServiceUTI_ImportBaseUtilisateurs,
+     &FinaliserUniteServiceUTI_ImportBaseUtilisateurs},
 };
 }
 
