@@ -3,6 +3,7 @@
 #include "network/ProxyServiceInvocable.h"
 #include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/ImplServiceCP_Orpheal.h"
 #include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ImplServiceUTI_EtatServeurDonnees.h"
 #include "userbase/ImplServiceUTI_EtatServeurSecondaire.h"
@@ -27,7 +28,7 @@ TProxiesServicesLocauxUTI::TProxiesServicesLocauxUTI(TBaseXiUTI* ABaseXiUTI)
     CreerRef<TServiceServeurSecondaire>(this, ABaseXiUTI);
     CreerRef<TServiceEtatServeurDonnees>(this, ABaseXiUTI);
     CreerRef<TServiceEtatServeurSecondaire>(this, ABaseXiUTI);
-    // The online-account service takes its place here.
+    CreerRef<TServiceOrpheal>(this, ABaseXiUTI, ABaseXiUTI->XiOrpheal());
 }
 
 } // namespace orv

@@ -2,7 +2,11 @@
 // found again at the next start, and never made twice when the base already holds them under
 // its own names.
 
+#include "tables/file/ListeProxiesServicesInvocables.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/ServiceCP_Orpheal.h"
+#include "userbase/ServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ServiceUTI_Utilisateur.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/NetBaseUTI.h"
@@ -96,6 +100,11 @@ TEST_F(ArticlesInitiaux, AFirstRunMakesTwoUsersAndThreeGroupsThatTheNextStartFin
         EXPECT_NE(base->XiUtilisateur()->NumeroInvite(), 0u);
         EXPECT_NE(base->XiGroupeUtilisateurs()->NumeroGroupeAdministrateurs(), 0u);
         EXPECT_EQ(UtilisateursIntegresSansMotDePasse(*base).size(), 2);
+        // The services a client reaches on this base, the online accounts' among them.
+        TListeProxiesServicesInvocables* locaux = g->GetNetBase()->GetProxiesLocaux();
+        ASSERT_NE(locaux, nullptr);
+        for (const TGUID& service : {IServiceUtilisateur::IID, IServiceGroupeUtilisateurs::IID, IServiceOrpheal::IID})
+            EXPECT_TRUE(locaux->ProxyRecense(service)) << GUIDToString(service).toStdString();
     }
     Ref<TGestionBaseUtilisateurs> relu = Demarrer(Nom());
     ASSERT_TRUE(relu->Charger(true));
