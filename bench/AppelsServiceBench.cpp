@@ -141,13 +141,6 @@ void BM_EncodageTrame(benchmark::State& AEtat)
 }
 BENCHMARK(BM_EncodageTrame)->Unit(benchmark::kMicrosecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
 
-std::string Secondes(double ASecondes)
-{
-    char texte[32];
-    std::snprintf(texte, sizeof texte, "%.3f", ASecondes);
-    return texte;
-}
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -277,14 +277,6 @@ void BM_LectureBrute(benchmark::State& AEtat)
 }
 BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
 
-// A time as the library writes it in the names of the runs.
-std::string Secondes(double ASecondes)
-{
-    char texte[32];
-    std::snprintf(texte, sizeof texte, "%.3f", ASecondes);
-    return texte;
-}
-
 } // namespace
 
 int main(int argc, char** argv)

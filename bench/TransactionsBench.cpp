@@ -175,13 +175,6 @@ void BM_EcritureComplete(benchmark::State& AEtat)
 // In the unit of the transaction, which the ratio compares with it.
 BENCHMARK(BM_EcritureComplete)->Unit(benchmark::kMicrosecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
 
-std::string Secondes(double ASecondes)
-{
-    char texte[32];
-    std::snprintf(texte, sizeof texte, "%.3f", ASecondes);
-    return texte;
-}
-
 } // namespace
 
 int main(int argc, char** argv)

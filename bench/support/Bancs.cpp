@@ -44,3 +44,10 @@ int ExecuterBancs(int argc, char** argv, const std::vector<TRatioBanc>& ARatios)
     }
     return 0;
 }
+
+std::string Secondes(double ASecondes)
+{
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "%.3f", ASecondes);
+    return texte;
+}

@@ -13,3 +13,6 @@ struct TRatioBanc
 };
 
 int ExecuterBancs(int argc, char** argv, const std::vector<TRatioBanc>& ARatios);
+
+// A time as the benchmark library writes it in the names of the runs ("/min_time:0.500").
+std::string Secondes(double ASecondes);
