@@ -6,9 +6,11 @@
 #include "foundation/Mathematique.h"
 #include "platform/app/Application.h"
 #include "platform/rtl/ArgumentsSysteme.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 #include "platform/service/Systemd.h"
 #include "platform/text/Format.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -79,6 +81,17 @@ bool TServiceControlManager::InstallerServiceNT(const QString& ANomService, cons
     unite.Utilisateur = QString::fromUtf16(CompteService);
     unite.Capacites = QStringList{QStringLiteral("CAP_NET_BIND_SERVICE")};
     unite.ChienDeGarde = true;
+    // The service draws off screen, and keeps its data under the root the installation ran
+    // with; under /var/lib the manager makes that folder and gives it to the service's account.
+    QString racine = qEnvironmentVariable(VarEnvDonneesCommunes);
+    if (racine.isEmpty())
+        racine = QString::fromLatin1(DossierDonneesCommunesParDefaut);
+    racine = QDir::cleanPath(racine);
+    unite.Environnement = QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                      QString::fromLatin1(VarEnvDonneesCommunes) + QLatin1Char('=') + racine};
+    const QString varLib = QStringLiteral("/var/lib/");
+    if (racine.startsWith(varLib) && racine.size() > varLib.size())
+        unite.DossierEtat = racine.mid(varLib.size());
     Q_UNUSED(ADescription); // the manager keeps one description: the display name
     if (!TSystemd::InstallerUnite(ANomService, unite))
         return false;

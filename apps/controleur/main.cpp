@@ -1,5 +1,10 @@
+#include "application/ServiceNTTramontis.h"
+#include "controller/ApplicationOV.h"
+#include "controller/CreationApplication.h"
 #include "foundation/HooksTraduction.h"
 #include "foundation/Traduction.h"
+#include "platform/app/Application.h"
+#include "platform/rtl/ArgumentsSysteme.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/Unites.h"
 
@@ -7,18 +12,28 @@
 
 using namespace orv;
 
-int main()
+// Caches that the font library keeps for the life of the process are not leaks of ours (the
+// offscreen platform loads fonts).
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 {
+    return "leak:libfontconfig.so\n";
+}
+
+int main(int argc, char** argv)
+{
+    // A service has no display: it draws off screen whatever the environment says.
+    if (LigneCommandeAvecSwitchService(ArgumentsSysteme()))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     try {
         TPorteeUnites unites;
-        // The application's start: no screen or service runs without its language module.
+        // No screen or service runs without its language module.
         AppliquerHooksTraduction(nullptr);
         VerifierInstallationTraductions();
-        std::puts("orventa-controleur: the units initialised and will now finalise; "
-                  "the controller application itself is not built yet.");
+        TApplication::CreerApplication(argc, argv);
+        CreerApplication(ArgumentsSysteme())->Executer();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orventa-controleur: %s\n", MessageException(e).toUtf8().constData());
         return 1;
     }
-    return 0;
+    return CodeSortieProcessus();
 }

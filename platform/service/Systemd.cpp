@@ -168,6 +168,20 @@ QString TSystemd::TexteUnite(const TypeDescriptionUnite& AUnite)
     t += QStringLiteral("RestartSec=60\n");
     if (AUnite.ChienDeGarde)
         t += QStringLiteral("WatchdogSec=%1\n").arg(AUnite.SecondesChienDeGarde);
+    if (!AUnite.Environnement.isEmpty()) {
+        // Each pair between double quotes; the manager expands "%" there, never "$".
+        QStringList paires;
+        for (QString paire : AUnite.Environnement) {
+            paire = ligne(paire);
+            paire.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            paire.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            paire.replace(QLatin1Char('%'), QStringLiteral("%%"));
+            paires << QLatin1Char('"') + paire + QLatin1Char('"');
+        }
+        t += QStringLiteral("Environment=") + paires.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    }
+    if (!AUnite.DossierEtat.isEmpty())
+        t += QStringLiteral("StateDirectory=") + ligne(AUnite.DossierEtat) + QStringLiteral("\nStateDirectoryMode=0750\n");
     if (!AUnite.Utilisateur.isEmpty()) {
         t += QStringLiteral("User=%1\n").arg(ligne(AUnite.Utilisateur));
         t += QStringLiteral("Group=%1\n").arg(ligne(AUnite.Utilisateur));

@@ -27,6 +27,11 @@ struct TypeDescriptionUnite
     QStringList Capacites;
     bool ChienDeGarde = false;
     int SecondesChienDeGarde = 60;
+    // "NAME=value" pairs the service runs with, each quoted whole in the unit.
+    QStringList Environnement;
+    // The service's data folder under /var/lib that the manager makes and gives to its account
+    // (a path relative to /var/lib); empty: none.
+    QString DossierEtat;
 };
 
 // What a unit file in the folder says of itself.

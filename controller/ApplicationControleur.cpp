@@ -1,0 +1,233 @@
+#include "controller/ApplicationControleur.h"
+
+#include "application/GestionMessageSimpleService.h"
+#include "application/ServiceNTTramontis.h"
+#include "controller/GestionUtilisateurConnecte.h"
+#include "controller/I_AccesTableUtilisateurs.h"
+#include "controller/InformationApplicationOV.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/GestionMessageSimple.h"
+#include "foundation/I_AdminJournalEvenement.h"
+#include "foundation/ImplAdminServeur_JournalEvenement.h"
+#include "foundation/ObjRegistre.h"
+#include "foundation/Registre.h"
+#include "platform/app/Application.h"
+#include "platform/journal/JournalSysteme.h"
+#include "platform/rtl/Chemins.h"
+#include "platform/service/Systemd.h"
+#include "platform/text/Format.h"
+#include "serialisation/PersistanceParametresApplicatif.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace orv {
+
+namespace {
+
+// The users table of whatever base the manager holds at the time of the question.
+class TAccesTableUtilisateursGestion : public TObjetInterfacable, public IAccesTableUtilisateurs
+{
+    ORV_CLASSE(TAccesTableUtilisateursGestion, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IAccesTableUtilisateurs)
+public:
+    explicit TAccesTableUtilisateursGestion(const Ref<IGestionBaseUtilisateurs>& AGestion) : FGestion(AGestion) {}
+    TXiUtilisateur* GetXiUtilisateur() override
+    {
+        TBaseXiUTI* base = FGestion ? FGestion->GetBaseXiUTI() : nullptr;
+        return base ? base->XiUtilisateur() : nullptr;
+    }
+
+private:
+    Ref<IGestionBaseUtilisateurs> FGestion;
+};
+
+void Retirer(const TGUID& AIid)
+{
+    if (TSingletonDictionnaireExtensions::GetExtension(AIid))
+        TSingletonDictionnaireExtensions::SupprimerExtension(AIid);
+}
+
+void EcrireEvenementApplication(const QString& AInfos, const QString& ADetail)
+{
+    if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
+        journaux->EcrireEvenement(ApplicationOV_RS_CategorieApplication(), I_JournalEvenements_RS_PrioriteInfo(), AInfos,
+                                  ADetail, 1);
+}
+
+// The first password of the built-in users of a new base: a setting, empty unless the
+// administrator gives one.
+QString MotDePasseInitialUtilisateursIntegres()
+{
+    const QString racine = CheminBaseRegistre();
+    if (racine.isEmpty())
+        return QString();
+    ObjRegistre::TRegistre registre;
+    return registre.LireClef(racine, QString::fromUtf16(CleMotDePasseInitialUtilisateursIntegres));
+}
+
+// Whether the service runner's handler of simple messages, pushed by set-up, is on the stack.
+bool GGestionServiceEmpilee = false;
+
+// On the desktop, SIGTERM (the end of the session, an administrator's kill) ends the run through
+// the stop sequence too, as the service runner does under "-svc".
+std::unique_ptr<TSignalArret> GSignalArretBureau;
+
+// A start that failed ends the process with an error, and never tells the service manager it is
+// ready: the one pass the loop still makes would otherwise run the runner's readiness report.
+void EchecDemarrage()
+{
+    DefinirCodeSortieProcessus(CodeSortieEchecDemarrage);
+    TSingletonServiceNTTramontis::SetStatutArretEnCours();
+}
+
+} // namespace
+
+QString TApplicationControleur::NomFichierProfils()
+{
+    return ChangeFileExt(QString::fromUtf16(NomFichierBaseControleur), QString::fromUtf16(ExtensionFichierProfils));
+}
+
+QString TApplicationControleur::IdentifiantInstance(const TypeVersion& AVersion)
+{
+    return Format(QString::fromUtf16(FormatIdentifiantInstanceControleur), {QString::number(AVersion.VersionMajeure())});
+}
+
+Ref<IInformationApplication> TApplicationControleur::GetInformationApplication()
+{
+    // No automatic update exists on this system: the program never offers to update itself.
+    return CreerInformationApplicationControleur(false);
+}
+
+void TApplicationControleur::Initialiser()
+{
+    try {
+        InitialiserControleur();
+    } catch (...) {
+        EchecDemarrage();
+        throw;
+    }
+}
+
+void TApplicationControleur::Demarrer()
+{
+    try {
+        DemarrerControleur();
+    } catch (...) {
+        EchecDemarrage();
+        throw;
+    }
+}
+
+void TApplicationControleur::InitialiserControleur()
+{
+    TApplicationOV::Initialiser();
+    Ref<IInformationApplication> information = GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
+
+    TSingletonDictionnaireExtensions::AjouterExtension(IParametresServicesNT::IID,
+                                                       CreerParametresServicesNTControleur(*information));
+    TSingletonServiceNTTramontis::Demarrer(GetExtensionObligatoire<IParametresServicesNT>("IParametresServicesNT"));
+    if (TSingletonServiceNTTramontis::EstLance()) {
+        // Outside the service manager's journal (a run by hand, a container without a journal
+        // daemon) the service's messages go to the standard error rather than nowhere.
+        Ref<IGestionMessageSimple> service = CreerRef<TGestionMessageSimpleService>(
+            [](uint8_t, const QString& ATitre, const QString& ATexte) {
+                if (!JournalSystemeDisponible())
+                    TGestionMessageSimpleConsole::Ecrire(ATitre, ATexte);
+            });
+        if (Ref<IPileGestionMessageSimple> pile = GetPileGestionMessageSimple()) {
+            pile->Empiler(service.get());
+            GGestionServiceEmpilee = true;
+        }
+    } else {
+        GSignalArretBureau = std::make_unique<TSignalArret>([] {
+            if (TApplication* application = Application())
+                application->Terminate();
+        });
+    }
+
+    Ref<IRecuperateurConfiguration> recuperateur = CreerRef<TRecuperateurConfiguration>(information);
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IPersistanceParametresApplicatif::IID,
+        Ref<IPersistanceParametresApplicatif>(CreerRef<TPersistanceParametresApplicatif>(information, recuperateur)));
+
+    ConstruireServeur();
+
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IAdminJournalEvenement::IID, Ref<IAdminJournalEvenement>(CreerRef<TAdminServeurJournalEvenement>(*information)));
+}
+
+void TApplicationControleur::DemarrerControleur()
+{
+    TApplicationOV::Demarrer();
+    EcrireEvenementApplication(ApplicationControleur_RS_LancementApplication(),
+                               ApplicationControleur_RS_LancementDeLApplication());
+
+    Ref<IInformationApplication> information = GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
+    // A service has nobody to read the message: it ends quietly, the service manager tells why.
+    TApplicationCommuneTramontis::VerifierNombreInstances(!TSingletonServiceNTTramontis::EstLance(),
+                                                          IdentifiantInstance(information->GetVersion()), 1);
+
+    QGuiApplication::setApplicationDisplayName(information->GetNomEdition());
+
+    TGestionnaireInvocateursMultiples* invocateurs = GetGestionnaireNotifications();
+    Ref<IInstanciateurBase> instanciateur =
+        CreerRef<TInstanciateurBaseUTIOVControleur>(invocateurs, MotDePasseInitialUtilisateursIntegres());
+    Ref<TGestionBaseUtilisateurs> gestion =
+        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), invocateurs, information.get(), NomFichierProfils());
+    TSingletonDictionnaireExtensions::AjouterExtensions({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
+                                                        Ref<IGestionNetBaseUtilisateurs>(gestion.get()));
+
+    Ref<IAccesTableUtilisateurs> acces =
+        CreerRef<TAccesTableUtilisateursGestion>(Ref<IGestionBaseUtilisateurs>(gestion.get()));
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IGestionUtilisateurConnecte::IID,
+        Ref<IGestionUtilisateurConnecte>(CreerRef<TGestionUtilisateurConnecte>(acces)));
+
+    gestion->CreerBases();
+    if (!gestion->Charger(false))
+        throw Exception(ApplicationControleur_RS_ProblemeFichierProfils());
+
+    ActiverServeur();
+}
+
+void TApplicationControleur::Finaliser()
+{
+    TSingletonServiceNTTramontis::SetStatutArretEnCours();
+    DesactiverServeur();
+    if (Ref<IGestionNetBaseUtilisateurs> gestion = GetExtensionInterface<IGestionNetBaseUtilisateurs>())
+        gestion->LibererBases();
+
+    for (const TGUID& iid : {IAdminJournalEvenement::IID, IGestionUtilisateurConnecte::IID,
+                             IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
+        Retirer(iid);
+    LibererServeur();
+    Retirer(IPersistanceParametresApplicatif::IID);
+    TSingletonServiceNTTramontis::ResetParametresServiceNT();
+    Retirer(IParametresServicesNT::IID);
+
+    EcrireEvenementApplication(ApplicationControleur_RS_ArretApplication(), ApplicationControleur_RS_ArretDeLApplication());
+    if (GGestionServiceEmpilee) {
+        GGestionServiceEmpilee = false;
+        if (Ref<IPileGestionMessageSimple> pile = GetPileGestionMessageSimple())
+            pile->Depiler();
+    }
+    GSignalArretBureau.reset();
+    TApplicationOV::Finaliser();
+}
+
+// ---- the server side's places (the server module and what stands over it come here)
+
+void TApplicationControleur::ConstruireServeur() {}
+
+void TApplicationControleur::ActiverServeur() {}
+
+void TApplicationControleur::DesactiverServeur() {}
+
+void TApplicationControleur::LibererServeur() {}
+
+} // namespace orv

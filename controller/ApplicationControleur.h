@@ -1,0 +1,69 @@
+#pragma once
+// The controller's application object.
+//
+// Set-up publishes the service parameters (and starts the service runner under "-svc"), the
+// application parameters and the administration journal; launch journals the start, takes the
+// single-instance slot "Contrôleur OV <major>", opens the user base (its file
+// "SrvLicOV2013.profils" in the data folder, created on a first run) and the acting-user context
+// over it; stop undoes both in reverse and journals "Arrêt de l'application".
+//
+// The server module, its publication and activation, and the broadcast interlocutors come with
+// the server side: set-up, launch and stop call their places (ConstruireServeur, ActiverServeur,
+// DesactiverServeur, LibererServeur) where those steps belong.
+
+#include "controller/ApplicationOV.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace orv {
+
+ORV_RESOURCESTRING(ApplicationControleur_RS_NomProduit, u"Contrôleur ORVENTA")
+ORV_RESOURCESTRING(ApplicationControleur_RS_ProblemeFichierProfils, u"problème fichier profils")
+ORV_RESOURCESTRING(ApplicationControleur_RS_LancementApplication, u"Lancement application")
+ORV_RESOURCESTRING(ApplicationControleur_RS_LancementDeLApplication, u"Lancement de l'application")
+ORV_RESOURCESTRING(ApplicationControleur_RS_ArretApplication, u"Arrêt application")
+ORV_RESOURCESTRING(ApplicationControleur_RS_ArretDeLApplication, u"Arrêt de l'application")
+
+// The identifier of the single-instance slot, formatted with the major version number.
+inline constexpr char16_t FormatIdentifiantInstanceControleur[] = u"Contrôleur OV %s";
+// The user base's file: this name with its extension replaced by ".profils", in the data folder.
+inline constexpr char16_t NomFichierBaseControleur[] = u"SrvLicOV2013.Aut";
+inline constexpr char16_t ExtensionFichierProfils[] = u".profils";
+
+// The settings value (machine hive, under the version's root) holding the first password of the
+// built-in users of a new base; empty when unset.
+inline constexpr char16_t CleMotDePasseInitialUtilisateursIntegres[] = u"MotDePasseInitialUtilisateursIntegres";
+
+class TApplicationControleur : public TApplicationOV
+{
+    ORV_CLASSE(TApplicationControleur, TApplicationOV)
+public:
+    Ref<IInformationApplication> GetInformationApplication() override;
+    void Initialiser() override;
+    void Demarrer() override;
+    void Finaliser() override;
+    QString GetNomProduit() override { return ApplicationControleur_RS_NomProduit(); }
+
+    // The file name the launch gives the user-base manager (a bare name, joined to the data folder).
+    static QString NomFichierProfils();
+    // The single-instance identifier of a version.
+    static QString IdentifiantInstance(const TypeVersion& AVersion);
+
+private:
+    void InitialiserControleur();
+    void DemarrerControleur();
+    // The places of the server side: set-up builds the server module, its publication manager
+    // and the components over the server between the application parameters and the
+    // administration journal; launch adds the broadcast interlocutors and activates the server
+    // once the user base is loaded; stop deactivates it (forced) first and frees the module
+    // after the user base.
+    void ConstruireServeur();
+    void ActiverServeur();
+    void DesactiverServeur();
+    void LibererServeur();
+};
+
+} // namespace orv

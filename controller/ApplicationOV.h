@@ -1,0 +1,86 @@
+#pragma once
+// The product's application layer under the controller's application object: the event
+// journals with their categories and the settings root of the running version. Until the screens
+// exist, the graphical layer's simple messages are written to the standard error and every
+// question takes its default answer: a program with no screen must never wait on a box nobody
+// sees.
+
+#include "application/ApplicationCommuneTramontis.h"
+#include "foundation/I_GestionMessageSimple.h"
+#include "foundation/JournalEvenements.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <QString>
+
+namespace orv {
+
+ORV_RESOURCESTRING(ApplicationOV_RS_CategorieApplication, u"Application")
+ORV_RESOURCESTRING(ApplicationOV_RS_CategorieBase, u"Base de données")
+ORV_RESOURCESTRING(ApplicationOV_RS_CategorieArchivage, u"Archivage")
+ORV_RESOURCESTRING(ApplicationOV_RS_CategorieSauvegarde, u"Sauvegarde")
+ORV_RESOURCESTRING(ApplicationOV_RS_CategorieImport, u"Import")
+ORV_RESOURCESTRING(ApplicationOV_RS_CategorieExport, u"Export")
+ORV_RESOURCESTRING(ApplicationOV_RS_CategorieSecurite, u"Sécurité")
+
+// The simple messages of a program without screens: "title : text" on the standard error, the
+// default answer of the kind.
+class TGestionMessageSimpleConsole : public TObjetInterfacable, public IGestionMessageSimple
+{
+    ORV_CLASSE(TGestionMessageSimpleConsole, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IGestionMessageSimple)
+public:
+    int32_t Afficher(bool AAfficher, const QString& ATexte, bool ALiberer, bool AAjusterLargeur, QWidget* AControle,
+                     TypeBoutonsMessage ABoutons, uint8_t AGenre, const QString& ATitre) override;
+    int32_t AfficherAvecDelai(const QString& ATexte, const QString& ATitre, bool ALiberer, TypeBoutonsMessage ABoutons,
+                              uint8_t AGenre, int32_t ADelai) override;
+    bool GetOptionGestion() override { return false; }
+
+    // One line on the standard error (the title first when there is one), written whole.
+    static void Ecrire(const QString& ATitre, const QString& ATexte);
+};
+
+// The system-log slot of the event journals: the system journal, or the standard error when no
+// journal daemon takes the event (a run outside the service manager, or a container), so that
+// the launch and stop events are never lost.
+class TJournalEvenementsSystemeOuConsole : public TCustomJournalEvenements
+{
+    ORV_CLASSE(TJournalEvenementsSystemeOuConsole, TCustomJournalEvenements)
+public:
+    void EcrireEvenement(const QString& ACategorie, const QString& APriorite, const QString& AInfos,
+                         const QString& ADetail, int32_t ANiveau) override;
+    void Afficher() override {}
+};
+
+// The process's exit code, which the program returns once the application has run: 0, or what
+// the mode set; a failed set-up or launch sets CodeSortieEchecDemarrage unless the mode set a
+// code of its own.
+inline constexpr int32_t CodeSortieEchecDemarrage = 1;
+int32_t CodeSortieProcessus();
+void DefinirCodeSortieProcessus(int32_t ACode);
+
+class TApplicationOV : public TApplicationCommuneTramontis
+{
+    ORV_CLASSE(TApplicationOV, TApplicationCommuneTramontis)
+public:
+    // The simple-message stack over the console handler, the base set-up, the event journals
+    // (registered as IJournauxEvenements) and the settings root of the version.
+    void Initialiser() override;
+    // The base launch, then the journals' categories.
+    void Demarrer() override;
+    // Removes what set-up and the controller's launch registered, then the base stop.
+    void Finaliser() override;
+
+    // The journals' categories: key, label and message identifier.
+    struct TypeCategorieJournal
+    {
+        const char16_t* Cle;
+        QString (*Libelle)();
+        int32_t Identifiant;
+    };
+    static const TypeCategorieJournal CategoriesJournal[7];
+
+private:
+    bool FPileEnregistree = false;
+};
+
+} // namespace orv
