@@ -1,0 +1,484 @@
+// The real controller, started as a child process in a temporary root: readiness through the
+// service manager's notification socket, a clean stop at SIGTERM, the user base kept from one run
+// to the next, one instance per machine, and a base that does not read. Every process is
+// started, signalled and awaited by its id.
+//
+// Next step, once the server side serves its protocol: the test peer discovers the controller
+// over UDP (unicast to 127.0.0.1), logs in as alice and calls ModifierNom; a second logged-in
+// peer receives the change; the file holds it and a restart reads it back.
+
+#include "platform/journal/JournalSysteme.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace orv {
+namespace {
+
+// Bounds on waiting for a child, never asserted as durations: a child that has not answered by
+// then has failed (these runs are under the sanitizers on a shared machine).
+constexpr int AttenteMaximaleMs = 180000;
+constexpr int PasAttenteMs = 20;
+
+const QString ArretDeLApplication = QStringLiteral("Arrêt de l'application");
+const QString LancementDeLApplication = QStringLiteral("Lancement de l'application");
+
+// A child process with its standard output and error in one file.
+class TProcessus
+{
+public:
+    TProcessus() = default;
+    TProcessus(const TProcessus&) = delete;
+    TProcessus& operator=(const TProcessus&) = delete;
+    ~TProcessus()
+    {
+        // A test that failed half-way leaves no process behind.
+        if (FPid > 0 && !FTermine) {
+            ::kill(FPid, SIGKILL);
+            int etat = 0;
+            ::waitpid(FPid, &etat, 0);
+        }
+    }
+
+    void Lancer(const QStringList& AArguments, const QStringList& AEnvironnement, const QString& AFichierSortie)
+    {
+        FFichierSortie = AFichierSortie;
+        std::vector<QByteArray> octets;
+        for (const QString& a : AArguments)
+            octets.push_back(QFile::encodeName(a));
+        std::vector<char*> argv;
+        for (QByteArray& a : octets)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<QByteArray> env;
+        for (const QString& e : AEnvironnement)
+            env.push_back(e.toUtf8());
+        std::vector<char*> envp;
+        for (QByteArray& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const QByteArray sortie = QFile::encodeName(AFichierSortie);
+        posix_spawn_file_actions_addopen(&actions, 1, sortie.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int erreur = ::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(erreur, 0) << "posix_spawn " << argv[0];
+    }
+
+    pid_t Pid() const { return FPid; }
+    bool Termine() { return EssayerAttendre(0); }
+
+    // Whether the child has ended within the bound; its code is then in Code().
+    bool EssayerAttendre(int AMaximumMs)
+    {
+        for (int attendu = 0; !FTermine; attendu += PasAttenteMs) {
+            int etat = 0;
+            const pid_t r = ::waitpid(FPid, &etat, WNOHANG);
+            if (r == FPid) {
+                FTermine = true;
+                FCode = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
+                break;
+            }
+            if (attendu >= AMaximumMs)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PasAttenteMs));
+        }
+        return true;
+    }
+
+    // The exit code, 128 + the signal's number for a child a signal ended.
+    int Attendre()
+    {
+        if (!EssayerAttendre(AttenteMaximaleMs)) {
+            ::kill(FPid, SIGKILL);
+            EssayerAttendre(AttenteMaximaleMs);
+            ADD_FAILURE() << "the child " << FPid << " did not end and was killed";
+        }
+        return FCode;
+    }
+
+    void Signaler(int ASignal) const { ASSERT_EQ(::kill(FPid, ASignal), 0); }
+
+    QString Sortie() const
+    {
+        QFile f(FFichierSortie);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // What the child said: its output and, when a journal daemon took its entries, those.
+    QString SortieEtJournal() const
+    {
+        QString texte = Sortie();
+        if (JournalSystemeDisponible())
+            for (const TEvenementSysteme& e : LireJournalSysteme(QStringLiteral("_PID"), QString::number(FPid)))
+                texte += QLatin1Char('\n') + e.Message;
+        return texte;
+    }
+
+private:
+    pid_t FPid = -1;
+    bool FTermine = false;
+    int FCode = -1;
+    QString FFichierSortie;
+};
+
+// The service manager's side of the readiness protocol: a datagram socket the children are
+// told of through NOTIFY_SOCKET.
+class TSocketNotification
+{
+public:
+    explicit TSocketNotification(const QString& AChemin) : FChemin(AChemin)
+    {
+        FFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        const QByteArray chemin = QFile::encodeName(AChemin);
+        std::memcpy(adresse.sun_path, chemin.constData(), std::min<size_t>(size_t(chemin.size()), sizeof(adresse.sun_path) - 1));
+        FLie = FFd >= 0 && ::bind(FFd, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) == 0;
+    }
+    ~TSocketNotification()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    bool Lie() const { return FLie; }
+
+    // Waits for a message holding the line AEtat (e.g. "READY=1"); every message read is kept.
+    // False when the child ended first or the bound passed.
+    bool Attendre(const QString& AEtat, TProcessus& AProcessus)
+    {
+        for (int attendu = 0; attendu < AttenteMaximaleMs; attendu += PasAttenteMs) {
+            if (Recu(AEtat))
+                return true;
+            pollfd p{FFd, POLLIN, 0};
+            if (::poll(&p, 1, PasAttenteMs) > 0) {
+                char tampon[4096];
+                const ssize_t n = ::recv(FFd, tampon, sizeof(tampon), 0);
+                if (n > 0)
+                    FMessages << QString::fromUtf8(tampon, int(n)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                continue;
+            }
+            if (AProcessus.Termine())
+                return Recu(AEtat) || Lire(AEtat);
+        }
+        return false;
+    }
+    bool Recu(const QString& AEtat) const { return FMessages.contains(AEtat); }
+    // Reads what is waiting without blocking.
+    bool Lire(const QString& AEtat)
+    {
+        char tampon[4096];
+        ssize_t n;
+        while ((n = ::recv(FFd, tampon, sizeof(tampon), MSG_DONTWAIT)) > 0)
+            FMessages << QString::fromUtf8(tampon, int(n)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return Recu(AEtat);
+    }
+    const QStringList& Messages() const { return FMessages; }
+
+private:
+    QString FChemin;
+    int FFd = -1;
+    bool FLie = false;
+    QStringList FMessages;
+};
+
+class ControleurE2E : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Racine.isValid());
+        for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config", "unites"})
+            ASSERT_TRUE(QDir(Racine.path()).mkpath(QString::fromLatin1(dossier)));
+    }
+
+    QString Chemin(const QString& ANom) const { return QDir(Racine.path()).filePath(ANom); }
+
+    // The environment of a child: the caller's, without what would reach the machine's real
+    // folders or service manager, and the root's folders instead.
+    QStringList Environnement(bool AAvecNotification) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& nom : env.keys())
+            if (nom.startsWith(QLatin1String("ORVENTA_")) || nom == QLatin1String("NOTIFY_SOCKET") ||
+                nom == QLatin1String("DISPLAY") || nom == QLatin1String("WAYLAND_DISPLAY"))
+                env.remove(nom);
+        env.insert(QStringLiteral("ORVENTA_COMMON_APPDATA"), Chemin(QStringLiteral("donnees")));
+        env.insert(QStringLiteral("ORVENTA_LOCK_DIR"), Chemin(QStringLiteral("verrous")));
+        env.insert(QStringLiteral("ORVENTA_REGISTRY_MACHINE"), Chemin(QStringLiteral("machine.ini")));
+        env.insert(QStringLiteral("ORVENTA_REGISTRY_USER"), Chemin(QStringLiteral("utilisateur.ini")));
+        env.insert(QStringLiteral("ORVENTA_SYSTEMD_UNIT_DIR"), Chemin(QStringLiteral("unites")));
+        env.insert(QStringLiteral("TEMP"), Chemin(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Chemin(QStringLiteral("xdg/donnees")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Chemin(QStringLiteral("xdg/config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (AAvecNotification)
+            env.insert(QStringLiteral("NOTIFY_SOCKET"), Chemin(QStringLiteral("notification")));
+        return env.toStringList();
+    }
+
+    void LancerControleur(TProcessus& AProcessus, bool AService, const QString& ASortie)
+    {
+        QStringList arguments{QStringLiteral(ORV_PROGRAMME_CONTROLEUR)};
+        if (AService)
+            arguments << QStringLiteral("-svc");
+        AProcessus.Lancer(arguments, Environnement(AService), Chemin(ASortie));
+    }
+
+    // Runs the base tool to its end: its exit code and output.
+    int Outil(const QStringList& AArguments, QString& ASortie)
+    {
+        TProcessus outil;
+        outil.Lancer(QStringList{QStringLiteral(ORV_OUTIL_BASE)} + AArguments, Environnement(false),
+                     Chemin(QStringLiteral("outil.txt")));
+        const int code = outil.Attendre();
+        ASortie = outil.Sortie();
+        return code;
+    }
+    QString FichierBase()
+    {
+        QString sortie;
+        EXPECT_EQ(Outil({QStringLiteral("chemin")}, sortie), 0) << sortie.toStdString();
+        return sortie.trimmed();
+    }
+    QStringList Lister()
+    {
+        QString sortie;
+        EXPECT_EQ(Outil({QStringLiteral("lister")}, sortie), 0) << sortie.toStdString();
+        return sortie.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Waits until the child is up: READY=1 for a service, the launch event for a desktop run.
+    bool AttendrePret(TProcessus& AProcessus, TSocketNotification* ANotification)
+    {
+        if (ANotification)
+            return ANotification->Attendre(QStringLiteral("READY=1"), AProcessus);
+        for (int attendu = 0; attendu < AttenteMaximaleMs; attendu += PasAttenteMs) {
+            // The launch event precedes the base's opening: the stop sequence is ready for a
+            // signal from there on, and the loop reads it once it turns.
+            if (AProcessus.SortieEtJournal().contains(LancementDeLApplication))
+                return true;
+            if (AProcessus.Termine())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PasAttenteMs));
+        }
+        return false;
+    }
+
+    QTemporaryDir Racine;
+};
+
+struct TypeModeLancement
+{
+    const char* Nom;
+    bool Service;
+};
+
+void PrintTo(const TypeModeLancement& AMode, std::ostream* AFlux)
+{
+    *AFlux << AMode.Nom;
+}
+
+class ControleurE2EModes : public ControleurE2E, public ::testing::WithParamInterface<TypeModeLancement>
+{
+};
+
+// A first run on an empty root makes the base with its built-in users; SIGTERM stops the run
+// through the stop sequence (STOPPING=1 for a service), exit code 0, the stop journaled.
+TEST_P(ControleurE2EModes, AFirstRunMakesTheBaseAndSigtermStopsItCleanly)
+{
+    const bool service = GetParam().Service;
+    TSocketNotification notification(Chemin(QStringLiteral("notification")));
+    ASSERT_TRUE(notification.Lie());
+    TProcessus controleur;
+    LancerControleur(controleur, service, QStringLiteral("controleur.txt"));
+    ASSERT_TRUE(AttendrePret(controleur, service ? &notification : nullptr)) << controleur.Sortie().toStdString();
+    controleur.Signaler(SIGTERM);
+    EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
+    if (service) {
+        EXPECT_TRUE(notification.Lire(QStringLiteral("STOPPING=1"))) << notification.Messages().join(u' ').toStdString();
+    }
+    const QStringList lignes = Lister();
+    EXPECT_TRUE(lignes.contains(QStringLiteral("U SPR|Superviseur|GU_SuperUtilisateur|sans"))) << lignes.join(u'\n').toStdString();
+    EXPECT_TRUE(lignes.contains(QStringLiteral("U INV|Invité|GU_Invite|sans"))) << lignes.join(u'\n').toStdString();
+}
+
+// A base that does not read stops the start with "problème fichier profils", exit code 1, no
+// readiness; the file is left as it was.
+TEST_P(ControleurE2EModes, AnUnreadableBaseStopsTheStartAndIsKept)
+{
+    const bool service = GetParam().Service;
+    const QString fichier = FichierBase();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fichier).absolutePath()));
+    const QByteArray illisible("ceci n'est pas une base des utilisateurs", 40);
+    {
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(illisible);
+    }
+    TSocketNotification notification(Chemin(QStringLiteral("notification")));
+    TProcessus controleur;
+    LancerControleur(controleur, service, QStringLiteral("controleur.txt"));
+    EXPECT_EQ(controleur.Attendre(), 1) << controleur.Sortie().toStdString();
+    notification.Lire(QString());
+    EXPECT_FALSE(notification.Recu(QStringLiteral("READY=1")));
+    if (!service || !JournalSystemeDisponible()) {
+        EXPECT_TRUE(controleur.Sortie().contains(QStringLiteral("problème fichier profils"))) << controleur.Sortie().toStdString();
+    }
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), illisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ControleurE2EModes,
+                         ::testing::Values(TypeModeLancement{"Service", true}, TypeModeLancement{"Bureau", false}),
+                         [](const ::testing::TestParamInfo<TypeModeLancement>& AInfo) { return AInfo.param.Nom; });
+
+// A base made by the tool (SPR with a password, alice on a data server) is read by the service,
+// kept through its stop, and read again by a restart.
+TEST_F(ControleurE2E, AServiceReadsAMadeBaseKeepsItAndARestartReadsItAgain)
+{
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    const QStringList attendues = {
+        QStringLiteral("U SPR|Superviseur|GU_SuperUtilisateur|avec"),
+        QStringLiteral("U alice|Durand|GU_Standard|avec"),
+        QStringLiteral("S serveur-essai"),
+        QStringLiteral("A alice|serveur-essai|Modification"),
+    };
+    for (int passage = 1; passage <= 2; ++passage) {
+        TSocketNotification notification(Chemin(QStringLiteral("notification%1").arg(passage)));
+        ASSERT_TRUE(notification.Lie());
+        TProcessus controleur;
+        QStringList env = Environnement(false);
+        env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(QStringLiteral("notification%1").arg(passage));
+        controleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
+                          Chemin(QStringLiteral("controleur%1.txt").arg(passage)));
+        ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), controleur)) << controleur.Sortie().toStdString();
+        controleur.Signaler(SIGTERM);
+        EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+        const QStringList lignes = Lister();
+        for (const QString& ligne : attendues)
+            EXPECT_TRUE(lignes.contains(ligne)) << "run " << passage << ": " << ligne.toStdString() << " missing in\n"
+                                                << lignes.join(u'\n').toStdString();
+    }
+}
+
+// While a controller runs, a second one stops at launch, quietly as a service and with the
+// message on the desktop; the first goes on and stops cleanly.
+TEST_F(ControleurE2E, ASecondInstanceIsRefusedAndTheFirstGoesOn)
+{
+    TSocketNotification notification(Chemin(QStringLiteral("notification")));
+    ASSERT_TRUE(notification.Lie());
+    TProcessus premier;
+    LancerControleur(premier, true, QStringLiteral("premier.txt"));
+    ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), premier)) << premier.Sortie().toStdString();
+
+    TProcessus bureau;
+    LancerControleur(bureau, false, QStringLiteral("bureau.txt"));
+    EXPECT_EQ(bureau.Attendre(), 1) << bureau.Sortie().toStdString();
+    EXPECT_TRUE(bureau.Sortie().contains(QStringLiteral("Cette application ne peut être lancée qu'une seule fois sur ce poste.")))
+        << bureau.Sortie().toStdString();
+
+    TSocketNotification notificationSecond(Chemin(QStringLiteral("notification2")));
+    ASSERT_TRUE(notificationSecond.Lie());
+    TProcessus second;
+    QStringList env = Environnement(false);
+    env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(QStringLiteral("notification2"));
+    second.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env, Chemin(QStringLiteral("second.txt")));
+    EXPECT_EQ(second.Attendre(), 1) << second.Sortie().toStdString();
+    EXPECT_FALSE(notificationSecond.Lire(QStringLiteral("READY=1")));
+
+    EXPECT_FALSE(premier.Termine());
+    premier.Signaler(SIGTERM);
+    EXPECT_EQ(premier.Attendre(), 0) << premier.Sortie().toStdString();
+}
+
+
+// The install mode writes the service's unit (notify readiness, the dedicated account, the
+// capability to bind port 80, the data root) where the service manager reads units, the service
+// manager's checker accepts it, and the removal takes it away. A bad parameter text changes
+// nothing.
+TEST_F(ControleurE2E, TheInstallModeWritesAUnitTheServiceManagerAccepts)
+{
+    const QString programme = QStringLiteral(ORV_PROGRAMME_CONTROLEUR);
+    auto installer = [&](const QString& AParametres, QString& ASortie) {
+        TProcessus p;
+        p.Lancer({programme, QStringLiteral("INSTALLATION_HB"), AParametres}, Environnement(false),
+                 Chemin(QStringLiteral("installation.txt")));
+        const int code = p.Attendre();
+        ASortie = p.Sortie();
+        return code;
+    };
+    QString sortie;
+    if (::geteuid() != 0) {
+        EXPECT_EQ(installer(QStringLiteral("CIHB1;GAIH_Installation;;;;"), sortie), 77) << sortie.toStdString();
+        EXPECT_TRUE(sortie.contains(QStringLiteral("Vous devez être un administrateur"))) << sortie.toStdString();
+        GTEST_SKIP() << "the unit is installed by root only";
+    }
+    const QString unite = Chemin(QStringLiteral("unites/CTRLOV110Service.service"));
+    EXPECT_EQ(installer(QStringLiteral("CIHB1;GAIH_Installation;;;"), sortie), 1) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains(QStringLiteral("Paramètre incorrect"))) << sortie.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unite));
+
+    ASSERT_EQ(installer(QStringLiteral("CIHB1;GAIH_Installation;;;;"), sortie), 0) << sortie.toStdString();
+    QFile f(unite);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << unite.toStdString();
+    const QString texte = QString::fromUtf8(f.readAll());
+    const QString lignes[] = {
+        QStringLiteral("Type=notify"),
+        QStringLiteral("User=orventa"),
+        QStringLiteral("AmbientCapabilities=CAP_NET_BIND_SERVICE"),
+        QStringLiteral("CapabilityBoundingSet=CAP_NET_BIND_SERVICE"),
+        QStringLiteral("ExecStart=\"") + programme + QStringLiteral("\" \"-svc\""),
+        QStringLiteral("Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=") + Chemin(QStringLiteral("donnees")) +
+            QLatin1Char('"'),
+    };
+    for (const QString& ligne : lignes)
+        EXPECT_TRUE(texte.split(QLatin1Char('\n')).contains(ligne)) << ligne.toStdString() << " missing in\n"
+                                                                   << texte.toStdString();
+
+    const QString analyse = QStringLiteral("/usr/bin/systemd-analyze");
+    if (QFileInfo(analyse).isExecutable()) {
+        TProcessus verification;
+        verification.Lancer({analyse, QStringLiteral("verify"), unite}, Environnement(false),
+                            Chemin(QStringLiteral("verification.txt")));
+        EXPECT_EQ(verification.Attendre(), 0) << verification.Sortie().toStdString();
+    }
+
+    EXPECT_EQ(installer(QStringLiteral("CIHB1;GAIH_Desinstallation;;;;"), sortie), 0) << sortie.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unite));
+    // Nothing left to remove: said, and the exit code tells it.
+    EXPECT_EQ(installer(QStringLiteral("CIHB1;GAIH_Desinstallation;;;;"), sortie), 1) << sortie.toStdString();
+    if (!QFileInfo(analyse).isExecutable()) {
+        GTEST_SKIP() << "systemd-analyze is not installed (scripts/install-deps installs it): the unit was not verified";
+    }
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,166 @@
+// The end-to-end tests' tool over the controller's user base, in the folders the environment
+// gives (ORVENTA_COMMON_APPDATA):
+//   chemin                 prints the base file's full name;
+//   creer <password>       makes a new base: the built-in users with that password, the data
+//                          server "serveur-essai", the user "alice" (password "alice-essai")
+//                          assigned to it in the group "Modification";
+//   lister                 prints one line per user ("U login|name|kind|password set"), data
+//                          server ("S system name") and assignment ("A login|server|group").
+// Exit code 0 on success, 1 with a message on the standard error otherwise.
+
+#include "controller/ApplicationControleur.h"
+#include "controller/InformationApplicationOV.h"
+#include "platform/Unites.h"
+#include "platform/rtl/Exceptions.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/EnveloppesServicesUTI.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_AffectationUtilisateur.h"
+#include "userbase/ServiceUTI_ServeurDonnees.h"
+#include "userbase/ServiceUTI_Utilisateur.h"
+#include "userbase/TableUTI_AffectationUtilisateur.h"
+#include "userbase/TableUTI_GroupeUtilisateurs.h"
+#include "userbase/TableUTI_ServeurDonnees.h"
+#include "userbase/TableUTI_Utilisateur.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <boost/describe/enum_to_string.hpp>
+
+#include <cstdio>
+
+using namespace orv;
+
+namespace {
+
+void Ecrire(const QString& ALigne)
+{
+    std::fputs((ALigne + QLatin1Char('\n')).toUtf8().constData(), stdout);
+}
+
+QString FichierBase()
+{
+    Ref<IInformationApplication> information = CreerInformationApplicationControleur(false);
+    return QDir(information->GetRepertoireDonnees()).filePath(TApplicationControleur::NomFichierProfils());
+}
+
+Ref<TGestionBaseUtilisateurs> Ouvrir(const QString& AMotDePasseInitial)
+{
+    Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
+        CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, AMotDePasseInitial);
+    Ref<TGestionBaseUtilisateurs> gestion = CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
+    gestion->CreerBases();
+    if (!gestion->Charger(false))
+        throw Exception(QStringLiteral("la base %1 ne se charge pas").arg(FichierBase()));
+    return gestion;
+}
+
+uint32_t NumeroGroupe(TBaseXiUTI& ABase, const QString& ANom)
+{
+    TXiGroupeUtilisateurs* groupes = ABase.XiGroupeUtilisateurs();
+    for (uint32_t n = 1; n <= groupes->NumeroMaximum(); ++n) {
+        TypeGroupeUtilisateurs groupe;
+        if (groupes->TryGetArticle(n, groupe) && groupe.Nom == ANom)
+            return n;
+    }
+    throw Exception(QStringLiteral("groupe %1 introuvable").arg(ANom));
+}
+
+void Creer(const QString& AMotDePasse)
+{
+    if (QFileInfo::exists(FichierBase()))
+        throw Exception(QStringLiteral("%1 existe déjà").arg(FichierBase()));
+    Ref<TGestionBaseUtilisateurs> gestion = Ouvrir(AMotDePasse);
+    TBaseXiUTI& base = *gestion->GetBaseXiUTI();
+    uint32_t serveur = 0;
+    uint32_t alice = 0;
+    uint32_t affectation = 0;
+    {
+        TPorteeTravailSysteme systeme;
+        base.ListeProxies()->GetService<IServiceServeurDonnees>()->Creer(QStringLiteral("serveur-essai"), serveur);
+        TypeLoginChiffre login;
+        login.SetEnClair(QStringLiteral("alice"));
+        login.FModeComparaison = ModeComparaisonSansCasse;
+        GetServiceUtilisateurDeBase(&base)->Creer(QString(), QStringLiteral("Durand"), QStringLiteral("Alice"), login,
+                                                 TypeGenreUtilisateur::GU_Standard, alice);
+        GetServiceAffectationUtilisateurDeBase(&base)->Creer(serveur, alice, NumeroGroupe(base, QStringLiteral("Modification")),
+                                                            affectation);
+    }
+    if (serveur == 0 || alice == 0 || affectation == 0)
+        throw Exception(QStringLiteral("création incomplète"));
+    // As the base's first run does for the built-in users: no acting user exists to be allowed
+    // the service's password change.
+    TypeUtilisateur utilisateur;
+    base.XiUtilisateur()->GetArticle(alice, utilisateur);
+    utilisateur.MotDePasse.SetEnClair(QStringLiteral("alice-essai"));
+    base.XiUtilisateur()->ModifierArticle(alice, utilisateur);
+    if (!gestion->Enregistrer())
+        throw Exception(QStringLiteral("la base ne s'écrit pas"));
+    gestion->LibererBases();
+}
+
+void Lister()
+{
+    if (!QFileInfo::exists(FichierBase()))
+        throw Exception(QStringLiteral("%1 n'existe pas").arg(FichierBase()));
+    Ref<TGestionBaseUtilisateurs> gestion = Ouvrir(QString());
+    TBaseXiUTI& base = *gestion->GetBaseXiUTI();
+    TXiUtilisateur* utilisateurs = base.XiUtilisateur();
+    for (uint32_t n = 1; n <= utilisateurs->NumeroMaximum(); ++n) {
+        TypeUtilisateur u;
+        if (utilisateurs->TryGetArticle(n, u))
+            Ecrire(QStringLiteral("U %1|%2|%3|%4")
+                       .arg(u.LoginUtilisateur.GetEnClair(), u.Nom,
+                            QString::fromLatin1(boost::describe::enum_to_string(u.GenreUtilisateur, "?")),
+                            u.MotDePasse.MemeValeurQue(QString()) ? QStringLiteral("sans") : QStringLiteral("avec")));
+    }
+    TXiServeurDonnees* serveurs = base.XiServeurDonnees();
+    for (uint32_t n = 1; n <= serveurs->NumeroMaximum(); ++n) {
+        TypeServeurDonnees s;
+        if (serveurs->TryGetArticle(n, s))
+            Ecrire(QStringLiteral("S %1").arg(s.NomSysteme));
+    }
+    TXiAffectationUtilisateur* affectations = base.XiAffectationUtilisateur();
+    for (uint32_t n = 1; n <= affectations->NumeroMaximum(); ++n) {
+        TypeAffectationUtilisateur a;
+        if (!affectations->TryGetArticle(n, a))
+            continue;
+        TypeUtilisateur u;
+        TypeServeurDonnees s;
+        TypeGroupeUtilisateurs g;
+        utilisateurs->GetArticle(a.NumeroUtilisateur, u);
+        serveurs->GetArticle(a.NumeroServeurDonnees, s);
+        base.XiGroupeUtilisateurs()->GetArticle(a.NumeroGroupeUtilisateurs, g);
+        Ecrire(QStringLiteral("A %1|%2|%3").arg(u.LoginUtilisateur.GetEnClair(), s.NomSysteme, g.Nom));
+    }
+    gestion->LibererBases();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        TPorteeUnites unites;
+        QCoreApplication application(argc, argv);
+        const QStringList arguments = QCoreApplication::arguments();
+        const QString commande = arguments.value(1);
+        if (commande == QLatin1String("chemin"))
+            Ecrire(FichierBase());
+        else if (commande == QLatin1String("creer") && arguments.size() == 3)
+            Creer(arguments[2]);
+        else if (commande == QLatin1String("lister"))
+            Lister();
+        else
+            throw Exception(QStringLiteral("usage: chemin | creer <mot de passe> | lister"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orventa-base-essai: %s\n", MessageException(e).toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
