@@ -162,6 +162,58 @@ TEST_F(InstallationServiceTest, TheUnitRunsAsTheServiceAccountWithOneCapabilityA
     EXPECT_EQ(TServiceControlManager::EtatDuServiceNT(nom), 0u);
 }
 
+// The service draws off screen and keeps its data under the root the installation ran with; a
+// root under /var/lib is made by the manager for the service's account. Each pair of the
+// environment is quoted whole, "%" doubled, so that a root with blanks or a "%" stays one value.
+TEST_F(InstallationServiceTest, TheUnitCarriesTheDataRootAndDrawsOffScreen)
+{
+    struct Cas
+    {
+        const char* Racine; // nullptr: unset
+        const char* Environnement;
+        const char* DossierEtat; // nullptr: none
+    } const cas[] = {
+        {nullptr, "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/var/lib/orventa\"", "orventa"},
+        {"/var/lib/orv/donnees/", "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/var/lib/orv/donnees\"",
+         "orv/donnees"},
+        {"/srv/a b/100%", "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/srv/a b/100%%\"", nullptr},
+        {"/var/lib", "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/var/lib\"", nullptr},
+    };
+    for (const Cas& c : cas) {
+        const QByteArray ancienne = qgetenv("ORVENTA_COMMON_APPDATA");
+        const bool existait = qEnvironmentVariableIsSet("ORVENTA_COMMON_APPDATA");
+        if (c.Racine)
+            qputenv("ORVENTA_COMMON_APPDATA", c.Racine);
+        else
+            qunsetenv("ORVENTA_COMMON_APPDATA");
+        const QString nom = QStringLiteral("Racine52Service");
+        const bool installe = TServiceControlManager::InstallerServiceNT(nom, QStringLiteral("R"), {}, {}, {}, {});
+        if (existait)
+            qputenv("ORVENTA_COMMON_APPDATA", ancienne);
+        else
+            qunsetenv("ORVENTA_COMMON_APPDATA");
+        ASSERT_TRUE(installe) << (c.Racine ? c.Racine : "unset");
+        QFile f(FDossier.filePath(QStringLiteral("Racine52Service.service")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lignes = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        f.close();
+        EXPECT_TRUE(lignes.contains(QString::fromUtf8(c.Environnement))) << lignes.join(u'\n').toStdString();
+        const QStringList etat = lignes.filter(QStringLiteral("StateDirectory="));
+        if (c.DossierEtat) {
+            EXPECT_EQ(etat.value(0), QStringLiteral("StateDirectory=") + QString::fromUtf8(c.DossierEtat));
+        } else {
+            EXPECT_TRUE(etat.isEmpty()) << etat.join(u' ').toStdString();
+        }
+        EXPECT_TRUE(TServiceControlManager::DesinstallerServiceNT(nom));
+    }
+    // A pair's own quotes and backslashes are escaped inside its quotes.
+    TypeDescriptionUnite unite;
+    unite.LigneCommande = {QStringLiteral("/bin/true")};
+    unite.Environnement = {QStringLiteral("A=x\"y\\z")};
+    EXPECT_TRUE(TSystemd::TexteUnite(unite).split(QLatin1Char('\n')).contains(QStringLiteral("Environment=\"A=x\\\"y\\\\z\"")))
+        << TSystemd::TexteUnite(unite).toStdString();
+}
+
 TEST_F(InstallationServiceTest, TheMakersServicesAreFoundByTitleAndProgram)
 {
     auto ecrire = [&](const char* ANom, const char* ATexte) {
