@@ -59,8 +59,10 @@ function(orv_library folder)
         target_precompile_headers(${ttarget} REUSE_FROM ${towner})
       endif()
       orv_unit_tables(${ttarget} ${target})
+      # Listing a sanitised test program's tests takes seconds on a loaded machine: the default
+      # limit of 5 s failed whole labels before a single test ran.
       gtest_discover_tests(${ttarget}
-        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()

@@ -43,6 +43,10 @@ int PrioriteSyslog(TypeEvenementSysteme AType)
 
 bool EnvoyerJournalSysteme(const std::vector<QByteArray>& AChamps)
 {
+    // The library answers success even when nothing listens on the journal's socket; a caller
+    // told so would drop its message instead of writing it elsewhere.
+    if (!JournalSystemeDisponible())
+        return false;
     std::vector<iovec> champs;
     champs.reserve(AChamps.size());
     for (const QByteArray& champ : AChamps)
