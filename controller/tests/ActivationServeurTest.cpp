@@ -218,6 +218,28 @@ TEST_F(ActivationServeur, EachErrorDecidesWhetherToRetry)
     EXPECT_TRUE(Serveur->Actif);
 }
 
+TEST_F(ActivationServeur, AServerThatDidNotStartIsNotReportedStarted)
+{
+    Serveur->Actif = false;
+    Serveur->ResultatActivation = false;
+    EXPECT_FALSE(ActiverServeurAvecReprise(Publication.get()));
+    EXPECT_EQ(Serveur->Activations, 1);
+}
+
+// The question can only take the check away from a deactivation: on another context it ends
+// the loop instead of asking for ever.
+TEST_F(ActivationServeur, TheConnectedClientsQuestionRetriesOnlyADeactivation)
+{
+    EErreurArretMiseEnServiceClientsConnectesOVControleur e(QString(), TypeNbConnectesParGenre{1});
+    TContexteActivation activation({}, false, false);
+    EXPECT_FALSE(e.GererErreur(&activation));
+    EXPECT_TRUE(Messages().empty());
+    TContexteDesactivation desactivation({}, TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, true);
+    FMessages.Gestion->Reponse = Oui;
+    EXPECT_TRUE(e.GererErreur(&desactivation));
+    EXPECT_FALSE(desactivation.VerifierClients());
+}
+
 TEST_F(ActivationServeur, InServiceModeErrorsCloseByThemselves)
 {
     DefinirArgumentsSysteme(QStringList{u"orventa-controleur"_s, u"-svc"_s});

@@ -2,6 +2,7 @@
 #include "controller/GestionPublicationControleur.h"
 #include "controller/ModuleServeurLicencesOV.h"
 #include "controller/tests/MessagesFactices.h"
+#include "foundation/JournalEvenements.h"
 #include "network/I_AdminParametresSecuriteClientServeur.h"
 #include "network/ParametreSecuriteClientServeur.h"
 #include "network/VclCommTcp.h"
@@ -51,11 +52,41 @@ struct TControleurEssai
     Ref<TGestionPublicationControleur> Publication;
 };
 
+// The event journals: what is written, as "category|priority|text".
+class TJournauxFactices : public TObjetInterfacable, public IJournauxEvenements
+{
+    ORV_INTERFACES(TObjetInterfacable, IJournauxEvenements)
+public:
+    void CreerJournaux() override {}
+    void EcrireEvenement(const QString& ACategorie, const QString& APriorite, const QString& AInfos, const QString&,
+                         int32_t) override
+    {
+        Evenements << ACategorie + u'|' + APriorite + u'|' + AInfos;
+    }
+    void AjouterCategorie(const QString&, const QString&, const QString&, int32_t, bool, int32_t, int32_t) override {}
+    void SetNiveauActivation(const QString&, int32_t) override {}
+    void SetJournalActif(int32_t, bool) override {}
+    Ref<IJournalEvenements> GetJournal(int32_t) override { return {}; }
+    QString GetNomFichier(int32_t) override { return QString(); }
+    TStream* GetFlux(int32_t) override { return nullptr; }
+    void Afficher(int32_t) override {}
+
+    QStringList Evenements;
+};
+
 class ModuleServeur : public ::testing::Test
 {
 protected:
+    ModuleServeur()
+    {
+        Journaux = CreerRef<TJournauxFactices>();
+        TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID, Ref<IJournauxEvenements>(Journaux).get());
+    }
+    ~ModuleServeur() override { TSingletonDictionnaireExtensions::SupprimerExtension(IJournauxEvenements::IID); }
+
     THorlogeReseauFactice FHorloge;
     TMessagesEnregistres FMessages;
+    Ref<TJournauxFactices> Journaux;
 };
 
 TEST_F(ModuleServeur, TheServerIsAssembledAndTheParametersRegisteredWhileTheModuleLives)
@@ -112,6 +143,8 @@ TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
                      u"le même port d'écoute (%s) !"_s,
                      {u"127.0.0.1"_s, QString::number(port)}));
     EXPECT_EQ(FMessages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
+    // The sender is journaled.
+    EXPECT_EQ(Journaux->Evenements, QStringList{u"Application|Anomalie|"_s + FMessages.Gestion->Messages[0].Texte});
     // The first one goes on serving.
     EXPECT_TRUE(premier.Serveur()->GetActif());
 }
@@ -126,6 +159,7 @@ TEST_F(ModuleServeur, AControllerDoesNotStandDownOnItsOwnEcho)
         TBoucleSockets::Instance().Traiter(5);
     EXPECT_TRUE(seul.Serveur()->GetActif());
     EXPECT_TRUE(FMessages.Gestion->Messages.empty());
+    EXPECT_TRUE(Journaux->Evenements.isEmpty());
 }
 
 } // namespace

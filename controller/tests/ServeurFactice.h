@@ -65,8 +65,8 @@ public:
         if (Ref<IInvocateurMultiple> i = FInvocateurs->GetInvocateur(TypeInfo<TEvenementQueryActivation>()))
             if (auto evenement = i->GetInvocation<TEvenementQueryActivation>())
                 evenement(AContexte);
-        Actif = true;
-        return true;
+        Actif = ResultatActivation;
+        return ResultatActivation;
     }
     bool Desactiver(TContexteDesactivation* AContexte) override
     {
@@ -134,6 +134,8 @@ public:
     QString PremierPortUdp;
     QString PremierPortTcp;
     QString AdresseLocale;
+    // What activation answers: a server that could not start says no.
+    bool ResultatActivation = true;
     int Activations = 0;
     int Desactivations = 0;
     std::function<void(TContexteActivation*)> SurActivation;
