@@ -82,6 +82,8 @@ public:
 
     TypeModeDeconnexionApplicatif Motif() const { return FMotif; }
     bool VerifierClients() const { return FVerifierClients; }
+    // An administrator who confirmed the stop takes the check away for the next attempt.
+    void SetVerifierClients(bool AValeur) { FVerifierClients = AValeur; }
 
 private:
     TypeModeDeconnexionApplicatif FMotif;

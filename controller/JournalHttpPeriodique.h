@@ -1,0 +1,79 @@
+#pragma once
+// Text journals with one file per day (or per month), each line prefixed with its date and
+// time, the switching on and off written into the journal itself.
+//
+// Beside the budget over the folder, a file has a size of its own past which the journal goes
+// on in the next file of the period ("yyyy-mm-dd_001", "_002", ...): a flood of lines in one
+// day rotates, and the budget then deletes the oldest files, so the folder never grows past it.
+// The names sort in writing order, which is the order the budget deletes in.
+
+#include "network/I_FournisseurLogStatistiques.h"
+#include "platform/rtl/DateTime.h"
+#include "serialisation/CustomJournal.h"
+
+#include <cstdint>
+
+namespace orv {
+
+ORV_RESOURCESTRING(JournalHttpPeriodique_RS_TraceActivee, u"Trace activée")
+ORV_RESOURCESTRING(JournalHttpPeriodique_RS_TraceDesactivee, u"Trace désactivée")
+
+class TJournalHttpPeriodiqueSimple : public TCustomJournal
+{
+    ORV_CLASSE(TJournalHttpPeriodiqueSimple, TCustomJournal)
+public:
+    // The last rank a period's files take; past it, lines of the period are dropped.
+    static constexpr int32_t RangMaximal = 9999;
+
+    // Created inactive.
+    TJournalHttpPeriodiqueSimple(const QString& ANom, const QString& ACheminFichier, bool AParJour, bool AAvecDate,
+                                 bool ATracerActivation, int32_t ATailleMaxMo, bool AAdministrable);
+
+    // Never raises: a line that cannot be written is lost.
+    void Ecrire(const QString& ALigne) override;
+    // When the flag changes and activation is traced, writes "Trace activée" or "Trace
+    // désactivée", the latter after the journal went off.
+    void SetActif(bool AValeur) override;
+    QString GetTypeMime() override { return QStringLiteral("text/plain"); }
+    // The file of the period of now, past those that reached the file size.
+    QString GetNomFichierCourant() override;
+
+    // 0: no size per file.
+    void SetTailleMaxFichierOctets(uint64_t AOctets) { FTailleMaxFichier = AOctets; }
+    uint64_t TailleMaxFichierOctets() const { return FTailleMaxFichier; }
+    int32_t Indentation() const { return FIndentation; }
+    void SetIndentation(int32_t AValeur) { FIndentation = AValeur < 0 ? 0 : AValeur; }
+
+protected:
+    // Tests replace the clock.
+    virtual TDateTime Maintenant() { return Now(); }
+    // The first file of the period of ADate.
+    QString CheminPeriode(TDateTime ADate, int32_t ARang) const;
+
+private:
+    bool FAvecDate;
+    bool FTracerActivation;
+    bool FParJour;
+    int32_t FIndentation = 0;
+    uint64_t FTailleMaxFichier = 0;
+    QString FPeriode;
+    int32_t FRang = 0;
+};
+
+class TJournalHttpPeriodiqueSimpleStats : public TJournalHttpPeriodiqueSimple, public IFournisseurLogStatistiques
+{
+    ORV_CLASSE(TJournalHttpPeriodiqueSimpleStats, TJournalHttpPeriodiqueSimple)
+    ORV_INTERFACES(TJournalHttpPeriodiqueSimple, IFournisseurLogStatistiques)
+public:
+    using TJournalHttpPeriodiqueSimple::TJournalHttpPeriodiqueSimple;
+
+    // The first file of the day before today.
+    QString GetFichierStatistiques() override;
+    QString GetNomStatistiques() override { return FNomStatistiques; }
+    void SetNomStatistiques(const QString& ANom) { FNomStatistiques = ANom; }
+
+private:
+    QString FNomStatistiques;
+};
+
+} // namespace orv

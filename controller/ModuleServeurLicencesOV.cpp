@@ -1,0 +1,206 @@
+#include "controller/ModuleServeurLicencesOV.h"
+
+#include "controller/ActivationDesactivationServeur.h"
+#include "controller/I_GestionPublicationControleur.h"
+#include "foundation/GestionMessageSimple.h"
+#include "foundation/I_InformationApplication.h"
+#include "foundation/I_JournalEvenements.h"
+#include "foundation/JournalEvenements.h"
+#include "foundation/TraceSimple.h"
+#include "network/BlackListageClientServeur.h"
+#include "network/I_GestionUtilisateurConnecte.h"
+#include "network/KXIPAddress.h"
+#include "network/LimitationDemandeDePresence.h"
+#include "network/ParametreSecuriteClientServeur.h"
+#include "network/VclCommUdp.h"
+#include "serialisation/InvocateurMultiple.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/ServiceUTI_EtatServeurDonnees.h"
+#include "userbase/ServiceUTI_EtatServeurSecondaire.h"
+#include "userbase/TableUTI_ServeurDonnees.h"
+#include "userbase/TableUTI_ServeurSecondaire.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
+
+#include <optional>
+
+namespace orv {
+
+namespace {
+
+const QString NomTrace = QStringLiteral("Reseau");
+
+bool EstLanceOuEnService(TypeEtatServeur AEtat)
+{
+    return AEtat == TypeEtatServeur::ES_Lance || AEtat == TypeEtatServeur::ES_EnService;
+}
+
+QString TexteAdresse(const sockaddr_in& AAdresse)
+{
+    return TIPAddress::EnChaine(int32_t(AAdresse.sin_addr.s_addr));
+}
+
+} // namespace
+
+TModuleServeurLicencesOV::TModuleServeurLicencesOV(const Ref<IPersistanceParametresApplicatif>& APersistance,
+                                                   TGestionnaireInvocateursMultiples* AInvocateurs)
+    : TObjetInterfacable(false), FPersistance(APersistance), FInvocateurs(AInvocateurs)
+{
+    FBlackList.reset(Creer<TClassBlackListageClientServeur>());
+    FLimitation.reset(Creer<TClassLimitationDemandeDePresence>());
+
+    FServeur.reset(Creer<TKxServeurLicences>(FBlackList.get(), FLimitation.get()));
+    FServeur->SetGenreApplication(uint8_t(TypeGenreProcess::GP_Serveur));
+    FServeur->SetGenreProduit(uint8_t(TypeProduitTramontis::PTM_OV));
+    FServeur->SetNomApplication(QString::fromUtf16(NomApplication));
+    FServeur->SetKeepAlive(false);
+    FServeur->FSurRemplirInfosHostServeur = &TModuleServeurLicencesOV::RemplirInfosHostServeur;
+
+    if (TCommunicationUdpServeur* udp = FServeur->CommunicationUdp())
+        udp->SurDetectionServeurPresent = [this](const sockaddr_in& AAdresse, const TypeClientPresent& AServeur) {
+            SurDetectionServeurPresent(AAdresse, AServeur);
+        };
+
+    // Through the port operations, so that RestaurerPorts comes back to them.
+    FServeur->EcrirePortUdp(QString::fromUtf16(PortParDefaut));
+    FServeur->EcrirePortTcp(QString::fromUtf16(PortParDefaut));
+
+    FParametresSecurite.reset(Creer<TParametreSecuriteClientServeur>(FPersistance, true));
+    FParametresSecurite->SetBlackListageEtLimitation(FBlackList.get(), FLimitation.get());
+    FParametresSecurite->Charger();
+    FParametresSecurite->SetDossierJournaux(QStringLiteral("Journaux"));
+    FParametresSecurite->SetSousDossierJournal(QStringLiteral("connexions_controleur"));
+    FParametresSecurite->ActualiserTimerJournal();
+
+    // One controller per process registers its parameters; another module (a test's second
+    // controller) leaves the first one's in place rather than failing half built.
+    if (!GetExtensionInterface<IAdminParametresSecuriteClientServeur>()) {
+        TSingletonDictionnaireExtensions::AjouterExtension(
+            IAdminParametresSecuriteClientServeur::IID,
+            static_cast<IAdminParametresSecuriteClientServeur*>(FParametresSecurite.get()));
+        FAdminEnregistre = true;
+    }
+
+    if (Ref<IStockageParametresConnexionServeur> stockage = GetStockageParametresConnexionServeur())
+        stockage->Charger(FServeur.get());
+
+    AbonnerDeconnexions(true);
+}
+
+TModuleServeurLicencesOV::~TModuleServeurLicencesOV()
+{
+    AbonnerDeconnexions(false);
+    // Nobody may reach the parameters through the registry once they are gone.
+    if (FAdminEnregistre)
+        TSingletonDictionnaireExtensions::SupprimerExtension(IAdminParametresSecuriteClientServeur::IID, false);
+    if (FParametresSecurite)
+        FParametresSecurite->SetBlackListageEtLimitation(nullptr, nullptr);
+    FParametresSecurite.reset();
+    if (FServeur) {
+        if (TCommunicationUdpServeur* udp = FServeur->CommunicationUdp())
+            udp->SurDetectionServeurPresent = nullptr;
+        // Stopped while whole: the notices a deactivation raises must not reach a server
+        // half destroyed.
+        try {
+            TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, false);
+            FServeur->Desactiver(&contexte, true);
+        } catch (const std::exception&) {
+            TTraceSimple::TracerExceptionIgnoree(NomTrace, QStringLiteral("TModuleServeurLicencesOV.Destroy"));
+        }
+    }
+    FServeur.reset();
+    FBlackList.reset();
+    FLimitation.reset();
+}
+
+void TModuleServeurLicencesOV::RemplirInfosHostServeur(TKxServeur* /*AServeur*/, TypeEnvoiHostServeur& AInfos)
+{
+    AInfos.NomFichier = QString();
+    Ref<IInformationApplication> information = GetInformationApplication();
+    AInfos.VersionBase.NomApplication = information ? information->GetNomLogiciel() : QString();
+    AInfos.VersionBase.NoVersion = 11;
+    AInfos.VersionBase.NoSousVersion = 0;
+    AInfos.VersionBase.NoRelease = 5;
+    AInfos.VersionBase.NoSousRelease = 6;
+}
+
+void TModuleServeurLicencesOV::AbonnerDeconnexions(bool AAbonner)
+{
+    TGestionnaireInvocateursMultiples* gestionnaire = FServeur ? FServeur->GetGestionnaireInvocateurs() : nullptr;
+    if (gestionnaire == nullptr)
+        return;
+    Ref<IInvocateurMultiple> invocateur = gestionnaire->GetInvocateur(TypeInfo<TEvenementChangementsClientsConnectes>());
+    if (!invocateur)
+        return;
+    const auto abonne =
+        TEvenementChangementsClientsConnectes::De<&TModuleServeurLicencesOV::SurChangementsClientsConnectes>(this);
+    if (AAbonner)
+        invocateur->Ajouter(abonne);
+    else
+        invocateur->Enlever(abonne);
+}
+
+void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAdresse,
+                                                          const TypeClientPresent& /*AServeur*/)
+{
+    TContexteDesactivation contexte({TypeDefinitionProtocole::UDP, TypeDefinitionProtocole::TCP},
+                                    TypeModeDeconnexionApplicatif::MDA_Silencieux, false);
+    FServeur->Desactiver(&contexte, true);
+
+    const QString message = Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
+                                   {TexteAdresse(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
+    // Whoever answered, the journal keeps who it was: a host of the network that answers
+    // discovery is enough to stop the controller.
+    if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
+        journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteErreur(), message,
+                                  QString(), 1);
+    TTraceSimple::Tracer(NomTrace, message, 1);
+    if (EstEnModeService())
+        (void)AfficherMessageSimpleAvecDelai(message, QString(), DelaiMessageServiceMs, true, {}, GMS_NoticeErreur);
+    else
+        (void)AfficherMessageSimple(true, message, QString(), true, false, nullptr, {}, GMS_NoticeErreur);
+}
+
+void TModuleServeurLicencesOV::SurChangementsClientsConnectes(TypeGenreChangementClientsConnectes AChangement,
+                                                              const TypeTableauInfosConnexions& AInfosConnexions)
+{
+    if (AChangement != TypeGenreChangementClientsConnectes::GCCC_Suppression)
+        return;
+    Ref<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs();
+    TBaseXiUTI* base = gestion ? gestion->GetBaseXiUTI() : nullptr;
+    if (base == nullptr || base->ListeProxies() == nullptr)
+        return;
+    // The change is the controller's own, whatever connection's order ran last: the state
+    // services accept the controller's identifier only from a call without a connection.
+    Ref<IGestionUtilisateurConnecte> gestionUtilisateur = GetGestionUtilisateurConnecte();
+    std::optional<TPorteeContexteUtilisateurConnecte> portee;
+    if (gestionUtilisateur) {
+        portee.emplace(*gestionUtilisateur);
+        gestionUtilisateur->DefinirSuperUtilisateur();
+    }
+    for (const TypeInfosConnexion& infos : AInfosConnexions) {
+        // One server's failure must not keep the others in their running state.
+        try {
+            if (infos.GenreClient == TypeGenreProcess::GP_Serveur) {
+                TXiServeurDonnees* table = base->XiServeurDonnees();
+                const uint32_t numero = table ? table->NumeroParIdent(infos.IdentServeurDonnees) : 0;
+                TypeServeurDonnees serveur;
+                if (numero != 0 && table->TryGetArticle(numero, serveur) && EstLanceOuEnService(serveur.Etat))
+                    if (auto service = base->ListeProxies()->GetService<IServiceEtatServeurDonnees>())
+                        service->ServeurDonneesArrete(numero, IdentConnexionControleur);
+            } else if (infos.GenreClient == TypeGenreProcess::GP_ServeurHttp ||
+                       infos.GenreClient == TypeGenreProcess::GP_ServiceWeb) {
+                TXiServeurSecondaire* table = base->XiServeurSecondaire();
+                const uint32_t numero = table ? table->NumeroParIdent(infos.IdentServeurSecondaire) : 0;
+                TypeServeurSecondaire serveur;
+                if (numero != 0 && table->TryGetArticle(numero, serveur) && EstLanceOuEnService(serveur.Etat))
+                    if (auto service = base->ListeProxies()->GetService<IServiceEtatServeurSecondaire>())
+                        service->ServeurSecondaireArrete(numero, IdentConnexionControleur);
+            }
+        } catch (const std::exception&) {
+            TTraceSimple::TracerExceptionIgnoree(NomTrace,
+                                                 QStringLiteral("TModuleServeurLicencesOV.SurChangementsClientsConnectes"));
+        }
+    }
+}
+
+} // namespace orv

@@ -1,0 +1,194 @@
+#include "controller/TraceurEvenementsTcp.h"
+
+#include "controller/KxServeur.h"
+#include "foundation/I_InformationApplication.h"
+#include "foundation/TraceSimple.h"
+#include "network/Tables_CommIP.h"
+#include "platform/rtl/Chemins.h"
+#include "serialisation/InvocateurMultiple.h"
+
+namespace orv {
+
+namespace {
+
+template <class TEvenement>
+void AbonnerEvenement(TGestionnaireInvocateursMultiples* AInvocateurs, const TEvenement& AAbonne, bool AAbonner)
+{
+    Ref<IInvocateurMultiple> invocateur = AInvocateurs->GetInvocateur(TypeInfo<TEvenement>());
+    if (!invocateur)
+        return;
+    if (AAbonner)
+        invocateur->Ajouter(AAbonne);
+    else
+        invocateur->Enlever(AAbonne);
+}
+
+bool EstEchec(TypeResultatReponseLogin AResultat)
+{
+    return uint8_t(AResultat) >= 1 && uint8_t(AResultat) <= 9;
+}
+
+QString Cause(TypeResultatReponseLogin AResultat)
+{
+    QString texte;
+    LibelleResultatReponseLogin(AResultat, texte);
+    return texte;
+}
+
+} // namespace
+
+TTraceurEvenementsTcp::TTraceurEvenementsTcp(const Ref<IServeur>& AServeur, const QString& ACheminFichier)
+    : FServeur(AServeur), FInvocateurs(AServeur ? AServeur->GetGestionnaireInvocateurs() : nullptr),
+      FJournal(Creer<TJournalHttpPeriodiqueSimpleStats>(QString::fromUtf16(NomJournal), ACheminFichier, true, true,
+                                                        true, TailleMaxDossierMo, true))
+{
+    FJournal->SetNomStatistiques(QString::fromUtf16(NomJournal));
+    FJournal->SetTailleMaxFichierOctets(TailleMaxFichierOctets);
+    FJournal->SetActif(true);
+    Abonner(true);
+}
+
+TTraceurEvenementsTcp::~TTraceurEvenementsTcp()
+{
+    Abonner(false);
+}
+
+QString TTraceurEvenementsTcp::CheminJournal(IInformationApplication& AInformation)
+{
+    return IncludeTrailingPathDelimiter(AInformation.GetRepertoireDonnees() + QStringLiteral("Journaux/Communication")) +
+           QStringLiteral(".log");
+}
+
+void TTraceurEvenementsTcp::Abonner(bool AAbonner)
+{
+    if (FInvocateurs == nullptr)
+        return;
+    AbonnerEvenement(FInvocateurs,
+                     TEvenementChangementsClientsConnectes::De<&TTraceurEvenementsTcp::SurChangementsClientsConnectes>(this),
+                     AAbonner);
+    AbonnerEvenement(FInvocateurs,
+                     TEvenementReponseIdentification::De<&TTraceurEvenementsTcp::SurReponseIdentification>(this),
+                     AAbonner);
+    AbonnerEvenement(FInvocateurs,
+                     TEvenementReponseAuthentification::De<&TTraceurEvenementsTcp::SurReponseAuthentification>(this),
+                     AAbonner);
+    AbonnerEvenement(FInvocateurs, TEvenementReponseLogin::De<&TTraceurEvenementsTcp::SurReponseLogin>(this), AAbonner);
+    AbonnerEvenement(FInvocateurs, TEvenementAnnulationLogin::De<&TTraceurEvenementsTcp::SurAnnulationLogin>(this),
+                     AAbonner);
+}
+
+bool TTraceurEvenementsTcp::EstActif()
+{
+    return FJournal->GetActif();
+}
+
+void TTraceurEvenementsTcp::Activer()
+{
+    FJournal->SetActif(true);
+}
+
+void TTraceurEvenementsTcp::Desactiver()
+{
+    FJournal->SetActif(false);
+}
+
+void TTraceurEvenementsTcp::Tracer(const QString& AFormat, std::span<const TVarRec> AArguments)
+{
+    try {
+        FJournal->Ecrire(Format(AFormat, AArguments));
+    } catch (const std::exception&) {
+        // A format that does not fit its arguments loses its line; a journal never raises.
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"), QStringLiteral("TTraceurEvenementsTcp.Tracer"));
+    }
+}
+
+void TTraceurEvenementsTcp::TracerSiActif(const QString& AFormat, std::span<const TVarRec> AArguments)
+{
+    if (EstActif())
+        Tracer(AFormat, AArguments);
+}
+
+void TTraceurEvenementsTcp::Ecrire(const QString& AFormat, std::initializer_list<TVarRec> AArguments)
+{
+    Tracer(AFormat, std::span<const TVarRec>(AArguments.begin(), AArguments.size()));
+}
+
+QString TTraceurEvenementsTcp::Identite(int32_t AIdentConnexion)
+{
+    TypeClientIP client;
+    if (FServeur && FServeur->GetClientConnecte(AIdentConnexion, client))
+        return client.StrIdentiteClient;
+    return TraceurEvenementsTcp_RS_ConnexionInconnue();
+}
+
+void TTraceurEvenementsTcp::SurChangementsClientsConnectes(TypeGenreChangementClientsConnectes AChangement,
+                                                           const TypeTableauInfosConnexions& AInfosConnexions)
+{
+    if (!EstActif())
+        return;
+    switch (AChangement) {
+    case TypeGenreChangementClientsConnectes::GCCC_Initialisation:
+        Ecrire(TraceurEvenementsTcp_RS_Initialisation(), {});
+        break;
+    case TypeGenreChangementClientsConnectes::GCCC_Finalisation:
+        Ecrire(TraceurEvenementsTcp_RS_Finalisation(), {});
+        break;
+    case TypeGenreChangementClientsConnectes::GCCC_Creation:
+    case TypeGenreChangementClientsConnectes::GCCC_Suppression: {
+        const QString format = AChangement == TypeGenreChangementClientsConnectes::GCCC_Creation
+                                   ? TraceurEvenementsTcp_RS_ConnexionEtablie_DD()
+                                   : TraceurEvenementsTcp_RS_ConnexionFermee_DD();
+        TXiClientConnecte* table = FServeur ? FServeur->GetTableClientConnecte() : nullptr;
+        const int32_t nombre = table != nullptr ? table->Count() : 0;
+        for (const TypeInfosConnexion& infos : AInfosConnexions)
+            Ecrire(format, {infos.IdentConnexion, nombre});
+        break;
+    }
+    case TypeGenreChangementClientsConnectes::GCCC_Modification:
+        break;
+    }
+}
+
+void TTraceurEvenementsTcp::SurReponseIdentification(int32_t AIdentConnexion, uint8_t, TypeResultatReponseLogin AResultat,
+                                                     TypeStatutConnection, uint32_t, uint32_t)
+{
+    if (!EstActif())
+        return;
+    if (AResultat == TypeResultatReponseLogin::LoginOk)
+        Ecrire(TraceurEvenementsTcp_RS_Identification_SD(), {Identite(AIdentConnexion), AIdentConnexion});
+    else if (EstEchec(AResultat))
+        Ecrire(TraceurEvenementsTcp_RS_EchecIdentification_DS(), {AIdentConnexion, Cause(AResultat)});
+}
+
+void TTraceurEvenementsTcp::SurReponseAuthentification(int32_t AIdentConnexion, uint8_t,
+                                                       TypeResultatReponseLogin AResultat, TypeStatutConnection,
+                                                       uint32_t, uint32_t)
+{
+    if (!EstActif())
+        return;
+    if (AResultat == TypeResultatReponseLogin::LoginOk)
+        Ecrire(TraceurEvenementsTcp_RS_Authentification_SD(), {Identite(AIdentConnexion), AIdentConnexion});
+    else if (EstEchec(AResultat))
+        Ecrire(TraceurEvenementsTcp_RS_EchecAuthentification_D(), {AIdentConnexion});
+}
+
+void TTraceurEvenementsTcp::SurReponseLogin(int32_t AIdentConnexion, uint8_t, TypeResultatReponseLogin AResultat,
+                                            TypeStatutConnection AStatut, uint32_t, uint32_t)
+{
+    if (!EstActif())
+        return;
+    if (AResultat == TypeResultatReponseLogin::LoginOk)
+        Ecrire(TraceurEvenementsTcp_RS_Login_SDS(),
+               {Identite(AIdentConnexion), AIdentConnexion, LibelleStatutConnexion(AStatut)});
+    else if (EstEchec(AResultat))
+        Ecrire(TraceurEvenementsTcp_RS_EchecLogin_DS(), {AIdentConnexion, Cause(AResultat)});
+}
+
+void TTraceurEvenementsTcp::SurAnnulationLogin(int32_t AIdentConnexion)
+{
+    if (!EstActif())
+        return;
+    Ecrire(TraceurEvenementsTcp_RS_Delogin_SD(), {Identite(AIdentConnexion), AIdentConnexion});
+}
+
+} // namespace orv

@@ -1,0 +1,133 @@
+#include "controller/JournalHttpPeriodique.h"
+#include "foundation/tests/OutilsFichiersTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A journal on a clock the test moves.
+class TJournalEssai : public TJournalHttpPeriodiqueSimpleStats
+{
+public:
+    using TJournalHttpPeriodiqueSimpleStats::TJournalHttpPeriodiqueSimpleStats;
+    TDateTime Heure = EncodeDateTime(2026, 3, 14, 9, 26, 53, 589);
+
+protected:
+    TDateTime Maintenant() override { return Heure; }
+};
+
+class JournalPeriodique : public ::testing::Test
+{
+protected:
+    QTemporaryDir FDossier;
+
+    TObjetPossede<TJournalEssai> Creer(int32_t ATailleMaxMo)
+    {
+        return TObjetPossede<TJournalEssai>(orv::Creer<TJournalEssai>(
+            u"EssaiPeriodique"_s, FDossier.filePath(u"Journaux/Communication/.log"_s), true, true, true, ATailleMaxMo,
+            true));
+    }
+    QStringList Fichiers() const
+    {
+        return QDir(FDossier.filePath(u"Journaux/Communication"_s)).entryList(QDir::Files, QDir::Name);
+    }
+    QStringList Lignes(const QString& ANom) const
+    {
+        const QString texte =
+            QString::fromUtf8(LireFichierTest(FDossier.filePath(u"Journaux/Communication/"_s + ANom)));
+        QStringList lignes = texte.split(u"\r\n"_s);
+        if (!lignes.isEmpty() && lignes.last().isEmpty())
+            lignes.removeLast();
+        return lignes;
+    }
+    static qint64 TailleTotale(const QDir& ADossier)
+    {
+        qint64 total = 0;
+        for (const QFileInfo& f : ADossier.entryInfoList(QDir::Files))
+            total += f.size();
+        return total;
+    }
+};
+
+TEST_F(JournalPeriodique, DatedLinesAndTheSwitchingAreWritten)
+{
+    auto journal = Creer(0);
+    journal->Tracer(u"perdue"_s);
+    journal->SetActif(true);
+    journal->Tracer(u"une"_s);
+    journal->SetIndentation(2);
+    journal->Tracer(u"deux"_s);
+    journal->SetActif(false);
+    journal->Tracer(u"perdue aussi"_s);
+    journal->SetActif(false);
+    journal->SetActif(true);
+    EXPECT_EQ(Fichiers(), QStringList{u"2026-03-14.log"_s});
+    EXPECT_EQ(Lignes(u"2026-03-14.log"_s),
+              (QStringList{u"14/03/2026 09:26:53:589 : Trace activée"_s, u"14/03/2026 09:26:53:589 : une"_s,
+                           u"14/03/2026 09:26:53:589 :   deux"_s, u"14/03/2026 09:26:53:589 :   Trace désactivée"_s,
+                           u"14/03/2026 09:26:53:589 :   Trace activée"_s}));
+    EXPECT_EQ(journal->GetTypeMime(), u"text/plain"_s);
+}
+
+TEST_F(JournalPeriodique, TheNextDayStartsAFileAndTheDayBeforeGivesTheStatistics)
+{
+    auto journal = Creer(0);
+    journal->SetActif(true);
+    journal->Heure = EncodeDateTime(2026, 3, 15, 0, 0, 1, 0);
+    journal->Tracer(u"lendemain"_s);
+    EXPECT_EQ(Fichiers(), (QStringList{u"2026-03-14.log"_s, u"2026-03-15.log"_s}));
+    EXPECT_EQ(journal->GetFichierStatistiques(), FDossier.filePath(u"Journaux/Communication/2026-03-14.log"_s));
+}
+
+// A flood of lines in one day: the day goes on in further files, and the budget deletes the
+// oldest, so the folder stays within it.
+TEST_F(JournalPeriodique, AFloodRotatesWithinTheBudget)
+{
+    auto journal = Creer(1);
+    journal->SetTailleMaxFichierOctets(256 * 1024);
+    journal->SetActif(true);
+    const QString ligne(1000, u'x');
+    for (int i = 0; i < 3000; ++i)
+        journal->Tracer(ligne);
+    const QStringList fichiers = Fichiers();
+    ASSERT_GE(fichiers.size(), 2);
+    // The names sort in writing order; the first files went.
+    EXPECT_FALSE(fichiers.contains(u"2026-03-14.log"_s));
+    EXPECT_TRUE(fichiers.last().startsWith(u"2026-03-14_0"_s));
+    // The budget, plus at most the file being written.
+    EXPECT_LE(TailleTotale(QDir(FDossier.filePath(u"Journaux/Communication"_s))), (1 << 20) + 256 * 1024 + 2048);
+    for (const QString& f : fichiers)
+        EXPECT_LE(QFileInfo(FDossier.filePath(u"Journaux/Communication/"_s + f)).size(), 256 * 1024 + 2048) << f.toStdString();
+    // The last line written is there.
+    EXPECT_TRUE(Lignes(fichiers.last()).last().endsWith(ligne));
+}
+
+TEST_F(JournalPeriodique, ARestartGoesOnAfterTheFullFilesOfTheDay)
+{
+    {
+        auto journal = Creer(0);
+        journal->SetTailleMaxFichierOctets(4096);
+        journal->SetActif(true);
+        for (int i = 0; i < 20; ++i)
+            journal->Tracer(QString(500, u'y'));
+    }
+    const QStringList avant = Fichiers();
+    ASSERT_GE(avant.size(), 2);
+    auto journal = Creer(0);
+    journal->SetTailleMaxFichierOctets(4096);
+    journal->SetActif(true);
+    const QStringList apres = Fichiers();
+    EXPECT_EQ(apres.size(), avant.size());
+    EXPECT_TRUE(Lignes(apres.last()).last().endsWith(u"Trace activée"_s));
+}
+
+} // namespace
+
+} // namespace orv
