@@ -12,6 +12,9 @@
 #include "userbase/BaseXiUTI.h"
 #include "tables/file/NetException.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <optional>
 
 namespace orv {
@@ -48,7 +51,10 @@ TKxServeur::TKxServeur(TClassBlackListageClientServeur* ABlackList, TClassLimita
     FabriqueOrdres().Autoriser(TOrdreInvocationService::Classe(), EtatsFabriqueAuthentifies);
 }
 
-TKxServeur::~TKxServeur() = default;
+TKxServeur::~TKxServeur()
+{
+    *FVivantServeur = false;
+}
 
 void TKxServeur::CablerCommunicationUdp()
 {
@@ -521,10 +527,26 @@ void TKxServeur::GestionExceptionArretServeur(const std::exception& AException, 
 {
     if (dynamic_cast<const IArretServeurNecessaire*>(&AException) == nullptr)
         return;
+    auto arreter = [this, vivant = FVivantServeur] {
+        if (!*vivant)
+            return;
+        try
+        {
+            TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, false);
+            Desactiver(&contexte, true);
+        }
+        catch (const std::exception&)
+        {
+            TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"),
+                                                 QStringLiteral("GestionExceptionArretServeur"));
+        }
+    };
     try
     {
-        TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, false);
-        Desactiver(&contexte, true);
+        if (QCoreApplication::instance() != nullptr)
+            QTimer::singleShot(0, QCoreApplication::instance(), arreter);
+        else
+            arreter();
         if (const Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
             journaux->EcrireEvenement(QStringLiteral("Base"), I_JournalEvenements_RS_PrioriteErreur(), ASource,
                                       QStringLiteral("GestionExceptionArretServeur"), 1);

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace orv {
 
@@ -265,7 +266,9 @@ public:
                                           int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur);
 
     // Stops the server when the exception says it must (a failure of the user base's file),
-    // and journals it; never raises.
+    // and journals it; never raises. The stop runs from the event loop once the event being
+    // handled has returned: the order that raised runs inside the event of its connection's
+    // socket, which the stop frees.
     void GestionExceptionArretServeur(const std::exception& AException, const QString& ASource);
 
     // The host information a client gets: this server's TCP port, the filler's part, its own
@@ -360,6 +363,8 @@ private:
     // The first non-empty port given to each protocol.
     QString FPremierPortUdp;
     QString FPremierPortTcp;
+    // Cleared at destruction: a deferred stop checks it.
+    std::shared_ptr<bool> FVivantServeur = std::make_shared<bool>(true);
 };
 
 // The controller's server: at creation it sets the endpoint's mode to 1. A client is sent its
