@@ -1,5 +1,6 @@
 #include "platform/Unites.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/OrdresModificationBaseUtilisateurs.h"
 #include "userbase/ServiceBasePubliee.h"
 #include "userbase/ServiceCP_Orpheal.h"
 #include "userbase/ServiceUTI_AffectationUtilisateur.h"
@@ -34,6 +35,7 @@ TypeUnite GUnites[] = {
     {"ServiceBasePubliee", &InitialiserUniteServiceBasePubliee, &FinaliserUniteServiceBasePubliee},
     {"ServiceUTI_ImportBaseUtilisateurs", &InitialiserUniteServiceUTI_ImportBaseUtilisateurs,
      &FinaliserUniteServiceUTI_ImportBaseUtilisateurs},
+    {"OrdresModificationBaseUtilisateurs", &InitialiserUniteOrdresModificationBaseUtilisateurs, nullptr},
 };
 }
 
