@@ -10,6 +10,7 @@
 #include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreInvocationService.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/OrdresModificationBaseUtilisateurs.h"
 #include "tables/file/NetException.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,18 @@ bool FluxChiffre(const TypeFormatFluxDonnees& AFormat)
 {
     return AFormat.Genre == TypeGenreFormatDonnees::GFD_Cryptees
            || AFormat.Genre == TypeGenreFormatDonnees::GFD_ZippeesCryptees;
+}
+
+// The change order of one record: the record as the table has it now, the default record for a
+// deletion or an article the table no longer has.
+template <class TOrdre, class TRecord, class TTable>
+TObjetPossede<TOrdreReseau> OrdreModification(TTable* ATable, TypeGenreModifBU AGenre, uint32_t AIdent,
+                                              IInterlocuteur* AInterlocuteur)
+{
+    TRecord article{};
+    if (ATable != nullptr && AGenre != TypeGenreModifBU::GM_Suppression)
+        ATable->TryGetArticle(ATable->NumeroParIdent(AIdent), article);
+    return TObjetPossede<TOrdreReseau>(Creer<TOrdre>(AInterlocuteur, article, AIdent, AGenre));
 }
 
 bool ModeExclusif()
@@ -666,13 +679,18 @@ void TKxServeur::DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AG
         Ref<IInterlocuteur> diffusion = GetInterlocuteurRecense(IdentifiantInterlocuteurDiffusion);
         if (!diffusion)
             return;
-        TObjetPossede<TOrdreReseau> ordre = CreerOrdreModification(ATable, AGenre, AIdent, diffusion.get());
-        if (!ordre)
-            return;
         const int32_t option = ATable == TypeGenreTableBU::GT_ServeurDonnees
                                        || ATable == TypeGenreTableBU::GT_ServeurSecondaire
                                    ? AutorisationDiffusionTousConnectes
                                    : AutorisationDiffusionTousLogues;
+        if (ATable == TypeGenreTableBU::GT_Utilisateur)
+        {
+            DiffuserChangementUtilisateur(AGenre, AIdent, option);
+            return;
+        }
+        TObjetPossede<TOrdreReseau> ordre = CreerOrdreModification(ATable, AGenre, AIdent, diffusion.get());
+        if (!ordre)
+            return;
         Ref<IResultat> reponse;
         ordre->Executer(TComportementAsynchrone::Classe(), option, reponse);
     }
@@ -680,6 +698,33 @@ void TKxServeur::DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AG
     {
         // A change already made is not undone because a copy could not be told of it.
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("DiffuserChangement"));
+    }
+}
+
+void TKxServeur::DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption)
+{
+    TXiClientConnecte* table = GetTableClientConnecte();
+    if (table == nullptr)
+        return;
+    // The receivers of a broadcast to the logged-in clients, each sent its own order: a user's
+    // password goes only to the programs of a server kind, which check logins themselves.
+    for (const int32_t ident : table->Idents())
+    {
+        const TypeClientIP* client = table->ParIdent(ident);
+        if (client == nullptr || client->IdentConnexionParent != ident || !EstLogue(client->Statut)
+            || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+            continue;
+        const TypeGenreProcess genre = client->GenreClient;
+        const Ref<IInterlocuteur> interlocuteur =
+            CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, this, TransportTcp, ident);
+        TObjetPossede<TOrdreReseau> ordre =
+            CreerOrdreModification(TypeGenreTableBU::GT_Utilisateur, AGenre, AIdent, interlocuteur.get());
+        if (!ordre)
+            return;
+        if (auto* utilisateur = dynamic_cast<TOrdreModificationUtilisateur*>(ordre.get()))
+            utilisateur->SetGenreDestinataire(genre);
+        Ref<IResultat> reponse;
+        ordre->Executer(TComportementAsynchrone::Classe(), AOption, reponse);
     }
 }
 
@@ -692,11 +737,31 @@ bool TKxServeur::DiffusionActive()
     return gestion && gestion->GetBaseXiUTI() != nullptr;
 }
 
-TObjetPossede<TOrdreReseau> TKxServeur::CreerOrdreModification(TypeGenreTableBU /*ATable*/,
-                                                               TypeGenreModifBU /*AGenre*/, uint32_t /*AIdent*/,
-                                                               IInterlocuteur* /*AInterlocuteur*/)
+TObjetPossede<TOrdreReseau> TKxServeur::CreerOrdreModification(TypeGenreTableBU ATable, TypeGenreModifBU AGenre,
+                                                               uint32_t AIdent, IInterlocuteur* AInterlocuteur)
 {
-    return {};
+    const Ref<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs();
+    TBaseXiUTI* base = gestion ? gestion->GetBaseXiUTI() : nullptr;
+    switch (ATable)
+    {
+    case TypeGenreTableBU::GT_ServeurDonnees:
+        return OrdreModification<TOrdreModificationServeurDonnees, TypeServeurDonnees>(
+            base ? base->XiServeurDonnees() : nullptr, AGenre, AIdent, AInterlocuteur);
+    case TypeGenreTableBU::GT_ServeurSecondaire:
+        return OrdreModification<TOrdreModificationServeurSecondaire, TypeServeurSecondaire>(
+            base ? base->XiServeurSecondaire() : nullptr, AGenre, AIdent, AInterlocuteur);
+    case TypeGenreTableBU::GT_Utilisateur:
+        return OrdreModification<TOrdreModificationUtilisateur, TypeUtilisateur>(
+            base ? base->XiUtilisateur() : nullptr, AGenre, AIdent, AInterlocuteur);
+    case TypeGenreTableBU::GT_GroupeUtilisateurs:
+        return OrdreModification<TOrdreModificationGroupeUtilisateurs, TypeGroupeUtilisateurs>(
+            base ? base->XiGroupeUtilisateurs() : nullptr, AGenre, AIdent, AInterlocuteur);
+    case TypeGenreTableBU::GT_AffectationUtilisateur:
+        return OrdreModification<TOrdreModificationAffectationUtilisateur, TypeAffectationUtilisateur>(
+            base ? base->XiAffectationUtilisateur() : nullptr, AGenre, AIdent, AInterlocuteur);
+    default:
+        return {};
+    }
 }
 
 void TKxServeur::SignalerChargementBaseAuParent(const TypeClientIP& /*AEnfant*/, TypeGenreBaseDemandee /*AGenre*/)

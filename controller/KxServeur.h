@@ -355,6 +355,7 @@ protected:
 private:
     // The change orders of the user base, sent to interlocutor 8 with that send option.
     void DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent);
+    void DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption);
     bool ReponseAttendue(const QByteArray& AOrdre) const;
 
     bool FUdpActive = true;

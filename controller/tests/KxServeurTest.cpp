@@ -10,6 +10,7 @@
 #include "network/endpoint/tests/EndpointEssai.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tests/support/ApplicationGuiEssai.h"
+#include "userbase/OrdresModificationBaseUtilisateurs.h"
 
 #include <gtest/gtest.h>
 
@@ -699,6 +700,46 @@ TEST_F(KxServeur, AUserChangeReachesTheLoggedInClientsAndAServerChangeEveryConne
     Serveur->SurChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, 42, nullptr);
     EXPECT_EQ(ecoute.Recus, 1);
     invocateur->Enlever(methode);
+}
+
+TEST_F(KxServeur, DeletingAUserSendsItsChangeOrderWithADefaultRecordToTheLoggedInClientsOnly)
+{
+    Serveur->OrdresChangementEssai = false;
+    ActiverTcp();
+    Ref<IInterlocuteur> diffusion = CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion,
+                                                                   static_cast<TKxClientServeur*>(Serveur.get()),
+                                                                   nullptr);
+    GetGestionnaireInterlocuteurs()->Ajouter({IdentifiantInterlocuteurDiffusion}, diffusion.get());
+    int32_t client = 0;
+    auto premier = Connecter(client);
+    int32_t serveurDonnees = 0;
+    auto second = Connecter(serveurDonnees);
+    int32_t connecte = 0;
+    auto troisieme = Connecter(connecte);
+    Authentifier(client, TypeStatutConnection::AutoriseConsult, 7);
+    Authentifier(serveurDonnees, TypeStatutConnection::AutoriseModif, 8, TypeGenreProcess::GP_Serveur);
+
+    Serveur->SurChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, 42, nullptr);
+    Serveur->SurChangementServeursDonnees(TypeGenreModifBU::GM_Suppression, 3, nullptr);
+    for (TPairReseau* pair : {premier.get(), second.get()})
+    {
+        TypeMessageRecu* ordre = pair->AttendreCode(CM_ENVOYER_OrdreReseau);
+        ASSERT_NE(ordre, nullptr);
+        QString nom;
+        TBanc banc(pair->OctetsOrdre(*ordre, nom));
+        EXPECT_EQ(nom, QStringLiteral("TOrdreModificationUtilisateur"));
+        TObjetPossede<TOrdreModificationUtilisateur> lu =
+            LireObjetDe<TOrdreModificationUtilisateur>(banc.F(), TFSModeRequete::Classe());
+        ASSERT_TRUE(lu);
+        EXPECT_EQ(lu->Genre(), TypeGenreModifBU::GM_Suppression);
+        EXPECT_EQ(lu->Ident(), 42u);
+    }
+    // The client that is only connected gets the data-server change first: no user change came.
+    TypeMessageRecu* ordre = troisieme->AttendreCode(CM_ENVOYER_OrdreReseau);
+    ASSERT_NE(ordre, nullptr);
+    QString nom;
+    troisieme->OctetsOrdre(*ordre, nom);
+    EXPECT_EQ(nom, QStringLiteral("TOrdreModificationServeurDonnees"));
 }
 
 // --- IServeur's connection operations ------------------------------------------------------------
