@@ -67,6 +67,20 @@ TKxServeur::TKxServeur(TClassBlackListageClientServeur* ABlackList, TClassLimita
 TKxServeur::~TKxServeur()
 {
     *FVivantServeur = false;
+    // The endpoint closes the communications after this part of the object is gone: what they
+    // report then (the clients they drop) must not reach it.
+    if (TCommunicationUdpServeur* udp = CommunicationUdp())
+    {
+        udp->OnRemplirInfosHostServeur = nullptr;
+        udp->SurChangementClientsPresents = nullptr;
+    }
+    if (TCommunicationTcpServeur* tcp = CommunicationTcp())
+    {
+        tcp->OnRemplirInfosHostServeur = nullptr;
+        tcp->OnReceptionHostClient = nullptr;
+        tcp->SurTraitementOrdreReseauAutorise = nullptr;
+        tcp->SurChangementsClientsConnectes = nullptr;
+    }
 }
 
 void TKxServeur::CablerCommunicationUdp()

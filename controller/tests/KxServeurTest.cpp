@@ -649,6 +649,36 @@ TEST_F(KxServeur, DiscoveryAnswersTheTcpPortTheVersionAndTheServersIdentifier)
     EXPECT_EQ(QString(infos.VersionBase.NomApplication), QStringLiteral("OV"));
 }
 
+TEST_F(KxServeur, DiscoveryOnUdpAnswersTheSameHostInformationAndTellsThePresenceHook)
+{
+    Serveur->SetIdentifiant(12);
+    Serveur->FSurRemplirInfosHostServeur = [](TKxServeur*, TypeEnvoiHostServeur& AInfos) {
+        AInfos.VersionBase = TypeNetVersion(TypeVersion({11, 0, 5, 6}, QStringLiteral("OV")));
+    };
+    int presences = 0;
+    Serveur->FSurChangementPresence = [&](TKxServeur*) { ++presences; };
+    Serveur->EcrirePortUdp(QStringLiteral("0"));
+    TContexteActivation contexte({}, false, false);
+    ASSERT_TRUE(Serveur->Activer(&contexte));
+    ASSERT_TRUE(Serveur->GetActifUdp());
+    Port = Serveur->CommunicationTcp()->GetPortNum();
+    TPairReseau pair(SOCK_DGRAM, Serveur->CommunicationUdp()->GetPortNum());
+    ASSERT_TRUE(pair.Connecte);
+
+    pair.Envoyer(pair.Lecteur.TrameCode(CM_DEMANDER_HOST));
+    TypeMessageRecu* host = pair.AttendreCode(CM_ENVOYER_HOST);
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->Donnees.size(), size_t(TypeEnvoiHostServeur::Taille));
+    const TypeEnvoiHostServeur infos = TypeEnvoiHostServeur::Lire(host->Donnees.data());
+    EXPECT_EQ(infos.PortTCP, Port);
+    EXPECT_EQ(infos.IdentServeurDonnees, 12u);
+    EXPECT_EQ(infos.VersionBase.NoVersion, 11u);
+    EXPECT_EQ(infos.VersionBase.NoSousRelease, 6u);
+    // The sender became a present client.
+    EXPECT_GE(presences, 1);
+    EXPECT_EQ(Serveur->GetTableClientPresent()->Count(), 1);
+}
+
 // --- user-base changes -------------------------------------------------------------------------
 
 TEST_F(KxServeur, AUserChangeReachesTheLoggedInClientsAndAServerChangeEveryConnectedOne)
