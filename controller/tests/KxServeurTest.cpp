@@ -772,6 +772,19 @@ TEST_F(KxServeur, DeletingAUserSendsItsChangeOrderWithADefaultRecordToTheLoggedI
     EXPECT_EQ(nom, QStringLiteral("TOrdreModificationServeurDonnees"));
 }
 
+TEST_F(KxServeur, ADisconnectionNoticeFromAMainConnectionDisconnectsIt)
+{
+    ActiverTcp();
+    int32_t ident = 0;
+    auto pair = Connecter(ident);
+    TypeDonneesDeconnexion donnees;
+    donnees.Cause = TypeModeDeconnexionApplicatif::MDA_Silencieux;
+    QByteArray octets(TypeDonneesDeconnexion::Taille, '\0');
+    donnees.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
+    pair->Envoyer(pair->Lecteur.TrameCode(CM_DECONNEXION, octets));
+    EXPECT_TRUE(Attendre([&] { return Serveur->GetTableClientConnecte()->ParIdent(ident) == nullptr; }));
+}
+
 // --- IServeur's connection operations ------------------------------------------------------------
 
 TEST_F(KxServeur, TheConnectionOperationsWriteAndFindTheRecordsOfKnownConnectionsOnly)
