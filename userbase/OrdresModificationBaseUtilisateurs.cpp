@@ -156,6 +156,9 @@ void Appliquer(TOrdreModificationBaseUtilisateurs& AOrdre, TTable* ATable, T& AA
     // of an operation that cannot take place.
     if (genre != TypeGenreModifBU::GM_Creation && numero == 0)
         return;
+    // An article without ident could never be found again by the orders that follow.
+    if (genre == TypeGenreModifBU::GM_Creation && AArticle.Ident == 0)
+        return;
     fichier->AvantOperation(commande, numero, genre == TypeGenreModifBU::GM_Suppression ? nullptr : &AArticle);
     bool fait = false;
     switch (genre) {
