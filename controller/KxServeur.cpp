@@ -10,6 +10,8 @@
 #include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreInvocationService.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/CommandeModificationChargementBase.h"
+#include "userbase/FabriqueOrdresBaseUtilisateurs.h"
 #include "userbase/OrdresModificationBaseUtilisateurs.h"
 #include "tables/file/NetException.h"
 
@@ -62,6 +64,9 @@ TKxServeur::TKxServeur(TClassBlackListageClientServeur* ABlackList, TClassLimita
     // Service calls, from an authenticated connection only; the rest is listed by whoever
     // brings the classes.
     FabriqueOrdres().Autoriser(TOrdreInvocationService::Classe(), EtatsFabriqueAuthentifies);
+    // The user base's commands, from programs of a server kind; never its change orders: this
+    // base is the one the others follow.
+    AutoriserCommandesBaseUtilisateurs(FabriqueOrdres(), EtatsFabriqueAuthentifies);
 }
 
 TKxServeur::~TKxServeur()
@@ -778,8 +783,13 @@ TObjetPossede<TOrdreReseau> TKxServeur::CreerOrdreModification(TypeGenreTableBU 
     }
 }
 
-void TKxServeur::SignalerChargementBaseAuParent(const TypeClientIP& /*AEnfant*/, TypeGenreBaseDemandee /*AGenre*/)
+void TKxServeur::SignalerChargementBaseAuParent(const TypeClientIP& AEnfant, TypeGenreBaseDemandee AGenre)
 {
+    const Ref<IInterlocuteur> parent = CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, this,
+                                                                      TransportTcp, AEnfant.IdentConnexionParent);
+    TCommandeModificationChargementBase commande(parent.get(), uint32_t(AEnfant.IdentConnexion), AGenre);
+    Ref<IResultat> reponse;
+    commande.Executer(TComportementAsynchrone::Classe(), 0, reponse);
 }
 
 bool TKxServeur::ReponseAttendue(const QByteArray& AOrdre) const

@@ -10,6 +10,7 @@
 #include "network/endpoint/tests/EndpointEssai.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tests/support/ApplicationGuiEssai.h"
+#include "userbase/CommandeModificationChargementBase.h"
 #include "userbase/OrdresModificationBaseUtilisateurs.h"
 
 #include <gtest/gtest.h>
@@ -783,6 +784,55 @@ TEST_F(KxServeur, ADisconnectionNoticeFromAMainConnectionDisconnectsIt)
     donnees.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
     pair->Envoyer(pair->Lecteur.TrameCode(CM_DECONNEXION, octets));
     EXPECT_TRUE(Attendre([&] { return Serveur->GetTableClientConnecte()->ParIdent(ident) == nullptr; }));
+}
+
+TEST_F(KxServeur, TheBaseAChildConnectionAsksForIsRecordedAndToldToItsParent)
+{
+    ActiverTcp();
+    int32_t parent = 0;
+    auto intermediaire = Connecter(parent);
+    int32_t enfant = 0;
+    auto autre = Connecter(enfant);
+    Authentifier(parent, TypeStatutConnection::AutoriseModif, 7, TypeGenreProcess::GP_Relais);
+    // The second connection stands for a client the first one carries.
+    Authentifier(enfant, TypeStatutConnection::AutoriseModif, 8).IdentConnexionParent = parent;
+
+    struct TypeCas
+    {
+        int32_t Connexion;
+        TypeGenreBaseDemandee Genre;
+        bool Signale;
+    };
+    const TypeCas cas[] = {
+        {parent, TypeGenreBaseDemandee::GBD_BasePubliee, false},   // a main connection
+        {enfant, TypeGenreBaseDemandee::GBD_BaseArchive, false},   // another base
+        {enfant, TypeGenreBaseDemandee::GBD_BasePubliee, true},
+        {enfant, TypeGenreBaseDemandee::GBD_Nul, true},
+    };
+    size_t signales = 0;
+    for (const TypeCas& c : cas)
+    {
+        SCOPED_TRACE(int(c.Genre));
+        Serveur->GestionGenreBaseDemandee(c.Connexion, c.Genre, QStringLiteral("base"));
+        TypeClientIP client;
+        ASSERT_TRUE(Serveur->GetClientConnecte(c.Connexion, client));
+        EXPECT_EQ(client.GenreBaseDemandee, c.Genre);
+        if (!c.Signale)
+            continue;
+        TypeMessageRecu* ordre = intermediaire->AttendreCode(CM_ENVOYER_OrdreReseau, signales++);
+        ASSERT_NE(ordre, nullptr);
+        QString nom;
+        TBanc banc(intermediaire->OctetsOrdre(*ordre, nom));
+        EXPECT_EQ(nom, QStringLiteral("TCommandeModificationChargementBase"));
+        TObjetPossede<TCommandeModificationChargementBase> lu =
+            LireObjetDe<TCommandeModificationChargementBase>(banc.F(), TFSModeRequete::Classe());
+        ASSERT_TRUE(lu);
+        EXPECT_EQ(lu->IdentConnexion(), uint32_t(enfant));
+        EXPECT_EQ(lu->Genre(), c.Genre);
+    }
+    // Only the two that had to be told were.
+    intermediaire->Lire();
+    EXPECT_EQ(intermediaire->De(CM_ENVOYER_OrdreReseau).size(), signales);
 }
 
 // --- IServeur's connection operations ------------------------------------------------------------
