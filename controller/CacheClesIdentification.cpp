@@ -103,12 +103,13 @@ void TCacheClesIdentification::Invalider()
 void TCacheClesIdentification::SurChangementUtilisateurs(TypeGenreModifBU /*aCommande*/, uint32_t aIdentUtil,
                                                          TXiUtilisateur* aUtil)
 {
-    if (aUtil != FTable)
-    {
-        FValide = false;
+    // Another table's keys are made when a search first asks for that table.
+    if (aUtil != FTable || !FValide)
         return;
-    }
     FIdentsChanges.push_back(aIdentUtil);
+    // A change of most of the users (an import) is cheaper made again in one pass.
+    if (FIdentsChanges.size() > FEntrees.size() / 2 + 1024)
+        Invalider();
 }
 
 TCacheClesIdentification::TypeEntree TCacheClesIdentification::Entree(uint32_t ANumero,
@@ -129,7 +130,7 @@ void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable)
     FEntrees.clear();
     FIdentsChanges.clear();
     const TCardinalDynArray numeros = ATable.ListeNumeros();
-    FEntrees.reserve(size_t(numeros.size()));
+    FEntrees.reserve(size_t(numeros.Length()));
     TypeUtilisateur utilisateur;
     for (const uint32_t numero : numeros)
         if (ATable.TryGetArticle(numero, utilisateur))

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace orv::pair {
 
@@ -234,6 +235,20 @@ std::optional<Message> PairProtocole::Attendre(uint32_t AOrdre, int ADelaiMs)
     while (auto m = Recevoir(Restant(fin)))
         if (m->Ordre == AOrdre)
             return m;
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint32_t>> PairProtocole::Synchroniser()
+{
+    EnvoyerOrdre(OrdreDemanderHost);
+    std::vector<uint32_t> codes;
+    const auto fin = Horloge::now() + std::chrono::milliseconds(FDelaiMs);
+    while (auto m = Recevoir(Restant(fin)))
+    {
+        if (m->Ordre == OrdreEnvoyerHost && m->Donnees.size() == 402)
+            return codes;
+        codes.push_back(m->Ordre);
+    }
     return std::nullopt;
 }
 

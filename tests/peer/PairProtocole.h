@@ -134,6 +134,10 @@ public:
     std::optional<Message> Recevoir(int ADelaiMs);
     // The next message of that order, the others recorded and passed over.
     std::optional<Message> Attendre(uint32_t AOrdre, int ADelaiMs);
+    // Asks for the server's description and waits for it: the server answers in order, so
+    // whatever it sent for the frames before comes first. Answers the codes received meanwhile,
+    // nothing when the description never came (connection closed).
+    std::optional<std::vector<uint32_t>> Synchroniser();
     // Whether the server closed the connection within the delay (messages read meanwhile are
     // recorded).
     bool AttendreFermeture(int ADelaiMs);
@@ -152,7 +156,12 @@ public:
     // not decipher: the answer then carries random bytes, as a guessing client's would.
     std::optional<ReponseAuthentification> Authentifier(const DonneesLogin& ADonnees);
     std::optional<ReponseLogin> Login(uint32_t AIdentServeurDonnees, uint8_t AStatut);
-    void AnnulerLogin() { EnvoyerOrdre(OrdreAnnulerLogin); }
+    // The server sets both flows back to zipped: so does the peer, once the order has left.
+    void AnnulerLogin()
+    {
+        EnvoyerOrdre(OrdreAnnulerLogin);
+        FCleSession.clear();
+    }
     // Connection, host description, identification, authentication: True when all succeeded.
     bool Ouvrir(const std::string& AAdresse, uint16_t APort, const DonneesLogin& ADonnees,
                 uint8_t AGenreProcess = GenreClient);
