@@ -28,12 +28,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace orv {
 
 class TClassBlackListageClientServeur;
 class TClassLimitationDemandeDePresence;
 class TKxServeur;
+class TCacheClesIdentification;
+enum class TypeFormeCleIdentification : uint8_t;
 
 ORV_RESOURCESTRING(KxServeur_RS_RetransmissionImpossible,
                    u"Impossible de retransmettre l'ordre réseau au destinataire approprié (non actif) !")
@@ -169,6 +172,9 @@ public:
     TSurRequete FSurFinRequete;
     TObservateurLogin FObservateurLogin;
     TSurTraitementOrdreReseauAutoriseServeur FSurTraitementOrdreReseauAutorise;
+    // Whether an address is this machine's own; unset, the loopback network. An account whose
+    // password is empty is logged in only from there, where its password can be set.
+    std::function<bool(const sockaddr_in& AAdresse)> FEstAdresseLocale;
 
     // --- creation ------------------------------------------------------------------------------
     // Neither the black list nor the limiter is owned; either may be nil (no black-list event
@@ -366,6 +372,27 @@ private:
     QString FPremierPortTcp;
     // Cleared at destruction: a deferred stop checks it.
     std::shared_ptr<bool> FVivantServeur = std::make_shared<bool>(true);
+
+    // --- identification (KxServeurLogin.cpp) ---
+    // Consecutive failed identifications and authentications of an address, so that a new
+    // connection does not start the count again; forgotten after a quiet while.
+    struct TypeEchecsAdresse
+    {
+        uint32_t Nombre = 0;
+        TDateTime Dernier;
+    };
+    static constexpr int64_t DelaiOubliEchecsMs = 15 * 60 * 1000;
+    static constexpr size_t NombreMaxAdressesSuivies = 65536;
+    TypeResultatReponseLogin Identifier(const TypeClientIP& AClient, uint8_t AModeDeLogin, const QByteArray& ABloc,
+                                        TypeResultatIdentification& AResultat);
+    TypeResultatReponseLogin ChercherUtilisateurParChiffrement(TXiUtilisateur& ATable, const QByteArray& ABloc,
+                                                               TypeFormeCleIdentification AForme,
+                                                               uint32_t AIdentServeurDonnees,
+                                                               TypeResultatIdentification& AResultat);
+    uint32_t EchecsDeLAdresse(const sockaddr_in& AAdresse);
+    void CompterEchecAdresse(const sockaddr_in& AAdresse);
+    std::shared_ptr<TCacheClesIdentification> FCacheCles;
+    std::unordered_map<uint32_t, TypeEchecsAdresse> FEchecsParAdresse;
 };
 
 // The controller's server: at creation it sets the endpoint's mode to 1. A client is sent its
