@@ -10,7 +10,13 @@
 #include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreInvocationService.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/CommandeModificationChargementBase.h"
+#include "userbase/FabriqueOrdresBaseUtilisateurs.h"
+#include "userbase/OrdresModificationBaseUtilisateurs.h"
 #include "tables/file/NetException.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <optional>
 
@@ -24,6 +30,18 @@ bool FluxChiffre(const TypeFormatFluxDonnees& AFormat)
 {
     return AFormat.Genre == TypeGenreFormatDonnees::GFD_Cryptees
            || AFormat.Genre == TypeGenreFormatDonnees::GFD_ZippeesCryptees;
+}
+
+// The change order of one record: the record as the table has it now, the default record for a
+// deletion or an article the table no longer has.
+template <class TOrdre, class TRecord, class TTable>
+TObjetPossede<TOrdreReseau> OrdreModification(TTable* ATable, TypeGenreModifBU AGenre, uint32_t AIdent,
+                                              IInterlocuteur* AInterlocuteur)
+{
+    TRecord article{};
+    if (ATable != nullptr && AGenre != TypeGenreModifBU::GM_Suppression)
+        ATable->TryGetArticle(ATable->NumeroParIdent(AIdent), article);
+    return TObjetPossede<TOrdreReseau>(Creer<TOrdre>(AInterlocuteur, article, AIdent, AGenre));
 }
 
 bool ModeExclusif()
@@ -46,9 +64,29 @@ TKxServeur::TKxServeur(TClassBlackListageClientServeur* ABlackList, TClassLimita
     // Service calls, from an authenticated connection only; the rest is listed by whoever
     // brings the classes.
     FabriqueOrdres().Autoriser(TOrdreInvocationService::Classe(), EtatsFabriqueAuthentifies);
+    // The user base's commands, from programs of a server kind; never its change orders: this
+    // base is the one the others follow.
+    AutoriserCommandesBaseUtilisateurs(FabriqueOrdres(), EtatsFabriqueAuthentifies);
 }
 
-TKxServeur::~TKxServeur() = default;
+TKxServeur::~TKxServeur()
+{
+    *FVivantServeur = false;
+    // The endpoint closes the communications after this part of the object is gone: what they
+    // report then (the clients they drop) must not reach it.
+    if (TCommunicationUdpServeur* udp = CommunicationUdp())
+    {
+        udp->OnRemplirInfosHostServeur = nullptr;
+        udp->SurChangementClientsPresents = nullptr;
+    }
+    if (TCommunicationTcpServeur* tcp = CommunicationTcp())
+    {
+        tcp->OnRemplirInfosHostServeur = nullptr;
+        tcp->OnReceptionHostClient = nullptr;
+        tcp->SurTraitementOrdreReseauAutorise = nullptr;
+        tcp->SurChangementsClientsConnectes = nullptr;
+    }
+}
 
 void TKxServeur::CablerCommunicationUdp()
 {
@@ -521,10 +559,26 @@ void TKxServeur::GestionExceptionArretServeur(const std::exception& AException, 
 {
     if (dynamic_cast<const IArretServeurNecessaire*>(&AException) == nullptr)
         return;
+    auto arreter = [this, vivant = FVivantServeur] {
+        if (!*vivant)
+            return;
+        try
+        {
+            TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, false);
+            Desactiver(&contexte, true);
+        }
+        catch (const std::exception&)
+        {
+            TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"),
+                                                 QStringLiteral("GestionExceptionArretServeur"));
+        }
+    };
     try
     {
-        TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, false);
-        Desactiver(&contexte, true);
+        if (QCoreApplication::instance() != nullptr)
+            QTimer::singleShot(0, QCoreApplication::instance(), arreter);
+        else
+            arreter();
         if (const Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
             journaux->EcrireEvenement(QStringLiteral("Base"), I_JournalEvenements_RS_PrioriteErreur(), ASource,
                                       QStringLiteral("GestionExceptionArretServeur"), 1);
@@ -644,13 +698,18 @@ void TKxServeur::DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AG
         Ref<IInterlocuteur> diffusion = GetInterlocuteurRecense(IdentifiantInterlocuteurDiffusion);
         if (!diffusion)
             return;
-        TObjetPossede<TOrdreReseau> ordre = CreerOrdreModification(ATable, AGenre, AIdent, diffusion.get());
-        if (!ordre)
-            return;
         const int32_t option = ATable == TypeGenreTableBU::GT_ServeurDonnees
                                        || ATable == TypeGenreTableBU::GT_ServeurSecondaire
                                    ? AutorisationDiffusionTousConnectes
                                    : AutorisationDiffusionTousLogues;
+        if (ATable == TypeGenreTableBU::GT_Utilisateur)
+        {
+            DiffuserChangementUtilisateur(AGenre, AIdent, option);
+            return;
+        }
+        TObjetPossede<TOrdreReseau> ordre = CreerOrdreModification(ATable, AGenre, AIdent, diffusion.get());
+        if (!ordre)
+            return;
         Ref<IResultat> reponse;
         ordre->Executer(TComportementAsynchrone::Classe(), option, reponse);
     }
@@ -658,6 +717,33 @@ void TKxServeur::DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AG
     {
         // A change already made is not undone because a copy could not be told of it.
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("DiffuserChangement"));
+    }
+}
+
+void TKxServeur::DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption)
+{
+    TXiClientConnecte* table = GetTableClientConnecte();
+    if (table == nullptr)
+        return;
+    // The receivers of a broadcast to the logged-in clients, each sent its own order: a user's
+    // password goes only to the programs of a server kind, which check logins themselves.
+    for (const int32_t ident : table->Idents())
+    {
+        const TypeClientIP* client = table->ParIdent(ident);
+        if (client == nullptr || client->IdentConnexionParent != ident || !EstLogue(client->Statut)
+            || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+            continue;
+        const TypeGenreProcess genre = client->GenreClient;
+        const Ref<IInterlocuteur> interlocuteur =
+            CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, this, TransportTcp, ident);
+        TObjetPossede<TOrdreReseau> ordre =
+            CreerOrdreModification(TypeGenreTableBU::GT_Utilisateur, AGenre, AIdent, interlocuteur.get());
+        if (!ordre)
+            return;
+        if (auto* utilisateur = dynamic_cast<TOrdreModificationUtilisateur*>(ordre.get()))
+            utilisateur->SetGenreDestinataire(genre);
+        Ref<IResultat> reponse;
+        ordre->Executer(TComportementAsynchrone::Classe(), AOption, reponse);
     }
 }
 
@@ -670,15 +756,40 @@ bool TKxServeur::DiffusionActive()
     return gestion && gestion->GetBaseXiUTI() != nullptr;
 }
 
-TObjetPossede<TOrdreReseau> TKxServeur::CreerOrdreModification(TypeGenreTableBU /*ATable*/,
-                                                               TypeGenreModifBU /*AGenre*/, uint32_t /*AIdent*/,
-                                                               IInterlocuteur* /*AInterlocuteur*/)
+TObjetPossede<TOrdreReseau> TKxServeur::CreerOrdreModification(TypeGenreTableBU ATable, TypeGenreModifBU AGenre,
+                                                               uint32_t AIdent, IInterlocuteur* AInterlocuteur)
 {
-    return {};
+    const Ref<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs();
+    TBaseXiUTI* base = gestion ? gestion->GetBaseXiUTI() : nullptr;
+    switch (ATable)
+    {
+    case TypeGenreTableBU::GT_ServeurDonnees:
+        return OrdreModification<TOrdreModificationServeurDonnees, TypeServeurDonnees>(
+            base ? base->XiServeurDonnees() : nullptr, AGenre, AIdent, AInterlocuteur);
+    case TypeGenreTableBU::GT_ServeurSecondaire:
+        return OrdreModification<TOrdreModificationServeurSecondaire, TypeServeurSecondaire>(
+            base ? base->XiServeurSecondaire() : nullptr, AGenre, AIdent, AInterlocuteur);
+    case TypeGenreTableBU::GT_Utilisateur:
+        return OrdreModification<TOrdreModificationUtilisateur, TypeUtilisateur>(
+            base ? base->XiUtilisateur() : nullptr, AGenre, AIdent, AInterlocuteur);
+    case TypeGenreTableBU::GT_GroupeUtilisateurs:
+        return OrdreModification<TOrdreModificationGroupeUtilisateurs, TypeGroupeUtilisateurs>(
+            base ? base->XiGroupeUtilisateurs() : nullptr, AGenre, AIdent, AInterlocuteur);
+    case TypeGenreTableBU::GT_AffectationUtilisateur:
+        return OrdreModification<TOrdreModificationAffectationUtilisateur, TypeAffectationUtilisateur>(
+            base ? base->XiAffectationUtilisateur() : nullptr, AGenre, AIdent, AInterlocuteur);
+    default:
+        return {};
+    }
 }
 
-void TKxServeur::SignalerChargementBaseAuParent(const TypeClientIP& /*AEnfant*/, TypeGenreBaseDemandee /*AGenre*/)
+void TKxServeur::SignalerChargementBaseAuParent(const TypeClientIP& AEnfant, TypeGenreBaseDemandee AGenre)
 {
+    const Ref<IInterlocuteur> parent = CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, this,
+                                                                      TransportTcp, AEnfant.IdentConnexionParent);
+    TCommandeModificationChargementBase commande(parent.get(), uint32_t(AEnfant.IdentConnexion), AGenre);
+    Ref<IResultat> reponse;
+    commande.Executer(TComportementAsynchrone::Classe(), 0, reponse);
 }
 
 bool TKxServeur::ReponseAttendue(const QByteArray& AOrdre) const

@@ -27,12 +27,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace orv {
 
 class TClassBlackListageClientServeur;
 class TClassLimitationDemandeDePresence;
 class TKxServeur;
+class TCacheClesIdentification;
+enum class TypeFormeCleIdentification : uint8_t;
 
 ORV_RESOURCESTRING(KxServeur_RS_RetransmissionImpossible,
                    u"Impossible de retransmettre l'ordre réseau au destinataire approprié (non actif) !")
@@ -168,6 +172,9 @@ public:
     TSurRequete FSurFinRequete;
     TObservateurLogin FObservateurLogin;
     TSurTraitementOrdreReseauAutoriseServeur FSurTraitementOrdreReseauAutorise;
+    // Whether an address is this machine's own; unset, the loopback network. An account whose
+    // password is empty is logged in only from there, where its password can be set.
+    std::function<bool(const sockaddr_in& AAdresse)> FEstAdresseLocale;
 
     // --- creation ------------------------------------------------------------------------------
     // Neither the black list nor the limiter is owned; either may be nil (no black-list event
@@ -265,7 +272,9 @@ public:
                                           int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur);
 
     // Stops the server when the exception says it must (a failure of the user base's file),
-    // and journals it; never raises.
+    // and journals it; never raises. The stop runs from the event loop once the event being
+    // handled has returned: the order that raised runs inside the event of its connection's
+    // socket, which the stop frees.
     void GestionExceptionArretServeur(const std::exception& AException, const QString& ASource);
 
     // The host information a client gets: this server's TCP port, the filler's part, its own
@@ -352,6 +361,7 @@ protected:
 private:
     // The change orders of the user base, sent to interlocutor 8 with that send option.
     void DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent);
+    void DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption);
     bool ReponseAttendue(const QByteArray& AOrdre) const;
 
     bool FUdpActive = true;
@@ -360,6 +370,29 @@ private:
     // The first non-empty port given to each protocol.
     QString FPremierPortUdp;
     QString FPremierPortTcp;
+    // Cleared at destruction: a deferred stop checks it.
+    std::shared_ptr<bool> FVivantServeur = std::make_shared<bool>(true);
+
+    // --- identification (KxServeurLogin.cpp) ---
+    // Consecutive failed identifications and authentications of an address, so that a new
+    // connection does not start the count again; forgotten after a quiet while.
+    struct TypeEchecsAdresse
+    {
+        uint32_t Nombre = 0;
+        TDateTime Dernier;
+    };
+    static constexpr int64_t DelaiOubliEchecsMs = 15 * 60 * 1000;
+    static constexpr size_t NombreMaxAdressesSuivies = 65536;
+    TypeResultatReponseLogin Identifier(const TypeClientIP& AClient, uint8_t AModeDeLogin, const QByteArray& ABloc,
+                                        TypeResultatIdentification& AResultat);
+    TypeResultatReponseLogin ChercherUtilisateurParChiffrement(TXiUtilisateur& ATable, const QByteArray& ABloc,
+                                                               TypeFormeCleIdentification AForme,
+                                                               uint32_t AIdentServeurDonnees,
+                                                               TypeResultatIdentification& AResultat);
+    uint32_t EchecsDeLAdresse(const sockaddr_in& AAdresse);
+    void CompterEchecAdresse(const sockaddr_in& AAdresse);
+    std::shared_ptr<TCacheClesIdentification> FCacheCles;
+    std::unordered_map<uint32_t, TypeEchecsAdresse> FEchecsParAdresse;
 };
 
 // The controller's server: at creation it sets the endpoint's mode to 1. A client is sent its

@@ -1,32 +1,625 @@
+#include "controller/CacheClesIdentification.h"
 #include "controller/KxServeur.h"
+
+#include "foundation/I_JournalEvenements.h"
+#include "foundation/JournalEvenements.h"
+#include "foundation/TraceSimple.h"
+#include "network/BlackListageClientServeur.h"
+#include "network/ChiffrementClientServeur.h"
+#include "network/HorlogeReseau.h"
+#include "network/VclCommTcp.h"
+#include "platform/net/ReseauSysteme.h"
+#include "platform/text/Format.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/I_GestionBaseUtilisateurs.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_EtatServeurSecondaire.h"
+#include "userbase/TableUTI_AffectationUtilisateur.h"
+#include "userbase/TableUTI_ServeurSecondaire.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 
 namespace orv {
 
-// The handshake's handlers: each consumes its order and answers nothing yet.
+ORV_RESOURCESTRING(KxServeurLogin_RS_IdentiteClient_SS, u"%s (%s)")
+ORV_RESOURCESTRING(KxServeurLogin_RS_MotDePasseVide_SS,
+                   u"Connexion refusée au compte %s, dont le mot de passe est vide, depuis l'adresse %s")
 
-bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& /*AAdresse*/,
-                                              const TypeInfosEchange& /*AInfosEchange*/, uint32_t /*AOrdreId*/,
-                                              const void* /*AParametre*/, uint32_t /*ATaille*/)
+namespace {
+
+constexpr int TailleClaireIdentification = 16;
+constexpr int TailleClaireAuthentification = 48;
+// Failed identifications and authentications after which identification answers LoginInconnu
+// without trying any user.
+constexpr uint32_t LimiteEchecs = 10;
+// The controller's own connection identifier, for the reports it makes on a peer's behalf.
+constexpr int32_t IdentConnexionControleur = 2147483647;
+const QString LoginInvite = QStringLiteral("INV");
+
+QString TexteAdresse(const sockaddr_in& AAdresse)
 {
+    return InetNtoa(AAdresse.sin_addr.s_addr);
+}
+
+bool EstPrincipale(const TypeClientIP& AClient)
+{
+    return AClient.IdentConnexion == AClient.IdentConnexionParent;
+}
+
+void EnregistrerBlackList(TClassBlackListageClientServeur* ABlackList, const char16_t* AEvenement,
+                          const sockaddr_in& AAdresse, const QString& AHost, bool AEchec, const char16_t* ARaison)
+{
+    if (ABlackList != nullptr)
+        ABlackList->EnregistrerResultatEvenement(QString::fromUtf16(AEvenement), TexteAdresse(AAdresse), AHost, AEchec,
+                                                 QString::fromUtf16(ARaison));
+}
+
+// Authentication places the challenge's 16 bytes at the mask's positions: two bytes at one
+// position and the challenge can never be answered.
+bool PositionsDistinctes(const TypeMasqueCryptage& AMasque)
+{
+    uint32_t vues = 0;
+    for (const uint8_t octet : AMasque)
+    {
+        const uint32_t bit = 1u << (octet & 31);
+        if ((vues & bit) != 0)
+            return false;
+        vues |= bit;
+    }
     return true;
 }
 
-bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& /*AAdresse*/,
-                                                const TypeInfosEchange& /*AInfosEchange*/, uint32_t /*AOrdreId*/,
-                                                const void* /*AParametre*/, uint32_t /*ATaille*/)
+QString EnClair(const TValeurChiffreeBase& AValeur)
 {
+    return AValeur.FValeurChiffree.isEmpty() ? QString() : AValeur.GetEnClair();
+}
+
+TypeLoginChiffre LoginDeLInvite(TXiUtilisateur& ATable)
+{
+    TypeLoginChiffre login;
+    if (ATable.NumeroInvite() != 0)
+        ATable.GetLogin(ATable.NumeroInvite(), login);
+    if (login.FValeurChiffree.isEmpty())
+        login.SetEnClair(LoginInvite);
+    return login;
+}
+
+bool EstGenreServeur(TypeGenreProcess AGenre)
+{
+    return AGenre == TypeGenreProcess::GP_Serveur || AGenre == TypeGenreProcess::GP_ServeurHttp ||
+           AGenre == TypeGenreProcess::GP_Relais;
+}
+
+uint32_t NumeroServeurDonnees(uint32_t AIdent)
+{
+    TXiServeurDonnees* serveurs = GetXiServeurDonnees();
+    return serveurs != nullptr && AIdent != 0 ? serveurs->NumeroParIdent(AIdent) : 0;
+}
+
+} // namespace
+
+// --- identification ------------------------------------------------------------------------------
+
+TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilisateur& ATable, const QByteArray& ABloc,
+                                                                      TypeFormeCleIdentification AForme,
+                                                                      uint32_t AIdentServeurDonnees,
+                                                                      TypeResultatIdentification& AResultat)
+{
+    if (!FCacheCles)
+        FCacheCles = std::make_shared<TCacheClesIdentification>();
+    const bool serveur = AForme == TypeFormeCleIdentification::fciServeur;
+    TXiAffectationUtilisateur* affectations = serveur ? GetXiAffectationUtilisateur() : nullptr;
+    const uint32_t numeroServeur = NumeroServeurDonnees(AIdentServeurDonnees);
+    const TypeLoginChiffre invite = LoginDeLInvite(ATable);
+    int trouves = 0;
+    // The cache's cheap test gives the users whose key may fit, in ascending number order; the
+    // full check below is made with keys from the current records.
+    for (const uint32_t numero :
+         FCacheCles->Candidats(ATable, ABloc.constData(), int(ABloc.size()), AForme))
+    {
+        if (numero == ATable.NumeroInvite())
+            continue;
+        if (serveur)
+        {
+            const bool candidat = AIdentServeurDonnees == 0
+                                      ? ATable.EstAdminPotentiel(numero)
+                                      : affectations != nullptr && affectations->EstAdministrateurServeur(numero, numeroServeur);
+            if (!candidat)
+                continue;
+        }
+        TypeUtilisateur utilisateur;
+        if (!ATable.TryGetArticle(numero, utilisateur))
+            continue;
+        const TypeLoginChiffre vide;
+        TChiffreurClientServeur chiffreur = serveur ? TChiffreurClientServeur(invite, utilisateur.LoginUtilisateur)
+                                                    : TChiffreurClientServeur(utilisateur.LoginUtilisateur, vide);
+        TypeMasqueCryptage clair{};
+        if (!chiffreur.TryDechiffrer(ABloc.constData(), int(ABloc.size()), clair.data(), int(clair.size())))
+            continue;
+        if (++trouves > 1)
+            break;
+        AResultat.GenreUtilisateur = 0;
+        AResultat.IdentEtendu = 0;
+        AResultat.IdentUtilisateur = utilisateur.Ident;
+        AResultat.Masque = clair;
+        AResultat.StrIdentiteClient = Format(KxServeurLogin_RS_IdentiteClient_SS(),
+                                             {LibelleUtilisateur(utilisateur), EnClair(utilisateur.LoginUtilisateur)});
+        if (serveur)
+        {
+            AResultat.Login = invite;
+            AResultat.LoginEtendu = utilisateur.LoginUtilisateur;
+            AResultat.MotDePasse = TypeMotDePasseChiffre();
+            AResultat.MotDePasseEtendu = utilisateur.MotDePasse;
+        }
+        else
+        {
+            AResultat.Login = utilisateur.LoginUtilisateur;
+            AResultat.LoginEtendu = TypeLoginChiffre();
+            AResultat.MotDePasse = utilisateur.MotDePasse;
+            AResultat.MotDePasseEtendu = TypeMotDePasseChiffre();
+        }
+    }
+    if (trouves != 1)
+    {
+        AResultat = TypeResultatIdentification();
+        AResultat.StrIdentiteClient = QStringLiteral("???");
+        return TypeResultatReponseLogin::LoginInconnu;
+    }
+    return TypeResultatReponseLogin::LoginOk;
+}
+
+TypeResultatReponseLogin TKxServeur::Identifier(const TypeClientIP& AClient, uint8_t AModeDeLogin,
+                                               const QByteArray& ABloc, TypeResultatIdentification& AResultat)
+{
+    AResultat = TypeResultatIdentification();
+    AResultat.StrIdentiteClient = QStringLiteral("???");
+    // A malformed block raises here, and the order ends without an answer.
+    if (TChiffreurClientServeur::TailleApresDechiffrement(ABloc.constData(), int(ABloc.size())) !=
+        TailleClaireIdentification)
+        return TypeResultatReponseLogin::LoginInconnu;
+    TXiUtilisateur* table = GetXiUtilisateur();
+    if (table == nullptr)
+        return TypeResultatReponseLogin::LoginInconnu;
+    TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
+    switch (AClient.GenreClient)
+    {
+    case TypeGenreProcess::GP_Serveur:
+    case TypeGenreProcess::GP_ServeurHttp:
+    case TypeGenreProcess::GP_Relais:
+        if (AModeDeLogin == 0)
+            resultat = ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciServeur,
+                                                         AClient.IdentServeurDonnees, AResultat);
+        break;
+    case TypeGenreProcess::GP_Client:
+        if (AModeDeLogin == 0)
+            resultat = ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciClient, 0,
+                                                         AResultat);
+        else if (FSurIdentificationModeLogin)
+        {
+            AResultat.Login = LoginDeLInvite(*table);
+            AResultat.IdentUtilisateur = table->IdentParNumero(table->NumeroInvite());
+            if (FSurIdentificationModeLogin(this, AClient, ABloc, AResultat, AModeDeLogin) == 1)
+                resultat = TypeResultatReponseLogin::LoginOk;
+        }
+        break;
+    case TypeGenreProcess::GP_ServiceWeb:
+        if (AModeDeLogin == 0)
+            resultat = ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciClient, 0,
+                                                         AResultat);
+        break;
+    default:
+        break;
+    }
+    // A mask whose positions meet could never be answered: refused now rather than after an
+    // authentication bound to fail.
+    if (resultat == TypeResultatReponseLogin::LoginOk && !PositionsDistinctes(AResultat.Masque))
+        resultat = TypeResultatReponseLogin::ConnexionRefusee;
+    return resultat;
+}
+
+uint32_t TKxServeur::EchecsDeLAdresse(const sockaddr_in& AAdresse)
+{
+    const auto trouve = FEchecsParAdresse.find(AAdresse.sin_addr.s_addr);
+    if (trouve == FEchecsParAdresse.end())
+        return 0;
+    // Forgotten after a quiet while, so that an address shared by many people is not shut out
+    // for good by someone's mistakes.
+    if (EcartMillisecondes(trouve->second.Dernier, MaintenantReseau()) >= DelaiOubliEchecsMs)
+    {
+        FEchecsParAdresse.erase(trouve);
+        return 0;
+    }
+    return trouve->second.Nombre;
+}
+
+void TKxServeur::CompterEchecAdresse(const sockaddr_in& AAdresse)
+{
+    if (FEchecsParAdresse.size() >= NombreMaxAdressesSuivies)
+    {
+        // Only the addresses still below the limit are let go.
+        for (auto i = FEchecsParAdresse.begin(); i != FEchecsParAdresse.end();)
+            i = i->second.Nombre < LimiteEchecs ? FEchecsParAdresse.erase(i) : std::next(i);
+    }
+    TypeEchecsAdresse& echecs = FEchecsParAdresse[AAdresse.sin_addr.s_addr];
+    if (echecs.Nombre < LimiteEchecs)
+        ++echecs.Nombre;
+    echecs.Dernier = MaintenantReseau();
+}
+
+bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                              uint32_t /*AOrdreId*/, const void* AParametre, uint32_t ATaille)
+{
+    TCommunicationTcpServeur* tcp = CommunicationTcp();
+    uint32_t numero = 0;
+    TypeClientIP client;
+    if (tcp == nullptr || !TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client))
+    {
+        EnregistrerBlackList(BlackList(), u"Identification", AAdresse, QString(), true,
+                             u"Connexion perdue (?) lors de l'identification");
+        return true;
+    }
+    const auto* octets = static_cast<const uint8_t*>(AParametre);
+    const uint8_t modeDeLogin = octets[0];
+    const QByteArray bloc(reinterpret_cast<const char*>(octets) + 1, qsizetype(ATaille) - 1);
+    const bool principale = EstPrincipale(client);
+    // The address of the socket, a child's intermediary's for a child.
+    TypeClientIP racine;
+    uint32_t numeroRacine = 0;
+    const sockaddr_in adresse =
+        tcp->TrouverParentClientConnecte(client.IdentConnexion, numeroRacine, racine) ? racine.Adresse : client.Adresse;
+
+    TypeResultatIdentification identification;
+    identification.StrIdentiteClient = QStringLiteral("???");
+    TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
+    if (std::max(client.NbEchecsConnexionConsecutifs, EchecsDeLAdresse(adresse)) < LimiteEchecs)
+        resultat = Identifier(client, modeDeLogin, bloc, identification);
+    if (resultat == TypeResultatReponseLogin::LoginOk)
+    {
+        client.ModeDeLogin = TypeModeDeLogin(modeDeLogin);
+        client.Login = identification.Login;
+        client.MotDePasse = identification.MotDePasse;
+        client.LoginEtendu = identification.LoginEtendu;
+        client.MotDePasseEtendu = identification.MotDePasseEtendu;
+        client.GenreUtilisateur = identification.GenreUtilisateur;
+        client.IdentUtilisateur = identification.IdentUtilisateur;
+        client.IdentEtendu = identification.IdentEtendu;
+        client.Masque = identification.Masque;
+        client.StrIdentiteClient = identification.StrIdentiteClient;
+    }
+    else
+    {
+        // A failed identification starts the connection over: nothing of a former identity is
+        // kept, nor used to cipher the answer.
+        client.Login = TypeLoginChiffre();
+        client.MotDePasse = TypeMotDePasseChiffre();
+        client.LoginEtendu = TypeLoginChiffre();
+        client.MotDePasseEtendu = TypeMotDePasseChiffre();
+    }
+    if (principale)
+        EnregistrerBlackList(BlackList(), u"Identification", client.Adresse, client.Host,
+                             resultat != TypeResultatReponseLogin::LoginOk, u"Identification");
+    if (resultat != TypeResultatReponseLogin::LoginOk)
+    {
+        if (client.NbEchecsConnexionConsecutifs < LimiteEchecs)
+            ++client.NbEchecsConnexionConsecutifs;
+        CompterEchecAdresse(adresse);
+    }
+    tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
+    tcp->RepondreIdentification(client.IdentConnexion, client.GenreUtilisateur, client.IdentUtilisateur,
+                                client.IdentEtendu, resultat, !principale, client.Login, client.MotDePasse,
+                                client.LoginEtendu, client.MotDePasseEtendu);
+    if (auto evenement = Invocation<TEvenementReponseIdentification>())
+        evenement(client.IdentConnexion, client.GenreUtilisateur, resultat, client.Statut, client.IdentEtendu,
+                  client.IdentUtilisateur);
     return true;
 }
 
-bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
-                                     uint32_t /*AOrdreId*/, const void* /*AParametre*/, uint32_t /*ATaille*/)
+// --- authentication ------------------------------------------------------------------------------
+
+bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                                uint32_t /*AOrdreId*/, const void* AParametre, uint32_t ATaille)
 {
+    TCommunicationTcpServeur* tcp = CommunicationTcp();
+    uint32_t numero = 0;
+    TypeClientIP client;
+    if (tcp == nullptr || !TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client))
+    {
+        TypeClientIP parAdresse;
+        if (tcp != nullptr && tcp->TrouverClientConnecteDAdresse(AAdresse, numero, parAdresse) &&
+            EstPrincipale(parAdresse))
+            EnregistrerBlackList(BlackList(), u"Authentification", AAdresse, parAdresse.Host, true,
+                                 u"cas bizarre ...");
+        return true;
+    }
+    const int32_t ident = client.IdentConnexion;
+    const bool principale = EstPrincipale(client);
+    // A malformed block raises here, and the order ends without an answer.
+    const int tailleClaire = TChiffreurClientServeur::TailleApresDechiffrement(AParametre, int(ATaille));
+    TypeReponseChallenge reponse{};
+    // The check takes the waiting challenge whatever comes of it: one answer per challenge.
+    const TypeVerificationAuthentification verification =
+        tcp->VerifierAuthentification(ident, AParametre, ATaille, reponse);
+    if (tailleClaire != TailleClaireAuthentification)
+    {
+        if (principale)
+            EnregistrerBlackList(BlackList(), u"EchangeDonnées", client.Adresse, client.Host, true,
+                                 u"Taille erronée des paramètres d'authentification");
+        return true;
+    }
+    if (verification == TypeVerificationAuthentification::VA_Ignoree)
+        return true;
+    TypeClientIP racine;
+    uint32_t numeroRacine = 0;
+    const sockaddr_in adresse =
+        tcp->TrouverParentClientConnecte(ident, numeroRacine, racine) ? racine.Adresse : client.Adresse;
+    // What the check counted.
+    if (!TrouverClientConnecte(ident, numero, client))
+        return true;
+    TypeChaineCourte60 cleSession;
+    TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginOk;
+    if (verification == TypeVerificationAuthentification::VA_Succes)
+    {
+        const bool sansMotDePasse = EnClair(client.MotDePasse).isEmpty() && EnClair(client.MotDePasseEtendu).isEmpty();
+        const bool locale = FEstAdresseLocale ? FEstAdresseLocale(adresse)
+                                              : (ntohl(adresse.sin_addr.s_addr) >> 24) == 127;
+        if (sansMotDePasse && !locale)
+        {
+            // An account without a password is reached only from this machine, where its
+            // password can be set; from anywhere else anyone who knows the login would do.
+            resultat = TypeResultatReponseLogin::ConnexionRefusee;
+            if (const Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
+                journaux->EcrireEvenement(QStringLiteral("Base"), I_JournalEvenements_RS_PrioriteEchecSecurite(),
+                                          Format(KxServeurLogin_RS_MotDePasseVide_SS(),
+                                                 {client.StrIdentiteClient, TexteAdresse(adresse)}),
+                                          QStringLiteral("TraiterDemandeAuthentification"), 1);
+        }
+    }
+    else
+        resultat = TypeResultatReponseLogin::MotDePasseIncorrect;
+
+    if (resultat == TypeResultatReponseLogin::LoginOk)
+    {
+        FEchecsParAdresse.erase(adresse.sin_addr.s_addr);
+        if (principale && client.PointsBlackListageConnexionARecuperer)
+        {
+            EnregistrerBlackList(BlackList(), u"Authentification", client.Adresse, client.Host, false,
+                                 u"Authetification");
+            client.PointsBlackListageConnexionARecuperer = false;
+            tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
+        }
+        tcp->RepondreAuthentification(ident, resultat, reponse, cleSession, !principale);
+    }
+    else
+    {
+        if (verification == TypeVerificationAuthentification::VA_Echec)
+        {
+            CompterEchecAdresse(adresse);
+            if (principale)
+                EnregistrerBlackList(BlackList(), u"Authentification", client.Adresse, client.Host, true,
+                                     u"Authentification");
+        }
+        tcp->RepondreAuthentification(ident, resultat, TypeReponseChallenge{}, cleSession, false);
+    }
+    // The record as the answer left it: flows ciphered on success.
+    if (TrouverClientConnecte(ident, numero, client))
+        tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
+    if (auto evenement = Invocation<TEvenementReponseAuthentification>())
+        evenement(ident, client.GenreUtilisateur, resultat, client.Statut, client.IdentEtendu, client.IdentUtilisateur);
     return true;
 }
 
-bool TKxServeur::TraiterAnnulationLogin(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
-                                        uint32_t /*AOrdreId*/, const void* /*AParametre*/, uint32_t /*ATaille*/)
+// --- login ---------------------------------------------------------------------------------------
+
+bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& AInfosEchange,
+                                     uint32_t /*AOrdreId*/, const void* AParametre, uint32_t /*ATaille*/)
 {
+    TCommunicationTcpServeur* tcp = CommunicationTcp();
+    uint32_t numero = 0;
+    TypeClientIP client;
+    if (tcp == nullptr || !TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client))
+        return true;
+    const int32_t ident = client.IdentConnexion;
+    const auto* octets = static_cast<const uint8_t*>(AParametre);
+    uint32_t identServeurDonnees = 0;
+    std::memcpy(&identServeurDonnees, octets, 4);
+    identServeurDonnees = qFromLittleEndian(identServeurDonnees);
+    const uint8_t demande = octets[4];
+
+    TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginOk;
+    TypeStatutConnection etat = TypeStatutConnection::NonAutorise;
+    const bool automatique = demande == uint8_t(TypeStatutConnection::DemandeAutomatique);
+    TXiUtilisateur* utilisateurs = GetXiUtilisateur();
+    // Written into the record as step 7.4 says: the state, no base asked for yet.
+    const auto ecrire = [&] {
+        client.Statut = etat;
+        client.GenreBaseDemandee = TypeGenreBaseDemandee::GBD_Nul;
+        client.StrBaseDemandee.clear();
+        tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
+    };
+    const auto refuser = [&](TypeResultatReponseLogin AResultat) {
+        etat = TypeStatutConnection::NonAutorise;
+        resultat = AResultat;
+    };
+
+    if (client.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie ||
+        demande > uint8_t(TypeStatutConnection::DemandeAutomatique) || utilisateurs == nullptr)
+        // Knowing a login is not enough: a login comes after the password was proved on this
+        // connection, for a state the protocol knows, with a user base to find the user in.
+        refuser(TypeResultatReponseLogin::ConnexionRefusee);
+    else if (demande < uint8_t(TypeStatutConnection::DemandeModif))
+        refuser(TypeResultatReponseLogin::UtilisateurDejaLogue);
+    else
+    {
+        etat = automatique ? TypeStatutConnection::DemandeModif : TypeStatutConnection(demande);
+        if (EstLogue(client.Statut))
+        {
+            client.Statut = TypeStatutConnection(demande);
+            tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
+        }
+        const bool invite = !client.Login.FValeurChiffree.isEmpty() && client.Login.MemeValeurQue(LoginInvite);
+        const TypeGenreProcess genre = client.GenreClient;
+        if (invite && etat != TypeStatutConnection::DemandeModifRestreinte && etat != TypeStatutConnection::DemandeInvite)
+        {
+            refuser(TypeResultatReponseLogin::MotDePasseIncorrect);
+            if (EstPrincipale(client))
+                EnregistrerBlackList(BlackList(), u"Identification", client.Adresse, QString(), true,
+                                     u"Login en tant qu'invité");
+        }
+        else
+        {
+            const bool parLoginEtendu = etat == TypeStatutConnection::DemandeInvite && genre != TypeGenreProcess::GP_Client;
+            const TypeLoginChiffre& login = parLoginEtendu ? client.LoginEtendu : client.Login;
+            const uint32_t numeroUtilisateur =
+                login.FValeurChiffree.isEmpty() ? 0 : utilisateurs->NumeroParLogin(login);
+            if (numeroUtilisateur == 0)
+                refuser(TypeResultatReponseLogin::LoginInconnu);
+            else if (etat == TypeStatutConnection::DemandeInvite)
+            {
+                if ((EstGenreServeur(genre) || genre == TypeGenreProcess::GP_ServiceWeb) &&
+                    !utilisateurs->EstAdminPotentiel(numeroUtilisateur))
+                    refuser(TypeResultatReponseLogin::GroupeInconnu);
+                else if (invite)
+                {
+                    const TSurDemandeInvite* crochet = nullptr;
+                    switch (genre)
+                    {
+                    case TypeGenreProcess::GP_Serveur: crochet = &FSurDemandeInviteServeurDonnees; break;
+                    case TypeGenreProcess::GP_Client: crochet = &FSurDemandeInviteClient; break;
+                    case TypeGenreProcess::GP_ServeurHttp:
+                    case TypeGenreProcess::GP_ServiceWeb: crochet = &FSurDemandeInviteServeurSecondaire; break;
+                    case TypeGenreProcess::GP_Relais: crochet = &FSurDemandeInviteRelais; break;
+                    default: break;
+                    }
+                    TypeResultatReponseLogin refus = TypeResultatReponseLogin::ConnexionRefusee;
+                    if (crochet == nullptr || !*crochet || (*crochet)(this, client, refus))
+                    {
+                        etat = TypeStatutConnection::AutoriseModif;
+                        ecrire();
+                    }
+                    else
+                        refuser(refus);
+                }
+            }
+            else
+            {
+                if (identServeurDonnees == 0)
+                    etat = TypeStatutConnection::AutoriseModif;
+                else
+                {
+                    TXiAffectationUtilisateur* affectations = GetXiAffectationUtilisateur();
+                    TypeGroupeUtilisateurs groupe;
+                    const uint32_t numeroGroupe =
+                        affectations == nullptr
+                            ? 0
+                            : affectations->GetGroupe(numeroUtilisateur, NumeroServeurDonnees(identServeurDonnees),
+                                                      groupe);
+                    if (numeroGroupe == 0)
+                        refuser(TypeResultatReponseLogin::GroupeInconnu);
+                    else
+                    {
+                        if (groupe.Autorisations == TypeGenreAutorisation::GA_ModifRestreinte)
+                            etat = TypeStatutConnection::DemandeModifRestreinte;
+                        else if (groupe.Autorisations == TypeGenreAutorisation::GA_Consult && automatique)
+                            etat = TypeStatutConnection::DemandeConsult;
+                        if (etat == TypeStatutConnection::DemandeModif)
+                        {
+                            if (groupe.Autorisations == TypeGenreAutorisation::GA_Consult)
+                                refuser(TypeResultatReponseLogin::MotDePasseIncorrect);
+                            else
+                                etat = TypeStatutConnection::AutoriseModif;
+                            if (genre == TypeGenreProcess::GP_ServiceWeb)
+                                etat = TypeStatutConnection::AutoriseModif;
+                        }
+                    }
+                }
+                ecrire();
+                if (etat == TypeStatutConnection::DemandeModifRestreinte)
+                {
+                    TypeUtilisateur utilisateur;
+                    const bool estInvite = utilisateurs->TryGetArticle(numeroUtilisateur, utilisateur) &&
+                                           utilisateur.GenreUtilisateur == TypeGenreUtilisateur::GU_Invite;
+                    if (estInvite && FSurDemandeModifRestreinte && FSurDemandeModifRestreinte(this, client))
+                        etat = TypeStatutConnection::AutoriseModifRestreinte;
+                    else
+                        refuser(TypeResultatReponseLogin::ConnexionRefusee);
+                    ecrire();
+                }
+                else if (etat == TypeStatutConnection::DemandeConsult)
+                {
+                    etat = TypeStatutConnection::AutoriseConsult;
+                    ecrire();
+                }
+            }
+        }
+    }
+
+    if (FObservateurLogin && EstLogue(etat))
+        FObservateurLogin(this, client.GenreClient, client.GenreUtilisateur, resultat, etat);
+    client.Statut = etat;
+    if (!EstLogue(etat))
+        client.Login = TypeLoginChiffre();
+    else if (client.GenreClient == TypeGenreProcess::GP_Relais)
+        client.GenreBaseDemandee = TypeGenreBaseDemandee::GBD_BasePubliee;
+    tcp->ModifierClientConnecteAvecNotifications(numero, client, true);
+    tcp->RepondreLogin(ident, {etat, resultat});
+    if (auto evenement = Invocation<TEvenementReponseLogin>())
+        evenement(ident, client.GenreUtilisateur, resultat, etat, client.IdentEtendu, client.IdentUtilisateur);
+    return true;
+}
+
+bool TKxServeur::TraiterAnnulationLogin(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& AInfosEchange,
+                                        uint32_t /*AOrdreId*/, const void* /*AParametre*/, uint32_t ATaille)
+{
+    TCommunicationTcpServeur* tcp = CommunicationTcp();
+    uint32_t numero = 0;
+    TypeClientIP client;
+    if (ATaille != 0 || tcp == nullptr || !TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client))
+        return true;
+    client.Login = TypeLoginChiffre();
+    client.MotDePasse = TypeMotDePasseChiffre();
+    client.LoginEtendu = TypeLoginChiffre();
+    client.MotDePasseEtendu = TypeMotDePasseChiffre();
+    client.Statut = TypeStatutConnection::NonAutorise;
+    client.EnService = false;
+    client.GenreBaseDemandee = TypeGenreBaseDemandee::GBD_Nul;
+    client.StrBaseDemandee.clear();
+    for (TypeFormatFluxDonnees& format : client.InfosFluxDonnees.Format)
+    {
+        format.Genre = TypeGenreFormatDonnees::GFD_Zippees;
+        format.Cle = TypeChaineCourte60();
+    }
+    tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
+    if (auto evenement = Invocation<TEvenementAnnulationLogin>())
+        evenement(client.IdentConnexion);
+    TXiServeurSecondaire* secondaires = GetXiServeurSecondaire();
+    const uint32_t numeroSecondaire =
+        secondaires != nullptr && client.IdentServeurSecondaire != 0
+            ? secondaires->NumeroParIdent(client.IdentServeurSecondaire)
+            : 0;
+    if (numeroSecondaire != 0)
+    {
+        try
+        {
+            const Ref<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs();
+            TBaseXiUTI* base = gestion ? gestion->GetBaseXiUTI() : nullptr;
+            TListeProxiesServicesInvocables* liste = base != nullptr ? base->ListeProxies() : nullptr;
+            if (const Ref<IServiceEtatServeurSecondaire> service =
+                    liste != nullptr ? liste->GetService<IServiceEtatServeurSecondaire>() : nullptr)
+            {
+                TPorteeTravailSysteme systeme;
+                service->ServeurSecondaireLance(numeroSecondaire, IdentConnexionControleur, QString());
+            }
+        }
+        catch (const std::exception&)
+        {
+            // The login is cancelled whatever the state report says.
+            TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("TraiterAnnulationLogin"));
+        }
+    }
     return true;
 }
 

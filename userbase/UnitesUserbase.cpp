@@ -1,5 +1,10 @@
 #include "platform/Unites.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/CommandeFichierProfils.h"
+#include "userbase/CommandeModificationChargementBase.h"
+#include "userbase/CommandeSignalerDechargementBase.h"
+#include "userbase/OrdresBaseUtilisateurs.h"
+#include "userbase/OrdresModificationBaseUtilisateurs.h"
 #include "userbase/ServiceBasePubliee.h"
 #include "userbase/ServiceCP_Orpheal.h"
 #include "userbase/ServiceUTI_AffectationUtilisateur.h"
@@ -34,6 +39,11 @@ TypeUnite GUnites[] = {
     {"ServiceBasePubliee", &InitialiserUniteServiceBasePubliee, &FinaliserUniteServiceBasePubliee},
     {"ServiceUTI_ImportBaseUtilisateurs", &InitialiserUniteServiceUTI_ImportBaseUtilisateurs,
      &FinaliserUniteServiceUTI_ImportBaseUtilisateurs},
+    {"OrdresModificationBaseUtilisateurs", &InitialiserUniteOrdresModificationBaseUtilisateurs, nullptr},
+    {"OrdresBaseUtilisateurs", &InitialiserUniteOrdresBaseUtilisateurs, nullptr},
+    {"CommandeModificationChargementBase", &InitialiserUniteCommandeModificationChargementBase, nullptr},
+    {"CommandeSignalerDechargementBase", &InitialiserUniteCommandeSignalerDechargementBase, nullptr},
+    {"CommandeFichierProfils", &InitialiserUniteCommandeFichierProfils, nullptr},
 };
 }
 

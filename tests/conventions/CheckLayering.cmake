@@ -1,6 +1,7 @@
 # cmake -DSOURCE_DIR=<root> -DCARTE=<layering map> -P CheckLayering.cmake
 # Each library's sources (its tests included) may include only headers of the library itself, of
-# the libraries it declares (directly or through them), and, for tests, the shared test support.
+# the libraries it declares (directly or through them), and, for tests, the shared test support
+# and the independent protocol test peer.
 # A header that reaches upward would otherwise compile wherever the upper library happens to be
 # linked, and the layers would rot without a failing build.
 cmake_policy(SET CMP0057 NEW)
@@ -53,6 +54,11 @@ foreach(dossier IN LISTS dossiers)
         string(FIND "${relatif}" "/tests/" est_test)
         string(FIND "${chemin}" "tests/support/" support)
         if(est_test GREATER -1 AND support EQUAL 0)
+          continue()
+        endif()
+        # and the independent protocol test peer, which stands apart from every library.
+        string(FIND "${chemin}" "tests/peer/" pair)
+        if(est_test GREATER -1 AND pair EQUAL 0)
           continue()
         endif()
         string(FIND "${chemin}" "/" barre)

@@ -1,0 +1,164 @@
+// Finding who sent an identification block among 100 and 100,000 users: the search through the
+// per-user key cache (one AES block per user, on one thread and on four), against one AES
+// block decryption per user with a context keyed once, measured in the same run; and, for
+// scale, the search that derives every user's key at every attempt.
+
+#include "bench/support/Bancs.h"
+#include "controller/CacheClesIdentification.h"
+#include "network/ChiffrementClientServeur.h"
+
+#include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
+
+#include <map>
+#include <memory>
+
+using namespace orv;
+
+namespace {
+
+QString TexteLogin(int ANumero)
+{
+    return QStringLiteral("utilisateur.%1@exemple.fr").arg(ANumero);
+}
+
+const uint8_t Masque[16] = {3, 9, 1, 30, 12, 5, 7, 22, 18, 0, 27, 14, 11, 2, 25, 16};
+
+// A users table of N users and the block the last of them sends.
+struct TBase
+{
+    TXiOrpheal* Orpheal = Creer<TXiOrpheal>();
+    TXiUtilisateur* Utilisateurs = Creer<TXiUtilisateur>(Orpheal);
+    QByteArray Bloc;
+    explicit TBase(int ANombre)
+    {
+        for (int i = 0; i < ANombre; ++i)
+        {
+            TypeUtilisateur u;
+            InitialiserArticle(u);
+            u.LoginUtilisateur.SetEnClair(TexteLogin(i));
+            u.Nom = QStringLiteral("Nom%1").arg(i);
+            Utilisateurs->CreerArticle(u);
+        }
+        TypeLoginChiffre login;
+        login.SetEnClair(TexteLogin(ANombre - 1));
+        TChiffreurClientServeur chiffreur(login, TypeLoginChiffre());
+        Bloc = chiffreur.Chiffrer(Masque, int(sizeof(Masque)));
+    }
+    ~TBase()
+    {
+        TObject::Free(Utilisateurs);
+        TObject::Free(Orpheal);
+    }
+};
+
+TBase& Base(int ANombre)
+{
+    static std::map<int, std::unique_ptr<TBase>> bases;
+    auto& base = bases[ANombre];
+    if (!base)
+        base = std::make_unique<TBase>(ANombre);
+    return *base;
+}
+
+void Cache_Identifier(benchmark::State& AEtat, int AThreads)
+{
+    const int nombre = int(AEtat.range(0));
+    TBase& base = Base(nombre);
+    TCacheClesIdentification cache;
+    cache.SetNombreThreads(AThreads);
+    cache.SetUtilisateursMinParThread(4096);
+    // The keys are made once, before the measure, as a running server has them.
+    benchmark::DoNotOptimize(cache.Candidats(*base.Utilisateurs, base.Bloc.constData(), int(base.Bloc.size()),
+                                             TypeFormeCleIdentification::fciClient));
+    for (auto _ : AEtat)
+    {
+        const auto trouves = cache.Candidats(*base.Utilisateurs, base.Bloc.constData(), int(base.Bloc.size()),
+                                             TypeFormeCleIdentification::fciClient);
+        if (trouves.size() != 1)
+            AEtat.SkipWithError("the sender was not found");
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * nombre);
+}
+void Cache_Identifier_1Thread(benchmark::State& AEtat)
+{
+    Cache_Identifier(AEtat, 1);
+}
+void Cache_Identifier_4Threads(benchmark::State& AEtat)
+{
+    Cache_Identifier(AEtat, 4);
+}
+BENCHMARK(Cache_Identifier_1Thread)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Cache_Identifier_4Threads)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// One AES-128 block decryption per user, with a context keyed once: the least a search that
+// tries each user can cost.
+void AES_UnBlocParUtilisateur(benchmark::State& AEtat)
+{
+    const int nombre = int(AEtat.range(0));
+    const uint8_t cle[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    uint8_t bloc[16] = {};
+    uint8_t clair[32];
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, cle, nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    for (auto _ : AEtat)
+    {
+        int n = 0;
+        uint8_t somme = 0;
+        for (int i = 0; i < nombre; ++i)
+        {
+            bloc[0] = uint8_t(i);
+            EVP_DecryptUpdate(ctx.get(), clair, &n, bloc, 16);
+            somme ^= clair[0];
+        }
+        benchmark::DoNotOptimize(somme);
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * nombre);
+}
+BENCHMARK(AES_UnBlocParUtilisateur)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Every user's key made again at every attempt: deciphering the stored login, building the key
+// text, hashing it, then the full deciphering with its digest.
+void SansCache_Identifier(benchmark::State& AEtat)
+{
+    const int nombre = int(AEtat.range(0));
+    TBase& base = Base(nombre);
+    const TCardinalDynArray numeros = base.Utilisateurs->ListeNumeros();
+    for (auto _ : AEtat)
+    {
+        int trouves = 0;
+        TypeUtilisateur u;
+        for (const uint32_t numero : numeros)
+        {
+            base.Utilisateurs->TryGetArticle(numero, u);
+            TChiffreurClientServeur chiffreur(u.LoginUtilisateur, TypeLoginChiffre());
+            uint8_t clair[16];
+            trouves += chiffreur.TryDechiffrer(base.Bloc.constData(), int(base.Bloc.size()), clair, 16);
+        }
+        if (trouves != 1)
+            AEtat.SkipWithError("the sender was not found");
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * nombre);
+}
+BENCHMARK(SansCache_Identifier)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SansCache_Identifier)->Arg(100000)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return ExecuterBancs(
+        argc, argv,
+        {{"identification, 100 users, key cache / one AES block per user", "Cache_Identifier_1Thread/100",
+          "AES_UnBlocParUtilisateur/100"},
+         {"identification, 100,000 users, key cache / one AES block per user", "Cache_Identifier_1Thread/100000",
+          "AES_UnBlocParUtilisateur/100000"},
+         {"identification, 100,000 users, key cache on 4 threads / one AES block per user",
+          "Cache_Identifier_4Threads/100000", "AES_UnBlocParUtilisateur/100000"},
+         {"identification, 100 users, keys derived per attempt / one AES block per user", "SansCache_Identifier/100",
+          "AES_UnBlocParUtilisateur/100"},
+         {"identification, 100,000 users, keys derived per attempt / one AES block per user",
+          "SansCache_Identifier/100000/iterations:1", "AES_UnBlocParUtilisateur/100000"}});
+}

@@ -1,0 +1,559 @@
+// Identification, authentication and login on the real server, driven over loopback by the
+// independent test peer: the peer runs on a thread of its own while this thread turns the
+// server's socket loop, so every byte crosses both codecs.
+
+#include "controller/KxServeur.h"
+
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/I_JournalEvenements.h"
+#include "network/BlackListageClientServeur.h"
+#include "network/HorlogeReseau.h"
+#include "network/VclCommTcp.h"
+#include "platform/net/BoucleSockets.h"
+#include "tests/peer/PairProtocole.h"
+#include "tests/support/ApplicationGuiEssai.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/I_GestionBaseUtilisateurs.h"
+#include "userbase/tests/TablesEssaiUTI.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+using namespace essai_uti;
+namespace p = pair;
+
+namespace {
+
+class TGestionBaseEssai : public TObjetInterfacable, public IGestionBaseUtilisateurs
+{
+    ORV_CLASSE(TGestionBaseEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IGestionBaseUtilisateurs)
+public:
+    explicit TGestionBaseEssai(TBaseXiUTI* ABase) : FBase(ABase) {}
+    TBaseXiUTI* GetBaseXiUTI() override { return FBase; }
+
+private:
+    TBaseXiUTI* FBase;
+};
+
+struct TEntreeJournal
+{
+    QString Priorite;
+    QString Texte;
+};
+
+class TJournauxEssai : public TObjetInterfacable, public IJournauxEvenements
+{
+    ORV_CLASSE(TJournauxEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IJournauxEvenements)
+public:
+    std::vector<TEntreeJournal> Entrees;
+    bool Contient(const QString& ATexte) const
+    {
+        for (const TEntreeJournal& e : Entrees)
+            if (e.Texte.contains(ATexte))
+                return true;
+        return false;
+    }
+
+    void CreerJournaux() override {}
+    void EcrireEvenement(const QString&, const QString& APriorite, const QString& AInfos, const QString& ADetail,
+                         int32_t) override
+    {
+        Entrees.push_back({APriorite, AInfos + u" | "_s + ADetail});
+    }
+    void AjouterCategorie(const QString&, const QString&, const QString&, int32_t, bool, int32_t, int32_t) override {}
+    void SetNiveauActivation(const QString&, int32_t) override {}
+    void SetJournalActif(int32_t, bool) override {}
+    Ref<IJournalEvenements> GetJournal(int32_t) override { return nullptr; }
+    QString GetNomFichier(int32_t) override { return QString(); }
+    TStream* GetFlux(int32_t) override { return nullptr; }
+    void Afficher(int32_t) override {}
+};
+
+class THorlogeEssai : public IHorlogeReseau
+{
+public:
+    TDateTime Maintenant() override { return Instant; }
+    TDateTime Instant = TDateTime(double(EncodeDate(2026, 3, 2)) + double(EncodeTime(9, 0, 0, 0)));
+};
+
+// Runs a step of the peer on its own thread while this thread turns the server's loop.
+template <class F>
+auto Pendant(F AEtape) -> decltype(AEtape())
+{
+    std::atomic<bool> fini{false};
+    std::optional<decltype(AEtape())> resultat;
+    std::exception_ptr echec;
+    std::thread pair([&] {
+        try
+        {
+            resultat.emplace(AEtape());
+        }
+        catch (...)
+        {
+            echec = std::current_exception();
+        }
+        fini = true;
+    });
+    while (!fini)
+        TBoucleSockets::Instance().Traiter(5);
+    pair.join();
+    if (echec)
+        std::rethrow_exception(echec);
+    return std::move(*resultat);
+}
+
+constexpr uint8_t DemandeModif = p::StatutDemandeModif;
+// The bytes of a login request for modification with no data server, sent by hand where no
+// answer is awaited.
+const p::Octets DemandeLogin = {0, 0, 0, 0, DemandeModif, 0, 0, 0};
+
+class LoginServeur : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationGuiEssai();
+        FinaliserNotificationsBaseUtilisateurs();
+        TSingletonDictionnaireExtensions::AjouterExtension(
+            IGestionBaseUtilisateurs::IID, Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssai>(BaseXi.get())));
+        TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID, Ref<IJournauxEvenements>(Journaux));
+        TXiUtilisateur* u = BaseXi->XiUtilisateur();
+        Spr = Utilisateur(u"SPR"_s, u"Superviseur"_s, u"Racine1"_s, TypeGenreUtilisateur::GU_SuperUtilisateur);
+        Inv = Utilisateur(u"INV"_s, u"Invité"_s, QString(), TypeGenreUtilisateur::GU_Invite);
+        u->SetNumeroSuperUtilisateur(Spr);
+        u->SetNumeroInvite(Inv);
+        Alice = Utilisateur(u"alice"_s, u"Martin"_s, u"Mot2Passe"_s);
+        Bob = Utilisateur(u"bob"_s, u"Durand"_s, u"b0b"_s);
+        Carole = Utilisateur(u"carole"_s, u"Blanc"_s, u"c4role"_s);
+        Dave = Utilisateur(u"dave"_s, u"Petit"_s, u"d4ve"_s);
+        Adm = Utilisateur(u"adm"_s, u"Admin"_s, u"Adm1n"_s, TypeGenreUtilisateur::GU_Standard, true);
+        Vide = Utilisateur(u"vide"_s, u"Sans"_s, QString());
+
+        TypeServeurDonnees s;
+        InitialiserArticle(s);
+        s.GUID = u"{S}"_s;
+        s.NomSysteme = u"S"_s;
+        const uint32_t serveur = BaseXi->XiServeurDonnees()->CreerArticle(s);
+        IdentS = BaseXi->XiServeurDonnees()->IdentParNumero(serveur);
+        BaseXi->XiGroupeUtilisateurs()->SetNumeroGroupeAdministrateurs(
+            Groupe(u"Administrateurs"_s, TypeGenreAutorisation::GA_Admin));
+        Affecter(serveur, Bob, Groupe(u"Consultation"_s, TypeGenreAutorisation::GA_Consult));
+        Affecter(serveur, Carole, Groupe(u"Restreint"_s, TypeGenreAutorisation::GA_ModifRestreinte));
+        Affecter(serveur, Dave, Groupe(u"Modification"_s, TypeGenreAutorisation::GA_Modif));
+
+        BlackList->DeclarerEvenement(u"Identification"_s, true, true, 100, 0);
+        BlackList->DeclarerEvenement(u"Authentification"_s, true, true, 100, 20);
+        BlackList->DeclarerEvenement(u"EchangeDonnées"_s, true, true, 500, 0);
+        BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1000000);
+        BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteMachine, 1000000);
+
+        Serveur->SetUdpActive(false);
+        Serveur->CommunicationTcp()->SetAdresseLocal(u"127.0.0.1"_s);
+        Serveur->SetPortTcp(u"0"_s);
+        TContexteActivation tcp({TypeDefinitionProtocole::TCP}, false, false);
+        Serveur->Activer(&tcp, false);
+        ASSERT_TRUE(Serveur->GetActifTcp());
+        Port = Serveur->CommunicationTcp()->GetPortNum();
+    }
+
+    void TearDown() override
+    {
+        Serveur.reset();
+        TSingletonDictionnaireExtensions::SupprimerExtension(IGestionBaseUtilisateurs::IID);
+        TSingletonDictionnaireExtensions::SupprimerExtension(IJournauxEvenements::IID);
+        FinaliserNotificationsBaseUtilisateurs();
+        DefinirHorlogeReseau(nullptr);
+    }
+
+    uint32_t Utilisateur(const QString& ALogin, const QString& ANom, const QString& AMotDePasse,
+                         TypeGenreUtilisateur AGenre = TypeGenreUtilisateur::GU_Standard, bool AAdminPotentiel = false)
+    {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = essai_uti::Login(ALogin);
+        u.Nom = ANom;
+        u.GenreUtilisateur = AGenre;
+        u.MotDePasse.SetEnClair(AMotDePasse);
+        u.AdminPotentiel = AAdminPotentiel;
+        return BaseXi->XiUtilisateur()->CreerArticle(u);
+    }
+    uint32_t Groupe(const QString& ANom, TypeGenreAutorisation ANiveau)
+    {
+        TypeGroupeUtilisateurs g;
+        InitialiserArticle(g);
+        g.Nom = ANom;
+        g.Autorisations = ANiveau;
+        return BaseXi->XiGroupeUtilisateurs()->CreerArticle(g);
+    }
+    void Affecter(uint32_t AServeur, uint32_t AUtilisateur, uint32_t AGroupe)
+    {
+        TypeAffectationUtilisateur a;
+        InitialiserArticle(a);
+        a.NumeroServeurDonnees = AServeur;
+        a.NumeroUtilisateur = AUtilisateur;
+        a.NumeroGroupeUtilisateurs = AGroupe;
+        BaseXi->XiAffectationUtilisateur()->CreerArticle(a);
+    }
+    uint32_t IdentDe(uint32_t ANumero) { return BaseXi->XiUtilisateur()->IdentParNumero(ANumero); }
+
+    // The record of the newest connection.
+    TypeClientIP DernierClient()
+    {
+        TXiClientConnecte* table = Serveur->CommunicationTcp()->TableClientConnecte();
+        const auto idents = table->Idents();
+        EXPECT_FALSE(idents.empty());
+        return idents.empty() ? TypeClientIP() : *table->ParIdent(idents.back());
+    }
+
+    // Connection, description, identification and authentication of a client.
+    bool Ouvrir(p::PairProtocole& APair, const std::string& ALogin, const std::string& AMotDePasse,
+                uint8_t AGenre = p::GenreClient)
+    {
+        const auto donnees = AGenre == p::GenreClient ? p::DonneesLogin::Client(ALogin, AMotDePasse)
+                                                      : p::DonneesLogin::Serveur(ALogin, AMotDePasse);
+        return Pendant([&] { return APair.Ouvrir("127.0.0.1", Port, donnees, AGenre); });
+    }
+    std::optional<p::ReponseLogin> Login(p::PairProtocole& APair, uint32_t AServeur, uint8_t AStatut)
+    {
+        return Pendant([&] { return APair.Login(AServeur, AStatut); });
+    }
+
+    TObjetPossede<TBaseXiUTI> BaseXi{Creer<TBaseXiUTI>(0)};
+    Ref<TJournauxEssai> Journaux{CreerRef<TJournauxEssai>()};
+    TObjetPossede<TClassBlackListageClientServeur> BlackList{Creer<TClassBlackListageClientServeur>()};
+    TObjetPossede<TKxServeur> Serveur{Creer<TKxServeur>(BlackList.get(), nullptr)};
+    uint16_t Port = 0;
+    uint32_t Spr = 0, Inv = 0, Alice = 0, Bob = 0, Carole = 0, Dave = 0, Adm = 0, Vide = 0;
+    uint32_t IdentS = 0;
+};
+
+TEST_F(LoginServeur, AClientIdentifiesAuthenticatesAndLogsIn)
+{
+    p::PairProtocole pair;
+    ASSERT_TRUE(Pendant([&] { pair.Connecter("127.0.0.1", Port); return pair.DecrireHote(p::GenreClient).has_value(); }));
+    const auto identification = Pendant([&] { return pair.Identifier("ALICE"); });
+    ASSERT_TRUE(identification.has_value());
+    EXPECT_EQ(identification->Resultat, p::ResultatLoginOk);
+    EXPECT_EQ(identification->IdUtilisateur, IdentDe(Alice));
+    EXPECT_EQ(DernierClient().StrIdentiteClient, u"Martin (alice)"_s);
+
+    const auto authentification =
+        Pendant([&] { return pair.Authentifier(p::DonneesLogin::Client("alice", "Mot2Passe")); });
+    ASSERT_TRUE(authentification.has_value());
+    EXPECT_EQ(authentification->Resultat, p::ResultatLoginOk);
+    EXPECT_TRUE(authentification->PreuveServeur);
+    EXPECT_EQ(authentification->CleSession.size(), 60u);
+    EXPECT_NE(authentification->CleEnClair, authentification->CleSession);
+    EXPECT_EQ(DernierClient().InfosFluxDonnees.Format[SensReception].Genre, TypeGenreFormatDonnees::GFD_Cryptees);
+
+    const auto login = Login(pair, 0, DemandeModif);
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(login->Statut, p::StatutAutoriseModif);
+    EXPECT_EQ(login->Resultat, p::ResultatLoginOk);
+    EXPECT_EQ(DernierClient().Statut, TypeStatutConnection::AutoriseModif);
+
+    // Cancelled: not logged in, flows zipped again, the login data forgotten.
+    Pendant([&] { pair.AnnulerLogin(); return pair.Synchroniser().has_value(); });
+    const TypeClientIP annule = DernierClient();
+    EXPECT_EQ(annule.Statut, TypeStatutConnection::NonAutorise);
+    EXPECT_EQ(annule.InfosFluxDonnees.Format[SensEmission].Genre, TypeGenreFormatDonnees::GFD_Zippees);
+    EXPECT_TRUE(annule.Login.FValeurChiffree.isEmpty());
+}
+
+TEST_F(LoginServeur, LoginRequestsAsTheTableOfStatesSays)
+{
+    struct Cas
+    {
+        const char* Nom;
+        std::string Login, MotDePasse;
+        bool ServeurS;
+        uint8_t Demande;
+        uint8_t Statut, Resultat;
+    };
+    const Cas cas[] = {
+        {"a granted state asked for", "alice", "Mot2Passe", false, p::StatutAutoriseConsult, p::StatutNonAutorise,
+         p::ResultatUtilisateurDejaLogue},
+        {"no data server", "alice", "Mot2Passe", false, DemandeModif, p::StatutAutoriseModif, p::ResultatLoginOk},
+        {"restricted asked, no data server", "alice", "Mot2Passe", false, p::StatutDemandeModifRestreinte,
+         p::StatutAutoriseModif, p::ResultatLoginOk},
+        {"consultation group, automatic", "bob", "b0b", true, p::StatutDemandeAutomatique, p::StatutAutoriseConsult,
+         p::ResultatLoginOk},
+        {"consultation group, modification", "bob", "b0b", true, DemandeModif, p::StatutNonAutorise,
+         p::ResultatMotDePasseIncorrect},
+        {"restricted group without its hook", "carole", "c4role", true, DemandeModif, p::StatutNonAutorise,
+         p::ResultatConnexionRefusee},
+        {"modification group", "dave", "d4ve", true, DemandeModif, p::StatutAutoriseModif, p::ResultatLoginOk},
+        {"administration asked", "dave", "d4ve", true, p::StatutDemandeAdmin, p::StatutDemandeAdmin,
+         p::ResultatLoginOk},
+        {"no group on the server", "alice", "Mot2Passe", true, DemandeModif, p::StatutNonAutorise,
+         p::ResultatGroupeInconnu},
+        {"the supervisor", "SPR", "Racine1", true, DemandeModif, p::StatutAutoriseModif, p::ResultatLoginOk},
+        {"a state the protocol does not have", "alice", "Mot2Passe", false, 200, p::StatutNonAutorise,
+         p::ResultatConnexionRefusee},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.Nom);
+        p::PairProtocole pair;
+        ASSERT_TRUE(Ouvrir(pair, c.Login, c.MotDePasse));
+        const auto login = Login(pair, c.ServeurS ? IdentS : 0, c.Demande);
+        ASSERT_TRUE(login.has_value());
+        EXPECT_EQ(login->Statut, c.Statut);
+        EXPECT_EQ(login->Resultat, c.Resultat);
+        const TypeClientIP client = DernierClient();
+        EXPECT_EQ(uint8_t(client.Statut), c.Statut);
+        // Only a granted login keeps its login in the record.
+        EXPECT_EQ(client.Login.FValeurChiffree.isEmpty(), c.Statut >= p::StatutDemandeModif);
+    }
+}
+
+TEST_F(LoginServeur, IdentificationsAsTheTableOfKindsAndBlocksSays)
+{
+    struct Cas
+    {
+        const char* Nom;
+        uint8_t Genre;
+        std::string Login, LoginEtendu;
+        uint8_t ModeDeLogin;
+        bool MasqueRepete;
+        uint8_t Resultat;
+    };
+    const Cas cas[] = {
+        {"a client", p::GenreClient, "alice", "", 0, false, p::ResultatLoginOk},
+        {"an unknown login", p::GenreClient, "zoe", "", 0, false, p::ResultatLoginInconnu},
+        {"the guest is never searched", p::GenreClient, "INV", "", 0, false, p::ResultatLoginInconnu},
+        {"a client's mode without its hook", p::GenreClient, "alice", "", 1, false, p::ResultatLoginInconnu},
+        {"a mask whose positions meet", p::GenreClient, "alice", "", 0, true, p::ResultatConnexionRefusee},
+        {"a web service", p::GenreServiceWeb, "alice", "", 0, false, p::ResultatLoginOk},
+        {"a data server with a possible administrator", p::GenreServeurDonnees, "INV", "adm", 0, false,
+         p::ResultatLoginOk},
+        {"a data server with another user", p::GenreServeurDonnees, "INV", "alice", 0, false, p::ResultatLoginInconnu},
+        {"a data server with a client's key", p::GenreServeurDonnees, "adm", "", 0, false, p::ResultatLoginInconnu},
+        {"a relay with a mode", p::GenreRelais, "INV", "adm", 2, false, p::ResultatLoginInconnu},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.Nom);
+        p::PairProtocole pair;
+        std::optional<p::Challenge16> masque;
+        if (c.MasqueRepete)
+        {
+            masque = p::MasqueDistinct();
+            (*masque)[7] = uint8_t((*masque)[3] + 32); // same position, other high bits
+        }
+        const auto reponse = Pendant([&] {
+            pair.Connecter("127.0.0.1", Port);
+            pair.DecrireHote(c.Genre);
+            return pair.Identifier(c.Login, c.LoginEtendu, c.ModeDeLogin, masque);
+        });
+        ASSERT_TRUE(reponse.has_value());
+        EXPECT_EQ(reponse->Resultat, c.Resultat);
+        const TypeClientIP client = DernierClient();
+        EXPECT_EQ(client.EtapeAuthentification == TypeEtapeAuthentification::EA_Identifie,
+                  c.Resultat == p::ResultatLoginOk);
+        EXPECT_EQ(client.NbEchecsConnexionConsecutifs, c.Resultat == p::ResultatLoginOk ? 0u : 1u);
+    }
+}
+
+TEST_F(LoginServeur, AServerIdentifiesWithTheGuestsKeyAndMayOnlyAskAsAGuest)
+{
+    p::PairProtocole pair;
+    ASSERT_TRUE(Ouvrir(pair, "adm", "Adm1n", p::GenreServeurDonnees));
+    BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1);
+    const auto refuse = Login(pair, 0, DemandeModif);
+    ASSERT_TRUE(refuse.has_value());
+    EXPECT_EQ(refuse->Statut, p::StatutNonAutorise);
+    EXPECT_EQ(refuse->Resultat, p::ResultatMotDePasseIncorrect);
+    EXPECT_TRUE(Journaux->Contient(u"Login en tant qu'invité"_s));
+
+    BlackList->EffacerBlacklist();
+    BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1000000);
+    p::PairProtocole invite;
+    ASSERT_TRUE(Ouvrir(invite, "adm", "Adm1n", p::GenreServeurDonnees));
+    const auto accepte = Login(invite, 0, p::StatutDemandeInvite);
+    ASSERT_TRUE(accepte.has_value());
+    EXPECT_EQ(accepte->Statut, p::StatutAutoriseModif);
+    EXPECT_EQ(accepte->Resultat, p::ResultatLoginOk);
+}
+
+TEST_F(LoginServeur, AuthenticationFailuresAnswerOrStaySilentAsTheyShould)
+{
+    // A wrong password: refused, the flows stay zipped, a failure counted.
+    {
+        p::PairProtocole pair;
+        const auto r = Pendant([&] {
+            pair.Connecter("127.0.0.1", Port);
+            pair.DecrireHote(p::GenreClient);
+            pair.Identifier("alice");
+            return pair.Authentifier(p::DonneesLogin::Client("alice", "faux"));
+        });
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->Resultat, p::ResultatMotDePasseIncorrect);
+        EXPECT_FALSE(r->PreuveServeur);
+        const TypeClientIP client = DernierClient();
+        EXPECT_EQ(client.InfosFluxDonnees.Format[SensReception].Genre, TypeGenreFormatDonnees::GFD_Zippees);
+        EXPECT_EQ(client.NbEchecsConnexionConsecutifs, 1u);
+        // Nor can it log in: the request is not even taken.
+        const auto codes = Pendant([&] {
+            pair.EnvoyerOrdre(p::OrdreDemanderLogin, DemandeLogin);
+            return pair.Synchroniser();
+        });
+        ASSERT_TRUE(codes.has_value());
+        EXPECT_TRUE(codes->empty());
+        EXPECT_EQ(DernierClient().Statut, TypeStatutConnection::NonAutorise);
+    }
+    // A well-formed block of 47 clear bytes: no answer, only the black list hears of it.
+    {
+        BlackList->EffacerBlacklist();
+        BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1);
+        p::PairProtocole pair;
+        const auto codes = Pendant([&] {
+            pair.Connecter("127.0.0.1", Port);
+            pair.DecrireHote(p::GenreClient);
+            pair.Identifier("alice");
+            const p::Octets court(47, 7);
+            pair.EnvoyerOrdre(p::OrdreDemanderAuthentification, p::ChiffreBloc("n'importe").Chiffrer(court));
+            // The black list at its limit may have closed the connection already.
+            try
+            {
+                return pair.Synchroniser();
+            }
+            catch (const std::runtime_error&)
+            {
+                return std::optional<std::vector<uint32_t>>();
+            }
+        });
+        if (codes.has_value())
+        {
+            EXPECT_TRUE(codes->empty());
+        }
+        EXPECT_TRUE(Journaux->Contient(u"Taille erronée des paramètres d'authentification"_s));
+        BlackList->EffacerBlacklist();
+        BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1000000);
+    }
+    // An authentication with no identification before it, and a login before authentication:
+    // neither is taken.
+    {
+        p::PairProtocole pair;
+        const auto codes = Pendant([&] {
+            pair.Connecter("127.0.0.1", Port);
+            pair.DecrireHote(p::GenreClient);
+            const p::Challenge16 zero{};
+            pair.EnvoyerOrdre(p::OrdreDemanderAuthentification,
+                              p::PairProtocole::DonneesAuthentification(zero, zero, zero, p::TexteCleQuatre("", "", "", "")));
+            pair.Identifier("alice");
+            pair.EnvoyerOrdre(p::OrdreDemanderLogin, DemandeLogin);
+            return pair.Synchroniser();
+        });
+        ASSERT_TRUE(codes.has_value());
+        EXPECT_TRUE(codes->empty());
+        const TypeClientIP client = DernierClient();
+        EXPECT_EQ(client.Statut, TypeStatutConnection::NonAutorise);
+        EXPECT_NE(client.EtapeAuthentification, TypeEtapeAuthentification::EA_Authentifie);
+    }
+}
+
+TEST_F(LoginServeur, TenFailuresShutTheAddressOutAcrossConnectionsForAWhile)
+{
+    THorlogeEssai horloge;
+    DefinirHorlogeReseau(&horloge);
+    {
+        p::PairProtocole pair;
+        const auto resultats = Pendant([&] {
+            pair.Connecter("127.0.0.1", Port);
+            pair.DecrireHote(p::GenreClient);
+            std::vector<uint8_t> r;
+            for (int i = 0; i < 10; ++i)
+                r.push_back(pair.Identifier("zoe").value_or(p::ReponseIdentification{}).Resultat);
+            // The right block now finds nobody: no user is even tried.
+            r.push_back(pair.Identifier("alice").value_or(p::ReponseIdentification{}).Resultat);
+            return r;
+        });
+        EXPECT_EQ(resultats, std::vector<uint8_t>(11, p::ResultatLoginInconnu));
+        EXPECT_EQ(DernierClient().NbEchecsConnexionConsecutifs, 10u);
+    }
+    // A new connection from the same address does not start the count again.
+    {
+        p::PairProtocole pair;
+        const auto r = Pendant([&] {
+            pair.Connecter("127.0.0.1", Port);
+            pair.DecrireHote(p::GenreClient);
+            return pair.Identifier("alice");
+        });
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->Resultat, p::ResultatLoginInconnu);
+    }
+    // After a quiet quarter of an hour the address may try again.
+    horloge.Instant = TDateTime(double(horloge.Instant) + double(EncodeTime(0, 16, 0, 0)));
+    {
+        p::PairProtocole pair;
+        ASSERT_TRUE(Ouvrir(pair, "alice", "Mot2Passe"));
+    }
+}
+
+TEST_F(LoginServeur, AnAccountWithoutPasswordLogsInOnlyFromThisMachine)
+{
+    {
+        p::PairProtocole pair;
+        ASSERT_TRUE(Ouvrir(pair, "vide", ""));
+    }
+    Serveur->FEstAdresseLocale = [](const sockaddr_in&) { return false; };
+    p::PairProtocole pair;
+    const auto r = Pendant([&] {
+        pair.Connecter("127.0.0.1", Port);
+        pair.DecrireHote(p::GenreClient);
+        pair.Identifier("vide");
+        return pair.Authentifier(p::DonneesLogin::Client("vide", ""));
+    });
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->Resultat, p::ResultatConnexionRefusee);
+    EXPECT_NE(DernierClient().EtapeAuthentification, TypeEtapeAuthentification::EA_Authentifie);
+    EXPECT_TRUE(Journaux->Contient(u"Sans (vide)"_s));
+}
+
+TEST_F(LoginServeur, FailureReasonsReachTheBlackListAsWritten)
+{
+    // Every failure crosses the limit at once, so that the black list journals its reason.
+    BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1);
+    struct Cas
+    {
+        const char* Raison;
+        std::function<void(p::PairProtocole&)> Etapes;
+    };
+    const Cas cas[] = {
+        {"Identification", [](p::PairProtocole& P) { P.Identifier("zoe"); }},
+        {"Authentification",
+         [](p::PairProtocole& P) {
+             P.Identifier("alice");
+             P.Authentifier(p::DonneesLogin::Client("alice", "faux"));
+         }},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.Raison);
+        BlackList->EffacerBlacklist();
+        Journaux->Entrees.clear();
+        p::PairProtocole pair;
+        Pendant([&] {
+            pair.Connecter("127.0.0.1", Port);
+            pair.DecrireHote(p::GenreClient);
+            c.Etapes(pair);
+            return true;
+        });
+        EXPECT_TRUE(Journaux->Contient(QString::fromUtf8(c.Raison)));
+    }
+}
+
+} // namespace
+} // namespace orv

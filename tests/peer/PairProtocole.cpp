@@ -1,0 +1,438 @@
+#include "tests/peer/PairProtocole.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace orv::pair {
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+int Restant(Horloge::time_point AFin)
+{
+    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(AFin - Horloge::now()).count();
+    return reste < 0 ? 0 : int(reste);
+}
+
+sockaddr_in Adresse(const std::string& AAdresse, uint16_t APort)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(APort);
+    if (inet_pton(AF_INET, AAdresse.c_str(), &a.sin_addr) != 1)
+        throw std::runtime_error("adresse " + AAdresse);
+    return a;
+}
+
+} // namespace
+
+Octets DonneesEnvoiOrdreReseau(const std::string& ANomOrdre, int32_t AAutorisationsSpeciales, int32_t AInterlocuteur,
+                               const Octets& AOrdre, int32_t AIdentConnexion)
+{
+    Octets d;
+    AjouterU8(d, 1);
+    AjouterU8(d, 0);
+    AjouterU32(d, uint32_t(AIdentConnexion));
+    AjouterU8(d, GenreEchangeUnique);
+    AjouterOctets(d, ChaineCourteUtf16(ANomOrdre, 128));
+    AjouterU32(d, uint32_t(AAutorisationsSpeciales));
+    AjouterU32(d, uint32_t(AInterlocuteur));
+    AjouterU32(d, uint32_t(AOrdre.size()));
+    AjouterOctets(d, AOrdre);
+    return d;
+}
+
+std::optional<Notification> LireEnvoiOrdreReseau(const Octets& ADonnees)
+{
+    if (ADonnees.size() < 277 || ADonnees[0] != 1)
+        return std::nullopt;
+    Notification n;
+    n.NomOrdre = LireChaineCourteUtf16(&ADonnees[7], 128);
+    n.AutorisationsSpeciales = int32_t(LireU32(&ADonnees[265]));
+    n.Interlocuteur = int32_t(LireU32(&ADonnees[269]));
+    const uint32_t m = LireU32(&ADonnees[273]);
+    if (m > ADonnees.size() - 277)
+        return std::nullopt;
+    n.Ordre.assign(ADonnees.begin() + 277, ADonnees.begin() + 277 + m);
+    return n;
+}
+
+Octets HostClient(uint8_t AGenreProcess, uint8_t AGenreProduit, const std::string& AHost,
+                  const std::string& ANomApplication)
+{
+    Octets h;
+    AjouterU8(h, AGenreProcess);
+    AjouterU8(h, AGenreProduit);
+    AjouterOctets(h, ChaineCourteAnsi(AHost, 31));
+    // 127.0.0.1 in its stored form (the address's bytes in network order).
+    AjouterU32(h, 0x0100007F);
+    for (int i = 1; i < 10; ++i)
+        AjouterU32(h, 0);
+    AjouterOctets(h, ChaineCourteAnsi(ANomApplication, 255));
+    for (uint32_t v : {11u, 0u, 5u, 6u})
+        AjouterU32(h, v);
+    return h;
+}
+
+std::optional<HostServeur> LireHostServeur(const Octets& ADonnees)
+{
+    if (ADonnees.size() != 402)
+        return std::nullopt;
+    HostServeur h;
+    h.NomFichier = LireChaineCourteAnsi(&ADonnees[0], 50);
+    h.Host = LireChaineCourteAnsi(&ADonnees[51], 31);
+    h.PortTCP = LireU16(&ADonnees[83]);
+    h.IdentServeurDonnees = LireU32(&ADonnees[357]);
+    return h;
+}
+
+PairProtocole::PairProtocole(int ADelaiMs) : FDelaiMs(ADelaiMs)
+{
+}
+
+PairProtocole::~PairProtocole()
+{
+    Fermer();
+}
+
+void PairProtocole::Connecter(const std::string& AAdresse, uint16_t APort)
+{
+    Fermer();
+    const sockaddr_in a = Adresse(AAdresse, APort);
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (FSocket < 0)
+        throw std::runtime_error("socket");
+    if (::connect(FSocket, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0)
+    {
+        const int e = errno;
+        Fermer();
+        throw std::runtime_error(std::string("connect: ") + std::strerror(e));
+    }
+    const int un = 1;
+    ::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
+    FLecteur = LecteurTrames();
+    FCleSession.clear();
+    FFormatForce.reset();
+    FIdentification.reset();
+    CauseDeconnexion.reset();
+    Notifications.clear();
+    IdentConnexion = 0;
+}
+
+void PairProtocole::Fermer()
+{
+    if (FSocket >= 0)
+        ::close(FSocket);
+    FSocket = -1;
+}
+
+void PairProtocole::EnvoyerBrut(const Octets& AOctets)
+{
+    if (FSocket < 0)
+        throw std::runtime_error("not connected");
+    size_t envoye = 0;
+    while (envoye < AOctets.size())
+    {
+        const ssize_t n = ::send(FSocket, AOctets.data() + envoye, AOctets.size() - envoye, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error("send");
+        envoye += size_t(n);
+    }
+}
+
+void PairProtocole::EnvoyerOrdre(uint32_t AOrdre, const Octets& ADonnees, int32_t AIdentConnexion, uint8_t AGenre)
+{
+    Message m;
+    m.Ordre = AOrdre;
+    m.IdentConnexion = AIdentConnexion;
+    m.GenreEchange = AGenre;
+    m.Donnees = ADonnees;
+    const Octets message = EncoderMessage(m);
+    const uint8_t format = FFormatForce.value_or(FCleSession.empty() ? FormatZippe : FormatChiffre);
+    EnvoyerBrut(format == FormatChiffre ? EnvelopperChiffre(message, FCleSession) : EnvelopperZippe(message));
+}
+
+std::optional<Message> PairProtocole::Extraire()
+{
+    while (auto trame = FLecteur.Suivante())
+    {
+        // A frame that does not open is passed over, as the server passes over ours.
+        if (auto message = OuvrirTrame(trame->first, trame->second, FCleSession))
+        {
+            Noter(*message);
+            return message;
+        }
+    }
+    return std::nullopt;
+}
+
+void PairProtocole::Noter(const Message& AMessage)
+{
+    switch (AMessage.Ordre)
+    {
+    case OrdreEnvoyerOrdreReseau:
+        if (auto n = LireEnvoiOrdreReseau(AMessage.Donnees))
+            Notifications.push_back(std::move(*n));
+        break;
+    case OrdreDeconnexion:
+        if (!AMessage.Donnees.empty())
+            CauseDeconnexion = AMessage.Donnees[0];
+        break;
+    case OrdreEnvoyerIdentConnexion:
+        if (AMessage.Donnees.size() >= 8)
+            IdentConnexion = int32_t(LireU32(&AMessage.Donnees[4]));
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<Message> PairProtocole::Recevoir(int ADelaiMs)
+{
+    if (auto m = Extraire())
+        return m;
+    const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
+    while (FSocket >= 0)
+    {
+        pollfd p{FSocket, POLLIN, 0};
+        const int r = ::poll(&p, 1, Restant(fin));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return std::nullopt;
+        uint8_t tampon[65536];
+        const ssize_t n = ::recv(FSocket, tampon, sizeof(tampon), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            Fermer();
+            return std::nullopt;
+        }
+        FLecteur.Ajouter(tampon, size_t(n));
+        if (auto m = Extraire())
+            return m;
+    }
+    return std::nullopt;
+}
+
+std::optional<Message> PairProtocole::Attendre(uint32_t AOrdre, int ADelaiMs)
+{
+    const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
+    while (auto m = Recevoir(Restant(fin)))
+        if (m->Ordre == AOrdre)
+            return m;
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint32_t>> PairProtocole::Synchroniser()
+{
+    EnvoyerOrdre(OrdreDemanderHost);
+    std::vector<uint32_t> codes;
+    const auto fin = Horloge::now() + std::chrono::milliseconds(FDelaiMs);
+    while (auto m = Recevoir(Restant(fin)))
+    {
+        if (m->Ordre == OrdreEnvoyerHost && m->Donnees.size() == 402)
+            return codes;
+        codes.push_back(m->Ordre);
+    }
+    return std::nullopt;
+}
+
+bool PairProtocole::AttendreFermeture(int ADelaiMs)
+{
+    const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
+    while (FSocket >= 0 && Restant(fin) > 0)
+        Recevoir(Restant(fin));
+    return FSocket < 0;
+}
+
+bool PairProtocole::Silence(int ADelaiMs)
+{
+    return !Recevoir(ADelaiMs).has_value();
+}
+
+std::optional<HostServeur> PairProtocole::DecrireHote(uint8_t AGenreProcess, uint8_t AGenreProduit,
+                                                      const std::string& AHost, const std::string& ANomApplication)
+{
+    EnvoyerOrdre(OrdreEnvoyerHost, HostClient(AGenreProcess, AGenreProduit, AHost, ANomApplication));
+    const auto fin = Horloge::now() + std::chrono::milliseconds(FDelaiMs);
+    while (auto m = Attendre(OrdreEnvoyerHost, Restant(fin)))
+        if (auto h = LireHostServeur(m->Donnees))
+            return h;
+    return std::nullopt;
+}
+
+std::optional<ReponseIdentification> PairProtocole::Identifier(const std::string& ALogin,
+                                                               const std::string& ALoginEtendu,
+                                                               uint8_t AModeDeLogin,
+                                                               std::optional<Challenge16> AMasque)
+{
+    FMasque = AMasque.value_or(MasqueDistinct());
+    Octets donnees;
+    AjouterU8(donnees, AModeDeLogin);
+    AjouterOctets(donnees, ChiffreBloc(TexteCleLogins(ALogin, ALoginEtendu)).Chiffrer(FMasque.data(), FMasque.size()));
+    EnvoyerOrdre(OrdreDemanderIdentification, donnees);
+    const auto m = Attendre(OrdreRepondreIdentification, FDelaiMs);
+    FIdentification.reset();
+    if (!m || m->Donnees.size() != 102)
+        return std::nullopt;
+    const uint8_t* d = m->Donnees.data();
+    ReponseIdentification r;
+    r.GenreUtilisateur = d[0];
+    r.IdUtilisateur = LireU32(d + 4);
+    r.IdEtendu = LireU32(d + 8);
+    for (int i = 0; i < 4; ++i)
+        r.Modes[i] = LireU32(d + 12 + 4 * i);
+    r.Resultat = d[28];
+    r.ChallengeCrypte.assign(d + 30, d + 102);
+    FIdentification = r;
+    return r;
+}
+
+Octets PairProtocole::DonneesAuthentification(const Challenge16& AChallenge, const Challenge16& AMasque,
+                                              const Challenge16& ANotre, const std::string& ATexteCle)
+{
+    const Bloc32 disperse = Disperser(AChallenge, AMasque);
+    Octets clair(disperse.begin(), disperse.end());
+    clair.insert(clair.end(), ANotre.begin(), ANotre.end());
+    return ChiffreBloc(ATexteCle).Chiffrer(clair);
+}
+
+std::optional<ReponseAuthentification> PairProtocole::Authentifier(const DonneesLogin& ADonnees)
+{
+    const ReponseIdentification identification = FIdentification.value_or(ReponseIdentification{});
+    const std::string cle = TexteCleQuatre(Normaliser(ADonnees.Login, identification.Modes[0]),
+                                           Normaliser(ADonnees.MotDePasse, identification.Modes[1]),
+                                           Normaliser(ADonnees.LoginEtendu, identification.Modes[2]),
+                                           Normaliser(ADonnees.MotDePasseEtendu, identification.Modes[3]));
+    const ChiffreBloc chiffre(cle);
+    Challenge16 challenge{};
+    const auto clair = chiffre.Dechiffrer(identification.ChallengeCrypte);
+    if (clair && clair->size() == 16)
+        std::memcpy(challenge.data(), clair->data(), 16);
+    else
+        Aleatoire(challenge.data(), challenge.size());
+    Challenge16 notre{};
+    Aleatoire(notre.data(), notre.size());
+    EnvoyerOrdre(OrdreDemanderAuthentification, DonneesAuthentification(challenge, FMasque, notre, cle));
+    const auto m = Attendre(OrdreRepondreAuthentification, FDelaiMs);
+    if (!m || m->Donnees.size() != 342)
+        return std::nullopt;
+    const uint8_t* d = m->Donnees.data();
+    ReponseAuthentification r;
+    r.Resultat = d[0];
+    r.GenreUtilisateur = d[1];
+    r.IdentUtilisateur = LireU32(d + 4);
+    r.IdentEtendu = LireU32(d + 8);
+    Bloc32 preuve{};
+    std::memcpy(preuve.data(), d + 12, 32);
+    r.PreuveServeur = Verifier(notre, FMasque, preuve);
+    r.CleEnClair = LireChaineCourteUtf16(d + 44, 60);
+    if (LireU32(d + 168) == 168)
+    {
+        const auto cleClaire = chiffre.Dechiffrer(Octets(d + 172, d + 340));
+        if (cleClaire && cleClaire->size() == 122)
+            r.CleSession = LireChaineCourteUtf16(cleClaire->data(), 60);
+    }
+    // Only a server that proved itself gets our frames ciphered with its key.
+    if (r.Resultat == ResultatLoginOk && r.PreuveServeur && !r.CleSession.empty())
+        FCleSession = r.CleSession;
+    return r;
+}
+
+std::optional<ReponseLogin> PairProtocole::Login(uint32_t AIdentServeurDonnees, uint8_t AStatut)
+{
+    Octets donnees;
+    AjouterU32(donnees, AIdentServeurDonnees);
+    AjouterU8(donnees, AStatut);
+    for (int i = 0; i < 3; ++i)
+        AjouterU8(donnees, 0);
+    EnvoyerOrdre(OrdreDemanderLogin, donnees);
+    const auto m = Attendre(OrdreRepondreLogin, FDelaiMs);
+    if (!m || m->Donnees.size() != 2)
+        return std::nullopt;
+    return ReponseLogin{m->Donnees[0], m->Donnees[1]};
+}
+
+bool PairProtocole::Ouvrir(const std::string& AAdresse, uint16_t APort, const DonneesLogin& ADonnees,
+                           uint8_t AGenreProcess)
+{
+    Connecter(AAdresse, APort);
+    if (!DecrireHote(AGenreProcess))
+        return false;
+    const bool serveur = AGenreProcess != GenreClient && AGenreProcess != GenreServiceWeb;
+    const auto identification = serveur ? Identifier(ADonnees.Login, ADonnees.LoginEtendu)
+                                        : Identifier(ADonnees.Login);
+    if (!identification || identification->Resultat != ResultatLoginOk)
+        return false;
+    const auto authentification = Authentifier(ADonnees);
+    return authentification && authentification->Resultat == ResultatLoginOk && authentification->PreuveServeur;
+}
+
+std::optional<HostServeur> PairProtocole::Decouvrir(const std::string& AAdresse, uint16_t APort,
+                                                    uint8_t AGenreProcess, const std::string& ANomApplication,
+                                                    int ADelaiMs)
+{
+    const sockaddr_in serveur = Adresse(AAdresse, APort);
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return std::nullopt;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
+    const auto envoyer = [&](uint32_t AOrdre, const Octets& ADonnees) {
+        Message m;
+        m.Ordre = AOrdre;
+        m.Donnees = ADonnees;
+        const Octets trame = EnvelopperZippe(EncoderMessage(m));
+        ::sendto(s, trame.data(), trame.size(), 0, reinterpret_cast<const sockaddr*>(&serveur), sizeof(serveur));
+    };
+    Octets demande;
+    AjouterU8(demande, AGenreProcess);
+    AjouterOctets(demande, ChaineCourteAnsi(ANomApplication, 10));
+    envoyer(OrdreDemanderPresence, demande);
+    const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
+    std::optional<HostServeur> resultat;
+    while (!resultat && Restant(fin) > 0)
+    {
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, Restant(fin)) <= 0)
+            break;
+        uint8_t datagramme[65536];
+        const ssize_t n = ::recv(s, datagramme, sizeof(datagramme), 0);
+        if (n <= 0)
+            continue;
+        LecteurTrames lecteur;
+        lecteur.Ajouter(datagramme, size_t(n));
+        while (auto trame = lecteur.Suivante())
+        {
+            const auto m = OuvrirTrame(trame->first, trame->second, std::string());
+            if (!m)
+                continue;
+            if (m->Ordre == OrdreDemanderHost)
+                envoyer(OrdreEnvoyerHost, HostClient(AGenreProcess, 4, "pair-essai", ANomApplication));
+            else if (m->Ordre == OrdreSignalerPresence)
+                envoyer(OrdreDemanderHost, {});
+            else if (m->Ordre == OrdreEnvoyerHost)
+                resultat = LireHostServeur(m->Donnees);
+        }
+    }
+    ::close(s);
+    return resultat;
+}
+
+} // namespace orv::pair

@@ -1,0 +1,209 @@
+#pragma once
+// A client of the controller's protocol written apart from the server: its own codec and
+// cipher (TramesPair.h, ChiffrePair.h), blocking sockets with time-outs, no event loop. It
+// goes through discovery, connection, the host description, identification, authentication
+// (checking the server's proof) and login, and keeps the orders the server pushes in a queue.
+// Every step can also be done by hand (EnvoyerOrdre, EnvoyerBrut) for the tests that send
+// what an honest client never would.
+
+#include "tests/peer/TramesPair.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace orv::pair {
+
+// Kinds of process and connection states, written out by hand.
+inline constexpr uint8_t GenreServeurDonnees = 2;
+inline constexpr uint8_t GenreClient = 3;
+inline constexpr uint8_t GenreServeurHttp = 4;
+inline constexpr uint8_t GenreRelais = 5;
+inline constexpr uint8_t GenreServiceWeb = 6;
+
+inline constexpr uint8_t StatutAutoriseModif = 0;
+inline constexpr uint8_t StatutAutoriseModifRestreinte = 1;
+inline constexpr uint8_t StatutAutoriseConsult = 2;
+inline constexpr uint8_t StatutDemandeModif = 3;
+inline constexpr uint8_t StatutDemandeModifRestreinte = 4;
+inline constexpr uint8_t StatutDemandeConsult = 5;
+inline constexpr uint8_t StatutNonAutorise = 6;
+inline constexpr uint8_t StatutDemandeInvite = 7;
+inline constexpr uint8_t StatutDemandeAdmin = 8;
+inline constexpr uint8_t StatutDemandeAutomatique = 9;
+
+inline constexpr uint8_t ResultatLoginOk = 0;
+inline constexpr uint8_t ResultatUtilisateurDejaLogue = 1;
+inline constexpr uint8_t ResultatMotDePasseIncorrect = 3;
+inline constexpr uint8_t ResultatLoginInconnu = 4;
+inline constexpr uint8_t ResultatGroupeInconnu = 5;
+inline constexpr uint8_t ResultatConnexionRefusee = 8;
+
+struct HostServeur
+{
+    std::string NomFichier;
+    std::string Host;
+    uint16_t PortTCP = 0;
+    uint32_t IdentServeurDonnees = 0;
+};
+
+struct ReponseIdentification
+{
+    uint8_t GenreUtilisateur = 0;
+    uint32_t IdUtilisateur = 0;
+    uint32_t IdEtendu = 0;
+    // Login, password, extended login, extended password.
+    uint32_t Modes[4] = {0, 0, 0, 0};
+    uint8_t Resultat = 0xFF;
+    Octets ChallengeCrypte;
+};
+
+struct ReponseAuthentification
+{
+    uint8_t Resultat = 0xFF;
+    uint8_t GenreUtilisateur = 0;
+    uint32_t IdentUtilisateur = 0;
+    uint32_t IdentEtendu = 0;
+    // The server proved it knows the key: our own challenge came back at the mask's positions.
+    bool PreuveServeur = false;
+    std::string CleSession;
+    std::string CleEnClair;
+};
+
+struct ReponseLogin
+{
+    uint8_t Statut = 0xFF;
+    uint8_t Resultat = 0xFF;
+};
+
+// An order the server pushed (0x70003), decoded as far as its head.
+struct Notification
+{
+    std::string NomOrdre;
+    int32_t AutorisationsSpeciales = 0;
+    int32_t Interlocuteur = 0;
+    Octets Ordre;
+};
+
+// The login data the four-text key is built from, in clear; the peer normalises it with the
+// modes the identification answer gives.
+struct DonneesLogin
+{
+    std::string Login;
+    std::string MotDePasse;
+    std::string LoginEtendu;
+    std::string MotDePasseEtendu;
+
+    // A client's form: its own login and password.
+    static DonneesLogin Client(const std::string& ALogin, const std::string& AMotDePasse)
+    {
+        return {ALogin, AMotDePasse, {}, {}};
+    }
+    // A server's form: the guest's login first, the user's as the extended pair.
+    static DonneesLogin Serveur(const std::string& ALogin, const std::string& AMotDePasse)
+    {
+        return {"INV", {}, ALogin, AMotDePasse};
+    }
+};
+
+class PairProtocole
+{
+public:
+    explicit PairProtocole(int ADelaiMs = 5000);
+    ~PairProtocole();
+    PairProtocole(const PairProtocole&) = delete;
+    PairProtocole& operator=(const PairProtocole&) = delete;
+
+    // Raises std::runtime_error when the connection cannot be made.
+    void Connecter(const std::string& AAdresse, uint16_t APort);
+    void Fermer();
+    bool Connecte() const { return FSocket >= 0; }
+
+    // Raw sending: bytes as they are, or an order in the connection's current format (ciphered
+    // once authenticated), with any header the test wants.
+    void EnvoyerBrut(const Octets& AOctets);
+    void EnvoyerOrdre(uint32_t AOrdre, const Octets& ADonnees = {}, int32_t AIdentConnexion = 0,
+                      uint8_t AGenre = GenreEchangeUnique);
+    // Forces the format of what is sent next (a clear frame once ciphered, for instance).
+    void ForcerFormatEmission(uint8_t AFormat) { FFormatForce = AFormat; }
+
+    // The next message of any order; nothing when none came within the delay or the
+    // connection closed. Pushed orders and notices are also recorded (Notifications,
+    // CauseDeconnexion, IdentConnexion).
+    std::optional<Message> Recevoir(int ADelaiMs);
+    // The next message of that order, the others recorded and passed over.
+    std::optional<Message> Attendre(uint32_t AOrdre, int ADelaiMs);
+    // Asks for the server's description and waits for it: the server answers in order, so
+    // whatever it sent for the frames before comes first. Answers the codes received meanwhile,
+    // nothing when the description never came (connection closed).
+    std::optional<std::vector<uint32_t>> Synchroniser();
+    // Whether the server closed the connection within the delay (messages read meanwhile are
+    // recorded).
+    bool AttendreFermeture(int ADelaiMs);
+    // Nothing comes within the delay (the server stays silent).
+    bool Silence(int ADelaiMs);
+
+    // Steps of a session; nothing when no answer of the expected size came.
+    std::optional<HostServeur> DecrireHote(uint8_t AGenreProcess, uint8_t AGenreProduit = 4,
+                                           const std::string& AHost = "pair-essai",
+                                           const std::string& ANomApplication = {});
+    // The mask defaults to 16 random distinct positions; the key is the two logins'.
+    std::optional<ReponseIdentification> Identifier(const std::string& ALogin, const std::string& ALoginEtendu = {},
+                                                    uint8_t AModeDeLogin = 0,
+                                                    std::optional<Challenge16> AMasque = std::nullopt);
+    // Answers the last identification's challenge. With a wrong password the challenge does
+    // not decipher: the answer then carries random bytes, as a guessing client's would.
+    std::optional<ReponseAuthentification> Authentifier(const DonneesLogin& ADonnees);
+    std::optional<ReponseLogin> Login(uint32_t AIdentServeurDonnees, uint8_t AStatut);
+    // The server sets both flows back to zipped: so does the peer, once the order has left.
+    void AnnulerLogin()
+    {
+        EnvoyerOrdre(OrdreAnnulerLogin);
+        FCleSession.clear();
+    }
+    // Connection, host description, identification, authentication: True when all succeeded.
+    bool Ouvrir(const std::string& AAdresse, uint16_t APort, const DonneesLogin& ADonnees,
+                uint8_t AGenreProcess = GenreClient);
+
+    // The data of a 0x40103 built from a challenge and a mask under a key text (for tests that
+    // build their own).
+    static Octets DonneesAuthentification(const Challenge16& AChallenge, const Challenge16& AMasque,
+                                          const Challenge16& ANotre, const std::string& ATexteCle);
+
+    // Discovery over UDP: asks the server at that address for its presence, describes itself
+    // when asked, then asks for the server's description.
+    static std::optional<HostServeur> Decouvrir(const std::string& AAdresse, uint16_t APort, uint8_t AGenreProcess,
+                                                const std::string& ANomApplication, int ADelaiMs);
+
+    std::deque<Notification> Notifications;
+    std::optional<uint8_t> CauseDeconnexion;
+    // From 0x110002 when the server sends it: the number the server knows us by.
+    int32_t IdentConnexion = 0;
+    const std::string& CleSession() const { return FCleSession; }
+    const Challenge16& Masque() const { return FMasque; }
+    const std::optional<ReponseIdentification>& DerniereIdentification() const { return FIdentification; }
+
+private:
+    void Noter(const Message& AMessage);
+    std::optional<Message> Extraire();
+
+    int FSocket = -1;
+    int FDelaiMs;
+    LecteurTrames FLecteur;
+    std::string FCleSession;
+    std::optional<uint8_t> FFormatForce;
+    Challenge16 FMasque{};
+    std::optional<ReponseIdentification> FIdentification;
+};
+
+// The head of a 0x70003 (277 bytes) and the order bytes.
+Octets DonneesEnvoiOrdreReseau(const std::string& ANomOrdre, int32_t AAutorisationsSpeciales, int32_t AInterlocuteur,
+                               const Octets& AOrdre, int32_t AIdentConnexion = 0);
+std::optional<Notification> LireEnvoiOrdreReseau(const Octets& ADonnees);
+// A 346-byte host description of a client.
+Octets HostClient(uint8_t AGenreProcess, uint8_t AGenreProduit, const std::string& AHost,
+                  const std::string& ANomApplication);
+std::optional<HostServeur> LireHostServeur(const Octets& ADonnees);
+
+} // namespace orv::pair

@@ -1,0 +1,188 @@
+// The peer's codec and cipher against bytes fixed by the protocol's tables and by published
+// vectors, so that the peer is right on its own before it is used to judge the server.
+
+#include "network/ConstantesProtocole.h"
+#include "tests/peer/PairProtocole.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace orv::pair {
+namespace {
+
+Octets Hex(const std::string& A)
+{
+    Octets o;
+    for (size_t i = 0; i + 1 < A.size(); i += 2)
+        o.push_back(uint8_t(std::stoi(A.substr(i, 2), nullptr, 16)));
+    return o;
+}
+
+TEST(PairCodec, BlockSizesFollowTheTable)
+{
+    const std::pair<int, int> cas[] = {{0, 56}, {15, 56}, {16, 72}, {122, 168}, {48, 104}, {346, 392}};
+    for (const auto& [clair, bloc] : cas)
+        EXPECT_EQ(TailleBloc(clair), bloc) << clair;
+}
+
+TEST(PairCodec, BlockMatchesTheKnownAesVectorAndItsHeader)
+{
+    // AES-128-CBC, first block of the published known-answer vector.
+    std::array<uint8_t, 16> cle{};
+    std::array<uint8_t, 16> vecteur{};
+    const Octets c = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    std::memcpy(cle.data(), c.data(), 16);
+    for (uint8_t i = 0; i < 16; ++i)
+        vecteur[i] = i;
+    const Octets clair = Hex("6bc1bee22e409f96e93d7e117393172a");
+    const Octets bloc = ChiffreBloc::DepuisCle(cle).ChiffrerAvecVecteur(clair.data(), clair.size(), vecteur);
+    ASSERT_EQ(bloc.size(), 72u);
+    EXPECT_EQ(Octets(bloc.begin(), bloc.begin() + 16), Octets(vecteur.begin(), vecteur.end()));
+    EXPECT_EQ(Octets(bloc.begin() + 40, bloc.begin() + 56), Hex("7649abac8119b246cee98e9b12e9197d"));
+    // Digest of the clear data, then the total and clear sizes, little-endian.
+    EXPECT_EQ(Md5Hex(clair), [&] {
+        std::string h;
+        char t[3];
+        for (size_t i = 16; i < 32; ++i)
+        {
+            std::snprintf(t, sizeof(t), "%02x", bloc[i]);
+            h += t;
+        }
+        return h;
+    }());
+    EXPECT_EQ(Octets(bloc.begin() + 32, bloc.begin() + 40), Hex("4800000010000000"));
+    EXPECT_EQ(Md5Hex({}), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST(PairCodec, BlockRoundTripsAndRefusesWhatIsNotItsOwn)
+{
+    const ChiffreBloc chiffre("cle");
+    const Octets clair = {1, 2, 3, 4, 5};
+    const Octets a = chiffre.Chiffrer(clair);
+    const Octets b = chiffre.Chiffrer(clair);
+    EXPECT_NE(a, b); // a fresh vector each time
+    EXPECT_EQ(chiffre.Dechiffrer(a), clair);
+    EXPECT_EQ(chiffre.Dechiffrer(b), clair);
+    EXPECT_FALSE(ChiffreBloc("autre").Dechiffrer(a).has_value());
+    Octets altere = a;
+    altere[45] ^= 1;
+    EXPECT_FALSE(chiffre.Dechiffrer(altere).has_value());
+    EXPECT_FALSE(chiffre.Dechiffrer(Octets(a.begin(), a.begin() + 39)).has_value());
+    Octets taille = a;
+    taille[32] ^= 1;
+    EXPECT_FALSE(TailleClaireAnnoncee(taille).has_value());
+    Octets negatif = a;
+    std::memset(negatif.data() + 36, 0xFF, 4);
+    EXPECT_FALSE(TailleClaireAnnoncee(negatif).has_value());
+}
+
+TEST(PairCodec, MessageAndEnvelopeBytes)
+{
+    Message m;
+    m.Ordre = 0x40101;
+    m.IdentConnexion = 7;
+    m.Donnees = {0xAA};
+    const Octets octets = EncoderMessage(m);
+    EXPECT_EQ(octets, Hex("010001010400070000000201000000aa"));
+    EXPECT_EQ(DecoderMessage(octets)->Ordre, 0x40101u);
+    EXPECT_FALSE(DecoderMessage(Octets(octets.begin(), octets.end() - 1)).has_value());
+
+    const Octets zippe = EnvelopperZippe(octets);
+    ASSERT_GE(zippe.size(), 6u);
+    EXPECT_EQ(zippe[0], 1);
+    EXPECT_EQ(zippe[1], FormatZippe);
+    EXPECT_EQ(LireU32(&zippe[2]), zippe.size() - 6);
+
+    // One byte at a time: nothing until the last one.
+    LecteurTrames lecteur;
+    for (size_t i = 0; i + 1 < zippe.size(); ++i)
+    {
+        lecteur.Ajouter(&zippe[i], 1);
+        EXPECT_FALSE(lecteur.Suivante().has_value());
+    }
+    lecteur.Ajouter(&zippe.back(), 1);
+    const auto trame = lecteur.Suivante();
+    ASSERT_TRUE(trame.has_value());
+    EXPECT_EQ(OuvrirTrame(trame->first, trame->second, {})->Donnees, m.Donnees);
+
+    // Ciphered: the clear data of the block is a whole zipped envelope.
+    const Octets chiffre = EnvelopperChiffre(octets, "session");
+    EXPECT_EQ(chiffre[1], FormatChiffre);
+    const Octets bloc(chiffre.begin() + 6, chiffre.end());
+    // The inner envelope is compressed with the same settings: the same bytes.
+    EXPECT_EQ(ChiffreBloc("session").Dechiffrer(bloc), zippe);
+    EXPECT_EQ(OuvrirTrame(FormatChiffre, bloc, "session")->Ordre, 0x40101u);
+    EXPECT_FALSE(OuvrirTrame(FormatChiffre, bloc, "autre").has_value());
+    EXPECT_FALSE(OuvrirTrame(FormatChiffre, bloc, {}).has_value());
+}
+
+TEST(PairCodec, FixedTextsAndRecords)
+{
+    const Octets nom = ChaineCourteUtf16("TOrdreInvocationService", 128);
+    ASSERT_EQ(nom.size(), 258u);
+    EXPECT_EQ(LireU16(nom.data()), 23);
+    EXPECT_EQ(nom[2], 'T');
+    EXPECT_EQ(nom[3], 0);
+    EXPECT_EQ(nom[2 + 2 * 23], 0);
+    EXPECT_EQ(LireChaineCourteUtf16(nom.data(), 128), "TOrdreInvocationService");
+    EXPECT_EQ(LireU16(ChaineCourteUtf16(std::string(200, 'x'), 128).data()), 128);
+    EXPECT_EQ(LireChaineCourteUtf16(ChaineCourteUtf16("été", 60).data(), 60), "été");
+
+    EXPECT_EQ(HostClient(GenreClient, 4, "machine", "").size(), 346u);
+    const Octets tete = DonneesEnvoiOrdreReseau("TOrdre", 0, 8, {9, 9});
+    ASSERT_EQ(tete.size(), 279u);
+    EXPECT_EQ(LireU32(&tete[269]), 8u);
+    EXPECT_EQ(LireU32(&tete[273]), 2u);
+    const auto relu = LireEnvoiOrdreReseau(tete);
+    ASSERT_TRUE(relu.has_value());
+    EXPECT_EQ(relu->NomOrdre, "TOrdre");
+    EXPECT_EQ(relu->Ordre, (Octets{9, 9}));
+    Octets tronque = tete;
+    tronque.pop_back();
+    EXPECT_FALSE(LireEnvoiOrdreReseau(tronque).has_value());
+}
+
+TEST(PairCodec, KeyTexts)
+{
+    const std::string m(1, char(MarqueurCleTexte));
+    const std::string sl(1, char(SeparateurLogins));
+    EXPECT_EQ(TexteCleLogins(" Élodie ", ""), m + "elodie" + sl + m);
+    EXPECT_EQ(TexteCleLogins("INV", "Dupont"), m + "inv" + sl + "dupont" + m);
+    EXPECT_EQ(TexteCleLogins("ÉTÉ", ""), TexteCleLogins("été", ""));
+    EXPECT_EQ(TexteCleQuatre("a", "B", "", ""),
+              m + "a" + char(SeparateurLoginMotDePasse) + "B" + char(SeparateurPaires) + char(SeparateurLoginMotDePasse) + m);
+    const std::pair<uint32_t, std::string> modes[] = {{0, "Été"}, {1, "été"}, {3, "ete"}};
+    for (const auto& [mode, attendu] : modes)
+        EXPECT_EQ(Normaliser(" Été ", mode), attendu) << mode;
+}
+
+TEST(PairCodec, ChallengeDispersedAtTheMasksPositions)
+{
+    Challenge16 challenge{};
+    Aleatoire(challenge.data(), challenge.size());
+    for (int essai = 0; essai < 20; ++essai)
+    {
+        const Challenge16 masque = MasqueDistinct();
+        bool vu[32] = {};
+        for (uint8_t b : masque)
+        {
+            EXPECT_FALSE(vu[b & 31]);
+            vu[b & 31] = true;
+        }
+        Bloc32 bloc = Disperser(challenge, masque);
+        EXPECT_TRUE(Verifier(challenge, masque, bloc));
+        bloc[masque[essai % 16] & 31] ^= 0x5A;
+        EXPECT_FALSE(Verifier(challenge, masque, bloc));
+    }
+    Challenge16 masque{};
+    for (uint8_t i = 0; i < 16; ++i)
+        masque[i] = i;
+    masque[0] = 37; // position 5
+    masque[5] = 16;
+    const Bloc32 bloc = Disperser(challenge, masque);
+    EXPECT_EQ(bloc[5], challenge[0]);
+}
+
+} // namespace
+} // namespace orv::pair
