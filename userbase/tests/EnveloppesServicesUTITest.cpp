@@ -1,5 +1,6 @@
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_EtatServeurDonnees.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
 #include <functional>
@@ -26,7 +27,7 @@ struct TypeEnveloppe
     std::function<bool(uint32_t)> Appel;
 };
 
-// Every wrapper, on a number of the users, groups or assignments table as it takes.
+// Every wrapper, on one number for whatever table it names.
 std::vector<TypeEnveloppe> Enveloppes()
 {
     TypeMotDePasseChiffre mdp;
@@ -57,6 +58,53 @@ std::vector<TypeEnveloppe> Enveloppes()
              return CreerAffectation(TypeAffectationUtilisateur(), n);
          }},
         {"SupprimerAffectation", [](uint32_t N) { return SupprimerAffectation(N); }},
+        {"ModifierDroitsGroupe",
+         [](uint32_t N) { return ModifierDroitsGroupe(N, TypeGenreClientMetier::GCM_ZUB, std::vector<uint8_t>(32, 1)); }},
+        {"SupprimerGroupe", [](uint32_t N) { return SupprimerGroupe(N, true); }},
+        {"AffecterUtilisateurGroupe", [](uint32_t N) { return AffecterUtilisateurGroupe(N, N, N); }},
+        {"EnregistrerDroitsProfil", [](uint32_t N) { return EnregistrerDroitsProfil(N, TypeDroitsProfil()); }},
+        {"CreerServeurDonnees",
+         [](uint32_t) {
+             uint32_t n = 0;
+             return CreerServeurDonnees(u"S"_s, n);
+         }},
+        {"ModifierNomSystemeServeurDonnees", [](uint32_t N) { return ModifierNomSystemeServeurDonnees(N, u"S"_s); }},
+        {"ModifierNomPublieServeurDonnees", [](uint32_t N) { return ModifierNomPublieServeurDonnees(N, u"S"_s); }},
+        {"ModifierNomBaseAssocieeServeurDonnees", [](uint32_t N) { return ModifierNomBaseAssocieeServeurDonnees(N, u"B"_s); }},
+        {"ModifierAdresseIpEcouteServeurDonnees", [](uint32_t N) { return ModifierAdresseIpEcouteServeurDonnees(N, u"10.0.0.1"_s); }},
+        {"ModifierPortTcpEcouteServeurDonnees", [](uint32_t N) { return ModifierPortTcpEcouteServeurDonnees(N, u"1"_s); }},
+        {"ModifierAdresseIpEcouteAdminServeurDonnees",
+         [](uint32_t N) { return ModifierAdresseIpEcouteAdminServeurDonnees(N, u"10.0.0.1"_s); }},
+        {"ModifierPortTcpEcouteAdminServeurDonnees", [](uint32_t N) { return ModifierPortTcpEcouteAdminServeurDonnees(N, u"1"_s); }},
+        {"ModifierAdressesIpLocalesServeurDonnees",
+         [](uint32_t N) { return ModifierAdressesIpLocalesServeurDonnees(N, {u"10.0.0.1"_s}); }},
+        {"ModifierNomMachineLocaleServeurDonnees", [](uint32_t N) { return ModifierNomMachineLocaleServeurDonnees(N, u"P"_s); }},
+        {"ModifierAdressePubliqueServeurDonnees", [](uint32_t N) { return ModifierAdressePubliqueServeurDonnees(N, u"p.fr"_s); }},
+        {"ModifierPortTcpPublicServeurDonnees", [](uint32_t N) { return ModifierPortTcpPublicServeurDonnees(N, u"1"_s); }},
+        {"SupprimerServeurDonnees", [](uint32_t N) { return SupprimerServeurDonnees(N); }},
+        {"ModifierNomPublieServeurSecondaire", [](uint32_t N) { return ModifierNomPublieServeurSecondaire(N, u"W"_s); }},
+        {"ModifierAdresseIpEcouteDonneesServeurSecondaire",
+         [](uint32_t N) { return ModifierAdresseIpEcouteDonneesServeurSecondaire(N, u"10.0.0.1"_s); }},
+        {"ModifierPortTcpEcouteDonneesServeurSecondaire",
+         [](uint32_t N) { return ModifierPortTcpEcouteDonneesServeurSecondaire(N, u"1"_s); }},
+        {"ModifierAdresseIpEcouteAdminDonneesServeurSecondaire",
+         [](uint32_t N) { return ModifierAdresseIpEcouteAdminDonneesServeurSecondaire(N, u"10.0.0.1"_s); }},
+        {"ModifierPortTcpEcouteAdminDonneesServeurSecondaire",
+         [](uint32_t N) { return ModifierPortTcpEcouteAdminDonneesServeurSecondaire(N, u"1"_s); }},
+        {"ModifierChiffreServeurSecondaire", [](uint32_t N) { return ModifierChiffreServeurSecondaire(N, true); }},
+        {"ModifierRacineServeurSecondaire", [](uint32_t N) { return ModifierRacineServeurSecondaire(N, u"r"_s); }},
+        {"ModifierAdressesIpLocalesDonneesServeurSecondaire",
+         [](uint32_t N) { return ModifierAdressesIpLocalesDonneesServeurSecondaire(N, {u"10.0.0.1"_s}); }},
+        {"ModifierNomMachineLocaleDonneesServeurSecondaire",
+         [](uint32_t N) { return ModifierNomMachineLocaleDonneesServeurSecondaire(N, u"P"_s); }},
+        {"ModifierUrlPubliqueDonneesServeurSecondaire",
+         [](uint32_t N) { return ModifierUrlPubliqueDonneesServeurSecondaire(N, u"https://p.fr/"_s); }},
+        {"ModifierPortTcpPublicDonneesServeurSecondaire",
+         [](uint32_t N) { return ModifierPortTcpPublicDonneesServeurSecondaire(N, u"1"_s); }},
+        {"SignalerServeurSecondaireLance",
+         [](uint32_t N) { return SignalerServeurSecondaireLance(N, IdentConnexionControleur, QString()); }},
+        {"SignalerServeurSecondaireEnService",
+         [](uint32_t N) { return SignalerServeurSecondaireEnService(N, IdentConnexionControleur); }},
     };
 }
 
