@@ -1,15 +1,19 @@
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 
+#include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
+#include "foundation/TraceSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "platform/journal/JournalSysteme.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/I_FichierNetBase.h"
+#include "tables/file/I_NetBaseTrans.h"
 #include "tables/file/InstanciateurBase.h"
 #include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/NetBaseUTI.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
@@ -33,12 +37,27 @@ void JournaliserAvertissement(const QString& AMessage)
     (void)EcrireJournalSysteme(evenement);
 }
 
+Ref<IBaseTrans> TransactionsDe(TNetBaseUTI* ABase)
+{
+    return Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(ABase)));
+}
+
 QString MessageResultat(const EExceptionNet& AException)
 {
     return AException.Resultat() ? AException.Resultat()->GetMessage() : AException.Message();
 }
 
 } // namespace
+
+Ref<IGestionNetBaseUtilisateurs> GetGestionNetBaseUtilisateurs()
+{
+    try {
+        return GetExtensionInterface<IGestionNetBaseUtilisateurs>();
+    } catch (...) {
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("GetGestionNetBaseUtilisateurs"));
+        return nullptr;
+    }
+}
 
 QStringList UtilisateursIntegresSansMotDePasse(TBaseXiUTI& ABase)
 {
@@ -96,10 +115,16 @@ void TGestionBaseUtilisateurs::CreerBases()
     FBase = base;
     FNetBase = net;
     FNetBase->SetGestionVerrouillage(CreerRef<TGestionnaireResultatVerrouillageFichierUTI>().get());
+    // A change the services make inside a transaction of this base is told at its outermost
+    // commit, never before, and not at all when it is cancelled or simulated.
+    DefinirTransactionsNotificationsBaseUtilisateurs(TransactionsDe(FNetBase));
 }
 
 void TGestionBaseUtilisateurs::LibererBases()
 {
+    // Another manager's base may have been installed since (tests run several).
+    if (FNetBase != nullptr && TransactionsNotificationsBaseUtilisateurs() == TransactionsDe(FNetBase))
+        DefinirTransactionsNotificationsBaseUtilisateurs(nullptr);
     if (FNetBase != nullptr) {
         try {
             FNetBase->Fermer(false, 0, 0, 0, nullptr);
