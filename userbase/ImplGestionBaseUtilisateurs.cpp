@@ -5,6 +5,7 @@
 #include "foundation/TraceSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "platform/journal/JournalSysteme.h"
+#include "platform/rtl/Chemins.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/FichierReseau.h"
@@ -15,6 +16,7 @@
 #include "userbase/BaseXiUTI.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/NetBaseUTI.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
 #include <QCoreApplication>
@@ -342,6 +344,41 @@ TStream* TGestionBaseUtilisateurs::GetFluxFichier()
         return nullptr;
     TFichierReseau* fichier = FNetBase->GetFichier()->GetFichierReseau();
     return fichier != nullptr ? fichier->GetFlux() : nullptr;
+}
+
+QString NomFichierProfilsControleur()
+{
+    return ChangeFileExt(QStringLiteral("SrvLicOV2013.Aut"), QStringLiteral(".profils"));
+}
+
+Ref<IGestionNetBaseUtilisateurs> CreerGestionBaseUtilisateursControleur(IInformationApplication* AInformationApplication,
+                                                                        TGestionnaireInvocateursMultiples* AInvocateurs,
+                                                                        const QString& AMotDePasseInitial)
+{
+    Ref<TGestionBaseUtilisateurs> gestion = CreerRef<TGestionBaseUtilisateurs>(
+        CreerRef<TInstanciateurBaseUTIOVControleur>(AInvocateurs, AMotDePasseInitial).get(), AInvocateurs,
+        AInformationApplication, NomFichierProfilsControleur());
+    TSingletonDictionnaireExtensions::AjouterExtensions({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
+                                                        gestion);
+    return Ref<IGestionNetBaseUtilisateurs>(gestion.get());
+}
+
+void ChargerBaseUtilisateursControleur()
+{
+    const Ref<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs();
+    if (!gestion)
+        throw Exception(ImplGestionBaseUtilisateurs_RS_ProblemeFichierProfils());
+    gestion->CreerBases();
+    if (!gestion->Charger(true))
+        throw Exception(ImplGestionBaseUtilisateurs_RS_ProblemeFichierProfils());
+}
+
+void LibererGestionBaseUtilisateursControleur()
+{
+    if (const Ref<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs())
+        gestion->LibererBases();
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionBaseUtilisateurs::IID);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionNetBaseUtilisateurs::IID);
 }
 
 void TGestionnaireResultatVerrouillageFichierUTI::EchecOuverture(TNetBase*, TypeModeOuvertureFichier,

@@ -7,6 +7,7 @@
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/FluxSerialisable.h"
 #include "tables/file/I_NetBaseTrans.h"
+#include "userbase/BaseXiUTI.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
@@ -25,6 +26,11 @@
 #include "userbase/ServiceUTI_Utilisateur.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
+#include "tests/support/InformationApplicationEssai.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -264,6 +270,57 @@ TEST_F(BaseUtilisateursGeree, ChangesInsideATransactionOfTheManagedBaseAreToldAt
     ASSERT_TRUE(relue->Charger(false));
     EXPECT_NE(relue->GetBaseXiUTI()->XiUtilisateur()->NumeroParLogin(essai_uti::Login(u"durand"_s)), 0u);
     EXPECT_EQ(relue->GetBaseXiUTI()->XiUtilisateur()->NumeroParLogin(essai_uti::Login(u"dubois"_s)), 0u);
+}
+
+// The launch's entry: a first run makes the profiles file in the data folder and a second reads
+// it back; a file that cannot be loaded stops the launch with the launch's message; the stop
+// frees the bases and leaves nothing registered.
+TEST(BaseUtilisateursControleur, TheLaunchLoadsTheProfilesFileOrStopsWithItsMessage)
+{
+    FinaliserNotificationsBaseUtilisateurs();
+    QTemporaryDir dossier;
+    Ref<TInformationApplicationEssai> information = CreerRef<TInformationApplicationEssai>();
+    information->RepertoireDonnees = dossier.path();
+    const QString chemin = QDir(dossier.path()).filePath(u"SrvLicOV2013.profils"_s);
+    EXPECT_EQ(NomFichierProfilsControleur(), u"SrvLicOV2013.profils"_s);
+
+    for (const bool premier : {true, false}) {
+        SCOPED_TRACE(premier);
+        const Ref<IGestionNetBaseUtilisateurs> gestion =
+            CreerGestionBaseUtilisateursControleur(information.get(), nullptr);
+        EXPECT_EQ(gestion->GetNomFichier(), chemin);
+        EXPECT_EQ(GetGestionNetBaseUtilisateurs(), gestion);
+        EXPECT_TRUE(GetGestionBaseUtilisateurs());
+        EXPECT_EQ(gestion->GetBaseXiUTI(), nullptr);
+        ASSERT_NO_THROW(ChargerBaseUtilisateursControleur());
+        EXPECT_TRUE(QFileInfo::exists(chemin));
+        EXPECT_EQ(NombreArticles(gestion->GetBaseXiUTI()->XiUtilisateur()), 2);
+        EXPECT_EQ(NombreArticles(gestion->GetBaseXiUTI()->XiGroupeUtilisateurs()), 3);
+        LibererGestionBaseUtilisateursControleur();
+        EXPECT_EQ(gestion->GetBaseXiUTI(), nullptr);
+        EXPECT_FALSE(GetGestionNetBaseUtilisateurs());
+        EXPECT_FALSE(GetGestionBaseUtilisateurs());
+    }
+
+    // A file that is not a base; no manager at all.
+    {
+        QFile fichier(chemin);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        fichier.write("pas une base");
+    }
+    for (const bool enregistre : {true, false}) {
+        SCOPED_TRACE(enregistre);
+        if (enregistre)
+            CreerGestionBaseUtilisateursControleur(information.get(), nullptr);
+        try {
+            ChargerBaseUtilisateursControleur();
+            ADD_FAILURE() << "the launch went on";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), u"problème fichier profils"_s);
+        }
+        LibererGestionBaseUtilisateursControleur();
+    }
+    FinaliserNotificationsBaseUtilisateurs();
 }
 
 } // namespace
