@@ -40,4 +40,8 @@ protected:
     ~IGestionNetBaseUtilisateurs() = default;
 };
 
+// The manager registered in the extension registry under IGestionNetBaseUtilisateurs; nil when
+// none is.
+Ref<IGestionNetBaseUtilisateurs> GetGestionNetBaseUtilisateurs();
+
 } // namespace orv

@@ -1,16 +1,22 @@
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 
+#include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
+#include "foundation/TraceSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "platform/journal/JournalSysteme.h"
+#include "platform/rtl/Chemins.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/I_FichierNetBase.h"
+#include "tables/file/I_NetBaseTrans.h"
 #include "tables/file/InstanciateurBase.h"
 #include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/NetBaseUTI.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
 #include <QCoreApplication>
@@ -33,12 +39,27 @@ void JournaliserAvertissement(const QString& AMessage)
     (void)EcrireJournalSysteme(evenement);
 }
 
+Ref<IBaseTrans> TransactionsDe(TNetBaseUTI* ABase)
+{
+    return Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(ABase)));
+}
+
 QString MessageResultat(const EExceptionNet& AException)
 {
     return AException.Resultat() ? AException.Resultat()->GetMessage() : AException.Message();
 }
 
 } // namespace
+
+Ref<IGestionNetBaseUtilisateurs> GetGestionNetBaseUtilisateurs()
+{
+    try {
+        return GetExtensionInterface<IGestionNetBaseUtilisateurs>();
+    } catch (...) {
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("GetGestionNetBaseUtilisateurs"));
+        return nullptr;
+    }
+}
 
 QStringList UtilisateursIntegresSansMotDePasse(TBaseXiUTI& ABase)
 {
@@ -96,10 +117,16 @@ void TGestionBaseUtilisateurs::CreerBases()
     FBase = base;
     FNetBase = net;
     FNetBase->SetGestionVerrouillage(CreerRef<TGestionnaireResultatVerrouillageFichierUTI>().get());
+    // A change the services make inside a transaction of this base is told at its outermost
+    // commit, never before, and not at all when it is cancelled or simulated.
+    DefinirTransactionsNotificationsBaseUtilisateurs(TransactionsDe(FNetBase));
 }
 
 void TGestionBaseUtilisateurs::LibererBases()
 {
+    // Another manager's base may have been installed since (tests run several).
+    if (FNetBase != nullptr && TransactionsNotificationsBaseUtilisateurs() == TransactionsDe(FNetBase))
+        DefinirTransactionsNotificationsBaseUtilisateurs(nullptr);
     if (FNetBase != nullptr) {
         try {
             FNetBase->Fermer(false, 0, 0, 0, nullptr);
@@ -317,6 +344,41 @@ TStream* TGestionBaseUtilisateurs::GetFluxFichier()
         return nullptr;
     TFichierReseau* fichier = FNetBase->GetFichier()->GetFichierReseau();
     return fichier != nullptr ? fichier->GetFlux() : nullptr;
+}
+
+QString NomFichierProfilsControleur()
+{
+    return ChangeFileExt(QStringLiteral("SrvLicOV2013.Aut"), QStringLiteral(".profils"));
+}
+
+Ref<IGestionNetBaseUtilisateurs> CreerGestionBaseUtilisateursControleur(IInformationApplication* AInformationApplication,
+                                                                        TGestionnaireInvocateursMultiples* AInvocateurs,
+                                                                        const QString& AMotDePasseInitial)
+{
+    Ref<TGestionBaseUtilisateurs> gestion = CreerRef<TGestionBaseUtilisateurs>(
+        CreerRef<TInstanciateurBaseUTIOVControleur>(AInvocateurs, AMotDePasseInitial).get(), AInvocateurs,
+        AInformationApplication, NomFichierProfilsControleur());
+    TSingletonDictionnaireExtensions::AjouterExtensions({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
+                                                        gestion);
+    return Ref<IGestionNetBaseUtilisateurs>(gestion.get());
+}
+
+void ChargerBaseUtilisateursControleur()
+{
+    const Ref<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs();
+    if (!gestion)
+        throw Exception(ImplGestionBaseUtilisateurs_RS_ProblemeFichierProfils());
+    gestion->CreerBases();
+    if (!gestion->Charger(true))
+        throw Exception(ImplGestionBaseUtilisateurs_RS_ProblemeFichierProfils());
+}
+
+void LibererGestionBaseUtilisateursControleur()
+{
+    if (const Ref<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs())
+        gestion->LibererBases();
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionBaseUtilisateurs::IID);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionNetBaseUtilisateurs::IID);
 }
 
 void TGestionnaireResultatVerrouillageFichierUTI::EchecOuverture(TNetBase*, TypeModeOuvertureFichier,

@@ -24,6 +24,7 @@ ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_ErreurRelecture, u"Erreur rele
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_NouvelleBase,
                    u"Le fichier %s n'existe pas : une nouvelle base des utilisateurs est créée")
 
+ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_ProblemeFichierProfils, u"problème fichier profils")
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_UtilisateurIntegreSansMotDePasse,
                    u"L'utilisateur intégré %s n'a pas de mot de passe : donnez-lui en un")
 
@@ -80,6 +81,30 @@ private:
     TNetBaseUTI* FNetBase = nullptr;
     TGestionnaireInvocateursMultiples* FInvocateurs;
 };
+
+// ---- the controller's launch and stop --------------------------------------------------------
+
+// The controller's profiles file, a bare name that the data folder is joined to: the name of its
+// licence file "SrvLicOV2013.Aut" with the extension ".profils".
+QString NomFichierProfilsControleur();
+
+// Launch, first step: the manager over NomFichierProfilsControleur() in the data folder of
+// AInformationApplication, with the controller's instantiator (AMotDePasseInitial: the built-in
+// users' first password, a setting empty by default), registered under IGestionBaseUtilisateurs
+// and IGestionNetBaseUtilisateurs. No base exists yet.
+Ref<IGestionNetBaseUtilisateurs> CreerGestionBaseUtilisateursControleur(IInformationApplication* AInformationApplication,
+                                                                        TGestionnaireInvocateursMultiples* AInvocateurs,
+                                                                        const QString& AMotDePasseInitial = QString());
+
+// Launch, once the applicative interlocutor the base publishes to exists: the registered
+// manager creates its bases and loads its file (creating it on a first run; a file of an older
+// version is written back at once). A refused load, already told to the user, raises Exception
+// "problème fichier profils", which stops the launch; so does a missing manager.
+void ChargerBaseUtilisateursControleur();
+
+// Stop: the registered manager frees its bases, then leaves the registry; nothing when none is
+// registered. The launch's own order may split the two with GetGestionNetBaseUtilisateurs.
+void LibererGestionBaseUtilisateursControleur();
 
 class TGestionnaireResultatVerrouillageFichierUTI : public TObjetInterfacable, public IGestionResultatVerrouillageFichier
 {

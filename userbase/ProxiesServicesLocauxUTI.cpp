@@ -3,11 +3,13 @@
 #include "network/ProxyServiceInvocable.h"
 #include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/I_GestionNetBaseUtilisateurs.h"
 #include "userbase/ImplServiceCP_Orpheal.h"
 #include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ImplServiceUTI_EtatServeurDonnees.h"
 #include "userbase/ImplServiceUTI_EtatServeurSecondaire.h"
 #include "userbase/ImplServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ImplServiceUTI_ImportBaseUtilisateurs.h"
 #include "userbase/ImplServiceUTI_ServeurDonnees.h"
 #include "userbase/ImplServiceUTI_ServeurSecondaire.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
@@ -22,7 +24,12 @@ TProxiesServicesLocauxUTI::TProxiesServicesLocauxUTI(TBaseXiUTI* ABaseXiUTI)
     CreerRef<TServiceGestionProxies>(this, invocateurs != nullptr ? invocateurs->ListeProxies() : nullptr);
     CreerRef<TServiceAffectationUtilisateur>(this, ABaseXiUTI);
     CreerRef<TServiceGroupeUtilisateurs>(this, ABaseXiUTI);
-    // The import service takes its place here.
+    // The received base is read into a pair that the running base's manager makes at the call,
+    // never published; with no manager registered the import refuses the call.
+    CreerRef<TServiceImportBaseUtilisateurs>(this, ABaseXiUTI, [](TBaseXi*& ABase, TNetBase*& ANetBase) {
+        if (const Ref<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs())
+            gestion->CreerBasesTemporaires(ABase, ANetBase);
+    });
     CreerRef<TServiceUtilisateur>(this, ABaseXiUTI);
     CreerRef<TServiceServeurDonnees>(this, ABaseXiUTI);
     CreerRef<TServiceServeurSecondaire>(this, ABaseXiUTI);

@@ -13,8 +13,9 @@ class TProxiesServicesLocauxUTI : public TListeProxiesServicesInvocables
 {
     ORV_CLASSE(TProxiesServicesLocauxUTI, TListeProxiesServicesInvocables)
 public:
-    // The proxy-management service first, then the user-base services, each registering its
-    // proxy here.
+    // The proxy-management service first, then the user-base services (assignments, groups,
+    // import, users, data servers, secondary servers, their states, online accounts), each
+    // registering its proxy here.
     explicit TProxiesServicesLocauxUTI(TBaseXiUTI* ABaseXiUTI);
 };
 

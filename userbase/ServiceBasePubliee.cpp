@@ -2,6 +2,7 @@
 
 #include "serialisation/SerialisationAuto.h"
 #include "tables/file/NetBase.h"
+#include "userbase/NetBaseUTI.h"
 
 namespace orv {
 
@@ -20,9 +21,15 @@ TServiceBasePublieeBaseUtilisateurs::TServiceBasePublieeBaseUtilisateurs(TListeP
 {
 }
 
+TServiceBasePublieeBaseUtilisateurs::TServiceBasePublieeBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies,
+                                                                         IGestionNetBaseUtilisateurs* AGestion)
+    : TServiceBasePubliee(AListeProxies), FGestion(AGestion)
+{
+}
+
 TGUID TServiceBasePublieeBaseUtilisateurs::IdentifiantReseauBasePubliee()
 {
-    TNetBase* base = FSourceBase ? FSourceBase() : nullptr;
+    TNetBase* base = FGestion ? static_cast<TNetBase*>(FGestion->GetNetBase()) : FSourceBase ? FSourceBase() : nullptr;
     TListeProxiesServicesInvocables* liste = base ? base->GetProxiesLocaux() : nullptr;
     if (!liste)
         throw Exception(ServiceBasePubliee_RS_BasePublieeIntrouvable());

@@ -6,6 +6,7 @@
 #include "network/ProxyServiceInvocable.h"
 #include "platform/rtl/ResourceString.h"
 #include "platform/rtti/InterfaceInvocable.h"
+#include "userbase/I_GestionNetBaseUtilisateurs.h"
 
 #include <functional>
 
@@ -46,6 +47,9 @@ public:
     using TSourceBase = std::function<TNetBase*()>;
 
     TServiceBasePublieeBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies, TSourceBase ASourceBase);
+    // The manager's database at each call: a replaced file's base publishes a new list.
+    TServiceBasePublieeBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies,
+                                        IGestionNetBaseUtilisateurs* AGestion);
 
     // The identifier of the proxy list the base publishes its services in; "Base publiée
     // introuvable" while there is no base or it publishes no list.
@@ -53,6 +57,7 @@ public:
 
 private:
     TSourceBase FSourceBase;
+    Ref<IGestionNetBaseUtilisateurs> FGestion;
 };
 
 void InitialiserUniteServiceBasePubliee();

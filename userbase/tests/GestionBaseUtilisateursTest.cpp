@@ -4,14 +4,22 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
+#include "platform/stream/FileStream.h"
 #include "platform/stream/Stream.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orv {
 namespace {
@@ -251,6 +259,210 @@ TEST_F(GestionBaseUTI, ReadingAWholeStreamAgainMergesWithoutRenumbering)
     EXPECT_EQ(numeroDe(QStringLiteral("S2")), lu2);
     EXPECT_NE(numeroDe(QStringLiteral("S3")), 0u);
     EXPECT_EQ(NombreArticles(lecteur->GetBaseXiUTI()->XiServeurDonnees()), 2);
+}
+
+// Another process holding the file refuses this one with the message the user can act on, and
+// the file keeps its bytes; once that process ends, the file opens here.
+TEST_F(GestionBaseUTI, AControllerInAnotherProcessHoldingTheFileRefusesThisOne)
+{
+    {
+        Ref<TGestionBaseUtilisateurs> g = Gestion(Nom());
+        ASSERT_TRUE(g->Charger(false));
+        CreerServeur(*g, QStringLiteral("S1"));
+    }
+    const QByteArray avant = Contenu(Nom());
+    int pret[2], fin[2];
+    ASSERT_EQ(::pipe(pret), 0);
+    ASSERT_EQ(::pipe(fin), 0);
+    const pid_t enfant = ::fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        ::close(pret[0]);
+        ::close(fin[1]);
+        char etat = 'E';
+        // Never freed: the file stays held until the process ends.
+        Ref<TGestionBaseUtilisateurs> g;
+        try {
+            g = Gestion(Nom());
+            if (g->Charger(false))
+                etat = 'P';
+        } catch (...) {
+            // Told to the parent as a failed load.
+        }
+        if (::write(pret[1], &etat, 1) != 1)
+            ::_exit(3);
+        char c = 0;
+        (void)!::read(fin[0], &c, 1);
+        ::_exit(etat == 'P' ? 0 : 1);
+    }
+    ::close(pret[1]);
+    ::close(fin[0]);
+    char etat = 0;
+    ASSERT_EQ(::read(pret[0], &etat, 1), 1);
+    ::close(pret[0]);
+    ASSERT_EQ(etat, 'P') << "the other process could not load the file";
+
+    Ref<TGestionBaseUtilisateurs> ici = Gestion(Nom());
+    EXPECT_FALSE(ici->Charger(true));
+    EXPECT_EQ(Messages->Messages, QStringList{QStringLiteral("Le fichier gestion.profils est en cours d'utilisation.")});
+    EXPECT_EQ(Contenu(Nom()), avant);
+
+    ::close(fin[1]);
+    int statut = 0;
+    ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
+    ici->CreerBases();
+    ASSERT_TRUE(ici->Charger(false));
+    EXPECT_EQ(NombreArticles(ici->GetBaseXiUTI()->XiServeurDonnees()), 1);
+}
+
+// The copy of the other file fails wherever the disk gives up: the running file keeps its
+// bytes, no temporary is left beside it, and the running base is read again from it and goes
+// on writing.
+TEST_F(GestionBaseUTI, AReplacementWhoseCopyFailsKeepsTheRunningFileAndBase)
+{
+    const QString autreNom = Dossier.filePath(QStringLiteral("autre.profils"));
+    {
+        Ref<TGestionBaseUtilisateurs> autre = Gestion(autreNom);
+        ASSERT_TRUE(autre->Charger(false));
+        for (const char* nom : {"A1", "A2", "A3"})
+            CreerServeur(*autre, QString::fromLatin1(nom));
+    }
+    const int64_t taille = QFileInfo(autreNom).size();
+    // The servers of a file's bytes, read by a manager of their own.
+    auto ServeursDe = [this](const QByteArray& AOctets) {
+        QTemporaryDir ailleurs;
+        const QString copie = ailleurs.filePath(QStringLiteral("copie.profils"));
+        QFile fichier(copie);
+        QStringList noms;
+        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(AOctets) != AOctets.size())
+            return noms;
+        fichier.close();
+        Ref<TGestionBaseUtilisateurs> lecteur = Gestion(copie);
+        if (!lecteur->Charger(false))
+            return noms;
+        TXiServeurDonnees* serveurs = lecteur->GetBaseXiUTI()->XiServeurDonnees();
+        for (const uint32_t n : serveurs->ListeNumeros()) {
+            TypeServeurDonnees serveur;
+            serveurs->GetArticle(n, serveur);
+            noms << serveur.NomSysteme;
+        }
+        return noms;
+    };
+    struct Cas
+    {
+        const char* Panne;
+        TypePanneDisque Disque;
+    };
+    const std::vector<Cas> cas = {
+        {"no byte written", {.OctetsAvantEchec = 0, .Code = ENOSPC}},
+        {"cut half-way", {.OctetsAvantEchec = taille / 2, .Code = ENOSPC}},
+        {"flush refused", {.EchecSynchronisation = true, .Code = EIO}},
+        {"size change refused", {.EchecTaille = true, .Code = EIO}},
+    };
+    Ref<TGestionBaseUtilisateurs> g = Gestion(Nom());
+    ASSERT_TRUE(g->Charger(false));
+    CreerServeur(*g, QStringLiteral("S1"));
+    const QStringList fichiers =
+        QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Panne);
+        const QByteArray avant = Contenu(Nom());
+        bool leve = false;
+        {
+            TPanneDisque panne(c.Disque);
+            try {
+                g->RemplacerFichier(autreNom);
+            } catch (const Exception&) {
+                leve = true;
+            }
+        }
+        EXPECT_TRUE(leve) << "a failed copy answered success";
+        // The reload may fold the changes appended to the file into a whole new one: the same
+        // base, in other bytes.
+        if (Contenu(Nom()) != avant) {
+            EXPECT_EQ(ServeursDe(Contenu(Nom())), QStringList{QStringLiteral("S1")});
+        }
+        EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  fichiers);
+        ASSERT_TRUE(g->GetNetBase()->EstChargee());
+        EXPECT_EQ(NombreArticles(g->GetBaseXiUTI()->XiServeurDonnees()), 1);
+    }
+    EXPECT_NE(CreerServeur(*g, QStringLiteral("S2")), 0u);
+    EXPECT_TRUE(g->Enregistrer());
+    EXPECT_NE(Contenu(Nom()), QByteArray());
+}
+
+// A controller killed while it replaces its file: whatever the moment, the file opens again
+// and holds the old base or the new one whole.
+TEST_F(GestionBaseUTI, AControllerKilledDuringAReplacementLeavesTheOldOrTheNewFile)
+{
+    // One base per server count: 1 (the running one), 2 and 3 (the two it is replaced by in turn).
+    const QStringList autres = {Dossier.filePath(QStringLiteral("deux.profils")),
+                                Dossier.filePath(QStringLiteral("trois.profils"))};
+    for (int i = 0; i < 2; ++i) {
+        Ref<TGestionBaseUtilisateurs> autre = Gestion(autres[i]);
+        ASSERT_TRUE(autre->Charger(false));
+        for (int s = 0; s < i + 2; ++s)
+            CreerServeur(*autre, QStringLiteral("B%1S%2").arg(i).arg(s));
+    }
+    {
+        Ref<TGestionBaseUtilisateurs> g = Gestion(Nom());
+        ASSERT_TRUE(g->Charger(false));
+        CreerServeur(*g, QStringLiteral("S1"));
+    }
+    std::mt19937 alea(2026);
+    for (int interruption = 0; interruption < 30; ++interruption) {
+        SCOPED_TRACE(interruption);
+        int tube[2];
+        ASSERT_EQ(::pipe(tube), 0);
+        const pid_t enfant = ::fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            ::close(tube[0]);
+            try {
+                Ref<TGestionBaseUtilisateurs> g = Gestion(Nom());
+                if (!g->Charger(false))
+                    ::_exit(4);
+                for (int i = 0;; ++i) {
+                    g->RemplacerFichier(autres[i % 2]);
+                    if (::write(tube[1], &i, sizeof i) != sizeof i)
+                        ::_exit(5);
+                }
+            } catch (...) {
+                // Told to the parent by the exit code.
+            }
+            ::_exit(3);
+        }
+        ::close(tube[1]);
+        // The kill lands somewhere in the next replacement.
+        const int attendues = int(alea() % 3);
+        int numero = 0;
+        for (int recues = 0; recues < attendues && ::read(tube[0], &numero, sizeof numero) == sizeof numero; ++recues) {
+        }
+        ::kill(enfant, SIGKILL);
+        ::close(tube[0]);
+        int statut = 0;
+        ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+        ASSERT_TRUE(WIFSIGNALED(statut)) << "the replacing process stopped by itself: " << WEXITSTATUS(statut);
+
+        Ref<TGestionBaseUtilisateurs> lue = Gestion(Nom());
+        ASSERT_TRUE(lue->Charger(false)) << Messages->Messages.join('\n').toStdString();
+        TXiServeurDonnees* serveurs = lue->GetBaseXiUTI()->XiServeurDonnees();
+        const int nombre = NombreArticles(serveurs);
+        ASSERT_GE(nombre, 1);
+        ASSERT_LE(nombre, 3);
+        // Every server of the one base its count names.
+        for (const uint32_t n : serveurs->ListeNumeros()) {
+            TypeServeurDonnees serveur;
+            serveurs->GetArticle(n, serveur);
+            if (nombre == 1)
+                EXPECT_EQ(serveur.NomSysteme, QStringLiteral("S1"));
+            else
+                EXPECT_TRUE(serveur.NomSysteme.startsWith(QStringLiteral("B%1S").arg(nombre - 2)))
+                    << serveur.NomSysteme.toStdString();
+        }
+    }
 }
 
 // Only the built-in users count, and only while their password is empty.
