@@ -373,8 +373,10 @@ TMesureEnfant LancerEnfant(const char* AMode)
     char programme[4096] = {};
     if (::readlink("/proc/self/exe", programme, sizeof programme - 1) <= 0)
         Sortir("readlink");
-    const std::string commande =
-        "'" + std::string(programme) + "' " + std::string(AMode) + " '" + d.Nom.toStdString() + "'";
+    std::string commande;
+    for (const std::string& morceau : {std::string("'"), std::string(programme), std::string("' "), std::string(AMode),
+                                       std::string(" '"), d.Nom.toStdString(), std::string("'")})
+        commande.append(morceau);
     FILE* sortie = ::popen(commande.c_str(), "r");
     if (!sortie)
         Sortir("popen");
