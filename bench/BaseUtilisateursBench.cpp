@@ -1,13 +1,24 @@
-// The user base's file at 100,000 users (the same generated users every run), 10 data servers,
-// 25 groups and one assignment per user: its size and the memory of the loaded base; loading
-// it until the base answers against a raw read of the same bytes; a full write against a raw
-// write of the same bytes with fsync; one durable change (a user's e-mail) appended to the file
-// against an append of the same bytes with fsync, and written whole under the literal setting.
-// The per-change figures print their median and 99th percentile. The loads are measured with
-// the file in the system's cache and out of it (in this process). Then the load of a file with a
-// 4 MiB tail to replay, and an import of 10,000 new users.
+// The user base's file at 100,000 users (bench/support/BaseUtilisateursGeneree.h: the same
+// generated users every run), 10 data servers, 25 groups and one assignment per user: its size
+// and the memory of the loaded base; loading it until the base answers (indexes built) in a
+// fresh process with the file dropped from the system's cache, against a raw read of the same
+// bytes in a fresh process under the same drop; a full write (one compaction) against a raw
+// write of the same bytes with fsync; one durable change (ModifierEmail of a random user through
+// the local user service, the same seed each run) in journal and literal modes, with its median
+// and 99th percentile, against an append of the same bytes with fsync; an import of 10,000 new
+// users in one transaction against a raw append of the bytes it appends, with one fsync; the
+// load of a file with a 4 MiB tail to replay against the load of the same base compacted.
+//
+// The load's child processes are this program run as "--enfant-chargement FILE" and
+// "--enfant-lecture FILE"; each drops the file's pages (fdatasync, then posix_fadvise DONTNEED)
+// and tells how much of the file was still cached afterwards (mincore).
 
 #include "bench/support/Bancs.h"
+#include "bench/support/BaseUtilisateursGeneree.h"
+#include "platform/Unites.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
+#include "userbase/ImplServiceUTI_Utilisateur.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +36,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -72,49 +84,7 @@ int64_t MemoireResidente()
 
 QString Texte(const char* AModele, int ANumero)
 {
-    return QString::fromLatin1(AModele).arg(ANumero, 6, 10, QLatin1Char('0'));
-}
-
-void Remplir(TBaseXiUTI& ABase)
-{
-    std::vector<uint32_t> serveurs;
-    for (int i = 0; i < NombreServeurs; ++i) {
-        TypeServeurDonnees serveur;
-        InitialiserArticle(serveur);
-        serveur.GUID = Texte("{serveur-%1}", i);
-        serveur.NomSysteme = Texte("Serveur %1", i);
-        serveurs.push_back(ABase.XiServeurDonnees()->CreerArticle(serveur));
-    }
-    for (int i = 0; i < NombreGroupes; ++i) {
-        TypeGroupeUtilisateurs groupe;
-        InitialiserArticle(groupe);
-        groupe.Nom = Texte("Groupe %1", i);
-        ABase.XiGroupeUtilisateurs()->CreerArticle(groupe);
-    }
-    const auto listeGroupes = ABase.XiGroupeUtilisateurs()->ListeNumeros();
-    const std::vector<uint32_t> groupes(listeGroupes.begin(), listeGroupes.end());
-    for (int i = 0; i < NombreUtilisateurs; ++i) {
-        TypeUtilisateur utilisateur;
-        InitialiserArticle(utilisateur);
-        utilisateur.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
-        utilisateur.Civilite = QStringLiteral("Mme");
-        utilisateur.Nom = Texte("Nom%1", i);
-        utilisateur.Prenom = Texte("Pre%1", i);
-        utilisateur.LoginUtilisateur.SetEnClair(Texte("user.%1", i));
-        utilisateur.MotDePasse.SetEnClair(Texte("pw-%1", i));
-        utilisateur.Email = Texte("user.%1@example.org", i);
-        utilisateur.NumTelephoneFixe = Texte("01%1", i);
-        utilisateur.NumTelephonePortable = Texte("06%1", i);
-        utilisateur.IdentifiantLDAP = Texte("uid=user.%1,ou=people,dc=example", i);
-        utilisateur.IdentifiantCAS = Texte("cas%1", i);
-        const uint32_t numero = ABase.XiUtilisateur()->CreerArticle(utilisateur);
-        TypeAffectationUtilisateur affectation;
-        InitialiserArticle(affectation);
-        affectation.NumeroUtilisateur = numero;
-        affectation.NumeroServeurDonnees = serveurs[size_t(i % NombreServeurs)];
-        affectation.NumeroGroupeUtilisateurs = groupes[size_t(i) % groupes.size()];
-        ABase.XiAffectationUtilisateur()->CreerArticle(affectation);
-    }
+    return banc::TexteNumerote(AModele, ANumero);
 }
 
 // The base written once to its file, kept open there.
@@ -130,17 +100,22 @@ struct TDonnees
     std::vector<uint32_t> Utilisateurs;
     std::mt19937 Alea{2026};
     uint64_t Compteur = 0;
+    TObjetPossede<TListeProxiesServicesInvocables> ListePropre{Creer<TListeProxiesServicesInvocables>()};
+    Ref<TServiceUtilisateur> Service;
 
     TDonnees()
     {
         Nom = Dossier.filePath(QStringLiteral("base.profils"));
+        TListeProxiesServicesInvocables* proxies =
+            Paire.Base->GetProxiesLocaux() ? Paire.Base->GetProxiesLocaux() : ListePropre.get();
+        Service = CreerRef<TServiceUtilisateur>(proxies, Paire.BaseXi.get());
         Ref<IErreur> erreur;
         Paire.Base->Creer(Nom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
         Verifier(erreur, "Creer");
         // Filled under one transaction: one append, then one compaction.
         Ref<ITransactionBase> transaction;
         Paire.Base->CreerTransaction(false, transaction);
-        Remplir(*Paire.BaseXi);
+        banc::RemplirBaseUtilisateurs(*Paire.BaseXi, 0, NombreUtilisateurs);
         transaction->Valider();
         if (!Paire.Base->Compacter())
             Sortir("Compacter");
@@ -155,14 +130,14 @@ struct TDonnees
                      static_cast<long long>(TailleChangement));
     }
 
-    // A random user's e-mail, of the same length every time.
+    // A random user's e-mail, of the same length every time, through the local user service
+    // (as the program's own work: no acting user is needed).
     void Changer()
     {
         const uint32_t numero = Utilisateurs[Alea() % Utilisateurs.size()];
-        TypeUtilisateur utilisateur;
-        Paire.BaseXi->XiUtilisateur()->GetArticle(numero, utilisateur);
-        utilisateur.Email = Texte("mail.%1@example.org", int(Compteur++ % 1000000));
-        Paire.BaseXi->XiUtilisateur()->ModifierArticle(numero, utilisateur);
+        TPorteeTravailSysteme systeme;
+        static_cast<IServiceUtilisateur*>(Service.get())
+            ->ModifierEmail(numero, Texte("mail.%1@example.org", int(Compteur++ % 1000000)));
     }
 };
 
@@ -295,8 +270,7 @@ void BM_Chargement(benchmark::State& AEtat)
         lue.reset();
         AEtat.ResumeTiming();
     }
-    std::printf("ub_loaded_rss_bytes_per_user %.0f\nub_file_bytes_per_user %.0f\n",
-                 double(memoire) / NombreUtilisateurs, double(d.TailleFichier) / NombreUtilisateurs);
+    std::printf("ub_loaded_rss_bytes_per_user_warm %.0f\n", double(memoire) / NombreUtilisateurs);
 }
 BENCHMARK(BM_Chargement)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -317,54 +291,132 @@ void BM_LectureBrute(benchmark::State& AEtat)
 BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // The file's pages dropped from the system's cache (they are clean once synced): the next read
-// comes from the disk.
-void Refroidir(const QString& ANom)
+// comes from the disk. Answers the share of the file's pages still cached afterwards (mincore),
+// -1 when it cannot be told.
+double Refroidir(const QString& ANom)
 {
     const int fd = ::open(QFile::encodeName(ANom).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         Sortir("open for cache drop");
     ::fdatasync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    double partEnCache = -1;
+    const int64_t taille = Taille(ANom);
+    if (taille > 0) {
+        void* projection = ::mmap(nullptr, size_t(taille), PROT_READ, MAP_SHARED, fd, 0);
+        if (projection != MAP_FAILED) {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> presentes(size_t((taille + page - 1) / page));
+            if (::mincore(projection, size_t(taille), presentes.data()) == 0)
+                partEnCache = double(std::count_if(presentes.begin(), presentes.end(),
+                                                   [](unsigned char P) { return (P & 1) != 0; })) /
+                              double(presentes.size());
+            ::munmap(projection, size_t(taille));
+        }
+    }
     ::close(fd);
+    return partEnCache;
 }
+
+double DureeDepuis(std::chrono::steady_clock::time_point ADebut)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - ADebut).count();
+}
+
+// Child: the base loaded from the file, out of the cache; prints "seconds rss_bytes cached".
+int EnfantChargement(const char* AFichier)
+{
+    TPorteeUnites unites;
+    const QString nom = QString::fromLocal8Bit(AFichier);
+    const double enCache = Refroidir(nom);
+    const int64_t avant = MemoireResidente();
+    const auto debut = std::chrono::steady_clock::now();
+    auto lue = std::make_unique<PaireUTI>();
+    Ref<IErreur> erreur;
+    lue->Base->Ouvrir(nom, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    Verifier(erreur, "Ouvrir");
+    if (lue->BaseXi->XiUtilisateur()->NombreArticles() < NombreUtilisateurs)
+        Sortir("users missing");
+    const double duree = DureeDepuis(debut);
+    std::printf("%.6f %lld %.3f\n", duree, static_cast<long long>(MemoireResidente() - avant), enCache);
+    return 0;
+}
+
+// Child: the file read whole with one read, out of the cache; prints "seconds 0 cached".
+int EnfantLecture(const char* AFichier)
+{
+    const QString nom = QString::fromLocal8Bit(AFichier);
+    const double enCache = Refroidir(nom);
+    std::vector<char> octets(size_t(Taille(nom)));
+    const auto debut = std::chrono::steady_clock::now();
+    const int fd = ::open(AFichier, O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::read(fd, octets.data(), octets.size()) != ssize_t(octets.size()))
+        Sortir("raw read");
+    ::close(fd);
+    const double duree = DureeDepuis(debut);
+    std::printf("%.6f 0 %.3f\n", duree, enCache);
+    return 0;
+}
+
+struct TMesureEnfant
+{
+    double Secondes = 0;
+    long long Memoire = 0;
+    double EnCache = -1;
+};
+
+// This program run in a child mode on the base's file.
+TMesureEnfant LancerEnfant(const char* AMode)
+{
+    TDonnees& d = Donnees();
+    // Resolved here: in the shell that popen starts, /proc/self would be the shell.
+    char programme[4096] = {};
+    if (::readlink("/proc/self/exe", programme, sizeof programme - 1) <= 0)
+        Sortir("readlink");
+    std::string commande;
+    for (const std::string& morceau : {std::string("'"), std::string(programme), std::string("' "), std::string(AMode),
+                                       std::string(" '"), d.Nom.toStdString(), std::string("'")})
+        commande.append(morceau);
+    FILE* sortie = ::popen(commande.c_str(), "r");
+    if (!sortie)
+        Sortir("popen");
+    TMesureEnfant mesure;
+    const int lus = std::fscanf(sortie, "%lf %lld %lf", &mesure.Secondes, &mesure.Memoire, &mesure.EnCache);
+    if (::pclose(sortie) != 0 || lus != 3)
+        Sortir("child failed");
+    return mesure;
+}
+
+double PireEnCache = -1;
 
 void BM_ChargementFroid(benchmark::State& AEtat)
 {
     TDonnees& d = Donnees();
     if (!d.Paire.Base->Compacter())
         Sortir("Compacter");
+    long long memoire = 0;
     for (auto _ : AEtat) {
-        AEtat.PauseTiming();
-        Refroidir(d.Nom);
-        AEtat.ResumeTiming();
-        auto lue = std::make_unique<PaireUTI>();
-        Ref<IErreur> erreur;
-        lue->Base->Ouvrir(d.Nom, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
-        Verifier(erreur, "Ouvrir");
-        AEtat.PauseTiming();
-        lue.reset();
-        AEtat.ResumeTiming();
+        const TMesureEnfant mesure = LancerEnfant("--enfant-chargement");
+        AEtat.SetIterationTime(mesure.Secondes);
+        memoire = std::max(memoire, mesure.Memoire);
+        PireEnCache = std::max(PireEnCache, mesure.EnCache);
     }
+    std::printf("ub_loaded_rss_bytes_per_user %.0f\nub_file_bytes_per_user %.0f\nub_loaded_rss_per_file_byte %.2f\n",
+                double(memoire) / NombreUtilisateurs, double(d.TailleFichier) / NombreUtilisateurs,
+                double(memoire) / double(d.TailleFichier));
 }
-BENCHMARK(BM_ChargementFroid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ChargementFroid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_LectureBruteFroide(benchmark::State& AEtat)
 {
-    TDonnees& d = Donnees();
-    std::vector<char> octets(size_t(Taille(d.Nom)));
-    const QByteArray chemin = QFile::encodeName(d.Nom);
     for (auto _ : AEtat) {
-        AEtat.PauseTiming();
-        Refroidir(d.Nom);
-        AEtat.ResumeTiming();
-        const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::read(fd, octets.data(), octets.size()) != ssize_t(octets.size()))
-            Sortir("raw read");
-        ::close(fd);
-        benchmark::DoNotOptimize(octets.data());
+        const TMesureEnfant mesure = LancerEnfant("--enfant-lecture");
+        AEtat.SetIterationTime(mesure.Secondes);
+        PireEnCache = std::max(PireEnCache, mesure.EnCache);
     }
+    std::printf("cold_file_share_still_cached_after_drop %.3f\n", PireEnCache);
 }
-BENCHMARK(BM_LectureBruteFroide)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LectureBruteFroide)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // Loading a file whose image is followed by a tail of at least 4 MiB of changes, replayed at
 // the opening; against the load of the same base compacted (BM_Chargement).
@@ -403,58 +455,78 @@ void BM_ChargementAvecQueue(benchmark::State& AEtat)
 }
 BENCHMARK(BM_ChargementAvecQueue)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// 10,000 new users, each with its assignment, in one transaction: one append at the commit
-// (and the compaction the tail then calls for).
+// 10,000 new users, each with its assignment, in one transaction: one append and one fsync at
+// the commit. The thresholds are lifted meanwhile: the compaction the tail then calls for is
+// measured on its own (BM_EcritureComplete).
+int64_t OctetsImport = 0;
+
 void BM_Import(benchmark::State& AEtat)
 {
     TDonnees& d = Donnees();
+    TypeReglagesEcritureBaseUTI reglages;
+    reglages.SeuilQueueOctets = int64_t(1) << 40;
+    reglages.DiviseurImage = 1;
+    d.Paire.Base->SetReglagesEcriture(reglages);
+    if (!d.Paire.Base->Compacter())
+        Sortir("Compacter");
     int lot = 0;
-    const uint32_t serveur = d.Paire.BaseXi->XiServeurDonnees()->ListeNumeros()[0];
-    const uint32_t groupe = d.Paire.BaseXi->XiGroupeUtilisateurs()->ListeNumeros()[0];
     for (auto _ : AEtat) {
+        const int64_t avant = Taille(d.Nom);
         Ref<ITransactionBase> transaction;
         d.Paire.Base->CreerTransaction(false, transaction);
-        for (int i = 0; i < 10000; ++i) {
-            const int n = NombreUtilisateurs + lot * 10000 + i;
-            TypeUtilisateur utilisateur;
-            InitialiserArticle(utilisateur);
-            utilisateur.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
-            utilisateur.Nom = Texte("Nom%1", n);
-            utilisateur.LoginUtilisateur.SetEnClair(Texte("user.%1", n));
-            utilisateur.MotDePasse.SetEnClair(Texte("pw-%1", n));
-            utilisateur.Email = Texte("user.%1@example.org", n);
-            TypeAffectationUtilisateur affectation;
-            InitialiserArticle(affectation);
-            affectation.NumeroUtilisateur = d.Paire.BaseXi->XiUtilisateur()->CreerArticle(utilisateur);
-            affectation.NumeroServeurDonnees = serveur;
-            affectation.NumeroGroupeUtilisateurs = groupe;
-            d.Paire.BaseXi->XiAffectationUtilisateur()->CreerArticle(affectation);
-        }
+        banc::RemplirBaseUtilisateurs(*d.Paire.BaseXi, NombreUtilisateurs + lot * 10000, 10000);
         transaction->Valider();
+        OctetsImport = Taille(d.Nom) - avant;
         ++lot;
     }
+    d.Paire.Base->SetReglagesEcriture(TypeReglagesEcritureBaseUTI());
+    std::printf("ub_import_10k_append_bytes %lld\n", static_cast<long long>(OctetsImport));
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The baseline: the import's bytes appended to an open file, then one fsync.
+void BM_ImportBrut(benchmark::State& AEtat)
+{
+    TDonnees& d = Donnees();
+    if (OctetsImport <= 0)
+        Sortir("BM_Import first");
+    const std::vector<char> octets(size_t(OctetsImport), 'x');
+    const QByteArray chemin = QFile::encodeName(d.Dossier.filePath(QStringLiteral("brut")));
+    for (auto _ : AEtat) {
+        const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, octets.data(), octets.size()) != ssize_t(octets.size()) || ::fsync(fd) != 0)
+            Sortir("raw import append");
+        ::close(fd);
+    }
+    ::unlink(chemin.constData());
+}
+BENCHMARK(BM_ImportBrut)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--enfant-chargement")
+        return EnfantChargement(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--enfant-lecture")
+        return EnfantLecture(argv[2]);
     const std::string temps = "/min_time:1.000/real_time";
     return ExecuterBancs(
         argc, argv,
         {{"one durable change, journal / raw append of its bytes with fsync", "BM_ChangementJournal" + temps,
           "BM_AjoutBrut" + temps},
+         {"one durable change, literal / raw append of its bytes with fsync",
+          "BM_ChangementLitteral/iterations:20/real_time", "BM_AjoutBrut" + temps},
          {"one durable change, literal / one durable change, journal", "BM_ChangementLitteral/iterations:20/real_time",
           "BM_ChangementJournal" + temps},
          {"full write (compaction) / raw write of its bytes with fsync", "BM_EcritureComplete/iterations:10/real_time",
           "BM_EcritureBrute/iterations:10/real_time"},
          {"load until the base answers, warm / raw read of the file, warm", "BM_Chargement/iterations:3/real_time",
           "BM_LectureBrute/iterations:10/real_time"},
-         {"load until the base answers, file out of the cache / raw read, out of the cache",
-          "BM_ChargementFroid/iterations:3/real_time", "BM_LectureBruteFroide/iterations:3/real_time"},
+         {"load until the base answers, fresh process, cold / raw read, fresh process, cold",
+          "BM_ChargementFroid/iterations:3/manual_time", "BM_LectureBruteFroide/iterations:3/manual_time"},
          {"load with a 4 MiB tail replayed / load of the compacted file", "BM_ChargementAvecQueue/iterations:3/real_time",
           "BM_Chargement/iterations:3/real_time"},
-         {"import of 10,000 users in one transaction / one compaction", "BM_Import/iterations:1/real_time",
-          "BM_EcritureComplete/iterations:10/real_time"}});
+         {"import of 10,000 users in one transaction / raw append of its bytes with fsync",
+          "BM_Import/iterations:1/real_time", "BM_ImportBrut/iterations:3/real_time"}});
 }

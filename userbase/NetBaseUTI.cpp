@@ -186,6 +186,10 @@ void TNetBaseUTI::ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& 
     FModeProtege = false;
     FCompactageDu = FRejeu && AjouteCommandes();
     FRejeu = false;
+    // The data version is still the file's here: the conversion follows the read.
+    FImageAConvertir = !EstLectureFlux() && !FVersionApplication.Numeros.empty() &&
+                       TypeVersion(GetVersion(), 3) < TypeVersion(FVersionApplication, 3);
+    AppliquerJournalisation();
     ConvertirProfilsServeurs();
     if (FInterventions)
         FInterventions->ApresLectureBase(GetVersion());
@@ -236,8 +240,14 @@ void TNetBaseUTI::CreerNetDonnees()
 void TNetBaseUTI::Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur)
 {
     TNetBaseTrans::Ecrire(ADestination, AProgression, AErreur);
-    if (ADestination == nullptr && !AErreur)
+    if (ADestination == nullptr && !AErreur) {
         FTailleImage = TailleFichierOuvert();
+        if (FImageAConvertir) {
+            // The file now holds the current version's image: changes may follow it.
+            FImageAConvertir = false;
+            AppliquerJournalisation();
+        }
+    }
 }
 
 void TNetBaseUTI::CopierParametresDe(TNetBase* ASource)
@@ -349,7 +359,7 @@ void TNetBaseUTI::AppliquerJournalisation()
 {
     const bool journal = AjouteCommandes();
     SetJournalisation(journal);
-    SetEcritureCommandes(journal);
+    SetEcritureCommandes(journal && !FImageAConvertir);
     if (journal && !FInactivite) {
         FInactivite.reset(::orv::Creer<TServiceInactiviteBaseUTI>(this));
         TServicesApplication::Ajouter(FInactivite.get(), TServicesApplication::TypeGenreService::S_OnIdle,
@@ -522,7 +532,10 @@ void TNetBaseUTI::EcrireSiModifiee()
         return;
     FDerniereModification = FHorloge();
     try {
-        FPolitique->Ecrire(*this);
+        if (FImageAConvertir)
+            EcrireImage();
+        else
+            FPolitique->Ecrire(*this);
     } catch (const Exception& e) {
         // The base stays marked as changed: the next change or the idle retry writes it.
         TEvenementSysteme evenement;

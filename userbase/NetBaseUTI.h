@@ -120,6 +120,9 @@ public:
     int32_t VerifierVersionFichier(IListeNetFormatterClass* AListe, int32_t ACode, Ref<IErreur>& AErreur, uint8_t AGenre,
                                    const TypeVersion& AVersion, TClass AClasse) override;
     TypeVersion GetVersionApplication() override { return FVersionApplication; }
+    // The older items read the commands their version appended: a tail is replayed before the
+    // conversion rather than refused.
+    bool RejoueCommandesAvantConversion() const override { return true; }
     void CreerTransaction(bool ASimulation, Ref<ITransactionBase>& ATransaction) override;
 
     // 4.0.0.ANumero of ANomProduit; AProduitsAcceptes join the names accepted.
@@ -172,6 +175,11 @@ public:
     void CopierSous(const QString& ANouveauNom, bool ASupprimerMemeNom, Ref<IErreur>& AErreur);
     // A clean close leaves the full image alone in the file.
     void Fermer(bool AEcrireParametres, uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression) override;
+    // Whether the file still holds the image of an older version, read and converted: nothing
+    // is appended to it (a later reader would take the appended records for the older forms);
+    // the first write after a change is the full image of the current version, and appends
+    // follow it.
+    bool ImageAConvertir() const { return FImageAConvertir; }
     // An article command replayed from the file's tail.
     void SignalerRejeu() override { FRejeu = true; }
     // The file's mode narrowed once after each opening.
@@ -218,6 +226,7 @@ private:
     bool FCompactageDu = false;
     bool FPlaceManquanteSignalee = false;
     bool FModeProtege = false;
+    bool FImageAConvertir = false;
 };
 
 class TNetTransactionBaseUTI : public TNetTransaction

@@ -452,8 +452,10 @@ void TFichierNetBase::LireCommandes(Ref<IErreur>& AErreur)
             }
             if (premiere) {
                 premiere = false;
-                // Commands are never replayed on data that a conversion changes.
-                if (FBase->GetVersion() < TypeVersion(FBase->GetVersionApplication(), 3))
+                // Commands are never replayed on data that a conversion changes, unless the base
+                // replays them with the items of the file's version, before the conversion.
+                if (FBase->GetVersion() < TypeVersion(FBase->GetVersionApplication(), 3) &&
+                    !FBase->RejoueCommandesAvantConversion())
                     throw EExceptionLectureCommandesSurConversion(
                         ResultatErreur(Format(FichierNetBase_RS_CommandesSurConversion(), {FNomFichier})));
             }

@@ -161,6 +161,11 @@ public:
     virtual bool AvecInitialisationParametresUtilisateurs() { return true; }
     virtual bool AvantChargement(int32_t) { return true; }
     virtual bool ControlerApresChargement(const TypeVersion&, int32_t, IProgression*) { return true; }
+    // Whether the commands that follow the image of a file to convert are replayed, through the
+    // items of the file's version, before the conversion: False here, where such a file is
+    // refused (EExceptionLectureCommandesSurConversion). A base whose older items read the
+    // commands of their own version answers True.
+    virtual bool RejoueCommandesAvantConversion() const { return false; }
     // The version new and converted bases get: the application's here.
     TypeVersion GetVersionApplication() override;
     // Whether a file written under that product name is this base's: the application version's

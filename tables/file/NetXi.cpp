@@ -7,6 +7,7 @@
 #include "tables/file/NetResultat.h"
 #include "tables/memory/XiCS.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <vector>
@@ -268,6 +269,13 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
     if (!AFormateur)
         return;
     TStream* flux = AFormateur->GetFlux();
+    // The table's articles come as one batch: its indexes may file them together.
+    if (FTable)
+        FTable->DebutLot();
+    auto finLot = qScopeGuard([&] {
+        if (FTable)
+            FTable->FinLot();
+    });
     for (int32_t i = 0; i < FNombreArticles; ++i) {
         const int64_t position = flux ? flux->GetPosition() : 0;
         Ref<IErreur> erreur;

@@ -525,6 +525,8 @@ void TIndexComparaison_::VerifierSiDemande()
 
 void TIndexComparaison_::VerifierTri()
 {
+    if (FLot)
+        SortirLot();
     for (int32_t i = 1; i < FListe->Count(); ++i) {
         const uint32_t a = FListe->GetVal(i - 1);
         const uint32_t b = FListe->GetVal(i);
@@ -555,6 +557,19 @@ bool TIndexComparaison_::AccepterCreation(uint32_t ANumero, const void* AEnregis
     FModeCourant = ModeDe(AEnregistrement);
     if (FModeCourant != TypeModeIndexation::modeUnique)
         return true;
+    if (FLot) {
+        // The entries of an equal key lie together, beside the place of the new entry: the
+        // list's search meets one of them there, and so do these two neighbours.
+        if (!FLot->empty() && FComparaison(std::prev(FLot->end())->Contenu, AEnregistrement, 0) < 0)
+            return true;
+        const auto suivant = FLot->lower_bound({AEnregistrement, ANumero, FModeCourant});
+        const auto egal = [&](TArbreLot::const_iterator A) {
+            return A->Numero != ANumero && FComparaison(A->Contenu, AEnregistrement, 0) == 0;
+        };
+        if (suivant != FLot->end() && egal(suivant))
+            return false;
+        return suivant == FLot->begin() || !egal(std::prev(suivant));
+    }
     // An article above the last entry goes after it, where the search would put it: articles
     // read or created in the index's order are placed without the search.
     const int32_t nombre = FListe->Count();
@@ -571,6 +586,10 @@ void TIndexComparaison_::Classer(uint32_t ANumero)
 {
     switch (FModeCourant) {
     case TypeModeIndexation::modeUnique:
+        if (FLot) {
+            FLot->insert(FLot->end(), {Contenu(ANumero), ANumero, FModeCourant});
+            break;
+        }
         FListe->Insert(FPositionInsertion - 1, ANumero);
         VerifierSiDemande();
         break;
@@ -620,6 +639,8 @@ void TIndexComparaison_::LocaliserRetrait(const void* AEnregistrement, TypeModeI
 
 bool TIndexComparaison_::AccepterModification(uint32_t ANumero, const void* AActuel, const void* ANouveau)
 {
+    if (FLot)
+        SortirLot();
     FEtatRetrait = retraitAucun;
     FModeCourant = ModeDe(ANouveau);
     const TypeModeIndexation modeActuel = ModeDe(AActuel);
@@ -668,6 +689,8 @@ void TIndexComparaison_::SurModification(uint32_t ANumero)
 
 bool TIndexComparaison_::AccepterSuppression(uint32_t ANumero, const void* AEnregistrement)
 {
+    if (FLot)
+        SortirLot();
     FModeCourant = ModeDe(AEnregistrement);
     LocaliserRetrait(AEnregistrement, FModeCourant, ANumero);
     return true;
@@ -683,12 +706,16 @@ void TIndexComparaison_::SurSuppression(uint32_t)
 
 void TIndexComparaison_::SurVidage()
 {
+    if (FLot)
+        SortirLot();
     FEnAttente->Clear();
     FListe->Clear();
 }
 
 TObject* TIndexComparaison_::InitTransaction()
 {
+    if (FLot)
+        SortirLot();
     FListe->InitTrans();
     FEnAttente->InitTrans();
     return nullptr;
@@ -696,22 +723,58 @@ TObject* TIndexComparaison_::InitTransaction()
 
 void TIndexComparaison_::Rollback(TObject*)
 {
+    if (FLot)
+        SortirLot();
     FEnAttente->Rollback();
     FListe->Rollback();
 }
 
 void TIndexComparaison_::Commit(TObject*)
 {
+    if (FLot)
+        SortirLot();
     FListe->Commit();
     FEnAttente->Commit();
 }
 
 void TIndexComparaison_::Reconstruire()
 {
+    FLot.reset();
     FListe->Clear();
     FDernierRang = 0;
     FEnAttente->AssignSorted(FXi->ListeNumeros());
     TrierEnAttente();
+}
+
+void TIndexComparaison_::DebutLot()
+{
+    // A transaction journals each change of the list: the batch would escape it.
+    if (FLot || FXi->EnTransaction() || FListe->NombreTransactions() > 0 || FEnAttente->NombreTransactions() > 0)
+        return;
+    FLot = std::make_unique<TArbreLot>(TOrdreLot{this});
+    for (uint32_t numero : *FListe) {
+        const void* contenu = Contenu(numero);
+        FLot->insert(FLot->end(), {contenu, numero, ModeDe(contenu)});
+    }
+}
+
+void TIndexComparaison_::FinLot()
+{
+    if (FLot)
+        SortirLot();
+}
+
+void TIndexComparaison_::SortirLot()
+{
+    std::unique_ptr<TArbreLot> lot = std::move(FLot);
+    std::vector<uint32_t> numeros;
+    numeros.reserve(lot->size());
+    for (const TEntreeLot& entree : *lot)
+        numeros.push_back(entree.Numero);
+    lot.reset();
+    FListe->Assign(numeros);
+    FDernierRang = 0;
+    VerifierSiDemande();
 }
 
 // ---- cursor --------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include <boost/describe/enum.hpp>
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace orv {
@@ -188,6 +190,13 @@ public:
     void Commit(TObject* AEtat) override;
     // Files the table's articles anew, as a new index on the table would.
     void Reconstruire() override;
+    // While a batch of creations runs outside any transaction, unique entries go into an
+    // ordered tree rather than the flat list, where each insertion would move the entries after
+    // it: a table of n articles read in an order other than the index's cost n²/4 moves. The
+    // tree holds the same entries in the same order and answers the same duplicates; any other
+    // use of the index (a read, a change, a transaction) puts its entries back in the list first.
+    void DebutLot() override;
+    void FinLot() override;
 
     const std::vector<TInfoChamp*>& Champs() const { return FChamps; }
     // The owned field comparer, nil for an index made from a compare function.
@@ -223,9 +232,13 @@ protected:
     void Classer(uint32_t ANumero);
     void TrierEnAttente()
     {
+        if (FLot)
+            SortirLot();
         if (FEnAttente->Count() > 0)
             InsererEnAttente();
     }
+    // The batch's tree put back in the list; the index then files one entry at a time.
+    void SortirLot();
     void InsererEnAttente();
     void VerifierSiDemande();
 
@@ -239,6 +252,23 @@ protected:
     int32_t FPositionRetrait = 0;
     int32_t FPositionInsertion = 0;
     TEnsemble_Transactionnel* FEnAttente;
+
+    struct TEntreeLot
+    {
+        const void* Contenu;
+        uint32_t Numero;
+        TypeModeIndexation Mode;
+    };
+    struct TOrdreLot
+    {
+        const TIndexComparaison_* Index;
+        bool operator()(const TEntreeLot& A, const TEntreeLot& B) const
+        {
+            return Index->ComparerEntrees(A.Contenu, A.Mode, A.Numero, B.Contenu, B.Mode, B.Numero) < 0;
+        }
+    };
+    using TArbreLot = std::set<TEntreeLot, TOrdreLot>;
+    std::unique_ptr<TArbreLot> FLot;
 };
 
 // The indexes that client/server tables create for their references: non-unique for every

@@ -194,6 +194,18 @@ void TCustomXi::AjouterHook(THookXi* AHook)
     FHooks.push_back(AHook);
 }
 
+void TCustomXi::DebutLot()
+{
+    for (THookXi* hook : FHooks)
+        hook->DebutLot();
+}
+
+void TCustomXi::FinLot()
+{
+    for (THookXi* hook : FHooks)
+        hook->FinLot();
+}
+
 void TCustomXi::RetirerHook(THookXi* AHook)
 {
     FHooks.erase(std::remove(FHooks.begin(), FHooks.end(), AHook), FHooks.end());

@@ -112,6 +112,11 @@ public:
     // went back without the hook being told, and the hook has no state of that level's start.
     // A hook that keeps anything about the articles brings it in line with them; nothing here.
     virtual void Reconstruire();
+    // A batch of creations begins or ends (a table read from a file): a hook may file the
+    // batch's articles otherwise than one by one, provided that what it answers and keeps is
+    // the same at every step where it is asked.
+    virtual void DebutLot() {}
+    virtual void FinLot() {}
 
     TCustomXi* Xi() const { return FXi; }
 
@@ -249,6 +254,9 @@ public:
     void AjouterHook(THookXi* AHook);
     void RetirerHook(THookXi* AHook);
     const std::vector<THookXi*>& Hooks() const { return FHooks; }
+    // Tell the hooks that a batch of creations begins or ends (see THookXi::DebutLot).
+    void DebutLot();
+    void FinLot();
 
     // The numbering order of the articles; not a hook.
     TIndexCreation_* IndexCreation() const { return FIndexCreation; }

@@ -5,11 +5,18 @@
 
 #include "foundation/ChiffrementTramontis.h"
 #include "foundation/Hexa.h"
+#include "tables/file/CommandeModificationArticle.h"
+#include "tables/file/LectureEcritureCommandesModifications.h"
 #include "userbase/NetTablesUTIAnciennes.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
 
 namespace orv {
 namespace {
@@ -229,58 +236,93 @@ public:
 };
 
 // The older base: one online account, one data server, a group with rights for both kinds of
-// client, a user with every field the older forms may carry, one assignment.
+// client, a user with every field the older forms may carry, one assignment. It stays alive so
+// that the changes its program appended after the image can be made from it.
+struct BaseAncienne
+{
+    explicit BaseAncienne(const TypeVersion& AVersion)
+    {
+        Base->Version = AVersion;
+        Ref<IErreur> erreur;
+        Base->NouvelleBase(true, erreur);
+        EXPECT_FALSE(erreur);
+        TypeOrpheal compte;
+        InitialiserArticle(compte);
+        compte.Email = QStringLiteral("c@exemple.fr");
+        Compte = BaseXi->XiOrpheal()->CreerArticle(compte);
+        TypeServeurDonnees serveur;
+        InitialiserArticle(serveur);
+        serveur.GUID = QStringLiteral("{AA}");
+        serveur.NomSysteme = QStringLiteral("Campus");
+        serveur.ParametresPublication.PortTcpEcoute = QStringLiteral("49310");
+        serveur.ParametresPublication.NomMachineLocal = QStringLiteral("hote1");
+        Serveur = BaseXi->XiServeurDonnees()->CreerArticle(serveur);
+        TypeGroupeUtilisateurs groupe;
+        InitialiserArticle(groupe);
+        groupe.Nom = QStringLiteral("Scolarité");
+        groupe.Autorisations = TypeGenreAutorisation::GA_Consult;
+        groupe.Droits[TypeGenreClientMetier::GCM_ZUB] = {0x0F};
+        groupe.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE] = {0xF0};
+        groupe.NumeroOrpheal = Compte;
+        Groupe = BaseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
+        TypeUtilisateur utilisateur;
+        InitialiserArticle(utilisateur);
+        utilisateur.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+        utilisateur.LoginUtilisateur = essai_uti::Login(QStringLiteral("martin"));
+        utilisateur.MotDePasse.SetEnClair(QStringLiteral("pw"));
+        utilisateur.Civilite = QStringLiteral("M.");
+        utilisateur.Nom = QStringLiteral("Martin");
+        utilisateur.Prenom = QStringLiteral("Jules");
+        utilisateur.NumTelephoneFixe = QStringLiteral("0102");
+        utilisateur.IdentifiantCAS = QStringLiteral("cas1");
+        utilisateur.IdentifiantLDAP = QStringLiteral("uid=martin");
+        utilisateur.NumeroOrpheal = Compte;
+        Utilisateur = BaseXi->XiUtilisateur()->CreerArticle(utilisateur);
+        Affecter(Utilisateur);
+    }
+    BaseAncienne(const BaseAncienne&) = delete;
+    BaseAncienne& operator=(const BaseAncienne&) = delete;
+    ~BaseAncienne()
+    {
+        Base.reset();
+        BaseXi.reset();
+    }
+
+    uint32_t Affecter(uint32_t AUtilisateur)
+    {
+        TypeAffectationUtilisateur affectation;
+        InitialiserArticle(affectation);
+        affectation.NumeroServeurDonnees = Serveur;
+        affectation.NumeroGroupeUtilisateurs = Groupe;
+        affectation.NumeroUtilisateur = AUtilisateur;
+        return BaseXi->XiAffectationUtilisateur()->CreerArticle(affectation);
+    }
+    QByteArray Octets() { return OctetsEcritsUTI(Base.get()); }
+    // The "CMD" section the older program appended for that change of the article, in the
+    // stored form of its version (for a deletion, made before the article goes).
+    QByteArray Commande(const char* AItem, TypeNetCommande AGenre, uint32_t ANumero)
+    {
+        auto* item = dynamic_cast<TNetXi*>(Base->GetNetDonneeParNom(QString::fromLatin1(AItem)));
+        EXPECT_NE(item, nullptr) << AItem;
+        TObjetPossede<TCommandeModificationArticle> commande(Creer<TCommandeModificationArticle>(item, AGenre, ANumero));
+        TypeCommandeSerialisee serialisee;
+        Base->GetLectureEcritureCommandes()->SerialiserCommande(commande.get(), serialisee);
+        return QByteArray(reinterpret_cast<const char*>(serialisee.Flux.data()), serialisee.Flux.Length());
+    }
+
+    Ref<TInstanciateurUTIEssai> Instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    TObjetPossede<TBaseXiUTI> BaseXi{Creer<TBaseXiUTI>(0)};
+    TObjetPossede<TNetBaseUTIAncienne> Base{
+        Creer<TNetBaseUTIAncienne>(0u, nullptr, Instanciateur.get(), 0u, BaseXi.get())};
+    uint32_t Compte = 0;
+    uint32_t Serveur = 0;
+    uint32_t Groupe = 0;
+    uint32_t Utilisateur = 0;
+};
+
 QByteArray FichierAncien(const TypeVersion& AVersion)
 {
-    Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
-    TObjetPossede<TBaseXiUTI> baseXi(Creer<TBaseXiUTI>(0));
-    TObjetPossede<TNetBaseUTIAncienne> base(
-        Creer<TNetBaseUTIAncienne>(0u, nullptr, instanciateur.get(), 0u, baseXi.get()));
-    base->Version = AVersion;
-    Ref<IErreur> erreur;
-    base->NouvelleBase(true, erreur);
-    EXPECT_FALSE(erreur);
-    TypeOrpheal compte;
-    InitialiserArticle(compte);
-    compte.Email = QStringLiteral("c@exemple.fr");
-    const uint32_t numeroCompte = baseXi->XiOrpheal()->CreerArticle(compte);
-    TypeServeurDonnees serveur;
-    InitialiserArticle(serveur);
-    serveur.GUID = QStringLiteral("{AA}");
-    serveur.NomSysteme = QStringLiteral("Campus");
-    serveur.ParametresPublication.PortTcpEcoute = QStringLiteral("49310");
-    serveur.ParametresPublication.NomMachineLocal = QStringLiteral("hote1");
-    const uint32_t numeroServeur = baseXi->XiServeurDonnees()->CreerArticle(serveur);
-    TypeGroupeUtilisateurs groupe;
-    InitialiserArticle(groupe);
-    groupe.Nom = QStringLiteral("Scolarité");
-    groupe.Autorisations = TypeGenreAutorisation::GA_Consult;
-    groupe.Droits[TypeGenreClientMetier::GCM_ZUB] = {0x0F};
-    groupe.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE] = {0xF0};
-    groupe.NumeroOrpheal = numeroCompte;
-    const uint32_t numeroGroupe = baseXi->XiGroupeUtilisateurs()->CreerArticle(groupe);
-    TypeUtilisateur utilisateur;
-    InitialiserArticle(utilisateur);
-    utilisateur.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
-    utilisateur.LoginUtilisateur = essai_uti::Login(QStringLiteral("martin"));
-    utilisateur.MotDePasse.SetEnClair(QStringLiteral("pw"));
-    utilisateur.Civilite = QStringLiteral("M.");
-    utilisateur.Nom = QStringLiteral("Martin");
-    utilisateur.Prenom = QStringLiteral("Jules");
-    utilisateur.NumTelephoneFixe = QStringLiteral("0102");
-    utilisateur.IdentifiantCAS = QStringLiteral("cas1");
-    utilisateur.IdentifiantLDAP = QStringLiteral("uid=martin");
-    utilisateur.NumeroOrpheal = numeroCompte;
-    const uint32_t numeroUtilisateur = baseXi->XiUtilisateur()->CreerArticle(utilisateur);
-    TypeAffectationUtilisateur affectation;
-    InitialiserArticle(affectation);
-    affectation.NumeroServeurDonnees = numeroServeur;
-    affectation.NumeroGroupeUtilisateurs = numeroGroupe;
-    affectation.NumeroUtilisateur = numeroUtilisateur;
-    baseXi->XiAffectationUtilisateur()->CreerArticle(affectation);
-    QByteArray octets = OctetsEcritsUTI(base.get());
-    base.reset();
-    return octets;
+    return BaseAncienne(AVersion).Octets();
 }
 
 QString Messages(const Ref<IErreur>& AErreur)
@@ -463,6 +505,162 @@ TEST(FichiersAnciens, TheAdministratorsGroupGoesToItsOwnInterventionWhateverTheV
     LireOctetsUTI(relue.Base.get(), octets, erreur);
     EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
     EXPECT_EQ(interventions->Journal, QStringList({QStringLiteral("Admin Administration"), QStringLiteral("Base 4")}));
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+QByteArray Contenu(const QString& ANom)
+{
+    QFile fichier(ANom);
+    EXPECT_TRUE(fichier.open(QIODevice::ReadOnly)) << ANom.toStdString();
+    return fichier.readAll();
+}
+
+void Ecrire(const QString& ANom, const QByteArray& AOctets)
+{
+    QFile fichier(ANom);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ANom.toStdString();
+    ASSERT_EQ(fichier.write(AOctets), AOctets.size());
+}
+
+ino_t Inode(const QString& ANom)
+{
+    struct stat etat{};
+    EXPECT_EQ(::stat(QFile::encodeName(ANom).constData(), &etat), 0);
+    return etat.st_ino;
+}
+
+// The four numbers of the version in a file's header.
+std::vector<uint32_t> VersionEntete(const QByteArray& AOctets)
+{
+    std::vector<uint32_t> numeros(4);
+    if (AOctets.size() >= 276)
+        std::memcpy(numeros.data(), AOctets.constData() + 260, 16);
+    return numeros;
+}
+
+TypeUtilisateur UtilisateurParLogin(TBaseXiUTI& ABase, const char* ALogin)
+{
+    TypeUtilisateur utilisateur;
+    const uint32_t numero = ABase.XiUtilisateur()->NumeroParLogin(essai_uti::Login(QString::fromLatin1(ALogin)));
+    if (numero != 0)
+        ABase.XiUtilisateur()->GetArticle(numero, utilisateur);
+    return utilisateur;
+}
+
+// A file of an older version followed by the changes its program appended (in the stored forms
+// of that version): today's reader replays them with those forms, then converts. The file keeps
+// its older image until the first change, which rewrites it whole as today's version; only then
+// are changes appended, so that no appended record of today's form follows an older image.
+TEST(FichiersAnciens, ATailOfCommandsIsReplayedBeforeTheConversionAndNothingIsAppendedToTheOlderImage)
+{
+    const struct
+    {
+        TypeVersion Version;
+    } cas[] = {
+        {TypeVersion({3, 0, 2, 0}, QStringLiteral("ORVENTA"))},
+        {TypeVersion({3, 9}, QStringLiteral("ORVENTA"))},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Version.Numeros[1]);
+        BaseAncienne ancienne(c.Version);
+        QByteArray octets = ancienne.Octets();
+        TBaseXiUTI& source = *ancienne.BaseXi;
+        // A user's e-mail changed, a user created with an assignment, a group's rights changed,
+        // a user created then deleted.
+        TypeUtilisateur martin;
+        source.XiUtilisateur()->GetArticle(ancienne.Utilisateur, martin);
+        martin.Email = QStringLiteral("neuf@exemple.fr");
+        source.XiUtilisateur()->ModifierArticle(ancienne.Utilisateur, martin);
+        octets += ancienne.Commande("Utilisateur", TypeNetCommande::M, ancienne.Utilisateur);
+        TypeUtilisateur durand;
+        InitialiserArticle(durand);
+        durand.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+        durand.LoginUtilisateur = essai_uti::Login(QStringLiteral("durand"));
+        durand.MotDePasse.SetEnClair(QStringLiteral("pw2"));
+        durand.Nom = QStringLiteral("Durand");
+        const uint32_t numeroDurand = source.XiUtilisateur()->CreerArticle(durand);
+        octets += ancienne.Commande("Utilisateur", TypeNetCommande::C, numeroDurand);
+        octets += ancienne.Commande("AffectationUtilisateur", TypeNetCommande::C, ancienne.Affecter(numeroDurand));
+        TypeGroupeUtilisateurs groupe;
+        source.XiGroupeUtilisateurs()->GetArticle(ancienne.Groupe, groupe);
+        groupe.Droits[TypeGenreClientMetier::GCM_ZUB] = {0x33};
+        source.XiGroupeUtilisateurs()->ModifierArticle(ancienne.Groupe, groupe);
+        octets += ancienne.Commande("GroupeUtilisateurs", TypeNetCommande::M, ancienne.Groupe);
+        TypeUtilisateur passager;
+        InitialiserArticle(passager);
+        passager.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+        passager.LoginUtilisateur = essai_uti::Login(QStringLiteral("passager"));
+        passager.Nom = QStringLiteral("Passager");
+        const uint32_t numeroPassager = source.XiUtilisateur()->CreerArticle(passager);
+        octets += ancienne.Commande("Utilisateur", TypeNetCommande::C, numeroPassager);
+        octets += ancienne.Commande("Utilisateur", TypeNetCommande::S, numeroPassager);
+        source.XiUtilisateur()->SupprimerArticle(numeroPassager);
+
+        QTemporaryDir dossier;
+        const QString nom = dossier.filePath(QStringLiteral("base.profils"));
+        Ecrire(nom, octets);
+        auto verifier = [&](TBaseXiUTI& ABase) {
+            EXPECT_EQ(UtilisateurParLogin(ABase, "martin").Email, QStringLiteral("neuf@exemple.fr"));
+            const TypeUtilisateur lu = UtilisateurParLogin(ABase, "durand");
+            EXPECT_EQ(lu.Nom, QStringLiteral("Durand"));
+            EXPECT_EQ(lu.MotDePasse.GetEnClair(), QStringLiteral("pw2"));
+            EXPECT_EQ(UtilisateurParLogin(ABase, "passager").Ident, 0u);
+            EXPECT_EQ(ABase.XiUtilisateur()->NombreArticles(), 2);
+            // The new user's assignment follows the old profile to its new data server.
+            ASSERT_EQ(ABase.XiServeurDonnees()->NombreArticles(), 1);
+            ASSERT_EQ(ABase.XiAffectationUtilisateur()->NombreArticles(), 2);
+            for (uint32_t numero : ABase.XiAffectationUtilisateur()->ListeNumeros()) {
+                TypeAffectationUtilisateur affectation;
+                ABase.XiAffectationUtilisateur()->GetArticle(numero, affectation);
+                EXPECT_EQ(affectation.NumeroServeurDonnees, ABase.XiServeurDonnees()->ListeNumeros()[0]);
+            }
+            TypeGroupeUtilisateurs lu2;
+            ABase.XiGroupeUtilisateurs()->GetArticle(ABase.XiGroupeUtilisateurs()->ListeNumeros()[0], lu2);
+            EXPECT_EQ(lu2.Droits[TypeGenreClientMetier::GCM_ZUB], std::vector<uint8_t>({0x33}));
+        };
+
+        PaireUTI relue;
+        Ref<IErreur> erreur;
+        relue.Base->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+        ASSERT_TRUE(relue.Base->EstChargee());
+        EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+        verifier(*relue.BaseXi);
+        EXPECT_TRUE(relue.Base->ImageAConvertir());
+        EXPECT_EQ(Contenu(nom), octets);
+
+        // The first change rewrites the file whole, in today's version; the next is appended.
+        const ino_t avant = Inode(nom);
+        TypeUtilisateur changement = UtilisateurParLogin(*relue.BaseXi, "durand");
+        changement.Email = QStringLiteral("d@exemple.fr");
+        relue.BaseXi->XiUtilisateur()->ModifierArticle(relue.BaseXi->XiUtilisateur()->NumeroParLogin(
+                                                           essai_uti::Login(QStringLiteral("durand"))),
+                                                       changement);
+        EXPECT_FALSE(relue.Base->ImageAConvertir());
+        EXPECT_NE(Inode(nom), avant);
+        EXPECT_EQ(VersionEntete(Contenu(nom)), std::vector<uint32_t>({4, 0, 0, 1}));
+        EXPECT_EQ(relue.Base->TailleQueue(), 0);
+        const ino_t image = Inode(nom);
+        changement.Email = QStringLiteral("d2@exemple.fr");
+        relue.BaseXi->XiUtilisateur()->ModifierArticle(relue.BaseXi->XiUtilisateur()->NumeroParLogin(
+                                                           essai_uti::Login(QStringLiteral("durand"))),
+                                                       changement);
+        EXPECT_EQ(Inode(nom), image);
+        EXPECT_GT(relue.Base->TailleQueue(), 0);
+        relue.Base->GetFichier()->Fermer();
+
+        PaireUTI finale;
+        finale.Base->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+        ASSERT_TRUE(finale.Base->EstChargee());
+        EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+        EXPECT_FALSE(finale.Base->ImageAConvertir());
+        verifier(*finale.BaseXi);
+        EXPECT_EQ(UtilisateurParLogin(*finale.BaseXi, "durand").Email, QStringLiteral("d2@exemple.fr"));
+    }
 }
 
 } // namespace

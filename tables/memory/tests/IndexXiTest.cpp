@@ -785,3 +785,108 @@ TEST(IndexXi, ReferenceIndexesAreNonUniqueAndSaySo)
 }
 
 } // namespace orv
+
+namespace orv {
+
+namespace {
+
+// A table with indexes of every kind a read fills: unique by key, unique by name (case
+// ignored) among the active articles, non-unique by group and key.
+struct TTableLot
+{
+    TTableLot()
+    {
+        Indexes.push_back(Xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>()));
+        Indexes.push_back(Xi.CreerIndex(true, {QStringLiteral("Nom")}, QStringLiteral("Actif")));
+        Indexes.push_back(Xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParGroupeEtCle>()));
+    }
+    TXiFiches Xi;
+    std::vector<TIndexComparaison_*> Indexes;
+};
+
+} // namespace
+
+// Articles filed as a batch give what filing them one by one gives, step by step: the same
+// creations refused as duplicates (by key, by name in another letter case), the same orders,
+// also when the batch is read, changed or begun inside a level on the way.
+TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
+{
+    TOptionEssai verification(OptionsLibrairies.xi.verifindexes, false);
+    struct Cas
+    {
+        const char* Nom;
+        uint32_t Graine;
+        int Avant;        // articles created before the batch
+        int Pendant;      // articles created in the batch
+        int LectureA;     // a read of the indexes after that many (-1: none)
+        int ModificationA; // a change after that many (-1: none)
+        bool EnTransaction;
+    };
+    const Cas cas[] = {
+        {"batch alone", 1, 0, 3000, -1, -1, false},
+        {"after articles already there", 2, 200, 2000, -1, -1, false},
+        {"read on the way", 3, 50, 2000, 700, -1, false},
+        {"changed on the way", 4, 0, 2000, -1, 900, false},
+        {"inside a level", 5, 100, 1000, -1, -1, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::mt19937 alea(c.Graine);
+        // Keys and names from small ranges: duplicates are frequent.
+        std::vector<TypeFiche> fiches;
+        for (int i = 0; i < c.Avant + c.Pendant; ++i) {
+            TypeFiche f;
+            f.Cle = alea() % uint32_t(2 * (c.Avant + c.Pendant));
+            f.Groupe = int32_t(alea() % 7);
+            f.Actif = alea() % 3 != 0;
+            QString nom = QStringLiteral("nom%1").arg(alea() % uint32_t(c.Avant + c.Pendant));
+            f.Nom = alea() % 2 ? nom.toUpper() : nom;
+            fiches.push_back(f);
+        }
+        TTableLot unParUn;
+        TTableLot parLot;
+        if (c.EnTransaction) {
+            unParUn.Xi.InitTransaction();
+            parLot.Xi.InitTransaction();
+        }
+        std::vector<uint32_t> numerosUnParUn;
+        std::vector<uint32_t> numerosParLot;
+        for (int i = 0; i < c.Avant + c.Pendant; ++i) {
+            if (i == c.Avant)
+                parLot.Xi.DebutLot();
+            TypeFiche a = fiches[size_t(i)];
+            TypeFiche b = fiches[size_t(i)];
+            numerosUnParUn.push_back(unParUn.Xi.Creer(a));
+            numerosParLot.push_back(parLot.Xi.Creer(b));
+            if (i - c.Avant == c.LectureA) {
+                for (size_t k = 0; k < parLot.Indexes.size(); ++k)
+                    ASSERT_EQ(Vecteur(parLot.Indexes[k]->ListeNumeros()), Vecteur(unParUn.Indexes[k]->ListeNumeros()));
+            }
+            if (i - c.Avant == c.ModificationA) {
+                const uint32_t n = Vecteur(unParUn.Xi.ListeNumeros()).at(0);
+                auto changement = [](TypeFiche& f) { f.Cle += 1000000; };
+                EXPECT_EQ(parLot.Xi.Changer(n, changement), unParUn.Xi.Changer(n, changement));
+            }
+        }
+        parLot.Xi.FinLot();
+        EXPECT_EQ(numerosParLot, numerosUnParUn);
+        EXPECT_GT(std::count(numerosUnParUn.begin(), numerosUnParUn.end(), 0u), 0);
+        if (c.EnTransaction) {
+            unParUn.Xi.Commit();
+            parLot.Xi.Commit();
+        }
+        for (size_t k = 0; k < parLot.Indexes.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(Vecteur(parLot.Indexes[k]->ListeNumeros()), Vecteur(unParUn.Indexes[k]->ListeNumeros()));
+            EXPECT_NO_THROW(parLot.Indexes[k]->VerifierTri());
+        }
+        // The indexes go on one entry at a time: a duplicate is still refused, a new key taken.
+        TypeFiche doublon = parLot.Xi.Lire(Vecteur(parLot.Indexes[0]->ListeNumeros()).at(0));
+        EXPECT_EQ(parLot.Xi.Creer(doublon), 0u);
+        doublon.Cle = 99999999;
+        doublon.Actif = false;
+        EXPECT_NE(parLot.Xi.Creer(doublon), 0u);
+    }
+}
+
+} // namespace orv
