@@ -459,7 +459,8 @@ TEST_F(ControleurE2E, ASecondInstanceIsRefusedAndTheFirstGoesOn)
 // The service serves its protocol once it says it is ready: the peer finds it by a discovery
 // sent to the loopback on the chosen UDP port, which names the chosen TCP port; there alice and
 // the supervisor of a made base identify, authenticate (the server proving it knows the key) and
-// log in, and a wrong password is refused. SIGTERM then still stops the service cleanly.
+// log in, and a wrong password is refused. SIGTERM then still stops the service cleanly, with
+// the supervisor still logged in.
 TEST_F(ControleurE2E, TheServicePeersDiscoverItAndLogInOverItsChosenPorts)
 {
     namespace p = orv::pair;
@@ -480,10 +481,13 @@ TEST_F(ControleurE2E, TheServicePeersDiscoverItAndLogInOverItsChosenPorts)
         const char* Nom;
         std::string Login, MotDePasse;
     };
+    // The supervisor's session stays open through the stop below.
+    p::PairProtocole superviseur(30000);
     for (const Cas& c : {Cas{"a user of a data server", "alice", "alice-essai"},
                          Cas{"the supervisor", "SPR", "mot-de-passe-spr"}}) {
         SCOPED_TRACE(c.Nom);
-        p::PairProtocole pair(30000);
+        p::PairProtocole autre(30000);
+        p::PairProtocole& pair = c.Login == "SPR" ? superviseur : autre;
         ASSERT_TRUE(pair.Ouvrir("127.0.0.1", hote->PortTCP, p::DonneesLogin::Client(c.Login, c.MotDePasse)));
         const auto login = pair.Login(0, p::StatutDemandeModif);
         ASSERT_TRUE(login.has_value());
@@ -503,10 +507,13 @@ TEST_F(ControleurE2E, TheServicePeersDiscoverItAndLogInOverItsChosenPorts)
         EXPECT_FALSE(refus->PreuveServeur);
     }
 
+    // A logged-in user does not hold the stop with a question nobody can answer: the service
+    // stops, and closes the session.
     EXPECT_FALSE(controleur.Termine());
     controleur.Signaler(SIGTERM);
     EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
     EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(superviseur.AttendreFermeture(30000));
 }
 
 // The install mode writes the service's unit (notify readiness, the dedicated account, the
