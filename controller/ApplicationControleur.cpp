@@ -2,7 +2,13 @@
 
 #include "application/GestionMessageSimpleService.h"
 #include "application/ServiceNTTramontis.h"
+#include "controller/ActivationDesactivationServeur.h"
+#include "controller/ControleurClientsConnectesAvantDesactivation.h"
+#include "controller/ControleurServiceNT.h"
+#include "controller/GestionPublicationControleur.h"
 #include "controller/GestionUtilisateurConnecte.h"
+#include "controller/StockageParametresConnexionServeur.h"
+#include "controller/TraceurEvenementsTcp.h"
 #include "controller/I_AccesTableUtilisateurs.h"
 #include "controller/InformationApplicationOV.h"
 #include "foundation/DictionnaireExtensions.h"
@@ -220,14 +226,76 @@ void TApplicationControleur::Finaliser()
     TApplicationOV::Finaliser();
 }
 
-// ---- the server side's places (the server module and what stands over it come here)
+// ---- the server side
 
-void TApplicationControleur::ConstruireServeur() {}
+void TApplicationControleur::ConstruireServeur()
+{
+    Ref<IPersistanceParametresApplicatif> persistance =
+        GetExtensionObligatoire<IPersistanceParametresApplicatif>("IPersistanceParametresApplicatif");
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IStockageParametresConnexionServeur::IID,
+        Ref<IStockageParametresConnexionServeur>(CreerRef<TStockageParametresConnexionControleur>(persistance)));
 
-void TApplicationControleur::ActiverServeur() {}
+    // The module loads the stored connection parameters into its server as it is made.
+    FModuleServeur.reset(Creer<TModuleServeurLicencesOV>(persistance, GetGestionnaireNotifications()));
+    TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID,
+                                                       Ref<IServeur>(static_cast<IServeur*>(FModuleServeur->Serveur())));
 
-void TApplicationControleur::DesactiverServeur() {}
+    Ref<IServeur> serveur = GetExtensionObligatoire<IServeur>("IServeur");
+    Ref<IStockageParametresConnexionServeur> stockage =
+        GetExtensionObligatoire<IStockageParametresConnexionServeur>("IStockageParametresConnexionServeur");
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IGestionPublicationControleur::IID,
+        Ref<IGestionPublicationControleur>(CreerRef<TGestionPublicationControleur>(serveur, stockage)));
 
-void TApplicationControleur::LibererServeur() {}
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IControleurServiceNT::IID,
+        Ref<IControleurServiceNT>(
+            CreerRef<TControleurServiceNTServeurTCP>(FModuleServeur->Serveur()->GetGestionnaireInvocateurs())));
+
+    Ref<IInformationApplication> information = GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        ITraceurEvenementsTcp::IID,
+        Ref<ITraceurEvenementsTcp>(
+            CreerRef<TTraceurEvenementsTcp>(serveur, TTraceurEvenementsTcp::CheminJournal(*information))));
+}
+
+void TApplicationControleur::ActiverServeur()
+{
+    Ref<IServeur> serveur = GetExtensionObligatoire<IServeur>("IServeur");
+    Ref<IGestionBaseUtilisateurs> base = GetExtensionInterface<IGestionBaseUtilisateurs>();
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IControleurClientsConnectesAvantDesactivation::IID,
+        Ref<IControleurClientsConnectesAvantDesactivation>(
+            CreerRef<TControleurClientsConnectesAvantDesactivationOVControleur>(serveur, base)));
+
+    // A server that does not start (a port taken, another controller on the network) is said
+    // by the activation itself; the program goes on, and an administrator can start it later.
+    ActiverServeurAvecReprise(GetExtensionInterface<IGestionPublicationControleur>().get());
+}
+
+void TApplicationControleur::DesactiverServeur()
+{
+    if (!FModuleServeur)
+        return;
+    try {
+        TContexteDesactivation contexte({TypeDefinitionProtocole::UDP, TypeDefinitionProtocole::TCP},
+                                        TypeModeDeconnexionApplicatif::MDA_Aucun, false);
+        FModuleServeur->Serveur()->Desactiver(&contexte, true);
+    } catch (...) {
+        // The stop goes on whatever the server says.
+    }
+}
+
+void TApplicationControleur::LibererServeur()
+{
+    // What stands over the server goes before it; the storage after the module, which used it.
+    for (const TGUID& iid : {ITraceurEvenementsTcp::IID, IControleurServiceNT::IID,
+                             IControleurClientsConnectesAvantDesactivation::IID, IGestionPublicationControleur::IID,
+                             IServeur::IID})
+        Retirer(iid);
+    FModuleServeur.reset();
+    Retirer(IStockageParametresConnexionServeur::IID);
+}
 
 } // namespace orv

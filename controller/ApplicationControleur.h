@@ -7,11 +7,15 @@
 // "SrvLicOV2013.profils" in the data folder, created on a first run) and the acting-user context
 // over it; stop undoes both in reverse and journals "Arrêt de l'application".
 //
-// The server module, its publication and activation, and the broadcast interlocutors come with
-// the server side: set-up, launch and stop call their places (ConstruireServeur, ActiverServeur,
-// DesactiverServeur, LibererServeur) where those steps belong.
+// Set-up also builds the server side: the connection-parameter storage, the server module (its
+// ports come from that storage: the parameter file's section, or the registry values older
+// versions kept), the server, its publication manager, the service guard and the TCP event
+// tracer. Launch activates the server through the retrying activation once the user base is
+// loaded; stop deactivates it (forced, no question) before the base goes and frees the module
+// after it.
 
 #include "controller/ApplicationOV.h"
+#include "controller/ModuleServeurLicencesOV.h"
 #include "platform/rtl/ResourceString.h"
 
 #include <QString>
@@ -64,6 +68,8 @@ private:
     void ActiverServeur();
     void DesactiverServeur();
     void LibererServeur();
+
+    TObjetPossede<TModuleServeurLicencesOV> FModuleServeur;
 };
 
 } // namespace orv

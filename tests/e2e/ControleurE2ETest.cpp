@@ -1,19 +1,21 @@
 // The real controller, started as a child process in a temporary root: readiness through the
 // service manager's notification socket, a clean stop at SIGTERM, the user base kept from one run
-// to the next, one instance per machine, and a base that does not read. Every process is
-// started, signalled and awaited by its id.
+// to the next, one instance per machine, a base that does not read, and the protocol served on
+// ports the fixture chose, reached by the test peer. Every process is started, signalled and
+// awaited by its id.
 //
-// Next step, once the server side serves its protocol: the test peer discovers the controller
-// over UDP (unicast to 127.0.0.1), logs in as alice and calls ModifierNom; a second logged-in
-// peer receives the change; the file holds it and a restart reads it back.
+// Next step, once the peer has a service call: alice calls ModifierNom; a second logged-in peer
+// receives the change; the file holds it and a restart reads it back.
 
 #include "platform/journal/JournalSysteme.h"
+#include "tests/peer/PairProtocole.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -44,6 +47,25 @@ constexpr int PasAttenteMs = 20;
 
 const QString ArretDeLApplication = QStringLiteral("Arrêt de l'application");
 const QString LancementDeLApplication = QStringLiteral("Lancement de l'application");
+
+// A port the system has just given out as free on the loopback, for a socket of that kind. The
+// small window before the controller binds it again is the price of not choosing by hand.
+uint16_t PortLibre(int AType)
+{
+    const int s = ::socket(AF_INET, AType | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof(adresse);
+    uint16_t port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille) == 0)
+        port = ntohs(adresse.sin_port);
+    ::close(s);
+    return port;
+}
 
 // A child process with its standard output and error in one file.
 class TProcessus
@@ -214,6 +236,19 @@ protected:
         ASSERT_TRUE(Racine.isValid());
         for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config", "unites"})
             ASSERT_TRUE(QDir(Racine.path()).mkpath(QString::fromLatin1(dossier)));
+        // Every run serves on ports of its own, never the default one a real controller or a
+        // parallel test may hold: the connection settings the controller reads from the machine
+        // hive, as older versions kept them (moved into its parameter file on the first start).
+        PortUdp = PortLibre(SOCK_DGRAM);
+        PortTcp = PortLibre(SOCK_STREAM);
+        ASSERT_NE(PortUdp, 0);
+        ASSERT_NE(PortTcp, 0);
+        QSettings ruche(Chemin(QStringLiteral("machine.ini")), QSettings::IniFormat);
+        const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");
+        ruche.setValue(cle + QStringLiteral("Port UDP Serveur"), QString::number(PortUdp));
+        ruche.setValue(cle + QStringLiteral("Port TCP Serveur"), QString::number(PortTcp));
+        ruche.sync();
+        ASSERT_EQ(ruche.status(), QSettings::NoError);
     }
 
     QString Chemin(const QString& ANom) const { return QDir(Racine.path()).filePath(ANom); }
@@ -290,6 +325,8 @@ protected:
     }
 
     QTemporaryDir Racine;
+    uint16_t PortUdp = 0;
+    uint16_t PortTcp = 0;
 };
 
 struct TypeModeLancement
@@ -419,6 +456,65 @@ TEST_F(ControleurE2E, ASecondInstanceIsRefusedAndTheFirstGoesOn)
     EXPECT_EQ(premier.Attendre(), 0) << premier.Sortie().toStdString();
 }
 
+// The service serves its protocol once it says it is ready: the peer finds it by a discovery
+// sent to the loopback on the chosen UDP port, which names the chosen TCP port; there alice and
+// the supervisor of a made base identify, authenticate (the server proving it knows the key) and
+// log in, and a wrong password is refused. SIGTERM then still stops the service cleanly, with
+// the supervisor still logged in.
+TEST_F(ControleurE2E, TheServicePeersDiscoverItAndLogInOverItsChosenPorts)
+{
+    namespace p = orv::pair;
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    TSocketNotification notification(Chemin(QStringLiteral("notification")));
+    ASSERT_TRUE(notification.Lie());
+    TProcessus controleur;
+    LancerControleur(controleur, true, QStringLiteral("controleur.txt"));
+    ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), controleur)) << controleur.Sortie().toStdString();
+
+    const auto hote = p::PairProtocole::Decouvrir("127.0.0.1", PortUdp, p::GenreClient, "OV", 30000);
+    ASSERT_TRUE(hote.has_value()) << controleur.Sortie().toStdString();
+    EXPECT_EQ(hote->PortTCP, PortTcp);
+
+    struct Cas
+    {
+        const char* Nom;
+        std::string Login, MotDePasse;
+    };
+    // The supervisor's session stays open through the stop below.
+    p::PairProtocole superviseur(30000);
+    for (const Cas& c : {Cas{"a user of a data server", "alice", "alice-essai"},
+                         Cas{"the supervisor", "SPR", "mot-de-passe-spr"}}) {
+        SCOPED_TRACE(c.Nom);
+        p::PairProtocole autre(30000);
+        p::PairProtocole& pair = c.Login == "SPR" ? superviseur : autre;
+        ASSERT_TRUE(pair.Ouvrir("127.0.0.1", hote->PortTCP, p::DonneesLogin::Client(c.Login, c.MotDePasse)));
+        const auto login = pair.Login(0, p::StatutDemandeModif);
+        ASSERT_TRUE(login.has_value());
+        EXPECT_EQ(login->Resultat, p::ResultatLoginOk);
+        EXPECT_EQ(login->Statut, p::StatutAutoriseModif);
+    }
+    {
+        p::PairProtocole pair(30000);
+        pair.Connecter("127.0.0.1", hote->PortTCP);
+        ASSERT_TRUE(pair.DecrireHote(p::GenreClient).has_value());
+        const auto identification = pair.Identifier("alice");
+        ASSERT_TRUE(identification.has_value());
+        ASSERT_EQ(identification->Resultat, p::ResultatLoginOk);
+        const auto refus = pair.Authentifier(p::DonneesLogin::Client("alice", "pas-le-bon"));
+        ASSERT_TRUE(refus.has_value());
+        EXPECT_EQ(refus->Resultat, p::ResultatMotDePasseIncorrect);
+        EXPECT_FALSE(refus->PreuveServeur);
+    }
+
+    // A logged-in user does not hold the stop with a question nobody can answer: the service
+    // stops, and closes the session.
+    EXPECT_FALSE(controleur.Termine());
+    controleur.Signaler(SIGTERM);
+    EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(superviseur.AttendreFermeture(30000));
+}
 
 // The install mode writes the service's unit (notify readiness, the dedicated account, the
 // capability to bind port 80, the data root) where the service manager reads units, the service
