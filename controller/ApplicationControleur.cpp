@@ -12,6 +12,8 @@
 #include "controller/I_AccesTableUtilisateurs.h"
 #include "controller/InformationApplicationOV.h"
 #include "foundation/DictionnaireExtensions.h"
+#include "network/Interlocuteur.h"
+#include "network/ProxyServiceInvocable.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_AdminJournalEvenement.h"
 #include "foundation/ImplAdminServeur_JournalEvenement.h"
@@ -34,6 +36,11 @@
 namespace orv {
 
 namespace {
+
+// The fixed keys of the two broadcast interlocutors without a list, beside 8; which programs
+// each reaches is the broadcast's send flags' business.
+constexpr int32_t IdentifiantInterlocuteurDiffusion2 = 2;
+constexpr int32_t IdentifiantInterlocuteurDiffusion4 = 4;
 
 // The users table of whatever base the manager holds at the time of the question.
 class TAccesTableUtilisateursGestion : public TObjetInterfacable, public IAccesTableUtilisateurs
@@ -194,6 +201,8 @@ void TApplicationControleur::DemarrerControleur()
         IGestionUtilisateurConnecte::IID,
         Ref<IGestionUtilisateurConnecte>(CreerRef<TGestionUtilisateurConnecte>(acces)));
 
+    AjouterInterlocuteursDiffusion();
+
     gestion->CreerBases();
     if (!gestion->Charger(false))
         throw Exception(ApplicationControleur_RS_ProblemeFichierProfils());
@@ -211,6 +220,9 @@ void TApplicationControleur::Finaliser()
     for (const TGUID& iid : {IAdminJournalEvenement::IID, IGestionUtilisateurConnecte::IID,
                              IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
         Retirer(iid);
+    if (Ref<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs())
+        interlocuteurs->Vider();
+    FServiceBasePubliee = nullptr;
     LibererServeur();
     Retirer(IPersistanceParametresApplicatif::IID);
     TSingletonServiceNTTramontis::ResetParametresServiceNT();
@@ -258,6 +270,25 @@ void TApplicationControleur::ConstruireServeur()
         ITraceurEvenementsTcp::IID,
         Ref<ITraceurEvenementsTcp>(
             CreerRef<TTraceurEvenementsTcp>(serveur, TTraceurEvenementsTcp::CheminJournal(*information))));
+}
+
+void TApplicationControleur::AjouterInterlocuteursDiffusion()
+{
+    Ref<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs();
+    if (!interlocuteurs || !FModuleServeur)
+        return;
+    auto* serveur = static_cast<TKxClientServeur*>(FModuleServeur->Serveur());
+    interlocuteurs->Ajouter({IdentifiantInterlocuteurDiffusion2},
+                            CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion2, serveur, nullptr).get());
+
+    auto* applicatifs = Creer<TListeProxiesServicesApplicatifServeur>();
+    Ref<IInterlocuteur> diffusion = CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion, serveur, applicatifs);
+    FServiceBasePubliee = CreerRef<TServiceBasePublieeBaseUtilisateurs>(
+        applicatifs, GetExtensionObligatoire<IGestionNetBaseUtilisateurs>("IGestionNetBaseUtilisateurs").get());
+    interlocuteurs->Ajouter({IdentifiantInterlocuteurDiffusion}, diffusion.get());
+
+    interlocuteurs->Ajouter({IdentifiantInterlocuteurDiffusion4},
+                            CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion4, serveur, nullptr).get());
 }
 
 void TApplicationControleur::ActiverServeur()

@@ -16,6 +16,7 @@
 
 #include "controller/ApplicationOV.h"
 #include "controller/ModuleServeurLicencesOV.h"
+#include "userbase/ServiceBasePubliee.h"
 #include "platform/rtl/ResourceString.h"
 
 #include <QString>
@@ -68,8 +69,14 @@ private:
     void ActiverServeur();
     void DesactiverServeur();
     void LibererServeur();
+    // The three broadcast interlocutors over the server (keys 2, 8 and 4); 8 carries the
+    // controller's applicative list, in which the published-base service tells a client where
+    // the user base's own services are.
+    void AjouterInterlocuteursDiffusion();
 
     TObjetPossede<TModuleServeurLicencesOV> FModuleServeur;
+    // Kept beyond its proxy in interlocutor 8's list, which the stop clears first.
+    Ref<TServiceBasePubliee> FServiceBasePubliee;
 };
 
 } // namespace orv
