@@ -29,41 +29,9 @@ namespace {
 using essai_uti::Login;
 using essai_uti::TGestionUtilisateurConnecteEssai;
 
-class TServeurEssai : public TObjetInterfacable, public IServeur
+class TServeurEssai : public essai_uti::TServeurNulEssai
 {
-    ORV_INTERFACES(TObjetInterfacable, IServeur)
 public:
-    bool GetActif() override { return true; }
-    bool GetActifTcp() override { return true; }
-    void SetNomApplication(const QString&) override {}
-    TGestionnaireInvocateursMultiples* GetGestionnaireInvocateurs() override { return nullptr; }
-    uint32_t GetIdentifiant() override { return 0; }
-    void SetIdentifiant(uint32_t) override {}
-    bool GetDeconnecterClientsMorts() override { return false; }
-    void SetDeconnecterClientsMorts(bool) override {}
-    bool GetUdpActive() override { return false; }
-    void SetUdpActive(bool) override {}
-    bool GetTcpActive() override { return true; }
-    void SetTcpActive(bool) override {}
-    QString GetPortUdp() override { return QString(); }
-    void SetPortUdp(const QString&) override {}
-    QString GetPortTcp() override { return QString(); }
-    void SetPortTcp(const QString&) override {}
-    QString LirePortUdp() override { return QString(); }
-    void EcrirePortUdp(const QString&) override {}
-    QString LirePortTcp() override { return QString(); }
-    void EcrirePortTcp(const QString&) override {}
-    QString GetAdresseLocale() override { return QString(); }
-    void SetAdresseLocale(const QString&) override {}
-    TXiClientConnecte* GetTableClientConnecte() override { return nullptr; }
-    TXiClientPresent* GetTableClientPresent() override { return nullptr; }
-    void EffacerBlackList() override {}
-    bool Activer(TContexteActivation*) override { return true; }
-    bool Desactiver(TContexteDesactivation*) override { return true; }
-    void RestaurerPorts() override {}
-    void DeconnecterClient(int32_t, TypeModeDeconnexionApplicatif) override {}
-    void SetIdentServeurDonnees(int32_t, uint32_t) override {}
-    void SetIdentServeurSecondaire(int32_t, uint32_t) override {}
     bool GetClientConnecte(int32_t ANumero, TypeClientIP& AClient) override
     {
         const auto client = Clients.constFind(ANumero);
@@ -78,7 +46,6 @@ public:
         AClient.IdentUtilisateur = client->IdentUtilisateur;
         return true;
     }
-    bool TrouverClientConnecteDUtilisateur(int32_t) override { return false; }
     void GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBaseDemandee AGenre, const QString& ANomBase) override
     {
         Chargements << QStringLiteral("%1 %2 %3").arg(AIdentConnexion).arg(int(AGenre)).arg(ANomBase);

@@ -5,6 +5,8 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "network/I_GestionUtilisateurConnecte.h"
+#include "network/I_Serveur.h"
+#include "network/Tables_CommIP.h"
 #include "tables/file/NetBaseTrans.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
@@ -226,5 +228,47 @@ QString MessageLeve(F AAppel)
     }
     return QString();
 }
+
+// A controller's server that does nothing and knows no client: tests override what the code
+// under test asks of it.
+class TServeurNulEssai : public TObjetInterfacable, public IServeur
+{
+    ORV_INTERFACES(TObjetInterfacable, IServeur)
+public:
+    bool GetActif() override { return true; }
+    bool GetActifTcp() override { return true; }
+    void SetNomApplication(const QString&) override {}
+    TGestionnaireInvocateursMultiples* GetGestionnaireInvocateurs() override { return nullptr; }
+    uint32_t GetIdentifiant() override { return 0; }
+    void SetIdentifiant(uint32_t) override {}
+    bool GetDeconnecterClientsMorts() override { return false; }
+    void SetDeconnecterClientsMorts(bool) override {}
+    bool GetUdpActive() override { return false; }
+    void SetUdpActive(bool) override {}
+    bool GetTcpActive() override { return true; }
+    void SetTcpActive(bool) override {}
+    QString GetPortUdp() override { return QString(); }
+    void SetPortUdp(const QString&) override {}
+    QString GetPortTcp() override { return QString(); }
+    void SetPortTcp(const QString&) override {}
+    QString LirePortUdp() override { return QString(); }
+    void EcrirePortUdp(const QString&) override {}
+    QString LirePortTcp() override { return QString(); }
+    void EcrirePortTcp(const QString&) override {}
+    QString GetAdresseLocale() override { return QString(); }
+    void SetAdresseLocale(const QString&) override {}
+    TXiClientConnecte* GetTableClientConnecte() override { return nullptr; }
+    TXiClientPresent* GetTableClientPresent() override { return nullptr; }
+    void EffacerBlackList() override {}
+    bool Activer(TContexteActivation*) override { return true; }
+    bool Desactiver(TContexteDesactivation*) override { return true; }
+    void RestaurerPorts() override {}
+    void DeconnecterClient(int32_t, TypeModeDeconnexionApplicatif) override {}
+    void SetIdentServeurDonnees(int32_t, uint32_t) override {}
+    void SetIdentServeurSecondaire(int32_t, uint32_t) override {}
+    bool GetClientConnecte(int32_t, TypeClientIP&) override { return false; }
+    bool TrouverClientConnecteDUtilisateur(int32_t) override { return false; }
+    void GestionGenreBaseDemandee(int32_t, TypeGenreBaseDemandee, const QString&) override {}
+};
 
 } // namespace orv::essai_uti

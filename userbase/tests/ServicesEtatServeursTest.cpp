@@ -15,39 +15,9 @@ namespace {
 
 // The controller's server as the state services see it: the connected clients it knows, and
 // the servers recorded on their connections.
-class TServeurEssai : public TObjetInterfacable, public IServeur
+class TServeurEssai : public TServeurNulEssai
 {
-    ORV_INTERFACES(TObjetInterfacable, IServeur)
 public:
-    bool GetActif() override { return true; }
-    bool GetActifTcp() override { return true; }
-    void SetNomApplication(const QString&) override {}
-    TGestionnaireInvocateursMultiples* GetGestionnaireInvocateurs() override { return nullptr; }
-    uint32_t GetIdentifiant() override { return 0; }
-    void SetIdentifiant(uint32_t) override {}
-    bool GetDeconnecterClientsMorts() override { return false; }
-    void SetDeconnecterClientsMorts(bool) override {}
-    bool GetUdpActive() override { return false; }
-    void SetUdpActive(bool) override {}
-    bool GetTcpActive() override { return true; }
-    void SetTcpActive(bool) override {}
-    QString GetPortUdp() override { return QString(); }
-    void SetPortUdp(const QString&) override {}
-    QString GetPortTcp() override { return QString(); }
-    void SetPortTcp(const QString&) override {}
-    QString LirePortUdp() override { return QString(); }
-    void EcrirePortUdp(const QString&) override {}
-    QString LirePortTcp() override { return QString(); }
-    void EcrirePortTcp(const QString&) override {}
-    QString GetAdresseLocale() override { return QString(); }
-    void SetAdresseLocale(const QString&) override {}
-    TXiClientConnecte* GetTableClientConnecte() override { return nullptr; }
-    TXiClientPresent* GetTableClientPresent() override { return nullptr; }
-    void EffacerBlackList() override {}
-    bool Activer(TContexteActivation*) override { return true; }
-    bool Desactiver(TContexteDesactivation*) override { return true; }
-    void RestaurerPorts() override {}
-    void DeconnecterClient(int32_t, TypeModeDeconnexionApplicatif) override {}
     void SetIdentServeurDonnees(int32_t AIdent, uint32_t AValeur) override { Associations << u"D %1 %2"_s.arg(AIdent).arg(AValeur); }
     void SetIdentServeurSecondaire(int32_t AIdent, uint32_t AValeur) override
     {
@@ -64,8 +34,6 @@ public:
         AClient.AdressesIpLocales = client->Adresses;
         return true;
     }
-    bool TrouverClientConnecteDUtilisateur(int32_t) override { return false; }
-    void GestionGenreBaseDemandee(int32_t, TypeGenreBaseDemandee, const QString&) override {}
 
     struct TypeClient
     {
