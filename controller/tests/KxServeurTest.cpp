@@ -33,24 +33,6 @@ namespace {
 
 constexpr int32_t IdInterlocuteur = 43;
 
-QByteArray Ecrire(TObject* AObjet, TypeClasseFormatSerialisation AFormat)
-{
-    TBanc banc;
-    banc.F()->EcrireObjet(AObjet, AFormat);
-    return banc.Flux.Octets();
-}
-
-// The message an exception order read from those bytes raises.
-QString MessageExceptionPortee(const QByteArray& AReponse)
-{
-    TBanc banc(AReponse);
-    TObjetPossede<TOrdreDeclencherException> ordre =
-        LireObjetDe<TOrdreDeclencherException>(banc.F(), TFSModeReponse::Classe());
-    if (!ordre || ordre->ExceptionPortee() == nullptr)
-        return QStringLiteral("<aucune>");
-    return ordre->ExceptionPortee()->Message();
-}
-
 // An order that notes the acting user it runs as.
 class TOrdreContexteEssai : public TOrdreEssaiPoint
 {

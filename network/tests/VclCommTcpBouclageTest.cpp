@@ -2,6 +2,7 @@
 // byte as any peer could.
 
 #include "network/VclCommTcp.h"
+#include "network/tests/PairTramesEssai.h"
 
 #include "network/BufferDynamique.h"
 #include "network/ConstantesProtocole.h"
@@ -27,42 +28,16 @@ constexpr uint32_t CodeEcho = 0x7FFF0;
 constexpr uint32_t CodeReponseEcho = 0x7FFF1;
 
 // Writes frames as a peer would and reads those it gets.
-class TPairBrut : public TCommunicationIp
+class TPairBrut : public TPairTramesEssai
 {
 public:
-    TPairBrut() : TCommunicationIp(nullptr)
-    {
-        FActif = true;
-        const auto rien = [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
-            return true;
-        };
-        DefinirOrdreReseau(CodeReponseEcho, QStringLiteral("echo"), 0, PlafondTailleOrdre, rien);
-    }
+    TPairBrut() { DefinirOrdreIgnore(CodeReponseEcho, QStringLiteral("echo"), 0); }
     QByteArray Trame(uint32_t ACode, const QByteArray& ADonnees)
     {
         FEnveloppe.clear();
         EnvoyerOrdreRecord({0, TypeGenreEchange::GE_Unique}, ACode, ADonnees.constData(), int(ADonnees.size()));
         return FEnveloppe;
     }
-    // The frames complete in what was read so far; what is left waits in the buffer.
-    std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets)
-    {
-        FRecu->Put(AOctets.constData(), uint32_t(AOctets.size()));
-        std::vector<TypeMessageRecu> messages;
-        TypeMessageRecu message;
-        while (LireTrame(*FRecu, sockaddr_in{}, FFormat, QString(), message))
-            messages.push_back(std::move(message));
-        return messages;
-    }
-
-protected:
-    QString GetPortServeur() const override { return FPortLocal; }
-    void EnvoyerTrame(const TypeInfosEchange&, const QByteArray& AEnveloppe) override { FEnveloppe = AEnveloppe; }
-
-private:
-    QByteArray FEnveloppe;
-    TObjetPossede<TBufferDynamique> FRecu{Creer<TBufferDynamique>(512u)};
-    TypeFormatFluxDonnees FFormat;
 };
 
 class TClientBrut

@@ -21,24 +21,6 @@ namespace {
 
 constexpr int32_t IdInterlocuteur = 41;
 
-QByteArray Ecrire(TObject* AObjet, TypeClasseFormatSerialisation AFormat)
-{
-    TBanc banc;
-    banc.F()->EcrireObjet(AObjet, AFormat);
-    return banc.Flux.Octets();
-}
-
-// The message an exception order read from those bytes raises.
-QString MessageExceptionPortee(const QByteArray& AReponse)
-{
-    TBanc banc(AReponse);
-    TObjetPossede<TOrdreDeclencherException> ordre =
-        LireObjetDe<TOrdreDeclencherException>(banc.F(), TFSModeReponse::Classe());
-    if (!ordre || ordre->ExceptionPortee() == nullptr)
-        return QStringLiteral("<aucune>");
-    return ordre->ExceptionPortee()->Message();
-}
-
 // The simple-message service, keeping what it is asked to show.
 class TMessagesEssai : public TObjetInterfacable, public IPileGestionMessageSimple
 {

@@ -7,8 +7,10 @@
 #include "network/ConstantesProtocole.h"
 #include "network/Interlocuteur.h"
 #include "network/endpoint/ClientServeur.h"
+#include "network/tests/PairTramesEssai.h"
 #include "network/tests/SocketsFactices.h"
 #include "serialisation/Erreur.h"
+#include "serialisation/tests/BancBinaire.h"
 #include "tables/file/NetException.h"
 
 #include <functional>
@@ -133,19 +135,13 @@ private:
 };
 
 // The other side: builds the frames it sends and reads those it gets.
-class TPairEssai : public TCommunicationIp
+class TPairEssai : public TPairTramesEssai
 {
 public:
-    TPairEssai() : TCommunicationIp(nullptr)
+    TPairEssai()
     {
-        FActif = true;
-        const auto rien = [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
-            return true;
-        };
-        DefinirOrdreReseau(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"),
-                           TailleEnteteEnvoiOrdreReseau, PlafondTailleOrdre, rien);
-        DefinirOrdreReseau(CM_REPONDRE_OrdreReseau, QStringLiteral("CM_REPONDRE_OrdreReseau"),
-                           TailleEnteteReponseOrdreReseau, PlafondTailleOrdre, rien);
+        DefinirOrdreIgnore(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), TailleEnteteEnvoiOrdreReseau);
+        DefinirOrdreIgnore(CM_REPONDRE_OrdreReseau, QStringLiteral("CM_REPONDRE_OrdreReseau"), TailleEnteteReponseOrdreReseau);
     }
     QByteArray TrameOrdre(const QString& ANom, int32_t AInterlocuteur, const QByteArray& AOrdre)
     {
@@ -161,24 +157,25 @@ public:
                             uint32_t(AReponse.size()));
         return FEnveloppe;
     }
-    std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets)
-    {
-        FRecu->Put(AOctets.constData(), uint32_t(AOctets.size()));
-        std::vector<TypeMessageRecu> messages;
-        TypeMessageRecu message;
-        while (LireTrame(*FRecu, sockaddr_in{}, FFormat, QString(), message))
-            messages.push_back(std::move(message));
-        return messages;
-    }
-
-protected:
-    QString GetPortServeur() const override { return FPortLocal; }
-    void EnvoyerTrame(const TypeInfosEchange&, const QByteArray& AEnveloppe) override { FEnveloppe = AEnveloppe; }
-
-private:
-    QByteArray FEnveloppe;
-    TObjetPossede<TBufferDynamique> FRecu{Creer<TBufferDynamique>(512u)};
-    TypeFormatFluxDonnees FFormat;
 };
+
+// The bytes of an object written in a format, as an order travels.
+inline QByteArray Ecrire(TObject* AObjet, TypeClasseFormatSerialisation AFormat)
+{
+    TBanc banc;
+    banc.F()->EcrireObjet(AObjet, AFormat);
+    return banc.Flux.Octets();
+}
+
+// The message an exception order read from those bytes raises.
+inline QString MessageExceptionPortee(const QByteArray& AReponse)
+{
+    TBanc banc(AReponse);
+    TObjetPossede<TOrdreDeclencherException> ordre =
+        LireObjetDe<TOrdreDeclencherException>(banc.F(), TFSModeReponse::Classe());
+    if (!ordre || ordre->ExceptionPortee() == nullptr)
+        return QStringLiteral("<aucune>");
+    return ordre->ExceptionPortee()->Message();
+}
 
 } // namespace orv
