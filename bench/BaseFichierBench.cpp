@@ -5,6 +5,7 @@
 // start costs.
 
 #include "bench/support/Bancs.h"
+#include "bench/support/VerificationBanc.h"
 #include "tables/file/tests/NetBaseEssai.h"
 
 #include <benchmark/benchmark.h>
@@ -36,30 +37,6 @@ constexpr int NombreGroupes = 16;
 // reports that one iteration. Set here, both override --benchmark_min_time.
 constexpr double TempsMinimum = 1.0;
 constexpr double TempsEchauffement = 0.5;
-
-// Texts of about the length a real user carries: a login, and four aliases (full name, mail,
-// directory entry, former login).
-QString Texte(const char* AModele, int ANumero, int ALongueur)
-{
-    QString texte = QString::fromLatin1(AModele).arg(ANumero, 6, 10, QLatin1Char('0'));
-    while (texte.size() < ALongueur)
-        texte += QLatin1Char(char('a' + (texte.size() + ANumero) % 26));
-    return texte;
-}
-
-void Sortir(const char* AMessage)
-{
-    std::fprintf(stderr, "%s\n", AMessage);
-    std::exit(1);
-}
-
-void Verifier(const Ref<IErreur>& AErreur, const char* AEtape)
-{
-    if (AErreur) {
-        std::fprintf(stderr, "%s: %s\n", AEtape, qPrintable(AErreur->GetMessage()));
-        std::exit(1);
-    }
-}
 
 // The test items' notes of every article step are no part of a base's reading or writing.
 Ref<TInstanciateurBaseEssai> SansJournal(Ref<TInstanciateurBaseEssai> AInstanciateur)

@@ -14,6 +14,7 @@
 // and tells how much of the file was still cached afterwards (mincore).
 
 #include "bench/support/Bancs.h"
+#include "bench/support/VerificationBanc.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
 #include "platform/Unites.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
@@ -49,28 +50,6 @@ constexpr int NombreUtilisateurs = 100000;
 constexpr int NombreServeurs = 10;
 constexpr int NombreGroupes = 25;
 constexpr double TempsMinimum = 1.0;
-
-[[noreturn]] void Sortir(const char* AMessage)
-{
-    std::fprintf(stderr, "%s\n", AMessage);
-    std::exit(1);
-}
-
-void Verifier(const Ref<IErreur>& AErreur, const char* AEtape)
-{
-    if (AErreur) {
-        std::fprintf(stderr, "%s: %s\n", AEtape, qPrintable(AErreur->GetMessage()));
-        std::exit(1);
-    }
-}
-
-int64_t Taille(const QString& ANom)
-{
-    struct stat etat{};
-    if (::stat(QFile::encodeName(ANom).constData(), &etat) != 0)
-        Sortir("stat");
-    return etat.st_size;
-}
 
 // Resident memory of the process, in bytes.
 int64_t MemoireResidente()

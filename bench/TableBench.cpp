@@ -75,12 +75,6 @@ const TModeles& Modeles()
     return modeles;
 }
 
-[[noreturn]] void Sortir(const char* AMessage)
-{
-    std::fprintf(stderr, "%s\n", AMessage);
-    std::exit(1);
-}
-
 TObjetPossede<TXiBanc> TableRemplie()
 {
     TObjetPossede<TXiBanc> xi(Creer<TXiBanc>());

@@ -4,6 +4,7 @@
 // (what a commit would cost if each one wrote the whole base).
 
 #include "bench/support/Bancs.h"
+#include "bench/support/VerificationBanc.h"
 #include "tables/file/tests/NetBaseTransEssai.h"
 
 #include <benchmark/benchmark.h>
@@ -27,36 +28,6 @@ constexpr int NombreUtilisateurs = 100000;
 constexpr int NombreGroupes = 16;
 constexpr double TempsMinimum = 1.0;
 constexpr double TempsEchauffement = 0.5;
-
-QString Texte(const char* AModele, int ANumero, int ALongueur)
-{
-    QString texte = QString::fromLatin1(AModele).arg(ANumero, 6, 10, QLatin1Char('0'));
-    while (texte.size() < ALongueur)
-        texte += QLatin1Char(char('a' + (texte.size() + ANumero) % 26));
-    return texte;
-}
-
-[[noreturn]] void Sortir(const char* AMessage)
-{
-    std::fprintf(stderr, "%s\n", AMessage);
-    std::exit(1);
-}
-
-void Verifier(const Ref<IErreur>& AErreur, const char* AEtape)
-{
-    if (AErreur) {
-        std::fprintf(stderr, "%s: %s\n", AEtape, qPrintable(AErreur->GetMessage()));
-        std::exit(1);
-    }
-}
-
-int64_t Taille(const QString& ANom)
-{
-    struct stat etat{};
-    if (::stat(QFile::encodeName(ANom).constData(), &etat) != 0)
-        Sortir("stat");
-    return etat.st_size;
-}
 
 // The base, filled once (nothing journaled), written to its file and kept open there with the
 // journal on.

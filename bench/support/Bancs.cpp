@@ -4,7 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <map>
 
 using namespace orv;
@@ -49,5 +53,27 @@ std::string Secondes(double ASecondes)
 {
     char texte[32];
     std::snprintf(texte, sizeof texte, "%.3f", ASecondes);
+    return texte;
+}
+
+void Sortir(const char* AMessage)
+{
+    std::fprintf(stderr, "%s\n", AMessage);
+    std::exit(1);
+}
+
+int64_t Taille(const QString& ANom)
+{
+    struct stat etat{};
+    if (::stat(QFile::encodeName(ANom).constData(), &etat) != 0)
+        Sortir("stat");
+    return etat.st_size;
+}
+
+QString Texte(const char* AModele, int ANumero, int ALongueur)
+{
+    QString texte = QString::fromLatin1(AModele).arg(ANumero, 6, 10, QLatin1Char('0'));
+    while (texte.size() < ALongueur)
+        texte += QLatin1Char(char('a' + (texte.size() + ANumero) % 26));
     return texte;
 }
