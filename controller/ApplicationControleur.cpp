@@ -102,7 +102,7 @@ void EchecDemarrage()
 
 QString TApplicationControleur::NomFichierProfils()
 {
-    return ChangeFileExt(QString::fromUtf16(NomFichierBaseControleur), QString::fromUtf16(ExtensionFichierProfils));
+    return NomFichierProfilsControleur();
 }
 
 QString TApplicationControleur::IdentifiantInstance(const TypeVersion& AVersion)
@@ -187,25 +187,18 @@ void TApplicationControleur::DemarrerControleur()
 
     QGuiApplication::setApplicationDisplayName(information->GetNomEdition());
 
-    TGestionnaireInvocateursMultiples* invocateurs = GetGestionnaireNotifications();
-    Ref<IInstanciateurBase> instanciateur =
-        CreerRef<TInstanciateurBaseUTIOVControleur>(invocateurs, MotDePasseInitialUtilisateursIntegres());
-    Ref<TGestionBaseUtilisateurs> gestion =
-        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), invocateurs, information.get(), NomFichierProfils());
-    TSingletonDictionnaireExtensions::AjouterExtensions({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
-                                                        Ref<IGestionNetBaseUtilisateurs>(gestion.get()));
+    CreerGestionBaseUtilisateursControleur(information.get(), GetGestionnaireNotifications(),
+                                           MotDePasseInitialUtilisateursIntegres());
 
     Ref<IAccesTableUtilisateurs> acces =
-        CreerRef<TAccesTableUtilisateursGestion>(Ref<IGestionBaseUtilisateurs>(gestion.get()));
+        CreerRef<TAccesTableUtilisateursGestion>(GetExtensionObligatoire<IGestionBaseUtilisateurs>("IGestionBaseUtilisateurs"));
     TSingletonDictionnaireExtensions::AjouterExtension(
         IGestionUtilisateurConnecte::IID,
         Ref<IGestionUtilisateurConnecte>(CreerRef<TGestionUtilisateurConnecte>(acces)));
 
     AjouterInterlocuteursDiffusion();
 
-    gestion->CreerBases();
-    if (!gestion->Charger(false))
-        throw Exception(ApplicationControleur_RS_ProblemeFichierProfils());
+    ChargerBaseUtilisateursControleur();
 
     ActiverServeur();
 }

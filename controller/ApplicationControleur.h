@@ -26,7 +26,6 @@
 namespace orv {
 
 ORV_RESOURCESTRING(ApplicationControleur_RS_NomProduit, u"Contrôleur ORVENTA")
-ORV_RESOURCESTRING(ApplicationControleur_RS_ProblemeFichierProfils, u"problème fichier profils")
 ORV_RESOURCESTRING(ApplicationControleur_RS_LancementApplication, u"Lancement application")
 ORV_RESOURCESTRING(ApplicationControleur_RS_LancementDeLApplication, u"Lancement de l'application")
 ORV_RESOURCESTRING(ApplicationControleur_RS_ArretApplication, u"Arrêt application")
@@ -34,9 +33,6 @@ ORV_RESOURCESTRING(ApplicationControleur_RS_ArretDeLApplication, u"Arrêt de l'a
 
 // The identifier of the single-instance slot, formatted with the major version number.
 inline constexpr char16_t FormatIdentifiantInstanceControleur[] = u"Contrôleur OV %s";
-// The user base's file: this name with its extension replaced by ".profils", in the data folder.
-inline constexpr char16_t NomFichierBaseControleur[] = u"SrvLicOV2013.Aut";
-inline constexpr char16_t ExtensionFichierProfils[] = u".profils";
 
 // The settings value (machine hive, under the version's root) holding the first password of the
 // built-in users of a new base; empty when unset.
