@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -121,6 +122,12 @@ int32_t OctetsPermis(int32_t ACount, int& ACode)
     return permis;
 }
 
+bool FinProcessusSurPanne()
+{
+    std::lock_guard verrou(GVerrouPanne);
+    return GPanne && GPanne->FinProcessus;
+}
+
 // The fault's code when it makes AEchec fail, 0 otherwise.
 int CodePanne(bool TypePanneDisque::*AEchec)
 {
@@ -193,8 +200,11 @@ int32_t THandleStream::Write(const void* ABuffer, int32_t ACount)
     const int32_t ecrits =
         Transferer(static_cast<const uint8_t*>(ABuffer), permis, FPosition, FCodeErreurEcriture,
                    [this](const uint8_t* p, size_t n, off_t pos) { return ::pwrite(FHandle, p, n, pos); });
-    if (ecrits == permis && permis < ACount)
+    if (ecrits == permis && permis < ACount) {
+        if (codePanne != 0 && FinProcessusSurPanne())
+            ::_exit(EXIT_FAILURE);
         FCodeErreurEcriture = codePanne;
+    }
     return ecrits;
 }
 

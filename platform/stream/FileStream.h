@@ -52,6 +52,10 @@ struct TypePanneDisque
     // Changing a file's size fails with Code.
     bool EchecTaille = false;
     int Code = EIO;
+    // At the write that crosses OctetsAvantEchec, the process ends at once (_exit) once the
+    // bytes before the cut are written, as one killed in the middle of a write: nothing after it
+    // runs, no clean-up included.
+    bool FinProcessus = false;
 };
 
 // Sets the fault (none: std::nullopt). Meant for tests, set and cleared on the thread that

@@ -512,11 +512,22 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));
     FCommandesEnAttente = true;
     TMemoryStream lot;
+    int sections = 0;
     for (const TypeCommandeSerialisee& commande : ACommandes)
-        if (commande.Actions.Contient(TypeActionCommandeSerialisee::ACS_EcritureDansFichier))
+        if (commande.Actions.Contient(TypeActionCommandeSerialisee::ACS_EcritureDansFichier)) {
             lot.WriteBuffer(commande.Flux.data(), commande.Flux.Length());
+            ++sections;
+        }
     if (lot.GetSize() == 0)
         return;
+    // A process killed during a write can leave it cut at any page, so a commit of several
+    // sections could end with its first ones whole: a reader would replay half a transaction.
+    // The commit goes out with its first byte spoiled, which makes a reader take everything from
+    // there as a torn end, and that byte is put right only once the rest is written.
+    uint8_t* octets = lot.Memory();
+    const uint8_t premierOctet = octets[0];
+    if (sections > 1)
+        octets[0] = uint8_t(~premierOctet);
     TStream* flux = FFichier->GetFlux();
     // A file the system no longer reaches answers no size: an end taken from it would be 0, and
     // a cut back to it would empty the file once it is reached again.
@@ -529,7 +540,14 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             flux->SetSize(FFinValide);
         FFinValide = -1;
         fin = flux->Seek(0, TSeekOrigin::soEnd);
-        if (flux->Write(lot.Memory(), int32_t(lot.GetSize())) != int32_t(lot.GetSize())) {
+        bool complet = flux->Write(lot.Memory(), int32_t(lot.GetSize())) == int32_t(lot.GetSize());
+        if (complet && sections > 1) {
+            const int64_t finLot = flux->GetPosition();
+            flux->Seek(fin, TSeekOrigin::soBeginning);
+            complet = flux->Write(&premierOctet, 1) == 1;
+            flux->Seek(finLot, TSeekOrigin::soBeginning);
+        }
+        if (!complet) {
             // Why the append fell short (a full disk, a size limit) goes with the error.
             Ref<IErreur> erreur;
             AjouterAErreur(ResultatErreur(flux->MessageEchecEcriture()).get(), erreur,

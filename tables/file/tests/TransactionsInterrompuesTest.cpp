@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/wait.h>
@@ -114,3 +117,81 @@ TEST(TransactionsInterrompues, AKilledWriterLosesNoCommittedTransactionAndLeaves
 }
 
 } // namespace
+
+namespace {
+
+// Runs in the child: commits one transaction of two groups with the disk set to end the process
+// after ACoupure bytes; exits 0 when the commit returned.
+[[noreturn]] void CommitCoupe(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& ANom, int64_t ACoupure)
+{
+    try {
+        TPaireBasesTransEssai paire(AInstanciateur);
+        Ref<IErreur> erreur;
+        OuvrirBase(paire.Base.get(), ANom, TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
+        if (!paire->EstChargee())
+            ::_exit(4);
+        paire->SetJournalisation(true);
+        paire->SetEcritureCommandes(true);
+        Ref<ITransactionBase> transaction;
+        paire->CreerTransaction(false, transaction);
+        std::optional<TPanneDisque> panne;
+        if (ACoupure >= 0)
+            panne.emplace(TypePanneDisque{.OctetsAvantEchec = ACoupure, .Code = EIO, .FinProcessus = true});
+        for (const char* nom : {"a", "b"}) {
+            TypeGroupeEssai groupe{0, QString::fromLatin1(nom)};
+            paire->Groupes()->CreerArticle(groupe);
+        }
+        transaction->Valider();
+        ::_exit(0);
+    } catch (...) {
+        ::_exit(3);
+    }
+}
+
+int ExecuterCommitCoupe(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& ANom, int64_t ACoupure)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        CommitCoupe(AInstanciateur, ANom, ACoupure);
+    int etat = 0;
+    if (pid < 0 || ::waitpid(pid, &etat, 0) != pid || !WIFEXITED(etat))
+        return -1;
+    return WEXITSTATUS(etat);
+}
+
+} // namespace
+
+// The same end, at chosen bytes: a commit of two commands cut anywhere by the end of its
+// process leaves neither of them, never the first alone.
+TEST(TransactionsInterrompues, ACommitCutAtAnyByteLeavesNoneOfItsCommands)
+{
+    QTemporaryDir dossier;
+    Ref<TInstanciateurBaseTransEssai> instanciateur = CreerRef<TInstanciateurBaseTransEssai>();
+    QString modele;
+    {
+        TPaireBasesTransEssai paire(instanciateur);
+        ASSERT_FALSE(CreerBaseJournalisee(paire.Base.get(), dossier.filePath(QStringLiteral("modele"))));
+        modele = paire->GetNomFichier();
+    }
+    const int64_t tailleVide = QFileInfo(modele).size();
+    const QString suffixe = QFileInfo(modele).completeSuffix();
+    const QString entier = dossier.filePath(QStringLiteral("entier.") + suffixe);
+    ASSERT_TRUE(QFile::copy(modele, entier));
+    ASSERT_EQ(ExecuterCommitCoupe(instanciateur, entier, -1), 0);
+    const int64_t longueurCommit = QFileInfo(entier).size() - tailleVide;
+    ASSERT_GT(longueurCommit, 16);
+
+    for (int huitiemes = 1; huitiemes < 8; ++huitiemes) {
+        const int64_t coupure = longueurCommit * huitiemes / 8;
+        SCOPED_TRACE(coupure);
+        const QString nom = dossier.filePath(QStringLiteral("coupe%1.%2").arg(huitiemes).arg(suffixe));
+        ASSERT_TRUE(QFile::copy(modele, nom));
+        ASSERT_EQ(ExecuterCommitCoupe(instanciateur, nom, coupure), EXIT_FAILURE) << "the cut was not reached";
+
+        TPaireBasesTransEssai lue(instanciateur);
+        Ref<IErreur> erreur;
+        OuvrirBase(lue.Base.get(), nom, TypeModeOuvertureFichier::GOF_LectureSeule, erreur);
+        ASSERT_TRUE(lue->EstChargee());
+        EXPECT_EQ(ParIdent(lue->Groupes()).size(), 0u) << "half of a transaction, or a commit that never returned";
+    }
+}
