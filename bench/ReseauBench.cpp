@@ -301,6 +301,25 @@ public:
         Echec("no VmRSS for the controller");
     }
 
+    // The child's processor time so far (user and system), in seconds: what an operation cost
+    // the controller, apart from the peers' own codec.
+    double TempsProcesseur() const
+    {
+        std::ifstream etat("/proc/" + std::to_string(Pid) + "/stat");
+        std::string texte((std::istreambuf_iterator<char>(etat)), std::istreambuf_iterator<char>());
+        const size_t fin = texte.rfind(')');
+        if (fin == std::string::npos)
+            Echec("no stat for the controller");
+        // After the name: state (field 3) ... utime (14), stime (15).
+        std::vector<std::string> champs;
+        size_t debut = fin + 2;
+        for (size_t espace; (espace = texte.find(' ', debut)) != std::string::npos; debut = espace + 1)
+            champs.push_back(texte.substr(debut, espace - debut));
+        if (champs.size() < 13)
+            Echec("a short stat for the controller");
+        return (std::atof(champs[11].c_str()) + std::atof(champs[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+    }
+
     std::string Journal() const
     {
         std::ifstream fichier(Chemin("serveur.txt"));
@@ -480,12 +499,14 @@ struct TBanc
     void Logins()
     {
         const int64_t sessions = Rapide ? 500 : 2000;
-        std::vector<double> logins, echos;
+        std::vector<double> logins, echos, processeur;
         for (int r = 0; r < Repetitions; ++r) {
             c::ParametresCharge parametres = Parametres(ConnexionsLogin);
             parametres.Genre = c::Scenario::Login;
             parametres.Sessions = sessions;
+            const double cpu = Controleur.TempsProcesseur();
             const c::ResultatCharge resultat = c::Executer(parametres);
+            processeur.push_back((Controleur.TempsProcesseur() - cpu) / double(sessions));
             if (resultat.Echecs > 0 || resultat.Reussies != sessions)
                 Echec("login run: " + std::to_string(resultat.Echecs) + " failed, first: " +
                       (resultat.Erreurs.empty() ? std::string("none") : resultat.Erreurs[0]));
@@ -495,6 +516,7 @@ struct TBanc
         const double login = Mediane(logins), echo = Mediane(echos);
         Ligne("login_100u_c8", login, "logins/s");
         Ligne("baseline_connect_5pingpong_c8", echo, "connections/s");
+        Ligne("login_controller_cpu", Mediane(processeur) * 1e6, "us per login");
         Ratio("login / (connect + 5 ping-pongs), 8 connections", login / echo);
         Cible("login >= 5,000/s with 100 users on 8 connections", login >= CibleLoginsParSeconde);
     }
@@ -520,18 +542,21 @@ struct TBanc
             p::LecteurValeurs lecteur(premier.Resultat);
             if (lecteur.Texte() != texte || lecteur.Echec())
                 Echec("the echo call does not answer its text");
-            std::vector<double> debits, bases;
+            std::vector<double> debits, bases, processeur;
             for (int r = 0; r < Repetitions; ++r) {
+                const double cpu = Controleur.TempsProcesseur();
                 const auto debut = Horloge::now();
                 for (int i = 0; i < appels; ++i)
                     appeler();
                 debits.push_back(appels / Secondes(Horloge::now() - debut));
+                processeur.push_back((Controleur.TempsProcesseur() - cpu) / appels);
                 bases.push_back(DebitPingPong(Echo.Port, taille, appels));
             }
             const std::string nom = taille == 64 ? "64B" : "1KiB";
             const double debit = Mediane(debits), base = Mediane(bases);
             Ligne("call_echo_" + nom + "_c1", debit, "calls/s");
             Ligne("baseline_pingpong_" + nom + "_c1", base, "round trips/s");
+            Ligne("call_echo_" + nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per call");
             Ratio("echo call / ping-pong of " + nom + ", 1 connection", debit / base);
             Cible("echo call " + nom + " >= 0.7 of a ping-pong", debit / base >= CibleRatioAppel);
         }

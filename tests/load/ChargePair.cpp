@@ -60,6 +60,18 @@ void Noter(ResultatCharge& AResultat, int64_t ASession, const std::string& AErre
         AResultat.Erreurs.push_back("session " + std::to_string(ASession) + ": " + AErreur);
 }
 
+// Why an answer did not come: a closed connection (black-listed addresses are closed at once)
+// says so, with the cause the server gave when it gave one.
+std::string SansReponse(const std::string& AEtape, const pair::PairProtocole& APair)
+{
+    std::string texte = "no answer to the " + AEtape;
+    if (APair.CauseDeconnexion)
+        texte += " (disconnected by the server, cause " + std::to_string(*APair.CauseDeconnexion) + ")";
+    else if (!APair.Connecte())
+        texte += " (the server closed the connection)";
+    return texte;
+}
+
 // Connection and handshake as far as the scenario goes; an empty text when it succeeded.
 std::string Ouvrir(const ParametresCharge& AParametres, int64_t ASession, pair::PairProtocole& APair)
 {
@@ -70,7 +82,7 @@ std::string Ouvrir(const ParametresCharge& AParametres, int64_t ASession, pair::
                " failed: " + e.what();
     }
     if (!APair.DecrireHote(pair::GenreClient))
-        return "no answer to the host description";
+        return SansReponse("host description", APair);
     if (AParametres.Genre == Scenario::Connexion)
         return {};
     if (AParametres.Utilisateurs.empty())
@@ -78,19 +90,19 @@ std::string Ouvrir(const ParametresCharge& AParametres, int64_t ASession, pair::
     const pair::DonneesLogin& u = AParametres.Utilisateurs[size_t(ASession) % AParametres.Utilisateurs.size()];
     const auto identification = APair.Identifier(u.Login, u.LoginEtendu);
     if (!identification)
-        return "no answer to the identification of " + u.Login;
+        return SansReponse("identification of " + u.Login, APair);
     if (identification->Resultat != pair::ResultatLoginOk)
         return "identification of " + u.Login + " refused (result " + std::to_string(identification->Resultat) + ")";
     const auto authentification = APair.Authentifier(u);
     if (!authentification)
-        return "no answer to the authentication of " + u.Login;
+        return SansReponse("authentication of " + u.Login, APair);
     if (authentification->Resultat != pair::ResultatLoginOk)
         return "authentication of " + u.Login + " refused (result " + std::to_string(authentification->Resultat) + ")";
     if (!authentification->PreuveServeur)
         return "the server did not prove it knows the key of " + u.Login;
     const auto login = APair.Login(AParametres.ServeurDonnees, AParametres.Statut);
     if (!login)
-        return "no answer to the login of " + u.Login;
+        return SansReponse("login of " + u.Login, APair);
     if (login->Resultat != pair::ResultatLoginOk)
         return "login of " + u.Login + " refused (result " + std::to_string(login->Resultat) + ", state " +
                std::to_string(login->Statut) + ")";

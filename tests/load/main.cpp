@@ -5,6 +5,9 @@
 // Scenarios: connexion, login, appels (N calls per session of the published base's
 // IdentifiantReseauBasePubliee, a read that every controller serves), inactif. --utilisateurs N takes the generated users
 // user.000000 .. (passwords pw-000000 ..), as the benchmarks' bases hold them.
+// A controller with its default security settings black-lists an address that opens a few
+// hundred connections without logging in: the connexion scenario then fails with "the server
+// closed the connection" unless the peers' address is privileged there.
 // Prints "name value unit" lines; exit code 0 when every session succeeded, 1 when any failed,
 // 2 on a wrong command line.
 

@@ -73,6 +73,40 @@ uint16_t PortFerme()
     return ntohs(adresse.sin_port);
 }
 
+// A listener that closes every connection it accepts, as the server does for a black-listed
+// address; until destroyed.
+class TFermeTout
+{
+public:
+    TFermeTout()
+    {
+        FEcoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t taille = sizeof(adresse);
+        ::bind(FEcoute, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse));
+        ::listen(FEcoute, 64);
+        ::getsockname(FEcoute, reinterpret_cast<sockaddr*>(&adresse), &taille);
+        Port = ntohs(adresse.sin_port);
+        FThread = std::thread([this] {
+            for (int client; (client = ::accept(FEcoute, nullptr, nullptr)) >= 0;)
+                ::close(client);
+        });
+    }
+    ~TFermeTout()
+    {
+        ::shutdown(FEcoute, SHUT_RDWR);
+        FThread.join();
+        ::close(FEcoute);
+    }
+    uint16_t Port = 0;
+
+private:
+    int FEcoute = -1;
+    std::thread FThread;
+};
+
 class ChargeServeur : public ::testing::Test
 {
 protected:
@@ -175,7 +209,7 @@ TEST_F(ChargeServeur, FailedSessionsAreCountedAndSaid)
     {
         const char* Nom;
         std::vector<p::DonneesLogin> Utilisateurs;
-        bool ServeurFerme;
+        enum { Serveur, Ferme, FermeTout } Cible;
         int64_t Echecs;
         std::string Message;
     };
@@ -183,15 +217,20 @@ TEST_F(ChargeServeur, FailedSessionsAreCountedAndSaid)
         {"a wrong password for one user in three", {p::DonneesLogin::Client("alice", "Mot2Passe"),
                                                      p::DonneesLogin::Client("bob", "pas-le-bon"),
                                                      p::DonneesLogin::Client("carole", "c4role")},
-         false, 4, "authentication of bob refused (result 3)"},
+         Cas::Serveur, 4, "authentication of bob refused (result 3)"},
         {"an unknown login", {p::DonneesLogin::Client("alice", "Mot2Passe"), p::DonneesLogin::Client("personne", "x")},
-         false, 6, "identification of personne refused"},
-        {"nobody listening", {p::DonneesLogin::Client("alice", "Mot2Passe")}, true, 12, "connection to 127.0.0.1:"},
+         Cas::Serveur, 6, "identification of personne refused"},
+        {"nobody listening", {p::DonneesLogin::Client("alice", "Mot2Passe")}, Cas::Ferme, 12, "connection to 127.0.0.1:"},
+        {"every connection closed at once", {p::DonneesLogin::Client("alice", "Mot2Passe")}, Cas::FermeTout, 12,
+         "no answer to the host description (the server closed the connection)"},
     };
     for (const Cas& x : cas) {
         SCOPED_TRACE(x.Nom);
         Parametres.Utilisateurs = x.Utilisateurs;
-        Parametres.Port = x.ServeurFerme ? PortFerme() : Serveur->CommunicationTcp()->GetPortNum();
+        TFermeTout fermeTout;
+        Parametres.Port = x.Cible == Cas::Ferme       ? PortFerme()
+                          : x.Cible == Cas::FermeTout ? fermeTout.Port
+                                                      : Serveur->CommunicationTcp()->GetPortNum();
         Parametres.DelaiMs = 2000;
         const c::ResultatCharge r = Executer();
         EXPECT_EQ(r.Echecs, x.Echecs) << Erreurs(r);
