@@ -37,6 +37,32 @@ namespace {
 
 uint64_t GProchainNumero = 1;
 
+// One descriptor kept in reserve for the process: when accept() fails for lack of descriptors,
+// the pending connection stays ready in the backlog and the level-triggered listener would wake
+// the loop again at once, for ever. Giving the reserve back for an instant lets the connection be
+// taken and closed, so its peer hears a refusal and the loop goes quiet.
+int GDescripteurReserve = -1;
+
+void OuvrirDescripteurReserve()
+{
+    if (GDescripteurReserve < 0)
+        GDescripteurReserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+// Answers whether a pending connection was taken and closed.
+bool RefuserFauteDeDescripteurs(int AEcoute)
+{
+    if (GDescripteurReserve < 0)
+        return false;
+    ::close(GDescripteurReserve);
+    GDescripteurReserve = -1;
+    const int handle = ::accept4(AEcoute, nullptr, nullptr, SOCK_CLOEXEC);
+    if (handle >= 0)
+        ::close(handle);
+    OuvrirDescripteurReserve();
+    return handle >= 0;
+}
+
 [[noreturn]] void LeverErreurSocket(int ACode, const QString& AOperation)
 {
     if (ACode == CodeWSAEConnAborted)
@@ -233,6 +259,7 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
     socklen_t taille = sizeof(adresse);
     if (getsockname(handle, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0)
         echec("getsockname");
+    OuvrirDescripteurReserve();
     try
     {
         FCle = TBoucleSockets::Instance().Ajouter(handle, EPOLLIN, *this);
@@ -284,8 +311,10 @@ void TServerSocket::Accepter()
         if (handle < 0)
         {
             // EAGAIN: all taken. A connection the peer aborted before it was taken is simply
-            // gone. Out of descriptors: the rest wait in the backlog for the next event.
+            // gone. Out of descriptors: the pending ones are refused while it lasts.
             if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if ((errno == EMFILE || errno == ENFILE) && RefuserFauteDeDescripteurs(FHandle))
                 continue;
             return;
         }

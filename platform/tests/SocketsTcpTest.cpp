@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -289,4 +290,49 @@ TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
     ASSERT_EQ(essai.Lus.size(), 1u);
     EXPECT_EQ(essai.Lus[0], "qt");
+}
+
+// With every descriptor taken, a pending connection can't be accepted: it is refused (its peer
+// hears the close) instead of leaving the listener ready, which would wake the loop without end.
+// Once descriptors are free again the next connection is accepted.
+TEST(SocketsTcp, SansDescripteurLibreUneConnexionEstRefuseeEtLaBoucleSeCalme)
+{
+    TServeurEssai essai;
+    // A first connection taken while descriptors are free: the sanitizers' first look at the
+    // subscriber's type needs descriptors of its own.
+    TClientBrut premier(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    TClientBrut refuse(essai.Serveur.Port());
+    ASSERT_TRUE(refuse.Connecte);
+
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
+    rlimit basse = limite;
+    basse.rlim_cur = std::min<rlim_t>(limite.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &basse), 0);
+    std::vector<int> occupes;
+    for (int handle = ::dup(0); handle >= 0; handle = ::dup(0))
+        occupes.push_back(handle);
+    const int erreur = errno;
+
+    int passes = 0;
+    for (int i = 0; i < 5; ++i)
+        passes += TBoucleSockets::Instance().Traiter(0);
+    const int passesApres = TBoucleSockets::Instance().Traiter(0);
+
+    for (const int handle : occupes)
+        ::close(handle);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limite), 0);
+
+    ASSERT_EQ(erreur, EMFILE);
+    EXPECT_GE(passes, 1);
+    EXPECT_EQ(passesApres, 0) << "the listener is still ready";
+    EXPECT_EQ(essai.Acceptes.size(), 1u);
+    char octet = 0;
+    const ssize_t lu = ::recv(refuse.Handle(), &octet, 1, MSG_DONTWAIT);
+    EXPECT_TRUE(lu == 0 || (lu < 0 && errno != EAGAIN)) << "the refused peer still waits";
+
+    TClientBrut suivant(essai.Serveur.Port());
+    ASSERT_TRUE(suivant.Connecte);
+    EXPECT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 2; }));
 }
