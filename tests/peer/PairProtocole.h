@@ -248,7 +248,8 @@ public:
     }
     // A call on the far list AListe (all zero: the interlocutor's current list) of interlocutor
     // AInterlocuteur, waiting for its answer (throws on time-out or a closed connection). Orders
-    // the server pushes meanwhile go to Notifications.
+    // the server pushes meanwhile go to Notifications. Answers carry no call number: after a
+    // time-out the late answer would be taken for the next call's, so close the connection.
     ResultatAppel AppelerService(int32_t AInterlocuteur, const GuidPair& AListe, const GuidPair& AService,
                                  int32_t AMethode, const Octets& AParametres, const Octets& AAnnexes = {},
                                  int ADelaiMs = 5000);
