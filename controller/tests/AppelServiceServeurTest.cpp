@@ -228,6 +228,12 @@ TEST_F(AppelServiceServeur, TheSupervisorRenamesAUserAndAnotherLoggedInClientIsT
 
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Zoé Martin"); }));
     EXPECT_EQ(NomAlice(), u"Zoé Martin"_s);
+    // The caller is logged in too: its copy of the change came while it waited for the answer,
+    // and was kept.
+    EXPECT_TRUE(std::any_of(spr.Notifications.begin(), spr.Notifications.end(), [&](const p::Notification& n) {
+        const auto ordre = p::LireOrdreModification(n.Ordre);
+        return ordre && ordre->Ident == IdentAlice;
+    }));
 
     // The change went out before the call's answer, so before the answer to alice's own request.
     ASSERT_TRUE(Pendant([&] { return alice.Synchroniser().has_value(); }));
