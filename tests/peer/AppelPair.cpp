@@ -23,6 +23,15 @@ int ChiffreHexa(char C)
 
 } // namespace
 
+std::string MetaNom(const std::string& ANomClasse)
+{
+    std::string n = ANomClasse;
+    for (char& c : n)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return n;
+}
+
 GuidPair GuidDepuisTexte(const std::string& ATexte)
 {
     // The groups' digits, most significant first, and where each byte goes on the wire: the
@@ -169,7 +178,7 @@ Octets OrdreInvocationService(const GuidPair& AListe, const GuidPair& AService, 
                               const Octets& AParametres, const Octets& AAnnexes, bool AReponseAttendue)
 {
     Octets o;
-    AjouterTexte(o, NomOrdreInvocationService);
+    AjouterTexte(o, MetaNom(NomOrdreInvocationService));
     AjouterBooleen(o, AReponseAttendue);
     AjouterGuid(o, AListe);
     AjouterGuid(o, AService);
@@ -189,15 +198,16 @@ std::optional<ResultatAppel> LireReponseAppel(const Octets& ADonnees)
     if (LireU32(&ADonnees[258]) != ADonnees.size() - Tete)
         return std::nullopt;
     LecteurValeurs l(ADonnees, Tete);
-    const std::string classe = l.Texte();
-    if (l.Echec() || classe != nom)
+    // The head names the class; the object writer, its meta-information name.
+    const std::string classe = MetaNom(l.Texte());
+    if (l.Echec() || classe != MetaNom(nom))
         return std::nullopt;
     ResultatAppel r;
     // The answer object: "NIL" for none, else a result the peer does not read into.
     const std::string reponse = l.Texte();
     if (l.Echec())
         return std::nullopt;
-    if (classe == NomOrdreInvocationService)
+    if (classe == MetaNom(NomOrdreInvocationService))
     {
         if (reponse != "NIL")
         {
@@ -211,7 +221,7 @@ std::optional<ResultatAppel> LireReponseAppel(const Octets& ADonnees)
             return std::nullopt;
         return r;
     }
-    if (classe == NomOrdreDeclencherException)
+    if (classe == MetaNom(NomOrdreDeclencherException))
     {
         r.Exception = true;
         if (reponse != "NIL")
@@ -228,6 +238,20 @@ std::optional<ResultatAppel> LireReponseAppel(const Octets& ADonnees)
         return r;
     }
     return std::nullopt;
+}
+
+std::optional<OrdreModification> LireOrdreModification(const Octets& AOrdre)
+{
+    // | name | u8 answer awaited | i32 kind | u32 ident | record (none for a deletion) |
+    LecteurValeurs l(AOrdre);
+    OrdreModification o;
+    o.Classe = MetaNom(l.Texte());
+    l.U8();
+    o.Genre = l.I32();
+    o.Ident = l.U32();
+    if (l.Echec() || o.Classe.rfind("TORDREMODIFICATION", 0) != 0)
+        return std::nullopt;
+    return o;
 }
 
 ResultatAppel PairProtocole::AppelerService(int32_t AInterlocuteur, const GuidPair& AListe, const GuidPair& AService,
@@ -247,7 +271,18 @@ ResultatAppel PairProtocole::AppelerService(int32_t AInterlocuteur, const GuidPa
         throw std::runtime_error(FSocket < 0 ? "service call: connection closed" : "service call: no answer in time");
     auto r = LireReponseAppel(m->Donnees);
     if (!r)
-        throw std::runtime_error("service call: unreadable answer");
+    {
+        // What came, for whoever reads the failure: the answer's name and its first bytes.
+        std::string octets;
+        static constexpr char Chiffres[] = "0123456789abcdef";
+        for (size_t i = 258; i < m->Donnees.size() && i < 258 + 96; ++i)
+        {
+            octets += Chiffres[m->Donnees[i] >> 4];
+            octets += Chiffres[m->Donnees[i] & 15];
+        }
+        const std::string nom = m->Donnees.size() >= 258 ? LireChaineCourteUtf16(m->Donnees.data(), 128) : "";
+        throw std::runtime_error("service call: unreadable answer " + nom + " [" + octets + "]");
+    }
     if (r->Exception)
         FDerniereException = r->MessageException;
     return std::move(*r);

@@ -107,6 +107,9 @@ inline constexpr int32_t MethodeModifierNom = 5;
 inline constexpr const char* NomOrdreInvocationService = "TOrdreInvocationService";
 inline constexpr const char* NomOrdreDeclencherException = "TOrdreDeclencherException";
 
+// The name an object is written under: its class's, in upper case (readers compare it so).
+std::string MetaNom(const std::string& ANomClasse);
+
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in its wire form; raises std::invalid_argument on any
 // other text.
 GuidPair GuidDepuisTexte(const std::string& ATexte);
@@ -154,6 +157,18 @@ Octets OrdreInvocationService(const GuidPair& AListe, const GuidPair& AService, 
 // in answer mode. Nothing when the data is not such an answer (cut, sizes that disagree, an
 // order of another class, an answer object the peer cannot read).
 std::optional<ResultatAppel> LireReponseAppel(const Octets& ADonnees);
+
+// The head of a user-base change order the server pushes (request mode): its class (as written,
+// in upper case), the kind
+// of change (0 creation, 1 modification, 2 deletion) and the record's ident; the record follows.
+struct OrdreModification
+{
+    std::string Classe;
+    int32_t Genre = -1;
+    uint32_t Ident = 0;
+};
+inline constexpr int32_t GenreModification = 1;
+std::optional<OrdreModification> LireOrdreModification(const Octets& AOrdre);
 
 // The login data the four-text key is built from, in clear; the peer normalises it with the
 // modes the identification answer gives.
@@ -233,7 +248,8 @@ public:
     }
     // A call on the far list AListe (all zero: the interlocutor's current list) of interlocutor
     // AInterlocuteur, waiting for its answer (throws on time-out or a closed connection). Orders
-    // the server pushes meanwhile go to Notifications.
+    // the server pushes meanwhile go to Notifications. Answers carry no call number: after a
+    // time-out the late answer would be taken for the next call's, so close the connection.
     ResultatAppel AppelerService(int32_t AInterlocuteur, const GuidPair& AListe, const GuidPair& AService,
                                  int32_t AMethode, const Octets& AParametres, const Octets& AAnnexes = {},
                                  int ADelaiMs = 5000);

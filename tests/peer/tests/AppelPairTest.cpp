@@ -76,7 +76,7 @@ TEST(AppelPair, RequestBytesFollowTheOrdersLayout)
     AjouterU32(parametres, 7);
     AjouterTexte(parametres, "Zoé");
     const Octets attendu = Concat({
-        Hex("17000000"), Ascii("TOrdreInvocationService"),
+        Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
         Hex("01"),
         Hex("0102030405060708090a0b0c0d0e0f10"),
         Hex("3bc42f96 ebdb 814c 901fc9cc16b65fcd"),
@@ -90,7 +90,7 @@ TEST(AppelPair, RequestBytesFollowTheOrdersLayout)
 
     // Empty blocks are their length alone; a call that waits for nothing says so in its byte.
     const Octets sans = OrdreInvocationService(GuidNul, GuidServiceBasePubliee(), 3, {}, {}, false);
-    EXPECT_EQ(sans, Concat({Hex("17000000"), Ascii("TOrdreInvocationService"), Hex("00"), Octets(16, 0),
+    EXPECT_EQ(sans, Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("00"), Octets(16, 0),
                             Hex("370d8f98 de21 174d bade3e2a30ee991b"), Hex("03000000 00000000 00000000")}));
 }
 
@@ -99,7 +99,7 @@ TEST(AppelPair, AnswersAndExceptionAnswersAreRead)
     const Octets guid = Hex("00112233445566778899aabbccddeeff");
     const auto r = LireReponseAppel(Reponse(
         "TOrdreInvocationService",
-        Concat({Hex("17000000"), Ascii("TOrdreInvocationService"), Hex("03000000"), Ascii("NIL"), Hex("10000000"), guid})));
+        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("10000000"), guid})));
     ASSERT_TRUE(r.has_value());
     EXPECT_FALSE(r->Exception);
     EXPECT_EQ(r->Resultat, guid);
@@ -107,7 +107,7 @@ TEST(AppelPair, AnswersAndExceptionAnswersAreRead)
     // A call with no out-value answers an empty block.
     const auto vide = LireReponseAppel(Reponse(
         "TOrdreInvocationService",
-        Concat({Hex("17000000"), Ascii("TOrdreInvocationService"), Hex("03000000"), Ascii("NIL"), Hex("00000000")})));
+        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("00000000")})));
     ASSERT_TRUE(vide.has_value());
     EXPECT_FALSE(vide->Exception);
     EXPECT_TRUE(vide->Resultat.empty());
@@ -115,8 +115,8 @@ TEST(AppelPair, AnswersAndExceptionAnswersAreRead)
     const std::string message = "Liste proxies non recensée {00000000-0000-0000-0000-000000000001}";
     const auto e = LireReponseAppel(Reponse(
         "TOrdreDeclencherException",
-        Concat({Hex("19000000"), Ascii("TOrdreDeclencherException"), Hex("03000000"), Ascii("NIL"), Hex("16000000"),
-                Ascii("EExceptionSerialisable"), Hex("42000000"), Ascii(message)})));
+        Concat({Hex("19000000"), Ascii("TORDREDECLENCHEREXCEPTION"), Hex("03000000"), Ascii("NIL"), Hex("16000000"),
+                Ascii("EEXCEPTIONSERIALISABLE"), Hex("42000000"), Ascii(message)})));
     ASSERT_TRUE(e.has_value());
     EXPECT_TRUE(e->Exception);
     EXPECT_EQ(e->MessageException, message);
@@ -126,7 +126,7 @@ TEST(AppelPair, AnswersAndExceptionAnswersAreRead)
 TEST(AppelPair, AnswersThatAreNotACallsAreRefused)
 {
     const Octets ordre =
-        Concat({Hex("17000000"), Ascii("TOrdreInvocationService"), Hex("03000000"), Ascii("NIL"), Hex("01000000 2a")});
+        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("01000000 2a")});
     const Octets bonne = Reponse("TOrdreInvocationService", ordre);
     ASSERT_TRUE(LireReponseAppel(bonne).has_value());
 
@@ -239,9 +239,9 @@ TEST(AppelPair, ACallSendsItsOrderAndKeepsWhatTheServerPushesMeanwhile)
         // A change pushed to every logged client, then the answer.
         Envoyer(s, OrdreEnvoyerOrdreReseau,
                 DonneesEnvoiOrdreReseau("TOrdreModificationUtilisateur", 64, 8,
-                                        Concat({Hex("1d000000"), Ascii("TOrdreModificationUtilisateur"), Hex("00")})));
+                                        Concat({Hex("1d000000"), Ascii("TORDREMODIFICATIONUTILISATEUR"), Hex("00")})));
         Envoyer(s, OrdreRepondreOrdreReseau,
-                Reponse("TOrdreInvocationService", Concat({Hex("17000000"), Ascii("TOrdreInvocationService"),
+                Reponse("TOrdreInvocationService", Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
                                                            Hex("03000000"), Ascii("NIL"), Hex("10000000"), guid})));
     };
     PairProtocole pair;
