@@ -1,7 +1,6 @@
 #include "tests/load/ChargePair.h"
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -288,62 +287,38 @@ std::optional<pair::ResultatAppel> Appeler(pair::PairProtocole& APair, int32_t A
                                            const pair::GuidPair& AService, int32_t AMethode, const pair::Octets& AParametres,
                                            int ADelaiMs, std::string& AErreur)
 {
-    APair.EnvoyerOrdre(pair::OrdreEnvoyerOrdreReseau,
-                       pair::DonneesEnvoiOrdreReseau(pair::NomOrdreInvocationService, 0, AInterlocuteur,
-                                                     pair::OrdreInvocationService(AListe, AService, AMethode, AParametres, {}),
-                                                     APair.IdentConnexion));
-    auto m = APair.Attendre(pair::OrdreRepondreOrdreReseau, ADelaiMs);
-    if (!m) {
-        AErreur = APair.Connecte() ? "no answer to the call in time" : "the connection closed during the call";
+    try {
+        pair::ResultatAppel r = APair.AppelerService(AInterlocuteur, AListe, AService, AMethode, AParametres, {}, ADelaiMs);
+        if (r.Exception)
+            AErreur = "the call raised: " + r.MessageException;
+        return r;
+    } catch (const std::exception& e) {
+        AErreur = e.what();
         return std::nullopt;
     }
-    // | 258 name | u32 size | the order: its class as a text (i32 size, bytes), ... |: the class
-    // takes the head's spelling, so that the peer's reader, which wants them equal, reads it.
-    pair::Octets& d = m->Donnees;
-    constexpr size_t Tete = 262;
-    if (d.size() >= Tete + 4) {
-        pair::LecteurValeurs l(d, Tete);
-        const std::string classe = l.Texte();
-        for (const char* nom : {pair::NomOrdreInvocationService, pair::NomOrdreDeclencherException}) {
-            const std::string attendu = nom;
-            if (!l.Echec() && classe.size() == attendu.size() &&
-                std::equal(classe.begin(), classe.end(), attendu.begin(),
-                           [](char a, char b) { return std::toupper(uint8_t(a)) == std::toupper(uint8_t(b)); }))
-                std::copy(attendu.begin(), attendu.end(), d.begin() + Tete + 4);
-        }
-    }
-    auto r = pair::LireReponseAppel(d);
-    if (!r)
-        AErreur = "an unreadable answer to the call";
-    else if (r->Exception)
-        AErreur = "the call raised: " + r->MessageException;
-    return r;
 }
 
 std::optional<pair::GuidPair> ListeBasePubliee(pair::PairProtocole& APair, int ADelaiMs, std::string& AErreur)
 {
-    const auto r = Appeler(APair, pair::InterlocuteurApplicatif, pair::GuidNul, pair::GuidServiceBasePubliee(),
-                           pair::MethodeIdentifiantReseauBasePubliee, {}, ADelaiMs, AErreur);
-    if (!r || r->Exception)
-        return std::nullopt;
-    if (r->Resultat.size() != 16) {
-        AErreur = "the published base's identifier is " + std::to_string(r->Resultat.size()) + " bytes long";
+    try {
+        return APair.IdentifiantBasePubliee(ADelaiMs);
+    } catch (const std::exception& e) {
+        AErreur = e.what();
         return std::nullopt;
     }
-    pair::GuidPair g{};
-    std::copy(r->Resultat.begin(), r->Resultat.end(), g.begin());
-    return g;
 }
 
 bool ModifierNom(pair::PairProtocole& APair, const pair::GuidPair& AListeBase, uint32_t AIdentUtilisateur,
                  const std::string& ANom, int ADelaiMs, std::string& AErreur)
 {
-    pair::Octets parametres;
-    pair::AjouterI32(parametres, int32_t(AIdentUtilisateur));
-    pair::AjouterTexte(parametres, ANom);
-    const auto r = Appeler(APair, pair::InterlocuteurApplicatif, AListeBase, pair::GuidServiceUtilisateur(),
-                           pair::MethodeModifierNom, parametres, ADelaiMs, AErreur);
-    return r && !r->Exception;
+    try {
+        if (APair.ModifierNom(AListeBase, AIdentUtilisateur, ANom, ADelaiMs))
+            return true;
+        AErreur = "ModifierNom raised: " + APair.DerniereException();
+    } catch (const std::exception& e) {
+        AErreur = e.what();
+    }
+    return false;
 }
 
 void Ecrire(std::FILE* ASortie, const std::string& APrefixe, const ResultatCharge& AResultat)

@@ -85,9 +85,8 @@ std::vector<std::unique_ptr<pair::PairProtocole>> OuvrirSessions(const Parametre
 int64_t SurChaquePair(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs, int AThreads,
                       const std::function<bool(pair::PairProtocole&)>& AAction);
 
-// A service call as the peer sends it, waiting for its answer; nothing (with a message) when no
-// readable answer came. The answer's own class name is taken whatever its case, as the server
-// writes it upper-case.
+// The peer's service calls with their failures said in AErreur rather than thrown: a call with
+// no readable answer gives nothing; one whose service raised gives its answer, and the message.
 std::optional<pair::ResultatAppel> Appeler(pair::PairProtocole& APair, int32_t AInterlocuteur, const pair::GuidPair& AListe,
                                            const pair::GuidPair& AService, int32_t AMethode, const pair::Octets& AParametres,
                                            int ADelaiMs, std::string& AErreur);
