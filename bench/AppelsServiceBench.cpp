@@ -4,6 +4,7 @@
 // and against writing the same request frame alone.
 
 #include "bench/support/Bancs.h"
+#include "bench/support/ServiceEchoBanc.h"
 #include "network/CommuniquantBoucleLocale.h"
 #include "network/Interlocuteur.h"
 #include "network/OrdreInvocationService.h"
@@ -18,42 +19,12 @@
 #include <cstdlib>
 #include <string>
 
-namespace orv {
-
-#define ORV_METHODES_IServiceEchoBanc(METHODE) METHODE(ccStdCall, QString, Echo, (const, QString, ATexte))
-struct IServiceEchoBanc : IInterface
-{
-    ORV_INTERFACE_INVOCABLE(IServiceEchoBanc, IInterface, "{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}")
-};
-
-} // namespace orv
-
 using namespace orv;
 
 namespace {
 
 constexpr double TempsMinimum = 1.0;
 constexpr double TempsEchauffement = 0.5;
-
-Ref<IInfoServiceInvocable> Description()
-{
-    return Ref<IInfoServiceInvocable>(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEchoBanc>>()));
-}
-
-class TServiceEchoBanc : public TServiceInvocable, public IServiceEchoBanc
-{
-    ORV_CLASSE(TServiceEchoBanc, TServiceInvocable)
-    ORV_INTERFACES(TServiceInvocable, IServiceEchoBanc)
-public:
-    using TServiceInvocable::TServiceInvocable;
-    QString Echo(const QString& ATexte) override { return ATexte; }
-
-protected:
-    void DeclarerProxies() override
-    {
-        RecenserProxy(CreerRef<TProxyGeneriqueServiceInvocable>(Description().get(), TypesClientTous, false).get());
-    }
-};
 
 // Both sides in one program; the serving list has no annex-data manager, so the figure is the
 // call's own cost without a base's transaction.
@@ -77,7 +48,7 @@ struct TDonnees
         Boucle = CreerRef<TCommuniquantBoucleLocale>(Distant.get());
         Boucle->FabriqueDistante().Autoriser(TOrdreInvocationService::Classe());
         Local = CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, Boucle.get(), TransportTcp, 1);
-        Proxy = Ref<IProxyServiceInvocable>(CreerRef<TProxyGeneriqueServiceInvocable>(Description().get(), TypesClientTous, false));
+        Proxy = Ref<IProxyServiceInvocable>(CreerRef<TProxyGeneriqueServiceInvocable>(DescriptionServiceEchoBanc().get(), TypesClientTous, false));
         Proxy->SetInvocateur(CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), nullptr).get());
         ParReseau = Supports<IServiceEchoBanc>(Proxy.get());
         if (!Direct || !ParReseau || ParReseau->Echo(Texte) != Texte) {

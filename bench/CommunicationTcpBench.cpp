@@ -5,6 +5,7 @@
 // is the echo's time over the server's: 1 means the server costs nothing beyond the sockets.
 
 #include "bench/support/Bancs.h"
+#include "bench/support/ServeurEcho.h"
 #include "network/ConstantesProtocole.h"
 #include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
@@ -14,7 +15,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,23 +46,6 @@ protected:
 private:
     QByteArray FEnveloppe;
 };
-
-int Connecter(uint16_t APort)
-{
-    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(APort);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(handle, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) != 0)
-    {
-        ::close(handle);
-        return -1;
-    }
-    const int un = 1;
-    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
-    return handle;
-}
 
 // The clients of one run: each sends the request and waits for its answer's bytes, while
 // APasser runs the server one pass at a time.
@@ -98,81 +81,12 @@ bool AllerRetour(const std::vector<int>& AClients, const QByteArray& ARequete, c
     return true;
 }
 
-// --- the raw echo server ---
-
-class TServeurEcho
-{
-public:
-    TServeurEcho()
-    {
-        FEpoll = epoll_create1(EPOLL_CLOEXEC);
-        FEcoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        const int un = 1;
-        setsockopt(FEcoute, SOL_SOCKET, SO_REUSEADDR, &un, sizeof(un));
-        sockaddr_in adresse{};
-        adresse.sin_family = AF_INET;
-        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(FEcoute, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse));
-        ::listen(FEcoute, SOMAXCONN);
-        socklen_t taille = sizeof(adresse);
-        getsockname(FEcoute, reinterpret_cast<sockaddr*>(&adresse), &taille);
-        Port = ntohs(adresse.sin_port);
-        epoll_event evenement{};
-        evenement.events = EPOLLIN;
-        evenement.data.fd = FEcoute;
-        epoll_ctl(FEpoll, EPOLL_CTL_ADD, FEcoute, &evenement);
-    }
-    ~TServeurEcho()
-    {
-        for (int client : FClients)
-            ::close(client);
-        ::close(FEcoute);
-        ::close(FEpoll);
-    }
-
-    void Passe()
-    {
-        epoll_event evenements[256];
-        const int n = epoll_wait(FEpoll, evenements, 256, 0);
-        char bloc[16384];
-        for (int i = 0; i < n; ++i)
-        {
-            const int handle = evenements[i].data.fd;
-            if (handle == FEcoute)
-            {
-                int client;
-                while ((client = ::accept4(FEcoute, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0)
-                {
-                    const int un = 1;
-                    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
-                    epoll_event evenement{};
-                    evenement.events = EPOLLIN;
-                    evenement.data.fd = client;
-                    epoll_ctl(FEpoll, EPOLL_CTL_ADD, client, &evenement);
-                    FClients.push_back(client);
-                }
-                continue;
-            }
-            const ssize_t lu = ::recv(handle, bloc, sizeof(bloc), MSG_DONTWAIT);
-            if (lu > 0)
-                ::send(handle, bloc, size_t(lu), MSG_NOSIGNAL);
-        }
-    }
-
-    uint16_t Port = 0;
-
-private:
-    int FEpoll = -1;
-    int FEcoute = -1;
-    std::vector<int> FClients;
-};
-
 void Echo_AllerRetour(benchmark::State& AEtat)
 {
     TServeurEcho serveur;
     std::vector<int> clients;
     for (int i = 0; i < AEtat.range(0); ++i)
-        clients.push_back(Connecter(serveur.Port));
+        clients.push_back(ConnecterBoucleLocale(serveur.Port));
     const QByteArray requete = TPairBanc().Trame();
     for (int i = 0; i < 100; ++i)
         serveur.Passe();
@@ -211,7 +125,7 @@ void Serveur_AllerRetour(benchmark::State& AEtat)
     serveur.Activer(true);
     std::vector<int> clients;
     for (int i = 0; i < AEtat.range(0); ++i)
-        clients.push_back(Connecter(serveur.GetPortNum()));
+        clients.push_back(ConnecterBoucleLocale(serveur.GetPortNum()));
     for (int i = 0; i < 1000 && connectes < AEtat.range(0); ++i)
         TBoucleSockets::Instance().Traiter(1);
     const QByteArray requete = TPairBanc().Trame();

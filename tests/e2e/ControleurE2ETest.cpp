@@ -1,11 +1,9 @@
 // The real controller, started as a child process in a temporary root: readiness through the
 // service manager's notification socket, a clean stop at SIGTERM, the user base kept from one run
 // to the next, one instance per machine, a base that does not read, and the protocol served on
-// ports the fixture chose, reached by the test peer. Every process is started, signalled and
-// awaited by its id.
-//
-// Next step, once the peer has a service call: alice calls ModifierNom; a second logged-in peer
-// receives the change; the file holds it and a restart reads it back.
+// ports the fixture chose, reached by the test peer, a user renamed over the network with the
+// change told to another logged-in peer, written to the file and read again by a restart. Every
+// process is started, signalled and awaited by its id.
 
 #include "platform/journal/JournalSysteme.h"
 #include "tests/peer/PairProtocole.h"
@@ -23,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include <cerrno>
 #include <csignal>
@@ -514,6 +513,64 @@ TEST_F(ControleurE2E, TheServicePeersDiscoverItAndLogInOverItsChosenPorts)
     EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
     EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
     EXPECT_TRUE(superviseur.AttendreFermeture(30000));
+}
+
+// A service call over the network: the supervisor looks the user base's list up through the
+// published-base service and renames alice there; alice, logged in on her own connection, is
+// told of the change to her record. The file holds the new name once the service has stopped,
+// and a restart reads it and keeps it.
+TEST_F(ControleurE2E, TheSupervisorRenamesAUserOverTheNetworkAndTheNameOutlivesARestart)
+{
+    namespace p = orv::pair;
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    const QString renommee = QStringLiteral("U alice|Zoé Martin|GU_Standard|avec");
+    for (int passage = 1; passage <= 2; ++passage) {
+        SCOPED_TRACE(passage);
+        TSocketNotification notification(Chemin(QStringLiteral("notification%1").arg(passage)));
+        ASSERT_TRUE(notification.Lie());
+        TProcessus controleur;
+        QStringList env = Environnement(false);
+        env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(QStringLiteral("notification%1").arg(passage));
+        controleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
+                          Chemin(QStringLiteral("controleur%1.txt").arg(passage)));
+        ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), controleur)) << controleur.Sortie().toStdString();
+
+        if (passage == 1) {
+            p::PairProtocole alice(30000);
+            p::PairProtocole superviseur(30000);
+            for (auto [pair, login, motDePasse] : {std::tuple{&alice, "alice", "alice-essai"},
+                                                   std::tuple{&superviseur, "SPR", "mot-de-passe-spr"}}) {
+                ASSERT_TRUE(pair->Ouvrir("127.0.0.1", PortTcp, p::DonneesLogin::Client(login, motDePasse))) << login;
+                const auto reponse = pair->Login(0, p::StatutDemandeModif);
+                ASSERT_TRUE(reponse.has_value()) << login;
+                ASSERT_EQ(reponse->Resultat, p::ResultatLoginOk) << login;
+            }
+            // Identification answers the user's ident, the number a call names a user by.
+            const uint32_t identAlice = alice.DerniereIdentification()->IdUtilisateur;
+            ASSERT_NE(identAlice, 0u);
+
+            const p::GuidPair liste = superviseur.IdentifiantBasePubliee(30000);
+            EXPECT_NE(liste, p::GuidNul);
+            EXPECT_TRUE(superviseur.ModifierNom(liste, identAlice, "Zoé Martin", 30000))
+                << superviseur.DerniereException();
+
+            // The change left before the call's answer, so before the answer to alice's request.
+            ASSERT_TRUE(alice.Synchroniser().has_value());
+            bool dite = false;
+            for (const p::Notification& n : alice.Notifications) {
+                const auto ordre = p::LireOrdreModification(n.Ordre);
+                if (n.NomOrdre == "TOrdreModificationUtilisateur" && ordre && ordre->Ident == identAlice)
+                    dite = ordre->Genre == p::GenreModification;
+            }
+            EXPECT_TRUE(dite);
+        }
+
+        controleur.Signaler(SIGTERM);
+        EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+        const QStringList lignes = Lister();
+        EXPECT_TRUE(lignes.contains(renommee)) << lignes.join(u'\n').toStdString();
+    }
 }
 
 // The install mode writes the service's unit (notify readiness, the dedicated account, the

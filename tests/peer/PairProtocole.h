@@ -8,6 +8,7 @@
 
 #include "tests/peer/TramesPair.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -86,6 +87,89 @@ struct Notification
     Octets Ordre;
 };
 
+// A GUID as the wire carries it: the 32-bit group, then the two 16-bit groups, little-endian,
+// then the last eight bytes as they are written.
+using GuidPair = std::array<uint8_t, 16>;
+
+// The answer to a service call. An exception order answers Exception with its message; otherwise
+// Resultat holds the call's out-values (a function's result last).
+struct ResultatAppel
+{
+    bool Exception = false;
+    std::string MessageException;
+    Octets Resultat;
+};
+
+// Services and lists the peer calls, and the interlocutor whose lists serve them.
+inline constexpr int32_t InterlocuteurApplicatif = 8;
+inline constexpr int32_t MethodeIdentifiantReseauBasePubliee = 3;
+inline constexpr int32_t MethodeModifierNom = 5;
+inline constexpr const char* NomOrdreInvocationService = "TOrdreInvocationService";
+inline constexpr const char* NomOrdreDeclencherException = "TOrdreDeclencherException";
+
+// The name an object is written under: its class's, in upper case (readers compare it so).
+std::string MetaNom(const std::string& ANomClasse);
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in its wire form; raises std::invalid_argument on any
+// other text.
+GuidPair GuidDepuisTexte(const std::string& ATexte);
+std::string TexteGuid(const GuidPair& AGuid);
+inline const GuidPair GuidNul{};
+const GuidPair& GuidServiceBasePubliee();
+const GuidPair& GuidServiceUtilisateur();
+
+// Values as the binary formatter writes them: integers little-endian, a Boolean one byte, a text
+// as its UTF-8 byte count (i32) and its bytes, a byte block as its length (i32) and its bytes.
+void AjouterI32(Octets& A, int32_t V);
+void AjouterBooleen(Octets& A, bool V);
+void AjouterTexte(Octets& A, const std::string& AUtf8);
+void AjouterGuid(Octets& A, const GuidPair& V);
+void AjouterBloc(Octets& A, const Octets& V);
+
+// Reads those values back in order; every read past the end or any text or block longer than
+// what remains sets Echec and answers a neutral value, so a cut answer is never read beyond.
+class LecteurValeurs
+{
+public:
+    explicit LecteurValeurs(const Octets& A, size_t ADebut = 0) : FOctets(A), FPosition(ADebut) {}
+    uint8_t U8();
+    int32_t I32();
+    uint32_t U32() { return uint32_t(I32()); }
+    bool Booleen() { return U8() != 0; }
+    std::string Texte();
+    GuidPair Guid();
+    Octets Bloc();
+    bool Echec() const { return FEchec; }
+    size_t Restant() const { return FEchec ? 0 : FOctets.size() - FPosition; }
+
+private:
+    bool Prendre(size_t ATaille);
+    const Octets& FOctets;
+    size_t FPosition;
+    bool FEchec = false;
+};
+
+// The order bytes of a service call in request mode: its class name, the answer-awaited byte,
+// the far list, the service, the method, the parameters and the annex data.
+Octets OrdreInvocationService(const GuidPair& AListe, const GuidPair& AService, int32_t AMethode,
+                              const Octets& AParametres, const Octets& AAnnexes, bool AReponseAttendue = true);
+// The data of a 0x70004 answering a call: the answering order's name and size, then its bytes
+// in answer mode. Nothing when the data is not such an answer (cut, sizes that disagree, an
+// order of another class, an answer object the peer cannot read).
+std::optional<ResultatAppel> LireReponseAppel(const Octets& ADonnees);
+
+// The head of a user-base change order the server pushes (request mode): its class (as written,
+// in upper case), the kind
+// of change (0 creation, 1 modification, 2 deletion) and the record's ident; the record follows.
+struct OrdreModification
+{
+    std::string Classe;
+    int32_t Genre = -1;
+    uint32_t Ident = 0;
+};
+inline constexpr int32_t GenreModification = 1;
+std::optional<OrdreModification> LireOrdreModification(const Octets& AOrdre);
+
 // The login data the four-text key is built from, in clear; the peer normalises it with the
 // modes the identification answer gives.
 struct DonneesLogin
@@ -162,6 +246,24 @@ public:
         EnvoyerOrdre(OrdreAnnulerLogin);
         FCleSession.clear();
     }
+    // A call on the far list AListe (all zero: the interlocutor's current list) of interlocutor
+    // AInterlocuteur, waiting for its answer (throws on time-out or a closed connection). Orders
+    // the server pushes meanwhile go to Notifications. Answers carry no call number: after a
+    // time-out the late answer would be taken for the next call's, so close the connection.
+    ResultatAppel AppelerService(int32_t AInterlocuteur, const GuidPair& AListe, const GuidPair& AService,
+                                 int32_t AMethode, const Octets& AParametres, const Octets& AAnnexes = {},
+                                 int ADelaiMs = 5000);
+    // IServiceBasePubliee.IdentifiantReseauBasePubliee on interlocutor 8: the user base's list.
+    // Throws when the call fails or answers anything but a GUID.
+    GuidPair IdentifiantBasePubliee(int ADelaiMs = 5000);
+    // IServiceUtilisateur.ModifierNom on that list (AIdentUtilisateur: the user's ident, as
+    // article numbers travel); true when the service answered without an exception (the method
+    // has no out-value).
+    bool ModifierNom(const GuidPair& AListeBase, uint32_t AIdentUtilisateur, const std::string& ANom,
+                     int ADelaiMs = 5000);
+    // The message of the last call that answered an exception.
+    const std::string& DerniereException() const { return FDerniereException; }
+
     // Connection, host description, identification, authentication: True when all succeeded.
     bool Ouvrir(const std::string& AAdresse, uint16_t APort, const DonneesLogin& ADonnees,
                 uint8_t AGenreProcess = GenreClient);
@@ -195,6 +297,7 @@ private:
     std::optional<uint8_t> FFormatForce;
     Challenge16 FMasque{};
     std::optional<ReponseIdentification> FIdentification;
+    std::string FDerniereException;
 };
 
 // The head of a 0x70003 (277 bytes) and the order bytes.

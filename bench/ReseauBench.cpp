@@ -1,0 +1,710 @@
+// The controller over the network, measured from outside: the controller runs in a child
+// process (this program started again with "--serveur", the product's application object with,
+// for the benchmark only, an echo service on its applicative interlocutor), the load
+// generator's peers run here. Every figure is printed with a baseline measured in the same run
+// and their ratio; each is the median of a few runs, the measure and its baseline alternated:
+//   login (connect to logged in, then close), 100 users on 8 connections, against connect +
+//     5 ping-pongs on a raw epoll echo server;
+//   a service call on one connection (echo, 64 B and 1 KiB) against a ping-pong of that size;
+//   a durable ModifierNom on one connection against an append of its bytes and fsync;
+//   one user change broadcast to 100 and 1,000 logged peers against that many AES encryptions
+//     of the frame;
+//   the controller's memory at 1,000 and 10,000 idle logged connections.
+// Options: --rapide (small counts, no 10,000 connections), --repetitions N.
+
+#include "bench/support/BaseUtilisateursGeneree.h"
+#include "bench/support/ServeurEcho.h"
+#include "bench/support/ServiceEchoBanc.h"
+#include "controller/ApplicationControleur.h"
+#include "controller/CreationApplication.h"
+#include "controller/InformationApplicationOV.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/HooksTraduction.h"
+#include "network/I_Interlocuteur.h"
+#include "network/I_Serveur.h"
+#include "platform/Unites.h"
+#include "platform/app/Application.h"
+#include "platform/rtl/Exceptions.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
+#include "tests/load/ChargePair.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <openssl/evp.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+using namespace orv;
+namespace c = orv::charge;
+namespace p = orv::pair;
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+constexpr int UtilisateursBase = 100;
+constexpr const char* MotDePasseSuperviseur = "spr-banc";
+constexpr int ConnexionsLogin = 8;
+constexpr double CibleLoginsParSeconde = 5000;
+constexpr double CibleRatioAppel = 0.7;
+constexpr double CibleModifierNomParSeconde = 1000;
+constexpr double CibleMemoire10000 = 200.0 * 1024 * 1024;
+
+double Secondes(Horloge::duration ADuree)
+{
+    return std::chrono::duration<double>(ADuree).count();
+}
+
+double Mediane(std::vector<double> AValeurs)
+{
+    if (AValeurs.empty())
+        return 0;
+    std::sort(AValeurs.begin(), AValeurs.end());
+    return AValeurs[AValeurs.size() / 2];
+}
+
+void Ligne(const std::string& ANom, double AValeur, const char* AUnite)
+{
+    std::printf("%-44s %14.2f %s\n", ANom.c_str(), AValeur, AUnite);
+    std::fflush(stdout);
+}
+
+void Ratio(const std::string& ALibelle, double AValeur)
+{
+    std::printf("ratio %-60s %8.3f\n", ALibelle.c_str(), AValeur);
+    std::fflush(stdout);
+}
+
+void Cible(const std::string& ALibelle, bool AAtteinte)
+{
+    std::printf("target %-59s %s\n", ALibelle.c_str(), AAtteinte ? "met" : "not met");
+    std::fflush(stdout);
+}
+
+// The controller's child, stopped by whatever ends this program.
+pid_t GEnfant = -1;
+
+[[noreturn]] void Echec(const std::string& AMessage)
+{
+    std::fprintf(stderr, "bench_reseau: %s\n", AMessage.c_str());
+    if (GEnfant > 0) {
+        ::kill(GEnfant, SIGTERM);
+        ::waitpid(GEnfant, nullptr, 0);
+    }
+    std::exit(1);
+}
+
+// Both processes hold thousands of sockets: the soft limit of descriptors goes up to the hard one.
+rlim_t LeverLimiteDescripteurs()
+{
+    rlimit limite{};
+    getrlimit(RLIMIT_NOFILE, &limite);
+    limite.rlim_cur = limite.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limite);
+    getrlimit(RLIMIT_NOFILE, &limite);
+    return limite.rlim_cur;
+}
+
+std::string Numerote(const char* AModele, int ANumero)
+{
+    char texte[64];
+    std::snprintf(texte, sizeof texte, AModele, ANumero);
+    return texte;
+}
+
+// ---- the child: the controller with its generated base and the echo service
+
+QString FichierBase()
+{
+    Ref<IInformationApplication> information = CreerInformationApplicationControleur(false);
+    return QDir(information->GetRepertoireDonnees()).filePath(TApplicationControleur::NomFichierProfils());
+}
+
+// The generated users (passwords included) in the controller's own base file, the built-in
+// users with the supervisor's password.
+void CreerBase()
+{
+    Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
+        CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, QString::fromLatin1(MotDePasseSuperviseur));
+    Ref<TGestionBaseUtilisateurs> gestion =
+        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
+    gestion->CreerBases();
+    if (!gestion->Charger(false))
+        throw Exception(QStringLiteral("the base %1 does not load").arg(FichierBase()));
+    banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, UtilisateursBase);
+    if (!gestion->Enregistrer())
+        throw Exception(QStringLiteral("the base is not written"));
+    gestion->LibererBases();
+}
+
+// Lives as long as the process: the applicative interlocutor keeps a plain pointer to it.
+TListeProxiesServicesInvocables* GListeEcho = nullptr;
+
+// Once the controller serves, the echo service joins its applicative interlocutor and the
+// parent is told the list's identifier.
+void AnnoncerQuandPret()
+{
+    Ref<IServeur> serveur = GetExtensionInterface<IServeur>();
+    Ref<IInterlocuteur> applicatif = GetInterlocuteurRecense(p::InterlocuteurApplicatif);
+    if (!serveur || !serveur->GetActifTcp() || !applicatif) {
+        QTimer::singleShot(20, [] { AnnoncerQuandPret(); });
+        return;
+    }
+    GListeEcho = Creer<TListeProxiesServicesInvocables>();
+    CreerRef<TServiceEchoBanc>(GListeEcho);
+    applicatif->AjouterListeProxies(GListeEcho);
+    std::printf("PRET %s\n", GUIDToString(GListeEcho->GetIdentifiantReseau()).toLatin1().constData());
+    std::fflush(stdout);
+}
+
+int ServeurEnfant(int argc, char** argv)
+{
+    // A benchmark that dies leaves no controller behind.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() == 1)
+        return 1;
+    LeverLimiteDescripteurs();
+    try {
+        TPorteeUnites unites;
+        AppliquerHooksTraduction(nullptr);
+        CreerBase();
+        TApplication::CreerApplication(argc, argv);
+        QTimer::singleShot(0, [] { AnnoncerQuandPret(); });
+        CreerApplication(QStringList())->Executer();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_reseau --serveur: %s\n", MessageException(e).toUtf8().constData());
+        return 1;
+    }
+    return CodeSortieProcessus();
+}
+
+// ---- the parent: the child's root, start and stop
+
+uint16_t PortLibre(int AGenre)
+{
+    const int handle = ::socket(AF_INET, AGenre | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof(adresse);
+    ::bind(handle, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse));
+    ::getsockname(handle, reinterpret_cast<sockaddr*>(&adresse), &taille);
+    ::close(handle);
+    return ntohs(adresse.sin_port);
+}
+
+class TControleurEnfant
+{
+public:
+    TControleurEnfant()
+    {
+        if (!FRacine.isValid())
+            Echec("no temporary folder");
+        for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config"})
+            QDir(FRacine.path()).mkpath(QString::fromLatin1(dossier));
+        PortTcp = PortLibre(SOCK_STREAM);
+        const uint16_t portUdp = PortLibre(SOCK_DGRAM);
+        {
+            QSettings ruche(QString::fromStdString(Chemin("machine.ini")), QSettings::IniFormat);
+            const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");
+            ruche.setValue(cle + QStringLiteral("Port UDP Serveur"), QString::number(portUdp));
+            ruche.setValue(cle + QStringLiteral("Port TCP Serveur"), QString::number(PortTcp));
+        }
+        // The child's folders, settings and display are the root's, never the machine's.
+        for (const char* nom : {"NOTIFY_SOCKET", "DISPLAY", "WAYLAND_DISPLAY"})
+            ::unsetenv(nom);
+        const std::pair<const char*, std::string> variables[] = {
+            {"ORVENTA_COMMON_APPDATA", Chemin("donnees")}, {"ORVENTA_LOCK_DIR", Chemin("verrous")},
+            {"ORVENTA_REGISTRY_MACHINE", Chemin("machine.ini")}, {"ORVENTA_REGISTRY_USER", Chemin("utilisateur.ini")},
+            {"ORVENTA_SYSTEMD_UNIT_DIR", Chemin("unites")}, {"TEMP", Chemin("tmp")},
+            {"XDG_DATA_HOME", Chemin("xdg/donnees")}, {"XDG_CONFIG_HOME", Chemin("xdg/config")},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+        for (const auto& [nom, valeur] : variables)
+            ::setenv(nom, valeur.c_str(), 1);
+
+        int tube[2];
+        if (::pipe2(tube, O_CLOEXEC) != 0)
+            Echec("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, tube[1], STDOUT_FILENO);
+        const std::string journal = Chemin("serveur.txt");
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char programme[] = "bench_reseau";
+        char option[] = "--serveur";
+        char* arguments[] = {programme, option, nullptr};
+        const int erreur = posix_spawn(&Pid, "/proc/self/exe", &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(tube[1]);
+        if (erreur != 0)
+            Echec(std::string("the controller does not start: ") + std::strerror(erreur));
+        GEnfant = Pid;
+        FSortie = tube[0];
+        const std::string ligne = LireLigne(180000);
+        if (ligne.rfind("PRET ", 0) != 0)
+            Echec("the controller did not get ready; its output:\n" + Journal());
+        ListeEcho = p::GuidDepuisTexte(ligne.substr(5));
+    }
+
+    ~TControleurEnfant()
+    {
+        if (Pid > 0) {
+            ::kill(Pid, SIGTERM);
+            int statut = 0;
+            ::waitpid(Pid, &statut, 0);
+            GEnfant = -1;
+            if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+                std::fprintf(stderr, "bench_reseau: the controller did not stop cleanly; its output:\n%s\n",
+                             Journal().c_str());
+        }
+        if (FSortie >= 0)
+            ::close(FSortie);
+    }
+
+    // The child's resident memory in bytes (VmRSS).
+    double Memoire() const
+    {
+        std::ifstream etat("/proc/" + std::to_string(Pid) + "/status");
+        std::string ligne;
+        while (std::getline(etat, ligne))
+            if (ligne.rfind("VmRSS:", 0) == 0)
+                return std::atof(ligne.c_str() + 6) * 1024.0;
+        Echec("no VmRSS for the controller");
+    }
+
+    // The child's processor time so far (user and system), in seconds: what an operation cost
+    // the controller, apart from the peers' own codec.
+    double TempsProcesseur() const
+    {
+        std::ifstream etat("/proc/" + std::to_string(Pid) + "/stat");
+        std::string texte((std::istreambuf_iterator<char>(etat)), std::istreambuf_iterator<char>());
+        const size_t fin = texte.rfind(')');
+        if (fin == std::string::npos)
+            Echec("no stat for the controller");
+        // After the name: state (field 3) ... utime (14), stime (15).
+        std::vector<std::string> champs;
+        size_t debut = fin + 2;
+        for (size_t espace; (espace = texte.find(' ', debut)) != std::string::npos; debut = espace + 1)
+            champs.push_back(texte.substr(debut, espace - debut));
+        if (champs.size() < 13)
+            Echec("a short stat for the controller");
+        return (std::atof(champs[11].c_str()) + std::atof(champs[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+    }
+
+    std::string Journal() const
+    {
+        std::ifstream fichier(Chemin("serveur.txt"));
+        return std::string(std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>());
+    }
+    std::string Chemin(const char* ANom) const { return QDir(FRacine.path()).filePath(QString::fromLatin1(ANom)).toStdString(); }
+
+    pid_t Pid = -1;
+    uint16_t PortTcp = 0;
+    p::GuidPair ListeEcho{};
+
+private:
+    std::string LireLigne(int ADelaiMs)
+    {
+        std::string ligne;
+        const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
+        while (Horloge::now() < fin) {
+            pollfd attente{FSortie, POLLIN, 0};
+            if (::poll(&attente, 1, 100) <= 0)
+                continue;
+            char octet;
+            if (::read(FSortie, &octet, 1) != 1)
+                break;
+            if (octet == '\n')
+                return ligne;
+            ligne += octet;
+        }
+        return {};
+    }
+
+    QTemporaryDir FRacine;
+    int FSortie = -1;
+};
+
+// ---- baselines
+
+bool AllerRetour(int AHandle, const std::vector<char>& AMessage, std::vector<char>& ATampon)
+{
+    if (::send(AHandle, AMessage.data(), AMessage.size(), MSG_NOSIGNAL) != ssize_t(AMessage.size()))
+        return false;
+    size_t recus = 0;
+    while (recus < AMessage.size()) {
+        const ssize_t n = ::recv(AHandle, ATampon.data(), ATampon.size(), 0);
+        if (n <= 0)
+            return false;
+        recus += size_t(n);
+    }
+    return true;
+}
+
+// Connect, 5 ping-pongs of 128 bytes, close: per second, on AConnexions threads.
+double DebitConnexionsEcho(uint16_t APort, int AConnexions, int64_t ANombre)
+{
+    std::atomic<int64_t> prochain{0};
+    std::atomic<bool> echec{false};
+    const auto debut = Horloge::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < AConnexions; ++t)
+        threads.emplace_back([&] {
+            const std::vector<char> message(128, 'p');
+            std::vector<char> tampon(4096);
+            while (prochain.fetch_add(1) < ANombre) {
+                const int handle = ConnecterBoucleLocale(APort);
+                bool ok = handle >= 0;
+                for (int i = 0; ok && i < 5; ++i)
+                    ok = AllerRetour(handle, message, tampon);
+                if (handle >= 0)
+                    ::close(handle);
+                if (!ok)
+                    echec = true;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    if (echec)
+        Echec("the echo server failed a connection");
+    return double(ANombre) / Secondes(Horloge::now() - debut);
+}
+
+double DebitPingPong(uint16_t APort, size_t ATaille, int ANombre)
+{
+    const int handle = ConnecterBoucleLocale(APort);
+    const std::vector<char> message(ATaille, 'p');
+    std::vector<char> tampon(ATaille + 4096);
+    const auto debut = Horloge::now();
+    for (int i = 0; i < ANombre; ++i)
+        if (!AllerRetour(handle, message, tampon))
+            Echec("the echo server failed a ping-pong");
+    const double s = Secondes(Horloge::now() - debut);
+    ::close(handle);
+    return ANombre / s;
+}
+
+double DebitAjoutFsync(const std::string& AFichier, const p::Octets& AOctets, int ANombre)
+{
+    const int handle = ::open(AFichier.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (handle < 0)
+        Echec("cannot open " + AFichier);
+    const auto debut = Horloge::now();
+    for (int i = 0; i < ANombre; ++i)
+        if (::write(handle, AOctets.data(), AOctets.size()) != ssize_t(AOctets.size()) || ::fsync(handle) != 0)
+            Echec("append + fsync failed");
+    const double s = Secondes(Horloge::now() - debut);
+    ::close(handle);
+    return ANombre / s;
+}
+
+// N encryptions of a frame of ATaille bytes, each under a key of its own receiver.
+double TempsChiffrements(int ANombre, size_t ATaille)
+{
+    std::vector<unsigned char> clair(ATaille, 0x5A), chiffre(ATaille + 32);
+    unsigned char cle[16], iv[16] = {};
+    EVP_CIPHER_CTX* contexte = EVP_CIPHER_CTX_new();
+    const auto debut = Horloge::now();
+    for (int i = 0; i < ANombre; ++i) {
+        std::memset(cle, i & 0xFF, sizeof cle);
+        int n = 0, fin = 0;
+        EVP_EncryptInit_ex(contexte, EVP_aes_128_cbc(), nullptr, cle, iv);
+        EVP_EncryptUpdate(contexte, chiffre.data(), &n, clair.data(), int(clair.size()));
+        EVP_EncryptFinal_ex(contexte, chiffre.data() + n, &fin);
+    }
+    const double s = Secondes(Horloge::now() - debut);
+    EVP_CIPHER_CTX_free(contexte);
+    return s;
+}
+
+// ---- the controller's figures
+
+struct TBanc
+{
+    TControleurEnfant& Controleur;
+    TServeurEcho& Echo;
+    int Repetitions;
+    bool Rapide;
+    rlim_t Descripteurs;
+
+    c::ParametresCharge Parametres(int AThreads) const
+    {
+        c::ParametresCharge parametres;
+        parametres.Port = Controleur.PortTcp;
+        parametres.Threads = AThreads;
+        parametres.DelaiMs = 30000;
+        parametres.DureeMaxMs = 600000;
+        for (int u = 0; u < UtilisateursBase; ++u)
+            parametres.Utilisateurs.push_back(p::DonneesLogin::Client(Numerote("user.%06d", u), Numerote("pw-%06d", u)));
+        return parametres;
+    }
+
+    static p::GuidPair ListeBase(p::PairProtocole& APair)
+    {
+        std::string erreur;
+        const auto liste = c::ListeBasePubliee(APair, 30000, erreur);
+        if (!liste)
+            Echec("the published base's list: " + erreur);
+        return *liste;
+    }
+
+    static void Renommer(p::PairProtocole& APair, const p::GuidPair& ABase, uint32_t AIdent, const std::string& ANom)
+    {
+        std::string erreur;
+        if (!c::ModifierNom(APair, ABase, AIdent, ANom, 30000, erreur))
+            Echec("ModifierNom: " + erreur);
+    }
+
+    // One logged peer of the supervisor.
+    std::unique_ptr<p::PairProtocole> Superviseur() const
+    {
+        c::ParametresCharge parametres = Parametres(1);
+        parametres.Utilisateurs = {p::DonneesLogin::Client("SPR", MotDePasseSuperviseur)};
+        c::ResultatCharge resultat;
+        auto pairs = c::OuvrirSessions(parametres, 1, resultat);
+        if (pairs.empty())
+            Echec("the supervisor does not log in: " + (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
+        return std::move(pairs[0]);
+    }
+
+    void Logins()
+    {
+        const int64_t sessions = Rapide ? 500 : 2000;
+        std::vector<double> logins, echos, processeur;
+        for (int r = 0; r < Repetitions; ++r) {
+            c::ParametresCharge parametres = Parametres(ConnexionsLogin);
+            parametres.Genre = c::Scenario::Login;
+            parametres.Sessions = sessions;
+            const double cpu = Controleur.TempsProcesseur();
+            const c::ResultatCharge resultat = c::Executer(parametres);
+            processeur.push_back((Controleur.TempsProcesseur() - cpu) / double(sessions));
+            if (resultat.Echecs > 0 || resultat.Reussies != sessions)
+                Echec("login run: " + std::to_string(resultat.Echecs) + " failed, first: " +
+                      (resultat.Erreurs.empty() ? std::string("none") : resultat.Erreurs[0]));
+            logins.push_back(double(resultat.Reussies) / resultat.Secondes);
+            echos.push_back(DebitConnexionsEcho(Echo.Port, ConnexionsLogin, sessions));
+        }
+        const double login = Mediane(logins), echo = Mediane(echos);
+        Ligne("login_100u_c8", login, "logins/s");
+        Ligne("baseline_connect_5pingpong_c8", echo, "connections/s");
+        Ligne("login_controller_cpu", Mediane(processeur) * 1e6, "us per login");
+        Ratio("login / (connect + 5 ping-pongs), 8 connections", login / echo);
+        Cible("login >= 5,000/s with 100 users on 8 connections", login >= CibleLoginsParSeconde);
+    }
+
+    void AppelsEcho()
+    {
+        const int appels = Rapide ? 2000 : 10000;
+        auto pair = Superviseur();
+        const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
+        for (const size_t taille : {size_t(64), size_t(1024)}) {
+            const std::string texte(taille, 'e');
+            p::Octets parametres;
+            p::AjouterTexte(parametres, texte);
+            const auto appeler = [&] {
+                std::string erreur;
+                auto r = c::Appeler(*pair, p::InterlocuteurApplicatif, Controleur.ListeEcho, service, 3, parametres, 30000,
+                                    erreur);
+                if (!r || r->Exception)
+                    Echec("the echo call: " + erreur);
+                return std::move(*r);
+            };
+            const p::ResultatAppel premier = appeler();
+            p::LecteurValeurs lecteur(premier.Resultat);
+            if (lecteur.Texte() != texte || lecteur.Echec())
+                Echec("the echo call does not answer its text");
+            std::vector<double> debits, bases, processeur;
+            for (int r = 0; r < Repetitions; ++r) {
+                const double cpu = Controleur.TempsProcesseur();
+                const auto debut = Horloge::now();
+                for (int i = 0; i < appels; ++i)
+                    appeler();
+                debits.push_back(appels / Secondes(Horloge::now() - debut));
+                processeur.push_back((Controleur.TempsProcesseur() - cpu) / appels);
+                bases.push_back(DebitPingPong(Echo.Port, taille, appels));
+            }
+            const std::string nom = taille == 64 ? "64B" : "1KiB";
+            const double debit = Mediane(debits), base = Mediane(bases);
+            Ligne("call_echo_" + nom + "_c1", debit, "calls/s");
+            Ligne("baseline_pingpong_" + nom + "_c1", base, "round trips/s");
+            Ligne("call_echo_" + nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per call");
+            Ratio("echo call / ping-pong of " + nom + ", 1 connection", debit / base);
+            Cible("echo call " + nom + " >= 0.7 of a ping-pong", debit / base >= CibleRatioAppel);
+        }
+    }
+
+    void ModifierNom()
+    {
+        const int appels = Rapide ? 200 : 1000;
+        auto pair = Superviseur();
+        const p::GuidPair base = ListeBase(*pair);
+        const uint32_t ident = pair->DerniereIdentification()->IdUtilisateur;
+        std::vector<double> debits, bases;
+        p::Octets octets;
+        int numero = 0;
+        for (int r = 0; r < Repetitions; ++r) {
+            const auto debut = Horloge::now();
+            for (int i = 0; i < appels; ++i) {
+                const std::string nom = Numerote("Superviseur %06d", ++numero);
+                Renommer(*pair, base, ident, nom);
+                if (octets.empty()) {
+                    p::AjouterI32(octets, int32_t(ident));
+                    p::AjouterTexte(octets, nom);
+                }
+            }
+            debits.push_back(appels / Secondes(Horloge::now() - debut));
+            bases.push_back(DebitAjoutFsync(Controleur.Chemin("ajout.bin"), octets, appels));
+        }
+        const double debit = Mediane(debits), ajout = Mediane(bases);
+        Ligne("call_modifiernom_c1", debit, "calls/s");
+        Ligne("baseline_append_fsync", ajout, "appends/s");
+        Ratio("durable ModifierNom / append + fsync of its bytes", debit / ajout);
+        Cible("durable ModifierNom >= 1,000/s on one connection", debit >= CibleModifierNomParSeconde);
+    }
+
+    void Diffusion()
+    {
+        auto auteur = Superviseur();
+        const p::GuidPair base = ListeBase(*auteur);
+        const uint32_t ident = auteur->DerniereIdentification()->IdUtilisateur;
+        std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+        int numero = 0;
+        for (const int nombre : {100, 1000}) {
+            c::ResultatCharge resultat;
+            auto nouveaux = c::OuvrirSessions(Parametres(8), nombre - int64_t(pairs.size()), resultat);
+            if (resultat.Echecs > 0)
+                Echec("broadcast peers: " + resultat.Erreurs[0]);
+            for (auto& n : nouveaux)
+                pairs.push_back(std::move(n));
+            std::vector<double> temps, bases;
+            size_t tailleTrame = 0;
+            std::string nomOrdre;
+            for (int r = 0; r < Repetitions; ++r) {
+                // Nothing older than the change is waiting: each peer's queue is read up to now.
+                c::SurChaquePair(pairs, 8, [](p::PairProtocole& APair) {
+                    const bool ok = APair.Synchroniser().has_value();
+                    APair.Notifications.clear();
+                    return ok;
+                });
+                const auto debut = Horloge::now();
+                Renommer(*auteur, base, ident, Numerote("Diffusion %06d", ++numero));
+                const int64_t recus = c::SurChaquePair(pairs, 8, [](p::PairProtocole& APair) {
+                    while (APair.Notifications.empty())
+                        if (!APair.Recevoir(30000))
+                            return false;
+                    return true;
+                });
+                temps.push_back(Secondes(Horloge::now() - debut));
+                if (recus != int64_t(pairs.size()))
+                    Echec("the change reached " + std::to_string(recus) + " of " + std::to_string(pairs.size()) +
+                          " peers");
+                const p::Notification& n = pairs.front()->Notifications.front();
+                nomOrdre = n.NomOrdre;
+                tailleTrame = n.Ordre.size() + 277;
+                bases.push_back(TempsChiffrements(nombre, tailleTrame));
+            }
+            const double t = Mediane(temps), b = Mediane(bases);
+            Ligne("broadcast_" + std::to_string(nombre), t * 1000, ("ms (" + nomOrdre + ")").c_str());
+            Ligne("baseline_aes_x" + std::to_string(nombre), b * 1000,
+                  ("ms (" + std::to_string(tailleTrame) + " B frame)").c_str());
+            Ratio("broadcast to " + std::to_string(nombre) + " / that many AES encryptions", t / b);
+        }
+    }
+
+    void Memoire()
+    {
+        std::vector<int> paliers = {1000};
+        if (Rapide)
+            std::printf("memory at 10,000 idle connections: skipped (--rapide)\n");
+        else if (Descripteurs < 10000 + 200)
+            std::printf("memory at 10,000 idle connections: skipped, the descriptor limit is %llu\n",
+                        static_cast<unsigned long long>(Descripteurs));
+        else
+            paliers.push_back(10000);
+        const double repos = Controleur.Memoire();
+        Ligne("rss_0_connections", repos / (1024 * 1024), "MiB");
+        std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+        for (const int nombre : paliers) {
+            c::ResultatCharge resultat;
+            auto nouveaux = c::OuvrirSessions(Parametres(8), nombre - int64_t(pairs.size()), resultat);
+            if (resultat.Echecs > 0)
+                Echec("idle connections: " + std::to_string(resultat.Echecs) + " failed, first: " + resultat.Erreurs[0]);
+            for (auto& n : nouveaux)
+                pairs.push_back(std::move(n));
+            // Every connection is up and served before the memory is read.
+            if (c::SurChaquePair(pairs, 8, [](p::PairProtocole& APair) { return APair.Synchroniser().has_value(); }) !=
+                int64_t(pairs.size()))
+                Echec("an idle connection was lost");
+            const double rss = Controleur.Memoire();
+            Ligne("rss_" + std::to_string(nombre) + "_idle_logged", rss / (1024 * 1024), "MiB");
+            Ligne("bytes_per_connection_" + std::to_string(nombre), (rss - repos) / nombre, "B");
+            Ratio("RSS at " + std::to_string(nombre) + " idle connections / at none", rss / repos);
+            if (nombre == 10000)
+                Cible("10,000 idle logged connections under 200 MB", rss < CibleMemoire10000);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--serveur") == 0)
+        return ServeurEnfant(argc, argv);
+    bool rapide = false;
+    int repetitions = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rapide") == 0)
+            rapide = true;
+        else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
+            repetitions = std::max(1, std::atoi(argv[++i]));
+        else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
+            continue; // scripts/bench passes the benchmark library's options to every program
+        else
+            Echec(std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N)");
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    c::GarderMemoireLiberee();
+    const rlim_t descripteurs = LeverLimiteDescripteurs();
+    TControleurEnfant controleur;
+    TServeurEcho echo;
+    echo.Demarrer();
+    TBanc banc{controleur, echo, repetitions, rapide, descripteurs};
+    std::printf("controller pid %d, port %u; medians of %d runs, measure and baseline alternated\n", int(controleur.Pid),
+                unsigned(controleur.PortTcp), repetitions);
+    banc.Memoire();
+    banc.Logins();
+    banc.AppelsEcho();
+    banc.ModifierNom();
+    banc.Diffusion();
+    return 0;
+}

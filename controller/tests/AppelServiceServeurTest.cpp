@@ -1,0 +1,380 @@
+// Service calls on the real server, sent by the independent test peer over loopback: the user
+// base as the controller's launch sets it up (its manager over a file, the applicative
+// interlocutor 8 with the published-base service, the base's list published to it, the acting
+// user taken from each connection), the peer on a thread of its own while this thread turns the
+// server's socket loop.
+
+#include "controller/GestionUtilisateurConnecte.h"
+#include "controller/I_AccesTableUtilisateurs.h"
+#include "controller/KxServeur.h"
+
+#include "foundation/DictionnaireExtensions.h"
+#include "network/BlackListageClientServeur.h"
+#include "network/HorlogeReseau.h"
+#include "network/Interlocuteur.h"
+#include "network/ProxyServiceInvocable.h"
+#include "network/VclCommTcp.h"
+#include "platform/net/BoucleSockets.h"
+#include "tests/peer/PairProtocole.h"
+#include "tests/support/ApplicationGuiEssai.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/EnveloppesServicesUTI.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/ServiceBasePubliee.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_Utilisateur.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+namespace p = pair;
+
+namespace {
+
+// Runs a step of the peer on its own thread while this thread turns the server's loop.
+template <class F>
+auto Pendant(F AEtape) -> decltype(AEtape())
+{
+    std::atomic<bool> fini{false};
+    std::optional<decltype(AEtape())> resultat;
+    std::exception_ptr echec;
+    std::thread pair([&] {
+        try
+        {
+            resultat.emplace(AEtape());
+        }
+        catch (...)
+        {
+            echec = std::current_exception();
+        }
+        fini = true;
+    });
+    while (!fini)
+        TBoucleSockets::Instance().Traiter(5);
+    pair.join();
+    if (echec)
+        std::rethrow_exception(echec);
+    return std::move(*resultat);
+}
+
+class TAccesTableUtilisateursEssai : public TObjetInterfacable, public IAccesTableUtilisateurs
+{
+    ORV_CLASSE(TAccesTableUtilisateursEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IAccesTableUtilisateurs)
+public:
+    explicit TAccesTableUtilisateursEssai(TGestionBaseUtilisateurs* AGestion) : FGestion(AGestion) {}
+    TXiUtilisateur* GetXiUtilisateur() override
+    {
+        TBaseXiUTI* base = FGestion->GetBaseXiUTI();
+        return base ? base->XiUtilisateur() : nullptr;
+    }
+
+private:
+    TGestionBaseUtilisateurs* FGestion;
+};
+
+p::GuidPair EnGuidPair(const TGUID& AGuid)
+{
+    static_assert(sizeof(TGUID) == 16);
+    p::GuidPair g{};
+    std::memcpy(g.data(), &AGuid, 16);
+    return g;
+}
+
+bool Contient(const p::Octets& AOctets, const std::string& ATexte)
+{
+    const p::Octets texte(ATexte.begin(), ATexte.end());
+    return std::search(AOctets.begin(), AOctets.end(), texte.begin(), texte.end()) != AOctets.end();
+}
+
+constexpr int32_t Interlocuteur8 = 8;
+constexpr int32_t TousLogues = 64;
+
+class AppelServiceServeur : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationGuiEssai();
+        FinaliserNotificationsBaseUtilisateurs();
+        ASSERT_TRUE(Dossier.isValid());
+        // Made once the change lists are empty: it registers in them to broadcast the changes.
+        Serveur.reset(Creer<TKxServeur>(BlackList.get(), nullptr));
+
+        BlackList->DeclarerEvenement(u"Identification"_s, true, true, 100, 0);
+        BlackList->DeclarerEvenement(u"Authentification"_s, true, true, 100, 20);
+        BlackList->DeclarerEvenement(u"EchangeDonnées"_s, true, true, 500, 0);
+        BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1000000);
+        BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteMachine, 1000000);
+
+        // The launch's order: the manager, the acting-user context over its users, the
+        // applicative interlocutor the base publishes to, then the base itself.
+        Gestion = CreerRef<TGestionBaseUtilisateurs>(
+            CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, u"Racine1"_s).get(), nullptr, nullptr,
+            Dossier.filePath(u"essai.profils"_s));
+        TSingletonDictionnaireExtensions::AjouterExtensions(
+            {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID}, Gestion);
+        TSingletonDictionnaireExtensions::AjouterExtension(
+            IGestionUtilisateurConnecte::IID,
+            Ref<IGestionUtilisateurConnecte>(CreerRef<TGestionUtilisateurConnecte>(
+                Ref<IAccesTableUtilisateurs>(CreerRef<TAccesTableUtilisateursEssai>(Gestion.get())))));
+        auto* applicatifs = Creer<TListeProxiesServicesApplicatifServeur>();
+        Ref<IInterlocuteur> diffusion =
+            CreerInterlocuteurDiffusionTCP(Interlocuteur8, static_cast<TKxClientServeur*>(Serveur.get()), applicatifs);
+        ServiceBasePubliee = CreerRef<TServiceBasePublieeBaseUtilisateurs>(
+            applicatifs, static_cast<IGestionNetBaseUtilisateurs*>(Gestion.get()));
+        GetGestionnaireInterlocuteurs()->Ajouter({Interlocuteur8}, diffusion.get());
+        Gestion->CreerBases();
+        ASSERT_TRUE(Gestion->Charger(false));
+
+        TBaseXiUTI* base = Gestion->GetBaseXiUTI();
+        {
+            TPorteeTravailSysteme systeme;
+            TypeLoginChiffre login;
+            login.SetEnClair(u"alice"_s);
+            login.FModeComparaison = ModeComparaisonSansCasse;
+            GetServiceUtilisateurDeBase(base)->Creer(QString(), u"Durand"_s, u"Alice"_s, login,
+                                                     TypeGenreUtilisateur::GU_Standard, Alice);
+        }
+        ASSERT_NE(Alice, 0u);
+        TypeUtilisateur alice;
+        base->XiUtilisateur()->GetArticle(Alice, alice);
+        alice.MotDePasse.SetEnClair(u"alice-essai"_s);
+        base->XiUtilisateur()->ModifierArticle(Alice, alice);
+        IdentAlice = alice.Ident;
+
+        Serveur->SetUdpActive(false);
+        Serveur->CommunicationTcp()->SetAdresseLocal(u"127.0.0.1"_s);
+        Serveur->SetPortTcp(u"0"_s);
+        TContexteActivation tcp({TypeDefinitionProtocole::TCP}, false, false);
+        Serveur->Activer(&tcp, false);
+        ASSERT_TRUE(Serveur->GetActifTcp());
+        Port = Serveur->CommunicationTcp()->GetPortNum();
+    }
+
+    void TearDown() override
+    {
+        TContexteDesactivation arret({}, TypeModeDeconnexionApplicatif::MDA_Aucun, false);
+        Serveur->Desactiver(&arret, true);
+        GetGestionnaireInterlocuteurs()->Vider();
+        ServiceBasePubliee = nullptr;
+        Gestion->LibererBases();
+        for (const TGUID& iid : {IGestionUtilisateurConnecte::IID, IGestionBaseUtilisateurs::IID,
+                                 IGestionNetBaseUtilisateurs::IID})
+            TSingletonDictionnaireExtensions::SupprimerExtension(iid);
+        Gestion = nullptr;
+        Serveur.reset();
+        FinaliserNotificationsBaseUtilisateurs();
+        DefinirHorlogeReseau(nullptr);
+    }
+
+    // Connection, description, identification, authentication and, unless told otherwise,
+    // login for modification with no data server.
+    void Loguer(p::PairProtocole& APair, const std::string& ALogin, const std::string& AMotDePasse,
+                bool ALogin_ = true)
+    {
+        ASSERT_TRUE(Pendant([&] {
+            return APair.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Client(ALogin, AMotDePasse));
+        }));
+        if (!ALogin_)
+            return;
+        const auto login = Pendant([&] { return APair.Login(0, p::StatutDemandeModif); });
+        ASSERT_TRUE(login.has_value());
+        ASSERT_EQ(login->Resultat, p::ResultatLoginOk);
+    }
+
+    QString NomAlice()
+    {
+        TypeUtilisateur u;
+        Gestion->GetBaseXiUTI()->XiUtilisateur()->GetArticle(Alice, u);
+        return u.Nom;
+    }
+
+    p::GuidPair ListeBase() { return EnGuidPair(Gestion->GetBaseXiUTI()->ListeProxies()->GetIdentifiantReseau()); }
+
+    QTemporaryDir Dossier;
+    TObjetPossede<TClassBlackListageClientServeur> BlackList{Creer<TClassBlackListageClientServeur>()};
+    TObjetPossede<TKxServeur> Serveur;
+    Ref<TGestionBaseUtilisateurs> Gestion;
+    Ref<TServiceBasePublieeBaseUtilisateurs> ServiceBasePubliee;
+    uint16_t Port = 0;
+    uint32_t Alice = 0;
+    uint32_t IdentAlice = 0;
+};
+
+TEST_F(AppelServiceServeur, TheSupervisorRenamesAUserAndAnotherLoggedInClientIsTold)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    EXPECT_EQ(liste, ListeBase());
+    EXPECT_NE(liste, p::GuidNul);
+
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Zoé Martin"); }));
+    EXPECT_EQ(NomAlice(), u"Zoé Martin"_s);
+    // The caller is logged in too: its copy of the change came while it waited for the answer,
+    // and was kept.
+    EXPECT_TRUE(std::any_of(spr.Notifications.begin(), spr.Notifications.end(), [&](const p::Notification& n) {
+        const auto ordre = p::LireOrdreModification(n.Ordre);
+        return ordre && ordre->Ident == IdentAlice;
+    }));
+
+    // The change went out before the call's answer, so before the answer to alice's own request.
+    ASSERT_TRUE(Pendant([&] { return alice.Synchroniser().has_value(); }));
+    std::optional<p::OrdreModification> change;
+    for (const p::Notification& n : alice.Notifications)
+    {
+        if (n.NomOrdre != "TOrdreModificationUtilisateur")
+            continue;
+        EXPECT_EQ(n.AutorisationsSpeciales, TousLogues);
+        EXPECT_EQ(n.Interlocuteur, Interlocuteur8);
+        EXPECT_TRUE(Contient(n.Ordre, "Zoé Martin"));
+        change = p::LireOrdreModification(n.Ordre);
+    }
+    ASSERT_TRUE(change.has_value());
+    EXPECT_EQ(change->Classe, "TORDREMODIFICATIONUTILISATEUR");
+    EXPECT_EQ(change->Genre, p::GenreModification);
+    EXPECT_EQ(change->Ident, IdentAlice);
+}
+
+TEST_F(AppelServiceServeur, ACallInSimulationAnswersButChangesNothing)
+{
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    p::Octets parametres;
+    p::AjouterU32(parametres, IdentAlice);
+    p::AjouterTexte(parametres, "Simulé");
+    const p::ResultatAppel r = Pendant([&] {
+        return spr.AppelerService(Interlocuteur8, ListeBase(), p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                  parametres, p::Octets{'S', 'I', 'M', 'U', 'L', 'A', 'T', 'I', 'O', 'N'});
+    });
+    EXPECT_FALSE(r.Exception) << r.MessageException;
+    EXPECT_TRUE(r.Resultat.empty());
+    EXPECT_EQ(NomAlice(), u"Durand"_s);
+}
+
+TEST_F(AppelServiceServeur, CallsTheServerCannotServeAnswerTheExceptionOrder)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = ListeBase();
+    p::Octets renommer;
+    p::AjouterU32(renommer, IdentAlice);
+    p::AjouterTexte(renommer, "Autre");
+    p::Octets inconnu;
+    p::AjouterU32(inconnu, IdentAlice + 1000);
+    p::AjouterTexte(inconnu, "Autre");
+    p::Octets coupe;
+    p::AjouterU32(coupe, IdentAlice);
+    p::GuidPair absente{};
+    absente[0] = 1;
+
+    const struct
+    {
+        const char* Cas;
+        p::PairProtocole* Pair;
+        p::GuidPair Liste;
+        p::GuidPair Service;
+        int32_t Methode;
+        p::Octets Parametres;
+        p::Octets Annexes;
+        std::string Message; // the start of the answered message; empty: any message
+    } cas[] = {
+        {"a list nobody registered", &spr, absente, p::GuidServiceUtilisateur(), p::MethodeModifierNom, renommer, {},
+         "Liste proxies non recensée {00000001-0000-0000-0000-000000000000}"},
+        {"a service the applicative list does not hold", &spr, p::GuidNul, p::GuidServiceUtilisateur(),
+         p::MethodeModifierNom, renommer, {}, "Service non recensé {962FC43B-DBEB-4C81-901F-C9CC16B65FCD}"},
+        {"a method past the service's last", &spr, liste, p::GuidServiceUtilisateur(), 99, renommer, {}, ""},
+        {"a negative method", &spr, liste, p::GuidServiceUtilisateur(), -1, renommer, {}, ""},
+        {"a method of the root interface", &spr, liste, p::GuidServiceUtilisateur(), 1, {}, {}, ""},
+        {"parameters cut short", &spr, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, coupe, {}, ""},
+        {"a user that does not exist", &spr, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, inconnu, {},
+         ""},
+        {"annex data of an unknown kind", &spr, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, renommer,
+         p::Octets{'A', 'U', 'T', 'R', 'E'}, "Le serveur a reçu des données dans un format inconnu"},
+        {"a user who administers no server", &alice, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+         renommer, {}, "Modification de la base utilisateurs refusée : droits insuffisants"},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.Cas);
+        const p::ResultatAppel r = Pendant([&] {
+            return c.Pair->AppelerService(Interlocuteur8, c.Liste, c.Service, c.Methode, c.Parametres, c.Annexes);
+        });
+        EXPECT_TRUE(r.Exception);
+        EXPECT_FALSE(r.MessageException.empty());
+        EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
+        EXPECT_TRUE(r.Resultat.empty());
+    }
+    EXPECT_EQ(NomAlice(), u"Durand"_s);
+    // Refused calls leave the connections as they were: the next call is served.
+    EXPECT_EQ(Pendant([&] { return spr.IdentifiantBasePubliee(); }), liste);
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
+    EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
+TEST_F(AppelServiceServeur, ACallIsTakenOnceAuthenticatedAndRunsAsTheAuthenticatedUserEvenBeforeLogin)
+{
+    const p::GuidPair liste = ListeBase();
+    p::Octets renommer;
+    p::AjouterU32(renommer, IdentAlice);
+    p::AjouterTexte(renommer, "Intrus");
+    const p::Octets ordre = p::DonneesEnvoiOrdreReseau(
+        p::NomOrdreInvocationService, 0, Interlocuteur8,
+        p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, renommer, {}));
+
+    // Described only: the order is not taken, and nothing answers it before the host request's
+    // own answer.
+    p::PairProtocole decrit;
+    ASSERT_TRUE(Pendant([&] {
+        decrit.Connecter("127.0.0.1", Port);
+        return decrit.DecrireHote(p::GenreClient).has_value();
+    }));
+    const auto codes = Pendant([&] {
+        decrit.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, ordre);
+        return decrit.Synchroniser();
+    });
+    if (codes)
+    {
+        EXPECT_EQ(std::count(codes->begin(), codes->end(), p::OrdreRepondreOrdreReseau), 0);
+    }
+    EXPECT_EQ(NomAlice(), u"Durand"_s);
+
+    // Authenticated, not logged in: the request runs on the ciphered flows as the user the
+    // connection proved to be, with that user's rights.
+    p::PairProtocole alice;
+    Loguer(alice, "alice", "alice-essai", false);
+    const p::ResultatAppel refuse = Pendant([&] {
+        return alice.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                    renommer);
+    });
+    EXPECT_TRUE(refuse.Exception);
+    EXPECT_EQ(refuse.MessageException, "Modification de la base utilisateurs refusée : droits insuffisants");
+    EXPECT_EQ(NomAlice(), u"Durand"_s);
+
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1", false);
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Intrus"); }));
+    EXPECT_EQ(NomAlice(), u"Intrus"_s);
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,341 @@
+#include "tests/load/ChargePair.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <malloc.h>
+#include <mutex>
+#include <thread>
+
+namespace orv::charge {
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+constexpr size_t ErreursGardees = 5;
+
+double Ms(Horloge::duration ADuree)
+{
+    return std::chrono::duration<double, std::milli>(ADuree).count();
+}
+
+// What the threads add up; every thread keeps its own and merges it once, at its end.
+struct Cumul
+{
+    std::mutex Verrou;
+    ResultatCharge Resultat;
+    std::vector<double> Ouvertures;
+
+    void Ajouter(ResultatCharge& AResultat, std::vector<double>& AOuvertures)
+    {
+        std::lock_guard<std::mutex> garde(Verrou);
+        Resultat.Reussies += AResultat.Reussies;
+        Resultat.Echecs += AResultat.Echecs;
+        Resultat.Appels += AResultat.Appels;
+        for (std::string& e : AResultat.Erreurs)
+            if (Resultat.Erreurs.size() < ErreursGardees)
+                Resultat.Erreurs.push_back(std::move(e));
+        Ouvertures.insert(Ouvertures.end(), AOuvertures.begin(), AOuvertures.end());
+    }
+
+    ResultatCharge Fin(Horloge::time_point ADebut)
+    {
+        Resultat.Secondes = std::chrono::duration<double>(Horloge::now() - ADebut).count();
+        if (!Ouvertures.empty()) {
+            std::sort(Ouvertures.begin(), Ouvertures.end());
+            Resultat.OuvertureMedianeMs = Ouvertures[Ouvertures.size() / 2];
+            Resultat.OuvertureP99Ms = Ouvertures[std::min(Ouvertures.size() - 1, Ouvertures.size() * 99 / 100)];
+        }
+        return std::move(Resultat);
+    }
+};
+
+void Noter(ResultatCharge& AResultat, int64_t ASession, const std::string& AErreur)
+{
+    ++AResultat.Echecs;
+    if (AResultat.Erreurs.size() < ErreursGardees)
+        AResultat.Erreurs.push_back("session " + std::to_string(ASession) + ": " + AErreur);
+}
+
+// Why an answer did not come: a closed connection (black-listed addresses are closed at once)
+// says so, with the cause the server gave when it gave one.
+std::string SansReponse(const std::string& AEtape, const pair::PairProtocole& APair)
+{
+    std::string texte = "no answer to the " + AEtape;
+    if (APair.CauseDeconnexion)
+        texte += " (disconnected by the server, cause " + std::to_string(*APair.CauseDeconnexion) + ")";
+    else if (!APair.Connecte())
+        texte += " (the server closed the connection)";
+    return texte;
+}
+
+// Connection and handshake as far as the scenario goes; an empty text when it succeeded.
+std::string Ouvrir(const ParametresCharge& AParametres, int64_t ASession, pair::PairProtocole& APair)
+{
+    try {
+        APair.Connecter(AParametres.Adresse, AParametres.Port);
+    } catch (const std::exception& e) {
+        return std::string("connection to ") + AParametres.Adresse + ":" + std::to_string(AParametres.Port) +
+               " failed: " + e.what();
+    }
+    if (!APair.DecrireHote(pair::GenreClient))
+        return SansReponse("host description", APair);
+    if (AParametres.Genre == Scenario::Connexion)
+        return {};
+    if (AParametres.Utilisateurs.empty())
+        return "no user to log in with";
+    const pair::DonneesLogin& u = AParametres.Utilisateurs[size_t(ASession) % AParametres.Utilisateurs.size()];
+    const auto identification = APair.Identifier(u.Login, u.LoginEtendu);
+    if (!identification)
+        return SansReponse("identification of " + u.Login, APair);
+    if (identification->Resultat != pair::ResultatLoginOk)
+        return "identification of " + u.Login + " refused (result " + std::to_string(identification->Resultat) + ")";
+    const auto authentification = APair.Authentifier(u);
+    if (!authentification)
+        return SansReponse("authentication of " + u.Login, APair);
+    if (authentification->Resultat != pair::ResultatLoginOk)
+        return "authentication of " + u.Login + " refused (result " + std::to_string(authentification->Resultat) + ")";
+    if (!authentification->PreuveServeur)
+        return "the server did not prove it knows the key of " + u.Login;
+    const auto login = APair.Login(AParametres.ServeurDonnees, AParametres.Statut);
+    if (!login)
+        return SansReponse("login of " + u.Login, APair);
+    if (login->Resultat != pair::ResultatLoginOk)
+        return "login of " + u.Login + " refused (result " + std::to_string(login->Resultat) + ", state " +
+               std::to_string(login->Statut) + ")";
+    return {};
+}
+
+struct Session
+{
+    int64_t Numero = 0;
+    std::unique_ptr<pair::PairProtocole> Pair;
+};
+
+void Tourner(const ParametresCharge& AParametres, std::atomic<int64_t>& AProchaine, Horloge::time_point AFin,
+             Cumul& ACumul)
+{
+    ResultatCharge resultat;
+    std::vector<double> ouvertures;
+    std::vector<Session> sessions;
+    while (Horloge::now() < AFin) {
+        sessions.clear();
+        bool epuise = false;
+        for (int k = 0; k < AParametres.ConnexionsParThread && Horloge::now() < AFin; ++k) {
+            const int64_t numero = AProchaine.fetch_add(1);
+            if (numero >= AParametres.Sessions) {
+                epuise = true;
+                break;
+            }
+            Session s{numero, std::make_unique<pair::PairProtocole>(AParametres.DelaiMs)};
+            const auto debut = Horloge::now();
+            const std::string erreur = Ouvrir(AParametres, numero, *s.Pair);
+            if (!erreur.empty()) {
+                Noter(resultat, numero, erreur);
+                continue;
+            }
+            ouvertures.push_back(Ms(Horloge::now() - debut));
+            sessions.push_back(std::move(s));
+        }
+        if (AParametres.Genre == Scenario::Appels) {
+            // Round robin over the thread's connections, one call in flight each.
+            std::vector<bool> enEchec(sessions.size(), false);
+            for (int i = 0; i < AParametres.AppelsParSession; ++i)
+                for (size_t k = 0; k < sessions.size(); ++k) {
+                    if (enEchec[k])
+                        continue;
+                    std::string erreur;
+                    if (!AParametres.Appel)
+                        erreur = "no call given for the calls scenario";
+                    else if (AParametres.Appel(*sessions[k].Pair, erreur))
+                        ++resultat.Appels;
+                    else if (erreur.empty())
+                        erreur = "call " + std::to_string(i) + " failed";
+                    if (!erreur.empty()) {
+                        enEchec[k] = true;
+                        Noter(resultat, sessions[k].Numero, erreur);
+                    }
+                }
+            for (size_t k = 0; k < sessions.size(); ++k)
+                if (enEchec[k])
+                    sessions[k].Pair.reset();
+        } else if (AParametres.Genre == Scenario::Inactif) {
+            const auto reveil = std::min(AFin, Horloge::now() + std::chrono::milliseconds(AParametres.InactiviteMs));
+            std::this_thread::sleep_until(reveil);
+            // The server still answers each idle connection, in order.
+            for (Session& s : sessions)
+                if (!s.Pair->Synchroniser()) {
+                    Noter(resultat, s.Numero, "the connection did not survive its idle time");
+                    s.Pair.reset();
+                }
+        }
+        for (Session& s : sessions)
+            if (s.Pair) {
+                s.Pair->Fermer();
+                ++resultat.Reussies;
+            }
+        if (epuise)
+            break;
+    }
+    ACumul.Ajouter(resultat, ouvertures);
+}
+
+} // namespace
+
+void GarderMemoireLiberee()
+{
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+}
+
+bool LireScenario(const std::string& ATexte, Scenario& AScenario)
+{
+    for (Scenario s : {Scenario::Connexion, Scenario::Login, Scenario::Appels, Scenario::Inactif})
+        if (ATexte == NomScenario(s)) {
+            AScenario = s;
+            return true;
+        }
+    return false;
+}
+
+const char* NomScenario(Scenario AScenario)
+{
+    switch (AScenario) {
+    case Scenario::Connexion:
+        return "connexion";
+    case Scenario::Login:
+        return "login";
+    case Scenario::Appels:
+        return "appels";
+    case Scenario::Inactif:
+        return "inactif";
+    }
+    return "?";
+}
+
+ResultatCharge Executer(const ParametresCharge& AParametres)
+{
+    Cumul cumul;
+    std::atomic<int64_t> prochaine{0};
+    const auto debut = Horloge::now();
+    const auto fin = debut + std::chrono::milliseconds(AParametres.DureeMaxMs);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < std::max(1, AParametres.Threads); ++t)
+        threads.emplace_back([&] { Tourner(AParametres, prochaine, fin, cumul); });
+    for (std::thread& t : threads)
+        t.join();
+    // Sessions the time bound left unstarted are not failures: the count of those that
+    // succeeded tells them.
+    return cumul.Fin(debut);
+}
+
+std::vector<std::unique_ptr<pair::PairProtocole>> OuvrirSessions(const ParametresCharge& AParametres, int64_t ANombre,
+                                                                 ResultatCharge& AResultat)
+{
+    std::vector<std::unique_ptr<pair::PairProtocole>> pairs(size_t(std::max<int64_t>(0, ANombre)));
+    Cumul cumul;
+    std::atomic<int64_t> prochaine{0};
+    const auto debut = Horloge::now();
+    const auto fin = debut + std::chrono::milliseconds(AParametres.DureeMaxMs);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < std::max(1, AParametres.Threads); ++t)
+        threads.emplace_back([&] {
+            ResultatCharge resultat;
+            std::vector<double> ouvertures;
+            for (int64_t n; Horloge::now() < fin && (n = prochaine.fetch_add(1)) < ANombre;) {
+                auto pairCourant = std::make_unique<pair::PairProtocole>(AParametres.DelaiMs);
+                const auto depart = Horloge::now();
+                const std::string erreur = Ouvrir(AParametres, n, *pairCourant);
+                if (!erreur.empty()) {
+                    Noter(resultat, n, erreur);
+                    continue;
+                }
+                ouvertures.push_back(Ms(Horloge::now() - depart));
+                ++resultat.Reussies;
+                pairs[size_t(n)] = std::move(pairCourant);
+            }
+            cumul.Ajouter(resultat, ouvertures);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    AResultat = cumul.Fin(debut);
+    pairs.erase(std::remove(pairs.begin(), pairs.end(), nullptr), pairs.end());
+    return pairs;
+}
+
+int64_t SurChaquePair(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs, int AThreads,
+                      const std::function<bool(pair::PairProtocole&)>& AAction)
+{
+    std::atomic<int64_t> reussis{0};
+    const size_t threads = size_t(std::max(1, AThreads));
+    const size_t part = (APairs.size() + threads - 1) / threads;
+    std::vector<std::thread> lances;
+    for (size_t t = 0; t < threads && t * part < APairs.size(); ++t)
+        lances.emplace_back([&, t] {
+            for (size_t i = t * part; i < std::min(APairs.size(), (t + 1) * part); ++i)
+                if (AAction(*APairs[i]))
+                    ++reussis;
+        });
+    for (std::thread& t : lances)
+        t.join();
+    return reussis;
+}
+
+std::optional<pair::ResultatAppel> Appeler(pair::PairProtocole& APair, int32_t AInterlocuteur, const pair::GuidPair& AListe,
+                                           const pair::GuidPair& AService, int32_t AMethode, const pair::Octets& AParametres,
+                                           int ADelaiMs, std::string& AErreur)
+{
+    try {
+        pair::ResultatAppel r = APair.AppelerService(AInterlocuteur, AListe, AService, AMethode, AParametres, {}, ADelaiMs);
+        if (r.Exception)
+            AErreur = "the call raised: " + r.MessageException;
+        return r;
+    } catch (const std::exception& e) {
+        AErreur = e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<pair::GuidPair> ListeBasePubliee(pair::PairProtocole& APair, int ADelaiMs, std::string& AErreur)
+{
+    try {
+        return APair.IdentifiantBasePubliee(ADelaiMs);
+    } catch (const std::exception& e) {
+        AErreur = e.what();
+        return std::nullopt;
+    }
+}
+
+bool ModifierNom(pair::PairProtocole& APair, const pair::GuidPair& AListeBase, uint32_t AIdentUtilisateur,
+                 const std::string& ANom, int ADelaiMs, std::string& AErreur)
+{
+    try {
+        if (APair.ModifierNom(AListeBase, AIdentUtilisateur, ANom, ADelaiMs))
+            return true;
+        AErreur = "ModifierNom raised: " + APair.DerniereException();
+    } catch (const std::exception& e) {
+        AErreur = e.what();
+    }
+    return false;
+}
+
+void Ecrire(std::FILE* ASortie, const std::string& APrefixe, const ResultatCharge& AResultat)
+{
+    const char* p = APrefixe.c_str();
+    std::fprintf(ASortie, "%ssessions_reussies %lld sessions\n", p, static_cast<long long>(AResultat.Reussies));
+    std::fprintf(ASortie, "%ssessions_echouees %lld sessions\n", p, static_cast<long long>(AResultat.Echecs));
+    std::fprintf(ASortie, "%sduree %.3f s\n", p, AResultat.Secondes);
+    std::fprintf(ASortie, "%sdebit_sessions %.1f sessions/s\n", p,
+                 AResultat.Secondes > 0 ? double(AResultat.Reussies) / AResultat.Secondes : 0.0);
+    std::fprintf(ASortie, "%souverture_mediane %.3f ms\n", p, AResultat.OuvertureMedianeMs);
+    std::fprintf(ASortie, "%souverture_p99 %.3f ms\n", p, AResultat.OuvertureP99Ms);
+    if (AResultat.Appels > 0) {
+        std::fprintf(ASortie, "%sappels %lld calls\n", p, static_cast<long long>(AResultat.Appels));
+        std::fprintf(ASortie, "%sdebit_appels %.1f calls/s\n", p,
+                     AResultat.Secondes > 0 ? double(AResultat.Appels) / AResultat.Secondes : 0.0);
+    }
+}
+
+} // namespace orv::charge

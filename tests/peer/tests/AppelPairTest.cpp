@@ -1,0 +1,303 @@
+// The peer's service call against bytes written by hand from the call order's layout, and its
+// wait against a scripted server that pushes an order before the answer.
+
+#include "tests/peer/PairProtocole.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+namespace orv::pair {
+namespace {
+
+Octets Hex(const std::string& A)
+{
+    Octets o;
+    for (size_t i = 0; i + 1 < A.size(); i += 2)
+    {
+        if (A[i] == ' ')
+        {
+            --i;
+            continue;
+        }
+        o.push_back(uint8_t(std::stoi(A.substr(i, 2), nullptr, 16)));
+    }
+    return o;
+}
+
+Octets Ascii(const std::string& A)
+{
+    return Octets(A.begin(), A.end());
+}
+
+Octets Concat(std::initializer_list<Octets> AParties)
+{
+    Octets o;
+    for (const Octets& p : AParties)
+        o.insert(o.end(), p.begin(), p.end());
+    return o;
+}
+
+// The data of a 0x70004: the 258-byte name, the size, the bytes.
+Octets Reponse(const std::string& ANom, const Octets& AOrdre)
+{
+    Octets d = ChaineCourteUtf16(ANom, 128);
+    AjouterU32(d, uint32_t(AOrdre.size()));
+    AjouterOctets(d, AOrdre);
+    return d;
+}
+
+TEST(AppelPair, GuidsTravelWithTheirFirstThreeGroupsLittleEndian)
+{
+    EXPECT_EQ(GuidServiceUtilisateur(), GuidPair({0x3B, 0xC4, 0x2F, 0x96, 0xEB, 0xDB, 0x81, 0x4C, 0x90, 0x1F, 0xC9,
+                                                  0xCC, 0x16, 0xB6, 0x5F, 0xCD}));
+    EXPECT_EQ(TexteGuid(GuidServiceBasePubliee()), "{988F0D37-21DE-4D17-BADE-3E2A30EE991B}");
+    EXPECT_EQ(TexteGuid(GuidDepuisTexte("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}")),
+              "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+    for (const char* faux : {"", "988F0D37-21DE-4D17-BADE-3E2A30EE991B", "{988F0D37-21DE-4D17-BADE-3E2A30EE991}",
+                             "{988F0D37_21DE-4D17-BADE-3E2A30EE991B}", "{988F0D37-21DE-4D17-BADE-3E2A30EE991G}"})
+        EXPECT_THROW(GuidDepuisTexte(faux), std::invalid_argument) << faux;
+}
+
+TEST(AppelPair, RequestBytesFollowTheOrdersLayout)
+{
+    GuidPair liste{};
+    for (uint8_t i = 0; i < 16; ++i)
+        liste[i] = uint8_t(i + 1);
+    Octets parametres;
+    AjouterU32(parametres, 7);
+    AjouterTexte(parametres, "Zoé");
+    const Octets attendu = Concat({
+        Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
+        Hex("01"),
+        Hex("0102030405060708090a0b0c0d0e0f10"),
+        Hex("3bc42f96 ebdb 814c 901fc9cc16b65fcd"),
+        Hex("05000000"),
+        Hex("0c000000 07000000 04000000 5a6fc3a9"),
+        Hex("0a000000"), Ascii("SIMULATION"),
+    });
+    EXPECT_EQ(OrdreInvocationService(liste, GuidServiceUtilisateur(), MethodeModifierNom, parametres,
+                                     Ascii("SIMULATION")),
+              attendu);
+
+    // Empty blocks are their length alone; a call that waits for nothing says so in its byte.
+    const Octets sans = OrdreInvocationService(GuidNul, GuidServiceBasePubliee(), 3, {}, {}, false);
+    EXPECT_EQ(sans, Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("00"), Octets(16, 0),
+                            Hex("370d8f98 de21 174d bade3e2a30ee991b"), Hex("03000000 00000000 00000000")}));
+}
+
+TEST(AppelPair, AnswersAndExceptionAnswersAreRead)
+{
+    const Octets guid = Hex("00112233445566778899aabbccddeeff");
+    const auto r = LireReponseAppel(Reponse(
+        "TOrdreInvocationService",
+        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("10000000"), guid})));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FALSE(r->Exception);
+    EXPECT_EQ(r->Resultat, guid);
+
+    // A call with no out-value answers an empty block.
+    const auto vide = LireReponseAppel(Reponse(
+        "TOrdreInvocationService",
+        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("00000000")})));
+    ASSERT_TRUE(vide.has_value());
+    EXPECT_FALSE(vide->Exception);
+    EXPECT_TRUE(vide->Resultat.empty());
+
+    const std::string message = "Liste proxies non recensée {00000000-0000-0000-0000-000000000001}";
+    const auto e = LireReponseAppel(Reponse(
+        "TOrdreDeclencherException",
+        Concat({Hex("19000000"), Ascii("TORDREDECLENCHEREXCEPTION"), Hex("03000000"), Ascii("NIL"), Hex("16000000"),
+                Ascii("EEXCEPTIONSERIALISABLE"), Hex("42000000"), Ascii(message)})));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_TRUE(e->Exception);
+    EXPECT_EQ(e->MessageException, message);
+    EXPECT_TRUE(e->Resultat.empty());
+}
+
+TEST(AppelPair, AnswersThatAreNotACallsAreRefused)
+{
+    const Octets ordre =
+        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("01000000 2a")});
+    const Octets bonne = Reponse("TOrdreInvocationService", ordre);
+    ASSERT_TRUE(LireReponseAppel(bonne).has_value());
+
+    Octets taille = bonne;
+    taille[258] += 1;
+    Octets coupe = bonne;
+    coupe.pop_back();
+    coupe[258] -= 1;
+    Octets bloc = bonne;
+    bloc[262 + 27 + 7] = 2; // the out-values claim a byte more than there is
+    Octets texte = bonne;
+    texte[262 + 27 + 3] = 0x80; // the answer object's name has a negative length
+    const struct
+    {
+        const char* Cas;
+        Octets Donnees;
+    } cas[] = {
+        {"shorter than its head", Octets(261, 0)},
+        {"a size that disagrees with the data", taille},
+        {"cut inside the out-values", coupe},
+        {"a block past the end", bloc},
+        {"a text of negative length", texte},
+        {"a byte after the out-values", Reponse("TOrdreInvocationService", Concat({ordre, Hex("00")}))},
+        {"a head naming another class", Reponse("TOrdreReseau", ordre)},
+        {"an order of another class",
+         Reponse("TOrdreReseau", Concat({Hex("0c000000"), Ascii("TOrdreReseau"), Hex("03000000"), Ascii("NIL")}))},
+        {"an exception order with no exception",
+         Reponse("TOrdreDeclencherException", Concat({Hex("19000000"), Ascii("TOrdreDeclencherException"),
+                                                      Hex("03000000"), Ascii("NIL"), Hex("03000000"), Ascii("NIL")}))},
+    };
+    for (const auto& c : cas)
+        EXPECT_FALSE(LireReponseAppel(c.Donnees).has_value()) << c.Cas;
+}
+
+// A server of one connection, on loopback, that plays a script on its own thread.
+class ServeurScripte
+{
+public:
+    explicit ServeurScripte(std::function<void(int)> AScript)
+    {
+        FEcoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (FEcoute < 0 || ::bind(FEcoute, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+            ::listen(FEcoute, 1) != 0)
+            throw std::runtime_error("listen");
+        socklen_t l = sizeof(a);
+        ::getsockname(FEcoute, reinterpret_cast<sockaddr*>(&a), &l);
+        Port = ntohs(a.sin_port);
+        FFil = std::thread([this, AScript] {
+            const int s = ::accept(FEcoute, nullptr, nullptr);
+            if (s >= 0)
+            {
+                AScript(s);
+                ::close(s);
+            }
+        });
+    }
+    ~ServeurScripte()
+    {
+        FFil.join();
+        ::close(FEcoute);
+    }
+
+    uint16_t Port = 0;
+
+private:
+    int FEcoute = -1;
+    std::thread FFil;
+};
+
+// The next whole message the peer sent, read with a bounded wait.
+std::optional<Message> LireMessage(int ASocket, LecteurTrames& ALecteur)
+{
+    for (;;)
+    {
+        if (auto t = ALecteur.Suivante())
+            return OuvrirTrame(t->first, t->second, {});
+        pollfd p{ASocket, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            return std::nullopt;
+        uint8_t tampon[4096];
+        const ssize_t n = ::recv(ASocket, tampon, sizeof(tampon), 0);
+        if (n <= 0)
+            return std::nullopt;
+        ALecteur.Ajouter(tampon, size_t(n));
+    }
+}
+
+void Envoyer(int ASocket, uint32_t AOrdre, const Octets& ADonnees)
+{
+    Message m;
+    m.Ordre = AOrdre;
+    m.Donnees = ADonnees;
+    const Octets t = EnvelopperZippe(EncoderMessage(m));
+    ::send(ASocket, t.data(), t.size(), MSG_NOSIGNAL);
+}
+
+TEST(AppelPair, ACallSendsItsOrderAndKeepsWhatTheServerPushesMeanwhile)
+{
+    std::optional<Notification> recue;
+    const Octets guid = Hex("00112233445566778899aabbccddeeff");
+    const auto script = [&](int s) {
+        LecteurTrames lecteur;
+        const auto m = LireMessage(s, lecteur);
+        if (!m || m->Ordre != OrdreEnvoyerOrdreReseau)
+            return;
+        recue = LireEnvoiOrdreReseau(m->Donnees);
+        // A change pushed to every logged client, then the answer.
+        Envoyer(s, OrdreEnvoyerOrdreReseau,
+                DonneesEnvoiOrdreReseau("TOrdreModificationUtilisateur", 64, 8,
+                                        Concat({Hex("1d000000"), Ascii("TORDREMODIFICATIONUTILISATEUR"), Hex("00")})));
+        Envoyer(s, OrdreRepondreOrdreReseau,
+                Reponse("TOrdreInvocationService", Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
+                                                           Hex("03000000"), Ascii("NIL"), Hex("10000000"), guid})));
+    };
+    PairProtocole pair;
+    {
+        ServeurScripte serveur(script);
+        pair.Connecter("127.0.0.1", serveur.Port);
+        const GuidPair liste = pair.IdentifiantBasePubliee();
+        EXPECT_EQ(Octets(liste.begin(), liste.end()), guid);
+        pair.Fermer();
+    }
+    // The script's thread has ended: what it saw can be read.
+    ASSERT_TRUE(recue.has_value());
+    EXPECT_EQ(recue->NomOrdre, "TOrdreInvocationService");
+    EXPECT_EQ(recue->Interlocuteur, InterlocuteurApplicatif);
+    EXPECT_EQ(recue->Ordre, OrdreInvocationService(GuidNul, GuidServiceBasePubliee(), 3, {}, {}));
+    ASSERT_EQ(pair.Notifications.size(), 1u);
+    EXPECT_EQ(pair.Notifications.front().NomOrdre, "TOrdreModificationUtilisateur");
+    EXPECT_EQ(pair.Notifications.front().AutorisationsSpeciales, 64);
+}
+
+TEST(AppelPair, ACallThatGetsNoAnswerThrows)
+{
+    const struct
+    {
+        const char* Cas;
+        std::function<void(int)> Script;
+    } cas[] = {
+        {"the server closes", [](int s) {
+             LecteurTrames l;
+             LireMessage(s, l);
+         }},
+        {"the server is silent", [](int s) {
+             LecteurTrames l;
+             LireMessage(s, l);
+             // Waits for the peer to give up and close.
+             LireMessage(s, l);
+         }},
+        {"the answer cannot be read", [](int s) {
+             LecteurTrames l;
+             LireMessage(s, l);
+             Envoyer(s, OrdreRepondreOrdreReseau, Reponse("TOrdreInvocationService", Hex("00")));
+         }},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.Cas);
+        ServeurScripte serveur(c.Script);
+        PairProtocole pair;
+        pair.Connecter("127.0.0.1", serveur.Port);
+        EXPECT_THROW(pair.AppelerService(InterlocuteurApplicatif, GuidNul, GuidServiceBasePubliee(), 3, {}, {}, 300),
+                     std::runtime_error);
+        pair.Fermer();
+    }
+    PairProtocole ferme;
+    EXPECT_THROW(ferme.IdentifiantBasePubliee(), std::runtime_error);
+}
+
+} // namespace
+} // namespace orv::pair
