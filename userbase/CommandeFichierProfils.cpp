@@ -27,13 +27,27 @@ void TCommandeFichierProfils::Traiter(Ref<IResultat>& AReponse)
 {
     AReponse = nullptr;
     int32_t connexion = 0;
-    // Clients are refused as well: the file holds every stored password.
-    if (AccesBaseUtilisateursContexte(connexion) != TypeAccesBaseUtilisateurs::ABU_Serveur) {
+    const TypeAccesBaseUtilisateurs acces = AccesBaseUtilisateursContexte(connexion);
+    if (acces == TypeAccesBaseUtilisateurs::ABU_Refuse) {
         AReponse = ResultatCommandeRefusee(ClassName());
         return;
     }
     Ref<IGestionNetBaseUtilisateurs> gestion = GetExtensionInterface<IGestionNetBaseUtilisateurs>();
     TNetBaseUTI* base = gestion ? gestion->GetNetBase() : nullptr;
+    if (acces == TypeAccesBaseUtilisateurs::ABU_ClientAdministrateur) {
+        // A client gets a file of the same layout without its passwords, made from the running
+        // tables: the running file is neither compacted nor read.
+        if (base == nullptr || gestion->GetFluxFichier() == nullptr) {
+            AReponse = Ref<IResultat>(CreerRef<TErreur>(CommandeFichierProfils_RS_ProfilPasDispo()));
+            return;
+        }
+        TObjetPossede<TMemoryStream> contenu(Creer<TMemoryStream>());
+        EcrireImageSansMotsDePasse(*gestion, *contenu);
+        contenu->SetPosition(0);
+        FNomFichier = QFileInfo(base->GetNomFichier()).fileName();
+        RemplacerContenu(contenu.release());
+        return;
+    }
     // The full image alone goes: a file still holding appended changes is compacted first. A
     // compaction that cannot be made leaves a file that its reader still replays whole.
     if (base != nullptr)

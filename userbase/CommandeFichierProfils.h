@@ -1,7 +1,8 @@
 #pragma once
-// The command that hands the profiles file itself to the program that asks for it. The
-// controller compacts the base first, so that the copy is its full image, then copies the
-// whole file.
+// The command that hands the profiles file itself to the program that asks for it. For a
+// server, the controller compacts the base first, so that the copy is its full image, then
+// copies the whole file; an administrator's client gets a full image of the same layout in
+// which every password is empty.
 //
 // Request: header only.
 // Answer:  header | string file name (no folder) | i32 size, then the file's bytes

@@ -29,8 +29,11 @@ uint32_t MasqueGenresServeurBU()
 void AutoriserCommandesBaseUtilisateurs(TFabriqueOrdresReseau& AFabrique, uint32_t AEtats)
 {
     const uint32_t genres = MasqueGenresServeurBU();
-    for (TClass classe : {TCommandeRecupererBaseUtilisateurs::Classe(), TCommandeFichierProfils::Classe(),
-                          TCommandeModificationChargementBase::Classe(), TCommandeSignalerDechargementBase::Classe()})
+    // Clients ask for the base and its file too: the commands answer an administrator's
+    // client only, without passwords.
+    for (TClass classe : {TCommandeRecupererBaseUtilisateurs::Classe(), TCommandeFichierProfils::Classe()})
+        AFabrique.Autoriser(classe, AEtats, genres | Bit(TypeGenreProcess::GP_Client));
+    for (TClass classe : {TCommandeModificationChargementBase::Classe(), TCommandeSignalerDechargementBase::Classe()})
         AFabrique.Autoriser(classe, AEtats, genres);
 }
 

@@ -67,8 +67,8 @@ void TCommandeRecupererBaseUtilisateurs::Traiter(Ref<IResultat>& AReponse)
 {
     AReponse = nullptr;
     int32_t connexion = 0;
-    // Clients are refused as well: the stream would carry every stored password.
-    if (AccesBaseUtilisateursContexte(connexion) != TypeAccesBaseUtilisateurs::ABU_Serveur) {
+    const TypeAccesBaseUtilisateurs acces = AccesBaseUtilisateursContexte(connexion);
+    if (acces == TypeAccesBaseUtilisateurs::ABU_Refuse) {
         AReponse = ResultatCommandeRefusee(ClassName());
         return;
     }
@@ -79,7 +79,17 @@ void TCommandeRecupererBaseUtilisateurs::Traiter(Ref<IResultat>& AReponse)
     }
     TMemoryStream* flux = Flux();
     flux->Clear();
-    gestion->EcrireDansFlux(flux, FPartiel);
+    try {
+        // A client gets the base without its passwords; servers need them.
+        if (acces == TypeAccesBaseUtilisateurs::ABU_Serveur)
+            gestion->EcrireDansFlux(flux, FPartiel);
+        else
+            EcrireBaseSansMotsDePasse(*gestion, flux, FPartiel);
+    } catch (...) {
+        // No part of a base goes with the failure.
+        flux->Clear();
+        throw;
+    }
 }
 
 void TCommandeRecupererBaseUtilisateurs::GetReponseParDefaut(Ref<IResultat>& AReponse)

@@ -22,7 +22,8 @@ public:
 
     void TransfererModeRequete(TChampsPersistants& AChamps) override;
     void TransfererModeReponse(TChampsPersistants& AChamps) override;
-    // On the controller: the base written into the stream, for a sender the gate admits.
+    // On the controller: the base written into the stream, for a sender the gate admits (an
+    // administrator's client gets it without passwords).
     void Traiter(Ref<IResultat>& AReponse) override;
     // On the requesting program: the stream read into its own base. An error answer is kept
     // and nothing is read.

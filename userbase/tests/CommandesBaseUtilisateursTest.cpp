@@ -6,6 +6,7 @@
 #include "foundation/GestionMessageSimple.h"
 #include "network/I_Serveur.h"
 #include "network/Tables_CommIP.h"
+#include "platform/stream/FileStream.h"
 #include "platform/stream/Stream.h"
 #include "serialisation/BinaryFormatter.h"
 #include "userbase/CommandeFichierProfils.h"
@@ -18,6 +19,7 @@
 #include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -131,6 +133,34 @@ protected:
 
     TBaseXiUTI& Base() { return *Gestion->GetBaseXiUTI(); }
 
+    // An online account linked to the administrator and a publication server of the data
+    // server in service: every table of the base holds an article to copy.
+    void ComplerBase()
+    {
+        TypeOrpheal compte;
+        InitialiserArticle(compte);
+        compte.Email = QStringLiteral("admin@exemple.fr");
+        compte.MotDePasse.SetEnClair(QStringLiteral("compte-secret"));
+        const uint32_t nCompte = Base().XiOrpheal()->CreerArticle(compte);
+        TXiUtilisateur* utilisateurs = Base().XiUtilisateur();
+        const uint32_t nAdmin = utilisateurs->NumeroParIdent(Idents[QStringLiteral("admin")]);
+        TypeUtilisateur admin;
+        utilisateurs->GetArticle(nAdmin, admin);
+        admin.NumeroOrpheal = nCompte;
+        utilisateurs->ModifierArticle(nAdmin, admin);
+        const uint32_t nServeur = Base().XiServeurDonnees()->ListeNumeros()[0];
+        TypeServeurDonnees donnees;
+        Base().XiServeurDonnees()->GetArticle(nServeur, donnees);
+        donnees.Etat = TypeEtatServeur::ES_EnService;
+        Base().XiServeurDonnees()->ModifierArticle(nServeur, donnees);
+        TypeServeurSecondaire secondaire;
+        InitialiserArticle(secondaire);
+        secondaire.GUID = QStringLiteral("{0B}");
+        secondaire.NomPublie = QStringLiteral("Publication");
+        secondaire.NumeroServeurDonnees = nServeur;
+        Base().XiServeurSecondaire()->CreerArticle(secondaire);
+    }
+
     // The connection of the context, recorded as the server would.
     void Client(TypeGenreProcess AGenre, TypeEtapeAuthentification AEtape, TypeStatutConnection AStatut,
                 const QString& AUtilisateur = QString())
@@ -153,6 +183,128 @@ protected:
     QMap<QString, uint32_t> Idents;
 };
 
+// What a copy must keep of a base, table by table, with references as idents: every article
+// but the passwords, which are listed apart.
+struct TypeContenuBase
+{
+    QStringList Articles;
+    QStringList MotsDePasse; // the clear passwords of users and accounts, in ident order
+};
+
+// AAvecEtats: the servers' states, which a file does not keep (the stream's state blocks carry
+// them).
+TypeContenuBase ContenuBase(TBaseXiUTI& ABase, bool AAvecServeurs, bool AAvecEtats = true)
+{
+    auto etat = [AAvecEtats](TypeEtatServeur AEtat) { return AAvecEtats ? int(AEtat) : -1; };
+    TypeContenuBase contenu;
+    auto ident = [](auto* ATable, uint32_t ANumero) { return QString::number(ANumero ? ATable->IdentParNumero(ANumero) : 0); };
+    for (const uint32_t n : ABase.XiOrpheal()->ListeNumeros()) {
+        TypeOrpheal compte;
+        ABase.XiOrpheal()->GetArticle(n, compte);
+        contenu.Articles << QStringLiteral("compte %1 %2").arg(compte.Ident).arg(compte.Email);
+        contenu.MotsDePasse << compte.MotDePasse.GetEnClair();
+    }
+    for (const uint32_t n : ABase.XiGroupeUtilisateurs()->ListeNumeros()) {
+        TypeGroupeUtilisateurs groupe;
+        ABase.XiGroupeUtilisateurs()->GetArticle(n, groupe);
+        contenu.Articles << QStringLiteral("groupe %1 %2 %3").arg(groupe.Ident).arg(groupe.Nom).arg(int(groupe.Autorisations));
+    }
+    for (const uint32_t n : ABase.XiUtilisateur()->ListeNumeros()) {
+        TypeUtilisateur u;
+        ABase.XiUtilisateur()->GetArticle(n, u);
+        contenu.Articles << QStringLiteral("utilisateur %1 %2 %3 %4 %5")
+                                .arg(u.Ident)
+                                .arg(u.Nom, u.LoginUtilisateur.GetEnClair(), u.Email,
+                                     ident(ABase.XiOrpheal(), u.NumeroOrpheal));
+        contenu.MotsDePasse << u.MotDePasse.GetEnClair();
+    }
+    if (!AAvecServeurs)
+        return contenu;
+    for (const uint32_t n : ABase.XiServeurDonnees()->ListeNumeros()) {
+        TypeServeurDonnees serveur;
+        ABase.XiServeurDonnees()->GetArticle(n, serveur);
+        contenu.Articles << QStringLiteral("donnees %1 %2 %3").arg(serveur.Ident).arg(serveur.NomSysteme).arg(etat(serveur.Etat));
+    }
+    for (const uint32_t n : ABase.XiServeurSecondaire()->ListeNumeros()) {
+        TypeServeurSecondaire serveur;
+        ABase.XiServeurSecondaire()->GetArticle(n, serveur);
+        contenu.Articles << QStringLiteral("secondaire %1 %2 %3 %4")
+                                .arg(serveur.Ident)
+                                .arg(serveur.NomPublie, ident(ABase.XiServeurDonnees(), serveur.NumeroServeurDonnees))
+                                .arg(etat(serveur.Etat));
+    }
+    for (const uint32_t n : ABase.XiAffectationUtilisateur()->ListeNumeros()) {
+        TypeAffectationUtilisateur a;
+        ABase.XiAffectationUtilisateur()->GetArticle(n, a);
+        contenu.Articles << QStringLiteral("affectation %1 %2 %3 %4")
+                                .arg(a.Ident)
+                                .arg(ident(ABase.XiServeurDonnees(), a.NumeroServeurDonnees),
+                                     ident(ABase.XiGroupeUtilisateurs(), a.NumeroGroupeUtilisateurs),
+                                     ident(ABase.XiUtilisateur(), a.NumeroUtilisateur));
+    }
+    contenu.Articles.sort();
+    return contenu;
+}
+
+std::string Texte(const QStringList& AListe)
+{
+    return AListe.join(u'\n').toStdString();
+}
+
+// The ciphered bytes of each password of the base, as its file stores them.
+QList<QByteArray> MotsDePasseChiffres(TBaseXiUTI& ABase)
+{
+    QList<QByteArray> octets;
+    auto ajouter = [&](const TypeMotDePasseChiffre& AMotDePasse) {
+        const QString hexa = AMotDePasse.ToStringHexa();
+        octets << QByteArray::fromHex(hexa.left(hexa.size() - 8).toLatin1());
+    };
+    for (const uint32_t n : ABase.XiOrpheal()->ListeNumeros()) {
+        TypeOrpheal compte;
+        ABase.XiOrpheal()->GetArticle(n, compte);
+        ajouter(compte.MotDePasse);
+    }
+    for (const uint32_t n : ABase.XiUtilisateur()->ListeNumeros()) {
+        TypeUtilisateur u;
+        ABase.XiUtilisateur()->GetArticle(n, u);
+        ajouter(u.MotDePasse);
+    }
+    return octets;
+}
+
+QByteArray ContenuFichier(const QString& ANom)
+{
+    QFile fichier(ANom);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+QStringList Entrees(const QString& ADossier)
+{
+    return QDir(ADossier).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The system's temporary folder moved to a folder of the test for its lifetime.
+class TDossierTemporaireEssai
+{
+public:
+    TDossierTemporaireEssai() : FAvant(qgetenv("TMPDIR")), FAvait(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(Dossier.path()));
+    }
+    ~TDossierTemporaireEssai()
+    {
+        if (FAvait)
+            qputenv("TMPDIR", FAvant);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QTemporaryDir Dossier;
+
+private:
+    QByteArray FAvant;
+    bool FAvait;
+};
+
 using E = TypeEtapeAuthentification;
 using G = TypeGenreProcess;
 using S = TypeStatutConnection;
@@ -167,22 +319,29 @@ TEST_F(CommandesBaseUtilisateurs, OnlyCipheredLoggedInServerKindsAreAnswered)
         E Etape;
         S Statut;
         const char* Utilisateur;
-        bool Admis;
+        bool Remis;      // the base and its file are handed out
+        bool Chargement; // the loading reports are taken
     };
     const Cas cas[] = {
-        {"data server", true, G::GP_Serveur, E::EA_Authentifie, S::AutoriseModif, "", true},
-        {"http server", true, G::GP_ServeurHttp, E::EA_Authentifie, S::AutoriseConsult, "", true},
-        {"relay", true, G::GP_Relais, E::EA_Authentifie, S::AutoriseModifRestreinte, "", true},
-        {"server not ciphered yet", true, G::GP_Serveur, E::EA_Identifie, S::AutoriseModif, "", false},
-        {"server only connected", true, G::GP_Serveur, E::EA_Connecte, S::AutoriseModif, "", false},
-        {"server not logged in", true, G::GP_Serveur, E::EA_Authentifie, S::NonAutorise, "", false},
-        {"server asking", true, G::GP_Serveur, E::EA_Authentifie, S::DemandeModif, "", false},
-        {"administrator's client", true, G::GP_Client, E::EA_Authentifie, S::AutoriseModif, "admin", false},
-        {"plain client", true, G::GP_Client, E::EA_Authentifie, S::AutoriseModif, "simple", false},
-        {"guest client", true, G::GP_Client, E::EA_Authentifie, S::AutoriseModif, "invite", false},
-        {"web service", true, G::GP_ServiceWeb, E::EA_Authentifie, S::AutoriseModif, "", false},
-        {"unknown kind", true, G::GP_Inconnu, E::EA_Authentifie, S::AutoriseModif, "", false},
-        {"connection the server does not have", false, G::GP_Serveur, E::EA_Authentifie, S::AutoriseModif, "", false},
+        {"data server", true, G::GP_Serveur, E::EA_Authentifie, S::AutoriseModif, "", true, true},
+        {"http server", true, G::GP_ServeurHttp, E::EA_Authentifie, S::AutoriseConsult, "", true, true},
+        {"relay", true, G::GP_Relais, E::EA_Authentifie, S::AutoriseModifRestreinte, "", true, true},
+        {"server not ciphered yet", true, G::GP_Serveur, E::EA_Identifie, S::AutoriseModif, "", false, false},
+        {"server only connected", true, G::GP_Serveur, E::EA_Connecte, S::AutoriseModif, "", false, false},
+        {"server not logged in", true, G::GP_Serveur, E::EA_Authentifie, S::NonAutorise, "", false, false},
+        {"server asking", true, G::GP_Serveur, E::EA_Authentifie, S::DemandeModif, "", false, false},
+        // Without passwords (see below); a client has no schedule base to report.
+        {"administrator's client", true, G::GP_Client, E::EA_Authentifie, S::AutoriseModif, "admin", true, false},
+        {"administrator's client not ciphered", true, G::GP_Client, E::EA_Identifie, S::AutoriseModif, "admin", false,
+         false},
+        {"administrator's client not logged in", true, G::GP_Client, E::EA_Authentifie, S::NonAutorise, "admin", false,
+         false},
+        {"plain client", true, G::GP_Client, E::EA_Authentifie, S::AutoriseModif, "simple", false, false},
+        {"guest client", true, G::GP_Client, E::EA_Authentifie, S::AutoriseModif, "invite", false, false},
+        {"web service", true, G::GP_ServiceWeb, E::EA_Authentifie, S::AutoriseModif, "", false, false},
+        {"unknown kind", true, G::GP_Inconnu, E::EA_Authentifie, S::AutoriseModif, "", false, false},
+        {"connection the server does not have", false, G::GP_Serveur, E::EA_Authentifie, S::AutoriseModif, "", false,
+         false},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -200,7 +359,8 @@ TEST_F(CommandesBaseUtilisateurs, OnlyCipheredLoggedInServerKindsAreAnswered)
             SCOPED_TRACE(ordre->ClassName().toStdString());
             Ref<IResultat> reponse;
             ordre->Traiter(reponse);
-            if (c.Admis) {
+            const bool admis = ordre == &recuperer || ordre == &fichier ? c.Remis : c.Chargement;
+            if (admis) {
                 EXPECT_FALSE(reponse) << reponse->GetMessage().toStdString();
             } else {
                 ASSERT_TRUE(reponse);
@@ -209,11 +369,11 @@ TEST_F(CommandesBaseUtilisateurs, OnlyCipheredLoggedInServerKindsAreAnswered)
                           QStringLiteral("La commande %1 n'est pas autorisée pour cette connexion").arg(ordre->ClassName()));
             }
         }
-        EXPECT_EQ(recuperer.Flux()->GetSize() > 0, c.Admis);
-        EXPECT_EQ(fichier.Contenu() != nullptr, c.Admis);
+        EXPECT_EQ(recuperer.Flux()->GetSize() > 0, c.Remis);
+        EXPECT_EQ(fichier.Contenu() != nullptr, c.Remis);
         // The connection is the context's, never the one the command names.
         const QStringList attendus =
-            c.Admis ? QStringList{QStringLiteral("7 3 2024"), QStringLiteral("7 0 ")} : QStringList{};
+            c.Chargement ? QStringList{QStringLiteral("7 3 2024"), QStringLiteral("7 0 ")} : QStringList{};
         EXPECT_EQ(Serveur->Chargements, attendus);
     }
 }
@@ -380,6 +540,160 @@ TEST_F(CommandesBaseUtilisateurs, TheProfilesFileTravelsWhole)
     EXPECT_ANY_THROW(autre.LireModeReponse(f.get(), TFSModeReponse::Classe()));
 }
 
+TEST_F(CommandesBaseUtilisateurs, AnAdministratorsClientGetsTheBaseWithEveryPasswordEmpty)
+{
+    ComplerBase();
+    const TypeContenuBase original = ContenuBase(Base(), true);
+    const QList<QByteArray> chiffres = MotsDePasseChiffres(Base());
+    ASSERT_TRUE(original.MotsDePasse.contains(QStringLiteral("secret")));
+    ASSERT_TRUE(original.MotsDePasse.contains(QStringLiteral("compte-secret")));
+    TDossierTemporaireEssai temporaire;
+
+    // The reference: what a server gets, with every password.
+    QByteArray serveur;
+    {
+        Client(G::GP_Serveur, E::EA_Authentifie, S::AutoriseModif);
+        TCommandeRecupererBaseUtilisateurs recue(nullptr, false);
+        Ref<IResultat> reponse;
+        recue.Traiter(reponse);
+        ASSERT_FALSE(reponse);
+        serveur = recue.Flux()->Octets();
+        EXPECT_TRUE(serveur.contains(chiffres.first()));
+    }
+    // Compacted for the server: only the client's fetches are watched below.
+    const QByteArray fichierServi = ContenuFichier(Gestion->GetNomFichier());
+
+    Client(G::GP_Client, E::EA_Authentifie, S::AutoriseModif, QStringLiteral("admin"));
+    for (bool partiel : {false, true}) {
+        SCOPED_TRACE(partiel);
+        TCommandeRecupererBaseUtilisateurs recue(nullptr, partiel);
+        Ref<IResultat> reponse;
+        recue.Traiter(reponse);
+        ASSERT_FALSE(reponse) << reponse->GetMessage().toStdString();
+        const QByteArray octets = recue.Flux()->Octets();
+        for (const QByteArray& chiffre : chiffres)
+            EXPECT_FALSE(octets.contains(chiffre)) << "a stored password went to a client";
+
+        // Read back by a fresh base: everything but the passwords, with the same idents.
+        if (!partiel) {
+            QTemporaryDir autreDossier;
+            Ref<TGestionBaseUtilisateurs> autre = CreerRef<TGestionBaseUtilisateurs>(
+                Instanciateur.get(), nullptr, nullptr, autreDossier.filePath(QStringLiteral("copie.profils")));
+            autre->CreerBases();
+            ASSERT_TRUE(autre->Charger(false));
+            autre->LireDepuisFlux(recue.Flux(), false);
+            const TypeContenuBase copie = ContenuBase(*autre->GetBaseXiUTI(), true);
+            EXPECT_EQ(Texte(copie.Articles), Texte(original.Articles));
+            EXPECT_EQ(Texte(copie.MotsDePasse), Texte(QStringList(original.MotsDePasse.size(), QString())));
+            // Same layout as the server's stream: the state blocks close both, at the same length.
+            EXPECT_EQ(octets.size(), serveur.size());
+            EXPECT_EQ(octets.right(24), serveur.right(24));
+        } else {
+            PaireUTI lecteur;
+            TObjetPossede<TBinaryFormatterWithSize> f(
+                Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), recue.Flux(), false));
+            recue.Flux()->SetPosition(0);
+            Ref<IErreur> erreur;
+            lecteur.Base->LireBaseDepuisStream(f.get(), nullptr, erreur, nullptr);
+            // The users part carries no server (its assignments name servers the reader lacks).
+            EXPECT_EQ(lecteur.BaseXi->XiServeurDonnees()->NombreArticles(), 0);
+            const TypeContenuBase copie = ContenuBase(*lecteur.BaseXi, false);
+            EXPECT_EQ(Texte(copie.Articles), Texte(ContenuBase(Base(), false).Articles));
+            EXPECT_EQ(Texte(copie.MotsDePasse), Texte(QStringList(original.MotsDePasse.size(), QString())));
+        }
+        // The running base and its file are as they were, appended changes and all.
+        EXPECT_EQ(Texte(ContenuBase(Base(), true).MotsDePasse), Texte(original.MotsDePasse));
+        EXPECT_EQ(ContenuFichier(Gestion->GetNomFichier()), fichierServi);
+        EXPECT_TRUE(Entrees(temporaire.Dossier.path()).isEmpty());
+    }
+}
+
+TEST_F(CommandesBaseUtilisateurs, AnAdministratorsClientGetsAProfilesFileWithEveryPasswordEmpty)
+{
+    ComplerBase();
+    const TypeContenuBase original = ContenuBase(Base(), true);
+    const QList<QByteArray> chiffres = MotsDePasseChiffres(Base());
+    const QByteArray fichierAvant = ContenuFichier(Gestion->GetNomFichier());
+    for (const QByteArray& chiffre : chiffres)
+        ASSERT_TRUE(fichierAvant.contains(chiffre));
+    const int64_t queueAvant = Gestion->GetNetBase()->TailleQueue();
+    TDossierTemporaireEssai temporaire;
+
+    Client(G::GP_Client, E::EA_Authentifie, S::AutoriseModif, QStringLiteral("admin"));
+    TCommandeFichierProfils recue(nullptr);
+    Ref<IResultat> reponse;
+    recue.Traiter(reponse);
+    ASSERT_FALSE(reponse) << reponse->GetMessage().toStdString();
+    EXPECT_EQ(recue.NomFichier(), QStringLiteral("base.profils"));
+    const QByteArray contenu = recue.Contenu()->Octets();
+    for (const QByteArray& chiffre : chiffres)
+        EXPECT_FALSE(contenu.contains(chiffre)) << "a stored password went to a client";
+    // Neither compacted nor written.
+    EXPECT_EQ(ContenuFichier(Gestion->GetNomFichier()), fichierAvant);
+    EXPECT_EQ(Gestion->GetNetBase()->TailleQueue(), queueAvant);
+    EXPECT_TRUE(Entrees(temporaire.Dossier.path()).isEmpty());
+
+    // The client opens it as a profiles file.
+    QTemporaryDir ailleurs;
+    const QString copie = ailleurs.filePath(QStringLiteral("base.profils"));
+    {
+        QFile fichier(copie);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        ASSERT_EQ(fichier.write(contenu), contenu.size());
+    }
+    Ref<TGestionBaseUtilisateurs> lecteur =
+        CreerRef<TGestionBaseUtilisateurs>(Instanciateur.get(), nullptr, nullptr, copie);
+    lecteur->CreerBases();
+    ASSERT_TRUE(lecteur->Charger(false));
+    const TypeContenuBase lu = ContenuBase(*lecteur->GetBaseXiUTI(), true, false);
+    EXPECT_EQ(Texte(lu.Articles), Texte(ContenuBase(Base(), true, false).Articles));
+    EXPECT_EQ(Texte(lu.MotsDePasse), Texte(QStringList(original.MotsDePasse.size(), QString())));
+}
+
+TEST_F(CommandesBaseUtilisateurs, AFailedCopyForAClientLeavesNoTemporaryFileAndNoStream)
+{
+    ComplerBase();
+    Client(G::GP_Client, E::EA_Authentifie, S::AutoriseModif, QStringLiteral("admin"));
+    const QByteArray fichierAvant = ContenuFichier(Gestion->GetNomFichier());
+    TDossierTemporaireEssai temporaire;
+    // The users part goes through a file of its own: the disk fails while it is written.
+    const int64_t taille = fichierAvant.size();
+    struct Cas
+    {
+        const char* Panne;
+        TypePanneDisque Disque;
+    };
+    const std::vector<Cas> cas = {
+        {"no byte written", {.OctetsAvantEchec = 0, .Code = ENOSPC}},
+        {"cut half-way", {.OctetsAvantEchec = taille / 2, .Code = ENOSPC}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Panne);
+        TCommandeRecupererBaseUtilisateurs recue(nullptr, true);
+        bool leve = false;
+        {
+            TPanneDisque panne(c.Disque);
+            try {
+                Ref<IResultat> reponse;
+                recue.Traiter(reponse);
+            } catch (const Exception&) {
+                leve = true;
+            }
+        }
+        EXPECT_TRUE(leve) << "a failed copy answered success";
+        EXPECT_EQ(recue.Flux()->GetSize(), 0);
+        EXPECT_TRUE(Entrees(temporaire.Dossier.path()).isEmpty()) << Entrees(temporaire.Dossier.path()).join(u' ').toStdString();
+        EXPECT_EQ(ContenuFichier(Gestion->GetNomFichier()), fichierAvant);
+    }
+    // The disk back, the same command goes through.
+    TCommandeRecupererBaseUtilisateurs recue(nullptr, true);
+    Ref<IResultat> reponse;
+    recue.Traiter(reponse);
+    EXPECT_FALSE(reponse);
+    EXPECT_GT(recue.Flux()->GetSize(), 0);
+    EXPECT_TRUE(Entrees(temporaire.Dossier.path()).isEmpty());
+}
+
 TEST_F(CommandesBaseUtilisateurs, NoOpenFileAnswersProfilPasDispo)
 {
     Client(G::GP_Serveur, E::EA_Authentifie, S::AutoriseModif);
@@ -442,8 +756,13 @@ TEST_F(CommandesBaseUtilisateurs, ConnectionsMakeOnlyTheClassesListedForThem)
         SCOPED_TRACE(nom);
         for (G genre : {G::GP_Serveur, G::GP_ServeurHttp, G::GP_Relais})
             EXPECT_TRUE(controleur.ClasseAutorisee(QString::fromLatin1(nom), 2, int(genre)));
-        for (G genre : {G::GP_Client, G::GP_ServiceWeb, G::GP_Inconnu, G::GP_Controleur})
+        for (G genre : {G::GP_ServiceWeb, G::GP_Inconnu, G::GP_Controleur})
             EXPECT_FALSE(controleur.ClasseAutorisee(QString::fromLatin1(nom), 2, int(genre)));
+        // Clients may ask for the base and its file (the commands answer administrators only),
+        // never report a loaded base.
+        const bool remise = QByteArray(nom) == "TCommandeRecupererBaseUtilisateurs" ||
+                            QByteArray(nom) == "TCommandeFichierProfils";
+        EXPECT_EQ(controleur.ClasseAutorisee(QString::fromLatin1(nom), 2, int(G::GP_Client)) != nullptr, remise);
         EXPECT_FALSE(controleur.ClasseAutorisee(QString::fromLatin1(nom), 1, int(G::GP_Serveur)));
         EXPECT_FALSE(copie.ClasseAutorisee(QString::fromLatin1(nom), 2, int(G::GP_Controleur)));
     }
