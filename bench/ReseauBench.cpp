@@ -27,6 +27,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tests/load/ChargePair.h"
+#include "tests/support/PortsEssai.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
 
@@ -209,18 +210,6 @@ int ServeurEnfant(int argc, char** argv)
 
 // ---- the parent: the child's root, start and stop
 
-uint16_t PortLibre(int AGenre)
-{
-    const int handle = ::socket(AF_INET, AGenre | SOCK_CLOEXEC, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t taille = sizeof(adresse);
-    ::bind(handle, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse));
-    ::getsockname(handle, reinterpret_cast<sockaddr*>(&adresse), &taille);
-    ::close(handle);
-    return ntohs(adresse.sin_port);
-}
 
 class TControleurEnfant
 {
@@ -231,8 +220,8 @@ public:
             Echec("no temporary folder");
         for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config"})
             QDir(FRacine.path()).mkpath(QString::fromLatin1(dossier));
-        PortTcp = PortLibre(SOCK_STREAM);
-        const uint16_t portUdp = PortLibre(SOCK_DGRAM);
+        PortTcp = essai::PortLibreBoucleLocale(SOCK_STREAM);
+        const uint16_t portUdp = essai::PortLibreBoucleLocale(SOCK_DGRAM);
         {
             QSettings ruche(QString::fromStdString(Chemin("machine.ini")), QSettings::IniFormat);
             const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");

@@ -7,6 +7,7 @@
 #include "controller/GestionUtilisateurConnecte.h"
 #include "controller/I_AccesTableUtilisateurs.h"
 #include "controller/KxServeur.h"
+#include "controller/tests/ServeurPairEssai.h"
 
 #include "foundation/DictionnaireExtensions.h"
 #include "network/BlackListageClientServeur.h"
@@ -41,34 +42,10 @@ namespace orv {
 
 using namespace Qt::StringLiterals;
 namespace p = pair;
+using namespace essai_serveur;
 
 namespace {
 
-// Runs a step of the peer on its own thread while this thread turns the server's loop.
-template <class F>
-auto Pendant(F AEtape) -> decltype(AEtape())
-{
-    std::atomic<bool> fini{false};
-    std::optional<decltype(AEtape())> resultat;
-    std::exception_ptr echec;
-    std::thread pair([&] {
-        try
-        {
-            resultat.emplace(AEtape());
-        }
-        catch (...)
-        {
-            echec = std::current_exception();
-        }
-        fini = true;
-    });
-    while (!fini)
-        TBoucleSockets::Instance().Traiter(5);
-    pair.join();
-    if (echec)
-        std::rethrow_exception(echec);
-    return std::move(*resultat);
-}
 
 class TAccesTableUtilisateursEssai : public TObjetInterfacable, public IAccesTableUtilisateurs
 {

@@ -3,6 +3,7 @@
 // server's socket loop, so every byte crosses both codecs.
 
 #include "controller/KxServeur.h"
+#include "controller/tests/ServeurPairEssai.h"
 
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_JournalEvenements.h"
@@ -29,21 +30,11 @@ namespace orv {
 
 using namespace Qt::StringLiterals;
 using namespace essai_uti;
+using namespace essai_serveur;
 namespace p = pair;
 
 namespace {
 
-class TGestionBaseEssai : public TObjetInterfacable, public IGestionBaseUtilisateurs
-{
-    ORV_CLASSE(TGestionBaseEssai, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IGestionBaseUtilisateurs)
-public:
-    explicit TGestionBaseEssai(TBaseXiUTI* ABase) : FBase(ABase) {}
-    TBaseXiUTI* GetBaseXiUTI() override { return FBase; }
-
-private:
-    TBaseXiUTI* FBase;
-};
 
 struct TEntreeJournal
 {
@@ -87,31 +78,6 @@ public:
     TDateTime Instant = TDateTime(double(EncodeDate(2026, 3, 2)) + double(EncodeTime(9, 0, 0, 0)));
 };
 
-// Runs a step of the peer on its own thread while this thread turns the server's loop.
-template <class F>
-auto Pendant(F AEtape) -> decltype(AEtape())
-{
-    std::atomic<bool> fini{false};
-    std::optional<decltype(AEtape())> resultat;
-    std::exception_ptr echec;
-    std::thread pair([&] {
-        try
-        {
-            resultat.emplace(AEtape());
-        }
-        catch (...)
-        {
-            echec = std::current_exception();
-        }
-        fini = true;
-    });
-    while (!fini)
-        TBoucleSockets::Instance().Traiter(5);
-    pair.join();
-    if (echec)
-        std::rethrow_exception(echec);
-    return std::move(*resultat);
-}
 
 constexpr uint8_t DemandeModif = p::StatutDemandeModif;
 // The bytes of a login request for modification with no data server, sent by hand where no

@@ -1,4 +1,5 @@
 #include "controller/ModuleServeurLicencesOV.h"
+#include "controller/tests/ServeurPairEssai.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 #include "userbase/ImplServiceUTI_EtatServeurDonnees.h"
@@ -9,19 +10,10 @@ namespace orv {
 
 using namespace Qt::StringLiterals;
 using namespace essai_uti;
+using namespace essai_serveur;
 
 namespace {
 
-class TGestionBaseEssai : public TObjetInterfacable, public IGestionBaseUtilisateurs
-{
-    ORV_INTERFACES(TObjetInterfacable, IGestionBaseUtilisateurs)
-public:
-    explicit TGestionBaseEssai(TBaseXiUTI* ABase) : FBase(ABase) {}
-    TBaseXiUTI* GetBaseXiUTI() override { return FBase; }
-
-private:
-    TBaseXiUTI* FBase;
-};
 
 // A base with one data server and one HTTP server, reached through the registry as the
 // running controller's; the module over it.

@@ -7,6 +7,7 @@
 
 #include "platform/journal/JournalSysteme.h"
 #include "tests/peer/PairProtocole.h"
+#include "tests/support/PortsEssai.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -47,24 +48,6 @@ constexpr int PasAttenteMs = 20;
 const QString ArretDeLApplication = QStringLiteral("Arrêt de l'application");
 const QString LancementDeLApplication = QStringLiteral("Lancement de l'application");
 
-// A port the system has just given out as free on the loopback, for a socket of that kind. The
-// small window before the controller binds it again is the price of not choosing by hand.
-uint16_t PortLibre(int AType)
-{
-    const int s = ::socket(AF_INET, AType | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t taille = sizeof(adresse);
-    uint16_t port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille) == 0)
-        port = ntohs(adresse.sin_port);
-    ::close(s);
-    return port;
-}
 
 // A child process with its standard output and error in one file.
 class TProcessus
@@ -238,8 +221,8 @@ protected:
         // Every run serves on ports of its own, never the default one a real controller or a
         // parallel test may hold: the connection settings the controller reads from the machine
         // hive, as older versions kept them (moved into its parameter file on the first start).
-        PortUdp = PortLibre(SOCK_DGRAM);
-        PortTcp = PortLibre(SOCK_STREAM);
+        PortUdp = essai::PortLibreBoucleLocale(SOCK_DGRAM);
+        PortTcp = essai::PortLibreBoucleLocale(SOCK_STREAM);
         ASSERT_NE(PortUdp, 0);
         ASSERT_NE(PortTcp, 0);
         QSettings ruche(Chemin(QStringLiteral("machine.ini")), QSettings::IniFormat);

@@ -4,12 +4,14 @@
 #include "tests/load/ChargePair.h"
 
 #include "controller/KxServeur.h"
+#include "controller/tests/ServeurPairEssai.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "network/BlackListageClientServeur.h"
 #include "network/HorlogeReseau.h"
 #include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
 #include "tests/support/ApplicationGuiEssai.h"
+#include "tests/support/PortsEssai.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
@@ -28,20 +30,10 @@ namespace orv {
 using namespace Qt::StringLiterals;
 namespace c = charge;
 namespace p = pair;
+using namespace essai_serveur;
 
 namespace {
 
-class TGestionBaseCharge : public TObjetInterfacable, public IGestionBaseUtilisateurs
-{
-    ORV_CLASSE(TGestionBaseCharge, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IGestionBaseUtilisateurs)
-public:
-    explicit TGestionBaseCharge(TBaseXiUTI* ABase) : FBase(ABase) {}
-    TBaseXiUTI* GetBaseXiUTI() override { return FBase; }
-
-private:
-    TBaseXiUTI* FBase;
-};
 
 // Runs AEtape on a thread of its own while this thread turns the server's loop.
 template <class F>
@@ -59,19 +51,6 @@ auto Pendant(F AEtape) -> decltype(AEtape())
     return resultat;
 }
 
-// A port nothing listens on: bound by the system, then let go.
-uint16_t PortFerme()
-{
-    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t taille = sizeof(adresse);
-    ::bind(handle, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse));
-    ::getsockname(handle, reinterpret_cast<sockaddr*>(&adresse), &taille);
-    ::close(handle);
-    return ntohs(adresse.sin_port);
-}
 
 // A listener that closes every connection it accepts, as the server does for a black-listed
 // address; until destroyed.
@@ -115,7 +94,7 @@ protected:
         ApplicationGuiEssai();
         FinaliserNotificationsBaseUtilisateurs();
         TSingletonDictionnaireExtensions::AjouterExtension(
-            IGestionBaseUtilisateurs::IID, Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseCharge>(BaseXi.get())));
+            IGestionBaseUtilisateurs::IID, Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssai>(BaseXi.get())));
         Utilisateur(u"alice"_s, u"Mot2Passe"_s);
         Utilisateur(u"bob"_s, u"b0b"_s);
         Utilisateur(u"carole"_s, u"c4role"_s);
@@ -228,7 +207,7 @@ TEST_F(ChargeServeur, FailedSessionsAreCountedAndSaid)
         SCOPED_TRACE(x.Nom);
         Parametres.Utilisateurs = x.Utilisateurs;
         TFermeTout fermeTout;
-        Parametres.Port = x.Cible == Cas::Ferme       ? PortFerme()
+        Parametres.Port = x.Cible == Cas::Ferme       ? essai::PortLibreBoucleLocale(SOCK_STREAM)
                           : x.Cible == Cas::FermeTout ? fermeTout.Port
                                                       : Serveur->CommunicationTcp()->GetPortNum();
         Parametres.DelaiMs = 2000;
