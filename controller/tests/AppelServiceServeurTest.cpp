@@ -133,13 +133,8 @@ protected:
         base->XiUtilisateur()->ModifierArticle(Alice, alice);
         IdentAlice = alice.Ident;
 
-        Serveur->SetUdpActive(false);
-        Serveur->CommunicationTcp()->SetAdresseLocal(u"127.0.0.1"_s);
-        Serveur->SetPortTcp(u"0"_s);
-        TContexteActivation tcp({TypeDefinitionProtocole::TCP}, false, false);
-        Serveur->Activer(&tcp, false);
-        ASSERT_TRUE(Serveur->GetActifTcp());
-        Port = Serveur->CommunicationTcp()->GetPortNum();
+        Port = ActiverTcpBoucleLocale(*Serveur);
+        ASSERT_NE(Port, 0);
     }
 
     void TearDown() override

@@ -124,13 +124,8 @@ protected:
         BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1000000);
         BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteMachine, 1000000);
 
-        Serveur->SetUdpActive(false);
-        Serveur->CommunicationTcp()->SetAdresseLocal(u"127.0.0.1"_s);
-        Serveur->SetPortTcp(u"0"_s);
-        TContexteActivation tcp({TypeDefinitionProtocole::TCP}, false, false);
-        Serveur->Activer(&tcp, false);
-        ASSERT_TRUE(Serveur->GetActifTcp());
-        Port = Serveur->CommunicationTcp()->GetPortNum();
+        Port = ActiverTcpBoucleLocale(*Serveur);
+        ASSERT_NE(Port, 0);
     }
 
     void TearDown() override

@@ -3,6 +3,8 @@
 // steps run on a thread of their own while the test thread turns the server's socket loop, and
 // the running base is reached through the registry as the launch registers it.
 
+#include "controller/KxServeur.h"
+#include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
@@ -51,5 +53,17 @@ public:
 private:
     TBaseXiUTI* FBase;
 };
+
+// TCP alone, on the loopback, on a port the system chooses; answers that port, 0 when the
+// server did not become active.
+inline uint16_t ActiverTcpBoucleLocale(TKxServeur& AServeur)
+{
+    AServeur.SetUdpActive(false);
+    AServeur.CommunicationTcp()->SetAdresseLocal(QStringLiteral("127.0.0.1"));
+    AServeur.SetPortTcp(QStringLiteral("0"));
+    TContexteActivation tcp({TypeDefinitionProtocole::TCP}, false, false);
+    AServeur.Activer(&tcp, false);
+    return AServeur.GetActifTcp() ? AServeur.CommunicationTcp()->GetPortNum() : 0;
+}
 
 } // namespace orv::essai_serveur

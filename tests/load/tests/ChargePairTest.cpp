@@ -100,13 +100,8 @@ protected:
         Utilisateur(u"carole"_s, u"c4role"_s);
         BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1000000);
         BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteMachine, 1000000);
-        Serveur->SetUdpActive(false);
-        Serveur->CommunicationTcp()->SetAdresseLocal(u"127.0.0.1"_s);
-        Serveur->SetPortTcp(u"0"_s);
-        TContexteActivation tcp({TypeDefinitionProtocole::TCP}, false, false);
-        Serveur->Activer(&tcp, false);
-        ASSERT_TRUE(Serveur->GetActifTcp());
-        Parametres.Port = Serveur->CommunicationTcp()->GetPortNum();
+        Parametres.Port = ActiverTcpBoucleLocale(*Serveur);
+        ASSERT_NE(Parametres.Port, 0);
         Parametres.Threads = 3;
         Parametres.ConnexionsParThread = 2;
         Parametres.Sessions = 12;
