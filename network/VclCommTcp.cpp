@@ -1000,13 +1000,10 @@ void TCommunicationTcpServeur::SignalerChangementTraitementLong(bool aValeur, Ty
 
 void TCommunicationTcpServeur::ReevaluerTraitementLong()
 {
-    bool enCours = false;
-    if (FTableClientConnecte)
-        for (const int32_t ident : FTableClientConnecte->Idents())
-        {
-            const TypeClientIP* client = FTableClientConnecte->ParIdent(ident);
-            enCours = enCours || (EstLogue(client->Statut) && client->TraitementLongEnCours);
-        }
+    // Every connection, login and logout passes here: the table is read in place.
+    const bool enCours = FTableClientConnecte && FTableClientConnecte->UnClient([](const TypeClientIP& AClient) {
+        return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours;
+    });
     SetTraitementLongEnCours(enCours, TypeGenreProcess::GP_Serveur, 0);
 }
 
