@@ -980,6 +980,7 @@ bool TCommunicationTcpServeur::AutoriserTraitementLongClient(bool aValeur, int32
     if (client == nullptr || client->TraitementLongEnCours == aValeur || (aValeur && FTraitementLongEnCours))
         return false;
     client->TraitementLongEnCours = aValeur;
+    FTraitementLongClientVu = FTraitementLongClientVu || aValeur;
     return true;
 }
 
@@ -1000,8 +1001,10 @@ void TCommunicationTcpServeur::SignalerChangementTraitementLong(bool aValeur, Ty
 
 void TCommunicationTcpServeur::ReevaluerTraitementLong()
 {
-    // Every connection, login and logout passes here: the table is read in place.
-    const bool enCours = FTableClientConnecte && FTableClientConnecte->UnClient([](const TypeClientIP& AClient) {
+    // Every connection, login and logout passes here: the table is read in place, and only once
+    // a record has ever taken the flag.
+    const bool enCours = FTraitementLongClientVu && FTableClientConnecte &&
+                         FTableClientConnecte->UnClient([](const TypeClientIP& AClient) {
         return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours;
     });
     SetTraitementLongEnCours(enCours, TypeGenreProcess::GP_Serveur, 0);
@@ -1065,6 +1068,8 @@ TypeClientIP TCommunicationTcpServeur::NouveauClient(const sockaddr_in& AAdresse
 TypeClientIP* TCommunicationTcpServeur::AjouterClient(const TypeClientIP& AClient)
 {
     TypeClientIP* ajoute = FTableClientConnecte ? FTableClientConnecte->Ajouter(AClient) : nullptr;
+    if (ajoute != nullptr && ajoute->TraitementLongEnCours)
+        FTraitementLongClientVu = true;
     if (ajoute == nullptr)
         for (TBufferDynamique* buffer : AClient.BuffersCommunication)
             if (buffer != nullptr)
@@ -1197,6 +1202,7 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
     if (EstLogue(nouveau.Statut) && nouveau.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         nouveau.Statut = TypeStatutConnection::NonAutorise;
     *client = nouveau;
+    FTraitementLongClientVu = FTraitementLongClientVu || client->TraitementLongEnCours;
     NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
                                        InfosConnexion(*client));
 }
