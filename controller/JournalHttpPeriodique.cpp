@@ -5,6 +5,9 @@
 #include "platform/rtl/Chemins.h"
 #include "platform/text/Format.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orv {
 
 TJournalHttpPeriodiqueSimple::TJournalHttpPeriodiqueSimple(const QString& ANom, const QString& ACheminFichier,
@@ -26,23 +29,28 @@ QString TJournalHttpPeriodiqueSimple::CheminPeriode(TDateTime ADate, int32_t ARa
 QString TJournalHttpPeriodiqueSimple::GetNomFichierCourant()
 {
     const TDateTime maintenant = Maintenant();
-    const QString premier = CheminPeriode(maintenant, 0);
-    if (premier != FPeriode) {
-        FPeriode = premier;
-        FRang = 0;
+    const auto jour = int64_t(std::floor(double(maintenant)));
+    if (jour != FJour) {
+        const QString premier = CheminPeriode(maintenant, 0);
+        if (premier != FPeriode) {
+            FPeriode = premier;
+            FRang = 0;
+            FTailleCourante = -1;
+        }
+        FJour = jour;
+        FChemin = CheminPeriode(maintenant, FRang);
     }
-    QString chemin = CheminPeriode(maintenant, FRang);
     if (FTailleMaxFichier == 0)
-        return chemin;
+        return FChemin;
+    if (FTailleCourante < 0)
+        FTailleCourante = std::max<int64_t>(TFile::GetSize(FChemin), 0);
     // Ranks already full (a restart the same day) are passed over as well.
-    while (FRang < RangMaximal) {
-        const int64_t taille = TFile::GetSize(chemin);
-        if (taille <= 0 || uint64_t(taille) < FTailleMaxFichier)
-            break;
+    while (FRang < RangMaximal && FTailleCourante > 0 && uint64_t(FTailleCourante) >= FTailleMaxFichier) {
         ++FRang;
-        chemin = CheminPeriode(maintenant, FRang);
+        FChemin = CheminPeriode(maintenant, FRang);
+        FTailleCourante = std::max<int64_t>(TFile::GetSize(FChemin), 0);
     }
-    return chemin;
+    return FChemin;
 }
 
 void TJournalHttpPeriodiqueSimple::Ecrire(const QString& ALigne)
@@ -55,15 +63,24 @@ void TJournalHttpPeriodiqueSimple::Ecrire(const QString& ALigne)
                       : indentation + ALigne;
         if (FTailleMaxFichier != 0) {
             // The last rank of the period is full: the line is lost rather than the disk.
-            const QString chemin = GetNomFichierCourant();
-            const int64_t taille = TFile::GetSize(chemin);
-            if (FRang >= RangMaximal && taille > 0 && uint64_t(taille) >= FTailleMaxFichier)
+            GetNomFichierCourant();
+            if (FRang >= RangMaximal && FTailleCourante > 0 && uint64_t(FTailleCourante) >= FTailleMaxFichier)
                 return;
         }
-        EcrireLigne(ligne);
+        const int32_t octets = EcrireLigne(ligne);
+        if (FTailleCourante >= 0)
+            FTailleCourante += octets;
     } catch (const std::exception&) {
+        // What reached the file is not known: it is looked at again for the next line.
+        FTailleCourante = -1;
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"), QStringLiteral("TJournalHttpPeriodiqueSimple.Ecrire ") + GetNom());
     }
+}
+
+void TJournalHttpPeriodiqueSimple::SupprimerFichier(const QString& ANom)
+{
+    TCustomJournal::SupprimerFichier(ANom);
+    FTailleCourante = -1;
 }
 
 void TJournalHttpPeriodiqueSimple::SetActif(bool AValeur)

@@ -12,6 +12,7 @@
 #include "serialisation/CustomJournal.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace orv {
 
@@ -37,6 +38,8 @@ public:
     QString GetTypeMime() override { return QStringLiteral("text/plain"); }
     // The file of the period of now, past those that reached the file size.
     QString GetNomFichierCourant() override;
+    // Forgets the size of the file being written: it may be the one deleted.
+    void SupprimerFichier(const QString& ANom) override;
 
     // 0: no size per file.
     void SetTailleMaxFichierOctets(uint64_t AOctets) { FTailleMaxFichier = AOctets; }
@@ -58,6 +61,13 @@ private:
     uint64_t FTailleMaxFichier = 0;
     QString FPeriode;
     int32_t FRang = 0;
+    // The day FPeriode was worked out for, and the file of rank FRang: the names are made again
+    // only when the day changes.
+    int64_t FJour = std::numeric_limits<int64_t>::min();
+    QString FChemin;
+    // The bytes in FChemin, counted as lines are written once the file was looked at; -1 when
+    // unknown (a new period, a failed write, a deleted file), and the file is then looked at again.
+    int64_t FTailleCourante = -1;
 };
 
 class TJournalHttpPeriodiqueSimpleStats : public TJournalHttpPeriodiqueSimple, public IFournisseurLogStatistiques

@@ -168,6 +168,16 @@ public:
     void Supprimer(int32_t AIdent);
     int Count() const { return int(FClients.size()); }
     std::vector<int32_t> Idents() const;
+    // Whether a record satisfies APredicat, which must not change the table; in number order,
+    // without copying the numbers as a walk that may remove records must.
+    template <class TPredicat>
+    bool UnClient(TPredicat&& APredicat) const
+    {
+        for (const auto& [numero, client] : FClients)
+            if (APredicat(client))
+                return true;
+        return false;
+    }
 
 private:
     std::map<int32_t, TypeClientIP> FClients;

@@ -6,10 +6,14 @@
 #include "platform/text/Format.h"
 
 #include <bit>
+#include <chrono>
+#include <mutex>
 
 namespace orv {
 
-QString GetNomMachineComplet()
+namespace {
+
+QString LireNomMachineComplet()
 {
     QString nom;
     try {
@@ -22,6 +26,34 @@ QString GetNomMachineComplet()
     if (!domaine.isEmpty() && !nom.contains(QLatin1Char('.')))
         nom += QLatin1Char('.') + domaine;
     return nom;
+}
+
+// Every connection and every discovery answer names the host: the name is read from the system
+// (a kernel call and the resolver's file) at most once in this period, so that a renamed
+// machine still shows its new name soon.
+constexpr auto DureeNomMachine = std::chrono::seconds(30);
+
+} // namespace
+
+QString GetNomMachineComplet()
+{
+    static std::mutex verrou;
+    static QString nom;
+    static std::chrono::steady_clock::time_point lu;
+    static bool connu = false;
+    const auto maintenant = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        if (connu && maintenant - lu < DureeNomMachine)
+            return nom;
+    }
+    // A failure raises and is not kept: the next call asks the system again.
+    QString nouveau = LireNomMachineComplet();
+    const std::lock_guard<std::mutex> garde(verrou);
+    nom = nouveau;
+    lu = maintenant;
+    connu = true;
+    return nouveau;
 }
 
 std::optional<uint16_t> GetServiceParNom(const QString& ANom, const QString& AProtocole)

@@ -25,7 +25,8 @@ ORV_RESOURCESTRING(UtilitairesReseau_RS_PortReserve_D,
                    u"compatibilité avec d'autres applications.")
 
 // The host name, then "." and the domain when the resolver's configuration names one. Raises
-// Exception with the system's code and text when the name cannot be had.
+// Exception with the system's code and text when the name cannot be had. Read from the system
+// at most every 30 seconds; the name of the last read serves in between.
 QString GetNomMachineComplet();
 
 // The port (host order) of a service name for a protocol name; nothing when unknown.

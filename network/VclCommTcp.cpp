@@ -980,6 +980,7 @@ bool TCommunicationTcpServeur::AutoriserTraitementLongClient(bool aValeur, int32
     if (client == nullptr || client->TraitementLongEnCours == aValeur || (aValeur && FTraitementLongEnCours))
         return false;
     client->TraitementLongEnCours = aValeur;
+    FTraitementLongClientVu = FTraitementLongClientVu || aValeur;
     return true;
 }
 
@@ -1000,13 +1001,12 @@ void TCommunicationTcpServeur::SignalerChangementTraitementLong(bool aValeur, Ty
 
 void TCommunicationTcpServeur::ReevaluerTraitementLong()
 {
-    bool enCours = false;
-    if (FTableClientConnecte)
-        for (const int32_t ident : FTableClientConnecte->Idents())
-        {
-            const TypeClientIP* client = FTableClientConnecte->ParIdent(ident);
-            enCours = enCours || (EstLogue(client->Statut) && client->TraitementLongEnCours);
-        }
+    // Every connection, login and logout passes here: the table is read in place, and only once
+    // a record has ever taken the flag.
+    const bool enCours = FTraitementLongClientVu && FTableClientConnecte &&
+                         FTableClientConnecte->UnClient([](const TypeClientIP& AClient) {
+        return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours;
+    });
     SetTraitementLongEnCours(enCours, TypeGenreProcess::GP_Serveur, 0);
 }
 
@@ -1068,6 +1068,8 @@ TypeClientIP TCommunicationTcpServeur::NouveauClient(const sockaddr_in& AAdresse
 TypeClientIP* TCommunicationTcpServeur::AjouterClient(const TypeClientIP& AClient)
 {
     TypeClientIP* ajoute = FTableClientConnecte ? FTableClientConnecte->Ajouter(AClient) : nullptr;
+    if (ajoute != nullptr && ajoute->TraitementLongEnCours)
+        FTraitementLongClientVu = true;
     if (ajoute == nullptr)
         for (TBufferDynamique* buffer : AClient.BuffersCommunication)
             if (buffer != nullptr)
@@ -1200,6 +1202,7 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
     if (EstLogue(nouveau.Statut) && nouveau.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         nouveau.Statut = TypeStatutConnection::NonAutorise;
     *client = nouveau;
+    FTraitementLongClientVu = FTraitementLongClientVu || client->TraitementLongEnCours;
     NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
                                        InfosConnexion(*client));
 }

@@ -434,6 +434,9 @@ private:
     // The sweep's timer (when an event loop runs) and the token its delayed closes check.
     std::unique_ptr<QTimer> FTimerVerification;
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
+    // Whether a record ever took the long-processing flag (only the three writes of records set
+    // it): until one does, the state needs no walk over the table at each connection change.
+    bool FTraitementLongClientVu = false;
 };
 
 } // namespace orv

@@ -81,14 +81,18 @@ void TCustomJournal::TracerFmt(TCustomJournal* AJournal, const QString& AFormat,
         AJournal->Tracer(Format(AFormat, AArguments));
 }
 
-void TCustomJournal::EcrireLigne(const QString& ALigne)
+int32_t TCustomJournal::EcrireLigne(const QString& ALigne)
 {
-    GetFormateur()->WriteString(ALigne);
+    return GetFormateur()->WriteString(ALigne);
 }
 
 IFormatter* TCustomJournal::GetFormateur()
 {
     const QString nom = GetNomFichierCourant();
+    // The file being written stays open: the folder and the budget are only looked at when a
+    // line goes to another file, not for every line.
+    if (FCache && FCache->EstOuvert(nom))
+        return FCache->GetFormateur(nom);
     TDirectory::CreateDirectory(ExtractFilePath(nom));
     if (!TFile::Exists(nom))
         PurgerFichiers();

@@ -64,8 +64,9 @@ public:
     static constexpr const char* NomClasse = "DictionnaireJournaux";
 
 protected:
-    // For the descendants' Ecrire: the line as one value of the text formatter.
-    void EcrireLigne(const QString& ALigne);
+    // For the descendants' Ecrire: the line as one value of the text formatter. Answers the
+    // bytes written.
+    int32_t EcrireLigne(const QString& ALigne);
     IFormatter* GetFormateur();
 
 private:

@@ -114,6 +114,8 @@ public:
     // or opened raises the file error; the cache then holds none.
     IFormatter* GetFormateur(const QString& AFileName);
     const QString& NomFichier() const { return FNomFichier; }
+    // Whether the formatter on AFileName is already open.
+    bool EstOuvert(const QString& AFileName) const { return FFormateur && AFileName == FNomFichier; }
 
 private:
     QString FEntete;

@@ -128,6 +128,57 @@ TEST_F(JournalPeriodique, ARestartGoesOnAfterTheFullFilesOfTheDay)
     EXPECT_TRUE(Lignes(apres.last()).last().endsWith(u"Trace activée"_s));
 }
 
+// The size of the file being written is counted in bytes as lines go: a day rotates on the
+// line that reaches the size, whatever the characters, and a file deleted by the
+// administration is counted again from nothing.
+TEST_F(JournalPeriodique, TheFileRotatesOnTheLineThatReachesItsSizeInBytes)
+{
+    // Every line: "14/03/2026 09:26:53:589 : " (26 bytes) + the text + CR LF.
+    struct Cas
+    {
+        QString Texte;
+        qint64 OctetsLigne;
+    };
+    const Cas cas[] = {{QString(72, u'a'), 100}, {QString(36, u'\u00e9'), 100}, {QString(18, QChar(0x20AC)), 82}};
+    for (const Cas& c : cas) {
+        QDir(FDossier.filePath(u"Journaux"_s)).removeRecursively();
+        auto journal = Creer(0);
+        journal->SetTailleMaxFichierOctets(250);
+        journal->Heure = EncodeDateTime(2026, 3, 14, 9, 26, 53, 589);
+        journal->SetActif(true); // "Trace activée": 26 + 14 + 2 bytes
+        for (int i = 0; i < 5; ++i)
+            journal->Tracer(c.Texte);
+        const qint64 premiere = 42;
+        // Lines go into a file until it holds 250 bytes or more.
+        qint64 attendu = premiere;
+        int lignesPremier = 0;
+        while (attendu < 250) {
+            attendu += c.OctetsLigne;
+            ++lignesPremier;
+        }
+        const QStringList fichiers = Fichiers();
+        ASSERT_EQ(fichiers, (QStringList{u"2026-03-14.log"_s, u"2026-03-14_001.log"_s})) << c.OctetsLigne;
+        EXPECT_EQ(QFileInfo(FDossier.filePath(u"Journaux/Communication/2026-03-14.log"_s)).size(), attendu)
+            << c.OctetsLigne;
+        EXPECT_EQ(Lignes(fichiers.at(1)).size(), 5 - lignesPremier) << c.OctetsLigne;
+    }
+}
+
+TEST_F(JournalPeriodique, ADeletedFileBeingWrittenIsCountedAgainFromNothing)
+{
+    auto journal = Creer(0);
+    journal->SetTailleMaxFichierOctets(300);
+    journal->SetActif(true);
+    journal->Tracer(QString(250, u'z'));
+    ASSERT_EQ(Fichiers(), QStringList{u"2026-03-14.log"_s});
+    journal->SupprimerFichier(u"2026-03-14"_s);
+    ASSERT_TRUE(Fichiers().isEmpty());
+    // Counted from the 320 bytes gone, this line would have opened "_001".
+    journal->Tracer(u"encore"_s);
+    EXPECT_EQ(Fichiers(), QStringList{u"2026-03-14.log"_s});
+    EXPECT_EQ(Lignes(u"2026-03-14.log"_s), QStringList{u"14/03/2026 09:26:53:589 : encore"_s});
+}
+
 } // namespace
 
 } // namespace orv

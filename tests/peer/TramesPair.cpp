@@ -67,38 +67,94 @@ std::optional<Message> DecoderMessage(const Octets& AOctets)
     return m;
 }
 
+namespace {
+
+// A deflate state is about 256 KiB to set up, far more than a frame costs to compress: each
+// thread (a peer runs on one at a time) keeps one state of each kind and resets it per frame.
+// A reset state makes the same bytes as a new one.
+class FluxZlib
+{
+public:
+    FluxZlib() = default;
+    FluxZlib(const FluxZlib&) = delete;
+    FluxZlib& operator=(const FluxZlib&) = delete;
+    ~FluxZlib()
+    {
+        if (FDeflatePret)
+            deflateEnd(&FDeflate);
+        if (FInflatePret)
+            inflateEnd(&FInflate);
+    }
+
+    z_stream* Deflate()
+    {
+        if (!FDeflatePret)
+            FDeflatePret = deflateInit(&FDeflate, Z_DEFAULT_COMPRESSION) == Z_OK;
+        else if (deflateReset(&FDeflate) != Z_OK)
+            return nullptr;
+        return FDeflatePret ? &FDeflate : nullptr;
+    }
+    z_stream* Inflate()
+    {
+        if (!FInflatePret)
+            FInflatePret = inflateInit(&FInflate) == Z_OK;
+        else if (inflateReset(&FInflate) != Z_OK)
+            return nullptr;
+        return FInflatePret ? &FInflate : nullptr;
+    }
+
+private:
+    z_stream FDeflate{};
+    z_stream FInflate{};
+    bool FDeflatePret = false;
+    bool FInflatePret = false;
+};
+
+FluxZlib& FluxDuFil()
+{
+    thread_local FluxZlib flux;
+    return flux;
+}
+
+} // namespace
+
 Octets Compresser(const Octets& A)
 {
-    uLongf taille = compressBound(uLong(A.size()));
-    Octets sortie(taille);
-    if (compress2(sortie.data(), &taille, A.data(), uLong(A.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    z_stream* z = FluxDuFil().Deflate();
+    if (z == nullptr)
         return {};
-    sortie.resize(taille);
+    Octets sortie(deflateBound(z, uLong(A.size())));
+    z->next_in = const_cast<Bytef*>(A.data());
+    z->avail_in = uInt(A.size());
+    z->next_out = sortie.data();
+    z->avail_out = uInt(sortie.size());
+    if (deflate(z, Z_FINISH) != Z_STREAM_END)
+        return {};
+    sortie.resize(z->total_out);
     return sortie;
 }
 
 std::optional<Octets> Decompresser(const Octets& A, size_t ALimite)
 {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
+    z_stream* z = FluxDuFil().Inflate();
+    if (z == nullptr)
         return std::nullopt;
     Octets sortie;
     uint8_t morceau[16384];
-    z.next_in = const_cast<Bytef*>(A.data());
-    z.avail_in = uInt(A.size());
+    z->next_in = const_cast<Bytef*>(A.data());
+    z->avail_in = uInt(A.size());
     int r = Z_OK;
     while (r != Z_STREAM_END)
     {
-        z.next_out = morceau;
-        z.avail_out = sizeof(morceau);
-        r = inflate(&z, Z_NO_FLUSH);
+        z->next_out = morceau;
+        z->avail_out = sizeof(morceau);
+        r = inflate(z, Z_NO_FLUSH);
         if (r != Z_OK && r != Z_STREAM_END)
             break;
-        sortie.insert(sortie.end(), morceau, morceau + (sizeof(morceau) - z.avail_out));
-        if (sortie.size() > ALimite || (r == Z_OK && z.avail_in == 0 && z.avail_out != 0))
+        sortie.insert(sortie.end(), morceau, morceau + (sizeof(morceau) - z->avail_out));
+        if (sortie.size() > ALimite || (r == Z_OK && z->avail_in == 0 && z->avail_out != 0))
             break;
     }
-    inflateEnd(&z);
     if (r != Z_STREAM_END)
         return std::nullopt;
     return sortie;

@@ -57,6 +57,7 @@ uint32_t LireU32(const uint8_t* A);
 Octets EncoderMessage(const Message& AMessage);
 std::optional<Message> DecoderMessage(const Octets& AOctets);
 
+// Each thread keeps one zlib state of each kind, reset for every frame.
 Octets Compresser(const Octets& A);
 // Nothing when the data is not a whole zlib stream or inflates past ALimite.
 std::optional<Octets> Decompresser(const Octets& A, size_t ALimite = 0xC800000);

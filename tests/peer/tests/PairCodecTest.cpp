@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 namespace orv::pair {
 namespace {
 
@@ -115,6 +117,40 @@ TEST(PairCodec, MessageAndEnvelopeBytes)
     EXPECT_EQ(OuvrirTrame(FormatChiffre, bloc, "session")->Ordre, 0x40101u);
     EXPECT_FALSE(OuvrirTrame(FormatChiffre, bloc, "autre").has_value());
     EXPECT_FALSE(OuvrirTrame(FormatChiffre, bloc, {}).has_value());
+}
+
+// The zlib states are kept from one frame to the next: each frame's bytes must still be those
+// of a one-shot compression, whatever came before it, and a damaged stream must not spoil the
+// next one.
+TEST(PairCodec, ReusedZlibStatesGiveOneShotBytes)
+{
+    Octets bruit(70000);
+    uint32_t x = 12345;
+    for (uint8_t& o : bruit)
+    {
+        x = x * 1103515245u + 12345u;
+        o = uint8_t(x >> 24);
+    }
+    const Octets cas[] = {Octets(300000, 'a'), {}, {0x42}, Hex("010001010400070000000201000000aa"), bruit,
+                          Octets(5000, 0), Octets(bruit.begin(), bruit.begin() + 100)};
+    for (int tour = 0; tour < 2; ++tour)
+        for (const Octets& c : cas)
+        {
+            uLongf taille = compressBound(uLong(c.size()));
+            Octets attendu(taille);
+            ASSERT_EQ(compress2(attendu.data(), &taille, c.data(), uLong(c.size()), Z_DEFAULT_COMPRESSION), Z_OK);
+            attendu.resize(taille);
+            const Octets zippe = Compresser(c);
+            EXPECT_EQ(zippe, attendu) << c.size();
+            Octets abime = zippe;
+            abime[abime.size() / 2] ^= 0x5A;
+            abime.resize(abime.size() - 1);
+            EXPECT_FALSE(Decompresser(abime).has_value()) << c.size();
+            EXPECT_EQ(Decompresser(zippe), c) << c.size();
+        }
+    // Past the limit: nothing, and the next stream still opens.
+    EXPECT_FALSE(Decompresser(Compresser(Octets(300000, 'a')), 1000).has_value());
+    EXPECT_EQ(Decompresser(Compresser({1, 2, 3})), (Octets{1, 2, 3}));
 }
 
 TEST(PairCodec, FixedTextsAndRecords)
