@@ -345,34 +345,40 @@ void LeverSiErreur(const Ref<IErreur>& AErreur)
         throw Exception(AErreur->GetMessage());
 }
 
-// The idents the two state blocks name, read ahead without moving AFormateur. A block that
-// does not hold together is left to the database's own read, which tells it.
-std::vector<uint32_t> IdentsEtatsServeurs(IFormatter* AFormateur, TBaseXiUTI& ABase)
+// The first state block's idents unknown to the data servers of ABase, and the second's
+// unknown to its secondary servers, read ahead without moving AFormateur. Blocks that do not
+// hold together are left to the database's own read, which tells what is wrong.
+std::vector<uint32_t> ServeursInconnus(IFormatter* AFormateur, TBaseXiUTI& ABase)
 {
-    std::vector<uint32_t> idents;
+    std::vector<uint32_t> inconnus;
     TStream* flux = AFormateur->GetFlux();
     const int64_t position = flux->GetPosition();
     auto retour = qScopeGuard([&] { flux->SetPosition(position); });
+    const std::pair<TXiClientServeur_*, int32_t> tables[] = {
+        {ABase.XiServeurDonnees(), ABase.XiServeurDonnees()->NombreArticles()},
+        {ABase.XiServeurSecondaire(), ABase.XiServeurSecondaire()->NombreArticles()}};
     try {
-        for (const int32_t attendu : {ABase.XiServeurDonnees()->NombreArticles(), ABase.XiServeurSecondaire()->NombreArticles()}) {
+        for (const auto& [table, attendu] : tables) {
             int32_t marqueur = 0;
             int32_t nombre = 0;
             AFormateur->ReadInteger(marqueur);
             AFormateur->ReadInteger(nombre);
             if (marqueur != MarqueurEtatsBaseUtilisateurs || nombre != attendu)
-                return idents;
+                return {};
             for (int32_t i = 0; i < nombre; ++i) {
                 uint32_t ident = 0;
                 uint32_t etat = 0;
                 AFormateur->ReadCardinal(ident);
                 AFormateur->ReadCardinal(etat);
-                idents.push_back(ident);
+                if (table->NumeroParIdent(ident) == 0)
+                    inconnus.push_back(ident);
             }
         }
     } catch (const Exception&) {
-        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("IdentsEtatsServeurs"));
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("ServeursInconnus"));
+        return {};
     }
-    return idents;
+    return inconnus;
 }
 
 } // namespace
@@ -436,12 +442,6 @@ void TGestionBaseUtilisateurs::LireDepuisFlux(TStream* AFlux, bool APartiel)
 {
     AFlux->SetPosition(0);
     TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFlux, false));
-    // The base's image, one stream field, then the states.
-    TMemoryStream image;
-    formateur->ReadFlux(&image);
-    if (APartiel)
-        CompleterAvecServeurs(image);
-
     TBaseXi* tempXi = nullptr;
     TNetBase* temp = nullptr;
     CreerBasesTemporaires(tempXi, temp);
@@ -451,24 +451,30 @@ void TGestionBaseUtilisateurs::LireDepuisFlux(TStream* AFlux, bool APartiel)
     auto* sourceNet = dynamic_cast<TNetBaseUTI*>(temp);
     if (source == nullptr || sourceNet == nullptr)
         throw Exception(QStringLiteral("L'instanciateur ne donne pas une base des utilisateurs"));
-    {
+    Ref<IErreur> erreur;
+    if (!APartiel) {
+        temp->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+    } else {
+        // The part's image, one stream field, completed, then read as a whole base.
+        TMemoryStream image;
+        formateur->ReadFlux(&image);
+        CompleterAvecServeurs(image);
         TMemoryStream champ;
-        TObjetPossede<TBinaryFormatterWithSize> ecrivain(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
-        ecrivain->WriteFlux(&image);
+        {
+            TObjetPossede<TBinaryFormatterWithSize> ecrivain(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+            ecrivain->WriteFlux(&image);
+        }
         image.Clear();
         champ.SetPosition(0);
         TObjetPossede<TBinaryFormatterWithSize> lecteur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
-        Ref<IErreur> erreur;
         temp->LireBaseDepuisStream(lecteur.get(), nullptr, erreur, nullptr);
     }
-    // The states go to the copy first: a count that is not this base's raises here, and a
+    // The states go to the copy first: a count that is not this base's raises there, and a
     // state for a server this base lacks is refused, before the running base is touched.
-    const std::vector<uint32_t> idents = IdentsEtatsServeurs(formateur.get(), *source);
+    const std::vector<uint32_t> inconnus = ServeursInconnus(formateur.get(), *source);
     sourceNet->LireEtatsServeurs(formateur.get());
-    for (const uint32_t ident : idents)
-        if (source->XiServeurDonnees()->NumeroParIdent(ident) == 0 &&
-            source->XiServeurSecondaire()->NumeroParIdent(ident) == 0)
-            throw Exception(Format(ImplGestionBaseUtilisateurs_RS_ServeursDifferents(), {int32_t(ident)}));
+    if (!inconnus.empty())
+        throw Exception(Format(ImplGestionBaseUtilisateurs_RS_ServeursDifferents(), {int32_t(inconnus.front())}));
     Fusionner(source);
 }
 
