@@ -286,6 +286,37 @@ void Xi_Cycle(benchmark::State& AEtat)
 }
 BENCHMARK(Xi_Cycle)->Arg(MB_HorsTransaction)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
 
+// ---- creations deleted again in their own transaction ----------------------------------------
+
+// Every record created, then every one deleted in the same transaction, the last created
+// first: set against the creations alone in the same kind of transaction, what a deletion
+// costs must not grow with the number of creations the transaction holds. (The last number
+// first, so that the table shrinks back at each deletion and keeps no free numbers: the
+// figure is that of the transaction's own bookkeeping.)
+void Xi_CreationSuppression(benchmark::State& AEtat)
+{
+    const TModeles& m = Modeles();
+    const int64_t mode = AEtat.range(0);
+    for (auto _ : AEtat) {
+        AEtat.PauseTiming();
+        TObjetPossede<TXiBanc> xi(Creer<TXiBanc>());
+        AEtat.ResumeTiming();
+        Ouvrir(*xi, mode);
+        for (const TypeArticleBanc& article : m.Crees)
+            benchmark::DoNotOptimize(xi->Creer(article));
+        for (uint32_t numero = NombreArticles; numero >= 1; --numero)
+            if (!xi->Supprimer(numero))
+                Sortir("deletion refused");
+        Terminer(*xi, mode);
+        AEtat.PauseTiming();
+        VerifierNombre(*xi, 0);
+        xi.reset();
+        AEtat.ResumeTiming();
+    }
+    Fin(AEtat);
+}
+BENCHMARK(Xi_CreationSuppression)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -306,5 +337,9 @@ int main(int argc, char** argv)
             ratios.push_back({std::string("table of 100,000 articles, ") + operation.Libelle + " " + modes[mode] + " / std::vector",
                               std::string("Xi_") + operation.Operation + "/" + std::to_string(mode),
                               std::string("Vector_") + operation.Operation});
+    for (int mode = MB_TransactionValidee; mode <= MB_TransactionAnnulee; ++mode)
+        ratios.push_back({std::string("table of 100,000 articles, create then delete, last first, ") + modes[mode] +
+                              " / create only",
+                          "Xi_CreationSuppression/" + std::to_string(mode), "Xi_Creation/" + std::to_string(mode)});
     return ExecuterBancs(argc, argv, ratios);
 }

@@ -12,16 +12,20 @@
 #include "tables/file/I_FichierNetBase.h"
 #include "tables/file/I_NetBaseTrans.h"
 #include "tables/file/InstanciateurBase.h"
+#include "tables/file/NetDatabaseFormatter.h"
 #include "tables/file/NetException.h"
+#include "tables/file/NetFormattersBaseUtilisateurs.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/NetBaseUTI.h"
+#include "userbase/NetXiBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 
@@ -304,17 +308,174 @@ void TGestionBaseUtilisateurs::EcrireDansFlux(TStream* AFlux, bool APartiel)
     FNetBase->EcrireEtatsServeurs(formateur.get());
 }
 
+namespace {
+
+// The data items a users part leaves out that the reader holds itself.
+QStringList NomsServeurs()
+{
+    return {QStringLiteral("ServeurDonnees"), QStringLiteral("ServeurSecondaire")};
+}
+
+// A base image in memory and the map of its sections.
+struct TImageCartographiee
+{
+    explicit TImageCartographiee(TMemoryStream& AImage)
+        : Binaire(Creer<TBinaryFormatter>(TEncoding::UTF8(), &AImage, false)),
+          Formateur(Creer<TNetFormatterBaseUtilisateurs>(Binaire.get())), Squelette(Formateur->ConstruireSquelette())
+    {
+    }
+    QStringList NomsDonnees() const
+    {
+        QStringList noms;
+        for (int i = 0; i < Squelette->GetNombreElements(); ++i) {
+            const TElementSquelette& element = Squelette->GetElement(i);
+            if (element.GetGenre() == TypeGenreElementSquelette::GES_NetDonnee)
+                noms << element.GetNom();
+        }
+        return noms;
+    }
+    TObjetPossede<TBinaryFormatter> Binaire;
+    TObjetPossede<TNetFormatterBaseUtilisateurs> Formateur;
+    std::unique_ptr<TSqueletteNetFichier> Squelette;
+};
+
+void LeverSiErreur(const Ref<IErreur>& AErreur)
+{
+    if (AErreur)
+        throw Exception(AErreur->GetMessage());
+}
+
+// The first state block's idents unknown to the data servers of ABase, and the second's
+// unknown to its secondary servers, read ahead without moving AFormateur. Blocks that do not
+// hold together are left to the database's own read, which tells what is wrong.
+std::vector<uint32_t> ServeursInconnus(IFormatter* AFormateur, TBaseXiUTI& ABase)
+{
+    std::vector<uint32_t> inconnus;
+    TStream* flux = AFormateur->GetFlux();
+    const int64_t position = flux->GetPosition();
+    auto retour = qScopeGuard([&] { flux->SetPosition(position); });
+    const std::pair<TXiClientServeur_*, int32_t> tables[] = {
+        {ABase.XiServeurDonnees(), ABase.XiServeurDonnees()->NombreArticles()},
+        {ABase.XiServeurSecondaire(), ABase.XiServeurSecondaire()->NombreArticles()}};
+    try {
+        for (const auto& [table, attendu] : tables) {
+            int32_t marqueur = 0;
+            int32_t nombre = 0;
+            AFormateur->ReadInteger(marqueur);
+            AFormateur->ReadInteger(nombre);
+            if (marqueur != MarqueurEtatsBaseUtilisateurs || nombre != attendu)
+                return {};
+            for (int32_t i = 0; i < nombre; ++i) {
+                uint32_t ident = 0;
+                uint32_t etat = 0;
+                AFormateur->ReadCardinal(ident);
+                AFormateur->ReadCardinal(etat);
+                if (table->NumeroParIdent(ident) == 0)
+                    inconnus.push_back(ident);
+            }
+        }
+    } catch (const Exception&) {
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("ServeursInconnus"));
+        return {};
+    }
+    return inconnus;
+}
+
+} // namespace
+
+void TGestionBaseUtilisateurs::CompleterAvecServeurs(TMemoryStream& AImage)
+{
+    TImageCartographiee partie(AImage);
+    const QStringList nomsPartie = partie.NomsDonnees();
+    for (const QString& nom : NomsServeurs())
+        if (nomsPartie.contains(nom))
+            return; // a writer that could not cut its file sent it whole
+    // The running tables as they are in memory, written by a copy of the database: neither
+    // the running file nor its position is touched, and the servers' latest changes, which
+    // may still sit in the file's tail, are in it.
+    TMemoryStream courante;
+    {
+        TMemoryStream champ;
+        TObjetPossede<TNetBase> copie = FNetBase->CreerCopie();
+        const Ref<IFichierNetBase>& fichier = copie->GetFichier();
+        if (!fichier)
+            throw Exception(QStringLiteral("Copie de la base des utilisateurs impossible"));
+        {
+            TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+            Ref<IErreur> erreur;
+            fichier->Ecrire(formateur.get(), nullptr, erreur);
+            LeverSiErreur(erreur);
+        }
+        champ.SetPosition(0);
+        TObjetPossede<TBinaryFormatterWithSize> lecteur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+        lecteur->ReadFlux(&courante);
+    }
+    TImageCartographiee serveurs(courante);
+    QStringList autres = serveurs.NomsDonnees();
+    int nombreServeurs = 0;
+    for (const QString& nom : NomsServeurs())
+        nombreServeurs += int(autres.removeAll(nom));
+
+    // The part's headers and parameters, the servers' items, then the part's items and its
+    // tail of commands: the servers come before every item that refers to them.
+    TMemoryStream image;
+    TObjetPossede<TBinaryFormatter> destination(Creer<TBinaryFormatter>(TEncoding::UTF8(), &image, false));
+    partie.Formateur->EcrireSquelette(*partie.Squelette, destination.get(), {TypeGenreElementSquelette::GES_EnteteNetFichier}, {});
+    if (partie.Squelette->GetGestionEnteteNetBase()) {
+        TypeEnteteNetBase entete = partie.Squelette->GetEnteteNetBase();
+        entete.NombreNetDonnees = int32_t(nomsPartie.size() + nombreServeurs);
+        if (image.Write(&entete, int32_t(sizeof(entete))) != int32_t(sizeof(entete)))
+            throw EWriteError(QStringLiteral("Copie de la base des utilisateurs impossible"));
+    }
+    partie.Formateur->EcrireSquelette(*partie.Squelette, destination.get(), {TypeGenreElementSquelette::GES_ParametresBase}, {});
+    serveurs.Formateur->EcrireSquelette(*serveurs.Squelette, destination.get(), {TypeGenreElementSquelette::GES_NetDonnee},
+                                        autres);
+    partie.Formateur->EcrireSquelette(*partie.Squelette, destination.get(),
+                                      {TypeGenreElementSquelette::GES_NetDonnee, TypeGenreElementSquelette::GES_Commandes}, {});
+    destination.reset();
+    AImage.Clear();
+    image.SetPosition(0);
+    AImage.CopyFrom(image, image.GetSize());
+}
+
 void TGestionBaseUtilisateurs::LireDepuisFlux(TStream* AFlux, bool APartiel)
 {
     AFlux->SetPosition(0);
     TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFlux, false));
-    if (APartiel) {
-        Ref<IErreur> erreur;
-        FNetBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+    TBaseXi* tempXi = nullptr;
+    TNetBase* temp = nullptr;
+    CreerBasesTemporaires(tempXi, temp);
+    TObjetPossede<TBaseXi> tempXiPossede(tempXi);
+    TObjetPossede<TNetBase> tempPossede(temp);
+    auto* source = dynamic_cast<TBaseXiUTI*>(tempXi);
+    auto* sourceNet = dynamic_cast<TNetBaseUTI*>(temp);
+    if (source == nullptr || sourceNet == nullptr)
+        throw Exception(QStringLiteral("L'instanciateur ne donne pas une base des utilisateurs"));
+    Ref<IErreur> erreur;
+    if (!APartiel) {
+        temp->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
     } else {
-        ChargerDepuisFormateur(formateur.get());
+        // The part's image, one stream field, completed, then read as a whole base.
+        TMemoryStream image;
+        formateur->ReadFlux(&image);
+        CompleterAvecServeurs(image);
+        TMemoryStream champ;
+        {
+            TObjetPossede<TBinaryFormatterWithSize> ecrivain(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+            ecrivain->WriteFlux(&image);
+        }
+        image.Clear();
+        champ.SetPosition(0);
+        TObjetPossede<TBinaryFormatterWithSize> lecteur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+        temp->LireBaseDepuisStream(lecteur.get(), nullptr, erreur, nullptr);
     }
-    FNetBase->LireEtatsServeurs(formateur.get());
+    // The states go to the copy first: a count that is not this base's raises there, and a
+    // state for a server this base lacks is refused, before the running base is touched.
+    const std::vector<uint32_t> inconnus = ServeursInconnus(formateur.get(), *source);
+    sourceNet->LireEtatsServeurs(formateur.get());
+    if (!inconnus.empty())
+        throw Exception(Format(ImplGestionBaseUtilisateurs_RS_ServeursDifferents(), {int32_t(inconnus.front())}));
+    Fusionner(source);
 }
 
 void TGestionBaseUtilisateurs::ChargerDepuisFormateur(IFormatter* AFormateur)
@@ -329,7 +490,12 @@ void TGestionBaseUtilisateurs::ChargerDepuisFormateur(IFormatter* AFormateur)
     TObjetPossede<TNetBase> tempPossede(temp);
     Ref<IErreur> erreur;
     temp->LireBaseDepuisStream(binaire, nullptr, erreur, nullptr);
-    auto* source = dynamic_cast<TBaseXiUTI*>(tempXi);
+    Fusionner(tempXi);
+}
+
+void TGestionBaseUtilisateurs::Fusionner(TBaseXi* ASource)
+{
+    auto* source = dynamic_cast<TBaseXiUTI*>(ASource);
     if (source == nullptr)
         throw Exception(QStringLiteral("L'instanciateur ne donne pas une base des utilisateurs"));
     FBase->MarquerNonSynchronises();

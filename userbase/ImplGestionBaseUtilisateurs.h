@@ -25,6 +25,8 @@ ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_NouvelleBase,
                    u"Le fichier %s n'existe pas : une nouvelle base des utilisateurs est créée")
 
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_ProblemeFichierProfils, u"problème fichier profils")
+ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_ServeursDifferents,
+                   u"Les serveurs de la base reçue ne sont pas ceux de cette base (serveur %d inconnu)")
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_UtilisateurIntegreSansMotDePasse,
                    u"L'utilisateur intégré %s n'a pas de mot de passe : donnez-lui en un")
 
@@ -32,6 +34,7 @@ struct IInstanciateurBase;
 struct IInformationApplication;
 class TGestionnaireInvocateursMultiples;
 class TBaseXiUTI;
+class TMemoryStream;
 
 // The names of the built-in users (super user, guest) whose password is empty: anyone who knows
 // their login could use them.
@@ -60,6 +63,12 @@ public:
     void CreerBasesTemporaires(TBaseXi*& ABase, TNetBase*& ANetBase) override;
     bool Charger(bool AEnregistrer) override;
     void EcrireDansFlux(TStream* AFlux, bool APartiel) override;
+    // The users part (APartiel) leaves the servers out: the reader's own servers, which it
+    // must hold already, are put back into the part before it is read, so that assignments
+    // find them. Either form is read into temporary bases first, the servers' states
+    // included, and merged into the running base only once all of it has been read: a stream
+    // for other servers (another count, or a state for a server this base lacks) raises and
+    // changes nothing.
     void LireDepuisFlux(TStream* AFlux, bool APartiel) override;
     // The other file is read first into bases of its own: a file that cannot be read leaves the
     // running base and its file untouched. A readable one replaces the running file as a whole
@@ -73,6 +82,10 @@ private:
     // Each start tells again, until the built-in users have passwords.
     void SignalerMotsDePasseVides();
     bool Lire(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes, QString& AMessage);
+    // The merge of ChargerDepuisFormateur, from bases already read.
+    void Fusionner(TBaseXi* ASource);
+    // AImage (a base image) completed with the running base's server items when it has none.
+    void CompleterAvecServeurs(TMemoryStream& AImage);
     void SignalerEchec(const QString& AMessage);
 
     Ref<IInstanciateurBase> FInstanciateur;

@@ -247,7 +247,7 @@ TArticleXi_* TCustomXi::AllouerArticle(uint32_t ANumero, const void* AEnregistre
     auto* article = static_cast<TArticleXi_*>(FAllocateurArticles->AllouerObjet());
     if (FInfosTransaction) {
         article->FMarqueTransaction = FInfosTransaction->FMarque + 1;
-        FInfosTransaction->FCrees.Append(article);
+        FInfosTransaction->AjouterCree(article);
     } else {
         article->FMarqueTransaction = -2;
     }
@@ -408,9 +408,7 @@ void TCustomXi::LibererArticleDepuis(TInfosTransaction* ANiveau, TArticleXi_* AA
         return;
     }
     if (AArticle->FMarqueTransaction == ANiveau->FMarque + 1) {
-        int32_t position = ANiveau->FCrees.IndexOf(AArticle);
-        if (position >= 0)
-            ANiveau->FCrees.Delete(position);
+        ANiveau->RetirerCree(AArticle);
         DetruireArticle(AArticle);
         return;
     }
@@ -584,11 +582,12 @@ void TCustomXi::Valider(TInfosTransaction* ANiveau)
     }
     for (TObject* objet : ANiveau->FSupprimes)
         LibererArticleDepuis(englobant, static_cast<TArticleXi_*>(objet));
-    for (TObject* objet : ANiveau->FCrees) {
-        auto* article = static_cast<TArticleXi_*>(objet);
+    for (TArticleXi_* article : ANiveau->FCrees) {
+        if (article == nullptr)
+            continue;
         if (englobant) {
             article->FMarqueTransaction = englobant->FMarque + 1;
-            englobant->FCrees.Append(article);
+            englobant->AjouterCree(article);
         } else {
             article->FMarqueTransaction = -2;
         }
@@ -604,8 +603,37 @@ void TCustomXi::Annuler(TInfosTransaction* ANiveau)
         article->FMarqueTransaction = copie->FMarqueTransaction;
         FAllocateurBackups->DetruireObjet(copie);
     }
-    for (TObject* objet : ANiveau->FCrees)
-        DetruireArticle(static_cast<TArticleXi_*>(objet));
+    for (TArticleXi_* article : ANiveau->FCrees)
+        if (article != nullptr)
+            DetruireArticle(article);
+}
+
+void TInfosTransaction::AjouterCree(TArticleXi_* AArticle)
+{
+    AArticle->FPositionCreation = intptr_t(FCrees.size());
+    FCrees.push_back(AArticle);
+}
+
+void TInfosTransaction::RetirerCree(TArticleXi_* AArticle)
+{
+    const intptr_t position = AArticle->FPositionCreation;
+    if (position < 0 || size_t(position) >= FCrees.size() || FCrees[size_t(position)] != AArticle)
+        return;
+    FCrees[size_t(position)] = nullptr;
+    ++FCreesRetires;
+    // Packed once at least half is nil: each slot is moved at most once per slot freed, and
+    // a level that creates and frees articles over and over keeps a bounded list.
+    if (FCreesRetires < 32 || size_t(FCreesRetires) * 2 < FCrees.size())
+        return;
+    size_t suivante = 0;
+    for (TArticleXi_* article : FCrees) {
+        if (article == nullptr)
+            continue;
+        article->FPositionCreation = intptr_t(suivante);
+        FCrees[suivante++] = article;
+    }
+    FCrees.resize(suivante);
+    FCreesRetires = 0;
 }
 
 // ---- number sets -------------------------------------------------------------------------

@@ -50,8 +50,14 @@ public:
     // outside any level, any other value otherwise.
     int32_t FMarqueTransaction = 0;
     uint32_t FNumero = 0;
-    // In a backup copy: the article it saves (the number field cannot hold an address here).
-    TArticleXi_* FArticleSauvegarde = nullptr;
+    union {
+        // In a backup copy: the article it saves (the number field cannot hold an address here).
+        TArticleXi_* FArticleSauvegarde = nullptr;
+        // In an article created in a transaction level (marked so): its place in that level's
+        // list of creations, so that freeing it there needs no search. A backup copy is never
+        // in such a list, and such an article is never a copy.
+        intptr_t FPositionCreation;
+    };
 };
 
 // The generic article of record type T.
@@ -133,8 +139,17 @@ public:
     TCustomXi* FXiSauvegarde = nullptr;
     int32_t FMarque = 0;
     TypeListeObjet FSauvegardes;
-    TypeListeObjet FCrees;
+    // The articles created in the level, in creation order; a slot whose article was freed
+    // again in the level is nil (see RetirerCree).
+    std::vector<TArticleXi_*> FCrees;
     TypeListeObjet FSupprimes;
+    // The nil slots of FCrees.
+    int32_t FCreesRetires = 0;
+
+    void AjouterCree(TArticleXi_* AArticle);
+    // In constant time: the slot becomes nil; the list is packed again, in the same order,
+    // once most of it is nil.
+    void RetirerCree(TArticleXi_* AArticle);
     // The saved state of each hook that was on the table when the level began, by hook: hooks
     // may join or leave the table during the level.
     struct TypeEtatHook

@@ -431,7 +431,7 @@ TEST_F(CommandesBaseUtilisateurs, TheFetchedBaseTravelsAndReadsBackIntoAnotherBa
         Instanciateur.get(), nullptr, nullptr, autreDossier.filePath(QStringLiteral("copie.profils")));
     autre->CreerBases();
     ASSERT_TRUE(autre->Charger(true));
-    for (bool partiel : {true, false}) {
+    for (bool partiel : {false, true}) {
         SCOPED_TRACE(partiel);
         TCommandeRecupererBaseUtilisateurs demande(nullptr, partiel);
         TMemoryStream requete;
@@ -464,10 +464,7 @@ TEST_F(CommandesBaseUtilisateurs, TheFetchedBaseTravelsAndReadsBackIntoAnotherBa
         EXPECT_EQ(retour.GetPosition(), retour.GetSize());
         EXPECT_EQ(demande.Flux()->Octets(), recue.Flux()->Octets());
 
-        // The users part is read by the manager through a whole-base read that leaves no
-        // servers for the state blocks behind it; only the whole base is read back here.
-        if (partiel)
-            continue;
+        // The users part needs the servers: the whole base, read first, brings them.
         autre->LireDepuisFlux(demande.Flux(), partiel);
         EXPECT_EQ(autre->GetBaseXiUTI()->XiUtilisateur()->NombreArticles(), Base().XiUtilisateur()->NombreArticles());
         EXPECT_NE(autre->GetBaseXiUTI()->XiUtilisateur()->NumeroParIdent(Idents[QStringLiteral("admin")]), 0u);

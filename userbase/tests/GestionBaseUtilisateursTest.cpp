@@ -8,6 +8,7 @@
 #include "platform/stream/Stream.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
+#include "userbase/tests/TablesEssaiUTI.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <sys/wait.h>
@@ -259,6 +261,251 @@ TEST_F(GestionBaseUTI, ReadingAWholeStreamAgainMergesWithoutRenumbering)
     EXPECT_EQ(numeroDe(QStringLiteral("S2")), lu2);
     EXPECT_NE(numeroDe(QStringLiteral("S3")), 0u);
     EXPECT_EQ(NombreArticles(lecteur->GetBaseXiUTI()->XiServeurDonnees()), 2);
+}
+
+// Every article of a base with its number, references as idents, servers with their states:
+// two bases print alike when they hold the same articles under the same numbers.
+QStringList ContenuNumerote(TBaseXiUTI& ABase)
+{
+    QStringList lignes;
+    auto ident = [](auto* ATable, uint32_t ANumero) { return ANumero ? ATable->IdentParNumero(ANumero) : 0u; };
+    for (const uint32_t n : ABase.XiOrpheal()->ListeNumeros()) {
+        TypeOrpheal compte;
+        ABase.XiOrpheal()->GetArticle(n, compte);
+        lignes << QStringLiteral("compte %1 #%2 %3").arg(compte.Ident).arg(n).arg(compte.Email);
+    }
+    for (const uint32_t n : ABase.XiGroupeUtilisateurs()->ListeNumeros()) {
+        TypeGroupeUtilisateurs groupe;
+        ABase.XiGroupeUtilisateurs()->GetArticle(n, groupe);
+        lignes << QStringLiteral("groupe %1 #%2 %3").arg(groupe.Ident).arg(n).arg(groupe.Nom);
+    }
+    for (const uint32_t n : ABase.XiUtilisateur()->ListeNumeros()) {
+        TypeUtilisateur u;
+        ABase.XiUtilisateur()->GetArticle(n, u);
+        lignes << QStringLiteral("utilisateur %1 #%2 %3 compte %4")
+                      .arg(u.Ident)
+                      .arg(n)
+                      .arg(u.Nom)
+                      .arg(ident(ABase.XiOrpheal(), u.NumeroOrpheal));
+    }
+    for (const uint32_t n : ABase.XiServeurDonnees()->ListeNumeros()) {
+        TypeServeurDonnees s;
+        ABase.XiServeurDonnees()->GetArticle(n, s);
+        lignes << QStringLiteral("donnees %1 #%2 %3 etat %4").arg(s.Ident).arg(n).arg(s.NomSysteme).arg(int(s.Etat));
+    }
+    for (const uint32_t n : ABase.XiServeurSecondaire()->ListeNumeros()) {
+        TypeServeurSecondaire s;
+        ABase.XiServeurSecondaire()->GetArticle(n, s);
+        lignes << QStringLiteral("secondaire %1 #%2 %3 de %4 etat %5")
+                      .arg(s.Ident)
+                      .arg(n)
+                      .arg(s.NomPublie)
+                      .arg(ident(ABase.XiServeurDonnees(), s.NumeroServeurDonnees))
+                      .arg(int(s.Etat));
+    }
+    for (const uint32_t n : ABase.XiAffectationUtilisateur()->ListeNumeros()) {
+        TypeAffectationUtilisateur a;
+        ABase.XiAffectationUtilisateur()->GetArticle(n, a);
+        lignes << QStringLiteral("affectation %1 #%2 serveur %3 groupe %4 utilisateur %5")
+                      .arg(a.Ident)
+                      .arg(n)
+                      .arg(ident(ABase.XiServeurDonnees(), a.NumeroServeurDonnees))
+                      .arg(ident(ABase.XiGroupeUtilisateurs(), a.NumeroGroupeUtilisateurs))
+                      .arg(ident(ABase.XiUtilisateur(), a.NumeroUtilisateur));
+    }
+    return lignes;
+}
+
+// A base with something in every table: two data servers (the first in service), a publication
+// server of the first, an account, groups, users and their assignments to both servers.
+struct BaseComplete
+{
+    explicit BaseComplete(TBaseXiUTI& ABase) : Base(ABase) {}
+    TBaseXiUTI& Base;
+
+    uint32_t Serveur(const QString& ANom, TypeEtatServeur AEtat = TypeEtatServeur::ES_Arrete)
+    {
+        TypeServeurDonnees serveur;
+        InitialiserArticle(serveur);
+        serveur.GUID = QStringLiteral("{%1}").arg(ANom);
+        serveur.NomSysteme = ANom;
+        serveur.Etat = AEtat;
+        return Base.XiServeurDonnees()->CreerArticle(serveur);
+    }
+    uint32_t Groupe(const QString& ANom)
+    {
+        TypeGroupeUtilisateurs groupe;
+        InitialiserArticle(groupe);
+        groupe.Nom = ANom;
+        return Base.XiGroupeUtilisateurs()->CreerArticle(groupe);
+    }
+    uint32_t Utilisateur(const QString& ALogin, uint32_t ACompte = 0)
+    {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = essai_uti::Login(ALogin);
+        u.Nom = ALogin;
+        u.NumeroOrpheal = ACompte;
+        return Base.XiUtilisateur()->CreerArticle(u);
+    }
+    uint32_t Affectation(uint32_t AServeur, uint32_t AGroupe, uint32_t AUtilisateur)
+    {
+        TypeAffectationUtilisateur a;
+        InitialiserArticle(a);
+        a.NumeroServeurDonnees = AServeur;
+        a.NumeroGroupeUtilisateurs = AGroupe;
+        a.NumeroUtilisateur = AUtilisateur;
+        return Base.XiAffectationUtilisateur()->CreerArticle(a);
+    }
+    void Remplir()
+    {
+        const uint32_t s1 = Serveur(QStringLiteral("S1"), TypeEtatServeur::ES_EnService);
+        const uint32_t s2 = Serveur(QStringLiteral("S2"));
+        TypeServeurSecondaire publication;
+        InitialiserArticle(publication);
+        publication.GUID = QStringLiteral("{P1}");
+        publication.NomPublie = QStringLiteral("P1");
+        publication.NumeroServeurDonnees = s1;
+        publication.Etat = TypeEtatServeur::ES_Lance;
+        ASSERT_NE(Base.XiServeurSecondaire()->CreerArticle(publication), 0u);
+        TypeOrpheal compte;
+        InitialiserArticle(compte);
+        compte.Email = QStringLiteral("a@exemple.fr");
+        const uint32_t c = Base.XiOrpheal()->CreerArticle(compte);
+        const uint32_t lecteurs = Groupe(QStringLiteral("Lecteurs"));
+        const uint32_t redacteurs = Groupe(QStringLiteral("Redacteurs"));
+        const uint32_t alice = Utilisateur(QStringLiteral("alice"), c);
+        const uint32_t bruno = Utilisateur(QStringLiteral("bruno"));
+        ASSERT_NE(Affectation(s1, lecteurs, alice), 0u);
+        ASSERT_NE(Affectation(s2, redacteurs, alice), 0u);
+        ASSERT_NE(Affectation(s1, redacteurs, bruno), 0u);
+    }
+};
+
+// The users part carries everything but the servers, which the reader holds already, and the
+// servers' states. Read into a base holding the same servers, the reader ends with the
+// writer's users, groups, accounts and assignments, the articles it held keeping their
+// numbers, its own servers and the writer's states; read again after changes on the writer's
+// side (made after the file was written, so they travel as the file's tail), the same.
+TEST_F(GestionBaseUTI, AUsersPartIsReadIntoABaseHoldingTheSameServers)
+{
+    QTemporaryDir dossiers;
+    Ref<TGestionBaseUtilisateurs> source = Gestion(dossiers.filePath(QStringLiteral("s.profils")));
+    ASSERT_TRUE(source->Charger(false));
+    BaseComplete ecrivain(*source->GetBaseXiUTI());
+    ecrivain.Remplir();
+    Ref<TGestionBaseUtilisateurs> lecteur = Gestion(dossiers.filePath(QStringLiteral("l.profils")));
+    ASSERT_TRUE(lecteur->Charger(false));
+    auto transmettre = [&](bool APartiel) {
+        TMemoryStream flux;
+        source->EcrireDansFlux(&flux, APartiel);
+        lecteur->LireDepuisFlux(&flux, APartiel);
+    };
+    // The servers first, as a whole base brings them.
+    transmettre(false);
+    ASSERT_EQ(ContenuNumerote(*lecteur->GetBaseXiUTI()), ContenuNumerote(*source->GetBaseXiUTI()));
+
+    TBaseXiUTI& s = *source->GetBaseXiUTI();
+    // Changes on the users' side and in the servers' states, none to the servers themselves.
+    const uint32_t claire = ecrivain.Utilisateur(QStringLiteral("claire"));
+    const uint32_t s2 = s.XiServeurDonnees()->ListeNumeros()[1];
+    ASSERT_NE(ecrivain.Affectation(s2, ecrivain.Groupe(QStringLiteral("Nouveaux")), claire), 0u);
+    const uint32_t bruno = s.XiUtilisateur()->ListeNumeros()[1];
+    for (const uint32_t n : s.XiAffectationUtilisateur()->ListeNumeros()) {
+        TypeAffectationUtilisateur a;
+        s.XiAffectationUtilisateur()->GetArticle(n, a);
+        if (a.NumeroUtilisateur == bruno)
+            s.XiAffectationUtilisateur()->SupprimerArticle(n);
+    }
+    s.XiUtilisateur()->SupprimerArticle(bruno);
+    TypeServeurDonnees donnees;
+    s.XiServeurDonnees()->GetArticle(s2, donnees);
+    donnees.Etat = TypeEtatServeur::ES_Lance;
+    s.XiServeurDonnees()->ModifierArticle(s2, donnees);
+
+    const QStringList avant = ContenuNumerote(*lecteur->GetBaseXiUTI());
+    ASSERT_NO_THROW(transmettre(true));
+    const QStringList apres = ContenuNumerote(*lecteur->GetBaseXiUTI());
+    EXPECT_EQ(apres, ContenuNumerote(s));
+    // Kept numbers: every line of the reader's that is still in the writer's is unchanged.
+    for (const QString& ligne : avant) {
+        if (!ligne.contains(QStringLiteral("bruno")) && !ligne.startsWith(QStringLiteral("affectation")) &&
+            !ligne.startsWith(QStringLiteral("donnees"))) {
+            EXPECT_TRUE(apres.contains(ligne)) << ligne.toStdString();
+        }
+    }
+
+    // The same stream read again changes nothing.
+    ASSERT_NO_THROW(transmettre(true));
+    EXPECT_EQ(ContenuNumerote(*lecteur->GetBaseXiUTI()), apres);
+}
+
+// A reader whose servers are not the writer's gets a clear error and keeps its base, in memory
+// and on disk: fewer servers, more, or as many under other idents.
+TEST_F(GestionBaseUTI, AUsersPartForOtherServersIsRefusedAndChangesNothing)
+{
+    QTemporaryDir dossiers;
+    Ref<TGestionBaseUtilisateurs> source = Gestion(dossiers.filePath(QStringLiteral("s.profils")));
+    ASSERT_TRUE(source->Charger(false));
+    BaseComplete(*source->GetBaseXiUTI()).Remplir();
+    TMemoryStream flux;
+    source->EcrireDansFlux(&flux, true);
+
+    struct Cas
+    {
+        const char* Nom;
+        std::function<void(BaseComplete&)> Preparer;
+    };
+    const std::vector<Cas> cas = {
+        {"no server", [](BaseComplete&) {}},
+        {"one server fewer", [](BaseComplete& B) { B.Serveur(QStringLiteral("S1")); }},
+        {"one server more",
+         [](BaseComplete& B) {
+             B.Serveur(QStringLiteral("S1"));
+             B.Serveur(QStringLiteral("S2"));
+             B.Serveur(QStringLiteral("S3"));
+         }},
+        {"same count, other idents",
+         [](BaseComplete& B) {
+             // Idents are given in creation order: burn the writer's two first.
+             const uint32_t a = B.Serveur(QStringLiteral("X1"));
+             const uint32_t b = B.Serveur(QStringLiteral("X2"));
+             B.Base.XiServeurDonnees()->SupprimerArticle(a);
+             B.Base.XiServeurDonnees()->SupprimerArticle(b);
+             B.Serveur(QStringLiteral("S1"));
+             B.Serveur(QStringLiteral("S2"));
+             TypeServeurSecondaire publication;
+             InitialiserArticle(publication);
+             publication.GUID = QStringLiteral("{P1}");
+             publication.NomPublie = QStringLiteral("P1");
+             publication.NumeroServeurDonnees = B.Base.XiServeurDonnees()->ListeNumeros()[0];
+             B.Base.XiServeurSecondaire()->CreerArticle(publication);
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        QTemporaryDir ailleurs;
+        const QString nom = ailleurs.filePath(QStringLiteral("l.profils"));
+        Ref<TGestionBaseUtilisateurs> lecteur = Gestion(nom);
+        ASSERT_TRUE(lecteur->Charger(false));
+        BaseComplete base(*lecteur->GetBaseXiUTI());
+        c.Preparer(base);
+        const uint32_t u = base.Utilisateur(QStringLiteral("zoe"));
+        const TCardinalDynArray serveurs = lecteur->GetBaseXiUTI()->XiServeurDonnees()->ListeNumeros();
+        const uint32_t z = base.Groupe(QStringLiteral("Z"));
+        if (serveurs.Length() > 0)
+            base.Affectation(serveurs[0], z, u);
+        const QStringList avant = ContenuNumerote(*lecteur->GetBaseXiUTI());
+        const QByteArray fichier = Contenu(nom);
+        try {
+            lecteur->LireDepuisFlux(&flux, true);
+            ADD_FAILURE() << "read into a base with other servers";
+        } catch (const Exception& e) {
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
+        EXPECT_EQ(ContenuNumerote(*lecteur->GetBaseXiUTI()), avant);
+        EXPECT_EQ(Contenu(nom), fichier);
+    }
 }
 
 // Another process holding the file refuses this one with the message the user can act on, and

@@ -479,6 +479,95 @@ TEST(XiObj, RandomChangesAgreeWithAModel)
 }
 
 
+// Many articles created in a level and most of them deleted again in it, some only after an
+// inner level handed them up (modified there first, so backed up): what the level keeps of its
+// creations stays right through every packing of its list, and its end, commit or rollback,
+// leaves exactly the expected articles.
+TEST(XiObj, ArticlesCreatedAndDeletedInOneLevelEndRight)
+{
+    struct Cas
+    {
+        const char* Nom;
+        bool Interieur;
+        bool Valider;
+    };
+    const std::vector<Cas> cas = {
+        {"one level, committed", false, true},
+        {"one level, rolled back", false, false},
+        {"inner level handed up, committed", true, true},
+        {"inner level handed up, rolled back", true, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TXiEssai xi;
+        std::map<uint32_t, int32_t> avant;
+        for (int32_t v = 0; v < 5; ++v)
+            avant[xi.Creer(1000 + v)] = 1000 + v;
+        std::map<uint32_t, int32_t> modele = avant;
+        xi.InitTransaction();
+        if (c.Interieur)
+            xi.InitTransaction();
+        std::vector<uint32_t> crees;
+        for (int32_t v = 0; v < 600; ++v) {
+            const uint32_t n = xi.Creer(v);
+            ASSERT_NE(n, 0u);
+            crees.push_back(n);
+            modele[n] = v;
+        }
+        // Every other one, then a run from the end, then some from the start: the list is
+        // packed more than once along the way.
+        auto supprimer = [&](uint32_t ANumero) {
+            ASSERT_TRUE(xi.Supprimer(ANumero));
+            modele.erase(ANumero);
+        };
+        for (size_t i = 1; i < crees.size(); i += 2)
+            supprimer(crees[i]);
+        for (size_t i = 598; i > 400; i -= 2)
+            supprimer(crees[i]);
+        for (size_t i = 0; i < 100; i += 2)
+            supprimer(crees[i]);
+        // Numbers freed in the level are taken again by new creations.
+        for (int32_t v = 0; v < 40; ++v)
+            modele[xi.Creer(5000 + v)] = 5000 + v;
+        if (c.Interieur) {
+            for (auto& [numero, valeur] : modele)
+                if (numero % 3 == 0 && !avant.count(numero)) {
+                    ASSERT_TRUE(xi.Modifier(numero, valeur + 1));
+                    valeur += 1;
+                }
+            xi.Commit();
+            // Now the outer level's creations, some of them backed up in the inner one.
+            std::vector<uint32_t> restants;
+            for (const auto& [numero, valeur] : modele)
+                if (!avant.count(numero))
+                    restants.push_back(numero);
+            for (size_t i = 0; i < restants.size(); i += 3)
+                supprimer(restants[i]);
+        }
+        ASSERT_EQ(xi.NombreArticles(), int32_t(modele.size()));
+        for (const auto& [numero, valeur] : modele)
+            ASSERT_EQ(xi.Lire(numero).Valeur, valeur) << numero;
+        if (c.Valider) {
+            xi.Commit();
+        } else {
+            xi.Rollback();
+            modele = avant;
+        }
+        EXPECT_FALSE(xi.EnTransaction());
+        ASSERT_EQ(xi.NombreArticles(), int32_t(modele.size()));
+        for (const auto& [numero, valeur] : modele)
+            EXPECT_EQ(xi.Lire(numero).Valeur, valeur) << numero;
+        // The table goes on: a deletion outside any level, then a level rolled back.
+        const uint32_t premier = modele.begin()->first;
+        ASSERT_TRUE(xi.Supprimer(premier));
+        xi.InitTransaction();
+        const uint32_t n = xi.Creer(7);
+        ASSERT_TRUE(xi.Supprimer(n));
+        xi.Rollback();
+        EXPECT_EQ(xi.NombreArticles(), int32_t(modele.size()) - 1);
+    }
+}
+
 namespace {
 std::vector<QString> Textes(const TStringDynArray& ATextes)
 {
