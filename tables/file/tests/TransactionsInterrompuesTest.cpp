@@ -24,6 +24,28 @@ constexpr int NombreInterruptions = 300;
 // The file is written whole from time to time, so that reading it stays cheap.
 constexpr int InterruptionsEntreEcrituresCompletes = 25;
 
+// A new journaled base at AChemin; answers its file's name.
+QString NouvelleBase(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& AChemin)
+{
+    TPaireBasesTransEssai paire(AInstanciateur);
+    if (CreerBaseJournalisee(paire.Base.get(), AChemin))
+        return QString();
+    return paire->GetNomFichier();
+}
+
+// Opens the base for writing with every commit appended to its file; exits the process with 4
+// when it cannot be loaded.
+void OuvrirPourEcrire(TPaireBasesTransEssai& APaire, const QString& ANom)
+{
+    Ref<IErreur> erreur;
+    // A torn end left by the previous writer is reported and cut by the first append.
+    OuvrirBase(APaire.Base.get(), ANom, TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
+    if (!APaire->EstChargee())
+        ::_exit(4);
+    APaire->SetJournalisation(true);
+    APaire->SetEcritureCommandes(true);
+}
+
 // Runs in the child: commits transactions of two groups ("a<i>", "b<i>") from ADebut on, and
 // writes the number of each one whose commit returned; never returns.
 [[noreturn]] void Ecrivain(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& ANom, int ADebut,
@@ -32,13 +54,7 @@ constexpr int InterruptionsEntreEcrituresCompletes = 25;
     int code = 0;
     try {
         TPaireBasesTransEssai paire(AInstanciateur);
-        Ref<IErreur> erreur;
-        // A torn end left by the previous writer is reported and cut by the first append.
-        OuvrirBase(paire.Base.get(), ANom, TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
-        if (!paire->EstChargee())
-            ::_exit(4);
-        paire->SetJournalisation(true);
-        paire->SetEcritureCommandes(true);
+        OuvrirPourEcrire(paire, ANom);
         for (int i = ADebut;; ++i) {
             Ref<ITransactionBase> transaction;
             paire->CreerTransaction(false, transaction);
@@ -60,12 +76,8 @@ TEST(TransactionsInterrompues, AKilledWriterLosesNoCommittedTransactionAndLeaves
 {
     QTemporaryDir dossier;
     Ref<TInstanciateurBaseTransEssai> instanciateur = CreerRef<TInstanciateurBaseTransEssai>();
-    QString nom;
-    {
-        TPaireBasesTransEssai paire(instanciateur);
-        ASSERT_FALSE(CreerBaseJournalisee(paire.Base.get(), dossier.filePath(QStringLiteral("base"))));
-        nom = paire->GetNomFichier();
-    }
+    const QString nom = NouvelleBase(instanciateur, dossier.filePath(QStringLiteral("base")));
+    ASSERT_FALSE(nom.isEmpty());
     std::mt19937 alea(2026);
     std::set<int> confirmees;
     int prochain = 0;
@@ -126,12 +138,7 @@ namespace {
 {
     try {
         TPaireBasesTransEssai paire(AInstanciateur);
-        Ref<IErreur> erreur;
-        OuvrirBase(paire.Base.get(), ANom, TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
-        if (!paire->EstChargee())
-            ::_exit(4);
-        paire->SetJournalisation(true);
-        paire->SetEcritureCommandes(true);
+        OuvrirPourEcrire(paire, ANom);
         Ref<ITransactionBase> transaction;
         paire->CreerTransaction(false, transaction);
         std::optional<TPanneDisque> panne;
@@ -167,12 +174,8 @@ TEST(TransactionsInterrompues, ACommitCutAtAnyByteLeavesNoneOfItsCommands)
 {
     QTemporaryDir dossier;
     Ref<TInstanciateurBaseTransEssai> instanciateur = CreerRef<TInstanciateurBaseTransEssai>();
-    QString modele;
-    {
-        TPaireBasesTransEssai paire(instanciateur);
-        ASSERT_FALSE(CreerBaseJournalisee(paire.Base.get(), dossier.filePath(QStringLiteral("modele"))));
-        modele = paire->GetNomFichier();
-    }
+    const QString modele = NouvelleBase(instanciateur, dossier.filePath(QStringLiteral("modele")));
+    ASSERT_FALSE(modele.isEmpty());
     const int64_t tailleVide = QFileInfo(modele).size();
     const QString suffixe = QFileInfo(modele).completeSuffix();
     const QString entier = dossier.filePath(QStringLiteral("entier.") + suffixe);
