@@ -128,7 +128,9 @@ void Vector_Creation(benchmark::State& AEtat)
 }
 BENCHMARK(Vector_Creation)->Unit(benchmark::kMillisecond);
 
-void Xi_Creation(benchmark::State& AEtat)
+// The records created in one kind of transaction (AEtat.range(0)); with ASupprimer, every one
+// deleted again before its end, the last created first.
+void CreerPuisSupprimer(benchmark::State& AEtat, bool ASupprimer)
 {
     const TModeles& m = Modeles();
     const int64_t mode = AEtat.range(0);
@@ -139,13 +141,22 @@ void Xi_Creation(benchmark::State& AEtat)
         Ouvrir(*xi, mode);
         for (const TypeArticleBanc& article : m.Crees)
             benchmark::DoNotOptimize(xi->Creer(article));
+        if (ASupprimer)
+            for (uint32_t numero = NombreArticles; numero >= 1; --numero)
+                if (!xi->Supprimer(numero))
+                    Sortir("deletion refused");
         Terminer(*xi, mode);
         AEtat.PauseTiming();
-        VerifierNombre(*xi, mode == MB_TransactionAnnulee ? 0 : int32_t(NombreArticles));
+        VerifierNombre(*xi, ASupprimer || mode == MB_TransactionAnnulee ? 0 : int32_t(NombreArticles));
         xi.reset();
         AEtat.ResumeTiming();
     }
     Fin(AEtat);
+}
+
+void Xi_Creation(benchmark::State& AEtat)
+{
+    CreerPuisSupprimer(AEtat, false);
 }
 BENCHMARK(Xi_Creation)->Arg(MB_HorsTransaction)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
 
@@ -295,25 +306,7 @@ BENCHMARK(Xi_Cycle)->Arg(MB_HorsTransaction)->Arg(MB_TransactionValidee)->Arg(MB
 // figure is that of the transaction's own bookkeeping.)
 void Xi_CreationSuppression(benchmark::State& AEtat)
 {
-    const TModeles& m = Modeles();
-    const int64_t mode = AEtat.range(0);
-    for (auto _ : AEtat) {
-        AEtat.PauseTiming();
-        TObjetPossede<TXiBanc> xi(Creer<TXiBanc>());
-        AEtat.ResumeTiming();
-        Ouvrir(*xi, mode);
-        for (const TypeArticleBanc& article : m.Crees)
-            benchmark::DoNotOptimize(xi->Creer(article));
-        for (uint32_t numero = NombreArticles; numero >= 1; --numero)
-            if (!xi->Supprimer(numero))
-                Sortir("deletion refused");
-        Terminer(*xi, mode);
-        AEtat.PauseTiming();
-        VerifierNombre(*xi, 0);
-        xi.reset();
-        AEtat.ResumeTiming();
-    }
-    Fin(AEtat);
+    CreerPuisSupprimer(AEtat, true);
 }
 BENCHMARK(Xi_CreationSuppression)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
 
