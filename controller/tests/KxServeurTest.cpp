@@ -271,6 +271,15 @@ protected:
         ASSERT_NE(Port, 0);
     }
 
+    // The broadcast interlocutor the user-base changes go out on, over this server, registered.
+    Ref<IInterlocuteur> AjouterInterlocuteurDiffusion()
+    {
+        Ref<IInterlocuteur> diffusion = CreerInterlocuteurDiffusionTCP(
+            IdentifiantInterlocuteurDiffusion, static_cast<TKxClientServeur*>(Serveur.get()), nullptr);
+        GetGestionnaireInterlocuteurs()->Ajouter({IdentifiantInterlocuteurDiffusion}, diffusion.get());
+        return diffusion;
+    }
+
     // A peer connected, with the number the server gave its connection.
     std::unique_ptr<TPairReseau> Connecter(int32_t& AIdent)
     {
@@ -667,10 +676,7 @@ TEST_F(KxServeur, DiscoveryOnUdpAnswersTheSameHostInformationAndTellsThePresence
 TEST_F(KxServeur, AUserChangeReachesTheLoggedInClientsAndAServerChangeEveryConnectedOne)
 {
     ActiverTcp();
-    Ref<IInterlocuteur> diffusion = CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion,
-                                                                   static_cast<TKxClientServeur*>(Serveur.get()),
-                                                                   nullptr);
-    GetGestionnaireInterlocuteurs()->Ajouter({IdentifiantInterlocuteurDiffusion}, diffusion.get());
+    Ref<IInterlocuteur> diffusion = AjouterInterlocuteurDiffusion();
     int32_t logue = 0;
     auto premier = Connecter(logue);
     int32_t connecte = 0;
@@ -719,10 +725,7 @@ TEST_F(KxServeur, DeletingAUserSendsItsChangeOrderWithADefaultRecordToTheLoggedI
 {
     Serveur->OrdresChangementEssai = false;
     ActiverTcp();
-    Ref<IInterlocuteur> diffusion = CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion,
-                                                                   static_cast<TKxClientServeur*>(Serveur.get()),
-                                                                   nullptr);
-    GetGestionnaireInterlocuteurs()->Ajouter({IdentifiantInterlocuteurDiffusion}, diffusion.get());
+    Ref<IInterlocuteur> diffusion = AjouterInterlocuteurDiffusion();
     int32_t client = 0;
     auto premier = Connecter(client);
     int32_t serveurDonnees = 0;
