@@ -90,6 +90,8 @@ pid_t Lancer(const std::vector<std::string>& AArguments, const std::string& ASor
     for (auto& a : arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // What this program printed must not be printed again by the child's stdio.
+    std::fflush(stdout);
     const pid_t pid = ::fork();
     if (pid == 0) {
         Epingler(0, ACoeurs);

@@ -229,7 +229,7 @@ struct TEcouteurHttp::TImpl
     // Listener thread only.
     std::unordered_map<TSessionHttp*, std::shared_ptr<TSessionHttp>> Sessions;
     uint64_t DernierIdentifiant = 0;
-    bool Arrete = false;
+    std::atomic<bool> Arrete{false}; // set on the listener thread, read by registrations too
     std::atomic<std::size_t> NombreConnexions{0};
 };
 
@@ -309,6 +309,8 @@ void TSessionHttp::LireEntetes()
     FCorps.reset();
     FSuite = nullptr;
     FCorpsLu = false;
+    FHead = false;
+    FVersion = 11;
     FEntete.emplace();
     FEntete->header_limit(uint32_t(FEcouteur.Parametres.TailleMaxEntetes));
     // The body's cap is the reader's, checked when the body is asked for.

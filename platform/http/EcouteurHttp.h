@@ -78,7 +78,7 @@ enum class TypeResultatLectureCorps
 {
     Complet,  // the whole body is read
     TropGrand, // over the reader's cap: the listener answered 413 and closes the connection
-    Echec,    // malformed, cut, timed out or the listener stopped: the connection is closed
+    Echec,    // malformed, cut, timed out or the listener stopping: the connection is closed
 };
 
 struct TReponseHttpEcouteur
@@ -120,7 +120,8 @@ public:
     std::string Entete(std::string_view ANom) const;
 
     // Any thread, once: reads the whole body, at most ALimite bytes; ASuite runs on the listener
-    // thread (at once, with an empty body, for a request without one).
+    // thread (at once, with an empty body, for a request without one), never once the listener
+    // has stopped.
     void LireCorps(std::size_t ALimite, TypeSuiteCorps ASuite);
     // Any thread, once; ignored after a failed body read or once the listener has stopped.
     void Repondre(TReponseHttpEcouteur AReponse);
