@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 
 using namespace orv;
 using namespace orv::essai;
@@ -39,6 +40,8 @@ enum class TypeConduite
     LireCorps,     // reads the body (cap 4096 bytes), then answers its size and its bytes
     Interdire,     // answers 403 without reading the body
     Retenir,       // keeps the request without answering
+    Lever,         // raises
+    Injecter,      // answers with headers that would split the answer
 };
 
 class EcouteurHttpTest : public ::testing::Test
@@ -87,6 +90,15 @@ protected:
             TReponseHttpEcouteur r;
             r.Statut = 403;
             r.Raison = "Forbidden";
+            ARequete->Repondre(r);
+            break;
+        }
+        case TypeConduite::Lever:
+            throw std::runtime_error("panne du propriétaire");
+        case TypeConduite::Injecter: {
+            TReponseHttpEcouteur r;
+            r.Raison = "OK\r\nX-Raison: injectee";
+            r.Entetes = {{"X-Valeur", "a\r\nSet-Cookie: vole=1"}, {"X Nom", "b"}, {"X-Sain", "c"}};
             ARequete->Repondre(r);
             break;
         }
@@ -404,6 +416,23 @@ TEST_F(EcouteurHttpTest, MalformedRequestsAreRefusedAndTheListenerGoesOn)
         const auto suite = ExecuterCurl({"-w", "\n%{http_code}", "--data-binary", "ok", Url("/ov/admin/")});
         EXPECT_EQ(suite.Sortie, "2:ok\n200") << "after " << c.Nom;
     }
+}
+
+TEST_F(EcouteurHttpTest, TheOwnersFailuresStayWithinTheirAnswer)
+{
+    Demarrer();
+    Conduite = TypeConduite::Lever;
+    const auto leve = ExecuterCurl({"-w", "\n%{http_code}", Url("/ov/admin/")});
+    EXPECT_EQ(leve.Sortie.substr(leve.Sortie.rfind('\n') + 1), "500");
+    Conduite = TypeConduite::Injecter;
+    const auto injecte = ExecuterCurl({"-D", "-", "-o", "/dev/null", Url("/ov/admin/")});
+    ASSERT_EQ(injecte.Code, 0) << injecte.Erreurs;
+    EXPECT_EQ(injecte.Sortie.find("Set-Cookie"), std::string::npos) << injecte.Sortie;
+    EXPECT_EQ(injecte.Sortie.find("X-Raison"), std::string::npos) << injecte.Sortie;
+    EXPECT_EQ(injecte.Sortie.find("X Nom"), std::string::npos) << injecte.Sortie;
+    EXPECT_NE(injecte.Sortie.find("X-Sain: c"), std::string::npos) << injecte.Sortie;
+    Conduite = TypeConduite::Decrire;
+    EXPECT_EQ(ExecuterCurl({Url("/ov/admin/")}).Code, 0);
 }
 
 TEST_F(EcouteurHttpTest, ConnectionsOverTheCapAreTurnedAway)
