@@ -353,8 +353,9 @@ TEST_F(EcouteurHttpTest, TimeOutsCloseIdleSlowHeaderAndSlowBodyConnections)
     ASSERT_TRUE(corps.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc"));
     ASSERT_TRUE(AttendreConnexions(3));
     ASSERT_TRUE(AttendreVues(1));
-    // The bytes sent are read by now; no clock moves while they are.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The bytes sent are read by now (the later request has been handed over); no clock moves
+    // while they are.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     // Just under the body's time-out: nothing closes.
     Horloge.Avancer(std::chrono::milliseconds(4'999));
