@@ -115,21 +115,16 @@ int Afficher(QApplication& AApplication)
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    TPorteeUnites unites;
-    SubstituerPolices();
-
     QString sortie;
     QStringList pages;
     bool controler = false;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
+    for (int i = 1; i < argc; ++i)
     {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--sortie") && i + 1 < arguments.size())
-            sortie = arguments[++i];
-        else if (a == QLatin1String("--pages") && i + 1 < arguments.size())
-            pages = arguments[++i].split(u',', Qt::SkipEmptyParts);
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--sortie") && i + 1 < argc)
+            sortie = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--pages") && i + 1 < argc)
+            pages = QString::fromLocal8Bit(argv[++i]).split(u',', Qt::SkipEmptyParts);
         else if (a == QLatin1String("--controle"))
             controler = true;
         else
@@ -138,15 +133,20 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (sortie.isEmpty())
+    if (sortie.isEmpty() && (controler || !pages.isEmpty()))
     {
-        if (controler || !pages.isEmpty())
-        {
-            QTextStream(stderr) << "orv-galerie: --pages et --controle demandent --sortie DOSSIER\n";
-            return 2;
-        }
-        return Afficher(application);
+        QTextStream(stderr) << "orv-galerie: --pages et --controle demandent --sortie DOSSIER\n";
+        return 2;
     }
+    // Pictures written to files need no screen.
+    if (!sortie.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication application(argc, argv);
+    TPorteeUnites unites;
+    SubstituerPolices();
+    if (sortie.isEmpty())
+        return Afficher(application);
     if (pages.isEmpty())
         for (const TypePageGalerie& page : PagesGalerie())
             pages << page.Nom;

@@ -2,7 +2,7 @@
 
 namespace orv {
 
-namespace {
+namespace kxconstantes_detail {
 
 TJeuxCouleurs JeuIntegre(uint32_t ALight, uint32_t ALegere, uint32_t ALegere2, uint32_t AClaire, uint32_t AMoyen1,
                          uint32_t AMoyen2, uint32_t AFoncee, uint32_t ASombre, const QString& ANom)
@@ -12,7 +12,9 @@ TJeuxCouleurs JeuIntegre(uint32_t ALight, uint32_t ALegere, uint32_t ALegere2, u
                          TColor(int32_t(AFoncee)), TColor(int32_t(ASombre)), ANom};
 }
 
-} // namespace
+} // namespace kxconstantes_detail
+
+using namespace kxconstantes_detail;
 
 std::array<TJeuxCouleurs, NombreJeuxCouleursIntegres> JeuxCouleursIntegres()
 {

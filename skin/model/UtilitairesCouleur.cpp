@@ -13,7 +13,7 @@ int32_t ArrondiPair(float AValeur)
     return int32_t(std::nearbyintf(AValeur));
 }
 
-namespace {
+namespace utilitairescouleur_detail {
 
 uint8_t OctetCouleur(float AComposante)
 {
@@ -55,7 +55,9 @@ float HueToRGB(float t1, float t2, float h)
     return t1;
 }
 
-} // namespace
+} // namespace utilitairescouleur_detail
+
+using namespace utilitairescouleur_detail;
 
 TypeCouleurRGB TUtilitairesCouleur::GetRGB(int32_t ACol)
 {

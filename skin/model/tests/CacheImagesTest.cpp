@@ -4,6 +4,7 @@
 #include "skin/model/ImplGestionCacheImages.h"
 
 #include "platform/vcl/CouleursSysteme.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,26 @@ TEST(ChargementGraphique, TranchesDUnBoutonPlat)
     QImage etat = gestion.InstancierGraphicEtat(18, 18, true, clFuchsia);
     gestion.CopierGraphicEtatDepuisGraphicComplet(etat, bande, 18, 18, 3);
     EXPECT_EQ(etat, bande.copy(54, 0, 18, 18));
+}
+
+TEST(ChargementGraphique, TraitementEcritUnTexteSurLImage)
+{
+    ApplicationGuiEssai();
+    const QImage fond = ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, QStringLiteral("BtnVide"));
+    TTraitementImageEcriture traitement(TypeClasseGraphique::Bitmap, QStringLiteral("BtnVide"), QStringLiteral("8"),
+                                        QStringLiteral("Arial"), 8, TColor(0x0000FF), TFontStyles{TFontStyle::fsBold});
+    const QImage ecrite = traitement.Traitement();
+    ASSERT_EQ(ecrite.size(), fond.size());
+    int rouges = 0;
+    for (int y = 0; y < ecrite.height(); ++y)
+        for (int x = 0; x < ecrite.width(); ++x)
+            rouges += ecrite.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_GT(rouges, 0);
+    // A PNG is written on through a bitmap on fuchsia, which becomes transparent again.
+    TTraitementImageEcriture png(TypeClasseGraphique::Png, QStringLiteral("Inconnue"), QStringLiteral("8"),
+                                 QStringLiteral("Arial"), 8, TColor(0x0000FF), TFontStyles{});
+    const QImage surPng = png.Traitement();
+    EXPECT_TRUE(surPng.hasAlphaChannel());
 }
 
 TEST(ChargementGraphique, Logos)

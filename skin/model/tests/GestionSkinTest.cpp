@@ -11,7 +11,7 @@ using namespace orv;
 
 namespace {
 
-class GestionSkin : public ::testing::Test
+class GestionSkinControleur : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { ApplicationGuiEssai(); }
@@ -25,7 +25,7 @@ protected:
     Ref<IGestionSkin> FGestion;
 };
 
-TEST_F(GestionSkin, VingtEtUnJeuxDansLOrdreFrancais)
+TEST_F(GestionSkinControleur, VingtEtUnJeuxDansLOrdreFrancais)
 {
     const char* const ordre[] = {"Amande",  "Ardoise",   "Azur",  "Banquise", "Bleuet",  "Bonbon", "Caramel",
                                  "Chamois", "Chocolat",  "Fraise", "Givré",   "Iris",    "Mandarine", "Mauve",
@@ -37,7 +37,7 @@ TEST_F(GestionSkin, VingtEtUnJeuxDansLOrdreFrancais)
     EXPECT_EQ(FGestion->GetNomJeuxCouleurs(-1), QString());
 }
 
-TEST_F(GestionSkin, IndicesHorsListeDonnentLeGris)
+TEST_F(GestionSkinControleur, IndicesHorsListeDonnentLeGris)
 {
     for (int indice : {21, 99, -1, -1000})
     {
@@ -51,7 +51,7 @@ TEST_F(GestionSkin, IndicesHorsListeDonnentLeGris)
     EXPECT_EQ(jeu, JeuCouleursOlive());
 }
 
-TEST_F(GestionSkin, RechercheParNomSansCasse)
+TEST_F(GestionSkinControleur, RechercheParNomSansCasse)
 {
     TJeuxCouleurs jeu;
     ASSERT_TRUE(FGestion->ChercherJeuxCouleurs(QStringLiteral("banquise"), jeu));
@@ -61,7 +61,7 @@ TEST_F(GestionSkin, RechercheParNomSansCasse)
     EXPECT_FALSE(FGestion->ChercherJeuxCouleurs(QStringLiteral("Bleu"), jeu));
 }
 
-TEST_F(GestionSkin, SkinsDuControleur)
+TEST_F(GestionSkinControleur, SkinsDuControleur)
 {
     EXPECT_NE(FGestion->GetSkinData(0), nullptr);
     EXPECT_NE(FGestion->GetSkinData(1), nullptr);
@@ -84,7 +84,7 @@ TEST_F(GestionSkin, SkinsDuControleur)
     EXPECT_EQ(FGestion->GetSkinData(4)->SkinJeuxCouleurs(), JeuCouleursOlive());
 }
 
-TEST_F(GestionSkin, ChaqueImageNommeeEstDessineeEnOlive)
+TEST_F(GestionSkinControleur, ChaqueImageNommeeEstDessineeEnOlive)
 {
     const TJeuxCouleurs o = JeuCouleursOlive();
     QSet<QRgb> olive;
@@ -112,7 +112,7 @@ TEST_F(GestionSkin, ChaqueImageNommeeEstDessineeEnOlive)
         }
 }
 
-TEST_F(GestionSkin, JeuxParSkin)
+TEST_F(GestionSkinControleur, JeuxParSkin)
 {
     const TJeuxCouleurs gris = JeuCouleursGris();
     TJeuxCouleurs banquise;
@@ -143,7 +143,7 @@ TEST_F(GestionSkin, JeuxParSkin)
     EXPECT_EQ(FGestion->GetJeuxCouleurs(1), JeuCouleursOlive());
 }
 
-TEST_F(GestionSkin, RechargementGardeLaSourceDesImagesRenommees)
+TEST_F(GestionSkinControleur, RechargementGardeLaSourceDesImagesRenommees)
 {
     FGestion->SetJeuxCouleurs(0, JeuCouleursGris());
     const QImage avant = FGestion->GetImageSkin(QStringLiteral("DeployerPourLigne"), 0);
@@ -152,7 +152,7 @@ TEST_F(GestionSkin, RechargementGardeLaSourceDesImagesRenommees)
     EXPECT_EQ(avant.width(), 2 * TailleImageRessource);
 }
 
-TEST_F(GestionSkin, CouleursDesMenus)
+TEST_F(GestionSkinControleur, CouleursDesMenus)
 {
     TypeCouleursMenu menu;
     FGestion->AppliquerCouleursMenuDegrade(menu, 1);
@@ -177,7 +177,7 @@ TEST_F(GestionSkin, CouleursDesMenus)
     EXPECT_EQ(intact, TypeCouleursMenu());
 }
 
-TEST_F(GestionSkin, BitmapRecolore)
+TEST_F(GestionSkinControleur, BitmapRecolore)
 {
     FGestion->SetJeuxCouleurs(1, JeuCouleursGris());
     const QImage dessin = DessinerImageRessource(QStringLiteral("Corbeille"));
