@@ -100,4 +100,12 @@ void TGestionCacheImages::Vider()
     FClesParImage.clear();
 }
 
+Ref<IGestionCacheImages> RecenserGestionCacheImages()
+{
+    TGestionCacheImages* objet = Creer<TGestionCacheImages>();
+    Ref<IGestionCacheImages> cache(static_cast<IGestionCacheImages*>(objet));
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionCacheImages::IID, cache);
+    return cache;
+}
+
 } // namespace orv

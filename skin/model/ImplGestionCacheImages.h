@@ -54,4 +54,7 @@ private:
     Ref<TNotifiableGestionCacheImages> FLangue;
 };
 
+// The application's set-up: a cache registered in the extension registry.
+Ref<IGestionCacheImages> RecenserGestionCacheImages();
+
 } // namespace orv

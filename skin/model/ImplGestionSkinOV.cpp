@@ -1,5 +1,8 @@
 #include "skin/model/ImplGestionSkinOV.h"
 
+#include "foundation/DictionnaireExtensions.h"
+#include "skin/model/KXConstantes.h"
+
 namespace orv {
 
 namespace implgestionskinov_detail {
@@ -127,6 +130,18 @@ void TGestionSkinOV::InitialiserImages()
                                   image.Ressource != nullptr ? QString::fromLatin1(image.Ressource) : QString());
         SetSkinData(index, std::move(skin));
     }
+}
+
+Ref<IGestionSkin> RecenserGestionSkinOV()
+{
+    TGestionSkinOV* objet = Creer<TGestionSkinOV>();
+    Ref<IGestionSkin> gestion(static_cast<IGestionSkin*>(objet));
+    TJeuxCouleurs banquise;
+    gestion->ChercherJeuxCouleurs(KXConstantes_RS_KXConstantesCouleurBanquise(), banquise);
+    gestion->SetJeuxCouleurs(0, banquise);
+    gestion->SetJeuxCouleurs(1, JeuCouleursGris());
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionSkin::IID, gestion);
+    return gestion;
 }
 
 } // namespace orv

@@ -23,4 +23,8 @@ struct TypeImageSkinOV
 };
 std::vector<TypeImageSkinOV> ImagesSkinOV(int AIndex);
 
+// The controller's set-up of its skins: a TGestionSkinOV whose skin 0 takes the "Banquise" set
+// and skin 1 the grey one, registered in the extension registry (which releases it at stop).
+Ref<IGestionSkin> RecenserGestionSkinOV();
+
 } // namespace orv

@@ -3,6 +3,7 @@
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/ImplGestionCacheImages.h"
 
+#include "foundation/DictionnaireExtensions.h"
 #include "platform/vcl/CouleursSysteme.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
@@ -109,6 +110,16 @@ TEST_F(CacheImages, VariantesDaltonienRechargees)
     // With the option on, the variant's name is asked for; we draw none, so the placeholder.
     DefinirOptionDaltonien(true);
     EXPECT_EQ(ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, QStringLiteral("crayon")).size(), QSize(2, 2));
+}
+
+TEST(CacheImagesRecense, ObtenirImageCacheParLeRegistre)
+{
+    EXPECT_TRUE(ObtenirImageCache(QStringLiteral("crayon")).isNull());
+    const Ref<IGestionCacheImages> cache = RecenserGestionCacheImages();
+    const QImage a = ObtenirImageCache(QStringLiteral("crayon"), TypeClasseGraphique::Bitmap);
+    EXPECT_EQ(a.cacheKey(), cache->GetImage(TypeClasseGraphique::Bitmap, QStringLiteral("crayon"), false).cacheKey());
+    EXPECT_EQ(ObtenirImageCache(QStringLiteral("Inconnue")).size(), QSize(2, 2));
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionCacheImages::IID);
 }
 
 TEST(ChargementGraphique, NomInconnuDonneUnSubstitutDeDeuxPixels)

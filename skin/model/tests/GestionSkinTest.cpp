@@ -2,6 +2,7 @@
 #include "skin/model/ImplGestionSkinOV.h"
 #include "skin/model/KXConstantes.h"
 
+#include "foundation/DictionnaireExtensions.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
@@ -189,6 +190,18 @@ TEST_F(GestionSkinControleur, BitmapRecolore)
     std::vector<QImage*> liste{&autre};
     EXPECT_TRUE(TKXbsSkinData::RemplacerCouleur(liste, TColor(0x1C8C89), TColor(0x2525CC), true));
     EXPECT_EQ(autre.pixel(0, 0), qRgb(10, 200, 30));
+}
+
+TEST(GestionSkinRecensee, JeuxDuControleurEtAbsenceSansRecensement)
+{
+    ApplicationGuiEssai();
+    EXPECT_FALSE(GestionSkin());
+    const Ref<IGestionSkin> gestion = RecenserGestionSkinOV();
+    EXPECT_EQ(GestionSkin().get(), gestion.get());
+    EXPECT_EQ(gestion->GetJeuxCouleurs(0).Nom, QStringLiteral("Banquise"));
+    EXPECT_EQ(gestion->GetSkinData(1)->SkinJeuxCouleurs().Nom, QStringLiteral("Souris"));
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionSkin::IID);
+    EXPECT_FALSE(GestionSkin());
 }
 
 TEST(GestionSkinOutils, SkinsZeroEtUn)
