@@ -11,6 +11,8 @@ file(GLOB_RECURSE sources "${SOURCE_DIR}/platform/*.cpp" "${SOURCE_DIR}/platform
      "${SOURCE_DIR}/network/*.cpp" "${SOURCE_DIR}/network/*.h"
      "${SOURCE_DIR}/userbase/*.cpp" "${SOURCE_DIR}/userbase/*.h"
      "${SOURCE_DIR}/controller/*.cpp" "${SOURCE_DIR}/controller/*.h"
+     "${SOURCE_DIR}/skin/*.cpp" "${SOURCE_DIR}/skin/*.h"
+     "${SOURCE_DIR}/lists/*.cpp" "${SOURCE_DIR}/lists/*.h"
      "${SOURCE_DIR}/http/*.cpp" "${SOURCE_DIR}/http/*.h"
      "${SOURCE_DIR}/apps/*.cpp")
 set(fautes 0)

@@ -1,0 +1,39 @@
+#pragma once
+// The gallery's pages: each renders its controls in their named states. A screen issue adds
+// its page to PagesGalerie().
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace galerie {
+
+struct TypeVignette
+{
+    QString Controle;
+    QString Etat;
+    QImage Image;
+};
+
+struct TypePageGalerie
+{
+    QString Nom;
+    QString Titre;
+    std::function<std::vector<TypeVignette>()> Rendre;
+};
+
+const std::vector<TypePageGalerie>& PagesGalerie();
+
+// "<page>-<control>-<state>.png"; characters a file name should not hold become "_".
+QString NomFichierVignette(const QString& APage, const TypeVignette& AVignette);
+// Rows by control, one column per state, each picture doubled, names on the left.
+QImage PlancheContact(const QString& ATitre, const std::vector<TypeVignette>& AVignettes);
+// At least two colours: a picture of one colour is a blank.
+bool ImageNonVide(const QImage& AImage);
+
+// The pages.
+std::vector<TypeVignette> RendrePageCouleurs();
+
+} // namespace galerie

@@ -1,0 +1,27 @@
+# cmake -DSOURCE_DIR=<root> -DWIDGETS=<the QtWidgets include folder> -P CheckModeleSansWidgets.cmake
+# A model/ folder holds the rules of screens that its tests check without a display: none of its
+# files includes a QtWidgets header. Images, painter paths and regions (QtGui) need no display
+# and are allowed; text is measured through a measurer the widgets give.
+cmake_policy(SET CMP0057 NEW)
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+file(GLOB dossiers LIST_DIRECTORIES true "${SOURCE_DIR}/*/model")
+file(GLOB entetes RELATIVE "${WIDGETS}" "${WIDGETS}/*")
+set(fautes 0)
+foreach(dossier IN LISTS dossiers)
+  file(GLOB_RECURSE sources "${dossier}/*.h" "${dossier}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" inclusions REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+    foreach(inclusion IN LISTS inclusions)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*" "\\1" chemin "${inclusion}")
+      if(chemin MATCHES "^QtWidgets(/|$)" OR chemin IN_LIST entetes)
+        file(RELATIVE_PATH relatif "${SOURCE_DIR}" "${source}")
+        message("${relatif}: includes <${chemin}>, a QtWidgets header")
+        math(EXPR fautes "${fautes} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(fautes GREATER 0)
+  message(FATAL_ERROR "${fautes} QtWidgets include(s) in model folders")
+endif()
+message("layering: no model folder includes QtWidgets")

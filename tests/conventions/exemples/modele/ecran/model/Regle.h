@@ -1,0 +1,4 @@
+#pragma once
+// A rule that reaches for a widget: the check must find it.
+#include <QImage>
+#include <QWidget>

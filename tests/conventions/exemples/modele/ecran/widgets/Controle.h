@@ -1,0 +1,3 @@
+#pragma once
+// A widget may include widgets.
+#include <QWidget>
