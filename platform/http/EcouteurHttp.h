@@ -123,7 +123,8 @@ public:
     // thread (at once, with an empty body, for a request without one), never once the listener
     // has stopped.
     void LireCorps(std::size_t ALimite, TypeSuiteCorps ASuite);
-    // Any thread, once; ignored after a failed body read or once the listener has stopped.
+    // Any thread, once: before LireCorps or after its completion. Ignored while the body is being
+    // read, after a failed body read, and once the listener has stopped.
     void Repondre(TReponseHttpEcouteur AReponse);
 
 private:
