@@ -1,12 +1,13 @@
-# orv_library(<folder> [LABEL <label>] DEPS <targets...> [PUBLIC_LIBS <libs...>])
-#   Builds every .cpp under <folder> (its tests/ folders apart) into orv_<name>, where <name> is
+# orv_library(<folder> [LABEL <label>] DEPS <targets...> [PUBLIC_LIBS <libs...>] [EXCLUDE <sub-folders...>])
+#   Builds every .cpp under <folder> (its tests/ folders and the EXCLUDE sub-folders, libraries
+#   of their own, apart) into orv_<name>, where <name> is
 #   <folder> with "/" as "_", and <folder>/tests/*.cpp into orv_<name>_tests, labelled <label>
 #   (by default the folder's first part) for ctest -L.
 #   Each library offers TableUnites_<name>() in its Unites*.cpp: its ordered table of unit
 #   initialisations.
 #   With ORV_PCH, the library and its tests precompile the heavy outside headers (cmake/pch).
 function(orv_library folder)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/${folder})
   string(REPLACE "/" "_" name ${folder})
   if(ARG_LABEL)
@@ -16,6 +17,9 @@ function(orv_library folder)
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/tests/")
+  foreach(sous IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${sous}/")
+  endforeach()
   set(target orv_${name})
   add_library(${target} STATIC ${srcs})
   target_link_libraries(${target} PUBLIC orv_options ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
@@ -40,6 +44,9 @@ function(orv_library folder)
 
   if(ORV_TESTS)
     file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+    foreach(sous IN LISTS ARG_EXCLUDE)
+      list(FILTER tsrcs EXCLUDE REGEX "^${dir}/${sous}/")
+    endforeach()
     if(tsrcs)
       set(ttarget orv_${name}_tests)
       add_executable(${ttarget} ${tsrcs})

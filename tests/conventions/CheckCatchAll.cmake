@@ -13,6 +13,7 @@ file(GLOB_RECURSE sources "${SOURCE_DIR}/platform/*.cpp" "${SOURCE_DIR}/platform
      "${SOURCE_DIR}/controller/*.cpp" "${SOURCE_DIR}/controller/*.h"
      "${SOURCE_DIR}/skin/*.cpp" "${SOURCE_DIR}/skin/*.h"
      "${SOURCE_DIR}/lists/*.cpp" "${SOURCE_DIR}/lists/*.h"
+     "${SOURCE_DIR}/http/*.cpp" "${SOURCE_DIR}/http/*.h"
      "${SOURCE_DIR}/apps/*.cpp")
 set(fautes 0)
 list(FILTER sources EXCLUDE REGEX "/tests/")

@@ -1,0 +1,279 @@
+// The HTTP listener against nginx, measured by wrk from outside, in the same run: keep-alive GET
+// of the same bytes at 16 connections, the listener answering on its own thread, nginx
+// ("daemon off; master_process off", one process, a generated configuration serving a file of
+// those bytes). Both servers run on the same core, wrk on two others; each figure is the median
+// of a few runs, the measure and its baseline alternated. Both servers listen on the loopback
+// only; nginx is started here and ended by its process id.
+// Options: --rapide (short runs), --repetitions N, --duree S (seconds per run).
+
+#include "platform/http/EcouteurHttp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace orv;
+
+namespace {
+
+constexpr int CoeurServeurs = 0;
+constexpr int CoeursWrk[] = {1, 2};
+constexpr double CibleRatio = 0.7;
+
+[[noreturn]] void EchecBanc(const std::string& AMessage)
+{
+    std::fprintf(stderr, "bench_http: %s\n", AMessage.c_str());
+    std::exit(1);
+}
+
+void Epingler(pid_t APid, std::initializer_list<int> ACoeurs)
+{
+    cpu_set_t ensemble;
+    CPU_ZERO(&ensemble);
+    const int nombre = int(std::thread::hardware_concurrency());
+    for (int c : ACoeurs)
+        if (c < nombre)
+            CPU_SET(c, &ensemble);
+    if (CPU_COUNT(&ensemble) > 0)
+        ::sched_setaffinity(APid, sizeof(ensemble), &ensemble);
+}
+
+uint16_t PortLibre()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof(a);
+    uint16_t port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &taille) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+bool PortOuvert(uint16_t APort)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(APort);
+    const bool ouvert = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    ::close(s);
+    return ouvert;
+}
+
+// Runs a program with its output in a file; the child is pinned before it starts.
+pid_t Lancer(const std::vector<std::string>& AArguments, const std::string& ASortie, std::initializer_list<int> ACoeurs)
+{
+    std::vector<std::string> arguments = AArguments;
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // What this program printed must not be printed again by the child's stdio.
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Epingler(0, ACoeurs);
+        std::FILE* sortie = std::freopen(ASortie.c_str(), "w", stdout);
+        if (sortie)
+            ::dup2(::fileno(stdout), 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+std::string LireFichier(const std::string& AChemin)
+{
+    std::ifstream f(AChemin);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A page of the size of the journal list, the same bytes for both servers.
+std::string PageBanc()
+{
+    std::string page = "<html><head><title>Journaux</title></head><body><table>\n";
+    for (int i = 0; page.size() < 4000; ++i)
+        page += "<tr><td>Journal " + std::to_string(i) + "</td><td>actif</td><td>12 345 octets</td></tr>\n";
+    return page + "</table></body></html>\n";
+}
+
+class TNginxBanc
+{
+public:
+    TNginxBanc(const std::string& APage, uint16_t APort)
+    {
+        char modele[] = "/tmp/orv-bench-nginx-XXXXXX";
+        if (!::mkdtemp(modele))
+            EchecBanc("no temporary folder");
+        FDossier = modele;
+        const std::string racine = FDossier + "/www/ov/administration/controleur";
+        for (const std::string& d : {FDossier + "/www", FDossier + "/www/ov", FDossier + "/www/ov/administration", racine,
+                                     FDossier + "/tmp"})
+            ::mkdir(d.c_str(), 0700);
+        std::ofstream(racine + "/log.html", std::ios::binary) << APage;
+        std::ofstream(FDossier + "/nginx.conf")
+            << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << FDossier << "/nginx.pid;\n"
+            << "error_log " << FDossier << "/error.log;\n"
+            << "events { worker_connections 1024; }\n"
+            << "http {\n  access_log off;\n  default_type text/html;\n"
+            << "  client_body_temp_path " << FDossier << "/tmp/body;\n"
+            << "  proxy_temp_path " << FDossier << "/tmp/proxy;\n"
+            << "  fastcgi_temp_path " << FDossier << "/tmp/fastcgi;\n"
+            << "  uwsgi_temp_path " << FDossier << "/tmp/uwsgi;\n"
+            << "  scgi_temp_path " << FDossier << "/tmp/scgi;\n"
+            << "  keepalive_requests 1000000;\n"
+            << "  server {\n    listen 127.0.0.1:" << APort << ";\n    root " << FDossier << "/www;\n  }\n}\n";
+        FPid = Lancer({"/usr/sbin/nginx", "-p", FDossier, "-c", FDossier + "/nginx.conf"}, FDossier + "/sortie.txt",
+                      {CoeurServeurs});
+        for (int i = 0; i < 500 && !PortOuvert(APort); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!PortOuvert(APort))
+            EchecBanc("nginx did not start: " + LireFichier(FDossier + "/sortie.txt") + LireFichier(FDossier + "/error.log"));
+    }
+    ~TNginxBanc()
+    {
+        if (FPid > 0) {
+            ::kill(FPid, SIGTERM);
+            ::waitpid(FPid, nullptr, 0);
+        }
+        std::error_code ignore;
+        std::filesystem::remove_all(FDossier, ignore);
+    }
+    TNginxBanc(const TNginxBanc&) = delete;
+    TNginxBanc& operator=(const TNginxBanc&) = delete;
+
+private:
+    std::string FDossier;
+    pid_t FPid = -1;
+};
+
+struct TMesureWrk
+{
+    double RequetesParSeconde = 0;
+    std::string Latence99;
+};
+
+TMesureWrk Wrk(const std::string& AUrl, int ADuree)
+{
+    const std::string sortie = "/tmp/orv-bench-wrk-" + std::to_string(::getpid()) + ".txt";
+    const pid_t pid = Lancer({"/usr/bin/wrk", "-t2", "-c16", "-d" + std::to_string(ADuree) + "s", "--latency", AUrl},
+                             sortie, {CoeursWrk[0], CoeursWrk[1]});
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    const std::string texte = LireFichier(sortie);
+    ::unlink(sortie.c_str());
+    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+        EchecBanc("wrk failed: " + texte);
+    TMesureWrk m;
+    std::smatch trouve;
+    if (std::regex_search(texte, trouve, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
+        m.RequetesParSeconde = std::stod(trouve[1]);
+    if (std::regex_search(texte, trouve, std::regex(R"(99%\s+(\S+))")))
+        m.Latence99 = trouve[1];
+    if (texte.find("Non-2xx") != std::string::npos || texte.find("Socket errors") != std::string::npos)
+        EchecBanc("wrk saw errors: " + texte);
+    return m;
+}
+
+double Mediane(std::vector<double> AValeurs)
+{
+    std::sort(AValeurs.begin(), AValeurs.end());
+    return AValeurs[AValeurs.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int repetitions = 3;
+    int duree = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rapide") == 0) {
+            repetitions = 1;
+            duree = 2;
+        } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
+            repetitions = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--duree") == 0 && i + 1 < argc) {
+            duree = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strncmp(argv[i], "--benchmark", 11) == 0) {
+            continue; // scripts/bench passes the benchmark library's options to every program
+        } else {
+            EchecBanc(std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N, --duree S)");
+        }
+    }
+    for (const char* programme : {"/usr/bin/wrk", "/usr/sbin/nginx"})
+        if (::access(programme, X_OK) != 0)
+            EchecBanc(std::string(programme) + " is missing (scripts/install-deps installs it)");
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const std::string page = PageBanc();
+    // The listener thread inherits the core it is started on.
+    Epingler(0, {CoeurServeurs});
+    TEcouteurHttp ecouteur({}, [&page](const TypeRequeteHttpEcouteur& ARequete) {
+        TReponseHttpEcouteur r;
+        r.Entetes.push_back({"Content-Type", "text/html"});
+        r.Entetes.push_back({"Server", "ORVENTA 2013 - 0.5.6"});
+        r.Corps = page;
+        ARequete->Repondre(std::move(r));
+    });
+    if (ecouteur.AjouterUrl("http://127.0.0.1:0/ov/administration/controleur/") != CodesEcouteurHttp::Succes)
+        EchecBanc("the listener could not bind the loopback");
+    ecouteur.Demarrer();
+    {
+        cpu_set_t tous;
+        CPU_ZERO(&tous);
+        for (unsigned c = 0; c < std::thread::hardware_concurrency(); ++c)
+            CPU_SET(c, &tous);
+        ::sched_setaffinity(0, sizeof(tous), &tous);
+    }
+    const uint16_t portNginx = PortLibre();
+    TNginxBanc nginx(page, portNginx);
+    const std::string chemin = "/ov/administration/controleur/log.html";
+    const std::string urlEcouteur = "http://127.0.0.1:" + std::to_string(ecouteur.DernierPortLie()) + chemin;
+    const std::string urlNginx = "http://127.0.0.1:" + std::to_string(portNginx) + chemin;
+
+    std::printf("keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores %d,%d; servers on core %d; median of %d runs, "
+                "alternated\n",
+                page.size(), duree, CoeursWrk[0], CoeursWrk[1], CoeurServeurs, repetitions);
+    // Warm-up: connections, caches, the first pages of both.
+    Wrk(urlEcouteur, 1);
+    Wrk(urlNginx, 1);
+    std::vector<double> ecouteurs;
+    std::vector<double> nginxs;
+    for (int i = 0; i < repetitions; ++i) {
+        const auto e = Wrk(urlEcouteur, duree);
+        const auto n = Wrk(urlNginx, duree);
+        std::printf("  run %d: listener %.0f req/s (p99 %s), nginx %.0f req/s (p99 %s)\n", i + 1, e.RequetesParSeconde,
+                    e.Latence99.c_str(), n.RequetesParSeconde, n.Latence99.c_str());
+        ecouteurs.push_back(e.RequetesParSeconde);
+        nginxs.push_back(n.RequetesParSeconde);
+    }
+    const double e = Mediane(ecouteurs);
+    const double n = Mediane(nginxs);
+    const double ratio = n > 0 ? e / n : 0;
+    std::printf("http_get_keepalive_16: listener %.0f req/s, nginx %.0f req/s, ratio %.2f (goal >= %.2f: %s)\n", e, n,
+                ratio, CibleRatio, ratio >= CibleRatio ? "met" : "NOT met");
+    return 0;
+}

@@ -1,0 +1,913 @@
+#include "platform/http/EcouteurHttp.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+namespace orv {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+
+namespace {
+
+bool EgauxSansCasseHttp(std::string_view A, std::string_view B)
+{
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string MinusculesHttp(std::string_view A)
+{
+    std::string r(A);
+    for (char& c : r)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+// A prefix as registered: the path lower-cased, ending with "/", matched from the path's start.
+struct TypePrefixeEcoute
+{
+    std::string Texte;
+    std::string Hote;
+    uint16_t Port = 0;
+    std::string Chemin;
+    std::string Cle; // what makes two registrations the same, process-wide
+};
+
+bool LirePrefixeEcoute(const std::string& ATexte, TypePrefixeEcoute& APrefixe)
+{
+    const std::string schema = "http://";
+    if (ATexte.size() <= schema.size() || !EgauxSansCasseHttp(ATexte.substr(0, schema.size()), schema))
+        return false;
+    const std::size_t debutHote = schema.size();
+    std::size_t finHote;
+    if (ATexte[debutHote] == '[') {
+        finHote = ATexte.find(']', debutHote);
+        if (finHote == std::string::npos)
+            return false;
+        APrefixe.Hote = ATexte.substr(debutHote + 1, finHote - debutHote - 1);
+        ++finHote;
+    } else {
+        finHote = ATexte.find(':', debutHote);
+        if (finHote == std::string::npos)
+            return false;
+        APrefixe.Hote = ATexte.substr(debutHote, finHote - debutHote);
+    }
+    if (APrefixe.Hote.empty() || finHote >= ATexte.size() || ATexte[finHote] != ':')
+        return false;
+    const std::size_t debutChemin = ATexte.find('/', finHote);
+    if (debutChemin == std::string::npos || ATexte.back() != '/')
+        return false;
+    const std::string port = ATexte.substr(finHote + 1, debutChemin - finHote - 1);
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const unsigned long valeur = std::stoul(port);
+    if (valeur > 65535)
+        return false;
+    APrefixe.Port = uint16_t(valeur);
+    APrefixe.Chemin = MinusculesHttp(ATexte.substr(debutChemin));
+    if (APrefixe.Chemin.find_first_of("?#%\\ ") != std::string::npos)
+        return false;
+    APrefixe.Texte = ATexte;
+    return true;
+}
+
+// The registrations of the whole process: a second one of the same prefix answers 183, as the
+// system's service did across programs.
+std::mutex GMutexPrefixes;
+std::set<std::string> GPrefixesEnregistres;
+
+TypeExtremiteHttp ExtremiteDe(const tcp::endpoint& AExtremite)
+{
+    TypeExtremiteHttp r;
+    asio::ip::address adresse = AExtremite.address();
+    // A dual-stack socket sees IPv4 clients as ::ffff:a.b.c.d; the filters compare IPv4 texts.
+    if (adresse.is_v6() && adresse.to_v6().is_v4_mapped())
+        adresse = asio::ip::make_address_v4(asio::ip::v4_mapped, adresse.to_v6());
+    r.IP = adresse.to_string();
+    r.Port = AExtremite.port();
+    r.IPV4 = adresse.is_v4();
+    return r;
+}
+
+bool JetonHttp(std::string_view A)
+{
+    static constexpr std::string_view autorises = "!#$%&'*+-.^_`|~";
+    return !A.empty() && std::all_of(A.begin(), A.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || autorises.find(c) != std::string_view::npos;
+    });
+}
+
+bool ValeurEnteteSaine(std::string_view A)
+{
+    return std::none_of(A.begin(), A.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t') || u == 0x7F;
+    });
+}
+
+bool HoteSain(std::string_view A)
+{
+    return !A.empty() && A.size() <= 255 && std::all_of(A.begin(), A.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+               c == ']' || c == '_';
+    });
+}
+
+std::string TexteHoteExtremite(const TypeExtremiteHttp& AExtremite)
+{
+    const std::string ip = AExtremite.IPV4 ? AExtremite.IP : "[" + AExtremite.IP + "]";
+    return ip + ":" + std::to_string(AExtremite.Port);
+}
+
+std::chrono::steady_clock::time_point MaintenantEcouteur(IHorlogeEcouteurHttp* AHorloge)
+{
+    return AHorloge ? AHorloge->Maintenant() : std::chrono::steady_clock::now();
+}
+
+} // namespace
+
+std::string DateHttpImf(int64_t ASecondesUnix)
+{
+    static constexpr const char* jours[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* mois[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t t = std::time_t(ASecondesUnix);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char texte[40];
+    std::snprintf(texte, sizeof(texte), "%s, %02d %s %04d %02d:%02d:%02d GMT", jours[tm.tm_wday], tm.tm_mday,
+                  mois[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return texte;
+}
+
+// The way back to the listener thread, cut when the listener stops: a request that outlives it
+// must not post to a destroyed context.
+class TLienEcouteurHttp
+{
+public:
+    explicit TLienEcouteurHttp(asio::io_context& AContexte) : FContexte(&AContexte) {}
+
+    template <class F>
+    void Poster(F&& AFonction)
+    {
+        std::lock_guard verrou(FMutex);
+        if (FContexte)
+            asio::post(*FContexte, std::forward<F>(AFonction));
+    }
+    void Couper()
+    {
+        std::lock_guard verrou(FMutex);
+        FContexte = nullptr;
+    }
+
+private:
+    std::mutex FMutex;
+    asio::io_context* FContexte;
+};
+
+struct TAcceptationHttp
+{
+    explicit TAcceptationHttp(asio::io_context& AContexte) : Accepteur(AContexte) {}
+    tcp::acceptor Accepteur;
+    std::string Adresse;
+    uint16_t Port = 0;
+    std::vector<TypePrefixeEcoute> Prefixes; // under the listener's mutex
+};
+
+struct TEcouteurHttp::TImpl
+{
+    TImpl(TypeParametresEcouteurHttp AParametres, TypeSurRequete ASurRequete)
+        : Parametres(std::move(AParametres)), SurRequete(std::move(ASurRequete))
+    {
+        Contexte.emplace(1);
+        Garde.emplace(asio::make_work_guard(*Contexte));
+        Lien = std::make_shared<TLienEcouteurHttp>(*Contexte);
+        Minuterie.emplace(*Contexte);
+    }
+    ~TImpl()
+    {
+        LibererPrefixes();
+        Lien->Couper();
+        Acceptations.clear();
+        Minuterie.reset();
+        Garde.reset();
+        // Handlers never run hold the sessions: they go before anything they point at.
+        Contexte.reset();
+    }
+
+    std::chrono::steady_clock::time_point Maintenant() { return MaintenantEcouteur(Parametres.Horloge); }
+    void Accepter(const std::shared_ptr<TAcceptationHttp>& AAcceptation);
+    void RefuserConnexion(tcp::socket ASocket);
+    void ArmerBalayage();
+    void BalayerMaintenant();
+    void ArreterSurFil();
+    void LibererPrefixes();
+    bool TrouverPrefixe(const TAcceptationHttp& AAcceptation, const std::string& AChemin, std::string& APrefixe);
+
+    TypeParametresEcouteurHttp Parametres;
+    TypeSurRequete SurRequete;
+    std::optional<asio::io_context> Contexte;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> Garde;
+    std::optional<asio::steady_timer> Minuterie;
+    std::shared_ptr<TLienEcouteurHttp> Lien;
+    std::mutex Mutex; // the acceptations' prefixes
+    std::vector<std::shared_ptr<TAcceptationHttp>> Acceptations;
+    std::vector<std::string> ClesEnregistrees;
+    // Listener thread only.
+    std::unordered_map<TSessionHttp*, std::shared_ptr<TSessionHttp>> Sessions;
+    uint64_t DernierIdentifiant = 0;
+    std::atomic<bool> Arrete{false}; // set on the listener thread, read by registrations too
+    std::atomic<std::size_t> NombreConnexions{0};
+};
+
+// One connection, on the listener thread only.
+class TSessionHttp : public std::enable_shared_from_this<TSessionHttp>
+{
+public:
+    enum class TypeEtat { Inactif, Entetes, Traitement, Corps, Ecriture, Fermeture, Ferme };
+
+    TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation)
+        : FEcouteur(AEcouteur), FSocket(std::move(ASocket)), FAcceptation(std::move(AAcceptation))
+    {
+    }
+
+    void Demarrer();
+    void DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size_t ALimite, TRequeteHttpEcouteur::TypeSuiteCorps ASuite);
+    void EnvoyerReponse(const TRequeteHttpEcouteur* ARequete, TReponseHttpEcouteur AReponse);
+    void Fermer();
+    // The time-out of the current state, if any has passed.
+    void Balayer(std::chrono::steady_clock::time_point AMaintenant);
+
+private:
+    void LireEntetes();
+    void LireMorceauEntetes();
+    void TraiterEntetes();
+    void LireMorceauCorps();
+    void FinirCorps(TypeResultatLectureCorps AResultat, std::string ACorps);
+    void RepondreSeul(uint16_t AStatut, const char* ARaison);
+    void Ecrire(TReponseHttpEcouteur AReponse, bool AGarderOuverte);
+    void FermerAvecDrainage();
+    void Drainer();
+    void Etat(TypeEtat AEtat)
+    {
+        FEtat = AEtat;
+        FDebut = FEcouteur.Maintenant();
+    }
+
+    TEcouteurHttp::TImpl& FEcouteur;
+    tcp::socket FSocket;
+    std::shared_ptr<TAcceptationHttp> FAcceptation;
+    beast::flat_buffer FTampon;
+    std::optional<http::request_parser<http::empty_body>> FEntete;
+    std::optional<http::request_parser<http::string_body>> FCorps;
+    TypeExtremiteHttp FLocale;
+    TypeExtremiteHttp FClient;
+    TypeEtat FEtat = TypeEtat::Inactif;
+    std::chrono::steady_clock::time_point FDebut;
+    TypeRequeteHttpEcouteur FRequete;
+    bool FCorpsLu = false;
+    bool FHead = false;
+    bool FGarderOuverteRequete = false;
+    unsigned FVersion = 11;
+    TRequeteHttpEcouteur::TypeSuiteCorps FSuite;
+    std::shared_ptr<http::response<http::string_body>> FReponse;
+    std::string FBrut;
+    std::array<char, 4096> FPoubelle{};
+    std::size_t FDraine = 0;
+};
+
+void TSessionHttp::Demarrer()
+{
+    boost::system::error_code ec;
+    const auto locale = FSocket.local_endpoint(ec);
+    if (!ec)
+        FLocale = ExtremiteDe(locale);
+    const auto distante = FSocket.remote_endpoint(ec);
+    if (!ec)
+        FClient = ExtremiteDe(distante);
+    FSocket.set_option(tcp::no_delay(true), ec);
+    LireEntetes();
+}
+
+void TSessionHttp::LireEntetes()
+{
+    Etat(TypeEtat::Inactif);
+    FRequete.reset();
+    FCorps.reset();
+    FSuite = nullptr;
+    FCorpsLu = false;
+    FHead = false;
+    FVersion = 11;
+    FEntete.emplace();
+    FEntete->header_limit(uint32_t(FEcouteur.Parametres.TailleMaxEntetes));
+    // The body's cap is the reader's, checked when the body is asked for.
+    FEntete->body_limit(boost::none);
+    if (FTampon.size() > 0)
+        Etat(TypeEtat::Entetes);
+    LireMorceauEntetes();
+}
+
+void TSessionHttp::LireMorceauEntetes()
+{
+    // Read by hand rather than through the parser's own read, which returns only once the whole
+    // header is in: the header's time-out starts at the request's first byte.
+    if (FTampon.size() > 0) {
+        boost::system::error_code ec;
+        const std::size_t lus = FEntete->put(FTampon.data(), ec);
+        FTampon.consume(lus);
+        if (ec && ec != http::error::need_more) {
+            RepondreSeul(400, "Bad Request");
+            return;
+        }
+        if (FEntete->is_header_done()) {
+            TraiterEntetes();
+            return;
+        }
+    }
+    FSocket.async_read_some(FTampon.prepare(16 * 1024),
+                            [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
+                                if (soi->FEtat == TypeEtat::Ferme)
+                                    return;
+                                soi->FTampon.commit(AOctets);
+                                // A cut connection, or a cut request, has no one to answer.
+                                if (AErreur) {
+                                    soi->Fermer();
+                                    return;
+                                }
+                                if (soi->FEtat == TypeEtat::Inactif)
+                                    soi->Etat(TypeEtat::Entetes);
+                                soi->LireMorceauEntetes();
+                            });
+}
+
+void TSessionHttp::TraiterEntetes()
+{
+    const auto& entete = FEntete->get();
+    FVersion = entete.version();
+    FHead = entete.method() == http::verb::head;
+    FGarderOuverteRequete = FEntete->keep_alive();
+    if (FVersion != 10 && FVersion != 11) {
+        RepondreSeul(505, "HTTP Version not supported");
+        return;
+    }
+    std::string cible(entete.target());
+    // The absolute form names the host itself; only its path and query are routed.
+    if (cible.size() > 7 && EgauxSansCasseHttp(cible.substr(0, 7), "http://")) {
+        const auto barre = cible.find('/', 7);
+        cible = barre == std::string::npos ? "/" : cible.substr(barre);
+    }
+    if (cible.empty() || cible.front() != '/') {
+        RepondreSeul(400, "Bad Request");
+        return;
+    }
+    std::string hote(entete[http::field::host]);
+    if (hote.empty()) {
+        if (FVersion == 11) {
+            RepondreSeul(400, "Bad Request");
+            return;
+        }
+        hote = TexteHoteExtremite(FLocale);
+    } else if (!HoteSain(hote)) {
+        RepondreSeul(400, "Bad Request");
+        return;
+    }
+    const std::string chemin = cible.substr(0, cible.find('?'));
+    std::string prefixe;
+    if (!FEcouteur.TrouverPrefixe(*FAcceptation, chemin, prefixe)) {
+        RepondreSeul(404, "Not Found");
+        return;
+    }
+
+    auto requete = std::make_shared<TRequeteHttpEcouteur>(FEcouteur.Lien, weak_from_this());
+    requete->Verbe = std::string(entete.method_string());
+    requete->Cible = cible;
+    requete->Chemin = chemin;
+    requete->UrlComplete = "http://" + hote + cible;
+    requete->PrefixeUrl = prefixe;
+    requete->VersionMajeure = FVersion / 10;
+    requete->VersionMineure = FVersion % 10;
+    for (const auto& champ : entete)
+        requete->Entetes.push_back({std::string(champ.name_string()), std::string(champ.value())});
+    requete->AdresseLocale = FLocale;
+    requete->AdresseClient = FClient;
+    requete->Identifiant = ++FEcouteur.DernierIdentifiant;
+    requete->AvecCorps = FEntete->chunked() || (FEntete->content_length() && *FEntete->content_length() > 0);
+    FRequete = requete;
+    Etat(TypeEtat::Traitement);
+    try {
+        FEcouteur.SurRequete(requete);
+    } catch (...) {
+        // The owner's failure belongs to this request alone; the listener goes on.
+        if (FEtat == TypeEtat::Traitement && FRequete == requete)
+            RepondreSeul(500, "Internal Server Error");
+    }
+}
+
+void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size_t ALimite,
+                                 TRequeteHttpEcouteur::TypeSuiteCorps ASuite)
+{
+    if (FEtat != TypeEtat::Traitement || FRequete.get() != ARequete || FSuite || FCorpsLu) {
+        ASuite(TypeResultatLectureCorps::Echec, {});
+        return;
+    }
+    if (!FRequete->AvecCorps) {
+        FCorpsLu = true;
+        ASuite(TypeResultatLectureCorps::Complet, {});
+        return;
+    }
+    FSuite = std::move(ASuite);
+    const auto longueur = FEntete->content_length();
+    if (longueur && *longueur > ALimite) {
+        // Refused before a byte of it is read: a client that waits for 100 never sends it.
+        FinirCorps(TypeResultatLectureCorps::TropGrand, {});
+        return;
+    }
+    const bool continuer = FVersion == 11 && EgauxSansCasseHttp(FEntete->get()[http::field::expect], "100-continue");
+    FCorps.emplace(std::move(*FEntete));
+    FEntete.reset();
+    FCorps->body_limit(uint64_t(ALimite));
+    Etat(TypeEtat::Corps);
+    if (!continuer) {
+        LireMorceauCorps();
+        return;
+    }
+    FBrut = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(FSocket, asio::buffer(FBrut), [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
+        if (soi->FEtat == TypeEtat::Ferme)
+            return;
+        if (AErreur)
+            soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+        else
+            soi->LireMorceauCorps();
+    });
+}
+
+void TSessionHttp::LireMorceauCorps()
+{
+    http::async_read_some(FSocket, FTampon, *FCorps, [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
+        if (soi->FEtat == TypeEtat::Ferme) {
+            soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+            return;
+        }
+        if (AErreur == http::error::body_limit) {
+            soi->FinirCorps(TypeResultatLectureCorps::TropGrand, {});
+            return;
+        }
+        if (AErreur) {
+            soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+            return;
+        }
+        // The body's time-out runs between pieces.
+        soi->Etat(TypeEtat::Corps);
+        if (!soi->FCorps->is_done()) {
+            soi->LireMorceauCorps();
+            return;
+        }
+        soi->FCorpsLu = true;
+        soi->Etat(TypeEtat::Traitement);
+        soi->FinirCorps(TypeResultatLectureCorps::Complet, std::move(soi->FCorps->get().body()));
+    });
+}
+
+void TSessionHttp::FinirCorps(TypeResultatLectureCorps AResultat, std::string ACorps)
+{
+    auto suite = std::move(FSuite);
+    FSuite = nullptr;
+    if (AResultat == TypeResultatLectureCorps::TropGrand)
+        RepondreSeul(413, "Request Entity Too Large");
+    else if (AResultat == TypeResultatLectureCorps::Echec && FEtat != TypeEtat::Ferme)
+        Fermer();
+    if (suite) {
+        try {
+            suite(AResultat, std::move(ACorps));
+        } catch (...) {
+            // As for the request callback: the owner's failure ends this exchange alone.
+            if (FEtat == TypeEtat::Traitement)
+                RepondreSeul(500, "Internal Server Error");
+        }
+    }
+}
+
+void TSessionHttp::EnvoyerReponse(const TRequeteHttpEcouteur* ARequete, TReponseHttpEcouteur AReponse)
+{
+    if (FEtat != TypeEtat::Traitement || FRequete.get() != ARequete)
+        return;
+    bool garder = FGarderOuverteRequete && (FCorpsLu || !FRequete->AvecCorps) && !FEcouteur.Arrete;
+    for (const auto& entete : AReponse.Entetes)
+        if (EgauxSansCasseHttp(entete.Nom, "Connection") && MinusculesHttp(entete.Valeur).find("close") != std::string::npos)
+            garder = false;
+    Ecrire(std::move(AReponse), garder);
+}
+
+void TSessionHttp::RepondreSeul(uint16_t AStatut, const char* ARaison)
+{
+    TReponseHttpEcouteur reponse;
+    reponse.Statut = AStatut;
+    reponse.Raison = ARaison;
+    reponse.Entetes.push_back({"Content-Type", "text/html; charset=us-ascii"});
+    reponse.Corps = "<HTML><HEAD><TITLE>" + reponse.Raison + "</TITLE></HEAD><BODY><H1>" + reponse.Raison +
+                    "</H1></BODY></HTML>";
+    // After an answer of the listener's own, what follows on the connection cannot be trusted.
+    Ecrire(std::move(reponse), false);
+}
+
+void TSessionHttp::Ecrire(TReponseHttpEcouteur AReponse, bool AGarderOuverte)
+{
+    auto reponse = std::make_shared<http::response<http::string_body>>();
+    reponse->version(FVersion == 10 ? 10 : 11);
+    const unsigned statut = AReponse.Statut >= 100 && AReponse.Statut <= 999 ? AReponse.Statut : 500;
+    reponse->result(statut);
+    reponse->reason(ValeurEnteteSaine(AReponse.Raison) ? AReponse.Raison : std::string());
+    std::string longueurDonnee;
+    bool avecDate = false;
+    for (const auto& entete : AReponse.Entetes) {
+        if (!JetonHttp(entete.Nom) || !ValeurEnteteSaine(entete.Valeur))
+            continue;
+        if (EgauxSansCasseHttp(entete.Nom, "Content-Length")) {
+            longueurDonnee = entete.Valeur;
+            continue;
+        }
+        if (EgauxSansCasseHttp(entete.Nom, "Connection") || EgauxSansCasseHttp(entete.Nom, "Transfer-Encoding"))
+            continue;
+        if (EgauxSansCasseHttp(entete.Nom, "Date"))
+            avecDate = true;
+        reponse->insert(entete.Nom, entete.Valeur);
+    }
+    if (!avecDate)
+        reponse->set(http::field::date,
+                     DateHttpImf(std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count()));
+    const bool sansCorps = statut < 200 || statut == 204 || statut == 304;
+    if (sansCorps) {
+        if (statut == 304 && !longueurDonnee.empty())
+            reponse->set(http::field::content_length, longueurDonnee);
+    } else if (FHead) {
+        const bool longueurValide = !longueurDonnee.empty() && longueurDonnee.size() <= 19 &&
+                                    std::all_of(longueurDonnee.begin(), longueurDonnee.end(), [](char c) { return c >= '0' && c <= '9'; });
+        reponse->set(http::field::content_length, longueurValide ? longueurDonnee : std::to_string(AReponse.Corps.size()));
+    } else {
+        reponse->body() = std::move(AReponse.Corps);
+        reponse->set(http::field::content_length, std::to_string(reponse->body().size()));
+    }
+    reponse->keep_alive(AGarderOuverte);
+    FReponse = reponse;
+    Etat(TypeEtat::Ecriture);
+    http::async_write(FSocket, *FReponse, [soi = shared_from_this(), AGarderOuverte](boost::system::error_code AErreur, std::size_t) {
+        if (soi->FEtat == TypeEtat::Ferme)
+            return;
+        soi->FReponse.reset();
+        if (AErreur) {
+            soi->Fermer();
+            return;
+        }
+        if (AGarderOuverte && !soi->FEcouteur.Arrete)
+            soi->LireEntetes();
+        else
+            soi->FermerAvecDrainage();
+    });
+}
+
+void TSessionHttp::FermerAvecDrainage()
+{
+    // Closing on unread bytes would reset the connection and could destroy the answer in the
+    // client's buffers: the sending side closes first, and what the client still sends is read
+    // and dropped for a while.
+    boost::system::error_code ec;
+    FSocket.shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) {
+        Fermer();
+        return;
+    }
+    Etat(TypeEtat::Fermeture);
+    FDraine = 0;
+    Drainer();
+}
+
+void TSessionHttp::Drainer()
+{
+    FSocket.async_read_some(asio::buffer(FPoubelle), [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
+        if (soi->FEtat == TypeEtat::Ferme)
+            return;
+        soi->FDraine += AOctets;
+        if (AErreur || soi->FDraine > 1024 * 1024)
+            soi->Fermer();
+        else
+            soi->Drainer();
+    });
+}
+
+void TSessionHttp::Fermer()
+{
+    if (FEtat == TypeEtat::Ferme)
+        return;
+    FEtat = TypeEtat::Ferme;
+    boost::system::error_code ec;
+    FSocket.shutdown(tcp::socket::shutdown_both, ec);
+    FSocket.close(ec);
+    FRequete.reset();
+    // The handlers under way hold the session until they have run.
+    auto soi = shared_from_this();
+    if (FEcouteur.Sessions.erase(this) > 0)
+        --FEcouteur.NombreConnexions;
+}
+
+void TSessionHttp::Balayer(std::chrono::steady_clock::time_point AMaintenant)
+{
+    const auto& p = FEcouteur.Parametres;
+    std::chrono::milliseconds delai{0};
+    switch (FEtat) {
+    case TypeEtat::Inactif:
+    case TypeEtat::Ecriture:
+    case TypeEtat::Fermeture:
+        delai = p.DelaiInactivite;
+        break;
+    case TypeEtat::Entetes:
+        delai = p.DelaiEntetes;
+        break;
+    case TypeEtat::Corps:
+        delai = p.DelaiCorps;
+        break;
+    case TypeEtat::Traitement:
+    case TypeEtat::Ferme:
+        return; // the owner's time, which its own deferral bounds
+    }
+    if (AMaintenant - FDebut >= delai) {
+        const bool corps = FEtat == TypeEtat::Corps;
+        Fermer();
+        if (corps)
+            FinirCorps(TypeResultatLectureCorps::Echec, {});
+    }
+}
+
+bool TEcouteurHttp::TImpl::TrouverPrefixe(const TAcceptationHttp& AAcceptation, const std::string& AChemin,
+                                          std::string& APrefixe)
+{
+    const std::string chemin = MinusculesHttp(AChemin);
+    std::lock_guard verrou(Mutex);
+    std::size_t meilleur = 0;
+    bool trouve = false;
+    for (const auto& prefixe : AAcceptation.Prefixes) {
+        const auto& p = prefixe.Chemin;
+        // The prefix's own path without its last "/" is within it too (a request for the root).
+        const bool dedans = chemin.compare(0, p.size(), p) == 0 || chemin + "/" == p;
+        if (dedans && (!trouve || p.size() > meilleur)) {
+            trouve = true;
+            meilleur = p.size();
+            APrefixe = prefixe.Texte;
+        }
+    }
+    return trouve;
+}
+
+void TEcouteurHttp::TImpl::Accepter(const std::shared_ptr<TAcceptationHttp>& AAcceptation)
+{
+    AAcceptation->Accepteur.async_accept([this, AAcceptation](boost::system::error_code AErreur, tcp::socket ASocket) {
+        if (Arrete || AErreur == asio::error::operation_aborted || !AAcceptation->Accepteur.is_open())
+            return;
+        if (!AErreur) {
+            if (Sessions.size() >= Parametres.MaxConnexions) {
+                RefuserConnexion(std::move(ASocket));
+            } else {
+                auto session = std::make_shared<TSessionHttp>(*this, std::move(ASocket), AAcceptation);
+                Sessions.emplace(session.get(), session);
+                ++NombreConnexions;
+                session->Demarrer();
+            }
+        }
+        Accepter(AAcceptation);
+    });
+}
+
+void TEcouteurHttp::TImpl::RefuserConnexion(tcp::socket ASocket)
+{
+    struct TRefus
+    {
+        tcp::socket Socket;
+        std::string Texte;
+    };
+    auto refus = std::make_shared<TRefus>(TRefus{std::move(ASocket), "HTTP/1.1 503 Service Unavailable\r\n"
+                                                                      "Content-Length: 0\r\nConnection: close\r\n\r\n"});
+    asio::async_write(refus->Socket, asio::buffer(refus->Texte), [refus](boost::system::error_code, std::size_t) {
+        boost::system::error_code ec;
+        refus->Socket.shutdown(tcp::socket::shutdown_both, ec);
+        refus->Socket.close(ec);
+    });
+}
+
+void TEcouteurHttp::TImpl::ArmerBalayage()
+{
+    Minuterie->expires_after(Parametres.PeriodeBalayage);
+    Minuterie->async_wait([this](boost::system::error_code AErreur) {
+        if (AErreur || Arrete)
+            return;
+        BalayerMaintenant();
+        ArmerBalayage();
+    });
+}
+
+void TEcouteurHttp::TImpl::BalayerMaintenant()
+{
+    if (Arrete)
+        return;
+    const auto maintenant = Maintenant();
+    std::vector<std::shared_ptr<TSessionHttp>> sessions;
+    for (auto& [cle, session] : Sessions)
+        sessions.push_back(session);
+    for (auto& session : sessions)
+        session->Balayer(maintenant);
+}
+
+void TEcouteurHttp::TImpl::ArreterSurFil()
+{
+    Arrete = true;
+    boost::system::error_code ec;
+    {
+        std::lock_guard verrou(Mutex);
+        for (auto& acceptation : Acceptations)
+            acceptation->Accepteur.close(ec);
+    }
+    Minuterie->cancel();
+    std::vector<std::shared_ptr<TSessionHttp>> sessions;
+    for (auto& [cle, session] : Sessions)
+        sessions.push_back(session);
+    for (auto& session : sessions)
+        session->Fermer();
+    Garde.reset();
+}
+
+void TEcouteurHttp::TImpl::LibererPrefixes()
+{
+    std::lock_guard verrou(GMutexPrefixes);
+    for (const auto& cle : ClesEnregistrees)
+        GPrefixesEnregistres.erase(cle);
+    ClesEnregistrees.clear();
+}
+
+TRequeteHttpEcouteur::TRequeteHttpEcouteur(std::shared_ptr<TLienEcouteurHttp> ALien, std::weak_ptr<TSessionHttp> ASession)
+    : FLien(std::move(ALien)), FSession(std::move(ASession))
+{
+}
+
+std::string TRequeteHttpEcouteur::Entete(std::string_view ANom) const
+{
+    for (const auto& entete : Entetes)
+        if (EgauxSansCasseHttp(entete.Nom, ANom))
+            return entete.Valeur;
+    return {};
+}
+
+void TRequeteHttpEcouteur::LireCorps(std::size_t ALimite, TypeSuiteCorps ASuite)
+{
+    FLien->Poster([session = FSession, requete = this, ALimite, suite = std::move(ASuite)]() mutable {
+        if (auto s = session.lock())
+            s->DemarrerCorps(requete, ALimite, std::move(suite));
+        else
+            suite(TypeResultatLectureCorps::Echec, {});
+    });
+}
+
+void TRequeteHttpEcouteur::Repondre(TReponseHttpEcouteur AReponse)
+{
+    if (FRepondue.exchange(true))
+        return;
+    FLien->Poster([session = FSession, requete = this, reponse = std::move(AReponse)]() mutable {
+        if (auto s = session.lock())
+            s->EnvoyerReponse(requete, std::move(reponse));
+    });
+}
+
+TEcouteurHttp::TEcouteurHttp(TypeParametresEcouteurHttp AParametres, TypeSurRequete ASurRequete)
+    : FImpl(std::make_unique<TImpl>(std::move(AParametres), std::move(ASurRequete)))
+{
+}
+
+TEcouteurHttp::~TEcouteurHttp()
+{
+    Arreter();
+}
+
+uint32_t TEcouteurHttp::AjouterUrl(const std::string& APrefixe)
+{
+    TypePrefixeEcoute prefixe;
+    if (!LirePrefixeEcoute(APrefixe, prefixe) || FImpl->Arrete)
+        return CodesEcouteurHttp::ParametreInvalide;
+    const bool joker = prefixe.Hote == "+" || prefixe.Hote == "*";
+    std::string adresseTexte = joker ? FImpl->Parametres.AdresseEcoute : prefixe.Hote;
+    if (adresseTexte == "localhost")
+        adresseTexte = "127.0.0.1";
+    boost::system::error_code ec;
+    const auto adresse = asio::ip::make_address(adresseTexte, ec);
+    if (ec)
+        return CodesEcouteurHttp::ParametreInvalide;
+
+    std::lock_guard verrouGlobal(GMutexPrefixes);
+    std::lock_guard verrou(FImpl->Mutex);
+    const auto cleDe = [&prefixe] {
+        return MinusculesHttp(prefixe.Hote) + ":" + std::to_string(prefixe.Port) + prefixe.Chemin;
+    };
+    if (prefixe.Port != 0 && GPrefixesEnregistres.count(cleDe()))
+        return CodesEcouteurHttp::DejaExistant;
+    std::shared_ptr<TAcceptationHttp> acceptation;
+    for (auto& a : FImpl->Acceptations)
+        if (a->Port == prefixe.Port && prefixe.Port != 0 && a->Adresse == adresse.to_string())
+            acceptation = a;
+    const bool nouvelle = !acceptation;
+    if (nouvelle) {
+        acceptation = std::make_shared<TAcceptationHttp>(*FImpl->Contexte);
+        const tcp::endpoint extremite(adresse, prefixe.Port);
+        auto& accepteur = acceptation->Accepteur;
+        accepteur.open(extremite.protocol(), ec);
+        if (!ec && adresse.is_v6())
+            accepteur.set_option(asio::ip::v6_only(false), ec);
+        if (!ec)
+            accepteur.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec)
+            accepteur.bind(extremite, ec);
+        if (!ec)
+            accepteur.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) {
+            if (ec == asio::error::access_denied || ec.value() == EPERM)
+                return CodesEcouteurHttp::AccesRefuse;
+            if (ec == asio::error::address_in_use)
+                return CodesEcouteurHttp::PartageViole;
+            return CodesEcouteurHttp::ParametreInvalide;
+        }
+        acceptation->Adresse = adresse.to_string();
+        acceptation->Port = accepteur.local_endpoint(ec).port();
+    }
+    if (prefixe.Port == 0) {
+        // A port the system chose: the prefix names it from now on.
+        const auto finHote = prefixe.Texte.find(":0/", 7);
+        prefixe.Texte.replace(finHote, 3, ":" + std::to_string(acceptation->Port) + "/");
+    }
+    prefixe.Port = acceptation->Port;
+    prefixe.Cle = cleDe();
+    if (GPrefixesEnregistres.count(prefixe.Cle))
+        return CodesEcouteurHttp::DejaExistant;
+    GPrefixesEnregistres.insert(prefixe.Cle);
+    FImpl->ClesEnregistrees.push_back(prefixe.Cle);
+    acceptation->Prefixes.push_back(prefixe);
+    FDernierPort = acceptation->Port;
+    if (nouvelle) {
+        FImpl->Acceptations.push_back(acceptation);
+        asio::post(*FImpl->Contexte, [impl = FImpl.get(), acceptation] { impl->Accepter(acceptation); });
+    }
+    return CodesEcouteurHttp::Succes;
+}
+
+void TEcouteurHttp::Demarrer()
+{
+    if (FThread.joinable() || FImpl->Arrete)
+        return;
+    asio::post(*FImpl->Contexte, [impl = FImpl.get()] { impl->ArmerBalayage(); });
+    FThread = std::thread([impl = FImpl.get()] {
+        for (;;) {
+            try {
+                impl->Contexte->run();
+                return;
+            } catch (...) {
+                // Every handler catches what the owner raises; whatever else escapes ends only
+                // the handler that raised it, and the loop goes on.
+                continue;
+            }
+        }
+    });
+}
+
+void TEcouteurHttp::Arreter()
+{
+    FImpl->Lien->Couper();
+    FImpl->LibererPrefixes();
+    if (FThread.joinable()) {
+        asio::post(*FImpl->Contexte, [impl = FImpl.get()] { impl->ArreterSurFil(); });
+        FThread.join();
+    } else {
+        FImpl->Arrete = true;
+    }
+}
+
+std::size_t TEcouteurHttp::NombreConnexions() const
+{
+    return FImpl->NombreConnexions.load();
+}
+
+void TEcouteurHttp::Balayer()
+{
+    FImpl->Lien->Poster([impl = FImpl.get()] { impl->BalayerMaintenant(); });
+}
+
+} // namespace orv

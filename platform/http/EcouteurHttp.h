@@ -1,0 +1,177 @@
+#pragma once
+// The HTTP listener: what the system's HTTP service did for the server, on a thread of its own.
+// URL prefixes are registered with it; each request whose path starts with one of them is parsed
+// up to its headers and handed to the owner's callback on the listener thread. The owner reads
+// the body on demand and answers, from any thread; completions come back on the listener thread.
+//
+// What the listener does by itself: matches the prefix from the start of the path, bounds the
+// headers (64 KiB), times out slow headers, slow bodies and idle keep-alive connections, caps the
+// connections, sends "100 Continue" only when the body is read, adds a Date header, answers 400
+// to a malformed request, 404 to a path outside every prefix and 413 to a body over the reader's
+// cap (chunked bodies included), leaves the body out of an answer to HEAD, keeps connections
+// alive, reports a v4-mapped client as its IPv4 address, and stops cleanly, joining its thread.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace orv {
+
+// The results of a prefix registration, as the system's HTTP service numbered them.
+namespace CodesEcouteurHttp {
+inline constexpr uint32_t Succes = 0;
+inline constexpr uint32_t AccesRefuse = 5;      // a port the process may not bind
+inline constexpr uint32_t PartageViole = 32;    // another socket listens on that address and port
+inline constexpr uint32_t ParametreInvalide = 87; // not a prefix "http://host:port/path/"
+inline constexpr uint32_t DejaExistant = 183;   // the prefix is already registered in this process
+} // namespace CodesEcouteurHttp
+
+struct TypeEnteteHttp
+{
+    std::string Nom;
+    std::string Valeur;
+};
+
+// An end of the connection: the IP as text (IPv4 dotted, IPv6 without brackets), its port.
+struct TypeExtremiteHttp
+{
+    std::string IP;
+    uint16_t Port = 0;
+    bool IPV4 = false;
+};
+
+// The clock of the time-outs; tests put their own in the parameters.
+struct IHorlogeEcouteurHttp
+{
+    virtual std::chrono::steady_clock::time_point Maintenant() = 0;
+
+protected:
+    ~IHorlogeEcouteurHttp() = default;
+};
+
+struct TypeParametresEcouteurHttp
+{
+    // What a prefix with the host "+" or "*" binds to. The loopback until the remote
+    // administration is configured for other machines; "::" binds every interface, dual stack.
+    std::string AdresseEcoute = "127.0.0.1";
+    std::size_t TailleMaxEntetes = 64 * 1024;
+    // From the first byte of a request to the end of its headers.
+    std::chrono::milliseconds DelaiEntetes{120'000};
+    // Between two pieces of a body being read.
+    std::chrono::milliseconds DelaiCorps{120'000};
+    // A connection with no request under way (after its accept or its last answer).
+    std::chrono::milliseconds DelaiInactivite{120'000};
+    std::size_t MaxConnexions = 1'000;
+    // How often the time-outs are looked at, in real time.
+    std::chrono::milliseconds PeriodeBalayage{1'000};
+    IHorlogeEcouteurHttp* Horloge = nullptr; // nil: the steady clock
+};
+
+enum class TypeResultatLectureCorps
+{
+    Complet,  // the whole body is read
+    TropGrand, // over the reader's cap: the listener answered 413 and closes the connection
+    Echec,    // malformed, cut, timed out or the listener stopping: the connection is closed
+};
+
+struct TReponseHttpEcouteur
+{
+    uint16_t Statut = 200;
+    std::string Raison;
+    // Written as given, but a header whose name is not a token or whose value holds a control
+    // character is dropped. Content-Length is the body's own size (for HEAD, the one given, or
+    // the body's); Date is added unless given.
+    std::vector<TypeEnteteHttp> Entetes;
+    std::string Corps;
+};
+
+class TLienEcouteurHttp;
+class TSessionHttp;
+
+// One request, from its headers to its answer. Shared between the listener and its owner.
+class TRequeteHttpEcouteur
+{
+public:
+    using TypeSuiteCorps = std::function<void(TypeResultatLectureCorps, std::string)>;
+
+    TRequeteHttpEcouteur(std::shared_ptr<TLienEcouteurHttp> ALien, std::weak_ptr<TSessionHttp> ASession);
+
+    std::string Verbe;        // as sent: "GET", "HEAD", "POST", …
+    std::string Cible;        // the request target: path and query
+    std::string Chemin;       // the path of the target, without the query
+    std::string UrlComplete;  // "http://" host, port, path and query
+    std::string PrefixeUrl;   // the registered prefix the path matched
+    unsigned VersionMajeure = 1;
+    unsigned VersionMineure = 1;
+    std::vector<TypeEnteteHttp> Entetes; // in the order received
+    TypeExtremiteHttp AdresseLocale;
+    TypeExtremiteHttp AdresseClient;
+    uint64_t Identifiant = 0; // from 1, per listener
+    bool AvecCorps = false;   // a Content-Length above 0, or chunked
+
+    // The first header of that name, ignoring case; empty when absent.
+    std::string Entete(std::string_view ANom) const;
+
+    // Any thread, once: reads the whole body, at most ALimite bytes; ASuite runs on the listener
+    // thread (at once, with an empty body, for a request without one), never once the listener
+    // has stopped.
+    void LireCorps(std::size_t ALimite, TypeSuiteCorps ASuite);
+    // Any thread, once: before LireCorps or after its completion. Ignored while the body is being
+    // read, after a failed body read, and once the listener has stopped.
+    void Repondre(TReponseHttpEcouteur AReponse);
+
+private:
+    std::shared_ptr<TLienEcouteurHttp> FLien;
+    std::weak_ptr<TSessionHttp> FSession;
+    std::atomic<bool> FRepondue{false};
+};
+
+using TypeRequeteHttpEcouteur = std::shared_ptr<TRequeteHttpEcouteur>;
+
+class TEcouteurHttp
+{
+public:
+    // ASurRequete runs on the listener thread for every request within a registered prefix.
+    using TypeSurRequete = std::function<void(const TypeRequeteHttpEcouteur&)>;
+
+    TEcouteurHttp(TypeParametresEcouteurHttp AParametres, TypeSurRequete ASurRequete);
+    ~TEcouteurHttp(); // Arreter
+    TEcouteurHttp(const TEcouteurHttp&) = delete;
+    TEcouteurHttp& operator=(const TEcouteurHttp&) = delete;
+
+    // "http://host:port/path/" (the host "+" or "*" for the listen address, or a literal IP);
+    // binds at once. Answers one of CodesEcouteurHttp.
+    uint32_t AjouterUrl(const std::string& APrefixe);
+    // The port the last registration bound (useful with port 0 in tests).
+    uint16_t DernierPortLie() const { return FDernierPort; }
+
+    // Starts the listener thread; accepted connections are served from then on.
+    void Demarrer();
+    // Closes the sockets, drops the requests under way and joins the thread. Idempotent.
+    void Arreter();
+    bool EnCours() const { return FThread.joinable(); }
+
+    // Looks at the time-outs now (tests that move an injected clock).
+    void Balayer();
+    // The connections open now; for tests and the benchmark.
+    std::size_t NombreConnexions() const;
+
+    struct TImpl;
+
+private:
+    std::unique_ptr<TImpl> FImpl;
+    std::thread FThread;
+    uint16_t FDernierPort = 0;
+};
+
+// "Sun, 06 Nov 1994 08:49:37 GMT" of a UTC instant in seconds since 1970, whatever the locale.
+std::string DateHttpImf(int64_t ASecondesUnix);
+
+} // namespace orv

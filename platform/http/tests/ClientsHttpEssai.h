@@ -1,0 +1,177 @@
+#pragma once
+// The clients of the listener's tests: curl, Debian's, run as a child process without a shell,
+// and a raw socket for what curl will not send (malformed requests, silences, half requests).
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace orv::essai {
+
+struct TypeSortieCurl
+{
+    int Code = -1;       // curl's exit status
+    std::string Sortie;  // its standard output
+    std::string Erreurs; // its standard error (the -v trace)
+};
+
+inline std::string LireToutDescripteur(int ADescripteur)
+{
+    std::string r;
+    char tampon[65536];
+    for (;;) {
+        const ssize_t n = ::read(ADescripteur, tampon, sizeof(tampon));
+        if (n > 0)
+            r.append(tampon, std::size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    return r;
+}
+
+// Runs /usr/bin/curl with these arguments (never more than 30 s).
+inline TypeSortieCurl ExecuterCurl(std::vector<std::string> AArguments)
+{
+    TypeSortieCurl r;
+    AArguments.insert(AArguments.begin(), {"curl", "-sS", "--max-time", "30", "--noproxy", "*"});
+    char modeleSortie[] = "/tmp/orv-curl-sortie-XXXXXX";
+    char modeleErreurs[] = "/tmp/orv-curl-erreurs-XXXXXX";
+    const int sortie = ::mkstemp(modeleSortie);
+    const int erreurs = ::mkstemp(modeleErreurs);
+    if (sortie < 0 || erreurs < 0)
+        return r;
+    ::unlink(modeleSortie);
+    ::unlink(modeleErreurs);
+    std::vector<char*> argv;
+    for (auto& a : AArguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(sortie, 1);
+        ::dup2(erreurs, 2);
+        ::execv("/usr/bin/curl", argv.data());
+        ::_exit(127);
+    }
+    int statut = 0;
+    if (pid > 0 && ::waitpid(pid, &statut, 0) == pid && WIFEXITED(statut))
+        r.Code = WEXITSTATUS(statut);
+    ::lseek(sortie, 0, SEEK_SET);
+    ::lseek(erreurs, 0, SEEK_SET);
+    r.Sortie = LireToutDescripteur(sortie);
+    r.Erreurs = LireToutDescripteur(erreurs);
+    ::close(sortie);
+    ::close(erreurs);
+    return r;
+}
+
+// A blocking TCP client on the loopback; every read gives up after 10 s.
+class TClientBrut
+{
+public:
+    explicit TClientBrut(uint16_t APort, bool AIPv6 = false)
+    {
+        FSocket = ::socket(AIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        timeval delai{10, 0};
+        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof(delai));
+        if (AIPv6) {
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_loopback;
+            a.sin6_port = htons(APort);
+            Connecte = ::connect(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+        } else {
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(APort);
+            Connecte = ::connect(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+        }
+    }
+    ~TClientBrut() { ::close(FSocket); }
+    TClientBrut(const TClientBrut&) = delete;
+    TClientBrut& operator=(const TClientBrut&) = delete;
+
+    bool Envoyer(const std::string& AOctets)
+    {
+        std::size_t fait = 0;
+        while (fait < AOctets.size()) {
+            const ssize_t n = ::send(FSocket, AOctets.data() + fait, AOctets.size() - fait, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            fait += std::size_t(n);
+        }
+        return true;
+    }
+    void FinirEnvoi() { ::shutdown(FSocket, SHUT_WR); }
+    // Everything up to the server's end of the connection (or the read's time-out).
+    std::string LireJusquALaFin()
+    {
+        std::string r;
+        char tampon[8192];
+        for (;;) {
+            const ssize_t n = ::recv(FSocket, tampon, sizeof(tampon), 0);
+            if (n > 0) {
+                r.append(tampon, std::size_t(n));
+                continue;
+            }
+            FinRecue = n == 0;
+            break;
+        }
+        return r;
+    }
+    // At least ACompte bytes, or what came before the end.
+    std::string LireAuMoins(std::size_t ACompte)
+    {
+        std::string r;
+        char tampon[8192];
+        while (r.size() < ACompte) {
+            const ssize_t n = ::recv(FSocket, tampon, sizeof(tampon), 0);
+            if (n <= 0) {
+                FinRecue = n == 0;
+                break;
+            }
+            r.append(tampon, std::size_t(n));
+        }
+        return r;
+    }
+    // One answer: its headers, then as many body bytes as its Content-Length says (none for an
+    // answer to HEAD).
+    std::string LireReponse(bool AAvecCorps = true)
+    {
+        std::string r;
+        char c;
+        while (r.find("\r\n\r\n") == std::string::npos) {
+            if (::recv(FSocket, &c, 1, 0) != 1) {
+                FinRecue = true;
+                return r;
+            }
+            r += c;
+        }
+        const auto p = r.find("Content-Length: ");
+        if (p != std::string::npos && AAvecCorps) {
+            // Byte by byte: a following answer stays in the socket for the next read.
+            const std::size_t longueur = std::stoul(r.substr(p + 16));
+            for (std::size_t i = 0; i < longueur && ::recv(FSocket, &c, 1, 0) == 1; ++i)
+                r += c;
+        }
+        return r;
+    }
+
+    bool Connecte = false;
+    bool FinRecue = false;
+
+private:
+    int FSocket = -1;
+};
+
+} // namespace orv::essai

@@ -1,0 +1,480 @@
+// The listener against curl and a raw socket on the loopback: prefixes and their codes, headers up
+// to 64 KiB, bodies read on demand (100-continue, early answers, chunked bodies under a cap), HEAD,
+// keep-alive, IPv6 and v4-mapped clients, time-outs on an injected clock, malformed requests, the
+// connection cap and a stop with clients connected.
+
+#include "platform/http/EcouteurHttp.h"
+#include "platform/http/tests/ClientsHttpEssai.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+
+using namespace orv;
+using namespace orv::essai;
+
+namespace {
+
+class THorlogeEcouteurFactice final : public IHorlogeEcouteurHttp
+{
+public:
+    std::chrono::steady_clock::time_point Maintenant() override
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(FMs.load()));
+    }
+    void Avancer(std::chrono::milliseconds ADuree) { FMs += ADuree.count(); }
+
+private:
+    std::atomic<int64_t> FMs{1'000'000};
+};
+
+// What the owner does with a request, chosen by the test; always on the listener thread.
+enum class TypeConduite
+{
+    Decrire,       // answers at once with the request's description
+    LireCorps,     // reads the body (cap 4096 bytes), then answers its size and its bytes
+    Interdire,     // answers 403 without reading the body
+    Retenir,       // keeps the request without answering
+    Lever,         // raises
+    Injecter,      // answers with headers that would split the answer
+};
+
+class EcouteurHttpTest : public ::testing::Test
+{
+protected:
+    void Demarrer(TypeParametresEcouteurHttp AParametres = {}, const std::string& ACheminPrefixe = "/ov/admin/")
+    {
+        AParametres.Horloge = &Horloge;
+        Ecouteur = std::make_unique<TEcouteurHttp>(AParametres, [this](const TypeRequeteHttpEcouteur& ARequete) {
+            Servir(ARequete);
+        });
+        ASSERT_EQ(Ecouteur->AjouterUrl("http://+:0" + ACheminPrefixe), CodesEcouteurHttp::Succes);
+        Port = Ecouteur->DernierPortLie();
+        Ecouteur->Demarrer();
+    }
+    std::string Url(const std::string& AChemin) const { return "http://127.0.0.1:" + std::to_string(Port) + AChemin; }
+
+    void Servir(const TypeRequeteHttpEcouteur& ARequete)
+    {
+        ++Vues;
+        switch (Conduite.load()) {
+        case TypeConduite::Decrire: {
+            TReponseHttpEcouteur r;
+            r.Entetes.push_back({"Content-Type", "text/plain"});
+            r.Corps = ARequete->Verbe + " " + ARequete->Cible + " " + ARequete->PrefixeUrl + " " +
+                      ARequete->AdresseClient.IP + (ARequete->AdresseClient.IPV4 ? " v4 " : " v6 ") +
+                      ARequete->UrlComplete + " " + std::to_string(ARequete->Identifiant);
+            ARequete->Repondre(r);
+            break;
+        }
+        case TypeConduite::LireCorps:
+            ARequete->LireCorps(4096, [this, ARequete](TypeResultatLectureCorps AResultat, std::string ACorps) {
+                {
+                    std::lock_guard verrou(Mutex);
+                    Resultats.push_back(AResultat);
+                }
+                Condition.notify_all();
+                if (AResultat != TypeResultatLectureCorps::Complet)
+                    return;
+                TReponseHttpEcouteur r;
+                r.Corps = std::to_string(ACorps.size()) + ":" + ACorps;
+                ARequete->Repondre(r);
+            });
+            break;
+        case TypeConduite::Interdire: {
+            TReponseHttpEcouteur r;
+            r.Statut = 403;
+            r.Raison = "Forbidden";
+            ARequete->Repondre(r);
+            break;
+        }
+        case TypeConduite::Lever:
+            throw std::runtime_error("panne du propriétaire");
+        case TypeConduite::Injecter: {
+            TReponseHttpEcouteur r;
+            r.Raison = "OK\r\nX-Raison: injectee";
+            r.Entetes = {{"X-Valeur", "a\r\nSet-Cookie: vole=1"}, {"X Nom", "b"}, {"X-Sain", "c"}};
+            ARequete->Repondre(r);
+            break;
+        }
+        case TypeConduite::Retenir: {
+            std::lock_guard verrou(Mutex);
+            Retenues.push_back(ARequete);
+            Condition.notify_all();
+            break;
+        }
+        }
+    }
+
+    // Waits (at most 10 s) until the owner has seen N body results or held N requests.
+    bool AttendreResultats(std::size_t N)
+    {
+        std::unique_lock verrou(Mutex);
+        return Condition.wait_for(verrou, std::chrono::seconds(10), [&] { return Resultats.size() >= N; });
+    }
+    bool AttendreRetenues(std::size_t N)
+    {
+        std::unique_lock verrou(Mutex);
+        return Condition.wait_for(verrou, std::chrono::seconds(10), [&] { return Retenues.size() >= N; });
+    }
+    bool AttendreVues(int N)
+    {
+        for (int i = 0; i < 500 && Vues.load() < N; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Vues.load() >= N;
+    }
+    bool AttendreConnexions(std::size_t N)
+    {
+        for (int i = 0; i < 500 && Ecouteur->NombreConnexions() != N; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Ecouteur->NombreConnexions() == N;
+    }
+
+    THorlogeEcouteurFactice Horloge;
+    std::unique_ptr<TEcouteurHttp> Ecouteur;
+    uint16_t Port = 0;
+    std::atomic<TypeConduite> Conduite{TypeConduite::Decrire};
+    std::atomic<int> Vues{0};
+    std::mutex Mutex;
+    std::condition_variable Condition;
+    std::vector<TypeResultatLectureCorps> Resultats;
+    std::vector<TypeRequeteHttpEcouteur> Retenues;
+};
+
+std::string FichierTemporaire(const std::string& AContenu)
+{
+    char modele[] = "/tmp/orv-corps-XXXXXX";
+    const int d = ::mkstemp(modele);
+    ::close(d);
+    std::ofstream(modele, std::ios::binary) << AContenu;
+    return modele;
+}
+
+TEST_F(EcouteurHttpTest, PrefixesAnswerTheCodesOfTheSystemsService)
+{
+    Demarrer();
+    TEcouteurHttp autre({}, [](const TypeRequeteHttpEcouteur&) {});
+    const std::string port = std::to_string(Port);
+    struct Cas
+    {
+        std::string Prefixe;
+        uint32_t Code;
+    } cas[] = {
+        {"http://+:" + port + "/ov/admin/", CodesEcouteurHttp::DejaExistant},
+        {"http://+:" + port + "/OV/ADMIN/", CodesEcouteurHttp::DejaExistant},
+        {"http://+:" + port + "/ov/autre/", CodesEcouteurHttp::PartageViole}, // another listener's socket
+        {"http://+:" + port + "/ov/admin", CodesEcouteurHttp::ParametreInvalide},
+        {"https//+:" + port + "/x/", CodesEcouteurHttp::ParametreInvalide},
+        {"http://+:99999/x/", CodesEcouteurHttp::ParametreInvalide},
+        {"http://+/x/", CodesEcouteurHttp::ParametreInvalide},
+        {"http://pas.une.adresse:8080/x/", CodesEcouteurHttp::ParametreInvalide},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(autre.AjouterUrl(c.Prefixe), c.Code) << c.Prefixe;
+    // The same listener adds a prefix on its own port.
+    EXPECT_EQ(Ecouteur->AjouterUrl("http://+:" + port + "/ov/autre/"), CodesEcouteurHttp::Succes);
+}
+
+TEST_F(EcouteurHttpTest, APrivilegedPortWithoutTheRightAnswersAccessDenied)
+{
+    passwd* personne = ::getpwnam("nobody");
+    ASSERT_NE(personne, nullptr);
+    // A child without root's rights: the test may run as root.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(personne->pw_gid) != 0 || ::setuid(personne->pw_uid) != 0)
+            ::_exit(100);
+        TEcouteurHttp ecouteur({}, [](const TypeRequeteHttpEcouteur&) {});
+        ::_exit(int(ecouteur.AjouterUrl("http://+:81/ov/")));
+    }
+    int statut = 0;
+    ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), int(CodesEcouteurHttp::AccesRefuse));
+}
+
+TEST_F(EcouteurHttpTest, ThePrefixIsMatchedFromTheStartOfThePath)
+{
+    Demarrer();
+    ASSERT_EQ(Ecouteur->AjouterUrl("http://+:" + std::to_string(Port) + "/ov/admin/fichiers/"), CodesEcouteurHttp::Succes);
+    const std::string prefixe = "http://+:" + std::to_string(Port) + "/ov/admin/";
+    struct Cas
+    {
+        std::string Chemin;
+        std::string Statut;
+        std::string PrefixeAttendu;
+    } cas[] = {
+        {"/ov/admin/log.html?d=1", "200", prefixe},
+        {"/OV/Admin/log.html", "200", prefixe},
+        {"/ov/admin", "200", prefixe},
+        {"/ov/admin/fichiers/a.css", "200", prefixe + "fichiers/"},
+        {"/ov/adminx", "404", ""},
+        {"/x/ov/admin/", "404", ""},
+        {"/", "404", ""},
+    };
+    for (const auto& c : cas) {
+        const auto r = ExecuterCurl({"-w", "\n%{http_code}", Url(c.Chemin)});
+        ASSERT_EQ(r.Code, 0) << r.Erreurs;
+        EXPECT_EQ(r.Sortie.substr(r.Sortie.rfind('\n') + 1), c.Statut) << c.Chemin;
+        if (!c.PrefixeAttendu.empty()) {
+            EXPECT_NE(r.Sortie.find(" " + c.PrefixeAttendu + " "), std::string::npos) << r.Sortie;
+        }
+    }
+}
+
+TEST_F(EcouteurHttpTest, HeadersUpTo64KiBAreServedAndLongerOnesRefused)
+{
+    Demarrer();
+    const auto dansLaLimite = ExecuterCurl({"-w", "\n%{http_code}", "-H", "X-Long: " + std::string(60 * 1024, 'a'), Url("/ov/admin/")});
+    EXPECT_EQ(dansLaLimite.Sortie.substr(dansLaLimite.Sortie.rfind('\n') + 1), "200");
+    const auto trop = ExecuterCurl({"-w", "\n%{http_code}", "-H", "X-Long: " + std::string(70 * 1024, 'a'), Url("/ov/admin/")});
+    EXPECT_EQ(trop.Sortie.substr(trop.Sortie.rfind('\n') + 1), "400");
+}
+
+TEST_F(EcouteurHttpTest, ContinueIsSentOnlyWhenTheBodyIsRead)
+{
+    Demarrer();
+    const std::string corps = FichierTemporaire(std::string(2000, 'c'));
+    Conduite = TypeConduite::LireCorps;
+    const auto lu = ExecuterCurl({"-v", "-H", "Expect: 100-continue", "--data-binary", "@" + corps, Url("/ov/admin/")});
+    EXPECT_NE(lu.Erreurs.find("HTTP/1.1 100 Continue"), std::string::npos) << lu.Erreurs;
+    EXPECT_EQ(lu.Sortie.substr(0, 5), "2000:");
+
+    // The early answer: the client never sends the body it announced.
+    Conduite = TypeConduite::Interdire;
+    const auto interdit = ExecuterCurl({"-v", "-w", "\n%{http_code}", "-H", "Expect: 100-continue", "--data-binary",
+                                        "@" + corps, Url("/ov/admin/")});
+    EXPECT_EQ(interdit.Sortie.substr(interdit.Sortie.rfind('\n') + 1), "403");
+    EXPECT_EQ(interdit.Erreurs.find("100 Continue"), std::string::npos) << interdit.Erreurs;
+    ::unlink(corps.c_str());
+}
+
+TEST_F(EcouteurHttpTest, AnEarlyAnswerReachesAClientThatSentItsBodyAtOnce)
+{
+    Demarrer();
+    Conduite = TypeConduite::Interdire;
+    TClientBrut client(Port);
+    ASSERT_TRUE(client.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'x')));
+    const std::string reponse = client.LireJusquALaFin();
+    EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 403");
+    EXPECT_TRUE(client.FinRecue);
+}
+
+TEST_F(EcouteurHttpTest, ChunkedBodiesAreReadUnderTheReadersCap)
+{
+    Demarrer();
+    Conduite = TypeConduite::LireCorps;
+    const std::string petit = FichierTemporaire(std::string(4096, 'p'));
+    const std::string grand = FichierTemporaire(std::string(4097, 'g'));
+    const auto dedans = ExecuterCurl({"-w", "\n%{http_code}", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + petit, Url("/ov/admin/")});
+    EXPECT_EQ(dedans.Sortie.substr(0, 5), "4096:");
+    const auto dehors = ExecuterCurl({"-w", "\n%{http_code}", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + grand, Url("/ov/admin/")});
+    EXPECT_EQ(dehors.Sortie.substr(dehors.Sortie.rfind('\n') + 1), "413");
+    // A declared length over the cap is refused before its body is read.
+    const auto declare = ExecuterCurl({"-w", "\n%{http_code}", "--data-binary", "@" + grand, Url("/ov/admin/")});
+    EXPECT_EQ(declare.Sortie.substr(declare.Sortie.rfind('\n') + 1), "413");
+    ASSERT_TRUE(AttendreResultats(3));
+    EXPECT_EQ(Resultats[0], TypeResultatLectureCorps::Complet);
+    EXPECT_EQ(Resultats[1], TypeResultatLectureCorps::TropGrand);
+    EXPECT_EQ(Resultats[2], TypeResultatLectureCorps::TropGrand);
+    ::unlink(petit.c_str());
+    ::unlink(grand.c_str());
+}
+
+TEST_F(EcouteurHttpTest, HeadGivesTheLengthWithoutTheBody)
+{
+    Demarrer();
+    const auto get = ExecuterCurl({Url("/ov/admin/a")});
+    const auto head = ExecuterCurl({"-I", Url("/ov/admin/a")});
+    ASSERT_EQ(head.Code, 0) << head.Erreurs;
+    EXPECT_NE(head.Sortie.find("Content-Length: " + std::to_string(get.Sortie.size() + 1)), std::string::npos)
+        << "HEAD differs from GET by one letter of its verb: " << head.Sortie;
+    EXPECT_NE(head.Sortie.find("Date: "), std::string::npos);
+
+    TClientBrut client(Port);
+    ASSERT_TRUE(client.Envoyer("HEAD /ov/admin/a HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"));
+    const std::string brut = client.LireJusquALaFin();
+    EXPECT_EQ(brut.substr(brut.find("\r\n\r\n") + 4), "") << "no body after the headers";
+}
+
+TEST_F(EcouteurHttpTest, KeepAliveServesSeveralRequestsOnOneConnection)
+{
+    Demarrer();
+    const auto r = ExecuterCurl({"-w", "[%{num_connects}]", Url("/ov/admin/1"), Url("/ov/admin/2"), Url("/ov/admin/3")});
+    ASSERT_EQ(r.Code, 0) << r.Erreurs;
+    EXPECT_NE(r.Sortie.find("[1]"), std::string::npos);
+    EXPECT_NE(r.Sortie.find("/ov/admin/3 http://+:" + std::to_string(Port) + "/ov/admin/ 127.0.0.1 v4"), std::string::npos) << r.Sortie;
+    // One connection for the three: the second and third did not connect.
+    EXPECT_EQ(r.Sortie.find("[1]"), r.Sortie.rfind("[1]"));
+    // Pipelined requests on one raw connection are answered in order.
+    TClientBrut client(Port);
+    ASSERT_TRUE(client.Envoyer("GET /ov/admin/a HTTP/1.1\r\nHost: h\r\n\r\nGET /ov/admin/b HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_NE(client.LireReponse().find("GET /ov/admin/a "), std::string::npos);
+    EXPECT_NE(client.LireReponse().find("GET /ov/admin/b "), std::string::npos);
+}
+
+TEST_F(EcouteurHttpTest, IPv6AndV4MappedClientsAreReportedAsTheirOwnFamilies)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.AdresseEcoute = "::1";
+    Demarrer(parametres);
+    const auto v6 = ExecuterCurl({"-g", "http://[::1]:" + std::to_string(Port) + "/ov/admin/"});
+    ASSERT_EQ(v6.Code, 0) << v6.Erreurs;
+    EXPECT_NE(v6.Sortie.find(" ::1 v6 http://[::1]:" + std::to_string(Port) + "/ov/admin/"), std::string::npos) << v6.Sortie;
+
+    // A dual-stack socket bound on the loopback alone sees IPv4 clients as ::ffff:127.0.0.1.
+    Ecouteur.reset();
+    parametres.AdresseEcoute = "::ffff:127.0.0.1";
+    Demarrer(parametres);
+    const auto mappe = ExecuterCurl({Url("/ov/admin/")});
+    ASSERT_EQ(mappe.Code, 0) << mappe.Erreurs;
+    EXPECT_NE(mappe.Sortie.find(" 127.0.0.1 v4 "), std::string::npos) << mappe.Sortie;
+}
+
+TEST_F(EcouteurHttpTest, TimeOutsCloseIdleSlowHeaderAndSlowBodyConnections)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.DelaiInactivite = std::chrono::seconds(30);
+    parametres.DelaiEntetes = std::chrono::seconds(10);
+    parametres.DelaiCorps = std::chrono::seconds(5);
+    parametres.PeriodeBalayage = std::chrono::hours(1); // only the test's sweeps
+    Demarrer(parametres);
+    Conduite = TypeConduite::LireCorps;
+
+    TClientBrut inactif(Port);
+    TClientBrut entetes(Port);
+    TClientBrut corps(Port);
+    ASSERT_TRUE(entetes.Envoyer("GET /ov/admin/ HTTP/1.1\r\n"));
+    ASSERT_TRUE(corps.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc"));
+    ASSERT_TRUE(AttendreConnexions(3));
+    ASSERT_TRUE(AttendreVues(1));
+    // The bytes sent are read by now (the later request has been handed over); no clock moves
+    // while they are.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Just under the body's time-out: nothing closes.
+    Horloge.Avancer(std::chrono::milliseconds(4'999));
+    Ecouteur->Balayer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Ecouteur->NombreConnexions(), 3u);
+
+    Horloge.Avancer(std::chrono::milliseconds(1));
+    Ecouteur->Balayer();
+    corps.LireJusquALaFin();
+    EXPECT_TRUE(corps.FinRecue);
+    ASSERT_TRUE(AttendreResultats(1));
+    EXPECT_EQ(Resultats[0], TypeResultatLectureCorps::Echec);
+
+    Horloge.Avancer(std::chrono::seconds(5));
+    Ecouteur->Balayer();
+    entetes.LireJusquALaFin();
+    EXPECT_TRUE(entetes.FinRecue);
+    EXPECT_TRUE(AttendreConnexions(1)) << "the idle one has 20 s left";
+
+    Horloge.Avancer(std::chrono::seconds(20));
+    Ecouteur->Balayer();
+    inactif.LireJusquALaFin();
+    EXPECT_TRUE(inactif.FinRecue);
+}
+
+TEST_F(EcouteurHttpTest, MalformedRequestsAreRefusedAndTheListenerGoesOn)
+{
+    Demarrer();
+    Conduite = TypeConduite::LireCorps;
+    struct Cas
+    {
+        const char* Nom;
+        std::string Octets;
+        bool Reponse400; // else the connection may only close
+    } cas[] = {
+        {"bad request line", "GARBAGE\r\n\r\n", true},
+        {"header without colon", "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\nSansDeuxPoints\r\n\r\n", true},
+        {"oversized header", "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\nX: " + std::string(70000, 'x') + "\r\n\r\n", true},
+        {"no host in HTTP/1.1", "GET /ov/admin/ HTTP/1.1\r\n\r\n", true},
+        {"host with a path", "GET /ov/admin/ HTTP/1.1\r\nHost: a/b@c\r\n\r\n", true},
+        {"target without slash", "GET ov/admin/ HTTP/1.1\r\nHost: h\r\n\r\n", true},
+        {"body longer than declared", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabcdef\r\n\r\n", true},
+        {"bad chunk size", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false},
+        {"truncated chunk", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", false},
+        {"cut headers", "GET /ov/admin/ HTTP/1.1\r\nHo", false},
+    };
+    for (const auto& c : cas) {
+        TClientBrut client(Port);
+        ASSERT_TRUE(client.Envoyer(c.Octets)) << c.Nom;
+        client.FinirEnvoi();
+        const std::string reponse = client.LireJusquALaFin();
+        EXPECT_TRUE(client.FinRecue) << c.Nom;
+        if (c.Reponse400) {
+            EXPECT_NE(reponse.find("HTTP/1.1 400 Bad Request"), std::string::npos) << c.Nom << ": " << reponse;
+        } else {
+            EXPECT_TRUE(reponse.empty() || reponse.find("HTTP/1.1 400") != std::string::npos) << c.Nom << ": " << reponse;
+        }
+        const auto suite = ExecuterCurl({"-w", "\n%{http_code}", "--data-binary", "ok", Url("/ov/admin/")});
+        EXPECT_EQ(suite.Sortie, "2:ok\n200") << "after " << c.Nom;
+    }
+}
+
+TEST_F(EcouteurHttpTest, TheOwnersFailuresStayWithinTheirAnswer)
+{
+    Demarrer();
+    Conduite = TypeConduite::Lever;
+    const auto leve = ExecuterCurl({"-w", "\n%{http_code}", Url("/ov/admin/")});
+    EXPECT_EQ(leve.Sortie.substr(leve.Sortie.rfind('\n') + 1), "500");
+    Conduite = TypeConduite::Injecter;
+    const auto injecte = ExecuterCurl({"-D", "-", "-o", "/dev/null", Url("/ov/admin/")});
+    ASSERT_EQ(injecte.Code, 0) << injecte.Erreurs;
+    EXPECT_EQ(injecte.Sortie.find("Set-Cookie"), std::string::npos) << injecte.Sortie;
+    EXPECT_EQ(injecte.Sortie.find("X-Raison"), std::string::npos) << injecte.Sortie;
+    EXPECT_EQ(injecte.Sortie.find("X Nom"), std::string::npos) << injecte.Sortie;
+    EXPECT_NE(injecte.Sortie.find("X-Sain: c"), std::string::npos) << injecte.Sortie;
+    Conduite = TypeConduite::Decrire;
+    EXPECT_EQ(ExecuterCurl({Url("/ov/admin/")}).Code, 0);
+}
+
+TEST_F(EcouteurHttpTest, ConnectionsOverTheCapAreTurnedAway)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.MaxConnexions = 2;
+    Demarrer(parametres);
+    TClientBrut a(Port);
+    TClientBrut b(Port);
+    ASSERT_TRUE(AttendreConnexions(2));
+    TClientBrut c(Port);
+    EXPECT_EQ(c.LireJusquALaFin().substr(0, 12), "HTTP/1.1 503");
+    ASSERT_TRUE(a.Envoyer("GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_EQ(a.LireReponse().substr(0, 12), "HTTP/1.1 200");
+}
+
+TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
+{
+    Demarrer();
+    Conduite = TypeConduite::Retenir;
+    TClientBrut retenu(Port);
+    TClientBrut inactif(Port);
+    ASSERT_TRUE(retenu.Envoyer("GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(AttendreRetenues(1));
+    Ecouteur->Arreter();
+    EXPECT_FALSE(Ecouteur->EnCours());
+    EXPECT_EQ(retenu.LireJusquALaFin(), "");
+    EXPECT_TRUE(retenu.FinRecue);
+    inactif.LireJusquALaFin();
+    EXPECT_TRUE(inactif.FinRecue);
+    // An answer after the stop goes nowhere, and the prefix is free again.
+    Retenues[0]->Repondre({});
+    Retenues[0]->LireCorps(10, [](TypeResultatLectureCorps, std::string) { FAIL() << "no listener thread is left"; });
+    TEcouteurHttp suivant({}, [](const TypeRequeteHttpEcouteur&) {});
+    EXPECT_EQ(suivant.AjouterUrl("http://+:" + std::to_string(Port) + "/ov/admin/"), CodesEcouteurHttp::Succes);
+}
+
+TEST(DateHttpImf, IsTheFixedEnglishFormOfAUtcInstant)
+{
+    EXPECT_EQ(DateHttpImf(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(DateHttpImf(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+}
+
+} // namespace
