@@ -5,7 +5,7 @@
 
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
-#include "skin/widgets/KXFrame.h"
+#include "skin/widgets/KXSkinFrame.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPanelArrondi.h"
 #include "skin/widgets/KXSkinPanel.h"

@@ -3,7 +3,7 @@
 
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
-#include "skin/widgets/KXFrame.h"
+#include "skin/widgets/KXSkinFrame.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPanelArrondi.h"
 #include "skin/widgets/KXSkinPanel.h"
@@ -43,7 +43,7 @@ struct Fond : QWidget
     }
 };
 
-QColor Couleur(TColor ACouleur)
+QColor CouleurQt(TColor ACouleur)
 {
     return VersQColor(ACouleur);
 }
@@ -160,6 +160,45 @@ TEST_F(Conteneurs, ActivationTransmiseJusquAuxTransmetteurs)
     EXPECT_EQ(activations, 2);
 }
 
+TEST_F(Conteneurs, RayonEtCoinsSuiventLeParentArrondi)
+{
+    using enum TCoinsArrondisKind;
+    TKXPanelArrondi parent;
+    auto* intermediaire = new QWidget(&parent); // not rounded: searched through
+    auto* enfant = new TKXPanelArrondi(intermediaire);
+    parent.SetRayonCourbure(12);
+    EXPECT_EQ(enfant->GetRayonCourbure(), 12);
+    parent.SetRayonCourbure(4);
+    EXPECT_EQ(enfant->GetRayonCourbure(), 4);
+    EXPECT_TRUE(enfant->GetParentRayonCourbure());
+    // A radius of its own stops the following.
+    enfant->SetRayonCourbure(6);
+    EXPECT_FALSE(enfant->GetParentRayonCourbure());
+    parent.SetRayonCourbure(10);
+    EXPECT_EQ(enfant->GetRayonCourbure(), 6);
+
+    enfant->SetParentCoinsArrondis(false);
+    enfant->SetCoinsArrondis({akHautGauche});
+    parent.SetCoinsArrondis({akBasDroit});
+    EXPECT_EQ(enfant->GetCoinsArrondis(), (TCoinsArrondis{akHautGauche}));
+    // Switched on, the parent's corners at once; switched off, the corners stay.
+    enfant->SetParentCoinsArrondis(true);
+    EXPECT_EQ(enfant->GetCoinsArrondis(), (TCoinsArrondis{akBasDroit}));
+    enfant->SetParentCoinsArrondis(false);
+    EXPECT_EQ(enfant->GetCoinsArrondis(), (TCoinsArrondis{akBasDroit}));
+}
+
+TEST_F(Conteneurs, BordureDeLargeurNulleJamaisDessinee)
+{
+    TKXPanelArrondi panneau;
+    panneau.resize(40, 30);
+    panneau.SetColor(TColor(0x00F5F5F5));
+    panneau.SetBordure(true);
+    panneau.SetLargeurBordure(0);
+    panneau.GetCouleurBordure().SetCouleurActive(clRed);
+    EXPECT_EQ(Pixel(Capturer(panneau), 20, 0), CouleurQt(TColor(0x00F5F5F5)));
+}
+
 TEST_F(Conteneurs, PanneauArrondiCoinsBordureEtFond)
 {
     const TColor fond(0x00F5F5F5), active(0x00737373), inactive(0x00B3B3B3);
@@ -183,7 +222,7 @@ TEST_F(Conteneurs, PanneauArrondiCoinsBordureEtFond)
         panneau->GetCouleurBordure().SetCouleurInactive(inactive);
         panneau->setEnabled(c.Actif);
         const QImage image = Capturer(sol);
-        const QColor bord = c.Bordure ? Couleur(c.Actif ? active : inactive) : Couleur(fond);
+        const QColor bord = c.Bordure ? CouleurQt(c.Actif ? active : inactive) : CouleurQt(fond);
         // The top-left corner is square, the others cut: the ground shows there.
         EXPECT_EQ(Pixel(image, 2, 2), bord);
         EXPECT_EQ(Pixel(image, 61, 2), QColor(Qt::white));
@@ -193,8 +232,8 @@ TEST_F(Conteneurs, PanneauArrondiCoinsBordureEtFond)
         for (const QPoint p : {QPoint(32, 2), QPoint(32, 3), QPoint(2, 22), QPoint(3, 22), QPoint(61, 22), QPoint(60, 22),
                                QPoint(32, 41), QPoint(32, 40)})
             EXPECT_EQ(Pixel(image, p.x(), p.y()), bord) << p.x() << "," << p.y();
-        EXPECT_EQ(Pixel(image, 32, 4), Couleur(fond));
-        EXPECT_EQ(Pixel(image, 32, 22), Couleur(fond));
+        EXPECT_EQ(Pixel(image, 32, 4), CouleurQt(fond));
+        EXPECT_EQ(Pixel(image, 32, 22), CouleurQt(fond));
         EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QString::fromLatin1(c.Reference)));
     }
 }
@@ -216,9 +255,9 @@ TEST_F(Conteneurs, PanneauArrondiDuSkin)
     // Found on its first paint among its parents: the fill the lightest colour, the border the
     // dark one, the cut corners the frame's colour.
     EXPECT_EQ(panneau->GetKXSkinData(), &skin);
-    EXPECT_EQ(Pixel(image, 10, 30), Couleur(jeu.CouleurLight));
-    EXPECT_EQ(Pixel(image, 40, 2), Couleur(jeu.CouleurFoncee));
-    EXPECT_EQ(Pixel(image, 81, 41), Couleur(jeu.CouleurLight));
+    EXPECT_EQ(Pixel(image, 10, 30), CouleurQt(jeu.CouleurLight));
+    EXPECT_EQ(Pixel(image, 40, 2), CouleurQt(jeu.CouleurFoncee));
+    EXPECT_EQ(Pixel(image, 81, 41), CouleurQt(jeu.CouleurLight));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("panneau-arrondi-skin")));
 }
 
@@ -244,7 +283,7 @@ TEST_F(Conteneurs, PanneauBiseauteEnfantsEtCouleurs)
     delete enfant;
 
     const QImage image = Capturer(panneau);
-    const QColor clair = Couleur(clBtnHighlight), ombre = Couleur(clBtnShadow), face = Couleur(clBtnFace);
+    const QColor clair = CouleurQt(clBtnHighlight), ombre = CouleurQt(clBtnShadow), face = CouleurQt(clBtnFace);
     struct Sonde
     {
         int X, Y;
@@ -261,7 +300,7 @@ TEST_F(Conteneurs, PanneauBiseauteEnfantsEtCouleurs)
     // Disabled: the disabled colour, unless it is none.
     panneau.SetDisabledColor(clRed);
     panneau.setEnabled(false);
-    EXPECT_EQ(Pixel(Capturer(panneau), 30, 20), Couleur(clRed));
+    EXPECT_EQ(Pixel(Capturer(panneau), 30, 20), CouleurQt(clRed));
     panneau.SetDisabledColor(clNone);
     EXPECT_EQ(Pixel(Capturer(panneau), 30, 20), face);
 }
@@ -298,7 +337,7 @@ TEST_F(Conteneurs, CadreSkinneCouleurAvantCreationOuAuParentage)
 {
     TKXbsSkinData skin;
     skin.SetSkinJeuxCouleurs(JeuCouleursOlive());
-    const QColor claire = Couleur(skin.SkinJeuxCouleurs().CouleurLight);
+    const QColor claire = CouleurQt(skin.SkinJeuxCouleurs().CouleurLight);
     QColor vueALaCreation;
     TKXSkinFrame avecSkin(nullptr, &skin,
                           [&](TKXSkinFrame& ACadre) { vueALaCreation = ACadre.palette().color(QPalette::Window); });
@@ -339,7 +378,7 @@ TEST_F(Conteneurs, DegradeHachuresEtCadrePointille)
         TKXDessinerObjet::DrawGradient(p, QRect(0, 0, 10, 2), true, {clLime});
         TKXDessinerObjet::DrawGradient(p, QRect(0, 0, 100, 10), true, {});
     }
-    EXPECT_EQ(Pixel(image, 5, 1), Couleur(clLime));
+    EXPECT_EQ(Pixel(image, 5, 1), CouleurQt(clLime));
     EXPECT_GT(Pixel(image, 1, 5).red(), 240);
     EXPECT_GT(Pixel(image, 98, 5).blue(), 240);
     const QColor milieu = Pixel(image, 50, 5);
