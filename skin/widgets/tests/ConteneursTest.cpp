@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 
 using namespace orv;
 
@@ -46,6 +47,16 @@ struct Fond : QWidget
 QColor CouleurQt(TColor ACouleur)
 {
     return VersQColor(ACouleur);
+}
+
+// The first column holding a dark pixel: where a text starts.
+int PremiereColonneEncree(const QImage& AImage)
+{
+    for (int x = 0; x < AImage.width(); ++x)
+        for (int y = 0; y < AImage.height(); ++y)
+            if (qGray(AImage.pixel(x, y)) < 160)
+                return x;
+    return -1;
 }
 
 TEST_F(Conteneurs, SkinDonneeAuxEnfantsQuiNenOntPas)
@@ -305,13 +316,85 @@ TEST_F(Conteneurs, PanneauBiseauteEnfantsEtCouleurs)
     EXPECT_EQ(Pixel(Capturer(panneau), 30, 20), face);
 }
 
-int PremiereColonneEncree(const QImage& AImage)
+TEST_F(Conteneurs, PanneauSkinneFondEtEvenements)
 {
-    for (int x = 0; x < AImage.width(); ++x)
-        for (int y = 0; y < AImage.height(); ++y)
-            if (qGray(AImage.pixel(x, y)) < 160)
-                return x;
-    return -1;
+    TKXbsSkinData skin;
+    skin.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    Fond parent;
+    parent.resize(70, 30);
+    auto* panneau = new TKXSkinPanel(&parent);
+    panneau->SetKXSkinData(&skin);
+    int peintures = 0, avant = 0, apres = 0;
+    panneau->OnPaint = [&](QObject* ASender) {
+        EXPECT_EQ(ASender, panneau);
+        ++peintures;
+    };
+    // Each size change: the event before, then the one after.
+    panneau->OnPreResize = [&](QObject*) {
+        EXPECT_EQ(avant, apres);
+        ++avant;
+    };
+    panneau->OnPostResize = [&](QObject*) {
+        ++apres;
+        EXPECT_EQ(avant, apres);
+    };
+    panneau->setGeometry(10, 5, 50, 20);
+    // A hidden widget is told of its size when it is next shown or captured.
+    const QImage image = Capturer(parent);
+    EXPECT_GE(avant, 1);
+    EXPECT_EQ(avant, apres);
+    EXPECT_EQ(panneau->size(), QSize(50, 20));
+    EXPECT_GE(peintures, 1);
+    EXPECT_EQ(Pixel(image, 30, 15), CouleurQt(skin.SkinJeuxCouleurs().CouleurLight));
+    EXPECT_EQ(Pixel(image, 5, 15), QColor(Qt::white));
+    EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("panneau-skin")));
+
+    TGraphicPanel graphique;
+    graphique.resize(20, 10);
+    graphique.OnPaint = [&](QObject* ASender) {
+        QPainter p(static_cast<QWidget*>(ASender));
+        p.fillRect(QRect(0, 0, 5, 5), Qt::red);
+    };
+    EXPECT_EQ(Pixel(Capturer(graphique), 2, 2), QColor(Qt::red));
+}
+
+TEST_F(Conteneurs, TexteCentreTropLargeCommenceDansLeBord)
+{
+    for (const bool large : {false, true})
+    {
+        QImage image(40, 14, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setFont(QFont(QStringLiteral("Arial"), 8));
+            p.setPen(Qt::black);
+            TKXEcrireTexte::AfficherChaineDansCanvas(p, image.rect(), large ? QStringLiteral("Un texte trop long")
+                                                                                : QStringLiteral("i"),
+                                                     int(Qt::AlignHCenter | Qt::AlignVCenter));
+        }
+        const int x = PremiereColonneEncree(image);
+        if (large)
+        {
+            // Narrowed by 3 on each side and no longer centred.
+            EXPECT_GE(x, 3);
+            EXPECT_LE(x, 5);
+        }
+        else
+            EXPECT_GE(x, 17);
+    }
+}
+
+TEST_F(Conteneurs, BoutonRetailleSelonCharte)
+{
+    QPushButton bouton;
+    const QString texte = QStringLiteral("Un texte assez long pour passer 45 pixels");
+    TKXRetaillageObjet::RetaillerBoutonPourTexte(bouton, texte, true);
+    const int largeurTexte = TKXRetaillageObjet::LargeurTexteSelonPolice(QFont(QStringLiteral("Arial"), 8), texte);
+    ASSERT_GE(largeurTexte, 45);
+    EXPECT_EQ(bouton.width(), largeurTexte + 30);
+    EXPECT_EQ(bouton.height(), 26);
+    TKXRetaillageObjet::RetaillerBoutonPourTexte(bouton, QStringLiteral("Ok"), true);
+    EXPECT_EQ(bouton.width(), 75);
 }
 
 TEST_F(Conteneurs, EtiquetteDansSesMarges)
