@@ -10,6 +10,7 @@ const std::vector<TypePageGalerie>& PagesGalerie()
 {
     static const std::vector<TypePageGalerie> pages = {
         {QStringLiteral("couleurs"), QStringLiteral("Jeux de couleurs et images nommées"), RendrePageCouleurs},
+        {QStringLiteral("base"), QStringLiteral("Base du dessin et conteneurs"), RendrePageBase},
     };
     return pages;
 }

@@ -35,5 +35,6 @@ bool ImageNonVide(const QImage& AImage);
 
 // The pages.
 std::vector<TypeVignette> RendrePageCouleurs();
+std::vector<TypeVignette> RendrePageBase();
 
 } // namespace galerie
