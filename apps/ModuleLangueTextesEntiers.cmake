@@ -32,7 +32,8 @@ endif()
 
 file(READ "${MODULE}" module)
 foreach(texte IN ITEMS
-    "<chaine cle=\"Module_ServeurLicencesOV_RS_FormatErreurAutreControleur\">Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec le même port d'écoute (%s) !</chaine>")
+    "<chaine cle=\"Module_ServeurLicencesOV_RS_FormatErreurAutreControleur\">Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec le même port d'écoute (%s) !</chaine>"
+    "<chaine cle=\"Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS\">Un autre Contrôleur ORVENTA s'est annoncé à l'adresse %s (port TCP %s) sans être confirmé (%s) : l'annonce est ignorée.</chaine>")
   string(FIND "${module}" "${texte}" position)
   if(position EQUAL -1)
     message(FATAL_ERROR "the program's module lacks: ${texte}")

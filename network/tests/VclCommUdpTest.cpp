@@ -431,21 +431,36 @@ TEST_F(CommunicationUdpServeur, UnAvisDeDeconnexionRetireLePair)
     EXPECT_EQ(Changements, 1);
 }
 
-TEST_F(CommunicationUdpServeur, LeLimiteurQuiRefuseFaitIgnorerTousLesDatagrammes)
+// Garbage costs nothing, and a sender that floods with requests silences itself only: the
+// others are still read and answered.
+TEST_F(CommunicationUdpServeur, LeLimiteurNeCompteQueLesDemandesDePresenceDeChaqueSource)
 {
     TObjetPossede<TClassLimitationDemandeDePresence> limitation(orv::Creer<TClassLimitationDemandeDePresence>());
-    limitation->SetNombreSignalerPresenceParSecondeMaximum(0);
+    limitation->SetNombreSignalerPresenceParSecondeMaximum(1);
     Activer(limitation.get());
-    // The request that starts a saturation is still taken.
-    Recevoir(Pair1, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))));
-    EXPECT_EQ(Codes(Envoyes(Pair1)), (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE}));
-    // From then on nothing is read, host descriptions included.
+    const QByteArray demande = Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV")));
+    for (int i = 0; i < 500; ++i)
+        Recevoir(Pair1, QByteArray("\x01\x00\x05\x00\x00\x00garbage", 13));
+    EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
+    Envoyes(Pair1);
+    Recevoir(Pair2, demande);
+    EXPECT_EQ(Codes(Envoyes(Pair2)), (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE}));
+
+    // Pair1's second request of the second starts its saturation and is still answered; from
+    // then on nothing of Pair1 is read, host descriptions included.
+    Recevoir(Pair1, demande);
+    Recevoir(Pair1, demande);
+    EXPECT_EQ(Codes(Envoyes(Pair1)), (std::vector<uint32_t>{CM_SIGNALER_PRESENCE, CM_SIGNALER_PRESENCE}));
+    EXPECT_TRUE(limitation->EstEnLimitation(Pair1.sin_addr.s_addr));
+    Recevoir(Pair1, demande);
     Recevoir(Pair1, Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"),
                                                                    QString())));
-    Recevoir(Pair2, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))));
+    EXPECT_TRUE(Envoyes(Pair1).empty());
     EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(Pair1)->GenreClient, TypeGenreProcess::GP_Inconnu);
-    EXPECT_EQ(Serveur->TableClientPresent()->Count(), 1);
-    EXPECT_TRUE(Envoyes(Pair2).empty());
+    // Pair2 is still read.
+    Recevoir(Pair2, Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"),
+                                                                   QString())));
+    EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(Pair2)->GenreClient, TypeGenreProcess::GP_Client);
 }
 
 TEST_F(CommunicationUdpServeur, UnOrdreRecuEnUdpEstIgnoreSansReponse)
