@@ -208,7 +208,7 @@ public:
 
     TNotifyEvent SurChangementClientsPresents;
     // Another server answered this server's presence request in time, and described itself
-    // as a server (the record's PortTcp is the port it named); told once per peer. Nothing of
+    // as a server (the record's PortTcp is the port it named); told once per such signal. Nothing of
     // this is proved: the datagrams may be forged, and the owner confirms before it acts.
     TSurDetectionServeurPresent SurDetectionServeurPresent;
 

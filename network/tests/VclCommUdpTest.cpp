@@ -87,6 +87,15 @@ public:
         host.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
         return octets;
     }
+    static QByteArray HostServeur(uint16_t APortTcp)
+    {
+        TypeEnvoiHostServeur host;
+        host.PortTCP = APortTcp;
+        host.Host = QStringLiteral("autre");
+        QByteArray octets(TypeEnvoiHostServeur::Taille, '\0');
+        host.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
+        return octets;
+    }
     std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets)
     {
         TObjetPossede<TBufferDynamique> buffer(Creer<TBufferDynamique>(512u));
@@ -548,6 +557,9 @@ TEST_F(CommunicationUdpServeur, LaDesactivationAvecMotifPrevientLesPairsEtVideLa
     EXPECT_FALSE(Etat->Actif);
 }
 
+// A presence signal counts only shortly after this server's own request, and only from a peer
+// that describes itself as a server: the owner is told once both have come, in either order,
+// with the TCP port the peer named.
 TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDActivation)
 {
     struct Cas
@@ -555,12 +567,16 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
         const char* Nom;
         bool Demande;
         int64_t Delai;
+        bool EnregistrementAvant;
+        bool Enregistrement;
         bool Detecte;
     };
     const Cas cas[] = {
-        {"dans la fenêtre", true, DelaiFenetrePresenceMs, true},
-        {"après la fenêtre", true, DelaiFenetrePresenceMs + 1, false},
-        {"sans demande", false, 0, false},
+        {"dans la fenêtre", true, DelaiFenetrePresenceMs, false, true, true},
+        {"enregistrement avant le signal", true, 0, true, true, true},
+        {"sans enregistrement de serveur", true, 0, false, false, false},
+        {"après la fenêtre", true, DelaiFenetrePresenceMs + 1, false, true, false},
+        {"sans demande", false, 0, false, true, false},
     };
     for (const Cas& c : cas)
     {
@@ -572,6 +588,7 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
                 ++detections;
                 EXPECT_TRUE(MemeAdresse(AAdresse, Pair1));
                 EXPECT_EQ(AServeur.IdentConnexion, 1);
+                EXPECT_EQ(AServeur.PortTcp, 49301);
             };
         ASSERT_TRUE(Serveur->Activer(true));
         if (c.Demande)
@@ -587,7 +604,13 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
             Serveur->SurDetectionServeurPresent = [&](const sockaddr_in&, const TypeClientPresent&) { ++detections; };
         }
         Horloge.Avancer(c.Delai);
+        const QByteArray enregistrement = Pair.Trame(CM_ENVOYER_HOST, TPair::HostServeur(49301));
+        if (c.EnregistrementAvant)
+            Recevoir(Pair1, enregistrement);
         Recevoir(Pair1, Pair.Trame(CM_SIGNALER_PRESENCE));
+        EXPECT_EQ(detections, c.Detecte && c.EnregistrementAvant ? 1 : 0);
+        if (c.Enregistrement && !c.EnregistrementAvant)
+            Recevoir(Pair1, enregistrement);
         EXPECT_EQ(detections, c.Detecte ? 1 : 0);
         Serveur.reset();
         Etat->Sortants.clear();
@@ -709,6 +732,8 @@ std::unique_ptr<TCommunicationUdpServeur> ServeurReel(const QString& AAdresse, u
     serveur->SetNomApplication(QStringLiteral("OV"));
     serveur->SetAdresseLocal(AAdresse);
     serveur->SetPortLocal(QString::number(APort));
+    // Discovery stays on the loopback.
+    serveur->SetAdresseDiffusion(QStringLiteral("127.0.0.1"));
     serveur->OnRemplirInfosHostServeur = [](TObject*, int32_t, TypeEnvoiHostServeur& AHost) { AHost.PortTCP = 49300; };
     return serveur;
 }
