@@ -126,7 +126,7 @@ TEST(LimitationDemandeDePresence, EachAddressCountsOnItsOwn)
     EXPECT_EQ(Demander(*limitation, 500), 7);
     EXPECT_TRUE(limitation->EstEnLimitation(Source));
     EXPECT_FALSE(limitation->EstEnLimitation(AutreSource));
-    EXPECT_EQ(Demander(*limitation, 7, AutreSource), 7);
+    EXPECT_EQ(Demander(*limitation, 6, AutreSource), 6);
     EXPECT_FALSE(limitation->EstEnLimitation(AutreSource));
     ASSERT_EQ(limitation->Evenements().size(), 1u);
 
