@@ -227,6 +227,8 @@ public:
             const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");
             ruche.setValue(cle + QStringLiteral("Port UDP Serveur"), QString::number(portUdp));
             ruche.setValue(cle + QStringLiteral("Port TCP Serveur"), QString::number(PortTcp));
+            // Its presence request at activation stays on the loopback.
+            ruche.setValue(cle + QStringLiteral("Adresse Diffusion UDP"), QStringLiteral("127.0.0.1"));
         }
         // The child's folders, settings and display are the root's, never the machine's.
         for (const char* nom : {"NOTIFY_SOCKET", "DISPLAY", "WAYLAND_DISPLAY"})

@@ -8,10 +8,13 @@
 #include "foundation/JournalEvenements.h"
 #include "foundation/TraceSimple.h"
 #include "network/BlackListageClientServeur.h"
+#include "network/ConfirmationServeurDistant.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "network/KXIPAddress.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
+#include "network/UtilitairesReseau.h"
+#include "network/VclCommTcp.h"
 #include "network/VclCommUdp.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "userbase/BaseXiUTI.h"
@@ -21,6 +24,9 @@
 #include "userbase/TableUTI_ServeurSecondaire.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <optional>
 
 namespace orv {
@@ -43,7 +49,8 @@ QString TexteAdresse(const sockaddr_in& AAdresse)
 
 TModuleServeurLicencesOV::TModuleServeurLicencesOV(const Ref<IPersistanceParametresApplicatif>& APersistance,
                                                    TGestionnaireInvocateursMultiples* AInvocateurs)
-    : TObjetInterfacable(false), FPersistance(APersistance), FInvocateurs(AInvocateurs)
+    : TObjetInterfacable(false), FPersistance(APersistance), FInvocateurs(AInvocateurs),
+      FDelaiConfirmationMs(TConfirmationServeurDistant::DelaiParDefautMs)
 {
     FBlackList.reset(Creer<TClassBlackListageClientServeur>());
     FLimitation.reset(Creer<TClassLimitationDemandeDePresence>());
@@ -88,6 +95,10 @@ TModuleServeurLicencesOV::TModuleServeurLicencesOV(const Ref<IPersistanceParamet
 
 TModuleServeurLicencesOV::~TModuleServeurLicencesOV()
 {
+    // A check that ends now tells nobody: the module is going.
+    for (const auto& confirmation : FConfirmations)
+        confirmation->SurResultat = nullptr;
+    FConfirmations.clear();
     AbonnerDeconnexions(false);
     // Nobody may reach the parameters through the registry once they are gone.
     if (FAdminEnregistre)
@@ -139,8 +150,107 @@ void TModuleServeurLicencesOV::AbonnerDeconnexions(bool AAbonner)
         invocateur->Enlever(abonne);
 }
 
-void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAdresse,
-                                                          const TypeClientPresent& /*AServeur*/)
+void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAdresse, const TypeClientPresent& AServeur)
+{
+    std::erase_if(FConfirmations, [](const auto& AConfirmation) { return AConfirmation->Termine(); });
+    const QString adresse = TexteAdresse(AAdresse);
+    const QString port = QString::number(AServeur.PortTcp);
+    if (EstCeControleur(AAdresse, AServeur.PortTcp)) {
+        JournaliserAnnonceIgnoree(Format(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS(),
+                                         {adresse, port, Module_ServeurLicencesOV_RS_ConfirmationCeControleur()}));
+        return;
+    }
+    sockaddr_in cible{};
+    cible.sin_family = AF_INET;
+    cible.sin_addr = AAdresse.sin_addr;
+    cible.sin_port = htons(AServeur.PortTcp);
+    for (const auto& confirmation : FConfirmations)
+        if (confirmation->Serveur().sin_addr.s_addr == cible.sin_addr.s_addr && confirmation->Serveur().sin_port == cible.sin_port)
+            return;
+    if (int(FConfirmations.size()) >= NombreMaximumConfirmations) {
+        JournaliserAnnonceIgnoree(Format(Module_ServeurLicencesOV_RS_ConfirmationsEnCours_S(), {adresse}));
+        return;
+    }
+
+    // This program presents itself as a client of the product: the kind every server answers.
+    TypeEnvoiHostClient host;
+    host.GenreProcess = TypeGenreProcess::GP_Client;
+    host.GenreProduit = TypeProduitTramontis::PTM_OV;
+    host.Host = GetNomMachineComplet().left(31);
+    host.Version.NomApplication = QString::fromUtf16(NomApplication);
+    const Ref<IInformationApplication> information = GetInformationApplication();
+    auto confirmation = std::make_unique<TConfirmationServeurDistant>(
+        cible, host, information ? information->GetNomLogiciel() : QString());
+    const uint16_t portTcp = AServeur.PortTcp;
+    confirmation->SurResultat = [this, cible, portTcp](TypeResultatConfirmation AResultat) {
+        ConclureConfirmation(cible, portTcp, AResultat);
+    };
+    TConfirmationServeurDistant* enCours = confirmation.get();
+    FConfirmations.push_back(std::move(confirmation));
+    enCours->Demarrer(FDelaiConfirmationMs);
+}
+
+void TModuleServeurLicencesOV::VerifierConfirmations()
+{
+    // A check that ends may start nothing, but it may stop the server: walk a copy.
+    std::vector<TConfirmationServeurDistant*> confirmations;
+    for (const auto& confirmation : FConfirmations)
+        confirmations.push_back(confirmation.get());
+    for (TConfirmationServeurDistant* confirmation : confirmations)
+        confirmation->Verifier();
+}
+
+int TModuleServeurLicencesOV::NombreConfirmationsEnCours() const
+{
+    return int(std::count_if(FConfirmations.begin(), FConfirmations.end(),
+                             [](const auto& AConfirmation) { return !AConfirmation->Termine(); }));
+}
+
+bool TModuleServeurLicencesOV::EstCeControleur(const sockaddr_in& AAdresse, uint16_t APortTcp) const
+{
+    const TCommunicationTcpServeur* tcp = FServeur ? FServeur->CommunicationTcp() : nullptr;
+    if (tcp == nullptr || !tcp->Actif() || tcp->GetPortNum() != APortTcp)
+        return false;
+    const QString adresse = TexteAdresse(AAdresse);
+    const QString locale = tcp->AdresseLocal().trimmed();
+    if (locale == adresse)
+        return true;
+    // Listening on every address: any address of this machine on that port is this controller.
+    if (!locale.isEmpty() && locale != QLatin1String("0.0.0.0"))
+        return false;
+    return (ntohl(AAdresse.sin_addr.s_addr) >> 24) == 127 || GetAdressesIpLocales().contains(adresse);
+}
+
+void TModuleServeurLicencesOV::ConclureConfirmation(const sockaddr_in& AAdresse, uint16_t APortTcp,
+                                                    TypeResultatConfirmation AResultat)
+{
+    const QString adresse = TexteAdresse(AAdresse);
+    switch (AResultat) {
+    case TypeResultatConfirmation::RC_Confirme:
+        // Stopped meanwhile (an administrator, another check): nothing more to stop or say.
+        if (FServeur && static_cast<IServeur*>(FServeur.get())->GetActif())
+            ArreterPourAutreControleur(AAdresse);
+        return;
+    case TypeResultatConfirmation::RC_SansReponse:
+        JournaliserAnnonceIgnoree(Format(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS(),
+                                         {adresse, QString::number(APortTcp), Module_ServeurLicencesOV_RS_ConfirmationSansReponse()}));
+        return;
+    case TypeResultatConfirmation::RC_ReponseNonConforme:
+        JournaliserAnnonceIgnoree(Format(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS(),
+                                         {adresse, QString::number(APortTcp), Module_ServeurLicencesOV_RS_ConfirmationNonConforme()}));
+        return;
+    }
+}
+
+void TModuleServeurLicencesOV::JournaliserAnnonceIgnoree(const QString& AMessage)
+{
+    if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
+        journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteWarning(), AMessage,
+                                  QString(), 1);
+    TTraceSimple::Tracer(NomTrace, AMessage, 1);
+}
+
+void TModuleServeurLicencesOV::ArreterPourAutreControleur(const sockaddr_in& AAdresse)
 {
     TContexteDesactivation contexte({TypeDefinitionProtocole::UDP, TypeDefinitionProtocole::TCP},
                                     TypeModeDeconnexionApplicatif::MDA_Silencieux, false);
@@ -148,8 +258,7 @@ void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAd
 
     const QString message = Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
                                    {TexteAdresse(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
-    // Whoever answered, the journal keeps who it was: a host of the network that answers
-    // discovery is enough to stop the controller.
+    // The journal keeps who it was.
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
         journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteErreur(), message,
                                   QString(), 1);

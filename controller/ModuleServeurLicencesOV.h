@@ -4,6 +4,10 @@
 // client/server security parameters, registered for the administration. The module also stops
 // the server when another controller answers its discovery on the same port, and marks a data
 // server or a secondary server stopped when its connection goes.
+//
+// Datagrams can be forged, so an answer to discovery stops nothing by itself: the controller it
+// names is first reached on the TCP port it gave, and only a controller's host record there
+// stops this one. Anything else is journaled and the server goes on.
 
 #include "controller/KxServeur.h"
 #include "foundation/ObjetInterfacable.h"
@@ -12,9 +16,14 @@
 
 #include <netinet/in.h>
 
+#include <memory>
+#include <vector>
+
 namespace orv {
 
 class TClassBlackListageClientServeur;
+class TConfirmationServeurDistant;
+enum class TypeResultatConfirmation : uint8_t;
 class TClassLimitationDemandeDePresence;
 class TParametreSecuriteClientServeur;
 struct TypeClientPresent;
@@ -22,6 +31,14 @@ struct TypeClientPresent;
 ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur,
                    u"Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec le "
                    u"même port d'écoute (%s) !")
+ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS,
+                   u"Un autre Contrôleur ORVENTA s'est annoncé à l'adresse %s (port TCP %s) sans être confirmé (%s) : "
+                   u"l'annonce est ignorée.")
+ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_ConfirmationSansReponse, u"pas de réponse")
+ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_ConfirmationNonConforme, u"la réponse n'est pas celle d'un contrôleur")
+ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_ConfirmationCeControleur, u"c'est l'adresse de ce contrôleur")
+ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_ConfirmationsEnCours_S,
+                   u"Annonce d'un autre Contrôleur ORVENTA à l'adresse %s ignorée : trop de vérifications en cours")
 
 class TModuleServeurLicencesOV : public TObjetInterfacable
 {
@@ -40,11 +57,21 @@ public:
     TClassBlackListageClientServeur* BlackList() const { return FBlackList.get(); }
     TClassLimitationDemandeDePresence* Limitation() const { return FLimitation.get(); }
 
-    // Another server answered this one's discovery, within the window after its activation
-    // (the UDP layer drops later answers and the echoes of this server's own requests): the
-    // server stops at once, the sender's address goes to the event journal, and the
-    // administrator is told.
+    // Checks at once running; a further announcement is journaled and ignored meanwhile.
+    static constexpr int NombreMaximumConfirmations = 4;
+
+    // Another server answered this one's discovery, within the window after its activation,
+    // and named its TCP port (the UDP layer drops later answers and the echoes of this server's
+    // own requests). Its TCP port is reached without holding the loop; when a controller's host
+    // record answers there, the server stops, the sender's address goes to the event journal,
+    // and the administrator is told. No answer, another answer, or this controller's own
+    // address is journaled and ignored.
     void SurDetectionServeurPresent(const sockaddr_in& AAdresse, const TypeClientPresent& AServeur);
+    // Ends the checks whose delay has passed (their timers do it in the program; a test calls
+    // it after moving the network clock).
+    void VerifierConfirmations();
+    int NombreConfirmationsEnCours() const;
+    void SetDelaiConfirmationMs(int ADelai) { FDelaiConfirmationMs = ADelai; }
     // Connections gone: their data server or secondary server, when running, is stopped in the
     // user base on the controller's behalf.
     void SurChangementsClientsConnectes(TypeGenreChangementClientsConnectes AChangement,
@@ -52,6 +79,11 @@ public:
 
 private:
     void AbonnerDeconnexions(bool AAbonner);
+    void ConclureConfirmation(const sockaddr_in& AAdresse, uint16_t APortTcp, TypeResultatConfirmation AResultat);
+    void ArreterPourAutreControleur(const sockaddr_in& AAdresse);
+    void JournaliserAnnonceIgnoree(const QString& AMessage);
+    // Whether that TCP end point is this controller's own listening one.
+    bool EstCeControleur(const sockaddr_in& AAdresse, uint16_t APortTcp) const;
     static void RemplirInfosHostServeur(TKxServeur* AServeur, TypeEnvoiHostServeur& AInfos);
 
     TObjetPossede<TKxServeurLicences> FServeur;
@@ -61,6 +93,10 @@ private:
     Ref<IPersistanceParametresApplicatif> FPersistance;
     TGestionnaireInvocateursMultiples* FInvocateurs;
     bool FAdminEnregistre = false;
+    // Finished ones are freed at the next announcement or with the module: never from their
+    // own outcome.
+    std::vector<std::unique_ptr<TConfirmationServeurDistant>> FConfirmations;
+    int FDelaiConfirmationMs;
 };
 
 } // namespace orv

@@ -1,7 +1,9 @@
 #include "controller/StockageParametresConnexionServeur.h"
 
+#include "controller/KxServeur.h"
 #include "foundation/RegistreComposant.h"
 #include "network/I_Serveur.h"
+#include "network/VclCommUdp.h"
 #include "serialisation/XMLUtils.h"
 
 namespace orv {
@@ -98,6 +100,15 @@ void TStockageParametresConnexionControleur::Charger(IServeur* AServeur)
         AServeur->EcrirePortTcp(portTcp);
         portDuRegistre = true;
     }
+
+    // Where the presence request of each activation goes; an address that does not read
+    // fails that activation with the network error that names it, rather than going elsewhere.
+    const QString diffusion =
+        registre.LireChaineSelonOrdre(QString::fromUtf16(NomAdresseDiffusion), QString(), ordre).trimmed();
+    if (!diffusion.isEmpty())
+        if (TKxServeur* serveur = dynamic_cast<TKxServeur*>(AServeur))
+            if (TCommunicationUdpServeur* udp = serveur->CommunicationUdp())
+                udp->SetAdresseDiffusion(diffusion);
 
     TStockageParametresConnexionServeur::Charger(AServeur);
     if (portDuRegistre)

@@ -38,6 +38,10 @@ class TStockageParametresConnexionControleur : public TStockageParametresConnexi
 public:
     // The key older versions wrote under, in either hive.
     static constexpr const char16_t* CleRegistre = u"Software\\Tramontis\\Orventa\\Controleur\\Connexion\\";
+    // Beside the ports under that key: the address the presence request is broadcast to
+    // ("255.255.255.255" when absent or empty). Read from the hives only, never moved into the
+    // file: it is the machine's business (a test points it at the loopback).
+    static constexpr const char16_t* NomAdresseDiffusion = u"Adresse Diffusion UDP";
 
     using TStockageParametresConnexionServeur::TStockageParametresConnexionServeur;
 

@@ -7,37 +7,84 @@
 
 namespace orv {
 
-TClassLimitationDemandeDePresence::TClassLimitationDemandeDePresence()
-    : FDateSortieLimitationSignalerPresence(MaintenantReseau())
+TClassLimitationDemandeDePresence::TClassLimitationDemandeDePresence() = default;
+
+bool TClassLimitationDemandeDePresence::VerifierLimitation(TypeSource& ASource, TDateTime AMaintenant) const
 {
+    if (!ASource.SignalerPresenceEnLimitation)
+        return false;
+    const int64_t secondes =
+        std::abs(EcartMillisecondes(ASource.DateSortieLimitationSignalerPresence, AMaintenant)) / 1000;
+    if (secondes <= int64_t(FDelaiLimitationPourLesDemandesDePresenceEnSecondes))
+        return true;
+    ASource.SignalerPresenceEnLimitation = false;
+    ASource.SecondeCourantePourSignalerPresence = 0;
+    ASource.NombreSignalerPresenceDansSecondeCourante = 0;
+    return false;
 }
 
-bool TClassLimitationDemandeDePresence::AutoriserSignalerPresence()
+TClassLimitationDemandeDePresence::TypeSource& TClassLimitationDemandeDePresence::Source(uint32_t AAdresse)
+{
+    const auto trouve = FSources.find(AAdresse);
+    if (trouve != FSources.end()) {
+        trouve->second.DerniereUtilisation = ++FUtilisation;
+        return trouve->second;
+    }
+    if (FSources.size() >= size_t(NombreMaximumSources)) {
+        // The least recently heard address goes, a saturated one only when nothing else can:
+        // forgetting a saturated flooder lets it start over, forgetting a quiet one costs it
+        // nothing.
+        auto oubliee = FSources.end();
+        for (auto it = FSources.begin(); it != FSources.end(); ++it) {
+            if (oubliee == FSources.end())
+                oubliee = it;
+            else if (it->second.SignalerPresenceEnLimitation != oubliee->second.SignalerPresenceEnLimitation) {
+                if (oubliee->second.SignalerPresenceEnLimitation)
+                    oubliee = it;
+            } else if (it->second.DerniereUtilisation < oubliee->second.DerniereUtilisation)
+                oubliee = it;
+        }
+        FSources.erase(oubliee);
+    }
+    TypeSource& source = FSources[AAdresse];
+    source.DerniereUtilisation = ++FUtilisation;
+    return source;
+}
+
+bool TClassLimitationDemandeDePresence::EstEnLimitation(uint32_t AAdresse)
+{
+    const auto trouve = FSources.find(AAdresse);
+    return trouve != FSources.end() && VerifierLimitation(trouve->second, MaintenantReseau());
+}
+
+bool TClassLimitationDemandeDePresence::SignalerPresenceEnLimitation() const
+{
+    for (const auto& [adresse, source] : FSources)
+        if (source.SignalerPresenceEnLimitation)
+            return true;
+    return false;
+}
+
+bool TClassLimitationDemandeDePresence::AutoriserSignalerPresence(uint32_t AAdresse)
 {
     const TDateTime maintenant = MaintenantReseau();
-    if (FSignalerPresenceEnLimitation) {
-        const int64_t secondes = std::abs(EcartMillisecondes(FDateSortieLimitationSignalerPresence, maintenant)) / 1000;
-        if (secondes <= int64_t(FDelaiLimitationPourLesDemandesDePresenceEnSecondes))
-            return false;
-        FSignalerPresenceEnLimitation = false;
-        FSecondeCourantePourSignalerPresence = 0;
-        FNombreSignalerPresenceDansSecondeCourante = 0;
-        return true;
-    }
+    TypeSource& source = Source(AAdresse);
+    if (source.SignalerPresenceEnLimitation)
+        return !VerifierLimitation(source, maintenant);
     // Only the seconds field is compared, not the whole time: requests a whole minute apart with
     // none in between count in the same second. The counting has always worked this way, and
     // the levels' limits were chosen with it.
     const uint16_t seconde = uint16_t(DecodeDateTime(maintenant).Seconde);
-    if (seconde != FSecondeCourantePourSignalerPresence) {
-        FNombreSignalerPresenceDansSecondeCourante = 0;
-        FSecondeCourantePourSignalerPresence = seconde;
+    if (seconde != source.SecondeCourantePourSignalerPresence) {
+        source.NombreSignalerPresenceDansSecondeCourante = 0;
+        source.SecondeCourantePourSignalerPresence = seconde;
         return true;
     }
-    ++FNombreSignalerPresenceDansSecondeCourante;
-    if (FNombreSignalerPresenceDansSecondeCourante <= FNombreSignalerPresenceParSecondeMaximum)
+    ++source.NombreSignalerPresenceDansSecondeCourante;
+    if (source.NombreSignalerPresenceDansSecondeCourante <= FNombreSignalerPresenceParSecondeMaximum)
         return true;
-    FSignalerPresenceEnLimitation = true;
-    FDateSortieLimitationSignalerPresence = maintenant;
+    source.SignalerPresenceEnLimitation = true;
+    source.DateSortieLimitationSignalerPresence = maintenant;
     AjouterEvenement(maintenant);
     return true;
 }

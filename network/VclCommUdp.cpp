@@ -346,8 +346,9 @@ void TCommunicationUdp::ReceptionDatagrammes()
             return;
         if (EstEchoLocal(emetteur))
             continue;
-        // Every datagram counts against the limiter, whatever it carries.
-        if (!AutoriserReception() || taille == 0)
+        // A saturated sender is not read at all; the others are, and only their well-formed
+        // presence requests count against the limiter.
+        if (!AutoriserReception(emetteur) || taille == 0)
             continue;
         TypeAccesFormatReception format;
         if (!GetInfosDistant(emetteur, SensReception, format))
@@ -575,9 +576,10 @@ void TCommunicationUdpServeur::VerifierClientsPresents()
     }
 }
 
-bool TCommunicationUdpServeur::AutoriserReception()
+bool TCommunicationUdpServeur::AutoriserReception(const sockaddr_in& aEmetteur)
 {
-    return FLimitationDemandeDePresence == nullptr || FLimitationDemandeDePresence->AutoriserSignalerPresence();
+    return FLimitationDemandeDePresence == nullptr
+           || !FLimitationDemandeDePresence->EstEnLimitation(aEmetteur.sin_addr.s_addr);
 }
 
 bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& aAdresse, int aSens, TypeAccesFormatReception& aFormat)
@@ -629,6 +631,9 @@ bool TCommunicationUdpServeur::TraiterDemandePresence(const sockaddr_in& aAdress
     if (aTaille != TypeDemandePresence::Taille || !FTableClientPresent)
         return true;
     const TypeDemandePresence demande = TypeDemandePresence::Lire(static_cast<const uint8_t*>(aParametre));
+    if (FLimitationDemandeDePresence != nullptr
+        && !FLimitationDemandeDePresence->AutoriserSignalerPresence(aAdresse.sin_addr.s_addr))
+        return true;
     if (!EstApplicationCompatible(demande.NomApplication.TexteBorne()))
         return true;
     if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse))
@@ -647,12 +652,25 @@ bool TCommunicationUdpServeur::TraiterSignalerPresence(const sockaddr_in& aAdres
     if (!FDemandePresenceEnvoyee
         || EcartMillisecondes(FHeureDemandePresence, MaintenantReseau()) > DelaiFenetrePresenceMs)
         return false;
-    if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse))
-    {
-        const TypeClientPresent copie = *client;
-        SurDetectionServeurPresent(aAdresse, copie);
-    }
+    TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse);
+    if (client == nullptr)
+        return false;
+    // A server names its TCP port in its record, which comes after this signal as the answer to
+    // this server's own host request: whichever comes last tells the owner.
+    client->SignalEnAttente = true;
+    if (client->PortTcp != 0)
+        SignalerServeurPresent(aAdresse);
     return false;
+}
+
+void TCommunicationUdpServeur::SignalerServeurPresent(const sockaddr_in& aAdresse)
+{
+    TypeClientPresent* client = FTableClientPresent ? FTableClientPresent->ParAdresse(aAdresse) : nullptr;
+    if (client == nullptr || !client->SignalEnAttente || client->PortTcp == 0 || !SurDetectionServeurPresent)
+        return;
+    client->SignalEnAttente = false;
+    const TypeClientPresent copie = *client;
+    SurDetectionServeurPresent(aAdresse, copie);
 }
 
 bool TCommunicationUdpServeur::TraiterDemanderHost(const sockaddr_in& aAdresse,
@@ -672,6 +690,17 @@ bool TCommunicationUdpServeur::TraiterEnvoyerHost(const sockaddr_in& aAdresse,
 {
     if (!FTableClientPresent || FTableClientPresent->ParAdresse(aAdresse) == nullptr)
         return true;
+    if (aTaille == uint32_t(TypeEnvoiHostServeur::Taille))
+    {
+        // Another server answering this one's host request: only its TCP port is kept, for the
+        // owner's check of a presence signal.
+        const TypeEnvoiHostServeur serveur = TypeEnvoiHostServeur::Lire(static_cast<const uint8_t*>(aParametre));
+        TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse);
+        client->PortTcp = serveur.PortTCP;
+        client->Host = serveur.Host.TexteBorne();
+        SignalerServeurPresent(aAdresse);
+        return true;
+    }
     TypeEnvoiHostClient host;
     if (!LireHostClient(aParametre, aTaille, host))
         return true;

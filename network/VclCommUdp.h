@@ -76,6 +76,11 @@ struct TypeClientPresent
     // Read by the sweep instead of a timer per peer.
     TDateTime DerniereActivite;
     TypeInfosFluxDonnees InfosFluxDonnees;
+    // The TCP port a server described itself with (its 402-byte record); 0 until then.
+    uint16_t PortTcp = 0;
+    // Its presence signal answered this server's own request in time, and waits for the
+    // server's record to be told.
+    bool SignalEnAttente = false;
 };
 
 // The present clients, unique by address (compared as the 16 bytes of the address) and by
@@ -131,8 +136,8 @@ public:
     std::function<std::unique_ptr<ISocketUdp>()> FabriqueSocket;
 
 protected:
-    // Whether received datagrams are taken at all.
-    virtual bool AutoriserReception() = 0;
+    // Whether the sender's datagrams are taken at all.
+    virtual bool AutoriserReception(const sockaddr_in& aEmetteur) = 0;
     // The reception format of a sender's frames, looked up again before each frame; False when
     // the sender's datagrams are not taken.
     virtual bool GetInfosDistant(const sockaddr_in& aAdresse, int aSens, TypeAccesFormatReception& aFormat);
@@ -202,11 +207,13 @@ public:
     void VerifierClientsPresents();
 
     TNotifyEvent SurChangementClientsPresents;
-    // Another server answered this server's presence request.
+    // Another server answered this server's presence request in time, and described itself
+    // as a server (the record's PortTcp is the port it named); told once per such signal. Nothing of
+    // this is proved: the datagrams may be forged, and the owner confirms before it acts.
     TSurDetectionServeurPresent SurDetectionServeurPresent;
 
 protected:
-    bool AutoriserReception() override;
+    bool AutoriserReception(const sockaddr_in& aEmetteur) override;
     bool GetInfosDistant(const sockaddr_in& aAdresse, int aSens, TypeAccesFormatReception& aFormat) override;
     bool TraiterSignalerPresence(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
                                  const void* aParametre, uint32_t aTaille) override;
@@ -226,6 +233,7 @@ private:
     void SupprimerClientPresent(int32_t aIdent, bool aSignaler);
     void ViderTable(bool aSignaler);
     void SignalerChangement();
+    void SignalerServeurPresent(const sockaddr_in& aAdresse);
 
     TObjetPossede<TXiClientPresent> FTableClientPresent;
     TClassLimitationDemandeDePresence* FLimitationDemandeDePresence;

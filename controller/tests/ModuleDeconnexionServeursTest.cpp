@@ -1,5 +1,6 @@
 #include "controller/ModuleServeurLicencesOV.h"
 #include "controller/tests/ServeurPairEssai.h"
+#include "network/VclCommUdp.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 #include "userbase/ImplServiceUTI_EtatServeurDonnees.h"
@@ -36,6 +37,8 @@ protected:
         TSingletonDictionnaireExtensions::AjouterExtension(IGestionBaseUtilisateurs::IID,
                                                            Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssai>(BaseXi.get())));
         Module.reset(Creer<TModuleServeurLicencesOV>(Ref<IPersistanceParametresApplicatif>(), nullptr));
+        // Should a test activate it, its discovery stays on the loopback.
+        Module->Serveur()->CommunicationUdp()->SetAdresseDiffusion(u"127.0.0.1"_s);
     }
     void TearDown() override
     {

@@ -1,18 +1,30 @@
 #include "controller/ActivationDesactivationServeur.h"
 #include "controller/GestionPublicationControleur.h"
 #include "controller/ModuleServeurLicencesOV.h"
+#include "controller/StockageParametresConnexionServeur.h"
 #include "controller/tests/MessagesFactices.h"
 #include "foundation/JournalEvenements.h"
+#include "foundation/tests/OutilsFichiersTest.h"
 #include "network/I_AdminParametresSecuriteClientServeur.h"
 #include "network/ParametreSecuriteClientServeur.h"
 #include "network/VclCommTcp.h"
 #include "network/VclCommUdp.h"
 #include "network/tests/HorlogeReseauFactice.h"
 #include "platform/net/BoucleSockets.h"
+#include "platform/registry/RucheRegistre.h"
+#include "platform/rtl/VariablesEnvironnement.h"
+
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace orv {
 
@@ -35,6 +47,8 @@ struct TControleurEssai
         Module.reset(Creer<TModuleServeurLicencesOV>(Ref<IPersistanceParametresApplicatif>(), nullptr));
         IServeur* serveur = Module->Serveur();
         Module->Serveur()->CommunicationUdp()->SetAdresseLocal(AAdresse);
+        // Discovery stays on the loopback.
+        Module->Serveur()->CommunicationUdp()->SetAdresseDiffusion(u"127.0.0.1"_s);
         serveur->SetAdresseLocale(AAdresse);
         serveur->SetPortUdp(APortUdp);
         serveur->SetPortTcp(u"0"_s);
@@ -51,6 +65,76 @@ struct TControleurEssai
     TObjetPossede<TModuleServeurLicencesOV> Module;
     Ref<TGestionPublicationControleur> Publication;
 };
+
+// Frames as any program of the network would send them.
+class TTramesEssai : public TCommunicationTrames
+{
+public:
+    QByteArray Trame(uint32_t ACode, const QByteArray& ADonnees = QByteArray())
+    {
+        FEnveloppe.clear();
+        if (ADonnees.isEmpty())
+            EnvoyerOrdre({0, TypeGenreEchange::GE_Unique}, ACode);
+        else
+            EnvoyerOrdreRecord({0, TypeGenreEchange::GE_Unique}, ACode, ADonnees.constData(), int(ADonnees.size()));
+        TypeFormatFluxDonnees format;
+        QByteArray trame;
+        EXPECT_TRUE(PreparerTrameDestinataire(FEnveloppe, format, trame));
+        return trame;
+    }
+    static QByteArray HostServeur(uint16_t APortTcp, const QString& ANomApplication)
+    {
+        TypeEnvoiHostServeur host;
+        host.PortTCP = APortTcp;
+        host.VersionBase.NomApplication = ANomApplication;
+        QByteArray octets(TypeEnvoiHostServeur::Taille, '\0');
+        host.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
+        return octets;
+    }
+
+protected:
+    void EnvoyerTrame(const TypeInfosEchange&, const QByteArray& AEnveloppe) override { FEnveloppe = AEnveloppe; }
+    void SignalerMauvaisFormat(const sockaddr_in&, const QString&, const QString&) override {}
+
+private:
+    QByteArray FEnveloppe;
+};
+
+// A POSIX socket of the test, closed with it.
+struct TDescripteur
+{
+    explicit TDescripteur(int AFd = -1) : Fd(AFd) {}
+    ~TDescripteur()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TDescripteur(const TDescripteur&) = delete;
+    TDescripteur& operator=(const TDescripteur&) = delete;
+    int Fd;
+};
+
+sockaddr_in AdresseBouclage(const char* AAdresse, uint16_t APort)
+{
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(APort);
+    ::inet_pton(AF_INET, AAdresse, &adresse.sin_addr);
+    return adresse;
+}
+
+// A socket bound on a loopback address (port chosen by the system); its port in APort.
+int Lier(int AType, const char* AAdresse, uint16_t& APort)
+{
+    const int fd = ::socket(AF_INET, AType | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse = AdresseBouclage(AAdresse, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) != 0)
+        return -1;
+    socklen_t taille = sizeof(adresse);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&adresse), &taille);
+    APort = ntohs(adresse.sin_port);
+    return fd;
+}
 
 // The event journals: what is written, as "category|priority|text".
 class TJournauxFactices : public TObjetInterfacable, public IJournauxEvenements
@@ -123,6 +207,26 @@ TEST_F(ModuleServeur, TheServerIsAssembledAndTheParametersRegisteredWhileTheModu
     EXPECT_FALSE(GetExtensionInterface<IAdminParametresSecuriteClientServeur>());
 }
 
+// The presence request goes to the broadcast address unless the machine hive names another one
+// beside the ports.
+TEST_F(ModuleServeur, ThePresenceRequestGoesWhereTheMachineHiveSays)
+{
+    QTemporaryDir dossier;
+    TVariableTemporaire machine{VarEnvRucheMachine, dossier.filePath(u"machine.ini"_s)};
+    TVariableTemporaire utilisateur{VarEnvRucheUtilisateur, dossier.filePath(u"utilisateur.ini"_s)};
+    TObjetPossede<TModuleServeurLicencesOV> module(
+        Creer<TModuleServeurLicencesOV>(Ref<IPersistanceParametresApplicatif>(), nullptr));
+    auto stockage = CreerRef<TStockageParametresConnexionControleur>(Ref<IPersistanceParametresApplicatif>());
+    stockage->Charger(module->Serveur());
+    EXPECT_EQ(module->Serveur()->CommunicationUdp()->AdresseDiffusion(), u"255.255.255.255"_s);
+
+    ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rMachine,
+                                       QString::fromUtf16(TStockageParametresConnexionControleur::CleRegistre),
+                                       u"Adresse Diffusion UDP"_s, u" 127.0.0.1 "_s));
+    stockage->Charger(module->Serveur());
+    EXPECT_EQ(module->Serveur()->CommunicationUdp()->AdresseDiffusion(), u"127.0.0.1"_s);
+}
+
 // Two controllers on one port: the second learns of the first when it activates, stops, and
 // says where the first one is.
 TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
@@ -133,7 +237,6 @@ TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
     ASSERT_NE(port, 0);
 
     TControleurEssai second(u"127.0.0.2"_s, QString::number(port));
-    second.Module->Serveur()->CommunicationUdp()->SetAdresseDiffusion(u"127.0.0.1"_s);
     ActiverServeurAvecReprise(second.Publication.get());
     ASSERT_TRUE(Pomper([&] { return !second.Serveur()->GetActif(); }));
     EXPECT_FALSE(second.Serveur()->GetActifTcp());
@@ -149,11 +252,95 @@ TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
     EXPECT_TRUE(premier.Serveur()->GetActif());
 }
 
+// Anyone can answer discovery in the controller's name: a forged presence signal and a
+// server's record naming a TCP port make the controller check that port, and stand down only
+// for a controller's record there. Whatever else answers (or nothing) is journaled as a warning,
+// and the server goes on.
+TEST_F(ModuleServeur, AnAnswerToDiscoveryStopsNothingUntilAControllerConfirmsIt)
+{
+    enum class Ecoute { Aucune, Muette, Autre, Illisible, CeControleur };
+    struct Cas
+    {
+        const char* Nom;
+        Ecoute Genre;
+        const char* Raison;
+    };
+    const Cas cas[] = {
+        {"nothing listens on the port named", Ecoute::Aucune, "pas de réponse"},
+        {"a listener that never answers", Ecoute::Muette, "pas de réponse"},
+        {"another application's server record", Ecoute::Autre, "la réponse n'est pas celle d'un contrôleur"},
+        {"bytes that are no frame", Ecoute::Illisible, "la réponse n'est pas celle d'un contrôleur"},
+        {"this controller's own TCP port", Ecoute::CeControleur, "c'est l'adresse de ce contrôleur"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Journaux->Evenements.clear();
+        TControleurEssai seul(u"127.0.0.1"_s, u"0"_s);
+        seul.Module->SetDelaiConfirmationMs(1000);
+        ASSERT_TRUE(ActiverServeurAvecReprise(seul.Publication.get()));
+        const uint16_t portUdp = seul.Module->Serveur()->CommunicationUdp()->GetPortNum();
+        const uint16_t portTcpControleur = seul.Module->Serveur()->CommunicationTcp()->GetPortNum();
+
+        // The TCP end the forged record names.
+        uint16_t portEcoute = 0;
+        TDescripteur ecoute(Lier(SOCK_STREAM, "127.0.0.1", portEcoute));
+        ASSERT_GE(ecoute.Fd, 0);
+        if (c.Genre == Ecoute::Aucune)
+            ::close(std::exchange(ecoute.Fd, -1));
+        else
+            ASSERT_EQ(::listen(ecoute.Fd, 4), 0);
+        ::fcntl(ecoute.Fd, F_SETFL, O_NONBLOCK);
+        // The forger sends from the controller's own address, on another port than its UDP one
+        // (so no echo): a TCP port named there is the controller's own or the listener's.
+        const uint16_t portAnnonce = c.Genre == Ecoute::CeControleur ? portTcpControleur : portEcoute;
+
+        uint16_t portFaussaire = 0;
+        TDescripteur faussaire(Lier(SOCK_DGRAM, "127.0.0.1", portFaussaire));
+        ASSERT_GE(faussaire.Fd, 0);
+        const sockaddr_in controleur = AdresseBouclage("127.0.0.1", portUdp);
+        TTramesEssai trames;
+        for (const QByteArray& trame : {trames.Trame(CM_SIGNALER_PRESENCE),
+                                        trames.Trame(CM_ENVOYER_HOST, TTramesEssai::HostServeur(portAnnonce, u"ORVENTA"_s))})
+            ASSERT_EQ(::sendto(faussaire.Fd, trame.constData(), size_t(trame.size()), 0,
+                               reinterpret_cast<const sockaddr*>(&controleur), sizeof(controleur)),
+                      trame.size());
+
+        TDescripteur accepte;
+        bool repondu = false;
+        Pomper([&] {
+            if (accepte.Fd < 0 && ecoute.Fd >= 0 && c.Genre != Ecoute::Muette)
+                accepte.Fd = ::accept4(ecoute.Fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepte.Fd >= 0 && c.Genre == Ecoute::Autre && !std::exchange(repondu, true)) {
+                const QByteArray reponse = trames.Trame(CM_ENVOYER_HOST, TTramesEssai::HostServeur(portEcoute, u"AUTRE"_s));
+                (void)!::write(accepte.Fd, reponse.constData(), size_t(reponse.size()));
+            }
+            if (accepte.Fd >= 0 && c.Genre == Ecoute::Illisible) {
+                (void)!::write(accepte.Fd, "\x01\x00\x04\x00\x00\x00" "abcd", 10);
+                ::close(std::exchange(accepte.Fd, -1));
+            }
+            return !Journaux->Evenements.isEmpty() || !seul.Serveur()->GetActif();
+        });
+        if (Journaux->Evenements.isEmpty() && seul.Serveur()->GetActif()) {
+            // Nothing came back: the check ends with its delay.
+            FHorloge.Avancer(1001);
+            seul.Module->VerifierConfirmations();
+        }
+        EXPECT_TRUE(seul.Serveur()->GetActif());
+        EXPECT_TRUE(seul.Serveur()->GetActifTcp());
+        EXPECT_TRUE(FMessages.Gestion->Messages.empty());
+        EXPECT_EQ(Journaux->Evenements,
+                  QStringList{u"Application|Avertissement|"_s
+                              + Format(u"Un autre Contrôleur ORVENTA s'est annoncé à l'adresse %s (port TCP %s) sans être "
+                                       u"confirmé (%s) : l'annonce est ignorée."_s,
+                                       {u"127.0.0.1"_s, QString::number(portAnnonce), QString::fromUtf8(c.Raison)})});
+        EXPECT_EQ(seul.Module->NombreConfirmationsEnCours(), 0);
+    }
+}
+
 // The echo of its own request, bound where it sends it, is no other controller.
 TEST_F(ModuleServeur, AControllerDoesNotStandDownOnItsOwnEcho)
 {
     TControleurEssai seul(u"127.0.0.1"_s, u"0"_s);
-    seul.Module->Serveur()->CommunicationUdp()->SetAdresseDiffusion(u"127.0.0.1"_s);
     ASSERT_TRUE(ActiverServeurAvecReprise(seul.Publication.get()));
     for (int i = 0; i < 20; ++i)
         TBoucleSockets::Instance().Traiter(5);

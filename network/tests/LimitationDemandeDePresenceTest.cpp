@@ -10,13 +10,16 @@ namespace orv {
 namespace {
 
 constexpr int64_t Seconde = 1000;
+// Addresses in their stored form: only their being different matters here.
+constexpr uint32_t Source = 0x0500000A;
+constexpr uint32_t AutreSource = 0x0600000A;
 
-// Asks ANombre times at the same moment and answers how many were allowed.
-int Demander(TClassLimitationDemandeDePresence& ALimitation, int ANombre)
+// Asks ANombre times at the same moment from one address and answers how many were allowed.
+int Demander(TClassLimitationDemandeDePresence& ALimitation, int ANombre, uint32_t AAdresse = Source)
 {
     int autorisees = 0;
     for (int i = 0; i < ANombre; ++i)
-        autorisees += ALimitation.AutoriserSignalerPresence() ? 1 : 0;
+        autorisees += ALimitation.AutoriserSignalerPresence(AAdresse) ? 1 : 0;
     return autorisees;
 }
 
@@ -29,9 +32,9 @@ TEST(LimitationDemandeDePresence, TheSeventhRequestOfASecondStartsASaturationAnd
     // The first request of a new second resets the count to 0; five more fit in the second.
     EXPECT_EQ(Demander(*limitation, 6), 6);
     EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
-    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
     EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
-    EXPECT_FALSE(limitation->AutoriserSignalerPresence());
+    EXPECT_FALSE(limitation->AutoriserSignalerPresence(Source));
     ASSERT_EQ(limitation->Evenements().size(), 1u);
     EXPECT_EQ(limitation->Evenements()[0].HeureEvenement, horloge.Maintenant());
 }
@@ -44,16 +47,16 @@ TEST(LimitationDemandeDePresence, ASaturationLastsItsDelayInWholeSeconds)
     const TDateTime debut = horloge.Maintenant();
 
     horloge.Avancer(10 * Seconde + 999);
-    EXPECT_FALSE(limitation->AutoriserSignalerPresence()); // 10 whole seconds
+    EXPECT_FALSE(limitation->AutoriserSignalerPresence(Source)); // 10 whole seconds
     horloge.Fixer(debut);
     horloge.Avancer(11 * Seconde);
-    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
     EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
     // The count starts again: the next request is the first of its second (18 s, not the
     // counted second 0), and five more fit.
     EXPECT_EQ(Demander(*limitation, 6), 6);
     EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
-    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
     EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
 }
 
@@ -66,9 +69,9 @@ TEST(LimitationDemandeDePresence, WithoutDelayASaturationEndsAtTheFirstRequestAW
     EXPECT_EQ(Demander(*limitation, 1002), 1002);
     EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
     horloge.Avancer(999);
-    EXPECT_FALSE(limitation->AutoriserSignalerPresence());
+    EXPECT_FALSE(limitation->AutoriserSignalerPresence(Source));
     horloge.Avancer(1);
-    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
 }
 
 // Only the seconds field of the clock is compared: a request a whole minute later, with none in
@@ -79,7 +82,7 @@ TEST(LimitationDemandeDePresence, OnlyTheSecondsFieldOfTheClockIsCompared)
     TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
     EXPECT_EQ(Demander(*limitation, 6), 6);
     horloge.Avancer(60 * Seconde);
-    EXPECT_TRUE(limitation->AutoriserSignalerPresence());
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
     EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
 }
 
@@ -112,6 +115,39 @@ TEST(LimitationDemandeDePresence, TheTwentyNewestSaturationsAreKeptAndReportedNe
         attendu += ligne.arg(QStringLiteral("10:%1:%2").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1, 2, 10, QLatin1Char('0')));
     attendu += QStringLiteral("</TABLE><BR>");
     EXPECT_EQ(html, attendu);
+}
+
+// One address that floods saturates itself only: another address is still answered, and the
+// flooder's saturation still ends after its delay.
+TEST(LimitationDemandeDePresence, EachAddressCountsOnItsOwn)
+{
+    THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
+    TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
+    EXPECT_EQ(Demander(*limitation, 500), 7);
+    EXPECT_TRUE(limitation->EstEnLimitation(Source));
+    EXPECT_FALSE(limitation->EstEnLimitation(AutreSource));
+    EXPECT_EQ(Demander(*limitation, 6, AutreSource), 6);
+    EXPECT_FALSE(limitation->EstEnLimitation(AutreSource));
+    ASSERT_EQ(limitation->Evenements().size(), 1u);
+
+    horloge.Avancer(11 * Seconde);
+    EXPECT_FALSE(limitation->EstEnLimitation(Source));
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
+}
+
+// A flood of sources forgets the quiet addresses first, and keeps a saturated one as long as a
+// quiet one can go instead.
+TEST(LimitationDemandeDePresence, TheAddressesFollowedAreBounded)
+{
+    THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
+    TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
+    Demander(*limitation, 8);
+    ASSERT_TRUE(limitation->EstEnLimitation(Source));
+    for (uint32_t i = 1; i <= 5000; ++i)
+        EXPECT_TRUE(limitation->AutoriserSignalerPresence(0x0A000000u + i));
+    EXPECT_EQ(limitation->NombreSources(), TClassLimitationDemandeDePresence::NombreMaximumSources);
+    EXPECT_TRUE(limitation->EstEnLimitation(Source));
+    EXPECT_FALSE(limitation->AutoriserSignalerPresence(Source));
 }
 
 } // namespace orv

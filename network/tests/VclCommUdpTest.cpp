@@ -87,6 +87,15 @@ public:
         host.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
         return octets;
     }
+    static QByteArray HostServeur(uint16_t APortTcp)
+    {
+        TypeEnvoiHostServeur host;
+        host.PortTCP = APortTcp;
+        host.Host = QStringLiteral("autre");
+        QByteArray octets(TypeEnvoiHostServeur::Taille, '\0');
+        host.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
+        return octets;
+    }
     std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets)
     {
         TObjetPossede<TBufferDynamique> buffer(Creer<TBufferDynamique>(512u));
@@ -431,21 +440,36 @@ TEST_F(CommunicationUdpServeur, UnAvisDeDeconnexionRetireLePair)
     EXPECT_EQ(Changements, 1);
 }
 
-TEST_F(CommunicationUdpServeur, LeLimiteurQuiRefuseFaitIgnorerTousLesDatagrammes)
+// Garbage costs nothing, and a sender that floods with requests silences itself only: the
+// others are still read and answered.
+TEST_F(CommunicationUdpServeur, LeLimiteurNeCompteQueLesDemandesDePresenceDeChaqueSource)
 {
     TObjetPossede<TClassLimitationDemandeDePresence> limitation(orv::Creer<TClassLimitationDemandeDePresence>());
-    limitation->SetNombreSignalerPresenceParSecondeMaximum(0);
+    limitation->SetNombreSignalerPresenceParSecondeMaximum(1);
     Activer(limitation.get());
-    // The request that starts a saturation is still taken.
-    Recevoir(Pair1, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))));
-    EXPECT_EQ(Codes(Envoyes(Pair1)), (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE}));
-    // From then on nothing is read, host descriptions included.
+    const QByteArray demande = Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV")));
+    for (int i = 0; i < 500; ++i)
+        Recevoir(Pair1, QByteArray("\x01\x00\x05\x00\x00\x00garbage", 13));
+    EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
+    Envoyes(Pair1);
+    Recevoir(Pair2, demande);
+    EXPECT_EQ(Codes(Envoyes(Pair2)), (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE}));
+
+    // Pair1's second request of the second starts its saturation and is still answered; from
+    // then on nothing of Pair1 is read, host descriptions included.
+    Recevoir(Pair1, demande);
+    Recevoir(Pair1, demande);
+    EXPECT_EQ(Codes(Envoyes(Pair1)), (std::vector<uint32_t>{CM_SIGNALER_PRESENCE, CM_SIGNALER_PRESENCE}));
+    EXPECT_TRUE(limitation->EstEnLimitation(Pair1.sin_addr.s_addr));
+    Recevoir(Pair1, demande);
     Recevoir(Pair1, Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"),
                                                                    QString())));
-    Recevoir(Pair2, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))));
+    EXPECT_TRUE(Envoyes(Pair1).empty());
     EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(Pair1)->GenreClient, TypeGenreProcess::GP_Inconnu);
-    EXPECT_EQ(Serveur->TableClientPresent()->Count(), 1);
-    EXPECT_TRUE(Envoyes(Pair2).empty());
+    // Pair2 is still read.
+    Recevoir(Pair2, Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"),
+                                                                   QString())));
+    EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(Pair2)->GenreClient, TypeGenreProcess::GP_Client);
 }
 
 TEST_F(CommunicationUdpServeur, UnOrdreRecuEnUdpEstIgnoreSansReponse)
@@ -533,6 +557,9 @@ TEST_F(CommunicationUdpServeur, LaDesactivationAvecMotifPrevientLesPairsEtVideLa
     EXPECT_FALSE(Etat->Actif);
 }
 
+// A presence signal counts only shortly after this server's own request, and only from a peer
+// that describes itself as a server: the owner is told once both have come, in either order,
+// with the TCP port the peer named.
 TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDActivation)
 {
     struct Cas
@@ -540,12 +567,16 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
         const char* Nom;
         bool Demande;
         int64_t Delai;
+        bool EnregistrementAvant;
+        bool Enregistrement;
         bool Detecte;
     };
     const Cas cas[] = {
-        {"dans la fenêtre", true, DelaiFenetrePresenceMs, true},
-        {"après la fenêtre", true, DelaiFenetrePresenceMs + 1, false},
-        {"sans demande", false, 0, false},
+        {"dans la fenêtre", true, DelaiFenetrePresenceMs, false, true, true},
+        {"enregistrement avant le signal", true, 0, true, true, true},
+        {"sans enregistrement de serveur", true, 0, false, false, false},
+        {"après la fenêtre", true, DelaiFenetrePresenceMs + 1, false, true, false},
+        {"sans demande", false, 0, false, true, false},
     };
     for (const Cas& c : cas)
     {
@@ -557,6 +588,7 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
                 ++detections;
                 EXPECT_TRUE(MemeAdresse(AAdresse, Pair1));
                 EXPECT_EQ(AServeur.IdentConnexion, 1);
+                EXPECT_EQ(AServeur.PortTcp, 49301);
             };
         ASSERT_TRUE(Serveur->Activer(true));
         if (c.Demande)
@@ -572,7 +604,13 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
             Serveur->SurDetectionServeurPresent = [&](const sockaddr_in&, const TypeClientPresent&) { ++detections; };
         }
         Horloge.Avancer(c.Delai);
+        const QByteArray enregistrement = Pair.Trame(CM_ENVOYER_HOST, TPair::HostServeur(49301));
+        if (c.EnregistrementAvant)
+            Recevoir(Pair1, enregistrement);
         Recevoir(Pair1, Pair.Trame(CM_SIGNALER_PRESENCE));
+        EXPECT_EQ(detections, c.Detecte && c.EnregistrementAvant ? 1 : 0);
+        if (c.Enregistrement && !c.EnregistrementAvant)
+            Recevoir(Pair1, enregistrement);
         EXPECT_EQ(detections, c.Detecte ? 1 : 0);
         Serveur.reset();
         Etat->Sortants.clear();
@@ -694,6 +732,8 @@ std::unique_ptr<TCommunicationUdpServeur> ServeurReel(const QString& AAdresse, u
     serveur->SetNomApplication(QStringLiteral("OV"));
     serveur->SetAdresseLocal(AAdresse);
     serveur->SetPortLocal(QString::number(APort));
+    // Discovery stays on the loopback.
+    serveur->SetAdresseDiffusion(QStringLiteral("127.0.0.1"));
     serveur->OnRemplirInfosHostServeur = [](TObject*, int32_t, TypeEnvoiHostServeur& AHost) { AHost.PortTCP = 49300; };
     return serveur;
 }

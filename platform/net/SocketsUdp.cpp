@@ -1,15 +1,51 @@
 #include "platform/net/SocketsUdp.h"
 
 #include "platform/net/CodesErreurSocket.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace orv {
+
+namespace {
+
+// The record of destinations, opened once at the first send when the variable names a file; -1
+// when it does not (the usual case: a run that nobody checks pays one look at the variable).
+int FichierDestinations()
+{
+    static const int fichier = [] {
+        const char* chemin = std::getenv(VarEnvDestinationsUdp);
+        if (chemin == nullptr || *chemin == '\0')
+            return -1;
+        return ::open(chemin, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }();
+    return fichier;
+}
+
+void NoterDestination(const sockaddr_in& ADestinataire)
+{
+    const int fichier = FichierDestinations();
+    if (fichier < 0)
+        return;
+    char adresse[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &ADestinataire.sin_addr, adresse, sizeof(adresse)) == nullptr)
+        return;
+    char ligne[INET_ADDRSTRLEN + 8];
+    const int taille = std::snprintf(ligne, sizeof(ligne), "%s:%u\n", adresse, unsigned(ntohs(ADestinataire.sin_port)));
+    // One write per line on an append-only file: lines of several sockets never mix.
+    if (taille > 0)
+        (void)!::write(fichier, ligne, size_t(taille));
+}
+
+} // namespace
 
 TSocketUdp::~TSocketUdp()
 {
@@ -104,6 +140,7 @@ int TSocketUdp::EnvoyerA(const void* ABuffer, int ATaille, const sockaddr_in& AD
 {
     if (FHandle < 0)
         return FDerniereErreur = CodeWSADepuisErrno(EBADF);
+    NoterDestination(ADestinataire);
     ssize_t envoye;
     do
         envoye = ::sendto(FHandle, ABuffer, size_t(ATaille < 0 ? 0 : ATaille), MSG_DONTWAIT | MSG_NOSIGNAL,

@@ -18,6 +18,11 @@ inline constexpr char VarEnvTemporaire[] = "TEMP";
 inline constexpr char VarEnvRucheMachine[] = "ORVENTA_REGISTRY_MACHINE";
 inline constexpr char VarEnvRucheUtilisateur[] = "ORVENTA_REGISTRY_USER";
 
+// A file that every UDP send appends its destination to ("a.b.c.d:port", one a line, written
+// before the send, so a send that fails is there too). Unset or empty: nothing is recorded. The
+// tests that start the program read it back to prove that nothing left the loopback.
+inline constexpr char VarEnvDestinationsUdp[] = "ORVENTA_UDP_DESTINATIONS";
+
 // The user's folders (application data, documents, desktop) follow the XDG variables:
 // XDG_DATA_HOME, and XDG_CONFIG_HOME for the user-dirs file naming documents and desktop.
 

@@ -85,14 +85,13 @@ TEST(SocketsUdp, UneDiffusionDemandeLAutorisation)
 {
     TSocketUdp socket;
     socket.Ouvrir(htonl(INADDR_ANY), 0);
+    // The loopback's own broadcast address: a broadcast that never leaves the machine.
     sockaddr_in diffusion = Bouclage(socket.Port());
-    diffusion.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    diffusion.sin_addr.s_addr = htonl(0x7FFFFFFFu);
     // EACCES without the option.
     EXPECT_EQ(socket.EnvoyerA("x", 1, diffusion), EACCES);
     socket.AutoriserDiffusion();
-    // Allowed now; a machine without a route still refuses it, with the no-network code.
-    const int code = socket.EnvoyerA("x", 1, diffusion);
-    EXPECT_TRUE(code == 0 || code == 10051 || code == 10065) << code;
+    EXPECT_EQ(socket.EnvoyerA("x", 1, diffusion), 0);
 }
 
 TEST(SocketsUdp, SansLecteurLesDatagrammesNeBloquentPasLaBoucle)

@@ -229,8 +229,27 @@ protected:
         const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");
         ruche.setValue(cle + QStringLiteral("Port UDP Serveur"), QString::number(PortUdp));
         ruche.setValue(cle + QStringLiteral("Port TCP Serveur"), QString::number(PortTcp));
+        // The presence request of each activation goes to the loopback, never to the network.
+        ruche.setValue(cle + QStringLiteral("Adresse Diffusion UDP"), QStringLiteral("127.0.0.1"));
         ruche.sync();
         ASSERT_EQ(ruche.status(), QSettings::NoError);
+    }
+
+    // Whatever a test did, nothing its children sent over UDP was meant for another machine.
+    void TearDown() override
+    {
+        for (const QString& destination : DestinationsUdp())
+            EXPECT_TRUE(destination.startsWith(QLatin1String("127."))) << "a child sent a datagram to "
+                                                                       << destination.toStdString();
+    }
+
+    // Every destination of a UDP send of the children, in order ("a.b.c.d:port").
+    QStringList DestinationsUdp() const
+    {
+        QFile f(Chemin(QStringLiteral("destinations-udp.txt")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     QString Chemin(const QString& ANom) const { return QDir(Racine.path()).filePath(ANom); }
@@ -249,6 +268,7 @@ protected:
         env.insert(QStringLiteral("ORVENTA_REGISTRY_MACHINE"), Chemin(QStringLiteral("machine.ini")));
         env.insert(QStringLiteral("ORVENTA_REGISTRY_USER"), Chemin(QStringLiteral("utilisateur.ini")));
         env.insert(QStringLiteral("ORVENTA_SYSTEMD_UNIT_DIR"), Chemin(QStringLiteral("unites")));
+        env.insert(QStringLiteral("ORVENTA_UDP_DESTINATIONS"), Chemin(QStringLiteral("destinations-udp.txt")));
         env.insert(QStringLiteral("TEMP"), Chemin(QStringLiteral("tmp")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), Chemin(QStringLiteral("xdg/donnees")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Chemin(QStringLiteral("xdg/config")));
@@ -457,6 +477,11 @@ TEST_F(ControleurE2E, TheServicePeersDiscoverItAndLogInOverItsChosenPorts)
     const auto hote = p::PairProtocole::Decouvrir("127.0.0.1", PortUdp, p::GenreClient, "OV", 30000);
     ASSERT_TRUE(hote.has_value()) << controleur.Sortie().toStdString();
     EXPECT_EQ(hote->PortTCP, PortTcp);
+    // The service's own presence request at activation went where its settings say, and the
+    // record of its sends is the one the fixture checks.
+    const QStringList destinations = DestinationsUdp();
+    ASSERT_FALSE(destinations.isEmpty());
+    EXPECT_EQ(destinations.front(), QStringLiteral("127.0.0.1:%1").arg(PortUdp));
 
     struct Cas
     {
