@@ -1496,7 +1496,7 @@ bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*aAdresse*
     return resultat;
 }
 
-bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& /*aAdresse*/,
+bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& aAdresse,
                                                             const TypeInfosEchange& aInfosEchange,
                                                             const void* aParametre, uint32_t aTaille)
 {
@@ -1516,7 +1516,13 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& /
         || !EstGenreIntermediaire(intermediaire->GenreClient)
         || int(FTableClientConnecte->Enfants(intermediaire->IdentConnexion).size()) >= NombreMaxEnfantsParConnexion)
     {
-        TracerHorsEtape(Format(VclCommTcp_RS_EnfantRefuse_D(), {aInfosEchange.IdentConnexion}));
+        const QString raison = Format(VclCommTcp_RS_EnfantRefuse_D(), {aInfosEchange.IdentConnexion});
+        // Asked before the handshake's end, it is only early; from a kind that carries nobody or
+        // past the bound, it is abuse.
+        if (intermediaire != nullptr && intermediaire->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+            TracerHorsEtape(raison);
+        else
+            SignalerMauvaisFormat(aAdresse, intermediaire ? intermediaire->Host : QString(), raison);
         fin();
         return true;
     }

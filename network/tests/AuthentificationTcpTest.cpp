@@ -449,7 +449,9 @@ TEST_F(Authentification, LesOrdresHorsDeLEtapeSontRefusesParLeurReponseSansRienC
         EXPECT_EQ(Rapports.size(), c.Signale ? 1u : 0u);
         const auto messages = Recus(socket, format ? &*format : nullptr);
         if (c.Reponse == 0)
+        {
             EXPECT_TRUE(messages.empty());
+        }
         else
         {
             ASSERT_EQ(messages.size(), 1u);

@@ -89,7 +89,8 @@ TEST_F(ClientsConnectes, UneDemandeDEnfantNEstPriseQueDUneRacineAuthentifieeQuiP
         {"serveur http", TypeGenreProcess::GP_ServeurHttp, true, 20, true, false},
         {"12 octets", TypeGenreProcess::GP_Relais, true, 12, false, false},
         {"client", TypeGenreProcess::GP_Client, true, 20, false, true},
-        {"relais non authentifie", TypeGenreProcess::GP_Relais, false, 20, false, true},
+        // Only early: not held against the address.
+        {"relais non authentifie", TypeGenreProcess::GP_Relais, false, 20, false, false},
     };
     for (const TypeCas& c : cas)
     {
