@@ -305,16 +305,21 @@ TEST_F(CommunicationTcpServeur, UnOrdreNonAutoriseRecoitLaReponseForceeSansEtreE
         std::optional<bool> ReponseAttendue; // nothing: the bytes say nothing readable
         int Executions;
         bool Reponse;
+        bool Authentifiee = true;
     };
     const TypeCas cas[] = {
         {false, true, 0, true},
         {false, std::nullopt, 0, true},
         {false, false, 0, false},
+        // Before authentication the owner is not even asked: the forced answer, never run.
+        {true, true, 0, true, false},
         {true, true, 1, false},
     };
     for (const TypeCas& c : cas)
     {
         autorise = c.Autorise;
+        Client(1).EtapeAuthentification =
+            c.Authentifiee ? TypeEtapeAuthentification::EA_Authentifie : TypeEtapeAuthentification::EA_Connecte;
         executions = 0;
         if (c.ReponseAttendue)
             Serveur.LectureReponseAttendue = [&](const uint8_t*, uint32_t) { return *c.ReponseAttendue; };
@@ -471,10 +476,13 @@ TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientP
     };
     const auto actif = [](const TypeMessageRecu& AMessage) { return AMessage.Donnees.at(0) != 0; };
 
-    // Not logged in: refused and reported, nobody told.
+    // Not logged in: told no, nothing held against its address, nobody else told.
     Envoyer(anonyme, 3, CM_ENVOYER_TRAITEMENT_LONG, demande(true));
-    EXPECT_TRUE(Recus(anonyme).empty());
-    EXPECT_EQ(Rapports.size(), 1u);
+    const auto refus = Recus(anonyme);
+    ASSERT_EQ(refus.size(), 1u);
+    EXPECT_EQ(refus[0].OrdreID, CM_REPONDRE_TRAITEMENT_LONG);
+    EXPECT_FALSE(actif(refus[0]));
+    EXPECT_TRUE(Rapports.empty());
     EXPECT_FALSE(Serveur.TraitementLongEnCours());
 
     Envoyer(premier, 1, CM_ENVOYER_TRAITEMENT_LONG, demande(true));
