@@ -695,7 +695,7 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
         client->TailleTrameEnCours = 0;
         buffer->Clear();
         TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(),
-                            {QString::number(taille), AIdent, QString::number(FBudgetTramesPartielles)}),
+                            {taille, AIdent, FBudgetTramesPartielles}),
                      NiveauConnexion);
         DeconnecterClient(AIdent, CauseBudgetDepasse, TDateTime());
         return;

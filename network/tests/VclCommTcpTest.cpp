@@ -550,7 +550,7 @@ namespace {
 QByteArray GrosseTrame(TPairEssai& APair, int32_t AIdent, int ATaille)
 {
     QByteArray ordre(ATaille, '\0');
-    QRandomGenerator generateur(quint32(AIdent));
+    QRandomGenerator generateur{quint32(AIdent)};
     generateur.fillRange(reinterpret_cast<quint32*>(ordre.data()), ordre.size() / 4);
     return APair.Trame({AIdent, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
                        EnvoiOrdre(AIdent, QStringLiteral("TOrdre"), ordre));
