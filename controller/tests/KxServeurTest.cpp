@@ -604,9 +604,9 @@ TEST_F(KxServeur, NoOrderRunsOnAConnectionThatHasNotAuthenticatedEvenWithAClassI
     TypeMessageRecu* reponse = pair->AttendreCode(CM_REPONDRE_OrdreReseau);
     ASSERT_NE(reponse, nullptr);
     QString nom;
-    const QByteArray octets = pair->OctetsOrdre(*reponse, nom);
+    const QByteArray exception = pair->OctetsOrdre(*reponse, nom);
     EXPECT_EQ(nom, QStringLiteral("TOrdreDeclencherException"));
-    EXPECT_EQ(MessageExceptionPortee(octets), QStringLiteral(" Réponse forcée sur requete non autorisée"));
+    EXPECT_EQ(MessageExceptionPortee(exception), QStringLiteral(" Réponse forcée sur requete non autorisée"));
     EXPECT_EQ(TOrdreContexteEssai::Vus, 0);
 
     // Run directly through the server's order path, it is dropped too.
