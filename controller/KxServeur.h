@@ -374,8 +374,9 @@ private:
     std::shared_ptr<bool> FVivantServeur = std::make_shared<bool>(true);
 
     // --- identification (KxServeurLogin.cpp) ---
-    // Consecutive failed identifications and authentications of an address, so that a new
-    // connection does not start the count again; forgotten after a quiet while.
+    // Failed authentications of one user from one address, so that a new connection does not
+    // start the count again; forgotten after a quiet while. Only that user is shut out from
+    // that address: others behind the same address are not, and a privileged address never is.
     struct TypeEchecsAdresse
     {
         uint32_t Nombre = 0;
@@ -389,10 +390,12 @@ private:
                                                                TypeFormeCleIdentification AForme,
                                                                uint32_t AIdentServeurDonnees,
                                                                TypeResultatIdentification& AResultat);
-    uint32_t EchecsDeLAdresse(const sockaddr_in& AAdresse);
-    void CompterEchecAdresse(const sockaddr_in& AAdresse);
+    uint32_t EchecsDeLAdresse(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur);
+    void CompterEchecAdresse(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur);
+    bool EstAdressePrivilegiee(const sockaddr_in& AAdresse) const;
     std::shared_ptr<TCacheClesIdentification> FCacheCles;
-    std::unordered_map<uint32_t, TypeEchecsAdresse> FEchecsParAdresse;
+    // Keyed by the address (high half) and the user's identifier.
+    std::unordered_map<uint64_t, TypeEchecsAdresse> FEchecsParAdresse;
 };
 
 // The controller's server: at creation it sets the endpoint's mode to 1. A client is sent its

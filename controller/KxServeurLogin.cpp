@@ -221,13 +221,29 @@ TypeResultatReponseLogin TKxServeur::Identifier(const TypeClientIP& AClient, uin
     return resultat;
 }
 
-uint32_t TKxServeur::EchecsDeLAdresse(const sockaddr_in& AAdresse)
+namespace {
+
+uint64_t CleEchecs(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur)
 {
-    const auto trouve = FEchecsParAdresse.find(AAdresse.sin_addr.s_addr);
+    return uint64_t(AAdresse.sin_addr.s_addr) << 32 | AIdentUtilisateur;
+}
+
+} // namespace
+
+bool TKxServeur::EstAdressePrivilegiee(const sockaddr_in& AAdresse) const
+{
+    return FBlackList != nullptr
+           && FBlackList->EstDansCategorie(TexteAdresse(AAdresse),
+                                           TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+}
+
+uint32_t TKxServeur::EchecsDeLAdresse(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur)
+{
+    const auto trouve = FEchecsParAdresse.find(CleEchecs(AAdresse, AIdentUtilisateur));
     if (trouve == FEchecsParAdresse.end())
         return 0;
-    // Forgotten after a quiet while, so that an address shared by many people is not shut out
-    // for good by someone's mistakes.
+    // Forgotten after a quiet while, so that a user is not shut out for good by someone else's
+    // guesses from the same address.
     if (EcartMillisecondes(trouve->second.Dernier, MaintenantReseau()) >= DelaiOubliEchecsMs)
     {
         FEchecsParAdresse.erase(trouve);
@@ -236,15 +252,18 @@ uint32_t TKxServeur::EchecsDeLAdresse(const sockaddr_in& AAdresse)
     return trouve->second.Nombre;
 }
 
-void TKxServeur::CompterEchecAdresse(const sockaddr_in& AAdresse)
+void TKxServeur::CompterEchecAdresse(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur)
 {
+    // The administrator trusts a privileged address: nothing counts against it.
+    if (EstAdressePrivilegiee(AAdresse))
+        return;
     if (FEchecsParAdresse.size() >= NombreMaxAdressesSuivies)
     {
-        // Only the addresses still below the limit are let go.
+        // Only the pairs still below the limit are let go.
         for (auto i = FEchecsParAdresse.begin(); i != FEchecsParAdresse.end();)
             i = i->second.Nombre < LimiteEchecs ? FEchecsParAdresse.erase(i) : std::next(i);
     }
-    TypeEchecsAdresse& echecs = FEchecsParAdresse[AAdresse.sin_addr.s_addr];
+    TypeEchecsAdresse& echecs = FEchecsParAdresse[CleEchecs(AAdresse, AIdentUtilisateur)];
     if (echecs.Nombre < LimiteEchecs)
         ++echecs.Nombre;
     echecs.Dernier = MaintenantReseau();
@@ -275,8 +294,17 @@ bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const
     TypeResultatIdentification identification;
     identification.StrIdentiteClient = QStringLiteral("???");
     TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
-    if (std::max(client.NbEchecsConnexionConsecutifs, EchecsDeLAdresse(adresse)) < LimiteEchecs)
+    if (client.NbEchecsConnexionConsecutifs < LimiteEchecs)
         resultat = Identifier(client, modeDeLogin, bloc, identification);
+    // A user whose password was guessed at too often from this address is not found from it
+    // for a while; the answer is the one of a login nobody has, so the guesser learns nothing.
+    if (resultat == TypeResultatReponseLogin::LoginOk
+        && EchecsDeLAdresse(adresse, identification.IdentUtilisateur) >= LimiteEchecs)
+    {
+        resultat = TypeResultatReponseLogin::LoginInconnu;
+        identification = TypeResultatIdentification();
+        identification.StrIdentiteClient = QStringLiteral("???");
+    }
     if (resultat == TypeResultatReponseLogin::LoginOk)
     {
         client.ModeDeLogin = TypeModeDeLogin(modeDeLogin);
@@ -299,15 +327,14 @@ bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const
         client.LoginEtendu = TypeLoginChiffre();
         client.MotDePasseEtendu = TypeMotDePasseChiffre();
     }
+    // An identification starts the connection over, a logged-in one included: whatever it was
+    // granted belonged to the identity it had.
+    client.Statut = TypeStatutConnection::NonAutorise;
     if (principale)
         EnregistrerBlackList(BlackList(), u"Identification", client.Adresse, client.Host,
                              resultat != TypeResultatReponseLogin::LoginOk, u"Identification");
-    if (resultat != TypeResultatReponseLogin::LoginOk)
-    {
-        if (client.NbEchecsConnexionConsecutifs < LimiteEchecs)
-            ++client.NbEchecsConnexionConsecutifs;
-        CompterEchecAdresse(adresse);
-    }
+    if (resultat != TypeResultatReponseLogin::LoginOk && client.NbEchecsConnexionConsecutifs < LimiteEchecs)
+        ++client.NbEchecsConnexionConsecutifs;
     tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
     tcp->RepondreIdentification(client.IdentConnexion, client.GenreUtilisateur, client.IdentUtilisateur,
                                 client.IdentEtendu, resultat, !principale, client.Login, client.MotDePasse,
@@ -383,7 +410,7 @@ bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& AAdresse, con
 
     if (resultat == TypeResultatReponseLogin::LoginOk)
     {
-        FEchecsParAdresse.erase(adresse.sin_addr.s_addr);
+        FEchecsParAdresse.erase(CleEchecs(adresse, client.IdentUtilisateur));
         if (principale && client.PointsBlackListageConnexionARecuperer)
         {
             EnregistrerBlackList(BlackList(), u"Authentification", client.Adresse, client.Host, false,
@@ -395,9 +422,11 @@ bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& AAdresse, con
     }
     else
     {
+        // A block with no challenge waiting for it is refused without counting: it is no guess
+        // at a password.
         if (verification == TypeVerificationAuthentification::VA_Echec)
         {
-            CompterEchecAdresse(adresse);
+            CompterEchecAdresse(adresse, client.IdentUtilisateur);
             if (principale)
                 EnregistrerBlackList(BlackList(), u"Authentification", client.Adresse, client.Host, true,
                                      u"Authentification");
@@ -445,13 +474,17 @@ bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const Type
         resultat = AResultat;
     };
 
-    if (client.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie ||
-        demande > uint8_t(TypeStatutConnection::DemandeAutomatique) || utilisateurs == nullptr)
-        // Knowing a login is not enough: a login comes after the password was proved on this
-        // connection, for a state the protocol knows, with a user base to find the user in.
+    if (demande > uint8_t(TypeStatutConnection::DemandeAutomatique) || utilisateurs == nullptr)
+        // A state the protocol does not know, or no user base to find the user in.
         refuser(TypeResultatReponseLogin::ConnexionRefusee);
     else if (demande < uint8_t(TypeStatutConnection::DemandeModif))
         refuser(TypeResultatReponseLogin::UtilisateurDejaLogue);
+    else if (client.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+        // Knowing a login is not enough: a login comes after the password was proved on this
+        // connection. Without an identification there is no login to find, and the answer is
+        // the one for a login nobody has.
+        refuser(client.Login.FValeurChiffree.isEmpty() ? TypeResultatReponseLogin::LoginInconnu
+                                                       : TypeResultatReponseLogin::MotDePasseIncorrect);
     else
     {
         etat = automatique ? TypeStatutConnection::DemandeModif : TypeStatutConnection(demande);

@@ -36,6 +36,19 @@ inline constexpr uint32_t PlafondTailleOrdre = 0xC800000;
 inline constexpr uint32_t TailleMaxTrameAvantAuthentification = 64 * 1024;
 // Pending output of a connection before it is authenticated.
 inline constexpr uint32_t TailleMaxSortieAvantAuthentification = 1024 * 1024;
+// All the partial frames a server holds for its connections together: one frame may reach the
+// ceiling above, but several connections may not each hold that much at once.
+inline constexpr uint64_t BudgetTramesPartiellesDefaut = 256ull * 1024 * 1024;
+
+// How long a connection may stay without proving who it is (identification, then
+// authentication) before the server closes it, and how long a partial frame may wait for its
+// next bytes; in milliseconds.
+inline constexpr int DelaiIdentificationDefautMs = 30000;
+inline constexpr int DelaiProgressionTrameDefautMs = 60000;
+// Descriptors the server leaves to the rest of the process (files, journals, the UDP socket,
+// the listener): its connections stay below the process's limit by that much, so that a new
+// connection can always be taken.
+inline constexpr int ReserveDescripteurs = 64;
 
 // Clients one intermediary may carry at once: a relay serves one site's users, far fewer than
 // this, and every child costs a record and its buffers.

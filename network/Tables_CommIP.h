@@ -125,6 +125,12 @@ struct TypeClientIP
     // A disconnection notice was sent: the socket closes once its output has left.
     bool Fermeture = false;
     TDateTime FermetureDemandee;
+    // What the partial frame waiting in the reception buffer holds against the server's budget
+    // of partial frames (0: nothing waits).
+    uint64_t TailleTrameEnCours = 0;
+    // Since when the connection has not been authenticated: from its opening, or from the
+    // moment it lost its authentication.
+    TDateTime NonAuthentifieDepuis;
     // Kept by the server alone: what the owner writes back never changes them.
     TypeEtapeAuthentification EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
     // Whether the challenge may still be answered: it is taken by the first answer.

@@ -300,7 +300,10 @@ void TCommunicationTcp::EnvoyerOrdreNul(int32_t aIdentConnexion)
 // --- TCommunicationTcpServeur ---
 
 TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServeur* aBlackList)
-    : TCommunicationTcp(aBlackList), FTailleMaxSortie(PlafondTailleOrdre)
+    : TCommunicationTcp(aBlackList), FTailleMaxSortie(PlafondTailleOrdre),
+      FBudgetTramesPartielles(BudgetTramesPartiellesDefaut), FDelaiIdentificationMs(DelaiIdentificationDefautMs),
+      FDelaiProgressionTrameMs(DelaiProgressionTrameDefautMs),
+      FNombreMaxConnexions(std::max(16, LimiteDescripteursProcessus() - ReserveDescripteurs))
 {
     DefinirOrdreReseau(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), TailleEnteteEnvoiOrdreReseau,
                        PlafondTailleOrdre,
@@ -465,6 +468,7 @@ void TCommunicationTcpServeur::ViderTable()
     if (!FTableClientConnecte)
         return;
     TObjetPossede<TXiClientConnecte> table = std::move(FTableClientConnecte);
+    FTotalTramesPartielles = 0;
     for (const int32_t ident : table->Idents())
     {
         const TypeClientIP* client = table->ParIdent(ident);
@@ -506,6 +510,13 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& aSocket)
     TracerReseau(Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
                         {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
                  NiveauConnexion);
+    if (!FairePlace(numero))
+    {
+        TracerReseau(Format(VclCommTcp_RS_PlusDePlace_D(), {numero}), NiveauConnexion);
+        aSocket.Fermer();
+        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+        return;
+    }
     if (FBlackListageClientServeur != nullptr)
     {
         TDateTime delai;
@@ -560,6 +571,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t aIdent)
         if (client == nullptr)
             continue;
         const int32_t identServeur = client->IdentConnexionServeur;
+        FTotalTramesPartielles -= std::min(FTotalTramesPartielles, client->TailleTrameEnCours);
         retires.push_back(InfosConnexion(*client));
         TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
         FTableClientConnecte->Supprimer(ident);
@@ -590,41 +602,134 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& aSocket)
         TReference reference(buffer);
         TOctetsSocket octets(aSocket);
         buffer->LireSocket(octets, TailleMaxLectureSocket);
-        // Every frame on this socket speaks for this connection, however long the loop runs:
-        // the record is looked up again before each frame, as a handler may remove it.
-        while (LectureActive())
+        client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
+        if (client == nullptr)
+            return;
+        if (client->Fermeture)
         {
-            TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
-            if (racine == nullptr || racine->Fermeture)
-                return;
-            TypeMessageRecu message;
-            if (!LireTrame(*buffer, adresse, racine->InfosFluxDonnees.Format[SensReception], machine, message))
-                return;
-            if (!EmetteurAutorise(*racine, message.InfosEchange))
-            {
-                SignalerMauvaisFormat(adresse, machine,
-                                      Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, ident}));
-                continue;
-            }
-            const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
-            if (emetteur == nullptr || !OrdreAdmis(*emetteur, message.OrdreID))
-            {
-                SignalerMauvaisFormat(adresse, machine,
-                                      Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
-                                             {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
-                                              int(emetteur ? emetteur->EtapeAuthentification
-                                                           : TypeEtapeAuthentification::EA_Connecte)}));
-                continue;
-            }
-            FIdentMachineCourant = machine;
-            if (!TraiterOrdreReseau(adresse, machine, message))
-                return;
+            // Told to go: what it still sends is read, so that the socket goes quiet, and
+            // dropped, so that it holds no memory until the socket closes.
+            buffer->Clear();
+            ReserverTramePartielle(ident);
+            return;
         }
+        LireTrames(ident, *buffer, adresse, machine);
+        ReserverTramePartielle(ident);
     }
     catch (const std::exception& e)
     {
         GererErreurLecture(aSocket, e);
     }
+}
+
+void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
+                                          const QString& AMachine)
+{
+    // Every frame on this socket speaks for this connection, however long the loop runs: the
+    // record is looked up again before each frame, as a handler may remove it.
+    while (LectureActive())
+    {
+        TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdent) : nullptr;
+        if (racine == nullptr || racine->Fermeture)
+            return;
+        TypeMessageRecu message;
+        if (!LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message))
+            return;
+        if (!EmetteurAutorise(*racine, message.InfosEchange))
+        {
+            SignalerMauvaisFormat(AAdresse, AMachine,
+                                  Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, AIdent}));
+            continue;
+        }
+        const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
+        // A code the table does not know goes on to its dispatch, which reports it as unknown;
+        // a known order sent at the wrong step is a well-formed frame: it is dropped, and
+        // counts for nothing against the address.
+        if (emetteur == nullptr
+            || (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr))
+        {
+            TracerHorsEtape(Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
+                                   {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
+                                    int(emetteur ? emetteur->EtapeAuthentification
+                                                 : TypeEtapeAuthentification::EA_Connecte)}));
+            continue;
+        }
+        FIdentMachineCourant = AMachine;
+        if (!TraiterOrdreReseau(AAdresse, AMachine, message))
+            return;
+    }
+}
+
+void TCommunicationTcpServeur::TracerHorsEtape(const QString& ALigne)
+{
+    TracerReseau(ALigne, NiveauConnexion);
+}
+
+void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
+{
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdent) : nullptr;
+    if (client == nullptr)
+        return;
+    TBufferDynamique* buffer = client->BuffersCommunication[SensReception];
+    uint64_t taille = buffer->GetSize();
+    if (taille >= uint64_t(TailleEnteteTrame))
+    {
+        // The frame's head is read again, without taking it: its size is what the frame will
+        // hold once whole (the reader has already refused a size out of bounds).
+        uint8_t entete[TailleEnteteTrame];
+        buffer->Sauver();
+        const bool lu = buffer->Get(entete, TailleEnteteTrame);
+        buffer->Restaurer();
+        if (lu)
+        {
+            const auto annonce = int32_t(uint32_t(entete[2]) | uint32_t(entete[3]) << 8 | uint32_t(entete[4]) << 16
+                                         | uint32_t(entete[5]) << 24);
+            if (annonce > 0)
+                taille = std::max<uint64_t>(taille, uint64_t(TailleEnteteTrame) + uint64_t(annonce));
+        }
+    }
+    const uint64_t autres = FTotalTramesPartielles - std::min(FTotalTramesPartielles, client->TailleTrameEnCours);
+    if (taille > 0 && autres + taille > FBudgetTramesPartielles)
+    {
+        FTotalTramesPartielles = autres;
+        client->TailleTrameEnCours = 0;
+        buffer->Clear();
+        TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(),
+                            {taille, AIdent, FBudgetTramesPartielles}),
+                     NiveauConnexion);
+        DeconnecterClient(AIdent, CauseBudgetDepasse, TDateTime());
+        return;
+    }
+    FTotalTramesPartielles = autres + taille;
+    client->TailleTrameEnCours = taille;
+}
+
+bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
+{
+    if (!FSocket || !FTableClientConnecte || FSocket->NombreClients() <= FNombreMaxConnexions)
+        return true;
+    // The oldest connection that has not proved who it is gives way: a peer that holds
+    // connections open without a login cannot keep a new one out.
+    for (const int32_t ident : FTableClientConnecte->Idents())
+    {
+        const TypeClientIP* client = FTableClientConnecte->ParIdent(ident);
+        if (client == nullptr || ident == ANouvelle || client->SocketClient == 0
+            || client->EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie)
+            continue;
+        if (ISocketClient* socket = FSocket->Client(client->SocketClient))
+        {
+            TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {ident, ANouvelle}), NiveauConnexion);
+            socket->Fermer();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCommunicationTcpServeur::SuivreAuthentification(TypeClientIP& AClient, bool AEtaitAuthentifie)
+{
+    if (AEtaitAuthentifie && AClient.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+        AClient.NonAuthentifieDepuis = MaintenantReseau();
 }
 
 bool TCommunicationTcpServeur::EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos)
@@ -865,14 +970,28 @@ void TCommunicationTcpServeur::VerifierConnexions()
         TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
         if (client == nullptr || client->SocketClient == 0)
             continue;
+        const int64_t silence = EcartMillisecondes(client->DerniereActivite, maintenant);
         const bool fermetureEchue =
             client->Fermeture && EcartMillisecondes(client->FermetureDemandee, maintenant) >= DelaiFermetureMs;
-        const bool inactif =
-            FDeconnecterClientsMorts && EcartMillisecondes(client->DerniereActivite, maintenant) >= DelaiInactiviteMs;
-        if (inactif && !fermetureEchue)
-            TTraceSimple::Tracer(QStringLiteral("DebugDeconnexionClientsMorts"),
-                                 Format(VclCommTcp_RS_ClientInactif_D(), {ident}));
-        if (fermetureEchue || inactif)
+        const bool inactif = FDeconnecterClientsMorts && silence >= DelaiInactiviteMs;
+        // Without these two a peer could hold a descriptor for ever: a connection that never
+        // proves who it is, or one that starts a frame and never ends it.
+        const bool sansIdentification =
+            FDelaiIdentificationMs > 0 && client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie
+            && EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
+        const bool trameBloquee =
+            FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 && silence >= FDelaiProgressionTrameMs;
+        if (!fermetureEchue)
+        {
+            if (inactif)
+                TTraceSimple::Tracer(QStringLiteral("DebugDeconnexionClientsMorts"),
+                                     Format(VclCommTcp_RS_ClientInactif_D(), {ident}));
+            else if (sansIdentification)
+                TracerReseau(Format(VclCommTcp_RS_SansIdentification_D(), {ident}), NiveauConnexion);
+            else if (trameBloquee)
+                TracerReseau(Format(VclCommTcp_RS_TrameBloquee_D(), {ident}), NiveauConnexion);
+        }
+        if (fermetureEchue || inactif || sansIdentification || trameBloquee)
             if (ISocketClient* socket = FSocket->Client(client->SocketClient))
                 socket->Fermer();
     }
@@ -883,7 +1002,9 @@ void TCommunicationTcpServeur::VerifierConnexions()
 bool TCommunicationTcpServeur::AutoriserOrdreReseau(int32_t aIdentConnexion, const TypeChaineCourte128& aNomOrdre,
                                                     int32_t aAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur)
 {
-    if (!FTableClientConnecte || FTableClientConnecte->ParIdent(aIdentConnexion) == nullptr)
+    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
+    // An order runs only for a connection that proved who it is, whatever the owner says.
+    if (client == nullptr || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         return false;
     return SurTraitementOrdreReseauAutorise
            && SurTraitementOrdreReseauAutorise(aIdentConnexion, QString(aNomOrdre), aAutorisationsSpeciales,
@@ -945,7 +1066,7 @@ bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& aAdresse, c
     return false;
 }
 
-bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& aAdresse,
+bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& /*aAdresse*/,
                                                           const TypeInfosEchange& aInfosEchange,
                                                           const void* aParametre, uint32_t aTaille)
 {
@@ -954,11 +1075,11 @@ bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& aAd
     const TypeClientIP* client = FTableClientConnecte->ParIdent(aInfosEchange.IdentConnexion);
     if (client == nullptr)
         return true;
-    // Only a logged-in connection may hold every client back.
-    if (!EstLogue(client->Statut))
+    // Only a logged-in connection may hold every client back; another one is told no.
+    if (!EstLogue(client->Statut) || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
     {
-        SignalerMauvaisFormat(aAdresse, FIdentMachineCourant,
-                              Format(VclCommTcp_RS_TraitementLongNonLogue_D(), {aInfosEchange.IdentConnexion}));
+        TracerHorsEtape(Format(VclCommTcp_RS_TraitementLongNonLogue_D(), {aInfosEchange.IdentConnexion}));
+        RepondreDemandeTraitementLong(aInfosEchange, false);
         return true;
     }
     TypeEtatTraitementLong demande;
@@ -1060,6 +1181,7 @@ TypeClientIP TCommunicationTcpServeur::NouveauClient(const sockaddr_in& AAdresse
     client.BuffersCommunication[SensReception] = Creer<TBufferDynamique>(512u);
     client.HeureConnexion = MaintenantReseau();
     client.DerniereActivite = client.HeureConnexion;
+    client.NonAuthentifieDepuis = client.HeureConnexion;
     client.Proto = TypeDefinitionProtocole::TCP;
     client.Statut = TypeStatutConnection::NonAutorise;
     return client;
@@ -1196,9 +1318,12 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
     nouveau.DerniereActivite = client->DerniereActivite;
     nouveau.Fermeture = client->Fermeture;
     nouveau.FermetureDemandee = client->FermetureDemandee;
+    nouveau.TailleTrameEnCours = client->TailleTrameEnCours;
+    nouveau.NonAuthentifieDepuis = client->NonAuthentifieDepuis;
     // Flows set back in clear end the authentication (a cancelled login).
     if (nouveau.InfosFluxDonnees.Format[SensReception].Genre != TypeGenreFormatDonnees::GFD_Cryptees)
         nouveau.EtapeAuthentification = std::min(nouveau.EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);
+    SuivreAuthentification(nouveau, client->EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie);
     if (EstLogue(nouveau.Statut) && nouveau.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         nouveau.Statut = TypeStatutConnection::NonAutorise;
     *client = nouveau;
@@ -1291,7 +1416,7 @@ bool TCommunicationTcpServeur::TraiterDemanderHost(const sockaddr_in& /*aAdresse
     return true;
 }
 
-bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
+bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& aInfosEchange,
                                                   const void* aParametre, uint32_t aTaille)
 {
     TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aInfosEchange.IdentConnexion) : nullptr;
@@ -1310,8 +1435,9 @@ bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& aAdresse, c
         if (client->HostEnregistre || client->IdentificationDemandee)
         {
             // The kind decides what a connection may become: once declared, or once an identity
-            // is in play, it no longer changes. The peer is still answered.
-            SignalerMauvaisFormat(aAdresse, client->Host, Format(VclCommTcp_RS_HostDejaDeclare_D(), {ident}));
+            // is in play, it no longer changes. The peer is still answered, and nothing is held
+            // against its address: peers may describe themselves again at any time.
+            TracerHorsEtape(Format(VclCommTcp_RS_HostDejaDeclare_D(), {ident}));
         }
         else
         {
@@ -1390,8 +1516,13 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& a
         || !EstGenreIntermediaire(intermediaire->GenreClient)
         || int(FTableClientConnecte->Enfants(intermediaire->IdentConnexion).size()) >= NombreMaxEnfantsParConnexion)
     {
-        SignalerMauvaisFormat(aAdresse, intermediaire ? intermediaire->Host : QString(),
-                              Format(VclCommTcp_RS_EnfantRefuse_D(), {aInfosEchange.IdentConnexion}));
+        const QString raison = Format(VclCommTcp_RS_EnfantRefuse_D(), {aInfosEchange.IdentConnexion});
+        // Asked before the handshake's end, it is only early; from a kind that carries nobody or
+        // past the bound, it is abuse.
+        if (intermediaire != nullptr && intermediaire->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+            TracerHorsEtape(raison);
+        else
+            SignalerMauvaisFormat(aAdresse, intermediaire ? intermediaire->Host : QString(), raison);
         fin();
         return true;
     }
@@ -1435,13 +1566,18 @@ bool TCommunicationTcpServeur::OrdreAdmis(const TypeClientIP& AClient, uint32_t 
     case CM_ENVOYER_HOST:
     case CM_DECONNEXION:
         return true;
+    // Each of these is answered at any step, by a refusal where the step does not allow it,
+    // and never granted out of turn: an identification starts the connection over, an
+    // authentication without its challenge and a login without an authentication are refused,
+    // an order of a connection that has not authenticated gets the forced answer, a long
+    // processing asked out of a login is told no.
     case CM_DEMANDER_IDENTIFICATION:
-        // A logged-in connection keeps the identity it logged in with.
-        return !(etape == TypeEtapeAuthentification::EA_Authentifie && EstLogue(AClient.Statut));
     case CM_DEMANDER_AUTHENTIFICATION:
-        return etape == TypeEtapeAuthentification::EA_Identifie && AClient.ChallengeEnAttente;
+    case CM_DEMANDER_LOGIN:
+    case CM_ENVOYER_OrdreReseau:
     case CM_ENVOYER_TRAITEMENT_LONG:
-        return etape == TypeEtapeAuthentification::EA_Authentifie && EstLogue(AClient.Statut);
+    case CM_DEMANDER_IDENT_CONNEXION:
+        return true;
     // What only a server sends, or a datagram carries.
     case CM_DEMANDER_PRESENCE:
     case CM_SIGNALER_PRESENCE:
@@ -1479,6 +1615,7 @@ void TCommunicationTcpServeur::RepondreIdentification(int32_t aIdentConnexion, u
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(challenge.data()),
                                           challenge.size() / sizeof(quint32));
     client->Challenge = challenge;
+    const bool etaitAuthentifie = client->EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie;
     // Whatever came before belongs to the former identity.
     client->IdentificationDemandee = true;
     client->ChallengeReussi = false;
@@ -1497,6 +1634,7 @@ void TCommunicationTcpServeur::RepondreIdentification(int32_t aIdentConnexion, u
         client->EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
         client->ChallengeEnAttente = false;
     }
+    SuivreAuthentification(*client, etaitAuthentifie);
     TypeParametresReponseIdentification reponse;
     reponse.GenreUtilisateur = aGenreUtilisateur;
     reponse.IdUtilisateur = aIdUtilisateur;
@@ -1534,12 +1672,6 @@ TypeVerificationAuthentification TCommunicationTcpServeur::VerifierAuthentificat
     // One answer per challenge, right or wrong.
     client->ChallengeEnAttente = false;
     client->ChallengeReussi = false;
-    if (!enAttente)
-    {
-        SignalerMauvaisFormat(client->Adresse, client->Host,
-                              Format(VclCommTcp_RS_AuthentificationHorsSequence_D(), {aIdentConnexion}));
-        return TypeVerificationAuthentification::VA_Ignoree;
-    }
     constexpr int TailleClaire = 48;
     int tailleClaire = -1;
     try
@@ -1552,6 +1684,11 @@ TypeVerificationAuthentification TCommunicationTcpServeur::VerifierAuthentificat
     }
     if (tailleClaire != TailleClaire)
         return TypeVerificationAuthentification::VA_Ignoree;
+    if (!enAttente)
+    {
+        TracerHorsEtape(Format(VclCommTcp_RS_AuthentificationHorsSequence_D(), {aIdentConnexion}));
+        return TypeVerificationAuthentification::VA_HorsSequence;
+    }
     uint8_t clair[TailleClaire];
     TChiffreurClientServeur chiffreur(client->Login, client->MotDePasse, client->LoginEtendu, client->MotDePasseEtendu);
     bool reussi = chiffreur.TryDechiffrer(aBloc, int(aTaille), clair, TailleClaire);
@@ -1638,8 +1775,13 @@ void TCommunicationTcpServeur::RepondreLogin(int32_t aIdentConnexion, const Type
     if (client == nullptr)
         return;
     TypeReponseLogin reponse = aReponseLogin;
+    // Nothing is granted to a connection that has not authenticated; a refusal keeps its reason.
     if (client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
-        reponse = {TypeStatutConnection::NonAutorise, TypeResultatReponseLogin::MotDePasseIncorrect};
+    {
+        reponse.Statut = TypeStatutConnection::NonAutorise;
+        if (reponse.Resultat == TypeResultatReponseLogin::LoginOk)
+            reponse.Resultat = TypeResultatReponseLogin::MotDePasseIncorrect;
+    }
     const uint8_t octets[TypeReponseLogin::Taille] = {uint8_t(reponse.Statut), uint8_t(reponse.Resultat)};
     EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_LOGIN, octets, int(sizeof(octets)));
 }

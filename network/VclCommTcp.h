@@ -13,7 +13,11 @@
 //
 // Each connection goes through the handshake's steps (connected, identified, authenticated,
 // then logged in), kept by the server alone, and a frame is dispatched only when its order is
-// one the step of the connection it names accepts (OrdreAdmis).
+// one the step of the connection it names accepts (OrdreAdmis); the handshake's orders are
+// taken at every step and refused by their answers. What a peer may hold is bounded: its
+// partial frames by a budget shared by all connections, the time it may stay unauthenticated
+// or leave a frame unfinished, and the number of connections, of which those without a login
+// give way to a new one.
 
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
@@ -73,6 +77,12 @@ ORV_RESOURCESTRING(VclCommTcp_RS_HostDejaDeclare_D,
                    u"Description d'hôte de la connexion %d ignorée après son identification")
 ORV_RESOURCESTRING(VclCommTcp_RS_AuthentificationHorsSequence_D,
                    u"Authentification sans challenge en attente sur la connexion %d")
+ORV_RESOURCESTRING(VclCommTcp_RS_BudgetTramesDepasse_DDD,
+                   u"Trame de %d octets refusée sur la connexion %d : les trames en cours dépasseraient %d octets")
+ORV_RESOURCESTRING(VclCommTcp_RS_SansIdentification_D, u"La connexion %d ne s'est pas identifiée à temps. On la ferme.")
+ORV_RESOURCESTRING(VclCommTcp_RS_TrameBloquee_D, u"La trame en cours de la connexion %d n'avance plus. On la ferme.")
+ORV_RESOURCESTRING(VclCommTcp_RS_PlaceLiberee_DD, u"Connexion %d fermée pour faire place à la connexion %d")
+ORV_RESOURCESTRING(VclCommTcp_RS_PlusDePlace_D, u"Plus de place pour la connexion %d : on la ferme.")
 
 // The names the black list knows the server's events by.
 inline constexpr char16_t EvenementConnexion[] = u"Connexion";
@@ -149,10 +159,13 @@ void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets);
 
 // How the server took an authentication block.
 enum class TypeVerificationAuthentification : uint8_t {
-    // Not an answer to anything: no block of 48 clear bytes, or no challenge waiting.
+    // Not a block of 48 clear bytes: no answer.
     VA_Ignoree,
     VA_Echec,
     VA_Succes,
+    // A well-formed block with no challenge waiting for it (no identification before it, or the
+    // challenge already answered): refused, but no guess at a password either.
+    VA_HorsSequence,
 };
 
 // Long-processing state: Active (1 byte), InfosDemandeur (u16 length, 200 UTF-16 units).
@@ -268,6 +281,22 @@ public:
     // Pending output a ciphered connection may have before it is disconnected.
     uint32_t TailleMaxSortie() const { return FTailleMaxSortie; }
     void SetTailleMaxSortie(uint32_t A) { FTailleMaxSortie = A; }
+    // What the partial frames of all the connections together may hold; a frame that would go
+    // over ends its own connection (CauseBudgetDepasse) and no other.
+    uint64_t BudgetTramesPartielles() const { return FBudgetTramesPartielles; }
+    void SetBudgetTramesPartielles(uint64_t A) { FBudgetTramesPartielles = A; }
+    uint64_t TotalTramesPartielles() const { return FTotalTramesPartielles; }
+    // How long a connection may stay unauthenticated, and a partial frame without new bytes,
+    // before the sweep closes the connection (0: no limit).
+    int DelaiIdentificationMs() const { return FDelaiIdentificationMs; }
+    void SetDelaiIdentificationMs(int A) { FDelaiIdentificationMs = A; }
+    int DelaiProgressionTrameMs() const { return FDelaiProgressionTrameMs; }
+    void SetDelaiProgressionTrameMs(int A) { FDelaiProgressionTrameMs = A; }
+    // The connections (sockets) held at most: past it, a new connection takes the place of the
+    // oldest one that has not authenticated, or is closed when every one has. By default the
+    // process's descriptor limit less a reserve for the rest of the program.
+    int NombreMaxConnexions() const { return FNombreMaxConnexions; }
+    void SetNombreMaxConnexions(int A) { FNombreMaxConnexions = A; }
 
     TSurTraitementOrdreReseauAutorise SurTraitementOrdreReseauAutorise;
     TSurChangementsClientsConnectes SurChangementsClientsConnectes;
@@ -341,7 +370,8 @@ public:
     // Checks the 48 clear bytes of an authentication block against the waiting challenge, which
     // it takes whatever the outcome; on success AReponse is the peer's own challenge dispersed
     // with the connection's mask. A block that does not decipher is a failure, and a failure
-    // counts against the connection (NbEchecsConnexionConsecutifs, NbEchecsConnexionTotal).
+    // counts against the connection (NbEchecsConnexionConsecutifs, NbEchecsConnexionTotal); a
+    // block with no challenge waiting is out of sequence and counts for nothing.
     TypeVerificationAuthentification VerifierAuthentification(int32_t aIdentConnexion, const void* aBloc,
                                                               uint32_t aTaille, TypeReponseChallenge& AReponse);
     // LoginOk is sent only after a successful check on the connection (anything else becomes
@@ -369,6 +399,9 @@ public:
 
     static constexpr int DelaiInactiviteMs = 120000;
     static constexpr int DelaiFermetureMs = 100;
+    // The cause a connection is told when its frame would go over the budget of partial frames:
+    // nothing the peer did is held against it, the server only has no room for the frame now.
+    static constexpr TypeModeDeconnexionApplicatif CauseBudgetDepasse = TypeModeDeconnexionApplicatif::MDA_Silencieux;
 
 protected:
     bool ActiverCommunication() override;
@@ -406,6 +439,17 @@ private:
     void EcritureSocket(ISocketClient& aSocket);
     void ErreurSocket(ISocketClient& aSocket, TErrorEvent aErreur, int& aCode);
     void EcrireEnAttente(TypeClientIP& AClient, ISocketClient& ASocket);
+    // Reads and dispatches the frames of a root connection's buffer.
+    void LireTrames(int32_t AIdent, TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, const QString& AMachine);
+    // Holds the partial frame left in the connection's buffer against the budget, or ends the
+    // connection when it would go over.
+    void ReserverTramePartielle(int32_t AIdent);
+    // Makes room for a new connection when the server holds too many; False when it could not.
+    bool FairePlace(int32_t ANouvelle);
+    // An order the connection may not send at its step: traced, and nothing else.
+    void TracerHorsEtape(const QString& ALigne);
+    // Keeps when a connection stopped being authenticated.
+    static void SuivreAuthentification(TypeClientIP& AClient, bool AEtaitAuthentifie);
     // Whether the header's number may speak on the connection; 0 becomes the connection's own.
     bool EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos);
     void RetirerClient(int32_t aIdent);
@@ -429,6 +473,11 @@ private:
     int32_t FIdentConnexion = 1;
     bool FDeconnecterClientsMorts = false;
     uint32_t FTailleMaxSortie;
+    uint64_t FBudgetTramesPartielles;
+    uint64_t FTotalTramesPartielles = 0;
+    int FDelaiIdentificationMs;
+    int FDelaiProgressionTrameMs;
+    int FNombreMaxConnexions;
     // The machine identifier of the frame being read, for the reports of its handlers.
     QString FIdentMachineCourant;
     // The sweep's timer (when an event loop runs) and the token its delayed closes check.

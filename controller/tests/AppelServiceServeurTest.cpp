@@ -313,8 +313,8 @@ TEST_F(AppelServiceServeur, ACallIsTakenOnceAuthenticatedAndRunsAsTheAuthenticat
         p::NomOrdreInvocationService, 0, Interlocuteur8,
         p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, renommer, {}));
 
-    // Described only: the order is not taken, and nothing answers it before the host request's
-    // own answer.
+    // Described only: the order is refused with the forced answer before the host request's own
+    // answer, and never run.
     p::PairProtocole decrit;
     ASSERT_TRUE(Pendant([&] {
         decrit.Connecter("127.0.0.1", Port);
@@ -324,10 +324,8 @@ TEST_F(AppelServiceServeur, ACallIsTakenOnceAuthenticatedAndRunsAsTheAuthenticat
         decrit.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, ordre);
         return decrit.Synchroniser();
     });
-    if (codes)
-    {
-        EXPECT_EQ(std::count(codes->begin(), codes->end(), p::OrdreRepondreOrdreReseau), 0);
-    }
+    ASSERT_TRUE(codes.has_value());
+    EXPECT_EQ(std::count(codes->begin(), codes->end(), p::OrdreRepondreOrdreReseau), 1);
     EXPECT_EQ(NomAlice(), u"Durand"_s);
 
     // Authenticated, not logged in: the request runs on the ciphered flows as the user the

@@ -365,13 +365,11 @@ TEST_F(LoginServeur, AuthenticationFailuresAnswerOrStaySilentAsTheyShould)
         const TypeClientIP client = DernierClient();
         EXPECT_EQ(client.InfosFluxDonnees.Format[SensReception].Genre, TypeGenreFormatDonnees::GFD_Zippees);
         EXPECT_EQ(client.NbEchecsConnexionConsecutifs, 1u);
-        // Nor can it log in: the request is not even taken.
-        const auto codes = Pendant([&] {
-            pair.EnvoyerOrdre(p::OrdreDemanderLogin, DemandeLogin);
-            return pair.Synchroniser();
-        });
-        ASSERT_TRUE(codes.has_value());
-        EXPECT_TRUE(codes->empty());
+        // Nor can it log in: the request is refused.
+        const auto login = Login(pair, 0, DemandeModif);
+        ASSERT_TRUE(login.has_value());
+        EXPECT_EQ(login->Statut, p::StatutNonAutorise);
+        EXPECT_EQ(login->Resultat, p::ResultatMotDePasseIncorrect);
         EXPECT_EQ(DernierClient().Statut, TypeStatutConnection::NonAutorise);
     }
     // A well-formed block of 47 clear bytes: no answer, only the black list hears of it.
@@ -403,32 +401,64 @@ TEST_F(LoginServeur, AuthenticationFailuresAnswerOrStaySilentAsTheyShould)
         BlackList->EffacerBlacklist();
         BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 1000000);
     }
-    // An authentication with no identification before it, and a login before authentication:
-    // neither is taken.
-    {
-        p::PairProtocole pair;
-        const auto codes = Pendant([&] {
-            pair.Connecter("127.0.0.1", Port);
-            pair.DecrireHote(p::GenreClient);
-            const p::Challenge16 zero{};
-            pair.EnvoyerOrdre(p::OrdreDemanderAuthentification,
-                              p::PairProtocole::DonneesAuthentification(zero, zero, zero, p::TexteCleQuatre("", "", "", "")));
-            pair.Identifier("alice");
-            pair.EnvoyerOrdre(p::OrdreDemanderLogin, DemandeLogin);
-            return pair.Synchroniser();
-        });
-        ASSERT_TRUE(codes.has_value());
-        EXPECT_TRUE(codes->empty());
-        const TypeClientIP client = DernierClient();
-        EXPECT_EQ(client.Statut, TypeStatutConnection::NonAutorise);
-        EXPECT_NE(client.EtapeAuthentification, TypeEtapeAuthentification::EA_Authentifie);
-    }
 }
 
-TEST_F(LoginServeur, TenFailuresShutTheAddressOutAcrossConnectionsForAWhile)
+TEST_F(LoginServeur, HandshakeOrdersOutOfTurnAreAnsweredWithTheirRefusalAndNeverBanTheAddress)
+{
+    // The limit of a security level: one report of a malformed exchange would ban the address.
+    BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 300);
+    BlackList->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteMachine, 300);
+    p::PairProtocole pair;
+    struct TypeReponses
+    {
+        std::optional<p::ReponseLogin> LoginAvantIdentification;
+        std::optional<p::Message> AuthentificationAvantIdentification;
+        std::optional<p::ReponseLogin> LoginAvantAuthentification;
+        std::optional<p::ReponseIdentification> Identification;
+    };
+    const TypeReponses r = Pendant([&] {
+        TypeReponses reponses;
+        pair.Connecter("127.0.0.1", Port);
+        pair.DecrireHote(p::GenreClient);
+        reponses.LoginAvantIdentification = pair.Login(0, DemandeModif);
+        const p::Challenge16 zero{};
+        pair.EnvoyerOrdre(p::OrdreDemanderAuthentification,
+                          p::PairProtocole::DonneesAuthentification(zero, zero, zero, p::TexteCleQuatre("", "", "", "")));
+        reponses.AuthentificationAvantIdentification = pair.Attendre(p::OrdreRepondreAuthentification, 5000);
+        pair.Identifier("alice");
+        reponses.LoginAvantAuthentification = pair.Login(0, DemandeModif);
+        // Logged in elsewhere or not, an identification is taken at any time.
+        reponses.Identification = pair.Identifier("alice");
+        return reponses;
+    });
+    ASSERT_TRUE(r.LoginAvantIdentification.has_value());
+    EXPECT_EQ(r.LoginAvantIdentification->Statut, p::StatutNonAutorise);
+    EXPECT_EQ(r.LoginAvantIdentification->Resultat, p::ResultatLoginInconnu);
+    ASSERT_TRUE(r.AuthentificationAvantIdentification.has_value());
+    ASSERT_FALSE(r.AuthentificationAvantIdentification->Donnees.empty());
+    EXPECT_EQ(r.AuthentificationAvantIdentification->Donnees[0], p::ResultatMotDePasseIncorrect);
+    ASSERT_TRUE(r.LoginAvantAuthentification.has_value());
+    EXPECT_EQ(r.LoginAvantAuthentification->Statut, p::StatutNonAutorise);
+    EXPECT_EQ(r.LoginAvantAuthentification->Resultat, p::ResultatMotDePasseIncorrect);
+    ASSERT_TRUE(r.Identification.has_value());
+    EXPECT_EQ(r.Identification->Resultat, p::ResultatLoginOk);
+
+    const TypeClientIP client = DernierClient();
+    EXPECT_EQ(client.Statut, TypeStatutConnection::NonAutorise);
+    EXPECT_NE(client.EtapeAuthentification, TypeEtapeAuthentification::EA_Authentifie);
+    // No guess at a password among them: nothing counted, the address still welcome.
+    EXPECT_EQ(client.NbEchecsConnexionConsecutifs, 0u);
+    TDateTime delai;
+    EXPECT_TRUE(BlackList->AutoriserEvenement(u"127.0.0.1"_s, QString(), delai));
+    const auto* adresse = BlackList->Enregistrement(u"127.0.0.1"_s);
+    EXPECT_TRUE(adresse == nullptr || adresse->PointBlackList == 0);
+}
+
+TEST_F(LoginServeur, TenWrongPasswordsShutThatLoginOutOfThatAddressOnlyForAWhile)
 {
     THorlogeEssai horloge;
     DefinirHorlogeReseau(&horloge);
+    // Ten unknown logins on one connection: that connection finds nobody any more.
     {
         p::PairProtocole pair;
         const auto resultats = Pendant([&] {
@@ -437,25 +467,55 @@ TEST_F(LoginServeur, TenFailuresShutTheAddressOutAcrossConnectionsForAWhile)
             std::vector<uint8_t> r;
             for (int i = 0; i < 10; ++i)
                 r.push_back(pair.Identifier("zoe").value_or(p::ReponseIdentification{}).Resultat);
-            // The right block now finds nobody: no user is even tried.
             r.push_back(pair.Identifier("alice").value_or(p::ReponseIdentification{}).Resultat);
             return r;
         });
         EXPECT_EQ(resultats, std::vector<uint8_t>(11, p::ResultatLoginInconnu));
         EXPECT_EQ(DernierClient().NbEchecsConnexionConsecutifs, 10u);
     }
-    // A new connection from the same address does not start the count again.
+    // They were no guesses at anyone's password: a new connection from the same address logs in.
     {
         p::PairProtocole pair;
-        const auto r = Pendant([&] {
+        ASSERT_TRUE(Ouvrir(pair, "alice", "Mot2Passe"));
+    }
+    // Ten wrong passwords for alice from this address...
+    const auto dixEchecs = [&](const std::string& ALogin) {
+        p::PairProtocole pair;
+        return Pendant([&] {
             pair.Connecter("127.0.0.1", Port);
             pair.DecrireHote(p::GenreClient);
-            return pair.Identifier("alice");
+            int refus = 0;
+            for (int i = 0; i < 10; ++i)
+            {
+                pair.Identifier(ALogin);
+                const auto a = pair.Authentifier(p::DonneesLogin::Client(ALogin, "faux"));
+                refus += a.has_value() && a->Resultat == p::ResultatMotDePasseIncorrect;
+            }
+            return refus;
         });
-        ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->Resultat, p::ResultatLoginInconnu);
+    };
+    EXPECT_EQ(dixEchecs("alice"), 10);
+    const auto identifier = [&](const std::string& ALogin) {
+        p::PairProtocole pair;
+        return Pendant([&] {
+            pair.Connecter("127.0.0.1", Port);
+            pair.DecrireHote(p::GenreClient);
+            return pair.Identifier(ALogin).value_or(p::ReponseIdentification{}).Resultat;
+        });
+    };
+    // ...shut alice out of it, on a new connection too, and no one else.
+    EXPECT_EQ(identifier("alice"), p::ResultatLoginInconnu);
+    {
+        p::PairProtocole pair;
+        ASSERT_TRUE(Ouvrir(pair, "SPR", "Racine1"));
     }
-    // After a quiet quarter of an hour the address may try again.
+    // A privileged address collects nothing.
+    BlackList->AutorisationIP(u"127.0.0.1"_s,
+                              TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+    EXPECT_EQ(dixEchecs("bob"), 10);
+    EXPECT_EQ(identifier("bob"), p::ResultatLoginOk);
+    BlackList->EffacerIP();
+    // After a quiet quarter of an hour alice may try again.
     horloge.Instant = TDateTime(double(horloge.Instant) + double(EncodeTime(0, 16, 0, 0)));
     {
         p::PairProtocole pair;

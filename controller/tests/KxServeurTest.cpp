@@ -600,11 +600,14 @@ TEST_F(KxServeur, NoOrderRunsOnAConnectionThatHasNotAuthenticatedEvenWithAClassI
     client->IdentUtilisateur = 1;
 
     pair->Envoyer(pair->Lecteur.TrameOrdre(TOrdreContexteEssai::Classe()->ClassName(), Ordre(5)));
-    // The host request that follows is answered: the order before it was read and dropped.
-    pair->Envoyer(pair->Lecteur.TrameCode(CM_DEMANDER_HOST));
-    ASSERT_NE(pair->AttendreCode(CM_ENVOYER_HOST), nullptr);
+    // Refused with the forced answer, as its sender waits for one; never run.
+    TypeMessageRecu* reponse = pair->AttendreCode(CM_REPONDRE_OrdreReseau);
+    ASSERT_NE(reponse, nullptr);
+    QString nom;
+    const QByteArray exception = pair->OctetsOrdre(*reponse, nom);
+    EXPECT_EQ(nom, QStringLiteral("TOrdreDeclencherException"));
+    EXPECT_EQ(MessageExceptionPortee(exception), QStringLiteral(" Réponse forcée sur requete non autorisée"));
     EXPECT_EQ(TOrdreContexteEssai::Vus, 0);
-    EXPECT_TRUE(pair->De(CM_REPONDRE_OrdreReseau).empty());
 
     // Run directly through the server's order path, it is dropped too.
     QByteArray octets = Ordre(6);

@@ -141,6 +141,7 @@ public:
                                                      cle, false);
                     break;
                 case TypeVerificationAuthentification::VA_Echec:
+                case TypeVerificationAuthentification::VA_HorsSequence:
                     Serveur.RepondreAuthentification(AInfos.IdentConnexion,
                                                      TypeResultatReponseLogin::MotDePasseIncorrect, reponse, cle,
                                                      false);
@@ -376,7 +377,7 @@ TEST_F(Authentification, LaCleEnClairNeVaQuAUnEnfantDontLIntermediaireEstChiffre
     }
 }
 
-TEST_F(Authentification, LesOrdresHorsDeLEtapeDeLaConnexionSontRefusesEtSignales)
+TEST_F(Authentification, LesOrdresHorsDeLEtapeSontRefusesParLeurReponseSansRienCompterContreLAdresse)
 {
     TSocketFactice& autre = Decrit();
     const int32_t identAutre = Ident(autre);
@@ -391,6 +392,10 @@ TEST_F(Authentification, LesOrdresHorsDeLEtapeDeLaConnexionSontRefusesEtSignales
         int Identifications;
         int Authentifications;
         int Logins;
+        // The answer and its first two bytes; no code: no answer.
+        uint32_t Reponse;
+        std::vector<uint8_t> Debut;
+        bool Signale;
     };
     const auto rien = [](Authentification&, TSocketFactice&) { return std::optional<TypeFormatFluxDonnees>(); };
     const auto identifie = [](Authentification& A, TSocketFactice& S) {
@@ -401,9 +406,13 @@ TEST_F(Authentification, LesOrdresHorsDeLEtapeDeLaConnexionSontRefusesEtSignales
         return std::optional<TypeFormatFluxDonnees>(A.Loguer(S));
     };
     const auto lui = [](int32_t AIdent) { return AIdent; };
+    // A well-formed block of 48 clear bytes that answers no challenge.
+    const QByteArray bloc = TChiffreurClientServeur(QStringLiteral("une cle")).Chiffrer(QByteArray(48, '\0').constData(), 48);
+    const uint8_t refuse = uint8_t(TypeResultatReponseLogin::MotDePasseIncorrect);
+    const uint8_t nonAutorise = uint8_t(TypeStatutConnection::NonAutorise);
     const TypeCas cas[] = {
-        {"authentification avant identification", rien, lui, CM_DEMANDER_AUTHENTIFICATION, QByteArray(104, 'a'), 0, 0,
-         0},
+        {"authentification avant identification", rien, lui, CM_DEMANDER_AUTHENTIFICATION, bloc, 0, 1, 0,
+         CM_REPONDRE_AUTHENTIFICATION, {refuse}, false},
         {"seconde reponse au meme challenge",
          [](Authentification& A, TSocketFactice& S) {
              const TypeChallenge challenge = A.Identifier(S);
@@ -411,12 +420,17 @@ TEST_F(Authentification, LesOrdresHorsDeLEtapeDeLaConnexionSontRefusesEtSignales
              A.Recus(S);
              return std::optional<TypeFormatFluxDonnees>();
          },
-         lui, CM_DEMANDER_AUTHENTIFICATION, QByteArray(104, 'a'), 1, 1, 0},
-        {"login sans authentification", identifie, lui, CM_DEMANDER_LOGIN, QByteArray(8, '\0'), 1, 0, 0},
-        {"reidentification apres login", logue, lui, CM_DEMANDER_IDENTIFICATION, QByteArray(73, '\0'), 1, 1, 1},
+         lui, CM_DEMANDER_AUTHENTIFICATION, bloc, 1, 2, 0, CM_REPONDRE_AUTHENTIFICATION, {refuse}, false},
+        {"login avant identification", rien, lui, CM_DEMANDER_LOGIN, QByteArray(8, '\0'), 0, 0, 1, CM_REPONDRE_LOGIN,
+         {nonAutorise, refuse}, false},
+        {"login sans authentification", identifie, lui, CM_DEMANDER_LOGIN, QByteArray(8, '\0'), 1, 0, 1,
+         CM_REPONDRE_LOGIN, {nonAutorise, refuse}, false},
+        {"reidentification apres login", logue, lui, CM_DEMANDER_IDENTIFICATION, QByteArray(73, '\0'), 2, 1, 1,
+         CM_REPONDRE_IDENTIFICATION, {0, 0}, false},
+        {"enfants d'une racine non authentifiee", rien, lui, CM_DEMANDER_IDENT_CONNEXION, QByteArray(4, '\0'), 0, 0, 0,
+         0, {}, false},
         {"entete d'une autre connexion", rien, [identAutre](int32_t) { return identAutre; }, CM_DEMANDER_IDENTIFICATION,
-         QByteArray(73, '\0'), 0, 0, 0},
-        {"enfants d'une racine non authentifiee", rien, lui, CM_DEMANDER_IDENT_CONNEXION, QByteArray(4, '\0'), 0, 0, 0},
+         QByteArray(73, '\0'), 0, 0, 0, 0, {}, true},
     };
     for (const TypeCas& c : cas)
     {
@@ -431,9 +445,26 @@ TEST_F(Authentification, LesOrdresHorsDeLEtapeDeLaConnexionSontRefusesEtSignales
         EXPECT_EQ(Identifications, c.Identifications);
         EXPECT_EQ(Authentifications, c.Authentifications);
         EXPECT_EQ(Logins, c.Logins);
-        EXPECT_EQ(Rapports.size(), 1u);
-        EXPECT_TRUE(Recus(socket, format ? &*format : nullptr).empty());
+        // Only the frame that speaks for another connection is held against the address.
+        EXPECT_EQ(Rapports.size(), c.Signale ? 1u : 0u);
+        const auto messages = Recus(socket, format ? &*format : nullptr);
+        if (c.Reponse == 0)
+        {
+            EXPECT_TRUE(messages.empty());
+        }
+        else
+        {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].OrdreID, c.Reponse);
+            ASSERT_GE(messages[0].Donnees.size(), c.Debut.size());
+            EXPECT_EQ(std::vector<uint8_t>(messages[0].Donnees.begin(), messages[0].Donnees.begin() + c.Debut.size()),
+                      c.Debut);
+        }
+        // Nothing was granted out of turn.
         EXPECT_EQ(Serveur.TableClientConnecte()->Count(), nombreClients);
+        EXPECT_EQ(Client(ident)->Statut, TypeStatutConnection::NonAutorise);
+        EXPECT_EQ(Client(ident)->NbEchecsConnexionConsecutifs, c.Authentifications == 2 ? 1u : 0u);
+        EXPECT_TRUE(socket.Connecte());
     }
 }
 
@@ -445,7 +476,7 @@ TEST_F(Authentification, UnHoteRedeclareApresLIdentificationEstReponduMaisPasEnr
     Envoyer(socket, 1, CM_ENVOYER_HOST, Host(TypeGenreProcess::GP_Serveur, QStringLiteral("usurpateur")), &format);
     EXPECT_EQ(Client(1)->GenreClient, TypeGenreProcess::GP_Client);
     EXPECT_EQ(Client(1)->Host, QStringLiteral("poste"));
-    EXPECT_EQ(Rapports.size(), 1u);
+    EXPECT_TRUE(Rapports.empty());
     const auto messages = Recus(socket, &format);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].OrdreID, CM_ENVOYER_HOST);
@@ -478,18 +509,18 @@ TEST_F(Authentification, UneNouvelleIdentificationRemetLaConnexionANonAutoriseeE
 {
     TSocketFactice& socket = Decrit();
     TypeFormatFluxDonnees format = Loguer(socket);
-    // Logged-in connections may not identify again; one that only authenticated may, and loses
-    // what it had.
-    TypeClientIP client = *Client(1);
-    client.Statut = TypeStatutConnection::NonAutorise;
-    Serveur.ModifierClientConnecteAvecNotifications(1, client, false);
+    // Logged in, it identifies again: it loses what it had, and a login is no longer granted.
     Identifier(socket, &format);
     EXPECT_EQ(Client(1)->EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);
     EXPECT_EQ(Client(1)->Statut, TypeStatutConnection::NonAutorise);
-    Logins = 0;
     QByteArray login(8, '\0');
+    login[4] = char(TypeStatutConnection::DemandeModif);
     Envoyer(socket, 1, CM_DEMANDER_LOGIN, login, &format);
-    EXPECT_EQ(Logins, 0);
+    const auto messages = Recus(socket, &format);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Donnees, (std::vector<uint8_t>{uint8_t(TypeStatutConnection::NonAutorise),
+                                                         uint8_t(TypeResultatReponseLogin::MotDePasseIncorrect)}));
+    EXPECT_EQ(Client(1)->Statut, TypeStatutConnection::NonAutorise);
 }
 
 TEST(EnvoyerDemandeLogin, LaDemandeFaitHuitOctetsVersLaConnexionNommee)

@@ -89,7 +89,8 @@ TEST_F(ClientsConnectes, UneDemandeDEnfantNEstPriseQueDUneRacineAuthentifieeQuiP
         {"serveur http", TypeGenreProcess::GP_ServeurHttp, true, 20, true, false},
         {"12 octets", TypeGenreProcess::GP_Relais, true, 12, false, false},
         {"client", TypeGenreProcess::GP_Client, true, 20, false, true},
-        {"relais non authentifie", TypeGenreProcess::GP_Relais, false, 20, false, true},
+        // Only early: not held against the address.
+        {"relais non authentifie", TypeGenreProcess::GP_Relais, false, 20, false, false},
     };
     for (const TypeCas& c : cas)
     {
@@ -149,6 +150,8 @@ TEST_F(ClientsConnectes, LInactiviteNeFermeQueLesRacinesEtSeulementQuandOnLeDema
 {
     TSocketFactice& relais = Intermediaire();
     TSocketFactice& muet = Connecter();
+    // Past the handshake: a connection that never authenticates has its own delay.
+    Client(2)->EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
     Envoyer(relais, 1, CM_DEMANDER_IDENT_CONNEXION, DemandeEnfant(10));
     ASSERT_NE(Client(3), nullptr);
     // Not asked for: a silent client stays.
@@ -335,6 +338,35 @@ TEST_F(ClientsConnectesFiltres, UnGenreRefusePourSonAdresseRecoitSaCauseDeDeconn
               TypeModeDeconnexionApplicatif::MDA_AdresseIpInterditeACeTypeDeClient);
     EXPECT_FALSE(socket.Connecte());
     EXPECT_EQ(Serveur.TableClientConnecte()->Count(), 0);
+}
+
+TEST_F(ClientsConnectesFiltres, UnHoteQuiSeDecritDeNouveauEstReponduSansChangerDeGenreNiCompterContreSonAdresse)
+{
+    Liste.DeclarerEvenement(QStringLiteral("EchangeDonnées"), true, true, 500, 0);
+    Liste.SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 300);
+    Liste.SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteMachine, 300);
+    TSocketFactice& socket = Connecter();
+    Envoyer(socket, 1, CM_ENVOYER_HOST, Host(TypeGenreProcess::GP_Client, QStringLiteral("poste")));
+    ASSERT_EQ(Recus(socket).size(), 1u);
+    // Before any identification, then after one: answered each time, stored the first time only.
+    for (const bool identifie : {false, true})
+    {
+        SCOPED_TRACE(identifie ? "identifiee" : "avant identification");
+        if (identifie)
+            Serveur.RepondreIdentification(1, 0, 0, 0, TypeResultatReponseLogin::LoginInconnu, false,
+                                           TypeLoginChiffre(), TypeMotDePasseChiffre(), TypeLoginChiffre(),
+                                           TypeMotDePasseChiffre());
+        Recus(socket);
+        Envoyer(socket, 1, CM_ENVOYER_HOST, Host(TypeGenreProcess::GP_Serveur, QStringLiteral("autre")));
+        const auto messages = Recus(socket);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].OrdreID, CM_ENVOYER_HOST);
+        EXPECT_EQ(Client(1)->GenreClient, TypeGenreProcess::GP_Client);
+        EXPECT_EQ(Client(1)->Host, QStringLiteral("poste"));
+        EXPECT_TRUE(Rapports.empty());
+        EXPECT_EQ(Liste.Enregistrement(QStringLiteral("127.0.0.1")), nullptr);
+        EXPECT_TRUE(socket.Connecte());
+    }
 }
 
 } // namespace orv

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <set>
 #include <vector>
 
@@ -303,16 +305,21 @@ TEST_F(CommunicationTcpServeur, UnOrdreNonAutoriseRecoitLaReponseForceeSansEtreE
         std::optional<bool> ReponseAttendue; // nothing: the bytes say nothing readable
         int Executions;
         bool Reponse;
+        bool Authentifiee = true;
     };
     const TypeCas cas[] = {
         {false, true, 0, true},
         {false, std::nullopt, 0, true},
         {false, false, 0, false},
+        // Before authentication the owner is not even asked: the forced answer, never run.
+        {true, true, 0, true, false},
         {true, true, 1, false},
     };
     for (const TypeCas& c : cas)
     {
         autorise = c.Autorise;
+        Client(1).EtapeAuthentification =
+            c.Authentifiee ? TypeEtapeAuthentification::EA_Authentifie : TypeEtapeAuthentification::EA_Connecte;
         executions = 0;
         if (c.ReponseAttendue)
             Serveur.LectureReponseAttendue = [&](const uint8_t*, uint32_t) { return *c.ReponseAttendue; };
@@ -437,6 +444,8 @@ TEST_F(CommunicationTcpServeur, LeBalayageDeconnecteLesClientsMuetsAuBoutDuDelai
 {
     TSocketFactice& muet = Connecter();
     TSocketFactice& bavard = Connecter();
+    Authentifier(1);
+    Authentifier(2);
     Serveur.SetDeconnecterClientsMorts(true);
     Horloge.Avancer(TCommunicationTcpServeur::DelaiInactiviteMs - 1000);
     Envoyer(bavard, 2, CM_ORDRE_NUL, {});
@@ -467,10 +476,13 @@ TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientP
     };
     const auto actif = [](const TypeMessageRecu& AMessage) { return AMessage.Donnees.at(0) != 0; };
 
-    // Not logged in: refused and reported, nobody told.
+    // Not logged in: told no, nothing held against its address, nobody else told.
     Envoyer(anonyme, 3, CM_ENVOYER_TRAITEMENT_LONG, demande(true));
-    EXPECT_TRUE(Recus(anonyme).empty());
-    EXPECT_EQ(Rapports.size(), 1u);
+    const auto refus = Recus(anonyme);
+    ASSERT_EQ(refus.size(), 1u);
+    EXPECT_EQ(refus[0].OrdreID, CM_REPONDRE_TRAITEMENT_LONG);
+    EXPECT_FALSE(actif(refus[0]));
+    EXPECT_TRUE(Rapports.empty());
     EXPECT_FALSE(Serveur.TraitementLongEnCours());
 
     Envoyer(premier, 1, CM_ENVOYER_TRAITEMENT_LONG, demande(true));
@@ -530,6 +542,144 @@ TEST_F(CommunicationTcpServeur, UneAdresseRefuseeParLaListeNoireNestPasLue)
     EXPECT_EQ(messages.back().OrdreID, CM_DECONNEXION);
     EXPECT_EQ(messages.back().Donnees.at(0), uint8_t(TypeModeDeconnexionApplicatif::MDA_AdresseIpBlacklistee));
     Serveur.SetBlackListageClientServeur(nullptr);
+}
+
+namespace {
+
+// A frame of about ATaille bytes that zlib cannot shrink, as one connection sends it.
+QByteArray GrosseTrame(TPairEssai& APair, int32_t AIdent, int ATaille)
+{
+    QByteArray ordre(ATaille, '\0');
+    QRandomGenerator generateur{quint32(AIdent)};
+    generateur.fillRange(reinterpret_cast<quint32*>(ordre.data()), ordre.size() / 4);
+    return APair.Trame({AIdent, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(AIdent, QStringLiteral("TOrdre"), ordre));
+}
+
+} // namespace
+
+TEST_F(CommunicationTcpServeur, LesTramesEnCoursTiennentEnsembleDansLeBudgetEtSeuleCelleQuiLeDepasseEstCoupee)
+{
+    Serveur.SetBudgetTramesPartielles(100000);
+    TSocketFactice& premiere = Connecter();
+    TSocketFactice& seconde = Connecter();
+    TSocketFactice& troisieme = Connecter();
+    for (int32_t ident : {1, 2, 3})
+        Authentifier(ident);
+    const QByteArray trame1 = GrosseTrame(Pair, 1, 59000);
+    const QByteArray trame2 = GrosseTrame(Pair, 2, 59000);
+    const QByteArray trame3 = GrosseTrame(Pair, 3, 59000);
+    ASSERT_GT(trame1.size() + trame2.size(), 100000);
+
+    // A frame begun holds what it will need, from its head on.
+    Factice->Recevoir(premiere, trame1.left(1000));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), uint64_t(trame1.size()));
+    // The second one would go over: its connection alone is told why and closed.
+    Factice->Recevoir(seconde, trame2.left(1000));
+    EXPECT_FALSE(seconde.Connecte());
+    const auto messages = Recus(seconde);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].OrdreID, CM_DECONNEXION);
+    EXPECT_EQ(TypeDonneesDeconnexion::Lire(messages[0].Donnees.data()).Cause,
+              TCommunicationTcpServeur::CauseBudgetDepasse);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), uint64_t(trame1.size()));
+
+    // The first goes on: its frame ends, its room is given back and it is answered.
+    Factice->Recevoir(premiere, trame1.mid(1000));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    Envoyer(premiere, 1, CM_DEMANDER_HOST, {});
+    EXPECT_EQ(Codes(premiere), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    EXPECT_TRUE(premiere.Connecte());
+
+    // The room is there again for another, and a connection that goes gives its room back.
+    Factice->Recevoir(troisieme, trame3.left(1000));
+    EXPECT_TRUE(troisieme.Connecte());
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), uint64_t(trame3.size()));
+    troisieme.Fermer();
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+}
+
+TEST_F(CommunicationTcpServeur, UneConnexionQuiNeSAuthentifiePasATempsEstFermeeMemeSiElleEnvoieUnOctetParSeconde)
+{
+    TSocketFactice& muette = Connecter();
+    TSocketFactice& goutte = Connecter();
+    TSocketFactice& prouvee = Connecter();
+    Authentifier(3);
+    // One byte a second of a frame that never ends.
+    const QByteArray trame = GrosseTrame(Pair, 2, 1000);
+    for (int i = 0; i < DelaiIdentificationDefautMs / 1000 - 1; ++i)
+    {
+        Factice->Recevoir(goutte, trame.mid(i, 1));
+        Horloge.Avancer(1000);
+        Serveur.VerifierConnexions();
+    }
+    Horloge.Avancer(999);
+    Serveur.VerifierConnexions();
+    EXPECT_TRUE(muette.Connecte());
+    EXPECT_TRUE(goutte.Connecte());
+    Horloge.Avancer(1);
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(muette.Connecte());
+    EXPECT_FALSE(goutte.Connecte());
+    EXPECT_TRUE(prouvee.Connecte());
+
+    // A connection that loses its authentication has the delay again from then on.
+    TypeClientIP client = Client(3);
+    client.InfosFluxDonnees.Format[SensReception].Genre = TypeGenreFormatDonnees::GFD_Zippees;
+    Serveur.ModifierClientConnecteAvecNotifications(3, client, false);
+    Horloge.Avancer(DelaiIdentificationDefautMs - 1);
+    Serveur.VerifierConnexions();
+    EXPECT_TRUE(prouvee.Connecte());
+    Horloge.Avancer(1);
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(prouvee.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, UneTrameEntameeQuiNAvancePlusFermeSaConnexionEtElleSeule)
+{
+    TSocketFactice& bloquee = Connecter();
+    TSocketFactice& calme = Connecter();
+    Authentifier(1);
+    Authentifier(2);
+    const QByteArray trame = GrosseTrame(Pair, 1, 1000);
+    Factice->Recevoir(bloquee, trame.left(10));
+    // Whole frames, then silence: nothing waits, nothing is held.
+    Envoyer(calme, 2, CM_ORDRE_NUL, {});
+    Horloge.Avancer(DelaiProgressionTrameDefautMs - 1);
+    Serveur.VerifierConnexions();
+    EXPECT_TRUE(bloquee.Connecte());
+    Horloge.Avancer(1);
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(bloquee.Connecte());
+    EXPECT_TRUE(calme.Connecte());
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+}
+
+TEST_F(CommunicationTcpServeur, UneNouvelleConnexionPrendLaPlaceDeLaPlusAncienneQuiNeSEstPasAuthentifiee)
+{
+    Serveur.SetNombreMaxConnexions(3);
+    TSocketFactice& prouvee = Connecter();
+    TSocketFactice& ancienne = Connecter();
+    TSocketFactice& recente = Connecter();
+    Authentifier(1);
+    // Over the limit: the oldest connection still without a login makes room, and the new one
+    // is served.
+    TSocketFactice& nouvelle = Connecter();
+    EXPECT_TRUE(prouvee.Connecte());
+    EXPECT_FALSE(ancienne.Connecte());
+    EXPECT_TRUE(recente.Connecte());
+    ASSERT_TRUE(nouvelle.Connecte());
+    Envoyer(nouvelle, 4, CM_DEMANDER_HOST, {});
+    EXPECT_EQ(Codes(nouvelle), std::vector<uint32_t>{CM_ENVOYER_HOST});
+
+    // When every connection held has logged in, the new one is the one that goes.
+    Authentifier(3);
+    Authentifier(4);
+    TSocketFactice& enTrop = Connecter();
+    EXPECT_FALSE(enTrop.Connecte());
+    EXPECT_TRUE(prouvee.Connecte());
+    EXPECT_TRUE(recente.Connecte());
+    EXPECT_TRUE(nouvelle.Connecte());
 }
 
 } // namespace orv

@@ -13,6 +13,7 @@
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -164,6 +165,14 @@ std::optional<QString> ProgrammeSurPort(TypeProtocolePort AProtocole, uint16_t A
     if (inode == 0)
         return std::nullopt;
     return ProgrammeDeSocket(inode);
+}
+
+int LimiteDescripteursProcessus()
+{
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY || limite.rlim_cur > 1u << 30)
+        return 1 << 30;
+    return int(limite.rlim_cur);
 }
 
 } // namespace orv

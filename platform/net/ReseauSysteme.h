@@ -42,4 +42,8 @@ enum class TypeProtocolePort { Tcp, Udp };
 // users cannot be looked into without privileges, and the answer is then nothing.
 std::optional<QString> ProgrammeSurPort(TypeProtocolePort AProtocole, uint16_t APort);
 
+// The number of descriptors the process may hold open (its soft limit); a large number when the
+// system sets none.
+int LimiteDescripteursProcessus();
+
 } // namespace orv
