@@ -29,7 +29,7 @@ QString TexteAdresseIPv4(uint32_t AAdresse)
         .arg(AAdresse & 0xFF);
 }
 
-std::size_t IndiceGenre(TypeGenreRequeteHttp AGenre)
+std::size_t IndiceGenreRequeteHttp(TypeGenreRequeteHttp AGenre)
 {
     return std::size_t(AGenre);
 }
@@ -156,35 +156,35 @@ QString TAiguilleurHttp::TransformerUrl(const QString& AUrl)
 
 TTraitementRequeteHttp* TAiguilleurHttp::GetTraitementParDefaut(TypeGenreRequeteHttp AGenre) const
 {
-    return FTraitementsParDefaut[IndiceGenre(AGenre)].get();
+    return FTraitementsParDefaut[IndiceGenreRequeteHttp(AGenre)].get();
 }
 
 void TAiguilleurHttp::SetTraitementParDefaut(TypeGenreRequeteHttp AGenre, std::unique_ptr<TTraitementRequeteHttp> ATraitement)
 {
-    FTraitementsParDefaut[IndiceGenre(AGenre)] = std::move(ATraitement);
+    FTraitementsParDefaut[IndiceGenreRequeteHttp(AGenre)] = std::move(ATraitement);
 }
 
 std::unique_ptr<TTraitementRequeteHttp> TAiguilleurHttp::ReprendreTraitementParDefaut(TypeGenreRequeteHttp AGenre)
 {
-    return std::move(FTraitementsParDefaut[IndiceGenre(AGenre)]);
+    return std::move(FTraitementsParDefaut[IndiceGenreRequeteHttp(AGenre)]);
 }
 
 bool TAiguilleurHttp::AjouterLienUrl(TypeGenreRequeteHttp AGenre, const QString& AUrl,
                                      std::unique_ptr<TTraitementRequeteHttp> ATraitement)
 {
-    return FLiens[IndiceGenre(AGenre)].try_emplace(TransformerUrl(AUrl), std::move(ATraitement)).second;
+    return FLiens[IndiceGenreRequeteHttp(AGenre)].try_emplace(TransformerUrl(AUrl), std::move(ATraitement)).second;
 }
 
 void TAiguilleurHttp::AjouterFiltre(TypeGenreRequeteHttp AGenre, std::unique_ptr<TFiltreTraitementRequeteHttp> AFiltre,
                                     std::unique_ptr<TTraitementRequeteHttp> ATraitement)
 {
-    FFiltres[IndiceGenre(AGenre)].push_back({std::move(AFiltre), std::move(ATraitement)});
+    FFiltres[IndiceGenreRequeteHttp(AGenre)].push_back({std::move(AFiltre), std::move(ATraitement)});
 }
 
 bool TAiguilleurHttp::TrouverTraitement(TypeGenreRequeteHttp AGenre, const QString& AChemin,
                                         TTraitementRequeteHttp*& ATraitement) const
 {
-    const std::size_t genre = IndiceGenre(AGenre);
+    const std::size_t genre = IndiceGenreRequeteHttp(AGenre);
     const auto& liens = FLiens[genre];
     if (const auto it = liens.find(TransformerUrl(DecoderUrl(AChemin))); it != liens.end()) {
         ATraitement = it->second.get();
