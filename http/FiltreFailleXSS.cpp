@@ -2,26 +2,54 @@
 
 #include <QRegularExpression>
 
-#include <map>
+#include <cstring>
 
 namespace orv {
 
 namespace {
 
-QString RemplacerRefusesXSS(const QString& ATexte, const QRegularExpression& ARefuses, const QString& ARemplacement)
+// The filters run for every line of every journal, on the main thread: a class of allowed
+// characters walked once rather than a pattern with one match per refused character. A
+// character outside the BMP is one character, replaced once.
+template <class TAutorise>
+QString RemplacerRefusesXSS(const QString& ATexte, TAutorise AAutorise, const QString& ARemplacement)
 {
-    QString r = ATexte;
-    return r.replace(ARefuses, ARemplacement);
+    QString r;
+    r.reserve(ATexte.size());
+    const qsizetype n = ATexte.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = ATexte[i];
+        if (c.isHighSurrogate() && i + 1 < n && ATexte[i + 1].isLowSurrogate()) {
+            ++i;
+            r += ARemplacement;
+        } else if (c.unicode() < 128 && AAutorise(char(c.unicode()))) {
+            r += c;
+        } else {
+            r += ARemplacement;
+        }
+    }
+    return r;
 }
 
-// Built once: the filters run for every line of every journal.
-const QRegularExpression& MotifXSS(const char* AMotif)
+bool ChiffreXSS(char c)
 {
-    thread_local std::map<const char*, QRegularExpression> motifs;
-    auto it = motifs.find(AMotif);
-    if (it == motifs.end())
-        it = motifs.emplace(AMotif, QRegularExpression(QString::fromLatin1(AMotif))).first;
-    return it->second;
+    return c >= '0' && c <= '9';
+}
+
+bool LettreXSS(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// What "\s" stands for in the patterns these filters come from.
+bool BlancXSS(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool DansXSS(char c, const char* AAutres)
+{
+    return c != '\0' && std::strchr(AAutres, c) != nullptr;
 }
 
 } // namespace
@@ -44,58 +72,71 @@ QString TFiltreFailleXSS::HTMLEncode(const QString& aTexte)
 
 QString TFiltreFailleXSS::AutoriserNumerique(const QString& aTexteAFiltrer, const QString& aRemplacement)
 {
-    return RemplacerRefusesXSS(aTexteAFiltrer, MotifXSS("[^0-9]"), aRemplacement);
+    return RemplacerRefusesXSS(aTexteAFiltrer, ChiffreXSS, aRemplacement);
 }
 
 QString TFiltreFailleXSS::AutoriserAlphabetique(const QString& aTexteAFiltrer, const QString& aRemplacement)
 {
-    return RemplacerRefusesXSS(aTexteAFiltrer, MotifXSS("[^a-zA-Z]"), aRemplacement);
+    return RemplacerRefusesXSS(aTexteAFiltrer, LettreXSS, aRemplacement);
 }
 
 QString TFiltreFailleXSS::AutoriserAlphaNumerique(const QString& aTexteAFiltrer, const QString& aRemplacement)
 {
-    return RemplacerRefusesXSS(aTexteAFiltrer, MotifXSS("[^a-zA-Z0-9]"), aRemplacement);
+    return RemplacerRefusesXSS(
+        aTexteAFiltrer, [](char c) { return LettreXSS(c) || ChiffreXSS(c); }, aRemplacement);
 }
 
 QString TFiltreFailleXSS::FiltrerURL(const QString& aTexteAFiltrer, const QString& aRemplacement)
 {
-    return RemplacerRefusesXSS(aTexteAFiltrer, MotifXSS("[^a-zA-Z0-9\\:\\-\\._\\?\\,\\'/\\\\\\+&%\\$#\\=~]"), aRemplacement);
+    return RemplacerRefusesXSS(
+        aTexteAFiltrer, [](char c) { return LettreXSS(c) || ChiffreXSS(c) || DansXSS(c, ":-._?,'/\\+&%$#=~"); },
+        aRemplacement);
 }
 
 QString TFiltreFailleXSS::FiltrerURIPourLog(const QString& aTexteAFiltrer, const QString& aRemplacement)
 {
     QString texte = aTexteAFiltrer;
     texte.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return RemplacerRefusesXSS(texte, MotifXSS("[^0-9a-zA-Z.\\\\]"), aRemplacement);
+    return RemplacerRefusesXSS(
+        texte, [](char c) { return LettreXSS(c) || ChiffreXSS(c) || DansXSS(c, ".\\"); }, aRemplacement);
 }
 
 QString TFiltreFailleXSS::FiltrerAdresseIP(const QString& aTexteAFiltrer, const QString& aRemplacement)
 {
     QString texte = aTexteAFiltrer;
     texte.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return RemplacerRefusesXSS(texte, MotifXSS("[^0-9_a-zA-Z\\;\\-\\.]"), aRemplacement);
+    return RemplacerRefusesXSS(
+        texte, [](char c) { return LettreXSS(c) || ChiffreXSS(c) || DansXSS(c, "_;-."); }, aRemplacement);
 }
 
 QString TFiltreFailleXSS::FiltrerSuiviConnexionPourLog(const QString& aTexteAFiltrer, const QString& aRemplacement)
 {
-    return RemplacerRefusesXSS(aTexteAFiltrer, MotifXSS("[^0-9a-zA-Z,_\"\\s]"), aRemplacement);
+    return RemplacerRefusesXSS(
+        aTexteAFiltrer, [](char c) { return LettreXSS(c) || ChiffreXSS(c) || BlancXSS(c) || DansXSS(c, ",_\""); },
+        aRemplacement);
 }
 
 QString TFiltreFailleXSS::FiltrerXForwardedForPourLog(const QString& aTexteAFiltrer, const QString& aRemplacement)
 {
-    return RemplacerRefusesXSS(aTexteAFiltrer, MotifXSS("[^0-9.\\s\\[\\]]"), aRemplacement);
+    return RemplacerRefusesXSS(
+        aTexteAFiltrer, [](char c) { return ChiffreXSS(c) || BlancXSS(c) || DansXSS(c, ".[]"); }, aRemplacement);
 }
 
 QString TFiltreFailleXSS::FiltrePourParametreSecuriteClientServeur(const QString& aTexteAFiltrer,
                                                                    const QString& aRemplacement)
 {
-    return RemplacerRefusesXSS(aTexteAFiltrer, MotifXSS("[^0-9a-zA-Z.;:]"), aRemplacement);
+    return RemplacerRefusesXSS(
+        aTexteAFiltrer, [](char c) { return LettreXSS(c) || ChiffreXSS(c) || DansXSS(c, ".;:"); }, aRemplacement);
 }
 
 QString TFiltreFailleXSS::AttributXml(const QString& aTexte, const QString& aRemplacement)
 {
-    QString r = HTMLEncode(aTexte);
-    return r.replace(MotifXSS("[\\x00-\\x1F\\x7F]"), aRemplacement);
+    QString r;
+    const QString encode = HTMLEncode(aTexte);
+    r.reserve(encode.size());
+    for (const QChar c : encode)
+        r += (c.unicode() < 32 || c.unicode() == 127) ? aRemplacement : QString(c);
+    return r;
 }
 
 QString TFiltreFailleXSS::MasquerSecrets(const QString& aTexte)

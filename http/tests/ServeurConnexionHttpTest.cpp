@@ -197,9 +197,32 @@ TEST_F(ServeurConnexionHttpTest, APostOverItsHandlersLimitIsRefusedBeforeItsBody
     std::remove(fichier.c_str());
     EXPECT_EQ(sortie.Sortie.rfind("HTTP/1.1 403", 0), 0u) << sortie.Sortie.substr(0, 200);
     EXPECT_EQ(sortie.Erreurs.find("100 Continue"), std::string::npos);
-    // The limit itself is accepted.
-    const auto juste = Curl({"-i", "-H", "Content-Length: 10485760", "--data-binary", "abc", Url("/ov/envoi")});
-    EXPECT_EQ(juste.Sortie.find("HTTP/1.1 403"), std::string::npos);
+}
+
+TEST(ServeurConnexionHttp, TheHeaderCheckDecidesAPostFromItsDeclaredLength)
+{
+    ApplicationGuiEssai();
+    TAiguilleurHttp aiguilleur;
+    aiguilleur.AjouterLienUrl(Post, QStringLiteral("envoi"), Traitement([](IConnexionHttp&) {}));
+    TServeurConnexionHttp serveur(QStringLiteral("http://+:0/ov/"), nullptr, nullptr, &aiguilleur, false);
+    serveur.SetRacineServeur(QStringLiteral("/ov"));
+    struct Cas
+    {
+        std::string Cible;
+        std::string Longueur;
+        int Statut;
+    };
+    for (const Cas& c : {Cas{"/ov/envoi", "10485760", 0}, Cas{"/ov/envoi", "10485761", 403}, Cas{"/ov/envoi", "", 0},
+                         Cas{"/ov/envoi", "beaucoup", 0}, Cas{"/ov/autre", "3", 404}}) {
+        essai::TypeRequeteEssai requete;
+        requete.Verbe = "POST";
+        requete.Cible = c.Cible;
+        if (!c.Longueur.empty())
+            requete.Entetes = {{"Content-Length", c.Longueur}};
+        auto echange = essai::EchangeEssai(requete, QStringLiteral("/ov"));
+        serveur.VerifierEntetes(*echange);
+        EXPECT_EQ(echange->Statut(), c.Statut) << c.Cible << " " << c.Longueur;
+    }
 }
 
 TEST_F(ServeurConnexionHttpTest, TextIsDeflatedForAClientThatAcceptsItAndJpegNever)
