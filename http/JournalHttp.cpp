@@ -1,0 +1,200 @@
+#include "http/JournalHttp.h"
+
+#include "http/FiltreFailleXSS.h"
+#include "http/SuiviConnexionHttp.h"
+#include "platform/rtl/Chemins.h"
+#include "platform/stream/Stream.h"
+
+#include <QFile>
+
+namespace orv {
+
+namespace {
+
+// Bytes as text for a trace: anything past 7-bit ASCII, and controls other than line breaks and
+// tabs, as ".".
+QString OctetsPourTraceHttp(const QByteArray& AOctets)
+{
+    QString r;
+    r.reserve(AOctets.size());
+    for (const char c : AOctets) {
+        const auto u = uint8_t(c);
+        r += (u >= 128 || (u < 32 && u != '\r' && u != '\n' && u != '\t') || u == 127) ? QChar(u'.') : QChar(u);
+    }
+    return r;
+}
+
+QString MarqueTraceHttp(const QString& AHeure, uint32_t ANumero, QChar ASens)
+{
+    return QStringLiteral("%1 (#%2), ").arg(AHeure).arg(ANumero) + QString(49, ASens);
+}
+
+} // namespace
+
+TJournalHttpCommun::TJournalHttpCommun(const QString& ANom, const QString& ACheminFichier, bool AParJour,
+                                       int32_t ATailleMaxMo, bool AAdministrable, const QString& APrefixe)
+    : TCustomJournal(ANom, ACheminFichier, false, ATailleMaxMo, AAdministrable), FPrefixe(APrefixe), FParJour(AParJour)
+{
+}
+
+QString TJournalHttpCommun::GetNomFichierCourant()
+{
+    const QString nom =
+        FPrefixe + FormatDateTime(FParJour ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm"), Maintenant());
+    return IncludeTrailingPathDelimiter(GetRepertoire()) + nom + GetExtension();
+}
+
+void TJournalHttpCommun::Ecrire(const QString& ALigne)
+{
+    try {
+        const QString pied = GetPied();
+        if (pied.isEmpty()) {
+            EcrireLigne(ALigne);
+            return;
+        }
+        const QString nom = GetNomFichierCourant();
+        const QByteArray octetsPied = pied.toUtf8();
+        if (FFichierAvecPied != nom) {
+            // A file from an earlier run is continued in front of its closing text only when it
+            // ends with ours; anything else is left as it is and the line goes after it.
+            FFichierAvecPied.clear();
+            QFile fichier(nom);
+            const qint64 fin = octetsPied.size() + 2;
+            if (fichier.open(QIODevice::ReadOnly) && fichier.size() >= fin && fichier.seek(fichier.size() - fin)
+                && fichier.read(fin) == octetsPied + QByteArrayLiteral("\r\n"))
+                FFichierAvecPied = nom;
+        }
+        IFormatter* formateur = GetFormateur();
+        if (FFichierAvecPied == nom) {
+            TStream* flux = formateur->GetFlux();
+            if (flux->GetPosition() >= octetsPied.size())
+                flux->Seek(-int64_t(octetsPied.size()), TSeekOrigin::soCurrent);
+        }
+        EcrireLigne(ALigne + pied);
+        FFichierAvecPied = nom;
+    } catch (...) {
+        // A journal never stops the server: the line is lost.
+        FFichierAvecPied.clear();
+    }
+}
+
+TJournalHttp::TJournalHttp(const QString& ANom, const QString& ACheminFichier, bool AParJour, int32_t ATailleMaxMo,
+                           bool AAdministrable, const QString& APrefixe)
+    : TJournalHttpCommun(ANom, ACheminFichier, AParJour, ATailleMaxMo, AAdministrable, APrefixe),
+      FEntete(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet href=\"Journaux/") + ANom
+              + QStringLiteral(".xsl\" type=\"text/xsl\"?><") + ANom + QLatin1Char('>')),
+      FPied(QStringLiteral("</") + ANom + QLatin1Char('>'))
+{
+}
+
+bool TJournalHttpEvenements::EstConcernePar(const TEvenementHttp& AEvenement)
+{
+    switch (AEvenement.GetGenre()) {
+    case TypeGenreEvenementHttp::GEH_Activation:
+    case TypeGenreEvenementHttp::GEH_ErreurActivation:
+    case TypeGenreEvenementHttp::GEH_Desativation:
+    case TypeGenreEvenementHttp::GEH_Reponse:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TJournalHttpEvenements::Enregistrer(const TEvenementHttp& AEvenement)
+{
+    const auto* evenement = dynamic_cast<const TEnvoiReponseHttp*>(&AEvenement);
+    if (!evenement || !evenement->GetConnexion())
+        return;
+    IConnexionHttp& connexion = *evenement->GetConnexion();
+    TSuiviConnexionHttp& suivi = connexion.GetSuivi();
+    const QString remplacement = QStringLiteral("?");
+    QString ligne = QStringLiteral("<E");
+    // Every value is escaped for its attribute, the server's own texts too: a quote in a
+    // message must not break the document nor open an element.
+    const auto attribut = [&](const char* ANom, const QString& AValeur) {
+        ligne += QLatin1Char(' ') + QLatin1String(ANom) + QStringLiteral("=\"")
+                 + TFiltreFailleXSS::AttributXml(AValeur, remplacement) + QLatin1Char('"');
+    };
+    attribut("H", HeureDuJour());
+    attribut("IP", connexion.GetAdresseIPClient());
+    attribut("M", TFiltreFailleXSS::AutoriserAlphabetique(connexion.GetNomVerbe(), remplacement));
+    if (suivi.NomAppel.isEmpty())
+        attribut("URI", TFiltreFailleXSS::FiltrerURIPourLog(connexion.GetCheminTraite(), remplacement));
+    if (connexion.GetStatut() != 200)
+        attribut("S", QString::number(connexion.GetStatut()));
+    if (const QString x = connexion.GetXForwardedFor(); !x.isEmpty())
+        attribut("X", TFiltreFailleXSS::FiltrerXForwardedForPourLog(x, remplacement));
+    if (suivi.NumeroSession != 0)
+        attribut("NS", QString::number(suivi.NumeroSession));
+    if (suivi.NumeroOrdre != 0)
+        attribut("NO", QString::number(suivi.NumeroOrdre));
+    if (!suivi.NomAppel.isEmpty())
+        attribut("A", suivi.NomAppel);
+    if (!suivi.Erreur.isEmpty())
+        attribut("ERR", TFiltreFailleXSS::MasquerSecrets(suivi.Erreur));
+    if (!suivi.MessageException.isEmpty())
+        attribut("E", TFiltreFailleXSS::MasquerSecrets(suivi.MessageException));
+    ligne += QStringLiteral(" />");
+    Tracer(ligne);
+    suivi.Init();
+}
+
+bool TTraceHttpCommun::EstConcernePar(const TEvenementHttp& AEvenement)
+{
+    const auto genre = AEvenement.GetGenre();
+    return genre == TypeGenreEvenementHttp::GEH_EnteteRequete || genre == TypeGenreEvenementHttp::GEH_DonneesRequete
+           || genre == TypeGenreEvenementHttp::GEH_Reponse;
+}
+
+void TTraceHttpCommun::Enregistrer(const TEvenementHttp& AEvenement)
+{
+    const auto* evenement = dynamic_cast<const TEvenementConnexion*>(&AEvenement);
+    if (!evenement || !evenement->GetConnexion())
+        return;
+    IConnexionHttp& connexion = *evenement->GetConnexion();
+    if (connexion.GetCheminTraite().compare(QLatin1String("Trace"), Qt::CaseInsensitive) == 0)
+        return;
+    const QString remplacement = QStringLiteral("?");
+    switch (AEvenement.GetGenre()) {
+    case TypeGenreEvenementHttp::GEH_EnteteRequete:
+        Tracer(MarqueTraceHttp(HeureDuJour(), connexion.GetNumero(), u'<'));
+        Tracer(TFiltreFailleXSS::AutoriserAlphabetique(connexion.GetNomVerbe(), remplacement) + QLatin1Char(' ')
+               + TFiltreFailleXSS::MasquerSecrets(
+                   TFiltreFailleXSS::FiltrerURL(connexion.GetCheminTraite() + connexion.GetParametresUrl(), remplacement))
+               + QLatin1Char(' ') + connexion.GetVersionHttp());
+        Tracer(TFiltreFailleXSS::MasquerSecrets(OctetsPourTraceHttp(connexion.GetEntetesBruts().toUtf8())));
+        break;
+    case TypeGenreEvenementHttp::GEH_DonneesRequete:
+        if (const auto* donnees = dynamic_cast<const TReceptionDonneesRequeteHttp*>(&AEvenement))
+            Tracer(TFiltreFailleXSS::MasquerSecrets(OctetsPourTraceHttp(donnees->GetPostedDataBuffer())));
+        break;
+    case TypeGenreEvenementHttp::GEH_Reponse: {
+        Tracer(MarqueTraceHttp(HeureDuJour(), connexion.GetNumero(), u'>'));
+        const auto* reponse = dynamic_cast<const TEnvoiReponseHttp*>(&AEvenement);
+        Tracer(reponse ? reponse->GetEntete() : QString());
+        QString corps;
+        if (TStream* flux = connexion.GetFluxReponse()) {
+            const int64_t position = flux->GetPosition();
+            QByteArray octets(qsizetype(flux->GetSize()), '\0');
+            flux->SetPosition(0);
+            flux->Read(octets.data(), int32_t(octets.size()));
+            flux->SetPosition(position);
+            corps = OctetsPourTraceHttp(octets);
+        } else {
+            corps = connexion.GetTexteReponse();
+        }
+        Tracer(TFiltreFailleXSS::MasquerSecrets(corps));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TTraceHttpICS::Enregistrer(const TEvenementHttp& AEvenement)
+{
+    if (const auto* evenement = dynamic_cast<const TEvenementICS*>(&AEvenement))
+        Tracer(HeureDuJour() + QStringLiteral(" : ") + TFiltreFailleXSS::MasquerSecrets(evenement->GetMessage()));
+}
+
+} // namespace orv
