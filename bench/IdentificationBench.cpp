@@ -71,7 +71,6 @@ void Cache_Identifier(benchmark::State& AEtat, int AThreads, TypeMoteurAes AMote
     TBase& base = Base(nombre);
     TCacheClesIdentification cache(AMoteur);
     cache.SetNombreThreads(AThreads);
-    cache.SetUtilisateursMinParThread(AMoteur == TypeMoteurAes::maOpenSSL ? 4096 : 16384);
     // The keys are made once, before the measure, as a running server has them.
     benchmark::DoNotOptimize(cache.Candidats(*base.Utilisateurs, base.Bloc.constData(), int(base.Bloc.size()),
                                              TypeFormeCleIdentification::fciClient));

@@ -399,8 +399,10 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
     const uint8_t* cles = FCles[forme].Donnees();
     const size_t taille = aes_cles::TailleEntree(FMoteur);
     const size_t total = FNumeros.size();
-    const size_t parts =
-        std::clamp<size_t>(total / FUtilisateursMinParThread, 1, size_t(std::max(1, FNombreThreads)));
+    const size_t minimum = FUtilisateursMinParThread != 0        ? FUtilisateursMinParThread
+                           : FMoteur == TypeMoteurAes::maAesNi ? UtilisateursMinParThreadAesNi
+                                                               : UtilisateursMinParThreadOpenSSL;
+    const size_t parts = std::clamp<size_t>(total / minimum, 1, size_t(std::max(1, FNombreThreads)));
     // Each slice writes only its own list; the keys are read only while the threads run.
     std::vector<std::vector<uint32_t>> trouves(parts);
     std::vector<std::exception_ptr> echecs(parts);

@@ -72,8 +72,10 @@ public:
     // Whether the last cipher block of a 72-byte block deciphers to a padding block under the key.
     static bool BlocDeRemplissageOuvert(const std::array<uint8_t, 16>& ACle, const uint8_t* ABloc);
 
-    // Below this many users per thread the scan stays on the calling thread.
-    static constexpr size_t UtilisateursMinParThreadDefaut = 32768;
+    // Below this many users per thread the scan stays on the calling thread. By default, about
+    // a quarter of a millisecond of scan for the engine, well above the cost of waking a thread.
+    static constexpr size_t UtilisateursMinParThreadAesNi = 32768;
+    static constexpr size_t UtilisateursMinParThreadOpenSSL = 2048;
     void SetUtilisateursMinParThread(size_t A) { FUtilisateursMinParThread = A < 1 ? 1 : A; }
 
 private:
@@ -120,7 +122,8 @@ private:
     bool FValide = false;
     std::vector<uint32_t> FIdentsChanges;
     int FNombreThreads = 4;
-    size_t FUtilisateursMinParThread = UtilisateursMinParThreadDefaut;
+    // 0: the engine's default.
+    size_t FUtilisateursMinParThread = 0;
     uint64_t FNombreDerivations = 0;
     std::unique_ptr<TPoolBalayageCles> FPool;
 };
