@@ -94,7 +94,7 @@ void Demarrer(benchmark::State& AEtat, bool AAvant)
                                                      TypeFormeCleIdentification::fciServeur));
         AEtat.PauseTiming();
         gestion->LibererBases();
-        gestion.reset();
+        gestion = nullptr;
         AEtat.ResumeTiming();
     }
 }
