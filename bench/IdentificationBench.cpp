@@ -1,7 +1,10 @@
 // Finding who sent an identification block among 100 and 100,000 users: the search through the
-// per-user key cache (one AES block per user, on one thread and on four), against one AES
-// block decryption per user with a context keyed once, measured in the same run; and, for
-// scale, the search that derives every user's key at every attempt.
+// per-user key cache (round keys prepared once, eight users at a time with AES-NI; on one
+// thread and on four standing ones), against one AES block decryption per user with a context
+// keyed once, and against the same cache with OpenSSL keyed again for every user (the engine
+// of processors without AES-NI, and the search as it was before the round keys were kept),
+// measured in the same run; the first search, which makes every user's keys; and, for scale,
+// the search that derives every user's key at every attempt.
 
 #include "bench/support/Bancs.h"
 #include "controller/CacheClesIdentification.h"
@@ -62,13 +65,12 @@ TBase& Base(int ANombre)
     return *base;
 }
 
-void Cache_Identifier(benchmark::State& AEtat, int AThreads)
+void Cache_Identifier(benchmark::State& AEtat, int AThreads, TypeMoteurAes AMoteur = aes_cles::MoteurParDefaut())
 {
     const int nombre = int(AEtat.range(0));
     TBase& base = Base(nombre);
-    TCacheClesIdentification cache;
+    TCacheClesIdentification cache(AMoteur);
     cache.SetNombreThreads(AThreads);
-    cache.SetUtilisateursMinParThread(4096);
     // The keys are made once, before the measure, as a running server has them.
     benchmark::DoNotOptimize(cache.Candidats(*base.Utilisateurs, base.Bloc.constData(), int(base.Bloc.size()),
                                              TypeFormeCleIdentification::fciClient));
@@ -89,8 +91,47 @@ void Cache_Identifier_4Threads(benchmark::State& AEtat)
 {
     Cache_Identifier(AEtat, 4);
 }
+void Cache_OpenSSL_1Thread(benchmark::State& AEtat)
+{
+    Cache_Identifier(AEtat, 1, TypeMoteurAes::maOpenSSL);
+}
+void Cache_OpenSSL_4Threads(benchmark::State& AEtat)
+{
+    Cache_Identifier(AEtat, 4, TypeMoteurAes::maOpenSSL);
+}
 BENCHMARK(Cache_Identifier_1Thread)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Cache_Identifier_4Threads)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Cache_OpenSSL_1Thread)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Cache_OpenSSL_4Threads)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The first search of a form: every user's key derived and prepared, then the scan.
+void Cache_PremiereRecherche(benchmark::State& AEtat, TypeMoteurAes AMoteur)
+{
+    const int nombre = int(AEtat.range(0));
+    TBase& base = Base(nombre);
+    TCacheClesIdentification cache(AMoteur);
+    cache.SetNombreThreads(1);
+    for (auto _ : AEtat)
+    {
+        cache.Invalider();
+        const auto trouves = cache.Candidats(*base.Utilisateurs, base.Bloc.constData(), int(base.Bloc.size()),
+                                             TypeFormeCleIdentification::fciClient);
+        if (trouves.size() != 1)
+            AEtat.SkipWithError("the sender was not found");
+    }
+    AEtat.counters["octets_par_utilisateur"] = double(cache.TailleCles()) / nombre;
+    AEtat.SetItemsProcessed(AEtat.iterations() * nombre);
+}
+void Cache_PremiereRecherche_Defaut(benchmark::State& AEtat)
+{
+    Cache_PremiereRecherche(AEtat, aes_cles::MoteurParDefaut());
+}
+void Cache_PremiereRecherche_OpenSSL(benchmark::State& AEtat)
+{
+    Cache_PremiereRecherche(AEtat, TypeMoteurAes::maOpenSSL);
+}
+BENCHMARK(Cache_PremiereRecherche_Defaut)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cache_PremiereRecherche_OpenSSL)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One AES-128 block decryption per user, with a context keyed once: the least a search that
 // tries each user can cost.
@@ -157,6 +198,16 @@ int main(int argc, char** argv)
           "AES_UnBlocParUtilisateur/100000"},
          {"identification, 100,000 users, key cache on 4 threads / one AES block per user",
           "Cache_Identifier_4Threads/100000", "AES_UnBlocParUtilisateur/100000"},
+         {"identification, 100 users, key cache / the same with OpenSSL keyed per user (the search before)",
+          "Cache_Identifier_1Thread/100", "Cache_OpenSSL_1Thread/100"},
+         {"identification, 100,000 users, key cache / the same with OpenSSL keyed per user (the search before)",
+          "Cache_Identifier_1Thread/100000", "Cache_OpenSSL_1Thread/100000"},
+         {"identification, 100,000 users, 4 threads, key cache / the same with OpenSSL keyed per user (the search before)",
+          "Cache_Identifier_4Threads/100000", "Cache_OpenSSL_4Threads/100000"},
+         {"identification, 100,000 users, OpenSSL keyed per user / one AES block per user",
+          "Cache_OpenSSL_1Thread/100000", "AES_UnBlocParUtilisateur/100000"},
+         {"first search at 100,000 users (keys made), AES-NI round keys / OpenSSL keys",
+          "Cache_PremiereRecherche_Defaut/100000/iterations:3", "Cache_PremiereRecherche_OpenSSL/100000/iterations:3"},
          {"identification, 100 users, keys derived per attempt / one AES block per user", "SansCache_Identifier/100",
           "AES_UnBlocParUtilisateur/100"},
          {"identification, 100,000 users, keys derived per attempt / one AES block per user",

@@ -7,10 +7,15 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <memory>
+#include <functional>
+#include <mutex>
+#include <new>
 #include <thread>
+#include <unordered_map>
 
 namespace orv {
 
@@ -19,6 +24,14 @@ namespace {
 constexpr int TailleBlocIdentification = 72;
 constexpr int PositionAvantDernier = 40;
 constexpr int PositionDernier = 56;
+constexpr uint8_t OctetRemplissage = 16;
+constexpr size_t Introuvable = size_t(-1);
+// Below this many changes a slot is found by reading the slots' numbers; above, through a map
+// made for the pass.
+constexpr size_t ChangementsSansTable = 8;
+// The slots grow by at least that many at a time, so that a user made one by one does not move
+// every key.
+constexpr size_t CroissanceMinimale = 1024;
 // The guest's login, which a server's key pairs with the user's.
 const QString LoginInvite = QStringLiteral("INV");
 
@@ -27,37 +40,119 @@ QString LoginEnClair(const TypeLoginChiffre& ALogin)
     return ALogin.FValeurChiffree.isEmpty() ? QString() : ALogin.GetEnClair();
 }
 
-// One deciphering context per scanning thread, keyed again for every user: the key schedule
-// is the only per-user cost besides the block itself.
-class TDechiffreurBloc
+} // namespace
+
+// Threads that wait between scans rather than being started for each: a scan hands them its
+// slices and waits for the last one, doing the first itself.
+class TPoolBalayageCles
 {
 public:
-    TDechiffreurBloc() : FContexte(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free)
+    explicit TPoolBalayageCles(size_t ATravailleurs)
     {
-        if (!FContexte || EVP_DecryptInit_ex(FContexte.get(), EVP_aes_128_ecb(), nullptr, nullptr, nullptr) != 1)
-            throw EExceptionChiffrement(0);
-        EVP_CIPHER_CTX_set_padding(FContexte.get(), 0);
+        FThreads.reserve(ATravailleurs);
+        for (size_t i = 0; i < ATravailleurs; ++i)
+            FThreads.emplace_back([this, i] { Boucle(i + 1); });
     }
-    bool Ouvre(const std::array<uint8_t, 16>& ACle, const uint8_t* ABloc)
+    ~TPoolBalayageCles()
     {
-        uint8_t clair[32];
-        int n = 0;
-        if (EVP_DecryptInit_ex(FContexte.get(), nullptr, nullptr, ACle.data(), nullptr) != 1 ||
-            EVP_DecryptUpdate(FContexte.get(), clair, &n, ABloc + PositionDernier, 16) != 1 || n != 16)
-            return false;
-        uint8_t difference = 0;
-        for (int i = 0; i < 16; ++i)
-            difference |= uint8_t(clair[i] ^ ABloc[PositionAvantDernier + i] ^ 16);
-        return difference == 0;
+        {
+            const std::lock_guard verrou(FVerrou);
+            FArret = true;
+        }
+        FReveil.notify_all();
+        for (std::thread& t : FThreads)
+            t.join();
+    }
+    TPoolBalayageCles(const TPoolBalayageCles&) = delete;
+    TPoolBalayageCles& operator=(const TPoolBalayageCles&) = delete;
+
+    size_t NombreTravailleurs() const { return FThreads.size(); }
+
+    // ATache(p) for every p below AParts (at most one more than the workers); ATache never
+    // raises.
+    void Executer(size_t AParts, const std::function<void(size_t)>& ATache)
+    {
+        {
+            const std::lock_guard verrou(FVerrou);
+            FTache = &ATache;
+            FParts = AParts;
+            FRestants = AParts - 1;
+            ++FGeneration;
+        }
+        FReveil.notify_all();
+        ATache(0);
+        std::unique_lock verrou(FVerrou);
+        FFin.wait(verrou, [this] { return FRestants == 0; });
+        FTache = nullptr;
     }
 
 private:
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> FContexte;
+    void Boucle(size_t APart)
+    {
+        uint64_t vue = 0;
+        std::unique_lock verrou(FVerrou);
+        for (;;)
+        {
+            FReveil.wait(verrou, [&] { return FArret || FGeneration != vue; });
+            if (FArret)
+                return;
+            vue = FGeneration;
+            if (APart >= FParts)
+                continue;
+            const std::function<void(size_t)>* tache = FTache;
+            verrou.unlock();
+            (*tache)(APart);
+            verrou.lock();
+            if (--FRestants == 0)
+                FFin.notify_one();
+        }
+    }
+
+    std::mutex FVerrou;
+    std::condition_variable FReveil;
+    std::condition_variable FFin;
+    const std::function<void(size_t)>* FTache = nullptr;
+    size_t FParts = 0;
+    size_t FRestants = 0;
+    uint64_t FGeneration = 0;
+    bool FArret = false;
+    std::vector<std::thread> FThreads;
 };
 
-} // namespace
+void TCacheClesIdentification::TTamponCles::Liberer()
+{
+    if (FOctets != nullptr)
+    {
+        OPENSSL_cleanse(FOctets, FCapacite * FEntree);
+        std::free(FOctets);
+    }
+    FOctets = nullptr;
+    FCapacite = 0;
+    FEntree = 0;
+    FPret = false;
+}
 
-TCacheClesIdentification::TCacheClesIdentification()
+void TCacheClesIdentification::TTamponCles::Dimensionner(size_t ASlots, size_t AEntree)
+{
+    if (ASlots <= FCapacite && AEntree == FEntree)
+        return;
+    const size_t capacite = std::max(ASlots, CroissanceMinimale);
+    // A multiple of the alignment, as aligned_alloc asks.
+    auto* octets = static_cast<uint8_t*>(std::aligned_alloc(aes_cles::AlignementEntree, capacite * AEntree));
+    if (octets == nullptr)
+        throw std::bad_alloc();
+    std::memset(octets, 0, capacite * AEntree);
+    const bool pret = FPret;
+    if (FOctets != nullptr && AEntree == FEntree)
+        std::memcpy(octets, FOctets, FCapacite * FEntree);
+    Liberer();
+    FOctets = octets;
+    FCapacite = capacite;
+    FEntree = AEntree;
+    FPret = pret;
+}
+
+TCacheClesIdentification::TCacheClesIdentification(TypeMoteurAes AMoteur) : FMoteur(aes_cles::MoteurPossible(AMoteur))
 {
     const unsigned coeurs = std::thread::hardware_concurrency();
     FNombreThreads = int(std::clamp(coeurs, 1u, 4u));
@@ -69,8 +164,27 @@ TCacheClesIdentification::~TCacheClesIdentification()
 {
     SupprimerNotifierChangementUtilisateurs(
         TypeNotifierChangementUtilisateurs::De<&TCacheClesIdentification::SurChangementUtilisateurs>(this));
-    if (!FEntrees.empty())
-        OPENSSL_cleanse(FEntrees.data(), FEntrees.size() * sizeof(TypeEntree));
+}
+
+void TCacheClesIdentification::SetNombreThreads(int ANombre)
+{
+    FNombreThreads = ANombre < 1 ? 1 : ANombre;
+    if (FPool && FPool->NombreTravailleurs() + 1 != size_t(FNombreThreads))
+        FPool.reset();
+}
+
+void TCacheClesIdentification::SetMoteur(TypeMoteurAes AMoteur)
+{
+    const TypeMoteurAes moteur = aes_cles::MoteurPossible(AMoteur);
+    if (moteur == FMoteur)
+        return;
+    FMoteur = moteur;
+    Invalider();
+}
+
+size_t TCacheClesIdentification::TailleCles() const
+{
+    return FCles[0].Taille() + FCles[1].Taille();
 }
 
 std::array<uint8_t, 16> TCacheClesIdentification::CleDe(const QString& ALoginEnClair,
@@ -90,8 +204,16 @@ std::array<uint8_t, 16> TCacheClesIdentification::CleDe(const QString& ALoginEnC
 
 bool TCacheClesIdentification::BlocDeRemplissageOuvert(const std::array<uint8_t, 16>& ACle, const uint8_t* ABloc)
 {
-    TDechiffreurBloc dechiffreur;
-    return dechiffreur.Ouvre(ACle, ABloc);
+    alignas(aes_cles::AlignementEntree) uint8_t entree[aes_cles::TailleClesDeTour];
+    const TypeMoteurAes moteur = aes_cles::MoteurParDefaut();
+    aes_cles::Preparer(moteur, ACle.data(), entree);
+    uint8_t clair[aes_cles::TailleBloc];
+    for (size_t i = 0; i < aes_cles::TailleBloc; ++i)
+        clair[i] = uint8_t(ABloc[PositionAvantDernier + i] ^ OctetRemplissage);
+    uint8_t chiffre[aes_cles::TailleBloc];
+    aes_cles::Chiffrer(moteur, entree, clair, chiffre);
+    OPENSSL_cleanse(entree, sizeof(entree));
+    return CRYPTO_memcmp(chiffre, ABloc + PositionDernier, aes_cles::TailleBloc) == 0;
 }
 
 void TCacheClesIdentification::Invalider()
@@ -108,37 +230,83 @@ void TCacheClesIdentification::SurChangementUtilisateurs(TypeGenreModifBU /*aCom
         return;
     FIdentsChanges.push_back(aIdentUtil);
     // A change of most of the users (an import) is cheaper made again in one pass.
-    if (FIdentsChanges.size() > FEntrees.size() / 2 + 1024)
+    if (FIdentsChanges.size() > NombreUtilisateurs() / 2 + 1024)
         Invalider();
 }
 
-TCacheClesIdentification::TypeEntree TCacheClesIdentification::Entree(uint32_t ANumero,
-                                                                      const TypeUtilisateur& AUtilisateur)
+void TCacheClesIdentification::PreparerSlot(size_t ASlot, size_t AForme, const QString& ALoginEnClair)
 {
-    TypeEntree entree;
-    entree.Numero = ANumero;
-    entree.Ident = AUtilisateur.Ident;
-    const QString login = LoginEnClair(AUtilisateur.LoginUtilisateur);
-    entree.Cles[size_t(TypeFormeCleIdentification::fciClient)] = CleDe(login, TypeFormeCleIdentification::fciClient);
-    entree.Cles[size_t(TypeFormeCleIdentification::fciServeur)] = CleDe(login, TypeFormeCleIdentification::fciServeur);
-    FNombreDerivations += 2;
-    return entree;
+    std::array<uint8_t, 16> cle = CleDe(ALoginEnClair, TypeFormeCleIdentification(AForme));
+    aes_cles::Preparer(FMoteur, cle.data(), FCles[AForme].Slot(ASlot));
+    OPENSSL_cleanse(cle.data(), cle.size());
+    ++FNombreDerivations;
+}
+
+void TCacheClesIdentification::LibererSlot(size_t ASlot)
+{
+    FNumeros[ASlot] = 0;
+    FIdents[ASlot] = 0;
+    for (TTamponCles& cles : FCles)
+        if (cles.Pret())
+            OPENSSL_cleanse(cles.Slot(ASlot), aes_cles::TailleEntree(FMoteur));
+    FLibres.push_back(uint32_t(ASlot));
+}
+
+size_t TCacheClesIdentification::PrendreSlot(uint32_t ANumero, uint32_t AIdent)
+{
+    size_t slot = 0;
+    if (!FLibres.empty())
+    {
+        slot = FLibres.back();
+        FLibres.pop_back();
+    }
+    else
+    {
+        slot = FNumeros.size();
+        FNumeros.push_back(0);
+        FIdents.push_back(0);
+        for (TTamponCles& cles : FCles)
+            if (cles.Pret())
+                cles.Dimensionner(std::max(FNumeros.size(), FNumeros.size() * 2 - 1),
+                                  aes_cles::TailleEntree(FMoteur));
+    }
+    FNumeros[slot] = ANumero;
+    FIdents[slot] = AIdent;
+    return slot;
 }
 
 void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable)
 {
-    FEntrees.clear();
+    for (TTamponCles& cles : FCles)
+        cles.Liberer();
+    FNumeros.clear();
+    FIdents.clear();
+    FLibres.clear();
     FIdentsChanges.clear();
     const TCardinalDynArray numeros = ATable.ListeNumeros();
-    FEntrees.reserve(size_t(numeros.Length()));
+    FNumeros.reserve(size_t(numeros.Length()));
+    FIdents.reserve(size_t(numeros.Length()));
     TypeUtilisateur utilisateur;
     for (const uint32_t numero : numeros)
         if (ATable.TryGetArticle(numero, utilisateur))
-            FEntrees.push_back(Entree(numero, utilisateur));
-    std::sort(FEntrees.begin(), FEntrees.end(),
-              [](const TypeEntree& A, const TypeEntree& B) { return A.Numero < B.Numero; });
+        {
+            FNumeros.push_back(numero);
+            FIdents.push_back(utilisateur.Ident);
+        }
     FTable = &ATable;
     FValide = true;
+}
+
+void TCacheClesIdentification::PreparerForme(TXiUtilisateur& ATable, size_t AForme)
+{
+    TTamponCles& cles = FCles[AForme];
+    cles.Liberer();
+    cles.Dimensionner(FNumeros.size(), aes_cles::TailleEntree(FMoteur));
+    TypeUtilisateur utilisateur;
+    for (size_t slot = 0; slot < FNumeros.size(); ++slot)
+        if (FNumeros[slot] != 0 && ATable.TryGetArticle(FNumeros[slot], utilisateur))
+            PreparerSlot(slot, AForme, LoginEnClair(utilisateur.LoginUtilisateur));
+    cles.SetPret(true);
 }
 
 void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
@@ -147,23 +315,64 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
     idents.swap(FIdentsChanges);
     std::sort(idents.begin(), idents.end());
     idents.erase(std::unique(idents.begin(), idents.end()), idents.end());
+
+    // Free slots hold number 0 and ident 0: they are never found.
+    const bool parTable = idents.size() > ChangementsSansTable;
+    std::unordered_map<uint32_t, size_t> slotParIdent;
+    std::unordered_map<uint32_t, size_t> slotParNumero;
+    if (parTable)
+    {
+        slotParIdent.reserve(FNumeros.size());
+        slotParNumero.reserve(FNumeros.size());
+        for (size_t s = 0; s < FNumeros.size(); ++s)
+            if (FNumeros[s] != 0)
+            {
+                slotParIdent.emplace(FIdents[s], s);
+                slotParNumero.emplace(FNumeros[s], s);
+            }
+    }
+    const auto trouver = [&](const std::vector<uint32_t>& AValeurs, std::unordered_map<uint32_t, size_t>& ATable,
+                             uint32_t AValeur) -> size_t {
+        if (parTable)
+        {
+            const auto it = ATable.find(AValeur);
+            return it == ATable.end() ? Introuvable : it->second;
+        }
+        for (size_t s = 0; s < AValeurs.size(); ++s)
+            if (FNumeros[s] != 0 && AValeurs[s] == AValeur)
+                return s;
+        return Introuvable;
+    };
+    const auto liberer = [&](size_t ASlot) {
+        if (parTable)
+        {
+            slotParIdent.erase(FIdents[ASlot]);
+            slotParNumero.erase(FNumeros[ASlot]);
+        }
+        LibererSlot(ASlot);
+    };
+
     for (const uint32_t ident : idents)
     {
-        FEntrees.erase(std::remove_if(FEntrees.begin(), FEntrees.end(),
-                                      [ident](const TypeEntree& A) { return A.Ident == ident; }),
-                       FEntrees.end());
+        if (const size_t slot = trouver(FIdents, slotParIdent, ident); slot != Introuvable)
+            liberer(slot);
         const uint32_t numero = ident != 0 ? ATable.NumeroParIdent(ident) : 0;
         TypeUtilisateur utilisateur;
         if (numero == 0 || !ATable.TryGetArticle(numero, utilisateur))
             continue;
         // A number that moved to another ident is replaced, never kept twice.
-        FEntrees.erase(std::remove_if(FEntrees.begin(), FEntrees.end(),
-                                      [numero](const TypeEntree& A) { return A.Numero == numero; }),
-                       FEntrees.end());
-        const TypeEntree entree = Entree(numero, utilisateur);
-        const auto position = std::lower_bound(FEntrees.begin(), FEntrees.end(), numero,
-                                               [](const TypeEntree& A, uint32_t N) { return A.Numero < N; });
-        FEntrees.insert(position, entree);
+        if (const size_t slot = trouver(FNumeros, slotParNumero, numero); slot != Introuvable)
+            liberer(slot);
+        const size_t slot = PrendreSlot(numero, ident);
+        if (parTable)
+        {
+            slotParIdent.emplace(ident, slot);
+            slotParNumero.emplace(numero, slot);
+        }
+        const QString login = LoginEnClair(utilisateur.LoginUtilisateur);
+        for (size_t forme = 0; forme < 2; ++forme)
+            if (FCles[forme].Pret())
+                PreparerSlot(slot, forme, login);
     }
 }
 
@@ -176,24 +385,34 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
         Reconstruire(ATable);
     else if (!FIdentsChanges.empty())
         Rafraichir(ATable);
-
-    const auto* bloc = static_cast<const uint8_t*>(ABloc);
     const size_t forme = size_t(AForme);
-    const size_t total = FEntrees.size();
-    const size_t parts =
-        std::clamp<size_t>(total / FUtilisateursMinParThread, 1, size_t(std::max(1, FNombreThreads)));
-    // Each slice writes only its own list; the entries are read only while the threads run.
+    if (!FCles[forme].Pret())
+        PreparerForme(ATable, forme);
+
+    // The padding block's cipher under the right key is the last 16 bytes.
+    const auto* bloc = static_cast<const uint8_t*>(ABloc);
+    uint8_t clair[aes_cles::TailleBloc];
+    for (size_t i = 0; i < aes_cles::TailleBloc; ++i)
+        clair[i] = uint8_t(bloc[PositionAvantDernier + i] ^ OctetRemplissage);
+    const uint8_t* attendu = bloc + PositionDernier;
+
+    const uint8_t* cles = FCles[forme].Donnees();
+    const size_t taille = aes_cles::TailleEntree(FMoteur);
+    const size_t total = FNumeros.size();
+    const size_t minimum = FUtilisateursMinParThread != 0        ? FUtilisateursMinParThread
+                           : FMoteur == TypeMoteurAes::maAesNi ? UtilisateursMinParThreadAesNi
+                                                               : UtilisateursMinParThreadOpenSSL;
+    const size_t parts = std::clamp<size_t>(total / minimum, 1, size_t(std::max(1, FNombreThreads)));
+    // Each slice writes only its own list; the keys are read only while the threads run.
     std::vector<std::vector<uint32_t>> trouves(parts);
     std::vector<std::exception_ptr> echecs(parts);
-    const auto parcourir = [&](size_t APart) {
+    const std::function<void(size_t)> parcourir = [&](size_t APart) {
         try
         {
-            TDechiffreurBloc dechiffreur;
             const size_t debut = total * APart / parts;
             const size_t fin = total * (APart + 1) / parts;
-            for (size_t i = debut; i < fin; ++i)
-                if (dechiffreur.Ouvre(FEntrees[i].Cles[forme], bloc))
-                    trouves[APart].push_back(FEntrees[i].Numero);
+            aes_cles::Chercher(FMoteur, cles + debut * taille, fin - debut, clair, attendu, uint32_t(debut),
+                               trouves[APart]);
         }
         catch (...)
         {
@@ -205,20 +424,19 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
         parcourir(0);
     else
     {
-        std::vector<std::thread> threads;
-        threads.reserve(parts - 1);
-        for (size_t p = 1; p < parts; ++p)
-            threads.emplace_back(parcourir, p);
-        parcourir(0);
-        for (std::thread& t : threads)
-            t.join();
+        if (!FPool)
+            FPool = std::make_unique<TPoolBalayageCles>(size_t(FNombreThreads - 1));
+        FPool->Executer(parts, parcourir);
     }
     for (const std::exception_ptr& echec : echecs)
         if (echec)
             std::rethrow_exception(echec);
     std::vector<uint32_t> resultat;
     for (const auto& liste : trouves)
-        resultat.insert(resultat.end(), liste.begin(), liste.end());
+        for (const uint32_t slot : liste)
+            if (FNumeros[slot] != 0)
+                resultat.push_back(FNumeros[slot]);
+    std::sort(resultat.begin(), resultat.end());
     return resultat;
 }
 

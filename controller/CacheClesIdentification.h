@@ -1,22 +1,31 @@
 #pragma once
 // The keys an identification is tried with, kept per user so that finding who sent a block
-// costs one AES block per user and no key derivation (deciphering the stored login, building
-// its key text, hashing it).
+// costs one AES block per user and neither key derivation (deciphering the stored login,
+// building its key text, hashing it) nor key schedule.
 //
 // A block of 16 clear bytes is 32 cipher bytes: the last 16 decipher, under the right key, to
-// a whole padding block (sixteen times 16) once XORed with the previous 16. That test alone
-// picks the candidates; the caller still runs the full check (deciphering and the digest)
-// on each of them with keys made from the current records, so a key this cache has not yet
-// refreshed can cost a match, never give a wrong one.
+// a whole padding block (sixteen times 16) once XORed with the previous 16. Put the other way
+// round, the previous 16 XORed with the padding cipher to the last 16, so every user's key
+// ciphers the same block and the result is compared: with AES-NI, eight users at a time over
+// round keys prepared once (platform/crypto/AesClesMultiples.h). That test alone picks the
+// candidates; the caller still runs the full check (deciphering and the digest) on each of
+// them with keys made from the current records, so a key this cache has not yet refreshed can
+// cost a match, never give a wrong one.
 //
-// Kept current through the user base's change lists; a table other than the one the keys were
-// made from makes them again. Over many users the scan is shared between a few threads that
-// read the key array only and hand their candidates back before the search returns.
+// Each form's keys are made at the first search in that form. Users sit in slots: a change
+// rewrites, frees or takes one slot, never moves the others; the candidates come back in
+// ascending number order whatever their slots. Kept current through the user base's change
+// lists; a table other than the one the keys were made from makes them again. Over many users
+// the scan is shared with a few standing threads, started at the first large scan and kept
+// until the cache goes, which read the key array only and hand their candidates back before
+// the search returns. The keys are wiped when freed.
 
+#include "platform/crypto/AesClesMultiples.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -28,11 +37,13 @@ enum class TypeFormeCleIdentification : uint8_t {
     fciServeur = 1,
 };
 
+class TPoolBalayageCles;
+
 class TCacheClesIdentification
 {
 public:
     // Registers in the user base's change lists.
-    TCacheClesIdentification();
+    explicit TCacheClesIdentification(TypeMoteurAes AMoteur = aes_cles::MoteurParDefaut());
     ~TCacheClesIdentification();
     TCacheClesIdentification(const TCacheClesIdentification&) = delete;
     TCacheClesIdentification& operator=(const TCacheClesIdentification&) = delete;
@@ -44,41 +55,77 @@ public:
     // Forgets every key: the next search makes them again.
     void Invalider();
     // At most that many threads share a scan (1: the calling thread alone).
-    void SetNombreThreads(int ANombre) { FNombreThreads = ANombre < 1 ? 1 : ANombre; }
+    void SetNombreThreads(int ANombre);
+    // The engine the keys are kept for (AES-NI falls back to OpenSSL on a processor without
+    // it); a change makes the keys again at the next search. Tests force OpenSSL with it.
+    void SetMoteur(TypeMoteurAes AMoteur);
+    TypeMoteurAes Moteur() const { return FMoteur; }
     // Keys made since creation, one per user and form made: what tests look at to see that a
     // search made none.
     uint64_t NombreDerivations() const { return FNombreDerivations; }
-    size_t NombreUtilisateurs() const { return FEntrees.size(); }
+    size_t NombreUtilisateurs() const { return FNumeros.size() - FLibres.size(); }
+    // Bytes the prepared keys take.
+    size_t TailleCles() const;
 
     // The AES key of a form for a login in clear, as the exchange cipher derives it.
     static std::array<uint8_t, 16> CleDe(const QString& ALoginEnClair, TypeFormeCleIdentification AForme);
     // Whether the last cipher block of a 72-byte block deciphers to a padding block under the key.
     static bool BlocDeRemplissageOuvert(const std::array<uint8_t, 16>& ACle, const uint8_t* ABloc);
 
-    // Below this many users per thread the scan stays on the calling thread.
-    static constexpr size_t UtilisateursMinParThreadDefaut = 8192;
+    // Below this many users per thread the scan stays on the calling thread. By default, about
+    // a quarter of a millisecond of scan for the engine, well above the cost of waking a thread.
+    static constexpr size_t UtilisateursMinParThreadAesNi = 32768;
+    static constexpr size_t UtilisateursMinParThreadOpenSSL = 2048;
     void SetUtilisateursMinParThread(size_t A) { FUtilisateursMinParThread = A < 1 ? 1 : A; }
 
 private:
-    struct TypeEntree
+    // Prepared keys of one form, slot by slot, aligned for the AES instructions; wiped when
+    // freed or moved.
+    class TTamponCles
     {
-        uint32_t Numero = 0;
-        uint32_t Ident = 0;
-        std::array<uint8_t, 16> Cles[2]{};
+    public:
+        TTamponCles() = default;
+        ~TTamponCles() { Liberer(); }
+        TTamponCles(const TTamponCles&) = delete;
+        TTamponCles& operator=(const TTamponCles&) = delete;
+        void Liberer();
+        // Room for ASlots slots of AEntree bytes, the slots already there kept.
+        void Dimensionner(size_t ASlots, size_t AEntree);
+        uint8_t* Slot(size_t ASlot) { return FOctets + ASlot * FEntree; }
+        const uint8_t* Donnees() const { return FOctets; }
+        bool Pret() const { return FPret; }
+        void SetPret(bool A) { FPret = A; }
+        size_t Taille() const { return FCapacite * FEntree; }
+
+    private:
+        uint8_t* FOctets = nullptr;
+        size_t FCapacite = 0;
+        size_t FEntree = 0;
+        bool FPret = false;
     };
 
     void SurChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentUtil, TXiUtilisateur* aUtil);
     void Reconstruire(TXiUtilisateur& ATable);
     void Rafraichir(TXiUtilisateur& ATable);
-    TypeEntree Entree(uint32_t ANumero, const TypeUtilisateur& AUtilisateur);
+    void PreparerForme(TXiUtilisateur& ATable, size_t AForme);
+    void PreparerSlot(size_t ASlot, size_t AForme, const QString& ALoginEnClair);
+    void LibererSlot(size_t ASlot);
+    size_t PrendreSlot(uint32_t ANumero, uint32_t AIdent);
 
-    std::vector<TypeEntree> FEntrees;
+    TypeMoteurAes FMoteur;
+    // Per slot: the user's number (0: a free slot) and ident.
+    std::vector<uint32_t> FNumeros;
+    std::vector<uint32_t> FIdents;
+    std::vector<uint32_t> FLibres;
+    TTamponCles FCles[2];
     TXiUtilisateur* FTable = nullptr;
     bool FValide = false;
     std::vector<uint32_t> FIdentsChanges;
     int FNombreThreads = 4;
-    size_t FUtilisateursMinParThread = UtilisateursMinParThreadDefaut;
+    // 0: the engine's default.
+    size_t FUtilisateursMinParThread = 0;
     uint64_t FNombreDerivations = 0;
+    std::unique_ptr<TPoolBalayageCles> FPool;
 };
 
 } // namespace orv

@@ -185,13 +185,14 @@ bool TGestionBaseUtilisateurs::Charger(bool AEnregistrer)
         return false;
     QString message;
     bool reussi = false;
+    bool lu = false;
     if (QFileInfo::exists(FNomFichier)) {
         // A file whose write bits were all taken away is refused before the opening: the
         // administrator's intent holds for root too, whom the system would let write.
         if (EstFichierLectureSeule(FNomFichier))
             message = Format(ImplGestionBaseUtilisateurs_RS_FichierLectureSeule(), {QFileInfo(FNomFichier).fileName()});
         else
-            reussi = Lire(FNomFichier, {}, message);
+            lu = reussi = Lire(FNomFichier, {}, message);
     } else {
         try {
             JournaliserAvertissement(Format(ImplGestionBaseUtilisateurs_RS_NouvelleBase(), {FNomFichier}));
@@ -214,7 +215,24 @@ bool TGestionBaseUtilisateurs::Charger(bool AEnregistrer)
         return false;
     }
     SignalerMotsDePasseVides();
-    return AEnregistrer ? Enregistrer() : true;
+    if (!AEnregistrer)
+        return true;
+    // The write after a load is there to convert an older file; a file already in the current
+    // image is left as it is, its mode narrowed as the write would have left it.
+    const TypeModeOuvertureFichier mode = FNetBase->GetModeObtenu();
+    const bool ecriture = mode != TypeModeOuvertureFichier::GOF_Aucun && mode != TypeModeOuvertureFichier::GOF_LectureSeule &&
+                          mode != TypeModeOuvertureFichier::GOF_LectureSeuleExclusive;
+    if (lu && ecriture && FNetBase->ImageAJour()) {
+        try {
+            FNetBase->ProtegerUneFois();
+            return true;
+        } catch (const Exception& e) {
+            // The file's mode could not be changed in place (another owner): the full write
+            // makes a new file of ours.
+            JournaliserAvertissement(e.Message());
+        }
+    }
+    return Enregistrer();
 }
 
 void TGestionBaseUtilisateurs::SignalerMotsDePasseVides()

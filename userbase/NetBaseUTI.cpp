@@ -195,6 +195,14 @@ void TNetBaseUTI::ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& 
         FInterventions->ApresLectureBase(GetVersion());
 }
 
+bool TNetBaseUTI::ImageAJour()
+{
+    const TypeVersion version = GetVersion();
+    return EstChargee() && !FImageAConvertir && !FModifiee && !FCompactageDu && !FRejeu && FTailleImage > 0 &&
+           TailleQueue() == 0 && !FVersionApplication.Numeros.empty() && !version.Numeros.empty() &&
+           TypeVersion(version, 3) == TypeVersion(FVersionApplication, 3);
+}
+
 void TNetBaseUTI::CreerNetDonnees()
 {
     FNetServeursDonnees = nullptr;

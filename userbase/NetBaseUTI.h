@@ -180,6 +180,10 @@ public:
     // the first write after a change is the full image of the current version, and appends
     // follow it.
     bool ImageAConvertir() const { return FImageAConvertir; }
+    // Whether the open file is already, whole, what a full write would make of the base: read
+    // in the application's version (to three numbers), with no tail, unchanged since. Writing it
+    // again after a load would cost a rewrite of every byte for nothing.
+    bool ImageAJour();
     // An article command replayed from the file's tail.
     void SignalerRejeu() override { FRejeu = true; }
     // The file's mode narrowed once after each opening.

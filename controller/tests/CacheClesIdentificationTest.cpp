@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace orv {
 
 using namespace Qt::StringLiterals;
@@ -26,11 +29,14 @@ QByteArray Bloc(const QString& ALogin, TypeFormeCleIdentification AForme)
     return chiffreur.Chiffrer(Masque, int(sizeof(Masque)));
 }
 
-class CacheCles : public ::testing::Test
+// Every test runs with the engine the processor offers and with OpenSSL forced, the engine of
+// processors without AES-NI.
+class CacheCles : public ::testing::TestWithParam<TypeMoteurAes>
 {
 protected:
     CacheCles()
     {
+        Cache.SetMoteur(GetParam());
         Alice = T.Utilisateur(u"alice"_s, u"Martin"_s);
         Bob = T.Utilisateur(u"Bob"_s, u"Durand"_s);
         Elodie = T.Utilisateur(u"Élodie"_s, u"Petit"_s);
@@ -45,7 +51,7 @@ protected:
     uint32_t Alice = 0, Bob = 0, Elodie = 0;
 };
 
-TEST_F(CacheCles, FindsTheUserWhoseKeyOpensTheBlockInEitherForm)
+TEST_P(CacheCles, FindsTheUserWhoseKeyOpensTheBlockInEitherForm)
 {
     using enum TypeFormeCleIdentification;
     struct Cas
@@ -79,12 +85,13 @@ TEST_F(CacheCles, FindsTheUserWhoseKeyOpensTheBlockInEitherForm)
     EXPECT_TRUE(Candidats(court, fciClient).empty());
 }
 
-TEST_F(CacheCles, SearchesDeriveNoKeyAndChangesRefreshOnlyTheirUser)
+TEST_P(CacheCles, SearchesDeriveNoKeyAndChangesRefreshOnlyTheirUser)
 {
     using enum TypeFormeCleIdentification;
     EXPECT_EQ(Candidats(Bloc(u"alice"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
+    // Only the form searched is made.
     const uint64_t apresConstruction = Cache.NombreDerivations();
-    EXPECT_EQ(apresConstruction, 2u * Cache.NombreUtilisateurs());
+    EXPECT_EQ(apresConstruction, Cache.NombreUtilisateurs());
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Candidats(Bloc(u"bob"_s, fciClient), fciClient), std::vector<uint32_t>{Bob});
     EXPECT_EQ(Cache.NombreDerivations(), apresConstruction);
@@ -97,7 +104,7 @@ TEST_F(CacheCles, SearchesDeriveNoKeyAndChangesRefreshOnlyTheirUser)
     NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, alice.Ident, T.Utilisateurs);
     EXPECT_TRUE(Candidats(Bloc(u"alice"_s, fciClient), fciClient).empty());
     EXPECT_EQ(Candidats(Bloc(u"alicia"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
-    EXPECT_EQ(Cache.NombreDerivations(), apresConstruction + 2);
+    EXPECT_EQ(Cache.NombreDerivations(), apresConstruction + 1);
 
     // A new user and a deleted one.
     const uint32_t carole = T.Utilisateur(u"carole"_s, u"Blanc"_s);
@@ -108,10 +115,77 @@ TEST_F(CacheCles, SearchesDeriveNoKeyAndChangesRefreshOnlyTheirUser)
     NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, identBob, T.Utilisateurs);
     EXPECT_EQ(Candidats(Bloc(u"carole"_s, fciClient), fciClient), std::vector<uint32_t>{carole});
     EXPECT_TRUE(Candidats(Bloc(u"bob"_s, fciClient), fciClient).empty());
-    EXPECT_EQ(Cache.NombreDerivations(), apresConstruction + 4);
+    EXPECT_EQ(Cache.NombreDerivations(), apresConstruction + 2);
+
+    // The server form is made at its first search, from the records as they now are; then a
+    // change makes both forms of its user.
+    const size_t utilisateurs = Cache.NombreUtilisateurs();
+    EXPECT_EQ(Candidats(Bloc(u"carole"_s, fciServeur), fciServeur), std::vector<uint32_t>{carole});
+    EXPECT_EQ(Cache.NombreDerivations(), apresConstruction + 2 + utilisateurs);
+    TypeUtilisateur c;
+    T.Utilisateurs->GetArticle(carole, c);
+    c.LoginUtilisateur = Login(u"caro"_s);
+    ASSERT_TRUE(T.Utilisateurs->Modifier(carole, c));
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, c.Ident, T.Utilisateurs);
+    EXPECT_EQ(Candidats(Bloc(u"caro"_s, fciServeur), fciServeur), std::vector<uint32_t>{carole});
+    EXPECT_EQ(Candidats(Bloc(u"caro"_s, fciClient), fciClient), std::vector<uint32_t>{carole});
+    EXPECT_EQ(Cache.NombreDerivations(), apresConstruction + 4 + utilisateurs);
 }
 
-TEST_F(CacheCles, ThreadsFindWhatOneThreadFinds)
+// Users made, deleted and changed in any order end where a cache made from scratch over the
+// same table ends: the same candidates, in ascending number order, for every user's block.
+// Slots freed by deletions are taken again by later users, so numbers and slots part ways.
+TEST_P(CacheCles, ChangesInAnyOrderGiveWhatACacheMadeAfreshGives)
+{
+    using enum TypeFormeCleIdentification;
+    std::vector<std::pair<uint32_t, QString>> vivants;
+    for (int i = 0; i < 40; ++i)
+        vivants.emplace_back(T.Utilisateur(QString(u"p%1"_s).arg(i), QString(u"N%1"_s).arg(i)),
+                             QString(u"p%1"_s).arg(i));
+    ASSERT_EQ(Candidats(Bloc(u"p3"_s, fciClient), fciClient), std::vector<uint32_t>{vivants[3].first});
+    const auto notifier = [&](TypeGenreModifBU AGenre, uint32_t AIdent) {
+        NotifierChangementUtilisateurs(AGenre, AIdent, T.Utilisateurs);
+    };
+    // Two passes: a few changes (found by reading the slots) and many (found through a map).
+    for (const int lot : {3, 30})
+    {
+        for (int i = 0; i < lot; ++i)
+        {
+            const size_t k = size_t(i * 7 + lot) % vivants.size();
+            const uint32_t ident = T.Utilisateurs->IdentParNumero(vivants[k].first);
+            ASSERT_TRUE(T.Utilisateurs->Supprimer(vivants[k].first));
+            notifier(TypeGenreModifBU::GM_Suppression, ident);
+            vivants.erase(vivants.begin() + std::ptrdiff_t(k));
+            const QString login = QString(u"n%1-%2"_s).arg(lot).arg(i);
+            const uint32_t numero = T.Utilisateur(login, login);
+            notifier(TypeGenreModifBU::GM_Creation, T.Utilisateurs->IdentParNumero(numero));
+            vivants.emplace_back(numero, login);
+        }
+        // A login changed: the old one finds nobody any more.
+        TypeUtilisateur u;
+        T.Utilisateurs->GetArticle(vivants[0].first, u);
+        const QString ancien = vivants[0].second;
+        vivants[0].second = QString(u"chg%1"_s).arg(lot);
+        u.LoginUtilisateur = Login(vivants[0].second);
+        ASSERT_TRUE(T.Utilisateurs->Modifier(vivants[0].first, u));
+        notifier(TypeGenreModifBU::GM_Modification, u.Ident);
+        EXPECT_TRUE(Candidats(Bloc(ancien, fciClient), fciClient).empty());
+
+        TCacheClesIdentification neuf(GetParam());
+        for (const auto& [numero, login] : vivants)
+        {
+            const QByteArray bloc = Bloc(login, fciClient);
+            const auto trouves = Candidats(bloc, fciClient);
+            EXPECT_EQ(trouves, neuf.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), fciClient))
+                << login.toStdString();
+            EXPECT_TRUE(std::is_sorted(trouves.begin(), trouves.end()));
+            EXPECT_NE(std::find(trouves.begin(), trouves.end(), numero), trouves.end()) << login.toStdString();
+        }
+        EXPECT_EQ(Cache.NombreUtilisateurs(), neuf.NombreUtilisateurs());
+    }
+}
+
+TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
 {
     using enum TypeFormeCleIdentification;
     std::vector<uint32_t> numeros;
@@ -123,6 +197,24 @@ TEST_F(CacheCles, ThreadsFindWhatOneThreadFinds)
         EXPECT_EQ(Candidats(Bloc(QString(u"u%1"_s).arg(i), fciClient), fciClient),
                   std::vector<uint32_t>{numeros[size_t(i)]});
     EXPECT_EQ(Candidats(Bloc(u"alice"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
+    // The same standing threads serve the next searches, and fewer of them after a change.
+    Cache.SetNombreThreads(3);
+    EXPECT_EQ(Candidats(Bloc(u"u17"_s, fciClient), fciClient), std::vector<uint32_t>{numeros[17]});
+    EXPECT_EQ(Candidats(Bloc(u"u59"_s, fciClient), fciClient), std::vector<uint32_t>{numeros[59]});
+}
+
+INSTANTIATE_TEST_SUITE_P(Moteurs, CacheCles,
+                         ::testing::Values(aes_cles::MoteurParDefaut(), TypeMoteurAes::maOpenSSL),
+                         [](const ::testing::TestParamInfo<TypeMoteurAes>& A) {
+                             return std::string(A.index == 0 ? "Defaut" : "OpenSSL");
+                         });
+
+TEST(CacheClesMoteur, ForcingOpenSSLIsKeptAndMakesTheKeysAgain)
+{
+    TCacheClesIdentification cache(TypeMoteurAes::maOpenSSL);
+    EXPECT_EQ(cache.Moteur(), TypeMoteurAes::maOpenSSL);
+    cache.SetMoteur(TypeMoteurAes::maAesNi);
+    EXPECT_EQ(cache.Moteur(), aes_cles::MoteurParDefaut());
 }
 
 } // namespace

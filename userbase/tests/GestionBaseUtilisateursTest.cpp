@@ -7,6 +7,7 @@
 #include "platform/stream/FileStream.h"
 #include "platform/stream/Stream.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/NetBaseUTI.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <cstdio>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +98,54 @@ TEST_F(GestionBaseUTI, AFirstRunCreatesTheFileAndTheNextStartReadsItBack)
     EXPECT_EQ(NombreArticles(second->GetBaseXiUTI()->XiServeurDonnees()), 1);
     EXPECT_NE(second->GetFluxFichier(), nullptr);
     EXPECT_TRUE(Messages->Messages.isEmpty());
+}
+
+// The start writes the file again only to convert it: a file already in the current image is
+// left as it is (same file, same bytes, which are what a full write would make of it), a file
+// with a tail of commands is compacted into a new image.
+TEST_F(GestionBaseUTI, AStartRewritesTheFileOnlyWhenItIsNotTheCurrentImage)
+{
+    const auto inode = [](const QString& AChemin) {
+        struct stat etat{};
+        return ::stat(QFile::encodeName(AChemin).constData(), &etat) == 0 ? etat.st_ino : ino_t(0);
+    };
+    const QString queue = Dossier.filePath(QStringLiteral("avec-queue.profils"));
+    {
+        Ref<TGestionBaseUtilisateurs> premier = Gestion(Nom());
+        ASSERT_TRUE(premier->Charger(true)) << Messages->Messages.join('\n').toStdString();
+        EXPECT_NE(CreerServeur(*premier, QStringLiteral("S1")), 0u);
+        premier->LibererBases();
+    }
+    const QByteArray image = Contenu(Nom());
+    const ino_t avant = inode(Nom());
+    {
+        Ref<TGestionBaseUtilisateurs> second = Gestion(Nom());
+        ASSERT_TRUE(second->Charger(true)) << Messages->Messages.join('\n').toStdString();
+        EXPECT_EQ(inode(Nom()), avant);
+        EXPECT_EQ(Contenu(Nom()), image);
+        EXPECT_EQ(NombreArticles(second->GetBaseXiUTI()->XiServeurDonnees()), 1);
+        // What the skipped write would have made is the file as it is.
+        ASSERT_TRUE(second->Enregistrer());
+        EXPECT_EQ(Contenu(Nom()), image);
+        EXPECT_NE(inode(Nom()), avant);
+
+        // A change appended to the file: the copy taken before the close keeps it as a tail.
+        second->GetNetBase()->SetPolitiqueEcriture(CreerRef<TPolitiqueEcritureJournal>().get());
+        EXPECT_NE(CreerServeur(*second, QStringLiteral("S2")), 0u);
+        ASSERT_GT(Contenu(Nom()).size(), image.size());
+        ASSERT_TRUE(QFile::copy(Nom(), queue));
+        second->LibererBases();
+    }
+    {
+        Ref<TGestionBaseUtilisateurs> troisieme = Gestion(queue);
+        const QByteArray avecQueue = Contenu(queue);
+        const ino_t inodeQueue = inode(queue);
+        ASSERT_TRUE(troisieme->Charger(true)) << Messages->Messages.join('\n').toStdString();
+        EXPECT_EQ(NombreArticles(troisieme->GetBaseXiUTI()->XiServeurDonnees()), 2);
+        EXPECT_NE(inode(queue), inodeQueue);
+        EXPECT_NE(Contenu(queue), avecQueue);
+    }
+    EXPECT_TRUE(Messages->Messages.isEmpty()) << Messages->Messages.join('\n').toStdString();
 }
 
 // Each refusal names what the user can act on: the bare name for a file that exists, the full

@@ -1,0 +1,135 @@
+// From the start to the first identification over the generated base of 100,000 users
+// (bench/support/BaseUtilisateursGeneree.h), in this process with the file in the system's
+// cache: the running base's manager made over the file and loaded as the controller's launch
+// does it (Charger(True)), then the first identification's search, which makes the client
+// form's keys. Measured in the same run against:
+// - the same start as it was before: the file rewritten whole after the load whatever its
+//   version, then keys for both forms kept for OpenSSL, keyed for every user at every search;
+// - reading the file's bytes into memory (the least a start can cost).
+// The memory of the loaded base is bench_base_utilisateurs's (measured in child processes).
+
+#include "bench/support/Bancs.h"
+#include "bench/support/BaseUtilisateursGeneree.h"
+#include "controller/CacheClesIdentification.h"
+#include "network/ChiffrementClientServeur.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/tests/NetBaseUTIEssai.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace orv;
+
+namespace {
+
+constexpr int NombreUtilisateurs = 100000;
+const uint8_t Masque[16] = {3, 9, 1, 30, 12, 5, 7, 22, 18, 0, 27, 14, 11, 2, 25, 16};
+
+// The base's file, written once, and the identification block of its last user.
+struct TFichier
+{
+    QTemporaryDir Dossier{QString::fromLocal8Bit(qgetenv("BENCH_DIR")).isEmpty()
+                              ? QDir::tempPath() + QStringLiteral("/banc-XXXXXX")
+                              : QString::fromLocal8Bit(qgetenv("BENCH_DIR")) + QStringLiteral("/banc-XXXXXX")};
+    QString Nom;
+    QByteArray Bloc;
+    int64_t Octets = 0;
+    TFichier()
+    {
+        Nom = Dossier.filePath(QStringLiteral("base.profils"));
+        {
+            PaireUTI paire;
+            Ref<IErreur> erreur;
+            paire.Base->Creer(Nom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+            if (erreur || !paire.Base->EstChargee())
+                Sortir("Creer");
+            Ref<ITransactionBase> transaction;
+            paire.Base->CreerTransaction(false, transaction);
+            banc::RemplirBaseUtilisateurs(*paire.BaseXi, 0, NombreUtilisateurs);
+            transaction->Valider();
+            if (!paire.Base->Compacter())
+                Sortir("Compacter");
+        }
+        Octets = Taille(Nom);
+        TChiffreurClientServeur chiffreur(banc::UtilisateurGenere(NombreUtilisateurs - 1).LoginUtilisateur,
+                                          TypeLoginChiffre());
+        Bloc = chiffreur.Chiffrer(Masque, int(sizeof(Masque)));
+        std::printf("start_file_bytes %lld\n", static_cast<long long>(Octets));
+    }
+};
+
+TFichier& Fichier()
+{
+    static TFichier fichier;
+    return fichier;
+}
+
+// One start: the manager over the file, loaded, then the first identification.
+void Demarrer(benchmark::State& AEtat, bool AAvant)
+{
+    TFichier& f = Fichier();
+    Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    for (auto _ : AEtat)
+    {
+        Ref<TGestionBaseUtilisateurs> gestion =
+            CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, f.Nom);
+        gestion->CreerBases();
+        if (!gestion->Charger(true))
+            Sortir("Charger");
+        if (AAvant && !gestion->Enregistrer())
+            Sortir("Enregistrer");
+        TXiUtilisateur& table = *gestion->GetBaseXiUTI()->XiUtilisateur();
+        TCacheClesIdentification cache(AAvant ? TypeMoteurAes::maOpenSSL : aes_cles::MoteurParDefaut());
+        if (cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()), TypeFormeCleIdentification::fciClient)
+                .size() != 1)
+            AEtat.SkipWithError("the sender was not found");
+        // Before, both forms' keys were made at the first search.
+        if (AAvant)
+            benchmark::DoNotOptimize(cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()),
+                                                     TypeFormeCleIdentification::fciServeur));
+        AEtat.PauseTiming();
+        gestion->LibererBases();
+        gestion = nullptr;
+        AEtat.ResumeTiming();
+    }
+}
+void Demarrage_Actuel(benchmark::State& AEtat)
+{
+    Demarrer(AEtat, false);
+}
+void Demarrage_Avant(benchmark::State& AEtat)
+{
+    Demarrer(AEtat, true);
+}
+BENCHMARK(Demarrage_Actuel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Demarrage_Avant)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The file's bytes read into memory.
+void LectureBrute(benchmark::State& AEtat)
+{
+    TFichier& f = Fichier();
+    for (auto _ : AEtat)
+    {
+        QFile fichier(f.Nom);
+        if (!fichier.open(QIODevice::ReadOnly))
+            Sortir("raw read");
+        benchmark::DoNotOptimize(fichier.readAll());
+    }
+}
+BENCHMARK(LectureBrute)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return ExecuterBancs(argc, argv,
+                         {{"start to first identification, 100,000 users, now / before", "Demarrage_Actuel/iterations:3/real_time",
+                           "Demarrage_Avant/iterations:3/real_time"},
+                          {"start to first identification, 100,000 users / raw read of the file",
+                           "Demarrage_Actuel/iterations:3/real_time", "LectureBrute/iterations:10/real_time"}});
+}
