@@ -3,13 +3,17 @@
 // for the benchmark only, an echo service on its applicative interlocutor), the load
 // generator's peers run here. Every figure is printed with a baseline measured in the same run
 // and their ratio; each is the median of a few runs, the measure and its baseline alternated:
-//   login (connect to logged in, then close), 100 users on 8 connections, against connect +
+//   login (connect to logged in, then close), 100 users on 1 and 8 connections, against connect +
 //     5 ping-pongs on a raw epoll echo server;
-//   a service call on one connection (echo, 64 B and 1 KiB) against a ping-pong of that size;
+//   a service call on one connection (echo, 64 B and 1 KiB) against a ping-pong of that size,
+//     and the controller's system calls per call (strace -c, in a pass of its own, when strace
+//     is there);
 //   a durable ModifierNom on one connection against an append of its bytes and fsync;
 //   one user change broadcast to 100 and 1,000 logged peers against that many AES encryptions
 //     of the frame;
 //   the controller's memory at 1,000 and 10,000 idle logged connections.
+// Beside each figure, the controller's processor time per operation and the load generator's
+// own (the peers' codec and ciphers), so that neither is mistaken for the other.
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N.
 
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -487,29 +491,108 @@ struct TBanc
         return std::move(pairs[0]);
     }
 
+    // The controller's system calls per call, counted by strace attached to it for ANombre calls
+    // (a pass of its own: a traced process is slow, and no other figure is taken meanwhile);
+    // -1 when strace cannot be run or attached.
+    template <class F>
+    double AppelsSystemeParAppel(F&& AAppeler, int ANombre)
+    {
+        const std::string sortie = Controleur.Chemin("strace.txt");
+        const std::string pid = std::to_string(Controleur.Pid);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        int tube[2];
+        if (::pipe2(tube, O_CLOEXEC) != 0)
+            return -1;
+        posix_spawn_file_actions_adddup2(&actions, tube[1], STDERR_FILENO);
+        std::string programme = "strace", resumer = "-c", fils = "-f", vers = "-o", processus = "-p";
+        std::string fichier = sortie, cible = pid;
+        char* arguments[] = {programme.data(), resumer.data(), fils.data(),  vers.data(),
+                             fichier.data(),   processus.data(), cible.data(), nullptr};
+        pid_t traceur = -1;
+        const int erreur = posix_spawnp(&traceur, "strace", &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(tube[1]);
+        if (erreur != 0) {
+            ::close(tube[0]);
+            return -1;
+        }
+        // strace says on its error output when it holds every thread of the controller.
+        std::string dit;
+        bool attache = false;
+        const auto limite = Horloge::now() + std::chrono::seconds(10);
+        while (!attache && Horloge::now() < limite) {
+            pollfd attente{tube[0], POLLIN, 0};
+            if (::poll(&attente, 1, 100) <= 0)
+                continue;
+            char tampon[512];
+            const ssize_t n = ::read(tube[0], tampon, sizeof tampon);
+            if (n <= 0)
+                break;
+            dit.append(tampon, size_t(n));
+            attache = dit.find("attached") != std::string::npos;
+        }
+        if (attache) {
+            // The other threads' attach lines follow the first at once.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (int i = 0; i < ANombre; ++i)
+                AAppeler();
+        }
+        ::kill(traceur, SIGINT);
+        ::waitpid(traceur, nullptr, 0);
+        ::close(tube[0]);
+        if (!attache)
+            return -1;
+        // The summary's last line: "100.00 seconds usecs/call calls errors total".
+        std::ifstream resume(sortie);
+        std::string ligne;
+        double total = -1;
+        while (std::getline(resume, ligne))
+            if (ligne.find("total") != std::string::npos) {
+                std::vector<std::string> champs;
+                for (size_t debut = 0, fin; debut < ligne.size(); debut = fin + 1) {
+                    fin = ligne.find_first_of(" \t", debut);
+                    if (fin == std::string::npos)
+                        fin = ligne.size();
+                    if (fin > debut)
+                        champs.push_back(ligne.substr(debut, fin - debut));
+                }
+                // percent, seconds, usecs/call, calls, [errors], "total"
+                if (champs.size() >= 5)
+                    total = std::atof(champs[3].c_str());
+            }
+        return total < 0 ? -1 : total / ANombre;
+    }
+
     void Logins()
     {
         const int64_t sessions = Rapide ? 500 : 2000;
-        std::vector<double> logins, echos, processeur;
-        for (int r = 0; r < Repetitions; ++r) {
-            c::ParametresCharge parametres = Parametres(ConnexionsLogin);
-            parametres.Genre = c::Scenario::Login;
-            parametres.Sessions = sessions;
-            const double cpu = Controleur.TempsProcesseur();
-            const c::ResultatCharge resultat = c::Executer(parametres);
-            processeur.push_back((Controleur.TempsProcesseur() - cpu) / double(sessions));
-            if (resultat.Echecs > 0 || resultat.Reussies != sessions)
-                Echec("login run: " + std::to_string(resultat.Echecs) + " failed, first: " +
-                      (resultat.Erreurs.empty() ? std::string("none") : resultat.Erreurs[0]));
-            logins.push_back(double(resultat.Reussies) / resultat.Secondes);
-            echos.push_back(DebitConnexionsEcho(Echo.Port, ConnexionsLogin, sessions));
+        for (const int connexions : {1, ConnexionsLogin}) {
+            std::vector<double> logins, echos, processeur, pairs;
+            for (int r = 0; r < Repetitions; ++r) {
+                c::ParametresCharge parametres = Parametres(connexions);
+                parametres.Genre = c::Scenario::Login;
+                parametres.Sessions = sessions;
+                const double cpu = Controleur.TempsProcesseur();
+                const c::ResultatCharge resultat = c::Executer(parametres);
+                processeur.push_back((Controleur.TempsProcesseur() - cpu) / double(sessions));
+                pairs.push_back(resultat.SecondesProcesseurPairs / double(sessions));
+                if (resultat.Echecs > 0 || resultat.Reussies != sessions)
+                    Echec("login run: " + std::to_string(resultat.Echecs) + " failed, first: " +
+                          (resultat.Erreurs.empty() ? std::string("none") : resultat.Erreurs[0]));
+                logins.push_back(double(resultat.Reussies) / resultat.Secondes);
+                echos.push_back(DebitConnexionsEcho(Echo.Port, connexions, sessions));
+            }
+            const double login = Mediane(logins), echo = Mediane(echos);
+            const std::string suffixe = "c" + std::to_string(connexions);
+            Ligne("login_100u_" + suffixe, login, "logins/s");
+            Ligne("baseline_connect_5pingpong_" + suffixe, echo, "connections/s");
+            Ligne("login_" + suffixe + "_controller_cpu", Mediane(processeur) * 1e6, "us per login");
+            Ligne("login_" + suffixe + "_peer_cpu", Mediane(pairs) * 1e6, "us per login (load generator)");
+            Ratio("login / (connect + 5 ping-pongs), " + std::to_string(connexions) + " connection(s)", login / echo);
+            if (connexions == ConnexionsLogin)
+                Cible("login >= 5,000/s with 100 users on 8 connections", login >= CibleLoginsParSeconde);
         }
-        const double login = Mediane(logins), echo = Mediane(echos);
-        Ligne("login_100u_c8", login, "logins/s");
-        Ligne("baseline_connect_5pingpong_c8", echo, "connections/s");
-        Ligne("login_controller_cpu", Mediane(processeur) * 1e6, "us per login");
-        Ratio("login / (connect + 5 ping-pongs), 8 connections", login / echo);
-        Cible("login >= 5,000/s with 100 users on 8 connections", login >= CibleLoginsParSeconde);
     }
 
     void AppelsEcho()
@@ -533,14 +616,16 @@ struct TBanc
             p::LecteurValeurs lecteur(premier.Resultat);
             if (lecteur.Texte() != texte || lecteur.Echec())
                 Echec("the echo call does not answer its text");
-            std::vector<double> debits, bases, processeur;
+            std::vector<double> debits, bases, processeur, pairs;
             for (int r = 0; r < Repetitions; ++r) {
                 const double cpu = Controleur.TempsProcesseur();
+                const double cpuPair = c::SecondesProcesseurThread();
                 const auto debut = Horloge::now();
                 for (int i = 0; i < appels; ++i)
                     appeler();
                 debits.push_back(appels / Secondes(Horloge::now() - debut));
                 processeur.push_back((Controleur.TempsProcesseur() - cpu) / appels);
+                pairs.push_back((c::SecondesProcesseurThread() - cpuPair) / appels);
                 bases.push_back(DebitPingPong(Echo.Port, taille, appels));
             }
             const std::string nom = taille == 64 ? "64B" : "1KiB";
@@ -548,6 +633,12 @@ struct TBanc
             Ligne("call_echo_" + nom + "_c1", debit, "calls/s");
             Ligne("baseline_pingpong_" + nom + "_c1", base, "round trips/s");
             Ligne("call_echo_" + nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per call");
+            Ligne("call_echo_" + nom + "_peer_cpu", Mediane(pairs) * 1e6, "us per call (load generator)");
+            if (const double appelsSysteme = AppelsSystemeParAppel(appeler, Rapide ? 500 : 2000); appelsSysteme >= 0)
+                Ligne("call_echo_" + nom + "_controller_syscalls", appelsSysteme, "system calls per call (strace -c)");
+            else
+                std::printf("call_echo_%s_controller_syscalls: skipped, strace is not there or cannot attach\n",
+                            nom.c_str());
             Ratio("echo call / ping-pong of " + nom + ", 1 connection", debit / base);
             Cible("echo call " + nom + " >= 0.7 of a ping-pong", debit / base >= CibleRatioAppel);
         }

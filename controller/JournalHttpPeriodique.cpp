@@ -18,6 +18,11 @@ TJournalHttpPeriodiqueSimple::TJournalHttpPeriodiqueSimple(const QString& ANom, 
 {
 }
 
+TJournalHttpPeriodiqueSimple::~TJournalHttpPeriodiqueSimple()
+{
+    Vider();
+}
+
 QString TJournalHttpPeriodiqueSimple::CheminPeriode(TDateTime ADate, int32_t ARang) const
 {
     QString nom = FormatDateTime(FParJour ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm"), ADate);
@@ -53,19 +58,57 @@ QString TJournalHttpPeriodiqueSimple::GetNomFichierCourant()
     return FChemin;
 }
 
+QString TJournalHttpPeriodiqueSimple::Horodatage(TDateTime AMaintenant)
+{
+    const TypeDateHeureDecodee d = DecodeDateTime(AMaintenant);
+    const TypeDateHeureDecodee& c = FSecondeHorodatage;
+    if (FHorodatageSeconde.isEmpty() || d.Seconde != c.Seconde || d.Minute != c.Minute || d.Heure != c.Heure ||
+        d.Jour != c.Jour || d.Mois != c.Mois || d.Annee != c.Annee) {
+        FHorodatageSeconde = FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:"), AMaintenant);
+        FSecondeHorodatage = d;
+    }
+    QString texte = FHorodatageSeconde;
+    const int ms = d.Milliseconde;
+    texte += QChar(u'0' + ms / 100);
+    texte += QChar(u'0' + ms / 10 % 10);
+    texte += QChar(u'0' + ms % 10);
+    return texte;
+}
+
 void TJournalHttpPeriodiqueSimple::Ecrire(const QString& ALigne)
 {
     try {
-        const QString indentation(FIndentation, u' ');
-        const QString ligne =
-            FAvecDate ? Format(QStringLiteral("%s : %s%s"),
-                               {FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:zzz"), Maintenant()), indentation, ALigne})
-                      : indentation + ALigne;
+        QString ligne;
+        if (FAvecDate) {
+            ligne = Horodatage(Maintenant());
+            ligne += QStringLiteral(" : ");
+            ligne += QString(FIndentation, u' ');
+            ligne += ALigne;
+        } else
+            ligne = QString(FIndentation, u' ') + ALigne;
         if (FTailleMaxFichier != 0) {
             // The last rank of the period is full: the line is lost rather than the disk.
             GetNomFichierCourant();
             if (FRang >= RangMaximal && FTailleCourante > 0 && uint64_t(FTailleCourante) >= FTailleMaxFichier)
                 return;
+        }
+        if (FDifferee) {
+            const QString chemin = FTailleMaxFichier != 0 ? FChemin : GetNomFichierCourant();
+            if (FLignesEnAttente > 0 && chemin != FCheminEnAttente)
+                Vider();
+            if (FLignesEnAttente > 0)
+                FEnAttente += QStringLiteral("\r\n");
+            FEnAttente += ligne;
+            FCheminEnAttente = chemin;
+            ++FLignesEnAttente;
+            // Counted now, so that the size per file turns the next line to the next rank.
+            const int64_t octets = ligne.toUtf8().size() + 2;
+            FOctetsEnAttente += octets;
+            if (FTailleCourante >= 0)
+                FTailleCourante += octets;
+            if (FEnAttente.size() >= TailleMaxEnAttente)
+                Vider();
+            return;
         }
         const int32_t octets = EcrireLigne(ligne);
         if (FTailleCourante >= 0)
@@ -77,8 +120,44 @@ void TJournalHttpPeriodiqueSimple::Ecrire(const QString& ALigne)
     }
 }
 
+void TJournalHttpPeriodiqueSimple::Vider()
+{
+    if (FLignesEnAttente == 0)
+        return;
+    QString lignes;
+    lignes.swap(FEnAttente);
+    const QString chemin = FCheminEnAttente;
+    const int64_t compte = FOctetsEnAttente;
+    FLignesEnAttente = 0;
+    FOctetsEnAttente = 0;
+    try {
+        // The lines go to the file they were dated for, even when the period turned since.
+        const int32_t octets = EcrireLigneDans(chemin, lignes);
+        if (FTailleCourante >= 0 && chemin == FChemin)
+            FTailleCourante += octets - compte;
+    } catch (const std::exception&) {
+        FTailleCourante = -1;
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"), QStringLiteral("TJournalHttpPeriodiqueSimple.Vider ") + GetNom());
+    }
+}
+
+void TJournalHttpPeriodiqueSimple::SetEcritureDifferee(bool AValeur)
+{
+    if (!AValeur)
+        Vider();
+    FDifferee = AValeur;
+}
+
+TypeEnsembleString TJournalHttpPeriodiqueSimple::ListerFichiers()
+{
+    // Whoever lists the files is about to read one: it holds every line written so far.
+    Vider();
+    return TCustomJournal::ListerFichiers();
+}
+
 void TJournalHttpPeriodiqueSimple::SupprimerFichier(const QString& ANom)
 {
+    Vider();
     TCustomJournal::SupprimerFichier(ANom);
     FTailleCourante = -1;
 }
@@ -89,6 +168,9 @@ void TJournalHttpPeriodiqueSimple::SetActif(bool AValeur)
     TCustomJournal::SetActif(AValeur);
     if (change && FTracerActivation)
         Ecrire(AValeur ? JournalHttpPeriodique_RS_TraceActivee() : JournalHttpPeriodique_RS_TraceDesactivee());
+    // A journal switched off says nothing more for a while: what it kept goes to the file now.
+    if (!AValeur)
+        Vider();
 }
 
 QString TJournalHttpPeriodiqueSimpleStats::GetFichierStatistiques()

@@ -30,6 +30,8 @@ public:
     TJournalHttpPeriodiqueSimple(const QString& ANom, const QString& ACheminFichier, bool AParJour, bool AAvecDate,
                                  bool ATracerActivation, int32_t ATailleMaxMo, bool AAdministrable);
 
+    ~TJournalHttpPeriodiqueSimple() override;
+
     // Never raises: a line that cannot be written is lost.
     void Ecrire(const QString& ALigne) override;
     // When the flag changes and activation is traced, writes "Trace activée" or "Trace
@@ -40,6 +42,19 @@ public:
     QString GetNomFichierCourant() override;
     // Forgets the size of the file being written: it may be the one deleted.
     void SupprimerFichier(const QString& ANom) override;
+
+    // Deferred writing: lines are kept in memory, dated when they were written, and reach the
+    // file together at the next Vider, when the file changes, past TailleMaxEnAttente bytes, and
+    // when the journal is switched off, listed, deleted from or freed. Switching it off writes
+    // what was kept.
+    void SetEcritureDifferee(bool AValeur);
+    bool EcritureDifferee() const { return FDifferee; }
+    // Writes the lines kept; never raises (lines that cannot be written are lost).
+    void Vider();
+    int32_t LignesEnAttente() const { return FLignesEnAttente; }
+    static constexpr qsizetype TailleMaxEnAttente = 64 * 1024;
+
+    TypeEnsembleString ListerFichiers() override;
 
     // 0: no size per file.
     void SetTailleMaxFichierOctets(uint64_t AOctets) { FTailleMaxFichier = AOctets; }
@@ -54,6 +69,9 @@ protected:
     QString CheminPeriode(TDateTime ADate, int32_t ARang) const;
 
 private:
+    // "dd/mm/yyyy hh:nn:ss:zzz", the text up to the second made once per second.
+    QString Horodatage(TDateTime AMaintenant);
+
     bool FAvecDate;
     bool FTracerActivation;
     bool FParJour;
@@ -68,6 +86,15 @@ private:
     // The bytes in FChemin, counted as lines are written once the file was looked at; -1 when
     // unknown (a new period, a failed write, a deleted file), and the file is then looked at again.
     int64_t FTailleCourante = -1;
+    bool FDifferee = false;
+    // The kept lines joined by CR LF (the formatter ends the last one), and their file.
+    QString FEnAttente;
+    QString FCheminEnAttente;
+    int32_t FLignesEnAttente = 0;
+    // The bytes FEnAttente was counted for in FTailleCourante.
+    int64_t FOctetsEnAttente = 0;
+    TypeDateHeureDecodee FSecondeHorodatage{};
+    QString FHorodatageSeconde;
 };
 
 class TJournalHttpPeriodiqueSimpleStats : public TJournalHttpPeriodiqueSimple, public IFournisseurLogStatistiques

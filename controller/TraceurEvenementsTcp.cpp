@@ -1,11 +1,14 @@
 #include "controller/TraceurEvenementsTcp.h"
 
 #include "controller/KxServeur.h"
+#include "foundation/ChangementDeLangue.h"
 #include "foundation/I_InformationApplication.h"
 #include "foundation/TraceSimple.h"
 #include "network/Tables_CommIP.h"
 #include "platform/rtl/Chemins.h"
 #include "serialisation/InvocateurMultiple.h"
+
+#include <QTimer>
 
 namespace orv {
 
@@ -44,6 +47,12 @@ TTraceurEvenementsTcp::TTraceurEvenementsTcp(const Ref<IServeur>& AServeur, cons
 {
     FJournal->SetNomStatistiques(QString::fromUtf16(NomJournal));
     FJournal->SetTailleMaxFichierOctets(TailleMaxFichierOctets);
+    // One write per second at most rather than one per event: a login makes five.
+    FJournal->SetEcritureDifferee(true);
+    FMinuterie = std::make_unique<QTimer>();
+    FMinuterie->setSingleShot(true);
+    FMinuterie->setInterval(DelaiEcritureMs);
+    QObject::connect(FMinuterie.get(), &QTimer::timeout, FMinuterie.get(), [this] { Vider(); });
     FJournal->SetActif(true);
     Abonner(true);
 }
@@ -51,6 +60,37 @@ TTraceurEvenementsTcp::TTraceurEvenementsTcp(const Ref<IServeur>& AServeur, cons
 TTraceurEvenementsTcp::~TTraceurEvenementsTcp()
 {
     Abonner(false);
+    FMinuterie.reset();
+    Vider();
+}
+
+void TTraceurEvenementsTcp::Vider()
+{
+    if (FMinuterie)
+        FMinuterie->stop();
+    FJournal->Vider();
+}
+
+const TTraceurEvenementsTcp::TypeFormats& TTraceurEvenementsTcp::Formats()
+{
+    // Texts of the language in use: taken again when another module is installed.
+    const void* module = ModuleDeRessourcesCourant().get();
+    if (FFormats.Pris && FFormats.Module == module)
+        return FFormats;
+    FFormats.Module = module;
+    FFormats.Pris = true;
+    FFormats.Initialisation = TraceurEvenementsTcp_RS_Initialisation();
+    FFormats.Finalisation = TraceurEvenementsTcp_RS_Finalisation();
+    FFormats.ConnexionEtablie = TraceurEvenementsTcp_RS_ConnexionEtablie_DD();
+    FFormats.ConnexionFermee = TraceurEvenementsTcp_RS_ConnexionFermee_DD();
+    FFormats.Identification = TraceurEvenementsTcp_RS_Identification_SD();
+    FFormats.EchecIdentification = TraceurEvenementsTcp_RS_EchecIdentification_DS();
+    FFormats.Authentification = TraceurEvenementsTcp_RS_Authentification_SD();
+    FFormats.EchecAuthentification = TraceurEvenementsTcp_RS_EchecAuthentification_D();
+    FFormats.Login = TraceurEvenementsTcp_RS_Login_SDS();
+    FFormats.EchecLogin = TraceurEvenementsTcp_RS_EchecLogin_DS();
+    FFormats.Delogin = TraceurEvenementsTcp_RS_Delogin_SD();
+    return FFormats;
 }
 
 QString TTraceurEvenementsTcp::CheminJournal(IInformationApplication& AInformation)
@@ -96,6 +136,8 @@ void TTraceurEvenementsTcp::Tracer(const QString& AFormat, std::span<const TVarR
 {
     try {
         FJournal->Ecrire(Format(AFormat, AArguments));
+        if (FJournal->LignesEnAttente() > 0 && FMinuterie && !FMinuterie->isActive())
+            FMinuterie->start();
     } catch (const std::exception&) {
         // A format that does not fit its arguments loses its line; a journal never raises.
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"), QStringLiteral("TTraceurEvenementsTcp.Tracer"));
@@ -128,16 +170,16 @@ void TTraceurEvenementsTcp::SurChangementsClientsConnectes(TypeGenreChangementCl
         return;
     switch (AChangement) {
     case TypeGenreChangementClientsConnectes::GCCC_Initialisation:
-        Ecrire(TraceurEvenementsTcp_RS_Initialisation(), {});
+        Ecrire(Formats().Initialisation, {});
         break;
     case TypeGenreChangementClientsConnectes::GCCC_Finalisation:
-        Ecrire(TraceurEvenementsTcp_RS_Finalisation(), {});
+        Ecrire(Formats().Finalisation, {});
         break;
     case TypeGenreChangementClientsConnectes::GCCC_Creation:
     case TypeGenreChangementClientsConnectes::GCCC_Suppression: {
         const QString format = AChangement == TypeGenreChangementClientsConnectes::GCCC_Creation
-                                   ? TraceurEvenementsTcp_RS_ConnexionEtablie_DD()
-                                   : TraceurEvenementsTcp_RS_ConnexionFermee_DD();
+                                   ? Formats().ConnexionEtablie
+                                   : Formats().ConnexionFermee;
         TXiClientConnecte* table = FServeur ? FServeur->GetTableClientConnecte() : nullptr;
         const int32_t nombre = table != nullptr ? table->Count() : 0;
         for (const TypeInfosConnexion& infos : AInfosConnexions)
@@ -155,9 +197,9 @@ void TTraceurEvenementsTcp::SurReponseIdentification(int32_t AIdentConnexion, ui
     if (!EstActif())
         return;
     if (AResultat == TypeResultatReponseLogin::LoginOk)
-        Ecrire(TraceurEvenementsTcp_RS_Identification_SD(), {Identite(AIdentConnexion), AIdentConnexion});
+        Ecrire(Formats().Identification, {Identite(AIdentConnexion), AIdentConnexion});
     else if (EstEchec(AResultat))
-        Ecrire(TraceurEvenementsTcp_RS_EchecIdentification_DS(), {AIdentConnexion, Cause(AResultat)});
+        Ecrire(Formats().EchecIdentification, {AIdentConnexion, Cause(AResultat)});
 }
 
 void TTraceurEvenementsTcp::SurReponseAuthentification(int32_t AIdentConnexion, uint8_t,
@@ -167,9 +209,9 @@ void TTraceurEvenementsTcp::SurReponseAuthentification(int32_t AIdentConnexion, 
     if (!EstActif())
         return;
     if (AResultat == TypeResultatReponseLogin::LoginOk)
-        Ecrire(TraceurEvenementsTcp_RS_Authentification_SD(), {Identite(AIdentConnexion), AIdentConnexion});
+        Ecrire(Formats().Authentification, {Identite(AIdentConnexion), AIdentConnexion});
     else if (EstEchec(AResultat))
-        Ecrire(TraceurEvenementsTcp_RS_EchecAuthentification_D(), {AIdentConnexion});
+        Ecrire(Formats().EchecAuthentification, {AIdentConnexion});
 }
 
 void TTraceurEvenementsTcp::SurReponseLogin(int32_t AIdentConnexion, uint8_t, TypeResultatReponseLogin AResultat,
@@ -178,17 +220,17 @@ void TTraceurEvenementsTcp::SurReponseLogin(int32_t AIdentConnexion, uint8_t, Ty
     if (!EstActif())
         return;
     if (AResultat == TypeResultatReponseLogin::LoginOk)
-        Ecrire(TraceurEvenementsTcp_RS_Login_SDS(),
+        Ecrire(Formats().Login,
                {Identite(AIdentConnexion), AIdentConnexion, LibelleStatutConnexion(AStatut)});
     else if (EstEchec(AResultat))
-        Ecrire(TraceurEvenementsTcp_RS_EchecLogin_DS(), {AIdentConnexion, Cause(AResultat)});
+        Ecrire(Formats().EchecLogin, {AIdentConnexion, Cause(AResultat)});
 }
 
 void TTraceurEvenementsTcp::SurAnnulationLogin(int32_t AIdentConnexion)
 {
     if (!EstActif())
         return;
-    Ecrire(TraceurEvenementsTcp_RS_Delogin_SD(), {Identite(AIdentConnexion), AIdentConnexion});
+    Ecrire(Formats().Delogin, {Identite(AIdentConnexion), AIdentConnexion});
 }
 
 } // namespace orv

@@ -11,7 +11,10 @@
 #include "network/Autorisation.h"
 #include "platform/text/Format.h"
 
+#include <memory>
 #include <span>
+
+class QTimer;
 
 namespace orv {
 
@@ -79,6 +82,10 @@ public:
     void TracerSiActif(const QString& AFormat, std::span<const TVarRec> AArguments) override;
 
     TJournalHttpPeriodiqueSimpleStats* Journal() const { return FJournal.get(); }
+    // The lines are kept in memory and written together at most this long after the first
+    // of them, at the latest when the tracer goes (a connection's handshake writes five).
+    static constexpr int DelaiEcritureMs = 1000;
+    void Vider();
 
     // The server's notifications.
     void SurChangementsClientsConnectes(TypeGenreChangementClientsConnectes AChangement,
@@ -94,6 +101,15 @@ public:
     void SurAnnulationLogin(int32_t AIdentConnexion);
 
 private:
+    // The coded lines' formats, taken once per language module rather than at every line.
+    struct TypeFormats
+    {
+        const void* Module = nullptr;
+        bool Pris = false;
+        QString Initialisation, Finalisation, ConnexionEtablie, ConnexionFermee, Identification,
+            EchecIdentification, Authentification, EchecAuthentification, Login, EchecLogin, Delogin;
+    };
+    const TypeFormats& Formats();
     void Abonner(bool AAbonner);
     void Ecrire(const QString& AFormat, std::initializer_list<TVarRec> AArguments);
     // The connection's identity text, "???" once the server no longer knows it.
@@ -102,6 +118,8 @@ private:
     Ref<IServeur> FServeur;
     TGestionnaireInvocateursMultiples* FInvocateurs = nullptr;
     TObjetPossede<TJournalHttpPeriodiqueSimpleStats> FJournal;
+    std::unique_ptr<QTimer> FMinuterie;
+    TypeFormats FFormats;
 };
 
 } // namespace orv

@@ -72,7 +72,8 @@ TGUID TChiffreurAES128::GenererVecteurInitialisation()
 {
     TypeFournisseurCrypto fournisseur = TSingletonCryptographieMS::GetContexte();
     TCleAES128::TypeOctets vecteur;
-    Appeler([&] { fournisseur->Aleatoire(vecteur.data(), vecteur.size()); });
+    // Vectors travel in clear: they come out of a reserve drawn in bulk, not one draw each.
+    Appeler([&] { fournisseur->AleatoireEnReserve(vecteur.data(), vecteur.size()); });
     return DepuisOctets(vecteur);
 }
 

@@ -156,27 +156,35 @@ bool TBufferDynamique::Get(void* ABuf, uint32_t ACount)
 
 bool TBufferDynamique::LireSocket(ISocketOctets& ASocket, uint32_t ATailleMax)
 {
-    const int recevable = ASocket.TailleRecevable();
-    if (recevable <= 0)
-        return false;
-    // The size comes from outside: bounded before anything is allocated.
-    const uint32_t taille = std::min({uint32_t(recevable), ATailleMax, TailleMaxChunk});
-    if (taille == 0)
-        return false;
-    TypeBufferAvecEntete* chunk = AllouerChunk(taille);
-    const int recu = ASocket.Recevoir(chunk->Donnees(), int(taille));
-    if (recu <= 0) {
-        std::free(chunk);
-        return true;
+    bool recu = false;
+    uint32_t total = 0;
+    uint32_t demande = TailleLectureInitiale;
+    while (total < ATailleMax) {
+        const uint32_t taille = std::min({demande, ATailleMax - total, TailleMaxChunk});
+        TypeBufferAvecEntete* chunk = AllouerChunk(taille);
+        const int n = ASocket.Recevoir(chunk->Donnees(), int(taille));
+        if (n <= 0) {
+            std::free(chunk);
+            break;
+        }
+        const auto obtenu = uint32_t(std::min<int64_t>(n, taille));
+        if (obtenu < taille) {
+            auto* reduit =
+                static_cast<TypeBufferAvecEntete*>(std::realloc(chunk, sizeof(TypeBufferAvecEntete) + obtenu));
+            if (reduit != nullptr)
+                chunk = reduit;
+            chunk->TailleDonnees = obtenu;
+        }
+        Ajouter(chunk);
+        recu = true;
+        total += obtenu;
+        // A stream that gives less than asked for has nothing more for now: asking again would
+        // only hear that it would block.
+        if (obtenu < taille)
+            break;
+        demande = std::min<uint32_t>(demande * 2, TailleMaxLectureSocket);
     }
-    if (uint32_t(recu) < taille) {
-        auto* reduit = static_cast<TypeBufferAvecEntete*>(std::realloc(chunk, sizeof(TypeBufferAvecEntete) + uint32_t(recu)));
-        if (reduit != nullptr)
-            chunk = reduit;
-        chunk->TailleDonnees = uint32_t(recu);
-    }
-    Ajouter(chunk);
-    return true;
+    return recu;
 }
 
 bool TBufferDynamique::LireSocket(ISocketOctets& ASocket)

@@ -14,9 +14,8 @@ class ISocketOctets
 {
 public:
     virtual ~ISocketOctets() = default;
-    // The number of bytes that can be received without waiting; 0 or less when none.
-    virtual int TailleRecevable() = 0;
-    // Receives at most ATaille bytes; the count received, negative on failure.
+    // Receives at most ATaille bytes without waiting; the count received (fewer than asked when
+    // no more was there), 0 when the peer closed, negative when nothing was there or it failed.
     virtual int Recevoir(void* ABuffer, int ATaille) = 0;
     // Sends at most ATaille bytes; the count the socket took (0 or less when it would block).
     // A broken connection raises.
@@ -38,6 +37,9 @@ class TBufferDynamique : public TObject
 public:
     static constexpr uint32_t TailleMaxChunk = 134217727;
     static constexpr uint32_t TailleLibre = 0x7FFFFFE;
+    // The first receive of a read asks for this much; each one that comes back full asks for
+    // twice as much, so a large transfer costs few receives and a small frame a small chunk.
+    static constexpr uint32_t TailleLectureInitiale = 16 * 1024;
 
     // ATailleBuffer is not used: chunks take the size of what arrives.
     explicit TBufferDynamique(uint32_t ATailleBuffer = 512);
@@ -62,8 +64,9 @@ public:
     // False, reading nothing, when fewer than ACount bytes are unread.
     bool Get(void* ABuf, uint32_t ACount);
 
-    // Appends what the socket holds as one chunk (at most ATailleMax bytes); False when the
-    // socket had nothing to give.
+    // Appends what the socket holds (at most ATailleMax bytes), one chunk per receive, until a
+    // receive gives less than it asked for; False when the socket had nothing to give. Nobody
+    // asks the socket first how much is waiting: that would cost a system call per read.
     bool LireSocket(ISocketOctets& ASocket, uint32_t ATailleMax);
     bool LireSocket(ISocketOctets& ASocket);
     // Hands the unread bytes to the socket in pieces of at most ATailleMorceau bytes, until it

@@ -6,7 +6,10 @@
 
 #include <openssl/crypto.h>
 
+#include <QHash>
+
 #include <cstring>
+#include <unordered_map>
 
 namespace orv {
 
@@ -48,7 +51,79 @@ QString Comparable(const TValeurChiffreeBase& AValeur)
     return AValeur.FValeurChiffree.isEmpty() ? QString() : AValeur.GetValeurComparable();
 }
 
+// The cache's key: the four stored values with their modes. Two records that store the same
+// values derive the same key text, whatever else they hold.
+QByteArray CleCache(std::initializer_list<const TValeurChiffreeBase*> AValeurs)
+{
+    QByteArray cle;
+    for (const TValeurChiffreeBase* valeur : AValeurs) {
+        const uint32_t entete[2] = {valeur->FModeComparaison, uint32_t(valeur->FValeurChiffree.size())};
+        cle.append(reinterpret_cast<const char*>(entete), sizeof(entete));
+        cle.append(valeur->FValeurChiffree);
+    }
+    return cle;
+}
+
+struct TypeEntreeCache
+{
+    std::shared_ptr<TChiffreurClientServeur> Chiffreur;
+    uint64_t Usage = 0;
+};
+
+struct HachageOctets
+{
+    size_t operator()(const QByteArray& AOctets) const { return size_t(qHash(AOctets)); }
+};
+
+struct TypeCacheChiffreurs
+{
+    std::unordered_map<QByteArray, TypeEntreeCache, HachageOctets> Entrees;
+    uint64_t Horloge = 0;
+};
+
+TypeCacheChiffreurs& CacheChiffreurs()
+{
+    static TypeCacheChiffreurs cache;
+    return cache;
+}
+
 } // namespace
+
+std::shared_ptr<TChiffreurClientServeur> TChiffreurClientServeur::DeLoginsMotsDePasse(
+    const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse, const TypeLoginChiffre& ALoginEtendu,
+    const TypeMotDePasseChiffre& AMotDePasseEtendu)
+{
+    TypeCacheChiffreurs& cache = CacheChiffreurs();
+    const QByteArray cle = CleCache({&ALogin, &AMotDePasse, &ALoginEtendu, &AMotDePasseEtendu});
+    const auto trouve = cache.Entrees.find(cle);
+    if (trouve != cache.Entrees.end()) {
+        trouve->second.Usage = ++cache.Horloge;
+        return trouve->second.Chiffreur;
+    }
+    std::shared_ptr<TChiffreurClientServeur> chiffreur(
+        Creer<TChiffreurClientServeur>(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu),
+        [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
+    if (cache.Entrees.size() >= TailleCacheLoginsMotsDePasse) {
+        // The least recently used goes; a handshake that still holds it keeps it until it ends.
+        auto ancien = cache.Entrees.begin();
+        for (auto i = cache.Entrees.begin(); i != cache.Entrees.end(); ++i)
+            if (i->second.Usage < ancien->second.Usage)
+                ancien = i;
+        cache.Entrees.erase(ancien);
+    }
+    cache.Entrees.emplace(cle, TypeEntreeCache{chiffreur, ++cache.Horloge});
+    return chiffreur;
+}
+
+void TChiffreurClientServeur::ViderCacheLoginsMotsDePasse()
+{
+    CacheChiffreurs().Entrees.clear();
+}
+
+size_t TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse()
+{
+    return CacheChiffreurs().Entrees.size();
+}
 
 TChiffreurClientServeur::TChiffreurClientServeur(const QString& ACle) : FChiffreur(ACle, TypeModeChiffrement::mcCBC)
 {

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -37,6 +38,20 @@ public:
     TChiffreurClientServeur(const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse,
                             const TypeLoginChiffre& ALoginEtendu, const TypeMotDePasseChiffre& AMotDePasseEtendu);
     ~TChiffreurClientServeur() override;
+
+    // The cipher of the four-text key, kept for the last users who went through a handshake:
+    // each handshake needs it three times (the challenge, its answer, the session key), and a
+    // user who comes back needs it again. The key depends only on the stored values, so the
+    // same records always give the same cipher; a changed password is another entry. Main
+    // thread only; the keys are wiped as they leave the cache.
+    static std::shared_ptr<TChiffreurClientServeur> DeLoginsMotsDePasse(const TypeLoginChiffre& ALogin,
+                                                                         const TypeMotDePasseChiffre& AMotDePasse,
+                                                                         const TypeLoginChiffre& ALoginEtendu,
+                                                                         const TypeMotDePasseChiffre& AMotDePasseEtendu);
+    static constexpr size_t TailleCacheLoginsMotsDePasse = 256;
+    // Empties the cache (at the network layer's finalisation, and for tests).
+    static void ViderCacheLoginsMotsDePasse();
+    static size_t NombreEnCacheLoginsMotsDePasse();
 
     // The key texts of the two login forms, from the clear texts (already in their comparison
     // form for the four-text key), so that both sides build them the same way.

@@ -22,6 +22,10 @@ inline constexpr char16_t SeparateurPaires = u'\u001D';
 // more than size (a setting of the communication object). Both decode the same way.
 inline constexpr int NiveauCompressionDefaut = -1;
 inline constexpr int NiveauCompressionRapide = 1;
+// Messages (header and data) shorter than this are sent as zlib streams of stored blocks:
+// deflating a handshake answer or a small call saves a few bytes and costs more than the rest of
+// the frame's encoding. Any inflater reads them, so the peers need not know.
+inline constexpr uint32_t TailleMaxMessageStocke = 1024;
 
 // The largest piece handed to a socket's send in one call.
 inline constexpr uint32_t TailleMorceauEnvoi = 1024;

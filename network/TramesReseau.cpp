@@ -56,6 +56,7 @@ private:
 TCommunicationTrames::TCommunicationTrames()
     : FTableOrdreReseau(Creer<TXiOrdreReseau>()), FCompresseur(NiveauCompressionDefaut)
 {
+    FCompresseur.SetSeuilStockage(TailleMaxMessageStocke);
 }
 
 TCommunicationTrames::~TCommunicationTrames() = default;

@@ -1,3 +1,4 @@
+#include "network/ChiffrementClientServeur.h"
 #include "network/I_SWParametresSecurite.h"
 #include "network/Interlocuteur.h"
 #include "network/KXIPEndPoint.h"
@@ -21,6 +22,7 @@ TypeUnite GUnites[] = {
     {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
     {"VclCommIp", nullptr, [] { TCommunicationIp::LibererTraceReseau(); }},
     {"VclCommUdp", nullptr, nullptr},
+    {"ChiffrementClientServeur", nullptr, [] { TChiffreurClientServeur::ViderCacheLoginsMotsDePasse(); }},
 };
 }
 

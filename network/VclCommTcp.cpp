@@ -32,7 +32,6 @@ class TOctetsSocket final : public ISocketOctets
 {
 public:
     explicit TOctetsSocket(ISocketClient& ASocket) : FSocket(ASocket) {}
-    int TailleRecevable() override { return FSocket.TailleRecevable(); }
     int Recevoir(void* ABuffer, int ATaille) override { return FSocket.Recevoir(ABuffer, ATaille); }
     int Envoyer(const void* ABuffer, int ATaille) override
     {
@@ -1644,8 +1643,9 @@ void TCommunicationTcpServeur::RepondreIdentification(int32_t aIdentConnexion, u
     reponse.ModeComparaisonLoginEtendu = ALoginEtendu.FModeComparaison;
     reponse.ModeComparaisonMotDePasseEtendu = AMotDePasseEtendu.FModeComparaison;
     reponse.Resultat = aResultat;
-    TChiffreurClientServeur chiffreur(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu);
-    reponse.ChallengeCrypte = chiffreur.Chiffrer(challenge.data(), int(challenge.size()));
+    const auto chiffreur =
+        TChiffreurClientServeur::DeLoginsMotsDePasse(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu);
+    reponse.ChallengeCrypte = chiffreur->Chiffrer(challenge.data(), int(challenge.size()));
     const QByteArray octets = reponse.Ecrire();
     EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_IDENTIFICATION, octets.constData(),
                        int(octets.size()));
@@ -1690,8 +1690,9 @@ TypeVerificationAuthentification TCommunicationTcpServeur::VerifierAuthentificat
         return TypeVerificationAuthentification::VA_HorsSequence;
     }
     uint8_t clair[TailleClaire];
-    TChiffreurClientServeur chiffreur(client->Login, client->MotDePasse, client->LoginEtendu, client->MotDePasseEtendu);
-    bool reussi = chiffreur.TryDechiffrer(aBloc, int(aTaille), clair, TailleClaire);
+    const auto chiffreur = TChiffreurClientServeur::DeLoginsMotsDePasse(client->Login, client->MotDePasse,
+                                                                        client->LoginEtendu, client->MotDePasseEtendu);
+    bool reussi = chiffreur->TryDechiffrer(aBloc, int(aTaille), clair, TailleClaire);
     if (reussi)
     {
         TypeReponseChallenge reponse;
@@ -1736,8 +1737,9 @@ void TCommunicationTcpServeur::RepondreAuthentification(int32_t aIdentConnexion,
     reponse.CleSessionEnClair = cleEnClair ? cle : TirerCleSession();
     uint8_t cleOctets[TypeParametresReponseAuthentification::TailleChaineCourte60];
     EcrireChaineCourte60(aCleSession, cleOctets);
-    TChiffreurClientServeur chiffreur(client->Login, client->MotDePasse, client->LoginEtendu, client->MotDePasseEtendu);
-    reponse.CleSessionCryptee = chiffreur.Chiffrer(cleOctets, int(sizeof(cleOctets)));
+    const auto chiffreur = TChiffreurClientServeur::DeLoginsMotsDePasse(client->Login, client->MotDePasse,
+                                                                        client->LoginEtendu, client->MotDePasseEtendu);
+    reponse.CleSessionCryptee = chiffreur->Chiffrer(cleOctets, int(sizeof(cleOctets)));
     const QByteArray octets = reponse.Ecrire();
     EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_AUTHENTIFICATION, octets.constData(),
                        int(octets.size()));

@@ -86,19 +86,28 @@ int32_t TCustomJournal::EcrireLigne(const QString& ALigne)
     return GetFormateur()->WriteString(ALigne);
 }
 
+int32_t TCustomJournal::EcrireLigneDans(const QString& ANom, const QString& ALigne)
+{
+    return GetFormateurDe(ANom)->WriteString(ALigne);
+}
+
 IFormatter* TCustomJournal::GetFormateur()
 {
-    const QString nom = GetNomFichierCourant();
+    return GetFormateurDe(GetNomFichierCourant());
+}
+
+IFormatter* TCustomJournal::GetFormateurDe(const QString& ANom)
+{
     // The file being written stays open: the folder and the budget are only looked at when a
     // line goes to another file, not for every line.
-    if (FCache && FCache->EstOuvert(nom))
-        return FCache->GetFormateur(nom);
-    TDirectory::CreateDirectory(ExtractFilePath(nom));
-    if (!TFile::Exists(nom))
+    if (FCache && FCache->EstOuvert(ANom))
+        return FCache->GetFormateur(ANom);
+    TDirectory::CreateDirectory(ExtractFilePath(ANom));
+    if (!TFile::Exists(ANom))
         PurgerFichiers();
     if (!FCache)
         FCache.reset(Creer<TCacheFormateurFichierTexte>(GetEntete()));
-    return FCache->GetFormateur(nom);
+    return FCache->GetFormateur(ANom);
 }
 
 QString TCustomJournal::GetRepertoire() const

@@ -67,9 +67,14 @@ protected:
     // For the descendants' Ecrire: the line as one value of the text formatter. Answers the
     // bytes written.
     int32_t EcrireLigne(const QString& ALigne);
+    // The same into the file ANom of the journal's folder (lines kept for a while go to the
+    // file they were written for).
+    int32_t EcrireLigneDans(const QString& ANom, const QString& ALigne);
     IFormatter* GetFormateur();
 
 private:
+    IFormatter* GetFormateurDe(const QString& ANom);
+
     std::unique_ptr<TCacheFormateurFichierTexte, TLibererObjet> FCache;
     QString FNom;
     QString FCheminFichier;

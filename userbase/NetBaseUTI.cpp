@@ -2,6 +2,7 @@
 
 #include "application/ServicesApplication.h"
 #include "platform/journal/JournalSysteme.h"
+#include "platform/stream/FileStream.h"
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
 #include "tables/file/CommandeNotification.h"
@@ -182,6 +183,7 @@ void TNetBaseUTI::ApresLectureDonnees(IProgression* AProgression, Ref<IErreur>& 
     // counts as tail, rewritten into the image at the first idle time (the file is still being
     // opened here) or by the first change.
     FTailleImage = FRejeu ? 0 : TailleFichierOuvert();
+    FQueueMesuree = -1;
     FDerniereModification = FHorloge();
     FModeProtege = false;
     FCompactageDu = FRejeu && AjouteCommandes();
@@ -250,6 +252,7 @@ void TNetBaseUTI::Ecrire(IFormatter* ADestination, IProgression* AProgression, R
     TNetBaseTrans::Ecrire(ADestination, AProgression, AErreur);
     if (ADestination == nullptr && !AErreur) {
         FTailleImage = TailleFichierOuvert();
+        FQueueMesuree = -1;
         if (FImageAConvertir) {
             // The file now holds the current version's image: changes may follow it.
             FImageAConvertir = false;
@@ -404,8 +407,12 @@ int64_t TNetBaseUTI::TailleQueue() const
 
 bool TNetBaseUTI::QueueTropLongue() const
 {
-    const int64_t queue = TailleQueue();
-    return queue > 0 && (queue > FReglages.SeuilQueueOctets || queue > FTailleImage / FReglages.DiviseurImage);
+    return QueueTropLongue(TailleQueue());
+}
+
+bool TNetBaseUTI::QueueTropLongue(int64_t AQueue) const
+{
+    return AQueue > 0 && (AQueue > FReglages.SeuilQueueOctets || AQueue > FTailleImage / FReglages.DiviseurImage);
 }
 
 void TNetBaseUTI::ProtegerUneFois()
@@ -420,6 +427,7 @@ void TNetBaseUTI::ProtegerUneFois()
 
 void TNetBaseUTI::EcrireImage()
 {
+    FQueueMesuree = -1;
     TPolitiqueEcritureComplete().Ecrire(*this);
     FModeProtege = true;
     FModifiee = false;
@@ -476,12 +484,29 @@ bool TNetBaseUTI::Compacter()
     return true;
 }
 
+int64_t TNetBaseUTI::QueueAuRepos()
+{
+    const Ref<IFichierNetBase>& fichier = GetFichier();
+    TFichierReseau* reseau = fichier ? fichier->GetFichierReseau() : nullptr;
+    const auto* flux = dynamic_cast<const THandleStream*>(reseau ? reseau->GetFlux() : nullptr);
+    if (flux != nullptr && FQueueMesuree >= 0 && flux == FFluxMesure &&
+        flux->NombreModifications() == FModificationsMesurees)
+        return FQueueMesuree;
+    FQueueMesuree = TailleQueue();
+    FFluxMesure = flux;
+    FModificationsMesurees = flux != nullptr ? flux->NombreModifications() : 0;
+    return FQueueMesuree;
+}
+
 void TNetBaseUTI::TraiterInactivite()
 {
-    if (!AjouteCommandes() || TailleQueue() == 0 || !PeutCompacter())
+    if (!AjouteCommandes() || !PeutCompacter())
+        return;
+    const int64_t queue = QueueAuRepos();
+    if (queue == 0)
         return;
     const bool inactive = FHorloge() - FDerniereModification >= FReglages.DelaiInactiviteMs;
-    if (!(FCompactageDu || inactive || QueueTropLongue()))
+    if (!(FCompactageDu || inactive || QueueTropLongue(queue)))
         return;
     try {
         Compacter();

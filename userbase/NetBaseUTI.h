@@ -157,6 +157,7 @@ public:
     int64_t TailleQueue() const;
     // Whether the tail has passed its thresholds.
     bool QueueTropLongue() const;
+    bool QueueTropLongue(int64_t AQueue) const;
     // The full image written in place of the image and its tail, when there is a tail (or a
     // change not yet written) and the folder has room for the new image beside the old file.
     // Without the room, nothing is written, a warning naming the folder and the room needed is
@@ -231,6 +232,13 @@ private:
     bool FPlaceManquanteSignalee = false;
     bool FModeProtege = false;
     bool FImageAConvertir = false;
+    // The tail as the idle time last measured it, with the file's stream and its count of
+    // changes then: the idle time follows every event, and the file is looked at again only
+    // once it was written to (or the image or the stream changed). -1: to measure.
+    int64_t QueueAuRepos();
+    int64_t FQueueMesuree = -1;
+    const void* FFluxMesure = nullptr;
+    uint64_t FModificationsMesurees = 0;
 };
 
 class TNetTransactionBaseUTI : public TNetTransaction

@@ -179,6 +179,65 @@ TEST_F(JournalPeriodique, ADeletedFileBeingWrittenIsCountedAgainFromNothing)
     EXPECT_EQ(Lignes(u"2026-03-14.log"_s), QStringList{u"14/03/2026 09:26:53:589 : encore"_s});
 }
 
+// Lines kept in memory reach the files as immediate writing would have left them: the same
+// files, the same bytes, whatever the day changes, size rotations and switching in between.
+TEST_F(JournalPeriodique, DeferredWritingLeavesTheFilesImmediateWritingLeaves)
+{
+    const auto jouer = [this](const QString& ASousDossier, bool ADifferee) {
+        TObjetPossede<TJournalEssai> journal(orv::Creer<TJournalEssai>(
+            u"Essai"_s + ASousDossier, FDossier.filePath(ASousDossier + u"/.log"_s), true, true, true, 0, true));
+        journal->SetEcritureDifferee(ADifferee);
+        journal->SetTailleMaxFichierOctets(300);
+        journal->SetActif(true);
+        const QString textes[] = {QString(40, u'a'), QString(30, u'\u00e9'), u"court"_s, QString(20, QChar(0x20AC))};
+        int n = 0;
+        for (int jour = 14; jour <= 15; ++jour)
+            for (int i = 0; i < 12; ++i) {
+                journal->Heure = EncodeDateTime(2026, 3, jour, 23, 59, 58 + i / 6, (i * 7) % 1000);
+                journal->Tracer(textes[n++ % 4]);
+                if (i == 5) {
+                    journal->SetActif(false);
+                    journal->Tracer(u"perdue"_s);
+                    journal->SetActif(true);
+                }
+            }
+    };
+    jouer(u"immediat"_s, false);
+    jouer(u"differe"_s, true);
+    const QDir immediat(FDossier.filePath(u"immediat"_s)), differe(FDossier.filePath(u"differe"_s));
+    const QStringList fichiers = immediat.entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(fichiers.size(), 4);
+    EXPECT_EQ(differe.entryList(QDir::Files, QDir::Name), fichiers);
+    for (const QString& f : fichiers)
+        EXPECT_EQ(LireFichierTest(differe.filePath(f)), LireFichierTest(immediat.filePath(f))) << f.toStdString();
+    EXPECT_TRUE(LireFichierTest(immediat.filePath(fichiers.first())).contains("14/03/2026 23:59:58:007 : "));
+}
+
+TEST_F(JournalPeriodique, DeferredLinesWaitUntilTheJournalIsEmptiedListedOrFreed)
+{
+    auto journal = Creer(0);
+    journal->SetEcritureDifferee(true);
+    journal->SetActif(true);
+    journal->Tracer(u"une"_s);
+    journal->Tracer(u"deux"_s);
+    EXPECT_EQ(journal->LignesEnAttente(), 3);
+    EXPECT_TRUE(Fichiers().isEmpty());
+    journal->Vider();
+    EXPECT_EQ(Lignes(u"2026-03-14.log"_s).size(), 3);
+    // Whoever lists the files reads what was written so far.
+    journal->Tracer(u"trois"_s);
+    EXPECT_EQ(Lignes(u"2026-03-14.log"_s).size(), 3);
+    EXPECT_EQ(journal->ListerFichiers().Count(), 1);
+    EXPECT_EQ(Lignes(u"2026-03-14.log"_s).size(), 4);
+    // Freed, it writes what it kept.
+    journal->Tracer(u"quatre"_s);
+    journal.reset();
+    EXPECT_EQ(Lignes(u"2026-03-14.log"_s),
+              (QStringList{u"14/03/2026 09:26:53:589 : Trace activée"_s, u"14/03/2026 09:26:53:589 : une"_s,
+                           u"14/03/2026 09:26:53:589 : deux"_s, u"14/03/2026 09:26:53:589 : trois"_s,
+                           u"14/03/2026 09:26:53:589 : quatre"_s}));
+}
+
 } // namespace
 
 } // namespace orv

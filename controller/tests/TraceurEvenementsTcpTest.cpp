@@ -33,7 +33,14 @@ public:
         Traceur = CreerRef<TTraceurEvenementsTcp>(Serveur, FDossier.filePath(u"Journaux/Communication/.log"_s));
     }
 
-    QStringList Lignes() const
+    // What the files hold once the tracer wrote the lines it keeps.
+    QStringList Lignes()
+    {
+        if (Traceur)
+            Traceur->Vider();
+        return LignesEcrites();
+    }
+    QStringList LignesEcrites() const
     {
         QStringList lignes;
         const QDir dossier(FDossier.filePath(u"Journaux/Communication"_s));
@@ -142,6 +149,24 @@ TEST_F(TraceurTcp, TheTracerGoneTheServerCallsNobody)
     Identification(1, R::LoginOk);
     Changement(G::GCCC_Creation, {1});
     EXPECT_EQ(Lignes(), QStringList{u"Trace activée"_s});
+}
+
+// A handshake's lines are kept and written together, by the timer or when the tracer goes:
+// none is lost at a clean stop.
+TEST_F(TraceurTcp, LinesAreWrittenTogetherAndNoneIsLostWhenTheTracerGoes)
+{
+    Traceur->Vider();
+    Changement(G::GCCC_Creation, {1});
+    Identification(1, R::LoginOk);
+    Authentification(1, R::LoginOk);
+    Login(1, R::LoginOk, S::AutoriseModif);
+    EXPECT_EQ(LignesEcrites(), QStringList{u"Trace activée"_s});
+    EXPECT_EQ(Traceur->Journal()->LignesEnAttente(), 4);
+    Traceur = nullptr;
+    const QStringList lignes = LignesEcrites();
+    ASSERT_EQ(lignes.size(), 5);
+    EXPECT_TRUE(lignes[1].startsWith(u"[00-02]"_s));
+    EXPECT_TRUE(lignes[4].startsWith(u"[03-00]"_s));
 }
 
 TEST(TraceurTcpChemin, TheJournalLivesUnderTheDataFolder)

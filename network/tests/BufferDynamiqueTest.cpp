@@ -35,17 +35,22 @@ public:
     std::vector<int> Acceptes;   // per send: how many bytes it takes (-1: all)
     std::vector<int> Offerts;
     Octets Envoyes;
-    Octets ARecevoir;
-    int Annonce = -1;            // what TailleRecevable says; -1: the size of ARecevoir
-    int ResultatReception = -2;  // -2: what was asked
+    Octets ARecevoir;            // what the peer sent and was not received yet
+    std::vector<int> Demandes;   // per receive: the size asked for
+    int ResultatReception = -2;  // -2: what is there, -1 once nothing is
+    bool FinDuFlux = false;      // the peer closed once ARecevoir is empty
     bool LeverAuProchainEnvoi = false;
 
-    int TailleRecevable() override { return Annonce >= 0 ? Annonce : int(ARecevoir.size()); }
     int Recevoir(void* ABuffer, int ATaille) override
     {
-        const int n = ResultatReception == -2 ? std::min<int>(ATaille, int(ARecevoir.size())) : ResultatReception;
-        if (n > 0)
-            std::copy_n(ARecevoir.begin(), n, static_cast<uint8_t*>(ABuffer));
+        Demandes.push_back(ATaille);
+        if (ResultatReception != -2)
+            return ResultatReception;
+        if (ARecevoir.empty())
+            return FinDuFlux ? 0 : -1;
+        const int n = std::min<int>(ATaille, int(ARecevoir.size()));
+        std::copy_n(ARecevoir.begin(), n, static_cast<uint8_t*>(ABuffer));
+        ARecevoir.erase(ARecevoir.begin(), ARecevoir.begin() + n);
         return n;
     }
     int Envoyer(const void* ABuffer, int ATaille) override
@@ -203,32 +208,48 @@ TEST(BufferDynamique, ABrokenConnectionDuringASendLeavesTheBufferConsistent)
     EXPECT_TRUE(b->Check());
 }
 
-TEST(BufferDynamique, SocketReadsAreBoundedAndShrunkToWhatArrived)
+// A read never asks the socket how much is waiting: it receives into chunks until one comes
+// back short, each chunk shrunk to what arrived, the whole bounded by the ceiling.
+TEST(BufferDynamique, SocketReadsGoOnUntilAReceiveComesBackShort)
 {
+    constexpr int Initiale = int(TBufferDynamique::TailleLectureInitiale);
     struct Cas
     {
-        int Annonce;
-        int Resultat;      // -2: what was asked
+        const char* Nom;
+        size_t Attente;     // bytes the peer sent
+        int Resultat;       // -2: what is there
+        bool Fin;           // the peer closed after them
         uint32_t Plafond;
         bool RetourAttendu;
         uint32_t TailleAttendue;
+        std::vector<int> Demandes;
     };
     const Cas cas[] = {
-        {0, -2, 4096, false, 0},           // nothing waiting
-        {-1, -2, 4096, true, 100},         // all of it
-        {100, 40, 4096, true, 40},         // fewer than announced: the chunk shrinks
-        {100, -1, 4096, true, 0},          // the receive fails: nothing appended
-        {1 << 30, -2, 64, true, 64},       // an absurd announcement is bounded before allocating
+        {"nothing waiting", 0, -2, false, 256 * 1024, false, 0, {Initiale}},
+        {"a small frame: one receive", 100, -2, false, 256 * 1024, true, 100, {Initiale}},
+        {"the receive fails", 100, -1, false, 256 * 1024, false, 0, {Initiale}},
+        {"the peer closed", 0, -2, true, 256 * 1024, false, 0, {Initiale}},
+        {"exactly one full chunk, then would block", size_t(Initiale), -2, false, 256 * 1024, true,
+         uint32_t(Initiale), {Initiale, 2 * Initiale}},
+        {"a large transfer: chunks that double", size_t(5 * Initiale), -2, false, 256 * 1024, true,
+         uint32_t(5 * Initiale), {Initiale, 2 * Initiale, 4 * Initiale}},
+        {"the ceiling bounds the chunk and the read", 100, -2, false, 64, true, 64, {64}},
+        {"the ceiling ends a long read", size_t(8 * Initiale), -2, false, uint32_t(3 * Initiale), true,
+         uint32_t(3 * Initiale), {Initiale, 2 * Initiale}},
     };
     for (const Cas& c : cas) {
         BufferPossede b;
         TSocketFactice socket;
-        socket.ARecevoir = Suite(100);
-        socket.Annonce = c.Annonce == -1 ? -1 : c.Annonce;
+        socket.ARecevoir = Suite(c.Attente);
         socket.ResultatReception = c.Resultat;
-        EXPECT_EQ(b->LireSocket(socket, c.Plafond), c.RetourAttendu);
-        EXPECT_EQ(b->GetSize(), c.TailleAttendue);
-        EXPECT_TRUE(b->Check());
+        socket.FinDuFlux = c.Fin;
+        EXPECT_EQ(b->LireSocket(socket, c.Plafond), c.RetourAttendu) << c.Nom;
+        EXPECT_EQ(b->GetSize(), c.TailleAttendue) << c.Nom;
+        EXPECT_EQ(socket.Demandes, c.Demandes) << c.Nom;
+        Octets lu(c.TailleAttendue);
+        ASSERT_TRUE(b->Get(lu.data(), c.TailleAttendue)) << c.Nom;
+        EXPECT_EQ(lu, Suite(c.TailleAttendue)) << c.Nom;
+        EXPECT_TRUE(b->Check()) << c.Nom;
     }
 }
 

@@ -182,4 +182,43 @@ TEST(ChiffrementClientServeur, LoginKeysFollowTheComparisonModes)
     EXPECT_EQ(lu, clair);
 }
 
+// The four-text cipher kept per user: the same stored values give the same cipher, which
+// deciphers what a cipher made afresh ciphers; another password is another entry; the cache
+// never holds more than its size.
+TEST(ChiffrementClientServeur, TheLoginPasswordCipherIsKeptPerStoredValues)
+{
+    TChiffreurClientServeur::ViderCacheLoginsMotsDePasse();
+    TypeLoginChiffre login, vide;
+    login.SetEnClair(QStringLiteral("alice"));
+    TypeMotDePasseChiffre secret, autre, pv;
+    secret.SetEnClair(QStringLiteral("Secret"));
+    autre.SetEnClair(QStringLiteral("Autre"));
+    const auto premier = TChiffreurClientServeur::DeLoginsMotsDePasse(login, secret, vide, pv);
+    const auto encore = TChiffreurClientServeur::DeLoginsMotsDePasse(login, secret, vide, pv);
+    EXPECT_EQ(premier.get(), encore.get());
+    const auto change = TChiffreurClientServeur::DeLoginsMotsDePasse(login, autre, vide, pv);
+    EXPECT_NE(change.get(), premier.get());
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse(), 2u);
+
+    TChiffreurClientServeur frais(login, secret, vide, pv);
+    const QByteArray clair = Donnees(48);
+    QByteArray lu;
+    ASSERT_TRUE(Dechiffre(*premier, frais.Chiffrer(clair.constData(), 48), lu));
+    EXPECT_EQ(lu, clair);
+    EXPECT_FALSE(Dechiffre(*change, frais.Chiffrer(clair.constData(), 48), lu));
+
+    // Past its size the least recently used entries go; one still held stays usable.
+    for (size_t i = 0; i < TChiffreurClientServeur::TailleCacheLoginsMotsDePasse + 10; ++i) {
+        TypeLoginChiffre l;
+        l.SetEnClair(QStringLiteral("u%1").arg(i));
+        TChiffreurClientServeur::DeLoginsMotsDePasse(l, secret, vide, pv);
+    }
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse(),
+              TChiffreurClientServeur::TailleCacheLoginsMotsDePasse);
+    EXPECT_NE(TChiffreurClientServeur::DeLoginsMotsDePasse(login, secret, vide, pv).get(), premier.get());
+    ASSERT_TRUE(Dechiffre(*premier, frais.Chiffrer(clair.constData(), 48), lu));
+    TChiffreurClientServeur::ViderCacheLoginsMotsDePasse();
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse(), 0u);
+}
+
 } // namespace orv

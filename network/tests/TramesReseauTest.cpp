@@ -516,6 +516,33 @@ TEST(TramesReseau, SentFramesDecodeWithPlainZlib)
     }
 }
 
+// A message under the stored threshold goes out as a zlib stream of stored blocks, byte for
+// byte the hand-written stream of the test peers; from the threshold on, it is deflated. Both
+// read back through the frame reader.
+TEST(TramesReseau, SmallFramesTravelStoredAndLargerOnesDeflated)
+{
+    Essai e;
+    const TypeInfosEchange infos{3, TypeGenreEchange::GE_Unique};
+    e.C->EnvoyerOrdreRecord(infos, CM_DECONNEXION, Suite(16).data(), 16);
+    e.C->EnvoyerOrdre(infos, CM_DEMANDER_HOST);
+    const size_t justeDessous = TailleMaxMessageStocke - TailleEnteteMessage - 1;
+    const Octets bas(justeDessous, 0x61), haut(justeDessous + 1, 0x61);
+    e.C->EnvoyerOrdreRecord(infos, CM_ENVOYER_HOST, bas.data(), int(bas.size()));
+    e.C->EnvoyerOrdreRecord(infos, CM_ENVOYER_HOST, haut.data(), int(haut.size()));
+    ASSERT_EQ(e.C->Envois.size(), 4u);
+    EXPECT_EQ(e.C->Envois[0].Enveloppe, TrameZip(CM_DECONNEXION, Suite(16), 3, 2));
+    EXPECT_EQ(e.C->Envois[1].Enveloppe, TrameZip(CM_DEMANDER_HOST, {}, 3, 2));
+    EXPECT_EQ(e.C->Envois[2].Enveloppe, TrameZip(CM_ENVOYER_HOST, bas, 3, 2));
+    // 1,024 bytes of one letter deflate to a few dozen.
+    EXPECT_LT(e.C->Envois[3].Enveloppe.size(), 100u);
+    for (const Envoi& envoi : e.C->Envois)
+        e.Recevoir(envoi.Enveloppe);
+    ASSERT_EQ(e.C->Recus.size(), 4u);
+    EXPECT_EQ(e.C->Recus[2].Donnees, bas);
+    EXPECT_EQ(e.C->Recus[3].Donnees, haut);
+    EXPECT_TRUE(e.C->Rapports.empty());
+}
+
 TEST(TramesReseau, SentOrdersRoundTripAndTheirHeadsDecode)
 {
     Essai e;

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -64,8 +66,54 @@ void TCompresseurZlib::SetNiveau(int ANiveau)
     FNiveau = ANiveau;
 }
 
+// A stored block holds at most this many bytes (its length field has 16 bits).
+constexpr size_t TailleMaxBlocStocke = 65535;
+
+void TCompresseurZlib::Stocker(const void* ADonnees, size_t ATaille, QByteArray& ASortie)
+{
+    const size_t blocs = ATaille == 0 ? 1 : (ATaille + TailleMaxBlocStocke - 1) / TailleMaxBlocStocke;
+    const size_t total = 2 + blocs * 5 + ATaille + 4;
+    if (total > size_t(std::numeric_limits<qsizetype>::max() - ASortie.size()))
+        throw EErreurZlib(Z_BUF_ERROR);
+    const qsizetype debut = ASortie.size();
+    ASortie.resize(debut + qsizetype(total));
+    auto* sortie = reinterpret_cast<uint8_t*>(ASortie.data() + debut);
+    const auto* entree = static_cast<const uint8_t*>(ADonnees);
+    // Deflate with a 32 KiB window, the fastest level said in the header, no dictionary.
+    *sortie++ = 0x78;
+    *sortie++ = 0x01;
+    size_t reste = ATaille;
+    do {
+        const size_t n = std::min(reste, TailleMaxBlocStocke);
+        reste -= n;
+        *sortie++ = reste == 0 ? 1 : 0;
+        *sortie++ = uint8_t(n);
+        *sortie++ = uint8_t(n >> 8);
+        *sortie++ = uint8_t(~n);
+        *sortie++ = uint8_t(~n >> 8);
+        if (n > 0)
+            std::memcpy(sortie, entree, n);
+        sortie += n;
+        entree += n;
+    } while (reste > 0);
+    uLong adler = adler32(0L, Z_NULL, 0);
+    for (size_t fait = 0; fait < ATaille;) {
+        const size_t n = std::min<size_t>(ATaille - fait, std::numeric_limits<uInt>::max());
+        adler = adler32(adler, static_cast<const Bytef*>(ADonnees) + fait, uInt(n));
+        fait += n;
+    }
+    for (int decalage = 24; decalage >= 0; decalage -= 8)
+        *sortie++ = uint8_t(adler >> decalage);
+}
+
 void TCompresseurZlib::Compresser(const void* ADonnees, size_t ATaille, QByteArray& ASortie)
 {
+    // Deflating a small message saves a few bytes at most and costs a state reset and a match
+    // search, far more than the copy: it travels stored, which every inflater reads.
+    if (ATaille < FSeuilStockage) {
+        Stocker(ADonnees, ATaille, ASortie);
+        return;
+    }
     const bool petit = ATaille <= TaillePetitsMessages;
     if (petit && !FEtat->PetitPret) {
         Verifier(deflateInit2(&FEtat->Petit, FNiveau, Z_DEFLATED, MAX_WBITS, 1, Z_DEFAULT_STRATEGY));

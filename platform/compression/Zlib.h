@@ -32,14 +32,20 @@ public:
 
     int Niveau() const { return FNiveau; }
     void SetNiveau(int ANiveau);
+    // Messages shorter than this are written as stored blocks (0: none is).
+    size_t SeuilStockage() const { return FSeuilStockage; }
+    void SetSeuilStockage(size_t ATaille) { FSeuilStockage = ATaille; }
 
     // Appends the whole zlib stream of the ATaille bytes to ASortie, after its current bytes.
     void Compresser(const void* ADonnees, size_t ATaille, QByteArray& ASortie);
+    // The same stream with stored blocks only: header, the bytes as they are, Adler-32.
+    static void Stocker(const void* ADonnees, size_t ATaille, QByteArray& ASortie);
 
 private:
     struct TEtat;
     std::unique_ptr<TEtat> FEtat;
     int FNiveau;
+    size_t FSeuilStockage = 0;
 };
 
 class TDecompresseurZlib

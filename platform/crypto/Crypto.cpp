@@ -6,6 +6,13 @@
 #include <openssl/provider.h>
 #include <openssl/rand.h>
 
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
 namespace orv {
 
 
@@ -108,6 +115,55 @@ void TFournisseurCrypto::Aleatoire(void* ATampon, size_t ATaille) const
 {
     if (ATaille > 0)
         VerifierAppelCrypto(RAND_bytes_ex(FContexte, static_cast<unsigned char*>(ATampon), ATaille, 0));
+}
+
+namespace {
+
+// Bumped in a forked child: a reserve drawn before the fork is the parent's too, so the child
+// would send the parent's vectors again.
+std::atomic<uint32_t> GGenerationProcessus{0};
+
+void SurFourche()
+{
+    GGenerationProcessus.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct TReserveAleatoire
+{
+    std::array<uint8_t, TFournisseurCrypto::TailleReserveAleatoire> Octets{};
+    size_t Position = TFournisseurCrypto::TailleReserveAleatoire;
+    uint32_t Generation = 0;
+
+    TReserveAleatoire() = default;
+    TReserveAleatoire(const TReserveAleatoire&) = delete;
+    TReserveAleatoire& operator=(const TReserveAleatoire&) = delete;
+    ~TReserveAleatoire() { OPENSSL_cleanse(Octets.data(), Octets.size()); }
+};
+
+} // namespace
+
+void TFournisseurCrypto::AleatoireEnReserve(void* ATampon, size_t ATaille) const
+{
+    if (ATaille == 0)
+        return;
+    if (ATaille > TailleReserveAleatoire) {
+        Aleatoire(ATampon, ATaille);
+        return;
+    }
+    static std::once_flag inscription;
+    std::call_once(inscription, [] { pthread_atfork(nullptr, nullptr, &SurFourche); });
+    thread_local TReserveAleatoire reserve;
+    const uint32_t generation = GGenerationProcessus.load(std::memory_order_relaxed);
+    if (reserve.Generation != generation || reserve.Octets.size() - reserve.Position < ATaille) {
+        // The bytes left are dropped rather than kept: a request is served from one draw.
+        Aleatoire(reserve.Octets.data(), reserve.Octets.size());
+        reserve.Position = 0;
+        reserve.Generation = generation;
+    }
+    uint8_t* source = reserve.Octets.data() + reserve.Position;
+    std::memcpy(ATampon, source, ATaille);
+    OPENSSL_cleanse(source, ATaille);
+    reserve.Position += ATaille;
 }
 
 } // namespace orv

@@ -69,6 +69,12 @@ public:
     const EVP_CIPHER* AES128(TypeModeChiffrement AMode) const;
     // ATaille bytes from the provider's generator.
     void Aleatoire(void* ATampon, size_t ATaille) const;
+    // ATaille bytes (at most TailleReserveAleatoire) out of a reserve of the generator's bytes
+    // that each thread refills TailleReserveAleatoire bytes at a time: for initialisation
+    // vectors, which travel in clear, never for keys. A reserve is never handed out twice:
+    // bytes are wiped as they are taken, and a forked child draws a reserve of its own.
+    void AleatoireEnReserve(void* ATampon, size_t ATaille) const;
+    static constexpr size_t TailleReserveAleatoire = 4096;
 
 private:
     TFournisseurCrypto() = default;

@@ -88,10 +88,6 @@ public:
 
     int TailleRecevable() override
     {
-        // The size the event measured holds until the first receive: a read event costs one
-        // look at the socket, not one per reader.
-        if (FRecevableConnu > 0)
-            return FRecevableConnu;
         int taille = 0;
         if (FHandle < 0 || ioctl(FHandle, FIONREAD, &taille) != 0)
             return 0;
@@ -100,13 +96,14 @@ public:
 
     int Recevoir(void* ABuffer, int ATaille) override
     {
-        FRecevableConnu = 0;
         if (FHandle < 0 || ATaille <= 0)
             return 0;
         ssize_t recu;
         do
             recu = ::recv(FHandle, ABuffer, size_t(ATaille), MSG_DONTWAIT);
         while (recu < 0 && errno == EINTR);
+        if (recu == 0)
+            FFinLue = true;
         if (recu >= 0)
             return int(recu);
         if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -172,15 +169,17 @@ public:
         }
         if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) != 0 && FHandle >= 0)
         {
-            const int disponible = TailleRecevable();
-            FRecevableConnu = disponible;
+            // Readable without a hang-up means bytes are waiting: the reader takes them until the
+            // socket gives less than asked, with no question first about how many there are.
+            // Only the peer's close, once per connection, is worth a look at what it left.
+            const bool fin = (AEvenements & (EPOLLRDHUP | EPOLLHUP)) != 0;
+            FFinLue = false;
+            const int disponible = fin ? TailleRecevable() : 1;
             if (disponible > 0 && FServeur.FEvenements.SurLecture)
                 FServeur.FEvenements.SurLecture(*this);
-            FRecevableConnu = 0;
-            // Readable with nothing to read is the peer's close; so is a hang-up once what it
+            // A receive that found the end is the peer's close; so is a hang-up once what it
             // sent before has been read.
-            if (FHandle >= 0 && (disponible == 0 || (AEvenements & (EPOLLRDHUP | EPOLLHUP)) != 0)
-                && TailleRecevable() == 0)
+            if (FHandle >= 0 && (FFinLue || (fin && (disponible == 0 || TailleRecevable() == 0))))
                 Fermer();
         }
     }
@@ -219,7 +218,8 @@ private:
     uint64_t FNumero;
     uint64_t FCle = 0;
     bool FEcritureAttendue = false;
-    int FRecevableConnu = 0;
+    // The last receive found the end of the stream.
+    bool FFinLue = false;
 };
 
 TServerSocket::TServerSocket() = default;

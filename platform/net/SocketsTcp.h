@@ -57,7 +57,7 @@ public:
     virtual uint64_t Numero() const = 0;
     virtual bool Connecte() const = 0;
     virtual const sockaddr_in& AdresseDistante() const = 0;
-    // The bytes receivable without waiting.
+    // The bytes receivable without waiting (a system call: readers do without it).
     virtual int TailleRecevable() = 0;
     // The count received; 0 when the peer closed, -1 when nothing is there.
     virtual int Recevoir(void* ABuffer, int ATaille) = 0;

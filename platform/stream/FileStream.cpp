@@ -195,6 +195,7 @@ int32_t THandleStream::Read(void* ABuffer, int32_t ACount)
 
 int32_t THandleStream::Write(const void* ABuffer, int32_t ACount)
 {
+    ++FModifications;
     int codePanne = 0;
     const int32_t permis = OctetsPermis(ACount, codePanne);
     const int32_t ecrits =
@@ -224,6 +225,7 @@ int64_t THandleStream::GetSize()
 
 void THandleStream::SetSize(int64_t ATaille)
 {
+    ++FModifications;
     if (ATaille < 0)
         LeverEchecEcriture(EINVAL);
     if (const int panne = CodePanne(&TypePanneDisque::EchecTaille))

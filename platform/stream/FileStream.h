@@ -84,6 +84,9 @@ public:
     void SetSize(int64_t ATaille) override;
 
     int Handle() const { return FHandle; }
+    // Writes and size changes made through this stream so far, failed ones included: a
+    // caller that measured the file may measure again only once this count moved.
+    uint64_t NombreModifications() const { return FModifications; }
     // Pushes the file's content to the disk (fsync); raises EWriteError on failure.
     void Flush();
 
@@ -96,6 +99,7 @@ protected:
     // The system's code of the last failed write, size change or flush; 0 once a write
     // succeeds.
     int FCodeErreurEcriture = 0;
+    uint64_t FModifications = 0;
 };
 
 // Tag of the file-stream constructor that only makes a new file.

@@ -93,8 +93,15 @@ struct TServeurEssai
         TypeEvenementsServeurSocket evenements;
         evenements.SurAcceptation = [this](ISocketClient& AClient) { Acceptes.push_back(&AClient); };
         evenements.SurLecture = [this](ISocketClient& AClient) {
-            std::string texte(size_t(AClient.TailleRecevable()), '\0');
-            texte.resize(size_t(std::max(0, AClient.Recevoir(texte.data(), int(texte.size())))));
+            // As the network layer reads: until a receive gives less than it asked for, never
+            // asking first how much is waiting.
+            std::string texte;
+            char morceau[7];
+            for (int n; (n = AClient.Recevoir(morceau, int(sizeof morceau))) > 0;) {
+                texte.append(morceau, size_t(n));
+                if (n < int(sizeof morceau))
+                    break;
+            }
             Lus.push_back(texte);
             if (ApresLecture)
                 ApresLecture(AClient);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace orv {
@@ -105,6 +106,48 @@ TEST(Zlib, MessagesOfEverySizeReadBackWithThePlainLibrary)
                       Z_OK)
                 << "level " << niveau << ", " << m.size() << " bytes";
             EXPECT_EQ(lu.left(qsizetype(taille)), m) << "level " << niveau << ", " << m.size() << " bytes";
+        }
+    }
+}
+
+} // namespace orv
+
+namespace orv {
+
+// Small messages travel as stored blocks: the bytes are the message itself between a zlib
+// header and its checksum, which any inflater reads.
+TEST(Zlib, MessagesBelowTheThresholdAreStoredAndReadBackByThePlainLibrary)
+{
+    QByteArray abc;
+    TCompresseurZlib::Stocker("abc", 3, abc);
+    // Header, one final stored block of 3 bytes (length, its complement), the bytes, Adler-32.
+    EXPECT_EQ(abc, QByteArray::fromHex("7801010300fcff616263024d0127"));
+
+    TCompresseurZlib compresseur;
+    compresseur.SetSeuilStockage(1024);
+    for (const int taille : {0, 1, 1023, 1024, 70000, 140000}) {
+        const QByteArray clair = Donnees(taille);
+        QByteArray zip("pre");
+        compresseur.Compresser(clair.constData(), size_t(clair.size()), zip);
+        ASSERT_EQ(zip.left(3), "pre");
+        zip.remove(0, 3);
+        QByteArray stocke;
+        TCompresseurZlib::Stocker(clair.constData(), size_t(clair.size()), stocke);
+        // Below the threshold the stored form; from it on, deflate (much shorter here).
+        if (taille < 1024)
+            EXPECT_EQ(zip, stocke) << taille;
+        else
+            EXPECT_LT(zip.size(), clair.size() / 2) << taille;
+        // Blocks of at most 65535 bytes: several for the large ones.
+        EXPECT_EQ(stocke.size(), 2 + 5 * std::max(1, (taille + 65534) / 65535) + taille + 4) << taille;
+        for (const QByteArray& flux : {zip, stocke}) {
+            QByteArray lu(taille + 1, '\0');
+            uLongf longueur = uLongf(lu.size());
+            ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(lu.data()), &longueur,
+                                 reinterpret_cast<const Bytef*>(flux.constData()), uLong(flux.size())),
+                      Z_OK)
+                << taille;
+            EXPECT_EQ(lu.left(qsizetype(longueur)), clair) << taille;
         }
     }
 }

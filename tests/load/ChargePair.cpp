@@ -7,6 +7,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <thread>
+#include <time.h>
 
 namespace orv::charge {
 
@@ -34,6 +35,7 @@ struct Cumul
         Resultat.Reussies += AResultat.Reussies;
         Resultat.Echecs += AResultat.Echecs;
         Resultat.Appels += AResultat.Appels;
+        Resultat.SecondesProcesseurPairs += AResultat.SecondesProcesseurPairs;
         for (std::string& e : AResultat.Erreurs)
             if (Resultat.Erreurs.size() < ErreursGardees)
                 Resultat.Erreurs.push_back(std::move(e));
@@ -117,6 +119,7 @@ struct Session
 void Tourner(const ParametresCharge& AParametres, std::atomic<int64_t>& AProchaine, Horloge::time_point AFin,
              Cumul& ACumul)
 {
+    const double processeur = SecondesProcesseurThread();
     ResultatCharge resultat;
     std::vector<double> ouvertures;
     std::vector<Session> sessions;
@@ -179,10 +182,19 @@ void Tourner(const ParametresCharge& AParametres, std::atomic<int64_t>& AProchai
         if (epuise)
             break;
     }
+    resultat.SecondesProcesseurPairs = SecondesProcesseurThread() - processeur;
     ACumul.Ajouter(resultat, ouvertures);
 }
 
 } // namespace
+
+double SecondesProcesseurThread()
+{
+    timespec temps{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &temps) != 0)
+        return 0;
+    return double(temps.tv_sec) + double(temps.tv_nsec) * 1e-9;
+}
 
 void GarderMemoireLiberee()
 {
@@ -242,6 +254,7 @@ std::vector<std::unique_ptr<pair::PairProtocole>> OuvrirSessions(const Parametre
     std::vector<std::thread> threads;
     for (int t = 0; t < std::max(1, AParametres.Threads); ++t)
         threads.emplace_back([&] {
+            const double processeur = SecondesProcesseurThread();
             ResultatCharge resultat;
             std::vector<double> ouvertures;
             for (int64_t n; Horloge::now() < fin && (n = prochaine.fetch_add(1)) < ANombre;) {
@@ -256,6 +269,7 @@ std::vector<std::unique_ptr<pair::PairProtocole>> OuvrirSessions(const Parametre
                 ++resultat.Reussies;
                 pairs[size_t(n)] = std::move(pairCourant);
             }
+            resultat.SecondesProcesseurPairs = SecondesProcesseurThread() - processeur;
             cumul.Ajouter(resultat, ouvertures);
         });
     for (std::thread& t : threads)
@@ -331,10 +345,18 @@ void Ecrire(std::FILE* ASortie, const std::string& APrefixe, const ResultatCharg
                  AResultat.Secondes > 0 ? double(AResultat.Reussies) / AResultat.Secondes : 0.0);
     std::fprintf(ASortie, "%souverture_mediane %.3f ms\n", p, AResultat.OuvertureMedianeMs);
     std::fprintf(ASortie, "%souverture_p99 %.3f ms\n", p, AResultat.OuvertureP99Ms);
+    std::fprintf(ASortie, "%sprocesseur_pairs %.3f s\n", p, AResultat.SecondesProcesseurPairs);
+    const int64_t sessions = AResultat.Reussies + AResultat.Echecs;
+    if (sessions > 0)
+        std::fprintf(ASortie, "%sprocesseur_pairs_par_session %.1f us\n", p,
+                     AResultat.SecondesProcesseurPairs * 1e6 / double(sessions));
     if (AResultat.Appels > 0) {
         std::fprintf(ASortie, "%sappels %lld calls\n", p, static_cast<long long>(AResultat.Appels));
         std::fprintf(ASortie, "%sdebit_appels %.1f calls/s\n", p,
                      AResultat.Secondes > 0 ? double(AResultat.Appels) / AResultat.Secondes : 0.0);
+        // Sessions' handshakes included: the calls' share is the rest of the run.
+        std::fprintf(ASortie, "%sprocesseur_pairs_par_appel %.1f us\n", p,
+                     AResultat.SecondesProcesseurPairs * 1e6 / double(AResultat.Appels));
     }
 }
 

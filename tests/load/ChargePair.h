@@ -62,6 +62,9 @@ struct ResultatCharge
     // log in), over the sessions that got there.
     double OuvertureMedianeMs = 0;
     double OuvertureP99Ms = 0;
+    // The processor time the load generator's own threads spent (user and system), in seconds:
+    // the peers' codec and ciphers, so that their cost is never mistaken for the server's.
+    double SecondesProcesseurPairs = 0;
     // The first failures' messages, a few at most.
     std::vector<std::string> Erreurs;
 };
@@ -95,7 +98,11 @@ std::optional<pair::GuidPair> ListeBasePubliee(pair::PairProtocole& APair, int A
 bool ModifierNom(pair::PairProtocole& APair, const pair::GuidPair& AListeBase, uint32_t AIdentUtilisateur,
                  const std::string& ANom, int ADelaiMs, std::string& AErreur);
 
-// "name value unit" lines, each name prefixed with APrefixe.
+// The processor time of the calling thread so far, in seconds.
+double SecondesProcesseurThread();
+
+// "name value unit" lines, each name prefixed with APrefixe; the peers' own processor time
+// per session and per call among them.
 void Ecrire(std::FILE* ASortie, const std::string& APrefixe, const ResultatCharge& AResultat);
 
 } // namespace orv::charge
