@@ -1,0 +1,163 @@
+// Page "boutons": the skinned button in its states, a row packed by its alignment group, a
+// button with a glyph, and flat buttons in their six states, over a white ground.
+
+#include "Galerie.h"
+
+#include "skin/model/ImagesRessources.h"
+#include "skin/widgets/KXFlatBoutonImage.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <memory>
+
+using namespace orv;
+
+namespace galerie {
+
+namespace {
+
+std::unique_ptr<QWidget> SolBlancBoutons(int AW, int AH)
+{
+    auto sol = std::make_unique<QWidget>();
+    QPalette p = sol->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    sol->setPalette(p);
+    sol->setAutoFillBackground(true);
+    sol->resize(AW, AH);
+    return sol;
+}
+
+QImage CaptureBoutons(QWidget& AWidget)
+{
+    AWidget.ensurePolished();
+    return AWidget.grab().toImage();
+}
+
+void EntrerSouris(QWidget& AWidget)
+{
+    QEnterEvent e(QPointF(3, 3), QPointF(3, 3), AWidget.mapToGlobal(QPointF(3, 3)));
+    QCoreApplication::sendEvent(&AWidget, &e);
+}
+
+void PresserSouris(QWidget& AWidget)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), AWidget.mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&AWidget, &e);
+}
+
+enum class EtatBoutonGalerie { Normal, Survol, Enfonce, Inactif, Focus };
+
+QImage Bouton(EtatBoutonGalerie AEtat, bool AGlyphe)
+{
+    auto sol = SolBlancBoutons(110, 36);
+    auto* b = new TKXbsSkinButton(sol.get());
+    b->setGeometry(5, 5, 75, 26);
+    if (AGlyphe)
+    {
+        b->SetGlyph(DessinerImageRessource(QStringLiteral("CroixPourFermetureFenetre")).copy(0, 0, 4 * 18, 18));
+        b->SetNumGlyphs(4);
+        b->SetSpacing(4);
+    }
+    b->SetCaption(AGlyphe ? QStringLiteral("Fermer") : QStringLiteral("Valider"));
+    switch (AEtat)
+    {
+    case EtatBoutonGalerie::Normal:
+        break;
+    case EtatBoutonGalerie::Survol:
+        EntrerSouris(*b);
+        break;
+    case EtatBoutonGalerie::Enfonce:
+        b->SetCanFocused(false);
+        EntrerSouris(*b);
+        PresserSouris(*b);
+        break;
+    case EtatBoutonGalerie::Inactif:
+        b->setEnabled(false);
+        break;
+    case EtatBoutonGalerie::Focus: {
+        QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(b, &e);
+        break;
+    }
+    }
+    sol->resize(b->x() + b->width() + 5, 36);
+    return CaptureBoutons(*sol);
+}
+
+// Three buttons packed to the right; the middle one's caption widens it.
+QImage Rangee(TLeftRight AAlignement)
+{
+    auto sol = SolBlancBoutons(360, 36);
+    const int debut = AAlignement == TLeftRight::taRightJustify ? 125 : 5;
+    TKXbsSkinButton* boutons[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        boutons[i] = new TKXbsSkinButton(sol.get());
+        boutons[i]->setGeometry(debut + 75 * i, 5, 75, 26);
+        boutons[i]->SetGroupeAlignement(AAlignement);
+        boutons[i]->SetCaption(i == 0 ? QStringLiteral("Annuler") : QStringLiteral("OK"));
+        boutons[i]->SetGroupeAlignementIndex(1);
+    }
+    boutons[1]->SetCaption(QStringLiteral("Appliquer les changements"));
+    return CaptureBoutons(*sol);
+}
+
+QImage BoutonPlat(int AEtat)
+{
+    auto sol = SolBlancBoutons(28, 28);
+    auto* b = new TKXFlatBoutonImage(sol.get());
+    b->move(5, 5);
+    b->SetImage(DessinerImageRessource(QStringLiteral("CroixPourFermetureFenetre")), false);
+    switch (AEtat)
+    {
+    case 1:
+        b->setEnabled(false);
+        break;
+    case 2:
+        PresserSouris(*b);
+        break;
+    case 3:
+        b->SetGroupIndex(1);
+        b->SetEnfonce(true);
+        break;
+    case 4:
+        EntrerSouris(*b);
+        break;
+    case 5:
+        b->SetGroupIndex(1);
+        b->SetEnfonce(true);
+        EntrerSouris(*b);
+        break;
+    default:
+        break;
+    }
+    return CaptureBoutons(*sol);
+}
+
+} // namespace
+
+std::vector<TypeVignette> RendrePageBoutons()
+{
+    std::vector<TypeVignette> v;
+    const std::pair<EtatBoutonGalerie, const char*> etats[] = {
+        {EtatBoutonGalerie::Normal, "normal"},   {EtatBoutonGalerie::Survol, "survol"},
+        {EtatBoutonGalerie::Enfonce, "enfonce"}, {EtatBoutonGalerie::Inactif, "inactif"},
+        {EtatBoutonGalerie::Focus, "focus"},
+    };
+    for (const auto& [etat, nom] : etats)
+        v.push_back({QStringLiteral("bouton"), QString::fromUtf8(nom), Bouton(etat, false)});
+    for (const auto& [etat, nom] : etats)
+        v.push_back({QStringLiteral("bouton glyphe"), QString::fromUtf8(nom), Bouton(etat, true)});
+    v.push_back({QStringLiteral("groupe aligne"), QStringLiteral("a droite"), Rangee(TLeftRight::taRightJustify)});
+    v.push_back({QStringLiteral("groupe aligne"), QStringLiteral("a gauche"), Rangee(TLeftRight::taLeftJustify)});
+    const char* etatsPlats[] = {"normal", "inactif", "presse", "enfonce", "survol", "enfonce survol"};
+    for (int i = 0; i < 6; ++i)
+        v.push_back({QStringLiteral("bouton plat"), QString::fromUtf8(etatsPlats[i]), BoutonPlat(i)});
+    return v;
+}
+
+} // namespace galerie
