@@ -1,13 +1,17 @@
 // Page "boutons": the skinned button in its states, a row packed by its alignment group, a
-// button with a glyph, and flat buttons in their six states, over a white ground.
+// button with a glyph, flat buttons in their six states over a white ground, and the drawn
+// popup menu opened.
 
 #include "Galerie.h"
 
 #include "skin/model/ImagesRessources.h"
+#include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
+#include "skin/widgets/KXPopupMenu.h"
+#include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -39,14 +43,14 @@ QImage CaptureBoutons(QWidget& AWidget)
 void EntrerSouris(QWidget& AWidget)
 {
     QEnterEvent e(QPointF(3, 3), QPointF(3, 3), AWidget.mapToGlobal(QPointF(3, 3)));
-    QCoreApplication::sendEvent(&AWidget, &e);
+    QApplication::sendEvent(&AWidget, &e);
 }
 
 void PresserSouris(QWidget& AWidget)
 {
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), AWidget.mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
                   Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&AWidget, &e);
+    QApplication::sendEvent(&AWidget, &e);
 }
 
 enum class EtatBoutonGalerie { Normal, Survol, Enfonce, Inactif, Focus };
@@ -80,7 +84,7 @@ QImage Bouton(EtatBoutonGalerie AEtat, bool AGlyphe)
         break;
     case EtatBoutonGalerie::Focus: {
         QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(b, &e);
+        QApplication::sendEvent(b, &e);
         break;
     }
     }
@@ -138,6 +142,32 @@ QImage BoutonPlat(int AEtat)
     return CaptureBoutons(*sol);
 }
 
+// A menu opened from an Olive panel, an item selected.
+QImage MenuOuvert(bool ADegrade)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXSkinPanel ouvreur;
+    ouvreur.SetKXSkinData(&olive);
+    TKXPopupMenu menu;
+    menu.Degrade = ADegrade;
+    menu.AjouterElement(QStringLiteral("Tri"));
+    QAction* ouvrir = menu.AjouterElement(QStringLiteral("&Ouvrir"), [] {});
+    ouvrir->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    QAction* coche = menu.AjouterElement(QStringLiteral("Coché"), [] {});
+    coche->setCheckable(true);
+    coche->setChecked(true);
+    menu.AjouterSeparateur();
+    menu.AjouterElement(QStringLiteral("Inactif"), [] {})->setEnabled(false);
+    menu.AjouterSousMenu(QStringLiteral("Plus"))->AjouterElement(QStringLiteral("Autre"), [] {});
+    menu.PopupDepuis(&ouvreur, QPoint(0, 0));
+    menu.setActiveAction(ouvrir);
+    QApplication::processEvents();
+    QImage image = menu.grab().toImage();
+    menu.hide();
+    return image;
+}
+
 } // namespace
 
 std::vector<TypeVignette> RendrePageBoutons()
@@ -157,6 +187,8 @@ std::vector<TypeVignette> RendrePageBoutons()
     const char* etatsPlats[] = {"normal", "inactif", "presse", "enfonce", "survol", "enfonce survol"};
     for (int i = 0; i < 6; ++i)
         v.push_back({QStringLiteral("bouton plat"), QString::fromUtf8(etatsPlats[i]), BoutonPlat(i)});
+    v.push_back({QStringLiteral("menu"), QStringLiteral("uni"), MenuOuvert(false)});
+    v.push_back({QStringLiteral("menu"), QStringLiteral("degrade"), MenuOuvert(true)});
     return v;
 }
 
