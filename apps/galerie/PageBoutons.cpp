@@ -1,6 +1,6 @@
 // Page "boutons": the skinned button in its states, a row packed by its alignment group, a
 // button with a glyph, flat buttons in their six states over a white ground, and the drawn
-// popup menu opened.
+// popup menu opened; the edits and the combo on a skinned panel.
 
 #include "Galerie.h"
 
@@ -9,6 +9,7 @@
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
+#include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
 #include <QApplication>
@@ -168,6 +169,32 @@ QImage MenuOuvert(bool ADegrade)
     return image;
 }
 
+// An edit or a combo on an Olive panel.
+QImage Champ(bool ACombo, bool AActif)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXSkinPanel sol;
+    sol.resize(130, 21);
+    sol.SetKXSkinData(&olive);
+    QWidget* champ = nullptr;
+    if (ACombo)
+    {
+        auto* combo = new TKXbsSkinComboBox(&sol);
+        combo->addItem(QStringLiteral("Lundi"));
+        champ = combo;
+    }
+    else
+    {
+        auto* edit = new TKXbsSkinEdit(&sol);
+        edit->setText(QStringLiteral("Texte saisi"));
+        champ = edit;
+    }
+    champ->setGeometry(2, 2, 121, 17);
+    champ->setEnabled(AActif);
+    return CaptureBoutons(sol);
+}
+
 } // namespace
 
 std::vector<TypeVignette> RendrePageBoutons()
@@ -187,6 +214,10 @@ std::vector<TypeVignette> RendrePageBoutons()
     const char* etatsPlats[] = {"normal", "inactif", "presse", "enfonce", "survol", "enfonce survol"};
     for (int i = 0; i < 6; ++i)
         v.push_back({QStringLiteral("bouton plat"), QString::fromUtf8(etatsPlats[i]), BoutonPlat(i)});
+    v.push_back({QStringLiteral("edition"), QStringLiteral("active"), Champ(false, true)});
+    v.push_back({QStringLiteral("edition"), QStringLiteral("inactive"), Champ(false, false)});
+    v.push_back({QStringLiteral("combo"), QStringLiteral("active"), Champ(true, true)});
+    v.push_back({QStringLiteral("combo"), QStringLiteral("inactive"), Champ(true, false)});
     v.push_back({QStringLiteral("menu"), QStringLiteral("uni"), MenuOuvert(false)});
     v.push_back({QStringLiteral("menu"), QStringLiteral("degrade"), MenuOuvert(true)});
     return v;
