@@ -1,6 +1,6 @@
 // Page "boutons": the skinned button in its states, a row packed by its alignment group, a
 // button with a glyph, flat buttons in their six states over a white ground, and the drawn
-// popup menu opened; the edits and the combo on a skinned panel.
+// popup menu opened; the edits and the combo on a skinned panel; the page control.
 
 #include "Galerie.h"
 
@@ -10,6 +10,7 @@
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
+#include "skin/widgets/KXbsSkinTabs.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
 #include <QApplication>
@@ -195,6 +196,27 @@ QImage Champ(bool ACombo, bool AActif)
     return CaptureBoutons(sol);
 }
 
+// Three tabs, the second one's sheet disabled; with the Olive set or without skin data.
+QImage Onglets(bool ASkin)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXbsSkinPageControl pc;
+    pc.resize(240, 90);
+    pc.addTab(new TKXbsSkinTabSheet, QStringLiteral("Général"));
+    auto* inactive = new TKXbsSkinTabSheet;
+    pc.addTab(inactive, QStringLiteral("Droits"));
+    pc.addTab(new TKXbsSkinTabSheet, QStringLiteral("Journal"));
+    if (ASkin)
+        pc.SetKXSkinData(&olive);
+    inactive->setEnabled(false);
+    // A tab widget lays its tabs out once shown.
+    pc.show();
+    QImage image = CaptureBoutons(pc);
+    pc.hide();
+    return image;
+}
+
 } // namespace
 
 std::vector<TypeVignette> RendrePageBoutons()
@@ -218,6 +240,8 @@ std::vector<TypeVignette> RendrePageBoutons()
     v.push_back({QStringLiteral("edition"), QStringLiteral("inactive"), Champ(false, false)});
     v.push_back({QStringLiteral("combo"), QStringLiteral("active"), Champ(true, true)});
     v.push_back({QStringLiteral("combo"), QStringLiteral("inactive"), Champ(true, false)});
+    v.push_back({QStringLiteral("onglets"), QStringLiteral("Olive"), Onglets(true)});
+    v.push_back({QStringLiteral("onglets"), QStringLiteral("sans skin"), Onglets(false)});
     v.push_back({QStringLiteral("menu"), QStringLiteral("uni"), MenuOuvert(false)});
     v.push_back({QStringLiteral("menu"), QStringLiteral("degrade"), MenuOuvert(true)});
     return v;
