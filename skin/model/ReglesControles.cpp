@@ -125,7 +125,7 @@ int HauteurElementMenu(const TMesuresMenu& AMesures, const QString& ACaption, in
 
 int LargeurElementMenu(const TMesuresMenu& AMesures, int ALargeurCaption, int ALargeurRaccourci)
 {
-    return ALargeurCaption + ALargeurRaccourci + AMesures.BarWidth + 20;
+    return ALargeurCaption + ALargeurRaccourci + AMesures.BarWidth + AMesures.SupplementLargeur;
 }
 
 bool EstTitreMenu(const QString& ACaption, bool AAvecClic, bool AAvecSousElements)

@@ -92,14 +92,16 @@ struct TMesuresMenu
     int MenuItemHeight = 21;
     int SeparatorHeight = 21;
     int BarWidth = 20;
+    // Added to an item's texts and bar: 20 in the popup menus, 40 in the main menu's.
+    int SupplementLargeur = 20;
 };
-// The popup menus' measures, and the main menu's (separators 10, bar 26).
-inline constexpr TMesuresMenu MesuresMenuPopup{21, 21, 20};
-inline constexpr TMesuresMenu MesuresMenuPrincipal{21, 10, 26};
+// The popup menus' measures, and the main menu's (separators 10, bar 26, 40 more).
+inline constexpr TMesuresMenu MesuresMenuPopup{21, 21, 20, 20};
+inline constexpr TMesuresMenu MesuresMenuPrincipal{21, 10, 26, 40};
 
 // The height of an item: a separator's caption is "-"; the first item (index 0) is 4 higher.
 int HauteurElementMenu(const TMesuresMenu& AMesures, const QString& ACaption, int AIndexMenu);
-// The width: caption, shortcut text, bar and 20.
+// The width: caption, shortcut text, bar and the supplement.
 int LargeurElementMenu(const TMesuresMenu& AMesures, int ALargeurCaption, int ALargeurRaccourci);
 // A title: no click handler, no sub-item, and not a separator.
 bool EstTitreMenu(const QString& ACaption, bool AAvecClic, bool AAvecSousElements);

@@ -40,6 +40,8 @@ void FondElementMenu(QPainter& APainter, const TKXPopupMenu& AMenu, const QRect&
         TKXDessinerObjet::DrawGradient(APainter, QRect(QPoint(0, 0), ARect.size()), true,
                                        {AMenu.Color, AMenu.EndGradientColor});
         APainter.restore();
+        if (AMenu.BarreSurDegrade && ABarre > 0)
+            APainter.fillRect(QRect(ARect.left(), ARect.top(), ABarre, ARect.height()), VersQColor(AMenu.BarColor));
         return;
     }
     if (ABarre > 0)
@@ -85,7 +87,7 @@ QSize TKXStyleMenu::sizeFromContents(ContentsType AType, const QStyleOption* AOp
     const auto* option = qstyleoption_cast<const QStyleOptionMenuItem*>(AOption);
     if (AType != CT_MenuItem || !menu || !option)
         return QProxyStyle::sizeFromContents(AType, AOption, ASize, AWidget);
-    const TMesuresMenu mesures{menu->MenuItemHeight, menu->SeparatorHeight, menu->BarWidth};
+    const TMesuresMenu mesures{menu->MenuItemHeight, menu->SeparatorHeight, menu->BarWidth, menu->SupplementLargeur};
     if (option->menuItemType == QStyleOptionMenuItem::Separator)
         return {LargeurElementMenu(mesures, 0, 0), HauteurElementMenu(mesures, QStringLiteral("-"), 1)};
     const QStringList parts = option->text.split(QLatin1Char('\t'));

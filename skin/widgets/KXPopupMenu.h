@@ -53,6 +53,9 @@ public:
     int MenuItemHeight = 21;
     int SeparatorHeight = 21;
     int BarWidth = 20;
+    int SupplementLargeur = 20;
+    // The main menu's popups keep their bar over the gradient; the others' gradient covers it.
+    bool BarreSurDegrade = false;
     TColor BarColor;
     TColor Color;
     TColor EndGradientColor{0};

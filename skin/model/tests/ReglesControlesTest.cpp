@@ -129,7 +129,7 @@ TEST(MenusRegles, MesuresEtTitres)
     EXPECT_EQ(HauteurElementMenu(MesuresMenuPrincipal, QStringLiteral("-"), 2), 10);
     EXPECT_EQ(HauteurElementMenu(MesuresMenuPrincipal, QStringLiteral("Fichier"), 0), 25);
     EXPECT_EQ(LargeurElementMenu(MesuresMenuPopup, 50, 30), 120);
-    EXPECT_EQ(LargeurElementMenu(MesuresMenuPrincipal, 50, 0), 96);
+    EXPECT_EQ(LargeurElementMenu(MesuresMenuPrincipal, 50, 0), 116);
 
     EXPECT_TRUE(EstTitreMenu(QStringLiteral("Tri"), false, false));
     EXPECT_FALSE(EstTitreMenu(QStringLiteral("Tri"), true, false));

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
+#include "skin/widgets/KXMainMenu.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "tests/support/Rendu.h"
@@ -88,6 +89,50 @@ TEST_F(Menus, RenduOuvert)
     EXPECT_EQ(Pixel(image, 30, 1), VersQColor(jeu.CouleurMoyen1));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("menu-ouvert")));
     menu.hide();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menus, MenuPrincipal)
+{
+    TKXMainMenu barre;
+    TKXPopupMenu* fichier = barre.AjouterMenu(QStringLiteral("Fichier"));
+    QAction* titre = fichier->AjouterElement(QStringLiteral("Récents"));
+    QAction* ouvrir = fichier->AjouterElement(QStringLiteral("Ouvrir"), [] {});
+    QAction* sep = fichier->AjouterSeparateur();
+    QAction* quitter = fichier->AjouterElement(QStringLiteral("Quitter"), [] {});
+    EXPECT_TRUE(fichier->EstTitre(titre));
+    EXPECT_EQ(fichier->BarWidth, 26);
+    fichier->PreparerAffichage();
+    // The first item 25 high with its top margin, separators 10.
+    EXPECT_EQ(fichier->actionGeometry(titre).top() + fichier->actionGeometry(titre).height(), 25);
+    EXPECT_EQ(fichier->actionGeometry(sep).height(), 10);
+    EXPECT_EQ(fichier->actionGeometry(quitter).top(), fichier->actionGeometry(ouvrir).bottom() + 1 + 10);
+    // Width: the widest caption + bar 26 + 40.
+    const int attendu = QFontMetrics(fichier->font()).horizontalAdvance(QStringLiteral("Récents")) + 26 + 40;
+    EXPECT_GE(fichier->actionGeometry(titre).width(), attendu);
+
+    // Properties changed afterwards reach the popups.
+    barre.SeparatorHeight = 12;
+    barre.AppliquerProprietes();
+    EXPECT_EQ(fichier->SeparatorHeight, 12);
+
+    // Its look: the band in the button face over the white-to-black gradient, the selected item
+    // in the highlight colour.
+    barre.FontColor = clBlack;
+    barre.AppliquerProprietes();
+    fichier->PreparerAffichage();
+    fichier->popup(QPoint(0, 0));
+    fichier->setActiveAction(ouvrir);
+    QApplication::processEvents();
+    const QImage image = Capturer(*fichier);
+    EXPECT_EQ(Pixel(image, 3, fichier->actionGeometry(quitter).center().y()), VersQColor(clBtnFace));
+    EXPECT_EQ(Pixel(image, fichier->actionGeometry(ouvrir).right() - 3, fichier->actionGeometry(ouvrir).top() + 2),
+              VersQColor(clHighlight));
+    EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("menu-principal-ouvert")));
+    fichier->hide();
 }
 
 } // namespace
