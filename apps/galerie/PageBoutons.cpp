@@ -1,6 +1,6 @@
 // Page "boutons": the skinned button in its states, a row packed by its alignment group, a
 // button with a glyph, flat buttons in their six states over a white ground, and the drawn
-// popup menu opened; the edits and the combo on a skinned panel; the page control.
+// popup menu opened; the edits and the combo on a skinned panel; the gauge and the page control.
 
 #include "Galerie.h"
 
@@ -217,6 +217,19 @@ QImage Onglets(bool ASkin)
     return image;
 }
 
+QImage Jauge(int AValeur)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXSkinPanel sol;
+    sol.resize(160, 21);
+    sol.SetKXSkinData(&olive);
+    auto* jauge = new TKXbsSkinGauge(&sol);
+    jauge->setGeometry(2, 2, 150, 17);
+    jauge->SetValue(AValeur);
+    return CaptureBoutons(sol);
+}
+
 } // namespace
 
 std::vector<TypeVignette> RendrePageBoutons()
@@ -240,6 +253,8 @@ std::vector<TypeVignette> RendrePageBoutons()
     v.push_back({QStringLiteral("edition"), QStringLiteral("inactive"), Champ(false, false)});
     v.push_back({QStringLiteral("combo"), QStringLiteral("active"), Champ(true, true)});
     v.push_back({QStringLiteral("combo"), QStringLiteral("inactive"), Champ(true, false)});
+    v.push_back({QStringLiteral("jauge"), QStringLiteral("30"), Jauge(30)});
+    v.push_back({QStringLiteral("jauge"), QStringLiteral("100"), Jauge(100)});
     v.push_back({QStringLiteral("onglets"), QStringLiteral("Olive"), Onglets(true)});
     v.push_back({QStringLiteral("onglets"), QStringLiteral("sans skin"), Onglets(false)});
     v.push_back({QStringLiteral("menu"), QStringLiteral("uni"), MenuOuvert(false)});

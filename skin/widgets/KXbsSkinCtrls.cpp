@@ -2,6 +2,7 @@
 
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
+#include "skin/model/GeometrieControles.h"
 #include "skin/widgets/KXbsUtils.h"
 
 #include <QDialog>
@@ -393,6 +394,65 @@ bool TKXbsSkinButton::event(QEvent* AEvent)
             FActif = FDefault;
     }
     return QWidget::event(AEvent);
+}
+
+TKXbsSkinGauge::TKXbsSkinGauge(QWidget* AParent) : QWidget(AParent), TAvecSkinInformations(this)
+{
+    resize(150, 17);
+}
+
+void TKXbsSkinGauge::SetKXCouleur(TColor AValue)
+{
+    // No skin picture is re-tinted: the colour is painted as it is, so that no tint drifts from
+    // one change to the next.
+    FKXCouleur = AValue;
+    update();
+}
+
+void TKXbsSkinGauge::SetValue(int AValue)
+{
+    FValue = std::clamp(AValue, std::min(Min, Max), std::max(Min, Max));
+    update();
+}
+
+int TKXbsSkinGauge::LargeurRemplie() const
+{
+    if (Max <= Min)
+        return 0;
+    const int interieur = std::max(width() - 2, 0);
+    return int(qint64(interieur) * (FValue - Min) / (Max - Min));
+}
+
+void TKXbsSkinGauge::paintEvent(QPaintEvent*)
+{
+    KXSkinInformations().InitSiNecessaire();
+    const TKXbsSkinData* skin = GetKXSkinData();
+    QPainter p(this);
+    const QPainterPath region = CreerRegionCoins(width(), height(), 0);
+    p.fillPath(region, VersQColor(skin ? skin->SkinJeuxCouleurs().CouleurLight : clBtnFace));
+    p.save();
+    p.setClipPath(region);
+    p.fillRect(QRect(1, 1, LargeurRemplie(), height() - 2), VersQColor(FKXCouleur));
+    p.restore();
+    p.setPen(VersQColor(skin ? skin->SkinJeuxCouleurs().CouleurFoncee : clBtnShadow));
+    p.drawPath(CreerRegionCoins(width() - 1, height() - 1, 0));
+}
+
+TKXbsSkinPanelEdit::TKXbsSkinPanelEdit(QWidget* AParent) : QWidget(AParent), TAvecSkinInformations(this)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    f.setBold(true);
+    setFont(f);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
+    resize(185, 17);
+}
+
+QRect TKXbsSkinPanelEdit::GetRectEdition() const
+{
+    return rect().adjusted(2, 1, -2, -1);
 }
 
 } // namespace orv

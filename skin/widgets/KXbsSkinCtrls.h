@@ -1,5 +1,5 @@
 #pragma once
-// The skinned button: a dialog button (default and cancel keys, modal result, focus and
+// The skinned gauge and panel-edit, and the skinned button: a dialog button (default and cancel keys, modal result, focus and
 // keyboard), toggle groups, a glyph strip beside its caption, a width that follows the caption
 // and alignment groups that keep a row of buttons packed. No skin picture stands under it: it
 // draws the plain look of its state (skin/model ReglesControles).
@@ -108,6 +108,38 @@ private:
     bool FCharteGraphique = true;
     TLeftRight FGroupeAlignement = TLeftRight::taRightJustify;
     int FGroupeAlignementIndex = -1;
+};
+
+// A progress gauge: its filled part in KXCouleur, inside a 5 x 5 rounded outline in the skin's
+// dark colour, the rest in the light one. Its value runs from Min to Max.
+class TKXbsSkinGauge : public QWidget, public TAvecSkinInformations
+{
+public:
+    explicit TKXbsSkinGauge(QWidget* AParent = nullptr);
+    TColor KXCouleur() const { return FKXCouleur; }
+    void SetKXCouleur(TColor AValue);
+    int Min = 0;
+    int Max = 100;
+    int Value() const { return FValue; }
+    void SetValue(int AValue);
+    // The width of the filled part for the gauge's width and value; none when Max <= Min.
+    int LargeurRemplie() const;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    TColor FKXCouleur{0x33FF33};
+    int FValue = 0;
+};
+
+// The panel an in-place editor is laid over: its bold black caption, and where the editor goes.
+class TKXbsSkinPanelEdit : public QWidget, public TAvecSkinInformations
+{
+public:
+    explicit TKXbsSkinPanelEdit(QWidget* AParent = nullptr);
+    // The client rectangle less 2 pixels left and right and 1 top and bottom.
+    QRect GetRectEdition() const;
 };
 
 } // namespace orv

@@ -3,6 +3,7 @@
 
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
+#include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
@@ -369,6 +370,34 @@ TEST_F(Boutons, BoutonPlatGroupes)
     Souris(seul, QEvent::MouseButtonRelease, QPoint(50, 3));
     EXPECT_EQ(clics, 1);
     EXPECT_EQ(seul.TrancheCourante(), 0);
+}
+
+TEST_F(Boutons, JaugeEtPanneauEdition)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXbsSkinGauge jauge;
+    jauge.resize(102, 17);
+    jauge.SetKXSkinData(&olive);
+    jauge.SetValue(50);
+    EXPECT_EQ(jauge.LargeurRemplie(), 50);
+    jauge.SetValue(250); // held within its bounds
+    EXPECT_EQ(jauge.Value(), 100);
+    EXPECT_EQ(jauge.LargeurRemplie(), 100);
+    jauge.Max = jauge.Min;
+    EXPECT_EQ(jauge.LargeurRemplie(), 0); // no range, nothing filled, no division
+    jauge.Max = 100;
+    jauge.SetValue(25);
+    const QImage image = Capturer(jauge);
+    EXPECT_EQ(Pixel(image, 10, 8), VersQColor(TColor(0x33FF33)));
+    EXPECT_EQ(Pixel(image, 80, 8), VersQColor(JeuCouleursOlive().CouleurLight));
+    EXPECT_EQ(Pixel(image, 50, 0), VersQColor(JeuCouleursOlive().CouleurFoncee));
+    jauge.SetKXCouleur(TColor(0x0000FF));
+    EXPECT_EQ(Pixel(Capturer(jauge), 10, 8), QColor(255, 0, 0));
+
+    TKXbsSkinPanelEdit panneau;
+    panneau.resize(100, 20);
+    EXPECT_EQ(panneau.GetRectEdition(), QRect(2, 1, 96, 18));
 }
 
 } // namespace
