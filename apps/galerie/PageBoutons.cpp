@@ -1,6 +1,7 @@
 // Page "boutons": the skinned button in its states, a row packed by its alignment group, a
 // button with a glyph, flat buttons in their six states over a white ground, and the drawn
-// popup menu opened; the edits and the combo on a skinned panel; the gauge and the page control.
+// popup menu opened; the edits and the combo on a skinned panel; the gauge, scroll bar, slider and
+// page control.
 
 #include "Galerie.h"
 
@@ -230,6 +231,24 @@ QImage Jauge(int AValeur)
     return CaptureBoutons(sol);
 }
 
+QImage BarreOuCurseur(bool ACurseur)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXSkinPanel sol;
+    sol.resize(160, 21);
+    sol.SetKXSkinData(&olive);
+    QAbstractSlider* controle = nullptr;
+    if (ACurseur)
+        controle = new TKXbsSkinSlider(Qt::Horizontal, &sol);
+    else
+        controle = new TKXbsSkinScrollBar(Qt::Horizontal, &sol);
+    controle->setGeometry(2, 2, 150, 17);
+    controle->setRange(0, 100);
+    controle->setValue(40);
+    return CaptureBoutons(sol);
+}
+
 } // namespace
 
 std::vector<TypeVignette> RendrePageBoutons()
@@ -255,6 +274,8 @@ std::vector<TypeVignette> RendrePageBoutons()
     v.push_back({QStringLiteral("combo"), QStringLiteral("inactive"), Champ(true, false)});
     v.push_back({QStringLiteral("jauge"), QStringLiteral("30"), Jauge(30)});
     v.push_back({QStringLiteral("jauge"), QStringLiteral("100"), Jauge(100)});
+    v.push_back({QStringLiteral("barre"), QStringLiteral("Olive"), BarreOuCurseur(false)});
+    v.push_back({QStringLiteral("curseur"), QStringLiteral("Olive"), BarreOuCurseur(true)});
     v.push_back({QStringLiteral("onglets"), QStringLiteral("Olive"), Onglets(true)});
     v.push_back({QStringLiteral("onglets"), QStringLiteral("sans skin"), Onglets(false)});
     v.push_back({QStringLiteral("menu"), QStringLiteral("uni"), MenuOuvert(false)});

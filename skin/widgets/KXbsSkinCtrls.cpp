@@ -455,4 +455,55 @@ QRect TKXbsSkinPanelEdit::GetRectEdition() const
     return rect().adjusted(2, 1, -2, -1);
 }
 
+void AppliquerJeuCouleurs(QWidget& AControle, const TJeuxCouleurs& AJeu)
+{
+    QPalette p = AControle.palette();
+    p.setColor(QPalette::Window, VersQColor(AJeu.CouleurLight));
+    p.setColor(QPalette::Base, VersQColor(AJeu.CouleurLight));
+    p.setColor(QPalette::Button, VersQColor(AJeu.CouleurMoyen1));
+    p.setColor(QPalette::Highlight, VersQColor(AJeu.CouleurFoncee));
+    p.setColor(QPalette::Dark, VersQColor(AJeu.CouleurFoncee));
+    AControle.setPalette(p);
+    AControle.setAutoFillBackground(true);
+}
+
+TKXbsSkinScrollBar::TKXbsSkinScrollBar(Qt::Orientation AOrientation, QWidget* AParent)
+    : QScrollBar(AOrientation, AParent), TAvecSkinInformations(this)
+{
+    SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) { AppliquerJeuCouleurs(*this, ASkin->SkinJeuxCouleurs()); });
+}
+
+void TKXbsSkinScrollBar::paintEvent(QPaintEvent* AEvent)
+{
+    KXSkinInformations().InitSiNecessaire();
+    QScrollBar::paintEvent(AEvent);
+}
+
+void TKXbsSkinScrollBar::changeEvent(QEvent* AEvent)
+{
+    QScrollBar::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::ParentChange)
+        KXSkinInformations().InitSiNecessaire();
+}
+
+TKXbsSkinSlider::TKXbsSkinSlider(Qt::Orientation AOrientation, QWidget* AParent)
+    : QSlider(AOrientation, AParent), TAvecSkinInformations(this)
+{
+    resize(150, 17);
+    SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) { AppliquerJeuCouleurs(*this, ASkin->SkinJeuxCouleurs()); });
+}
+
+void TKXbsSkinSlider::paintEvent(QPaintEvent* AEvent)
+{
+    KXSkinInformations().InitSiNecessaire();
+    QSlider::paintEvent(AEvent);
+}
+
+void TKXbsSkinSlider::changeEvent(QEvent* AEvent)
+{
+    QSlider::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::ParentChange)
+        KXSkinInformations().InitSiNecessaire();
+}
+
 } // namespace orv

@@ -10,6 +10,8 @@
 #include "skin/widgets/KXTransmetteurActivation.h"
 
 #include <QImage>
+#include <QScrollBar>
+#include <QSlider>
 #include <QWidget>
 
 namespace orv {
@@ -141,5 +143,30 @@ public:
     // The client rectangle less 2 pixels left and right and 1 top and bottom.
     QRect GetRectEdition() const;
 };
+
+// The scroll bar and the slider are Qt's, drawn by Fusion in the colours of the skin's set: the
+// light colour for their ground, the middle one for the handle, the dark one for the groove.
+class TKXbsSkinScrollBar : public QScrollBar, public TAvecSkinInformations
+{
+public:
+    explicit TKXbsSkinScrollBar(Qt::Orientation AOrientation, QWidget* AParent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
+};
+
+class TKXbsSkinSlider : public QSlider, public TAvecSkinInformations
+{
+public:
+    explicit TKXbsSkinSlider(Qt::Orientation AOrientation, QWidget* AParent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
+};
+
+// The palette of a Qt control in a colour set.
+void AppliquerJeuCouleurs(QWidget& AControle, const TJeuxCouleurs& AJeu);
 
 } // namespace orv

@@ -400,4 +400,22 @@ TEST_F(Boutons, JaugeEtPanneauEdition)
     EXPECT_EQ(panneau.GetRectEdition(), QRect(2, 1, 96, 18));
 }
 
+TEST_F(Boutons, BarreEtCurseurAuxCouleursDuJeu)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    const TJeuxCouleurs jeu = JeuCouleursOlive();
+    TKXbsSkinSlider curseur(Qt::Horizontal);
+    curseur.SetKXSkinData(&olive);
+    const QImage image = Capturer(curseur);
+    // The slider's ground is the set's light colour (the Fusion groove runs along its middle).
+    EXPECT_EQ(Pixel(image, 1, 1), VersQColor(jeu.CouleurLight));
+
+    TKXbsSkinScrollBar barre(Qt::Vertical);
+    barre.resize(17, 120);
+    barre.SetKXSkinData(&olive);
+    EXPECT_EQ(barre.palette().color(QPalette::Button), VersQColor(jeu.CouleurMoyen1));
+    EXPECT_EQ(barre.palette().color(QPalette::Window), VersQColor(jeu.CouleurLight));
+}
+
 } // namespace
