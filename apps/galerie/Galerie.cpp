@@ -11,6 +11,7 @@ const std::vector<TypePageGalerie>& PagesGalerie()
     static const std::vector<TypePageGalerie> pages = {
         {QStringLiteral("couleurs"), QStringLiteral("Jeux de couleurs et images nommées"), RendrePageCouleurs},
         {QStringLiteral("base"), QStringLiteral("Base du dessin et conteneurs"), RendrePageBase},
+        {QStringLiteral("boutons"), QStringLiteral("Boutons et boutons plats"), RendrePageBoutons},
     };
     return pages;
 }

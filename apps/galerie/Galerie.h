@@ -36,5 +36,6 @@ bool ImageNonVide(const QImage& AImage);
 // The pages.
 std::vector<TypeVignette> RendrePageCouleurs();
 std::vector<TypeVignette> RendrePageBase();
+std::vector<TypeVignette> RendrePageBoutons();
 
 } // namespace galerie

@@ -3,6 +3,7 @@
 // caption, and the dotted focus frame.
 
 #include "platform/rtl/Couleur.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QImage>
 #include <QRect>
@@ -11,6 +12,14 @@
 class QPainter;
 
 namespace orv {
+
+// Texts of the edit's context menu.
+ORV_RESOURCESTRING(KXbsUtils_RS_Annuler, u"Annuler")
+ORV_RESOURCESTRING(KXbsUtils_RS_Couper, u"Couper")
+ORV_RESOURCESTRING(KXbsUtils_RS_Copier, u"Copier")
+ORV_RESOURCESTRING(KXbsUtils_RS_Coller, u"Coller")
+ORV_RESOURCESTRING(KXbsUtils_RS_Supprimer, u"Supprimer")
+ORV_RESOURCESTRING(KXbsUtils_RS_SelectionnerTout, u"Sélectionner tout")
 
 // Glyph number AIndexGlyphe (from 1) of a strip of ANbGlyphes, and the caption, placed by
 // CalculerDispositionGlyphe; pressed, both move by a pixel right and down.

@@ -1,0 +1,91 @@
+#pragma once
+// The drawn popup menu: a coloured side bar, an optional horizontal gradient, section titles
+// (items without a click handler nor sub-items), check marks, pictures and shortcuts, selected
+// items in a framed colour, on a window without border whose corners but the top-left one are
+// rounded. The skinned variant takes its colours from the colour set of the control that opens
+// it. The items are drawn by TKXStyleMenu, the style the menus are given.
+
+#include "platform/rtl/Couleur.h"
+#include "skin/model/ReglesControles.h"
+#include "skin/widgets/KXTransmetteurActivation.h"
+
+#include <QFont>
+#include <QMenu>
+#include <QProxyStyle>
+#include <functional>
+
+namespace orv {
+
+class TKXbsSkinData;
+
+// The menus' drawing and sizes in the Fusion style, for the menus that are ours; other widgets
+// are left to Fusion.
+class TKXStyleMenu : public QProxyStyle
+{
+public:
+    TKXStyleMenu();
+    static TKXStyleMenu* Instance();
+
+    int pixelMetric(PixelMetric AMetric, const QStyleOption* AOption, const QWidget* AWidget) const override;
+    QSize sizeFromContents(ContentsType AType, const QStyleOption* AOption, const QSize& ASize,
+                           const QWidget* AWidget) const override;
+    void drawControl(ControlElement AElement, const QStyleOption* AOption, QPainter* APainter,
+                     const QWidget* AWidget) const override;
+    void drawPrimitive(PrimitiveElement AElement, const QStyleOption* AOption, QPainter* APainter,
+                       const QWidget* AWidget) const override;
+    int styleHint(StyleHint AHint, const QStyleOption* AOption, const QWidget* AWidget,
+                  QStyleHintReturn* ARetour) const override;
+};
+
+class TKXPopupMenu : public QMenu
+{
+public:
+    explicit TKXPopupMenu(QWidget* AParent = nullptr);
+
+    // An item; one given no click handler nor sub-menu is a title.
+    QAction* AjouterElement(const QString& ACaption, std::function<void()> AClic = {});
+    QAction* AjouterSeparateur();
+    // A sub-menu of the same look.
+    TKXPopupMenu* AjouterSousMenu(const QString& ACaption);
+    bool EstTitre(const QAction* AAction) const;
+
+    // The menu's properties, with their defaults.
+    int MenuItemHeight = 21;
+    int SeparatorHeight = 21;
+    int BarWidth = 20;
+    int SupplementLargeur = 20;
+    // The main menu's popups keep their bar over the gradient; the others' gradient covers it.
+    bool BarreSurDegrade = false;
+    TColor BarColor;
+    TColor Color;
+    TColor EndGradientColor{0};
+    TColor SeparatorColor;
+    TColor CheckedColor;
+    TColor SelectedBorderColor;
+    TColor SelectedColor;
+    TColor SelectedFontColor;
+    TColor FontColor;
+    bool FlatMenu = true;
+    QString FontName = QStringLiteral("Arial");
+    int FontSize = 9;
+    bool UseSystemFont = true;
+    int RayonCourbure = 8;
+    bool Degrade = true;
+    QFont FontMenuTitre;
+    std::function<QString(QAction*)> OnCustomText;
+    std::function<TColor(QAction*)> OnCustomFontColorNonSelected;
+    std::function<bool(QAction*)> OnCustomStyleColorNonSelected; // true: bold added
+    TNotifyEvent OnInitBeforePopup, OnPopupClosed;
+
+    // The colours of a colour set, as the skinned menu takes them.
+    void AppliquerCouleurs(const TCouleursMenu& ACouleurs);
+    // Opens at APos with the colours of the opener's skin data when it has some.
+    void PopupDepuis(QWidget* AOuvreur, const QPoint& APos);
+    void PreparerAffichage();
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void hideEvent(QHideEvent* AEvent) override;
+};
+
+} // namespace orv
