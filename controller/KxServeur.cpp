@@ -50,6 +50,36 @@ bool ModeExclusif()
     return consultation && consultation->EstEnModeExclusif();
 }
 
+bool EstAuthentifie(const TypeClientIP& AClient)
+{
+    return AClient.EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie;
+}
+
+// The receivers' filter of the TCP broadcasts sent while it lives; the previous one comes back.
+class TPorteeFiltreDiffusion
+{
+public:
+    TPorteeFiltreDiffusion(TCommunicationTcpServeur* ATcp, TCommunicationTcpServeur::TFiltreDiffusion AFiltre)
+        : FTcp(ATcp)
+    {
+        if (FTcp == nullptr)
+            return;
+        FAncien = std::move(FTcp->FiltreDiffusion);
+        FTcp->FiltreDiffusion = std::move(AFiltre);
+    }
+    ~TPorteeFiltreDiffusion()
+    {
+        if (FTcp != nullptr)
+            FTcp->FiltreDiffusion = std::move(FAncien);
+    }
+    TPorteeFiltreDiffusion(const TPorteeFiltreDiffusion&) = delete;
+    TPorteeFiltreDiffusion& operator=(const TPorteeFiltreDiffusion&) = delete;
+
+private:
+    TCommunicationTcpServeur* FTcp;
+    TCommunicationTcpServeur::TFiltreDiffusion FAncien;
+};
+
 } // namespace
 
 // --- creation -----------------------------------------------------------------------------------
@@ -434,6 +464,11 @@ bool TKxServeur::TraitementOrdreReseauAutorise(int32_t AIdentConnexion, const QS
         && !(FluxChiffre(client.InfosFluxDonnees.Format[SensEmission])
              && FluxChiffre(client.InfosFluxDonnees.Format[SensReception])))
         return false;
+    // A client acts as its user only once that user's login is granted: an account whose login
+    // was refused (its state, its group on the data server) calls nothing with its own rights.
+    // The server kinds answer for their account through its administration of their server.
+    if (requete && !EstGenreServeurBU(client.GenreClient) && !EstLogue(client.Statut))
+        return false;
     if (FSurTraitementOrdreReseauAutorise)
         return FSurTraitementOrdreReseauAutorise(AIdentConnexion, ANomOrdre, AAutorisationsSpeciales,
                                                  AIdentifiantInterlocuteur);
@@ -704,9 +739,12 @@ void TKxServeur::DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AG
                                    : AutorisationDiffusionTousLogues;
         if (ATable == TypeGenreTableBU::GT_Utilisateur)
         {
-            DiffuserChangementUtilisateur(AGenre, AIdent, option);
+            DiffuserChangementUtilisateur(AGenre, AIdent, option, diffusion.get());
             return;
         }
+        // Nothing of the base goes to a connection that has not proved who it is (its flows
+        // are not even ciphered yet), whatever the exchange kind lets through.
+        TPorteeFiltreDiffusion filtre(CommunicationTcp(), EstAuthentifie);
         TObjetPossede<TOrdreReseau> ordre = CreerOrdreModification(ATable, AGenre, AIdent, diffusion.get());
         if (!ordre)
             return;
@@ -720,28 +758,40 @@ void TKxServeur::DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AG
     }
 }
 
-void TKxServeur::DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption)
+void TKxServeur::DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption,
+                                               IInterlocuteur* ADiffusion)
 {
     TXiClientConnecte* table = GetTableClientConnecte();
     if (table == nullptr)
         return;
-    // The receivers of a broadcast to the logged-in clients, each sent its own order: a user's
-    // password goes only to the programs of a server kind, which check logins themselves.
+    // A user's password goes only to the programs of a server kind, which check logins
+    // themselves: the order is written once for them and once, without it, for the others, each
+    // as one broadcast whose frame is compressed once and only ciphered per receiver. A kind no
+    // logged-in connection has costs nothing.
+    bool serveurs = false;
+    bool autres = false;
     for (const int32_t ident : table->Idents())
     {
         const TypeClientIP* client = table->ParIdent(ident);
         if (client == nullptr || client->IdentConnexionParent != ident || !EstLogue(client->Statut)
-            || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+            || !EstAuthentifie(*client))
             continue;
-        const TypeGenreProcess genre = client->GenreClient;
-        const Ref<IInterlocuteur> interlocuteur =
-            CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, this, TransportTcp, ident);
+        (EstGenreServeurBU(client->GenreClient) ? serveurs : autres) = true;
+    }
+    for (const bool versServeurs : {true, false})
+    {
+        if (!(versServeurs ? serveurs : autres))
+            continue;
+        TPorteeFiltreDiffusion filtre(CommunicationTcp(), [versServeurs](const TypeClientIP& AClient) {
+            return EstAuthentifie(AClient) && EstGenreServeurBU(AClient.GenreClient) == versServeurs;
+        });
         TObjetPossede<TOrdreReseau> ordre =
-            CreerOrdreModification(TypeGenreTableBU::GT_Utilisateur, AGenre, AIdent, interlocuteur.get());
+            CreerOrdreModification(TypeGenreTableBU::GT_Utilisateur, AGenre, AIdent, ADiffusion);
         if (!ordre)
             return;
         if (auto* utilisateur = dynamic_cast<TOrdreModificationUtilisateur*>(ordre.get()))
-            utilisateur->SetGenreDestinataire(genre);
+            utilisateur->SetGenreDestinataire(versServeurs ? TypeGenreProcess::GP_Serveur
+                                                           : TypeGenreProcess::GP_Client);
         Ref<IResultat> reponse;
         ordre->Executer(TComportementAsynchrone::Classe(), AOption, reponse);
     }

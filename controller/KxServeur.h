@@ -11,7 +11,7 @@
 // the peer says it is: a data server, a relay or an HTTP server acts with the rights of the
 // account it identified with, which must be an account allowed to administer it. Every order
 // but those of the handshake needs an authenticated connection, and a request also needs the
-// connection to cipher both ways.
+// connection to cipher both ways and, from a client, a granted login.
 //
 // The hooks below are optional: unset, each takes the default its use states.
 
@@ -263,8 +263,9 @@ public:
     virtual bool AccepterChangementUtilisateurs() { return true; }
 
     // Whether the connection may have that order run: it must be known and authenticated, a
-    // request also needs both flows ciphered and the controller out of exclusive mode; the
-    // authorisation hook, when set, must agree.
+    // request also needs both flows ciphered, a granted login when the peer is not of a server
+    // kind, and the controller out of exclusive mode; the authorisation hook, when set, must
+    // agree.
     virtual bool TraitementOrdreReseauAutorise(int32_t AIdentConnexion, const QString& ANomOrdre,
                                                int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur);
     // The hook's verdict alone; True when it is unset.
@@ -361,7 +362,8 @@ protected:
 private:
     // The change orders of the user base, sent to interlocutor 8 with that send option.
     void DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent);
-    void DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption);
+    void DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption,
+                                       IInterlocuteur* ADiffusion);
     bool ReponseAttendue(const QByteArray& AOrdre) const;
 
     bool FUdpActive = true;

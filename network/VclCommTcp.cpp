@@ -840,6 +840,8 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& aInfosEchang
                 garde = EstLogue(client->Statut);
             else if (aInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee)
                 garde = EstLogue(client->Statut) && client->GenreBaseDemandee == TypeGenreBaseDemandee::GBD_BasePubliee;
+            if (garde && FiltreDiffusion)
+                garde = FiltreDiffusion(*client);
             if (garde)
                 destinataires.push_back(ident);
         }

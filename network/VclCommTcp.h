@@ -302,6 +302,11 @@ public:
     TSurChangementsClientsConnectes SurChangementsClientsConnectes;
     TFabriqueReponseException FabriqueReponseException;
     TLectureReponseAttendue LectureReponseAttendue;
+    // Narrows the receivers of the broadcasts sent while it is set: a connection the exchange
+    // kind keeps gets the frame only when this answers True too. A send goes out at once, so
+    // the owner sets it around one send and clears it after; nil keeps them all.
+    using TFiltreDiffusion = std::function<bool(const TypeClientIP& AClient)>;
+    TFiltreDiffusion FiltreDiffusion;
 
     TypeInfosEchange ATousLesClientsConnectes() const { return {0, TypeGenreEchange::GE_TousConnectes}; }
     TypeInfosEchange AToutLeMondeConnecte() const override { return {0, TypeGenreEchange::GE_TousConnectes}; }

@@ -303,7 +303,7 @@ TEST_F(AppelServiceServeur, CallsTheServerCannotServeAnswerTheExceptionOrder)
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }
 
-TEST_F(AppelServiceServeur, ACallIsTakenOnceAuthenticatedAndRunsAsTheAuthenticatedUserEvenBeforeLogin)
+TEST_F(AppelServiceServeur, AClientsCallRunsOnlyOnceItsLoginIsGrantedAndAServersOnceItAuthenticated)
 {
     const p::GuidPair liste = ListeBase();
     p::Octets renommer;
@@ -328,22 +328,44 @@ TEST_F(AppelServiceServeur, ACallIsTakenOnceAuthenticatedAndRunsAsTheAuthenticat
     EXPECT_EQ(std::count(codes->begin(), codes->end(), p::OrdreRepondreOrdreReseau), 1);
     EXPECT_EQ(NomAlice(), u"Durand"_s);
 
-    // Authenticated, not logged in: the request runs on the ciphered flows as the user the
-    // connection proved to be, with that user's rights.
+    // A client whose login was refused (no group on that data server) calls nothing, not even
+    // what its user's own rights allow, and neither does one that never asked for a login: the
+    // forced answer comes back and nothing changes. Once a login is granted, the call runs.
     p::PairProtocole alice;
     Loguer(alice, "alice", "alice-essai", false);
-    const p::ResultatAppel refuse = Pendant([&] {
-        return alice.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
-                                    renommer);
+    const auto refus = Pendant([&] { return alice.Login(0x7FFF0001, p::StatutDemandeModif); });
+    ASSERT_TRUE(refus.has_value());
+    EXPECT_EQ(refus->Resultat, p::ResultatGroupeInconnu);
+    EXPECT_EQ(refus->Statut, p::StatutNonAutorise);
+    const p::ResultatAppel lecture = Pendant([&] {
+        return alice.AppelerService(Interlocuteur8, p::GuidNul, p::GuidServiceBasePubliee(),
+                                    p::MethodeIdentifiantReseauBasePubliee, {});
     });
-    EXPECT_TRUE(refuse.Exception);
-    EXPECT_EQ(refuse.MessageException, "Modification de la base utilisateurs refusée : droits insuffisants");
-    EXPECT_EQ(NomAlice(), u"Durand"_s);
-
+    EXPECT_TRUE(lecture.Exception);
+    EXPECT_EQ(lecture.MessageException, " Réponse forcée sur requete non autorisée");
     p::PairProtocole spr;
     Loguer(spr, "SPR", "Racine1", false);
+    const p::ResultatAppel ecriture = Pendant([&] {
+        return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, renommer);
+    });
+    EXPECT_TRUE(ecriture.Exception);
+    EXPECT_EQ(ecriture.MessageException, " Réponse forcée sur requete non autorisée");
+    EXPECT_EQ(NomAlice(), u"Durand"_s);
+    const auto accorde = Pendant([&] { return spr.Login(0, p::StatutDemandeModif); });
+    ASSERT_TRUE(accorde.has_value());
+    ASSERT_EQ(accorde->Resultat, p::ResultatLoginOk);
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Intrus"); }));
     EXPECT_EQ(NomAlice(), u"Intrus"_s);
+
+    // A program of a server kind keeps its rule: authenticated as an account that may
+    // administer it, it calls with that account's rights without a login.
+    p::PairProtocole serveur;
+    ASSERT_TRUE(Pendant([&] {
+        return serveur.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Serveur("SPR", "Racine1"),
+                              p::GenreServeurDonnees);
+    }));
+    EXPECT_TRUE(Pendant([&] { return serveur.ModifierNom(liste, IdentAlice, "Serveur"); }));
+    EXPECT_EQ(NomAlice(), u"Serveur"_s);
 }
 
 } // namespace

@@ -69,11 +69,25 @@ public:
     using TKxServeur::ExecuterOrdreReseauTcp;
 
     bool OrdresChangementEssai = true;
+    // With the real orders, a user's change carries a user with this password.
+    QString MotDePasseEssai;
+    // The change orders made so far.
+    int OrdresCrees = 0;
 
 protected:
     TObjetPossede<TOrdreReseau> CreerOrdreModification(TypeGenreTableBU ATable, TypeGenreModifBU AGenre,
                                                        uint32_t AIdent, IInterlocuteur* AInterlocuteur) override
     {
+        ++OrdresCrees;
+        if (!OrdresChangementEssai && ATable == TypeGenreTableBU::GT_Utilisateur && !MotDePasseEssai.isEmpty())
+        {
+            TypeUtilisateur utilisateur{};
+            utilisateur.Ident = AIdent;
+            utilisateur.Nom = QStringLiteral("Durand");
+            utilisateur.MotDePasse.SetEnClair(MotDePasseEssai);
+            return TObjetPossede<TOrdreReseau>(
+                Creer<TOrdreModificationUtilisateur>(AInterlocuteur, utilisateur, AIdent, AGenre));
+        }
         if (!OrdresChangementEssai)
             return TKxServeurLicences::CreerOrdreModification(ATable, AGenre, AIdent, AInterlocuteur);
         auto* ordre = Creer<TOrdreEssaiPoint>(AInterlocuteur);
@@ -422,7 +436,7 @@ TEST_F(KxServeur, ActivationStartsTheEnabledProtocolsWhateverTheContextAsks)
 
 // --- the authorisation rule --------------------------------------------------------------------
 
-TEST_F(KxServeur, AnOrderMayRunOnlyOnAnAuthenticatedConnectionAndARequestOnlyCipheredAndOutOfExclusiveMode)
+TEST_F(KxServeur, AnOrderMayRunOnlyOnAnAuthenticatedConnectionAndARequestOnlyCipheredLoggedInAndOutOfExclusiveMode)
 {
     TypeStockSocketsFactices sockets;
     TServeurSocketFactice* fausse = nullptr;
@@ -445,6 +459,9 @@ TEST_F(KxServeur, AnOrderMayRunOnlyOnAnAuthenticatedConnectionAndARequestOnlyCip
     constexpr auto Z = TypeGenreFormatDonnees::GFD_Zippees;
     constexpr auto K = TypeGenreFormatDonnees::GFD_Cryptees;
     constexpr auto ZK = TypeGenreFormatDonnees::GFD_ZippeesCryptees;
+    constexpr auto Logue = TypeStatutConnection::AutoriseConsult;
+    constexpr auto Refuse = TypeStatutConnection::NonAutorise;
+    constexpr auto Client = TypeGenreProcess::GP_Client;
     struct TypeCas
     {
         const char* Cas;
@@ -454,6 +471,8 @@ TEST_F(KxServeur, AnOrderMayRunOnlyOnAnAuthenticatedConnectionAndARequestOnlyCip
         bool Exclusif;
         int Crochet; // -1 unset, else its answer
         bool Attendu;
+        TypeStatutConnection Statut = Logue;
+        TypeGenreProcess Genre = Client;
     };
     const TypeCas cas[] = {
         {"a request on ciphered flows", A, K, ZK, true, false, -1, true},
@@ -467,12 +486,30 @@ TEST_F(KxServeur, AnOrderMayRunOnlyOnAnAuthenticatedConnectionAndARequestOnlyCip
         {"a request with a hook that refuses", A, K, K, true, false, 0, false},
         {"a request on a clear flow with a hook that agrees", A, Z, K, true, false, 1, false},
         {"another order before authentication with a hook that agrees", C, Z, Z, false, false, 1, false},
+        // A client whose login was refused (or never asked) calls nothing as its user.
+        {"a client's request without a granted login", A, K, K, true, false, -1, false, Refuse},
+        {"a client's request while its login is only asked", A, K, K, true, false, -1, false,
+         TypeStatutConnection::DemandeModif},
+        {"a client's request without a granted login, a hook agreeing", A, K, K, true, false, 1, false, Refuse},
+        {"a web service's request without a granted login", A, K, K, true, false, -1, false, Refuse,
+         TypeGenreProcess::GP_ServiceWeb},
+        {"a request from a peer that never said its kind", A, K, K, true, false, -1, false, Refuse,
+         TypeGenreProcess::GP_Inconnu},
+        {"another order from a client without a granted login", A, K, K, false, false, -1, true, Refuse},
+        // The server kinds keep their rule: their account answers for them.
+        {"a data server's request without a login", A, K, K, true, false, -1, true, Refuse,
+         TypeGenreProcess::GP_Serveur},
+        {"an HTTP server's request without a login", A, K, K, true, false, -1, true, Refuse,
+         TypeGenreProcess::GP_ServeurHttp},
+        {"a relay's request without a login", A, K, K, true, false, -1, true, Refuse, TypeGenreProcess::GP_Relais},
     };
     for (const TypeCas& c : cas)
     {
         SCOPED_TRACE(c.Cas);
         TypeClientIP* client = Serveur->GetTableClientConnecte()->ParIdent(ident);
         client->EtapeAuthentification = c.Etape;
+        client->Statut = c.Statut;
+        client->GenreClient = c.Genre;
         client->InfosFluxDonnees.Format[SensEmission].Genre = c.Emission;
         client->InfosFluxDonnees.Format[SensReception].Genre = c.Reception;
         Exclusif->Exclusif = c.Exclusif;
@@ -753,12 +790,116 @@ TEST_F(KxServeur, DeletingAUserSendsItsChangeOrderWithADefaultRecordToTheLoggedI
         EXPECT_EQ(lu->Genre(), TypeGenreModifBU::GM_Suppression);
         EXPECT_EQ(lu->Ident(), 42u);
     }
-    // The client that is only connected gets the data-server change first: no user change came.
-    TypeMessageRecu* ordre = troisieme->AttendreCode(CM_ENVOYER_OrdreReseau);
-    ASSERT_NE(ordre, nullptr);
-    QString nom;
-    troisieme->OctetsOrdre(*ordre, nom);
-    EXPECT_EQ(nom, QStringLiteral("TOrdreModificationServeurDonnees"));
+    // Each authenticated peer gets the data-server change next.
+    for (TPairReseau* pair : {premier.get(), second.get()})
+    {
+        TypeMessageRecu* ordre = pair->AttendreCode(CM_ENVOYER_OrdreReseau, 1);
+        ASSERT_NE(ordre, nullptr);
+        QString nom;
+        pair->OctetsOrdre(*ordre, nom);
+        EXPECT_EQ(nom, QStringLiteral("TOrdreModificationServeurDonnees"));
+    }
+    // The client that is only connected gets neither change: the first thing it hears of the
+    // server is what is sent to it alone afterwards.
+    Serveur->CommunicationTcp()->EnvoyerOrdreNul(connecte);
+    ASSERT_NE(troisieme->AttendreCode(0), nullptr);
+    EXPECT_TRUE(troisieme->De(CM_ENVOYER_OrdreReseau).empty());
+}
+
+TEST_F(KxServeur, AChangeOfAServerRecordReachesOnlyTheConnectionsThatAuthenticated)
+{
+    ActiverTcp();
+    Ref<IInterlocuteur> diffusion = AjouterInterlocuteurDiffusion();
+    int32_t authentifie = 0;
+    auto premier = Connecter(authentifie);
+    int32_t identifie = 0;
+    auto second = Connecter(identifie);
+    int32_t connecte = 0;
+    auto troisieme = Connecter(connecte);
+    Authentifier(authentifie, TypeStatutConnection::NonAutorise, 7);
+    Serveur->GetTableClientConnecte()->ParIdent(identifie)->EtapeAuthentification =
+        TypeEtapeAuthentification::EA_Identifie;
+
+    Serveur->SurChangementServeursSecondaires(TypeGenreModifBU::GM_Modification, 4, nullptr);
+    Serveur->SurChangementServeursDonnees(TypeGenreModifBU::GM_Creation, 3, nullptr);
+    for (const size_t rang : {0u, 1u})
+    {
+        TypeMessageRecu* ordre = premier->AttendreCode(CM_ENVOYER_OrdreReseau, rang);
+        ASSERT_NE(ordre, nullptr);
+        // Still the broadcast to every connection, as the header says.
+        EXPECT_EQ(ordre->InfosEchange.IdentConnexion, 0);
+        EXPECT_EQ(ordre->InfosEchange.Genre, TypeGenreEchange::GE_TousConnectes);
+    }
+    for (const auto& [pair, ident] : {std::pair{second.get(), identifie}, std::pair{troisieme.get(), connecte}})
+    {
+        Serveur->CommunicationTcp()->EnvoyerOrdreNul(ident);
+        ASSERT_NE(pair->AttendreCode(0), nullptr);
+        EXPECT_TRUE(pair->De(CM_ENVOYER_OrdreReseau).empty());
+    }
+}
+
+TEST_F(KxServeur, AUserChangeIsWrittenOncePerKindOfReceiverAndGoesOutUnderTheBroadcastHeader)
+{
+    Serveur->OrdresChangementEssai = false;
+    Serveur->MotDePasseEssai = QStringLiteral("secret-essai");
+    ActiverTcp();
+    Ref<IInterlocuteur> diffusion = AjouterInterlocuteurDiffusion();
+    struct TypeRecepteur
+    {
+        TypeGenreProcess Genre;
+        bool Serveur;
+        int32_t Ident = 0;
+        std::unique_ptr<TPairReseau> Pair;
+    };
+    TypeRecepteur recepteurs[] = {
+        {TypeGenreProcess::GP_Client, false},     {TypeGenreProcess::GP_ServiceWeb, false},
+        {TypeGenreProcess::GP_Client, false},     {TypeGenreProcess::GP_Serveur, true},
+        {TypeGenreProcess::GP_ServeurHttp, true}, {TypeGenreProcess::GP_Relais, true},
+    };
+    for (TypeRecepteur& r : recepteurs)
+    {
+        r.Pair = Connecter(r.Ident);
+        Authentifier(r.Ident, TypeStatutConnection::AutoriseModif, 7, r.Genre);
+    }
+
+    Serveur->OrdresCrees = 0;
+    Serveur->SurChangementUtilisateurs(TypeGenreModifBU::GM_Modification, 42, nullptr);
+    // One order for the server kinds, one for the others, whatever their number.
+    EXPECT_EQ(Serveur->OrdresCrees, 2);
+    for (TypeRecepteur& r : recepteurs)
+    {
+        SCOPED_TRACE(int(r.Genre));
+        TypeMessageRecu* message = r.Pair->AttendreCode(CM_ENVOYER_OrdreReseau);
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->InfosEchange.IdentConnexion, 0);
+        EXPECT_EQ(message->InfosEchange.Genre, TypeGenreEchange::GE_TousLogues);
+        TypeEnvoiOrdreReseau envoi;
+        ASSERT_TRUE(r.Pair->Lecteur.LireEnvoiOrdreReseau(sockaddr_in{}, QString(), message->Donnees.data(),
+                                                         uint32_t(message->Donnees.size()), envoi));
+        EXPECT_EQ(envoi.InfosEchange.IdentConnexion, 0);
+        EXPECT_EQ(envoi.InfosEchange.Genre, TypeGenreEchange::GE_TousLogues);
+        EXPECT_EQ(envoi.AutorisationsSpeciales, AutorisationDiffusionTousLogues);
+        EXPECT_EQ(envoi.IdentifiantInterlocuteur, IdentifiantInterlocuteurDiffusion);
+        QString nom;
+        TBanc banc(r.Pair->OctetsOrdre(*message, nom));
+        EXPECT_EQ(nom, QStringLiteral("TOrdreModificationUtilisateur"));
+        TObjetPossede<TOrdreModificationUtilisateur> lu =
+            LireObjetDe<TOrdreModificationUtilisateur>(banc.F(), TFSModeRequete::Classe());
+        ASSERT_TRUE(lu);
+        EXPECT_EQ(lu->Ident(), 42u);
+        EXPECT_EQ(lu->Article().Nom, QStringLiteral("Durand"));
+        // The password only to the server kinds.
+        EXPECT_EQ(lu->Article().MotDePasse.GetEnClair(), r.Serveur ? QStringLiteral("secret-essai") : QString());
+    }
+
+    // With logged-in receivers of one kind only, one order is written.
+    for (TypeRecepteur& r : recepteurs)
+        if (r.Serveur)
+            Serveur->GetTableClientConnecte()->ParIdent(r.Ident)->Statut = TypeStatutConnection::NonAutorise;
+    Serveur->OrdresCrees = 0;
+    Serveur->SurChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, 42, nullptr);
+    EXPECT_EQ(Serveur->OrdresCrees, 1);
+    ASSERT_NE(recepteurs[0].Pair->AttendreCode(CM_ENVOYER_OrdreReseau, 1), nullptr);
 }
 
 TEST_F(KxServeur, ADisconnectionNoticeFromAMainConnectionDisconnectsIt)

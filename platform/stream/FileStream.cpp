@@ -137,9 +137,20 @@ int CodePanne(bool TypePanneDisque::*AEchec)
     return GPanne && (*GPanne).*AEchec ? GPanne->Code : 0;
 }
 
+// The observer of the fault a test set; nil otherwise. A copy, so that it runs outside the lock.
+std::function<void(const TypeOperationDisque&)> ObservateurPanne()
+{
+    if (!GPanneDefinie.load(std::memory_order_acquire))
+        return {};
+    std::lock_guard verrou(GVerrouPanne);
+    return GPanne ? GPanne->Observateur : nullptr;
+}
+
 // fsync, or the fault's failure: 0, or the system's code.
 int Synchroniser(int AHandle)
 {
+    if (const auto observateur = ObservateurPanne())
+        observateur({TypeOperationDisque::TypeGenre::Synchronisation, AHandle, 0, QByteArray()});
     if (const int panne = CodePanne(&TypePanneDisque::EchecSynchronisation))
         return panne;
     return ::fsync(AHandle) == 0 ? 0 : errno;
@@ -198,9 +209,13 @@ int32_t THandleStream::Write(const void* ABuffer, int32_t ACount)
     ++FModifications;
     int codePanne = 0;
     const int32_t permis = OctetsPermis(ACount, codePanne);
+    const int64_t position = FPosition;
     const int32_t ecrits =
         Transferer(static_cast<const uint8_t*>(ABuffer), permis, FPosition, FCodeErreurEcriture,
                    [this](const uint8_t* p, size_t n, off_t pos) { return ::pwrite(FHandle, p, n, pos); });
+    if (const auto observateur = ObservateurPanne(); observateur && ecrits > 0)
+        observateur({TypeOperationDisque::TypeGenre::Ecriture, FHandle, position,
+                     QByteArray(static_cast<const char*>(ABuffer), ecrits)});
     if (ecrits == permis && permis < ACount) {
         if (codePanne != 0 && FinProcessusSurPanne())
             ::_exit(EXIT_FAILURE);

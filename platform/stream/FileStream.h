@@ -11,6 +11,7 @@
 
 #include "platform/stream/Stream.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cerrno>
 #include <cstdint>
@@ -38,6 +39,17 @@ ORV_RESOURCESTRING(Classes_RS_FWriteErrorEx, u"Erreur d'écriture dans le fichie
 ORV_RESOURCESTRING(Classes_RS_ViolationPartage,
                    u"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.")
 
+// One thing a disk file did while a fault was set, as the fault's observer is told of it.
+struct TypeOperationDisque
+{
+    enum class TypeGenre : uint8_t { Ecriture, Synchronisation };
+    TypeGenre Genre = TypeGenre::Ecriture;
+    int Handle = -1;
+    // A write: where it began and the bytes that reached the file.
+    int64_t Position = 0;
+    QByteArray Octets;
+};
+
 // A failing disk, for tests: what a full disk or a failed flush leaves behind can only be seen
 // by making the disk fail. While a fault is set, the writes, size changes and flushes of every
 // disk file of this process go through it; none is set otherwise, and then nothing changes.
@@ -56,6 +68,9 @@ struct TypePanneDisque
     // bytes before the cut are written, as one killed in the middle of a write: nothing after it
     // runs, no clean-up included.
     bool FinProcessus = false;
+    // Told of every write and every push to the disk (fsync) of a disk file, in the order they
+    // happen, so that a test sees what reaches the disk before what; nil: nobody is told.
+    std::function<void(const TypeOperationDisque&)> Observateur;
 };
 
 // Sets the fault (none: std::nullopt). Meant for tests, set and cleared on the thread that

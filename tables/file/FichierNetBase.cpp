@@ -523,7 +523,7 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
     // A process killed during a write can leave it cut at any page, so a commit of several
     // sections could end with its first ones whole: a reader would replay half a transaction.
     // The commit goes out with its first byte spoiled, which makes a reader take everything from
-    // there as a torn end, and that byte is put right only once the rest is written.
+    // there as a torn end, and that byte is put right only once the rest is on the disk.
     uint8_t* octets = lot.Memory();
     const uint8_t premierOctet = octets[0];
     if (sections > 1)
@@ -542,13 +542,27 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
         fin = flux->Seek(0, TSeekOrigin::soEnd);
         bool complet = flux->Write(lot.Memory(), int32_t(lot.GetSize())) == int32_t(lot.GetSize());
         if (complet && sections > 1) {
+            // The system may put the one-byte repair on the disk before the rest of the commit:
+            // a power loss between the two would leave the first sections whole and readable.
+            // The spoiled commit reaches the disk first; a commit of one section needs no repair.
+            if (auto* disque = dynamic_cast<THandleStream*>(flux)) {
+                try {
+                    disque->Flush();
+                } catch (const Exception&) {
+                    // Told below with the system's reason, which the stream keeps.
+                    complet = false;
+                }
+            }
+        }
+        if (complet && sections > 1) {
             const int64_t finLot = flux->GetPosition();
             flux->Seek(fin, TSeekOrigin::soBeginning);
             complet = flux->Write(&premierOctet, 1) == 1;
             flux->Seek(finLot, TSeekOrigin::soBeginning);
         }
         if (!complet) {
-            // Why the append fell short (a full disk, a size limit) goes with the error.
+            // Why the append fell short (a full disk, a size limit, a refused push to the disk)
+            // goes with the error.
             Ref<IErreur> erreur;
             AjouterAErreur(ResultatErreur(flux->MessageEchecEcriture()).get(), erreur,
                            Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier}));

@@ -699,6 +699,76 @@ TEST_F(BaseSurDisque, AFailedAppendIsCutBackAndTheNextAppendAndAReadWork)
     }
 }
 
+namespace {
+
+// What the disk was asked, in order: "w<position>:<size>:<first byte>" for a write, "sync" for
+// a push to the disk.
+struct TJournalDisque
+{
+    QStringList Operations;
+    TypePanneDisque Panne()
+    {
+        TypePanneDisque panne;
+        panne.Observateur = [this](const TypeOperationDisque& AOperation) {
+            if (AOperation.Genre == TypeOperationDisque::TypeGenre::Synchronisation)
+                Operations.push_back(QStringLiteral("sync"));
+            else
+                Operations.push_back(QStringLiteral("w%1:%2:%3")
+                                         .arg(AOperation.Position)
+                                         .arg(AOperation.Octets.size())
+                                         .arg(uint8_t(AOperation.Octets.front())));
+        };
+        return panne;
+    }
+};
+
+} // namespace
+
+// A commit of several sections is on the disk with its first byte spoiled before that byte is
+// put right: a power loss between the two writes leaves a torn end, never the first sections
+// alone. A commit of one section pays nothing more than its own push.
+TEST_F(BaseSurDisque, ACommitOfSeveralSectionsIsOnTheDiskSpoiledBeforeItsFirstByteIsPutRight)
+{
+    for (const int nombre : {1, 2, 3}) {
+        SCOPED_TRACE(nombre);
+        const int64_t fin = Contenu(Nom).size();
+        for (int i = 0; i < nombre; ++i)
+            Ajouter(QStringLiteral("Groupe %1 de %2").arg(i).arg(nombre));
+        const QByteArray lot = Sections(Base->Commandes);
+        const uint8_t premier = uint8_t(lot.front());
+        TJournalDisque journal;
+        {
+            TPanneDisque panne(journal.Panne());
+            Base->EnregistrerCommandes();
+            Base->GetFichier()->Flush();
+        }
+        const QString ecriture = QStringLiteral("w%1:%2:%3").arg(fin).arg(lot.size());
+        if (nombre == 1)
+            EXPECT_EQ(journal.Operations, (QStringList{ecriture.arg(premier), "sync"}));
+        else
+            EXPECT_EQ(journal.Operations,
+                      (QStringList{ecriture.arg(uint8_t(~premier)), "sync",
+                                   QStringLiteral("w%1:1:%2").arg(fin).arg(premier), "sync"}));
+        EXPECT_EQ(Contenu(Nom).mid(fin), lot);
+    }
+
+    // The spoiled commit cannot be pushed: nothing of it is left, and the reason is told.
+    const QByteArray avant = Contenu(Nom);
+    Ajouter(QStringLiteral("Élèves"));
+    Ajouter(QStringLiteral("Profs 2"));
+    TypePanneDisque refus;
+    refus.EchecSynchronisation = true;
+    try {
+        TPanneDisque panne(refus);
+        Base->EnregistrerCommandes();
+        ADD_FAILURE() << "the append did not fail";
+    } catch (const EExceptionEcritureFichier& e) {
+        const QString messages = TousMessages(e.Resultat().get()).join('|');
+        EXPECT_TRUE(messages.contains(Nom) && messages.contains(SysErrorMessage(EIO))) << messages.toStdString();
+    }
+    EXPECT_EQ(Contenu(Nom), avant);
+}
+
 TEST_F(BaseSurDisque, AFailedFlushOfAnAppendIsReportedAndLeavesTheBaseConsistent)
 {
     const QByteArray image = Contenu(Nom);
