@@ -34,7 +34,7 @@ bool EstLanceOuEnService(TypeEtatServeur AEtat)
     return AEtat == TypeEtatServeur::ES_Lance || AEtat == TypeEtatServeur::ES_EnService;
 }
 
-QString TexteAdresse(const sockaddr_in& AAdresse)
+QString TexteAdresseModule(const sockaddr_in& AAdresse)
 {
     return TIPAddress::EnChaine(int32_t(AAdresse.sin_addr.s_addr));
 }
@@ -147,7 +147,7 @@ void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAd
     FServeur->Desactiver(&contexte, true);
 
     const QString message = Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
-                                   {TexteAdresse(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
+                                   {TexteAdresseModule(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
     // Whoever answered, the journal keeps who it was: a host of the network that answers
     // discovery is enough to stop the controller.
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())

@@ -9,7 +9,7 @@ namespace orv {
 
 namespace {
 
-constexpr int64_t Seconde = 1000;
+constexpr int64_t SecondeLimitationDemandeDePresence = 1000;
 
 // Asks ANombre times at the same moment and answers how many were allowed.
 int Demander(TClassLimitationDemandeDePresence& ALimitation, int ANombre)
@@ -43,10 +43,10 @@ TEST(LimitationDemandeDePresence, ASaturationLastsItsDelayInWholeSeconds)
     EXPECT_EQ(Demander(*limitation, 7), 7);
     const TDateTime debut = horloge.Maintenant();
 
-    horloge.Avancer(10 * Seconde + 999);
+    horloge.Avancer(10 * SecondeLimitationDemandeDePresence + 999);
     EXPECT_FALSE(limitation->AutoriserSignalerPresence()); // 10 whole seconds
     horloge.Fixer(debut);
-    horloge.Avancer(11 * Seconde);
+    horloge.Avancer(11 * SecondeLimitationDemandeDePresence);
     EXPECT_TRUE(limitation->AutoriserSignalerPresence());
     EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
     // The count starts again: the next request is the first of its second (18 s, not the
@@ -78,7 +78,7 @@ TEST(LimitationDemandeDePresence, OnlyTheSecondsFieldOfTheClockIsCompared)
     THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
     TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
     EXPECT_EQ(Demander(*limitation, 6), 6);
-    horloge.Avancer(60 * Seconde);
+    horloge.Avancer(60 * SecondeLimitationDemandeDePresence);
     EXPECT_TRUE(limitation->AutoriserSignalerPresence());
     EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
 }
