@@ -16,7 +16,10 @@ file(GLOB_RECURSE crees "${DOSSIER}/*")
 if(crees)
   message(FATAL_ERROR "--version made files: ${crees}")
 endif()
-string(REGEX REPLACE "^[^\n]*\n" "" usage "${erreur}")
+# The usage is what follows the line of the fault.
+string(FIND "${erreur}" "\n" fin_ligne)
+math(EXPR debut_usage "${fin_ligne} + 1")
+string(SUBSTRING "${erreur}" ${debut_usage} -1 usage)
 execute_process(COMMAND "${PROGRAMME}" --help TIMEOUT 60
   RESULT_VARIABLE resultat OUTPUT_VARIABLE sortie ERROR_VARIABLE erreur)
 file(REMOVE_RECURSE "${DOSSIER}")
