@@ -174,6 +174,7 @@ double SecondesPremiereLecture(const TDonnees& AD)
             if (!erreur && relue->Utilisateurs()->NombreArticles() == NombreUtilisateurs)
                 secondes = std::chrono::duration<double>(fin - debut).count();
         } catch (...) {
+            // A failed read leaves the time at -1, which the parent reports as a failed case.
         }
         const bool envoye = ::write(tube[1], &secondes, sizeof secondes) == ssize_t(sizeof secondes);
         ::_exit(envoye ? 0 : 1);

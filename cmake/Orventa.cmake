@@ -6,6 +6,7 @@
 #   Each library offers TableUnites_<name>() in its Unites*.cpp: its ordered table of unit
 #   initialisations.
 #   With ORV_PCH, the library and its tests precompile the heavy outside headers (cmake/pch).
+#   With ORV_UNITY, the library and its tests compile their sources in batches (_orv_unity).
 function(orv_library folder)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/${folder})
@@ -37,7 +38,9 @@ function(orv_library folder)
     endif()
     set_property(TARGET ${target} PROPERTY ORV_PCH_OWNER ${owner})
   endif()
+  _orv_unity(${target})
   set_property(TARGET ${target} PROPERTY ORV_FOLDER ${folder})
+  set_property(TARGET ${target} PROPERTY ORV_EXCLUDE ${ARG_EXCLUDE})
   set_property(TARGET ${target} PROPERTY ORV_NAME ${name})
   set_property(TARGET ${target} PROPERTY ORV_DEPS ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY ORV_LIBRARY_ORDER ${target})
@@ -65,6 +68,7 @@ function(orv_library folder)
         endif()
         target_precompile_headers(${ttarget} REUSE_FROM ${towner})
       endif()
+      _orv_unity(${ttarget})
       orv_unit_tables(${ttarget} ${target})
       # Listing a sanitised test program's tests takes seconds on a loaded machine: the default
       # limit of 5 s failed whole labels before a single test ran.
@@ -73,6 +77,19 @@ function(orv_library folder)
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
+  endif()
+endfunction()
+
+# _orv_unity(<target>)
+#   Compiles <target>'s sources ORV_UNITY_BATCH at a time in one translation unit: the project's
+#   own headers and the templates they instantiate are then compiled once per batch instead of
+#   once per source, which halves the cost of a cold build. The sources of a library therefore
+#   share their internal names (unnamed namespaces, static functions, using-declarations): two
+#   sources of one library or test program may not define the same internal name.
+function(_orv_unity target)
+  if(ORV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_BATCH})
   endif()
 endfunction()
 
@@ -163,7 +180,7 @@ ${calls}}
 ")
   target_sources(${exe} PRIVATE ${file})
   # A few declarations: loading a precompiled header would cost more than it saves.
-  set_source_files_properties(${file} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  set_source_files_properties(${file} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # orv_program(<name> SOURCES <files...> LIBS <orv libraries...>)

@@ -20,6 +20,11 @@ if(ORV_SANITIZE)
   target_link_options(orv_options INTERFACE ${ORV_SAN_FLAGS})
 endif()
 target_include_directories(orv_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(ORV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A batch includes its sources: gcc would take a test's fixture in an unnamed namespace, with
+  # its tests outside it, for a type of a header shared between sources.
+  target_compile_options(orv_options INTERFACE -Wno-subobject-linkage)
+endif()
 if(ORV_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Without its build time inside, clang's precompiled header hashes the same from one build to
   # the next, and ccache can reuse what was compiled with it.

@@ -19,6 +19,7 @@
 #include "foundation/ImplAdminServeur_JournalEvenement.h"
 #include "foundation/ObjRegistre.h"
 #include "foundation/Registre.h"
+#include "foundation/TraceSimple.h"
 #include "platform/app/Application.h"
 #include "platform/journal/JournalSysteme.h"
 #include "platform/rtl/Chemins.h"
@@ -307,7 +308,9 @@ void TApplicationControleur::DesactiverServeur()
                                         TypeModeDeconnexionApplicatif::MDA_Aucun, false);
         FModuleServeur->Serveur()->Desactiver(&contexte, true);
     } catch (...) {
-        // The stop goes on whatever the server says.
+        // The stop goes on whatever the server says; what it said is kept in the network trace.
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"),
+                                             QStringLiteral("TApplicationControleur::DesactiverServeur"));
     }
 }
 

@@ -18,7 +18,7 @@ const QString EnteteCIHB1 = QStringLiteral("CIHB1");
 const QString NomsActions[] = {QStringLiteral("GAIH_Aucune"), QStringLiteral("GAIH_Installation"),
                                QStringLiteral("GAIH_Desinstallation")};
 
-void Retirer(const TGUID& AIid)
+void RetirerInterface(const TGUID& AIid)
 {
     if (TSingletonDictionnaireExtensions::GetExtension(AIid))
         TSingletonDictionnaireExtensions::SupprimerExtension(AIid);
@@ -195,7 +195,7 @@ void TApplicationInstallationHebergee::DemarrerMode()
 void TApplicationInstallationHebergee::Finaliser()
 {
     for (const TGUID& iid : {IPersistanceParametresApplicatif::IID, IParametresServicesNT::IID, IPileGestionMessageSimple::IID})
-        Retirer(iid);
+        RetirerInterface(iid);
     TApplicationTramontis::Finaliser();
 }
 

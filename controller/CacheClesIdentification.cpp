@@ -33,7 +33,7 @@ constexpr size_t ChangementsSansTable = 8;
 // every key.
 constexpr size_t CroissanceMinimale = 1024;
 // The guest's login, which a server's key pairs with the user's.
-const QString LoginInvite = QStringLiteral("INV");
+const QString LoginInviteCache = QStringLiteral("INV");
 
 QString LoginEnClair(const TypeLoginChiffre& ALogin)
 {
@@ -191,7 +191,7 @@ std::array<uint8_t, 16> TCacheClesIdentification::CleDe(const QString& ALoginEnC
                                                         TypeFormeCleIdentification AForme)
 {
     const QString texte = AForme == TypeFormeCleIdentification::fciServeur
-                              ? TChiffreurClientServeur::TexteCleLogins(LoginInvite, ALoginEnClair)
+                              ? TChiffreurClientServeur::TexteCleLogins(LoginInviteCache, ALoginEnClair)
                               : TChiffreurClientServeur::TexteCleLogins(ALoginEnClair, QString());
     const QByteArray utf8 = texte.toUtf8();
     std::array<uint8_t, 16> cle{};

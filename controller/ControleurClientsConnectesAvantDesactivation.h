@@ -6,7 +6,7 @@
 #include "controller/ActivationDesactivationServeur.h"
 #include "foundation/ObjetInterfacable.h"
 #include "network/I_Serveur.h"
-#include "network/endpoint/EvenementsClientServeur.h"
+#include "endpoint/EvenementsClientServeur.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 // controller's service is installed: the service is the one that serves.
 
 #include "foundation/ObjetInterfacable.h"
-#include "network/endpoint/EvenementsClientServeur.h"
+#include "endpoint/EvenementsClientServeur.h"
 #include "platform/rtl/ResourceString.h"
 
 namespace orv {

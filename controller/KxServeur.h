@@ -18,7 +18,7 @@
 #include "network/I_Serveur.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
-#include "network/endpoint/ClientServeur.h"
+#include "endpoint/ClientServeur.h"
 #include "platform/rtl/ResourceString.h"
 #include "userbase/Types_BaseUtilisateurs.h"
 

@@ -14,6 +14,7 @@
 #include "userbase/BaseXiUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_EtatServeurDonnees.h"
 #include "userbase/ServiceUTI_EtatServeurSecondaire.h"
 #include "userbase/TableUTI_AffectationUtilisateur.h"
 #include "userbase/TableUTI_ServeurSecondaire.h"
@@ -36,8 +37,6 @@ constexpr int TailleClaireAuthentification = 48;
 // Failed identifications and authentications after which identification answers LoginInconnu
 // without trying any user.
 constexpr uint32_t LimiteEchecs = 10;
-// The controller's own connection identifier, for the reports it makes on a peer's behalf.
-constexpr int32_t IdentConnexionControleur = 2147483647;
 const QString LoginInvite = QStringLiteral("INV");
 
 QString TexteAdresse(const sockaddr_in& AAdresse)

@@ -40,7 +40,7 @@ bool EstLanceOuEnService(TypeEtatServeur AEtat)
     return AEtat == TypeEtatServeur::ES_Lance || AEtat == TypeEtatServeur::ES_EnService;
 }
 
-QString TexteAdresse(const sockaddr_in& AAdresse)
+QString TexteAdresseModule(const sockaddr_in& AAdresse)
 {
     return TIPAddress::EnChaine(int32_t(AAdresse.sin_addr.s_addr));
 }
@@ -153,7 +153,7 @@ void TModuleServeurLicencesOV::AbonnerDeconnexions(bool AAbonner)
 void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAdresse, const TypeClientPresent& AServeur)
 {
     std::erase_if(FConfirmations, [](const auto& AConfirmation) { return AConfirmation->Termine(); });
-    const QString adresse = TexteAdresse(AAdresse);
+    const QString adresse = TexteAdresseModule(AAdresse);
     const QString port = QString::number(AServeur.PortTcp);
     if (EstCeControleur(AAdresse, AServeur.PortTcp)) {
         JournaliserAnnonceIgnoree(Format(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS(),
@@ -211,7 +211,7 @@ bool TModuleServeurLicencesOV::EstCeControleur(const sockaddr_in& AAdresse, uint
     const TCommunicationTcpServeur* tcp = FServeur ? FServeur->CommunicationTcp() : nullptr;
     if (tcp == nullptr || !tcp->Actif() || tcp->GetPortNum() != APortTcp)
         return false;
-    const QString adresse = TexteAdresse(AAdresse);
+    const QString adresse = TexteAdresseModule(AAdresse);
     const QString locale = tcp->AdresseLocal().trimmed();
     if (locale == adresse)
         return true;
@@ -224,7 +224,7 @@ bool TModuleServeurLicencesOV::EstCeControleur(const sockaddr_in& AAdresse, uint
 void TModuleServeurLicencesOV::ConclureConfirmation(const sockaddr_in& AAdresse, uint16_t APortTcp,
                                                     TypeResultatConfirmation AResultat)
 {
-    const QString adresse = TexteAdresse(AAdresse);
+    const QString adresse = TexteAdresseModule(AAdresse);
     switch (AResultat) {
     case TypeResultatConfirmation::RC_Confirme:
         // Stopped meanwhile (an administrator, another check): nothing more to stop or say.
@@ -257,7 +257,7 @@ void TModuleServeurLicencesOV::ArreterPourAutreControleur(const sockaddr_in& AAd
     FServeur->Desactiver(&contexte, true);
 
     const QString message = Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
-                                   {TexteAdresse(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
+                                   {TexteAdresseModule(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
     // The journal keeps who it was.
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
         journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteErreur(), message,

@@ -17,7 +17,7 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 // Assertions fail on any thread: the state is guarded.
-std::mutex GVerrou;
+std::mutex GVerrouAssertions;
 bool GPrecedenteSauvee = false;
 TypeAssertErrorProc GPrecedente = nullptr;
 // Code addresses are 64-bit here.
@@ -25,13 +25,13 @@ std::set<uint64_t> GIgnorees;
 
 bool EstIgnoree(void* AAdresse)
 {
-    std::lock_guard verrou(GVerrou);
+    std::lock_guard verrou(GVerrouAssertions);
     return GIgnorees.count(reinterpret_cast<uintptr_t>(AAdresse)) != 0;
 }
 
 void Ignorer(void* AAdresse)
 {
-    std::lock_guard verrou(GVerrou);
+    std::lock_guard verrou(GVerrouAssertions);
     GIgnorees.insert(reinterpret_cast<uintptr_t>(AAdresse));
 }
 
@@ -71,7 +71,7 @@ void GestionAssertions(const QString& AMessage, const QString& AFichier, int32_t
     case TypeOptionAssert::cAssertStd: {
         TypeAssertErrorProc precedente;
         {
-            std::lock_guard verrou(GVerrou);
+            std::lock_guard verrou(GVerrouAssertions);
             precedente = GPrecedente;
         }
         (precedente ? precedente : &GestionAssertionStandard)(AMessage, AFichier, ALigne, AAdresse);
@@ -91,7 +91,7 @@ void GestionAssertions(const QString& AMessage, const QString& AFichier, int32_t
 
 void InstallerGestionAssertions()
 {
-    std::lock_guard verrou(GVerrou);
+    std::lock_guard verrou(GVerrouAssertions);
     GIgnorees.clear();
     if (!GPrecedenteSauvee) {
         GPrecedente = GetAssertErrorProc();
@@ -102,7 +102,7 @@ void InstallerGestionAssertions()
 
 void DesinstallerGestionAssertions()
 {
-    std::lock_guard verrou(GVerrou);
+    std::lock_guard verrou(GVerrouAssertions);
     GIgnorees.clear();
     if (GetAssertErrorProc() == &GestionAssertions) {
         SetAssertErrorProc(GPrecedente);

@@ -10,7 +10,7 @@ namespace {
 
 TypeNatureExecutable GNature = TypeNatureExecutable::neDeveloppement;
 
-void Tracer(TCustomTraceur* ATraceur, const QString& ATexte)
+void TracerHook(TCustomTraceur* ATraceur, const QString& ATexte)
 {
     if (ATraceur)
         TracerChaine(ATraceur, ATexte);
@@ -32,7 +32,7 @@ void AppliquerHooksTraduction(TCustomTraceur* ATraceur)
     catch (const std::exception& e)
     {
         // A "Config.lng" without a default line: told here, refused by the start check.
-        Tracer(ATraceur, QString::fromUtf8(e.what()));
+        TracerHook(ATraceur, QString::fromUtf8(e.what()));
     }
     if (!charge)
     {
@@ -40,7 +40,7 @@ void AppliquerHooksTraduction(TCustomTraceur* ATraceur)
         return;
     }
     DefinirChargeurRessource(&ChargerChaineRessource);
-    Tracer(ATraceur, QStringLiteral("[Hook] ChargerRessource --> ChargerChaineRessource OK"));
+    TracerHook(ATraceur, QStringLiteral("[Hook] ChargerRessource --> ChargerChaineRessource OK"));
     GNature = TypeNatureExecutable::neDeveloppementRedirige;
 }
 

@@ -111,7 +111,7 @@ private:
 };
 
 // Each turn of a wait under a wait display waits this long for the end before the next step.
-constexpr int PasAttenteMs = 20;
+constexpr int PasAttenteProgrammeMs = 20;
 
 } // namespace
 
@@ -149,7 +149,7 @@ bool ExecuterProgramme(const QString& AFichier, const QStringList& AParametres, 
         return processus.AttendreFin(int(std::min<uint32_t>(ADelai, uint32_t(INT32_MAX))));
     for (;;) {
         AAttente->Patienter();
-        if (processus.AttendreFin(PasAttenteMs))
+        if (processus.AttendreFin(PasAttenteProgrammeMs))
             return true;
         if (ADelai != 0 && uint64_t(depart.elapsed()) > ADelai) {
             processus.Tuer();

@@ -14,7 +14,7 @@ struct TEtatDictionnaire
     bool EnCreation = false;
 };
 
-TEtatDictionnaire& Etat()
+TEtatDictionnaire& EtatDictionnaire()
 {
     static TEtatDictionnaire e;
     return e;
@@ -94,7 +94,7 @@ bool TDictionnaireTraductions::EstModuleValide()
 
 Ref<IDictionnaireTraductions> TSingletonDictionnaireTraductions::GetDictionnaire()
 {
-    TEtatDictionnaire& e = Etat();
+    TEtatDictionnaire& e = EtatDictionnaire();
     {
         std::lock_guard verrou(e.Section);
         if (e.Dictionnaire || !EstThreadPrincipal() || e.EnCreation)
@@ -124,7 +124,7 @@ Ref<IDictionnaireTraductions> TSingletonDictionnaireTraductions::GetDictionnaire
 
 void TSingletonDictionnaireTraductions::Finaliser()
 {
-    TEtatDictionnaire& e = Etat();
+    TEtatDictionnaire& e = EtatDictionnaire();
     DefinirChargeurRessource(nullptr);
     Ref<IDictionnaireTraductions> dictionnaire;
     {
@@ -140,13 +140,13 @@ void TSingletonDictionnaireTraductions::Finaliser()
 void TSingletonDictionnaireTraductions::RemettreAZero()
 {
     Finaliser();
-    std::lock_guard verrou(Etat().Section);
-    Etat().Finalise = false;
+    std::lock_guard verrou(EtatDictionnaire().Section);
+    EtatDictionnaire().Finalise = false;
 }
 
 QString ChargerChaineRessource(const char* ANom, const QString& ADefaut)
 {
-    TEtatDictionnaire& e = Etat();
+    TEtatDictionnaire& e = EtatDictionnaire();
     bool existe = false;
     {
         std::lock_guard verrou(e.Section);

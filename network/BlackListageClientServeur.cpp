@@ -31,7 +31,7 @@ void Octets(uint32_t AAdresse, TypeBlackListageCSIP& AArticle)
     AArticle.IP_4 = AAdresse & 0xFF;
 }
 
-QString TexteAdresse(const TypeBlackListageCSIP& AArticle)
+QString TexteAdresseListee(const TypeBlackListageCSIP& AArticle)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(AArticle.IP_1).arg(AArticle.IP_2).arg(AArticle.IP_3).arg(AArticle.IP_4);
 }
@@ -450,7 +450,7 @@ QString TClassBlackListageClientServeur::ProduireChainePourAffichageBlackListIP(
     QString texte;
     for (const TypeBlackListageCSIP* a : EnregistrementsParAnciennete()) {
         texte += (a->EnBlacklist ? BlackListageClientServeur_RS_EnBlackListe() : BlackListageClientServeur_RS_PasEnBlackListe()) + sep;
-        texte += TexteAdresse(*a) + sep;
+        texte += TexteAdresseListee(*a) + sep;
         texte += a->IdentifiantMachine + sep;
         texte += FormatDateTime(formatHeure, a->DateDeDernierEvenement) + sep;
         texte += QString::number(a->NombreEntreeEnBlackList) + sep;
@@ -471,7 +471,7 @@ QString TClassBlackListageClientServeur::ProduireChainePourAffichageHTMLBlackLis
                                   "<TD class=titreborddroit width=48px>Points</TD></TR>");
     for (const TypeBlackListageCSIP* a : EnregistrementsParAnciennete()) {
         html += QStringLiteral("<TR><TD class=contenubordgauche>") + FormatDateTime(formatHeure, a->DateDeDernierEvenement)
-                + QStringLiteral("</TD><TD class=contenu>") + TexteAdresse(*a);
+                + QStringLiteral("</TD><TD class=contenu>") + TexteAdresseListee(*a);
         if (!a->IdentifiantMachine.isEmpty())
             html += QStringLiteral(" - ") + a->IdentifiantMachine.toHtmlEscaped();
         html += QStringLiteral("</TD>");

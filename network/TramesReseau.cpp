@@ -23,7 +23,7 @@ uint32_t LireU32(const uint8_t* AOctets)
     return uint32_t(AOctets[0]) | uint32_t(AOctets[1]) << 8 | uint32_t(AOctets[2]) << 16 | uint32_t(AOctets[3]) << 24;
 }
 
-void EcrireU32(uint8_t* AOctets, uint32_t AValeur)
+void EcrireU32Trame(uint8_t* AOctets, uint32_t AValeur)
 {
     AOctets[0] = uint8_t(AValeur);
     AOctets[1] = uint8_t(AValeur >> 8);
@@ -121,9 +121,9 @@ bool TCommunicationTrames::PreparerEntete(const TypeInfosEchange& AInfosEchange,
     }
     AEntete[0] = AVersion != 0 ? AVersion : VersionTrame;
     AEntete[1] = 0;
-    EcrireU32(AEntete + 2, AOrdreID);
+    EcrireU32Trame(AEntete + 2, AOrdreID);
     AInfosEchange.Ecrire(AEntete + 6);
-    EcrireU32(AEntete + 11, uint32_t(ATailleDonnees));
+    EcrireU32Trame(AEntete + 11, uint32_t(ATailleDonnees));
     return true;
 }
 
@@ -161,7 +161,7 @@ void TCommunicationTrames::CompresserMessage()
     auto* octets = reinterpret_cast<uint8_t*>(FEnveloppe.data());
     octets[0] = VersionTrame;
     octets[1] = uint8_t(TypeGenreFormatDonnees::GFD_Zippees);
-    EcrireU32(octets + 2, uint32_t(taille));
+    EcrireU32Trame(octets + 2, uint32_t(taille));
 }
 
 void TCommunicationTrames::EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID,
@@ -191,9 +191,9 @@ void TCommunicationTrames::EnvoyerOrdreReseau(const TypeInfosEchange& aInfosEcha
     octets[1] = 0;
     aInfosEchange.Ecrire(octets + 2);
     EcrireChaineCourte128(aNomOrdre, octets + 7);
-    EcrireU32(octets + 265, uint32_t(aAutorisationsSpeciales));
-    EcrireU32(octets + 269, uint32_t(AIdentifiantInterlocuteur));
-    EcrireU32(octets + 273, uint32_t(aParametre.size()));
+    EcrireU32Trame(octets + 265, uint32_t(aAutorisationsSpeciales));
+    EcrireU32Trame(octets + 269, uint32_t(AIdentifiantInterlocuteur));
+    EcrireU32Trame(octets + 273, uint32_t(aParametre.size()));
     std::vector<QByteArray> parties{std::move(aParametre), std::move(tete)};
     aParametre = QByteArray();
     EnvoyerOrdre(aInfosEchange, CM_ENVOYER_OrdreReseau, parties, 1);
@@ -210,7 +210,7 @@ void TCommunicationTrames::RepondreOrdreReseau(const TypeInfosEchange& aInfosEch
     QByteArray donnees(TailleEnteteReponseOrdreReseau + qsizetype(aTailleBuffer), Qt::Uninitialized);
     auto* octets = reinterpret_cast<uint8_t*>(donnees.data());
     EcrireChaineCourte128(ANomOrdre, octets);
-    EcrireU32(octets + 258, aTailleBuffer);
+    EcrireU32Trame(octets + 258, aTailleBuffer);
     if (aTailleBuffer > 0)
         std::memcpy(octets + TailleEnteteReponseOrdreReseau, aBuffer, aTailleBuffer);
     std::vector<QByteArray> parties{std::move(donnees)};
@@ -232,7 +232,7 @@ bool TCommunicationTrames::PreparerTrameDestinataire(const QByteArray& AEnvelopp
         auto* octets = reinterpret_cast<uint8_t*>(ATrame.data());
         octets[0] = VersionTrame;
         octets[1] = uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
-        EcrireU32(octets + 2, uint32_t(tailleBloc));
+        EcrireU32Trame(octets + 2, uint32_t(tailleBloc));
         AFormatEmission.Chiffreur().Chiffrer(AEnveloppe.constData(), int(AEnveloppe.size()), octets + TailleEnteteTrame,
                                              tailleBloc);
         return true;

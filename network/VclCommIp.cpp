@@ -21,7 +21,7 @@ TTraceSimple* GTraceReseau = nullptr;
 const QString NomTraceReseau = QStringLiteral("Reseau");
 constexpr int NiveauxTraceReseau = 9;
 constexpr int NiveauOrdres = 9;
-constexpr int NiveauActivation = 1;
+constexpr int NiveauActivationIp = 1;
 
 void EcrireU16(uint8_t* AOctets, uint16_t AValeur)
 {
@@ -34,13 +34,13 @@ uint16_t LireU16(const uint8_t* AOctets)
     return uint16_t(AOctets[0] | AOctets[1] << 8);
 }
 
-void EcrireU32(uint8_t* AOctets, uint32_t AValeur)
+void EcrireU32Hote(uint8_t* AOctets, uint32_t AValeur)
 {
     for (int i = 0; i < 4; ++i)
         AOctets[i] = uint8_t(AValeur >> (8 * i));
 }
 
-uint32_t LireU32(const uint8_t* AOctets)
+uint32_t LireU32Hote(const uint8_t* AOctets)
 {
     return uint32_t(AOctets[0]) | uint32_t(AOctets[1]) << 8 | uint32_t(AOctets[2]) << 16 | uint32_t(AOctets[3]) << 24;
 }
@@ -130,7 +130,7 @@ void TypeEnvoiHostServeur::Ecrire(uint8_t* AOctets) const
     EcrireU16(p, PortTCP);
     p += 2;
     EcrireBrut(p, VersionBase);
-    EcrireU32(p, IdentServeurDonnees);
+    EcrireU32Hote(p, IdentServeurDonnees);
     p += 4;
     EcrireBrut(p, IdentifiantBase);
 }
@@ -144,7 +144,7 @@ TypeEnvoiHostServeur TypeEnvoiHostServeur::Lire(const uint8_t* AOctets)
     host.PortTCP = LireU16(p);
     p += 2;
     LireBrut(p, host.VersionBase);
-    host.IdentServeurDonnees = LireU32(p);
+    host.IdentServeurDonnees = LireU32Hote(p);
     p += 4;
     LireBrut(p, host.IdentifiantBase);
     return host;
@@ -158,11 +158,11 @@ void TypeEnvoiHostServeur::EcrireAncien(uint8_t* AOctets) const
     EcrireBrut(p, Host);
     EcrireU16(p, PortTCP);
     p += 2 + 4;
-    EcrireU32(p, VersionBase.NoVersion);
-    EcrireU32(p + 4, VersionBase.NoSousVersion);
-    EcrireU32(p + 8, VersionBase.NoRelease);
-    EcrireU32(p + 12, VersionBase.NoSousRelease);
-    EcrireU32(p + 16, IdentServeurDonnees);
+    EcrireU32Hote(p, VersionBase.NoVersion);
+    EcrireU32Hote(p + 4, VersionBase.NoSousVersion);
+    EcrireU32Hote(p + 8, VersionBase.NoRelease);
+    EcrireU32Hote(p + 12, VersionBase.NoSousRelease);
+    EcrireU32Hote(p + 16, IdentServeurDonnees);
 }
 
 void TypeDonneesDeconnexion::Ecrire(uint8_t* AOctets) const
@@ -267,10 +267,10 @@ bool TCommunicationIp::Activer(bool aForcer)
 {
     if (FActif)
         return false;
-    TracerReseau(TexteObjet(VclCommIp_RS_TraceActiverDebut_XS()), NiveauActivation);
+    TracerReseau(TexteObjet(VclCommIp_RS_TraceActiverDebut_XS()), NiveauActivationIp);
     IndenterTrace();
-    if (GTraceReseau != nullptr && GTraceReseau->Niveau() >= NiveauActivation)
-        TracerReseau(Format(VclCommIp_RS_TraceAdressesLocales_S(), {GetTexteAdressesIpLocales()}), NiveauActivation);
+    if (GTraceReseau != nullptr && GTraceReseau->Niveau() >= NiveauActivationIp)
+        TracerReseau(Format(VclCommIp_RS_TraceAdressesLocales_S(), {GetTexteAdressesIpLocales()}), NiveauActivationIp);
     try
     {
         if (aForcer || !SurRequeteActivation || SurRequeteActivation(this))
@@ -284,7 +284,7 @@ bool TCommunicationIp::Activer(bool aForcer)
         throw;
     }
     DesindenterTrace();
-    TracerReseau(TexteObjet(VclCommIp_RS_TraceActiverFin_XS()), NiveauActivation);
+    TracerReseau(TexteObjet(VclCommIp_RS_TraceActiverFin_XS()), NiveauActivationIp);
     return FActif;
 }
 
@@ -292,7 +292,7 @@ bool TCommunicationIp::Desactiver(TypeModeDeconnexionApplicatif aMode, bool aFor
 {
     if (!FActif)
         return false;
-    TracerReseau(TexteObjet(VclCommIp_RS_TraceDesactiverDebut_XS()), NiveauActivation);
+    TracerReseau(TexteObjet(VclCommIp_RS_TraceDesactiverDebut_XS()), NiveauActivationIp);
     IndenterTrace();
     try
     {
@@ -309,14 +309,14 @@ bool TCommunicationIp::Desactiver(TypeModeDeconnexionApplicatif aMode, bool aFor
         throw;
     }
     DesindenterTrace();
-    TracerReseau(TexteObjet(VclCommIp_RS_TraceDesactiverFin_XS()), NiveauActivation);
+    TracerReseau(TexteObjet(VclCommIp_RS_TraceDesactiverFin_XS()), NiveauActivationIp);
     return !FActif;
 }
 
 bool TCommunicationIp::ActiverCommunication()
 {
     FActif = true;
-    TracerReseau(TexteObjet(VclCommIp_RS_TraceActiverCommunication_XS()), NiveauActivation);
+    TracerReseau(TexteObjet(VclCommIp_RS_TraceActiverCommunication_XS()), NiveauActivationIp);
     return true;
 }
 
@@ -325,7 +325,7 @@ bool TCommunicationIp::DesactiverCommunication(TypeModeDeconnexionApplicatif aMo
     if (aMode != TypeModeDeconnexionApplicatif::MDA_Aucun)
         SignalerArretImminent(AToutLeMondeConnecte(), aMode, TDateTime(0.0));
     FActif = false;
-    TracerReseau(TexteObjet(VclCommIp_RS_TraceDesactiverCommunication_XS()), NiveauActivation);
+    TracerReseau(TexteObjet(VclCommIp_RS_TraceDesactiverCommunication_XS()), NiveauActivationIp);
     return true;
 }
 
@@ -433,10 +433,10 @@ bool TCommunicationIp::LireHostClient(const void* aDonnees, uint32_t aTaille, Ty
         aHost.GenreProduit = FGenreProduit;
         LireBrut(p, aHost.Host);
         p += 4;
-        aHost.Version.NoVersion = LireU32(p);
-        aHost.Version.NoSousVersion = LireU32(p + 4);
-        aHost.Version.NoRelease = LireU32(p + 8);
-        aHost.Version.NoSousRelease = LireU32(p + 12);
+        aHost.Version.NoVersion = LireU32Hote(p);
+        aHost.Version.NoSousVersion = LireU32Hote(p + 4);
+        aHost.Version.NoRelease = LireU32Hote(p + 8);
+        aHost.Version.NoSousRelease = LireU32Hote(p + 12);
         return true;
     }
     default:

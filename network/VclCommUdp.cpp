@@ -25,7 +25,7 @@ namespace orv {
 
 namespace {
 
-constexpr int NiveauActivation = 1;
+constexpr int NiveauActivationUdp = 1;
 constexpr int CodeWSAAdresseUtilisee = 10048;
 constexpr int CodeWSAReseauInaccessible = 10051;
 constexpr int CodeWSAHoteInaccessible = 10065;
@@ -34,7 +34,7 @@ constexpr int CodeWSAAdresseNonDisponible = 10049;
 // keeps the loop from its timers.
 constexpr int DatagrammesParEvenement = 64;
 
-uint64_t Adresse(const void* AObjet)
+uint64_t AdresseObjet(const void* AObjet)
 {
     return uint64_t(reinterpret_cast<uintptr_t>(AObjet));
 }
@@ -213,7 +213,7 @@ void TCommunicationUdp::ErreurSocket(int aCode)
 
 bool TCommunicationUdp::ActiverCommunication()
 {
-    TracerReseau(Format(VclCommUdp_RS_ActiverDebut_XSS(), {Adresse(this), FPortLocal, FAdresseLocal}), NiveauActivation);
+    TracerReseau(Format(VclCommUdp_RS_ActiverDebut_XSS(), {AdresseObjet(this), FPortLocal, FAdresseLocal}), NiveauActivationUdp);
     IndenterTrace();
     bool resultat = false;
     try
@@ -251,7 +251,7 @@ bool TCommunicationUdp::ActiverCommunication()
             FSocket->Fermer();
         FActif = false;
         DesindenterTrace();
-        TracerReseau(Format(VclCommUdp_RS_ActiverFin_X(), {Adresse(this)}), NiveauActivation);
+        TracerReseau(Format(VclCommUdp_RS_ActiverFin_X(), {AdresseObjet(this)}), NiveauActivationUdp);
         GererErreurSocket(e.Code(), FAdresseLocal);
         throw;
     }
@@ -261,19 +261,19 @@ bool TCommunicationUdp::ActiverCommunication()
             FSocket->Fermer();
         FActif = false;
         DesindenterTrace();
-        TracerReseau(Format(VclCommUdp_RS_ActiverFin_X(), {Adresse(this)}), NiveauActivation);
+        TracerReseau(Format(VclCommUdp_RS_ActiverFin_X(), {AdresseObjet(this)}), NiveauActivationUdp);
         throw;
     }
     if (!resultat && FSocket)
         FSocket->Fermer();
     DesindenterTrace();
-    TracerReseau(Format(VclCommUdp_RS_ActiverFin_X(), {Adresse(this)}), NiveauActivation);
+    TracerReseau(Format(VclCommUdp_RS_ActiverFin_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     return resultat;
 }
 
 bool TCommunicationUdp::DesactiverCommunication(TypeModeDeconnexionApplicatif aMode)
 {
-    TracerReseau(Format(VclCommUdp_RS_DesactiverDebut_X(), {Adresse(this)}), NiveauActivation);
+    TracerReseau(Format(VclCommUdp_RS_DesactiverDebut_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     IndenterTrace();
     bool resultat = false;
     try
@@ -290,7 +290,7 @@ bool TCommunicationUdp::DesactiverCommunication(TypeModeDeconnexionApplicatif aM
         FSocket->Fermer();
     FActif = false;
     DesindenterTrace();
-    TracerReseau(Format(VclCommUdp_RS_DesactiverFin_X(), {Adresse(this)}), NiveauActivation);
+    TracerReseau(Format(VclCommUdp_RS_DesactiverFin_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     return resultat;
 }
 
@@ -400,7 +400,7 @@ void TCommunicationUdp::EnvoyerTrame(const TypeInfosEchange& aInfosEchange, cons
         FLastError = code;
         TracerReseau(Format(VclCommUdp_RS_PasDeReseau_SDS(),
                             {FAdresseDiffusion, int(ntohs(destinataire.sin_port)), TexteErreurSocket(code)}),
-                     NiveauActivation);
+                     NiveauActivationUdp);
         return;
     }
     if (code != 0)
@@ -485,8 +485,8 @@ void TCommunicationUdpServeur::SignalerPresence(const TypeInfosEchange& aInfosEc
 
 bool TCommunicationUdpServeur::ActiverCommunication()
 {
-    TracerReseau(Format(VclCommUdp_RS_ServeurActiverDebut_XSS(), {Adresse(this), FPortLocal, FAdresseLocal}),
-                 NiveauActivation);
+    TracerReseau(Format(VclCommUdp_RS_ServeurActiverDebut_XSS(), {AdresseObjet(this), FPortLocal, FAdresseLocal}),
+                 NiveauActivationUdp);
     IndenterTrace();
     bool resultat = false;
     try
@@ -520,24 +520,24 @@ bool TCommunicationUdpServeur::ActiverCommunication()
         FActif = false;
         FTimerVerification.reset();
         DesindenterTrace();
-        TracerReseau(Format(VclCommUdp_RS_ServeurActiverFin_X(), {Adresse(this)}), NiveauActivation);
+        TracerReseau(Format(VclCommUdp_RS_ServeurActiverFin_X(), {AdresseObjet(this)}), NiveauActivationUdp);
         throw;
     }
     DesindenterTrace();
-    TracerReseau(Format(VclCommUdp_RS_ServeurActiverFin_X(), {Adresse(this)}), NiveauActivation);
+    TracerReseau(Format(VclCommUdp_RS_ServeurActiverFin_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     return resultat;
 }
 
 bool TCommunicationUdpServeur::DesactiverCommunication(TypeModeDeconnexionApplicatif aMode)
 {
-    TracerReseau(Format(VclCommUdp_RS_ServeurDesactiverDebut_X(), {Adresse(this)}), NiveauActivation);
+    TracerReseau(Format(VclCommUdp_RS_ServeurDesactiverDebut_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     IndenterTrace();
     const bool resultat = TCommunicationUdp::DesactiverCommunication(aMode);
     FTimerVerification.reset();
     FDemandePresenceEnvoyee = false;
     ViderTable(true);
     DesindenterTrace();
-    TracerReseau(Format(VclCommUdp_RS_ServeurDesactiverFin_X(), {Adresse(this)}), NiveauActivation);
+    TracerReseau(Format(VclCommUdp_RS_ServeurDesactiverFin_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     return resultat;
 }
 
@@ -595,7 +595,7 @@ bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& aAdresse, int 
         {
             TracerReseau(Format(VclCommUdp_RS_ClientsPresentsComplets_DS(),
                                 {NombreMaxClientsPresents, TexteAdresse(aAdresse)}),
-                         NiveauActivation);
+                         NiveauActivationUdp);
             return false;
         }
         if (!DemanderCreationInfosDistant(aAdresse) || !FTableClientPresent)

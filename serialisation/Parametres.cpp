@@ -7,7 +7,7 @@ namespace orv {
 namespace {
 
 // The identity under which the links name a meta-information.
-IInterface* Identite(IMetaInfoClasse* AMetaInfo)
+IInterface* IdentiteParametre(IMetaInfoClasse* AMetaInfo)
 {
     return static_cast<IInterface*>(AMetaInfo);
 }
@@ -97,10 +97,10 @@ Ref<IMetaInfoClasse> TCustomParametre::GetMetaInfoClasse(TClass AClasse)
         return meta;
     Ref<IMetaInfo> typeDonnee = table->DeclarerMetaInfoTypeDonnee();
     meta->AjouterExtension(IAvecMetaInfoTypeDonnee::IID,
-                           CreerRef<TAvecMetaInfoTypeDonnee>(VersIInterface(typeDonnee.get()), Identite(meta.get())).get());
+                           CreerRef<TAvecMetaInfoTypeDonnee>(VersIInterface(typeDonnee.get()), IdentiteParametre(meta.get())).get());
     // The first parameter class declared for a value type stays its parameter class.
     if (typeDonnee && !Supports<IAvecClasseParametre>(typeDonnee))
-        typeDonnee->AjouterExtension(IAvecClasseParametre::IID, CreerRef<TAvecClasseParametre>(Identite(meta.get())).get());
+        typeDonnee->AjouterExtension(IAvecClasseParametre::IID, CreerRef<TAvecClasseParametre>(IdentiteParametre(meta.get())).get());
     return meta;
 }
 

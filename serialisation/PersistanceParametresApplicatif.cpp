@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString NomTrace = u"ParametresApplicatif"_s;
+const QString NomTraceParametres = u"ParametresApplicatif"_s;
 
 QString VersionTexte(const TypeVersion& AVersion)
 {
@@ -101,7 +101,7 @@ TRecuperateurConfiguration::TRecuperateurConfiguration(const Ref<IInformationApp
                 QFile::remove(temporaire);
         }
     } catch (...) {
-        TTraceSimple::TracerExceptionIgnoree(NomTrace, u"déplacement des configurations sauvegardées"_s);
+        TTraceSimple::TracerExceptionIgnoree(NomTraceParametres, u"déplacement des configurations sauvegardées"_s);
     }
 }
 
@@ -164,7 +164,7 @@ void TRecuperateurConfiguration::Charger(TypeDocumentXmlPartage& ADocument)
         ADocument = LireDocument(fichier, false);
     } catch (const EXmlError&) {
         // An unreadable saved configuration only means its sections are not found.
-        TTraceSimple::TracerExceptionIgnoree(NomTrace, fichier);
+        TTraceSimple::TracerExceptionIgnoree(NomTraceParametres, fichier);
     }
 }
 
@@ -208,7 +208,7 @@ void TPersistanceParametresApplicatif::Charger()
         FDocument = LireDocument(FNomFichier, true);
         return;
     } catch (const EXmlError&) {
-        TTraceSimple::TracerExceptionIgnoree(NomTrace, FNomFichier);
+        TTraceSimple::TracerExceptionIgnoree(NomTraceParametres, FNomFichier);
     }
     // Kept aside for whoever wants to see what went wrong; a settings file is never lost
     // without a trace.
@@ -219,7 +219,7 @@ void TPersistanceParametresApplicatif::Charger()
     if (::rename(QFile::encodeName(FNomFichier).constData(), QFile::encodeName(ecarte).constData()) == 0)
         FFichierEcarte = ecarte;
     else
-        TTraceSimple::TracerExceptionIgnoree(NomTrace, u"impossible d'écarter "_s + FNomFichier);
+        TTraceSimple::TracerExceptionIgnoree(NomTraceParametres, u"impossible d'écarter "_s + FNomFichier);
     Initialiser();
 }
 
@@ -234,14 +234,14 @@ bool TPersistanceParametresApplicatif::Sauver()
             return false;
         FDocument->Enregistrer(FNomFichier, true);
     } catch (const Exception&) {
-        TTraceSimple::TracerExceptionIgnoree(NomTrace, u"Sauver "_s + FNomFichier);
+        TTraceSimple::TracerExceptionIgnoree(NomTraceParametres, u"Sauver "_s + FNomFichier);
         return false;
     }
     if (FRecuperateur) {
         try {
             FRecuperateur->Enregistrer(*FDocument);
         } catch (const Exception&) {
-            TTraceSimple::TracerExceptionIgnoree(NomTrace, u"configuration sauvegardée"_s);
+            TTraceSimple::TracerExceptionIgnoree(NomTraceParametres, u"configuration sauvegardée"_s);
         }
     }
     return true;

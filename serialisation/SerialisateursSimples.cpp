@@ -11,7 +11,7 @@ ORV_RESOURCESTRING(SerialisateursSimples_RS_TypeNatifInadapte_SS, u"Le sérialis
 
 namespace {
 
-[[noreturn]] void TypeInadapte(const QString& ASerialisateur, const TTypeInfo* AType)
+[[noreturn]] void TypeInadapteSimple(const QString& ASerialisateur, const TTypeInfo* AType)
 {
     throw EArgumentException(SerialisateursSimples_RS_TypeNatifInadapte_SS().arg(ASerialisateur, AType ? AType->Nom : QStringLiteral("nil")));
 }
@@ -44,7 +44,7 @@ TSerialisateurParametreInterface::TSerialisateurParametreInterface(const TGUID& 
     : TSerialisateurParametre(true), FGuid(AGuid)
 {
     if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkInterface || !(ATypeNatif->Guid == AGuid))
-        TypeInadapte(ClassName(), ATypeNatif);
+        TypeInadapteSimple(ClassName(), ATypeNatif);
     FTypeNatif = ATypeNatif;
 }
 
@@ -104,7 +104,7 @@ void TSerialisateurParametreInterface::TransfererChamps(TChampsPersistants& ACha
 TSerialisateurParametreObject::TSerialisateurParametreObject(const TTypeInfo* ATypeNatif) : TSerialisateurParametre(true)
 {
     if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkClass || ATypeNatif->Classe == nullptr)
-        TypeInadapte(ClassName(), ATypeNatif);
+        TypeInadapteSimple(ClassName(), ATypeNatif);
     FTypeNatif = ATypeNatif;
 }
 
@@ -191,7 +191,7 @@ TSerialisateurParametreRaw::TSerialisateurParametreRaw(int32_t ATaille, const TT
     : TSerialisateurParametre(true), FTaille(ATaille)
 {
     if (ATypeNatif == nullptr || ATaille < 0 || ATaille > ATypeNatif->Taille)
-        TypeInadapte(ClassName(), ATypeNatif);
+        TypeInadapteSimple(ClassName(), ATypeNatif);
     FTypeNatif = ATypeNatif;
 }
 

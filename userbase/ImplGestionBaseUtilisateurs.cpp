@@ -357,7 +357,7 @@ struct TImageCartographiee
     std::unique_ptr<TSqueletteNetFichier> Squelette;
 };
 
-void LeverSiErreur(const Ref<IErreur>& AErreur)
+void LeverSiErreurGestion(const Ref<IErreur>& AErreur)
 {
     if (AErreur)
         throw Exception(AErreur->GetMessage());
@@ -422,7 +422,7 @@ void TGestionBaseUtilisateurs::CompleterAvecServeurs(TMemoryStream& AImage)
             TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
             Ref<IErreur> erreur;
             fichier->Ecrire(formateur.get(), nullptr, erreur);
-            LeverSiErreur(erreur);
+            LeverSiErreurGestion(erreur);
         }
         champ.SetPosition(0);
         TObjetPossede<TBinaryFormatterWithSize> lecteur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));

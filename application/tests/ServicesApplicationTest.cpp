@@ -17,11 +17,11 @@ using enum TServicesApplication::TypeGenreService;
 using enum TServicesApplication::TypePriorite;
 
 // A service that writes its name in the journal, then does what the test asks.
-class TServiceEssai : public TServiceTramontis
+class TServiceEssaiServicesApplication : public TServiceTramontis
 {
-    ORV_CLASSE(TServiceEssai, TServiceTramontis)
+    ORV_CLASSE(TServiceEssaiServicesApplication, TServiceTramontis)
 public:
-    TServiceEssai(const QString& ANom, QStringList& AJournal, TStockageDonnees* AStockage = nullptr)
+    TServiceEssaiServicesApplication(const QString& ANom, QStringList& AJournal, TStockageDonnees* AStockage = nullptr)
         : TServiceTramontis(ANom, AStockage), FJournal(AJournal)
     {
     }
@@ -90,15 +90,15 @@ protected:
         TServicesApplication::Finaliser();
     }
 
-    TServiceEssai* Service(const QString& ANom, TStockageDonnees* AStockage = nullptr)
+    TServiceEssaiServicesApplication* Service(const QString& ANom, TStockageDonnees* AStockage = nullptr)
     {
-        FServices.emplace_back(Creer<TServiceEssai>(ANom, Journal, AStockage));
+        FServices.emplace_back(Creer<TServiceEssaiServicesApplication>(ANom, Journal, AStockage));
         return FServices.back().get();
     }
-    TServiceEssai* Inscrit(const QString& ANom, TServicesApplication::TypeGenreService AGenre,
+    TServiceEssaiServicesApplication* Inscrit(const QString& ANom, TServicesApplication::TypeGenreService AGenre,
                            TServicesApplication::TypePriorite APriorite, bool AActiver = true)
     {
-        TServiceEssai* service = Service(ANom);
+        TServiceEssaiServicesApplication* service = Service(ANom);
         TServicesApplication::Ajouter(service, AGenre, APriorite, AActiver);
         return service;
     }
@@ -106,7 +106,7 @@ protected:
     QStringList Journal;
 
 private:
-    std::vector<TObjetPossede<TServiceEssai>> FServices;
+    std::vector<TObjetPossede<TServiceEssaiServicesApplication>> FServices;
 };
 
 } // namespace
@@ -128,7 +128,7 @@ TEST_F(ServicesApplication, KindsRunByPriorityThenRegistrationOrder)
 
 TEST_F(ServicesApplication, AnswerIsFalseWhenOneActiveServiceAnswersFalseButAllRun)
 {
-    TServiceEssai* faux = Inscrit(QStringLiteral("Faux"), S_OnIdle, PS_1);
+    TServiceEssaiServicesApplication* faux = Inscrit(QStringLiteral("Faux"), S_OnIdle, PS_1);
     faux->Reponse = false;
     Inscrit(QStringLiteral("Apres"), S_OnIdle, PS_2);
     Inscrit(QStringLiteral("Inactif"), S_OnIdle, PS_1, false);
@@ -144,7 +144,7 @@ TEST_F(ServicesApplication, AnswerIsFalseWhenOneActiveServiceAnswersFalseButAllR
 
 TEST_F(ServicesApplication, InvokedOnceRunsOnceAndStaysRegisteredInactive)
 {
-    TServiceEssai* unique = Inscrit(QStringLiteral("Unique"), S_Defaut, PS_2);
+    TServiceEssaiServicesApplication* unique = Inscrit(QStringLiteral("Unique"), S_Defaut, PS_2);
     unique->SetInvoquerUneSeuleFois(true);
     EXPECT_TRUE(TServicesApplication::Invoquer(S_Defaut));
     EXPECT_TRUE(TServicesApplication::Invoquer(S_Defaut));
@@ -155,7 +155,7 @@ TEST_F(ServicesApplication, InvokedOnceRunsOnceAndStaysRegisteredInactive)
 
 TEST_F(ServicesApplication, AddingAgainMovesAndRemovingTwiceAnswersFalse)
 {
-    TServiceEssai* a = Service(QStringLiteral("A"));
+    TServiceEssaiServicesApplication* a = Service(QStringLiteral("A"));
     EXPECT_FALSE(TServicesApplication::Enlever(a)); // the registry was never created
     EXPECT_TRUE(TServicesApplication::Ajouter(a, S_Defaut, PS_1, true));
     EXPECT_FALSE(TServicesApplication::Ajouter(a, S_OnIdle, PS_3, false));
@@ -170,9 +170,9 @@ TEST_F(ServicesApplication, AddingAgainMovesAndRemovingTwiceAnswersFalse)
 
 TEST_F(ServicesApplication, ChangesDuringAPassCountFromTheNextPass)
 {
-    TServiceEssai* a = Inscrit(QStringLiteral("A"), S_Defaut, PS_1);
+    TServiceEssaiServicesApplication* a = Inscrit(QStringLiteral("A"), S_Defaut, PS_1);
     Inscrit(QStringLiteral("B"), S_Defaut, PS_1);
-    TServiceEssai* nouveau = Service(QStringLiteral("Nouveau"));
+    TServiceEssaiServicesApplication* nouveau = Service(QStringLiteral("Nouveau"));
     // A removes itself and adds a newcomer to a priority not yet walked.
     a->Travail = [&](Ref<IErreur>&) {
         TServicesApplication::Enlever(a);
@@ -188,7 +188,7 @@ TEST_F(ServicesApplication, ChangesDuringAPassCountFromTheNextPass)
 
 TEST_F(ServicesApplication, AServiceReenteredWhileRunningAnswersFalseAndDoesNothing)
 {
-    TServiceEssai* a = Inscrit(QStringLiteral("A"), S_Defaut, PS_1);
+    TServiceEssaiServicesApplication* a = Inscrit(QStringLiteral("A"), S_Defaut, PS_1);
     Inscrit(QStringLiteral("B"), S_Defaut, PS_2);
     bool reponseInterne = true;
     a->Travail = [&](Ref<IErreur>&) {
@@ -220,7 +220,7 @@ TEST_F(ServicesApplication, ErrorsGoToTheNotificationAndTheStorageIsCleanedAtEac
     {
         // A storage owned by someone else outlives the service.
         TStockageCompteur autre(nullptr, nettoyages, detruits);
-        TServiceEssai* s = Service(QStringLiteral("S"), &autre);
+        TServiceEssaiServicesApplication* s = Service(QStringLiteral("S"), &autre);
         s->GetNotificationErreur()->Ajouter(TypeProcSurErreurService::De<&TReception::Recevoir>(&reception));
         s->Travail = [](Ref<IErreur>& AErreur) { AErreur = CreerRef<TErreur>(QStringLiteral("Tâche en échec")); };
         EXPECT_TRUE(s->Invoquer());
@@ -234,11 +234,11 @@ TEST_F(ServicesApplication, ErrorsGoToTheNotificationAndTheStorageIsCleanedAtEac
     EXPECT_EQ(detruits, 1);
 
     // A storage whose owner is the service goes with it.
-    class TServicePossedant : public TServiceEssai
+    class TServicePossedant : public TServiceEssaiServicesApplication
     {
     public:
         TServicePossedant(QStringList& AJournal, int& ANettoyages, int& ADetruits)
-            : TServiceEssai(QStringLiteral("P"), AJournal, new TStockageCompteur(this, ANettoyages, ADetruits))
+            : TServiceEssaiServicesApplication(QStringLiteral("P"), AJournal, new TStockageCompteur(this, ANettoyages, ADetruits))
         {
         }
     };
@@ -248,8 +248,8 @@ TEST_F(ServicesApplication, ErrorsGoToTheNotificationAndTheStorageIsCleanedAtEac
 
 TEST_F(ServicesApplication, ArreterDeactivatesEveryService)
 {
-    TServiceEssai* a = Inscrit(QStringLiteral("A"), S_Defaut, PS_1);
-    TServiceEssai* b = Inscrit(QStringLiteral("B"), S_OnIdle, PS_3);
+    TServiceEssaiServicesApplication* a = Inscrit(QStringLiteral("A"), S_Defaut, PS_1);
+    TServiceEssaiServicesApplication* b = Inscrit(QStringLiteral("B"), S_OnIdle, PS_3);
     TServicesApplication::Arreter();
     EXPECT_FALSE(a->GetServiceActif());
     EXPECT_FALSE(b->GetServiceActif());

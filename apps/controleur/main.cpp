@@ -21,6 +21,18 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    // A word the program does not know starts nothing: it is told, with the usage, before any
+    // folder, port or service is touched.
+    const TypeAnalyseLigneCommande analyse = AnalyserLigneCommande(ArgumentsSysteme());
+    if (analyse.Demande == TypeDemandeLigneCommande::DLC_Aide) {
+        std::fputs(CreationApplication_RS_Usage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (analyse.Demande == TypeDemandeLigneCommande::DLC_Erreur) {
+        std::fprintf(stderr, "orventa-controleur: %s\n%s", analyse.Erreur.toUtf8().constData(),
+                     CreationApplication_RS_Usage().toUtf8().constData());
+        return 2;
+    }
     // A service has no display: it draws off screen whatever the environment says.
     if (LigneCommandeAvecSwitchService(ArgumentsSysteme()))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,7 +7,7 @@
 #include "controller/I_ConsultationEtatModeExclusif.h"
 #include "controller/KxServeur.h"
 #include "network/OrdreInvocationService.h"
-#include "network/endpoint/tests/EndpointEssai.h"
+#include "endpoint/tests/EndpointEssai.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "userbase/CommandeModificationChargementBase.h"

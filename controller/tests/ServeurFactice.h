@@ -4,7 +4,7 @@
 // its connected-client table is one the test fills.
 
 #include "network/I_Serveur.h"
-#include "network/endpoint/EvenementsClientServeur.h"
+#include "endpoint/EvenementsClientServeur.h"
 #include "network/Tables_CommIP.h"
 #include "foundation/ObjetInterfacable.h"
 #include "serialisation/InvocateurMultiple.h"

@@ -17,7 +17,7 @@ namespace orv {
 
 namespace {
 // One graphical application per process, on the offscreen platform.
-void App()
+void AppPressePapiers()
 {
     ApplicationGuiEssai();
 }
@@ -37,7 +37,7 @@ private:
 
 TEST(KXClipboard, PicturesGoThroughTheClipboard)
 {
-    App();
+    AppPressePapiers();
     QGuiApplication::clipboard()->setText(QStringLiteral("texte"));
     EXPECT_TRUE(TKXClipboard::CreateGraphicFromClipboard().isNull());
     EXPECT_FALSE(TKXClipboard::CopyGraphicToClipboard(QImage()));
@@ -58,7 +58,7 @@ TEST(KXClipboard, PicturesGoThroughTheClipboard)
 
 TEST(KXClipboard, ScreenCaptures)
 {
-    App();
+    AppPressePapiers();
     const QRect bureau = QGuiApplication::primaryScreen()->virtualGeometry();
     ASSERT_TRUE(TKXClipboard::CaptureEcran(QRect()));
     EXPECT_EQ(TKXClipboard::CreateGraphicFromClipboard().size(), bureau.size());

@@ -16,7 +16,7 @@ namespace orv {
 using namespace Qt::StringLiterals;
 
 namespace {
-QByteArray Sys(const QString& AChemin)
+QByteArray SysFichier(const QString& AChemin)
 {
     return QFile::encodeName(AChemin);
 }
@@ -27,7 +27,7 @@ TEST(KXFile, ExistsAndDeleteConcernFilesOnly)
     QTemporaryDir d;
     const QString f = d.filePath(u"f.txt"_s);
     ASSERT_TRUE(EcrireFichierTest(f, "x"));
-    ASSERT_EQ(::symlink("f.txt", Sys(d.filePath(u"lien"_s)).constData()), 0);
+    ASSERT_EQ(::symlink("f.txt", SysFichier(d.filePath(u"lien"_s)).constData()), 0);
     EXPECT_TRUE(TFile::Exists(f));
     EXPECT_TRUE(TFile::Exists(d.filePath(u"lien"_s)));
     EXPECT_FALSE(TFile::Exists(d.path()));
@@ -73,7 +73,7 @@ TEST(KXFile, TimesAndSizeOfTheFirstMatchingEntry)
     const TDateTime avant = Now();
     // 1 March 2021 12:00:00.250 UTC.
     const struct timespec heures[2] = {{1614600000, 250000000}, {1614600000, 250000000}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, Sys(f).constData(), heures, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, SysFichier(f).constData(), heures, 0), 0);
 
     EXPECT_EQ(TFile::LastWriteTime(f), DateHeureLocaleUnix(1614600000, 250));
     EXPECT_EQ(TFile::GetSize(f), 1234);
@@ -130,10 +130,10 @@ TEST(KXFile, RealWriteRightLeavesNothingBehind)
     } else {
         const QString lectureSeule = d.filePath(u"ro"_s);
         ASSERT_TRUE(QDir(d.path()).mkdir(u"ro"_s));
-        ASSERT_EQ(::chmod(Sys(lectureSeule).constData(), 0555), 0);
+        ASSERT_EQ(::chmod(SysFichier(lectureSeule).constData(), 0555), 0);
         EXPECT_FALSE(TFile::DroitReelDEcrireDansRepertoire(lectureSeule));
         EXPECT_TRUE(QDir(lectureSeule).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-        ::chmod(Sys(lectureSeule).constData(), 0755);
+        ::chmod(SysFichier(lectureSeule).constData(), 0755);
     }
 }
 

@@ -60,7 +60,7 @@ TEST(CmdLine, TheSystemsCommandLineIsRead)
     EXPECT_TRUE(arguments.first().endsWith(QStringLiteral("orv_foundation_tests")));
 }
 
-struct TAttenteEssai : IAttenteProgramme
+struct TAttenteProgrammeEssai : IAttenteProgramme
 {
     void SetActif(bool AActif) override { Etats.push_back(AActif); }
     void Patienter() override { ++Pas; }
@@ -74,7 +74,7 @@ TEST(ExecuterProgramme, ArgumentsReachTheProgramWordForWordWithoutAShell)
     const QString sortie = dossier.filePath(QStringLiteral("sortie"));
     // Were the words given to a shell, the ";" would run a second command and "$HOME" expand.
     const QString script = QStringLiteral("printf '%s|' \"$@\" > '%1'").arg(sortie);
-    TAttenteEssai attente;
+    TAttenteProgrammeEssai attente;
     ASSERT_TRUE(ExecuterProgramme(QStringLiteral("/bin/sh"),
                                   {QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral("a b"),
                                    QStringLiteral("$HOME;touch x")},
@@ -90,7 +90,7 @@ TEST(ExecuterProgramme, TheWaitIsBounded)
     QTemporaryDir dossier;
     const QString marque = dossier.filePath(QStringLiteral("marque"));
     // With a wait display, a program that outlives the delay is killed and the answer is False.
-    TAttenteEssai attente;
+    TAttenteProgrammeEssai attente;
     EXPECT_FALSE(ExecuterProgramme(QStringLiteral("/bin/sh"),
                                    {QStringLiteral("-c"), QStringLiteral("sleep 2; touch '%1'").arg(marque)}, QString(),
                                    50, &attente));
@@ -104,7 +104,7 @@ TEST(ExecuterProgramme, FailuresAnswerFalse)
 {
     EXPECT_FALSE(ExecuterProgramme(QStringLiteral("/nonexistent/program"), {}, QString(), 1000, nullptr));
     EXPECT_FALSE(ExecuterProgramme(QString(), {}, QString(), 1000, nullptr));
-    TAttenteEssai attente;
+    TAttenteProgrammeEssai attente;
     EXPECT_FALSE(ExecuterProgramme(QStringLiteral("/bin/true"), {}, QString(), 1000, &attente, QStringLiteral("runas")));
     EXPECT_EQ(attente.Etats, std::vector<bool>({true, false}));
 }

@@ -12,7 +12,7 @@ namespace orv {
 
 namespace {
 
-QString S(const char16_t* ATexte)
+QString Chaine16(const char16_t* ATexte)
 {
     return QString::fromUtf16(ATexte);
 }
@@ -31,11 +31,11 @@ TypeMappingCardinalString Mapping(std::initializer_list<std::pair<uint32_t, cons
     TypeMappingCardinalString m;
     m.Init(AInverse);
     for (const auto& [cle, valeur] : AAssocs)
-        m.SetValue(cle, S(valeur));
+        m.SetValue(cle, Chaine16(valeur));
     return m;
 }
 
-using VU = std::vector<uint32_t>;
+using VecU32 = std::vector<uint32_t>;
 using VS = std::vector<QString>;
 
 } // namespace
@@ -43,18 +43,18 @@ using VS = std::vector<QString>;
 TEST(MappingCardinalString, IteratesByKeyOrValueInEitherDirection)
 {
     const TypeMappingCardinalString m = Mapping({{3, u"b"}, {1, u"C"}, {2, u"a"}}, true);
-    EXPECT_EQ(Suite(m.Keys(false, true)), (VU{3, 2, 1}));
-    EXPECT_EQ(Suite(m.Keys(false, false)), (VU{1, 2, 3}));
-    EXPECT_EQ(Suite(m.Values(true, false)), (VS{S(u"C"), S(u"a"), S(u"b")})); // ordinal order
-    EXPECT_EQ(Suite(m.Values(true, true)), (VS{S(u"b"), S(u"a"), S(u"C")}));
-    EXPECT_EQ(Suite(m.Keys(true, false)), (VU{1, 2, 3}));
+    EXPECT_EQ(Suite(m.Keys(false, true)), (VecU32{3, 2, 1}));
+    EXPECT_EQ(Suite(m.Keys(false, false)), (VecU32{1, 2, 3}));
+    EXPECT_EQ(Suite(m.Values(true, false)), (VS{Chaine16(u"C"), Chaine16(u"a"), Chaine16(u"b")})); // ordinal order
+    EXPECT_EQ(Suite(m.Values(true, true)), (VS{Chaine16(u"b"), Chaine16(u"a"), Chaine16(u"C")}));
+    EXPECT_EQ(Suite(m.Keys(true, false)), (VecU32{1, 2, 3}));
     EXPECT_EQ(m.KeyOfIndex(0, true), 1u);
-    EXPECT_EQ(m.ValueOfIndex(2, false), S(u"b"));
+    EXPECT_EQ(m.ValueOfIndex(2, false), Chaine16(u"b"));
 
     // Without the value order, "by value" falls back on the key order.
     const TypeMappingCardinalString sansInverse = Mapping({{3, u"b"}, {1, u"C"}, {2, u"a"}}, false);
-    EXPECT_EQ(Suite(sansInverse.Values(true, false)), (VS{S(u"C"), S(u"a"), S(u"b")}));
-    EXPECT_EQ(Suite(sansInverse.Keys(true, true)), (VU{3, 2, 1}));
+    EXPECT_EQ(Suite(sansInverse.Values(true, false)), (VS{Chaine16(u"C"), Chaine16(u"a"), Chaine16(u"b")}));
+    EXPECT_EQ(Suite(sansInverse.Keys(true, true)), (VecU32{3, 2, 1}));
 
     TypeMappingCardinalString vide;
     for (bool reverse : {false, true}) {
@@ -73,25 +73,25 @@ TEST(MappingCardinalString, LookupsAndAbsentKeys)
 {
     TypeMappingCardinalString m = Mapping({{10, u"x"}, {5, u"y"}, {7, u"x"}}, true);
     EXPECT_EQ(m.Count(), 3);
-    EXPECT_EQ(m.GetValue(7), S(u"x"));
+    EXPECT_EQ(m.GetValue(7), Chaine16(u"x"));
     EXPECT_EQ(m.GetValue(8), QString());
-    QString valeur = S(u"avant");
+    QString valeur = Chaine16(u"avant");
     EXPECT_FALSE(m.TryGetValue(8, valeur));
     EXPECT_EQ(valeur, QString());
     EXPECT_TRUE(m.TryGetValue(5, valeur));
-    EXPECT_EQ(valeur, S(u"y"));
+    EXPECT_EQ(valeur, Chaine16(u"y"));
     EXPECT_EQ(m.IndexOf(10), 2);
     EXPECT_EQ(m.IndexOf(6), -1);
     EXPECT_TRUE(m.HasKey(5));
 
     uint32_t cle = 0;
-    EXPECT_TRUE(m.HasValue(S(u"x"), cle));
+    EXPECT_TRUE(m.HasValue(Chaine16(u"x"), cle));
     EXPECT_EQ(cle, 7u); // the smallest key holding it
-    EXPECT_FALSE(m.HasValue(S(u"X")));
-    m.SetValue(7, S(u"z")); // a changed value moves in the value order
-    EXPECT_TRUE(m.HasValue(S(u"x"), cle));
+    EXPECT_FALSE(m.HasValue(Chaine16(u"X")));
+    m.SetValue(7, Chaine16(u"z")); // a changed value moves in the value order
+    EXPECT_TRUE(m.HasValue(Chaine16(u"x"), cle));
     EXPECT_EQ(cle, 10u);
-    EXPECT_EQ(Suite(m.Values(true, false)), (VS{S(u"x"), S(u"y"), S(u"z")}));
+    EXPECT_EQ(Suite(m.Values(true, false)), (VS{Chaine16(u"x"), Chaine16(u"y"), Chaine16(u"z")}));
     m.SetValue(5, QString()); // an empty string is a value like any other
     EXPECT_TRUE(m.HasKey(5));
     m.DelKey(5);
@@ -102,7 +102,7 @@ TEST(MappingCardinalString, LookupsAndAbsentKeys)
     EXPECT_THROW(m.KeyOfIndex(2, false), ERangeError);
     EXPECT_THROW(m.ValueOfIndex(-1, true), ERangeError);
     const TypeMappingCardinalString sansInverse = Mapping({{1, u"a"}}, false);
-    EXPECT_THROW(sansInverse.HasValue(S(u"a")), EInvalidOperation);
+    EXPECT_THROW(sansInverse.HasValue(Chaine16(u"a")), EInvalidOperation);
     EXPECT_THROW(sansInverse.KeyOfIndex(0, true), EInvalidOperation);
 }
 
@@ -115,15 +115,15 @@ TEST(MappingCardinalString, CopyOnWrite)
         TypeMappingCardinalString b = a;
         EXPECT_TRUE(b.Assocs.PartageAvec(a.Assocs));
         auto iterateur = a.Values(false, false);
-        a.SetValue(1, S(u"uno")); // the first write, in place
-        a.SetValue(3, S(u"trois"));
+        a.SetValue(1, Chaine16(u"uno")); // the first write, in place
+        a.SetValue(3, Chaine16(u"trois"));
         a.DelKey(2);
-        EXPECT_EQ(Suite(b.Values(false, false)), (VS{S(u"un"), S(u"deux")}));
-        EXPECT_EQ(Suite(b.Values(true, false)), inverse ? (VS{S(u"deux"), S(u"un")}) : (VS{S(u"un"), S(u"deux")}));
-        EXPECT_EQ(Suite(iterateur), (VS{S(u"un"), S(u"deux")}));
-        EXPECT_EQ(Suite(a.Keys(false, false)), (VU{1, 3}));
+        EXPECT_EQ(Suite(b.Values(false, false)), (VS{Chaine16(u"un"), Chaine16(u"deux")}));
+        EXPECT_EQ(Suite(b.Values(true, false)), inverse ? (VS{Chaine16(u"deux"), Chaine16(u"un")}) : (VS{Chaine16(u"un"), Chaine16(u"deux")}));
+        EXPECT_EQ(Suite(iterateur), (VS{Chaine16(u"un"), Chaine16(u"deux")}));
+        EXPECT_EQ(Suite(a.Keys(false, false)), (VecU32{1, 3}));
 
-        b.SetValue(2, S(u"dos"));
+        b.SetValue(2, Chaine16(u"dos"));
         EXPECT_EQ(a.GetValue(2), QString());
 
         TypeMappingCardinalString c;
@@ -131,9 +131,9 @@ TEST(MappingCardinalString, CopyOnWrite)
         EXPECT_FALSE(c.Assocs.PartageAvec(a.Assocs));
         EXPECT_FALSE(c.IndexParCle.PartageAvec(a.IndexParCle));
         EXPECT_EQ(c.AvecLookupInverse, inverse);
-        c.SetValue(1, S(u"one"));
-        EXPECT_EQ(a.GetValue(1), S(u"uno"));
-        EXPECT_EQ(Suite(c.Values(true, false)), (VS{S(u"one"), S(u"trois")}));
+        c.SetValue(1, Chaine16(u"one"));
+        EXPECT_EQ(a.GetValue(1), Chaine16(u"uno"));
+        EXPECT_EQ(Suite(c.Values(true, false)), (VS{Chaine16(u"one"), Chaine16(u"trois")}));
     }
 }
 
@@ -153,7 +153,7 @@ TEST(MappingCardinalString, SlotsAreRecycledAndArraysGrowByTen)
     EXPECT_EQ(m.Assocs[4].Valeur, QString()); // the removed value is let go
     EXPECT_EQ(m.NbAssocs, 11);
     EXPECT_EQ(m.NbAssocsIndexees, 10);
-    m.SetValue(40, S(u"quarante"));
+    m.SetValue(40, Chaine16(u"quarante"));
     EXPECT_EQ(m.NbAssocs, 11); // the freed slot is taken again
     EXPECT_EQ(m.Assocs[4].Cle, 40u);
 
@@ -163,8 +163,8 @@ TEST(MappingCardinalString, SlotsAreRecycledAndArraysGrowByTen)
     EXPECT_TRUE(m.Trous.IsEmpty());
     EXPECT_EQ(m.Assocs.Length(), 20); // capacity kept
     EXPECT_TRUE(m.AvecLookupInverse);
-    m.SetValue(1, S(u"a"));
-    EXPECT_EQ(Suite(m.Keys(true, false)), (VU{1}));
+    m.SetValue(1, Chaine16(u"a"));
+    EXPECT_EQ(Suite(m.Keys(true, false)), (VecU32{1}));
 }
 
 // Random changes against a model, with and without the value order.
@@ -186,7 +186,7 @@ TEST(MappingCardinalString, ChangesAgreeWithAModel)
                 m.SetValue(cle, valeur);
                 modele[cle] = valeur;
             }
-            VU cles;
+            VecU32 cles;
             VS valeurs;
             std::set<std::pair<QString, uint32_t>> parValeur;
             for (const auto& [c, v] : modele) {

@@ -30,7 +30,7 @@ protected:
     ~IAutre() = default;
 };
 
-int GDetruits = 0;
+int GDetruitsInterfacables = 0;
 
 class TEssai : public TObjetInterfacable, public IEssai
 {
@@ -39,7 +39,7 @@ public:
     explicit TEssai(bool ALibererAZero = true, int AValeur = 0) : TObjetInterfacable(ALibererAZero), FValeur(AValeur)
     {
     }
-    ~TEssai() override { ++GDetruits; }
+    ~TEssai() override { ++GDetruitsInterfacables; }
     int Valeur() override { return FValeur; }
 
 private:
@@ -54,7 +54,7 @@ public:
     {
         Ref<IInterface> temporaire(AsIInterface());
     }
-    ~TCompteDansConstructeur() override { ++GDetruits; }
+    ~TCompteDansConstructeur() override { ++GDetruitsInterfacables; }
 };
 
 // A container that counts what it receives.
@@ -62,7 +62,7 @@ class TConteneurEssai : public TObjetInterfacable, public IAutre
 {
 public:
     TConteneurEssai() : TObjetInterfacable(true) {}
-    ~TConteneurEssai() override { ++GDetruits; }
+    ~TConteneurEssai() override { ++GDetruitsInterfacables; }
     int Autre() override { return 42; }
     int AddRefsRecus = 0;
 
@@ -89,14 +89,14 @@ class TExtensibleEssai : public TObjetInterfacableExtensible, public IAutre
 {
     ORV_INTERFACES(TObjetInterfacableExtensible, IAutre)
 public:
-    ~TExtensibleEssai() override { ++GDetruits; }
+    ~TExtensibleEssai() override { ++GDetruitsInterfacables; }
     int Autre() override { return 7; }
 };
 
 class ObjetInterfacable : public ::testing::Test
 {
 protected:
-    void SetUp() override { GDetruits = 0; }
+    void SetUp() override { GDetruitsInterfacables = 0; }
 };
 
 } // namespace
@@ -107,33 +107,33 @@ TEST_F(ObjetInterfacable, FreeAtZeroAndOwnedObjects)
         Ref<IEssai> r = CreerRef<TEssai>(true, 7);
         EXPECT_EQ(r->Valeur(), 7);
     }
-    EXPECT_EQ(GDetruits, 1);
+    EXPECT_EQ(GDetruitsInterfacables, 1);
 
     // Not free-at-zero: survives its count returning to 0; LibererQuandInutilise frees it.
     TEssai* possede = Creer<TEssai>(false);
     {
         Ref<IEssai> r(possede);
     }
-    EXPECT_EQ(GDetruits, 1);
+    EXPECT_EQ(GDetruitsInterfacables, 1);
     EXPECT_EQ(possede->CompteurPropre(), 0);
     possede->LibererQuandInutilise();
-    EXPECT_EQ(GDetruits, 2);
+    EXPECT_EQ(GDetruitsInterfacables, 2);
 
     // Handed over while referenced: freed by the last release.
     TEssai* cede = Creer<TEssai>(false);
     Ref<IEssai> tenu(cede);
     cede->LibererQuandInutilise();
-    EXPECT_EQ(GDetruits, 2);
+    EXPECT_EQ(GDetruitsInterfacables, 2);
     tenu = nullptr;
-    EXPECT_EQ(GDetruits, 3);
+    EXPECT_EQ(GDetruitsInterfacables, 3);
 }
 
 TEST_F(ObjetInterfacable, CountReachingZeroDuringConstructionDoesNotFree)
 {
     Ref<IInterface> r(VersIInterface(Creer<TCompteDansConstructeur>()));
-    EXPECT_EQ(GDetruits, 0);
+    EXPECT_EQ(GDetruitsInterfacables, 0);
     r = nullptr;
-    EXPECT_EQ(GDetruits, 1);
+    EXPECT_EQ(GDetruitsInterfacables, 1);
 }
 
 TEST_F(ObjetInterfacable, QueryInterfaceAnswersTheClassTable)
@@ -197,7 +197,7 @@ TEST_F(ObjetInterfacable, DelegationAndReleaseThroughThePartFreesIt)
     }
     // The container reached 0 through a release made on the part: the container frees
     // itself, and so does the free-at-zero part.
-    EXPECT_EQ(GDetruits, 2);
+    EXPECT_EQ(GDetruitsInterfacables, 2);
 }
 
 TEST_F(ObjetInterfacable, RootContainerOfNestedParts)
@@ -233,10 +233,10 @@ TEST_F(ObjetInterfacable, ExtensionsAnswerTheirGuidAndDieWithTheObject)
         EXPECT_FALSE(objet->AjouterExtension(IEssai::IID, deuxieme));
         EXPECT_FALSE(objet->AjouterExtension(IAvecConteneur::IID, extension));
         tenue = nullptr;
-        EXPECT_EQ(GDetruits, 1);
+        EXPECT_EQ(GDetruitsInterfacables, 1);
     }
     // The object took its extension with it.
-    EXPECT_EQ(GDetruits, 2);
+    EXPECT_EQ(GDetruitsInterfacables, 2);
 }
 
 namespace {
@@ -258,7 +258,7 @@ void PrintTo(const CasDerniereReference& ACas, std::ostream* ASortie)
 class ExtensionsEtDerniereReference : public ::testing::TestWithParam<CasDerniereReference>
 {
 protected:
-    void SetUp() override { GDetruits = 0; }
+    void SetUp() override { GDetruitsInterfacables = 0; }
 };
 
 } // namespace
@@ -280,9 +280,9 @@ TEST_P(ExtensionsEtDerniereReference, TheObjectAndItsExtensionsDieOnceWhicheverR
         }
         ASSERT_TRUE(derniere);
     }
-    EXPECT_EQ(GDetruits, 0);
+    EXPECT_EQ(GDetruitsInterfacables, 0);
     derniere = nullptr;
-    EXPECT_EQ(GDetruits, 2);
+    EXPECT_EQ(GDetruitsInterfacables, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(ObjetInterfacable, ExtensionsEtDerniereReference,
@@ -297,7 +297,7 @@ TEST_F(ObjetInterfacable, ReferencesKeptAfterAnExplicitFreeStayValidUntilTheLast
 {
     for (bool libererAZero : {false, true}) {
         SCOPED_TRACE(libererAZero ? "free-at-zero" : "owned");
-        GDetruits = 0;
+        GDetruitsInterfacables = 0;
         TEssai* objet = Creer<TEssai>(libererAZero, 4);
         Ref<IEssai> premiere(objet);
         Ref<IEssai> seconde(objet);
@@ -309,9 +309,9 @@ TEST_F(ObjetInterfacable, ReferencesKeptAfterAnExplicitFreeStayValidUntilTheLast
         passagere = nullptr;
         premiere = nullptr;
         EXPECT_EQ(seconde->Valeur(), 4);
-        EXPECT_EQ(GDetruits, 0);
+        EXPECT_EQ(GDetruitsInterfacables, 0);
         seconde = nullptr;
-        EXPECT_EQ(GDetruits, 1);
+        EXPECT_EQ(GDetruitsInterfacables, 1);
     }
 }
 
@@ -329,9 +329,9 @@ TEST_F(ObjetInterfacable, NestedExtensionsDieOnceWhenTheLastReferenceGoesThrough
         interieure = Ref<IEssai>(essai);
     }
     EXPECT_EQ(interieure->Valeur(), 3);
-    EXPECT_EQ(GDetruits, 0);
+    EXPECT_EQ(GDetruitsInterfacables, 0);
     interieure = nullptr;
-    EXPECT_EQ(GDetruits, 2);
+    EXPECT_EQ(GDetruitsInterfacables, 2);
 }
 
 // An owned extensible object freed by its owner while a reference remains through its extension:
@@ -344,9 +344,9 @@ TEST_F(ObjetInterfacable, AnOwnedExtensibleObjectFreedWhileReferencedThroughItsE
     ASSERT_TRUE(parLExtension);
     TObject::Free(objet);
     EXPECT_EQ(parLExtension->Valeur(), 8);
-    EXPECT_EQ(GDetruits, 0);
+    EXPECT_EQ(GDetruitsInterfacables, 0);
     parLExtension = nullptr;
-    EXPECT_EQ(GDetruits, 1);
+    EXPECT_EQ(GDetruitsInterfacables, 1);
 }
 
 // A copy would share the count and the container of the original.

@@ -219,8 +219,8 @@ public:
     static inline int Detruits = 0;
 };
 
-constexpr TGUID GuidA = "{00000000-0000-0000-0000-00000000000A}"_guid;
-constexpr TGUID GuidB = "{00000000-0000-0000-0000-00000000000B}"_guid;
+constexpr TGUID GuidPublieA = "{00000000-0000-0000-0000-00000000000A}"_guid;
+constexpr TGUID GuidPublieB = "{00000000-0000-0000-0000-00000000000B}"_guid;
 
 } // namespace
 
@@ -229,21 +229,21 @@ TEST(ReferencementMutuel, LinkedObjectsReachEachOtherWithoutCountingAndTheRegist
     auto* registre = Creer<TReferencementMutuelDInterfaces>();
     auto a = CreerRef<TObjetLie>();
     auto b = CreerRef<TObjetLie>();
-    a->Lien = registre->GetLienInterfaces(GuidA);
-    b->Lien = registre->GetLienInterfaces(GuidB);
-    EXPECT_EQ(registre->GetLienInterfaces(GuidA), a->Lien);
+    a->Lien = registre->GetLienInterfaces(GuidPublieA);
+    b->Lien = registre->GetLienInterfaces(GuidPublieB);
+    EXPECT_EQ(registre->GetLienInterfaces(GuidPublieA), a->Lien);
     a->Lien->SetInterface(a->AsIInterface());
     b->Lien->SetInterface(b->AsIInterface());
     const int32_t compteA = a->CompteurPropre();
 
     Ref<IInterface> vu;
-    b->Lien->GetInterfaceDe(GuidA, vu);
+    b->Lien->GetInterfaceDe(GuidPublieA, vu);
     EXPECT_EQ(vu.get(), a->AsIInterface());
     EXPECT_EQ(a->CompteurPropre(), compteA + 1);
     vu = nullptr;
     EXPECT_EQ(a->CompteurPropre(), compteA);
 
-    a->Lien->SetInterfaceDe(GuidB, nullptr);
+    a->Lien->SetInterfaceDe(GuidPublieB, nullptr);
     EXPECT_FALSE(b->Lien->GetInterface());
 
     TObjetLie::Detruits = 0;

@@ -13,12 +13,12 @@ namespace orv {
 
 namespace {
 
-std::atomic<int> GDetruits{0};
+std::atomic<int> GDetruitsStockage{0};
 
 struct TElement : TObject
 {
     explicit TElement(int AValeur) : FValeur(AValeur) {}
-    ~TElement() override { ++GDetruits; }
+    ~TElement() override { ++GDetruitsStockage; }
     int FValeur;
 };
 
@@ -69,7 +69,7 @@ TEST(StockageParThread, EachThreadHasItsOwnContainer)
 
 TEST(StockageParThread, ObjectsOfEndedThreadsAreTakenOverByTheCleaningThread)
 {
-    GDetruits = 0;
+    GDetruitsStockage = 0;
     {
         TStockageObjetsParThread stockage(nullptr, true);
         TElement* partage = Creer<TElement>(0);
@@ -85,17 +85,17 @@ TEST(StockageParThread, ObjectsOfEndedThreadsAreTakenOverByTheCleaningThread)
         stockage.Nettoyer();
         EXPECT_EQ(stockage.GetNombreThreads(), 1);
         EXPECT_EQ(Valeurs(stockage.GetListe()), (std::multiset<int>{0, 1, 2, 3}));
-        EXPECT_EQ(GDetruits.load(), 0);
+        EXPECT_EQ(GDetruitsStockage.load(), 0);
         stockage.Nettoyer(); // nothing left to take over
         EXPECT_EQ(stockage.GetListe()->Count(), 4);
     }
     // The storage's destruction frees the taken-over objects once each.
-    EXPECT_EQ(GDetruits.load(), 4);
+    EXPECT_EQ(GDetruitsStockage.load(), 4);
 }
 
 TEST(StockageParThread, WithoutOwnershipEndedContainersAreDroppedNotTheirObjects)
 {
-    GDetruits = 0;
+    GDetruitsStockage = 0;
     TElement* element = Creer<TElement>(7);
     {
         TStockageObjetsParThread stockage(nullptr, false);
@@ -103,13 +103,13 @@ TEST(StockageParThread, WithoutOwnershipEndedContainersAreDroppedNotTheirObjects
         stockage.Nettoyer();
         EXPECT_EQ(stockage.GetNombreThreads(), 0);
     }
-    EXPECT_EQ(GDetruits.load(), 0);
+    EXPECT_EQ(GDetruitsStockage.load(), 0);
     TObject::Free(element);
 }
 
 TEST(StockageParThread, DestructionLeavesTheObjectsOfALiveThreadAlone)
 {
-    GDetruits = 0;
+    GDetruitsStockage = 0;
     TElement* vivant = Creer<TElement>(1);
     std::latch rempli(1), detruit(1);
     auto* stockage = Creer<TStockageObjetsParThread>(nullptr, true);
@@ -123,7 +123,7 @@ TEST(StockageParThread, DestructionLeavesTheObjectsOfALiveThreadAlone)
     });
     rempli.wait();
     TObject::Free(stockage);
-    EXPECT_EQ(GDetruits.load(), 1); // the main thread's object only
+    EXPECT_EQ(GDetruitsStockage.load(), 1); // the main thread's object only
     detruit.count_down();
     t.join();
     TObject::Free(vivant);

@@ -9,7 +9,7 @@
 namespace orv {
 
 namespace {
-QByteArray Lire(const QString& AChemin)
+QByteArray LireTrace(const QString& AChemin)
 {
     QFile f(AChemin);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -51,7 +51,7 @@ TEST(Traceur, SecondTraceurOnTheSameFileAppendsWithOneByteOrderMark)
     QString chemin = dossier.filePath(QStringLiteral("trace.txt"));
     { TCustomTraceur(chemin).TracerChaine(QStringLiteral("premier")); }
     { TCustomTraceur(chemin).TracerChaine(QStringLiteral("second")); }
-    EXPECT_EQ(Lire(chemin), QByteArray("\xEF\xBB\xBFpremier\r\nsecond\r\n"));
+    EXPECT_EQ(LireTrace(chemin), QByteArray("\xEF\xBB\xBFpremier\r\nsecond\r\n"));
 }
 
 TEST(TraceSimple, LevelsControlLinesAndClassForms)
@@ -70,7 +70,7 @@ TEST(TraceSimple, LevelsControlLinesAndClassForms)
     trace->Tracer(QStringLiteral("sans retrait"), 1);
     TTraceSimple::Tracer(QStringLiteral("Inconnue"), QStringLiteral("rien"), 1);
     delete trace;
-    EXPECT_EQ(QString::fromUtf8(Lire(chemin)),
+    EXPECT_EQ(QString::fromUtf8(LireTrace(chemin)),
               QStringLiteral("Trace activée (2).\r\nniveau 2\r\n  4 éléments\r\nsans retrait\r\nTrace désactivée.\r\n"));
     EXPECT_EQ(TTraceSimple::Trouver(QStringLiteral("Essai")), nullptr);
 }
@@ -95,7 +95,7 @@ TEST(TraceSimple, AFailureLetGoOnPurposeIsTracedWithItsContext)
     // Outside any handler there is nothing to tell but the context.
     TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Ignorees"), QStringLiteral("hors"));
     delete trace;
-    EXPECT_EQ(Lire(chemin).toStdString(), "Avis : EAbort : abandon\r\nAutre : hors bibliothèque\r\nhors\r\n");
+    EXPECT_EQ(LireTrace(chemin).toStdString(), "Avis : EAbort : abandon\r\nAutre : hors bibliothèque\r\nhors\r\n");
 }
 
 } // namespace orv
@@ -121,7 +121,7 @@ TEST(Traceur, DatedLinesAndEmptying)
         traceur.SetAvecDateEtHeure(false);
         traceur.TracerChaine(QStringLiteral("après"));
     }
-    EXPECT_EQ(Lire(chemin), QByteArray("\xEF\xBB\xBF[     2 ] apr\xC3\xA8s\r\n"));
+    EXPECT_EQ(LireTrace(chemin), QByteArray("\xEF\xBB\xBF[     2 ] apr\xC3\xA8s\r\n"));
 
     const QString cheminSimple = dossier.filePath(QStringLiteral("simple.log"));
     auto* trace = new TTraceSimple(QStringLiteral("Datee"), cheminSimple, true, 1, false);
@@ -129,7 +129,7 @@ TEST(Traceur, DatedLinesAndEmptying)
     trace->TracerSi(QStringLiteral("non"), false);
     trace->TracerSi(QStringLiteral("oui"), true);
     delete trace;
-    const QString texte = QString::fromUtf8(Lire(cheminSimple));
+    const QString texte = QString::fromUtf8(LireTrace(cheminSimple));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d:\\d{3} : oui\r\n$"))
                     .match(texte)
                     .hasMatch())

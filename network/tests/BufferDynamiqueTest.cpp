@@ -29,7 +29,7 @@ struct BufferPossede
 };
 
 // A socket that takes what the table says for each send and records the sizes offered.
-class TSocketFactice : public ISocketOctets
+class TSocketFacticeBufferDynamique : public ISocketOctets
 {
 public:
     std::vector<int> Acceptes;   // per send: how many bytes it takes (-1: all)
@@ -180,7 +180,7 @@ TEST(BufferDynamique, WriterSendsPiecesAndKeepsExactlyWhatTheSocketRefused)
         Octets donnees = Suite(2500);
         b->Put(donnees.data(), 1000);
         b->Put(donnees.data() + 1000, 1500);
-        TSocketFactice socket;
+        TSocketFacticeBufferDynamique socket;
         socket.Acceptes = c.Acceptes;
         EXPECT_TRUE(b->EcrireSocket(socket));
         EXPECT_EQ(socket.Offerts, c.OffertsAttendus);
@@ -200,7 +200,7 @@ TEST(BufferDynamique, ABrokenConnectionDuringASendLeavesTheBufferConsistent)
     BufferPossede b;
     Octets donnees = Suite(2000);
     b->Put(donnees.data(), 2000);
-    TSocketFactice socket;
+    TSocketFacticeBufferDynamique socket;
     socket.LeverAuProchainEnvoi = true;
     EXPECT_THROW(b->EcrireSocket(socket), std::runtime_error);
     EXPECT_FALSE(b->Sauvegarde());
@@ -239,7 +239,7 @@ TEST(BufferDynamique, SocketReadsGoOnUntilAReceiveComesBackShort)
     };
     for (const Cas& c : cas) {
         BufferPossede b;
-        TSocketFactice socket;
+        TSocketFacticeBufferDynamique socket;
         socket.ARecevoir = Suite(c.Attente);
         socket.ResultatReception = c.Resultat;
         socket.FinDuFlux = c.Fin;

@@ -100,7 +100,7 @@ public:
     TByteDynArray Donnees;
 };
 
-TByteDynArray Octets(const QByteArray& ATexte)
+TByteDynArray OctetsInvocation(const QByteArray& ATexte)
 {
     return TByteDynArray(reinterpret_cast<const uint8_t*>(ATexte.constData()), int32_t(ATexte.size()));
 }
@@ -164,7 +164,7 @@ struct InvocationService : ::testing::Test
                  const QByteArray& AAnnexes)
     {
         TObjetPossede<TOrdreInvocationService> ordre(
-            Creer<TOrdreInvocationService>(Local.get(), AListe, AService, AIndice, Octets(AParametres), Octets(AAnnexes)));
+            Creer<TOrdreInvocationService>(Local.get(), AListe, AService, AIndice, OctetsInvocation(AParametres), OctetsInvocation(AAnnexes)));
         Ref<IResultat> reponse;
         ordre->Executer(TComportementSynchrone::Classe(), 0, reponse);
     }
@@ -214,7 +214,7 @@ TEST_F(InvocationService, SimulatedAndFailingCallsLeaveTheBaseUnchanged)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         Base->Commits.clear();
-        Annexes->Donnees = Octets(c.Annexes);
+        Annexes->Donnees = OctetsInvocation(c.Annexes);
         const QString nom = QString::fromUtf8(c.Nom);
         if (c.Echec) {
             try {
@@ -321,7 +321,7 @@ TEST(ProxyGeneriqueServiceInvocable, WithoutInvokerACallRaisesAndWithoutImplemen
     ASSERT_TRUE(service);
     EXPECT_THROW(service->Echo(QStringLiteral("x")), Exception);
     TByteDynArray resultat;
-    EXPECT_THROW(proxy->Invoquer(5, nullptr, Octets(Chaine("x")), resultat), Exception);
+    EXPECT_THROW(proxy->Invoquer(5, nullptr, OctetsInvocation(Chaine("x")), resultat), Exception);
 }
 
 } // namespace orv
@@ -528,7 +528,7 @@ TEST(GestionnaireInvocateursMultiplesCS, AProxyTriggersItsInvokerOrIsTriggeredBy
     Ref<IProxyServiceInvocable> declencheur = ProxyNotes();
     gestionnaire->AjouterProxy(declencheur.get(), TypeAssocProxyInvocateurMultiple::apiProxyDelencheInvocateur);
     TByteDynArray resultat;
-    gestionnaire->InvoquerViaProxy(IServiceSansRetourEssai::IID, 3, nullptr, Octets(Chaine("reçu")), TByteDynArray(), resultat);
+    gestionnaire->InvoquerViaProxy(IServiceSansRetourEssai::IID, 3, nullptr, OctetsInvocation(Chaine("reçu")), TByteDynArray(), resultat);
     EXPECT_EQ(noteur->Notes, QStringList{QStringLiteral("reçu")});
     EXPECT_EQ(gestionnaire->TableauProxies(TypesClientBaseUtilisateurs).size(), 1u);
 

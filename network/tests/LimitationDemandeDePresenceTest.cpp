@@ -9,7 +9,7 @@ namespace orv {
 
 namespace {
 
-constexpr int64_t Seconde = 1000;
+constexpr int64_t SecondeLimitationDemandeDePresence = 1000;
 // Addresses in their stored form: only their being different matters here.
 constexpr uint32_t Source = 0x0500000A;
 constexpr uint32_t AutreSource = 0x0600000A;
@@ -46,10 +46,10 @@ TEST(LimitationDemandeDePresence, ASaturationLastsItsDelayInWholeSeconds)
     EXPECT_EQ(Demander(*limitation, 7), 7);
     const TDateTime debut = horloge.Maintenant();
 
-    horloge.Avancer(10 * Seconde + 999);
+    horloge.Avancer(10 * SecondeLimitationDemandeDePresence + 999);
     EXPECT_FALSE(limitation->AutoriserSignalerPresence(Source)); // 10 whole seconds
     horloge.Fixer(debut);
-    horloge.Avancer(11 * Seconde);
+    horloge.Avancer(11 * SecondeLimitationDemandeDePresence);
     EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
     EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
     // The count starts again: the next request is the first of its second (18 s, not the
@@ -81,7 +81,7 @@ TEST(LimitationDemandeDePresence, OnlyTheSecondsFieldOfTheClockIsCompared)
     THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
     TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
     EXPECT_EQ(Demander(*limitation, 6), 6);
-    horloge.Avancer(60 * Seconde);
+    horloge.Avancer(60 * SecondeLimitationDemandeDePresence);
     EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
     EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
 }
@@ -130,7 +130,7 @@ TEST(LimitationDemandeDePresence, EachAddressCountsOnItsOwn)
     EXPECT_FALSE(limitation->EstEnLimitation(AutreSource));
     ASSERT_EQ(limitation->Evenements().size(), 1u);
 
-    horloge.Avancer(11 * Seconde);
+    horloge.Avancer(11 * SecondeLimitationDemandeDePresence);
     EXPECT_FALSE(limitation->EstEnLimitation(Source));
     EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
 }

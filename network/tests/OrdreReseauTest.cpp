@@ -70,15 +70,15 @@ public:
 
 // A network interlocutor that keeps, for each send, the behaviour, the flags and the request
 // bytes of the order as they are at that moment.
-class TInterlocuteurEssai : public TObjetInterfacable,
+class TInterlocuteurEssaiOrdre : public TObjetInterfacable,
                             public IInterlocuteur,
                             public IComportementSynchrone,
                             public IComportementAsynchrone
 {
-    ORV_CLASSE(TInterlocuteurEssai, TObjetInterfacable)
+    ORV_CLASSE(TInterlocuteurEssaiOrdre, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IInterlocuteur, IComportementSynchrone, IComportementAsynchrone)
 public:
-    TInterlocuteurEssai() : TObjetInterfacable(true) {}
+    TInterlocuteurEssaiOrdre() : TObjetInterfacable(true) {}
 
     void GetContexteSerialisation(Ref<IContexteSerialisation>& AContexte) override { AContexte = nullptr; }
     void SetContexteSerialisation(IContexteSerialisation*) override {}
@@ -129,7 +129,7 @@ QByteArray ChaineBinaire(const char* ATexte)
     return QByteArray(reinterpret_cast<const char*>(&taille), 4) + octets;
 }
 
-QByteArray Entier(int32_t AValeur)
+QByteArray EntierOrdreReseau(int32_t AValeur)
 {
     return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
 }
@@ -171,12 +171,12 @@ TObjetPossede<T> Lire(const QByteArray& AOctets, TypeClasseFormatSerialisation A
 }
 
 // A database as a request sees it: here, and a client's copy or not.
-class TBaseEssai : public TObjetInterfacable, public IBaseDeDonnees
+class TBaseEssaiOrdre : public TObjetInterfacable, public IBaseDeDonnees
 {
-    ORV_CLASSE(TBaseEssai, TObjetInterfacable)
+    ORV_CLASSE(TBaseEssaiOrdre, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IBaseDeDonnees)
 public:
-    explicit TBaseEssai(bool AClient) : TObjetInterfacable(true), FClient(AClient) {}
+    explicit TBaseEssaiOrdre(bool AClient) : TObjetInterfacable(true), FClient(AClient) {}
     bool EstTemporaire() override { return false; }
     bool EstClient() override { return FClient; }
     bool DebutAcces() override { return true; }
@@ -219,7 +219,7 @@ TEST(OrdreReseau, AnswerAwaitedByteFollowsTheOrderKindAndTheBehaviour)
         {false, TComportementSynchrone::Classe(), 1},
     };
     for (const Cas& c : cas) {
-        Ref<TInterlocuteurEssai> interlocuteur = CreerRef<TInterlocuteurEssai>();
+        Ref<TInterlocuteurEssaiOrdre> interlocuteur = CreerRef<TInterlocuteurEssaiOrdre>();
         TObjetPossede<TOrdreReseau> ordre(c.Commande ? static_cast<TOrdreReseau*>(Creer<TCommandeEssai>(interlocuteur.get()))
                                                      : Creer<TOrdreEssai>(interlocuteur.get()));
         Ref<IResultat> reponse;
@@ -236,7 +236,7 @@ TEST(OrdreReseau, AnswerAwaitedByteFollowsTheOrderKindAndTheBehaviour)
 
 TEST(OrdreReseau, DefaultBehaviourComesFromTheInterlocutor)
 {
-    Ref<TInterlocuteurEssai> interlocuteur = CreerRef<TInterlocuteurEssai>();
+    Ref<TInterlocuteurEssaiOrdre> interlocuteur = CreerRef<TInterlocuteurEssaiOrdre>();
     interlocuteur->ComportementParDefaut = TComportementAsynchrone::Classe();
     TObjetPossede<TCommandeEssai> commande(Creer<TCommandeEssai>(interlocuteur.get()));
     Ref<IResultat> reponse;
@@ -252,7 +252,7 @@ TEST(OrdreReseau, DefaultBehaviourComesFromTheInterlocutor)
 
 TEST(OrdreReseau, LocalBehaviourRunsHereEvenOnANetworkInterlocutor)
 {
-    Ref<TInterlocuteurEssai> interlocuteur = CreerRef<TInterlocuteurEssai>();
+    Ref<TInterlocuteurEssaiOrdre> interlocuteur = CreerRef<TInterlocuteurEssaiOrdre>();
     interlocuteur->ComportementParDefaut = TComportementSynchrone::Classe();
     TObjetPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(interlocuteur.get()));
     ordre->Valeur = 4;
@@ -311,7 +311,7 @@ TEST(OrdreReseau, RequestAndAnswerModesRoundTrip)
 {
     TObjetPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(false));
     ordre->Valeur = 21;
-    EXPECT_EQ(Ecrire(ordre.get(), TFSModeRequete::Classe()), ChaineBinaire("TORDREESSAI") + QByteArray(1, 0) + Entier(21));
+    EXPECT_EQ(Ecrire(ordre.get(), TFSModeRequete::Classe()), ChaineBinaire("TORDREESSAI") + QByteArray(1, 0) + EntierOrdreReseau(21));
     TObjetPossede<TOrdreEssai> requete = Lire<TOrdreEssai>(Ecrire(ordre.get(), TFSModeRequete::Classe()),
                                                            TFSModeRequete::Classe());
     EXPECT_EQ(requete->Valeur, 21);
@@ -396,7 +396,7 @@ TEST(OrdreDeclencherException, OnlyExceptionsAreReadWhereTheExceptionStands)
     const QByteArray exception = ChaineBinaire("EEXCEPTIONSERIALISABLE");
     const int position = int(octets.indexOf(exception));
     ASSERT_GT(position, 0);
-    octets = octets.left(position) + ChaineBinaire("TORDREESSAI") + QByteArray(1, 0) + Entier(1);
+    octets = octets.left(position) + ChaineBinaire("TORDREESSAI") + QByteArray(1, 0) + EntierOrdreReseau(1);
     const int avant = TOrdreEssai::Instances;
     TBanc banc(octets);
     EXPECT_THROW(FabriqueEssai().LireOrdre(banc.F(), TFSModeRequete::Classe(), 0, 0), EReadError);
@@ -418,15 +418,15 @@ TEST(NotificationsReseau, SendsOnlyTheClientDiffusedCommandsOnce)
     notifications->SetCommandes(commandes);
     const QByteArray nom = ChaineBinaire("TNOTIFICATIONSRESEAU");
     EXPECT_EQ(Ecrire(notifications.get(), TFSModeRequete::Classe()),
-              nom + QByteArray(1, 0) + Entier(5) + QByteArray("\x04\x05\x06\x07\x08", 5));
-    EXPECT_EQ(Ecrire(notifications.get(), TFSModeRequete::Classe()), nom + QByteArray(1, 0) + Entier(0));
+              nom + QByteArray(1, 0) + EntierOrdreReseau(5) + QByteArray("\x04\x05\x06\x07\x08", 5));
+    EXPECT_EQ(Ecrire(notifications.get(), TFSModeRequete::Classe()), nom + QByteArray(1, 0) + EntierOrdreReseau(0));
     // The answer is the base part only.
     EXPECT_EQ(Ecrire(notifications.get(), TFSModeReponse::Classe()), nom + ChaineBinaire("NIL"));
 }
 
 TEST(NotificationsReseau, WithoutADatabaseInTheContextNothingMoreIsRead)
 {
-    const QByteArray octets = ChaineBinaire("TNOTIFICATIONSRESEAU") + QByteArray(1, 0) + Entier(2) + QByteArray("\x01\x02", 2);
+    const QByteArray octets = ChaineBinaire("TNOTIFICATIONSRESEAU") + QByteArray(1, 0) + EntierOrdreReseau(2) + QByteArray("\x01\x02", 2);
     Ref<TContexteSerialisation> contexte = CreerRef<TContexteSerialisation>();
     for (IContexteSerialisation* c : {static_cast<IContexteSerialisation*>(nullptr),
                                       static_cast<IContexteSerialisation*>(contexte.get())}) {
@@ -503,8 +503,8 @@ TEST(FabriqueOrdresReseau, CutOrOversizedNamesAreRefused)
     const QByteArray cas[] = {
         QByteArray(),
         QByteArray("\x0B\x00\x00", 3),
-        Entier(0x7FFFFFFF) + QByteArray("TORDREESSAI"),
-        Entier(-5) + QByteArray("TORDREESSAI"),
+        EntierOrdreReseau(0x7FFFFFFF) + QByteArray("TORDREESSAI"),
+        EntierOrdreReseau(-5) + QByteArray("TORDREESSAI"),
         ChaineBinaire("TORDREESSAI"), // the answer-awaited byte is missing
     };
     for (const QByteArray& octets : cas) {
@@ -544,11 +544,11 @@ TEST(RequeteReseau, RunsHereWhenItsBaseIsHere)
         {true, false, TComportementAsynchrone::Classe(), false},
     };
     for (const Cas& c : cas) {
-        Ref<TInterlocuteurEssai> interlocuteur = CreerRef<TInterlocuteurEssai>();
+        Ref<TInterlocuteurEssaiOrdre> interlocuteur = CreerRef<TInterlocuteurEssaiOrdre>();
         interlocuteur->ComportementParDefaut = TComportementSynchrone::Classe();
         TObjetPossede<TRequeteEssai> requete(Creer<TRequeteEssai>(static_cast<IInterlocuteur*>(interlocuteur.get())));
         if (c.AvecBase)
-            requete->Base = Ref<IBaseDeDonnees>(CreerRef<TBaseEssai>(c.BaseClient));
+            requete->Base = Ref<IBaseDeDonnees>(CreerRef<TBaseEssaiOrdre>(c.BaseClient));
         Ref<IResultat> reponse;
         requete->Executer(c.Comportement, 0, reponse);
         EXPECT_EQ(requete->Traitements, c.Locale ? 1 : 0);

@@ -81,7 +81,7 @@ Octets TrameChiffree(const Octets& AEnveloppeClaire, const QString& ACle)
     return Enveloppe(2, Octets(bloc.begin(), bloc.end()));
 }
 
-Octets Suite(size_t ATaille)
+Octets SuiteTramesReseau(size_t ATaille)
 {
     Octets o(ATaille);
     for (size_t i = 0; i < ATaille; ++i)
@@ -195,8 +195,8 @@ TEST(TramesReseau, GoldenStoredBlockFrameDecodes)
 
 TEST(TramesReseau, GoldenFramesOfEveryFormatAndSeveralBlocks)
 {
-    const Octets hote = Suite(10240);
-    const Octets grand = Suite(70000 + 277);
+    const Octets hote = SuiteTramesReseau(10240);
+    const Octets grand = SuiteTramesReseau(70000 + 277);
     struct Cas
     {
         const char* Nom;
@@ -206,14 +206,14 @@ TEST(TramesReseau, GoldenFramesOfEveryFormatAndSeveralBlocks)
         Octets DonneesAttendues;
     };
     const Cas cas[] = {
-        {"format 0 is inflated too", Enveloppe(0, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(53)))),
-         TypeGenreFormatDonnees::GFD_Zippees, CM_ENVOYER_HOST, Suite(53)},
+        {"format 0 is inflated too", Enveloppe(0, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(53)))),
+         TypeGenreFormatDonnees::GFD_Zippees, CM_ENVOYER_HOST, SuiteTramesReseau(53)},
         {"host record at its maximum", TrameZip(CM_ENVOYER_HOST, hote), TypeGenreFormatDonnees::GFD_Zippees,
          CM_ENVOYER_HOST, hote},
         {"stream of two stored blocks", TrameZip(CM_ENVOYER_OrdreReseau, grand), TypeGenreFormatDonnees::GFD_Cryptees,
          0, {}},
-        {"ciphered", TrameChiffree(TrameZip(CM_DECONNEXION, Suite(16)), "cle"), TypeGenreFormatDonnees::GFD_Cryptees,
-         CM_DECONNEXION, Suite(16)},
+        {"ciphered", TrameChiffree(TrameZip(CM_DECONNEXION, SuiteTramesReseau(16)), "cle"), TypeGenreFormatDonnees::GFD_Cryptees,
+         CM_DECONNEXION, SuiteTramesReseau(16)},
         {"ciphered, large", TrameChiffree(TrameZip(CM_ENVOYER_OrdreReseau, grand), "cle"),
          TypeGenreFormatDonnees::GFD_Cryptees, CM_ENVOYER_OrdreReseau, grand},
     };
@@ -240,7 +240,7 @@ TEST(TramesReseau, AFrameDeliveredByteByByteIsDispatchedOnceAtItsLastByte)
 {
     for (bool chiffre : {false, true}) {
         Essai e;
-        Octets trame = TrameZip(CM_ENVOYER_HOST, Suite(60));
+        Octets trame = TrameZip(CM_ENVOYER_HOST, SuiteTramesReseau(60));
         if (chiffre) {
             trame = TrameChiffree(trame, "k");
             e.Format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
@@ -251,7 +251,7 @@ TEST(TramesReseau, AFrameDeliveredByteByByteIsDispatchedOnceAtItsLastByte)
             ASSERT_EQ(e.C->Recus.size(), i + 1 == trame.size() ? 1u : 0u) << i;
             ASSERT_EQ(e.B->GetSize(), i + 1 == trame.size() ? 0u : uint32_t(i + 1));
         }
-        EXPECT_EQ(e.C->Recus[0].Donnees, Suite(60));
+        EXPECT_EQ(e.C->Recus[0].Donnees, SuiteTramesReseau(60));
         EXPECT_TRUE(e.C->Rapports.empty());
     }
 }
@@ -369,7 +369,7 @@ TEST(TramesReseau, DispatchReportsAndBounds)
     };
     for (const Cas& c : cas) {
         Essai e;
-        Octets octets = TrameZip(c.Ordre, Suite(c.Taille));
+        Octets octets = TrameZip(c.Ordre, SuiteTramesReseau(c.Taille));
         const Octets suivante = TrameZip(CM_DEMANDER_HOST, {});
         octets.insert(octets.end(), suivante.begin(), suivante.end());
         e.Recevoir(octets);
@@ -378,7 +378,7 @@ TEST(TramesReseau, DispatchReportsAndBounds)
         ASSERT_EQ(e.C->Recus.size(), size_t(c.RecusAttendus + (sansTraitement ? 0 : 1))) << c.Nom;
         EXPECT_EQ(e.B->GetSize(), sansTraitement ? uint32_t(suivante.size()) : 0u) << c.Nom;
         if (c.RecusAttendus == 1) {
-            EXPECT_EQ(e.C->Recus[0].Donnees, Suite(c.Taille)) << c.Nom;
+            EXPECT_EQ(e.C->Recus[0].Donnees, SuiteTramesReseau(c.Taille)) << c.Nom;
         }
         EXPECT_EQ(e.C->Rapports, c.Rapport.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.Rapport})
             << c.Nom;
@@ -401,25 +401,25 @@ TEST(TramesReseau, MalformedMessagesAreDroppedAndReported)
         sortie.resize(taille);
         return sortie;
     };
-    Octets coupe = ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60)));
+    Octets coupe = ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60)));
     coupe.resize(coupe.size() - 10);
-    Octets abime = ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60)));
+    Octets abime = ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60)));
     abime.back() ^= 1;
     // A ciphered frame whose inner size claims more than its block holds.
-    Octets interieure = TrameZip(CM_ENVOYER_HOST, Suite(60));
+    Octets interieure = TrameZip(CM_ENVOYER_HOST, SuiteTramesReseau(60));
     interieure[2] = uint8_t(interieure[2] + 1);
     const Cas cas[] = {
-        {"negative data size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60), 0xFFFFFFF0))),
+        {"negative data size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 0xFFFFFFF0))),
          "Trame mal formée : taille des données négative"},
-        {"inflates past its announced size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60), 55))),
+        {"inflates past its announced size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 55))),
          "Trame mal formée : données au-delà de la taille annoncée"},
         {"inflate bomb under a small row", Enveloppe(1, zip(Message(CM_ENVOYER_HOST, 1, 2, bombe, 100))),
          "Trame mal formée : données au-delà de la taille annoncée"},
-        {"inflates short of its announced size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, Suite(60), 70))), ""},
+        {"inflates short of its announced size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 70))), ""},
         {"zlib stream cut", Enveloppe(1, coupe), ""},
         {"zlib checksum wrong", Enveloppe(1, abime), ""},
-        {"not zlib at all", Enveloppe(1, Suite(40)), ""},
-        {"header shorter than 15 bytes", Enveloppe(1, ZlibStocke(Suite(14))), ""},
+        {"not zlib at all", Enveloppe(1, SuiteTramesReseau(40)), ""},
+        {"header shorter than 15 bytes", Enveloppe(1, ZlibStocke(SuiteTramesReseau(14))), ""},
         {"ciphered frame on a clear connection", TrameChiffree(TrameZip(CM_DEMANDER_HOST, {}), "k"), ""},
     };
     for (const Cas& c : cas) {
@@ -551,7 +551,7 @@ TEST(TramesReseau, SentOrdersRoundTripAndTheirHeadsDecode)
     e.C->EnvoyerOrdreReseau({3, TypeGenreEchange::GE_Unique}, nom, 0x40, 8, ordre);
     EXPECT_TRUE(ordre.isEmpty());
     e.C->RepondreOrdreReseau({3, TypeGenreEchange::GE_Unique}, TypeChaineCourte128(QStringLiteral("TReponse")), "ok", 2);
-    e.C->EnvoyerOrdreRecord({3, TypeGenreEchange::GE_Unique}, CM_DECONNEXION, Suite(16).data(), 16);
+    e.C->EnvoyerOrdreRecord({3, TypeGenreEchange::GE_Unique}, CM_DECONNEXION, SuiteTramesReseau(16).data(), 16);
     e.C->EnvoyerOrdre({3, TypeGenreEchange::GE_Unique}, CM_DEMANDER_HOST);
     ASSERT_EQ(e.C->Envois.size(), 4u);
     for (const Envoi& envoi : e.C->Envois)
@@ -579,7 +579,7 @@ TEST(TramesReseau, SentOrdersRoundTripAndTheirHeadsDecode)
     ASSERT_TRUE(e.C->LireReponseOrdreReseau(e.Adresse, {}, r.data(), uint32_t(r.size()), reponse));
     EXPECT_EQ(QString(reponse.NomOrdre), QStringLiteral("TReponse"));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reponse.Reponse), int(reponse.TailleReponse)), "ok");
-    EXPECT_EQ(e.C->Recus[2].Donnees, Suite(16));
+    EXPECT_EQ(e.C->Recus[2].Donnees, SuiteTramesReseau(16));
 }
 
 TEST(TramesReseau, MalformedOrderHeadsAreReported)
@@ -627,7 +627,7 @@ TEST(TramesReseau, MalformedOrderHeadsAreReported)
 TEST(TramesReseau, TwoCipheredReceiversGetFramesOfEqualSizeAndDifferentBytes)
 {
     Essai e;
-    e.C->EnvoyerOrdreRecord({0, TypeGenreEchange::GE_TousLogues}, CM_DECONNEXION, Suite(16).data(), 16);
+    e.C->EnvoyerOrdreRecord({0, TypeGenreEchange::GE_TousLogues}, CM_DECONNEXION, SuiteTramesReseau(16).data(), 16);
     const QByteArray enveloppe(reinterpret_cast<const char*>(e.C->Envois[0].Enveloppe.data()),
                                qsizetype(e.C->Envois[0].Enveloppe.size()));
     TypeFormatFluxDonnees a, b, zip, clair;
@@ -650,7 +650,7 @@ TEST(TramesReseau, TwoCipheredReceiversGetFramesOfEqualSizeAndDifferentBytes)
         r.Format.Cle = QStringLiteral("meme cle");
         r.Recevoir(DeQByteArray(t));
         ASSERT_EQ(r.C->Recus.size(), 1u);
-        EXPECT_EQ(r.C->Recus[0].Donnees, Suite(16));
+        EXPECT_EQ(r.C->Recus[0].Donnees, SuiteTramesReseau(16));
     }
 }
 

@@ -13,10 +13,10 @@ namespace orv {
 namespace {
 
 // A communication with no socket: what it sends is kept, what it is given is read.
-class TCommunicationEssai : public TCommunicationIp
+class TCommunicationEssaiVclCommIp : public TCommunicationIp
 {
 public:
-    explicit TCommunicationEssai(TClassBlackListageClientServeur* ABlackList = nullptr) : TCommunicationIp(ABlackList) {}
+    explicit TCommunicationEssaiVclCommIp(TClassBlackListageClientServeur* ABlackList = nullptr) : TCommunicationIp(ABlackList) {}
 
     struct TypeEnvoi
     {
@@ -72,7 +72,7 @@ protected:
 
 TEST(CommunicationIp, ActiverEtDesactiverRefusentCeQuiEstDejaFaitSansEvenement)
 {
-    TCommunicationEssai communication;
+    TCommunicationEssaiVclCommIp communication;
     int activations = 0;
     int desactivations = 0;
     communication.SurActivation = [&](TObject*) { ++activations; };
@@ -108,7 +108,7 @@ TEST(CommunicationIp, LaRequeteDActivationDecideSaufSiLActivationEstForcee)
     };
     for (const TypeCas& c : cas)
     {
-        TCommunicationEssai communication;
+        TCommunicationEssaiVclCommIp communication;
         bool demandee = false;
         communication.SurRequeteActivation = [&](TObject*) {
             demandee = true;
@@ -130,13 +130,13 @@ TEST(CommunicationIp, LaRequeteDActivationDecideSaufSiLActivationEstForcee)
 
 TEST(CommunicationIp, DesactiverAvecUneCauseLaDitATousLesConnectes)
 {
-    TCommunicationEssai communication;
+    TCommunicationEssaiVclCommIp communication;
     ASSERT_TRUE(communication.Activer(true));
     ASSERT_TRUE(communication.Desactiver(TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur, true));
     ASSERT_EQ(communication.Envois.size(), 1u);
     EXPECT_EQ(communication.Envois[0].Infos, (TypeInfosEchange{0, TypeGenreEchange::GE_TousConnectes}));
 
-    TCommunicationEssai pair;
+    TCommunicationEssaiVclCommIp pair;
     ASSERT_TRUE(pair.Activer(true));
     pair.Recevoir(communication.Envois[0].Enveloppe);
     ASSERT_EQ(pair.Deconnexions.size(), 1u);
@@ -146,7 +146,7 @@ TEST(CommunicationIp, DesactiverAvecUneCauseLaDitATousLesConnectes)
 
 TEST(CommunicationIp, LesAnciensEnregistrementsHoteSontRamenesAuFormatCourant)
 {
-    TCommunicationEssai communication;
+    TCommunicationEssaiVclCommIp communication;
     communication.SetGenreProduit(TypeProduitTramontis::PTM_OV);
 
     TypeEnvoiHostClient courant;
@@ -240,7 +240,7 @@ TEST(CommunicationIp, LesEnregistrementsHoteOntLeursOctetsALeurPlace)
 
 TEST(CommunicationIp, LaCompatibiliteDesApplicationsEstExacte)
 {
-    TCommunicationEssai communication;
+    TCommunicationEssaiVclCommIp communication;
     communication.SetNomApplication(QStringLiteral("ORVENTA"));
     communication.SetNomsApplicationsCompatibles({QStringLiteral("OV")});
     const std::pair<QString, bool> cas[] = {
@@ -257,7 +257,7 @@ TEST(CommunicationIp, LaCompatibiliteDesApplicationsEstExacte)
 
 TEST(CommunicationIp, LeNomDuProtocole)
 {
-    TCommunicationEssai communication;
+    TCommunicationEssaiVclCommIp communication;
     EXPECT_EQ(communication.NomProtocole(), QStringLiteral("???"));
     communication.FixerProtocole(TypeDefinitionProtocole::TCP);
     EXPECT_EQ(communication.NomProtocole(), QStringLiteral("TCP"));
@@ -273,7 +273,7 @@ TEST(CommunicationIp, UnEchangeMalFormeCompteDansLaListeNoireEtPrevientLeProprie
 {
     TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
     liste->DeclarerEvenement(QStringLiteral("EchangeDonnées"), false, true, 500, 0);
-    TCommunicationEssai communication(liste.get());
+    TCommunicationEssaiVclCommIp communication(liste.get());
     QString raison;
     communication.SurMauvaisFormatEchangeDonnees = [&](const sockaddr_in&, const QString&, const QString& ARaison) {
         raison = ARaison;

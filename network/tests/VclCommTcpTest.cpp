@@ -70,7 +70,7 @@ public:
     using TCommunicationTcpServeur::EnvoyerDonneesSocket;
 };
 
-QByteArray Octets(int ATaille, char AValeur)
+QByteArray OctetsTcp(int ATaille, char AValeur)
 {
     return QByteArray(ATaille, AValeur);
 }
@@ -194,7 +194,7 @@ TEST_F(CommunicationTcpServeur, UneTrameTropGrossePourLeSocketAttendSaSuiteAvant
 {
     TSocketFactice& socket = Connecter();
     socket.Capacite = 2048;
-    const QByteArray premiere = Octets(5000, 'a');
+    const QByteArray premiere = OctetsTcp(5000, 'a');
     Serveur.EnvoyerDonneesSocket(1, premiere);
     EXPECT_EQ(socket.Sortie.size(), 2048);
     // Two pieces of 1 KiB, then the send that would block.
@@ -202,10 +202,10 @@ TEST_F(CommunicationTcpServeur, UneTrameTropGrossePourLeSocketAttendSaSuiteAvant
     EXPECT_EQ(Client(1).BuffersCommunication[SensEmission]->GetSize(), 2952u);
 
     // A later frame waits behind what is pending.
-    Serveur.EnvoyerDonneesSocket(1, Octets(10, 'b'));
+    Serveur.EnvoyerDonneesSocket(1, OctetsTcp(10, 'b'));
     EXPECT_EQ(socket.Sortie.size(), 2048);
     Factice->Liberer(socket);
-    EXPECT_EQ(socket.Sortie, premiere + Octets(10, 'b'));
+    EXPECT_EQ(socket.Sortie, premiere + OctetsTcp(10, 'b'));
     EXPECT_TRUE(Client(1).BuffersCommunication[SensEmission]->EstVide());
 }
 
@@ -388,9 +388,9 @@ TEST_F(CommunicationTcpServeur, UnDestinataireQuiNeLitPasEstDeconnecteASonPlafon
     TSocketFactice& autre = Connecter();
     lent.Capacite = 0;
     // Under the cap of a connection that does not cipher yet: kept.
-    Serveur.EnvoyerDonneesSocket(1, Octets(int(TailleMaxSortieAvantAuthentification), 'x'));
+    Serveur.EnvoyerDonneesSocket(1, OctetsTcp(int(TailleMaxSortieAvantAuthentification), 'x'));
     EXPECT_TRUE(lent.Connecte());
-    Serveur.EnvoyerDonneesSocket(1, Octets(1, 'y'));
+    Serveur.EnvoyerDonneesSocket(1, OctetsTcp(1, 'y'));
     EXPECT_FALSE(lent.Connecte());
     EXPECT_EQ(Serveur.TableClientConnecte()->ParIdent(1), nullptr);
 
@@ -398,9 +398,9 @@ TEST_F(CommunicationTcpServeur, UnDestinataireQuiNeLitPasEstDeconnecteASonPlafon
     Serveur.SetTailleMaxSortie(2 * TailleMaxSortieAvantAuthentification);
     Client(2).InfosFluxDonnees.Format[SensEmission].Genre = TypeGenreFormatDonnees::GFD_Cryptees;
     autre.Capacite = 0;
-    Serveur.EnvoyerDonneesSocket(2, Octets(int(TailleMaxSortieAvantAuthentification) + 1, 'x'));
+    Serveur.EnvoyerDonneesSocket(2, OctetsTcp(int(TailleMaxSortieAvantAuthentification) + 1, 'x'));
     EXPECT_TRUE(autre.Connecte());
-    Serveur.EnvoyerDonneesSocket(2, Octets(int(TailleMaxSortieAvantAuthentification), 'x'));
+    Serveur.EnvoyerDonneesSocket(2, OctetsTcp(int(TailleMaxSortieAvantAuthentification), 'x'));
     EXPECT_FALSE(autre.Connecte());
 }
 

@@ -679,7 +679,7 @@ TEST_F(CommunicationUdpServeur, LesErreursDeSocketDonnentLeurException)
 
 // --- over real loopback sockets ---
 
-bool Pomper(const std::function<bool()>& ACondition)
+bool PomperUdp(const std::function<bool()>& ACondition)
 {
     for (int i = 0; i < 400 && !ACondition(); ++i)
         TBoucleSockets::Instance().Traiter(5);
@@ -687,18 +687,18 @@ bool Pomper(const std::function<bool()>& ACondition)
 }
 
 // A plain UDP socket on the loopback.
-class TPairBrut
+class TPairBrutUdp
 {
 public:
-    TPairBrut()
+    TPairBrutUdp()
     {
         FHandle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const sockaddr_in adresse = AdresseIp(127, 0, 0, 1, 0);
         ::bind(FHandle, reinterpret_cast<const sockaddr*>(&adresse), sizeof(adresse));
     }
-    ~TPairBrut() { ::close(FHandle); }
-    TPairBrut(const TPairBrut&) = delete;
-    TPairBrut& operator=(const TPairBrut&) = delete;
+    ~TPairBrutUdp() { ::close(FHandle); }
+    TPairBrutUdp(const TPairBrutUdp&) = delete;
+    TPairBrutUdp& operator=(const TPairBrutUdp&) = delete;
 
     void Envoyer(const QByteArray& AOctets, uint16_t APort)
     {
@@ -746,10 +746,10 @@ TEST(CommunicationUdpBouclage, UnPairDecouvreLeServeurPuisObtientSaDescription)
     const uint16_t port = serveur->GetPortNum();
     ASSERT_NE(port, 0);
     TPair pair;
-    TPairBrut brut;
+    TPairBrutUdp brut;
     brut.Envoyer(pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))), port);
     std::vector<TypeMessageRecu> recus;
-    ASSERT_TRUE(Pomper([&] {
+    ASSERT_TRUE(PomperUdp([&] {
         for (TypeMessageRecu& m : brut.Lire(pair))
             recus.push_back(std::move(m));
         return recus.size() >= 2;
@@ -759,7 +759,7 @@ TEST(CommunicationUdpBouclage, UnPairDecouvreLeServeurPuisObtientSaDescription)
 
     recus.clear();
     brut.Envoyer(pair.Trame(CM_DEMANDER_HOST), port);
-    ASSERT_TRUE(Pomper([&] {
+    ASSERT_TRUE(PomperUdp([&] {
         for (TypeMessageRecu& m : brut.Lire(pair))
             recus.push_back(std::move(m));
         return !recus.empty();
@@ -789,7 +789,7 @@ TEST(CommunicationUdpBouclage, LeSecondServeurSurLeMemePortApprendLaPresenceDuPr
         detectes.push_back(AAdresse);
     };
     ASSERT_TRUE(second->Activer(true));
-    ASSERT_TRUE(Pomper([&] { return !detectes.empty(); }));
+    ASSERT_TRUE(PomperUdp([&] { return !detectes.empty(); }));
     EXPECT_TRUE(MemeAdresse(detectes[0], AdresseIp(127, 0, 0, 1, port)));
     EXPECT_NE(premier->TableClientPresent()->ParAdresse(AdresseIp(127, 0, 0, 2, port)), nullptr);
 }
@@ -812,9 +812,9 @@ TEST(CommunicationUdpBouclage, LeServeurNeSEntendPasLuiMeme)
     }
     // A datagram from someone else, sent after them, shows they have all been read.
     TPair pair;
-    TPairBrut brut;
+    TPairBrutUdp brut;
     brut.Envoyer(pair.Trame(CM_ORDRE_NUL), port);
-    ASSERT_TRUE(Pomper([&] { return serveur->TableClientPresent()->Count() > 0; }));
+    ASSERT_TRUE(PomperUdp([&] { return serveur->TableClientPresent()->Count() > 0; }));
     for (int i = 0; i < 5; ++i)
         TBoucleSockets::Instance().Traiter(5);
     EXPECT_EQ(serveur->TableClientPresent()->Count(), 1);

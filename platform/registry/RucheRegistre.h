@@ -1,7 +1,7 @@
 #pragma once
 // The settings hives: the machine's and the user's, each one INI file, with key paths written
-// the way the Parts write them ("Software\Tramontis\…"). A key exists while it holds a value or
-// a sub-key. Every value is stored as text.
+// the way the product has always written them ("Software\Tramontis\…"). A key exists while it
+// holds a value or a sub-key. Every value is stored as text.
 //
 // A hive file that cannot be parsed is left untouched: reads of it fail and writes to it are
 // refused, so a damaged file is never rewritten from the little that could be read of it.

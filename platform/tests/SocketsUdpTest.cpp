@@ -14,7 +14,7 @@ using namespace orv;
 
 namespace {
 
-bool PomperJusqua(const std::function<bool()>& ACondition)
+bool PomperJusquaSocketsUdp(const std::function<bool()>& ACondition)
 {
     for (int i = 0; i < 400 && !ACondition(); ++i)
         TBoucleSockets::Instance().Traiter(25);
@@ -70,7 +70,7 @@ TEST(SocketsUdp, UnDatagrammeArriveAvecSonEmetteurEtUnTropLongEstCoupe)
 
     EXPECT_EQ(emetteur.EnvoyerA("bonjour", 7, Bouclage(recepteur.Port())), 0);
     EXPECT_EQ(emetteur.EnvoyerA("un datagramme trop long", 23, Bouclage(recepteur.Port())), 0);
-    ASSERT_TRUE(PomperJusqua([&] { return evenements > 0; }));
+    ASSERT_TRUE(PomperJusquaSocketsUdp([&] { return evenements > 0; }));
     ASSERT_EQ(recepteur.RecevoirDe(tampon, int(sizeof(tampon)), source), 7);
     EXPECT_EQ(std::string(tampon, 7), "bonjour");
     EXPECT_EQ(ntohs(source.sin_port), emetteur.Port());

@@ -75,7 +75,7 @@ QByteArray Utf8Representable(const QString& ATexte)
     return ATexte.toUtf8();
 }
 
-QByteArray NomValide(const QString& ANom)
+QByteArray NomXmlValide(const QString& ANom)
 {
     const QByteArray nom = ANom.toUtf8();
     if (ANom.isEmpty() || xmlValidateQName(X(nom), 0) != 0)
@@ -338,7 +338,7 @@ void TNoeudXml::DefinirAttribut(const QString& ANom, const QString& AValeur)
 {
     if (Type() != TypeNoeudXml::Element)
         Lever(u"attribut « %1 » hors d'un élément"_s.arg(ANom));
-    const QByteArray nom = NomValide(ANom);
+    const QByteArray nom = NomXmlValide(ANom);
     if (!xmlSetProp(N(FNoeud), X(nom), X(Utf8Representable(AValeur))))
         Lever(u"attribut « %1 »"_s.arg(ANom));
 }
@@ -551,7 +551,7 @@ void TDocumentXml::Vider()
 
 TNoeudXml TDocumentXml::CreerElement(const QString& ANom, const QString& AEspaceNoms)
 {
-    const QByteArray nom = NomValide(ANom);
+    const QByteArray nom = NomXmlValide(ANom);
     xmlChar* prefixe = nullptr;
     xmlChar* local = xmlSplitQName2(X(nom), &prefixe);
     xmlNodePtr e = xmlNewDocNode(static_cast<xmlDocPtr>(FDoc), nullptr, local ? local : X(nom), nullptr);

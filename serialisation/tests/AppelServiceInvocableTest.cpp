@@ -10,7 +10,7 @@ namespace orv {
 
 namespace {
 
-QByteArray Hexa(const char* ATexte)
+QByteArray HexaAppel(const char* ATexte)
 {
     return QByteArray::fromHex(QByteArray(ATexte).replace(' ', ""));
 }
@@ -166,7 +166,7 @@ TEST(AppelServiceInvocable, RequestsHoldInValuesInOrderAndAnswersOutValuesInReve
     // A failure on the far side comes back as the status code.
     EXPECT_THROW(banc.Service->Echouer(), ESafecallException);
     EXPECT_EQ(banc.Requete(), QByteArray());
-    EXPECT_EQ(banc.Reponse(), Hexa("ffff0080"));
+    EXPECT_EQ(banc.Reponse(), HexaAppel("ffff0080"));
 }
 
 TEST(AppelServiceInvocable, RecordsSetsArraysObjectsAndInterfacesCrossBothWays)
@@ -176,7 +176,7 @@ TEST(AppelServiceInvocable, RecordsSetsArraysObjectsAndInterfacesCrossBothWays)
     TypeEnsembleEtroit etroit{9};
     banc.Service->Melanger({1, 2, 3}, 2.5, large, etroit);
     EXPECT_EQ(banc.Cible->Vu, QStringLiteral("1 3 2.5 1 1 0"));
-    EXPECT_EQ(banc.Requete(), Entier(1) + Entier(2) + Entier(3) + Hexa("0000000000000440") + Hexa("00000080") + Hexa("02"));
+    EXPECT_EQ(banc.Requete(), Entier(1) + Entier(2) + Entier(3) + HexaAppel("0000000000000440") + HexaAppel("00000080") + HexaAppel("02"));
     EXPECT_EQ(banc.Reponse(), QByteArray());
 
     EXPECT_EQ(banc.Service->Lister(2), TypeListeFiches({{1, QStringLiteral("x")}, {2, QStringLiteral("xx")}}));
@@ -213,14 +213,14 @@ TEST(AppelServiceInvocable, MethodIndexesFromTheFarSideAreCheckedAndOnlyLocalDes
         EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), indice, nullptr, reponse, QByteArray()), ERangeError)
             << indice;
     // A truncated request is refused with the formatter's error, and nothing leaks.
-    EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, Entier(5) + Hexa("0a000000")),
+    EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, Entier(5) + HexaAppel("0a000000")),
                  EReadError);
     // A request longer than the method's in-values was made for another method: the
     // implementation is not called with what could be read of it.
-    for (const QByteArray& requete : {Entier(7) + Hexa("00"), Entier(7) + Entier(8)}) {
+    for (const QByteArray& requete : {Entier(7) + HexaAppel("00"), Entier(7) + Entier(8)}) {
         banc.Cible->Vu.clear();
         EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 8, nullptr, reponse,
-                              Entier(1) + Entier(2) + Entier(3) + Hexa("0000000000000440") + Hexa("00000080") + Hexa("02") + requete),
+                              Entier(1) + Entier(2) + Entier(3) + HexaAppel("0000000000000440") + HexaAppel("00000080") + HexaAppel("02") + requete),
                      EReadError);
         EXPECT_TRUE(banc.Cible->Vu.isEmpty());
     }

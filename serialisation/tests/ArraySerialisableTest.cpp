@@ -37,7 +37,7 @@ QByteArray Octets(TCustomArray& ATableau)
     return banc.Flux.Octets();
 }
 
-QByteArray Entier(int32_t AValeur)
+QByteArray EntierArraySerialisable(int32_t AValeur)
 {
     return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
 }
@@ -52,7 +52,7 @@ QByteArray Nil()
 // The serialised head of an array, up to and with the count.
 QByteArray Entete(int32_t ATaille, int32_t AIncrement, int32_t ANombre)
 {
-    return Entier(ATaille) + Entier(AIncrement) + Hexa("00 01") + Entier(0) + Nil() + Hexa("00 01") + Entier(ANombre);
+    return EntierArraySerialisable(ATaille) + EntierArraySerialisable(AIncrement) + Hexa("00 01") + EntierArraySerialisable(0) + Nil() + Hexa("00 01") + EntierArraySerialisable(ANombre);
 }
 
 } // namespace
@@ -219,8 +219,8 @@ TEST(ArrayOfString, SerialisedFormAndRoundTrip)
     auto t = Tableau({u"é"_s, QString()});
     t->LibererElements = true;
     const QByteArray octets = Octets(*t);
-    EXPECT_EQ(octets, Entier(100) + Entier(100) + Hexa("01 00") + Entier(0) + Nil() + Hexa("00 01") + Entier(2) +
-                          Entier(2) + "\xC3\xA9" + Entier(0));
+    EXPECT_EQ(octets, EntierArraySerialisable(100) + EntierArraySerialisable(100) + Hexa("01 00") + EntierArraySerialisable(0) + Nil() + Hexa("00 01") + EntierArraySerialisable(2) +
+                          EntierArraySerialisable(2) + "\xC3\xA9" + EntierArraySerialisable(0));
     auto lu = Tableau({u"ancien"_s});
     TBanc lecture(octets);
     lu->Deserialiser(lecture.F(), TFSTout::Classe());
@@ -243,12 +243,12 @@ TEST(ArrayOfString, ABadStreamIsRefused)
         const char* Nom;
         QByteArray Octets;
     } cas[] = {
-        {"count above the capacity", Entete(1, 100, 2) + Entier(0) + Entier(0)},
-        {"count beyond the bytes left", Entete(0x7FFFFFFF, 100, 0x10000000) + Entier(0)},
+        {"count above the capacity", Entete(1, 100, 2) + EntierArraySerialisable(0) + EntierArraySerialisable(0)},
+        {"count beyond the bytes left", Entete(0x7FFFFFFF, 100, 0x10000000) + EntierArraySerialisable(0)},
         {"negative count", Entete(10, 100, -1)},
         {"negative capacity", Entete(-1, 100, 0)},
         {"step 0", Entete(10, 0, 0)},
-        {"cut in an element", Entete(10, 100, 2) + Entier(1) + "a" + Entier(5) + "ab"},
+        {"cut in an element", Entete(10, 100, 2) + EntierArraySerialisable(1) + "a" + EntierArraySerialisable(5) + "ab"},
         {"cut in the head", Entete(10, 100, 0).left(9)},
     };
     for (const auto& c : cas) {

@@ -31,7 +31,7 @@ TTypeInfo* NouveauType(TTypeKind AKind)
     return &type;
 }
 
-QByteArray Hexa(const char* ATexte)
+QByteArray HexaAttributsRTTI(const char* ATexte)
 {
     return QByteArray::fromHex(QByteArray(ATexte).replace(' ', ""));
 }
@@ -241,7 +241,7 @@ TEST(BaseSerializer, RoutinesMoveTheirFormatterItems)
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
-        EXPECT_EQ(c.EcrireEtRelire(c.Serialiseur), Hexa(c.Octets));
+        EXPECT_EQ(c.EcrireEtRelire(c.Serialiseur), HexaAttributsRTTI(c.Octets));
     }
 
     // A mode other than the two moves nothing.
@@ -253,12 +253,12 @@ TEST(BaseSerializer, RoutinesMoveTheirFormatterItems)
     EXPECT_EQ(resultat, 0);
 
     // A short read with the raise mode off answers -1; with it on, raises.
-    EXPECT_EQ(Lire(&S::SerialiserInteger, &v, Hexa("0102"), false), -1);
-    EXPECT_THROW(Lire(&S::SerialiserInteger, &v, Hexa("0102")), EReadError);
+    EXPECT_EQ(Lire(&S::SerialiserInteger, &v, HexaAttributsRTTI("0102"), false), -1);
+    EXPECT_THROW(Lire(&S::SerialiserInteger, &v, HexaAttributsRTTI("0102")), EReadError);
 
     // Short strings travel as strings and come back cut to 255 characters.
     ShortString courte = ShortString::DepuisTexte(u"Été"_s);
-    EXPECT_EQ(Ecrire(&S::SerialiserShortString, &courte), Hexa("05000000 C38974C3A9"));
+    EXPECT_EQ(Ecrire(&S::SerialiserShortString, &courte), HexaAttributsRTTI("05000000 C38974C3A9"));
     QString longue(300, QLatin1Char('x'));
     const QByteArray octetsLongue = Ecrire(&S::SerialiserString, &longue);
     EXPECT_EQ(Lire(&S::SerialiserShortString, &courte, octetsLongue), 304);
@@ -276,45 +276,45 @@ TEST(BaseSerializer, KindRuleWidensNarrowValuesToItsItem)
         {TypeInfo<int8_t>(),
          [](TSerialiseur_ s) {
              int8_t v = -5;
-             EXPECT_EQ(Ecrire(s, &v), Hexa("FBFFFFFF"));
+             EXPECT_EQ(Ecrire(s, &v), HexaAttributsRTTI("FBFFFFFF"));
              int8_t lu = 0;
-             EXPECT_EQ(Lire(s, &lu, Hexa("FAFFFFFF")), 4);
+             EXPECT_EQ(Lire(s, &lu, HexaAttributsRTTI("FAFFFFFF")), 4);
              EXPECT_EQ(lu, -6);
          }},
         {TypeInfo<uint8_t>(),
          [](TSerialiseur_ s) {
              uint8_t v = 200;
-             EXPECT_EQ(Ecrire(s, &v), Hexa("C8000000"));
+             EXPECT_EQ(Ecrire(s, &v), HexaAttributsRTTI("C8000000"));
          }},
         {TypeInfo<int16_t>(),
          [](TSerialiseur_ s) {
              int16_t lu = 0;
-             EXPECT_EQ(Lire(s, &lu, Hexa("0180FFFF")), 4);
+             EXPECT_EQ(Lire(s, &lu, HexaAttributsRTTI("0180FFFF")), 4);
              EXPECT_EQ(lu, int16_t(-32767));
              // A short read leaves the value as it was.
              int16_t garde = 77;
-             EXPECT_EQ(Lire(s, &garde, Hexa("01"), false), -1);
+             EXPECT_EQ(Lire(s, &garde, HexaAttributsRTTI("01"), false), -1);
              EXPECT_EQ(garde, 77);
          }},
         {TypeInfo<float>(),
          [](TSerialiseur_ s) {
              float v = 1.5f;
-             EXPECT_EQ(Ecrire(s, &v), Hexa("000000000000F83F"));
+             EXPECT_EQ(Ecrire(s, &v), HexaAttributsRTTI("000000000000F83F"));
              float lu = 0;
-             EXPECT_EQ(Lire(s, &lu, Hexa("00000000000000C0")), 8);
+             EXPECT_EQ(Lire(s, &lu, HexaAttributsRTTI("00000000000000C0")), 8);
              EXPECT_EQ(lu, -2.0f);
          }},
         {TypeInfo<Extended>(),
          [](TSerialiseur_ s) {
              Extended v = 1.5L;
-             EXPECT_EQ(Ecrire(s, &v), Hexa("000000000000F83F"));
+             EXPECT_EQ(Ecrire(s, &v), HexaAttributsRTTI("000000000000F83F"));
          }},
         {TypeInfo<char>(),
          [](TSerialiseur_ s) {
              char v = '\xE9';
-             EXPECT_EQ(Ecrire(s, &v), Hexa("E900"));
+             EXPECT_EQ(Ecrire(s, &v), HexaAttributsRTTI("E900"));
              char lu = 0;
-             EXPECT_EQ(Lire(s, &lu, Hexa("AC20")), 2);
+             EXPECT_EQ(Lire(s, &lu, HexaAttributsRTTI("AC20")), 2);
              EXPECT_EQ(uint8_t(lu), 0x80); // the euro sign
          }},
     };

@@ -23,15 +23,15 @@ BOOST_DESCRIBE_STRUCT(TypeRecordBF, (), (A))
 
 namespace {
 
-QByteArray Hexa(const char* ATexte)
+QByteArray HexaBinaryFormatter(const char* ATexte)
 {
     return QByteArray::fromHex(QByteArray(ATexte).replace(' ', ""));
 }
 
 // A formatter over its own memory stream, of either kind.
-struct TBanc
+struct TBancBinaryFormatter
 {
-    explicit TBanc(bool AAvecTaille, const QByteArray& AOctets = {})
+    explicit TBancBinaryFormatter(bool AAvecTaille, const QByteArray& AOctets = {})
     {
         auto* flux = Creer<TMemoryStream>(AOctets);
         if (AAvecTaille)
@@ -39,9 +39,9 @@ struct TBanc
         else
             Formateur = Creer<TBinaryFormatter>(TEncoding::UTF8(), flux, true);
     }
-    ~TBanc() { TObject::Free(Formateur); }
-    TBanc(const TBanc&) = delete;
-    TBanc& operator=(const TBanc&) = delete;
+    ~TBancBinaryFormatter() { TObject::Free(Formateur); }
+    TBancBinaryFormatter(const TBancBinaryFormatter&) = delete;
+    TBancBinaryFormatter& operator=(const TBancBinaryFormatter&) = delete;
 
     IFormatter* F() { return Formateur; }
     TMemoryStream& Flux() { return *static_cast<TMemoryStream*>(Formateur->TCustomFormateur::GetFlux()); }
@@ -204,8 +204,8 @@ TEST_P(BinaryFormatter, GoldenBytesForEveryValueKindInBothDirections)
     const bool avecTaille = GetParam();
     for (const CasOctets& cas : TousLesCas()) {
         SCOPED_TRACE(cas.Nom);
-        QByteArray attendu = Hexa(avecTaille ? cas.AvecTaille : cas.Simple);
-        TBanc ecriture(avecTaille);
+        QByteArray attendu = HexaBinaryFormatter(avecTaille ? cas.AvecTaille : cas.Simple);
+        TBancBinaryFormatter ecriture(avecTaille);
         int32_t ecrit = cas.Ecrire(*ecriture.F());
         EXPECT_EQ(ecriture.Octets().toHex(' ').toStdString(), attendu.toHex(' ').toStdString());
         // Elements answer their own framing apart; everything else answers its byte count.
@@ -213,7 +213,7 @@ TEST_P(BinaryFormatter, GoldenBytesForEveryValueKindInBothDirections)
             EXPECT_EQ(ecrit, attendu.size());
         }
 
-        TBanc lecture(avecTaille, attendu);
+        TBancBinaryFormatter lecture(avecTaille, attendu);
         int32_t lu = cas.Relire(*lecture.F());
         EXPECT_EQ(lu, ecrit);
         EXPECT_EQ(lecture.Flux().GetPosition(), attendu.size());
@@ -239,7 +239,7 @@ TEST(BinaryFormatterEcriture, StringsAreTheirLengthThenTheirUtf8Form)
                               QStringLiteral("z") + QChar(0xD83D) + QChar(0xDE00)};
     for (const QString& texte : textes) {
         SCOPED_TRACE(texte.size());
-        TBanc banc(false);
+        TBancBinaryFormatter banc(false);
         const QByteArray utf8 = texte.toUtf8();
         EXPECT_EQ(banc.F()->WriteString(texte), 4 + utf8.size());
         const int32_t taille = int32_t(utf8.size());
@@ -267,15 +267,15 @@ TEST(BinaryFormatterLecture, ShortOrOversizedCountsRaiseOrAnswerMinusOne)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Octets);
         {
-            TBanc banc(false, Hexa(c.Octets));
+            TBancBinaryFormatter banc(false, HexaBinaryFormatter(c.Octets));
             EXPECT_THROW(c.Lire(*banc.F()), EReadError);
         }
-        TBanc banc(false, Hexa(c.Octets));
+        TBancBinaryFormatter banc(false, HexaBinaryFormatter(c.Octets));
         banc.F()->SetAvecException(false);
         EXPECT_EQ(c.Lire(*banc.F()), -1);
     }
     // A count of 0 or less reads as nothing.
-    TBanc banc(false, Hexa("FFFFFFFF 00000000"));
+    TBancBinaryFormatter banc(false, HexaBinaryFormatter("FFFFFFFF 00000000"));
     QString s = QStringLiteral("avant");
     EXPECT_EQ(banc.F()->ReadString(s), 4);
     EXPECT_TRUE(s.isEmpty());
@@ -285,15 +285,15 @@ TEST(BinaryFormatterLecture, ShortOrOversizedCountsRaiseOrAnswerMinusOne)
 
 TEST(BinaryFormatterLecture, WithSizeRefusesAMismatchedCountAndCanSkipIt)
 {
-    TBanc ecriture(true);
+    TBancBinaryFormatter ecriture(true);
     EXPECT_EQ(ecriture.F()->WriteInteger(5), 8);
     EXPECT_EQ(ecriture.F()->WriteWord(7), 6);
     {
-        TBanc lecture(true, ecriture.Octets());
+        TBancBinaryFormatter lecture(true, ecriture.Octets());
         uint16_t w = 0;
         EXPECT_THROW(lecture.F()->ReadWord(w), EReadError);
     }
-    TBanc lecture(true, ecriture.Octets());
+    TBancBinaryFormatter lecture(true, ecriture.Octets());
     lecture.F()->SetAvecException(false);
     uint16_t w = 3;
     EXPECT_EQ(lecture.F()->ReadWord(w), -1);
@@ -303,7 +303,7 @@ TEST(BinaryFormatterLecture, WithSizeRefusesAMismatchedCountAndCanSkipIt)
     EXPECT_EQ(w, 7);
 
     // A stored count beyond the stream skips only what is there.
-    TBanc tronque(true, Hexa("FFFFFF7F 0102"));
+    TBancBinaryFormatter tronque(true, HexaBinaryFormatter("FFFFFF7F 0102"));
     tronque.F()->SetAvecException(false);
     EXPECT_EQ(tronque.F()->ReadWord(w), -1);
     EXPECT_EQ(tronque.Flux().GetPosition(), 6);
@@ -311,7 +311,7 @@ TEST(BinaryFormatterLecture, WithSizeRefusesAMismatchedCountAndCanSkipIt)
 
 TEST(BinaryFormatterLecture, WithSizeElementsNestSkipAndEndOnlyWhenOpen)
 {
-    TBanc ecriture(true);
+    TBancBinaryFormatter ecriture(true);
     IFormatter* f = ecriture.F();
     EXPECT_EQ(f->EcrireFinElement(), -1);
     f->EcrireDebutElement(QStringLiteral("Externe"));
@@ -323,10 +323,10 @@ TEST(BinaryFormatterLecture, WithSizeElementsNestSkipAndEndOnlyWhenOpen)
     EXPECT_EQ(f->EcrireFinElement(), 4 + 5 + 20);
     f->WriteByte(9);
     EXPECT_EQ(ecriture.Octets().toHex(' ').toStdString(),
-              Hexa("19000000 01000000 01 10000000 04000000 02000000 04000000 03000000 01000000 09").toHex(' ').toStdString());
+              HexaBinaryFormatter("19000000 01000000 01 10000000 04000000 02000000 04000000 03000000 01000000 09").toHex(' ').toStdString());
 
     // A reader that stops early inside the inner element still finds what follows.
-    TBanc lecture(true, ecriture.Octets());
+    TBancBinaryFormatter lecture(true, ecriture.Octets());
     IFormatter* l = lecture.F();
     uint8_t octet = 0;
     int32_t entier = 0;
@@ -350,10 +350,10 @@ TEST(BinaryFormatterLecture, ReadsInsideAnElementStopAtItsEnd)
     // An element of 28 bytes (an Integer, a string "abc", a Word stored as 4 bytes, a string of 5
     // bytes of which 1 lies in the element), then an Integer outside it.
     const QByteArray octets =
-        Hexa("1C000000 04000000 05000000 03000000 616263 04000000 07000000 05000000 2A 04000000 09000000");
+        HexaBinaryFormatter("1C000000 04000000 05000000 03000000 616263 04000000 07000000 05000000 2A 04000000 09000000");
     for (bool avecException : {true, false}) {
         SCOPED_TRACE(avecException);
-        TBanc lecture(true, octets);
+        TBancBinaryFormatter lecture(true, octets);
         IFormatter* l = lecture.F();
         l->SetAvecException(avecException);
         int32_t entier = 0;
@@ -394,7 +394,7 @@ TEST(BinaryFormatterLecture, ReadsInsideAnElementStopAtItsEnd)
         EXPECT_EQ(entier, 9);
         EXPECT_EQ(lecture.Flux().Restant(), 0);
         // Nothing to end by writing while an element is read.
-        TBanc autre(true, octets);
+        TBancBinaryFormatter autre(true, octets);
         autre.F()->LireDebutElement(QString());
         EXPECT_EQ(autre.F()->EcrireFinElement(), -1);
         EXPECT_EQ(autre.F()->LireFinElement(), 0);
@@ -410,7 +410,7 @@ TEST(BinaryFormatterLecture, ElementsNestedBeyondTheBoundAreRefused)
         int32_t reste = 4 * (niveaux - i - 1);
         octets.append(reinterpret_cast<const char*>(&reste), 4);
     }
-    TBanc lecture(true, octets);
+    TBancBinaryFormatter lecture(true, octets);
     for (int i = 0; i < niveaux - 1; ++i)
         ASSERT_GE(lecture.F()->LireDebutElement(QString()), 0);
     EXPECT_THROW(lecture.F()->LireDebutElement(QString()), EReadError);
@@ -422,7 +422,7 @@ TEST(BinaryFormatterTypes, EnumerationsAndSetsOutsideTheirBounds)
     // otherwise; reading it always raises.
     auto hors = static_cast<TypeCouleurBF>(7);
     {
-        TBanc banc(false);
+        TBancBinaryFormatter banc(false);
         try {
             banc.F()->WriteValeur(hors);
             FAIL();
@@ -431,10 +431,10 @@ TEST(BinaryFormatterTypes, EnumerationsAndSetsOutsideTheirBounds)
         }
         banc.F()->SetAvecException(false);
         EXPECT_EQ(banc.F()->WriteValeur(hors), 4);
-        EXPECT_EQ(banc.Octets(), Hexa("07000000"));
+        EXPECT_EQ(banc.Octets(), HexaBinaryFormatter("07000000"));
     }
     for (bool avecException : {true, false}) {
-        TBanc banc(false, Hexa("03000000"));
+        TBancBinaryFormatter banc(false, HexaBinaryFormatter("03000000"));
         banc.F()->SetAvecException(avecException);
         TypeCouleurBF lu = TypeCouleurBF::CBF_Rouge;
         try {
@@ -448,13 +448,13 @@ TEST(BinaryFormatterTypes, EnumerationsAndSetsOutsideTheirBounds)
     // Bits below the minimum or above the maximum of a set's bytes.
     for (const char* octets : {"0100", "0020", "FF1F"}) {
         SCOPED_TRACE(octets);
-        TBanc banc(false, Hexa(octets));
+        TBancBinaryFormatter banc(false, HexaBinaryFormatter(octets));
         banc.F()->SetAvecException(false);
         TSet<uint8_t, 3, 12> ensemble{5};
         EXPECT_THROW(banc.F()->ReadValeur(ensemble), ERangeError);
         EXPECT_EQ(ensemble, (TSet<uint8_t, 3, 12>{5}));
     }
-    TBanc banc(false, Hexa("F81F"));
+    TBancBinaryFormatter banc(false, HexaBinaryFormatter("F81F"));
     TSet<uint8_t, 3, 12> ensemble;
     EXPECT_EQ(banc.F()->ReadValeur(ensemble), 2);
     EXPECT_TRUE(ensemble.Contient(3) && ensemble.Contient(12));
@@ -462,7 +462,7 @@ TEST(BinaryFormatterTypes, EnumerationsAndSetsOutsideTheirBounds)
 
 TEST(BinaryFormatterTypes, KindsWithoutAWayToMoveThemAreNamed)
 {
-    TBanc banc(false);
+    TBancBinaryFormatter banc(false);
     TypeRecordBF record;
     try {
         banc.F()->WriteValeur(record);
@@ -545,23 +545,23 @@ TEST(BinaryFormatterTypes, AnArrayThatCannotBeReadWholeIsLeftAsItWas)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         {
-            TBanc banc(c.AvecTaille, Hexa(c.Octets));
+            TBancBinaryFormatter banc(c.AvecTaille, HexaBinaryFormatter(c.Octets));
             EXPECT_THROW(c.Lire(*banc.F()), EReadError);
         }
-        TBanc banc(c.AvecTaille, Hexa(c.Octets));
+        TBancBinaryFormatter banc(c.AvecTaille, HexaBinaryFormatter(c.Octets));
         banc.F()->SetAvecException(false);
         EXPECT_EQ(c.Lire(*banc.F()), -1);
         EXPECT_EQ(banc.Flux().GetPosition(), c.PositionApres);
     }
     // An element outside its type's bounds is always refused.
-    TBanc banc(false, Hexa("02000000 01000000 07000000"));
+    TBancBinaryFormatter banc(false, HexaBinaryFormatter("02000000 01000000 07000000"));
     banc.F()->SetAvecException(false);
     EXPECT_THROW(LireSansToucher(std::vector<TypeCouleurBF>{TypeCouleurBF::CBF_Vert})(*banc.F()), ERangeError);
 }
 
 TEST(BinaryFormatterTypes, ValuesRoundTripThroughTheirTypeInformation)
 {
-    TBanc banc(true);
+    TBancBinaryFormatter banc(true);
     const Extended pi = 3.14159265358979323846264338327950288L;
     const std::vector<std::vector<QString>> tableaux{{QStringLiteral("a")}, {}, {QStringLiteral("é"), QString()}};
     banc.F()->WriteValeur(pi);

@@ -48,7 +48,7 @@ QByteArray Corps(TFormateurXml& AFormateur)
 }
 
 template <class F>
-QString MessageDe(F AAction)
+QString MessageDeFormateurXml(F AAction)
 {
     try {
         AAction();
@@ -135,14 +135,14 @@ TEST(FormateurXml, DocumentStartsWithItsHeaderOnce)
 TEST(FormateurXml, MoreEndsThanStartsRaiseAndWriteNothing)
 {
     auto f = Ecrivain();
-    EXPECT_EQ(MessageDe([&] { f->EcrireFinElement(); }), FormateurXml_RS_ErreurBalancementXml());
+    EXPECT_EQ(MessageDeFormateurXml([&] { f->EcrireFinElement(); }), FormateurXml_RS_ErreurBalancementXml());
     EXPECT_EQ(f->GetFlux()->GetSize(), 0);
 
     f->EcrireDebutElement(u"A"_s);
     f->EcrireDebutElement(u"B"_s);
     f->EcrireFinElement();
     f->EcrireFinElement();
-    EXPECT_EQ(MessageDe([&] { f->EcrireFinElement(); }), FormateurXml_RS_ErreurBalancementXml());
+    EXPECT_EQ(MessageDeFormateurXml([&] { f->EcrireFinElement(); }), FormateurXml_RS_ErreurBalancementXml());
     EXPECT_EQ(Corps(*f), "<A><B></B></A>");
 }
 
@@ -254,7 +254,7 @@ TEST(FormateurXml, ReadingFaultsAreClearErrors)
     };
     for (const auto& c : cas) {
         TLecteur l(c.Document.isEmpty() ? c.Document : EnteteOctets + c.Document);
-        EXPECT_EQ(MessageDe([&] { c.Lire(*l.F); }), c.Message) << c.Cas;
+        EXPECT_EQ(MessageDeFormateurXml([&] { c.Lire(*l.F); }), c.Message) << c.Cas;
     }
 }
 
@@ -266,7 +266,7 @@ TEST(FormateurXml, ReadingFromTheMiddleOfAStreamFindsNothing)
     QString s = u"x"_s;
     EXPECT_EQ(l.F->ReadString(s), 0);
     EXPECT_TRUE(s.isEmpty());
-    EXPECT_EQ(MessageDe([&] { l.F->LireDebutElement(u"A"_s); }), FormateurXml_RS_TypeNoeudInattendu());
+    EXPECT_EQ(MessageDeFormateurXml([&] { l.F->LireDebutElement(u"A"_s); }), FormateurXml_RS_TypeNoeudInattendu());
 }
 
 // The trace of an array names its elements "Element 0", "Element 1"...: through the XML

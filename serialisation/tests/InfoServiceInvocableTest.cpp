@@ -116,7 +116,7 @@ QByteArray Ecrire(IInfoServiceInvocable* ADescription)
     return static_cast<TMemoryStream*>(f->TCustomFormateur::GetFlux())->Octets();
 }
 
-Ref<IInfoServiceInvocable> Lire(const QByteArray& AOctets)
+Ref<IInfoServiceInvocable> LireInfoServiceInvocable(const QByteArray& AOctets)
 {
     TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), Creer<TMemoryStream>(AOctets), true));
     Ref<IInfoServiceInvocable> lue(CreerRef<TInfoServiceInvocable>());
@@ -214,7 +214,7 @@ TEST(InfoServiceInvocable, DescriptionRoundTripsThroughTheBinaryFormatter)
     Ref<IInfoServiceInvocable> description = Description();
     description->GetInfoMethodeDIndice(4)->FAutorisationsSpeciales = 7;
     const QByteArray octets = Ecrire(description.get());
-    Ref<IInfoServiceInvocable> lue = Lire(octets);
+    Ref<IInfoServiceInvocable> lue = LireInfoServiceInvocable(octets);
 
     EXPECT_EQ(lue->GetGuidService(), IServiceEssai::IID);
     EXPECT_EQ(lue->GetNomService(), QStringLiteral("IServiceEssai"));
@@ -286,10 +286,10 @@ TEST(InfoServiceInvocable, CountsAndSizesReadFromAStreamAreCheckedBeforeUse)
         SCOPED_TRACE(c.Nom);
         QByteArray abime = octets;
         abime.replace(c.Position, 4, c.Valeur);
-        EXPECT_THROW(Lire(abime), EReadError);
+        EXPECT_THROW(LireInfoServiceInvocable(abime), EReadError);
     }
     for (int longueur : {0, 10, 40, int(octets.size()) - 1})
-        EXPECT_THROW(Lire(octets.left(longueur)), EReadError) << longueur;
+        EXPECT_THROW(LireInfoServiceInvocable(octets.left(longueur)), EReadError) << longueur;
 }
 
 TEST(InfoServiceInvocable, ReplacedSerialisersKeepTheValueTypeOfTheFrames)

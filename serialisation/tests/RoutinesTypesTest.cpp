@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Hexa(const char* ATexte)
+QByteArray HexaRoutinesTypes(const char* ATexte)
 {
     return QByteArray::fromHex(QByteArray(ATexte).replace(' ', ""));
 }
@@ -80,9 +80,9 @@ TEST(RoutinesDomaine, ComparerSerialiserAndTextAreTheTypeAttributes)
         EXPECT_EQ(TComparerDomaine::ComparerDomainesCompat(&c.A, &c.B), c.Compat) << c.A.ToString().toStdString();
 
     // One Int64: 8 bytes little-endian, bit n = week n.
-    EXPECT_EQ(r.Ecrire(D({1})), Hexa("0200000000000000"));
-    EXPECT_EQ(r.Ecrire(D({52})), Hexa("0000000000001000"));
-    EXPECT_EQ(r.Lire<TypeDomaine>(Hexa("0E00000000001000"), r.Serialiseur), D({1, 2, 3, 52}));
+    EXPECT_EQ(r.Ecrire(D({1})), HexaRoutinesTypes("0200000000000000"));
+    EXPECT_EQ(r.Ecrire(D({52})), HexaRoutinesTypes("0000000000001000"));
+    EXPECT_EQ(r.Lire<TypeDomaine>(HexaRoutinesTypes("0E00000000001000"), r.Serialiseur), D({1, 2, 3, 52}));
 
     TypeDomaine d = D({1, 2, 3, 5});
     EXPECT_EQ(r.Representation->ToStringRepr(&d), u"[1..3,5]"_s);
@@ -116,13 +116,13 @@ TEST(RoutinesChaineCourte, TravelAsOrdinaryStringsAndCompareIgnoringCase)
     // A 32-bit byte count, then the UTF-8 bytes; read back into a smaller capacity, cut.
     const QString texte = u"Données "_s + QString(60, QLatin1Char('x'));
     const QByteArray octets = r255.Ecrire(texte);
-    EXPECT_EQ(octets.left(4), Hexa("45000000"));
+    EXPECT_EQ(octets.left(4), HexaRoutinesTypes("45000000"));
     EXPECT_EQ(octets.mid(4), texte.toUtf8());
     EXPECT_EQ(QString(r255.Lire<TypeChaineCourte31>(octets, r31.Serialiseur)), texte.left(31));
     EXPECT_EQ(QString(r255.Lire<TypeChaineCourte255>(octets, r255.Serialiseur)), texte);
     // ANSI values travel as the text their bytes decode to.
-    EXPECT_EQ(r50a.Ecrire(u"é€"_s), Hexa("05000000 C3A9E282AC"));
-    EXPECT_EQ(static_cast<QByteArray>(r50a.Lire<TypeChaineCourte50Ansi>(Hexa("05000000 C3A9E282AC"), r50a.Serialiseur)),
+    EXPECT_EQ(r50a.Ecrire(u"é€"_s), HexaRoutinesTypes("05000000 C3A9E282AC"));
+    EXPECT_EQ(static_cast<QByteArray>(r50a.Lire<TypeChaineCourte50Ansi>(HexaRoutinesTypes("05000000 C3A9E282AC"), r50a.Serialiseur)),
               QByteArray("\xE9\x80"));
 
     // Writing a damaged value raises the conversion's message instead of reading past it.

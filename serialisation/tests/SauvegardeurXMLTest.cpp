@@ -7,13 +7,13 @@ namespace orv {
 using namespace Qt::StringLiterals;
 
 namespace {
-using TypeArbre = std::unique_ptr<TProprietes, TLibererObjet>;
-TypeArbre Arbre()
+using TypeArbreSauvegardeurXML = std::unique_ptr<TProprietes, TLibererObjet>;
+TypeArbreSauvegardeurXML ArbreSauvegardeurXML()
 {
-    return TypeArbre(Creer<TProprietes>());
+    return TypeArbreSauvegardeurXML(Creer<TProprietes>());
 }
 
-TypeSetOfByte Ensemble(std::initializer_list<int> AMembres)
+TypeSetOfByte EnsembleSauvegardeurXML(std::initializer_list<int> AMembres)
 {
     TypeSetOfByte e{};
     for (int m : AMembres)
@@ -24,7 +24,7 @@ TypeSetOfByte Ensemble(std::initializer_list<int> AMembres)
 
 TEST(SauvegardeurXML, WritesOneElementPerEntryAndReadsItBack)
 {
-    auto arbre = Arbre();
+    auto arbre = ArbreSauvegardeurXML();
     arbre->Ajouter(u"a.b"_s, TypeValeurProp::De(int32_t(2)));
     arbre->Ajouter(u"s"_s, TypeValeurProp::De(u"x"_s));
     TDocumentXml doc;
@@ -33,7 +33,7 @@ TEST(SauvegardeurXML, WritesOneElementPerEntryAndReadsItBack)
     EXPECT_EQ(TDocumentXml::NoeudVersTexte(doc.Racine()),
               u"<r><Proprietes nom=\"a\"><Integer nom=\"b\" val=\"2\"/></Proprietes><String nom=\"s\">x</String></r>"_s);
 
-    auto tout = Arbre();
+    auto tout = ArbreSauvegardeurXML();
     tout->Ajouter(u"vrai"_s, TypeValeurProp::De(true));
     tout->Ajouter(u"faux"_s, TypeValeurProp::De(false));
     tout->Ajouter(u"c"_s, TypeValeurProp::DeCardinal(4294967295u));
@@ -42,7 +42,7 @@ TEST(SauvegardeurXML, WritesOneElementPerEntryAndReadsItBack)
     tout->Ajouter(u"d"_s, TypeValeurProp::DeDateTime(41338.5));
     tout->Ajouter(u"lignes"_s, TypeValeurProp::De(u"l1\nl2 & <3>"_s));
     tout->Ajouter(u"vide"_s, TypeValeurProp::De(QString()));
-    const TypeSetOfByte extremes = Ensemble({0, 255});
+    const TypeSetOfByte extremes = EnsembleSauvegardeurXML({0, 255});
     tout->AjouterSet(u"e"_s, extremes.data(), 32);
     tout->AjouterBlob(u"b"_s, "\x01\xAB", 2);
     tout->AjouterBlob(u"bv"_s, nullptr, 0);
@@ -57,7 +57,7 @@ TEST(SauvegardeurXML, WritesOneElementPerEntryAndReadsItBack)
 
     TDocumentXml relu;
     relu.ChargerOctets(doc2.VersOctets());
-    auto lu = Arbre();
+    auto lu = ArbreSauvegardeurXML();
     lu->Ajouter(u"ancien"_s, TypeValeurProp::De(int32_t(1)));
     EXPECT_EQ(TSauvegardeurXML::LireXML(*lu, relu.Racine()), 0);
     EXPECT_FALSE(lu->ProprieteExiste(u"ancien"_s));
@@ -93,7 +93,7 @@ TEST(SauvegardeurXML, BadElementsRaise)
     for (const auto& c : cas) {
         TDocumentXml doc;
         doc.ChargerTexte(c.Xml);
-        auto arbre = Arbre();
+        auto arbre = ArbreSauvegardeurXML();
         try {
             TSauvegardeurXML::LireXML(*arbre, doc.Racine());
             ADD_FAILURE() << c.Xml.toStdString();
@@ -106,9 +106,9 @@ TEST(SauvegardeurXML, BadElementsRaise)
     // Blanks and comments of an indented file are not entries; a merge keeps the unknown.
     TDocumentXml doc;
     doc.ChargerTexte(u"<r>\n\t<!-- reglages -->\n\t<Integer nom=\"x\" val=\"2\"/>\n\t<Integer nom=\"y\" val=\"3\"/>\n</r>"_s);
-    auto reference = Arbre();
+    auto reference = ArbreSauvegardeurXML();
     reference->Ajouter(u"x"_s, TypeValeurProp::De(int32_t(1)));
-    auto inconnues = Arbre();
+    auto inconnues = ArbreSauvegardeurXML();
     TSauvegardeurXML::MettreAJourXML(*reference, doc.Racine(), inconnues.get());
     EXPECT_EQ(reference->Get(u"x"_s, int32_t(0)), 2);
     EXPECT_EQ(inconnues->Get(u"y"_s, int32_t(0)), 3);
@@ -122,10 +122,10 @@ TEST(EncodageSetOf, TextOfSets)
         TypeSetOfByte Ensemble;
         QString Texte;
     } ecrits[] = {
-        {Ensemble({}), u"[]"_s},
-        {Ensemble({1, 3, 4, 5}), u"[1,3..5]"_s},
-        {Ensemble({3, 4}), u"[3..4]"_s},
-        {Ensemble({0, 1, 2, 255}), u"[0..2,255]"_s},
+        {EnsembleSauvegardeurXML({}), u"[]"_s},
+        {EnsembleSauvegardeurXML({1, 3, 4, 5}), u"[1,3..5]"_s},
+        {EnsembleSauvegardeurXML({3, 4}), u"[3..4]"_s},
+        {EnsembleSauvegardeurXML({0, 1, 2, 255}), u"[0..2,255]"_s},
     };
     for (const auto& c : ecrits) {
         QString texte;
@@ -144,19 +144,19 @@ TEST(EncodageSetOf, TextOfSets)
         bool Lu;
         TypeSetOfByte Attendu;
     } lus[] = {
-        {u"[3..1]"_s, true, Ensemble({})},
-        {u" [1, 3..5] "_s, true, Ensemble({1, 3, 4, 5})},
-        {u"1,2"_s, false, Ensemble({})},
-        {u"[1,x]"_s, false, Ensemble({1})},
-        {u"[256]"_s, true, Ensemble({0})},
-        {u"[1,]"_s, true, Ensemble({1})},
-        {u"[1,,2]"_s, false, Ensemble({1})},
-        {u"[1..2..3]"_s, false, Ensemble({})},
-        {u"[]"_s, true, Ensemble({})},
-        {u"["_s, false, Ensemble({})},
+        {u"[3..1]"_s, true, EnsembleSauvegardeurXML({})},
+        {u" [1, 3..5] "_s, true, EnsembleSauvegardeurXML({1, 3, 4, 5})},
+        {u"1,2"_s, false, EnsembleSauvegardeurXML({})},
+        {u"[1,x]"_s, false, EnsembleSauvegardeurXML({1})},
+        {u"[256]"_s, true, EnsembleSauvegardeurXML({0})},
+        {u"[1,]"_s, true, EnsembleSauvegardeurXML({1})},
+        {u"[1,,2]"_s, false, EnsembleSauvegardeurXML({1})},
+        {u"[1..2..3]"_s, false, EnsembleSauvegardeurXML({})},
+        {u"[]"_s, true, EnsembleSauvegardeurXML({})},
+        {u"["_s, false, EnsembleSauvegardeurXML({})},
     };
     for (const auto& c : lus) {
-        TypeSetOfByte e = Ensemble({7});
+        TypeSetOfByte e = EnsembleSauvegardeurXML({7});
         EXPECT_EQ(TEncodageSetOf::DecoderChaineEnSetOf(c.Texte, e), c.Lu) << c.Texte.toStdString();
         EXPECT_EQ(e, c.Attendu) << c.Texte.toStdString();
     }

@@ -11,7 +11,7 @@ namespace orv {
 
 namespace {
 
-QByteArray Entier(int32_t AValeur)
+QByteArray EntierSerialisateurs(int32_t AValeur)
 {
     return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
 }
@@ -126,15 +126,15 @@ TEST(Serialisateurs, EmptyArraysKeepTheirWrittenForms)
 {
     {
         TBancSerialisateur banc(TableauOuvert(TypeInfo<QString>()));
-        EXPECT_EQ(banc.Ecrire(), Entier(-1));
-        TBancSerialisateur relu(TableauOuvert(TypeInfo<QString>()), Entier(-1));
+        EXPECT_EQ(banc.Ecrire(), EntierSerialisateurs(-1));
+        TBancSerialisateur relu(TableauOuvert(TypeInfo<QString>()), EntierSerialisateurs(-1));
         relu.Lire();
         EXPECT_EQ(relu.Valeur<TypeTableauOuvert>().TailleMoinsUn, -1);
     }
     {
         TBancSerialisateur banc(Pour<TypeListeFiches>());
-        EXPECT_EQ(banc.Ecrire(), Entier(0));
-        TBancSerialisateur relu(Pour<TypeListeFiches>(), Entier(0));
+        EXPECT_EQ(banc.Ecrire(), EntierSerialisateurs(0));
+        TBancSerialisateur relu(Pour<TypeListeFiches>(), EntierSerialisateurs(0));
         relu.Valeur<TypeListeFiches>() = {{1, QStringLiteral("a")}};
         relu.Lire();
         EXPECT_TRUE(relu.Valeur<TypeListeFiches>().empty());
@@ -143,7 +143,7 @@ TEST(Serialisateurs, EmptyArraysKeepTheirWrittenForms)
 
 TEST(Serialisateurs, OpenArraysReadOwnTheirElements)
 {
-    TBancSerialisateur banc(TableauOuvert(TypeInfo<QString>()), Entier(1) + Entier(1) + "a" + Entier(2) + "bc");
+    TBancSerialisateur banc(TableauOuvert(TypeInfo<QString>()), EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2) + "bc");
     banc.Lire();
     const TypeTableauOuvert& tableau = banc.Valeur<TypeTableauOuvert>();
     ASSERT_EQ(tableau.TailleMoinsUn, 1);
@@ -156,13 +156,13 @@ TEST(Serialisateurs, RecordsAndFixedArraysWriteTheirPartsInOrder)
 {
     TBancSerialisateur fiche(Pour<TypeFicheEssai>());
     fiche.Valeur<TypeFicheEssai>() = {9, QStringLiteral("é")};
-    EXPECT_EQ(fiche.Ecrire(), Entier(9) + Entier(2) + QByteArray("\xc3\xa9"));
+    EXPECT_EQ(fiche.Ecrire(), EntierSerialisateurs(9) + EntierSerialisateurs(2) + QByteArray("\xc3\xa9"));
 
     TBancSerialisateur trois(Pour<TypeTroisEntiers>());
     trois.Valeur<TypeTroisEntiers>() = {4, 5, 6};
-    EXPECT_EQ(trois.Ecrire(), Entier(4) + Entier(5) + Entier(6));
+    EXPECT_EQ(trois.Ecrire(), EntierSerialisateurs(4) + EntierSerialisateurs(5) + EntierSerialisateurs(6));
 
-    TBancSerialisateur relu(Pour<TypeFicheEssai>(), Entier(3) + Entier(1) + "z");
+    TBancSerialisateur relu(Pour<TypeFicheEssai>(), EntierSerialisateurs(3) + EntierSerialisateurs(1) + "z");
     relu.Lire();
     EXPECT_EQ(relu.Valeur<TypeFicheEssai>(), (TypeFicheEssai{3, QStringLiteral("z")}));
 }
@@ -189,18 +189,18 @@ TEST(Serialisateurs, ElementCountsAreRefusedWhenNegativeOrLargerThanTheStream)
         QByteArray Octets;
     };
     const TCas cas[] = {
-        {"negative dynamic length", Pour<std::vector<int32_t>>(), Entier(-2)},
-        {"dynamic length past four times the stream", Pour<std::vector<int32_t>>(), Entier(100) + QByteArray(60, '\0')},
-        {"dynamic length past the bytes left", Pour<std::vector<uint8_t>>(), Entier(9) + QByteArray(4, '\0')},
-        {"open array below -1", TableauOuvert(TypeInfo<int32_t>()), Entier(-5)},
-        {"open array past the bytes left", TableauOuvert(TypeInfo<QString>()), Entier(0x7fffffff)},
+        {"negative dynamic length", Pour<std::vector<int32_t>>(), EntierSerialisateurs(-2)},
+        {"dynamic length past four times the stream", Pour<std::vector<int32_t>>(), EntierSerialisateurs(100) + QByteArray(60, '\0')},
+        {"dynamic length past the bytes left", Pour<std::vector<uint8_t>>(), EntierSerialisateurs(9) + QByteArray(4, '\0')},
+        {"open array below -1", TableauOuvert(TypeInfo<int32_t>()), EntierSerialisateurs(-5)},
+        {"open array past the bytes left", TableauOuvert(TypeInfo<QString>()), EntierSerialisateurs(0x7fffffff)},
     };
     for (const TCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TBancSerialisateur banc(c.Serialisateur, c.Octets);
         EXPECT_THROW(banc.Lire(), EReadError);
     }
-    TBancSerialisateur ouvert(TableauOuvert(TypeInfo<QString>()), Entier(3));
+    TBancSerialisateur ouvert(TableauOuvert(TypeInfo<QString>()), EntierSerialisateurs(3));
     EXPECT_THROW(ouvert.Lire(), EReadError);
     EXPECT_EQ(ouvert.Valeur<TypeTableauOuvert>().TailleMoinsUn, -1);
     EXPECT_EQ(ouvert.Valeur<TypeTableauOuvert>().PtrValeurs, nullptr);
@@ -228,16 +228,16 @@ TEST(Serialisateurs, AnArrayThatCannotBeReadWholeIsLeftEmptyAndWhatWasReadReleas
     };
     const TCas cas[] = {
         // Each string takes 4 bytes at least, each record 8: the count cannot be right.
-        {"strings past what the bytes left hold", Pour<std::vector<QString>>(), Entier(3) + Entier(0) + Entier(0),
+        {"strings past what the bytes left hold", Pour<std::vector<QString>>(), EntierSerialisateurs(3) + EntierSerialisateurs(0) + EntierSerialisateurs(0),
          vecteurVide(static_cast<std::vector<QString>*>(nullptr))},
-        {"records past what the bytes left hold", Pour<TypeListeFiches>(), Entier(2) + Entier(1) + Entier(1) + "a" + Entier(2),
+        {"records past what the bytes left hold", Pour<TypeListeFiches>(), EntierSerialisateurs(2) + EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2),
          vecteurVide(static_cast<TypeListeFiches*>(nullptr))},
-        {"record cut short", Pour<TypeListeFiches>(), Entier(2) + Entier(1) + Entier(1) + "a" + Entier(2) + Entier(5) + "b",
+        {"record cut short", Pour<TypeListeFiches>(), EntierSerialisateurs(2) + EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2) + EntierSerialisateurs(5) + "b",
          vecteurVide(static_cast<TypeListeFiches*>(nullptr))},
-        {"object cut short", Pour<std::vector<TObjetEssai*>>(), Entier(2) + unObjet + unObjet.left(unObjet.size() - 1),
+        {"object cut short", Pour<std::vector<TObjetEssai*>>(), EntierSerialisateurs(2) + unObjet + unObjet.left(unObjet.size() - 1),
          vecteurVide(static_cast<std::vector<TObjetEssai*>*>(nullptr))},
-        {"open array cut short", TableauOuvert(TypeInfo<QString>()), Entier(1) + Entier(1) + "a" + Entier(5) + "b", ouvertVide},
-        {"open array of objects cut short", TableauOuvert(TypeInfo<TObjetEssai*>()), Entier(1) + unObjet + unObjet.left(10),
+        {"open array cut short", TableauOuvert(TypeInfo<QString>()), EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(5) + "b", ouvertVide},
+        {"open array of objects cut short", TableauOuvert(TypeInfo<TObjetEssai*>()), EntierSerialisateurs(1) + unObjet + unObjet.left(10),
          ouvertVide},
     };
     for (const TCas& c : cas) {
@@ -321,7 +321,7 @@ TEST(Serialisateurs, ARecordSerialiserWritesOnlyItsSizeInTheMemorySizeScope)
     Ref<ISerialisateurParametre> fiche = Pour<TypeFicheEssai>();
     TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), nullptr, false));
     TFSJustePourTailleMemoire::Classe()->Serialiser(fiche.get(), f.get());
-    EXPECT_EQ(static_cast<TMemoryStream*>(f->GetFlux())->Octets(), Entier(8));
+    EXPECT_EQ(static_cast<TMemoryStream*>(f->GetFlux())->Octets(), EntierSerialisateurs(8));
 }
 
 } // namespace orv

@@ -26,7 +26,7 @@ struct TCompteEssai
     }
 };
 
-QByteArray Entier(int32_t AValeur)
+QByteArray EntierValeursChiffreesChamps(int32_t AValeur)
 {
     return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
 }
@@ -41,8 +41,8 @@ TEST(ValeursChiffreesChamps, BytesRoundTripAndAMaskedTrace)
     TBanc ecriture;
     TChampsPersistants::Ecrire(compte, ecriture.F(), TFSTout::Classe());
     const QByteArray octets = ecriture.Flux.Octets();
-    EXPECT_EQ(octets, Entier(20) + compte.Login.FValeurChiffree + Entier(1) + Entier(20) +
-                          compte.MotDePasse.FValeurChiffree + Entier(0) + Entier(7));
+    EXPECT_EQ(octets, EntierValeursChiffreesChamps(20) + compte.Login.FValeurChiffree + EntierValeursChiffreesChamps(1) + EntierValeursChiffreesChamps(20) +
+                          compte.MotDePasse.FValeurChiffree + EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(7));
 
     TCompteEssai lu;
     TBanc lecture(octets);
@@ -71,11 +71,11 @@ TEST(ValeursChiffreesChamps, BadCountsAreRefused)
         const char* Nom;
         QByteArray Octets;
     } cas[] = {
-        {"19 bytes", Entier(19) + QByteArray(19, 'a') + Entier(0)},
-        {"21 bytes", Entier(21) + QByteArray(21, 'a') + Entier(0)},
-        {"negative", Entier(-20) + Entier(0)},
-        {"beyond the bytes", Entier(0x7FFFFFF4) + QByteArray(20, 'a')},
-        {"cut", Entier(20) + QByteArray(10, 'a')},
+        {"19 bytes", EntierValeursChiffreesChamps(19) + QByteArray(19, 'a') + EntierValeursChiffreesChamps(0)},
+        {"21 bytes", EntierValeursChiffreesChamps(21) + QByteArray(21, 'a') + EntierValeursChiffreesChamps(0)},
+        {"negative", EntierValeursChiffreesChamps(-20) + EntierValeursChiffreesChamps(0)},
+        {"beyond the bytes", EntierValeursChiffreesChamps(0x7FFFFFF4) + QByteArray(20, 'a')},
+        {"cut", EntierValeursChiffreesChamps(20) + QByteArray(10, 'a')},
     };
     for (const auto& c : cas) {
         TCompteEssai compte;
@@ -88,7 +88,7 @@ TEST(ValeursChiffreesChamps, BadCountsAreRefused)
     TCompteEssai vide;
     TBanc ecriture;
     TChampsPersistants::Ecrire(vide, ecriture.F(), TFSTout::Classe());
-    EXPECT_EQ(ecriture.Flux.Octets(), Entier(0) + Entier(0) + Entier(0) + Entier(0) + Entier(7));
+    EXPECT_EQ(ecriture.Flux.Octets(), EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(7));
 }
 
 } // namespace orv

@@ -63,7 +63,7 @@ bool MemeBase(const QString& ANom1, const QString& ANom2)
            premier.st_ino == second.st_ino;
 }
 
-[[nodiscard]] Ref<IErreur> ErreurDe(const QString& AMessage)
+[[nodiscard]] Ref<IErreur> ErreurEcritureDe(const QString& AMessage)
 {
     return Ref<IErreur>(CreerRef<TErreur>(AMessage));
 }
@@ -131,19 +131,19 @@ void TNetBase::EnregistrerSous(const QString& ANouveauNom, const QStringList& AE
     // A copy under the base's own name would put a new file under it while the base stays open
     // on the old one, and what it writes next would be lost.
     if (MemeBase(ANouveauNom, FNomFichier) || MemeBase(nomAvecExtension, FNomFichier)) {
-        AErreur = ErreurDe(Format(NetBase_RS_CopieSousNomOrigine_S(), {ANouveauNom}));
+        AErreur = ErreurEcritureDe(Format(NetBase_RS_CopieSousNomOrigine_S(), {ANouveauNom}));
         return;
     }
     try {
         QString message;
         if (!TDisqueInfos(ANouveauNom).LeDisqueEstPret(&message)) {
-            AErreur = ErreurDe(message);
+            AErreur = ErreurEcritureDe(message);
             return;
         }
         try {
             ExecuterControleursPreEcriture();
         } catch (const EExceptionControlePreEcriture& e) {
-            AErreur = ErreurDe(e.Resultat() ? e.Resultat()->GetMessage() : e.Message());
+            AErreur = ErreurEcritureDe(e.Resultat() ? e.Resultat()->GetMessage() : e.Message());
             return;
         }
         Ref<IErreur> erreurEcriture;
@@ -152,16 +152,16 @@ void TNetBase::EnregistrerSous(const QString& ANouveauNom, const QStringList& AE
             // the file under the new name: only a whole copy does.
             TObjetPossede<TNetBase> copie = CreerCopie();
             if (!copie->SetNomFichier(ANouveauNom, false)) {
-                AErreur = ErreurDe(Format(FichierNetBase_RS_CreationImpossible(), {ANouveauNom}));
+                AErreur = ErreurEcritureDe(Format(FichierNetBase_RS_CreationImpossible(), {ANouveauNom}));
                 return;
             }
             if (ASupprimerMemeNom && !copie->SupprimerFichiersMemeNom()) {
-                AErreur = ErreurDe(NetBase_RS_SuppressionMemeNomImpossible());
+                AErreur = ErreurEcritureDe(NetBase_RS_SuppressionMemeNomImpossible());
                 return;
             }
             const Ref<IFichierNetBase>& fichierCopie = copie->GetFichier();
             if (!fichierCopie) {
-                AErreur = ErreurDe(Format(FichierNetBase_RS_CreationImpossible(), {ANouveauNom}));
+                AErreur = ErreurEcritureDe(Format(FichierNetBase_RS_CreationImpossible(), {ANouveauNom}));
                 return;
             }
             Ref<IErreur> erreur;
@@ -187,7 +187,7 @@ void TNetBase::EnregistrerSous(const QString& ANouveauNom, const QStringList& AE
         AjouterAErreur(erreurEcriture.get(), AErreur, QString());
         AjouterAErreur(erreurAssocies.get(), AErreur, QString());
     } catch (const Exception& e) {
-        AErreur = ErreurDe(e.Message());
+        AErreur = ErreurEcritureDe(e.Message());
         if (Ref<IResultat> cause = ResultatDeException(e); cause && cause->GetMessage() != e.Message())
             AErreur->AjouterSousResultat(cause.get());
     }
@@ -273,12 +273,12 @@ void TNetBase::CopierFichiersAssocies(const QString& ASource, const QString& ADe
                     raison = e.Message();
                 }
             }
-            AErreur = ErreurDe(Format(NetBase_RS_ErreurCopieFichier_SS(), {fichier, cible}));
+            AErreur = ErreurEcritureDe(Format(NetBase_RS_ErreurCopieFichier_SS(), {fichier, cible}));
             AErreur->AjouterSousResultat(ResultatErreur(raison).get());
             return;
         }
     } catch (const Exception& e) {
-        AErreur = ErreurDe(e.Message());
+        AErreur = ErreurEcritureDe(e.Message());
     }
 }
 
@@ -449,7 +449,7 @@ void TNetBase::FinAcces()
         if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
             journaux->EcrireEvenement(NetBase_RS_CategorieBase(), I_JournalEvenements_RS_PrioriteErreur(),
                                       NetBase_RS_ErreurEcritureFermetureBase(), NetBase_RS_FlushEnErreur(), 1);
-        Ref<IErreur> erreur = ErreurDe(NetBase_RS_ErreurEcritureFlush());
+        Ref<IErreur> erreur = ErreurEcritureDe(NetBase_RS_ErreurEcritureFlush());
         if (e.Resultat())
             erreur->AjouterSousResultat(e.Resultat().get());
         FermerBase();

@@ -1,20 +1,21 @@
-# cmake -DSOURCE_DIR=<root> -P CheckCatchAll.cmake
+# cmake -DSOURCE_DIR=<root> -DCARTE=<layering map> -P CheckCatchAll.cmake
 # A catch-all that neither rethrows, reports nor says why it swallows hides faults for good:
-# every "catch (...)" must hold a statement or a comment giving its reason. Tests are left out:
-# their forked children end in catch-alls on purpose.
+# every "catch (...)" must hold a statement or a comment giving its reason. The libraries' folders
+# come from the layering map (the build's own list), beside the programs, the tools and the
+# benchmarks. Tests are left out: their forked children end in catch-alls on purpose.
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-file(GLOB_RECURSE sources "${SOURCE_DIR}/platform/*.cpp" "${SOURCE_DIR}/platform/*.h"
-     "${SOURCE_DIR}/foundation/*.cpp" "${SOURCE_DIR}/foundation/*.h"
-     "${SOURCE_DIR}/serialisation/*.cpp" "${SOURCE_DIR}/serialisation/*.h"
-     "${SOURCE_DIR}/application/*.cpp" "${SOURCE_DIR}/application/*.h"
-     "${SOURCE_DIR}/tables/*.cpp" "${SOURCE_DIR}/tables/*.h"
-     "${SOURCE_DIR}/network/*.cpp" "${SOURCE_DIR}/network/*.h"
-     "${SOURCE_DIR}/userbase/*.cpp" "${SOURCE_DIR}/userbase/*.h"
-     "${SOURCE_DIR}/controller/*.cpp" "${SOURCE_DIR}/controller/*.h"
-     "${SOURCE_DIR}/skin/*.cpp" "${SOURCE_DIR}/skin/*.h"
-     "${SOURCE_DIR}/lists/*.cpp" "${SOURCE_DIR}/lists/*.h"
-     "${SOURCE_DIR}/http/*.cpp" "${SOURCE_DIR}/http/*.h"
-     "${SOURCE_DIR}/apps/*.cpp")
+file(STRINGS "${CARTE}" lignes)
+set(dossiers apps bench tools)
+foreach(ligne IN LISTS lignes)
+  string(REGEX REPLACE "\\|.*" "" dossier "${ligne}")
+  list(APPEND dossiers ${dossier})
+endforeach()
+set(motifs "")
+foreach(dossier IN LISTS dossiers)
+  list(APPEND motifs "${SOURCE_DIR}/${dossier}/*.cpp" "${SOURCE_DIR}/${dossier}/*.h")
+endforeach()
+file(GLOB_RECURSE sources ${motifs})
+list(REMOVE_DUPLICATES sources)
 set(fautes 0)
 list(FILTER sources EXCLUDE REGEX "/tests/")
 foreach(source IN LISTS sources)

@@ -1,4 +1,9 @@
 # cmake -DSOURCE_DIR=<root> -DCARTE=<layering map> -P CheckLayering.cmake
+# Each source of a library folder belongs to exactly one library: a library folder inside another
+# library's folder would have its sources compiled into both, and a source outside every library
+# folder would be compiled into none (libraries may sit side by side under a folder that is not
+# one, as tables/memory and tables/file do; a library may leave a sub-folder to a library of its own
+# when its build excludes it, as platform does with platform/http).
 # Each library's sources (its tests included) may include only headers of the library itself, of
 # the libraries it declares (directly or through them), and, for tests, the shared test support
 # and the independent protocol test peer.
@@ -16,11 +21,53 @@ foreach(ligne IN LISTS lignes)
   list(APPEND dossiers ${dossier})
   string(REPLACE "/" "_" cle "${dossier}")
   set(permis_${cle} ${dossier} ${permis})
+  # Sub-folders the library's build leaves out, each a library of its own.
+  set(exclus_${cle} "")
+  list(LENGTH champs nchamps)
+  if(nchamps GREATER 2)
+    list(GET champs 2 exclus)
+    string(REPLACE "," ";" exclus "${exclus}")
+    set(exclus_${cle} ${exclus})
+  endif()
 endforeach()
 # Longest folder first, so that "tables/file" wins over a shorter prefix.
 list(SORT dossiers COMPARE STRING ORDER DESCENDING)
 
 set(fautes 0)
+# Programs, tools, benchmarks, tests and build folders hold no library source.
+file(GLOB_RECURSE tout RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp")
+foreach(relatif IN LISTS tout)
+  if(relatif MATCHES "^(apps|bench|tests|tools|build[^/]*|\\.[^/]*)/" OR relatif MATCHES "/tests/")
+    continue()
+  endif()
+  set(membre_de "")
+  foreach(d IN LISTS dossiers)
+    string(FIND "${relatif}" "${d}/" pos)
+    if(pos EQUAL 0)
+      string(REPLACE "/" "_" cle "${d}")
+      set(exclu FALSE)
+      foreach(x IN LISTS exclus_${cle})
+        string(FIND "${relatif}" "${d}/${x}/" px)
+        if(px EQUAL 0)
+          set(exclu TRUE)
+        endif()
+      endforeach()
+      if(NOT exclu)
+        list(APPEND membre_de ${d})
+      endif()
+    endif()
+  endforeach()
+  list(LENGTH membre_de n)
+  if(n EQUAL 0)
+    message("${relatif}: belongs to no library")
+    math(EXPR fautes "${fautes} + 1")
+  elseif(n GREATER 1)
+    string(REPLACE ";" ", " membre_de "${membre_de}")
+    message("${relatif}: belongs to ${n} libraries (${membre_de})")
+    math(EXPR fautes "${fautes} + 1")
+  endif()
+endforeach()
+
 foreach(dossier IN LISTS dossiers)
   string(REPLACE "/" "_" cle_dossier "${dossier}")
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${dossier}/*.h" "${SOURCE_DIR}/${dossier}/*.cpp")
@@ -75,6 +122,6 @@ foreach(dossier IN LISTS dossiers)
   endforeach()
 endforeach()
 if(fautes GREATER 0)
-  message(FATAL_ERROR "${fautes} include(s) against the layers")
+  message(FATAL_ERROR "${fautes} fault(s) against the layers")
 endif()
-message("layering: every include follows the declared dependencies")
+message("layering: every source belongs to one library, every include follows the declared dependencies")

@@ -12,11 +12,11 @@ using namespace essai_uti;
 
 namespace {
 
-class TGestionBaseEssai : public TObjetInterfacable, public IGestionBaseUtilisateurs
+class TGestionBaseEssaiEnveloppesServicesUTI : public TObjetInterfacable, public IGestionBaseUtilisateurs
 {
     ORV_INTERFACES(TObjetInterfacable, IGestionBaseUtilisateurs)
 public:
-    explicit TGestionBaseEssai(TBaseXiUTI* ABase) : FBase(ABase) {}
+    explicit TGestionBaseEssaiEnveloppesServicesUTI(TBaseXiUTI* ABase) : FBase(ABase) {}
     TBaseXiUTI* GetBaseXiUTI() override { return FBase; }
     TBaseXiUTI* FBase;
 };
@@ -125,7 +125,7 @@ protected:
     void Charger()
     {
         TSingletonDictionnaireExtensions::AjouterExtension(
-            IGestionBaseUtilisateurs::IID, Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssai>(BaseXi.get())));
+            IGestionBaseUtilisateurs::IID, Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssaiEnveloppesServicesUTI>(BaseXi.get())));
     }
 };
 

@@ -527,7 +527,7 @@ void Ecrire(const QString& ANom, const QByteArray& AOctets)
     ASSERT_EQ(fichier.write(AOctets), AOctets.size());
 }
 
-ino_t Inode(const QString& ANom)
+ino_t InodeFichiersAnciens(const QString& ANom)
 {
     struct stat etat{};
     EXPECT_EQ(::stat(QFile::encodeName(ANom).constData(), &etat), 0);
@@ -634,22 +634,22 @@ TEST(FichiersAnciens, ATailOfCommandsIsReplayedBeforeTheConversionAndNothingIsAp
         EXPECT_EQ(Contenu(nom), octets);
 
         // The first change rewrites the file whole, in today's version; the next is appended.
-        const ino_t avant = Inode(nom);
+        const ino_t avant = InodeFichiersAnciens(nom);
         TypeUtilisateur changement = UtilisateurParLogin(*relue.BaseXi, "durand");
         changement.Email = QStringLiteral("d@exemple.fr");
         relue.BaseXi->XiUtilisateur()->ModifierArticle(relue.BaseXi->XiUtilisateur()->NumeroParLogin(
                                                            essai_uti::Login(QStringLiteral("durand"))),
                                                        changement);
         EXPECT_FALSE(relue.Base->ImageAConvertir());
-        EXPECT_NE(Inode(nom), avant);
+        EXPECT_NE(InodeFichiersAnciens(nom), avant);
         EXPECT_EQ(VersionEntete(Contenu(nom)), std::vector<uint32_t>({4, 0, 0, 1}));
         EXPECT_EQ(relue.Base->TailleQueue(), 0);
-        const ino_t image = Inode(nom);
+        const ino_t image = InodeFichiersAnciens(nom);
         changement.Email = QStringLiteral("d2@exemple.fr");
         relue.BaseXi->XiUtilisateur()->ModifierArticle(relue.BaseXi->XiUtilisateur()->NumeroParLogin(
                                                            essai_uti::Login(QStringLiteral("durand"))),
                                                        changement);
-        EXPECT_EQ(Inode(nom), image);
+        EXPECT_EQ(InodeFichiersAnciens(nom), image);
         EXPECT_GT(relue.Base->TailleQueue(), 0);
         relue.Base->GetFichier()->Fermer();
 

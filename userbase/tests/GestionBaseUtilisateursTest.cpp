@@ -28,7 +28,7 @@
 namespace orv {
 namespace {
 
-class TMessagesEssai : public TObjetInterfacable, public IGestionMessageSimple
+class TMessagesEssaiGestionBaseUtilisateurs : public TObjetInterfacable, public IGestionMessageSimple
 {
     ORV_INTERFACES(TObjetInterfacable, IGestionMessageSimple)
 public:
@@ -48,7 +48,7 @@ public:
     std::vector<uint8_t> Genres;
 };
 
-QByteArray Contenu(const QString& AChemin)
+QByteArray ContenuGestionBaseUtilisateurs(const QString& AChemin)
 {
     QFile fichier(AChemin);
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
@@ -57,7 +57,7 @@ QByteArray Contenu(const QString& AChemin)
 struct GestionBaseUTI : ::testing::Test
 {
     QTemporaryDir Dossier;
-    Ref<TMessagesEssai> Messages = CreerRef<TMessagesEssai>();
+    Ref<TMessagesEssaiGestionBaseUtilisateurs> Messages = CreerRef<TMessagesEssaiGestionBaseUtilisateurs>();
     Ref<TInstanciateurUTIEssai> Instanciateur = CreerRef<TInstanciateurUTIEssai>();
 
     void SetUp() override
@@ -189,13 +189,13 @@ TEST_F(GestionBaseUTI, ARefusedLoadShowsWhatTheUserCanActOn)
         SCOPED_TRACE(c.Fichier.toStdString());
         Messages->Messages.clear();
         Messages->Genres.clear();
-        const QByteArray avant = Contenu(c.Fichier);
+        const QByteArray avant = ContenuGestionBaseUtilisateurs(c.Fichier);
         Ref<TGestionBaseUtilisateurs> g = Gestion(c.Fichier);
         EXPECT_FALSE(g->Charger(true));
         ASSERT_EQ(Messages->Messages.size(), 1);
         EXPECT_TRUE(Messages->Messages[0].startsWith(c.Debut)) << Messages->Messages[0].toStdString();
         EXPECT_EQ(Messages->Genres, std::vector<uint8_t>{GMS_NoticeErreur});
-        EXPECT_EQ(Contenu(c.Fichier), avant);
+        EXPECT_EQ(ContenuGestionBaseUtilisateurs(c.Fichier), avant);
     }
     EXPECT_TRUE(occupant->GetNetBase()->EstChargee());
 }
@@ -205,7 +205,7 @@ TEST_F(GestionBaseUTI, AReplacementThatCannotReadTheOtherFileKeepsTheRunningBase
     Ref<TGestionBaseUtilisateurs> g = Gestion(Nom());
     ASSERT_TRUE(g->Charger(false));
     CreerServeur(*g, QStringLiteral("S1"));
-    const QByteArray avant = Contenu(Nom());
+    const QByteArray avant = ContenuGestionBaseUtilisateurs(Nom());
     const QString illisible = Dossier.filePath(QStringLiteral("autre.profils"));
     {
         QFile f(illisible);
@@ -219,7 +219,7 @@ TEST_F(GestionBaseUTI, AReplacementThatCannotReadTheOtherFileKeepsTheRunningBase
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Lecture de la base utilisateurs autre.profils impossible (")))
             << e.Message().toStdString();
     }
-    EXPECT_EQ(Contenu(Nom()), avant);
+    EXPECT_EQ(ContenuGestionBaseUtilisateurs(Nom()), avant);
     ASSERT_TRUE(g->GetNetBase()->EstChargee());
     EXPECT_EQ(NombreArticles(g->GetBaseXiUTI()->XiServeurDonnees()), 1);
     // The running base still writes its file.
@@ -546,7 +546,7 @@ TEST_F(GestionBaseUTI, AUsersPartForOtherServersIsRefusedAndChangesNothing)
         if (serveurs.Length() > 0)
             base.Affectation(serveurs[0], z, u);
         const QStringList avant = ContenuNumerote(*lecteur->GetBaseXiUTI());
-        const QByteArray fichier = Contenu(nom);
+        const QByteArray fichier = ContenuGestionBaseUtilisateurs(nom);
         try {
             lecteur->LireDepuisFlux(&flux, true);
             ADD_FAILURE() << "read into a base with other servers";
@@ -554,7 +554,7 @@ TEST_F(GestionBaseUTI, AUsersPartForOtherServersIsRefusedAndChangesNothing)
             EXPECT_FALSE(e.Message().isEmpty());
         }
         EXPECT_EQ(ContenuNumerote(*lecteur->GetBaseXiUTI()), avant);
-        EXPECT_EQ(Contenu(nom), fichier);
+        EXPECT_EQ(ContenuGestionBaseUtilisateurs(nom), fichier);
     }
 }
 
@@ -567,7 +567,7 @@ TEST_F(GestionBaseUTI, AControllerInAnotherProcessHoldingTheFileRefusesThisOne)
         ASSERT_TRUE(g->Charger(false));
         CreerServeur(*g, QStringLiteral("S1"));
     }
-    const QByteArray avant = Contenu(Nom());
+    const QByteArray avant = ContenuGestionBaseUtilisateurs(Nom());
     int pret[2], fin[2];
     ASSERT_EQ(::pipe(pret), 0);
     ASSERT_EQ(::pipe(fin), 0);
@@ -602,7 +602,7 @@ TEST_F(GestionBaseUTI, AControllerInAnotherProcessHoldingTheFileRefusesThisOne)
     Ref<TGestionBaseUtilisateurs> ici = Gestion(Nom());
     EXPECT_FALSE(ici->Charger(true));
     EXPECT_EQ(Messages->Messages, QStringList{QStringLiteral("Le fichier gestion.profils est en cours d'utilisation.")});
-    EXPECT_EQ(Contenu(Nom()), avant);
+    EXPECT_EQ(ContenuGestionBaseUtilisateurs(Nom()), avant);
 
     ::close(fin[1]);
     int statut = 0;
@@ -664,7 +664,7 @@ TEST_F(GestionBaseUTI, AReplacementWhoseCopyFailsKeepsTheRunningFileAndBase)
         QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Panne);
-        const QByteArray avant = Contenu(Nom());
+        const QByteArray avant = ContenuGestionBaseUtilisateurs(Nom());
         bool leve = false;
         {
             TPanneDisque panne(c.Disque);
@@ -677,8 +677,8 @@ TEST_F(GestionBaseUTI, AReplacementWhoseCopyFailsKeepsTheRunningFileAndBase)
         EXPECT_TRUE(leve) << "a failed copy answered success";
         // The reload may fold the changes appended to the file into a whole new one: the same
         // base, in other bytes.
-        if (Contenu(Nom()) != avant) {
-            EXPECT_EQ(ServeursDe(Contenu(Nom())), QStringList{QStringLiteral("S1")});
+        if (ContenuGestionBaseUtilisateurs(Nom()) != avant) {
+            EXPECT_EQ(ServeursDe(ContenuGestionBaseUtilisateurs(Nom())), QStringList{QStringLiteral("S1")});
         }
         EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                   fichiers);
@@ -687,7 +687,7 @@ TEST_F(GestionBaseUTI, AReplacementWhoseCopyFailsKeepsTheRunningFileAndBase)
     }
     EXPECT_NE(CreerServeur(*g, QStringLiteral("S2")), 0u);
     EXPECT_TRUE(g->Enregistrer());
-    EXPECT_NE(Contenu(Nom()), QByteArray());
+    EXPECT_NE(ContenuGestionBaseUtilisateurs(Nom()), QByteArray());
 }
 
 // A controller killed while it replaces its file: whatever the moment, the file opens again

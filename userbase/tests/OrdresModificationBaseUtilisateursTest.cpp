@@ -104,7 +104,7 @@ void Transmettre(T& AOrdre, TBaseXiUTI* ASource, TBaseXiUTI* ACible)
     EXPECT_FALSE(reponse);
 }
 
-struct TEcoute
+struct TEcouteOrdresModificationBaseUtilisateurs
 {
     QStringList Journal;
     void Noter(const char* T, TypeGenreModifBU G, uint32_t I)
@@ -130,12 +130,12 @@ protected:
             paire->Base->NouvelleBase(true, erreur);
             ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
         }
-        AjouterNotifierChangementAffectationsUtilisateurs(TypeNotifierChangementAffectationsUtilisateurs::De<&TEcoute::A>(&Ecoute));
-        AjouterNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs::De<&TEcoute::U>(&Ecoute));
-        AjouterNotifierChangementGroupesUtilisateurs(TypeNotifierChangementGroupesUtilisateurs::De<&TEcoute::Gr>(&Ecoute));
-        AjouterNotifierChangementServeursDonnees(TypeNotifierChangementServeursDonnees::De<&TEcoute::D>(&Ecoute));
+        AjouterNotifierChangementAffectationsUtilisateurs(TypeNotifierChangementAffectationsUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::A>(&Ecoute));
+        AjouterNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::U>(&Ecoute));
+        AjouterNotifierChangementGroupesUtilisateurs(TypeNotifierChangementGroupesUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::Gr>(&Ecoute));
+        AjouterNotifierChangementServeursDonnees(TypeNotifierChangementServeursDonnees::De<&TEcouteOrdresModificationBaseUtilisateurs::D>(&Ecoute));
         AjouterNotifierChangementServeursSecondaires(
-            TypeNotifierChangementServeursSecondaires::De<&TEcoute::S>(&Ecoute));
+            TypeNotifierChangementServeursSecondaires::De<&TEcouteOrdresModificationBaseUtilisateurs::S>(&Ecoute));
     }
     void TearDown() override { FinaliserNotificationsBaseUtilisateurs(); }
 
@@ -153,7 +153,7 @@ protected:
 
     PaireUTI Source;
     PaireUTI Cible;
-    TEcoute Ecoute;
+    TEcouteOrdresModificationBaseUtilisateurs Ecoute;
 };
 
 TypeServeurDonnees ServeurDonnees()

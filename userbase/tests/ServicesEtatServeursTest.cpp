@@ -15,13 +15,13 @@ namespace {
 
 // The controller's server as the state services see it: the connected clients it knows, and
 // the servers recorded on their connections.
-class TServeurEssai : public TServeurNulEssai
+class TServeurEssaiServicesEtatServeurs : public TServeurNulEssai
 {
 public:
     void SetIdentServeurDonnees(int32_t AIdent, uint32_t AValeur) override { Associations << u"D %1 %2"_s.arg(AIdent).arg(AValeur); }
     void SetIdentServeurSecondaire(int32_t AIdent, uint32_t AValeur) override
     {
-        Associations << u"S %1 %2"_s.arg(AIdent).arg(AValeur);
+        Associations << u"EnService %1 %2"_s.arg(AIdent).arg(AValeur);
     }
     bool GetClientConnecte(int32_t ANumero, TypeClientIP& AClient) override
     {
@@ -60,7 +60,7 @@ protected:
     {
         ServiceEtatDonnees = CreerRef<TServiceEtatServeurDonnees>(Liste, BaseXi.get());
         ServiceEtatSecondaire = CreerRef<TServiceEtatServeurSecondaire>(Liste, BaseXi.get());
-        Serveur = CreerRef<TServeurEssai>();
+        Serveur = CreerRef<TServeurEssaiServicesEtatServeurs>();
         Serveur->Clients[Propre] = {{u"10.0.0.1"_s, u"192.168.1.5"_s}};
         Serveur->Clients[Autre] = {{u"10.0.0.2"_s}};
         Serveur->Clients[Relais] = {{u"10.0.0.3"_s}, TypeGenreProcess::GP_Relais};
@@ -121,7 +121,7 @@ protected:
 
     Ref<TServiceEtatServeurDonnees> ServiceEtatDonnees;
     Ref<TServiceEtatServeurSecondaire> ServiceEtatSecondaire;
-    Ref<TServeurEssai> Serveur;
+    Ref<TServeurEssaiServicesEtatServeurs> Serveur;
     uint32_t D1 = 0;
     uint32_t X1 = 0;
 };
@@ -157,7 +157,7 @@ enum class TypeDemande
 
 constexpr TypeEtatServeur A = TypeEtatServeur::ES_Arrete;
 constexpr TypeEtatServeur L = TypeEtatServeur::ES_Lance;
-constexpr TypeEtatServeur S = TypeEtatServeur::ES_EnService;
+constexpr TypeEtatServeur EnService = TypeEtatServeur::ES_EnService;
 
 struct TypeTransition
 {
@@ -229,7 +229,7 @@ TEST_F(EtatsServeursTransitions, DataServer)
     using D = TypeDemande;
     using P = TypeAppelant;
     std::vector<TypeTransition> table;
-    for (const TypeEtatServeur de : {A, L, S}) {
+    for (const TypeEtatServeur de : {A, L, EnService}) {
         // Only the controller stops, from any state.
         table.push_back({de, D::Arret, P::Controleur, A, QString()});
         table.push_back({de, D::Arret, P::Propre, de, Arret});
@@ -239,9 +239,9 @@ TEST_F(EtatsServeursTransitions, DataServer)
         table.push_back({de, D::Lancement, P::Propre, L, de == L ? DejaLanceD : QString()});
         table.push_back({de, D::Lancement, P::Inconnue, de, Inconnu});
         // In service only from launched, then from a known connection.
-        table.push_back({de, D::MiseEnService, P::Controleur, S, de == L ? Inconnu : ArreteMES});
-        table.push_back({de, D::MiseEnService, P::Propre, S, de == L ? QString() : ArreteMES});
-        table.push_back({de, D::MiseEnService, P::Inconnue, S, de == L ? Inconnu : ArreteMES});
+        table.push_back({de, D::MiseEnService, P::Controleur, EnService, de == L ? Inconnu : ArreteMES});
+        table.push_back({de, D::MiseEnService, P::Propre, EnService, de == L ? QString() : ArreteMES});
+        table.push_back({de, D::MiseEnService, P::Inconnue, EnService, de == L ? Inconnu : ArreteMES});
         // Naming a connection that is not the caller's is refused before anything else.
         for (const D demande : {D::Arret, D::Lancement, D::MiseEnService}) {
             table.push_back({de, demande, P::Autre, de, Usurpee(Autre)});
@@ -271,7 +271,7 @@ TEST_F(EtatsServeursTransitions, SecondaryServer)
     using D = TypeDemande;
     using P = TypeAppelant;
     std::vector<TypeTransition> table;
-    for (const TypeEtatServeur de : {A, L, S}) {
+    for (const TypeEtatServeur de : {A, L, EnService}) {
         table.push_back({de, D::Arret, P::Controleur, A, QString()});
         table.push_back({de, D::Arret, P::Propre, de, Arret});
         table.push_back({de, D::Arret, P::Inconnue, de, Arret});
@@ -280,7 +280,7 @@ TEST_F(EtatsServeursTransitions, SecondaryServer)
         table.push_back({de, D::Lancement, P::Propre, L, de == L ? DejaLanceS : QString()});
         table.push_back({de, D::Lancement, P::Inconnue, de, Inconnu});
         // Only the controller puts one in service.
-        table.push_back({de, D::MiseEnService, P::Controleur, S, de == L ? QString() : ArreteMES});
+        table.push_back({de, D::MiseEnService, P::Controleur, EnService, de == L ? QString() : ArreteMES});
         table.push_back({de, D::MiseEnService, P::Propre, de, MESRefusee});
         table.push_back({de, D::MiseEnService, P::Inconnue, de, MESRefusee});
         for (const D demande : {D::Arret, D::Lancement, D::MiseEnService}) {
@@ -370,7 +370,7 @@ TEST_F(EtatsServeurs, TheControllersLaunchOfASecondaryServerWithoutHostNameLeave
     Serveur->Clients[Propre].Adresses = {u"10.7.7.7"_s};
     Connexion(Propre);
     ES()->ServeurSecondaireLance(X1, Propre, u"LOIN"_s);
-    EXPECT_EQ(Serveur->Associations, QStringList{u"S %1 %2"_s.arg(Propre).arg(Secondaire().Ident)});
+    EXPECT_EQ(Serveur->Associations, QStringList{u"EnService %1 %2"_s.arg(Propre).arg(Secondaire().Ident)});
 }
 
 TEST_F(EtatsServeurs, WithoutTheControllersServerNoConnectionIsKnown)

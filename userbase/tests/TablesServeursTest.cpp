@@ -9,9 +9,9 @@ using namespace essai_uti;
 
 namespace {
 
-using G = TypeGenreServeurSecondaire;
+using GenreSecondaire = TypeGenreServeurSecondaire;
 
-std::vector<uint32_t> Vecteur(const TCardinalDynArray& ANumeros)
+std::vector<uint32_t> VecteurTablesServeurs(const TCardinalDynArray& ANumeros)
 {
     return std::vector<uint32_t>(ANumeros.data(), ANumeros.data() + ANumeros.Length());
 }
@@ -109,27 +109,27 @@ TEST(TableServeurSecondaire, UniquenessOfTheKeyAndOfTheGuid)
         const char* Nom;
         QString GUID;
         int Serveur; // 1 or 2: the data servers; anything else: that number
-        G Genre;
+        GenreSecondaire Genre;
         QString NomPublie;
         bool Accepte;
     } cas[] = {
-        {"same key in another case", u"{N}"_s, 1, G::GSS_ServeurHttp, u"WEB"_s, false},
-        {"same key with an empty name", u"{N}"_s, 1, G::GSS_ServeurHttp, u""_s, false},
-        {"another kind", u"{N}"_s, 1, G::GSS_ServeurServiceWeb, u"Web"_s, true},
-        {"another data server", u"{N}"_s, 2, G::GSS_Relais, u"Web"_s, true},
-        {"an empty name on another data server", u"{N}"_s, 2, G::GSS_ServeurHttp, u""_s, true},
-        {"GUID in another case", u"{h1}"_s, 2, G::GSS_Relais, u"Autre"_s, false},
-        {"no data server", u"{N}"_s, 0, G::GSS_ServeurHttp, u"Neuf"_s, false},
-        {"a missing data server", u"{N}"_s, 99, G::GSS_ServeurHttp, u"Neuf"_s, false},
+        {"same key in another case", u"{N}"_s, 1, GenreSecondaire::GSS_ServeurHttp, u"WEB"_s, false},
+        {"same key with an empty name", u"{N}"_s, 1, GenreSecondaire::GSS_ServeurHttp, u""_s, false},
+        {"another kind", u"{N}"_s, 1, GenreSecondaire::GSS_ServeurServiceWeb, u"Web"_s, true},
+        {"another data server", u"{N}"_s, 2, GenreSecondaire::GSS_Relais, u"Web"_s, true},
+        {"an empty name on another data server", u"{N}"_s, 2, GenreSecondaire::GSS_ServeurHttp, u""_s, true},
+        {"GUID in another case", u"{h1}"_s, 2, GenreSecondaire::GSS_Relais, u"Autre"_s, false},
+        {"no data server", u"{N}"_s, 0, GenreSecondaire::GSS_ServeurHttp, u"Neuf"_s, false},
+        {"a missing data server", u"{N}"_s, 99, GenreSecondaire::GSS_ServeurHttp, u"Neuf"_s, false},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);
         TTablesUTI t;
         const uint32_t d1 = t.ServeurDonnees(u"{D1}"_s, u"D1"_s);
         const uint32_t d2 = t.ServeurDonnees(u"{D2}"_s, u"D2"_s);
-        t.ServeurSecondaire(u"{H1}"_s, d1, G::GSS_ServeurHttp, u"Web"_s);
-        t.ServeurSecondaire(u"{H2}"_s, d1, G::GSS_ServeurHttp, u""_s);
-        t.ServeurSecondaire(u"{R1}"_s, d1, G::GSS_Relais, u"Web"_s);
+        t.ServeurSecondaire(u"{H1}"_s, d1, GenreSecondaire::GSS_ServeurHttp, u"Web"_s);
+        t.ServeurSecondaire(u"{H2}"_s, d1, GenreSecondaire::GSS_ServeurHttp, u""_s);
+        t.ServeurSecondaire(u"{R1}"_s, d1, GenreSecondaire::GSS_Relais, u"Web"_s);
         const uint32_t serveur = c.Serveur == 1 ? d1 : (c.Serveur == 2 ? d2 : uint32_t(c.Serveur));
         if (c.Accepte) {
             EXPECT_EQ(t.ServeurSecondaire(c.GUID, serveur, c.Genre, c.NomPublie), 4u);
@@ -147,20 +147,20 @@ TEST(TableServeurSecondaire, LookUpsAndLists)
     const uint32_t d1 = t.ServeurDonnees(u"{D1}"_s, u"D1"_s);
     const uint32_t d2 = t.ServeurDonnees(u"{D2}"_s, u"D2"_s);
     const uint32_t d3 = t.ServeurDonnees(u"{D3}"_s, u"D3"_s);
-    const uint32_t relais = t.ServeurSecondaire(u"{R}"_s, d1, G::GSS_Relais, u"A"_s);
-    const uint32_t webB = t.ServeurSecondaire(u"{WB}"_s, d1, G::GSS_ServeurHttp, u"b"_s);
-    const uint32_t autre = t.ServeurSecondaire(u"{X}"_s, d2, G::GSS_ServeurHttp, u"a"_s);
-    const uint32_t webVide = t.ServeurSecondaire(u"{WV}"_s, d1, G::GSS_ServeurHttp, u""_s);
-    const uint32_t webA = t.ServeurSecondaire(u"{WA}"_s, d1, G::GSS_ServeurHttp, u"A"_s);
+    const uint32_t relais = t.ServeurSecondaire(u"{R}"_s, d1, GenreSecondaire::GSS_Relais, u"A"_s);
+    const uint32_t webB = t.ServeurSecondaire(u"{WB}"_s, d1, GenreSecondaire::GSS_ServeurHttp, u"b"_s);
+    const uint32_t autre = t.ServeurSecondaire(u"{X}"_s, d2, GenreSecondaire::GSS_ServeurHttp, u"a"_s);
+    const uint32_t webVide = t.ServeurSecondaire(u"{WV}"_s, d1, GenreSecondaire::GSS_ServeurHttp, u""_s);
+    const uint32_t webA = t.ServeurSecondaire(u"{WA}"_s, d1, GenreSecondaire::GSS_ServeurHttp, u"A"_s);
 
     TXiServeurSecondaire& s = *t.ServeursSecondaires;
     EXPECT_EQ(s.NumeroParGUID(u"{wb}"_s), webB);
     EXPECT_EQ(s.NumeroParGUID(u"WB"_s), 0u);
-    EXPECT_EQ(s.NumeroParServeurGenreNom(d1, G::GSS_ServeurHttp, u""_s), webVide);
-    EXPECT_EQ(s.NumeroParServeurGenreNom(d1, G::GSS_ServeurHttp, u"B"_s), webB);
-    EXPECT_EQ(s.NumeroParServeurGenreNom(d1, G::GSS_Relais, u"a"_s), relais);
-    EXPECT_EQ(s.NumeroParServeurGenreNom(d2, G::GSS_ServeurHttp, u"A"_s), autre);
-    EXPECT_EQ(s.NumeroParServeurGenreNom(d2, G::GSS_Relais, u"A"_s), 0u);
+    EXPECT_EQ(s.NumeroParServeurGenreNom(d1, GenreSecondaire::GSS_ServeurHttp, u""_s), webVide);
+    EXPECT_EQ(s.NumeroParServeurGenreNom(d1, GenreSecondaire::GSS_ServeurHttp, u"B"_s), webB);
+    EXPECT_EQ(s.NumeroParServeurGenreNom(d1, GenreSecondaire::GSS_Relais, u"a"_s), relais);
+    EXPECT_EQ(s.NumeroParServeurGenreNom(d2, GenreSecondaire::GSS_ServeurHttp, u"A"_s), autre);
+    EXPECT_EQ(s.NumeroParServeurGenreNom(d2, GenreSecondaire::GSS_Relais, u"A"_s), 0u);
 
     const struct
     {
@@ -169,20 +169,20 @@ TEST(TableServeurSecondaire, LookUpsAndLists)
         std::vector<uint32_t> Attendu;
     } listes[] = {
         {d1, -1, {webVide, webA, webB, relais}},
-        {d1, int(G::GSS_ServeurHttp), {webVide, webA, webB}},
-        {d1, int(G::GSS_ServeurServiceWeb), {}},
-        {d1, int(G::GSS_Relais), {relais}},
+        {d1, int(GenreSecondaire::GSS_ServeurHttp), {webVide, webA, webB}},
+        {d1, int(GenreSecondaire::GSS_ServeurServiceWeb), {}},
+        {d1, int(GenreSecondaire::GSS_Relais), {relais}},
         {d2, -1, {autre}},
         {d3, -1, {}},
-        {d3, int(G::GSS_ServeurHttp), {}},
+        {d3, int(GenreSecondaire::GSS_ServeurHttp), {}},
     };
     for (const auto& l : listes) {
         TCardinalDynArray numeros{77};
         if (l.Genre < 0)
             s.ListeParServeur(l.Serveur, numeros);
         else
-            s.ListeParServeurEtGenre(l.Serveur, G(l.Genre), numeros);
-        EXPECT_EQ(Vecteur(numeros), l.Attendu) << "server " << l.Serveur << ", kind " << l.Genre;
+            s.ListeParServeurEtGenre(l.Serveur, GenreSecondaire(l.Genre), numeros);
+        EXPECT_EQ(VecteurTablesServeurs(numeros), l.Attendu) << "server " << l.Serveur << ", kind " << l.Genre;
     }
 }
 
@@ -192,7 +192,7 @@ TEST(TableServeurSecondaire, ADataServerInUseIsNotDeleted)
     TTablesUTI t;
     const uint32_t d1 = t.ServeurDonnees(u"{D1}"_s, u"D1"_s);
     const uint32_t d2 = t.ServeurDonnees(u"{D2}"_s, u"D2"_s);
-    const uint32_t s1 = t.ServeurSecondaire(u"{S}"_s, d1, G::GSS_ServeurHttp, u"W"_s);
+    const uint32_t s1 = t.ServeurSecondaire(u"{S}"_s, d1, GenreSecondaire::GSS_ServeurHttp, u"W"_s);
     EXPECT_THROW(t.ServeursDonnees->SupprimerArticle(d1), EExceptionReferencementArticleSurSuppression);
     EXPECT_TRUE(t.ServeursDonnees->Existe(d1));
     TypeServeurSecondaire s;

@@ -18,7 +18,7 @@ uint32_t Compte(TTablesUTI& t, const QString& AEmail, TypeEtatOrpheal AEtat)
     return t.Orpheal->CreerArticle(o);
 }
 
-std::vector<uint32_t> Vecteur(const TCardinalDynArray& ANumeros)
+std::vector<uint32_t> VecteurTablesUtilisateurs(const TCardinalDynArray& ANumeros)
 {
     return std::vector<uint32_t>(ANumeros.data(), ANumeros.data() + ANumeros.Length());
 }
@@ -33,7 +33,7 @@ TEST(TableOrpheal, AccountsAreHeldByStateThenNumber)
     const uint32_t a = Compte(t, u"a@x.fr"_s, TypeEtatOrpheal::ELE_Normal);
     const uint32_t b = Compte(t, u"b@x.fr"_s, TypeEtatOrpheal::ELE_DemandeCreation);
     const uint32_t c = Compte(t, u"c@x.fr"_s, TypeEtatOrpheal::ELE_Normal);
-    EXPECT_EQ(Vecteur(t.Orpheal->IndexEtat()->ListeNumeros()), (std::vector<uint32_t>{b, a, c}));
+    EXPECT_EQ(VecteurTablesUtilisateurs(t.Orpheal->IndexEtat()->ListeNumeros()), (std::vector<uint32_t>{b, a, c}));
 }
 
 // ---- groups ------------------------------------------------------------------------------
@@ -228,11 +228,11 @@ struct TEtatDefauts
 
 TEtatDefauts Etat(TXiUtilisateur& AXi)
 {
-    return {Vecteur(AXi.ArticlesParDefaut().GetItems()), AXi.NumeroSuperUtilisateur(), AXi.NumeroInvite()};
+    return {VecteurTablesUtilisateurs(AXi.ArticlesParDefaut().GetItems()), AXi.NumeroSuperUtilisateur(), AXi.NumeroInvite()};
 }
 TEtatDefauts Etat(TXiGroupeUtilisateurs& AXi)
 {
-    return {Vecteur(AXi.ArticlesParDefaut().GetItems()), AXi.NumeroGroupeAdministrateurs(), 0};
+    return {VecteurTablesUtilisateurs(AXi.ArticlesParDefaut().GetItems()), AXi.NumeroGroupeAdministrateurs(), 0};
 }
 
 // Two articles, the first of which the test then makes a built-in one.

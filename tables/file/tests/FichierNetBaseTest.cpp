@@ -25,7 +25,7 @@ namespace orv {
 
 namespace {
 
-QByteArray Contenu(const QString& AChemin)
+QByteArray ContenuFichierNetBase(const QString& AChemin)
 {
     QFile fichier(AChemin);
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
@@ -42,7 +42,7 @@ QByteArray Chaine(const QString& ATexte)
     return Entier(int32_t(utf8.size())) + utf8;
 }
 
-void Ecrire(const QString& AChemin, const QByteArray& AOctets)
+void EcrireFichierNetBase(const QString& AChemin, const QByteArray& AOctets)
 {
     QFile fichier(AChemin);
     ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
@@ -94,7 +94,7 @@ TEST_F(FichierNetBase, CreatedOpenedClosedAndDeleted)
     Fichier->GetFichierReseau()->WriteString(QStringLiteral("abc"));
     EXPECT_EQ(Fichier->GetTaille(), 7);
     Fichier->Flush();
-    EXPECT_EQ(Contenu(Fichier->GetNomFichier()).size(), 7);
+    EXPECT_EQ(ContenuFichierNetBase(Fichier->GetNomFichier()).size(), 7);
 
     // Held for writing: another writer is refused, opening again does nothing.
     EXPECT_THROW(TFileStream(Fichier->GetNomFichier(), fmOpenReadWrite | fmShareDenyNone), EFOpenError);
@@ -119,13 +119,13 @@ TEST_F(FichierNetBase, CopiesEmptyingsAndExports)
     Ref<IErreur> erreur;
     Fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
     const QString nom = Fichier->GetNomFichier();
-    Ecrire(nom, "contenu");
+    EcrireFichierNetBase(nom, "contenu");
 
     // From the disk, over an existing file; from the open file into a new one.
-    Ecrire(Chemin(QStringLiteral("cible")), "ancien et plus long");
+    EcrireFichierNetBase(Chemin(QStringLiteral("cible")), "ancien et plus long");
     Fichier->CopierVers(Chemin(QStringLiteral("cible")), true, erreur);
     EXPECT_FALSE(erreur);
-    EXPECT_EQ(Contenu(Chemin(QStringLiteral("cible"))), QByteArray("contenu"));
+    EXPECT_EQ(ContenuFichierNetBase(Chemin(QStringLiteral("cible"))), QByteArray("contenu"));
     Fichier->CopierVers(Chemin(QStringLiteral("copie")), false, erreur);
     ASSERT_TRUE(erreur);
     EXPECT_EQ(erreur->GetMessage(), QStringLiteral("Impossible de copier le fichier %1 en %2").arg(nom, Chemin("copie")));
@@ -133,7 +133,7 @@ TEST_F(FichierNetBase, CopiesEmptyingsAndExports)
     ASSERT_FALSE(erreur);
     Fichier->CopierVers(Chemin(QStringLiteral("copie")), false, erreur);
     EXPECT_FALSE(erreur);
-    EXPECT_EQ(Contenu(Chemin(QStringLiteral("copie"))), QByteArray("contenu"));
+    EXPECT_EQ(ContenuFichierNetBase(Chemin(QStringLiteral("copie"))), QByteArray("contenu"));
 
     QString recu;
     EXPECT_TRUE(Fichier->Exporter([&](const QString& ANom, TStream* AFlux) {
@@ -154,12 +154,12 @@ TEST_F(FichierNetBase, CopiesEmptyingsAndExports)
     Fichier->ViderFichier(Chemin(QStringLiteral("copie")), erreur);
     EXPECT_FALSE(erreur);
     EXPECT_TRUE(TFile::Exists(Chemin(QStringLiteral("copie"))));
-    EXPECT_TRUE(Contenu(Chemin(QStringLiteral("copie"))).isEmpty());
+    EXPECT_TRUE(ContenuFichierNetBase(Chemin(QStringLiteral("copie"))).isEmpty());
     // Held by another open that keeps writers out, it cannot be emptied: the content stays.
     TFileStream tenu(Chemin(QStringLiteral("cible")), fmOpenRead | fmShareDenyWrite);
     Fichier->ViderFichier(Chemin(QStringLiteral("cible")), erreur);
     ASSERT_TRUE(erreur);
-    EXPECT_EQ(Contenu(Chemin(QStringLiteral("cible"))), QByteArray("contenu"));
+    EXPECT_EQ(ContenuFichierNetBase(Chemin(QStringLiteral("cible"))), QByteArray("contenu"));
 }
 
 TEST_F(FichierNetBase, ItemsAreWrittenInRegistrationOrderAndLeaveWhenDestroyed)
@@ -191,12 +191,12 @@ TEST_F(FichierNetBase, WithoutAWriteClassNothingIsWritten)
     Ref<IFichierNetBase> fichier = sansClasse->GetFichier();
     Ref<IErreur> erreur;
     fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
-    Ecrire(fichier->GetNomFichier(), "ancien");
+    EcrireFichierNetBase(fichier->GetNomFichier(), "ancien");
     fichier->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
     fichier->Ecrire(nullptr, nullptr, erreur);
     ASSERT_TRUE(erreur);
     EXPECT_EQ(erreur->GetMessage(), QStringLiteral("TNetFichier.Ecrire : Aucune classe d'écriture trouvée"));
-    EXPECT_EQ(Contenu(fichier->GetNomFichier()), QByteArray("ancien"));
+    EXPECT_EQ(ContenuFichierNetBase(fichier->GetNomFichier()), QByteArray("ancien"));
     EXPECT_TRUE(fichier->EstOuvert());
 }
 
@@ -406,13 +406,13 @@ QByteArray ToutLire(TFichierReseau& AFichier)
 
 TEST_F(BaseSurDisque, AFullWriteReplacesTheFileWholeAndKeepsItHeld)
 {
-    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+    EXPECT_EQ(ContenuFichierNetBase(Nom), OctetsEcrits(Base));
     const ino_t avant = InodeOuvert(Base);
     Ajouter(QStringLiteral("Élèves"));
     Ref<IErreur> erreur;
     Base->Ecrire(nullptr, nullptr, erreur);
     ASSERT_FALSE(erreur);
-    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+    EXPECT_EQ(ContenuFichierNetBase(Nom), OctetsEcrits(Base));
     EXPECT_EQ(Fichiers(), QStringList{"base.profils"});
     // The new content is open in the same mode: still held against other writers.
     EXPECT_TRUE(Base->GetFichier()->EstOuvert());
@@ -432,7 +432,7 @@ TEST_F(BaseSurDisque, AFullWriteReplacesTheFileWholeAndKeepsItHeld)
 
 TEST_F(BaseSurDisque, AFailedWriteLeavesThePreviousBaseWhole)
 {
-    const QByteArray ancien = Contenu(Nom);
+    const QByteArray ancien = ContenuFichierNetBase(Nom);
     Ajouter(QStringLiteral("Élèves"));
     Ref<IErreur> erreur;
 
@@ -440,7 +440,7 @@ TEST_F(BaseSurDisque, AFailedWriteLeavesThePreviousBaseWhole)
     Base->GetFichier()->Fermer();
     Base->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, erreur);
     EXPECT_THROW(Base->Ecrire(nullptr, nullptr, erreur), EExceptionEcritureFichier);
-    EXPECT_EQ(Contenu(Nom), ancien);
+    EXPECT_EQ(ContenuFichierNetBase(Nom), ancien);
 
     // An item that fails while the base is serialised: the file is not touched.
     Base->GetFichier()->Fermer();
@@ -453,7 +453,7 @@ TEST_F(BaseSurDisque, AFailedWriteLeavesThePreviousBaseWhole)
         EXPECT_EQ(e.Resultat()->GetMessage(), QStringLiteral("Erreur écriture base"));
         EXPECT_TRUE(TousMessages(e.Resultat().get()).contains(QStringLiteral("disque plein")));
     }
-    EXPECT_EQ(Contenu(Nom), ancien);
+    EXPECT_EQ(ContenuFichierNetBase(Nom), ancien);
     EXPECT_TRUE(Base->GetFichier()->EstOuvert());
 }
 
@@ -488,13 +488,13 @@ TEST_F(BaseSurDisque, AnotherProgramNeverFindsTheBaseFreeWhileItIsRewritten)
         }
     }
     EXPECT_TRUE(autre.Terminer()) << "the other program got the base for writing";
-    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+    EXPECT_EQ(ContenuFichierNetBase(Nom), OctetsEcrits(Base));
     EXPECT_TRUE(Base->GetFichier()->EstOuvert());
 }
 
 TEST_F(BaseSurDisque, AReaderInAnotherProgramStopsNoWriteAndSeesThemOnItsNextOpen)
 {
-    const QByteArray avant = Contenu(Nom);
+    const QByteArray avant = ContenuFichierNetBase(Nom);
     TAutreProgramme lecteur([&](const TAutreProgramme::Canaux& ACanaux) {
         ACanaux.FermerLeReste();
         auto tenu = OuvrirBase(Nom, TypeModeOuvertureFichier::GOF_LectureSeule);
@@ -522,7 +522,7 @@ TEST_F(BaseSurDisque, AReaderInAnotherProgramStopsNoWriteAndSeesThemOnItsNextOpe
     }
     QByteArray vu;
     EXPECT_TRUE(lecteur.Terminer(&vu));
-    EXPECT_EQ(vu, Contenu(Nom));
+    EXPECT_EQ(vu, ContenuFichierNetBase(Nom));
     EXPECT_NE(vu, avant);
 
     auto relue = Relire(erreur);
@@ -536,7 +536,7 @@ TEST_F(BaseSurDisque, AFullDiskIsReportedWithTheFileAndTheReasonAndLosesNothing)
     for (int i = 0; i < 200; ++i)
         Ajouter(QStringLiteral("Groupe %1").arg(i));
     Base->Commandes.clear();
-    const QByteArray ancien = Contenu(Nom);
+    const QByteArray ancien = ContenuFichierNetBase(Nom);
     struct Cas
     {
         const char* Nom;
@@ -584,14 +584,14 @@ TEST_F(BaseSurDisque, AFullDiskIsReportedWithTheFileAndTheReasonAndLosesNothing)
             return 0;
         });
         EXPECT_TRUE(ecrivain.Terminer());
-        EXPECT_EQ(Contenu(Nom), ancien);
+        EXPECT_EQ(ContenuFichierNetBase(Nom), ancien);
         EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"base.profils"});
     }
 }
 
 TEST_F(BaseSurDisque, CommandsAreAppendedReplayedAndDroppedByTheNextFullWrite)
 {
-    const QByteArray image = Contenu(Nom);
+    const QByteArray image = ContenuFichierNetBase(Nom);
     Ref<IErreur> erreur;
     const uint32_t eleves = Ajouter(QStringLiteral("Élèves"));
     TypeGroupeEssai groupe;
@@ -607,7 +607,7 @@ TEST_F(BaseSurDisque, CommandsAreAppendedReplayedAndDroppedByTheNextFullWrite)
     clients.Actions = TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient};
     Base->Commandes.push_back(clients);
     Base->EnregistrerCommandes();
-    EXPECT_EQ(Contenu(Nom), image + sections);
+    EXPECT_EQ(ContenuFichierNetBase(Nom), image + sections);
     EXPECT_TRUE(Base->GetFichier()->GetCommandesEnAttente());
     Base->GetFichier()->Flush();
     EXPECT_FALSE(Base->GetFichier()->GetCommandesEnAttente());
@@ -618,8 +618,8 @@ TEST_F(BaseSurDisque, CommandsAreAppendedReplayedAndDroppedByTheNextFullWrite)
     relue.reset();
 
     Base->Ecrire(nullptr, nullptr, erreur);
-    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
-    EXPECT_LT(Contenu(Nom).size(), (image + sections).size() + 10);
+    EXPECT_EQ(ContenuFichierNetBase(Nom), OctetsEcrits(Base));
+    EXPECT_LT(ContenuFichierNetBase(Nom).size(), (image + sections).size() + 10);
 
     Base->GetFichier()->Fermer();
     EXPECT_THROW(Base->EnregistrerCommandes(), EExceptionEcritureFichier);
@@ -663,7 +663,7 @@ TEST_F(BaseSurDisque, AFailedAppendIsCutBackAndTheNextAppendAndAReadWork)
         Ref<IErreur> erreur;
         Base->Ecrire(nullptr, nullptr, erreur);
         ASSERT_FALSE(erreur);
-        const QByteArray avant = Contenu(Nom);
+        const QByteArray avant = ContenuFichierNetBase(Nom);
         const auto groupesAvant = ParIdent(Base->Groupes());
         Ajouter(QStringLiteral("Élèves %1").arg(c.Nom));
         const QByteArray lot = Sections(Base->Commandes);
@@ -678,7 +678,7 @@ TEST_F(BaseSurDisque, AFailedAppendIsCutBackAndTheNextAppendAndAReadWork)
             EXPECT_TRUE(messages.contains(Nom) && messages.contains(SysErrorMessage(ENOSPC))) << messages.toStdString();
         }
         EXPECT_TRUE(Base->GetFichier()->GetCommandesEnAttente());
-        EXPECT_EQ(Contenu(Nom), c.CoupeEchoue ? avant + lot.left(octets) : avant);
+        EXPECT_EQ(ContenuFichierNetBase(Nom), c.CoupeEchoue ? avant + lot.left(octets) : avant);
         {
             // A read finds the base as it was before the change, at most with a torn tail dropped.
             auto relue = Relire(erreur);
@@ -692,7 +692,7 @@ TEST_F(BaseSurDisque, AFailedAppendIsCutBackAndTheNextAppendAndAReadWork)
         const QByteArray lots = Sections(Base->Commandes);
         EXPECT_NO_THROW(Base->EnregistrerCommandes());
         EXPECT_NO_THROW(Base->GetFichier()->Flush());
-        EXPECT_EQ(Contenu(Nom), avant + lots);
+        EXPECT_EQ(ContenuFichierNetBase(Nom), avant + lots);
         auto relue = Relire(erreur);
         EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
         EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
@@ -771,7 +771,7 @@ TEST_F(BaseSurDisque, ACommitOfSeveralSectionsIsOnTheDiskSpoiledBeforeItsFirstBy
 
 TEST_F(BaseSurDisque, AFailedFlushOfAnAppendIsReportedAndLeavesTheBaseConsistent)
 {
-    const QByteArray image = Contenu(Nom);
+    const QByteArray image = ContenuFichierNetBase(Nom);
     Ajouter(QStringLiteral("Élèves"));
     const QByteArray lot = Sections(Base->Commandes);
     Base->EnregistrerCommandes();
@@ -788,7 +788,7 @@ TEST_F(BaseSurDisque, AFailedFlushOfAnAppendIsReportedAndLeavesTheBaseConsistent
     // Not known to be on the disk: still pending. The file holds what the memory holds, whole.
     EXPECT_TRUE(Base->GetFichier()->GetCommandesEnAttente());
     EXPECT_TRUE(Base->GetFichier()->EstOuvert());
-    EXPECT_EQ(Contenu(Nom), image + lot);
+    EXPECT_EQ(ContenuFichierNetBase(Nom), image + lot);
     Ref<IErreur> erreur;
     {
         auto relue = Relire(erreur);
@@ -802,7 +802,7 @@ TEST_F(BaseSurDisque, AFailedFlushOfAnAppendIsReportedAndLeavesTheBaseConsistent
     Base->EnregistrerCommandes();
     EXPECT_NO_THROW(Base->GetFichier()->Flush());
     EXPECT_FALSE(Base->GetFichier()->GetCommandesEnAttente());
-    EXPECT_EQ(Contenu(Nom), image + lot + suivant);
+    EXPECT_EQ(ContenuFichierNetBase(Nom), image + lot + suivant);
     auto relue = Relire(erreur);
     EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
     EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
@@ -813,7 +813,7 @@ TEST_F(BaseSurDisque, AFullWriteOnAFailingDiskLeavesThePreviousFile)
     for (int i = 0; i < 50; ++i)
         Ajouter(QStringLiteral("Groupe %1").arg(i));
     Base->Commandes.clear();
-    const QByteArray ancien = Contenu(Nom);
+    const QByteArray ancien = ContenuFichierNetBase(Nom);
     struct Cas
     {
         const char* Nom;
@@ -832,7 +832,7 @@ TEST_F(BaseSurDisque, AFullWriteOnAFailingDiskLeavesThePreviousFile)
             TPanneDisque panne(c.Panne);
             EXPECT_THROW(Base->Ecrire(nullptr, nullptr, erreur), EExceptionEcritureFichier);
         }
-        EXPECT_EQ(Contenu(Nom), ancien);
+        EXPECT_EQ(ContenuFichierNetBase(Nom), ancien);
         EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"base.profils"});
         EXPECT_TRUE(Base->GetFichier()->EstOuvert());
         EXPECT_THROW(OuvrirBase(Nom, TypeModeOuvertureFichier::GOF_LectureEcriture), Exception);
@@ -840,7 +840,7 @@ TEST_F(BaseSurDisque, AFullWriteOnAFailingDiskLeavesThePreviousFile)
     Ref<IErreur> erreur;
     Base->Ecrire(nullptr, nullptr, erreur);
     EXPECT_FALSE(erreur);
-    EXPECT_EQ(Contenu(Nom), OctetsEcrits(Base));
+    EXPECT_EQ(ContenuFichierNetBase(Nom), OctetsEcrits(Base));
 }
 
 TEST_F(BaseSurDisque, ACommandTheTableRefusesIsReportedAndTheOthersStillApply)
@@ -865,7 +865,7 @@ TEST_F(BaseSurDisque, ATornLastCommandIsDroppedAndTheNextAppendGoesBeforeIt)
 {
     Ajouter(QStringLiteral("Élèves"));
     Base->EnregistrerCommandes();
-    const QByteArray complet = Contenu(Nom);
+    const QByteArray complet = ContenuFichierNetBase(Nom);
     const QByteArray commande = Chaine(QStringLiteral("CMD"));
     struct Cas
     {
@@ -918,7 +918,7 @@ TEST_F(BaseSurDisque, ATornLastCommandIsDroppedAndTheNextAppendGoesBeforeIt)
 
 TEST_F(BaseSurDisque, ACommandThatCannotBeReadBeforeTheLastStillFailsTheRead)
 {
-    const QByteArray image = Contenu(Nom);
+    const QByteArray image = ContenuFichierNetBase(Nom);
     Ajouter(QStringLiteral("Élèves"));
     ASSERT_EQ(Base->Commandes.size(), 1u);
     const TypeCommandeSerialisee& lisible = Base->Commandes[0];
@@ -936,10 +936,10 @@ TEST_F(BaseSurDisque, ACommandThatCannotBeReadBeforeTheLastStillFailsTheRead)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         Base->GetFichier()->Fermer();
-        Ecrire(Nom, image + c.Queue);
+        EcrireFichierNetBase(Nom, image + c.Queue);
         Ref<IErreur> erreur;
         EXPECT_THROW(Relire(erreur), EExceptionAbandonLecture);
-        EXPECT_EQ(Contenu(Nom), image + c.Queue);
+        EXPECT_EQ(ContenuFichierNetBase(Nom), image + c.Queue);
     }
 }
 
@@ -998,7 +998,7 @@ TEST_F(FichierNetBase, ACopyNeverGoesOverTheBaseItCopies)
     Ref<IErreur> erreur;
     Fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
     const QString nom = Fichier->GetNomFichier();
-    Ecrire(nom, "contenu");
+    EcrireFichierNetBase(nom, "contenu");
     const QString lien = Chemin(QStringLiteral("lien.profils"));
     ASSERT_EQ(::link(QFile::encodeName(nom).constData(), QFile::encodeName(lien).constData()), 0);
     const QString autreEcriture = Chemin(QStringLiteral("./")) + QFileInfo(nom).fileName();
@@ -1018,7 +1018,7 @@ TEST_F(FichierNetBase, ACopyNeverGoesOverTheBaseItCopies)
                 struct stat apres{};
                 ASSERT_EQ(::stat(QFile::encodeName(nom).constData(), &apres), 0);
                 EXPECT_EQ(apres.st_ino, avant.st_ino);
-                EXPECT_EQ(Contenu(nom), QByteArray("contenu"));
+                EXPECT_EQ(ContenuFichierNetBase(nom), QByteArray("contenu"));
             }
         }
     }
@@ -1033,9 +1033,9 @@ TEST_F(FichierNetBase, AFailedCopyTellsWhyAndLeavesTheTargetAsItWas)
     Ref<IErreur> erreur;
     Fichier->SetNomFichier(Chemin(QStringLiteral("base")), false, erreur);
     const QString nom = Fichier->GetNomFichier();
-    Ecrire(nom, "contenu");
+    EcrireFichierNetBase(nom, "contenu");
     const QString cible = Chemin(QStringLiteral("cible"));
-    Ecrire(cible, "ancien");
+    EcrireFichierNetBase(cible, "ancien");
     for (bool ouvert : {false, true}) {
         SCOPED_TRACE(ouvert);
         if (ouvert) {
@@ -1052,7 +1052,7 @@ TEST_F(FichierNetBase, AFailedCopyTellsWhyAndLeavesTheTargetAsItWas)
         ASSERT_EQ(erreur->NbSousResultats(), 1);
         EXPECT_TRUE(erreur->GetSousResultats()[0]->GetMessage().contains(SysErrorMessage(EIO)))
             << erreur->GetSousResultats()[0]->GetMessage().toStdString();
-        EXPECT_EQ(Contenu(cible), QByteArray("ancien"));
+        EXPECT_EQ(ContenuFichierNetBase(cible), QByteArray("ancien"));
     }
 }
 

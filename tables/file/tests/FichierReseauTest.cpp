@@ -68,7 +68,7 @@ bool PeutOuvrirAilleurs(const QString& AChemin, Mode AMode)
     return DansUnAutreProcessus([&] { return PeutOuvrir(AChemin, AMode) ? 0 : 1; });
 }
 
-void Ecrire(const QString& AChemin, const QByteArray& AContenu)
+void EcrireFichierReseau(const QString& AChemin, const QByteArray& AContenu)
 {
     QFile f(AChemin);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -128,7 +128,7 @@ TEST(FichierReseau, SharingMatrixInOneProcessAndAcrossProcesses)
     };
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-    Ecrire(chemin, "x");
+    EcrireFichierReseau(chemin, "x");
     for (int i = 0; i < 5; ++i) {
         auto premier = Ouvrir(chemin, GModes[i]);
         for (int j = 0; j < 5; ++j) {
@@ -162,7 +162,7 @@ TEST(FichierReseau, PlainOpenKeepsTheContentAndWritesInPlace)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-    Ecrire(chemin, "abcdef");
+    EcrireFichierReseau(chemin, "abcdef");
     auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, true);
     uint16_t mot = 0;
     fichier->ReadWord(mot);
@@ -176,7 +176,7 @@ TEST(FichierReseau, SafeRewriteShowsTheNewContentOnlyWhenComplete)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-    Ecrire(chemin, "ancien contenu");
+    EcrireFichierReseau(chemin, "ancien contenu");
     auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
     EXPECT_EQ(fichier->GetFlux()->GetSize(), 0);
     fichier->WriteBuffer("nouveau", 7);
@@ -208,12 +208,12 @@ TEST(FichierReseau, SafeRewriteTakesEffectWhenFreedUnlessAnExceptionFreesIt)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-    Ecrire(chemin, "ancien");
+    EcrireFichierReseau(chemin, "ancien");
     // An empty rewrite empties the file.
     Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
     EXPECT_EQ(Lire(chemin), QByteArray());
 
-    Ecrire(chemin, "ancien");
+    EcrireFichierReseau(chemin, "ancien");
     EXPECT_THROW(
         {
             auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
@@ -249,7 +249,7 @@ TEST(FichierReseau, SafeRewriteOfAFileOpenElsewhereFailsAndKeepsIt)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-    Ecrire(chemin, "contenu");
+    EcrireFichierReseau(chemin, "contenu");
     // Opens that the rewrite's mode does not share: one that keeps writers out, a writer.
     for (Mode autre : {Mode::GOF_Aucun, Mode::GOF_LectureEcriture}) {
         SCOPED_TRACE(testing::Message() << "mode " << int(autre));
@@ -277,7 +277,7 @@ TEST(FichierReseau, AReaderTheModeSharesDoesNotStopASafeRewriteAndKeepsItsConten
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-    Ecrire(chemin, "ancien");
+    EcrireFichierReseau(chemin, "ancien");
     auto lecteur = Ouvrir(chemin, Mode::GOF_LectureSeule);
     {
         auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, false, true);
@@ -299,7 +299,7 @@ TEST(FichierReseau, ReplacingTheFileAnotherObjectHoldsKeepsItHeldThroughout)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-    Ecrire(chemin, "ancien");
+    EcrireFichierReseau(chemin, "ancien");
     TObjetPossede<TFichierReseau> modele(
         Creer<TFichierReseau>(new TMemoryStream(QByteArray("nouveau")), TBinaryFormatterWithSize::Classe(), true));
     auto tenu = Ouvrir(chemin, Mode::GOF_LectureEcriture);
@@ -327,7 +327,7 @@ TEST(FichierReseau, ModelIsCopiedWholeAndAtOnce)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("copie.profils"));
-    Ecrire(chemin, "ancienne copie");
+    EcrireFichierReseau(chemin, "ancienne copie");
     auto* memoire = new TMemoryStream();
     TObjetPossede<TFichierReseau> modele(Creer<TFichierReseau>(memoire, TBinaryFormatterWithSize::Classe(), true));
     memoire->WriteBuffer("contenu du modele", 17);
@@ -374,7 +374,7 @@ TEST(FichierReseau, RetriesABusyFileWithinABoundedWait)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-    Ecrire(chemin, "x");
+    EcrireFichierReseau(chemin, "x");
     struct Cas
     {
         const char* Nom;
@@ -415,7 +415,7 @@ TEST(FichierReseau, FullDiskNeverReplacesTheOldFile)
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
     const QByteArray ancien("ancien contenu");
     const QByteArray gros = Motif('N', 256 * 1024);
-    Ecrire(chemin, ancien);
+    EcrireFichierReseau(chemin, ancien);
     // The size limit of a process stands for a full disk: writes past it fail.
     auto avecDisquePlein = [&](auto AScenario) {
         return DansUnAutreProcessus([&] {
@@ -480,7 +480,7 @@ TEST(FichierReseau, KilledDuringASafeRewriteLeavesTheOldOrTheNewContent)
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
     const QByteArray contenus[2] = {Motif('A', 96 * 1024), Motif('B', 160 * 1024)};
-    Ecrire(chemin, contenus[0]);
+    EcrireFichierReseau(chemin, contenus[0]);
     auto lancer = [&](const QByteArray& AContenu) {
         pid_t pid = fork();
         if (pid == 0) {

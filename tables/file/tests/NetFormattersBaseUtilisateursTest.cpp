@@ -10,15 +10,15 @@ namespace orv {
 
 namespace {
 
-QByteArray Entier(int32_t AValeur)
+QByteArray EntierNetFormattersBaseUtilisateurs(int32_t AValeur)
 {
     return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
 }
 
-QByteArray Chaine(const QString& ATexte)
+QByteArray ChaineNetFormattersBaseUtilisateurs(const QString& ATexte)
 {
     const QByteArray utf8 = ATexte.toUtf8();
-    return Entier(int32_t(utf8.size())) + utf8;
+    return EntierNetFormattersBaseUtilisateurs(int32_t(utf8.size())) + utf8;
 }
 
 // A length byte, the text, zeros up to ATaille bytes in all.
@@ -34,19 +34,19 @@ QByteArray EnteteFichier(uint8_t ASousVersion, const QByteArray& AProduit, std::
     octets += char(ASousVersion);
     octets += ChaineCourte(AProduit, 256);
     for (uint32_t numero : AVersion)
-        octets += Entier(int32_t(numero));
+        octets += EntierNetFormattersBaseUtilisateurs(int32_t(numero));
     return octets;
 }
 
 QByteArray SectionDonnee(const QString& ANom, const QString& AClasse, const QByteArray& AContenu)
 {
-    return Chaine(QStringLiteral("DATA")) + Chaine(ANom) + Chaine(AClasse) + Entier(int32_t(AContenu.size())) + AContenu;
+    return ChaineNetFormattersBaseUtilisateurs(QStringLiteral("DATA")) + ChaineNetFormattersBaseUtilisateurs(ANom) + ChaineNetFormattersBaseUtilisateurs(AClasse) + EntierNetFormattersBaseUtilisateurs(int32_t(AContenu.size())) + AContenu;
 }
 
 // One group as its table stores it: the marker "ArTi", the ident, the name.
 QByteArray ArticleGroupe(uint32_t AIdent, const QString& ANom)
 {
-    return Entier(0x69547241) + Entier(int32_t(AIdent)) + Chaine(ANom);
+    return EntierNetFormattersBaseUtilisateurs(0x69547241) + EntierNetFormattersBaseUtilisateurs(int32_t(AIdent)) + ChaineNetFormattersBaseUtilisateurs(ANom);
 }
 
 const QString Identifiant = QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}");
@@ -103,11 +103,11 @@ TEST_F(FormatFichier, TheBytesOfAnEmptyBaseFollowTheLayout)
 
     QByteArray attendu = EnteteFichier(2, "ESSAI", {1, 2, 0, 0});
     ASSERT_EQ(attendu.size(), 276);
-    attendu += Entier(2) + Entier(3) + ChaineCourte(Identifiant.toLatin1(), 40);
+    attendu += EntierNetFormattersBaseUtilisateurs(2) + EntierNetFormattersBaseUtilisateurs(3) + ChaineCourte(Identifiant.toLatin1(), 40);
     ASSERT_EQ(attendu.size(), 324);
-    attendu += Chaine(QStringLiteral("PARAM")) + Entier(0);
+    attendu += ChaineNetFormattersBaseUtilisateurs(QStringLiteral("PARAM")) + EntierNetFormattersBaseUtilisateurs(0);
     ASSERT_EQ(attendu.size(), 337);
-    const QByteArray tableVide = Entier(0) + Entier(0);
+    const QByteArray tableVide = EntierNetFormattersBaseUtilisateurs(0) + EntierNetFormattersBaseUtilisateurs(0);
     attendu += SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesBaseEssai"), tableVide);
     attendu += SectionDonnee(QStringLiteral("UTILISATEURS"), QStringLiteral("TNetXiUtilisateursBaseEssai"), tableVide);
     EXPECT_EQ(octets.toHex(' '), attendu.toHex(' '));
@@ -141,8 +141,8 @@ TEST_F(FormatFichier, WriteReadWriteGivesTheSameBytes)
 
 TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
 {
-    const QByteArray groupes = Entier(4) + Entier(1) + ArticleGroupe(4, QStringLiteral("Profs"));
-    const QByteArray parametres = Chaine(QStringLiteral("PARAM")) + Entier(0);
+    const QByteArray groupes = EntierNetFormattersBaseUtilisateurs(4) + EntierNetFormattersBaseUtilisateurs(1) + ArticleGroupe(4, QStringLiteral("Profs"));
+    const QByteArray parametres = ChaineNetFormattersBaseUtilisateurs(QStringLiteral("PARAM")) + EntierNetFormattersBaseUtilisateurs(0);
 
     // 1.0: the count alone; the users' item is not of that version, its table gets its
     // built-in article.
@@ -152,7 +152,7 @@ TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
         base->GetBaseXi()->AjouterGestionnaireArticlesInitiaux(typeid(TXiUtilisateursEssai),
                                                                Ref<IGestionnaireArticlesInitiaux>(initiaux.get()));
         base->SetDrapeauxEntete(3);
-        const QByteArray fichier = EnteteFichier(0, "ESSAI", {1, 0, 0, 0}) + Entier(1) + parametres +
+        const QByteArray fichier = EnteteFichier(0, "ESSAI", {1, 0, 0, 0}) + EntierNetFormattersBaseUtilisateurs(1) + parametres +
                                    SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesEssai"), groupes);
         Ref<IErreur> erreur;
         LireOctetsFichier(base.Base.get(), fichier, erreur);
@@ -174,9 +174,9 @@ TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
                                                                Ref<IGestionnaireArticlesInitiaux>(initiaux.get()));
         base->SetDrapeauxEntete(3);
         const QByteArray fichier =
-            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + Entier(2) + ChaineCourte(Identifiant.toLatin1(), 40) + parametres +
+            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + EntierNetFormattersBaseUtilisateurs(2) + ChaineCourte(Identifiant.toLatin1(), 40) + parametres +
             SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesEssai"), groupes) +
-            SectionDonnee(QStringLiteral("UTILISATEURS"), QStringLiteral("TNetXiUtilisateursEssai"), Entier(0) + Entier(0));
+            SectionDonnee(QStringLiteral("UTILISATEURS"), QStringLiteral("TNetXiUtilisateursEssai"), EntierNetFormattersBaseUtilisateurs(0) + EntierNetFormattersBaseUtilisateurs(0));
         Ref<IErreur> erreur;
         LireOctetsFichier(base.Base.get(), fichier, erreur);
         EXPECT_FALSE(erreur);
@@ -191,7 +191,7 @@ TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
     {
         TPaireBasesEssai base(Instanciateur);
         const QByteArray fichier =
-            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + Entier(1) + ChaineCourte(Identifiant.toLatin1() + "X", 40) + parametres +
+            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + EntierNetFormattersBaseUtilisateurs(1) + ChaineCourte(Identifiant.toLatin1() + "X", 40) + parametres +
             SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesEssai"), groupes);
         Ref<IErreur> erreur;
         LireOctetsFichier(base.Base.get(), fichier, erreur);
@@ -244,17 +244,17 @@ TEST_F(FormatFichier, DamagedFilesAreRefusedWithTheirReason)
         {"entête court", bon.left(200), entete},
         {"identifiant trop long", modifie(284, "\xC8"), QStringLiteral("Identifiant de base de 200 caractères (38 au plus)")},
         {"identifiant remplissant le champ", modifie(284, "\x27"), QStringLiteral("Identifiant de base de 39 caractères (38 au plus)")},
-        {"paramètres au-delà de la fin", modifie(333, Entier(1 << 30)), entete},
-        {"paramètres négatifs", modifie(333, Entier(-4)), entete},
-        {"plus de tables annoncées", modifie(276, Entier(3)), QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
-        {"moins de tables annoncées", modifie(276, Entier(1)), QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
-        {"taille plus grande", modifie(tailleGroupes, Entier(taille + 1)),
+        {"paramètres au-delà de la fin", modifie(333, EntierNetFormattersBaseUtilisateurs(1 << 30)), entete},
+        {"paramètres négatifs", modifie(333, EntierNetFormattersBaseUtilisateurs(-4)), entete},
+        {"plus de tables annoncées", modifie(276, EntierNetFormattersBaseUtilisateurs(3)), QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
+        {"moins de tables annoncées", modifie(276, EntierNetFormattersBaseUtilisateurs(1)), QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
+        {"taille plus grande", modifie(tailleGroupes, EntierNetFormattersBaseUtilisateurs(taille + 1)),
          QStringLiteral("Différence de taille écrite et lue de la netdonnee GROUPES")},
-        {"taille plus petite", modifie(tailleGroupes, Entier(taille - 1)),
+        {"taille plus petite", modifie(tailleGroupes, EntierNetFormattersBaseUtilisateurs(taille - 1)),
          QStringLiteral("Différence de taille écrite et lue de la netdonnee GROUPES")},
-        {"taille négative", modifie(tailleGroupes, Entier(-1)),
+        {"taille négative", modifie(tailleGroupes, EntierNetFormattersBaseUtilisateurs(-1)),
          QStringLiteral("Taille incorrecte de la netdonnee GROUPES : -1 octets annoncés, %1 restent").arg(bon.size() - tailleGroupes - 4)},
-        {"taille énorme", modifie(tailleGroupes, Entier(0x7FFFFFFF)),
+        {"taille énorme", modifie(tailleGroupes, EntierNetFormattersBaseUtilisateurs(0x7FFFFFFF)),
          QStringLiteral("Taille incorrecte de la netdonnee GROUPES : 2147483647 octets annoncés, %1 restent").arg(bon.size() - tailleGroupes - 4)},
         {"nom de section coupé", bon.left(tailleGroupes - 3), QStringLiteral("Section de données incomplète dans %1")},
     };
@@ -277,7 +277,7 @@ TEST_F(FormatFichier, AnItemNoLongerKnownIsPassedOverWithItsMessage)
     QByteArray octets = OctetsEcrits(source->Base.get());
     const QByteArray ancien = SectionDonnee(QStringLiteral("ANCIEN"), QStringLiteral("TNetAncien"), QByteArray("abc"));
     octets.insert(337, ancien);
-    octets.replace(276, 4, Entier(3));
+    octets.replace(276, 4, EntierNetFormattersBaseUtilisateurs(3));
 
     TPaireBasesEssai base(Instanciateur);
     Ref<IErreur> erreur;

@@ -13,7 +13,7 @@ namespace orv {
 
 namespace {
 
-QStringList Messages(const IResultats& AResultats)
+QStringList MessagesNetXi(const IResultats& AResultats)
 {
     QStringList messages;
     for (const Ref<IResultat>& resultat : AResultats)
@@ -24,7 +24,7 @@ QStringList Messages(const IResultats& AResultats)
 // Every message under a result, depth first, joined by " | ".
 std::string TousMessages(const Ref<IResultat>& AResultat)
 {
-    return (AResultat ? Messages(AResultat->GetTousSousResultats()) : QStringList()).join(QStringLiteral(" | ")).toStdString();
+    return (AResultat ? MessagesNetXi(AResultat->GetTousSousResultats()) : QStringList()).join(QStringLiteral(" | ")).toStdString();
 }
 
 QByteArray Ecrire(TCustomNetDonnee* ADonnee)

@@ -27,13 +27,13 @@ namespace orv {
 
 namespace {
 
-QByteArray Contenu(const QString& AChemin)
+QByteArray ContenuOuvertureBase(const QString& AChemin)
 {
     QFile f(AChemin);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString Messages(IResultat* AResultat)
+QString MessagesOuvertureBase(IResultat* AResultat)
 {
     QStringList messages;
     if (AResultat) {
@@ -101,11 +101,11 @@ public:
     }
 };
 
-class TPatcheurEssai : public TObjetInterfacable, public IListePatcheursNetBase
+class TPatcheurEssaiOuvertureBase : public TObjetInterfacable, public IListePatcheursNetBase
 {
     ORV_INTERFACES(TObjetInterfacable, IListePatcheursNetBase)
 public:
-    TPatcheurEssai() : TObjetInterfacable(true) {}
+    TPatcheurEssaiOuvertureBase() : TObjetInterfacable(true) {}
     std::vector<bool> Correctifs;
     void Corriger(const TypeVersion&, bool ACorrectif, Ref<IErreur>& AErreur) override
     {
@@ -166,11 +166,11 @@ struct OuvertureBase : ::testing::Test
         paire->VersionApplication = AVersion;
         Ref<IErreur> erreur;
         paire->Creer(ANom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
-        EXPECT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+        EXPECT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
         for (const QString& groupe : AGroupes)
             Ajouter(paire.Base.get(), groupe);
         paire->Enregistrer(0, 0, 0, erreur, 0, nullptr);
-        EXPECT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+        EXPECT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
         return ParIdent(paire->Groupes());
     }
     QStringList Fichiers() const { return QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -184,7 +184,7 @@ TEST_F(OuvertureBase, ACreatedBaseOpensChangesSavesAndOpensAgainChanged)
     Evenements.Abonner(paire.Base.get());
     Ref<IErreur> erreur;
     paire->Creer(Chemin(QStringLiteral("base")), {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
-    ASSERT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+    ASSERT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
     const QString nom = Chemin(QStringLiteral("base.profils"));
     EXPECT_EQ(paire->GetNomFichier(), nom);
     EXPECT_TRUE(paire->EstChargee());
@@ -196,26 +196,26 @@ TEST_F(OuvertureBase, ACreatedBaseOpensChangesSavesAndOpensAgainChanged)
 
     paire->Fermer(false, 0, 0, 0, nullptr);
     paire->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
-    ASSERT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+    ASSERT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
     EXPECT_TRUE(paire->EstChargee());
     EXPECT_EQ(paire->GetModeObtenu(), TypeModeOuvertureFichier::GOF_LectureEcriture);
     EXPECT_EQ(paire->GetIdentifiant(), identifiant);
     Ajouter(paire.Base.get(), QStringLiteral("Profs"));
     Ajouter(paire.Base.get(), QStringLiteral("Élèves"));
     paire->Enregistrer(0, 0, 0, erreur, 0, nullptr);
-    ASSERT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+    ASSERT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
     const auto attendus = ParIdent(paire->Groupes());
     paire->Fermer(false, 0, 0, 0, nullptr);
     EXPECT_EQ(paire->Groupes()->NombreArticles(), 0u);
 
     paire->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
-    ASSERT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+    ASSERT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
     EXPECT_EQ(ParIdent(paire->Groupes()), attendus);
     paire->FermerFichier();
 
     TPaireBasesEssai autre(CreerRef<TInstanciateurBaseEssai>());
     autre->Ouvrir(nom, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
-    ASSERT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+    ASSERT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
     EXPECT_EQ(ParIdent(autre->Groupes()), attendus);
     EXPECT_EQ(autre->GetIdentifiant(), identifiant);
 }
@@ -245,7 +245,7 @@ TEST_F(OuvertureBase, AFileThatCannotBeIdentifiedIsRefusedBeforeAnyModeIsTried)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         const QString nom = Chemin(QString::fromUtf8(c.Nom));
-        const QByteArray avant = Contenu(nom);
+        const QByteArray avant = ContenuOuvertureBase(nom);
         TObjetPossede<TBaseXiEssai> baseXi(Creer<TBaseXiEssai>());
         TNetBase* nouvelle = c.BaseSimple
                                  ? Creer<TNetBaseSansAcceptation>(0u, nullptr, Instanciateur.get(), 0u, baseXi.get())
@@ -262,7 +262,7 @@ TEST_F(OuvertureBase, AFileThatCannotBeIdentifiedIsRefusedBeforeAnyModeIsTried)
         EXPECT_TRUE(gestion->Journal.isEmpty());
         EXPECT_FALSE(base->EstChargee());
         EXPECT_FALSE(base->FichierOuvert());
-        EXPECT_EQ(Contenu(nom), avant);
+        EXPECT_EQ(ContenuOuvertureBase(nom), avant);
     }
 }
 
@@ -368,7 +368,7 @@ TEST_F(OuvertureBase, ABaseHeldByAnotherProgramOpensReadOnlyThroughTheHandler)
     Ref<IErreur> erreur;
     paire->Ouvrir(nom, {TypeModeOuvertureFichier::GOF_LectureEcriture, TypeModeOuvertureFichier::GOF_LectureSeule},
                   erreur, recuperation.get(), gestion.get(), 0, 0, 0, nullptr);
-    ASSERT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+    ASSERT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
     EXPECT_EQ(gestion->Journal,
               (QStringList{QStringLiteral("échec LectureEcriture, puis LectureSeule"),
                            QStringLiteral("obtenu LectureSeule")}));
@@ -400,7 +400,7 @@ TEST_F(OuvertureBase, ABaseHeldByAnotherProgramOpensReadOnlyThroughTheHandler)
                             nullptr);
         ADD_FAILURE() << "opened for writing";
     } catch (const EExceptionAbandonLecture& e) {
-        const QString messages = Messages(e.Resultat().get());
+        const QString messages = MessagesOuvertureBase(e.Resultat().get());
         EXPECT_TRUE(messages.contains(QStringLiteral("non verrouillé"))) << messages.toStdString();
     }
     EXPECT_FALSE(sansFichier->EstChargee());
@@ -463,8 +463,8 @@ TEST_F(OuvertureBase, TheVerificationAfterTheReadListsTheIdentsOfBrokenReference
     EXPECT_TRUE(paire->EstChargee());
     ASSERT_TRUE(erreur);
     EXPECT_EQ(erreur->GetMessage(), QStringLiteral("Erreur lecture base"));
-    EXPECT_TRUE(Messages(erreur.get()).endsWith(QStringLiteral("Références cassées : ") + idents.join(u' ')))
-        << Messages(erreur.get()).toStdString();
+    EXPECT_TRUE(MessagesOuvertureBase(erreur.get()).endsWith(QStringLiteral("Références cassées : ") + idents.join(u' ')))
+        << MessagesOuvertureBase(erreur.get()).toStdString();
 }
 
 TEST_F(OuvertureBase, ShiftForcesAConversionOnlyWhereTheBaseAllowsIt)
@@ -480,7 +480,7 @@ TEST_F(OuvertureBase, ShiftForcesAConversionOnlyWhereTheBaseAllowsIt)
     const Cas cas[] = {{true, &ToucheEnfoncee, true}, {true, nullptr, false}, {false, &ToucheEnfoncee, false}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Correctif);
-        Ref<TPatcheurEssai> patcheur = CreerRef<TPatcheurEssai>();
+        Ref<TPatcheurEssaiOuvertureBase> patcheur = CreerRef<TPatcheurEssaiOuvertureBase>();
         Ref<TInstanciateurBaseEssai> instanciateur = CreerRef<TInstanciateurBaseEssai>();
         instanciateur->Patcheurs = {Ref<IListePatcheursNetBase>(patcheur.get())};
         TPaireBasesEssai paire(instanciateur);
@@ -489,7 +489,7 @@ TEST_F(OuvertureBase, ShiftForcesAConversionOnlyWhereTheBaseAllowsIt)
         Ref<IErreur> erreur;
         paire->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
         TNetBase::SetEtatToucheMajuscule(nullptr);
-        EXPECT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+        EXPECT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
         EXPECT_EQ(patcheur->Correctifs, std::vector<bool>{c.Correctif});
         EXPECT_FALSE(paire->ContientEtat(EtatNetBase_ConversionForcee));
     }
@@ -549,7 +549,7 @@ TEST_F(OuvertureBase, ACommandStoppedConversionIsReadAgainOnlyWhenTheHandlerAgre
             EXPECT_FALSE(lectrice->FichierOuvert());
         } else {
             lectrice->Ouvrir(nom, lecture, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
-            EXPECT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+            EXPECT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
             EXPECT_TRUE(lectrice->EstChargee());
             EXPECT_EQ(lectrice->GetVersion(), nouvelle);
             EXPECT_EQ(ParIdent(lectrice->Groupes()), ParIdent(ecrivain->Groupes()));
@@ -562,7 +562,7 @@ TEST_F(OuvertureBase, ACreationOverAnExistingFileKeepsItUntilTheNewBaseIsWhole)
 {
     const QString nom = Chemin(QStringLiteral("base.profils"));
     Fabriquer(nom, {QStringLiteral("Profs"), QStringLiteral("Élèves")});
-    const QByteArray ancienne = Contenu(nom);
+    const QByteArray ancienne = ContenuOuvertureBase(nom);
     const QStringList avant = Fichiers();
     TPaireBasesEssai paire(Instanciateur);
     Ref<IErreur> erreur;
@@ -570,7 +570,7 @@ TEST_F(OuvertureBase, ACreationOverAnExistingFileKeepsItUntilTheNewBaseIsWhole)
         SCOPED_TRACE(octets);
         TPanneDisque panne({.OctetsAvantEchec = octets});
         EXPECT_THROW(paire->Creer(nom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr), EExceptionEcritureFichier);
-        EXPECT_EQ(Contenu(nom), ancienne);
+        EXPECT_EQ(ContenuOuvertureBase(nom), ancienne);
         EXPECT_EQ(Fichiers(), avant);
         EXPECT_FALSE(paire->EstChargee());
         EXPECT_FALSE(paire->FichierOuvert());
@@ -594,12 +594,12 @@ TEST_F(OuvertureBase, ACreationOverAnExistingFileKeepsItUntilTheNewBaseIsWhole)
         EXPECT_FALSE(refusee->FichierOuvert());
     }
     EXPECT_EQ(Fichiers(), avant);
-    EXPECT_EQ(Contenu(nom), ancienne);
+    EXPECT_EQ(ContenuOuvertureBase(nom), ancienne);
 
     paire->Creer(nom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
-    ASSERT_FALSE(erreur) << Messages(erreur.get()).toStdString();
+    ASSERT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
     EXPECT_EQ(paire->Groupes()->NombreArticles(), 0u);
-    EXPECT_NE(Contenu(nom), ancienne);
+    EXPECT_NE(ContenuOuvertureBase(nom), ancienne);
     EXPECT_EQ(Fichiers(), avant);
 }
 

@@ -13,26 +13,26 @@ namespace {
 
 using G = TypeGenreElementSquelette;
 
-QByteArray Entier(int32_t AValeur)
+QByteArray EntierSqueletteNetFichier(int32_t AValeur)
 {
     return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
 }
 
-QByteArray Chaine(const QString& ATexte)
+QByteArray ChaineSqueletteNetFichier(const QString& ATexte)
 {
     const QByteArray utf8 = ATexte.toUtf8();
-    return Entier(int32_t(utf8.size())) + utf8;
+    return EntierSqueletteNetFichier(int32_t(utf8.size())) + utf8;
 }
 
 QByteArray SectionDonnee(const QString& ANom, const QByteArray& AContenu)
 {
-    return Chaine(QStringLiteral("DATA")) + Chaine(ANom) + Chaine(QStringLiteral("TNetTable")) + Entier(int32_t(AContenu.size())) +
+    return ChaineSqueletteNetFichier(QStringLiteral("DATA")) + ChaineSqueletteNetFichier(ANom) + ChaineSqueletteNetFichier(QStringLiteral("TNetTable")) + EntierSqueletteNetFichier(int32_t(AContenu.size())) +
            AContenu;
 }
 
 QByteArray SectionCommande(const QByteArray& AContenu)
 {
-    return Chaine(QStringLiteral("CMD")) + Entier(int32_t(AContenu.size())) + AContenu;
+    return ChaineSqueletteNetFichier(QStringLiteral("CMD")) + EntierSqueletteNetFichier(int32_t(AContenu.size())) + AContenu;
 }
 
 // A file of version 1.2 whose base header counts ANombre data items (the sections given by
@@ -48,7 +48,7 @@ QByteArray Fichier(const std::vector<QByteArray>& ADonnees, const std::vector<QB
     base.IdentifiantBase = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
     QByteArray octets(reinterpret_cast<const char*>(&entete), sizeof(entete));
     octets += QByteArray(reinterpret_cast<const char*>(&base), sizeof(base));
-    octets += Chaine(QStringLiteral("PARAM")) + Entier(0);
+    octets += ChaineSqueletteNetFichier(QStringLiteral("PARAM")) + EntierSqueletteNetFichier(0);
     for (const QByteArray& d : ADonnees)
         octets += d;
     for (const QByteArray& c : ACommandes)
@@ -56,7 +56,7 @@ QByteArray Fichier(const std::vector<QByteArray>& ADonnees, const std::vector<QB
     return octets;
 }
 
-TObjetPossede<TFichierReseau> EnMemoire(const QByteArray& AOctets)
+TObjetPossede<TFichierReseau> EnMemoireSqueletteNetFichier(const QByteArray& AOctets)
 {
     TObjetPossede<TFichierReseau> fichier(Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
     fichier->SetEncodage(TEncoding::UTF8());
@@ -86,7 +86,7 @@ TEST(SqueletteNetFichier, MapsEverySectionAndKeepsThePosition)
 {
     const std::vector<QByteArray> commandes = {SectionCommande("un"), SectionCommande("deux"), SectionCommande(QByteArray())};
     const QByteArray octets = Fichier(TroisDonnees, commandes);
-    auto fichier = EnMemoire(octets);
+    auto fichier = EnMemoireSqueletteNetFichier(octets);
     fichier->GetFlux()->SetPosition(17);
     auto lecteur = Lecteur(fichier.get());
     auto squelette = lecteur->ConstruireSquelette();
@@ -113,7 +113,7 @@ TEST(SqueletteNetFichier, MapsEverySectionAndKeepsThePosition)
     EXPECT_THROW(squelette->GetElement(5), EListError);
 
     // Without commands, no "COMMANDES" element.
-    auto sansCommandes = EnMemoire(Fichier(TroisDonnees, {}));
+    auto sansCommandes = EnMemoireSqueletteNetFichier(Fichier(TroisDonnees, {}));
     EXPECT_EQ(Lecteur(sansCommandes.get())->ConstruireSquelette()->GetNombreElements({G::GES_Commandes}), 0);
 }
 
@@ -130,11 +130,11 @@ TEST(SqueletteNetFichier, ADamagedFileBuildsNoSkeletonAndKeepsThePosition)
         {"en-tête coupé", complet.left(100)},
         {"moins de sections que annoncé", Fichier(TroisDonnees, {}, 4)},
         {"taille au-delà de la fin", Fichier({SectionDonnee("A", "abc").chopped(1)}, {})},
-        {"taille négative", Fichier({Chaine("DATA") + Chaine("A") + Chaine("C") + Entier(-1)}, {})},
-        {"commande au-delà de la fin", Fichier(TroisDonnees, {Chaine("CMD") + Entier(1000)})},
+        {"taille négative", Fichier({ChaineSqueletteNetFichier("DATA") + ChaineSqueletteNetFichier("A") + ChaineSqueletteNetFichier("C") + EntierSqueletteNetFichier(-1)}, {})},
+        {"commande au-delà de la fin", Fichier(TroisDonnees, {ChaineSqueletteNetFichier("CMD") + EntierSqueletteNetFichier(1000)})},
     };
     for (const Cas& c : cas) {
-        auto fichier = EnMemoire(c.Octets);
+        auto fichier = EnMemoireSqueletteNetFichier(c.Octets);
         auto lecteur = Lecteur(fichier.get());
         EXPECT_THROW(lecteur->ConstruireSquelette(), EExceptionLectureStream) << c.Nom;
         EXPECT_EQ(fichier->GetFlux()->GetPosition(), 0) << c.Nom;
@@ -145,7 +145,7 @@ TEST(SqueletteNetFichier, TheCopyLeavesOutTheNamedItemsAndCountsWhatItCopies)
 {
     const std::vector<QByteArray> commandes = {SectionCommande("un"), SectionCommande("deux")};
     const QByteArray octets = Fichier(TroisDonnees, commandes);
-    auto fichier = EnMemoire(octets);
+    auto fichier = EnMemoireSqueletteNetFichier(octets);
     auto lecteur = Lecteur(fichier.get());
     auto squelette = lecteur->ConstruireSquelette();
 
@@ -164,7 +164,7 @@ TEST(SqueletteNetFichier, TheCopyLeavesOutTheNamedItemsAndCountsWhatItCopies)
         {"toutes", {"ARTICLES", "UTILISATEURS", "NOTIFICATIONS"}, {}},
     };
     for (const Cas& c : cas) {
-        auto cible = EnMemoire(QByteArray());
+        auto cible = EnMemoireSqueletteNetFichier(QByteArray());
         fichier->GetFlux()->SetPosition(5);
         lecteur->EcrireSquelette(*squelette, cible.get(), {}, c.Exclus);
         EXPECT_EQ(fichier->GetFlux()->GetPosition(), 5) << c.Nom;
@@ -176,13 +176,13 @@ TEST(SqueletteNetFichier, TheCopyLeavesOutTheNamedItemsAndCountsWhatItCopies)
         EXPECT_EQ(ecrit, attendu) << c.Nom;
         EXPECT_EQ(NombreEcrit(ecrit), int32_t(c.Gardees.size())) << c.Nom;
         // The copy is a file that maps again without the count error.
-        auto relu = EnMemoire(ecrit);
+        auto relu = EnMemoireSqueletteNetFichier(ecrit);
         EXPECT_EQ(Lecteur(relu.get())->ConstruireSquelette()->GetNombreElements({G::GES_NetDonnee}), int(c.Gardees.size()))
             << c.Nom;
     }
 
     // Chosen kinds alone: the data items without the headers nor the commands.
-    auto cible = EnMemoire(QByteArray());
+    auto cible = EnMemoireSqueletteNetFichier(QByteArray());
     lecteur->EcrireSquelette(*squelette, cible.get(), {G::GES_NetDonnee}, {"UTILISATEURS"});
     EXPECT_EQ(static_cast<TMemoryStream*>(cible->GetFlux())->Octets(), TroisDonnees[0] + TroisDonnees[2]);
 }

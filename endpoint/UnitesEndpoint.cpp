@@ -5,13 +5,13 @@ namespace orv {
 namespace {
 // Units append their rows here in the order their initialisations depend on each other.
 TypeUnite GUnites[] = {
-    {"network/endpoint", nullptr, nullptr},
+    {"endpoint", nullptr, nullptr},
 };
 }
 
-const TableUnites& TableUnites_network_endpoint()
+const TableUnites& TableUnites_endpoint()
 {
-    static const TableUnites table{"network/endpoint", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
+    static const TableUnites table{"endpoint", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
     return table;
 }
 

@@ -20,7 +20,7 @@
 #include "network/OrdreReseau.h"
 #include "network/VclCommTcp.h"
 #include "network/VclCommUdp.h"
-#include "network/endpoint/EvenementsClientServeur.h"
+#include "endpoint/EvenementsClientServeur.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/InvocateurMultiple.h"
 

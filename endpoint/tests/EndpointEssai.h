@@ -6,7 +6,7 @@
 #include "network/BufferDynamique.h"
 #include "network/ConstantesProtocole.h"
 #include "network/Interlocuteur.h"
-#include "network/endpoint/ClientServeur.h"
+#include "endpoint/ClientServeur.h"
 #include "network/tests/PairTramesEssai.h"
 #include "network/tests/SocketsFactices.h"
 #include "serialisation/Erreur.h"

@@ -3,7 +3,7 @@
 // only serves), so its connection is a socket in memory whose bytes a real loopback socket
 // carries to and from the serving endpoint: every frame crosses the network layer both ways.
 
-#include "network/endpoint/tests/EndpointEssai.h"
+#include "endpoint/tests/EndpointEssai.h"
 
 #include "network/Type_CommIp.h"
 #include "tests/support/ApplicationGuiEssai.h"

@@ -1,7 +1,7 @@
 // The endpoint over a socket layer in memory: the test is the peer, reading the frames the
 // endpoint sends and writing those it receives, from inside the endpoint's wait when need be.
 
-#include "network/endpoint/tests/EndpointEssai.h"
+#include "endpoint/tests/EndpointEssai.h"
 
 #include "foundation/I_GestionMessageSimple.h"
 #include "network/Type_CommIp.h"

@@ -1,4 +1,4 @@
-#include "network/endpoint/ClientServeur.h"
+#include "endpoint/ClientServeur.h"
 
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_GestionMessageSimple.h"

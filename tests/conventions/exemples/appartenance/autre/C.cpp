@@ -1,0 +1,1 @@
+// Outside every library folder: this source would be compiled into none.

@@ -1,0 +1,1 @@
+// A library folder inside bib: this source would be compiled into both.

@@ -1,0 +1,1 @@
+// A library beside another under a folder that is not one.
