@@ -29,6 +29,17 @@ public:
         authentifie.EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
         return TCommunicationTcpServeur::OrdreAdmis(authentifie, AOrdreID);
     }
+
+protected:
+    // The server refuses the orders of a connection that has not authenticated before asking its
+    // owner: here the owner alone decides.
+    bool AutoriserOrdreReseau(int32_t aIdentConnexion, const TypeChaineCourte128& aNomOrdre,
+                              int32_t aAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur) override
+    {
+        return SurTraitementOrdreReseauAutorise
+               && SurTraitementOrdreReseauAutorise(aIdentConnexion, QString(aNomOrdre), aAutorisationsSpeciales,
+                                                   AIdentifiantInterlocuteur);
+    }
 };
 
 // Request: Valeur. Answer: Texte (twice the value). Traiter raises for a negative value, and
