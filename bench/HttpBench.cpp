@@ -6,6 +6,7 @@
 // only; nginx is started here and ended by its process id.
 // Options: --rapide (short runs), --repetitions N, --duree S (seconds per run).
 
+#include "bench/support/BancWrk.h"
 #include "platform/http/EcouteurHttp.h"
 
 #include <arpa/inet.h>
@@ -39,21 +40,10 @@ constexpr double CibleRatio = 0.7;
 
 [[noreturn]] void EchecBanc(const std::string& AMessage)
 {
-    std::fprintf(stderr, "bench_http: %s\n", AMessage.c_str());
-    std::exit(1);
+    banc_wrk::Echec("bench_http", AMessage);
 }
 
-void Epingler(pid_t APid, std::initializer_list<int> ACoeurs)
-{
-    cpu_set_t ensemble;
-    CPU_ZERO(&ensemble);
-    const int nombre = int(std::thread::hardware_concurrency());
-    for (int c : ACoeurs)
-        if (c < nombre)
-            CPU_SET(c, &ensemble);
-    if (CPU_COUNT(&ensemble) > 0)
-        ::sched_setaffinity(APid, sizeof(ensemble), &ensemble);
-}
+using banc_wrk::Epingler;
 
 uint16_t PortLibre()
 {
@@ -169,60 +159,13 @@ private:
     pid_t FPid = -1;
 };
 
-struct TMesureWrk
-{
-    double RequetesParSeconde = 0;
-    std::string Latence99;
-};
-
-TMesureWrk Wrk(const std::string& AUrl, int ADuree)
-{
-    const std::string sortie = "/tmp/orv-bench-wrk-" + std::to_string(::getpid()) + ".txt";
-    const pid_t pid = Lancer({"/usr/bin/wrk", "-t2", "-c16", "-d" + std::to_string(ADuree) + "s", "--latency", AUrl},
-                             sortie, {CoeursWrk[0], CoeursWrk[1]});
-    int statut = 0;
-    ::waitpid(pid, &statut, 0);
-    const std::string texte = LireFichier(sortie);
-    ::unlink(sortie.c_str());
-    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
-        EchecBanc("wrk failed: " + texte);
-    TMesureWrk m;
-    std::smatch trouve;
-    if (std::regex_search(texte, trouve, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
-        m.RequetesParSeconde = std::stod(trouve[1]);
-    if (std::regex_search(texte, trouve, std::regex(R"(99%\s+(\S+))")))
-        m.Latence99 = trouve[1];
-    if (texte.find("Non-2xx") != std::string::npos || texte.find("Socket errors") != std::string::npos)
-        EchecBanc("wrk saw errors: " + texte);
-    return m;
-}
-
-double Mediane(std::vector<double> AValeurs)
-{
-    std::sort(AValeurs.begin(), AValeurs.end());
-    return AValeurs[AValeurs.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int repetitions = 3;
-    int duree = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rapide") == 0) {
-            repetitions = 1;
-            duree = 2;
-        } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
-            repetitions = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--duree") == 0 && i + 1 < argc) {
-            duree = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strncmp(argv[i], "--benchmark", 11) == 0) {
-            continue; // scripts/bench passes the benchmark library's options to every program
-        } else {
-            EchecBanc(std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N, --duree S)");
-        }
-    }
+    const banc_wrk::TOptions options = banc_wrk::LireOptions("bench_http", argc, argv);
+    const int repetitions = options.Repetitions;
+    const int duree = options.Duree;
     for (const char* programme : {"/usr/bin/wrk", "/usr/sbin/nginx"})
         if (::access(programme, X_OK) != 0)
             EchecBanc(std::string(programme) + " is missing (scripts/install-deps installs it)");
@@ -258,20 +201,20 @@ int main(int argc, char** argv)
                 "alternated\n",
                 page.size(), duree, CoeursWrk[0], CoeursWrk[1], CoeurServeurs, repetitions);
     // Warm-up: connections, caches, the first pages of both.
-    Wrk(urlEcouteur, 1);
-    Wrk(urlNginx, 1);
+    banc_wrk::Wrk("bench_http", urlEcouteur, 1);
+    banc_wrk::Wrk("bench_http", urlNginx, 1);
     std::vector<double> ecouteurs;
     std::vector<double> nginxs;
     for (int i = 0; i < repetitions; ++i) {
-        const auto e = Wrk(urlEcouteur, duree);
-        const auto n = Wrk(urlNginx, duree);
+        const auto e = banc_wrk::Wrk("bench_http", urlEcouteur, duree);
+        const auto n = banc_wrk::Wrk("bench_http", urlNginx, duree);
         std::printf("  run %d: listener %.0f req/s (p99 %s), nginx %.0f req/s (p99 %s)\n", i + 1, e.RequetesParSeconde,
                     e.Latence99.c_str(), n.RequetesParSeconde, n.Latence99.c_str());
         ecouteurs.push_back(e.RequetesParSeconde);
         nginxs.push_back(n.RequetesParSeconde);
     }
-    const double e = Mediane(ecouteurs);
-    const double n = Mediane(nginxs);
+    const double e = banc_wrk::Mediane(ecouteurs);
+    const double n = banc_wrk::Mediane(nginxs);
     const double ratio = n > 0 ? e / n : 0;
     std::printf("http_get_keepalive_16: listener %.0f req/s, nginx %.0f req/s, ratio %.2f (goal >= %.2f: %s)\n", e, n,
                 ratio, CibleRatio, ratio >= CibleRatio ? "met" : "NOT met");

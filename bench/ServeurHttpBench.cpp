@@ -3,6 +3,7 @@
 // The hand-off costs two queued crossings per request; the goal is at least half the listener's
 // rate. Both servers live in this process, on cores 0 and 3; wrk runs on cores 1 and 2.
 
+#include "bench/support/BancWrk.h"
 #include "http/ServeurConnexionHttp.h"
 #include "platform/Unites.h"
 
@@ -31,20 +32,7 @@ constexpr double CibleRatioServeur = 0.5;
 
 [[noreturn]] void EchecBancServeur(const std::string& AMessage)
 {
-    std::fprintf(stderr, "bench_serveur_http: %s\n", AMessage.c_str());
-    std::exit(1);
-}
-
-void EpinglerServeur(pid_t APid, std::initializer_list<int> ACoeurs)
-{
-    cpu_set_t ensemble;
-    CPU_ZERO(&ensemble);
-    const int nombre = int(std::thread::hardware_concurrency());
-    for (int c : ACoeurs)
-        if (c < nombre)
-            CPU_SET(c, &ensemble);
-    if (CPU_COUNT(&ensemble) > 0)
-        ::sched_setaffinity(APid, sizeof(ensemble), &ensemble);
+    banc_wrk::Echec("bench_serveur_http", AMessage);
 }
 
 std::string PageServeurBanc()
@@ -55,56 +43,12 @@ std::string PageServeurBanc()
     return page + "</table></body></html>";
 }
 
-struct TMesureWrkServeur
-{
-    double RequetesParSeconde = 0;
-    std::string Latence99;
-};
-
-TMesureWrkServeur WrkServeur(const std::string& AUrl, int ADuree)
-{
-    const std::string sortie = "/tmp/orv-bench-wrk-serveur-" + std::to_string(::getpid()) + ".txt";
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        EpinglerServeur(0, {1, 2});
-        const int fd = ::open(sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        const std::string d = "-d" + std::to_string(ADuree) + "s";
-        ::execl("/usr/bin/wrk", "wrk", "-t2", "-c16", d.c_str(), "--latency", AUrl.c_str(), nullptr);
-        ::_exit(127);
-    }
-    int statut = 0;
-    ::waitpid(pid, &statut, 0);
-    std::string texte;
-    if (FILE* f = std::fopen(sortie.c_str(), "r")) {
-        char tampon[4096];
-        std::size_t n;
-        while ((n = std::fread(tampon, 1, sizeof(tampon), f)) > 0)
-            texte.append(tampon, n);
-        std::fclose(f);
-    }
-    ::unlink(sortie.c_str());
-    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
-        EchecBancServeur("wrk failed: " + texte);
-    if (texte.find("Non-2xx") != std::string::npos || texte.find("Socket errors") != std::string::npos)
-        EchecBancServeur("wrk saw errors: " + texte);
-    TMesureWrkServeur m;
-    std::smatch trouve;
-    if (std::regex_search(texte, trouve, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
-        m.RequetesParSeconde = std::stod(trouve[1]);
-    if (std::regex_search(texte, trouve, std::regex(R"(99%\s+(\S+))")))
-        m.Latence99 = trouve[1];
-    return m;
-}
-
 // wrk in a thread of its own while the main thread runs the event loop the server needs.
-TMesureWrkServeur MesurerPendantBoucle(const std::string& AUrl, int ADuree)
+banc_wrk::TMesure MesurerPendantBoucle(const std::string& AUrl, int ADuree)
 {
-    TMesureWrkServeur m;
+    banc_wrk::TMesure m;
     std::thread mesure([&] {
-        m = WrkServeur(AUrl, ADuree);
+        m = banc_wrk::Wrk("bench_serveur_http", AUrl, ADuree);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     QCoreApplication::exec();
@@ -121,36 +65,17 @@ public:
     }
 };
 
-double MedianeServeur(std::vector<double> AValeurs)
-{
-    std::sort(AValeurs.begin(), AValeurs.end());
-    return AValeurs[AValeurs.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int repetitions = 3;
-    int duree = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rapide") == 0) {
-            repetitions = 1;
-            duree = 2;
-        } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
-            repetitions = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--duree") == 0 && i + 1 < argc) {
-            duree = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strncmp(argv[i], "--benchmark", 11) == 0) {
-            continue; // scripts/bench passes the benchmark library's options to every program
-        } else {
-            EchecBancServeur(std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N, --duree S)");
-        }
-    }
+    const banc_wrk::TOptions options = banc_wrk::LireOptions("bench_serveur_http", argc, argv);
+    const int repetitions = options.Repetitions;
+    const int duree = options.Duree;
     if (::access("/usr/bin/wrk", X_OK) != 0)
         EchecBancServeur("/usr/bin/wrk is missing (scripts/install-deps installs it)");
     ::signal(SIGPIPE, SIG_IGN);
-    EpinglerServeur(0, {0, 3});
+    banc_wrk::Epingler(0, {0, 3});
     int argcQt = 1;
     char nom[] = "bench_serveur_http";
     char* argvQt[] = {nom, nullptr};
@@ -194,8 +119,8 @@ int main(int argc, char** argv)
         serveurs.push_back(s.RequetesParSeconde);
         ecouteurs.push_back(e.RequetesParSeconde);
     }
-    const double s = MedianeServeur(serveurs);
-    const double e = MedianeServeur(ecouteurs);
+    const double s = banc_wrk::Mediane(serveurs);
+    const double e = banc_wrk::Mediane(ecouteurs);
     const double ratio = e > 0 ? s / e : 0;
     std::printf("http_handoff_keepalive_16: server %.0f req/s, listener %.0f req/s, ratio %.2f (goal >= %.2f: %s)\n", s, e,
                 ratio, CibleRatioServeur, ratio >= CibleRatioServeur ? "met" : "NOT met");
