@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace galerie {
@@ -32,6 +34,11 @@ QString NomFichierVignette(const QString& APage, const TypeVignette& AVignette);
 QImage PlancheContact(const QString& ATitre, const std::vector<TypeVignette>& AVignettes);
 // At least two colours: a picture of one colour is a blank.
 bool ImageNonVide(const QImage& AImage);
+
+// A white ground of the given size for controls to be shown on, and a control's picture as it
+// paints itself.
+std::unique_ptr<QWidget> SolBlanc(int AW, int AH);
+QImage Capture(QWidget& AWidget);
 
 // The pages.
 std::vector<TypeVignette> RendrePageCouleurs();

@@ -23,23 +23,6 @@ namespace galerie {
 
 namespace {
 
-std::unique_ptr<QWidget> SolBlanc(int AW, int AH)
-{
-    auto sol = std::make_unique<QWidget>();
-    QPalette p = sol->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    sol->setPalette(p);
-    sol->setAutoFillBackground(true);
-    sol->resize(AW, AH);
-    return sol;
-}
-
-QImage Capture(QWidget& AWidget)
-{
-    AWidget.ensurePolished();
-    return AWidget.grab().toImage();
-}
-
 QImage PanneauArrondi(bool ABordure, bool AActif)
 {
     auto sol = SolBlanc(104, 54);

@@ -26,23 +26,6 @@ namespace galerie {
 
 namespace {
 
-std::unique_ptr<QWidget> SolBlancBoutons(int AW, int AH)
-{
-    auto sol = std::make_unique<QWidget>();
-    QPalette p = sol->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    sol->setPalette(p);
-    sol->setAutoFillBackground(true);
-    sol->resize(AW, AH);
-    return sol;
-}
-
-QImage CaptureBoutons(QWidget& AWidget)
-{
-    AWidget.ensurePolished();
-    return AWidget.grab().toImage();
-}
-
 void EntrerSouris(QWidget& AWidget)
 {
     QEnterEvent e(QPointF(3, 3), QPointF(3, 3), AWidget.mapToGlobal(QPointF(3, 3)));
@@ -60,7 +43,7 @@ enum class EtatBoutonGalerie { Normal, Survol, Enfonce, Inactif, Focus };
 
 QImage Bouton(EtatBoutonGalerie AEtat, bool AGlyphe)
 {
-    auto sol = SolBlancBoutons(110, 36);
+    auto sol = SolBlanc(110, 36);
     auto* b = new TKXbsSkinButton(sol.get());
     b->setGeometry(5, 5, 75, 26);
     if (AGlyphe)
@@ -92,13 +75,13 @@ QImage Bouton(EtatBoutonGalerie AEtat, bool AGlyphe)
     }
     }
     sol->resize(b->x() + b->width() + 5, 36);
-    return CaptureBoutons(*sol);
+    return Capture(*sol);
 }
 
 // Three buttons packed to the right; the middle one's caption widens it.
 QImage Rangee(TLeftRight AAlignement)
 {
-    auto sol = SolBlancBoutons(360, 36);
+    auto sol = SolBlanc(360, 36);
     const int debut = AAlignement == TLeftRight::taRightJustify ? 125 : 5;
     TKXbsSkinButton* boutons[3];
     for (int i = 0; i < 3; ++i)
@@ -110,12 +93,12 @@ QImage Rangee(TLeftRight AAlignement)
         boutons[i]->SetGroupeAlignementIndex(1);
     }
     boutons[1]->SetCaption(QStringLiteral("Appliquer les changements"));
-    return CaptureBoutons(*sol);
+    return Capture(*sol);
 }
 
 QImage BoutonPlat(int AEtat)
 {
-    auto sol = SolBlancBoutons(28, 28);
+    auto sol = SolBlanc(28, 28);
     auto* b = new TKXFlatBoutonImage(sol.get());
     b->move(5, 5);
     b->SetImage(DessinerImageRessource(QStringLiteral("CroixPourFermetureFenetre")), false);
@@ -142,7 +125,7 @@ QImage BoutonPlat(int AEtat)
     default:
         break;
     }
-    return CaptureBoutons(*sol);
+    return Capture(*sol);
 }
 
 // A menu opened from an Olive panel, an item selected.
@@ -194,7 +177,7 @@ QImage Champ(bool ACombo, bool AActif)
     }
     champ->setGeometry(2, 2, 121, 17);
     champ->setEnabled(AActif);
-    return CaptureBoutons(sol);
+    return Capture(sol);
 }
 
 // Three tabs, the second one's sheet disabled; with the Olive set or without skin data.
@@ -213,7 +196,7 @@ QImage Onglets(bool ASkin)
     inactive->setEnabled(false);
     // A tab widget lays its tabs out once shown.
     pc.show();
-    QImage image = CaptureBoutons(pc);
+    QImage image = Capture(pc);
     pc.hide();
     return image;
 }
@@ -228,7 +211,7 @@ QImage Jauge(int AValeur)
     auto* jauge = new TKXbsSkinGauge(&sol);
     jauge->setGeometry(2, 2, 150, 17);
     jauge->SetValue(AValeur);
-    return CaptureBoutons(sol);
+    return Capture(sol);
 }
 
 QImage BarreOuCurseur(bool ACurseur)
@@ -246,7 +229,7 @@ QImage BarreOuCurseur(bool ACurseur)
     controle->setGeometry(2, 2, 150, 17);
     controle->setRange(0, 100);
     controle->setValue(40);
-    return CaptureBoutons(sol);
+    return Capture(sol);
 }
 
 } // namespace
