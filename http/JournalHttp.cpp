@@ -2,10 +2,13 @@
 
 #include "http/FiltreFailleXSS.h"
 #include "http/SuiviConnexionHttp.h"
+#include "foundation/KXFile.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/stream/Stream.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -37,22 +40,60 @@ TJournalHttpCommun::TJournalHttpCommun(const QString& ANom, const QString& AChem
 {
 }
 
+QString TJournalHttpCommun::CheminPeriode(TDateTime ADate, int32_t ARang) const
+{
+    QString nom = FPrefixe + FormatDateTime(FParJour ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm"), ADate);
+    if (ARang > 0)
+        nom += u'_' + QString::number(ARang).rightJustified(3, u'0');
+    return IncludeTrailingPathDelimiter(GetRepertoire()) + nom + GetExtension();
+}
+
 QString TJournalHttpCommun::GetNomFichierCourant()
 {
-    const QString nom =
-        FPrefixe + FormatDateTime(FParJour ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm"), Maintenant());
-    return IncludeTrailingPathDelimiter(GetRepertoire()) + nom + GetExtension();
+    const TDateTime maintenant = Maintenant();
+    const QString premier = CheminPeriode(maintenant, 0);
+    if (premier != FPeriode) {
+        FPeriode = premier;
+        FRang = 0;
+        FTailleCourante = -1;
+    }
+    const uint64_t taille = TailleMaxFichierOctets();
+    if (taille == 0)
+        return premier;
+    QString chemin = FRang == 0 ? premier : CheminPeriode(maintenant, FRang);
+    if (FTailleCourante < 0)
+        FTailleCourante = std::max<int64_t>(TFile::GetSize(chemin), 0);
+    // Ranks already full (a restart within the period) are passed over too.
+    while (FRang < RangMaximal && uint64_t(FTailleCourante) >= taille) {
+        ++FRang;
+        chemin = CheminPeriode(maintenant, FRang);
+        FTailleCourante = std::max<int64_t>(TFile::GetSize(chemin), 0);
+    }
+    return chemin;
+}
+
+void TJournalHttpCommun::SupprimerFichier(const QString& ANom)
+{
+    TCustomJournal::SupprimerFichier(ANom);
+    FTailleCourante = -1;
+    FFichierAvecPied.clear();
 }
 
 void TJournalHttpCommun::Ecrire(const QString& ALigne)
 {
     try {
+        const QString nom = GetNomFichierCourant();
+        const uint64_t tailleMax = TailleMaxFichierOctets();
+        // The last rank of the period is full: the line is lost rather than the disk.
+        if (tailleMax != 0 && FRang >= RangMaximal && uint64_t(FTailleCourante) >= tailleMax)
+            return;
         const QString pied = GetPied();
         if (pied.isEmpty()) {
+            IFormatter* formateur = GetFormateur();
             EcrireLigne(ALigne);
+            FTailleCourante = formateur->GetFlux()->GetPosition();
             return;
         }
-        const QString nom = GetNomFichierCourant();
         const QByteArray octetsPied = pied.toUtf8();
         if (FFichierAvecPied != nom) {
             // A file from an earlier run is continued in front of its closing text only when it
@@ -72,9 +113,13 @@ void TJournalHttpCommun::Ecrire(const QString& ALigne)
         }
         EcrireLigne(ALigne + pied);
         FFichierAvecPied = nom;
+        // Written at the end (the closing text only moved on): the position is the file's size.
+        FTailleCourante = formateur->GetFlux()->GetPosition();
     } catch (...) {
-        // A journal never stops the server: the line is lost.
+        // A journal never stops the server: the line is lost, and what reached the file is
+        // looked at again for the next one.
         FFichierAvecPied.clear();
+        FTailleCourante = -1;
     }
 }
 

@@ -4,10 +4,19 @@
 // line (its closing tag is written again after each element); the trace keeps requests and
 // answers in full, passwords and credentials masked. Every text from a client is filtered before
 // it is written. Main thread only.
+//
+// The budget is applied only when a file starts, so a file also has a size of its own past which
+// the period goes on in the next file ("yyyy-mm-dd_001", "_002", ..., after the prefix), each a
+// complete document: a flood of requests in one day rotates, and the budget then deletes the
+// oldest files. The names sort in writing order, the order the budget deletes in.
 
 #include "http/EvenementsHttp.h"
 #include "platform/rtl/DateTime.h"
 #include "serialisation/CustomJournal.h"
+#include "serialisation/I_FournisseurLogStatistiques.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace orv {
 
@@ -19,20 +28,38 @@ public:
     TJournalHttpCommun(const QString& ANom, const QString& ACheminFichier, bool AParJour, int32_t ATailleMaxMo,
                        bool AAdministrable, const QString& APrefixe);
 
+    // The last rank a period's files take; past it, lines of the period are lost.
+    static constexpr int32_t RangMaximal = 9999;
+
     // The line, then the closing text again; never raises (a line that cannot be written is lost).
     void Ecrire(const QString& ALigne) override;
     QString GetTypeMime() override { return QStringLiteral("text/plain"); }
+    // The file of the period of now, past those that reached the size per file.
     QString GetNomFichierCourant() override;
+    // Forgets what it knew of the file being written: it may be the one deleted.
+    void SupprimerFichier(const QString& ANom) override;
     virtual QString GetPied() { return QString(); }
+
+    // The size per file: a tenth of the folder budget unless set (0: none, a period is one file).
+    uint64_t TailleMaxFichierOctets() const { return FTailleMaxFichier ? *FTailleMaxFichier : BudgetOctets() / 10; }
+    void SetTailleMaxFichierOctets(uint64_t AOctets) { FTailleMaxFichier = AOctets; }
 
 protected:
     // Tests replace the clock.
     virtual TDateTime Maintenant() { return Now(); }
     QString HeureDuJour() { return FormatDateTime(QStringLiteral("hh:nn:ss"), Maintenant()); }
+    // The file of rank ARang of the period of ADate (rank 0: the period's first, without suffix).
+    QString CheminPeriode(TDateTime ADate, int32_t ARang) const;
 
 private:
     QString FPrefixe;
     bool FParJour;
+    std::optional<uint64_t> FTailleMaxFichier;
+    // The first file of the period being written, the rank reached in it, and the bytes of that
+    // rank's file, counted from one look at its size as lines are written (-1: to look again).
+    QString FPeriode;
+    int32_t FRang = 0;
+    int64_t FTailleCourante = -1;
     // The file whose end holds the closing text we wrote, where the next line goes in front of it.
     QString FFichierAvecPied;
 };
@@ -63,6 +90,23 @@ public:
     void SetActif(bool AValeur) override { TJournalHttp::SetActif(AValeur); }
     bool EstConcernePar(const TEvenementHttp& AEvenement) override;
     void Enregistrer(const TEvenementHttp& AEvenement) override;
+};
+
+// The events log that also offers its file of the day before to the remote administration's
+// statistics.
+class TJournalHttpEvenementsStats : public TJournalHttpEvenements, public IFournisseurLogStatistiques
+{
+    ORV_CLASSE(TJournalHttpEvenementsStats, TJournalHttpEvenements)
+    ORV_INTERFACES(TJournalHttpEvenements, IFournisseurLogStatistiques)
+public:
+    using TJournalHttpEvenements::TJournalHttpEvenements;
+    // The first file of the day (or month) before: the current-file rule applied to now less a day.
+    QString GetFichierStatistiques() override { return CheminPeriode(TDateTime(double(Maintenant()) - 1.0), 0); }
+    QString GetNomStatistiques() override { return FNomStatistiques; }
+    void SetNomStatistiques(const QString& ANom) { FNomStatistiques = ANom; }
+
+private:
+    QString FNomStatistiques;
 };
 
 // Requests and answers in full.

@@ -1,6 +1,7 @@
 #include "http/ServeurHttp.h"
 
 #include "platform/text/Format.h"
+#include "platform/text/MessageSysteme.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -44,10 +45,21 @@ constexpr int PeriodeAppelsDifferesMs = 25;
 } // namespace
 
 EExceptionServeurHttp::EExceptionServeurHttp(uint32_t ACode, const QString& AMessageComplementaire)
-    : Exception(Format(ServeurHttp_RS_EchecHttpApi_DS(), {int64_t(ACode), TexteCodeServeurHttp(ACode)})
+    : EExceptionServeurHttp(ACode, TexteCodeServeurHttp(ACode), AMessageComplementaire)
+{
+}
+
+EExceptionServeurHttp::EExceptionServeurHttp(uint32_t ACode, const QString& ATexteCode,
+                                             const QString& AMessageComplementaire)
+    : Exception(Format(ServeurHttp_RS_EchecHttpApi_DS(), {int64_t(ACode), ATexteCode})
                 + (AMessageComplementaire.isEmpty() ? QString() : QStringLiteral("\r\n") + AMessageComplementaire)),
       FCode(ACode)
 {
+}
+
+EExceptionServeurHttp EExceptionServeurHttp::DepuisErreurSysteme(int AErreur)
+{
+    return EExceptionServeurHttp(uint32_t(AErreur), SysErrorMessage(AErreur), QString());
 }
 
 struct TServeurHttp::TFileAppels
@@ -58,6 +70,8 @@ struct TServeurHttp::TFileAppels
     // stands for every call queued meanwhile.
     std::atomic<bool> ReveilDemande{false};
     std::function<void()> Reveil; // set before the listener starts, then read only
+    // The system's error number of a listening socket that failed after the start; 0 while none.
+    std::atomic<int> Echec{0};
 
     void Ajouter(TypeParamAppelThreadPrincServeurHttp AAppel)
     {
@@ -66,6 +80,12 @@ struct TServeurHttp::TFileAppels
             Appels.push_back(std::move(AAppel));
         }
         if (!ReveilDemande.exchange(true))
+            Reveil();
+    }
+    void SignalerEchec(int AErreur)
+    {
+        int aucun = 0;
+        if (Echec.compare_exchange_strong(aucun, AErreur) && !ReveilDemande.exchange(true))
             Reveil();
     }
 };
@@ -127,6 +147,11 @@ void TServeurHttp::Activer()
             f->Ajouter(std::move(appel));
         }
     });
+    // A listening socket that fails later ends the server as a failed start does, at the next tick.
+    FEcouteur->SetSurEchec([file](int AErreur) {
+        if (auto f = file.lock())
+            f->SignalerEchec(AErreur);
+    });
     const uint32_t code = FEcouteur->AjouterUrl(FPrefixeUrl.toStdString());
     if (code != CodesEcouteurHttp::Succes) {
         const bool raisons = code == CodesEcouteurHttp::AccesRefuse || code == CodesEcouteurHttp::PartageViole
@@ -165,6 +190,11 @@ bool TServeurHttp::Invoquer()
         bool& Drapeau;
         ~TFin() { Drapeau = false; }
     } fin{FInvocationEnCours};
+    if (!FExceptionARedeclencher && FFile) {
+        if (const int erreur = FFile->Echec.load(); erreur != 0)
+            FExceptionARedeclencher =
+                std::make_unique<EExceptionServeurHttp>(EExceptionServeurHttp::DepuisErreurSysteme(erreur));
+    }
     if (FExceptionARedeclencher) {
         auto exception = std::move(FExceptionARedeclencher);
         Desactiver();

@@ -40,9 +40,12 @@ public:
     // The message names the code with our own text for it; AMessageComplementaire, when given,
     // follows on a new line.
     EExceptionServeurHttp(uint32_t ACode, const QString& AMessageComplementaire);
+    // A listening socket that failed after the start: the system's error number and its text.
+    static EExceptionServeurHttp DepuisErreurSysteme(int AErreur);
     uint32_t Code() const { return FCode; }
 
 private:
+    EExceptionServeurHttp(uint32_t ACode, const QString& ATexteCode, const QString& AMessageComplementaire);
     uint32_t FCode;
 };
 
@@ -68,8 +71,9 @@ public:
     void SetServiceActif(bool AValeur) override;
     bool GetInvoquerUneSeuleFois() override { return false; }
     void SetInvoquerUneSeuleFois(bool) override {}
-    // The tick: reports a listener's failure or its start, then runs the queued and deferred
-    // steps. False only when a tick is already running (a step that pumps messages).
+    // The tick: reports a listener's failure (at its start or later) or its start, then runs the
+    // queued and deferred steps. False only when a tick is already running (a step that pumps
+    // messages).
     bool Invoquer() override;
 
     void AjouterSurException(TypeProcSurExceptionServeurHttp AProc) { FSurException.push_back(std::move(AProc)); }

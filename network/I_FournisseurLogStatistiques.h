@@ -1,24 +1,5 @@
 #pragma once
-// An object that offers one of its logs to the remote administration, which fetches the log of
-// the day before for its statistics.
+// The statistics-log interface now lives beside the journals, below both the network and the
+// HTTP journals that offer logs; this name stays for the units that include it from here.
 
-#include "platform/com/Interface.h"
-
-#include <QString>
-
-namespace orv {
-
-struct IFournisseurLogStatistiques : IInterface
-{
-    static constexpr TGUID IID = "{76411F22-03DC-4CE1-8D39-2141019E10C4}"_guid;
-
-    // The path of the file the log used the day before today.
-    virtual QString GetFichierStatistiques() = 0;
-    // The name the remote administration shows the log under.
-    virtual QString GetNomStatistiques() = 0;
-
-protected:
-    ~IFournisseurLogStatistiques() = default;
-};
-
-} // namespace orv
+#include "serialisation/I_FournisseurLogStatistiques.h"

@@ -137,6 +137,82 @@ TEST_F(JournalHttpTest, TheFolderBudgetDeletesTheOldestDaysWhenADayStarts)
     EXPECT_EQ(fichiers, (QStringList{u"2026-12-02.log"_s, u"2026-12-14.log"_s}));
 }
 
+TEST_F(JournalHttpTest, ADayPastTheSizePerFileGoesOnInNumberedFilesEachACompleteDocument)
+{
+    const QByteArray e1 = "<E H=\"10:11:12\" IP=\"127.0.0.1\" M=\"GET\" URI=\"\\log.html\" />\r\n";
+    const QByteArray e2 = "<E H=\"10:11:12\" IP=\"127.0.0.1\" M=\"GET\" URI=\"\\log.html\" S=\"404\" />\r\n";
+    const QByteArray pied = "</Console_Evenements>\r\n";
+    auto journal = Evenements();
+    EXPECT_EQ(journal->TailleMaxFichierOctets(), (uint64_t(5) << 20) / 10);
+    // Full once it holds two elements: the third starts the day's next file.
+    journal->SetTailleMaxFichierOctets(uint64_t(EnteteEvenements.size() + 2 * e1.size() + pied.size()));
+    auto page = essai::EchangeEssai({});
+    page->SetStatut(200);
+    auto absente = essai::EchangeEssai({});
+    absente->SetStatut(404);
+    for (auto* echange : {page.get(), page.get(), absente.get()})
+        Repondre(*journal, *echange);
+    EXPECT_EQ(LireFichierHttp(Chemin(u"Evenements/2026-12-14.log"_s)), EnteteEvenements + e1 + e1 + pied);
+    const QString suivant = Chemin(u"Evenements/2026-12-14_001.log"_s);
+    EXPECT_EQ(LireFichierHttp(suivant), EnteteEvenements + e2 + pied);
+    EXPECT_EQ(journal->GetNomFichierCourant(), suivant);
+
+    // A restart the same day passes over the full file and goes on in the last one.
+    const uint64_t taille = journal->TailleMaxFichierOctets();
+    journal.reset();
+    auto suite = Evenements();
+    suite->SetTailleMaxFichierOctets(taille);
+    Repondre(*suite, *page);
+    EXPECT_EQ(LireFichierHttp(suivant), EnteteEvenements + e2 + e1 + pied);
+    Repondre(*suite, *page);
+    EXPECT_EQ(LireFichierHttp(Chemin(u"Evenements/2026-12-14_002.log"_s)), EnteteEvenements + e1 + pied);
+    // The next day starts again without a number; the names sort in writing order.
+    suite->Heure = EncodeDateTime(2026, 12, 15, 0, 0, 1, 0);
+    Repondre(*suite, *page);
+    const QString lendemain = Chemin(u"Evenements/2026-12-15.log"_s);
+    const QByteArray e1Lendemain = QByteArray(e1).replace("10:11:12", "00:00:01");
+    EXPECT_EQ(LireFichierHttp(lendemain), EnteteEvenements + e1Lendemain + pied);
+    const QStringList fichiers{u"2026-12-14.log"_s, u"2026-12-14_001.log"_s, u"2026-12-14_002.log"_s,
+                               u"2026-12-15.log"_s};
+    EXPECT_EQ(QDir(Chemin(u"Evenements"_s)).entryList(QDir::Files, QDir::Name), fichiers);
+    // Deleting the file being written starts it again from its header.
+    suite->SupprimerFichier(u"2026-12-15"_s);
+    Repondre(*suite, *page);
+    EXPECT_EQ(LireFichierHttp(lendemain), EnteteEvenements + e1Lendemain + pied);
+}
+
+TEST_F(JournalHttpTest, TheSizePerFileRotatesTheTracesAndTheBudgetThenDeletesTheOldest)
+{
+    auto trace = Trace();
+    trace->SetTailleMaxMo(1);
+    trace->SetTailleMaxFichierOctets(400 * 1024);
+    essai::TypeRequeteEssai requete;
+    requete.Verbe = "POST";
+    requete.Corps = std::string(300 * 1024, 'x');
+    auto echange = essai::EchangeEssai(requete);
+    for (int i = 0; i < 5; ++i)
+        trace->Enregistrer(TReceptionDonneesRequeteHttp(echange.get()));
+    // 300 KiB a line: two lines a file; the budget of 1 MiB leaves the last files only.
+    EXPECT_EQ(QDir(Chemin(u"Traces"_s)).entryList(QDir::Files, QDir::Name),
+              (QStringList{u"2026-12-14_001.txt"_s, u"2026-12-14_002.txt"_s}));
+    EXPECT_EQ(LireFichierHttp(Chemin(u"Traces/2026-12-14_002.txt"_s)), QByteArray(300 * 1024, 'x') + "\r\n");
+}
+
+TEST_F(JournalHttpTest, TheStatisticsJournalOffersItsFileOfTheDayBefore)
+{
+    using TStatsEssai = TJournalHorloge<TJournalHttpEvenementsStats>;
+    TObjetPossede<TStatsEssai> journal(
+        Creer<TStatsEssai>(u"Console_Evenements"_s, FDossier.filePath(u"Evenements/.log"_s), true, 5, true, QString()));
+    journal->SetNomStatistiques(u"EvenementsConsole"_s);
+    journal->Heure = EncodeDateTime(2027, 1, 1, 0, 30, 0, 0);
+    Ref<IFournisseurLogStatistiques> fournisseur;
+    ASSERT_TRUE(Supports(journal.get(), fournisseur));
+    EXPECT_EQ(fournisseur->GetFichierStatistiques(), Chemin(u"Evenements/2026-12-31.log"_s));
+    EXPECT_EQ(fournisseur->GetNomStatistiques(), u"EvenementsConsole"_s);
+    // It is the events log: it takes the answers.
+    EXPECT_TRUE(journal->EstConcernePar(TEnvoiReponseHttp(essai::EchangeEssai({}).get(), QString())));
+}
+
 TEST_F(JournalHttpTest, HostileClientTextsCannotBreakTheDocumentNorCarryScript)
 {
     auto journal = Evenements();

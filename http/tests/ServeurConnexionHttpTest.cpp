@@ -6,6 +6,7 @@
 #include "http/tests/EchangeEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/MessageSysteme.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <QCoreApplication>
@@ -291,6 +292,29 @@ TEST_F(ServeurConnexionHttpTest, AListenerThatCannotStartIsReportedAtTheNextTick
     EXPECT_TRUE(message.startsWith(QStringLiteral("Arrêt du serveur HTTP (0x000000B7) : "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("\r\nLes raisons possibles sont :\r\n- Le préfixe d'URL ") + prefixe));
     EXPECT_FALSE(second.GetServiceActif());
+}
+
+TEST_F(ServeurConnexionHttpTest, AListenerThatFailsAfterItsStartIsReportedAtTheNextTickAndCanStartAgain)
+{
+    EXPECT_EQ(Curl({Url("/ov/page.html")}).Code, 0);
+    QStringList messages;
+    Serveur->AjouterSurException([&messages](const QString& AMessage) { messages << AMessage; });
+    const int ecoute = essai::DescripteurEcouteProcessus(Port);
+    ASSERT_GE(ecoute, 0);
+    ASSERT_EQ(::shutdown(ecoute, SHUT_RD), 0);
+    Pomper([&] { return !messages.isEmpty(); });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Arrêt du serveur HTTP (0x00000016) : ") + SysErrorMessage(EINVAL) + u'.');
+    EXPECT_FALSE(Serveur->GetServiceActif());
+    // Inactive, as after a failed start: it may be activated again.
+    bool actif = false;
+    Serveur->AjouterSurActivation([&actif] { actif = true; });
+    Serveur->SetServiceActif(true);
+    Pomper([&] { return actif; });
+    Port = Serveur->GetPortEcoute();
+    const auto r = Curl({Url("/ov/page.html")});
+    EXPECT_EQ(r.Code, 0) << r.Erreurs;
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST(ServeurConnexionHttp, ClientsOtherThanTheLoopbackAreRefusedUntilTheyCanBeAuthenticated)

@@ -180,8 +180,9 @@ private:
 
 struct TAcceptationHttp
 {
-    explicit TAcceptationHttp(asio::io_context& AContexte) : Accepteur(AContexte) {}
+    explicit TAcceptationHttp(asio::io_context& AContexte) : Accepteur(AContexte), Reprise(AContexte) {}
     tcp::acceptor Accepteur;
+    asio::steady_timer Reprise; // the pause before accepting again, listener thread only
     std::string Adresse;
     uint16_t Port = 0;
     std::vector<TypePrefixeEcoute> Prefixes; // under the listener's mutex
@@ -210,6 +211,7 @@ struct TEcouteurHttp::TImpl
 
     std::chrono::steady_clock::time_point Maintenant() { return MaintenantEcouteur(Parametres.Horloge); }
     void Accepter(const std::shared_ptr<TAcceptationHttp>& AAcceptation);
+    void SurErreurAcceptation(const std::shared_ptr<TAcceptationHttp>& AAcceptation, const boost::system::error_code& AErreur);
     void RefuserConnexion(tcp::socket ASocket);
     void ArmerBalayage();
     void BalayerMaintenant();
@@ -219,6 +221,8 @@ struct TEcouteurHttp::TImpl
 
     TypeParametresEcouteurHttp Parametres;
     TypeSurRequete SurRequete;
+    TEcouteurHttp::TypeSurEchec SurEchec; // set before the thread starts, then read on it only
+    bool EchecSignale = false;            // listener thread only
     std::optional<asio::io_context> Contexte;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> Garde;
     std::optional<asio::steady_timer> Minuterie;
@@ -678,18 +682,67 @@ void TEcouteurHttp::TImpl::Accepter(const std::shared_ptr<TAcceptationHttp>& AAc
     AAcceptation->Accepteur.async_accept([this, AAcceptation](boost::system::error_code AErreur, tcp::socket ASocket) {
         if (Arrete || AErreur == asio::error::operation_aborted || !AAcceptation->Accepteur.is_open())
             return;
-        if (!AErreur) {
-            if (Sessions.size() >= Parametres.MaxConnexions) {
-                RefuserConnexion(std::move(ASocket));
-            } else {
-                auto session = std::make_shared<TSessionHttp>(*this, std::move(ASocket), AAcceptation);
-                Sessions.emplace(session.get(), session);
-                ++NombreConnexions;
-                session->Demarrer();
-            }
+        if (AErreur) {
+            SurErreurAcceptation(AAcceptation, AErreur);
+            return;
+        }
+        if (Sessions.size() >= Parametres.MaxConnexions) {
+            RefuserConnexion(std::move(ASocket));
+        } else {
+            auto session = std::make_shared<TSessionHttp>(*this, std::move(ASocket), AAcceptation);
+            Sessions.emplace(session.get(), session);
+            ++NombreConnexions;
+            session->Demarrer();
         }
         Accepter(AAcceptation);
     });
+}
+
+void TEcouteurHttp::TImpl::SurErreurAcceptation(const std::shared_ptr<TAcceptationHttp>& AAcceptation,
+                                                const boost::system::error_code& AErreur)
+{
+    const int code = AErreur.category() == boost::system::system_category() ? AErreur.value() : 0;
+    switch (code) {
+    case EBADF:
+    case EINVAL:
+    case ENOTSOCK:
+    case EFAULT: {
+        // The socket no longer listens: accepting again would fail at once, forever.
+        boost::system::error_code ec;
+        AAcceptation->Accepteur.close(ec);
+        if (!EchecSignale && SurEchec) {
+            EchecSignale = true;
+            SurEchec(code);
+        }
+        return;
+    }
+    // What accept(2) passes on from one connection: the next one may be fine.
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case EINTR:
+    case EAGAIN:
+    case ETIMEDOUT:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+        Accepter(AAcceptation);
+        return;
+    default:
+        // Out of descriptors or memory, or what we do not know: the waiting connection stays
+        // in the queue and would fail the accept again at once, so accepting waits a little.
+        AAcceptation->Reprise.expires_after(std::chrono::milliseconds(100));
+        AAcceptation->Reprise.async_wait([this, AAcceptation](boost::system::error_code AAttente) {
+            if (AAttente || Arrete || !AAcceptation->Accepteur.is_open())
+                return;
+            Accepter(AAcceptation);
+        });
+        return;
+    }
 }
 
 void TEcouteurHttp::TImpl::RefuserConnexion(tcp::socket ASocket)
@@ -737,8 +790,10 @@ void TEcouteurHttp::TImpl::ArreterSurFil()
     boost::system::error_code ec;
     {
         std::lock_guard verrou(Mutex);
-        for (auto& acceptation : Acceptations)
+        for (auto& acceptation : Acceptations) {
             acceptation->Accepteur.close(ec);
+            acceptation->Reprise.cancel();
+        }
     }
     Minuterie->cancel();
     std::vector<std::shared_ptr<TSessionHttp>> sessions;
@@ -867,6 +922,12 @@ uint32_t TEcouteurHttp::AjouterUrl(const std::string& APrefixe)
         asio::post(*FImpl->Contexte, [impl = FImpl.get(), acceptation] { impl->Accepter(acceptation); });
     }
     return CodesEcouteurHttp::Succes;
+}
+
+void TEcouteurHttp::SetSurEchec(TypeSurEchec ASurEchec)
+{
+    if (!FThread.joinable())
+        FImpl->SurEchec = std::move(ASurEchec);
 }
 
 void TEcouteurHttp::Demarrer()

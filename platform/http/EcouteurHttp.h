@@ -10,6 +10,10 @@
 // to a malformed request, 404 to a path outside every prefix and 413 to a body over the reader's
 // cap (chunked bodies included), leaves the body out of an answer to HEAD, keeps connections
 // alive, reports a v4-mapped client as its IPv4 address, and stops cleanly, joining its thread.
+//
+// An accept that fails for one connection (aborted, refused by the network) is tried again at
+// once, one that fails for want of descriptors or memory after a pause (never a busy loop); a
+// listening socket that failed for good stops accepting and is reported to the owner.
 
 #include <atomic>
 #include <chrono>
@@ -140,6 +144,10 @@ class TEcouteurHttp
 public:
     // ASurRequete runs on the listener thread for every request within a registered prefix.
     using TypeSurRequete = std::function<void(const TypeRequeteHttpEcouteur&)>;
+    // Runs on the listener thread, once, when a listening socket failed for good after the start
+    // (AErreur: the system's error number). Connections already open are still served: the
+    // owner decides whether to stop the listener.
+    using TypeSurEchec = std::function<void(int AErreur)>;
 
     TEcouteurHttp(TypeParametresEcouteurHttp AParametres, TypeSurRequete ASurRequete);
     ~TEcouteurHttp(); // Arreter
@@ -152,6 +160,8 @@ public:
     // The port the last registration bound (useful with port 0 in tests).
     uint16_t DernierPortLie() const { return FDernierPort; }
 
+    // Before Demarrer.
+    void SetSurEchec(TypeSurEchec ASurEchec);
     // Starts the listener thread; accepted connections are served from then on.
     void Demarrer();
     // Closes the sockets, drops the requests under way and joins the thread. Idempotent.

@@ -74,6 +74,28 @@ inline TypeSortieCurl ExecuterCurl(std::vector<std::string> AArguments)
     return r;
 }
 
+// The socket of this process listening on APort, or -1: tests break it under the listener
+// (shutdown of a listening socket makes the next accept fail as a broken socket would).
+inline int DescripteurEcouteProcessus(uint16_t APort)
+{
+    for (int d = 0; d < 4096; ++d) {
+        int ecoute = 0;
+        socklen_t taille = sizeof(ecoute);
+        if (::getsockopt(d, SOL_SOCKET, SO_ACCEPTCONN, &ecoute, &taille) != 0 || !ecoute)
+            continue;
+        sockaddr_storage adresse{};
+        socklen_t longueur = sizeof(adresse);
+        if (::getsockname(d, reinterpret_cast<sockaddr*>(&adresse), &longueur) != 0)
+            continue;
+        const uint16_t port = adresse.ss_family == AF_INET6
+                                  ? ntohs(reinterpret_cast<const sockaddr_in6*>(&adresse)->sin6_port)
+                                  : ntohs(reinterpret_cast<const sockaddr_in*>(&adresse)->sin_port);
+        if (port == APort)
+            return d;
+    }
+    return -1;
+}
+
 // A blocking TCP client on the loopback; every read gives up after 10 s.
 class TClientBrut
 {

@@ -55,6 +55,11 @@ protected:
         });
         ASSERT_EQ(Ecouteur->AjouterUrl("http://+:0" + ACheminPrefixe), CodesEcouteurHttp::Succes);
         Port = Ecouteur->DernierPortLie();
+        Ecouteur->SetSurEchec([this](int AErreur) {
+            std::lock_guard verrou(Mutex);
+            Echecs.push_back(AErreur);
+            Condition.notify_all();
+        });
         Ecouteur->Demarrer();
     }
     std::string Url(const std::string& AChemin) const { return "http://127.0.0.1:" + std::to_string(Port) + AChemin; }
@@ -144,6 +149,7 @@ protected:
     std::condition_variable Condition;
     std::vector<TypeResultatLectureCorps> Resultats;
     std::vector<TypeRequeteHttpEcouteur> Retenues;
+    std::vector<int> Echecs; // what the listener reported, under Mutex
 };
 
 std::string FichierTemporaire(const std::string& AContenu)
@@ -469,6 +475,33 @@ TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
     Retenues[0]->LireCorps(10, [](TypeResultatLectureCorps, std::string) { FAIL() << "no listener thread is left"; });
     TEcouteurHttp suivant({}, [](const TypeRequeteHttpEcouteur&) {});
     EXPECT_EQ(suivant.AjouterUrl("http://+:" + std::to_string(Port) + "/ov/admin/"), CodesEcouteurHttp::Succes);
+}
+
+TEST_F(EcouteurHttpTest, AListeningSocketThatFailsAfterTheStartIsReportedOnceAndOpenConnectionsGoOn)
+{
+    Demarrer();
+    TClientBrut avant(Port);
+    ASSERT_TRUE(avant.Envoyer("GET /ov/admin/avant HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_NE(avant.LireReponse().find("GET /ov/admin/avant "), std::string::npos);
+    const int ecoute = DescripteurEcouteProcessus(Port);
+    ASSERT_GE(ecoute, 0);
+    ASSERT_EQ(::shutdown(ecoute, SHUT_RD), 0);
+    {
+        std::unique_lock verrou(Mutex);
+        ASSERT_TRUE(Condition.wait_for(verrou, std::chrono::seconds(10), [&] { return !Echecs.empty(); }));
+    }
+    // Reported once, not at every accept that would fail again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard verrou(Mutex);
+        EXPECT_EQ(Echecs, std::vector<int>{EINVAL});
+    }
+    EXPECT_FALSE(TClientBrut(Port).Connecte);
+    // The owner stops the listener when it chooses: the connection already open is still served.
+    ASSERT_TRUE(avant.Envoyer("GET /ov/admin/apres HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_NE(avant.LireReponse().find("GET /ov/admin/apres "), std::string::npos);
+    Ecouteur->Arreter();
+    EXPECT_FALSE(Ecouteur->EnCours());
 }
 
 TEST(DateHttpImf, IsTheFixedEnglishFormOfAUtcInstant)

@@ -1,0 +1,345 @@
+// Fairness of the main thread between the protocol and HTTP: a protocol order's latency (an echo
+// service call through the applicative interlocutor, 64 bytes, one logged connection) with and
+// without a steady HTTP load on the same controller process. The load is wrk at full speed
+// (two threads, 16 keep-alive connections) on the controller's HTTP server, whose requests go
+// through the main thread as the protocol's orders do. The goal: the order's p99 under the load
+// at most twice its p99 without it.
+//
+// One process: the controller (its application object, its generated base, its own protocol
+// server on the loopback) runs on the main thread, pinned to cores 0 and 3 with the HTTP
+// listener; the protocol peer is a thread of its own on cores 4 and 5; wrk runs on cores 1 and 2.
+// Each run measures the quiet window and the loaded window in turn; the figures are medians.
+// Options: --rapide, --repetitions N, --duree S (seconds of each window).
+
+#include "bench/support/BancWrk.h"
+#include "bench/support/ServiceEchoBanc.h"
+#include "controller/ApplicationControleur.h"
+#include "controller/CreationApplication.h"
+#include "controller/InformationApplicationOV.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/HooksTraduction.h"
+#include "http/ServeurConnexionHttp.h"
+#include "network/I_Interlocuteur.h"
+#include "network/I_Serveur.h"
+#include "platform/Unites.h"
+#include "platform/app/Application.h"
+#include "platform/rtl/Exceptions.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
+#include "tests/load/ChargePair.h"
+#include "tests/support/PortsEssai.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace orv;
+namespace c = orv::charge;
+namespace p = orv::pair;
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+constexpr const char* NomBanc = "bench_equite_http";
+constexpr const char* MotDePasseSuperviseur = "spr-banc";
+constexpr double CibleRatioP99 = 2.0;
+
+[[noreturn]] void EchecEquite(const std::string& AMessage)
+{
+    banc_wrk::Echec(NomBanc, AMessage);
+}
+
+QString FichierBase()
+{
+    Ref<IInformationApplication> information = CreerInformationApplicationControleur(false);
+    return QDir(information->GetRepertoireDonnees()).filePath(TApplicationControleur::NomFichierProfils());
+}
+
+// The controller's own base file, its built-in users with the supervisor's password.
+void CreerBase()
+{
+    Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
+        CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, QString::fromLatin1(MotDePasseSuperviseur));
+    Ref<TGestionBaseUtilisateurs> gestion =
+        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
+    gestion->CreerBases();
+    if (!gestion->Charger(false))
+        throw Exception(QStringLiteral("the base %1 does not load").arg(FichierBase()));
+    if (!gestion->Enregistrer())
+        throw Exception(QStringLiteral("the base is not written"));
+    gestion->LibererBases();
+}
+
+// The folders, settings and display of the controller are a temporary root's, never the machine's.
+uint16_t PreparerRacine(const QTemporaryDir& ARacine)
+{
+    const auto chemin = [&ARacine](const char* ANom) {
+        return QDir(ARacine.path()).filePath(QString::fromLatin1(ANom));
+    };
+    for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config"})
+        QDir(ARacine.path()).mkpath(QString::fromLatin1(dossier));
+    const uint16_t portTcp = essai::PortLibreBoucleLocale(SOCK_STREAM);
+    const uint16_t portUdp = essai::PortLibreBoucleLocale(SOCK_DGRAM);
+    {
+        QSettings ruche(chemin("machine.ini"), QSettings::IniFormat);
+        const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");
+        ruche.setValue(cle + QStringLiteral("Port UDP Serveur"), QString::number(portUdp));
+        ruche.setValue(cle + QStringLiteral("Port TCP Serveur"), QString::number(portTcp));
+        // Its presence request at activation stays on the loopback.
+        ruche.setValue(cle + QStringLiteral("Adresse Diffusion UDP"), QStringLiteral("127.0.0.1"));
+    }
+    for (const char* nom : {"NOTIFY_SOCKET", "DISPLAY", "WAYLAND_DISPLAY"})
+        ::unsetenv(nom);
+    const std::pair<const char*, const char*> variables[] = {
+        {"ORVENTA_COMMON_APPDATA", "donnees"},        {"ORVENTA_LOCK_DIR", "verrous"},
+        {"ORVENTA_REGISTRY_MACHINE", "machine.ini"}, {"ORVENTA_REGISTRY_USER", "utilisateur.ini"},
+        {"ORVENTA_SYSTEMD_UNIT_DIR", "unites"},      {"TEMP", "tmp"},
+        {"XDG_DATA_HOME", "xdg/donnees"},            {"XDG_CONFIG_HOME", "xdg/config"}};
+    for (const auto& [nom, relatif] : variables)
+        ::setenv(nom, chemin(relatif).toLocal8Bit().constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return portTcp;
+}
+
+std::string PageEquite()
+{
+    std::string page = "<html><head><title>Journaux</title></head><body><table>";
+    for (int i = 0; i < 40; ++i)
+        page += "<tr><td>Console_Evenements</td><td>2026-12-" + std::to_string(10 + i % 20) + ".log</td></tr>";
+    return page + "</table></body></html>";
+}
+
+class TTraitementPageEquite : public TTraitementRequeteHttp
+{
+public:
+    void ComposerReponse(IConnexionHttp& AConnexion) override
+    {
+        AConnexion.SetTexteReponse(QString::fromStdString(PageEquite()));
+    }
+};
+
+// What the main thread built for the measure, freed by it before the controller stops.
+struct TServeurHttpEquite
+{
+    TAiguilleurHttp Aiguilleur;
+    TGestionnaireCompresseursHttp Compresseurs;
+    std::unique_ptr<TServeurConnexionHttp> Serveur;
+};
+
+struct TParametresMesure
+{
+    uint16_t PortTcp = 0;
+    p::GuidPair ListeEcho{};
+    std::string UrlHttp;
+    banc_wrk::TOptions Options;
+};
+
+std::unique_ptr<TServeurHttpEquite> GServeurHttp;
+// Lives as long as the process: the applicative interlocutor keeps a plain pointer to it.
+TListeProxiesServicesInvocables* GListeEcho = nullptr;
+std::thread GMesure;
+std::atomic<bool> GMesureFaite{false};
+
+struct TFenetre
+{
+    double P50Us = 0;
+    double P90Us = 0;
+    double P99Us = 0;
+    std::size_t Appels = 0;
+};
+
+TFenetre Quantiles(std::vector<double> ALatences)
+{
+    TFenetre f;
+    f.Appels = ALatences.size();
+    if (ALatences.empty())
+        return f;
+    std::sort(ALatences.begin(), ALatences.end());
+    const auto rang = [&](double AQuantile) {
+        const auto r = std::size_t(std::ceil(AQuantile * double(ALatences.size())));
+        return ALatences[std::min(ALatences.size() - 1, r == 0 ? 0 : r - 1)];
+    };
+    f.P50Us = rang(0.50);
+    f.P90Us = rang(0.90);
+    f.P99Us = rang(0.99);
+    return f;
+}
+
+void Mesurer(const TParametresMesure& AParametres)
+{
+    banc_wrk::Epingler(0, {4, 5});
+    c::ParametresCharge parametres;
+    parametres.Port = AParametres.PortTcp;
+    parametres.Threads = 1;
+    parametres.DelaiMs = 30000;
+    parametres.Utilisateurs = {p::DonneesLogin::Client("SPR", MotDePasseSuperviseur)};
+    c::ResultatCharge resultat;
+    auto pairs = c::OuvrirSessions(parametres, 1, resultat);
+    if (pairs.empty())
+        EchecEquite("the supervisor does not log in: "
+                    + (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
+    p::PairProtocole& pair = *pairs[0];
+    const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
+    const std::string texte(64, 'e');
+    p::Octets octets;
+    p::AjouterTexte(octets, texte);
+    const auto appeler = [&] {
+        std::string erreur;
+        auto r = c::Appeler(pair, p::InterlocuteurApplicatif, AParametres.ListeEcho, service, 3, octets, 30000, erreur);
+        if (!r || r->Exception)
+            EchecEquite("the echo call: " + erreur);
+    };
+    // Each call timed alone, one after the other, for the window's length.
+    const auto fenetre = [&](std::chrono::milliseconds ADuree) {
+        std::vector<double> latences;
+        latences.reserve(200000);
+        const auto fin = Horloge::now() + ADuree;
+        while (Horloge::now() < fin) {
+            const auto debut = Horloge::now();
+            appeler();
+            latences.push_back(std::chrono::duration<double, std::micro>(Horloge::now() - debut).count());
+        }
+        return Quantiles(std::move(latences));
+    };
+    const int duree = std::max(2, AParametres.Options.Duree);
+    const auto mesure = std::chrono::milliseconds(duree * 1000 - 1000);
+    std::printf("echo call of 64 B on one logged connection, timed call by call for %.1f s per window; wrk -t2 -c16 "
+                "keep-alive GET on the same process's HTTP server; median of %d runs\n",
+                double(mesure.count()) / 1000, AParametres.Options.Repetitions);
+    std::fflush(stdout);
+    // Warm-up of both roads.
+    fenetre(std::chrono::milliseconds(500));
+    banc_wrk::Wrk(NomBanc, AParametres.UrlHttp, 1);
+
+    std::vector<double> calmes, charges, calmes50, charges50, debitsHttp;
+    for (int r = 0; r < AParametres.Options.Repetitions; ++r) {
+        const TFenetre calme = fenetre(mesure);
+        banc_wrk::TMesure http;
+        std::thread charge([&] { http = banc_wrk::Wrk(NomBanc, AParametres.UrlHttp, duree); });
+        // The load is steady before the window opens and still on when it closes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const TFenetre chargee = fenetre(mesure);
+        charge.join();
+        std::printf("  run %d: quiet p50 %.0f p90 %.0f p99 %.0f us (%zu calls); under HTTP load p50 %.0f p90 %.0f "
+                    "p99 %.0f us (%zu calls), HTTP %.0f req/s (p99 %s)\n",
+                    r + 1, calme.P50Us, calme.P90Us, calme.P99Us, calme.Appels, chargee.P50Us, chargee.P90Us,
+                    chargee.P99Us, chargee.Appels, http.RequetesParSeconde, http.Latence99.c_str());
+        std::fflush(stdout);
+        calmes.push_back(calme.P99Us);
+        charges.push_back(chargee.P99Us);
+        calmes50.push_back(calme.P50Us);
+        charges50.push_back(chargee.P50Us);
+        debitsHttp.push_back(http.RequetesParSeconde);
+    }
+    const double calme = banc_wrk::Mediane(calmes);
+    const double chargee = banc_wrk::Mediane(charges);
+    const double ratio = calme > 0 ? chargee / calme : 0;
+    std::printf("protocol_order_p99_quiet: %.0f us (p50 %.0f us)\n", calme, banc_wrk::Mediane(calmes50));
+    std::printf("protocol_order_p99_http_load: %.0f us (p50 %.0f us), HTTP %.0f req/s\n", chargee,
+                banc_wrk::Mediane(charges50), banc_wrk::Mediane(debitsHttp));
+    std::printf("fairness_p99_ratio: %.2f (goal <= %.2f: %s)\n", ratio, CibleRatioP99,
+                ratio <= CibleRatioP99 ? "met" : "NOT met");
+    std::fflush(stdout);
+    pairs.clear();
+}
+
+// Once the controller serves: the echo service joins its applicative interlocutor, the HTTP
+// server starts on a loopback port, and the measure begins on a thread of its own.
+void DemarrerQuandPret(const TParametresMesure& AParametres)
+{
+    Ref<IServeur> serveur = GetExtensionInterface<IServeur>();
+    Ref<IInterlocuteur> applicatif = GetInterlocuteurRecense(p::InterlocuteurApplicatif);
+    if (!serveur || !serveur->GetActifTcp() || !applicatif) {
+        QTimer::singleShot(20, [AParametres] { DemarrerQuandPret(AParametres); });
+        return;
+    }
+    GListeEcho = Creer<TListeProxiesServicesInvocables>();
+    CreerRef<TServiceEchoBanc>(GListeEcho);
+    applicatif->AjouterListeProxies(GListeEcho);
+
+    GServeurHttp = std::make_unique<TServeurHttpEquite>();
+    GServeurHttp->Aiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("log.html"),
+                                            std::make_unique<TTraitementPageEquite>());
+    GServeurHttp->Serveur = std::make_unique<TServeurConnexionHttp>(
+        QStringLiteral("http://127.0.0.1:0/ov/administration/controleur/"), nullptr, &GServeurHttp->Compresseurs,
+        &GServeurHttp->Aiguilleur, false);
+    GServeurHttp->Serveur->SetRacineServeur(QStringLiteral("/ov/administration/controleur"));
+    GServeurHttp->Serveur->SetServiceActif(true);
+    if (!GServeurHttp->Serveur->GetServiceActif() || GServeurHttp->Serveur->GetPortEcoute() == 0)
+        EchecEquite("the HTTP server could not bind");
+
+    TParametresMesure parametres = AParametres;
+    parametres.ListeEcho = p::GuidDepuisTexte(GUIDToString(GListeEcho->GetIdentifiantReseau()).toStdString());
+    parametres.UrlHttp = "http://127.0.0.1:" + std::to_string(GServeurHttp->Serveur->GetPortEcoute())
+                         + "/ov/administration/controleur/log.html";
+    GMesure = std::thread([parametres] {
+        Mesurer(parametres);
+        GMesureFaite = true;
+        // The HTTP server goes on the main thread, before the controller's stop.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+            GServeurHttp.reset();
+            if (TApplication* application = Application())
+                application->Terminate();
+        }, Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TParametresMesure parametres;
+    parametres.Options = banc_wrk::LireOptions(NomBanc, argc, argv);
+    if (::access("/usr/bin/wrk", X_OK) != 0)
+        EchecEquite("/usr/bin/wrk is missing (scripts/install-deps installs it)");
+    ::signal(SIGPIPE, SIG_IGN);
+    c::GarderMemoireLiberee();
+    QTemporaryDir racine;
+    if (!racine.isValid())
+        EchecEquite("no temporary folder");
+    parametres.PortTcp = PreparerRacine(racine);
+    // The main thread, and the HTTP listener it starts, on cores 0 and 3.
+    banc_wrk::Epingler(0, {0, 3});
+    int code = 0;
+    try {
+        TPorteeUnites unites;
+        AppliquerHooksTraduction(nullptr);
+        CreerBase();
+        char nom[] = "bench_equite_http";
+        char* argvApplication[] = {nom, nullptr};
+        TApplication::CreerApplication(1, argvApplication);
+        QTimer::singleShot(0, [parametres] { DemarrerQuandPret(parametres); });
+        CreerApplication(QStringList())->Executer();
+        code = CodeSortieProcessus();
+        // A controller that stopped on its own leaves the measure to fail on its own.
+        if (GMesure.joinable())
+            GMesure.join();
+        GServeurHttp.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", NomBanc, MessageException(e).toUtf8().constData());
+        code = 1;
+    }
+    if (GMesure.joinable())
+        GMesure.join();
+    if (!GMesureFaite)
+        EchecEquite("the controller stopped before the measure was done");
+    return code;
+}
