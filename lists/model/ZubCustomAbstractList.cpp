@@ -672,14 +672,31 @@ TypeInfosDessin TZubCustomAbstractList::CalculerInfosDessin() const
     TypeInfosDessin infos = CalculerInfosFixes();
     CalculerAxe(infos.Horz, infos.Horz.EtendueGrille, true);
     CalculerAxe(infos.Vert, infos.Vert.TailleClient + infos.Vert.LargeurLigne, false);
-    infos.ColonnesToutesVisibles = infos.Horz.LimiteGrille < infos.Horz.TailleClient ||
-                                   infos.Horz.DerniereVisible == FColCount - FRightFixedCols - 1;
+    // Every column fits the client from the first scrolling one: nothing scrolls horizontally.
+    int32_t total = infos.Horz.LimiteFixe;
+    for (int32_t i = FFixedCols; i < FColCount; ++i)
+        total += GetColWidths(i) + infos.Horz.LargeurLigne;
+    infos.ColonnesToutesVisibles = total <= infos.Horz.TailleClient + (FModeSkin ? infos.Horz.LargeurLigne : 0);
     if (infos.ColonnesToutesVisibles)
     {
         // The right fixed columns follow the others.
         for (int32_t i = FColCount - FRightFixedCols; i < FColCount; ++i)
             infos.Horz.LimiteGrille += GetColWidths(i) + infos.Horz.LargeurLigne;
         infos.Horz.LimiteGrille = std::min(infos.Horz.LimiteGrille, std::max(infos.Horz.TailleClient, infos.Horz.EtendueGrille));
+        if (FRightFixedCols > 0 && infos.Horz.DerniereVisible == FColCount - FRightFixedCols - 1)
+        {
+            infos.Horz.DerniereVisible = FColCount - 1;
+            infos.Horz.LimiteDerniereVisible = infos.Horz.LimiteGrille;
+        }
+    }
+    else if (FRightFixedCols > 0)
+    {
+        // The pinned columns end the grid, even when the scrolling ones stop short of the extent
+        // (scrolled to their last).
+        int32_t fin = infos.Horz.EtendueGrille;
+        for (int32_t i = FColCount - FRightFixedCols; i < FColCount; ++i)
+            fin += GetColWidths(i) + infos.Horz.LargeurLigne;
+        infos.Horz.LimiteGrille = std::max(infos.Horz.LimiteGrille, std::min(fin, infos.Horz.TailleClient));
     }
     return infos;
 }
@@ -1240,6 +1257,7 @@ void TZubCustomAbstractList::MettreAJourDefilement()
         MettreAJourPositionsBarres();
         if (TailleClient() == avant)
             break;
+        InvaliderToutLeControle();
     }
     const TListCoord max = CalculerHautGaucheMax();
     TListCoord hautGauche{std::min(FHautGauche.X, max.X), std::min(FHautGauche.Y, max.Y)};

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QWheelEvent>
 
 namespace orv {
@@ -71,22 +70,16 @@ void TZubWidgetListe::AppliquerBarres(int32_t AMaxHorz, int32_t APositionHorz, i
     // Showing or hiding a bar resizes the client, which comes back here through the resize: the
     // list settles the second pass itself.
     FBarresEnCours = true;
-    {
-        QScrollBar* barre = horizontalScrollBar();
-        const QSignalBlocker bloqueur(barre);
-        barre->setRange(0, AMaxHorz);
-        barre->setPageStep(FListe->ColCount() == 1 ? std::max(1, viewport()->width()) : PositionDefilementMax / 8);
-        barre->setSingleStep(1);
-        barre->setValue(APositionHorz);
-    }
-    {
-        QScrollBar* barre = verticalScrollBar();
-        const QSignalBlocker bloqueur(barre);
-        barre->setRange(0, AMaxVert);
-        barre->setPageStep(PositionDefilementMax / 8);
-        barre->setSingleStep(1);
-        barre->setValue(APositionVert);
-    }
+    // Not blocked: the scroll area shows or hides a bar on its range's change. The values it
+    // then announces move nothing (scrollContentsBy does nothing).
+    QScrollBar* horizontale = horizontalScrollBar();
+    horizontale->setRange(0, AMaxHorz);
+    horizontale->setPageStep(FListe->ColCount() == 1 ? std::max(1, viewport()->width()) : PositionDefilementMax / 8);
+    horizontale->setValue(APositionHorz);
+    QScrollBar* verticale = verticalScrollBar();
+    verticale->setRange(0, AMaxVert);
+    verticale->setPageStep(PositionDefilementMax / 8);
+    verticale->setValue(APositionVert);
     FBarresEnCours = false;
 }
 
@@ -158,6 +151,7 @@ void TZubWidgetListe::paintEvent(QPaintEvent* AEvent)
     }
 }
 
+// The viewport's resizes come here too (a bar shown or hidden resizes the client alone).
 void TZubWidgetListe::resizeEvent(QResizeEvent* AEvent)
 {
     QAbstractScrollArea::resizeEvent(AEvent);
