@@ -527,6 +527,10 @@ TEST_F(Grille, LigneDeCreationEtSonLibelle)
 {
     TGrillePeinte g;
     g.SetFixedRows(2);
+    // Without AvecCreation the last fixed row is an ordinary title row.
+    TCanvasEnregistreur ordinaire;
+    g.Paint(ordinaire);
+    EXPECT_EQ(ordinaire.CouleurEn(70, 25), clBtnFace);
     g.SetZubOptions(AvecCreation);
     g.LibelleCreationCourt = QStringLiteral("Nouveau");
     g.LibelleCreationLong = QStringLiteral("Cliquer ici pour créer un utilisateur");
