@@ -43,6 +43,14 @@ TZubWidgetListe::~TZubWidgetListe()
     FListe->SetFenetre(nullptr);
 }
 
+QRect TZubWidgetListe::RectangleCelluleEcran(int32_t ACol, int32_t ARow) const
+{
+    const QRect rect = FListe->RectangleCellule(ACol, ARow);
+    if (rect.isEmpty())
+        return QRect();
+    return QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
 QSize TZubWidgetListe::TailleClient() const
 {
     return viewport()->size();

@@ -19,6 +19,8 @@ public:
 
     TZubStringList& Liste() { return *FListe; }
     const TZubStringList& Liste() const { return *FListe; }
+    // The cell's rectangle on the screen; empty when it is not visible.
+    QRect RectangleCelluleEcran(int32_t ACol, int32_t ARow) const;
 
     // IFenetreListe.
     QSize TailleClient() const override;

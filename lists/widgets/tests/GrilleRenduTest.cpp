@@ -113,6 +113,8 @@ TEST_F(GrilleRendu, ColonnesDroitesFixesEpinglees)
     ASSERT_FALSE(infos.ColonnesToutesVisibles);
     const QRect profil = l.RectangleCellule(4, 1);
     EXPECT_EQ(profil.x(), infos.Horz.EtendueGrille);
+    EXPECT_EQ(widget->RectangleCelluleEcran(4, 1), QRect(widget->viewport()->mapToGlobal(profil.topLeft()), profil.size()));
+    EXPECT_TRUE(widget->RectangleCelluleEcran(1, 1).isEmpty());  // scrolled out of view
     const QImage image = Capturer(*widget);
     EXPECT_EQ(Pixel(image, 2 + profil.x() + 50, 2 + 25), Couleur(clBtnFace));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("lists/widgets"), QStringLiteral("grille-droites-fixes")));
