@@ -271,6 +271,34 @@ TEST_F(Grille, RectanglesEtCellulesSousLaSouris)
     EXPECT_EQ(g.CelluleSousSouris(10, 30), (TListCoord{0, 1}));
 }
 
+TEST_F(Grille, GeometrieSurDesEtenduesChoisies)
+{
+    // Lines 3 wide, column 1 20 wide, row 2 40 high: each cell starts after its neighbour's line.
+    TGrilleEssai g;
+    g.SetListLineWidth(3);
+    g.SetColWidths(1, 20);
+    g.SetRowHeights(2, 40);
+    const TypeInfosDessin infos = g.CalculerInfosDessin();
+    EXPECT_EQ(infos.Horz.LimiteFixe, 67);
+    EXPECT_EQ(infos.Vert.LimiteFixe, 22);
+    EXPECT_EQ(infos.Horz.DerniereVisible, 2);
+    EXPECT_EQ(infos.Horz.LimiteDerniereVisible, 157);
+    EXPECT_EQ(infos.Vert.DerniereVisible, 2);
+    EXPECT_EQ(infos.Vert.LimiteGrille, 100);
+    EXPECT_EQ(g.RectangleCellule(2, 2), QRect(90, 44, 64, 40));
+    EXPECT_EQ(g.RectangleCellule(3, 3), QRect(157, 87, 43, 13));  // cut by the client
+    EXPECT_EQ(g.RectangleBloc(1, 1, 1, 1, true), QRect(67, 22, 23, 22));
+    struct Cas
+    {
+        int X, Y;
+        TListCoord Attendu;
+    };
+    // A line belongs to the cell before it.
+    for (const Cas& c : {Cas{86, 43, {1, 1}}, Cas{87, 44, {1, 2}}, Cas{89, 86, {1, 2}}, Cas{90, 87, {2, 3}},
+                         Cas{66, 21, {0, 0}}, Cas{67, 22, {1, 1}}})
+        EXPECT_EQ(g.CelluleSousSouris(c.X, c.Y), c.Attendu) << c.X << "," << c.Y;
+}
+
 TEST_F(Grille, ColonnesDroitesFixesEpingleesOuALaSuite)
 {
     TGrilleEssai g;
