@@ -1,0 +1,116 @@
+#include "lists/widgets/CanvasPainter.h"
+
+#include "platform/vcl/CouleursSysteme.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace orv {
+
+TCanvasPainter::TCanvasPainter(QPainter& APainter, const QRegion& AZone) : FPainter(APainter), FZone(AZone)
+{
+    Font = APainter.font();
+}
+
+void TCanvasPainter::AppliquerPolice()
+{
+    if (FPainter.font() != Font)
+        FPainter.setFont(Font);
+    FPainter.setPen(VersQColor(CouleurPolice));
+    FPainter.setBackgroundMode(FondTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
+    FPainter.setBackground(VersQColor(CouleurPinceau));
+}
+
+void TCanvasPainter::FillRect(const QRect& ARect)
+{
+    if (!ARect.isEmpty())
+        FPainter.fillRect(ARect, VersQColor(CouleurPinceau));
+}
+
+void TCanvasPainter::Ligne(int AX1, int AY1, int AX2, int AY2)
+{
+    QPen crayon(VersQColor(CouleurCrayon));
+    crayon.setWidth(LargeurCrayon);
+    crayon.setStyle(StyleCrayon == TPenStyle::psDot ? Qt::DotLine : Qt::SolidLine);
+    crayon.setCapStyle(Qt::FlatCap);
+    FPainter.setPen(crayon);
+    // The end point is not drawn, as a line to it never was.
+    if (AY1 == AY2 && AX2 != AX1)
+        FPainter.drawLine(AX1, AY1, AX2 > AX1 ? AX2 - 1 : AX2 + 1, AY2);
+    else if (AX1 == AX2 && AY2 != AY1)
+        FPainter.drawLine(AX1, AY1, AX2, AY2 > AY1 ? AY2 - 1 : AY2 + 1);
+    else if (AX1 != AX2 || AY1 != AY2)
+        FPainter.drawLine(AX1, AY1, AX2, AY2);
+}
+
+void TCanvasPainter::TextOut(int AX, int AY, const QString& ATexte)
+{
+    AppliquerPolice();
+    const QFontMetrics mesures(Font);
+    FPainter.drawText(AX, AY + mesures.ascent(), ATexte);
+}
+
+int TCanvasPainter::FlagsQt(uint32_t AFormat)
+{
+    int flags = 0;
+    if ((AFormat & DT_CENTER) != 0)
+        flags |= Qt::AlignHCenter;
+    else if ((AFormat & DT_RIGHT) != 0)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if ((AFormat & DT_VCENTER) != 0 && (AFormat & DT_SINGLELINE) != 0)
+        flags |= Qt::AlignVCenter;
+    else if ((AFormat & DT_BOTTOM) != 0 && (AFormat & DT_SINGLELINE) != 0)
+        flags |= Qt::AlignBottom;
+    else
+        flags |= Qt::AlignTop;
+    if ((AFormat & DT_WORDBREAK) != 0)
+        flags |= Qt::TextWordWrap;
+    if ((AFormat & DT_SINGLELINE) != 0)
+        flags |= Qt::TextSingleLine;
+    // DT_NOPREFIX: Qt draws "&" as it is unless asked to show mnemonics.
+    return flags;
+}
+
+void TCanvasPainter::TextRect(QRect& ARect, const QString& ATexte, uint32_t AFormat)
+{
+    if ((AFormat & DT_CALCRECT) != 0)
+    {
+        const QFontMetrics mesures(Font);
+        const int largeur = (AFormat & DT_WORDBREAK) != 0 && ARect.width() > 0 ? ARect.width() : 100000;
+        const QRect bloc = mesures.boundingRect(QRect(0, 0, largeur, 100000), FlagsQt(AFormat), ATexte);
+        ARect.setWidth(bloc.width());
+        ARect.setHeight(bloc.height());
+        return;
+    }
+    AppliquerPolice();
+    FPainter.save();
+    FPainter.setClipRect(ARect, Qt::IntersectClip);
+    if (!FondTransparent)
+        FPainter.fillRect(ARect, VersQColor(CouleurPinceau));
+    FPainter.drawText(ARect, FlagsQt(AFormat), ATexte);
+    FPainter.restore();
+}
+
+void TCanvasPainter::Draw(int AX, int AY, const QImage& AImage)
+{
+    FPainter.drawImage(AX, AY, AImage);
+}
+
+int TCanvasPainter::LargeurTexte(const QString& ATexte)
+{
+    return QFontMetrics(Font).horizontalAdvance(ATexte);
+}
+
+int TCanvasPainter::HauteurTexte(const QString&)
+{
+    return QFontMetrics(Font).height();
+}
+
+bool TCanvasPainter::Intersecte(const QRect& ARect) const
+{
+    return FZone.isEmpty() || FZone.intersects(ARect);
+}
+
+} // namespace orv

@@ -1,0 +1,216 @@
+// The grid in its window: what it paints (pixel probes, then one reference per state), that a
+// large grid walks only the rows on screen, and the scroll bars, the wheel and the sizing drag
+// mapped onto the list's rules.
+
+#include "lists/widgets/ZubWidgetListe.h"
+#include "platform/vcl/CouleursSysteme.h"
+#include "tests/support/Rendu.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <array>
+
+using namespace orv;
+
+namespace {
+
+class GrilleRendu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationRendu();
+        ASSERT_TRUE(PolicesRenduPresentes());
+    }
+};
+
+const std::array<std::array<const char*, 4>, 6> GUtilisateursGrille = {{
+    {"adurand", "Durand", "Alice", "Administrateur"},
+    {"bmartin", "Martin", "Bruno", "Consultation"},
+    {"cpetit", "Petit", "Chloé", "Modification"},
+    {"dleroy", "Leroy", "David", "Consultation"},
+    {"emoreau", "Moreau", "Emma", "Invité"},
+    {"fsimon", "Simon", "François", "Modification"},
+}};
+
+// A users list as the screens build one: a number column on the left, four named columns, the
+// texts of a data row looked up by its number.
+std::unique_ptr<TZubWidgetListe> ListeUtilisateurs(int ALargeur, int AHauteur, int32_t ALignes)
+{
+    auto widget = std::make_unique<TZubWidgetListe>();
+    TZubStringList& l = widget->Liste();
+    const auto titre = [](const QString& ATitre) {
+        return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+            DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
+        };
+    };
+    l.AjouterColonne(QStringLiteral("N"), 34, QString(), {},
+                     [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+                         DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)),
+                                            DT_RIGHT);
+                     },
+                     {}, titre(QStringLiteral("N°")));
+    const char* titres[] = {"Identifiant", "Nom", "Prénom", "Profil"};
+    for (int c = 0; c < 4; ++c)
+        l.AjouterColonne(QString::fromUtf8(titres[c]), c == 3 ? 100 : 80, QString(), {},
+                         [c](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+                             const auto& u = GUtilisateursGrille[size_t(L.LigneDonnee(ARow) - 1) % GUtilisateursGrille.size()];
+                             DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::fromUtf8(u[size_t(c)]), DT_LEFT);
+                         },
+                         [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+                             DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QStringLiteral("…"), DT_LEFT);
+                         },
+                         titre(QString::fromUtf8(titres[c])));
+    l.SetFixedCols(1);
+    l.SetNombreLignes(ALignes, 0, 0);
+    widget->resize(ALargeur, AHauteur);
+    // Shown (offscreen), and the bars laid out (the scroll area does it from a queued call), so
+    // that the list knows its client.
+    widget->show();
+    QCoreApplication::processEvents();
+    return widget;
+}
+
+QColor Couleur(TColor ACouleur)
+{
+    return VersQColor(ACouleur);
+}
+
+TEST_F(GrilleRendu, LignesEtColonnesFixesEtSelection)
+{
+    auto widget = ListeUtilisateurs(304, 174, 6);
+    TZubStringList& l = widget->Liste();
+    l.SelectionnerLigne(2);
+    const QImage image = Capturer(*widget);
+    // The viewport starts inside the 2-pixel frame; rows are 19 + 1, the number column 34 + 1.
+    EXPECT_EQ(Pixel(image, 4, 4), Couleur(clBtnFace));                       // fixed corner
+    EXPECT_EQ(Pixel(image, 2 + 100, 2 + 2), Couleur(clBtnFace));            // titles
+    EXPECT_EQ(Pixel(image, 2 + 100, 2 + 21), Couleur(clWindow));            // data row 1
+    EXPECT_EQ(Pixel(image, 2 + 40, 2 + 41), Couleur(clHighlight));          // data row 2, selected
+    EXPECT_EQ(Pixel(image, 2 + 3, 2 + 41), Couleur(clBtnFace));             // its fixed cell is not
+    EXPECT_EQ(Pixel(image, 2 + 34, 2 + 30), QColor(0, 0, 0));               // fixed column's line
+    EXPECT_EQ(Pixel(image, 2 + 115, 2 + 30), QColor(0xC0, 0xC0, 0xC0));     // scrolling lines
+    EXPECT_EQ(Pixel(image, 2, 2 + 25), Couleur(clBtnHighlight));            // the fixed cells' raised edges
+    EXPECT_EQ(Pixel(image, 2 + 60, 2 + 20), Couleur(clBtnHighlight));
+    // Past the last row the ground is the list's colour; the columns overflow, the rows do not.
+    EXPECT_EQ(Pixel(image, 2 + 100, 2 + 146), Couleur(clWindow));
+    EXPECT_TRUE(widget->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(widget->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(ComparerReference(image, QStringLiteral("lists/widgets"), QStringLiteral("grille-fixes-selection")));
+}
+
+TEST_F(GrilleRendu, ColonnesDroitesFixesEpinglees)
+{
+    auto widget = ListeUtilisateurs(304, 124, 4);
+    TZubStringList& l = widget->Liste();
+    l.SetRightFixedCols(1);
+    l.SetColGauche(2);
+    // The profile column stays against the right edge while the others scroll.
+    const TypeInfosDessin infos = l.CalculerInfosDessin();
+    ASSERT_FALSE(infos.ColonnesToutesVisibles);
+    const QRect profil = l.RectangleCellule(4, 1);
+    EXPECT_EQ(profil.x(), infos.Horz.EtendueGrille);
+    EXPECT_EQ(widget->RectangleCelluleEcran(4, 1), QRect(widget->viewport()->mapToGlobal(profil.topLeft()), profil.size()));
+    EXPECT_TRUE(widget->RectangleCelluleEcran(1, 1).isEmpty());  // scrolled out of view
+    const QImage image = Capturer(*widget);
+    EXPECT_EQ(Pixel(image, 2 + profil.x() + 50, 2 + 25), Couleur(clBtnFace));
+    EXPECT_TRUE(ComparerReference(image, QStringLiteral("lists/widgets"), QStringLiteral("grille-droites-fixes")));
+}
+
+TEST_F(GrilleRendu, LigneDeCreationAvecSonLibelle)
+{
+    auto widget = ListeUtilisateurs(304, 124, 4);
+    TZubStringList& l = widget->Liste();
+    l.SetFixedRows(2);
+    l.SetZubOptions(AvecCreation);
+    l.SetModeSkin(true);
+    l.SetCouleurTexteCreation(TColor(0x800000));
+    l.LibelleCreationCourt = QStringLiteral("Nouveau");
+    l.LibelleCreationLong = QStringLiteral("Créer un utilisateur");
+    const QImage image = Capturer(*widget);
+    // The creation line in $FFFF80, its caption in the creation text colour.
+    EXPECT_EQ(Pixel(image, 2 + 250, 2 + 25), QColor(0x80, 0xFF, 0xFF));
+    bool texte = false;
+    for (int x = 2; x < 150; ++x)
+        for (int y = 2 + 22; y < 2 + 38; ++y)
+            texte |= Pixel(image, x, y) == QColor(0, 0, 0x80);
+    EXPECT_TRUE(texte);
+    EXPECT_TRUE(ComparerReference(image, QStringLiteral("lists/widgets"), QStringLiteral("grille-creation")));
+}
+
+TEST_F(GrilleRendu, DixMilleLignesNeParcourentQueLEcran)
+{
+    auto widget = ListeUtilisateurs(304, 204, 10000);
+    TZubStringList& l = widget->Liste();
+    l.SetLigneHaut(5000);
+    int premiers = 0, avances = 0, cellules = 0;
+    l.SurAccederAuPremier = [&](TZubCustomAbstractList&, const TListCoord&) { ++premiers; };
+    l.SurAvancer = [&](TZubCustomAbstractList&, const TListCoord&) { ++avances; };
+    l.OnDrawCell = [&](TZubCustomAbstractList&, int32_t, int32_t, QRect&, TListZubDrawState) { ++cellules; };
+    Capturer(*widget);
+    const int visibles = l.VisibleRowCount() + 1;  // the last one partly shown
+    EXPECT_LE(visibles, 10);
+    // Two areas with data rows (the number column, the scrolling columns), each walked once.
+    EXPECT_EQ(premiers, 2);
+    EXPECT_LE(avances, 2 * (visibles - 1));
+    EXPECT_LE(cellules, 5 * (visibles + 1));
+}
+
+TEST_F(GrilleRendu, BarresMoletteEtRedimensionnement)
+{
+    auto widget = ListeUtilisateurs(304, 124, 10000);
+    TZubStringList& l = widget->Liste();
+    widget->show();
+    QScrollBar* barre = widget->verticalScrollBar();
+    EXPECT_EQ(barre->maximum(), 32767);
+    EXPECT_EQ(barre->value(), 0);
+    barre->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(l.TopRow(), 1 + l.VisibleRowCount());
+    barre->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(l.TopRow(), l.CalculerHautGaucheMax().Y);
+    EXPECT_EQ(barre->value(), 32767);
+
+    QWheelEvent haut(QPointF(50, 50), widget->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget->viewport(), &haut);
+    EXPECT_EQ(l.TopRow(), l.CalculerHautGaucheMax().Y - 1);
+
+    // A drag on the right edge of the "Identifiant" title (34 + 1 + 80 = 115) makes it 40 wider.
+    l.SetOptions(l.Options() | goColSizing);
+    int32_t changee = 0;
+    l.SurTailleColonneChangee = [&](TZubCustomAbstractList&, int32_t ANumero) { changee = ANumero; };
+    const auto souris = [&](QEvent::Type AType, int AX) {
+        QMouseEvent e(AType, QPointF(AX, 8), widget->viewport()->mapToGlobal(QPointF(AX, 8)), Qt::LeftButton,
+                      AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget->viewport(), &e);
+    };
+    souris(QEvent::MouseButtonPress, 114);
+    EXPECT_EQ(l.EtatGrille(), 3);
+    souris(QEvent::MouseMove, 154);
+    EXPECT_EQ(l.LigneSuivi().x(), 155);
+    souris(QEvent::MouseButtonRelease, 154);
+    EXPECT_EQ(l.EtatGrille(), 0);
+    EXPECT_EQ(l.GetLargeurColParNum(2), 120);
+    EXPECT_EQ(changee, 2);
+}
+
+TEST_F(GrilleRendu, UneColonneDefileEnPixels)
+{
+    auto widget = std::make_unique<TZubWidgetListe>();
+    TZubStringList& l = widget->Liste();
+    l.AjouterColonne(QStringLiteral("Texte"), 600, QString(), {}, {}, {}, {});
+    widget->resize(304, 124);
+    widget->show();
+    QCoreApplication::processEvents();
+    QScrollBar* barre = widget->horizontalScrollBar();
+    EXPECT_EQ(barre->maximum(), 600 - widget->viewport()->width());
+    barre->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(l.DecalageHorizontal(), barre->maximum());
+    barre->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(l.DecalageHorizontal(), barre->maximum() - QFontMetrics(l.Font).horizontalAdvance(u'0'));
+}
+
+} // namespace
