@@ -428,8 +428,9 @@ void TGraphicTab::EntreeSouris()
 
 void TGraphicTab::SortieSouris()
 {
-    // The cursor went onto the open menu: the tab stays hovered.
-    if (QApplication::activePopupWidget())
+    // The cursor went onto the open menu: the tab stays hovered. The tab's own menu counts from
+    // before it shows, since opening it takes the mouse from the tab first.
+    if (QApplication::activePopupWidget() || FMenu)
         return;
     if (TUTabTimer::Instance().Onglet() == this)
         TUTabTimer::Instance().Arreter();
@@ -557,10 +558,15 @@ void TGraphicTab::MenuFerme()
 // ---------------------------------------------------------------------------------------------
 // TUTabTimer
 
-TUTabTimer::TUTabTimer() : FTimer(new QTimer(qApp))
+QTimer* TUTabTimer::Minuterie()
 {
-    FTimer->setInterval(Intervalle);
-    QObject::connect(FTimer, &QTimer::timeout, FTimer, [this] { Tic(); });
+    if (!FTimer)
+    {
+        FTimer = new QTimer(qApp);
+        FTimer->setInterval(Intervalle);
+        QObject::connect(FTimer, &QTimer::timeout, FTimer, [this] { Tic(); });
+    }
+    return FTimer;
 }
 
 TUTabTimer& TUTabTimer::Instance()
@@ -573,24 +579,26 @@ void TUTabTimer::Surveiller(TGraphicTab* AOnglet)
 {
     FOnglet = AOnglet;
     FEcoule = 0;
-    FTimer->start();
+    Minuterie()->start();
 }
 
 void TUTabTimer::Arreter()
 {
-    FTimer->stop();
+    if (FTimer)
+        FTimer->stop();
     FOnglet = nullptr;
     FEcoule = 0;
 }
 
 bool TUTabTimer::Actif() const
 {
-    return FTimer->isActive();
+    return FTimer && FTimer->isActive();
 }
 
 void TUTabTimer::MenuFerme()
 {
-    FTimer->stop();
+    if (FTimer)
+        FTimer->stop();
     FOnglet = nullptr;
     FDerniereFermeture = QDateTime::currentMSecsSinceEpoch();
 }

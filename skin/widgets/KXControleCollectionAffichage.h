@@ -186,8 +186,10 @@ public:
     int DelaiMenu = 1500;
 
 private:
-    TUTabTimer();
-    QTimer* FTimer;
+    TUTabTimer() = default;
+    // The timer belongs to the application, made again when an application comes after it.
+    QTimer* Minuterie();
+    QPointer<QTimer> FTimer;
     QPointer<TGraphicTab> FOnglet;
     qint64 FDerniereFermeture = 0;
     int FEcoule = 0;

@@ -11,7 +11,10 @@
 #include "skin/widgets/KXPopupMenu.h"
 #include "tests/support/Rendu.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -263,6 +266,45 @@ TEST_F(BandesNavigation, MinuterieSurvolSurOngletLibere)
     EXPECT_EQ(TUTabTimer::Instance().Onglet(), nullptr);
     TUTabTimer::Instance().Tic();
     EXPECT_FALSE(TUTabTimer::Instance().Actif());
+}
+
+// Hovering a tab opens its menu on the tick after 1500 ms counted; the cursor leaving both the
+// tab and its menu closes it.
+TEST_F(BandesNavigation, SurvolOuvreLeMenuApresLeDelai)
+{
+    TCollectionAffichage collection(nullptr);
+    auto* a = new TNoeudBande(&collection, "a", "Alpha");
+    new TNoeudBande(a->Enfants(), "x", "Premier");
+    new TNoeudBande(&collection, "b", "Bêta");
+    TKXControleCollectionAffichage bande;
+    bande.resize(400, 23);
+    bande.SetCollectionAffichage(&collection);
+    bande.show();
+    bande.activateWindow();
+    QCoreApplication::processEvents();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        GTEST_SKIP() << "la plateforme ne rend pas l'application active";
+    TGraphicTab* onglet = bande.GetGraphicsObjetAffichage(a);
+    QCursor::setPos(onglet->mapToGlobal(QPoint(15, 10)));
+    if (QCursor::pos() != onglet->mapToGlobal(QPoint(15, 10)))
+        GTEST_SKIP() << "la plateforme ne place pas le curseur";
+    EntrerBande(*onglet);
+    for (int i = 0; i < 15; ++i)
+        TUTabTimer::Instance().Tic();
+    EXPECT_EQ(TUTabTimer::Instance().Ecoule(), 1500);
+    EXPECT_FALSE(onglet->MenuOuvert());
+    TUTabTimer::Instance().Tic();
+    ASSERT_TRUE(onglet->MenuOuvert());
+    EXPECT_EQ(onglet->MenuOuvert()->actions().value(0)->text(), QStringLiteral("Premier"));
+    // Over the menu zone it stays; on another tab it closes.
+    TUTabTimer::Instance().Tic();
+    EXPECT_TRUE(onglet->MenuOuvert());
+    QCursor::setPos(bande.Onglets()[0]->mapToGlobal(QPoint(20, 10)));
+    TUTabTimer::Instance().Tic();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(onglet->MenuOuvert());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    TUTabTimer::Instance().Arreter();
 }
 
 TEST_F(BandesNavigation, OngletsEtAffichagesLargeursEtBoutons)
