@@ -405,12 +405,18 @@ void TGraphicTab::Cliquer()
     if (!isEnabled() || !FControle->isEnabled() || EstCourant() || !FControle->QueryPageActivate(this))
         return;
     TUTabTimer::Instance().Arreter();
+    // The nodes' handlers may rebuild the strip, and free this tab with it.
+    QPointer<TGraphicTab> moi(this);
+    TKXControleCollectionAffichage* controle = FControle;
     const bool active = FObjet->Activer(false, true);
+    if (!moi)
+        return;
     raise();
     if (!active)
         return;
-    FControle->Reorganiser();
-    FControle->PageActivate(this, false);
+    controle->Reorganiser();
+    if (moi)
+        controle->PageActivate(this, false);
 }
 
 void TGraphicTab::EntreeSouris()

@@ -198,6 +198,24 @@ TEST_F(BandesNavigation, ClicsCourantEtRefuse)
     EXPECT_EQ(collection.ObjetAffichageCourant(), a);
 }
 
+// A node's handler that binds the strip again frees the clicked tab: the click stops there.
+TEST_F(BandesNavigation, ClicQuiReconstruitLaBande)
+{
+    TCollectionAffichage collection(nullptr);
+    auto* a = new TNoeudBande(&collection, "a", "Alpha");
+    new TNoeudBande(&collection, "b", "Bêta");
+    TKXControleCollectionAffichage bande;
+    bande.resize(400, 23);
+    bande.SetCollectionAffichage(&collection);
+    int activations = 0;
+    bande.OnPageActivate = [&](QObject*, TObjetAffichage*) { ++activations; };
+    a->OnActivation = [&](TObjetAffichage*, bool, bool) { bande.SetCollectionAffichage(&collection); };
+    CliquerBande(*bande.GetGraphicsObjetAffichage(a));
+    EXPECT_TRUE(a->EstCourant());
+    // Once by the new binding, not again by the freed tab.
+    EXPECT_EQ(activations, 1);
+}
+
 TEST_F(BandesNavigation, MenuDesEnfants)
 {
     TCollectionAffichage collection(nullptr);
