@@ -13,6 +13,7 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("base"), QStringLiteral("Base du dessin et conteneurs"), RendrePageBase},
         {QStringLiteral("boutons"), QStringLiteral("Boutons et boutons plats"), RendrePageBoutons},
         {QStringLiteral("grille"), QStringLiteral("Grille des listes"), RendrePageGrille},
+        {QStringLiteral("navigation"), QStringLiteral("Bandes d'onglets et d'affichages"), RendrePageNavigation},
     };
     return pages;
 }

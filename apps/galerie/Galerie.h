@@ -45,5 +45,6 @@ std::vector<TypeVignette> RendrePageCouleurs();
 std::vector<TypeVignette> RendrePageBase();
 std::vector<TypeVignette> RendrePageBoutons();
 std::vector<TypeVignette> RendrePageGrille();
+std::vector<TypeVignette> RendrePageNavigation();
 
 } // namespace galerie
