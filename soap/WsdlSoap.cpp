@@ -40,10 +40,11 @@ public:
         FVus.insert(nom);
         if (EstTableauSoap(AType)) {
             Ajouter(AType->TypeElement);
+            // No content of its own: a client takes the item type from wsdl:arrayType only while
+            // the restriction keeps the content the encoding schema gives soapenc:Array.
             FTexte += u"      <xs:complexType name=\"%1\">\r\n"
                       u"        <xs:complexContent>\r\n"
                       u"          <xs:restriction base=\"soapenc:Array\">\r\n"
-                      u"            <xs:sequence/>\r\n"
                       u"            <xs:attribute ref=\"soapenc:arrayType\" wsdl:arrayType=\"%2[]\"/>\r\n"
                       u"          </xs:restriction>\r\n"
                       u"        </xs:complexContent>\r\n"
