@@ -8,6 +8,7 @@
 #include "platform/rtti/InterfaceInvocable.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
