@@ -110,7 +110,7 @@ QString TexteFlottant(double AValeur)
         return u"NaN"_s;
     if (std::isinf(AValeur))
         return AValeur > 0 ? u"INF"_s : u"-INF"_s;
-    return QString::number(AValeur, 'g', 17);
+    return QString::number(AValeur, 'g', QLocale::FloatingPointShortest);
 }
 
 QString TexteDateHeure(double AValeur, bool AAvecHeure)
@@ -475,14 +475,25 @@ void TLecteurSoap::Lire(TNoeudXml AElement, const TTypeInfo* AType, void* AValeu
             for (size_t i = 0; i < items.size(); ++i)
                 Lire(items[i], AType->TypeElement, operations->Element(AValeur, int64_t(i)), AProfondeur + 1);
         } else if (EstStructureSoap(AType)) {
+            // One pass over the children, each counted: an element of a million unknown children
+            // costs a fault, not a million name comparisons per field.
             auto* base = static_cast<unsigned char*>(AValeur);
+            std::vector<bool> lus(AType->Champs.size(), false);
             for (TNoeudXml n = element.PremierEnfant(); n; n = n.Suivant()) {
-                if ((n.Type() == TypeNoeudXml::Texte || n.Type() == TypeNoeudXml::CDATA) && !n.Valeur().trimmed().isEmpty())
-                    throw EFauteSoap(Format(ConstantesSoap_RS_StructureAttendue_S(), {NomTypeSoap(AType).Nom}));
-            }
-            for (const auto& champ : AType->Champs) {
-                for (TNoeudXml n = element.PremierEnfant(); n; n = n.Suivant()) {
-                    if (n.Type() == TypeNoeudXml::Element && n.NomLocal() == champ.Nom) {
+                if (n.Type() == TypeNoeudXml::Texte || n.Type() == TypeNoeudXml::CDATA) {
+                    if (!n.Valeur().trimmed().isEmpty())
+                        throw EFauteSoap(Format(ConstantesSoap_RS_StructureAttendue_S(), {NomTypeSoap(AType).Nom}));
+                    continue;
+                }
+                if (n.Type() != TypeNoeudXml::Element)
+                    continue;
+                CompterValeur();
+                const QString nom = n.NomLocal();
+                for (size_t i = 0; i < AType->Champs.size(); ++i) {
+                    const auto& champ = AType->Champs[i];
+                    if (!lus[i] && champ.Nom == nom) {
+                        lus[i] = true;
+                        --FValeurs;
                         Lire(n, champ.Type, base + champ.Offset, AProfondeur + 1);
                         break;
                     }

@@ -7,6 +7,8 @@
 #include "platform/rtti/ValeurNative.h"
 #include "platform/text/Format.h"
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -52,12 +54,21 @@ QString ActionNette(const QString& AAction)
     return action;
 }
 
-TNoeudXml ParametreDansAppel(TNoeudXml AAppel, const QString& ANom)
+// The call's parameters by name (the first of a name), in one pass that counts them.
+QHash<QString, TNoeudXml> ParametresDeLAppel(TNoeudXml AAppel, const TypeLimitesSoap& ALimites)
 {
-    for (TNoeudXml n = AAppel.PremierEnfant(); n; n = n.Suivant())
-        if (n.Type() == TypeNoeudXml::Element && n.NomLocal() == ANom)
-            return n;
-    return {};
+    QHash<QString, TNoeudXml> parametres;
+    int64_t nombre = 0;
+    for (TNoeudXml n = AAppel.PremierEnfant(); n; n = n.Suivant()) {
+        if (n.Type() != TypeNoeudXml::Element)
+            continue;
+        if (++nombre > ALimites.NombreValeursMax)
+            throw EFauteSoap(ConstantesSoap_RS_TropDeValeurs());
+        const QString nom = n.NomLocal();
+        if (!parametres.contains(nom))
+            parametres.insert(nom, n);
+    }
+    return parametres;
 }
 
 // Releases the reference QueryInterface gave, whatever the call does.
@@ -161,6 +172,7 @@ void TInvocateurSoap::Appeler(const QString& AAction, const QByteArray& ARequete
 
     const TInfoMethodeInterface& methode = *operation->Methode;
     TLecteurSoap lecteur(enveloppe.Corps(), AVersion, FLimites);
+    const QHash<QString, TNoeudXml> elements = ParametresDeLAppel(enveloppe.Appel(), FLimites);
     std::vector<std::unique_ptr<TValeurNative>> valeurs;
     std::vector<void*> places;
     valeurs.reserve(methode.Parametres.size());
@@ -170,7 +182,7 @@ void TInvocateurSoap::Appeler(const QString& AAction, const QByteArray& ARequete
         places.push_back(valeurs.back()->Adresse());
         if (parametre.Drapeaux.Contient(TParamFlag::pfOut))
             continue;
-        const TNoeudXml element = ParametreDansAppel(enveloppe.Appel(), parametre.Nom);
+        const TNoeudXml element = elements.value(parametre.Nom);
         if (!element)
             throw EFauteSoap(Format(ConstantesSoap_RS_ParametreManquant_SS(), {parametre.Nom, methode.Nom}));
         lecteur.LireValeur(element, parametre.Type, valeurs.back()->Adresse());

@@ -90,6 +90,8 @@ TEST_F(InvocateurSoapTest, EveryTypeFormComesBackAsSent)
          R"(<Fiches xsi:type="NS2:ArrayOfTypeFicheEcho" SOAP-ENC:arrayType="NS2:TypeFicheEcho[2]"><item xsi:type="NS2:TypeFicheEcho"><Texte xsi:type="xsd:string">partagé</Texte>)"},
         // Parameters by name, in any order.
         {R"(<e:Joindre><AFois>3</AFois><ATexte>ab</ATexte></e:Joindre>)", R"(<return xsi:type="xsd:string">ababab</return>)"},
+        {R"(<e:EchoEntier><AEntier>1</AEntier><AEntier>2</AEntier></e:EchoEntier>)", R"(<return xsi:type="xsd:int">1</return>)"},
+        {R"(<e:EchoReel><AReel>0.1</AReel></e:EchoReel>)", R"(<return xsi:type="xsd:double">0.1</return>)"},
         {R"(<e:Doubler><AValeur>21</AValeur></e:Doubler>)",
          R"(<NS1:DoublerResponse xmlns:NS1="urn:OVSvcAdminControleur-PortEcho" SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><AValeur xsi:type="xsd:int">42</AValeur><ATexte xsi:type="xsd:string">42</ATexte></NS1:DoublerResponse>)"},
         {R"(<e:Rien/>)", R"(<NS1:RienResponse xmlns:NS1="urn:OVSvcAdminControleur-PortEcho" SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"></NS1:RienResponse>)"},
@@ -210,6 +212,8 @@ TEST_F(InvocateurSoapTest, MalformedEnvelopesAreAnsweredWithFaultsAndTheInvokerG
         {"boucle dans une grille", Enveloppe(QStringLiteral("<e:EchoGrille><AGrille href=\"#g\"/></e:EchoGrille><m id=\"g\"><r href=\"#g\"/></m>")), "Client", "mène à elle-même"},
         {"trop de références", Enveloppe(RenvoisEnNombre(10'001)), "Client", "trop de références"},
         {"trop de valeurs", Enveloppe(QStringLiteral("<e:EchoEntiers><AEntiers>%1</AEntiers></e:EchoEntiers>").arg(QStringLiteral("<i>1</i>").repeated(100'001))), "Client", "trop de valeurs"},
+        {"structure aux enfants sans fin", Enveloppe(QStringLiteral("<e:EchoFiche><AFiche>%1</AFiche></e:EchoFiche>").arg(QStringLiteral("<x/>").repeated(100'001))), "Client", "trop de valeurs"},
+        {"appel aux enfants sans fin", Enveloppe(QStringLiteral("<e:EchoEntier>%1<AEntier>1</AEntier></e:EchoEntier>").arg(QStringLiteral("<x/>").repeated(100'001))), "Client", "trop de valeurs"},
         {"10 Mo d'imbrication", Imbrication(1'250'000), "Client", "Enveloppe SOAP incorrecte"},
         {"au-delà de la taille", Enveloppe(QStringLiteral("<e:EchoTexte><ATexte>%1</ATexte></e:EchoTexte>").arg(QString(10'485'760, u'x'))), "Client", "au-delà de la limite"},
     };
