@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace orv {
 
@@ -291,17 +292,49 @@ void AjouterTexteXml(QByteArray& ASortie, const QString& ATexte, bool AAttribut)
 
 // --- writer
 
+namespace {
+
+// What the writer prints of a type, made once per type and thread: its qualified name and its
+// fields' names in UTF-8 (an answer would otherwise convert them again for every value).
+struct TFormeEcrite
+{
+    QByteArray NomType;
+    std::vector<QByteArray> Champs;
+};
+
+const TFormeEcrite& FormeEcrite(const TTypeInfo* AType)
+{
+    // A map whose elements stay in place: the writer holds one while it writes the fields, which
+    // may add others.
+    thread_local std::unordered_map<const TTypeInfo*, TFormeEcrite> formes;
+    auto trouve = formes.find(AType);
+    if (trouve == formes.end()) {
+        TFormeEcrite forme;
+        const TypeNomSoap nom = NomTypeSoap(AType);
+        forme.NomType = QByteArray(nom.Xsd ? PrefixesSoap::Xsd : PrefixesSoap::Types) + ':' + nom.Nom.toUtf8();
+        if (EstStructureSoap(AType))
+            for (const auto& champ : AType->Champs)
+                forme.Champs.push_back(champ.Nom.toUtf8());
+        trouve = formes.emplace(AType, std::move(forme)).first;
+    }
+    return trouve->second;
+}
+
+} // namespace
+
 void TEcrivainSoap::EcrireNomType(const TTypeInfo* AType)
 {
-    const TypeNomSoap nom = NomTypeSoap(AType);
-    FSortie += nom.Xsd ? PrefixesSoap::Xsd : PrefixesSoap::Types;
-    FSortie += ':';
-    FSortie += nom.Nom.toUtf8();
+    FSortie += FormeEcrite(AType).NomType;
 }
 
 void TEcrivainSoap::EcrireValeur(const QString& ANom, const TTypeInfo* AType, const void* AValeur)
 {
-    const QByteArray nom = ANom.toUtf8();
+    Ecrire(ANom.toUtf8(), AType, AValeur);
+}
+
+void TEcrivainSoap::Ecrire(const QByteArray& ANom, const TTypeInfo* AType, const void* AValeur)
+{
+    const QByteArray& nom = ANom;
     FSortie += '<';
     FSortie += nom;
     FSortie += " xsi:type=\"";
@@ -320,12 +353,13 @@ void TEcrivainSoap::EcrireValeur(const QString& ANom, const TTypeInfo* AType, co
         }
         FSortie += '>';
         for (int64_t i = 0; i < n; ++i)
-            EcrireValeur(u"item"_s, AType->TypeElement, AType->OperationsTableau->ElementConst(AValeur, i));
+            Ecrire(QByteArrayLiteral("item"), AType->TypeElement, AType->OperationsTableau->ElementConst(AValeur, i));
     } else if (EstStructureSoap(AType)) {
         FSortie += '>';
         const auto* base = static_cast<const unsigned char*>(AValeur);
-        for (const auto& champ : AType->Champs)
-            EcrireValeur(champ.Nom, champ.Type, base + champ.Offset);
+        const TFormeEcrite& forme = FormeEcrite(AType);
+        for (size_t i = 0; i < AType->Champs.size(); ++i)
+            Ecrire(forme.Champs[i], AType->Champs[i].Type, base + AType->Champs[i].Offset);
     } else {
         FSortie += '>';
         switch (AType->Kind) {

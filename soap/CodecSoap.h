@@ -60,6 +60,7 @@ public:
     void EcrireValeur(const QString& ANom, const TTypeInfo* AType, const void* AValeur);
 
 private:
+    void Ecrire(const QByteArray& ANom, const TTypeInfo* AType, const void* AValeur);
     void EcrireNomType(const TTypeInfo* AType);
     QByteArray& FSortie;
     TypeVersionSoap FVersion;
