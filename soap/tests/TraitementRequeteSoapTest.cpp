@@ -136,7 +136,9 @@ TEST_F(TraitementRequeteSoapTest, TheWsdlCarriesTheRequestsHostOrElseTheLocalAdd
         SCOPED_TRACE(c.Hote);
         EXPECT_TRUE(r.Texte.contains(QStringLiteral("location=\"http://%1/ov/administration/controleur/PortEcho\"").arg(QString::fromLatin1(c.Hote))))
             << r.Texte.right(300).toStdString();
-        EXPECT_FALSE(r.Texte.contains(QStringLiteral("{RequestHost}")));
+        // What is served is the document written from the declarations, the host put in.
+        EXPECT_EQ(r.Texte, GenererWsdl(*Registre, QStringLiteral("/ov/administration/controleur"))
+                               .replace(QStringLiteral("{RequestHost}"), QString::fromLatin1(c.Hote)));
         EXPECT_FALSE(r.Texte.contains(QStringLiteral("<script>")));
         EXPECT_EQ(r.TypeContenu, QStringLiteral("text/xml"));
         EXPECT_EQ(r.Charset, QStringLiteral("utf-8"));
