@@ -27,7 +27,8 @@ struct TypeParametresPublicationBanc
     TDateTime DateDerniereUtilisation;
 };
 BOOST_DESCRIBE_STRUCT(TypeParametresPublicationBanc, (),
-                      (AdresseIPEcoute, PortTcpEcoute, Chiffre, Racine, AdressesIPLocale, NomMachineLocal, DateDerniereUtilisation))
+                      (AdresseIPEcoute, PortTcpEcoute, Chiffre, Racine, AdressesIPLocale, NomMachineLocal,
+                       DateDerniereUtilisation))
 
 struct TypeInfosServeurDonneesBanc
 {
@@ -37,7 +38,8 @@ struct TypeInfosServeurDonneesBanc
     QString FichierBase;
     TypeParametresPublicationBanc ParametresPublication;
 };
-BOOST_DESCRIBE_STRUCT(TypeInfosServeurDonneesBanc, (), (GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication))
+BOOST_DESCRIBE_STRUCT(TypeInfosServeurDonneesBanc, (),
+                      (GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication))
 
 // clang-format off
 #define ORV_METHODES_ISWInfosServeursBanc(METHODE)                                                   \
@@ -99,7 +101,8 @@ QByteArray Enveloppe(const char* AAppel)
     return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
 <SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/">
   <SOAP-ENV:Body SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">
-    <NS1:)") + AAppel + R"(
+    <NS1:)") +
+           AAppel + R"(
   </SOAP-ENV:Body>
 </SOAP-ENV:Envelope>)";
 }
@@ -154,7 +157,10 @@ void BM_AppelLectureSoap(benchmark::State& AEtat)
 }
 BENCHMARK(BM_AppelLectureSoap)->Unit(benchmark::kMicrosecond);
 
-void BM_AnalyseLectureLibxml2(benchmark::State& AEtat) { AnalyserSeul(AEtat, EnveloppeLecture()); }
+void BM_AnalyseLectureLibxml2(benchmark::State& AEtat)
+{
+    AnalyserSeul(AEtat, EnveloppeLecture());
+}
 BENCHMARK(BM_AnalyseLectureLibxml2)->Unit(benchmark::kMicrosecond);
 
 void BM_AppelEcritureSoap(benchmark::State& AEtat)
@@ -163,7 +169,10 @@ void BM_AppelEcritureSoap(benchmark::State& AEtat)
 }
 BENCHMARK(BM_AppelEcritureSoap)->Unit(benchmark::kMicrosecond);
 
-void BM_AnalyseEcritureLibxml2(benchmark::State& AEtat) { AnalyserSeul(AEtat, EnveloppeEcriture()); }
+void BM_AnalyseEcritureLibxml2(benchmark::State& AEtat)
+{
+    AnalyserSeul(AEtat, EnveloppeEcriture());
+}
 BENCHMARK(BM_AnalyseEcritureLibxml2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -173,6 +182,6 @@ int main(int argc, char** argv)
     return ExecuterBancs(argc, argv,
                          {{"SOAP read call (parse, dispatch, answer with a record) / libxml2 parse alone (goal <= 3)",
                            "BM_AppelLectureSoap", "BM_AnalyseLectureLibxml2"},
-                          {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)", "BM_AppelEcritureSoap",
-                           "BM_AnalyseEcritureLibxml2"}});
+                          {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)",
+                           "BM_AppelEcritureSoap", "BM_AnalyseEcritureLibxml2"}});
 }

@@ -16,11 +16,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool EstBooleen(const TTypeInfo* AType) { return AType == TypeInfo<bool>(); }
-bool EstGuid(const TTypeInfo* AType) { return AType == TypeInfo<TGUID>(); }
-bool EstDateHeure(const TTypeInfo* AType) { return AType == TypeInfo<TDateTime>(); }
-bool EstDate(const TTypeInfo* AType) { return AType == TypeInfo<TDate>(); }
-bool EstUInt64(const TTypeInfo* AType) { return AType->Kind == TTypeKind::tkInt64 && AType->Nom == u"UInt64"_s; }
+bool EstBooleen(const TTypeInfo* AType)
+{
+    return AType == TypeInfo<bool>();
+}
+bool EstGuid(const TTypeInfo* AType)
+{
+    return AType == TypeInfo<TGUID>();
+}
+bool EstDateHeure(const TTypeInfo* AType)
+{
+    return AType == TypeInfo<TDateTime>();
+}
+bool EstDate(const TTypeInfo* AType)
+{
+    return AType == TypeInfo<TDate>();
+}
+bool EstUInt64(const TTypeInfo* AType)
+{
+    return AType->Kind == TTypeKind::tkInt64 && AType->Nom == u"UInt64"_s;
+}
 
 bool EstEntierSoap(const TTypeInfo* AType)
 {
@@ -32,18 +47,12 @@ QString NomXsdEntier(const TTypeInfo* AType)
     if (AType->Kind == TTypeKind::tkInt64)
         return EstUInt64(AType) ? u"unsignedLong"_s : u"long"_s;
     switch (AType->OrdType) {
-    case TOrdType::otSByte:
-        return u"byte"_s;
-    case TOrdType::otUByte:
-        return u"unsignedByte"_s;
-    case TOrdType::otSWord:
-        return u"short"_s;
-    case TOrdType::otUWord:
-        return u"unsignedShort"_s;
-    case TOrdType::otULong:
-        return u"unsignedInt"_s;
-    default:
-        return u"int"_s;
+    case TOrdType::otSByte: return u"byte"_s;
+    case TOrdType::otUByte: return u"unsignedByte"_s;
+    case TOrdType::otSWord: return u"short"_s;
+    case TOrdType::otUWord: return u"unsignedShort"_s;
+    case TOrdType::otULong: return u"unsignedInt"_s;
+    default: return u"int"_s;
     }
 }
 
@@ -51,57 +60,43 @@ int64_t LireOrdinal(const TTypeInfo* AType, const void* AValeur)
 {
     switch (AType->Taille) {
     case 1:
-        return AType->OrdType == TOrdType::otSByte ? *static_cast<const int8_t*>(AValeur) : *static_cast<const uint8_t*>(AValeur);
+        return AType->OrdType == TOrdType::otSByte ? *static_cast<const int8_t*>(AValeur)
+                                                   : *static_cast<const uint8_t*>(AValeur);
     case 2:
-        return AType->OrdType == TOrdType::otSWord ? *static_cast<const int16_t*>(AValeur) : *static_cast<const uint16_t*>(AValeur);
+        return AType->OrdType == TOrdType::otSWord ? *static_cast<const int16_t*>(AValeur)
+                                                   : *static_cast<const uint16_t*>(AValeur);
     case 4:
         return AType->OrdType == TOrdType::otULong ? int64_t(*static_cast<const uint32_t*>(AValeur))
                                                    : int64_t(*static_cast<const int32_t*>(AValeur));
-    default:
-        return *static_cast<const int64_t*>(AValeur);
+    default: return *static_cast<const int64_t*>(AValeur);
     }
 }
 
 void EcrireOrdinal(const TTypeInfo* AType, void* AValeur, int64_t AOrdinal)
 {
     switch (AType->Taille) {
-    case 1:
-        *static_cast<uint8_t*>(AValeur) = uint8_t(AOrdinal);
-        break;
-    case 2:
-        *static_cast<uint16_t*>(AValeur) = uint16_t(AOrdinal);
-        break;
-    case 4:
-        *static_cast<uint32_t*>(AValeur) = uint32_t(AOrdinal);
-        break;
-    default:
-        std::memcpy(AValeur, &AOrdinal, sizeof(AOrdinal));
+    case 1: *static_cast<uint8_t*>(AValeur) = uint8_t(AOrdinal); break;
+    case 2: *static_cast<uint16_t*>(AValeur) = uint16_t(AOrdinal); break;
+    case 4: *static_cast<uint32_t*>(AValeur) = uint32_t(AOrdinal); break;
+    default: std::memcpy(AValeur, &AOrdinal, sizeof(AOrdinal));
     }
 }
 
 double LireFlottant(const TTypeInfo* AType, const void* AValeur)
 {
     switch (AType->FloatType) {
-    case TFloatType::ftSingle:
-        return *static_cast<const float*>(AValeur);
-    case TFloatType::ftExtended:
-        return double(*static_cast<const Extended*>(AValeur));
-    default:
-        return *static_cast<const double*>(AValeur);
+    case TFloatType::ftSingle: return *static_cast<const float*>(AValeur);
+    case TFloatType::ftExtended: return double(*static_cast<const Extended*>(AValeur));
+    default: return *static_cast<const double*>(AValeur);
     }
 }
 
 void EcrireFlottant(const TTypeInfo* AType, void* AValeur, double ANombre)
 {
     switch (AType->FloatType) {
-    case TFloatType::ftSingle:
-        *static_cast<float*>(AValeur) = float(ANombre);
-        break;
-    case TFloatType::ftExtended:
-        *static_cast<Extended*>(AValeur) = Extended(ANombre);
-        break;
-    default:
-        *static_cast<double*>(AValeur) = ANombre;
+    case TFloatType::ftSingle: *static_cast<float*>(AValeur) = float(ANombre); break;
+    case TFloatType::ftExtended: *static_cast<Extended*>(AValeur) = Extended(ANombre); break;
+    default: *static_cast<double*>(AValeur) = ANombre;
     }
 }
 
@@ -152,7 +147,8 @@ bool AnalyserDateHeure(const QString& ATexte, bool AAvecHeure, double& AValeur)
     TDateTime h;
     if (!TryEncodeTime(heure.hour(), heure.minute(), heure.second(), heure.msec(), h))
         return false;
-    AValeur = EncodeDateTime(date.year(), date.month(), date.day(), heure.hour(), heure.minute(), heure.second(), heure.msec());
+    AValeur = EncodeDateTime(date.year(), date.month(), date.day(), heure.hour(), heure.minute(), heure.second(),
+                             heure.msec());
     return true;
 }
 
@@ -178,8 +174,14 @@ bool EstVrai(const QString& ATexte)
 
 } // namespace
 
-bool EstTableauSoap(const TTypeInfo* AType) { return AType->Kind == TTypeKind::tkDynArray; }
-bool EstStructureSoap(const TTypeInfo* AType) { return AType->Kind == TTypeKind::tkRecord && !EstGuid(AType); }
+bool EstTableauSoap(const TTypeInfo* AType)
+{
+    return AType->Kind == TTypeKind::tkDynArray;
+}
+bool EstStructureSoap(const TTypeInfo* AType)
+{
+    return AType->Kind == TTypeKind::tkRecord && !EstGuid(AType);
+}
 bool EstEnumerationSoap(const TTypeInfo* AType)
 {
     return AType->Kind == TTypeKind::tkEnumeration && !EstBooleen(AType);
@@ -190,15 +192,11 @@ QString TypeSoapRefuse(const TTypeInfo* AType)
     if (AType == nullptr)
         return u"(sans description)"_s;
     switch (AType->Kind) {
-    case TTypeKind::tkUString:
-        return QString();
-    case TTypeKind::tkEnumeration:
-        return AType->MinValue == 0 ? QString() : AType->Nom;
+    case TTypeKind::tkUString: return QString();
+    case TTypeKind::tkEnumeration: return AType->MinValue == 0 ? QString() : AType->Nom;
     case TTypeKind::tkInteger:
-    case TTypeKind::tkInt64:
-        return EstEntierSoap(AType) ? QString() : AType->Nom;
-    case TTypeKind::tkFloat:
-        return AType->Nom == u"TTime"_s ? AType->Nom : QString();
+    case TTypeKind::tkInt64: return EstEntierSoap(AType) ? QString() : AType->Nom;
+    case TTypeKind::tkFloat: return AType->Nom == u"TTime"_s ? AType->Nom : QString();
     case TTypeKind::tkRecord:
         if (EstGuid(AType))
             return QString();
@@ -207,25 +205,21 @@ QString TypeSoapRefuse(const TTypeInfo* AType)
                 return refus;
         }
         return AType->Champs.empty() ? AType->Nom : QString();
-    case TTypeKind::tkDynArray:
-        return TypeSoapRefuse(AType->TypeElement);
-    default:
-        return AType->Nom;
+    case TTypeKind::tkDynArray: return TypeSoapRefuse(AType->TypeElement);
+    default: return AType->Nom;
     }
 }
 
 TypeNomSoap NomTypeSoap(const TTypeInfo* AType)
 {
     switch (AType->Kind) {
-    case TTypeKind::tkUString:
-        return {true, u"string"_s};
+    case TTypeKind::tkUString: return {true, u"string"_s};
     case TTypeKind::tkEnumeration:
         if (EstBooleen(AType))
             return {true, u"boolean"_s};
         return {false, AType->Nom};
     case TTypeKind::tkInteger:
-    case TTypeKind::tkInt64:
-        return {true, NomXsdEntier(AType)};
+    case TTypeKind::tkInt64: return {true, NomXsdEntier(AType)};
     case TTypeKind::tkFloat:
         if (EstDateHeure(AType))
             return {true, u"dateTime"_s};
@@ -240,8 +234,7 @@ TypeNomSoap NomTypeSoap(const TTypeInfo* AType)
         const TypeNomSoap element = NomTypeSoap(AType->TypeElement);
         return {false, u"ArrayOf"_s + element.Nom};
     }
-    default:
-        return {true, AType->Nom};
+    default: return {true, AType->Nom};
     }
 }
 
@@ -256,27 +249,13 @@ void AjouterTexteXml(QByteArray& ASortie, const QString& ATexte, bool AAttribut)
         const char16_t c = ATexte[i].unicode();
         const char* remplacement = nullptr;
         switch (c) {
-        case u'&':
-            remplacement = "&amp;";
-            break;
-        case u'<':
-            remplacement = "&lt;";
-            break;
-        case u'>':
-            remplacement = "&gt;";
-            break;
-        case u'"':
-            remplacement = AAttribut ? "&quot;" : nullptr;
-            break;
-        case u'\r':
-            remplacement = "&#13;";
-            break;
-        case u'\n':
-            remplacement = AAttribut ? "&#10;" : nullptr;
-            break;
-        case u'\t':
-            remplacement = AAttribut ? "&#9;" : nullptr;
-            break;
+        case u'&': remplacement = "&amp;"; break;
+        case u'<': remplacement = "&lt;"; break;
+        case u'>': remplacement = "&gt;"; break;
+        case u'"': remplacement = AAttribut ? "&quot;" : nullptr; break;
+        case u'\r': remplacement = "&#13;"; break;
+        case u'\n': remplacement = AAttribut ? "&#10;" : nullptr; break;
+        case u'\t': remplacement = AAttribut ? "&#9;" : nullptr; break;
         default:
             if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
                 remplacement = "?";
@@ -363,9 +342,7 @@ void TEcrivainSoap::Ecrire(const QByteArray& ANom, const TTypeInfo* AType, const
     } else {
         FSortie += '>';
         switch (AType->Kind) {
-        case TTypeKind::tkUString:
-            AjouterTexteXml(FSortie, *static_cast<const QString*>(AValeur));
-            break;
+        case TTypeKind::tkUString: AjouterTexteXml(FSortie, *static_cast<const QString*>(AValeur)); break;
         case TTypeKind::tkEnumeration:
             if (EstBooleen(AType))
                 FSortie += *static_cast<const bool*>(AValeur) ? "true" : "false";
@@ -385,11 +362,8 @@ void TEcrivainSoap::Ecrire(const QByteArray& ANom, const TTypeInfo* AType, const
             else
                 FSortie += TexteFlottant(LireFlottant(AType, AValeur)).toLatin1();
             break;
-        case TTypeKind::tkRecord:
-            FSortie += GUIDToString(*static_cast<const TGUID*>(AValeur)).toLatin1();
-            break;
-        default:
-            break;
+        case TTypeKind::tkRecord: FSortie += GUIDToString(*static_cast<const TGUID*>(AValeur)).toLatin1(); break;
+        default: break;
         }
     }
     FSortie += "</";
@@ -401,8 +375,7 @@ void TEcrivainSoap::Ecrire(const QByteArray& ANom, const TTypeInfo* AType, const
 
 TLecteurSoap::TLecteurSoap(TNoeudXml ACorps, TypeVersionSoap AVersion, const TypeLimitesSoap& ALimites)
     : FCorps(ACorps), FVersion(AVersion), FLimites(ALimites)
-{
-}
+{}
 
 void TLecteurSoap::LireValeur(TNoeudXml AElement, const TTypeInfo* AType, void* AValeur)
 {
@@ -546,9 +519,7 @@ void TLecteurSoap::LireSimple(TNoeudXml AElement, const TTypeInfo* AType, void* 
         throw EFauteSoap(Format(ConstantesSoap_RS_ValeurSimpleAttendue_S(), {NomTypeSoap(AType).Nom}));
     const QString texte = AElement.Contenu();
     switch (AType->Kind) {
-    case TTypeKind::tkUString:
-        *static_cast<QString*>(AValeur) = texte;
-        return;
+    case TTypeKind::tkUString: *static_cast<QString*>(AValeur) = texte; return;
     case TTypeKind::tkEnumeration: {
         const QString t = texte.trimmed();
         if (EstBooleen(AType)) {
@@ -614,8 +585,7 @@ void TLecteurSoap::LireSimple(TNoeudXml AElement, const TTypeInfo* AType, void* 
         *static_cast<TGUID*>(AValeur) = guid;
         return;
     }
-    default:
-        ValeurIncorrecte(texte, AType);
+    default: ValeurIncorrecte(texte, AType);
     }
 }
 

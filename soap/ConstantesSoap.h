@@ -55,7 +55,8 @@ ORV_RESOURCESTRING(ConstantesSoap_RS_IdentifiantDouble_S, u"L'identifiant « %s 
 ORV_RESOURCESTRING(ConstantesSoap_RS_TropDeReferences, u"L'enveloppe SOAP contient trop de références")
 ORV_RESOURCESTRING(ConstantesSoap_RS_TropDeValeurs, u"L'enveloppe SOAP contient trop de valeurs")
 ORV_RESOURCESTRING(ConstantesSoap_RS_TropProfond, u"Les valeurs de l'enveloppe SOAP sont trop imbriquées")
-ORV_RESOURCESTRING(ConstantesSoap_RS_TypeNonPrisEnCharge_SS, u"Le type %s de l'opération « %s » ne peut pas passer par SOAP")
+ORV_RESOURCESTRING(ConstantesSoap_RS_TypeNonPrisEnCharge_SS,
+                   u"Le type %s de l'opération « %s » ne peut pas passer par SOAP")
 ORV_RESOURCESTRING(ConstantesSoap_RS_PortDeja_S, u"Un service SOAP est déjà recensé sous l'espace de noms « %s »")
 ORV_RESOURCESTRING(ConstantesSoap_RS_ServiceIndisponible_S, u"Le service SOAP « %s » n'a pas pu être créé")
 ORV_RESOURCESTRING(ConstantesSoap_RS_ErreurInterne, u"Erreur interne du service")
@@ -70,8 +71,7 @@ class EFauteSoap : public Exception
 public:
     explicit EFauteSoap(const QString& AMessage = QString(), TypeCodeFauteSoap ACode = TypeCodeFauteSoap::CFS_Client)
         : Exception(AMessage), FCode(ACode)
-    {
-    }
+    {}
     TypeCodeFauteSoap Code() const { return FCode; }
 
 private:

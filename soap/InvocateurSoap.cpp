@@ -43,7 +43,10 @@ void OuvrirEnveloppe(QByteArray& AReponse, TypeVersionSoap AVersion, const QStri
     AReponse += "\"><SOAP-ENV:Body>";
 }
 
-void FermerEnveloppe(QByteArray& AReponse) { AReponse += "</SOAP-ENV:Body></SOAP-ENV:Envelope>"; }
+void FermerEnveloppe(QByteArray& AReponse)
+{
+    AReponse += "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
 
 // The action as clients send it: SOAP 1.1 clients quote it.
 QString ActionNette(const QString& AAction)
@@ -93,18 +96,10 @@ void TInvocateurSoap::EcrireFaute(QByteArray& AReponse, TypeVersionSoap AVersion
     const bool v12 = AVersion == TypeVersionSoap::VS_12;
     const char* code = nullptr;
     switch (ACode) {
-    case TypeCodeFauteSoap::CFS_Client:
-        code = v12 ? "Sender" : "Client";
-        break;
-    case TypeCodeFauteSoap::CFS_Serveur:
-        code = v12 ? "Receiver" : "Server";
-        break;
-    case TypeCodeFauteSoap::CFS_Version:
-        code = "VersionMismatch";
-        break;
-    case TypeCodeFauteSoap::CFS_EnteteNonCompris:
-        code = "MustUnderstand";
-        break;
+    case TypeCodeFauteSoap::CFS_Client: code = v12 ? "Sender" : "Client"; break;
+    case TypeCodeFauteSoap::CFS_Serveur: code = v12 ? "Receiver" : "Server"; break;
+    case TypeCodeFauteSoap::CFS_Version: code = "VersionMismatch"; break;
+    case TypeCodeFauteSoap::CFS_EnteteNonCompris: code = "MustUnderstand"; break;
     }
     QByteArray detail = "<NS2:";
     detail += AClasse.toLatin1();
@@ -114,7 +109,8 @@ void TInvocateurSoap::EcrireFaute(QByteArray& AReponse, TypeVersionSoap AVersion
         AReponse += code;
         AReponse += "</SOAP-ENV:Value></SOAP-ENV:Code><SOAP-ENV:Reason><SOAP-ENV:Text xml:lang=\"fr\">";
         AjouterTexteXml(AReponse, AMessage);
-        AReponse += "</SOAP-ENV:Text></SOAP-ENV:Reason><SOAP-ENV:Detail>" + detail + "</SOAP-ENV:Detail></SOAP-ENV:Fault>";
+        AReponse +=
+            "</SOAP-ENV:Text></SOAP-ENV:Reason><SOAP-ENV:Detail>" + detail + "</SOAP-ENV:Detail></SOAP-ENV:Fault>";
     } else {
         AReponse += "<SOAP-ENV:Fault><faultcode>SOAP-ENV:";
         AReponse += code;
@@ -146,7 +142,8 @@ bool TInvocateurSoap::Invoquer(const QString& AAction, const QByteArray& ARequet
     }
 }
 
-void TInvocateurSoap::Appeler(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse, TypeVersionSoap& AVersion)
+void TInvocateurSoap::Appeler(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse,
+                              TypeVersionSoap& AVersion)
 {
     TEnveloppeSoap enveloppe;
     try {
@@ -194,7 +191,8 @@ void TInvocateurSoap::Appeler(const QString& AAction, const QByteArray& ARequete
     Ref<IInterface> objet = port->Fabrique ? port->Fabrique() : Ref<IInterface>();
     TReferenceService service{port->Interface, nullptr};
     if (!objet || objet->QueryInterface(port->Interface->Guid, &service.Pointeur) != S_OK || !service.Pointeur)
-        throw EFauteSoap(Format(ConstantesSoap_RS_ServiceIndisponible_S(), {port->Interface->Nom}), TypeCodeFauteSoap::CFS_Serveur);
+        throw EFauteSoap(Format(ConstantesSoap_RS_ServiceIndisponible_S(), {port->Interface->Nom}),
+                         TypeCodeFauteSoap::CFS_Serveur);
     HRESULT statut = 0;
     TCadreAppel cadre;
     cadre.Interface = service.Pointeur;

@@ -18,10 +18,10 @@ const TOperationSoap* TPortSoap::TrouverOperation(const QString& ANom) const
 
 TRegistreSoap::TRegistreSoap(const QString& ANomService, const QString& AEspaceBase, const QString& AEspaceTypes)
     : FNomService(ANomService), FEspaceBase(AEspaceBase), FEspaceTypes(AEspaceTypes)
-{
-}
+{}
 
-void TRegistreSoap::RecenserPort(const QString& ANom, const TInfoInterfaceInvocable* AInterface, TypeFabriqueServiceSoap AFabrique)
+void TRegistreSoap::RecenserPort(const QString& ANom, const TInfoInterfaceInvocable* AInterface,
+                                 TypeFabriqueServiceSoap AFabrique)
 {
     auto port = std::make_unique<TPortSoap>();
     port->Nom = ANom;

@@ -50,7 +50,8 @@ public:
 
     // Raises EFauteSoap (a server fault) when a type of an operation cannot travel, when a
     // passing mode is an open array, or when the port's namespace is taken.
-    void RecenserPort(const QString& ANom, const TInfoInterfaceInvocable* AInterface, TypeFabriqueServiceSoap AFabrique);
+    void RecenserPort(const QString& ANom, const TInfoInterfaceInvocable* AInterface,
+                      TypeFabriqueServiceSoap AFabrique);
     template <class I>
     void Recenser(const QString& ANom, TypeFabriqueServiceSoap AFabrique)
     {

@@ -50,8 +50,8 @@ bool EstHoteValide(const QString& AHote)
         return false;
     for (const QChar c : AHote) {
         const char16_t u = c.unicode();
-        const bool permis = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.' ||
-                            u == u'-' || u == u':' || u == u'[' || u == u']' || u == u'_';
+        const bool permis = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                            u == u'.' || u == u'-' || u == u':' || u == u'[' || u == u']' || u == u'_';
         if (!permis)
             return false;
     }
@@ -115,8 +115,8 @@ bool TTraitementRequeteSoapAdmin::Verifier(IConnexionHttp& AClient)
     // Without a verifier nobody passes: a missing user table must not open the service.
     bool accepte = false;
     if (FVerificateur && valeur.startsWith(u"Basic "_s)) {
-        const auto decode = QByteArray::fromBase64Encoding(valeur.mid(6).trimmed().toLatin1(),
-                                                           QByteArray::AbortOnBase64DecodingErrors);
+        const auto decode =
+            QByteArray::fromBase64Encoding(valeur.mid(6).trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (decode) {
             const QString paire = QString::fromUtf8(*decode);
             const qsizetype deuxPoints = paire.indexOf(u':');

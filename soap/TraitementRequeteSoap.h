@@ -50,7 +50,10 @@ public:
 
     bool GetAuthentificationRequise() const { return FAuthentificationRequise; }
     void SetAuthentificationRequise(bool AValeur) { FAuthentificationRequise = AValeur; }
-    void SetVerificateurIdentifiants(TypeVerificateurIdentifiantsSoap AVerificateur) { FVerificateur = std::move(AVerificateur); }
+    void SetVerificateurIdentifiants(TypeVerificateurIdentifiantsSoap AVerificateur)
+    {
+        FVerificateur = std::move(AVerificateur);
+    }
 
 private:
     bool FAuthentificationRequise = false;

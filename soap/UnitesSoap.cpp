@@ -7,7 +7,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"SOAP", nullptr, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_soap()
 {

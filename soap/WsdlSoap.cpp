@@ -54,10 +54,12 @@ public:
                 Ajouter(champ.Type);
             FTexte += u"      <xs:complexType name=\"%1\">\r\n        <xs:sequence>\r\n"_s.arg(Echapper(nom));
             for (const auto& champ : AType->Champs)
-                FTexte += u"          <xs:element name=\"%1\" type=\"%2\"/>\r\n"_s.arg(Echapper(champ.Nom), NomQualifie(champ.Type));
+                FTexte += u"          <xs:element name=\"%1\" type=\"%2\"/>\r\n"_s.arg(Echapper(champ.Nom),
+                                                                                       NomQualifie(champ.Type));
             FTexte += u"        </xs:sequence>\r\n      </xs:complexType>\r\n"_s;
         } else if (EstEnumerationSoap(AType)) {
-            FTexte += u"      <xs:simpleType name=\"%1\">\r\n        <xs:restriction base=\"xs:string\">\r\n"_s.arg(Echapper(nom));
+            FTexte += u"      <xs:simpleType name=\"%1\">\r\n        <xs:restriction base=\"xs:string\">\r\n"_s.arg(
+                Echapper(nom));
             for (const QString& valeur : AType->NomsEnum)
                 FTexte += u"          <xs:enumeration value=\"%1\"/>\r\n"_s.arg(Echapper(valeur));
             FTexte += u"        </xs:restriction>\r\n      </xs:simpleType>\r\n"_s;
@@ -123,27 +125,33 @@ QString GenererWsdl(const TRegistreSoap& ARegistre, const QString& ARacine)
         w += u"  <portType name=\"%1\">\r\n"_s.arg(port->Interface->Nom);
         for (const auto& operation : port->Operations) {
             const auto& m = *operation.Methode;
-            w += u"    <operation name=\"%1\">\r\n      <input message=\"tns:%2\"/>\r\n      <output message=\"tns:%3\"/>\r\n"
-                 u"    </operation>\r\n"_s.arg(m.Nom, nomMessage(*port, m, u"Request"_s), nomMessage(*port, m, u"Response"_s));
+            w += u"    <operation name=\"%1\">\r\n      <input message=\"tns:%2\"/>\r\n      <output "
+                 u"message=\"tns:%3\"/>\r\n"
+                 u"    </operation>\r\n"_s.arg(m.Nom, nomMessage(*port, m, u"Request"_s),
+                                               nomMessage(*port, m, u"Response"_s));
         }
         w += u"  </portType>\r\n"_s;
     }
     for (const auto& port : ARegistre.Ports()) {
         const QString espace = Echapper(port->EspaceNoms);
         w += u"  <binding name=\"Binding%1\" type=\"tns:%2\">\r\n"
-             u"    <soap:binding style=\"rpc\" transport=\"http://schemas.xmlsoap.org/soap/http\"/>\r\n"_s.arg(Echapper(port->Nom), port->Interface->Nom);
+             u"    <soap:binding style=\"rpc\" transport=\"http://schemas.xmlsoap.org/soap/http\"/>\r\n"_s.arg(
+                 Echapper(port->Nom), port->Interface->Nom);
         for (const auto& operation : port->Operations) {
-            const QString corps = u"<soap:body use=\"encoded\" encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\""
-                                  u" namespace=\"%1\"/>"_s.arg(espace);
+            const QString corps =
+                u"<soap:body use=\"encoded\" encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\""
+                u" namespace=\"%1\"/>"_s.arg(espace);
             w += u"    <operation name=\"%1\">\r\n      <soap:operation soapAction=\"%2#%1\" style=\"rpc\"/>\r\n"
-                 u"      <input>%3</input>\r\n      <output>%3</output>\r\n    </operation>\r\n"_s.arg(operation.Methode->Nom, espace, corps);
+                 u"      <input>%3</input>\r\n      <output>%3</output>\r\n    </operation>\r\n"_s.arg(
+                     operation.Methode->Nom, espace, corps);
         }
         w += u"  </binding>\r\n"_s;
     }
     w += u"  <service name=\"%1\">\r\n"_s.arg(service);
     for (const auto& port : ARegistre.Ports()) {
         w += u"    <port name=\"Port%1\" binding=\"tns:Binding%1\">\r\n"
-             u"      <soap:address location=\"http://{RequestHost}%2/Port%1\"/>\r\n    </port>\r\n"_s.arg(Echapper(port->Nom), Echapper(ARacine));
+             u"      <soap:address location=\"http://{RequestHost}%2/Port%1\"/>\r\n    </port>\r\n"_s.arg(
+                 Echapper(port->Nom), Echapper(ARacine));
     }
     w += u"  </service>\r\n</definitions>\r\n"_s;
     return w;

@@ -14,8 +14,9 @@ inline constexpr char EspaceTypesEcho[] = "urn:OVSvcAdminControleur-Types";
 
 inline std::unique_ptr<TRegistreSoap> RegistreEcho()
 {
-    auto registre = std::make_unique<TRegistreSoap>(QStringLiteral("OVAdminControleur"), QStringLiteral("urn:OVSvcAdminControleur"),
-                                                    QString::fromLatin1(EspaceTypesEcho));
+    auto registre =
+        std::make_unique<TRegistreSoap>(QStringLiteral("OVAdminControleur"), QStringLiteral("urn:OVSvcAdminControleur"),
+                                        QString::fromLatin1(EspaceTypesEcho));
     registre->Recenser<IServiceEchoSoap>(QStringLiteral("Echo"),
                                          [] { return Ref<IInterface>(CreerRef<TServiceEchoSoap>()->AsIInterface()); });
     return registre;

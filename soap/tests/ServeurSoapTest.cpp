@@ -63,10 +63,12 @@ protected:
     {
         ApplicationGuiEssai();
         Aiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("AdminControleurOV.wsdl"),
-                                  std::make_unique<TTraitementRequeteWsdl>(GenererWsdl(*Registre, QStringLiteral("/ov/administration/controleur"))));
-        Aiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Post, std::make_unique<TTraitementRequeteSoapAdmin>(&Invocateur));
-        Serveur = std::make_unique<TServeurConnexionHttp>(QStringLiteral("http://+:0/ov/administration/controleur/"), nullptr, &Compresseurs,
-                                                          &Aiguilleur, false);
+                                  std::make_unique<TTraitementRequeteWsdl>(
+                                      GenererWsdl(*Registre, QStringLiteral("/ov/administration/controleur"))));
+        Aiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Post,
+                                          std::make_unique<TTraitementRequeteSoapAdmin>(&Invocateur));
+        Serveur = std::make_unique<TServeurConnexionHttp>(QStringLiteral("http://+:0/ov/administration/controleur/"),
+                                                          nullptr, &Compresseurs, &Aiguilleur, false);
         Serveur->SetRacineServeur(QStringLiteral("/ov/administration/controleur"));
         bool actif = false;
         Serveur->AjouterSurActivation([&actif] { actif = true; });
@@ -130,23 +132,31 @@ TEST_F(ServeurSoapTest, CurlPostsSoap11And12EnvelopesAndGetsTheMatchingContentTy
     EXPECT_NE(v11.Sortie.find("Connection: close"), std::string::npos) << v11.Sortie;
     EXPECT_NE(v11.Sortie.find("<return xsi:type=\"xsd:string\">é&lt;é&lt;</return>"), std::string::npos) << v11.Sortie;
 
-    const auto v12 = Poster(Enveloppe(corps, true),
-                            {"Content-Type: application/soap+xml; charset=utf-8; action=\"urn:OVSvcAdminControleur-PortEcho#Joindre\""});
+    const auto v12 = Poster(
+        Enveloppe(corps, true),
+        {"Content-Type: application/soap+xml; charset=utf-8; action=\"urn:OVSvcAdminControleur-PortEcho#Joindre\""});
     EXPECT_EQ(v12.Sortie.rfind("HTTP/1.1 200", 0), 0u) << v12.Sortie;
     EXPECT_NE(v12.Sortie.find("Content-Type: application/soap+xml; charset=utf-8"), std::string::npos) << v12.Sortie;
-    EXPECT_NE(v12.Sortie.find("xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""), std::string::npos) << v12.Sortie;
+    EXPECT_NE(v12.Sortie.find("xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""), std::string::npos)
+        << v12.Sortie;
     EXPECT_NE(v12.Sortie.find("é&lt;é&lt;"), std::string::npos) << v12.Sortie;
 
-    const auto wsdl = PendantService([this] { return ExecuterCurl({"-i", "-H", "Host: admin.exemple:8080", Url("/ov/administration/controleur/AdminControleurOV.wsdl")}); });
+    const auto wsdl = PendantService([this] {
+        return ExecuterCurl(
+            {"-i", "-H", "Host: admin.exemple:8080", Url("/ov/administration/controleur/AdminControleurOV.wsdl")});
+    });
     EXPECT_EQ(wsdl.Sortie.rfind("HTTP/1.1 200", 0), 0u) << wsdl.Sortie.substr(0, 300);
-    EXPECT_NE(wsdl.Sortie.find("location=\"http://admin.exemple:8080/ov/administration/controleur/PortEcho\""), std::string::npos);
+    EXPECT_NE(wsdl.Sortie.find("location=\"http://admin.exemple:8080/ov/administration/controleur/PortEcho\""),
+              std::string::npos);
 }
 
 TEST_F(ServeurSoapTest, MalformedEnvelopesGetFaultsOverHttpAndTheServerGoesOnServing)
 {
-    const QByteArray rires = R"(<?xml version="1.0"?><!DOCTYPE l [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>&b;</s:Body></s:Envelope>)";
+    const QByteArray rires =
+        R"(<?xml version="1.0"?><!DOCTYPE l [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>&b;</s:Body></s:Envelope>)";
     QByteArray imbrication = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
-    imbrication += QByteArray("<a>").repeated(1'000'000) + QByteArray("</a>").repeated(1'000'000) + "</s:Body></s:Envelope>";
+    imbrication +=
+        QByteArray("<a>").repeated(1'000'000) + QByteArray("</a>").repeated(1'000'000) + "</s:Body></s:Envelope>";
     struct Cas
     {
         const char* Nom;
@@ -158,8 +168,11 @@ TEST_F(ServeurSoapTest, MalformedEnvelopesGetFaultsOverHttpAndTheServerGoesOnSer
         {"milliard de rires", rires, "DTD"},
         {"opération inconnue", Enveloppe(QStringLiteral("<e:Formater/>")), "n'existe pas"},
         {"paramètre manquant", Enveloppe(QStringLiteral("<e:EchoEntier/>")), "AEntier"},
-        {"mauvais type", Enveloppe(QStringLiteral("<e:EchoEntier><AEntier>douze</AEntier></e:EchoEntier>")), "type int"},
-        {"boucle", Enveloppe(QStringLiteral("<e:EchoFiche><AFiche href=\"#a\"/></e:EchoFiche><m id=\"a\" href=\"#a\"/>")), "elle-même"},
+        {"mauvais type", Enveloppe(QStringLiteral("<e:EchoEntier><AEntier>douze</AEntier></e:EchoEntier>")),
+         "type int"},
+        {"boucle",
+         Enveloppe(QStringLiteral("<e:EchoFiche><AFiche href=\"#a\"/></e:EchoFiche><m id=\"a\" href=\"#a\"/>")),
+         "elle-même"},
         {"7 Mo d'imbrication", imbrication, "Enveloppe SOAP incorrecte"},
     };
     for (const Cas& c : cas) {
@@ -168,7 +181,8 @@ TEST_F(ServeurSoapTest, MalformedEnvelopesGetFaultsOverHttpAndTheServerGoesOnSer
         EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 200", 0), 0u) << r.Sortie.substr(0, 300);
         EXPECT_NE(r.Sortie.find("<faultcode>SOAP-ENV:"), std::string::npos) << r.Sortie.substr(0, 600);
         EXPECT_NE(r.Sortie.find(c.Message), std::string::npos) << r.Sortie.substr(0, 600);
-        const auto suite = Poster(Enveloppe(QStringLiteral("<e:EchoEntier><AEntier>8</AEntier></e:EchoEntier>")), {"SOAPAction: \"\""});
+        const auto suite = Poster(Enveloppe(QStringLiteral("<e:EchoEntier><AEntier>8</AEntier></e:EchoEntier>")),
+                                  {"SOAPAction: \"\""});
         EXPECT_NE(suite.Sortie.find("<return xsi:type=\"xsd:int\">8</return>"), std::string::npos) << suite.Sortie;
     }
 }
@@ -180,7 +194,9 @@ TEST_F(ServeurSoapTest, ZeepReadsTheWsdlAndRoundTripsEveryOperation)
     std::ofstream(script.toStdString()) << ScriptEchoZeep;
     std::ofstream(schema.toStdString()) << SchemaEncodageSoap;
     const std::string wsdl = Url("/ov/administration/controleur/AdminControleurOV.wsdl");
-    const auto r = PendantService([&] { return ExecuterProgramme("/usr/bin/python3", {script.toStdString(), wsdl, schema.toStdString()}); });
+    const auto r = PendantService([&] {
+        return ExecuterProgramme("/usr/bin/python3", {script.toStdString(), wsdl, schema.toStdString()});
+    });
     EXPECT_EQ(r.Code, 0) << r.Sortie;
     EXPECT_NE(r.Sortie.find("zeep: every operation came back as sent"), std::string::npos) << r.Sortie;
 }

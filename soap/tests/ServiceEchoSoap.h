@@ -99,7 +99,10 @@ public:
     TypeGrilleEcho EchoGrille(const TypeGrilleEcho& A) override { return A; }
     TypeFicheEcho EchoFiche(const TypeFicheEcho& A) override { return A; }
     TypeDossierEcho EchoDossier(const TypeDossierEcho& A) override { return A; }
-    QString Joindre(const QString& ATexte, int32_t AFois) override { return ATexte.repeated(std::max(0, std::min(AFois, 100))); }
+    QString Joindre(const QString& ATexte, int32_t AFois) override
+    {
+        return ATexte.repeated(std::max(0, std::min(AFois, 100)));
+    }
     void Doubler(int32_t& AValeur, QString& ATexte) override
     {
         AValeur *= 2;

@@ -69,14 +69,22 @@ TEST_F(TraitementRequeteSoapTest, TheVersionOfEachRequestDecidesItsContentTypeAn
         bool Faute;
     };
     const Cas cas[] = {
-        {"1.1", {{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoEntier\""}, {"Content-Type", "text/xml"}}, "text/xml", false},
-        {"1.2 par le type", {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"urn:OVSvcAdminControleur-PortEcho#EchoEntier\""}},
-         "application/soap+xml", false},
+        {"1.1",
+         {{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoEntier\""}, {"Content-Type", "text/xml"}},
+         "text/xml",
+         false},
+        {"1.2 par le type",
+         {{"Content-Type",
+           "application/soap+xml; charset=utf-8; action=\"urn:OVSvcAdminControleur-PortEcho#EchoEntier\""}},
+         "application/soap+xml",
+         false},
         // The 1.2 request before does not make this one 1.2.
         {"1.1 encore", {{"SOAPAction", "urn:OVSvcAdminControleur-PortEcho#EchoEntier"}}, "text/xml", false},
         {"1.2 sans action", {{"Content-Type", "application/soap+xml"}}, "application/soap+xml", false},
-        {"1.2 d'une autre action", {{"Content-Type", "application/soap+xml; action=\"urn:OVSvcAdminControleur-PortEcho#Rien\""}},
-         "application/soap+xml", true},
+        {"1.2 d'une autre action",
+         {{"Content-Type", "application/soap+xml; action=\"urn:OVSvcAdminControleur-PortEcho#Rien\""}},
+         "application/soap+xml",
+         true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -85,7 +93,8 @@ TEST_F(TraitementRequeteSoapTest, TheVersionOfEachRequestDecidesItsContentTypeAn
         EXPECT_EQ(r.Charset, QStringLiteral("UTF-8"));
         EXPECT_EQ(r.Connection, QStringLiteral("close"));
         EXPECT_EQ(r.ProxyConnection, QStringLiteral("close"));
-        EXPECT_EQ(r.Texte.contains(QStringLiteral("<return xsi:type=\"xsd:int\">5</return>")), !c.Faute) << r.Texte.toStdString();
+        EXPECT_EQ(r.Texte.contains(QStringLiteral("<return xsi:type=\"xsd:int\">5</return>")), !c.Faute)
+            << r.Texte.toStdString();
         EXPECT_EQ(r.Texte.contains(QStringLiteral("Fault>")), c.Faute);
     }
 }
@@ -104,15 +113,16 @@ TEST_F(TraitementRequeteSoapTest, AFailureOfTheHandlerItselfIsTheNineLineFault)
 {
     TTraitementQuiEchoue traitement(&Invocateur);
     const TypeReponse r = Traiter(traitement, Post(QStringLiteral("<e:Rien/>"), {{"SOAPAction", "a"}}));
-    EXPECT_EQ(r.Texte, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                      "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" >\r\n"
-                                      "  <soapenv:Body>\r\n"
-                                      "    <soapenv:Fault>\r\n"
-                                      "      <faultcode>soapenv:Server</faultcode>\r\n"
-                                      "      <faultstring>refus de &lt;a&gt; &amp; \"fin\"</faultstring>\r\n"
-                                      "    </soapenv:Fault>\r\n"
-                                      "  </soapenv:Body>\r\n"
-                                      "</soapenv:Envelope>"));
+    EXPECT_EQ(r.Texte,
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                             "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" >\r\n"
+                             "  <soapenv:Body>\r\n"
+                             "    <soapenv:Fault>\r\n"
+                             "      <faultcode>soapenv:Server</faultcode>\r\n"
+                             "      <faultstring>refus de &lt;a&gt; &amp; \"fin\"</faultstring>\r\n"
+                             "    </soapenv:Fault>\r\n"
+                             "  </soapenv:Body>\r\n"
+                             "</soapenv:Envelope>"));
     EXPECT_EQ(r.TypeContenu, QStringLiteral("text/xml"));
     EXPECT_EQ(r.Charset, QStringLiteral("UTF-8"));
     EXPECT_EQ(r.Connection, QStringLiteral("close"));
@@ -134,7 +144,8 @@ TEST_F(TraitementRequeteSoapTest, TheWsdlCarriesTheRequestsHostOrElseTheLocalAdd
         requete.Entetes = c.Entetes;
         const TypeReponse r = Traiter(wsdl, requete);
         SCOPED_TRACE(c.Hote);
-        EXPECT_TRUE(r.Texte.contains(QStringLiteral("location=\"http://%1/ov/administration/controleur/PortEcho\"").arg(QString::fromLatin1(c.Hote))))
+        EXPECT_TRUE(r.Texte.contains(QStringLiteral("location=\"http://%1/ov/administration/controleur/PortEcho\"")
+                                         .arg(QString::fromLatin1(c.Hote))))
             << r.Texte.right(300).toStdString();
         // What is served is the document written from the declarations, the host put in.
         EXPECT_EQ(r.Texte, GenererWsdl(*Registre, QStringLiteral("/ov/administration/controleur"))

@@ -1,8 +1,8 @@
 // The WSDL document comes from the port types' declarations alone: every operation, part and type
 // it describes is read back and compared with the interface's own description.
 
-#include "soap/CodecSoap.h"
 #include "soap/WsdlSoap.h"
+#include "soap/CodecSoap.h"
 #include "soap/tests/EssaiSoap.h"
 
 #include "platform/xml/DomXml.h"
@@ -37,18 +37,23 @@ TEST(WsdlSoap, TheDocumentDescribesEachDeclaredOperationWithItsPartsAndTypes)
     EXPECT_EQ(un(QStringLiteral("/w:definitions/w:service/@name")).Valeur(), QStringLiteral("OVAdminControleur"));
     EXPECT_EQ(un(QStringLiteral("/w:definitions/w:service/w:port[@name='PortEcho']/s:address/@location")).Valeur(),
               QStringLiteral("http://{RequestHost}/ov/administration/controleur/PortEcho"));
-    EXPECT_EQ(un(QStringLiteral("/w:definitions/w:service/w:port[@name='PortEcho']/@binding")).Valeur(), QStringLiteral("tns:BindingEcho"));
-    EXPECT_EQ(un(QStringLiteral("/w:definitions/w:binding[@name='BindingEcho']/s:binding/@style")).Valeur(), QStringLiteral("rpc"));
+    EXPECT_EQ(un(QStringLiteral("/w:definitions/w:service/w:port[@name='PortEcho']/@binding")).Valeur(),
+              QStringLiteral("tns:BindingEcho"));
+    EXPECT_EQ(un(QStringLiteral("/w:definitions/w:binding[@name='BindingEcho']/s:binding/@style")).Valeur(),
+              QStringLiteral("rpc"));
 
     const TInfoInterfaceInvocable* info = IServiceEchoSoap::InfoInvocable();
-    const auto operations = wsdl.Selectionner({}, QStringLiteral("/w:definitions/w:portType[@name='IServiceEchoSoap']/w:operation"));
+    const auto operations =
+        wsdl.Selectionner({}, QStringLiteral("/w:definitions/w:portType[@name='IServiceEchoSoap']/w:operation"));
     ASSERT_EQ(operations.size(), info->Methodes.size());
     for (size_t i = 0; i < info->Methodes.size(); ++i) {
         const TInfoMethodeInterface& m = info->Methodes[i];
         SCOPED_TRACE(m.Nom.toStdString());
         EXPECT_EQ(operations[i].Attribut(QStringLiteral("name")), m.Nom);
-        const QString op = QStringLiteral("/w:definitions/w:binding[@name='BindingEcho']/w:operation[@name='%1']").arg(m.Nom);
-        EXPECT_EQ(un(op + QStringLiteral("/s:operation/@soapAction")).Valeur(), QString::fromLatin1(EspaceEcho) + u'#' + m.Nom);
+        const QString op =
+            QStringLiteral("/w:definitions/w:binding[@name='BindingEcho']/w:operation[@name='%1']").arg(m.Nom);
+        EXPECT_EQ(un(op + QStringLiteral("/s:operation/@soapAction")).Valeur(),
+                  QString::fromLatin1(EspaceEcho) + u'#' + m.Nom);
         for (const char* sens : {"input", "output"}) {
             const QString corps = op + QStringLiteral("/w:%1/s:body").arg(QString::fromLatin1(sens));
             EXPECT_EQ(un(corps + QStringLiteral("/@use")).Valeur(), QStringLiteral("encoded"));
@@ -69,7 +74,8 @@ TEST(WsdlSoap, TheDocumentDescribesEachDeclaredOperationWithItsPartsAndTypes)
         }
         auto parts = [&](const QString& AMessage) {
             QStringList r;
-            for (TNoeudXml n : wsdl.Selectionner({}, QStringLiteral("/w:definitions/w:message[@name='%1']/w:part").arg(AMessage)))
+            for (TNoeudXml n :
+                 wsdl.Selectionner({}, QStringLiteral("/w:definitions/w:message[@name='%1']/w:part").arg(AMessage)))
                 r << n.Attribut(QStringLiteral("name")) + u' ' + n.Attribut(QStringLiteral("type"));
             return r;
         };
@@ -78,22 +84,29 @@ TEST(WsdlSoap, TheDocumentDescribesEachDeclaredOperationWithItsPartsAndTypes)
     }
 
     // Our types: the record's fields in their order, the enumeration's values, arrays of arrays.
-    const QString schema = QStringLiteral("/w:definitions/w:types/xs:schema[@targetNamespace='%1']").arg(QString::fromLatin1(EspaceTypesEcho));
+    const QString schema = QStringLiteral("/w:definitions/w:types/xs:schema[@targetNamespace='%1']")
+                               .arg(QString::fromLatin1(EspaceTypesEcho));
     QStringList champs;
-    for (TNoeudXml n : wsdl.Selectionner({}, schema + QStringLiteral("/xs:complexType[@name='TypeFicheEcho']/xs:sequence/xs:element")))
+    for (TNoeudXml n : wsdl.Selectionner(
+             {}, schema + QStringLiteral("/xs:complexType[@name='TypeFicheEcho']/xs:sequence/xs:element")))
         champs << n.Attribut(QStringLiteral("name")) + u' ' + n.Attribut(QStringLiteral("type"));
     QStringList champsAttendus;
     for (const auto& c : TypeInfo<TypeFicheEcho>()->Champs)
         champsAttendus << c.Nom + u' ' + NomQualifieAttendu(c.Type);
     EXPECT_EQ(champs, champsAttendus);
-    EXPECT_EQ(wsdl.Selectionner({}, schema + QStringLiteral("/xs:simpleType[@name='TypeGenreEcho']/xs:restriction/xs:enumeration")).size(), 3u);
-    EXPECT_EQ(un(schema + QStringLiteral("/xs:complexType[@name='ArrayOfArrayOfstring']//xs:attribute/@w:arrayType")).Valeur(),
+    EXPECT_EQ(wsdl.Selectionner({}, schema + QStringLiteral(
+                                                 "/xs:simpleType[@name='TypeGenreEcho']/xs:restriction/xs:enumeration"))
+                  .size(),
+              3u);
+    EXPECT_EQ(un(schema + QStringLiteral("/xs:complexType[@name='ArrayOfArrayOfstring']//xs:attribute/@w:arrayType"))
+                  .Valeur(),
               QStringLiteral("ns1:ArrayOfstring[]"));
     // Each type once, however many operations use it.
     EXPECT_EQ(wsdl.Selectionner({}, schema + QStringLiteral("/xs:complexType[@name='ArrayOfstring']")).size(), 1u);
 }
 
-#define ORV_METHODES_IServiceTableauOuvertSoap(METHODE) METHODE(ccStdCall, void, Sommer, (const_tableau, int32_t, AValeurs))
+#define ORV_METHODES_IServiceTableauOuvertSoap(METHODE)                                                                \
+    METHODE(ccStdCall, void, Sommer, (const_tableau, int32_t, AValeurs))
 struct IServiceTableauOuvertSoap : IInvokable
 {
     ORV_INTERFACE_INVOCABLE(IServiceTableauOuvertSoap, IInvokable, "{9D6A1C30-2E7B-4F85-B0C4-1A2B3C4D5E6F}")
