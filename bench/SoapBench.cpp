@@ -1,5 +1,7 @@
 // A typical administration call through the SOAP layer (envelope read, dispatch to the port
-// type's implementation, answer written), against libxml2 parsing the same envelope alone.
+// type's implementation, answer written), against libxml2 parsing the same envelope alone: as
+// two benchmarks (the ratios printed at the end) and alternated within the same iterations (the
+// counter soap/libxml2).
 
 #include "bench/support/Bancs.h"
 #include "soap/InvocateurSoap.h"
@@ -8,6 +10,8 @@
 #include "platform/rtti/InterfaceInvocable.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -150,6 +154,45 @@ void AnalyserSeul(benchmark::State& AEtat, const QByteArray& AEnveloppe)
         xmlFreeDoc(doc);
     }
 }
+
+// Both in the same iterations, one after the other: on a machine others load, the ratio of
+// two runs taken seconds apart says more of the load than of the code.
+void Alterner(benchmark::State& AEtat, const QByteArray& AEnveloppe, const char* AAction)
+{
+    TInvocateurSoap invocateur(Registre());
+    const QString action = QString::fromLatin1(AAction);
+    QByteArray reponse;
+    xmlInitParser();
+    std::chrono::nanoseconds soap{0};
+    std::chrono::nanoseconds analyse{0};
+    for (auto _ : AEtat) {
+        const auto t0 = std::chrono::steady_clock::now();
+        invocateur.Invoquer(action, AEnveloppe, reponse);
+        benchmark::DoNotOptimize(reponse.constData());
+        const auto t1 = std::chrono::steady_clock::now();
+        xmlDocPtr doc = xmlReadMemory(AEnveloppe.constData(), int(AEnveloppe.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+        const auto t2 = std::chrono::steady_clock::now();
+        soap += t1 - t0;
+        analyse += t2 - t1;
+    }
+    if (analyse.count() > 0)
+        AEtat.counters["soap/libxml2"] = double(soap.count()) / double(analyse.count());
+}
+
+void BM_AlternanceLecture(benchmark::State& AEtat)
+{
+    Alterner(AEtat, EnveloppeLecture(), "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetInfosServeurDonnees\"");
+}
+BENCHMARK(BM_AlternanceLecture)->Unit(benchmark::kMicrosecond);
+
+void BM_AlternanceEcriture(benchmark::State& AEtat)
+{
+    Alterner(AEtat, EnveloppeEcriture(), "\"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\"");
+}
+BENCHMARK(BM_AlternanceEcriture)->Unit(benchmark::kMicrosecond);
 
 void BM_AppelLectureSoap(benchmark::State& AEtat)
 {
