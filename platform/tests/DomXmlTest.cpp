@@ -104,6 +104,24 @@ TEST(DomXml, XPathWithNamespaces)
     EXPECT_EQ(ErreurDe([&] { (void)doc.Selectionner(TNoeudXml(), u"/r/["_s); }), u"Expression XPath incorrecte : /r/["_s);
 }
 
+TEST(DomXml, AttributesAreFoundByNamespaceWhateverTheirPrefix)
+{
+    TDocumentXml doc;
+    doc.ChargerTexte(u"<r xmlns:a=\"urn:x\" xmlns:b=\"urn:y\" a:t=\"x\" b:t=\"y\" t=\"nu\" v=\"\"/>"_s);
+    const TNoeudXml r = doc.Racine();
+    bool existe = false;
+    EXPECT_EQ(r.AttributNS(u"t"_s, u"urn:y"_s, &existe), u"y"_s);
+    EXPECT_TRUE(existe);
+    EXPECT_EQ(r.AttributNS(u"t"_s, u"urn:x"_s), u"x"_s);
+    EXPECT_EQ(r.AttributNS(u"t"_s, QString()), u"nu"_s);
+    EXPECT_EQ(r.AttributNS(u"v"_s, QString(), &existe), QString());
+    EXPECT_TRUE(existe);
+    EXPECT_EQ(r.AttributNS(u"v"_s, u"urn:x"_s, &existe), QString());
+    EXPECT_FALSE(existe);
+    EXPECT_EQ(TNoeudXml().AttributNS(u"t"_s, QString(), &existe), QString());
+    EXPECT_FALSE(existe);
+}
+
 TEST(DomXml, EditingKeepsEveryTextNodeAndRefusesWhatCannotBeWritten)
 {
     TDocumentXml doc;

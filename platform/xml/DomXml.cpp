@@ -334,6 +334,29 @@ QString TNoeudXml::Attribut(const QString& ANom) const
     return QLibere(xmlGetProp(N(FNoeud), X(ANom.toUtf8())));
 }
 
+QString TNoeudXml::AttributNS(const QString& ANomLocal, const QString& AEspaceNoms, bool* AExiste) const
+{
+    if (AExiste)
+        *AExiste = false;
+    if (Type() != TypeNoeudXml::Element)
+        return QString();
+    const QByteArray nom = ANomLocal.toUtf8();
+    const QByteArray espace = AEspaceNoms.toUtf8();
+    // xmlHasNsProp would also answer the defaults of a DTD; there is never one, but the walk
+    // over the element's own attributes says plainly what is looked at.
+    for (xmlAttrPtr a = N(FNoeud)->properties; a; a = a->next) {
+        if (xmlStrEqual(a->name, X(nom)) == 0)
+            continue;
+        const bool sansEspace = a->ns == nullptr || a->ns->href == nullptr;
+        if (espace.isEmpty() ? !sansEspace : (sansEspace || xmlStrEqual(a->ns->href, X(espace)) == 0))
+            continue;
+        if (AExiste)
+            *AExiste = true;
+        return QLibere(xmlNodeListGetString(N(FNoeud)->doc, a->children, 1));
+    }
+    return QString();
+}
+
 void TNoeudXml::DefinirAttribut(const QString& ANom, const QString& AValeur)
 {
     if (Type() != TypeNoeudXml::Element)

@@ -76,6 +76,9 @@ public:
 
     bool AAttribut(const QString& ANom) const;
     QString Attribut(const QString& ANom) const;
+    // The attribute of that local name in that namespace (no namespace when AEspaceNoms is
+    // empty), whatever prefix the document gave it; AExiste tells an empty value from none.
+    QString AttributNS(const QString& ANomLocal, const QString& AEspaceNoms, bool* AExiste = nullptr) const;
     // On an element only; raises EXmlError otherwise.
     void DefinirAttribut(const QString& ANom, const QString& AValeur);
     void SupprimerAttribut(const QString& ANom);

@@ -1,0 +1,230 @@
+// A typical administration call through the SOAP layer (envelope read, dispatch to the port
+// type's implementation, answer written), against libxml2 parsing the same envelope alone: as
+// two benchmarks (the ratios printed at the end) and alternated within the same iterations (the
+// counter soap/libxml2).
+
+#include "bench/support/Bancs.h"
+#include "soap/InvocateurSoap.h"
+
+#include "foundation/ObjetInterfacable.h"
+#include "platform/rtti/InterfaceInvocable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+using namespace orv;
+
+namespace {
+
+struct TypeParametresPublicationBanc
+{
+    QString AdresseIPEcoute;
+    QString PortTcpEcoute;
+    bool Chiffre = false;
+    QString Racine;
+    std::vector<QString> AdressesIPLocale;
+    QString NomMachineLocal;
+    TDateTime DateDerniereUtilisation;
+};
+BOOST_DESCRIBE_STRUCT(TypeParametresPublicationBanc, (),
+                      (AdresseIPEcoute, PortTcpEcoute, Chiffre, Racine, AdressesIPLocale, NomMachineLocal,
+                       DateDerniereUtilisation))
+
+struct TypeInfosServeurDonneesBanc
+{
+    QString GUID;
+    QString NomSysteme;
+    QString NomPublie;
+    QString FichierBase;
+    TypeParametresPublicationBanc ParametresPublication;
+};
+BOOST_DESCRIBE_STRUCT(TypeInfosServeurDonneesBanc, (),
+                      (GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication))
+
+// clang-format off
+#define ORV_METHODES_ISWInfosServeursBanc(METHODE)                                                   \
+    METHODE(ccStdCall, TypeInfosServeurDonneesBanc, GetInfosServeurDonnees, (const, QString, AGUID))  \
+    METHODE(ccStdCall, void, SetNomPublieServeurDonnees, (const, QString, AGUID), (const, QString, ANomPublie))
+// clang-format on
+struct ISWInfosServeursBanc : IInvokable
+{
+    ORV_INTERFACE_INVOCABLE(ISWInfosServeursBanc, IInvokable, "{6E2D4B71-0A93-4C5F-8E16-B7D93A0C2F48}")
+};
+
+class TSWInfosServeursBanc : public TObjetInterfacable, public ISWInfosServeursBanc
+{
+    ORV_CLASSE(TSWInfosServeursBanc, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, ISWInfosServeursBanc)
+public:
+    TypeInfosServeurDonneesBanc GetInfosServeurDonnees(const QString& AGUID) override
+    {
+        TypeInfosServeurDonneesBanc r;
+        r.GUID = AGUID;
+        r.NomSysteme = QStringLiteral("SRV-PLANNING-01");
+        r.NomPublie = QStringLiteral("Planning de l'université");
+        r.FichierBase = QStringLiteral("/var/lib/orventa/bases/planning-2026.obd");
+        r.ParametresPublication.AdresseIPEcoute = QStringLiteral("0.0.0.0");
+        r.ParametresPublication.PortTcpEcoute = QStringLiteral("49301");
+        r.ParametresPublication.Chiffre = true;
+        r.ParametresPublication.Racine = QStringLiteral("/planning");
+        r.ParametresPublication.AdressesIPLocale = {QStringLiteral("192.168.1.10"), QStringLiteral("10.0.0.5")};
+        r.ParametresPublication.NomMachineLocal = QStringLiteral("srv-planning-01");
+        r.ParametresPublication.DateDerniereUtilisation = EncodeDateTime(2026, 12, 14, 9, 30, 0, 0);
+        return r;
+    }
+    void SetNomPublieServeurDonnees(const QString&, const QString& ANomPublie) override { FNom = ANomPublie; }
+
+private:
+    QString FNom;
+};
+
+TRegistreSoap& Registre()
+{
+    static TRegistreSoap registre = [] {
+        TRegistreSoap r(QStringLiteral("OVAdminControleur"), QStringLiteral("urn:OVSvcAdminControleur"),
+                        QStringLiteral("urn:OVSvcAdminControleur-Types"));
+        return r;
+    }();
+    static const bool recense = [] {
+        registre.Recenser<ISWInfosServeursBanc>(QStringLiteral("InfosServeurs"), [] {
+            return Ref<IInterface>(CreerRef<TSWInfosServeursBanc>()->AsIInterface());
+        });
+        return true;
+    }();
+    (void)recense;
+    return registre;
+}
+
+// As a client of the administration writes them: xsi:type on every value.
+QByteArray Enveloppe(const char* AAppel)
+{
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/">
+  <SOAP-ENV:Body SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">
+    <NS1:)") +
+           AAppel + R"(
+  </SOAP-ENV:Body>
+</SOAP-ENV:Envelope>)";
+}
+
+const QByteArray& EnveloppeLecture()
+{
+    static const QByteArray e = Enveloppe(
+        R"(GetInfosServeurDonnees xmlns:NS1="urn:OVSvcAdminControleur-PortInfosServeurs">
+      <AGUID xsi:type="xsd:string">{3B0F8E2A-6C41-4D9B-A1E7-5F2C8D904B16}</AGUID>
+    </NS1:GetInfosServeurDonnees>)");
+    return e;
+}
+
+const QByteArray& EnveloppeEcriture()
+{
+    static const QByteArray e = Enveloppe(
+        R"(SetNomPublieServeurDonnees xmlns:NS1="urn:OVSvcAdminControleur-PortInfosServeurs">
+      <AGUID xsi:type="xsd:string">{3B0F8E2A-6C41-4D9B-A1E7-5F2C8D904B16}</AGUID>
+      <ANomPublie xsi:type="xsd:string">Planning de l'université 2026-2027</ANomPublie>
+    </NS1:SetNomPublieServeurDonnees>)");
+    return e;
+}
+
+void Invoquer(benchmark::State& AEtat, const QByteArray& AEnveloppe, const char* AAction)
+{
+    TInvocateurSoap invocateur(Registre());
+    const QString action = QString::fromLatin1(AAction);
+    QByteArray reponse;
+    if (invocateur.Invoquer(action, AEnveloppe, reponse))
+        Sortir(reponse.constData());
+    for (auto _ : AEtat) {
+        invocateur.Invoquer(action, AEnveloppe, reponse);
+        benchmark::DoNotOptimize(reponse.constData());
+    }
+    AEtat.SetLabel(std::to_string(AEnveloppe.size()) + " B in, " + std::to_string(reponse.size()) + " B out");
+}
+
+void AnalyserSeul(benchmark::State& AEtat, const QByteArray& AEnveloppe)
+{
+    xmlInitParser();
+    for (auto _ : AEtat) {
+        xmlDocPtr doc = xmlReadMemory(AEnveloppe.constData(), int(AEnveloppe.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+    }
+}
+
+// Both in the same iterations, one after the other: on a machine others load, the ratio of
+// two runs taken seconds apart says more of the load than of the code.
+void Alterner(benchmark::State& AEtat, const QByteArray& AEnveloppe, const char* AAction)
+{
+    TInvocateurSoap invocateur(Registre());
+    const QString action = QString::fromLatin1(AAction);
+    QByteArray reponse;
+    xmlInitParser();
+    std::chrono::nanoseconds soap{0};
+    std::chrono::nanoseconds analyse{0};
+    for (auto _ : AEtat) {
+        const auto t0 = std::chrono::steady_clock::now();
+        invocateur.Invoquer(action, AEnveloppe, reponse);
+        benchmark::DoNotOptimize(reponse.constData());
+        const auto t1 = std::chrono::steady_clock::now();
+        xmlDocPtr doc = xmlReadMemory(AEnveloppe.constData(), int(AEnveloppe.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+        const auto t2 = std::chrono::steady_clock::now();
+        soap += t1 - t0;
+        analyse += t2 - t1;
+    }
+    if (analyse.count() > 0)
+        AEtat.counters["soap/libxml2"] = double(soap.count()) / double(analyse.count());
+}
+
+void BM_AlternanceLecture(benchmark::State& AEtat)
+{
+    Alterner(AEtat, EnveloppeLecture(), "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetInfosServeurDonnees\"");
+}
+BENCHMARK(BM_AlternanceLecture)->Unit(benchmark::kMicrosecond);
+
+void BM_AlternanceEcriture(benchmark::State& AEtat)
+{
+    Alterner(AEtat, EnveloppeEcriture(), "\"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\"");
+}
+BENCHMARK(BM_AlternanceEcriture)->Unit(benchmark::kMicrosecond);
+
+void BM_AppelLectureSoap(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeLecture(), "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetInfosServeurDonnees\"");
+}
+BENCHMARK(BM_AppelLectureSoap)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyseLectureLibxml2(benchmark::State& AEtat)
+{
+    AnalyserSeul(AEtat, EnveloppeLecture());
+}
+BENCHMARK(BM_AnalyseLectureLibxml2)->Unit(benchmark::kMicrosecond);
+
+void BM_AppelEcritureSoap(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeEcriture(), "\"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\"");
+}
+BENCHMARK(BM_AppelEcritureSoap)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyseEcritureLibxml2(benchmark::State& AEtat)
+{
+    AnalyserSeul(AEtat, EnveloppeEcriture());
+}
+BENCHMARK(BM_AnalyseEcritureLibxml2)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return ExecuterBancs(argc, argv,
+                         {{"SOAP read call (parse, dispatch, answer with a record) / libxml2 parse alone (goal <= 3)",
+                           "BM_AppelLectureSoap", "BM_AnalyseLectureLibxml2"},
+                          {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)",
+                           "BM_AppelEcritureSoap", "BM_AnalyseEcritureLibxml2"}});
+}

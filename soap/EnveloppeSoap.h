@@ -1,0 +1,41 @@
+#pragma once
+// The reader of a SOAP request: the envelope of version 1.1 or 1.2 (known by its namespace),
+// the headers that must be understood (none is, so any such header is a fault), and the call,
+// the first element of the body that is not an independent element (soapenc:root="0"). The
+// document is parsed by the safe parser of platform/xml: no DTD, nothing fetched, its size
+// bounded.
+
+#include "soap/ConstantesSoap.h"
+
+#include "platform/xml/DomXml.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace orv {
+
+class TEnveloppeSoap
+{
+public:
+    // Raises EFauteSoap: a client fault for a text that is not a SOAP envelope or has no call, a
+    // version fault for an envelope of another namespace, a must-understand fault. Version()
+    // tells the version from the moment the envelope's namespace was read, even when reading
+    // fails afterwards.
+    void Lire(const QByteArray& AOctets, const TypeLimitesSoap& ALimites);
+
+    TypeVersionSoap Version() const { return FVersion; }
+    bool VersionConnue() const { return FVersionConnue; }
+    TNoeudXml Corps() const { return FCorps; }
+    TNoeudXml Appel() const { return FAppel; }
+    QString EspaceAppel() const { return FAppel.EspaceNoms(); }
+    QString NomAppel() const { return FAppel.NomLocal(); }
+
+private:
+    TDocumentXml FDocument;
+    TypeVersionSoap FVersion = TypeVersionSoap::VS_11;
+    bool FVersionConnue = false;
+    TNoeudXml FCorps;
+    TNoeudXml FAppel;
+};
+
+} // namespace orv

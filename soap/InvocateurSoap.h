@@ -1,0 +1,42 @@
+#pragma once
+// The SOAP invoker: reads a call's envelope, finds its port type by the call's namespace and its
+// operation by the call's name, checks them against the SOAP action when one is given, decodes
+// the parameters by their declared types, calls the implementation through the interface's
+// dispatcher and writes the answer, RPC/encoded with xsi:type on every value, in the version of
+// the request. Any failure on the way is written as a fault of that version, whose detail names
+// the exception's class. Main thread only, as the services it calls.
+
+#include "soap/ConstantesSoap.h"
+#include "soap/RegistreSoap.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace orv {
+
+class TInvocateurSoap
+{
+public:
+    // The registry is not owned and outlives the invoker.
+    explicit TInvocateurSoap(const TRegistreSoap& ARegistre) : FRegistre(ARegistre) {}
+
+    // AAction: the SOAP action as the request gave it (quotes and blanks allowed, empty for
+    // none); AVersionParDefaut: the version of a fault when the request's own is not known.
+    // Answers True when AReponse is a fault.
+    bool Invoquer(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse,
+                  TypeVersionSoap AVersionParDefaut = TypeVersionSoap::VS_11);
+
+    static void EcrireFaute(QByteArray& AReponse, TypeVersionSoap AVersion, TypeCodeFauteSoap ACode,
+                            const QString& AMessage, const QString& AClasse, const QString& AEspaceTypes);
+
+    const TRegistreSoap& Registre() const { return FRegistre; }
+    TypeLimitesSoap& Limites() { return FLimites; }
+
+private:
+    void Appeler(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse, TypeVersionSoap& AVersion);
+
+    const TRegistreSoap& FRegistre;
+    TypeLimitesSoap FLimites;
+};
+
+} // namespace orv

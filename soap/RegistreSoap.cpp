@@ -1,0 +1,62 @@
+#include "soap/RegistreSoap.h"
+
+#include "soap/CodecSoap.h"
+
+#include "platform/text/Format.h"
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+const TOperationSoap* TPortSoap::TrouverOperation(const QString& ANom) const
+{
+    for (const auto& operation : Operations)
+        if (operation.Methode->Nom == ANom)
+            return &operation;
+    return nullptr;
+}
+
+TRegistreSoap::TRegistreSoap(const QString& ANomService, const QString& AEspaceBase, const QString& AEspaceTypes)
+    : FNomService(ANomService), FEspaceBase(AEspaceBase), FEspaceTypes(AEspaceTypes)
+{}
+
+void TRegistreSoap::RecenserPort(const QString& ANom, const TInfoInterfaceInvocable* AInterface,
+                                 TypeFabriqueServiceSoap AFabrique)
+{
+    auto port = std::make_unique<TPortSoap>();
+    port->Nom = ANom;
+    port->EspaceNoms = FEspaceBase + u"-Port"_s + ANom;
+    port->Interface = AInterface;
+    port->Fabrique = std::move(AFabrique);
+    if (TrouverPort(port->EspaceNoms))
+        throw EFauteSoap(Format(ConstantesSoap_RS_PortDeja_S(), {port->EspaceNoms}), TypeCodeFauteSoap::CFS_Serveur);
+    int32_t numero = 3;
+    for (const TInfoMethodeInterface* methode : AInterface->MethodesHeritees()) {
+        auto refuser = [&](const QString& ACause) {
+            throw EFauteSoap(Format(ConstantesSoap_RS_TypeNonPrisEnCharge_SS(), {ACause, methode->Nom}),
+                             TypeCodeFauteSoap::CFS_Serveur);
+        };
+        if (methode->TypeResultat) {
+            if (QString refus = TypeSoapRefuse(methode->TypeResultat); !refus.isEmpty())
+                refuser(refus);
+        }
+        for (const auto& parametre : methode->Parametres) {
+            if (parametre.Drapeaux.Contient(TParamFlag::pfArray))
+                refuser(u"array of "_s + parametre.Type->Nom);
+            if (QString refus = TypeSoapRefuse(parametre.Type); !refus.isEmpty())
+                refuser(refus);
+        }
+        port->Operations.push_back({methode, numero++});
+    }
+    FPorts.push_back(std::move(port));
+}
+
+const TPortSoap* TRegistreSoap::TrouverPort(const QString& AEspaceNoms) const
+{
+    for (const auto& port : FPorts)
+        if (port->EspaceNoms == AEspaceNoms)
+            return port.get();
+    return nullptr;
+}
+
+} // namespace orv

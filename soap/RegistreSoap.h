@@ -1,0 +1,73 @@
+#pragma once
+// The port types a SOAP service offers, each taken from its one invokable-interface
+// declaration (platform/rtti/InterfaceInvocable.h): the names of its operations and
+// parameters, their types and passing modes. The invoker dispatches on it, the codec reads and
+// writes by it and the WSDL document is written from it, so that nothing is kept twice.
+
+#include "soap/ConstantesSoap.h"
+
+#include "platform/com/Interface.h"
+#include "platform/rtti/InterfaceInvocable.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orv {
+
+// Makes the object that serves one call (a new one per call, or a shared one).
+using TypeFabriqueServiceSoap = std::function<Ref<IInterface>()>;
+
+struct TOperationSoap
+{
+    const TInfoMethodeInterface* Methode = nullptr;
+    // The number the interface's dispatcher knows the method by.
+    int32_t Numero = 0;
+};
+
+struct TPortSoap
+{
+    // "InfosServeurs": the port is "PortInfosServeurs", its binding "BindingInfosServeurs".
+    QString Nom;
+    // The port type's namespace: the body namespace of its calls and the first half of their
+    // SOAP action.
+    QString EspaceNoms;
+    const TInfoInterfaceInvocable* Interface = nullptr;
+    TypeFabriqueServiceSoap Fabrique;
+    std::vector<TOperationSoap> Operations;
+
+    const TOperationSoap* TrouverOperation(const QString& ANom) const;
+};
+
+class TRegistreSoap
+{
+public:
+    // AEspaceBase: the ports' namespaces are AEspaceBase "-Port" and their name; AEspaceTypes:
+    // the namespace of our own types (records, enumerations, arrays).
+    TRegistreSoap(const QString& ANomService, const QString& AEspaceBase, const QString& AEspaceTypes);
+
+    // Raises EFauteSoap (a server fault) when a type of an operation cannot travel, when a
+    // passing mode is an open array, or when the port's namespace is taken.
+    void RecenserPort(const QString& ANom, const TInfoInterfaceInvocable* AInterface,
+                      TypeFabriqueServiceSoap AFabrique);
+    template <class I>
+    void Recenser(const QString& ANom, TypeFabriqueServiceSoap AFabrique)
+    {
+        RecenserPort(ANom, I::InfoInvocable(), std::move(AFabrique));
+    }
+
+    const TPortSoap* TrouverPort(const QString& AEspaceNoms) const;
+    const std::vector<std::unique_ptr<TPortSoap>>& Ports() const { return FPorts; }
+    const QString& NomService() const { return FNomService; }
+    const QString& EspaceTypes() const { return FEspaceTypes; }
+
+private:
+    QString FNomService;
+    QString FEspaceBase;
+    QString FEspaceTypes;
+    std::vector<std::unique_ptr<TPortSoap>> FPorts;
+};
+
+} // namespace orv

@@ -1,0 +1,160 @@
+#include "soap/TraitementRequeteSoap.h"
+
+#include "soap/CodecSoap.h"
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString EchapperFaute(const QString& ATexte)
+{
+    QString r;
+    r.reserve(ATexte.size());
+    for (const QChar c : ATexte) {
+        if (c == u'&')
+            r += u"&amp;"_s;
+        else if (c == u'<')
+            r += u"&lt;"_s;
+        else if (c == u'>')
+            r += u"&gt;"_s;
+        else
+            r += c;
+    }
+    return r;
+}
+
+// The action parameter of a SOAP 1.2 content type: action="..." (or unquoted, up to the next
+// parameter).
+QString ActionDuTypeContenu(const QString& ATypeContenu)
+{
+    const qsizetype debut = ATypeContenu.indexOf(u"action=\""_s);
+    if (debut >= 0) {
+        const qsizetype fin = ATypeContenu.indexOf(u'"', debut + 8);
+        if (fin >= 0)
+            return ATypeContenu.mid(debut + 8, fin - debut - 8);
+        return QString();
+    }
+    const qsizetype nu = ATypeContenu.indexOf(u"action="_s);
+    if (nu >= 0) {
+        const qsizetype fin = ATypeContenu.indexOf(u';', nu);
+        return ATypeContenu.mid(nu + 7, fin < 0 ? -1 : fin - nu - 7).trimmed();
+    }
+    return QString();
+}
+
+bool EstHoteValide(const QString& AHote)
+{
+    if (AHote.isEmpty() || AHote.size() > 255)
+        return false;
+    for (const QChar c : AHote) {
+        const char16_t u = c.unicode();
+        const bool permis = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                            u == u'.' || u == u'-' || u == u':' || u == u'[' || u == u']' || u == u'_';
+        if (!permis)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TTraitementRequeteSoap::TexteFaute(const QString& AMessage)
+{
+    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           u"<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" >\r\n"
+           u"  <soapenv:Body>\r\n"
+           u"    <soapenv:Fault>\r\n"
+           u"      <faultcode>soapenv:Server</faultcode>\r\n"
+           u"      <faultstring>"_s +
+           EchapperFaute(AMessage) +
+           u"</faultstring>\r\n"
+           u"    </soapenv:Fault>\r\n"
+           u"  </soapenv:Body>\r\n"
+           u"</soapenv:Envelope>"_s;
+}
+
+void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
+{
+    // The version is the request's own: a SOAP 1.2 client does not make the next 1.1 client
+    // get 1.2 answers.
+    bool soap12 = false;
+    try {
+        QString action = AConnexion.GetEnteteRequeteNomme(u"SOAPAction"_s).trimmed();
+        if (action.isEmpty()) {
+            soap12 = true;
+            action = ActionDuTypeContenu(AConnexion.GetEnteteRequete(EntetesRequeteHttp::ContentType));
+        }
+        AvantInvocationSoap(AConnexion, action);
+        QByteArray reponse;
+        FInvocateurSoap->Invoquer(action, AConnexion.GetCorpsRequete(), reponse,
+                                  soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11);
+        AConnexion.SetTexteReponse(QString::fromUtf8(reponse));
+        AConnexion.SetCharset(u"UTF-8"_s);
+    } catch (const Exception& E) {
+        AConnexion.SetTexteReponse(TexteFaute(E.Message()));
+        AConnexion.SetCharset(u"UTF-8"_s);
+    }
+    AConnexion.SetTypeContenu(soap12 ? u"application/soap+xml"_s : u"text/xml"_s);
+    AConnexion.SetConnection(u"close"_s);
+    AConnexion.SetProxyConnection(u"close"_s);
+}
+
+bool TTraitementRequeteSoapAdmin::Verifier(IConnexionHttp& AClient)
+{
+    if (!TTraitementRequeteSoap::Verifier(AClient))
+        return false;
+    if (!FAuthentificationRequise)
+        return true;
+    const QString valeur = AClient.GetEnteteRequete(EntetesRequeteHttp::Authorization).trimmed();
+    if (valeur.isEmpty()) {
+        AClient.RepondreNonAutorise(TraitementRequeteSoap_RS_RealmBasic());
+        return false;
+    }
+    // Without a verifier nobody passes: a missing user table must not open the service.
+    bool accepte = false;
+    if (FVerificateur && valeur.startsWith(u"Basic "_s)) {
+        const auto decode =
+            QByteArray::fromBase64Encoding(valeur.mid(6).trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decode) {
+            const QString paire = QString::fromUtf8(*decode);
+            const qsizetype deuxPoints = paire.indexOf(u':');
+            if (deuxPoints > 0)
+                accepte = FVerificateur(paire.left(deuxPoints), paire.mid(deuxPoints + 1));
+        }
+    }
+    if (!accepte)
+        AClient.RepondreInterdit();
+    return accepte;
+}
+
+void TTraitementRequeteHttpAvecReponsePrechargee::ComposerReponse(IConnexionHttp& AConnexion)
+{
+    AConnexion.SetTexteReponse(FReponse);
+}
+
+QString TTraitementRequeteWsdl::HoteRequete(IConnexionHttp& AConnexion)
+{
+    const QString hote = AConnexion.GetEnteteRequete(EntetesRequeteHttp::Host).trimmed();
+    if (EstHoteValide(hote))
+        return hote;
+    QString local = AConnexion.GetAdresseIPLocale();
+    if (local.contains(u':'))
+        local = u'[' + local + u']';
+    return local + u':' + AConnexion.GetPortLocal();
+}
+
+void TTraitementRequeteWsdl::ComposerReponse(IConnexionHttp& AConnexion)
+{
+    TTraitementRequeteHttpAvecReponsePrechargee::ComposerReponse(AConnexion);
+    QString texte = AConnexion.GetTexteReponse();
+    texte.replace(u"{RequestHost}"_s, HoteRequete(AConnexion));
+    AConnexion.SetTexteReponse(texte);
+    AConnexion.SetTypeContenu(u"text/xml"_s);
+    AConnexion.SetCharset(u"utf-8"_s);
+    AConnexion.SetConnection(u"close"_s);
+    AConnexion.SetProxyConnection(u"close"_s);
+}
+
+} // namespace orv

@@ -1,0 +1,86 @@
+#pragma once
+// The HTTP request handlers of a SOAP service: the envelope posted to the service handed to the
+// SOAP invoker with its answer or fault sent back, the administration variant that can demand
+// HTTP Basic credentials, the preloaded answer, and the WSDL document served with the host of
+// the request. Every answer closes its connection. Main thread only.
+
+#include "soap/InvocateurSoap.h"
+
+#include "http/AiguilleurHttp.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace orv {
+
+ORV_RESOURCESTRING(TraitementRequeteSoap_RS_RealmBasic, u"Basic realm=\"VmSrvAdmin\"")
+
+class TTraitementRequeteSoap : public TTraitementRequeteHttp
+{
+public:
+    // The invoker is not owned.
+    explicit TTraitementRequeteSoap(TInvocateurSoap* AInvocateur) : FInvocateurSoap(AInvocateur) {}
+
+    void ComposerReponse(IConnexionHttp& AConnexion) override;
+    // Called just before the invoker runs.
+    virtual void AvantInvocationSoap(IConnexionHttp&, const QString&) {}
+
+    // The fault sent when the handler itself fails, outside the invoker: a SOAP 1.1 envelope of
+    // nine lines with the message escaped for XML.
+    static QString TexteFaute(const QString& AMessage);
+
+protected:
+    TInvocateurSoap* FInvocateurSoap;
+};
+
+// Tells whether a login and password may administer the service; it compares as it must
+// (in constant time, counting failures).
+using TypeVerificateurIdentifiantsSoap = std::function<bool(const QString& ALogin, const QString& AMotDePasse)>;
+
+class TTraitementRequeteSoapAdmin : public TTraitementRequeteSoap
+{
+public:
+    explicit TTraitementRequeteSoapAdmin(TInvocateurSoap* AInvocateur) : TTraitementRequeteSoap(AInvocateur) {}
+
+    // With authentication required, a request without credentials is answered 401 with the
+    // challenge, one whose credentials the verifier refuses 403; without a verifier every
+    // credential is refused.
+    bool Verifier(IConnexionHttp& AClient) override;
+
+    bool GetAuthentificationRequise() const { return FAuthentificationRequise; }
+    void SetAuthentificationRequise(bool AValeur) { FAuthentificationRequise = AValeur; }
+    void SetVerificateurIdentifiants(TypeVerificateurIdentifiantsSoap AVerificateur)
+    {
+        FVerificateur = std::move(AVerificateur);
+    }
+
+private:
+    bool FAuthentificationRequise = false;
+    TypeVerificateurIdentifiantsSoap FVerificateur;
+};
+
+class TTraitementRequeteHttpAvecReponsePrechargee : public TTraitementRequeteHttp
+{
+public:
+    TTraitementRequeteHttpAvecReponsePrechargee() = default;
+    explicit TTraitementRequeteHttpAvecReponsePrechargee(const QString& AReponse) : FReponse(AReponse) {}
+    void ComposerReponse(IConnexionHttp& AConnexion) override;
+
+protected:
+    QString FReponse;
+};
+
+class TTraitementRequeteWsdl : public TTraitementRequeteHttpAvecReponsePrechargee
+{
+public:
+    // AWsdl: the document with "{RequestHost}" where the host goes (GenererWsdl).
+    explicit TTraitementRequeteWsdl(const QString& AWsdl) : TTraitementRequeteHttpAvecReponsePrechargee(AWsdl) {}
+    void ComposerReponse(IConnexionHttp& AConnexion) override;
+
+    // The Host header when it is a host name or address with an optional port; otherwise
+    // (missing, or anything that could break out of the attribute) the local address and port.
+    static QString HoteRequete(IConnexionHttp& AConnexion);
+};
+
+} // namespace orv

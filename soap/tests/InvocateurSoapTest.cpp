@@ -1,0 +1,290 @@
+// The SOAP invoker on the Echo port type: canned SOAP 1.1 and 1.2 envelopes, with and without
+// xsi:type and arrayType, with references, come back with every value as sent; malformed
+// envelopes become faults and the invoker goes on serving.
+
+#include "soap/InvocateurSoap.h"
+#include "soap/tests/EssaiSoap.h"
+
+#include "platform/xml/DomXml.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::essai;
+
+namespace {
+
+struct TypeAppel
+{
+    QByteArray Reponse;
+    bool Faute = false;
+};
+
+class InvocateurSoapTest : public ::testing::Test
+{
+protected:
+    TypeAppel Appeler(const QString& ACorps, bool ASoap12 = false, const QString& AAction = QString())
+    {
+        return AppelerOctets(Enveloppe(ACorps, ASoap12), AAction);
+    }
+    TypeAppel AppelerOctets(const QByteArray& AEnveloppe, const QString& AAction = QString())
+    {
+        TypeAppel a;
+        a.Faute = Invocateur.Invoquer(AAction, AEnveloppe, a.Reponse);
+        return a;
+    }
+
+    std::unique_ptr<TRegistreSoap> Registre = RegistreEcho();
+    TInvocateurSoap Invocateur{*Registre};
+};
+
+TEST_F(InvocateurSoapTest, EveryTypeFormComesBackAsSent)
+{
+    struct Cas
+    {
+        const char* Corps;
+        const char* Attendu;
+    };
+    const Cas cas[] = {
+        {R"(<e:EchoTexte><ATexte xsi:type="xsd:string">h&#233;llo &amp; &lt;b&gt; "q"</ATexte></e:EchoTexte>)",
+         R"(<return xsi:type="xsd:string">héllo &amp; &lt;b&gt; "q"</return>)"},
+        {R"(<e:EchoTexte><ATexte>a&#13;b</ATexte></e:EchoTexte>)", R"(<return xsi:type="xsd:string">a&#13;b</return>)"},
+        {R"(<e:EchoTexte><ATexte xsi:nil="true"/></e:EchoTexte>)", R"(<return xsi:type="xsd:string"></return>)"},
+        {R"(<e:EchoEntier><AEntier> -2147483648 </AEntier></e:EchoEntier>)",
+         R"(<return xsi:type="xsd:int">-2147483648</return>)"},
+        {R"(<e:EchoEntierLong><AEntier xsi:type="xsd:long">9000000000</AEntier></e:EchoEntierLong>)",
+         R"(<return xsi:type="xsd:long">9000000000</return>)"},
+        {R"(<e:EchoCardinal><ACardinal>4294967295</ACardinal></e:EchoCardinal>)",
+         R"(<return xsi:type="xsd:unsignedInt">4294967295</return>)"},
+        {R"(<e:EchoBooleen><ABooleen>1</ABooleen></e:EchoBooleen>)", R"(<return xsi:type="xsd:boolean">true</return>)"},
+        {R"(<e:EchoBooleen><ABooleen xsi:type="xsd:boolean">false</ABooleen></e:EchoBooleen>)",
+         R"(<return xsi:type="xsd:boolean">false</return>)"},
+        {R"(<e:EchoReel><AReel>2.5</AReel></e:EchoReel>)", R"(<return xsi:type="xsd:double">2.5</return>)"},
+        {R"(<e:EchoDateHeure><ADateHeure>2030-06-30T18:00:00</ADateHeure></e:EchoDateHeure>)",
+         R"(<return xsi:type="xsd:dateTime">2030-06-30T18:00:00.000</return>)"},
+        {R"(<e:EchoDateHeure><ADateHeure>2030-06-30T18:00:00.250</ADateHeure></e:EchoDateHeure>)",
+         R"(<return xsi:type="xsd:dateTime">2030-06-30T18:00:00.250</return>)"},
+        {R"(<e:EchoGuid><AGuid>{3b0f8e2a-6c41-4d9b-a1e7-5f2c8d904b16}</AGuid></e:EchoGuid>)",
+         R"(<return xsi:type="xsd:string">{3B0F8E2A-6C41-4D9B-A1E7-5F2C8D904B16}</return>)"},
+        {R"(<e:EchoGuid><AGuid>3B0F8E2A-6C41-4D9B-A1E7-5F2C8D904B16</AGuid></e:EchoGuid>)",
+         R"(<return xsi:type="xsd:string">{3B0F8E2A-6C41-4D9B-A1E7-5F2C8D904B16}</return>)"},
+        {R"(<e:EchoGenre><AGenre>GEE_Relais</AGenre></e:EchoGenre>)",
+         R"(<return xsi:type="NS2:TypeGenreEcho">GEE_Relais</return>)"},
+        {R"(<e:EchoTextes><ATextes xsi:type="enc:Array" enc:arrayType="xsd:string[2]"><item>a</item><item>b</item></ATextes></e:EchoTextes>)",
+         R"(<return xsi:type="NS2:ArrayOfstring" SOAP-ENC:arrayType="xsd:string[2]"><item xsi:type="xsd:string">a</item><item xsi:type="xsd:string">b</item></return>)"},
+        {R"(<e:EchoEntiers><AEntiers><i>1</i><i>-2</i><i>3</i></AEntiers></e:EchoEntiers>)",
+         R"(<return xsi:type="NS2:ArrayOfint" SOAP-ENC:arrayType="xsd:int[3]"><item xsi:type="xsd:int">1</item><item xsi:type="xsd:int">-2</item><item xsi:type="xsd:int">3</item></return>)"},
+        {R"(<e:EchoEntiers><AEntiers xsi:type="enc:Array" enc:arrayType="xsd:int[0]"/></e:EchoEntiers>)",
+         R"(<return xsi:type="NS2:ArrayOfint" SOAP-ENC:arrayType="xsd:int[0]"></return>)"},
+        {R"(<e:EchoDates><ADates><d>2024-02-29T23:59:59</d></ADates></e:EchoDates>)",
+         R"(<item xsi:type="xsd:dateTime">2024-02-29T23:59:59.000</item>)"},
+        {R"(<e:EchoGuids><AGuids><g>{00000000-0000-0000-0000-000000000001}</g></AGuids></e:EchoGuids>)",
+         R"(<return xsi:type="NS2:ArrayOfstring" SOAP-ENC:arrayType="xsd:string[1]"><item xsi:type="xsd:string">{00000000-0000-0000-0000-000000000001}</item></return>)"},
+        {R"(<e:EchoGenres><AGenres><g>GEE_ServiceWeb</g><g>GEE_Http</g></AGenres></e:EchoGenres>)",
+         R"(<item xsi:type="NS2:TypeGenreEcho">GEE_ServiceWeb</item><item xsi:type="NS2:TypeGenreEcho">GEE_Http</item>)"},
+        {R"(<e:EchoGrille><AGrille enc:arrayType="enc:Array[2]"><r><c>a</c></r><r/></AGrille></e:EchoGrille>)",
+         R"(<return xsi:type="NS2:ArrayOfArrayOfstring" SOAP-ENC:arrayType="NS2:ArrayOfstring[2]"><item xsi:type="NS2:ArrayOfstring" SOAP-ENC:arrayType="xsd:string[1]"><item xsi:type="xsd:string">a</item></item><item xsi:type="NS2:ArrayOfstring" SOAP-ENC:arrayType="xsd:string[0]"></item></return>)"},
+        // A record by reference, its fields in any order, one missing (left at its default).
+        {R"(<e:EchoFiche><AFiche href="#f"/></e:EchoFiche><multiRef id="f" enc:root="0"><Entier>7</Entier><Texte>t</Texte><Genre>GEE_ServiceWeb</Genre><Textes><s>x</s></Textes></multiRef>)",
+         R"(<return xsi:type="NS2:TypeFicheEcho"><Texte xsi:type="xsd:string">t</Texte><Entier xsi:type="xsd:int">7</Entier><EntierLong xsi:type="xsd:long">0</EntierLong><Booleen xsi:type="xsd:boolean">false</Booleen>)"},
+        // The same record twice by reference, in an array of a record.
+        {R"(<e:EchoDossier><ADossier><Titre>T</Titre><Fiches><f href="#1"/><f href="#1"/></Fiches><Grille><r><i>1</i><i>2</i></r></Grille></ADossier></e:EchoDossier><multiRef id="1"><Texte>partagé</Texte></multiRef>)",
+         R"(<Fiches xsi:type="NS2:ArrayOfTypeFicheEcho" SOAP-ENC:arrayType="NS2:TypeFicheEcho[2]"><item xsi:type="NS2:TypeFicheEcho"><Texte xsi:type="xsd:string">partagé</Texte>)"},
+        // Parameters by name, in any order.
+        {R"(<e:Joindre><AFois>3</AFois><ATexte>ab</ATexte></e:Joindre>)",
+         R"(<return xsi:type="xsd:string">ababab</return>)"},
+        {R"(<e:EchoEntier><AEntier>1</AEntier><AEntier>2</AEntier></e:EchoEntier>)",
+         R"(<return xsi:type="xsd:int">1</return>)"},
+        {R"(<e:EchoReel><AReel>0.1</AReel></e:EchoReel>)", R"(<return xsi:type="xsd:double">0.1</return>)"},
+        {R"(<e:Doubler><AValeur>21</AValeur></e:Doubler>)",
+         R"(<NS1:DoublerResponse xmlns:NS1="urn:OVSvcAdminControleur-PortEcho" SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><AValeur xsi:type="xsd:int">42</AValeur><ATexte xsi:type="xsd:string">42</ATexte></NS1:DoublerResponse>)"},
+        {R"(<e:Rien/>)",
+         R"(<NS1:RienResponse xmlns:NS1="urn:OVSvcAdminControleur-PortEcho" SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"></NS1:RienResponse>)"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Corps);
+        const TypeAppel a = Appeler(QString::fromUtf8(c.Corps));
+        EXPECT_FALSE(a.Faute) << a.Reponse.toStdString();
+        EXPECT_TRUE(a.Reponse.contains(c.Attendu)) << a.Reponse.toStdString();
+        EXPECT_TRUE(a.Reponse.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SOAP-ENV:Envelope "
+                                         "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""));
+        // Every answer is a document that a parser reads back.
+        TDocumentXml relu;
+        EXPECT_NO_THROW(relu.ChargerOctets(a.Reponse));
+    }
+}
+
+TEST_F(InvocateurSoapTest, ASoap12CallIsAnsweredInSoap12WithItsOwnArrayAndReferenceForms)
+{
+    const TypeAppel a = Appeler(
+        QStringLiteral(
+            R"(<e:EchoTextes><ATextes enc:itemType="xsd:string" enc:arraySize="2"><item enc:ref="s"/><item>b</item></ATextes></e:EchoTextes><e:s enc:id="s">partagé</e:s>)"),
+        true);
+    EXPECT_FALSE(a.Faute) << a.Reponse.toStdString();
+    EXPECT_TRUE(a.Reponse.contains("xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""));
+    EXPECT_TRUE(a.Reponse.contains(
+        R"(<return xsi:type="NS2:ArrayOfstring" SOAP-ENC:itemType="xsd:string" SOAP-ENC:arraySize="2"><item xsi:type="xsd:string">partagé</item><item xsi:type="xsd:string">b</item></return>)"))
+        << a.Reponse.toStdString();
+    const TypeAppel faute = Appeler(QStringLiteral("<e:Inconnue/>"), true);
+    EXPECT_TRUE(faute.Faute);
+    EXPECT_TRUE(
+        faute.Reponse.contains("<SOAP-ENV:Code><SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value></SOAP-ENV:Code>"))
+        << faute.Reponse.toStdString();
+}
+
+TEST_F(InvocateurSoapTest, TheActionMustNameTheCallWhenItIsGiven)
+{
+    const QString corps = QStringLiteral("<e:EchoEntier><AEntier>5</AEntier></e:EchoEntier>");
+    EXPECT_FALSE(Appeler(corps, false, QStringLiteral("\"urn:OVSvcAdminControleur-PortEcho#EchoEntier\"")).Faute);
+    EXPECT_FALSE(Appeler(corps, false, QStringLiteral("urn:OVSvcAdminControleur-PortEcho#EchoEntier")).Faute);
+    EXPECT_FALSE(Appeler(corps, false, QStringLiteral("\"\"")).Faute);
+    const TypeAppel a = Appeler(corps, false, QStringLiteral("urn:OVSvcAdminControleur-PortEcho#Echouer"));
+    EXPECT_TRUE(a.Faute);
+    EXPECT_TRUE(a.Reponse.contains("ne correspond pas")) << a.Reponse.toStdString();
+}
+
+TEST_F(InvocateurSoapTest, AServiceExceptionBecomesAServerFaultNamingItsClass)
+{
+    const TypeAppel a = Appeler(QStringLiteral("<e:Echouer><AMessage>1 &lt; 2 &amp; \"x\"</AMessage></e:Echouer>"));
+    EXPECT_TRUE(a.Faute);
+    EXPECT_TRUE(
+        a.Reponse.contains("<faultcode>SOAP-ENV:Server</faultcode><faultstring>1 &lt; 2 &amp; \"x\"</faultstring>"
+                           "<detail><NS2:Exception/></detail>"))
+        << a.Reponse.toStdString();
+    TDocumentXml relu;
+    EXPECT_NO_THROW(relu.ChargerOctets(a.Reponse));
+}
+
+QByteArray Imbrication(int ANiveaux)
+{
+    QByteArray r = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+    r += QByteArray("<a>").repeated(ANiveaux);
+    r += QByteArray("</a>").repeated(ANiveaux);
+    r += "</soap:Body></soap:Envelope>";
+    return r;
+}
+
+QString RenvoisEnNombre(int ANombre)
+{
+    QString items;
+    for (int i = 0; i < ANombre; ++i)
+        items += QStringLiteral("<i href=\"#s\"/>");
+    return QStringLiteral("<e:EchoTextes><ATextes>%1</ATextes></e:EchoTextes><multiRef id=\"s\">x</multiRef>")
+        .arg(items);
+}
+
+TEST_F(InvocateurSoapTest, MalformedEnvelopesAreAnsweredWithFaultsAndTheInvokerGoesOnServing)
+{
+    const QByteArray rires =
+        R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;"><!ENTITY lol2 "&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;"><!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">]><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><e:EchoTexte xmlns:e="urn:OVSvcAdminControleur-PortEcho"><ATexte>&lol3;</ATexte></e:EchoTexte></soap:Body></soap:Envelope>)";
+    const QByteArray entite =
+        R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY f SYSTEM "file:///etc/passwd">]><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><e:EchoTexte xmlns:e="urn:OVSvcAdminControleur-PortEcho"><ATexte>&f;</ATexte></e:EchoTexte></soap:Body></soap:Envelope>)";
+    struct Cas
+    {
+        const char* Nom;
+        QByteArray Enveloppe;
+        const char* Code;
+        const char* Message;
+    };
+    const Cas cas[] = {
+        {"pas du XML", "ceci n'est pas du XML", "Client", "Enveloppe SOAP incorrecte"},
+        {"vide", "", "Client", "Enveloppe SOAP incorrecte"},
+        {"tronqué", Enveloppe(QStringLiteral("<e:EchoTexte><ATexte>a</ATexte></e:EchoTexte>")).left(120), "Client",
+         "Enveloppe SOAP incorrecte"},
+        {"déclaration d'entité", entite, "Client", "DTD"},
+        {"milliard de rires", rires, "Client", "DTD"},
+        {"pas une enveloppe", "<Envelope/>", "VersionMismatch", "pas une enveloppe"},
+        {"autre version", "<s:Envelope xmlns:s=\"urn:autre\"><s:Body/></s:Envelope>", "VersionMismatch",
+         "pas une enveloppe"},
+        {"sans corps", "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"/>", "Client", "pas de corps"},
+        {"corps vide", Enveloppe(QString()), "Client", "aucun appel"},
+        {"en-tête à comprendre",
+         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header><h:Jeton xmlns:h=\"urn:h\" "
+         "s:mustUnderstand=\"1\"/></s:Header><s:Body/></s:Envelope>",
+         "MustUnderstand", "Jeton"},
+        {"port inconnu", Enveloppe(QStringLiteral("<x:EchoTexte xmlns:x=\"urn:inconnu\"/>")), "Client",
+         "Aucun service SOAP"},
+        {"opération inconnue", Enveloppe(QStringLiteral("<e:Formater/>")), "Client", "« Formater » n'existe pas"},
+        {"méthode d'IInterface", Enveloppe(QStringLiteral("<e:_Release/>")), "Client", "n'existe pas"},
+        {"paramètre manquant", Enveloppe(QStringLiteral("<e:Joindre><ATexte>a</ATexte></e:Joindre>")), "Client",
+         "« AFois »"},
+        {"entier en lettres", Enveloppe(QStringLiteral("<e:EchoEntier><AEntier>abc</AEntier></e:EchoEntier>")),
+         "Client", "n'est pas du type int"},
+        {"entier trop grand", Enveloppe(QStringLiteral("<e:EchoEntier><AEntier>3000000000</AEntier></e:EchoEntier>")),
+         "Client", "type int"},
+        {"cardinal négatif", Enveloppe(QStringLiteral("<e:EchoCardinal><ACardinal>-1</ACardinal></e:EchoCardinal>")),
+         "Client", "unsignedInt"},
+        {"booléen douteux", Enveloppe(QStringLiteral("<e:EchoBooleen><ABooleen>peut-être</ABooleen></e:EchoBooleen>")),
+         "Client", "boolean"},
+        {"date impossible",
+         Enveloppe(QStringLiteral("<e:EchoDateHeure><ADateHeure>2030-13-45T00:00:00</ADateHeure></e:EchoDateHeure>")),
+         "Client", "dateTime"},
+        {"réel infini écrit en chiffres", Enveloppe(QStringLiteral("<e:EchoReel><AReel>1e999</AReel></e:EchoReel>")),
+         "Client", "double"},
+        {"GUID tronqué", Enveloppe(QStringLiteral("<e:EchoGuid><AGuid>{3B0F8E2A-6C41}</AGuid></e:EchoGuid>")), "Client",
+         "string"},
+        {"valeur d'énumération inconnue",
+         Enveloppe(QStringLiteral("<e:EchoGenre><AGenre>GEE_Autre</AGenre></e:EchoGenre>")), "Client", "TypeGenreEcho"},
+        {"tableau pour un texte",
+         Enveloppe(QStringLiteral("<e:EchoTexte><ATexte><item>a</item></ATexte></e:EchoTexte>")), "Client",
+         "ne peut pas contenir d'éléments"},
+        {"texte pour une structure", Enveloppe(QStringLiteral("<e:EchoFiche><AFiche>texte</AFiche></e:EchoFiche>")),
+         "Client", "ne peut pas être un texte"},
+        {"texte pour un tableau", Enveloppe(QStringLiteral("<e:EchoEntiers><AEntiers>1,2</AEntiers></e:EchoEntiers>")),
+         "Client", "ne peut pas être un texte"},
+        {"référence inconnue", Enveloppe(QStringLiteral("<e:EchoFiche><AFiche href=\"#absent\"/></e:EchoFiche>")),
+         "Client", "« absent »"},
+        {"référence hors document",
+         Enveloppe(QStringLiteral("<e:EchoFiche><AFiche href=\"http://ailleurs/f\"/></e:EchoFiche>")), "Client",
+         "ne désigne aucun"},
+        {"identifiant double",
+         Enveloppe(QStringLiteral("<e:EchoFiche><AFiche href=\"#a\"/></e:EchoFiche><m id=\"a\"/><m id=\"a\"/>")),
+         "Client", "plusieurs"},
+        {"boucle de références",
+         Enveloppe(QStringLiteral(
+             "<e:EchoFiche><AFiche href=\"#a\"/></e:EchoFiche><m id=\"a\" href=\"#b\"/><m id=\"b\" href=\"#a\"/>")),
+         "Client", "mène à elle-même"},
+        {"boucle à travers une valeur",
+         Enveloppe(QStringLiteral("<e:EchoDossier><ADossier href=\"#d\"/></e:EchoDossier><m id=\"d\"><Fiches><f "
+                                  "href=\"#f\"/></Fiches></m><m id=\"f\"><Textes href=\"#d\"/></m>")),
+         "Client", "mène à elle-même"},
+        {"boucle dans une grille",
+         Enveloppe(
+             QStringLiteral("<e:EchoGrille><AGrille href=\"#g\"/></e:EchoGrille><m id=\"g\"><r href=\"#g\"/></m>")),
+         "Client", "mène à elle-même"},
+        {"trop de références", Enveloppe(RenvoisEnNombre(10'001)), "Client", "trop de références"},
+        {"trop de valeurs",
+         Enveloppe(QStringLiteral("<e:EchoEntiers><AEntiers>%1</AEntiers></e:EchoEntiers>")
+                       .arg(QStringLiteral("<i>1</i>").repeated(100'001))),
+         "Client", "trop de valeurs"},
+        {"structure aux enfants sans fin",
+         Enveloppe(QStringLiteral("<e:EchoFiche><AFiche>%1</AFiche></e:EchoFiche>")
+                       .arg(QStringLiteral("<x/>").repeated(100'001))),
+         "Client", "trop de valeurs"},
+        {"appel aux enfants sans fin",
+         Enveloppe(QStringLiteral("<e:EchoEntier>%1<AEntier>1</AEntier></e:EchoEntier>")
+                       .arg(QStringLiteral("<x/>").repeated(100'001))),
+         "Client", "trop de valeurs"},
+        {"10 Mo d'imbrication", Imbrication(1'250'000), "Client", "Enveloppe SOAP incorrecte"},
+        {"au-delà de la taille",
+         Enveloppe(QStringLiteral("<e:EchoTexte><ATexte>%1</ATexte></e:EchoTexte>").arg(QString(10'485'760, u'x'))),
+         "Client", "au-delà de la limite"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const TypeAppel a = AppelerOctets(c.Enveloppe);
+        EXPECT_TRUE(a.Faute);
+        EXPECT_TRUE(a.Reponse.contains(QByteArray("<faultcode>SOAP-ENV:") + c.Code + "</faultcode>"))
+            << a.Reponse.left(600).toStdString();
+        EXPECT_TRUE(QString::fromUtf8(a.Reponse).contains(QString::fromUtf8(c.Message)))
+            << a.Reponse.left(600).toStdString();
+        EXPECT_LT(a.Reponse.size(), 2000);
+        TDocumentXml relu;
+        EXPECT_NO_THROW(relu.ChargerOctets(a.Reponse));
+        // Still serving.
+        const TypeAppel suite = Appeler(QStringLiteral("<e:EchoEntier><AEntier>8</AEntier></e:EchoEntier>"));
+        EXPECT_FALSE(suite.Faute);
+    }
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The SOAP request handlers on exchanges made by hand: the version decided per request, the
+// handler's own nine-line fault, the WSDL with the request's host, the Basic credentials.
+
+#include "soap/TraitementRequeteSoap.h"
+#include "soap/WsdlSoap.h"
+#include "soap/tests/EssaiSoap.h"
+
+#include "http/tests/EchangeEssai.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::essai;
+
+namespace {
+
+const std::string Cible = "/ov/administration/controleur/PortEcho";
+
+struct TypeReponse
+{
+    int Statut = 0;
+    QString Texte;
+    QString TypeContenu;
+    QString Charset;
+    QString Connection;
+    QString ProxyConnection;
+    QString Authentification;
+};
+
+TypeReponse Traiter(TTraitementRequeteHttp& ATraitement, const TypeRequeteEssai& ARequete)
+{
+    auto echange = EchangeEssai(ARequete);
+    ATraitement.VerifierEtComposerReponse(*echange);
+    return {echange->Statut(),
+            echange->GetTexteReponse(),
+            echange->GetTypeContenu(),
+            echange->GetCharset(),
+            echange->GetConnection(),
+            echange->GetProxyConnection(),
+            echange->GetEnteteReponse(EntetesReponseHttp::WwwAuthenticate)};
+}
+
+TypeRequeteEssai Post(const QString& ACorps, std::vector<TypeEnteteHttp> AEntetes)
+{
+    TypeRequeteEssai r;
+    r.Verbe = "POST";
+    r.Cible = Cible;
+    r.Corps = Enveloppe(ACorps).toStdString();
+    r.Entetes = std::move(AEntetes);
+    return r;
+}
+
+class TraitementRequeteSoapTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TRegistreSoap> Registre = RegistreEcho();
+    TInvocateurSoap Invocateur{*Registre};
+    TTraitementRequeteSoapAdmin Traitement{&Invocateur};
+};
+
+TEST_F(TraitementRequeteSoapTest, TheVersionOfEachRequestDecidesItsContentTypeAndEveryAnswerCloses)
+{
+    const QString corps = QStringLiteral("<e:EchoEntier><AEntier>5</AEntier></e:EchoEntier>");
+    struct Cas
+    {
+        const char* Nom;
+        std::vector<TypeEnteteHttp> Entetes;
+        const char* Type;
+        bool Faute;
+    };
+    const Cas cas[] = {
+        {"1.1",
+         {{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoEntier\""}, {"Content-Type", "text/xml"}},
+         "text/xml",
+         false},
+        {"1.2 par le type",
+         {{"Content-Type",
+           "application/soap+xml; charset=utf-8; action=\"urn:OVSvcAdminControleur-PortEcho#EchoEntier\""}},
+         "application/soap+xml",
+         false},
+        // The 1.2 request before does not make this one 1.2.
+        {"1.1 encore", {{"SOAPAction", "urn:OVSvcAdminControleur-PortEcho#EchoEntier"}}, "text/xml", false},
+        {"1.2 sans action", {{"Content-Type", "application/soap+xml"}}, "application/soap+xml", false},
+        {"1.2 d'une autre action",
+         {{"Content-Type", "application/soap+xml; action=\"urn:OVSvcAdminControleur-PortEcho#Rien\""}},
+         "application/soap+xml",
+         true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const TypeReponse r = Traiter(Traitement, Post(corps, c.Entetes));
+        EXPECT_EQ(r.TypeContenu, QString::fromLatin1(c.Type));
+        EXPECT_EQ(r.Charset, QStringLiteral("UTF-8"));
+        EXPECT_EQ(r.Connection, QStringLiteral("close"));
+        EXPECT_EQ(r.ProxyConnection, QStringLiteral("close"));
+        EXPECT_EQ(r.Texte.contains(QStringLiteral("<return xsi:type=\"xsd:int\">5</return>")), !c.Faute)
+            << r.Texte.toStdString();
+        EXPECT_EQ(r.Texte.contains(QStringLiteral("Fault>")), c.Faute);
+    }
+}
+
+class TTraitementQuiEchoue : public TTraitementRequeteSoap
+{
+public:
+    using TTraitementRequeteSoap::TTraitementRequeteSoap;
+    void AvantInvocationSoap(IConnexionHttp&, const QString& AAction) override
+    {
+        throw Exception(QStringLiteral("refus de <%1> & \"fin\"").arg(AAction));
+    }
+};
+
+TEST_F(TraitementRequeteSoapTest, AFailureOfTheHandlerItselfIsTheNineLineFault)
+{
+    TTraitementQuiEchoue traitement(&Invocateur);
+    const TypeReponse r = Traiter(traitement, Post(QStringLiteral("<e:Rien/>"), {{"SOAPAction", "a"}}));
+    EXPECT_EQ(r.Texte,
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                             "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" >\r\n"
+                             "  <soapenv:Body>\r\n"
+                             "    <soapenv:Fault>\r\n"
+                             "      <faultcode>soapenv:Server</faultcode>\r\n"
+                             "      <faultstring>refus de &lt;a&gt; &amp; \"fin\"</faultstring>\r\n"
+                             "    </soapenv:Fault>\r\n"
+                             "  </soapenv:Body>\r\n"
+                             "</soapenv:Envelope>"));
+    EXPECT_EQ(r.TypeContenu, QStringLiteral("text/xml"));
+    EXPECT_EQ(r.Charset, QStringLiteral("UTF-8"));
+    EXPECT_EQ(r.Connection, QStringLiteral("close"));
+}
+
+TEST_F(TraitementRequeteSoapTest, TheWsdlCarriesTheRequestsHostOrElseTheLocalAddress)
+{
+    TTraitementRequeteWsdl wsdl(GenererWsdl(*Registre, QStringLiteral("/ov/administration/controleur")));
+    struct Cas
+    {
+        std::vector<TypeEnteteHttp> Entetes;
+        const char* Hote;
+    };
+    for (const Cas& c : {Cas{{{"Host", "serveur.exemple:8081"}}, "serveur.exemple:8081"}, Cas{{}, "127.0.0.1:8080"},
+                         Cas{{{"Host", "[::1]:8080"}}, "[::1]:8080"},
+                         Cas{{{"Host", "x\"/><script>alert(1)</script>"}}, "127.0.0.1:8080"}}) {
+        TypeRequeteEssai requete;
+        requete.Cible = "/ov/administration/controleur/AdminControleurOV.wsdl";
+        requete.Entetes = c.Entetes;
+        const TypeReponse r = Traiter(wsdl, requete);
+        SCOPED_TRACE(c.Hote);
+        EXPECT_TRUE(r.Texte.contains(QStringLiteral("location=\"http://%1/ov/administration/controleur/PortEcho\"")
+                                         .arg(QString::fromLatin1(c.Hote))))
+            << r.Texte.right(300).toStdString();
+        // What is served is the document written from the declarations, the host put in.
+        EXPECT_EQ(r.Texte, GenererWsdl(*Registre, QStringLiteral("/ov/administration/controleur"))
+                               .replace(QStringLiteral("{RequestHost}"), QString::fromLatin1(c.Hote)));
+        EXPECT_FALSE(r.Texte.contains(QStringLiteral("<script>")));
+        EXPECT_EQ(r.TypeContenu, QStringLiteral("text/xml"));
+        EXPECT_EQ(r.Charset, QStringLiteral("utf-8"));
+        EXPECT_EQ(r.Connection, QStringLiteral("close"));
+        EXPECT_EQ(r.ProxyConnection, QStringLiteral("close"));
+    }
+}
+
+TEST_F(TraitementRequeteSoapTest, BasicCredentialsAreDemandedOnlyWhenRequiredAndCheckedByTheVerifier)
+{
+    const QString corps = QStringLiteral("<e:EchoEntier><AEntier>5</AEntier></e:EchoEntier>");
+    auto basic = [](const char* APaire) { return "Basic " + QByteArray(APaire).toBase64().toStdString(); };
+    // Without authentication required, nobody is asked.
+    EXPECT_EQ(Traiter(Traitement, Post(corps, {{"SOAPAction", ""}})).Statut, 0);
+
+    Traitement.SetAuthentificationRequise(true);
+    // No verifier: nothing passes, not even right-looking credentials.
+    EXPECT_EQ(Traiter(Traitement, Post(corps, {{"Authorization", basic("SPR:secret")}})).Statut, 403);
+
+    QStringList vus;
+    Traitement.SetVerificateurIdentifiants([&vus](const QString& ALogin, const QString& AMotDePasse) {
+        vus << ALogin + u'|' + AMotDePasse;
+        return ALogin == QStringLiteral("SPR") && AMotDePasse == QStringLiteral("sé:cret");
+    });
+    struct Cas
+    {
+        std::string Autorisation;
+        int Statut;
+    };
+    for (const Cas& c : {Cas{"", 401}, Cas{"   ", 401}, Cas{basic("SPR:sé:cret"), 0}, Cas{basic("SPR:faux"), 403},
+                         Cas{"Basic ***", 403}, Cas{basic("sansdeuxpoints"), 403}, Cas{"Bearer abc", 403}}) {
+        SCOPED_TRACE(c.Autorisation);
+        TypeRequeteEssai requete = Post(corps, {{"SOAPAction", ""}});
+        if (!c.Autorisation.empty())
+            requete.Entetes.push_back({"Authorization", c.Autorisation});
+        const TypeReponse r = Traiter(Traitement, requete);
+        EXPECT_EQ(r.Statut, c.Statut);
+        EXPECT_EQ(r.Authentification, c.Statut == 401 ? QStringLiteral("Basic realm=\"VmSrvAdmin\"") : QString());
+        EXPECT_EQ(r.Texte.contains(QStringLiteral("<return")), c.Statut == 0);
+    }
+    EXPECT_EQ(vus, (QStringList{QStringLiteral("SPR|sé:cret"), QStringLiteral("SPR|faux")}));
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// Runs what a client posts to the SOAP service through the envelope reader, the RPC/encoded
+// reader and the invoker of the Echo port type (every type form, references included), and
+// reads the answer back: whatever comes in, the answer or fault is a well-formed document.
+//
+// Input: the bytes of the posted envelope, as they are. A crash, a hang, a leak, a sanitizer
+// report or an answer that does not parse is a finding.
+
+#include "soap/InvocateurSoap.h"
+#include "soap/tests/ServiceEchoSoap.h"
+
+#include "platform/Unites.h"
+#include "platform/xml/DomXml.h"
+
+#include <cstdint>
+#include <memory>
+
+using namespace orv;
+
+namespace {
+
+TRegistreSoap& Registre()
+{
+    static TRegistreSoap registre(QStringLiteral("OVAdminControleur"), QStringLiteral("urn:OVSvcAdminControleur"),
+                                  QStringLiteral("urn:OVSvcAdminControleur-Types"));
+    return registre;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitialiserUnites();
+    Registre().Recenser<IServiceEchoSoap>(QStringLiteral("Echo"),
+                                          [] { return Ref<IInterface>(CreerRef<TServiceEchoSoap>()->AsIInterface()); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+{
+    static TInvocateurSoap invocateur(Registre());
+    const QByteArray requete(reinterpret_cast<const char*>(AData), qsizetype(ATaille));
+    QByteArray reponse;
+    // The first byte, when there is one, also picks the version of a fault on unreadable input.
+    const TypeVersionSoap version = ATaille > 0 && (AData[0] & 1) ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11;
+    invocateur.Invoquer(QString(), requete, reponse, version);
+    TDocumentXml relu;
+    try {
+        relu.ChargerOctets(reponse);
+    } catch (const EXmlError&) {
+        __builtin_trap(); // an answer that no client can read
+    }
+    return 0;
+}
