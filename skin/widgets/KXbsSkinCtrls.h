@@ -10,7 +10,9 @@
 #include "skin/widgets/KXTransmetteurActivation.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QWidget>
 
@@ -66,6 +68,11 @@ public:
     // Enter while active and enabled, or Escape while Cancel, CanFocused, focusable and no Shift
     // held: the button clicks and the key is taken.
     bool ToucheDialogue(int AKey, Qt::KeyboardModifiers AModificateurs);
+    // The caption's accelerator ("&Valider": Alt+V) pressed in the window: a button that can
+    // take the focus and CanFocused takes it and clicks; otherwise the key is not its.
+    bool ToucheAccelerateur();
+    // The accelerator's shortcut, none when the caption has no "&" mark.
+    QShortcut* Raccourci() const { return FRaccourci; }
     void Click();
 
     TNotifyEvent OnClick;
@@ -88,8 +95,10 @@ private:
     void RepackerGroupe();
     std::vector<TKXbsSkinButton*> Freres(bool AMemeGroupeAlignement) const;
     void RecalculerActifs();
+    void MAJRaccourci();
 
     QString FCaption;
+    QPointer<QShortcut> FRaccourci;
     bool FDown = false;
     int FGroupIndex = 0;
     bool FAllowAllUp = false;
@@ -111,6 +120,13 @@ private:
     TLeftRight FGroupeAlignement = TLeftRight::taRightJustify;
     int FGroupeAlignementIndex = -1;
 };
+
+// Enter and Escape that reached the form, its focused control having left them: the form's
+// buttons are asked in turn (ToucheDialogue), so that the active button answers Enter and a
+// Cancel button Escape. Whether one took the key.
+bool ToucheDialogueFormulaire(QWidget* AFormulaire, int AKey, Qt::KeyboardModifiers AModificateurs);
+// The form hands Enter and Escape its controls leave to ToucheDialogueFormulaire from now on.
+void InstallerTouchesDialogue(QWidget* AFormulaire);
 
 // A progress gauge: its filled part in KXCouleur, inside a 5 x 5 rounded outline in the skin's
 // dark colour, the rest in the light one. Its value runs from Min to Max.

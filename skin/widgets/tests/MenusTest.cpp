@@ -8,6 +8,7 @@
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
+#include <QScreen>
 
 using namespace orv;
 
@@ -52,6 +53,39 @@ TEST_F(Menus, MesuresTitresEtCouleurs)
     EXPECT_EQ(menu.actionGeometry(tri).height(), 21);
     EXPECT_EQ(menu.actionGeometry(sep).height(), 21);
     EXPECT_EQ(menu.actionGeometry(ouvrir).top(), 25);
+    menu.hide();
+}
+
+TEST_F(Menus, GardeSurSonMoniteur)
+{
+    TKXPopupMenu menu;
+    menu.AjouterElement(QStringLiteral("Un élément assez long"), [] {});
+    menu.PreparerAffichage();
+    const int w = menu.sizeHint().width();
+    const QRect moniteur(0, 0, 800, 600);
+    struct Cas
+    {
+        QPoint Pos;
+        bool DroiteAGauche;
+        QPoint Attendu;
+    };
+    const Cas cas[] = {
+        {{100, 50}, false, {100, 50}},         // fits: as given
+        {{790, 50}, false, {800 - w, 50}},     // would pass the right edge: ends there
+        {{10, 50}, true, {w, 50}},             // right-to-left, passing the left edge: starts there
+        {{700, 50}, true, {700, 50}},
+    };
+    for (const Cas& c : cas)
+    {
+        menu.setLayoutDirection(c.DroiteAGauche ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(menu.PointDansMoniteur(c.Pos, moniteur), c.Attendu) << c.Pos.x() << " " << c.DroiteAGauche;
+    }
+    // Opened with the rule, it stands inside its screen.
+    menu.setLayoutDirection(Qt::LeftToRight);
+    menu.PositionnementLikeBarMenu = true;
+    const QRect ecran = QGuiApplication::primaryScreen()->geometry();
+    menu.PopupDepuis(nullptr, QPoint(ecran.right() - 5, ecran.top() + 10));
+    EXPECT_LE(menu.geometry().right(), ecran.right());
     menu.hide();
 }
 
