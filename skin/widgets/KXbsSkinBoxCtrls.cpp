@@ -295,6 +295,9 @@ void TKXbsSkinComboBox::changeEvent(QEvent* AEvent)
 TKXbsSkinScrollBox::TKXbsSkinScrollBox(QWidget* AParent) : QScrollArea(AParent), TAvecSkinInformations(this)
 {
     setFrameShape(QFrame::NoFrame);
+    // Its bars are the skinned ones, given the box's skin data with its other children.
+    setVerticalScrollBar(new TKXbsSkinScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new TKXbsSkinScrollBar(Qt::Horizontal));
     SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) {
         if (!ASkin)
             return;

@@ -8,6 +8,7 @@
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QScreen>
 
 using namespace orv;
@@ -167,6 +168,53 @@ TEST_F(Menus, MenuPrincipal)
               VersQColor(clHighlight));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("menu-principal-ouvert")));
     fichier->hide();
+}
+
+// On a real X server (Xvfb, started by the test "skin_menu_contour_xvfb" with ORV_ESSAI_XVFB=1)
+// the flat menu's window takes its rounded outline: the corners but the top-left one show the
+// black root window. Offscreen ignores window masks, so elsewhere this test is skipped.
+TEST(MenuEcranReel, ContourArrondi)
+{
+    if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1"))
+        GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_menu_contour_xvfb)";
+    if (QCoreApplication::instance() == nullptr)
+    {
+        FixerEnvironnementRendu();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        ApplicationGuiEssai();
+        ApresDemarrageRendu();
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+
+    TKXPopupMenu menu;
+    menu.Degrade = false;
+    menu.Color = TColor(0x00CC00);
+    menu.BarColor = TColor(0x00CC00);
+    for (const char* texte : {"Ouvrir", "Enregistrer", "Fermer"})
+        menu.AjouterElement(QString::fromUtf8(texte), [] {});
+    menu.PopupDepuis(nullptr, QPoint(40, 40));
+    const QColor vert = VersQColor(menu.Color);
+    QImage ecran;
+    // Until the server shows the menu painted.
+    for (int essai = 0; essai < 150; ++essai)
+    {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        if (!menu.isVisible())
+            continue;
+        const QRect g = menu.geometry();
+        ecran = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+        if (!ecran.isNull() && QColor(ecran.pixel(ecran.width() / 2, ecran.height() - 3)) == vert)
+            break;
+    }
+    ASSERT_FALSE(ecran.isNull());
+    const int w = ecran.width(), h = ecran.height();
+    EXPECT_EQ(QColor(ecran.pixel(w / 2, h - 3)), vert);
+    EXPECT_EQ(QColor(ecran.pixel(0, 0)), vert);           // the square corner
+    EXPECT_EQ(QColor(ecran.pixel(w - 1, 0)), QColor(Qt::black));
+    EXPECT_EQ(QColor(ecran.pixel(0, h - 1)), QColor(Qt::black));
+    EXPECT_EQ(QColor(ecran.pixel(w - 1, h - 1)), QColor(Qt::black));
+    menu.hide();
 }
 
 } // namespace
