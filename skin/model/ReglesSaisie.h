@@ -7,6 +7,7 @@
 
 #include "platform/rtl/ResourceString.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -88,6 +89,14 @@ public:
     virtual ~IControleDynamiqueSaisie() = default;
     virtual void TerminerSaisie(bool AValider) = 0;
     virtual bool EstVisible() const = 0;
+};
+
+// A control that offers an edit zone an in-place input is laid over (the panel-edit).
+class IControleFacadeEdition
+{
+public:
+    virtual ~IControleFacadeEdition() = default;
+    virtual QRect GetRectEdition() const = 0;
 };
 
 // One input at a time for the whole program (main thread only).

@@ -457,7 +457,9 @@ public:
 protected:
     bool eventFilter(QObject* AObjet, QEvent* AEvent) override
     {
-        if (AObjet == FFormulaire && AEvent->type() == QEvent::KeyPress)
+        // An in-place input running in the form keeps its keys (the key preview is off).
+        if (AObjet == FFormulaire && AEvent->type() == QEvent::KeyPress
+            && !FFormulaire->property("orvTouchesDialogueSuspendues").toBool())
         {
             auto* e = static_cast<QKeyEvent*>(AEvent);
             const int k = e->key();

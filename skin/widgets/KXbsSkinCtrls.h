@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Couleur.h"
 #include "skin/model/ReglesControles.h"
+#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXSkinnable.h"
 #include "skin/widgets/KXTransmetteurActivation.h"
 
@@ -152,12 +153,12 @@ private:
 };
 
 // The panel an in-place editor is laid over: its bold black caption, and where the editor goes.
-class TKXbsSkinPanelEdit : public QWidget, public TAvecSkinInformations
+class TKXbsSkinPanelEdit : public QWidget, public TAvecSkinInformations, public IControleFacadeEdition
 {
 public:
     explicit TKXbsSkinPanelEdit(QWidget* AParent = nullptr);
     // The client rectangle less 2 pixels left and right and 1 top and bottom.
-    QRect GetRectEdition() const;
+    QRect GetRectEdition() const override;
 };
 
 // The scroll bar and the slider are Qt's, drawn by Fusion in the colours of the skin's set: the
