@@ -53,6 +53,7 @@ TKXCustomCBRB::TKXCustomCBRB(QWidget* AParent) : QWidget(AParent)
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
     resize(93, 17);
+    FEnCreation = false;
 }
 
 void TKXCustomCBRB::SetCaption(const QString& ACaption)
@@ -162,7 +163,15 @@ TMesuresLegende TKXCustomCBRB::MesuresLegende(int ALargeurRetour) const
     TMesuresLegende m;
     m.HauteurW = fm.height();
     m.Vide = FCaption.isEmpty();
-    m.LargeurLigne = fm.size(Qt::TextShowMnemonic | Qt::TextSingleLine, FCaption).width();
+    // The caption as shown: its accelerator marks are not drawn.
+    QString visible;
+    for (qsizetype i = 0; i < FCaption.size(); ++i)
+    {
+        if (FCaption[i] == QLatin1Char('&') && i + 1 < FCaption.size())
+            ++i;
+        visible += FCaption[i];
+    }
+    m.LargeurLigne = fm.horizontalAdvance(visible);
     m.HauteurMesuree =
         fm.boundingRect(QRect(0, 0, std::max(ALargeurRetour, 1), 10000), Qt::TextWordWrap | Qt::TextShowMnemonic, FCaption)
             .height();
@@ -171,7 +180,7 @@ TMesuresLegende TKXCustomCBRB::MesuresLegende(int ALargeurRetour) const
 
 void TKXCustomCBRB::AjusterTaille()
 {
-    if (!FAutoSize)
+    if (!FAutoSize || FEnCreation)
         return;
     const TTailleControle t = TailleAuto();
     resize(t.Width, t.Height);

@@ -95,6 +95,8 @@ private:
     void MAJRaccourci();
 
     QString FCaption;
+    // During construction: no sizing (the kind of control is not there yet).
+    bool FEnCreation = true;
     bool FAutoSize = true;
     bool FWordWrap = false;
     bool FChecked = false;
