@@ -12,6 +12,7 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("couleurs"), QStringLiteral("Jeux de couleurs et images nommées"), RendrePageCouleurs},
         {QStringLiteral("base"), QStringLiteral("Base du dessin et conteneurs"), RendrePageBase},
         {QStringLiteral("boutons"), QStringLiteral("Boutons et boutons plats"), RendrePageBoutons},
+        {QStringLiteral("saisie"), QStringLiteral("Cases, boutons radio, groupes, saisie et mémos"), RendrePageSaisie},
     };
     return pages;
 }

@@ -44,5 +44,6 @@ QImage Capture(QWidget& AWidget);
 std::vector<TypeVignette> RendrePageCouleurs();
 std::vector<TypeVignette> RendrePageBase();
 std::vector<TypeVignette> RendrePageBoutons();
+std::vector<TypeVignette> RendrePageSaisie();
 
 } // namespace galerie

@@ -499,4 +499,177 @@ TEST_F(Saisie, VerrMajEtFiltreDesDialogues)
               QStringLiteral("Textes (*.txt *.csv);;Tous (*)"));
 }
 
+// The check boxes (three states, enabled, disabled, focused) and radio buttons on an Olive
+// panel, one picture each family.
+TEST_F(Saisie, RenduCasesEtRadios)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    const TJeuxCouleurs jeu = JeuCouleursOlive();
+    for (const bool radio : {false, true})
+    {
+        TKXSkinPanel sol;
+        sol.resize(360, 80);
+        sol.SetKXSkinData(&olive);
+        std::vector<TKXCustomCBRB*> controles;
+        const TCheckBoxState etats[] = {TCheckBoxState::cbUnchecked, TCheckBoxState::cbChecked, TCheckBoxState::cbGrayed};
+        for (int ligne = 0; ligne < 3; ++ligne)
+            for (int colonne = 0; colonne < (radio ? 2 : 3); ++colonne)
+            {
+                TKXCustomCBRB* c = radio ? static_cast<TKXCustomCBRB*>(new TKXSkinRadioButton(&sol))
+                                         : static_cast<TKXCustomCBRB*>(new TKXSkinCheckBox(&sol));
+                // One group per radio button, so that each keeps its state.
+                if (auto* r = dynamic_cast<TKXCustomRadioButton*>(c))
+                    r->SetGroupeIndex(ligne * 3 + colonne);
+                c->move(4 + 118 * colonne, 4 + 25 * ligne);
+                c->SetCaption(QStringLiteral("Option %1").arg(ligne * 3 + colonne));
+                c->SetState(etats[colonne]);
+                if (ligne == 1)
+                    c->setEnabled(false);
+                controles.push_back(c);
+            }
+        // The focus given before the window is activated: activation alone would give it to the
+        // first radio button, which the focus checks.
+        controles[size_t(radio ? 5 : 7)]->setFocus(Qt::TabFocusReason);
+        sol.show();
+        QApplication::setActiveWindow(&sol);
+        QApplication::processEvents();
+        const QImage image = Capturer(sol);
+        const int a = HautCase(QFontMetrics(controles[0]->font()).height(), 11);
+        const auto centre = [&](int AIndex) { return controles[size_t(AIndex)]->pos() + QPoint(6, a + 5); };
+        // Enabled: white inside the grey frame, the mark in the set's dark colour; disabled:
+        // the panel's colour inside, the mark grey.
+        const QPoint vide = centre(0), plein = centre(1);
+        EXPECT_EQ(Pixel(image, vide.x(), vide.y()), QColor(Qt::white)) << radio;
+        EXPECT_EQ(Pixel(image, plein.x(), plein.y()), VersQColor(jeu.CouleurFoncee)) << radio;
+        const int colonnes = radio ? 2 : 3;
+        const QPoint videInactif = centre(colonnes), pleinInactif = centre(colonnes + 1);
+        EXPECT_EQ(Pixel(image, videInactif.x(), videInactif.y()), VersQColor(jeu.CouleurLight)) << radio;
+        EXPECT_EQ(Pixel(image, pleinInactif.x(), pleinInactif.y()), QColor(0xB3, 0xB3, 0xB3)) << radio;
+        if (!radio)
+        {
+            // The frame, and the grayed box hatched: dark and white both inside its mark.
+            EXPECT_EQ(Pixel(image, controles[0]->x() + 1, controles[0]->y() + a), QColor(0xB3, 0xB3, 0xB3));
+            const QPoint g = controles[2]->pos() + QPoint(3, a + 2);
+            int sombres = 0, blancs = 0;
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 7; ++x)
+                {
+                    const QColor p = Pixel(image, g.x() + x, g.y() + y);
+                    sombres += p == VersQColor(jeu.CouleurFoncee);
+                    blancs += p == QColor(Qt::white);
+                }
+            EXPECT_GT(sombres, 5);
+            EXPECT_GT(blancs, 5);
+        }
+        EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"),
+                                      radio ? QStringLiteral("boutons-radio") : QStringLiteral("cases-a-cocher")));
+        sol.hide();
+    }
+}
+
+TEST_F(Saisie, RenduGroupesMemoEditeurEtVerrMaj)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    const TJeuxCouleurs jeu = JeuCouleursOlive();
+    {
+        // A skinned group box and a disabled one with a check box caption.
+        TKXSkinPanel sol;
+        sol.resize(330, 90);
+        sol.SetKXSkinData(&olive);
+        auto* g = new TKXSkinGroupBox(&sol);
+        g->setGeometry(5, 5, 150, 80);
+        g->SetCaption(QStringLiteral("Paramètres"));
+        auto* cg = new TKXSkinCheckBoxGroupBox(&sol);
+        cg->setGeometry(170, 5, 150, 80);
+        cg->SetCaption(QStringLiteral("Options"));
+        cg->SetCBChecked(true);
+        auto* dedans = new TKXSkinCheckBox(cg);
+        dedans->SetCaption(QStringLiteral("Photos"));
+        dedans->move(cg->contentsRect().topLeft());
+        sol.show();
+        const QImage image = Capturer(sol);
+        const int h = QFontMetrics(g->font()).height();
+        // The border in the set's middle colour starts half a line down; the caption hides it.
+        EXPECT_EQ(Pixel(image, 5, 5 + 40), VersQColor(jeu.CouleurMoyen1));
+        EXPECT_EQ(Pixel(image, 5 + 100, 5 + h / 2 + 3), VersQColor(jeu.CouleurMoyen1));
+        EXPECT_NE(Pixel(image, 5 + 2, 5 + h / 2 + 3), VersQColor(jeu.CouleurMoyen1));
+        // The caption's check box, checked, in the band.
+        const QPoint marque = QPoint(170, 5) + cg->CaseACocher()->pos() +
+                              QPoint(6, HautCase(QFontMetrics(cg->CaseACocher()->font()).height(), 11) + 5);
+        EXPECT_EQ(Pixel(image, marque.x(), marque.y()), VersQColor(jeu.CouleurFoncee));
+        EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("groupes")));
+    }
+    {
+        // The memo with both bars, the vertical one enabled by a long text.
+        TKXSkinPanel sol;
+        sol.resize(200, 100);
+        sol.SetKXSkinData(&olive);
+        auto* m = new TKXSkinMemoScrollBars(&sol);
+        m->setGeometry(5, 5, 190, 90);
+        m->SetWordWrap(false);
+        m->SetScrollBars(TKXSkinMemoScrollBars::TScrollStyle::ssBoth);
+        m->SetScrollBarsTjsVisible(true);
+        QStringList lignes;
+        for (int i = 1; i <= 12; ++i)
+            lignes << QStringLiteral("Ligne %1 d'un texte assez long pour passer le bord").arg(i);
+        m->SetText(lignes.join(u'\n'));
+        sol.show();
+        QApplication::processEvents();
+        const QImage image = Capturer(sol);
+        EXPECT_TRUE(m->VScroll()->isVisible() && m->VScroll()->isEnabled());
+        EXPECT_TRUE(m->HScroll()->isVisible() && m->HScroll()->isEnabled());
+        // The one-pixel grey border around the memo.
+        EXPECT_EQ(Pixel(image, 5 + 95, 5), QColor(0xB3, 0xB3, 0xB3));
+        EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("memo-barres")));
+    }
+    {
+        // The editor over a fake cell, its text selected.
+        QWidget grille;
+        grille.resize(160, 40);
+        QPalette p = grille.palette();
+        p.setColor(QPalette::Window, Qt::white);
+        grille.setPalette(p);
+        grille.setAutoFillBackground(true);
+        grille.show();
+        ListeFausse liste(&grille);
+        QImage image;
+        PendantSaisie(grille, [&](QLineEdit& e) {
+            EXPECT_EQ(e.geometry(), QRect(40, 18, 40, 18));
+            image = Capturer(grille);
+            TerminerSaisieEnCours(true);
+        });
+        QString texte = QStringLiteral("Dupont");
+        TypeToucheDeValidation touche;
+        EXPECT_FALSE(SaisirDansCelluleListe(liste, 1, 1, 20, true, false, nullptr, touche, texte));
+        ASSERT_FALSE(image.isNull());
+        // Outside the cell the grid's white; inside, the selection's colour behind the text.
+        EXPECT_EQ(Pixel(image, 20, 10), QColor(Qt::white));
+        EXPECT_EQ(Pixel(image, 42, 26), grille.palette().color(QPalette::Highlight));
+        EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("edition-en-place")));
+    }
+    {
+        // The Caps Lock label with the lock read as on: its red text.
+        DefinirLecteurVerrMaj([] { return true; });
+        QWidget sol;
+        sol.resize(200, 22);
+        auto* label = new TKXLabelVerrMaj(&sol);
+        label->move(4, 4);
+        sol.show();
+        QApplication::processEvents();
+        const QImage image = Capturer(sol);
+        DefinirLecteurVerrMaj({});
+        int rouges = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QColor c = Pixel(image, x, y);
+                rouges += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+            }
+        EXPECT_GT(rouges, 20);
+        EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("verr-maj")));
+    }
+}
+
 } // namespace essai_saisie
