@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QPainter>
 #include <QTextBlock>
+#include <QWheelEvent>
 
 namespace orv {
 
@@ -128,6 +130,98 @@ void TMemoArrondi::contextMenuEvent(QContextMenuEvent* AEvent)
     // From the keyboard: at the memo's centre.
     const QPoint pos = AEvent->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : AEvent->globalPos();
     ConstruireMenuContextuel()->PopupDepuis(this, pos);
+}
+
+TKXSkinMemo::TKXSkinMemo(QWidget* AParent) : TMemoArrondi(AParent), TAvecSkinInformations(this), TAvecArrondi(this)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetRayonCourbure(2);
+    SetCoinsArrondis({TCoinsArrondisKind::akHautGauche, TCoinsArrondisKind::akBasGauche, TCoinsArrondisKind::akHautDroit,
+                      TCoinsArrondisKind::akBasDroit});
+    SetParentRayonCourbure(false);
+    SetParentCoinsArrondis(false);
+    SetBordure(true);
+    SetLargeurBordure(1);
+    GetCouleurBordure().SetCouleurActive(TColor(0xB3B3B3));
+    GetCouleurBordure().SetCouleurInactive(TColor(0xB3B3B3));
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { MAJScrollBar(); });
+    // The memo's own (hidden) bar holds the first line shown.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MAJScrollBar(); });
+}
+
+void TKXSkinMemo::SetVScrollBar(TKXbsSkinScrollBar* ABarre)
+{
+    if (FVScrollBar)
+        disconnect(FVScrollBar, nullptr, this, nullptr);
+    FVScrollBar = ABarre;
+    if (!ABarre)
+        return;
+    ABarre->setRange(0, 0);
+    ABarre->setValue(0);
+    connect(ABarre, &QScrollBar::valueChanged, this, [this](int APosition) {
+        if (verticalScrollBar()->value() != APosition)
+            verticalScrollBar()->setValue(APosition);
+        viewport()->update();
+    });
+    MAJScrollBar();
+}
+
+int TKXSkinMemo::NombreLignesVisibles() const
+{
+    const int h = QFontMetrics(font()).boundingRect(QStringLiteral("Wq")).height();
+    return h <= 0 ? 1 : std::max(viewport()->height() / h, 1);
+}
+
+void TKXSkinMemo::MAJScrollBar()
+{
+    if (!FVScrollBar)
+        return;
+    if (isHidden())
+    {
+        FVScrollBar->hide();
+        return;
+    }
+    const int n = NombreLignesVisibles();
+    const int c = document()->blockCount();
+    if (n < c)
+    {
+        const QSignalBlocker bloque(FVScrollBar);
+        FVScrollBar->setRange(0, std::max(verticalScrollBar()->maximum(), 0));
+        FVScrollBar->setPageStep(n);
+        FVScrollBar->setValue(verticalScrollBar()->value());
+        FVScrollBar->show();
+    }
+    else
+    {
+        const QSignalBlocker bloque(FVScrollBar);
+        FVScrollBar->setRange(0, 0);
+        FVScrollBar->setPageStep(0);
+        FVScrollBar->hide();
+    }
+}
+
+void TKXSkinMemo::resizeEvent(QResizeEvent* AEvent)
+{
+    SetMAJRegion(true);
+    TMemoArrondi::resizeEvent(AEvent);
+    MAJScrollBar();
+}
+
+void TKXSkinMemo::wheelEvent(QWheelEvent* AEvent)
+{
+    // One line per step, up or down.
+    const int pas = AEvent->angleDelta().y() > 0 ? -1 : 1;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + pas);
+    AEvent->accept();
+}
+
+void TKXSkinMemo::paintEvent(QPaintEvent* AEvent)
+{
+    KXSkinInformations().InitSiNecessaire();
+    TMemoArrondi::paintEvent(AEvent);
+    QPainter p(viewport());
+    AppliquerArrondis(true, p, FRegion, viewport()->rect(), true);
 }
 
 TKXSkinMemoScrollBars::TKXSkinMemoScrollBars(QWidget* AParent)

@@ -6,11 +6,14 @@
 // A line is a paragraph of the text (a wrapped paragraph stays one line).
 
 #include "skin/model/ReglesSaisie.h"
+#include "skin/widgets/KXArrondi.h"
 #include "skin/widgets/KXPanelArrondi.h"
 #include "skin/widgets/KXSkinnable.h"
 #include "skin/widgets/KXTransmetteurActivation.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QPointer>
 
 namespace orv {
 
@@ -37,6 +40,31 @@ private:
     void Changement();
     bool FLimitation = false;
     TKXPopupMenu* FMenu = nullptr;
+};
+
+// A memo without bars of its own that drives an outside skinned vertical bar (shown while its text
+// is longer than it shows), scrolls one line per wheel step, and draws a one-pixel rounded
+// border.
+class TKXSkinMemo : public TMemoArrondi, public TAvecSkinInformations, public TAvecArrondi
+{
+public:
+    explicit TKXSkinMemo(QWidget* AParent = nullptr);
+
+    TKXbsSkinScrollBar* VScrollBar() const { return FVScrollBar; }
+    void SetVScrollBar(TKXbsSkinScrollBar* ABarre);
+    // The lines the memo shows at once: its height over the text height of "Wq", at least 1.
+    int NombreLignesVisibles() const;
+    int PremiereLigneVisible() const { return firstVisibleBlock().blockNumber(); }
+    void MAJScrollBar();
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void wheelEvent(QWheelEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    QPointer<TKXbsSkinScrollBar> FVScrollBar;
+    QPainterPath FRegion;
 };
 
 class TKXSkinMemoScrollBars : public TKXPanelArrondi, public TAvecSkinInformations

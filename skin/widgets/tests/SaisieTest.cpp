@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace orv;
 
@@ -478,6 +479,37 @@ TEST_F(Saisie, MemoLimitesCollageEtMenu)
     memo.SetText(lignes.join(u'\n'));
     QApplication::processEvents();
     EXPECT_TRUE(memo.VScroll()->isEnabled());
+}
+
+TEST_F(Saisie, MemoABarreExterieure)
+{
+    QWidget fiche;
+    fiche.resize(220, 80);
+    auto* memo = new TKXSkinMemo(&fiche);
+    memo->setGeometry(0, 0, 190, 60);
+    auto* barre = new TKXbsSkinScrollBar(Qt::Vertical, &fiche);
+    barre->setGeometry(195, 0, 17, 60);
+    memo->SetVScrollBar(barre);
+    memo->setPlainText(QStringLiteral("court"));
+    fiche.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(barre->isVisible());
+    QStringList lignes;
+    for (int i = 0; i < 30; ++i)
+        lignes << QStringLiteral("ligne %1").arg(i);
+    memo->setPlainText(lignes.join(u'\n'));
+    QApplication::processEvents();
+    EXPECT_TRUE(barre->isVisible());
+    EXPECT_GT(barre->maximum(), 0);
+    EXPECT_LT(memo->NombreLignesVisibles(), 30);
+    // The bar scrolls the memo; a wheel step moves it one line, and the bar follows.
+    barre->setValue(5);
+    EXPECT_EQ(memo->PremiereLigneVisible(), 5);
+    QWheelEvent roue(QPointF(10, 10), memo->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(memo->viewport(), &roue);
+    EXPECT_EQ(memo->PremiereLigneVisible(), 6);
+    EXPECT_EQ(barre->value(), 6);
 }
 
 TEST_F(Saisie, VerrMajEtFiltreDesDialogues)
