@@ -4,13 +4,54 @@
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXPNGImage.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <dlfcn.h>
 
 namespace orv {
 
 namespace {
 
 TLecteurVerrMaj GLecteur;
+
+// The XKB state as the X library hands it (its layout is part of the library's interface).
+struct TEtatXkb
+{
+    unsigned char group;
+    unsigned char locked_group;
+    unsigned short base_group;
+    unsigned short latched_group;
+    unsigned char mods;
+    unsigned char base_mods;
+    unsigned char latched_mods;
+    unsigned char locked_mods;
+    unsigned char compat_state;
+    unsigned char grab_mods;
+    unsigned char compat_grab_mods;
+    unsigned char lookup_mods;
+    unsigned char compat_lookup_mods;
+    unsigned short ptr_buttons;
+};
+constexpr unsigned XkbUseCoreKbdValeur = 0x0100;
+constexpr unsigned char LockMaskValeur = 1 << 1;
+
+// On X11: the lock modifier locked on the core keyboard. The X library is already in the process
+// (the toolkit's X11 platform loads it), so it is asked through its symbol, without linking it:
+// other platforms need nothing of it.
+bool LecteurVerrMajPlateforme()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display())
+        return false;
+    using TXkbGetState = int (*)(Display*, unsigned, TEtatXkb*);
+    static const auto xkbGetState = reinterpret_cast<TXkbGetState>(dlsym(RTLD_DEFAULT, "XkbGetState"));
+    if (!xkbGetState)
+        return false;
+    TEtatXkb etat{};
+    if (xkbGetState(x11->display(), XkbUseCoreKbdValeur, &etat) != 0)
+        return false;
+    return (etat.locked_mods & LockMaskValeur) != 0;
+}
 
 // The small warning sign: "AttentionPetit" when the pictures hold it, else a yellow triangle
 // with its mark drawn here.
@@ -40,7 +81,7 @@ void DefinirLecteurVerrMaj(TLecteurVerrMaj ALecteur)
 
 bool VerrMajActive()
 {
-    return GLecteur && GLecteur();
+    return GLecteur ? GLecteur() : LecteurVerrMajPlateforme();
 }
 
 TKXLabelVerrMaj::TKXLabelVerrMaj(QWidget* AParent) : QWidget(AParent)

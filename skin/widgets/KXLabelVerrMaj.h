@@ -1,8 +1,8 @@
 #pragma once
 // A label that warns that Caps Lock is on: a small warning picture and a red text, shown exactly
-// while the lock is on, looked at every half second. The toolkit gives no Caps Lock state: a
-// reader tells it, one for the platform in use (none known here but offscreen, where it is off),
-// or the one the program or a test installs.
+// while the lock is on, looked at every half second. The toolkit gives no Caps Lock state: the
+// platform's reader tells it (XKB on X11; off elsewhere, offscreen included), unless the program
+// or a test installs its own.
 
 #include "platform/rtl/ResourceString.h"
 
@@ -16,7 +16,7 @@ namespace orv {
 ORV_RESOURCESTRING(KXLabelVerrMaj_RS_TexteAvertissement, u"La touche Verr. Maj. est active")
 
 using TLecteurVerrMaj = std::function<bool()>;
-// The reader every label asks (none: the lock reads off).
+// The reader every label asks (none: the platform's).
 void DefinirLecteurVerrMaj(TLecteurVerrMaj ALecteur);
 bool VerrMajActive();
 

@@ -25,6 +25,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
+#include <dlfcn.h>
 
 using namespace orv;
 
@@ -702,6 +703,37 @@ TEST_F(Saisie, RenduGroupesMemoEditeurEtVerrMaj)
         EXPECT_GT(rouges, 20);
         EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("verr-maj")));
     }
+}
+
+// On a real X server (the Xvfb display of "skin_menu_contour_xvfb"): the platform's reader
+// follows the lock, switched on and off here through XKB.
+TEST(VerrMajEcranReel, LecteurX11)
+{
+    if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1"))
+        GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_menu_contour_xvfb)";
+    if (QCoreApplication::instance() == nullptr)
+    {
+        FixerEnvironnementRendu();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        ApplicationGuiEssai();
+        ApresDemarrageRendu();
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    using TLock = int (*)(Display*, unsigned, unsigned, unsigned);
+    using TSync = int (*)(Display*, int);
+    const auto verrouiller = reinterpret_cast<TLock>(dlsym(RTLD_DEFAULT, "XkbLockModifiers"));
+    const auto synchroniser = reinterpret_cast<TSync>(dlsym(RTLD_DEFAULT, "XSync"));
+    ASSERT_TRUE(verrouiller && synchroniser);
+    DefinirLecteurVerrMaj({});
+    const unsigned clavier = 0x0100, verrou = 1 << 1;
+    verrouiller(x11->display(), clavier, verrou, verrou);
+    synchroniser(x11->display(), 0);
+    EXPECT_TRUE(VerrMajActive());
+    verrouiller(x11->display(), clavier, verrou, 0);
+    synchroniser(x11->display(), 0);
+    EXPECT_FALSE(VerrMajActive());
 }
 
 } // namespace essai_saisie
