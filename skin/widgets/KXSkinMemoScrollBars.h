@@ -8,6 +8,7 @@
 #include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXArrondi.h"
 #include "skin/widgets/KXPanelArrondi.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/KXSkinnable.h"
 #include "skin/widgets/KXTransmetteurActivation.h"
 
@@ -17,7 +18,6 @@
 
 namespace orv {
 
-class TKXbsSkinScrollBar;
 class TKXPopupMenu;
 
 class TMemoArrondi : public QPlainTextEdit
