@@ -14,6 +14,7 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("boutons"), QStringLiteral("Boutons et boutons plats"), RendrePageBoutons},
         {QStringLiteral("grille"), QStringLiteral("Grille des listes"), RendrePageGrille},
         {QStringLiteral("navigation"), QStringLiteral("Bandes d'onglets et d'affichages"), RendrePageNavigation},
+        {QStringLiteral("saisie"), QStringLiteral("Cases, boutons radio, groupes, saisie et mémos"), RendrePageSaisie},
     };
     return pages;
 }

@@ -46,5 +46,6 @@ std::vector<TypeVignette> RendrePageBase();
 std::vector<TypeVignette> RendrePageBoutons();
 std::vector<TypeVignette> RendrePageGrille();
 std::vector<TypeVignette> RendrePageNavigation();
+std::vector<TypeVignette> RendrePageSaisie();
 
 } // namespace galerie

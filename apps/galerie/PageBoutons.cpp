@@ -1,12 +1,14 @@
 // Page "boutons": the skinned button in its states, a row packed by its alignment group, a
 // button with a glyph, flat buttons in their six states over a white ground, and the drawn
-// popup menu opened; the edits and the combo on a skinned panel; the gauge, scroll bar, slider and
-// page control.
+// popup menu opened; the edits, mask edit and combo (its list dropped down) on a skinned panel;
+// the scroll box; the gauge, scroll bar, slider and page control with tabs on each side.
 
 #include "Galerie.h"
 
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
+#include "skin/model/KXPNGImage.h"
+#include "platform/vcl/CouleursSysteme.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
@@ -14,8 +16,11 @@
 #include "skin/widgets/KXbsSkinTabs.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <memory>
@@ -180,6 +185,78 @@ QImage Champ(bool ACombo, bool AActif)
     return Capture(sol);
 }
 
+// The combo's list dropped down, eight of its twelve days shown, the third selected.
+QImage ComboOuvert()
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXSkinPanel sol;
+    sol.resize(130, 21);
+    sol.SetKXSkinData(&olive);
+    auto* combo = new TKXbsSkinComboBox(&sol);
+    for (int i = 1; i <= 12; ++i)
+        combo->addItem(QStringLiteral("Jour %1").arg(i));
+    combo->setGeometry(2, 2, 121, 17);
+    combo->setCurrentIndex(2);
+    sol.show();
+    combo->showPopup();
+    QApplication::processEvents();
+    QWidget* fenetre = combo->view()->window();
+    QImage image = fenetre->grab().toImage();
+    combo->hidePopup();
+    sol.hide();
+    return image;
+}
+
+QImage Masque()
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXSkinPanel sol;
+    sol.resize(130, 21);
+    sol.SetKXSkinData(&olive);
+    auto* masque = new TKXbsSkinMaskEdit(&sol);
+    masque->setInputMask(QStringLiteral("99/99/9999"));
+    masque->setText(QStringLiteral("14122026"));
+    masque->setGeometry(2, 2, 121, 17);
+    return Capture(sol);
+}
+
+QImage BoiteDefilement()
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXbsSkinScrollBox boite;
+    boite.resize(120, 70);
+    auto* contenu = new QWidget;
+    contenu->resize(100, 200);
+    auto* edit = new TKXbsSkinEdit(contenu);
+    edit->setGeometry(4, 4, 90, 17);
+    edit->setText(QStringLiteral("Contenu"));
+    boite.setWidget(contenu);
+    boite.SetKXSkinData(&olive);
+    return Capture(boite);
+}
+
+// Two tabs on the given side, the first one with a picture.
+QImage OngletsCote(QTabWidget::TabPosition APosition)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXbsSkinPageControl pc;
+    pc.setTabPosition(APosition);
+    pc.resize(220, APosition == QTabWidget::South || APosition == QTabWidget::North ? 110 : 190);
+    const QImage strip = DessinerImageRessource(QStringLiteral("CroixPourFermetureFenetre"));
+    const QImage image0 = AvecTransparence(strip.copy(0, 0, 18, 18), clFuchsia);
+    pc.addTab(new TKXbsSkinTabSheet, QIcon(QPixmap::fromImage(image0)), QStringLiteral("Général"));
+    pc.addTab(new TKXbsSkinTabSheet, QStringLiteral("Droits"));
+    pc.SetKXSkinData(&olive);
+    pc.show();
+    QImage image = Capture(pc);
+    pc.hide();
+    return image;
+}
+
 // Three tabs, the second one's sheet disabled; with the Olive set or without skin data.
 QImage Onglets(bool ASkin)
 {
@@ -261,6 +338,13 @@ std::vector<TypeVignette> RendrePageBoutons()
     v.push_back({QStringLiteral("curseur"), QStringLiteral("Olive"), BarreOuCurseur(true)});
     v.push_back({QStringLiteral("onglets"), QStringLiteral("Olive"), Onglets(true)});
     v.push_back({QStringLiteral("onglets"), QStringLiteral("sans skin"), Onglets(false)});
+    v.push_back({QStringLiteral("onglets image"), QStringLiteral("haut"), OngletsCote(QTabWidget::North)});
+    v.push_back({QStringLiteral("onglets image"), QStringLiteral("gauche"), OngletsCote(QTabWidget::West)});
+    v.push_back({QStringLiteral("onglets image"), QStringLiteral("droite"), OngletsCote(QTabWidget::East)});
+    v.push_back({QStringLiteral("onglets image"), QStringLiteral("bas"), OngletsCote(QTabWidget::South)});
+    v.push_back({QStringLiteral("combo"), QStringLiteral("liste ouverte"), ComboOuvert()});
+    v.push_back({QStringLiteral("masque"), QStringLiteral("date"), Masque()});
+    v.push_back({QStringLiteral("boite defilement"), QStringLiteral("Olive"), BoiteDefilement()});
     v.push_back({QStringLiteral("menu"), QStringLiteral("uni"), MenuOuvert(false)});
     v.push_back({QStringLiteral("menu"), QStringLiteral("degrade"), MenuOuvert(true)});
     return v;

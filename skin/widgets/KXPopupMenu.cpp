@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -316,7 +317,28 @@ void TKXPopupMenu::PopupDepuis(QWidget* AOuvreur, const QPoint& APos)
     if (AOuvreur && TOutilSkinnable::ChercherSkinData(AOuvreur, skin) && skin)
         AppliquerCouleurs(CouleursMenuSkin(skin->SkinJeuxCouleurs(), Degrade));
     PreparerAffichage();
-    popup(APos);
+    QPoint pos = APos;
+    if (PositionnementLikeBarMenu)
+    {
+        const QScreen* ecran = QGuiApplication::screenAt(APos);
+        if (!ecran)
+            ecran = QGuiApplication::primaryScreen();
+        if (ecran)
+            pos = PointDansMoniteur(APos, ecran->geometry());
+    }
+    popup(pos);
+}
+
+QPoint TKXPopupMenu::PointDansMoniteur(const QPoint& APos, const QRect& AMoniteur) const
+{
+    const int largeur = sizeHint().width();
+    const bool droite = isRightToLeft();
+    const std::optional<int> x =
+        XMenuDansMoniteur(APos.x(), largeur, droite, AMoniteur.left(), AMoniteur.left() + AMoniteur.width());
+    if (!x)
+        return APos;
+    // A right-to-left menu is opened by its right edge.
+    return {droite ? *x + largeur : *x, APos.y()};
 }
 
 void TKXPopupMenu::resizeEvent(QResizeEvent* AEvent)

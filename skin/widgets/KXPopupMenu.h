@@ -71,6 +71,8 @@ public:
     bool UseSystemFont = true;
     int RayonCourbure = 8;
     bool Degrade = true;
+    // Kept inside the monitor of the popup point, as a menu bar's menus are.
+    bool PositionnementLikeBarMenu = false;
     QFont FontMenuTitre;
     std::function<QString(QAction*)> OnCustomText;
     std::function<TColor(QAction*)> OnCustomFontColorNonSelected;
@@ -82,6 +84,10 @@ public:
     // Opens at APos with the colours of the opener's skin data when it has some.
     void PopupDepuis(QWidget* AOuvreur, const QPoint& APos);
     void PreparerAffichage();
+    // The point to open at so that the menu, as wide as it now is, stays inside AMoniteur: a
+    // left-to-right menu passing the right edge ends there, a right-to-left one passing the left
+    // edge starts there; the point as given otherwise.
+    QPoint PointDansMoniteur(const QPoint& APos, const QRect& AMoniteur) const;
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

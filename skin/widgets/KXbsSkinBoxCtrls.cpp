@@ -4,6 +4,7 @@
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/GeometrieControles.h"
 #include "skin/widgets/KXPopupMenu.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
 
 #include <QAbstractItemView>
@@ -176,8 +177,58 @@ void TKXbsSkinNumericEdit::focusOutEvent(QFocusEvent* AEvent)
     QLineEdit::focusOutEvent(AEvent);
 }
 
-TKXbsSkinComboBox::TKXbsSkinComboBox(QWidget* AParent) : QComboBox(AParent), TAvecSkinInformations(this)
+TKXbsSkinMaskEdit::TKXbsSkinMaskEdit(QWidget* AParent) : QLineEdit(AParent), TAvecSkinInformations(this)
 {
+    setFrame(false);
+    setTextMargins(3, 0, 3, 0);
+    PreparerChampSkin(*this);
+    resize(121, 17);
+}
+
+void TKXbsSkinMaskEdit::paintEvent(QPaintEvent* AEvent)
+{
+    KXSkinInformations().InitSiNecessaire();
+    DessinerChampSkin(*this, GetKXSkinData(), 0);
+    QLineEdit::paintEvent(AEvent);
+}
+
+void TKXbsSkinMaskEdit::changeEvent(QEvent* AEvent)
+{
+    QLineEdit::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::ParentChange)
+        KXSkinInformations().InitSiNecessaire();
+}
+
+TKXbsPopupListBox::TKXbsPopupListBox(QWidget* AParent)
+    : QListView(AParent), FBarre(new TKXbsSkinScrollBar(Qt::Vertical))
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(FBarre);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    viewport()->setPalette(palette);
+}
+
+void TKXbsPopupListBox::paintEvent(QPaintEvent* AEvent)
+{
+    {
+        // The whole list white first, the items over it.
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), Qt::white);
+    }
+    QListView::paintEvent(AEvent);
+}
+
+void TKXbsPopupListBox::resizeEvent(QResizeEvent* AEvent)
+{
+    QListView::resizeEvent(AEvent);
+    setMask(QRegion(CreerRegionCoins(width(), height(), 0).toFillPolygon().toPolygon()));
+}
+
+TKXbsSkinComboBox::TKXbsSkinComboBox(QWidget* AParent)
+    : QComboBox(AParent), TAvecSkinInformations(this), FListe(new TKXbsPopupListBox)
+{
+    setView(FListe);
     PreparerChampSkin(*this);
     resize(145, 17);
 }
@@ -201,6 +252,10 @@ int TKXbsSkinComboBox::LargeurListe() const
 
 void TKXbsSkinComboBox::showPopup()
 {
+    // The list lives in a window of its own: it is given the combo's skin data as it opens.
+    KXSkinInformations().InitSiNecessaire();
+    if (GetKXSkinData())
+        FListe->BarreVerticale()->SetKXSkinData(GetKXSkinData());
     if (AutoListSize && view())
     {
         const int w = LargeurListe();
@@ -233,6 +288,37 @@ void TKXbsSkinComboBox::paintEvent(QPaintEvent* AEvent)
 void TKXbsSkinComboBox::changeEvent(QEvent* AEvent)
 {
     QComboBox::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::ParentChange)
+        KXSkinInformations().InitSiNecessaire();
+}
+
+TKXbsSkinScrollBox::TKXbsSkinScrollBox(QWidget* AParent) : QScrollArea(AParent), TAvecSkinInformations(this)
+{
+    setFrameShape(QFrame::NoFrame);
+    // Its bars are the skinned ones, given the box's skin data with its other children.
+    setVerticalScrollBar(new TKXbsSkinScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new TKXbsSkinScrollBar(Qt::Horizontal));
+    SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) {
+        if (!ASkin)
+            return;
+        QPalette palette = viewport()->palette();
+        palette.setColor(QPalette::Window, VersQColor(ASkin->SkinJeuxCouleurs().CouleurLight));
+        viewport()->setPalette(palette);
+        viewport()->setAutoFillBackground(true);
+        if (widget())
+            widget()->setAutoFillBackground(false);
+    });
+}
+
+void TKXbsSkinScrollBox::paintEvent(QPaintEvent* AEvent)
+{
+    KXSkinInformations().InitSiNecessaire();
+    QScrollArea::paintEvent(AEvent);
+}
+
+void TKXbsSkinScrollBox::changeEvent(QEvent* AEvent)
+{
+    QScrollArea::changeEvent(AEvent);
     if (AEvent->type() == QEvent::ParentChange)
         KXSkinInformations().InitSiNecessaire();
 }

@@ -2,7 +2,8 @@
 // The skinned edits and combo box: a field inside a cut-corner outline in the colour set, an
 // edit that shows the start of its text when left and offers our drawn context menu, a numeric
 // edit that takes "." for the decimal separator and tells of a value out of its bounds, a
-// password edit, and a combo whose list widens to its widest item.
+// password edit, a mask edit, a combo whose white list widens to its widest item, and a scroll
+// box in the colour set's light colour.
 
 #include "platform/rtl/Couleur.h"
 #include "skin/widgets/KXbsUtils.h"
@@ -12,6 +13,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollArea>
 
 namespace orv {
 
@@ -65,6 +68,35 @@ private:
     double FValue = 0;
 };
 
+// An edit whose text follows an input mask; only the common parts of the skinned fields.
+class TKXbsSkinMaskEdit : public QLineEdit, public TAvecSkinInformations
+{
+public:
+    explicit TKXbsSkinMaskEdit(QWidget* AParent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
+};
+
+class TKXbsSkinScrollBar;
+
+// The combo's drop-down list: white, inside a 5 x 5 rounded outline, with the skinned scroll
+// bar.
+class TKXbsPopupListBox : public QListView
+{
+public:
+    explicit TKXbsPopupListBox(QWidget* AParent = nullptr);
+    TKXbsSkinScrollBar* BarreVerticale() const { return FBarre; }
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+    TKXbsSkinScrollBar* FBarre;
+};
+
 class TKXbsSkinComboBox : public QComboBox, public TAvecSkinInformations
 {
 public:
@@ -75,6 +107,21 @@ public:
     // The list's width as it would open now (0: the combo's own).
     int LargeurListe() const;
     void showPopup() override;
+    TKXbsPopupListBox* Liste() const { return FListe; }
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
+
+private:
+    TKXbsPopupListBox* FListe;
+};
+
+// A scroll box whose ground takes the colour set's light colour with its skin data.
+class TKXbsSkinScrollBox : public QScrollArea, public TAvecSkinInformations
+{
+public:
+    explicit TKXbsSkinScrollBox(QWidget* AParent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

@@ -9,8 +9,25 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 
 namespace orv {
+
+namespace {
+
+// The buttons inside AWidget. Our controls carry no meta-object of their own, so findChildren's
+// cast would take any widget for a button: each is checked by its real type.
+std::vector<TKXbsSkinButton*> BoutonsDe(QWidget* AWidget)
+{
+    std::vector<TKXbsSkinButton*> boutons;
+    if (AWidget)
+        for (QWidget* w : AWidget->findChildren<QWidget*>())
+            if (auto* b = dynamic_cast<TKXbsSkinButton*>(w))
+                boutons.push_back(b);
+    return boutons;
+}
+
+} // namespace
 
 TKXbsSkinButton::TKXbsSkinButton(QWidget* AParent) : QWidget(AParent), TAvecSkinInformations(this)
 {
@@ -27,8 +44,30 @@ void TKXbsSkinButton::SetCaption(const QString& ACaption)
     if (ACaption == FCaption)
         return;
     FCaption = ACaption;
+    MAJRaccourci();
     LargeurAutomatique();
     update();
+}
+
+void TKXbsSkinButton::MAJRaccourci()
+{
+    delete FRaccourci;
+    const QKeySequence touche = QKeySequence::mnemonic(FCaption);
+    if (touche.isEmpty())
+        return;
+    FRaccourci = new QShortcut(touche, this);
+    FRaccourci->setContext(Qt::WindowShortcut);
+    connect(FRaccourci, &QShortcut::activated, this, [this] { ToucheAccelerateur(); });
+}
+
+bool TKXbsSkinButton::ToucheAccelerateur()
+{
+    const bool peutFocus = isEnabled() && isVisibleTo(window()) && focusPolicy() != Qt::NoFocus;
+    if (!peutFocus || !FCanFocused)
+        return false;
+    setFocus(Qt::ShortcutFocusReason);
+    Click();
+    return true;
 }
 
 std::vector<TKXbsSkinButton*> TKXbsSkinButton::Freres(bool AMemeGroupeAlignement) const
@@ -357,7 +396,7 @@ void TKXbsSkinButton::RecalculerActifs()
 {
     if (!window())
         return;
-    const auto boutons = window()->findChildren<TKXbsSkinButton*>();
+    const auto boutons = BoutonsDe(window());
     TKXbsSkinButton* focus = nullptr;
     for (TKXbsSkinButton* b : boutons)
         if (b->FFocus)
@@ -394,6 +433,59 @@ bool TKXbsSkinButton::event(QEvent* AEvent)
             FActif = FDefault;
     }
     return QWidget::event(AEvent);
+}
+
+bool ToucheDialogueFormulaire(QWidget* AFormulaire, int AKey, Qt::KeyboardModifiers AModificateurs)
+{
+    if (!AFormulaire)
+        return false;
+    for (TKXbsSkinButton* b : BoutonsDe(AFormulaire))
+        if (b->ToucheDialogue(AKey, AModificateurs))
+            return true;
+    return false;
+}
+
+namespace {
+
+// Sees the keys the form's controls did not take: Qt hands an ignored key to the parents up to
+// the window, their filters included.
+class TFiltreTouchesDialogue : public QObject
+{
+public:
+    explicit TFiltreTouchesDialogue(QWidget* AFormulaire) : QObject(AFormulaire), FFormulaire(AFormulaire) {}
+
+protected:
+    bool eventFilter(QObject* AObjet, QEvent* AEvent) override
+    {
+        // An in-place input running in the form keeps its keys (the key preview is off).
+        if (AObjet == FFormulaire && AEvent->type() == QEvent::KeyPress
+            && !FFormulaire->property("orvTouchesDialogueSuspendues").toBool())
+        {
+            auto* e = static_cast<QKeyEvent*>(AEvent);
+            const int k = e->key();
+            if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape)
+                && ToucheDialogueFormulaire(FFormulaire, k, e->modifiers()))
+            {
+                e->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(AObjet, AEvent);
+    }
+
+private:
+    QWidget* FFormulaire;
+};
+
+} // namespace
+
+void InstallerTouchesDialogue(QWidget* AFormulaire)
+{
+    // Once per form: the filter carries no meta-object that findChild could tell apart.
+    if (!AFormulaire || AFormulaire->property("orvTouchesDialogue").toBool())
+        return;
+    AFormulaire->setProperty("orvTouchesDialogue", true);
+    AFormulaire->installEventFilter(new TFiltreTouchesDialogue(AFormulaire));
 }
 
 TKXbsSkinGauge::TKXbsSkinGauge(QWidget* AParent) : QWidget(AParent), TAvecSkinInformations(this)

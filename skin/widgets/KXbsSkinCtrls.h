@@ -6,11 +6,14 @@
 
 #include "platform/rtl/Couleur.h"
 #include "skin/model/ReglesControles.h"
+#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXSkinnable.h"
 #include "skin/widgets/KXTransmetteurActivation.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QWidget>
 
@@ -66,6 +69,11 @@ public:
     // Enter while active and enabled, or Escape while Cancel, CanFocused, focusable and no Shift
     // held: the button clicks and the key is taken.
     bool ToucheDialogue(int AKey, Qt::KeyboardModifiers AModificateurs);
+    // The caption's accelerator ("&Valider": Alt+V) pressed in the window: a button that can
+    // take the focus and CanFocused takes it and clicks; otherwise the key is not its.
+    bool ToucheAccelerateur();
+    // The accelerator's shortcut, none when the caption has no "&" mark.
+    QShortcut* Raccourci() const { return FRaccourci; }
     void Click();
 
     TNotifyEvent OnClick;
@@ -88,8 +96,10 @@ private:
     void RepackerGroupe();
     std::vector<TKXbsSkinButton*> Freres(bool AMemeGroupeAlignement) const;
     void RecalculerActifs();
+    void MAJRaccourci();
 
     QString FCaption;
+    QPointer<QShortcut> FRaccourci;
     bool FDown = false;
     int FGroupIndex = 0;
     bool FAllowAllUp = false;
@@ -111,6 +121,13 @@ private:
     TLeftRight FGroupeAlignement = TLeftRight::taRightJustify;
     int FGroupeAlignementIndex = -1;
 };
+
+// Enter and Escape that reached the form, its focused control having left them: the form's
+// buttons are asked in turn (ToucheDialogue), so that the active button answers Enter and a
+// Cancel button Escape. Whether one took the key.
+bool ToucheDialogueFormulaire(QWidget* AFormulaire, int AKey, Qt::KeyboardModifiers AModificateurs);
+// The form hands Enter and Escape its controls leave to ToucheDialogueFormulaire from now on.
+void InstallerTouchesDialogue(QWidget* AFormulaire);
 
 // A progress gauge: its filled part in KXCouleur, inside a 5 x 5 rounded outline in the skin's
 // dark colour, the rest in the light one. Its value runs from Min to Max.
@@ -136,12 +153,12 @@ private:
 };
 
 // The panel an in-place editor is laid over: its bold black caption, and where the editor goes.
-class TKXbsSkinPanelEdit : public QWidget, public TAvecSkinInformations
+class TKXbsSkinPanelEdit : public QWidget, public TAvecSkinInformations, public IControleFacadeEdition
 {
 public:
     explicit TKXbsSkinPanelEdit(QWidget* AParent = nullptr);
     // The client rectangle less 2 pixels left and right and 1 top and bottom.
-    QRect GetRectEdition() const;
+    QRect GetRectEdition() const override;
 };
 
 // The scroll bar and the slider are Qt's, drawn by Fusion in the colours of the skin's set: the

@@ -33,8 +33,39 @@ void TKXbsSkinTabBar::SetOngletSurvole(int AIndex)
 
 QSize TKXbsSkinTabBar::tabSizeHint(int AIndex) const
 {
+    // The rounded corner is added along the tab's length, across for left and right tabs.
     const QSize s = QTabBar::tabSizeHint(AIndex);
+    if (OngletsVerticaux())
+        return {s.width(), s.height() + FPageControl->KXRayonCourbure};
     return {s.width() + FPageControl->KXRayonCourbure, s.height()};
+}
+
+bool TKXbsSkinTabBar::OngletsVerticaux() const
+{
+    const QTabWidget::TabPosition position = FPageControl->tabPosition();
+    return position == QTabWidget::West || position == QTabWidget::East;
+}
+
+QTransform TKXbsSkinTabBar::RepereOnglet(const QRect& AOnglet) const
+{
+    // A tab is drawn upright, its outer side up, then turned for left and right tabs; bottom
+    // tabs are drawn as top ones.
+    QTransform t;
+    switch (FPageControl->tabPosition())
+    {
+    case QTabWidget::West:
+        t.translate(AOnglet.left(), AOnglet.bottom() + 1);
+        t.rotate(-90);
+        break;
+    case QTabWidget::East:
+        t.translate(AOnglet.right() + 1, AOnglet.top());
+        t.rotate(90);
+        break;
+    default:
+        t.translate(AOnglet.left(), AOnglet.top());
+        break;
+    }
+    return t;
 }
 
 void TKXbsSkinTabBar::mouseMoveEvent(QMouseEvent* AEvent)
@@ -69,13 +100,15 @@ void TKXbsSkinTabBar::paintEvent(QPaintEvent* AEvent)
     for (int i : ordre)
     {
         const QRect t = tabRect(i);
-        const int w = t.width(), h = t.height();
+        const bool vertical = OngletsVerticaux();
+        const int w = vertical ? t.height() : t.width();
+        const int h = vertical ? t.width() : t.height();
         if (w <= 0 || h <= 0)
             continue;
         const bool selectionne = i == currentIndex();
         const bool survole = i == FSurvole;
         p.save();
-        p.translate(t.topLeft());
+        p.setTransform(RepereOnglet(t));
         p.setClipRect(QRect(0, 0, w, h));
         p.fillPath(FormeOnglet(w, h, r), VersQColor(FondOnglet(c, skin, survole, selectionne, focus)));
         if (selectionne && focus)
@@ -91,7 +124,17 @@ void TKXbsSkinTabBar::paintEvent(QPaintEvent* AEvent)
         }
         p.setFont(f);
         p.setPen(VersQColor(encre));
-        p.drawText(QRect(0, 0, w - r / 2, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, tabText(i));
+        QRect zoneTexte(0, 0, w - r / 2, h);
+        const QIcon icone = tabIcon(i);
+        if (!icone.isNull())
+        {
+            // The picture on the left, the caption centred in what is left.
+            const QSize taille = iconSize();
+            p.drawPixmap(4, (h - taille.height()) / 2,
+                         icone.pixmap(taille, inactif ? QIcon::Disabled : QIcon::Normal));
+            zoneTexte.setLeft(4 + taille.width() + 2);
+        }
+        p.drawText(zoneTexte, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, tabText(i));
         p.restore();
     }
 }
@@ -119,6 +162,31 @@ void TKXbsSkinPageControl::SetTabIndex(int AIndex)
     update();
 }
 
+QRect TKXbsSkinPageControl::ZonePage() const
+{
+    // All but the side the tabs stand on.
+    QRect page = rect();
+    if (!FBarre->isVisible())
+        return page;
+    const QRect barre = FBarre->geometry();
+    switch (tabPosition())
+    {
+    case QTabWidget::South:
+        page.setBottom(barre.top() - 1);
+        break;
+    case QTabWidget::West:
+        page.setLeft(barre.right() + 1);
+        break;
+    case QTabWidget::East:
+        page.setRight(barre.left() - 1);
+        break;
+    default:
+        page.setTop(barre.bottom() + 1);
+        break;
+    }
+    return page;
+}
+
 QWidget* TKXbsSkinPageControl::PageOnglet(int AIndex) const
 {
     int n = 0;
@@ -140,8 +208,7 @@ void TKXbsSkinPageControl::paintEvent(QPaintEvent* AEvent)
     if (width() <= 0 || height() <= 0)
         return;
     QPainter p(this);
-    const int haut = FBarre->isVisible() ? FBarre->geometry().bottom() + 1 : 0;
-    const QRect page(0, haut, width(), height() - haut);
+    const QRect page = ZonePage();
     const QPainterPath region = CalculerRegion(page, CoinsArrondisParDefaut, RayonCourbure());
     p.fillPath(region, VersQColor(FAvecSkin ? FCouleurs.Page : clBtnFace));
     EncadrerRegion(p, region, VersQColor(FAvecSkin ? FCouleurs.Selection : clBtnShadow), LargeurBordure());

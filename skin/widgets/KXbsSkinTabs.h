@@ -1,13 +1,15 @@
 #pragma once
 // The skinned page control: the page area in the colour set's light colour inside a rounded
 // border, and tabs drawn as rectangles whose outer top corner is rounded, coloured by state
-// (mouse over, selected, focused, disabled). Tabs at the top only.
+// (mouse over, selected, focused, disabled), with their picture when they have one. Tabs stand on
+// any side: left and right ones are drawn upright and turned.
 
 #include "platform/rtl/Couleur.h"
 #include "skin/model/ReglesControles.h"
 #include "skin/widgets/KXSkinnable.h"
 
 #include <QTabBar>
+#include <QTransform>
 #include <QTabWidget>
 
 namespace orv {
@@ -29,6 +31,9 @@ protected:
     QSize tabSizeHint(int AIndex) const override;
 
 private:
+    bool OngletsVerticaux() const;
+    // From an upright tab's own coordinates (its outer side at the top) to the bar's.
+    QTransform RepereOnglet(const QRect& AOnglet) const;
     TKXbsSkinPageControl* FPageControl;
     int FSurvole = -1;
 };
@@ -50,6 +55,8 @@ public:
     void SetTabIndex(int AIndex);
     // The AIndex-th page among those whose tab is visible; none past them.
     QWidget* PageOnglet(int AIndex) const;
+    // The page area: the control less its tab strip, on whichever side the tabs stand.
+    QRect ZonePage() const;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

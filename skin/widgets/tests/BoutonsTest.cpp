@@ -12,7 +12,9 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QShortcut>
 
 using namespace orv;
 
@@ -143,6 +145,50 @@ TEST_F(Boutons, ToucheDialogueEtClavier)
     EXPECT_FALSE(annuler->CanFocused());
     EXPECT_EQ(annuler->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(annuler->ToucheDialogue(Qt::Key_Escape, Qt::NoModifier));
+}
+
+TEST_F(Boutons, EntreeEtEchapDepuisLaFicheEtAccelerateur)
+{
+    // Enter and Escape left by the focused edit reach the form, which asks its buttons.
+    QWidget fiche;
+    InstallerTouchesDialogue(&fiche);
+    auto* edit = new QLineEdit(&fiche);
+    auto* ok = new TKXbsSkinButton(&fiche);
+    ok->SetCaption(QStringLiteral("&Valider"));
+    ok->SetDefault(true);
+    auto* annuler = new TKXbsSkinButton(&fiche);
+    annuler->SetCaption(QStringLiteral("&Annuler"));
+    annuler->SetCancel(true);
+    int clicsOk = 0, clicsAnnuler = 0;
+    ok->OnClick = [&](QObject*) { ++clicsOk; };
+    annuler->OnClick = [&](QObject*) { ++clicsAnnuler; };
+    fiche.show();
+    edit->setFocus();
+    Touche(*edit, QEvent::KeyPress, Qt::Key_Return);
+    EXPECT_EQ(clicsOk, 1);
+    Touche(*edit, QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_EQ(clicsAnnuler, 0);
+    Touche(*edit, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(clicsAnnuler, 1);
+    // A key the form's buttons do not take goes on as before.
+    EXPECT_FALSE(ToucheDialogueFormulaire(&fiche, Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_FALSE(ToucheDialogueFormulaire(nullptr, Qt::Key_Return, Qt::NoModifier));
+
+    // The caption's "&" gives its Alt accelerator, which focuses and clicks; a disabled button,
+    // a grouped one (not CanFocused) or a caption without mark has none that acts.
+    ASSERT_NE(ok->Raccourci(), nullptr);
+    EXPECT_EQ(ok->Raccourci()->key(), QKeySequence(Qt::ALT | Qt::Key_V));
+    EXPECT_TRUE(ok->ToucheAccelerateur());
+    EXPECT_EQ(clicsOk, 2);
+    EXPECT_EQ(fiche.focusWidget(), ok);
+    annuler->setEnabled(false);
+    EXPECT_FALSE(annuler->ToucheAccelerateur());
+    annuler->setEnabled(true);
+    annuler->SetGroupIndex(1);
+    EXPECT_FALSE(annuler->ToucheAccelerateur());
+    EXPECT_EQ(clicsAnnuler, 1);
+    ok->SetCaption(QStringLiteral("Valider"));
+    EXPECT_EQ(ok->Raccourci(), nullptr);
 }
 
 TEST_F(Boutons, GroupesEtSouris)

@@ -7,12 +7,14 @@
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 using namespace orv;
 
@@ -133,6 +135,59 @@ TEST_F(Champs, LargeurDeLaListeDuCombo)
     combo.Vider();
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+TEST_F(Champs, ListeDuComboEtTabulation)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXSkinPanel fiche;
+    fiche.resize(200, 60);
+    fiche.SetKXSkinData(&olive);
+    auto* combo = new TKXbsSkinComboBox(&fiche);
+    auto* suivant = new TKXbsSkinEdit(&fiche);
+    suivant->move(0, 30);
+    for (int i = 0; i < 30; ++i)
+        combo->addItem(QStringLiteral("Élément %1").arg(i));
+    // The drop-down list is ours, with the skinned bar in the combo's colours.
+    ASSERT_EQ(combo->view(), combo->Liste());
+    EXPECT_EQ(combo->Liste()->verticalScrollBar(), combo->Liste()->BarreVerticale());
+
+    fiche.show();
+    combo->showPopup();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->Liste()->BarreVerticale()->GetKXSkinData(), &olive);
+    QListView* liste = combo->Liste();
+    const QImage image = liste->viewport()->grab().toImage();
+    // Past the items the list is white.
+    EXPECT_EQ(Pixel(image, image.width() / 2, image.height() - 2), QColor(Qt::white));
+    combo->hidePopup();
+
+    // Tab leaves the combo for the next control.
+    combo->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(combo, &tab);
+    EXPECT_EQ(fiche.focusWidget(), suivant);
+}
+
+TEST_F(Champs, MasqueEtBoiteDeDefilement)
+{
+    TKXbsSkinMaskEdit masque;
+    masque.setInputMask(QStringLiteral("99/99/9999"));
+    masque.setText(QStringLiteral("14122026"));
+    EXPECT_EQ(masque.text(), QStringLiteral("14/12/2026"));
+    EXPECT_EQ(masque.height(), 17);
+
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TKXbsSkinScrollBox boite;
+    boite.resize(80, 60);
+    auto* contenu = new QWidget;
+    contenu->resize(60, 200);
+    boite.setWidget(contenu);
+    boite.SetKXSkinData(&olive);
+    const QImage image = Capturer(boite);
+    EXPECT_EQ(Pixel(image, 5, 5), VersQColor(JeuCouleursOlive().CouleurLight));
 }
 
 TEST_F(Champs, Rendu)

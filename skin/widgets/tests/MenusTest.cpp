@@ -8,6 +8,8 @@
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QScreen>
 
 using namespace orv;
 
@@ -52,6 +54,39 @@ TEST_F(Menus, MesuresTitresEtCouleurs)
     EXPECT_EQ(menu.actionGeometry(tri).height(), 21);
     EXPECT_EQ(menu.actionGeometry(sep).height(), 21);
     EXPECT_EQ(menu.actionGeometry(ouvrir).top(), 25);
+    menu.hide();
+}
+
+TEST_F(Menus, GardeSurSonMoniteur)
+{
+    TKXPopupMenu menu;
+    menu.AjouterElement(QStringLiteral("Un élément assez long"), [] {});
+    menu.PreparerAffichage();
+    const int w = menu.sizeHint().width();
+    const QRect moniteur(0, 0, 800, 600);
+    struct Cas
+    {
+        QPoint Pos;
+        bool DroiteAGauche;
+        QPoint Attendu;
+    };
+    const Cas cas[] = {
+        {{100, 50}, false, {100, 50}},         // fits: as given
+        {{790, 50}, false, {800 - w, 50}},     // would pass the right edge: ends there
+        {{10, 50}, true, {w, 50}},             // right-to-left, passing the left edge: starts there
+        {{700, 50}, true, {700, 50}},
+    };
+    for (const Cas& c : cas)
+    {
+        menu.setLayoutDirection(c.DroiteAGauche ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(menu.PointDansMoniteur(c.Pos, moniteur), c.Attendu) << c.Pos.x() << " " << c.DroiteAGauche;
+    }
+    // Opened with the rule, it stands inside its screen.
+    menu.setLayoutDirection(Qt::LeftToRight);
+    menu.PositionnementLikeBarMenu = true;
+    const QRect ecran = QGuiApplication::primaryScreen()->geometry();
+    menu.PopupDepuis(nullptr, QPoint(ecran.right() - 5, ecran.top() + 10));
+    EXPECT_LE(menu.geometry().right(), ecran.right());
     menu.hide();
 }
 
@@ -133,6 +168,53 @@ TEST_F(Menus, MenuPrincipal)
               VersQColor(clHighlight));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("menu-principal-ouvert")));
     fichier->hide();
+}
+
+// On a real X server (Xvfb, started by the test "skin_menu_contour_xvfb" with ORV_ESSAI_XVFB=1)
+// the flat menu's window takes its rounded outline: the corners but the top-left one show the
+// black root window. Offscreen ignores window masks, so elsewhere this test is skipped.
+TEST(MenuEcranReel, ContourArrondi)
+{
+    if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1"))
+        GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_menu_contour_xvfb)";
+    if (QCoreApplication::instance() == nullptr)
+    {
+        FixerEnvironnementRendu();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        ApplicationGuiEssai();
+        ApresDemarrageRendu();
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+
+    TKXPopupMenu menu;
+    menu.Degrade = false;
+    menu.Color = TColor(0x00CC00);
+    menu.BarColor = TColor(0x00CC00);
+    for (const char* texte : {"Ouvrir", "Enregistrer", "Fermer"})
+        menu.AjouterElement(QString::fromUtf8(texte), [] {});
+    menu.PopupDepuis(nullptr, QPoint(40, 40));
+    const QColor vert = VersQColor(menu.Color);
+    QImage ecran;
+    // Until the server shows the menu painted.
+    for (int essai = 0; essai < 150; ++essai)
+    {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        if (!menu.isVisible())
+            continue;
+        const QRect g = menu.geometry();
+        ecran = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+        if (!ecran.isNull() && QColor(ecran.pixel(ecran.width() / 2, ecran.height() - 3)) == vert)
+            break;
+    }
+    ASSERT_FALSE(ecran.isNull());
+    const int w = ecran.width(), h = ecran.height();
+    EXPECT_EQ(QColor(ecran.pixel(w / 2, h - 3)), vert);
+    EXPECT_EQ(QColor(ecran.pixel(0, 0)), vert);           // the square corner
+    EXPECT_EQ(QColor(ecran.pixel(w - 1, 0)), QColor(Qt::black));
+    EXPECT_EQ(QColor(ecran.pixel(0, h - 1)), QColor(Qt::black));
+    EXPECT_EQ(QColor(ecran.pixel(w - 1, h - 1)), QColor(Qt::black));
+    menu.hide();
 }
 
 } // namespace

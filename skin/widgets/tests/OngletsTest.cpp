@@ -7,7 +7,9 @@
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
 
 using namespace orv;
 
@@ -93,6 +95,65 @@ TEST_F(Onglets, RenduAvecFeuilleInactive)
     EXPECT_EQ(Pixel(image, 120, 60), VersQColor(jeu.CouleurLight));
     EXPECT_EQ(Pixel(image, 120, 88), VersQColor(jeu.CouleurFoncee));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("onglets-feuille-inactive")));
+}
+
+TEST_F(Onglets, CotesEtImages)
+{
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    const TJeuxCouleurs jeu = JeuCouleursOlive();
+    QImage pastille(12, 12, QImage::Format_ARGB32);
+    pastille.fill(QColor(0, 0, 255));
+    struct Cas
+    {
+        QTabWidget::TabPosition Position;
+        const char* Nom;
+    };
+    for (const Cas& c : {Cas{QTabWidget::West, "gauche"}, Cas{QTabWidget::East, "droite"},
+                         Cas{QTabWidget::South, "bas"}})
+    {
+        TKXbsSkinPageControl pc;
+        pc.setTabPosition(c.Position);
+        pc.resize(220, c.Position == QTabWidget::South ? 120 : 200);
+        pc.addTab(new TKXbsSkinTabSheet, QIcon(QPixmap::fromImage(pastille)), QStringLiteral("Général"));
+        pc.addTab(new TKXbsSkinTabSheet, QStringLiteral("Droits"));
+        pc.SetKXSkinData(&olive);
+        pc.show();
+        const QImage image = Capturer(pc);
+        TKXbsSkinTabBar* barre = pc.BarreOnglets();
+        const QRect t0 = barre->tabRect(0).translated(barre->pos());
+        const QRect t1 = barre->tabRect(1).translated(barre->pos());
+        const bool vertical = c.Position != QTabWidget::South;
+        // Left and right tabs run along the side, longer than wide.
+        EXPECT_EQ(vertical, t1.height() > t1.width()) << c.Nom;
+        // The page area stands on the other side of the strip: light inside its dark border.
+        const QRect page = pc.ZonePage();
+        EXPECT_FALSE(page.intersects(barre->geometry())) << c.Nom;
+        EXPECT_EQ(Pixel(image, page.center().x(), page.center().y()), VersQColor(jeu.CouleurLight)) << c.Nom;
+        // The selected tab in the dark colour; its outer top corner rounded: left and right tabs
+        // are turned, so the corner lies at the top of the outer side.
+        EXPECT_EQ(Pixel(image, t0.center().x(), t0.bottom() - 2), VersQColor(jeu.CouleurFoncee))
+            << c.Nom;
+        QPoint coin;
+        switch (c.Position)
+        {
+        case QTabWidget::West: coin = t1.topLeft(); break;
+        case QTabWidget::East: coin = QPoint(t1.right(), t1.bottom()); break;
+        default: coin = QPoint(t1.right(), t1.top()); break;
+        }
+        EXPECT_EQ(Pixel(image, coin.x(), coin.y()), VersQColor(jeu.CouleurLight)) << c.Nom;
+        // The tab's picture is drawn at its start.
+        bool bleu = false;
+        for (int y = t0.top(); y <= t0.bottom(); ++y)
+            for (int x = t0.left(); x <= t0.right(); ++x)
+                bleu = bleu || Pixel(image, x, y) == QColor(0, 0, 255);
+        EXPECT_TRUE(bleu) << c.Nom;
+        if (c.Position == QTabWidget::West)
+        {
+            EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("onglets-gauche")));
+        }
+        pc.hide();
+    }
 }
 
 } // namespace

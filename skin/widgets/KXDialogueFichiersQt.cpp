@@ -1,0 +1,129 @@
+#include "skin/widgets/KXDialogueFichiersQt.h"
+
+#include "skin/widgets/KXCheckBox.h"
+#include "skin/widgets/KXGroupBox.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orv {
+
+QString TExecuteurDialoguesQt::FiltreQt(const QString& AFiltre)
+{
+    const QStringList parts = AFiltre.split(QLatin1Char('|'));
+    QStringList filtres;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filtres << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
+                       + QLatin1Char(')');
+    return filtres.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+void Preparer(QFileDialog& ADialogue, const TDemandeDialogueFichier& ADemande)
+{
+    ADialogue.setOption(QFileDialog::DontUseNativeDialog);
+    if (!ADemande.Titre.isEmpty())
+        ADialogue.setWindowTitle(ADemande.Titre);
+    if (!ADemande.Filtre.isEmpty())
+        ADialogue.setNameFilter(TExecuteurDialoguesQt::FiltreQt(ADemande.Filtre));
+    ADialogue.setDefaultSuffix(ADemande.Extension);
+    if (!ADemande.RepertoireInitial.isEmpty())
+        ADialogue.setDirectory(ADemande.RepertoireInitial);
+    if (!ADemande.Fichier.isEmpty())
+        ADialogue.selectFile(ADemande.Fichier);
+    if (!ADemande.LabelBouton.isEmpty())
+        ADialogue.setLabelText(QFileDialog::Accept, ADemande.LabelBouton);
+}
+
+} // namespace
+
+bool TExecuteurDialoguesQt::ChoisirRepertoire(QString& ARepertoire, const QString& ATitre, const QString& ALabelBouton)
+{
+    QFileDialog d;
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly);
+    if (!ATitre.isEmpty())
+        d.setWindowTitle(ATitre);
+    if (!ALabelBouton.isEmpty())
+        d.setLabelText(QFileDialog::Accept, ALabelBouton);
+    if (!ARepertoire.isEmpty())
+        d.setDirectory(ARepertoire);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return false;
+    ARepertoire = d.selectedFiles().first();
+    return true;
+}
+
+bool TExecuteurDialoguesQt::ChoisirFichier(TDemandeDialogueFichier& ADemande, QString& AFichier)
+{
+    QFileDialog d;
+    Preparer(d, ADemande);
+    d.setFileMode(QFileDialog::ExistingFile);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return false;
+    AFichier = d.selectedFiles().first();
+    return true;
+}
+
+bool TExecuteurDialoguesQt::ChoisirFichiers(TDemandeDialogueFichier& ADemande, QStringList& AFichiers)
+{
+    QFileDialog d;
+    Preparer(d, ADemande);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return false;
+    AFichiers = d.selectedFiles();
+    return true;
+}
+
+bool TExecuteurDialoguesQt::ChoisirFichierPourSauvegarde(TDemandeDialogueFichier& ADemande, QString& AFichier)
+{
+    QFileDialog d;
+    Preparer(d, ADemande);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    if (!ADemande.ConfirmerEcrasement)
+        d.setOption(QFileDialog::DontConfirmOverwrite);
+    // The check boxes, in a group box under the dialog's own rows.
+    std::vector<TKXCustomCheckBox*> cases;
+    if (!ADemande.Coches.empty())
+        if (auto* grille = qobject_cast<QGridLayout*>(d.layout()))
+        {
+            auto* groupe = new TKXCustomGroupBox(&d);
+            groupe->SetCaption(ADemande.TitreGroupe);
+            auto* disposition = new QVBoxLayout(groupe);
+            for (size_t i = 0; i < ADemande.Coches.size(); ++i)
+            {
+                auto* c = new TKXCustomCheckBox(groupe);
+                c->SetCaption(ADemande.LibellesCases.value(qsizetype(i)));
+                c->SetCheckedSansClic(ADemande.Coches[i]);
+                disposition->addWidget(c);
+                cases.push_back(c);
+            }
+            grille->addWidget(groupe, grille->rowCount(), 0, 1, grille->columnCount());
+        }
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return false;
+    AFichier = d.selectedFiles().first();
+    for (size_t i = 0; i < cases.size(); ++i)
+        ADemande.Coches[i] = cases[i]->Checked();
+    return true;
+}
+
+bool TExecuteurDialoguesQt::OuvrirRepertoire(const QString& ARepertoire)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ARepertoire));
+}
+
+void InstallerDialoguesFichiersQt()
+{
+    static TExecuteurDialoguesQt executeur;
+    TKXDialogueFichiers::DefinirExecuteur(&executeur);
+}
+
+} // namespace orv
