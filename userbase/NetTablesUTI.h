@@ -19,7 +19,7 @@ struct TypeNetServeurDonnees
 
     bool operator==(const TypeNetServeurDonnees&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetServeurDonnees, (), (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetServeurDonnees, (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication))
 
 struct TypeNetServeurSecondaire
 {
@@ -32,7 +32,7 @@ struct TypeNetServeurSecondaire
 
     bool operator==(const TypeNetServeurSecondaire&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetServeurSecondaire, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetServeurSecondaire,
                       (Ident, GUID, NomPublie, Genre, IdentServeurDonnees, ParametresPublication))
 
 struct TypeNetUtilisateur
@@ -55,7 +55,7 @@ struct TypeNetUtilisateur
 
     bool operator==(const TypeNetUtilisateur&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetUtilisateur, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateur,
                       (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur, MotDePasse, MDPModifiable,
                        AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP, IdentifiantCAS,
                        IdentOrpheal))
@@ -73,7 +73,7 @@ struct TypeNetGroupeUtilisateurs
 
     bool operator==(const TypeNetGroupeUtilisateurs&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetGroupeUtilisateurs, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateurs,
                       (Ident, Nom, Autorisations, ConnexionAutorisee, Droits, DeconnexionAuto, DelaiDeconnexion,
                        IdentOrpheal))
 
@@ -86,7 +86,7 @@ struct TypeNetAffectationUtilisateur
 
     bool operator==(const TypeNetAffectationUtilisateur&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetAffectationUtilisateur, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetAffectationUtilisateur,
                       (Ident, IdentServeurDonnees, IdentUtilisateur, IdentGroupeUtilisateurs))
 
 class TNetOrphealUTI : public TNetXiBaseUtilisateursType<TypeOrpheal, TypeNetOrpheal>

@@ -30,7 +30,7 @@ struct TypeNetUtilisateurAvant_3_0_1
 
     bool operator==(const TypeNetUtilisateurAvant_3_0_1&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetUtilisateurAvant_3_0_1, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_1,
                       (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa, MDPModifiable,
                        AdminPotentiel, Email, IdentifiantLDAP))
 
@@ -50,7 +50,7 @@ struct TypeNetUtilisateurAvant_3_0_2
 
     bool operator==(const TypeNetUtilisateurAvant_3_0_2&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetUtilisateurAvant_3_0_2, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_2,
                       (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa, MDPModifiable,
                        AdminPotentiel, Email, IdentifiantLDAP, IdentOrpheal))
 
@@ -74,7 +74,7 @@ struct TypeNetUtilisateurAvant_3_0_3
 
     bool operator==(const TypeNetUtilisateurAvant_3_0_3&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetUtilisateurAvant_3_0_3, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_3,
                       (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateurHexa, MotDePasseHexa,
                        MDPModifiable, AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP,
                        IdentifiantCAS, IdentOrpheal))
@@ -90,7 +90,7 @@ struct TypeNetGroupeUtilisateursAvant_3_0_1
 
     bool operator==(const TypeNetGroupeUtilisateursAvant_3_0_1&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetGroupeUtilisateursAvant_3_0_1, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_3_0_1,
                       (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion))
 
 struct TypeNetGroupeUtilisateursAvant_3_0_2
@@ -105,7 +105,7 @@ struct TypeNetGroupeUtilisateursAvant_3_0_2
 
     bool operator==(const TypeNetGroupeUtilisateursAvant_3_0_2&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetGroupeUtilisateursAvant_3_0_2, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_3_0_2,
                       (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion, IdentOrpheal))
 
 struct TypeNetGroupeUtilisateursAvant_4_0_0
@@ -121,7 +121,7 @@ struct TypeNetGroupeUtilisateursAvant_4_0_0
 
     bool operator==(const TypeNetGroupeUtilisateursAvant_4_0_0&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetGroupeUtilisateursAvant_4_0_0, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_4_0_0,
                       (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion, IdentOrpheal, DroitsZUB))
 
 using TypeNetAffectationUtilisateurAvant_4_0_0 = TypeNetAffectationUtilisateur;
@@ -139,7 +139,7 @@ struct TypeNetProfilServeurAvant_4_0_0
 
     bool operator==(const TypeNetProfilServeurAvant_4_0_0&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetProfilServeurAvant_4_0_0, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeNetProfilServeurAvant_4_0_0,
                       (Ident, Nom, PortTcpEcoute, BaseAssociee, PosteHote, AdresseHote, Iconifier, DemarrerEnService))
 
 class TNetUtilisateurAvant_3_0_1 : public TNetXiBaseUtilisateursType<TypeUtilisateur, TypeNetUtilisateurAvant_3_0_1>

@@ -30,7 +30,7 @@ struct TypeGroupeUtilisateurs
 
     bool operator==(const TypeGroupeUtilisateurs&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeGroupeUtilisateurs, (),
+ORV_DECRIRE_ENREGISTREMENT(TypeGroupeUtilisateurs,
                       (Ident, Nom, Autorisations, ConnexionAutorisee, Droits, DeconnexionAuto, DelaiDeconnexion,
                        Synchronise, NumeroOrpheal))
 
