@@ -45,30 +45,33 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
     static_assert(ChampsRetrouves<TNet, T, TParticuliers>(),
                   "a stored field that no record field names is read by hand: list it among the exceptions");
     if constexpr (ACourante)
-        static_assert(ChampsRetrouves<T, TNet, TParticuliers>(),
-                      "a record field the stored form lacks is converted by hand or not stored: list it among the exceptions");
+        static_assert(
+            ChampsRetrouves<T, TNet, TParticuliers>(),
+            "a record field the stored form lacks is converted by hand or not stored: list it among the exceptions");
     QString detail;
-    (void)CopierChampsHomonymes<TParticuliers>(ANet, AArticle, [&](const char* ANom, const auto& AStockee, auto& AValeur) {
-        using S = std::remove_cvref_t<decltype(AStockee)>;
-        using V = std::remove_cvref_t<decltype(AValeur)>;
-        if constexpr (std::is_same_v<V, S>) {
-            if constexpr (std::is_enum_v<V>) {
-                if (!EnumerationValide<V>(uint32_t(AStockee))) {
-                    detail = Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(), {QString::fromUtf8(ANom), int32_t(AStockee)});
-                    return false;
+    (void)CopierChampsHomonymes<TParticuliers>(
+        ANet, AArticle, [&](const char* ANom, const auto& AStockee, auto& AValeur) {
+            using S = std::remove_cvref_t<decltype(AStockee)>;
+            using V = std::remove_cvref_t<decltype(AValeur)>;
+            if constexpr (std::is_same_v<V, S>) {
+                if constexpr (std::is_enum_v<V>) {
+                    if (!EnumerationValide<V>(uint32_t(AStockee))) {
+                        detail = Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(),
+                                        {QString::fromUtf8(ANom), int32_t(AStockee)});
+                        return false;
+                    }
                 }
-            }
-            AValeur = AStockee;
-            return true;
-        } else {
-            static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,
-                          "fields of one name and two types are converted by hand: list them among the exceptions");
-            if (ValeurChiffreeDepuisNet(AStockee, AValeur))
+                AValeur = AStockee;
                 return true;
-            detail = Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {QString::fromUtf8(ANom)});
-            return false;
-        }
-    });
+            } else {
+                static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,
+                              "fields of one name and two types are converted by hand: list them among the exceptions");
+                if (ValeurChiffreeDepuisNet(AStockee, AValeur))
+                    return true;
+                detail = Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {QString::fromUtf8(ANom)});
+                return false;
+            }
+        });
     if (detail.isEmpty())
         return true;
     AItem.ErreurDeserialisation(detail, ANet.Ident, AErreur);

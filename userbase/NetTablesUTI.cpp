@@ -129,8 +129,8 @@ void TNetServeurSecondaire::ConvertirDepuisNet(const TypeNetServeurSecondaire& A
     if (!ChampsDepuisNet<ParticuliersServeurSecondaire, true>(*this, ANet, AArticle, AErreur))
         return;
     TBaseXiUTI* base = BaseUTI();
-    ResoudreIdent(base ? base->XiServeurDonnees() : nullptr, ANet.IdentServeurDonnees, true, AArticle.NumeroServeurDonnees,
-                  AErreur);
+    ResoudreIdent(base ? base->XiServeurDonnees() : nullptr, ANet.IdentServeurDonnees, true,
+                  AArticle.NumeroServeurDonnees, AErreur);
 }
 
 void TNetServeurSecondaire::ConvertirVersNet(const TypeServeurSecondaire& AArticle, TypeNetServeurSecondaire& ANet,
@@ -212,11 +212,11 @@ void TNetGroupeUtilisateurs::ConvertirVersNet(const TypeGroupeUtilisateurs& AArt
 
 // --- Assignments
 
-using ParticuliersAffectationUtilisateur =
-    TChampsParticuliers<&TypeAffectationUtilisateur::NumeroServeurDonnees, &TypeAffectationUtilisateur::NumeroUtilisateur,
-                        &TypeAffectationUtilisateur::NumeroGroupeUtilisateurs,
-                        &TypeNetAffectationUtilisateur::IdentServeurDonnees, &TypeNetAffectationUtilisateur::IdentUtilisateur,
-                        &TypeNetAffectationUtilisateur::IdentGroupeUtilisateurs, &TypeAffectationUtilisateur::Synchronise>;
+using ParticuliersAffectationUtilisateur = TChampsParticuliers<
+    &TypeAffectationUtilisateur::NumeroServeurDonnees, &TypeAffectationUtilisateur::NumeroUtilisateur,
+    &TypeAffectationUtilisateur::NumeroGroupeUtilisateurs, &TypeNetAffectationUtilisateur::IdentServeurDonnees,
+    &TypeNetAffectationUtilisateur::IdentUtilisateur, &TypeNetAffectationUtilisateur::IdentGroupeUtilisateurs,
+    &TypeAffectationUtilisateur::Synchronise>;
 
 void TNetAffectationUtilisateur::ConvertirDepuisNet(const TypeNetAffectationUtilisateur& ANet,
                                                     TypeAffectationUtilisateur& AArticle, Ref<IErreur>& AErreur)

@@ -53,9 +53,10 @@ QString NomProduitFichier(TNetXiBaseUtilisateurs& AItem)
 // byte, the ciphered values as the hexadecimal text of their fixed form, the name alone in the
 // oldest forms, the account as an ident.
 using ParticuliersUtilisateurAncien =
-    TChampsParticuliers<&TypeNetUtilisateurAvant_3_0_2::GenreUtilisateur, &TypeNetUtilisateurAvant_3_0_2::NomUtilisateur,
-                        &TypeNetUtilisateurAvant_3_0_2::LoginUtilisateurHexa, &TypeNetUtilisateurAvant_3_0_2::MotDePasseHexa,
-                        &TypeNetUtilisateurAvant_3_0_2::IdentOrpheal>;
+    TChampsParticuliers<&TypeNetUtilisateurAvant_3_0_2::GenreUtilisateur,
+                        &TypeNetUtilisateurAvant_3_0_2::NomUtilisateur,
+                        &TypeNetUtilisateurAvant_3_0_2::LoginUtilisateurHexa,
+                        &TypeNetUtilisateurAvant_3_0_2::MotDePasseHexa, &TypeNetUtilisateurAvant_3_0_2::IdentOrpheal>;
 
 // The fields the older user forms share with each other; False with the error set.
 template <class TNet>
@@ -94,8 +95,9 @@ void DroitsAvant_3_0_2(const QString& AProduit, const std::vector<uint8_t>& ADro
 // What the older group forms keep otherwise than the current one: the level in a Cardinal's low
 // byte, the rights of one kind of client (two in the latest), the account as an ident.
 using ParticuliersGroupeAncien =
-    TChampsParticuliers<&TypeNetGroupeUtilisateursAvant_4_0_0::Autorisations, &TypeNetGroupeUtilisateursAvant_4_0_0::Droits,
-                        &TypeNetGroupeUtilisateursAvant_4_0_0::DroitsZUB, &TypeNetGroupeUtilisateursAvant_4_0_0::IdentOrpheal>;
+    TChampsParticuliers<&TypeNetGroupeUtilisateursAvant_4_0_0::Autorisations,
+                        &TypeNetGroupeUtilisateursAvant_4_0_0::Droits, &TypeNetGroupeUtilisateursAvant_4_0_0::DroitsZUB,
+                        &TypeNetGroupeUtilisateursAvant_4_0_0::IdentOrpheal>;
 
 template <class TNet>
 bool GroupeCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet,

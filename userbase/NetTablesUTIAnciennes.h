@@ -31,8 +31,8 @@ struct TypeNetUtilisateurAvant_3_0_1
     bool operator==(const TypeNetUtilisateurAvant_3_0_1&) const = default;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_1,
-                      (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa, MDPModifiable,
-                       AdminPotentiel, Email, IdentifiantLDAP))
+                           (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa,
+                            MDPModifiable, AdminPotentiel, Email, IdentifiantLDAP))
 
 // The stored serialiser walks a record's own fields: each form lists all of its fields.
 struct TypeNetUtilisateurAvant_3_0_2
@@ -51,8 +51,8 @@ struct TypeNetUtilisateurAvant_3_0_2
     bool operator==(const TypeNetUtilisateurAvant_3_0_2&) const = default;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_2,
-                      (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa, MDPModifiable,
-                       AdminPotentiel, Email, IdentifiantLDAP, IdentOrpheal))
+                           (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa,
+                            MDPModifiable, AdminPotentiel, Email, IdentifiantLDAP, IdentOrpheal))
 
 struct TypeNetUtilisateurAvant_3_0_3
 {
@@ -75,9 +75,9 @@ struct TypeNetUtilisateurAvant_3_0_3
     bool operator==(const TypeNetUtilisateurAvant_3_0_3&) const = default;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_3,
-                      (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateurHexa, MotDePasseHexa,
-                       MDPModifiable, AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP,
-                       IdentifiantCAS, IdentOrpheal))
+                           (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateurHexa, MotDePasseHexa,
+                            MDPModifiable, AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable,
+                            IdentifiantLDAP, IdentifiantCAS, IdentOrpheal))
 
 struct TypeNetGroupeUtilisateursAvant_3_0_1
 {
@@ -91,7 +91,7 @@ struct TypeNetGroupeUtilisateursAvant_3_0_1
     bool operator==(const TypeNetGroupeUtilisateursAvant_3_0_1&) const = default;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_3_0_1,
-                      (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion))
+                           (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion))
 
 struct TypeNetGroupeUtilisateursAvant_3_0_2
 {
@@ -106,7 +106,7 @@ struct TypeNetGroupeUtilisateursAvant_3_0_2
     bool operator==(const TypeNetGroupeUtilisateursAvant_3_0_2&) const = default;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_3_0_2,
-                      (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion, IdentOrpheal))
+                           (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion, IdentOrpheal))
 
 struct TypeNetGroupeUtilisateursAvant_4_0_0
 {
@@ -121,8 +121,8 @@ struct TypeNetGroupeUtilisateursAvant_4_0_0
 
     bool operator==(const TypeNetGroupeUtilisateursAvant_4_0_0&) const = default;
 };
-ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_4_0_0,
-                      (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion, IdentOrpheal, DroitsZUB))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_4_0_0, (Ident, Nom, Autorisations, Droits, DeconnexionAuto,
+                                                                  DelaiDeconnexion, IdentOrpheal, DroitsZUB))
 
 using TypeNetAffectationUtilisateurAvant_4_0_0 = TypeNetAffectationUtilisateur;
 
@@ -139,8 +139,8 @@ struct TypeNetProfilServeurAvant_4_0_0
 
     bool operator==(const TypeNetProfilServeurAvant_4_0_0&) const = default;
 };
-ORV_DECRIRE_ENREGISTREMENT(TypeNetProfilServeurAvant_4_0_0,
-                      (Ident, Nom, PortTcpEcoute, BaseAssociee, PosteHote, AdresseHote, Iconifier, DemarrerEnService))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetProfilServeurAvant_4_0_0, (Ident, Nom, PortTcpEcoute, BaseAssociee, PosteHote,
+                                                             AdresseHote, Iconifier, DemarrerEnService))
 
 class TNetUtilisateurAvant_3_0_1 : public TNetXiBaseUtilisateursType<TypeUtilisateur, TypeNetUtilisateurAvant_3_0_1>
 {

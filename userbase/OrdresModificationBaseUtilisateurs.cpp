@@ -102,7 +102,8 @@ void ChampOrdre(TChampsPersistants& A, const QString& ANom, V& AValeur)
 {
     if constexpr (std::is_enum_v<V>) {
         static_assert(sizeof(V) == 1, "a wider enumeration travels by hand");
-        ChampOrdinal8(A, ANom, AValeur, int32_t(boost::mp11::mp_size<boost::describe::describe_enumerators<V>>::value) - 1);
+        ChampOrdinal8(A, ANom, AValeur,
+                      int32_t(boost::mp11::mp_size<boost::describe::describe_enumerators<V>>::value) - 1);
     } else if constexpr (std::is_base_of_v<TValeurChiffreeBase, V>) {
         ChampStockage(A, ANom, AValeur);
     } else {
@@ -140,8 +141,9 @@ QString NomOrdre()
 
 // The publication parameters of a server; Chiffre and Racine only where they travel; the local
 // addresses behind a two-byte count.
-using ParticuliersOrdrePublication = TChampsParticuliers<&TypeParametresPublication::Chiffre, &TypeParametresPublication::Racine,
-                                                         &TypeParametresPublication::AdressesIPLocale>;
+using ParticuliersOrdrePublication =
+    TChampsParticuliers<&TypeParametresPublication::Chiffre, &TypeParametresPublication::Racine,
+                        &TypeParametresPublication::AdressesIPLocale>;
 
 void AdressesLocales(TChampsPersistants& A, std::vector<QString>& AAdresses)
 {
@@ -332,7 +334,8 @@ TOrdreModificationServeurDonnees::TOrdreModificationServeurDonnees(IInterlocuteu
 
 // The state travels before the publication parameters; the synchronisation mark stays here.
 using ParticuliersOrdreServeurDonnees =
-    TChampsParticuliers<&TypeServeurDonnees::ParametresPublication, &TypeServeurDonnees::Etat, &TypeServeurDonnees::Synchronise>;
+    TChampsParticuliers<&TypeServeurDonnees::ParametresPublication, &TypeServeurDonnees::Etat,
+                        &TypeServeurDonnees::Synchronise>;
 
 void TOrdreModificationServeurDonnees::TransfererArticle(TChampsPersistants& A)
 {
@@ -414,8 +417,9 @@ TOrdreModificationUtilisateur::TOrdreModificationUtilisateur(IInterlocuteur* AIn
 // The kind of user travels after AdminPotentiel, as a 4-byte ordinal; the password only to
 // server kinds; the synchronisation mark stays here.
 using ParticuliersOrdreUtilisateur =
-    TChampsParticuliers<&TypeUtilisateur::GenreUtilisateur, &TypeUtilisateur::MotDePasse, &TypeUtilisateur::AdminPotentiel,
-                        &TypeUtilisateur::NumeroOrpheal, &TypeUtilisateur::Synchronise>;
+    TChampsParticuliers<&TypeUtilisateur::GenreUtilisateur, &TypeUtilisateur::MotDePasse,
+                        &TypeUtilisateur::AdminPotentiel, &TypeUtilisateur::NumeroOrpheal,
+                        &TypeUtilisateur::Synchronise>;
 
 void TOrdreModificationUtilisateur::TransfererArticle(TChampsPersistants& A)
 {
@@ -437,7 +441,8 @@ void TOrdreModificationUtilisateur::TransfererArticle(TChampsPersistants& A)
             ChampOrdinal32(A, NomOrdre<&U::GenreUtilisateur>(), FArticle.GenreUtilisateur,
                            int32_t(TypeGenreUtilisateur::GU_Standard));
         } else if constexpr (EstChamp<&U::NumeroOrpheal, TD>) {
-            ChampReference(A, NomOrdre<&U::NumeroOrpheal>(), FArticle.NumeroOrpheal, base ? base->XiOrpheal() : nullptr);
+            ChampReference(A, NomOrdre<&U::NumeroOrpheal>(), FArticle.NumeroOrpheal,
+                           base ? base->XiOrpheal() : nullptr);
         }
     });
 }
@@ -479,10 +484,12 @@ void TOrdreModificationGroupeUtilisateurs::TransfererArticle(TChampsPersistants&
     TransfererChampsDecrits<ParticuliersOrdreGroupeUtilisateurs>(A, FArticle, [&](auto D) {
         using TD = decltype(D);
         if constexpr (EstChamp<&G::Autorisations, TD>) {
-            ChampOrdinal32(A, NomOrdre<&G::Autorisations>(), FArticle.Autorisations, int32_t(TypeGenreAutorisation::GA_Consult));
+            ChampOrdinal32(A, NomOrdre<&G::Autorisations>(), FArticle.Autorisations,
+                           int32_t(TypeGenreAutorisation::GA_Consult));
         } else if constexpr (EstChamp<&G::Droits, TD>) {
             ChampOctets(A, QStringLiteral("DroitsZUB"), FArticle.Droits[TypeGenreClientMetier::GCM_ZUB]);
-            ChampOctets(A, QStringLiteral("DroitsVIESCOLAIRE"), FArticle.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE]);
+            ChampOctets(A, QStringLiteral("DroitsVIESCOLAIRE"),
+                        FArticle.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE]);
         }
     });
     if (A.EnLecture()) {
@@ -526,12 +533,14 @@ void TOrdreModificationAffectationUtilisateur::TransfererArticle(TChampsPersista
     TransfererChampsDecrits<ParticuliersOrdreAffectationUtilisateur>(A, FArticle, [&](auto D) {
         using TD = decltype(D);
         if constexpr (EstChamp<&F::NumeroServeurDonnees, TD>)
-            ChampReference(A, QString::fromUtf8(TD::name), FArticle.*TD::pointer, base ? base->XiServeurDonnees() : nullptr);
+            ChampReference(A, QString::fromUtf8(TD::name), FArticle.*TD::pointer,
+                           base ? base->XiServeurDonnees() : nullptr);
         else if constexpr (EstChamp<&F::NumeroGroupeUtilisateurs, TD>)
             ChampReference(A, QString::fromUtf8(TD::name), FArticle.*TD::pointer,
                            base ? base->XiGroupeUtilisateurs() : nullptr);
         else if constexpr (EstChamp<&F::NumeroUtilisateur, TD>)
-            ChampReference(A, QString::fromUtf8(TD::name), FArticle.*TD::pointer, base ? base->XiUtilisateur() : nullptr);
+            ChampReference(A, QString::fromUtf8(TD::name), FArticle.*TD::pointer,
+                           base ? base->XiUtilisateur() : nullptr);
     });
 }
 

@@ -29,7 +29,7 @@ struct TypeAffectationUtilisateur
     bool operator==(const TypeAffectationUtilisateur&) const = default;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeAffectationUtilisateur,
-                      (Ident, NumeroServeurDonnees, NumeroGroupeUtilisateurs, NumeroUtilisateur, Synchronise))
+                           (Ident, NumeroServeurDonnees, NumeroGroupeUtilisateurs, NumeroUtilisateur, Synchronise))
 
 // The record of a new article: every field zeroed, then marked synchronised.
 void InitialiserArticle(TypeAffectationUtilisateur& AArticle);

@@ -22,7 +22,7 @@ struct TypeServeurDonnees
     bool operator==(const TypeServeurDonnees&) const = default;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeServeurDonnees,
-                      (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication, Etat, Synchronise))
+                           (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication, Etat, Synchronise))
 
 // The record of a new article: every field zeroed, then marked synchronised.
 void InitialiserArticle(TypeServeurDonnees& AArticle);

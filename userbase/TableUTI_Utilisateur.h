@@ -39,9 +39,9 @@ struct TypeUtilisateur
     bool operator==(const TypeUtilisateur& A) const;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeUtilisateur,
-                      (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur, MotDePasse, MDPModifiable,
-                       AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP, IdentifiantCAS,
-                       NumeroOrpheal, Synchronise))
+                           (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur, MotDePasse, MDPModifiable,
+                            AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP,
+                            IdentifiantCAS, NumeroOrpheal, Synchronise))
 
 inline bool TypeUtilisateur::operator==(const TypeUtilisateur& A) const
 {

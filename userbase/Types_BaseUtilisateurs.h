@@ -35,8 +35,8 @@ struct TypeParametresPublication
     bool operator==(const TypeParametresPublication&) const = default;
 };
 ORV_DECRIRE_ENREGISTREMENT(TypeParametresPublication,
-                      (AdresseIPEcoute, PortTcpEcoute, AdresseIPEcouteAdmin, PortTcpAdmin, Chiffre, Racine,
-                       AdressesIPLocale, NomMachineLocal, AdressePublique, PortTcpPublic, DateDerniereUtilisation))
+                           (AdresseIPEcoute, PortTcpEcoute, AdresseIPEcouteAdmin, PortTcpAdmin, Chiffre, Racine,
+                            AdressesIPLocale, NomMachineLocal, AdressePublique, PortTcpPublic, DateDerniereUtilisation))
 
 // A table of the user base, in change notifications.
 enum class TypeGenreTableBU : uint8_t

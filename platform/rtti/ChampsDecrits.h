@@ -40,7 +40,10 @@ struct TChampQuelconque
 template <class T, size_t... I>
 constexpr bool InitialisableAvec(std::index_sequence<I...>)
 {
-    return requires { T{(void(I), TChampQuelconque{})...}; };
+    return requires
+    {
+        T{(void(I), TChampQuelconque{})...};
+    };
 }
 
 template <class T, size_t N = 0>
@@ -119,7 +122,7 @@ template <auto... P>
 struct TChampsParticuliers
 {
     static_assert(((NomChamp<P>() != nullptr) && ...), "an exception must name a described field");
-    static constexpr bool Contient(std::string_view ANom) { return ((ANom == NomChamp<P>()) || ...); }
+    static constexpr bool Contient([[maybe_unused]] std::string_view ANom) { return ((ANom == NomChamp<P>()) || ...); }
 };
 
 // Whether every field of T bears the name of a field of TAutre or is one of TParticuliers.
@@ -157,9 +160,8 @@ template <class T, class FComparer>
 bool MemesChamps(const T& A, const T& B, FComparer&& AComparer)
 {
     bool egaux = true;
-    boost::mp11::mp_for_each<ChampsDecrits<T>>([&](auto D) {
-        egaux = egaux && AComparer(A.*decltype(D)::pointer, B.*decltype(D)::pointer);
-    });
+    boost::mp11::mp_for_each<ChampsDecrits<T>>(
+        [&](auto D) { egaux = egaux && AComparer(A.*decltype(D)::pointer, B.*decltype(D)::pointer); });
     return egaux;
 }
 
@@ -167,6 +169,6 @@ bool MemesChamps(const T& A, const T& B, FComparer&& AComparer)
 
 // The description of the record T, whose fields are listed in parentheses as
 // BOOST_DESCRIBE_STRUCT lists them, checked against the struct.
-#define ORV_DECRIRE_ENREGISTREMENT(T, Champs)                                                                           \
-    BOOST_DESCRIBE_STRUCT(T, (), Champs)                                                                                \
+#define ORV_DECRIRE_ENREGISTREMENT(T, Champs)                                                                          \
+    BOOST_DESCRIBE_STRUCT(T, (), Champs)                                                                               \
     static_assert(::orv::DescriptionComplete<T>(), #T ": a field of the struct is missing from its description");

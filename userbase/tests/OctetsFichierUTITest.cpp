@@ -1,11 +1,14 @@
 // The bytes of a ".profils" file holding one article of every table, every field set to a value
 // of its own, ciphered values under fixed seeds: pinned as the program wrote them, so that the
 // way records reach their stored forms may change without a byte of the file changing. The
-// file read back gives the same records and the same bytes again.
+// file read back gives the same records and the same bytes again; an enumeration outside its
+// values leaves its article out, the field named.
 
 #include "foundation/ChiffrementTramontis.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
+#include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -215,6 +218,47 @@ TEST(OctetsFichierUTI, TheFileReadBackGivesTheSameRecordsAndBytes)
     EXPECT_TRUE(affectation == ecrite.Affectation);
 
     EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()).toHex().toStdString(), octets.toHex().toStdString());
+}
+
+// Each case sets one stored enumeration to 9, past its values: that article alone is refused
+// at its reading (the articles that refer to it with it), the field named in the error.
+TEST(OctetsFichierUTI, AnEnumerationPastItsValuesLeavesItsArticleOut)
+{
+    BaseRemplieFixe ecrite;
+    ecrite.Remplir();
+    const QByteArray octets = OctetsEcritsUTI(ecrite.Base.get());
+    const struct
+    {
+        const char* Champ;
+        // The byte of the field: after a text of the article, or an offset into the table's article.
+        qsizetype Position;
+        std::function<int(TBaseXiUTI&)> Nombre;
+    } cas[] = {
+        {"Etat", octets.indexOf(QByteArray("{C0}")) + 4, [](TBaseXiUTI& b) { return b.XiOrpheal()->NombreArticles(); }},
+        {"Genre", octets.indexOf(QByteArray("{0B}")) + 4 + 4 + 3,
+         [](TBaseXiUTI& b) { return b.XiServeurSecondaire()->NombreArticles(); }},
+        {"GenreUtilisateur", octets.indexOf(QByteArray("ArTi"), octets.indexOf(QByteArray("TNetUtilisateur"))) + 8,
+         [](TBaseXiUTI& b) { return b.XiUtilisateur()->NombreArticles(); }},
+        {"Autorisations", octets.indexOf(QStringLiteral("Secrétariat").toUtf8()) + 12,
+         [](TBaseXiUTI& b) { return b.XiGroupeUtilisateurs()->NombreArticles(); }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Champ);
+        ASSERT_GT(c.Position, 8);
+        QByteArray faux = octets;
+        faux[c.Position] = 9;
+        BaseRemplieFixe relue;
+        Ref<IErreur> erreur;
+        LireOctetsUTI(relue.Base.get(), faux, erreur);
+        ASSERT_TRUE(erreur);
+        QStringList messages;
+        for (const Ref<IResultat>& sous : erreur->GetTousSousResultats())
+            messages << sous->GetMessage();
+        const QString attendu = QStringLiteral("Valeur invalide du champ %1 : 9").arg(QString::fromUtf8(c.Champ));
+        EXPECT_TRUE(messages.join(QLatin1Char('|')).contains(attendu)) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(c.Nombre(*relue.BaseXi), 0);
+        EXPECT_EQ(relue.BaseXi->XiServeurDonnees()->NombreArticles(), 1);
+    }
 }
 
 } // namespace
