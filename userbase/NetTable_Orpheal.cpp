@@ -25,32 +25,4 @@ bool ValeurChiffreeDepuisNet(const TypeNetValeurChiffree& ANet, TValeurChiffreeB
     return true;
 }
 
-bool TGestionNetTableOrpheal::DeserialiserArticle(const TypeNetOrpheal& ANet, TypeOrpheal& AArticle, QString& AChamp)
-{
-    AArticle.Ident = ANet.Ident;
-    AArticle.Email = ANet.Email;
-    AArticle.Guid = ANet.Guid;
-    AArticle.Details = ANet.Details;
-    if (!EnumerationValide<TypeEtatOrpheal>(uint32_t(ANet.Etat))) {
-        AChamp = QStringLiteral("Etat");
-        return false;
-    }
-    AArticle.Etat = ANet.Etat;
-    if (!ValeurChiffreeDepuisNet(ANet.MotDePasse, AArticle.MotDePasse)) {
-        AChamp = QStringLiteral("MotDePasse");
-        return false;
-    }
-    return true;
-}
-
-void TGestionNetTableOrpheal::SerialiserArticle(const TypeOrpheal& AArticle, TypeNetOrpheal& ANet)
-{
-    ANet.Ident = AArticle.Ident;
-    ANet.Email = AArticle.Email;
-    ValeurChiffreeVersNet(AArticle.MotDePasse, ANet.MotDePasse);
-    ANet.Guid = AArticle.Guid;
-    ANet.Etat = AArticle.Etat;
-    ANet.Details = AArticle.Details;
-}
-
 } // namespace orv

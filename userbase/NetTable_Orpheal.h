@@ -1,12 +1,12 @@
 #pragma once
-// The stored form of an online account and its two conversions, and the stored form of a
-// ciphered value, which every stored record with a login or a password shares.
+// The stored form of an online account, and the stored form of a ciphered value, which every
+// stored record with a login or a password shares.
 
 #include "foundation/MotDePasseChiffre.h"
+#include "platform/rtti/ChampsDecrits.h"
 #include "serialisation/Erreur.h"
 #include "userbase/TableCP_Orpheal.h"
 
-#include <boost/describe/class.hpp>
 #include <boost/describe/enumerators.hpp>
 #include <boost/mp11/algorithm.hpp>
 #include <vector>
@@ -21,7 +21,7 @@ struct TypeNetValeurChiffree
 
     bool operator==(const TypeNetValeurChiffree&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetValeurChiffree, (), (ValeurChiffree, ModeComparaison))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetValeurChiffree, (ValeurChiffree, ModeComparaison))
 
 void ValeurChiffreeVersNet(const TValeurChiffreeBase& AValeur, TypeNetValeurChiffree& ANet);
 // False when the stored bytes cannot be deciphered: such a value would fail every later
@@ -46,14 +46,6 @@ struct TypeNetOrpheal
 
     bool operator==(const TypeNetOrpheal&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetOrpheal, (), (Ident, Email, MotDePasse, Guid, Etat, Details))
-
-class TGestionNetTableOrpheal
-{
-public:
-    // False, with the name of the faulty field in AChamp, for a value the table cannot hold.
-    [[nodiscard]] static bool DeserialiserArticle(const TypeNetOrpheal& ANet, TypeOrpheal& AArticle, QString& AChamp);
-    static void SerialiserArticle(const TypeOrpheal& AArticle, TypeNetOrpheal& ANet);
-};
+ORV_DECRIRE_ENREGISTREMENT(TypeNetOrpheal, (Ident, Email, MotDePasse, Guid, Etat, Details))
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "platform/text/Format.h"
 #include "tables/file/NetBase.h"
+#include "userbase/ChampsStockes.h"
 #include "userbase/I_InterventionsBaseUtilisateurs.h"
 
 #include <algorithm>
@@ -67,39 +68,34 @@ void AdapterGroupeLu(TNetXiBaseUtilisateurs& AItem, TypeGroupeUtilisateurs& AGro
 
 // --- Online accounts
 
+// The account's synchronisation mark is not stored.
+using ParticuliersOrpheal = TChampsParticuliers<&TypeOrpheal::Synchronise>;
+
 void TNetOrphealUTI::ConvertirDepuisNet(const TypeNetOrpheal& ANet, TypeOrpheal& AArticle, Ref<IErreur>& AErreur)
 {
-    QString champ;
-    if (!TGestionNetTableOrpheal::DeserialiserArticle(ANet, AArticle, champ))
-        ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {champ}), ANet.Ident, AErreur);
+    (void)ChampsDepuisNet<ParticuliersOrpheal, true>(*this, ANet, AArticle, AErreur);
 }
 
 void TNetOrphealUTI::ConvertirVersNet(const TypeOrpheal& AArticle, TypeNetOrpheal& ANet, uint32_t, Ref<IErreur>&)
 {
-    TGestionNetTableOrpheal::SerialiserArticle(AArticle, ANet);
+    ChampsVersNet<ParticuliersOrpheal>(AArticle, ANet);
 }
 
 // --- Data servers
 
-void TNetServeurDonnees::ConvertirDepuisNet(const TypeNetServeurDonnees& ANet, TypeServeurDonnees& AArticle, Ref<IErreur>&)
+// A server's state travels in the state block, not in the file.
+using ParticuliersServeurDonnees = TChampsParticuliers<&TypeServeurDonnees::Etat, &TypeServeurDonnees::Synchronise>;
+
+void TNetServeurDonnees::ConvertirDepuisNet(const TypeNetServeurDonnees& ANet, TypeServeurDonnees& AArticle,
+                                            Ref<IErreur>& AErreur)
 {
-    AArticle.Ident = ANet.Ident;
-    AArticle.GUID = ANet.GUID;
-    AArticle.NomSysteme = ANet.NomSysteme;
-    AArticle.NomPublie = ANet.NomPublie;
-    AArticle.FichierBase = ANet.FichierBase;
-    AArticle.ParametresPublication = ANet.ParametresPublication;
+    (void)ChampsDepuisNet<ParticuliersServeurDonnees, true>(*this, ANet, AArticle, AErreur);
 }
 
 void TNetServeurDonnees::ConvertirVersNet(const TypeServeurDonnees& AArticle, TypeNetServeurDonnees& ANet, uint32_t,
                                           Ref<IErreur>&)
 {
-    ANet.Ident = AArticle.Ident;
-    ANet.GUID = AArticle.GUID;
-    ANet.NomSysteme = AArticle.NomSysteme;
-    ANet.NomPublie = AArticle.NomPublie;
-    ANet.FichierBase = AArticle.FichierBase;
-    ANet.ParametresPublication = AArticle.ParametresPublication;
+    ChampsVersNet<ParticuliersServeurDonnees>(AArticle, ANet);
 }
 
 void TNetServeurDonnees::ApresLecture(Ref<IErreur>& AErreur)
@@ -123,36 +119,27 @@ void TNetServeurDonnees::LireEtats(IFormatter* AFormateur)
 
 // --- Secondary servers
 
+using ParticuliersServeurSecondaire =
+    TChampsParticuliers<&TypeServeurSecondaire::NumeroServeurDonnees, &TypeNetServeurSecondaire::IdentServeurDonnees,
+                        &TypeServeurSecondaire::Etat, &TypeServeurSecondaire::Synchronise>;
+
 void TNetServeurSecondaire::ConvertirDepuisNet(const TypeNetServeurSecondaire& ANet, TypeServeurSecondaire& AArticle,
                                                Ref<IErreur>& AErreur)
 {
-    AArticle.Ident = ANet.Ident;
-    AArticle.GUID = ANet.GUID;
-    AArticle.NomPublie = ANet.NomPublie;
-    if (!EnumerationValide<TypeGenreServeurSecondaire>(uint32_t(ANet.Genre))) {
-        ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(), {QStringLiteral("Genre"), int32_t(ANet.Genre)}),
-                              ANet.Ident, AErreur);
+    if (!ChampsDepuisNet<ParticuliersServeurSecondaire, true>(*this, ANet, AArticle, AErreur))
         return;
-    }
-    AArticle.Genre = ANet.Genre;
     TBaseXiUTI* base = BaseUTI();
-    if (!ResoudreIdent(base ? base->XiServeurDonnees() : nullptr, ANet.IdentServeurDonnees, true,
-                       AArticle.NumeroServeurDonnees, AErreur))
-        return;
-    AArticle.ParametresPublication = ANet.ParametresPublication;
+    ResoudreIdent(base ? base->XiServeurDonnees() : nullptr, ANet.IdentServeurDonnees, true,
+                  AArticle.NumeroServeurDonnees, AErreur);
 }
 
 void TNetServeurSecondaire::ConvertirVersNet(const TypeServeurSecondaire& AArticle, TypeNetServeurSecondaire& ANet,
                                              uint32_t, Ref<IErreur>& AErreur)
 {
-    ANet.Ident = AArticle.Ident;
-    ANet.GUID = AArticle.GUID;
-    ANet.NomPublie = AArticle.NomPublie;
-    ANet.Genre = AArticle.Genre;
+    ChampsVersNet<ParticuliersServeurSecondaire>(AArticle, ANet);
     TBaseXiUTI* base = BaseUTI();
     ResoudreNumero(base ? base->XiServeurDonnees() : nullptr, AArticle.NumeroServeurDonnees, true,
                    ANet.IdentServeurDonnees, AErreur);
-    ANet.ParametresPublication = AArticle.ParametresPublication;
 }
 
 void TNetServeurSecondaire::EcrireEtats(IFormatter* AFormateur)
@@ -169,36 +156,13 @@ void TNetServeurSecondaire::LireEtats(IFormatter* AFormateur)
 
 // --- Users
 
+using ParticuliersUtilisateur = TChampsParticuliers<&TypeUtilisateur::NumeroOrpheal, &TypeNetUtilisateur::IdentOrpheal,
+                                                    &TypeUtilisateur::Synchronise>;
+
 void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur)
 {
-    AArticle.Ident = ANet.Ident;
-    if (!EnumerationValide<TypeGenreUtilisateur>(uint32_t(ANet.GenreUtilisateur))) {
-        ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(),
-                                     {QStringLiteral("GenreUtilisateur"), int32_t(ANet.GenreUtilisateur)}),
-                              ANet.Ident, AErreur);
+    if (!ChampsDepuisNet<ParticuliersUtilisateur, true>(*this, ANet, AArticle, AErreur))
         return;
-    }
-    AArticle.GenreUtilisateur = ANet.GenreUtilisateur;
-    AArticle.Civilite = ANet.Civilite;
-    AArticle.Nom = ANet.Nom;
-    AArticle.Prenom = ANet.Prenom;
-    if (!ValeurChiffreeDepuisNet(ANet.LoginUtilisateur, AArticle.LoginUtilisateur)) {
-        ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {QStringLiteral("LoginUtilisateur")}),
-                              ANet.Ident, AErreur);
-        return;
-    }
-    if (!ValeurChiffreeDepuisNet(ANet.MotDePasse, AArticle.MotDePasse)) {
-        ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {QStringLiteral("MotDePasse")}),
-                              ANet.Ident, AErreur);
-        return;
-    }
-    AArticle.MDPModifiable = ANet.MDPModifiable;
-    AArticle.AdminPotentiel = ANet.AdminPotentiel;
-    AArticle.Email = ANet.Email;
-    AArticle.NumTelephoneFixe = ANet.NumTelephoneFixe;
-    AArticle.NumTelephonePortable = ANet.NumTelephonePortable;
-    AArticle.IdentifiantLDAP = ANet.IdentifiantLDAP;
-    AArticle.IdentifiantCAS = ANet.IdentifiantCAS;
     TBaseXiUTI* base = BaseUTI();
     ResoudreIdent(base ? base->XiOrpheal() : nullptr, ANet.IdentOrpheal, false, AArticle.NumeroOrpheal, AErreur);
 }
@@ -206,31 +170,23 @@ void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUti
 void TNetUtilisateur::ConvertirVersNet(const TypeUtilisateur& AArticle, TypeNetUtilisateur& ANet, uint32_t,
                                        Ref<IErreur>& AErreur)
 {
-    ANet.Ident = AArticle.Ident;
-    ANet.GenreUtilisateur = AArticle.GenreUtilisateur;
-    ANet.Civilite = AArticle.Civilite;
-    ANet.Nom = AArticle.Nom;
-    ANet.Prenom = AArticle.Prenom;
-    ValeurChiffreeVersNet(AArticle.LoginUtilisateur, ANet.LoginUtilisateur);
-    ValeurChiffreeVersNet(AArticle.MotDePasse, ANet.MotDePasse);
-    ANet.MDPModifiable = AArticle.MDPModifiable;
-    ANet.AdminPotentiel = AArticle.AdminPotentiel;
-    ANet.Email = AArticle.Email;
-    ANet.NumTelephoneFixe = AArticle.NumTelephoneFixe;
-    ANet.NumTelephonePortable = AArticle.NumTelephonePortable;
-    ANet.IdentifiantLDAP = AArticle.IdentifiantLDAP;
-    ANet.IdentifiantCAS = AArticle.IdentifiantCAS;
+    ChampsVersNet<ParticuliersUtilisateur>(AArticle, ANet);
     TBaseXiUTI* base = BaseUTI();
     ResoudreNumero(base ? base->XiOrpheal() : nullptr, AArticle.NumeroOrpheal, false, ANet.IdentOrpheal, AErreur);
 }
 
 // --- Groups
 
+// The level is stored as a Cardinal whose low byte holds it.
+using ParticuliersGroupeUtilisateurs =
+    TChampsParticuliers<&TypeGroupeUtilisateurs::Autorisations, &TypeGroupeUtilisateurs::NumeroOrpheal,
+                        &TypeNetGroupeUtilisateurs::IdentOrpheal, &TypeGroupeUtilisateurs::Synchronise>;
+
 void TNetGroupeUtilisateurs::ConvertirDepuisNet(const TypeNetGroupeUtilisateurs& ANet, TypeGroupeUtilisateurs& AArticle,
                                                 Ref<IErreur>& AErreur)
 {
-    AArticle.Ident = ANet.Ident;
-    AArticle.Nom = ANet.Nom;
+    if (!ChampsDepuisNet<ParticuliersGroupeUtilisateurs, true>(*this, ANet, AArticle, AErreur))
+        return;
     const uint32_t autorisations = ANet.Autorisations & 0xFF;
     if (!EnumerationValide<TypeGenreAutorisation>(autorisations)) {
         ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(),
@@ -239,10 +195,6 @@ void TNetGroupeUtilisateurs::ConvertirDepuisNet(const TypeNetGroupeUtilisateurs&
         return;
     }
     AArticle.Autorisations = TypeGenreAutorisation(autorisations);
-    AArticle.ConnexionAutorisee = ANet.ConnexionAutorisee;
-    AArticle.Droits = ANet.Droits;
-    AArticle.DeconnexionAuto = ANet.DeconnexionAuto;
-    AArticle.DelaiDeconnexion = ANet.DelaiDeconnexion;
     TBaseXiUTI* base = BaseUTI();
     if (!ResoudreIdent(base ? base->XiOrpheal() : nullptr, ANet.IdentOrpheal, false, AArticle.NumeroOrpheal, AErreur))
         return;
@@ -252,23 +204,24 @@ void TNetGroupeUtilisateurs::ConvertirDepuisNet(const TypeNetGroupeUtilisateurs&
 void TNetGroupeUtilisateurs::ConvertirVersNet(const TypeGroupeUtilisateurs& AArticle, TypeNetGroupeUtilisateurs& ANet,
                                               uint32_t, Ref<IErreur>& AErreur)
 {
-    ANet.Ident = AArticle.Ident;
-    ANet.Nom = AArticle.Nom;
+    ChampsVersNet<ParticuliersGroupeUtilisateurs>(AArticle, ANet);
     ANet.Autorisations = uint32_t(AArticle.Autorisations);
-    ANet.ConnexionAutorisee = AArticle.ConnexionAutorisee;
-    ANet.Droits = AArticle.Droits;
-    ANet.DeconnexionAuto = AArticle.DeconnexionAuto;
-    ANet.DelaiDeconnexion = AArticle.DelaiDeconnexion;
     TBaseXiUTI* base = BaseUTI();
     ResoudreNumero(base ? base->XiOrpheal() : nullptr, AArticle.NumeroOrpheal, false, ANet.IdentOrpheal, AErreur);
 }
 
 // --- Assignments
 
+using ParticuliersAffectationUtilisateur = TChampsParticuliers<
+    &TypeAffectationUtilisateur::NumeroServeurDonnees, &TypeAffectationUtilisateur::NumeroUtilisateur,
+    &TypeAffectationUtilisateur::NumeroGroupeUtilisateurs, &TypeNetAffectationUtilisateur::IdentServeurDonnees,
+    &TypeNetAffectationUtilisateur::IdentUtilisateur, &TypeNetAffectationUtilisateur::IdentGroupeUtilisateurs,
+    &TypeAffectationUtilisateur::Synchronise>;
+
 void TNetAffectationUtilisateur::ConvertirDepuisNet(const TypeNetAffectationUtilisateur& ANet,
                                                     TypeAffectationUtilisateur& AArticle, Ref<IErreur>& AErreur)
 {
-    AArticle.Ident = ANet.Ident;
+    (void)ChampsDepuisNet<ParticuliersAffectationUtilisateur, true>(*this, ANet, AArticle, AErreur);
     TBaseXiUTI* base = BaseUTI();
     if (!base) {
         ErreurDeserialisation(NetXiBaseUtilisateurs_RS_TableObsolete(), ANet.Ident, AErreur);
@@ -283,7 +236,7 @@ void TNetAffectationUtilisateur::ConvertirDepuisNet(const TypeNetAffectationUtil
 void TNetAffectationUtilisateur::ConvertirVersNet(const TypeAffectationUtilisateur& AArticle,
                                                   TypeNetAffectationUtilisateur& ANet, uint32_t, Ref<IErreur>& AErreur)
 {
-    ANet.Ident = AArticle.Ident;
+    ChampsVersNet<ParticuliersAffectationUtilisateur>(AArticle, ANet);
     TBaseXiUTI* base = BaseUTI();
     if (!base)
         return;

@@ -19,7 +19,8 @@ struct TypeNetServeurDonnees
 
     bool operator==(const TypeNetServeurDonnees&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetServeurDonnees, (), (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetServeurDonnees,
+                           (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication))
 
 struct TypeNetServeurSecondaire
 {
@@ -32,8 +33,8 @@ struct TypeNetServeurSecondaire
 
     bool operator==(const TypeNetServeurSecondaire&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetServeurSecondaire, (),
-                      (Ident, GUID, NomPublie, Genre, IdentServeurDonnees, ParametresPublication))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetServeurSecondaire,
+                           (Ident, GUID, NomPublie, Genre, IdentServeurDonnees, ParametresPublication))
 
 struct TypeNetUtilisateur
 {
@@ -55,10 +56,9 @@ struct TypeNetUtilisateur
 
     bool operator==(const TypeNetUtilisateur&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetUtilisateur, (),
-                      (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur, MotDePasse, MDPModifiable,
-                       AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP, IdentifiantCAS,
-                       IdentOrpheal))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateur, (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur,
+                                                MotDePasse, MDPModifiable, AdminPotentiel, Email, NumTelephoneFixe,
+                                                NumTelephonePortable, IdentifiantLDAP, IdentifiantCAS, IdentOrpheal))
 
 struct TypeNetGroupeUtilisateurs
 {
@@ -73,9 +73,8 @@ struct TypeNetGroupeUtilisateurs
 
     bool operator==(const TypeNetGroupeUtilisateurs&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetGroupeUtilisateurs, (),
-                      (Ident, Nom, Autorisations, ConnexionAutorisee, Droits, DeconnexionAuto, DelaiDeconnexion,
-                       IdentOrpheal))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateurs, (Ident, Nom, Autorisations, ConnexionAutorisee, Droits,
+                                                       DeconnexionAuto, DelaiDeconnexion, IdentOrpheal))
 
 struct TypeNetAffectationUtilisateur
 {
@@ -86,8 +85,8 @@ struct TypeNetAffectationUtilisateur
 
     bool operator==(const TypeNetAffectationUtilisateur&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetAffectationUtilisateur, (),
-                      (Ident, IdentServeurDonnees, IdentUtilisateur, IdentGroupeUtilisateurs))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetAffectationUtilisateur,
+                           (Ident, IdentServeurDonnees, IdentUtilisateur, IdentGroupeUtilisateurs))
 
 class TNetOrphealUTI : public TNetXiBaseUtilisateursType<TypeOrpheal, TypeNetOrpheal>
 {

@@ -6,6 +6,7 @@
 #include "platform/text/Format.h"
 #include "tables/file/NetBase.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
+#include "userbase/ChampsStockes.h"
 
 namespace orv {
 
@@ -48,11 +49,21 @@ QString NomProduitFichier(TNetXiBaseUtilisateurs& AItem)
     return AItem.GetInfosBase() ? AItem.GetInfosBase()->GetVersionFichier().NomApplication : QString();
 }
 
+// What the older user forms keep otherwise than the current one: the kind in a Cardinal's low
+// byte, the ciphered values as the hexadecimal text of their fixed form, the name alone in the
+// oldest forms, the account as an ident.
+using ParticuliersUtilisateurAncien =
+    TChampsParticuliers<&TypeNetUtilisateurAvant_3_0_2::GenreUtilisateur,
+                        &TypeNetUtilisateurAvant_3_0_2::NomUtilisateur,
+                        &TypeNetUtilisateurAvant_3_0_2::LoginUtilisateurHexa,
+                        &TypeNetUtilisateurAvant_3_0_2::MotDePasseHexa, &TypeNetUtilisateurAvant_3_0_2::IdentOrpheal>;
+
 // The fields the older user forms share with each other; False with the error set.
 template <class TNet>
 bool UtilisateurCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur)
 {
-    AArticle.Ident = ANet.Ident;
+    if (!ChampsDepuisNet<ParticuliersUtilisateurAncien, false>(AItem, ANet, AArticle, AErreur))
+        return false;
     if (!GenreUtilisateurDepuisCardinal(ANet.GenreUtilisateur, AArticle.GenreUtilisateur)) {
         AItem.ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(),
                                        {QStringLiteral("GenreUtilisateur"), int32_t(ANet.GenreUtilisateur)}),
@@ -69,10 +80,6 @@ bool UtilisateurCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, TypeUtil
                                 ANet.Ident, AErreur);
         return false;
     }
-    AArticle.MDPModifiable = ANet.MDPModifiable;
-    AArticle.AdminPotentiel = ANet.AdminPotentiel;
-    AArticle.Email = ANet.Email;
-    AArticle.IdentifiantLDAP = ANet.IdentifiantLDAP;
     return true;
 }
 
@@ -85,12 +92,19 @@ void DroitsAvant_3_0_2(const QString& AProduit, const std::vector<uint8_t>& ADro
     AArticle.ConnexionAutorisee[genre] = true;
 }
 
+// What the older group forms keep otherwise than the current one: the level in a Cardinal's low
+// byte, the rights of one kind of client (two in the latest), the account as an ident.
+using ParticuliersGroupeAncien =
+    TChampsParticuliers<&TypeNetGroupeUtilisateursAvant_4_0_0::Autorisations,
+                        &TypeNetGroupeUtilisateursAvant_4_0_0::Droits, &TypeNetGroupeUtilisateursAvant_4_0_0::DroitsZUB,
+                        &TypeNetGroupeUtilisateursAvant_4_0_0::IdentOrpheal>;
+
 template <class TNet>
 bool GroupeCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet,
                   TypeGroupeUtilisateurs& AArticle, Ref<IErreur>& AErreur)
 {
-    AArticle.Ident = ANet.Ident;
-    AArticle.Nom = ANet.Nom;
+    if (!ChampsDepuisNet<ParticuliersGroupeAncien, false>(AItem, ANet, AArticle, AErreur))
+        return false;
     const uint32_t autorisations = ANet.Autorisations & 0xFF;
     if (!EnumerationValide<TypeGenreAutorisation>(autorisations)) {
         AItem.ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(),
@@ -99,8 +113,6 @@ bool GroupeCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet,
         return false;
     }
     AArticle.Autorisations = TypeGenreAutorisation(autorisations);
-    AArticle.DeconnexionAuto = ANet.DeconnexionAuto;
-    AArticle.DelaiDeconnexion = ANet.DelaiDeconnexion;
     return true;
 }
 
@@ -131,12 +143,6 @@ void TNetUtilisateurAvant_3_0_3::ConvertirDepuisNet(const TypeNetUtilisateurAvan
 {
     if (!UtilisateurCommun(*this, ANet, AArticle, AErreur))
         return;
-    AArticle.Civilite = ANet.Civilite;
-    AArticle.Nom = ANet.Nom;
-    AArticle.Prenom = ANet.Prenom;
-    AArticle.NumTelephoneFixe = ANet.NumTelephoneFixe;
-    AArticle.NumTelephonePortable = ANet.NumTelephonePortable;
-    AArticle.IdentifiantCAS = ANet.IdentifiantCAS;
     TBaseXiUTI* base = BaseUTI();
     ResoudreIdent(base ? base->XiOrpheal() : nullptr, ANet.IdentOrpheal, false, AArticle.NumeroOrpheal, AErreur);
 }
@@ -186,10 +192,17 @@ void TNetGroupeUtilisateursAvant_4_0_0::ConvertirDepuisNet(const TypeNetGroupeUt
 
 // --- Assignments
 
+// The data server's ident is a profile server's, translated.
+using ParticuliersAffectationAncienne =
+    TChampsParticuliers<&TypeNetAffectationUtilisateurAvant_4_0_0::IdentServeurDonnees,
+                        &TypeNetAffectationUtilisateurAvant_4_0_0::IdentUtilisateur,
+                        &TypeNetAffectationUtilisateurAvant_4_0_0::IdentGroupeUtilisateurs>;
+
 void TNetAffectationUtilisateurAvant_4_0_0::ConvertirDepuisNet(const TypeNetAffectationUtilisateurAvant_4_0_0& ANet,
                                                                TypeAffectationUtilisateur& AArticle, Ref<IErreur>& AErreur)
 {
-    AArticle.Ident = ANet.Ident;
+    if (!ChampsDepuisNet<ParticuliersAffectationAncienne, false>(*this, ANet, AArticle, AErreur))
+        return;
     TDictionnaireConvertisseurs* convertisseurs = Convertisseurs();
     TBaseXiUTI* base = BaseUTI();
     if (!convertisseurs || !convertisseurs->ContainsKey(NomTranslateurProfilServeur) || !base) {

@@ -30,9 +30,9 @@ struct TypeNetUtilisateurAvant_3_0_1
 
     bool operator==(const TypeNetUtilisateurAvant_3_0_1&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetUtilisateurAvant_3_0_1, (),
-                      (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa, MDPModifiable,
-                       AdminPotentiel, Email, IdentifiantLDAP))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_1,
+                           (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa,
+                            MDPModifiable, AdminPotentiel, Email, IdentifiantLDAP))
 
 // The stored serialiser walks a record's own fields: each form lists all of its fields.
 struct TypeNetUtilisateurAvant_3_0_2
@@ -50,9 +50,9 @@ struct TypeNetUtilisateurAvant_3_0_2
 
     bool operator==(const TypeNetUtilisateurAvant_3_0_2&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetUtilisateurAvant_3_0_2, (),
-                      (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa, MDPModifiable,
-                       AdminPotentiel, Email, IdentifiantLDAP, IdentOrpheal))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_2,
+                           (Ident, GenreUtilisateur, NomUtilisateur, LoginUtilisateurHexa, MotDePasseHexa,
+                            MDPModifiable, AdminPotentiel, Email, IdentifiantLDAP, IdentOrpheal))
 
 struct TypeNetUtilisateurAvant_3_0_3
 {
@@ -74,10 +74,10 @@ struct TypeNetUtilisateurAvant_3_0_3
 
     bool operator==(const TypeNetUtilisateurAvant_3_0_3&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetUtilisateurAvant_3_0_3, (),
-                      (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateurHexa, MotDePasseHexa,
-                       MDPModifiable, AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP,
-                       IdentifiantCAS, IdentOrpheal))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetUtilisateurAvant_3_0_3,
+                           (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateurHexa, MotDePasseHexa,
+                            MDPModifiable, AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable,
+                            IdentifiantLDAP, IdentifiantCAS, IdentOrpheal))
 
 struct TypeNetGroupeUtilisateursAvant_3_0_1
 {
@@ -90,8 +90,8 @@ struct TypeNetGroupeUtilisateursAvant_3_0_1
 
     bool operator==(const TypeNetGroupeUtilisateursAvant_3_0_1&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetGroupeUtilisateursAvant_3_0_1, (),
-                      (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_3_0_1,
+                           (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion))
 
 struct TypeNetGroupeUtilisateursAvant_3_0_2
 {
@@ -105,8 +105,8 @@ struct TypeNetGroupeUtilisateursAvant_3_0_2
 
     bool operator==(const TypeNetGroupeUtilisateursAvant_3_0_2&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetGroupeUtilisateursAvant_3_0_2, (),
-                      (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion, IdentOrpheal))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_3_0_2,
+                           (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion, IdentOrpheal))
 
 struct TypeNetGroupeUtilisateursAvant_4_0_0
 {
@@ -121,8 +121,8 @@ struct TypeNetGroupeUtilisateursAvant_4_0_0
 
     bool operator==(const TypeNetGroupeUtilisateursAvant_4_0_0&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetGroupeUtilisateursAvant_4_0_0, (),
-                      (Ident, Nom, Autorisations, Droits, DeconnexionAuto, DelaiDeconnexion, IdentOrpheal, DroitsZUB))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetGroupeUtilisateursAvant_4_0_0, (Ident, Nom, Autorisations, Droits, DeconnexionAuto,
+                                                                  DelaiDeconnexion, IdentOrpheal, DroitsZUB))
 
 using TypeNetAffectationUtilisateurAvant_4_0_0 = TypeNetAffectationUtilisateur;
 
@@ -139,8 +139,8 @@ struct TypeNetProfilServeurAvant_4_0_0
 
     bool operator==(const TypeNetProfilServeurAvant_4_0_0&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeNetProfilServeurAvant_4_0_0, (),
-                      (Ident, Nom, PortTcpEcoute, BaseAssociee, PosteHote, AdresseHote, Iconifier, DemarrerEnService))
+ORV_DECRIRE_ENREGISTREMENT(TypeNetProfilServeurAvant_4_0_0, (Ident, Nom, PortTcpEcoute, BaseAssociee, PosteHote,
+                                                             AdresseHote, Iconifier, DemarrerEnService))
 
 class TNetUtilisateurAvant_3_0_1 : public TNetXiBaseUtilisateursType<TypeUtilisateur, TypeNetUtilisateurAvant_3_0_1>
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/I_InformationApplication.h"
 #include "platform/journal/JournalSysteme.h"
+#include "platform/rtti/ChampsDecrits.h"
 #include "platform/text/Format.h"
 #include "serialisation/SerialisationGenerique.h"
 #include "tables/file/NetXi.h"
@@ -9,6 +10,8 @@
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
 #include <QCoreApplication>
+#include <boost/describe/enumerators.hpp>
+#include <type_traits>
 
 namespace orv {
 
@@ -91,26 +94,68 @@ void ChampOctets(TChampsPersistants& A, const QString& ANom, std::vector<uint8_t
     AOctets = std::move(lus);
 }
 
-// The publication parameters of a server; Chiffre and Racine only where they travel.
-void ChampsPublication(TChampsPersistants& A, TypeParametresPublication& AParametres, bool AChiffreEtRacine)
+// A field of a change order when nothing else is said of it: a value through the formatter, an
+// enumeration as an ordinal of its own width checked against its values on reading, a login
+// or a password as its storage text.
+template <class V>
+void ChampOrdre(TChampsPersistants& A, const QString& ANom, V& AValeur)
 {
-    A.Champ(QStringLiteral("AdresseIPEcoute"), AParametres.AdresseIPEcoute);
-    A.Champ(QStringLiteral("PortTcpEcoute"), AParametres.PortTcpEcoute);
-    A.Champ(QStringLiteral("AdresseIPEcouteAdmin"), AParametres.AdresseIPEcouteAdmin);
-    A.Champ(QStringLiteral("PortTcpAdmin"), AParametres.PortTcpAdmin);
-    if (AChiffreEtRacine) {
-        A.Champ(QStringLiteral("Chiffre"), AParametres.Chiffre);
-        A.Champ(QStringLiteral("Racine"), AParametres.Racine);
+    if constexpr (std::is_enum_v<V>) {
+        static_assert(sizeof(V) == 1, "a wider enumeration travels by hand");
+        ChampOrdinal8(A, ANom, AValeur,
+                      int32_t(boost::mp11::mp_size<boost::describe::describe_enumerators<V>>::value) - 1);
+    } else if constexpr (std::is_base_of_v<TValeurChiffreeBase, V>) {
+        ChampStockage(A, ANom, AValeur);
+    } else {
+        A.Champ(ANom, AValeur);
     }
+}
+
+// The fields of ARecord in the order of its description, each as ChampOrdre carries it, except
+// those of TParticuliers, handed to AParticulier with their descriptor: the caller carries them
+// where and as they travel, or leaves them out.
+template <class TParticuliers, class T, class FParticulier>
+void TransfererChampsDecrits(TChampsPersistants& A, T& ARecord, FParticulier&& AParticulier)
+{
+    boost::mp11::mp_for_each<ChampsDecrits<T>>([&](auto D) {
+        using TD = decltype(D);
+        if constexpr (TParticuliers::Contient(TD::name))
+            AParticulier(D);
+        else
+            ChampOrdre(A, QString::fromUtf8(TD::name), ARecord.*TD::pointer);
+    });
+}
+
+// A field named through its member pointer, carried as ChampOrdre carries it.
+template <auto P, class T>
+void ChampOrdreNomme(TChampsPersistants& A, T& ARecord)
+{
+    ChampOrdre(A, QString::fromUtf8(NomChamp<P>()), ARecord.*P);
+}
+
+template <auto P>
+QString NomOrdre()
+{
+    return QString::fromUtf8(NomChamp<P>());
+}
+
+// The publication parameters of a server; Chiffre and Racine only where they travel; the local
+// addresses behind a two-byte count.
+using ParticuliersOrdrePublication =
+    TChampsParticuliers<&TypeParametresPublication::Chiffre, &TypeParametresPublication::Racine,
+                        &TypeParametresPublication::AdressesIPLocale>;
+
+void AdressesLocales(TChampsPersistants& A, std::vector<QString>& AAdresses)
+{
     IFormatter* formateur = A.Formateur();
     if (A.EnTrace()) {
-        A.Trace(QStringLiteral("AdressesIPLocale"), QString::number(AParametres.AdressesIPLocale.size()));
+        A.Trace(NomOrdre<&TypeParametresPublication::AdressesIPLocale>(), QString::number(AAdresses.size()));
     } else if (!A.EnLecture()) {
         // The count has two bytes: more addresses cannot be written faithfully.
-        if (AParametres.AdressesIPLocale.size() > 0xFFFFu)
+        if (AAdresses.size() > 0xFFFFu)
             throw EWriteError();
-        formateur->WriteWord(uint16_t(AParametres.AdressesIPLocale.size()));
-        for (const QString& adresse : AParametres.AdressesIPLocale)
+        formateur->WriteWord(uint16_t(AAdresses.size()));
+        for (const QString& adresse : AAdresses)
             formateur->WriteString(adresse);
     } else {
         uint16_t nombre = 0;
@@ -124,12 +169,20 @@ void ChampsPublication(TChampsPersistants& A, TypeParametresPublication& AParame
             formateur->ReadString(adresse);
             adresses.push_back(std::move(adresse));
         }
-        AParametres.AdressesIPLocale = std::move(adresses);
+        AAdresses = std::move(adresses);
     }
-    A.Champ(QStringLiteral("NomMachineLocal"), AParametres.NomMachineLocal);
-    A.Champ(QStringLiteral("AdressePublique"), AParametres.AdressePublique);
-    A.Champ(QStringLiteral("PortTcpPublic"), AParametres.PortTcpPublic);
-    A.Champ(QStringLiteral("DateDerniereUtilisation"), AParametres.DateDerniereUtilisation);
+}
+
+void ChampsPublication(TChampsPersistants& A, TypeParametresPublication& AParametres, bool AChiffreEtRacine)
+{
+    using P = TypeParametresPublication;
+    TransfererChampsDecrits<ParticuliersOrdrePublication>(A, AParametres, [&](auto D) {
+        using TD = decltype(D);
+        if constexpr (EstChamp<&P::AdressesIPLocale, TD>)
+            AdressesLocales(A, AParametres.AdressesIPLocale);
+        else if (AChiffreEtRacine)
+            ChampOrdre(A, QString::fromUtf8(TD::name), AParametres.*TD::pointer);
+    });
 }
 
 // The application kind of the controller, whose user base is the reference of every copy.
@@ -279,15 +332,20 @@ TOrdreModificationServeurDonnees::TOrdreModificationServeurDonnees(IInterlocuteu
 {
 }
 
+// The state travels before the publication parameters; the synchronisation mark stays here.
+using ParticuliersOrdreServeurDonnees =
+    TChampsParticuliers<&TypeServeurDonnees::ParametresPublication, &TypeServeurDonnees::Etat,
+                        &TypeServeurDonnees::Synchronise>;
+
 void TOrdreModificationServeurDonnees::TransfererArticle(TChampsPersistants& A)
 {
-    A.Champ(QStringLiteral("Ident"), FArticle.Ident);
-    A.Champ(QStringLiteral("GUID"), FArticle.GUID);
-    A.Champ(QStringLiteral("NomSysteme"), FArticle.NomSysteme);
-    A.Champ(QStringLiteral("NomPublie"), FArticle.NomPublie);
-    A.Champ(QStringLiteral("FichierBase"), FArticle.FichierBase);
-    ChampOrdinal8(A, QStringLiteral("Etat"), FArticle.Etat, int32_t(TypeEtatServeur::ES_EnService));
-    ChampsPublication(A, FArticle.ParametresPublication, false);
+    using S = TypeServeurDonnees;
+    TransfererChampsDecrits<ParticuliersOrdreServeurDonnees>(A, FArticle, [&](auto D) {
+        if constexpr (EstChamp<&S::ParametresPublication, decltype(D)>) {
+            ChampOrdreNomme<&S::Etat>(A, FArticle);
+            ChampsPublication(A, FArticle.ParametresPublication, false);
+        }
+    });
 }
 
 void TOrdreModificationServeurDonnees::Traiter(Ref<IResultat>& AReponse)
@@ -313,17 +371,24 @@ TOrdreModificationServeurSecondaire::TOrdreModificationServeurSecondaire(IInterl
 {
 }
 
+using ParticuliersOrdreServeurSecondaire =
+    TChampsParticuliers<&TypeServeurSecondaire::NumeroServeurDonnees, &TypeServeurSecondaire::ParametresPublication,
+                        &TypeServeurSecondaire::Etat, &TypeServeurSecondaire::Synchronise>;
+
 void TOrdreModificationServeurSecondaire::TransfererArticle(TChampsPersistants& A)
 {
+    using S = TypeServeurSecondaire;
     TBaseXiUTI* base = Base();
-    A.Champ(QStringLiteral("Ident"), FArticle.Ident);
-    A.Champ(QStringLiteral("GUID"), FArticle.GUID);
-    A.Champ(QStringLiteral("NomPublie"), FArticle.NomPublie);
-    ChampOrdinal8(A, QStringLiteral("Genre"), FArticle.Genre, int32_t(TypeGenreServeurSecondaire::GSS_Relais));
-    ChampReference(A, QStringLiteral("NumeroServeurDonnees"), FArticle.NumeroServeurDonnees,
-                   base ? base->XiServeurDonnees() : nullptr);
-    ChampOrdinal8(A, QStringLiteral("Etat"), FArticle.Etat, int32_t(TypeEtatServeur::ES_EnService));
-    ChampsPublication(A, FArticle.ParametresPublication, true);
+    TransfererChampsDecrits<ParticuliersOrdreServeurSecondaire>(A, FArticle, [&](auto D) {
+        using TD = decltype(D);
+        if constexpr (EstChamp<&S::NumeroServeurDonnees, TD>) {
+            ChampReference(A, NomOrdre<&S::NumeroServeurDonnees>(), FArticle.NumeroServeurDonnees,
+                           base ? base->XiServeurDonnees() : nullptr);
+        } else if constexpr (EstChamp<&S::ParametresPublication, TD>) {
+            ChampOrdreNomme<&S::Etat>(A, FArticle);
+            ChampsPublication(A, FArticle.ParametresPublication, true);
+        }
+    });
 }
 
 void TOrdreModificationServeurSecondaire::Traiter(Ref<IResultat>& AReponse)
@@ -349,32 +414,37 @@ TOrdreModificationUtilisateur::TOrdreModificationUtilisateur(IInterlocuteur* AIn
 {
 }
 
+// The kind of user travels after AdminPotentiel, as a 4-byte ordinal; the password only to
+// server kinds; the synchronisation mark stays here.
+using ParticuliersOrdreUtilisateur =
+    TChampsParticuliers<&TypeUtilisateur::GenreUtilisateur, &TypeUtilisateur::MotDePasse,
+                        &TypeUtilisateur::AdminPotentiel, &TypeUtilisateur::NumeroOrpheal,
+                        &TypeUtilisateur::Synchronise>;
+
 void TOrdreModificationUtilisateur::TransfererArticle(TChampsPersistants& A)
 {
+    using U = TypeUtilisateur;
     TBaseXiUTI* base = Base();
-    A.Champ(QStringLiteral("Ident"), FArticle.Ident);
-    A.Champ(QStringLiteral("Civilite"), FArticle.Civilite);
-    A.Champ(QStringLiteral("Nom"), FArticle.Nom);
-    A.Champ(QStringLiteral("Prenom"), FArticle.Prenom);
-    ChampStockage(A, QStringLiteral("LoginUtilisateur"), FArticle.LoginUtilisateur);
-    if (A.EnLecture() || EstGenreServeurBU(FGenreDestinataire)) {
-        ChampStockage(A, QStringLiteral("MotDePasse"), FArticle.MotDePasse);
-    } else {
-        // The password stays here: a valid ciphered empty value takes its place.
-        TypeMotDePasseChiffre vide;
-        vide.SetEnClair(QString());
-        ChampStockage(A, QStringLiteral("MotDePasse"), vide);
-    }
-    A.Champ(QStringLiteral("MDPModifiable"), FArticle.MDPModifiable);
-    A.Champ(QStringLiteral("AdminPotentiel"), FArticle.AdminPotentiel);
-    ChampOrdinal32(A, QStringLiteral("GenreUtilisateur"), FArticle.GenreUtilisateur,
-                   int32_t(TypeGenreUtilisateur::GU_Standard));
-    A.Champ(QStringLiteral("Email"), FArticle.Email);
-    A.Champ(QStringLiteral("NumTelephoneFixe"), FArticle.NumTelephoneFixe);
-    A.Champ(QStringLiteral("NumTelephonePortable"), FArticle.NumTelephonePortable);
-    A.Champ(QStringLiteral("IdentifiantLDAP"), FArticle.IdentifiantLDAP);
-    A.Champ(QStringLiteral("IdentifiantCAS"), FArticle.IdentifiantCAS);
-    ChampReference(A, QStringLiteral("NumeroOrpheal"), FArticle.NumeroOrpheal, base ? base->XiOrpheal() : nullptr);
+    TransfererChampsDecrits<ParticuliersOrdreUtilisateur>(A, FArticle, [&](auto D) {
+        using TD = decltype(D);
+        if constexpr (EstChamp<&U::MotDePasse, TD>) {
+            if (A.EnLecture() || EstGenreServeurBU(FGenreDestinataire)) {
+                ChampStockage(A, NomOrdre<&U::MotDePasse>(), FArticle.MotDePasse);
+            } else {
+                // The password stays here: a valid ciphered empty value takes its place.
+                TypeMotDePasseChiffre vide;
+                vide.SetEnClair(QString());
+                ChampStockage(A, NomOrdre<&U::MotDePasse>(), vide);
+            }
+        } else if constexpr (EstChamp<&U::AdminPotentiel, TD>) {
+            ChampOrdreNomme<&U::AdminPotentiel>(A, FArticle);
+            ChampOrdinal32(A, NomOrdre<&U::GenreUtilisateur>(), FArticle.GenreUtilisateur,
+                           int32_t(TypeGenreUtilisateur::GU_Standard));
+        } else if constexpr (EstChamp<&U::NumeroOrpheal, TD>) {
+            ChampReference(A, NomOrdre<&U::NumeroOrpheal>(), FArticle.NumeroOrpheal,
+                           base ? base->XiOrpheal() : nullptr);
+        }
+    });
 }
 
 void TOrdreModificationUtilisateur::Traiter(Ref<IResultat>& AReponse)
@@ -400,16 +470,28 @@ TOrdreModificationGroupeUtilisateurs::TOrdreModificationGroupeUtilisateurs(IInte
 {
 }
 
+// The level travels as a 4-byte ordinal, the rights as one byte array per kind of client
+// ("DroitsZUB", "DroitsVIESCOLAIRE"); the connections allowed, the account and the
+// synchronisation mark do not travel.
+using ParticuliersOrdreGroupeUtilisateurs =
+    TChampsParticuliers<&TypeGroupeUtilisateurs::Autorisations, &TypeGroupeUtilisateurs::ConnexionAutorisee,
+                        &TypeGroupeUtilisateurs::Droits, &TypeGroupeUtilisateurs::Synchronise,
+                        &TypeGroupeUtilisateurs::NumeroOrpheal>;
+
 void TOrdreModificationGroupeUtilisateurs::TransfererArticle(TChampsPersistants& A)
 {
-    A.Champ(QStringLiteral("Ident"), FArticle.Ident);
-    A.Champ(QStringLiteral("Nom"), FArticle.Nom);
-    ChampOrdinal32(A, QStringLiteral("Autorisations"), FArticle.Autorisations,
-                   int32_t(TypeGenreAutorisation::GA_Consult));
-    ChampOctets(A, QStringLiteral("DroitsZUB"), FArticle.Droits[TypeGenreClientMetier::GCM_ZUB]);
-    ChampOctets(A, QStringLiteral("DroitsVIESCOLAIRE"), FArticle.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE]);
-    A.Champ(QStringLiteral("DeconnexionAuto"), FArticle.DeconnexionAuto);
-    A.Champ(QStringLiteral("DelaiDeconnexion"), FArticle.DelaiDeconnexion);
+    using G = TypeGroupeUtilisateurs;
+    TransfererChampsDecrits<ParticuliersOrdreGroupeUtilisateurs>(A, FArticle, [&](auto D) {
+        using TD = decltype(D);
+        if constexpr (EstChamp<&G::Autorisations, TD>) {
+            ChampOrdinal32(A, NomOrdre<&G::Autorisations>(), FArticle.Autorisations,
+                           int32_t(TypeGenreAutorisation::GA_Consult));
+        } else if constexpr (EstChamp<&G::Droits, TD>) {
+            ChampOctets(A, QStringLiteral("DroitsZUB"), FArticle.Droits[TypeGenreClientMetier::GCM_ZUB]);
+            ChampOctets(A, QStringLiteral("DroitsVIESCOLAIRE"),
+                        FArticle.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE]);
+        }
+    });
     if (A.EnLecture()) {
         // Neither travels: the receiver's copy has them at their zero values.
         FArticle.ConnexionAutorisee = TypeConnexionAutoriseeGenreClientMetier{};
@@ -439,16 +521,27 @@ TOrdreModificationAffectationUtilisateur::TOrdreModificationAffectationUtilisate
 {
 }
 
+using ParticuliersOrdreAffectationUtilisateur =
+    TChampsParticuliers<&TypeAffectationUtilisateur::NumeroServeurDonnees,
+                        &TypeAffectationUtilisateur::NumeroGroupeUtilisateurs,
+                        &TypeAffectationUtilisateur::NumeroUtilisateur, &TypeAffectationUtilisateur::Synchronise>;
+
 void TOrdreModificationAffectationUtilisateur::TransfererArticle(TChampsPersistants& A)
 {
+    using F = TypeAffectationUtilisateur;
     TBaseXiUTI* base = Base();
-    A.Champ(QStringLiteral("Ident"), FArticle.Ident);
-    ChampReference(A, QStringLiteral("NumeroServeurDonnees"), FArticle.NumeroServeurDonnees,
-                   base ? base->XiServeurDonnees() : nullptr);
-    ChampReference(A, QStringLiteral("NumeroGroupeUtilisateurs"), FArticle.NumeroGroupeUtilisateurs,
-                   base ? base->XiGroupeUtilisateurs() : nullptr);
-    ChampReference(A, QStringLiteral("NumeroUtilisateur"), FArticle.NumeroUtilisateur,
-                   base ? base->XiUtilisateur() : nullptr);
+    TransfererChampsDecrits<ParticuliersOrdreAffectationUtilisateur>(A, FArticle, [&](auto D) {
+        using TD = decltype(D);
+        if constexpr (EstChamp<&F::NumeroServeurDonnees, TD>)
+            ChampReference(A, QString::fromUtf8(TD::name), FArticle.*TD::pointer,
+                           base ? base->XiServeurDonnees() : nullptr);
+        else if constexpr (EstChamp<&F::NumeroGroupeUtilisateurs, TD>)
+            ChampReference(A, QString::fromUtf8(TD::name), FArticle.*TD::pointer,
+                           base ? base->XiGroupeUtilisateurs() : nullptr);
+        else if constexpr (EstChamp<&F::NumeroUtilisateur, TD>)
+            ChampReference(A, QString::fromUtf8(TD::name), FArticle.*TD::pointer,
+                           base ? base->XiUtilisateur() : nullptr);
+    });
 }
 
 void TOrdreModificationAffectationUtilisateur::Traiter(Ref<IResultat>& AReponse)

@@ -19,13 +19,15 @@ struct TypeOrpheal
     QString Details;
     bool Synchronise = false;
 
-    bool operator==(const TypeOrpheal& A) const
-    {
-        return Ident == A.Ident && Email == A.Email && MemeValeurStockee(MotDePasse, A.MotDePasse) && Guid == A.Guid &&
-               Etat == A.Etat && Details == A.Details && Synchronise == A.Synchronise;
-    }
+    // The password as stored; see TComparaisonStockee.
+    bool operator==(const TypeOrpheal& A) const;
 };
-BOOST_DESCRIBE_STRUCT(TypeOrpheal, (), (Ident, Email, MotDePasse, Guid, Etat, Details, Synchronise))
+ORV_DECRIRE_ENREGISTREMENT(TypeOrpheal, (Ident, Email, MotDePasse, Guid, Etat, Details, Synchronise))
+
+inline bool TypeOrpheal::operator==(const TypeOrpheal& A) const
+{
+    return MemesChamps(*this, A, TComparaisonStockee());
+}
 
 // The record of a new article: every field zeroed, then marked synchronised.
 void InitialiserArticle(TypeOrpheal& AArticle);

@@ -8,12 +8,12 @@
 // server; the guest never administers a data server, whatever its assignments say. The
 // predicates never raise for missing users, groups or servers.
 
+#include "platform/rtti/ChampsDecrits.h"
 #include "platform/rtti/TypeInfo.h"
 #include "userbase/TableUTI_GroupeUtilisateurs.h"
 #include "userbase/TableUTI_ServeurDonnees.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
-#include <boost/describe/class.hpp>
 #include <cstdint>
 
 namespace orv {
@@ -28,8 +28,8 @@ struct TypeAffectationUtilisateur
 
     bool operator==(const TypeAffectationUtilisateur&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeAffectationUtilisateur, (),
-                      (Ident, NumeroServeurDonnees, NumeroGroupeUtilisateurs, NumeroUtilisateur, Synchronise))
+ORV_DECRIRE_ENREGISTREMENT(TypeAffectationUtilisateur,
+                           (Ident, NumeroServeurDonnees, NumeroGroupeUtilisateurs, NumeroUtilisateur, Synchronise))
 
 // The record of a new article: every field zeroed, then marked synchronised.
 void InitialiserArticle(TypeAffectationUtilisateur& AArticle);

@@ -30,9 +30,8 @@ struct TypeGroupeUtilisateurs
 
     bool operator==(const TypeGroupeUtilisateurs&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeGroupeUtilisateurs, (),
-                      (Ident, Nom, Autorisations, ConnexionAutorisee, Droits, DeconnexionAuto, DelaiDeconnexion,
-                       Synchronise, NumeroOrpheal))
+ORV_DECRIRE_ENREGISTREMENT(TypeGroupeUtilisateurs, (Ident, Nom, Autorisations, ConnexionAutorisee, Droits,
+                                                    DeconnexionAuto, DelaiDeconnexion, Synchronise, NumeroOrpheal))
 
 // The record of a new article: zeroed, then modification rights, a fifteen-minute
 // disconnection delay (not switched on) and the synchronised mark.

@@ -21,8 +21,8 @@ struct TypeServeurDonnees
 
     bool operator==(const TypeServeurDonnees&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeServeurDonnees, (),
-                      (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication, Etat, Synchronise))
+ORV_DECRIRE_ENREGISTREMENT(TypeServeurDonnees,
+                           (Ident, GUID, NomSysteme, NomPublie, FichierBase, ParametresPublication, Etat, Synchronise))
 
 // The record of a new article: every field zeroed, then marked synchronised.
 void InitialiserArticle(TypeServeurDonnees& AArticle);

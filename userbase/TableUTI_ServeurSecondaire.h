@@ -20,8 +20,8 @@ struct TypeServeurSecondaire
 
     bool operator==(const TypeServeurSecondaire&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeServeurSecondaire, (),
-                      (Ident, GUID, NomPublie, Genre, NumeroServeurDonnees, ParametresPublication, Etat, Synchronise))
+ORV_DECRIRE_ENREGISTREMENT(TypeServeurSecondaire, (Ident, GUID, NomPublie, Genre, NumeroServeurDonnees,
+                                                   ParametresPublication, Etat, Synchronise))
 
 // The record of a new article: every field zeroed, then marked synchronised.
 void InitialiserArticle(TypeServeurSecondaire& AArticle);

@@ -35,20 +35,18 @@ struct TypeUtilisateur
     uint32_t NumeroOrpheal = 0; // none allowed
     bool Synchronise = false;
 
-    bool operator==(const TypeUtilisateur& A) const
-    {
-        return Ident == A.Ident && GenreUtilisateur == A.GenreUtilisateur && Civilite == A.Civilite && Nom == A.Nom &&
-               Prenom == A.Prenom && MemeValeurStockee(LoginUtilisateur, A.LoginUtilisateur) &&
-               MemeValeurStockee(MotDePasse, A.MotDePasse) && MDPModifiable == A.MDPModifiable &&
-               AdminPotentiel == A.AdminPotentiel && Email == A.Email && NumTelephoneFixe == A.NumTelephoneFixe &&
-               NumTelephonePortable == A.NumTelephonePortable && IdentifiantLDAP == A.IdentifiantLDAP &&
-               IdentifiantCAS == A.IdentifiantCAS && NumeroOrpheal == A.NumeroOrpheal && Synchronise == A.Synchronise;
-    }
+    // Ciphered values as stored; see TComparaisonStockee.
+    bool operator==(const TypeUtilisateur& A) const;
 };
-BOOST_DESCRIBE_STRUCT(TypeUtilisateur, (),
-                      (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur, MotDePasse, MDPModifiable,
-                       AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP, IdentifiantCAS,
-                       NumeroOrpheal, Synchronise))
+ORV_DECRIRE_ENREGISTREMENT(TypeUtilisateur,
+                           (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur, MotDePasse, MDPModifiable,
+                            AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP,
+                            IdentifiantCAS, NumeroOrpheal, Synchronise))
+
+inline bool TypeUtilisateur::operator==(const TypeUtilisateur& A) const
+{
+    return MemesChamps(*this, A, TComparaisonStockee());
+}
 
 // The record of a new article: zeroed, then an ordinary user who may become an administrator,
 // with a login and a password set from the empty text, marked synchronised.

@@ -6,12 +6,13 @@
 
 #include "foundation/MotDePasseChiffre.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtti/ChampsDecrits.h"
 #include "platform/rtti/TypeInfo.h"
 
 #include <QString>
-#include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace orv {
@@ -33,9 +34,9 @@ struct TypeParametresPublication
 
     bool operator==(const TypeParametresPublication&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(TypeParametresPublication, (),
-                      (AdresseIPEcoute, PortTcpEcoute, AdresseIPEcouteAdmin, PortTcpAdmin, Chiffre, Racine,
-                       AdressesIPLocale, NomMachineLocal, AdressePublique, PortTcpPublic, DateDerniereUtilisation))
+ORV_DECRIRE_ENREGISTREMENT(TypeParametresPublication,
+                           (AdresseIPEcoute, PortTcpEcoute, AdresseIPEcouteAdmin, PortTcpAdmin, Chiffre, Racine,
+                            AdressesIPLocale, NomMachineLocal, AdressePublique, PortTcpPublic, DateDerniereUtilisation))
 
 // A table of the user base, in change notifications.
 enum class TypeGenreTableBU : uint8_t
@@ -79,5 +80,19 @@ inline bool MemeValeurStockee(const TValeurChiffreeBase& A, const TValeurChiffre
 {
     return A.FModeComparaison == B.FModeComparaison && A.FValeurChiffree == B.FValeurChiffree;
 }
+
+// How the fields of two records compare, for the records whose == walks their description
+// (MemesChamps): a ciphered value as stored, any other value by its own ==.
+struct TComparaisonStockee
+{
+    template <class V>
+    bool operator()(const V& A, const V& B) const
+    {
+        if constexpr (std::is_base_of_v<TValeurChiffreeBase, V>)
+            return MemeValeurStockee(A, B);
+        else
+            return A == B;
+    }
+};
 
 } // namespace orv

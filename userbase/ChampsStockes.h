@@ -1,0 +1,81 @@
+#pragma once
+// A record and its stored forms, copied field by field through their descriptions: a field of
+// the stored form and a field of the record that bear one name are one datum, of one type, or
+// a ciphered value that the stored form keeps as its bytes and mode. What else differs (an
+// ident stored for an article number, a wider or older encoding, a field not stored) is named
+// in the item's exceptions and converted by hand; the build fails on a field left out of both.
+
+#include "platform/rtti/ChampsDecrits.h"
+#include "platform/text/Format.h"
+#include "userbase/NetTable_Orpheal.h"
+#include "userbase/NetXiBaseUtilisateurs.h"
+
+#include <type_traits>
+
+namespace orv {
+
+// Record to current stored form; the exceptions are the caller's to write.
+template <class TParticuliers, class T, class TNet>
+void ChampsVersNet(const T& AArticle, TNet& ANet)
+{
+    static_assert(ChampsRetrouves<TNet, T, TParticuliers>(),
+                  "a stored field that no record field names is converted by hand: list it among the exceptions");
+    (void)CopierChampsHomonymes<TParticuliers>(AArticle, ANet, [](const char*, const auto& AValeur, auto& AStockee) {
+        using V = std::remove_cvref_t<decltype(AValeur)>;
+        using S = std::remove_cvref_t<decltype(AStockee)>;
+        if constexpr (std::is_same_v<V, S>) {
+            AStockee = AValeur;
+        } else {
+            static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,
+                          "fields of one name and two types are converted by hand: list them among the exceptions");
+            ValeurChiffreeVersNet(AValeur, AStockee);
+        }
+        return true;
+    });
+}
+
+// Stored form to record: an enumeration must name one of its values, a ciphered value must
+// decipher. False, with the conversion error of the first field refused in AErreur (the item
+// abandons the article), when one does not. A current form (ACourante) must also account for
+// every field of the record; an older form lacks some by nature, and they keep what the
+// record had.
+template <class TParticuliers, bool ACourante, class TNet, class T>
+bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticle, Ref<IErreur>& AErreur)
+{
+    static_assert(ChampsRetrouves<TNet, T, TParticuliers>(),
+                  "a stored field that no record field names is read by hand: list it among the exceptions");
+    if constexpr (ACourante)
+        static_assert(
+            ChampsRetrouves<T, TNet, TParticuliers>(),
+            "a record field the stored form lacks is converted by hand or not stored: list it among the exceptions");
+    QString detail;
+    (void)CopierChampsHomonymes<TParticuliers>(
+        ANet, AArticle, [&](const char* ANom, const auto& AStockee, auto& AValeur) {
+            using S = std::remove_cvref_t<decltype(AStockee)>;
+            using V = std::remove_cvref_t<decltype(AValeur)>;
+            if constexpr (std::is_same_v<V, S>) {
+                if constexpr (std::is_enum_v<V>) {
+                    if (!EnumerationValide<V>(uint32_t(AStockee))) {
+                        detail = Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(),
+                                        {QString::fromUtf8(ANom), int32_t(AStockee)});
+                        return false;
+                    }
+                }
+                AValeur = AStockee;
+                return true;
+            } else {
+                static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,
+                              "fields of one name and two types are converted by hand: list them among the exceptions");
+                if (ValeurChiffreeDepuisNet(AStockee, AValeur))
+                    return true;
+                detail = Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {QString::fromUtf8(ANom)});
+                return false;
+            }
+        });
+    if (detail.isEmpty())
+        return true;
+    AItem.ErreurDeserialisation(detail, ANet.Ident, AErreur);
+    return false;
+}
+
+} // namespace orv

@@ -1,0 +1,265 @@
+// The bytes of a ".profils" file holding one article of every table, every field set to a value
+// of its own, ciphered values under fixed seeds: pinned as the program wrote them, so that the
+// way records reach their stored forms may change without a byte of the file changing. The
+// file read back gives the same records and the same bytes again; an enumeration outside its
+// values leaves its article out, the field named.
+
+#include "foundation/ChiffrementTramontis.h"
+#include "userbase/tests/NetBaseUTIEssai.h"
+
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+template <class T>
+T ValeurChiffreeFixe(const QString& ATexte, uint32_t AGraine, uint32_t AMode)
+{
+    T valeur;
+    valeur.FValeurChiffree = ChiffrerOctetsAvecGraine(ATexte.toUtf8(), AGraine);
+    valeur.FModeComparaison = AMode;
+    return valeur;
+}
+
+TypeParametresPublication PublicationComplete(const QString& APrefixe)
+{
+    TypeParametresPublication p;
+    p.AdresseIPEcoute = APrefixe + QStringLiteral("-ecoute");
+    p.PortTcpEcoute = QStringLiteral("49301");
+    p.AdresseIPEcouteAdmin = APrefixe + QStringLiteral("-admin");
+    p.PortTcpAdmin = QStringLiteral("49302");
+    p.Chiffre = true;
+    p.Racine = QStringLiteral("/racine");
+    p.AdressesIPLocale = {QStringLiteral("192.168.1.4"), QStringLiteral("fe80::1")};
+    p.NomMachineLocal = QStringLiteral("poste");
+    p.AdressePublique = QStringLiteral("ov.exemple.fr");
+    p.PortTcpPublic = QStringLiteral("443");
+    p.DateDerniereUtilisation = TDateTime(45000.25);
+    return p;
+}
+
+// A base without identifier (nothing drawn at random in its file) filled with one article of
+// each table.
+struct BaseRemplieFixe
+{
+    BaseRemplieFixe()
+    {
+        BaseXi.reset(Creer<TBaseXiUTI>(0));
+        Base.reset(Creer<TNetBaseUTI>(0u, nullptr, Instanciateur.get(), 1u << OptionNetBase_SansIdentifiant, BaseXi.get()));
+        Base->DefinirVersionApplication(QStringLiteral("ORVENTA"), 1, {});
+        Ref<IErreur> erreur;
+        Base->NouvelleBase(true, erreur);
+        EXPECT_FALSE(erreur);
+    }
+    ~BaseRemplieFixe()
+    {
+        Base.reset();
+        BaseXi.reset();
+    }
+
+    void Remplir()
+    {
+        TBaseXiUTI& b = *BaseXi;
+        InitialiserArticle(Compte);
+        Compte.Email = QStringLiteral("compte@exemple.fr");
+        Compte.MotDePasse = ValeurChiffreeFixe<TypeMotDePasseChiffre>(QStringLiteral("secret"), 0x11121314, 0);
+        Compte.Guid = QStringLiteral("{C0}");
+        Compte.Etat = TypeEtatOrpheal::ELE_EchecModification;
+        Compte.Details = QStringLiteral("détails");
+        const uint32_t nCompte = b.XiOrpheal()->CreerArticle(Compte);
+        b.XiOrpheal()->GetArticle(nCompte, Compte);
+
+        InitialiserArticle(Serveur);
+        Serveur.GUID = QStringLiteral("{0A}");
+        Serveur.NomSysteme = QStringLiteral("Planning");
+        Serveur.NomPublie = QStringLiteral("Lycée");
+        Serveur.FichierBase = QStringLiteral("base.ov");
+        Serveur.ParametresPublication = PublicationComplete(QStringLiteral("donnees"));
+        const uint32_t nServeur = b.XiServeurDonnees()->CreerArticle(Serveur);
+        b.XiServeurDonnees()->GetArticle(nServeur, Serveur);
+
+        InitialiserArticle(Secondaire);
+        Secondaire.GUID = QStringLiteral("{0B}");
+        Secondaire.NomPublie = QStringLiteral("web");
+        Secondaire.Genre = TypeGenreServeurSecondaire::GSS_Relais;
+        Secondaire.NumeroServeurDonnees = nServeur;
+        Secondaire.ParametresPublication = PublicationComplete(QStringLiteral("relais"));
+        b.XiServeurSecondaire()->GetArticle(b.XiServeurSecondaire()->CreerArticle(Secondaire), Secondaire);
+
+        InitialiserArticle(Groupe);
+        Groupe.Nom = QStringLiteral("Secrétariat");
+        Groupe.Autorisations = TypeGenreAutorisation::GA_ModifRestreinte;
+        Groupe.ConnexionAutorisee[TypeGenreClientMetier::GCM_VIESCOLAIRE] = true;
+        Groupe.Droits[TypeGenreClientMetier::GCM_ZUB] = {1, 2, 3};
+        Groupe.Droits[TypeGenreClientMetier::GCM_VIESCOLAIRE] = {0xFF, 0x80};
+        Groupe.DeconnexionAuto = true;
+        Groupe.DelaiDeconnexion = 600;
+        Groupe.NumeroOrpheal = nCompte;
+        const uint32_t nGroupe = b.XiGroupeUtilisateurs()->CreerArticle(Groupe);
+        b.XiGroupeUtilisateurs()->GetArticle(nGroupe, Groupe);
+
+        InitialiserArticle(Utilisateur);
+        Utilisateur.GenreUtilisateur = TypeGenreUtilisateur::GU_SSO;
+        Utilisateur.Civilite = QStringLiteral("Mme");
+        Utilisateur.Nom = QStringLiteral("Durand");
+        Utilisateur.Prenom = QStringLiteral("Élise");
+        Utilisateur.LoginUtilisateur = ValeurChiffreeFixe<TypeLoginChiffre>(QStringLiteral("durand"), 0x01020304, 1);
+        Utilisateur.MotDePasse = ValeurChiffreeFixe<TypeMotDePasseChiffre>(QStringLiteral("mdp"), 0x05060708, 0);
+        Utilisateur.MDPModifiable = true;
+        Utilisateur.AdminPotentiel = false;
+        Utilisateur.Email = QStringLiteral("e@d.fr");
+        Utilisateur.NumTelephoneFixe = QStringLiteral("01");
+        Utilisateur.NumTelephonePortable = QStringLiteral("06");
+        Utilisateur.IdentifiantLDAP = QStringLiteral("ldap");
+        Utilisateur.IdentifiantCAS = QStringLiteral("cas");
+        Utilisateur.NumeroOrpheal = nCompte;
+        const uint32_t nUtilisateur = b.XiUtilisateur()->CreerArticle(Utilisateur);
+        b.XiUtilisateur()->GetArticle(nUtilisateur, Utilisateur);
+
+        InitialiserArticle(Affectation);
+        Affectation.NumeroServeurDonnees = nServeur;
+        Affectation.NumeroGroupeUtilisateurs = nGroupe;
+        Affectation.NumeroUtilisateur = nUtilisateur;
+        b.XiAffectationUtilisateur()->GetArticle(b.XiAffectationUtilisateur()->CreerArticle(Affectation), Affectation);
+    }
+
+    Ref<TInstanciateurUTIEssai> Instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    TObjetPossede<TBaseXiUTI> BaseXi;
+    TObjetPossede<TNetBaseUTI> Base;
+    TypeOrpheal Compte;
+    TypeServeurDonnees Serveur;
+    TypeServeurSecondaire Secondaire;
+    TypeGroupeUtilisateurs Groupe;
+    TypeUtilisateur Utilisateur;
+    TypeAffectationUtilisateur Affectation;
+};
+
+// The file's tail from its first table's section: what the stored forms make.
+QByteArray Sections(const QByteArray& AFichier)
+{
+    const qsizetype debut = AFichier.indexOf(QByteArray("Orpheal"));
+    EXPECT_GT(debut, 0);
+    return AFichier.mid(debut);
+}
+
+// As the program wrote it; the records above, table by table: the online account, the data
+// server, the secondary server, the user, the group, the assignment, each behind its section.
+const char* const SectionsAttendues =
+    "4f72706865616c0e000000544e65744f72706865616c55544956000000010000000100000041725469010000001100000063"
+    "6f6d707465406578656d706c652e66721400000014131211d2e6426f7bcf13a0b9be5e3d171ab88100000000040000007b43"
+    "307d040800000064c3a97461696c73"
+    "04000000444154410e00000053657276657572446f6e6e65657312000000544e657453657276657572446f6e6e656573c100"
+    "000001000000010000004172546901000000040000007b30417d08000000506c616e6e696e67060000004c7963c3a9650700"
+    "0000626173652e6f760e000000646f6e6e6565732d65636f7574650500000034393330310d000000646f6e6e6565732d6164"
+    "6d696e05000000343933303201070000002f726163696e65020000000b0000003139322e3136382e312e3407000000666538"
+    "303a3a3105000000706f7374650d0000006f762e6578656d706c652e6672030000003434330000000008f9e540"
+    "040000004441544111000000536572766575725365636f6e646169726515000000544e6574536572766575725365636f6e64"
+    "61697265aa00000001000000010000004172546901000000040000007b30427d0300000077656202010000000d0000007265"
+    "6c6169732d65636f7574650500000034393330310c00000072656c6169732d61646d696e0500000034393330320107000000"
+    "2f726163696e65020000000b0000003139322e3136382e312e3407000000666538303a3a3105000000706f7374650d000000"
+    "6f762e6578656d706c652e6672030000003434330000000008f9e540"
+    "04000000444154410b0000005574696c697361746575720f000000544e65745574696c697361746575728f00000001000000"
+    "01000000417254690100000003030000004d6d6506000000447572616e6406000000c3896c69736514000000040302017327"
+    "7e0f98ae6425258f1b79f85840810100000014000000080706054d05aa1eecf3ffd56a7a0ae370c96c600000000001000600"
+    "00006540642e6672020000003031020000003036040000006c6461700300000063617301000000"
+    "04000000444154411200000047726f7570655574696c697361746575727316000000544e657447726f7570655574696c6973"
+    "6174657572733c000000010000000100000041725469010000000c00000053656372c3a97461726961740200000000010300"
+    "000001020302000000ff80015802000001000000"
+    "0400000044415441160000004166666563746174696f6e5574696c697361746575721a000000544e65744166666563746174"
+    "696f6e5574696c697361746575721c00000001000000010000004172546901000000010000000100000001000000"
+    "04000000444154410d0000004e4f54494649434154494f4e5316000000544e6574446f6e6e65654e6f74696669636174696f"
+    "6e00000000";
+
+TEST(OctetsFichierUTI, EveryStoredFormKeepsItsBytes)
+{
+    BaseRemplieFixe base;
+    base.Remplir();
+    const QByteArray octets = OctetsEcritsUTI(base.Base.get());
+    EXPECT_EQ(Sections(octets).toHex().toStdString(), std::string(SectionsAttendues));
+}
+
+// Each record read back as it was written (ident and references included), and the bytes of
+// the file read written again unchanged.
+TEST(OctetsFichierUTI, TheFileReadBackGivesTheSameRecordsAndBytes)
+{
+    BaseRemplieFixe ecrite;
+    ecrite.Remplir();
+    const QByteArray octets = OctetsEcritsUTI(ecrite.Base.get());
+
+    BaseRemplieFixe relue;
+    Ref<IErreur> erreur;
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    TBaseXiUTI& b = *relue.BaseXi;
+    auto premier = [](auto* ATable, auto& AArticle) {
+        ASSERT_EQ(ATable->NombreArticles(), 1);
+        ATable->GetArticle(ATable->ListeNumeros()[0], AArticle);
+    };
+    TypeOrpheal compte;
+    premier(b.XiOrpheal(), compte);
+    EXPECT_TRUE(compte == ecrite.Compte);
+    TypeServeurDonnees serveur;
+    premier(b.XiServeurDonnees(), serveur);
+    EXPECT_TRUE(serveur == ecrite.Serveur);
+    TypeServeurSecondaire secondaire;
+    premier(b.XiServeurSecondaire(), secondaire);
+    EXPECT_TRUE(secondaire == ecrite.Secondaire);
+    TypeGroupeUtilisateurs groupe;
+    premier(b.XiGroupeUtilisateurs(), groupe);
+    // Read from the current form, a group keeps its rights as they were stored.
+    EXPECT_TRUE(groupe == ecrite.Groupe);
+    TypeUtilisateur utilisateur;
+    premier(b.XiUtilisateur(), utilisateur);
+    EXPECT_TRUE(utilisateur == ecrite.Utilisateur);
+    TypeAffectationUtilisateur affectation;
+    premier(b.XiAffectationUtilisateur(), affectation);
+    EXPECT_TRUE(affectation == ecrite.Affectation);
+
+    EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()).toHex().toStdString(), octets.toHex().toStdString());
+}
+
+// Each case sets one stored enumeration to 9, past its values: that article alone is refused
+// at its reading (the articles that refer to it with it), the field named in the error.
+TEST(OctetsFichierUTI, AnEnumerationPastItsValuesLeavesItsArticleOut)
+{
+    BaseRemplieFixe ecrite;
+    ecrite.Remplir();
+    const QByteArray octets = OctetsEcritsUTI(ecrite.Base.get());
+    const struct
+    {
+        const char* Champ;
+        // The byte of the field: after a text of the article, or an offset into the table's article.
+        qsizetype Position;
+        std::function<int(TBaseXiUTI&)> Nombre;
+    } cas[] = {
+        {"Etat", octets.indexOf(QByteArray("{C0}")) + 4, [](TBaseXiUTI& b) { return b.XiOrpheal()->NombreArticles(); }},
+        {"Genre", octets.indexOf(QByteArray("{0B}")) + 4 + 4 + 3,
+         [](TBaseXiUTI& b) { return b.XiServeurSecondaire()->NombreArticles(); }},
+        {"GenreUtilisateur", octets.indexOf(QByteArray("ArTi"), octets.indexOf(QByteArray("TNetUtilisateur"))) + 8,
+         [](TBaseXiUTI& b) { return b.XiUtilisateur()->NombreArticles(); }},
+        {"Autorisations", octets.indexOf(QStringLiteral("Secrétariat").toUtf8()) + 12,
+         [](TBaseXiUTI& b) { return b.XiGroupeUtilisateurs()->NombreArticles(); }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Champ);
+        ASSERT_GT(c.Position, 8);
+        QByteArray faux = octets;
+        faux[c.Position] = 9;
+        BaseRemplieFixe relue;
+        Ref<IErreur> erreur;
+        LireOctetsUTI(relue.Base.get(), faux, erreur);
+        ASSERT_TRUE(erreur);
+        QStringList messages;
+        for (const Ref<IResultat>& sous : erreur->GetTousSousResultats())
+            messages << sous->GetMessage();
+        const QString attendu = QStringLiteral("Valeur invalide du champ %1 : 9").arg(QString::fromUtf8(c.Champ));
+        EXPECT_TRUE(messages.join(QLatin1Char('|')).contains(attendu)) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(c.Nombre(*relue.BaseXi), 0);
+        EXPECT_EQ(relue.BaseXi->XiServeurDonnees()->NombreArticles(), 1);
+    }
+}
+
+} // namespace
+} // namespace orv
