@@ -32,6 +32,13 @@ public:
     // False (with a test failure saying why) when the peer did not become ready.
     bool Demarrer(const QString& AProgramme, const QStringList& AArguments)
     {
+        return Demarrer(AProgramme, AArguments, 0, QByteArrayLiteral("READY"));
+    }
+
+    // A program of its own (openssl s_server) that listens on the port it is given and tells it
+    // is ready by a line beginning with AMotPret.
+    bool Demarrer(const QString& AProgramme, const QStringList& AArguments, uint16_t APort, const QByteArray& AMotPret)
+    {
         if (!FDossier.isValid()) {
             ADD_FAILURE() << "dossier temporaire impossible";
             return false;
@@ -44,7 +51,12 @@ public:
             return false;
         }
         QByteArray sortie;
-        while (!sortie.contains('\n')) {
+        for (;;) {
+            const qsizetype debut = sortie.indexOf(AMotPret);
+            if (debut >= 0 && sortie.indexOf('\n', debut) > debut) {
+                sortie = sortie.mid(debut);
+                break;
+            }
             if (!FProcessus.waitForReadyRead(10000)) {
                 ADD_FAILURE() << "le pair " << AProgramme.toStdString() << " n'est pas prêt : "
                               << FProcessus.readAllStandardError().toStdString();
@@ -53,11 +65,7 @@ public:
             sortie += FProcessus.readAllStandardOutput();
         }
         const QByteArray ligne = sortie.left(sortie.indexOf('\n')).trimmed();
-        if (!ligne.startsWith("READY")) {
-            ADD_FAILURE() << "réponse inattendue du pair : " << ligne.toStdString();
-            return false;
-        }
-        FPort = uint16_t(ligne.mid(6).toUInt());
+        FPort = APort != 0 ? APort : uint16_t(ligne.mid(AMotPret.size() + 1).toUInt());
         return FPort != 0;
     }
 
