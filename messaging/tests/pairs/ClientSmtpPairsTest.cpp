@@ -268,3 +268,47 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         EXPECT_EQ(client.SessionTLS().Etat(), TypeEtatSessionTLS::estNonInitialisee) << c.Scenario;
     }
 }
+
+TEST(PairSmtpScripte, AdressesDestinatairesEtInterruption)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py")}));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    p.AdresseExpediteur = QStringLiteral("support@tramontis.fr");
+    TClientSmtp client(p, nullptr, nullptr);
+    QStringList demandes;
+    bool accepter = true;
+    client.ConfirmerDestinataire = [&](const QString& ADestinataire) {
+        demandes.append(ADestinataire);
+        return accepter;
+    };
+    client.DebutSessionSmtp();
+    // A line break in an address would forge a further command.
+    for (const char* adresse : {"a@exemple.org\r\nRCPT TO: <intrus@exemple.org>", "\xc3\xa9@exemple.org"}) {
+        try {
+            client.Envoyer(QStringLiteral("x\r\n"), {QString::fromUtf8(adresse)});
+            ADD_FAILURE() << adresse;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("caractère non ASCII"))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(demandes.size(), 2);
+    demandes.clear();
+    accepter = false;
+    // Mail from the internal domains to outside is confirmed first; a refusal drops that one.
+    client.Envoyer(QStringLiteral("a\r\n.\r\nb\r\n"), {QStringLiteral("dehors@exemple.org"), QStringLiteral("dedans@tramontis.com")});
+    EXPECT_EQ(demandes, QStringList{QStringLiteral("dehors@exemple.org")});
+    try {
+        client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("dehors@exemple.org")});
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ClientSmtp_RS_SansDestinataire());
+    }
+    client.Interrompre();
+    EXPECT_THROW(client.EnvoyerRSet(), EAbort);
+    client.FinSessionSmtp();
+    const QString journal = LireJournal(pair);
+    EXPECT_FALSE(journal.contains(QStringLiteral("intrus"))) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("RCPT TO: <dedans@tramontis.com>")));
+    EXPECT_FALSE(journal.contains(QStringLiteral("RCPT TO: <dehors@exemple.org>")));
+}
