@@ -6,7 +6,9 @@
 #include "platform/text/Encoding.h"
 #include "platform/text/Format.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <vector>
 
 namespace orv {
@@ -105,11 +107,16 @@ void TClientSmtp::AttendreDonnees(uint32_t ADebut)
     }
 }
 
+int TClientSmtp::AttenteEnvoi() const
+{
+    return FParametres.TimeOut == 0 ? -1 : int(std::min<uint32_t>(FParametres.TimeOut, INT32_MAX - 1));
+}
+
 int TClientSmtp::Recevoir(char* ABuffer, int ATaille)
 {
     // Blocking: one wait as long as the time-out; otherwise short waits between the interface's
     // turns.
-    const int attente = FAttente ? 20 : (FParametres.TimeOut == 0 ? -1 : int(FParametres.TimeOut) + 1);
+    const int attente = FAttente ? 20 : (AttenteEnvoi() < 0 ? -1 : AttenteEnvoi() + 1);
     const int n = FSocket.Recevoir(ABuffer, ATaille, attente);
     if (n < 0) {
         // The peer closed: no wait will bring anything.
@@ -155,7 +162,7 @@ QString TClientSmtp::EchangerTLS()
                 break;
             if (etat == TypeEtatEchangeTLS::eetPreteAEnvoyer) {
                 const QByteArray octets = FSessionTLS.DonneesChiffreesAEnvoyer();
-                if (!FSocket.Envoyer(octets))
+                if (!FSocket.Envoyer(octets, AttenteEnvoi()))
                     throw Exception(ClientSmtp_RS_Deconnecte());
                 TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(octets.size()));
             } else if (etat == TypeEtatEchangeTLS::eetAttenteDonnees) {
@@ -195,13 +202,13 @@ QString TClientSmtp::EnvoyerCommande(const QString& ACommande, const QString& AT
         if (FSessionTLS.Etat() != TypeEtatSessionTLS::estInitialisee)
             throw Exception(ClientSmtp_RS_Deconnecte());
         const QByteArray chiffre = FSessionTLS.ChiffrerDonnees(octets);
-        if (!FSocket.Envoyer(chiffre))
+        if (!FSocket.Envoyer(chiffre, AttenteEnvoi()))
             throw Exception(ClientSmtp_RS_Deconnecte());
         TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(chiffre.size()));
         FSessionTLS.UnMessageDoitArriver();
         return EchangerTLS();
     }
-    if (!FSocket.Envoyer(octets))
+    if (!FSocket.Envoyer(octets, AttenteEnvoi()))
         throw Exception(ClientSmtp_RS_Deconnecte());
     return LireReponse();
 }
@@ -221,7 +228,7 @@ QString TClientSmtp::Connecter()
         throw Exception(Format(ClientSmtp_RS_ErreurSocket_D(), {erreur}));
     for (;;) {
         VerifierInterruption();
-        const int attente = FAttente ? 20 : (FParametres.TimeOut == 0 ? -1 : int(FParametres.TimeOut) + 1);
+        const int attente = FAttente ? 20 : (AttenteEnvoi() < 0 ? -1 : AttenteEnvoi() + 1);
         const int etat = FSocket.AttendreConnexion(attente);
         if (etat == 1)
             break;

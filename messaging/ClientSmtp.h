@@ -86,6 +86,7 @@ private:
     QString EchangerTLS();
     void AttendreDonnees(uint32_t ADebut);
     int Recevoir(char* ABuffer, int ATaille);
+    int AttenteEnvoi() const;
     void VerifierInterruption() const;
     void VerifierTaille(qsizetype ATaille) const;
     static void VerifierAdresse(const QString& AAdresse);

@@ -85,7 +85,7 @@ bool TSocketSmtp::DonneesEnAttente()
     return FHandle >= 0 && ::ioctl(FHandle, FIONREAD, &n) == 0 && n > 0;
 }
 
-bool TSocketSmtp::Envoyer(const QByteArray& AOctets)
+bool TSocketSmtp::Envoyer(const QByteArray& AOctets, int AAttenteMs)
 {
     qsizetype envoye = 0;
     while (envoye < AOctets.size()) {
@@ -98,7 +98,8 @@ bool TSocketSmtp::Envoyer(const QByteArray& AOctets)
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             pollfd p{FHandle, POLLOUT, 0};
-            ::poll(&p, 1, 1000);
+            if (::poll(&p, 1, AAttenteMs) == 0)
+                return false;
             continue;
         }
         return false;

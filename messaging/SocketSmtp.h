@@ -27,8 +27,9 @@ public:
     int Recevoir(char* ABuffer, int ATaille, int AAttenteMs);
     // Whether bytes already wait, without reading them.
     bool DonneesEnAttente();
-    // Sends everything; false when the connection broke.
-    bool Envoyer(const QByteArray& AOctets);
+    // Sends everything; false when the connection broke, or when the peer took nothing for
+    // AAttenteMs (-1: no limit).
+    bool Envoyer(const QByteArray& AOctets, int AAttenteMs = -1);
     void Fermer();
     bool Ouvert() const { return FHandle >= 0; }
     QString NomHoteLocal() const;
