@@ -2,6 +2,7 @@
 // dialogues in clear, STARTTLS and implicit TLS, and a scripted server (fake_smtp.py) for the
 // edge cases a real server will not produce. Loopback only.
 
+#include "foundation/ObjetInterfacable.h"
 #include "foundation/Trace.h"
 #include "messaging/ClientSmtp.h"
 #include "messaging/CourrierHtml.h"
@@ -311,4 +312,53 @@ TEST(PairSmtpScripte, AdressesDestinatairesEtInterruption)
     EXPECT_FALSE(journal.contains(QStringLiteral("intrus"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("RCPT TO: <dedans@tramontis.com>")));
     EXPECT_FALSE(journal.contains(QStringLiteral("RCPT TO: <dehors@exemple.org>")));
+}
+
+namespace {
+
+// The interface's side of a waiting send: counts its steps and, at one of them, the user cancels.
+class TAttenteSmtpEssai : public TObjetInterfacable, public IAttenteRetourAsynchrone
+{
+    ORV_CLASSE(TAttenteSmtpEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IAttenteRetourAsynchrone)
+public:
+    TAttenteSmtpEssai() : TObjetInterfacable(true) {}
+    void Attendre() override
+    {
+        ++Pas;
+        if (Pas == InterrompreAuPas && Client)
+            Client->Interrompre();
+    }
+    void Reveiller() override { ++Reveils; }
+    int Pas = 0;
+    int Reveils = 0;
+    int InterrompreAuPas = 0;
+    TClientSmtp* Client = nullptr;
+};
+
+} // namespace
+
+TEST(PairSmtpScripte, AttenteAsynchroneEtInterruption)
+{
+    // A server that answers: the interface gets its turns while the client waits.
+    {
+        TPairExterne pair;
+        ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                           QStringLiteral("ehlo_split")}));
+        TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
+        TClientSmtp client(ParametresPair(pair.Port()), attente.get(), nullptr);
+        client.Tester();
+        EXPECT_GT(attente->Pas, 0);
+    }
+    // A silent server, and the user cancels during the wait: a silent abort, not a time-out.
+    TPairExterne pair;
+    ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                       QStringLiteral("silence")}));
+    TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
+    TClientSmtp client(ParametresPair(pair.Port()), attente.get(), nullptr);
+    attente->Client = &client;
+    attente->InterrompreAuPas = 5;
+    EXPECT_THROW(client.DebutSessionSmtp(), EAbort);
+    EXPECT_EQ(attente->Pas, 5);
+    EXPECT_EQ(attente->Reveils, 1);
 }
