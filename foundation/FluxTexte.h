@@ -44,6 +44,11 @@ QString NormaliserRetoursLigne(const QString& ATexte, TypeStyleRetourLigne AStyl
 // Cuts after the last space that keeps a line within AMaximum characters (exactly at AMaximum
 // without one); line breaks already there are kept. AMaximum below 1 leaves the text as it is.
 QString CouperLignes(const QString& ATexte, int AMaximum, TypeStyleRetourLigne AStyle = TypeStyleRetourLigne::CRLF);
+// The same over CR LF lines, the rule mail bodies follow for their 998-octet limit.
+inline QString LimiterLongueurLignes(const QString& ATexte, int AMaximum)
+{
+    return CouperLignes(ATexte, AMaximum, TypeStyleRetourLigne::CRLF);
+}
 
 class TFichierTexte : public TFileStream
 {

@@ -1,0 +1,454 @@
+#include "messaging/ClientSmtp.h"
+
+#include "foundation/GestionMessageSimple.h"
+#include "foundation/Trace.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/text/Encoding.h"
+#include "platform/text/Format.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+// The maker's own mail domains: mail from them to anyone else is confirmed first.
+const char* const DomainesInternes[] = {"@tramontis.fr", "@tramontis.com", "@tramontis-services.fr"};
+
+uint32_t TickSmtp()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The US-ASCII code page: what it cannot carry goes out as "?".
+QByteArray EnAscii(const QString& ATexte)
+{
+    QByteArray octets;
+    octets.reserve(ATexte.size());
+    for (qsizetype i = 0; i < ATexte.size(); ++i) {
+        const char16_t c = ATexte[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < ATexte.size() && ATexte[i + 1].isLowSurrogate())
+            ++i;
+        octets.append(c < 128 ? char(c) : '?');
+    }
+    return octets;
+}
+
+bool CommencePar(const QString& AReponse, const char* ACode)
+{
+    return AReponse.startsWith(QLatin1String(ACode), Qt::CaseInsensitive);
+}
+
+bool FinitParCrLf(const QByteArray& AOctets)
+{
+    return AOctets.size() >= 2 && AOctets.endsWith("\r\n");
+}
+
+} // namespace
+
+TClientSmtp::TClientSmtp(const TypeParametresSmtp& AParametres, IAttenteRetourAsynchrone* AAttente,
+                         TCustomTraceur* ATraceur, TypeOptionsTLS AOptionsTLS)
+    : FTraceur(ATraceur), FParametres(AParametres), FSessionTLS(std::move(AOptionsTLS)), FAttente(AAttente)
+{
+    ConfirmerDestinataire = [](const QString& ADestinataire) {
+        return AfficherMessageSimple(true, Format(ClientSmtp_RS_Confirmation_S(), {ADestinataire}),
+                                     ClientSmtp_RS_TitreConfirmation(), false, false, nullptr,
+                                     TypeBoutonsMessage{TypeBoutonMessage::BMS_OK, TypeBoutonMessage::BMS_Annuler},
+                                     GMS_Boutons) == 1;
+    };
+    if (FParametres.SontIncomplets())
+        throw Exception(ClientSmtp_RS_Incomplets());
+}
+
+TClientSmtp::~TClientSmtp() = default;
+
+bool TClientSmtp::EstDomaineInterne(const QString& AAdresse)
+{
+    for (const char* d : DomainesInternes)
+        if (AAdresse.contains(QLatin1String(d)))
+            return true;
+    return false;
+}
+
+void TClientSmtp::VerifierInterruption() const
+{
+    if (FInterrompu)
+        throw EAbort(ClientSmtp_RS_Interrompu());
+}
+
+void TClientSmtp::VerifierTaille(qsizetype ATaille) const
+{
+    if (ATaille > TailleMaxReponse)
+        throw Exception(Format(ClientSmtp_RS_ReponseTropLongue_D(), {TailleMaxReponse}));
+}
+
+void TClientSmtp::VerifierAdresse(const QString& AAdresse)
+{
+    for (const QChar c : AAdresse)
+        if (c.unicode() < 32 || c.unicode() >= 127)
+            throw Exception(Format(ClientSmtp_RS_AdresseInvalide_S(), {AAdresse.left(80)}));
+}
+
+void TClientSmtp::AttendreDonnees(uint32_t ADebut)
+{
+    if (FParametres.TimeOut != 0 && uint32_t(TickSmtp() - ADebut) > FParametres.TimeOut)
+        throw Exception(ClientSmtp_RS_DelaiDepasse());
+    if (!FAttente)
+        throw Exception(ClientSmtp_RS_Deconnecte());
+    FAttente->Attendre();
+    if (!FErreursSocket.isEmpty()) {
+        const QString erreurs = FErreursSocket;
+        FErreursSocket.clear();
+        throw Exception(erreurs);
+    }
+}
+
+int TClientSmtp::AttenteEnvoi() const
+{
+    return FParametres.TimeOut == 0 ? -1 : int(std::min<uint32_t>(FParametres.TimeOut, INT32_MAX - 1));
+}
+
+int TClientSmtp::Recevoir(char* ABuffer, int ATaille)
+{
+    // Blocking: one wait as long as the time-out; otherwise short waits between the interface's
+    // turns.
+    const int attente = FAttente ? 20 : (AttenteEnvoi() < 0 ? -1 : AttenteEnvoi() + 1);
+    const int n = FSocket.Recevoir(ABuffer, ATaille, attente);
+    if (n < 0) {
+        // The peer closed: no wait will bring anything.
+        if (FAttente)
+            throw Exception(ClientSmtp_RS_Deconnecte());
+        return 0;
+    }
+    return n;
+}
+
+QString TClientSmtp::LireReponse()
+{
+    const uint32_t debut = TickSmtp();
+    QByteArray reponse;
+    std::vector<char> tampon(65536);
+    for (;;) {
+        VerifierInterruption();
+        const int n = Recevoir(tampon.data(), int(tampon.size()));
+        if (n <= 0) {
+            AttendreDonnees(debut);
+            continue;
+        }
+        reponse.append(tampon.data(), n);
+        VerifierTaille(reponse.size());
+        if (n >= 2 && tampon[size_t(n - 2)] == '\r' && tampon[size_t(n - 1)] == '\n')
+            break;
+    }
+    const QString texte = QString::fromLatin1(reponse);
+    TracerChaine(FTraceur, QStringLiteral("<< ") + texte);
+    return texte;
+}
+
+QString TClientSmtp::EchangerTLS()
+{
+    const uint32_t debut = TickSmtp();
+    QByteArray reponse;
+    std::vector<char> tampon(65536);
+    try {
+        for (;;) {
+            VerifierInterruption();
+            const TypeEtatEchangeTLS etat = FSessionTLS.EtatEchange();
+            if (etat == TypeEtatEchangeTLS::eetHorsEchange)
+                break;
+            if (etat == TypeEtatEchangeTLS::eetPreteAEnvoyer) {
+                const QByteArray octets = FSessionTLS.DonneesChiffreesAEnvoyer();
+                if (!FSocket.Envoyer(octets, AttenteEnvoi()))
+                    throw Exception(ClientSmtp_RS_Deconnecte());
+                TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(octets.size()));
+            } else if (etat == TypeEtatEchangeTLS::eetAttenteDonnees) {
+                const int n = Recevoir(tampon.data(), int(tampon.size()));
+                if (n <= 0) {
+                    AttendreDonnees(debut);
+                    continue;
+                }
+                TracerChaine(FTraceur, QStringLiteral("  [TLS] << %1 octets").arg(n));
+                FSessionTLS.TraiterDonneesChiffreesRecues(QByteArray(tampon.data(), n));
+            } else {
+                const QByteArray morceau = FSessionTLS.DonneesRecuesDechiffrees();
+                reponse += morceau;
+                VerifierTaille(reponse.size());
+                if (!FinitParCrLf(morceau) && FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee)
+                    FSessionTLS.UnMessageDoitArriver();
+            }
+        }
+    } catch (...) {
+        FSessionTLS.Abandonner();
+        throw;
+    }
+    const QString texte = QString::fromLatin1(reponse);
+    if (!texte.isEmpty())
+        TracerChaine(FTraceur, QStringLiteral("<< ") + texte);
+    return texte;
+}
+
+QString TClientSmtp::EnvoyerCommande(const QString& ACommande, const QString& ATrace)
+{
+    VerifierInterruption();
+    const QString ligne = ACommande + QStringLiteral("\r\n");
+    TracerChaine(FTraceur, QStringLiteral(">> ") + (ATrace.isEmpty() ? ligne : ATrace + QStringLiteral("\r\n")));
+    const QByteArray octets = EnAscii(ligne);
+    if (FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee) {
+        // A session given up or closed carries nothing more; nothing may go out in clear instead.
+        if (FSessionTLS.Etat() != TypeEtatSessionTLS::estInitialisee)
+            throw Exception(ClientSmtp_RS_Deconnecte());
+        const QByteArray chiffre = FSessionTLS.ChiffrerDonnees(octets);
+        if (!FSocket.Envoyer(chiffre, AttenteEnvoi()))
+            throw Exception(ClientSmtp_RS_Deconnecte());
+        TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(chiffre.size()));
+        FSessionTLS.UnMessageDoitArriver();
+        return EchangerTLS();
+    }
+    if (!FSocket.Envoyer(octets, AttenteEnvoi()))
+        throw Exception(ClientSmtp_RS_Deconnecte());
+    return LireReponse();
+}
+
+QString TClientSmtp::Verifier(const QString& AReponse, const char* ACode, bool ANonVide)
+{
+    if ((ANonVide && AReponse.isEmpty()) || !CommencePar(AReponse, ACode))
+        throw Exception(Format(ClientSmtp_RS_EchecEchange_S(), {AReponse}));
+    return AReponse;
+}
+
+QString TClientSmtp::Connecter()
+{
+    const uint32_t debut = TickSmtp();
+    const int erreur = FSocket.Ouvrir(FParametres.NomServeur, FParametres.PortTcpServeur);
+    if (erreur != 0)
+        throw Exception(Format(ClientSmtp_RS_ErreurSocket_D(), {erreur}));
+    for (;;) {
+        VerifierInterruption();
+        const int attente = FAttente ? 20 : (AttenteEnvoi() < 0 ? -1 : AttenteEnvoi() + 1);
+        const int etat = FSocket.AttendreConnexion(attente);
+        if (etat == 1)
+            break;
+        if (etat < 0) {
+            FSocket.Fermer();
+            throw Exception(Format(ClientSmtp_RS_ErreurSocket_D(), {-etat}));
+        }
+        AttendreDonnees(debut);
+    }
+    QString accueil;
+    if (FParametres.TLSImplicite) {
+        accueil = DebutTLS();
+        if (accueil.isEmpty()) {
+            FSessionTLS.UnMessageDoitArriver();
+            accueil = EchangerTLS();
+        }
+    } else {
+        accueil = LireReponse();
+    }
+    Verifier(accueil, "220");
+    if (accueil.toLower().contains(QStringLiteral("proxy"))) {
+        accueil = FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee
+                      ? (FSessionTLS.UnMessageDoitArriver(), EchangerTLS())
+                      : LireReponse();
+        Verifier(accueil, "220");
+    }
+    FESmtp = accueil.contains(QStringLiteral("ESMTP"));
+    return accueil;
+}
+
+QString TClientSmtp::EnvoyerEhlo()
+{
+    const QString hote = FSocket.NomHoteLocal();
+    if (!FESmtp)
+        return Verifier(EnvoyerCommande(QStringLiteral("HELO ") + hote), "250");
+    QString reponse = Verifier(EnvoyerCommande(QStringLiteral("EHLO ") + hote), "250");
+    while (!reponse.contains(QStringLiteral("250 "))) {
+        if (FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee) {
+            FSessionTLS.UnMessageDoitArriver();
+            reponse += EchangerTLS();
+        } else {
+            reponse += LireReponse();
+        }
+        VerifierTaille(reponse.size());
+    }
+    return reponse;
+}
+
+QString TClientSmtp::EnvoyerStartTls()
+{
+    const QString reponse = Verifier(EnvoyerCommande(QStringLiteral("STARTTLS")), "220");
+    // Whatever came after the answer was sent before the handshake, in clear, by someone able
+    // to write into the connection: it must not be taken as the server's words under TLS.
+    const qsizetype fin = reponse.indexOf(QStringLiteral("\r\n"));
+    if (fin + 2 != reponse.size() || FSocket.DonneesEnAttente())
+        throw Exception(ClientSmtp_RS_InjectionStartTls());
+    return reponse;
+}
+
+QString TClientSmtp::DebutTLS()
+{
+    TracerChaine(FTraceur, QStringLiteral("(Négociation TLS)"));
+    FSessionTLS.Initialiser(FParametres.NomServeur);
+    const QString resultat = EchangerTLS();
+    if (FTraceur)
+        TracerChaine(FTraceur, QStringLiteral("Info TLS : ") + FSessionTLS.GetInfoTLS());
+    return resultat;
+}
+
+QString TClientSmtp::FinTLS()
+{
+    TracerChaine(FTraceur, QStringLiteral("(Fin TLS)"));
+    FSessionTLS.Finaliser();
+    return EchangerTLS();
+}
+
+QString TClientSmtp::EnvoyerAuthLogin()
+{
+    return Verifier(EnvoyerCommande(QStringLiteral("AUTH LOGIN")), "334", true);
+}
+
+QString TClientSmtp::EnvoyerIdentifiantBase64()
+{
+    const QString b64 = QString::fromLatin1(VersWindows1252(FParametres.Identifiant.GetEnClair()).toBase64());
+    return Verifier(EnvoyerCommande(b64, QStringLiteral("****")), "334", true);
+}
+
+QString TClientSmtp::EnvoyerMotDePasseBase64()
+{
+    const QString b64 = QString::fromLatin1(VersWindows1252(FParametres.MotDePasse.GetEnClair()).toBase64());
+    return Verifier(EnvoyerCommande(b64, QStringLiteral("****")), "235", true);
+}
+
+QString TClientSmtp::EnvoyerMailFrom()
+{
+    VerifierAdresse(FParametres.AdresseExpediteur);
+    return Verifier(EnvoyerCommande(QStringLiteral("MAIL FROM: <") + FParametres.AdresseExpediteur + u'>'), "250");
+}
+
+QString TClientSmtp::EnvoyerRcptTo(const QString& ADestinataire)
+{
+    VerifierAdresse(ADestinataire);
+    return Verifier(EnvoyerCommande(QStringLiteral("RCPT TO: <") + ADestinataire + u'>'), "250");
+}
+
+QString TClientSmtp::EnvoyerData()
+{
+    return Verifier(EnvoyerCommande(QStringLiteral("DATA")), "354");
+}
+
+QString TClientSmtp::EnvoyerDonnees(const QString& ADonnees)
+{
+    QString donnees = ADonnees;
+    donnees.replace(QStringLiteral("\r\n."), QStringLiteral("\r\n.."));
+    donnees += u'.';
+    return Verifier(EnvoyerCommande(donnees), "250");
+}
+
+QString TClientSmtp::EnvoyerRSet()
+{
+    return EnvoyerCommande(QStringLiteral("RSET"));
+}
+
+QString TClientSmtp::EnvoyerQuit()
+{
+    return Verifier(EnvoyerCommande(QStringLiteral("QUIT")), "221");
+}
+
+void TClientSmtp::Deconnecter()
+{
+    if (FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee)
+        FinTLS();
+    FSocket.Fermer();
+}
+
+void TClientSmtp::Interrompre()
+{
+    FInterrompu = true;
+    if (FAttente)
+        FAttente->Reveiller();
+}
+
+void TClientSmtp::DebutSessionSmtp()
+{
+    try {
+        Connecter();
+        const QString reponse = EnvoyerEhlo();
+        const bool chiffre = FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee;
+        bool startTls = false;
+        if (!FParametres.IgnorerStartTls && !chiffre && reponse.contains(QStringLiteral("STARTTLS"))) {
+            EnvoyerStartTls();
+            DebutTLS();
+            EnvoyerEhlo();
+            startTls = true;
+        }
+        if (FParametres.AvecAuthentification) {
+            // The account and password would cross the network readable by anyone on the way;
+            // only an explicit choice of an unencrypted link lets them.
+            if (!chiffre && !startTls && !FParametres.IgnorerStartTls)
+                throw Exception(ClientSmtp_RS_AuthentificationEnClair());
+            EnvoyerAuthLogin();
+            EnvoyerIdentifiantBase64();
+            EnvoyerMotDePasseBase64();
+        }
+    } catch (const Exception& e) {
+        TracerChaine(FTraceur, QStringLiteral("Exception : ") + e.Message());
+        throw;
+    }
+}
+
+void TClientSmtp::Envoyer(const QString& ADonnees, const QStringList& ADestinataires)
+{
+    QStringList gardes;
+    const bool expediteurInterne = EstDomaineInterne(FParametres.AdresseExpediteur);
+    for (const QString& d : ADestinataires)
+        if (!expediteurInterne || EstDomaineInterne(d) || (ConfirmerDestinataire && ConfirmerDestinataire(d)))
+            gardes.append(d);
+    if (gardes.isEmpty())
+        throw Exception(ClientSmtp_RS_SansDestinataire());
+    try {
+        if (FReinitialisationNecessaire)
+            EnvoyerRSet();
+        EnvoyerMailFrom();
+        for (const QString& d : gardes)
+            EnvoyerRcptTo(d);
+        EnvoyerData();
+        EnvoyerDonnees(ADonnees);
+        FReinitialisationNecessaire = true;
+    } catch (Exception& e) {
+        QString prefixe;
+        if (gardes.size() == 1) {
+            prefixe = Format(ClientSmtp_RS_NonDelivreA_S(), {gardes.front()});
+        } else {
+            prefixe = ClientSmtp_RS_NonDelivreAListe();
+            for (const QString& d : gardes)
+                prefixe += QStringLiteral("\r\n\t") + d;
+        }
+        e.SetMessage(prefixe + QStringLiteral("\r\n") + e.Message());
+        FReinitialisationNecessaire = true;
+        TracerChaine(FTraceur, QStringLiteral("Exception : ") + e.Message());
+        throw;
+    }
+}
+
+void TClientSmtp::FinSessionSmtp()
+{
+    try {
+        EnvoyerQuit();
+        Deconnecter();
+    } catch (const Exception& e) {
+        TracerChaine(FTraceur, QStringLiteral("Exception ignorée : ") + e.Message());
+        FSocket.Fermer();
+    }
+}
+
+void TClientSmtp::Tester()
+{
+    DebutSessionSmtp();
+    EnvoyerMailFrom();
+    FinSessionSmtp();
+}
+
+} // namespace orv

@@ -1,0 +1,105 @@
+#pragma once
+// The program's own SMTP client: one connection, greeting, TLS (implicit or STARTTLS), AUTH
+// LOGIN, then any number of messages on the same session. It blocks for at most its time-out,
+// or, given an asynchronous wait, lets the interface run between short waits.
+
+#include "foundation/I_AttenteRetourAsynchrone.h"
+#include "messaging/ParametresInternet.h"
+#include "messaging/SessionTLS.h"
+#include "messaging/SocketSmtp.h"
+#include "platform/com/Interface.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace orv {
+
+class TCustomTraceur;
+
+ORV_RESOURCESTRING(ClientSmtp_RS_EchecEchange_S, u"Echec de l'échange SMTP. Message du serveur : %s")
+ORV_RESOURCESTRING(ClientSmtp_RS_Incomplets, u"Les paramètres d'envoi des e-mails sont incomplets.")
+ORV_RESOURCESTRING(ClientSmtp_RS_Interrompu, u"L'envoi d'un courrier électronique a été interrompu.")
+ORV_RESOURCESTRING(ClientSmtp_RS_DelaiDepasse, u"Délai d'attente dépassé, le serveur SMTP n'a pas répondu.")
+ORV_RESOURCESTRING(ClientSmtp_RS_Deconnecte, u"Reçu buffer de taille nulle. Déconnecté ?")
+ORV_RESOURCESTRING(ClientSmtp_RS_ErreurSocket_D, u"Erreur socket asynchrone %d")
+ORV_RESOURCESTRING(ClientSmtp_RS_SansDestinataire, u"Impossible d'envoyer un courrier électronique sans destinataire.")
+ORV_RESOURCESTRING(ClientSmtp_RS_NonDelivreA_S, u"Le courrier électronique n'a pas pu être délivré à %s.")
+ORV_RESOURCESTRING(ClientSmtp_RS_NonDelivreAListe, u"Le courrier électronique n'a pas pu être délivré à :")
+ORV_RESOURCESTRING(ClientSmtp_RS_Confirmation_S,
+                   u"Veuillez confirmer ou annuler l'envoi d'un courrier électronique à %s (hors du domaine tramontis)")
+ORV_RESOURCESTRING(ClientSmtp_RS_TitreConfirmation, u"Message interne : confirmation d'envoi d'un courrier électronique")
+ORV_RESOURCESTRING(ClientSmtp_RS_AuthentificationEnClair,
+                   u"Le serveur SMTP n'offre pas de chiffrement (STARTTLS) : l'authentification n'est pas envoyée en clair. "
+                   u"Choisissez le TLS implicite, ou la communication non chiffrée si ce serveur le justifie.")
+ORV_RESOURCESTRING(ClientSmtp_RS_InjectionStartTls,
+                   u"Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.")
+ORV_RESOURCESTRING(ClientSmtp_RS_ReponseTropLongue_D, u"La réponse du serveur SMTP dépasse %d octets.")
+ORV_RESOURCESTRING(ClientSmtp_RS_AdresseInvalide_S,
+                   u"L'adresse électronique « %s » contient un retour à la ligne, un caractère de contrôle ou un caractère non ASCII.")
+
+class TClientSmtp
+{
+public:
+    // Replies and gathered EHLO answers beyond this are a fault of the server, not mail.
+    static constexpr int TailleMaxReponse = 64 * 1024;
+
+    TClientSmtp(const TypeParametresSmtp& AParametres, IAttenteRetourAsynchrone* AAttente, TCustomTraceur* ATraceur,
+                TypeOptionsTLS AOptionsTLS = {});
+    ~TClientSmtp();
+    TClientSmtp(const TClientSmtp&) = delete;
+    TClientSmtp& operator=(const TClientSmtp&) = delete;
+
+    QString Connecter();
+    QString EnvoyerEhlo();
+    QString EnvoyerStartTls();
+    QString DebutTLS();
+    QString FinTLS();
+    QString EnvoyerAuthLogin();
+    QString EnvoyerIdentifiantBase64();
+    QString EnvoyerMotDePasseBase64();
+    QString EnvoyerMailFrom();
+    QString EnvoyerRcptTo(const QString& ADestinataire);
+    QString EnvoyerData();
+    QString EnvoyerDonnees(const QString& ADonnees);
+    QString EnvoyerRSet();
+    QString EnvoyerQuit();
+    void Deconnecter();
+    void Interrompre();
+    void DebutSessionSmtp();
+    void Envoyer(const QString& ADonnees, const QStringList& ADestinataires);
+    void FinSessionSmtp();
+    void Tester();
+
+    // Asks whether a recipient outside the internal domains is kept; by default a box with OK
+    // and Cancel.
+    std::function<bool(const QString& ADestinataire)> ConfirmerDestinataire;
+    static bool EstDomaineInterne(const QString& AAdresse);
+
+    const TSessionTLSClient& SessionTLS() const { return FSessionTLS; }
+
+private:
+    QString EnvoyerCommande(const QString& ACommande, const QString& ATrace = QString());
+    QString Verifier(const QString& AReponse, const char* ACode, bool ANonVide = false);
+    QString LireReponse();
+    QString EchangerTLS();
+    void AttendreDonnees(uint32_t ADebut);
+    int Recevoir(char* ABuffer, int ATaille);
+    int AttenteEnvoi() const;
+    void VerifierInterruption() const;
+    void VerifierTaille(qsizetype ATaille) const;
+    static void VerifierAdresse(const QString& AAdresse);
+
+    TCustomTraceur* FTraceur;
+    TypeParametresSmtp FParametres;
+    TSocketSmtp FSocket;
+    QString FErreursSocket;
+    TSessionTLSClient FSessionTLS;
+    bool FESmtp = false;
+    bool FReinitialisationNecessaire = false;
+    bool FInterrompu = false;
+    IAttenteRetourAsynchrone* FAttente;
+};
+
+} // namespace orv

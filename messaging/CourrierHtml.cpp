@@ -1,0 +1,254 @@
+#include "messaging/CourrierHtml.h"
+
+#include "foundation/Chaine.h"
+#include "foundation/EntitesHtml.h"
+#include "foundation/FluxTexte.h"
+#include "platform/text/Encoding.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QTimeZone>
+
+namespace orv {
+
+namespace {
+
+const QString CRLF_Courrier = QStringLiteral("\r\n");
+
+QString Guillemets(const QString& ATexte)
+{
+    return u'"' + ATexte + u'"';
+}
+
+// The To and Cc headers: one entry per line, the lines after the first begun by a tab.
+void AjouterListe(QStringList& AEntetes, const QString& ANom, const QStringList& AEntrees)
+{
+    if (AEntrees.isEmpty())
+        return;
+    if (AEntrees.size() == 1) {
+        AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front());
+        return;
+    }
+    AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front() + u',');
+    for (qsizetype i = 1; i + 1 < AEntrees.size(); ++i)
+        AEntetes.append(u'\t' + AEntrees[i] + u',');
+    AEntetes.append(u'\t' + AEntrees.back());
+}
+
+} // namespace
+
+const TEntitesHtml& EntitesHtmlParDefaut()
+{
+    static const TObjetPossede<TEntitesHtml> entites(Creer<TEntitesHtml>());
+    return *entites;
+}
+
+TCourrierHtml::TCourrierHtml(const QString& ASeparateur)
+    : TObjetMime(QStringLiteral("multipart/mixed; boundary=") + Guillemets(ASeparateur), QString())
+{
+    FSeparateur = ASeparateur;
+    FReduireSiUneSeuleSection = true;
+    const QString separateurCorps = ASeparateur + QStringLiteral("_Corps");
+    FCorps = AjouterSection(QStringLiteral("multipart/related; type=") + Guillemets(QStringLiteral("text/html")) +
+                                QStringLiteral("; boundary=") + Guillemets(separateurCorps),
+                            QString());
+    FCorps->SetSeparateur(separateurCorps);
+    FCorps->SetReduireSiUneSeuleSection(true);
+    FSectionHtml = FCorps->AjouterSection(QStringLiteral("text/html; charset=") + Guillemets(QStringLiteral("us-ascii")),
+                                          QStringLiteral("7bit"));
+}
+
+void TCourrierHtml::AjouterDestinataire(const QString& ADestinataire, TypeDestinataire AType)
+{
+    FDestinataires[size_t(AType)].append(ADestinataire);
+}
+
+void TCourrierHtml::AjouterDestinataire(const QStringList& ADestinataires, TypeDestinataire AType)
+{
+    FDestinataires[size_t(AType)].append(ADestinataires);
+}
+
+QStringList TCourrierHtml::GetDestinataires(TypeDestinataire AType) const
+{
+    return FDestinataires[size_t(AType)];
+}
+
+void TCourrierHtml::AjouterEntetePersonnalise(const QString& AEntete)
+{
+    VerifierEntete(AEntete);
+    FEntetesSup.append(AEntete);
+}
+
+void TCourrierHtml::SetContenuHtml(const QString& AContenu)
+{
+    FSectionHtml->SetContenu(RemplacerCaracteresNonEncodables(AContenu, TEncoding::ASCII(), EntitesHtmlParDefaut()));
+}
+
+QString TCourrierHtml::GetContenuHtml() const
+{
+    return DecoderEntites(FSectionHtml->Contenu(), EntitesHtmlParDefaut(), true);
+}
+
+TObjetMime* TCourrierHtml::AjouterPieceJointe(TStream* APieceJointe, const QString& ANomPieceJointe)
+{
+    const QString type = TypeMimeExtension(ExtraireExtension(ANomPieceJointe));
+    const QString nom = ChaineVersNomFichierAscii(ANomPieceJointe);
+    TObjetMime* section =
+        AjouterSection(type + QStringLiteral("; name=") + Guillemets(nom), QStringLiteral("base64"));
+    section->AjouterEntete(QStringLiteral("Content-Description: ") + nom);
+    section->AjouterEntete(QStringLiteral("Content-Disposition: attachment; filename=") + Guillemets(nom));
+    if (APieceJointe)
+        section->SetContenu(EncoderEnBase64(*APieceJointe));
+    return section;
+}
+
+QString TCourrierHtml::EntetesEtContenu(const TypeParametresSmtp& AParametres) const
+{
+    QStringList entetes;
+    const QStringList de = FormerAdresseEMail(QString(), AParametres.NomExpediteur, AParametres.AdresseExpediteur);
+    entetes.append(QStringLiteral("From: ") + de.value(0));
+    if (!AParametres.AdresseReponse.isEmpty())
+        entetes.append(QStringLiteral("Reply-To: ") + AParametres.AdresseReponse);
+    if (!DeLaPartDe.isEmpty())
+        entetes.append(QStringLiteral("Sender: ") + DeLaPartDe);
+    AjouterListe(entetes, QStringLiteral("TO"), FDestinataires[size_t(TypeDestinataire::Direct)]);
+    AjouterListe(entetes, QStringLiteral("CC"), FDestinataires[size_t(TypeDestinataire::EnCopie)]);
+    entetes.append(QStringLiteral("Subject: ") + Titre);
+    entetes.append(QStringLiteral("Date: ") + FDateRfc822);
+    entetes.append(QStringLiteral("X-Mailer: ") + NomMailer);
+    entetes.append(QStringLiteral("Message-ID: <") + Identifiant + u'>');
+    entetes.append(FEntetesSup);
+    return EnChaine(entetes, true);
+}
+
+QStringList TCourrierHtml::AdressesDestinataires() const
+{
+    QStringList adresses;
+    for (const QStringList& liste : FDestinataires)
+        for (const QString& entree : liste) {
+            const qsizetype debut = entree.indexOf(u'<');
+            if (debut < 0) {
+                adresses.append(entree);
+                continue;
+            }
+            const qsizetype fin = entree.indexOf(u'>', debut + 1);
+            adresses.append(fin < 0 ? entree.mid(debut + 1) : entree.mid(debut + 1, fin - debut - 1));
+        }
+    return adresses;
+}
+
+QStringList TCourrierHtml::FormerAdresseEMail(const QString& APrenom, const QString& ANom, const QString& AEmail)
+{
+    QString nom = (!APrenom.isEmpty() && !ANom.isEmpty()) ? APrenom + u' ' + ANom : (APrenom.isEmpty() ? ANom : APrenom);
+    QString email = AEmail;
+    for (QString* t : {&nom, &email})
+        for (const QChar c : {u'"', u'<', u'>'})
+            t->replace(c, u'_');
+    QStringList resultat;
+    for (const QString& adresse : email.split(u';')) {
+        const QString crochets = u'<' + adresse + u'>';
+        resultat.append(nom.isEmpty() ? crochets : Guillemets(nom) + u' ' + crochets);
+    }
+    return resultat;
+}
+
+QString TCourrierHtml::FormaterDateRfc822(const QDateTime& ALocale, int ABiaisMinutes)
+{
+    static const char* const jours[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char* const mois[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate d = ALocale.date();
+    const QTime t = ALocale.time();
+    const int biais = ABiaisMinutes <= 0 ? -ABiaisMinutes : ABiaisMinutes;
+    return QStringLiteral("%1, %2 %3 %4 %5:%6:%7 %8%9%10")
+        .arg(QLatin1String(jours[d.dayOfWeek() - 1]))
+        .arg(d.day(), 2, 10, QChar(u'0'))
+        .arg(QLatin1String(mois[d.month() - 1]))
+        .arg(d.year(), 4, 10, QChar(u'0'))
+        .arg(t.hour(), 2, 10, QChar(u'0'))
+        .arg(t.minute(), 2, 10, QChar(u'0'))
+        .arg(t.second(), 2, 10, QChar(u'0'))
+        .arg(ABiaisMinutes <= 0 ? QStringLiteral("+") : QStringLiteral("-"))
+        .arg(biais / 60, 2, 10, QChar(u'0'))
+        .arg(biais % 60, 2, 10, QChar(u'0'));
+}
+
+QString TCourrierHtml::GetDateRfc822()
+{
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    return FormaterDateRfc822(maintenant, -maintenant.offsetFromUtc() / 60);
+}
+
+QString TCourrierHtml::ExtraireExtension(const QString& ANomCompletFichier)
+{
+    const qsizetype point = ANomCompletFichier.indexOf(u'.');
+    return point < 0 ? QString() : ANomCompletFichier.mid(point + 1);
+}
+
+QString TCourrierHtml::DebutHTML(const QString& ATitre)
+{
+    return QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n"
+                          "<html>\r\n"
+                          "  <head>\r\n"
+                          "    <meta http-equiv=\"Content-Type\"\r\n"
+                          "          content=\"text/html; charset=us-ascii\">\r\n") +
+           QStringLiteral("    <title>") + EchapperCaracteresXml(ATitre, false) + QStringLiteral("</title>\r\n") +
+           QStringLiteral("  </head>\r\n  <body>\r\n");
+}
+
+QString TCourrierHtml::FinHTML()
+{
+    return QStringLiteral("  </body>\r\n</html>");
+}
+
+QString TCourrierHtml::TypeMimeExtension(const QString& AExtension)
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        const std::pair<const char*, const char*> lignes[] = {
+            {"txt", "text/plain"}, {"htm", "text/html"}, {"html", "text/html"}, {"css", "text/css"},
+            {"png", "image/png"}, {"gif", "image/gif"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
+            {"bmp", "image/bmp"}, {"tif", "image/tiff"}, {"bz2", "application/x-bzip"},
+            {"gz", "application/x-gzip"}, {"tar", "application/x-tar"}, {"zip", "application/zip"},
+            {"aif", "audio/aiff"}, {"aiff", "audio/aiff"}, {"mid", "audio/mid"}, {"midi", "audio/mid"},
+            {"mp3", "audio/mpeg"}, {"ogg", "audio/ogg"}, {"wav", "audio/wav"}, {"wma", "audio/x-ms-wma"},
+            {"asf", "video/x-ms-asf"}, {"asx", "video/x-ms-asf"}, {"avi", "video/avi"}, {"mpg", "video/mpeg"},
+            {"mpeg", "video/mpeg"}, {"wmv", "video/x-ms-wmv"}, {"wmx", "video/x-ms-wmx"}, {"xml", "text/xml"},
+            {"xsl", "text/xsl"}, {"doc", "application/msword"}, {"rtf", "application/msword"},
+            {"xls", "application/excel"}, {"pps", "application/vnd.ms-powerpoint"},
+            {"ppt", "application/vnd.ms-powerpoint"}, {"pdf", "application/pdf"},
+            {"ai", "application/postscript"}, {"eps", "application/postscript"}, {"psd", "image/psd"},
+            {"swf", "application/x-shockwave-flash"}, {"ra", "audio/vnd.rn-realaudio"},
+            {"ram", "audio/x-pn-realaudio"}, {"rm", "application/vnd.rn-realmedia"},
+            {"rv", "video/vnd.rn-realvideo"}, {"exe", "application/x-msdownload"},
+        };
+        for (const auto& [e, m] : lignes)
+            t.insert(QString::fromLatin1(e), QString::fromLatin1(m));
+        return t;
+    }();
+    return table.value(AExtension, QStringLiteral("application/octet-stream"));
+}
+
+void TCourrierHtml::CreerCopieDeSauvegarde(const QString& AAdresseCopie)
+{
+    const QString ligne(80, u'=');
+    QString banniere = ligne + CRLF_Courrier + QStringLiteral("Mail envoyé le ") +
+                       QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("ddd. dd/MM/yyyy hh:mm")) +
+                       QStringLiteral(" aux destinataires suivants :");
+    const char* const etiquettes[] = {"A:", "Cc:", "Cci:"};
+    for (size_t i = 0; i < 3; ++i)
+        banniere += CRLF_Courrier + QLatin1String(etiquettes[i]) + u' ' + FDestinataires[i].join(QStringLiteral("; "));
+    banniere += CRLF_Courrier + ligne + CRLF_Courrier + CRLF_Courrier;
+    banniere = RetoursLigneEnBr(EchapperCaracteresXml(banniere, false));
+    QString contenu = GetContenuHtml();
+    const qsizetype corps = contenu.indexOf(QStringLiteral("<body>"), 0, Qt::CaseInsensitive);
+    if (corps >= 0)
+        contenu.replace(corps, 6, QStringLiteral("<body>") + banniere);
+    SetContenuHtml(contenu);
+    Identifiant = QStringLiteral("Copy") + Identifiant;
+    for (QStringList& liste : FDestinataires)
+        liste.clear();
+    FDestinataires[size_t(TypeDestinataire::Direct)] = AAdresseCopie.split(u';');
+}
+
+} // namespace orv

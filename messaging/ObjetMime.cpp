@@ -1,0 +1,224 @@
+#include "messaging/ObjetMime.h"
+
+#include "foundation/FluxTexte.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/text/Format.h"
+
+namespace orv {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+bool EstBlancMime(QChar C)
+{
+    return C == u' ' || C == u'\t';
+}
+
+bool CaractereMotQ(uint8_t C)
+{
+    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '!' || C == '*' ||
+           C == '+' || C == '-' || C == '/';
+}
+
+// The fold points of a header line: after each "; " but the ones that follow a blank.
+QStringList PlierEntete(const QString& ALigne)
+{
+    QStringList lignes;
+    QString courante;
+    for (qsizetype i = 0; i < ALigne.size(); ++i) {
+        const QChar c = ALigne[i];
+        if (c == u';' && i + 1 < ALigne.size() && ALigne[i + 1] == u' ' && !(i >= 2 && EstBlancMime(ALigne[i - 1]))) {
+            courante += c;
+            lignes.append(courante);
+            courante = QStringLiteral("\t");
+            ++i;
+            continue;
+        }
+        courante += c;
+    }
+    lignes.append(courante);
+    return lignes;
+}
+
+// The encoded words of a run of text, each at most LongueurMaxMotEncode characters, cut between
+// characters (never inside one's UTF-8 bytes), and folded so that no line grows past RFC 2047's.
+QString MotsEncodes(const QString& ATexte)
+{
+    static const QString debut = QStringLiteral("=?utf-8?Q?");
+    static const QString fin = QStringLiteral("?=");
+    const qsizetype place = TObjetMime::LongueurMaxMotEncode - debut.size() - fin.size();
+    QStringList mots;
+    QString mot;
+    for (qsizetype i = 0; i < ATexte.size();) {
+        const qsizetype n = (ATexte[i].isHighSurrogate() && i + 1 < ATexte.size()) ? 2 : 1;
+        const QString code = TObjetMime::EncoderMotQ(QStringView(ATexte).mid(i, n));
+        if (!mot.isEmpty() && mot.size() + code.size() > place) {
+            mots.append(debut + mot + fin);
+            mot.clear();
+        }
+        mot += code;
+        i += n;
+    }
+    mots.append(debut + mot + fin);
+    return mots.join(QStringLiteral("\r\n "));
+}
+
+} // namespace
+
+TObjetMime::TObjetMime(const QString& ATypeMedia, const QString& ACodage)
+{
+    AjouterEntete(QStringLiteral("Content-Type: ") + ATypeMedia);
+    if (!ACodage.isEmpty())
+        AjouterEntete(QStringLiteral("Content-Transfer-Encoding: ") + ACodage);
+}
+
+TObjetMime::~TObjetMime() = default;
+
+void TObjetMime::VerifierEntete(const QString& AEntete)
+{
+    for (const QChar c : AEntete)
+        if ((c.unicode() < 32 && c != u'\t') || c.unicode() == 127)
+            throw EArgumentException(Format(ObjetMime_RS_EnteteInvalide_S(), {AEntete.left(80)}));
+}
+
+void TObjetMime::AjouterEntete(const QString& AEntete)
+{
+    VerifierEntete(AEntete);
+    FEntetes.Append(AEntete);
+}
+
+TObjetMime* TObjetMime::AjouterSection(const QString& ATypeMedia, const QString& ACodage)
+{
+    FSections.emplace_back(Creer<TObjetMime>(ATypeMedia, ACodage));
+    return FSections.back().get();
+}
+
+QString TObjetMime::EnChaine(const QStringList& AEntetesSuplementaires, bool AConteneur) const
+{
+    if (FSections.size() == 1 && FReduireSiUneSeuleSection)
+        return FSections.front()->EnChaine(AEntetesSuplementaires, AConteneur);
+    QStringList entetes;
+    if (AConteneur)
+        entetes.append(QStringLiteral("MIME-Version: 1.0"));
+    for (int32_t i = 0; i < FEntetes.Count(); ++i)
+        entetes.append(FEntetes[i]);
+    for (const QString& e : AEntetesSuplementaires) {
+        VerifierEntete(e);
+        entetes.append(e);
+    }
+    QString resultat;
+    for (const QString& e : entetes)
+        for (const QString& ligne : PlierEntete(e))
+            resultat += EncoderEntete(ligne) + CRLF;
+    if (!FSections.empty()) {
+        if (AConteneur)
+            resultat += CRLF + QStringLiteral("This is a multi-part message in MIME format.") + CRLF;
+        for (const auto& section : FSections)
+            resultat += CRLF + QStringLiteral("--") + FSeparateur + CRLF + section->EnChaine({}, false);
+        resultat += CRLF + QStringLiteral("--") + FSeparateur + QStringLiteral("--") + CRLF;
+    } else {
+        // Servers break or refuse lines past 998 octets; the body is 7-bit here, so characters
+        // are octets.
+        resultat += CRLF + LimiterLongueurLignes(FContenu.trimmed(), LongueurMaxLigne) + CRLF;
+    }
+    return resultat;
+}
+
+QString TObjetMime::EncoderMotQ(QStringView ATexte)
+{
+    static const char hexa[] = "0123456789ABCDEF";
+    const QByteArray octets = ATexte.toUtf8();
+    QString resultat;
+    resultat.reserve(octets.size() * 3);
+    for (const char c : octets) {
+        const auto o = uint8_t(c);
+        if (CaractereMotQ(o)) {
+            resultat += QChar(o);
+        } else {
+            resultat += u'=';
+            resultat += QChar(hexa[o >> 4]);
+            resultat += QChar(hexa[o & 15]);
+        }
+    }
+    return resultat;
+}
+
+QString TObjetMime::EncoderEntete(const QString& ALigne)
+{
+    // Runs alternate: blanks, then other characters.
+    QStringList runs;
+    for (qsizetype i = 0; i < ALigne.size();) {
+        const bool blanc = EstBlancMime(ALigne[i]);
+        qsizetype j = i;
+        while (j < ALigne.size() && EstBlancMime(ALigne[j]) == blanc)
+            ++j;
+        runs.append(ALigne.mid(i, j - i));
+        i = j;
+    }
+    const qsizetype n = runs.size();
+    std::vector<bool> choisi(size_t(n), false);
+    bool guillemet = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        for (const QChar c : runs[i])
+            if (c.unicode() > 127)
+                choisi[size_t(i)] = true;
+        if (choisi[size_t(i)] && runs[i].contains(u'"'))
+            guillemet = true;
+    }
+    if (guillemet)
+        for (qsizetype i = 0; i < n; ++i)
+            if (runs[i].contains(u'"'))
+                choisi[size_t(i)] = true;
+    // A gap that costs few characters to encode is joined, so that one encoded word covers it.
+    qsizetype precedent = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!choisi[size_t(i)])
+            continue;
+        if (precedent >= 0 && i > precedent + 1) {
+            qsizetype allongement = 0;
+            for (qsizetype k = precedent + 1; k < i; ++k)
+                allongement += EncoderMotQ(runs[k]).size() - runs[k].size();
+            if (allongement < 12)
+                for (qsizetype k = precedent + 1; k < i; ++k)
+                    choisi[size_t(k)] = true;
+        }
+        precedent = i;
+    }
+    QString resultat;
+    for (qsizetype i = 0; i < n;) {
+        if (!choisi[size_t(i)]) {
+            resultat += runs[i++];
+            continue;
+        }
+        QString texte;
+        while (i < n && choisi[size_t(i)])
+            texte += runs[i++];
+        resultat += MotsEncodes(texte);
+    }
+    return resultat;
+}
+
+QString TObjetMime::EncoderEnBase64(TStream& AFlux)
+{
+    AFlux.SetPosition(0);
+    QByteArray octets;
+    char bloc[510];
+    for (;;) {
+        const int32_t lu = AFlux.Read(bloc, int32_t(sizeof(bloc)));
+        if (lu <= 0)
+            break;
+        octets.append(bloc, lu);
+    }
+    const QByteArray b64 = octets.toBase64();
+    QString resultat;
+    resultat.reserve(b64.size() + b64.size() / 38 + 2);
+    for (qsizetype i = 0; i < b64.size(); i += 76) {
+        resultat += QString::fromLatin1(b64.mid(i, 76));
+        if (b64.size() - i >= 76)
+            resultat += CRLF;
+    }
+    return resultat;
+}
+
+} // namespace orv

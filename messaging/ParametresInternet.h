@@ -1,0 +1,35 @@
+#pragma once
+// The outgoing-mail settings that the settings storage, the settings frame and the mail profiles
+// fill, and that the SMTP client is created with.
+
+#include "foundation/MotDePasseChiffre.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace orv {
+
+struct TypeParametresSmtp
+{
+    bool Confirmes = false;
+    QString NomServeur;
+    uint16_t PortTcpServeur = 25;
+    QString NomExpediteur;
+    QString AdresseExpediteur;
+    QString AdresseReponse;
+    bool ConserverUneCopie = false;
+    QString AdresseDesCopies;
+    bool TousEnCopieCachee = true;
+    bool AvecAuthentification = false;
+    TypeLoginChiffre Identifiant;
+    TypeMotDePasseChiffre MotDePasse;
+    bool TLSImplicite = false;
+    bool IgnorerStartTls = false;
+    uint32_t TimeOut = 10000;
+
+    bool SontIncomplets() const;
+};
+
+inline const TypeParametresSmtp ParametresSmtpParDefaut{};
+
+} // namespace orv

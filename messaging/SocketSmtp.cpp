@@ -1,0 +1,125 @@
+#include "messaging/SocketSmtp.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace orv {
+
+TSocketSmtp::~TSocketSmtp()
+{
+    Fermer();
+}
+
+int TSocketSmtp::Ouvrir(const QString& AHote, uint16_t APort)
+{
+    Fermer();
+    addrinfo indices{};
+    indices.ai_family = AF_UNSPEC;
+    indices.ai_socktype = SOCK_STREAM;
+    indices.ai_flags = AI_NUMERICSERV;
+    addrinfo* adresses = nullptr;
+    const QByteArray hote = AHote.toUtf8();
+    const QByteArray port = QByteArray::number(APort);
+    if (::getaddrinfo(hote.constData(), port.constData(), &indices, &adresses) != 0 || !adresses)
+        return EHOSTUNREACH;
+    int erreur = EHOSTUNREACH;
+    for (addrinfo* a = adresses; a; a = a->ai_next) {
+        const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0) {
+            erreur = errno;
+            continue;
+        }
+        if (::connect(s, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
+            FHandle = s;
+            erreur = 0;
+            break;
+        }
+        erreur = errno;
+        ::close(s);
+    }
+    ::freeaddrinfo(adresses);
+    return erreur;
+}
+
+int TSocketSmtp::AttendreConnexion(int AAttenteMs)
+{
+    pollfd p{FHandle, POLLOUT, 0};
+    const int n = ::poll(&p, 1, AAttenteMs);
+    if (n < 0)
+        return errno == EINTR ? 0 : -errno;
+    if (n == 0)
+        return 0;
+    int erreur = 0;
+    socklen_t taille = sizeof(erreur);
+    ::getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &erreur, &taille);
+    return erreur == 0 ? 1 : -erreur;
+}
+
+int TSocketSmtp::Recevoir(char* ABuffer, int ATaille, int AAttenteMs)
+{
+    if (FHandle < 0)
+        return -1;
+    pollfd p{FHandle, POLLIN, 0};
+    const int n = ::poll(&p, 1, AAttenteMs);
+    if (n < 0)
+        return errno == EINTR ? 0 : -1;
+    if (n == 0)
+        return 0;
+    const ssize_t lu = ::recv(FHandle, ABuffer, size_t(ATaille), 0);
+    if (lu > 0)
+        return int(lu);
+    if (lu < 0 && (errno == EAGAIN || errno == EINTR))
+        return 0;
+    return -1;
+}
+
+bool TSocketSmtp::DonneesEnAttente()
+{
+    int n = 0;
+    return FHandle >= 0 && ::ioctl(FHandle, FIONREAD, &n) == 0 && n > 0;
+}
+
+bool TSocketSmtp::Envoyer(const QByteArray& AOctets, int AAttenteMs)
+{
+    qsizetype envoye = 0;
+    while (envoye < AOctets.size()) {
+        if (FHandle < 0)
+            return false;
+        const ssize_t n = ::send(FHandle, AOctets.constData() + envoye, size_t(AOctets.size() - envoye), MSG_NOSIGNAL);
+        if (n > 0) {
+            envoye += n;
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{FHandle, POLLOUT, 0};
+            if (::poll(&p, 1, AAttenteMs) == 0)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+void TSocketSmtp::Fermer()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+    FHandle = -1;
+}
+
+QString TSocketSmtp::NomHoteLocal() const
+{
+    char nom[256] = {};
+    if (::gethostname(nom, sizeof(nom) - 1) != 0 || !nom[0])
+        return QStringLiteral("localhost");
+    return QString::fromLatin1(nom);
+}
+
+} // namespace orv

@@ -1,0 +1,18 @@
+#include "platform/Unites.h"
+
+namespace orv {
+
+namespace {
+// Units append their rows here in the order their initialisations depend on each other.
+TypeUnite GUnites[] = {
+    {"ObjetMime", nullptr, nullptr},
+};
+}
+
+const TableUnites& TableUnites_messaging()
+{
+    static const TableUnites table{"messaging", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
+    return table;
+}
+
+} // namespace orv

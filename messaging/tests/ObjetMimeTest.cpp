@@ -1,0 +1,237 @@
+#include "foundation/FluxTexte.h"
+#include "messaging/CourrierHtml.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+QString Q(const char* ATexte)
+{
+    return QString::fromUtf8(ATexte);
+}
+
+} // namespace
+
+TEST(ObjetMime, EncodeLesEntetes)
+{
+    const struct
+    {
+        const char* Entree;
+        const char* Attendu;
+    } cas[] = {
+        {"Subject: Réunion du comité", "Subject: =?utf-8?Q?R=C3=A9union=20du=20comit=C3=A9?="},
+        {"Subject: only ASCII, \"quoted\" too", "Subject: only ASCII, \"quoted\" too"},
+        {"TO: \"Émile Zola\" <emile@exemple.org>", "TO: =?utf-8?Q?=22=C3=89mile=20Zola=22?= <emile@exemple.org>"},
+        // A gap that would grow by 12 characters or more stays in clear.
+        {"Subject: é a b c d e f g é", "Subject: =?utf-8?Q?=C3=A9?= a b c d e f g =?utf-8?Q?=C3=A9?="},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(TObjetMime::EncoderEntete(Q(c.Entree)), Q(c.Attendu)) << c.Entree;
+}
+
+TEST(ObjetMime, CoupeLesMotsEncodesA75Caracteres)
+{
+    const QString sujet = QStringLiteral("Subject: ") + QString(100, QChar(0xE9));
+    const QString encode = TObjetMime::EncoderEntete(sujet);
+    const QStringList lignes = encode.split(QStringLiteral("\r\n"));
+    ASSERT_GT(lignes.size(), 1);
+    QByteArray decode;
+    for (QString ligne : lignes) {
+        ligne = ligne.trimmed();
+        if (ligne.startsWith(QStringLiteral("Subject: ")))
+            ligne = ligne.mid(9);
+        ASSERT_LE(ligne.size(), 75);
+        ASSERT_TRUE(ligne.startsWith(QStringLiteral("=?utf-8?Q?")) && ligne.endsWith(QStringLiteral("?=")));
+        decode += QByteArray::fromPercentEncoding(ligne.mid(10, ligne.size() - 12).toLatin1(), '=');
+    }
+    // Cut between characters: each word decodes on its own.
+    EXPECT_EQ(QString::fromUtf8(decode), QString(100, QChar(0xE9)));
+}
+
+TEST(ObjetMime, PlieLesParametres)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/html; charset=\"us-ascii\"; format=flowed"),
+                                                  QString()));
+    m->SetContenu(QStringLiteral("x"));
+    EXPECT_EQ(m->EnChaine({}, false),
+              QStringLiteral("Content-Type: text/html;\r\n\tcharset=\"us-ascii\";\r\n\tformat=flowed\r\n\r\nx\r\n"));
+}
+
+TEST(ObjetMime, RefuseLesRetoursLigneDansLesEntetes)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));
+    for (const char* e : {"X-A: a\r\nBcc: victime@exemple.org", "X-A: a\nb", "X-A: a\rb", "X-A: \x01"})
+        EXPECT_THROW(m->AjouterEntete(Q(e)), EArgumentException) << e;
+    EXPECT_THROW(m->EnChaine({QStringLiteral("Subject: a\r\nBcc: x")}, true), EArgumentException);
+    m->AjouterEntete(QStringLiteral("X-A:\tavec tabulation"));
+}
+
+TEST(ObjetMime, Base64)
+{
+    const std::pair<int, QString> cas[] = {
+        {57, QString(76, u'A') + QStringLiteral("\r\n")},
+        {58, QString(76, u'A') + QStringLiteral("\r\nAA==")},
+        {0, QString()},
+    };
+    for (const auto& [taille, attendu] : cas) {
+        TMemoryStream flux(QByteArray(taille, '\0'));
+        flux.SetPosition(taille);
+        EXPECT_EQ(TObjetMime::EncoderEnBase64(flux), attendu) << taille;
+    }
+}
+
+TEST(ObjetMime, UnConteneurAUneSectionSeReduitACetteSection)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("multipart/mixed"), QString()));
+    m->SetSeparateur(QStringLiteral("S"));
+    m->SetReduireSiUneSeuleSection(true);
+    TObjetMime* s = m->AjouterSection(QStringLiteral("text/plain"), QStringLiteral("7bit"));
+    s->SetContenu(QStringLiteral("  corps \r\n"));
+    EXPECT_EQ(m->EnChaine({QStringLiteral("Subject: s")}, true),
+              QStringLiteral("MIME-Version: 1.0\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n"
+                             "Subject: s\r\n\r\ncorps\r\n"));
+}
+
+TEST(ObjetMime, LimiteLaLongueurDesLignesDuCorps)
+{
+    const QString mot(600, u'a');
+    EXPECT_EQ(LimiterLongueurLignes(mot + u' ' + mot, 998), mot + u' ' + QStringLiteral("\r\n") + mot);
+    EXPECT_EQ(LimiterLongueurLignes(QString(1000, u'b'), 998), QString(998, u'b') + QStringLiteral("\r\nbb"));
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/html"), QString()));
+    m->SetContenu(QString(3000, u'c'));
+    for (const QString& ligne : m->EnChaine({}, false).split(QStringLiteral("\r\n")))
+        EXPECT_LE(ligne.size(), 998);
+}
+
+namespace {
+
+TypeParametresSmtp ParametresCourrier()
+{
+    TypeParametresSmtp p;
+    p.NomExpediteur = QStringLiteral("Planning");
+    p.AdresseExpediteur = QStringLiteral("planning@exemple.org;autre@exemple.org");
+    return p;
+}
+
+TCourrierHtml* CourrierEssai()
+{
+    auto* c = Creer<TCourrierHtml>(QStringLiteral("SEP"));
+    c->Titre = Q("Réunion du comité");
+    c->NomMailer = QStringLiteral("ORVENTA");
+    c->Identifiant = QStringLiteral("id1@exemple.org");
+    c->Finaliser(QStringLiteral("Tue, 03 Sep 2013 14:05:09 +0200"));
+    c->AjouterDestinataire(Q("\"Émile Zola\" <emile@exemple.org>"), TCourrierHtml::TypeDestinataire::Direct);
+    c->AjouterDestinataire(QStringLiteral("b@exemple.org"), TCourrierHtml::TypeDestinataire::Direct);
+    c->AjouterDestinataire(QStringLiteral("<c@exemple.org>"), TCourrierHtml::TypeDestinataire::Direct);
+    c->AjouterDestinataire(QStringLiteral("cache@exemple.org"), TCourrierHtml::TypeDestinataire::EnCopieCachee);
+    c->SetContenuHtml(Q("<p>été ☃</p>"));
+    return c;
+}
+
+} // namespace
+
+TEST(CourrierHtml, SansPieceJointeUnSeulTextHtml)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    EXPECT_EQ(c->EntetesEtContenu(ParametresCourrier()),
+              Q("MIME-Version: 1.0\r\n"
+                "Content-Type: text/html;\r\n"
+                "\tcharset=\"us-ascii\"\r\n"
+                "Content-Transfer-Encoding: 7bit\r\n"
+                "From: \"Planning\" <planning@exemple.org>\r\n"
+                "TO: =?utf-8?Q?=22=C3=89mile=20Zola=22?= <emile@exemple.org>,\r\n"
+                "\tb@exemple.org,\r\n"
+                "\t<c@exemple.org>\r\n"
+                "Subject: =?utf-8?Q?R=C3=A9union=20du=20comit=C3=A9?=\r\n"
+                "Date: Tue, 03 Sep 2013 14:05:09 +0200\r\n"
+                "X-Mailer: ORVENTA\r\n"
+                "Message-ID: <id1@exemple.org>\r\n"
+                "\r\n"
+                "<p>&eacute;t&eacute; &#9731;</p>\r\n"));
+    EXPECT_EQ(c->AdressesDestinataires(), (QStringList{QStringLiteral("emile@exemple.org"), QStringLiteral("b@exemple.org"),
+                                                       QStringLiteral("c@exemple.org"), QStringLiteral("cache@exemple.org")}));
+    EXPECT_EQ(c->GetContenuHtml(), Q("<p>été ☃</p>"));
+}
+
+TEST(CourrierHtml, AvecPieceJointeUnMultipartMixed)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    TMemoryStream flux(QByteArray("abc"));
+    c->AjouterPieceJointe(&flux, Q("rapport 2013é.pdf"));
+    c->AjouterPieceJointe(nullptr, QStringLiteral("rapport.2013.pdf"));
+    const QString texte = c->EntetesEtContenu(ParametresCourrier());
+    EXPECT_TRUE(texte.startsWith(QStringLiteral("MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"SEP\"\r\nFrom: ")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("\r\nThis is a multi-part message in MIME format.\r\n\r\n--SEP\r\n"
+                                              "Content-Type: text/html;\r\n\tcharset=\"us-ascii\"\r\n")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("\r\n--SEP\r\nContent-Type: application/pdf;\r\n\tname=\"rapport_2013e.pdf\"\r\n"
+                                              "Content-Transfer-Encoding: base64\r\n"
+                                              "Content-Description: rapport_2013e.pdf\r\n"
+                                              "Content-Disposition: attachment;\r\n\tfilename=\"rapport_2013e.pdf\"\r\n"
+                                              "\r\nYWJj\r\n")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Content-Type: application/octet-stream;\r\n\tname=\"rapport.2013.pdf\"")));
+    EXPECT_TRUE(texte.endsWith(QStringLiteral("\r\n--SEP--\r\n")));
+}
+
+TEST(CourrierHtml, RefuseLesEntetesForges)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    EXPECT_THROW(c->AjouterEntetePersonnalise(QStringLiteral("X-NClient: 1\r\nBcc: x@y")), EArgumentException);
+    c->Titre = QStringLiteral("Sujet\r\nBcc: x@y");
+    EXPECT_THROW(c->EntetesEtContenu(ParametresCourrier()), EArgumentException);
+    c->Titre = QStringLiteral("Sujet");
+    TypeParametresSmtp p = ParametresCourrier();
+    p.AdresseReponse = QStringLiteral("r@x\nBcc: y@z");
+    EXPECT_THROW(c->EntetesEtContenu(p), EArgumentException);
+}
+
+TEST(CourrierHtml, AidesDeClasse)
+{
+    EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QStringLiteral("A"), QStringLiteral("B<\"C\">"), QStringLiteral("a@x;b@y")),
+              (QStringList{QStringLiteral("\"A B__C__\" <a@x>"), QStringLiteral("\"A B__C__\" <b@y>")}));
+    EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QString(), QString(), QStringLiteral("a@x")), QStringList{QStringLiteral("<a@x>")});
+    const QDateTime t(QDate(2013, 9, 3), QTime(14, 5, 9));
+    EXPECT_EQ(TCourrierHtml::FormaterDateRfc822(t, -120), QStringLiteral("Tue, 03 Sep 2013 14:05:09 +0200"));
+    EXPECT_EQ(TCourrierHtml::FormaterDateRfc822(t, 300), QStringLiteral("Tue, 03 Sep 2013 14:05:09 -0500"));
+    EXPECT_EQ(TCourrierHtml::ExtraireExtension(QStringLiteral("rapport.2013.pdf")), QStringLiteral("2013.pdf"));
+    EXPECT_EQ(TCourrierHtml::ExtraireExtension(QStringLiteral("sans")), QString());
+    EXPECT_EQ(TCourrierHtml::TypeMimeExtension(QStringLiteral("jpeg")), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(TCourrierHtml::TypeMimeExtension(QStringLiteral("PDF")), QStringLiteral("application/octet-stream"));
+    EXPECT_TRUE(TCourrierHtml::DebutHTML(QStringLiteral("a<b")).contains(QStringLiteral("    <title>a&lt;b</title>\r\n")));
+}
+
+TEST(CourrierHtml, CopieDeSauvegarde)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    c->SetContenuHtml(QStringLiteral("<html><BODY><p>x</p></BODY></html>"));
+    c->CreerCopieDeSauvegarde(QStringLiteral("copie1@x;copie2@y"));
+    EXPECT_EQ(c->Identifiant, QStringLiteral("Copyid1@exemple.org"));
+    EXPECT_EQ(c->AdressesDestinataires(), (QStringList{QStringLiteral("copie1@x"), QStringLiteral("copie2@y")}));
+    const QString html = c->GetContenuHtml();
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<html><body>") + QString(80, u'=') + QStringLiteral("<br>\r\nMail envoy")));
+    EXPECT_TRUE(html.contains(QStringLiteral("A: &quot;")) || html.contains(QStringLiteral("A: \"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Cci: cache@exemple.org<br>")));
+}
+
+TEST(ParametresSmtp, SontIncomplets)
+{
+    TypeParametresSmtp p = ParametresSmtpParDefaut;
+    EXPECT_EQ(p.PortTcpServeur, 25);
+    EXPECT_EQ(p.TimeOut, 10000u);
+    EXPECT_TRUE(p.SontIncomplets());
+    p.Confirmes = true;
+    p.NomServeur = QStringLiteral("smtp");
+    p.NomExpediteur = QStringLiteral("n");
+    p.AdresseExpediteur = QStringLiteral("a@x");
+    EXPECT_FALSE(p.SontIncomplets());
+    p.ConserverUneCopie = true;
+    EXPECT_TRUE(p.SontIncomplets());
+    p.ConserverUneCopie = false;
+    p.AvecAuthentification = true;
+    EXPECT_TRUE(p.SontIncomplets());
+    p.Identifiant.SetEnClair(QStringLiteral("u"));
+    p.MotDePasse.SetEnClair(QStringLiteral("m"));
+    EXPECT_FALSE(p.SontIncomplets());
+}

@@ -1,0 +1,364 @@
+// The SMTP client against outside servers: aiosmtpd (tests/peers/smtp_peer.py) for real
+// dialogues in clear, STARTTLS and implicit TLS, and a scripted server (fake_smtp.py) for the
+// edge cases a real server will not produce. Loopback only.
+
+#include "foundation/ObjetInterfacable.h"
+#include "foundation/Trace.h"
+#include "messaging/ClientSmtp.h"
+#include "messaging/CourrierHtml.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/support/PairExterne.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using orv::essai::DossierPairs;
+using orv::essai::TPairExterne;
+
+namespace {
+
+const QString Python = QStringLiteral("/usr/bin/python3");
+
+class TCertificatsEssai
+{
+public:
+    TCertificatsEssai()
+    {
+        const int r = QProcess::execute(QStringLiteral("/bin/bash"),
+                                        {DossierPairs() + QStringLiteral("/mkcerts.sh"), FDossier.path()});
+        EXPECT_EQ(r, 0) << "mkcerts.sh";
+    }
+    QString Chemin(const QString& ANom) const { return FDossier.filePath(ANom); }
+
+private:
+    QTemporaryDir FDossier;
+};
+
+TypeParametresSmtp ParametresPair(uint16_t APort)
+{
+    TypeParametresSmtp p;
+    p.Confirmes = true;
+    p.NomServeur = QStringLiteral("localhost");
+    p.PortTcpServeur = APort;
+    p.NomExpediteur = QStringLiteral("Planning");
+    p.AdresseExpediteur = QStringLiteral("planning@exemple.org");
+    p.TimeOut = 10000;
+    return p;
+}
+
+void AvecCompte(TypeParametresSmtp& AParametres)
+{
+    AParametres.AvecAuthentification = true;
+    AParametres.Identifiant.SetEnClair(QStringLiteral("compte"));
+    AParametres.MotDePasse.SetEnClair(QStringLiteral("secret"));
+}
+
+bool DemarrerSmtp(TPairExterne& APair, const TCertificatsEssai& ACertificats, const QString& AMode,
+                  const QStringList& AAutres = {})
+{
+    return APair.Demarrer(Python, QStringList{DossierPairs() + QStringLiteral("/smtp_peer.py"), QStringLiteral("--mode"), AMode,
+                                              QStringLiteral("--cert"), ACertificats.Chemin(QStringLiteral("serveur.pem")),
+                                              QStringLiteral("--key"), ACertificats.Chemin(QStringLiteral("serveur.key")),
+                                              QStringLiteral("--out"), APair.Dossier()} +
+                                      AAutres);
+}
+
+QJsonObject LireMessage(const TPairExterne& APair, int ANumero)
+{
+    QFile f(APair.Chemin(QStringLiteral("%1.json").arg(ANumero)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QString LireJournal(const TPairExterne& APair)
+{
+    QFile f(APair.Chemin(QStringLiteral("journal.txt")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString CourrierEssaiPair(const TypeParametresSmtp& AParametres)
+{
+    TObjetPossede<TCourrierHtml> c(Creer<TCourrierHtml>(QStringLiteral("SEPARATEUR_ESSAI")));
+    c->Titre = QString::fromUtf8("Réunion du comité");
+    c->NomMailer = QStringLiteral("ORVENTA");
+    c->Identifiant = QStringLiteral("essai1@exemple.org");
+    c->Finaliser(TCourrierHtml::GetDateRfc822());
+    c->AjouterDestinataire(QStringLiteral("a@exemple.org"), TCourrierHtml::TypeDestinataire::Direct);
+    // A line that begins with a dot must reach the server undamaged (dot-stuffing).
+    c->SetContenuHtml(TCourrierHtml::DebutHTML(QStringLiteral("Essai")) + QString::fromUtf8("<p>été</p>\r\n.point\r\n") +
+                      TCourrierHtml::FinHTML());
+    TMemoryStream flux(QByteArray("%PDF-essai"));
+    c->AjouterPieceJointe(&flux, QStringLiteral("rapport.pdf"));
+    return c->EntetesEtContenu(AParametres);
+}
+
+} // namespace
+
+TEST(PairSmtp, CourrierHtmlParStartTlsAvecAuthentification)
+{
+    TCertificatsEssai certificats;
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("starttls")));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    AvecCompte(p);
+    TObjetPossede<TCustomTraceur> trace(Creer<TCustomTraceur>());
+    TClientSmtp client(p, nullptr, trace.get(), {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+    client.DebutSessionSmtp();
+    EXPECT_EQ(client.SessionTLS().Etat(), TypeEtatSessionTLS::estInitialisee);
+    const QString texte = CourrierEssaiPair(p);
+    client.Envoyer(texte, {QStringLiteral("a@exemple.org")});
+    client.Envoyer(texte, {QStringLiteral("b@exemple.org")});
+    client.FinSessionSmtp();
+
+    const QJsonObject m = LireMessage(pair, 1);
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_TRUE(m[QStringLiteral("tls")].toBool());
+    EXPECT_EQ(m[QStringLiteral("sujet")].toString(), QString::fromUtf8("Réunion du comité"));
+    EXPECT_EQ(m[QStringLiteral("a")].toArray().at(0).toString(), QStringLiteral("a@exemple.org"));
+    const QJsonObject arbre = m[QStringLiteral("arbre")].toObject();
+    EXPECT_EQ(arbre[QStringLiteral("type")].toString(), QStringLiteral("multipart/mixed"));
+    const QJsonArray parties = arbre[QStringLiteral("parties")].toArray();
+    ASSERT_EQ(parties.size(), 2);
+    EXPECT_EQ(parties[0].toObject()[QStringLiteral("type")].toString(), QStringLiteral("text/html"));
+    EXPECT_TRUE(parties[0].toObject()[QStringLiteral("contenu")].toString().contains(QStringLiteral("<p>&eacute;t&eacute;</p>\r\n.point\r\n")));
+    EXPECT_EQ(parties[1].toObject()[QStringLiteral("type")].toString(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(parties[1].toObject()[QStringLiteral("nom")].toString(), QStringLiteral("rapport.pdf"));
+    EXPECT_EQ(parties[1].toObject()[QStringLiteral("contenu")].toString(), QStringLiteral("%PDF-essai"));
+    EXPECT_EQ(LireMessage(pair, 2)[QStringLiteral("a")].toArray().at(0).toString(), QStringLiteral("b@exemple.org"));
+
+    const QString journal = LireJournal(pair);
+    EXPECT_EQ(journal.count(QStringLiteral("RSET")), 1) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("AUTH LOGIN tls=oui"))) << journal.toStdString();
+    // The account's and password's Base64 never reach the trace.
+    trace->Stream()->SetPosition(0);
+    QByteArray traceTexte(int(trace->Stream()->GetSize()), '\0');
+    trace->Stream()->Read(traceTexte.data(), int(traceTexte.size()));
+    EXPECT_FALSE(traceTexte.contains(QByteArray("secret").toBase64())) << traceTexte.toStdString();
+    EXPECT_FALSE(traceTexte.contains(QByteArray("compte").toBase64()));
+    EXPECT_TRUE(traceTexte.contains(">> ****"));
+    EXPECT_TRUE(traceTexte.contains("Info TLS : Protocole : SP_PROT_TLS1_"));
+}
+
+TEST(PairSmtp, TlsImpliciteEtVerificationDuServeur)
+{
+    TCertificatsEssai certificats;
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("implicit")));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    p.TLSImplicite = true;
+    AvecCompte(p);
+    for (const QString& nom : {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}) {
+        p.NomServeur = nom;
+        TClientSmtp client(p, nullptr, nullptr, {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+        client.DebutSessionSmtp();
+        client.Envoyer(CourrierEssaiPair(p), {QStringLiteral("a@exemple.org")});
+        client.FinSessionSmtp();
+    }
+    EXPECT_TRUE(LireMessage(pair, 2)[QStringLiteral("tls")].toBool());
+
+    // An authority we do not trust, or a certificate for another name, ends the handshake.
+    TPairExterne autreNom;
+    ASSERT_TRUE(autreNom.Demarrer(Python, {DossierPairs() + QStringLiteral("/smtp_peer.py"), QStringLiteral("--mode"),
+                                           QStringLiteral("implicit"), QStringLiteral("--cert"),
+                                           certificats.Chemin(QStringLiteral("autrenom.pem")), QStringLiteral("--key"),
+                                           certificats.Chemin(QStringLiteral("autrenom.key")), QStringLiteral("--out"),
+                                           autreNom.Dossier()}));
+    struct
+    {
+        uint16_t Port;
+        QString Autorites;
+    } refus[] = {{pair.Port(), certificats.Chemin(QStringLiteral("autreca.pem"))},
+                 {autreNom.Port(), certificats.Chemin(QStringLiteral("ca.pem"))}};
+    p.NomServeur = QStringLiteral("localhost");
+    for (const auto& r : refus) {
+        p.PortTcpServeur = r.Port;
+        TClientSmtp client(p, nullptr, nullptr, {r.Autorites, {}});
+        try {
+            client.DebutSessionSmtp();
+            ADD_FAILURE() << r.Port;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Impossible de sécuriser l'échange avec TLS (0x")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(client.SessionTLS().Etat(), TypeEtatSessionTLS::estErreur);
+        client.FinSessionSmtp();
+    }
+}
+
+TEST(PairSmtp, DestinataireRefuseListeLesDestinataires)
+{
+    TCertificatsEssai certificats;
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain"), {QStringLiteral("--refuse"), QStringLiteral("b@exemple.org")}));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    p.IgnorerStartTls = true;
+    TClientSmtp client(p, nullptr, nullptr);
+    client.DebutSessionSmtp();
+    const QString texte = CourrierEssaiPair(p);
+    try {
+        client.Envoyer(texte, {QStringLiteral("a@exemple.org"), QStringLiteral("b@exemple.org"), QStringLiteral("c@exemple.org")});
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(
+            "Le courrier électronique n'a pas pu être délivré à :\r\n\ta@exemple.org\r\n\tb@exemple.org\r\n\tc@exemple.org\r\n"
+            "Echec de l'échange SMTP. Message du serveur : 550")))
+            << e.Message().toStdString();
+    }
+    // The session stays usable: the next message starts with RSET.
+    client.Envoyer(texte, {QStringLiteral("c@exemple.org")});
+    client.FinSessionSmtp();
+    EXPECT_EQ(LireMessage(pair, 1)[QStringLiteral("a")].toArray().at(0).toString(), QStringLiteral("c@exemple.org"));
+    EXPECT_TRUE(LireJournal(pair).contains(QStringLiteral("RSET")));
+}
+
+TEST(PairSmtp, PasDAuthentificationEnClair)
+{
+    TCertificatsEssai certificats;
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain"), {QStringLiteral("--auth-in-clear")}));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    AvecCompte(p);
+    TClientSmtp client(p, nullptr, nullptr);
+    try {
+        client.DebutSessionSmtp();
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ClientSmtp_RS_AuthentificationEnClair());
+    }
+    client.FinSessionSmtp();
+    EXPECT_FALSE(LireJournal(pair).contains(QStringLiteral("AUTH")));
+}
+
+TEST(PairSmtpScripte, CasLimitesDuDialogue)
+{
+    const struct
+    {
+        const char* Scenario;
+        const char* Erreur; // empty: the test succeeds
+        const char* Journal;
+    } cas[] = {
+        {"proxy", "", "EHLO"},
+        {"helo", "", "HELO"},
+        {"ehlo_split", "", "MAIL FROM: <planning@exemple.org>"},
+        {"silence", "Délai d'attente dépassé, le serveur SMTP n'a pas répondu.", ""},
+        {"injection", "Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.", ""},
+        {"huge", "La réponse du serveur SMTP dépasse 65536 octets.", ""},
+    };
+    for (const auto& c : cas) {
+        TPairExterne pair;
+        ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                           QString::fromLatin1(c.Scenario)}));
+        TypeParametresSmtp p = ParametresPair(pair.Port());
+        p.TimeOut = 1000;
+        TClientSmtp client(p, nullptr, nullptr);
+        QString erreur;
+        try {
+            client.Tester();
+        } catch (const Exception& e) {
+            erreur = e.Message();
+        }
+        EXPECT_EQ(erreur, QString::fromUtf8(c.Erreur)) << c.Scenario;
+        EXPECT_TRUE(LireJournal(pair).contains(QString::fromUtf8(c.Journal))) << c.Scenario;
+        EXPECT_EQ(client.SessionTLS().Etat(), TypeEtatSessionTLS::estNonInitialisee) << c.Scenario;
+    }
+}
+
+TEST(PairSmtpScripte, AdressesDestinatairesEtInterruption)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py")}));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    p.AdresseExpediteur = QStringLiteral("support@tramontis.fr");
+    TClientSmtp client(p, nullptr, nullptr);
+    QStringList demandes;
+    bool accepter = true;
+    client.ConfirmerDestinataire = [&](const QString& ADestinataire) {
+        demandes.append(ADestinataire);
+        return accepter;
+    };
+    client.DebutSessionSmtp();
+    // A line break in an address would forge a further command.
+    for (const char* adresse : {"a@exemple.org\r\nRCPT TO: <intrus@exemple.org>", "\xc3\xa9@exemple.org"}) {
+        try {
+            client.Envoyer(QStringLiteral("x\r\n"), {QString::fromUtf8(adresse)});
+            ADD_FAILURE() << adresse;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("caractère non ASCII"))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(demandes.size(), 2);
+    demandes.clear();
+    accepter = false;
+    // Mail from the internal domains to outside is confirmed first; a refusal drops that one.
+    client.Envoyer(QStringLiteral("a\r\n.\r\nb\r\n"), {QStringLiteral("dehors@exemple.org"), QStringLiteral("dedans@tramontis.com")});
+    EXPECT_EQ(demandes, QStringList{QStringLiteral("dehors@exemple.org")});
+    try {
+        client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("dehors@exemple.org")});
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ClientSmtp_RS_SansDestinataire());
+    }
+    client.Interrompre();
+    EXPECT_THROW(client.EnvoyerRSet(), EAbort);
+    client.FinSessionSmtp();
+    const QString journal = LireJournal(pair);
+    EXPECT_FALSE(journal.contains(QStringLiteral("intrus"))) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("RCPT TO: <dedans@tramontis.com>")));
+    EXPECT_FALSE(journal.contains(QStringLiteral("RCPT TO: <dehors@exemple.org>")));
+}
+
+namespace {
+
+// The interface's side of a waiting send: counts its steps and, at one of them, the user cancels.
+class TAttenteSmtpEssai : public TObjetInterfacable, public IAttenteRetourAsynchrone
+{
+    ORV_CLASSE(TAttenteSmtpEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IAttenteRetourAsynchrone)
+public:
+    TAttenteSmtpEssai() : TObjetInterfacable(true) {}
+    void Attendre() override
+    {
+        ++Pas;
+        if (Pas == InterrompreAuPas && Client)
+            Client->Interrompre();
+    }
+    void Reveiller() override { ++Reveils; }
+    int Pas = 0;
+    int Reveils = 0;
+    int InterrompreAuPas = 0;
+    TClientSmtp* Client = nullptr;
+};
+
+} // namespace
+
+TEST(PairSmtpScripte, AttenteAsynchroneEtInterruption)
+{
+    // A server that answers: the interface gets its turns while the client waits.
+    {
+        TPairExterne pair;
+        ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                           QStringLiteral("ehlo_split")}));
+        TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
+        TClientSmtp client(ParametresPair(pair.Port()), attente.get(), nullptr);
+        client.Tester();
+        EXPECT_GT(attente->Pas, 0);
+    }
+    // A silent server, and the user cancels during the wait: a silent abort, not a time-out.
+    TPairExterne pair;
+    ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                       QStringLiteral("silence")}));
+    TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
+    TClientSmtp client(ParametresPair(pair.Port()), attente.get(), nullptr);
+    attente->Client = &client;
+    attente->InterrompreAuPas = 5;
+    EXPECT_THROW(client.DebutSessionSmtp(), EAbort);
+    EXPECT_EQ(attente->Pas, 5);
+    EXPECT_EQ(attente->Reveils, 1);
+}

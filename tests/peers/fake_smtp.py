@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""A scripted SMTP server for the client's edge cases, on 127.0.0.1 only, on a port the system
+gives. --scenario: normal, proxy (a first greeting naming a proxy, then the server's), helo (a
+greeting without ESMTP), ehlo_split (the EHLO answer over three writes), silence (never
+answers), injection (bytes after the 220 answer to STARTTLS), huge (1 MiB without a line end).
+The commands received go to journal.txt. Prints "READY <port>" once listening.
+"""
+import argparse, socket, sys, threading, time
+
+p = argparse.ArgumentParser()
+p.add_argument("--scenario", default="normal")
+a = p.parse_args()
+journal = open("journal.txt", "a", buffering=1)
+
+
+def lignes(c):
+    tampon = b""
+    while True:
+        while b"\r\n" not in tampon:
+            d = c.recv(65536)
+            if not d:
+                return
+            tampon += d
+        ligne, tampon = tampon.split(b"\r\n", 1)
+        yield ligne.decode("latin-1")
+
+
+def servir(c):
+    sc = a.scenario
+    try:
+        if sc == "silence":
+            time.sleep(30)
+            return
+        if sc == "huge":
+            c.sendall(b"220 " + b"a" * (1024 * 1024))
+            time.sleep(5)
+            return
+        if sc == "proxy":
+            c.sendall(b"220 proxy filtrant pret\r\n")
+            time.sleep(0.1)
+            c.sendall(b"220 essai ESMTP\r\n")
+        elif sc == "helo":
+            c.sendall(b"220 essai pret\r\n")
+        else:
+            c.sendall(b"220 essai ESMTP\r\n")
+        donnees = False
+        for l in lignes(c):
+            if donnees:
+                if l == ".":
+                    donnees = False
+                    c.sendall(b"250 OK\r\n")
+                continue
+            journal.write(l + "\n")
+            cmd = l.split(" ")[0].upper()
+            if cmd == "EHLO":
+                if sc == "ehlo_split":
+                    for morceau in (b"250-essai\r\n", b"250-SIZE 1000\r\n", b"250 HELP\r\n"):
+                        c.sendall(morceau)
+                        time.sleep(0.1)
+                elif sc == "injection":
+                    c.sendall(b"250-essai\r\n250 STARTTLS\r\n")
+                else:
+                    c.sendall(b"250-essai\r\n250 HELP\r\n")
+            elif cmd == "STARTTLS":
+                c.sendall(b"220 go ahead\r\n250-essai\r\n250 AUTH LOGIN\r\n")
+            elif cmd == "DATA":
+                donnees = True
+                c.sendall(b"354 go\r\n")
+            elif cmd == "QUIT":
+                c.sendall(b"221 bye\r\n")
+                return
+            else:
+                c.sendall(b"250 OK\r\n")
+    except OSError:
+        pass
+    finally:
+        c.close()
+
+
+s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 0))
+s.listen(8)
+print("READY %d" % s.getsockname()[1], flush=True)
+while True:
+    c, _ = s.accept()
+    threading.Thread(target=servir, args=(c,), daemon=True).start()
