@@ -1,23 +1,13 @@
 #include "importexport/ImportExportChampsStd.h"
 
+#include "foundation/Times.h"
 #include "platform/text/Format.h"
 
-#include <QLocale>
 
 namespace orv {
 
 namespace {
 const QString KSautDeLigne = QStringLiteral("\r\n");
-}
-
-QString SeparateurHeureMinute()
-{
-    return QStringLiteral(".");
-}
-
-QString SeparateurDecimal()
-{
-    return QLocale().decimalPoint();
 }
 
 EExceptionImportExportChaineTropLongue::EExceptionImportExportChaineTropLongue(TypeSolutionErreurImportation ASolution,
@@ -42,7 +32,7 @@ EExceptionImportExportDureeIncorrecte::EExceptionImportExportDureeIncorrecte(Typ
                                                                              const QString& AVal)
     : EExceptionImportStatut(ASolution, AVal,
                              Format(ImportExportChampsStd_RS_DureeIncorrecte(),
-                                    {AVal, KSautDeLigne, SeparateurHeureMinute(), SeparateurDecimal()}))
+                                    {AVal, KSautDeLigne, SeparateurHeureMinute(), SeparateurDecimalLocal()}))
 {
 }
 

@@ -106,10 +106,6 @@ public:
     static QString TexteListe(const QStringList& AListeValeurs);
 };
 
-// The separators of durations: hours and minutes, and the user's decimal separator.
-QString SeparateurHeureMinute();
-QString SeparateurDecimal();
-
 class TChampImportString : public TChampImport
 {
 public:

@@ -1,5 +1,6 @@
 #include "importexport/ImportExportSimulation.h"
 
+#include "foundation/Times.h"
 #include "importexport/ImportExportView.h"
 #include "platform/text/Format.h"
 #include "serialisation/Proprietes.h"
@@ -274,7 +275,7 @@ void TViewImportSimulation::HandlerErreurImportSimulation(TypeCodeValidationImpo
         SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_Enumere(), {KSautSimulation, v}));
     else if (dynamic_cast<const EExceptionImportExportDureeIncorrecte*>(statut))
         SetInfosChamp(colonne, R, sol,
-                      Format(ImportExportSimulation_RS_Duree(), {v, KSautSimulation, SeparateurHeureMinute(), SeparateurDecimal()}));
+                      Format(ImportExportSimulation_RS_Duree(), {v, KSautSimulation, SeparateurHeureMinute(), SeparateurDecimalLocal()}));
     else if (auto* e = dynamic_cast<const EExceptionImportExportDureeMultiplePasHoraire*>(statut))
         SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_PasHoraire(), {e->FPasHoraire}));
     else if (dynamic_cast<const EExceptionImportExportFormatDate*>(statut))
