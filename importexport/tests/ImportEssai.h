@@ -9,7 +9,14 @@
 
 #include <QStringList>
 
+#include <ostream>
 #include <vector>
+
+// Readable texts in the failures of these tests.
+inline void PrintTo(const QString& ATexte, std::ostream* AFlux)
+{
+    *AFlux << '"' << ATexte.toStdString() << '"';
+}
 
 namespace orv {
 
