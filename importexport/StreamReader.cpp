@@ -159,6 +159,9 @@ void DecouperLigne(QStringView L, QChar S, QStringList& C)
 
 QString JoindreCellules(const QStringList& C, QChar S)
 {
+    // A lone empty cell written bare would read back as a line without cells.
+    if (C.size() == 1 && C[0].isEmpty())
+        return QStringLiteral("\"\"");
     QString r;
     for (qsizetype k = 0; k < C.size(); ++k) {
         if (k)
