@@ -11,6 +11,7 @@
 namespace orv {
 
 class TProprietes;
+class TStream;
 
 struct TypeViewImportExportChamp
 {
@@ -60,6 +61,19 @@ public:
     QString FLibelle;
     std::vector<TypeViewImportExportChampComplet> FListeViewChamps;
     QStringList FChampsDisponibles;
+    QStringList FChampsAExporter;
+
+    virtual std::unique_ptr<TCorrespondanceExport> CreerCorrespondanceExport() const;
+    void Exchange(int AOrig, int ADestin);
+    void SetExportChampParPosition(int APosition);
+    void SetExportChampParNom(const QString& ANom) { SetExportChampParPosition(int(FChampsDisponibles.indexOf(ANom))); }
+    void SetChoixTous(bool AEstAExporter);
+    void SetChoixTousSauf(const QStringList& ASauf);
+    int GetNombreChampsAExporter() const { return int(FChampsAExporter.size()); }
+    int GetPositionExportParNom(const QString& ANom) const { return int(FChampsAExporter.indexOf(ANom)); }
+    QString GetNomChampParPositionExport(int APosition) const { return FChampsAExporter.value(APosition); }
+    void ExchangeExport(int AOrig, int ADestin);
+    void SetNotExportChampParPositionExport(int APosition);
 
     void AjouterChamps(const std::vector<TypeViewImportExportChamp>& AChamps);
     int GetNombreChamps() const { return int(FListeViewChamps.size()); }
@@ -106,6 +120,55 @@ class TViewImportBase : public TViewImportExportBase
 public:
     virtual void LireOptions(TProprietes& AProprietes, TCorrespondanceImport* ACorresp);
     virtual void EcrireOptions(TProprietes& AProprietes, const TCorrespondanceImport* ACorresp);
+};
+
+enum TypeCibleExport : uint8_t
+{
+    tceTexteLongueurFixe,
+    tceTexteAvecSeparateur,
+    tceDBASE,
+    tceXML,
+    tceClipboard,
+    tceSimulation
+};
+
+enum TypeEncodageFichier : uint8_t
+{
+    TEF_Utf8,
+    TEF_Unicode,
+    TEF_ANSI
+};
+
+class TViewExportBase : public TViewImportExportBase
+{
+public:
+    bool FFormatTableVide = false;
+
+    virtual void SetNombreDeLignes(bool AToutes);
+    virtual std::unique_ptr<TCorrespondanceExport> CreerCorrespondanceExport() const;
+    virtual void LireOptions(TProprietes& AProprietes);
+    virtual void EcrireOptions(TProprietes& AProprietes);
+};
+
+class TViewExportCible
+{
+public:
+    TViewExportCible() = default;
+    TViewExportCible(const TViewExportCible&) = delete;
+    TViewExportCible& operator=(const TViewExportCible&) = delete;
+    virtual ~TViewExportCible() = default;
+
+    QChar FSeparateur = u';';
+    bool FAvecEntete = true;
+    TypeCibleExport FTypeCible = tceTexteAvecSeparateur;
+    TypeEncodageFichier FEncodage = TEF_Unicode;
+
+    virtual std::unique_ptr<TCibleExport> InitCibleExport(TStream& AStream, TViewImportExportTable& AViewTable,
+                                                          bool APreview) = 0;
+    virtual QString GetExtensionCible() const { return QString(); }
+    virtual QString GetFiltreCible() const { return QString(); }
+    virtual void LireOptions(TProprietes& AProprietes);
+    virtual void EcrireOptions(TProprietes& AProprietes);
 };
 
 } // namespace orv
