@@ -31,6 +31,12 @@ QImage TKXClipboard::CreateGraphicFromClipboard()
     return pressePapiers->image();
 }
 
+QString TKXClipboard::GetTexte()
+{
+    QClipboard* pressePapiers = PressePapiers();
+    return pressePapiers == nullptr ? QString() : pressePapiers->text();
+}
+
 bool TKXClipboard::CopyGraphicToClipboard(const QImage& AGraphic)
 {
     QClipboard* pressePapiers = PressePapiers();

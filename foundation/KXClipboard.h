@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 class QWidget;
 
@@ -20,6 +21,8 @@ public:
     static QImage CreateGraphicFromClipboard();
     // Puts the picture on the clipboard; false for a null picture or on any error.
     static bool CopyGraphicToClipboard(const QImage& AGraphic);
+    // The clipboard's text as a whole; empty when it holds none.
+    static QString GetTexte();
     // Captures the rectangle of the screen (in desktop coordinates; the whole desktop when it
     // is empty in width or height) and puts it on the clipboard.
     static bool CaptureEcran(const QRect& ARect);

@@ -35,6 +35,15 @@ private:
 };
 }
 
+TEST(KXClipboard, TextIsReadAsAWhole)
+{
+    AppPressePapiers();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Nom\tPrénom\r\nÉtienne\tZoé"));
+    EXPECT_EQ(TKXClipboard::GetTexte(), QStringLiteral("Nom\tPrénom\r\nÉtienne\tZoé"));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(TKXClipboard::GetTexte(), QString());
+}
+
 TEST(KXClipboard, PicturesGoThroughTheClipboard)
 {
     AppPressePapiers();

@@ -1,0 +1,132 @@
+#include "importexport/ImportAvecRapport.h"
+
+#include "platform/text/Format.h"
+
+namespace orv {
+
+namespace {
+const QString KSautRapport = QStringLiteral("\r\n");
+
+QString Numeros(const std::vector<int32_t>& ANumeros)
+{
+    // A file refused whole would otherwise make a report as long as the file.
+    constexpr size_t KMax = 20;
+    QStringList t;
+    for (size_t i = 0; i < ANumeros.size() && i < KMax; ++i)
+        t << QString::number(ANumeros[i]);
+    QString r = t.join(QStringLiteral(", "));
+    if (ANumeros.size() > KMax)
+        r += QStringLiteral(", …");
+    return r;
+}
+} // namespace
+
+void TImportAvecRapport::InitialiserImport(TCorrespondanceImport&)
+{
+    FRapportFinal.clear();
+    FNbLigneIgnoree = 0;
+    FNbLignesErreurs = 0;
+    FLignesIgnorees.clear();
+    FLignesErreurs.clear();
+}
+
+TEntitePourRapport& TImportAvecRapport::Enregistrer(const QString& AEntite, bool AEstPrincipale)
+{
+    auto [it, nouveau] = FRapportFinal.try_emplace(AEntite);
+    if (nouveau)
+        it->second.FEstEntitePrincipale = AEstPrincipale;
+    return it->second;
+}
+
+void TImportAvecRapport::AjouterCreationEntite(const QString& AEntite, bool AEstPrincipale, int32_t AIncrement)
+{
+    Enregistrer(AEntite, AEstPrincipale).FNbCreation += AIncrement;
+}
+
+void TImportAvecRapport::AjouterModificationEntite(const QString& AEntite, bool AEstPrincipale, int32_t AIncrement)
+{
+    Enregistrer(AEntite, AEstPrincipale).FNbModification += AIncrement;
+}
+
+void TImportAvecRapport::AjouterCreationAutresEntites(const QStringList& AEntites)
+{
+    for (const QString& e : AEntites)
+        AjouterCreationEntite(e, false, 1);
+}
+
+QString TImportAvecRapport::Libelle(const QString& AEntite, int32_t ANombre, bool ACreation) const
+{
+    for (const auto& m : FListeMessageRapportImport) {
+        if (m.Entite != AEntite)
+            continue;
+        auto un = ACreation ? m.Cree : m.Modif;
+        auto plusieurs = ACreation ? m.Crees : m.Modifs;
+        if (ANombre == 1)
+            return un ? un() : QString();
+        if (ANombre >= 2)
+            return plusieurs ? Format(plusieurs(), {ANombre}) : QString();
+        return QString();
+    }
+    return QString();
+}
+
+QString TImportAvecRapport::RecupererRapportFinal() const
+{
+    QString rapport;
+    if (FRapportFinal.empty())
+        rapport = ImportAvecRapport_RS_ImportAucuneDonneeTraitee();
+    else {
+        QString autres;
+        int nbAutres = 0;
+        bool principale = false;
+        for (const auto& [cle, e] : FRapportFinal) {
+            QString& cible = e.FEstEntitePrincipale ? rapport : autres;
+            if (e.FEstEntitePrincipale)
+                principale = true;
+            else
+                ++nbAutres;
+            if (e.FNbCreation > 0)
+                cible += KSautRapport + QStringLiteral("- ") + Libelle(cle, e.FNbCreation, true);
+            if (e.FNbModification > 0)
+                cible += KSautRapport + QStringLiteral("- ") + Libelle(cle, e.FNbModification, false);
+        }
+        if (!autres.isEmpty() && nbAutres > 0) {
+            if (principale)
+                rapport += KSautRapport + KSautRapport +
+                           (nbAutres == 1 ? ImportAvecRapport_RS_ImportAutreDonneeTraitee()
+                                          : ImportAvecRapport_RS_ImportAutresDonneesTraitees());
+            rapport += KSautRapport + autres;
+        }
+    }
+    if (FNbLigneIgnoree == 1)
+        rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneIgnoree();
+    else if (FNbLigneIgnoree > 1)
+        rapport += KSautRapport + KSautRapport + Format(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees(), {FNbLigneIgnoree});
+    if (!FLignesIgnorees.empty())
+        rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesIgnorees(), {Numeros(FLignesIgnorees)});
+    if (FNbLignesErreurs == 1)
+        rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneEnErreur();
+    else if (FNbLignesErreurs > 1)
+        rapport += KSautRapport + KSautRapport + Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
+    if (!FLignesErreurs.empty())
+        rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesEnErreur(), {Numeros(FLignesErreurs)});
+    return rapport;
+}
+
+TypeHandlerImportExport TImportAvecRapport::HandlerComptage(TypeHandlerImportExport AAutre)
+{
+    return [this, AAutre](TypeCodeValidationImportExport ACode, TObjetImportExport* ASender,
+                          const EExceptionImportExport* AExcept, int32_t ANumero, const QStringList& AListe) {
+        if (ACode == CVIE_ValeursManquantes) {
+            ++FNbLigneIgnoree;
+            FLignesIgnorees.push_back(ANumero);
+        } else if (ACode == CVIE_LectureTuple || ACode == CVIE_TupleRefuse) {
+            ++FNbLignesErreurs;
+            FLignesErreurs.push_back(ANumero);
+        }
+        if (AAutre)
+            AAutre(ACode, ASender, AExcept, ANumero, AListe);
+    };
+}
+
+} // namespace orv

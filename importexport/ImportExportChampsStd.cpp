@@ -1,0 +1,176 @@
+#include "importexport/ImportExportChampsStd.h"
+
+#include "foundation/Times.h"
+#include "platform/text/Format.h"
+
+
+namespace orv {
+
+namespace {
+const QString KSautDeLigne = QStringLiteral("\r\n");
+}
+
+EExceptionImportExportChaineTropLongue::EExceptionImportExportChaineTropLongue(TypeSolutionErreurImportation ASolution,
+                                                                               int32_t ALongueurMax,
+                                                                               const QString& AValeur)
+    : EExceptionImportStatut(ASolution, AValeur,
+                             Format(ImportExportChampsStd_RS_ChaineTropLongue(), {AValeur, ALongueurMax})),
+      FLongueurMax(ALongueurMax)
+{
+}
+
+EExceptionImportExportChaineTropCourte::EExceptionImportExportChaineTropCourte(TypeSolutionErreurImportation ASolution,
+                                                                               int32_t ALongueurMin,
+                                                                               const QString& AValeur)
+    : EExceptionImportStatut(ASolution, AValeur,
+                             Format(ImportExportChampsStd_RS_ChaineTropCourte(), {AValeur, ALongueurMin})),
+      FLongueurMin(ALongueurMin)
+{
+}
+
+EExceptionImportExportDureeIncorrecte::EExceptionImportExportDureeIncorrecte(TypeSolutionErreurImportation ASolution,
+                                                                             const QString& AVal)
+    : EExceptionImportStatut(ASolution, AVal,
+                             Format(ImportExportChampsStd_RS_DureeIncorrecte(),
+                                    {AVal, KSautDeLigne, SeparateurHeureMinute(), SeparateurDecimalLocal()}))
+{
+}
+
+namespace {
+QString MessageHorsBornes(const QString& AMin, const QString& AMax)
+{
+    QString m = ImportExportChampsStd_RS_HorsBornes() + KSautDeLigne;
+    if (!AMin.isEmpty() && !AMax.isEmpty())
+        m += Format(ImportExportChampsStd_RS_HorsBornesMinMax(), {AMin, AMax});
+    else if (!AMin.isEmpty())
+        m += Format(ImportExportChampsStd_RS_HorsBornesMin(), {AMin});
+    else if (!AMax.isEmpty())
+        m += Format(ImportExportChampsStd_RS_HorsBornesMax(), {AMax});
+    return m;
+}
+} // namespace
+
+EExceptionImportExportHorsBornes::EExceptionImportExportHorsBornes(TypeSolutionErreurImportation ASolution,
+                                                                   const QString& AValMin, const QString& AValMax,
+                                                                   const QString& AValReelle)
+    : EExceptionImportStatut(ASolution, AValReelle, MessageHorsBornes(AValMin, AValMax)), FValMax(AValMax),
+      FValMin(AValMin)
+{
+}
+
+EExceptionImportExportDureeMultiplePasHoraire::EExceptionImportExportDureeMultiplePasHoraire(
+    TypeSolutionErreurImportation ASolution, const QString& AValeur, const QString& AValPas)
+    : EExceptionImportStatut(ASolution, AValeur, Format(ImportExportChampsStd_RS_MultiplePasHoraire(), {AValPas})),
+      FPasHoraire(AValPas)
+{
+}
+
+QString EExceptionImportExportEnumere::TexteListe(const QStringList& L)
+{
+    QString t;
+    for (qsizetype i = 0; i < L.size(); ++i) {
+        t += L[i];
+        const bool dernier = i == L.size() - 1;
+        t += dernier ? QStringLiteral(".") : QStringLiteral(", ");
+        // A long list is cut into lines of ten after its first value.
+        if (!dernier && i >= 10 && (i - 10) % 10 == 0)
+            t += KSautDeLigne;
+    }
+    return t;
+}
+
+EExceptionImportExportEnumere::EExceptionImportExportEnumere(TypeSolutionErreurImportation ASolution,
+                                                             const QStringList& AListeValeurs)
+    : EExceptionImportStatut(ASolution, TexteListe(AListeValeurs),
+                             Format(ImportExportChampsStd_RS_Enumere(), {KSautDeLigne, TexteListe(AListeValeurs)}))
+{
+}
+
+void TChampImportString::InitialiserValeur()
+{
+    TChampImport::InitialiserValeur();
+    FVal = FValDefaut;
+}
+
+namespace {
+bool EstBlanc(QChar c)
+{
+    return c.unicode() <= 32;
+}
+} // namespace
+
+void TChampImportString::AffecterTexte(const QString& AVal, bool AAuto)
+{
+    FVal = AVal;
+    if (FEstObligatoire && !EstComposite() && (!FPereComposite || FPereComposite->FEstObligatoire) && FVal.isEmpty())
+        throw EExceptionImportExportChaineObligatoireVide(
+            SEI_PasDeSolution, FNom, Format(ImportExportChampsStd_RS_ChampObligatoireVide(), {FNom}));
+    if (!FAccepterChaineVide && FVal.isEmpty()) {
+        if (AAuto && !FValDefaut.isEmpty())
+            FVal = FValDefaut;
+        else
+            throw EExceptionImportExportChaineVide(SEI_ValeurDefaut, FNom,
+                                                   Format(ImportExportChampsStd_RS_ChampVide(), {FNom}));
+    }
+    if (FTrim && !FVal.isEmpty() && (EstBlanc(FVal.front()) || EstBlanc(FVal.back()))) {
+        if (!AAuto)
+            throw EExceptionImportExportTrim(SEI_Modification, AVal, ImportExportChampsStd_RS_Trim());
+        qsizetype d = 0, f = FVal.size();
+        while (d < f && EstBlanc(FVal[d]))
+            ++d;
+        while (f > d && EstBlanc(FVal[f - 1]))
+            --f;
+        FVal = FVal.mid(d, f - d);
+    }
+    if (FLongueurMax > 0 && FVal.size() > FLongueurMax) {
+        if (!AAuto)
+            throw EExceptionImportExportChaineTropLongue(SEI_Modification, FLongueurMax, FVal);
+        FVal.truncate(FLongueurMax);
+    }
+    if (FLongueurMin > 0 && FVal.size() < FLongueurMin && !(FVal.isEmpty() && FAccepterChaineVide)) {
+        if (!AAuto)
+            throw EExceptionImportExportChaineTropCourte(SEI_AIgnorer, FLongueurMin, FVal);
+        FVal = FValDefaut;
+    }
+}
+
+void TChampImportString::SetFrom(const QString& AVal, TOptionsFormatImportExport* AFormat, bool AAutoCorrection)
+{
+    // In the other formats the field keeps its value but the checks still run on it.
+    AffecterTexte(!AFormat || AFormat->FTypeFormat == ieFormatString ? AVal : FVal, AAutoCorrection);
+}
+
+bool TChampImportString::LaValeurEstChangee(QString& AOldValue, bool ASSIOldVide) const
+{
+    if (!ValeurEstRenseignee())
+        return false;
+    if (ASSIOldVide && AOldValue != FValDefaut)
+        return false;
+    if (FVal == AOldValue)
+        return false;
+    AOldValue = FVal;
+    return true;
+}
+
+void TChampImportTelephone::SetFrom(const QString& AVal, TOptionsFormatImportExport* AFormat, bool AAutoCorrection)
+{
+    if (AFormat && AFormat->FTypeFormat != ieFormatString) {
+        AffecterTexte(FVal, AAutoCorrection);
+        return;
+    }
+    QString chiffres;
+    for (QChar c : AVal)
+        if ((c >= u'0' && c <= u'9') || c == u'+')
+            chiffres += c;
+    if (chiffres.size() != AVal.size()) {
+        FVal = AVal;
+        if (!AAutoCorrection)
+            throw EExceptionImportExportCaractereIncorrect(
+                SEI_Modification, AVal, Format(ImportExportChampsStd_RS_CaractereIncorrect(), {AVal}));
+        AffecterTexte(chiffres, AAutoCorrection);
+        return;
+    }
+    AffecterTexte(AVal, AAutoCorrection);
+}
+
+} // namespace orv

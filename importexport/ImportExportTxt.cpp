@@ -1,0 +1,149 @@
+#include "importexport/ImportExportTxt.h"
+
+#include "foundation/KXClipboard.h"
+#include "platform/stream/Stream.h"
+
+#include <algorithm>
+
+namespace orv {
+
+TSourceImportTxt::TSourceImportTxt(TStream& AStream, QChar ASeparateurChamps, int ANbLignesIgnorees,
+                                   TOptionsFormatImportExport* AOptionsFormat, TypeEncodageSansBOM AEncodingSiPasBOM,
+                                   int64_t ATailleMax)
+    : FReader(std::make_unique<TTextStreamReader>(AStream, AEncodingSiPasBOM, ATailleMax)),
+      FSeparateurChamps(ASeparateurChamps)
+{
+    FOptionsFormat = AOptionsFormat;
+    FNbLignesIgnorees = std::max(0, std::min(ANbLignesIgnorees, FReader->GetNbLignes() - 1));
+}
+
+namespace {
+std::unique_ptr<TMemoryStream> MemoireUtf16(const QString& ATexte)
+{
+    auto m = std::make_unique<TMemoryStream>();
+    if (!ATexte.isEmpty()) {
+        QByteArray octets(ATexte.size() * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < ATexte.size(); ++i) {
+            const char16_t c = ATexte[i].unicode();
+            octets[2 * i] = char(c & 0xFF);
+            octets[2 * i + 1] = char(c >> 8);
+        }
+        m->WriteBuffer(octets);
+    }
+    m->SetPosition(0);
+    return m;
+}
+} // namespace
+
+TSourceImportTxt::TSourceImportTxt(std::unique_ptr<TMemoryStream> AMemoire, QChar ASeparateurChamps,
+                                   int ANbLignesIgnorees, TOptionsFormatImportExport* AOptionsFormat)
+    : TSourceImportTxt(*AMemoire, ASeparateurChamps, ANbLignesIgnorees, AOptionsFormat, TypeEncodageSansBOM::Utf16LE)
+{
+    FMemoryPropre = std::move(AMemoire);
+}
+
+void TSourceImportTxt::LireLigneSuivante()
+{
+    const QString ligne = FReader->ReadLine();
+    DecouperLigne(ligne, FSeparateurChamps, FCellules);
+    FStrLigne = JoindreCellules(FCellules, FSeparateurChamps);
+}
+
+void TSourceImportTxt::InitialiserSource()
+{
+    FReader->Rembobiner();
+    if (FProgression) {
+        FProgression->SetMax(FReader->GetNbLignes());
+        FProgression->SetValeur(0);
+    }
+    for (int i = 0; i < FNbLignesIgnorees; ++i)
+        FReader->ReadLine();
+    FCompteur = 0;
+}
+
+bool TSourceImportTxt::ProchainTupleImport()
+{
+    if (FReader->Eof())
+        return false;
+    return FNombreTuple < 0 || FCompteur <= FNombreTuple;
+}
+
+void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
+{
+    if (FReader->Eof())
+        throw EExceptionImportExport(ImportExport_RS_ImportApresFin());
+    struct TFin
+    {
+        TSourceImportTxt& S;
+        ~TFin()
+        {
+            if (S.FProgression)
+                S.FProgression->SetValeur(S.FReader->Curseur());
+            ++S.FCompteur;
+        }
+    } fin{*this};
+    LireLigneSuivante();
+    const int n = ACorresp.NbChampsSources();
+    for (int i = 0; i < n; ++i)
+        ACorresp.NotifierDonneeImport(GetChampSource(i), FOptionsFormat, i < FCellules.size() ? FCellules[i] : QString());
+}
+
+void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondanceImport>& ACorrespondance)
+{
+    FReader->Rembobiner();
+    for (int i = 0; i < FNbLignesIgnorees; ++i)
+        FReader->ReadLine();
+    if (FReader->Eof())
+        return;
+    LireLigneSuivante();
+    if (FCellules.isEmpty())
+        return;
+    if (!ACorrespondance)
+        ACorrespondance = std::make_unique<TCorrespondanceImport>(true);
+    else
+        ACorrespondance->Vider();
+    for (qsizetype k = 1; k <= FCellules.size(); ++k) {
+        const QString nom = QString::number(k);
+        FChampSource << nom;
+        ACorrespondance->AssocierChampSource(nom, nullptr);
+    }
+}
+
+QStringList TSourceImportTxt::GetEntreeCourante()
+{
+    QStringList cellules;
+    if (!FReader->Eof())
+        DecouperLigne(FReader->Ligne(FReader->Curseur()), FSeparateurChamps, cellules);
+    return cellules;
+}
+
+QStringList TSourceImportTxt::CopierLignesIgnorees()
+{
+    FReader->Rembobiner();
+    QStringList lignes;
+    for (int i = 0; i < FNbLignesIgnorees; ++i)
+        lignes << FReader->ReadLine();
+    return lignes;
+}
+
+TSourceImportClipboard::TSourceImportClipboard(QChar ASeparateurChamps, int ANbLignesIgnorees,
+                                               TOptionsFormatImportExport* AOptionsFormat)
+    : TSourceImportClipboard(TKXClipboard::GetTexte(), ASeparateurChamps, ANbLignesIgnorees, AOptionsFormat)
+{
+}
+
+TSourceImportClipboard::TSourceImportClipboard(const QString& ATexte, QChar ASeparateurChamps, int ANbLignesIgnorees,
+                                               TOptionsFormatImportExport* AOptionsFormat)
+    : TSourceImportTxt(MemoireUtf16(ATexte), ASeparateurChamps, ANbLignesIgnorees, AOptionsFormat)
+{
+}
+
+int TViewImportSource::IndexDuChamp(const QString& AChampSource) const
+{
+    for (int i = 0; i < GetNbChampsSources(); ++i)
+        if (GetChampSource(i).compare(AChampSource, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace orv

@@ -1,0 +1,86 @@
+#pragma once
+// Rows from delimited text (a file or the clipboard), and what a screen keeps about its source.
+
+#include "importexport/ImportExport.h"
+#include "importexport/StreamReader.h"
+
+#include <memory>
+
+namespace orv {
+
+class TMemoryStream;
+
+class TSourceImportTxt : public TSourceImport
+{
+public:
+    TSourceImportTxt(TStream& AStream, QChar ASeparateurChamps, int ANbLignesIgnorees,
+                     TOptionsFormatImportExport* AOptionsFormat,
+                     TypeEncodageSansBOM AEncodingSiPasBOM = TypeEncodageSansBOM::Automatique,
+                     int64_t ATailleMax = TTextStreamReader::KTailleMaxParDefaut);
+
+    std::unique_ptr<TTextStreamReader> FReader;
+    QChar FSeparateurChamps;
+    int32_t FNombreTuple = -1;
+    int32_t FCompteur = 0;
+    QString FStrLigne;
+    int FNbLignesIgnorees = 0;
+
+    void InitialiserSource() override;
+    bool ProchainTupleImport() override;
+    void ImporterTuple(TCorrespondanceImport& ACorresp) override;
+    void InitialiserCorrespondance(std::unique_ptr<TCorrespondanceImport>& ACorrespondance) override;
+    QStringList GetEntreeCourante() override;
+    int32_t GetNumeroEntreeCourante() const override { return FReader->Curseur(); }
+    int GetNbLignes() { return FReader->GetNbLignes(); }
+    QStringList CopierLignesIgnorees();
+
+protected:
+    // Only for the clipboard source, which builds its stream first.
+    TSourceImportTxt(std::unique_ptr<TMemoryStream> AMemoire, QChar ASeparateurChamps, int ANbLignesIgnorees,
+                     TOptionsFormatImportExport* AOptionsFormat);
+
+private:
+    void LireLigneSuivante();
+    std::unique_ptr<TMemoryStream> FMemoryPropre;
+    QStringList FCellules;
+};
+
+// The clipboard's text, copied once as UTF-16 little-endian without mark.
+class TSourceImportClipboard : public TSourceImportTxt
+{
+public:
+    TSourceImportClipboard(QChar ASeparateurChamps, int ANbLignesIgnorees, TOptionsFormatImportExport* AOptionsFormat);
+    // The same over a given text, as if the clipboard held it.
+    TSourceImportClipboard(const QString& ATexte, QChar ASeparateurChamps, int ANbLignesIgnorees,
+                           TOptionsFormatImportExport* AOptionsFormat);
+};
+
+class TViewImportSource
+{
+public:
+    TViewImportSource() = default;
+    TViewImportSource(const TViewImportSource&) = delete;
+    TViewImportSource& operator=(const TViewImportSource&) = delete;
+    virtual ~TViewImportSource() = default;
+
+    int32_t FNombreLignesASimuler = 10;
+    bool FMasquerChampsIgnores = false;
+    TSourceImport* FSource = nullptr; // owned by the screen that made it
+
+    virtual int GetNbChampsSources() const { return FSource ? FSource->GetNbChampsSources() : 0; }
+    virtual QString GetChampSource(int AIndex) const { return FSource ? FSource->GetChampSource(AIndex) : QString(); }
+    virtual int IndexDuChamp(const QString& AChampSource) const;
+};
+
+class TViewSourceImportTxt : public TViewImportSource
+{
+public:
+    QChar FSeparateurChamps = u';';
+    bool FAvecEntete = true;
+    int FNePasImporterXPremieresLignes = 1;
+
+    TSourceImportTxt* SourceTxt() const { return dynamic_cast<TSourceImportTxt*>(FSource); }
+    int LignesIgnorees() const { return FAvecEntete ? FNePasImporterXPremieresLignes : 0; }
+};
+
+} // namespace orv

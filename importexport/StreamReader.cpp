@@ -1,0 +1,180 @@
+#include "importexport/StreamReader.h"
+
+#include "platform/stream/Stream.h"
+#include "platform/text/Encoding.h"
+#include "platform/text/Format.h"
+
+#include <QStringDecoder>
+
+namespace orv {
+
+QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM)
+{
+    if (AOctets.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(AOctets.constData() + 3, AOctets.size() - 3);
+    auto utf16 = [&](qsizetype ADebut, bool ALittle) {
+        const qsizetype n = (AOctets.size() - ADebut) / 2;
+        QString t(n, Qt::Uninitialized);
+        const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData()) + ADebut;
+        for (qsizetype i = 0; i < n; ++i)
+            t[i] = QChar(ALittle ? char16_t(o[2 * i] | (o[2 * i + 1] << 8)) : char16_t((o[2 * i] << 8) | o[2 * i + 1]));
+        return t;
+    };
+    if (AOctets.startsWith("\xFF\xFE"))
+        return utf16(2, true);
+    if (AOctets.startsWith("\xFE\xFF"))
+        return utf16(2, false);
+    switch (AEncodingSiPasBOM) {
+    case TypeEncodageSansBOM::Utf16LE:
+        return utf16(0, true);
+    case TypeEncodageSansBOM::Ansi:
+        return DepuisWindows1252(AOctets);
+    case TypeEncodageSansBOM::Automatique:
+        break;
+    }
+    // An export written in UTF-8 without a mark would otherwise turn every accented name into
+    // two characters of the code page.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = utf8.decode(AOctets);
+    if (!utf8.hasError())
+        return texte;
+    return DepuisWindows1252(AOctets);
+}
+
+TTextStreamReader::TTextStreamReader(TStream& AStream, TypeEncodageSansBOM AEncodingSiPasBOM, int64_t ATailleMax)
+    : FStream(AStream), FDefaultEncoding(AEncodingSiPasBOM), FTailleMax(ATailleMax)
+{
+    Rembobiner();
+}
+
+void TTextStreamReader::Rembobiner()
+{
+    FStream.SetPosition(0);
+    FCharge = false;
+    FTexte.clear();
+    FLignes.clear();
+    FCurseur = 0;
+}
+
+void TTextStreamReader::Charger()
+{
+    if (FCharge)
+        return;
+    FStream.SetPosition(0);
+    const int64_t taille = FStream.GetSize();
+    if (taille > FTailleMax)
+        throw EReadError(Format(StreamReader_RS_TexteTropGrand(), {taille, FTailleMax}));
+    QByteArray octets(qsizetype(taille), Qt::Uninitialized);
+    FStream.ReadBuffer(octets.data(), taille);
+    FStream.SetPosition(0);
+    FTexte = DecoderTexte(octets, FDefaultEncoding);
+    const QChar* d = FTexte.constData();
+    const qsizetype n = FTexte.size();
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            FLignes.emplace_back(debut, i);
+            if (c == u'\r' && i + 1 < n && d[i + 1].unicode() == u'\n')
+                ++i;
+            debut = i + 1;
+        }
+    }
+    if (debut < n)
+        FLignes.emplace_back(debut, n);
+    FCharge = true;
+}
+
+QString TTextStreamReader::Ligne(int APosition)
+{
+    Charger();
+    if (APosition < 0 || APosition >= int(FLignes.size()))
+        return QString();
+    const auto [d, f] = FLignes[size_t(APosition)];
+    return FTexte.mid(d, f - d);
+}
+
+QString TTextStreamReader::ReadLine()
+{
+    Charger();
+    if (FCurseur >= int(FLignes.size()))
+        return QString();
+    return Ligne(FCurseur++);
+}
+
+bool TTextStreamReader::Eof()
+{
+    Charger();
+    return FCurseur >= int(FLignes.size());
+}
+
+int TTextStreamReader::GetNbLignes()
+{
+    Charger();
+    return int(FLignes.size());
+}
+
+void DecouperLigne(QStringView L, QChar S, QStringList& C)
+{
+    C.clear();
+    const qsizetype n = L.size();
+    if (n == 0)
+        return;
+    qsizetype i = 0;
+    while (true) {
+        if (i < n && L[i] == u'"') {
+            QString cellule;
+            ++i;
+            while (i < n) {
+                if (L[i] == u'"') {
+                    if (i + 1 < n && L[i + 1] == u'"') {
+                        cellule += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                cellule += L[i++];
+            }
+            // What follows the closing quote up to the separator stays in the cell.
+            const qsizetype fin = L.indexOf(S, i);
+            const qsizetype arret = fin < 0 ? n : fin;
+            cellule += L.mid(i, arret - i);
+            C << cellule;
+            if (fin < 0)
+                return;
+            i = fin + 1;
+        } else {
+            const qsizetype fin = L.indexOf(S, i);
+            if (fin < 0) {
+                C << L.mid(i).toString();
+                return;
+            }
+            C << L.mid(i, fin - i).toString();
+            i = fin + 1;
+        }
+    }
+}
+
+QString JoindreCellules(const QStringList& C, QChar S)
+{
+    // A lone empty cell written bare would read back as a line without cells.
+    if (C.size() == 1 && C[0].isEmpty())
+        return QStringLiteral("\"\"");
+    QString r;
+    for (qsizetype k = 0; k < C.size(); ++k) {
+        if (k)
+            r += S;
+        const QString& c = C[k];
+        if (c.contains(S) || c.contains(u'"') || (!c.isEmpty() && (c.front().unicode() <= 32 || c.back().unicode() <= 32))) {
+            QString q = c;
+            q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            r += u'"' + q + u'"';
+        } else
+            r += c;
+    }
+    return r;
+}
+
+} // namespace orv

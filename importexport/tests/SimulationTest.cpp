@@ -1,0 +1,168 @@
+#include "importexport/ImportExportSimulation.h"
+#include "importexport/ImportExportView.h"
+#include "importexport/tests/ImportEssai.h"
+
+#include "platform/stream/Stream.h"
+#include "serialisation/Proprietes.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+QByteArray Fichier(int ANbLignes, const QByteArray& ALigne = "jd;Dupont;a@b.fr")
+{
+    QByteArray t = "login;nom;email\r\n";
+    for (int i = 0; i < ANbLignes; ++i)
+        t += ALigne + "\r\n";
+    return t;
+}
+
+// A screen's preview: columns 1, 2, 3 linked to login, name and e-mail unless told otherwise.
+struct TApercuEssai
+{
+    std::unique_ptr<TImportPersonnesEssai> Import = CreerImportExport<TImportPersonnesEssai>();
+    TViewImportExportTable Table{QStringLiteral("Utilisateurs"),
+                                 [] { return CreerImportExport<TImportPersonnesEssai>(); },
+                                 {{"CASouNOM", "Identification", 1},
+                                  {"IDetNOM", "Identifiant et nom", 1},
+                                  {"CAS", "Identifiant CAS", 10},
+                                  {"Login", "Login", 10},
+                                  {"Nom", "Nom", 10},
+                                  {"Email", "E-mail", 10}},
+                                 {}};
+    TMemoryStream Flux;
+    TViewImportSimulation Vue{tsiTexteAvecSeparateur};
+    std::unique_ptr<TSourceImport> Source;
+    std::unique_ptr<TCorrespondanceImport> Corresp;
+
+    TApercuEssai(const QByteArray& ATexte, bool AToutVoir = false, bool ALierNom = true, bool ALierLogin = true)
+        : Flux(ATexte)
+    {
+        TProprietes options;
+        options.Ajouter(QStringLiteral("SEPARATEUR"), TypeValeurProp::De(int32_t(';')));
+        options.Ajouter(QStringLiteral("TOUTVOIR"), TypeValeurProp::De(AToutVoir));
+        Vue.LireOptions(options);
+        Vue.FOptionsFormat = std::make_unique<TOptionsFormatImportExport>();
+        Vue.FViewTable = &Table;
+        Vue.SetFichier(&Flux, QStringLiteral("essai.txt"));
+        Source = Vue.InitSourceImport(true);
+        Source->InitialiserCorrespondance(Corresp);
+        if (ALierLogin)
+            Corresp->Associer(QStringLiteral("1"), Import->FLogin);
+        if (ALierNom)
+            Corresp->Associer(QStringLiteral("2"), Import->FNom);
+        Corresp->Associer(QStringLiteral("3"), Import->FEmail);
+    }
+    void Lancer() { LancerApercu(*Import, *Corresp, *Source, Vue); }
+    std::tuple<QString, TypeSolutionErreurImportation, QString> Cellule(const char* AColonne, int ARang)
+    {
+        QString valeur, message;
+        TypeSolutionErreurImportation solution;
+        Vue.GetInfosChamp(QString::fromLatin1(AColonne), ARang, valeur, solution, &message);
+        return {valeur, solution, message};
+    }
+};
+
+TEST(ApercuImport, LimiteParDefautEtToutVoirSansRienStocker)
+{
+    for (auto [toutVoir, attendu] : {std::pair{false, 11}, {true, 25}}) {
+        TApercuEssai e(Fichier(25), toutVoir);
+        e.Lancer();
+        EXPECT_EQ(e.Vue.GetNbLignes(), attendu);
+        EXPECT_EQ(e.Vue.GetNbColonnes(), 4);
+        EXPECT_TRUE(e.Import->Stockes.empty());
+        EXPECT_FALSE(e.Import->FTransfertAppele);
+        EXPECT_FALSE(e.Import->FEnSimulation);
+        EXPECT_EQ(e.Cellule("1", 1), std::make_tuple(QStringLiteral("jd"), SEI_OK, QString()));
+    }
+}
+
+TEST(ApercuImport, ChampsObligatoiresSansSource)
+{
+    {
+        // A login without its name leaves the whole group without source: it is named by its
+        // alternatives, on every row.
+        TApercuEssai e(Fichier(3), false, /*ALierNom*/ false);
+        e.Lancer();
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_EQ(e.Cellule("1", r),
+                      std::make_tuple(QStringLiteral("jd"), SEI_ImportImpossible,
+                                      QStringLiteral("Le champ obligatoire \"Identifiant CAS ou Identifiant et nom\" "
+                                                     "n'est pas spécifié")));
+    }
+    TApercuEssai e(Fichier(2), false, false, false);
+    e.Import->FPrenom->FEstObligatoire = true;
+    e.Lancer();
+    EXPECT_EQ(std::get<2>(e.Cellule("1", 2)),
+              QStringLiteral("Les champs obligatoires \"Identifiant CAS ou Identifiant et nom\", \"Prenom\" ne sont pas "
+                             "spécifiés"));
+}
+
+TEST(ApercuImport, ValeurTropLongueEtProblemeDeLigne)
+{
+    const QByteArray longue(60, 'e');
+    TApercuEssai e("login;nom;email\r\njd;Dupont;" + longue + "\r\njd;;x\r\n");
+    e.Lancer();
+    ASSERT_EQ(e.Vue.GetNbLignes(), 2);
+    EXPECT_EQ(e.Cellule("3", 1),
+              std::make_tuple(QString::fromLatin1(longue), SEI_Modification,
+                              QStringLiteral("La valeur \"%1\" est trop longue (60 caractères pour 50 caractères maximum)")
+                                  .arg(QString::fromLatin1(longue))));
+    EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
+    // The second row misses its name: the row's problem hides the cells' own, values stay.
+    const QString message = QStringLiteral("Le champ obligatoire \"Identification - Identifiant et nom - Nom\" est vide");
+    EXPECT_EQ(e.Cellule("1", 2), std::make_tuple(QStringLiteral("jd"), SEI_PasDeSolution, message));
+    EXPECT_EQ(e.Cellule("3", 2), std::make_tuple(QStringLiteral("x"), SEI_PasDeSolution, message));
+}
+
+TEST(ApercuImport, ColonneSansChampEtOptionsParDefaut)
+{
+    TApercuEssai e("a;b;c;d\r\n x ;y;z;  libre  \r\n");
+    e.Lancer();
+    EXPECT_EQ(e.Cellule("4", 1), std::make_tuple(QStringLiteral("libre"), SEI_OK, QString()));
+    // The dry run's own fields trim what they read, so the real field sees "x".
+    EXPECT_EQ(e.Cellule("1", 1), std::make_tuple(QStringLiteral("x"), SEI_OK, QString()));
+
+    TViewImportSimulation vue(tsiClipboard);
+    TProprietes vide;
+    vue.LireOptions(vide);
+    EXPECT_EQ(vue.GetViewSourceTxt()->FSeparateurChamps, QChar(u'\t'));
+    EXPECT_EQ(vue.GetViewSourceTxt()->FNePasImporterXPremieresLignes, 1);
+    EXPECT_TRUE(vue.GetViewSourceTxt()->FAvecEntete);
+    EXPECT_EQ(vue.FViewSource->FNombreLignesASimuler, 10);
+    TProprietes ecrites;
+    vue.EcrireOptions(ecrites);
+    EXPECT_EQ(ecrites.Get(QStringLiteral("SEPARATEUR"), int32_t(0)), 9);
+    EXPECT_FALSE(ecrites.Get(QStringLiteral("TOUTVOIR"), true));
+
+    TViewImportSimulation texte(tsiTexteAvecSeparateur);
+    EXPECT_EQ(texte.GetExtensionSource(), QStringLiteral("txt"));
+    EXPECT_EQ(texte.GetFiltreSource(),
+              QStringLiteral("Fichier texte (*.txt) |*.txt|Fichier CSV (*.csv) |*.csv|Autre format texte |*.*|"));
+    EXPECT_EQ(texte.InitSourceImport(true), nullptr); // no file chosen yet
+}
+
+TEST(ApercuImport, MessagesParClasseDException)
+{
+    TApercuEssai e(Fichier(1));
+    e.Lancer();
+    auto* email = e.Import->FEmail;
+    auto signaler = [&](const EExceptionImportExport& AExcept) {
+        e.Vue.HandlerErreurImportSimulation(CVIE_ValeurRefusee, email, &AExcept, 0, {});
+        return e.Cellule("3", 1);
+    };
+    EXPECT_EQ(signaler(EExceptionImportExportTrim(SEI_Modification, QStringLiteral(" a "), QString())),
+              std::make_tuple(QStringLiteral("a@b.fr"), SEI_Modification,
+                              QStringLiteral("Les espaces présents au début ou à la fin seront supprimés.\r\n\" a \" devient \"a\"")));
+    EXPECT_EQ(std::get<2>(signaler(EExceptionImportExportFormatEntier(SEI_AIgnorer, QStringLiteral("x"), QString()))),
+              QStringLiteral("La valeur \"x\" n'est pas un nombre entier valide."));
+    EXPECT_EQ(std::get<2>(signaler(EExceptionImportExportHorsBornes(SEI_AIgnorer, "1", "9", "12"))),
+              QStringLiteral("La valeur \"12\" est hors bornes.\r\nElle doit être supérieure ou égale à 1 et inférieure ou égale à 9."));
+    // A statute that refuses the row moves to the row.
+    signaler(EExceptionImportStatut(SEI_PasDeSolution, QString(), QStringLiteral("propre")));
+    EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(QStringLiteral("Dupont"), SEI_PasDeSolution, QStringLiteral("propre")));
+}
+
+} // namespace

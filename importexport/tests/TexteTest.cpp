@@ -1,0 +1,176 @@
+#include "importexport/ImportExportTxt.h"
+#include "importexport/tests/ImportEssai.h"
+
+#include "platform/stream/Stream.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+QStringList Decoupe(const QString& ALigne, QChar ASep = u';')
+{
+    QStringList c;
+    DecouperLigne(ALigne, ASep, c);
+    return c;
+}
+
+TEST(DecoupageLigne, CellulesEtGuillemets)
+{
+    struct TCas
+    {
+        QString Ligne;
+        QStringList Cellules;
+    } cas[] = {
+        {"a;;b;", {"a", "", "b", ""}},
+        {"", {}},
+        {";", {"", ""}},
+        {"\"x;y\";z", {"x;y", "z"}},
+        {"\"il dit \"\"oui\"\"\";2", {"il dit \"oui\"", "2"}},
+        {" a ; b", {" a ", " b"}},
+        {"\"ouvert;sans fin", {"ouvert;sans fin"}},
+        {"\"q\"reste;2", {"qreste", "2"}},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(Decoupe(c.Ligne), c.Cellules) << c.Ligne.toStdString();
+        // Joined again, the cells split the same way.
+        EXPECT_EQ(Decoupe(JoindreCellules(c.Cellules, u';')), c.Cellules) << c.Ligne.toStdString();
+    }
+}
+
+// Unmarked bytes are UTF-8 when they are valid UTF-8, the ANSI code page otherwise.
+TEST(LecteurTexte, EncodagesEtFinsDeLigne)
+{
+    struct TCas
+    {
+        const char* Nom;
+        QByteArray Octets;
+        QStringList Lignes;
+    } cas[] = {
+        {"UTF-8 sans marque", "Hélène\r\nZoé", {"Hélène", "Zoé"}},
+        {"UTF-8 avec marque", "\xEF\xBB\xBF" "Hélène\n", {"Hélène"}},
+        {"Windows-1252", "H\xE9l\xE8ne\r\x80", {"Hélène", "€"}},
+        {"UTF-16LE avec marque", QByteArray("\xFF\xFE" "A\0\r\0\n\0B\0", 10), {"A", "B"}},
+        {"fins mêlées et ligne vide", "a\r\rb\n\nc\r\n", {"a", "", "b", "", "c"}},
+        {"vide", "", {}},
+    };
+    for (const auto& c : cas) {
+        TMemoryStream flux(c.Octets);
+        TTextStreamReader lecteur(flux);
+        QStringList lignes;
+        while (!lecteur.Eof())
+            lignes << lecteur.ReadLine();
+        EXPECT_EQ(lignes, c.Lignes) << c.Nom;
+        EXPECT_EQ(lecteur.ReadLine(), QString()) << c.Nom;
+        EXPECT_EQ(lecteur.Curseur(), int(c.Lignes.size())) << c.Nom;
+    }
+}
+
+TEST(LecteurTexte, TexteTropGrandRefuseSansRienLire)
+{
+    TMemoryStream flux(QByteArray(2000, 'a'));
+    TTextStreamReader lecteur(flux, TypeEncodageSansBOM::Automatique, 1000);
+    EXPECT_THROW(lecteur.Eof(), EReadError);
+    TOptionsFormatImportExport f;
+    EXPECT_THROW(TSourceImportTxt(flux, u';', 1, &f, TypeEncodageSansBOM::Automatique, 1000), EReadError);
+}
+
+struct TSourceEssai
+{
+    TMemoryStream Flux;
+    TOptionsFormatImportExport Options;
+    std::unique_ptr<TSourceImportTxt> Source;
+    std::unique_ptr<TCorrespondanceImport> Corresp;
+    TSourceEssai(const QByteArray& ATexte, int AEntete, int ALimite = -1) : Flux(ATexte)
+    {
+        Source = std::make_unique<TSourceImportTxt>(Flux, u';', AEntete, &Options);
+        Source->FNombreTuple = ALimite;
+        Source->InitialiserCorrespondance(Corresp);
+    }
+    int Lignes()
+    {
+        int n = 0;
+        Source->InitialiserSource();
+        while (Source->ProchainTupleImport()) {
+            Source->ImporterTuple(*Corresp);
+            ++n;
+        }
+        return n;
+    }
+};
+
+QByteArray Lignes(int N, int AColonnes = 3)
+{
+    QByteArray t;
+    for (int i = 0; i < N; ++i) {
+        for (int k = 0; k < AColonnes; ++k)
+            t += (k ? ";" : "") + QByteArray::number(i * 10 + k);
+        t += "\r\n";
+    }
+    return t;
+}
+
+TEST(SourceTexte, LignesColonnesEtLimites)
+{
+    struct TCas
+    {
+        const char* Nom;
+        QByteArray Texte;
+        int Entete, Limite;
+        int LignesAttendues, Colonnes;
+    } cas[] = {
+        {"trois lignes dont une d'en-tête", "a;b;c\n1;2;3\n4;5;6\n", 1, -1, 2, 3},
+        {"moins de lignes que d'en-têtes", Lignes(2), 5, -1, 1, 3},
+        {"la limite 10 laisse passer 11 lignes", Lignes(31), 1, 10, 11, 3},
+        {"texte vide", "", 1, -1, 0, 0},
+        {"colonnes d'après la première ligne de données", "titre\n1;2;3;4\n5\n", 1, -1, 2, 4},
+    };
+    for (const auto& c : cas) {
+        TSourceEssai e(c.Texte, c.Entete, c.Limite);
+        EXPECT_EQ(e.Lignes(), c.LignesAttendues) << c.Nom;
+        EXPECT_EQ(e.Source->GetNbChampsSources(), c.Colonnes) << c.Nom;
+        if (c.Colonnes) {
+            EXPECT_EQ(e.Source->GetChampSource(0), QStringLiteral("1")) << c.Nom;
+        }
+    }
+}
+
+TEST(SourceTexte, LigneVideDonneDesValeursVides)
+{
+    auto import = CreerImportExport<TImportPersonnesEssai>();
+    TSourceEssai e("login;nom\njd;Dupont\n\nmm;Martin\n", 1);
+    e.Corresp->Associer(QStringLiteral("1"), import->FLogin);
+    e.Corresp->Associer(QStringLiteral("2"), import->FNom);
+    TCollecteurEssai col;
+    EXPECT_EQ(import->LancerImport(*e.Source, *e.Corresp, col.Handler()), 2);
+    // The empty line reaches the fields as empty values: the group lacks its values.
+    ASSERT_EQ(col.Rapports.size(), 2u);
+    EXPECT_EQ(col.Rapports[0].Code, CVIE_ValeurObligatoire);
+    EXPECT_EQ(col.Rapports[1].Code, CVIE_ValeursManquantes);
+    EXPECT_EQ(col.Rapports[1].Tuple, 2);
+    EXPECT_EQ(import->Stockes.size(), 2u);
+    EXPECT_EQ(e.Source->GetNumeroEntreeCourante(), 4);
+}
+
+TEST(SourceTexte, PressePapiersVideOuDonne)
+{
+    TOptionsFormatImportExport f;
+    // No graphical application in the tests: the clipboard holds nothing.
+    TSourceImportClipboard vide(u'\t', 1, &f);
+    std::unique_ptr<TCorrespondanceImport> c;
+    vide.InitialiserCorrespondance(c);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(vide.GetNbChampsSources(), 0);
+    vide.InitialiserSource();
+    EXPECT_FALSE(vide.ProchainTupleImport());
+
+    TSourceImportClipboard texte(QStringLiteral("Nom\tPrénom\r\nÉtienne\tZoé"), u'\t', 1, &f);
+    texte.InitialiserCorrespondance(c);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(texte.GetNbChampsSources(), 2);
+    texte.InitialiserSource();
+    EXPECT_EQ(texte.GetEntreeCourante(), (QStringList{"Étienne", "Zoé"}));
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// Runs the import's line reader and delimited splitter over arbitrary bytes, as a text file or
+// the clipboard hands them.
+//
+// Input: one mode byte, then the text's bytes. Mode % 4 picks the separator (";", tab, ",",
+// blank); mode / 4 % 3 the encoding without mark (automatic, UTF-16LE, ANSI). Every line's cells,
+// joined again and split again, must give the same cells; a source over the same bytes must
+// deliver one row per data line. Every failure must be one of the system's exceptions.
+
+#include "importexport/ImportExportTxt.h"
+#include "platform/Unites.h"
+#include "platform/stream/Stream.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace orv;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitialiserUnites();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+{
+    if (ATaille < 1)
+        return 0;
+    static const char16_t KSeparateurs[] = {u';', u'\t', u',', u' '};
+    const QChar separateur(KSeparateurs[AData[0] % 4]);
+    const auto encodage = TypeEncodageSansBOM((AData[0] / 4) % 3);
+    const QByteArray octets(reinterpret_cast<const char*>(AData + 1), qsizetype(ATaille - 1));
+    try {
+        TMemoryStream flux(octets);
+        TTextStreamReader lecteur(flux, encodage);
+        QStringList cellules, relues;
+        int lignes = 0;
+        while (!lecteur.Eof()) {
+            DecouperLigne(lecteur.ReadLine(), separateur, cellules);
+            DecouperLigne(JoindreCellules(cellules, separateur), separateur, relues);
+            if (relues != cellules)
+                abort();
+            ++lignes;
+        }
+        if (lecteur.ReadLine() != QString() || lecteur.Curseur() != lignes)
+            abort();
+
+        TOptionsFormatImportExport options;
+        TSourceImportTxt source(flux, separateur, 1, &options, encodage);
+        std::unique_ptr<TCorrespondanceImport> corresp;
+        source.InitialiserCorrespondance(corresp);
+        if (!corresp)
+            return 0;
+        int rangs = 0;
+        source.InitialiserSource();
+        while (source.ProchainTupleImport()) {
+            source.ImporterTuple(*corresp);
+            ++rangs;
+        }
+        if (rangs != lignes - source.FNbLignesIgnorees)
+            abort();
+    } catch (const Exception&) {
+        // One of the system's refusals: what a bad input must get.
+    }
+    return 0;
+}
