@@ -119,6 +119,7 @@ TEST_F(RenduRapportTest, ThePdfReadsBackWithTheHeaderFooterAndNumbersInPlace)
         return nullptr;
     };
     const double pt = 72.0 / FCible.Resolution;
+    const TConvertisseurCourant convertisseur(FCible.CreerConvertisseur()); // for the row height below
     auto enPoints = [pt](const TRectImp& R) { return QRectF(R.Left * pt, R.Top * pt, R.Largeur() * pt, R.Hauteur() * pt); };
 
     // "Page 3 - base" at the right end of the header band.
