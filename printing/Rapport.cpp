@@ -374,6 +374,25 @@ void TRapport::TerminerPage()
         }
     }
     canvas.Etat = etatSauve;
+    if (Options.NbRepetitionsPourMassicotage > 1)
+        RepeterPourMassicotage();
+}
+
+void TRapport::RepeterPourMassicotage()
+{
+    // The page was laid out in one cell of the sheet: the sheet gets a copy in each cell, left
+    // to right, rows downwards, to be cut apart.
+    const QSize grille = FRepartiteur.RepartirBlocs(Options.NbRepetitionsPourMassicotage, Options.Orientation);
+    const TMarges& np = FCible.Options.MargesNonImprimable;
+    const QSize physique = FCible.TaillePhysiquePage(Options.Orientation);
+    const QSize imprimable(physique.width() - np.Gauche() - np.Droite(), physique.height() - np.Haut() - np.Bas());
+    const QSize cellule(imprimable.width() / std::max(grille.width(), 1), imprimable.height() / std::max(grille.height(), 1));
+    std::unique_ptr<TListeAffichage>& page = FCible.Pages.back();
+    auto feuille = std::make_unique<TListeAffichage>();
+    for (int y = 0; y < grille.height(); ++y)
+        for (int x = 0; x < grille.width(); ++x)
+            feuille->Ajouter(*page, x * cellule.width(), y * cellule.height());
+    page = std::move(feuille);
 }
 
 void TRapport::ImprimerNumerosDePage()

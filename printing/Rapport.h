@@ -165,6 +165,7 @@ private:
     void ImprimerNumerosDePage();
     void InitialiserPositionsLibres();
     void SupprimerDernierePage();
+    void RepeterPourMassicotage();
     void LibererPages();
     Canvas& CanvasCourant();
     QString TexteMention() const;

@@ -155,6 +155,26 @@ TEST_F(RapportTest, FootnotesFollowTheTable)
     EXPECT_TRUE(Textes(2).contains(QStringLiteral("(2) note deux")));
 }
 
+TEST_F(RapportTest, ASheetToCutCarriesACopyOfThePageInEachCell)
+{
+    FTableau.NbLignesSansSource = 2;
+    FTableau.Orientation = TPrinterOrientation::poPortrait;
+    FRapport.Options.NbRepetitionsPourMassicotage = 4;
+    FRapport.GenererPages();
+    ASSERT_EQ(FRapport.NbPages(), 1);
+    std::vector<QPoint> places;
+    for (const TPrimitive& p : FCible.Pages[0]->Primitives())
+        if (p.Type == TypePrimitive::Texte && p.Texte == QStringLiteral("Ligne 1"))
+            places.push_back(p.Points[0]);
+    ASSERT_EQ(places.size(), 4u);
+    const QSize physique = FCible.TaillePhysiquePage(TPrinterOrientation::poPortrait);
+    EXPECT_EQ(places[1] - places[0], QPoint(physique.width() / 2, 0));
+    EXPECT_EQ(places[2] - places[0], QPoint(0, physique.height() / 2));
+    EXPECT_EQ(places[3] - places[0], QPoint(physique.width() / 2, physique.height() / 2));
+    // The free area is one cell.
+    EXPECT_LT(FRapport.TaillePage().width(), physique.width() / 2);
+}
+
 TEST_F(RapportTest, MarginsAgainstTheNonPrintableBorder)
 {
     const TConvertisseurCourant c(FCible.CreerConvertisseur());
