@@ -307,6 +307,32 @@ void TDessinImp::EcrireTexteVertical(Canvas& ACanvas, const TRectImp& R, const Q
     ACanvas.Texte(x, y, texte);
 }
 
+void TDessinImp::EcrireTexteVerticalAjuste(Canvas& ACanvas, const TRectImp& R, const QString& ATexte, int ATailleMin,
+                                           TAlignment AAlignHoriz, TAlignment AAlignVert, bool ACouperSiDepasse,
+                                           const QString& ATexteCoupure)
+{
+    const TEtatSauve sauve(ACanvas);
+    if (ATailleMin > 0) {
+        const TRectImp tourne{R.Left, R.Bottom - R.Largeur(), R.Left + R.Hauteur(), R.Bottom};
+        ACanvas.SetHauteurPolice(std::max(CalculerTaillePolice(ACanvas, tourne, ATexte), ATailleMin));
+    }
+    EcrireTexteVertical(ACanvas, R, ATexte, AAlignHoriz, AAlignVert, ACouperSiDepasse, ATexteCoupure);
+}
+
+void TDessinImp::EcrireTexteAvecAngle(Canvas& ACanvas, const TRectImp& R, const QString& ATexte, double AAngle,
+                                      TAlignment AAlignHoriz)
+{
+    const TEtatSauve sauve(ACanvas);
+    ACanvas.Etat.Inclinaison = int(std::ceil(AAngle * 10));
+    const int d = ACanvas.HauteurTexte(QStringLiteral("T")) / 2;
+    int x = R.Left + d;
+    if (AAlignHoriz == TAlignment::taRightJustify)
+        x = R.Right - (3 * d) / 2;
+    else if (AAlignHoriz == TAlignment::taCenter)
+        x = R.Left + (R.Largeur() - d) / 2;
+    ACanvas.Texte(x, R.Bottom - d, ATexte);
+}
+
 void TDessinImp::EcrireTextesDroiteEtGaucheAjustes(Canvas& ACanvas, const TRectImp& R, const QString& ATexteDroite,
                                                    const QString& ATexteGauche, int ATailleMin, TAlignment AAlignVert)
 {

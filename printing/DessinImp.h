@@ -79,6 +79,13 @@ public:
     static void EcrireTexteVertical(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte,
                                     TAlignment AAlignHoriz, TAlignment AAlignVert, bool ACouperTexte,
                                     const QString& ATexteCoupure);
+    // Fitted to the rectangle turned by a quarter turn (same left and bottom edges).
+    static void EcrireTexteVerticalAjuste(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte, int ATailleMin,
+                                          TAlignment AAlignHoriz, TAlignment AAlignVert, bool ACouperSiDepasse,
+                                          const QString& ATexteCoupure);
+    // AAngle in degrees, counter-clockwise; the text starts near the bottom edge.
+    static void EcrireTexteAvecAngle(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte, double AAngle,
+                                     TAlignment AAlignHoriz);
     static void EcrireTextesDroiteEtGaucheAjustes(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexteDroite,
                                                   const QString& ATexteGauche, int ATailleMin, TAlignment AAlignVert);
     static bool EcrireTexteMultiligne(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte,

@@ -66,6 +66,27 @@ TEST_F(DessinImpTest, TextPlacementByAlignment)
     }
 }
 
+TEST_F(DessinImpTest, VerticalAndSlantedTexts)
+{
+    // Vertical, fitted: the text's length is measured against the rectangle's height.
+    const int longueur = FListe.LargeurTexte(QStringLiteral("Vertical"));
+    TDessinImp::EcrireTexteVerticalAjuste(FListe, {0, 0, 200, longueur / 2}, QStringLiteral("Vertical"), 5,
+                                          TAlignment::taLeftJustify, TAlignment::taRightJustify, false, QString());
+    ASSERT_EQ(FListe.Primitives().size(), 1u);
+    const TEtatCanvas& vertical = FListe.EtatDe(FListe.Primitives()[0]);
+    EXPECT_EQ(vertical.Inclinaison, 900);
+    EXPECT_LT(vertical.Police.pixelSize(), 26);
+    EXPECT_EQ(FListe.Primitives()[0].Points[0], QPoint(0, longueur / 2)); // from the bottom, reading upwards
+    EXPECT_EQ(FListe.Etat.Inclinaison, 0);
+    EXPECT_EQ(FListe.HauteurPolice(), 50);
+
+    FListe.Vider();
+    const int d = FListe.HauteurTexte(QStringLiteral("T")) / 2;
+    TDessinImp::EcrireTexteAvecAngle(FListe, {100, 100, 500, 300}, QStringLiteral("Penché"), 45.01, TAlignment::taLeftJustify);
+    EXPECT_EQ(FListe.EtatDe(FListe.Primitives()[0]).Inclinaison, 451); // ceiling of the tenths
+    EXPECT_EQ(FListe.Primitives()[0].Points[0], QPoint(100 + d, 300 - d));
+}
+
 TEST_F(DessinImpTest, BreakingText)
 {
     const int troisLettres = FListe.LargeurTexte(QStringLiteral("ABC"));
