@@ -1,0 +1,203 @@
+#pragma once
+// A report: its printables, the sources they are run over, the pages they fill and the documents
+// the pages are filed into, and the generation that lays the blocks out page by page with the
+// header, the footer and the page numbers.
+//
+// The target is reduced here to what the generation needs (resolution, sheet, pages as display
+// lists, documents); a printer, the screen and PDF files take the pages from it.
+
+#include "platform/print/ListeAffichage.h"
+#include "printing/BlocImpression.h"
+#include "printing/ConvertisseurUnitesImp.h"
+#include "printing/OptionsImpression.h"
+
+#include <QDateTime>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace orv {
+
+class TRapport;
+
+// One run of the printables (a resource: a teacher, a class...).
+class TSourceImprimable
+{
+public:
+    virtual ~TSourceImprimable() = default;
+    bool SautPageForcer = true;
+    QString Nom;
+};
+
+// Block option bits that a printable answers with its block size.
+inline constexpr int impBlocNouvellePage = 1;
+inline constexpr int impBlocForceAGauche = 2;
+inline constexpr int impBlocNonAdaptatif = 4;
+inline constexpr int impBlocHauteurMinimale = 8;
+inline constexpr int impBlocSauter = 64;
+
+class TImprimable
+{
+public:
+    virtual ~TImprimable() = default;
+
+    TOptionsImprimable Options;
+
+    virtual void SetSourceImprimable(TSourceImprimable* ASource) { FSource = ASource; }
+    virtual void DebuterImpression() {}
+    virtual void TerminerImpression() {}
+    virtual bool ResteAImprimer() = 0;
+    // The size of the next block and its option bits.
+    virtual QSize CalculerTailleBloc(bool APageVierge, bool ARenvois, int& AOptions) = 0;
+    virtual bool EstTermine() { return false; }
+    virtual void ElementSuivant() {}
+    // True when the block received content.
+    virtual bool ImprimerBloc(TBlocImpression& ABloc, bool APageVierge) = 0;
+    virtual int HauteurMinimaleBloc(TBlocImpression&) { return 0; }
+    virtual bool RenvoisAImprimer() { return false; }
+    virtual void ImprimerRenvois(TBlocImpression&, bool) {}
+    // May draw a page heading and move the free area's origin and size.
+    virtual void ReserverEntetePage(TBlocImpression&, QPoint&, QSize&) {}
+    // The document the current page goes into; empty: the unnamed document.
+    virtual QString NouveauDocument() { return FSource != nullptr ? FSource->Nom : QString(); }
+    virtual TPrinterOrientation GetOrientationCourante() const = 0;
+
+    void SetRapport(TRapport* ARapport) { FRapport = ARapport; }
+
+protected:
+    TRapport* FRapport = nullptr;
+    TSourceImprimable* FSource = nullptr;
+};
+
+struct TDocument
+{
+    QString Nom;
+    std::set<int> Pages; // page numbers from 1, ascending
+};
+
+class TListeDocuments
+{
+public:
+    static QString NomDocumentSansNom() { return QStringLiteral("DocumentSansNom"); }
+    // Files a page under a name; a page lies in one document only.
+    void AjouterPage(int APage, const QString& ANom);
+    void Vider() { FDocuments.clear(); }
+    const std::vector<TDocument>& Documents() const { return FDocuments; }
+    const TDocument* DocumentDePage(int APage) const;
+    int NbPagesTotal() const;
+
+private:
+    std::vector<TDocument> FDocuments;
+};
+
+// The pages of a generation at the simulated resolution.
+class TCibleRapport
+{
+public:
+    virtual ~TCibleRapport() = default;
+    TOptionsCible Options;
+
+    virtual void ConfigurerCible() {}
+    virtual std::unique_ptr<TConvertisseurUnitesImp> CreerConvertisseur() const;
+    // The sheet in device pixels for an orientation.
+    virtual QSize TaillePhysiquePage(TPrinterOrientation AOrientation) const;
+    void OrienterCible(TPrinterOrientation AOrientation) { FOrientation = AOrientation; }
+    TPrinterOrientation Orientation() const { return FOrientation; }
+
+    // Paper in tenths of a millimetre, portrait (A4 by default).
+    QSize Papier{2100, 2970};
+    int Resolution = TConvertisseurUnitesImp::PixelsPerInchSimule();
+
+    std::vector<std::unique_ptr<TListeAffichage>> Pages;
+    std::vector<QSize> TaillesPages;
+    TListeDocuments Documents;
+
+    // Writes every page to a PDF file (one page per sheet, at the target's resolution).
+    bool EcrirePdf(const QString& AChemin, const QString& ATitre) const;
+
+private:
+    TPrinterOrientation FOrientation = TPrinterOrientation::poLandscape;
+};
+
+class TRapport
+{
+public:
+    explicit TRapport(TCibleRapport& ACible);
+    ~TRapport();
+
+    TOptionsRapport Options;
+    TReservationRectsNumeroPage ReservationsNumeros;
+    // The maker's mention at the end of the footer; the year follows it.
+    QString MentionEditeur = QStringLiteral("© ORVENTA");
+    // The date the header shows; the current time when not set (tests pin it).
+    std::function<QDateTime()> Maintenant = [] { return QDateTime::currentDateTime(); };
+
+    void AjouterImprimable(TImprimable* AImprimable);
+    void AjouterSource(TSourceImprimable* ASource) { FSources.push_back(ASource); }
+
+    // Raises EExceptionImpressionAucuneDonnee when nothing was drawn; on any failure the pages
+    // are dropped and no unit converter is left behind.
+    void GenererPages();
+
+    int NbPages() const { return int(FCible.Pages.size()); }
+    TCibleRapport& Cible() { return FCible; }
+
+    // Layout (also used by printables).
+    TBlocImpression* GetBloc(const TGouttieres* AGouttieres, QSize ATailleBloc, bool AForceAGauche);
+    void ReleaseBloc(TBlocImpression*& ABloc, bool AEstResteVierge);
+    void AppliquerBlocAdaptatif(const TBlocImpression& ABloc);
+    QSize TailleLibrePage() const;
+    static QSize DecoupageRegulier(int ANbBlocsX, int ANbBlocsY, const TGouttieres* AGouttieres, QSize ATaille);
+    QSize DecoupageRegulierDeLaPage(int ANbBlocsX, int ANbBlocsY, const TGouttieres* AGouttieres) const;
+    void CalculerMiseEnPage();
+    QPoint OriginePage() const { return FOriginePage; }
+    QSize TaillePage() const { return FTaillePage; }
+    int HauteurReelPiedPage() const { return FHauteurReelPiedPage; }
+    TRectImp RectEntete() const { return FRectEntete; }
+
+private:
+    void Generer();
+    bool GenererSource(TSourceImprimable* ASource);
+    void NouvellePage(bool APremierePage);
+    void DebuterPage();
+    void TerminerPage();
+    void ImprimerNumerosDePage();
+    void InitialiserPositionsLibres();
+    void SupprimerDernierePage();
+    void RepeterPourMassicotage();
+    void LibererPages();
+    Canvas& CanvasCourant();
+    QString TexteMention() const;
+
+    TCibleRapport& FCible;
+    std::vector<TImprimable*> FImprimables;
+    std::vector<TSourceImprimable*> FSources;
+    TImprimable* FImprimableCourant = nullptr;
+    TRepartiteurBloc FRepartiteur;
+
+    TBlocImpression FBloc;
+    bool FBlocEstReserve = false;
+    QPoint FOriginePage;
+    QSize FTaillePage;
+    QPoint FOriginePourNouvellePage;
+    QSize FTaillePourNouvellePage;
+    QPoint FPosBlocLibre;
+    int FPosLigneLibreY = 0;
+    QPoint FAnciennePosBlocLibre;
+    int FAnciennePosLigneLibreY = -1;
+    QSize FTaillePapier;
+    int FHauteurReelPiedPage = 0;
+    TRectImp FRectEntete;
+    TPrinterOrientation FOrientationPage = TPrinterOrientation::poLandscape;
+
+    // The generation's own state.
+    bool FQuelqueChoseImprime = false;
+    bool FDernierBlocUtilise = true;
+    bool FPageVierge = true;
+    bool FImpressionRenvois = false;
+    bool FPageFermee = false;
+    TBlocImpression* FBlocTenu = nullptr;
+};
+
+} // namespace orv
