@@ -39,6 +39,7 @@
 #include "tests/support/PortsEssai.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/NetBaseUTI.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -186,7 +187,14 @@ void CreerBase()
     gestion->CreerBases();
     if (!gestion->Charger(false))
         throw Exception(QStringLiteral("the base %1 does not load").arg(FichierBase()));
-    banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, UtilisateursEnfant());
+    {
+        // One commit for all: outside a transaction each user would be appended and pushed to
+        // the disk alone.
+        Ref<ITransactionBase> transaction;
+        gestion->GetNetBase()->CreerTransaction(false, transaction);
+        banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, UtilisateursEnfant());
+        transaction->Valider();
+    }
     if (!gestion->Enregistrer())
         throw Exception(QStringLiteral("the base is not written"));
     gestion->LibererBases();
