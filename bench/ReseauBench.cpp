@@ -681,11 +681,12 @@ struct TBanc
     {
         if (Grand == nullptr)
             return;
-        std::vector<double> nous, ldap;
+        std::vector<double> nous, service, ldap;
         for (int r = 0; r < Repetitions; ++r) {
             Grand->Arreter();
             const auto debut = Horloge::now();
             Grand->Lancer(true);
+            service.push_back(Secondes(Horloge::now() - debut));
             c::ParametresCharge parametres = ParametresDe(*Grand, 1);
             parametres.Genre = c::Scenario::Login;
             parametres.Sessions = 1;
@@ -697,6 +698,7 @@ struct TBanc
                 ldap.push_back(Slapd->Relancer());
         }
         const double demarrage = Mediane(nous);
+        Ligne("start_to_serving_100000u", Mediane(service) * 1000, "ms (process start to the server answering)");
         Ligne("start_to_first_login_100000u", demarrage * 1000, "ms (process start, load, first login)");
         if (Slapd != nullptr) {
             const double anchor = Mediane(ldap);
