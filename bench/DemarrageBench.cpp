@@ -1,8 +1,10 @@
 // From the start to the first identification over the generated base of 100,000 users
 // (bench/support/BaseUtilisateursGeneree.h), in this process with the file in the system's
 // cache: the running base's manager made over the file and loaded as the controller's launch
-// does it (Charger(True)), then the first identification's search, which makes the client
-// form's keys. Measured in the same run against:
+// does it (Charger(True)), the identification keys started on other threads as the server's
+// activation starts them, then the first identification's search, which takes them (waiting
+// for those not yet made). Also the start alone, up to the moment the server can answer (the
+// keys still being made). Measured in the same run against:
 // - the same start as it was before: the file rewritten whole after the load whatever its
 //   version, then keys for both forms kept for OpenSSL, keyed for every user at every search;
 // - reading the file's bytes into memory (the least a start can cost).
@@ -69,8 +71,9 @@ TFichier& Fichier()
     return fichier;
 }
 
-// One start: the manager over the file, loaded, then the first identification.
-void Demarrer(benchmark::State& AEtat, bool AAvant)
+// One start: the manager over the file, loaded, then the first identification (unless
+// AJusquAuService: the start stops once the server could answer).
+void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false)
 {
     TFichier& f = Fichier();
     Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
@@ -85,6 +88,18 @@ void Demarrer(benchmark::State& AEtat, bool AAvant)
             Sortir("Enregistrer");
         TXiUtilisateur& table = *gestion->GetBaseXiUTI()->XiUtilisateur();
         TCacheClesIdentification cache(AAvant ? TypeMoteurAes::maOpenSSL : aes_cles::MoteurParDefaut());
+        if (!AAvant)
+            cache.PreparerEnFond(table);
+        if (AJusquAuService)
+        {
+            AEtat.PauseTiming();
+            benchmark::DoNotOptimize(
+                cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()), TypeFormeCleIdentification::fciClient));
+            gestion->LibererBases();
+            gestion = nullptr;
+            AEtat.ResumeTiming();
+            continue;
+        }
         if (cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()), TypeFormeCleIdentification::fciClient)
                 .size() != 1)
             AEtat.SkipWithError("the sender was not found");
@@ -106,8 +121,13 @@ void Demarrage_Avant(benchmark::State& AEtat)
 {
     Demarrer(AEtat, true);
 }
+void Demarrage_JusquAuService(benchmark::State& AEtat)
+{
+    Demarrer(AEtat, false, true);
+}
 BENCHMARK(Demarrage_Actuel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Demarrage_Avant)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Demarrage_JusquAuService)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The file's bytes read into memory.
 void LectureBrute(benchmark::State& AEtat)
@@ -131,5 +151,7 @@ int main(int argc, char** argv)
                          {{"start to first identification, 100,000 users, now / before", "Demarrage_Actuel/iterations:3/real_time",
                            "Demarrage_Avant/iterations:3/real_time"},
                           {"start to first identification, 100,000 users / raw read of the file",
-                           "Demarrage_Actuel/iterations:3/real_time", "LectureBrute/iterations:10/real_time"}});
+                           "Demarrage_Actuel/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
+                          {"start until the server can answer (keys still being made) / raw read of the file",
+                           "Demarrage_JusquAuService/iterations:3/real_time", "LectureBrute/iterations:10/real_time"}});
 }

@@ -11,11 +11,16 @@
 //   a durable ModifierNom on one connection against an append of its bytes and fsync;
 //   one user change broadcast to 100 and 1,000 logged peers against that many AES encryptions
 //     of the frame;
-//   the controller's memory at 1,000 and 10,000 idle logged connections.
+//   the controller's memory at 1,000 and 10,000 idle logged connections;
+//   against slapd (started by the benchmark, bench/support/AncreSlapd.h, with the same 100,000
+//     users): logins at 100 and 100,000 users on 1 and 8 connections against its connect + bind
+//     + unbind, the durable ModifierNom against its modify, and the start to the first login of
+//     a controller over the 100,000-user base against slapd's start to its first bind.
 // Beside each figure, the controller's processor time per operation and the load generator's
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N.
 
+#include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
 #include "bench/support/ServeurEcho.h"
 #include "bench/support/ServiceEchoBanc.h"
@@ -34,8 +39,11 @@
 #include "tests/support/PortsEssai.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/NetBaseUTI.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,6 +85,8 @@ namespace {
 using Horloge = std::chrono::steady_clock;
 
 constexpr int UtilisateursBase = 100;
+// The large base of the logins and of the start, and slapd's.
+constexpr int UtilisateursGrandeBase = 100000;
 constexpr const char* MotDePasseSuperviseur = "spr-banc";
 constexpr int ConnexionsLogin = 8;
 constexpr double CibleLoginsParSeconde = 5000;
@@ -115,16 +125,19 @@ void Cible(const std::string& ALibelle, bool AAtteinte)
     std::fflush(stdout);
 }
 
-// The controller's child, stopped by whatever ends this program.
-pid_t GEnfant = -1;
+// The controllers' children and slapd, stopped by whatever ends this program.
+std::vector<pid_t> GEnfants;
+TAncreSlapd* GSlapd = nullptr;
 
 [[noreturn]] void Echec(const std::string& AMessage)
 {
     std::fprintf(stderr, "bench_reseau: %s\n", AMessage.c_str());
-    if (GEnfant > 0) {
-        ::kill(GEnfant, SIGTERM);
-        ::waitpid(GEnfant, nullptr, 0);
+    for (const pid_t enfant : GEnfants) {
+        ::kill(enfant, SIGTERM);
+        ::waitpid(enfant, nullptr, 0);
     }
+    if (GSlapd != nullptr)
+        GSlapd->Arreter();
     std::exit(1);
 }
 
@@ -154,10 +167,19 @@ QString FichierBase()
     return QDir(information->GetRepertoireDonnees()).filePath(TApplicationControleur::NomFichierProfils());
 }
 
+// The number of generated users the child's base holds (BANC_UTILISATEURS, 100 by default).
+int UtilisateursEnfant()
+{
+    const char* texte = std::getenv("BANC_UTILISATEURS");
+    return texte != nullptr && std::atoi(texte) > 0 ? std::atoi(texte) : UtilisateursBase;
+}
+
 // The generated users (passwords included) in the controller's own base file, the built-in
-// users with the supervisor's password.
+// users with the supervisor's password; a restart (BANC_BASE_EXISTANTE) keeps the file.
 void CreerBase()
 {
+    if (std::getenv("BANC_BASE_EXISTANTE") != nullptr && QFile::exists(FichierBase()))
+        return;
     Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
         CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, QString::fromLatin1(MotDePasseSuperviseur));
     Ref<TGestionBaseUtilisateurs> gestion =
@@ -165,7 +187,14 @@ void CreerBase()
     gestion->CreerBases();
     if (!gestion->Charger(false))
         throw Exception(QStringLiteral("the base %1 does not load").arg(FichierBase()));
-    banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, UtilisateursBase);
+    {
+        // One commit for all: outside a transaction each user would be appended and pushed to
+        // the disk alone.
+        Ref<ITransactionBase> transaction;
+        gestion->GetNetBase()->CreerTransaction(false, transaction);
+        banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, UtilisateursEnfant());
+        transaction->Valider();
+    }
     if (!gestion->Enregistrer())
         throw Exception(QStringLiteral("the base is not written"));
     gestion->LibererBases();
@@ -218,7 +247,7 @@ int ServeurEnfant(int argc, char** argv)
 class TControleurEnfant
 {
 public:
-    TControleurEnfant()
+    explicit TControleurEnfant(int AUtilisateurs = UtilisateursBase) : Utilisateurs(AUtilisateurs)
     {
         if (!FRacine.isValid())
             Echec("no temporary folder");
@@ -245,7 +274,17 @@ public:
             {"QT_QPA_PLATFORM", "offscreen"}};
         for (const auto& [nom, valeur] : variables)
             ::setenv(nom, valeur.c_str(), 1);
+        Lancer(false);
+    }
 
+    // The child started over the root, its base made unless AGarderBase; answers once it serves.
+    void Lancer(bool AGarderBase)
+    {
+        ::setenv("BANC_UTILISATEURS", std::to_string(Utilisateurs).c_str(), 1);
+        if (AGarderBase)
+            ::setenv("BANC_BASE_EXISTANTE", "1", 1);
+        else
+            ::unsetenv("BANC_BASE_EXISTANTE");
         int tube[2];
         if (::pipe2(tube, O_CLOEXEC) != 0)
             Echec("pipe");
@@ -262,7 +301,7 @@ public:
         ::close(tube[1]);
         if (erreur != 0)
             Echec(std::string("the controller does not start: ") + std::strerror(erreur));
-        GEnfant = Pid;
+        GEnfants.push_back(Pid);
         FSortie = tube[0];
         const std::string ligne = LireLigne(180000);
         if (ligne.rfind("PRET ", 0) != 0)
@@ -270,19 +309,23 @@ public:
         ListeEcho = p::GuidDepuisTexte(ligne.substr(5));
     }
 
-    ~TControleurEnfant()
+    ~TControleurEnfant() { Arreter(); }
+
+    void Arreter()
     {
         if (Pid > 0) {
             ::kill(Pid, SIGTERM);
             int statut = 0;
             ::waitpid(Pid, &statut, 0);
-            GEnfant = -1;
+            GEnfants.erase(std::remove(GEnfants.begin(), GEnfants.end(), Pid), GEnfants.end());
             if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
                 std::fprintf(stderr, "bench_reseau: the controller did not stop cleanly; its output:\n%s\n",
                              Journal().c_str());
         }
+        Pid = -1;
         if (FSortie >= 0)
             ::close(FSortie);
+        FSortie = -1;
     }
 
     // The child's resident memory in bytes (VmRSS).
@@ -322,6 +365,7 @@ public:
     }
     std::string Chemin(const char* ANom) const { return QDir(FRacine.path()).filePath(QString::fromLatin1(ANom)).toStdString(); }
 
+    int Utilisateurs;
     pid_t Pid = -1;
     uint16_t PortTcp = 0;
     p::GuidPair ListeEcho{};
@@ -450,6 +494,22 @@ struct TBanc
     int Repetitions;
     bool Rapide;
     rlim_t Descripteurs;
+    // The controller over the large base and slapd with the same users; nil when not run.
+    TControleurEnfant* Grand = nullptr;
+    TAncreSlapd* Slapd = nullptr;
+
+    // 100 users spread over the controller's base, each logging in with its own password.
+    c::ParametresCharge ParametresDe(const TControleurEnfant& AControleur, int AThreads) const
+    {
+        c::ParametresCharge parametres = Parametres(AThreads);
+        parametres.Port = AControleur.PortTcp;
+        parametres.Utilisateurs.clear();
+        const int pas = std::max(1, AControleur.Utilisateurs / UtilisateursBase);
+        for (int u = 0; u < UtilisateursBase; ++u)
+            parametres.Utilisateurs.push_back(
+                p::DonneesLogin::Client(Numerote("user.%06d", u * pas), Numerote("pw-%06d", u * pas)));
+        return parametres;
+    }
 
     c::ParametresCharge Parametres(int AThreads) const
     {
@@ -566,33 +626,96 @@ struct TBanc
 
     void Logins()
     {
-        const int64_t sessions = Rapide ? 500 : 2000;
-        for (const int connexions : {1, ConnexionsLogin}) {
-            std::vector<double> logins, echos, processeur, pairs;
-            for (int r = 0; r < Repetitions; ++r) {
-                c::ParametresCharge parametres = Parametres(connexions);
-                parametres.Genre = c::Scenario::Login;
-                parametres.Sessions = sessions;
-                const double cpu = Controleur.TempsProcesseur();
-                const c::ResultatCharge resultat = c::Executer(parametres);
-                processeur.push_back((Controleur.TempsProcesseur() - cpu) / double(sessions));
-                pairs.push_back(resultat.SecondesProcesseurPairs / double(sessions));
-                if (resultat.Echecs > 0 || resultat.Reussies != sessions)
-                    Echec("login run: " + std::to_string(resultat.Echecs) + " failed, first: " +
-                          (resultat.Erreurs.empty() ? std::string("none") : resultat.Erreurs[0]));
-                logins.push_back(double(resultat.Reussies) / resultat.Secondes);
-                echos.push_back(DebitConnexionsEcho(Echo.Port, connexions, sessions));
+        for (TControleurEnfant* controleur : {&Controleur, Grand}) {
+            if (controleur == nullptr)
+                continue;
+            const bool grand = controleur->Utilisateurs > UtilisateursBase;
+            const int64_t sessions = grand ? (Rapide ? 100 : 500) : (Rapide ? 500 : 2000);
+            const std::string base = std::to_string(controleur->Utilisateurs) + "u";
+            for (const int connexions : {1, ConnexionsLogin}) {
+                std::vector<double> logins, echos, processeur, pairs, ldap;
+                for (int r = 0; r < Repetitions; ++r) {
+                    c::ParametresCharge parametres = ParametresDe(*controleur, connexions);
+                    parametres.Genre = c::Scenario::Login;
+                    parametres.Sessions = sessions;
+                    const double cpu = controleur->TempsProcesseur();
+                    const c::ResultatCharge resultat = c::Executer(parametres);
+                    processeur.push_back((controleur->TempsProcesseur() - cpu) / double(sessions));
+                    pairs.push_back(resultat.SecondesProcesseurPairs / double(sessions));
+                    if (resultat.Echecs > 0 || resultat.Reussies != sessions)
+                        Echec("login run: " + std::to_string(resultat.Echecs) + " failed, first: " +
+                              (resultat.Erreurs.empty() ? std::string("none") : resultat.Erreurs[0]));
+                    logins.push_back(double(resultat.Reussies) / resultat.Secondes);
+                    echos.push_back(DebitConnexionsEcho(Echo.Port, connexions, sessions));
+                    if (Slapd != nullptr)
+                        ldap.push_back(Slapd->DebitConnexionsBind(connexions, int(sessions), UtilisateursBase,
+                                                                  UtilisateursGrandeBase / UtilisateursBase));
+                }
+                const double login = Mediane(logins), echo = Mediane(echos);
+                const std::string suffixe = "c" + std::to_string(connexions);
+                const std::string nom = grand ? "login_" + base + "_" + suffixe : "login_" + suffixe;
+                Ligne("login_" + base + "_" + suffixe, login, "logins/s");
+                Ligne("baseline_connect_5pingpong_" + suffixe, echo, "connections/s");
+                Ligne(nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per login");
+                Ligne(nom + "_peer_cpu", Mediane(pairs) * 1e6, "us per login (load generator)");
+                Ratio("login " + base + " / (connect + 5 ping-pongs), " + std::to_string(connexions) + " connection(s)",
+                      login / echo);
+                if (Slapd != nullptr) {
+                    const double anchor = Mediane(ldap);
+                    Ligne("slapd_connect_bind_unbind_" + suffixe, anchor, "sessions/s (slapd, 100,000 users)");
+                    Ratio("login " + base + " / slapd connect+bind+unbind, " + std::to_string(connexions) +
+                              " connection(s) (goal >= 2)",
+                          login / anchor);
+                    Cible("login " + base + " on " + suffixe + " >= 2x slapd's connect+bind+unbind", login / anchor >= 2);
+                }
+                if (!grand && connexions == ConnexionsLogin)
+                    Cible("login >= 5,000/s with 100 users on 8 connections", login >= CibleLoginsParSeconde);
             }
-            const double login = Mediane(logins), echo = Mediane(echos);
-            const std::string suffixe = "c" + std::to_string(connexions);
-            Ligne("login_100u_" + suffixe, login, "logins/s");
-            Ligne("baseline_connect_5pingpong_" + suffixe, echo, "connections/s");
-            Ligne("login_" + suffixe + "_controller_cpu", Mediane(processeur) * 1e6, "us per login");
-            Ligne("login_" + suffixe + "_peer_cpu", Mediane(pairs) * 1e6, "us per login (load generator)");
-            Ratio("login / (connect + 5 ping-pongs), " + std::to_string(connexions) + " connection(s)", login / echo);
-            if (connexions == ConnexionsLogin)
-                Cible("login >= 5,000/s with 100 users on 8 connections", login >= CibleLoginsParSeconde);
         }
+    }
+
+    // The controller over the large base stopped and started again, from its start to its
+    // first login answered, against slapd's start to its first bind; then its memory against
+    // its file.
+    void Demarrage()
+    {
+        if (Grand == nullptr)
+            return;
+        std::vector<double> nous, service, ldap;
+        for (int r = 0; r < Repetitions; ++r) {
+            Grand->Arreter();
+            const auto debut = Horloge::now();
+            Grand->Lancer(true);
+            service.push_back(Secondes(Horloge::now() - debut));
+            c::ParametresCharge parametres = ParametresDe(*Grand, 1);
+            parametres.Genre = c::Scenario::Login;
+            parametres.Sessions = 1;
+            const c::ResultatCharge resultat = c::Executer(parametres);
+            if (resultat.Reussies != 1)
+                Echec("the first login after the start failed");
+            nous.push_back(Secondes(Horloge::now() - debut));
+            if (Slapd != nullptr)
+                ldap.push_back(Slapd->Relancer());
+        }
+        const double demarrage = Mediane(nous);
+        Ligne("start_to_serving_100000u", Mediane(service) * 1000, "ms (process start to the server answering)");
+        Ligne("start_to_first_login_100000u", demarrage * 1000, "ms (process start, load, first login)");
+        if (Slapd != nullptr) {
+            const double anchor = Mediane(ldap);
+            Ligne("slapd_start_to_first_bind", anchor * 1000, "ms");
+            Ratio("start to first login / slapd start to first bind (goal <= 1)", demarrage / anchor);
+        }
+        Cible("start to first login <= 0.3 s at 100,000 users", demarrage <= 0.3);
+        double fichier = 0;
+        for (QDirIterator it(QString::fromStdString(Grand->Chemin("donnees")), {QStringLiteral("*.profils")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            fichier = double(QFileInfo(it.next()).size());
+        const double rss = Grand->Memoire();
+        Ligne("rss_100000u", rss / (1024 * 1024), "MiB");
+        Ligne("file_100000u", fichier / (1024 * 1024), "MiB");
+        if (fichier > 0)
+            Ratio("memory / file bytes, 100,000 users (goal <= 3)", rss / fichier);
     }
 
     void AppelsEcho()
@@ -650,7 +773,7 @@ struct TBanc
         auto pair = Superviseur();
         const p::GuidPair base = ListeBase(*pair);
         const uint32_t ident = pair->DerniereIdentification()->IdUtilisateur;
-        std::vector<double> debits, bases;
+        std::vector<double> debits, bases, modifications;
         p::Octets octets;
         int numero = 0;
         for (int r = 0; r < Repetitions; ++r) {
@@ -665,11 +788,18 @@ struct TBanc
             }
             debits.push_back(appels / Secondes(Horloge::now() - debut));
             bases.push_back(DebitAjoutFsync(Controleur.Chemin("ajout.bin"), octets, appels));
+            if (Slapd != nullptr)
+                modifications.push_back(Slapd->DebitModifications(appels));
         }
         const double debit = Mediane(debits), ajout = Mediane(bases);
         Ligne("call_modifiernom_c1", debit, "calls/s");
         Ligne("baseline_append_fsync", ajout, "appends/s");
         Ratio("durable ModifierNom / append + fsync of its bytes", debit / ajout);
+        if (!modifications.empty()) {
+            const double anchor = Mediane(modifications);
+            Ligne("slapd_modify_c1", anchor, "modifies/s");
+            Ratio("durable ModifierNom / slapd modify (goal >= 3)", debit / anchor);
+        }
         Cible("durable ModifierNom >= 1,000/s on one connection", debit >= CibleModifierNomParSeconde);
     }
 
@@ -783,8 +913,33 @@ int main(int argc, char** argv)
     TBanc banc{controleur, echo, repetitions, rapide, descripteurs};
     std::printf("controller pid %d, port %u; medians of %d runs, measure and baseline alternated\n", int(controleur.Pid),
                 unsigned(controleur.PortTcp), repetitions);
+    // The anchor in a folder of its own, on the loopback, stopped by its process number.
+    std::unique_ptr<TAncreSlapd> slapd;
+    QTemporaryDir dossierSlapd;
+    if (!TAncreSlapd::Disponible())
+        std::printf("slapd rows: skipped, slapd and slapadd are not there (Debian's slapd package)\n");
+    else if (!dossierSlapd.isValid())
+        Echec("no temporary folder for slapd");
+    else {
+        slapd = std::make_unique<TAncreSlapd>();
+        try {
+            const double premier = slapd->Demarrer(dossierSlapd.path().toStdString(), UtilisateursGrandeBase);
+            std::printf("slapd pid %d, port %u, %d users; first start to first bind %.1f ms\n", slapd->Pid(),
+                        unsigned(slapd->Port()), UtilisateursGrandeBase, premier * 1000);
+        } catch (const std::exception& e) {
+            Echec(e.what());
+        }
+        banc.Slapd = slapd.get();
+        GSlapd = slapd.get();
+    }
+    std::unique_ptr<TControleurEnfant> grand;
+    if (!rapide) {
+        grand = std::make_unique<TControleurEnfant>(UtilisateursGrandeBase);
+        banc.Grand = grand.get();
+    }
     banc.Memoire();
     banc.Logins();
+    banc.Demarrage();
     banc.AppelsEcho();
     banc.ModifierNom();
     banc.Diffusion();

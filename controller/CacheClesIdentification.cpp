@@ -1,5 +1,6 @@
 #include "controller/CacheClesIdentification.h"
 
+#include "foundation/ChiffrementTramontis.h"
 #include "network/ChiffrementClientServeur.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
@@ -39,6 +40,17 @@ QString LoginEnClair(const TypeLoginChiffre& ALogin)
 {
     return ALogin.FValeurChiffree.isEmpty() ? QString() : ALogin.GetEnClair();
 }
+
+QString LoginEnClair(const QByteArray& AStocke)
+{
+    QString clair;
+    if (!AStocke.isEmpty())
+        DechiffrerChaine(AStocke, clair);
+    return clair;
+}
+
+// Below this many users a thread of the preparation costs more than it saves.
+constexpr size_t UtilisateursMinParThreadPreparation = 4096;
 
 } // namespace
 
@@ -152,6 +164,57 @@ void TCacheClesIdentification::TTamponCles::Dimensionner(size_t ASlots, size_t A
     FPret = pret;
 }
 
+void TCacheClesIdentification::TTamponCles::Echanger(TTamponCles& AAutre) noexcept
+{
+    std::swap(FOctets, AAutre.FOctets);
+    std::swap(FCapacite, AAutre.FCapacite);
+    std::swap(FEntree, AAutre.FEntree);
+    std::swap(FPret, AAutre.FPret);
+}
+
+// The threads read only the logins taken on the main thread (their bytes are shared, never
+// written) and each writes its own slots of the two buffers; nothing else is touched until
+// they are joined.
+struct TCacheClesIdentification::TPreparation
+{
+    TXiUtilisateur* Table = nullptr;
+    TypeMoteurAes Moteur = TypeMoteurAes::maOpenSSL;
+    std::vector<QByteArray> Logins;
+    TTamponCles Cles[2];
+    std::vector<std::thread> Threads;
+    std::vector<std::exception_ptr> Echecs;
+
+    ~TPreparation() { Attendre(); }
+    void Attendre()
+    {
+        for (std::thread& thread : Threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    void Preparer(size_t ADebut, size_t AFin, size_t AThread)
+    {
+        try
+        {
+            std::array<uint8_t, 16> cle{};
+            for (size_t slot = ADebut; slot < AFin; ++slot)
+            {
+                const QString login = LoginEnClair(Logins[slot]);
+                for (size_t forme = 0; forme < 2; ++forme)
+                {
+                    cle = CleDe(login, TypeFormeCleIdentification(forme));
+                    aes_cles::Preparer(Moteur, cle.data(), Cles[forme].Slot(slot));
+                }
+            }
+            OPENSSL_cleanse(cle.data(), cle.size());
+        }
+        catch (...)
+        {
+            // Taken on the main thread, which then leaves the keys to the first search.
+            Echecs[AThread] = std::current_exception();
+        }
+    }
+};
+
 TCacheClesIdentification::TCacheClesIdentification(TypeMoteurAes AMoteur) : FMoteur(aes_cles::MoteurPossible(AMoteur))
 {
     const unsigned coeurs = std::thread::hardware_concurrency();
@@ -162,6 +225,7 @@ TCacheClesIdentification::TCacheClesIdentification(TypeMoteurAes AMoteur) : FMot
 
 TCacheClesIdentification::~TCacheClesIdentification()
 {
+    FPreparation.reset();
     SupprimerNotifierChangementUtilisateurs(
         TypeNotifierChangementUtilisateurs::De<&TCacheClesIdentification::SurChangementUtilisateurs>(this));
 }
@@ -275,7 +339,7 @@ size_t TCacheClesIdentification::PrendreSlot(uint32_t ANumero, uint32_t AIdent)
     return slot;
 }
 
-void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable)
+void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<QByteArray>* ALogins)
 {
     for (TTamponCles& cles : FCles)
         cles.Liberer();
@@ -286,15 +350,63 @@ void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable)
     const TCardinalDynArray numeros = ATable.ListeNumeros();
     FNumeros.reserve(size_t(numeros.Length()));
     FIdents.reserve(size_t(numeros.Length()));
+    if (ALogins != nullptr)
+    {
+        ALogins->clear();
+        ALogins->reserve(size_t(numeros.Length()));
+    }
     TypeUtilisateur utilisateur;
     for (const uint32_t numero : numeros)
         if (ATable.TryGetArticle(numero, utilisateur))
         {
             FNumeros.push_back(numero);
             FIdents.push_back(utilisateur.Ident);
+            if (ALogins != nullptr)
+                ALogins->push_back(utilisateur.LoginUtilisateur.FValeurChiffree);
         }
     FTable = &ATable;
     FValide = true;
+}
+
+void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
+{
+    FPreparation.reset();
+    auto preparation = std::make_unique<TPreparation>();
+    Reconstruire(ATable, &preparation->Logins);
+    preparation->Table = &ATable;
+    preparation->Moteur = FMoteur;
+    const size_t total = FNumeros.size();
+    for (TTamponCles& cles : preparation->Cles)
+        cles.Dimensionner(total, aes_cles::TailleEntree(FMoteur));
+    const size_t threads =
+        std::clamp<size_t>(total / UtilisateursMinParThreadPreparation, 1, size_t(std::max(1, FNombreThreads)));
+    preparation->Echecs.resize(threads);
+    TPreparation* p = preparation.get();
+    for (size_t t = 0; t < threads; ++t)
+        p->Threads.emplace_back([p, total, threads, t] { p->Preparer(total * t / threads, total * (t + 1) / threads, t); });
+    FPreparation = std::move(preparation);
+}
+
+void TCacheClesIdentification::PrendrePreparation()
+{
+    if (!FPreparation)
+        return;
+    std::unique_ptr<TPreparation> preparation = std::move(FPreparation);
+    preparation->Attendre();
+    for (const std::exception_ptr& echec : preparation->Echecs)
+        if (echec)
+            return;
+    // Slots are taken and freed only by searches, which take the preparation first: the same
+    // count means the same slots.
+    if (!FValide || FTable != preparation->Table || FMoteur != preparation->Moteur ||
+        preparation->Logins.size() != FNumeros.size())
+        return;
+    for (size_t forme = 0; forme < 2; ++forme)
+    {
+        FCles[forme].Echanger(preparation->Cles[forme]);
+        FCles[forme].SetPret(true);
+    }
+    FNombreDerivations += 2 * uint64_t(FNumeros.size());
 }
 
 void TCacheClesIdentification::PreparerForme(TXiUtilisateur& ATable, size_t AForme)
@@ -381,6 +493,7 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
 {
     if (ABloc == nullptr || ATaille != TailleBlocIdentification)
         return {};
+    PrendrePreparation();
     if (!FValide || FTable != &ATable)
         Reconstruire(ATable);
     else if (!FIdentsChanges.empty())

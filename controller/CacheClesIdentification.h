@@ -12,7 +12,10 @@
 // them with keys made from the current records, so a key this cache has not yet refreshed can
 // cost a match, never give a wrong one.
 //
-// Each form's keys are made at the first search in that form. Users sit in slots: a change
+// Both forms' keys are made on other threads once the base is loaded (PreparerEnFond), so
+// neither the start nor the first identification derives 100,000 keys; a search that comes
+// before they are ready waits for the rest, and a form never prepared is made at its first
+// search. Users sit in slots: a change
 // rewrites, frees or takes one slot, never moves the others; the candidates come back in
 // ascending number order whatever their slots. Kept current through the user base's change
 // lists; a table other than the one the keys were made from makes them again. Over many users
@@ -22,6 +25,8 @@
 
 #include "platform/crypto/AesClesMultiples.h"
 #include "userbase/TableUTI_Utilisateur.h"
+
+#include <QByteArray>
 
 #include <array>
 #include <cstdint>
@@ -52,6 +57,14 @@ public:
     // block of ABloc; empty when the block is not 72 bytes (16 clear bytes).
     std::vector<uint32_t> Candidats(TXiUtilisateur& ATable, const void* ABloc, int ATaille,
                                     TypeFormeCleIdentification AForme);
+    // Starts making both forms' keys of ATable's users on other threads and returns once the
+    // users' stored logins are taken: the caller goes on while the keys are made. The next
+    // search takes them (waiting for the rest when they are not all made); changes made
+    // meanwhile are applied over them then, as after any search. A login that does not
+    // decipher leaves the keys to the first search, which raises as it would have.
+    void PreparerEnFond(TXiUtilisateur& ATable);
+    // Whether keys made on other threads wait to be taken.
+    bool PreparationEnAttente() const { return FPreparation != nullptr; }
     // Forgets every key: the next search makes them again.
     void Invalider();
     // At most that many threads share a scan (1: the calling thread alone).
@@ -96,6 +109,7 @@ private:
         bool Pret() const { return FPret; }
         void SetPret(bool A) { FPret = A; }
         size_t Taille() const { return FCapacite * FEntree; }
+        void Echanger(TTamponCles& AAutre) noexcept;
 
     private:
         uint8_t* FOctets = nullptr;
@@ -104,8 +118,15 @@ private:
         bool FPret = false;
     };
 
+    // Keys being made on other threads, with what they were made from.
+    struct TPreparation;
+    // The prepared keys taken when they are for the current slots, table and engine; dropped
+    // otherwise. Waits for the threads.
+    void PrendrePreparation();
+
     void SurChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentUtil, TXiUtilisateur* aUtil);
-    void Reconstruire(TXiUtilisateur& ATable);
+    // The slots made again from ATable; with ALogins, each slot's stored login too.
+    void Reconstruire(TXiUtilisateur& ATable, std::vector<QByteArray>* ALogins = nullptr);
     void Rafraichir(TXiUtilisateur& ATable);
     void PreparerForme(TXiUtilisateur& ATable, size_t AForme);
     void PreparerSlot(size_t ASlot, size_t AForme, const QString& ALoginEnClair);
@@ -126,6 +147,7 @@ private:
     size_t FUtilisateursMinParThread = 0;
     uint64_t FNombreDerivations = 0;
     std::unique_ptr<TPoolBalayageCles> FPool;
+    std::unique_ptr<TPreparation> FPreparation;
 };
 
 } // namespace orv

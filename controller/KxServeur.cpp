@@ -275,6 +275,8 @@ void TKxServeur::Activer(TContexteActivation* AContexte, bool AForcer)
     TContexteActivation contexte(protocoles, AContexte != nullptr && AContexte->VerifierEmplacementBase(),
                                  AContexte != nullptr && AContexte->VerifierArchiveSauvegarde());
     TKxClientServeur::Activer(&contexte, AForcer);
+    if (ServeurActif())
+        PreparerClesIdentification();
 }
 
 void TKxServeur::Desactiver(TContexteDesactivation* AContexte, bool AForcer)

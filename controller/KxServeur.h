@@ -388,6 +388,9 @@ private:
     static constexpr size_t NombreMaxAdressesSuivies = 65536;
     TypeResultatReponseLogin Identifier(const TypeClientIP& AClient, uint8_t AModeDeLogin, const QByteArray& ABloc,
                                         TypeResultatIdentification& AResultat);
+    // The identification keys of the running base's users made on other threads while the
+    // server starts answering.
+    void PreparerClesIdentification();
     TypeResultatReponseLogin ChercherUtilisateurParChiffrement(TXiUtilisateur& ATable, const QByteArray& ABloc,
                                                                TypeFormeCleIdentification AForme,
                                                                uint32_t AIdentServeurDonnees,

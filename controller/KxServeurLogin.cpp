@@ -103,6 +103,16 @@ uint32_t NumeroServeurDonnees(uint32_t AIdent)
 
 // --- identification ------------------------------------------------------------------------------
 
+void TKxServeur::PreparerClesIdentification()
+{
+    TXiUtilisateur* table = GetXiUtilisateur();
+    if (table == nullptr)
+        return;
+    if (!FCacheCles)
+        FCacheCles = std::make_shared<TCacheClesIdentification>();
+    FCacheCles->PreparerEnFond(*table);
+}
+
 TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilisateur& ATable, const QByteArray& ABloc,
                                                                       TypeFormeCleIdentification AForme,
                                                                       uint32_t AIdentServeurDonnees,

@@ -315,6 +315,15 @@ bool TGestionBaseUtilisateurs::RemplacerFichier(const QString& ANomFichier)
 
 void TGestionBaseUtilisateurs::EcrireDansFlux(TStream* AFlux, bool APartiel)
 {
+    // The stream is cut from the file: one still holding appended changes is compacted first,
+    // as the file's own hand-out does, so that the sections handed out hold every change (a
+    // small base keeps its tail up to a floor). A compaction that cannot be made leaves the
+    // file as it is, its tail still in it.
+    try {
+        (void)FNetBase->Compacter();
+    } catch (const Exception&) {
+        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("EcrireDansFlux"));
+    }
     TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFlux, false));
     if (APartiel)
         FNetBase->EcrireDansFluxSansTables(

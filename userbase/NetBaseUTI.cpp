@@ -6,6 +6,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
 #include "tables/file/CommandeNotification.h"
+#include "tables/file/FichierNetBase.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/I_FichierNetBase.h"
 #include "tables/file/NetDonneeNotification.h"
@@ -21,8 +22,11 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <exception>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -89,14 +93,52 @@ void TPolitiqueEcritureJournal::Ecrire(TNetBaseUTI& ABase)
     // The change is on the disk already: a compaction that fails or waits for room is no
     // failure of the change.
     ABase.ProtegerUneFois();
-    if (!ABase.QueueTropLongue())
-        return;
-    try {
-        ABase.Compacter();
-    } catch (const Exception&) {
-        // Journaled by the compaction; the idle time tries again.
-    }
+    ABase.TerminerCompactageEnFond(false);
+    if (ABase.QueueTropLongue())
+        ABase.CompacterSansBloquer();
 }
+
+// The image of a compaction written and pushed to the disk by a thread of its own; the thread
+// touches the image's new file alone, and is joined before anything else reads it.
+struct TNetBaseUTI::TCompactageEnFond
+{
+    std::unique_ptr<TFichierNetBase::TImageDifferee> Image;
+    dev_t Peripherique = 0;
+    ino_t Inode = 0;
+    std::atomic<bool> Fini{false};
+    std::exception_ptr Echec;
+    std::thread Thread;
+
+    ~TCompactageEnFond()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
+    void Attendre()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
+};
+
+namespace {
+
+// The identity of the open file, so that a new file is put only in the place of the one its
+// image was made from.
+bool IdentiteFichier(TNetBase& ABase, dev_t& APeripherique, ino_t& AInode)
+{
+    const Ref<IFichierNetBase>& fichier = ABase.GetFichier();
+    TFichierReseau* reseau = fichier ? fichier->GetFichierReseau() : nullptr;
+    auto* flux = dynamic_cast<THandleStream*>(reseau ? reseau->GetFlux() : nullptr);
+    struct stat infos{};
+    if (flux == nullptr || ::fstat(flux->Handle(), &infos) != 0)
+        return false;
+    APeripherique = infos.st_dev;
+    AInode = infos.st_ino;
+    return true;
+}
+
+} // namespace
 
 // The idle work of a journaling base: compactions that are due.
 class TServiceInactiviteBaseUTI : public TServiceTramontis
@@ -157,6 +199,7 @@ TNetBaseUTI::~TNetBaseUTI() = default;
 
 void TNetBaseUTI::BeforeDestruction()
 {
+    AbandonnerCompactageEnFond();
     if (FReessai) {
         TServicesApplication::Enlever(FReessai.get());
         FReessai.reset();
@@ -249,6 +292,9 @@ void TNetBaseUTI::CreerNetDonnees()
 
 void TNetBaseUTI::Ecrire(IFormatter* ADestination, IProgression* AProgression, Ref<IErreur>& AErreur)
 {
+    // A full write makes the image under way on another thread pointless.
+    if (ADestination == nullptr)
+        AbandonnerCompactageEnFond();
     TNetBaseTrans::Ecrire(ADestination, AProgression, AErreur);
     if (ADestination == nullptr && !AErreur) {
         FTailleImage = TailleFichierOuvert();
@@ -412,7 +458,8 @@ bool TNetBaseUTI::QueueTropLongue() const
 
 bool TNetBaseUTI::QueueTropLongue(int64_t AQueue) const
 {
-    return AQueue > 0 && (AQueue > FReglages.SeuilQueueOctets || AQueue > FTailleImage / FReglages.DiviseurImage);
+    return AQueue > 0 && (AQueue > FReglages.SeuilQueueOctets ||
+                          (AQueue > FReglages.PlancherQueueOctets && AQueue > FTailleImage / FReglages.DiviseurImage));
 }
 
 void TNetBaseUTI::ProtegerUneFois()
@@ -451,14 +498,8 @@ bool TNetBaseUTI::PeutCompacter()
            mode != TypeModeOuvertureFichier::GOF_LectureSeuleExclusive;
 }
 
-bool TNetBaseUTI::Compacter()
+bool TNetBaseUTI::PlacePourImage()
 {
-    if (!PeutCompacter())
-        return false;
-    if (TailleQueue() == 0 && !FModifiee) {
-        FCompactageDu = false;
-        return true;
-    }
     // The new image goes beside the old file until it replaces it: it needs the room of a
     // second copy, which the image and its tail bound from above.
     const QString dossier = QFileInfo(GetNomFichier()).absolutePath();
@@ -472,6 +513,21 @@ bool TNetBaseUTI::Compacter()
         }
         return false;
     }
+    return true;
+}
+
+bool TNetBaseUTI::Compacter()
+{
+    // One asked for by name waits for the one under way, then writes what came since.
+    TerminerCompactageEnFond(true);
+    if (!PeutCompacter())
+        return false;
+    if (TailleQueue() == 0 && !FModifiee) {
+        FCompactageDu = false;
+        return true;
+    }
+    if (!PlacePourImage())
+        return false;
     try {
         EcrireImage();
     } catch (const Exception& e) {
@@ -482,6 +538,108 @@ bool TNetBaseUTI::Compacter()
     FCompactageDu = false;
     FPlaceManquanteSignalee = false;
     return true;
+}
+
+void TNetBaseUTI::CompacterSansBloquer()
+{
+    if (FEnFond) {
+        // One at a time; the tail left by one just put in place is weighed at the next turn.
+        TerminerCompactageEnFond(false);
+        return;
+    }
+    // A start that failed is journaled and answers True as well: the next idle time tries again.
+    if (FReglages.SeuilCompactageEnFond >= 0 && !FImageAConvertir &&
+        TailleFichierOuvert() >= FReglages.SeuilCompactageEnFond && DemarrerCompactageEnFond())
+        return;
+    try {
+        Compacter();
+    } catch (const Exception&) {
+        // Journaled by the compaction; the idle time tries again.
+    }
+}
+
+bool TNetBaseUTI::DemarrerCompactageEnFond()
+{
+    if (FEnFond || !PeutCompacter() || TailleQueue() == 0 || !PlacePourImage())
+        return false;
+    auto* fichier = dynamic_cast<TFichierNetBase*>(GetFichier().get());
+    if (fichier == nullptr)
+        return false;
+    auto enFond = std::make_unique<TCompactageEnFond>();
+    if (!IdentiteFichier(*this, enFond->Peripherique, enFond->Inode))
+        return false;
+    try {
+        ExecuterControleursPreEcriture();
+        Ref<IErreur> erreur;
+        {
+            EntrerEtat(EtatNetBase_Ecriture);
+            auto sortir = qScopeGuard([&] { SortirEtat(EtatNetBase_Ecriture); });
+            enFond->Image = fichier->PreparerImageDifferee(erreur);
+        }
+        if (erreur)
+            throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
+    } catch (const Exception& e) {
+        FCompactageDu = true;
+        JournaliserCompactage(Format(NetBaseUTI_RS_EchecCompactage(), {GetNomFichier(), e.Message()}), false);
+        return true;
+    }
+    if (!enFond->Image)
+        return false;
+    TCompactageEnFond* p = enFond.get();
+    p->Thread = std::thread([p] {
+        try {
+            p->Image->Ecrire();
+        } catch (...) {
+            // Told on the main thread when the new file would be put in place.
+            p->Echec = std::current_exception();
+        }
+        p->Fini.store(true, std::memory_order_release);
+    });
+    FEnFond = std::move(enFond);
+    return true;
+}
+
+bool TNetBaseUTI::TerminerCompactageEnFond(bool AAttendre)
+{
+    if (!FEnFond || (!AAttendre && !FEnFond->Fini.load(std::memory_order_acquire)))
+        return false;
+    std::unique_ptr<TCompactageEnFond> enFond = std::move(FEnFond);
+    enFond->Attendre();
+    FQueueMesuree = -1;
+    try {
+        if (enFond->Echec)
+            std::rethrow_exception(enFond->Echec);
+        dev_t peripherique = 0;
+        ino_t inode = 0;
+        auto* fichier = dynamic_cast<TFichierNetBase*>(GetFichier().get());
+        if (fichier == nullptr || !IdentiteFichier(*this, peripherique, inode) || peripherique != enFond->Peripherique ||
+            inode != enFond->Inode)
+            return false;
+        fichier->RemplacerParImageDifferee(*enFond->Image);
+    } catch (const Exception& e) {
+        FCompactageDu = true;
+        JournaliserCompactage(Format(NetBaseUTI_RS_EchecCompactage(), {GetNomFichier(), e.Message()}), false);
+        return false;
+    }
+    FTailleImage = enFond->Image->TailleImage();
+    FCompactageDu = false;
+    FPlaceManquanteSignalee = false;
+    FModeProtege = false;
+    try {
+        ProtegerUneFois();
+    } catch (const Exception& e) {
+        JournaliserCompactage(e.Message(), false);
+    }
+    return true;
+}
+
+void TNetBaseUTI::AbandonnerCompactageEnFond()
+{
+    if (!FEnFond)
+        return;
+    std::unique_ptr<TCompactageEnFond> enFond = std::move(FEnFond);
+    enFond->Attendre();
+    FQueueMesuree = -1;
 }
 
 int64_t TNetBaseUTI::QueueAuRepos()
@@ -500,6 +658,10 @@ int64_t TNetBaseUTI::QueueAuRepos()
 
 void TNetBaseUTI::TraiterInactivite()
 {
+    if (FEnFond) {
+        TerminerCompactageEnFond(false);
+        return;
+    }
     if (!AjouteCommandes() || !PeutCompacter())
         return;
     const int64_t queue = QueueAuRepos();
@@ -508,11 +670,7 @@ void TNetBaseUTI::TraiterInactivite()
     const bool inactive = FHorloge() - FDerniereModification >= FReglages.DelaiInactiviteMs;
     if (!(FCompactageDu || inactive || QueueTropLongue(queue)))
         return;
-    try {
-        Compacter();
-    } catch (const Exception&) {
-        // Journaled by the compaction; the next idle time tries again.
-    }
+    CompacterSansBloquer();
 }
 
 void TNetBaseUTI::EnregistrerSous(const QString& ANouveauNom, const QStringList& AExtensions, Ref<IErreur>& AErreur,
@@ -544,6 +702,7 @@ void TNetBaseUTI::Fermer(bool AEcrireParametres, uint8_t AK1, int32_t AK2, uint8
             // The appended changes stay in the file and are replayed at the next opening.
         }
     }
+    AbandonnerCompactageEnFond();
     TNetBaseTrans::Fermer(AEcrireParametres, AK1, AK2, AK3, AProgression);
 }
 

@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace orv {
 
@@ -41,9 +42,19 @@ struct TypeReglagesEcritureBaseUTI
     // replaying its appended changes. Off: each change is appended.
     bool EcritureLitterale = false;
     // The tail of appended changes is compacted past this many bytes or past this share of
-    // the image (a quarter).
+    // the image (a quarter) ...
     int64_t SeuilQueueOctets = int64_t(4) << 20;
     int32_t DiviseurImage = 4;
+    // ... the share counting only past this many bytes, so that a small base is not rewritten
+    // every few dozen changes.
+    int64_t PlancherQueueOctets = int64_t(64) << 10;
+    // From a file of this many bytes on, a compaction that a change or the idle time brings
+    // writes and pushes its image on another thread (the image is made on the calling thread,
+    // the new file put in place there once written): a rewrite of a large base never holds the
+    // loop that serves every connection for its write to the disk. Below, and for the
+    // compactions asked for by name (a copy, a close), everything runs where it is asked.
+    // -1: never on another thread.
+    int64_t SeuilCompactageEnFond = int64_t(1) << 20;
     // ... and once the base has had no change for this long.
     int64_t DelaiInactiviteMs = 30000;
 };
@@ -164,6 +175,18 @@ public:
     // journaled once, and False is answered: appends go on and a later idle time tries again.
     // A file open for reading only answers False. A failed write raises.
     bool Compacter();
+    // A compaction as a change or the idle time brings it: on another thread for a file past
+    // SeuilCompactageEnFond, in place otherwise; nothing while one runs on another thread.
+    // Failures are journaled, never raised.
+    void CompacterSansBloquer();
+    // Whether a compaction runs on another thread.
+    bool CompactageEnFondEnCours() const { return FEnFond != nullptr; }
+    // Puts the new file of a compaction run on another thread in place once its image is on
+    // the disk (with AAttendre, waiting for it): the changes appended meanwhile are added after
+    // the image, pushed, and the new file renamed over the old one. Answers whether a new file
+    // took the old one's place; a failure is journaled, the old file kept whole with its tail,
+    // and the compaction due again.
+    bool TerminerCompactageEnFond(bool AAttendre);
     // What the idle time does: a compaction when one is due (after an opening that replayed a
     // tail, a failed attempt, a tail past its thresholds) or when no change came for the idle
     // delay. Failures are journaled, never raised.
@@ -205,6 +228,11 @@ private:
     bool PeutCompacter();
     void AppliquerJournalisation();
     void JournaliserCompactage(const QString& AMessage, bool AAvertissement);
+    // Whether the folder has room for a second copy of the file; journaled once when not.
+    bool PlacePourImage();
+    bool DemarrerCompactageEnFond();
+    // The compaction under way on another thread waited for and dropped, the old file kept.
+    void AbandonnerCompactageEnFond();
     // The full write, through the literal policy's steps.
     void EcrireImage();
 
@@ -239,6 +267,8 @@ private:
     int64_t FQueueMesuree = -1;
     const void* FFluxMesure = nullptr;
     uint64_t FModificationsMesurees = 0;
+    struct TCompactageEnFond;
+    std::unique_ptr<TCompactageEnFond> FEnFond;
 };
 
 class TNetTransactionBaseUTI : public TNetTransaction

@@ -185,6 +185,61 @@ TEST_P(CacheCles, ChangesInAnyOrderGiveWhatACacheMadeAfreshGives)
     }
 }
 
+// Keys made on other threads after the load serve both forms with no key made at a search,
+// and the changes made before the first search are applied over them.
+TEST_P(CacheCles, KeysMadeInTheBackgroundServeBothFormsAndTheChangesMadeMeanwhile)
+{
+    using enum TypeFormeCleIdentification;
+    std::vector<std::pair<uint32_t, QString>> autres;
+    for (int i = 0; i < 50; ++i)
+        autres.emplace_back(T.Utilisateur(QString(u"f%1"_s).arg(i), QString(u"F%1"_s).arg(i)), QString(u"f%1"_s).arg(i));
+    const uint64_t prepares = 2 * uint64_t(T.Utilisateurs->ListeNumeros().Length());
+    Cache.PreparerEnFond(*T.Utilisateurs);
+    EXPECT_TRUE(Cache.PreparationEnAttente());
+
+    TypeUtilisateur alice;
+    T.Utilisateurs->GetArticle(Alice, alice);
+    alice.LoginUtilisateur = Login(u"alicia"_s);
+    ASSERT_TRUE(T.Utilisateurs->Modifier(Alice, alice));
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, alice.Ident, T.Utilisateurs);
+    const uint32_t identBob = T.Utilisateurs->IdentParNumero(Bob);
+    ASSERT_TRUE(T.Utilisateurs->Supprimer(Bob));
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, identBob, T.Utilisateurs);
+    const uint32_t carole = T.Utilisateur(u"carole"_s, u"Blanc"_s);
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, T.Utilisateurs->IdentParNumero(carole),
+                                   T.Utilisateurs);
+
+    for (const TypeFormeCleIdentification forme : {fciServeur, fciClient})
+    {
+        EXPECT_TRUE(Candidats(Bloc(u"alice"_s, forme), forme).empty());
+        EXPECT_EQ(Candidats(Bloc(u"alicia"_s, forme), forme), std::vector<uint32_t>{Alice});
+        EXPECT_TRUE(Candidats(Bloc(u"bob"_s, forme), forme).empty());
+        EXPECT_EQ(Candidats(Bloc(u"carole"_s, forme), forme), std::vector<uint32_t>{carole});
+        EXPECT_EQ(Candidats(Bloc(u"Élodie"_s, forme), forme), std::vector<uint32_t>{Elodie});
+    }
+    EXPECT_FALSE(Cache.PreparationEnAttente());
+    // Both forms of every user at the load, then both forms of the two changed users.
+    EXPECT_EQ(Cache.NombreDerivations(), prepares + 4);
+    TCacheClesIdentification neuf(GetParam());
+    for (const auto& [numero, login] : autres)
+    {
+        const QByteArray bloc = Bloc(login, fciServeur);
+        EXPECT_EQ(Candidats(bloc, fciServeur), neuf.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), fciServeur))
+            << login.toStdString();
+    }
+    EXPECT_EQ(Cache.NombreDerivations(), prepares + 4);
+
+    // A preparation the engine or the table no longer fits is dropped, and one never taken
+    // ends with its cache.
+    Cache.PreparerEnFond(*T.Utilisateurs);
+    Cache.SetMoteur(GetParam() == TypeMoteurAes::maOpenSSL ? aes_cles::MoteurParDefaut() : TypeMoteurAes::maOpenSSL);
+    EXPECT_EQ(Candidats(Bloc(u"alicia"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
+    {
+        TCacheClesIdentification abandonne(GetParam());
+        abandonne.PreparerEnFond(*T.Utilisateurs);
+    }
+}
+
 TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
 {
     using enum TypeFormeCleIdentification;

@@ -682,6 +682,105 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
     FFinValide = -1;
 }
 
+// --- Images written beside the file by another thread
+
+TFichierNetBase::TImageDifferee::~TImageDifferee()
+{
+    // Never put in place: the temporary file goes with its stream.
+    if (FNouveau)
+        FNouveau->AbandonnerReecriture();
+}
+
+void TFichierNetBase::TImageDifferee::Ecrire()
+{
+    FFlux->WriteBuffer(FOctets, FTailleImage);
+    auto* disque = dynamic_cast<THandleStream*>(FFlux);
+    if (disque == nullptr)
+        throw EWriteError();
+    disque->Flush();
+    FEcrite = true;
+}
+
+std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageDifferee(Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    auto* disque = FFichier != nullptr ? dynamic_cast<TFileStream*>(FFichier->GetFlux()) : nullptr;
+    if (disque == nullptr || FFichier->ReecritureEnAttente() || LectureSeule(FModeOuverture) || !disque->EstAccessible())
+        return nullptr;
+    std::unique_ptr<TImageDifferee> image(new TImageDifferee());
+    TFichierReseau* garde = FFichier;
+    auto* memoire = new TMemoryStream();
+    memoire->SetCapacity(TailleImagePrevue(disque->GetSize()));
+    image->FContenu.reset(::orv::Creer<TFichierReseau>(memoire, FFormateurClasse, true));
+    const QString titre = Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier});
+    Ref<IErreur> erreur;
+    {
+        FFichier = image->FContenu.get();
+        auto remettre = qScopeGuard([&] {
+            TObject::Free(FFormateurEcriture);
+            FFormateurEcriture = nullptr;
+            FFichier = garde;
+        });
+        const Ref<IListeNetFormatterClass>& liste = FBase->GetListeNetFormatterClass();
+        TClass classe = liste ? liste->GetClasseParDefaut() : nullptr;
+        if (classe == nullptr) {
+            AErreur = ErreurDe(FichierNetBase_RS_AucuneClasseEcriture());
+            return nullptr;
+        }
+        FFormateurEcriture = TNetFormatter::CreerSurFichier(classe, this).release();
+        FFormateurEcriture->SetContexte(FBase->GetContexteSerialisation().get());
+        memoire->SetPosition(0);
+        Ref<IErreur> erreurEtape;
+        EcrireEntete(erreurEtape);
+        AjouterAErreur(erreurEtape.get(), erreur, titre);
+        erreurEtape = nullptr;
+        EcrireDonnees(nullptr, erreurEtape);
+        AjouterAErreur(erreurEtape.get(), erreur, titre);
+    }
+    AErreur = erreur;
+    // Everything up to here is in the image; what the file gains from now on is added after it.
+    image->FFinAncien = FFinValide >= 0 ? FFinValide : disque->GetSize();
+    try {
+        image->FNouveau.reset(::orv::Creer<TFichierReseau>(*garde, FModeOuverture));
+    } catch (const Exception& e) {
+        throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
+    }
+    image->FAncien = garde;
+    image->FFlux = image->FNouveau->GetFlux();
+    image->FOctets = memoire->Memory();
+    image->FTailleImage = memoire->GetSize();
+    return image;
+}
+
+void TFichierNetBase::RemplacerParImageDifferee(TImageDifferee& AImage)
+{
+    if (!AImage.FEcrite || !AImage.FNouveau || FFichier != AImage.FAncien)
+        throw EExceptionEcritureFichierPhysique(
+            ResultatErreur(Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier})));
+    TStream& ancien = *FFichier->GetFlux();
+    TStream& nouveau = *AImage.FFlux;
+    try {
+        const int64_t fin = FFinValide >= 0 ? FFinValide : ancien.GetSize();
+        if (fin < AImage.FFinAncien)
+            throw EWriteError();
+        if (fin > AImage.FFinAncien) {
+            ancien.SetPosition(AImage.FFinAncien);
+            nouveau.Seek(0, TSeekOrigin::soEnd);
+            nouveau.CopyFrom(ancien, fin - AImage.FFinAncien);
+        }
+        // Pushes the added commands and the image, renames, flushes the folder.
+        AImage.FNouveau->ValiderReecriture();
+    } catch (const Exception& e) {
+        throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
+    }
+    // The new file has the name and is held: the old one is let go only now.
+    TFichierReseau* remplacant = AImage.FNouveau.release();
+    TObject::Free(FFichier);
+    FFichier = remplacant;
+    FFinValide = -1;
+    FCommandesEnAttente = false;
+}
+
 void TFichierNetBase::EcrireEntete(Ref<IErreur>& AErreur)
 {
     FFormateurEcriture->EcrireEnteteFichier(AErreur);

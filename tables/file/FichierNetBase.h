@@ -8,6 +8,7 @@
 // A read works on a memory copy of the file (substituted by the database's read source), so the
 // file stays open and locked in its mode throughout.
 
+#include "platform/rtl/Object.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/Erreur.h"
 #include "tables/file/I_FichierNetBase.h"
@@ -15,6 +16,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -107,6 +109,44 @@ public:
 
     // The items in their write order.
     const std::vector<TCustomNetDonnee*>& Donnees() const { return FDonnees; }
+
+    // A full image put in the open disk file's place in three steps, so that its bytes can go
+    // to the disk on another thread while the base goes on appending to the open file:
+    // PreparerImageDifferee makes the image in memory and holds the file's safe rewrite in the
+    // file's mode (calling thread); Ecrire writes the image into it and pushes it to the disk
+    // (any thread: it touches the rewrite's stream alone); RemplacerParImageDifferee (calling
+    // thread) adds what was appended to the open file since the preparation, pushes it and
+    // renames the new file over the old one. Until that rename the old file stays whole and
+    // held; a rewrite that is not put in place is dropped when the object goes.
+    class TImageDifferee
+    {
+    public:
+        ~TImageDifferee();
+        TImageDifferee(const TImageDifferee&) = delete;
+        TImageDifferee& operator=(const TImageDifferee&) = delete;
+        // Raises the stream's failure (EWriteError with the system's reason).
+        void Ecrire();
+        int64_t TailleImage() const { return FTailleImage; }
+
+    private:
+        friend class TFichierNetBase;
+        TImageDifferee() = default;
+        TObjetPossede<TFichierReseau> FContenu;
+        TObjetPossede<TFichierReseau> FNouveau;
+        TFichierReseau* FAncien = nullptr;
+        TStream* FFlux = nullptr;
+        const uint8_t* FOctets = nullptr;
+        int64_t FTailleImage = 0;
+        int64_t FFinAncien = 0;
+        bool FEcrite = false;
+    };
+    // Nil when the open file is no disk file open for writing (the caller writes the usual
+    // way). The image's errors go to AErreur, as Ecrire's do; a rewrite that cannot be made
+    // raises EExceptionEcritureFichierPhysique.
+    std::unique_ptr<TImageDifferee> PreparerImageDifferee(Ref<IErreur>& AErreur);
+    // Raises EExceptionEcritureFichierPhysique with the reason, the old file left as it was and
+    // still open, when the image was not written whole or a step fails.
+    void RemplacerParImageDifferee(TImageDifferee& AImage);
 
 protected:
     // A file class gives its own extension here.

@@ -75,6 +75,11 @@ TFichierReseau::TFichierReseau(TFichierReseau* AModele, TFichierReseau& ATenu, T
     CopierModele(AModele);
 }
 
+TFichierReseau::TFichierReseau(TFichierReseau& ATenu, TypeModeOuvertureFichier AMode)
+    : TFichierReseau(NomTenu(ATenu), AMode, ATenu.FFormateur->ClassType(), true, true, false, true)
+{
+}
+
 void TFichierReseau::CopierModele(TFichierReseau* AModele)
 {
     // Past the delegated constructor, a failure here runs the destructor, which drops the new
@@ -87,7 +92,7 @@ void TFichierReseau::CopierModele(TFichierReseau* AModele)
 
 TFichierReseau::~TFichierReseau()
 {
-    if (ReecritureEnAttente() && !DetruitParException()) {
+    if (ReecritureEnAttente() && !FReecritureAbandonnee && !DetruitParException()) {
         try {
             ValiderReecriture();
         } catch (...) {

@@ -50,6 +50,10 @@ public:
     // afterwards, so the file is never free in between. On failure (raised as the safe rewrite
     // raises, a failed write with its reason) the file is left as it was, still held by ATenu.
     TFichierReseau(TFichierReseau* AModele, TFichierReseau& ATenu, TypeModeOuvertureFichier AMode);
+    // The same safe rewrite, empty: the caller writes the new content into the stream (from
+    // any thread, as long as nothing else touches this object meanwhile), then validates or
+    // abandons it.
+    TFichierReseau(TFichierReseau& ATenu, TypeModeOuvertureFichier AMode);
     ~TFichierReseau() override;
 
     // The file-stream mode of an access mode.
@@ -65,6 +69,10 @@ public:
     // and the system's reason, the old file left as it was, when a write failed or the
     // replacement cannot be made. Nothing otherwise.
     void ValiderReecriture();
+    // The new content of a safe rewrite will never replace the file (a write that failed where
+    // it could not be remembered, a push to the disk that failed): freeing the object drops it
+    // rather than validating it.
+    void AbandonnerReecriture() { FReecritureAbandonnee = true; }
 
     // The formatter that does the work (aggregated into this object).
     TCustomFormateur* Formateur() const { return FFormateur; }
@@ -150,6 +158,7 @@ private:
     // held in the same mode until the new content replaces it (unless the caller holds it).
     TFluxRemplacement* FRemplacement = nullptr;
     TObjetPossede<TFileStream> FAncien;
+    bool FReecritureAbandonnee = false;
     int FExceptionsALaConstruction = 0;
     std::exception_ptr FExceptionALaConstruction;
 };

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,12 +73,17 @@ int ChangementsContenus(TBaseXiUTI& ABase)
 }
 
 // Runs in the child: opens the base, makes changes from ADebut on, and writes the number of each
-// change that returned; never returns.
-[[noreturn]] void Ecrivain(const QString& ANom, int ADebut, int ATube)
+// change that returned; never returns. The tail is compacted every few changes, on another
+// thread with AEnFond.
+[[noreturn]] void Ecrivain(const QString& ANom, int ADebut, int ATube, bool AEnFond)
 {
     int code = 0;
     try {
         PaireUTI paire;
+        TypeReglagesEcritureBaseUTI reglages;
+        reglages.PlancherQueueOctets = 0;
+        reglages.SeuilCompactageEnFond = AEnFond ? 0 : -1;
+        paire.Base->SetReglagesEcriture(reglages);
         Ref<IErreur> erreur;
         paire.Base->Ouvrir(ANom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
         if (!paire.Base->EstChargee() || !paire.Base->AjouteCommandes())
@@ -97,8 +103,18 @@ int ChangementsContenus(TBaseXiUTI& ABase)
     ::_exit(code);
 }
 
-TEST(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatReturned)
+// Without or with the compaction's image written on another thread, whose new file a later
+// change puts in place.
+class EcritureJournalInterrompue : public ::testing::TestWithParam<bool>
 {
+};
+
+TEST_P(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatReturned)
+{
+    const bool enFond = GetParam();
+    // The kills in the compaction on another thread check the same order of the disk writes;
+    // fewer of them keep the test's time.
+    const int interruptions = enFond ? NombreInterruptions / 4 : NombreInterruptions;
     QTemporaryDir dossier;
     const QString nom = dossier.filePath(QStringLiteral("base.profils"));
     {
@@ -118,7 +134,7 @@ TEST(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatReturne
     int confirmees = 0;
     int compactages = 0;
     ino_t inode = 0;
-    for (int interruption = 0; interruption < NombreInterruptions; ++interruption) {
+    for (int interruption = 0; interruption < interruptions; ++interruption) {
         SCOPED_TRACE(interruption);
         int tube[2];
         ASSERT_EQ(::pipe(tube), 0);
@@ -126,7 +142,7 @@ TEST(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatReturne
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(tube[0]);
-            Ecrivain(nom, confirmees, tube[1]);
+            Ecrivain(nom, confirmees, tube[1], enFond);
         }
         ::close(tube[1]);
         // The kill lands somewhere in the next change: its append, or the compaction that a
@@ -160,10 +176,14 @@ TEST(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatReturne
             ++compactages;
         inode = infos.st_ino;
     }
-    // The writers compacted between many of the kills, not only appended.
-    EXPECT_GT(compactages, NombreInterruptions / 4);
-    EXPECT_GT(confirmees, NombreInterruptions);
+    // The writers compacted between many of the kills, not only appended (on another thread,
+    // a compaction is put in place by a change after the one that started it).
+    EXPECT_GT(compactages, interruptions / (enFond ? 8 : 4));
+    EXPECT_GT(confirmees, interruptions);
 }
+
+INSTANTIATE_TEST_SUITE_P(Compactage, EcritureJournalInterrompue, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& A) { return std::string(A.param ? "EnFond" : "EnPlace"); });
 
 } // namespace
 } // namespace orv

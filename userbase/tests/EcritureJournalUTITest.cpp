@@ -5,11 +5,17 @@
 #include "application/ServicesApplication.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
+#include "platform/stream/FileStream.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 
 namespace orv {
 namespace {
@@ -56,12 +62,22 @@ struct JournalUTI : ::testing::Test
         if (!AOuvrir)
             Serveur = CreerServeur(QStringLiteral("{01}"), QStringLiteral("S1"));
     }
-    // No compaction until the tail outgrows the image.
+    // No compaction until the tail outgrows the image, however small.
     static TypeReglagesEcritureBaseUTI Lache()
     {
         TypeReglagesEcritureBaseUTI reglages;
         reglages.DiviseurImage = 1;
+        reglages.PlancherQueueOctets = 0;
         return reglages;
+    }
+    // The content a reader of the file finds now, as a full write would make it.
+    QByteArray Relu(const QString& AChemin) const
+    {
+        PaireUTI lue;
+        Ref<IErreur> erreur;
+        lue.Base->Ouvrir(AChemin, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+        EXPECT_FALSE(erreur) << erreur->GetMessage().toStdString();
+        return lue.Base->EstChargee() ? OctetsEcritsUTI(lue.Base.get()) : QByteArray();
     }
     uint32_t CreerServeur(const QString& AGUID, const QString& ANom)
     {
@@ -187,6 +203,14 @@ TEST_F(JournalUTI, CompactionRules)
     };
     const Cas cas[] = {
         {"short tail", [](TypeReglagesEcritureBaseUTI&) {}, 0, false},
+        {"tail past its share of the image, under the floor",
+         [](TypeReglagesEcritureBaseUTI& R) {
+             R.DiviseurImage = 1 << 30;
+             R.PlancherQueueOctets = int64_t(1) << 20;
+         },
+         0, false},
+        {"tail past its share of the image and the floor",
+         [](TypeReglagesEcritureBaseUTI& R) { R.DiviseurImage = 1 << 30; }, 0, true},
         {"tail past the byte threshold", [](TypeReglagesEcritureBaseUTI& R) { R.SeuilQueueOctets = 1; }, 0, true},
         {"idle just short of the delay", [](TypeReglagesEcritureBaseUTI&) {}, 29999, false},
         {"idle for the delay", [](TypeReglagesEcritureBaseUTI&) {}, 30000, true},
@@ -210,12 +234,24 @@ TEST_F(JournalUTI, CompactionRules)
     }
 }
 
-TEST_F(JournalUTI, ByDefaultTheTailIsCompactedOnceItPassesAQuarterOfTheImage)
+TEST_F(JournalUTI, ByDefaultTheTailIsCompactedOnceItPassesAQuarterOfTheImageAndTheFloor)
 {
     Paire.Base->SetReglagesEcriture(TypeReglagesEcritureBaseUTI());
     Paire.Base->SetHorloge([this] { return Maintenant; });
     Paire.Base->Compacter();
     const int64_t image = TailleDisque();
+    // A small base keeps its tail up to the floor, well past a quarter of its image.
+    const ino_t petite = Inode(Nom());
+    for (int i = 0; i < 60; ++i)
+        Renommer(i % 2 ? "pair" : "impair");
+    EXPECT_EQ(Inode(Nom()), petite);
+    EXPECT_GT(Paire.Base->TailleQueue() * 4, image);
+    EXPECT_LE(Paire.Base->TailleQueue(), TypeReglagesEcritureBaseUTI().PlancherQueueOctets);
+
+    TypeReglagesEcritureBaseUTI sansPlancher;
+    sansPlancher.PlancherQueueOctets = 0;
+    Paire.Base->SetReglagesEcriture(sansPlancher);
+    Paire.Base->Compacter();
     int64_t queue = 0;
     for (int i = 0; i < 100; ++i) {
         const ino_t inode = Inode(Nom());
@@ -231,6 +267,82 @@ TEST_F(JournalUTI, ByDefaultTheTailIsCompactedOnceItPassesAQuarterOfTheImage)
         EXPECT_LE(queue * 4, image);
     }
     FAIL() << "never compacted";
+}
+
+// A compaction whose image goes to the disk on another thread: the changes made meanwhile are
+// appended to the old file, which stays whole and holds each of them once it returned, and
+// follow the image in the new file.
+TEST_F(JournalUTI, ACompactionOnAnotherThreadKeepsTheChangesMadeMeanwhile)
+{
+    TypeReglagesEcritureBaseUTI reglages = Lache();
+    reglages.SeuilCompactageEnFond = 0;
+    Paire.Base->SetReglagesEcriture(reglages);
+    Renommer("A");
+    const ino_t inode = Inode(Nom());
+
+    // The image's writes wait until the test lets them go; the main thread's never do.
+    const std::thread::id principal = std::this_thread::get_id();
+    std::promise<void> liberer;
+    std::shared_future<void> libere = liberer.get_future().share();
+    std::atomic<int> ecrituresImage{0};
+    {
+        TPanneDisque observee(TypePanneDisque{.Observateur = [&](const TypeOperationDisque&) {
+            if (std::this_thread::get_id() != principal) {
+                ++ecrituresImage;
+                libere.wait();
+            }
+        }});
+        Paire.Base->CompacterSansBloquer();
+        ASSERT_TRUE(Paire.Base->CompactageEnFondEnCours());
+        for (const char* nom : {"B", "C"}) {
+            Renommer(nom);
+            // Returned: the old file, still in place, holds it.
+            EXPECT_EQ(Inode(Nom()), inode);
+            EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get())) << nom;
+        }
+        EXPECT_TRUE(Paire.Base->CompactageEnFondEnCours());
+        const QByteArray attendu = OctetsEcritsUTI(Paire.Base.get());
+        liberer.set_value();
+        EXPECT_TRUE(Paire.Base->TerminerCompactageEnFond(true));
+        EXPECT_GT(ecrituresImage.load(), 0);
+        EXPECT_NE(Inode(Nom()), inode);
+        EXPECT_FALSE(Paire.Base->CompactageEnFondEnCours());
+        // B and C follow the image as its tail.
+        EXPECT_GT(Paire.Base->TailleQueue(), 0);
+        EXPECT_EQ(Relu(Nom()), attendu);
+    }
+    // Appends go on in the new file, and a reader replays them.
+    Renommer("D");
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+    EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files), QStringList{QStringLiteral("base.profils")});
+}
+
+// The image's write fails on its thread: the old file stays in place, whole, with every change;
+// the failure is journaled and the temporary file removed; a later compaction succeeds.
+TEST_F(JournalUTI, ACompactionThatFailsOnAnotherThreadLeavesTheOldFileWhole)
+{
+    TypeReglagesEcritureBaseUTI reglages = Lache();
+    reglages.SeuilCompactageEnFond = 0;
+    Paire.Base->SetReglagesEcriture(reglages);
+    Renommer("A");
+    const ino_t inode = Inode(Nom());
+    {
+        // The image's first write is the first disk write from here on: it stops after 10 bytes.
+        TPanneDisque panne(TypePanneDisque{.OctetsAvantEchec = 10, .Code = ENOSPC});
+        Paire.Base->CompacterSansBloquer();
+        ASSERT_TRUE(Paire.Base->CompactageEnFondEnCours());
+        EXPECT_FALSE(Paire.Base->TerminerCompactageEnFond(true));
+    }
+    EXPECT_EQ(Inode(Nom()), inode);
+    EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files), QStringList{QStringLiteral("base.profils")});
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+    Renommer("B");
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+    // Due again: the next idle time starts another, which a later turn puts in place.
+    InvoquerInactivite();
+    Paire.Base->TerminerCompactageEnFond(true);
+    EXPECT_NE(Inode(Nom()), inode);
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
 }
 
 TEST_F(JournalUTI, WithoutRoomForASecondCopyAppendsGoOnAndAnIdleTimeCompactsLater)
