@@ -54,6 +54,7 @@ TClientSmtp::TClientSmtp(const TypeParametresSmtp& AParametres, IAttenteRetourAs
                          TCustomTraceur* ATraceur, TypeOptionsTLS AOptionsTLS)
     : FTraceur(ATraceur), FParametres(AParametres), FSessionTLS(std::move(AOptionsTLS)), FAttente(AAttente)
 {
+    FSessionTLS.SetTraceur(ATraceur);
     ConfirmerDestinataire = [](const QString& ADestinataire) {
         return AfficherMessageSimple(true, Format(ClientSmtp_RS_Confirmation_S(), {ADestinataire}),
                                      ClientSmtp_RS_TitreConfirmation(), false, false, nullptr,

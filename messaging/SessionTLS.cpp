@@ -1,14 +1,28 @@
 #include "messaging/SessionTLS.h"
 
+#include "foundation/Trace.h"
+#include "platform/registry/RucheRegistre.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -19,6 +33,8 @@ struct TSessionTLSClient::TypeEtatOpenSsl
     BIO* Entree = nullptr; // owned by Ssl
     BIO* Sortie = nullptr; // owned by Ssl
     QString DossierCertificats;
+    QString MotDePasse;
+    TCustomTraceur* Traceur = nullptr;
     QString AutoritesDemandees;
     bool CertificatDemande = false;
     bool CertificatFourni = false;
@@ -45,8 +61,131 @@ QString NomX509(X509_NAME* ANom)
     return QString::fromUtf8(texte);
 }
 
+// Certificate files hold the key: past this size a file is not one of them.
+constexpr qint64 TailleMaxFichierCertificat = 1024 * 1024;
+
+void Tracer(TCustomTraceur* ATraceur, const QString& ATexte)
+{
+    if (ATraceur)
+        TracerChaine(ATraceur, QStringLiteral("  [TLS] ") + ATexte);
+}
+
+QString DerniereErreurOpenSsl()
+{
+    char texte[256] = {};
+    ERR_error_string_n(ERR_peek_last_error(), texte, sizeof(texte));
+    ERR_clear_error();
+    return QString::fromUtf8(texte);
+}
+
+// The bytes of a file of the folder, provided nobody but its owner may read or write it (a key
+// that others could read is no longer the user's alone, as ssh judges). The mode is taken from
+// the opened file itself, so a file swapped after the check is not read.
+std::optional<QByteArray> LireFichierProtege(const QString& AChemin, TCustomTraceur* ATraceur)
+{
+    // Non-blocking so that a FIFO put in the folder cannot hold the handshake.
+    const int fd = ::open(QFile::encodeName(AChemin).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        Tracer(ATraceur, QStringLiteral("Certificat client ignoré : « %1 » ne s'ouvre pas (%2)")
+                             .arg(AChemin, QString::fromLocal8Bit(std::strerror(errno))));
+        return std::nullopt;
+    }
+    struct stat etat = {};
+    std::optional<QByteArray> octets;
+    if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
+        Tracer(ATraceur, QStringLiteral("Certificat client ignoré : « %1 » n'est pas un fichier").arg(AChemin));
+    } else if ((etat.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        Tracer(ATraceur, QStringLiteral("Certificat client refusé : « %1 » est accessible à d'autres que son "
+                                        "propriétaire (droits %2, 0600 attendus)")
+                             .arg(AChemin, QStringLiteral("0%1").arg(uint(etat.st_mode & 07777), 3, 8, QChar(u'0'))));
+    } else if (etat.st_size > TailleMaxFichierCertificat) {
+        Tracer(ATraceur, QStringLiteral("Certificat client ignoré : « %1 » est trop grand (%2 octets)")
+                             .arg(AChemin)
+                             .arg(qint64(etat.st_size)));
+    } else {
+        QByteArray lu(qsizetype(etat.st_size), '\0');
+        qsizetype total = 0;
+        while (total < lu.size()) {
+            const ssize_t n = ::read(fd, lu.data() + total, size_t(lu.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            total += n;
+        }
+        lu.truncate(total);
+        octets = std::move(lu);
+    }
+    ::close(fd);
+    return octets;
+}
+
+// Hands the password of the certificates to OpenSSL's PEM reader; without this callback OpenSSL
+// would prompt on the terminal and hold the handshake.
+int DonnerMotDePasse(char* ATampon, int ATaille, int /*AChiffrement*/, void* AMotDePasse)
+{
+    const auto* motDePasse = static_cast<const QByteArray*>(AMotDePasse);
+    if (!motDePasse || motDePasse->isEmpty() || motDePasse->size() > ATaille)
+        return 0;
+    std::memcpy(ATampon, motDePasse->constData(), size_t(motDePasse->size()));
+    return int(motDePasse->size());
+}
+
+struct TypeCertificatLu
+{
+    X509* Certificat = nullptr;
+    EVP_PKEY* Cle = nullptr;
+    ~TypeCertificatLu()
+    {
+        X509_free(Certificat);
+        EVP_PKEY_free(Cle);
+    }
+};
+
+// The certificate and key of one file of the folder, both or neither; why not is traced.
+void LireCertificat(const QString& AChemin, const QByteArray& AMotDePasse, TCustomTraceur* ATraceur,
+                    TypeCertificatLu& ALu)
+{
+    std::optional<QByteArray> octets = LireFichierProtege(AChemin, ATraceur);
+    if (!octets)
+        return;
+    BIO* b = BIO_new_mem_buf(octets->constData(), int(octets->size()));
+    const QString suffixe = QFileInfo(AChemin).suffix().toLower();
+    if (b && (suffixe == QLatin1String("p12") || suffixe == QLatin1String("pfx"))) {
+        PKCS12* p12 = d2i_PKCS12_bio(b, nullptr);
+        STACK_OF(X509)* autres = nullptr;
+        // An empty password lets OpenSSL try both the absent and the empty one.
+        if (!p12 || PKCS12_parse(p12, AMotDePasse.constData(), &ALu.Cle, &ALu.Certificat, &autres) != 1)
+            Tracer(ATraceur, QStringLiteral("Certificat client ignoré : « %1 » ne s'ouvre pas avec le mot de passe "
+                                            "des certificats (%2)")
+                                 .arg(AChemin, DerniereErreurOpenSsl()));
+        else if (!ALu.Certificat || !ALu.Cle)
+            Tracer(ATraceur, QStringLiteral("Certificat client ignoré : « %1 » ne contient pas un certificat et sa clé")
+                                 .arg(AChemin));
+        sk_X509_pop_free(autres, X509_free);
+        PKCS12_free(p12);
+    } else if (b) {
+        ALu.Certificat = PEM_read_bio_X509(b, nullptr, DonnerMotDePasse, const_cast<QByteArray*>(&AMotDePasse));
+        BIO_reset(b);
+        ALu.Cle = PEM_read_bio_PrivateKey(b, nullptr, DonnerMotDePasse, const_cast<QByteArray*>(&AMotDePasse));
+        if (ALu.Certificat && !ALu.Cle)
+            Tracer(ATraceur, QStringLiteral("Certificat client ignoré : la clé de « %1 » ne se lit pas (%2)")
+                                 .arg(AChemin, DerniereErreurOpenSsl()));
+    }
+    BIO_free(b);
+    OPENSSL_cleanse(octets->data(), size_t(octets->size()));
+    if (ALu.Certificat && ALu.Cle && X509_check_private_key(ALu.Certificat, ALu.Cle) == 1)
+        return;
+    if (ALu.Certificat && ALu.Cle)
+        Tracer(ATraceur, QStringLiteral("Certificat client ignoré : la clé de « %1 » n'est pas celle de son certificat")
+                             .arg(AChemin));
+    ERR_clear_error();
+    X509_free(std::exchange(ALu.Certificat, nullptr));
+    EVP_PKEY_free(std::exchange(ALu.Cle, nullptr));
+}
+
 // A certificate of the folder that an accepted authority issued and that may authenticate a
-// client; its key in the same file.
+// client, with its key.
 int ChoisirCertificatClient(SSL* ASsl, X509** ACertificat, EVP_PKEY** ACle)
 {
     auto* etat = static_cast<TSessionTLSClient::TypeEtatOpenSsl*>(SSL_get_ex_data(ASsl, IndexEtatSession()));
@@ -61,35 +200,36 @@ int ChoisirCertificatClient(SSL* ASsl, X509** ACertificat, EVP_PKEY** ACle)
     if (etat->DossierCertificats.isEmpty())
         return 0;
     const QDir dossier(etat->DossierCertificats);
-    for (const QString& fichier : dossier.entryList({QStringLiteral("*.pem")}, QDir::Files, QDir::Name)) {
-        const QByteArray chemin = dossier.filePath(fichier).toLocal8Bit();
-        BIO* b = BIO_new_file(chemin.constData(), "r");
-        if (!b)
+    const QStringList fichiers = dossier.entryList({QStringLiteral("*.pem"), QStringLiteral("*.p12"), QStringLiteral("*.pfx")},
+                                                   QDir::Files, QDir::Name);
+    QByteArray motDePasse = etat->MotDePasse.toUtf8();
+    int resultat = 0;
+    for (const QString& fichier : fichiers) {
+        const QString chemin = dossier.filePath(fichier);
+        TypeCertificatLu lu;
+        LireCertificat(chemin, motDePasse, etat->Traceur, lu);
+        if (!lu.Certificat)
             continue;
-        X509* certificat = PEM_read_bio_X509(b, nullptr, nullptr, nullptr);
-        BIO_reset(b);
-        EVP_PKEY* cle = PEM_read_bio_PrivateKey(b, nullptr, nullptr, nullptr);
-        BIO_free(b);
-        bool convient = certificat && cle && X509_check_private_key(certificat, cle) == 1 &&
-                        X509_check_purpose(certificat, X509_PURPOSE_SSL_CLIENT, 0) == 1;
+        bool convient = X509_check_purpose(lu.Certificat, X509_PURPOSE_SSL_CLIENT, 0) == 1;
         if (convient && autorites && sk_X509_NAME_num(autorites) > 0) {
             convient = false;
             for (int i = 0; i < sk_X509_NAME_num(autorites); ++i)
-                if (X509_NAME_cmp(sk_X509_NAME_value(autorites, i), X509_get_issuer_name(certificat)) == 0)
+                if (X509_NAME_cmp(sk_X509_NAME_value(autorites, i), X509_get_issuer_name(lu.Certificat)) == 0)
                     convient = true;
         }
         if (convient) {
-            *ACertificat = certificat;
-            *ACle = cle;
+            Tracer(etat->Traceur, QStringLiteral("Certificat client : « %1 » (%2)")
+                                      .arg(chemin, NomX509(X509_get_subject_name(lu.Certificat))));
+            *ACertificat = std::exchange(lu.Certificat, nullptr);
+            *ACle = std::exchange(lu.Cle, nullptr);
             etat->CertificatFourni = true;
-            ERR_clear_error();
-            return 1;
+            resultat = 1;
+            break;
         }
-        X509_free(certificat);
-        EVP_PKEY_free(cle);
     }
+    OPENSSL_cleanse(motDePasse.data(), size_t(motDePasse.size()));
     ERR_clear_error();
-    return 0;
+    return resultat;
 }
 
 } // namespace
@@ -136,7 +276,10 @@ void TSessionTLSClient::Initialiser(const QString& ANomDest)
     FReponse.clear();
     FAttendMessage = false;
     FSsl = std::make_unique<TypeEtatOpenSsl>();
-    FSsl->DossierCertificats = FOptions.DossierCertificatsClient;
+    FSsl->DossierCertificats = FOptions.DossierCertificatsClient.isEmpty() ? DossierCertificatsParDefaut()
+                                                                          : FOptions.DossierCertificatsClient;
+    FSsl->MotDePasse = FOptions.MotDePasseCertificats;
+    FSsl->Traceur = FTraceur;
     FSsl->Contexte = SSL_CTX_new(TLS_client_method());
     if (!FSsl->Contexte)
         Echouer();
@@ -328,6 +471,11 @@ QString TSessionTLSClient::InfoTLS(int AVersion, const QString& ANomSuite, int A
     default: return QStringLiteral("Protocole inconnu : $") + QStringLiteral("%1").arg(uint32_t(AVersion), 8, 16, QChar(u'0')).toUpper();
     }
     return QStringLiteral("Protocole : %1 / %2 [%3]").arg(protocole, ANomSuite).arg(ABitsChiffrement);
+}
+
+QString TSessionTLSClient::DossierCertificatsParDefaut()
+{
+    return QFileInfo(TRucheRegistre::Fichier(TypeRuche::rUtilisateur)).absolutePath() + QStringLiteral("/certificats");
 }
 
 QString TSessionTLSClient::GetInfoTLS() const

@@ -2,7 +2,8 @@
 // One client TLS session between two memory buffers: it does no input or output of its own; its
 // owner moves bytes between the socket and the session as the exchange state asks. The server's
 // chain and name are always verified; a client certificate is chosen, when the server asks, from
-// a folder of PEM files by the issuers the server accepts and the client-authentication usage.
+// a folder of PEM and PKCS#12 files by the issuers the server accepts and the client-authentication
+// usage.
 
 #include "platform/rtl/ResourceString.h"
 
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace orv {
+
+class TCustomTraceur;
 
 ORV_RESOURCESTRING(SessionTLS_RS_Echec_XS, u"Impossible de sécuriser l'échange avec TLS (0x%0:.8x - %1:s)")
 ORV_RESOURCESTRING(SessionTLS_RS_PasDeCertificatClient_S,
@@ -40,8 +43,13 @@ struct TypeOptionsTLS
 {
     // PEM file of the authorities to trust; empty: the system's.
     QString FichierAutorites;
-    // Folder of the user's client certificates, each a PEM file with its key; empty: none.
+    // Folder of the user's client certificates: PEM files holding a certificate and its key,
+    // PKCS#12 files (.p12, .pfx); a file that others than its owner may read or write is refused.
+    // Empty: TSessionTLSClient::DossierCertificatsParDefaut().
     QString DossierCertificatsClient;
+    // Opens the PKCS#12 files and the enciphered PEM keys of that folder; empty: the empty
+    // password. Never traced.
+    QString MotDePasseCertificats;
 };
 
 class TSessionTLSClient
@@ -64,6 +72,10 @@ public:
     QString GetInfoTLS() const;
     // The summary of a protocol version and a cipher suite's name, as GetInfoTLS writes it.
     static QString InfoTLS(int AVersion, const QString& ANomSuite, int ABitsChiffrement);
+    // The user's certificate folder: "certificats" beside the user's settings hive.
+    static QString DossierCertificatsParDefaut();
+    // Where the choice of a client certificate is told (files refused, the one sent); may be nil.
+    void SetTraceur(TCustomTraceur* ATraceur) { FTraceur = ATraceur; }
 
     TypeEtatSessionTLS Etat() const { return FEtat; }
     TypeEtatEchangeTLS EtatEchange() const { return FEtatEchange; }
@@ -76,6 +88,7 @@ private:
     [[noreturn]] void Echouer();
 
     TypeOptionsTLS FOptions;
+    TCustomTraceur* FTraceur = nullptr;
     TypeEtatSessionTLS FEtat = TypeEtatSessionTLS::estNonInitialisee;
     TypeEtatEchangeTLS FEtatEchange = TypeEtatEchangeTLS::eetHorsEchange;
     bool FDernierEchange = false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes into the folder given a test authority, a server certificate for localhost and
 # 127.0.0.1, and a client certificate (clientAuth) with its key in clients/client.pem; another
-# authority's client certificate goes to autres/client.pem. Loopback tests only.
+# authority's client certificate goes to autres/client.pem, both readable by their owner only, as
+# the TLS session demands of a key. Loopback tests only.
 set -euo pipefail
 d="$1"
 mkdir -p "$d/clients" "$d/autres"
@@ -22,4 +23,5 @@ signe client "Client Essai" ca "extendedKeyUsage=clientAuth\n"
 signe autreclient "Autre Client" autreca "extendedKeyUsage=clientAuth\n"
 cat client.pem client.key > clients/client.pem
 cat autreclient.pem autreclient.key > autres/client.pem
+chmod 600 clients/client.pem autres/client.pem
 echo "certificates in $d"
