@@ -219,10 +219,11 @@ void TAuthentificationConnexion::Authentifier(TypeClientIP& AClient, const TypeC
     AClient.EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
 }
 
-void TAuthentificationConnexion::Reprendre(TypeClientIP& AClient, const TypeClientIP& AAvant)
+void TAuthentificationConnexion::Reprendre(TypeClientIP& AClient, TypeEtapeAuthentification AEtape,
+                                           const TypeChallenge& AChallenge)
 {
-    AClient.EtapeAuthentification = AAvant.EtapeAuthentification;
-    AClient.Challenge = AAvant.Challenge;
+    AClient.EtapeAuthentification = AEtape;
+    AClient.Challenge = AChallenge;
     // Flows set back in clear end the authentication (a cancelled login).
     if (AClient.InfosFluxDonnees.Format[SensReception].Genre != TypeGenreFormatDonnees::GFD_Cryptees)
         AClient.EtapeAuthentification = std::min(AClient.EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);

@@ -144,9 +144,10 @@ public:
     QByteArray ChiffrerCleSession(const TypeClientIP& AClient, const uint8_t* ACle, int ATaille);
     // Both directions ciphered with the session key from now on.
     static void Authentifier(TypeClientIP& AClient, const TypeChaineCourte60& ACleSession);
-    // The owner wrote the record back: flows set back in clear end the authentication (a
-    // cancelled login), and a logged-in status stands only on an authenticated connection.
-    void Reprendre(TypeClientIP& AClient, const TypeClientIP& AAvant);
+    // The owner wrote the record back: the step and the challenge it had stay, flows set back
+    // in clear end the authentication (a cancelled login), and a logged-in status stands only
+    // on an authenticated connection.
+    void Reprendre(TypeClientIP& AClient, TypeEtapeAuthentification AEtape, const TypeChallenge& AChallenge);
 
     bool IdentificationDemandee() const { return FIdentificationDemandee; }
     // The host record's kind, product and version are taken once, before identification.

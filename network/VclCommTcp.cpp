@@ -353,7 +353,8 @@ bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplic
             if (TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
                 connexion && connexion->Client().SocketClient != 0)
                 if (ISocketClient* socket = FSocket->Client(connexion->Client().SocketClient))
-                    EcrireEnAttente(*connexion, *socket);
+                    // The last chance of what is pending: a socket that fails now is closed anyway.
+                    EcrireEnAttente(*connexion, *socket).Ignorer();
     ViderTable();
     LibererSocket();
     FActif = false;
@@ -648,10 +649,11 @@ void TCommunicationTcpServeur::EcritureSocket(ISocketClient& ASocket)
     TConnexionTcp* connexion = FTableClientConnecte->ConnexionParSocket(ASocket.Numero());
     if (connexion == nullptr)
         return;
-    EcrireEnAttente(*connexion, ASocket);
+    // A failed write closed the socket, whose removal told whoever needed to know.
+    EcrireEnAttente(*connexion, ASocket).Ignorer();
 }
 
-void TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket)
+TCompteRendu TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket)
 {
     const int32_t ident = AConnexion.Client().IdentConnexion;
     // Held for the whole write: a failed send removes the connection.
@@ -661,16 +663,17 @@ void TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion, ISocke
     {
         buffer->EcrireSocket(octets, TailleMorceauEnvoi);
     }
-    catch (const ESocketError&)
+    catch (const ESocketError& e)
     {
         // The socket is closed and its connection removed: nothing more is owed to it.
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EcrireEnAttente"));
-        return;
+        return TCompteRendu::Echec(e.Message());
     }
     // A connection told to go is closed once what it was told has left.
     if (buffer->EstVide() && FTableClientConnecte)
         if (const TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident); connexion && connexion->Fermeture)
             ASocket.Fermer();
+    return TCompteRendu::Succes();
 }
 
 void TCommunicationTcpServeur::ErreurSocket(ISocketClient& ASocket, TErrorEvent AErreur, int& ACode)
@@ -805,7 +808,9 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
     }
     else
     {
-        EcrireEnAttente(*connexion, *socket);
+        // The socket failed and its connection is gone: the rest of the frame has nowhere to go.
+        if (!EcrireEnAttente(*connexion, *socket))
+            return;
     }
     connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdentRacine) : nullptr;
     if (connexion == nullptr || !socket->Connecte() || envoye >= taille)
@@ -1190,14 +1195,19 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
         return;
     TConnexionTcp& connexion = *FTableClientConnecte->Connexion(int32_t(ANumeroClientConnecte));
     const bool etaitAuthentifiee = connexion.EstAuthentifiee();
-    const TypeClientIP avant = *client;
-    *client = AClientConnecte;
     // What only the server decides, or what belongs to the socket: the owner's copy may be old.
-    client->IdentConnexion = avant.IdentConnexion;
-    client->IdentConnexionParent = avant.IdentConnexionParent;
-    client->SocketClient = avant.SocketClient;
-    client->GenreClient = avant.GenreClient;
-    connexion.Authentification().Reprendre(*client, avant);
+    const int32_t ident = client->IdentConnexion;
+    const int32_t parent = client->IdentConnexionParent;
+    const uint64_t socket = client->SocketClient;
+    const TypeGenreProcess genre = client->GenreClient;
+    const TypeEtapeAuthentification etape = client->EtapeAuthentification;
+    const TypeChallenge challenge = client->Challenge;
+    *client = AClientConnecte;
+    client->IdentConnexion = ident;
+    client->IdentConnexionParent = parent;
+    client->SocketClient = socket;
+    client->GenreClient = genre;
+    connexion.Authentification().Reprendre(*client, etape, challenge);
     SuivreAuthentification(connexion, etaitAuthentifiee);
     FTraitementLongClientVu = FTraitementLongClientVu || client->TraitementLongEnCours;
     NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
@@ -1207,13 +1217,13 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
 void TCommunicationTcpServeur::GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBaseDemandee AGenre,
                                                         const QString& ANomBase)
 {
-    uint32_t numero = 0;
-    TypeClientIP client;
-    if (!TrouverClientConnecteDIdent(AIdentConnexion, numero, client))
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdentConnexion) : nullptr;
+    if (client == nullptr)
         return;
-    client.GenreBaseDemandee = AGenre;
-    client.StrBaseDemandee = ANomBase;
-    ModifierClientConnecteAvecNotifications(numero, client, false);
+    client->GenreBaseDemandee = AGenre;
+    client->StrBaseDemandee = ANomBase;
+    NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
+                                       InfosConnexion(*client));
 }
 
 void TCommunicationTcpServeur::SignalerReconnexion(uint32_t AIdentConnexion)

@@ -27,6 +27,7 @@
 #include "platform/net/SocketsTcp.h"
 #include "platform/rtl/ResourceString.h"
 #include "platform/rtti/Ensemble.h"
+#include "serialisation/CompteRendu.h"
 
 #include <QByteArray>
 #include <QString>
@@ -367,7 +368,9 @@ private:
     void LectureSocket(ISocketClient& ASocket);
     void EcritureSocket(ISocketClient& ASocket);
     void ErreurSocket(ISocketClient& ASocket, TErrorEvent AErreur, int& ACode);
-    void EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket);
+    // Hands the connection's pending output to its socket; a failed socket is reported (the
+    // socket closed, its connection removed).
+    TCompteRendu EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket);
     // Reads and dispatches the frames of a root connection's buffer.
     void LireTrames(int32_t AIdent, TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, const QString& AMachine);
     // Holds the partial frame left in the connection's buffer against the budget, or ends the
