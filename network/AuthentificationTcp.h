@@ -10,6 +10,7 @@
 #include "network/Autorisation.h"
 #include "network/ChiffrementClientServeur.h"
 #include "network/OrdresReseau.h"
+#include "network/Type_ClientIP.h"
 #include "network/Type_ResultatReponseLogin.h"
 
 #include <QByteArray>
@@ -22,22 +23,6 @@
 namespace orv {
 
 class TCommunicationTrames;
-struct TypeClientIP;
-
-using TypeChallenge = std::array<uint8_t, 16>;
-// The positions (each byte AND 31) at which the challenge's bytes are placed.
-using TypeMasqueCryptage = std::array<uint8_t, 16>;
-using TypeReponseChallenge = std::array<uint8_t, 32>;
-
-// How far the handshake went on one connection. Each step is kept only for the identity that
-// made it: a new identification starts again from EA_Connecte.
-enum class TypeEtapeAuthentification : uint8_t {
-    EA_Connecte = 0,
-    // Identified: a challenge waits for its one answer.
-    EA_Identifie = 1,
-    // The challenge was answered right for the current identity.
-    EA_Authentifie = 2,
-};
 
 // Fills the 32 bytes with random values, then writes ASource[i] at AMasque[i] AND 31 (a later
 // byte overwrites an earlier one where two positions meet).
