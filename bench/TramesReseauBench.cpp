@@ -157,7 +157,7 @@ void Codec_Decoder(benchmark::State& AEtat, TypeGenreFormatDonnees AFormat)
                                       int(donnees.size()));
     const QByteArray trame = communication->Trame;
     TypeFormatFluxDonnees reception = communication->Emission;
-    auto* buffer = Creer<TBufferDynamique>(512u);
+    const Ref<TBufferDynamique> buffer = NouveauBuffer();
     const sockaddr_in adresse{};
     const QString machine = QStringLiteral("banc");
     for (auto _ : AEtat) {
@@ -167,7 +167,6 @@ void Codec_Decoder(benchmark::State& AEtat, TypeGenreFormatDonnees AFormat)
     benchmark::DoNotOptimize(communication->Recus);
     if (communication->Recus != uint64_t(AEtat.iterations()) * uint64_t(donnees.size()))
         AEtat.SkipWithError("frames were not all decoded");
-    buffer->ReleaseRef();
 }
 
 void Zip_Encoder(benchmark::State& AEtat) { Codec_Encoder(AEtat, TypeGenreFormatDonnees::GFD_Zippees); }

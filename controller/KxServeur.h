@@ -360,6 +360,8 @@ protected:
     virtual bool DiffusionActive();
 
 private:
+    // The guest hook of a kind of program (nil for a kind that has none).
+    const TSurDemandeInvite* CrochetInvite(TypeGenreProcess AGenre) const;
     // The change orders of the user base, sent to interlocutor 8 with that send option.
     void DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent);
     void DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t AIdent, int32_t AOption,

@@ -1,4 +1,5 @@
 #include "controller/CacheClesIdentification.h"
+#include "controller/DecisionLogin.h"
 #include "controller/KxServeur.h"
 
 #include "foundation/I_JournalEvenements.h"
@@ -85,12 +86,6 @@ TypeLoginChiffre LoginDeLInvite(TXiUtilisateur& ATable)
     if (login.FValeurChiffree.isEmpty())
         login.SetEnClair(LoginInvite);
     return login;
-}
-
-bool EstGenreServeur(TypeGenreProcess AGenre)
-{
-    return AGenre == TypeGenreProcess::GP_Serveur || AGenre == TypeGenreProcess::GP_ServeurHttp ||
-           AGenre == TypeGenreProcess::GP_Relais;
 }
 
 uint32_t NumeroServeurDonnees(uint32_t AIdent)
@@ -452,6 +447,19 @@ bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& AAdresse, con
 
 // --- login ---------------------------------------------------------------------------------------
 
+const TKxServeur::TSurDemandeInvite* TKxServeur::CrochetInvite(TypeGenreProcess AGenre) const
+{
+    switch (AGenre)
+    {
+    case TypeGenreProcess::GP_Serveur: return &FSurDemandeInviteServeurDonnees;
+    case TypeGenreProcess::GP_Client: return &FSurDemandeInviteClient;
+    case TypeGenreProcess::GP_ServeurHttp:
+    case TypeGenreProcess::GP_ServiceWeb: return &FSurDemandeInviteServeurSecondaire;
+    case TypeGenreProcess::GP_Relais: return &FSurDemandeInviteRelais;
+    default: return nullptr;
+    }
+}
+
 bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& AInfosEchange,
                                      uint32_t /*AOrdreId*/, const void* AParametre, uint32_t /*ATaille*/)
 {
@@ -465,138 +473,86 @@ bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const Type
     uint32_t identServeurDonnees = 0;
     std::memcpy(&identServeurDonnees, octets, 4);
     identServeurDonnees = qFromLittleEndian(identServeurDonnees);
-    const uint8_t demande = octets[4];
-
-    TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginOk;
-    TypeStatutConnection etat = TypeStatutConnection::NonAutorise;
-    const bool automatique = demande == uint8_t(TypeStatutConnection::DemandeAutomatique);
     TXiUtilisateur* utilisateurs = GetXiUtilisateur();
-    // Written into the record as step 7.4 says: the state, no base asked for yet.
-    const auto ecrire = [&] {
-        client.Statut = etat;
+    TypeDemandeLogin demande;
+    demande.Demande = octets[4];
+    demande.BasePresente = utilisateurs != nullptr;
+    demande.Authentifiee = client.EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie;
+    demande.AvecLogin = !client.Login.FValeurChiffree.isEmpty();
+    demande.Invite = demande.AvecLogin && client.Login.MemeValeurQue(LoginInvite);
+    demande.Genre = client.GenreClient;
+
+    // Written into the record on the way: the state, no base asked for yet.
+    const auto ecrire = [&](TypeStatutConnection AEtat) {
+        client.Statut = AEtat;
         client.GenreBaseDemandee = TypeGenreBaseDemandee::GBD_Nul;
         client.StrBaseDemandee.clear();
         tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
     };
+    TypeDecisionLogin decision;
+    uint32_t numeroUtilisateur = 0;
+    if (const auto refus = RefusAvantRecherche(demande))
+        decision = *refus;
+    else
+    {
+        // A granted connection asking again holds the state it asks for while it is decided.
+        if (EstLogue(client.Statut))
+        {
+            client.Statut = TypeStatutConnection(demande.Demande);
+            tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
+        }
+        const TypeLoginChiffre& login = ParLoginEtendu(demande) ? client.LoginEtendu : client.Login;
+        numeroUtilisateur = login.FValeurChiffree.isEmpty() ? 0 : utilisateurs->NumeroParLogin(login);
+        TypeFaitsUtilisateurLogin faits;
+        faits.UtilisateurTrouve = numeroUtilisateur != 0;
+        faits.AdminPotentiel = faits.UtilisateurTrouve && utilisateurs->EstAdminPotentiel(numeroUtilisateur);
+        faits.SansServeurDonnees = identServeurDonnees == 0;
+        if (faits.UtilisateurTrouve && !faits.SansServeurDonnees)
+            if (TXiAffectationUtilisateur* affectations = GetXiAffectationUtilisateur())
+            {
+                TypeGroupeUtilisateurs groupe;
+                if (affectations->GetGroupe(numeroUtilisateur, NumeroServeurDonnees(identServeurDonnees), groupe) != 0)
+                    faits.Groupe = groupe.Autorisations;
+            }
+        decision = DeciderLogin(demande, faits);
+    }
+    TypeStatutConnection etat = decision.Etat;
+    TypeResultatReponseLogin resultat = decision.Resultat;
     const auto refuser = [&](TypeResultatReponseLogin AResultat) {
         etat = TypeStatutConnection::NonAutorise;
         resultat = AResultat;
     };
-
-    if (demande > uint8_t(TypeStatutConnection::DemandeAutomatique) || utilisateurs == nullptr)
-        // A state the protocol does not know, or no user base to find the user in.
-        refuser(TypeResultatReponseLogin::ConnexionRefusee);
-    else if (demande < uint8_t(TypeStatutConnection::DemandeModif))
-        refuser(TypeResultatReponseLogin::UtilisateurDejaLogue);
-    else if (client.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
-        // Knowing a login is not enough: a login comes after the password was proved on this
-        // connection. Without an identification there is no login to find, and the answer is
-        // the one for a login nobody has.
-        refuser(client.Login.FValeurChiffree.isEmpty() ? TypeResultatReponseLogin::LoginInconnu
-                                                       : TypeResultatReponseLogin::MotDePasseIncorrect);
-    else
+    if (decision.SignalerInvite && EstPrincipale(client))
+        EnregistrerBlackList(BlackList(), u"Identification", client.Adresse, QString(), true, u"Login en tant qu'invité");
+    if (decision.EtatIntermediaire)
+        ecrire(*decision.EtatIntermediaire);
+    switch (decision.Suite)
     {
-        etat = automatique ? TypeStatutConnection::DemandeModif : TypeStatutConnection(demande);
-        if (EstLogue(client.Statut))
-        {
-            client.Statut = TypeStatutConnection(demande);
-            tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
-        }
-        const bool invite = !client.Login.FValeurChiffree.isEmpty() && client.Login.MemeValeurQue(LoginInvite);
-        const TypeGenreProcess genre = client.GenreClient;
-        if (invite && etat != TypeStatutConnection::DemandeModifRestreinte && etat != TypeStatutConnection::DemandeInvite)
-        {
-            refuser(TypeResultatReponseLogin::MotDePasseIncorrect);
-            if (EstPrincipale(client))
-                EnregistrerBlackList(BlackList(), u"Identification", client.Adresse, QString(), true,
-                                     u"Login en tant qu'invité");
-        }
+    case TypeSuiteLogin::SL_Decide:
+        break;
+    case TypeSuiteLogin::SL_Ecrit:
+        ecrire(etat);
+        break;
+    case TypeSuiteLogin::SL_CrochetInvite:
+    {
+        const TSurDemandeInvite* crochet = CrochetInvite(client.GenreClient);
+        TypeResultatReponseLogin refus = TypeResultatReponseLogin::ConnexionRefusee;
+        if (crochet == nullptr || !*crochet || (*crochet)(this, client, refus))
+            ecrire(etat);
         else
-        {
-            const bool parLoginEtendu = etat == TypeStatutConnection::DemandeInvite && genre != TypeGenreProcess::GP_Client;
-            const TypeLoginChiffre& login = parLoginEtendu ? client.LoginEtendu : client.Login;
-            const uint32_t numeroUtilisateur =
-                login.FValeurChiffree.isEmpty() ? 0 : utilisateurs->NumeroParLogin(login);
-            if (numeroUtilisateur == 0)
-                refuser(TypeResultatReponseLogin::LoginInconnu);
-            else if (etat == TypeStatutConnection::DemandeInvite)
-            {
-                if ((EstGenreServeur(genre) || genre == TypeGenreProcess::GP_ServiceWeb) &&
-                    !utilisateurs->EstAdminPotentiel(numeroUtilisateur))
-                    refuser(TypeResultatReponseLogin::GroupeInconnu);
-                else if (invite)
-                {
-                    const TSurDemandeInvite* crochet = nullptr;
-                    switch (genre)
-                    {
-                    case TypeGenreProcess::GP_Serveur: crochet = &FSurDemandeInviteServeurDonnees; break;
-                    case TypeGenreProcess::GP_Client: crochet = &FSurDemandeInviteClient; break;
-                    case TypeGenreProcess::GP_ServeurHttp:
-                    case TypeGenreProcess::GP_ServiceWeb: crochet = &FSurDemandeInviteServeurSecondaire; break;
-                    case TypeGenreProcess::GP_Relais: crochet = &FSurDemandeInviteRelais; break;
-                    default: break;
-                    }
-                    TypeResultatReponseLogin refus = TypeResultatReponseLogin::ConnexionRefusee;
-                    if (crochet == nullptr || !*crochet || (*crochet)(this, client, refus))
-                    {
-                        etat = TypeStatutConnection::AutoriseModif;
-                        ecrire();
-                    }
-                    else
-                        refuser(refus);
-                }
-            }
-            else
-            {
-                if (identServeurDonnees == 0)
-                    etat = TypeStatutConnection::AutoriseModif;
-                else
-                {
-                    TXiAffectationUtilisateur* affectations = GetXiAffectationUtilisateur();
-                    TypeGroupeUtilisateurs groupe;
-                    const uint32_t numeroGroupe =
-                        affectations == nullptr
-                            ? 0
-                            : affectations->GetGroupe(numeroUtilisateur, NumeroServeurDonnees(identServeurDonnees),
-                                                      groupe);
-                    if (numeroGroupe == 0)
-                        refuser(TypeResultatReponseLogin::GroupeInconnu);
-                    else
-                    {
-                        if (groupe.Autorisations == TypeGenreAutorisation::GA_ModifRestreinte)
-                            etat = TypeStatutConnection::DemandeModifRestreinte;
-                        else if (groupe.Autorisations == TypeGenreAutorisation::GA_Consult && automatique)
-                            etat = TypeStatutConnection::DemandeConsult;
-                        if (etat == TypeStatutConnection::DemandeModif)
-                        {
-                            if (groupe.Autorisations == TypeGenreAutorisation::GA_Consult)
-                                refuser(TypeResultatReponseLogin::MotDePasseIncorrect);
-                            else
-                                etat = TypeStatutConnection::AutoriseModif;
-                            if (genre == TypeGenreProcess::GP_ServiceWeb)
-                                etat = TypeStatutConnection::AutoriseModif;
-                        }
-                    }
-                }
-                ecrire();
-                if (etat == TypeStatutConnection::DemandeModifRestreinte)
-                {
-                    TypeUtilisateur utilisateur;
-                    const bool estInvite = utilisateurs->TryGetArticle(numeroUtilisateur, utilisateur) &&
-                                           utilisateur.GenreUtilisateur == TypeGenreUtilisateur::GU_Invite;
-                    if (estInvite && FSurDemandeModifRestreinte && FSurDemandeModifRestreinte(this, client))
-                        etat = TypeStatutConnection::AutoriseModifRestreinte;
-                    else
-                        refuser(TypeResultatReponseLogin::ConnexionRefusee);
-                    ecrire();
-                }
-                else if (etat == TypeStatutConnection::DemandeConsult)
-                {
-                    etat = TypeStatutConnection::AutoriseConsult;
-                    ecrire();
-                }
-            }
-        }
+            refuser(refus);
+        break;
+    }
+    case TypeSuiteLogin::SL_CrochetModifRestreinte:
+    {
+        TypeUtilisateur utilisateur;
+        const bool estInvite = utilisateurs->TryGetArticle(numeroUtilisateur, utilisateur)
+                               && utilisateur.GenreUtilisateur == TypeGenreUtilisateur::GU_Invite;
+        if (!estInvite || !FSurDemandeModifRestreinte || !FSurDemandeModifRestreinte(this, client))
+            refuser(TypeResultatReponseLogin::ConnexionRefusee);
+        ecrire(etat);
+        break;
+    }
     }
 
     if (FObservateurLogin && EstLogue(etat))

@@ -93,12 +93,12 @@ public:
     TClassBlackListageClientServeur();
 
     // Settings per kind of entity.
-    uint32_t GetLimiteBlackListage(Genre aIndex) const { return FLimiteBlackListage[Indice(aIndex)]; }
-    void SetLimiteBlackListage(Genre aIndex, uint32_t aValeur) { FLimiteBlackListage[Indice(aIndex)] = aValeur; }
-    uint32_t GetValeurSortieBlacklistage(Genre aIndex) const { return FValeurSortieBlacklistage[Indice(aIndex)]; }
-    void SetValeurSortieBlacklistage(Genre aIndex, uint32_t aValeur) { FValeurSortieBlacklistage[Indice(aIndex)] = aValeur; }
-    TDateTime GetDelaiSortieBlackList(Genre aIndex) const { return FDelaiSortieBlackList[Indice(aIndex)]; }
-    void SetDelaiSortieBlackList(Genre aIndex, TDateTime aValeur) { FDelaiSortieBlackList[Indice(aIndex)] = aValeur; }
+    uint32_t GetLimiteBlackListage(Genre AIndex) const { return FLimiteBlackListage[Indice(AIndex)]; }
+    void SetLimiteBlackListage(Genre AIndex, uint32_t AValeur) { FLimiteBlackListage[Indice(AIndex)] = AValeur; }
+    uint32_t GetValeurSortieBlacklistage(Genre AIndex) const { return FValeurSortieBlacklistage[Indice(AIndex)]; }
+    void SetValeurSortieBlacklistage(Genre AIndex, uint32_t AValeur) { FValeurSortieBlacklistage[Indice(AIndex)] = AValeur; }
+    TDateTime GetDelaiSortieBlackList(Genre AIndex) const { return FDelaiSortieBlackList[Indice(AIndex)]; }
+    void SetDelaiSortieBlackList(Genre AIndex, TDateTime AValeur) { FDelaiSortieBlackList[Indice(AIndex)] = AValeur; }
 
     // The settings the security parameters set directly.
     bool BLackListageUniquementParIP() const { return FBLackListageUniquementParIP; }

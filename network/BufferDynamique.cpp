@@ -32,10 +32,12 @@ TBufferDynamique::~TBufferDynamique()
     Clear();
 }
 
-void TBufferDynamique::ReleaseRef()
+int32_t TBufferDynamique::_Release()
 {
-    if (--FRefCount == 0)
+    const int32_t reste = --FRefCount;
+    if (reste == 0)
         TObject::Free(this);
+    return reste;
 }
 
 void TBufferDynamique::Sauver()

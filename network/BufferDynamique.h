@@ -3,6 +3,7 @@
 // arrived in, never moved; a read may be tentative (Sauver, Get..., then Restaurer when the
 // frame is not complete yet, or ReInitSauvegarde once it is consumed).
 
+#include "platform/com/Interface.h"
 #include "platform/rtl/Object.h"
 
 #include <cstdint>
@@ -45,9 +46,12 @@ public:
     explicit TBufferDynamique(uint32_t ATailleBuffer = 512);
     ~TBufferDynamique() override;
 
-    void AddRef() { ++FRefCount; }
+    // Counted as interfaces are, so that a `Ref<TBufferDynamique>` holds it: a connection owns
+    // its two buffers, and an event that may remove the connection keeps the buffer it works on
+    // alive until it returns. A new buffer starts with one reference, which NouveauBuffer takes over.
+    int32_t _AddRef() { return ++FRefCount; }
     // Frees the buffer when the last reference goes.
-    void ReleaseRef();
+    int32_t _Release();
     int RefCount() const { return FRefCount; }
 
     // Commits whatever was read before: a pending save is not nested but committed.
@@ -95,5 +99,11 @@ private:
     uint64_t FTaille = 0;
     uint64_t FLusDepuisSauvegarde = 0;
 };
+
+// A new buffer, held by the one reference it starts with.
+inline Ref<TBufferDynamique> NouveauBuffer()
+{
+    return Ref<TBufferDynamique>::Attach(Creer<TBufferDynamique>(512u));
+}
 
 } // namespace orv

@@ -13,7 +13,7 @@ TConfirmationServeurDistant::TConfirmationServeurDistant(const sockaddr_in& ASer
                                                          const TypeEnvoiHostClient& AHostClient,
                                                          const QString& ANomApplication)
     : FServeur(AServeur), FHostClient(AHostClient), FNomApplication(ANomApplication),
-      FBuffer(Creer<TBufferDynamique>(512u))
+      FBuffer(NouveauBuffer())
 {
     DefinirOrdreReseau(CM_ENVOYER_HOST, QStringLiteral("CM_ENVOYER_HOST"), 53, 10240,
                        [this](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void* p, uint32_t t) {
@@ -31,7 +31,6 @@ TConfirmationServeurDistant::~TConfirmationServeurDistant()
     FTimer.reset();
     FSocket.DefinirEvenements({});
     FSocket.Fermer();
-    FBuffer->ReleaseRef();
 }
 
 void TConfirmationServeurDistant::Demarrer(int ADelaiMs)
@@ -95,31 +94,31 @@ void TConfirmationServeurDistant::SurFermeture()
                               : TypeResultatConfirmation::RC_SansReponse);
 }
 
-bool TConfirmationServeurDistant::TraiterEnvoyerHost(const void* aParametre, uint32_t aTaille)
+bool TConfirmationServeurDistant::TraiterEnvoyerHost(const void* AParametre, uint32_t ATaille)
 {
     if (FTermine)
         return false;
-    if (aTaille != uint32_t(TypeEnvoiHostServeur::Taille) || aParametre == nullptr)
+    if (ATaille != uint32_t(TypeEnvoiHostServeur::Taille) || AParametre == nullptr)
     {
         Conclure(TypeResultatConfirmation::RC_ReponseNonConforme);
         return false;
     }
-    const TypeEnvoiHostServeur host = TypeEnvoiHostServeur::Lire(static_cast<const uint8_t*>(aParametre));
+    const TypeEnvoiHostServeur host = TypeEnvoiHostServeur::Lire(static_cast<const uint8_t*>(AParametre));
     const bool conforme =
         host.VersionBase.NomApplication.TexteBorne() == FNomApplication && host.PortTCP == ntohs(FServeur.sin_port);
     Conclure(conforme ? TypeResultatConfirmation::RC_Confirme : TypeResultatConfirmation::RC_ReponseNonConforme);
     return false;
 }
 
-void TConfirmationServeurDistant::EnvoyerTrame(const TypeInfosEchange& /*aInfosEchange*/, const QByteArray& AEnveloppe)
+void TConfirmationServeurDistant::EnvoyerTrame(const TypeInfosEchange& /*AInfosEchange*/, const QByteArray& AEnveloppe)
 {
     QByteArray trame;
     if (FSocket.Connecte() && PreparerTrameDestinataire(AEnveloppe, FFormatEmission, trame))
         FSocket.Envoyer(trame.constData(), int(trame.size()));
 }
 
-void TConfirmationServeurDistant::SignalerMauvaisFormat(const sockaddr_in& /*aAdresseIp*/,
-                                                        const QString& /*aIdentMachine*/, const QString& /*aRaison*/)
+void TConfirmationServeurDistant::SignalerMauvaisFormat(const sockaddr_in& /*AAdresseIp*/,
+                                                        const QString& /*AIdentMachine*/, const QString& /*ARaison*/)
 {
 }
 

@@ -65,24 +65,24 @@ public:
     TSurResultat SurResultat;
 
 protected:
-    void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) override;
+    void EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe) override;
     // A frame that does not read is no server's answer, but it ends nothing by itself: the
     // record may still follow.
-    void SignalerMauvaisFormat(const sockaddr_in& aAdresseIp, const QString& aIdentMachine,
-                               const QString& aRaison) override;
+    void SignalerMauvaisFormat(const sockaddr_in& AAdresseIp, const QString& AIdentMachine,
+                               const QString& ARaison) override;
 
 private:
     void SurConnexion(int ACode);
     void Lire();
     void SurFermeture();
-    bool TraiterEnvoyerHost(const void* aParametre, uint32_t aTaille);
+    bool TraiterEnvoyerHost(const void* AParametre, uint32_t ATaille);
     void Conclure(TypeResultatConfirmation AResultat);
 
     sockaddr_in FServeur;
     TypeEnvoiHostClient FHostClient;
     QString FNomApplication;
     TSocketConnexionTcp FSocket;
-    TBufferDynamique* FBuffer;
+    Ref<TBufferDynamique> FBuffer;
     TypeFormatFluxDonnees FFormatEmission;
     TypeFormatFluxDonnees FFormatReception;
     uint32_t FOctetsRecus = 0;

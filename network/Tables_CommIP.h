@@ -10,9 +10,11 @@
 #include "foundation/I_InformationApplication.h"
 #include "foundation/MotDePasseChiffre.h"
 #include "foundation/Type_NetVersion.h"
+#include "network/AuthentificationTcp.h"
 #include "network/Autorisation.h"
 #include "network/BufferDynamique.h"
 #include "network/OrdresReseau.h"
+#include "network/Type_ClientIP.h"
 #include "network/VclCommIp.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Object.h"
@@ -23,128 +25,57 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace orv {
 
-inline bool EstLogue(TypeStatutConnection AStatut)
+using TypeListeNumerosClients = std::vector<uint32_t>;
+
+// One connection of the TCP server: its record (what the owner reads and writes back), the two
+// byte queues of its socket, its handshake, and what the server's sweep watches. Not copyable:
+// the owner gets copies of the record only, and the queues live as long as the last event
+// that holds them (Ref), so a handler that removes the connection cannot free them under the
+// read or the write that runs it.
+class TConnexionTcp final
 {
-    return uint8_t(AStatut) < 3;
-}
+public:
+    // A new connection, not authorised, zipped both ways until it authenticates, with fresh
+    // queues; the dates are the network clock's now.
+    explicit TConnexionTcp(const TypeClientIP& AClient);
+    TConnexionTcp(const TConnexionTcp&) = delete;
+    TConnexionTcp& operator=(const TConnexionTcp&) = delete;
 
-enum class TypeGenreBaseDemandee : uint8_t {
-    GBD_Nul = 0,
-    GBD_BasePubliee = 1,
-    GBD_BaseAnneePrecedente = 2,
-    GBD_BaseArchive = 3,
-    GBD_BaseSauvegarde = 4,
-};
-
-enum class TypeModeDeLogin : uint8_t {
-    ML_ModeAdministratif = 0,
-    ML_ModeEnseignant = 1,
-    ML_VieScolaire = 2,
-};
-
-using TypeChallenge = std::array<uint8_t, 16>;
-// The positions (each byte AND 31) at which the challenge's bytes are placed.
-using TypeMasqueCryptage = std::array<uint8_t, 16>;
-using TypeReponseChallenge = std::array<uint8_t, 32>;
-
-struct TypeInfosFichier
-{
-    uint32_t Taille = 0;
-    uint32_t NbRecu = 0;
-};
-
-// How far the handshake went on one connection. Each step is kept only for the identity that
-// made it: a new identification starts again from EA_Connecte.
-enum class TypeEtapeAuthentification : uint8_t {
-    EA_Connecte = 0,
-    // Identified: a challenge waits for its one answer.
-    EA_Identifie = 1,
-    // The challenge was answered right for the current identity.
-    EA_Authentifie = 2,
-};
-
-inline constexpr int SensEmission = 0;
-inline constexpr int SensReception = 1;
-
-struct TypeClientIP
-{
-    sockaddr_in Adresse{};
-    // The peer's local addresses, dotted, from its host description.
-    QStringList AdressesIpLocales;
-    TypeGenreProcess GenreClient = TypeGenreProcess::GP_Inconnu;
-    TypeProduitTramontis GenreProduit = TypeProduitTramontis::PTM_Aucun;
-    // The peer's machine name: its machine identifier for the black list.
-    QString Host;
-    TypeNetVersion Version;
-    // The number of the accepted socket; 0 for a child.
-    uint64_t SocketClient = 0;
-    bool ConnexionPrete = false;
-    int32_t IdentConnexion = 0;
-    // Its own number for a root, the intermediary's for a child.
-    int32_t IdentConnexionParent = 0;
-    // The number by which an intermediary knows this client (0 when none).
-    int32_t IdentConnexionServeur = 0;
-    uint32_t IdentEtendu = 0;
-    uint32_t IdentServeurDonnees = 0;
-    uint32_t IdentServeurSecondaire = 0;
-    TypeDefinitionProtocole Proto = TypeDefinitionProtocole::TCP;
-    TypeStatutConnection Statut = TypeStatutConnection::NonAutorise;
-    bool EnService = false;
-    uint8_t GenreUtilisateur = 0;
-    uint32_t IdentUtilisateur = 0;
-    TypeModeDeLogin ModeDeLogin = TypeModeDeLogin::ML_ModeAdministratif;
-    TypeLoginChiffre Login;
-    TypeMotDePasseChiffre MotDePasse;
-    TypeLoginChiffre LoginEtendu;
-    TypeMotDePasseChiffre MotDePasseEtendu;
-    TDateTime HeureConnexion;
-    TypeInfosFichier InfosReceptionFichier;
-    TypeInfosFichier InfosEmissionFichier;
-    bool TraitementLongEnCours = false;
-    TypeGenreBaseDemandee GenreBaseDemandee = TypeGenreBaseDemandee::GBD_Nul;
-    QString StrIdentiteClient;
-    QString StrBaseDemandee;
-    // Index SensEmission and SensReception; counted, each released by the record's removal.
-    TBufferDynamique* BuffersCommunication[2] = {nullptr, nullptr};
-    uint32_t NbEchecsConnexionConsecutifs = 0;
-    uint32_t NbEchecsConnexionTotal = 0;
-    TypeInfosFluxDonnees InfosFluxDonnees;
-    TypeChallenge Challenge{};
-    TypeMasqueCryptage Masque{};
-    int32_t NbRequetesHttpEnCours = 0;
-    int32_t NbReponsesHttpEnAttente = 0;
-    // The malus of this connection's opening is given back when the client logs in properly.
-    bool PointsBlackListageConnexionARecuperer = false;
+    TypeClientIP& Client() { return FClient; }
+    const TypeClientIP& Client() const { return FClient; }
+    TBufferDynamique& Emission() const { return *FEmission; }
+    TBufferDynamique& Reception() const { return *FReception; }
+    // A reference that keeps a queue alive for the length of an event.
+    Ref<TBufferDynamique> GarderEmission() const { return FEmission; }
+    Ref<TBufferDynamique> GarderReception() const { return FReception; }
+    TAuthentificationConnexion& Authentification() { return FAuthentification; }
+    const TAuthentificationConnexion& Authentification() const { return FAuthentification; }
+    bool EstAuthentifiee() const { return FClient.EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie; }
+    bool EstChiffree() const;
 
     // Read by the inactivity sweep instead of a timer per connection.
     TDateTime DerniereActivite;
     // A disconnection notice was sent: the socket closes once its output has left.
     bool Fermeture = false;
     TDateTime FermetureDemandee;
-    // What the partial frame waiting in the reception buffer holds against the server's budget
+    // What the partial frame waiting in the reception queue holds against the server's budget
     // of partial frames (0: nothing waits).
     uint64_t TailleTrameEnCours = 0;
     // Since when the connection has not been authenticated: from its opening, or from the
     // moment it lost its authentication.
     TDateTime NonAuthentifieDepuis;
-    // Kept by the server alone: what the owner writes back never changes them.
-    TypeEtapeAuthentification EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
-    // Whether the challenge may still be answered: it is taken by the first answer.
-    bool ChallengeEnAttente = false;
-    // The last answer to the challenge was right: the authentication may be granted.
-    bool ChallengeReussi = false;
-    // An identification was answered on this connection, whatever its result.
-    bool IdentificationDemandee = false;
-    // The kind, product and version declared by the peer's host record, taken only once and
-    // before identification.
-    bool HostEnregistre = false;
-};
 
-using TypeListeNumerosClients = std::vector<uint32_t>;
+private:
+    TypeClientIP FClient;
+    Ref<TBufferDynamique> FEmission;
+    Ref<TBufferDynamique> FReception;
+    TAuthentificationConnexion FAuthentification;
+};
 
 class TXiClientConnecte : public TObject
 {
@@ -152,9 +83,13 @@ class TXiClientConnecte : public TObject
 public:
     ~TXiClientConnecte() override;
 
-    // Takes the record's buffers over. Refused (nil) for a number that is not positive or is
-    // already held, or a socket another record holds.
+    // A connection made of that record. Refused (nil) for a number that is not positive or is
+    // already held, or a socket another connection holds.
+    TConnexionTcp* AjouterConnexion(const TypeClientIP& AClient);
     TypeClientIP* Ajouter(const TypeClientIP& AClient);
+    TConnexionTcp* Connexion(int32_t AIdent);
+    const TConnexionTcp* Connexion(int32_t AIdent) const;
+    TConnexionTcp* ConnexionParSocket(uint64_t ASocket);
     TypeClientIP* ParIdent(int32_t AIdent);
     const TypeClientIP* ParIdent(int32_t AIdent) const;
     TypeClientIP* ParSocket(uint64_t ASocket);
@@ -170,7 +105,7 @@ public:
     TypeClientIP* Racine(int32_t AIdent);
     // The numbers of the connection and of every connection below it, deepest first.
     std::vector<int32_t> Descendance(int32_t AIdent) const;
-    // Removes the record and releases its buffers.
+    // Removes the connection; its queues go with the last event that holds them.
     void Supprimer(int32_t AIdent);
     int Count() const { return int(FClients.size()); }
     std::vector<int32_t> Idents() const;
@@ -179,14 +114,14 @@ public:
     template <class TPredicat>
     bool UnClient(TPredicat&& APredicat) const
     {
-        for (const auto& [numero, client] : FClients)
-            if (APredicat(client))
+        for (const auto& [numero, connexion] : FClients)
+            if (APredicat(connexion->Client()))
                 return true;
         return false;
     }
 
 private:
-    std::map<int32_t, TypeClientIP> FClients;
+    std::map<int32_t, std::unique_ptr<TConnexionTcp>> FClients;
     std::map<uint64_t, int32_t> FParSocket;
 };
 

@@ -38,19 +38,6 @@ QString MessageDe(const std::exception& AException)
     return QString::fromUtf8(AException.what());
 }
 
-// Releases the reference a read event holds on its buffer, however the event ends.
-class TReferenceBuffer
-{
-public:
-    explicit TReferenceBuffer(TBufferDynamique& ABuffer) : FBuffer(ABuffer) { FBuffer.AddRef(); }
-    ~TReferenceBuffer() { FBuffer.ReleaseRef(); }
-    TReferenceBuffer(const TReferenceBuffer&) = delete;
-    TReferenceBuffer& operator=(const TReferenceBuffer&) = delete;
-
-private:
-    TBufferDynamique& FBuffer;
-};
-
 } // namespace
 
 TCommunicationTrames::TCommunicationTrames()
@@ -61,17 +48,17 @@ TCommunicationTrames::TCommunicationTrames()
 
 TCommunicationTrames::~TCommunicationTrames() = default;
 
-void TCommunicationTrames::DefinirOrdreReseau(uint32_t aOrdreID, const QString& aNom, uint32_t aTailleMin,
-                                              uint32_t aTailleMax, TypeTraitementOrdre aTraitement)
+void TCommunicationTrames::DefinirOrdreReseau(uint32_t AOrdreID, const QString& ANom, uint32_t ATailleMin,
+                                              uint32_t ATailleMax, TypeTraitementOrdre ATraitement)
 {
-    FTableOrdreReseau->Ajouter({aOrdreID, aNom, aTailleMin, aTailleMax, std::move(aTraitement)});
+    FTableOrdreReseau->Ajouter({AOrdreID, ANom, ATailleMin, ATailleMax, std::move(ATraitement)});
 }
 
-QString TCommunicationTrames::StrOrdreReseau(uint32_t aOrdreId) const
+QString TCommunicationTrames::StrOrdreReseau(uint32_t AOrdreId) const
 {
-    if (const TypeOrdreReseau* ordre = FTableOrdreReseau->Chercher(aOrdreId))
+    if (const TypeOrdreReseau* ordre = FTableOrdreReseau->Chercher(AOrdreId))
         return ordre->Nom;
-    return QString::number(aOrdreId, 16);
+    return QString::number(AOrdreId, 16);
 }
 
 uint32_t TCommunicationTrames::TailleMaxTrame(const TypeFormatFluxDonnees& AFormatReception) const
@@ -88,25 +75,25 @@ QString TCommunicationTrames::LigneTrace(const QString& AFormat, const TypeInfos
 
 // --- sending ---
 
-void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID, uint8_t aVersion)
+void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, uint8_t AVersion)
 {
     std::vector<QByteArray> parties;
-    EnvoyerOrdre(aInfosEchange, aOrdreID, parties, aVersion);
+    EnvoyerOrdre(AInfosEchange, AOrdreID, parties, AVersion);
 }
 
-void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID,
-                                        std::vector<QByteArray>& aBuffer, uint8_t aVersion)
+void TCommunicationTrames::EnvoyerOrdre(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID,
+                                        std::vector<QByteArray>& ABuffer, uint8_t AVersion)
 {
     uint64_t tailleDonnees = 0;
-    for (const QByteArray& partie : aBuffer)
+    for (const QByteArray& partie : ABuffer)
         tailleDonnees += uint64_t(partie.size());
     uint8_t entete[TailleEnteteMessage];
-    if (!PreparerEntete(aInfosEchange, aOrdreID, aVersion, tailleDonnees, entete)) {
-        aBuffer.clear();
+    if (!PreparerEntete(AInfosEchange, AOrdreID, AVersion, tailleDonnees, entete)) {
+        ABuffer.clear();
         return;
     }
-    EnvoyerParties(entete, aBuffer);
-    CompresserEtEnvoyer(aInfosEchange);
+    EnvoyerParties(entete, ABuffer);
+    CompresserEtEnvoyer(AInfosEchange);
 }
 
 bool TCommunicationTrames::PreparerEntete(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, uint8_t AVersion,
@@ -179,42 +166,42 @@ void TCommunicationTrames::EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEcha
     CompresserEtEnvoyer(AInfosEchange);
 }
 
-void TCommunicationTrames::EnvoyerOrdreReseau(const TypeInfosEchange& aInfosEchange,
-                                              const TypeChaineCourte128& aNomOrdre, int32_t aAutorisationsSpeciales,
-                                              int32_t AIdentifiantInterlocuteur, QByteArray& aParametre)
+void TCommunicationTrames::EnvoyerOrdreReseau(const TypeInfosEchange& AInfosEchange,
+                                              const TypeChaineCourte128& ANomOrdre, int32_t AAutorisationsSpeciales,
+                                              int32_t AIdentifiantInterlocuteur, QByteArray& AParametre)
 {
     if (TraceActive())
-        Tracer(LigneTrace(TramesReseau_RS_TraceEnvoyerOrdreReseau_XSDS(), aInfosEchange, aNomOrdre.TexteBorne()));
+        Tracer(LigneTrace(TramesReseau_RS_TraceEnvoyerOrdreReseau_XSDS(), AInfosEchange, ANomOrdre.TexteBorne()));
     QByteArray tete(TailleEnteteEnvoiOrdreReseau, Qt::Uninitialized);
     auto* octets = reinterpret_cast<uint8_t*>(tete.data());
     octets[0] = 1;
     octets[1] = 0;
-    aInfosEchange.Ecrire(octets + 2);
-    EcrireChaineCourte128(aNomOrdre, octets + 7);
-    EcrireU32Trame(octets + 265, uint32_t(aAutorisationsSpeciales));
+    AInfosEchange.Ecrire(octets + 2);
+    EcrireChaineCourte128(ANomOrdre, octets + 7);
+    EcrireU32Trame(octets + 265, uint32_t(AAutorisationsSpeciales));
     EcrireU32Trame(octets + 269, uint32_t(AIdentifiantInterlocuteur));
-    EcrireU32Trame(octets + 273, uint32_t(aParametre.size()));
-    std::vector<QByteArray> parties{std::move(aParametre), std::move(tete)};
-    aParametre = QByteArray();
-    EnvoyerOrdre(aInfosEchange, CM_ENVOYER_OrdreReseau, parties, 1);
+    EcrireU32Trame(octets + 273, uint32_t(AParametre.size()));
+    std::vector<QByteArray> parties{std::move(AParametre), std::move(tete)};
+    AParametre = QByteArray();
+    EnvoyerOrdre(AInfosEchange, CM_ENVOYER_OrdreReseau, parties, 1);
 }
 
-void TCommunicationTrames::RepondreOrdreReseau(const TypeInfosEchange& aInfosEchange,
-                                               const TypeChaineCourte128& ANomOrdre, const void* aBuffer,
-                                               uint32_t aTailleBuffer)
+void TCommunicationTrames::RepondreOrdreReseau(const TypeInfosEchange& AInfosEchange,
+                                               const TypeChaineCourte128& ANomOrdre, const void* ABuffer,
+                                               uint32_t ATailleBuffer)
 {
     if (TraceActive())
-        Tracer(LigneTrace(TramesReseau_RS_TraceRepondreOrdreReseau_XSDS(), aInfosEchange, ANomOrdre.TexteBorne()));
-    if (aTailleBuffer > PlafondTailleOrdre)
+        Tracer(LigneTrace(TramesReseau_RS_TraceRepondreOrdreReseau_XSDS(), AInfosEchange, ANomOrdre.TexteBorne()));
+    if (ATailleBuffer > PlafondTailleOrdre)
         return;
-    QByteArray donnees(TailleEnteteReponseOrdreReseau + qsizetype(aTailleBuffer), Qt::Uninitialized);
+    QByteArray donnees(TailleEnteteReponseOrdreReseau + qsizetype(ATailleBuffer), Qt::Uninitialized);
     auto* octets = reinterpret_cast<uint8_t*>(donnees.data());
     EcrireChaineCourte128(ANomOrdre, octets);
-    EcrireU32Trame(octets + 258, aTailleBuffer);
-    if (aTailleBuffer > 0)
-        std::memcpy(octets + TailleEnteteReponseOrdreReseau, aBuffer, aTailleBuffer);
+    EcrireU32Trame(octets + 258, ATailleBuffer);
+    if (ATailleBuffer > 0)
+        std::memcpy(octets + TailleEnteteReponseOrdreReseau, ABuffer, ATailleBuffer);
     std::vector<QByteArray> parties{std::move(donnees)};
-    EnvoyerOrdre(aInfosEchange, CM_REPONDRE_OrdreReseau, parties, 1);
+    EnvoyerOrdre(AInfosEchange, CM_REPONDRE_OrdreReseau, parties, 1);
 }
 
 bool TCommunicationTrames::PreparerTrameDestinataire(const QByteArray& AEnveloppe,
@@ -261,7 +248,7 @@ void TCommunicationTrames::TraiterDonneesRecues(TBufferDynamique& ABuffer, const
 {
     // A handler may remove the connection that owns the buffer: the buffer lives on until
     // this event is over.
-    TReferenceBuffer reference(ABuffer);
+    const Ref<TBufferDynamique> reference(&ABuffer);
     while (LectureActive()) {
         TypeFormatFluxDonnees* format = AFormatReception();
         if (format == nullptr)

@@ -98,10 +98,10 @@ public:
     TCommunicationTrames();
     ~TCommunicationTrames() override;
 
-    void DefinirOrdreReseau(uint32_t aOrdreID, const QString& aNom, uint32_t aTailleMin, uint32_t aTailleMax,
-                            TypeTraitementOrdre aTraitement);
+    void DefinirOrdreReseau(uint32_t AOrdreID, const QString& ANom, uint32_t ATailleMin, uint32_t ATailleMax,
+                            TypeTraitementOrdre ATraitement);
     // The row's name, or the code in lower-case hexadecimal.
-    QString StrOrdreReseau(uint32_t aOrdreId) const;
+    QString StrOrdreReseau(uint32_t AOrdreId) const;
     const TXiOrdreReseau& TableOrdreReseau() const { return *FTableOrdreReseau; }
 
     // The zlib level of sent frames (ConstantesProtocole.h).
@@ -109,17 +109,17 @@ public:
     void SetNiveauCompression(int ANiveau) { FCompresseur.SetNiveau(ANiveau); }
 
     // Senders. A failure to encode sends nothing and raises nothing (it is traced).
-    void EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID, uint8_t aVersion = 0);
+    void EnvoyerOrdre(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, uint8_t AVersion = 0);
     // The parts are sent last to first and emptied.
-    void EnvoyerOrdre(const TypeInfosEchange& aInfosEchange, uint32_t aOrdreID, std::vector<QByteArray>& aBuffer,
-                      uint8_t aVersion = 0);
+    void EnvoyerOrdre(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, std::vector<QByteArray>& ABuffer,
+                      uint8_t AVersion = 0);
     void EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, const void* ABuffer,
                             int ATaille, uint8_t AVersion = 0);
-    // aParametre holds the serialised order; it is emptied.
-    void EnvoyerOrdreReseau(const TypeInfosEchange& aInfosEchange, const TypeChaineCourte128& aNomOrdre,
-                            int32_t aAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur, QByteArray& aParametre);
-    void RepondreOrdreReseau(const TypeInfosEchange& aInfosEchange, const TypeChaineCourte128& ANomOrdre,
-                             const void* aBuffer, uint32_t aTailleBuffer);
+    // AParametre holds the serialised order; it is emptied.
+    void EnvoyerOrdreReseau(const TypeInfosEchange& AInfosEchange, const TypeChaineCourte128& ANomOrdre,
+                            int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur, QByteArray& AParametre);
+    void RepondreOrdreReseau(const TypeInfosEchange& AInfosEchange, const TypeChaineCourte128& ANomOrdre,
+                             const void* ABuffer, uint32_t ATailleBuffer);
 
     // The frame one receiver gets: the envelope as it is, or ciphered with the receiver's key.
     // False for a format that is never sent (nothing goes to that receiver).
@@ -148,11 +148,11 @@ public:
                                 uint32_t ATaille, TypeReponseOrdreReseau& AReponse);
 
 protected:
-    // Sends the finished envelope to the receivers aInfosEchange names, each through
+    // Sends the finished envelope to the receivers AInfosEchange names, each through
     // PreparerTrameDestinataire.
-    virtual void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) = 0;
-    virtual void SignalerMauvaisFormat(const sockaddr_in& aAdresseIp, const QString& aIdentMachine,
-                                       const QString& aRaison) = 0;
+    virtual void EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe) = 0;
+    virtual void SignalerMauvaisFormat(const sockaddr_in& AAdresseIp, const QString& AIdentMachine,
+                                       const QString& ARaison) = 0;
     virtual void AvantTraitementOrdre(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
                                       uint32_t /*AOrdreID*/)
     {

@@ -5,7 +5,7 @@
 
 namespace orv {
 
-EConversionPortImpossible::EConversionPortImpossible(const QString& aPort) : FPort(aPort)
+EConversionPortImpossible::EConversionPortImpossible(const QString& APort) : FPort(APort)
 {
     SetMessage(EConversionPortImpossible::GetTexte());
 }
@@ -15,12 +15,12 @@ QString EConversionPortImpossible::GetTexte() const
     return Format(Type_CommIp_RS_ErreurConversionPortTcp(), {FPort});
 }
 
-EActivationImpossible::EActivationImpossible(TypeDefinitionProtocole aProtocole, int32_t aPortNum)
-    : FProtocole(aProtocole), FPortNum(aPortNum)
+EActivationImpossible::EActivationImpossible(TypeDefinitionProtocole AProtocole, int32_t APortNum)
+    : FProtocole(AProtocole), FPortNum(APortNum)
 {
     QString application;
-    const bool trouvee = aProtocole == TypeDefinitionProtocole::UDP ? GetApplicationSurPortUdp(aPortNum, application)
-                                                                    : GetApplicationSurPortTcp(aPortNum, application);
+    const bool trouvee = AProtocole == TypeDefinitionProtocole::UDP ? GetApplicationSurPortUdp(APortNum, application)
+                                                                    : GetApplicationSurPortTcp(APortNum, application);
     if (trouvee)
         FApplication = application;
     SetMessage(EActivationImpossible::GetTexte());
@@ -34,7 +34,7 @@ QString EActivationImpossible::GetTexte() const
     return Format(Type_CommIp_RS_ErreurActivationIpStandard(), {protocole, FPortNum});
 }
 
-EErreurReseau::EErreurReseau(int32_t aErreur, const QString& aAdresse) : FCodeErreur(aErreur), FAdrDistant(aAdresse)
+EErreurReseau::EErreurReseau(int32_t AErreur, const QString& AAdresse) : FCodeErreur(AErreur), FAdrDistant(AAdresse)
 {
     SetMessage(EErreurReseau::GetTexte());
 }

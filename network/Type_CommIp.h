@@ -60,7 +60,7 @@ class EConversionPortImpossible : public EExceptionReseau
 {
     ORV_CLASSE(EConversionPortImpossible, EExceptionReseau)
 public:
-    explicit EConversionPortImpossible(const QString& aPort);
+    explicit EConversionPortImpossible(const QString& APort);
     const QString& Port() const { return FPort; }
 
 protected:
@@ -76,7 +76,7 @@ class EActivationImpossible : public EExceptionReseau
 {
     ORV_CLASSE(EActivationImpossible, EExceptionReseau)
 public:
-    EActivationImpossible(TypeDefinitionProtocole aProtocole, int32_t aPortNum);
+    EActivationImpossible(TypeDefinitionProtocole AProtocole, int32_t APortNum);
     TypeDefinitionProtocole Protocole() const { return FProtocole; }
     int32_t PortNum() const { return FPortNum; }
 
@@ -94,7 +94,7 @@ class EErreurReseau : public EExceptionReseau
 {
     ORV_CLASSE(EErreurReseau, EExceptionReseau)
 public:
-    EErreurReseau(int32_t aErreur, const QString& aAdresse);
+    EErreurReseau(int32_t AErreur, const QString& AAdresse);
     int32_t CodeErreur() const { return FCodeErreur; }
     const QString& AdrDistant() const { return FAdrDistant; }
 

@@ -185,9 +185,9 @@ TypeDonneesDeconnexion TypeDonneesDeconnexion::Lire(const uint8_t* AOctets)
 
 // --- the communication base ---
 
-TCommunicationIp::TCommunicationIp(TClassBlackListageClientServeur* aBlackList)
+TCommunicationIp::TCommunicationIp(TClassBlackListageClientServeur* ABlackList)
     : FAdresseLocal(TIPAddress::Any()->ToString()), FAdresseDistant(TIPAddress::Loopback()->ToString()),
-      FBlackListageClientServeur(aBlackList)
+      FBlackListageClientServeur(ABlackList)
 {
     CreerTraceReseau();
     DefinirOrdreReseau(CM_DEMANDER_HOST, QStringLiteral("CM_DEMANDER_HOST"), 0, 0,
@@ -263,7 +263,7 @@ QString TCommunicationIp::TexteObjet(const QString& AFormat) const
     return Format(AFormat, {uint64_t(reinterpret_cast<uintptr_t>(this)), GetNomProtocole()});
 }
 
-bool TCommunicationIp::Activer(bool aForcer)
+bool TCommunicationIp::Activer(bool AForcer)
 {
     if (FActif)
         return false;
@@ -273,7 +273,7 @@ bool TCommunicationIp::Activer(bool aForcer)
         TracerReseau(Format(VclCommIp_RS_TraceAdressesLocales_S(), {GetTexteAdressesIpLocales()}), NiveauActivationIp);
     try
     {
-        if (aForcer || !SurRequeteActivation || SurRequeteActivation(this))
+        if (AForcer || !SurRequeteActivation || SurRequeteActivation(this))
             FActif = ActiverCommunication();
         if (FActif && SurActivation)
             SurActivation(this);
@@ -288,7 +288,7 @@ bool TCommunicationIp::Activer(bool aForcer)
     return FActif;
 }
 
-bool TCommunicationIp::Desactiver(TypeModeDeconnexionApplicatif aMode, bool aForcer)
+bool TCommunicationIp::Desactiver(TypeModeDeconnexionApplicatif AMode, bool AForcer)
 {
     if (!FActif)
         return false;
@@ -296,9 +296,9 @@ bool TCommunicationIp::Desactiver(TypeModeDeconnexionApplicatif aMode, bool aFor
     IndenterTrace();
     try
     {
-        if (aForcer || !SurRequeteDesactivation || SurRequeteDesactivation(this))
+        if (AForcer || !SurRequeteDesactivation || SurRequeteDesactivation(this))
         {
-            FActif = !DesactiverCommunication(aMode);
+            FActif = !DesactiverCommunication(AMode);
             if (!FActif && SurDesactivation)
                 SurDesactivation(this);
         }
@@ -320,123 +320,123 @@ bool TCommunicationIp::ActiverCommunication()
     return true;
 }
 
-bool TCommunicationIp::DesactiverCommunication(TypeModeDeconnexionApplicatif aMode)
+bool TCommunicationIp::DesactiverCommunication(TypeModeDeconnexionApplicatif AMode)
 {
-    if (aMode != TypeModeDeconnexionApplicatif::MDA_Aucun)
-        SignalerArretImminent(AToutLeMondeConnecte(), aMode, TDateTime(0.0));
+    if (AMode != TypeModeDeconnexionApplicatif::MDA_Aucun)
+        SignalerArretImminent(AToutLeMondeConnecte(), AMode, TDateTime(0.0));
     FActif = false;
     TracerReseau(TexteObjet(VclCommIp_RS_TraceDesactiverCommunication_XS()), NiveauActivationIp);
     return true;
 }
 
-void TCommunicationIp::SignalerArretImminent(const TypeInfosEchange& aInfosEchange, TypeModeDeconnexionApplicatif aMode,
-                                             TDateTime aParam)
+void TCommunicationIp::SignalerArretImminent(const TypeInfosEchange& AInfosEchange, TypeModeDeconnexionApplicatif AMode,
+                                             TDateTime AParam)
 {
     uint8_t donnees[TypeDonneesDeconnexion::Taille];
-    TypeDonneesDeconnexion{aMode, aParam}.Ecrire(donnees);
-    EnvoyerOrdreRecord(aInfosEchange, CM_DECONNEXION, donnees, int(sizeof(donnees)));
+    TypeDonneesDeconnexion{AMode, AParam}.Ecrire(donnees);
+    EnvoyerOrdreRecord(AInfosEchange, CM_DECONNEXION, donnees, int(sizeof(donnees)));
 }
 
-void TCommunicationIp::DemanderHost(const TypeInfosEchange& aInfosEchange)
+void TCommunicationIp::DemanderHost(const TypeInfosEchange& AInfosEchange)
 {
-    EnvoyerOrdre(aInfosEchange, CM_DEMANDER_HOST);
+    EnvoyerOrdre(AInfosEchange, CM_DEMANDER_HOST);
 }
 
-void TCommunicationIp::EnvoyerHostClient(const TypeInfosEchange& aInfosEchange, const TypeEnvoiHostClient& aHost)
+void TCommunicationIp::EnvoyerHostClient(const TypeInfosEchange& AInfosEchange, const TypeEnvoiHostClient& AHost)
 {
     uint8_t donnees[TypeEnvoiHostClient::Taille];
-    aHost.Ecrire(donnees);
-    EnvoyerOrdreRecord(aInfosEchange, CM_ENVOYER_HOST, donnees, int(sizeof(donnees)));
+    AHost.Ecrire(donnees);
+    EnvoyerOrdreRecord(AInfosEchange, CM_ENVOYER_HOST, donnees, int(sizeof(donnees)));
 }
 
-void TCommunicationIp::EnvoyerHostClient(const TypeInfosEchange& aInfosEchange)
+void TCommunicationIp::EnvoyerHostClient(const TypeInfosEchange& AInfosEchange)
 {
     TypeEnvoiHostClient host;
     if (OnRemplirInfosHostClient)
-        OnRemplirInfosHostClient(this, aInfosEchange.IdentConnexion, host);
+        OnRemplirInfosHostClient(this, AInfosEchange.IdentConnexion, host);
     host.Host = GetNomMachineComplet().left(31);
     host.AdressesIpLocales.fill(0);
     const std::vector<int32_t> adresses = GetAdressesIpLocalesNumeriques();
     for (size_t i = 0; i < adresses.size() && i < host.AdressesIpLocales.size(); ++i)
         host.AdressesIpLocales[i] = uint32_t(adresses[i]);
-    EnvoyerHostClient(aInfosEchange, host);
+    EnvoyerHostClient(AInfosEchange, host);
 }
 
-void TCommunicationIp::EnvoyerHostServeur(const TypeInfosEchange& aInfosEchange, const TypeEnvoiHostServeur& aHost)
+void TCommunicationIp::EnvoyerHostServeur(const TypeInfosEchange& AInfosEchange, const TypeEnvoiHostServeur& AHost)
 {
     uint8_t donnees[TypeEnvoiHostServeur::Taille];
-    aHost.Ecrire(donnees);
-    EnvoyerOrdreRecord(aInfosEchange, CM_ENVOYER_HOST, donnees, int(sizeof(donnees)));
+    AHost.Ecrire(donnees);
+    EnvoyerOrdreRecord(AInfosEchange, CM_ENVOYER_HOST, donnees, int(sizeof(donnees)));
 }
 
-void TCommunicationIp::EnvoyerHostServeur(const TypeInfosEchange& aInfosEchange)
+void TCommunicationIp::EnvoyerHostServeur(const TypeInfosEchange& AInfosEchange)
 {
     TypeEnvoiHostServeur host;
     if (OnRemplirInfosHostServeur)
-        OnRemplirInfosHostServeur(this, aInfosEchange.IdentConnexion, host);
+        OnRemplirInfosHostServeur(this, AInfosEchange.IdentConnexion, host);
     host.Host = GetNomMachineComplet().left(31);
-    EnvoyerHostServeur(aInfosEchange, host);
+    EnvoyerHostServeur(AInfosEchange, host);
 }
 
-void TCommunicationIp::SignalerMauvaisFormat(const sockaddr_in& aAdresse, const QString& aIdentMachine,
-                                             const QString& aRaison)
+void TCommunicationIp::SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                             const QString& ARaison)
 {
     if (FBlackListageClientServeur != nullptr)
         FBlackListageClientServeur->EnregistrerResultatEvenement(QString::fromUtf16(NomEvenementEchangeDonnees),
-                                                                 InetNtoa(aAdresse.sin_addr.s_addr), aIdentMachine,
-                                                                 true, aRaison);
+                                                                 InetNtoa(AAdresse.sin_addr.s_addr), AIdentMachine,
+                                                                 true, ARaison);
     if (SurMauvaisFormatEchangeDonnees)
-        SurMauvaisFormatEchangeDonnees(aAdresse, aIdentMachine, aRaison);
+        SurMauvaisFormatEchangeDonnees(AAdresse, AIdentMachine, ARaison);
 }
 
-bool TCommunicationIp::EstApplicationCompatible(const QString& aNom) const
+bool TCommunicationIp::EstApplicationCompatible(const QString& ANom) const
 {
-    if (aNom.isEmpty() || aNom == FNomApplication)
+    if (ANom.isEmpty() || ANom == FNomApplication)
         return true;
     if (const Ref<IInformationApplication> information = GetInformationApplication())
-        if (aNom == information->GetVersion().NomApplication)
+        if (ANom == information->GetVersion().NomApplication)
             return true;
-    return FNomsApplicationsCompatibles.contains(aNom, Qt::CaseSensitive);
+    return FNomsApplicationsCompatibles.contains(ANom, Qt::CaseSensitive);
 }
 
-bool TCommunicationIp::LireHostClient(const void* aDonnees, uint32_t aTaille, TypeEnvoiHostClient& aHost) const
+bool TCommunicationIp::LireHostClient(const void* ADonnees, uint32_t ATaille, TypeEnvoiHostClient& AHost) const
 {
-    const auto* octets = static_cast<const uint8_t*>(aDonnees);
-    aHost = TypeEnvoiHostClient();
-    switch (aTaille)
+    const auto* octets = static_cast<const uint8_t*>(ADonnees);
+    AHost = TypeEnvoiHostClient();
+    switch (ATaille)
     {
     case TypeEnvoiHostClient::Taille:
-        aHost = TypeEnvoiHostClient::Lire(octets);
+        AHost = TypeEnvoiHostClient::Lire(octets);
         return true;
     case 306:
     {
         const uint8_t* p = octets;
-        aHost.GenreProcess = TypeGenreProcess(*p++);
-        aHost.GenreProduit = TypeProduitTramontis(*p++);
-        LireBrut(p, aHost.Host);
-        LireBrut(p, aHost.Version);
+        AHost.GenreProcess = TypeGenreProcess(*p++);
+        AHost.GenreProduit = TypeProduitTramontis(*p++);
+        LireBrut(p, AHost.Host);
+        LireBrut(p, AHost.Version);
         return true;
     }
     case 305:
     {
         const uint8_t* p = octets;
-        aHost.GenreProcess = TypeGenreProcess(*p++);
-        aHost.GenreProduit = FGenreProduit;
-        LireBrut(p, aHost.Host);
-        LireBrut(p, aHost.Version);
+        AHost.GenreProcess = TypeGenreProcess(*p++);
+        AHost.GenreProduit = FGenreProduit;
+        LireBrut(p, AHost.Host);
+        LireBrut(p, AHost.Version);
         return true;
     }
     case 53:
     {
         const uint8_t* p = octets;
-        aHost.GenreProcess = TypeGenreProcess(*p++);
-        aHost.GenreProduit = FGenreProduit;
-        LireBrut(p, aHost.Host);
+        AHost.GenreProcess = TypeGenreProcess(*p++);
+        AHost.GenreProduit = FGenreProduit;
+        LireBrut(p, AHost.Host);
         p += 4;
-        aHost.Version.NoVersion = LireU32Hote(p);
-        aHost.Version.NoSousVersion = LireU32Hote(p + 4);
-        aHost.Version.NoRelease = LireU32Hote(p + 8);
-        aHost.Version.NoSousRelease = LireU32Hote(p + 12);
+        AHost.Version.NoVersion = LireU32Hote(p);
+        AHost.Version.NoSousVersion = LireU32Hote(p + 4);
+        AHost.Version.NoRelease = LireU32Hote(p + 8);
+        AHost.Version.NoSousRelease = LireU32Hote(p + 12);
         return true;
     }
     default:
@@ -444,21 +444,21 @@ bool TCommunicationIp::LireHostClient(const void* aDonnees, uint32_t aTaille, Ty
     }
 }
 
-bool TCommunicationIp::DemanderCreationInfosDistant(const sockaddr_in& aAdresse)
+bool TCommunicationIp::DemanderCreationInfosDistant(const sockaddr_in& AAdresse)
 {
-    return !SurDemandeCreationInfosDistant || SurDemandeCreationInfosDistant(aAdresse);
+    return !SurDemandeCreationInfosDistant || SurDemandeCreationInfosDistant(AAdresse);
 }
 
-void TCommunicationIp::SignalerSuppressionInfosDistant(int32_t aIdentConnexion, int32_t aIdentConnexionServeur)
+void TCommunicationIp::SignalerSuppressionInfosDistant(int32_t AIdentConnexion, int32_t AIdentConnexionServeur)
 {
     if (SurSuppressionInfosDistant)
-        SurSuppressionInfosDistant(aIdentConnexion, aIdentConnexionServeur);
+        SurSuppressionInfosDistant(AIdentConnexion, AIdentConnexionServeur);
 }
 
-void TCommunicationIp::SignalerReceptionHostClient(int32_t aIdentConnexion, const TypeEnvoiHostClient& aHost)
+void TCommunicationIp::SignalerReceptionHostClient(int32_t AIdentConnexion, const TypeEnvoiHostClient& AHost)
 {
     if (OnReceptionHostClient)
-        OnReceptionHostClient(this, aIdentConnexion, aHost);
+        OnReceptionHostClient(this, AIdentConnexion, AHost);
 }
 
 } // namespace orv

@@ -108,46 +108,46 @@ class TCommunicationIp : public TCommunicationTrames
     ORV_CLASSE(TCommunicationIp, TCommunicationTrames)
 public:
     using TSurMauvaisFormatEchangeDonnees =
-        std::function<void(const sockaddr_in& aAdresseIp, const QString& aIdentMachine, const QString& aRaison)>;
-    using TSurRequeteActivation = std::function<bool(TObject* aSender)>;
-    using TSurActivation = std::function<void(TObject* aSender)>;
-    using TDemandeCreationInfosDistant = std::function<bool(const sockaddr_in& aAdresse)>;
-    using TSurSuppressionInfosDistant = std::function<void(int32_t aIdentConnexion, int32_t aIdentConnexionServeur)>;
+        std::function<void(const sockaddr_in& AAdresseIp, const QString& AIdentMachine, const QString& ARaison)>;
+    using TSurRequeteActivation = std::function<bool(TObject* ASender)>;
+    using TSurActivation = std::function<void(TObject* ASender)>;
+    using TDemandeCreationInfosDistant = std::function<bool(const sockaddr_in& AAdresse)>;
+    using TSurSuppressionInfosDistant = std::function<void(int32_t AIdentConnexion, int32_t AIdentConnexionServeur)>;
     using TRemplirHostClient =
-        std::function<void(TObject* aSender, int32_t aIdentConnexion, TypeEnvoiHostClient& aHostClient)>;
+        std::function<void(TObject* ASender, int32_t AIdentConnexion, TypeEnvoiHostClient& AHostClient)>;
     using TRemplirHostServeur =
-        std::function<void(TObject* aSender, int32_t aIdentConnexion, TypeEnvoiHostServeur& aHostServeur)>;
+        std::function<void(TObject* ASender, int32_t AIdentConnexion, TypeEnvoiHostServeur& AHostServeur)>;
     using TSurReceptionHostClient =
-        std::function<void(TObject* aSender, int32_t aIdentConnexion, const TypeEnvoiHostClient& aHostClient)>;
-    using TSurReceptionHostServeur = std::function<bool(TObject* aSender, int32_t aIdentConnexion,
-                                                        const sockaddr_in& aAdresse, const TypeEnvoiHostServeur& aHost)>;
+        std::function<void(TObject* ASender, int32_t AIdentConnexion, const TypeEnvoiHostClient& AHostClient)>;
+    using TSurReceptionHostServeur = std::function<bool(TObject* ASender, int32_t AIdentConnexion,
+                                                        const sockaddr_in& AAdresse, const TypeEnvoiHostServeur& AHost)>;
     using TOnExecutionOrdreReseau =
-        std::function<void(TObject* aSender, const sockaddr_in& aAdresseEmetteur, const TypeInfosEchange& aInfosEchange,
-                           const TypeChaineCourte128& aNomOrdre, int32_t aAutorisationsSpeciales,
-                           int32_t AIdentifiantInterlocuteur, QByteArray& aParametre)>;
-    using TOnReceptionReponseOrdre = std::function<void(const TypeInfosEchange& aInfosEchange,
-                                                        const TypeChaineCourte128& aNomOrdre, const void* aParametre,
-                                                        uint32_t aTailleParametre)>;
+        std::function<void(TObject* ASender, const sockaddr_in& AAdresseEmetteur, const TypeInfosEchange& AInfosEchange,
+                           const TypeChaineCourte128& ANomOrdre, int32_t AAutorisationsSpeciales,
+                           int32_t AIdentifiantInterlocuteur, QByteArray& AParametre)>;
+    using TOnReceptionReponseOrdre = std::function<void(const TypeInfosEchange& AInfosEchange,
+                                                        const TypeChaineCourte128& ANomOrdre, const void* AParametre,
+                                                        uint32_t ATailleParametre)>;
 
-    // aBlackList is not owned and may be nil.
-    explicit TCommunicationIp(TClassBlackListageClientServeur* aBlackList);
+    // ABlackList is not owned and may be nil.
+    explicit TCommunicationIp(TClassBlackListageClientServeur* ABlackList);
     ~TCommunicationIp() override;
 
-    bool Activer(bool aForcer);
-    bool Desactiver(TypeModeDeconnexionApplicatif aMode, bool aForcer);
+    bool Activer(bool AForcer);
+    bool Desactiver(TypeModeDeconnexionApplicatif AMode, bool AForcer);
 
     void SetNomsApplicationsCompatibles(const QStringList& ANoms) { FNomsApplicationsCompatibles = ANoms; }
     const QStringList& NomsApplicationsCompatibles() const { return FNomsApplicationsCompatibles; }
 
     // Sends CM_DECONNEXION. The wait that used to follow is the receivers' business: a
     // connection that is closed after the notice is closed once its output drains (TCP).
-    void SignalerArretImminent(const TypeInfosEchange& aInfosEchange, TypeModeDeconnexionApplicatif aMode,
-                               TDateTime aParam);
-    void DemanderHost(const TypeInfosEchange& aInfosEchange);
-    void EnvoyerHostClient(const TypeInfosEchange& aInfosEchange, const TypeEnvoiHostClient& aHost);
-    void EnvoyerHostClient(const TypeInfosEchange& aInfosEchange);
-    void EnvoyerHostServeur(const TypeInfosEchange& aInfosEchange, const TypeEnvoiHostServeur& aHost);
-    void EnvoyerHostServeur(const TypeInfosEchange& aInfosEchange);
+    void SignalerArretImminent(const TypeInfosEchange& AInfosEchange, TypeModeDeconnexionApplicatif AMode,
+                               TDateTime AParam);
+    void DemanderHost(const TypeInfosEchange& AInfosEchange);
+    void EnvoyerHostClient(const TypeInfosEchange& AInfosEchange, const TypeEnvoiHostClient& AHost);
+    void EnvoyerHostClient(const TypeInfosEchange& AInfosEchange);
+    void EnvoyerHostServeur(const TypeInfosEchange& AInfosEchange, const TypeEnvoiHostServeur& AHost);
+    void EnvoyerHostServeur(const TypeInfosEchange& AInfosEchange);
 
     TypeDefinitionProtocole Protocole() const { return FProtocole; }
     QString NomProtocole() const { return GetNomProtocole(); }
@@ -196,26 +196,26 @@ public:
 
 protected:
     virtual QString GetPortServeur() const = 0;
-    void SignalerMauvaisFormat(const sockaddr_in& aAdresse, const QString& aIdentMachine,
-                               const QString& aRaison) override;
-    void EnvoyerTrame(const TypeInfosEchange& /*aInfosEchange*/, const QByteArray& /*AEnveloppe*/) override {}
-    virtual bool TraiterEnvoyerHost(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& /*aInfosEchange*/,
-                                    const void* /*aParametre*/, uint32_t /*aTaille*/)
+    void SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                               const QString& ARaison) override;
+    void EnvoyerTrame(const TypeInfosEchange& /*AInfosEchange*/, const QByteArray& /*AEnveloppe*/) override {}
+    virtual bool TraiterEnvoyerHost(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
+                                    const void* /*AParametre*/, uint32_t /*ATaille*/)
     {
         return true;
     }
-    virtual bool TraiterDeconnexion(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& /*aInfosEchange*/,
-                                    const void* /*aParametre*/, uint32_t /*aTaille*/)
+    virtual bool TraiterDeconnexion(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
+                                    const void* /*AParametre*/, uint32_t /*ATaille*/)
     {
         return false;
     }
-    virtual bool TraiterDemanderHost(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& /*aInfosEchange*/,
-                                     const void* /*aParametre*/, uint32_t /*aTaille*/)
+    virtual bool TraiterDemanderHost(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
+                                     const void* /*AParametre*/, uint32_t /*ATaille*/)
     {
         return true;
     }
     virtual bool ActiverCommunication();
-    virtual bool DesactiverCommunication(TypeModeDeconnexionApplicatif aMode);
+    virtual bool DesactiverCommunication(TypeModeDeconnexionApplicatif AMode);
 
     bool LectureActive() const override { return FActif; }
     bool TraceActive() const override;
@@ -227,12 +227,12 @@ protected:
     void DesindenterTrace() const;
     QString TexteObjet(const QString& AFormat) const;
 
-    bool EstApplicationCompatible(const QString& aNom) const;
+    bool EstApplicationCompatible(const QString& ANom) const;
     // An older record is brought to the current layout; False for a size no layout has.
-    bool LireHostClient(const void* aDonnees, uint32_t aTaille, TypeEnvoiHostClient& aHost) const;
-    bool DemanderCreationInfosDistant(const sockaddr_in& aAdresse);
-    void SignalerSuppressionInfosDistant(int32_t aIdentConnexion, int32_t aIdentConnexionServeur);
-    void SignalerReceptionHostClient(int32_t aIdentConnexion, const TypeEnvoiHostClient& aHost);
+    bool LireHostClient(const void* ADonnees, uint32_t ATaille, TypeEnvoiHostClient& AHost) const;
+    bool DemanderCreationInfosDistant(const sockaddr_in& AAdresse);
+    void SignalerSuppressionInfosDistant(int32_t AIdentConnexion, int32_t AIdentConnexionServeur);
+    void SignalerReceptionHostClient(int32_t AIdentConnexion, const TypeEnvoiHostClient& AHost);
 
     bool FActif = false;
     QString FAdresseLocal;

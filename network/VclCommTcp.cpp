@@ -42,41 +42,12 @@ private:
     ISocketClient& FSocket;
 };
 
-// Holds a reference on a buffer for the length of an event: a handler that removes the
-// connection leaves the buffer it is working on alive until then.
-class TReference
-{
-public:
-    explicit TReference(TBufferDynamique* ABuffer) : FBuffer(ABuffer)
-    {
-        if (FBuffer != nullptr)
-            FBuffer->AddRef();
-    }
-    ~TReference()
-    {
-        if (FBuffer != nullptr)
-            FBuffer->ReleaseRef();
-    }
-    TReference(const TReference&) = delete;
-    TReference& operator=(const TReference&) = delete;
-
-private:
-    TBufferDynamique* FBuffer;
-};
-
 uint64_t Adresse(const void* AObjet)
 {
     return uint64_t(reinterpret_cast<uintptr_t>(AObjet));
 }
 
-bool EstChiffre(const TypeClientIP& AClient)
-{
-    return AClient.InfosFluxDonnees.Format[SensEmission].Genre == TypeGenreFormatDonnees::GFD_Cryptees;
-}
-
 } // namespace
-
-// --- challenge helpers and answer layouts ---
 
 namespace {
 
@@ -103,78 +74,6 @@ bool EstGenreIntermediaire(TypeGenreProcess AGenre)
 }
 
 } // namespace
-
-void DisperserChallenge(const TypeChallenge& ASource, const TypeMasqueCryptage& AMasque, TypeReponseChallenge& ABloc)
-{
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(ABloc.data()), ABloc.size() / sizeof(quint32));
-    for (size_t i = 0; i < ASource.size(); ++i)
-        ABloc[AMasque[i] & 31] = ASource[i];
-}
-
-bool VerifierChallenge(const TypeChallenge& AChallenge, const TypeMasqueCryptage& AMasque,
-                       const TypeReponseChallenge& ABloc)
-{
-    for (size_t i = 0; i < AChallenge.size(); ++i)
-        if (ABloc[AMasque[i] & 31] != AChallenge[i])
-            return false;
-    return true;
-}
-
-QString TirerCleSession()
-{
-    return TCustomCodage::GetRandomString(TypeChaineCourte60::Capacite, false, true, true);
-}
-
-void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets)
-{
-    AOctets[0] = uint8_t(AChaine.FLongueur);
-    AOctets[1] = uint8_t(AChaine.FLongueur >> 8);
-    for (int i = 0; i < TypeChaineCourte60::Capacite; ++i)
-    {
-        AOctets[2 + 2 * i] = uint8_t(AChaine.FCaracteres[i]);
-        AOctets[3 + 2 * i] = uint8_t(AChaine.FCaracteres[i] >> 8);
-    }
-}
-
-QByteArray TypeParametresReponseIdentification::Ecrire() const
-{
-    QByteArray octets(TailleEntete, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(octets.data());
-    p[0] = GenreUtilisateur;
-    EcrireU32(p + 4, IdUtilisateur);
-    EcrireU32(p + 8, IdEtendu);
-    EcrireU32(p + 12, ModeComparaisonLogin);
-    EcrireU32(p + 16, ModeComparaisonMotDePasse);
-    EcrireU32(p + 20, ModeComparaisonLoginEtendu);
-    EcrireU32(p + 24, ModeComparaisonMotDePasseEtendu);
-    p[28] = uint8_t(Resultat);
-    return octets + ChallengeCrypte;
-}
-
-QByteArray TypeParametresReponseAuthentification::Ecrire() const
-{
-    QByteArray octets(Taille, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(octets.data());
-    p[0] = uint8_t(Resultat);
-    p[1] = GenreUtilisateur;
-    EcrireU32(p + 4, IdentUtilisateur);
-    EcrireU32(p + 8, IdentEtendu);
-    std::memcpy(p + 12, ReponseChallenge.data(), ReponseChallenge.size());
-    EcrireChaineCourte60(CleSessionEnClair, p + PositionCleEnClair);
-    EcrireU32(p + PositionTailleCryptee, uint32_t(CleSessionCryptee.size()));
-    std::memcpy(p + PositionCleCryptee, CleSessionCryptee.constData(),
-                size_t(std::min<qsizetype>(CleSessionCryptee.size(), TailleCleCryptee)));
-    return octets;
-}
-
-void EnvoyerDemandeLogin(TCommunicationTrames& ACommunication, int32_t aValeur, int32_t aIdentConnexion,
-                         uint8_t aStatut)
-{
-    uint8_t octets[8] = {};
-    EcrireU32(octets, uint32_t(aValeur));
-    octets[4] = aStatut;
-    ACommunication.EnvoyerOrdreRecord({aIdentConnexion, TypeGenreEchange::GE_Unique}, CM_DEMANDER_LOGIN, octets, 8);
-}
 
 // --- long-processing state ---
 
@@ -206,7 +105,7 @@ bool TypeEtatTraitementLong::Lire(const uint8_t* AOctets, TypeEtatTraitementLong
 
 // --- TCommunicationTcp ---
 
-TCommunicationTcp::TCommunicationTcp(TClassBlackListageClientServeur* aBlackList) : TCommunicationIp(aBlackList)
+TCommunicationTcp::TCommunicationTcp(TClassBlackListageClientServeur* ABlackList) : TCommunicationIp(ABlackList)
 {
     FProtocole = TypeDefinitionProtocole::TCP;
 }
@@ -235,71 +134,71 @@ bool TCommunicationTcp::ActiverCommunication()
     return resultat;
 }
 
-bool TCommunicationTcp::DesactiverCommunication(TypeModeDeconnexionApplicatif aMode)
+bool TCommunicationTcp::DesactiverCommunication(TypeModeDeconnexionApplicatif AMode)
 {
-    TracerReseau(Format(VclCommTcp_RS_DesactiverDebut_XD(), {Adresse(this), int(aMode)}), NiveauActivation);
+    TracerReseau(Format(VclCommTcp_RS_DesactiverDebut_XD(), {Adresse(this), int(AMode)}), NiveauActivation);
     IndenterTrace();
-    const bool resultat = TCommunicationIp::DesactiverCommunication(aMode);
+    const bool resultat = TCommunicationIp::DesactiverCommunication(AMode);
     FTraitementLongEnCours = false;
     DesindenterTrace();
     TracerReseau(Format(VclCommTcp_RS_DesactiverFin_X(), {Adresse(this)}), NiveauActivation);
     return resultat;
 }
 
-bool TCommunicationTcp::TraiterDeconnexion(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& aInfosEchange,
-                                           const void* aParametre, uint32_t aTaille)
+bool TCommunicationTcp::TraiterDeconnexion(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& AInfosEchange,
+                                           const void* AParametre, uint32_t ATaille)
 {
-    if (aTaille == TypeDonneesDeconnexion::Taille && OnDeconnexionApplicatif)
+    if (ATaille == TypeDonneesDeconnexion::Taille && OnDeconnexionApplicatif)
     {
-        const TypeDonneesDeconnexion donnees = TypeDonneesDeconnexion::Lire(static_cast<const uint8_t*>(aParametre));
-        OnDeconnexionApplicatif(this, aInfosEchange.IdentConnexion, donnees.Cause, donnees.Parametre);
+        const TypeDonneesDeconnexion donnees = TypeDonneesDeconnexion::Lire(static_cast<const uint8_t*>(AParametre));
+        OnDeconnexionApplicatif(this, AInfosEchange.IdentConnexion, donnees.Cause, donnees.Parametre);
     }
     return false;
 }
 
-void TCommunicationTcp::SignalerChangementTraitementLong(bool aValeur, TypeGenreProcess aGenre, int32_t aIdentConnexion)
+void TCommunicationTcp::SignalerChangementTraitementLong(bool AValeur, TypeGenreProcess AGenre, int32_t AIdentConnexion)
 {
     if (OnChangementTraitementLongEnCours)
-        OnChangementTraitementLongEnCours(this, aValeur, aGenre, aIdentConnexion);
+        OnChangementTraitementLongEnCours(this, AValeur, AGenre, AIdentConnexion);
 }
 
-bool TCommunicationTcp::SetTraitementLongEnCours(bool aValeur, TypeGenreProcess aGenre, int32_t aIdentConnexion)
+bool TCommunicationTcp::SetTraitementLongEnCours(bool AValeur, TypeGenreProcess AGenre, int32_t AIdentConnexion)
 {
     bool change = false;
     TypeInfosEchange echange;
-    if (aGenre == TypeGenreProcess::GP_Serveur)
+    if (AGenre == TypeGenreProcess::GP_Serveur)
     {
-        change = ChangerTraitementLongServeur(aValeur);
-        echange = DuClientOuATousLesClientsLogues(aIdentConnexion);
+        change = ChangerTraitementLongServeur(AValeur);
+        echange = DuClientOuATousLesClientsLogues(AIdentConnexion);
     }
-    else if (aGenre == TypeGenreProcess::GP_Client)
+    else if (AGenre == TypeGenreProcess::GP_Client)
     {
-        change = AutoriserTraitementLongClient(aValeur, aIdentConnexion);
-        echange = aIdentConnexion != 0 ? DuClientOuAuClient(aIdentConnexion) : AToutLeMondeConnecte();
+        change = AutoriserTraitementLongClient(AValeur, AIdentConnexion);
+        echange = AIdentConnexion != 0 ? DuClientOuAuClient(AIdentConnexion) : AToutLeMondeConnecte();
     }
     if (change)
     {
-        SignalerChangementTraitementLong(aValeur, aGenre, echange.IdentConnexion);
-        DiffuserTraitementLong(echange, aValeur, aGenre);
+        SignalerChangementTraitementLong(AValeur, AGenre, echange.IdentConnexion);
+        DiffuserTraitementLong(echange, AValeur, AGenre);
     }
     return change;
 }
 
-void TCommunicationTcp::RepondreDemandeTraitementLong(const TypeInfosEchange& aInfosEchange, bool aRetour)
+void TCommunicationTcp::RepondreDemandeTraitementLong(const TypeInfosEchange& AInfosEchange, bool ARetour)
 {
-    const uint8_t octet = aRetour ? 1 : 0;
-    EnvoyerOrdreRecord(aInfosEchange, CM_REPONDRE_TRAITEMENT_LONG, &octet, 1);
+    const uint8_t octet = ARetour ? 1 : 0;
+    EnvoyerOrdreRecord(AInfosEchange, CM_REPONDRE_TRAITEMENT_LONG, &octet, 1);
 }
 
-void TCommunicationTcp::EnvoyerOrdreNul(int32_t aIdentConnexion)
+void TCommunicationTcp::EnvoyerOrdreNul(int32_t AIdentConnexion)
 {
-    EnvoyerOrdre(DuClientOuAuClient(aIdentConnexion), CM_ORDRE_NUL);
+    EnvoyerOrdre(DuClientOuAuClient(AIdentConnexion), CM_ORDRE_NUL);
 }
 
 // --- TCommunicationTcpServeur ---
 
-TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServeur* aBlackList)
-    : TCommunicationTcp(aBlackList), FTailleMaxSortie(PlafondTailleOrdre),
+TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServeur* ABlackList)
+    : TCommunicationTcp(ABlackList), FTailleMaxSortie(PlafondTailleOrdre),
       FBudgetTramesPartielles(BudgetTramesPartiellesDefaut), FDelaiIdentificationMs(DelaiIdentificationDefautMs),
       FDelaiProgressionTrameMs(DelaiProgressionTrameDefautMs),
       FNombreMaxConnexions(std::max(16, LimiteDescripteursProcessus() - ReserveDescripteurs))
@@ -431,14 +330,14 @@ bool TCommunicationTcpServeur::ActiverCommunication()
     return resultat;
 }
 
-bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplicatif aMode)
+bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplicatif AMode)
 {
     TracerReseau(Format(VclCommTcp_RS_ServeurDesactiverDebut_X(), {Adresse(this)}), NiveauActivation);
     IndenterTrace();
     bool resultat = false;
     try
     {
-        resultat = TCommunicationTcp::DesactiverCommunication(aMode);
+        resultat = TCommunicationTcp::DesactiverCommunication(AMode);
     }
     catch (...)
     {
@@ -451,9 +350,11 @@ bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplic
     // one last chance before the sockets close, without waiting.
     if (FTableClientConnecte && FSocket)
         for (const int32_t ident : FTableClientConnecte->Idents())
-            if (TypeClientIP* client = FTableClientConnecte->ParIdent(ident); client && client->SocketClient != 0)
-                if (ISocketClient* socket = FSocket->Client(client->SocketClient))
-                    EcrireEnAttente(*client, *socket);
+            if (TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
+                connexion && connexion->Client().SocketClient != 0)
+                if (ISocketClient* socket = FSocket->Client(connexion->Client().SocketClient))
+                    // The last chance of what is pending: a socket that fails now is closed anyway.
+                    EcrireEnAttente(*connexion, *socket).Ignorer();
     ViderTable();
     LibererSocket();
     FActif = false;
@@ -479,28 +380,26 @@ void TCommunicationTcpServeur::ViderTable()
 
 // --- socket events ---
 
-void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& aSocket)
+void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
 {
     TracerReseau(VclCommTcp_RS_ConnexionDebut(), NiveauConnexion);
     FCodeErreur = 0;
-    const sockaddr_in adresse = aSocket.AdresseDistante();
+    const sockaddr_in adresse = ASocket.AdresseDistante();
     if (!FTableClientConnecte || !AutoriserCreationClientConnecte(adresse))
     {
-        aSocket.Fermer();
+        ASocket.Fermer();
         TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
         return;
     }
     const QString texteAdresse = TexteAdresse(adresse);
-    TypeClientIP nouveau = NouveauClient(adresse, FIdentConnexion, FIdentConnexion);
-    nouveau.SocketClient = aSocket.Numero();
-    if (AjouterClient(nouveau) == nullptr)
+    if (AjouterConnexion(adresse, FIdentConnexion, FIdentConnexion, ASocket.Numero()) == nullptr)
     {
         if (FBlackListageClientServeur != nullptr)
             FBlackListageClientServeur->EnregistrerResultatEvenement(QString::fromUtf16(EvenementConnexion),
                                                                      texteAdresse, QString(), true,
                                                                      QString::fromUtf16(RaisonConnexionClientRefusee));
         // A socket without a record would be read by nobody and closed by nobody.
-        aSocket.Fermer();
+        ASocket.Fermer();
         TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
         return;
     }
@@ -512,7 +411,7 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& aSocket)
     if (!FairePlace(numero))
     {
         TracerReseau(Format(VclCommTcp_RS_PlusDePlace_D(), {numero}), NiveauConnexion);
-        aSocket.Fermer();
+        ASocket.Fermer();
         TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
         return;
     }
@@ -542,21 +441,21 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& aSocket)
     TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
 }
 
-void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& aSocket)
+void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
 {
     if (!FTableClientConnecte)
         return;
     TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut(), NiveauConnexion);
-    if (TypeClientIP* client = FTableClientConnecte->ParSocket(aSocket.Numero()))
+    if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero()))
         RetirerClient(client->IdentConnexion);
     TracerReseau(VclCommTcp_RS_DeconnexionSocketFin(), NiveauConnexion);
 }
 
-void TCommunicationTcpServeur::RetirerClient(int32_t aIdent)
+void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
 {
     if (!FTableClientConnecte)
         return;
-    const TypeClientIP* demande = FTableClientConnecte->ParIdent(aIdent);
+    const TypeClientIP* demande = FTableClientConnecte->ParIdent(AIdent);
     if (demande == nullptr)
         return;
     TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteDebut(), NiveauConnexion);
@@ -564,14 +463,14 @@ void TCommunicationTcpServeur::RetirerClient(int32_t aIdent)
     TypeTableauInfosConnexions retires;
     // One pass over a list made first, children before their parent, so that no chain of
     // intermediaries, however long, deepens the stack.
-    for (const int32_t ident : FTableClientConnecte->Descendance(aIdent))
+    for (const int32_t ident : FTableClientConnecte->Descendance(AIdent))
     {
-        const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
-        if (client == nullptr)
+        const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
+        if (connexion == nullptr)
             continue;
-        const int32_t identServeur = client->IdentConnexionServeur;
-        FTotalTramesPartielles -= std::min(FTotalTramesPartielles, client->TailleTrameEnCours);
-        retires.push_back(InfosConnexion(*client));
+        const int32_t identServeur = connexion->Client().IdentConnexionServeur;
+        FTotalTramesPartielles -= std::min(FTotalTramesPartielles, connexion->TailleTrameEnCours);
+        retires.push_back(InfosConnexion(connexion->Client()));
         TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
         FTableClientConnecte->Supprimer(ident);
         SignalerSuppressionInfosDistant(ident, identServeur);
@@ -582,29 +481,29 @@ void TCommunicationTcpServeur::RetirerClient(int32_t aIdent)
     TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteFin(), NiveauConnexion);
 }
 
-void TCommunicationTcpServeur::LectureSocket(ISocketClient& aSocket)
+void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
 {
     try
     {
         if (!FTableClientConnecte)
             return;
-        TypeClientIP* client = FTableClientConnecte->ParSocket(aSocket.Numero());
-        if (client == nullptr)
+        TConnexionTcp* connexion = FTableClientConnecte->ConnexionParSocket(ASocket.Numero());
+        if (connexion == nullptr)
             return;
-        client->DerniereActivite = MaintenantReseau();
-        const int32_t ident = client->IdentConnexion;
-        const sockaddr_in adresse = client->Adresse;
-        const QString machine = client->Host;
+        connexion->DerniereActivite = MaintenantReseau();
+        const int32_t ident = connexion->Client().IdentConnexion;
+        const sockaddr_in adresse = connexion->Client().Adresse;
+        const QString machine = connexion->Client().Host;
         if (!AutoriserLecture(adresse, machine, ident))
             return;
-        TBufferDynamique* buffer = client->BuffersCommunication[SensReception];
-        TReference reference(buffer);
-        TOctetsSocket octets(aSocket);
+        // Held for the whole event: a handler may remove the connection while its frames are read.
+        const Ref<TBufferDynamique> buffer = connexion->GarderReception();
+        TOctetsSocket octets(ASocket);
         buffer->LireSocket(octets, TailleMaxLectureSocket);
-        client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
-        if (client == nullptr)
+        connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
+        if (connexion == nullptr)
             return;
-        if (client->Fermeture)
+        if (connexion->Fermeture)
         {
             // Told to go: what it still sends is read, so that the socket goes quiet, and
             // dropped, so that it holds no memory until the socket closes.
@@ -617,7 +516,7 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& aSocket)
     }
     catch (const std::exception& e)
     {
-        GererErreurLecture(aSocket, e);
+        GererErreurLecture(ASocket, e);
     }
 }
 
@@ -628,9 +527,10 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
     // record is looked up again before each frame, as a handler may remove it.
     while (LectureActive())
     {
-        TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdent) : nullptr;
-        if (racine == nullptr || racine->Fermeture)
+        TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
+        if (connexion == nullptr || connexion->Fermeture)
             return;
+        TypeClientIP* racine = &connexion->Client();
         TypeMessageRecu message;
         if (!LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message))
             return;
@@ -666,10 +566,10 @@ void TCommunicationTcpServeur::TracerHorsEtape(const QString& ALigne)
 
 void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
 {
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdent) : nullptr;
+    TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
     if (client == nullptr)
         return;
-    TBufferDynamique* buffer = client->BuffersCommunication[SensReception];
+    TBufferDynamique* buffer = &client->Reception();
     uint64_t taille = buffer->GetSize();
     if (taille >= uint64_t(TailleEnteteTrame))
     {
@@ -725,10 +625,10 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
     return false;
 }
 
-void TCommunicationTcpServeur::SuivreAuthentification(TypeClientIP& AClient, bool AEtaitAuthentifie)
+void TCommunicationTcpServeur::SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee)
 {
-    if (AEtaitAuthentifie && AClient.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
-        AClient.NonAuthentifieDepuis = MaintenantReseau();
+    if (AEtaitAuthentifiee && !AConnexion.EstAuthentifiee())
+        AConnexion.NonAuthentifieDepuis = MaintenantReseau();
 }
 
 bool TCommunicationTcpServeur::EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos)
@@ -742,54 +642,56 @@ bool TCommunicationTcpServeur::EmetteurAutorise(const TypeClientIP& ARacine, Typ
     return racine != nullptr && racine->IdentConnexion == ARacine.IdentConnexion;
 }
 
-void TCommunicationTcpServeur::EcritureSocket(ISocketClient& aSocket)
+void TCommunicationTcpServeur::EcritureSocket(ISocketClient& ASocket)
 {
     if (!FTableClientConnecte)
         return;
-    TypeClientIP* client = FTableClientConnecte->ParSocket(aSocket.Numero());
-    if (client == nullptr)
+    TConnexionTcp* connexion = FTableClientConnecte->ConnexionParSocket(ASocket.Numero());
+    if (connexion == nullptr)
         return;
-    EcrireEnAttente(*client, aSocket);
+    // A failed write closed the socket, whose removal told whoever needed to know.
+    EcrireEnAttente(*connexion, ASocket).Ignorer();
 }
 
-void TCommunicationTcpServeur::EcrireEnAttente(TypeClientIP& AClient, ISocketClient& ASocket)
+TCompteRendu TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket)
 {
-    const int32_t ident = AClient.IdentConnexion;
-    TBufferDynamique* buffer = AClient.BuffersCommunication[SensEmission];
-    TReference reference(buffer);
+    const int32_t ident = AConnexion.Client().IdentConnexion;
+    // Held for the whole write: a failed send removes the connection.
+    const Ref<TBufferDynamique> buffer = AConnexion.GarderEmission();
     TOctetsSocket octets(ASocket);
     try
     {
         buffer->EcrireSocket(octets, TailleMorceauEnvoi);
     }
-    catch (const ESocketError&)
+    catch (const ESocketError& e)
     {
         // The socket is closed and its connection removed: nothing more is owed to it.
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EcrireEnAttente"));
-        return;
+        return TCompteRendu::Echec(e.Message());
     }
     // A connection told to go is closed once what it was told has left.
     if (buffer->EstVide() && FTableClientConnecte)
-        if (const TypeClientIP* client = FTableClientConnecte->ParIdent(ident); client && client->Fermeture)
+        if (const TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident); connexion && connexion->Fermeture)
             ASocket.Fermer();
+    return TCompteRendu::Succes();
 }
 
-void TCommunicationTcpServeur::ErreurSocket(ISocketClient& aSocket, TErrorEvent aErreur, int& aCode)
+void TCommunicationTcpServeur::ErreurSocket(ISocketClient& ASocket, TErrorEvent AErreur, int& ACode)
 {
     if (!FSocketValide)
     {
-        aCode = 0;
+        ACode = 0;
         return;
     }
-    FCodeErreur = aCode;
-    FErreurEvenement = aErreur;
+    FCodeErreur = ACode;
+    FErreurEvenement = AErreur;
     if (SurErreurSocket)
-        SurErreurSocket(this, aSocket, aErreur, aCode);
+        SurErreurSocket(this, ASocket, AErreur, ACode);
 }
 
-void TCommunicationTcpServeur::GererErreurLecture(ISocketClient& aSocket, const std::exception& E)
+void TCommunicationTcpServeur::GererErreurLecture(ISocketClient& ASocket, const std::exception& E)
 {
-    aSocket.Fermer();
+    ASocket.Fermer();
     const auto* exception = dynamic_cast<const Exception*>(&E);
     const QString classe = exception != nullptr ? exception->ClassName() : QStringLiteral("std::exception");
     const QString message = exception != nullptr ? exception->Message() : QString::fromUtf8(E.what());
@@ -799,29 +701,29 @@ void TCommunicationTcpServeur::GererErreurLecture(ISocketClient& aSocket, const 
                                   Format(VclCommTcp_RS_ExceptionCommunication_SS(), {classe, message}), 1);
 }
 
-bool TCommunicationTcpServeur::AutoriserLecture(const sockaddr_in& aAdresse, const QString& aIdentMachine,
-                                                int32_t aIdent)
+bool TCommunicationTcpServeur::AutoriserLecture(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                                int32_t AIdent)
 {
     if (FBlackListageClientServeur == nullptr)
         return true;
     TDateTime delai;
-    if (FBlackListageClientServeur->AutoriserEvenement(InetNtoa(aAdresse.sin_addr.s_addr), aIdentMachine, delai))
+    if (FBlackListageClientServeur->AutoriserEvenement(InetNtoa(AAdresse.sin_addr.s_addr), AIdentMachine, delai))
         return true;
-    DeconnecterClient(aIdent, TypeModeDeconnexionApplicatif::MDA_AdresseIpBlacklistee, delai);
+    DeconnecterClient(AIdent, TypeModeDeconnexionApplicatif::MDA_AdresseIpBlacklistee, delai);
     return false;
 }
 
 // --- sending ---
 
-void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe)
+void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe)
 {
     if (!FTableClientConnecte)
         return;
     std::vector<int32_t> destinataires;
-    switch (aInfosEchange.Genre)
+    switch (AInfosEchange.Genre)
     {
     case TypeGenreEchange::GE_Unique:
-        if (const TypeClientIP* racine = FTableClientConnecte->Racine(aInfosEchange.IdentConnexion))
+        if (const TypeClientIP* racine = FTableClientConnecte->Racine(AInfosEchange.IdentConnexion))
             destinataires.push_back(racine->IdentConnexion);
         break;
     case TypeGenreEchange::GE_TousConnectes:
@@ -832,13 +734,13 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& aInfosEchang
         for (const int32_t ident : FTableClientConnecte->Idents())
         {
             const TypeClientIP* client = FTableClientConnecte->ParIdent(ident);
-            if (client->IdentConnexionParent != ident || ident == aInfosEchange.IdentConnexion)
+            if (client->IdentConnexionParent != ident || ident == AInfosEchange.IdentConnexion)
                 continue;
             bool garde = true;
-            if (aInfosEchange.Genre == TypeGenreEchange::GE_TousLogues
-                || aInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesSauf)
+            if (AInfosEchange.Genre == TypeGenreEchange::GE_TousLogues
+                || AInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesSauf)
                 garde = EstLogue(client->Statut);
-            else if (aInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee)
+            else if (AInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee)
                 garde = EstLogue(client->Statut) && client->GenreBaseDemandee == TypeGenreBaseDemandee::GBD_BasePubliee;
             if (garde && FiltreDiffusion)
                 garde = FiltreDiffusion(*client);
@@ -869,16 +771,16 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& aInfosEchang
     }
 }
 
-void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t aIdentRacine, const QByteArray& ATrame)
+void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const QByteArray& ATrame)
 {
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentRacine) : nullptr;
-    if (client == nullptr || !FSocket)
+    TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdentRacine) : nullptr;
+    if (connexion == nullptr || !FSocket)
         return;
-    ISocketClient* socket = FSocket->Client(client->SocketClient);
+    ISocketClient* socket = FSocket->Client(connexion->Client().SocketClient);
     if (socket == nullptr)
         return;
-    TBufferDynamique* buffer = client->BuffersCommunication[SensEmission];
-    TReference reference(buffer);
+    // Held for the whole send: a failed send removes the connection.
+    const Ref<TBufferDynamique> buffer = connexion->GarderEmission();
     const auto* octets = reinterpret_cast<const uint8_t*>(ATrame.constData());
     const int taille = int(ATrame.size());
     int envoye = 0;
@@ -906,56 +808,58 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t aIdentRacine, const 
     }
     else
     {
-        EcrireEnAttente(*client, *socket);
+        // The socket failed and its connection is gone: the rest of the frame has nowhere to go.
+        if (!EcrireEnAttente(*connexion, *socket))
+            return;
     }
-    client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentRacine) : nullptr;
-    if (client == nullptr || !socket->Connecte() || envoye >= taille)
+    connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdentRacine) : nullptr;
+    if (connexion == nullptr || !socket->Connecte() || envoye >= taille)
         return;
     buffer->Put(octets + envoye, uint32_t(taille - envoye));
-    const uint32_t plafond = EstChiffre(*client) ? FTailleMaxSortie : TailleMaxSortieAvantAuthentification;
+    const uint32_t plafond = connexion->EstChiffree() ? FTailleMaxSortie : TailleMaxSortieAvantAuthentification;
     if (buffer->GetSize() > plafond)
         // A receiver that does not read is cut off rather than allowed to hold memory.
         socket->Fermer();
 }
 
-void TCommunicationTcpServeur::DeconnecterClient(int32_t aIdent, TypeModeDeconnexionApplicatif aSignal,
-                                                 TDateTime aParam)
+void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconnexionApplicatif ASignal,
+                                                 TDateTime AParam)
 {
     if (!FTableClientConnecte)
         return;
-    TypeClientIP* client = FTableClientConnecte->ParIdent(aIdent);
+    TypeClientIP* client = FTableClientConnecte->ParIdent(AIdent);
     if (client == nullptr)
         return;
     ISocketClient* socket = client->SocketClient != 0 && FSocket ? FSocket->Client(client->SocketClient) : nullptr;
-    if (aSignal == TypeModeDeconnexionApplicatif::MDA_Aucun || socket == nullptr)
+    if (ASignal == TypeModeDeconnexionApplicatif::MDA_Aucun || socket == nullptr)
     {
         if (socket != nullptr)
             socket->Fermer();
         else if (client->SocketClient == 0)
-            RetirerClient(aIdent);
+            RetirerClient(AIdent);
         return;
     }
-    SignalerArretImminent(AuClient(aIdent), aSignal, aParam);
-    client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdent) : nullptr;
-    if (client == nullptr)
+    SignalerArretImminent(AuClient(AIdent), ASignal, AParam);
+    TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
+    if (connexion == nullptr)
         return;
-    if (client->BuffersCommunication[SensEmission]->EstVide())
+    if (connexion->Emission().EstVide())
     {
         socket->Fermer();
         return;
     }
     // Not waiting here: the connection reads no more and closes when its output has left, or
     // at the latest after the delay.
-    client->Fermeture = true;
-    client->FermetureDemandee = MaintenantReseau();
+    connexion->Fermeture = true;
+    connexion->FermetureDemandee = MaintenantReseau();
     if (QCoreApplication::instance() != nullptr)
     {
         std::weak_ptr<bool> vivant = FVivant;
-        QTimer::singleShot(DelaiFermetureMs, [this, vivant, aIdent] {
+        QTimer::singleShot(DelaiFermetureMs, [this, vivant, AIdent] {
             if (vivant.expired() || !*vivant.lock() || !FTableClientConnecte)
                 return;
-            if (TypeClientIP* c = FTableClientConnecte->ParIdent(aIdent); c && c->Fermeture && FSocket)
-                if (ISocketClient* s = FSocket->Client(c->SocketClient))
+            if (TConnexionTcp* c = FTableClientConnecte->Connexion(AIdent); c && c->Fermeture && FSocket)
+                if (ISocketClient* s = FSocket->Client(c->Client().SocketClient))
                     s->Fermer();
         });
     }
@@ -968,8 +872,8 @@ void TCommunicationTcpServeur::VerifierConnexions()
     const TDateTime maintenant = MaintenantReseau();
     for (const int32_t ident : FTableClientConnecte->Idents())
     {
-        TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
-        if (client == nullptr || client->SocketClient == 0)
+        TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
+        if (client == nullptr || client->Client().SocketClient == 0)
             continue;
         const int64_t silence = EcartMillisecondes(client->DerniereActivite, maintenant);
         const bool fermetureEchue =
@@ -978,7 +882,7 @@ void TCommunicationTcpServeur::VerifierConnexions()
         // Without these two a peer could hold a descriptor for ever: a connection that never
         // proves who it is, or one that starts a frame and never ends it.
         const bool sansIdentification =
-            FDelaiIdentificationMs > 0 && client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie
+            FDelaiIdentificationMs > 0 && !client->EstAuthentifiee()
             && EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
         const bool trameBloquee =
             FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 && silence >= FDelaiProgressionTrameMs;
@@ -993,40 +897,40 @@ void TCommunicationTcpServeur::VerifierConnexions()
                 TracerReseau(Format(VclCommTcp_RS_TrameBloquee_D(), {ident}), NiveauConnexion);
         }
         if (fermetureEchue || inactif || sansIdentification || trameBloquee)
-            if (ISocketClient* socket = FSocket->Client(client->SocketClient))
+            if (ISocketClient* socket = FSocket->Client(client->Client().SocketClient))
                 socket->Fermer();
     }
 }
 
 // --- handlers ---
 
-bool TCommunicationTcpServeur::AutoriserOrdreReseau(int32_t aIdentConnexion, const TypeChaineCourte128& aNomOrdre,
-                                                    int32_t aAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur)
+bool TCommunicationTcpServeur::AutoriserOrdreReseau(int32_t AIdentConnexion, const TypeChaineCourte128& ANomOrdre,
+                                                    int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur)
 {
-    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
+    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdentConnexion) : nullptr;
     // An order runs only for a connection that proved who it is, whatever the owner says.
     if (client == nullptr || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         return false;
     return SurTraitementOrdreReseauAutorise
-           && SurTraitementOrdreReseauAutorise(aIdentConnexion, QString(aNomOrdre), aAutorisationsSpeciales,
+           && SurTraitementOrdreReseauAutorise(AIdentConnexion, QString(ANomOrdre), AAutorisationsSpeciales,
                                                AIdentifiantInterlocuteur);
 }
 
-bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& aAdresse,
-                                                       const TypeInfosEchange& aInfosEchange, const void* aParametre,
-                                                       uint32_t aTaille)
+bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdresse,
+                                                       const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                                                       uint32_t ATaille)
 {
     TypeEnvoiOrdreReseau envoi;
-    if (!LireEnvoiOrdreReseau(aAdresse, FIdentMachineCourant, aParametre, aTaille, envoi))
+    if (!LireEnvoiOrdreReseau(AAdresse, FIdentMachineCourant, AParametre, ATaille, envoi))
         return true;
     if (envoi.Version != 1)
         return true;
-    if (AutoriserOrdreReseau(aInfosEchange.IdentConnexion, envoi.NomOrdre, envoi.AutorisationsSpeciales,
+    if (AutoriserOrdreReseau(AInfosEchange.IdentConnexion, envoi.NomOrdre, envoi.AutorisationsSpeciales,
                              envoi.IdentifiantInterlocuteur))
     {
         QByteArray octets(reinterpret_cast<const char*>(envoi.Ordre), qsizetype(envoi.TailleOrdre));
         if (ExecuterOrdreReseau)
-            ExecuterOrdreReseau(this, aAdresse, aInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
+            ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
                                 envoi.IdentifiantInterlocuteur, octets);
         return true;
     }
@@ -1038,86 +942,86 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& aAdres
     TypeChaineCourte128 nom;
     QByteArray reponse;
     if (FabriqueReponseException(VclCommTcp_RS_ReponseForcee(), nom, reponse))
-        RepondreOrdreReseau(aInfosEchange, nom, reponse.constData(), uint32_t(reponse.size()));
+        RepondreOrdreReseau(AInfosEchange, nom, reponse.constData(), uint32_t(reponse.size()));
     return true;
 }
 
-bool TCommunicationTcpServeur::TraiterReponseOrdreReseau(const sockaddr_in& aAdresse,
-                                                         const TypeInfosEchange& aInfosEchange,
-                                                         const void* aParametre, uint32_t aTaille)
+bool TCommunicationTcpServeur::TraiterReponseOrdreReseau(const sockaddr_in& AAdresse,
+                                                         const TypeInfosEchange& AInfosEchange,
+                                                         const void* AParametre, uint32_t ATaille)
 {
     TypeReponseOrdreReseau reponse;
-    if (!LireReponseOrdreReseau(aAdresse, FIdentMachineCourant, aParametre, aTaille, reponse))
+    if (!LireReponseOrdreReseau(AAdresse, FIdentMachineCourant, AParametre, ATaille, reponse))
         return true;
     if (OnReceptionReponseOrdre)
-        OnReceptionReponseOrdre(aInfosEchange, reponse.NomOrdre, reponse.Reponse, reponse.TailleReponse);
+        OnReceptionReponseOrdre(AInfosEchange, reponse.NomOrdre, reponse.Reponse, reponse.TailleReponse);
     return true;
 }
 
-bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                                                  const void* aParametre, uint32_t aTaille)
+bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                                  const void* AParametre, uint32_t ATaille)
 {
-    bool connu = aInfosEchange.IdentConnexion != 0;
+    bool connu = AInfosEchange.IdentConnexion != 0;
     if (!connu && FTableClientConnecte)
         for (const int32_t ident : FTableClientConnecte->Idents())
-            if (FTableClientConnecte->ParIdent(ident)->Adresse.sin_addr.s_addr == aAdresse.sin_addr.s_addr)
+            if (FTableClientConnecte->ParIdent(ident)->Adresse.sin_addr.s_addr == AAdresse.sin_addr.s_addr)
                 connu = true;
     if (connu)
-        return TCommunicationTcp::TraiterDeconnexion(aAdresse, aInfosEchange, aParametre, aTaille);
+        return TCommunicationTcp::TraiterDeconnexion(AAdresse, AInfosEchange, AParametre, ATaille);
     return false;
 }
 
-bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& /*aAdresse*/,
-                                                          const TypeInfosEchange& aInfosEchange,
-                                                          const void* aParametre, uint32_t aTaille)
+bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& /*AAdresse*/,
+                                                          const TypeInfosEchange& AInfosEchange,
+                                                          const void* AParametre, uint32_t ATaille)
 {
-    if (aTaille != uint32_t(TypeEtatTraitementLong::Taille) || !FTableClientConnecte)
+    if (ATaille != uint32_t(TypeEtatTraitementLong::Taille) || !FTableClientConnecte)
         return true;
-    const TypeClientIP* client = FTableClientConnecte->ParIdent(aInfosEchange.IdentConnexion);
+    const TypeClientIP* client = FTableClientConnecte->ParIdent(AInfosEchange.IdentConnexion);
     if (client == nullptr)
         return true;
     // Only a logged-in connection may hold every client back; another one is told no.
     if (!EstLogue(client->Statut) || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
     {
-        TracerHorsEtape(Format(VclCommTcp_RS_TraitementLongNonLogue_D(), {aInfosEchange.IdentConnexion}));
-        RepondreDemandeTraitementLong(aInfosEchange, false);
+        TracerHorsEtape(Format(VclCommTcp_RS_TraitementLongNonLogue_D(), {AInfosEchange.IdentConnexion}));
+        RepondreDemandeTraitementLong(AInfosEchange, false);
         return true;
     }
     TypeEtatTraitementLong demande;
-    if (!TypeEtatTraitementLong::Lire(static_cast<const uint8_t*>(aParametre), demande))
+    if (!TypeEtatTraitementLong::Lire(static_cast<const uint8_t*>(AParametre), demande))
         return true;
     if (demande.Active == FTraitementLongEnCours)
     {
-        RepondreDemandeTraitementLong(aInfosEchange, false);
+        RepondreDemandeTraitementLong(AInfosEchange, false);
         return true;
     }
-    SetTraitementLongEnCours(demande.Active, TypeGenreProcess::GP_Client, aInfosEchange.IdentConnexion);
-    RepondreDemandeTraitementLong(aInfosEchange, demande.Active);
+    SetTraitementLongEnCours(demande.Active, TypeGenreProcess::GP_Client, AInfosEchange.IdentConnexion);
+    RepondreDemandeTraitementLong(AInfosEchange, demande.Active);
     return true;
 }
 
-bool TCommunicationTcpServeur::AutoriserTraitementLongClient(bool aValeur, int32_t aIdentConnexion)
+bool TCommunicationTcpServeur::AutoriserTraitementLongClient(bool AValeur, int32_t AIdentConnexion)
 {
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
-    if (client == nullptr || client->TraitementLongEnCours == aValeur || (aValeur && FTraitementLongEnCours))
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdentConnexion) : nullptr;
+    if (client == nullptr || client->TraitementLongEnCours == AValeur || (AValeur && FTraitementLongEnCours))
         return false;
-    client->TraitementLongEnCours = aValeur;
-    FTraitementLongClientVu = FTraitementLongClientVu || aValeur;
+    client->TraitementLongEnCours = AValeur;
+    FTraitementLongClientVu = FTraitementLongClientVu || AValeur;
     return true;
 }
 
-bool TCommunicationTcpServeur::ChangerTraitementLongServeur(bool aValeur)
+bool TCommunicationTcpServeur::ChangerTraitementLongServeur(bool AValeur)
 {
-    const bool change = FTraitementLongEnCours != aValeur;
-    FTraitementLongEnCours = aValeur;
+    const bool change = FTraitementLongEnCours != AValeur;
+    FTraitementLongEnCours = AValeur;
     return change;
 }
 
-void TCommunicationTcpServeur::SignalerChangementTraitementLong(bool aValeur, TypeGenreProcess aGenre,
-                                                                int32_t aIdentConnexion)
+void TCommunicationTcpServeur::SignalerChangementTraitementLong(bool AValeur, TypeGenreProcess AGenre,
+                                                                int32_t AIdentConnexion)
 {
-    TCommunicationTcp::SignalerChangementTraitementLong(aValeur, aGenre, aIdentConnexion);
-    if (aGenre == TypeGenreProcess::GP_Client)
+    TCommunicationTcp::SignalerChangementTraitementLong(AValeur, AGenre, AIdentConnexion);
+    if (AGenre == TypeGenreProcess::GP_Client)
         ReevaluerTraitementLong();
 }
 
@@ -1132,89 +1036,76 @@ void TCommunicationTcpServeur::ReevaluerTraitementLong()
     SetTraitementLongEnCours(enCours, TypeGenreProcess::GP_Serveur, 0);
 }
 
-void TCommunicationTcpServeur::DiffuserTraitementLong(const TypeInfosEchange& aInfosEchange, bool aValeur,
-                                                      TypeGenreProcess aGenre)
+void TCommunicationTcpServeur::DiffuserTraitementLong(const TypeInfosEchange& AInfosEchange, bool AValeur,
+                                                      TypeGenreProcess AGenre)
 {
-    if (aGenre != TypeGenreProcess::GP_Serveur)
+    if (AGenre != TypeGenreProcess::GP_Serveur)
         return;
     TypeEtatTraitementLong etat;
-    etat.Active = aValeur;
+    etat.Active = AValeur;
     uint8_t octets[TypeEtatTraitementLong::Taille];
     etat.Ecrire(octets);
-    EnvoyerOrdreRecord(aInfosEchange, CM_SIGNALER_TRAITEMENT_LONG, octets, int(sizeof(octets)));
+    EnvoyerOrdreRecord(AInfosEchange, CM_SIGNALER_TRAITEMENT_LONG, octets, int(sizeof(octets)));
 }
 
-TypeGenreProcess TCommunicationTcpServeur::GetGenreProcess(int32_t aIdentConnexion)
+TypeGenreProcess TCommunicationTcpServeur::GetGenreProcess(int32_t AIdentConnexion)
 {
-    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
+    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdentConnexion) : nullptr;
     return client != nullptr ? client->GenreClient : TypeGenreProcess::GP_Inconnu;
 }
 
-void TCommunicationTcpServeur::SignalerRequete(uint32_t aOrdre, int32_t aIdentEmetteur)
+void TCommunicationTcpServeur::SignalerRequete(uint32_t AOrdre, int32_t AIdentEmetteur)
 {
     uint8_t octets[4];
     for (int i = 0; i < 4; ++i)
-        octets[i] = uint8_t(uint32_t(aIdentEmetteur) >> (8 * i));
-    EnvoyerOrdreRecord(ATousLesClientsLogues(), aOrdre, octets, 4);
+        octets[i] = uint8_t(uint32_t(AIdentEmetteur) >> (8 * i));
+    EnvoyerOrdreRecord(ATousLesClientsLogues(), AOrdre, octets, 4);
 }
 
-void TCommunicationTcpServeur::SignalerDebutRequete(int32_t aIdentEmetteur)
+void TCommunicationTcpServeur::SignalerDebutRequete(int32_t AIdentEmetteur)
 {
-    SignalerRequete(CM_SIGNALER_DEBUT_REQUETE, aIdentEmetteur);
+    SignalerRequete(CM_SIGNALER_DEBUT_REQUETE, AIdentEmetteur);
 }
 
-void TCommunicationTcpServeur::SignalerFinRequete(int32_t aIdentEmetteur)
+void TCommunicationTcpServeur::SignalerFinRequete(int32_t AIdentEmetteur)
 {
-    SignalerRequete(CM_SIGNALER_FIN_REQUETE, aIdentEmetteur);
+    SignalerRequete(CM_SIGNALER_FIN_REQUETE, AIdentEmetteur);
 }
 
 // --- connected clients ---
 
-TypeClientIP TCommunicationTcpServeur::NouveauClient(const sockaddr_in& AAdresse, int32_t AIdent,
-                                                     int32_t AIdentParent)
+TConnexionTcp* TCommunicationTcpServeur::AjouterConnexion(const sockaddr_in& AAdresse, int32_t AIdent,
+                                                         int32_t AIdentParent, uint64_t ASocket)
 {
+    if (!FTableClientConnecte)
+        return nullptr;
     TypeClientIP client;
     client.Adresse = AAdresse;
     client.ConnexionPrete = true;
     client.IdentConnexion = AIdent;
     client.IdentConnexionParent = AIdentParent;
-    client.BuffersCommunication[SensEmission] = Creer<TBufferDynamique>(512u);
-    client.BuffersCommunication[SensReception] = Creer<TBufferDynamique>(512u);
+    client.SocketClient = ASocket;
     client.HeureConnexion = MaintenantReseau();
-    client.DerniereActivite = client.HeureConnexion;
-    client.NonAuthentifieDepuis = client.HeureConnexion;
     client.Proto = TypeDefinitionProtocole::TCP;
     client.Statut = TypeStatutConnection::NonAutorise;
-    return client;
+    return FTableClientConnecte->AjouterConnexion(client);
 }
 
-TypeClientIP* TCommunicationTcpServeur::AjouterClient(const TypeClientIP& AClient)
-{
-    TypeClientIP* ajoute = FTableClientConnecte ? FTableClientConnecte->Ajouter(AClient) : nullptr;
-    if (ajoute != nullptr && ajoute->TraitementLongEnCours)
-        FTraitementLongClientVu = true;
-    if (ajoute == nullptr)
-        for (TBufferDynamique* buffer : AClient.BuffersCommunication)
-            if (buffer != nullptr)
-                buffer->ReleaseRef();
-    return ajoute;
-}
-
-bool TCommunicationTcpServeur::AutoriserCreationClientConnecte(const sockaddr_in& aAdresseClient)
+bool TCommunicationTcpServeur::AutoriserCreationClientConnecte(const sockaddr_in& AAdresseClient)
 {
     if (FBlackListageClientServeur != nullptr)
     {
         TDateTime delai;
-        if (!FBlackListageClientServeur->AutoriserEvenement(TexteAdresse(aAdresseClient), QString(), delai))
+        if (!FBlackListageClientServeur->AutoriserEvenement(TexteAdresse(AAdresseClient), QString(), delai))
             return false;
     }
-    return DemanderCreationInfosDistant(aAdresseClient);
+    return DemanderCreationInfosDistant(AAdresseClient);
 }
 
-bool TCommunicationTcpServeur::TrouverClientConnecteDIdent(int32_t aIdent, uint32_t& ANumero,
+bool TCommunicationTcpServeur::TrouverClientConnecteDIdent(int32_t AIdent, uint32_t& ANumero,
                                                            TypeClientIP& AClientConnecte) const
 {
-    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdent) : nullptr;
+    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdent) : nullptr;
     if (client == nullptr)
         return false;
     ANumero = uint32_t(client->IdentConnexion);
@@ -1222,10 +1113,10 @@ bool TCommunicationTcpServeur::TrouverClientConnecteDIdent(int32_t aIdent, uint3
     return true;
 }
 
-bool TCommunicationTcpServeur::TrouverClientConnecteDAdresse(const sockaddr_in& aAdresse, uint32_t& ANumero,
+bool TCommunicationTcpServeur::TrouverClientConnecteDAdresse(const sockaddr_in& AAdresse, uint32_t& ANumero,
                                                              TypeClientIP& AClientConnecte) const
 {
-    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParAdresse(aAdresse) : nullptr;
+    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParAdresse(AAdresse) : nullptr;
     if (client == nullptr)
         return false;
     ANumero = uint32_t(client->IdentConnexion);
@@ -1233,11 +1124,11 @@ bool TCommunicationTcpServeur::TrouverClientConnecteDAdresse(const sockaddr_in& 
     return true;
 }
 
-bool TCommunicationTcpServeur::TrouverClientConnecteDeSocket(uint64_t aSocket, uint32_t& ANumero,
+bool TCommunicationTcpServeur::TrouverClientConnecteDeSocket(uint64_t ASocket, uint32_t& ANumero,
                                                              TypeClientIP& AClientConnecte) const
 {
     const TypeClientIP* client =
-        FTableClientConnecte && aSocket != 0 ? FTableClientConnecte->ParSocket(aSocket) : nullptr;
+        FTableClientConnecte && ASocket != 0 ? FTableClientConnecte->ParSocket(ASocket) : nullptr;
     if (client == nullptr)
         return false;
     ANumero = uint32_t(client->IdentConnexion);
@@ -1246,11 +1137,11 @@ bool TCommunicationTcpServeur::TrouverClientConnecteDeSocket(uint64_t aSocket, u
 }
 
 bool TCommunicationTcpServeur::TrouverClientConnecteDeGenreProcessEtServeurDonnees(
-    TypeGenreProcess aGenreProcess, uint32_t AIdentServeurDonnees, uint32_t& ANumero,
+    TypeGenreProcess AGenreProcess, uint32_t AIdentServeurDonnees, uint32_t& ANumero,
     TypeClientIP& AClientConnecte) const
 {
     const TypeClientIP* client =
-        FTableClientConnecte ? FTableClientConnecte->ParGenreEtServeurDonnees(aGenreProcess, AIdentServeurDonnees)
+        FTableClientConnecte ? FTableClientConnecte->ParGenreEtServeurDonnees(AGenreProcess, AIdentServeurDonnees)
                              : nullptr;
     if (client == nullptr)
         return false;
@@ -1259,12 +1150,12 @@ bool TCommunicationTcpServeur::TrouverClientConnecteDeGenreProcessEtServeurDonne
     return true;
 }
 
-bool TCommunicationTcpServeur::TrouverClientConnecteAuRelais(int32_t aIdentConnexionServeur,
+bool TCommunicationTcpServeur::TrouverClientConnecteAuRelais(int32_t AIdentConnexionServeur,
                                                              uint32_t& ANumeroClientConnecte,
                                                              TypeClientIP& AClientConnecte) const
 {
     const TypeClientIP* client =
-        FTableClientConnecte ? FTableClientConnecte->ParIdentConnexionServeur(aIdentConnexionServeur) : nullptr;
+        FTableClientConnecte ? FTableClientConnecte->ParIdentConnexionServeur(AIdentConnexionServeur) : nullptr;
     if (client == nullptr)
         return false;
     ANumeroClientConnecte = uint32_t(client->IdentConnexion);
@@ -1272,21 +1163,21 @@ bool TCommunicationTcpServeur::TrouverClientConnecteAuRelais(int32_t aIdentConne
     return true;
 }
 
-bool TCommunicationTcpServeur::TrouverClientConnecteDUtilisateur(uint8_t aGenreUtilisateur, uint32_t aIdentUtilisateur,
-                                                                 TypeStatutsConnexion aStatuts) const
+bool TCommunicationTcpServeur::TrouverClientConnecteDUtilisateur(uint8_t AGenreUtilisateur, uint32_t AIdentUtilisateur,
+                                                                 TypeStatutsConnexion AStatuts) const
 {
     if (!FTableClientConnecte)
         return false;
-    for (const int32_t numero : FTableClientConnecte->DUtilisateur(aGenreUtilisateur, aIdentUtilisateur))
-        if (aStatuts.Contient(FTableClientConnecte->ParIdent(numero)->Statut))
+    for (const int32_t numero : FTableClientConnecte->DUtilisateur(AGenreUtilisateur, AIdentUtilisateur))
+        if (AStatuts.Contient(FTableClientConnecte->ParIdent(numero)->Statut))
             return true;
     return false;
 }
 
-bool TCommunicationTcpServeur::TrouverParentClientConnecte(int32_t aIdent, uint32_t& ANumeroClientConnecte,
+bool TCommunicationTcpServeur::TrouverParentClientConnecte(int32_t AIdent, uint32_t& ANumeroClientConnecte,
                                                            TypeClientIP& AClientConnecte) const
 {
-    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(aIdent) : nullptr;
+    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(AIdent) : nullptr;
     if (racine == nullptr)
         return false;
     ANumeroClientConnecte = uint32_t(racine->IdentConnexion);
@@ -1296,75 +1187,65 @@ bool TCommunicationTcpServeur::TrouverParentClientConnecte(int32_t aIdent, uint3
 
 void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t ANumeroClientConnecte,
                                                                        const TypeClientIP& AClientConnecte,
-                                                                       bool /*aSignalerModeExclusifServeur*/)
+                                                                       bool /*ASignalerModeExclusifServeur*/)
 {
     TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(int32_t(ANumeroClientConnecte))
                                                 : nullptr;
     if (client == nullptr)
         return;
-    TypeClientIP nouveau = AClientConnecte;
-    // What only the server decides, or what belongs to the socket and its queues.
-    nouveau.IdentConnexion = client->IdentConnexion;
-    nouveau.IdentConnexionParent = client->IdentConnexionParent;
-    nouveau.SocketClient = client->SocketClient;
-    nouveau.BuffersCommunication[SensEmission] = client->BuffersCommunication[SensEmission];
-    nouveau.BuffersCommunication[SensReception] = client->BuffersCommunication[SensReception];
-    nouveau.EtapeAuthentification = client->EtapeAuthentification;
-    nouveau.ChallengeEnAttente = client->ChallengeEnAttente;
-    nouveau.ChallengeReussi = client->ChallengeReussi;
-    nouveau.Challenge = client->Challenge;
-    nouveau.HostEnregistre = client->HostEnregistre;
-    nouveau.IdentificationDemandee = client->IdentificationDemandee;
-    nouveau.GenreClient = client->GenreClient;
-    nouveau.DerniereActivite = client->DerniereActivite;
-    nouveau.Fermeture = client->Fermeture;
-    nouveau.FermetureDemandee = client->FermetureDemandee;
-    nouveau.TailleTrameEnCours = client->TailleTrameEnCours;
-    nouveau.NonAuthentifieDepuis = client->NonAuthentifieDepuis;
-    // Flows set back in clear end the authentication (a cancelled login).
-    if (nouveau.InfosFluxDonnees.Format[SensReception].Genre != TypeGenreFormatDonnees::GFD_Cryptees)
-        nouveau.EtapeAuthentification = std::min(nouveau.EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);
-    SuivreAuthentification(nouveau, client->EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie);
-    if (EstLogue(nouveau.Statut) && nouveau.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
-        nouveau.Statut = TypeStatutConnection::NonAutorise;
-    *client = nouveau;
+    TConnexionTcp& connexion = *FTableClientConnecte->Connexion(int32_t(ANumeroClientConnecte));
+    const bool etaitAuthentifiee = connexion.EstAuthentifiee();
+    // What only the server decides, or what belongs to the socket: the owner's copy may be old.
+    const int32_t ident = client->IdentConnexion;
+    const int32_t parent = client->IdentConnexionParent;
+    const uint64_t socket = client->SocketClient;
+    const TypeGenreProcess genre = client->GenreClient;
+    const TypeEtapeAuthentification etape = client->EtapeAuthentification;
+    const TypeChallenge challenge = client->Challenge;
+    *client = AClientConnecte;
+    client->IdentConnexion = ident;
+    client->IdentConnexionParent = parent;
+    client->SocketClient = socket;
+    client->GenreClient = genre;
+    connexion.Authentification().Reprendre(*client, etape, challenge);
+    SuivreAuthentification(connexion, etaitAuthentifiee);
     FTraitementLongClientVu = FTraitementLongClientVu || client->TraitementLongEnCours;
     NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
                                        InfosConnexion(*client));
 }
 
-void TCommunicationTcpServeur::GestionGenreBaseDemandee(int32_t aIdentConnexion, TypeGenreBaseDemandee AGenre,
+void TCommunicationTcpServeur::GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBaseDemandee AGenre,
                                                         const QString& ANomBase)
 {
-    uint32_t numero = 0;
-    TypeClientIP client;
-    if (!TrouverClientConnecteDIdent(aIdentConnexion, numero, client))
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AIdentConnexion) : nullptr;
+    if (client == nullptr)
         return;
-    client.GenreBaseDemandee = AGenre;
-    client.StrBaseDemandee = ANomBase;
-    ModifierClientConnecteAvecNotifications(numero, client, false);
+    client->GenreBaseDemandee = AGenre;
+    client->StrBaseDemandee = ANomBase;
+    NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
+                                       InfosConnexion(*client));
 }
 
-void TCommunicationTcpServeur::SignalerReconnexion(uint32_t aIdentConnexion)
+void TCommunicationTcpServeur::SignalerReconnexion(uint32_t AIdentConnexion)
 {
-    EnvoyerOrdre(AuClient(int32_t(aIdentConnexion)), CM_SIGNALER_RECONNEXION);
+    EnvoyerOrdre(AuClient(int32_t(AIdentConnexion)), CM_SIGNALER_RECONNEXION);
 }
 
-void TCommunicationTcpServeur::EnvoyerIdentConnexion(int32_t aIdentConnexion, int32_t aIdentLocal, int32_t aIdentFinal,
-                                                     int32_t aIdentSrvDonnees, int32_t aIdentSrvLicences)
+void TCommunicationTcpServeur::EnvoyerIdentConnexion(int32_t AIdentConnexion, int32_t AIdentLocal, int32_t AIdentFinal,
+                                                     int32_t AIdentSrvDonnees, int32_t AIdentSrvLicences)
 {
     uint8_t octets[16];
-    EcrireU32(octets, uint32_t(aIdentLocal));
-    EcrireU32(octets + 4, uint32_t(aIdentFinal));
-    EcrireU32(octets + 8, uint32_t(aIdentSrvDonnees));
-    EcrireU32(octets + 12, uint32_t(aIdentSrvLicences));
-    EnvoyerOrdreRecord(AuClient(aIdentConnexion), CM_ENVOYER_IDENT_CONNEXION, octets, int(sizeof(octets)));
+    EcrireU32(octets, uint32_t(AIdentLocal));
+    EcrireU32(octets + 4, uint32_t(AIdentFinal));
+    EcrireU32(octets + 8, uint32_t(AIdentSrvDonnees));
+    EcrireU32(octets + 12, uint32_t(AIdentSrvLicences));
+    EnvoyerOrdreRecord(AuClient(AIdentConnexion), CM_ENVOYER_IDENT_CONNEXION, octets, int(sizeof(octets)));
 }
 
-void TCommunicationTcpServeur::DeconnecterClientNumero(uint32_t aNumeroClientConnecte,
-                                                       TypeModeDeconnexionApplicatif aSignal, TDateTime aParam)
+void TCommunicationTcpServeur::DeconnecterClientNumero(uint32_t ANumeroClientConnecte,
+                                                       TypeModeDeconnexionApplicatif ASignal, TDateTime AParam)
 {
-    DeconnecterClient(int32_t(aNumeroClientConnecte), aSignal, aParam);
+    DeconnecterClient(int32_t(ANumeroClientConnecte), ASignal, AParam);
 }
 
 void TCommunicationTcpServeur::ClientNumeroDeconnecte(uint32_t ANumeroClientConnecte)
@@ -1372,20 +1253,20 @@ void TCommunicationTcpServeur::ClientNumeroDeconnecte(uint32_t ANumeroClientConn
     RetirerClient(int32_t(ANumeroClientConnecte));
 }
 
-void TCommunicationTcpServeur::NotifierChangementClientsConnectes(uint32_t aIdentServeurDonnees,
-                                                                  TypeGenreChangementClientsConnectes aChangement,
-                                                                  const TypeInfosConnexion& aInfosConnexion)
+void TCommunicationTcpServeur::NotifierChangementClientsConnectes(uint32_t AIdentServeurDonnees,
+                                                                  TypeGenreChangementClientsConnectes AChangement,
+                                                                  const TypeInfosConnexion& AInfosConnexion)
 {
-    NotifierChangementsClientsConnectes(aIdentServeurDonnees, aChangement, TypeTableauInfosConnexions{aInfosConnexion});
+    NotifierChangementsClientsConnectes(AIdentServeurDonnees, AChangement, TypeTableauInfosConnexions{AInfosConnexion});
 }
 
-void TCommunicationTcpServeur::NotifierChangementsClientsConnectes(uint32_t aIdentServeurDonnees,
-                                                                   TypeGenreChangementClientsConnectes aChangement,
-                                                                   const TypeTableauInfosConnexions& aInfosConnexions)
+void TCommunicationTcpServeur::NotifierChangementsClientsConnectes(uint32_t AIdentServeurDonnees,
+                                                                   TypeGenreChangementClientsConnectes AChangement,
+                                                                   const TypeTableauInfosConnexions& AInfosConnexions)
 {
     ReevaluerTraitementLong();
     if (SurChangementsClientsConnectes)
-        SurChangementsClientsConnectes(aIdentServeurDonnees, aChangement, aInfosConnexions);
+        SurChangementsClientsConnectes(AIdentServeurDonnees, AChangement, AInfosConnexions);
 }
 
 bool TCommunicationTcpServeur::AdresseAutoriseePourGenre(const QString& AAdresse, TypeGenreProcess AGenre) const
@@ -1409,31 +1290,32 @@ bool TCommunicationTcpServeur::AdresseAutoriseePourGenre(const QString& AAdresse
     }
 }
 
-bool TCommunicationTcpServeur::TraiterDemanderHost(const sockaddr_in& /*aAdresse*/,
-                                                   const TypeInfosEchange& aInfosEchange, const void* /*aParametre*/,
-                                                   uint32_t /*aTaille*/)
+bool TCommunicationTcpServeur::TraiterDemanderHost(const sockaddr_in& /*AAdresse*/,
+                                                   const TypeInfosEchange& AInfosEchange, const void* /*AParametre*/,
+                                                   uint32_t /*ATaille*/)
 {
-    EnvoyerHostServeur(aInfosEchange);
+    EnvoyerHostServeur(AInfosEchange);
     return true;
 }
 
-bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& aInfosEchange,
-                                                  const void* aParametre, uint32_t aTaille)
+bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& AInfosEchange,
+                                                  const void* AParametre, uint32_t ATaille)
 {
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aInfosEchange.IdentConnexion) : nullptr;
+    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AInfosEchange.IdentConnexion) : nullptr;
     if (client == nullptr)
         return true;
     const int32_t ident = client->IdentConnexion;
     const bool racine = client->IdentConnexionParent == ident;
     bool resultat = true;
     TypeEnvoiHostClient host;
-    if (LireHostClient(aParametre, aTaille, host)
+    if (LireHostClient(AParametre, ATaille, host)
         && (host.GenreProcess == TypeGenreProcess::GP_Serveur || host.GenreProcess == TypeGenreProcess::GP_Client
             || host.GenreProcess == TypeGenreProcess::GP_ServeurHttp || host.GenreProcess == TypeGenreProcess::GP_Relais
             || host.GenreProcess == TypeGenreProcess::GP_ServiceWeb)
         && EstApplicationCompatible(QString(host.Version.NomApplication)))
     {
-        if (client->HostEnregistre || client->IdentificationDemandee)
+        const TAuthentificationConnexion& authentification = FTableClientConnecte->Connexion(ident)->Authentification();
+        if (authentification.HostEnregistre() || authentification.IdentificationDemandee())
         {
             // The kind decides what a connection may become: once declared, or once an identity
             // is in play, it no longer changes. The peer is still answered, and nothing is held
@@ -1465,7 +1347,7 @@ bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*aAdresse*
                 for (const uint32_t adresseLocale : host.AdressesIpLocales)
                     if (adresseLocale != 0)
                         client->AdressesIpLocales.append(InetNtoa(adresseLocale));
-                client->HostEnregistre = true;
+                FTableClientConnecte->Connexion(ident)->Authentification().EnregistrerHost();
                 NotifierChangementClientsConnectes(client->IdentServeurDonnees,
                                                    TypeGenreChangementClientsConnectes::GCCC_Modification,
                                                    InfosConnexion(*client));
@@ -1481,7 +1363,7 @@ bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*aAdresse*
     }
     if (racine && FTableClientConnecte && FTableClientConnecte->ParIdent(ident) != nullptr)
     {
-        if (aTaille == 53)
+        if (ATaille == 53)
         {
             TypeEnvoiHostServeur serveur;
             if (OnRemplirInfosHostServeur)
@@ -1489,27 +1371,27 @@ bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*aAdresse*
             serveur.Host = GetNomMachineComplet().left(31);
             uint8_t octets[TypeEnvoiHostServeur::TailleAncienne];
             serveur.EcrireAncien(octets);
-            EnvoyerOrdreRecord(aInfosEchange, CM_ENVOYER_HOST, octets, int(sizeof(octets)));
+            EnvoyerOrdreRecord(AInfosEchange, CM_ENVOYER_HOST, octets, int(sizeof(octets)));
         }
         else
-            EnvoyerHostServeur(aInfosEchange);
+            EnvoyerHostServeur(AInfosEchange);
     }
     return resultat;
 }
 
-bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& aAdresse,
-                                                            const TypeInfosEchange& aInfosEchange,
-                                                            const void* aParametre, uint32_t aTaille)
+bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& AAdresse,
+                                                            const TypeInfosEchange& AInfosEchange,
+                                                            const void* AParametre, uint32_t ATaille)
 {
     TracerReseau(VclCommTcp_RS_DemandeIdentConnexionDebut(), NiveauConnexion);
     const auto fin = [this] { TracerReseau(VclCommTcp_RS_DemandeIdentConnexionFin(), NiveauConnexion); };
-    if (aTaille != 4 && aTaille != 20)
+    if (ATaille != 4 && ATaille != 20)
     {
         fin();
         return true;
     }
     const TypeClientIP* intermediaire =
-        FTableClientConnecte ? FTableClientConnecte->ParIdent(aInfosEchange.IdentConnexion) : nullptr;
+        FTableClientConnecte ? FTableClientConnecte->ParIdent(AInfosEchange.IdentConnexion) : nullptr;
     // Only a root that proved who it is, of a kind that carries other programs, may bring in
     // clients, and only so many.
     if (intermediaire == nullptr || intermediaire->IdentConnexionParent != intermediaire->IdentConnexion
@@ -1517,25 +1399,25 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& a
         || !EstGenreIntermediaire(intermediaire->GenreClient)
         || int(FTableClientConnecte->Enfants(intermediaire->IdentConnexion).size()) >= NombreMaxEnfantsParConnexion)
     {
-        const QString raison = Format(VclCommTcp_RS_EnfantRefuse_D(), {aInfosEchange.IdentConnexion});
+        const QString raison = Format(VclCommTcp_RS_EnfantRefuse_D(), {AInfosEchange.IdentConnexion});
         // Asked before the handshake's end, it is only early; from a kind that carries nobody or
         // past the bound, it is abuse.
         if (intermediaire != nullptr && intermediaire->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
             TracerHorsEtape(raison);
         else
-            SignalerMauvaisFormat(aAdresse, intermediaire ? intermediaire->Host : QString(), raison);
+            SignalerMauvaisFormat(AAdresse, intermediaire ? intermediaire->Host : QString(), raison);
         fin();
         return true;
     }
-    const auto* octets = static_cast<const uint8_t*>(aParametre);
+    const auto* octets = static_cast<const uint8_t*>(AParametre);
     int32_t identLocal = 0;
     std::memcpy(&identLocal, octets, 4);
     sockaddr_in adresse{};
-    if (aTaille == 20)
+    if (ATaille == 20)
         std::memcpy(&adresse, octets + 4, sizeof(adresse));
     const int32_t parent = intermediaire->IdentConnexion;
     const uint32_t serveurDonnees = intermediaire->IdentServeurDonnees;
-    const TypeClientIP* enfant = AjouterClient(NouveauClient(adresse, FIdentConnexion, parent));
+    const TConnexionTcp* enfant = AjouterConnexion(adresse, FIdentConnexion, parent, 0);
     if (enfant == nullptr)
     {
         fin();
@@ -1555,239 +1437,6 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& a
                                            InfosConnexion(*cree));
     fin();
     return true;
-}
-
-bool TCommunicationTcpServeur::OrdreAdmis(const TypeClientIP& AClient, uint32_t AOrdreID) const
-{
-    const TypeEtapeAuthentification etape = AClient.EtapeAuthentification;
-    switch (AOrdreID)
-    {
-    case CM_ORDRE_NUL:
-    case CM_DEMANDER_HOST:
-    case CM_ENVOYER_HOST:
-    case CM_DECONNEXION:
-        return true;
-    // Each of these is answered at any step, by a refusal where the step does not allow it,
-    // and never granted out of turn: an identification starts the connection over, an
-    // authentication without its challenge and a login without an authentication are refused,
-    // an order of a connection that has not authenticated gets the forced answer, a long
-    // processing asked out of a login is told no.
-    case CM_DEMANDER_IDENTIFICATION:
-    case CM_DEMANDER_AUTHENTIFICATION:
-    case CM_DEMANDER_LOGIN:
-    case CM_ENVOYER_OrdreReseau:
-    case CM_ENVOYER_TRAITEMENT_LONG:
-    case CM_DEMANDER_IDENT_CONNEXION:
-        return true;
-    // What only a server sends, or a datagram carries.
-    case CM_DEMANDER_PRESENCE:
-    case CM_SIGNALER_PRESENCE:
-    case CM_REPONDRE_LOGIN:
-    case CM_REPONDRE_IDENTIFICATION:
-    case CM_REPONDRE_AUTHENTIFICATION:
-    case CM_SIGNALER_DEBUT_REQUETE:
-    case CM_SIGNALER_FIN_REQUETE:
-    case CM_SIGNALER_RECONNEXION:
-    case CM_REPONDRE_TRAITEMENT_LONG:
-    case CM_SIGNALER_TRAITEMENT_LONG:
-    case CM_ENVOYER_IDENT_CONNEXION:
-        return false;
-    default:
-        // Logins, orders, answers, children and whatever the owner adds: an authenticated
-        // connection only.
-        return etape == TypeEtapeAuthentification::EA_Authentifie;
-    }
-}
-
-// --- handshake answers ---
-
-void TCommunicationTcpServeur::RepondreIdentification(int32_t aIdentConnexion, uint8_t aGenreUtilisateur,
-                                                      uint32_t aIdUtilisateur, uint32_t aIdEtendu,
-                                                      TypeResultatReponseLogin aResultat, bool /*aEnvoyerLogin*/,
-                                                      const TypeLoginChiffre& ALogin,
-                                                      const TypeMotDePasseChiffre& AMotDePasse,
-                                                      const TypeLoginChiffre& ALoginEtendu,
-                                                      const TypeMotDePasseChiffre& AMotDePasseEtendu)
-{
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
-    if (client == nullptr)
-        return;
-    TypeChallenge challenge;
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(challenge.data()),
-                                          challenge.size() / sizeof(quint32));
-    client->Challenge = challenge;
-    const bool etaitAuthentifie = client->EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie;
-    // Whatever came before belongs to the former identity.
-    client->IdentificationDemandee = true;
-    client->ChallengeReussi = false;
-    client->Statut = TypeStatutConnection::NonAutorise;
-    if (aResultat == TypeResultatReponseLogin::LoginOk)
-    {
-        client->EtapeAuthentification = TypeEtapeAuthentification::EA_Identifie;
-        client->ChallengeEnAttente = true;
-        client->Login = ALogin;
-        client->MotDePasse = AMotDePasse;
-        client->LoginEtendu = ALoginEtendu;
-        client->MotDePasseEtendu = AMotDePasseEtendu;
-    }
-    else
-    {
-        client->EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
-        client->ChallengeEnAttente = false;
-    }
-    SuivreAuthentification(*client, etaitAuthentifie);
-    TypeParametresReponseIdentification reponse;
-    reponse.GenreUtilisateur = aGenreUtilisateur;
-    reponse.IdUtilisateur = aIdUtilisateur;
-    reponse.IdEtendu = aIdEtendu;
-    reponse.ModeComparaisonLogin = ALogin.FModeComparaison;
-    reponse.ModeComparaisonMotDePasse = AMotDePasse.FModeComparaison;
-    reponse.ModeComparaisonLoginEtendu = ALoginEtendu.FModeComparaison;
-    reponse.ModeComparaisonMotDePasseEtendu = AMotDePasseEtendu.FModeComparaison;
-    reponse.Resultat = aResultat;
-    const auto chiffreur =
-        TChiffreurClientServeur::DeLoginsMotsDePasse(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu);
-    reponse.ChallengeCrypte = chiffreur->Chiffrer(challenge.data(), int(challenge.size()));
-    const QByteArray octets = reponse.Ecrire();
-    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_IDENTIFICATION, octets.constData(),
-                       int(octets.size()));
-}
-
-void TCommunicationTcpServeur::RepondreIdentification(int32_t aIdentConnexion, bool /*aEnvoyerLogin*/,
-                                                      const void* aParametre, uint32_t aTaille)
-{
-    if (!FTableClientConnecte || FTableClientConnecte->ParIdent(aIdentConnexion) == nullptr)
-        return;
-    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_IDENTIFICATION, aParametre, int(aTaille));
-}
-
-TypeVerificationAuthentification TCommunicationTcpServeur::VerifierAuthentification(int32_t aIdentConnexion,
-                                                                                    const void* aBloc,
-                                                                                    uint32_t aTaille,
-                                                                                    TypeReponseChallenge& AReponse)
-{
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
-    if (client == nullptr)
-        return TypeVerificationAuthentification::VA_Ignoree;
-    const bool enAttente =
-        client->EtapeAuthentification == TypeEtapeAuthentification::EA_Identifie && client->ChallengeEnAttente;
-    // One answer per challenge, right or wrong.
-    client->ChallengeEnAttente = false;
-    client->ChallengeReussi = false;
-    constexpr int TailleClaire = 48;
-    int tailleClaire = -1;
-    try
-    {
-        tailleClaire = TChiffreurClientServeur::TailleApresDechiffrement(aBloc, int(aTaille));
-    }
-    catch (const EExceptionChiffrement&)
-    {
-        tailleClaire = -1;
-    }
-    if (tailleClaire != TailleClaire)
-        return TypeVerificationAuthentification::VA_Ignoree;
-    if (!enAttente)
-    {
-        TracerHorsEtape(Format(VclCommTcp_RS_AuthentificationHorsSequence_D(), {aIdentConnexion}));
-        return TypeVerificationAuthentification::VA_HorsSequence;
-    }
-    uint8_t clair[TailleClaire];
-    const auto chiffreur = TChiffreurClientServeur::DeLoginsMotsDePasse(client->Login, client->MotDePasse,
-                                                                        client->LoginEtendu, client->MotDePasseEtendu);
-    bool reussi = chiffreur->TryDechiffrer(aBloc, int(aTaille), clair, TailleClaire);
-    if (reussi)
-    {
-        TypeReponseChallenge reponse;
-        std::memcpy(reponse.data(), clair, reponse.size());
-        reussi = VerifierChallenge(client->Challenge, client->Masque, reponse);
-    }
-    if (!reussi)
-    {
-        ++client->NbEchecsConnexionConsecutifs;
-        ++client->NbEchecsConnexionTotal;
-        return TypeVerificationAuthentification::VA_Echec;
-    }
-    TypeChallenge sien;
-    std::memcpy(sien.data(), clair + 32, sien.size());
-    DisperserChallenge(sien, client->Masque, AReponse);
-    client->ChallengeReussi = true;
-    return TypeVerificationAuthentification::VA_Succes;
-}
-
-void TCommunicationTcpServeur::RepondreAuthentification(int32_t aIdentConnexion, TypeResultatReponseLogin aResultat,
-                                                        const TypeReponseChallenge& aReponseChallenge,
-                                                        TypeChaineCourte60& aCleSession, bool aCleEnClair)
-{
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
-    if (client == nullptr)
-        return;
-    const bool accepte = aResultat == TypeResultatReponseLogin::LoginOk && client->ChallengeReussi;
-    if (aResultat == TypeResultatReponseLogin::LoginOk && !accepte)
-        aResultat = TypeResultatReponseLogin::MotDePasseIncorrect;
-    client->ChallengeReussi = false;
-    const QString cle = TirerCleSession();
-    aCleSession = cle;
-    // The clear key crosses only a link that is already ciphered: a child's intermediary.
-    const TypeClientIP* racine = FTableClientConnecte->Racine(aIdentConnexion);
-    const bool cleEnClair = aCleEnClair && racine != nullptr && racine != client && EstChiffre(*racine);
-    TypeParametresReponseAuthentification reponse;
-    reponse.Resultat = aResultat;
-    reponse.GenreUtilisateur = client->GenreUtilisateur;
-    reponse.IdentUtilisateur = client->IdentUtilisateur;
-    reponse.IdentEtendu = client->IdentEtendu;
-    reponse.ReponseChallenge = aReponseChallenge;
-    reponse.CleSessionEnClair = cleEnClair ? cle : TirerCleSession();
-    uint8_t cleOctets[TypeParametresReponseAuthentification::TailleChaineCourte60];
-    EcrireChaineCourte60(aCleSession, cleOctets);
-    const auto chiffreur = TChiffreurClientServeur::DeLoginsMotsDePasse(client->Login, client->MotDePasse,
-                                                                        client->LoginEtendu, client->MotDePasseEtendu);
-    reponse.CleSessionCryptee = chiffreur->Chiffrer(cleOctets, int(sizeof(cleOctets)));
-    const QByteArray octets = reponse.Ecrire();
-    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_AUTHENTIFICATION, octets.constData(),
-                       int(octets.size()));
-    // The answer left in the former format; what follows is ciphered with the new key.
-    client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
-    if (client == nullptr || !accepte)
-        return;
-    for (TypeFormatFluxDonnees& format : client->InfosFluxDonnees.Format)
-    {
-        format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
-        format.Cle = aCleSession;
-    }
-    client->EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
-}
-
-void TCommunicationTcpServeur::RepondreAuthentification(int32_t aIdentConnexion, const void* aParametre,
-                                                        uint32_t aTaille, bool aCleEnClair)
-{
-    if (!FTableClientConnecte || FTableClientConnecte->ParIdent(aIdentConnexion) == nullptr)
-        return;
-    QByteArray octets(static_cast<const char*>(aParametre), qsizetype(aTaille));
-    constexpr qsizetype fin = TypeParametresReponseAuthentification::PositionCleEnClair
-                              + TypeParametresReponseAuthentification::TailleChaineCourte60;
-    if (!aCleEnClair && octets.size() >= fin)
-        EcrireChaineCourte60(TypeChaineCourte60(TirerCleSession()),
-                             reinterpret_cast<uint8_t*>(octets.data())
-                                 + TypeParametresReponseAuthentification::PositionCleEnClair);
-    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_AUTHENTIFICATION, octets.constData(),
-                       int(octets.size()));
-}
-
-void TCommunicationTcpServeur::RepondreLogin(int32_t aIdentConnexion, const TypeReponseLogin& aReponseLogin)
-{
-    const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(aIdentConnexion) : nullptr;
-    if (client == nullptr)
-        return;
-    TypeReponseLogin reponse = aReponseLogin;
-    // Nothing is granted to a connection that has not authenticated; a refusal keeps its reason.
-    if (client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
-    {
-        reponse.Statut = TypeStatutConnection::NonAutorise;
-        if (reponse.Resultat == TypeResultatReponseLogin::LoginOk)
-            reponse.Resultat = TypeResultatReponseLogin::MotDePasseIncorrect;
-    }
-    const uint8_t octets[TypeReponseLogin::Taille] = {uint8_t(reponse.Statut), uint8_t(reponse.Resultat)};
-    EnvoyerOrdreRecord(DuClientOuAuClient(aIdentConnexion), CM_REPONDRE_LOGIN, octets, int(sizeof(octets)));
 }
 
 } // namespace orv

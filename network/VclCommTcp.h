@@ -19,6 +19,7 @@
 // or leave a frame unfinished, and the number of connections, of which those without a login
 // give way to a new one.
 
+#include "network/AuthentificationTcp.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
 #include "network/Type_ResultatReponseLogin.h"
@@ -26,6 +27,7 @@
 #include "platform/net/SocketsTcp.h"
 #include "platform/rtl/ResourceString.h"
 #include "platform/rtti/Ensemble.h"
+#include "serialisation/CompteRendu.h"
 
 #include <QByteArray>
 #include <QString>
@@ -91,83 +93,6 @@ inline constexpr char16_t RaisonConnexionClientRefusee[] = u"Connexion Client (?
 inline constexpr char16_t EvenementIdentificationMachine[] = u"IdentificationMachine";
 inline constexpr char16_t RaisonIdentificationMachine[] = u"Identification machine";
 
-// Fills the 32 bytes with random values, then writes ASource[i] at AMasque[i] AND 31 (a later
-// byte overwrites an earlier one where two positions meet).
-void DisperserChallenge(const TypeChallenge& ASource, const TypeMasqueCryptage& AMasque, TypeReponseChallenge& ABloc);
-// True when ABloc[AMasque[i] AND 31] = AChallenge[i] for every i.
-bool VerifierChallenge(const TypeChallenge& AChallenge, const TypeMasqueCryptage& AMasque,
-                       const TypeReponseChallenge& ABloc);
-// Sends CM_DEMANDER_LOGIN to that connection: aValeur (i32), aStatut, 3 zero bytes. A server
-// uses it to pass a login on when it relays a client to another server.
-void EnvoyerDemandeLogin(TCommunicationTrames& ACommunication, int32_t aValeur, int32_t aIdentConnexion,
-                         uint8_t aStatut);
-// A session key: 60 characters drawn one by one, uniformly, from the system's generator.
-QString TirerCleSession();
-
-// The login answer, 2 bytes.
-struct TypeReponseLogin
-{
-    static constexpr int Taille = 2;
-
-    TypeStatutConnection Statut = TypeStatutConnection::NonAutorise;
-    TypeResultatReponseLogin Resultat = TypeResultatReponseLogin::LoginOk;
-};
-
-// The identification answer: a 30-byte head and the challenge as a 72-byte ciphered block.
-struct TypeParametresReponseIdentification
-{
-    static constexpr int TailleEntete = 30;
-    static constexpr int TailleChallengeCrypte = 72;
-    static constexpr int Taille = TailleEntete + TailleChallengeCrypte;
-
-    uint8_t GenreUtilisateur = 0;
-    uint32_t IdUtilisateur = 0;
-    uint32_t IdEtendu = 0;
-    uint32_t ModeComparaisonLogin = 0;
-    uint32_t ModeComparaisonMotDePasse = 0;
-    uint32_t ModeComparaisonLoginEtendu = 0;
-    uint32_t ModeComparaisonMotDePasseEtendu = 0;
-    TypeResultatReponseLogin Resultat = TypeResultatReponseLogin::LoginOk;
-    QByteArray ChallengeCrypte;
-
-    QByteArray Ecrire() const;
-};
-
-// The authentication answer: the peer's proof, a decoy or the clear key, and the session key
-// as a ciphered block.
-struct TypeParametresReponseAuthentification
-{
-    static constexpr int TailleChaineCourte60 = 2 + 2 * TypeChaineCourte60::Capacite;
-    static constexpr int PositionCleEnClair = 44;
-    static constexpr int PositionTailleCryptee = 168;
-    static constexpr int PositionCleCryptee = 172;
-    static constexpr int TailleCleCryptee = 168;
-    static constexpr int Taille = PositionCleCryptee + TailleCleCryptee + 2;
-
-    TypeResultatReponseLogin Resultat = TypeResultatReponseLogin::LoginOk;
-    uint8_t GenreUtilisateur = 0;
-    uint32_t IdentUtilisateur = 0;
-    uint32_t IdentEtendu = 0;
-    TypeReponseChallenge ReponseChallenge{};
-    TypeChaineCourte60 CleSessionEnClair;
-    QByteArray CleSessionCryptee;
-
-    QByteArray Ecrire() const;
-};
-
-void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets);
-
-// How the server took an authentication block.
-enum class TypeVerificationAuthentification : uint8_t {
-    // Not a block of 48 clear bytes: no answer.
-    VA_Ignoree,
-    VA_Echec,
-    VA_Succes,
-    // A well-formed block with no challenge waiting for it (no identification before it, or the
-    // challenge already answered): refused, but no guess at a password either.
-    VA_HorsSequence,
-};
-
 // Long-processing state: Active (1 byte), InfosDemandeur (u16 length, 200 UTF-16 units).
 struct TypeEtatTraitementLong
 {
@@ -186,17 +111,17 @@ class TCommunicationTcp : public TCommunicationIp
     ORV_CLASSE(TCommunicationTcp, TCommunicationIp)
 public:
     using TSurConnexionDeconnexion =
-        std::function<void(TObject* aSender, int32_t aIdentConnexion, int32_t aIdentConnexionServeur)>;
-    using TSurCommunicationPreteTcp = std::function<void(int32_t aIdentLocal, int32_t aIdentDirect,
-                                                         int32_t aIdentServeurDonnees, int32_t aIdentServeurLicences)>;
-    using TSurDeconnexionApplicatif = std::function<void(TObject* aSender, int32_t aIdentConnexion,
-                                                         TypeModeDeconnexionApplicatif aCause, TDateTime aParam)>;
-    using TSurChangementTraitementLong = std::function<void(TObject* aSender, bool aEnCours,
-                                                            TypeGenreProcess aGenreProc, int32_t aIdentConnexion)>;
-    using TSocketErrorEvent = std::function<void(TObject* aSender, ISocketClient& aSocket, TErrorEvent aErreur,
-                                                 int& aCode)>;
+        std::function<void(TObject* ASender, int32_t AIdentConnexion, int32_t AIdentConnexionServeur)>;
+    using TSurCommunicationPreteTcp = std::function<void(int32_t AIdentLocal, int32_t AIdentDirect,
+                                                         int32_t AIdentServeurDonnees, int32_t AIdentServeurLicences)>;
+    using TSurDeconnexionApplicatif = std::function<void(TObject* ASender, int32_t AIdentConnexion,
+                                                         TypeModeDeconnexionApplicatif ACause, TDateTime AParam)>;
+    using TSurChangementTraitementLong = std::function<void(TObject* ASender, bool AEnCours,
+                                                            TypeGenreProcess AGenreProc, int32_t AIdentConnexion)>;
+    using TSocketErrorEvent = std::function<void(TObject* ASender, ISocketClient& ASocket, TErrorEvent AErreur,
+                                                 int& ACode)>;
 
-    explicit TCommunicationTcp(TClassBlackListageClientServeur* aBlackList);
+    explicit TCommunicationTcp(TClassBlackListageClientServeur* ABlackList);
     ~TCommunicationTcp() override;
 
     bool KeepAlive() const { return FKeepAlive; }
@@ -214,30 +139,30 @@ public:
     TSurChangementTraitementLong OnChangementTraitementLongEnCours;
     TSocketErrorEvent SurErreurSocket;
 
-    bool SetTraitementLongEnCours(bool aValeur, TypeGenreProcess aGenre, int32_t aIdentConnexion);
-    void RepondreDemandeTraitementLong(const TypeInfosEchange& aInfosEchange, bool aRetour);
-    void EnvoyerOrdreNul(int32_t aIdentConnexion);
+    bool SetTraitementLongEnCours(bool AValeur, TypeGenreProcess AGenre, int32_t AIdentConnexion);
+    void RepondreDemandeTraitementLong(const TypeInfosEchange& AInfosEchange, bool ARetour);
+    void EnvoyerOrdreNul(int32_t AIdentConnexion);
 
     // The socket layer the next activation opens; the real sockets when none is given.
     std::function<std::unique_ptr<IServeurSocket>()> FabriqueSocket;
 
 protected:
-    virtual bool AutoriserTraitementLongClient(bool aValeur, int32_t aIdentConnexion) = 0;
-    virtual bool ChangerTraitementLongServeur(bool aValeur) = 0;
-    virtual void SignalerChangementTraitementLong(bool aValeur, TypeGenreProcess aGenre, int32_t aIdentConnexion);
-    virtual void DiffuserTraitementLong(const TypeInfosEchange& /*aInfosEchange*/, bool /*aValeur*/,
-                                        TypeGenreProcess /*aGenre*/)
+    virtual bool AutoriserTraitementLongClient(bool AValeur, int32_t AIdentConnexion) = 0;
+    virtual bool ChangerTraitementLongServeur(bool AValeur) = 0;
+    virtual void SignalerChangementTraitementLong(bool AValeur, TypeGenreProcess AGenre, int32_t AIdentConnexion);
+    virtual void DiffuserTraitementLong(const TypeInfosEchange& /*AInfosEchange*/, bool /*AValeur*/,
+                                        TypeGenreProcess /*AGenre*/)
     {
     }
-    virtual TypeInfosEchange DuClientOuATousLesClientsLogues(int32_t aIdentClient) const = 0;
-    virtual TypeInfosEchange DuClientOuAuClient(int32_t aIdentClient) const = 0;
+    virtual TypeInfosEchange DuClientOuATousLesClientsLogues(int32_t AIdentClient) const = 0;
+    virtual TypeInfosEchange DuClientOuAuClient(int32_t AIdentClient) const = 0;
     virtual void CreerSocket();
     virtual void LibererSocket();
 
     bool ActiverCommunication() override;
-    bool DesactiverCommunication(TypeModeDeconnexionApplicatif aMode) override;
-    bool TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
-                            uint32_t aTaille) override;
+    bool DesactiverCommunication(TypeModeDeconnexionApplicatif AMode) override;
+    bool TraiterDeconnexion(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                            uint32_t ATaille) override;
 
     std::unique_ptr<IServeurSocket> FSocket;
     bool FSocketValide = false;
@@ -256,9 +181,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp
     ORV_CLASSE(TCommunicationTcpServeur, TCommunicationTcp)
 public:
     using TSurChangementsClientsConnectes =
-        std::function<void(uint32_t aIdentServeurDonnees, TypeGenreChangementClientsConnectes aChangement,
-                           const TypeTableauInfosConnexions& aInfosConnexions)>;
-    using TSurTraitementOrdreReseauAutorise = std::function<bool(int32_t aIdentConnexion, const QString& ANomOrdre,
+        std::function<void(uint32_t AIdentServeurDonnees, TypeGenreChangementClientsConnectes AChangement,
+                           const TypeTableauInfosConnexions& AInfosConnexions)>;
+    using TSurTraitementOrdreReseauAutorise = std::function<bool(int32_t AIdentConnexion, const QString& ANomOrdre,
                                                                  int32_t AAutorisationsSpeciales,
                                                                  int32_t AIdentifiantInterlocuteur)>;
     // The order bytes of the answer that carries an exception back (the order layer writes it
@@ -269,7 +194,7 @@ public:
     // True when it does or the bytes cannot be read.
     using TLectureReponseAttendue = std::function<bool(const uint8_t* AOrdre, uint32_t ATaille)>;
 
-    explicit TCommunicationTcpServeur(TClassBlackListageClientServeur* aBlackList);
+    explicit TCommunicationTcpServeur(TClassBlackListageClientServeur* ABlackList);
     ~TCommunicationTcpServeur() override;
 
     // Nil while inactive.
@@ -311,90 +236,90 @@ public:
     TypeInfosEchange ATousLesClientsConnectes() const { return {0, TypeGenreEchange::GE_TousConnectes}; }
     TypeInfosEchange AToutLeMondeConnecte() const override { return {0, TypeGenreEchange::GE_TousConnectes}; }
     TypeInfosEchange ATousLesClientsLogues() const { return {0, TypeGenreEchange::GE_TousLogues}; }
-    TypeInfosEchange ATousLesClientsConnectesSauf(int32_t aIdent) const
+    TypeInfosEchange ATousLesClientsConnectesSauf(int32_t AIdent) const
     {
-        return {aIdent, TypeGenreEchange::GE_TousConnectesSauf};
+        return {AIdent, TypeGenreEchange::GE_TousConnectesSauf};
     }
-    TypeInfosEchange ATousLesClientsLoguesSauf(int32_t aIdent) const { return {aIdent, TypeGenreEchange::GE_TousLoguesSauf}; }
-    TypeInfosEchange AuClient(int32_t aIdent) const { return {aIdent, TypeGenreEchange::GE_Unique}; }
-    TypeInfosEchange AuClientOuATousLesClientsLogues(int32_t aIdent) const
+    TypeInfosEchange ATousLesClientsLoguesSauf(int32_t AIdent) const { return {AIdent, TypeGenreEchange::GE_TousLoguesSauf}; }
+    TypeInfosEchange AuClient(int32_t AIdent) const { return {AIdent, TypeGenreEchange::GE_Unique}; }
+    TypeInfosEchange AuClientOuATousLesClientsLogues(int32_t AIdent) const
     {
-        return aIdent != 0 ? AuClient(aIdent) : ATousLesClientsLogues();
+        return AIdent != 0 ? AuClient(AIdent) : ATousLesClientsLogues();
     }
-    TypeInfosEchange DuClientOuATousLesClientsLogues(int32_t /*aIdent*/) const override { return ATousLesClientsLogues(); }
-    TypeInfosEchange DuClientOuATousLesClientsConnectes(int32_t /*aIdent*/) const { return ATousLesClientsConnectes(); }
-    TypeInfosEchange DuClientOuATousLesClientsLoguesAvecBasePublieeDemandee(int32_t /*aIdent*/) const
+    TypeInfosEchange DuClientOuATousLesClientsLogues(int32_t /*AIdent*/) const override { return ATousLesClientsLogues(); }
+    TypeInfosEchange DuClientOuATousLesClientsConnectes(int32_t /*AIdent*/) const { return ATousLesClientsConnectes(); }
+    TypeInfosEchange DuClientOuATousLesClientsLoguesAvecBasePublieeDemandee(int32_t /*AIdent*/) const
     {
         return {0, TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee};
     }
-    TypeInfosEchange DuClientOuAuClient(int32_t aIdent) const override { return AuClient(aIdent); }
+    TypeInfosEchange DuClientOuAuClient(int32_t AIdent) const override { return AuClient(AIdent); }
 
     // Look-ups: the record number (the connection number) and a copy of the record; False while
     // the server is inactive.
-    bool TrouverClientConnecteDIdent(int32_t aIdent, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
-    bool TrouverClientConnecteDAdresse(const sockaddr_in& aAdresse, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
-    bool TrouverClientConnecteDeSocket(uint64_t aSocket, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
-    bool TrouverClientConnecteDeGenreProcessEtServeurDonnees(TypeGenreProcess aGenreProcess,
+    bool TrouverClientConnecteDIdent(int32_t AIdent, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteDAdresse(const sockaddr_in& AAdresse, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteDeSocket(uint64_t ASocket, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteDeGenreProcessEtServeurDonnees(TypeGenreProcess AGenreProcess,
                                                              uint32_t AIdentServeurDonnees, uint32_t& ANumero,
                                                              TypeClientIP& AClientConnecte) const;
-    bool TrouverClientConnecteAuRelais(int32_t aIdentConnexionServeur, uint32_t& ANumeroClientConnecte,
+    bool TrouverClientConnecteAuRelais(int32_t AIdentConnexionServeur, uint32_t& ANumeroClientConnecte,
                                        TypeClientIP& AClientConnecte) const;
-    bool TrouverClientConnecteDUtilisateur(uint8_t aGenreUtilisateur, uint32_t aIdentUtilisateur,
-                                           TypeStatutsConnexion aStatuts) const;
+    bool TrouverClientConnecteDUtilisateur(uint8_t AGenreUtilisateur, uint32_t AIdentUtilisateur,
+                                           TypeStatutsConnexion AStatuts) const;
     // The root at the end of the parent links; False when a link leads nowhere.
-    bool TrouverParentClientConnecte(int32_t aIdent, uint32_t& ANumeroClientConnecte,
+    bool TrouverParentClientConnecte(int32_t AIdent, uint32_t& ANumeroClientConnecte,
                                      TypeClientIP& AClientConnecte) const;
     // Writes the owner's values and notifies the change. What the handshake established (its
     // step, the challenge, the socket and buffers) stays as the server has it, and a logged-in
     // status is written only on a connection that authenticated.
     void ModifierClientConnecteAvecNotifications(uint32_t ANumeroClientConnecte, const TypeClientIP& AClientConnecte,
-                                                 bool aSignalerModeExclusifServeur);
-    void GestionGenreBaseDemandee(int32_t aIdentConnexion, TypeGenreBaseDemandee AGenre, const QString& ANomBase);
-    void SignalerReconnexion(uint32_t aIdentConnexion);
-    void EnvoyerIdentConnexion(int32_t aIdentConnexion, int32_t aIdentLocal, int32_t aIdentFinal,
-                               int32_t aIdentSrvDonnees, int32_t aIdentSrvLicences);
-    void DeconnecterClientNumero(uint32_t aNumeroClientConnecte, TypeModeDeconnexionApplicatif aSignal,
-                                 TDateTime aParam);
+                                                 bool ASignalerModeExclusifServeur);
+    void GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBaseDemandee AGenre, const QString& ANomBase);
+    void SignalerReconnexion(uint32_t AIdentConnexion);
+    void EnvoyerIdentConnexion(int32_t AIdentConnexion, int32_t AIdentLocal, int32_t AIdentFinal,
+                               int32_t AIdentSrvDonnees, int32_t AIdentSrvLicences);
+    void DeconnecterClientNumero(uint32_t ANumeroClientConnecte, TypeModeDeconnexionApplicatif ASignal,
+                                 TDateTime AParam);
     // Removes a connection and its children, children first, and notifies them as one list.
     void ClientNumeroDeconnecte(uint32_t ANumeroClientConnecte);
-    void NotifierChangementClientsConnectes(uint32_t aIdentServeurDonnees, TypeGenreChangementClientsConnectes aChangement,
-                                            const TypeInfosConnexion& aInfosConnexion);
-    void NotifierChangementsClientsConnectes(uint32_t aIdentServeurDonnees,
-                                             TypeGenreChangementClientsConnectes aChangement,
-                                             const TypeTableauInfosConnexions& aInfosConnexions);
-    bool AutoriserCreationClientConnecte(const sockaddr_in& aAdresseClient);
+    void NotifierChangementClientsConnectes(uint32_t AIdentServeurDonnees, TypeGenreChangementClientsConnectes AChangement,
+                                            const TypeInfosConnexion& AInfosConnexion);
+    void NotifierChangementsClientsConnectes(uint32_t AIdentServeurDonnees,
+                                             TypeGenreChangementClientsConnectes AChangement,
+                                             const TypeTableauInfosConnexions& AInfosConnexions);
+    bool AutoriserCreationClientConnecte(const sockaddr_in& AAdresseClient);
 
     // The handshake's answers; nothing is sent to a number without a connection.
     // A LoginOk identification leaves a challenge waiting for one answer; any identification
     // starts the connection's handshake again (not authorised, not authenticated).
-    void RepondreIdentification(int32_t aIdentConnexion, uint8_t aGenreUtilisateur, uint32_t aIdUtilisateur,
-                                uint32_t aIdEtendu, TypeResultatReponseLogin aResultat, bool aEnvoyerLogin,
+    void RepondreIdentification(int32_t AIdentConnexion, uint8_t AGenreUtilisateur, uint32_t AIdUtilisateur,
+                                uint32_t AIdEtendu, TypeResultatReponseLogin AResultat, bool AEnvoyerLogin,
                                 const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse,
                                 const TypeLoginChiffre& ALoginEtendu, const TypeMotDePasseChiffre& AMotDePasseEtendu);
-    void RepondreIdentification(int32_t aIdentConnexion, bool aEnvoyerLogin, const void* aParametre, uint32_t aTaille);
+    void RepondreIdentification(int32_t AIdentConnexion, bool AEnvoyerLogin, const void* AParametre, uint32_t ATaille);
     // Checks the 48 clear bytes of an authentication block against the waiting challenge, which
     // it takes whatever the outcome; on success AReponse is the peer's own challenge dispersed
     // with the connection's mask. A block that does not decipher is a failure, and a failure
     // counts against the connection (NbEchecsConnexionConsecutifs, NbEchecsConnexionTotal); a
     // block with no challenge waiting is out of sequence and counts for nothing.
-    TypeVerificationAuthentification VerifierAuthentification(int32_t aIdentConnexion, const void* aBloc,
-                                                              uint32_t aTaille, TypeReponseChallenge& AReponse);
+    TypeVerificationAuthentification VerifierAuthentification(int32_t AIdentConnexion, const void* ABloc,
+                                                              uint32_t ATaille, TypeReponseChallenge& AReponse);
     // LoginOk is sent only after a successful check on the connection (anything else becomes
     // MotDePasseIncorrect); it switches both directions to ciphered with the session key. The
     // clear key goes only to a child whose intermediary is ciphered.
-    void RepondreAuthentification(int32_t aIdentConnexion, TypeResultatReponseLogin aResultat,
-                                  const TypeReponseChallenge& aReponseChallenge, TypeChaineCourte60& aCleSession,
-                                  bool aCleEnClair);
-    void RepondreAuthentification(int32_t aIdentConnexion, const void* aParametre, uint32_t aTaille, bool aCleEnClair);
+    void RepondreAuthentification(int32_t AIdentConnexion, TypeResultatReponseLogin AResultat,
+                                  const TypeReponseChallenge& AReponseChallenge, TypeChaineCourte60& ACleSession,
+                                  bool ACleEnClair);
+    void RepondreAuthentification(int32_t AIdentConnexion, const void* AParametre, uint32_t ATaille, bool ACleEnClair);
     // A connection that has not authenticated is answered NonAutorise.
-    void RepondreLogin(int32_t aIdentConnexion, const TypeReponseLogin& aReponseLogin);
+    void RepondreLogin(int32_t AIdentConnexion, const TypeReponseLogin& AReponseLogin);
 
-    void SignalerDebutRequete(int32_t aIdentEmetteur);
-    void SignalerFinRequete(int32_t aIdentEmetteur);
+    void SignalerDebutRequete(int32_t AIdentEmetteur);
+    void SignalerFinRequete(int32_t AIdentEmetteur);
 
     // Closes the connection and removes it with its children. With a cause, the notice goes
     // first and the socket closes once it has left (at the latest after DelaiFermetureMs).
-    void DeconnecterClient(int32_t aIdent, TypeModeDeconnexionApplicatif aSignal, TDateTime aParam);
+    void DeconnecterClient(int32_t AIdent, TypeModeDeconnexionApplicatif ASignal, TDateTime AParam);
     // The sweep of the inactivity delay and of the connections closing; the loop runs it once a
     // second, tests call it after moving the network clock.
     void VerifierConnexions();
@@ -410,40 +335,42 @@ public:
 
 protected:
     bool ActiverCommunication() override;
-    bool DesactiverCommunication(TypeModeDeconnexionApplicatif aMode) override;
+    bool DesactiverCommunication(TypeModeDeconnexionApplicatif AMode) override;
     QString GetPortServeur() const override { return FPortLocal; }
-    void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) override;
-    bool TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
-                            uint32_t aTaille) override;
-    bool TraiterDemanderHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
-                             uint32_t aTaille) override;
-    bool TraiterEnvoyerHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
-                            uint32_t aTaille) override;
-    bool TraiterDemandeIdentConnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                                      const void* aParametre, uint32_t aTaille);
+    void EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe) override;
+    bool TraiterDeconnexion(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                            uint32_t ATaille) override;
+    bool TraiterDemanderHost(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                             uint32_t ATaille) override;
+    bool TraiterEnvoyerHost(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                            uint32_t ATaille) override;
+    bool TraiterDemandeIdentConnexion(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                      const void* AParametre, uint32_t ATaille);
 
-    bool AutoriserTraitementLongClient(bool aValeur, int32_t aIdentConnexion) override;
-    bool ChangerTraitementLongServeur(bool aValeur) override;
-    void SignalerChangementTraitementLong(bool aValeur, TypeGenreProcess aGenre, int32_t aIdentConnexion) override;
-    void DiffuserTraitementLong(const TypeInfosEchange& aInfosEchange, bool aValeur, TypeGenreProcess aGenre) override;
+    bool AutoriserTraitementLongClient(bool AValeur, int32_t AIdentConnexion) override;
+    bool ChangerTraitementLongServeur(bool AValeur) override;
+    void SignalerChangementTraitementLong(bool AValeur, TypeGenreProcess AGenre, int32_t AIdentConnexion) override;
+    void DiffuserTraitementLong(const TypeInfosEchange& AInfosEchange, bool AValeur, TypeGenreProcess AGenre) override;
     void CreerSocket() override;
     void LibererSocket() override;
 
-    virtual bool AutoriserOrdreReseau(int32_t aIdentConnexion, const TypeChaineCourte128& aNomOrdre,
-                                      int32_t aAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur);
-    virtual bool AutoriserLecture(const sockaddr_in& aAdresse, const QString& aIdentMachine, int32_t aIdent);
-    virtual void GererErreurLecture(ISocketClient& aSocket, const std::exception& E);
-    TypeGenreProcess GetGenreProcess(int32_t aIdentConnexion);
+    virtual bool AutoriserOrdreReseau(int32_t AIdentConnexion, const TypeChaineCourte128& ANomOrdre,
+                                      int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur);
+    virtual bool AutoriserLecture(const sockaddr_in& AAdresse, const QString& AIdentMachine, int32_t AIdent);
+    virtual void GererErreurLecture(ISocketClient& ASocket, const std::exception& E);
+    TypeGenreProcess GetGenreProcess(int32_t AIdentConnexion);
     // Sends bytes to a root connection: directly when nothing is pending, else after it.
-    void EnvoyerDonneesSocket(int32_t aIdentRacine, const QByteArray& ATrame);
+    void EnvoyerDonneesSocket(int32_t AIdentRacine, const QByteArray& ATrame);
 
 private:
-    void ConnexionSocket(ISocketClient& aSocket);
-    void DeconnexionSocket(ISocketClient& aSocket);
-    void LectureSocket(ISocketClient& aSocket);
-    void EcritureSocket(ISocketClient& aSocket);
-    void ErreurSocket(ISocketClient& aSocket, TErrorEvent aErreur, int& aCode);
-    void EcrireEnAttente(TypeClientIP& AClient, ISocketClient& ASocket);
+    void ConnexionSocket(ISocketClient& ASocket);
+    void DeconnexionSocket(ISocketClient& ASocket);
+    void LectureSocket(ISocketClient& ASocket);
+    void EcritureSocket(ISocketClient& ASocket);
+    void ErreurSocket(ISocketClient& ASocket, TErrorEvent AErreur, int& ACode);
+    // Hands the connection's pending output to its socket; a failed socket is reported (the
+    // socket closed, its connection removed).
+    TCompteRendu EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket);
     // Reads and dispatches the frames of a root connection's buffer.
     void LireTrames(int32_t AIdent, TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, const QString& AMachine);
     // Holds the partial frame left in the connection's buffer against the budget, or ends the
@@ -454,25 +381,25 @@ private:
     // An order the connection may not send at its step: traced, and nothing else.
     void TracerHorsEtape(const QString& ALigne);
     // Keeps when a connection stopped being authenticated.
-    static void SuivreAuthentification(TypeClientIP& AClient, bool AEtaitAuthentifie);
+    static void SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee);
     // Whether the header's number may speak on the connection; 0 becomes the connection's own.
     bool EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos);
-    void RetirerClient(int32_t aIdent);
-    // A new record with what every connection starts with.
-    TypeClientIP NouveauClient(const sockaddr_in& AAdresse, int32_t AIdent, int32_t AIdentParent);
-    // Adds it; a refused record gives its buffers back.
-    TypeClientIP* AjouterClient(const TypeClientIP& AClient);
+    void RetirerClient(int32_t AIdent);
+    // A new connection with what every connection starts with (ASocket 0 for a child); nil
+    // when the table refuses it.
+    TConnexionTcp* AjouterConnexion(const sockaddr_in& AAdresse, int32_t AIdent, int32_t AIdentParent,
+                                    uint64_t ASocket);
     // Whether the kind may connect from that address.
     bool AdresseAutoriseePourGenre(const QString& AAdresse, TypeGenreProcess AGenre) const;
     void ViderTable();
     void ReevaluerTraitementLong();
-    bool TraiterEnvoiOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                                 const void* aParametre, uint32_t aTaille);
-    bool TraiterReponseOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                                   const void* aParametre, uint32_t aTaille);
-    bool TraiterEnvoiTraitementLong(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                                    const void* aParametre, uint32_t aTaille);
-    void SignalerRequete(uint32_t aOrdre, int32_t aIdentEmetteur);
+    bool TraiterEnvoiOrdreReseau(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                 const void* AParametre, uint32_t ATaille);
+    bool TraiterReponseOrdreReseau(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                   const void* AParametre, uint32_t ATaille);
+    bool TraiterEnvoiTraitementLong(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                    const void* AParametre, uint32_t ATaille);
+    void SignalerRequete(uint32_t AOrdre, int32_t AIdentEmetteur);
 
     TObjetPossede<TXiClientConnecte> FTableClientConnecte;
     int32_t FIdentConnexion = 1;

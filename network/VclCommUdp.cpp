@@ -39,19 +39,6 @@ uint64_t AdresseObjet(const void* AObjet)
     return uint64_t(reinterpret_cast<uintptr_t>(AObjet));
 }
 
-// Releases a buffer however the reading of its datagram ends.
-class TLiberationBuffer
-{
-public:
-    explicit TLiberationBuffer(TBufferDynamique* ABuffer) : FBuffer(ABuffer) {}
-    ~TLiberationBuffer() { FBuffer->ReleaseRef(); }
-    TLiberationBuffer(const TLiberationBuffer&) = delete;
-    TLiberationBuffer& operator=(const TLiberationBuffer&) = delete;
-
-private:
-    TBufferDynamique* FBuffer;
-};
-
 TypeInfosFluxDonnees FluxZippes()
 {
     TypeInfosFluxDonnees flux;
@@ -134,8 +121,8 @@ std::vector<int32_t> TXiClientPresent::IdentsParAdresse() const
 
 // --- TCommunicationUdp ---
 
-TCommunicationUdp::TCommunicationUdp(TClassBlackListageClientServeur* aBlackList)
-    : TCommunicationIp(aBlackList), FInfosFluxDonnees(FluxZippes())
+TCommunicationUdp::TCommunicationUdp(TClassBlackListageClientServeur* ABlackList)
+    : TCommunicationIp(ABlackList), FInfosFluxDonnees(FluxZippes())
 {
     FProtocole = TypeDefinitionProtocole::UDP;
     DefinirOrdreReseau(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), TailleEnteteEnvoiOrdreReseau,
@@ -171,9 +158,9 @@ uint16_t TCommunicationUdp::GetPortNum() const
     return FSocket && FSocket->Actif() ? FSocket->Port() : 0;
 }
 
-QString TCommunicationUdp::TexteAdresse(const sockaddr_in& aAdresse) const
+QString TCommunicationUdp::TexteAdresse(const sockaddr_in& AAdresse) const
 {
-    return InetNtoa(aAdresse.sin_addr.s_addr);
+    return InetNtoa(AAdresse.sin_addr.s_addr);
 }
 
 uint16_t TCommunicationUdp::PortNumerique(const QString& APort) const
@@ -187,12 +174,12 @@ uint16_t TCommunicationUdp::PortNumerique(const QString& APort) const
     throw EConversionPortImpossible(APort);
 }
 
-void TCommunicationUdp::GererErreurSocket(int aCode, const QString& aAdresse)
+void TCommunicationUdp::GererErreurSocket(int ACode, const QString& AAdresse)
 {
-    if (aCode == 0)
-        aCode = FSocket ? FSocket->DerniereErreur() : 0;
-    FLastError = aCode;
-    switch (aCode)
+    if (ACode == 0)
+        ACode = FSocket ? FSocket->DerniereErreur() : 0;
+    FLastError = ACode;
+    switch (ACode)
     {
     case 0:
     case CodeWSAEWouldBlock:
@@ -202,13 +189,13 @@ void TCommunicationUdp::GererErreurSocket(int aCode, const QString& aAdresse)
     case CodeWSAServiceInconnu:
         throw EConversionPortImpossible(FPortLocal);
     default:
-        throw EErreurReseau(aCode, aAdresse);
+        throw EErreurReseau(ACode, AAdresse);
     }
 }
 
-void TCommunicationUdp::ErreurSocket(int aCode)
+void TCommunicationUdp::ErreurSocket(int ACode)
 {
-    GererErreurSocket(aCode, FAdresseDistant);
+    GererErreurSocket(ACode, FAdresseDistant);
 }
 
 bool TCommunicationUdp::ActiverCommunication()
@@ -271,14 +258,14 @@ bool TCommunicationUdp::ActiverCommunication()
     return resultat;
 }
 
-bool TCommunicationUdp::DesactiverCommunication(TypeModeDeconnexionApplicatif aMode)
+bool TCommunicationUdp::DesactiverCommunication(TypeModeDeconnexionApplicatif AMode)
 {
     TracerReseau(Format(VclCommUdp_RS_DesactiverDebut_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     IndenterTrace();
     bool resultat = false;
     try
     {
-        resultat = TCommunicationIp::DesactiverCommunication(aMode);
+        resultat = TCommunicationIp::DesactiverCommunication(AMode);
     }
     catch (...)
     {
@@ -294,7 +281,7 @@ bool TCommunicationUdp::DesactiverCommunication(TypeModeDeconnexionApplicatif aM
     return resultat;
 }
 
-void TCommunicationUdp::DemanderServeursPresents(TObject* /*aSender*/)
+void TCommunicationUdp::DemanderServeursPresents(TObject* /*ASender*/)
 {
     TypeDemandePresence demande;
     demande.GenreApplication = FGenreApplication;
@@ -304,24 +291,24 @@ void TCommunicationUdp::DemanderServeursPresents(TObject* /*aSender*/)
     EnvoyerOrdreRecord(EnMultiDiffusion(), CM_DEMANDER_PRESENCE, octets, int(sizeof(octets)));
 }
 
-bool TCommunicationUdp::EstEchoLocal(const sockaddr_in& aEmetteur) const
+bool TCommunicationUdp::EstEchoLocal(const sockaddr_in& AEmetteur) const
 {
-    if (!FSocket || ntohs(aEmetteur.sin_port) != FSocket->Port())
+    if (!FSocket || ntohs(AEmetteur.sin_port) != FSocket->Port())
         return false;
     // Bound to one address, the socket can only have sent from that one.
     if (FSocket->Adresse() != htonl(INADDR_ANY))
-        return aEmetteur.sin_addr.s_addr == FSocket->Adresse();
-    if (aEmetteur.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
+        return AEmetteur.sin_addr.s_addr == FSocket->Adresse();
+    if (AEmetteur.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
         return true;
     // Looked up now rather than at activation: an interface may have come up since.
     for (const int32_t adresse : GetAdressesIpLocalesNumeriques())
-        if (uint32_t(adresse) == aEmetteur.sin_addr.s_addr)
+        if (uint32_t(adresse) == AEmetteur.sin_addr.s_addr)
             return true;
     return false;
 }
 
-bool TCommunicationUdp::GetInfosDistant(const sockaddr_in& /*aAdresse*/, int /*aSens*/,
-                                        TypeAccesFormatReception& /*aFormat*/)
+bool TCommunicationUdp::GetInfosDistant(const sockaddr_in& /*AAdresse*/, int /*ASens*/,
+                                        TypeAccesFormatReception& /*AFormat*/)
 {
     return false;
 }
@@ -355,8 +342,7 @@ void TCommunicationUdp::ReceptionDatagrammes()
             continue;
         // A buffer of its own: a handler that runs the loop again may read the next datagram
         // before this one is done.
-        TBufferDynamique* buffer = Creer<TBufferDynamique>(512u);
-        TLiberationBuffer liberation(buffer);
+        const Ref<TBufferDynamique> buffer = NouveauBuffer();
         buffer->Put(FDatagramme.data(), uint32_t(taille));
         TraiterDonneesRecues(*buffer, emetteur, format, QString());
         // What is left is a frame cut short, or frames a handler held back: senders never split
@@ -377,9 +363,9 @@ bool TCommunicationUdp::EnvoyerDatagramme(const QByteArray& ATrame, const sockad
     return false;
 }
 
-void TCommunicationUdp::EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe)
+void TCommunicationUdp::EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe)
 {
-    if (aInfosEchange.Genre != TypeGenreEchange::GE_Diffusion)
+    if (AInfosEchange.Genre != TypeGenreEchange::GE_Diffusion)
         return;
     QByteArray trame;
     if (!PreparerTrameDestinataire(AEnveloppe, FInfosFluxDonnees.Format[SensEmission], trame))
@@ -407,38 +393,38 @@ void TCommunicationUdp::EnvoyerTrame(const TypeInfosEchange& aInfosEchange, cons
         GererErreurSocket(code, FAdresseDiffusion);
 }
 
-void TCommunicationUdp::SignalerMauvaisFormat(const sockaddr_in& aAdresse, const QString& aIdentMachine,
-                                              const QString& aRaison)
+void TCommunicationUdp::SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                              const QString& ARaison)
 {
     if (SurMauvaisFormatEchangeDonnees)
-        SurMauvaisFormatEchangeDonnees(aAdresse, aIdentMachine, aRaison);
+        SurMauvaisFormatEchangeDonnees(AAdresse, AIdentMachine, ARaison);
 }
 
-bool TCommunicationUdp::TraiterOrdreReseau(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& /*aInfosEchange*/,
-                                           const void* /*aParametre*/, uint32_t /*aTaille*/)
+bool TCommunicationUdp::TraiterOrdreReseau(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
+                                           const void* /*AParametre*/, uint32_t /*ATaille*/)
 {
     // Nothing on UDP proves who sent it, and an answer would go to whatever address the
     // datagram claims: orders are taken over TCP only.
     return true;
 }
 
-bool TCommunicationUdp::TraiterReponseOrdre(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                                            const void* aParametre, uint32_t aTaille)
+bool TCommunicationUdp::TraiterReponseOrdre(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                            const void* AParametre, uint32_t ATaille)
 {
     TypeReponseOrdreReseau reponse;
-    if (!LireReponseOrdreReseau(aAdresse, QString(), aParametre, aTaille, reponse))
+    if (!LireReponseOrdreReseau(AAdresse, QString(), AParametre, ATaille, reponse))
         return true;
     if (OnReceptionReponseOrdre)
-        OnReceptionReponseOrdre(aInfosEchange, reponse.NomOrdre, reponse.Reponse, reponse.TailleReponse);
+        OnReceptionReponseOrdre(AInfosEchange, reponse.NomOrdre, reponse.Reponse, reponse.TailleReponse);
     return true;
 }
 
 // --- TCommunicationUdpServeur ---
 
-TCommunicationUdpServeur::TCommunicationUdpServeur(TClassBlackListageClientServeur* aBlackList,
-                                                   TClassLimitationDemandeDePresence* aLimitation)
-    : TCommunicationUdp(aBlackList), FTableClientPresent(Creer<TXiClientPresent>()),
-      FLimitationDemandeDePresence(aLimitation)
+TCommunicationUdpServeur::TCommunicationUdpServeur(TClassBlackListageClientServeur* ABlackList,
+                                                   TClassLimitationDemandeDePresence* ALimitation)
+    : TCommunicationUdp(ABlackList), FTableClientPresent(Creer<TXiClientPresent>()),
+      FLimitationDemandeDePresence(ALimitation)
 {
     FGenreApplication = TypeGenreProcess::GP_Serveur;
     DefinirOrdreReseau(CM_DEMANDER_PRESENCE, QStringLiteral("CM_DEMANDER_PRESENCE"), TypeDemandePresence::Taille,
@@ -478,9 +464,9 @@ void TCommunicationUdpServeur::SignalerChangement()
         SurChangementClientsPresents(this);
 }
 
-void TCommunicationUdpServeur::SignalerPresence(const TypeInfosEchange& aInfosEchange)
+void TCommunicationUdpServeur::SignalerPresence(const TypeInfosEchange& AInfosEchange)
 {
-    EnvoyerOrdre(aInfosEchange, CM_SIGNALER_PRESENCE);
+    EnvoyerOrdre(AInfosEchange, CM_SIGNALER_PRESENCE);
 }
 
 bool TCommunicationUdpServeur::ActiverCommunication()
@@ -528,11 +514,11 @@ bool TCommunicationUdpServeur::ActiverCommunication()
     return resultat;
 }
 
-bool TCommunicationUdpServeur::DesactiverCommunication(TypeModeDeconnexionApplicatif aMode)
+bool TCommunicationUdpServeur::DesactiverCommunication(TypeModeDeconnexionApplicatif AMode)
 {
     TracerReseau(Format(VclCommUdp_RS_ServeurDesactiverDebut_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     IndenterTrace();
-    const bool resultat = TCommunicationUdp::DesactiverCommunication(aMode);
+    const bool resultat = TCommunicationUdp::DesactiverCommunication(AMode);
     FTimerVerification.reset();
     FDemandePresenceEnvoyee = false;
     ViderTable(true);
@@ -541,25 +527,25 @@ bool TCommunicationUdpServeur::DesactiverCommunication(TypeModeDeconnexionApplic
     return resultat;
 }
 
-void TCommunicationUdpServeur::ViderTable(bool aSignaler)
+void TCommunicationUdpServeur::ViderTable(bool ASignaler)
 {
     if (!FTableClientPresent)
         return;
     const std::vector<int32_t> idents = FTableClientPresent->IdentsParAdresse();
     for (const int32_t ident : idents)
         SupprimerClientPresent(ident, false);
-    if (aSignaler && !idents.empty())
+    if (ASignaler && !idents.empty())
         SignalerChangement();
 }
 
-void TCommunicationUdpServeur::SupprimerClientPresent(int32_t aIdent, bool aSignaler)
+void TCommunicationUdpServeur::SupprimerClientPresent(int32_t AIdent, bool ASignaler)
 {
-    if (!FTableClientPresent || FTableClientPresent->ParIdent(aIdent) == nullptr)
+    if (!FTableClientPresent || FTableClientPresent->ParIdent(AIdent) == nullptr)
         return;
-    SignalerSuppressionInfosDistant(aIdent, 0);
+    SignalerSuppressionInfosDistant(AIdent, 0);
     if (FTableClientPresent)
-        FTableClientPresent->Supprimer(aIdent);
-    if (aSignaler)
+        FTableClientPresent->Supprimer(AIdent);
+    if (ASignaler)
         SignalerChangement();
 }
 
@@ -576,17 +562,17 @@ void TCommunicationUdpServeur::VerifierClientsPresents()
     }
 }
 
-bool TCommunicationUdpServeur::AutoriserReception(const sockaddr_in& aEmetteur)
+bool TCommunicationUdpServeur::AutoriserReception(const sockaddr_in& AEmetteur)
 {
     return FLimitationDemandeDePresence == nullptr
-           || !FLimitationDemandeDePresence->EstEnLimitation(aEmetteur.sin_addr.s_addr);
+           || !FLimitationDemandeDePresence->EstEnLimitation(AEmetteur.sin_addr.s_addr);
 }
 
-bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& aAdresse, int aSens, TypeAccesFormatReception& aFormat)
+bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& AAdresse, int ASens, TypeAccesFormatReception& AFormat)
 {
     if (!FTableClientPresent)
         return false;
-    TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse);
+    TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
     if (client != nullptr)
         client->DerniereActivite = MaintenantReseau();
     else
@@ -594,14 +580,14 @@ bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& aAdresse, int 
         if (FTableClientPresent->Count() >= NombreMaxClientsPresents)
         {
             TracerReseau(Format(VclCommUdp_RS_ClientsPresentsComplets_DS(),
-                                {NombreMaxClientsPresents, TexteAdresse(aAdresse)}),
+                                {NombreMaxClientsPresents, TexteAdresse(AAdresse)}),
                          NiveauActivationUdp);
             return false;
         }
-        if (!DemanderCreationInfosDistant(aAdresse) || !FTableClientPresent)
+        if (!DemanderCreationInfosDistant(AAdresse) || !FTableClientPresent)
             return false;
         TypeClientPresent nouveau;
-        nouveau.Adresse = aAdresse;
+        nouveau.Adresse = AAdresse;
         nouveau.IdentConnexion = FIdentConnexion;
         nouveau.IdentConnexionParent = FIdentConnexion;
         nouveau.HeureConnexion = MaintenantReseau();
@@ -617,92 +603,92 @@ bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& aAdresse, int 
             return false;
     }
     const int32_t ident = client->IdentConnexion;
-    aFormat = [this, ident, aSens]() -> TypeFormatFluxDonnees* {
+    AFormat = [this, ident, ASens]() -> TypeFormatFluxDonnees* {
         TypeClientPresent* c = FTableClientPresent ? FTableClientPresent->ParIdent(ident) : nullptr;
-        return c != nullptr ? &c->InfosFluxDonnees.Format[aSens] : nullptr;
+        return c != nullptr ? &c->InfosFluxDonnees.Format[ASens] : nullptr;
     };
     return true;
 }
 
-bool TCommunicationUdpServeur::TraiterDemandePresence(const sockaddr_in& aAdresse,
-                                                      const TypeInfosEchange& /*aInfosEchange*/,
-                                                      const void* aParametre, uint32_t aTaille)
+bool TCommunicationUdpServeur::TraiterDemandePresence(const sockaddr_in& AAdresse,
+                                                      const TypeInfosEchange& /*AInfosEchange*/,
+                                                      const void* AParametre, uint32_t ATaille)
 {
-    if (aTaille != TypeDemandePresence::Taille || !FTableClientPresent)
+    if (ATaille != TypeDemandePresence::Taille || !FTableClientPresent)
         return true;
-    const TypeDemandePresence demande = TypeDemandePresence::Lire(static_cast<const uint8_t*>(aParametre));
+    const TypeDemandePresence demande = TypeDemandePresence::Lire(static_cast<const uint8_t*>(AParametre));
     if (FLimitationDemandeDePresence != nullptr
-        && !FLimitationDemandeDePresence->AutoriserSignalerPresence(aAdresse.sin_addr.s_addr))
+        && !FLimitationDemandeDePresence->AutoriserSignalerPresence(AAdresse.sin_addr.s_addr))
         return true;
     if (!EstApplicationCompatible(demande.NomApplication.TexteBorne()))
         return true;
-    if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse))
+    if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse))
         SignalerPresence(AuDestinataire(client->IdentConnexion));
     return true;
 }
 
-bool TCommunicationUdpServeur::TraiterSignalerPresence(const sockaddr_in& aAdresse,
-                                                       const TypeInfosEchange& /*aInfosEchange*/,
-                                                       const void* /*aParametre*/, uint32_t aTaille)
+bool TCommunicationUdpServeur::TraiterSignalerPresence(const sockaddr_in& AAdresse,
+                                                       const TypeInfosEchange& /*AInfosEchange*/,
+                                                       const void* /*AParametre*/, uint32_t ATaille)
 {
-    if (aTaille != 0 || !FTableClientPresent || !SurDetectionServeurPresent)
+    if (ATaille != 0 || !FTableClientPresent || !SurDetectionServeurPresent)
         return false;
     // A signal nobody asked for, or one that comes late, could be anyone's: only the answers
     // to this server's own request at activation may make it stand down.
     if (!FDemandePresenceEnvoyee
         || EcartMillisecondes(FHeureDemandePresence, MaintenantReseau()) > DelaiFenetrePresenceMs)
         return false;
-    TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse);
+    TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
     if (client == nullptr)
         return false;
     // A server names its TCP port in its record, which comes after this signal as the answer to
     // this server's own host request: whichever comes last tells the owner.
     client->SignalEnAttente = true;
     if (client->PortTcp != 0)
-        SignalerServeurPresent(aAdresse);
+        SignalerServeurPresent(AAdresse);
     return false;
 }
 
-void TCommunicationUdpServeur::SignalerServeurPresent(const sockaddr_in& aAdresse)
+void TCommunicationUdpServeur::SignalerServeurPresent(const sockaddr_in& AAdresse)
 {
-    TypeClientPresent* client = FTableClientPresent ? FTableClientPresent->ParAdresse(aAdresse) : nullptr;
+    TypeClientPresent* client = FTableClientPresent ? FTableClientPresent->ParAdresse(AAdresse) : nullptr;
     if (client == nullptr || !client->SignalEnAttente || client->PortTcp == 0 || !SurDetectionServeurPresent)
         return;
     client->SignalEnAttente = false;
     const TypeClientPresent copie = *client;
-    SurDetectionServeurPresent(aAdresse, copie);
+    SurDetectionServeurPresent(AAdresse, copie);
 }
 
-bool TCommunicationUdpServeur::TraiterDemanderHost(const sockaddr_in& aAdresse,
-                                                   const TypeInfosEchange& /*aInfosEchange*/,
-                                                   const void* /*aParametre*/, uint32_t /*aTaille*/)
+bool TCommunicationUdpServeur::TraiterDemanderHost(const sockaddr_in& AAdresse,
+                                                   const TypeInfosEchange& /*AInfosEchange*/,
+                                                   const void* /*AParametre*/, uint32_t /*ATaille*/)
 {
     if (!FTableClientPresent)
         return true;
-    if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse))
+    if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse))
         EnvoyerHostServeur(AuDestinataire(client->IdentConnexion));
     return true;
 }
 
-bool TCommunicationUdpServeur::TraiterEnvoyerHost(const sockaddr_in& aAdresse,
-                                                  const TypeInfosEchange& /*aInfosEchange*/, const void* aParametre,
-                                                  uint32_t aTaille)
+bool TCommunicationUdpServeur::TraiterEnvoyerHost(const sockaddr_in& AAdresse,
+                                                  const TypeInfosEchange& /*AInfosEchange*/, const void* AParametre,
+                                                  uint32_t ATaille)
 {
-    if (!FTableClientPresent || FTableClientPresent->ParAdresse(aAdresse) == nullptr)
+    if (!FTableClientPresent || FTableClientPresent->ParAdresse(AAdresse) == nullptr)
         return true;
-    if (aTaille == uint32_t(TypeEnvoiHostServeur::Taille))
+    if (ATaille == uint32_t(TypeEnvoiHostServeur::Taille))
     {
         // Another server answering this one's host request: only its TCP port is kept, for the
         // owner's check of a presence signal.
-        const TypeEnvoiHostServeur serveur = TypeEnvoiHostServeur::Lire(static_cast<const uint8_t*>(aParametre));
-        TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse);
+        const TypeEnvoiHostServeur serveur = TypeEnvoiHostServeur::Lire(static_cast<const uint8_t*>(AParametre));
+        TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
         client->PortTcp = serveur.PortTCP;
         client->Host = serveur.Host.TexteBorne();
-        SignalerServeurPresent(aAdresse);
+        SignalerServeurPresent(AAdresse);
         return true;
     }
     TypeEnvoiHostClient host;
-    if (!LireHostClient(aParametre, aTaille, host))
+    if (!LireHostClient(AParametre, ATaille, host))
         return true;
     const QString nom = host.Version.NomApplication.TexteBorne();
     if (!nom.isEmpty())
@@ -711,7 +697,7 @@ bool TCommunicationUdpServeur::TraiterEnvoyerHost(const sockaddr_in& aAdresse,
         if (!information || nom != information->GetVersion().NomApplication)
             return true;
     }
-    TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse);
+    TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
     client->GenreClient = host.GenreProcess;
     client->GenreProduit = host.GenreProduit;
     client->Host = host.Host.TexteBorne();
@@ -722,27 +708,27 @@ bool TCommunicationUdpServeur::TraiterEnvoyerHost(const sockaddr_in& aAdresse,
     return true;
 }
 
-bool TCommunicationUdpServeur::TraiterDeconnexion(const sockaddr_in& aAdresse,
-                                                  const TypeInfosEchange& /*aInfosEchange*/,
-                                                  const void* /*aParametre*/, uint32_t /*aTaille*/)
+bool TCommunicationUdpServeur::TraiterDeconnexion(const sockaddr_in& AAdresse,
+                                                  const TypeInfosEchange& /*AInfosEchange*/,
+                                                  const void* /*AParametre*/, uint32_t /*ATaille*/)
 {
     if (FTableClientPresent)
-        if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(aAdresse))
+        if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse))
             SupprimerClientPresent(client->IdentConnexion, true);
     return false;
 }
 
-void TCommunicationUdpServeur::EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe)
+void TCommunicationUdpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe)
 {
-    switch (aInfosEchange.Genre)
+    switch (AInfosEchange.Genre)
     {
     case TypeGenreEchange::GE_Diffusion:
-        TCommunicationUdp::EnvoyerTrame(aInfosEchange, AEnveloppe);
+        TCommunicationUdp::EnvoyerTrame(AInfosEchange, AEnveloppe);
         return;
     case TypeGenreEchange::GE_Unique:
     {
         const TypeClientPresent* client =
-            FTableClientPresent ? FTableClientPresent->ParIdent(aInfosEchange.IdentConnexion) : nullptr;
+            FTableClientPresent ? FTableClientPresent->ParIdent(AInfosEchange.IdentConnexion) : nullptr;
         if (client == nullptr)
             return;
         const sockaddr_in adresse = client->Adresse;

@@ -113,15 +113,15 @@ public:
     // The largest datagram read; the rest of a longer one is lost, and its frame with it.
     static constexpr int TailleMaxDatagramme = 20482;
 
-    explicit TCommunicationUdp(TClassBlackListageClientServeur* aBlackList);
+    explicit TCommunicationUdp(TClassBlackListageClientServeur* ABlackList);
     ~TCommunicationUdp() override;
 
     // Broadcasts a presence request with this program's kind and name.
-    void DemanderServeursPresents(TObject* aSender);
+    void DemanderServeursPresents(TObject* ASender);
     TypeInfosEchange EnMultiDiffusion() const { return {0, TypeGenreEchange::GE_Diffusion}; }
-    virtual TypeInfosEchange AuDestinataire(int32_t aIdentConnexion) const
+    virtual TypeInfosEchange AuDestinataire(int32_t AIdentConnexion) const
     {
-        return {aIdentConnexion, TypeGenreEchange::GE_Unique};
+        return {AIdentConnexion, TypeGenreEchange::GE_Unique};
     }
 
     int LastError() const { return FLastError; }
@@ -137,33 +137,33 @@ public:
 
 protected:
     // Whether the sender's datagrams are taken at all.
-    virtual bool AutoriserReception(const sockaddr_in& aEmetteur) = 0;
+    virtual bool AutoriserReception(const sockaddr_in& AEmetteur) = 0;
     // The reception format of a sender's frames, looked up again before each frame; False when
     // the sender's datagrams are not taken.
-    virtual bool GetInfosDistant(const sockaddr_in& aAdresse, int aSens, TypeAccesFormatReception& aFormat);
-    virtual bool TraiterSignalerPresence(const sockaddr_in& /*aAdresse*/, const TypeInfosEchange& /*aInfosEchange*/,
-                                         const void* /*aParametre*/, uint32_t /*aTaille*/)
+    virtual bool GetInfosDistant(const sockaddr_in& AAdresse, int ASens, TypeAccesFormatReception& AFormat);
+    virtual bool TraiterSignalerPresence(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
+                                         const void* /*AParametre*/, uint32_t /*ATaille*/)
     {
         return true;
     }
 
     bool ActiverCommunication() override;
-    bool DesactiverCommunication(TypeModeDeconnexionApplicatif aMode) override;
+    bool DesactiverCommunication(TypeModeDeconnexionApplicatif AMode) override;
     QString GetPortServeur() const override { return FPortLocal; }
-    void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) override;
+    void EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe) override;
     // A spoofable source never reaches the shared black list: the owner alone is told.
-    void SignalerMauvaisFormat(const sockaddr_in& aAdresse, const QString& aIdentMachine,
-                               const QString& aRaison) override;
+    void SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                               const QString& ARaison) override;
 
     // Sends one datagram; False when it could not leave (the failure is handled as the socket
     // error policy says, so this may raise).
     bool EnvoyerDatagramme(const QByteArray& ATrame, const sockaddr_in& ADestinataire);
     // The socket error policy: 10035 is ignored; 10048 raises EActivationImpossible, 11004
     // EConversionPortImpossible, any other code EErreurReseau with the address text.
-    void GererErreurSocket(int aCode, const QString& aAdresse);
+    void GererErreurSocket(int ACode, const QString& AAdresse);
     // Whether a datagram is this socket's own, sent back to it by a broadcast.
-    bool EstEchoLocal(const sockaddr_in& aEmetteur) const;
-    QString TexteAdresse(const sockaddr_in& aAdresse) const;
+    bool EstEchoLocal(const sockaddr_in& AEmetteur) const;
+    QString TexteAdresse(const sockaddr_in& AAdresse) const;
 
     std::unique_ptr<ISocketUdp> FSocket;
     int32_t FIdentConnexion = 1;
@@ -173,12 +173,12 @@ protected:
 
 private:
     void ReceptionDatagrammes();
-    void ErreurSocket(int aCode);
+    void ErreurSocket(int ACode);
     uint16_t PortNumerique(const QString& APort) const;
-    bool TraiterOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                            const void* aParametre, uint32_t aTaille);
-    bool TraiterReponseOrdre(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                             const void* aParametre, uint32_t aTaille);
+    bool TraiterOrdreReseau(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                            const void* AParametre, uint32_t ATaille);
+    bool TraiterReponseOrdre(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                             const void* AParametre, uint32_t ATaille);
 
     std::vector<uint8_t> FDatagramme;
 };
@@ -187,18 +187,18 @@ class TCommunicationUdpServeur : public TCommunicationUdp
 {
     ORV_CLASSE(TCommunicationUdpServeur, TCommunicationUdp)
 public:
-    using TSurDetectionServeurPresent = std::function<void(const sockaddr_in& aAdresse, const TypeClientPresent& aServeur)>;
-    using TNotifyEvent = std::function<void(TObject* aSender)>;
+    using TSurDetectionServeurPresent = std::function<void(const sockaddr_in& AAdresse, const TypeClientPresent& AServeur)>;
+    using TNotifyEvent = std::function<void(TObject* ASender)>;
 
     static constexpr int DelaiInactiviteMs = 20000;
     static constexpr int NombreMaxClientsPresents = 4096;
 
-    // aLimitation is not owned and may be nil.
-    TCommunicationUdpServeur(TClassBlackListageClientServeur* aBlackList, TClassLimitationDemandeDePresence* aLimitation);
+    // ALimitation is not owned and may be nil.
+    TCommunicationUdpServeur(TClassBlackListageClientServeur* ABlackList, TClassLimitationDemandeDePresence* ALimitation);
     ~TCommunicationUdpServeur() override;
 
     // Sends the presence signal (no data).
-    void SignalerPresence(const TypeInfosEchange& aInfosEchange);
+    void SignalerPresence(const TypeInfosEchange& AInfosEchange);
     TClassLimitationDemandeDePresence* GetLimitationDemandeDePresence() const { return FLimitationDemandeDePresence; }
     // Nil while inactive.
     TXiClientPresent* TableClientPresent() const { return FTableClientPresent.get(); }
@@ -213,27 +213,27 @@ public:
     TSurDetectionServeurPresent SurDetectionServeurPresent;
 
 protected:
-    bool AutoriserReception(const sockaddr_in& aEmetteur) override;
-    bool GetInfosDistant(const sockaddr_in& aAdresse, int aSens, TypeAccesFormatReception& aFormat) override;
-    bool TraiterSignalerPresence(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                                 const void* aParametre, uint32_t aTaille) override;
-    bool TraiterDemanderHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
-                             uint32_t aTaille) override;
-    bool TraiterEnvoyerHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
-                            uint32_t aTaille) override;
-    bool TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange, const void* aParametre,
-                            uint32_t aTaille) override;
+    bool AutoriserReception(const sockaddr_in& AEmetteur) override;
+    bool GetInfosDistant(const sockaddr_in& AAdresse, int ASens, TypeAccesFormatReception& AFormat) override;
+    bool TraiterSignalerPresence(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                 const void* AParametre, uint32_t ATaille) override;
+    bool TraiterDemanderHost(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                             uint32_t ATaille) override;
+    bool TraiterEnvoyerHost(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                            uint32_t ATaille) override;
+    bool TraiterDeconnexion(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                            uint32_t ATaille) override;
     bool ActiverCommunication() override;
-    bool DesactiverCommunication(TypeModeDeconnexionApplicatif aMode) override;
-    void EnvoyerTrame(const TypeInfosEchange& aInfosEchange, const QByteArray& AEnveloppe) override;
+    bool DesactiverCommunication(TypeModeDeconnexionApplicatif AMode) override;
+    void EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe) override;
 
 private:
-    bool TraiterDemandePresence(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfosEchange,
-                                const void* aParametre, uint32_t aTaille);
-    void SupprimerClientPresent(int32_t aIdent, bool aSignaler);
-    void ViderTable(bool aSignaler);
+    bool TraiterDemandePresence(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                const void* AParametre, uint32_t ATaille);
+    void SupprimerClientPresent(int32_t AIdent, bool ASignaler);
+    void ViderTable(bool ASignaler);
     void SignalerChangement();
-    void SignalerServeurPresent(const sockaddr_in& aAdresse);
+    void SignalerServeurPresent(const sockaddr_in& AAdresse);
 
     TObjetPossede<TXiClientPresent> FTableClientPresent;
     TClassLimitationDemandeDePresence* FLimitationDemandeDePresence;

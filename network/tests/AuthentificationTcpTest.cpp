@@ -523,6 +523,33 @@ TEST_F(Authentification, UneNouvelleIdentificationRemetLaConnexionANonAutoriseeE
     EXPECT_EQ(Client(1)->Statut, TypeStatutConnection::NonAutorise);
 }
 
+TEST_F(Authentification, LeChiffreDeLaConnexionSuitLesDonneesDeLoginQueLeProprietaireEcrit)
+{
+    // A login cancelled between the challenge and its answer: the connection's cipher is made
+    // again of what the record now holds, so the former identity's key proves nothing.
+    TSocketFactice& socket = Decrit();
+    const TypeChallenge challenge = Identifier(socket);
+    TypeClientIP annule = *Client(1);
+    annule.Login = TypeLoginChiffre();
+    annule.MotDePasse = TypeMotDePasseChiffre();
+    Serveur.ModifierClientConnecteAvecNotifications(1, annule, false);
+    Envoyer(socket, 1, CM_DEMANDER_AUTHENTIFICATION, BlocAuthentification(challenge, MotDePasseClair));
+    auto messages = Recus(socket);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Donnees.at(0), uint8_t(TypeResultatReponseLogin::MotDePasseIncorrect));
+    EXPECT_NE(Client(1)->EtapeAuthentification, TypeEtapeAuthentification::EA_Authentifie);
+    EXPECT_EQ(Client(1)->NbEchecsConnexionTotal, 1u);
+
+    // Written back unchanged, the data keep the cipher the identification made.
+    const TypeChallenge suivant = Identifier(socket);
+    Serveur.ModifierClientConnecteAvecNotifications(1, *Client(1), false);
+    Envoyer(socket, 1, CM_DEMANDER_AUTHENTIFICATION, BlocAuthentification(suivant, MotDePasseClair));
+    messages = Recus(socket);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Donnees.at(0), uint8_t(TypeResultatReponseLogin::LoginOk));
+    EXPECT_EQ(Client(1)->EtapeAuthentification, TypeEtapeAuthentification::EA_Authentifie);
+}
+
 TEST(EnvoyerDemandeLogin, LaDemandeFaitHuitOctetsVersLaConnexionNommee)
 {
     TPairTcpEssai emetteur;

@@ -255,11 +255,14 @@ TEST(BufferDynamique, SocketReadsGoOnUntilAReceiveComesBackShort)
 
 TEST(BufferDynamique, ReferenceCountFreesAtTheLastRelease)
 {
-    auto* b = Creer<TBufferDynamique>(512u);
-    b->AddRef();
-    b->ReleaseRef();
+    Ref<TBufferDynamique> b = NouveauBuffer();
     EXPECT_EQ(b->RefCount(), 1);
-    b->ReleaseRef(); // AddressSanitizer reports a leak if this did not free it
+    {
+        const Ref<TBufferDynamique> evenement = b;
+        EXPECT_EQ(b->RefCount(), 2);
+    }
+    EXPECT_EQ(b->RefCount(), 1);
+    b = nullptr; // AddressSanitizer reports a leak if this did not free it
     EXPECT_EQ(TBufferDynamique::GetFreeSize(), 0x7FFFFFEu);
 }
 

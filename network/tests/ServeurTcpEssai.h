@@ -46,14 +46,13 @@ public:
     std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets, TypeFormatFluxDonnees* AFormat = nullptr)
     {
         std::vector<TypeMessageRecu> messages;
-        TBufferDynamique* buffer = Creer<TBufferDynamique>(512u);
+        const Ref<TBufferDynamique> buffer = NouveauBuffer();
         buffer->Put(AOctets.constData(), uint32_t(AOctets.size()));
         TypeFormatFluxDonnees clair;
         TypeFormatFluxDonnees& format = AFormat != nullptr ? *AFormat : clair;
         TypeMessageRecu message;
         while (LireTrame(*buffer, sockaddr_in{}, format, QString(), message))
             messages.push_back(std::move(message));
-        buffer->ReleaseRef();
         return messages;
     }
 

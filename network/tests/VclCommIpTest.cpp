@@ -41,11 +41,10 @@ public:
     // Reads the frames of an envelope as if they came from a peer.
     void Recevoir(const QByteArray& AEnveloppe)
     {
-        TBufferDynamique* buffer = Creer<TBufferDynamique>();
+        const Ref<TBufferDynamique> buffer = NouveauBuffer();
         buffer->Put(AEnveloppe.constData(), uint32_t(AEnveloppe.size()));
         TypeFormatFluxDonnees format;
         TraiterDonneesRecues(*buffer, sockaddr_in{}, format, QString());
-        buffer->ReleaseRef();
     }
 
 protected:

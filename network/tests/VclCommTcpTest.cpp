@@ -45,13 +45,12 @@ public:
     std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets)
     {
         std::vector<TypeMessageRecu> messages;
-        TBufferDynamique* buffer = Creer<TBufferDynamique>(512u);
+        const Ref<TBufferDynamique> buffer = NouveauBuffer();
         buffer->Put(AOctets.constData(), uint32_t(AOctets.size()));
         TypeFormatFluxDonnees format;
         TypeMessageRecu message;
         while (LireTrame(*buffer, sockaddr_in{}, format, QString(), message))
             messages.push_back(std::move(message));
-        buffer->ReleaseRef();
         return messages;
     }
 
@@ -199,14 +198,14 @@ TEST_F(CommunicationTcpServeur, UneTrameTropGrossePourLeSocketAttendSaSuiteAvant
     EXPECT_EQ(socket.Sortie.size(), 2048);
     // Two pieces of 1 KiB, then the send that would block.
     EXPECT_EQ(socket.Envois, 3);
-    EXPECT_EQ(Client(1).BuffersCommunication[SensEmission]->GetSize(), 2952u);
+    EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(1)->Emission().GetSize(), 2952u);
 
     // A later frame waits behind what is pending.
     Serveur.EnvoyerDonneesSocket(1, OctetsTcp(10, 'b'));
     EXPECT_EQ(socket.Sortie.size(), 2048);
     Factice->Liberer(socket);
     EXPECT_EQ(socket.Sortie, premiere + OctetsTcp(10, 'b'));
-    EXPECT_TRUE(Client(1).BuffersCommunication[SensEmission]->EstVide());
+    EXPECT_TRUE(Serveur.TableClientConnecte()->Connexion(1)->Emission().EstVide());
 }
 
 TEST_F(CommunicationTcpServeur, LesDestinatairesDependentDuGenreDEchange)
@@ -424,7 +423,7 @@ TEST_F(CommunicationTcpServeur, LaDeconnexionAnnonceeNeBloquePasEtFermeQuandLaSo
     bloque.Capacite = 0;
     Serveur.DeconnecterClient(2, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur, TDateTime(0.0));
     EXPECT_TRUE(bloque.Connecte());
-    EXPECT_TRUE(Client(2).Fermeture);
+    EXPECT_TRUE(Serveur.TableClientConnecte()->Connexion(2)->Fermeture);
     Factice->Liberer(bloque);
     EXPECT_FALSE(bloque.Connecte());
     EXPECT_EQ(Codes(bloque), std::vector<uint32_t>{CM_DECONNEXION});

@@ -393,72 +393,64 @@ void TNetXi::ApresLecture(Ref<IErreur>& AErreur)
 
 uint32_t TNetXi::CreerArticle(void* AEnregistrement)
 {
-    Ref<IErreur> erreur;
-    const uint32_t numero = CreerArticle(AEnregistrement, erreur);
-    if (erreur)
-        erreur->Lever();
+    uint32_t numero = 0;
+    EssayerCreerArticle(AEnregistrement, numero).LeverSiEchec();
     return numero;
 }
 
 bool TNetXi::ModifierArticle(uint32_t ANumeroArticle, const void* AEnregistrement)
 {
-    Ref<IErreur> erreur;
-    ModifierArticle(ANumeroArticle, AEnregistrement, erreur);
-    if (erreur)
-        erreur->Lever();
+    // The interface's answer is True whenever it returns: a refusal raises.
+    EssayerModifierArticle(ANumeroArticle, AEnregistrement).LeverSiEchec();
     return true;
 }
 
 bool TNetXi::SupprimerArticle(uint32_t ANumeroArticle)
 {
-    Ref<IErreur> erreur;
-    SupprimerArticle(ANumeroArticle, erreur);
-    if (erreur)
-        erreur->Lever();
+    EssayerSupprimerArticle(ANumeroArticle).LeverSiEchec();
     return true;
 }
 
-uint32_t TNetXi::CreerArticle(void* AEnregistrement, Ref<IErreur>& AErreur)
+TCompteRendu TNetXi::EssayerCreerArticle(void* AEnregistrement, uint32_t& ANumeroArticle)
 {
-    AErreur = nullptr;
+    ANumeroArticle = 0;
     // The counter moves only once the article exists.
     const uint32_t ident = FTable->DernierIdent() + 1;
     FTable->AffecterIdent(AEnregistrement, ident);
     AvantOperation(TypeNetCommande::C, 0, AEnregistrement);
     const TResultatOperationXi creation = FTable->CreerAvecResultat(AEnregistrement);
-    const uint32_t numero = creation.Numero;
     if (!creation.Fait()) {
         auto refus = CreerRef<TResultatBaseCreationImpossible>(this);
         if (creation.Etat == EtatXi_CreationRefusee && creation.HookRefus)
             refus->SetInfosIndex(TexteHook(creation.HookRefus));
-        AErreur = Ref<IErreur>(refus);
-        return 0;
+        return TCompteRendu::Echec(Ref<IErreur>(refus));
     }
+    const uint32_t numero = creation.Numero;
     FTable->SetDernierIdent(ident);
     JournaliserModificationArticle(TypeNetCommande::C, numero);
     if (FSession)
         FSession->Demarrer();
     ApresOperation(TypeNetCommande::C, numero);
     FTable->LireArticle(numero, AEnregistrement);
-    return numero;
+    ANumeroArticle = numero;
+    return TCompteRendu::Succes();
 }
 
-void TNetXi::ModifierArticle(uint32_t ANumeroArticle, const void* AEnregistrement, Ref<IErreur>& AErreur)
+TCompteRendu TNetXi::EssayerModifierArticle(uint32_t ANumeroArticle, const void* AEnregistrement)
 {
-    AErreur = nullptr;
     AvantOperation(TypeNetCommande::M, ANumeroArticle, AEnregistrement);
     const TResultatOperationXi modification = FTable->ModifierAvecResultat(ANumeroArticle, AEnregistrement);
     if (!modification.Fait()) {
         auto refus = CreerRef<TResultatBaseModificationImpossible>(this);
         if (modification.Etat == EtatXi_ModificationRefusee && modification.HookRefus)
             refus->SetInfosIndex(TexteHook(modification.HookRefus));
-        AErreur = Ref<IErreur>(refus);
-        return;
+        return TCompteRendu::Echec(Ref<IErreur>(refus));
     }
     JournaliserModificationArticle(TypeNetCommande::M, ANumeroArticle);
     if (FSession)
         FSession->Demarrer();
     ApresOperation(TypeNetCommande::M, ANumeroArticle);
+    return TCompteRendu::Succes();
 }
 
 bool TNetXi::SuppressionAcceptee(uint32_t ANumeroArticle) const
@@ -472,9 +464,8 @@ bool TNetXi::SuppressionAcceptee(uint32_t ANumeroArticle) const
     return true;
 }
 
-void TNetXi::SupprimerArticle(uint32_t ANumeroArticle, Ref<IErreur>& AErreur)
+TCompteRendu TNetXi::EssayerSupprimerArticle(uint32_t ANumeroArticle)
 {
-    AErreur = nullptr;
     {
         // An exception of the announcement stops the deletion before anything changed.
         TTamponXi copie(FTable, true);
@@ -483,17 +474,16 @@ void TNetXi::SupprimerArticle(uint32_t ANumeroArticle, Ref<IErreur>& AErreur)
     }
     // The command is made while the article exists, and only for a deletion that will be done.
     if (!SuppressionAcceptee(ANumeroArticle)) {
-        AErreur = Ref<IErreur>(CreerRef<TResultatBaseSuppressionImpossible>(this));
-        return;
+        return TCompteRendu::Echec(Ref<IErreur>(CreerRef<TResultatBaseSuppressionImpossible>(this)));
     }
     JournaliserModificationArticle(TypeNetCommande::S, ANumeroArticle);
     if (!FTable->Supprimer(ANumeroArticle)) {
-        AErreur = Ref<IErreur>(CreerRef<TResultatBaseSuppressionImpossible>(this));
-        return;
+        return TCompteRendu::Echec(Ref<IErreur>(CreerRef<TResultatBaseSuppressionImpossible>(this)));
     }
     if (FSession)
         FSession->Demarrer();
     ApresOperation(TypeNetCommande::S, ANumeroArticle);
+    return TCompteRendu::Succes();
 }
 
 void TNetXi::SignalerArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle)

@@ -15,6 +15,7 @@
 
 #include "foundation/EnsembleCardinal.h"
 #include "platform/rtl/ResourceString.h"
+#include "serialisation/CompteRendu.h"
 #include "tables/memory/I_PersistanceXi.h"
 #include "tables/file/NetTable.h"
 #include "tables/file/SessionDeTravail.h"
@@ -139,10 +140,11 @@ public:
     int32_t NombreArticlesEntete() const { return FNombreArticles; }
 
 protected:
-    // The operations of the delegate, which answer their refusal as a result.
-    uint32_t CreerArticle(void* AEnregistrement, Ref<IErreur>& AErreur);
-    void ModifierArticle(uint32_t ANumeroArticle, const void* AEnregistrement, Ref<IErreur>& AErreur);
-    void SupprimerArticle(uint32_t ANumeroArticle, Ref<IErreur>& AErreur);
+    // The operations of the delegate, which report their refusal (the table's outcome turned
+    // into the database's result) rather than raise it.
+    TCompteRendu EssayerCreerArticle(void* AEnregistrement, uint32_t& ANumeroArticle);
+    TCompteRendu EssayerModifierArticle(uint32_t ANumeroArticle, const void* AEnregistrement);
+    TCompteRendu EssayerSupprimerArticle(uint32_t ANumeroArticle);
 
 private:
     bool EstCopie() const;

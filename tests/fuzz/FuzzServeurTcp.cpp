@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
             if (mode & 4)
             {
                 client->GenreClient = TypeGenreProcess::GP_Relais;
-                client->HostEnregistre = true;
+                serveur.TableClientConnecte()->Connexion(1)->Authentification().EnregistrerHost();
             }
         }
         const qsizetype morceau = (mode >> 4) == 0 ? octets.size() : qsizetype(mode >> 4) + 1;

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     TObjetPossede<TCommunicationFuzz> communication(Creer<TCommunicationFuzz>());
     communication->Reponse = (mode & 4) == 0;
-    auto* buffer = Creer<TBufferDynamique>(512u);
+    const Ref<TBufferDynamique> buffer = NouveauBuffer();
     const sockaddr_in adresse{};
     const qsizetype morceau = (mode >> 3) == 0 ? octets.size() : qsizetype(mode >> 3) + 1;
     for (qsizetype position = 0; position < octets.size(); position += morceau) {
@@ -95,6 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
         buffer->Put(octets.constData() + position, uint32_t(n));
         communication->TraiterDonneesRecues(*buffer, adresse, format, QStringLiteral("fuzz"));
     }
-    buffer->ReleaseRef();
     return 0;
 }

@@ -1,0 +1,230 @@
+#include "network/AuthentificationTcp.h"
+
+#include "foundation/Codage.h"
+#include "network/ConstantesProtocole.h"
+#include "network/TramesReseau.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstring>
+
+namespace orv {
+
+namespace {
+
+void EcrireCardinal(uint8_t* AOctets, uint32_t AValeur)
+{
+    for (int i = 0; i < 4; ++i)
+        AOctets[i] = uint8_t(AValeur >> (8 * i));
+}
+
+} // namespace
+
+void DisperserChallenge(const TypeChallenge& ASource, const TypeMasqueCryptage& AMasque, TypeReponseChallenge& ABloc)
+{
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(ABloc.data()), ABloc.size() / sizeof(quint32));
+    for (size_t i = 0; i < ASource.size(); ++i)
+        ABloc[AMasque[i] & 31] = ASource[i];
+}
+
+bool VerifierChallenge(const TypeChallenge& AChallenge, const TypeMasqueCryptage& AMasque,
+                       const TypeReponseChallenge& ABloc)
+{
+    for (size_t i = 0; i < AChallenge.size(); ++i)
+        if (ABloc[AMasque[i] & 31] != AChallenge[i])
+            return false;
+    return true;
+}
+
+QString TirerCleSession()
+{
+    return TCustomCodage::GetRandomString(TypeChaineCourte60::Capacite, false, true, true);
+}
+
+void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets)
+{
+    AOctets[0] = uint8_t(AChaine.FLongueur);
+    AOctets[1] = uint8_t(AChaine.FLongueur >> 8);
+    for (int i = 0; i < TypeChaineCourte60::Capacite; ++i)
+    {
+        AOctets[2 + 2 * i] = uint8_t(AChaine.FCaracteres[i]);
+        AOctets[3 + 2 * i] = uint8_t(AChaine.FCaracteres[i] >> 8);
+    }
+}
+
+QByteArray TypeParametresReponseIdentification::Ecrire() const
+{
+    QByteArray octets(TailleEntete, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(octets.data());
+    p[0] = GenreUtilisateur;
+    EcrireCardinal(p + 4, IdUtilisateur);
+    EcrireCardinal(p + 8, IdEtendu);
+    EcrireCardinal(p + 12, ModeComparaisonLogin);
+    EcrireCardinal(p + 16, ModeComparaisonMotDePasse);
+    EcrireCardinal(p + 20, ModeComparaisonLoginEtendu);
+    EcrireCardinal(p + 24, ModeComparaisonMotDePasseEtendu);
+    p[28] = uint8_t(Resultat);
+    return octets + ChallengeCrypte;
+}
+
+QByteArray TypeParametresReponseAuthentification::Ecrire() const
+{
+    QByteArray octets(Taille, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(octets.data());
+    p[0] = uint8_t(Resultat);
+    p[1] = GenreUtilisateur;
+    EcrireCardinal(p + 4, IdentUtilisateur);
+    EcrireCardinal(p + 8, IdentEtendu);
+    std::memcpy(p + 12, ReponseChallenge.data(), ReponseChallenge.size());
+    EcrireChaineCourte60(CleSessionEnClair, p + PositionCleEnClair);
+    EcrireCardinal(p + PositionTailleCryptee, uint32_t(CleSessionCryptee.size()));
+    std::memcpy(p + PositionCleCryptee, CleSessionCryptee.constData(),
+                size_t(std::min<qsizetype>(CleSessionCryptee.size(), TailleCleCryptee)));
+    return octets;
+}
+
+void EnvoyerDemandeLogin(TCommunicationTrames& ACommunication, int32_t AValeur, int32_t AIdentConnexion,
+                         uint8_t AStatut)
+{
+    uint8_t octets[8] = {};
+    EcrireCardinal(octets, uint32_t(AValeur));
+    octets[4] = AStatut;
+    ACommunication.EnvoyerOrdreRecord({AIdentConnexion, TypeGenreEchange::GE_Unique}, CM_DEMANDER_LOGIN, octets, 8);
+}
+
+// --- the handshake of one connection ---
+
+namespace {
+
+std::array<QByteArray, 4> ValeursIdentite(const TypeClientIP& AClient)
+{
+    return {AClient.Login.FValeurChiffree, AClient.MotDePasse.FValeurChiffree, AClient.LoginEtendu.FValeurChiffree,
+            AClient.MotDePasseEtendu.FValeurChiffree};
+}
+
+} // namespace
+
+TChiffreurClientServeur& TAuthentificationConnexion::Chiffreur(const TypeClientIP& AClient)
+{
+    std::array<QByteArray, 4> valeurs = ValeursIdentite(AClient);
+    if (!FChiffreur || valeurs != FValeursChiffreur)
+    {
+        FChiffreur = TChiffreurClientServeur::DeLoginsMotsDePasse(AClient.Login, AClient.MotDePasse,
+                                                                  AClient.LoginEtendu, AClient.MotDePasseEtendu);
+        FValeursChiffreur = std::move(valeurs);
+    }
+    return *FChiffreur;
+}
+
+QByteArray TAuthentificationConnexion::Identifier(TypeClientIP& AClient, TypeResultatReponseLogin AResultat,
+                                                  const TypeLoginChiffre& ALogin,
+                                                  const TypeMotDePasseChiffre& AMotDePasse,
+                                                  const TypeLoginChiffre& ALoginEtendu,
+                                                  const TypeMotDePasseChiffre& AMotDePasseEtendu)
+{
+    TypeChallenge challenge;
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(challenge.data()),
+                                          challenge.size() / sizeof(quint32));
+    AClient.Challenge = challenge;
+    // Whatever came before belongs to the former identity.
+    FIdentificationDemandee = true;
+    FChallengeReussi = false;
+    AClient.Statut = TypeStatutConnection::NonAutorise;
+    if (AResultat == TypeResultatReponseLogin::LoginOk)
+    {
+        AClient.EtapeAuthentification = TypeEtapeAuthentification::EA_Identifie;
+        FChallengeEnAttente = true;
+        AClient.Login = ALogin;
+        AClient.MotDePasse = AMotDePasse;
+        AClient.LoginEtendu = ALoginEtendu;
+        AClient.MotDePasseEtendu = AMotDePasseEtendu;
+    }
+    else
+    {
+        AClient.EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
+        FChallengeEnAttente = false;
+    }
+    // The challenge is ciphered for the identity the peer named, found or not: a refusal looks
+    // like any other answer.
+    const auto chiffreur =
+        TChiffreurClientServeur::DeLoginsMotsDePasse(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu);
+    return chiffreur->Chiffrer(challenge.data(), int(challenge.size()));
+}
+
+TypeVerificationAuthentification TAuthentificationConnexion::Verifier(TypeClientIP& AClient, const void* ABloc,
+                                                                      uint32_t ATaille, TypeReponseChallenge& AReponse)
+{
+    const bool enAttente = AClient.EtapeAuthentification == TypeEtapeAuthentification::EA_Identifie && FChallengeEnAttente;
+    // One answer per challenge, right or wrong.
+    FChallengeEnAttente = false;
+    FChallengeReussi = false;
+    constexpr int TailleClaire = 48;
+    int tailleClaire = -1;
+    try
+    {
+        tailleClaire = TChiffreurClientServeur::TailleApresDechiffrement(ABloc, int(ATaille));
+    }
+    catch (const EExceptionChiffrement&)
+    {
+        tailleClaire = -1;
+    }
+    if (tailleClaire != TailleClaire)
+        return TypeVerificationAuthentification::VA_Ignoree;
+    if (!enAttente)
+        return TypeVerificationAuthentification::VA_HorsSequence;
+    uint8_t clair[TailleClaire];
+    bool reussi = Chiffreur(AClient).TryDechiffrer(ABloc, int(ATaille), clair, TailleClaire);
+    if (reussi)
+    {
+        TypeReponseChallenge reponse;
+        std::memcpy(reponse.data(), clair, reponse.size());
+        reussi = VerifierChallenge(AClient.Challenge, AClient.Masque, reponse);
+    }
+    if (!reussi)
+    {
+        ++AClient.NbEchecsConnexionConsecutifs;
+        ++AClient.NbEchecsConnexionTotal;
+        return TypeVerificationAuthentification::VA_Echec;
+    }
+    TypeChallenge sien;
+    std::memcpy(sien.data(), clair + 32, sien.size());
+    DisperserChallenge(sien, AClient.Masque, AReponse);
+    FChallengeReussi = true;
+    return TypeVerificationAuthentification::VA_Succes;
+}
+
+bool TAuthentificationConnexion::PrendreReussite()
+{
+    return std::exchange(FChallengeReussi, false);
+}
+
+QByteArray TAuthentificationConnexion::ChiffrerCleSession(const TypeClientIP& AClient, const uint8_t* ACle,
+                                                         int ATaille)
+{
+    return Chiffreur(AClient).Chiffrer(ACle, ATaille);
+}
+
+void TAuthentificationConnexion::Authentifier(TypeClientIP& AClient, const TypeChaineCourte60& ACleSession)
+{
+    for (TypeFormatFluxDonnees& format : AClient.InfosFluxDonnees.Format)
+    {
+        format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        format.Cle = ACleSession;
+    }
+    AClient.EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
+}
+
+void TAuthentificationConnexion::Reprendre(TypeClientIP& AClient, TypeEtapeAuthentification AEtape,
+                                           const TypeChallenge& AChallenge)
+{
+    AClient.EtapeAuthentification = AEtape;
+    AClient.Challenge = AChallenge;
+    // Flows set back in clear end the authentication (a cancelled login).
+    if (AClient.InfosFluxDonnees.Format[SensReception].Genre != TypeGenreFormatDonnees::GFD_Cryptees)
+        AClient.EtapeAuthentification = std::min(AClient.EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);
+    if (EstLogue(AClient.Statut) && AClient.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+        AClient.Statut = TypeStatutConnection::NonAutorise;
+}
+
+} // namespace orv
