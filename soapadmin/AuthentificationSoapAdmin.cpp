@@ -1,6 +1,7 @@
 #include "soapadmin/AuthentificationSoapAdmin.h"
 
 #include "http/I_ConnexionHttp.h"
+#include "network/BlackListageClientServeur.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "userbase/BaseXiUTI.h"
 
@@ -118,6 +119,21 @@ void TTraitementRequeteSoapAdminControleur::ComposerReponse(IConnexionHttp& ACon
                                       uint8_t(utilisateur.GenreUtilisateur), utilisateur.Ident, 0);
     }
     TTraitementRequeteSoap::ComposerReponse(AConnexion);
+}
+
+void RelierBlackListSoapAdmin(TTraitementRequeteSoapAdminControleur& ATraitement,
+                              TClassBlackListageClientServeur* ABlackList)
+{
+    if (ABlackList == nullptr)
+        return;
+    ATraitement.SetSignalementEchec([ABlackList](const QString& AAdresse) {
+        ABlackList->EnregistrerResultatEvenement(u"Authentification"_s, AAdresse, QString(), true,
+                                                 AuthentificationSoapAdmin_RS_IdentifiantsRefuses());
+    });
+    ATraitement.SetAdresseRefusee([ABlackList](const QString& AAdresse) {
+        TDateTime delai;
+        return !ABlackList->AutoriserEvenement(AAdresse, QString(), delai);
+    });
 }
 
 } // namespace orv

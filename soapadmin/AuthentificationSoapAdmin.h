@@ -16,6 +16,10 @@
 
 namespace orv {
 
+class TClassBlackListageClientServeur;
+
+ORV_RESOURCESTRING(AuthentificationSoapAdmin_RS_IdentifiantsRefuses, u"Identifiants HTTP refusés")
+
 // True when the address is the machine's own (the loopback).
 using TypeClassementPairSoap = std::function<bool(const QString& AAdresse)>;
 // Told of each refused credential with the client's address (the address black list).
@@ -52,5 +56,11 @@ private:
     TypeActeurSoap FActeur = TypeActeurSoap::AS_Personne;
     uint32_t FNumeroUtilisateur = 0;
 };
+
+// Makes the handler count its refused credentials as the protocol's failed authentications
+// ("Authentification" events) of the black list, and refuse a peer the black list holds back.
+// The black list is not owned and outlives the handler.
+void RelierBlackListSoapAdmin(TTraitementRequeteSoapAdminControleur& ATraitement,
+                              TClassBlackListageClientServeur* ABlackList);
 
 } // namespace orv

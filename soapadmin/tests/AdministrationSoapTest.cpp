@@ -4,6 +4,7 @@
 // against the base and the journal afterwards.
 
 #include "soapadmin/DossierImportSoapAdmin.h"
+#include "network/BlackListageClientServeur.h"
 #include "soapadmin/tests/EssaiSoapAdmin.h"
 #include "soapadmin/tests/ZeepAdmin.h"
 #include "soap/tests/EchoZeep.h"
@@ -254,6 +255,36 @@ TEST_F(AdministrationSoap, SecurityAndStopNeedAnAdministrator)
     const std::vector<TypeEntreeJournal> attendu{{u"HIST"_s, 0, u"Déblocage des IP suspendues"_s}};
     EXPECT_EQ(Journal->Entrees, attendu);
     SetArretProgrammeSoap({});
+}
+
+} // namespace
+} // namespace orv::essai
+
+namespace orv::essai {
+namespace {
+
+TEST_F(AdministrationSoap, RefusedCredentialsCountOnTheBlackListUntilTheAddressIsHeldBack)
+{
+    TClassBlackListageClientServeur liste;
+    liste.DeclarerEvenement(u"Authentification"_s, false, true, 100, 0);
+    RelierBlackListSoapAdmin(*Traitement, &liste);
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    int refus = 0;
+    while (refus < 20) {
+        const auto bon = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:Racine-2026");
+        if (bon.Sortie.rfind("HTTP/1.1 403", 0) == 0)
+            break;
+        ASSERT_EQ(bon.Sortie.rfind("HTTP/1.1 200", 0), 0u) << bon.Sortie;
+        Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:faux");
+        ++refus;
+    }
+    EXPECT_LT(refus, 20) << "the address was never held back";
+    EXPECT_GT(refus, 0);
+    ASSERT_NE(liste.Enregistrement(u"127.0.0.1"_s), nullptr);
+    // Forgetting the black list lets the right credentials in again.
+    liste.EffacerBlacklist();
+    const auto apres = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:Racine-2026");
+    EXPECT_EQ(apres.Sortie.rfind("HTTP/1.1 200", 0), 0u) << apres.Sortie;
 }
 
 } // namespace
