@@ -2,9 +2,9 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_AdminJournalEvenement.h"
-#include "http/FiltreFailleXSS.h"
 #include "network/I_AdminParametresSecuriteClientServeur.h"
 #include "network/I_Serveur.h"
+#include "network/ParametreSecuriteClientServeur.h"
 #include "platform/app/Application.h"
 #include "platform/text/Format.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
@@ -60,7 +60,10 @@ QString TSWParametresSecurite::GetInfosSurveillance()
 void TSWParametresSecurite::Initialiser(const QString& ADonnees)
 {
     VerifierDroitAdministration();
-    Securite()->SetTousParametres(TFiltreFailleXSS::FiltrePourParametreSecuriteClientServeur(ADonnees, QString()));
+    // The network layer's filter keeps the blank and "_" that the grammar needs ("version 1.0")
+    // besides letters, digits, ".", ";" and ":"; a text that needed anything else is refused by
+    // the grammar, with the settings in force kept.
+    Securite()->SetTousParametres(TParametreSecuriteClientServeur::FiltrerContreInjection(ADonnees));
 }
 
 void TSWParametresSecurite::EffacerBlackList()

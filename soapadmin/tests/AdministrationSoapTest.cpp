@@ -289,3 +289,53 @@ TEST_F(AdministrationSoap, RefusedCredentialsCountOnTheBlackListUntilTheAddressI
 
 } // namespace
 } // namespace orv::essai
+
+#include "network/ParametreSecuriteClientServeur.h"
+
+namespace orv::essai {
+namespace {
+
+TEST_F(AdministrationSoap, AProfilesFileOfTheImportFolderReplacesTheBase)
+{
+    QTemporaryDir import;
+    SetDossierImportSoapAdmin(import.path());
+    ASSERT_TRUE(QFile::copy(Dossier.filePath(u"controleur.profils"_s), import.filePath(u"copie.profils"_s)));
+    const auto r = Appeler(u"GestionUtilisateurs"_s, u"RemplacerFichierProfils"_s,
+                           u"<AFichierProfil>copie.profils</AFichierProfil>"_s);
+    EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie.substr(0, 800);
+    ASSERT_NE(Gestion->GetBaseXiUTI(), nullptr);
+    EXPECT_EQ(Gestion->GetBaseXiUTI()->XiServeurDonnees()->NombreArticles(), 2);
+    SetDossierImportSoapAdmin(QString());
+}
+
+TEST_F(AdministrationSoap, SecurityParametersAreReadAndAppliedWithoutMarkup)
+{
+    TObjetPossede<TParametreSecuriteClientServeur> securite(
+        Creer<TParametreSecuriteClientServeur>(Ref<IPersistanceParametresApplicatif>(), false));
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IAdminParametresSecuriteClientServeur::IID,
+        Ref<IAdminParametresSecuriteClientServeur>(static_cast<IAdminParametresSecuriteClientServeur*>(securite.get())));
+    const QString texte = securite->GetTousParametres();
+    const auto lu = Appeler(u"ParametresSecurite"_s, u"GetParametres"_s, {});
+    EXPECT_NE(lu.Sortie.find(texte.toStdString()), std::string::npos) << lu.Sortie;
+    const QString balise = u"&lt;&gt;"_s + texte + u"&lt;/&gt;"_s;
+    const auto applique =
+        Appeler(u"ParametresSecurite"_s, u"Initialiser"_s, u"<ADonnees>"_s + balise + u"</ADonnees>"_s);
+    EXPECT_EQ(applique.Sortie.find("faultcode"), std::string::npos) << applique.Sortie;
+    EXPECT_EQ(securite->GetTousParametres(), texte);
+    const auto invalide = Appeler(u"ParametresSecurite"_s, u"Initialiser"_s, u"<ADonnees>version 9.0;</ADonnees>"_s);
+    EXPECT_NE(invalide.Sortie.find("EParametreSecuriteInvalide"), std::string::npos) << invalide.Sortie;
+    EXPECT_EQ(securite->GetTousParametres(), texte);
+    const auto mode = Appeler(u"ParametresSecurite"_s, u"SetModePasDeBlacklistage"_s, u"<AValeur>true</AValeur>"_s);
+    EXPECT_EQ(mode.Sortie.find("faultcode"), std::string::npos) << mode.Sortie;
+    EXPECT_TRUE(securite->GetModePasDeBlacklistage());
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    const auto refuse = Appeler(u"ParametresSecurite"_s, u"SetModePasDeBlacklistage"_s,
+                                u"<AValeur>false</AValeur>"_s, "alice:Mot2Passe");
+    EXPECT_NE(refuse.Sortie.find("REDroitAdministrationRequis"), std::string::npos) << refuse.Sortie;
+    EXPECT_TRUE(securite->GetModePasDeBlacklistage());
+    TSingletonDictionnaireExtensions::SupprimerExtension(IAdminParametresSecuriteClientServeur::IID);
+}
+
+} // namespace
+} // namespace orv::essai
