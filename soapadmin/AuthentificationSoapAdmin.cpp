@@ -15,8 +15,7 @@ using namespace Qt::StringLiterals;
 
 TTraitementRequeteSoapAdminControleur::TTraitementRequeteSoapAdminControleur(TInvocateurSoap* AInvocateur)
     : TTraitementRequeteSoap(AInvocateur), FEstBoucleLocale(&EstAdresseBoucleLocale)
-{
-}
+{}
 
 bool TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale(const QString& AAdresse)
 {
@@ -34,7 +33,7 @@ bool TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale(const QString
 }
 
 uint32_t TTraitementRequeteSoapAdminControleur::UtilisateurAuthentifie(const QString& ALogin,
-                                                                      const QString& AMotDePasse)
+                                                                       const QString& AMotDePasse)
 {
     const auto connecte = GetGestionUtilisateurConnecte();
     TXiUtilisateur* utilisateurs = GetXiUtilisateur();

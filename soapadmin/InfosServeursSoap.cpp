@@ -32,8 +32,8 @@ void Journaliser(const QString& ACategorie, int32_t AStatut, const QString& ATex
 
 TParametresPublication VersSoap(const TypeParametresPublication& P)
 {
-    return {P.AdresseIPEcoute, P.PortTcpEcoute, P.AdresseIPEcouteAdmin, P.PortTcpAdmin,
-            P.Chiffre,         P.Racine,        P.AdressesIPLocale,     P.NomMachineLocal,
+    return {P.AdresseIPEcoute, P.PortTcpEcoute, P.AdresseIPEcouteAdmin,   P.PortTcpAdmin,
+            P.Chiffre,         P.Racine,        P.AdressesIPLocale,       P.NomMachineLocal,
             P.AdressePublique, P.PortTcpPublic, P.DateDerniereUtilisation};
 }
 
@@ -263,7 +263,8 @@ void TSWInfosServeurs::SetAdresseIPEcouteServeurSecondaire(const QString& G, con
 }
 void TSWInfosServeurs::SetPortTcpEcouteServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierPortTcpEcouteDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { return ModifierPortTcpEcouteDonneesServeurSecondaire(N, A); });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteAdminServeurSecondaire(const QString& G, const QString& A)
 {
@@ -299,7 +300,8 @@ void TSWInfosServeurs::SetAdressePubliqueServeurSecondaire(const QString& G, con
 }
 void TSWInfosServeurs::SetPortTcpPublicServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierPortTcpPublicDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { return ModifierPortTcpPublicDonneesServeurSecondaire(N, A); });
 }
 
 namespace {

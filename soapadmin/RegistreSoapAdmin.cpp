@@ -16,7 +16,8 @@ TypeFabriqueServiceSoap Fabrique()
 void RecenserServicesSoapAdmin(TRegistreSoap& ARegistre)
 {
     ARegistre.Recenser<ISWDebogage>(QStringLiteral("Debogage"), Fabrique<TSWDebogage>());
-    ARegistre.Recenser<ISWGestionUtilisateurs>(QStringLiteral("GestionUtilisateurs"), Fabrique<TSWGestionUtilisateurs>());
+    ARegistre.Recenser<ISWGestionUtilisateurs>(QStringLiteral("GestionUtilisateurs"),
+                                               Fabrique<TSWGestionUtilisateurs>());
     ARegistre.Recenser<ISWInfosHebergement>(QStringLiteral("InfosHebergement"), Fabrique<TSWInfosHebergement>());
     ARegistre.Recenser<ISWInfosServeurs>(QStringLiteral("InfosServeurs"), Fabrique<TSWInfosServeurs>());
     ARegistre.Recenser<ISWParametresSecurite>(QStringLiteral("ParametresSecurite"), Fabrique<TSWParametresSecurite>());
@@ -26,9 +27,9 @@ void RecenserServicesSoapAdmin(TRegistreSoap& ARegistre)
 
 std::unique_ptr<TRegistreSoap> CreerRegistreSoapAdmin()
 {
-    auto registre = std::make_unique<TRegistreSoap>(QString::fromUtf16(NomServiceSoapAdmin),
-                                                    QString::fromUtf16(EspaceSoapAdmin),
-                                                    QString::fromUtf16(EspaceTypesSoapAdmin));
+    auto registre =
+        std::make_unique<TRegistreSoap>(QString::fromUtf16(NomServiceSoapAdmin), QString::fromUtf16(EspaceSoapAdmin),
+                                        QString::fromUtf16(EspaceTypesSoapAdmin));
     RecenserServicesSoapAdmin(*registre);
     return registre;
 }

@@ -21,11 +21,9 @@ ORV_RESOURCESTRING(ImplSWInfosServeurs_RS_ModificationImpossibleServeurDoitEtreA
                    u"Modification impossible : le serveur doit être arreté pour réaliser cette modification.")
 ORV_RESOURCESTRING(ImplSWInfosServeurs_RS_ModificationImpossibleServeurActif,
                    u"Modification impossible : le serveur est actif.")
-ORV_RESOURCESTRING(ImplSWInfosServeurs_RS_ModificationRefusee,
-                   u"Modification refusée par la base utilisateurs")
+ORV_RESOURCESTRING(ImplSWInfosServeurs_RS_ModificationRefusee, u"Modification refusée par la base utilisateurs")
 ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_MiseEnService, u"Mise en service du contrôleur")
-ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_EchecMiseEnService,
-                   u"Échec lors de la mise en service du contrôleur")
+ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_EchecMiseEnService, u"Échec lors de la mise en service du contrôleur")
 ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_ArretMiseEnService, u"Arrêt de la mise en service")
 ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_EchecArretMiseEnService,
                    u"Échec lors de l'arrêt de la mise en service")
@@ -41,8 +39,7 @@ ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR,
                    u"Echec lors de l'attribution du mot de passe SPR")
 ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_MotDePasseNonValide,
                    u"Le mot de passe doit compter au moins 8 caractères non blancs")
-ORV_RESOURCESTRING(ServicesSoapAdmin_RS_DroitAdministrationRequis,
-                   u"Cette opération est réservée à un administrateur")
+ORV_RESOURCESTRING(ServicesSoapAdmin_RS_DroitAdministrationRequis, u"Cette opération est réservée à un administrateur")
 
 // clang-format off
 #define ORV_METHODES_ISWInfosServeurs(METHODE)                                                                      \

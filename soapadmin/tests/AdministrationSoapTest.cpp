@@ -3,11 +3,11 @@
 // plays the authentication cases; the profiles file and the super user's password are checked
 // against the base and the journal afterwards.
 
-#include "soapadmin/DossierImportSoapAdmin.h"
 #include "network/BlackListageClientServeur.h"
+#include "soap/tests/EchoZeep.h"
+#include "soapadmin/DossierImportSoapAdmin.h"
 #include "soapadmin/tests/EssaiSoapAdmin.h"
 #include "soapadmin/tests/ZeepAdmin.h"
-#include "soap/tests/EchoZeep.h"
 
 #include <QFile>
 
@@ -67,9 +67,16 @@ protected:
             std::ofstream f(fichier, std::ios::binary);
             f.write(enveloppe.constData(), enveloppe.size());
         }
-        std::vector<std::string> arguments{"-s", "-i", "-H", "Expect:", "-H", "Content-Type: text/xml",
-                                           "-H", ("SOAPAction: \"" + espace + u'#' + AOperation + u'"').toStdString(),
-                                           "--data-binary", "@" + fichier};
+        std::vector<std::string> arguments{"-s",
+                                           "-i",
+                                           "-H",
+                                           "Expect:",
+                                           "-H",
+                                           "Content-Type: text/xml",
+                                           "-H",
+                                           ("SOAPAction: \"" + espace + u'#' + AOperation + u'"').toStdString(),
+                                           "--data-binary",
+                                           "@" + fichier};
         if (!AIdentifiants.empty())
             arguments.insert(arguments.end(), {"-u", AIdentifiants});
         arguments.push_back(Url("/ov/administration/controleur/Port" + APort.toStdString()));
@@ -314,7 +321,8 @@ TEST_F(AdministrationSoap, SecurityParametersAreReadAndAppliedWithoutMarkup)
         Creer<TParametreSecuriteClientServeur>(Ref<IPersistanceParametresApplicatif>(), false));
     TSingletonDictionnaireExtensions::AjouterExtension(
         IAdminParametresSecuriteClientServeur::IID,
-        Ref<IAdminParametresSecuriteClientServeur>(static_cast<IAdminParametresSecuriteClientServeur*>(securite.get())));
+        Ref<IAdminParametresSecuriteClientServeur>(
+            static_cast<IAdminParametresSecuriteClientServeur*>(securite.get())));
     const QString texte = securite->GetTousParametres();
     const auto lu = Appeler(u"ParametresSecurite"_s, u"GetParametres"_s, {});
     EXPECT_NE(lu.Sortie.find(texte.toStdString()), std::string::npos) << lu.Sortie;
@@ -330,8 +338,8 @@ TEST_F(AdministrationSoap, SecurityParametersAreReadAndAppliedWithoutMarkup)
     EXPECT_EQ(mode.Sortie.find("faultcode"), std::string::npos) << mode.Sortie;
     EXPECT_TRUE(securite->GetModePasDeBlacklistage());
     Traitement->SetClassementPair([](const QString&) { return false; });
-    const auto refuse = Appeler(u"ParametresSecurite"_s, u"SetModePasDeBlacklistage"_s,
-                                u"<AValeur>false</AValeur>"_s, "alice:Mot2Passe");
+    const auto refuse = Appeler(u"ParametresSecurite"_s, u"SetModePasDeBlacklistage"_s, u"<AValeur>false</AValeur>"_s,
+                                "alice:Mot2Passe");
     EXPECT_NE(refuse.Sortie.find("REDroitAdministrationRequis"), std::string::npos) << refuse.Sortie;
     EXPECT_TRUE(securite->GetModePasDeBlacklistage());
     TSingletonDictionnaireExtensions::SupprimerExtension(IAdminParametresSecuriteClientServeur::IID);

@@ -109,8 +109,8 @@ protected:
         Gestion->CreerBases();
         ASSERT_TRUE(Gestion->Charger(true));
         Base = Gestion->GetBaseXiUTI();
-        DefinirTransactionsNotificationsBaseUtilisateurs(Supports<IBaseTrans>(
-            static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
+        DefinirTransactionsNotificationsBaseUtilisateurs(
+            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
         TSingletonDictionnaireExtensions::AjouterExtension(IGestionBaseUtilisateurs::IID,
                                                            Ref<IGestionBaseUtilisateurs>(Gestion));
         TSingletonDictionnaireExtensions::AjouterExtension(IGestionNetBaseUtilisateurs::IID,
@@ -132,9 +132,9 @@ protected:
     void TearDown() override
     {
         Serveur.reset();
-        for (const TGUID& iid : {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID,
-                                 IGestionUtilisateurConnecte::IID, IAdminJournalEvenement::IID,
-                                 IGestionPublicationControleur::IID})
+        for (const TGUID& iid :
+             {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID, IGestionUtilisateurConnecte::IID,
+              IAdminJournalEvenement::IID, IGestionPublicationControleur::IID})
             TSingletonDictionnaireExtensions::SupprimerExtension(iid);
         FinaliserNotificationsBaseUtilisateurs();
     }
@@ -176,7 +176,8 @@ protected:
         ASSERT_TRUE(ModifierMotDePasseUtilisateur(Spr, MotDePasse(u"Racine-2026"_s), true));
         Standard = Utilisateur(u"alice"_s, u"Mot2Passe"_s);
         Administrateur = Utilisateur(u"admin"_s, u"Gerer2Tout"_s);
-        ASSERT_TRUE(AffecterUtilisateurGroupe(Administrateur, Base->XiGroupeUtilisateurs()->NumeroGroupeAdministrateurs(), S1));
+        ASSERT_TRUE(
+            AffecterUtilisateurGroupe(Administrateur, Base->XiGroupeUtilisateurs()->NumeroGroupeAdministrateurs(), S1));
     }
 
     uint32_t Utilisateur(const QString& ALogin, const QString& AMotDePasse)
