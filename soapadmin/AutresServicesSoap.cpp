@@ -153,8 +153,9 @@ void TSWInfosHebergement::SetNumeroHeberge(const QString& ANumeroHeberge)
     parametres->GetRacine(racine);
     if (!racine)
         return;
-    TNoeudXml ancien;
-    while (SelectionnerNoeud(racine, u"NUMEROHEBERGE"_s, ancien), ancien)
+    TypeListeNoeudsXml anciens;
+    SelectionnerNoeuds(racine, u"NUMEROHEBERGE"_s, anciens);
+    for (TNoeudXml& ancien : anciens)
         ancien.Detruire();
     TNoeudXml noeud;
     AjouterNoeudValeur(racine, u"NUMEROHEBERGE"_s, ANumeroHeberge, noeud);

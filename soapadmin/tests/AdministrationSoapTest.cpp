@@ -347,3 +347,30 @@ TEST_F(AdministrationSoap, SecurityParametersAreReadAndAppliedWithoutMarkup)
 
 } // namespace
 } // namespace orv::essai
+
+#include "serialisation/PersistanceParametresApplicatif.h"
+
+namespace orv::essai {
+namespace {
+
+TEST_F(AdministrationSoap, TheHostedNumberIsStoredOnceWhateverTheCalls)
+{
+    const QString fichier = Dossier.filePath(u"controleur.xcfg"_s);
+    auto parametres = CreerRef<TPersistanceParametresApplicatif>(fichier, Ref<IRecuperateurConfiguration>());
+    TSingletonDictionnaireExtensions::AjouterExtension(IPersistanceParametresApplicatif::IID,
+                                                       Ref<IPersistanceParametresApplicatif>(parametres));
+    for (const char* numero : {"H-1", "H-2"}) {
+        const auto r = Appeler(u"InfosHebergement"_s, u"SetNumeroHeberge"_s,
+                               u"<ANumeroHeberge>"_s + QString::fromLatin1(numero) + u"</ANumeroHeberge>"_s);
+        EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie;
+    }
+    TSingletonDictionnaireExtensions::SupprimerExtension(IPersistanceParametresApplicatif::IID);
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray contenu = f.readAll();
+    EXPECT_EQ(contenu.count("<NUMEROHEBERGE>"), 1) << contenu.constData();
+    EXPECT_TRUE(contenu.contains("<NUMEROHEBERGE>H-2</NUMEROHEBERGE>")) << contenu.constData();
+}
+
+} // namespace
+} // namespace orv::essai
