@@ -1,0 +1,194 @@
+#include "soapadmin/ServicesSoapAdmin.h"
+
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/I_AdminJournalEvenement.h"
+#include "network/I_AdminParametresSecuriteClientServeur.h"
+#include "network/I_Serveur.h"
+#include "network/ParametreSecuriteClientServeur.h"
+#include "platform/app/Application.h"
+#include "platform/text/Format.h"
+#include "serialisation/PersistanceParametresApplicatif.h"
+#include "serialisation/XMLUtils.h"
+#include "soapadmin/DossierImportSoapAdmin.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/EnveloppesServicesUTI.h"
+#include "userbase/I_GestionNetBaseUtilisateurs.h"
+
+#include <QFileInfo>
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void JournaliserAdmin(const QString& ACategorie, int32_t AStatut, const QString& ATexte)
+{
+    if (const auto journal = GetExtensionInterface<IAdminJournalEvenement>())
+        journal->EcrireEvenement(ACategorie, AStatut, ATexte);
+}
+
+Ref<IAdminParametresSecuriteClientServeur> Securite()
+{
+    const auto securite = GetExtensionInterface<IAdminParametresSecuriteClientServeur>();
+    if (!securite)
+        throw Exception(ImplSWParametresSecurite_RS_ParametresAbsents());
+    return securite;
+}
+
+TypeArretProgrammeSoap& ArretProgramme()
+{
+    static TypeArretProgrammeSoap arret = [] {
+        if (TApplication* application = Application())
+            application->Terminate();
+    };
+    return arret;
+}
+
+} // namespace
+
+QString TSWParametresSecurite::GetParametres()
+{
+    return Securite()->GetTousParametres();
+}
+
+QString TSWParametresSecurite::GetInfosSurveillance()
+{
+    return Securite()->GetInfosSurveillance();
+}
+
+void TSWParametresSecurite::Initialiser(const QString& ADonnees)
+{
+    VerifierDroitAdministration();
+    // The network layer's filter keeps the blank and "_" that the grammar needs ("version 1.0")
+    // besides letters, digits, ".", ";" and ":"; a text that needed anything else is refused by
+    // the grammar, with the settings in force kept.
+    Securite()->SetTousParametres(TParametreSecuriteClientServeur::FiltrerContreInjection(ADonnees));
+}
+
+void TSWParametresSecurite::EffacerBlackList()
+{
+    VerifierDroitAdministration();
+    try {
+        if (const auto serveur = GetExtensionInterface<IServeur>())
+            serveur->EffacerBlackList();
+    } catch (const Exception& e) {
+        throw Exception(Format(ImplSWParametresSecurite_RS_EchecEffacerBlackList_S(), {e.Message()}));
+    }
+    JournaliserAdmin(u"HIST"_s, 0, ImplSWParametresSecurite_RS_SuccesEffacerBlackList());
+}
+
+bool TSWParametresSecurite::GetModePasDeBlacklistage()
+{
+    return Securite()->GetModePasDeBlacklistage();
+}
+
+void TSWParametresSecurite::SetModePasDeBlacklistage(bool AValeur)
+{
+    VerifierDroitAdministration();
+    Securite()->SetModePasDeBlacklistage(AValeur);
+}
+
+bool TSWParametresSecurite::GetModeBlacklistageMachine()
+{
+    return Securite()->GetModeBlacklistageMachine();
+}
+
+void TSWParametresSecurite::SetModeBlacklistageMachine(bool AValeur)
+{
+    VerifierDroitAdministration();
+    Securite()->SetModeBlacklistageMachine(AValeur);
+}
+
+void TSWGestionUtilisateurs::SetMotDePasseSPR(const QString& AMotDePasse)
+{
+    VerifierDroitAdministration();
+    // Measured as it will be stored: eight blanks would otherwise give the super user an empty
+    // password.
+    const QString motDePasse = AMotDePasse.trimmed();
+    if (motDePasse.size() < 8)
+        throw REMotDePasseNonValide(ImplSWGestionUtilisateurs_RS_MotDePasseNonValide());
+    bool fait = false;
+    try {
+        TypeMotDePasseChiffre chiffre;
+        chiffre.SetEnClair(motDePasse);
+        chiffre.FModeComparaison = ModeComparaisonExact;
+        TXiUtilisateur* utilisateurs = GetXiUtilisateur();
+        const uint32_t spr = utilisateurs ? utilisateurs->NumeroSuperUtilisateur() : 0;
+        fait = spr != 0 && ModifierMotDePasseUtilisateur(spr, chiffre, true);
+    } catch (const Exception&) {
+        fait = false;
+    }
+    if (!fait) {
+        JournaliserAdmin(u"HIST"_s, 2, ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR());
+        throw Exception(ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR());
+    }
+    JournaliserAdmin(u"HIST"_s, 0, ImplSWGestionUtilisateurs_RS_SuccesModificationMdpSPR());
+}
+
+void TSWGestionUtilisateurs::RemplacerFichierProfils(const QString& AFichierProfil)
+{
+    VerifierDroitAdministration();
+    const QString fichier = FichierDuDossierImport(AFichierProfil);
+    const auto gestion = GetExtensionInterface<IGestionNetBaseUtilisateurs>();
+    // The manager reads the other file whole before it touches its own, and keeps its own on
+    // any failure.
+    bool remplace = false;
+    try {
+        remplace = gestion && gestion->RemplacerFichier(fichier);
+    } catch (const Exception& e) {
+        throw Exception(ImplSWGestionUtilisateurs_RS_EchecRemplacement() + u" : "_s + e.Message());
+    }
+    if (!remplace)
+        throw Exception(ImplSWGestionUtilisateurs_RS_EchecRemplacement());
+}
+
+void TSWInfosHebergement::SetNumeroHeberge(const QString& ANumeroHeberge)
+{
+    VerifierDroitAdministration();
+    const auto parametres = GetExtensionInterface<IPersistanceParametresApplicatif>();
+    if (!parametres)
+        return;
+    TNoeudXml racine;
+    parametres->GetRacine(racine);
+    if (!racine)
+        return;
+    TypeListeNoeudsXml anciens;
+    SelectionnerNoeuds(racine, u"NUMEROHEBERGE"_s, anciens);
+    for (TNoeudXml& ancien : anciens)
+        ancien.Detruire();
+    TNoeudXml noeud;
+    AjouterNoeudValeur(racine, u"NUMEROHEBERGE"_s, ANumeroHeberge, noeud);
+    parametres->Sauver();
+}
+
+// The controller keeps no hosting information: these are accepted from an administrator and
+// change nothing.
+void TSWInfosHebergement::SetDateEcheanceHebergement(TDateTime)
+{
+    VerifierDroitAdministration();
+}
+
+void TSWInfosHebergement::SetDateEcheanceCertificat(TDateTime)
+{
+    VerifierDroitAdministration();
+}
+
+void TSWInfosHebergement::NotifierMessage(const QString&, TDateTime)
+{
+    VerifierDroitAdministration();
+}
+
+void SetArretProgrammeSoap(TypeArretProgrammeSoap AArret)
+{
+    ArretProgramme() = std::move(AArret);
+}
+
+void TSWDebogage::ArreterServeur()
+{
+    VerifierDroitAdministration();
+    if (ArretProgramme())
+        ArretProgramme()();
+}
+
+} // namespace orv

@@ -1,0 +1,383 @@
+#include "soapadmin/ServicesSoapAdmin.h"
+
+#include "controller/ActivationDesactivationServeur.h"
+#include "controller/I_GestionPublicationControleur.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/I_AdminJournalEvenement.h"
+#include "network/I_GestionUtilisateurConnecte.h"
+#include "network/I_Serveur.h"
+#include "network/UtilitairesReseau.h"
+#include "serialisation/Resultat.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/EnveloppesServicesUTI.h"
+#include "userbase/I_GestionBaseUtilisateurs.h"
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TBaseXiUTI* BaseCourante()
+{
+    const auto gestion = GetExtensionInterface<IGestionBaseUtilisateurs>();
+    return gestion ? gestion->GetBaseXiUTI() : nullptr;
+}
+
+void Journaliser(const QString& ACategorie, int32_t AStatut, const QString& ATexte)
+{
+    if (const auto journal = GetExtensionInterface<IAdminJournalEvenement>())
+        journal->EcrireEvenement(ACategorie, AStatut, ATexte);
+}
+
+TParametresPublication VersSoap(const TypeParametresPublication& P)
+{
+    return {P.AdresseIPEcoute, P.PortTcpEcoute, P.AdresseIPEcouteAdmin,   P.PortTcpAdmin,
+            P.Chiffre,         P.Racine,        P.AdressesIPLocale,       P.NomMachineLocal,
+            P.AdressePublique, P.PortTcpPublic, P.DateDerniereUtilisation};
+}
+
+bool LireServeurDonnees(const QString& AGUID, uint32_t& ANumero, TypeServeurDonnees& AServeur)
+{
+    TBaseXiUTI* base = BaseCourante();
+    ANumero = base && !AGUID.isEmpty() ? base->XiServeurDonnees()->NumeroParGUID(AGUID) : 0;
+    return ANumero != 0 && base->XiServeurDonnees()->TryGetArticleSansInit(ANumero, AServeur);
+}
+
+bool LireServeurSecondaire(const QString& AGUID, uint32_t& ANumero, TypeServeurSecondaire& AServeur)
+{
+    TBaseXiUTI* base = BaseCourante();
+    ANumero = base && !AGUID.isEmpty() ? base->XiServeurSecondaire()->NumeroParGUID(AGUID) : 0;
+    return ANumero != 0 && base->XiServeurSecondaire()->TryGetArticleSansInit(ANumero, AServeur);
+}
+
+// The local machine name is part of the server's identity on the network: it changes only on
+// a stopped server; anything else only on a server that is not in service.
+enum class TypeControleEtat : uint8_t { CE_PasEnService, CE_Arrete };
+
+void ControlerEtat(TypeEtatServeur AEtat, TypeControleEtat AControle)
+{
+    if (AControle == TypeControleEtat::CE_Arrete && AEtat != TypeEtatServeur::ES_Arrete)
+        throw EResultat(ImplSWInfosServeurs_RS_ModificationImpossibleServeurDoitEtreArrete());
+    if (AControle == TypeControleEtat::CE_PasEnService && AEtat == TypeEtatServeur::ES_EnService)
+        throw EResultat(ImplSWInfosServeurs_RS_ModificationImpossibleServeurActif());
+}
+
+// The user base's wrapper answers False for a refusal (a name taken, a value out of rule):
+// the client is told rather than answered as if the change were made.
+template <class Ecrire>
+void ModifierDonnees(const QString& AGUID, TypeControleEtat AControle, Ecrire AEcrire)
+{
+    VerifierDroitAdministration();
+    uint32_t numero = 0;
+    TypeServeurDonnees serveur;
+    if (!LireServeurDonnees(AGUID, numero, serveur))
+        throw EResultat(ImplSWInfosServeurs_RS_LeServeurNExistePas());
+    ControlerEtat(serveur.Etat, AControle);
+    if (!AEcrire(numero))
+        throw EResultat(ImplSWInfosServeurs_RS_ModificationRefusee());
+}
+
+template <class Ecrire>
+void ModifierSecondaire(const QString& AGUID, TypeControleEtat AControle, Ecrire AEcrire)
+{
+    VerifierDroitAdministration();
+    uint32_t numero = 0;
+    TypeServeurSecondaire serveur;
+    if (!LireServeurSecondaire(AGUID, numero, serveur))
+        throw EResultat(ImplSWInfosServeurs_RS_LeServeurNExistePas());
+    ControlerEtat(serveur.Etat, AControle);
+    if (!AEcrire(numero))
+        throw EResultat(ImplSWInfosServeurs_RS_ModificationRefusee());
+}
+
+constexpr auto PasEnService = TypeControleEtat::CE_PasEnService;
+
+TOpenArray<QString> Ouvert(const TListeAdressesIP& A)
+{
+    return TOpenArray<QString>(A.data(), int32_t(A.size()));
+}
+
+} // namespace
+
+void VerifierDroitAdministration()
+{
+    const auto connecte = GetGestionUtilisateurConnecte();
+    if (connecte && connecte->EstSuperUtilisateur())
+        return;
+    TBaseXiUTI* base = BaseCourante();
+    if (connecte && base) {
+        const uint32_t numero = connecte->GetNumeroUtilisateur();
+        // The guest may sit in an administrators' group by an assignment; it never administers.
+        if (numero != 0 && numero != base->XiUtilisateur()->NumeroInvite() &&
+            base->XiAffectationUtilisateur()->EstAdministrateurSurUnServeur(numero))
+            return;
+    }
+    throw REDroitAdministrationRequis(ServicesSoapAdmin_RS_DroitAdministrationRequis());
+}
+
+TArrayOfGUID TSWInfosServeurs::GetListeServeurDonnees()
+{
+    TArrayOfGUID r;
+    if (TBaseXiUTI* base = BaseCourante()) {
+        TypeServeurDonnees s;
+        for (uint32_t n : base->XiServeurDonnees()->ListeNumeros())
+            if (base->XiServeurDonnees()->TryGetArticleSansInit(n, s))
+                r.push_back(s.GUID);
+    }
+    return r;
+}
+
+TInfosServeurDonnees TSWInfosServeurs::GetInfosServeurDonnees(const QString& AGUID)
+{
+    TInfosServeurDonnees r;
+    uint32_t n = 0;
+    TypeServeurDonnees s;
+    if (LireServeurDonnees(AGUID, n, s))
+        r = {AGUID, s.NomSysteme, s.NomPublie, s.FichierBase, VersSoap(s.ParametresPublication)};
+    return r;
+}
+
+TParametresPublication TSWInfosServeurs::GetParametresPublicationServeurDonnees(const QString& AGUID)
+{
+    uint32_t n = 0;
+    TypeServeurDonnees s;
+    return LireServeurDonnees(AGUID, n, s) ? VersSoap(s.ParametresPublication) : TParametresPublication{};
+}
+
+void TSWInfosServeurs::SetNomSystemeServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierNomSystemeServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetNomPublieServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierNomPublieServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetFichierBaseServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierNomBaseAssocieeServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetAdresseIPEcouteServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierAdresseIpEcouteServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetPortTcpEcouteServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierPortTcpEcouteServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetAdresseIPEcouteAdminServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierAdresseIpEcouteAdminServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetPortTcpAdminServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierPortTcpEcouteAdminServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetAdressesIPLocaleServeurDonnees(const QString& G, const TListeAdressesIP& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierAdressesIpLocalesServeurDonnees(N, Ouvert(A)); });
+}
+void TSWInfosServeurs::SetNomMachineLocalServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, TypeControleEtat::CE_Arrete,
+                    [&](uint32_t N) { return ModifierNomMachineLocaleServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetAdressePubliqueServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierAdressePubliqueServeurDonnees(N, A); });
+}
+void TSWInfosServeurs::SetPortTcpPublicServeurDonnees(const QString& G, const QString& A)
+{
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierPortTcpPublicServeurDonnees(N, A); });
+}
+
+TArrayOfGUID TSWInfosServeurs::GetListeServeursSecondaires(const QString& AGUIDServeurDonnees,
+                                                           TypeSWGenreServeurSecondaire AGenre)
+{
+    TArrayOfGUID r;
+    uint32_t donnees = 0;
+    TypeServeurDonnees d;
+    if (!LireServeurDonnees(AGUIDServeurDonnees, donnees, d))
+        return r;
+    // Relays are reached through their data server only: no kind of this interface names them.
+    const auto genre = AGenre == TypeSWGenreServeurSecondaire::GS_ServeurHTTP
+                           ? TypeGenreServeurSecondaire::GSS_ServeurHttp
+                           : TypeGenreServeurSecondaire::GSS_ServeurServiceWeb;
+    TXiServeurSecondaire* xi = BaseCourante()->XiServeurSecondaire();
+    TCardinalDynArray numeros;
+    xi->ListeParServeurEtGenre(donnees, genre, numeros);
+    TypeServeurSecondaire s;
+    for (uint32_t n : numeros)
+        if (xi->TryGetArticleSansInit(n, s))
+            r.push_back(s.GUID);
+    return r;
+}
+
+TInfosServeurSecondaire TSWInfosServeurs::GetInfosServeurSecondaire(const QString& AGUID)
+{
+    TInfosServeurSecondaire r;
+    uint32_t n = 0;
+    TypeServeurSecondaire s;
+    if (!LireServeurSecondaire(AGUID, n, s))
+        return r;
+    r.GUID = AGUID;
+    r.NomPublie = s.NomPublie;
+    r.Genre = s.Genre == TypeGenreServeurSecondaire::GSS_ServeurHttp ? TypeSWGenreServeurSecondaire::GS_ServeurHTTP
+                                                                     : TypeSWGenreServeurSecondaire::GS_ServiceWeb;
+    TypeServeurDonnees d;
+    if (BaseCourante()->XiServeurDonnees()->TryGetArticleSansInit(s.NumeroServeurDonnees, d))
+        r.GUIDServeurDonnees = d.GUID;
+    r.ParametresPublication = VersSoap(s.ParametresPublication);
+    return r;
+}
+
+TParametresPublication TSWInfosServeurs::GetParametresPublicationServeurSecondaire(const QString& AGUID)
+{
+    uint32_t n = 0;
+    TypeServeurSecondaire s;
+    return LireServeurSecondaire(AGUID, n, s) ? VersSoap(s.ParametresPublication) : TParametresPublication{};
+}
+
+QString TSWInfosServeurs::GetPrefixeURLServeurSecondaire(const QString& AGUID)
+{
+    uint32_t n = 0;
+    TypeServeurSecondaire s;
+    return LireServeurSecondaire(AGUID, n, s) ? GetPrefixeUrlEcoute(s.ParametresPublication) : QString();
+}
+
+QString TSWInfosServeurs::GetURLPubliqueParDefautServeurSecondaire(const QString& AGUID)
+{
+    uint32_t n = 0;
+    TypeServeurSecondaire s;
+    return LireServeurSecondaire(AGUID, n, s) ? GetUrlMachineLocale(s.ParametresPublication) : QString();
+}
+
+void TSWInfosServeurs::SetNomPublieServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierNomPublieServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetAdresseIPEcouteServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { return ModifierAdresseIpEcouteDonneesServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetPortTcpEcouteServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { return ModifierPortTcpEcouteDonneesServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetAdresseIPEcouteAdminServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { return ModifierAdresseIpEcouteAdminDonneesServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetPortTcpAdminServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { return ModifierPortTcpEcouteAdminDonneesServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetChiffreServeurSecondaire(const QString& G, bool A)
+{
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierChiffreServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetRacineServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierRacineServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetAdressesIPLocaleServeurSecondaire(const QString& G, const TListeAdressesIP& A)
+{
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { return ModifierAdressesIpLocalesDonneesServeurSecondaire(N, Ouvert(A)); });
+}
+void TSWInfosServeurs::SetNomMachineLocalServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, TypeControleEtat::CE_Arrete,
+                       [&](uint32_t N) { return ModifierNomMachineLocaleDonneesServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetAdressePubliqueServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierUrlPubliqueDonneesServeurSecondaire(N, A); });
+}
+void TSWInfosServeurs::SetPortTcpPublicServeurSecondaire(const QString& G, const QString& A)
+{
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { return ModifierPortTcpPublicDonneesServeurSecondaire(N, A); });
+}
+
+namespace {
+
+Ref<IGestionPublicationControleur> Publication()
+{
+    const auto publication = GetGestionPublicationControleur();
+    if (!publication)
+        throw Exception(ImplSWPublicationControleur_RS_ServiceAbsent());
+    return publication;
+}
+
+TypeEnsembleProtocoles ProtocolesParDefaut()
+{
+    return {TypeDefinitionProtocole::UDP, TypeDefinitionProtocole::TCP};
+}
+
+} // namespace
+
+void TSWPublicationControleur::ArreterMiseEnService(const TContexteArretMiseEnService& AContexte)
+{
+    VerifierDroitAdministration();
+    const auto publication = Publication();
+    try {
+        TContexteDesactivation contexte(ProtocolesParDefaut(), TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur,
+                                        !AContexte.ForcerArret);
+        publication->Desactiver(&contexte);
+    } catch (const EErreurArretMiseEnServiceClientsConnectes& e) {
+        throw REDesactivationImpossibleClientsConnectes(e.Message());
+    } catch (const Exception& e) {
+        Journaliser(u"HIST"_s, 2, ImplSWPublicationControleur_RS_EchecArretMiseEnService());
+        Journaliser(u"TRACE"_s, 2, e.Message());
+        throw;
+    }
+    Journaliser(u"HIST"_s, 0, ImplSWPublicationControleur_RS_ArretMiseEnService());
+}
+
+void TSWPublicationControleur::MettreEnService()
+{
+    VerifierDroitAdministration();
+    const auto publication = Publication();
+    try {
+        TContexteActivation contexte(ProtocolesParDefaut(), false, false);
+        publication->Activer(&contexte);
+    } catch (const Exception&) {
+        Journaliser(u"HIST"_s, 2, ImplSWPublicationControleur_RS_EchecMiseEnService());
+        throw;
+    }
+    Journaliser(u"HIST"_s, 0, ImplSWPublicationControleur_RS_MiseEnService());
+}
+
+void TSWPublicationControleur::InitialiserParametres()
+{
+    VerifierDroitAdministration();
+    Publication()->RestaurerPorts();
+}
+
+TInfosPublication TSWPublicationControleur::GetParametresPublication()
+{
+    const auto publication = Publication();
+    return {publication->GetUdpActive(), publication->LirePortUdp(), publication->LirePortTcp()};
+}
+
+void TSWPublicationControleur::SetParametresPublication(const TInfosPublication& AParam)
+{
+    VerifierDroitAdministration();
+    const auto publication = Publication();
+    const auto serveur = GetExtensionInterface<IServeur>();
+    if (serveur && serveur->GetActif())
+        throw EResultat(ImplSWPublicationControleur_RS_ImpossibleDeModifierControleurEnService());
+    if (publication->GetUdpActive() != AParam.ActiverUdp)
+        publication->SetUdpActive(AParam.ActiverUdp);
+    if (publication->LirePortUdp() != AParam.PortUdp)
+        publication->EcrirePortUdp(AParam.PortUdp);
+    if (publication->LirePortTcp() != AParam.PortTcp)
+        publication->EcrirePortTcp(AParam.PortTcp);
+}
+
+} // namespace orv

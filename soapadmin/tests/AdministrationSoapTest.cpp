@@ -1,0 +1,376 @@
+// The controller's SOAP administration reached over HTTP on the loopback: python3-zeep reads
+// the WSDL and calls the servers' and the publication's port types on a fixture base; curl
+// plays the authentication cases; the profiles file and the super user's password are checked
+// against the base and the journal afterwards.
+
+#include "network/BlackListageClientServeur.h"
+#include "soap/tests/EchoZeep.h"
+#include "soapadmin/DossierImportSoapAdmin.h"
+#include "soapadmin/tests/EssaiSoapAdmin.h"
+#include "soapadmin/tests/ZeepAdmin.h"
+
+#include <QFile>
+
+#include <fstream>
+
+namespace orv::essai {
+namespace {
+
+// Runs a program (no shell) with its output and errors together; never more than 120 s.
+TypeSortieCurl ExecuterProgramme(const std::string& AProgramme, std::vector<std::string> AArguments)
+{
+    TypeSortieCurl r;
+    AArguments.insert(AArguments.begin(), {"timeout", "120", AProgramme});
+    char modele[] = "/tmp/orv-soapadmin-sortie-XXXXXX";
+    const int sortie = ::mkstemp(modele);
+    if (sortie < 0)
+        return r;
+    ::unlink(modele);
+    std::vector<char*> argv;
+    for (auto& a : AArguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(sortie, 1);
+        ::dup2(sortie, 2);
+        ::execv("/usr/bin/timeout", argv.data());
+        ::_exit(127);
+    }
+    int statut = 0;
+    if (pid > 0 && ::waitpid(pid, &statut, 0) == pid && WIFEXITED(statut))
+        r.Code = WEXITSTATUS(statut);
+    ::lseek(sortie, 0, SEEK_SET);
+    r.Sortie = LireToutDescripteur(sortie);
+    ::close(sortie);
+    return r;
+}
+
+class AdministrationSoap : public ControleurSoapAdmin
+{
+protected:
+    // Posts one call to a port; AIdentifiants "login:password", empty for none.
+    TypeSortieCurl Appeler(const QString& APort, const QString& AOperation, const QString& AParametres,
+                           const std::string& AIdentifiants = {})
+    {
+        const QString espace = u"urn:OVSvcAdminControleur-Port"_s + APort;
+        const QByteArray enveloppe =
+            (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope"
+             " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+             " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+             " xmlns:p=\""_s +
+             espace + u"\"><soap:Body><p:"_s + AOperation + u">"_s + AParametres + u"</p:"_s + AOperation +
+             u"></soap:Body></soap:Envelope>"_s)
+                .toUtf8();
+        const std::string fichier = Dossier.filePath(u"enveloppe.xml"_s).toStdString();
+        {
+            std::ofstream f(fichier, std::ios::binary);
+            f.write(enveloppe.constData(), enveloppe.size());
+        }
+        std::vector<std::string> arguments{"-s",
+                                           "-i",
+                                           "-H",
+                                           "Expect:",
+                                           "-H",
+                                           "Content-Type: text/xml",
+                                           "-H",
+                                           ("SOAPAction: \"" + espace + u'#' + AOperation + u'"').toStdString(),
+                                           "--data-binary",
+                                           "@" + fichier};
+        if (!AIdentifiants.empty())
+            arguments.insert(arguments.end(), {"-u", AIdentifiants});
+        arguments.push_back(Url("/ov/administration/controleur/Port" + APort.toStdString()));
+        return PendantService([arguments] { return ExecuterCurl(arguments); });
+    }
+};
+
+TEST_F(AdministrationSoap, ZeepReadsEveryServerAndChangesThemAsThePortTypesSay)
+{
+    const QString script = Dossier.filePath(u"admin_zeep.py"_s);
+    const QString schema = Dossier.filePath(u"soap-encoding.xsd"_s);
+    std::ofstream(script.toStdString()) << ScriptAdminZeep;
+    std::ofstream(schema.toStdString()) << SchemaEncodageSoap;
+    const std::string wsdl = Url("/ov/administration/controleur/AdminControleurOV.wsdl");
+    std::vector<std::string> arguments{script.toStdString(), wsdl, schema.toStdString()};
+    for (const QString& g : {Guid(S1), Guid(S2), GuidSecondaire(Http), GuidSecondaire(Web), GuidSecondaire(Relais)})
+        arguments.push_back(g.toStdString());
+    const auto r = PendantService([&] { return ExecuterProgramme("/usr/bin/python3", arguments); });
+    EXPECT_EQ(r.Code, 0) << r.Sortie;
+    EXPECT_NE(r.Sortie.find("zeep: administration answered as expected"), std::string::npos) << r.Sortie;
+
+    // The loopback client without credentials acted as the super user; the changes are stored.
+    const auto s1 = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1);
+    EXPECT_EQ(s1.NomPublie, u"Lycée Sud"_s);
+    EXPECT_EQ(s1.NomSysteme, u"Lycee"_s);
+    EXPECT_EQ(s1.ParametresPublication.AdressesIPLocale, std::vector<QString>{u"10.1.1.1"_s});
+    EXPECT_TRUE(Lire<TypeServeurSecondaire>(Base->XiServeurSecondaire(), Http).ParametresPublication.Chiffre);
+    EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S2).NomPublie, u"Collège"_s);
+    EXPECT_FALSE(Publication->Udp);
+    EXPECT_EQ(Publication->PortTcp, u"49301"_s);
+    EXPECT_EQ(Publication->Ecritures, 2) << "only what differs is written";
+    EXPECT_FALSE(Publication->Actif);
+    const std::vector<TypeEntreeJournal> attendu{
+        {u"HIST"_s, 0, u"Mise en service du contrôleur"_s},
+        {u"HIST"_s, 0, u"Arrêt de la mise en service"_s},
+    };
+    EXPECT_EQ(Journal->Entrees, attendu);
+    // Every call restored the acting user it found.
+    EXPECT_FALSE(Connecte->EstSuperUtilisateur());
+}
+
+TEST_F(AdministrationSoap, AuthenticationDecidesWhoMayCallAndAsWhom)
+{
+    const QString lire = u"<AGUID>"_s + Guid(S1) + u"</AGUID>"_s;
+    const QString ecrire = lire + u"<ANomPublie>Changé</ANomPublie>"_s;
+    struct Cas
+    {
+        const char* Nom;
+        bool Boucle;              // the peer is classed as the loopback
+        std::string Identifiants; // empty: no credentials
+        const char* Lecture;      // what the reader's answer holds
+        const char* Ecriture;     // what the setter's answer holds
+        bool Echec;               // counted as a failed identification
+    };
+    const Cas cas[] = {
+        {"boucle sans identifiants", true, "", "HTTP/1.1 200", "HTTP/1.1 200", false},
+        {"distant sans identifiants", false, "", "HTTP/1.1 401", "HTTP/1.1 401", false},
+        {"mauvais mot de passe", false, "SPR:faux", "HTTP/1.1 403", "HTTP/1.1 403", true},
+        {"boucle, mauvais mot de passe", true, "SPR:faux", "HTTP/1.1 403", "HTTP/1.1 403", true},
+        {"login inconnu", false, "personne:Mot2Passe", "HTTP/1.1 403", "HTTP/1.1 403", true},
+        {"invité", false, "INV:", "HTTP/1.1 403", "HTTP/1.1 403", true},
+        {"sans droit d'administration", false, "alice:Mot2Passe", "Lycée Nord", "REDroitAdministrationRequis", false},
+        {"administrateur d'un serveur", false, "admin:Gerer2Tout", "Lycée Nord", "HTTP/1.1 200", false},
+        {"super utilisateur", false, "SPR:Racine-2026", "Lycée Nord", "HTTP/1.1 200", false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ModifierArticle<TypeServeurDonnees>(Base->XiServeurDonnees(), S1,
+                                            [](TypeServeurDonnees& A) { A.NomPublie = u"Lycée Nord"_s; });
+        Echecs.clear();
+        Traitement->SetClassementPair([&c](const QString&) { return c.Boucle; });
+        const auto lecture = Appeler(u"InfosServeurs"_s, u"GetInfosServeurDonnees"_s, lire, c.Identifiants);
+        EXPECT_NE(lecture.Sortie.find(c.Lecture), std::string::npos) << lecture.Sortie.substr(0, 800);
+        const auto ecriture = Appeler(u"InfosServeurs"_s, u"SetNomPublieServeurDonnees"_s, ecrire, c.Identifiants);
+        EXPECT_NE(ecriture.Sortie.find(c.Ecriture), std::string::npos) << ecriture.Sortie.substr(0, 800);
+        const bool ecrit = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1).NomPublie == u"Changé"_s;
+        EXPECT_EQ(ecrit, std::string(c.Ecriture) == "HTTP/1.1 200");
+        EXPECT_EQ(Echecs.size(), c.Echec ? 2u : 0u);
+        EXPECT_FALSE(Connecte->EstSuperUtilisateur());
+    }
+    Traitement->SetClassementPair(&TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale);
+}
+
+TEST_F(AdministrationSoap, PeersAreClassedByTheirAddress)
+{
+    for (const char* a : {"127.0.0.1", "127.8.9.10", "::1", "::ffff:127.0.0.1"})
+        EXPECT_TRUE(TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale(QString::fromLatin1(a))) << a;
+    for (const char* a : {"10.0.0.1", "::ffff:10.0.0.1", "fe80::1", "", "localhost", "127.0.0.1 x"})
+        EXPECT_FALSE(TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale(QString::fromLatin1(a))) << a;
+}
+
+TEST_F(AdministrationSoap, TheSuperUsersPasswordNeedsEightCharactersOnceTrimmed)
+{
+    struct Cas
+    {
+        const char* MotDePasse;
+        bool Accepte;
+    };
+    const Cas cas[] = {{"1234567", false}, {"        ", false}, {"  1234567  ", false}, {" Nouveau-8 ", true}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.MotDePasse);
+        Journal->Entrees.clear();
+        const auto r = Appeler(u"GestionUtilisateurs"_s, u"SetMotDePasseSPR"_s,
+                               u"<AMotDePasse>"_s + QString::fromLatin1(c.MotDePasse) + u"</AMotDePasse>"_s);
+        if (c.Accepte) {
+            EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie;
+            const std::vector<TypeEntreeJournal> attendu{{u"HIST"_s, 0, u"Attribution du mot de passe SPR"_s}};
+            EXPECT_EQ(Journal->Entrees, attendu);
+        } else {
+            EXPECT_NE(r.Sortie.find("REMotDePasseNonValide"), std::string::npos) << r.Sortie;
+            EXPECT_TRUE(Journal->Entrees.empty());
+        }
+    }
+    // The trimmed password is the one stored.
+    const auto ancien = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:Racine-2026");
+    EXPECT_NE(ancien.Sortie.find("HTTP/1.1 403"), std::string::npos);
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    const auto nouveau = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:Nouveau-8");
+    EXPECT_NE(nouveau.Sortie.find("HTTP/1.1 200"), std::string::npos) << nouveau.Sortie;
+    // A standard user may not set it.
+    const auto refuse = Appeler(u"GestionUtilisateurs"_s, u"SetMotDePasseSPR"_s,
+                                u"<AMotDePasse>Autre-Mot-9</AMotDePasse>"_s, "alice:Mot2Passe");
+    EXPECT_NE(refuse.Sortie.find("REDroitAdministrationRequis"), std::string::npos) << refuse.Sortie;
+}
+
+TEST_F(AdministrationSoap, AProfilesFileComesOnlyFromTheImportFolderAndAFailureKeepsTheBase)
+{
+    QTemporaryDir import;
+    SetDossierImportSoapAdmin(import.path());
+    const QString fichierBase = Dossier.filePath(u"controleur.profils"_s);
+    QFile courant(fichierBase);
+    ASSERT_TRUE(courant.open(QIODevice::ReadOnly));
+    const QByteArray avant = courant.readAll();
+    courant.close();
+
+    auto ecrire = [](const QString& AChemin, const QByteArray& AContenu) {
+        QFile f(AChemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AContenu);
+    };
+    ecrire(import.filePath(u"abime.profils"_s), QByteArray("ORVENTA?").repeated(100));
+    QByteArray autreVersion = avant;
+    autreVersion[4] = char(autreVersion[4] ^ 0x7F);
+    ecrire(import.filePath(u"version.profils"_s), autreVersion);
+    ecrire(Dossier.filePath(u"dehors.profils"_s), avant);
+    ASSERT_TRUE(QFile::link(Dossier.filePath(u"dehors.profils"_s), import.filePath(u"lien.profils"_s)));
+
+    const char* cas[] = {"abime.profils", "version.profils", "lien.profils", "../dehors.profils", "absent.profils", ""};
+    for (const char* nom : cas) {
+        SCOPED_TRACE(nom);
+        const QString chemin = *nom == '.' ? import.filePath(QString::fromLatin1(nom)) : QString::fromLatin1(nom);
+        const auto r = Appeler(u"GestionUtilisateurs"_s, u"RemplacerFichierProfils"_s,
+                               u"<AFichierProfil>"_s + chemin + u"</AFichierProfil>"_s);
+        EXPECT_NE(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie.substr(0, 600);
+        EXPECT_EQ(Gestion->GetBaseXiUTI()->XiServeurDonnees()->NombreArticles(), 2);
+        QFile apres(fichierBase);
+        ASSERT_TRUE(apres.open(QIODevice::ReadOnly));
+        EXPECT_EQ(apres.readAll(), avant);
+    }
+    // A standard user is refused before the file is looked at.
+    const auto refuse = Appeler(u"GestionUtilisateurs"_s, u"RemplacerFichierProfils"_s,
+                                u"<AFichierProfil>abime.profils</AFichierProfil>"_s, "alice:Mot2Passe");
+    EXPECT_NE(refuse.Sortie.find("REDroitAdministrationRequis"), std::string::npos) << refuse.Sortie;
+    SetDossierImportSoapAdmin(QString());
+}
+
+TEST_F(AdministrationSoap, SecurityAndStopNeedAnAdministrator)
+{
+    int arrets = 0;
+    SetArretProgrammeSoap([&arrets] { ++arrets; });
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    const auto refuse = Appeler(u"Debogage"_s, u"ArreterServeur"_s, {}, "alice:Mot2Passe");
+    EXPECT_NE(refuse.Sortie.find("REDroitAdministrationRequis"), std::string::npos) << refuse.Sortie;
+    const auto liste = Appeler(u"ParametresSecurite"_s, u"EffacerBlackList"_s, {}, "alice:Mot2Passe");
+    EXPECT_NE(liste.Sortie.find("REDroitAdministrationRequis"), std::string::npos) << liste.Sortie;
+    EXPECT_EQ(arrets, 0);
+    EXPECT_TRUE(Journal->Entrees.empty());
+    const auto arret = Appeler(u"Debogage"_s, u"ArreterServeur"_s, {}, "admin:Gerer2Tout");
+    EXPECT_EQ(arret.Sortie.find("faultcode"), std::string::npos) << arret.Sortie;
+    EXPECT_EQ(arrets, 1);
+    const auto efface = Appeler(u"ParametresSecurite"_s, u"EffacerBlackList"_s, {}, "SPR:Racine-2026");
+    EXPECT_EQ(efface.Sortie.find("faultcode"), std::string::npos) << efface.Sortie;
+    const std::vector<TypeEntreeJournal> attendu{{u"HIST"_s, 0, u"Déblocage des IP suspendues"_s}};
+    EXPECT_EQ(Journal->Entrees, attendu);
+    SetArretProgrammeSoap({});
+}
+
+} // namespace
+} // namespace orv::essai
+
+namespace orv::essai {
+namespace {
+
+TEST_F(AdministrationSoap, RefusedCredentialsCountOnTheBlackListUntilTheAddressIsHeldBack)
+{
+    TClassBlackListageClientServeur liste;
+    liste.DeclarerEvenement(u"Authentification"_s, false, true, 100, 0);
+    RelierBlackListSoapAdmin(*Traitement, &liste);
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    int refus = 0;
+    while (refus < 20) {
+        const auto bon = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:Racine-2026");
+        if (bon.Sortie.rfind("HTTP/1.1 403", 0) == 0)
+            break;
+        ASSERT_EQ(bon.Sortie.rfind("HTTP/1.1 200", 0), 0u) << bon.Sortie;
+        Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:faux");
+        ++refus;
+    }
+    EXPECT_LT(refus, 20) << "the address was never held back";
+    EXPECT_GT(refus, 0);
+    ASSERT_NE(liste.Enregistrement(u"127.0.0.1"_s), nullptr);
+    // Forgetting the black list lets the right credentials in again.
+    liste.EffacerBlacklist();
+    const auto apres = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:Racine-2026");
+    EXPECT_EQ(apres.Sortie.rfind("HTTP/1.1 200", 0), 0u) << apres.Sortie;
+}
+
+} // namespace
+} // namespace orv::essai
+
+#include "network/ParametreSecuriteClientServeur.h"
+
+namespace orv::essai {
+namespace {
+
+TEST_F(AdministrationSoap, AProfilesFileOfTheImportFolderReplacesTheBase)
+{
+    QTemporaryDir import;
+    SetDossierImportSoapAdmin(import.path());
+    ASSERT_TRUE(QFile::copy(Dossier.filePath(u"controleur.profils"_s), import.filePath(u"copie.profils"_s)));
+    const auto r = Appeler(u"GestionUtilisateurs"_s, u"RemplacerFichierProfils"_s,
+                           u"<AFichierProfil>copie.profils</AFichierProfil>"_s);
+    EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie.substr(0, 800);
+    ASSERT_NE(Gestion->GetBaseXiUTI(), nullptr);
+    EXPECT_EQ(Gestion->GetBaseXiUTI()->XiServeurDonnees()->NombreArticles(), 2);
+    SetDossierImportSoapAdmin(QString());
+}
+
+TEST_F(AdministrationSoap, SecurityParametersAreReadAndAppliedWithoutMarkup)
+{
+    TObjetPossede<TParametreSecuriteClientServeur> securite(
+        Creer<TParametreSecuriteClientServeur>(Ref<IPersistanceParametresApplicatif>(), false));
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IAdminParametresSecuriteClientServeur::IID,
+        Ref<IAdminParametresSecuriteClientServeur>(
+            static_cast<IAdminParametresSecuriteClientServeur*>(securite.get())));
+    const QString texte = securite->GetTousParametres();
+    const auto lu = Appeler(u"ParametresSecurite"_s, u"GetParametres"_s, {});
+    EXPECT_NE(lu.Sortie.find(texte.toStdString()), std::string::npos) << lu.Sortie;
+    const QString balise = u"&lt;&gt;"_s + texte + u"&lt;/&gt;"_s;
+    const auto applique =
+        Appeler(u"ParametresSecurite"_s, u"Initialiser"_s, u"<ADonnees>"_s + balise + u"</ADonnees>"_s);
+    EXPECT_EQ(applique.Sortie.find("faultcode"), std::string::npos) << applique.Sortie;
+    EXPECT_EQ(securite->GetTousParametres(), texte);
+    const auto invalide = Appeler(u"ParametresSecurite"_s, u"Initialiser"_s, u"<ADonnees>version 9.0;</ADonnees>"_s);
+    EXPECT_NE(invalide.Sortie.find("EParametreSecuriteInvalide"), std::string::npos) << invalide.Sortie;
+    EXPECT_EQ(securite->GetTousParametres(), texte);
+    const auto mode = Appeler(u"ParametresSecurite"_s, u"SetModePasDeBlacklistage"_s, u"<AValeur>true</AValeur>"_s);
+    EXPECT_EQ(mode.Sortie.find("faultcode"), std::string::npos) << mode.Sortie;
+    EXPECT_TRUE(securite->GetModePasDeBlacklistage());
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    const auto refuse = Appeler(u"ParametresSecurite"_s, u"SetModePasDeBlacklistage"_s, u"<AValeur>false</AValeur>"_s,
+                                "alice:Mot2Passe");
+    EXPECT_NE(refuse.Sortie.find("REDroitAdministrationRequis"), std::string::npos) << refuse.Sortie;
+    EXPECT_TRUE(securite->GetModePasDeBlacklistage());
+    TSingletonDictionnaireExtensions::SupprimerExtension(IAdminParametresSecuriteClientServeur::IID);
+}
+
+} // namespace
+} // namespace orv::essai
+
+#include "serialisation/PersistanceParametresApplicatif.h"
+
+namespace orv::essai {
+namespace {
+
+TEST_F(AdministrationSoap, TheHostedNumberIsStoredOnceWhateverTheCalls)
+{
+    const QString fichier = Dossier.filePath(u"controleur.xcfg"_s);
+    auto parametres = CreerRef<TPersistanceParametresApplicatif>(fichier, Ref<IRecuperateurConfiguration>());
+    TSingletonDictionnaireExtensions::AjouterExtension(IPersistanceParametresApplicatif::IID,
+                                                       Ref<IPersistanceParametresApplicatif>(parametres));
+    for (const char* numero : {"H-1", "H-2"}) {
+        const auto r = Appeler(u"InfosHebergement"_s, u"SetNumeroHeberge"_s,
+                               u"<ANumeroHeberge>"_s + QString::fromLatin1(numero) + u"</ANumeroHeberge>"_s);
+        EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie;
+    }
+    TSingletonDictionnaireExtensions::SupprimerExtension(IPersistanceParametresApplicatif::IID);
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray contenu = f.readAll();
+    EXPECT_EQ(contenu.count("<NUMEROHEBERGE>"), 1) << contenu.constData();
+    EXPECT_TRUE(contenu.contains("<NUMEROHEBERGE>H-2</NUMEROHEBERGE>")) << contenu.constData();
+}
+
+} // namespace
+} // namespace orv::essai

@@ -1,0 +1,267 @@
+#pragma once
+// The administration tests' controller: a user base made by the controller's instantiator in a
+// temporary folder (two data servers, an HTTP, a web-service and a relay secondary server, a
+// standard user and an administrator), the controller's connected-user context over it, a
+// journal that keeps its entries, a publication manager that keeps its settings, and the HTTP
+// server with the administration handler on the loopback.
+
+#include "soapadmin/AuthentificationSoapAdmin.h"
+#include "soapadmin/RegistreSoapAdmin.h"
+#include "soapadmin/ServicesSoapAdmin.h"
+
+#include "controller/ActivationDesactivationServeur.h"
+#include "controller/GestionUtilisateurConnecte.h"
+#include "controller/I_GestionPublicationControleur.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/I_AdminJournalEvenement.h"
+#include "http/ServeurConnexionHttp.h"
+#include "platform/http/tests/ClientsHttpEssai.h"
+#include "soap/WsdlSoap.h"
+#include "tests/support/ApplicationGuiEssai.h"
+#include "userbase/EnveloppesServicesUTI.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/NetBaseUTI.h"
+#include "userbase/tests/ServicesEssaiUTI.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+namespace orv::essai {
+
+using namespace Qt::StringLiterals;
+
+struct TypeEntreeJournal
+{
+    QString Categorie;
+    int32_t Statut = 0;
+    QString Texte;
+    bool operator==(const TypeEntreeJournal&) const = default;
+};
+
+class TJournalEssai : public TObjetInterfacable, public IAdminJournalEvenement
+{
+    ORV_CLASSE(TJournalEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IAdminJournalEvenement)
+public:
+    void EcrireEvenement(const QString& C, int32_t S, const QString& T) override { Entrees.push_back({C, S, T}); }
+    QString LireJournal(const QStringList&, int32_t) override { return {}; }
+    QString Marquer(const QString& T) override { return T; }
+    std::vector<TypeEntreeJournal> Entrees;
+};
+
+class TPublicationEssai : public TObjetInterfacable, public IGestionPublicationControleur
+{
+    ORV_CLASSE(TPublicationEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IGestionPublicationControleur)
+public:
+    bool Desactiver(TContexteDesactivation* AContexte) override
+    {
+        if (AContexte->VerifierClients())
+            throw EErreurArretMiseEnServiceClientsConnectes(u"Contrôleur"_s, TypeNbConnectesParGenre{1});
+        Actif = false;
+        return true;
+    }
+    bool Activer(TContexteActivation*) override
+    {
+        Actif = true;
+        return true;
+    }
+    void RestaurerPorts() override { PortTcp = PortUdp = u"49300"_s; }
+    bool GetUdpActive() override { return Udp; }
+    void SetUdpActive(bool A) override { Udp = A, ++Ecritures; }
+    QString LirePortUdp() override { return PortUdp; }
+    void EcrirePortUdp(const QString& A) override { PortUdp = A, ++Ecritures; }
+    QString LirePortTcp() override { return PortTcp; }
+    void EcrirePortTcp(const QString& A) override { PortTcp = A, ++Ecritures; }
+
+    bool Actif = false;
+    bool Udp = true;
+    QString PortUdp = u"49300"_s;
+    QString PortTcp = u"49300"_s;
+    int Ecritures = 0;
+};
+
+class TAccesTableEssai : public TObjetInterfacable, public IAccesTableUtilisateurs
+{
+    ORV_CLASSE(TAccesTableEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IAccesTableUtilisateurs)
+public:
+    TXiUtilisateur* GetXiUtilisateur() override { return ::orv::GetXiUtilisateur(); }
+};
+
+class ControleurSoapAdmin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationGuiEssai();
+        FinaliserNotificationsBaseUtilisateurs();
+        ASSERT_TRUE(Dossier.isValid());
+        Gestion = CreerRef<TGestionBaseUtilisateurs>(Instanciateur.get(), nullptr, nullptr,
+                                                     Dossier.filePath(u"controleur.profils"_s));
+        Gestion->CreerBases();
+        ASSERT_TRUE(Gestion->Charger(true));
+        Base = Gestion->GetBaseXiUTI();
+        DefinirTransactionsNotificationsBaseUtilisateurs(
+            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
+        TSingletonDictionnaireExtensions::AjouterExtension(IGestionBaseUtilisateurs::IID,
+                                                           Ref<IGestionBaseUtilisateurs>(Gestion));
+        TSingletonDictionnaireExtensions::AjouterExtension(IGestionNetBaseUtilisateurs::IID,
+                                                           Ref<IGestionNetBaseUtilisateurs>(Gestion));
+        Connecte = CreerRef<TGestionUtilisateurConnecte>(Ref<IAccesTableUtilisateurs>(CreerRef<TAccesTableEssai>()));
+        TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID,
+                                                           Ref<IGestionUtilisateurConnecte>(Connecte));
+        TSingletonDictionnaireExtensions::AjouterExtension(IAdminJournalEvenement::IID,
+                                                           Ref<IAdminJournalEvenement>(Journal));
+        TSingletonDictionnaireExtensions::AjouterExtension(IGestionPublicationControleur::IID,
+                                                           Ref<IGestionPublicationControleur>(Publication));
+        Connecte->DefinirSuperUtilisateur();
+        RemplirBase();
+        Connecte->Reinitialiser();
+        Journal->Entrees.clear();
+        DemarrerServeur();
+    }
+
+    void TearDown() override
+    {
+        Serveur.reset();
+        for (const TGUID& iid :
+             {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID, IGestionUtilisateurConnecte::IID,
+              IAdminJournalEvenement::IID, IGestionPublicationControleur::IID})
+            TSingletonDictionnaireExtensions::SupprimerExtension(iid);
+        FinaliserNotificationsBaseUtilisateurs();
+    }
+
+    static TypeMotDePasseChiffre MotDePasse(const QString& A)
+    {
+        TypeMotDePasseChiffre m;
+        m.SetEnClair(A);
+        return m;
+    }
+
+    void RemplirBase()
+    {
+        ASSERT_TRUE(CreerServeurDonnees(u"Lycee"_s, S1));
+        ASSERT_TRUE(CreerServeurDonnees(u"College"_s, S2));
+        ASSERT_TRUE(ModifierNomPublieServeurDonnees(S1, u"Lycée Nord"_s));
+        ASSERT_TRUE(ModifierNomPublieServeurDonnees(S2, u"Collège"_s));
+        ASSERT_TRUE(ModifierNomBaseAssocieeServeurDonnees(S1, u"/srv/edt/nord.base"_s));
+        ASSERT_TRUE(ModifierPortTcpEcouteServeurDonnees(S1, u"8001"_s));
+        const QString adresses[] = {u"10.0.0.1"_s, u"10.0.0.2"_s};
+        ASSERT_TRUE(ModifierAdressesIpLocalesServeurDonnees(S1, TOpenArray<QString>(adresses, 2)));
+        const auto secondaire = GetServiceServeurSecondaireDeBase(Base);
+        secondaire->Creer(S1, TypeGenreServeurSecondaire::GSS_ServeurHttp, u"Web"_s, u"ov"_s, Http);
+        secondaire->Creer(S1, TypeGenreServeurSecondaire::GSS_ServeurServiceWeb, u"Service"_s, u"ws"_s, Web);
+        secondaire->Creer(S1, TypeGenreServeurSecondaire::GSS_Relais, u"Relais"_s, u"rl"_s, Relais);
+        ASSERT_NE(Http * Web * Relais, 0u);
+        ASSERT_TRUE(ModifierPortTcpEcouteDonneesServeurSecondaire(Http, u"8080"_s));
+        ASSERT_TRUE(ModifierNomMachineLocaleDonneesServeurSecondaire(Http, u"poste-web"_s));
+        // States and the date of last use are the servers' own reports: written as they would be.
+        ModifierArticle<TypeServeurDonnees>(Base->XiServeurDonnees(), S1, [](TypeServeurDonnees& A) {
+            A.ParametresPublication.DateDerniereUtilisation = EncodeDateTime(2026, 3, 1, 8, 30, 15, 0);
+        });
+        ModifierArticle<TypeServeurDonnees>(Base->XiServeurDonnees(), S2,
+                                            [](TypeServeurDonnees& A) { A.Etat = TypeEtatServeur::ES_EnService; });
+        ModifierArticle<TypeServeurSecondaire>(Base->XiServeurSecondaire(), Web,
+                                               [](TypeServeurSecondaire& A) { A.Etat = TypeEtatServeur::ES_Lance; });
+
+        Spr = Base->XiUtilisateur()->NumeroSuperUtilisateur();
+        ASSERT_TRUE(ModifierMotDePasseUtilisateur(Spr, MotDePasse(u"Racine-2026"_s), true));
+        Standard = Utilisateur(u"alice"_s, u"Mot2Passe"_s);
+        Administrateur = Utilisateur(u"admin"_s, u"Gerer2Tout"_s);
+        ASSERT_TRUE(
+            AffecterUtilisateurGroupe(Administrateur, Base->XiGroupeUtilisateurs()->NumeroGroupeAdministrateurs(), S1));
+    }
+
+    uint32_t Utilisateur(const QString& ALogin, const QString& AMotDePasse)
+    {
+        uint32_t numero = 0;
+        GetServiceUtilisateurDeBase(Base)->Creer(QString(), ALogin, QString(), essai_uti::Login(ALogin),
+                                                 TypeGenreUtilisateur::GU_Standard, numero);
+        EXPECT_NE(numero, 0u);
+        EXPECT_TRUE(ModifierMotDePasseUtilisateur(numero, MotDePasse(AMotDePasse), true));
+        return numero;
+    }
+
+    template <class T, class X>
+    static void ModifierArticle(X* AXi, uint32_t ANumero, const std::function<void(T&)>& AChanger)
+    {
+        T article;
+        AXi->GetArticle(ANumero, article);
+        AChanger(article);
+        ASSERT_TRUE(AXi->Modifier(ANumero, article));
+    }
+    template <class T, class X>
+    static T Lire(X* AXi, uint32_t ANumero)
+    {
+        T article;
+        AXi->GetArticle(ANumero, article);
+        return article;
+    }
+    QString Guid(uint32_t AServeur) { return Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), AServeur).GUID; }
+    QString GuidSecondaire(uint32_t A) { return Lire<TypeServeurSecondaire>(Base->XiServeurSecondaire(), A).GUID; }
+
+    void DemarrerServeur()
+    {
+        Aiguilleur.AjouterLienUrl(
+            TypeGenreRequeteHttp::GRH_Get, u"AdminControleurOV.wsdl"_s,
+            std::make_unique<TTraitementRequeteWsdl>(GenererWsdl(*Registre, u"/ov/administration/controleur"_s)));
+        auto traitement = std::make_unique<TTraitementRequeteSoapAdminControleur>(&Invocateur);
+        Traitement = traitement.get();
+        Traitement->SetSignalementEchec([this](const QString& A) { Echecs.push_back(A); });
+        Aiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Post, std::move(traitement));
+        Serveur = std::make_unique<TServeurConnexionHttp>(u"http://+:0/ov/administration/controleur/"_s, nullptr,
+                                                          &Compresseurs, &Aiguilleur, false);
+        Serveur->SetRacineServeur(u"/ov/administration/controleur"_s);
+        bool actif = false;
+        Serveur->AjouterSurActivation([&actif] { actif = true; });
+        Serveur->SetServiceActif(true);
+        Pomper([&] { return actif; });
+        Port = Serveur->GetPortEcoute();
+        ASSERT_NE(Port, 0);
+    }
+
+    static void Pomper(const std::function<bool()>& ACondition)
+    {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        while (!ACondition() && std::chrono::steady_clock::now() < fin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    TypeSortieCurl PendantService(std::function<TypeSortieCurl()> AExecuter)
+    {
+        auto resultat = std::async(std::launch::async, std::move(AExecuter));
+        Pomper([&] { return resultat.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        return resultat.get();
+    }
+
+    std::string Url(const std::string& AChemin) const { return "http://127.0.0.1:" + std::to_string(Port) + AChemin; }
+
+    QTemporaryDir Dossier;
+    Ref<TInstanciateurBaseUTIOVControleur> Instanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
+    Ref<TGestionBaseUtilisateurs> Gestion;
+    Ref<TGestionUtilisateurConnecte> Connecte;
+    Ref<TJournalEssai> Journal = CreerRef<TJournalEssai>();
+    Ref<TPublicationEssai> Publication = CreerRef<TPublicationEssai>();
+    TBaseXiUTI* Base = nullptr;
+    uint32_t S1 = 0, S2 = 0, Http = 0, Web = 0, Relais = 0;
+    uint32_t Spr = 0, Standard = 0, Administrateur = 0;
+
+    std::unique_ptr<TRegistreSoap> Registre = CreerRegistreSoapAdmin();
+    TInvocateurSoap Invocateur{*Registre};
+    TAiguilleurHttp Aiguilleur;
+    TGestionnaireCompresseursHttp Compresseurs;
+    TTraitementRequeteSoapAdminControleur* Traitement = nullptr;
+    std::unique_ptr<TServeurConnexionHttp> Serveur;
+    std::vector<QString> Echecs;
+    uint16_t Port = 0;
+};
+
+} // namespace orv::essai
