@@ -7,11 +7,14 @@
 #include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXPanelTitre.h"
 #include "skin/widgets/KXPuceTitre.h"
+#include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QThread>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -356,6 +359,79 @@ TEST_F(Fenetres, TitreAPuce)
     EXPECT_TRUE(ProcheF(Pixel(image, 199, H - 3), VersQColor(j.CouleurLight)));
     EXPECT_TRUE(ProcheF(Pixel(image, 199, H - 6), VersQColor(j.CouleurLight)));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("titre-puce"), {24, 40}));
+}
+
+// On a real X server (Xvfb with a black root window, the test "skin_fenetres_ecran") the rounded
+// form and the balloon take their outline: the screen shows the root window outside the rounded
+// corners and the tail. Offscreen ignores window masks, so elsewhere these are skipped.
+void DemarrerSurXvfb()
+{
+    if (QCoreApplication::instance() == nullptr)
+    {
+        FixerEnvironnementRendu();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        ApplicationGuiEssai();
+        ApresDemarrageRendu();
+    }
+}
+
+// The screen under the window once the server shows it painted (its probe pixel in AAttendue).
+QImage SaisirEcran(QWidget& AFenetre, QPoint ASonde, QColor AAttendue)
+{
+    QImage ecran;
+    for (int essai = 0; essai < 150; ++essai)
+    {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        if (!AFenetre.isVisible())
+            continue;
+        const QRect g = AFenetre.geometry();
+        ecran = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+        if (!ecran.isNull() && QColor(ecran.pixel(ASonde)) == AAttendue)
+            break;
+    }
+    return ecran;
+}
+
+TEST(FenetresEcranReel, FormeArrondieEtBulle)
+{
+    if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1"))
+        GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -L ecran)";
+    DemarrerSurXvfb();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+
+    TKXCustomFormArrondie forme;
+    forme.SetColor(TColor(0x00CC00));
+    forme.SetBordure(false);
+    forme.SetRayonCourbure(12);
+    forme.move(40, 40);
+    forme.show();
+    const QColor vert = VersQColor(TColor(0x00CC00));
+    QImage ecran = SaisirEcran(forme, QPoint(200, 150), vert);
+    ASSERT_FALSE(ecran.isNull());
+    const int w = ecran.width(), h = ecran.height();
+    EXPECT_EQ(QColor(ecran.pixel(200, 150)), vert);
+    EXPECT_EQ(QColor(ecran.pixel(w / 2, h - 2)), vert);
+    for (const QPoint coin : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(QColor(ecran.pixel(coin)), QColor(Qt::black)) << coin.x() << "," << coin.y();
+    forme.hide();
+
+    // A balloon below a control on its right: its tail at the top-left, the other corners rounded.
+    TKXHintBulle bulle;
+    bulle.ActiverDans(QStringLiteral("Un conseil"), QPoint(100, 100), {90, 80, 200, 95}, {0, 0, 640, 480});
+    ASSERT_EQ(bulle.Position(), 0);
+    const QColor jaune(0xFF, 0xFF, 0xE1);
+    ecran = SaisirEcran(bulle, QPoint(bulle.width() / 2, bulle.height() / 2), jaune);
+    ASSERT_FALSE(ecran.isNull());
+    const int bw = ecran.width(), bh = ecran.height();
+    EXPECT_EQ(QColor(ecran.pixel(bw / 2, bh / 2)), jaune);
+    EXPECT_EQ(QColor(ecran.pixel(0, 0)), QColor(Qt::black)); // the tail's tip is its black outline
+    EXPECT_EQ(QColor(ecran.pixel(bw - 1, 1)), QColor(Qt::black)); // outside: the root window
+    EXPECT_EQ(QColor(ecran.pixel(bw - 1, bh - 1)), QColor(Qt::black));
+    EXPECT_EQ(QColor(ecran.pixel(5, bh - 1)), QColor(Qt::black));
+    // Between the tail and the body, on the left, the root shows.
+    EXPECT_EQ(QColor(ecran.pixel(1, bh / 2 + 5)), QColor(Qt::black));
+    bulle.hide();
 }
 
 } // namespace
