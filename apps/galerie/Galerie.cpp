@@ -15,6 +15,7 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("grille"), QStringLiteral("Grille des listes"), RendrePageGrille},
         {QStringLiteral("navigation"), QStringLiteral("Bandes d'onglets et d'affichages"), RendrePageNavigation},
         {QStringLiteral("saisie"), QStringLiteral("Cases, boutons radio, groupes, saisie et mémos"), RendrePageSaisie},
+        {QStringLiteral("fenetres"), QStringLiteral("Bandes de titre, bulles, formes arrondies et titres à puce"), RendrePageFenetres},
     };
     return pages;
 }

@@ -47,5 +47,6 @@ std::vector<TypeVignette> RendrePageBoutons();
 std::vector<TypeVignette> RendrePageGrille();
 std::vector<TypeVignette> RendrePageNavigation();
 std::vector<TypeVignette> RendrePageSaisie();
+std::vector<TypeVignette> RendrePageFenetres();
 
 } // namespace galerie
