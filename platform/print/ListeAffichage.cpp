@@ -220,34 +220,34 @@ void TListeAffichage::Ajouter(const TListeAffichage& AAutre, int ADx, int ADy)
     }
 }
 
-void TCanvasPainter::Ligne(int AX1, int AY1, int AX2, int AY2)
+void TCanvasDirect::Ligne(int AX1, int AY1, int AX2, int AY2)
 {
     TPrimitive p{TypePrimitive::Ligne, QPolygon({QPoint(AX1, AY1), QPoint(AX2, AY2)}), {}, 0, -1};
     DessinerPrimitive(FPainter, Etat, p, nullptr);
 }
 
-void TCanvasPainter::Remplir(const QRect& ARect)
+void TCanvasDirect::Remplir(const QRect& ARect)
 {
     DessinerPrimitive(FPainter, Etat, TPrimitive{TypePrimitive::Remplir, RectEnPoints(ARect), {}, 0, -1}, nullptr);
 }
 
-void TCanvasPainter::Polygone(const QPolygon& APoints)
+void TCanvasDirect::Polygone(const QPolygon& APoints)
 {
     DessinerPrimitive(FPainter, Etat, TPrimitive{TypePrimitive::Polygone, APoints, {}, 0, -1}, nullptr);
 }
 
-void TCanvasPainter::Ellipse(const QRect& ARect)
+void TCanvasDirect::Ellipse(const QRect& ARect)
 {
     DessinerPrimitive(FPainter, Etat, TPrimitive{TypePrimitive::Ellipse, RectEnPoints(ARect), {}, 0, -1}, nullptr);
 }
 
-void TCanvasPainter::Texte(int AX, int AY, const QString& ATexte)
+void TCanvasDirect::Texte(int AX, int AY, const QString& ATexte)
 {
     DessinerPrimitive(FPainter, Etat, TPrimitive{TypePrimitive::Texte, QPolygon({QPoint(AX, AY)}), ATexte, 0, -1},
                       nullptr);
 }
 
-void TCanvasPainter::Image(const QRect& ARect, const QImage& AImage)
+void TCanvasDirect::Image(const QRect& ARect, const QImage& AImage)
 {
     DessinerPrimitive(FPainter, Etat, TPrimitive{TypePrimitive::Image, RectEnPoints(ARect), {}, 0, 0}, &AImage);
 }

@@ -114,10 +114,10 @@ private:
 };
 
 // Draws straight on a painter whose units are device pixels.
-class TCanvasPainter final : public Canvas
+class TCanvasDirect final : public Canvas
 {
 public:
-    explicit TCanvasPainter(QPainter& APainter) : FPainter(APainter) {}
+    explicit TCanvasDirect(QPainter& APainter) : FPainter(APainter) {}
     void Ligne(int AX1, int AY1, int AX2, int AY2) override;
     void Remplir(const QRect& ARect) override;
     void Polygone(const QPolygon& APoints) override;

@@ -134,7 +134,7 @@ TEST_F(ListeAffichageTest, ThePainterCanvasDrawsWhatTheReplayDraws)
     directe.fill(Qt::white);
     {
         QPainter painter(&directe);
-        TCanvasPainter canvas(painter);
+        TCanvasDirect canvas(painter);
         for (Canvas* c : {static_cast<Canvas*>(&liste), static_cast<Canvas*>(&canvas)}) {
             c->SetHauteurPolice(20);
             c->Etat.Pinceau = Qt::black;
