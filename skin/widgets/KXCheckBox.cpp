@@ -68,13 +68,7 @@ void TKXCustomCBRB::SetCaption(const QString& ACaption)
 
 void TKXCustomCBRB::MAJRaccourci()
 {
-    delete FRaccourci;
-    const QKeySequence touche = QKeySequence::mnemonic(FCaption);
-    if (touche.isEmpty())
-        return;
-    FRaccourci = new QShortcut(touche, this);
-    FRaccourci->setContext(Qt::WindowShortcut);
-    connect(FRaccourci, &QShortcut::activated, this, [this] { ToucheAccelerateur(); });
+    MAJRaccourciLegende(*this, FRaccourci, FCaption, [this] { ToucheAccelerateur(); });
 }
 
 bool TKXCustomCBRB::ToucheAccelerateur()
