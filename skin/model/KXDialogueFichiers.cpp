@@ -25,6 +25,21 @@ QString AvecSeparateurFinal(const QString& AChemin)
     return AChemin.endsWith(QLatin1Char('/')) ? AChemin : AChemin + QLatin1Char('/');
 }
 
+// A name with a folder opens there, else in AInitialRep; its file name is proposed.
+TDemandeDialogueFichier DemandeDepuisNom(const QString& ANomFichier, const QString& AFiltre, const QString& AExtension,
+                                         const QString& AInitialRep, const QString& ATitre, const QString& ALabelBouton)
+{
+    TDemandeDialogueFichier d;
+    d.Filtre = AFiltre;
+    d.Extension = AExtension;
+    const QFileInfo info(ANomFichier);
+    d.RepertoireInitial = ANomFichier.contains(QLatin1Char('/')) ? info.path() : AInitialRep;
+    d.Fichier = info.fileName();
+    d.Titre = ATitre;
+    d.LabelBouton = ALabelBouton;
+    return d;
+}
+
 // Whether AChemin is AFolder or lies under it.
 bool EstDans(const QString& AChemin, const QString& ARepertoire)
 {
@@ -87,14 +102,8 @@ bool TKXDialogueFichiers::ChoisirFichier(QString& ANomFichier, const QString& AF
 {
     if (!GExecuteur)
         return false;
-    TDemandeDialogueFichier d;
-    d.Filtre = AFiltre;
-    d.Extension = AExtension;
-    const QFileInfo info(ANomFichier);
-    d.RepertoireInitial = ANomFichier.contains(QLatin1Char('/')) ? info.path() : AInitialRep;
-    d.Fichier = info.fileName();
-    d.Titre = ATitre;
-    d.LabelBouton = ALabelBouton;
+    TDemandeDialogueFichier d =
+        DemandeDepuisNom(ANomFichier, AFiltre, AExtension, AInitialRep, ATitre, ALabelBouton);
     QString choix;
     if (!GExecuteur->ChoisirFichier(d, choix) || choix.isEmpty())
         return false;
@@ -108,12 +117,9 @@ bool TKXDialogueFichiers::ChoisirFichiers(QStringList& AFichiers, const QString&
 {
     if (!GExecuteur)
         return false;
-    TDemandeDialogueFichier d;
-    d.Filtre = AFiltre;
-    d.Extension = AExtension;
-    d.RepertoireInitial = AInitialRep;
-    d.Titre = ATitre;
-    d.LabelBouton = ALabelBouton;
+    // No name: nothing proposed, the dialog opens in AInitialRep.
+    TDemandeDialogueFichier d =
+        DemandeDepuisNom(QString(), AFiltre, AExtension, AInitialRep, ATitre, ALabelBouton);
     QStringList choix;
     if (!GExecuteur->ChoisirFichiers(d, choix) || choix.isEmpty())
         return false;
@@ -128,14 +134,9 @@ bool TKXDialogueFichiers::ChoisirFichierPourSauvegarde(QString& ANomFichier, con
 {
     if (!GExecuteur)
         return false;
-    TDemandeDialogueFichier d;
-    d.Filtre = AFiltre;
-    d.Extension = AExtension.startsWith(QLatin1Char('.')) ? AExtension.mid(1) : AExtension;
-    const QFileInfo info(ANomFichier);
-    d.RepertoireInitial = ANomFichier.contains(QLatin1Char('/')) ? info.path() : AInitialRep;
-    d.Fichier = info.fileName();
-    d.Titre = ATitre;
-    d.LabelBouton = ALabelBouton;
+    TDemandeDialogueFichier d =
+        DemandeDepuisNom(ANomFichier, AFiltre, AExtension.startsWith(QLatin1Char('.')) ? AExtension.mid(1) : AExtension,
+                         AInitialRep, ATitre, ALabelBouton);
     d.ConfirmerEcrasement = AConfirmationEcrasement;
     QString choix;
     if (!GExecuteur->ChoisirFichierPourSauvegarde(d, choix) || choix.isEmpty())
@@ -150,13 +151,7 @@ bool TKXDialogueFichiers::ChoisirFichierPourSauvegardeAvecBoitesACocher(
 {
     if (!GExecuteur)
         return false;
-    TDemandeDialogueFichier d;
-    d.Filtre = AFiltre;
-    d.Extension = AExtension;
-    const QFileInfo info(ANomFichier);
-    d.RepertoireInitial = ANomFichier.contains(QLatin1Char('/')) ? info.path() : AInitialRep;
-    d.Fichier = info.fileName();
-    d.Titre = ATitre;
+    TDemandeDialogueFichier d = DemandeDepuisNom(ANomFichier, AFiltre, AExtension, AInitialRep, ATitre, QString());
     d.TitreGroupe = ATitreGroupe;
     // Ten boxes at most, of which the first five take a label and a state.
     const int nombre = std::min(NombreDeParametre(int(ACoches.size())), 5);

@@ -68,13 +68,7 @@ void TKXCustomCBRB::SetCaption(const QString& ACaption)
 
 void TKXCustomCBRB::MAJRaccourci()
 {
-    delete FRaccourci;
-    const QKeySequence touche = QKeySequence::mnemonic(FCaption);
-    if (touche.isEmpty())
-        return;
-    FRaccourci = new QShortcut(touche, this);
-    FRaccourci->setContext(Qt::WindowShortcut);
-    connect(FRaccourci, &QShortcut::activated, this, [this] { ToucheAccelerateur(); });
+    MAJRaccourciLegende(*this, FRaccourci, FCaption, [this] { ToucheAccelerateur(); });
 }
 
 bool TKXCustomCBRB::ToucheAccelerateur()
@@ -197,6 +191,30 @@ void TKXCustomCBRB::PeindreFond(QPainter& APainter)
     // Transparent or taking its parent's colour: the parent shows under it.
     if (!FTransparent && FColor)
         APainter.fillRect(rect(), VersQColor(*FColor));
+}
+
+void TKXCustomCBRB::DessinerLegende(QPainter& APainter, int ALargeurMarque, int AHauteurLegende,
+                                    TColor ACouleurInactive) const
+{
+    const int t = HautLegende(height(), AHauteurLegende);
+    APainter.setPen(isEnabled() ? palette().color(QPalette::WindowText) : VersQColor(ACouleurInactive));
+    const bool droiteAGauche = layoutDirection() == Qt::RightToLeft;
+    const QRect zone = droiteAGauche ? QRect(QPoint(6, t), QPoint(width() - ALargeurMarque - 7, height() - 2))
+                                     : QRect(QPoint(ALargeurMarque + 6, t), QPoint(width() - 7, height() - 2));
+    const int flags = Qt::TextShowMnemonic | (FWordWrap ? Qt::TextWordWrap : Qt::TextSingleLine) |
+                      (droiteAGauche ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    APainter.drawText(zone, flags, FCaption);
+}
+
+void TKXCustomCBRB::AppliquerSkin(TKXbsSkinData& ASkin, bool APoliceSkin, int AIndexPolice)
+{
+    const TJeuxCouleurs& jeu = ASkin.SkinJeuxCouleurs();
+    if (!ParentColor())
+        SetColor(jeu.CouleurLight);
+    FCouleurCoche = jeu.CouleurFoncee;
+    if (APoliceSkin)
+        AppliquerPoliceSkin(*this, ASkin, AIndexPolice);
+    update();
 }
 
 void TKXCustomCBRB::mousePressEvent(QMouseEvent* AEvent)
@@ -327,13 +345,7 @@ void TKXCustomCheckBox::paintEvent(QPaintEvent*)
                 p.setFont(font());
             }
         }
-        const int t = HautLegende(height(), hauteurLegende);
-        p.setPen(actif ? palette().color(QPalette::WindowText) : VersQColor(droiteAGauche ? FCouleurCadre : FCouleurDesactive));
-        const QRect zone = droiteAGauche ? QRect(QPoint(6, t), QPoint(width() - FLargeurCase - 7, height() - 2))
-                                         : QRect(QPoint(FLargeurCase + 6, t), QPoint(width() - 7, height() - 2));
-        const int flags = Qt::TextShowMnemonic | (WordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine)
-                          | (droiteAGauche ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-        p.drawText(zone, flags, Caption());
+        DessinerLegende(p, FLargeurCase, hauteurLegende, droiteAGauche ? FCouleurCadre : FCouleurDesactive);
         if (AfficherFocus())
         {
             const int haut = height() < e ? 1 : (height() - e) / 2 + 2;
@@ -351,14 +363,8 @@ void TKXCustomCheckBox::paintEvent(QPaintEvent*)
 TKXSkinCheckBox::TKXSkinCheckBox(QWidget* AParent) : TKXCustomCheckBox(AParent), TAvecSkinInformations(this)
 {
     SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) {
-        const TJeuxCouleurs& jeu = ASkin->SkinJeuxCouleurs();
-        if (!ParentColor())
-            SetColor(jeu.CouleurLight);
-        FCouleurCoche = jeu.CouleurFoncee;
-        FCouleurEnfonce = jeu.CouleurMoyen1;
-        if (GetUseSkinFont())
-            AppliquerPoliceSkin(*this, *ASkin, 1);
-        update();
+        FCouleurEnfonce = ASkin->SkinJeuxCouleurs().CouleurMoyen1;
+        AppliquerSkin(*ASkin, GetUseSkinFont(), 1);
     });
 }
 

@@ -77,6 +77,12 @@ protected:
     // The caption's measures in the control's font.
     TMesuresLegende MesuresLegende(int ALargeurRetour) const;
     void PeindreFond(QPainter& APainter);
+    // The caption beside a mark ALargeurMarque wide (the mark on the right when right to left),
+    // in the text's colour, or in ACouleurInactive when disabled.
+    void DessinerLegende(QPainter& APainter, int ALargeurMarque, int AHauteurLegende, TColor ACouleurInactive) const;
+    // The skin set's light colour for the ground unless it takes its parent's, its dark one for the
+    // mark, and with UseSkinFont the skin's font AIndexPolice.
+    void AppliquerSkin(TKXbsSkinData& ASkin, bool APoliceSkin, int AIndexPolice);
 
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;

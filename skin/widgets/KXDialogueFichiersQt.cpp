@@ -39,6 +39,17 @@ void Preparer(QFileDialog& ADialogue, const TDemandeDialogueFichier& ADemande)
         ADialogue.setLabelText(QFileDialog::Accept, ADemande.LabelBouton);
 }
 
+// What a dialog of AMode over ADemande gave: nothing when it was cancelled.
+QStringList FichiersChoisisDialogue(const TDemandeDialogueFichier& ADemande, QFileDialog::FileMode AMode)
+{
+    QFileDialog d;
+    Preparer(d, ADemande);
+    d.setFileMode(AMode);
+    if (d.exec() != QDialog::Accepted)
+        return {};
+    return d.selectedFiles();
+}
+
 } // namespace
 
 bool TExecuteurDialoguesQt::ChoisirRepertoire(QString& ARepertoire, const QString& ATitre, const QString& ALabelBouton)
@@ -61,23 +72,19 @@ bool TExecuteurDialoguesQt::ChoisirRepertoire(QString& ARepertoire, const QStrin
 
 bool TExecuteurDialoguesQt::ChoisirFichier(TDemandeDialogueFichier& ADemande, QString& AFichier)
 {
-    QFileDialog d;
-    Preparer(d, ADemande);
-    d.setFileMode(QFileDialog::ExistingFile);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+    const QStringList choix = FichiersChoisisDialogue(ADemande, QFileDialog::ExistingFile);
+    if (choix.isEmpty())
         return false;
-    AFichier = d.selectedFiles().first();
+    AFichier = choix.first();
     return true;
 }
 
 bool TExecuteurDialoguesQt::ChoisirFichiers(TDemandeDialogueFichier& ADemande, QStringList& AFichiers)
 {
-    QFileDialog d;
-    Preparer(d, ADemande);
-    d.setFileMode(QFileDialog::ExistingFiles);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+    const QStringList choix = FichiersChoisisDialogue(ADemande, QFileDialog::ExistingFiles);
+    if (choix.isEmpty())
         return false;
-    AFichiers = d.selectedFiles();
+    AFichiers = choix;
     return true;
 }
 

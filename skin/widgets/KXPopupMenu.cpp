@@ -4,8 +4,10 @@
 #include "skin/model/GeometrieControles.h"
 #include "skin/widgets/KXSkinnable.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
+#include "skin/widgets/KXbsUtils.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -357,6 +359,29 @@ void TKXPopupMenu::hideEvent(QHideEvent* AEvent)
     QMenu::hideEvent(AEvent);
     if (OnPopupClosed)
         OnPopupClosed(this);
+}
+
+void AjouterCommandesEdition(TKXPopupMenu& AMenu, const TEtatEdition& AEtat, TActionsEdition AActions)
+{
+    const auto actifs = CommandesEditionActives(AEtat);
+    const auto ajouter = [&](TCommandeEdition ACommande, const QString& ATexte, std::function<void()> AAction) {
+        AMenu.AjouterElement(ATexte, std::move(AAction))->setEnabled(actifs[size_t(ACommande)]);
+    };
+    ajouter(TCommandeEdition::ceAnnuler, KXbsUtils_RS_Annuler(), std::move(AActions.Annuler));
+    AMenu.AjouterSeparateur();
+    ajouter(TCommandeEdition::ceCouper, KXbsUtils_RS_Couper(), std::move(AActions.Couper));
+    ajouter(TCommandeEdition::ceCopier, KXbsUtils_RS_Copier(), std::move(AActions.Copier));
+    ajouter(TCommandeEdition::ceColler, KXbsUtils_RS_Coller(), std::move(AActions.Coller));
+    ajouter(TCommandeEdition::ceSupprimer, KXbsUtils_RS_Supprimer(), std::move(AActions.Supprimer));
+    AMenu.AjouterSeparateur();
+    ajouter(TCommandeEdition::ceSelectionnerTout, KXbsUtils_RS_SelectionnerTout(),
+            std::move(AActions.SelectionnerTout));
+}
+
+bool PressePapiersAvecTexte()
+{
+    const QClipboard* pressePapiers = QApplication::clipboard();
+    return pressePapiers && !pressePapiers->text().isEmpty();
 }
 
 } // namespace orv

@@ -94,4 +94,20 @@ protected:
     void hideEvent(QHideEvent* AEvent) override;
 };
 
+// What the edit commands do in one kind of edit; the menu's order and enabling are the same for all.
+struct TActionsEdition
+{
+    std::function<void()> Annuler;
+    std::function<void()> Couper;
+    std::function<void()> Copier;
+    std::function<void()> Coller;
+    std::function<void()> Supprimer;
+    std::function<void()> SelectionnerTout;
+};
+
+// The edit's context menu: its six commands between their separators, each enabled as AEtat allows.
+void AjouterCommandesEdition(TKXPopupMenu& AMenu, const TEtatEdition& AEtat, TActionsEdition AActions);
+// Whether the clipboard holds a text to paste.
+bool PressePapiersAvecTexte();
+
 } // namespace orv

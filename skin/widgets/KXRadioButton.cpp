@@ -109,13 +109,7 @@ void TKXCustomRadioButton::paintEvent(QPaintEvent*)
             p.setBrush(couleur);
             p.drawEllipse(QRect(x + d, a + d, FDiametrePoint - 1, FDiametrePoint - 1));
         }
-        const int t = HautLegende(height(), hauteurLegende);
-        p.setPen(actif ? palette().color(QPalette::WindowText) : VersQColor(droiteAGauche ? FCouleurDesactive : FCouleurCadre));
-        const QRect zone = droiteAGauche ? QRect(QPoint(6, t), QPoint(width() - FDiametre - 7, height() - 2))
-                                         : QRect(QPoint(FDiametre + 6, t), QPoint(width() - 7, height() - 2));
-        const int flags = Qt::TextShowMnemonic | (WordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine)
-                          | (droiteAGauche ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-        p.drawText(zone, flags, Caption());
+        DessinerLegende(p, FDiametre, hauteurLegende, droiteAGauche ? FCouleurDesactive : FCouleurCadre);
         if (AfficherFocus())
         {
             const int haut = height() < e ? 1 : (height() - e) / 2 + 2;
@@ -131,15 +125,7 @@ void TKXCustomRadioButton::paintEvent(QPaintEvent*)
 
 TKXSkinRadioButton::TKXSkinRadioButton(QWidget* AParent) : TKXCustomRadioButton(AParent), TAvecSkinInformations(this)
 {
-    SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) {
-        const TJeuxCouleurs& jeu = ASkin->SkinJeuxCouleurs();
-        if (!ParentColor())
-            SetColor(jeu.CouleurLight);
-        FCouleurCoche = jeu.CouleurFoncee;
-        if (GetUseSkinFont())
-            AppliquerPoliceSkin(*this, *ASkin, 0);
-        update();
-    });
+    SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) { AppliquerSkin(*ASkin, GetUseSkinFont(), 0); });
 }
 
 void TKXSkinRadioButton::paintEvent(QPaintEvent* AEvent)

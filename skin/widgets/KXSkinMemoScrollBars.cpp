@@ -6,7 +6,6 @@
 #include "skin/widgets/Saisies.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -106,20 +105,10 @@ TKXPopupMenu* TMemoArrondi::ConstruireMenuContextuel()
     e.SelDebut = c.selectionStart();
     e.SelFin = c.selectionEnd();
     e.LectureSeule = isReadOnly();
-    const QClipboard* pressePapiers = QApplication::clipboard();
-    e.PressePapiersTexte = pressePapiers && !pressePapiers->text().isEmpty();
-    const auto actifs = CommandesEditionActives(e);
-    const auto ajouter = [&](TCommandeEdition ACommande, const QString& ATexte, std::function<void()> AAction) {
-        FMenu->AjouterElement(ATexte, std::move(AAction))->setEnabled(actifs[size_t(ACommande)]);
-    };
-    ajouter(TCommandeEdition::ceAnnuler, KXbsUtils_RS_Annuler(), [this] { undo(); });
-    FMenu->AjouterSeparateur();
-    ajouter(TCommandeEdition::ceCouper, KXbsUtils_RS_Couper(), [this] { cut(); });
-    ajouter(TCommandeEdition::ceCopier, KXbsUtils_RS_Copier(), [this] { copy(); });
-    ajouter(TCommandeEdition::ceColler, KXbsUtils_RS_Coller(), [this] { paste(); });
-    ajouter(TCommandeEdition::ceSupprimer, KXbsUtils_RS_Supprimer(), [this] { textCursor().removeSelectedText(); });
-    FMenu->AjouterSeparateur();
-    ajouter(TCommandeEdition::ceSelectionnerTout, KXbsUtils_RS_SelectionnerTout(), [this] { selectAll(); });
+    e.PressePapiersTexte = PressePapiersAvecTexte();
+    AjouterCommandesEdition(*FMenu, e,
+                            {[this] { undo(); }, [this] { cut(); }, [this] { copy(); }, [this] { paste(); },
+                             [this] { textCursor().removeSelectedText(); }, [this] { selectAll(); }});
     if (OnPopup)
         OnPopup(FMenu);
     return FMenu;

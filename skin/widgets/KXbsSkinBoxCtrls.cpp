@@ -9,7 +9,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -68,8 +67,7 @@ TEtatEdition TKXbsSkinEdit::EtatEdition() const
     else
         e.SelDebut = e.SelFin = cursorPosition();
     e.LectureSeule = isReadOnly();
-    const QClipboard* pressePapiers = QApplication::clipboard();
-    e.PressePapiersTexte = pressePapiers && !pressePapiers->text().isEmpty();
+    e.PressePapiersTexte = PressePapiersAvecTexte();
     return e;
 }
 
@@ -77,18 +75,9 @@ TKXPopupMenu* TKXbsSkinEdit::ConstruireMenuContextuel()
 {
     delete FMenu;
     FMenu = new TKXPopupMenu(this);
-    const auto actifs = CommandesEditionActives(EtatEdition());
-    const auto ajouter = [&](TCommandeEdition ACommande, const QString& ATexte, std::function<void()> AAction) {
-        FMenu->AjouterElement(ATexte, std::move(AAction))->setEnabled(actifs[size_t(ACommande)]);
-    };
-    ajouter(TCommandeEdition::ceAnnuler, KXbsUtils_RS_Annuler(), [this] { undo(); });
-    FMenu->AjouterSeparateur();
-    ajouter(TCommandeEdition::ceCouper, KXbsUtils_RS_Couper(), [this] { cut(); });
-    ajouter(TCommandeEdition::ceCopier, KXbsUtils_RS_Copier(), [this] { copy(); });
-    ajouter(TCommandeEdition::ceColler, KXbsUtils_RS_Coller(), [this] { paste(); });
-    ajouter(TCommandeEdition::ceSupprimer, KXbsUtils_RS_Supprimer(), [this] { del(); });
-    FMenu->AjouterSeparateur();
-    ajouter(TCommandeEdition::ceSelectionnerTout, KXbsUtils_RS_SelectionnerTout(), [this] { selectAll(); });
+    AjouterCommandesEdition(*FMenu, EtatEdition(),
+                            {[this] { undo(); }, [this] { cut(); }, [this] { copy(); }, [this] { paste(); },
+                             [this] { del(); }, [this] { selectAll(); }});
     return FMenu;
 }
 

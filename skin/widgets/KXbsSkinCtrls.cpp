@@ -51,13 +51,7 @@ void TKXbsSkinButton::SetCaption(const QString& ACaption)
 
 void TKXbsSkinButton::MAJRaccourci()
 {
-    delete FRaccourci;
-    const QKeySequence touche = QKeySequence::mnemonic(FCaption);
-    if (touche.isEmpty())
-        return;
-    FRaccourci = new QShortcut(touche, this);
-    FRaccourci->setContext(Qt::WindowShortcut);
-    connect(FRaccourci, &QShortcut::activated, this, [this] { ToucheAccelerateur(); });
+    MAJRaccourciLegende(*this, FRaccourci, FCaption, [this] { ToucheAccelerateur(); });
 }
 
 bool TKXbsSkinButton::ToucheAccelerateur()

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QShortcut>
 
 namespace orv {
 
@@ -40,6 +41,18 @@ void DessinerCadrePointille(QPainter& ACanvas, const QRect& ARect, TColor AColor
     const QColor couleur = VersQColor(AColor);
     for (const QPoint& p : PointsCadrePointille(ARect, APremierAllume))
         ACanvas.fillRect(QRect(p, QSize(1, 1)), couleur);
+}
+
+void MAJRaccourciLegende(QWidget& AControle, QPointer<QShortcut>& ARaccourci, const QString& ACaption,
+                         std::function<void()> AAction)
+{
+    delete ARaccourci;
+    const QKeySequence touche = QKeySequence::mnemonic(ACaption);
+    if (touche.isEmpty())
+        return;
+    ARaccourci = new QShortcut(touche, &AControle);
+    ARaccourci->setContext(Qt::WindowShortcut);
+    QObject::connect(ARaccourci, &QShortcut::activated, &AControle, std::move(AAction));
 }
 
 } // namespace orv

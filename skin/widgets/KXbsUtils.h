@@ -1,15 +1,19 @@
 #pragma once
 // The private drawing routines of the skinned buttons, bars, panels and tabs: a glyph with its
-// caption, and the dotted focus frame.
+// caption, and the dotted focus frame; the caption's accelerator the drawn controls share.
 
 #include "platform/rtl/Couleur.h"
 #include "platform/rtl/ResourceString.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QPainter;
+class QShortcut;
+class QWidget;
 
 namespace orv {
 
@@ -28,5 +32,10 @@ void DessinerGlypheEtTexte(QPainter& ACanvas, const QRect& ARect, int AMargin, i
 
 // A one-pixel dotted outline (the column x = Right and the row y = Bottom included).
 void DessinerCadrePointille(QPainter& ACanvas, const QRect& ARect, TColor AColor, bool APremierAllume);
+
+// The accelerator of ACaption's "&" letter, in AControle's window, running AAction; the previous
+// one goes first, so that a caption that lost its mark answers no key.
+void MAJRaccourciLegende(QWidget& AControle, QPointer<QShortcut>& ARaccourci, const QString& ACaption,
+                         std::function<void()> AAction);
 
 } // namespace orv

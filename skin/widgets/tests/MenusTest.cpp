@@ -5,6 +5,7 @@
 #include "skin/widgets/KXMainMenu.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
+#include "skin/widgets/tests/EcranReelEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
@@ -175,15 +176,8 @@ TEST_F(Menus, MenuPrincipal)
 // black root window. Offscreen ignores window masks, so elsewhere this test is skipped.
 TEST(MenuEcranReel, ContourArrondi)
 {
-    if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1"))
+    if (!SurEcranReelXvfb())
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_menu_contour_xvfb)";
-    if (QCoreApplication::instance() == nullptr)
-    {
-        FixerEnvironnementRendu();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        ApplicationGuiEssai();
-        ApresDemarrageRendu();
-    }
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
 
     TKXPopupMenu menu;

@@ -13,6 +13,7 @@
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/Saisies.h"
+#include "skin/widgets/tests/EcranReelEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
@@ -709,15 +710,8 @@ TEST_F(Saisie, RenduGroupesMemoEditeurEtVerrMaj)
 // follows the lock, switched on and off here through XKB.
 TEST(VerrMajEcranReel, LecteurX11)
 {
-    if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1"))
+    if (!SurEcranReelXvfb())
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_menu_contour_xvfb)";
-    if (QCoreApplication::instance() == nullptr)
-    {
-        FixerEnvironnementRendu();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        ApplicationGuiEssai();
-        ApresDemarrageRendu();
-    }
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_NE(x11, nullptr);
