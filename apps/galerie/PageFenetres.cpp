@@ -1,6 +1,7 @@
 // Page "fenetres": the title bands (principal, secondary, dialog active and inactive, with a
 // caption that wraps), the balloon in its four positions, the rounded and white rounded hints,
-// the default skinned rounded form active and inactive, and the bullet title.
+// the default skinned rounded form active and inactive, the bullet title, and the drag ghost on
+// and off its target with the information bubble.
 
 #include "Galerie.h"
 
@@ -10,6 +11,7 @@
 #include "skin/widgets/KXPanelTitre.h"
 #include "skin/widgets/KXPuceTitre.h"
 #include "skin/widgets/KXSkinPanel.h"
+#include "skin/widgets/VclFanto.h"
 
 #include <QApplication>
 
@@ -108,6 +110,31 @@ QImage Puce()
     return image;
 }
 
+// The ghost over a drop target (inside: yellow, outside: red) and the information bubble.
+QImage Fantome(int AGenre)
+{
+    const TRectE bureau{0, 0, 1920, 1080};
+    TFantome f;
+    if (AGenre < 2)
+    {
+        f.SetCaption(QStringLiteral("Sélection"));
+        f.resize(f.fontMetrics().horizontalAdvance(f.Caption()) + 10, 20);
+        PositionnerFantomeSurCibleDans(f, {300, 300}, AGenre == 0 ? QPoint(5, 5) : QPoint(50, 5), 40, 30, bureau);
+    }
+    else
+    {
+        f.FBulle = true;
+        f.FAvecPointe = true;
+        f.FSansCadre = true;
+        f.SetCaption(QStringLiteral("Cours de 8h00 à 9h00\r\nSalle 12"));
+        f.resize(120, 40);
+        PositionnerFantomeDans(f, {AGenre == 2 ? 100 : 1880, 500}, true, bureau);
+    }
+    QImage image = Capture(f);
+    f.hide();
+    return image;
+}
+
 } // namespace
 
 std::vector<TypeVignette> RendrePageFenetres()
@@ -126,6 +153,9 @@ std::vector<TypeVignette> RendrePageFenetres()
     v.push_back({QStringLiteral("forme arrondie"), QStringLiteral("active"), Forme(true)});
     v.push_back({QStringLiteral("forme arrondie"), QStringLiteral("inactive"), Forme(false)});
     v.push_back({QStringLiteral("titre a puce"), QStringLiteral("Olive"), Puce()});
+    const char* fantomes[] = {"sur la cible", "hors de la cible", "bulle pointe a gauche", "bulle pointe a droite"};
+    for (int f = 0; f < 4; ++f)
+        v.push_back({QStringLiteral("fantome"), QString::fromUtf8(fantomes[f]), Fantome(f)});
     return v;
 }
 
