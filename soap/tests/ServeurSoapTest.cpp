@@ -26,36 +26,6 @@ using namespace orv::essai;
 
 namespace {
 
-// Runs a program (no shell) with its output and errors together; never more than 120 s.
-TypeSortieCurl ExecuterProgramme(const std::string& AProgramme, std::vector<std::string> AArguments)
-{
-    TypeSortieCurl r;
-    AArguments.insert(AArguments.begin(), {"timeout", "120", AProgramme});
-    char modele[] = "/tmp/orv-soap-sortie-XXXXXX";
-    const int sortie = ::mkstemp(modele);
-    if (sortie < 0)
-        return r;
-    ::unlink(modele);
-    std::vector<char*> argv;
-    for (auto& a : AArguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(sortie, 1);
-        ::dup2(sortie, 2);
-        ::execv("/usr/bin/timeout", argv.data());
-        ::_exit(127);
-    }
-    int statut = 0;
-    if (pid > 0 && ::waitpid(pid, &statut, 0) == pid && WIFEXITED(statut))
-        r.Code = WEXITSTATUS(statut);
-    ::lseek(sortie, 0, SEEK_SET);
-    r.Sortie = LireToutDescripteur(sortie);
-    ::close(sortie);
-    return r;
-}
-
 class ServeurSoapTest : public ::testing::Test
 {
 protected:
@@ -195,7 +165,7 @@ TEST_F(ServeurSoapTest, ZeepReadsTheWsdlAndRoundTripsEveryOperation)
     std::ofstream(schema.toStdString()) << SchemaEncodageSoap;
     const std::string wsdl = Url("/ov/administration/controleur/AdminControleurOV.wsdl");
     const auto r = PendantService([&] {
-        return ExecuterProgramme("/usr/bin/python3", {script.toStdString(), wsdl, schema.toStdString()});
+        return ExecuterClientSousDelai("/usr/bin/python3", {script.toStdString(), wsdl, schema.toStdString()});
     });
     EXPECT_EQ(r.Code, 0) << r.Sortie;
     EXPECT_NE(r.Sortie.find("zeep: every operation came back as sent"), std::string::npos) << r.Sortie;
