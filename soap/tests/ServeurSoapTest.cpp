@@ -135,14 +135,9 @@ TEST_F(ServeurSoapTest, MalformedEnvelopesGetFaultsOverHttpAndTheServerGoesOnSer
 
 TEST_F(ServeurSoapTest, ZeepReadsTheWsdlAndRoundTripsEveryOperation)
 {
-    const QString script = Dossier.filePath(QStringLiteral("echo_zeep.py"));
-    const QString schema = Dossier.filePath(QStringLiteral("soap-encoding.xsd"));
-    std::ofstream(script.toStdString()) << ScriptEchoZeep;
-    std::ofstream(schema.toStdString()) << SchemaEncodageSoap;
     const std::string wsdl = Url("/ov/administration/controleur/AdminControleurOV.wsdl");
-    const auto r = PendantService([&] {
-        return ExecuterClientSousDelai("/usr/bin/python3", {script.toStdString(), wsdl, schema.toStdString()});
-    });
+    const auto r =
+        PendantService([&] { return ExecuterScriptZeep(Dossier.path(), "echo_zeep.py", ScriptEchoZeep, wsdl); });
     EXPECT_EQ(r.Code, 0) << r.Sortie;
     EXPECT_NE(r.Sortie.find("zeep: every operation came back as sent"), std::string::npos) << r.Sortie;
 }

@@ -56,15 +56,12 @@ protected:
 
 TEST_F(AdministrationSoap, ZeepReadsEveryServerAndChangesThemAsThePortTypesSay)
 {
-    const QString script = Dossier.filePath(u"admin_zeep.py"_s);
-    const QString schema = Dossier.filePath(u"soap-encoding.xsd"_s);
-    std::ofstream(script.toStdString()) << ScriptAdminZeep;
-    std::ofstream(schema.toStdString()) << SchemaEncodageSoap;
     const std::string wsdl = Url("/ov/administration/controleur/AdminControleurOV.wsdl");
-    std::vector<std::string> arguments{script.toStdString(), wsdl, schema.toStdString()};
+    std::vector<std::string> guids;
     for (const QString& g : {Guid(S1), Guid(S2), GuidSecondaire(Http), GuidSecondaire(Web), GuidSecondaire(Relais)})
-        arguments.push_back(g.toStdString());
-    const auto r = PendantService([&] { return ExecuterClientSousDelai("/usr/bin/python3", arguments); });
+        guids.push_back(g.toStdString());
+    const auto r = PendantService(
+        [&] { return ExecuterScriptZeep(Dossier.path(), "admin_zeep.py", ScriptAdminZeep, wsdl, guids); });
     EXPECT_EQ(r.Code, 0) << r.Sortie;
     EXPECT_NE(r.Sortie.find("zeep: administration answered as expected"), std::string::npos) << r.Sortie;
 
