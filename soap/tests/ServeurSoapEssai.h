@@ -19,10 +19,10 @@ inline constexpr std::chrono::seconds DelaiServiceSoap{150};
 
 // The server over AAiguilleur and ACompresseurs, not yet active: AAiguilleur gets the WSDL of
 // ARegistre and ATraitement.
-inline std::unique_ptr<TServeurConnexionHttp> ServeurAdministrationEssai(const TRegistreSoap& ARegistre,
-                                                                         TAiguilleurHttp& AAiguilleur,
-                                                                         TGestionnaireCompresseursHttp& ACompresseurs,
-                                                                         std::unique_ptr<TTraitementRequeteHttp> ATraitement)
+inline std::unique_ptr<TServeurConnexionHttp>
+ServeurAdministrationEssai(const TRegistreSoap& ARegistre, TAiguilleurHttp& AAiguilleur,
+                           TGestionnaireCompresseursHttp& ACompresseurs,
+                           std::unique_ptr<TTraitementRequeteHttp> ATraitement)
 {
     const QString racine = QString::fromLatin1(RacineAdministrationEssai);
     AAiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("AdminControleurOV.wsdl"),
