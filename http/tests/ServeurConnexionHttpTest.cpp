@@ -4,6 +4,7 @@
 #include "http/CompresseurHttp.h"
 #include "http/ServeurConnexionHttp.h"
 #include "http/tests/EchangeEssai.h"
+#include "http/tests/ServeurHttpEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/MessageSysteme.h"
@@ -109,11 +110,7 @@ protected:
                                                           &Aiguilleur, false);
         Serveur->SetRacineServeur(QStringLiteral("/ov"));
         Serveur->SetHorloge([this] { return Horloge; });
-        bool actif = false;
-        Serveur->AjouterSurActivation([&actif] { actif = true; });
-        Serveur->SetServiceActif(true);
-        Pomper([&] { return actif; });
-        Port = Serveur->GetPortEcoute();
+        Port = essai::ActiverServeurEssai(*Serveur, Delai);
         ASSERT_NE(Port, 0);
     }
 
@@ -123,22 +120,16 @@ protected:
         Journaux.Vider();
     }
 
-    // Runs the main thread's events until the condition holds (10 s at most).
-    static void Pomper(const std::function<bool()>& ACondition)
-    {
-        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ACondition() && std::chrono::steady_clock::now() < fin)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    static constexpr std::chrono::seconds Delai{10};
+
+    static void Pomper(const std::function<bool()>& ACondition) { essai::PomperEvenements(ACondition, Delai); }
 
     essai::TypeSortieCurl Curl(std::vector<std::string> AArguments)
     {
-        auto resultat = std::async(std::launch::async, [AArguments] { return essai::ExecuterCurl(AArguments); });
-        Pomper([&] { return resultat.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return resultat.get();
+        return essai::PendantService([AArguments] { return essai::ExecuterCurl(AArguments); }, Delai);
     }
 
-    std::string Url(const std::string& AChemin) const { return "http://127.0.0.1:" + std::to_string(Port) + AChemin; }
+    std::string Url(const std::string& AChemin) const { return essai::UrlLocale(Port, AChemin); }
 
     TAiguilleurHttp Aiguilleur;
     TGestionnaireCompresseursHttp Compresseurs;
@@ -307,11 +298,7 @@ TEST_F(ServeurConnexionHttpTest, AListenerThatFailsAfterItsStartIsReportedAtTheN
     EXPECT_EQ(messages[0], QStringLiteral("Arrêt du serveur HTTP (0x00000016) : ") + SysErrorMessage(EINVAL) + u'.');
     EXPECT_FALSE(Serveur->GetServiceActif());
     // Inactive, as after a failed start: it may be activated again.
-    bool actif = false;
-    Serveur->AjouterSurActivation([&actif] { actif = true; });
-    Serveur->SetServiceActif(true);
-    Pomper([&] { return actif; });
-    Port = Serveur->GetPortEcoute();
+    Port = essai::ActiverServeurEssai(*Serveur, Delai);
     const auto r = Curl({Url("/ov/page.html")});
     EXPECT_EQ(r.Code, 0) << r.Erreurs;
     EXPECT_EQ(messages.size(), 1);

@@ -1,38 +1,82 @@
 #pragma once
-// What the zeep test writes to its temporary folder and runs: the client script, run by
-// Debian's /usr/bin/python3, and the encoding schema it reads instead of the network.
+// What the zeep tests write to their temporary folder and run: the module their scripts share,
+// the Echo client script, run by Debian's /usr/bin/python3, and the encoding schema they read
+// instead of the network.
+
+#include "platform/http/tests/ClientsHttpEssai.h"
+
+#include <QString>
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace orv::essai {
 
-inline constexpr char ScriptEchoZeep[] = R"PY("""Round-trips every operation of the Echo port type through python3-zeep.
+inline constexpr char ModuleZeepEssai[] = R"PY("""What the zeep scripts of the tests share.
 
-Usage: echo_zeep.py <WSDL URL> <soap-encoding schema file>
-
-zeep reads the WSDL from our server and the encoding schema from the file; any other address
-is refused, so the test never reaches the network. Exits 0 when every value came back as sent.
+zeep reads the WSDL from our server and the encoding schema from a file; any other address is
+refused, so a test never reaches the network. The checks print what passed and keep what failed.
 """
 
-import datetime
 import sys
 
 import zeep
-import zeep.exceptions
 
-ADRESSE_WSDL, SCHEMA_ENCODAGE = sys.argv[1], sys.argv[2]
 ENCODAGE = "http://schemas.xmlsoap.org/soap/encoding/"
 
 
 class TransportLocal(zeep.Transport):
+    def __init__(self, schema_encodage):
+        super().__init__()
+        self.schema_encodage = schema_encodage
+
     def load(self, url):
         if url == ENCODAGE:
-            with open(SCHEMA_ENCODAGE, "rb") as f:
+            with open(self.schema_encodage, "rb") as f:
                 return f.read()
         if url.startswith("http://127.0.0.1:"):
             return super().load(url)
         raise RuntimeError("adresse refusée : " + url)
 
 
-client = zeep.Client(ADRESSE_WSDL, transport=TransportLocal())
+def client_local(adresse_wsdl, schema_encodage):
+    return zeep.Client(adresse_wsdl, transport=TransportLocal(schema_encodage))
+
+
+erreurs = []
+
+
+def verifier(nom, obtenu, attendu):
+    if obtenu != attendu:
+        erreurs.append("%s : %r au lieu de %r" % (nom, obtenu, attendu))
+    else:
+        print("ok", nom)
+
+
+def terminer(message):
+    """Exits 1 with every failed check, or prints message."""
+    if erreurs:
+        print("\n".join(erreurs))
+        sys.exit(1)
+    print(message)
+)PY";
+
+inline constexpr char ScriptEchoZeep[] = R"PY("""Round-trips every operation of the Echo port type through python3-zeep.
+
+Usage: echo_zeep.py <WSDL URL> <soap-encoding schema file>
+
+Exits 0 when every value came back as sent.
+"""
+
+import datetime
+import sys
+
+import zeep.exceptions
+
+from zeep_essai import client_local, erreurs, terminer, verifier
+
+client = client_local(sys.argv[1], sys.argv[2])
 service = client.service
 TYPES = "{urn:OVSvcAdminControleur-Types}"
 
@@ -52,16 +96,6 @@ def fiche(**champs):
                    Genre="GEE_Http", Textes=tableau("ArrayOfstring", ["-"]))
     valeurs.update(champs)
     return client.get_type(TYPES + "TypeFicheEcho")(**valeurs)
-
-
-erreurs = []
-
-
-def verifier(nom, obtenu, attendu):
-    if obtenu != attendu:
-        erreurs.append("%s : %r au lieu de %r" % (nom, obtenu, attendu))
-    else:
-        print("ok", nom)
 
 
 GUID = "{3B0F8E2A-6C41-4D9B-A1E7-5F2C8D904B16}"
@@ -107,10 +141,7 @@ try:
 except zeep.exceptions.Fault as faute:
     verifier("Echouer", faute.message, "1 < 2 & fin")
 
-if erreurs:
-    print("\n".join(erreurs))
-    sys.exit(1)
-print("zeep: every operation came back as sent")
+terminer("zeep: every operation came back as sent")
 )PY";
 
 inline constexpr char SchemaEncodageSoap[] = R"XSD(<?xml version="1.0" encoding="UTF-8"?>
@@ -152,5 +183,21 @@ inline constexpr char SchemaEncodageSoap[] = R"XSD(<?xml version="1.0" encoding=
   </xs:complexType>
 </xs:schema>
 )XSD";
+
+// Writes AScript as ANom into ADossier beside the shared module and the encoding schema, and runs
+// it with python3 (120 s at most): its arguments are AWsdl, the schema's file, then AAutres.
+inline TypeSortieCurl ExecuterScriptZeep(const QString& ADossier, const char* ANom, const char* AScript,
+                                         const std::string& AWsdl, const std::vector<std::string>& AAutres = {})
+{
+    const auto chemin = [&ADossier](const char* AFichier) {
+        return (ADossier + u'/' + QString::fromLatin1(AFichier)).toStdString();
+    };
+    std::ofstream(chemin("zeep_essai.py")) << ModuleZeepEssai;
+    std::ofstream(chemin(ANom)) << AScript;
+    std::ofstream(chemin("soap-encoding.xsd")) << SchemaEncodageSoap;
+    std::vector<std::string> arguments{chemin(ANom), AWsdl, chemin("soap-encoding.xsd")};
+    arguments.insert(arguments.end(), AAutres.begin(), AAutres.end());
+    return ExecuterClientSousDelai("/usr/bin/python3", std::move(arguments));
+}
 
 } // namespace orv::essai

@@ -3,58 +3,24 @@
 // calls every operation of the Echo port type. A missing client fails the test.
 
 #include "soap/TraitementRequeteSoap.h"
-#include "soap/WsdlSoap.h"
 #include "soap/tests/EchoZeep.h"
 #include "soap/tests/EssaiSoap.h"
+#include "soap/tests/ServeurSoapEssai.h"
 
-#include "http/ServeurConnexionHttp.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
-#include <future>
 
 using namespace orv;
 using namespace orv::essai;
 
 namespace {
-
-// Runs a program (no shell) with its output and errors together; never more than 120 s.
-TypeSortieCurl ExecuterProgramme(const std::string& AProgramme, std::vector<std::string> AArguments)
-{
-    TypeSortieCurl r;
-    AArguments.insert(AArguments.begin(), {"timeout", "120", AProgramme});
-    char modele[] = "/tmp/orv-soap-sortie-XXXXXX";
-    const int sortie = ::mkstemp(modele);
-    if (sortie < 0)
-        return r;
-    ::unlink(modele);
-    std::vector<char*> argv;
-    for (auto& a : AArguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(sortie, 1);
-        ::dup2(sortie, 2);
-        ::execv("/usr/bin/timeout", argv.data());
-        ::_exit(127);
-    }
-    int statut = 0;
-    if (pid > 0 && ::waitpid(pid, &statut, 0) == pid && WIFEXITED(statut))
-        r.Code = WEXITSTATUS(statut);
-    ::lseek(sortie, 0, SEEK_SET);
-    r.Sortie = LireToutDescripteur(sortie);
-    ::close(sortie);
-    return r;
-}
 
 class ServeurSoapTest : public ::testing::Test
 {
@@ -62,37 +28,17 @@ protected:
     void SetUp() override
     {
         ApplicationGuiEssai();
-        Aiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("AdminControleurOV.wsdl"),
-                                  std::make_unique<TTraitementRequeteWsdl>(
-                                      GenererWsdl(*Registre, QStringLiteral("/ov/administration/controleur"))));
-        Aiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Post,
-                                          std::make_unique<TTraitementRequeteSoapAdmin>(&Invocateur));
-        Serveur = std::make_unique<TServeurConnexionHttp>(QStringLiteral("http://+:0/ov/administration/controleur/"),
-                                                          nullptr, &Compresseurs, &Aiguilleur, false);
-        Serveur->SetRacineServeur(QStringLiteral("/ov/administration/controleur"));
-        bool actif = false;
-        Serveur->AjouterSurActivation([&actif] { actif = true; });
-        Serveur->SetServiceActif(true);
-        Pomper([&] { return actif; });
-        Port = Serveur->GetPortEcoute();
+        Serveur = ServeurAdministrationEssai(*Registre, Aiguilleur, Compresseurs,
+                                             std::make_unique<TTraitementRequeteSoapAdmin>(&Invocateur));
+        Port = ActiverServeurEssai(*Serveur, DelaiServiceSoap);
         ASSERT_NE(Port, 0);
     }
 
     void TearDown() override { Serveur.reset(); }
 
-    static void Pomper(const std::function<bool()>& ACondition)
+    static TypeSortieCurl PendantService(std::function<TypeSortieCurl()> AExecuter)
     {
-        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-        while (!ACondition() && std::chrono::steady_clock::now() < fin)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-
-    // Runs AExecuter on another thread while this one serves.
-    TypeSortieCurl PendantService(std::function<TypeSortieCurl()> AExecuter)
-    {
-        auto resultat = std::async(std::launch::async, std::move(AExecuter));
-        Pomper([&] { return resultat.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return resultat.get();
+        return essai::PendantService(std::move(AExecuter), DelaiServiceSoap);
     }
 
     TypeSortieCurl Poster(const QByteArray& AEnveloppe, std::vector<std::string> AEntetes)
@@ -110,7 +56,7 @@ protected:
         return PendantService([arguments] { return ExecuterCurl(arguments); });
     }
 
-    std::string Url(const std::string& AChemin) const { return "http://127.0.0.1:" + std::to_string(Port) + AChemin; }
+    std::string Url(const std::string& AChemin) const { return UrlLocale(Port, AChemin); }
 
     QTemporaryDir Dossier;
     std::unique_ptr<TRegistreSoap> Registre = RegistreEcho();
@@ -189,14 +135,9 @@ TEST_F(ServeurSoapTest, MalformedEnvelopesGetFaultsOverHttpAndTheServerGoesOnSer
 
 TEST_F(ServeurSoapTest, ZeepReadsTheWsdlAndRoundTripsEveryOperation)
 {
-    const QString script = Dossier.filePath(QStringLiteral("echo_zeep.py"));
-    const QString schema = Dossier.filePath(QStringLiteral("soap-encoding.xsd"));
-    std::ofstream(script.toStdString()) << ScriptEchoZeep;
-    std::ofstream(schema.toStdString()) << SchemaEncodageSoap;
     const std::string wsdl = Url("/ov/administration/controleur/AdminControleurOV.wsdl");
-    const auto r = PendantService([&] {
-        return ExecuterProgramme("/usr/bin/python3", {script.toStdString(), wsdl, schema.toStdString()});
-    });
+    const auto r =
+        PendantService([&] { return ExecuterScriptZeep(Dossier.path(), "echo_zeep.py", ScriptEchoZeep, wsdl); });
     EXPECT_EQ(r.Code, 0) << r.Sortie;
     EXPECT_NE(r.Sortie.find("zeep: every operation came back as sent"), std::string::npos) << r.Sortie;
 }

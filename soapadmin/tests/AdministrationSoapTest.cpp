@@ -16,36 +16,6 @@
 namespace orv::essai {
 namespace {
 
-// Runs a program (no shell) with its output and errors together; never more than 120 s.
-TypeSortieCurl ExecuterProgramme(const std::string& AProgramme, std::vector<std::string> AArguments)
-{
-    TypeSortieCurl r;
-    AArguments.insert(AArguments.begin(), {"timeout", "120", AProgramme});
-    char modele[] = "/tmp/orv-soapadmin-sortie-XXXXXX";
-    const int sortie = ::mkstemp(modele);
-    if (sortie < 0)
-        return r;
-    ::unlink(modele);
-    std::vector<char*> argv;
-    for (auto& a : AArguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(sortie, 1);
-        ::dup2(sortie, 2);
-        ::execv("/usr/bin/timeout", argv.data());
-        ::_exit(127);
-    }
-    int statut = 0;
-    if (pid > 0 && ::waitpid(pid, &statut, 0) == pid && WIFEXITED(statut))
-        r.Code = WEXITSTATUS(statut);
-    ::lseek(sortie, 0, SEEK_SET);
-    r.Sortie = LireToutDescripteur(sortie);
-    ::close(sortie);
-    return r;
-}
-
 class AdministrationSoap : public ControleurSoapAdmin
 {
 protected:
@@ -86,15 +56,12 @@ protected:
 
 TEST_F(AdministrationSoap, ZeepReadsEveryServerAndChangesThemAsThePortTypesSay)
 {
-    const QString script = Dossier.filePath(u"admin_zeep.py"_s);
-    const QString schema = Dossier.filePath(u"soap-encoding.xsd"_s);
-    std::ofstream(script.toStdString()) << ScriptAdminZeep;
-    std::ofstream(schema.toStdString()) << SchemaEncodageSoap;
     const std::string wsdl = Url("/ov/administration/controleur/AdminControleurOV.wsdl");
-    std::vector<std::string> arguments{script.toStdString(), wsdl, schema.toStdString()};
+    std::vector<std::string> guids;
     for (const QString& g : {Guid(S1), Guid(S2), GuidSecondaire(Http), GuidSecondaire(Web), GuidSecondaire(Relais)})
-        arguments.push_back(g.toStdString());
-    const auto r = PendantService([&] { return ExecuterProgramme("/usr/bin/python3", arguments); });
+        guids.push_back(g.toStdString());
+    const auto r = PendantService(
+        [&] { return ExecuterScriptZeep(Dossier.path(), "admin_zeep.py", ScriptAdminZeep, wsdl, guids); });
     EXPECT_EQ(r.Code, 0) << r.Sortie;
     EXPECT_NE(r.Sortie.find("zeep: administration answered as expected"), std::string::npos) << r.Sortie;
 

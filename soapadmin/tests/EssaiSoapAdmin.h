@@ -14,9 +14,8 @@
 #include "controller/I_GestionPublicationControleur.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_AdminJournalEvenement.h"
-#include "http/ServeurConnexionHttp.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
-#include "soap/WsdlSoap.h"
+#include "soap/tests/ServeurSoapEssai.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
@@ -24,14 +23,11 @@
 #include "userbase/NetBaseUTI.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <future>
 
 namespace orv::essai {
 
@@ -210,39 +206,20 @@ protected:
 
     void DemarrerServeur()
     {
-        Aiguilleur.AjouterLienUrl(
-            TypeGenreRequeteHttp::GRH_Get, u"AdminControleurOV.wsdl"_s,
-            std::make_unique<TTraitementRequeteWsdl>(GenererWsdl(*Registre, u"/ov/administration/controleur"_s)));
         auto traitement = std::make_unique<TTraitementRequeteSoapAdminControleur>(&Invocateur);
         Traitement = traitement.get();
         Traitement->SetSignalementEchec([this](const QString& A) { Echecs.push_back(A); });
-        Aiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Post, std::move(traitement));
-        Serveur = std::make_unique<TServeurConnexionHttp>(u"http://+:0/ov/administration/controleur/"_s, nullptr,
-                                                          &Compresseurs, &Aiguilleur, false);
-        Serveur->SetRacineServeur(u"/ov/administration/controleur"_s);
-        bool actif = false;
-        Serveur->AjouterSurActivation([&actif] { actif = true; });
-        Serveur->SetServiceActif(true);
-        Pomper([&] { return actif; });
-        Port = Serveur->GetPortEcoute();
+        Serveur = ServeurAdministrationEssai(*Registre, Aiguilleur, Compresseurs, std::move(traitement));
+        Port = ActiverServeurEssai(*Serveur, DelaiServiceSoap);
         ASSERT_NE(Port, 0);
     }
 
-    static void Pomper(const std::function<bool()>& ACondition)
+    static TypeSortieCurl PendantService(std::function<TypeSortieCurl()> AExecuter)
     {
-        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-        while (!ACondition() && std::chrono::steady_clock::now() < fin)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return essai::PendantService(std::move(AExecuter), DelaiServiceSoap);
     }
 
-    TypeSortieCurl PendantService(std::function<TypeSortieCurl()> AExecuter)
-    {
-        auto resultat = std::async(std::launch::async, std::move(AExecuter));
-        Pomper([&] { return resultat.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return resultat.get();
-    }
-
-    std::string Url(const std::string& AChemin) const { return "http://127.0.0.1:" + std::to_string(Port) + AChemin; }
+    std::string Url(const std::string& AChemin) const { return UrlLocale(Port, AChemin); }
 
     QTemporaryDir Dossier;
     Ref<TInstanciateurBaseUTIOVControleur> Instanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();

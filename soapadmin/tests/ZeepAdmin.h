@@ -14,36 +14,17 @@ import datetime
 import sys
 
 from lxml import etree
-import zeep
 import zeep.exceptions
 
+from zeep_essai import client_local, erreurs, terminer, verifier
+
 ADRESSE_WSDL, SCHEMA_ENCODAGE, G1, G2, GHTTP, GWEB, GRELAIS = sys.argv[1:8]
-ENCODAGE = "http://schemas.xmlsoap.org/soap/encoding/"
 INCONNU = "{00000000-0000-0000-0000-0000000000AB}"
 
-
-class TransportLocal(zeep.Transport):
-    def load(self, url):
-        if url == ENCODAGE:
-            with open(SCHEMA_ENCODAGE, "rb") as f:
-                return f.read()
-        if url.startswith("http://127.0.0.1:"):
-            return super().load(url)
-        raise RuntimeError("adresse refusée : " + url)
-
-
-client = zeep.Client(ADRESSE_WSDL, transport=TransportLocal())
+client = client_local(ADRESSE_WSDL, SCHEMA_ENCODAGE)
 infos = client.bind("OVAdminControleur", "PortInfosServeurs")
 publication = client.bind("OVAdminControleur", "PortPublicationControleur")
 TYPES = "{urn:OVSvcAdminControleur-Types}"
-erreurs = []
-
-
-def verifier(nom, obtenu, attendu):
-    if obtenu != attendu:
-        erreurs.append("%s : %r au lieu de %r" % (nom, obtenu, attendu))
-    else:
-        print("ok", nom)
 
 
 def texte(v):
@@ -110,10 +91,7 @@ faute("ArreterMiseEnService clients", lambda: publication.ArreterMiseEnService({
       "REDesactivationImpossibleClientsConnectes")
 publication.ArreterMiseEnService({"ForcerArret": True})
 
-if erreurs:
-    print("\n".join(erreurs))
-    sys.exit(1)
-print("zeep: administration answered as expected")
+terminer("zeep: administration answered as expected")
 )PY";
 
 } // namespace orv::essai

@@ -1,6 +1,7 @@
 #pragma once
-// The clients of the listener's tests: curl, Debian's, run as a child process without a shell,
-// and a raw socket for what curl will not send (malformed requests, silences, half requests).
+// The clients of the listener's tests: curl, Debian's, and other client programs run as child
+// processes without a shell, and a raw socket for what curl will not send (malformed requests,
+// silences, half requests).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -38,19 +39,26 @@ inline std::string LireToutDescripteur(int ADescripteur)
     return r;
 }
 
-// Runs /usr/bin/curl with these arguments (never more than 30 s).
-inline TypeSortieCurl ExecuterCurl(std::vector<std::string> AArguments)
+// Runs AExecutable (AArguments begin with its argv[0]) as a child without a shell. Its standard
+// output and error go to files rather than pipes, so that a chatty child never blocks on a full
+// pipe while the test waits for it; AErreursDansSortie puts both in Sortie.
+inline TypeSortieCurl ExecuterEnfant(const char* AExecutable, std::vector<std::string> AArguments,
+                                     bool AErreursDansSortie)
 {
     TypeSortieCurl r;
-    AArguments.insert(AArguments.begin(), {"curl", "-sS", "--max-time", "30", "--noproxy", "*"});
-    char modeleSortie[] = "/tmp/orv-curl-sortie-XXXXXX";
-    char modeleErreurs[] = "/tmp/orv-curl-erreurs-XXXXXX";
+    char modeleSortie[] = "/tmp/orv-enfant-sortie-XXXXXX";
+    char modeleErreurs[] = "/tmp/orv-enfant-erreurs-XXXXXX";
     const int sortie = ::mkstemp(modeleSortie);
-    const int erreurs = ::mkstemp(modeleErreurs);
-    if (sortie < 0 || erreurs < 0)
+    if (sortie < 0)
         return r;
     ::unlink(modeleSortie);
-    ::unlink(modeleErreurs);
+    const int erreurs = AErreursDansSortie ? sortie : ::mkstemp(modeleErreurs);
+    if (erreurs < 0) {
+        ::close(sortie);
+        return r;
+    }
+    if (!AErreursDansSortie)
+        ::unlink(modeleErreurs);
     std::vector<char*> argv;
     for (auto& a : AArguments)
         argv.push_back(a.data());
@@ -59,19 +67,36 @@ inline TypeSortieCurl ExecuterCurl(std::vector<std::string> AArguments)
     if (pid == 0) {
         ::dup2(sortie, 1);
         ::dup2(erreurs, 2);
-        ::execv("/usr/bin/curl", argv.data());
+        ::execv(AExecutable, argv.data());
         ::_exit(127);
     }
     int statut = 0;
     if (pid > 0 && ::waitpid(pid, &statut, 0) == pid && WIFEXITED(statut))
         r.Code = WEXITSTATUS(statut);
     ::lseek(sortie, 0, SEEK_SET);
-    ::lseek(erreurs, 0, SEEK_SET);
     r.Sortie = LireToutDescripteur(sortie);
-    r.Erreurs = LireToutDescripteur(erreurs);
     ::close(sortie);
-    ::close(erreurs);
+    if (!AErreursDansSortie) {
+        ::lseek(erreurs, 0, SEEK_SET);
+        r.Erreurs = LireToutDescripteur(erreurs);
+        ::close(erreurs);
+    }
     return r;
+}
+
+// Runs /usr/bin/curl with these arguments (never more than 30 s).
+inline TypeSortieCurl ExecuterCurl(std::vector<std::string> AArguments)
+{
+    AArguments.insert(AArguments.begin(), {"curl", "-sS", "--max-time", "30", "--noproxy", "*"});
+    return ExecuterEnfant("/usr/bin/curl", std::move(AArguments), false);
+}
+
+// Runs a client program (no shell) with its output and errors together in Sortie; never more
+// than 120 s, so that a client stuck on a server that never answers fails instead of hanging.
+inline TypeSortieCurl ExecuterClientSousDelai(const std::string& AProgramme, std::vector<std::string> AArguments)
+{
+    AArguments.insert(AArguments.begin(), {"timeout", "120", AProgramme});
+    return ExecuterEnfant("/usr/bin/timeout", std::move(AArguments), true);
 }
 
 // The socket of this process listening on APort, or -1: tests break it under the listener
