@@ -12,6 +12,7 @@
 // Options: --rapide, --repetitions N, --duree S (seconds of each window).
 
 #include "bench/support/BancWrk.h"
+#include "bench/support/RacineControleur.h"
 #include "bench/support/ServiceEchoBanc.h"
 #include "controller/ApplicationControleur.h"
 #include "controller/CreationApplication.h"
@@ -86,37 +87,6 @@ void CreerBase()
     if (!gestion->Enregistrer())
         throw Exception(QStringLiteral("the base is not written"));
     gestion->LibererBases();
-}
-
-// The folders, settings and display of the controller are a temporary root's, never the machine's.
-uint16_t PreparerRacine(const QTemporaryDir& ARacine)
-{
-    const auto chemin = [&ARacine](const char* ANom) {
-        return QDir(ARacine.path()).filePath(QString::fromLatin1(ANom));
-    };
-    for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config"})
-        QDir(ARacine.path()).mkpath(QString::fromLatin1(dossier));
-    const uint16_t portTcp = essai::PortLibreBoucleLocale(SOCK_STREAM);
-    const uint16_t portUdp = essai::PortLibreBoucleLocale(SOCK_DGRAM);
-    {
-        QSettings ruche(chemin("machine.ini"), QSettings::IniFormat);
-        const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");
-        ruche.setValue(cle + QStringLiteral("Port UDP Serveur"), QString::number(portUdp));
-        ruche.setValue(cle + QStringLiteral("Port TCP Serveur"), QString::number(portTcp));
-        // Its presence request at activation stays on the loopback.
-        ruche.setValue(cle + QStringLiteral("Adresse Diffusion UDP"), QStringLiteral("127.0.0.1"));
-    }
-    for (const char* nom : {"NOTIFY_SOCKET", "DISPLAY", "WAYLAND_DISPLAY"})
-        ::unsetenv(nom);
-    const std::pair<const char*, const char*> variables[] = {
-        {"ORVENTA_COMMON_APPDATA", "donnees"},        {"ORVENTA_LOCK_DIR", "verrous"},
-        {"ORVENTA_REGISTRY_MACHINE", "machine.ini"}, {"ORVENTA_REGISTRY_USER", "utilisateur.ini"},
-        {"ORVENTA_SYSTEMD_UNIT_DIR", "unites"},      {"TEMP", "tmp"},
-        {"XDG_DATA_HOME", "xdg/donnees"},            {"XDG_CONFIG_HOME", "xdg/config"}};
-    for (const auto& [nom, relatif] : variables)
-        ::setenv(nom, chemin(relatif).toLocal8Bit().constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return portTcp;
 }
 
 std::string PageEquite()
@@ -315,7 +285,7 @@ int main(int argc, char** argv)
     QTemporaryDir racine;
     if (!racine.isValid())
         EchecEquite("no temporary folder");
-    parametres.PortTcp = PreparerRacine(racine);
+    parametres.PortTcp = banc::PreparerRacineControleur(racine.path());
     // The main thread, and the HTTP listener it starts, on cores 0 and 3.
     banc_wrk::Epingler(0, {0, 3});
     int code = 0;

@@ -22,6 +22,7 @@
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
+#include "bench/support/RacineControleur.h"
 #include "bench/support/ServeurEcho.h"
 #include "bench/support/ServiceEchoBanc.h"
 #include "controller/ApplicationControleur.h"
@@ -251,29 +252,7 @@ public:
     {
         if (!FRacine.isValid())
             Echec("no temporary folder");
-        for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config"})
-            QDir(FRacine.path()).mkpath(QString::fromLatin1(dossier));
-        PortTcp = essai::PortLibreBoucleLocale(SOCK_STREAM);
-        const uint16_t portUdp = essai::PortLibreBoucleLocale(SOCK_DGRAM);
-        {
-            QSettings ruche(QString::fromStdString(Chemin("machine.ini")), QSettings::IniFormat);
-            const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");
-            ruche.setValue(cle + QStringLiteral("Port UDP Serveur"), QString::number(portUdp));
-            ruche.setValue(cle + QStringLiteral("Port TCP Serveur"), QString::number(PortTcp));
-            // Its presence request at activation stays on the loopback.
-            ruche.setValue(cle + QStringLiteral("Adresse Diffusion UDP"), QStringLiteral("127.0.0.1"));
-        }
-        // The child's folders, settings and display are the root's, never the machine's.
-        for (const char* nom : {"NOTIFY_SOCKET", "DISPLAY", "WAYLAND_DISPLAY"})
-            ::unsetenv(nom);
-        const std::pair<const char*, std::string> variables[] = {
-            {"ORVENTA_COMMON_APPDATA", Chemin("donnees")}, {"ORVENTA_LOCK_DIR", Chemin("verrous")},
-            {"ORVENTA_REGISTRY_MACHINE", Chemin("machine.ini")}, {"ORVENTA_REGISTRY_USER", Chemin("utilisateur.ini")},
-            {"ORVENTA_SYSTEMD_UNIT_DIR", Chemin("unites")}, {"TEMP", Chemin("tmp")},
-            {"XDG_DATA_HOME", Chemin("xdg/donnees")}, {"XDG_CONFIG_HOME", Chemin("xdg/config")},
-            {"QT_QPA_PLATFORM", "offscreen"}};
-        for (const auto& [nom, valeur] : variables)
-            ::setenv(nom, valeur.c_str(), 1);
+        PortTcp = banc::PreparerRacineControleur(FRacine.path());
         Lancer(false);
     }
 
