@@ -1,5 +1,6 @@
 #include "application/ApplicationTramontis.h"
 
+#include "application/ServicesApplication.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionAssertions.h"
 #include "foundation/GestionMessageSimple.h"
@@ -10,7 +11,6 @@
 #include "platform/text/MessageSysteme.h"
 #include "platform/vcl/BoiteMessage.h"
 #include "serialisation/InvocateurMultiple.h"
-#include "application/ServicesApplication.h"
 
 #include <QScopeGuard>
 #include <QWidget>
@@ -27,13 +27,15 @@ TApplicationTramontis* GApplication = nullptr;
 
 [[noreturn]] void EchecCreation(const QString& ADossier, int AErreur)
 {
-    throw Exception(Format(ApplicationTramontis_RS_CreationDossierImpossible_SS(), {ADossier, SysErrorMessage(AErreur)}));
+    throw Exception(
+        Format(ApplicationTramontis_RS_CreationDossierImpossible_SS(), {ADossier, SysErrorMessage(AErreur)}));
 }
 
 // The folder itself, never a link to one.
 struct stat EtatDossier(const QString& ADossier, const QByteArray& AChemin)
 {
-    struct stat etat {};
+    struct stat etat
+    {};
     if (::lstat(AChemin.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode))
         throw Exception(Format(ApplicationTramontis_RS_PasUnDossier_S(), {ADossier}));
     return etat;
@@ -71,12 +73,10 @@ void CreerDossierPrive(const QString& ADossier)
 } // namespace
 
 TApplicationTramontis::TApplicationTramontis()
-    : TObjetInterfacable(false),
-      FNomExecutable(ChangeFileExt(ExtractFileName(NomFichierProgramme()), QString())),
+    : TObjetInterfacable(false), FNomExecutable(ChangeFileExt(ExtractFileName(NomFichierProgramme()), QString())),
       FNotificationDemarrage(TInvocateurMultiple::CreerPourType(TypeInfo<TNotifyEvent>())),
       FGestionnaireNotifications(std::make_unique<TGestionnaireInvocateursMultiples>())
-{
-}
+{}
 
 TApplicationTramontis::~TApplicationTramontis()
 {
@@ -230,7 +230,8 @@ void TApplicationTramontis::BoucleMessages()
 
 QString TApplicationTramontis::GetRepertoireTemporaire()
 {
-    Ref<IInformationApplication> information = GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
+    Ref<IInformationApplication> information =
+        GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
     const QString commun = TPath::GetRepertoireTemporaire() + QStringLiteral("Tramontis");
     CreerDossierCommun(commun);
     const QString dossier = commun + PathDelim + FNomExecutable + QStringLiteral("-") +

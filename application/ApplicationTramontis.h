@@ -7,12 +7,12 @@
 //
 // Main thread only. Another thread ends the loop with the GUI application's Terminate.
 
-#include "foundation/I_InformationApplication.h"
 #include "foundation/ClasseFinalisable.h"
+#include "foundation/I_InformationApplication.h"
 #include "foundation/I_ModeCommit.h"
 #include "foundation/ObjetInterfacable.h"
-#include "platform/rtl/ResourceString.h"
 #include "platform/app/Application.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/rtti/Methode.h"
 #include "serialisation/I_InvocateurMultiple.h"
 

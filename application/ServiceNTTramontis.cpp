@@ -33,8 +33,7 @@ TParametresServiceNT::TParametresServiceNT(const QString& ANomService, const QSt
                                            const QStringList& ADependances)
     : FNomService(ANomService), FDescription(ADescription), FParametres(AParametres), FGroupe(AGroupe),
       FDependances(ADependances)
-{
-}
+{}
 
 namespace {
 // The folder part of a path, up to and including its last delimiter.
@@ -45,9 +44,11 @@ QString PartieDossier(const QString& AFichier)
 }
 } // namespace
 
-TParametresServicesNTMonoServeur::TParametresServicesNTMonoServeur(
-    const TypeVersion& AVersion, const QString& AFichier, const QStringList& ADependances, const QString& AGroupe,
-    const QString& ADescription, const QString& APrefixeTitre, const QString& APrefixeNom)
+TParametresServicesNTMonoServeur::TParametresServicesNTMonoServeur(const TypeVersion& AVersion, const QString& AFichier,
+                                                                   const QStringList& ADependances,
+                                                                   const QString& AGroupe, const QString& ADescription,
+                                                                   const QString& APrefixeTitre,
+                                                                   const QString& APrefixeNom)
     : TParametresServiceNT(QString(), ADescription, QString(), AGroupe, ADependances)
 {
     const uint32_t majeur = AVersion.Numeros.size() > 0 ? AVersion.Numeros[0] : 0;
@@ -76,7 +77,8 @@ bool TServiceControlManager::InstallerServiceNT(const QString& ANomService, cons
         programme = QFileInfo(ArgumentsSysteme().first()).absoluteFilePath();
     // The parameters are split like a command line, without a shell: nothing in them is
     // expanded or run.
-    unite.LigneCommande = QStringList{programme} + QProcess::splitCommand(AParametres) + QStringList{QStringLiteral("-svc")};
+    unite.LigneCommande =
+        QStringList{programme} + QProcess::splitCommand(AParametres) + QStringList{QStringLiteral("-svc")};
     unite.Dependances = ADependances;
     unite.Utilisateur = QString::fromUtf16(CompteService);
     unite.Capacites = QStringList{QStringLiteral("CAP_NET_BIND_SERVICE")};
@@ -129,7 +131,7 @@ bool TServiceControlManager::StopperServiceNT(const QString& ANomService)
 }
 
 bool TServiceControlManager::ChercherServicesTramontis(QStringList& AIdentsSvc, QStringList& ATitresSvc,
-                                                      const QString& ACritereTitre, const QString& AFichierExe)
+                                                       const QString& ACritereTitre, const QString& AFichierExe)
 {
     const QString prefixe = QString::fromUtf16(PrefixeTitre);
     const QString exe = AFichierExe.toLower();
@@ -187,8 +189,7 @@ void TServiceControlManager::DesinstallerServicesTramontis(const QString& ACrite
 
 TServiceNTTramontis::TServiceNTTramontis(const Ref<IParametresServicesNT>& AParametresServiceNT)
     : FParametresServiceNT(AParametresServiceNT), FEstLance(LigneCommandeAvecSwitchService(ArgumentsSysteme()))
-{
-}
+{}
 
 TServiceNTTramontis::~TServiceNTTramontis()
 {

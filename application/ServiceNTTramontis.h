@@ -22,10 +22,10 @@ class QTimer;
 
 namespace orv {
 
-
 ORV_RESOURCESTRING(ServiceNT_RS_Etat0_S,
                    u"Le service %s a été supprimé, il n'est plus enregistré comme service Windows.")
-ORV_RESOURCESTRING(ServiceNT_RS_Etat1_S, u"Le service %s est arrêté, vous devez fermer le gestionnaire des services Windows et recommencer l'opération ou redémarrer Windows.")
+ORV_RESOURCESTRING(ServiceNT_RS_Etat1_S, u"Le service %s est arrêté, vous devez fermer le gestionnaire des services "
+                                         u"Windows et recommencer l'opération ou redémarrer Windows.")
 ORV_RESOURCESTRING(ServiceNT_RS_Etat2_S, u"Le service %s est en cours de démarrage ...")
 ORV_RESOURCESTRING(ServiceNT_RS_Etat3_S, u"Le service %s est en cours d'arrêt ...")
 ORV_RESOURCESTRING(ServiceNT_RS_Etat4_S, u"Le service %s est lancé ...")

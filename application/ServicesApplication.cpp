@@ -99,12 +99,9 @@ void TServicesApplication::Finaliser()
 }
 
 TServiceTramontis::TServiceTramontis(const QString& ANom, TStockageDonnees* AStockage)
-    : TObjetInterfacable(false),
-      FNom(ANom),
-      FStockage(AStockage),
+    : TObjetInterfacable(false), FNom(ANom), FStockage(AStockage),
       FNotificationErreur(TInvocateurMultiple::CreerPourType(TypeInfo<TypeProcSurErreurService>()))
-{
-}
+{}
 
 TServiceTramontis::~TServiceTramontis()
 {
@@ -165,8 +162,7 @@ int32_t TServiceObjets::Chercher(TObject* AObjet)
 
 TServiceInterfaces::TServiceInterfaces(const QString& ANom, TStockageDonnees* AStockage)
     : TServiceTramontis(ANom, AStockage ? AStockage : Creer<TStockageInterfaces>(this))
-{
-}
+{}
 
 bool TServiceInterfaces::Ajouter(IInterface* AInterface)
 {

@@ -214,7 +214,8 @@ void TSingletonTachesPlanifiees::GetService(bool ACreer, Ref<IServiceTramontis>&
 {
     if (!GServiceTaches && ACreer) {
         GStockageTaches = std::make_unique<TStockageObjetsParThread>(nullptr, false);
-        GServiceTaches = Creer<TServiceTachesPlanifiees>(QStringLiteral("TSingletonTachesPlanifiees"), GStockageTaches.get());
+        GServiceTaches =
+            Creer<TServiceTachesPlanifiees>(QStringLiteral("TSingletonTachesPlanifiees"), GStockageTaches.get());
         TServicesApplication::Ajouter(GServiceTaches, TServicesApplication::S_Defaut, TServicesApplication::PS_2, true);
         TClasseFinalisable::InscrireFinalisation<TSingletonTachesPlanifiees>();
     }

@@ -63,8 +63,9 @@ void TSingletonVerifiables::Finaliser()
 
 void InitialiserUniteVerifiables()
 {
-    DefinirInscriptionVerifiables({[](IInterface* AVerifiable) { return TSingletonVerifiables::Ajouter(AVerifiable); },
-                                   [](IInterface* AVerifiable) { return TSingletonVerifiables::Enlever(AVerifiable); }});
+    DefinirInscriptionVerifiables(
+        {[](IInterface* AVerifiable) { return TSingletonVerifiables::Ajouter(AVerifiable); },
+         [](IInterface* AVerifiable) { return TSingletonVerifiables::Enlever(AVerifiable); }});
 }
 
 void FinaliserUniteVerifiables()

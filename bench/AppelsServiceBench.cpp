@@ -48,8 +48,10 @@ struct TDonnees
         Boucle = CreerRef<TCommuniquantBoucleLocale>(Distant.get());
         Boucle->FabriqueDistante().Autoriser(TOrdreInvocationService::Classe());
         Local = CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, Boucle.get(), TransportTcp, 1);
-        Proxy = Ref<IProxyServiceInvocable>(CreerRef<TProxyGeneriqueServiceInvocable>(DescriptionServiceEchoBanc().get(), TypesClientTous, false));
-        Proxy->SetInvocateur(CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), nullptr).get());
+        Proxy = Ref<IProxyServiceInvocable>(
+            CreerRef<TProxyGeneriqueServiceInvocable>(DescriptionServiceEchoBanc().get(), TypesClientTous, false));
+        Proxy->SetInvocateur(
+            CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), nullptr).get());
         ParReseau = Supports<IServiceEchoBanc>(Proxy.get());
         if (!Direct || !ParReseau || ParReseau->Echo(Texte) != Texte) {
             std::fprintf(stderr, "the echo service does not answer\n");
@@ -71,7 +73,11 @@ void BM_AppelParBoucle(benchmark::State& AEtat)
     for (auto _ : AEtat)
         benchmark::DoNotOptimize(d.ParReseau->Echo(d.Texte));
 }
-BENCHMARK(BM_AppelParBoucle)->Unit(benchmark::kMicrosecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_AppelParBoucle)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 void BM_AppelDirect(benchmark::State& AEtat)
 {
@@ -79,7 +85,11 @@ void BM_AppelDirect(benchmark::State& AEtat)
     for (auto _ : AEtat)
         benchmark::DoNotOptimize(d.Direct->Echo(d.Texte));
 }
-BENCHMARK(BM_AppelDirect)->Unit(benchmark::kMicrosecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_AppelDirect)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 // The request frame of the same call, written alone.
 void BM_EncodageTrame(benchmark::State& AEtat)
@@ -110,16 +120,21 @@ void BM_EncodageTrame(benchmark::State& AEtat)
         std::exit(1);
     }
 }
-BENCHMARK(BM_EncodageTrame)->Unit(benchmark::kMicrosecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_EncodageTrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string options = "/min_time:" + Secondes(TempsMinimum) + "/min_warmup_time:" + Secondes(TempsEchauffement) + "/real_time";
+    const std::string options =
+        "/min_time:" + Secondes(TempsMinimum) + "/min_warmup_time:" + Secondes(TempsEchauffement) + "/real_time";
     return ExecuterBancs(argc, argv,
                          {{"echo call through the loopback / direct virtual call", "BM_AppelParBoucle" + options,
                            "BM_AppelDirect" + options},
-                          {"echo call through the loopback / its request frame written alone", "BM_AppelParBoucle" + options,
-                           "BM_EncodageTrame" + options}});
+                          {"echo call through the loopback / its request frame written alone",
+                           "BM_AppelParBoucle" + options, "BM_EncodageTrame" + options}});
 }

@@ -61,21 +61,22 @@ struct TDonnees
         base->NouvelIdentifiant();
         // Filling is not a change to journal.
         static_cast<TNetXiGroupesBaseEssai*>(base->GetNetTableParNom(QStringLiteral("GROUPES")))->Lecteur = nullptr;
-        static_cast<TNetXiUtilisateursBaseEssai*>(base->GetNetTableParNom(QStringLiteral("UTILISATEURS")))->Lecteur = nullptr;
+        static_cast<TNetXiUtilisateursBaseEssai*>(base->GetNetTableParNom(QStringLiteral("UTILISATEURS")))->Lecteur =
+            nullptr;
         std::vector<uint32_t> groupes;
         for (int i = 0; i < NombreGroupes; ++i) {
             TypeGroupeEssai groupe{0, Texte("Groupe %1 ", i, 24)};
             groupes.push_back(base->Groupes()->CreerArticle(groupe));
         }
         for (int i = 0; i < NombreUtilisateurs; ++i) {
-            TypeUtilisateurEssai utilisateur{0,
-                                             Texte("utilisateur.%1", i, 36),
-                                             {Texte("Nom complet de l'utilisateur %1 ", i, 60),
-                                              Texte("utilisateur.%1@etablissement.example.org ", i, 60),
-                                              Texte("cn=%1,ou=personnels,dc=etablissement ", i, 60),
-                                              Texte("ancien.%1 ", i, 36)},
-                                             groupes[size_t(i) % groupes.size()],
-                                             {groupes[size_t(i + 1) % groupes.size()], groupes[size_t(i + 5) % groupes.size()]}};
+            TypeUtilisateurEssai utilisateur{
+                0,
+                Texte("utilisateur.%1", i, 36),
+                {Texte("Nom complet de l'utilisateur %1 ", i, 60),
+                 Texte("utilisateur.%1@etablissement.example.org ", i, 60),
+                 Texte("cn=%1,ou=personnels,dc=etablissement ", i, 60), Texte("ancien.%1 ", i, 36)},
+                groupes[size_t(i) % groupes.size()],
+                {groupes[size_t(i + 1) % groupes.size()], groupes[size_t(i + 5) % groupes.size()]}};
             base->Utilisateurs()->CreerArticle(utilisateur);
         }
         base->Commandes.clear();
@@ -88,7 +89,8 @@ struct TDonnees
         Verifier(erreur, "Creer");
         base->Ecrire(nullptr, nullptr, erreur);
         Verifier(erreur, "Ecrire");
-        struct stat etat{};
+        struct stat etat
+        {};
         if (::stat(QFile::encodeName(Nom).constData(), &etat) != 0)
             Sortir("stat");
         TailleFichier = etat.st_size;
@@ -125,7 +127,11 @@ void BM_EcritureBase(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_EcritureBase)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_EcritureBase)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 // The baseline: the same number of bytes written in one call to a new file, then fsync.
 void BM_EcritureBrute(benchmark::State& AEtat)
@@ -142,7 +148,11 @@ void BM_EcritureBrute(benchmark::State& AEtat)
     ::unlink(chemin.constData());
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_EcritureBrute)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_EcritureBrute)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 // The first read of a fresh process, in a child forked for it: no read ran in this process
 // before (this benchmark comes before the warmed-up one), so every child starts from the state
@@ -229,7 +239,11 @@ void BM_LectureBase(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_LectureBase)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_LectureBase)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 // The baseline: the file's bytes read raw into a buffer of their size.
 void BM_LectureBrute(benchmark::State& AEtat)
@@ -253,19 +267,26 @@ void BM_LectureBrute(benchmark::State& AEtat)
     }
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
-BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_LectureBrute)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The names of the runs: the function, then the options set on it.
-    const std::string chaud = "/min_time:" + Secondes(TempsMinimum) + "/min_warmup_time:" + Secondes(TempsEchauffement) + "/real_time";
+    const std::string chaud =
+        "/min_time:" + Secondes(TempsMinimum) + "/min_warmup_time:" + Secondes(TempsEchauffement) + "/real_time";
     const std::string lectureBrute = "BM_LectureBrute" + chaud;
     const std::string premiere = "BM_PremiereLectureBase/min_time:" + Secondes(TempsMinimum) + "/manual_time";
-    return ExecuterBancs(argc, argv,
-                         {{"base of 100,000 users, full write / raw write with fsync", "BM_EcritureBase" + chaud, "BM_EcritureBrute" + chaud},
-                          {"base of 100,000 users, read / raw read", "BM_LectureBase" + chaud, lectureBrute},
-                          {"base of 100,000 users, first read of a process / raw read", premiere, lectureBrute},
-                          {"base of 100,000 users, first read of a process / later read", premiere, "BM_LectureBase" + chaud}});
+    return ExecuterBancs(
+        argc, argv,
+        {{"base of 100,000 users, full write / raw write with fsync", "BM_EcritureBase" + chaud,
+          "BM_EcritureBrute" + chaud},
+         {"base of 100,000 users, read / raw read", "BM_LectureBase" + chaud, lectureBrute},
+         {"base of 100,000 users, first read of a process / raw read", premiere, lectureBrute},
+         {"base of 100,000 users, first read of a process / later read", premiere, "BM_LectureBase" + chaud}});
 }

@@ -14,8 +14,8 @@
 // and tells how much of the file was still cached afterwards (mincore).
 
 #include "bench/support/Bancs.h"
-#include "bench/support/VerificationBanc.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
+#include "bench/support/VerificationBanc.h"
 #include "platform/Unites.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
@@ -106,7 +106,7 @@ struct TDonnees
         if (TailleChangement <= 0)
             Sortir("the change appended nothing");
         std::printf("ub_file_bytes %lld\nub_change_append_bytes %lld\n", static_cast<long long>(TailleFichier),
-                     static_cast<long long>(TailleChangement));
+                    static_cast<long long>(TailleChangement));
     }
 
     // A random user's e-mail, of the same length every time, through the local user service
@@ -144,7 +144,8 @@ void Retenir(const char* ANom, std::vector<double>& ADurees)
     if (ADurees.empty())
         return;
     std::sort(ADurees.begin(), ADurees.end());
-    Percentiles.Mesures[ANom] = {ADurees[ADurees.size() / 2], ADurees[std::min(ADurees.size() - 1, ADurees.size() * 99 / 100)]};
+    Percentiles.Mesures[ANom] = {ADurees[ADurees.size() / 2],
+                                 ADurees[std::min(ADurees.size() - 1, ADurees.size() * 99 / 100)]};
 }
 
 template <class F>
@@ -240,7 +241,8 @@ void BM_Chargement(benchmark::State& AEtat)
         const int64_t avant = MemoireResidente();
         auto lue = std::make_unique<PaireUTI>();
         Ref<IErreur> erreur;
-        lue->Base->Ouvrir(d.Nom, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+        lue->Base->Ouvrir(d.Nom, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0,
+                          nullptr);
         Verifier(erreur, "Ouvrir");
         if (lue->BaseXi->XiUtilisateur()->NombreArticles() < NombreUtilisateurs)
             Sortir("users missing");
@@ -424,7 +426,8 @@ void BM_ChargementAvecQueue(benchmark::State& AEtat)
     for (auto _ : AEtat) {
         auto lue = std::make_unique<PaireUTI>();
         Ref<IErreur> erreur;
-        lue->Base->Ouvrir(copie, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+        lue->Base->Ouvrir(copie, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0,
+                          nullptr);
         Verifier(erreur, "Ouvrir");
         AEtat.PauseTiming();
         lue.reset();
@@ -504,8 +507,8 @@ int main(int argc, char** argv)
           "BM_LectureBrute/iterations:10/real_time"},
          {"load until the base answers, fresh process, cold / raw read, fresh process, cold",
           "BM_ChargementFroid/iterations:3/manual_time", "BM_LectureBruteFroide/iterations:3/manual_time"},
-         {"load with a 4 MiB tail replayed / load of the compacted file", "BM_ChargementAvecQueue/iterations:3/real_time",
-          "BM_Chargement/iterations:3/real_time"},
+         {"load with a 4 MiB tail replayed / load of the compacted file",
+          "BM_ChargementAvecQueue/iterations:3/real_time", "BM_Chargement/iterations:3/real_time"},
          {"import of 10,000 users in one transaction / raw append of its bytes with fsync",
           "BM_Import/iterations:1/real_time", "BM_ImportBrut/iterations:3/real_time"}});
 }

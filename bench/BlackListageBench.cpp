@@ -131,6 +131,6 @@ int main(int argc, char** argv)
     return ExecuterBancs(argc, argv,
                          {{"black list, 1,000,000 addresses against 100,000 entries / hash set of the texts",
                            "BlackListe_AutoriserEvenement", "EnsembleTextes_Contient"},
-                          {"black list / parse each text, then a hash set of the numbers", "BlackListe_AutoriserEvenement",
-                           "AnalyseEtEnsembleNombres_Contient"}});
+                          {"black list / parse each text, then a hash set of the numbers",
+                           "BlackListe_AutoriserEvenement", "AnalyseEtEnsembleNombres_Contient"}});
 }

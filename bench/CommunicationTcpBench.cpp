@@ -59,20 +59,17 @@ bool AllerRetour(const std::vector<int>& AClients, const QByteArray& ARequete, c
             return false;
     size_t finis = 0;
     char bloc[4096];
-    for (long passes = 0; finis < AClients.size(); ++passes)
-    {
+    for (long passes = 0; finis < AClients.size(); ++passes) {
         if (passes > 50000000)
             return false;
         APasser();
-        for (size_t i = 0; i < AClients.size(); ++i)
-        {
+        for (size_t i = 0; i < AClients.size(); ++i) {
             if (restant[i] == 0)
                 continue;
             const ssize_t n = ::recv(AClients[i], bloc, sizeof(bloc), MSG_DONTWAIT);
             if (n == 0)
                 return false;
-            if (n > 0 && (restant[i] -= int(n)) <= 0)
-            {
+            if (n > 0 && (restant[i] -= int(n)) <= 0) {
                 restant[i] = 0;
                 ++finis;
             }
@@ -92,8 +89,7 @@ void Echo_AllerRetour(benchmark::State& AEtat)
         serveur.Passe();
     for (auto _ : AEtat)
         if (!AllerRetour(clients, requete, std::vector<int>(clients.size(), int(requete.size())),
-                         [&] { serveur.Passe(); }))
-        {
+                         [&] { serveur.Passe(); })) {
             AEtat.SkipWithError("echo round trip failed");
             break;
         }
@@ -109,11 +105,12 @@ void Serveur_AllerRetour(benchmark::State& AEtat)
     TCommunicationTcpServeur serveur(nullptr);
     serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
     serveur.SetPortLocal(QStringLiteral("0"));
-    serveur.DefinirOrdreReseau(OrdreBattement, QStringLiteral("battement"), 0, 0,
-                               [&](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*, uint32_t) {
-                                   serveur.EnvoyerOrdreNul(AInfos.IdentConnexion);
-                                   return true;
-                               });
+    serveur.DefinirOrdreReseau(
+        OrdreBattement, QStringLiteral("battement"), 0, 0,
+        [&](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*, uint32_t) {
+            serveur.EnvoyerOrdreNul(AInfos.IdentConnexion);
+            return true;
+        });
     int connectes = 0;
     serveur.SurConnexion = [&](TObject*, int32_t AIdent, int32_t) {
         ++connectes;
@@ -132,28 +129,24 @@ void Serveur_AllerRetour(benchmark::State& AEtat)
     // Each connection's answer size, learnt from a first round trip: the compressed null order
     // carries the connection's number, so its size varies from one connection to the next.
     std::vector<int> taillesReponse;
-    for (int client : clients)
-    {
+    for (int client : clients) {
         ::send(client, requete.constData(), size_t(requete.size()), MSG_NOSIGNAL);
         char bloc[4096];
         int taille = 0;
-        for (int i = 0; i < 100000 && taille == 0; ++i)
-        {
+        for (int i = 0; i < 100000 && taille == 0; ++i) {
             TBoucleSockets::Instance().Traiter(0);
             const ssize_t n = ::recv(client, bloc, sizeof(bloc), MSG_DONTWAIT);
             if (n > 0)
                 taille = int(n);
         }
-        if (taille == 0)
-        {
+        if (taille == 0) {
             AEtat.SkipWithError("no answer from the server");
             break;
         }
         taillesReponse.push_back(taille);
     }
     for (auto _ : AEtat)
-        if (!AllerRetour(clients, requete, taillesReponse, [] { TBoucleSockets::Instance().Traiter(0); }))
-        {
+        if (!AllerRetour(clients, requete, taillesReponse, [] { TBoucleSockets::Instance().Traiter(0); })) {
             AEtat.SkipWithError("server round trip failed");
             break;
         }

@@ -77,8 +77,7 @@ void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false
 {
     TFichier& f = Fichier();
     Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         Ref<TGestionBaseUtilisateurs> gestion =
             CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, f.Nom);
         gestion->CreerBases();
@@ -90,8 +89,7 @@ void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false
         TCacheClesIdentification cache(AAvant ? TypeMoteurAes::maOpenSSL : aes_cles::MoteurParDefaut());
         if (!AAvant)
             cache.PreparerEnFond(table);
-        if (AJusquAuService)
-        {
+        if (AJusquAuService) {
             AEtat.PauseTiming();
             benchmark::DoNotOptimize(
                 cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()), TypeFormeCleIdentification::fciClient));
@@ -105,8 +103,8 @@ void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false
             AEtat.SkipWithError("the sender was not found");
         // Before, both forms' keys were made at the first search.
         if (AAvant)
-            benchmark::DoNotOptimize(cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()),
-                                                     TypeFormeCleIdentification::fciServeur));
+            benchmark::DoNotOptimize(
+                cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()), TypeFormeCleIdentification::fciServeur));
         AEtat.PauseTiming();
         gestion->LibererBases();
         gestion = nullptr;
@@ -133,8 +131,7 @@ BENCHMARK(Demarrage_JusquAuService)->Iterations(3)->Unit(benchmark::kMillisecond
 void LectureBrute(benchmark::State& AEtat)
 {
     TFichier& f = Fichier();
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         QFile fichier(f.Nom);
         if (!fichier.open(QIODevice::ReadOnly))
             Sortir("raw read");
@@ -148,8 +145,8 @@ BENCHMARK(LectureBrute)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealT
 int main(int argc, char** argv)
 {
     return ExecuterBancs(argc, argv,
-                         {{"start to first identification, 100,000 users, now / before", "Demarrage_Actuel/iterations:3/real_time",
-                           "Demarrage_Avant/iterations:3/real_time"},
+                         {{"start to first identification, 100,000 users, now / before",
+                           "Demarrage_Actuel/iterations:3/real_time", "Demarrage_Avant/iterations:3/real_time"},
                           {"start to first identification, 100,000 users / raw read of the file",
                            "Demarrage_Actuel/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
                           {"start until the server can answer (keys still being made) / raw read of the file",

@@ -164,8 +164,8 @@ void Mesurer(const TParametresMesure& AParametres)
     c::ResultatCharge resultat;
     auto pairs = c::OuvrirSessions(parametres, 1, resultat);
     if (pairs.empty())
-        EchecEquite("the supervisor does not log in: "
-                    + (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
+        EchecEquite("the supervisor does not log in: " +
+                    (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
     p::PairProtocole& pair = *pairs[0];
     const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
     const std::string texte(64, 'e');
@@ -248,9 +248,9 @@ void DemarrerQuandPret(const TParametresMesure& AParametres)
     GServeurHttp = std::make_unique<TServeurHttpEquite>();
     GServeurHttp->Aiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("log.html"),
                                             std::make_unique<TTraitementPageEquite>());
-    GServeurHttp->Serveur = std::make_unique<TServeurConnexionHttp>(
-        QStringLiteral("http://127.0.0.1:0/ov/administration/controleur/"), nullptr, &GServeurHttp->Compresseurs,
-        &GServeurHttp->Aiguilleur, false);
+    GServeurHttp->Serveur =
+        std::make_unique<TServeurConnexionHttp>(QStringLiteral("http://127.0.0.1:0/ov/administration/controleur/"),
+                                                nullptr, &GServeurHttp->Compresseurs, &GServeurHttp->Aiguilleur, false);
     GServeurHttp->Serveur->SetRacineServeur(QStringLiteral("/ov/administration/controleur"));
     GServeurHttp->Serveur->SetServiceActif(true);
     if (!GServeurHttp->Serveur->GetServiceActif() || GServeurHttp->Serveur->GetPortEcoute() == 0)
@@ -258,17 +258,20 @@ void DemarrerQuandPret(const TParametresMesure& AParametres)
 
     TParametresMesure parametres = AParametres;
     parametres.ListeEcho = p::GuidDepuisTexte(GUIDToString(GListeEcho->GetIdentifiantReseau()).toStdString());
-    parametres.UrlHttp = "http://127.0.0.1:" + std::to_string(GServeurHttp->Serveur->GetPortEcoute())
-                         + "/ov/administration/controleur/log.html";
+    parametres.UrlHttp = "http://127.0.0.1:" + std::to_string(GServeurHttp->Serveur->GetPortEcoute()) +
+                         "/ov/administration/controleur/log.html";
     GMesure = std::thread([parametres] {
         Mesurer(parametres);
         GMesureFaite = true;
         // The HTTP server goes on the main thread, before the controller's stop.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
-            GServeurHttp.reset();
-            if (TApplication* application = Application())
-                application->Terminate();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                GServeurHttp.reset();
+                if (TApplication* application = Application())
+                    application->Terminate();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -54,7 +54,8 @@ struct TGrilleBanc
                                        Lignes[size_t(L.LigneDonnee(ARow) - 1)][size_t(c)], DT_LEFT);
                 },
                 {},
-                [t = QString::fromUtf8(titres[c])](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+                [t = QString::fromUtf8(titres[c])](TZubStringList& L, int32_t, int32_t, QRect& ARect,
+                                                   TListZubDrawState) {
                     DessinerTexte(*L.GetCanvasDessin(), ARect, t, DT_CENTER | DT_VCENTER);
                 });
         l.SetNombreLignes(ANombre, 0, 0);
@@ -71,8 +72,7 @@ struct TGrilleBanc
 void Peindre_EcranPlein(benchmark::State& AEtat)
 {
     TGrilleBanc grille(int(AEtat.range(0)));
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         grille.Peindre();
         benchmark::ClobberMemory();
     }
@@ -83,8 +83,7 @@ void Defiler_Page(benchmark::State& AEtat)
 {
     TGrilleBanc grille(int(AEtat.range(0)));
     TZubStringList& l = grille.Widget->Liste();
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         l.ModifierDefilement(true, TypeActionDefilement::adPageBas, 0);
         grille.Peindre();
         l.ModifierDefilement(true, TypeActionDefilement::adPageHaut, 0);
@@ -98,8 +97,7 @@ void Taille_Colonne(benchmark::State& AEtat)
     TGrilleBanc grille(int(AEtat.range(0)));
     TZubStringList& l = grille.Widget->Liste();
     int32_t largeur = 110;
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         largeur = largeur == 110 ? 150 : 110;
         l.SetColWidths(2, largeur);
         grille.Peindre();
@@ -109,8 +107,7 @@ BENCHMARK(Taille_Colonne)->Arg(100)->Arg(100000);
 
 void Vector_Textes(benchmark::State& AEtat)
 {
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         std::vector<TypeLigneBanc> lignes = Donnees(int(AEtat.range(0)));
         benchmark::DoNotOptimize(lignes.data());
     }
@@ -119,8 +116,7 @@ BENCHMARK(Vector_Textes)->Arg(100000);
 
 void Construire_Modele(benchmark::State& AEtat)
 {
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         TZubStringList l;
         for (int c = 0; c < NombreColonnesBanc; ++c)
             l.AjouterColonne(QStringLiteral("C%1").arg(c), 110, QString(), {},
@@ -142,10 +138,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argcQt = 1;
     QApplication application(argcQt, argv);
-    return ExecuterBancs(argc, argv,
-                         {{"peindre un ecran : 100 000 lignes / 100", "Peindre_EcranPlein/100000", "Peindre_EcranPlein/100"},
-                          {"defiler d'une page : 100 000 lignes / 100", "Defiler_Page/100000", "Defiler_Page/100"},
-                          {"dimensionner une colonne : 100 000 lignes / 100", "Taille_Colonne/100000", "Taille_Colonne/100"},
-                          {"construire le modele de 100 000 lignes / vector des textes", "Construire_Modele/100000",
-                           "Vector_Textes/100000"}});
+    return ExecuterBancs(
+        argc, argv,
+        {{"peindre un ecran : 100 000 lignes / 100", "Peindre_EcranPlein/100000", "Peindre_EcranPlein/100"},
+         {"defiler d'une page : 100 000 lignes / 100", "Defiler_Page/100000", "Defiler_Page/100"},
+         {"dimensionner une colonne : 100 000 lignes / 100", "Taille_Colonne/100000", "Taille_Colonne/100"},
+         {"construire le modele de 100 000 lignes / vector des textes", "Construire_Modele/100000",
+          "Vector_Textes/100000"}});
 }

@@ -119,8 +119,8 @@ public:
             EchecBanc("no temporary folder");
         FDossier = modele;
         const std::string racine = FDossier + "/www/ov/administration/controleur";
-        for (const std::string& d : {FDossier + "/www", FDossier + "/www/ov", FDossier + "/www/ov/administration", racine,
-                                     FDossier + "/tmp"})
+        for (const std::string& d :
+             {FDossier + "/www", FDossier + "/www/ov", FDossier + "/www/ov/administration", racine, FDossier + "/tmp"})
             ::mkdir(d.c_str(), 0700);
         std::ofstream(racine + "/log.html", std::ios::binary) << APage;
         std::ofstream(FDossier + "/nginx.conf")
@@ -140,7 +140,8 @@ public:
         for (int i = 0; i < 500 && !PortOuvert(APort); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!PortOuvert(APort))
-            EchecBanc("nginx did not start: " + LireFichier(FDossier + "/sortie.txt") + LireFichier(FDossier + "/error.log"));
+            EchecBanc("nginx did not start: " + LireFichier(FDossier + "/sortie.txt") +
+                      LireFichier(FDossier + "/error.log"));
     }
     ~TNginxBanc()
     {
@@ -197,9 +198,10 @@ int main(int argc, char** argv)
     const std::string urlEcouteur = "http://127.0.0.1:" + std::to_string(ecouteur.DernierPortLie()) + chemin;
     const std::string urlNginx = "http://127.0.0.1:" + std::to_string(portNginx) + chemin;
 
-    std::printf("keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores %d,%d; servers on core %d; median of %d runs, "
-                "alternated\n",
-                page.size(), duree, CoeursWrk[0], CoeursWrk[1], CoeurServeurs, repetitions);
+    std::printf(
+        "keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores %d,%d; servers on core %d; median of %d runs, "
+        "alternated\n",
+        page.size(), duree, CoeursWrk[0], CoeursWrk[1], CoeurServeurs, repetitions);
     // Warm-up: connections, caches, the first pages of both.
     banc_wrk::Wrk("bench_http", urlEcouteur, 1);
     banc_wrk::Wrk("bench_http", urlNginx, 1);

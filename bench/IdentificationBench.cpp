@@ -36,8 +36,7 @@ struct TBase
     QByteArray Bloc;
     explicit TBase(int ANombre)
     {
-        for (int i = 0; i < ANombre; ++i)
-        {
+        for (int i = 0; i < ANombre; ++i) {
             TypeUtilisateur u;
             InitialiserArticle(u);
             u.LoginUtilisateur.SetEnClair(TexteLogin(i));
@@ -74,8 +73,7 @@ void Cache_Identifier(benchmark::State& AEtat, int AThreads, TypeMoteurAes AMote
     // The keys are made once, before the measure, as a running server has them.
     benchmark::DoNotOptimize(cache.Candidats(*base.Utilisateurs, base.Bloc.constData(), int(base.Bloc.size()),
                                              TypeFormeCleIdentification::fciClient));
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         const auto trouves = cache.Candidats(*base.Utilisateurs, base.Bloc.constData(), int(base.Bloc.size()),
                                              TypeFormeCleIdentification::fciClient);
         if (trouves.size() != 1)
@@ -111,8 +109,7 @@ void Cache_PremiereRecherche(benchmark::State& AEtat, TypeMoteurAes AMoteur)
     TBase& base = Base(nombre);
     TCacheClesIdentification cache(AMoteur);
     cache.SetNombreThreads(1);
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         cache.Invalider();
         const auto trouves = cache.Candidats(*base.Utilisateurs, base.Bloc.constData(), int(base.Bloc.size()),
                                              TypeFormeCleIdentification::fciClient);
@@ -144,12 +141,10 @@ void AES_UnBlocParUtilisateur(benchmark::State& AEtat)
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, cle, nullptr);
     EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         int n = 0;
         uint8_t somme = 0;
-        for (int i = 0; i < nombre; ++i)
-        {
+        for (int i = 0; i < nombre; ++i) {
             bloc[0] = uint8_t(i);
             EVP_DecryptUpdate(ctx.get(), clair, &n, bloc, 16);
             somme ^= clair[0];
@@ -167,12 +162,10 @@ void SansCache_Identifier(benchmark::State& AEtat)
     const int nombre = int(AEtat.range(0));
     TBase& base = Base(nombre);
     const TCardinalDynArray numeros = base.Utilisateurs->ListeNumeros();
-    for (auto _ : AEtat)
-    {
+    for (auto _ : AEtat) {
         int trouves = 0;
         TypeUtilisateur u;
-        for (const uint32_t numero : numeros)
-        {
+        for (const uint32_t numero : numeros) {
             base.Utilisateurs->TryGetArticle(numero, u);
             TChiffreurClientServeur chiffreur(u.LoginUtilisateur, TypeLoginChiffre());
             uint8_t clair[16];
@@ -202,7 +195,8 @@ int main(int argc, char** argv)
           "Cache_Identifier_1Thread/100", "Cache_OpenSSL_1Thread/100"},
          {"identification, 100,000 users, key cache / the same with OpenSSL keyed per user (the search before)",
           "Cache_Identifier_1Thread/100000", "Cache_OpenSSL_1Thread/100000"},
-         {"identification, 100,000 users, 4 threads, key cache / the same with OpenSSL keyed per user (the search before)",
+         {"identification, 100,000 users, 4 threads, key cache / the same with OpenSSL keyed per user (the search "
+          "before)",
           "Cache_Identifier_4Threads/100000", "Cache_OpenSSL_4Threads/100000"},
          {"identification, 100,000 users, OpenSSL keyed per user / one AES block per user",
           "Cache_OpenSSL_1Thread/100000", "AES_UnBlocParUtilisateur/100000"},

@@ -157,7 +157,8 @@ BENCHMARK(Awk_Champs)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return ExecuterBancs(argc, argv,
-                         {{"text preview of 10 rows / full import (target <= 0.1)", "Apercu_10Lignes", "Import_Complet"},
-                          {"reading and splitting / awk -F';' (target <= 3)", "Lecture_Decoupage", "Awk_Champs"}});
+    return ExecuterBancs(
+        argc, argv,
+        {{"text preview of 10 rows / full import (target <= 0.1)", "Apercu_10Lignes", "Import_Complet"},
+         {"reading and splitting / awk -F';' (target <= 3)", "Lecture_Decoupage", "Awk_Champs"}});
 }

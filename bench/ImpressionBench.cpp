@@ -61,8 +61,9 @@ void Pdf_Direct(benchmark::State& AEtat)
         writer.setResolution(cible.Resolution);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         const QSize page = cible.TaillesPages[0];
-        writer.setPageSize(QPageSize(QSizeF(page.width() * 72.0 / cible.Resolution, page.height() * 72.0 / cible.Resolution),
-                                     QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageSize(
+            QPageSize(QSizeF(page.width() * 72.0 / cible.Resolution, page.height() * 72.0 / cible.Resolution),
+                      QPageSize::Point, QString(), QPageSize::ExactMatch));
         QPainter painter(&writer);
         for (size_t i = 0; i < cible.Pages.size(); ++i) {
             if (i > 0)
@@ -85,5 +86,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argcQt = 1;
     QGuiApplication application(argcQt, argv);
-    return ExecuterBancs(argc, argv, {{"rapport de 100 pages en liste puis PDF / PDF direct", "Generer_Et_Pdf", "Pdf_Direct"}});
+    return ExecuterBancs(argc, argv,
+                         {{"rapport de 100 pages en liste puis PDF / PDF direct", "Generer_Et_Pdf", "Pdf_Direct"}});
 }

@@ -244,7 +244,6 @@ int ServeurEnfant(int argc, char** argv)
 
 // ---- the parent: the child's root, start and stop
 
-
 class TControleurEnfant
 {
 public:
@@ -342,7 +341,10 @@ public:
         std::ifstream fichier(Chemin("serveur.txt"));
         return std::string(std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>());
     }
-    std::string Chemin(const char* ANom) const { return QDir(FRacine.path()).filePath(QString::fromLatin1(ANom)).toStdString(); }
+    std::string Chemin(const char* ANom) const
+    {
+        return QDir(FRacine.path()).filePath(QString::fromLatin1(ANom)).toStdString();
+    }
 
     int Utilisateurs;
     pid_t Pid = -1;
@@ -498,7 +500,8 @@ struct TBanc
         parametres.DelaiMs = 30000;
         parametres.DureeMaxMs = 600000;
         for (int u = 0; u < UtilisateursBase; ++u)
-            parametres.Utilisateurs.push_back(p::DonneesLogin::Client(Numerote("user.%06d", u), Numerote("pw-%06d", u)));
+            parametres.Utilisateurs.push_back(
+                p::DonneesLogin::Client(Numerote("user.%06d", u), Numerote("pw-%06d", u)));
         return parametres;
     }
 
@@ -526,7 +529,8 @@ struct TBanc
         c::ResultatCharge resultat;
         auto pairs = c::OuvrirSessions(parametres, 1, resultat);
         if (pairs.empty())
-            Echec("the supervisor does not log in: " + (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
+            Echec("the supervisor does not log in: " +
+                  (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
         return std::move(pairs[0]);
     }
 
@@ -546,7 +550,7 @@ struct TBanc
         posix_spawn_file_actions_adddup2(&actions, tube[1], STDERR_FILENO);
         std::string programme = "strace", resumer = "-c", fils = "-f", vers = "-o", processus = "-p";
         std::string fichier = sortie, cible = pid;
-        char* arguments[] = {programme.data(), resumer.data(), fils.data(),  vers.data(),
+        char* arguments[] = {programme.data(), resumer.data(),   fils.data(),  vers.data(),
                              fichier.data(),   processus.data(), cible.data(), nullptr};
         pid_t traceur = -1;
         const int erreur = posix_spawnp(&traceur, "strace", &actions, nullptr, arguments, environ);
@@ -645,7 +649,8 @@ struct TBanc
                     Ratio("login " + base + " / slapd connect+bind+unbind, " + std::to_string(connexions) +
                               " connection(s) (goal >= 2)",
                           login / anchor);
-                    Cible("login " + base + " on " + suffixe + " >= 2x slapd's connect+bind+unbind", login / anchor >= 2);
+                    Cible("login " + base + " on " + suffixe + " >= 2x slapd's connect+bind+unbind",
+                          login / anchor >= 2);
                 }
                 if (!grand && connexions == ConnexionsLogin)
                     Cible("login >= 5,000/s with 100 users on 8 connections", login >= CibleLoginsParSeconde);
@@ -686,8 +691,8 @@ struct TBanc
         }
         Cible("start to first login <= 0.3 s at 100,000 users", demarrage <= 0.3);
         double fichier = 0;
-        for (QDirIterator it(QString::fromStdString(Grand->Chemin("donnees")), {QStringLiteral("*.profils")}, QDir::Files,
-                             QDirIterator::Subdirectories);
+        for (QDirIterator it(QString::fromStdString(Grand->Chemin("donnees")), {QStringLiteral("*.profils")},
+                             QDir::Files, QDirIterator::Subdirectories);
              it.hasNext();)
             fichier = double(QFileInfo(it.next()).size());
         const double rss = Grand->Memoire();
@@ -708,8 +713,8 @@ struct TBanc
             p::AjouterTexte(parametres, texte);
             const auto appeler = [&] {
                 std::string erreur;
-                auto r = c::Appeler(*pair, p::InterlocuteurApplicatif, Controleur.ListeEcho, service, 3, parametres, 30000,
-                                    erreur);
+                auto r = c::Appeler(*pair, p::InterlocuteurApplicatif, Controleur.ListeEcho, service, 3, parametres,
+                                    30000, erreur);
                 if (!r || r->Exception)
                     Echec("the echo call: " + erreur);
                 return std::move(*r);
@@ -848,7 +853,8 @@ struct TBanc
             c::ResultatCharge resultat;
             auto nouveaux = c::OuvrirSessions(Parametres(8), nombre - int64_t(pairs.size()), resultat);
             if (resultat.Echecs > 0)
-                Echec("idle connections: " + std::to_string(resultat.Echecs) + " failed, first: " + resultat.Erreurs[0]);
+                Echec("idle connections: " + std::to_string(resultat.Echecs) +
+                      " failed, first: " + resultat.Erreurs[0]);
             for (auto& n : nouveaux)
                 pairs.push_back(std::move(n));
             // Every connection is up and served before the memory is read.
@@ -890,8 +896,8 @@ int main(int argc, char** argv)
     TServeurEcho echo;
     echo.Demarrer();
     TBanc banc{controleur, echo, repetitions, rapide, descripteurs};
-    std::printf("controller pid %d, port %u; medians of %d runs, measure and baseline alternated\n", int(controleur.Pid),
-                unsigned(controleur.PortTcp), repetitions);
+    std::printf("controller pid %d, port %u; medians of %d runs, measure and baseline alternated\n",
+                int(controleur.Pid), unsigned(controleur.PortTcp), repetitions);
     // The anchor in a folder of its own, on the loopback, stopped by its process number.
     std::unique_ptr<TAncreSlapd> slapd;
     QTemporaryDir dossierSlapd;

@@ -117,9 +117,8 @@ BENCHMARK(BM_CopieOctets)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return ExecuterBancs(argc, argv,
-                         {{"binary formatter, write 1M mixed values / copy of the same bytes", "BM_EcritureFormateur",
-                           "BM_CopieOctets"},
-                          {"binary formatter, read 1M mixed values / copy of the same bytes", "BM_LectureFormateur",
-                           "BM_CopieOctets"}});
+    return ExecuterBancs(
+        argc, argv,
+        {{"binary formatter, write 1M mixed values / copy of the same bytes", "BM_EcritureFormateur", "BM_CopieOctets"},
+         {"binary formatter, read 1M mixed values / copy of the same bytes", "BM_LectureFormateur", "BM_CopieOctets"}});
 }

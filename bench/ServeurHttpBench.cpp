@@ -49,7 +49,8 @@ banc_wrk::TMesure MesurerPendantBoucle(const std::string& AUrl, int ADuree)
     banc_wrk::TMesure m;
     std::thread mesure([&] {
         m = banc_wrk::Wrk("bench_serveur_http", AUrl, ADuree);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     QCoreApplication::exec();
     mesure.join();
@@ -94,7 +95,8 @@ int main(int argc, char** argv)
     ecouteur.Demarrer();
 
     TAiguilleurHttp aiguilleur;
-    aiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("log.html"), std::make_unique<TTraitementPageBanc>());
+    aiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("log.html"),
+                              std::make_unique<TTraitementPageBanc>());
     TGestionnaireCompresseursHttp compresseurs;
     TServeurConnexionHttp serveur(QStringLiteral("http://127.0.0.1:0/ov/administration/controleur/"), nullptr,
                                   &compresseurs, &aiguilleur, false);
@@ -106,8 +108,9 @@ int main(int argc, char** argv)
     const std::string chemin = "/ov/administration/controleur/log.html";
     const std::string urlEcouteur = "http://127.0.0.1:" + std::to_string(ecouteur.DernierPortLie()) + chemin;
     const std::string urlServeur = "http://127.0.0.1:" + std::to_string(serveur.GetPortEcoute()) + chemin;
-    std::printf("keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores 1,2; servers on cores 0,3; median of %d runs\n",
-                page.size(), duree, repetitions);
+    std::printf(
+        "keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores 1,2; servers on cores 0,3; median of %d runs\n",
+        page.size(), duree, repetitions);
     MesurerPendantBoucle(urlServeur, 1); // warm-up
     std::vector<double> serveurs;
     std::vector<double> ecouteurs;
@@ -122,8 +125,8 @@ int main(int argc, char** argv)
     const double s = banc_wrk::Mediane(serveurs);
     const double e = banc_wrk::Mediane(ecouteurs);
     const double ratio = e > 0 ? s / e : 0;
-    std::printf("http_handoff_keepalive_16: server %.0f req/s, listener %.0f req/s, ratio %.2f (goal >= %.2f: %s)\n", s, e,
-                ratio, CibleRatioServeur, ratio >= CibleRatioServeur ? "met" : "NOT met");
+    std::printf("http_handoff_keepalive_16: server %.0f req/s, listener %.0f req/s, ratio %.2f (goal >= %.2f: %s)\n", s,
+                e, ratio, CibleRatioServeur, ratio >= CibleRatioServeur ? "met" : "NOT met");
     serveur.SetServiceActif(false);
     ecouteur.Arreter();
     return 0;

@@ -71,9 +71,10 @@ int main(int argc, char** argv)
 
     QProcess serveur;
     serveur.setWorkingDirectory(dossier.path());
-    serveur.start(PythonBanc, {pairs + QStringLiteral("/smtp_peer.py"), QStringLiteral("--mode"), QStringLiteral("starttls"),
-                               QStringLiteral("--cert"), dossier.filePath(QStringLiteral("serveur.pem")), QStringLiteral("--key"),
-                               dossier.filePath(QStringLiteral("serveur.key")), QStringLiteral("--out"), dossier.path()});
+    serveur.start(PythonBanc,
+                  {pairs + QStringLiteral("/smtp_peer.py"), QStringLiteral("--mode"), QStringLiteral("starttls"),
+                   QStringLiteral("--cert"), dossier.filePath(QStringLiteral("serveur.pem")), QStringLiteral("--key"),
+                   dossier.filePath(QStringLiteral("serveur.key")), QStringLiteral("--out"), dossier.path()});
     if (!serveur.waitForReadyRead(10000))
         EchecBancSmtp(QStringLiteral("aiosmtpd n'est pas prêt : ") + QString::fromUtf8(serveur.readAllStandardError()));
     const QByteArray pret = serveur.readLine().trimmed();
@@ -95,7 +96,8 @@ int main(int argc, char** argv)
     courrier->Identifiant = QStringLiteral("banc@exemple.org");
     courrier->Finaliser(TCourrierHtml::GetDateRfc822());
     courrier->AjouterDestinataire(QStringLiteral("a@exemple.org"), TCourrierHtml::TypeDestinataire::Direct);
-    courrier->SetContenuHtml(TCourrierHtml::DebutHTML(QStringLiteral("Banc")) + QString(2000, u'x') + TCourrierHtml::FinHTML());
+    courrier->SetContenuHtml(TCourrierHtml::DebutHTML(QStringLiteral("Banc")) + QString(2000, u'x') +
+                             TCourrierHtml::FinHTML());
     const QString texte = courrier->EntetesEtContenu(p);
     const QString fichier = dossier.filePath(QStringLiteral("message.eml"));
     {
@@ -120,23 +122,21 @@ int main(int argc, char** argv)
     auto curl = [&] {
         Executer(QStringLiteral("curl"),
                  {QStringLiteral("-sS"), QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), ca,
-                  QStringLiteral("--login-options"), QStringLiteral("AUTH=LOGIN"), QStringLiteral("-u"), QStringLiteral("compte:secret"),
-                  QStringLiteral("--mail-from"), QStringLiteral("planning@exemple.org"), QStringLiteral("--mail-rcpt"),
+                  QStringLiteral("--login-options"), QStringLiteral("AUTH=LOGIN"), QStringLiteral("-u"),
+                  QStringLiteral("compte:secret"), QStringLiteral("--mail-from"),
+                  QStringLiteral("planning@exemple.org"), QStringLiteral("--mail-rcpt"),
                   QStringLiteral("a@exemple.org"), QStringLiteral("--upload-file"), fichier, url});
     };
-    const QString script = QStringLiteral(
-        "import smtplib, ssl, sys\n"
-        "c = ssl.create_default_context(cafile=sys.argv[1])\n"
-        "m = open(sys.argv[3], 'rb').read()\n"
-        "s = smtplib.SMTP('localhost', int(sys.argv[2]))\n"
-        "s.starttls(context=c)\n"
-        "s.login('compte', 'secret')\n"
-        "for i in range(100):\n"
-        "    s.sendmail('planning@exemple.org', ['a@exemple.org'], m)\n"
-        "s.quit()\n");
-    auto smtplib = [&] {
-        Executer(PythonBanc, {QStringLiteral("-c"), script, ca, QString::number(port), fichier});
-    };
+    const QString script = QStringLiteral("import smtplib, ssl, sys\n"
+                                          "c = ssl.create_default_context(cafile=sys.argv[1])\n"
+                                          "m = open(sys.argv[3], 'rb').read()\n"
+                                          "s = smtplib.SMTP('localhost', int(sys.argv[2]))\n"
+                                          "s.starttls(context=c)\n"
+                                          "s.login('compte', 'secret')\n"
+                                          "for i in range(100):\n"
+                                          "    s.sendmail('planning@exemple.org', ['a@exemple.org'], m)\n"
+                                          "s.quit()\n");
+    auto smtplib = [&] { Executer(PythonBanc, {QStringLiteral("-c"), script, ca, QString::number(port), fichier}); };
 
     // Alternated, so that a slow moment of the machine falls on both.
     std::vector<double> nous1, curl1, nous100, python100;

@@ -36,8 +36,7 @@ static_assert(sizeof(TypeArticleBanc) >= 290 && sizeof(TypeArticleBanc) <= 310);
 using TXiBanc = TXi<TypeArticleBanc>;
 
 // How the changes of a pass are made.
-enum TypeModeBanc : int64_t
-{
+enum TypeModeBanc : int64_t {
     MB_HorsTransaction = 0,
     MB_TransactionValidee = 1,
     MB_TransactionAnnulee = 2,
@@ -158,7 +157,11 @@ void Xi_Creation(benchmark::State& AEtat)
 {
     CreerPuisSupprimer(AEtat, false);
 }
-BENCHMARK(Xi_Creation)->Arg(MB_HorsTransaction)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
+BENCHMARK(Xi_Creation)
+    ->Arg(MB_HorsTransaction)
+    ->Arg(MB_TransactionValidee)
+    ->Arg(MB_TransactionAnnulee)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- modification: every record of a full table or vector overwritten ------------------------
 
@@ -189,7 +192,8 @@ void Xi_Modification(benchmark::State& AEtat)
     benchmark::IterationCount passe = 0;
     for (auto _ : AEtat) {
         // A rolled-back pass leaves the first version in place.
-        const std::vector<TypeArticleBanc>& version = mode == MB_TransactionAnnulee ? Modeles().Modifies : VersionSuivante(passe);
+        const std::vector<TypeArticleBanc>& version =
+            mode == MB_TransactionAnnulee ? Modeles().Modifies : VersionSuivante(passe);
         Ouvrir(*xi, mode);
         for (uint32_t numero = 1; numero <= NombreArticles; ++numero)
             if (!xi->Modifier(numero, version[numero - 1]))
@@ -199,7 +203,11 @@ void Xi_Modification(benchmark::State& AEtat)
     VerifierNombre(*xi, int32_t(NombreArticles));
     Fin(AEtat);
 }
-BENCHMARK(Xi_Modification)->Arg(MB_HorsTransaction)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
+BENCHMARK(Xi_Modification)
+    ->Arg(MB_HorsTransaction)
+    ->Arg(MB_TransactionValidee)
+    ->Arg(MB_TransactionAnnulee)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- deletion: every record of a full table or vector removed ---------------------------------
 
@@ -247,7 +255,11 @@ void Xi_Suppression(benchmark::State& AEtat)
     }
     Fin(AEtat);
 }
-BENCHMARK(Xi_Suppression)->Arg(MB_HorsTransaction)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
+BENCHMARK(Xi_Suppression)
+    ->Arg(MB_HorsTransaction)
+    ->Arg(MB_TransactionValidee)
+    ->Arg(MB_TransactionAnnulee)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- the three in one pass: articles created, modified and deleted in the same transaction ----
 
@@ -295,7 +307,11 @@ void Xi_Cycle(benchmark::State& AEtat)
     }
     Fin(AEtat);
 }
-BENCHMARK(Xi_Cycle)->Arg(MB_HorsTransaction)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
+BENCHMARK(Xi_Cycle)
+    ->Arg(MB_HorsTransaction)
+    ->Arg(MB_TransactionValidee)
+    ->Arg(MB_TransactionAnnulee)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- creations deleted again in their own transaction ----------------------------------------
 
@@ -308,7 +324,10 @@ void Xi_CreationSuppression(benchmark::State& AEtat)
 {
     CreerPuisSupprimer(AEtat, true);
 }
-BENCHMARK(Xi_CreationSuppression)->Arg(MB_TransactionValidee)->Arg(MB_TransactionAnnulee)->Unit(benchmark::kMillisecond);
+BENCHMARK(Xi_CreationSuppression)
+    ->Arg(MB_TransactionValidee)
+    ->Arg(MB_TransactionAnnulee)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -323,13 +342,17 @@ int main(int argc, char** argv)
     {
         const char* Operation;
         const char* Libelle;
-    } operations[] = {{"Creation", "create"}, {"Modification", "modify"}, {"Suppression", "delete"}, {"Cycle", "create, modify, delete"}};
+    } operations[] = {{"Creation", "create"},
+                      {"Modification", "modify"},
+                      {"Suppression", "delete"},
+                      {"Cycle", "create, modify, delete"}};
     const char* modes[] = {"outside transactions", "in a committed transaction", "in a rolled-back transaction"};
     for (const auto& operation : operations)
         for (int mode = MB_HorsTransaction; mode <= MB_TransactionAnnulee; ++mode)
-            ratios.push_back({std::string("table of 100,000 articles, ") + operation.Libelle + " " + modes[mode] + " / std::vector",
-                              std::string("Xi_") + operation.Operation + "/" + std::to_string(mode),
-                              std::string("Vector_") + operation.Operation});
+            ratios.push_back(
+                {std::string("table of 100,000 articles, ") + operation.Libelle + " " + modes[mode] + " / std::vector",
+                 std::string("Xi_") + operation.Operation + "/" + std::to_string(mode),
+                 std::string("Vector_") + operation.Operation});
     for (int mode = MB_TransactionValidee; mode <= MB_TransactionAnnulee; ++mode)
         ratios.push_back({std::string("table of 100,000 articles, create then delete, last first, ") + modes[mode] +
                               " / create only",

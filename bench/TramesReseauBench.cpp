@@ -24,8 +24,14 @@ constexpr uint32_t OrdreBanc = 0x70003;
 // Text-like data that compresses about as order frames do.
 QByteArray Donnees(int ATaille)
 {
-    static const char* const mots[] = {"TOrdreInvocationService ", "Utilisateur ", "{962FC43B-DBEB-4C81} ",
-                                       "ModifierNom ", "SIMULATION ", "12345 ", "Groupe ", "NIL "};
+    static const char* const mots[] = {"TOrdreInvocationService ",
+                                       "Utilisateur ",
+                                       "{962FC43B-DBEB-4C81} ",
+                                       "ModifierNom ",
+                                       "SIMULATION ",
+                                       "12345 ",
+                                       "Groupe ",
+                                       "NIL "};
     QByteArray octets;
     uint32_t graine = 12345;
     while (octets.size() < ATaille) {
@@ -62,11 +68,12 @@ public:
 
     TCommunicationBanc()
     {
-        DefinirOrdreReseau(OrdreBanc, "CM_ENVOYER_OrdreReseau", 0, 0xFFFFFFFF,
-                           [this](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t ATaille) {
-                               Recus += ATaille;
-                               return true;
-                           });
+        DefinirOrdreReseau(
+            OrdreBanc, "CM_ENVOYER_OrdreReseau", 0, 0xFFFFFFFF,
+            [this](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t ATaille) {
+                Recus += ATaille;
+                return true;
+            });
     }
 
 protected:
@@ -169,10 +176,22 @@ void Codec_Decoder(benchmark::State& AEtat, TypeGenreFormatDonnees AFormat)
         AEtat.SkipWithError("frames were not all decoded");
 }
 
-void Zip_Encoder(benchmark::State& AEtat) { Codec_Encoder(AEtat, TypeGenreFormatDonnees::GFD_Zippees); }
-void ZipAes_Encoder(benchmark::State& AEtat) { Codec_Encoder(AEtat, TypeGenreFormatDonnees::GFD_Cryptees); }
-void Zip_Decoder(benchmark::State& AEtat) { Codec_Decoder(AEtat, TypeGenreFormatDonnees::GFD_Zippees); }
-void ZipAes_Decoder(benchmark::State& AEtat) { Codec_Decoder(AEtat, TypeGenreFormatDonnees::GFD_Cryptees); }
+void Zip_Encoder(benchmark::State& AEtat)
+{
+    Codec_Encoder(AEtat, TypeGenreFormatDonnees::GFD_Zippees);
+}
+void ZipAes_Encoder(benchmark::State& AEtat)
+{
+    Codec_Encoder(AEtat, TypeGenreFormatDonnees::GFD_Cryptees);
+}
+void Zip_Decoder(benchmark::State& AEtat)
+{
+    Codec_Decoder(AEtat, TypeGenreFormatDonnees::GFD_Zippees);
+}
+void ZipAes_Decoder(benchmark::State& AEtat)
+{
+    Codec_Decoder(AEtat, TypeGenreFormatDonnees::GFD_Cryptees);
+}
 
 void Arguments(benchmark::internal::Benchmark* ABanc)
 {
@@ -198,7 +217,8 @@ std::vector<TRatioBanc> Ratios()
                     const std::string suffixe = std::string("/") + taille + "/" + std::to_string(niveau);
                     ratios.push_back({std::string("zlib alone / ") + format + " " + sens + " " + taille + " B, level " +
                                           std::to_string(niveau),
-                                      std::string("Zlib_") + sens + suffixe, std::string(format) + "_" + sens + suffixe});
+                                      std::string("Zlib_") + sens + suffixe,
+                                      std::string(format) + "_" + sens + suffixe});
                 }
     return ratios;
 }

@@ -55,14 +55,14 @@ struct TDonnees
             groupes.push_back(base->Groupes()->CreerArticle(groupe));
         }
         for (int i = 0; i < NombreUtilisateurs; ++i) {
-            TypeUtilisateurEssai utilisateur{0,
-                                             Texte("utilisateur.%1", i, 36),
-                                             {Texte("Nom complet de l'utilisateur %1 ", i, 60),
-                                              Texte("utilisateur.%1@etablissement.example.org ", i, 60),
-                                              Texte("cn=%1,ou=personnels,dc=etablissement ", i, 60),
-                                              Texte("ancien.%1 ", i, 36)},
-                                             groupes[size_t(i) % groupes.size()],
-                                             {groupes[size_t(i + 1) % groupes.size()], groupes[size_t(i + 5) % groupes.size()]}};
+            TypeUtilisateurEssai utilisateur{
+                0,
+                Texte("utilisateur.%1", i, 36),
+                {Texte("Nom complet de l'utilisateur %1 ", i, 60),
+                 Texte("utilisateur.%1@etablissement.example.org ", i, 60),
+                 Texte("cn=%1,ou=personnels,dc=etablissement ", i, 60), Texte("ancien.%1 ", i, 36)},
+                groupes[size_t(i) % groupes.size()],
+                {groupes[size_t(i + 1) % groupes.size()], groupes[size_t(i + 5) % groupes.size()]}};
             Utilisateurs.push_back(base->Utilisateurs()->CreerArticle(utilisateur));
         }
         if (!base->SetNomFichier(Dossier.filePath(QStringLiteral("banc")), false))
@@ -112,7 +112,11 @@ void BM_TransactionUnArticle(benchmark::State& AEtat)
         d.Commit();
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleCommit);
 }
-BENCHMARK(BM_TransactionUnArticle)->Unit(benchmark::kMicrosecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_TransactionUnArticle)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 // The baseline: the same bytes appended to an open file, then fsync.
 void BM_AjoutBrut(benchmark::State& AEtat)
@@ -130,7 +134,11 @@ void BM_AjoutBrut(benchmark::State& AEtat)
     ::unlink(chemin.constData());
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleCommit);
 }
-BENCHMARK(BM_AjoutBrut)->Unit(benchmark::kMicrosecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_AjoutBrut)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 // What a commit costs when each change writes the whole base.
 void BM_EcritureComplete(benchmark::State& AEtat)
@@ -144,13 +152,18 @@ void BM_EcritureComplete(benchmark::State& AEtat)
     AEtat.SetBytesProcessed(AEtat.iterations() * d.TailleFichier);
 }
 // In the unit of the transaction, which the ratio compares with it.
-BENCHMARK(BM_EcritureComplete)->Unit(benchmark::kMicrosecond)->MinTime(TempsMinimum)->MinWarmUpTime(TempsEchauffement)->UseRealTime();
+BENCHMARK(BM_EcritureComplete)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(TempsMinimum)
+    ->MinWarmUpTime(TempsEchauffement)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string options = "/min_time:" + Secondes(TempsMinimum) + "/min_warmup_time:" + Secondes(TempsEchauffement) + "/real_time";
+    const std::string options =
+        "/min_time:" + Secondes(TempsMinimum) + "/min_warmup_time:" + Secondes(TempsEchauffement) + "/real_time";
     return ExecuterBancs(argc, argv,
                          {{"single-user transaction, journal on / raw append of its bytes with fsync",
                            "BM_TransactionUnArticle" + options, "BM_AjoutBrut" + options},

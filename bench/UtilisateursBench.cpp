@@ -196,11 +196,11 @@ BENCHMARK(Map_Rechercher)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return ExecuterBancs(argc, argv,
-                         {{"login index build / std::map build", "IndexLogin_Construire/iterations:3", "Map_Construire"},
-                          {"login index build, deciphering comparer / std::map build",
-                           "IndexLoginSansCles_Construire/iterations:1", "Map_Construire"},
-                          {"user table fill, all indexes / std::map build", "TableUtilisateurs_Remplir/iterations:1",
-                           "Map_Construire"},
-                          {"NumeroParLogin / std::map::find", "NumeroParLogin_Rechercher", "Map_Rechercher"}});
+    return ExecuterBancs(
+        argc, argv,
+        {{"login index build / std::map build", "IndexLogin_Construire/iterations:3", "Map_Construire"},
+         {"login index build, deciphering comparer / std::map build", "IndexLoginSansCles_Construire/iterations:1",
+          "Map_Construire"},
+         {"user table fill, all indexes / std::map build", "TableUtilisateurs_Remplir/iterations:1", "Map_Construire"},
+         {"NumeroParLogin / std::map::find", "NumeroParLogin_Rechercher", "Map_Rechercher"}});
 }

@@ -62,8 +62,7 @@ bool EstEnModeService()
 EErreurActivationDesactivationServeur::EErreurActivationDesactivationServeur(const QString& ATitre,
                                                                              const QString& AMessage, bool ARecuperable)
     : Exception(AMessage), FTitre(ATitre), FRecuperable(ARecuperable)
-{
-}
+{}
 
 void EErreurActivationDesactivationServeur::AfficherMessageDErreur() const
 {
@@ -134,13 +133,14 @@ QString EErreurArretMiseEnServiceClientsConnectesOVControleur::TitreErreur(const
     return QString();
 }
 
-QString EErreurArretMiseEnServiceClientsConnectesOVControleur::MessageErreur(const TypeNbConnectesParGenre& ANbConnectes)
+QString
+EErreurArretMiseEnServiceClientsConnectesOVControleur::MessageErreur(const TypeNbConnectesParGenre& ANbConnectes)
 {
     QString message;
     if (const int32_t n = ANbConnectes[GC_ServeurDonnees]; n != 0)
         message += LigneConnectes(n, NomEdition(GenreApplicationServeur)) + FinDeLigne;
-    const int32_t utilisateurs = std::accumulate(ANbConnectes.begin() + GC_UtilisateurModification,
-                                                 ANbConnectes.end(), int32_t(0));
+    const int32_t utilisateurs =
+        std::accumulate(ANbConnectes.begin() + GC_UtilisateurModification, ANbConnectes.end(), int32_t(0));
     if (utilisateurs != 0) {
         message += (utilisateurs == 1 ? ActivationServeur_RS_UnUtilisateur()
                                       : Format(ActivationServeur_RS_NUtilisateurs_D(), {utilisateurs})) +
@@ -186,7 +186,8 @@ bool ActiverServeurAvecReprise(IGestionPublicationControleur* APublication)
     if (APublication == nullptr)
         return false;
     TContexteActivation contexte({}, false, false);
-    return AvecReprise(contexte, [APublication](TContexteActivation* AContexte) { return APublication->Activer(AContexte); });
+    return AvecReprise(contexte,
+                       [APublication](TContexteActivation* AContexte) { return APublication->Activer(AContexte); });
 }
 
 bool DesactiverServeurAvecReprise(IGestionPublicationControleur* APublication, bool ASansVerification)
@@ -194,8 +195,8 @@ bool DesactiverServeurAvecReprise(IGestionPublicationControleur* APublication, b
     if (APublication == nullptr)
         return false;
     TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, !ASansVerification);
-    return AvecReprise(contexte,
-                       [APublication](TContexteDesactivation* AContexte) { return APublication->Desactiver(AContexte); });
+    return AvecReprise(
+        contexte, [APublication](TContexteDesactivation* AContexte) { return APublication->Desactiver(AContexte); });
 }
 
 } // namespace orv

@@ -31,8 +31,7 @@ ORV_RESOURCESTRING(ActivationServeur_RS_Relais_S, u"Relais %s")
 inline constexpr int32_t DelaiMessageServiceMs = 10000;
 
 // The kinds of connected clients counted before a stop, in this order.
-enum TypeGenreConnecte : int
-{
+enum TypeGenreConnecte : int {
     GC_ServeurDonnees,
     GC_ServeurHttp,
     GC_ServeurServiceWeb,
@@ -72,8 +71,7 @@ class EErreurRecuperableActivationDesactivationServeur : public EErreurActivatio
 public:
     EErreurRecuperableActivationDesactivationServeur(const QString& ATitre, const QString& AMessage)
         : EErreurActivationDesactivationServeur(ATitre, AMessage, true)
-    {
-    }
+    {}
     // Shows nothing, never retries.
     bool GererErreur(TContexteActivationDesactivation* AContexte) override;
 };
@@ -84,8 +82,7 @@ class EErreurNonRecuperableActivationDesactivationServeur : public EErreurActiva
 public:
     EErreurNonRecuperableActivationDesactivationServeur(const QString& ATitre, const QString& AMessage)
         : EErreurActivationDesactivationServeur(ATitre, AMessage, false)
-    {
-    }
+    {}
     // Shows the message, never retries.
     bool GererErreur(TContexteActivationDesactivation* AContexte) override;
 };

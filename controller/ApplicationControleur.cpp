@@ -7,19 +7,19 @@
 #include "controller/ControleurServiceNT.h"
 #include "controller/GestionPublicationControleur.h"
 #include "controller/GestionUtilisateurConnecte.h"
-#include "controller/StockageParametresConnexionServeur.h"
-#include "controller/TraceurEvenementsTcp.h"
 #include "controller/I_AccesTableUtilisateurs.h"
 #include "controller/InformationApplicationOV.h"
+#include "controller/StockageParametresConnexionServeur.h"
+#include "controller/TraceurEvenementsTcp.h"
 #include "foundation/DictionnaireExtensions.h"
-#include "network/Interlocuteur.h"
-#include "network/ProxyServiceInvocable.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_AdminJournalEvenement.h"
 #include "foundation/ImplAdminServeur_JournalEvenement.h"
 #include "foundation/ObjRegistre.h"
 #include "foundation/Registre.h"
 #include "foundation/TraceSimple.h"
+#include "network/Interlocuteur.h"
+#include "network/ProxyServiceInvocable.h"
 #include "platform/app/Application.h"
 #include "platform/journal/JournalSysteme.h"
 #include "platform/rtl/Chemins.h"
@@ -69,8 +69,8 @@ void Retirer(const TGUID& AIid)
 void EcrireEvenementApplication(const QString& AInfos, const QString& ADetail)
 {
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
-        journaux->EcrireEvenement(ApplicationOV_RS_CategorieApplication(), I_JournalEvenements_RS_PrioriteInfo(), AInfos,
-                                  ADetail, 1);
+        journaux->EcrireEvenement(ApplicationOV_RS_CategorieApplication(), I_JournalEvenements_RS_PrioriteInfo(),
+                                  AInfos, ADetail, 1);
 }
 
 // The first password of the built-in users of a new base: a setting, empty unless the
@@ -108,7 +108,8 @@ QString TApplicationControleur::NomFichierProfils()
 
 QString TApplicationControleur::IdentifiantInstance(const TypeVersion& AVersion)
 {
-    return Format(QString::fromUtf16(FormatIdentifiantInstanceControleur), {QString::number(AVersion.VersionMajeure())});
+    return Format(QString::fromUtf16(FormatIdentifiantInstanceControleur),
+                  {QString::number(AVersion.VersionMajeure())});
 }
 
 Ref<IInformationApplication> TApplicationControleur::GetInformationApplication()
@@ -140,7 +141,8 @@ void TApplicationControleur::Demarrer()
 void TApplicationControleur::InitialiserControleur()
 {
     TApplicationOV::Initialiser();
-    Ref<IInformationApplication> information = GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
+    Ref<IInformationApplication> information =
+        GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
 
     TSingletonDictionnaireExtensions::AjouterExtension(IParametresServicesNT::IID,
                                                        CreerParametresServicesNTControleur(*information));
@@ -148,8 +150,8 @@ void TApplicationControleur::InitialiserControleur()
     if (TSingletonServiceNTTramontis::EstLance()) {
         // Outside the service manager's journal (a run by hand, a container without a journal
         // daemon) the service's messages go to the standard error rather than nowhere.
-        Ref<IGestionMessageSimple> service = CreerRef<TGestionMessageSimpleService>(
-            [](uint8_t, const QString& ATitre, const QString& ATexte) {
+        Ref<IGestionMessageSimple> service =
+            CreerRef<TGestionMessageSimpleService>([](uint8_t, const QString& ATitre, const QString& ATexte) {
                 if (!JournalSystemeDisponible())
                     TGestionMessageSimpleConsole::Ecrire(ATitre, ATexte);
             });
@@ -172,7 +174,8 @@ void TApplicationControleur::InitialiserControleur()
     ConstruireServeur();
 
     TSingletonDictionnaireExtensions::AjouterExtension(
-        IAdminJournalEvenement::IID, Ref<IAdminJournalEvenement>(CreerRef<TAdminServeurJournalEvenement>(*information)));
+        IAdminJournalEvenement::IID,
+        Ref<IAdminJournalEvenement>(CreerRef<TAdminServeurJournalEvenement>(*information)));
 }
 
 void TApplicationControleur::DemarrerControleur()
@@ -181,7 +184,8 @@ void TApplicationControleur::DemarrerControleur()
     EcrireEvenementApplication(ApplicationControleur_RS_LancementApplication(),
                                ApplicationControleur_RS_LancementDeLApplication());
 
-    Ref<IInformationApplication> information = GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
+    Ref<IInformationApplication> information =
+        GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
     // A service has nobody to read the message: it ends quietly, the service manager tells why.
     TApplicationCommuneTramontis::VerifierNombreInstances(!TSingletonServiceNTTramontis::EstLance(),
                                                           IdentifiantInstance(information->GetVersion()), 1);
@@ -191,8 +195,8 @@ void TApplicationControleur::DemarrerControleur()
     CreerGestionBaseUtilisateursControleur(information.get(), GetGestionnaireNotifications(),
                                            MotDePasseInitialUtilisateursIntegres());
 
-    Ref<IAccesTableUtilisateurs> acces =
-        CreerRef<TAccesTableUtilisateursGestion>(GetExtensionObligatoire<IGestionBaseUtilisateurs>("IGestionBaseUtilisateurs"));
+    Ref<IAccesTableUtilisateurs> acces = CreerRef<TAccesTableUtilisateursGestion>(
+        GetExtensionObligatoire<IGestionBaseUtilisateurs>("IGestionBaseUtilisateurs"));
     TSingletonDictionnaireExtensions::AjouterExtension(
         IGestionUtilisateurConnecte::IID,
         Ref<IGestionUtilisateurConnecte>(CreerRef<TGestionUtilisateurConnecte>(acces)));
@@ -222,7 +226,8 @@ void TApplicationControleur::Finaliser()
     TSingletonServiceNTTramontis::ResetParametresServiceNT();
     Retirer(IParametresServicesNT::IID);
 
-    EcrireEvenementApplication(ApplicationControleur_RS_ArretApplication(), ApplicationControleur_RS_ArretDeLApplication());
+    EcrireEvenementApplication(ApplicationControleur_RS_ArretApplication(),
+                               ApplicationControleur_RS_ArretDeLApplication());
     if (GGestionServiceEmpilee) {
         GGestionServiceEmpilee = false;
         if (Ref<IPileGestionMessageSimple> pile = GetPileGestionMessageSimple())
@@ -244,8 +249,8 @@ void TApplicationControleur::ConstruireServeur()
 
     // The module loads the stored connection parameters into its server as it is made.
     FModuleServeur.reset(Creer<TModuleServeurLicencesOV>(persistance, GetGestionnaireNotifications()));
-    TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID,
-                                                       Ref<IServeur>(static_cast<IServeur*>(FModuleServeur->Serveur())));
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IServeur::IID, Ref<IServeur>(static_cast<IServeur*>(FModuleServeur->Serveur())));
 
     Ref<IServeur> serveur = GetExtensionObligatoire<IServeur>("IServeur");
     Ref<IStockageParametresConnexionServeur> stockage =
@@ -255,15 +260,14 @@ void TApplicationControleur::ConstruireServeur()
         Ref<IGestionPublicationControleur>(CreerRef<TGestionPublicationControleur>(serveur, stockage)));
 
     TSingletonDictionnaireExtensions::AjouterExtension(
-        IControleurServiceNT::IID,
-        Ref<IControleurServiceNT>(
-            CreerRef<TControleurServiceNTServeurTCP>(FModuleServeur->Serveur()->GetGestionnaireInvocateurs())));
+        IControleurServiceNT::IID, Ref<IControleurServiceNT>(CreerRef<TControleurServiceNTServeurTCP>(
+                                       FModuleServeur->Serveur()->GetGestionnaireInvocateurs())));
 
-    Ref<IInformationApplication> information = GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
+    Ref<IInformationApplication> information =
+        GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
     TSingletonDictionnaireExtensions::AjouterExtension(
-        ITraceurEvenementsTcp::IID,
-        Ref<ITraceurEvenementsTcp>(
-            CreerRef<TTraceurEvenementsTcp>(serveur, TTraceurEvenementsTcp::CheminJournal(*information))));
+        ITraceurEvenementsTcp::IID, Ref<ITraceurEvenementsTcp>(CreerRef<TTraceurEvenementsTcp>(
+                                        serveur, TTraceurEvenementsTcp::CheminJournal(*information))));
 }
 
 void TApplicationControleur::AjouterInterlocuteursDiffusion()
@@ -276,7 +280,8 @@ void TApplicationControleur::AjouterInterlocuteursDiffusion()
                             CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion2, serveur, nullptr).get());
 
     auto* applicatifs = Creer<TListeProxiesServicesApplicatifServeur>();
-    Ref<IInterlocuteur> diffusion = CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion, serveur, applicatifs);
+    Ref<IInterlocuteur> diffusion =
+        CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion, serveur, applicatifs);
     FServiceBasePubliee = CreerRef<TServiceBasePublieeBaseUtilisateurs>(
         applicatifs, GetExtensionObligatoire<IGestionNetBaseUtilisateurs>("IGestionNetBaseUtilisateurs").get());
     interlocuteurs->Ajouter({IdentifiantInterlocuteurDiffusion}, diffusion.get());
@@ -317,9 +322,9 @@ void TApplicationControleur::DesactiverServeur()
 void TApplicationControleur::LibererServeur()
 {
     // What stands over the server goes before it; the storage after the module, which used it.
-    for (const TGUID& iid : {ITraceurEvenementsTcp::IID, IControleurServiceNT::IID,
-                             IControleurClientsConnectesAvantDesactivation::IID, IGestionPublicationControleur::IID,
-                             IServeur::IID})
+    for (const TGUID& iid :
+         {ITraceurEvenementsTcp::IID, IControleurServiceNT::IID, IControleurClientsConnectesAvantDesactivation::IID,
+          IGestionPublicationControleur::IID, IServeur::IID})
         Retirer(iid);
     FModuleServeur.reset();
     Retirer(IStockageParametresConnexionServeur::IID);

@@ -16,8 +16,8 @@
 
 #include "controller/ApplicationOV.h"
 #include "controller/ModuleServeurLicencesOV.h"
-#include "userbase/ServiceBasePubliee.h"
 #include "platform/rtl/ResourceString.h"
+#include "userbase/ServiceBasePubliee.h"
 
 #include <QString>
 #include <QStringList>

@@ -99,15 +99,13 @@ TypeParamInstallationHebergee TypeParamInstallationHebergee::ParDefaut()
     return p;
 }
 
-TApplicationInstallationHebergee::TApplicationInstallationHebergee(const QString& AParametres,
-                                                                   const QString& ARepertoireDonnees,
-                                                                   const Ref<IParametresServicesNT>& AParametresServicesNT,
-                                                                   const Ref<IInformationApplication>& AInformation)
+TApplicationInstallationHebergee::TApplicationInstallationHebergee(
+    const QString& AParametres, const QString& ARepertoireDonnees,
+    const Ref<IParametresServicesNT>& AParametresServicesNT, const Ref<IInformationApplication>& AInformation)
     : FParametres(AParametres.isEmpty() ? TypeParamInstallationHebergee::ParDefaut()
                                         : TypeParamInstallationHebergee::DepuisTexte(AParametres)),
       FInformation(AInformation), FRepertoireDonnees(ARepertoireDonnees), FParametresServicesNT(AParametresServicesNT)
-{
-}
+{}
 
 Ref<IInformationApplication> TApplicationInstallationHebergee::GetInformationApplication()
 {
@@ -147,7 +145,8 @@ void TApplicationInstallationHebergee::InitialiserMode()
     if (!TSingletonDictionnaireExtensions::GetExtension(IPileGestionMessageSimple::IID)) {
         Ref<IGestionMessageSimple> console = CreerRef<TGestionMessageSimpleConsole>();
         TSingletonDictionnaireExtensions::AjouterExtension(
-            IPileGestionMessageSimple::IID, Ref<IPileGestionMessageSimple>(CreerRef<TPileGestionMessageSimple>(console.get())));
+            IPileGestionMessageSimple::IID,
+            Ref<IPileGestionMessageSimple>(CreerRef<TPileGestionMessageSimple>(console.get())));
     }
     TApplicationTramontis::Initialiser();
     TSingletonDictionnaireExtensions::AjouterExtension(IParametresServicesNT::IID, FParametresServicesNT);
@@ -170,11 +169,10 @@ void TApplicationInstallationHebergee::DemarrerMode()
     switch (FParametres.ConfigInstallationServiceNT.Action) {
     case TypeGenreActionInstallationHebergee::GAIH_Installation:
         // A service that could not be installed is said, and the exit code tells the caller.
-        if (!TServiceControlManager::InstallerServiceNT(nom, FParametresServicesNT->GetTitre(),
-                                                        FParametresServicesNT->GetDependances(),
-                                                        FParametresServicesNT->GetGroupe(),
-                                                        FParametresServicesNT->GetParametres(),
-                                                        FParametresServicesNT->GetDescription())) {
+        if (!TServiceControlManager::InstallerServiceNT(
+                nom, FParametresServicesNT->GetTitre(), FParametresServicesNT->GetDependances(),
+                FParametresServicesNT->GetGroupe(), FParametresServicesNT->GetParametres(),
+                FParametresServicesNT->GetDescription())) {
             DefinirCodeSortieProcessus(CodeSortieEchecInstallation);
             throw Exception(Format(ApplicationInstallationHebergee_RS_InstallationImpossible_S(), {nom}));
         }
@@ -185,8 +183,7 @@ void TApplicationInstallationHebergee::DemarrerMode()
             throw Exception(Format(ApplicationInstallationHebergee_RS_DesinstallationImpossible_S(), {nom}));
         }
         break;
-    case TypeGenreActionInstallationHebergee::GAIH_Aucune:
-        break;
+    case TypeGenreActionInstallationHebergee::GAIH_Aucune: break;
     }
     if (TApplication* application = Application())
         application->Terminate();
@@ -194,7 +191,8 @@ void TApplicationInstallationHebergee::DemarrerMode()
 
 void TApplicationInstallationHebergee::Finaliser()
 {
-    for (const TGUID& iid : {IPersistanceParametresApplicatif::IID, IParametresServicesNT::IID, IPileGestionMessageSimple::IID})
+    for (const TGUID& iid :
+         {IPersistanceParametresApplicatif::IID, IParametresServicesNT::IID, IPileGestionMessageSimple::IID})
         RetirerInterface(iid);
     TApplicationTramontis::Finaliser();
 }

@@ -60,8 +60,7 @@ int32_t TGestionMessageSimpleConsole::AfficherAvecDelai(const QString& ATexte, c
 // ---- TJournalEvenementsSystemeOuConsole
 
 void TJournalEvenementsSystemeOuConsole::EcrireEvenement(const QString& ACategorie, const QString& APriorite,
-                                                         const QString& AInfos, const QString& ADetail,
-                                                         int32_t ANiveau)
+                                                         const QString& AInfos, const QString& ADetail, int32_t ANiveau)
 {
     if (!EstActive(ACategorie, ANiveau))
         return;
@@ -103,9 +102,10 @@ void TApplicationOV::Initialiser()
     TApplicationCommuneTramontis::Initialiser();
     Ref<TJournaux> journaux = CreerRef<TJournaux>();
     journaux->CreerJournaux();
-    journaux->SetJournal(TJournaux::JournalSysteme,
-                         Ref<IJournalEvenements>(static_cast<IJournalEvenements*>(Creer<TJournalEvenementsSystemeOuConsole>())));
-    TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID, Ref<IJournauxEvenements>(journaux.get()));
+    journaux->SetJournal(TJournaux::JournalSysteme, Ref<IJournalEvenements>(static_cast<IJournalEvenements*>(
+                                                        Creer<TJournalEvenementsSystemeOuConsole>())));
+    TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
+                                                       Ref<IJournauxEvenements>(journaux.get()));
     if (Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>())
         InitialiserRegistre(information->GetVersion());
 }

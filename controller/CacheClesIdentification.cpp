@@ -103,8 +103,7 @@ private:
     {
         uint64_t vue = 0;
         std::unique_lock verrou(FVerrou);
-        for (;;)
-        {
+        for (;;) {
             FReveil.wait(verrou, [&] { return FArret || FGeneration != vue; });
             if (FArret)
                 return;
@@ -133,8 +132,7 @@ private:
 
 void TCacheClesIdentification::TTamponCles::Liberer()
 {
-    if (FOctets != nullptr)
-    {
+    if (FOctets != nullptr) {
         OPENSSL_cleanse(FOctets, FCapacite * FEntree);
         std::free(FOctets);
     }
@@ -193,22 +191,17 @@ struct TCacheClesIdentification::TPreparation
     }
     void Preparer(size_t ADebut, size_t AFin, size_t AThread)
     {
-        try
-        {
+        try {
             std::array<uint8_t, 16> cle{};
-            for (size_t slot = ADebut; slot < AFin; ++slot)
-            {
+            for (size_t slot = ADebut; slot < AFin; ++slot) {
                 const QString login = LoginEnClair(Logins[slot]);
-                for (size_t forme = 0; forme < 2; ++forme)
-                {
+                for (size_t forme = 0; forme < 2; ++forme) {
                     cle = CleDe(login, TypeFormeCleIdentification(forme));
                     aes_cles::Preparer(Moteur, cle.data(), Cles[forme].Slot(slot));
                 }
             }
             OPENSSL_cleanse(cle.data(), cle.size());
-        }
-        catch (...)
-        {
+        } catch (...) {
             // Taken on the main thread, which then leaves the keys to the first search.
             Echecs[AThread] = std::current_exception();
         }
@@ -251,8 +244,7 @@ size_t TCacheClesIdentification::TailleCles() const
     return FCles[0].Taille() + FCles[1].Taille();
 }
 
-std::array<uint8_t, 16> TCacheClesIdentification::CleDe(const QString& ALoginEnClair,
-                                                        TypeFormeCleIdentification AForme)
+std::array<uint8_t, 16> TCacheClesIdentification::CleDe(const QString& ALoginEnClair, TypeFormeCleIdentification AForme)
 {
     const QString texte = AForme == TypeFormeCleIdentification::fciServeur
                               ? TChiffreurClientServeur::TexteCleLogins(LoginInviteCache, ALoginEnClair)
@@ -319,20 +311,16 @@ void TCacheClesIdentification::LibererSlot(size_t ASlot)
 size_t TCacheClesIdentification::PrendreSlot(uint32_t ANumero, uint32_t AIdent)
 {
     size_t slot = 0;
-    if (!FLibres.empty())
-    {
+    if (!FLibres.empty()) {
         slot = FLibres.back();
         FLibres.pop_back();
-    }
-    else
-    {
+    } else {
         slot = FNumeros.size();
         FNumeros.push_back(0);
         FIdents.push_back(0);
         for (TTamponCles& cles : FCles)
             if (cles.Pret())
-                cles.Dimensionner(std::max(FNumeros.size(), FNumeros.size() * 2 - 1),
-                                  aes_cles::TailleEntree(FMoteur));
+                cles.Dimensionner(std::max(FNumeros.size(), FNumeros.size() * 2 - 1), aes_cles::TailleEntree(FMoteur));
     }
     FNumeros[slot] = ANumero;
     FIdents[slot] = AIdent;
@@ -350,15 +338,13 @@ void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<
     const TCardinalDynArray numeros = ATable.ListeNumeros();
     FNumeros.reserve(size_t(numeros.Length()));
     FIdents.reserve(size_t(numeros.Length()));
-    if (ALogins != nullptr)
-    {
+    if (ALogins != nullptr) {
         ALogins->clear();
         ALogins->reserve(size_t(numeros.Length()));
     }
     TypeUtilisateur utilisateur;
     for (const uint32_t numero : numeros)
-        if (ATable.TryGetArticle(numero, utilisateur))
-        {
+        if (ATable.TryGetArticle(numero, utilisateur)) {
             FNumeros.push_back(numero);
             FIdents.push_back(utilisateur.Ident);
             if (ALogins != nullptr)
@@ -383,7 +369,8 @@ void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
     preparation->Echecs.resize(threads);
     TPreparation* p = preparation.get();
     for (size_t t = 0; t < threads; ++t)
-        p->Threads.emplace_back([p, total, threads, t] { p->Preparer(total * t / threads, total * (t + 1) / threads, t); });
+        p->Threads.emplace_back(
+            [p, total, threads, t] { p->Preparer(total * t / threads, total * (t + 1) / threads, t); });
     FPreparation = std::move(preparation);
 }
 
@@ -401,8 +388,7 @@ void TCacheClesIdentification::PrendrePreparation()
     if (!FValide || FTable != preparation->Table || FMoteur != preparation->Moteur ||
         preparation->Logins.size() != FNumeros.size())
         return;
-    for (size_t forme = 0; forme < 2; ++forme)
-    {
+    for (size_t forme = 0; forme < 2; ++forme) {
         FCles[forme].Echanger(preparation->Cles[forme]);
         FCles[forme].SetPret(true);
     }
@@ -432,21 +418,18 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
     const bool parTable = idents.size() > ChangementsSansTable;
     std::unordered_map<uint32_t, size_t> slotParIdent;
     std::unordered_map<uint32_t, size_t> slotParNumero;
-    if (parTable)
-    {
+    if (parTable) {
         slotParIdent.reserve(FNumeros.size());
         slotParNumero.reserve(FNumeros.size());
         for (size_t s = 0; s < FNumeros.size(); ++s)
-            if (FNumeros[s] != 0)
-            {
+            if (FNumeros[s] != 0) {
                 slotParIdent.emplace(FIdents[s], s);
                 slotParNumero.emplace(FNumeros[s], s);
             }
     }
     const auto trouver = [&](const std::vector<uint32_t>& AValeurs, std::unordered_map<uint32_t, size_t>& ATable,
                              uint32_t AValeur) -> size_t {
-        if (parTable)
-        {
+        if (parTable) {
             const auto it = ATable.find(AValeur);
             return it == ATable.end() ? Introuvable : it->second;
         }
@@ -456,16 +439,14 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
         return Introuvable;
     };
     const auto liberer = [&](size_t ASlot) {
-        if (parTable)
-        {
+        if (parTable) {
             slotParIdent.erase(FIdents[ASlot]);
             slotParNumero.erase(FNumeros[ASlot]);
         }
         LibererSlot(ASlot);
     };
 
-    for (const uint32_t ident : idents)
-    {
+    for (const uint32_t ident : idents) {
         if (const size_t slot = trouver(FIdents, slotParIdent, ident); slot != Introuvable)
             liberer(slot);
         const uint32_t numero = ident != 0 ? ATable.NumeroParIdent(ident) : 0;
@@ -476,8 +457,7 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
         if (const size_t slot = trouver(FNumeros, slotParNumero, numero); slot != Introuvable)
             liberer(slot);
         const size_t slot = PrendreSlot(numero, ident);
-        if (parTable)
-        {
+        if (parTable) {
             slotParIdent.emplace(ident, slot);
             slotParNumero.emplace(numero, slot);
         }
@@ -512,7 +492,7 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
     const uint8_t* cles = FCles[forme].Donnees();
     const size_t taille = aes_cles::TailleEntree(FMoteur);
     const size_t total = FNumeros.size();
-    const size_t minimum = FUtilisateursMinParThread != 0        ? FUtilisateursMinParThread
+    const size_t minimum = FUtilisateursMinParThread != 0      ? FUtilisateursMinParThread
                            : FMoteur == TypeMoteurAes::maAesNi ? UtilisateursMinParThreadAesNi
                                                                : UtilisateursMinParThreadOpenSSL;
     const size_t parts = std::clamp<size_t>(total / minimum, 1, size_t(std::max(1, FNombreThreads)));
@@ -520,23 +500,19 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
     std::vector<std::vector<uint32_t>> trouves(parts);
     std::vector<std::exception_ptr> echecs(parts);
     const std::function<void(size_t)> parcourir = [&](size_t APart) {
-        try
-        {
+        try {
             const size_t debut = total * APart / parts;
             const size_t fin = total * (APart + 1) / parts;
             aes_cles::Chercher(FMoteur, cles + debut * taille, fin - debut, clair, attendu, uint32_t(debut),
                                trouves[APart]);
-        }
-        catch (...)
-        {
+        } catch (...) {
             // Handed to the calling thread, which raises it once every slice is done.
             echecs[APart] = std::current_exception();
         }
     };
     if (parts == 1)
         parcourir(0);
-    else
-    {
+    else {
         if (!FPool)
             FPool = std::make_unique<TPoolBalayageCles>(size_t(FNombreThreads - 1));
         FPool->Executer(parts, parcourir);

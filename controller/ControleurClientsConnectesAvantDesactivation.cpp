@@ -38,18 +38,10 @@ TypeNbConnectesParGenre CompterClientsConnectes(TXiClientConnecte* ATable, IGest
         if (client == nullptr)
             continue;
         switch (client->GenreClient) {
-        case TypeGenreProcess::GP_Serveur:
-            ++nombres[GC_ServeurDonnees];
-            break;
-        case TypeGenreProcess::GP_ServeurHttp:
-            ++nombres[GC_ServeurHttp];
-            break;
-        case TypeGenreProcess::GP_ServiceWeb:
-            ++nombres[GC_ServeurServiceWeb];
-            break;
-        case TypeGenreProcess::GP_Relais:
-            ++nombres[GC_Relais];
-            break;
+        case TypeGenreProcess::GP_Serveur: ++nombres[GC_ServeurDonnees]; break;
+        case TypeGenreProcess::GP_ServeurHttp: ++nombres[GC_ServeurHttp]; break;
+        case TypeGenreProcess::GP_ServiceWeb: ++nombres[GC_ServeurServiceWeb]; break;
+        case TypeGenreProcess::GP_Relais: ++nombres[GC_Relais]; break;
         case TypeGenreProcess::GP_Client:
             if (!EstAccorde(client->Statut))
                 break;
@@ -66,8 +58,7 @@ TypeNbConnectesParGenre CompterClientsConnectes(TXiClientConnecte* ATable, IGest
             else
                 ++nombres[GC_UtilisateurConsultation];
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return nombres;
@@ -76,7 +67,8 @@ TypeNbConnectesParGenre CompterClientsConnectes(TXiClientConnecte* ATable, IGest
 TControleurClientsConnectesAvantDesactivation::TControleurClientsConnectesAvantDesactivation(
     const Ref<IServeur>& AServeur, const Ref<IGestionBaseUtilisateurs>& ABaseUtilisateurs)
     : FBaseUtilisateurs(ABaseUtilisateurs),
-      FAbonnement(TEvenementQueryDesactivation::De<&TControleurClientsConnectesAvantDesactivation::SurQueryDesactivation>(this))
+      FAbonnement(
+          TEvenementQueryDesactivation::De<&TControleurClientsConnectesAvantDesactivation::SurQueryDesactivation>(this))
 {
     SetServeur(AServeur);
 }

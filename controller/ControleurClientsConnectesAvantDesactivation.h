@@ -4,9 +4,9 @@
 // data servers are connected.
 
 #include "controller/ActivationDesactivationServeur.h"
+#include "endpoint/EvenementsClientServeur.h"
 #include "foundation/ObjetInterfacable.h"
 #include "network/I_Serveur.h"
-#include "endpoint/EvenementsClientServeur.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 
 namespace orv {

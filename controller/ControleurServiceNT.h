@@ -2,8 +2,8 @@
 // The guard that keeps the desktop program from putting the TCP server in service while the
 // controller's service is installed: the service is the one that serves.
 
-#include "foundation/ObjetInterfacable.h"
 #include "endpoint/EvenementsClientServeur.h"
+#include "foundation/ObjetInterfacable.h"
 #include "platform/rtl/ResourceString.h"
 
 namespace orv {

@@ -13,19 +13,18 @@ ORV_RESOURCESTRING(CreationApplication_RS_ModeIndisponible_S,
 
 ORV_RESOURCESTRING(CreationApplication_RS_ArgumentInconnu_S, u"argument inconnu : \"%s\"")
 ORV_RESOURCESTRING(CreationApplication_RS_ValeurManquante_S, u"le commutateur \"%s\" attend une valeur")
-ORV_RESOURCESTRING(
-    CreationApplication_RS_Usage,
-    u"Usage : orventa-controleur [MODE] [COMMUTATEURS] [-- PARAMÈTRES DE DÉBOGAGE]\n"
-    u"Sans mode, le contrôleur démarre.\n"
-    u"Modes (premier argument, suivi de son texte de paramètres, qui peut être vide) :\n"
-    u"  INSTALLATION_HB \"CIHB1;action;GUID;adresse;port;\"  installe (GAIH_Installation) ou retire\n"
-    u"                                                   (GAIH_Desinstallation) le service\n"
-    u"  CONFIG_ADMIN_WINDOWS \"CAW1;...\"                   configuration de Windows\n"
-    u"Commutateurs (précédés de \"-\" ou de \"/\") :\n"
-    u"  -svc            démarrage par le gestionnaire de services\n"
-    u"  -Port N         port de l'administration à distance\n"
-    u"  -autologin V    connexion sans afficher la fenêtre de connexion\n"
-    u"  --help          affiche ce texte\n")
+ORV_RESOURCESTRING(CreationApplication_RS_Usage,
+                   u"Usage : orventa-controleur [MODE] [COMMUTATEURS] [-- PARAMÈTRES DE DÉBOGAGE]\n"
+                   u"Sans mode, le contrôleur démarre.\n"
+                   u"Modes (premier argument, suivi de son texte de paramètres, qui peut être vide) :\n"
+                   u"  INSTALLATION_HB \"CIHB1;action;GUID;adresse;port;\"  installe (GAIH_Installation) ou retire\n"
+                   u"                                                   (GAIH_Desinstallation) le service\n"
+                   u"  CONFIG_ADMIN_WINDOWS \"CAW1;...\"                   configuration de Windows\n"
+                   u"Commutateurs (précédés de \"-\" ou de \"/\") :\n"
+                   u"  -svc            démarrage par le gestionnaire de services\n"
+                   u"  -Port N         port de l'administration à distance\n"
+                   u"  -autologin V    connexion sans afficher la fenêtre de connexion\n"
+                   u"  --help          affiche ce texte\n")
 
 // The keywords of the first argument that choose another mode than the controller.
 inline constexpr char16_t MotCleConfigAdminWindows[] = u"CONFIG_ADMIN_WINDOWS";

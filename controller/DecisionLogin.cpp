@@ -12,8 +12,8 @@ using A = TypeGenreAutorisation;
 
 bool EstGenreServeur(TypeGenreProcess AGenre)
 {
-    return AGenre == TypeGenreProcess::GP_Serveur || AGenre == TypeGenreProcess::GP_ServeurHttp
-           || AGenre == TypeGenreProcess::GP_Relais;
+    return AGenre == TypeGenreProcess::GP_Serveur || AGenre == TypeGenreProcess::GP_ServeurHttp ||
+           AGenre == TypeGenreProcess::GP_Relais;
 }
 
 bool Automatique(const TypeDemandeLogin& ADemande)
@@ -72,9 +72,9 @@ constexpr std::array<TypeRegleLogin, 13> ReglesLogin{{
     {[](const TypeCasLogin& c) { return !c.Faits.UtilisateurTrouve; }, D, S::NonAutorise, R::LoginInconnu},
     // As a guest: a server's user must be one who may administer.
     {[](const TypeCasLogin& c) {
-         return c.Etat == S::DemandeInvite
-                && (EstGenreServeur(c.Demande.Genre) || c.Demande.Genre == TypeGenreProcess::GP_ServiceWeb)
-                && !c.Faits.AdminPotentiel;
+         return c.Etat == S::DemandeInvite &&
+                (EstGenreServeur(c.Demande.Genre) || c.Demande.Genre == TypeGenreProcess::GP_ServiceWeb) &&
+                !c.Faits.AdminPotentiel;
      },
      D, S::NonAutorise, R::GroupeInconnu},
     {[](const TypeCasLogin& c) { return c.Etat == S::DemandeInvite && c.Demande.Invite; },
@@ -97,8 +97,8 @@ constexpr std::array<TypeRegleLogin, 13> ReglesLogin{{
     // A web service is given the modification whatever its group says; the result still says
     // what the group would have answered.
     {[](const TypeCasLogin& c) {
-         return c.Etat == S::DemandeModif && c.Demande.Genre == TypeGenreProcess::GP_ServiceWeb
-                && *c.Faits.Groupe == A::GA_Consult;
+         return c.Etat == S::DemandeModif && c.Demande.Genre == TypeGenreProcess::GP_ServiceWeb &&
+                *c.Faits.Groupe == A::GA_Consult;
      },
      E, S::AutoriseModif, R::MotDePasseIncorrect},
     {[](const TypeCasLogin& c) { return c.Etat == S::DemandeModif && *c.Faits.Groupe == A::GA_Consult; }, E,

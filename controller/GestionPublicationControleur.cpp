@@ -5,8 +5,7 @@ namespace orv {
 TGestionPublicationControleur::TGestionPublicationControleur(const Ref<IServeur>& AServeur,
                                                              const Ref<IStockageParametresConnexionServeur>& AStockage)
     : FServeur(AServeur), FStockage(AStockage)
-{
-}
+{}
 
 void TGestionPublicationControleur::Enregistrer()
 {

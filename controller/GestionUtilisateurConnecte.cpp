@@ -17,8 +17,7 @@ TypeLoginChiffre LoginVide()
 
 TGestionUtilisateurConnecte::TGestionUtilisateurConnecte(const Ref<IAccesTableUtilisateurs>& ABaseUtilisateurs)
     : FBaseUtilisateurs(ABaseUtilisateurs), FLogin(LoginVide())
-{
-}
+{}
 
 bool TGestionUtilisateurConnecte::LireUtilisateur(TypeUtilisateur& AUtilisateur)
 {
@@ -47,8 +46,8 @@ void TGestionUtilisateurConnecte::DefinirContexte(int32_t AIdentConnexion, int32
                                                   uint8_t AGenreUtilisateur, uint32_t AIdentUtilisateur,
                                                   uint32_t AIdentEtendu)
 {
-    FContexte = {AIdentConnexion, AIdentConnexionServeur, AIdentComplementaire, AStatut,
-                 AGenreUtilisateur, AIdentUtilisateur,     AIdentEtendu};
+    FContexte = {AIdentConnexion,   AIdentConnexionServeur, AIdentComplementaire, AStatut,
+                 AGenreUtilisateur, AIdentUtilisateur,      AIdentEtendu};
     FLogin = LoginVide();
     TypeUtilisateur utilisateur;
     if (LireUtilisateur(utilisateur))

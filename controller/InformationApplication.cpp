@@ -32,7 +32,8 @@ bool CreerDossierTemporaire(const QString& ADossier, bool APartage)
     }
     if (errno != EEXIST)
         return false;
-    struct stat etat {};
+    struct stat etat
+    {};
     if (::lstat(chemin.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode))
         return false;
     return APartage || etat.st_uid == ::geteuid();
@@ -42,12 +43,9 @@ bool CreerDossierTemporaire(const QString& ADossier, bool APartage)
 
 TInformationApplication::TInformationApplication(const QString& ANom, bool AMiseAJourAutorisee,
                                                  const TypeVersion& AVersion)
-    : FVersion(AVersion),
-      FNomBase(ANom),
-      FCodeLangue(GetCodeLanguePaysDistribution()),
+    : FVersion(AVersion), FNomBase(ANom), FCodeLangue(GetCodeLanguePaysDistribution()),
       FMiseAJourAutorisee(AMiseAJourAutorisee)
-{
-}
+{}
 
 QString TInformationApplication::GetTexteVersion(int32_t ANombre, uint32_t AOptions)
 {
@@ -78,17 +76,10 @@ bool TInformationApplication::GetRepertoire(int32_t AGenre, int32_t AProfondeur,
 {
     QString racine;
     switch (AGenre) {
-    case 0:
-        racine = TDirectory::SpecialFolder(CSIDL_COMMON_APPDATA, nullptr);
-        break;
-    case 1:
-        racine = TDirectory::SpecialFolder(CSIDL_APPDATA, nullptr);
-        break;
-    case 2:
-        racine = TPath::GetRepertoireTemporaire();
-        break;
-    default:
-        break;
+    case 0: racine = TDirectory::SpecialFolder(CSIDL_COMMON_APPDATA, nullptr); break;
+    case 1: racine = TDirectory::SpecialFolder(CSIDL_APPDATA, nullptr); break;
+    case 2: racine = TPath::GetRepertoireTemporaire(); break;
+    default: break;
     }
     if (racine.isEmpty()) {
         // Nothing is created in the program's folder: it is the answer of a failure.
@@ -106,7 +97,8 @@ bool TInformationApplication::GetRepertoire(int32_t AGenre, int32_t AProfondeur,
     if (AProfondeur == 3)
         niveaux << QStringLiteral("TOUTES VERSIONS");
     else if (AProfondeur == 4)
-        niveaux << Format(QStringLiteral("VERSION %s (%s)"), {TypeVersion(FVersion, 2).EnChaine(QStringLiteral("-")), FAnnee});
+        niveaux << Format(QStringLiteral("VERSION %s (%s)"),
+                          {TypeVersion(FVersion, 2).EnChaine(QStringLiteral("-")), FAnnee});
     if ((AOptions & 2) && !FCodeLangue.isEmpty())
         niveaux << FCodeLangue.toUpper();
     if (!ASousDossier.isEmpty())

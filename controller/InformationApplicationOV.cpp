@@ -30,20 +30,13 @@ TInformationApplicationOV::TInformationApplicationOV(const QString& ACodeApplica
 QString TInformationApplicationOV::NomEditionGenre(uint8_t AGenre) const
 {
     switch (AGenre) {
-    case GenreApplicationMonoposte:
-        return FNomLogiciel + u' ' + InformationApplicationOV_RS_Monoposte();
-    case GenreApplicationClient:
-        return InformationApplicationOV_RS_Client() + u' ' + FNomLogiciel;
-    case GenreApplicationServeur:
-        return InformationApplicationOV_RS_Serveur() + u' ' + FNomLogiciel;
-    case GenreApplicationReseau:
-        return FNomLogiciel + QStringLiteral(".net");
-    case GenreApplicationControleur:
-        return InformationApplicationOV_RS_Controleur() + u' ' + FNomLogiciel;
-    case GenreApplicationServiceWeb:
-        return InformationApplicationOV_RS_ServiceWeb() + u' ' + FNomLogiciel;
-    default:
-        return QString();
+    case GenreApplicationMonoposte: return FNomLogiciel + u' ' + InformationApplicationOV_RS_Monoposte();
+    case GenreApplicationClient: return InformationApplicationOV_RS_Client() + u' ' + FNomLogiciel;
+    case GenreApplicationServeur: return InformationApplicationOV_RS_Serveur() + u' ' + FNomLogiciel;
+    case GenreApplicationReseau: return FNomLogiciel + QStringLiteral(".net");
+    case GenreApplicationControleur: return InformationApplicationOV_RS_Controleur() + u' ' + FNomLogiciel;
+    case GenreApplicationServiceWeb: return InformationApplicationOV_RS_ServiceWeb() + u' ' + FNomLogiciel;
+    default: return QString();
     }
 }
 
@@ -85,8 +78,8 @@ QString TInformationApplicationOV::FormaterVersionGenre(const TypeVersion& AVers
 
 Ref<IInformationApplication> CreerInformationApplicationControleur(bool AMiseAJourAutorisee)
 {
-    Ref<TInformationApplicationOV> information =
-        CreerRef<TInformationApplicationOV>(QStringLiteral("CONTROLEUR"), AMiseAJourAutorisee, GenreApplicationControleur);
+    Ref<TInformationApplicationOV> information = CreerRef<TInformationApplicationOV>(
+        QStringLiteral("CONTROLEUR"), AMiseAJourAutorisee, GenreApplicationControleur);
     QString dossier;
     // The folder is made here; when it cannot be, the data folder is still the one named, and
     // the first file written there tells why.

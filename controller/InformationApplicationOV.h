@@ -25,8 +25,8 @@ inline constexpr uint8_t GenreApplicationControleur = 5;
 inline constexpr uint8_t GenreApplicationServiceWeb = 6;
 
 // Option bits of FormaterVersion.
-inline constexpr uint32_t OptionVersionSansNom = 1;     // no name at the start
-inline constexpr uint32_t OptionVersionNomEdition = 2;  // the edition name instead of the product name
+inline constexpr uint32_t OptionVersionSansNom = 1;    // no name at the start
+inline constexpr uint32_t OptionVersionNomEdition = 2; // the edition name instead of the product name
 
 class TInformationApplicationOV : public TInformationApplication
 {

@@ -15,8 +15,7 @@ TJournalHttpPeriodiqueSimple::TJournalHttpPeriodiqueSimple(const QString& ANom, 
                                                            int32_t ATailleMaxMo, bool AAdministrable)
     : TCustomJournal(ANom, ACheminFichier, false, ATailleMaxMo, AAdministrable), FAvecDate(AAvecDate),
       FTracerActivation(ATracerActivation), FParJour(AParJour)
-{
-}
+{}
 
 TJournalHttpPeriodiqueSimple::~TJournalHttpPeriodiqueSimple()
 {
@@ -116,7 +115,8 @@ void TJournalHttpPeriodiqueSimple::Ecrire(const QString& ALigne)
     } catch (const std::exception&) {
         // What reached the file is not known: it is looked at again for the next line.
         FTailleCourante = -1;
-        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"), QStringLiteral("TJournalHttpPeriodiqueSimple.Ecrire ") + GetNom());
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"),
+                                             QStringLiteral("TJournalHttpPeriodiqueSimple.Ecrire ") + GetNom());
     }
 }
 
@@ -137,7 +137,8 @@ void TJournalHttpPeriodiqueSimple::Vider()
             FTailleCourante += octets - compte;
     } catch (const std::exception&) {
         FTailleCourante = -1;
-        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"), QStringLiteral("TJournalHttpPeriodiqueSimple.Vider ") + GetNom());
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"),
+                                             QStringLiteral("TJournalHttpPeriodiqueSimple.Vider ") + GetNom());
     }
 }
 

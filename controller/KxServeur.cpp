@@ -9,11 +9,11 @@
 #include "network/Interlocuteur.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreInvocationService.h"
+#include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/CommandeModificationChargementBase.h"
 #include "userbase/FabriqueOrdresBaseUtilisateurs.h"
 #include "userbase/OrdresModificationBaseUtilisateurs.h"
-#include "tables/file/NetException.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -28,8 +28,8 @@ constexpr char16_t SourceDeserialiser[] = u"DeserialiserEtGererOrdreReseauTcp";
 
 bool FluxChiffre(const TypeFormatFluxDonnees& AFormat)
 {
-    return AFormat.Genre == TypeGenreFormatDonnees::GFD_Cryptees
-           || AFormat.Genre == TypeGenreFormatDonnees::GFD_ZippeesCryptees;
+    return AFormat.Genre == TypeGenreFormatDonnees::GFD_Cryptees ||
+           AFormat.Genre == TypeGenreFormatDonnees::GFD_ZippeesCryptees;
 }
 
 // The change order of one record: the record as the table has it now, the default record for a
@@ -104,13 +104,11 @@ TKxServeur::~TKxServeur()
     *FVivantServeur = false;
     // The endpoint closes the communications after this part of the object is gone: what they
     // report then (the clients they drop) must not reach it.
-    if (TCommunicationUdpServeur* udp = CommunicationUdp())
-    {
+    if (TCommunicationUdpServeur* udp = CommunicationUdp()) {
         udp->OnRemplirInfosHostServeur = nullptr;
         udp->SurChangementClientsPresents = nullptr;
     }
-    if (TCommunicationTcpServeur* tcp = CommunicationTcp())
-    {
+    if (TCommunicationTcpServeur* tcp = CommunicationTcp()) {
         tcp->OnRemplirInfosHostServeur = nullptr;
         tcp->OnReceptionHostClient = nullptr;
         tcp->SurTraitementOrdreReseauAutorise = nullptr;
@@ -353,10 +351,10 @@ bool TKxServeur::TrouverClientConnecteDUtilisateur(int32_t AIdentUtilisateur)
 {
     if (CommunicationTcp() == nullptr)
         return false;
-    return CommunicationTcp()->TrouverClientConnecteDUtilisateur(
-        0, uint32_t(AIdentUtilisateur),
-        {TypeStatutConnection::AutoriseModif, TypeStatutConnection::AutoriseModifRestreinte,
-         TypeStatutConnection::AutoriseConsult});
+    return CommunicationTcp()->TrouverClientConnecteDUtilisateur(0, uint32_t(AIdentUtilisateur),
+                                                                 {TypeStatutConnection::AutoriseModif,
+                                                                  TypeStatutConnection::AutoriseModifRestreinte,
+                                                                  TypeStatutConnection::AutoriseConsult});
 }
 
 void TKxServeur::GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBaseDemandee AGenre,
@@ -379,8 +377,8 @@ void TKxServeur::GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBase
 bool TKxServeur::TrouverClientConnecte(int32_t AIdentConnexion, uint32_t& ANumero, TypeClientIP& AClient) const
 {
     ANumero = 0;
-    return CommunicationTcp() != nullptr
-           && CommunicationTcp()->TrouverClientConnecteDIdent(AIdentConnexion, ANumero, AClient);
+    return CommunicationTcp() != nullptr &&
+           CommunicationTcp()->TrouverClientConnecteDIdent(AIdentConnexion, ANumero, AClient);
 }
 
 TClass TKxServeur::ClasseOrdre(int32_t AIdentConnexion, const QString& ANomOrdre)
@@ -395,8 +393,7 @@ void TKxServeur::EtatConnexion(int32_t AIdentConnexion, int& AEtat, int& AGenre)
 {
     uint32_t numero = 0;
     TypeClientIP client;
-    if (!TrouverClientConnecte(AIdentConnexion, numero, client))
-    {
+    if (!TrouverClientConnecte(AIdentConnexion, numero, client)) {
         // Outside every list: nothing is made for a connection the server does not know.
         AEtat = -1;
         AGenre = -1;
@@ -416,20 +413,17 @@ int TKxServeur::EtatFabrique(const TypeClientIP& AClient)
 void TKxServeur::InfosClientDeSocket(uint64_t ASocket, int32_t& AIdent, QString& AHost)
 {
     AIdent = 0;
-    try
-    {
+    try {
         uint32_t numero = 0;
         TypeClientIP client;
-        if (CommunicationTcp() == nullptr || !CommunicationTcp()->TrouverClientConnecteDeSocket(ASocket, numero, client))
-        {
+        if (CommunicationTcp() == nullptr ||
+            !CommunicationTcp()->TrouverClientConnecteDeSocket(ASocket, numero, client)) {
             AHost = KxServeur_RS_ClientInconnu();
             return;
         }
         AIdent = client.IdentConnexion;
         AHost = client.Host;
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("InfosClientDeSocket"));
         AIdent = 0;
         AHost = KxServeur_RS_ClientIndetermine();
@@ -462,9 +456,8 @@ bool TKxServeur::TraitementOrdreReseauAutorise(int32_t AIdentConnexion, const QS
         return false;
     const TClass classe = ClasseOrdre(AIdentConnexion, ANomOrdre);
     const bool requete = classe != nullptr && classe->InheritsFrom(TRequeteReseau::Classe());
-    if (requete
-        && !(FluxChiffre(client.InfosFluxDonnees.Format[SensEmission])
-             && FluxChiffre(client.InfosFluxDonnees.Format[SensReception])))
+    if (requete && !(FluxChiffre(client.InfosFluxDonnees.Format[SensEmission]) &&
+                     FluxChiffre(client.InfosFluxDonnees.Format[SensReception])))
         return false;
     // A client acts as its user only once that user's login is granted: an account whose login
     // was refused (its state, its group on the data server) calls nothing with its own rights.
@@ -480,9 +473,9 @@ bool TKxServeur::TraitementOrdreReseauAutorise(int32_t AIdentConnexion, const QS
 bool TKxServeur::SurTraitementOrdreReseauAutorise(int32_t AIdentConnexion, const QString& ANomOrdre,
                                                   int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur)
 {
-    return !FSurTraitementOrdreReseauAutorise
-           || FSurTraitementOrdreReseauAutorise(AIdentConnexion, ANomOrdre, AAutorisationsSpeciales,
-                                                AIdentifiantInterlocuteur);
+    return !FSurTraitementOrdreReseauAutorise ||
+           FSurTraitementOrdreReseauAutorise(AIdentConnexion, ANomOrdre, AAutorisationsSpeciales,
+                                             AIdentifiantInterlocuteur);
 }
 
 bool TKxServeur::OrdreReseauAutorise(int32_t AIdentConnexion, const QString& ANomOrdre)
@@ -500,13 +493,12 @@ void TKxServeur::ExecuterOrdreReseauTcp(const sockaddr_in& AAdresse, const TypeI
         return;
     const QString nom = ANomOrdre;
     const TClass classe = ClasseOrdre(AInfosEchange.IdentConnexion, nom);
-    if (classe != nullptr
-        && DeserialiserEtGererOrdreReseauTcp(classe, AAdresse, AInfosEchange, nom, AAutorisationsSpeciales,
-                                             AIdentifiantInterlocuteur, AOrdre, true))
+    if (classe != nullptr &&
+        DeserialiserEtGererOrdreReseauTcp(classe, AAdresse, AInfosEchange, nom, AAutorisationsSpeciales,
+                                          AIdentifiantInterlocuteur, AOrdre, true))
         return;
     TKxClientServeur* lien = ServeurLie();
-    if (lien != nullptr && lien->GetActif() && lien->CommunicationTcp() != nullptr)
-    {
+    if (lien != nullptr && lien->GetActif() && lien->CommunicationTcp() != nullptr) {
         QByteArray octets = AOrdre;
         lien->CommunicationTcp()->EnvoyerOrdreReseau(
             {GetIdentConnexionServeur(AInfosEchange.IdentConnexion), TypeGenreEchange::GE_Unique}, ANomOrdre,
@@ -525,9 +517,9 @@ void TKxServeur::ExecuterOrdreReseauUdp(const sockaddr_in& AAdresse, const TypeI
         return;
     const QString nom = ANomOrdre;
     const TClass classe = FabriqueOrdres().ClasseAutorisee(nom, 0, 0);
-    if (classe != nullptr
-        && DeserialiserEtGererOrdreReseauUdp(classe, AAdresse, AInfosEchange, nom, AAutorisationsSpeciales,
-                                             AIdentifiantInterlocuteur, AOrdre))
+    if (classe != nullptr &&
+        DeserialiserEtGererOrdreReseauUdp(classe, AAdresse, AInfosEchange, nom, AAutorisationsSpeciales,
+                                          AIdentifiantInterlocuteur, AOrdre))
         return;
     RepondreException(TransportUdp, AInfosEchange.IdentConnexion, AIdentifiantInterlocuteur, AOrdre,
                       KxServeur_RS_RetransmissionImpossible());
@@ -536,13 +528,12 @@ void TKxServeur::ExecuterOrdreReseauUdp(const sockaddr_in& AAdresse, const TypeI
 void TKxServeur::RepondreException(uint8_t ATransport, int32_t AIdentConnexion, int32_t AIdentifiantInterlocuteur,
                                    const QByteArray& AOrdre, const QString& AMessage)
 {
-    Ref<IInterlocuteur> interlocuteur = CreerInterlocuteurClientUnique(AIdentifiantInterlocuteur, this, ATransport,
-                                                                       AIdentConnexion);
+    Ref<IInterlocuteur> interlocuteur =
+        CreerInterlocuteurClientUnique(AIdentifiantInterlocuteur, this, ATransport, AIdentConnexion);
     TOrdreDeclencherException ordre(Exception(AMessage), interlocuteur.get());
     // A sender that waits for an answer gets the exception as that answer, so its wait ends
     // at once; any other gets it as an order.
-    if (ReponseAttendue(AOrdre))
-    {
+    if (ReponseAttendue(AOrdre)) {
         RepondreOrdreReseau(ATransport, &ordre, AIdentConnexion);
         return;
     }
@@ -571,22 +562,18 @@ bool TKxServeur::DeserialiserEtGererOrdreReseauTcp(TClass AClasse, const sockadd
 
     const Ref<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
     std::optional<TPorteeContexteUtilisateurConnecte> portee;
-    if (gestion)
-    {
+    if (gestion) {
         portee.emplace(*gestion);
         // The rights are those of the user the connection authenticated as: neither the kind of
         // program the peer declared nor the guest login make it the super user.
         gestion->DefinirContexte(client.IdentConnexion, client.IdentConnexionServeur, client.IdentConnexionServeur,
                                  client.Statut, client.GenreUtilisateur, client.IdentUtilisateur, client.IdentEtendu);
     }
-    try
-    {
+    try {
         TKxClientServeur::DeserialiserEtGererOrdreReseauTcp(AClasse, AAdresse, AInfosEchange, ANomOrdre,
-                                                           AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre,
-                                                           APreTraiter);
-    }
-    catch (const Exception& e)
-    {
+                                                            AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre,
+                                                            APreTraiter);
+    } catch (const Exception& e) {
         GestionExceptionArretServeur(e, QString::fromUtf16(SourceDeserialiser));
     }
     return true;
@@ -599,19 +586,15 @@ void TKxServeur::GestionExceptionArretServeur(const std::exception& AException, 
     auto arreter = [this, vivant = FVivantServeur] {
         if (!*vivant)
             return;
-        try
-        {
+        try {
             TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, false);
             Desactiver(&contexte, true);
-        }
-        catch (const std::exception&)
-        {
+        } catch (const std::exception&) {
             TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"),
                                                  QStringLiteral("GestionExceptionArretServeur"));
         }
     };
-    try
-    {
+    try {
         if (QCoreApplication::instance() != nullptr)
             QTimer::singleShot(0, QCoreApplication::instance(), arreter);
         else
@@ -619,9 +602,7 @@ void TKxServeur::GestionExceptionArretServeur(const std::exception& AException, 
         if (const Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
             journaux->EcrireEvenement(QStringLiteral("Base"), I_JournalEvenements_RS_PrioriteErreur(), ASource,
                                       QStringLiteral("GestionExceptionArretServeur"), 1);
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("GestionExceptionArretServeur"));
     }
 }
@@ -730,17 +711,15 @@ void TKxServeur::DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AG
 {
     if (!DiffusionActive())
         return;
-    try
-    {
+    try {
         Ref<IInterlocuteur> diffusion = GetInterlocuteurRecense(IdentifiantInterlocuteurDiffusion);
         if (!diffusion)
             return;
-        const int32_t option = ATable == TypeGenreTableBU::GT_ServeurDonnees
-                                       || ATable == TypeGenreTableBU::GT_ServeurSecondaire
-                                   ? AutorisationDiffusionTousConnectes
-                                   : AutorisationDiffusionTousLogues;
-        if (ATable == TypeGenreTableBU::GT_Utilisateur)
-        {
+        const int32_t option =
+            ATable == TypeGenreTableBU::GT_ServeurDonnees || ATable == TypeGenreTableBU::GT_ServeurSecondaire
+                ? AutorisationDiffusionTousConnectes
+                : AutorisationDiffusionTousLogues;
+        if (ATable == TypeGenreTableBU::GT_Utilisateur) {
             DiffuserChangementUtilisateur(AGenre, AIdent, option, diffusion.get());
             return;
         }
@@ -752,9 +731,7 @@ void TKxServeur::DiffuserChangement(TypeGenreTableBU ATable, TypeGenreModifBU AG
             return;
         Ref<IResultat> reponse;
         ordre->Executer(TComportementAsynchrone::Classe(), option, reponse);
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         // A change already made is not undone because a copy could not be told of it.
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("DiffuserChangement"));
     }
@@ -772,16 +749,14 @@ void TKxServeur::DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t
     // logged-in connection has costs nothing.
     bool serveurs = false;
     bool autres = false;
-    for (const int32_t ident : table->Idents())
-    {
+    for (const int32_t ident : table->Idents()) {
         const TypeClientIP* client = table->ParIdent(ident);
-        if (client == nullptr || client->IdentConnexionParent != ident || !EstLogue(client->Statut)
-            || !EstAuthentifie(*client))
+        if (client == nullptr || client->IdentConnexionParent != ident || !EstLogue(client->Statut) ||
+            !EstAuthentifie(*client))
             continue;
         (EstGenreServeurBU(client->GenreClient) ? serveurs : autres) = true;
     }
-    for (const bool versServeurs : {true, false})
-    {
+    for (const bool versServeurs : {true, false}) {
         if (!(versServeurs ? serveurs : autres))
             continue;
         TPorteeFiltreDiffusion filtre(CommunicationTcp(), [versServeurs](const TypeClientIP& AClient) {
@@ -813,8 +788,7 @@ TObjetPossede<TOrdreReseau> TKxServeur::CreerOrdreModification(TypeGenreTableBU 
 {
     const Ref<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs();
     TBaseXiUTI* base = gestion ? gestion->GetBaseXiUTI() : nullptr;
-    switch (ATable)
-    {
+    switch (ATable) {
     case TypeGenreTableBU::GT_ServeurDonnees:
         return OrdreModification<TOrdreModificationServeurDonnees, TypeServeurDonnees>(
             base ? base->XiServeurDonnees() : nullptr, AGenre, AIdent, AInterlocuteur);
@@ -822,16 +796,15 @@ TObjetPossede<TOrdreReseau> TKxServeur::CreerOrdreModification(TypeGenreTableBU 
         return OrdreModification<TOrdreModificationServeurSecondaire, TypeServeurSecondaire>(
             base ? base->XiServeurSecondaire() : nullptr, AGenre, AIdent, AInterlocuteur);
     case TypeGenreTableBU::GT_Utilisateur:
-        return OrdreModification<TOrdreModificationUtilisateur, TypeUtilisateur>(
-            base ? base->XiUtilisateur() : nullptr, AGenre, AIdent, AInterlocuteur);
+        return OrdreModification<TOrdreModificationUtilisateur, TypeUtilisateur>(base ? base->XiUtilisateur() : nullptr,
+                                                                                 AGenre, AIdent, AInterlocuteur);
     case TypeGenreTableBU::GT_GroupeUtilisateurs:
         return OrdreModification<TOrdreModificationGroupeUtilisateurs, TypeGroupeUtilisateurs>(
             base ? base->XiGroupeUtilisateurs() : nullptr, AGenre, AIdent, AInterlocuteur);
     case TypeGenreTableBU::GT_AffectationUtilisateur:
         return OrdreModification<TOrdreModificationAffectationUtilisateur, TypeAffectationUtilisateur>(
             base ? base->XiAffectationUtilisateur() : nullptr, AGenre, AIdent, AInterlocuteur);
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -848,9 +821,8 @@ bool TKxServeur::ReponseAttendue(const QByteArray& AOrdre) const
 {
     const TCommunicationTcpServeur* tcp = CommunicationTcp();
     // Bytes that cannot tell count as waiting: an answer nobody waits for is dropped.
-    return tcp == nullptr || !tcp->LectureReponseAttendue
-           || tcp->LectureReponseAttendue(reinterpret_cast<const uint8_t*>(AOrdre.constData()),
-                                          uint32_t(AOrdre.size()));
+    return tcp == nullptr || !tcp->LectureReponseAttendue ||
+           tcp->LectureReponseAttendue(reinterpret_cast<const uint8_t*>(AOrdre.constData()), uint32_t(AOrdre.size()));
 }
 
 // --- TKxServeurLicences ---------------------------------------------------------------------------
@@ -873,8 +845,7 @@ void TKxServeurLicences::SurDeconnexionApplicatif(TObject* ACommunication, int32
 {
     uint32_t numero = 0;
     TypeClientIP client;
-    if (TrouverClientConnecte(AIdentConnexion, numero, client))
-    {
+    if (TrouverClientConnecte(AIdentConnexion, numero, client)) {
         if (client.IdentConnexionParent == client.IdentConnexion)
             CommunicationTcp()->DeconnecterClientNumero(numero, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
         else
@@ -883,8 +854,8 @@ void TKxServeurLicences::SurDeconnexionApplicatif(TObject* ACommunication, int32
     TKxServeur::SurDeconnexionApplicatif(ACommunication, AIdentConnexion, ACause, ADate);
 }
 
-void TKxServeurLicences::SurCommunicationPrete(int32_t AIdentLocal, int32_t AIdentDirect,
-                                               int32_t AIdentServeurDonnees, int32_t AIdentServeurLicences)
+void TKxServeurLicences::SurCommunicationPrete(int32_t AIdentLocal, int32_t AIdentDirect, int32_t AIdentServeurDonnees,
+                                               int32_t AIdentServeurLicences)
 {
     if (CommunicationTcp() != nullptr)
         CommunicationTcp()->EnvoyerIdentConnexion(AIdentDirect, AIdentLocal, AIdentDirect, AIdentServeurDonnees,

@@ -15,10 +15,10 @@
 //
 // The hooks below are optional: unset, each takes the default its use states.
 
+#include "endpoint/ClientServeur.h"
 #include "network/I_Serveur.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
-#include "endpoint/ClientServeur.h"
 #include "platform/rtl/ResourceString.h"
 #include "userbase/Types_BaseUtilisateurs.h"
 
@@ -60,25 +60,22 @@ ORV_NOM_TYPE(TEvenementChangementsClientsConnectes, "TEvenementChangementsClient
 struct TEvenementReponseIdentification_Tag;
 using TEvenementReponseIdentification =
     TEvenementClientServeur<TEvenementReponseIdentification_Tag,
-                            void(int32_t AIdentConnexion, uint8_t AGenreUtilisateur,
-                                 TypeResultatReponseLogin AResultat, TypeStatutConnection AStatut,
-                                 uint32_t AIdentEtendu, uint32_t AIdentUtilisateur)>;
+                            void(int32_t AIdentConnexion, uint8_t AGenreUtilisateur, TypeResultatReponseLogin AResultat,
+                                 TypeStatutConnection AStatut, uint32_t AIdentEtendu, uint32_t AIdentUtilisateur)>;
 ORV_NOM_TYPE(TEvenementReponseIdentification, "TEvenementReponseIdentification")
 
 struct TEvenementReponseAuthentification_Tag;
 using TEvenementReponseAuthentification =
     TEvenementClientServeur<TEvenementReponseAuthentification_Tag,
-                            void(int32_t AIdentConnexion, uint8_t AGenreUtilisateur,
-                                 TypeResultatReponseLogin AResultat, TypeStatutConnection AStatut,
-                                 uint32_t AIdentEtendu, uint32_t AIdentUtilisateur)>;
+                            void(int32_t AIdentConnexion, uint8_t AGenreUtilisateur, TypeResultatReponseLogin AResultat,
+                                 TypeStatutConnection AStatut, uint32_t AIdentEtendu, uint32_t AIdentUtilisateur)>;
 ORV_NOM_TYPE(TEvenementReponseAuthentification, "TEvenementReponseAuthentification")
 
 struct TEvenementReponseLogin_Tag;
 using TEvenementReponseLogin =
     TEvenementClientServeur<TEvenementReponseLogin_Tag,
-                            void(int32_t AIdentConnexion, uint8_t AGenreUtilisateur,
-                                 TypeResultatReponseLogin AResultat, TypeStatutConnection AStatut,
-                                 uint32_t AIdentEtendu, uint32_t AIdentUtilisateur)>;
+                            void(int32_t AIdentConnexion, uint8_t AGenreUtilisateur, TypeResultatReponseLogin AResultat,
+                                 TypeStatutConnection AStatut, uint32_t AIdentEtendu, uint32_t AIdentUtilisateur)>;
 ORV_NOM_TYPE(TEvenementReponseLogin, "TEvenementReponseLogin")
 
 struct TEvenementAnnulationLogin_Tag;
@@ -295,8 +292,8 @@ public:
                                         uint32_t AOrdreId, const void* AParametre, uint32_t ATaille);
     bool TraiterDemandeLogin(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, uint32_t AOrdreId,
                              const void* AParametre, uint32_t ATaille);
-    bool TraiterAnnulationLogin(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
-                                uint32_t AOrdreId, const void* AParametre, uint32_t ATaille);
+    bool TraiterAnnulationLogin(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, uint32_t AOrdreId,
+                                const void* AParametre, uint32_t ATaille);
 
 protected:
     // The slots the server introduces.

@@ -63,8 +63,7 @@ void EnregistrerBlackList(TClassBlackListageClientServeur* ABlackList, const cha
 bool PositionsDistinctes(const TypeMasqueCryptage& AMasque)
 {
     uint32_t vues = 0;
-    for (const uint8_t octet : AMasque)
-    {
+    for (const uint8_t octet : AMasque) {
         const uint32_t bit = 1u << (octet & 31);
         if ((vues & bit) != 0)
             return false;
@@ -109,9 +108,9 @@ void TKxServeur::PreparerClesIdentification()
 }
 
 TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilisateur& ATable, const QByteArray& ABloc,
-                                                                      TypeFormeCleIdentification AForme,
-                                                                      uint32_t AIdentServeurDonnees,
-                                                                      TypeResultatIdentification& AResultat)
+                                                                       TypeFormeCleIdentification AForme,
+                                                                       uint32_t AIdentServeurDonnees,
+                                                                       TypeResultatIdentification& AResultat)
 {
     if (!FCacheCles)
         FCacheCles = std::make_shared<TCacheClesIdentification>();
@@ -122,16 +121,14 @@ TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilis
     int trouves = 0;
     // The cache's cheap test gives the users whose key may fit, in ascending number order; the
     // full check below is made with keys from the current records.
-    for (const uint32_t numero :
-         FCacheCles->Candidats(ATable, ABloc.constData(), int(ABloc.size()), AForme))
-    {
+    for (const uint32_t numero : FCacheCles->Candidats(ATable, ABloc.constData(), int(ABloc.size()), AForme)) {
         if (numero == ATable.NumeroInvite())
             continue;
-        if (serveur)
-        {
-            const bool candidat = AIdentServeurDonnees == 0
-                                      ? ATable.EstAdminPotentiel(numero)
-                                      : affectations != nullptr && affectations->EstAdministrateurServeur(numero, numeroServeur);
+        if (serveur) {
+            const bool candidat =
+                AIdentServeurDonnees == 0
+                    ? ATable.EstAdminPotentiel(numero)
+                    : affectations != nullptr && affectations->EstAdministrateurServeur(numero, numeroServeur);
             if (!candidat)
                 continue;
         }
@@ -152,23 +149,19 @@ TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilis
         AResultat.Masque = clair;
         AResultat.StrIdentiteClient = Format(KxServeurLogin_RS_IdentiteClient_SS(),
                                              {LibelleUtilisateur(utilisateur), EnClair(utilisateur.LoginUtilisateur)});
-        if (serveur)
-        {
+        if (serveur) {
             AResultat.Login = invite;
             AResultat.LoginEtendu = utilisateur.LoginUtilisateur;
             AResultat.MotDePasse = TypeMotDePasseChiffre();
             AResultat.MotDePasseEtendu = utilisateur.MotDePasse;
-        }
-        else
-        {
+        } else {
             AResultat.Login = utilisateur.LoginUtilisateur;
             AResultat.LoginEtendu = TypeLoginChiffre();
             AResultat.MotDePasse = utilisateur.MotDePasse;
             AResultat.MotDePasseEtendu = TypeMotDePasseChiffre();
         }
     }
-    if (trouves != 1)
-    {
+    if (trouves != 1) {
         AResultat = TypeResultatIdentification();
         AResultat.StrIdentiteClient = QStringLiteral("???");
         return TypeResultatReponseLogin::LoginInconnu;
@@ -177,7 +170,7 @@ TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilis
 }
 
 TypeResultatReponseLogin TKxServeur::Identifier(const TypeClientIP& AClient, uint8_t AModeDeLogin,
-                                               const QByteArray& ABloc, TypeResultatIdentification& AResultat)
+                                                const QByteArray& ABloc, TypeResultatIdentification& AResultat)
 {
     AResultat = TypeResultatIdentification();
     AResultat.StrIdentiteClient = QStringLiteral("???");
@@ -189,8 +182,7 @@ TypeResultatReponseLogin TKxServeur::Identifier(const TypeClientIP& AClient, uin
     if (table == nullptr)
         return TypeResultatReponseLogin::LoginInconnu;
     TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
-    switch (AClient.GenreClient)
-    {
+    switch (AClient.GenreClient) {
     case TypeGenreProcess::GP_Serveur:
     case TypeGenreProcess::GP_ServeurHttp:
     case TypeGenreProcess::GP_Relais:
@@ -200,10 +192,9 @@ TypeResultatReponseLogin TKxServeur::Identifier(const TypeClientIP& AClient, uin
         break;
     case TypeGenreProcess::GP_Client:
         if (AModeDeLogin == 0)
-            resultat = ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciClient, 0,
-                                                         AResultat);
-        else if (FSurIdentificationModeLogin)
-        {
+            resultat =
+                ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciClient, 0, AResultat);
+        else if (FSurIdentificationModeLogin) {
             AResultat.Login = LoginDeLInvite(*table);
             AResultat.IdentUtilisateur = table->IdentParNumero(table->NumeroInvite());
             if (FSurIdentificationModeLogin(this, AClient, ABloc, AResultat, AModeDeLogin) == 1)
@@ -212,11 +203,10 @@ TypeResultatReponseLogin TKxServeur::Identifier(const TypeClientIP& AClient, uin
         break;
     case TypeGenreProcess::GP_ServiceWeb:
         if (AModeDeLogin == 0)
-            resultat = ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciClient, 0,
-                                                         AResultat);
+            resultat =
+                ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciClient, 0, AResultat);
         break;
-    default:
-        break;
+    default: break;
     }
     // A mask whose positions meet could never be answered: refused now rather than after an
     // authentication bound to fail.
@@ -236,9 +226,10 @@ uint64_t CleEchecs(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur)
 
 bool TKxServeur::EstAdressePrivilegiee(const sockaddr_in& AAdresse) const
 {
-    return FBlackList != nullptr
-           && FBlackList->EstDansCategorie(TexteAdresse(AAdresse),
-                                           TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+    return FBlackList != nullptr &&
+           FBlackList->EstDansCategorie(
+               TexteAdresse(AAdresse),
+               TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
 }
 
 uint32_t TKxServeur::EchecsDeLAdresse(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur)
@@ -248,8 +239,7 @@ uint32_t TKxServeur::EchecsDeLAdresse(const sockaddr_in& AAdresse, uint32_t AIde
         return 0;
     // Forgotten after a quiet while, so that a user is not shut out for good by someone else's
     // guesses from the same address.
-    if (EcartMillisecondes(trouve->second.Dernier, MaintenantReseau()) >= DelaiOubliEchecsMs)
-    {
+    if (EcartMillisecondes(trouve->second.Dernier, MaintenantReseau()) >= DelaiOubliEchecsMs) {
         FEchecsParAdresse.erase(trouve);
         return 0;
     }
@@ -261,8 +251,7 @@ void TKxServeur::CompterEchecAdresse(const sockaddr_in& AAdresse, uint32_t AIden
     // The administrator trusts a privileged address: nothing counts against it.
     if (EstAdressePrivilegiee(AAdresse))
         return;
-    if (FEchecsParAdresse.size() >= NombreMaxAdressesSuivies)
-    {
+    if (FEchecsParAdresse.size() >= NombreMaxAdressesSuivies) {
         // Only the pairs still below the limit are let go.
         for (auto i = FEchecsParAdresse.begin(); i != FEchecsParAdresse.end();)
             i = i->second.Nombre < LimiteEchecs ? FEchecsParAdresse.erase(i) : std::next(i);
@@ -279,8 +268,7 @@ bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const
     TCommunicationTcpServeur* tcp = CommunicationTcp();
     uint32_t numero = 0;
     TypeClientIP client;
-    if (tcp == nullptr || !TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client))
-    {
+    if (tcp == nullptr || !TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client)) {
         EnregistrerBlackList(BlackList(), u"Identification", AAdresse, QString(), true,
                              u"Connexion perdue (?) lors de l'identification");
         return true;
@@ -302,15 +290,13 @@ bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const
         resultat = Identifier(client, modeDeLogin, bloc, identification);
     // A user whose password was guessed at too often from this address is not found from it
     // for a while; the answer is the one of a login nobody has, so the guesser learns nothing.
-    if (resultat == TypeResultatReponseLogin::LoginOk
-        && EchecsDeLAdresse(adresse, identification.IdentUtilisateur) >= LimiteEchecs)
-    {
+    if (resultat == TypeResultatReponseLogin::LoginOk &&
+        EchecsDeLAdresse(adresse, identification.IdentUtilisateur) >= LimiteEchecs) {
         resultat = TypeResultatReponseLogin::LoginInconnu;
         identification = TypeResultatIdentification();
         identification.StrIdentiteClient = QStringLiteral("???");
     }
-    if (resultat == TypeResultatReponseLogin::LoginOk)
-    {
+    if (resultat == TypeResultatReponseLogin::LoginOk) {
         client.ModeDeLogin = TypeModeDeLogin(modeDeLogin);
         client.Login = identification.Login;
         client.MotDePasse = identification.MotDePasse;
@@ -321,9 +307,7 @@ bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const
         client.IdentEtendu = identification.IdentEtendu;
         client.Masque = identification.Masque;
         client.StrIdentiteClient = identification.StrIdentiteClient;
-    }
-    else
-    {
+    } else {
         // A failed identification starts the connection over: nothing of a former identity is
         // kept, nor used to cipher the answer.
         client.Login = TypeLoginChiffre();
@@ -357,13 +341,11 @@ bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& AAdresse, con
     TCommunicationTcpServeur* tcp = CommunicationTcp();
     uint32_t numero = 0;
     TypeClientIP client;
-    if (tcp == nullptr || !TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client))
-    {
+    if (tcp == nullptr || !TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client)) {
         TypeClientIP parAdresse;
         if (tcp != nullptr && tcp->TrouverClientConnecteDAdresse(AAdresse, numero, parAdresse) &&
             EstPrincipale(parAdresse))
-            EnregistrerBlackList(BlackList(), u"Authentification", AAdresse, parAdresse.Host, true,
-                                 u"cas bizarre ...");
+            EnregistrerBlackList(BlackList(), u"Authentification", AAdresse, parAdresse.Host, true, u"cas bizarre ...");
         return true;
     }
     const int32_t ident = client.IdentConnexion;
@@ -374,8 +356,7 @@ bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& AAdresse, con
     // The check takes the waiting challenge whatever comes of it: one answer per challenge.
     const TypeVerificationAuthentification verification =
         tcp->VerifierAuthentification(ident, AParametre, ATaille, reponse);
-    if (tailleClaire != TailleClaireAuthentification)
-    {
+    if (tailleClaire != TailleClaireAuthentification) {
         if (principale)
             EnregistrerBlackList(BlackList(), u"EchangeDonnées", client.Adresse, client.Host, true,
                                  u"Taille erronée des paramètres d'authentification");
@@ -392,44 +373,36 @@ bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& AAdresse, con
         return true;
     TypeChaineCourte60 cleSession;
     TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginOk;
-    if (verification == TypeVerificationAuthentification::VA_Succes)
-    {
+    if (verification == TypeVerificationAuthentification::VA_Succes) {
         const bool sansMotDePasse = EnClair(client.MotDePasse).isEmpty() && EnClair(client.MotDePasseEtendu).isEmpty();
-        const bool locale = FEstAdresseLocale ? FEstAdresseLocale(adresse)
-                                              : (ntohl(adresse.sin_addr.s_addr) >> 24) == 127;
-        if (sansMotDePasse && !locale)
-        {
+        const bool locale =
+            FEstAdresseLocale ? FEstAdresseLocale(adresse) : (ntohl(adresse.sin_addr.s_addr) >> 24) == 127;
+        if (sansMotDePasse && !locale) {
             // An account without a password is reached only from this machine, where its
             // password can be set; from anywhere else anyone who knows the login would do.
             resultat = TypeResultatReponseLogin::ConnexionRefusee;
             if (const Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
-                journaux->EcrireEvenement(QStringLiteral("Base"), I_JournalEvenements_RS_PrioriteEchecSecurite(),
-                                          Format(KxServeurLogin_RS_MotDePasseVide_SS(),
-                                                 {client.StrIdentiteClient, TexteAdresse(adresse)}),
-                                          QStringLiteral("TraiterDemandeAuthentification"), 1);
+                journaux->EcrireEvenement(
+                    QStringLiteral("Base"), I_JournalEvenements_RS_PrioriteEchecSecurite(),
+                    Format(KxServeurLogin_RS_MotDePasseVide_SS(), {client.StrIdentiteClient, TexteAdresse(adresse)}),
+                    QStringLiteral("TraiterDemandeAuthentification"), 1);
         }
-    }
-    else
+    } else
         resultat = TypeResultatReponseLogin::MotDePasseIncorrect;
 
-    if (resultat == TypeResultatReponseLogin::LoginOk)
-    {
+    if (resultat == TypeResultatReponseLogin::LoginOk) {
         FEchecsParAdresse.erase(CleEchecs(adresse, client.IdentUtilisateur));
-        if (principale && client.PointsBlackListageConnexionARecuperer)
-        {
+        if (principale && client.PointsBlackListageConnexionARecuperer) {
             EnregistrerBlackList(BlackList(), u"Authentification", client.Adresse, client.Host, false,
                                  u"Authetification");
             client.PointsBlackListageConnexionARecuperer = false;
             tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
         }
         tcp->RepondreAuthentification(ident, resultat, reponse, cleSession, !principale);
-    }
-    else
-    {
+    } else {
         // A block with no challenge waiting for it is refused without counting: it is no guess
         // at a password.
-        if (verification == TypeVerificationAuthentification::VA_Echec)
-        {
+        if (verification == TypeVerificationAuthentification::VA_Echec) {
             CompterEchecAdresse(adresse, client.IdentUtilisateur);
             if (principale)
                 EnregistrerBlackList(BlackList(), u"Authentification", client.Adresse, client.Host, true,
@@ -449,8 +422,7 @@ bool TKxServeur::TraiterDemandeAuthentification(const sockaddr_in& AAdresse, con
 
 const TKxServeur::TSurDemandeInvite* TKxServeur::CrochetInvite(TypeGenreProcess AGenre) const
 {
-    switch (AGenre)
-    {
+    switch (AGenre) {
     case TypeGenreProcess::GP_Serveur: return &FSurDemandeInviteServeurDonnees;
     case TypeGenreProcess::GP_Client: return &FSurDemandeInviteClient;
     case TypeGenreProcess::GP_ServeurHttp:
@@ -493,11 +465,9 @@ bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const Type
     uint32_t numeroUtilisateur = 0;
     if (const auto refus = RefusAvantRecherche(demande))
         decision = *refus;
-    else
-    {
+    else {
         // A granted connection asking again holds the state it asks for while it is decided.
-        if (EstLogue(client.Statut))
-        {
+        if (EstLogue(client.Statut)) {
             client.Statut = TypeStatutConnection(demande.Demande);
             tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
         }
@@ -508,8 +478,7 @@ bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const Type
         faits.AdminPotentiel = faits.UtilisateurTrouve && utilisateurs->EstAdminPotentiel(numeroUtilisateur);
         faits.SansServeurDonnees = identServeurDonnees == 0;
         if (faits.UtilisateurTrouve && !faits.SansServeurDonnees)
-            if (TXiAffectationUtilisateur* affectations = GetXiAffectationUtilisateur())
-            {
+            if (TXiAffectationUtilisateur* affectations = GetXiAffectationUtilisateur()) {
                 TypeGroupeUtilisateurs groupe;
                 if (affectations->GetGroupe(numeroUtilisateur, NumeroServeurDonnees(identServeurDonnees), groupe) != 0)
                     faits.Groupe = groupe.Autorisations;
@@ -523,18 +492,14 @@ bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const Type
         resultat = AResultat;
     };
     if (decision.SignalerInvite && EstPrincipale(client))
-        EnregistrerBlackList(BlackList(), u"Identification", client.Adresse, QString(), true, u"Login en tant qu'invité");
+        EnregistrerBlackList(BlackList(), u"Identification", client.Adresse, QString(), true,
+                             u"Login en tant qu'invité");
     if (decision.EtatIntermediaire)
         ecrire(*decision.EtatIntermediaire);
-    switch (decision.Suite)
-    {
-    case TypeSuiteLogin::SL_Decide:
-        break;
-    case TypeSuiteLogin::SL_Ecrit:
-        ecrire(etat);
-        break;
-    case TypeSuiteLogin::SL_CrochetInvite:
-    {
+    switch (decision.Suite) {
+    case TypeSuiteLogin::SL_Decide: break;
+    case TypeSuiteLogin::SL_Ecrit: ecrire(etat); break;
+    case TypeSuiteLogin::SL_CrochetInvite: {
         const TSurDemandeInvite* crochet = CrochetInvite(client.GenreClient);
         TypeResultatReponseLogin refus = TypeResultatReponseLogin::ConnexionRefusee;
         if (crochet == nullptr || !*crochet || (*crochet)(this, client, refus))
@@ -543,11 +508,10 @@ bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const Type
             refuser(refus);
         break;
     }
-    case TypeSuiteLogin::SL_CrochetModifRestreinte:
-    {
+    case TypeSuiteLogin::SL_CrochetModifRestreinte: {
         TypeUtilisateur utilisateur;
-        const bool estInvite = utilisateurs->TryGetArticle(numeroUtilisateur, utilisateur)
-                               && utilisateur.GenreUtilisateur == TypeGenreUtilisateur::GU_Invite;
+        const bool estInvite = utilisateurs->TryGetArticle(numeroUtilisateur, utilisateur) &&
+                               utilisateur.GenreUtilisateur == TypeGenreUtilisateur::GU_Invite;
         if (!estInvite || !FSurDemandeModifRestreinte || !FSurDemandeModifRestreinte(this, client))
             refuser(TypeResultatReponseLogin::ConnexionRefusee);
         ecrire(etat);
@@ -585,8 +549,7 @@ bool TKxServeur::TraiterAnnulationLogin(const sockaddr_in& /*AAdresse*/, const T
     client.EnService = false;
     client.GenreBaseDemandee = TypeGenreBaseDemandee::GBD_Nul;
     client.StrBaseDemandee.clear();
-    for (TypeFormatFluxDonnees& format : client.InfosFluxDonnees.Format)
-    {
+    for (TypeFormatFluxDonnees& format : client.InfosFluxDonnees.Format) {
         format.Genre = TypeGenreFormatDonnees::GFD_Zippees;
         format.Cle = TypeChaineCourte60();
     }
@@ -594,26 +557,20 @@ bool TKxServeur::TraiterAnnulationLogin(const sockaddr_in& /*AAdresse*/, const T
     if (auto evenement = Invocation<TEvenementAnnulationLogin>())
         evenement(client.IdentConnexion);
     TXiServeurSecondaire* secondaires = GetXiServeurSecondaire();
-    const uint32_t numeroSecondaire =
-        secondaires != nullptr && client.IdentServeurSecondaire != 0
-            ? secondaires->NumeroParIdent(client.IdentServeurSecondaire)
-            : 0;
-    if (numeroSecondaire != 0)
-    {
-        try
-        {
+    const uint32_t numeroSecondaire = secondaires != nullptr && client.IdentServeurSecondaire != 0
+                                          ? secondaires->NumeroParIdent(client.IdentServeurSecondaire)
+                                          : 0;
+    if (numeroSecondaire != 0) {
+        try {
             const Ref<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs();
             TBaseXiUTI* base = gestion ? gestion->GetBaseXiUTI() : nullptr;
             TListeProxiesServicesInvocables* liste = base != nullptr ? base->ListeProxies() : nullptr;
             if (const Ref<IServiceEtatServeurSecondaire> service =
-                    liste != nullptr ? liste->GetService<IServiceEtatServeurSecondaire>() : nullptr)
-            {
+                    liste != nullptr ? liste->GetService<IServiceEtatServeurSecondaire>() : nullptr) {
                 TPorteeTravailSysteme systeme;
                 service->ServeurSecondaireLance(numeroSecondaire, IdentConnexionControleur, QString());
             }
-        }
-        catch (const std::exception&)
-        {
+        } catch (const std::exception&) {
             // The login is cancelled whatever the state report says.
             TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("TraiterAnnulationLogin"));
         }

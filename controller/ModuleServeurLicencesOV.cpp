@@ -17,12 +17,12 @@
 #include "network/VclCommTcp.h"
 #include "network/VclCommUdp.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/ServiceUTI_EtatServeurDonnees.h"
 #include "userbase/ServiceUTI_EtatServeurSecondaire.h"
 #include "userbase/TableUTI_ServeurDonnees.h"
 #include "userbase/TableUTI_ServeurSecondaire.h"
-#include "tables/file/ListeProxiesServicesInvocables.h"
 
 #include <arpa/inet.h>
 
@@ -139,7 +139,8 @@ void TModuleServeurLicencesOV::AbonnerDeconnexions(bool AAbonner)
     TGestionnaireInvocateursMultiples* gestionnaire = FServeur ? FServeur->GetGestionnaireInvocateurs() : nullptr;
     if (gestionnaire == nullptr)
         return;
-    Ref<IInvocateurMultiple> invocateur = gestionnaire->GetInvocateur(TypeInfo<TEvenementChangementsClientsConnectes>());
+    Ref<IInvocateurMultiple> invocateur =
+        gestionnaire->GetInvocateur(TypeInfo<TEvenementChangementsClientsConnectes>());
     if (!invocateur)
         return;
     const auto abonne =
@@ -150,7 +151,8 @@ void TModuleServeurLicencesOV::AbonnerDeconnexions(bool AAbonner)
         invocateur->Enlever(abonne);
 }
 
-void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAdresse, const TypeClientPresent& AServeur)
+void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAdresse,
+                                                          const TypeClientPresent& AServeur)
 {
     std::erase_if(FConfirmations, [](const auto& AConfirmation) { return AConfirmation->Termine(); });
     const QString adresse = TexteAdresseModule(AAdresse);
@@ -165,7 +167,8 @@ void TModuleServeurLicencesOV::SurDetectionServeurPresent(const sockaddr_in& AAd
     cible.sin_addr = AAdresse.sin_addr;
     cible.sin_port = htons(AServeur.PortTcp);
     for (const auto& confirmation : FConfirmations)
-        if (confirmation->Serveur().sin_addr.s_addr == cible.sin_addr.s_addr && confirmation->Serveur().sin_port == cible.sin_port)
+        if (confirmation->Serveur().sin_addr.s_addr == cible.sin_addr.s_addr &&
+            confirmation->Serveur().sin_port == cible.sin_port)
             return;
     if (int(FConfirmations.size()) >= NombreMaximumConfirmations) {
         JournaliserAnnonceIgnoree(Format(Module_ServeurLicencesOV_RS_ConfirmationsEnCours_S(), {adresse}));
@@ -232,12 +235,14 @@ void TModuleServeurLicencesOV::ConclureConfirmation(const sockaddr_in& AAdresse,
             ArreterPourAutreControleur(AAdresse);
         return;
     case TypeResultatConfirmation::RC_SansReponse:
-        JournaliserAnnonceIgnoree(Format(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS(),
-                                         {adresse, QString::number(APortTcp), Module_ServeurLicencesOV_RS_ConfirmationSansReponse()}));
+        JournaliserAnnonceIgnoree(
+            Format(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS(),
+                   {adresse, QString::number(APortTcp), Module_ServeurLicencesOV_RS_ConfirmationSansReponse()}));
         return;
     case TypeResultatConfirmation::RC_ReponseNonConforme:
-        JournaliserAnnonceIgnoree(Format(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS(),
-                                         {adresse, QString::number(APortTcp), Module_ServeurLicencesOV_RS_ConfirmationNonConforme()}));
+        JournaliserAnnonceIgnoree(
+            Format(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS(),
+                   {adresse, QString::number(APortTcp), Module_ServeurLicencesOV_RS_ConfirmationNonConforme()}));
         return;
     }
 }
@@ -256,8 +261,9 @@ void TModuleServeurLicencesOV::ArreterPourAutreControleur(const sockaddr_in& AAd
                                     TypeModeDeconnexionApplicatif::MDA_Silencieux, false);
     FServeur->Desactiver(&contexte, true);
 
-    const QString message = Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
-                                   {TexteAdresseModule(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
+    const QString message =
+        Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
+               {TexteAdresseModule(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
     // The journal keeps who it was.
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
         journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteErreur(), message,
@@ -306,8 +312,8 @@ void TModuleServeurLicencesOV::SurChangementsClientsConnectes(TypeGenreChangemen
                         service->ServeurSecondaireArrete(numero, IdentConnexionControleur);
             }
         } catch (const std::exception&) {
-            TTraceSimple::TracerExceptionIgnoree(NomTrace,
-                                                 QStringLiteral("TModuleServeurLicencesOV.SurChangementsClientsConnectes"));
+            TTraceSimple::TracerExceptionIgnoree(
+                NomTrace, QStringLiteral("TModuleServeurLicencesOV.SurChangementsClientsConnectes"));
         }
     }
 }

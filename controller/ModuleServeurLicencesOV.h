@@ -28,9 +28,10 @@ class TClassLimitationDemandeDePresence;
 class TParametreSecuriteClientServeur;
 struct TypeClientPresent;
 
-ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur,
-                   u"Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec le "
-                   u"même port d'écoute (%s) !")
+ORV_RESOURCESTRING(
+    Module_ServeurLicencesOV_RS_FormatErreurAutreControleur,
+    u"Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec le "
+    u"même port d'écoute (%s) !")
 ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS,
                    u"Un autre Contrôleur ORVENTA s'est annoncé à l'adresse %s (port TCP %s) sans être confirmé (%s) : "
                    u"l'annonce est ignorée.")

@@ -7,7 +7,7 @@ namespace orv {
 namespace {
 // 0 until the unit's initialisation has run.
 uint8_t GPaysDistribution = 0;
-}
+} // namespace
 
 uint8_t GetPaysDistribution()
 {

@@ -7,17 +7,7 @@
 
 namespace orv {
 
-enum class TypePaysDistribution : uint8_t
-{
-    FRANCE,
-    ITALIE,
-    BELGIQUE,
-    SUISSE,
-    PAYSBAS,
-    ALLEMAGNE,
-    ANGLETERRE,
-    MAROC
-};
+enum class TypePaysDistribution : uint8_t { FRANCE, ITALIE, BELGIQUE, SUISSE, PAYSBAS, ALLEMAGNE, ANGLETERRE, MAROC };
 
 // The low seven bits of the process-wide byte.
 uint8_t GetPaysDistribution();

@@ -35,8 +35,7 @@ bool LireTexteElement(TNoeudXml ASection, const QString& ANom, QString& ATexte)
 TStockageParametresConnexionServeur::TStockageParametresConnexionServeur(
     const Ref<IPersistanceParametresApplicatif>& APersistance)
     : FPersistance(APersistance)
-{
-}
+{}
 
 void TStockageParametresConnexionServeur::Charger(IServeur* AServeur)
 {
@@ -69,8 +68,8 @@ void TStockageParametresConnexionServeur::Enregistrer(IServeur* AServeur)
     TNoeudXml section;
     FPersistance->PreparerSection(QString::fromUtf16(NomSection), 1, section, true);
     TNoeudXml noeud;
-    AjouterNoeudBoolean(section, QString::fromUtf16(NomDeconnexionClientsTcpMorts), AServeur->GetDeconnecterClientsMorts(),
-                        noeud);
+    AjouterNoeudBoolean(section, QString::fromUtf16(NomDeconnexionClientsTcpMorts),
+                        AServeur->GetDeconnecterClientsMorts(), noeud);
     AjouterNoeudBoolean(section, QString::fromUtf16(NomActivationUDP), AServeur->GetUdpActive(), noeud);
     AjouterNoeudValeur(section, QString::fromUtf16(NomPortUDP), AServeur->GetPortUdp(), noeud);
     AjouterNoeudValeur(section, QString::fromUtf16(NomPortTCP), AServeur->GetPortTcp(), noeud);

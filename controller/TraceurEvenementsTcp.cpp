@@ -95,7 +95,8 @@ const TTraceurEvenementsTcp::TypeFormats& TTraceurEvenementsTcp::Formats()
 
 QString TTraceurEvenementsTcp::CheminJournal(IInformationApplication& AInformation)
 {
-    return IncludeTrailingPathDelimiter(AInformation.GetRepertoireDonnees() + QStringLiteral("Journaux/Communication")) +
+    return IncludeTrailingPathDelimiter(AInformation.GetRepertoireDonnees() +
+                                        QStringLiteral("Journaux/Communication")) +
            QStringLiteral(".log");
 }
 
@@ -103,9 +104,10 @@ void TTraceurEvenementsTcp::Abonner(bool AAbonner)
 {
     if (FInvocateurs == nullptr)
         return;
-    AbonnerEvenement(FInvocateurs,
-                     TEvenementChangementsClientsConnectes::De<&TTraceurEvenementsTcp::SurChangementsClientsConnectes>(this),
-                     AAbonner);
+    AbonnerEvenement(
+        FInvocateurs,
+        TEvenementChangementsClientsConnectes::De<&TTraceurEvenementsTcp::SurChangementsClientsConnectes>(this),
+        AAbonner);
     AbonnerEvenement(FInvocateurs,
                      TEvenementReponseIdentification::De<&TTraceurEvenementsTcp::SurReponseIdentification>(this),
                      AAbonner);
@@ -140,7 +142,8 @@ void TTraceurEvenementsTcp::Tracer(const QString& AFormat, std::span<const TVarR
             FMinuterie->start();
     } catch (const std::exception&) {
         // A format that does not fit its arguments loses its line; a journal never raises.
-        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"), QStringLiteral("TTraceurEvenementsTcp.Tracer"));
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"),
+                                             QStringLiteral("TTraceurEvenementsTcp.Tracer"));
     }
 }
 
@@ -169,12 +172,8 @@ void TTraceurEvenementsTcp::SurChangementsClientsConnectes(TypeGenreChangementCl
     if (!EstActif())
         return;
     switch (AChangement) {
-    case TypeGenreChangementClientsConnectes::GCCC_Initialisation:
-        Ecrire(Formats().Initialisation, {});
-        break;
-    case TypeGenreChangementClientsConnectes::GCCC_Finalisation:
-        Ecrire(Formats().Finalisation, {});
-        break;
+    case TypeGenreChangementClientsConnectes::GCCC_Initialisation: Ecrire(Formats().Initialisation, {}); break;
+    case TypeGenreChangementClientsConnectes::GCCC_Finalisation: Ecrire(Formats().Finalisation, {}); break;
     case TypeGenreChangementClientsConnectes::GCCC_Creation:
     case TypeGenreChangementClientsConnectes::GCCC_Suppression: {
         const QString format = AChangement == TypeGenreChangementClientsConnectes::GCCC_Creation
@@ -186,13 +185,13 @@ void TTraceurEvenementsTcp::SurChangementsClientsConnectes(TypeGenreChangementCl
             Ecrire(format, {infos.IdentConnexion, nombre});
         break;
     }
-    case TypeGenreChangementClientsConnectes::GCCC_Modification:
-        break;
+    case TypeGenreChangementClientsConnectes::GCCC_Modification: break;
     }
 }
 
-void TTraceurEvenementsTcp::SurReponseIdentification(int32_t AIdentConnexion, uint8_t, TypeResultatReponseLogin AResultat,
-                                                     TypeStatutConnection, uint32_t, uint32_t)
+void TTraceurEvenementsTcp::SurReponseIdentification(int32_t AIdentConnexion, uint8_t,
+                                                     TypeResultatReponseLogin AResultat, TypeStatutConnection, uint32_t,
+                                                     uint32_t)
 {
     if (!EstActif())
         return;
@@ -220,8 +219,7 @@ void TTraceurEvenementsTcp::SurReponseLogin(int32_t AIdentConnexion, uint8_t, Ty
     if (!EstActif())
         return;
     if (AResultat == TypeResultatReponseLogin::LoginOk)
-        Ecrire(Formats().Login,
-               {Identite(AIdentConnexion), AIdentConnexion, LibelleStatutConnexion(AStatut)});
+        Ecrire(Formats().Login, {Identite(AIdentConnexion), AIdentConnexion, LibelleStatutConnexion(AStatut)});
     else if (EstEchec(AResultat))
         Ecrire(Formats().EchecLogin, {AIdentConnexion, Cause(AResultat)});
 }

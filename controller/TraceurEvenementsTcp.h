@@ -5,10 +5,10 @@
 
 #include "controller/JournalHttpPeriodique.h"
 #include "foundation/ObjetInterfacable.h"
+#include "network/Autorisation.h"
 #include "network/I_Serveur.h"
 #include "network/Type_CommIp.h"
 #include "network/Type_ResultatReponseLogin.h"
-#include "network/Autorisation.h"
 #include "platform/text/Format.h"
 
 #include <memory>
@@ -32,7 +32,8 @@ ORV_RESOURCESTRING(TraceurEvenementsTcp_RS_EchecIdentification_DS,
                    u"[01-01]Échec d'identification sur la connexion #%d. Cause = %s")
 ORV_RESOURCESTRING(TraceurEvenementsTcp_RS_Authentification_SD,
                    u"[02-00]Authentification de l'utilisateur \"%s\" sur la connexion #%d.")
-ORV_RESOURCESTRING(TraceurEvenementsTcp_RS_EchecAuthentification_D, u"[02-01]Échec d'authentification sur la connexion #%d")
+ORV_RESOURCESTRING(TraceurEvenementsTcp_RS_EchecAuthentification_D,
+                   u"[02-01]Échec d'authentification sur la connexion #%d")
 ORV_RESOURCESTRING(TraceurEvenementsTcp_RS_Login_SDS,
                    u"[03-00]Login de l'utilisateur \"%s\" sur la connexion #%d en mode %s.")
 ORV_RESOURCESTRING(TraceurEvenementsTcp_RS_EchecLogin_DS, u"[03-01]Échec de login sur la connexion #%d. Cause = %s")
@@ -106,8 +107,8 @@ private:
     {
         const void* Module = nullptr;
         bool Pris = false;
-        QString Initialisation, Finalisation, ConnexionEtablie, ConnexionFermee, Identification,
-            EchecIdentification, Authentification, EchecAuthentification, Login, EchecLogin, Delogin;
+        QString Initialisation, Finalisation, ConnexionEtablie, ConnexionFermee, Identification, EchecIdentification,
+            Authentification, EchecAuthentification, Login, EchecLogin, Delogin;
     };
     const TypeFormats& Formats();
     void Abonner(bool AAbonner);

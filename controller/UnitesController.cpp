@@ -8,7 +8,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"PaysDistribution", &InitialiserUnitePaysDistribution, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_controller()
 {

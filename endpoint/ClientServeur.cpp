@@ -7,8 +7,8 @@
 #include "network/Type_CommIp.h"
 #include "platform/app/Application.h"
 #include "platform/net/ReseauSysteme.h"
-#include "platform/text/Format.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/NetException.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
@@ -32,8 +32,7 @@ bool ApplicationEnTerminaison()
 
 QString TexteException(const std::exception& AException, QString& AClasse)
 {
-    if (const auto* exception = dynamic_cast<const Exception*>(&AException))
-    {
+    if (const auto* exception = dynamic_cast<const Exception*>(&AException)) {
         AClasse = exception->ClassName();
         return exception->Message();
     }
@@ -51,18 +50,15 @@ public:
         if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
             return;
         QWidget* gardee = nullptr;
-        for (QWidget* fenetre : QApplication::topLevelWidgets())
-        {
+        for (QWidget* fenetre : QApplication::topLevelWidgets()) {
             auto* requete = dynamic_cast<IRequeteFenetreDesactivable*>(fenetre);
-            if (fenetre->isVisible() && fenetre->isEnabled() && requete != nullptr && requete->RestePendantAttente())
-            {
+            if (fenetre->isVisible() && fenetre->isEnabled() && requete != nullptr && requete->RestePendantAttente()) {
                 gardee = fenetre;
                 break;
             }
         }
         for (QWidget* fenetre : QApplication::topLevelWidgets())
-            if (fenetre != gardee && fenetre->isEnabled())
-            {
+            if (fenetre != gardee && fenetre->isEnabled()) {
                 fenetre->setEnabled(false);
                 FFenetres.emplace_back(fenetre);
             }
@@ -99,11 +95,9 @@ QString NomMetaInfoEnTete(IFormatter* AFormateur)
 } // namespace
 
 TKxClientServeur::TKxClientServeur()
-    : TObjetInterfacable(false),
-      FTimerAttente(std::make_unique<QTimer>()),
+    : TObjetInterfacable(false), FTimerAttente(std::make_unique<QTimer>()),
       FGestionnaireInvocateurs(std::make_unique<TGestionnaireInvocateursMultiples>()),
-      FFluxTravail(std::make_unique<TMemoryStream>()),
-      FFluxReponse(std::make_unique<TMemoryStream>())
+      FFluxTravail(std::make_unique<TMemoryStream>()), FFluxReponse(std::make_unique<TMemoryStream>())
 {
     // Its ticks only wake the loop up.
     FTimerAttente->setInterval(DelaiIndicateurMs);
@@ -114,17 +108,13 @@ TKxClientServeur::TKxClientServeur()
 TKxClientServeur::~TKxClientServeur()
 {
     *FVivant = false;
-    for (TCommunicationIp* communication :
-         {static_cast<TCommunicationIp*>(FCommunicationUdp.get()), static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
-    {
+    for (TCommunicationIp* communication : {static_cast<TCommunicationIp*>(FCommunicationUdp.get()),
+                                            static_cast<TCommunicationIp*>(FCommunicationTcp.get())}) {
         if (communication == nullptr)
             continue;
-        try
-        {
+        try {
             communication->Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, false);
-        }
-        catch (...)
-        {
+        } catch (...) {
             // A destructor goes on: the communication closes its sockets when freed.
         }
     }
@@ -145,16 +135,13 @@ void TKxClientServeur::EnregistrerNotifications(bool AEnregistrer)
     auto affectations =
         TypeNotifierChangementAffectationsUtilisateurs::De<&TKxClientServeur::SurChangementAffectationsUtilisateurs>(
             this);
-    if (AEnregistrer)
-    {
+    if (AEnregistrer) {
         AjouterNotifierChangementUtilisateurs(utilisateurs);
         AjouterNotifierChangementGroupesUtilisateurs(groupes);
         AjouterNotifierChangementServeursDonnees(serveurs);
         AjouterNotifierChangementServeursSecondaires(secondaires);
         AjouterNotifierChangementAffectationsUtilisateurs(affectations);
-    }
-    else
-    {
+    } else {
         SupprimerNotifierChangementUtilisateurs(utilisateurs);
         SupprimerNotifierChangementGroupesUtilisateurs(groupes);
         SupprimerNotifierChangementServeursDonnees(serveurs);
@@ -168,8 +155,7 @@ void TKxClientServeur::EnregistrerNotifications(bool AEnregistrer)
 TBinaryFormatter* TKxClientServeur::FormateurSur(TMemoryStream& AFlux, IInterlocuteur* AInterlocuteur)
 {
     auto* formateur = Creer<TBinaryFormatter>(TEncoding::UTF8(), &AFlux, false);
-    if (AInterlocuteur != nullptr)
-    {
+    if (AInterlocuteur != nullptr) {
         Ref<IContexteSerialisation> contexte;
         AInterlocuteur->GetContexteSerialisation(contexte);
         formateur->SetContexte(contexte.get());
@@ -201,14 +187,12 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
     // A send started from a handler during another's wait: refused before it touches the
     // working stream the first one still needs.
     for (const auto& infos : FOrdresEnAttente)
-        if (infos->Mode() == TypeModeEnvoiOrdre::MEO_Synchrone)
-        {
+        if (infos->Mode() == TypeModeEnvoiOrdre::MEO_Synchrone) {
             AReponse = ResultatErreur(
                 Format(ClientServeur_RS_ConflitOrdres_SS(), {infos->Ordre()->GetNomOrdre(), AOrdre->GetNomOrdre()}));
             return;
         }
-    if (FOrdreSynchroneEnCours)
-    {
+    if (FOrdreSynchroneEnCours) {
         AReponse = ResultatErreur(
             Format(ClientServeur_RS_ConflitOrdres_SS(), {QStringLiteral("????"), AOrdre->GetNomOrdre()}));
         return;
@@ -225,8 +209,7 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
         FReponseArrivee = false;
         // The entry of this send goes with it, or every later send would conflict with it.
         for (auto it = FOrdresEnAttente.begin(); it != FOrdresEnAttente.end(); ++it)
-            if ((*it)->Mode() == TypeModeEnvoiOrdre::MEO_Synchrone && (*it)->Ordre() == AOrdre)
-            {
+            if ((*it)->Mode() == TypeModeEnvoiOrdre::MEO_Synchrone && (*it)->Ordre() == AOrdre) {
                 FOrdresEnAttente.erase(it);
                 break;
             }
@@ -235,8 +218,7 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
         FOrdreSynchroneEnCours = false;
     };
 
-    try
-    {
+    try {
         AvantEnvoiSynchrone();
 
         FFluxTravail->Clear();
@@ -250,13 +232,10 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
 
         bool connecte = false;
         const TypeChaineCourte128 nom(AOrdre->ClassName());
-        if (ATransport == TransportUdp && FCommunicationUdp)
-        {
+        if (ATransport == TransportUdp && FCommunicationUdp) {
             FCommunicationUdp->EnvoyerOrdreReseau(AInfosEchange, nom, AAutorisationsSpeciales, identifiant, octets);
             connecte = GetActifUdp();
-        }
-        else if (ATransport == TransportTcp && FCommunicationTcp)
-        {
+        } else if (ATransport == TransportTcp && FCommunicationTcp) {
             FCommunicationTcp->EnvoyerOrdreReseau(AInfosEchange, nom, AAutorisationsSpeciales, identifiant, octets);
             connecte = GetActif();
         }
@@ -264,13 +243,11 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
         if (connecte)
             AttendreReponse();
 
-        if (FReponseArrivee && !FReponseRecue.isEmpty())
-        {
+        if (FReponseArrivee && !FReponseRecue.isEmpty()) {
             TMemoryStream flux(FReponseRecue);
             TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur));
             const QString nomLu = NomMetaInfoEnTete(formateur.get());
-            if (nomLu.compare(AOrdre->ClassName(), Qt::CaseInsensitive) == 0)
-            {
+            if (nomLu.compare(AOrdre->ClassName(), Qt::CaseInsensitive) == 0) {
                 TTransfertStrict strict(formateur.get());
                 formateur->LireDebutElement(QStringLiteral("Objet"));
                 formateur->LireDebutElement(QStringLiteral("NomMetaInfo"));
@@ -280,18 +257,13 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
                 AOrdre->LireModeReponse(formateur.get(), TFSModeReponse::Classe());
                 formateur->LireFinElement();
                 AReponse = AOrdre->Reponse();
-            }
-            else
-            {
+            } else {
                 // Only the exception order may stand in for the expected answer: a peer does not
                 // get to run an order of its choosing here.
                 TObjetPossede<TObject> objet;
-                try
-                {
+                try {
                     objet = formateur->LireObjetDeClasse(TFSModeReponse::Classe(), TOrdreDeclencherException::Classe());
-                }
-                catch (const std::exception&)
-                {
+                } catch (const std::exception&) {
                     objet.reset();
                 }
                 auto* ordre = dynamic_cast<TOrdreReseau*>(objet.get());
@@ -300,18 +272,12 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
                 Ref<IResultat> ignoree;
                 ordre->ExecuterLocalement(ignoree);
             }
-        }
-        else if (AOrdre->ReponseAttendue())
+        } else if (AOrdre->ReponseAttendue())
             throw Exception(ClientServeur_RS_PerteConnexion());
-    }
-    catch (...)
-    {
-        try
-        {
+    } catch (...) {
+        try {
             terminer(true);
-        }
-        catch (...)
-        {
+        } catch (...) {
             FOrdreSynchroneEnCours = false;
         }
         throw;
@@ -348,22 +314,17 @@ void TKxClientServeur::AttendreReponse()
         if (indicateur)
             indicateur->Cacher();
     };
-    try
-    {
-        while (*vivant && !FFinAttente && !ApplicationEnTerminaison() && !echeance.hasExpired())
-        {
+    try {
+        while (*vivant && !FFinAttente && !ApplicationEnTerminaison() && !echeance.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (*vivant && avecIndicateur && !indicateur && ecoule.elapsed() > DelaiIndicateurMs)
-            {
+            if (*vivant && avecIndicateur && !indicateur && ecoule.elapsed() > DelaiIndicateurMs) {
                 FTimerAttente->stop();
                 indicateur = GetIndicateurAttente();
                 if (indicateur)
                     indicateur->Afficher();
             }
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         fin();
         throw;
     }
@@ -431,8 +392,8 @@ void TKxClientServeur::ExecuterOrdreReseauTcp(const sockaddr_in& AAdresse, const
     int etat = 0;
     int genre = 0;
     EtatConnexion(AInfosEchange.IdentConnexion, etat, genre);
-    DeserialiserEtGererOrdreReseauTcp(FFabriqueOrdres.ClasseAutorisee(nom, etat, genre), AAdresse, AInfosEchange,
-                                      nom, AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre, true);
+    DeserialiserEtGererOrdreReseauTcp(FFabriqueOrdres.ClasseAutorisee(nom, etat, genre), AAdresse, AInfosEchange, nom,
+                                      AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre, true);
 }
 
 void TKxClientServeur::ExecuterOrdreReseauUdp(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
@@ -443,8 +404,8 @@ void TKxClientServeur::ExecuterOrdreReseauUdp(const sockaddr_in& AAdresse, const
     int etat = 0;
     int genre = 0;
     EtatConnexion(AInfosEchange.IdentConnexion, etat, genre);
-    DeserialiserEtGererOrdreReseauUdp(FFabriqueOrdres.ClasseAutorisee(nom, etat, genre), AAdresse, AInfosEchange,
-                                      nom, AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre);
+    DeserialiserEtGererOrdreReseauUdp(FFabriqueOrdres.ClasseAutorisee(nom, etat, genre), AAdresse, AInfosEchange, nom,
+                                      AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre);
 }
 
 bool TKxClientServeur::DeserialiserEtGererOrdreReseauTcp(TClass AClasse, const sockaddr_in& AAdresse,
@@ -453,9 +414,8 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseauTcp(TClass AClasse, const s
                                                          int32_t AIdentifiantInterlocuteur, const QByteArray& AOrdre,
                                                          bool APreTraiter)
 {
-    if (APreTraiter
-        && PreTraiterOrdreRecu(AClasse, AAdresse, AInfosEchange, ANomOrdre, AAutorisationsSpeciales,
-                               AIdentifiantInterlocuteur, AOrdre))
+    if (APreTraiter && PreTraiterOrdreRecu(AClasse, AAdresse, AInfosEchange, ANomOrdre, AAutorisationsSpeciales,
+                                           AIdentifiantInterlocuteur, AOrdre))
         return true;
     return DeserialiserEtGererOrdreReseau(TransportTcp, AClasse, AInfosEchange, ANomOrdre, AIdentifiantInterlocuteur,
                                           AOrdre);
@@ -480,8 +440,7 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
 
     bool reponseSurEchec = !GererOrdresEnAttente();
     TObjetPossede<TOrdreReseau> ordre;
-    try
-    {
+    try {
         {
             TMemoryStream flux(AOrdre);
             TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur.get()));
@@ -497,22 +456,16 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
         reponseSurEchec = ordre->ReponseAttendue();
         bool execute = false;
         ExecuterOrdreRecu(ordre.get(), ATransport, execute);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         ordre.reset();
         JournaliserExceptionOrdre(ANomOrdre, e);
-        if (reponseSurEchec)
-        {
-            try
-            {
+        if (reponseSurEchec) {
+            try {
                 const auto* exception = dynamic_cast<const Exception*>(&e);
                 const Exception copie(exception != nullptr ? exception->Message() : QString::fromUtf8(e.what()));
                 TOrdreDeclencherException reponse(exception != nullptr ? *exception : copie, interlocuteur.get());
                 RepondreOrdreReseau(ATransport, &reponse, AInfosEchange.IdentConnexion);
-            }
-            catch (const std::exception& echec)
-            {
+            } catch (const std::exception& echec) {
                 JournaliserExceptionOrdre(ANomOrdre, echec);
             }
         }
@@ -528,12 +481,9 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
     AExecute = false;
     AvantExecutionOrdreRecu(AOrdre);
     Ref<IResultat> reponse;
-    try
-    {
+    try {
         AOrdre->ExecuterLocalement(reponse);
-    }
-    catch (...)
-    {
+    } catch (...) {
         ApresExecutionOrdreRecu(AOrdre);
         throw;
     }
@@ -550,8 +500,7 @@ void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOr
     // of its own.
     std::unique_ptr<TMemoryStream> propre;
     TMemoryStream* flux = FFluxReponse.get();
-    if (flux->GetSize() != 0)
-    {
+    if (flux->GetSize() != 0) {
         propre = std::make_unique<TMemoryStream>();
         flux = propre.get();
     }
@@ -564,13 +513,10 @@ void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOr
     QString nom;
     {
         TObjetPossede<TBinaryFormatter> formateur(FormateurSur(*flux, interlocuteur));
-        try
-        {
+        try {
             formateur->EcrireObjet(AOrdre, TFSModeReponse::Classe());
             nom = AOrdre->ClassName();
-        }
-        catch (const Exception& e)
-        {
+        } catch (const Exception& e) {
             // Emptied first: what the failed writing left would follow the exception order.
             flux->Clear();
             TOrdreDeclencherException exception(e, interlocuteur);
@@ -620,9 +566,8 @@ void TKxClientServeur::CablerCommunicationUdp()
     udp->SurActivation = [this](TObject* s) { SurActivationUdp(s); };
     udp->SurDesactivation = [this](TObject* s) { SurDesactivationUdp(s); };
     udp->ExecuterOrdreReseau = [this](TObject*, const sockaddr_in& a, const TypeInfosEchange& i,
-                                      const TypeChaineCourte128& n, int32_t s, int32_t l, QByteArray& o) {
-        ExecuterOrdreReseauUdp(a, i, n, s, l, o);
-    };
+                                      const TypeChaineCourte128& n, int32_t s, int32_t l,
+                                      QByteArray& o) { ExecuterOrdreReseauUdp(a, i, n, s, l, o); };
     udp->OnReceptionReponseOrdre = [this](const TypeInfosEchange& i, const TypeChaineCourte128& n, const void* r,
                                           uint32_t t) { ReceptionReponseOrdreUdp(i, n, r, t); };
 }
@@ -646,15 +591,13 @@ void TKxClientServeur::CablerCommunicationTcp()
         return OrdreReseauAutorise(c, n);
     };
     tcp->ExecuterOrdreReseau = [this](TObject*, const sockaddr_in& a, const TypeInfosEchange& i,
-                                      const TypeChaineCourte128& n, int32_t s, int32_t l, QByteArray& o) {
-        ExecuterOrdreReseauTcp(a, i, n, s, l, o);
-    };
+                                      const TypeChaineCourte128& n, int32_t s, int32_t l,
+                                      QByteArray& o) { ExecuterOrdreReseauTcp(a, i, n, s, l, o); };
     tcp->OnReceptionReponseOrdre = [this](const TypeInfosEchange& i, const TypeChaineCourte128& n, const void* r,
                                           uint32_t t) { ReceptionReponseOrdreTcp(i, n, r, t); };
     // A refused order that awaits an answer gets the exception order.
     tcp->FabriqueReponseException = [](const QString& AMessage, TypeChaineCourte128& ANom, QByteArray& AReponse) {
-        try
-        {
+        try {
             TOrdreDeclencherException ordre(Exception(AMessage), nullptr);
             TMemoryStream flux;
             {
@@ -664,15 +607,12 @@ void TKxClientServeur::CablerCommunicationTcp()
             ANom = ordre.ClassName();
             AReponse = flux.Octets();
             return true;
-        }
-        catch (const std::exception&)
-        {
+        } catch (const std::exception&) {
             return false;
         }
     };
     tcp->LectureReponseAttendue = [](const uint8_t* AOrdre, uint32_t ATaille) {
-        try
-        {
+        try {
             TMemoryStream flux(QByteArray(reinterpret_cast<const char*>(AOrdre), qsizetype(ATaille)));
             TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
             TTransfertStrict strict(formateur.get());
@@ -684,9 +624,7 @@ void TKxClientServeur::CablerCommunicationTcp()
             uint8_t attendue = 1;
             formateur->ReadByte(attendue);
             return attendue != 0;
-        }
-        catch (const std::exception&)
-        {
+        } catch (const std::exception&) {
             return true;
         }
     };
@@ -706,8 +644,7 @@ void TKxClientServeur::Activer(TContexteActivation* AContexte, bool AForcer)
         if (auto evenement = Invocation<TEvenementQueryActivation>())
             evenement(AContexte);
 
-    try
-    {
+    try {
         if (auto evenement = Invocation<TEvenementChangementActivation>())
             evenement(TypeEtapeChangementActivation::ECA_Pre, true);
         if (udp && !FCommunicationUdp->Actif() && !FCommunicationUdp->Activer(true))
@@ -716,16 +653,11 @@ void TKxClientServeur::Activer(TContexteActivation* AContexte, bool AForcer)
             FCommunicationUdp->Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
         if (auto evenement = Invocation<TEvenementChangementActivation>())
             evenement(TypeEtapeChangementActivation::ECA_Post, true);
-    }
-    catch (...)
-    {
-        try
-        {
+    } catch (...) {
+        try {
             TContexteDesactivation contexte({}, TypeModeDeconnexionApplicatif::MDA_Aucun, false);
             Desactiver(&contexte, true);
-        }
-        catch (...)
-        {
+        } catch (...) {
             // The activation's failure is the one reported.
         }
         throw;
@@ -761,13 +693,11 @@ void TKxClientServeur::Desactiver(TContexteDesactivation* AContexte, bool AForce
 void TKxClientServeur::ReinitialiserPorts()
 {
     const QString zero = QStringLiteral("0");
-    if (FCommunicationUdp)
-    {
+    if (FCommunicationUdp) {
         FCommunicationUdp->SetPortLocal(zero);
         FCommunicationUdp->SetPortDistant(zero);
     }
-    if (FCommunicationTcp)
-    {
+    if (FCommunicationTcp) {
         FCommunicationTcp->SetPortLocal(zero);
         FCommunicationTcp->SetPortDistant(zero);
     }
@@ -816,8 +746,8 @@ void TKxClientServeur::SetKeepAlive(bool AKeepAlive)
 void TKxClientServeur::SetGenreApplication(uint8_t AGenre)
 {
     FGenreApplication = AGenre;
-    for (TCommunicationIp* c :
-         {static_cast<TCommunicationIp*>(FCommunicationUdp.get()), static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
+    for (TCommunicationIp* c : {static_cast<TCommunicationIp*>(FCommunicationUdp.get()),
+                                static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
         if (c != nullptr)
             c->SetGenreApplication(TypeGenreProcess(AGenre));
 }
@@ -825,8 +755,8 @@ void TKxClientServeur::SetGenreApplication(uint8_t AGenre)
 void TKxClientServeur::SetGenreProduit(uint8_t AGenre)
 {
     FGenreProduit = AGenre;
-    for (TCommunicationIp* c :
-         {static_cast<TCommunicationIp*>(FCommunicationUdp.get()), static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
+    for (TCommunicationIp* c : {static_cast<TCommunicationIp*>(FCommunicationUdp.get()),
+                                static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
         if (c != nullptr)
             c->SetGenreProduit(TypeProduitTramontis(AGenre));
 }
@@ -834,8 +764,8 @@ void TKxClientServeur::SetGenreProduit(uint8_t AGenre)
 void TKxClientServeur::SetNomApplication(const QString& ANom)
 {
     FNomApplication = ANom;
-    for (TCommunicationIp* c :
-         {static_cast<TCommunicationIp*>(FCommunicationUdp.get()), static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
+    for (TCommunicationIp* c : {static_cast<TCommunicationIp*>(FCommunicationUdp.get()),
+                                static_cast<TCommunicationIp*>(FCommunicationTcp.get())})
         if (c != nullptr)
             c->SetNomApplication(ANom);
 }
@@ -947,14 +877,12 @@ void TKxClientServeur::SurErreurSocket(TObject* /*ACommunication*/, ISocketClien
 
     if (FSurErreurSocket)
         FSurErreurSocket(this, ASocket, AErreur, ACode);
-    else
-    {
+    else {
         if (AErreur != TErrorEvent::eeSend && ASocket.Connecte())
             ASocket.Fermer();
         ACode = 0;
         QString raison;
-        switch (AErreur)
-        {
+        switch (AErreur) {
         case TErrorEvent::eeGeneral: raison = ClientServeur_RS_ErreurGenerale(); break;
         case TErrorEvent::eeSend: raison = ClientServeur_RS_ErreurEnvoi(); break;
         case TErrorEvent::eeReceive: raison = ClientServeur_RS_ErreurLecture(); break;
@@ -965,17 +893,13 @@ void TKxClientServeur::SurErreurSocket(TObject* /*ACommunication*/, ISocketClien
         default: raison = ClientServeur_RS_ErreurInconnue(); break;
         }
         if (AErreur != TErrorEvent::eeDisconnect)
-            if (const Ref<IPileGestionMessageSimple> messages = GetExtensionInterface<IPileGestionMessageSimple>())
-            {
-                const QString texte = Format(Type_CommIp_RS_ErreurReseauFormat(), {raison, hote}) + QStringLiteral("\r\n")
-                                      + ClientServeur_RS_VerifierParametres();
-                try
-                {
+            if (const Ref<IPileGestionMessageSimple> messages = GetExtensionInterface<IPileGestionMessageSimple>()) {
+                const QString texte = Format(Type_CommIp_RS_ErreurReseauFormat(), {raison, hote}) +
+                                      QStringLiteral("\r\n") + ClientServeur_RS_VerifierParametres();
+                try {
                     messages->AfficherAvecDelai(texte, QString(), false, TypeBoutonsMessage{TypeBoutonMessage::BMS_OK},
                                                 GMS_NoticeErreur, DelaiMessageErreurSocketMs);
-                }
-                catch (const std::exception& e)
-                {
+                } catch (const std::exception& e) {
                     JournaliserExceptionOrdre(QStringLiteral("SurErreurSocket"), e);
                 }
             }

@@ -14,13 +14,13 @@
 // exception order (when the sender waits) and is journaled: it never reaches the event loop,
 // save an exception that says the server must stop, raised again once answered.
 
+#include "endpoint/EvenementsClientServeur.h"
 #include "foundation/ObjetInterfacable.h"
 #include "network/FabriqueOrdresReseau.h"
 #include "network/I_Interlocuteur.h"
 #include "network/OrdreReseau.h"
 #include "network/VclCommTcp.h"
 #include "network/VclCommUdp.h"
-#include "endpoint/EvenementsClientServeur.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/InvocateurMultiple.h"
 
@@ -236,16 +236,14 @@ protected:
     virtual void ReceptionReponseOrdreTcp(const TypeInfosEchange& /*AInfosEchange*/,
                                           const TypeChaineCourte128& /*ANomOrdre*/, const void* /*AReponse*/,
                                           uint32_t /*ATaille*/)
-    {
-    }
+    {}
     virtual void ExecuterOrdreReseauUdp(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
                                         const TypeChaineCourte128& ANomOrdre, int32_t AAutorisationsSpeciales,
                                         int32_t AIdentifiantInterlocuteur, QByteArray& AOrdre);
     virtual void ReceptionReponseOrdreUdp(const TypeInfosEchange& /*AInfosEchange*/,
                                           const TypeChaineCourte128& /*ANomOrdre*/, const void* /*AReponse*/,
                                           uint32_t /*ATaille*/)
-    {
-    }
+    {}
 
     // True to go on reading frames.
     virtual bool DeserialiserEtGererOrdreReseauTcp(TClass AClasse, const sockaddr_in& AAdresse,

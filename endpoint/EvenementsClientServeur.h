@@ -43,10 +43,9 @@ struct TEvenementClientServeur<TTag, R(A...)> : TMethode<R(A...)>
 
 template <class TTag, class R, class... A>
 struct DescriptionType<TEvenementClientServeur<TTag, R(A...)>> : DescriptionType<TMethode<R(A...)>>
-{
-};
+{};
 
-#define ORV_EVENEMENT_CLIENT_SERVEUR(Nom, Signature)                                                                    \
+#define ORV_EVENEMENT_CLIENT_SERVEUR(Nom, Signature)                                                                   \
     struct Nom##_Tag;                                                                                                  \
     using Nom = TEvenementClientServeur<Nom##_Tag, Signature>;                                                         \
     ORV_NOM_TYPE(Nom, #Nom)
@@ -68,9 +67,8 @@ ORV_EVENEMENT_CLIENT_SERVEUR(TEvenementIdentConnexionAttribue, void(int32_t AIde
 ORV_EVENEMENT_CLIENT_SERVEUR(TEvenementCommunicationTcpPrete,
                              void(int32_t AIdentLocal, int32_t AIdentDirect, int32_t AIdentServeurDonnees,
                                   int32_t AIdentServeurLicences))
-ORV_EVENEMENT_CLIENT_SERVEUR(TEvenementErreurSocketTCP,
-                             void(TErrorEvent AErrorEvent, int32_t AErrorCode, int32_t AIdentConnexion,
-                                  QString AAdresse, QString APoste))
+ORV_EVENEMENT_CLIENT_SERVEUR(TEvenementErreurSocketTCP, void(TErrorEvent AErrorEvent, int32_t AErrorCode,
+                                                             int32_t AIdentConnexion, QString AAdresse, QString APoste))
 ORV_EVENEMENT_CLIENT_SERVEUR(TEvenementDebugAvantEnvoiOrdreSynchrone, void())
 ORV_EVENEMENT_CLIENT_SERVEUR(TEvenementChangementBaseUtilisateurs,
                              void(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent))

@@ -7,7 +7,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"endpoint", nullptr, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_endpoint()
 {

@@ -49,8 +49,7 @@ void EcrireLien(void* AElement, void* ALien)
 
 TAllocateurParBloc::TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc)
     : FTailleBloc(std::max(ATailleElement, 0)), FNbElementsProchaineAlloc(std::max(ANbElementsPremierBloc, 1))
-{
-}
+{}
 
 TAllocateurParBloc::~TAllocateurParBloc()
 {
@@ -76,7 +75,7 @@ uint64_t* EtatElement(void* AElement, int32_t ATailleElement)
     const size_t position = Arrondir(std::max(size_t(ATailleElement), sizeof(void*)), sizeof(void*));
     return reinterpret_cast<uint64_t*>(static_cast<std::byte*>(AElement) + position);
 }
-}
+} // namespace
 
 int32_t TAllocateurParBloc::AjouterChamp(int32_t ANombreOctets)
 {
@@ -169,10 +168,8 @@ void TAllocateurParBloc::Clear()
 
 TAllocateurRawObjects::TAllocateurRawObjects(const TypeClasseObjets& AClasse, int32_t ATailleBlocInitial,
                                              bool ADestructeurNecessaire)
-    : TAllocateurParBloc(AClasse.TailleInstance, ATailleBlocInitial),
-      FClass(AClasse),
-      FDestructeurNecessaire(ADestructeurNecessaire),
-      FCleanupNecessaire(AClasse.ChampsAFinaliser)
+    : TAllocateurParBloc(AClasse.TailleInstance, ATailleBlocInitial), FClass(AClasse),
+      FDestructeurNecessaire(ADestructeurNecessaire), FCleanupNecessaire(AClasse.ChampsAFinaliser)
 {
     if (FDestructeurNecessaire || FCleanupNecessaire)
         FOffsetOwner = AjouterChamp(int32_t(sizeof(void*)));

@@ -9,8 +9,7 @@ namespace orv {
 extern template class TAssociationGenerique<uint32_t, uint32_t, TraitsListeCardinal, TraitsListeCardinal>;
 
 class TAssociationCardinalCardinal_BASE
-    : public TAssociationGenerique<uint32_t, uint32_t,
-                                   TraitsListeCardinal, TraitsListeCardinal>
+    : public TAssociationGenerique<uint32_t, uint32_t, TraitsListeCardinal, TraitsListeCardinal>
 {
 public:
     using TAssociationGenerique::TAssociationGenerique;
@@ -22,8 +21,7 @@ class TAssociationCardinalCardinal : public TAssociationCardinalCardinal_BASE
 public:
     TAssociationCardinalCardinal(uint32_t ADefaut, bool AOrdreValeurs)
         : TAssociationCardinalCardinal_BASE(ADefaut, true, false, AOrdreValeurs)
-    {
-    }
+    {}
 };
 
 } // namespace orv

@@ -9,9 +9,8 @@ namespace orv {
 extern template class TAssociationGenerique<TypeReferenceClasse, TypeReferenceClasse, TraitsReferenceClasse,
                                             TraitsReferenceClasse>;
 
-class TAssociationClasseClasse_BASE
-    : public TAssociationGenerique<TypeReferenceClasse, TypeReferenceClasse,
-                                   TraitsReferenceClasse, TraitsReferenceClasse>
+class TAssociationClasseClasse_BASE : public TAssociationGenerique<TypeReferenceClasse, TypeReferenceClasse,
+                                                                   TraitsReferenceClasse, TraitsReferenceClasse>
 {
 public:
     using TAssociationGenerique::TAssociationGenerique;

@@ -11,8 +11,7 @@ namespace orv {
 extern template class TAssociationGenerique<TObject*, TypeReferenceClasse, TraitsListeObjet, TraitsReferenceClasse>;
 
 class TAssociationObjetClasse_BASE
-    : public TAssociationGenerique<TObject*, TypeReferenceClasse,
-                                   TraitsListeObjet, TraitsReferenceClasse>
+    : public TAssociationGenerique<TObject*, TypeReferenceClasse, TraitsListeObjet, TraitsReferenceClasse>
 {
 public:
     using TAssociationGenerique::TAssociationGenerique;

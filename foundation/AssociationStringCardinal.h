@@ -13,8 +13,7 @@ namespace orv {
 extern template class TAssociationGenerique<QString, uint32_t, TraitsListeString, TraitsListeCardinal>;
 
 class TAssociationStringCardinal_BASE
-    : public TAssociationGenerique<QString, uint32_t,
-                                   TraitsListeString, TraitsListeCardinal>
+    : public TAssociationGenerique<QString, uint32_t, TraitsListeString, TraitsListeCardinal>
 {
 public:
     using TAssociationGenerique::TAssociationGenerique;
@@ -26,8 +25,7 @@ class TAssociationStringCardinal : public TAssociationStringCardinal_BASE
 public:
     TAssociationStringCardinal(uint32_t ADefaut, bool AOrdreValeurs)
         : TAssociationStringCardinal_BASE(ADefaut, true, false, AOrdreValeurs)
-    {
-    }
+    {}
 };
 
 } // namespace orv

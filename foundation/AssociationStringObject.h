@@ -14,8 +14,7 @@ namespace orv {
 extern template class TAssociationGenerique<QString, TObject*, TraitsListeString, TraitsListeObjet>;
 
 class TAssociationStringObject_BASE
-    : public TAssociationGenerique<QString, TObject*,
-                                   TraitsListeString, TraitsListeObjet>
+    : public TAssociationGenerique<QString, TObject*, TraitsListeString, TraitsListeObjet>
 {
 public:
     using TAssociationGenerique::TAssociationGenerique;
@@ -29,8 +28,7 @@ class TAssociationStringObject : public TAssociationStringObject_BASE
 public:
     TAssociationStringObject(bool AProprietaire, bool AOrdreValeurs)
         : TAssociationStringObject_BASE(nullptr, true, AProprietaire, AOrdreValeurs)
-    {
-    }
+    {}
     ~TAssociationStringObject() override;
 
     void LibererValeur(TObject*& AValeur) override;

@@ -18,10 +18,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <sys/stat.h>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace orv {
 
@@ -65,16 +65,13 @@ X509* LireX509(const QByteArray& AOctets)
     const auto* p = reinterpret_cast<const unsigned char*>(AOctets.constData());
     X509* x = d2i_X509(nullptr, &p, static_cast<long>(AOctets.size()));
     // Trailing bytes after the certificate mean the bytes are something else.
-    if (x && p != reinterpret_cast<const unsigned char*>(AOctets.constData()) + AOctets.size())
-    {
+    if (x && p != reinterpret_cast<const unsigned char*>(AOctets.constData()) + AOctets.size()) {
         X509_free(x);
         return nullptr;
     }
-    if (!x && AOctets.startsWith("-----BEGIN"))
-    {
+    if (!x && AOctets.startsWith("-----BEGIN")) {
         BIO* bio = BIO_new_mem_buf(AOctets.constData(), static_cast<int>(AOctets.size()));
-        if (bio)
-        {
+        if (bio) {
             x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
             BIO_free(bio);
         }
@@ -99,8 +96,7 @@ QByteArray PemCle(EVP_PKEY* ACle)
     if (!bio)
         return QByteArray();
     QByteArray pem;
-    if (PEM_write_bio_PrivateKey(bio, ACle, nullptr, nullptr, 0, nullptr, nullptr) == 1)
-    {
+    if (PEM_write_bio_PrivateKey(bio, ACle, nullptr, nullptr, 0, nullptr, nullptr) == 1) {
         char* donnees = nullptr;
         const long taille = BIO_get_mem_data(bio, &donnees);
         pem = QByteArray(donnees, static_cast<qsizetype>(taille));
@@ -123,13 +119,11 @@ EVP_PKEY* LireClePem(const QByteArray& APem)
 QByteArray LireFichierBorne(const QString& AChemin, int& AErreur)
 {
     QFile f(AChemin);
-    if (!f.open(QIODevice::ReadOnly))
-    {
+    if (!f.open(QIODevice::ReadOnly)) {
         AErreur = ENOENT;
         return QByteArray();
     }
-    if (f.size() > TailleMaximaleFichierMagasin)
-    {
+    if (f.size() > TailleMaximaleFichierMagasin) {
         AErreur = EFBIG;
         return QByteArray();
     }
@@ -220,8 +214,7 @@ public:
         X509_NAME* nom = Certificat() ? X509_get_subject_name(Certificat()) : nullptr;
         if (!nom)
             return QString();
-        switch (ATypeChaine)
-        {
+        switch (ATypeChaine) {
         case TypeChaineNom::tcnSimple: {
             int i = X509_NAME_get_index_by_NID(nom, NID_commonName, -1);
             if (i < 0)
@@ -237,10 +230,8 @@ public:
             OPENSSL_free(utf8);
             return texte;
         }
-        case TypeChaineNom::tcnRdn:
-            return NomX509(nom, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB & ~XN_FLAG_DN_REV);
-        case TypeChaineNom::tcnX500:
-            return NomX509(nom, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+        case TypeChaineNom::tcnRdn: return NomX509(nom, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB & ~XN_FLAG_DN_REV);
+        case TypeChaineNom::tcnX500: return NomX509(nom, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
         }
         return QString();
     }
@@ -249,16 +240,14 @@ public:
     {
         if (!Certificat())
             return 0;
-        auto* usages = static_cast<EXTENDED_KEY_USAGE*>(
-            X509_get_ext_d2i(Certificat(), NID_ext_key_usage, nullptr, nullptr));
-        if (!usages)
-        {
+        auto* usages =
+            static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(Certificat(), NID_ext_key_usage, nullptr, nullptr));
+        if (!usages) {
             ERR_clear_error();
             return 0;
         }
         TypeRolesCertificat roles = 0;
-        for (int i = 0; i < sk_ASN1_OBJECT_num(usages); ++i)
-        {
+        for (int i = 0; i < sk_ASN1_OBJECT_num(usages); ++i) {
             const int nid = OBJ_obj2nid(sk_ASN1_OBJECT_value(usages, i));
             if (nid == NID_client_auth)
                 roles |= RoleCertificatClient;
@@ -269,15 +258,20 @@ public:
         return roles;
     }
 
-    TDateTime GetDateDebut() override { return Certificat() ? DateLocale(X509_get0_notBefore(Certificat())) : TDateTime(0); }
-    TDateTime GetDateFin() override { return Certificat() ? DateLocale(X509_get0_notAfter(Certificat())) : TDateTime(0); }
+    TDateTime GetDateDebut() override
+    {
+        return Certificat() ? DateLocale(X509_get0_notBefore(Certificat())) : TDateTime(0);
+    }
+    TDateTime GetDateFin() override
+    {
+        return Certificat() ? DateLocale(X509_get0_notAfter(Certificat())) : TDateTime(0);
+    }
 
     TypeEmpreinteSha1 GetEmpreinteSha1() override
     {
         TypeEmpreinteSha1 empreinte;
         unsigned int taille = 0;
-        if (!Certificat() ||
-            X509_digest(Certificat(), EVP_sha1(), empreinte.Valeur.data(), &taille) != 1 ||
+        if (!Certificat() || X509_digest(Certificat(), EVP_sha1(), empreinte.Valeur.data(), &taille) != 1 ||
             taille != empreinte.Valeur.size())
             LeverOpenSsl(&Certificat_RS_ErreurEmpreinteSha1_DS);
         return empreinte;
@@ -287,8 +281,7 @@ public:
     {
         if (!FContexte)
             return true; // certain: nothing, so no key
-        if (FContexte->ClePrivee || (!FContexte->FichierCle.isEmpty() && QFileInfo::exists(FContexte->FichierCle)))
-        {
+        if (FContexte->ClePrivee || (!FContexte->FichierCle.isEmpty() && QFileInfo::exists(FContexte->FichierCle))) {
             AClePresente = true;
             return true;
         }
@@ -312,11 +305,11 @@ public:
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         QByteArray signature;
         size_t taille = 0;
-        const bool ok = ctx && EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, cle) == 1 &&
-                        EVP_DigestSign(ctx, nullptr, &taille, reinterpret_cast<const unsigned char*>(AOctets.constData()),
-                                       static_cast<size_t>(AOctets.size())) == 1;
-        if (ok)
-        {
+        const bool ok =
+            ctx && EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, cle) == 1 &&
+            EVP_DigestSign(ctx, nullptr, &taille, reinterpret_cast<const unsigned char*>(AOctets.constData()),
+                           static_cast<size_t>(AOctets.size())) == 1;
+        if (ok) {
             signature.resize(static_cast<qsizetype>(taille));
             if (EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &taille,
                                reinterpret_cast<const unsigned char*>(AOctets.constData()),
@@ -349,8 +342,7 @@ public:
             return QByteArray();
         BIO* bio = BIO_new(BIO_s_mem());
         QByteArray pem;
-        if (bio && PEM_write_bio_X509(bio, Certificat()) == 1)
-        {
+        if (bio && PEM_write_bio_X509(bio, Certificat()) == 1) {
             char* donnees = nullptr;
             const long taille = BIO_get_mem_data(bio, &donnees);
             pem = QByteArray(donnees, static_cast<qsizetype>(taille));
@@ -389,7 +381,10 @@ Ref<ICertificat> CertificatSur(std::unique_ptr<TContexteCertificat> AContexte)
     return c;
 }
 
-QString NomFichierDe(ICertificat& ACertificat) { return EmpreinteSha1VersHexa(ACertificat.GetEmpreinteSha1()); }
+QString NomFichierDe(ICertificat& ACertificat)
+{
+    return EmpreinteSha1VersHexa(ACertificat.GetEmpreinteSha1());
+}
 
 // Writes through a temporary file beside the target, owner-only from its creation on when
 // APrive, so that no reader ever sees a key with wider rights or a cut file.
@@ -417,20 +412,17 @@ public:
         std::vector<Ref<ICertificat>> liste;
         if (!FMagasin)
             return liste;
-        if (FMagasin->Dossier.isEmpty())
-        {
+        if (FMagasin->Dossier.isEmpty()) {
             for (const auto& c : FMagasin->Memoire)
                 liste.push_back(CertificatSur(c->Dupliquer()));
             return liste;
         }
         const QDir dossier(FMagasin->Dossier);
-        for (const QString& nom : dossier.entryList({QStringLiteral("*.der")}, QDir::Files, QDir::Name))
-        {
+        for (const QString& nom : dossier.entryList({QStringLiteral("*.der")}, QDir::Files, QDir::Name)) {
             int erreur = 0;
             const QByteArray der = LireFichierBorne(dossier.filePath(nom), erreur);
             X509* x = erreur == 0 ? LireX509(der) : nullptr;
-            if (!x)
-            {
+            if (!x) {
                 // A file that is no certificate is no part of the store.
                 ERR_clear_error();
                 continue;
@@ -450,18 +442,16 @@ public:
     {
         ACertificatAjoute = Ref<ICertificat>();
         if (!FMagasin || !ACertificat || !ACertificat->GetContexte() || !ACertificat->GetContexte()->Certificat)
-            throw Exception(Format(Certificat_RS_EchecAjoutCertificat_DS(), {uint32_t(EINVAL), SysErrorMessage(EINVAL)}));
+            throw Exception(
+                Format(Certificat_RS_EchecAjoutCertificat_DS(), {uint32_t(EINVAL), SysErrorMessage(EINVAL)}));
         const TypeEmpreinteSha1 empreinte = ACertificat->GetEmpreinteSha1();
-        if (FMagasin->Dossier.isEmpty())
-        {
+        if (FMagasin->Dossier.isEmpty()) {
             auto copie = ACertificat->GetContexte()->Dupliquer();
             std::erase_if(FMagasin->Memoire, [&](const std::unique_ptr<TContexteCertificat>& c) {
                 return CertificatSur(c->Dupliquer())->GetEmpreinteSha1() == empreinte;
             });
             FMagasin->Memoire.push_back(std::move(copie));
-        }
-        else
-        {
+        } else {
             const QString base = QDir(FMagasin->Dossier).filePath(NomFichierDe(*ACertificat));
             const QByteArray cle = ACertificat->ClePriveePem();
             // The key first: a certificate listed is never one whose key is still to come.
@@ -471,7 +461,8 @@ public:
         }
         ChercherParEmpreinte(empreinte, ACertificatAjoute);
         if (!ACertificatAjoute)
-            throw Exception(Format(Certificat_RS_EchecAjoutCertificat_DS(), {uint32_t(ENOENT), SysErrorMessage(ENOENT)}));
+            throw Exception(
+                Format(Certificat_RS_EchecAjoutCertificat_DS(), {uint32_t(ENOENT), SysErrorMessage(ENOENT)}));
         bool clePresente = false;
         if (!ASddlClePrivee.isEmpty() && ACertificatAjoute->PossedeClePrivee(clePresente) && clePresente)
             ACertificatAjoute->ModifierDroitsClePrivee(ASddlClePrivee);
@@ -481,8 +472,7 @@ public:
     {
         ACertificat = Ref<ICertificat>();
         for (Ref<ICertificat>& c : ListerCertificats())
-            if (c->GetEmpreinteSha1() == AEmpreinte)
-            {
+            if (c->GetEmpreinteSha1() == AEmpreinte) {
                 ACertificat = c;
                 return;
             }
@@ -492,8 +482,7 @@ public:
     {
         ACertificat = Ref<ICertificat>();
         for (Ref<ICertificat>& c : ListerCertificats())
-            if (c->GetNomSujet(TypeChaineNom::tcnX500).contains(ASujet, Qt::CaseInsensitive))
-            {
+            if (c->GetNomSujet(TypeChaineNom::tcnX500).contains(ASujet, Qt::CaseInsensitive)) {
                 ACertificat = c;
                 return;
             }
@@ -515,9 +504,15 @@ bool NomMagasinValide(const QString& ANom)
 
 } // namespace
 
-Ref<ICertificat> CreerCertificat() { return Ref<ICertificat>(CreerRef<TCertificat>()); }
+Ref<ICertificat> CreerCertificat()
+{
+    return Ref<ICertificat>(CreerRef<TCertificat>());
+}
 
-Ref<IMagasinCertificats> CreerMagasinCertificats() { return Ref<IMagasinCertificats>(CreerRef<TMagasinCertificats>()); }
+Ref<IMagasinCertificats> CreerMagasinCertificats()
+{
+    return Ref<IMagasinCertificats>(CreerRef<TMagasinCertificats>());
+}
 
 void DefinirRacinesMagasins(const QString& AMachine, const QString& AUtilisateur)
 {
@@ -531,17 +526,20 @@ QString RacineMagasins(bool AMachine)
         return Racines().Machine;
     if (!Racines().Utilisateur.isEmpty())
         return Racines().Utilisateur;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orventa/certificats");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/orventa/certificats");
 }
 
 Ref<IMagasinCertificats> OuvrirMagasinCertificatsSysteme(const QString& ANom, bool AMachine)
 {
     // The name becomes a folder: it never leaves the scope's root.
     if (!NomMagasinValide(ANom))
-        throw Exception(Format(Certificat_RS_EchecAccesMagasinSysteme_SDS(), {ANom, uint32_t(EINVAL), SysErrorMessage(EINVAL)}));
+        throw Exception(
+            Format(Certificat_RS_EchecAccesMagasinSysteme_SDS(), {ANom, uint32_t(EINVAL), SysErrorMessage(EINVAL)}));
     const QString dossier = QDir(RacineMagasins(AMachine)).filePath(ANom);
     if (!QFileInfo(dossier).isDir())
-        throw Exception(Format(Certificat_RS_EchecAccesMagasinSysteme_SDS(), {ANom, uint32_t(ENOENT), SysErrorMessage(ENOENT)}));
+        throw Exception(
+            Format(Certificat_RS_EchecAccesMagasinSysteme_SDS(), {ANom, uint32_t(ENOENT), SysErrorMessage(ENOENT)}));
     auto magasin = std::make_shared<TMagasinInterne>();
     magasin->Dossier = dossier;
     Ref<IMagasinCertificats> m = CreerMagasinCertificats();
@@ -579,17 +577,14 @@ Ref<IMagasinCertificats> OuvrirMagasinPfx(const QByteArray& AOctets, const QStri
     if (ok != 1)
         LeverOpenSsl(&Certificat_RS_EchecOuverturePfx_DS);
     auto magasin = std::make_shared<TMagasinInterne>();
-    if (certificat)
-    {
+    if (certificat) {
         auto contexte = std::make_unique<TContexteCertificat>();
         contexte->Certificat = certificat;
         contexte->ClePrivee = cle;
         magasin->Memoire.push_back(std::move(contexte));
-    }
-    else
+    } else
         EVP_PKEY_free(cle);
-    while (autres && sk_X509_num(autres) > 0)
-    {
+    while (autres && sk_X509_num(autres) > 0) {
         auto contexte = std::make_unique<TContexteCertificat>();
         contexte->Certificat = sk_X509_shift(autres);
         magasin->Memoire.push_back(std::move(contexte));

@@ -29,21 +29,22 @@ ORV_RESOURCESTRING(Certificat_RS_ErreurDeserialisationCertificat_DS,
                    u"Erreur de désérialisation d'un certificat [0x%0:.8x] : %1:s")
 ORV_RESOURCESTRING(Certificat_RS_ErreurEmpreinteSha1_DS,
                    u"Erreur d'évaluation de l'empreinte numérique d'un certificat [0x%0:.8x] : %1:s")
-ORV_RESOURCESTRING(Certificat_RS_EchecSetDroits_DS,
-                   u"Impossible de modifier les droits du conteneur de la clé privée du certificat importé [0x%0:.8x] : %1:s")
+ORV_RESOURCESTRING(
+    Certificat_RS_EchecSetDroits_DS,
+    u"Impossible de modifier les droits du conteneur de la clé privée du certificat importé [0x%0:.8x] : %1:s")
 ORV_RESOURCESTRING(Certificat_RS_EchecAjoutCertificat_DS,
                    u"Échec de l'ajout d'un certificat dans un magasin de certificats [0x%0:.8x] : %1:s")
 ORV_RESOURCESTRING(Certificat_RS_EchecAccesMagasinSysteme_SDS,
                    u"Impossible d'ouvrir le magasin de certificats \"%0:s\" [0x%1:.8x] : %2:s")
-ORV_RESOURCESTRING(Certificat_RS_EchecOuverturePfx_DS, u"Impossible d'ouvrir le magasin de certificats [0x%0:.8x] : %1:s")
+ORV_RESOURCESTRING(Certificat_RS_EchecOuverturePfx_DS,
+                   u"Impossible d'ouvrir le magasin de certificats [0x%0:.8x] : %1:s")
 
 // Roles read from the enhanced key usage.
-inline constexpr uint8_t RoleCertificatClient = 1; // 1.3.6.1.5.5.7.3.2
+inline constexpr uint8_t RoleCertificatClient = 1;  // 1.3.6.1.5.5.7.3.2
 inline constexpr uint8_t RoleCertificatServeur = 2; // 1.3.6.1.5.5.7.3.1
 using TypeRolesCertificat = uint8_t;
 
-enum class TypeChaineNom
-{
+enum class TypeChaineNom {
     tcnSimple, // the common name (or the first name part when there is none)
     tcnRdn,    // the name parts in the order of the certificate, "C=...,O=...,CN=..."
     tcnX500    // the X.500 form, most specific part first, "CN=...,O=...,C=..."

@@ -10,7 +10,7 @@ bool EstBlanc(QChar ACaractere)
 {
     return ACaractere == QLatin1Char(' ') || ACaractere == QLatin1Char('\t');
 }
-}
+} // namespace
 
 int DernierePositionCaractere(QChar ACaractere, const QString& ATexte)
 {
@@ -179,12 +179,9 @@ QString ChaineVersNomFichierAscii(const QString& ATexte)
 QString NormaliserChaine(const QString& ATexte, uint32_t AMode)
 {
     switch (AMode) {
-    case 1:
-        return ATexte.toLower();
-    case 3:
-        return ConvertirAsciiBestFit(ATexte.toLower());
-    default:
-        return ATexte;
+    case 1: return ATexte.toLower();
+    case 3: return ConvertirAsciiBestFit(ATexte.toLower());
+    default: return ATexte;
     }
 }
 

@@ -61,7 +61,10 @@ struct TOperateursChaineCourte
 {
     friend QString operator+(const T& AGauche, const QString& ADroite) { return QString(AGauche) + ADroite; }
     friend QString operator+(const QString& AGauche, const T& ADroite) { return AGauche + QString(ADroite); }
-    friend bool operator==(const T& AGauche, const T& ADroite) { return std::memcmp(&AGauche, &ADroite, sizeof(T)) == 0; }
+    friend bool operator==(const T& AGauche, const T& ADroite)
+    {
+        return std::memcmp(&AGauche, &ADroite, sizeof(T)) == 0;
+    }
     friend bool operator==(const T& AGauche, const QString& ADroite) { return QString(AGauche) == ADroite; }
 };
 
@@ -191,7 +194,7 @@ constexpr bool DispositionChaineCourte(size_t ATaille)
     return sizeof(T) == ATaille && alignof(T) == sizeof(T::FLongueur) && std::is_standard_layout_v<T> &&
            std::is_trivially_copyable_v<T> && offsetof(T, FCaracteres) == sizeof(T::FLongueur);
 }
-}
+} // namespace orv_detail
 static_assert(orv_detail::DispositionChaineCourte<TypeChaineCourte31>(64));
 static_assert(orv_detail::DispositionChaineCourte<TypeChaineCourte40>(82));
 static_assert(orv_detail::DispositionChaineCourte<TypeChaineCourte50>(102));

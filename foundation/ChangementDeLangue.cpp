@@ -71,8 +71,7 @@ bool SignatureValide(const QByteArray& AOctets, const QByteArray& ASignature)
     BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
     EVP_PKEY* cle = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
     BIO_free(bio);
-    if (!cle)
-    {
+    if (!cle) {
         ERR_clear_error();
         return false;
     }
@@ -103,7 +102,10 @@ QByteArray Telecharger(const TypeUrlDecomposee& AUrl, const QString& AChemin, QS
 
 } // namespace
 
-HModuleLangue ModuleDeRessourcesCourant() { return Etat().Installe; }
+HModuleLangue ModuleDeRessourcesCourant()
+{
+    return Etat().Installe;
+}
 
 void DefinirRepertoireModulesLangue(const QString& ARepertoire)
 {
@@ -115,7 +117,10 @@ QString RepertoireModulesLangue()
     return Etat().Repertoire.isEmpty() ? TPath::GetRepertoireProgramme() : Etat().Repertoire;
 }
 
-void DefinirCleMiseAJourModules(const QByteArray& AClePubliquePem) { Etat().CleMiseAJour = AClePubliquePem; }
+void DefinirCleMiseAJourModules(const QByteArray& AClePubliquePem)
+{
+    Etat().CleMiseAJour = AClePubliquePem;
+}
 
 void OublierModuleDeRessources()
 {
@@ -125,13 +130,11 @@ void OublierModuleDeRessources()
 
 TModuleDeRessources::TModuleDeRessources(const QString& ANomFichier, TCustomTraceur* ATraceur)
     : FNomFichier(ANomFichier), FTraceur(ATraceur)
-{
-}
+{}
 
 HModuleLangue TModuleDeRessources::Handle(bool AAppelantProprietaire)
 {
-    if (!FDernierHandle)
-    {
+    if (!FDernierHandle) {
         const QByteArray octets = LireFichierBorne(FNomFichier, TailleMaximaleModuleLangue);
         if (!octets.startsWith(EnteteModuleLangue))
             return nullptr;
@@ -163,14 +166,12 @@ bool TModuleDeRessources::MettreAJour(const QString& ACheminMiseAJour)
     decomposee.SetUrlComplete(url);
 
     bool aJour = false;
-    if (QFileInfo::exists(FNomFichier))
-    {
+    if (QFileInfo::exists(FNomFichier)) {
         QString statut;
         const QByteArray md5 = Telecharger(decomposee, decomposee.ParamUrl + QStringLiteral(".md5"), statut);
         QFile local(FNomFichier);
         QString empreinte;
-        if (local.open(QIODevice::ReadOnly) && local.size() <= TailleMaximaleModuleLangue)
-        {
+        if (local.open(QIODevice::ReadOnly) && local.size() <= TailleMaximaleModuleLangue) {
             const QByteArray contenu = local.readAll();
             empreinte = EmpreinteMd5VersHexa(CalculerEmpreinteMd5(contenu.constData(), contenu.size()));
         }
@@ -178,38 +179,34 @@ bool TModuleDeRessources::MettreAJour(const QString& ACheminMiseAJour)
                 QString::fromLatin1(md5).trimmed().compare(empreinte, Qt::CaseInsensitive) == 0;
         Tracer(FTraceur, fichier + (aJour ? QStringLiteral(" MD5 OK, pas de MAJ")
                                           : QStringLiteral(" MD5 invalide, mise à jour nécessaire")));
-    }
-    else
+    } else
         Tracer(FTraceur, fichier + QStringLiteral(" MD5 invalide, mise à jour nécessaire"));
 
-    if (!aJour)
-    {
+    if (!aJour) {
         QString statut;
         const QByteArray module = Telecharger(decomposee, decomposee.ParamUrl, statut);
-        if (statut == u"200")
-        {
+        if (statut == u"200") {
             // The server's word is not enough: only the key we trust vouches for a module.
             QString statutSignature;
             const QByteArray signature =
                 Telecharger(decomposee, decomposee.ParamUrl + QStringLiteral(".sig"), statutSignature);
-            if (statutSignature == u"200" && module.startsWith(EnteteModuleLangue) && SignatureValide(module, signature))
-            {
+            if (statutSignature == u"200" && module.startsWith(EnteteModuleLangue) &&
+                SignatureValide(module, signature)) {
                 RemplacerFichierSurement(FNomFichier, [&](TStream& AFlux) { AFlux.WriteBuffer(module); });
                 FDernierHandle.reset();
                 aJour = true;
-            }
-            else
+            } else
                 Tracer(FTraceur, fichier + QStringLiteral(" : signature absente ou invalide, module refusé"));
         }
     }
-    Tracer(FTraceur, aJour ? fichier + QStringLiteral(" est à jour") : QStringLiteral("Échec de la mise à jour de ") + fichier);
+    Tracer(FTraceur,
+           aJour ? fichier + QStringLiteral(" est à jour") : QStringLiteral("Échec de la mise à jour de ") + fichier);
     return aJour;
 }
 
 const QString& TChangementDeLangue::ConfigLng()
 {
-    if (!FConfigLngLu)
-    {
+    if (!FConfigLngLu) {
         FConfigLngLu = true;
         // A missing or unreadable file counts as empty.
         FCacheConfigLng = QString::fromUtf8(
@@ -224,15 +221,13 @@ QString TChangementDeLangue::NomModulePourLaLocale(const QString& ALocale, bool 
     if (texte.isEmpty())
         return QString();
     QString codeLocale, codeLangue;
-    if (!ALocale.isEmpty())
-    {
+    if (!ALocale.isEmpty()) {
         const QStringList parties = ALocale.section(u'.', 0, 0).section(u'@', 0, 0).split(u'_');
         codeLangue = parties.value(0);
         codeLocale = parties.size() > 1 ? codeLangue + u'-' + parties.value(1) : codeLangue;
     }
     const bool miseAJour = !CheminMiseAJour().isEmpty();
-    for (const QString& ligne : texte.split(QStringLiteral("\r\n")))
-    {
+    for (const QString& ligne : texte.split(QStringLiteral("\r\n"))) {
         const qsizetype egal = ligne.indexOf(u'=');
         if (egal < 0)
             continue;
@@ -267,17 +262,13 @@ bool TChangementDeLangue::ChargerModuleDeRessources(const QString& AFichierResso
 {
     TModuleDeRessources module(AFichierRessources, ATraceur);
     const QString chemin = CheminMiseAJour();
-    if (!chemin.isEmpty())
-    {
-        try
-        {
+    if (!chemin.isEmpty()) {
+        try {
             module.MettreAJour(chemin);
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             // The module in place serves until a refresh succeeds.
-            Tracer(ATraceur, QStringLiteral("Échec de la mise à jour de ") + AFichierRessources + QStringLiteral(" : ") +
-                                 QString::fromUtf8(e.what()));
+            Tracer(ATraceur, QStringLiteral("Échec de la mise à jour de ") + AFichierRessources +
+                                 QStringLiteral(" : ") + QString::fromUtf8(e.what()));
         }
     }
     const HModuleLangue handle = module.Handle(false);
@@ -302,7 +293,8 @@ bool TChangementDeLangue::ChargerModulePourLaLocale(const QString& ALocale, TCus
 
 void TChangementDeLangue::Abonner(INotifiableChangementDeLangue* ANotifiable)
 {
-    if (ANotifiable && std::find(FListeNotifiables.begin(), FListeNotifiables.end(), ANotifiable) == FListeNotifiables.end())
+    if (ANotifiable &&
+        std::find(FListeNotifiables.begin(), FListeNotifiables.end(), ANotifiable) == FListeNotifiables.end())
         FListeNotifiables.push_back(ANotifiable);
 }
 
@@ -317,7 +309,10 @@ QString NomModulePourLaLocale(const QString& ALocale, bool AAvecVerifPresenceDll
     return Partage().NomModulePourLaLocale(ALocale, AAvecVerifPresenceDll);
 }
 
-bool MenuChangementDeLangueAutorise() { return Partage().MenuChangementDeLangueAutorise(); }
+bool MenuChangementDeLangueAutorise()
+{
+    return Partage().MenuChangementDeLangueAutorise();
+}
 
 bool ChargerModuleDeRessources(const QString& AFichierRessources, TCustomTraceur* ATraceur)
 {
@@ -329,7 +324,10 @@ bool ChargerModulePourLaLocale(const QString& ALocale, TCustomTraceur* ATraceur)
     return Partage().ChargerModulePourLaLocale(ALocale, ATraceur);
 }
 
-void AbonnerChangementDeLangue(INotifiableChangementDeLangue* ANotifiable) { Partage().Abonner(ANotifiable); }
+void AbonnerChangementDeLangue(INotifiableChangementDeLangue* ANotifiable)
+{
+    Partage().Abonner(ANotifiable);
+}
 
 void DesabonnerChangementDeLangue(INotifiableChangementDeLangue* ANotifiable)
 {

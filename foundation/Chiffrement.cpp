@@ -39,22 +39,18 @@ std::unique_ptr<TCleAES128> CreerCle(const TGUID& ACle, TypeModeChiffrement AMod
         return cle;
     });
 }
-}
+} // namespace
 
 EExceptionChiffrement::EExceptionChiffrement(uint32_t ACode)
     : Exception(ACode != 0 ? MessageEchecCrypto(Chiffrement_RS_EchecChiffrement_DS(), ACode)
                            : Chiffrement_RS_EchecChiffrement())
-{
-}
+{}
 
-TChiffreurAES128::TChiffreurAES128(const TGUID& ACle, TypeModeChiffrement AMode) : FCle(CreerCle(ACle, AMode))
-{
-}
+TChiffreurAES128::TChiffreurAES128(const TGUID& ACle, TypeModeChiffrement AMode) : FCle(CreerCle(ACle, AMode)) {}
 
 TChiffreurAES128::TChiffreurAES128(const QString& ACle, TypeModeChiffrement AMode)
     : FCle(CreerCle(CalculerEmpreinteMd5Chaine(ACle), AMode))
-{
-}
+{}
 
 TChiffreurAES128::TChiffreurAES128(TypeModeChiffrement AMode)
 {
@@ -115,7 +111,8 @@ void TChiffreurAES128::Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, vo
     auto* sortie = static_cast<uint8_t*>(AChiffre);
     if (ATailleAChiffrer > 0)
         std::memmove(sortie, AAChiffrer, size_t(ATailleAChiffrer));
-    size_t taille = Appeler([&] { return FCle->Chiffrer(sortie, size_t(ATailleAChiffrer), size_t(ATailleChiffre), true); });
+    size_t taille =
+        Appeler([&] { return FCle->Chiffrer(sortie, size_t(ATailleAChiffrer), size_t(ATailleChiffre), true); });
     if (taille != size_t(ATailleChiffre))
         throw EExceptionChiffrement(0);
 }
@@ -189,7 +186,8 @@ void TChiffreurAES128::DechiffrerPaddingMaison(void* ADonnees, int ATailleDonnee
 {
     if (ATailleDonnees < 0 || ATailleDonnees % 16 != 0)
         throw EExceptionChiffrement(0);
-    size_t taille = Appeler([&] { return FCle->Dechiffrer(static_cast<uint8_t*>(ADonnees), size_t(ATailleDonnees), false); });
+    size_t taille =
+        Appeler([&] { return FCle->Dechiffrer(static_cast<uint8_t*>(ADonnees), size_t(ATailleDonnees), false); });
     if (taille != size_t(ATailleDonnees))
         throw EExceptionChiffrement(0);
 }

@@ -9,11 +9,11 @@
 // message: the caller pads to a multiple of 16 bytes, and the chaining carries on into the
 // next call, so two calls give what one call over both parts would.
 
+#include "platform/com/Guid.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/ResourceString.h"
-#include "platform/com/Guid.h"
-#include "platform/crypto/Crypto.h"
 
 #include <QByteArray>
 #include <QString>

@@ -130,7 +130,7 @@ QByteArray ChiffrerOctetsAvecGraine(const QByteArray& AClair, uint32_t AGraine)
     const int bourrage = TailleBloc - int(AClair.size() % TailleBloc);
     QByteArray chiffre(TailleGraine + AClair.size() + bourrage, char(bourrage));
     const std::array<uint8_t, TailleGraine> graine{uint8_t(AGraine), uint8_t(AGraine >> 8), uint8_t(AGraine >> 16),
-                                                  uint8_t(AGraine >> 24)};
+                                                   uint8_t(AGraine >> 24)};
     std::memcpy(chiffre.data(), graine.data(), TailleGraine);
     if (!AClair.isEmpty())
         std::memcpy(chiffre.data() + TailleGraine, AClair.constData(), size_t(AClair.size()));
@@ -204,7 +204,8 @@ int ComparerValeursChiffrees(const QByteArray& AGauche, const QByteArray& ADroit
 void DechiffrerTamponV1(const void* ATampon, int ATaille, void* ASortie, int ATailleSortie)
 {
     const int tailleCorps = ATaille - TailleGraine;
-    if (!ATampon || tailleCorps < 0 || tailleCorps % 2 != 0 || tailleCorps > ATailleSortie || (tailleCorps > 0 && !ASortie))
+    if (!ATampon || tailleCorps < 0 || tailleCorps % 2 != 0 || tailleCorps > ATailleSortie ||
+        (tailleCorps > 0 && !ASortie))
         throw Exception(ChiffrementTramontis_RS_ErreurDechiffrement());
     if (tailleCorps == 0)
         return;

@@ -11,7 +11,7 @@ std::vector<TypeClasseFinalisable>& ListeFinalisation()
     static std::vector<TypeClasseFinalisable> liste;
     return liste;
 }
-}
+} // namespace
 
 void TClasseFinalisable::InscrireFinalisation(TypeClasseFinalisable AClasse)
 {

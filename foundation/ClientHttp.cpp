@@ -12,8 +12,7 @@ constexpr int PasAttenteMs = 50;
 
 uint32_t CodeDeCurl(int ACode)
 {
-    switch (static_cast<CURLcode>(ACode))
-    {
+    switch (static_cast<CURLcode>(ACode)) {
     case CURLE_OPERATION_TIMEDOUT: return CodeWinHttpTimeout;
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL: return CodeWinHttpUrlInvalide;
@@ -38,7 +37,10 @@ uint32_t CodeDeCurl(int ACode)
     }
 }
 
-CURL* Poignee(void* ARequete) { return static_cast<CURL*>(ARequete); }
+CURL* Poignee(void* ARequete)
+{
+    return static_cast<CURL*>(ARequete);
+}
 
 } // namespace
 
@@ -58,22 +60,27 @@ TRequeteHttp::TRequeteHttp(TClientHttp& AClientHttp, const QString& AMethode, co
         throw EExceptionWinhttp(CodeWinHttpInternalError);
 }
 
-TRequeteHttp::~TRequeteHttp() { curl_easy_cleanup(Poignee(FRequete)); }
+TRequeteHttp::~TRequeteHttp()
+{
+    curl_easy_cleanup(Poignee(FRequete));
+}
 
 void TRequeteHttp::AjouterCertificatClient(ICertificat* ACertificat)
 {
     FCertificatClient = Ref<ICertificat>(ACertificat);
 }
 
-QString TRequeteHttp::StatutReponse() const { return FStatut > 0 ? QString::number(FStatut) : QString(); }
+QString TRequeteHttp::StatutReponse() const
+{
+    return FStatut > 0 ? QString::number(FStatut) : QString();
+}
 
 size_t TRequeteHttp::RecevoirCorps(char* ADonnees, size_t ATaille, size_t ANombre, void* ARequete)
 {
     auto* requete = static_cast<TRequeteHttp*>(ARequete);
     const size_t taille = ATaille * ANombre;
     const int64_t maximum = TSingletonSessionWinHttp::GetSession(requete->FAttente != nullptr).TailleMaximaleReponse;
-    if (static_cast<int64_t>(taille) > maximum - requete->FReponse.size())
-    {
+    if (static_cast<int64_t>(taille) > maximum - requete->FReponse.size()) {
         requete->FTropGrand = true;
         return 0; // stops the transfer
     }
@@ -87,8 +94,7 @@ size_t TRequeteHttp::RecevoirEntete(char* ADonnees, size_t ATaille, size_t ANomb
     const size_t taille = ATaille * ANombre;
     const QByteArray ligne = QByteArray(ADonnees, static_cast<qsizetype>(taille)).trimmed();
     // Each response (a redirect, a "100 Continue") starts with its status line: the last wins.
-    if (ligne.startsWith("HTTP/"))
-    {
+    if (ligne.startsWith("HTTP/")) {
         const qsizetype premier = ligne.indexOf(' ');
         const qsizetype second = premier < 0 ? -1 : ligne.indexOf(' ', premier + 1);
         requete->FTexteStatut = second < 0 ? QString() : QString::fromLatin1(ligne.mid(second + 1));
@@ -111,7 +117,8 @@ void TRequeteHttp::Preparer(const QByteArray& AContenu, const QString& AEntetes,
     if (hote.contains(u':') && !hote.startsWith(u'['))
         hote = u'[' + hote + u']';
     const QString url = (FHttps ? QStringLiteral("https://") : QStringLiteral("http://")) + hote + u':' +
-                        QString::number(FClient.PortTcp()) + (FParamUrl.startsWith(u'/') ? FParamUrl : u'/' + FParamUrl);
+                        QString::number(FClient.PortTcp()) +
+                        (FParamUrl.startsWith(u'/') ? FParamUrl : u'/' + FParamUrl);
     const QByteArray urlOctets = url.toUtf8();
     const QByteArray methode = FMethode.isEmpty() ? QByteArrayLiteral("GET") : FMethode.toLatin1();
     const QByteArray agent = session.AgentUtilisateur.toUtf8();
@@ -126,8 +133,7 @@ void TRequeteHttp::Preparer(const QByteArray& AContenu, const QString& AEntetes,
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(session.TailleMaximaleReponse));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!session.FichierAutorites.isEmpty())
-    {
+    if (!session.FichierAutorites.isEmpty()) {
         const QByteArray autorites = session.FichierAutorites.toUtf8();
         curl_easy_setopt(c, CURLOPT_CAINFO, autorites.constData());
     }
@@ -138,18 +144,15 @@ void TRequeteHttp::Preparer(const QByteArray& AContenu, const QString& AEntetes,
 
     if (methode == "HEAD")
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    else if (methode != "GET" || !AContenu.isEmpty())
-    {
+    else if (methode != "GET" || !AContenu.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, methode.constData());
-        if (!AContenu.isEmpty() || methode == "POST" || methode == "PUT")
-        {
+        if (!AContenu.isEmpty() || methode == "POST" || methode == "PUT") {
             curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(AContenu.size()));
             curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, AContenu.constData());
         }
     }
 
-    for (const QString& ligne : AEntetes.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-    {
+    for (const QString& ligne : AEntetes.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const QByteArray octets = ligne.toUtf8();
         // A header line never carries a line break of its own into the request.
         if (octets.contains('\n') || octets.contains('\r'))
@@ -162,19 +165,15 @@ void TRequeteHttp::Preparer(const QByteArray& AContenu, const QString& AEntetes,
     if (AListe)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, AListe);
 
-    if (FCertificatClient)
-    {
+    if (FCertificatClient) {
         FCertificatPem = FCertificatClient->CertificatPem();
         bool clePresente = false;
         FCertificatClient->PossedeClePrivee(clePresente);
         if (!clePresente)
             throw EExceptionWinhttp(CodeWinHttpClientCertNoPrivateKey);
-        try
-        {
+        try {
             FClePem = FCertificatClient->ClePriveePem();
-        }
-        catch (const Exception&)
-        {
+        } catch (const Exception&) {
             // The key's own failure says less to the caller than the client's code for it.
             throw EExceptionWinhttp(CodeWinHttpClientCertNoAccessPrivateKey);
         }
@@ -200,16 +199,13 @@ void TRequeteHttp::LeverEchec(int ACodeCurl)
 void TRequeteHttp::Executer(const QByteArray& AContenu, const QString& AEntetes)
 {
     curl_slist* entetes = nullptr;
-    try
-    {
+    try {
         Preparer(AContenu, AEntetes, entetes);
         if (FAttente)
             ExecuterEnAttente();
         else
             ExecuterSynchrone();
-    }
-    catch (...)
-    {
+    } catch (...) {
         curl_slist_free_all(entetes);
         FReponse.clear();
         throw;
@@ -235,24 +231,20 @@ void TRequeteHttp::ExecuterEnAttente()
     if (!multi)
         throw EExceptionWinhttp(CodeWinHttpInternalError);
     CURL* c = Poignee(FRequete);
-    if (curl_multi_add_handle(multi, c) != CURLM_OK)
-    {
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) {
         curl_multi_cleanup(multi);
         throw EExceptionWinhttp(CodeWinHttpInternalError);
     }
     CURLcode resultat = CURLE_OK;
     bool fini = false;
-    try
-    {
-        while (!fini)
-        {
+    try {
+        while (!fini) {
             int actifs = 0;
             if (curl_multi_perform(multi, &actifs) != CURLM_OK)
                 throw EExceptionWinhttp(CodeWinHttpInternalError);
             int restants = 0;
             while (CURLMsg* message = curl_multi_info_read(multi, &restants))
-                if (message->msg == CURLMSG_DONE && message->easy_handle == c)
-                {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == c) {
                     resultat = message->data.result;
                     fini = true;
                 }
@@ -262,9 +254,7 @@ void TRequeteHttp::ExecuterEnAttente()
             // The interface's turn: may raise an abort, which ends the request below.
             FAttente->Attendre();
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         curl_multi_remove_handle(multi, c);
         curl_multi_cleanup(multi);
         throw;

@@ -20,7 +20,7 @@ bool Resultat(int AComparaison, int& AResultat)
     AResultat = AComparaison;
     return AResultat != 0;
 }
-}
+} // namespace
 
 bool ComparerEntier(int32_t AGauche, int32_t ADroite, int& AResultat)
 {

@@ -84,8 +84,8 @@ TDateTime TMethodesConversionChaine::StringToTDateTime(const QString& AValeur, b
         minutes = champ(heure, QLatin1Char(':'), 1);
         secondes = champ(heure, QLatin1Char(':'), 2);
     }
-    return EncodeDateTime(champ(date, separateurDate, 2), champ(date, separateurDate, 1), champ(date, separateurDate, 0),
-                          heures, minutes, secondes, 0);
+    return EncodeDateTime(champ(date, separateurDate, 2), champ(date, separateurDate, 1),
+                          champ(date, separateurDate, 0), heures, minutes, secondes, 0);
 }
 
 QString TMethodesConversionChaine::TDateTimeToString(TDateTime AValeur, bool AAvecHeure)
@@ -109,7 +109,8 @@ QString TMethodesConversionChaine::TypeChampsDeBitsToString(const TypeChampsDeBi
 QString TMethodesConversionChaine::TypeDomaineToString(const TypeDomaine& AValeur)
 {
     QString texte(TypeDomaine::DerniereSemaineDomaine, QLatin1Char('0'));
-    for (uint32_t semaine = TypeDomaine::PremiereSemaineDomaine; semaine <= TypeDomaine::DerniereSemaineDomaine; ++semaine)
+    for (uint32_t semaine = TypeDomaine::PremiereSemaineDomaine; semaine <= TypeDomaine::DerniereSemaineDomaine;
+         ++semaine)
         if (AValeur.Contient(semaine))
             texte[semaine - 1] = QLatin1Char('1');
     return texte;
@@ -167,7 +168,8 @@ TColor TMethodesConversionChaine::StringToTColor(const QString& AValeur)
     const QString bvr = rvb.mid(4, 2) + rvb.mid(2, 2) + rvb.left(2);
     bool ok = rvb.size() == 6;
     for (QChar c : rvb)
-        ok = ok && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')));
+        ok = ok && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                    (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')));
     if (!ok)
         throw EConvertError(SysUtils_RS_EntierIncorrect().arg(AValeur));
     return TColor(int32_t(bvr.toUInt(nullptr, 16)));

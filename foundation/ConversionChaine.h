@@ -2,8 +2,8 @@
 // Values to and from their text forms, and field-by-field decoding of separated texts.
 
 #include "foundation/Domaine.h"
-#include "platform/rtl/Object.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Object.h"
 #include "platform/vcl/TypesGraphiques.h"
 
 #include <QString>

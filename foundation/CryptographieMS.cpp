@@ -11,7 +11,7 @@ namespace orv {
 namespace {
 std::mutex GVerrou;
 TypeFournisseurCrypto GContexte;
-}
+} // namespace
 
 void TSingletonCryptographieMS::Initialiser()
 {

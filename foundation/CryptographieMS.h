@@ -4,8 +4,8 @@
 // and keys made from it keep it alive until they are gone.
 
 #include "foundation/ClasseFinalisable.h"
-#include "platform/rtl/ResourceString.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QString>
 #include <cstdint>

@@ -32,28 +32,38 @@ TBaseDbgLogger::TBaseDbgLogger() : TLogger(std::make_unique<TDbgStorage>())
 
 void TBaseDbgLogger::Dump(const QString& aFileName)
 {
-    try
-    {
+    try {
         const QByteArray octets = FDbgStorage->MemStream().Octets();
         RemplacerFichierSurement(aFileName, [&](TStream& AFlux) { AFlux.WriteBuffer(octets); });
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         std::fputs("Debug Logger : save to file failed\n", stderr);
     }
 }
 
-void TBaseDbgLogger::Silent() { FDbgStorage->SetSecondStorage(std::make_unique<TNilStorage>()); }
-void TBaseDbgLogger::ToDebugString() { FDbgStorage->SetSecondStorage(std::make_unique<TDebugStorage>()); }
-void TBaseDbgLogger::ToDialog() { FDbgStorage->SetSecondStorage(std::make_unique<TDialogStorage>()); }
-void TBaseDbgLogger::ToMemo(QPlainTextEdit* aMemo) { FDbgStorage->SetSecondStorage(std::make_unique<TMemoStorage>(aMemo)); }
+void TBaseDbgLogger::Silent()
+{
+    FDbgStorage->SetSecondStorage(std::make_unique<TNilStorage>());
+}
+void TBaseDbgLogger::ToDebugString()
+{
+    FDbgStorage->SetSecondStorage(std::make_unique<TDebugStorage>());
+}
+void TBaseDbgLogger::ToDialog()
+{
+    FDbgStorage->SetSecondStorage(std::make_unique<TDialogStorage>());
+}
+void TBaseDbgLogger::ToMemo(QPlainTextEdit* aMemo)
+{
+    FDbgStorage->SetSecondStorage(std::make_unique<TMemoStorage>(aMemo));
+}
 
 Ref<IIndentInterface> TDbgIndenter::push(const QString& aStr)
 {
-    switch (FIndentStyle)
-    {
+    switch (FIndentStyle) {
     case TypeIndentStyle::indArrow: ad(FIndentStr + QStringLiteral("--> ") + aStr); break;
-    case TypeIndentStyle::indXML: ad(FIndentStr + QStringLiteral("<node name=\"") + aStr + QStringLiteral("\">")); break;
+    case TypeIndentStyle::indXML:
+        ad(FIndentStr + QStringLiteral("<node name=\"") + aStr + QStringLiteral("\">"));
+        break;
     case TypeIndentStyle::indYAML: ad(FIndentStr + aStr); break;
     }
     adln();
@@ -68,18 +78,18 @@ void TDbgIndenter::Fermer()
         return;
     FIndentStr.chop(2);
     const QString nom = FBlockNames.takeLast();
-    switch (FIndentStyle)
-    {
+    switch (FIndentStyle) {
     case TypeIndentStyle::indArrow: ad(FIndentStr + QStringLiteral("<-- ") + nom).adln(); break;
-    case TypeIndentStyle::indXML: ad(FIndentStr + QStringLiteral("</node> <!-- ") + nom + QStringLiteral(" -->")).adln(); break;
+    case TypeIndentStyle::indXML:
+        ad(FIndentStr + QStringLiteral("</node> <!-- ") + nom + QStringLiteral(" -->")).adln();
+        break;
     case TypeIndentStyle::indYAML: break;
     }
 }
 
 TLogger& TDbgIndenter::log(const QString& aStr)
 {
-    switch (FIndentStyle)
-    {
+    switch (FIndentStyle) {
     case TypeIndentStyle::indArrow: return ad(FIndentStr + QStringLiteral("*** ") + aStr);
     case TypeIndentStyle::indXML:
         ad(FIndentStr + QStringLiteral("<log val=\"") + aStr);
@@ -90,8 +100,14 @@ TLogger& TDbgIndenter::log(const QString& aStr)
     return *this;
 }
 
-TLogger& TDbgIndenter::log_(const QString& aStr) { return log(aStr).ad_(); }
-TLogger& TDbgIndenter::logln(const QString& aStr) { return log(aStr).adln(); }
+TLogger& TDbgIndenter::log_(const QString& aStr)
+{
+    return log(aStr).ad_();
+}
+TLogger& TDbgIndenter::logln(const QString& aStr)
+{
+    return log(aStr).adln();
+}
 
 Ref<IIndentInterface> TDbgTagLogger::push(const void* AKey, const QString& aStr)
 {
@@ -113,7 +129,10 @@ TLogger& TDbgTagLogger::logln(const void* AKey, const QString& aStr)
     return isTagged(AKey) ? logln(aStr) : TNilLogger::Instance();
 }
 
-TDebugLogger* DebugLogger() { return GDebugLogger.get(); }
+TDebugLogger* DebugLogger()
+{
+    return GDebugLogger.get();
+}
 
 void InitialiserUniteDbgLogger()
 {
@@ -121,6 +140,9 @@ void InitialiserUniteDbgLogger()
     GDebugLogger->IndentYAML();
 }
 
-void FinaliserUniteDbgLogger() { GDebugLogger.reset(); }
+void FinaliserUniteDbgLogger()
+{
+    GDebugLogger.reset();
+}
 
 } // namespace orv

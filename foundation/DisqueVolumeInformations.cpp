@@ -24,32 +24,24 @@ EDiskStatus StatutErreur(int ACode)
 {
     switch (ACode) {
     case ENOENT:
-    case ENOTDIR:
-        return EDiskStatus::DS_PathNotFound;
-    case ENOMEDIUM:
-        return EDiskStatus::DS_NoDiskInDrive;
+    case ENOTDIR: return EDiskStatus::DS_PathNotFound;
+    case ENOMEDIUM: return EDiskStatus::DS_NoDiskInDrive;
     case ENOSPC:
-    case EDQUOT:
-        return EDiskStatus::DS_DiskIsFull;
+    case EDQUOT: return EDiskStatus::DS_DiskIsFull;
     case ENETUNREACH:
     case ENETDOWN:
     case EHOSTUNREACH:
     case EHOSTDOWN:
     case ECONNABORTED:
     case ENOTCONN:
-    case ESTALE:
-        return EDiskStatus::DS_NetworkUnReachable;
-    case EUCLEAN:
-        return EDiskStatus::DS_DiskIsCorrupted;
-    case EMEDIUMTYPE:
-        return EDiskStatus::DS_DiskIsUnFormatted;
-    case EROFS:
-        return EDiskStatus::DS_DiskIsWriteProtected;
-    default:
-        return EDiskStatus::DS_UnKnown;
+    case ESTALE: return EDiskStatus::DS_NetworkUnReachable;
+    case EUCLEAN: return EDiskStatus::DS_DiskIsCorrupted;
+    case EMEDIUMTYPE: return EDiskStatus::DS_DiskIsUnFormatted;
+    case EROFS: return EDiskStatus::DS_DiskIsWriteProtected;
+    default: return EDiskStatus::DS_UnKnown;
     }
 }
-}
+} // namespace
 
 void InitialiserUniteDisqueVolumeInformations()
 {
@@ -69,7 +61,8 @@ QString TDisqueInfos::PartieLecteur(const QString& APath)
     QString chemin = ExcludeTrailingPathDelimiter(ExpandFileName(APath));
     if (chemin.isEmpty())
         return chemin;
-    struct stat etat{};
+    struct stat etat
+    {};
     // Up to the nearest entry that exists; another error makes the path its own drive.
     while (::stat(CheminSysteme(chemin).constData(), &etat) != 0) {
         if ((errno != ENOENT && errno != ENOTDIR) || chemin == PathDelim)
@@ -81,7 +74,8 @@ QString TDisqueInfos::PartieLecteur(const QString& APath)
     // Up to the root of its file system.
     while (chemin != PathDelim) {
         const QString parent = Parent(chemin);
-        struct stat etatParent{};
+        struct stat etatParent
+        {};
         if (::stat(CheminSysteme(parent).constData(), &etatParent) != 0 || etatParent.st_dev != etat.st_dev)
             break;
         chemin = parent;
@@ -121,8 +115,8 @@ EDiskStatus TDisqueInfos::GetStatutDisque(const QString& AStrLecteur, QString* A
     if (APtrMessage != nullptr && !trouve) {
         // An empty folder reads as "no such file", as the search that found nothing says.
         const QString& texte = GMessages[size_t(statut)];
-        const QString motif = (texte.isEmpty() ? SysErrorMessage(code == 0 ? ENOENT : code) : texte) +
-                              QStringLiteral(" (%s)");
+        const QString motif =
+            (texte.isEmpty() ? SysErrorMessage(code == 0 ? ENOENT : code) : texte) + QStringLiteral(" (%s)");
         *APtrMessage = Format(motif, {racine});
     }
     return statut;
@@ -136,7 +130,8 @@ EDiskStatus TDisqueInfos::GetStatutDisque(QString* APtrMessage) const
 uint32_t TDisqueInfos::GetTypeDisque(const QString& AStrLecteur, bool AEstUnLecteur)
 {
     const QString racine = IncludeTrailingPathDelimiter(AEstUnLecteur ? AStrLecteur : PartieLecteur(AStrLecteur));
-    struct statfs etat{};
+    struct statfs etat
+    {};
     if (racine.isEmpty() || ::statfs(CheminSysteme(racine).constData(), &etat) != 0)
         return DRIVE_NO_ROOT_DIR;
     switch (uint64_t(etat.f_type)) {
@@ -154,8 +149,7 @@ uint32_t TDisqueInfos::GetTypeDisque(const QString& AStrLecteur, bool AEstUnLect
     case 0x01021994: // tmpfs
     case 0x858458F6: // ramfs
         return DRIVE_RAMDISK;
-    default:
-        return DRIVE_FIXED;
+    default: return DRIVE_FIXED;
     }
 }
 
@@ -171,10 +165,8 @@ bool TDisqueInfos::LeDisqueEstPret(const QString& AStrLecteur, QString* APtrMess
     case EDiskStatus::DS_FileNotFound:
     case EDiskStatus::DS_DiskHasFiles:
     case EDiskStatus::DS_DiskIsEmpty:
-    case EDiskStatus::DS_DiskIsFull:
-        return true;
-    default:
-        return false;
+    case EDiskStatus::DS_DiskIsFull: return true;
+    default: return false;
     }
 }
 

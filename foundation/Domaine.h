@@ -45,7 +45,10 @@ struct TypeDomaine
     // B's weeks are all in A.
     friend bool operator>=(const TypeDomaine& A, const TypeDomaine& B) { return B <= A; }
     friend TypeDomaine operator+(const TypeDomaine& A, const TypeDomaine& B) { return De(A.Semaines() | B.Semaines()); }
-    friend TypeDomaine operator-(const TypeDomaine& A, const TypeDomaine& B) { return De(A.Semaines() & ~B.Semaines()); }
+    friend TypeDomaine operator-(const TypeDomaine& A, const TypeDomaine& B)
+    {
+        return De(A.Semaines() & ~B.Semaines());
+    }
     friend TypeDomaine operator*(const TypeDomaine& A, const TypeDomaine& B) { return De(A.Semaines() & B.Semaines()); }
 
     // Clears the 8 bytes; True when all 8 bytes are zero.

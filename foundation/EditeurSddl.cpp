@@ -25,13 +25,11 @@ struct TypeCodeDroit
 
 // Printed in this order when a mask is made of them only.
 const TypeCodeDroit CodesDroits[] = {
-    {"GA", 0x10000000}, {"GR", 0x80000000}, {"GW", 0x40000000}, {"GX", 0x20000000},
-    {"FA", 0x001F01FF}, {"FR", 0x00120089}, {"FW", 0x00120116}, {"FX", 0x001200A0},
-    {"KA", 0x000F003F}, {"KR", 0x00020019}, {"KW", 0x00020006}, {"KX", 0x00020019},
-    {"SD", 0x00010000}, {"RC", 0x00020000}, {"WD", 0x00040000}, {"WO", 0x00080000},
-    {"CC", 0x00000001}, {"DC", 0x00000002}, {"LC", 0x00000004}, {"SW", 0x00000008},
-    {"RP", 0x00000010}, {"WP", 0x00000020}, {"DT", 0x00000040}, {"LO", 0x00000080},
-    {"CR", 0x00000100},
+    {"GA", 0x10000000}, {"GR", 0x80000000}, {"GW", 0x40000000}, {"GX", 0x20000000}, {"FA", 0x001F01FF},
+    {"FR", 0x00120089}, {"FW", 0x00120116}, {"FX", 0x001200A0}, {"KA", 0x000F003F}, {"KR", 0x00020019},
+    {"KW", 0x00020006}, {"KX", 0x00020019}, {"SD", 0x00010000}, {"RC", 0x00020000}, {"WD", 0x00040000},
+    {"WO", 0x00080000}, {"CC", 0x00000001}, {"DC", 0x00000002}, {"LC", 0x00000004}, {"SW", 0x00000008},
+    {"RP", 0x00000010}, {"WP", 0x00000020}, {"DT", 0x00000040}, {"LO", 0x00000080}, {"CR", 0x00000100},
 };
 
 const char* const DrapeauxEntree[] = {"CI", "OI", "NP", "IO", "ID", "SA", "FA"};
@@ -48,8 +46,7 @@ bool EstCompte(const QString& ATexte)
     if (!ATexte.startsWith(QStringLiteral("S-1-")) || ATexte.size() > 200)
         return false;
     const QStringList parties = ATexte.mid(4).split(u'-');
-    for (const QString& p : parties)
-    {
+    for (const QString& p : parties) {
         bool ok = false;
         p.toULongLong(&ok);
         if (!ok || p.isEmpty())
@@ -61,8 +58,7 @@ bool EstCompte(const QString& ATexte)
 bool LireDroits(const QString& ATexte, uint32_t& ADroits)
 {
     ADroits = 0;
-    if (ATexte.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
-    {
+    if (ATexte.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
         bool ok = false;
         const qulonglong v = ATexte.mid(2).toULongLong(&ok, 16);
         if (!ok || v > 0xFFFFFFFFull)
@@ -72,13 +68,11 @@ bool LireDroits(const QString& ATexte, uint32_t& ADroits)
     }
     if (ATexte.size() % 2 != 0)
         return false;
-    for (qsizetype i = 0; i < ATexte.size(); i += 2)
-    {
+    for (qsizetype i = 0; i < ATexte.size(); i += 2) {
         const QString code = ATexte.mid(i, 2);
         bool trouve = false;
         for (const TypeCodeDroit& c : CodesDroits)
-            if (code == QLatin1String(c.Code))
-            {
+            if (code == QLatin1String(c.Code)) {
                 ADroits |= c.Masque;
                 trouve = true;
                 break;
@@ -98,8 +92,7 @@ QString EcrireDroits(uint32_t ADroits)
     QString texte;
     uint32_t reste = ADroits;
     for (const TypeCodeDroit& c : CodesDroits)
-        if ((c.Masque & (c.Masque - 1)) == 0 && (reste & c.Masque))
-        {
+        if ((c.Masque & (c.Masque - 1)) == 0 && (reste & c.Masque)) {
             texte += QLatin1String(c.Code);
             reste &= ~c.Masque;
         }
@@ -112,8 +105,7 @@ bool DrapeauxValides(const QString& ATexte, const char* const* ACodes, size_t AN
 {
     if (ATexte.size() % 2 != 0)
         return false;
-    for (qsizetype i = 0; i < ATexte.size(); i += 2)
-    {
+    for (qsizetype i = 0; i < ATexte.size(); i += 2) {
         bool trouve = false;
         for (size_t j = 0; j < ANombre; ++j)
             trouve = trouve || ATexte.mid(i, 2) == QLatin1String(ACodes[j]);
@@ -143,14 +135,12 @@ TDescripteurSddl TDescripteurSddl::Lire(const QString& ASddl)
     qsizetype i = 0;
     const qsizetype n = ASddl.size();
     // Outside text is read once, in bounded pieces: no part is longer than the text itself.
-    while (i < n)
-    {
+    while (i < n) {
         if (i + 1 >= n || ASddl[i + 1] != u':')
             Invalide(ASddl);
         const QChar partie = ASddl[i];
         i += 2;
-        if (partie == u'O' || partie == u'G')
-        {
+        if (partie == u'O' || partie == u'G') {
             qsizetype fin = i;
             while (fin < n && !(fin + 1 < n && ASddl[fin + 1] == u':' && QStringLiteral("OGDS").contains(ASddl[fin])))
                 ++fin;
@@ -159,9 +149,7 @@ TDescripteurSddl TDescripteurSddl::Lire(const QString& ASddl)
                 Invalide(ASddl);
             (partie == u'O' ? d.Proprietaire : d.Groupe) = compte;
             i = fin;
-        }
-        else if (partie == u'D')
-        {
+        } else if (partie == u'D') {
             if (d.AvecDacl)
                 Invalide(ASddl);
             d.AvecDacl = true;
@@ -170,12 +158,10 @@ TDescripteurSddl TDescripteurSddl::Lire(const QString& ASddl)
             d.DrapeauxDacl = ASddl.mid(i, finDrapeaux - i);
             static const char* const drapeauxDacl[] = {"P", "AI", "AR"};
             QString reste = d.DrapeauxDacl;
-            while (!reste.isEmpty())
-            {
+            while (!reste.isEmpty()) {
                 bool trouve = false;
                 for (const char* f : drapeauxDacl)
-                    if (reste.startsWith(QLatin1String(f)))
-                    {
+                    if (reste.startsWith(QLatin1String(f))) {
                         reste = reste.mid(qsizetype(strlen(f)));
                         trouve = true;
                         break;
@@ -184,8 +170,7 @@ TDescripteurSddl TDescripteurSddl::Lire(const QString& ASddl)
                     Invalide(ASddl);
             }
             i = finDrapeaux;
-            while (i < n && ASddl[i] == u'(')
-            {
+            while (i < n && ASddl[i] == u'(') {
                 const qsizetype fin = ASddl.indexOf(u')', i);
                 if (fin < 0)
                     Invalide(ASddl);
@@ -203,8 +188,7 @@ TDescripteurSddl TDescripteurSddl::Lire(const QString& ASddl)
                 d.Entrees.push_back(entree);
                 i = fin + 1;
             }
-        }
-        else
+        } else
             Invalide(ASddl); // audit lists are outside what the system writes
     }
     return d;
@@ -217,8 +201,7 @@ QString TDescripteurSddl::Ecrire() const
         texte += QStringLiteral("O:") + Proprietaire;
     if (!Groupe.isEmpty())
         texte += QStringLiteral("G:") + Groupe;
-    if (AvecDacl || !Entrees.empty())
-    {
+    if (AvecDacl || !Entrees.empty()) {
         texte += QStringLiteral("D:") + DrapeauxDacl;
         for (const TypeEntreeAcces& e : Entrees)
             texte += u'(' + QString(e.Refus ? u'D' : u'A') + u';' + e.Drapeaux + u';' + EcrireDroits(e.Droits) +
@@ -243,8 +226,7 @@ TDialogueSddl::TDialogueSddl(QWidget* AParent, const QString& ANomObjet, const T
     disposition->addLayout(boutons);
     FRefus = new QCheckBox(EditeurSddl_RS_Refuser(), this);
     disposition->addWidget(FRefus);
-    for (size_t i = 0; i < FDroits.size(); ++i)
-    {
+    for (size_t i = 0; i < FDroits.size(); ++i) {
         auto* c = new QCheckBox(FDroits[i].pszName, this);
         disposition->addWidget(c);
         FCases.push_back(c);
@@ -296,10 +278,10 @@ void TDialogueSddl::Afficher()
     FAffichage = true;
     FRefus->setEnabled(valide);
     FRefus->setChecked(valide && FDescripteur.Entrees[size_t(ligne)].Refus);
-    for (size_t i = 0; i < FCases.size(); ++i)
-    {
+    for (size_t i = 0; i < FCases.size(); ++i) {
         FCases[i]->setEnabled(valide);
-        FCases[i]->setChecked(valide && (FDescripteur.Entrees[size_t(ligne)].Droits & FDroits[i].mask) == FDroits[i].mask);
+        FCases[i]->setChecked(valide &&
+                              (FDescripteur.Entrees[size_t(ligne)].Droits & FDroits[i].mask) == FDroits[i].mask);
     }
     FAffichage = false;
 }
@@ -351,7 +333,8 @@ void TDialogueSddl::SetRefus(bool ARefus)
     MettreAJourListe();
 }
 
-bool TEditeurSddl::Editer(QWidget* AParent, const QString& ANomObjet, const TypeDroitsEditablesSddl& ADroits, QString& ASddl)
+bool TEditeurSddl::Editer(QWidget* AParent, const QString& ANomObjet, const TypeDroitsEditablesSddl& ADroits,
+                          QString& ASddl)
 {
     const TDescripteurSddl descripteur = TDescripteurSddl::Lire(ASddl);
     TDialogueSddl dialogue(AParent, ANomObjet, ADroits, descripteur);
@@ -366,16 +349,23 @@ bool TEditeurSddl::Editer(QWidget* AParent, const QString& ANomObjet, const Type
     return true;
 }
 
-void TEditeurSddl::DefinirExecution(TypeExecution AExecution) { Execution() = std::move(AExecution); }
+void TEditeurSddl::DefinirExecution(TypeExecution AExecution)
+{
+    Execution() = std::move(AExecution);
+}
 
-void DefinirGroupeAdministrateurs(const QString& ANom) { GroupeAdministrateurs() = ANom; }
+void DefinirGroupeAdministrateurs(const QString& ANom)
+{
+    GroupeAdministrateurs() = ANom;
+}
 
 bool EstMembreAdministrateurs()
 {
     if (::geteuid() == 0)
         return true;
     const QByteArray nom = GroupeAdministrateurs().toLocal8Bit();
-    struct group entree{};
+    struct group entree
+    {};
     struct group* trouve = nullptr;
     std::vector<char> tampon(16384);
     if (::getgrnam_r(nom.constData(), &entree, tampon.data(), tampon.size(), &trouve) != 0 || !trouve)

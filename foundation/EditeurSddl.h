@@ -30,10 +30,10 @@ ORV_RESOURCESTRING(EditeurSddl_RS_Refuser, u"Refuser")
 // One access entry.
 struct TypeEntreeAcces
 {
-    bool Refus = false;       // "D" rather than "A"
-    QString Drapeaux;         // inheritance flags as written ("CI", "OI", ...)
-    uint32_t Droits = 0;      // access mask
-    QString Compte;           // alias ("BA", "WD") or "S-1-..." text
+    bool Refus = false;  // "D" rather than "A"
+    QString Drapeaux;    // inheritance flags as written ("CI", "OI", ...)
+    uint32_t Droits = 0; // access mask
+    QString Compte;      // alias ("BA", "WD") or "S-1-..." text
     bool operator==(const TypeEntreeAcces&) const = default;
 };
 

@@ -11,7 +11,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(EntiteSgml_RS_EntiteNonTerminee_SD, u"Une entité n'est pas terminée dans la chaîne '%0:s' à la position %1:d")
+ORV_RESOURCESTRING(EntiteSgml_RS_EntiteNonTerminee_SD,
+                   u"Une entité n'est pas terminée dans la chaîne '%0:s' à la position %1:d")
 ORV_RESOURCESTRING(EntiteSgml_RS_EntiteHorsBorne_SSD, u"L'entité '&#%0:s;' est invalide, chaîne '%1:s', position %2:d")
 ORV_RESOURCESTRING(EntiteSgml_RS_EntiteInconnue_S, u"L'entité '%s' est inconnue")
 

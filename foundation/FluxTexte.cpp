@@ -49,7 +49,8 @@ int32_t EcrireTexteDansFlux(TStream& AFlux, const QString& ATexte, const TEncodi
     return int32_t(octets.size());
 }
 
-QString RemplacerCaracteresNonEncodables(const QString& ATexte, const TEncoding* AEncodage, const TEntitesSgml& AEntites)
+QString RemplacerCaracteresNonEncodables(const QString& ATexte, const TEncoding* AEncodage,
+                                         const TEntitesSgml& AEntites)
 {
     QString texte = ATexte;
     // An encoding that cannot even hold the ASCII of an entity would loop for ever: a
@@ -191,7 +192,8 @@ int32_t TFichierTexte::LireContenu(QString& AContenu, const TEncoding* AEncodage
     return LireTexteDepuisFlux(*this, AContenu, AEncodageParDefaut);
 }
 
-int32_t TFichierTexte::LireContenu(QString& AContenu, const TEncoding* AEncodageParDefaut, const TEncoding*& AEncodageEffectif)
+int32_t TFichierTexte::LireContenu(QString& AContenu, const TEncoding* AEncodageParDefaut,
+                                   const TEncoding*& AEncodageEffectif)
 {
     return LireTexteDepuisFluxAvecEncodage(*this, AContenu, AEncodageParDefaut, AEncodageEffectif);
 }

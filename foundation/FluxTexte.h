@@ -16,11 +16,7 @@ namespace orv {
 
 ORV_RESOURCESTRING(FluxTexte_RS_TexteTropGrand_D, u"Le texte de %d octets est trop grand pour être lu en une fois")
 
-enum class TypeStyleRetourLigne
-{
-    LF,
-    CRLF
-};
+enum class TypeStyleRetourLigne { LF, CRLF };
 
 // The whole stream from its start. AEncodageEffectif: an encoding it already holds is freed
 // first (LibererEncodage); the one it receives belongs to the caller. Answers the size in

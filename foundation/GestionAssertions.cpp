@@ -53,15 +53,12 @@ void AssertionParDialogue(const QString& AMessage, const QString& AFichier, int3
     const QString details = GestionAssertions_RS_ConfirmerDesactivation() + CRLF + CRLF + AFichier + CRLF +
                             GestionAssertions_RS_LigneDetail() + ligne;
     switch (DemanderPointDArret(titre, entete + CRLF + CRLF + texte, details)) {
-    case 2:
-        Ignorer(AAdresse);
-        break;
+    case 2: Ignorer(AAdresse); break;
     case 1:
         if (DebogueurPresent())
             PointDArretDebogueur();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -81,9 +78,7 @@ void GestionAssertions(const QString& AMessage, const QString& AFichier, int32_t
         if (DebogueurPresent())
             PointDArretDebogueur();
         break;
-    case TypeOptionAssert::cAssertDialogue:
-        AssertionParDialogue(AMessage, AFichier, ALigne, AAdresse);
-        break;
+    case TypeOptionAssert::cAssertDialogue: AssertionParDialogue(AMessage, AFichier, ALigne, AAdresse); break;
     }
 }
 
@@ -135,8 +130,7 @@ int32_t DemanderPointDArret(const QString& ATitre, const QString& ATexte, const 
                                              QStringLiteral(")"),
                                          MB_OK | MB_ICONERROR, standards);
             break;
-        default:
-            return 0;
+        default: return 0;
         }
     }
 }

@@ -19,13 +19,15 @@ ORV_RESOURCESTRING(GestionAssertions_RS_AssertionNonValide, u"Assertion non vali
 ORV_RESOURCESTRING(GestionAssertions_RS_AssertionNonValideTitre, u"Assertion non valide : ")
 ORV_RESOURCESTRING(GestionAssertions_RS_Ligne, u" (ligne ")
 ORV_RESOURCESTRING(GestionAssertions_RS_AucunMessage, u"(Aucun message)")
-ORV_RESOURCESTRING(GestionAssertions_RS_ConfirmerDesactivation, u"Etes vous certains de vouloir désactiver cette assertion ?")
+ORV_RESOURCESTRING(GestionAssertions_RS_ConfirmerDesactivation,
+                   u"Etes vous certains de vouloir désactiver cette assertion ?")
 ORV_RESOURCESTRING(GestionAssertions_RS_LigneDetail, u"Ligne : ")
 ORV_RESOURCESTRING(GestionAssertions_RS_Arreter, u"Arrêter (INT3)")
 ORV_RESOURCESTRING(GestionAssertions_RS_Continuer, u"Continuer")
 ORV_RESOURCESTRING(GestionAssertions_RS_ToujoursIgnorer, u"Tjs ignorer")
 ORV_RESOURCESTRING(GestionAssertions_RS_Confirmation, u"Confirmation")
-ORV_RESOURCESTRING(GestionAssertions_RS_RevenirEcranPrecedent, u"(Cliquez sur \"Non\" pour revenir à l'écran précédent)")
+ORV_RESOURCESTRING(GestionAssertions_RS_RevenirEcranPrecedent,
+                   u"(Cliquez sur \"Non\" pour revenir à l'écran précédent)")
 ORV_RESOURCESTRING(GestionAssertions_RS_OperationImpossible, u"Opération impossible")
 ORV_RESOURCESTRING(GestionAssertions_RS_AucunDebogueur,
                    u"Aucun débugger n'a été détecté.\r\nVeuiller attacher un debugger au processus actuel.")

@@ -43,16 +43,12 @@ TypeBoiteMessage DecrireBoiteMessageSimple(const QString& ATexte, const QString&
         boite.Icone = AGenre == GMS_NoticeErreur ? TypeIconeBoite::Erreur : TypeIconeBoite::Information;
         boite.Boutons = {{mrOk, QString()}};
         break;
-    case GMS_BoutonsPropres:
-        boite.Boutons = {{mrOk, QString()}};
-        break;
+    case GMS_BoutonsPropres: boite.Boutons = {{mrOk, QString()}}; break;
     case GMS_Question:
         boite.Icone = TypeIconeBoite::Question;
         boite.Boutons = BoutonsDe(ABoutons);
         break;
-    default:
-        boite.Boutons = BoutonsDe(ABoutons);
-        break;
+    default: boite.Boutons = BoutonsDe(ABoutons); break;
     }
     return boite;
 }

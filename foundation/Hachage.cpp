@@ -2,8 +2,8 @@
 
 #include "foundation/CryptographieMS.h"
 #include "foundation/Hexa.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/crypto/Empreinte.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,7 +57,7 @@ private:
     int64_t FPosition;
 };
 
-}
+} // namespace
 
 void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const void* AData, int64_t ATaille, int ATailleAttendue,
                        void* AEmpreinte)
@@ -68,7 +68,8 @@ void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const void* AData, int
            [&](THachageCrypto& AHachage) { AHachage.Ajouter(AData, size_t(ATaille)); });
 }
 
-void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const QByteArray& AData, int ATailleAttendue, void* AEmpreinte)
+void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const QByteArray& AData, int ATailleAttendue,
+                       void* AEmpreinte)
 {
     CalculerEmpreinte(AAlgorithme, AData.constData(), AData.size(), ATailleAttendue, AEmpreinte);
 }

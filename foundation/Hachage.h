@@ -2,9 +2,9 @@
 // Digests of blocks, texts (as their UTF-8 bytes) and streams, with their text forms: MD5
 // values travel as TGUIDs, SHA-1 values as TypeEmpreinteSha1, SHA-256 values as 32 bytes.
 
-#include "platform/rtl/ResourceString.h"
 #include "platform/com/Guid.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/rtl/ResourceString.h"
 #include "platform/stream/Stream.h"
 
 #include <QByteArray>
@@ -32,7 +32,8 @@ using TypeEmpreinteSha256 = std::array<uint8_t, 32>;
 // nothing; a failing call raises Hachage_RS_EchecHachage_DS.
 void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const void* AData, int64_t ATaille, int ATailleAttendue,
                        void* AEmpreinte);
-void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const QByteArray& AData, int ATailleAttendue, void* AEmpreinte);
+void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const QByteArray& AData, int ATailleAttendue,
+                       void* AEmpreinte);
 // The UTF-8 bytes of AData.
 void CalculerEmpreinte(TypeAlgorithmeHachage AAlgorithme, const QString& AData, int ATailleAttendue, void* AEmpreinte);
 // The whole stream, whatever its position: a memory stream in one pass over its memory, any

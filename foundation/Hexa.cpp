@@ -18,7 +18,7 @@ int ValeurChiffre(QChar ACaractere)
         return c - u'A' + 10;
     return -1;
 }
-}
+} // namespace
 
 QString OctetsVersHexa(const void* ATampon, int ANombreOctets)
 {

@@ -18,24 +18,23 @@ void TracerHook(TCustomTraceur* ATraceur, const QString& ATexte)
 
 } // namespace
 
-TypeNatureExecutable UNatureExecutable() { return GNature; }
+TypeNatureExecutable UNatureExecutable()
+{
+    return GNature;
+}
 
 void AppliquerHooksTraduction(TCustomTraceur* ATraceur)
 {
     if (GNature != TypeNatureExecutable::neDeveloppement)
         return;
     bool charge = false;
-    try
-    {
+    try {
         charge = ChargerModulePourLaLocale(QString(), ATraceur);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         // A "Config.lng" without a default line: told here, refused by the start check.
         TracerHook(ATraceur, QString::fromUtf8(e.what()));
     }
-    if (!charge)
-    {
+    if (!charge) {
         GNature = TypeNatureExecutable::neEchecModuleDefaut;
         return;
     }

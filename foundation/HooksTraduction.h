@@ -9,14 +9,13 @@ namespace orv {
 class TCustomTraceur;
 
 // What the start did, in the values the delivered programs carry.
-enum class TypeNatureExecutable : unsigned char
-{
+enum class TypeNatureExecutable : unsigned char {
     neDeveloppement = 0,         // nothing done yet
     neLivre = 1,                 // routed when produced (not made by this build)
     neDeveloppementRedirige = 2, // routed at start
     nePackage = 3,
     nePackageLu = 4,
-    neEchecModuleDefaut = 5      // the default module could not be loaded at start
+    neEchecModuleDefaut = 5 // the default module could not be loaded at start
 };
 
 TypeNatureExecutable UNatureExecutable();

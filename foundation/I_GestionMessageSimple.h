@@ -12,7 +12,6 @@ class QWidget;
 
 namespace orv {
 
-
 // One flag per button; the answer is the modal result of the button pressed (platform/vcl/
 // BoiteMessage.h: mrYes = 6...). A set of exactly Cancel and OK shows OK and Cancel; in any
 // other set the OK flag shows a Close button in its place.
@@ -43,11 +42,12 @@ struct IGestionMessageSimple : IInterface
     static constexpr TGUID IID = "{EA0808FA-1677-44C4-83C8-C5A7B6E6B68E}"_guid;
     // AAfficher False shows nothing and answers the default: 1 for the kinds 3 and 4, 6 for the
     // others.
-    virtual int32_t Afficher(bool AAfficher, const QString& ATexte, bool ALiberer, bool AAjusterLargeur, QWidget* AControle,
-                             TypeBoutonsMessage ABoutons, uint8_t AGenre, const QString& ATitre) = 0;
+    virtual int32_t Afficher(bool AAfficher, const QString& ATexte, bool ALiberer, bool AAjusterLargeur,
+                             QWidget* AControle, TypeBoutonsMessage ABoutons, uint8_t AGenre,
+                             const QString& ATitre) = 0;
     // The same box, closing by itself after ADelai milliseconds (never when 0).
-    virtual int32_t AfficherAvecDelai(const QString& ATexte, const QString& ATitre, bool ALiberer, TypeBoutonsMessage ABoutons,
-                                      uint8_t AGenre, int32_t ADelai) = 0;
+    virtual int32_t AfficherAvecDelai(const QString& ATexte, const QString& ATitre, bool ALiberer,
+                                      TypeBoutonsMessage ABoutons, uint8_t AGenre, int32_t ADelai) = 0;
     virtual bool GetOptionGestion() = 0;
 
 protected:

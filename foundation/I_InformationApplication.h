@@ -15,11 +15,7 @@ namespace orv {
 
 // The maker's products, one byte; only this product's value is known to the system. The first
 // value means none (a host record that names no product).
-enum class TypeProduitTramontis : uint8_t
-{
-    PTM_Aucun = 0,
-    PTM_OV = 4
-};
+enum class TypeProduitTramontis : uint8_t { PTM_Aucun = 0, PTM_OV = 4 };
 
 struct IInformationApplication : IInterface
 {

@@ -11,13 +11,13 @@
 namespace orv {
 
 // Display options (a byte of flags).
-inline constexpr uint8_t OP_Interruption = 1;     // an interrupt button is offered
-inline constexpr uint8_t OP_JaugeInfinie = 2;     // an endless gauge instead of the progress bar
-inline constexpr uint8_t OP_Decompte = 4;         // counting down from the maximum
-inline constexpr uint8_t OP_InfoProgression = 8;  // the second line is shown
-inline constexpr uint8_t OP_Pourcentage = 16;     // the bar shows the percentage
+inline constexpr uint8_t OP_Interruption = 1;      // an interrupt button is offered
+inline constexpr uint8_t OP_JaugeInfinie = 2;      // an endless gauge instead of the progress bar
+inline constexpr uint8_t OP_Decompte = 4;          // counting down from the maximum
+inline constexpr uint8_t OP_InfoProgression = 8;   // the second line is shown
+inline constexpr uint8_t OP_Pourcentage = 16;      // the bar shows the percentage
 inline constexpr uint8_t OP_TexteProgression = 32; // the bar shows the progress text
-inline constexpr uint8_t OP_Restant = 64;         // the progress text counts what remains
+inline constexpr uint8_t OP_Restant = 64;          // the progress text counts what remains
 
 struct IProgression : IInterface
 {

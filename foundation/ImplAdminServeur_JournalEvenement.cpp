@@ -94,8 +94,7 @@ struct TNoeudTemporaire
 } // namespace
 
 TAdminServeurJournalEvenement::TAdminServeurJournalEvenement(const QString& ARepertoire)
-    : TObjetInterfacable(true),
-      FRepertoire(QDir(ARepertoire).filePath(SousRepertoire)),
+    : TObjetInterfacable(true), FRepertoire(QDir(ARepertoire).filePath(SousRepertoire)),
       FNomFichier(QDir(FRepertoire).filePath(NomJournal))
 {
     EcrireEvenement(QStringLiteral("HIST"), 0, ImplAdminServeur_JournalEvenement_RS_Redemarrage());
@@ -103,8 +102,7 @@ TAdminServeurJournalEvenement::TAdminServeurJournalEvenement(const QString& ARep
 
 TAdminServeurJournalEvenement::TAdminServeurJournalEvenement(IInformationApplication& AInformationApplication)
     : TAdminServeurJournalEvenement(AInformationApplication.GetRepertoireDonnees())
-{
-}
+{}
 
 TAdminServeurJournalEvenement::~TAdminServeurJournalEvenement() = default;
 
@@ -224,8 +222,9 @@ int32_t TAdminServeurJournalEvenement::NumeroArchiveLibre() const
     int32_t plusAncien = 0;
     QDateTime datePlusAncien;
     const QFileInfoList entrees =
-        QDir(FRepertoire).entryInfoList({QStringLiteral("JournalAdmin_*.xml")},
-                                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir(FRepertoire)
+            .entryInfoList({QStringLiteral("JournalAdmin_*.xml")},
+                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entree : entrees) {
         const QRegularExpressionMatch m = FormeArchive().match(entree.fileName());
         if (!m.hasMatch())

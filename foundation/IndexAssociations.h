@@ -37,13 +37,13 @@ struct TypeIndexAssociations
     using TypeEntree = TypeEntreeAssociation<K, V>;
     using TypeTableauEntrees = TDynArray<TypeEntree>;
 
-    TypeTableauEntrees Assocs;      // the entries
-    TIntegerDynArray Trous;         // free entry numbers, a stack
-    TIntegerDynArray IndexParCle;   // entry numbers by key, then value
+    TypeTableauEntrees Assocs;       // the entries
+    TIntegerDynArray Trous;          // free entry numbers, a stack
+    TIntegerDynArray IndexParCle;    // entry numbers by key, then value
     TIntegerDynArray IndexParValeur; // entry numbers by value, then key (AvecLookupInverse only)
-    int32_t NbAssocs = 0;           // entry slots in use: live entries and free slots
-    int32_t NbAssocsIndexees = 0;   // live entries: the used length of both orders
-    bool AvecLookupInverse = false; // keep IndexParValeur
+    int32_t NbAssocs = 0;            // entry slots in use: live entries and free slots
+    int32_t NbAssocsIndexees = 0;    // live entries: the used length of both orders
+    bool AvecLookupInverse = false;  // keep IndexParValeur
 
     const TypeEntree& EntreeParCle(int32_t APos) const { return Assocs[IndexParCle[APos]]; }
     const TypeEntree& EntreeParValeur(int32_t APos) const { return Assocs[IndexParValeur[APos]]; }

@@ -24,7 +24,8 @@ const QString ExtensionJournal = QStringLiteral(".log");
 
 // The page: a head that collects the events the lines below it add, and shows them once the
 // whole file is read. Every value reaches the page as text (createTextNode), never as markup.
-const char EntetePage[] = R"PAGE(<HTML><HEAD><META http-equiv="Content-Type" content="text/html; charset=utf-8"><TITLE>Journal</TITLE>
+const char EntetePage[] =
+    R"PAGE(<HTML><HEAD><META http-equiv="Content-Type" content="text/html; charset=utf-8"><TITLE>Journal</TITLE>
 <STYLE>
 body { font-family: Verdana, Arial, sans-serif; font-size: 11px; }
 table { border-collapse: collapse; } th { background: #D0D8E8; text-align: left; }
@@ -147,15 +148,9 @@ QString RepertoireParDefaut()
 
 TCategorie::TCategorie(const QString& AIdent, const QString& ANom, const QString& ADescription, int32_t AIDMessages,
                        bool AObligatoire, int32_t ANiveauActivationMax, int32_t ANiveauActivation)
-    : Ident(AIdent),
-      Nom(ANom),
-      Description(ADescription),
-      Obligatoire(AObligatoire),
-      IDMessages(AIDMessages),
-      NiveauActivation(ANiveauActivation),
-      NiveauActivationMax(ANiveauActivationMax)
-{
-}
+    : Ident(AIdent), Nom(ANom), Description(ADescription), Obligatoire(AObligatoire), IDMessages(AIDMessages),
+      NiveauActivation(ANiveauActivation), NiveauActivationMax(ANiveauActivationMax)
+{}
 
 // ---- TCustomJournalEvenements
 
@@ -217,9 +212,7 @@ QString TJournalEvenementsHTML::EchapperValeur(const QString& AValeur)
     for (qsizetype i = 0; i < AValeur.size(); ++i) {
         const QChar c = AValeur[i];
         switch (c.unicode()) {
-        case u'\\':
-            resultat += u"\\\\";
-            break;
+        case u'\\': resultat += u"\\\\"; break;
         case u'\r':
             if (i + 1 < AValeur.size() && AValeur[i + 1] == u'\n') {
                 resultat += u"\\n";
@@ -228,34 +221,17 @@ QString TJournalEvenementsHTML::EchapperValeur(const QString& AValeur)
                 resultat += u"\\r";
             }
             break;
-        case u'\n':
-            resultat += u"\\n";
-            break;
-        case u'"':
-            resultat += u"\\\"";
-            break;
-        case u'\'':
-            resultat += u"\\'";
-            break;
+        case u'\n': resultat += u"\\n"; break;
+        case u'"': resultat += u"\\\""; break;
+        case u'\'': resultat += u"\\'"; break;
         // A "<" could close the script ("</script>") and the others start markup or an entity:
         // written as escapes, they reach the page as the characters themselves.
-        case u'<':
-            resultat += u"\\x3C";
-            break;
-        case u'>':
-            resultat += u"\\x3E";
-            break;
-        case u'&':
-            resultat += u"\\x26";
-            break;
-        case 0x2028:
-            resultat += u"\\u2028";
-            break;
-        case 0x2029:
-            resultat += u"\\u2029";
-            break;
-        default:
-            resultat += c;
+        case u'<': resultat += u"\\x3C"; break;
+        case u'>': resultat += u"\\x3E"; break;
+        case u'&': resultat += u"\\x26"; break;
+        case 0x2028: resultat += u"\\u2028"; break;
+        case 0x2029: resultat += u"\\u2029"; break;
+        default: resultat += c;
         }
     }
     return resultat;
@@ -331,7 +307,8 @@ void TJournalEvenementsHTML::EcrireEvenement(const QString& ACategorie, const QS
         FFlux->Seek(0, TSeekOrigin::soEnd);
         FFlux->WriteBuffer(ligne.constData(), int32_t(ligne.size()));
     } catch (const std::exception&) {
-        TTraceSimple::TracerExceptionIgnoree(NomTraceJournaux, QStringLiteral("TJournalEvenementsHTML.EcrireEvenement"));
+        TTraceSimple::TracerExceptionIgnoree(NomTraceJournaux,
+                                             QStringLiteral("TJournalEvenementsHTML.EcrireEvenement"));
     }
 }
 
@@ -418,8 +395,7 @@ void TEventLogger::LogMessage(const QString& AMessage, TypeEvenementSysteme ATyp
 
 TJournalEvenementsSysteme::TJournalEvenementsSysteme(const QString& ANomSource)
     : FLogger(ANomSource.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() : ANomSource)
-{
-}
+{}
 
 TypeEvenementSysteme TJournalEvenementsSysteme::TypePour(const QString& APriorite)
 {
@@ -445,7 +421,8 @@ void TJournalEvenementsSysteme::EcrireEvenement(const QString& ACategorie, const
         const QString message = ACategorie + fin + AInfos + fin + ADetail + fin;
         FLogger.LogMessage(message, TypePour(APriorite), categorie ? categorie->IDMessages : 1, ACategorie, APriorite);
     } catch (const std::exception&) {
-        TTraceSimple::TracerExceptionIgnoree(NomTraceJournaux, QStringLiteral("TJournalEvenementsSysteme.EcrireEvenement"));
+        TTraceSimple::TracerExceptionIgnoree(NomTraceJournaux,
+                                             QStringLiteral("TJournalEvenementsSysteme.EcrireEvenement"));
     }
 }
 
@@ -503,7 +480,8 @@ Ref<IJournalEvenements> TJournaux::GetJournal(int32_t ANumero)
 QString TJournaux::GetNomFichier(int32_t ANumero)
 {
     Ref<IJournalEvenementsFichier> fichier;
-    if (Ref<IJournalEvenements> journal = GetJournal(ANumero); journal && Supports<IJournalEvenementsFichier>(journal, fichier))
+    if (Ref<IJournalEvenements> journal = GetJournal(ANumero);
+        journal && Supports<IJournalEvenementsFichier>(journal, fichier))
         return fichier->GetNomFichier();
     return QString();
 }
@@ -511,7 +489,8 @@ QString TJournaux::GetNomFichier(int32_t ANumero)
 TStream* TJournaux::GetFlux(int32_t ANumero)
 {
     Ref<IJournalEvenementsFichier> fichier;
-    if (Ref<IJournalEvenements> journal = GetJournal(ANumero); journal && Supports<IJournalEvenementsFichier>(journal, fichier))
+    if (Ref<IJournalEvenements> journal = GetJournal(ANumero);
+        journal && Supports<IJournalEvenementsFichier>(journal, fichier))
         return fichier->GetFlux();
     return nullptr;
 }

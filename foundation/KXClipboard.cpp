@@ -18,7 +18,7 @@ QClipboard* PressePapiers()
         return nullptr;
     return QGuiApplication::clipboard();
 }
-}
+} // namespace
 
 QImage TKXClipboard::CreateGraphicFromClipboard()
 {
@@ -59,7 +59,8 @@ bool TKXClipboard::CaptureEcran(const QRect& ARect)
         ecran = principal;
     // The grab takes coordinates from the screen's own origin.
     const QPoint origine = ecran->geometry().topLeft();
-    const QPixmap capture = ecran->grabWindow(0, zone.x() - origine.x(), zone.y() - origine.y(), zone.width(), zone.height());
+    const QPixmap capture =
+        ecran->grabWindow(0, zone.x() - origine.x(), zone.y() - origine.y(), zone.width(), zone.height());
     return CopyGraphicToClipboard(capture.toImage());
 }
 

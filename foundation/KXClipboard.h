@@ -12,7 +12,6 @@ class QWidget;
 
 namespace orv {
 
-
 class TKXClipboard : public TClasseNonInstanciable
 {
 public:

@@ -46,7 +46,8 @@ bool Parcourir(int AHandle, QStringView AMasque, FFichier AFichier, FDossier ADo
         return false;
     for (const TypeEntreeDossier& entree : entrees) {
         const QByteArray& nom = entree.NomSysteme;
-        struct stat etat{};
+        struct stat etat
+        {};
         if (::fstatat(AHandle, nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
         if (!S_ISDIR(etat.st_mode)) {
@@ -69,7 +70,9 @@ bool Vider(int AHandle, QStringView AMasque)
 {
     return Parcourir(
         AHandle, AMasque,
-        [](int AParent, const QByteArray& ANom, const struct stat&) { return ::unlinkat(AParent, ANom.constData(), 0) == 0; },
+        [](int AParent, const QByteArray& ANom, const struct stat&) {
+            return ::unlinkat(AParent, ANom.constData(), 0) == 0;
+        },
         [](int AParent, const QByteArray& ANom, int ASous) {
             return Vider(ASous, TousLesFichiers) && ::unlinkat(AParent, ANom.constData(), AT_REMOVEDIR) == 0;
         });
@@ -86,7 +89,9 @@ bool MarquerLectureSeule(int AHandle, bool ALectureSeule, QStringView AMasque)
             const mode_t mode = ALectureSeule ? (AEtat.st_mode & ~mode_t(0222)) : (AEtat.st_mode | S_IWUSR);
             return ::fchmodat(AParent, ANom.constData(), mode & 07777, AT_SYMLINK_NOFOLLOW) == 0;
         },
-        [ALectureSeule](int, const QByteArray&, int ASous) { return MarquerLectureSeule(ASous, ALectureSeule, TousLesFichiers); });
+        [ALectureSeule](int, const QByteArray&, int ASous) {
+            return MarquerLectureSeule(ASous, ALectureSeule, TousLesFichiers);
+        });
 }
 
 // Applies AAction to the open folder APath (its last component not followed when a link).
@@ -107,12 +112,14 @@ bool SurDossier(const QString& APath, F AAction)
 // the copy appears whole or not at all.
 void CopierFichier(const QString& ASource, const QString& ACible)
 {
-    struct stat cible{};
+    struct stat cible
+    {};
     if (::lstat(CheminSysteme(ACible).constData(), &cible) == 0)
         return;
     try {
         TFileStream entree(ASource, fmOpenRead | fmShareDenyNone);
-        struct stat etat{};
+        struct stat etat
+        {};
         if (::fstat(entree.Handle(), &etat) != 0 || !S_ISREG(etat.st_mode))
             return;
         CreerFichierSurement(ACible, [&](TStream& ASortie) {
@@ -163,7 +170,7 @@ QString DossierVariable(const char* AVariable, const QString& ADefaut)
     const QString valeur = qEnvironmentVariable(AVariable);
     return valeur.isEmpty() ? ADefaut : ExpandFileName(valeur);
 }
-}
+} // namespace
 
 bool TDirectory::CreateDirectory(const QString& APath)
 {
@@ -176,7 +183,8 @@ bool TDirectory::CreateDirectory(const QString& APath)
 
 bool TDirectory::Exists(const QString& APath)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     return !APath.isEmpty() && ::stat(CheminSysteme(APath).constData(), &etat) == 0 && S_ISDIR(etat.st_mode);
 }
 
@@ -185,7 +193,8 @@ bool TDirectory::Delete(const QString& APath, bool ARecursive)
     if (APath.isEmpty())
         return false;
     const QByteArray chemin = CheminDossier(APath);
-    struct stat etat{};
+    struct stat etat
+    {};
     if (::lstat(chemin.constData(), &etat) == 0 && S_ISLNK(etat.st_mode))
         return ::unlink(chemin.constData()) == 0;
     const bool contenu = !ARecursive || DeleteContent(APath, TousLesFichiers);
@@ -264,15 +273,10 @@ QString TDirectory::SpecialFolder(int ACSIDL_Folder, void* AHandle)
         // Windows tells roaming from local data; both are the user's data folder on Linux.
         dossier = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         break;
-    case CSIDL_PERSONAL:
-        dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        break;
+    case CSIDL_PERSONAL: dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); break;
     case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY:
-        dossier = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        break;
-    default:
-        return QString();
+    case CSIDL_DESKTOPDIRECTORY: dossier = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); break;
+    default: return QString();
     }
     return ExcludeTrailingPathDelimiter(dossier);
 }

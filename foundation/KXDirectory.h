@@ -16,11 +16,11 @@ namespace orv {
 
 // Special-folder numbers.
 inline constexpr int CSIDL_DESKTOP = 0x0000;
-inline constexpr int CSIDL_PERSONAL = 0x0005;         // the user's documents
+inline constexpr int CSIDL_PERSONAL = 0x0005; // the user's documents
 inline constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
-inline constexpr int CSIDL_APPDATA = 0x001A;          // the user's application data
+inline constexpr int CSIDL_APPDATA = 0x001A; // the user's application data
 inline constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
-inline constexpr int CSIDL_COMMON_APPDATA = 0x0023;   // the application data of all users
+inline constexpr int CSIDL_COMMON_APPDATA = 0x0023; // the application data of all users
 
 class TDirectory : public TClasseNonInstanciable
 {

@@ -1,8 +1,8 @@
 #pragma once
 // New GUIDs from the system's random source, as a value, in registry form and in hexadecimal.
 
-#include "platform/rtl/Object.h"
 #include "platform/com/Guid.h"
+#include "platform/rtl/Object.h"
 
 #include <QString>
 

@@ -45,7 +45,7 @@ TDateTime DateFichier(const struct statx_timestamp& AHeure)
 {
     return DateHeureLocaleUnix(AHeure.tv_sec, int(AHeure.tv_nsec / 1000000));
 }
-}
+} // namespace
 
 bool TFile::Delete(const QString& APath)
 {
@@ -54,7 +54,8 @@ bool TFile::Delete(const QString& APath)
 
 bool TFile::Exists(const QString& APath)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     return !APath.isEmpty() && ::stat(CheminSysteme(APath).constData(), &etat) == 0 && !S_ISDIR(etat.st_mode);
 }
 
@@ -78,7 +79,8 @@ bool TFile::SameFile(const QString& APath1, const QString& APath2)
 
 TDateTime TFile::CreationTime(const QString& APath)
 {
-    struct statx etat{};
+    struct statx etat
+    {};
     if (!PremiereEntree(APath, etat))
         return TDateTime();
     return DateFichier((etat.stx_mask & STATX_BTIME) ? etat.stx_btime : etat.stx_mtime);
@@ -86,13 +88,15 @@ TDateTime TFile::CreationTime(const QString& APath)
 
 TDateTime TFile::LastWriteTime(const QString& APath)
 {
-    struct statx etat{};
+    struct statx etat
+    {};
     return PremiereEntree(APath, etat) ? DateFichier(etat.stx_mtime) : TDateTime();
 }
 
 int64_t TFile::GetSize(const QString& APath)
 {
-    struct statx etat{};
+    struct statx etat
+    {};
     return PremiereEntree(APath, etat) ? int64_t(etat.stx_size) : 0;
 }
 

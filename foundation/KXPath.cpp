@@ -28,7 +28,8 @@ QString TPath::AjouterExtendedPrefix(const QString& AFileName)
 
 bool TPath::Exists(const QString& APath)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     return !APath.isEmpty() && ::stat(CheminSysteme(APath).constData(), &etat) == 0;
 }
 
@@ -41,7 +42,8 @@ QString TPath::Search(const QString& AFileName, const QString& APath)
             continue;
         const QString chemin = Make(dossier, AFileName, true);
         // A file, not a folder of that name (the files' unit builds on this one).
-        struct stat etat{};
+        struct stat etat
+        {};
         if (::stat(CheminSysteme(chemin).constData(), &etat) == 0 && !S_ISDIR(etat.st_mode))
             return chemin;
     }

@@ -75,8 +75,7 @@ class TProcessusSurveille
 public:
     explicit TProcessusSurveille(qint64 APid)
         : FFd(int(::syscall(SYS_pidfd_open, pid_t(APid), 0))), FDejaTermine(FFd < 0 && errno == ESRCH)
-    {
-    }
+    {}
     ~TProcessusSurveille()
     {
         if (FFd >= 0)

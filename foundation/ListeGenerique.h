@@ -87,8 +87,7 @@ struct TIterateurFwdDyn
 
 // Range-for over an iterator of the MoveNext/GetCurrent protocol.
 struct TFinBoucle
-{
-};
+{};
 
 template <class TEnum>
 class TBoucle
@@ -210,8 +209,7 @@ public:
         return FItems[N];
     }
     const T& operator[](int32_t N) const { return GetItem(N); }
-    void SetItem(int32_t N, T X)
-        requires TTraits::EcritureIndexee
+    void SetItem(int32_t N, T X) requires TTraits::EcritureIndexee
     {
         N = NormaliserPosition(N, FCount);
         VerifierPosition(N, 0, FCount - 1);

@@ -145,13 +145,10 @@ int32_t TMethodesMathematique::PartieEntiere(double AReel)
 int32_t TMethodesMathematique::ReelEnEntier(double AReel, TypeArrondi AArrondi)
 {
     switch (AArrondi) {
-    case TypeArrondi::ArrondiAuPlusProche:
-        return PartieEntiere(AReel + 0.5);
-    case TypeArrondi::ArrondiParExces:
-        return -PartieEntiere(-AReel);
+    case TypeArrondi::ArrondiAuPlusProche: return PartieEntiere(AReel + 0.5);
+    case TypeArrondi::ArrondiParExces: return -PartieEntiere(-AReel);
     case TypeArrondi::ArrondiParDefaut:
-    default:
-        return PartieEntiere(AReel);
+    default: return PartieEntiere(AReel);
     }
 }
 

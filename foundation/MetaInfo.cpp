@@ -6,8 +6,7 @@ namespace orv {
 
 TMetaInfo::TMetaInfo(const TGUID& AGuid, bool AGuidConnu, const QString& ANom)
     : TObjetInterfacableExtensible(true), FGuid(AGuid), FGuidConnu(AGuidConnu), FNom(ANom)
-{
-}
+{}
 
 void TMetaInfo::GetMetaInfoClasse(Ref<IMetaInfoClasse>& AMetaInfo)
 {
@@ -16,15 +15,15 @@ void TMetaInfo::GetMetaInfoClasse(Ref<IMetaInfoClasse>& AMetaInfo)
 
 TMetaInfoClasse::TMetaInfoClasse(const QString& ANom, const Ref<IMetaInfoClasse>& AParent, TClass AClasse)
     : TMetaInfo(TGUID{}, false, ANom), FClasse(AClasse), FMetaInfoParent(AParent)
-{
-}
+{}
 
 void TListeMetaInfo::AjouterNom(const QString& ANom, const Ref<IMetaInfo>& AMetaInfo)
 {
     FAssocStringInterface[Cle(ANom)].push_back(AMetaInfo);
 }
 
-Ref<IMetaInfo> TListeMetaInfo::GetMetaInfo(const TGUID& AGuid, const QString& ANom, std::initializer_list<QString> AAlias)
+Ref<IMetaInfo> TListeMetaInfo::GetMetaInfo(const TGUID& AGuid, const QString& ANom,
+                                           std::initializer_list<QString> AAlias)
 {
     auto trouve = FAssocGuidInterface.find(AGuid);
     if (trouve != FAssocGuidInterface.end())
@@ -89,7 +88,7 @@ TGUID TListeMetaInfo::GetGuidMetaInfo(IMetaInfo* AMetaInfo)
 namespace {
 TListeMetaInfo* GListe = nullptr;
 TypeSectionCritiqueDifferee GSection;
-}
+} // namespace
 
 TListeMetaInfo& TSingletonMetaInfo::Liste()
 {
@@ -100,7 +99,8 @@ TListeMetaInfo& TSingletonMetaInfo::Liste()
     return *GListe;
 }
 
-Ref<IMetaInfo> TSingletonMetaInfo::GetMetaInfo(const TGUID& AGuid, const QString& ANom, std::initializer_list<QString> AAlias)
+Ref<IMetaInfo> TSingletonMetaInfo::GetMetaInfo(const TGUID& AGuid, const QString& ANom,
+                                               std::initializer_list<QString> AAlias)
 {
     return Liste().GetMetaInfo(AGuid, ANom, AAlias);
 }

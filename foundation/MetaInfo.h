@@ -20,9 +20,13 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(MetaInfo_RS_MetaInfoIncomplete_S, u"Les méta-informations de nom \"%1\" sont incomplètes ou manquantes.")
+ORV_RESOURCESTRING(MetaInfo_RS_MetaInfoIncomplete_S,
+                   u"Les méta-informations de nom \"%1\" sont incomplètes ou manquantes.")
 
-class TMetaInfo : public TObjetInterfacableExtensible, public virtual IMetaInfo, public ICacheGuid, public IAvecMetaInfoClasse
+class TMetaInfo : public TObjetInterfacableExtensible,
+                  public virtual IMetaInfo,
+                  public ICacheGuid,
+                  public IAvecMetaInfoClasse
 {
     ORV_CLASSE(TMetaInfo, TObjetInterfacableExtensible)
     ORV_INTERFACES(TObjetInterfacableExtensible, IMetaInfo, ICacheGuid, IAvecMetaInfoClasse)
@@ -92,7 +96,8 @@ class TSingletonMetaInfo : public TClasseFinalisable
 public:
     static constexpr const char* NomClasse = "TSingletonMetaInfo";
 
-    static Ref<IMetaInfo> GetMetaInfo(const TGUID& AGuid, const QString& ANom, std::initializer_list<QString> AAlias = {});
+    static Ref<IMetaInfo> GetMetaInfo(const TGUID& AGuid, const QString& ANom,
+                                      std::initializer_list<QString> AAlias = {});
     static Ref<IMetaInfoClasse> GetMetaInfoClasse(TClass AClasse);
     static Ref<IMetaInfo> GetMetaInfoParNom(const QString& ANom);
     static TGUID GetGuidMetaInfo(IMetaInfo* AMetaInfo);

@@ -3,8 +3,8 @@
 // able to live as a part of another object (aggregation), in which case its counts, and its
 // queries when asked, go to the container.
 
-#include "platform/rtl/Object.h"
 #include "platform/com/Interface.h"
+#include "platform/rtl/Object.h"
 
 #include <vector>
 

@@ -100,8 +100,7 @@ struct AttributsOptions<TypeOptionsCommunProduits>
         {"autoriser_mdpSPR_vide", DeclOption(u"autorise un mot de passe vide pour le super utilisateur SPR initial")},
         {"autoriser_motdepasseadminvide",
          DeclOption(u"supprime le contrôle de longueur du mot de passe administrateur")},
-        {"VerifRegistreMenuTramontis",
-         DeclOption(u"vérifie dans le registre que le menu Tramontis peut être affiché")},
+        {"VerifRegistreMenuTramontis", DeclOption(u"vérifie dans le registre que le menu Tramontis peut être affiché")},
         {"UrlExportAutoHebergement",
          DeclOption(u"adresse de test de l'export automatique vers l'hébergement (vide : adresse de production)")},
     };

@@ -48,15 +48,20 @@ struct TypeDeclChamp
 // No attribute unless specialised.
 template <class T>
 struct AttributsOptions
-{
-};
+{};
 
 namespace orv_detail {
 template <class T>
-concept AvecNomOptions = requires { AttributsOptions<T>::Nom; };
+concept AvecNomOptions = requires
+{
+    AttributsOptions<T>::Nom;
+};
 template <class T>
-concept AvecChampsOptions = requires { AttributsOptions<T>::Champs; };
-}
+concept AvecChampsOptions = requires
+{
+    AttributsOptions<T>::Champs;
+};
+} // namespace orv_detail
 
 // The name of the set that the record type T declares (empty without DeclNomOptions).
 template <class T>

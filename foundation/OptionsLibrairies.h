@@ -153,7 +153,8 @@ struct AttributsOptions<TypeOptionsLibrairies::TypeResultatbase>
     static constexpr TypeDeclChamp Champs[] = {
         {"tracer", DeclOption(u"Trace dans le journal d'évènements du débogueur chaque résultat de base levé")},
         {"tracerpileappel",
-         DeclOption(u"Trace dans le journal d'évènements du débogueur la pile d'appels de chaque résultat de base levé")},
+         DeclOption(
+             u"Trace dans le journal d'évènements du débogueur la pile d'appels de chaque résultat de base levé")},
         {"profondeurpileappels", DeclOption(u"Profondeur pile d'appels (-1 pour tracer la pile complète)")},
     };
 };

@@ -25,8 +25,7 @@ const QString& MotApi()
 
 TNoeudEvenement::TNoeudEvenement(const QString& AContenu, TNoeudEvenement* AParent)
     : FContenu(AContenu), FParent(AParent), FNiveau(AParent ? AParent->FNiveau + 1 : 0), FHashContenu(Hash(AContenu))
-{
-}
+{}
 
 TNoeudEvenement::~TNoeudEvenement()
 {
@@ -107,7 +106,8 @@ bool TPublisher::Desabonner(TOpenArray<QString> AEvenement, const TypeCallbackNo
     return true;
 }
 
-bool TPublisher::AbonnerOuDesabonner(bool AAbonner, TOpenArray<QString> AEvenement, const TypeCallbackNotification& ACallback)
+bool TPublisher::AbonnerOuDesabonner(bool AAbonner, TOpenArray<QString> AEvenement,
+                                     const TypeCallbackNotification& ACallback)
 {
     return AAbonner ? Abonner(AEvenement, ACallback) : Desabonner(AEvenement, ACallback);
 }
@@ -170,7 +170,8 @@ void TPublisher::Nettoyer(TNoeudEvenement* ANoeud)
         FNettoyageDiffere = true;
         return;
     }
-    while (ANoeud->FParent != nullptr && ANoeud->FNbDesactivations == 0 && ANoeud->FCallbacks.empty() && ANoeud->FSuffixes.empty()) {
+    while (ANoeud->FParent != nullptr && ANoeud->FNbDesactivations == 0 && ANoeud->FCallbacks.empty() &&
+           ANoeud->FSuffixes.empty()) {
         TNoeudEvenement* parent = ANoeud->FParent;
         std::erase(parent->FSuffixes, ANoeud);
         TObject::Free(ANoeud);
@@ -183,7 +184,8 @@ void TPublisher::NettoyerArbre(TNoeudEvenement* ANoeud)
     // Children first, so that a parent emptied by its children goes too.
     for (size_t i = ANoeud->FSuffixes.size(); i-- > 0;)
         NettoyerArbre(ANoeud->FSuffixes[i]);
-    if (ANoeud->FParent != nullptr && ANoeud->FNbDesactivations == 0 && ANoeud->FCallbacks.empty() && ANoeud->FSuffixes.empty()) {
+    if (ANoeud->FParent != nullptr && ANoeud->FNbDesactivations == 0 && ANoeud->FCallbacks.empty() &&
+        ANoeud->FSuffixes.empty()) {
         std::erase(ANoeud->FParent->FSuffixes, ANoeud);
         TObject::Free(ANoeud);
     }
@@ -205,7 +207,7 @@ void TPublisherStd::DesinhiberEvenementsBase()
 QString TPublisherStd::MotOperation(TypeOperation AOperation)
 {
     static const QString mots[] = {
-        QStringLiteral("NotifGenerique"),    QStringLiteral("AvantCreation"),    QStringLiteral("ApresCreation"),
+        QStringLiteral("NotifGenerique"),    QStringLiteral("AvantCreation"),     QStringLiteral("ApresCreation"),
         QStringLiteral("AvantModification"), QStringLiteral("ApresModification"), QStringLiteral("AvantSuppression"),
         QStringLiteral("ApresSuppression"),
     };
@@ -229,7 +231,8 @@ TypeEvenement TPublisherStd::EvenementApi(TOpenArray<QString> AMorceaux)
     return evenement;
 }
 
-void TPublisherStd::NotifierApi(const QString& AObjetRef, TypeOperation AOperation, uint32_t AID, TypeArgNotification& AArg)
+void TPublisherStd::NotifierApi(const QString& AObjetRef, TypeOperation AOperation, uint32_t AID,
+                                TypeArgNotification& AArg)
 {
     if (!NotificationsSuspendues())
         Notifier(EvenementApi(AObjetRef, AOperation, AID), AArg);

@@ -18,7 +18,8 @@ class TPublisher;
 // The argument travels untyped, as the notifier and its callbacks agree.
 using TypeArgNotification = std::any;
 // A callback: the publisher, the words of the path below the callback's node, the argument.
-using TypeCallbackNotification = TMethode<void(TPublisher* ASender, TOpenArray<QString> AEvenement, TypeArgNotification& AArg)>;
+using TypeCallbackNotification =
+    TMethode<void(TPublisher* ASender, TOpenArray<QString> AEvenement, TypeArgNotification& AArg)>;
 using TypeEvenement = std::vector<QString>;
 
 class TNoeudEvenement : public TObject
@@ -92,8 +93,7 @@ private:
     bool FNettoyageDiffere = false;
 };
 
-enum class TypeOperation : uint8_t
-{
+enum class TypeOperation : uint8_t {
     cNotifGenerique,
     cNotifAvantCreation,
     cNotifApresCreation,
@@ -132,7 +132,8 @@ public:
     static uint32_t QuelArticle(const QString& AMorceauEvt);
     static uint32_t Article(TOpenArray<QString> AEvenement);
     static void OpEtArticle(TOpenArray<QString> AEvenement, TypeOperation& AOperation, uint32_t& AArticle);
-    static void NetXiOpEtArticle(TOpenArray<QString> AEvenement, QString& ANomTable, TypeOperation& AOperation, uint32_t& AArticle);
+    static void NetXiOpEtArticle(TOpenArray<QString> AEvenement, QString& ANomTable, TypeOperation& AOperation,
+                                 uint32_t& AArticle);
     static void OpEtParametre(TOpenArray<QString> AEvenement, TypeOperation& AOperation, QString& ANomParametre);
 
 protected:

@@ -19,7 +19,8 @@ void InitialiserRegistre(const TypeVersion& AVersion)
     GRegistre = std::make_unique<ObjRegistre::TRegistre>();
     const uint32_t majeur = AVersion.Numeros.size() > 0 ? AVersion.Numeros[0] : 0;
     const uint32_t mineur = AVersion.Numeros.size() > 1 ? AVersion.Numeros[1] : 0;
-    GCheminBase = QStringLiteral("Software\\Tramontis\\%1\\%2.%3\\").arg(AVersion.NomApplication).arg(majeur).arg(mineur);
+    GCheminBase =
+        QStringLiteral("Software\\Tramontis\\%1\\%2.%3\\").arg(AVersion.NomApplication).arg(majeur).arg(mineur);
 }
 
 void FinaliserRegistre()
@@ -122,18 +123,10 @@ bool RestaurerPlacementFenetre(QWidget* AFiche, int APositionParDefaut, const QS
         QRect cadre;
         switch (APositionParDefaut) {
         case 4:
-        case 6:
-            cadre = GeometrieEcran();
-            break;
-        case 5:
-            cadre = GeometrieBureau();
-            break;
-        case 7:
-            cadre = AFiche->parentWidget() ? AFiche->parentWidget()->window()->geometry() : GeometrieEcran();
-            break;
-        default:
-            AFiche->move(0, 0);
-            return false;
+        case 6: cadre = GeometrieEcran(); break;
+        case 5: cadre = GeometrieBureau(); break;
+        case 7: cadre = AFiche->parentWidget() ? AFiche->parentWidget()->window()->geometry() : GeometrieEcran(); break;
+        default: AFiche->move(0, 0); return false;
         }
         QPoint coin(cadre.left() + (cadre.width() - taille.width()) / 2,
                     cadre.top() + (cadre.height() - taille.height()) / 2);

@@ -14,8 +14,7 @@ namespace {
 
 QString TexteCode(uint32_t ACode)
 {
-    switch (ACode)
-    {
+    switch (ACode) {
     case CodeWinHttpTimeout: return SessionWinHttp_RS_WinHttpTimeout();
     case CodeWinHttpUrlInvalide: return SessionWinHttp_RS_WinHttpInvalidUrl();
     case CodeWinHttpNameNotResolved: return SessionWinHttp_RS_WinHttpNameNotResolved();
@@ -60,19 +59,16 @@ EExceptionWinhttp::EExceptionWinhttp(uint32_t ACode) : Exception(MessageWinhttp(
 TParametresSessionHttp& TSingletonSessionWinHttp::GetSession(bool AAsynchrone)
 {
     TSessions& s = Sessions();
-    if (!s.GlobalPret)
-    {
+    if (!s.GlobalPret) {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             throw EExceptionWinhttp(CodeWinHttpInternalError);
         s.GlobalPret = true;
     }
     auto& session = s.Sessions[AAsynchrone ? 1 : 0];
-    if (!session)
-    {
+    if (!session) {
         session = std::make_unique<TParametresSessionHttp>();
         session->AgentUtilisateur = QFileInfo(QString::fromLocal8Bit(program_invocation_short_name)).completeBaseName();
-        if (!s.Inscrite)
-        {
+        if (!s.Inscrite) {
             InscrireFinalisation<TSingletonSessionWinHttp>();
             s.Inscrite = true;
         }

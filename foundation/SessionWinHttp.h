@@ -13,11 +13,13 @@
 namespace orv {
 
 ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpInvalidHeader, u"Entête HTTP invalide.")
-ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpAutoProxyServiceError, u"Auncun proxy n'a pu être localisé pour l'URL spécifiée.")
+ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpAutoProxyServiceError,
+                   u"Auncun proxy n'a pu être localisé pour l'URL spécifiée.")
 ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpClientCertNoPrivateKey,
                    u"Le contexte pour le certificat SSL client ne dispose pas d'une clé privée associée.")
-ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpClientCertNoAccessPrivateKey,
-                   u"L'application n'a pas les privilèges requis pour accéder à la clé privée associée au certificat client.")
+ORV_RESOURCESTRING(
+    SessionWinHttp_RS_WinHttpClientCertNoAccessPrivateKey,
+    u"L'application n'a pas les privilèges requis pour accéder à la clé privée associée au certificat client.")
 ORV_RESOURCESTRING(SessionWinHttp_RS_AutreErreurWinHttp, u"Erreur non précisée.")
 ORV_RESOURCESTRING(SessionWinHttp_RS_EchecWinhttp_DS, u"Échec de la requête http (0x%0:.8x) : %1:s")
 ORV_RESOURCESTRING(SessionWinHttp_RS_EchecWinhttp, u"Échec de la requête http")
@@ -26,7 +28,8 @@ ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpTimeout, u"Le délai d'attente de l'
 ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpInvalidUrl, u"L'URL n'est pas valide.")
 ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpNameNotResolved, u"Le nom du serveur n'a pas pu être résolu.")
 ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpCannotConnect, u"La connexion avec le serveur n'a pas pu être établie.")
-ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpConnectionError, u"La connexion avec le serveur a été réinitialisée ou interrompue.")
+ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpConnectionError,
+                   u"La connexion avec le serveur a été réinitialisée ou interrompue.")
 ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpSecureFailure, u"Le certificat du serveur n'est pas valide ou pas reconnu.")
 ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpSecureChannelError, u"Une erreur s'est produite dans le canal sécurisé.")
 ORV_RESOURCESTRING(SessionWinHttp_RS_WinHttpCancelled, u"L'opération a été annulée.")

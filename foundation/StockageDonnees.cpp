@@ -4,8 +4,7 @@ namespace orv {
 
 TStockageInterfaces::TStockageInterfaces(TObject* AProprietaire)
     : TStockageDonnees(AProprietaire), FInterfaces(std::make_unique<TInterfaceList>())
-{
-}
+{}
 
 TStockageParThread::~TStockageParThread()
 {

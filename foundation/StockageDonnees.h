@@ -46,7 +46,8 @@ private:
 class TObjetDeThread : public TObject
 {
 public:
-    TObjetDeThread(const TIdentiteThread& AHandleThread, TObject* AObjet) : FHandleThread(AHandleThread), FObjet(AObjet) {}
+    TObjetDeThread(const TIdentiteThread& AHandleThread, TObject* AObjet) : FHandleThread(AHandleThread), FObjet(AObjet)
+    {}
 
     TIdentiteThread FHandleThread;
     TObject* FObjet;
@@ -91,8 +92,7 @@ class TStockageObjetsParThread : public TStockageParThread
 public:
     TStockageObjetsParThread(TObject* AProprietaire, bool AOwnsObjects)
         : TStockageParThread(AProprietaire), FOwnsObjects(AOwnsObjects)
-    {
-    }
+    {}
     ~TStockageObjetsParThread() override { LibererEntrees(); }
 
     TObjectList* GetListe() { return static_cast<TObjectList*>(GetDonnees()); }

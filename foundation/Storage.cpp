@@ -22,12 +22,9 @@ void TStringBuffer::FlushRestant()
         return;
     const QString reste = fBuffer;
     fBuffer.clear();
-    try
-    {
+    try {
         flush(reste);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // A sink going away has nowhere left to tell that its last line failed.
     }
 }
@@ -62,7 +59,8 @@ void TUTF8StreamStorage::ad(const QString& aStr)
     FStream->WriteBuffer(aStr.toUtf8());
 }
 
-TDbgStorage::TDbgStorage() : TDualStorage(nullptr, std::make_unique<TNilStorage>()), FMemStream(std::make_unique<TMemoryStream>())
+TDbgStorage::TDbgStorage()
+    : TDualStorage(nullptr, std::make_unique<TNilStorage>()), FMemStream(std::make_unique<TMemoryStream>())
 {
     FStorage1 = std::make_unique<TMemStreamStorage>(FMemStream.get());
 }
@@ -76,8 +74,7 @@ TDbgStorage::~TDbgStorage()
 
 void TDbgStorage::adln()
 {
-    if (!FLineEnd.isEmpty())
-    {
+    if (!FLineEnd.isEmpty()) {
         const QString fin = FLineEnd;
         FLineEnd.clear();
         TDualStorage::ad(fin);

@@ -120,8 +120,7 @@ class TDualStorage : public TTextStorage
 public:
     TDualStorage(std::unique_ptr<TTextStorage> AStorage1, std::unique_ptr<TTextStorage> AStorage2)
         : FStorage1(std::move(AStorage1)), FStorage2(std::move(AStorage2))
-    {
-    }
+    {}
     void clear() override
     {
         FStorage1->clear();

@@ -6,25 +6,21 @@ QString DecoderTexteChaines(QStringView ATexte)
 {
     QString resultat;
     resultat.reserve(ATexte.size());
-    for (qsizetype i = 0; i < ATexte.size(); ++i)
-    {
+    for (qsizetype i = 0; i < ATexte.size(); ++i) {
         const QChar c = ATexte[i];
-        if (c == u'\r')
-        {
+        if (c == u'\r') {
             if (i + 1 < ATexte.size() && ATexte[i + 1] == u'\n')
                 ++i;
             resultat += u'\n';
             continue;
         }
-        if (c != u'&')
-        {
+        if (c != u'&') {
             resultat += c;
             continue;
         }
         const qsizetype fin = ATexte.indexOf(u';', i + 1);
         // An entity is short; a lone "&" stays as written.
-        if (fin < 0 || fin - i > 10)
-        {
+        if (fin < 0 || fin - i > 10) {
             resultat += c;
             continue;
         }
@@ -40,16 +36,14 @@ QString DecoderTexteChaines(QStringView ATexte)
             point = u'"';
         else if (nom == u"apos")
             point = u'\'';
-        else if (nom.startsWith(u'#'))
-        {
+        else if (nom.startsWith(u'#')) {
             bool ok = false;
             const uint valeur = nom.startsWith(u"#x") || nom.startsWith(u"#X") ? nom.mid(2).toUInt(&ok, 16)
-                                                                                : nom.mid(1).toUInt(&ok, 10);
+                                                                               : nom.mid(1).toUInt(&ok, 10);
             if (ok && valeur > 0 && valeur <= 0x10FFFF && (valeur < 0xD800 || valeur > 0xDFFF))
                 point = valeur;
         }
-        if (point == 0)
-        {
+        if (point == 0) {
             resultat += c;
             continue;
         }
@@ -78,8 +72,7 @@ void TTableTraductions::PersonnaliserTraductions(IPersonnalisationTraductions* A
 {
     if (!APersonnalisation)
         return;
-    for (const auto& traduction : FDictParCle)
-    {
+    for (const auto& traduction : FDictParCle) {
         QString valeur = traduction->Valeur();
         APersonnalisation->Personnaliser(valeur);
         traduction->SetValeur(valeur);
@@ -92,8 +85,7 @@ void TTableTraductions::LireChaines(const QString& AChaines, const std::function
     static const QString finCle = QStringLiteral("\">");
     static const QString finTexte = QStringLiteral("</chaine>");
     qsizetype position = 0;
-    for (;;)
-    {
+    for (;;) {
         const qsizetype cle = AChaines.indexOf(debutCle, position);
         if (cle < 0)
             return;
@@ -103,10 +95,12 @@ void TTableTraductions::LireChaines(const QString& AChaines, const std::function
         const qsizetype fin = AChaines.indexOf(finTexte, finDeCle + finCle.size());
         if (fin < 0)
             return;
-        const QString nom = DecoderTexteChaines(QStringView(AChaines).mid(cle + debutCle.size(), finDeCle - cle - debutCle.size()));
+        const QString nom =
+            DecoderTexteChaines(QStringView(AChaines).mid(cle + debutCle.size(), finDeCle - cle - debutCle.size()));
         if (ASignalerCle && nom != nom.trimmed())
             ASignalerCle(nom);
-        CreerTraduction(nom, DecoderTexteChaines(QStringView(AChaines).mid(finDeCle + finCle.size(), fin - finDeCle - finCle.size())));
+        CreerTraduction(nom, DecoderTexteChaines(
+                                 QStringView(AChaines).mid(finDeCle + finCle.size(), fin - finDeCle - finCle.size())));
         position = fin + finTexte.size();
     }
 }

@@ -24,12 +24,12 @@ public:
     using _TAB_ASSOCS = typename TypeIndex::TypeTableauEntrees;
 
     using TypeIndex::Assocs;
-    using TypeIndex::Trous;
+    using TypeIndex::AvecLookupInverse;
     using TypeIndex::IndexParCle;
     using TypeIndex::IndexParValeur;
     using TypeIndex::NbAssocs;
     using TypeIndex::NbAssocsIndexees;
-    using TypeIndex::AvecLookupInverse;
+    using TypeIndex::Trous;
 
     // Iterates over one order of the entries as they were when it was made.
     class TIterateurMapping
@@ -38,8 +38,7 @@ public:
         TIterateurMapping(const _TAB_ASSOCS& AAssocs, const TIntegerDynArray& AOrdre, int32_t ACount, bool AReverse)
             : FAssocs(AAssocs), FOrdre(AOrdre), FReverse(AReverse), FPosition(AReverse ? ACount : -1),
               FLimite(AReverse ? 0 : ACount - 1)
-        {
-        }
+        {}
         bool MoveNext()
         {
             if (FReverse ? FPosition <= FLimite : FPosition >= FLimite)

@@ -36,7 +36,8 @@ void TTraceSimple::Activer(int aNiveau)
         return;
     FNiveauActivation = aNiveau;
     if (FTracesControle)
-        EcrireLigne(aNiveau > 0 ? Format(TraceSimple_RS_TraceActivee_D(), {aNiveau}) : TraceSimple_RS_TraceDesactivee());
+        EcrireLigne(aNiveau > 0 ? Format(TraceSimple_RS_TraceActivee_D(), {aNiveau})
+                                : TraceSimple_RS_TraceDesactivee());
 }
 
 void TTraceSimple::Desactiver()
@@ -92,9 +93,10 @@ void TTraceSimple::EcrireLigne(const QString& aTexte)
     try {
         QString nomFichier = GetNomFichier();
         QString retrait(FNiveauIndentation, u' ');
-        QString ligne = FTraceDatee ? Format(QStringLiteral("%s : %s%s\r\n"),
-                                             {FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:zzz"), Now()), retrait, aTexte})
-                                    : Format(QStringLiteral("%s%s\r\n"), {retrait, aTexte});
+        QString ligne =
+            FTraceDatee ? Format(QStringLiteral("%s : %s%s\r\n"),
+                                 {FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:zzz"), Now()), retrait, aTexte})
+                        : Format(QStringLiteral("%s%s\r\n"), {retrait, aTexte});
         uint16_t mode;
         if (QFileInfo::exists(nomFichier)) {
             mode = fmOpenReadWrite | fmShareDenyWrite;

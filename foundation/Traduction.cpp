@@ -68,8 +68,7 @@ QString TDictionnaireTraductions::Traduire(const QString& ACle)
 bool TDictionnaireTraductions::ChercherTexte(const QString& ACle, QString& AValeur)
 {
     std::lock_guard verrou(FSection);
-    if (TTraduction* t = FTable->ChercherTraduction(ACle))
-    {
+    if (TTraduction* t = FTable->ChercherTraduction(ACle)) {
         AValeur = t->Valeur();
         return true;
     }
@@ -88,7 +87,8 @@ bool TDictionnaireTraductions::EstModuleValide()
     std::lock_guard verrou(FSection);
     if (!FModule)
         return false;
-    const TTraduction* locale = FTable->ChercherTraduction(QStringLiteral("ChangementDeLangue_RS_LocaleModuleDeRessources"));
+    const TTraduction* locale =
+        FTable->ChercherTraduction(QStringLiteral("ChangementDeLangue_RS_LocaleModuleDeRessources"));
     return locale && !locale->Valeur().isEmpty();
 }
 
@@ -102,12 +102,9 @@ Ref<IDictionnaireTraductions> TSingletonDictionnaireTraductions::GetDictionnaire
         e.EnCreation = true;
     }
     Ref<IDictionnaireTraductions> dictionnaire;
-    try
-    {
+    try {
         dictionnaire = Ref<IDictionnaireTraductions>(CreerRef<TDictionnaireTraductions>());
-    }
-    catch (...)
-    {
+    } catch (...) {
         std::lock_guard verrou(e.Section);
         e.EnCreation = false;
         throw;
@@ -165,16 +162,12 @@ QString ChargerChaineRessource(const char* ANom, const QString& ADefaut)
 
 void VerifierInstallationTraductions()
 {
-    if (!ModuleDeRessourcesCourant())
-    {
-        try
-        {
+    if (!ModuleDeRessourcesCourant()) {
+        try {
             const QString nom = NomModulePourLaLocale(QString(), true);
             if (!nom.isEmpty())
                 ChargerModuleDeRessources(nom, nullptr);
-        }
-        catch (const Exception&)
-        {
+        } catch (const Exception&) {
             // Told below in the installation's own words.
         }
     }

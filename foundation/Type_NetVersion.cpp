@@ -2,8 +2,7 @@
 
 namespace orv {
 
-TypeNetVersion::TypeNetVersion(const TypeVersion& AVersion)
-    : NomApplication(AVersion.NomApplication)
+TypeNetVersion::TypeNetVersion(const TypeVersion& AVersion) : NomApplication(AVersion.NomApplication)
 {
     const TypeVersion quatre(AVersion, 4);
     NoVersion = quatre.Numeros[0];

@@ -12,7 +12,10 @@ bool EstAlphanumeriqueAscii(QChar C)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
 }
 
-uint16_t PortParDefaut(bool AHttps) { return AHttps ? 443 : 80; }
+uint16_t PortParDefaut(bool AHttps)
+{
+    return AHttps ? 443 : 80;
+}
 
 } // namespace
 
@@ -41,16 +44,13 @@ bool TypeUrlDecomposee::TrySetUrlComplete(const QString& AUrl)
 
     QString identifiant, motDePasse;
     const qsizetype arobase = autorite.lastIndexOf(u'@');
-    if (arobase >= 0)
-    {
+    if (arobase >= 0) {
         const QStringView utilisateur = autorite.left(arobase);
         const qsizetype deuxPoints = utilisateur.indexOf(u':');
-        if (deuxPoints >= 0)
-        {
+        if (deuxPoints >= 0) {
             identifiant = utilisateur.left(deuxPoints).toString();
             motDePasse = utilisateur.mid(deuxPoints + 1).toString();
-        }
-        else
+        } else
             identifiant = utilisateur.toString();
         autorite = autorite.mid(arobase + 1);
     }
@@ -62,17 +62,14 @@ bool TypeUrlDecomposee::TrySetUrlComplete(const QString& AUrl)
     if (autorite.startsWith(u'[') && finCrochet < 0)
         return false;
     const qsizetype deuxPointsPort = autorite.indexOf(u':', finCrochet < 0 ? 0 : finCrochet);
-    if (deuxPointsPort >= 0)
-    {
+    if (deuxPointsPort >= 0) {
         serveur = autorite.left(deuxPointsPort);
         const QStringView textePort = autorite.mid(deuxPointsPort + 1);
-        if (!textePort.isEmpty())
-        {
+        if (!textePort.isEmpty()) {
             if (textePort.size() > 5)
                 return false;
             uint32_t valeur = 0;
-            for (QChar c : textePort)
-            {
+            for (QChar c : textePort) {
                 if (c < u'0' || c > u'9')
                     return false;
                 valeur = valeur * 10 + (c.unicode() - u'0');
@@ -115,8 +112,7 @@ bool TypeUrlDecomposee::TryGetUrlComplete(QString& AUrl) const
         return false;
     QString url = Https ? QStringLiteral("https") : QStringLiteral("http");
     url += u"://";
-    if (!Identifiant.isEmpty() || !MotDePasse.isEmpty())
-    {
+    if (!Identifiant.isEmpty() || !MotDePasse.isEmpty()) {
         url += Identifiant;
         if (!MotDePasse.isEmpty())
             url += u':' + MotDePasse;

@@ -2,10 +2,10 @@
 #include "foundation/DbgLogger.h"
 #include "foundation/DisqueVolumeInformations.h"
 #include "foundation/ObjetInterfacable.h"
-#include "foundation/Stockage.h"
 #include "foundation/OptionsCommunProduits.h"
 #include "foundation/OptionsLibrairies.h"
 #include "foundation/Registre.h"
+#include "foundation/Stockage.h"
 #include "foundation/Times.h"
 #include "foundation/TraceSimple.h"
 #include "platform/Unites.h"
@@ -15,8 +15,7 @@ namespace orv {
 namespace {
 TypeUnite GUnites[] = {
     // Holds the finalisation list: finalised after every unit that registers singletons.
-    {"ObjetInterfacable",
-     [] { TracerModule(QStringLiteral("Initialisation du module ObjetInterfacable.")); },
+    {"ObjetInterfacable", [] { TracerModule(QStringLiteral("Initialisation du module ObjetInterfacable.")); },
      [] {
          TClasseFinalisable::FinaliserClasses();
          TracerModule(QStringLiteral("Finalisation du module ObjetInterfacable."));

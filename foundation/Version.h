@@ -19,8 +19,7 @@ struct TypeVersion
     TypeVersion() = default;
     TypeVersion(std::initializer_list<uint32_t> ANumeros, const QString& ANomApplication = QString())
         : Numeros(ANumeros), NomApplication(ANomApplication)
-    {
-    }
+    {}
     // A copy with its numbers cut to, or completed with zeros up to, ANombreNumeros.
     TypeVersion(const TypeVersion& AVersion, int ANombreNumeros);
     TypeVersion(const TypeVersion&) = default;

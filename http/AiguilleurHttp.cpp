@@ -159,7 +159,8 @@ TTraitementRequeteHttp* TAiguilleurHttp::GetTraitementParDefaut(TypeGenreRequete
     return FTraitementsParDefaut[IndiceGenreRequeteHttp(AGenre)].get();
 }
 
-void TAiguilleurHttp::SetTraitementParDefaut(TypeGenreRequeteHttp AGenre, std::unique_ptr<TTraitementRequeteHttp> ATraitement)
+void TAiguilleurHttp::SetTraitementParDefaut(TypeGenreRequeteHttp AGenre,
+                                             std::unique_ptr<TTraitementRequeteHttp> ATraitement)
 {
     FTraitementsParDefaut[IndiceGenreRequeteHttp(AGenre)] = std::move(ATraitement);
 }

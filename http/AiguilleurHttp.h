@@ -107,12 +107,14 @@ public:
     void SetTraitementParDefaut(TypeGenreRequeteHttp AGenre, std::unique_ptr<TTraitementRequeteHttp> ATraitement);
     std::unique_ptr<TTraitementRequeteHttp> ReprendreTraitementParDefaut(TypeGenreRequeteHttp AGenre);
     // A second link of the same URL and kind is ignored (its handler freed). True when added.
-    bool AjouterLienUrl(TypeGenreRequeteHttp AGenre, const QString& AUrl, std::unique_ptr<TTraitementRequeteHttp> ATraitement);
+    bool AjouterLienUrl(TypeGenreRequeteHttp AGenre, const QString& AUrl,
+                        std::unique_ptr<TTraitementRequeteHttp> ATraitement);
     void AjouterFiltre(TypeGenreRequeteHttp AGenre, std::unique_ptr<TFiltreTraitementRequeteHttp> AFiltre,
                        std::unique_ptr<TTraitementRequeteHttp> ATraitement);
     // The link of the decoded path, else the first filter concerned by the path as received,
     // else the default of the kind.
-    bool TrouverTraitement(TypeGenreRequeteHttp AGenre, const QString& AChemin, TTraitementRequeteHttp*& ATraitement) const;
+    bool TrouverTraitement(TypeGenreRequeteHttp AGenre, const QString& AChemin,
+                           TTraitementRequeteHttp*& ATraitement) const;
 
 private:
     struct TFiltre

@@ -19,16 +19,12 @@ bool OctetAEchapperUrl(unsigned char AOctet, uint32_t AOptions)
     case '`':
     case '{':
     case '|':
-    case '}':
-        return true;
-    case '%':
-        return (AOptions & URL_ESCAPE_PERCENT) != 0;
+    case '}': return true;
+    case '%': return (AOptions & URL_ESCAPE_PERCENT) != 0;
     case '/':
     case '?':
-    case '#':
-        return (AOptions & URL_ESCAPE_SEGMENT_ONLY) != 0;
-    default:
-        return false;
+    case '#': return (AOptions & URL_ESCAPE_SEGMENT_ONLY) != 0;
+    default: return false;
     }
 }
 

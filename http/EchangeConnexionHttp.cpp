@@ -1,7 +1,7 @@
 #include "http/EchangeConnexionHttp.h"
 
-#include "http/FormatCompressionHttp.h"
 #include "http/CodageUrl.h"
+#include "http/FormatCompressionHttp.h"
 #include "http/UtilitaireConnexionHttp.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
@@ -24,9 +24,9 @@ struct TypeVerbeHttp
 
 // The service's verb enumeration; any verb not listed is "Unknown".
 constexpr TypeVerbeHttp GVerbesHttp[] = {
-    {"OPTIONS", 3}, {"GET", 4}, {"HEAD", 5}, {"POST", 6}, {"PUT", 7}, {"DELETE", 8}, {"TRACE", 9},
-    {"CONNECT", 10}, {"TRACK", 11}, {"MOVE", 12}, {"COPY", 13}, {"PROPFIND", 14}, {"PROPPATCH", 15},
-    {"MKCOL", 16}, {"LOCK", 17}, {"UNLOCK", 18}, {"SEARCH", 19}};
+    {"OPTIONS", 3},    {"GET", 4},      {"HEAD", 5},   {"POST", 6},    {"PUT", 7},    {"DELETE", 8},
+    {"TRACE", 9},      {"CONNECT", 10}, {"TRACK", 11}, {"MOVE", 12},   {"COPY", 13},  {"PROPFIND", 14},
+    {"PROPPATCH", 15}, {"MKCOL", 16},   {"LOCK", 17},  {"UNLOCK", 18}, {"SEARCH", 19}};
 
 TypeAdresseIP AdresseDeExtremite(const TypeExtremiteHttp& AExtremite)
 {
@@ -41,8 +41,7 @@ TypeAdresseIP AdresseDeExtremite(const TypeExtremiteHttp& AExtremite)
 
 TEchangeConnexionHttp::TEchangeConnexionHttp(const QString& ARacineServeur)
     : FNumero(++GNumeroEchangeHttp), FRacineServeur(ARacineServeur)
-{
-}
+{}
 
 TEchangeConnexionHttp::~TEchangeConnexionHttp()
 {
@@ -119,7 +118,7 @@ QString TEchangeConnexionHttp::GetParametre(const QString& ANomParametre)
         QByteArray donnees;
         QString nomFichier;
         TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(ANomParametre, frontiere, donnees, nomFichier,
-                                                                        FCorpsRequete);
+                                                                      FCorpsRequete);
         return QString::fromUtf8(donnees);
     }
     TUtilitaireConnexionHttp::ExtraireParametreHttp(QString::fromUtf8(FCorpsRequete), ANomParametre, valeur);
@@ -138,7 +137,7 @@ std::unique_ptr<TMemoryStream> TEchangeConnexionHttp::GetFichierFormulaire(const
     const QByteArray frontiere = p < 0 ? QByteArray() : TexteEnAsciiHttp(typeContenu.mid(p + 9));
     QByteArray donnees;
     if (TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(ANomParametre, frontiere, donnees, ANomFichier,
-                                                                        FCorpsRequete)) {
+                                                                      FCorpsRequete)) {
         flux->WriteBuffer(donnees);
         flux->SetPosition(0);
     }
@@ -182,8 +181,9 @@ void TEchangeConnexionHttp::RepondreStatut(int AStatut)
     FFluxReponse.reset();
     const QString message = TUtilitaireConnexionHttp::MessageStatut(AStatut);
     if (!message.isEmpty())
-        FTexteReponse = Format(QStringLiteral("<HTML><HEAD><TITLE>%0:s</TITLE></HEAD><BODY><H1>%0:s</H1>%1:s<P></BODY></HTML>"),
-                               {description, message});
+        FTexteReponse =
+            Format(QStringLiteral("<HTML><HEAD><TITLE>%0:s</TITLE></HEAD><BODY><H1>%0:s</H1>%1:s<P></BODY></HTML>"),
+                   {description, message});
 }
 
 void TEchangeConnexionHttp::RepondreNonAutorise(const QString& AValeur)

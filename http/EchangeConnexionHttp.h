@@ -84,7 +84,10 @@ public:
     void SetTexteReponse(const QString& ATexte) override { FTexteReponse = ATexte; }
     QString GetConnection() override { return GetEnteteReponse(EntetesReponseHttp::Connection); }
     void SetConnection(const QString& AValeur) override { SetEnteteReponse(EntetesReponseHttp::Connection, AValeur); }
-    QString GetProxyConnection() override { return GetEnteteSupplementaire(EntetesSupplementairesHttp::ProxyConnection); }
+    QString GetProxyConnection() override
+    {
+        return GetEnteteSupplementaire(EntetesSupplementairesHttp::ProxyConnection);
+    }
     void SetProxyConnection(const QString& AValeur) override
     {
         SetEnteteSupplementaire(EntetesSupplementairesHttp::ProxyConnection, AValeur);
@@ -104,7 +107,10 @@ public:
     void RepondreNonAcceptable() override { RepondreStatut(406); }
     void RedirigerDefinitivement(const QString& AUrl) override;
     void RedirigerTemporairement(const QString& AUrl) override;
-    void SetStatutEtRaison(int AStatut, const QString& ARaison) override { TEchangeServeurHttp::SetStatut(AStatut, ARaison); }
+    void SetStatutEtRaison(int AStatut, const QString& ARaison) override
+    {
+        TEchangeServeurHttp::SetStatut(AStatut, ARaison);
+    }
     void InterdireCache() override;
     void InterdireCacheStrictement() override;
     void AutoriserCache() override;

@@ -7,18 +7,77 @@ namespace orv {
 namespace {
 
 // The service's numbers of request headers, 0 to 40, and of response headers, 0 to 29.
-constexpr const char* GEntetesRequeteConnus[] = {
-    "Cache-Control", "Connection", "Date", "Keep-Alive", "Pragma", "Trailer", "Transfer-Encoding", "Upgrade",
-    "Via", "Warning", "Allow", "Content-Length", "Content-Type", "Content-Encoding", "Content-Language",
-    "Content-Location", "Content-MD5", "Content-Range", "Expires", "Last-Modified", "Accept", "Accept-Charset",
-    "Accept-Encoding", "Accept-Language", "Authorization", "Cookie", "Expect", "From", "Host", "If-Match",
-    "If-Modified-Since", "If-None-Match", "If-Range", "If-Unmodified-Since", "Max-Forwards", "Proxy-Authorization",
-    "Referer", "Range", "TE", "Translate", "User-Agent"};
-constexpr const char* GEntetesReponseConnus[] = {
-    "Cache-Control", "Connection", "Date", "Keep-Alive", "Pragma", "Trailer", "Transfer-Encoding", "Upgrade",
-    "Via", "Warning", "Allow", "Content-Length", "Content-Type", "Content-Encoding", "Content-Language",
-    "Content-Location", "Content-MD5", "Content-Range", "Expires", "Last-Modified", "Accept-Ranges", "Age", "ETag",
-    "Location", "Proxy-Authenticate", "Retry-After", "Server", "Set-Cookie", "Vary", "WWW-Authenticate"};
+constexpr const char* GEntetesRequeteConnus[] = {"Cache-Control",
+                                                 "Connection",
+                                                 "Date",
+                                                 "Keep-Alive",
+                                                 "Pragma",
+                                                 "Trailer",
+                                                 "Transfer-Encoding",
+                                                 "Upgrade",
+                                                 "Via",
+                                                 "Warning",
+                                                 "Allow",
+                                                 "Content-Length",
+                                                 "Content-Type",
+                                                 "Content-Encoding",
+                                                 "Content-Language",
+                                                 "Content-Location",
+                                                 "Content-MD5",
+                                                 "Content-Range",
+                                                 "Expires",
+                                                 "Last-Modified",
+                                                 "Accept",
+                                                 "Accept-Charset",
+                                                 "Accept-Encoding",
+                                                 "Accept-Language",
+                                                 "Authorization",
+                                                 "Cookie",
+                                                 "Expect",
+                                                 "From",
+                                                 "Host",
+                                                 "If-Match",
+                                                 "If-Modified-Since",
+                                                 "If-None-Match",
+                                                 "If-Range",
+                                                 "If-Unmodified-Since",
+                                                 "Max-Forwards",
+                                                 "Proxy-Authorization",
+                                                 "Referer",
+                                                 "Range",
+                                                 "TE",
+                                                 "Translate",
+                                                 "User-Agent"};
+constexpr const char* GEntetesReponseConnus[] = {"Cache-Control",
+                                                 "Connection",
+                                                 "Date",
+                                                 "Keep-Alive",
+                                                 "Pragma",
+                                                 "Trailer",
+                                                 "Transfer-Encoding",
+                                                 "Upgrade",
+                                                 "Via",
+                                                 "Warning",
+                                                 "Allow",
+                                                 "Content-Length",
+                                                 "Content-Type",
+                                                 "Content-Encoding",
+                                                 "Content-Language",
+                                                 "Content-Location",
+                                                 "Content-MD5",
+                                                 "Content-Range",
+                                                 "Expires",
+                                                 "Last-Modified",
+                                                 "Accept-Ranges",
+                                                 "Age",
+                                                 "ETag",
+                                                 "Location",
+                                                 "Proxy-Authenticate",
+                                                 "Retry-After",
+                                                 "Server",
+                                                 "Set-Cookie",
+                                                 "Vary",
+                                                 "WWW-Authenticate"};
 constexpr const char* GEntetesSupplementaires[] = {"Proxy-Connection", "Content-Disposition"};
 constexpr int GNombreEntetesRequeteConnus = int(sizeof(GEntetesRequeteConnus) / sizeof(GEntetesRequeteConnus[0]));
 
@@ -134,7 +193,8 @@ TReponseHttpEcouteur TEchangeServeurHttp::PreparerReponse() const
             r.Entetes.push_back({GEntetesReponseConnus[i], FValeursEntetes[std::size_t(i)].toStdString()});
     for (int i = 0; i < EntetesSupplementairesHttp::Nombre; ++i)
         if (!FValeursEntetesSupplementaires[std::size_t(i)].isEmpty())
-            r.Entetes.push_back({GEntetesSupplementaires[i], FValeursEntetesSupplementaires[std::size_t(i)].toStdString()});
+            r.Entetes.push_back(
+                {GEntetesSupplementaires[i], FValeursEntetesSupplementaires[std::size_t(i)].toStdString()});
     r.Corps = FCorpsReponse.toStdString();
     return r;
 }
@@ -145,20 +205,19 @@ void TEchangeServeurHttp::RepondreErreurInterne(const QString& AMessage)
     message.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     message.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     message.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    const QString page =
-        QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-                       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
-                       "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
-                       "<head>\r\n"
-                       "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\" />\r\n"
-                       "<title>Internal Server Error</title>\r\n"
-                       "</head>\r\n"
-                       "<body>\r\n"
-                       "<p>") +
-        message +
-        QStringLiteral("</p>\r\n"
-                       "</body>\r\n"
-                       "</html>\r\n");
+    const QString page = QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+                                        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
+                                        "<head>\r\n"
+                                        "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\" />\r\n"
+                                        "<title>Internal Server Error</title>\r\n"
+                                        "</head>\r\n"
+                                        "<body>\r\n"
+                                        "<p>") +
+                         message +
+                         QStringLiteral("</p>\r\n"
+                                        "</body>\r\n"
+                                        "</html>\r\n");
     SetStatut(500, QStringLiteral("Internal Server Error"));
     SetCorpsReponse(page.toUtf8(), QStringLiteral("text/html; charset=utf-8"));
 }

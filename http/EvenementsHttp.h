@@ -43,8 +43,7 @@ class TEvenementConnexion : public TEvenementHttp
 public:
     TEvenementConnexion(TypeGenreEvenementHttp AGenre, IConnexionHttp* AConnexion)
         : TEvenementHttp(AGenre), FConnexion(AConnexion)
-    {
-    }
+    {}
     IConnexionHttp* GetConnexion() const { return FConnexion.get(); }
 
 private:
@@ -56,8 +55,7 @@ class TReceptionEnteteRequeteHttp : public TEvenementConnexion
 public:
     explicit TReceptionEnteteRequeteHttp(IConnexionHttp* AConnexion)
         : TEvenementConnexion(TypeGenreEvenementHttp::GEH_EnteteRequete, AConnexion)
-    {
-    }
+    {}
 };
 
 // The posted body is read from the connection when a journal asks for it, not copied for
@@ -67,8 +65,7 @@ class TReceptionDonneesRequeteHttp : public TEvenementConnexion
 public:
     explicit TReceptionDonneesRequeteHttp(IConnexionHttp* AConnexion)
         : TEvenementConnexion(TypeGenreEvenementHttp::GEH_DonneesRequete, AConnexion)
-    {
-    }
+    {}
     QByteArray GetPostedDataBuffer() const { return GetConnexion()->GetCorpsRequete(); }
 };
 
@@ -77,8 +74,7 @@ class TEnvoiReponseHttp : public TEvenementConnexion
 public:
     TEnvoiReponseHttp(IConnexionHttp* AConnexion, const QString& AEntete)
         : TEvenementConnexion(TypeGenreEvenementHttp::GEH_Reponse, AConnexion), FEntete(AEntete)
-    {
-    }
+    {}
     const QString& GetEntete() const { return FEntete; }
 
 private:
@@ -88,7 +84,9 @@ private:
 class TEvenementICS : public TEvenementHttp
 {
 public:
-    explicit TEvenementICS(const QString& AMessage) : TEvenementHttp(TypeGenreEvenementHttp::GEH_LogICS), FMessage(AMessage) {}
+    explicit TEvenementICS(const QString& AMessage)
+        : TEvenementHttp(TypeGenreEvenementHttp::GEH_LogICS), FMessage(AMessage)
+    {}
     const QString& GetMessage() const { return FMessage; }
 
 private:

@@ -22,7 +22,8 @@ public:
     static QString FiltrerAdresseIP(const QString& aTexteAFiltrer, const QString& aRemplacement);
     static QString FiltrerSuiviConnexionPourLog(const QString& aTexteAFiltrer, const QString& aRemplacement);
     static QString FiltrerXForwardedForPourLog(const QString& aTexteAFiltrer, const QString& aRemplacement);
-    static QString FiltrePourParametreSecuriteClientServeur(const QString& aTexteAFiltrer, const QString& aRemplacement);
+    static QString FiltrePourParametreSecuriteClientServeur(const QString& aTexteAFiltrer,
+                                                            const QString& aRemplacement);
 
     // A value of an XML attribute: entities as HTMLEncode, and every control character, which
     // XML cannot carry, as aRemplacement.

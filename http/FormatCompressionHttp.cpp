@@ -13,8 +13,8 @@ bool TListeFormatsCompressionHttp::Contient(const QString& ANomFormat) const
 
 void TListeFormatsCompressionHttp::InsererParPoids(const QString& ANom, double APoids)
 {
-    const auto position = std::find_if(FFormats.begin(), FFormats.end(),
-                                       [&](const auto& AFormat) { return AFormat->Poids() < APoids; });
+    const auto position =
+        std::find_if(FFormats.begin(), FFormats.end(), [&](const auto& AFormat) { return AFormat->Poids() < APoids; });
     FFormats.insert(position, std::make_unique<TFormatCompressionHttp>(ANom, APoids));
 }
 

@@ -30,7 +30,7 @@ public:
 
 private:
     std::vector<Ref<ICompresseurHttp>> FCompresseurs; // in registration order
-    bool FActif = false; // while False nothing is compressed
+    bool FActif = false;                              // while False nothing is compressed
 };
 
 } // namespace orv

@@ -1,8 +1,8 @@
 #include "http/JournalHttp.h"
 
+#include "foundation/KXFile.h"
 #include "http/FiltreFailleXSS.h"
 #include "http/SuiviConnexionHttp.h"
-#include "foundation/KXFile.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/stream/Stream.h"
 
@@ -37,8 +37,7 @@ QString MarqueTraceHttp(const QString& AHeure, uint32_t ANumero, QChar ASens)
 TJournalHttpCommun::TJournalHttpCommun(const QString& ANom, const QString& ACheminFichier, bool AParJour,
                                        int32_t ATailleMaxMo, bool AAdministrable, const QString& APrefixe)
     : TCustomJournal(ANom, ACheminFichier, false, ATailleMaxMo, AAdministrable), FPrefixe(APrefixe), FParJour(AParJour)
-{
-}
+{}
 
 QString TJournalHttpCommun::CheminPeriode(TDateTime ADate, int32_t ARang) const
 {
@@ -101,8 +100,8 @@ void TJournalHttpCommun::Ecrire(const QString& ALigne)
             FFichierAvecPied.clear();
             QFile fichier(nom);
             const qint64 fin = octetsPied.size() + 2;
-            if (fichier.open(QIODevice::ReadOnly) && fichier.size() >= fin && fichier.seek(fichier.size() - fin)
-                && fichier.read(fin) == octetsPied + QByteArrayLiteral("\r\n"))
+            if (fichier.open(QIODevice::ReadOnly) && fichier.size() >= fin && fichier.seek(fichier.size() - fin) &&
+                fichier.read(fin) == octetsPied + QByteArrayLiteral("\r\n"))
                 FFichierAvecPied = nom;
         }
         IFormatter* formateur = GetFormateur();
@@ -126,11 +125,10 @@ void TJournalHttpCommun::Ecrire(const QString& ALigne)
 TJournalHttp::TJournalHttp(const QString& ANom, const QString& ACheminFichier, bool AParJour, int32_t ATailleMaxMo,
                            bool AAdministrable, const QString& APrefixe)
     : TJournalHttpCommun(ANom, ACheminFichier, AParJour, ATailleMaxMo, AAdministrable, APrefixe),
-      FEntete(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet href=\"Journaux/") + ANom
-              + QStringLiteral(".xsl\" type=\"text/xsl\"?><") + ANom + QLatin1Char('>')),
+      FEntete(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet href=\"Journaux/") + ANom +
+              QStringLiteral(".xsl\" type=\"text/xsl\"?><") + ANom + QLatin1Char('>')),
       FPied(QStringLiteral("</") + ANom + QLatin1Char('>'))
-{
-}
+{}
 
 bool TJournalHttpEvenements::EstConcernePar(const TEvenementHttp& AEvenement)
 {
@@ -138,10 +136,8 @@ bool TJournalHttpEvenements::EstConcernePar(const TEvenementHttp& AEvenement)
     case TypeGenreEvenementHttp::GEH_Activation:
     case TypeGenreEvenementHttp::GEH_ErreurActivation:
     case TypeGenreEvenementHttp::GEH_Desativation:
-    case TypeGenreEvenementHttp::GEH_Reponse:
-        return true;
-    default:
-        return false;
+    case TypeGenreEvenementHttp::GEH_Reponse: return true;
+    default: return false;
     }
 }
 
@@ -157,8 +153,8 @@ void TJournalHttpEvenements::Enregistrer(const TEvenementHttp& AEvenement)
     // Every value is escaped for its attribute, the server's own texts too: a quote in a
     // message must not break the document nor open an element.
     const auto attribut = [&](const char* ANom, const QString& AValeur) {
-        ligne += QLatin1Char(' ') + QLatin1String(ANom) + QStringLiteral("=\"")
-                 + TFiltreFailleXSS::AttributXml(AValeur, remplacement) + QLatin1Char('"');
+        ligne += QLatin1Char(' ') + QLatin1String(ANom) + QStringLiteral("=\"") +
+                 TFiltreFailleXSS::AttributXml(AValeur, remplacement) + QLatin1Char('"');
     };
     attribut("H", HeureDuJour());
     attribut("IP", connexion.GetAdresseIPClient());
@@ -187,8 +183,8 @@ void TJournalHttpEvenements::Enregistrer(const TEvenementHttp& AEvenement)
 bool TTraceHttpCommun::EstConcernePar(const TEvenementHttp& AEvenement)
 {
     const auto genre = AEvenement.GetGenre();
-    return genre == TypeGenreEvenementHttp::GEH_EnteteRequete || genre == TypeGenreEvenementHttp::GEH_DonneesRequete
-           || genre == TypeGenreEvenementHttp::GEH_Reponse;
+    return genre == TypeGenreEvenementHttp::GEH_EnteteRequete || genre == TypeGenreEvenementHttp::GEH_DonneesRequete ||
+           genre == TypeGenreEvenementHttp::GEH_Reponse;
 }
 
 void TTraceHttpCommun::Enregistrer(const TEvenementHttp& AEvenement)
@@ -203,10 +199,10 @@ void TTraceHttpCommun::Enregistrer(const TEvenementHttp& AEvenement)
     switch (AEvenement.GetGenre()) {
     case TypeGenreEvenementHttp::GEH_EnteteRequete:
         Tracer(MarqueTraceHttp(HeureDuJour(), connexion.GetNumero(), u'<'));
-        Tracer(TFiltreFailleXSS::AutoriserAlphabetique(connexion.GetNomVerbe(), remplacement) + QLatin1Char(' ')
-               + TFiltreFailleXSS::MasquerSecrets(
-                   TFiltreFailleXSS::FiltrerURL(connexion.GetCheminTraite() + connexion.GetParametresUrl(), remplacement))
-               + QLatin1Char(' ') + connexion.GetVersionHttp());
+        Tracer(TFiltreFailleXSS::AutoriserAlphabetique(connexion.GetNomVerbe(), remplacement) + QLatin1Char(' ') +
+               TFiltreFailleXSS::MasquerSecrets(TFiltreFailleXSS::FiltrerURL(
+                   connexion.GetCheminTraite() + connexion.GetParametresUrl(), remplacement)) +
+               QLatin1Char(' ') + connexion.GetVersionHttp());
         Tracer(TFiltreFailleXSS::MasquerSecrets(OctetsPourTraceHttp(connexion.GetEntetesBruts().toUtf8())));
         break;
     case TypeGenreEvenementHttp::GEH_DonneesRequete:
@@ -231,8 +227,7 @@ void TTraceHttpCommun::Enregistrer(const TEvenementHttp& AEvenement)
         Tracer(TFiltreFailleXSS::MasquerSecrets(corps));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

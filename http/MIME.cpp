@@ -90,8 +90,7 @@ bool TTypesMIME::TSousTypeMIME::ContientLExtension(const QString& AExtension) co
 TTypesMIME::TTypeMIMEPrincipal::TTypeMIMEPrincipal(const QString& ANom,
                                                    std::vector<std::unique_ptr<TSousTypeMIME>> ASousTypes)
     : FNom(ANom), FSousTypes(std::move(ASousTypes))
-{
-}
+{}
 
 void TTypesMIME::TTypeMIMEPrincipal::AjouterSousType(std::unique_ptr<TSousTypeMIME> ASousType)
 {

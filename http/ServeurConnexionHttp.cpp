@@ -16,20 +16,27 @@ bool EstBoucleLocaleHttp(const QString& AIP)
 
 } // namespace
 
-TServeurConnexionHttp::TServeurConnexionHttp(const QString& APrefixeUrl, TGestionnaireJournauxHttp* AGestionnaireJournaux,
+TServeurConnexionHttp::TServeurConnexionHttp(const QString& APrefixeUrl,
+                                             TGestionnaireJournauxHttp* AGestionnaireJournaux,
                                              TGestionnaireCompresseursHttp* AGestionnaireCompresseurs,
                                              TAiguilleurHttp* AAiguilleur, bool AActiver,
                                              TypeParametresEcouteurHttp AParametres)
-    : TServeurHttp(APrefixeUrl, false, std::move(AParametres)),
-      FAiguilleur(AAiguilleur),
+    : TServeurHttp(APrefixeUrl, false, std::move(AParametres)), FAiguilleur(AAiguilleur),
       FGestionnaireCompresseurs(AGestionnaireCompresseurs),
-      FGestionnaireJournaux(AGestionnaireJournaux),
-      FTypesCompressibles{QStringLiteral("application/msword"), QStringLiteral("application/vnd.ms-excel"),
-                          QStringLiteral("application/vnd.ms-powerpoint"), QStringLiteral("application/x-javascript"),
-                          QStringLiteral("application/json"), QStringLiteral("application/xhtml+xml"),
-                          QStringLiteral("image/bmp"), QStringLiteral("image/png"), QStringLiteral("image/ico"),
-                          QStringLiteral("image/gif"), QStringLiteral("image/tiff"), QStringLiteral("text/css"),
-                          QStringLiteral("text/html"), QStringLiteral("text/plain")}
+      FGestionnaireJournaux(AGestionnaireJournaux), FTypesCompressibles{QStringLiteral("application/msword"),
+                                                                        QStringLiteral("application/vnd.ms-excel"),
+                                                                        QStringLiteral("application/vnd.ms-powerpoint"),
+                                                                        QStringLiteral("application/x-javascript"),
+                                                                        QStringLiteral("application/json"),
+                                                                        QStringLiteral("application/xhtml+xml"),
+                                                                        QStringLiteral("image/bmp"),
+                                                                        QStringLiteral("image/png"),
+                                                                        QStringLiteral("image/ico"),
+                                                                        QStringLiteral("image/gif"),
+                                                                        QStringLiteral("image/tiff"),
+                                                                        QStringLiteral("text/css"),
+                                                                        QStringLiteral("text/html"),
+                                                                        QStringLiteral("text/plain")}
 {
     // Activated here rather than by the base: the steps above must be in place first.
     if (AActiver)
@@ -56,7 +63,8 @@ void TServeurConnexionHttp::Journaliser(std::unique_ptr<TEvenementHttp> AEveneme
 
 void TServeurConnexionHttp::PreparerEntetesReponse(TEchangeConnexionHttp& AEchange)
 {
-    if (AEchange.GetEnteteRequete(EntetesRequeteHttp::Connection).compare(QLatin1String("close"), Qt::CaseInsensitive) == 0)
+    if (AEchange.GetEnteteRequete(EntetesRequeteHttp::Connection)
+            .compare(QLatin1String("close"), Qt::CaseInsensitive) == 0)
         AEchange.SetConnection(QStringLiteral("close"));
     AEchange.SetTypeContenu(QStringLiteral("text/html"));
     AEchange.SetCharset(QStringLiteral("utf-8"));
@@ -91,7 +99,8 @@ void TServeurConnexionHttp::VerifierEntetes(TEchangeServeurHttp& AEchange)
             return;
         } else if (echange->GetVerbe() == VerbesHttp::Post) {
             TTraitementRequeteHttp* traitement = nullptr;
-            if (FAiguilleur->TrouverTraitement(TypeGenreRequeteHttp::GRH_Post, echange->GetCheminTraite(), traitement)) {
+            if (FAiguilleur->TrouverTraitement(TypeGenreRequeteHttp::GRH_Post, echange->GetCheminTraite(),
+                                               traitement)) {
                 bool nombre = false;
                 int64_t taille = echange->GetEnteteRequete(EntetesRequeteHttp::ContentLength).toLongLong(&nombre);
                 if (!nombre)
@@ -118,8 +127,8 @@ std::size_t TServeurConnexionHttp::TailleMaxCorps(TEchangeServeurHttp& AEchange)
     // The header check read Content-Length only: a chunked body is bounded while it is read.
     auto* echange = dynamic_cast<TEchangeConnexionHttp*>(&AEchange);
     TTraitementRequeteHttp* traitement = nullptr;
-    if (echange && FAiguilleur && echange->GetVerbe() == VerbesHttp::Post
-        && FAiguilleur->TrouverTraitement(TypeGenreRequeteHttp::GRH_Post, echange->GetCheminTraite(), traitement))
+    if (echange && FAiguilleur && echange->GetVerbe() == VerbesHttp::Post &&
+        FAiguilleur->TrouverTraitement(TypeGenreRequeteHttp::GRH_Post, echange->GetCheminTraite(), traitement))
         return std::size_t(std::max<int64_t>(0, traitement->GetTailleMaxContentLength()));
     return TServeurHttp::TailleMaxCorps(AEchange);
 }

@@ -20,16 +20,11 @@ namespace {
 QString TexteCodeServeurHttp(uint32_t ACode)
 {
     switch (ACode) {
-    case CodesEcouteurHttp::AccesRefuse:
-        return QStringLiteral("Accès refusé");
-    case CodesEcouteurHttp::PartageViole:
-        return QStringLiteral("L'adresse est déjà utilisée par un autre programme");
-    case CodesEcouteurHttp::ParametreInvalide:
-        return QStringLiteral("Paramètre incorrect");
-    case CodesEcouteurHttp::DejaExistant:
-        return QStringLiteral("Le préfixe d'URL est déjà enregistré");
-    default:
-        return QStringLiteral("Erreur inconnue");
+    case CodesEcouteurHttp::AccesRefuse: return QStringLiteral("Accès refusé");
+    case CodesEcouteurHttp::PartageViole: return QStringLiteral("L'adresse est déjà utilisée par un autre programme");
+    case CodesEcouteurHttp::ParametreInvalide: return QStringLiteral("Paramètre incorrect");
+    case CodesEcouteurHttp::DejaExistant: return QStringLiteral("Le préfixe d'URL est déjà enregistré");
+    default: return QStringLiteral("Erreur inconnue");
     }
 }
 
@@ -46,16 +41,14 @@ constexpr int PeriodeAppelsDifferesMs = 25;
 
 EExceptionServeurHttp::EExceptionServeurHttp(uint32_t ACode, const QString& AMessageComplementaire)
     : EExceptionServeurHttp(ACode, TexteCodeServeurHttp(ACode), AMessageComplementaire)
-{
-}
+{}
 
 EExceptionServeurHttp::EExceptionServeurHttp(uint32_t ACode, const QString& ATexteCode,
                                              const QString& AMessageComplementaire)
-    : Exception(Format(ServeurHttp_RS_EchecHttpApi_DS(), {int64_t(ACode), ATexteCode})
-                + (AMessageComplementaire.isEmpty() ? QString() : QStringLiteral("\r\n") + AMessageComplementaire)),
+    : Exception(Format(ServeurHttp_RS_EchecHttpApi_DS(), {int64_t(ACode), ATexteCode}) +
+                (AMessageComplementaire.isEmpty() ? QString() : QStringLiteral("\r\n") + AMessageComplementaire)),
       FCode(ACode)
-{
-}
+{}
 
 EExceptionServeurHttp EExceptionServeurHttp::DepuisErreurSysteme(int AErreur)
 {
@@ -91,11 +84,8 @@ struct TServeurHttp::TFileAppels
 };
 
 TServeurHttp::TServeurHttp(const QString& APrefixeUrl, bool AActiver, TypeParametresEcouteurHttp AParametres)
-    : TObjetInterfacable(false),
-      FPrefixeUrl(APrefixeUrl),
-      FParametres(std::move(AParametres)),
-      FHorloge(HorlogeServeurHttpSysteme),
-      FContexte(std::make_unique<QObject>())
+    : TObjetInterfacable(false), FPrefixeUrl(APrefixeUrl), FParametres(std::move(AParametres)),
+      FHorloge(HorlogeServeurHttpSysteme), FContexte(std::make_unique<QObject>())
 {
     const QString nom = QCoreApplication::applicationName();
     const QString version = QCoreApplication::applicationVersion();
@@ -130,7 +120,8 @@ void TServeurHttp::ReveillerThreadPrincipal()
     // A queued call rather than the idle event alone: under a steady flow of other events the
     // loop may not go idle for a long while.
     QObject* contexte = FContexte.get();
-    QMetaObject::invokeMethod(contexte, [this] { Invoquer(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        contexte, [this] { Invoquer(); }, Qt::QueuedConnection);
 }
 
 void TServeurHttp::Activer()
@@ -142,8 +133,8 @@ void TServeurHttp::Activer()
     std::weak_ptr<TFileAppels> file = FFile;
     FEcouteur = std::make_unique<TEcouteurHttp>(FParametres, [file](const TypeRequeteHttpEcouteur& ARequete) {
         if (auto f = file.lock()) {
-            TypeParamAppelThreadPrincServeurHttp appel{TypeGenreAppelThreadPrincServeurHttp::atpVerifierEntetes,
-                                                       ARequete->Identifiant, ARequete, {}, {}};
+            TypeParamAppelThreadPrincServeurHttp appel{
+                TypeGenreAppelThreadPrincServeurHttp::atpVerifierEntetes, ARequete->Identifiant, ARequete, {}, {}};
             f->Ajouter(std::move(appel));
         }
     });
@@ -154,8 +145,8 @@ void TServeurHttp::Activer()
     });
     const uint32_t code = FEcouteur->AjouterUrl(FPrefixeUrl.toStdString());
     if (code != CodesEcouteurHttp::Succes) {
-        const bool raisons = code == CodesEcouteurHttp::AccesRefuse || code == CodesEcouteurHttp::PartageViole
-                             || code == CodesEcouteurHttp::DejaExistant;
+        const bool raisons = code == CodesEcouteurHttp::AccesRefuse || code == CodesEcouteurHttp::PartageViole ||
+                             code == CodesEcouteurHttp::DejaExistant;
         // Reported at the next tick, as a listener that failed to start.
         FExceptionARedeclencher = std::make_unique<EExceptionServeurHttp>(
             code, raisons ? Format(ServeurHttp_RS_EchecEcoute_S(), {FPrefixeUrl}) : QString());
@@ -245,12 +236,12 @@ void TServeurHttp::ExecuterAppel(const TypeParamAppelThreadPrincServeurHttp& AAp
         if (it == FEchanges.end())
             return;
         echange = it->second;
-        if (AAppel.Genre == TypeGenreAppelThreadPrincServeurHttp::atpTraiterRequete && !AAppel.Corps.empty()
-            && echange->CorpsRequete().isEmpty()) {
+        if (AAppel.Genre == TypeGenreAppelThreadPrincServeurHttp::atpTraiterRequete && !AAppel.Corps.empty() &&
+            echange->CorpsRequete().isEmpty()) {
             echange->AjouterCorpsRecu(QByteArray::fromStdString(AAppel.Corps));
         }
-        if (AAppel.Genre == TypeGenreAppelThreadPrincServeurHttp::atpTraiterRequete
-            && AAppel.ResultatCorps != TypeResultatLectureCorps::Complet) {
+        if (AAppel.Genre == TypeGenreAppelThreadPrincServeurHttp::atpTraiterRequete &&
+            AAppel.ResultatCorps != TypeResultatLectureCorps::Complet) {
             // The listener answered (413) or closed the connection itself.
             FEchanges.erase(it);
             return;
@@ -258,9 +249,8 @@ void TServeurHttp::ExecuterAppel(const TypeParamAppelThreadPrincServeurHttp& AAp
     }
     TEchangeServeurHttp& e = *echange;
     const auto differe = [&] {
-        return std::find_if(FAppelsDifferes.begin(), FAppelsDifferes.end(), [&](const auto& a) {
-            return a.IdEchange == AAppel.IdEchange && a.Genre == AAppel.Genre;
-        });
+        return std::find_if(FAppelsDifferes.begin(), FAppelsDifferes.end(),
+                            [&](const auto& a) { return a.IdEchange == AAppel.IdEchange && a.Genre == AAppel.Genre; });
     };
     // Unsigned difference: a clock that wraps still measures the wait.
     if (e.ReponseDifferee() && e.DelaiMaxAttente() != 0 && FHorloge() - e.DebutAttente() > e.DelaiMaxAttente()) {
@@ -305,7 +295,8 @@ void TServeurHttp::SignalerAppelThreadPrincTermine(const TypeParamAppelThreadPri
     const uint64_t id = AAppel.IdEchange;
     requete->LireCorps(TailleMaxCorps(AEchange), [file, id](TypeResultatLectureCorps AResultat, std::string ACorps) {
         if (auto f = file.lock())
-            f->Ajouter({TypeGenreAppelThreadPrincServeurHttp::atpTraiterRequete, id, nullptr, AResultat, std::move(ACorps)});
+            f->Ajouter(
+                {TypeGenreAppelThreadPrincServeurHttp::atpTraiterRequete, id, nullptr, AResultat, std::move(ACorps)});
     });
 }
 
@@ -333,9 +324,7 @@ Ref<TEchangeServeurHttp> TServeurHttp::CreerEchange()
     return echange;
 }
 
-void TServeurHttp::VerifierEntetes(TEchangeServeurHttp&)
-{
-}
+void TServeurHttp::VerifierEntetes(TEchangeServeurHttp&) {}
 
 std::size_t TServeurHttp::TailleMaxCorps(TEchangeServeurHttp&)
 {

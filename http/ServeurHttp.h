@@ -108,8 +108,8 @@ private:
     {
         TypeGenreAppelThreadPrincServeurHttp Genre;
         uint64_t IdEchange = 0;
-        TypeRequeteHttpEcouteur Requete;           // a request whose headers just came in
-        TypeResultatLectureCorps ResultatCorps{};  // a body read
+        TypeRequeteHttpEcouteur Requete;          // a request whose headers just came in
+        TypeResultatLectureCorps ResultatCorps{}; // a body read
         std::string Corps;
     };
     // What the listener thread shares with the main thread; it outlives the server while a
@@ -121,7 +121,8 @@ private:
     void ReveillerThreadPrincipal();
     void TraiterAppelsThreadPrinc();
     void ExecuterAppel(const TypeParamAppelThreadPrincServeurHttp& AAppel);
-    void SignalerAppelThreadPrincTermine(const TypeParamAppelThreadPrincServeurHttp& AAppel, TEchangeServeurHttp& AEchange);
+    void SignalerAppelThreadPrincTermine(const TypeParamAppelThreadPrincServeurHttp& AAppel,
+                                         TEchangeServeurHttp& AEchange);
     void EnvoyerReponse(uint64_t AIdEchange, TEchangeServeurHttp& AEchange);
     void AjusterMinuterie();
 
@@ -139,7 +140,7 @@ private:
     bool FNotifierEcoute = false;
     bool FInvocationEnCours = false;
     std::unique_ptr<QObject> FContexte; // receives the queued calls; gone with the server
-    QTimer* FMinuterie = nullptr;        // owned by FContexte
+    QTimer* FMinuterie = nullptr;       // owned by FContexte
 };
 
 } // namespace orv

@@ -14,7 +14,7 @@ void FinaliserUniteMIME()
 TypeUnite GUnites[] = {
     {"MIME", nullptr, FinaliserUniteMIME},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_http()
 {

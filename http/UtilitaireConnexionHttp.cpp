@@ -35,7 +35,9 @@ constexpr TypeStatutHttp GStatutsHttp[] = {
     {300, "Multiple Choices", "The requested URI refers to more than one resource."},
     {301, "Moved Permanently", "The requested resource has been assigned a new permanent address (URI)."},
     {302, "Moved Temporarily", "The requested resource resides temporarily under a different URI."},
-    {303, "See Other", "The requested URI can be found at a different URI (specified in the Location header) and should be retrieved by a GET on that resource."},
+    {303, "See Other",
+     "The requested URI can be found at a different URI (specified in the Location header) and should be retrieved by "
+     "a GET on that resource."},
     {304, "Not Modified", ""},
     {305, "Use Proxy", "The requested URI must be accessed through the proxy in the Location header."},
     {306, "Switch Proxy", "Switch Proxy"},
@@ -44,20 +46,30 @@ constexpr TypeStatutHttp GStatutsHttp[] = {
     {401, "Unauthorized", "The request requires user authentication."},
     {403, "Forbidden", "The HTTP server understood the request, but is refusing to fulfill it."},
     {404, "Not Found", "The server has not found anything matching the requested address (URI) ( not found )."},
-    {405, "Method Not Allowed", "This code is given with the Allow header and indicates that the method used by the client is not supported for this URI."},
+    {405, "Method Not Allowed",
+     "This code is given with the Allow header and indicates that the method used by the client is not supported for "
+     "this URI."},
     {406, "Not Acceptable", "The URI specified by the client exists, but not in a format preferred by the client."},
     {407, "Proxy Authentication Required", "The proxy server needs to authorize the request before forwarding it."},
-    {409, "Conflict", "This code indicates that the request conflicts with another request or with the server's configuration."},
-    {411, "Length Required", "The server will not accept the request without a Content-Length header supplied in the request."},
-    {412, "Precondition Failed", "The condition specified by one or more If... headers in the request evaluated to false."},
+    {409, "Conflict",
+     "This code indicates that the request conflicts with another request or with the server's configuration."},
+    {411, "Length Required",
+     "The server will not accept the request without a Content-Length header supplied in the request."},
+    {412, "Precondition Failed",
+     "The condition specified by one or more If... headers in the request evaluated to false."},
     {413, "Request Entity Too Large", "The server will not process the request because its entity body is too large."},
     {414, "Request-URI Too Long", "The server will not process the request because its request URI is too large."},
-    {415, "Unsupported Media Type", "The server will not process the request because its entity body is in an unsupported format."},
-    {416, "Requested range unsatifiable", "The server will not process the request because the requested range is invalid."},
+    {415, "Unsupported Media Type",
+     "The server will not process the request because its entity body is in an unsupported format."},
+    {416, "Requested range unsatifiable",
+     "The server will not process the request because the requested range is invalid."},
     {417, "Expectation failed", "The behavior expected for the server is not supported."},
-    {500, "Internal Server Error", "The HTTP server encountered an unexpected condition which prevented it from fulfilling the request."},
+    {500, "Internal Server Error",
+     "The HTTP server encountered an unexpected condition which prevented it from fulfilling the request."},
     {501, "Not Implemented", "The HTTP server does not support the functionality required to fulfill the request."},
-    {503, "Service Unavailable", "The HTTP server is currently unable to handle the request due to a temporary overloading or maintenance of the server."},
+    {503, "Service Unavailable",
+     "The HTTP server is currently unable to handle the request due to a temporary overloading or maintenance of the "
+     "server."},
     {505, "HTTP Version not supported", "The server will not support the HTTP protocol version used in the request."},
 };
 
@@ -179,8 +191,8 @@ QString TUtilitaireConnexionHttp::RFC1123_Date(TDateTime aDate)
     gmtime_r(&instant, &utc);
     const int jour = (utc.tm_wday + 6) % 7; // Monday first, as the day names run
     return QString::asprintf("%s, %02d %s %04d %02d:%02d:%02d GMT", QByteArray(GJoursRfc1123 + jour * 3, 3).constData(),
-                             utc.tm_mday, QByteArray(GMoisRfc1123 + utc.tm_mon * 3, 3).constData(),
-                             utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+                             utc.tm_mday, QByteArray(GMoisRfc1123 + utc.tm_mon * 3, 3).constData(), utc.tm_year + 1900,
+                             utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
 TDateTime TUtilitaireConnexionHttp::RFC1123_StrToDate(const QString& aDate)
@@ -214,8 +226,8 @@ TDateTime TUtilitaireConnexionHttp::RFC1123_StrToDate(const QString& aDate)
 }
 
 bool TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(const QString& ANomParametre,
-                                                                     const QByteArray& ABoundary, QByteArray& ADonnees,
-                                                                     QString& ANomFichier, const QByteArray& ACorps)
+                                                                   const QByteArray& ABoundary, QByteArray& ADonnees,
+                                                                   QString& ANomFichier, const QByteArray& ACorps)
 {
     ADonnees.clear();
     ANomFichier.clear();

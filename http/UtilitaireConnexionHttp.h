@@ -50,7 +50,8 @@ public:
 
     // The codings of an Accept-Encoding header, by decreasing weight; "identity" added when
     // neither it nor "*" is named.
-    static std::unique_ptr<TListeFormatsCompressionHttp> GetFormatsCompressionAcceptes(const QString& ARequestAcceptEncoding);
+    static std::unique_ptr<TListeFormatsCompressionHttp>
+    GetFormatsCompressionAcceptes(const QString& ARequestAcceptEncoding);
 };
 
 } // namespace orv

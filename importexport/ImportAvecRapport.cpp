@@ -101,13 +101,15 @@ QString TImportAvecRapport::RecupererRapportFinal() const
     if (FNbLigneIgnoree == 1)
         rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneIgnoree();
     else if (FNbLigneIgnoree > 1)
-        rapport += KSautRapport + KSautRapport + Format(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees(), {FNbLigneIgnoree});
+        rapport += KSautRapport + KSautRapport +
+                   Format(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees(), {FNbLigneIgnoree});
     if (!FLignesIgnorees.empty())
         rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesIgnorees(), {Numeros(FLignesIgnorees)});
     if (FNbLignesErreurs == 1)
         rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneEnErreur();
     else if (FNbLignesErreurs > 1)
-        rapport += KSautRapport + KSautRapport + Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
+        rapport += KSautRapport + KSautRapport +
+                   Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
     if (!FLignesErreurs.empty())
         rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesEnErreur(), {Numeros(FLignesErreurs)});
     return rapport;

@@ -237,4 +237,3 @@ int32_t TExport::LancerExport(TCibleExport& ACible, TCorrespondanceExport& ACorr
 }
 
 } // namespace orv
-

@@ -3,7 +3,6 @@
 #include "foundation/Times.h"
 #include "platform/text/Format.h"
 
-
 namespace orv {
 
 namespace {
@@ -16,8 +15,7 @@ EExceptionImportExportChaineTropLongue::EExceptionImportExportChaineTropLongue(T
     : EExceptionImportStatut(ASolution, AValeur,
                              Format(ImportExportChampsStd_RS_ChaineTropLongue(), {AValeur, ALongueurMax})),
       FLongueurMax(ALongueurMax)
-{
-}
+{}
 
 EExceptionImportExportChaineTropCourte::EExceptionImportExportChaineTropCourte(TypeSolutionErreurImportation ASolution,
                                                                                int32_t ALongueurMin,
@@ -25,16 +23,14 @@ EExceptionImportExportChaineTropCourte::EExceptionImportExportChaineTropCourte(T
     : EExceptionImportStatut(ASolution, AValeur,
                              Format(ImportExportChampsStd_RS_ChaineTropCourte(), {AValeur, ALongueurMin})),
       FLongueurMin(ALongueurMin)
-{
-}
+{}
 
 EExceptionImportExportDureeIncorrecte::EExceptionImportExportDureeIncorrecte(TypeSolutionErreurImportation ASolution,
                                                                              const QString& AVal)
     : EExceptionImportStatut(ASolution, AVal,
                              Format(ImportExportChampsStd_RS_DureeIncorrecte(),
                                     {AVal, KSautDeLigne, SeparateurHeureMinute(), SeparateurDecimalLocal()}))
-{
-}
+{}
 
 namespace {
 QString MessageHorsBornes(const QString& AMin, const QString& AMax)
@@ -55,15 +51,13 @@ EExceptionImportExportHorsBornes::EExceptionImportExportHorsBornes(TypeSolutionE
                                                                    const QString& AValReelle)
     : EExceptionImportStatut(ASolution, AValReelle, MessageHorsBornes(AValMin, AValMax)), FValMax(AValMax),
       FValMin(AValMin)
-{
-}
+{}
 
 EExceptionImportExportDureeMultiplePasHoraire::EExceptionImportExportDureeMultiplePasHoraire(
     TypeSolutionErreurImportation ASolution, const QString& AValeur, const QString& AValPas)
     : EExceptionImportStatut(ASolution, AValeur, Format(ImportExportChampsStd_RS_MultiplePasHoraire(), {AValPas})),
       FPasHoraire(AValPas)
-{
-}
+{}
 
 QString EExceptionImportExportEnumere::TexteListe(const QStringList& L)
 {
@@ -83,8 +77,7 @@ EExceptionImportExportEnumere::EExceptionImportExportEnumere(TypeSolutionErreurI
                                                              const QStringList& AListeValeurs)
     : EExceptionImportStatut(ASolution, TexteListe(AListeValeurs),
                              Format(ImportExportChampsStd_RS_Enumere(), {KSautDeLigne, TexteListe(AListeValeurs)}))
-{
-}
+{}
 
 void TChampImportString::InitialiserValeur()
 {

@@ -6,21 +6,26 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChaineTropLongue, u"La valeur \"%s\" est trop longue (%d caractères maximum)")
+ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChaineTropLongue,
+                   u"La valeur \"%s\" est trop longue (%d caractères maximum)")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChaineTropCourte,
                    u"La valeur \"%s\" n'est pas assez longue (%d caractères minimum)")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_DureeIncorrecte,
-                   u"La valeur %s ne peut être convertie en durée.%sExemples corrects : 1%s15 pour 75 minutes ou 1%s25 pour 85 minutes.")
+                   u"La valeur %s ne peut être convertie en durée.%sExemples corrects : 1%s15 pour 75 minutes ou 1%s25 "
+                   u"pour 85 minutes.")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_HorsBornes, u"La valeur est hors bornes.")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_HorsBornesMinMax,
                    u"Elle doit être supérieure ou égale à %s et inférieure ou égale à %s.")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_HorsBornesMin, u"Elle doit être supérieure ou égale à %s.")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_HorsBornesMax, u"Elle doit être inférieure ou égale à %s.")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_MultiplePasHoraire, u"La durée doit être un multiple du pas horaire %s")
-ORV_RESOURCESTRING(ImportExportChampsStd_RS_Enumere, u"La valeur doit appartenir à la liste de valeurs suivantes : %s %s")
+ORV_RESOURCESTRING(ImportExportChampsStd_RS_Enumere,
+                   u"La valeur doit appartenir à la liste de valeurs suivantes : %s %s")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChampObligatoireVide, u"Le champ obligatoire \"%s\" est vide")
-ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChampVide, u"Le champ %s est vide et sera remplacé par la valeur par défaut")
-ORV_RESOURCESTRING(ImportExportChampsStd_RS_Trim, u"Les espaces présents au début ou à la fin de la valeur seront supprimés.")
+ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChampVide,
+                   u"Le champ %s est vide et sera remplacé par la valeur par défaut")
+ORV_RESOURCESTRING(ImportExportChampsStd_RS_Trim,
+                   u"Les espaces présents au début ou à la fin de la valeur seront supprimés.")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_CaractereIncorrect,
                    u"Les caractères non numériques de la valeur \"%s\" seront supprimés.")
 
@@ -31,18 +36,17 @@ class EExceptionImportStatut : public EExceptionImportExport
 public:
     EExceptionImportStatut(TypeSolutionErreurImportation ASolution, const QString& AValeur, const QString& AMessage)
         : EExceptionImportExport(AMessage), FSolution(ASolution), FValeur(AValeur)
-    {
-    }
+    {}
     TypeSolutionErreurImportation FSolution;
     QString FValeur;
 };
 
-#define ORV_EXCEPTION_STATUT(Nom)                                                                    \
-    class Nom : public EExceptionImportStatut                                                        \
-    {                                                                                                \
-        ORV_CLASSE(Nom, EExceptionImportStatut)                                                      \
-    public:                                                                                          \
-        using EExceptionImportStatut::EExceptionImportStatut;                                        \
+#define ORV_EXCEPTION_STATUT(Nom)                                                                                      \
+    class Nom : public EExceptionImportStatut                                                                          \
+    {                                                                                                                  \
+        ORV_CLASSE(Nom, EExceptionImportStatut)                                                                        \
+    public:                                                                                                            \
+        using EExceptionImportStatut::EExceptionImportStatut;                                                          \
     };
 
 ORV_EXCEPTION_STATUT(EExceptionImportExportTrim)
@@ -111,8 +115,7 @@ class TChampImportString : public TChampImport
 public:
     TChampImportString(const QString& ANom, bool AObligatoire, int32_t ALgMax = -1, int32_t ALgMin = -1)
         : TChampImport(ANom, AObligatoire), FLongueurMax(ALgMax), FLongueurMin(ALgMin)
-    {
-    }
+    {}
 
     QString FVal;
     bool FAccepterChaineVide = true;

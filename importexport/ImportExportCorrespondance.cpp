@@ -85,8 +85,9 @@ void TCorrespondanceImportExport::Sauvegarder(TProprietes& AProprietes) const
 
 int TCorrespondanceImport::Borne(const QString& AChampSource) const
 {
-    auto it = std::lower_bound(FListe.begin(), FListe.end(), AChampSource,
-                               [](const TypeEntree& e, const QString& n) { return ComparerNomsSources(e.first, n) < 0; });
+    auto it = std::lower_bound(FListe.begin(), FListe.end(), AChampSource, [](const TypeEntree& e, const QString& n) {
+        return ComparerNomsSources(e.first, n) < 0;
+    });
     return int(it - FListe.begin());
 }
 

@@ -12,8 +12,7 @@ void TOptionsFormatImportExport::EcrireOptions(TProprietes&) {}
 EChampExportVide::EChampExportVide(const QString& AChampSource)
     : EExceptionImportExport(Format(ImportExportGenerique_RS_ChampExportVide(), {AChampSource})),
       FChampSource(AChampSource)
-{
-}
+{}
 
 bool MemeNomChamp(const QString& A, const QString& B)
 {
@@ -58,8 +57,7 @@ QStringList DecouperNomsChamps(const QString& ASousNoms)
 
 TChampImportExport::TChampImportExport(const QString& ANom, bool AEstObligatoire)
     : FNom(ANom), FEstObligatoire(AEstObligatoire)
-{
-}
+{}
 
 TChampImportExport::TChampImportExport(const QString& ANom, bool AEstObligatoire,
                                        const TListeChampsImportExport& ASousChamps)
@@ -185,7 +183,8 @@ bool TChampImportExport::VerifierExigence(TChampImportExport* F, const std::func
 
 bool TChampImportExport::ObligationsValeursValidees(const TypeHandlerImportExport& AHandlerErreur)
 {
-    return VerifierExigence(this, [](TChampImportExport* f) { return f->ValeurEstRenseignee(); }, AHandlerErreur);
+    return VerifierExigence(
+        this, [](TChampImportExport* f) { return f->ValeurEstRenseignee(); }, AHandlerErreur);
 }
 
 bool TChampImportExport::CollecterManquants(QStringList& L)

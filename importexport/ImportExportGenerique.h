@@ -18,23 +18,11 @@ class TProprietes;
 
 ORV_RESOURCESTRING(ImportExportGenerique_RS_ChampExportVide, u"*DEBUG* Champ d'export vide : \"%s\"")
 
-enum TypeFormatImportExport : uint8_t
-{
-    ieFormatString,
-    ieFormatNatif,
-    ieFormatXML
-};
+enum TypeFormatImportExport : uint8_t { ieFormatString, ieFormatNatif, ieFormatXML };
 
-enum TypeFormatExportListe : uint8_t
-{
-    tfelValeurUnique,
-    tfelUneParColonne,
-    tfelUneParLigne,
-    tfelEnListe
-};
+enum TypeFormatExportListe : uint8_t { tfelValeurUnique, tfelUneParColonne, tfelUneParLigne, tfelEnListe };
 
-enum TypeSolutionErreurImportation : uint8_t
-{
+enum TypeSolutionErreurImportation : uint8_t {
     SEI_OK,
     SEI_Modification,
     SEI_AIgnorer,
@@ -99,8 +87,7 @@ class EWrappeurExceptionChampImportExport : public EExceptionImportExport
 public:
     EWrappeurExceptionChampImportExport(const QString& AChampSource, const QString& AMessageWrappe)
         : EExceptionImportExport(AMessageWrappe), FChampSource(AChampSource)
-    {
-    }
+    {}
     QString FChampSource;
 };
 
@@ -174,8 +161,7 @@ class TChampExport : public TChampImportExport
 public:
     TChampExport(const QString& ANom, const QString& ANomColonne, bool AObligatoire)
         : TChampImportExport(ANom, AObligatoire), FNomColonne(ANomColonne)
-    {
-    }
+    {}
     QString FNomColonne;
     virtual void GetAs(QString& AVal, TOptionsFormatImportExport* AFormat);
     virtual QString GetNomColonne() const { return FNomColonne; }

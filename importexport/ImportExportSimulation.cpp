@@ -233,22 +233,17 @@ void TViewImportSimulation::HandlerErreurImportSimulation(TypeCodeValidationImpo
         SetInfosChamp(colonne, R, SEI_AIgnorer,
                       Format(ImportExportSimulation_RS_ChampObligatoireVide(), {LibelleChamp(champ, false)}));
         return;
-    case CVIE_ValeurRefusee:
-        break;
+    case CVIE_ValeurRefusee: break;
     case CVIE_Correspondance:
         SetInfosChamp(QString(), R, SEI_PasDeSolution, ImportExportSimulation_RS_ProblemeCorrespondance());
         return;
     // The run counts its rows from 1, the preview from 0.
     case CVIE_LectureTuple:
-    case CVIE_TupleRefuse:
-        SetInfosChamp(QString(), R - 1, SEI_PasDeSolution, QString());
-        return;
+    case CVIE_TupleRefuse: SetInfosChamp(QString(), R - 1, SEI_PasDeSolution, QString()); return;
     case CVIE_ValeursManquantes:
         SetInfosChamp(QString(), R - 1, SEI_PasDeSolution, ImportExportSimulation_RS_ValeursManquantes());
         return;
-    default:
-        SetInfosChamp(QString(), R, SEI_PasDeSolution, ImportExportSimulation_RS_ErreurNonRepertoriee());
-        return;
+    default: SetInfosChamp(QString(), R, SEI_PasDeSolution, ImportExportSimulation_RS_ErreurNonRepertoriee()); return;
     }
     if (!AExcept) {
         SetInfosChamp(QString(), R, SEI_PasDeSolution, ImportExportSimulation_RS_ErreurNonRepertoriee());
@@ -262,20 +257,25 @@ void TViewImportSimulation::HandlerErreurImportSimulation(TypeCodeValidationImpo
     const QString& v = statut->FValeur;
     const TypeSolutionErreurImportation sol = statut->FSolution;
     if (auto* e = dynamic_cast<const EExceptionImportExportChaineTropLongue*>(statut))
-        SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_TropLongue(), {v, int32_t(v.size()), e->FLongueurMax}));
+        SetInfosChamp(colonne, R, sol,
+                      Format(ImportExportSimulation_RS_TropLongue(), {v, int32_t(v.size()), e->FLongueurMax}));
     else if (auto* e = dynamic_cast<const EExceptionImportExportChaineTropCourte*>(statut))
-        SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_TropCourte(), {v, int32_t(v.size()), e->FLongueurMin}));
+        SetInfosChamp(colonne, R, sol,
+                      Format(ImportExportSimulation_RS_TropCourte(), {v, int32_t(v.size()), e->FLongueurMin}));
     else if (auto* e = dynamic_cast<const EExceptionImportExportHorsBornes*>(statut))
-        SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_HorsBornes(), {v, KSautSimulation, e->FValMin, e->FValMax}));
+        SetInfosChamp(colonne, R, sol,
+                      Format(ImportExportSimulation_RS_HorsBornes(), {v, KSautSimulation, e->FValMin, e->FValMax}));
     else if (dynamic_cast<const EExceptionImportExportChaineObligatoireVide*>(statut))
-        SetInfosChamp(QString(), R, sol, Format(ImportExportSimulation_RS_ChampObligatoireVide(), {LibelleChamp(champ, true)}));
+        SetInfosChamp(QString(), R, sol,
+                      Format(ImportExportSimulation_RS_ChampObligatoireVide(), {LibelleChamp(champ, true)}));
     else if (dynamic_cast<const EExceptionImportExportChaineVide*>(statut))
         SetInfosChamp(colonne, R, sol, ImportExportSimulation_RS_ChaineVide());
     else if (dynamic_cast<const EExceptionImportExportEnumere*>(statut))
         SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_Enumere(), {KSautSimulation, v}));
     else if (dynamic_cast<const EExceptionImportExportDureeIncorrecte*>(statut))
         SetInfosChamp(colonne, R, sol,
-                      Format(ImportExportSimulation_RS_Duree(), {v, KSautSimulation, SeparateurHeureMinute(), SeparateurDecimalLocal()}));
+                      Format(ImportExportSimulation_RS_Duree(),
+                             {v, KSautSimulation, SeparateurHeureMinute(), SeparateurDecimalLocal()}));
     else if (auto* e = dynamic_cast<const EExceptionImportExportDureeMultiplePasHoraire*>(statut))
         SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_PasHoraire(), {e->FPasHoraire}));
     else if (dynamic_cast<const EExceptionImportExportFormatDate*>(statut))
@@ -300,8 +300,7 @@ void TViewImportSimulation::HandlerErreurImportSimulation(TypeCodeValidationImpo
 TImportSimulation::TImportSimulation(TImport& AImportASimuler, TCorrespondanceImport* ACorrespondance)
     : FImportASimuler(AImportASimuler), FCorrespondance(ACorrespondance),
       FCorrespondanceSimu(std::make_unique<TCorrespondanceImport>(true))
-{
-}
+{}
 
 void TImportSimulation::DeclarerChamps()
 {

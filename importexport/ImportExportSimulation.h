@@ -28,12 +28,14 @@ ORV_RESOURCESTRING(ImportExportSimulation_RS_TropLongue,
                    u"La valeur \"%s\" est trop longue (%d caractères pour %d caractères maximum)")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_TropCourte,
                    u"La valeur \"%s\" n'est pas assez longue (%d caractères pour %d caractères minimum)")
-ORV_RESOURCESTRING(ImportExportSimulation_RS_HorsBornes,
-                   u"La valeur \"%s\" est hors bornes.%sElle doit être supérieure ou égale à %s et inférieure ou égale à %s.")
+ORV_RESOURCESTRING(
+    ImportExportSimulation_RS_HorsBornes,
+    u"La valeur \"%s\" est hors bornes.%sElle doit être supérieure ou égale à %s et inférieure ou égale à %s.")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_ChaineVide, u"Le champ est vide et sera remplacé par la valeur par défaut")
-ORV_RESOURCESTRING(ImportExportSimulation_RS_Enumere, u"La valeur doit appartenir à la liste de valeurs suivantes : %s %s")
-ORV_RESOURCESTRING(ImportExportSimulation_RS_Duree,
-                   u"La valeur \"%s\" ne peut être convertie en durée.%sExemples corrects : 1%s15 pour 75 minutes ou 1%s25 pour 85 minutes.")
+ORV_RESOURCESTRING(ImportExportSimulation_RS_Enumere,
+                   u"La valeur doit appartenir à la liste de valeurs suivantes : %s %s")
+ORV_RESOURCESTRING(ImportExportSimulation_RS_Duree, u"La valeur \"%s\" ne peut être convertie en durée.%sExemples "
+                                                    u"corrects : 1%s15 pour 75 minutes ou 1%s25 pour 85 minutes.")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_PasHoraire, u"La durée doit être un multiple du pas horaire %s")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_FormatDate, u"Le format de date est incorrect.%sExemple correct : %s")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_FormatTime, u"Le format d'heure est incorrect.%sExemple correct : %s")
@@ -45,14 +47,7 @@ ORV_RESOURCESTRING(ImportExportSimulation_RS_FiltreTexte, u"Fichier texte (*.txt
 ORV_RESOURCESTRING(ImportExportSimulation_RS_FiltreCsv, u"Fichier CSV (*.csv) |*.csv|")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_FiltreAutre, u"Autre format texte |*.*|")
 
-enum TypeSourceImport : uint8_t
-{
-    tsiTexteAvecSeparateur,
-    tsiClipboard,
-    tsiLDAP,
-    tsiSQL,
-    tsiBaseTramontis
-};
+enum TypeSourceImport : uint8_t { tsiTexteAvecSeparateur, tsiClipboard, tsiLDAP, tsiSQL, tsiBaseTramontis };
 
 struct TypeInfosVisualisationCellule
 {
@@ -111,8 +106,8 @@ public:
     void InitSimulation(TCorrespondanceImport* ACorres);
     int GetNbLignes() const { return int(FListInfosVisualisation.size()); }
     int GetNbColonnes() const;
-    void GetInfosChamp(const QString& AChampSource, int ARow, QString& AValeur, TypeSolutionErreurImportation& ASolution,
-                       QString* APtrMessage) const;
+    void GetInfosChamp(const QString& AChampSource, int ARow, QString& AValeur,
+                       TypeSolutionErreurImportation& ASolution, QString* APtrMessage) const;
     void SetInfosChamp(const QString& AChampSource, int ARow, TypeSolutionErreurImportation ASolution,
                        const QString& AMessage);
 

@@ -85,7 +85,8 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     LireLigneSuivante();
     const int n = ACorresp.NbChampsSources();
     for (int i = 0; i < n; ++i)
-        ACorresp.NotifierDonneeImport(GetChampSource(i), FOptionsFormat, i < FCellules.size() ? FCellules[i] : QString());
+        ACorresp.NotifierDonneeImport(GetChampSource(i), FOptionsFormat,
+                                      i < FCellules.size() ? FCellules[i] : QString());
 }
 
 void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondanceImport>& ACorrespondance)
@@ -129,14 +130,12 @@ QStringList TSourceImportTxt::CopierLignesIgnorees()
 TSourceImportClipboard::TSourceImportClipboard(QChar ASeparateurChamps, int ANbLignesIgnorees,
                                                TOptionsFormatImportExport* AOptionsFormat)
     : TSourceImportClipboard(TKXClipboard::GetTexte(), ASeparateurChamps, ANbLignesIgnorees, AOptionsFormat)
-{
-}
+{}
 
 TSourceImportClipboard::TSourceImportClipboard(const QString& ATexte, QChar ASeparateurChamps, int ANbLignesIgnorees,
                                                TOptionsFormatImportExport* AOptionsFormat)
     : TSourceImportTxt(MemoireUtf16(ATexte), ASeparateurChamps, ANbLignesIgnorees, AOptionsFormat)
-{
-}
+{}
 
 int TViewImportSource::IndexDuChamp(const QString& AChampSource) const
 {

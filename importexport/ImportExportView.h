@@ -122,8 +122,7 @@ public:
     virtual void EcrireOptions(TProprietes& AProprietes, const TCorrespondanceImport* ACorresp);
 };
 
-enum TypeCibleExport : uint8_t
-{
+enum TypeCibleExport : uint8_t {
     tceTexteLongueurFixe,
     tceTexteAvecSeparateur,
     tceDBASE,
@@ -132,12 +131,7 @@ enum TypeCibleExport : uint8_t
     tceSimulation
 };
 
-enum TypeEncodageFichier : uint8_t
-{
-    TEF_Utf8,
-    TEF_Unicode,
-    TEF_ANSI
-};
+enum TypeEncodageFichier : uint8_t { TEF_Utf8, TEF_Unicode, TEF_ANSI };
 
 class TViewExportBase : public TViewImportExportBase
 {

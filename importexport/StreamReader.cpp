@@ -25,12 +25,9 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
     if (AOctets.startsWith("\xFE\xFF"))
         return utf16(2, false);
     switch (AEncodingSiPasBOM) {
-    case TypeEncodageSansBOM::Utf16LE:
-        return utf16(0, true);
-    case TypeEncodageSansBOM::Ansi:
-        return DepuisWindows1252(AOctets);
-    case TypeEncodageSansBOM::Automatique:
-        break;
+    case TypeEncodageSansBOM::Utf16LE: return utf16(0, true);
+    case TypeEncodageSansBOM::Ansi: return DepuisWindows1252(AOctets);
+    case TypeEncodageSansBOM::Automatique: break;
     }
     // An export written in UTF-8 without a mark would otherwise turn every accented name into
     // two characters of the code page.
@@ -167,7 +164,8 @@ QString JoindreCellules(const QStringList& C, QChar S)
         if (k)
             r += S;
         const QString& c = C[k];
-        if (c.contains(S) || c.contains(u'"') || (!c.isEmpty() && (c.front().unicode() <= 32 || c.back().unicode() <= 32))) {
+        if (c.contains(S) || c.contains(u'"') ||
+            (!c.isEmpty() && (c.front().unicode() <= 32 || c.back().unicode() <= 32))) {
             QString q = c;
             q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
             r += u'"' + q + u'"';

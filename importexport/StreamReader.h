@@ -17,8 +17,7 @@ ORV_RESOURCESTRING(StreamReader_RS_TexteTropGrand,
                    u"Le texte à importer est trop grand (%d octets pour %d octets au plus)")
 
 // The encoding of a text that carries no byte-order mark.
-enum class TypeEncodageSansBOM : uint8_t
-{
+enum class TypeEncodageSansBOM : uint8_t {
     // UTF-8 when the bytes are valid UTF-8, else the ANSI code page (Windows-1252).
     Automatique,
     Utf16LE,

@@ -7,7 +7,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"ImportExport", nullptr, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_importexport()
 {

@@ -29,15 +29,19 @@ ORV_RESOURCESTRING(ClientSmtp_RS_NonDelivreA_S, u"Le courrier électronique n'a 
 ORV_RESOURCESTRING(ClientSmtp_RS_NonDelivreAListe, u"Le courrier électronique n'a pas pu être délivré à :")
 ORV_RESOURCESTRING(ClientSmtp_RS_Confirmation_S,
                    u"Veuillez confirmer ou annuler l'envoi d'un courrier électronique à %s (hors du domaine tramontis)")
-ORV_RESOURCESTRING(ClientSmtp_RS_TitreConfirmation, u"Message interne : confirmation d'envoi d'un courrier électronique")
-ORV_RESOURCESTRING(ClientSmtp_RS_AuthentificationEnClair,
-                   u"Le serveur SMTP n'offre pas de chiffrement (STARTTLS) : l'authentification n'est pas envoyée en clair. "
-                   u"Choisissez le TLS implicite, ou la communication non chiffrée si ce serveur le justifie.")
-ORV_RESOURCESTRING(ClientSmtp_RS_InjectionStartTls,
-                   u"Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.")
+ORV_RESOURCESTRING(ClientSmtp_RS_TitreConfirmation,
+                   u"Message interne : confirmation d'envoi d'un courrier électronique")
+ORV_RESOURCESTRING(
+    ClientSmtp_RS_AuthentificationEnClair,
+    u"Le serveur SMTP n'offre pas de chiffrement (STARTTLS) : l'authentification n'est pas envoyée en clair. "
+    u"Choisissez le TLS implicite, ou la communication non chiffrée si ce serveur le justifie.")
+ORV_RESOURCESTRING(
+    ClientSmtp_RS_InjectionStartTls,
+    u"Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.")
 ORV_RESOURCESTRING(ClientSmtp_RS_ReponseTropLongue_D, u"La réponse du serveur SMTP dépasse %d octets.")
-ORV_RESOURCESTRING(ClientSmtp_RS_AdresseInvalide_S,
-                   u"L'adresse électronique « %s » contient un retour à la ligne, un caractère de contrôle ou un caractère non ASCII.")
+ORV_RESOURCESTRING(
+    ClientSmtp_RS_AdresseInvalide_S,
+    u"L'adresse électronique « %s » contient un retour à la ligne, un caractère de contrôle ou un caractère non ASCII.")
 
 class TClientSmtp
 {

@@ -54,8 +54,8 @@ TCourrierHtml::TCourrierHtml(const QString& ASeparateur)
                             QString());
     FCorps->SetSeparateur(separateurCorps);
     FCorps->SetReduireSiUneSeuleSection(true);
-    FSectionHtml = FCorps->AjouterSection(QStringLiteral("text/html; charset=") + Guillemets(QStringLiteral("us-ascii")),
-                                          QStringLiteral("7bit"));
+    FSectionHtml = FCorps->AjouterSection(
+        QStringLiteral("text/html; charset=") + Guillemets(QStringLiteral("us-ascii")), QStringLiteral("7bit"));
 }
 
 void TCourrierHtml::AjouterDestinataire(const QString& ADestinataire, TypeDestinataire AType)
@@ -93,8 +93,7 @@ TObjetMime* TCourrierHtml::AjouterPieceJointe(TStream* APieceJointe, const QStri
 {
     const QString type = TypeMimeExtension(ExtraireExtension(ANomPieceJointe));
     const QString nom = ChaineVersNomFichierAscii(ANomPieceJointe);
-    TObjetMime* section =
-        AjouterSection(type + QStringLiteral("; name=") + Guillemets(nom), QStringLiteral("base64"));
+    TObjetMime* section = AjouterSection(type + QStringLiteral("; name=") + Guillemets(nom), QStringLiteral("base64"));
     section->AjouterEntete(QStringLiteral("Content-Description: ") + nom);
     section->AjouterEntete(QStringLiteral("Content-Disposition: attachment; filename=") + Guillemets(nom));
     if (APieceJointe)
@@ -139,7 +138,8 @@ QStringList TCourrierHtml::AdressesDestinataires() const
 
 QStringList TCourrierHtml::FormerAdresseEMail(const QString& APrenom, const QString& ANom, const QString& AEmail)
 {
-    QString nom = (!APrenom.isEmpty() && !ANom.isEmpty()) ? APrenom + u' ' + ANom : (APrenom.isEmpty() ? ANom : APrenom);
+    QString nom =
+        (!APrenom.isEmpty() && !ANom.isEmpty()) ? APrenom + u' ' + ANom : (APrenom.isEmpty() ? ANom : APrenom);
     QString email = AEmail;
     for (QString* t : {&nom, &email})
         for (const QChar c : {u'"', u'<', u'>'})
@@ -206,21 +206,52 @@ QString TCourrierHtml::TypeMimeExtension(const QString& AExtension)
     static const QHash<QString, QString> table = [] {
         QHash<QString, QString> t;
         const std::pair<const char*, const char*> lignes[] = {
-            {"txt", "text/plain"}, {"htm", "text/html"}, {"html", "text/html"}, {"css", "text/css"},
-            {"png", "image/png"}, {"gif", "image/gif"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
-            {"bmp", "image/bmp"}, {"tif", "image/tiff"}, {"bz2", "application/x-bzip"},
-            {"gz", "application/x-gzip"}, {"tar", "application/x-tar"}, {"zip", "application/zip"},
-            {"aif", "audio/aiff"}, {"aiff", "audio/aiff"}, {"mid", "audio/mid"}, {"midi", "audio/mid"},
-            {"mp3", "audio/mpeg"}, {"ogg", "audio/ogg"}, {"wav", "audio/wav"}, {"wma", "audio/x-ms-wma"},
-            {"asf", "video/x-ms-asf"}, {"asx", "video/x-ms-asf"}, {"avi", "video/avi"}, {"mpg", "video/mpeg"},
-            {"mpeg", "video/mpeg"}, {"wmv", "video/x-ms-wmv"}, {"wmx", "video/x-ms-wmx"}, {"xml", "text/xml"},
-            {"xsl", "text/xsl"}, {"doc", "application/msword"}, {"rtf", "application/msword"},
-            {"xls", "application/excel"}, {"pps", "application/vnd.ms-powerpoint"},
-            {"ppt", "application/vnd.ms-powerpoint"}, {"pdf", "application/pdf"},
-            {"ai", "application/postscript"}, {"eps", "application/postscript"}, {"psd", "image/psd"},
-            {"swf", "application/x-shockwave-flash"}, {"ra", "audio/vnd.rn-realaudio"},
-            {"ram", "audio/x-pn-realaudio"}, {"rm", "application/vnd.rn-realmedia"},
-            {"rv", "video/vnd.rn-realvideo"}, {"exe", "application/x-msdownload"},
+            {"txt", "text/plain"},
+            {"htm", "text/html"},
+            {"html", "text/html"},
+            {"css", "text/css"},
+            {"png", "image/png"},
+            {"gif", "image/gif"},
+            {"jpg", "image/jpeg"},
+            {"jpeg", "image/jpeg"},
+            {"bmp", "image/bmp"},
+            {"tif", "image/tiff"},
+            {"bz2", "application/x-bzip"},
+            {"gz", "application/x-gzip"},
+            {"tar", "application/x-tar"},
+            {"zip", "application/zip"},
+            {"aif", "audio/aiff"},
+            {"aiff", "audio/aiff"},
+            {"mid", "audio/mid"},
+            {"midi", "audio/mid"},
+            {"mp3", "audio/mpeg"},
+            {"ogg", "audio/ogg"},
+            {"wav", "audio/wav"},
+            {"wma", "audio/x-ms-wma"},
+            {"asf", "video/x-ms-asf"},
+            {"asx", "video/x-ms-asf"},
+            {"avi", "video/avi"},
+            {"mpg", "video/mpeg"},
+            {"mpeg", "video/mpeg"},
+            {"wmv", "video/x-ms-wmv"},
+            {"wmx", "video/x-ms-wmx"},
+            {"xml", "text/xml"},
+            {"xsl", "text/xsl"},
+            {"doc", "application/msword"},
+            {"rtf", "application/msword"},
+            {"xls", "application/excel"},
+            {"pps", "application/vnd.ms-powerpoint"},
+            {"ppt", "application/vnd.ms-powerpoint"},
+            {"pdf", "application/pdf"},
+            {"ai", "application/postscript"},
+            {"eps", "application/postscript"},
+            {"psd", "image/psd"},
+            {"swf", "application/x-shockwave-flash"},
+            {"ra", "audio/vnd.rn-realaudio"},
+            {"ram", "audio/x-pn-realaudio"},
+            {"rm", "application/vnd.rn-realmedia"},
+            {"rv", "video/vnd.rn-realvideo"},
+            {"exe", "application/x-msdownload"},
         };
         for (const auto& [e, m] : lignes)
             t.insert(QString::fromLatin1(e), QString::fromLatin1(m));

@@ -18,12 +18,7 @@ class TCourrierHtml : public TObjetMime
 {
     ORV_CLASSE(TCourrierHtml, TObjetMime)
 public:
-    enum class TypeDestinataire
-    {
-        Direct,
-        EnCopie,
-        EnCopieCachee
-    };
+    enum class TypeDestinataire { Direct, EnCopie, EnCopieCachee };
 
     TCourrierHtml() : TCourrierHtml(QStringLiteral("Separateur")) {}
     explicit TCourrierHtml(const QString& ASeparateur);

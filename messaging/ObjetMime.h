@@ -15,8 +15,9 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(ObjetMime_RS_EnteteInvalide_S,
-                   u"L'en-tête de courrier électronique « %s » contient un retour à la ligne ou un caractère de contrôle.")
+ORV_RESOURCESTRING(
+    ObjetMime_RS_EnteteInvalide_S,
+    u"L'en-tête de courrier électronique « %s » contient un retour à la ligne ou un caractère de contrôle.")
 
 class TObjetMime : public TObject
 {

@@ -200,8 +200,8 @@ int ChoisirCertificatClient(SSL* ASsl, X509** ACertificat, EVP_PKEY** ACle)
     if (etat->DossierCertificats.isEmpty())
         return 0;
     const QDir dossier(etat->DossierCertificats);
-    const QStringList fichiers = dossier.entryList({QStringLiteral("*.pem"), QStringLiteral("*.p12"), QStringLiteral("*.pfx")},
-                                                   QDir::Files, QDir::Name);
+    const QStringList fichiers = dossier.entryList(
+        {QStringLiteral("*.pem"), QStringLiteral("*.p12"), QStringLiteral("*.pfx")}, QDir::Files, QDir::Name);
     QByteArray motDePasse = etat->MotDePasse.toUtf8();
     int resultat = 0;
     for (const QString& fichier : fichiers) {
@@ -276,8 +276,8 @@ void TSessionTLSClient::Initialiser(const QString& ANomDest)
     FReponse.clear();
     FAttendMessage = false;
     FSsl = std::make_unique<TypeEtatOpenSsl>();
-    FSsl->DossierCertificats = FOptions.DossierCertificatsClient.isEmpty() ? DossierCertificatsParDefaut()
-                                                                          : FOptions.DossierCertificatsClient;
+    FSsl->DossierCertificats =
+        FOptions.DossierCertificatsClient.isEmpty() ? DossierCertificatsParDefaut() : FOptions.DossierCertificatsClient;
     FSsl->MotDePasse = FOptions.MotDePasseCertificats;
     FSsl->Traceur = FTraceur;
     FSsl->Contexte = SSL_CTX_new(TLS_client_method());
@@ -287,8 +287,8 @@ void TSessionTLSClient::Initialiser(const QString& ANomDest)
     SSL_CTX_set_verify(FSsl->Contexte, SSL_VERIFY_PEER, nullptr);
     const int autorites = FOptions.FichierAutorites.isEmpty()
                               ? SSL_CTX_set_default_verify_paths(FSsl->Contexte)
-                              : SSL_CTX_load_verify_locations(FSsl->Contexte,
-                                                              FOptions.FichierAutorites.toLocal8Bit().constData(), nullptr);
+                              : SSL_CTX_load_verify_locations(
+                                    FSsl->Contexte, FOptions.FichierAutorites.toLocal8Bit().constData(), nullptr);
     if (autorites != 1)
         Echouer();
     SSL_CTX_set_client_cert_cb(FSsl->Contexte, ChoisirCertificatClient);
@@ -386,8 +386,8 @@ void TSessionTLSClient::Finaliser()
     // Our close_notify is all we owe: waiting for the server's would only delay the end.
     FDernierEchange = true;
     FEtat = TypeEtatSessionTLS::estFinalisee;
-    FEtatEchange = BIO_ctrl_pending(FSsl->Sortie) > 0 ? TypeEtatEchangeTLS::eetPreteAEnvoyer
-                                                      : TypeEtatEchangeTLS::eetHorsEchange;
+    FEtatEchange =
+        BIO_ctrl_pending(FSsl->Sortie) > 0 ? TypeEtatEchangeTLS::eetPreteAEnvoyer : TypeEtatEchangeTLS::eetHorsEchange;
 }
 
 void TSessionTLSClient::Abandonner()
@@ -426,8 +426,9 @@ QByteArray TSessionTLSClient::DonneesChiffreesAEnvoyer()
     }
     if (FDernierEchange) {
         FEtatEchange = !FReponse.isEmpty() ? TypeEtatEchangeTLS::eetDonneesRecues
-                       : (FAttendMessage && FEtat == TypeEtatSessionTLS::estInitialisee) ? TypeEtatEchangeTLS::eetAttenteDonnees
-                                                                                         : TypeEtatEchangeTLS::eetHorsEchange;
+                       : (FAttendMessage && FEtat == TypeEtatSessionTLS::estInitialisee)
+                           ? TypeEtatEchangeTLS::eetAttenteDonnees
+                           : TypeEtatEchangeTLS::eetHorsEchange;
         if (FEtat == TypeEtatSessionTLS::estFinalisee)
             Liberer();
     } else {
@@ -468,7 +469,9 @@ QString TSessionTLSClient::InfoTLS(int AVersion, const QString& ANomSuite, int A
     case TLS1_1_VERSION: protocole = QStringLiteral("SP_PROT_TLS1_1_CLIENT"); break;
     case TLS1_2_VERSION: protocole = QStringLiteral("SP_PROT_TLS1_2_CLIENT"); break;
     case TLS1_3_VERSION: protocole = QStringLiteral("SP_PROT_TLS1_3_CLIENT"); break;
-    default: return QStringLiteral("Protocole inconnu : $") + QStringLiteral("%1").arg(uint32_t(AVersion), 8, 16, QChar(u'0')).toUpper();
+    default:
+        return QStringLiteral("Protocole inconnu : $") +
+               QStringLiteral("%1").arg(uint32_t(AVersion), 8, 16, QChar(u'0')).toUpper();
     }
     return QStringLiteral("Protocole : %1 / %2 [%3]").arg(protocole, ANomSuite).arg(ABitsChiffrement);
 }

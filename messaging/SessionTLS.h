@@ -18,11 +18,11 @@ namespace orv {
 class TCustomTraceur;
 
 ORV_RESOURCESTRING(SessionTLS_RS_Echec_XS, u"Impossible de sécuriser l'échange avec TLS (0x%0:.8x - %1:s)")
-ORV_RESOURCESTRING(SessionTLS_RS_PasDeCertificatClient_S,
-                   u"Impossible de trouver un certificat client pour poursuivre l'échange TLS - Autorité de certification : %s")
+ORV_RESOURCESTRING(
+    SessionTLS_RS_PasDeCertificatClient_S,
+    u"Impossible de trouver un certificat client pour poursuivre l'échange TLS - Autorité de certification : %s")
 
-enum class TypeEtatSessionTLS
-{
+enum class TypeEtatSessionTLS {
     estNonInitialisee,
     estInitEnCours,
     estInitialisee,
@@ -31,13 +31,7 @@ enum class TypeEtatSessionTLS
     estErreur
 };
 
-enum class TypeEtatEchangeTLS
-{
-    eetHorsEchange,
-    eetPreteAEnvoyer,
-    eetAttenteDonnees,
-    eetDonneesRecues
-};
+enum class TypeEtatEchangeTLS { eetHorsEchange, eetPreteAEnvoyer, eetAttenteDonnees, eetDonneesRecues };
 
 struct TypeOptionsTLS
 {

@@ -7,7 +7,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"ObjetMime", nullptr, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_messaging()
 {

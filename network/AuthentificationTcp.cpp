@@ -46,8 +46,7 @@ void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets)
 {
     AOctets[0] = uint8_t(AChaine.FLongueur);
     AOctets[1] = uint8_t(AChaine.FLongueur >> 8);
-    for (int i = 0; i < TypeChaineCourte60::Capacite; ++i)
-    {
+    for (int i = 0; i < TypeChaineCourte60::Capacite; ++i) {
         AOctets[2 + 2 * i] = uint8_t(AChaine.FCaracteres[i]);
         AOctets[3 + 2 * i] = uint8_t(AChaine.FCaracteres[i] >> 8);
     }
@@ -108,8 +107,7 @@ std::array<QByteArray, 4> ValeursIdentite(const TypeClientIP& AClient)
 TChiffreurClientServeur& TAuthentificationConnexion::Chiffreur(const TypeClientIP& AClient)
 {
     std::array<QByteArray, 4> valeurs = ValeursIdentite(AClient);
-    if (!FChiffreur || valeurs != FValeursChiffreur)
-    {
+    if (!FChiffreur || valeurs != FValeursChiffreur) {
         FChiffreur = TChiffreurClientServeur::DeLoginsMotsDePasse(AClient.Login, AClient.MotDePasse,
                                                                   AClient.LoginEtendu, AClient.MotDePasseEtendu);
         FValeursChiffreur = std::move(valeurs);
@@ -131,17 +129,14 @@ QByteArray TAuthentificationConnexion::Identifier(TypeClientIP& AClient, TypeRes
     FIdentificationDemandee = true;
     FChallengeReussi = false;
     AClient.Statut = TypeStatutConnection::NonAutorise;
-    if (AResultat == TypeResultatReponseLogin::LoginOk)
-    {
+    if (AResultat == TypeResultatReponseLogin::LoginOk) {
         AClient.EtapeAuthentification = TypeEtapeAuthentification::EA_Identifie;
         FChallengeEnAttente = true;
         AClient.Login = ALogin;
         AClient.MotDePasse = AMotDePasse;
         AClient.LoginEtendu = ALoginEtendu;
         AClient.MotDePasseEtendu = AMotDePasseEtendu;
-    }
-    else
-    {
+    } else {
         AClient.EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
         FChallengeEnAttente = false;
     }
@@ -155,18 +150,16 @@ QByteArray TAuthentificationConnexion::Identifier(TypeClientIP& AClient, TypeRes
 TypeVerificationAuthentification TAuthentificationConnexion::Verifier(TypeClientIP& AClient, const void* ABloc,
                                                                       uint32_t ATaille, TypeReponseChallenge& AReponse)
 {
-    const bool enAttente = AClient.EtapeAuthentification == TypeEtapeAuthentification::EA_Identifie && FChallengeEnAttente;
+    const bool enAttente =
+        AClient.EtapeAuthentification == TypeEtapeAuthentification::EA_Identifie && FChallengeEnAttente;
     // One answer per challenge, right or wrong.
     FChallengeEnAttente = false;
     FChallengeReussi = false;
     constexpr int TailleClaire = 48;
     int tailleClaire = -1;
-    try
-    {
+    try {
         tailleClaire = TChiffreurClientServeur::TailleApresDechiffrement(ABloc, int(ATaille));
-    }
-    catch (const EExceptionChiffrement&)
-    {
+    } catch (const EExceptionChiffrement&) {
         tailleClaire = -1;
     }
     if (tailleClaire != TailleClaire)
@@ -175,14 +168,12 @@ TypeVerificationAuthentification TAuthentificationConnexion::Verifier(TypeClient
         return TypeVerificationAuthentification::VA_HorsSequence;
     uint8_t clair[TailleClaire];
     bool reussi = Chiffreur(AClient).TryDechiffrer(ABloc, int(ATaille), clair, TailleClaire);
-    if (reussi)
-    {
+    if (reussi) {
         TypeReponseChallenge reponse;
         std::memcpy(reponse.data(), clair, reponse.size());
         reussi = VerifierChallenge(AClient.Challenge, AClient.Masque, reponse);
     }
-    if (!reussi)
-    {
+    if (!reussi) {
         ++AClient.NbEchecsConnexionConsecutifs;
         ++AClient.NbEchecsConnexionTotal;
         return TypeVerificationAuthentification::VA_Echec;
@@ -199,16 +190,14 @@ bool TAuthentificationConnexion::PrendreReussite()
     return std::exchange(FChallengeReussi, false);
 }
 
-QByteArray TAuthentificationConnexion::ChiffrerCleSession(const TypeClientIP& AClient, const uint8_t* ACle,
-                                                         int ATaille)
+QByteArray TAuthentificationConnexion::ChiffrerCleSession(const TypeClientIP& AClient, const uint8_t* ACle, int ATaille)
 {
     return Chiffreur(AClient).Chiffrer(ACle, ATaille);
 }
 
 void TAuthentificationConnexion::Authentifier(TypeClientIP& AClient, const TypeChaineCourte60& ACleSession)
 {
-    for (TypeFormatFluxDonnees& format : AClient.InfosFluxDonnees.Format)
-    {
+    for (TypeFormatFluxDonnees& format : AClient.InfosFluxDonnees.Format) {
         format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
         format.Cle = ACleSession;
     }
@@ -222,7 +211,8 @@ void TAuthentificationConnexion::Reprendre(TypeClientIP& AClient, TypeEtapeAuthe
     AClient.Challenge = AChallenge;
     // Flows set back in clear end the authentication (a cancelled login).
     if (AClient.InfosFluxDonnees.Format[SensReception].Genre != TypeGenreFormatDonnees::GFD_Cryptees)
-        AClient.EtapeAuthentification = std::min(AClient.EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);
+        AClient.EtapeAuthentification =
+            std::min(AClient.EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);
     if (EstLogue(AClient.Statut) && AClient.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         AClient.Statut = TypeStatutConnection::NonAutorise;
 }

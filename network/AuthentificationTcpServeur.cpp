@@ -13,13 +13,11 @@ namespace orv {
 bool TCommunicationTcpServeur::OrdreAdmis(const TypeClientIP& AClient, uint32_t AOrdreID) const
 {
     const TypeEtapeAuthentification etape = AClient.EtapeAuthentification;
-    switch (AOrdreID)
-    {
+    switch (AOrdreID) {
     case CM_ORDRE_NUL:
     case CM_DEMANDER_HOST:
     case CM_ENVOYER_HOST:
-    case CM_DECONNEXION:
-        return true;
+    case CM_DECONNEXION: return true;
     // Each of these is answered at any step, by a refusal where the step does not allow it,
     // and never granted out of turn: an identification starts the connection over, an
     // authentication without its challenge and a login without an authentication are refused,
@@ -30,8 +28,7 @@ bool TCommunicationTcpServeur::OrdreAdmis(const TypeClientIP& AClient, uint32_t 
     case CM_DEMANDER_LOGIN:
     case CM_ENVOYER_OrdreReseau:
     case CM_ENVOYER_TRAITEMENT_LONG:
-    case CM_DEMANDER_IDENT_CONNEXION:
-        return true;
+    case CM_DEMANDER_IDENT_CONNEXION: return true;
     // What only a server sends, or a datagram carries.
     case CM_DEMANDER_PRESENCE:
     case CM_SIGNALER_PRESENCE:
@@ -43,8 +40,7 @@ bool TCommunicationTcpServeur::OrdreAdmis(const TypeClientIP& AClient, uint32_t 
     case CM_SIGNALER_RECONNEXION:
     case CM_REPONDRE_TRAITEMENT_LONG:
     case CM_SIGNALER_TRAITEMENT_LONG:
-    case CM_ENVOYER_IDENT_CONNEXION:
-        return false;
+    case CM_ENVOYER_IDENT_CONNEXION: return false;
     default:
         // Logins, orders, answers, children and whatever the owner adds: an authenticated
         // connection only.
@@ -92,8 +88,7 @@ void TCommunicationTcpServeur::RepondreIdentification(int32_t AIdentConnexion, b
 }
 
 TypeVerificationAuthentification TCommunicationTcpServeur::VerifierAuthentification(int32_t AIdentConnexion,
-                                                                                    const void* ABloc,
-                                                                                    uint32_t ATaille,
+                                                                                    const void* ABloc, uint32_t ATaille,
                                                                                     TypeReponseChallenge& AReponse)
 {
     TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdentConnexion) : nullptr;
@@ -113,7 +108,8 @@ void TCommunicationTcpServeur::RepondreAuthentification(int32_t AIdentConnexion,
     TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdentConnexion) : nullptr;
     if (connexion == nullptr)
         return;
-    const bool accepte = connexion->Authentification().PrendreReussite() && AResultat == TypeResultatReponseLogin::LoginOk;
+    const bool accepte =
+        connexion->Authentification().PrendreReussite() && AResultat == TypeResultatReponseLogin::LoginOk;
     if (AResultat == TypeResultatReponseLogin::LoginOk && !accepte)
         AResultat = TypeResultatReponseLogin::MotDePasseIncorrect;
     const QString cle = TirerCleSession();
@@ -133,7 +129,8 @@ void TCommunicationTcpServeur::RepondreAuthentification(int32_t AIdentConnexion,
     reponse.CleSessionEnClair = cleEnClair ? cle : TirerCleSession();
     uint8_t cleOctets[TypeParametresReponseAuthentification::TailleChaineCourte60];
     EcrireChaineCourte60(ACleSession, cleOctets);
-    reponse.CleSessionCryptee = connexion->Authentification().ChiffrerCleSession(client, cleOctets, int(sizeof(cleOctets)));
+    reponse.CleSessionCryptee =
+        connexion->Authentification().ChiffrerCleSession(client, cleOctets, int(sizeof(cleOctets)));
     const QByteArray octets = reponse.Ecrire();
     EnvoyerOrdreRecord(DuClientOuAuClient(AIdentConnexion), CM_REPONDRE_AUTHENTIFICATION, octets.constData(),
                        int(octets.size()));
@@ -149,12 +146,12 @@ void TCommunicationTcpServeur::RepondreAuthentification(int32_t AIdentConnexion,
     if (!FTableClientConnecte || FTableClientConnecte->ParIdent(AIdentConnexion) == nullptr)
         return;
     QByteArray octets(static_cast<const char*>(AParametre), qsizetype(ATaille));
-    constexpr qsizetype fin = TypeParametresReponseAuthentification::PositionCleEnClair
-                              + TypeParametresReponseAuthentification::TailleChaineCourte60;
+    constexpr qsizetype fin = TypeParametresReponseAuthentification::PositionCleEnClair +
+                              TypeParametresReponseAuthentification::TailleChaineCourte60;
     if (!ACleEnClair && octets.size() >= fin)
         EcrireChaineCourte60(TypeChaineCourte60(TirerCleSession()),
-                             reinterpret_cast<uint8_t*>(octets.data())
-                                 + TypeParametresReponseAuthentification::PositionCleEnClair);
+                             reinterpret_cast<uint8_t*>(octets.data()) +
+                                 TypeParametresReponseAuthentification::PositionCleEnClair);
     EnvoyerOrdreRecord(DuClientOuAuClient(AIdentConnexion), CM_REPONDRE_AUTHENTIFICATION, octets.constData(),
                        int(octets.size()));
 }
@@ -166,8 +163,7 @@ void TCommunicationTcpServeur::RepondreLogin(int32_t AIdentConnexion, const Type
         return;
     TypeReponseLogin reponse = AReponseLogin;
     // Nothing is granted to a connection that has not authenticated; a refusal keeps its reason.
-    if (client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
-    {
+    if (client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie) {
         reponse.Statut = TypeStatutConnection::NonAutorise;
         if (reponse.Resultat == TypeResultatReponseLogin::LoginOk)
             reponse.Resultat = TypeResultatReponseLogin::MotDePasseIncorrect;

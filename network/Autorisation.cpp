@@ -6,12 +6,9 @@ QString LibelleStatutConnexion(TypeStatutConnection AStatut)
 {
     switch (AStatut) {
     case TypeStatutConnection::AutoriseModif:
-    case TypeStatutConnection::AutoriseModifRestreinte:
-        return Autorisation_RS_ConnecteEnModification();
-    case TypeStatutConnection::AutoriseConsult:
-        return Autorisation_RS_ConnecteEnConsultation();
-    default:
-        return Autorisation_RS_ConnexionEncours();
+    case TypeStatutConnection::AutoriseModifRestreinte: return Autorisation_RS_ConnecteEnModification();
+    case TypeStatutConnection::AutoriseConsult: return Autorisation_RS_ConnecteEnConsultation();
+    default: return Autorisation_RS_ConnexionEncours();
     }
 }
 

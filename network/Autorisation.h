@@ -13,8 +13,7 @@ ORV_RESOURCESTRING(Autorisation_RS_ConnecteEnConsultation, u"Connecté en consul
 ORV_RESOURCESTRING(Autorisation_RS_ConnexionEncours, u"Connexion en cours")
 
 // The first three mean logged in.
-enum class TypeStatutConnection : uint8_t
-{
+enum class TypeStatutConnection : uint8_t {
     AutoriseModif,
     AutoriseModifRestreinte,
     AutoriseConsult,
@@ -27,7 +26,8 @@ enum class TypeStatutConnection : uint8_t
     DemandeAutomatique
 };
 BOOST_DESCRIBE_ENUM(TypeStatutConnection, AutoriseModif, AutoriseModifRestreinte, AutoriseConsult, DemandeModif,
-                    DemandeModifRestreinte, DemandeConsult, NonAutorise, DemandeInvite, DemandeAdmin, DemandeAutomatique)
+                    DemandeModifRestreinte, DemandeConsult, NonAutorise, DemandeInvite, DemandeAdmin,
+                    DemandeAutomatique)
 
 QString LibelleStatutConnexion(TypeStatutConnection AStatut);
 

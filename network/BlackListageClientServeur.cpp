@@ -38,7 +38,8 @@ QString TexteAdresseListee(const TypeBlackListageCSIP& AArticle)
 
 } // namespace
 
-bool TClassBlackListageClientServeur::TComparaisonSansCasse::operator()(const QString& AGauche, const QString& ADroite) const
+bool TClassBlackListageClientServeur::TComparaisonSansCasse::operator()(const QString& AGauche,
+                                                                        const QString& ADroite) const
 {
     return CompareStringLocale(AGauche, ADroite, NORM_IGNORECASE) < 0;
 }
@@ -76,7 +77,8 @@ void TClassBlackListageClientServeur::AutorisationIP(const QString& AIP, Categor
     FOctrois[size_t(APrivilege)].Adresses.insert(AdresseDe(AIP));
 }
 
-void TClassBlackListageClientServeur::AutorisationPlageIP(const QString& AIPDebut, const QString& AIPFin, Categorie APrivilege)
+void TClassBlackListageClientServeur::AutorisationPlageIP(const QString& AIPDebut, const QString& AIPFin,
+                                                          Categorie APrivilege)
 {
     uint32_t debut = AdresseDe(AIPDebut);
     uint32_t fin = AdresseDe(AIPFin);
@@ -134,7 +136,8 @@ bool TClassBlackListageClientServeur::EstPrivilegiee(uint32_t AAdresse) const
 bool TClassBlackListageClientServeur::ClientAutorise(uint32_t AAdresse) const
 {
     for (const auto& [categorie, interdiction] : FInterdictionsApplications)
-        if (interdiction == Categorie::ParametreSecuriteClientServeur_AdresseClient && DansCategorie(AAdresse, categorie))
+        if (interdiction == Categorie::ParametreSecuriteClientServeur_AdresseClient &&
+            DansCategorie(AAdresse, categorie))
             return false;
     return true;
 }
@@ -146,12 +149,14 @@ bool TClassBlackListageClientServeur::EstUneIPServeurAutorise(const QString&) co
 
 bool TClassBlackListageClientServeur::EstUneIPServeurHttpAutorise(const QString& AIp) const
 {
-    return !FFiltrageDesApplications || DansCategorie(AdresseDe(AIp), Categorie::ParametreSecuriteClientServeur_AdresseServeurHttp);
+    return !FFiltrageDesApplications ||
+           DansCategorie(AdresseDe(AIp), Categorie::ParametreSecuriteClientServeur_AdresseServeurHttp);
 }
 
 bool TClassBlackListageClientServeur::EstUneIPRelaisAutorise(const QString& AIp) const
 {
-    return !FFiltrageDesApplications || DansCategorie(AdresseDe(AIp), Categorie::ParametreSecuriteClientServeur_AdresseRelais);
+    return !FFiltrageDesApplications ||
+           DansCategorie(AdresseDe(AIp), Categorie::ParametreSecuriteClientServeur_AdresseRelais);
 }
 
 bool TClassBlackListageClientServeur::EstUneIPServiceWebAutorise(const QString&) const
@@ -246,7 +251,8 @@ void TClassBlackListageClientServeur::Evincer(bool AForcer)
     if (ordre->empty())
         return;
     // The age order's key is the last event: nothing to look up while the oldest may stay.
-    if (!AForcer && EnMillisecondes(MaintenantReseau()) - ordre->begin()->first.first <= DelaiMs(FDelaiDePermanenceDansLaBlackListe))
+    if (!AForcer && EnMillisecondes(MaintenantReseau()) - ordre->begin()->first.first <=
+                        DelaiMs(FDelaiDePermanenceDansLaBlackListe))
         return;
     const TypeClef clef = *ordre->begin()->second;
     const auto pair = FPairs.find(clef);
@@ -449,7 +455,9 @@ QString TClassBlackListageClientServeur::ProduireChainePourAffichageBlackListIP(
     const QString formatHeure = FormatSettings().ShortTimeFormat;
     QString texte;
     for (const TypeBlackListageCSIP* a : EnregistrementsParAnciennete()) {
-        texte += (a->EnBlacklist ? BlackListageClientServeur_RS_EnBlackListe() : BlackListageClientServeur_RS_PasEnBlackListe()) + sep;
+        texte += (a->EnBlacklist ? BlackListageClientServeur_RS_EnBlackListe()
+                                 : BlackListageClientServeur_RS_PasEnBlackListe()) +
+                 sep;
         texte += TexteAdresseListee(*a) + sep;
         texte += a->IdentifiantMachine + sep;
         texte += FormatDateTime(formatHeure, a->DateDeDernierEvenement) + sep;
@@ -470,16 +478,17 @@ QString TClassBlackListageClientServeur::ProduireChainePourAffichageHTMLBlackLis
                                   "<TD class=titre width=48px>Nb. sus.</TD>"
                                   "<TD class=titreborddroit width=48px>Points</TD></TR>");
     for (const TypeBlackListageCSIP* a : EnregistrementsParAnciennete()) {
-        html += QStringLiteral("<TR><TD class=contenubordgauche>") + FormatDateTime(formatHeure, a->DateDeDernierEvenement)
-                + QStringLiteral("</TD><TD class=contenu>") + TexteAdresseListee(*a);
+        html += QStringLiteral("<TR><TD class=contenubordgauche>") +
+                FormatDateTime(formatHeure, a->DateDeDernierEvenement) + QStringLiteral("</TD><TD class=contenu>") +
+                TexteAdresseListee(*a);
         if (!a->IdentifiantMachine.isEmpty())
             html += QStringLiteral(" - ") + a->IdentifiantMachine.toHtmlEscaped();
         html += QStringLiteral("</TD>");
         html += a->EnBlacklist ? QStringLiteral("<TD align=\"center\" bgcolor=\"#FF0000\" class=contenu>S</TD>")
                                : QStringLiteral("<TD class=contenu>&nbsp;</TD>");
-        html += QStringLiteral("<TD align=\"center\" class=contenu>") + QString::number(a->NombreEntreeEnBlackList)
-                + QStringLiteral("</TD><TD align=\"center\" class=contenuborddroit>") + QString::number(a->PointBlackList)
-                + QStringLiteral("</TD></TR>");
+        html += QStringLiteral("<TD align=\"center\" class=contenu>") + QString::number(a->NombreEntreeEnBlackList) +
+                QStringLiteral("</TD><TD align=\"center\" class=contenuborddroit>") +
+                QString::number(a->PointBlackList) + QStringLiteral("</TD></TR>");
     }
     html += QStringLiteral("</TABLE>");
     return html;
@@ -494,8 +503,8 @@ void TClassBlackListageClientServeur::Journaliser(const QString& ATitre, const Q
     const QString texte = Format(BlackListageClientServeur_RS_TexteJournal_SSDDDD(),
                                  {ARaison, AArticle.IdentifiantMachine, int32_t(AArticle.IP_1), int32_t(AArticle.IP_2),
                                   int32_t(AArticle.IP_3), int32_t(AArticle.IP_4)});
-    journaux->EcrireEvenement(BlackListageClientServeur_RS_CategorieSecurite(), I_JournalEvenements_RS_PrioriteInfo(), ATitre,
-                              texte, 1);
+    journaux->EcrireEvenement(BlackListageClientServeur_RS_CategorieSecurite(), I_JournalEvenements_RS_PrioriteInfo(),
+                              ATitre, texte, 1);
 }
 
 } // namespace orv

@@ -38,15 +38,10 @@ ORV_RESOURCESTRING(BlackListageClientServeur_RS_Purge, u"Purge de la blacklist")
 ORV_RESOURCESTRING(BlackListageClientServeur_RS_EnBlackListe, u"En Black-Liste")
 ORV_RESOURCESTRING(BlackListageClientServeur_RS_PasEnBlackListe, u"No Black-Liste")
 
-enum class TypeGenreEntiteABlacklister : uint8_t
-{
-    EntiteIP,
-    EntiteMachine
-};
+enum class TypeGenreEntiteABlacklister : uint8_t { EntiteIP, EntiteMachine };
 
 // The address categories; the value names are also their text form.
-enum class TypeParametreSecuriteClientServeur : uint8_t
-{
+enum class TypeParametreSecuriteClientServeur : uint8_t {
     ParametreSecuriteClientServeur_Erreur = 0,
     ParametreSecuriteClientServeur_Aucune = 1,
     ParametreSecuriteClientServeur_AdresseControlee = 2,
@@ -96,7 +91,10 @@ public:
     uint32_t GetLimiteBlackListage(Genre AIndex) const { return FLimiteBlackListage[Indice(AIndex)]; }
     void SetLimiteBlackListage(Genre AIndex, uint32_t AValeur) { FLimiteBlackListage[Indice(AIndex)] = AValeur; }
     uint32_t GetValeurSortieBlacklistage(Genre AIndex) const { return FValeurSortieBlacklistage[Indice(AIndex)]; }
-    void SetValeurSortieBlacklistage(Genre AIndex, uint32_t AValeur) { FValeurSortieBlacklistage[Indice(AIndex)] = AValeur; }
+    void SetValeurSortieBlacklistage(Genre AIndex, uint32_t AValeur)
+    {
+        FValeurSortieBlacklistage[Indice(AIndex)] = AValeur;
+    }
     TDateTime GetDelaiSortieBlackList(Genre AIndex) const { return FDelaiSortieBlackList[Indice(AIndex)]; }
     void SetDelaiSortieBlackList(Genre AIndex, TDateTime AValeur) { FDelaiSortieBlackList[Indice(AIndex)] = AValeur; }
 
@@ -139,8 +137,8 @@ public:
     // Whether the peer may go on; ADelaiSortie gets the delay to tell a refused peer.
     bool AutoriserEvenement(const QString& AIp, const QString& AIdentifiantMachine, TDateTime& ADelaiSortie);
     // Counts the outcome of an event of a declared kind; an undeclared name changes nothing.
-    void EnregistrerResultatEvenement(const QString& ANomEvenement, const QString& AIp, const QString& AIdentifiantMachine,
-                                      bool AEchec, const QString& ARaison);
+    void EnregistrerResultatEvenement(const QString& ANomEvenement, const QString& AIp,
+                                      const QString& AIdentifiantMachine, bool AEchec, const QString& ARaison);
 
     // Forgets every peer; grants and event kinds stay.
     void EffacerBlacklist();
@@ -150,7 +148,8 @@ public:
     QString ProduireChainePourAffichageHTMLBlackListIP();
 
     // The record of a peer (AIdentifiantMachine empty for the address), nil when there is none.
-    const TypeBlackListageCSIP* Enregistrement(const QString& AIp, const QString& AIdentifiantMachine = QString()) const;
+    const TypeBlackListageCSIP* Enregistrement(const QString& AIp,
+                                               const QString& AIdentifiantMachine = QString()) const;
     int32_t NombreEnregistrements() const { return int32_t(FPairs.size()); }
     // Oldest last event first.
     std::vector<const TypeBlackListageCSIP*> EnregistrementsParAnciennete() const;

@@ -23,9 +23,7 @@ TypeBufferAvecEntete* AllouerChunk(uint32_t ATaille)
 
 } // namespace
 
-TBufferDynamique::TBufferDynamique(uint32_t /*ATailleBuffer*/)
-{
-}
+TBufferDynamique::TBufferDynamique(uint32_t /*ATailleBuffer*/) {}
 
 TBufferDynamique::~TBufferDynamique()
 {

@@ -89,9 +89,10 @@ TypeCacheChiffreurs& CacheChiffreurs()
 
 } // namespace
 
-std::shared_ptr<TChiffreurClientServeur> TChiffreurClientServeur::DeLoginsMotsDePasse(
-    const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse, const TypeLoginChiffre& ALoginEtendu,
-    const TypeMotDePasseChiffre& AMotDePasseEtendu)
+std::shared_ptr<TChiffreurClientServeur>
+TChiffreurClientServeur::DeLoginsMotsDePasse(const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse,
+                                             const TypeLoginChiffre& ALoginEtendu,
+                                             const TypeMotDePasseChiffre& AMotDePasseEtendu)
 {
     TypeCacheChiffreurs& cache = CacheChiffreurs();
     const QByteArray cle = CleCache({&ALogin, &AMotDePasse, &ALoginEtendu, &AMotDePasseEtendu});
@@ -125,14 +126,11 @@ size_t TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse()
     return CacheChiffreurs().Entrees.size();
 }
 
-TChiffreurClientServeur::TChiffreurClientServeur(const QString& ACle) : FChiffreur(ACle, TypeModeChiffrement::mcCBC)
-{
-}
+TChiffreurClientServeur::TChiffreurClientServeur(const QString& ACle) : FChiffreur(ACle, TypeModeChiffrement::mcCBC) {}
 
 TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginChiffre& ALogin, const TypeLoginChiffre& ALoginEtendu)
     : TChiffreurClientServeur(TexteCleLogins(EnClair(ALogin), EnClair(ALoginEtendu)))
-{
-}
+{}
 
 TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginChiffre& ALogin,
                                                  const TypeMotDePasseChiffre& AMotDePasse,
@@ -140,8 +138,7 @@ TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginChiffre& ALogin,
                                                  const TypeMotDePasseChiffre& AMotDePasseEtendu)
     : TChiffreurClientServeur(TexteCleLoginsMotsDePasse(Comparable(ALogin), Comparable(AMotDePasse),
                                                         Comparable(ALoginEtendu), Comparable(AMotDePasseEtendu)))
-{
-}
+{}
 
 TChiffreurClientServeur::~TChiffreurClientServeur()
 {
@@ -186,8 +183,7 @@ int TChiffreurClientServeur::TailleApresDechiffrement(const void* ADonneesChiffr
     return clair;
 }
 
-void TChiffreurClientServeur::Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, void* AChiffre,
-                                       int ATailleChiffre)
+void TChiffreurClientServeur::Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, void* AChiffre, int ATailleChiffre)
 {
     if (ATailleAChiffrer < 0 || ATailleChiffre != TailleApresChiffrement(ATailleAChiffrer))
         throw EExceptionChiffrement(0);

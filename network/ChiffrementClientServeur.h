@@ -45,9 +45,9 @@ public:
     // same records always give the same cipher; a changed password is another entry. Main
     // thread only; the keys are wiped as they leave the cache.
     static std::shared_ptr<TChiffreurClientServeur> DeLoginsMotsDePasse(const TypeLoginChiffre& ALogin,
-                                                                         const TypeMotDePasseChiffre& AMotDePasse,
-                                                                         const TypeLoginChiffre& ALoginEtendu,
-                                                                         const TypeMotDePasseChiffre& AMotDePasseEtendu);
+                                                                        const TypeMotDePasseChiffre& AMotDePasse,
+                                                                        const TypeLoginChiffre& ALoginEtendu,
+                                                                        const TypeMotDePasseChiffre& AMotDePasseEtendu);
     static constexpr size_t TailleCacheLoginsMotsDePasse = 256;
     // Empties the cache (at the network layer's finalisation, and for tests).
     static void ViderCacheLoginsMotsDePasse();

@@ -14,8 +14,10 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(CommuniquantBoucleLocale_RS_ReponseInattendue_SS, u"Réponse inattendue du serveur \"%0:s\" au lieu de \"%1:s\"")
-ORV_RESOURCESTRING(CommuniquantBoucleLocale_RS_PerteConnexion, u"Erreur réseau : probablement dûe à une perte de connexion")
+ORV_RESOURCESTRING(CommuniquantBoucleLocale_RS_ReponseInattendue_SS,
+                   u"Réponse inattendue du serveur \"%0:s\" au lieu de \"%1:s\"")
+ORV_RESOURCESTRING(CommuniquantBoucleLocale_RS_PerteConnexion,
+                   u"Erreur réseau : probablement dûe à une perte de connexion")
 
 class TCommuniquantBoucleLocale : public TObjetInterfacable, public ICommuniquantReseau
 {

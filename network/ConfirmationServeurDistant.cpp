@@ -12,18 +12,18 @@ namespace orv {
 TConfirmationServeurDistant::TConfirmationServeurDistant(const sockaddr_in& AServeur,
                                                          const TypeEnvoiHostClient& AHostClient,
                                                          const QString& ANomApplication)
-    : FServeur(AServeur), FHostClient(AHostClient), FNomApplication(ANomApplication),
-      FBuffer(NouveauBuffer())
+    : FServeur(AServeur), FHostClient(AHostClient), FNomApplication(ANomApplication), FBuffer(NouveauBuffer())
 {
     DefinirOrdreReseau(CM_ENVOYER_HOST, QStringLiteral("CM_ENVOYER_HOST"), 53, 10240,
                        [this](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void* p, uint32_t t) {
                            return TraiterEnvoyerHost(p, t);
                        });
     // A server asks every new peer to describe itself: the record sent at once answers it.
-    DefinirOrdreReseau(CM_DEMANDER_HOST, QStringLiteral("CM_DEMANDER_HOST"), 0, 0,
-                       [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) { return true; });
-    FSocket.DefinirEvenements({[this](int ACode) { SurConnexion(ACode); }, [this] { Lire(); },
-                               [this](int) { SurFermeture(); }});
+    DefinirOrdreReseau(
+        CM_DEMANDER_HOST, QStringLiteral("CM_DEMANDER_HOST"), 0, 0,
+        [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) { return true; });
+    FSocket.DefinirEvenements(
+        {[this](int ACode) { SurConnexion(ACode); }, [this] { Lire(); }, [this](int) { SurFermeture(); }});
 }
 
 TConfirmationServeurDistant::~TConfirmationServeurDistant()
@@ -39,8 +39,7 @@ void TConfirmationServeurDistant::Demarrer(int ADelaiMs)
         return;
     FDemarre = true;
     FEcheance = TDateTime(double(MaintenantReseau()) + double(ADelaiMs) / MSecsPerDay);
-    if (QCoreApplication::instance() != nullptr)
-    {
+    if (QCoreApplication::instance() != nullptr) {
         FTimer = std::make_unique<QTimer>();
         FTimer->setSingleShot(true);
         FTimer->setInterval(ADelaiMs);
@@ -61,8 +60,7 @@ void TConfirmationServeurDistant::Verifier()
 
 void TConfirmationServeurDistant::SurConnexion(int ACode)
 {
-    if (ACode != 0)
-    {
+    if (ACode != 0) {
         Conclure(TypeResultatConfirmation::RC_SansReponse);
         return;
     }
@@ -75,11 +73,9 @@ void TConfirmationServeurDistant::Lire()
 {
     uint8_t octets[4096];
     int lu;
-    while (!FTermine && (lu = FSocket.Recevoir(octets, int(sizeof(octets)))) > 0)
-    {
+    while (!FTermine && (lu = FSocket.Recevoir(octets, int(sizeof(octets)))) > 0) {
         FOctetsRecus += uint32_t(lu);
-        if (FOctetsRecus > MaximumOctetsRecus)
-        {
+        if (FOctetsRecus > MaximumOctetsRecus) {
             Conclure(TypeResultatConfirmation::RC_ReponseNonConforme);
             return;
         }
@@ -98,8 +94,7 @@ bool TConfirmationServeurDistant::TraiterEnvoyerHost(const void* AParametre, uin
 {
     if (FTermine)
         return false;
-    if (ATaille != uint32_t(TypeEnvoiHostServeur::Taille) || AParametre == nullptr)
-    {
+    if (ATaille != uint32_t(TypeEnvoiHostServeur::Taille) || AParametre == nullptr) {
         Conclure(TypeResultatConfirmation::RC_ReponseNonConforme);
         return false;
     }
@@ -119,8 +114,7 @@ void TConfirmationServeurDistant::EnvoyerTrame(const TypeInfosEchange& /*AInfosE
 
 void TConfirmationServeurDistant::SignalerMauvaisFormat(const sockaddr_in& /*AAdresseIp*/,
                                                         const QString& /*AIdentMachine*/, const QString& /*ARaison*/)
-{
-}
+{}
 
 void TConfirmationServeurDistant::Conclure(TypeResultatConfirmation AResultat)
 {
@@ -132,8 +126,7 @@ void TConfirmationServeurDistant::Conclure(TypeResultatConfirmation AResultat)
     if (FTimer)
         FTimer->stop();
     FSocket.Fermer();
-    if (SurResultat)
-    {
+    if (SurResultat) {
         const TSurResultat surResultat = SurResultat;
         surResultat(AResultat);
     }

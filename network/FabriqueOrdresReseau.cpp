@@ -24,7 +24,8 @@ bool DansMasque(uint32_t AMasque, int ANumero)
 void TFabriqueOrdresReseau::Autoriser(TClass AClasse, uint32_t AEtats, uint32_t AGenres)
 {
     if (AClasse == nullptr || !AClasse->InheritsFrom(TOrdreReseau::Classe()))
-        throw EArgumentException(MetaInfo_RS_MetaInfoIncomplete_S().arg(AClasse ? AClasse->Nom : QStringLiteral("nil")));
+        throw EArgumentException(
+            MetaInfo_RS_MetaInfoIncomplete_S().arg(AClasse ? AClasse->Nom : QStringLiteral("nil")));
     TObjetSerialisable::GetMetaInfoClasse(AClasse);
     for (TypeLigne& ligne : FLignes)
         if (ligne.Classe == AClasse) {
@@ -44,8 +45,9 @@ TClass TFabriqueOrdresReseau::ClasseAutorisee(const QString& ANomMetaInfo, int A
     return nullptr;
 }
 
-TObjetPossede<TOrdreReseau> TFabriqueOrdresReseau::LireOrdre(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat,
-                                                             int AEtat, int AGenre) const
+TObjetPossede<TOrdreReseau> TFabriqueOrdresReseau::LireOrdre(IFormatter* AFormateur,
+                                                             TypeClasseFormatSerialisation AFormat, int AEtat,
+                                                             int AGenre) const
 {
     auto* formateur = dynamic_cast<TCustomFormateur*>(AFormateur);
     TStream* flux = AFormateur ? AFormateur->GetFlux() : nullptr;

@@ -90,8 +90,7 @@ class TPorteeContexteUtilisateurConnecte
 public:
     explicit TPorteeContexteUtilisateurConnecte(IGestionUtilisateurConnecte& AGestion)
         : FGestion(&AGestion), FContexte(AGestion.LireContexte())
-    {
-    }
+    {}
     ~TPorteeContexteUtilisateurConnecte() { FGestion->DefinirContexte(FContexte); }
     TPorteeContexteUtilisateurConnecte(const TPorteeContexteUtilisateurConnecte&) = delete;
     TPorteeContexteUtilisateurConnecte& operator=(const TPorteeContexteUtilisateurConnecte&) = delete;

@@ -11,14 +11,14 @@
 
 namespace orv {
 
-#define ORV_METHODES_ISWParametresSecurite(METHODE)                                                 \
-    METHODE(ccStdCall, QString, GetParametres)                                                       \
-    METHODE(ccStdCall, QString, GetInfosSurveillance)                                                \
-    METHODE(ccStdCall, void, Initialiser, (valeur, QString, ADonnees))                               \
-    METHODE(ccStdCall, void, EffacerBlackList)                                                       \
-    METHODE(ccStdCall, bool, GetModePasDeBlacklistage)                                               \
-    METHODE(ccStdCall, void, SetModePasDeBlacklistage, (valeur, bool, AValeur))                      \
-    METHODE(ccStdCall, bool, GetModeBlacklistageMachine)                                             \
+#define ORV_METHODES_ISWParametresSecurite(METHODE)                                                                    \
+    METHODE(ccStdCall, QString, GetParametres)                                                                         \
+    METHODE(ccStdCall, QString, GetInfosSurveillance)                                                                  \
+    METHODE(ccStdCall, void, Initialiser, (valeur, QString, ADonnees))                                                 \
+    METHODE(ccStdCall, void, EffacerBlackList)                                                                         \
+    METHODE(ccStdCall, bool, GetModePasDeBlacklistage)                                                                 \
+    METHODE(ccStdCall, void, SetModePasDeBlacklistage, (valeur, bool, AValeur))                                        \
+    METHODE(ccStdCall, bool, GetModeBlacklistageMachine)                                                               \
     METHODE(ccStdCall, void, SetModeBlacklistageMachine, (valeur, bool, AValeur))
 struct ISWParametresSecurite : IInvokable
 {

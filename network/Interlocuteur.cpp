@@ -9,8 +9,7 @@ namespace orv {
 
 TInterlocuteur::TInterlocuteur(int32_t AIdentifiant, TClass AComportementParDefaut)
     : TObjetInterfacable(true), FIdentifiant(AIdentifiant), FComportementParDefaut(AComportementParDefaut)
-{
-}
+{}
 
 TInterlocuteur::~TInterlocuteur() = default;
 
@@ -42,8 +41,7 @@ void TInterlocuteur::SupprimerListeProxies(TListeProxiesServicesInvocables* ALis
 
 TInterlocuteurReseau::TInterlocuteurReseau(int32_t AIdentifiant, TClass AComportementParDefaut, uint8_t ATransport)
     : TInterlocuteur(AIdentifiant, AComportementParDefaut), FTransport(ATransport)
-{
-}
+{}
 
 bool TInterlocuteurReseau::EstConnecte()
 {
@@ -51,12 +49,9 @@ bool TInterlocuteurReseau::EstConnecte()
     if (!communiquant)
         return false;
     switch (FTransport) {
-    case TransportUdp:
-        return communiquant->GetActifUdp();
-    case TransportTcp:
-        return communiquant->GetActif();
-    default:
-        return false;
+    case TransportUdp: return communiquant->GetActifUdp();
+    case TransportTcp: return communiquant->GetActif();
+    default: return false;
     }
 }
 
@@ -71,7 +66,8 @@ Ref<ICommuniquantReseau> TInterlocuteurReseau::CommuniquantActif(Ref<IResultat>&
     return nullptr;
 }
 
-void TInterlocuteurReseau::ExecuterSynchrone(TOrdreReseau* AOrdre, int32_t AAutorisationsSpeciales, Ref<IResultat>& AReponse)
+void TInterlocuteurReseau::ExecuterSynchrone(TOrdreReseau* AOrdre, int32_t AAutorisationsSpeciales,
+                                             Ref<IResultat>& AReponse)
 {
     Ref<ICommuniquantReseau> communiquant = CommuniquantActif(AReponse);
     if (!communiquant)
@@ -80,7 +76,8 @@ void TInterlocuteurReseau::ExecuterSynchrone(TOrdreReseau* AOrdre, int32_t AAuto
                                         AAutorisationsSpeciales, AReponse);
 }
 
-void TInterlocuteurReseau::ExecuterAsynchrone(TOrdreReseau* AOrdre, int32_t AAutorisationsSpeciales, Ref<IResultat>& AReponse)
+void TInterlocuteurReseau::ExecuterAsynchrone(TOrdreReseau* AOrdre, int32_t AAutorisationsSpeciales,
+                                              Ref<IResultat>& AReponse)
 {
     Ref<ICommuniquantReseau> communiquant = CommuniquantActif(AReponse);
     if (!communiquant)
@@ -93,14 +90,12 @@ void TInterlocuteurReseau::ExecuterAsynchrone(TOrdreReseau* AOrdre, int32_t AAut
 
 TInterlocuteurClient::TInterlocuteurClient(int32_t AIdentifiant, uint8_t ATransport, ICommuniquantReseau* ACommuniquant)
     : TInterlocuteurReseau(AIdentifiant, TComportementAsynchrone::Classe(), ATransport), FCommuniquant(ACommuniquant)
-{
-}
+{}
 
 TInterlocuteurClientUnique::TInterlocuteurClientUnique(int32_t AIdentifiant, ICommuniquantReseau* ACommuniquant,
                                                        uint8_t ATransport, int32_t AIdentConnexion)
     : TInterlocuteurClient(AIdentifiant, ATransport, ACommuniquant), FIdentConnexion(AIdentConnexion)
-{
-}
+{}
 
 TypeInfosEchange TInterlocuteurClientUnique::GetDestination(int32_t)
 {
@@ -165,7 +160,8 @@ Ref<IInterlocuteur> CreerInterlocuteurClientUnique(int32_t AIdentifiant, ICommun
 Ref<IInterlocuteur> CreerInterlocuteurDiffusionTCP(int32_t AIdentifiant, ICommuniquantReseau* ACommuniquant,
                                                    TListeProxiesServicesInvocables* AListe)
 {
-    Ref<TInterlocuteurDiffusionTCP> interlocuteur = CreerRef<TInterlocuteurDiffusionTCP>(AIdentifiant, ACommuniquant, AListe);
+    Ref<TInterlocuteurDiffusionTCP> interlocuteur =
+        CreerRef<TInterlocuteurDiffusionTCP>(AIdentifiant, ACommuniquant, AListe);
     return Ref<IInterlocuteur>(static_cast<TInterlocuteur*>(interlocuteur.get()));
 }
 

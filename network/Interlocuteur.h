@@ -80,7 +80,8 @@ struct TComportementAsynchroneInterlocuteur : IComportementAsynchrone
     {
         ExecuterAsynchrone(AOrdre, AAutorisationsSpeciales, AReponse);
     }
-    virtual void ExecuterAsynchrone(TOrdreReseau* AOrdre, int32_t AAutorisationsSpeciales, Ref<IResultat>& AReponse) = 0;
+    virtual void ExecuterAsynchrone(TOrdreReseau* AOrdre, int32_t AAutorisationsSpeciales,
+                                    Ref<IResultat>& AReponse) = 0;
 
 protected:
     ~TComportementAsynchroneInterlocuteur() = default;
@@ -105,15 +106,24 @@ public:
     {
         TInterlocuteur::SetContexteSerialisation(AContexte);
     }
-    TListeProxiesServicesInvocables* GetListeProxiesCourante() override { return TInterlocuteur::GetListeProxiesCourante(); }
+    TListeProxiesServicesInvocables* GetListeProxiesCourante() override
+    {
+        return TInterlocuteur::GetListeProxiesCourante();
+    }
     int32_t GetIdentifiant() override { return TInterlocuteur::GetIdentifiant(); }
     TClass GetComportementParDefaut() override { return TInterlocuteur::GetComportementParDefaut(); }
-    void SetComportementParDefaut(TClass AComportement) override { TInterlocuteur::SetComportementParDefaut(AComportement); }
+    void SetComportementParDefaut(TClass AComportement) override
+    {
+        TInterlocuteur::SetComportementParDefaut(AComportement);
+    }
     TListeProxiesServicesInvocables* GetListeProxies(const TGUID& AIdentifiantReseau) override
     {
         return TInterlocuteur::GetListeProxies(AIdentifiantReseau);
     }
-    void AjouterListeProxies(TListeProxiesServicesInvocables* AListe) override { TInterlocuteur::AjouterListeProxies(AListe); }
+    void AjouterListeProxies(TListeProxiesServicesInvocables* AListe) override
+    {
+        TInterlocuteur::AjouterListeProxies(AListe);
+    }
     void SupprimerListeProxies(TListeProxiesServicesInvocables* AListe) override
     {
         TInterlocuteur::SupprimerListeProxies(AListe);

@@ -6,15 +6,11 @@
 
 namespace orv {
 
-TIPEndPoint::TIPEndPoint(bool AAutoLiberation)
-    : TObjetSerialisable(AAutoLiberation), FAddress(Creer<TIPAddress>(0))
-{
-}
+TIPEndPoint::TIPEndPoint(bool AAutoLiberation) : TObjetSerialisable(AAutoLiberation), FAddress(Creer<TIPAddress>(0)) {}
 
 TIPEndPoint::TIPEndPoint(const TIPAddress& AAdresse, int32_t APort, bool AAutoLiberation)
     : TObjetSerialisable(AAutoLiberation), FAddress(Creer<TIPAddress>(AAdresse.Address())), FPort(APort)
-{
-}
+{}
 
 QString TIPEndPoint::ToString() const
 {

@@ -91,8 +91,9 @@ bool TClassLimitationDemandeDePresence::AutoriserSignalerPresence(uint32_t AAdre
 
 void TClassLimitationDemandeDePresence::AjouterEvenement(TDateTime AHeure)
 {
-    const auto position = std::find_if(FEvenements.begin(), FEvenements.end(),
-                                       [&](const TypeEvenementLimitationDemandeDePresence& e) { return e.HeureEvenement <= AHeure; });
+    const auto position =
+        std::find_if(FEvenements.begin(), FEvenements.end(),
+                     [&](const TypeEvenementLimitationDemandeDePresence& e) { return e.HeureEvenement <= AHeure; });
     if (position != FEvenements.end() && position->HeureEvenement == AHeure)
         return;
     FEvenements.insert(position, {AHeure});
@@ -116,12 +117,13 @@ QString TClassLimitationDemandeDePresence::ProduireChainePourAffichageHTMLEvenem
         return QString();
     const TFormatSettings& reglages = FormatSettings();
     QString texte = QStringLiteral("<BR><TABLE cellspacing=\"0\" cellpadding=\"0\" width=300px>"
-                                   "<TR><TD COLSPAN=2 class=titreborddroit>")
-                    + LimitationDemandeDePresence_RS_SaturationReseauLocal() + QStringLiteral("</TD></TR>");
+                                   "<TR><TD COLSPAN=2 class=titreborddroit>") +
+                    LimitationDemandeDePresence_RS_SaturationReseauLocal() + QStringLiteral("</TD></TR>");
     for (const TypeEvenementLimitationDemandeDePresence& e : FEvenements)
-        texte += QStringLiteral("<TR><TD class=contenubordgauche >") + FormatDateTime(reglages.ShortDateFormat, e.HeureEvenement)
-                 + QStringLiteral("</TD><TD class=contenuborddroit>") + FormatDateTime(reglages.LongTimeFormat, e.HeureEvenement)
-                 + QStringLiteral("</TD></TR>");
+        texte += QStringLiteral("<TR><TD class=contenubordgauche >") +
+                 FormatDateTime(reglages.ShortDateFormat, e.HeureEvenement) +
+                 QStringLiteral("</TD><TD class=contenuborddroit>") +
+                 FormatDateTime(reglages.LongTimeFormat, e.HeureEvenement) + QStringLiteral("</TD></TR>");
     texte += QStringLiteral("</TABLE><BR>");
     return texte;
 }

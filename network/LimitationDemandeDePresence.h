@@ -52,7 +52,10 @@ public:
     QString ProduireChainePourAffichageHTMLEvenementLimitationDemandeDePresence() const;
 
     uint32_t NombreSignalerPresenceParSecondeMaximum() const { return FNombreSignalerPresenceParSecondeMaximum; }
-    void SetNombreSignalerPresenceParSecondeMaximum(uint32_t AValeur) { FNombreSignalerPresenceParSecondeMaximum = AValeur; }
+    void SetNombreSignalerPresenceParSecondeMaximum(uint32_t AValeur)
+    {
+        FNombreSignalerPresenceParSecondeMaximum = AValeur;
+    }
     uint32_t DelaiLimitationPourLesDemandesDePresenceEnSecondes() const
     {
         return FDelaiLimitationPourLesDemandesDePresenceEnSecondes;

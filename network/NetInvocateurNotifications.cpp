@@ -8,11 +8,10 @@ namespace orv {
 
 TNetInvocateurNotifications::TNetInvocateurNotifications(TNetBaseTrans* ABase, int32_t ATypesClient)
     : TObjetInterfacable(true), FBase(ABase), FTypesClient(ATypesClient)
-{
-}
+{}
 
-void TNetInvocateurNotifications::Invoquer(const TGUID& AGuidService, int32_t AIndiceMethode, const TByteDynArray& AParametres,
-                                           int32_t, bool, TByteDynArray&)
+void TNetInvocateurNotifications::Invoquer(const TGUID& AGuidService, int32_t AIndiceMethode,
+                                           const TByteDynArray& AParametres, int32_t, bool, TByteDynArray&)
 {
     if (FBase == nullptr)
         throw EInvalidPointer();

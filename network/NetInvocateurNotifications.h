@@ -11,7 +11,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(NetInvocateurNotifications_RS_SansDonneeNotifications_S, u"La base %s n'a pas de donnée NOTIFICATIONS")
+ORV_RESOURCESTRING(NetInvocateurNotifications_RS_SansDonneeNotifications_S,
+                   u"La base %s n'a pas de donnée NOTIFICATIONS")
 
 class TNetInvocateurNotifications : public TObjetInterfacable, public IInvocateurService
 {

@@ -40,8 +40,7 @@ TOrdreInvocationService::TOrdreInvocationService(IInterlocuteur* AInterlocuteur,
                                                  const TByteDynArray& AParametres, const TByteDynArray& ADonneesAnnexes)
     : TRequeteReseau(AInterlocuteur), FIdentifiantListe(AIdentifiantListe), FGuidService(AGuidService),
       FIndiceMethode(AIndiceMethode), FParametres(AParametres), FDonneesAnnexes(ADonneesAnnexes)
-{
-}
+{}
 
 void TOrdreInvocationService::TransfererModeRequete(TChampsPersistants& AChamps)
 {
@@ -83,11 +82,11 @@ TInvocateurServiceReseau::TInvocateurServiceReseau(IInterlocuteur* AInterlocuteu
                                                    IGestionDonneesAnnexes* AGestionDonneesAnnexes)
     : TObjetInterfacable(true), FInterlocuteur(AInterlocuteur), FIdentifiantListe(AIdentifiantListe),
       FGestionDonneesAnnexes(AGestionDonneesAnnexes)
-{
-}
+{}
 
-void TInvocateurServiceReseau::Invoquer(const TGUID& AGuidService, int32_t AIndiceMethode, const TByteDynArray& AParametres,
-                                        int32_t AAutorisationsSpeciales, bool, TByteDynArray& AResultat)
+void TInvocateurServiceReseau::Invoquer(const TGUID& AGuidService, int32_t AIndiceMethode,
+                                        const TByteDynArray& AParametres, int32_t AAutorisationsSpeciales, bool,
+                                        TByteDynArray& AResultat)
 {
     // The out-values come back only in an answer: the call always waits for it.
     TByteDynArray annexes;

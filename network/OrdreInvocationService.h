@@ -25,7 +25,8 @@ public:
     // The calling side: AIdentifiantListe is the identity of the list that serves the call on
     // the far side (the null GUID: the interlocutor's current list there).
     TOrdreInvocationService(IInterlocuteur* AInterlocuteur, const TGUID& AIdentifiantListe, const TGUID& AGuidService,
-                            int32_t AIndiceMethode, const TByteDynArray& AParametres, const TByteDynArray& ADonneesAnnexes);
+                            int32_t AIndiceMethode, const TByteDynArray& AParametres,
+                            const TByteDynArray& ADonneesAnnexes);
 
     void TransfererModeRequete(TChampsPersistants& AChamps) override;
     void TransfererModeReponse(TChampsPersistants& AChamps) override;

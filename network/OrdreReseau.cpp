@@ -71,7 +71,8 @@ void ExecuterSurInterlocuteur(TClass AComportement, TObject* AOrdre, IInterlocut
 void TComportementSynchrone::Executer(TObject* AOrdre, IInterlocuteur* AInterlocuteur, int32_t AAutorisationsSpeciales,
                                       Ref<IResultat>& AReponse)
 {
-    ExecuterSurInterlocuteur<IComportementSynchrone>(Classe(), AOrdre, AInterlocuteur, AAutorisationsSpeciales, AReponse);
+    ExecuterSurInterlocuteur<IComportementSynchrone>(Classe(), AOrdre, AInterlocuteur, AAutorisationsSpeciales,
+                                                     AReponse);
 }
 
 void TComportementAsynchrone::Executer(TObject* AOrdre, IInterlocuteur* AInterlocuteur, int32_t AAutorisationsSpeciales,
@@ -96,7 +97,8 @@ void TComportementLocal::Executer(TObject* AOrdre, IInterlocuteur*, int32_t, Ref
 
 TOrdreReseau::TOrdreReseau(bool AAutoLiberation) : TObjetSerialisable(AAutoLiberation) {}
 
-TOrdreReseau::TOrdreReseau(IInterlocuteur* AInterlocuteur) : TObjetSerialisable(false), FInterlocuteur(AInterlocuteur) {}
+TOrdreReseau::TOrdreReseau(IInterlocuteur* AInterlocuteur) : TObjetSerialisable(false), FInterlocuteur(AInterlocuteur)
+{}
 
 void TOrdreReseau::Traiter(Ref<IResultat>&)
 {
@@ -116,22 +118,26 @@ void TOrdreReseau::TransfererModeReponse(TChampsPersistants& AChamps)
 
 void TOrdreReseau::EcrireModeRequete(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    Parcourir(TypeSensChamps::scEcriture, AFormateur, AFormat, [this](TChampsPersistants& A) { TransfererModeRequete(A); });
+    Parcourir(TypeSensChamps::scEcriture, AFormateur, AFormat,
+              [this](TChampsPersistants& A) { TransfererModeRequete(A); });
 }
 
 void TOrdreReseau::LireModeRequete(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    Parcourir(TypeSensChamps::scLecture, AFormateur, AFormat, [this](TChampsPersistants& A) { TransfererModeRequete(A); });
+    Parcourir(TypeSensChamps::scLecture, AFormateur, AFormat,
+              [this](TChampsPersistants& A) { TransfererModeRequete(A); });
 }
 
 void TOrdreReseau::EcrireModeReponse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    Parcourir(TypeSensChamps::scEcriture, AFormateur, AFormat, [this](TChampsPersistants& A) { TransfererModeReponse(A); });
+    Parcourir(TypeSensChamps::scEcriture, AFormateur, AFormat,
+              [this](TChampsPersistants& A) { TransfererModeReponse(A); });
 }
 
 void TOrdreReseau::LireModeReponse(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
 {
-    Parcourir(TypeSensChamps::scLecture, AFormateur, AFormat, [this](TChampsPersistants& A) { TransfererModeReponse(A); });
+    Parcourir(TypeSensChamps::scLecture, AFormateur, AFormat,
+              [this](TChampsPersistants& A) { TransfererModeReponse(A); });
 }
 
 TClass TOrdreReseau::GetComportement(TClass AComportement) const
@@ -158,7 +164,8 @@ void TOrdreReseau::Executer(TClass AComportement, int32_t AAutorisationsSpeciale
     if (comportement->InheritsFrom(TComportementLocal::Classe()))
         ExecuterLocalement(AReponse);
     else
-        TComportementCS::ExecuterComportement(comportement, this, FInterlocuteur.get(), AAutorisationsSpeciales, AReponse);
+        TComportementCS::ExecuterComportement(comportement, this, FInterlocuteur.get(), AAutorisationsSpeciales,
+                                              AReponse);
 }
 
 void TOrdreReseau::ExecuterLocalement(Ref<IResultat>& AReponse)

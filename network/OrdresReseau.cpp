@@ -54,7 +54,8 @@ TChiffreurClientServeur& TypeFormatFluxDonnees::Chiffreur()
 {
     const QString cle = Cle;
     if (!FChiffreur || cle != FCleChiffreur) {
-        FChiffreur.reset(Creer<TChiffreurClientServeur>(cle), [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
+        FChiffreur.reset(Creer<TChiffreurClientServeur>(cle),
+                         [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
         FCleChiffreur = cle;
     }
     return *FChiffreur;

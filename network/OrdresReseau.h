@@ -108,8 +108,9 @@ struct TypeInfosFluxDonnees
 };
 
 // A handler: True to go on reading the frames that follow.
-using TypeTraitementOrdre = std::function<bool(const sockaddr_in& AAdresseDistant, const TypeInfosEchange& AInfosEchange,
-                                               uint32_t AOrdreId, const void* AParametre, uint32_t ATaille)>;
+using TypeTraitementOrdre =
+    std::function<bool(const sockaddr_in& AAdresseDistant, const TypeInfosEchange& AInfosEchange, uint32_t AOrdreId,
+                       const void* AParametre, uint32_t ATaille)>;
 
 struct TypeOrdreReseau
 {

@@ -81,13 +81,15 @@ int32_t Entier(const QString& AValeur, const QString& AElement)
     bool ok = false;
     const int32_t valeur = AValeur.toInt(&ok, 10);
     if (!ok)
-        throw EParametreSecuriteInvalide(Format(ParametreSecuriteClientServeur_RS_EntierRefuse_SS(), {AElement, AValeur}));
+        throw EParametreSecuriteInvalide(
+            Format(ParametreSecuriteClientServeur_RS_EntierRefuse_SS(), {AElement, AValeur}));
     return valeur;
 }
 
 void VerifierNiveau(int32_t ANiveau)
 {
-    if (ANiveau < TParametreSecuriteClientServeur::NiveauMinimum || ANiveau > TParametreSecuriteClientServeur::NiveauMaximum)
+    if (ANiveau < TParametreSecuriteClientServeur::NiveauMinimum ||
+        ANiveau > TParametreSecuriteClientServeur::NiveauMaximum)
         throw EParametreSecuriteInvalide(Format(ParametreSecuriteClientServeur_RS_NiveauRefuse_D(), {ANiveau}));
 }
 
@@ -95,7 +97,8 @@ void VerifierNiveau(int32_t ANiveau)
 void VerifierAdresse(const QString& AAdresse, const QString& AElement)
 {
     if (!AAdresse.isEmpty() && TIPAddress::TryParse(AAdresse))
-        throw EParametreSecuriteInvalide(Format(ParametreSecuriteClientServeur_RS_AdresseRefusee_SS(), {AElement, AAdresse}));
+        throw EParametreSecuriteInvalide(
+            Format(ParametreSecuriteClientServeur_RS_AdresseRefusee_SS(), {AElement, AAdresse}));
 }
 
 // The items of a text in their order; raises EParametreSecuriteInvalide at the first one that
@@ -192,26 +195,26 @@ QString EnteteJournal(TDateTime ADate)
     const QString polices = u"font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 10px;"_s;
     const QString noir = u"1px solid black"_s;
     const QString style =
-        u"<style type=\"text/css\">"_s + fin
-        + u".body, .titre, .titreborddroit, .contenu, .contenuborddroit, .contenubordgauche {"_s + polices + u"}"_s + fin
-        + u".titre {border-left: "_s + noir + u"; border-top: "_s + noir + u"; border-bottom: "_s + noir + u";}"_s + fin
-        + u".titreborddroit {border-left: "_s + noir + u"; border-top: "_s + noir + u"; border-right: "_s + noir
-        + u"; border-bottom: "_s + noir + u";}"_s + fin
-        + u".contenu {border-bottom: 1px solid #999999; border-left: 1px solid grey;}"_s + fin
-        + u".contenuborddroit {border-bottom: 1px solid #999999; border-left: 1px solid grey; border-right: "_s + noir
-        + u";}"_s + fin
-        + u".contenubordgauche {border-bottom: 1px solid #999999; border-left: "_s + noir + u";}"_s + fin
-        + u"</style>"_s;
-    return QChar(0xFEFF) + u"<HTML>"_s + fin + u"<head>"_s + fin + style + fin + u"</head>"_s + fin
-           + u"<BODY class=body>"_s + fin
-           + Format(ParametreSecuriteClientServeur_RS_SuiviConnexions_S(), {FormatDateTime(FormatSettings().ShortDateFormat, ADate)})
-           + fin;
+        u"<style type=\"text/css\">"_s + fin +
+        u".body, .titre, .titreborddroit, .contenu, .contenuborddroit, .contenubordgauche {"_s + polices + u"}"_s +
+        fin + u".titre {border-left: "_s + noir + u"; border-top: "_s + noir + u"; border-bottom: "_s + noir + u";}"_s +
+        fin + u".titreborddroit {border-left: "_s + noir + u"; border-top: "_s + noir + u"; border-right: "_s + noir +
+        u"; border-bottom: "_s + noir + u";}"_s + fin +
+        u".contenu {border-bottom: 1px solid #999999; border-left: 1px solid grey;}"_s + fin +
+        u".contenuborddroit {border-bottom: 1px solid #999999; border-left: 1px solid grey; border-right: "_s + noir +
+        u";}"_s + fin + u".contenubordgauche {border-bottom: 1px solid #999999; border-left: "_s + noir + u";}"_s +
+        fin + u"</style>"_s;
+    return QChar(0xFEFF) + u"<HTML>"_s + fin + u"<head>"_s + fin + style + fin + u"</head>"_s + fin +
+           u"<BODY class=body>"_s + fin +
+           Format(ParametreSecuriteClientServeur_RS_SuiviConnexions_S(),
+                  {FormatDateTime(FormatSettings().ShortDateFormat, ADate)}) +
+           fin;
 }
 
 } // namespace
 
-TParametreSecuriteClientServeur::TParametreSecuriteClientServeur(const Ref<IPersistanceParametresApplicatif>& APersistance,
-                                                                 bool AMalusConnexionReduit)
+TParametreSecuriteClientServeur::TParametreSecuriteClientServeur(
+    const Ref<IPersistanceParametresApplicatif>& APersistance, bool AMalusConnexionReduit)
     : TObjetInterfacable(false), FPersistance(APersistance), FMalusConnexionReduit(AMalusConnexionReduit),
       FTimerJournal(std::make_unique<QTimer>())
 {
@@ -226,9 +229,9 @@ TParametreSecuriteClientServeur::~TParametreSecuriteClientServeur() = default;
 
 QString TParametreSecuriteClientServeur::TexteParametresCourants() const
 {
-    return Version + u";"_s + NiveauSecurite + u":"_s + QString::number(FNiveauSecurite) + u";"_s + Booleen + u":"_s
-           + GererParInterdiction + u":"_s + (FGererParInterdiction ? u"1"_s : u"0"_s) + u";"_s + Booleen + u":"_s
-           + FiltrageDesApplications + u":"_s + (FFiltrageDesApplications ? u"1"_s : u"0"_s) + u";"_s;
+    return Version + u";"_s + NiveauSecurite + u":"_s + QString::number(FNiveauSecurite) + u";"_s + Booleen + u":"_s +
+           GererParInterdiction + u":"_s + (FGererParInterdiction ? u"1"_s : u"0"_s) + u";"_s + Booleen + u":"_s +
+           FiltrageDesApplications + u":"_s + (FFiltrageDesApplications ? u"1"_s : u"0"_s) + u";"_s;
 }
 
 void TParametreSecuriteClientServeur::SetBlackListageEtLimitation(TClassBlackListageClientServeur* ABlackListage,
@@ -303,7 +306,8 @@ void TParametreSecuriteClientServeur::AppliquerParametresBlackListage()
         liste.SetLimiteBlackListage(Genre::EntiteIP, Multiplier(liste.GetLimiteBlackListage(Genre::EntiteMachine), 10));
     }
     if (FModePasDeBlacklistage) {
-        liste.SetLimiteBlackListage(Genre::EntiteMachine, Multiplier(liste.GetLimiteBlackListage(Genre::EntiteMachine), 1000));
+        liste.SetLimiteBlackListage(Genre::EntiteMachine,
+                                    Multiplier(liste.GetLimiteBlackListage(Genre::EntiteMachine), 1000));
         liste.SetLimiteBlackListage(Genre::EntiteIP, Multiplier(liste.GetLimiteBlackListage(Genre::EntiteIP), 1000));
     }
 }
@@ -328,8 +332,8 @@ QString TParametreSecuriteClientServeur::FiltrerContreInjection(const QString& A
     filtre.reserve(ATexte.size());
     for (const QChar c : ATexte) {
         const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'.' || u == u';'
-            || u == u':' || u == u'_' || u == u' ')
+        if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'.' ||
+            u == u';' || u == u':' || u == u'_' || u == u' ')
             filtre += c;
     }
     return filtre;
@@ -385,8 +389,8 @@ QString TParametreSecuriteClientServeur::GetInfosSurveillance()
     const QString blackListe = FBlackListage ? FBlackListage->ProduireChainePourAffichageBlackListIP() : QString();
     const QString saturations =
         FLimitation ? FLimitation->ProduireChainePourAffichageEvenementLimitationDemandeDePresence() : QString();
-    return u"IPPosteConnecte?"_s + blackListe + u"?"_s + u"PosteConnecteIdentifie"_s + u"?"_s + u"?"_s
-           + u"DateHeureSaturation"_s + u"?"_s + saturations + u"?"_s;
+    return u"IPPosteConnecte?"_s + blackListe + u"?"_s + u"PosteConnecteIdentifie"_s + u"?"_s + u"?"_s +
+           u"DateHeureSaturation"_s + u"?"_s + saturations + u"?"_s;
 }
 
 void TParametreSecuriteClientServeur::SetModePasDeBlacklistage(bool AValeur)
@@ -511,11 +515,11 @@ void TParametreSecuriteClientServeur::EcrireJournalConnexions()
         FLimitation ? FLimitation->ProduireChainePourAffichageHTMLEvenementLimitationDemandeDePresence() : QString();
     const QString blackListe = FBlackListage ? FBlackListage->ProduireChainePourAffichageHTMLBlackListIP() : QString();
     try {
-        formateur->EcrireTexte(u"<br><hr align=\"left\" width=\"800px\">"_s
-                               + FormatDateTime(FormatSettings().LongTimeFormat, maintenant) + u"<br>"_s);
+        formateur->EcrireTexte(u"<br><hr align=\"left\" width=\"800px\">"_s +
+                               FormatDateTime(FormatSettings().LongTimeFormat, maintenant) + u"<br>"_s);
         formateur->EcrireTexte(limitation);
-        formateur->EcrireTexte(u"<table><tr><td width=440px class=body valign=\"top\">"_s
-                               + ParametreSecuriteClientServeur_RS_AdressesConnectees());
+        formateur->EcrireTexte(u"<table><tr><td width=440px class=body valign=\"top\">"_s +
+                               ParametreSecuriteClientServeur_RS_AdressesConnectees());
         formateur->EcrireTexte(blackListe + u"</td><td class=body valign=\"top\">"_s);
         formateur->EcrireTexte(ParametreSecuriteClientServeur_RS_PostesIdentifies());
         formateur->EcrireTexte(u"</td></tr></table>"_s);

@@ -13,9 +13,9 @@
 // is refused with the reason, and the settings in force stay as they were, in memory and in the
 // file.
 
+#include "foundation/ObjetInterfacable.h"
 #include "network/I_AdminParametresSecuriteClientServeur.h"
 #include "network/I_FournisseurLogStatistiques.h"
-#include "foundation/ObjetInterfacable.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceString.h"
@@ -35,14 +35,16 @@ class TClassLimitationDemandeDePresence;
 
 ORV_RESOURCESTRING(ParametreSecuriteClientServeur_RS_VersionRefusee_S,
                    u"Paramètres de sécurité refusés : le premier élément \"%s\" n'est pas \"version 1.0\"")
-ORV_RESOURCESTRING(ParametreSecuriteClientServeur_RS_EntierRefuse_SS,
-                   u"Paramètres de sécurité refusés : dans l'élément \"%s\", ''%s'' n'est pas une valeur entière valide")
+ORV_RESOURCESTRING(
+    ParametreSecuriteClientServeur_RS_EntierRefuse_SS,
+    u"Paramètres de sécurité refusés : dans l'élément \"%s\", ''%s'' n'est pas une valeur entière valide")
 ORV_RESOURCESTRING(ParametreSecuriteClientServeur_RS_AdresseRefusee_SS,
                    u"Paramètres de sécurité refusés : dans l'élément \"%s\", la chaîne %s n'est pas une adresse valide")
 ORV_RESOURCESTRING(ParametreSecuriteClientServeur_RS_NiveauRefuse_D,
                    u"Le niveau de sécurité %d n'est pas compris entre 1 et 4")
-ORV_RESOURCESTRING(ParametreSecuriteClientServeur_RS_DossierDonneesInconnu,
-                   u"Le dossier des données de l'application est inconnu : le journal des connexions ne peut pas être écrit")
+ORV_RESOURCESTRING(
+    ParametreSecuriteClientServeur_RS_DossierDonneesInconnu,
+    u"Le dossier des données de l'application est inconnu : le journal des connexions ne peut pas être écrit")
 ORV_RESOURCESTRING(ParametreSecuriteClientServeur_RS_SuiviConnexions_S, u"Suivi des connexions du %s<BR><BR>")
 ORV_RESOURCESTRING(ParametreSecuriteClientServeur_RS_AdressesConnectees, u"Adresses IP connectées")
 ORV_RESOURCESTRING(ParametreSecuriteClientServeur_RS_PostesIdentifies, u"Postes connectés identifiés")
@@ -59,13 +61,14 @@ class TParametreSecuriteClientServeur : public TObjetInterfacable,
 public:
     static constexpr int32_t NiveauMinimum = 1;
     static constexpr int32_t NiveauMaximum = 4;
-    static constexpr int IntervalleJournal = 1800000;       // ms
-    static constexpr int IntervalleJournalStrict = 600000;  // ms, at the strictest level
+    static constexpr int IntervalleJournal = 1800000;      // ms
+    static constexpr int IntervalleJournalStrict = 600000; // ms, at the strictest level
 
     // Not freed at zero references: its owner frees it. The section of the parameter file
     // (APersistance may be nil: nothing is then read or saved) is read at once.
     // AMalusConnexionReduit: a failed connection costs 1 point instead of the level's malus.
-    TParametreSecuriteClientServeur(const Ref<IPersistanceParametresApplicatif>& APersistance, bool AMalusConnexionReduit);
+    TParametreSecuriteClientServeur(const Ref<IPersistanceParametresApplicatif>& APersistance,
+                                    bool AMalusConnexionReduit);
     ~TParametreSecuriteClientServeur() override;
 
     // Neither is owned; both outlive this object or are detached (nil) first. The level in

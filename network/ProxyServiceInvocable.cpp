@@ -10,11 +10,11 @@ namespace orv {
 
 TProxyServiceInvocable::TProxyServiceInvocable(bool AAutoLiberation) : TObjetSerialisable(AAutoLiberation) {}
 
-TProxyServiceInvocable::TProxyServiceInvocable(const TGUID& AGuidService, int32_t ATypesClient, bool AAsynchronePossible)
+TProxyServiceInvocable::TProxyServiceInvocable(const TGUID& AGuidService, int32_t ATypesClient,
+                                               bool AAsynchronePossible)
     : TObjetSerialisable(true), FGuidService(AGuidService), FTypesClient(ATypesClient),
       FAsynchronePossible(AAsynchronePossible)
-{
-}
+{}
 
 void TProxyServiceInvocable::Invoquer(int32_t, IContexteSerialisation*, const TByteDynArray&, TByteDynArray&)
 {
@@ -41,8 +41,7 @@ void TProxyServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur, TypeCla
 
 TProxyServiceLocal::TProxyServiceLocal(const TGUID& AGuidService)
     : TProxyServiceInvocable(AGuidService, TypesClientLocal, false)
-{
-}
+{}
 
 void TProxyServiceLocal::Invoquer(int32_t, IContexteSerialisation*, const TByteDynArray&, TByteDynArray&)
 {
@@ -70,7 +69,8 @@ Ref<IInfoServiceInvocable> DescriptionDeCeProgramme(IInfoServiceInvocable* AInfo
         return Ref<IInfoServiceInvocable>(AInfoService);
     const TTypeInfo* type = TRegistreInterfacesInvocables::Trouver(AInfoService->GetGuidService());
     if (type == nullptr)
-        throw Exception(InterfaceInvocable_RS_InterfaceNonRecensee_S().arg(GUIDToString(AInfoService->GetGuidService())));
+        throw Exception(
+            InterfaceInvocable_RS_InterfaceNonRecensee_S().arg(GUIDToString(AInfoService->GetGuidService())));
     Ref<IInfoServiceInvocable> locale(CreerRef<TInfoServiceInvocableAuto>(type));
     if (!DescriptionsCompatibles(AInfoService, locale.get()))
         throw Exception(ConcentrateurDInterface_RS_DescriptionDifferente_S().arg(AInfoService->GetNomService()));
@@ -94,8 +94,8 @@ TProxyGeneriqueServiceInvocable::TProxyGeneriqueServiceInvocable(bool AAutoLiber
     FConcentrateur->SetConteneur(AsIInterface(), false);
 }
 
-TProxyGeneriqueServiceInvocable::TProxyGeneriqueServiceInvocable(IInfoServiceInvocable* AInfoService, int32_t ATypesClient,
-                                                                 bool AAsynchronePossible)
+TProxyGeneriqueServiceInvocable::TProxyGeneriqueServiceInvocable(IInfoServiceInvocable* AInfoService,
+                                                                 int32_t ATypesClient, bool AAsynchronePossible)
     : TProxyGeneriqueServiceInvocable(true)
 {
     FGuidService = AInfoService->GetGuidService();
@@ -132,7 +132,8 @@ IInfoServiceInvocable* TProxyGeneriqueServiceInvocable::DescriptionLocale() cons
 bool TProxyGeneriqueServiceInvocable::ObtenirInterface(const TGUID& AIID, void*& AInterface)
 {
     AInterface = nullptr;
-    if (orv_detail::TrouverInterface<TProxyGeneriqueServiceInvocable, IAvecInfoServiceInvocable>(this, AIID, AInterface))
+    if (orv_detail::TrouverInterface<TProxyGeneriqueServiceInvocable, IAvecInfoServiceInvocable>(this, AIID,
+                                                                                                 AInterface))
         return true;
     if (TProxyServiceInvocable::ObtenirInterface(AIID, AInterface))
         return true;
@@ -151,7 +152,8 @@ void TProxyGeneriqueServiceInvocable::Invoquer(int32_t AIndiceMethode, IContexte
 {
     IInfoServiceInvocable* description = DescriptionLocale();
     if (!FImplementation)
-        throw Exception(Format(ProxyGeneriqueServiceInvocable_RS_SansImplementation_S(), {description->GetNomService()}));
+        throw Exception(
+            Format(ProxyGeneriqueServiceInvocable_RS_SansImplementation_S(), {description->GetNomService()}));
     QByteArray reponse;
     HRESULT statut = S_OK;
     orv::Invoquer(description, FImplementation.get(), AIndiceMethode, AContexte, reponse, VersQByteArray(AParametres),
@@ -213,8 +215,7 @@ void TProxyGeneriqueServiceInvocable::TransfererChamps(TChampsPersistants& ACham
 
 TServiceInvocable::TServiceInvocable(TListeProxiesServicesInvocables* AListeProxies)
     : TObjetInterfacable(true), FListeProxies(AListeProxies)
-{
-}
+{}
 
 void TServiceInvocable::AfterConstruction()
 {
@@ -231,17 +232,18 @@ void TServiceInvocable::RecenserProxy(IProxyServiceInvocable* AProxy)
 TServiceGestionProxies::TServiceGestionProxies(TListeProxiesServicesInvocables* AListeProxies,
                                                TListeProxiesServicesInvocables* AListeNotifications)
     : TServiceInvocable(AListeProxies), FListeNotifications(AListeNotifications)
-{
-}
+{}
 
 void TServiceGestionProxies::DeclarerProxies()
 {
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceGestionProxies>>()));
+    Ref<IInfoServiceInvocable> description(
+        CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceGestionProxies>>()));
     RecenserProxy(CreerRef<TProxyGeneriqueServiceInvocable>(description.get(), TypesClientLocal, false).get());
 }
 
 void TServiceGestionProxies::RecupererProxies(uint32_t ATypeDeClient, TypeTableauProxies& ATableauProxies,
-                                              Ref<IGestionDonneesAnnexes>& AGestion, TypeTableauProxies& ATableauProxiesNotif)
+                                              Ref<IGestionDonneesAnnexes>& AGestion,
+                                              TypeTableauProxies& ATableauProxiesNotif)
 {
     ATableauProxies.clear();
     AGestion = nullptr;
@@ -261,7 +263,7 @@ TListeProxiesServicesApplicatifServeur::TListeProxiesServicesApplicatifServeur()
 namespace {
 
 TObjInvocateurMultipleInterface* InvocateurDuProxy(TGestionnaireInvocateursMultiples& AGestionnaire,
-                                                  IProxyServiceInvocable* AProxy)
+                                                   IProxyServiceInvocable* AProxy)
 {
     Ref<IAvecInfoServiceInvocable> avecInfo = Supports<IAvecInfoServiceInvocable>(AProxy);
     Ref<IInfoServiceInvocable> description = avecInfo ? avecInfo->GetInfoService() : Ref<IInfoServiceInvocable>();
@@ -282,8 +284,7 @@ TObjInvocateurMultipleInterface* InvocateurDuProxy(TGestionnaireInvocateursMulti
 
 TGestionnaireInvocateursMultiplesCS::TGestionnaireInvocateursMultiplesCS()
     : FListeProxies(Creer<TListeProxiesServicesInvocables>())
-{
-}
+{}
 
 TGestionnaireInvocateursMultiplesCS::~TGestionnaireInvocateursMultiplesCS()
 {
@@ -294,7 +295,8 @@ TGestionnaireInvocateursMultiplesCS::~TGestionnaireInvocateursMultiplesCS()
     }
 }
 
-void TGestionnaireInvocateursMultiplesCS::AjouterProxy(IProxyServiceInvocable* AProxy, TypeAssocProxyInvocateurMultiple AAssoc)
+void TGestionnaireInvocateursMultiplesCS::AjouterProxy(IProxyServiceInvocable* AProxy,
+                                                       TypeAssocProxyInvocateurMultiple AAssoc)
 {
     if (AProxy == nullptr)
         throw EInvalidPointer();
@@ -322,8 +324,8 @@ void TGestionnaireInvocateursMultiplesCS::ViderListeProxies()
 void InitialiserUniteProxyServiceInvocable()
 {
     // Proxies travel by class name.
-    for (TClass classe : {TProxyServiceInvocable::Classe(), TProxyServiceLocal::Classe(),
-                          TProxyGeneriqueServiceInvocable::Classe()})
+    for (TClass classe :
+         {TProxyServiceInvocable::Classe(), TProxyServiceLocal::Classe(), TProxyGeneriqueServiceInvocable::Classe()})
         TObjetSerialisable::GetMetaInfoClasse(classe);
     // Its proxy may be read from a stream, so the interface is known by its GUID.
     TRegistreInterfacesInvocables::Recenser(TypeInfo<Ref<IServiceGestionProxies>>());

@@ -83,7 +83,8 @@ public:
 // program with the same GUID (listed among the invokable interfaces), whose own description is
 // the one calls go through.
 
-ORV_RESOURCESTRING(ProxyGeneriqueServiceInvocable_RS_SansInvocateur_S, u"Le service %s n'a pas d'invocateur pour ses appels à distance")
+ORV_RESOURCESTRING(ProxyGeneriqueServiceInvocable_RS_SansInvocateur_S,
+                   u"Le service %s n'a pas d'invocateur pour ses appels à distance")
 ORV_RESOURCESTRING(ProxyGeneriqueServiceInvocable_RS_SansImplementation_S, u"Le service %s n'est pas implémenté ici")
 ORV_RESOURCESTRING(ProxyGeneriqueServiceInvocable_RS_SansDescription, u"Le proxy n'a pas de description de service")
 
@@ -97,8 +98,7 @@ class TConcentrateurServiceInvocable : public TConcentrateurDInterface
 public:
     explicit TConcentrateurServiceInvocable(TProxyGeneriqueServiceInvocable* AProxy)
         : TConcentrateurDInterface(false), FProxy(AProxy)
-    {
-    }
+    {}
     // IInterface's three methods as the base does; every other goes out through the proxy.
     void TraiterAppelIInterface(int32_t ANumeroMethode, TCadreAppel* AAppel) override;
 
@@ -113,7 +113,8 @@ class TProxyGeneriqueServiceInvocable : public TProxyServiceInvocable, public IA
 public:
     // The virtual constructor (a proxy read from a stream).
     explicit TProxyGeneriqueServiceInvocable(bool AAutoLiberation = true);
-    TProxyGeneriqueServiceInvocable(IInfoServiceInvocable* AInfoService, int32_t ATypesClient, bool AAsynchronePossible);
+    TProxyGeneriqueServiceInvocable(IInfoServiceInvocable* AInfoService, int32_t ATypesClient,
+                                    bool AAsynchronePossible);
     ~TProxyGeneriqueServiceInvocable() override;
 
     // Keeps the description and prepares the interface; a description that does not match this
@@ -172,9 +173,9 @@ protected:
 
 // How a client learns which services and notification proxies it may use, and how to send
 // annex data: the proxies of the list whose masks share a bit with its kind.
-#define ORV_METHODES_IServiceGestionProxies(METHODE)                                                 \
-    METHODE(ccStdCall, void, RecupererProxies, (valeur, uint32_t, ATypeDeClient),                  \
-            (out, TypeTableauProxies, ATableauProxies), (out, Ref<IGestionDonneesAnnexes>, AGestion), \
+#define ORV_METHODES_IServiceGestionProxies(METHODE)                                                                   \
+    METHODE(ccStdCall, void, RecupererProxies, (valeur, uint32_t, ATypeDeClient),                                      \
+            (out, TypeTableauProxies, ATableauProxies), (out, Ref<IGestionDonneesAnnexes>, AGestion),                  \
             (out, TypeTableauProxies, ATableauProxiesNotif))
 struct IServiceGestionProxies : IInterface
 {
@@ -212,8 +213,7 @@ public:
 };
 
 // How a proxy is tied to the multicast invoker of its service.
-enum class TypeAssocProxyInvocateurMultiple : uint8_t
-{
+enum class TypeAssocProxyInvocateurMultiple : uint8_t {
     apiProxyDelencheInvocateur, // a call on the proxy reaches every handler of the invoker
     apiInvocateurDelencheProxy  // every multicast call also goes through the proxy
 };
@@ -232,11 +232,16 @@ public:
     // Adds the proxy to the list, then ties it to its service's invoker. A proxy that does not
     // describe its service (IAvecInfoServiceInvocable) raises before anything changes.
     void AjouterProxy(IProxyServiceInvocable* AProxy, TypeAssocProxyInvocateurMultiple AAssoc);
-    TypeTableauProxies TableauProxies(uint32_t ATypeDeClient) const { return FListeProxies->TableauProxies(ATypeDeClient); }
-    void InvoquerViaProxy(const TGUID& AGuidService, int32_t AIndiceMethode, IContexteSerialisation* AContexte,
-                          const TByteDynArray& AParametres, const TByteDynArray& ADonneesAnnexes, TByteDynArray& AResultat) const
+    TypeTableauProxies TableauProxies(uint32_t ATypeDeClient) const
     {
-        FListeProxies->InvoquerViaProxy(AGuidService, AIndiceMethode, AContexte, AParametres, ADonneesAnnexes, AResultat);
+        return FListeProxies->TableauProxies(ATypeDeClient);
+    }
+    void InvoquerViaProxy(const TGUID& AGuidService, int32_t AIndiceMethode, IContexteSerialisation* AContexte,
+                          const TByteDynArray& AParametres, const TByteDynArray& ADonneesAnnexes,
+                          TByteDynArray& AResultat) const
+    {
+        FListeProxies->InvoquerViaProxy(AGuidService, AIndiceMethode, AContexte, AParametres, ADonneesAnnexes,
+                                        AResultat);
     }
     // Unties every proxy (a proxy with an implementation loses it, one without leaves its
     // invoker's handlers), then empties the list.

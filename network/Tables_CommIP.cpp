@@ -1,6 +1,5 @@
 #include "network/Tables_CommIP.h"
 
-
 #include <cstring>
 
 namespace orv {
@@ -26,8 +25,8 @@ TXiClientConnecte::~TXiClientConnecte() = default;
 
 TConnexionTcp* TXiClientConnecte::AjouterConnexion(const TypeClientIP& AClient)
 {
-    if (AClient.IdentConnexion <= 0 || FClients.count(AClient.IdentConnexion) != 0
-        || (AClient.SocketClient != 0 && FParSocket.count(AClient.SocketClient) != 0))
+    if (AClient.IdentConnexion <= 0 || FClients.count(AClient.IdentConnexion) != 0 ||
+        (AClient.SocketClient != 0 && FParSocket.count(AClient.SocketClient) != 0))
         return nullptr;
     auto [position, ajoute] = FClients.emplace(AClient.IdentConnexion, std::make_unique<TConnexionTcp>(AClient));
     if (AClient.SocketClient != 0)
@@ -84,7 +83,8 @@ TypeClientIP* TXiClientConnecte::ParIdentConnexionServeur(int32_t AIdentConnexio
 TypeClientIP* TXiClientConnecte::ParGenreEtServeurDonnees(TypeGenreProcess AGenre, uint32_t AIdentServeurDonnees)
 {
     for (auto& [numero, connexion] : FClients)
-        if (connexion->Client().GenreClient == AGenre && connexion->Client().IdentServeurDonnees == AIdentServeurDonnees)
+        if (connexion->Client().GenreClient == AGenre &&
+            connexion->Client().IdentServeurDonnees == AIdentServeurDonnees)
             return &connexion->Client();
     return nullptr;
 }
@@ -93,8 +93,8 @@ std::vector<int32_t> TXiClientConnecte::DUtilisateur(uint8_t AGenreUtilisateur, 
 {
     std::vector<int32_t> numeros;
     for (const auto& [numero, connexion] : FClients)
-        if (connexion->Client().GenreUtilisateur == AGenreUtilisateur
-            && connexion->Client().IdentUtilisateur == AIdentUtilisateur)
+        if (connexion->Client().GenreUtilisateur == AGenreUtilisateur &&
+            connexion->Client().IdentUtilisateur == AIdentUtilisateur)
             numeros.push_back(numero);
     return numeros;
 }
@@ -123,8 +123,7 @@ TypeClientIP* TXiClientConnecte::ParSocket(uint64_t ASocket)
 TypeClientIP* TXiClientConnecte::Racine(int32_t AIdent)
 {
     TypeClientIP* client = ParIdent(AIdent);
-    for (int i = 0; client != nullptr && i < ProfondeurMaxParents; ++i)
-    {
+    for (int i = 0; client != nullptr && i < ProfondeurMaxParents; ++i) {
         if (client->IdentConnexionParent == client->IdentConnexion)
             return client;
         client = ParIdent(client->IdentConnexionParent);
@@ -138,8 +137,7 @@ std::vector<int32_t> TXiClientConnecte::Descendance(int32_t AIdent) const
     std::vector<std::pair<int32_t, int>> pile{{AIdent, 0}};
     // Iterative, depth-first, children before their parent.
     std::vector<int32_t> ordre;
-    while (!pile.empty())
-    {
+    while (!pile.empty()) {
         const auto [ident, profondeur] = pile.back();
         pile.pop_back();
         ordre.push_back(ident);

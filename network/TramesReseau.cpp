@@ -70,7 +70,8 @@ uint32_t TCommunicationTrames::TailleMaxTrame(const TypeFormatFluxDonnees& AForm
 QString TCommunicationTrames::LigneTrace(const QString& AFormat, const TypeInfosEchange& AInfos,
                                          const QString& ATexte) const
 {
-    return Format(AFormat, {uint64_t(reinterpret_cast<uintptr_t>(this)), GetNomProtocole(), AInfos.IdentConnexion, ATexte});
+    return Format(AFormat,
+                  {uint64_t(reinterpret_cast<uintptr_t>(this)), GetNomProtocole(), AInfos.IdentConnexion, ATexte});
 }
 
 // --- sending ---
@@ -208,9 +209,7 @@ bool TCommunicationTrames::PreparerTrameDestinataire(const QByteArray& AEnvelopp
                                                      TypeFormatFluxDonnees& AFormatEmission, QByteArray& ATrame)
 {
     switch (AFormatEmission.Genre) {
-    case TypeGenreFormatDonnees::GFD_Zippees:
-        ATrame = AEnveloppe;
-        return true;
+    case TypeGenreFormatDonnees::GFD_Zippees: ATrame = AEnveloppe; return true;
     case TypeGenreFormatDonnees::GFD_Cryptees: {
         const int tailleBloc = TChiffreurClientServeur::TailleApresChiffrement(int(AEnveloppe.size()));
         if (uint32_t(tailleBloc) > PlafondTailleOrdre)
@@ -224,8 +223,7 @@ bool TCommunicationTrames::PreparerTrameDestinataire(const QByteArray& AEnvelopp
                                              tailleBloc);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -264,7 +262,8 @@ void TCommunicationTrames::TraiterDonneesRecues(TBufferDynamique& ABuffer, const
 void TCommunicationTrames::TraiterDonneesRecues(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
                                                 TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine)
 {
-    TraiterDonneesRecues(ABuffer, AAdresse, [&AFormatReception] { return &AFormatReception; }, AIdentMachine);
+    TraiterDonneesRecues(
+        ABuffer, AAdresse, [&AFormatReception] { return &AFormatReception; }, AIdentMachine);
 }
 
 bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
@@ -394,13 +393,11 @@ bool TCommunicationTrames::DecompresserMessage(const sockaddr_in& AAdresse, cons
             return false;
     }
     switch (FDecompresseur.Terminer()) {
-    case TDecompresseurZlib::TypeFin::Terminee:
-        return true;
+    case TDecompresseurZlib::TypeFin::Terminee: return true;
     case TDecompresseurZlib::TypeFin::Deborde:
         SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_DonneesAuDelaTaille());
         return false;
-    case TDecompresseurZlib::TypeFin::Abimee:
-        return false;
+    case TDecompresseurZlib::TypeFin::Abimee: return false;
     }
     return false;
 }

@@ -113,8 +113,8 @@ public:
     // The parts are sent last to first and emptied.
     void EnvoyerOrdre(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, std::vector<QByteArray>& ABuffer,
                       uint8_t AVersion = 0);
-    void EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, const void* ABuffer,
-                            int ATaille, uint8_t AVersion = 0);
+    void EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEchange, uint32_t AOrdreID, const void* ABuffer, int ATaille,
+                            uint8_t AVersion = 0);
     // AParametre holds the serialised order; it is emptied.
     void EnvoyerOrdreReseau(const TypeInfosEchange& AInfosEchange, const TypeChaineCourte128& ANomOrdre,
                             int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur, QByteArray& AParametre);
@@ -155,8 +155,7 @@ protected:
                                        const QString& ARaison) = 0;
     virtual void AvantTraitementOrdre(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,
                                       uint32_t /*AOrdreID*/)
-    {
-    }
+    {}
     // Whether received bytes are read (a deactivated communication leaves them in the buffer).
     virtual bool LectureActive() const { return true; }
     // The largest payload a frame may announce on a connection in this reception format:

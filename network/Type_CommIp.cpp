@@ -28,7 +28,8 @@ EActivationImpossible::EActivationImpossible(TypeDefinitionProtocole AProtocole,
 
 QString EActivationImpossible::GetTexte() const
 {
-    const QString protocole = FProtocole == TypeDefinitionProtocole::UDP ? QStringLiteral("UDP") : QStringLiteral("TCP");
+    const QString protocole =
+        FProtocole == TypeDefinitionProtocole::UDP ? QStringLiteral("UDP") : QStringLiteral("TCP");
     if (!FApplication.isEmpty())
         return Format(Type_CommIp_RS_ErreurActivationIpPrecis(), {protocole, FPortNum, FApplication});
     return Format(Type_CommIp_RS_ErreurActivationIpStandard(), {protocole, FPortNum});

@@ -35,8 +35,7 @@ struct TypeInfosConnexion
 };
 using TypeTableauInfosConnexions = std::vector<TypeInfosConnexion>;
 
-enum class TypeGenreChangementClientsConnectes : uint8_t
-{
+enum class TypeGenreChangementClientsConnectes : uint8_t {
     GCCC_Initialisation,
     GCCC_Finalisation,
     GCCC_Creation,

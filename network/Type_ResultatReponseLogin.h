@@ -19,8 +19,7 @@ ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_ConnexionInternetInterdite, u"Co
 ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_ConnexionRefusee, u"Connexion refusée")
 ORV_RESOURCESTRING(Type_ResultatReponseLogin_RS_ArretDuServeurDeLicences, u"Arrêt du Serveur de licences")
 
-enum class TypeResultatReponseLogin : uint8_t
-{
+enum class TypeResultatReponseLogin : uint8_t {
     LoginOk = 0,
     UtilisateurDejaLogue = 1,
     LoginDejaConnecte = 2,

@@ -10,18 +10,13 @@
 
 namespace orv {
 
-enum class TypeDefinitionProtocole : uint8_t
-{
-    UDP,
-    TCP
-};
+enum class TypeDefinitionProtocole : uint8_t { UDP, TCP };
 BOOST_DESCRIBE_ENUM(TypeDefinitionProtocole, UDP, TCP)
 
 using TypeEnsembleProtocoles = TSet<TypeDefinitionProtocole>;
 
 // The value 3 is reserved and never sent.
-enum class TypeModeDeconnexionApplicatif : uint8_t
-{
+enum class TypeModeDeconnexionApplicatif : uint8_t {
     MDA_Aucun = 0,
     MDA_Silencieux = 1,
     MDA_DeconnexionParAdministrateur = 2,
@@ -57,11 +52,11 @@ class TContexteActivation : public TContexteActivationDesactivation
 {
     ORV_CLASSE(TContexteActivation, TContexteActivationDesactivation)
 public:
-    TContexteActivation(TypeEnsembleProtocoles AProtocoles, bool AVerifierEmplacementBase, bool AVerifierArchiveSauvegarde)
+    TContexteActivation(TypeEnsembleProtocoles AProtocoles, bool AVerifierEmplacementBase,
+                        bool AVerifierArchiveSauvegarde)
         : TContexteActivationDesactivation(AProtocoles), FVerifierEmplacementBase(AVerifierEmplacementBase),
           FVerifierArchiveSauvegarde(AVerifierArchiveSauvegarde)
-    {
-    }
+    {}
 
     bool VerifierEmplacementBase() const { return FVerifierEmplacementBase; }
     bool VerifierArchiveSauvegarde() const { return FVerifierArchiveSauvegarde; }
@@ -75,10 +70,10 @@ class TContexteDesactivation : public TContexteActivationDesactivation
 {
     ORV_CLASSE(TContexteDesactivation, TContexteActivationDesactivation)
 public:
-    TContexteDesactivation(TypeEnsembleProtocoles AProtocoles, TypeModeDeconnexionApplicatif AMotif, bool AVerifierClients)
+    TContexteDesactivation(TypeEnsembleProtocoles AProtocoles, TypeModeDeconnexionApplicatif AMotif,
+                           bool AVerifierClients)
         : TContexteActivationDesactivation(AProtocoles), FMotif(AMotif), FVerifierClients(AVerifierClients)
-    {
-    }
+    {}
 
     TypeModeDeconnexionApplicatif Motif() const { return FMotif; }
     bool VerifierClients() const { return FVerifierClients; }

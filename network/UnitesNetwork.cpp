@@ -24,7 +24,7 @@ TypeUnite GUnites[] = {
     {"VclCommUdp", nullptr, nullptr},
     {"ChiffrementClientServeur", nullptr, [] { TChiffreurClientServeur::ViderCacheLoginsMotsDePasse(); }},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_network()
 {

@@ -178,7 +178,8 @@ QString GetUrlMachineLocale(const TypeUrlsPublication& AParametres)
     int32_t port = 0;
     const uint8_t classe = VerifierPort(AParametres.PortTcpEcoute, ProtocolePortTcp, port);
     url.PortTcp = classe == PortServiceInconnu || classe == PortInvalide ? 80 : uint16_t(port);
-    url.ParamUrl = AParametres.Racine.isEmpty() ? QStringLiteral("/") : QLatin1Char('/') + AParametres.Racine + QLatin1Char('/');
+    url.ParamUrl =
+        AParametres.Racine.isEmpty() ? QStringLiteral("/") : QLatin1Char('/') + AParametres.Racine + QLatin1Char('/');
     return url.GetUrlComplete();
 }
 

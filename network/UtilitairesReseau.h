@@ -15,7 +15,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(UtilitairesReseau_RS_EchecGetNetworkParams_DS, u"Impossible d'accéder aux paramètres réseau (0x%.8x) : %s")
+ORV_RESOURCESTRING(UtilitairesReseau_RS_EchecGetNetworkParams_DS,
+                   u"Impossible d'accéder aux paramètres réseau (0x%.8x) : %s")
 // How the screens word the answers 1, 2 and 3 of VerifierPort.
 ORV_RESOURCESTRING(UtilitairesReseau_RS_ServiceIntrouvable_S,
                    u"Impossible de trouver le service %s. Vérifier l'orthographe ou définir le service.")

@@ -65,8 +65,8 @@ void LireBrut(const uint8_t*& AOctets, T& AValeur)
 // The trace level of the machine's settings, 0 (off) when absent or not a number.
 int NiveauTraceReseauRegistre()
 {
-    const auto valeur = TRucheRegistre::Lire(TypeRuche::rMachine, QStringLiteral("Software\\Tramontis\\Traces"),
-                                             NomTraceReseau);
+    const auto valeur =
+        TRucheRegistre::Lire(TypeRuche::rMachine, QStringLiteral("Software\\Tramontis\\Traces"), NomTraceReseau);
     if (!valeur)
         return 0;
     bool ok = false;
@@ -98,8 +98,7 @@ void TypeEnvoiHostClient::Ecrire(uint8_t* AOctets) const
     *p++ = uint8_t(GenreProcess);
     *p++ = uint8_t(GenreProduit);
     EcrireBrut(p, Host);
-    for (uint32_t adresse : AdressesIpLocales)
-    {
+    for (uint32_t adresse : AdressesIpLocales) {
         std::memcpy(p, &adresse, 4); // stored form, as the socket interface keeps it
         p += 4;
     }
@@ -113,8 +112,7 @@ TypeEnvoiHostClient TypeEnvoiHostClient::Lire(const uint8_t* AOctets)
     host.GenreProcess = TypeGenreProcess(*p++);
     host.GenreProduit = TypeProduitTramontis(*p++);
     LireBrut(p, host.Host);
-    for (uint32_t& adresse : host.AdressesIpLocales)
-    {
+    for (uint32_t& adresse : host.AdressesIpLocales) {
         std::memcpy(&adresse, p, 4);
         p += 4;
     }
@@ -220,12 +218,9 @@ void TCommunicationIp::LibererTraceReseau()
 
 QString TCommunicationIp::GetNomProtocole() const
 {
-    switch (FProtocole)
-    {
-    case TypeDefinitionProtocole::UDP:
-        return QStringLiteral("UDP");
-    case TypeDefinitionProtocole::TCP:
-        return QStringLiteral("TCP");
+    switch (FProtocole) {
+    case TypeDefinitionProtocole::UDP: return QStringLiteral("UDP");
+    case TypeDefinitionProtocole::TCP: return QStringLiteral("TCP");
     }
     return QStringLiteral("???");
 }
@@ -271,15 +266,12 @@ bool TCommunicationIp::Activer(bool AForcer)
     IndenterTrace();
     if (GTraceReseau != nullptr && GTraceReseau->Niveau() >= NiveauActivationIp)
         TracerReseau(Format(VclCommIp_RS_TraceAdressesLocales_S(), {GetTexteAdressesIpLocales()}), NiveauActivationIp);
-    try
-    {
+    try {
         if (AForcer || !SurRequeteActivation || SurRequeteActivation(this))
             FActif = ActiverCommunication();
         if (FActif && SurActivation)
             SurActivation(this);
-    }
-    catch (...)
-    {
+    } catch (...) {
         DesindenterTrace();
         throw;
     }
@@ -294,17 +286,13 @@ bool TCommunicationIp::Desactiver(TypeModeDeconnexionApplicatif AMode, bool AFor
         return false;
     TracerReseau(TexteObjet(VclCommIp_RS_TraceDesactiverDebut_XS()), NiveauActivationIp);
     IndenterTrace();
-    try
-    {
-        if (AForcer || !SurRequeteDesactivation || SurRequeteDesactivation(this))
-        {
+    try {
+        if (AForcer || !SurRequeteDesactivation || SurRequeteDesactivation(this)) {
             FActif = !DesactiverCommunication(AMode);
             if (!FActif && SurDesactivation)
                 SurDesactivation(this);
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         DesindenterTrace();
         throw;
     }
@@ -403,13 +391,9 @@ bool TCommunicationIp::LireHostClient(const void* ADonnees, uint32_t ATaille, Ty
 {
     const auto* octets = static_cast<const uint8_t*>(ADonnees);
     AHost = TypeEnvoiHostClient();
-    switch (ATaille)
-    {
-    case TypeEnvoiHostClient::Taille:
-        AHost = TypeEnvoiHostClient::Lire(octets);
-        return true;
-    case 306:
-    {
+    switch (ATaille) {
+    case TypeEnvoiHostClient::Taille: AHost = TypeEnvoiHostClient::Lire(octets); return true;
+    case 306: {
         const uint8_t* p = octets;
         AHost.GenreProcess = TypeGenreProcess(*p++);
         AHost.GenreProduit = TypeProduitTramontis(*p++);
@@ -417,8 +401,7 @@ bool TCommunicationIp::LireHostClient(const void* ADonnees, uint32_t ATaille, Ty
         LireBrut(p, AHost.Version);
         return true;
     }
-    case 305:
-    {
+    case 305: {
         const uint8_t* p = octets;
         AHost.GenreProcess = TypeGenreProcess(*p++);
         AHost.GenreProduit = FGenreProduit;
@@ -426,8 +409,7 @@ bool TCommunicationIp::LireHostClient(const void* ADonnees, uint32_t ATaille, Ty
         LireBrut(p, AHost.Version);
         return true;
     }
-    case 53:
-    {
+    case 53: {
         const uint8_t* p = octets;
         AHost.GenreProcess = TypeGenreProcess(*p++);
         AHost.GenreProduit = FGenreProduit;
@@ -439,8 +421,7 @@ bool TCommunicationIp::LireHostClient(const void* ADonnees, uint32_t ATaille, Ty
         AHost.Version.NoSousRelease = LireU32Hote(p + 12);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

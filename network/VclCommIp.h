@@ -119,15 +119,15 @@ public:
         std::function<void(TObject* ASender, int32_t AIdentConnexion, TypeEnvoiHostServeur& AHostServeur)>;
     using TSurReceptionHostClient =
         std::function<void(TObject* ASender, int32_t AIdentConnexion, const TypeEnvoiHostClient& AHostClient)>;
-    using TSurReceptionHostServeur = std::function<bool(TObject* ASender, int32_t AIdentConnexion,
-                                                        const sockaddr_in& AAdresse, const TypeEnvoiHostServeur& AHost)>;
+    using TSurReceptionHostServeur = std::function<bool(
+        TObject* ASender, int32_t AIdentConnexion, const sockaddr_in& AAdresse, const TypeEnvoiHostServeur& AHost)>;
     using TOnExecutionOrdreReseau =
         std::function<void(TObject* ASender, const sockaddr_in& AAdresseEmetteur, const TypeInfosEchange& AInfosEchange,
                            const TypeChaineCourte128& ANomOrdre, int32_t AAutorisationsSpeciales,
                            int32_t AIdentifiantInterlocuteur, QByteArray& AParametre)>;
-    using TOnReceptionReponseOrdre = std::function<void(const TypeInfosEchange& AInfosEchange,
-                                                        const TypeChaineCourte128& ANomOrdre, const void* AParametre,
-                                                        uint32_t ATailleParametre)>;
+    using TOnReceptionReponseOrdre =
+        std::function<void(const TypeInfosEchange& AInfosEchange, const TypeChaineCourte128& ANomOrdre,
+                           const void* AParametre, uint32_t ATailleParametre)>;
 
     // ABlackList is not owned and may be nil.
     explicit TCommunicationIp(TClassBlackListageClientServeur* ABlackList);

@@ -69,8 +69,8 @@ TypeInfosConnexion InfosConnexion(const TypeClientIP& AClient)
 
 bool EstGenreIntermediaire(TypeGenreProcess AGenre)
 {
-    return AGenre == TypeGenreProcess::GP_Relais || AGenre == TypeGenreProcess::GP_Serveur
-           || AGenre == TypeGenreProcess::GP_ServeurHttp;
+    return AGenre == TypeGenreProcess::GP_Relais || AGenre == TypeGenreProcess::GP_Serveur ||
+           AGenre == TypeGenreProcess::GP_ServeurHttp;
 }
 
 } // namespace
@@ -83,8 +83,7 @@ void TypeEtatTraitementLong::Ecrire(uint8_t* AOctets) const
     AOctets[0] = Active ? 1 : 0;
     AOctets[1] = uint8_t(InfosDemandeur.FLongueur);
     AOctets[2] = uint8_t(InfosDemandeur.FLongueur >> 8);
-    for (int i = 0; i < TypeChaineCourte200::Capacite; ++i)
-    {
+    for (int i = 0; i < TypeChaineCourte200::Capacite; ++i) {
         AOctets[3 + 2 * i] = uint8_t(InfosDemandeur.FCaracteres[i]);
         AOctets[4 + 2 * i] = uint8_t(InfosDemandeur.FCaracteres[i] >> 8);
     }
@@ -126,7 +125,8 @@ void TCommunicationTcp::LibererSocket()
 
 bool TCommunicationTcp::ActiverCommunication()
 {
-    TracerReseau(Format(VclCommTcp_RS_ActiverDebut_XSS(), {Adresse(this), FPortLocal, FAdresseLocal}), NiveauActivation);
+    TracerReseau(Format(VclCommTcp_RS_ActiverDebut_XSS(), {Adresse(this), FPortLocal, FAdresseLocal}),
+                 NiveauActivation);
     IndenterTrace();
     const bool resultat = TCommunicationIp::ActiverCommunication();
     DesindenterTrace();
@@ -148,8 +148,7 @@ bool TCommunicationTcp::DesactiverCommunication(TypeModeDeconnexionApplicatif AM
 bool TCommunicationTcp::TraiterDeconnexion(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& AInfosEchange,
                                            const void* AParametre, uint32_t ATaille)
 {
-    if (ATaille == TypeDonneesDeconnexion::Taille && OnDeconnexionApplicatif)
-    {
+    if (ATaille == TypeDonneesDeconnexion::Taille && OnDeconnexionApplicatif) {
         const TypeDonneesDeconnexion donnees = TypeDonneesDeconnexion::Lire(static_cast<const uint8_t*>(AParametre));
         OnDeconnexionApplicatif(this, AInfosEchange.IdentConnexion, donnees.Cause, donnees.Parametre);
     }
@@ -166,18 +165,14 @@ bool TCommunicationTcp::SetTraitementLongEnCours(bool AValeur, TypeGenreProcess 
 {
     bool change = false;
     TypeInfosEchange echange;
-    if (AGenre == TypeGenreProcess::GP_Serveur)
-    {
+    if (AGenre == TypeGenreProcess::GP_Serveur) {
         change = ChangerTraitementLongServeur(AValeur);
         echange = DuClientOuATousLesClientsLogues(AIdentConnexion);
-    }
-    else if (AGenre == TypeGenreProcess::GP_Client)
-    {
+    } else if (AGenre == TypeGenreProcess::GP_Client) {
         change = AutoriserTraitementLongClient(AValeur, AIdentConnexion);
         echange = AIdentConnexion != 0 ? DuClientOuAuClient(AIdentConnexion) : AToutLeMondeConnecte();
     }
-    if (change)
-    {
+    if (change) {
         SignalerChangementTraitementLong(AValeur, AGenre, echange.IdentConnexion);
         DiffuserTraitementLong(echange, AValeur, AGenre);
     }
@@ -227,14 +222,10 @@ TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServe
 TCommunicationTcpServeur::~TCommunicationTcpServeur()
 {
     *FVivant = false;
-    if (FActif)
-    {
-        try
-        {
+    if (FActif) {
+        try {
             DesactiverCommunication(TypeModeDeconnexionApplicatif::MDA_Aucun);
-        }
-        catch (...)
-        {
+        } catch (...) {
             TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"),
                                                  QStringLiteral("TCommunicationTcpServeur.Destroy"));
         }
@@ -263,8 +254,7 @@ void TCommunicationTcpServeur::CreerSocket()
 
 void TCommunicationTcpServeur::LibererSocket()
 {
-    if (FSocket)
-    {
+    if (FSocket) {
         // Its disconnection events have nobody to reach any more.
         FSocket->DefinirEvenements({});
         FSocket->Fermer();
@@ -278,8 +268,7 @@ bool TCommunicationTcpServeur::ActiverCommunication()
                  NiveauActivation);
     IndenterTrace();
     bool resultat = false;
-    try
-    {
+    try {
         CreerSocket();
         ViderTable();
         FTableClientConnecte.reset(Creer<TXiClientConnecte>());
@@ -294,25 +283,19 @@ bool TCommunicationTcpServeur::ActiverCommunication()
         else
             throw EConversionPortImpossible(FPortLocal);
 
-        try
-        {
+        try {
             FSocket->Ouvrir(InetAddr(FAdresseLocal.toLatin1()), port);
-        }
-        catch (const std::exception&)
-        {
+        } catch (const std::exception&) {
             throw EActivationImpossible(TypeDefinitionProtocole::TCP, port);
         }
         resultat = TCommunicationTcp::ActiverCommunication();
-        if (resultat && QCoreApplication::instance() != nullptr)
-        {
+        if (resultat && QCoreApplication::instance() != nullptr) {
             FTimerVerification = std::make_unique<QTimer>();
             FTimerVerification->setInterval(1000);
             QObject::connect(FTimerVerification.get(), &QTimer::timeout, [this] { VerifierConnexions(); });
             FTimerVerification->start();
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         ViderTable();
         LibererSocket();
         FActif = false;
@@ -320,8 +303,7 @@ bool TCommunicationTcpServeur::ActiverCommunication()
         TracerReseau(Format(VclCommTcp_RS_ServeurActiverFin_X(), {Adresse(this)}), NiveauActivation);
         throw;
     }
-    if (!resultat)
-    {
+    if (!resultat) {
         ViderTable();
         LibererSocket();
     }
@@ -335,12 +317,9 @@ bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplic
     TracerReseau(Format(VclCommTcp_RS_ServeurDesactiverDebut_X(), {Adresse(this)}), NiveauActivation);
     IndenterTrace();
     bool resultat = false;
-    try
-    {
+    try {
         resultat = TCommunicationTcp::DesactiverCommunication(AMode);
-    }
-    catch (...)
-    {
+    } catch (...) {
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"),
                                              QStringLiteral("TCommunicationTcpServeur.DesactiverCommunication"));
     }
@@ -369,8 +348,7 @@ void TCommunicationTcpServeur::ViderTable()
         return;
     TObjetPossede<TXiClientConnecte> table = std::move(FTableClientConnecte);
     FTotalTramesPartielles = 0;
-    for (const int32_t ident : table->Idents())
-    {
+    for (const int32_t ident : table->Idents()) {
         const TypeClientIP* client = table->ParIdent(ident);
         if (client != nullptr && client->SocketClient != 0 && FSocket)
             if (ISocketClient* socket = FSocket->Client(client->SocketClient))
@@ -385,15 +363,13 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
     TracerReseau(VclCommTcp_RS_ConnexionDebut(), NiveauConnexion);
     FCodeErreur = 0;
     const sockaddr_in adresse = ASocket.AdresseDistante();
-    if (!FTableClientConnecte || !AutoriserCreationClientConnecte(adresse))
-    {
+    if (!FTableClientConnecte || !AutoriserCreationClientConnecte(adresse)) {
         ASocket.Fermer();
         TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
         return;
     }
     const QString texteAdresse = TexteAdresse(adresse);
-    if (AjouterConnexion(adresse, FIdentConnexion, FIdentConnexion, ASocket.Numero()) == nullptr)
-    {
+    if (AjouterConnexion(adresse, FIdentConnexion, FIdentConnexion, ASocket.Numero()) == nullptr) {
         if (FBlackListageClientServeur != nullptr)
             FBlackListageClientServeur->EnregistrerResultatEvenement(QString::fromUtf16(EvenementConnexion),
                                                                      texteAdresse, QString(), true,
@@ -408,18 +384,15 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
     TracerReseau(Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
                         {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
                  NiveauConnexion);
-    if (!FairePlace(numero))
-    {
+    if (!FairePlace(numero)) {
         TracerReseau(Format(VclCommTcp_RS_PlusDePlace_D(), {numero}), NiveauConnexion);
         ASocket.Fermer();
         TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
         return;
     }
-    if (FBlackListageClientServeur != nullptr)
-    {
+    if (FBlackListageClientServeur != nullptr) {
         TDateTime delai;
-        if (!FBlackListageClientServeur->AutoriserEvenement(texteAdresse, QString(), delai))
-        {
+        if (!FBlackListageClientServeur->AutoriserEvenement(texteAdresse, QString(), delai)) {
             DeconnecterClient(numero, TypeModeDeconnexionApplicatif::MDA_AdresseIpInterdite, TDateTime());
             TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
             return;
@@ -436,7 +409,8 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
     if (SurCommunicationPrete)
         SurCommunicationPrete(0, numero, 0, 0);
     if (const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(numero) : nullptr)
-        NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Creation,
+        NotifierChangementClientsConnectes(client->IdentServeurDonnees,
+                                           TypeGenreChangementClientsConnectes::GCCC_Creation,
                                            {numero, client->GenreClient, client->IdentServeurDonnees, 0});
     TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
 }
@@ -463,8 +437,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
     TypeTableauInfosConnexions retires;
     // One pass over a list made first, children before their parent, so that no chain of
     // intermediaries, however long, deepens the stack.
-    for (const int32_t ident : FTableClientConnecte->Descendance(AIdent))
-    {
+    for (const int32_t ident : FTableClientConnecte->Descendance(AIdent)) {
         const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (connexion == nullptr)
             continue;
@@ -483,8 +456,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
 
 void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
 {
-    try
-    {
+    try {
         if (!FTableClientConnecte)
             return;
         TConnexionTcp* connexion = FTableClientConnecte->ConnexionParSocket(ASocket.Numero());
@@ -503,8 +475,7 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (connexion == nullptr)
             return;
-        if (connexion->Fermeture)
-        {
+        if (connexion->Fermeture) {
             // Told to go: what it still sends is read, so that the socket goes quiet, and
             // dropped, so that it holds no memory until the socket closes.
             buffer->Clear();
@@ -513,9 +484,7 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         }
         LireTrames(ident, *buffer, adresse, machine);
         ReserverTramePartielle(ident);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         GererErreurLecture(ASocket, e);
     }
 }
@@ -525,8 +494,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
 {
     // Every frame on this socket speaks for this connection, however long the loop runs: the
     // record is looked up again before each frame, as a handler may remove it.
-    while (LectureActive())
-    {
+    while (LectureActive()) {
         TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
         if (connexion == nullptr || connexion->Fermeture)
             return;
@@ -534,23 +502,22 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         TypeMessageRecu message;
         if (!LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message))
             return;
-        if (!EmetteurAutorise(*racine, message.InfosEchange))
-        {
-            SignalerMauvaisFormat(AAdresse, AMachine,
-                                  Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, AIdent}));
+        if (!EmetteurAutorise(*racine, message.InfosEchange)) {
+            SignalerMauvaisFormat(
+                AAdresse, AMachine,
+                Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, AIdent}));
             continue;
         }
         const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
         // A code the table does not know goes on to its dispatch, which reports it as unknown;
         // a known order sent at the wrong step is a well-formed frame: it is dropped, and
         // counts for nothing against the address.
-        if (emetteur == nullptr
-            || (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr))
-        {
-            TracerHorsEtape(Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
-                                   {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
-                                    int(emetteur ? emetteur->EtapeAuthentification
-                                                 : TypeEtapeAuthentification::EA_Connecte)}));
+        if (emetteur == nullptr ||
+            (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr)) {
+            TracerHorsEtape(
+                Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
+                       {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
+                        int(emetteur ? emetteur->EtapeAuthentification : TypeEtapeAuthentification::EA_Connecte)}));
             continue;
         }
         FIdentMachineCourant = AMachine;
@@ -571,30 +538,26 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
         return;
     TBufferDynamique* buffer = &client->Reception();
     uint64_t taille = buffer->GetSize();
-    if (taille >= uint64_t(TailleEnteteTrame))
-    {
+    if (taille >= uint64_t(TailleEnteteTrame)) {
         // The frame's head is read again, without taking it: its size is what the frame will
         // hold once whole (the reader has already refused a size out of bounds).
         uint8_t entete[TailleEnteteTrame];
         buffer->Sauver();
         const bool lu = buffer->Get(entete, TailleEnteteTrame);
         buffer->Restaurer();
-        if (lu)
-        {
-            const auto annonce = int32_t(uint32_t(entete[2]) | uint32_t(entete[3]) << 8 | uint32_t(entete[4]) << 16
-                                         | uint32_t(entete[5]) << 24);
+        if (lu) {
+            const auto annonce = int32_t(uint32_t(entete[2]) | uint32_t(entete[3]) << 8 | uint32_t(entete[4]) << 16 |
+                                         uint32_t(entete[5]) << 24);
             if (annonce > 0)
                 taille = std::max<uint64_t>(taille, uint64_t(TailleEnteteTrame) + uint64_t(annonce));
         }
     }
     const uint64_t autres = FTotalTramesPartielles - std::min(FTotalTramesPartielles, client->TailleTrameEnCours);
-    if (taille > 0 && autres + taille > FBudgetTramesPartielles)
-    {
+    if (taille > 0 && autres + taille > FBudgetTramesPartielles) {
         FTotalTramesPartielles = autres;
         client->TailleTrameEnCours = 0;
         buffer->Clear();
-        TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(),
-                            {taille, AIdent, FBudgetTramesPartielles}),
+        TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(), {taille, AIdent, FBudgetTramesPartielles}),
                      NiveauConnexion);
         DeconnecterClient(AIdent, CauseBudgetDepasse, TDateTime());
         return;
@@ -609,14 +572,12 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
         return true;
     // The oldest connection that has not proved who it is gives way: a peer that holds
     // connections open without a login cannot keep a new one out.
-    for (const int32_t ident : FTableClientConnecte->Idents())
-    {
+    for (const int32_t ident : FTableClientConnecte->Idents()) {
         const TypeClientIP* client = FTableClientConnecte->ParIdent(ident);
-        if (client == nullptr || ident == ANouvelle || client->SocketClient == 0
-            || client->EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie)
+        if (client == nullptr || ident == ANouvelle || client->SocketClient == 0 ||
+            client->EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie)
             continue;
-        if (ISocketClient* socket = FSocket->Client(client->SocketClient))
-        {
+        if (ISocketClient* socket = FSocket->Client(client->SocketClient)) {
             TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {ident, ANouvelle}), NiveauConnexion);
             socket->Fermer();
             return true;
@@ -633,8 +594,7 @@ void TCommunicationTcpServeur::SuivreAuthentification(TConnexionTcp& AConnexion,
 
 bool TCommunicationTcpServeur::EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos)
 {
-    if (AInfos.IdentConnexion == 0 || AInfos.IdentConnexion == ARacine.IdentConnexion)
-    {
+    if (AInfos.IdentConnexion == 0 || AInfos.IdentConnexion == ARacine.IdentConnexion) {
         AInfos.IdentConnexion = ARacine.IdentConnexion;
         return true;
     }
@@ -659,12 +619,9 @@ TCompteRendu TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion
     // Held for the whole write: a failed send removes the connection.
     const Ref<TBufferDynamique> buffer = AConnexion.GarderEmission();
     TOctetsSocket octets(ASocket);
-    try
-    {
+    try {
         buffer->EcrireSocket(octets, TailleMorceauEnvoi);
-    }
-    catch (const ESocketError& e)
-    {
+    } catch (const ESocketError& e) {
         // The socket is closed and its connection removed: nothing more is owed to it.
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EcrireEnAttente"));
         return TCompteRendu::Echec(e.Message());
@@ -678,8 +635,7 @@ TCompteRendu TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion
 
 void TCommunicationTcpServeur::ErreurSocket(ISocketClient& ASocket, TErrorEvent AErreur, int& ACode)
 {
-    if (!FSocketValide)
-    {
+    if (!FSocketValide) {
         ACode = 0;
         return;
     }
@@ -720,8 +676,7 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
     if (!FTableClientConnecte)
         return;
     std::vector<int32_t> destinataires;
-    switch (AInfosEchange.Genre)
-    {
+    switch (AInfosEchange.Genre) {
     case TypeGenreEchange::GE_Unique:
         if (const TypeClientIP* racine = FTableClientConnecte->Racine(AInfosEchange.IdentConnexion))
             destinataires.push_back(racine->IdentConnexion);
@@ -731,14 +686,13 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
     case TypeGenreEchange::GE_TousConnectesSauf:
     case TypeGenreEchange::GE_TousLoguesSauf:
     case TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee:
-        for (const int32_t ident : FTableClientConnecte->Idents())
-        {
+        for (const int32_t ident : FTableClientConnecte->Idents()) {
             const TypeClientIP* client = FTableClientConnecte->ParIdent(ident);
             if (client->IdentConnexionParent != ident || ident == AInfosEchange.IdentConnexion)
                 continue;
             bool garde = true;
-            if (AInfosEchange.Genre == TypeGenreEchange::GE_TousLogues
-                || AInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesSauf)
+            if (AInfosEchange.Genre == TypeGenreEchange::GE_TousLogues ||
+                AInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesSauf)
                 garde = EstLogue(client->Statut);
             else if (AInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee)
                 garde = EstLogue(client->Statut) && client->GenreBaseDemandee == TypeGenreBaseDemandee::GBD_BasePubliee;
@@ -748,11 +702,9 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
                 destinataires.push_back(ident);
         }
         break;
-    default:
-        return;
+    default: return;
     }
-    for (const int32_t ident : destinataires)
-    {
+    for (const int32_t ident : destinataires) {
         TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
         if (client == nullptr || client->SocketClient == 0)
             continue;
@@ -760,12 +712,9 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
         if (!PreparerTrameDestinataire(AEnveloppe, client->InfosFluxDonnees.Format[SensEmission], trame))
             continue;
         // One receiver's failure is that receiver's: the others still get the frame.
-        try
-        {
+        try {
             EnvoyerDonneesSocket(ident, trame);
-        }
-        catch (const std::exception&)
-        {
+        } catch (const std::exception&) {
             TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerTrame"));
         }
     }
@@ -784,12 +733,9 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
     const auto* octets = reinterpret_cast<const uint8_t*>(ATrame.constData());
     const int taille = int(ATrame.size());
     int envoye = 0;
-    if (buffer->EstVide())
-    {
-        try
-        {
-            while (envoye < taille)
-            {
+    if (buffer->EstVide()) {
+        try {
+            while (envoye < taille) {
                 const int morceau = std::min<int>(taille - envoye, int(TailleMorceauEnvoi));
                 const int n = socket->Connecte() ? socket->Envoyer(octets + envoye, morceau) : 0;
                 if (n > 0)
@@ -797,17 +743,13 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
                 if (n != morceau)
                     break;
             }
-        }
-        catch (const ESocketError&)
-        {
+        } catch (const ESocketError&) {
             // The socket is closed and its connection gone; the rest of the frame has nowhere
             // to go.
             TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerDonneesSocket"));
             return;
         }
-    }
-    else
-    {
+    } else {
         // The socket failed and its connection is gone: the rest of the frame has nowhere to go.
         if (!EcrireEnAttente(*connexion, *socket))
             return;
@@ -831,8 +773,7 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
     if (client == nullptr)
         return;
     ISocketClient* socket = client->SocketClient != 0 && FSocket ? FSocket->Client(client->SocketClient) : nullptr;
-    if (ASignal == TypeModeDeconnexionApplicatif::MDA_Aucun || socket == nullptr)
-    {
+    if (ASignal == TypeModeDeconnexionApplicatif::MDA_Aucun || socket == nullptr) {
         if (socket != nullptr)
             socket->Fermer();
         else if (client->SocketClient == 0)
@@ -843,8 +784,7 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
     TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
     if (connexion == nullptr)
         return;
-    if (connexion->Emission().EstVide())
-    {
+    if (connexion->Emission().EstVide()) {
         socket->Fermer();
         return;
     }
@@ -852,8 +792,7 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
     // at the latest after the delay.
     connexion->Fermeture = true;
     connexion->FermetureDemandee = MaintenantReseau();
-    if (QCoreApplication::instance() != nullptr)
-    {
+    if (QCoreApplication::instance() != nullptr) {
         std::weak_ptr<bool> vivant = FVivant;
         QTimer::singleShot(DelaiFermetureMs, [this, vivant, AIdent] {
             if (vivant.expired() || !*vivant.lock() || !FTableClientConnecte)
@@ -870,8 +809,7 @@ void TCommunicationTcpServeur::VerifierConnexions()
     if (!FTableClientConnecte || !FSocket)
         return;
     const TDateTime maintenant = MaintenantReseau();
-    for (const int32_t ident : FTableClientConnecte->Idents())
-    {
+    for (const int32_t ident : FTableClientConnecte->Idents()) {
         TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (client == nullptr || client->Client().SocketClient == 0)
             continue;
@@ -882,12 +820,11 @@ void TCommunicationTcpServeur::VerifierConnexions()
         // Without these two a peer could hold a descriptor for ever: a connection that never
         // proves who it is, or one that starts a frame and never ends it.
         const bool sansIdentification =
-            FDelaiIdentificationMs > 0 && !client->EstAuthentifiee()
-            && EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
+            FDelaiIdentificationMs > 0 && !client->EstAuthentifiee() &&
+            EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
         const bool trameBloquee =
             FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 && silence >= FDelaiProgressionTrameMs;
-        if (!fermetureEchue)
-        {
+        if (!fermetureEchue) {
             if (inactif)
                 TTraceSimple::Tracer(QStringLiteral("DebugDeconnexionClientsMorts"),
                                      Format(VclCommTcp_RS_ClientInactif_D(), {ident}));
@@ -911,9 +848,9 @@ bool TCommunicationTcpServeur::AutoriserOrdreReseau(int32_t AIdentConnexion, con
     // An order runs only for a connection that proved who it is, whatever the owner says.
     if (client == nullptr || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         return false;
-    return SurTraitementOrdreReseauAutorise
-           && SurTraitementOrdreReseauAutorise(AIdentConnexion, QString(ANomOrdre), AAutorisationsSpeciales,
-                                               AIdentifiantInterlocuteur);
+    return SurTraitementOrdreReseauAutorise &&
+           SurTraitementOrdreReseauAutorise(AIdentConnexion, QString(ANomOrdre), AAutorisationsSpeciales,
+                                            AIdentifiantInterlocuteur);
 }
 
 bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdresse,
@@ -926,8 +863,7 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
     if (envoi.Version != 1)
         return true;
     if (AutoriserOrdreReseau(AInfosEchange.IdentConnexion, envoi.NomOrdre, envoi.AutorisationsSpeciales,
-                             envoi.IdentifiantInterlocuteur))
-    {
+                             envoi.IdentifiantInterlocuteur)) {
         QByteArray octets(reinterpret_cast<const char*>(envoi.Ordre), qsizetype(envoi.TailleOrdre));
         if (ExecuterOrdreReseau)
             ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
@@ -947,8 +883,8 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
 }
 
 bool TCommunicationTcpServeur::TraiterReponseOrdreReseau(const sockaddr_in& AAdresse,
-                                                         const TypeInfosEchange& AInfosEchange,
-                                                         const void* AParametre, uint32_t ATaille)
+                                                         const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                                                         uint32_t ATaille)
 {
     TypeReponseOrdreReseau reponse;
     if (!LireReponseOrdreReseau(AAdresse, FIdentMachineCourant, AParametre, ATaille, reponse))
@@ -972,8 +908,8 @@ bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& AAdresse, c
 }
 
 bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& /*AAdresse*/,
-                                                          const TypeInfosEchange& AInfosEchange,
-                                                          const void* AParametre, uint32_t ATaille)
+                                                          const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                                                          uint32_t ATaille)
 {
     if (ATaille != uint32_t(TypeEtatTraitementLong::Taille) || !FTableClientConnecte)
         return true;
@@ -981,8 +917,7 @@ bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& /*A
     if (client == nullptr)
         return true;
     // Only a logged-in connection may hold every client back; another one is told no.
-    if (!EstLogue(client->Statut) || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
-    {
+    if (!EstLogue(client->Statut) || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie) {
         TracerHorsEtape(Format(VclCommTcp_RS_TraitementLongNonLogue_D(), {AInfosEchange.IdentConnexion}));
         RepondreDemandeTraitementLong(AInfosEchange, false);
         return true;
@@ -990,8 +925,7 @@ bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& /*A
     TypeEtatTraitementLong demande;
     if (!TypeEtatTraitementLong::Lire(static_cast<const uint8_t*>(AParametre), demande))
         return true;
-    if (demande.Active == FTraitementLongEnCours)
-    {
+    if (demande.Active == FTraitementLongEnCours) {
         RepondreDemandeTraitementLong(AInfosEchange, false);
         return true;
     }
@@ -1031,8 +965,8 @@ void TCommunicationTcpServeur::ReevaluerTraitementLong()
     // a record has ever taken the flag.
     const bool enCours = FTraitementLongClientVu && FTableClientConnecte &&
                          FTableClientConnecte->UnClient([](const TypeClientIP& AClient) {
-        return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours;
-    });
+                             return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours;
+                         });
     SetTraitementLongEnCours(enCours, TypeGenreProcess::GP_Serveur, 0);
 }
 
@@ -1075,7 +1009,7 @@ void TCommunicationTcpServeur::SignalerFinRequete(int32_t AIdentEmetteur)
 // --- connected clients ---
 
 TConnexionTcp* TCommunicationTcpServeur::AjouterConnexion(const sockaddr_in& AAdresse, int32_t AIdent,
-                                                         int32_t AIdentParent, uint64_t ASocket)
+                                                          int32_t AIdentParent, uint64_t ASocket)
 {
     if (!FTableClientConnecte)
         return nullptr;
@@ -1093,8 +1027,7 @@ TConnexionTcp* TCommunicationTcpServeur::AjouterConnexion(const sockaddr_in& AAd
 
 bool TCommunicationTcpServeur::AutoriserCreationClientConnecte(const sockaddr_in& AAdresseClient)
 {
-    if (FBlackListageClientServeur != nullptr)
-    {
+    if (FBlackListageClientServeur != nullptr) {
         TDateTime delai;
         if (!FBlackListageClientServeur->AutoriserEvenement(TexteAdresse(AAdresseClient), QString(), delai))
             return false;
@@ -1136,9 +1069,10 @@ bool TCommunicationTcpServeur::TrouverClientConnecteDeSocket(uint64_t ASocket, u
     return true;
 }
 
-bool TCommunicationTcpServeur::TrouverClientConnecteDeGenreProcessEtServeurDonnees(
-    TypeGenreProcess AGenreProcess, uint32_t AIdentServeurDonnees, uint32_t& ANumero,
-    TypeClientIP& AClientConnecte) const
+bool TCommunicationTcpServeur::TrouverClientConnecteDeGenreProcessEtServeurDonnees(TypeGenreProcess AGenreProcess,
+                                                                                   uint32_t AIdentServeurDonnees,
+                                                                                   uint32_t& ANumero,
+                                                                                   TypeClientIP& AClientConnecte) const
 {
     const TypeClientIP* client =
         FTableClientConnecte ? FTableClientConnecte->ParGenreEtServeurDonnees(AGenreProcess, AIdentServeurDonnees)
@@ -1189,8 +1123,8 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
                                                                        const TypeClientIP& AClientConnecte,
                                                                        bool /*ASignalerModeExclusifServeur*/)
 {
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(int32_t(ANumeroClientConnecte))
-                                                : nullptr;
+    TypeClientIP* client =
+        FTableClientConnecte ? FTableClientConnecte->ParIdent(int32_t(ANumeroClientConnecte)) : nullptr;
     if (client == nullptr)
         return;
     TConnexionTcp& connexion = *FTableClientConnecte->Connexion(int32_t(ANumeroClientConnecte));
@@ -1210,8 +1144,8 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
     connexion.Authentification().Reprendre(*client, etape, challenge);
     SuivreAuthentification(connexion, etaitAuthentifiee);
     FTraitementLongClientVu = FTraitementLongClientVu || client->TraitementLongEnCours;
-    NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
-                                       InfosConnexion(*client));
+    NotifierChangementClientsConnectes(client->IdentServeurDonnees,
+                                       TypeGenreChangementClientsConnectes::GCCC_Modification, InfosConnexion(*client));
 }
 
 void TCommunicationTcpServeur::GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBaseDemandee AGenre,
@@ -1222,8 +1156,8 @@ void TCommunicationTcpServeur::GestionGenreBaseDemandee(int32_t AIdentConnexion,
         return;
     client->GenreBaseDemandee = AGenre;
     client->StrBaseDemandee = ANomBase;
-    NotifierChangementClientsConnectes(client->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Modification,
-                                       InfosConnexion(*client));
+    NotifierChangementClientsConnectes(client->IdentServeurDonnees,
+                                       TypeGenreChangementClientsConnectes::GCCC_Modification, InfosConnexion(*client));
 }
 
 void TCommunicationTcpServeur::SignalerReconnexion(uint32_t AIdentConnexion)
@@ -1273,20 +1207,13 @@ bool TCommunicationTcpServeur::AdresseAutoriseePourGenre(const QString& AAdresse
 {
     if (FBlackListageClientServeur == nullptr)
         return true;
-    switch (AGenre)
-    {
-    case TypeGenreProcess::GP_Serveur:
-        return FBlackListageClientServeur->EstUneIPServeurAutorise(AAdresse);
-    case TypeGenreProcess::GP_Client:
-        return FBlackListageClientServeur->EstUneIPClientAutorise(AAdresse);
-    case TypeGenreProcess::GP_ServeurHttp:
-        return FBlackListageClientServeur->EstUneIPServeurHttpAutorise(AAdresse);
-    case TypeGenreProcess::GP_Relais:
-        return FBlackListageClientServeur->EstUneIPRelaisAutorise(AAdresse);
-    case TypeGenreProcess::GP_ServiceWeb:
-        return FBlackListageClientServeur->EstUneIPServiceWebAutorise(AAdresse);
-    default:
-        return false;
+    switch (AGenre) {
+    case TypeGenreProcess::GP_Serveur: return FBlackListageClientServeur->EstUneIPServeurAutorise(AAdresse);
+    case TypeGenreProcess::GP_Client: return FBlackListageClientServeur->EstUneIPClientAutorise(AAdresse);
+    case TypeGenreProcess::GP_ServeurHttp: return FBlackListageClientServeur->EstUneIPServeurHttpAutorise(AAdresse);
+    case TypeGenreProcess::GP_Relais: return FBlackListageClientServeur->EstUneIPRelaisAutorise(AAdresse);
+    case TypeGenreProcess::GP_ServiceWeb: return FBlackListageClientServeur->EstUneIPServiceWebAutorise(AAdresse);
+    default: return false;
     }
 }
 
@@ -1298,35 +1225,32 @@ bool TCommunicationTcpServeur::TraiterDemanderHost(const sockaddr_in& /*AAdresse
     return true;
 }
 
-bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& AInfosEchange,
-                                                  const void* AParametre, uint32_t ATaille)
+bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*AAdresse*/,
+                                                  const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                                                  uint32_t ATaille)
 {
-    TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(AInfosEchange.IdentConnexion) : nullptr;
+    TypeClientIP* client =
+        FTableClientConnecte ? FTableClientConnecte->ParIdent(AInfosEchange.IdentConnexion) : nullptr;
     if (client == nullptr)
         return true;
     const int32_t ident = client->IdentConnexion;
     const bool racine = client->IdentConnexionParent == ident;
     bool resultat = true;
     TypeEnvoiHostClient host;
-    if (LireHostClient(AParametre, ATaille, host)
-        && (host.GenreProcess == TypeGenreProcess::GP_Serveur || host.GenreProcess == TypeGenreProcess::GP_Client
-            || host.GenreProcess == TypeGenreProcess::GP_ServeurHttp || host.GenreProcess == TypeGenreProcess::GP_Relais
-            || host.GenreProcess == TypeGenreProcess::GP_ServiceWeb)
-        && EstApplicationCompatible(QString(host.Version.NomApplication)))
-    {
+    if (LireHostClient(AParametre, ATaille, host) &&
+        (host.GenreProcess == TypeGenreProcess::GP_Serveur || host.GenreProcess == TypeGenreProcess::GP_Client ||
+         host.GenreProcess == TypeGenreProcess::GP_ServeurHttp || host.GenreProcess == TypeGenreProcess::GP_Relais ||
+         host.GenreProcess == TypeGenreProcess::GP_ServiceWeb) &&
+        EstApplicationCompatible(QString(host.Version.NomApplication))) {
         const TAuthentificationConnexion& authentification = FTableClientConnecte->Connexion(ident)->Authentification();
-        if (authentification.HostEnregistre() || authentification.IdentificationDemandee())
-        {
+        if (authentification.HostEnregistre() || authentification.IdentificationDemandee()) {
             // The kind decides what a connection may become: once declared, or once an identity
             // is in play, it no longer changes. The peer is still answered, and nothing is held
             // against its address: peers may describe themselves again at any time.
             TracerHorsEtape(Format(VclCommTcp_RS_HostDejaDeclare_D(), {ident}));
-        }
-        else
-        {
+        } else {
             bool autorise = true;
-            if (racine)
-            {
+            if (racine) {
                 const QString adresse = TexteAdresse(client->Adresse);
                 if (FBlackListageClientServeur != nullptr)
                     FBlackListageClientServeur->EnregistrerResultatEvenement(
@@ -1334,8 +1258,7 @@ bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*AAdresse*
                         QString::fromUtf16(RaisonIdentificationMachine));
                 autorise = AdresseAutoriseePourGenre(adresse, host.GenreProcess);
             }
-            if (autorise)
-            {
+            if (autorise) {
                 client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
                 if (client == nullptr)
                     return true;
@@ -1352,19 +1275,15 @@ bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*AAdresse*
                                                    TypeGenreChangementClientsConnectes::GCCC_Modification,
                                                    InfosConnexion(*client));
                 SignalerReceptionHostClient(ident, host);
-            }
-            else
-            {
+            } else {
                 DeconnecterClient(ident, TypeModeDeconnexionApplicatif::MDA_AdresseIpInterditeACeTypeDeClient,
                                   TDateTime());
                 resultat = false;
             }
         }
     }
-    if (racine && FTableClientConnecte && FTableClientConnecte->ParIdent(ident) != nullptr)
-    {
-        if (ATaille == 53)
-        {
+    if (racine && FTableClientConnecte && FTableClientConnecte->ParIdent(ident) != nullptr) {
+        if (ATaille == 53) {
             TypeEnvoiHostServeur serveur;
             if (OnRemplirInfosHostServeur)
                 OnRemplirInfosHostServeur(this, ident, serveur);
@@ -1372,8 +1291,7 @@ bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in& /*AAdresse*
             uint8_t octets[TypeEnvoiHostServeur::TailleAncienne];
             serveur.EcrireAncien(octets);
             EnvoyerOrdreRecord(AInfosEchange, CM_ENVOYER_HOST, octets, int(sizeof(octets)));
-        }
-        else
+        } else
             EnvoyerHostServeur(AInfosEchange);
     }
     return resultat;
@@ -1385,8 +1303,7 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& A
 {
     TracerReseau(VclCommTcp_RS_DemandeIdentConnexionDebut(), NiveauConnexion);
     const auto fin = [this] { TracerReseau(VclCommTcp_RS_DemandeIdentConnexionFin(), NiveauConnexion); };
-    if (ATaille != 4 && ATaille != 20)
-    {
+    if (ATaille != 4 && ATaille != 20) {
         fin();
         return true;
     }
@@ -1394,15 +1311,15 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& A
         FTableClientConnecte ? FTableClientConnecte->ParIdent(AInfosEchange.IdentConnexion) : nullptr;
     // Only a root that proved who it is, of a kind that carries other programs, may bring in
     // clients, and only so many.
-    if (intermediaire == nullptr || intermediaire->IdentConnexionParent != intermediaire->IdentConnexion
-        || intermediaire->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie
-        || !EstGenreIntermediaire(intermediaire->GenreClient)
-        || int(FTableClientConnecte->Enfants(intermediaire->IdentConnexion).size()) >= NombreMaxEnfantsParConnexion)
-    {
+    if (intermediaire == nullptr || intermediaire->IdentConnexionParent != intermediaire->IdentConnexion ||
+        intermediaire->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie ||
+        !EstGenreIntermediaire(intermediaire->GenreClient) ||
+        int(FTableClientConnecte->Enfants(intermediaire->IdentConnexion).size()) >= NombreMaxEnfantsParConnexion) {
         const QString raison = Format(VclCommTcp_RS_EnfantRefuse_D(), {AInfosEchange.IdentConnexion});
         // Asked before the handshake's end, it is only early; from a kind that carries nobody or
         // past the bound, it is abuse.
-        if (intermediaire != nullptr && intermediaire->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+        if (intermediaire != nullptr &&
+            intermediaire->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
             TracerHorsEtape(raison);
         else
             SignalerMauvaisFormat(AAdresse, intermediaire ? intermediaire->Host : QString(), raison);
@@ -1418,8 +1335,7 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& A
     const int32_t parent = intermediaire->IdentConnexion;
     const uint32_t serveurDonnees = intermediaire->IdentServeurDonnees;
     const TConnexionTcp* enfant = AjouterConnexion(adresse, FIdentConnexion, parent, 0);
-    if (enfant == nullptr)
-    {
+    if (enfant == nullptr) {
         fin();
         return true;
     }
@@ -1433,8 +1349,8 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& A
     if (SurCommunicationPrete)
         SurCommunicationPrete(identLocal, numero, 0, 0);
     if (const TypeClientIP* cree = FTableClientConnecte ? FTableClientConnecte->ParIdent(numero) : nullptr)
-        NotifierChangementClientsConnectes(cree->IdentServeurDonnees, TypeGenreChangementClientsConnectes::GCCC_Creation,
-                                           InfosConnexion(*cree));
+        NotifierChangementClientsConnectes(cree->IdentServeurDonnees,
+                                           TypeGenreChangementClientsConnectes::GCCC_Creation, InfosConnexion(*cree));
     fin();
     return true;
 }

@@ -39,14 +39,17 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(VclCommTcp_RS_ServeurActiverDebut_XSS,
-                   u"TCommunicationTcpServeur(%x).ActiverCommunication (port serveur = \"%s\", adresse serveur = \"%s\") --->")
+ORV_RESOURCESTRING(
+    VclCommTcp_RS_ServeurActiverDebut_XSS,
+    u"TCommunicationTcpServeur(%x).ActiverCommunication (port serveur = \"%s\", adresse serveur = \"%s\") --->")
 ORV_RESOURCESTRING(VclCommTcp_RS_ServeurActiverFin_X, u"TCommunicationTcpServeur(%x).ActiverCommunication () <---")
 ORV_RESOURCESTRING(VclCommTcp_RS_ActiverDebut_XSS,
                    u"TCommunicationTcp(%x).ActiverCommunication (port local = \"%s\", adresse locale = \"%s\") --->")
 ORV_RESOURCESTRING(VclCommTcp_RS_ActiverFin_X, u"TCommunicationTcp(%x).ActiverCommunication () <---")
-ORV_RESOURCESTRING(VclCommTcp_RS_ServeurDesactiverDebut_X, u"TCommunicationTcpServeur(%x).DesactiverCommunication () --->")
-ORV_RESOURCESTRING(VclCommTcp_RS_ServeurDesactiverFin_X, u"TCommunicationTcpServeur(%x).DesactiverCommunication () <---")
+ORV_RESOURCESTRING(VclCommTcp_RS_ServeurDesactiverDebut_X,
+                   u"TCommunicationTcpServeur(%x).DesactiverCommunication () --->")
+ORV_RESOURCESTRING(VclCommTcp_RS_ServeurDesactiverFin_X,
+                   u"TCommunicationTcpServeur(%x).DesactiverCommunication () <---")
 ORV_RESOURCESTRING(VclCommTcp_RS_DesactiverDebut_XD, u"TCommunicationTcp(%x).DesactiverCommunication (mode = %d) --->")
 ORV_RESOURCESTRING(VclCommTcp_RS_DesactiverFin_X, u"TCommunicationTcp(%x).DesactiverCommunication () <---")
 ORV_RESOURCESTRING(VclCommTcp_RS_ConnexionAcceptee_DDDDD, u"Connexion tcp acceptée (cnx #%d, adresse:%d.%d.%d.%d)")
@@ -65,10 +68,8 @@ ORV_RESOURCESTRING(VclCommTcp_RS_ClientIntermediaire_DDDDD,
                    u"Client #%d connecté à travers un intermédiaire (adresse:%d.%d.%d.%d)")
 ORV_RESOURCESTRING(VclCommTcp_RS_DeconnexionSocketDebut, u"TCommunicationTcpServeur.DeconnexionSocket() --->")
 ORV_RESOURCESTRING(VclCommTcp_RS_DeconnexionSocketFin, u"TCommunicationTcpServeur.DeconnexionSocket() <---")
-ORV_RESOURCESTRING(VclCommTcp_RS_ClientNumeroDeconnecteDebut,
-                   u"TCommunicationTcpServeur.ClientNumeroDeconnecte() --->")
-ORV_RESOURCESTRING(VclCommTcp_RS_ClientNumeroDeconnecteFin,
-                   u"TCommunicationTcpServeur.ClientNumeroDeconnecte() <---")
+ORV_RESOURCESTRING(VclCommTcp_RS_ClientNumeroDeconnecteDebut, u"TCommunicationTcpServeur.ClientNumeroDeconnecte() --->")
+ORV_RESOURCESTRING(VclCommTcp_RS_ClientNumeroDeconnecteFin, u"TCommunicationTcpServeur.ClientNumeroDeconnecte() <---")
 ORV_RESOURCESTRING(VclCommTcp_RS_SuppressionClient_D, u"Suppression du client #%d --->")
 ORV_RESOURCESTRING(VclCommTcp_RS_ClientInactif_D, u"Le client #%d n'est pas actif. On le déconnecte.")
 ORV_RESOURCESTRING(VclCommTcp_RS_OrdreRefuseDansEtat_SDD,
@@ -116,10 +117,10 @@ public:
                                                          int32_t AIdentServeurDonnees, int32_t AIdentServeurLicences)>;
     using TSurDeconnexionApplicatif = std::function<void(TObject* ASender, int32_t AIdentConnexion,
                                                          TypeModeDeconnexionApplicatif ACause, TDateTime AParam)>;
-    using TSurChangementTraitementLong = std::function<void(TObject* ASender, bool AEnCours,
-                                                            TypeGenreProcess AGenreProc, int32_t AIdentConnexion)>;
-    using TSocketErrorEvent = std::function<void(TObject* ASender, ISocketClient& ASocket, TErrorEvent AErreur,
-                                                 int& ACode)>;
+    using TSurChangementTraitementLong =
+        std::function<void(TObject* ASender, bool AEnCours, TypeGenreProcess AGenreProc, int32_t AIdentConnexion)>;
+    using TSocketErrorEvent =
+        std::function<void(TObject* ASender, ISocketClient& ASocket, TErrorEvent AErreur, int& ACode)>;
 
     explicit TCommunicationTcp(TClassBlackListageClientServeur* ABlackList);
     ~TCommunicationTcp() override;
@@ -152,8 +153,7 @@ protected:
     virtual void SignalerChangementTraitementLong(bool AValeur, TypeGenreProcess AGenre, int32_t AIdentConnexion);
     virtual void DiffuserTraitementLong(const TypeInfosEchange& /*AInfosEchange*/, bool /*AValeur*/,
                                         TypeGenreProcess /*AGenre*/)
-    {
-    }
+    {}
     virtual TypeInfosEchange DuClientOuATousLesClientsLogues(int32_t AIdentClient) const = 0;
     virtual TypeInfosEchange DuClientOuAuClient(int32_t AIdentClient) const = 0;
     virtual void CreerSocket();
@@ -183,9 +183,9 @@ public:
     using TSurChangementsClientsConnectes =
         std::function<void(uint32_t AIdentServeurDonnees, TypeGenreChangementClientsConnectes AChangement,
                            const TypeTableauInfosConnexions& AInfosConnexions)>;
-    using TSurTraitementOrdreReseauAutorise = std::function<bool(int32_t AIdentConnexion, const QString& ANomOrdre,
-                                                                 int32_t AAutorisationsSpeciales,
-                                                                 int32_t AIdentifiantInterlocuteur)>;
+    using TSurTraitementOrdreReseauAutorise =
+        std::function<bool(int32_t AIdentConnexion, const QString& ANomOrdre, int32_t AAutorisationsSpeciales,
+                           int32_t AIdentifiantInterlocuteur)>;
     // The order bytes of the answer that carries an exception back (the order layer writes it
     // in answer mode) and the class name it goes under; False when none can be made.
     using TFabriqueReponseException =
@@ -240,13 +240,19 @@ public:
     {
         return {AIdent, TypeGenreEchange::GE_TousConnectesSauf};
     }
-    TypeInfosEchange ATousLesClientsLoguesSauf(int32_t AIdent) const { return {AIdent, TypeGenreEchange::GE_TousLoguesSauf}; }
+    TypeInfosEchange ATousLesClientsLoguesSauf(int32_t AIdent) const
+    {
+        return {AIdent, TypeGenreEchange::GE_TousLoguesSauf};
+    }
     TypeInfosEchange AuClient(int32_t AIdent) const { return {AIdent, TypeGenreEchange::GE_Unique}; }
     TypeInfosEchange AuClientOuATousLesClientsLogues(int32_t AIdent) const
     {
         return AIdent != 0 ? AuClient(AIdent) : ATousLesClientsLogues();
     }
-    TypeInfosEchange DuClientOuATousLesClientsLogues(int32_t /*AIdent*/) const override { return ATousLesClientsLogues(); }
+    TypeInfosEchange DuClientOuATousLesClientsLogues(int32_t /*AIdent*/) const override
+    {
+        return ATousLesClientsLogues();
+    }
     TypeInfosEchange DuClientOuATousLesClientsConnectes(int32_t /*AIdent*/) const { return ATousLesClientsConnectes(); }
     TypeInfosEchange DuClientOuATousLesClientsLoguesAvecBasePublieeDemandee(int32_t /*AIdent*/) const
     {
@@ -257,7 +263,8 @@ public:
     // Look-ups: the record number (the connection number) and a copy of the record; False while
     // the server is inactive.
     bool TrouverClientConnecteDIdent(int32_t AIdent, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
-    bool TrouverClientConnecteDAdresse(const sockaddr_in& AAdresse, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
+    bool TrouverClientConnecteDAdresse(const sockaddr_in& AAdresse, uint32_t& ANumero,
+                                       TypeClientIP& AClientConnecte) const;
     bool TrouverClientConnecteDeSocket(uint64_t ASocket, uint32_t& ANumero, TypeClientIP& AClientConnecte) const;
     bool TrouverClientConnecteDeGenreProcessEtServeurDonnees(TypeGenreProcess AGenreProcess,
                                                              uint32_t AIdentServeurDonnees, uint32_t& ANumero,
@@ -282,7 +289,8 @@ public:
                                  TDateTime AParam);
     // Removes a connection and its children, children first, and notifies them as one list.
     void ClientNumeroDeconnecte(uint32_t ANumeroClientConnecte);
-    void NotifierChangementClientsConnectes(uint32_t AIdentServeurDonnees, TypeGenreChangementClientsConnectes AChangement,
+    void NotifierChangementClientsConnectes(uint32_t AIdentServeurDonnees,
+                                            TypeGenreChangementClientsConnectes AChangement,
                                             const TypeInfosConnexion& AInfosConnexion);
     void NotifierChangementsClientsConnectes(uint32_t AIdentServeurDonnees,
                                              TypeGenreChangementClientsConnectes AChangement,

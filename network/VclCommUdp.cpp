@@ -139,14 +139,10 @@ TCommunicationUdp::TCommunicationUdp(TClassBlackListageClientServeur* ABlackList
 
 TCommunicationUdp::~TCommunicationUdp()
 {
-    if (FActif)
-    {
-        try
-        {
+    if (FActif) {
+        try {
             TCommunicationUdp::DesactiverCommunication(TypeModeDeconnexionApplicatif::MDA_Aucun);
-        }
-        catch (...)
-        {
+        } catch (...) {
             TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("TCommunicationUdp.Destroy"));
         }
     }
@@ -179,17 +175,13 @@ void TCommunicationUdp::GererErreurSocket(int ACode, const QString& AAdresse)
     if (ACode == 0)
         ACode = FSocket ? FSocket->DerniereErreur() : 0;
     FLastError = ACode;
-    switch (ACode)
-    {
+    switch (ACode) {
     case 0:
-    case CodeWSAEWouldBlock:
-        return;
+    case CodeWSAEWouldBlock: return;
     case CodeWSAAdresseUtilisee:
         throw EActivationImpossible(TypeDefinitionProtocole::UDP, int32_t(FSocket ? FSocket->Port() : 0));
-    case CodeWSAServiceInconnu:
-        throw EConversionPortImpossible(FPortLocal);
-    default:
-        throw EErreurReseau(ACode, AAdresse);
+    case CodeWSAServiceInconnu: throw EConversionPortImpossible(FPortLocal);
+    default: throw EErreurReseau(ACode, AAdresse);
     }
 }
 
@@ -200,11 +192,11 @@ void TCommunicationUdp::ErreurSocket(int ACode)
 
 bool TCommunicationUdp::ActiverCommunication()
 {
-    TracerReseau(Format(VclCommUdp_RS_ActiverDebut_XSS(), {AdresseObjet(this), FPortLocal, FAdresseLocal}), NiveauActivationUdp);
+    TracerReseau(Format(VclCommUdp_RS_ActiverDebut_XSS(), {AdresseObjet(this), FPortLocal, FAdresseLocal}),
+                 NiveauActivationUdp);
     IndenterTrace();
     bool resultat = false;
-    try
-    {
+    try {
         const uint16_t port = PortNumerique(FPortLocal);
         if (!FSocket || FSocket->Actif())
             FSocket = FabriqueSocket ? FabriqueSocket() : std::make_unique<TSocketUdp>();
@@ -213,15 +205,11 @@ bool TCommunicationUdp::ActiverCommunication()
         evenements.SurErreur = [this](int c) { ErreurSocket(c); };
         FSocket->DefinirEvenements(std::move(evenements));
         FLastError = 0;
-        try
-        {
+        try {
             FSocket->Ouvrir(InetAddr(FAdresseLocal.toLatin1()), port);
-        }
-        catch (const ESocketError& e)
-        {
+        } catch (const ESocketError& e) {
             // The port asked for, since the socket has none.
-            if (e.Code() == CodeWSAAdresseUtilisee)
-            {
+            if (e.Code() == CodeWSAAdresseUtilisee) {
                 FLastError = e.Code();
                 throw EActivationImpossible(TypeDefinitionProtocole::UDP, port);
             }
@@ -231,9 +219,7 @@ bool TCommunicationUdp::ActiverCommunication()
         resultat = FLastError == 0 && TCommunicationIp::ActiverCommunication();
         if (resultat)
             FSocket->AutoriserDiffusion();
-    }
-    catch (const ESocketError& e)
-    {
+    } catch (const ESocketError& e) {
         if (FSocket)
             FSocket->Fermer();
         FActif = false;
@@ -241,9 +227,7 @@ bool TCommunicationUdp::ActiverCommunication()
         TracerReseau(Format(VclCommUdp_RS_ActiverFin_X(), {AdresseObjet(this)}), NiveauActivationUdp);
         GererErreurSocket(e.Code(), FAdresseLocal);
         throw;
-    }
-    catch (...)
-    {
+    } catch (...) {
         if (FSocket)
             FSocket->Fermer();
         FActif = false;
@@ -263,12 +247,9 @@ bool TCommunicationUdp::DesactiverCommunication(TypeModeDeconnexionApplicatif AM
     TracerReseau(Format(VclCommUdp_RS_DesactiverDebut_X(), {AdresseObjet(this)}), NiveauActivationUdp);
     IndenterTrace();
     bool resultat = false;
-    try
-    {
+    try {
         resultat = TCommunicationIp::DesactiverCommunication(AMode);
-    }
-    catch (...)
-    {
+    } catch (...) {
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"),
                                              QStringLiteral("TCommunicationUdp.DesactiverCommunication"));
     }
@@ -316,16 +297,12 @@ bool TCommunicationUdp::GetInfosDistant(const sockaddr_in& /*AAdresse*/, int /*A
 void TCommunicationUdp::ReceptionDatagrammes()
 {
     FDatagramme.resize(TailleMaxDatagramme);
-    for (int i = 0; i < DatagrammesParEvenement && FActif && FSocket && FSocket->Actif(); ++i)
-    {
+    for (int i = 0; i < DatagrammesParEvenement && FActif && FSocket && FSocket->Actif(); ++i) {
         sockaddr_in emetteur{};
         int taille = -1;
-        try
-        {
+        try {
             taille = FSocket->RecevoirDe(FDatagramme.data(), TailleMaxDatagramme, emetteur);
-        }
-        catch (const ESocketError& e)
-        {
+        } catch (const ESocketError& e) {
             GererErreurSocket(e.Code(), TexteAdresse(emetteur));
             return;
         }
@@ -379,8 +356,7 @@ void TCommunicationUdp::EnvoyerTrame(const TypeInfosEchange& AInfosEchange, cons
     const TObjetPossede<TIPEndPoint> point(Creer<TIPEndPoint>(*adresse, int32_t(PortNumerique(FPortDistant))));
     const sockaddr_in destinataire = point->GetSockAddr();
     const int code = FSocket->EnvoyerA(trame.constData(), int(trame.size()), destinataire);
-    if (code == CodeWSAReseauInaccessible || code == CodeWSAHoteInaccessible)
-    {
+    if (code == CodeWSAReseauInaccessible || code == CodeWSAHoteInaccessible) {
         // A machine without a route (a container, a cable out): discovery waits for the
         // network; the rest of the program goes on.
         FLastError = code;
@@ -441,14 +417,10 @@ TCommunicationUdpServeur::TCommunicationUdpServeur(TClassBlackListageClientServe
 TCommunicationUdpServeur::~TCommunicationUdpServeur()
 {
     FTimerVerification.reset();
-    if (FActif)
-    {
-        try
-        {
+    if (FActif) {
+        try {
             TCommunicationUdpServeur::DesactiverCommunication(TypeModeDeconnexionApplicatif::MDA_Aucun);
-        }
-        catch (...)
-        {
+        } catch (...) {
             TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"),
                                                  QStringLiteral("TCommunicationUdpServeur.Destroy"));
         }
@@ -475,32 +447,27 @@ bool TCommunicationUdpServeur::ActiverCommunication()
                  NiveauActivationUdp);
     IndenterTrace();
     bool resultat = false;
-    try
-    {
+    try {
         FDemandePresenceEnvoyee = false;
         // One change event for the emptying and the new table.
         ViderTable(false);
         FTableClientPresent.reset(Creer<TXiClientPresent>());
         SignalerChangement();
         resultat = TCommunicationUdp::ActiverCommunication();
-        if (resultat && SurDetectionServeurPresent)
-        {
+        if (resultat && SurDetectionServeurPresent) {
             // The other servers answer on the port this one listens on.
             FPortDistant = QString::number(GetPortNum());
             FDemandePresenceEnvoyee = true;
             FHeureDemandePresence = MaintenantReseau();
             DemanderServeursPresents(this);
         }
-        if (resultat && QCoreApplication::instance() != nullptr)
-        {
+        if (resultat && QCoreApplication::instance() != nullptr) {
             FTimerVerification = std::make_unique<QTimer>();
             FTimerVerification->setInterval(1000);
             QObject::connect(FTimerVerification.get(), &QTimer::timeout, [this] { VerifierClientsPresents(); });
             FTimerVerification->start();
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         if (FSocket)
             FSocket->Fermer();
         FActif = false;
@@ -554,8 +521,7 @@ void TCommunicationUdpServeur::VerifierClientsPresents()
     if (!FTableClientPresent)
         return;
     const TDateTime maintenant = MaintenantReseau();
-    for (const int32_t ident : FTableClientPresent->IdentsParAdresse())
-    {
+    for (const int32_t ident : FTableClientPresent->IdentsParAdresse()) {
         const TypeClientPresent* client = FTableClientPresent ? FTableClientPresent->ParIdent(ident) : nullptr;
         if (client != nullptr && EcartMillisecondes(client->DerniereActivite, maintenant) >= DelaiInactiviteMs)
             SupprimerClientPresent(ident, true);
@@ -564,24 +530,23 @@ void TCommunicationUdpServeur::VerifierClientsPresents()
 
 bool TCommunicationUdpServeur::AutoriserReception(const sockaddr_in& AEmetteur)
 {
-    return FLimitationDemandeDePresence == nullptr
-           || !FLimitationDemandeDePresence->EstEnLimitation(AEmetteur.sin_addr.s_addr);
+    return FLimitationDemandeDePresence == nullptr ||
+           !FLimitationDemandeDePresence->EstEnLimitation(AEmetteur.sin_addr.s_addr);
 }
 
-bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& AAdresse, int ASens, TypeAccesFormatReception& AFormat)
+bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& AAdresse, int ASens,
+                                               TypeAccesFormatReception& AFormat)
 {
     if (!FTableClientPresent)
         return false;
     TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
     if (client != nullptr)
         client->DerniereActivite = MaintenantReseau();
-    else
-    {
-        if (FTableClientPresent->Count() >= NombreMaxClientsPresents)
-        {
-            TracerReseau(Format(VclCommUdp_RS_ClientsPresentsComplets_DS(),
-                                {NombreMaxClientsPresents, TexteAdresse(AAdresse)}),
-                         NiveauActivationUdp);
+    else {
+        if (FTableClientPresent->Count() >= NombreMaxClientsPresents) {
+            TracerReseau(
+                Format(VclCommUdp_RS_ClientsPresentsComplets_DS(), {NombreMaxClientsPresents, TexteAdresse(AAdresse)}),
+                NiveauActivationUdp);
             return false;
         }
         if (!DemanderCreationInfosDistant(AAdresse) || !FTableClientPresent)
@@ -611,14 +576,14 @@ bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& AAdresse, int 
 }
 
 bool TCommunicationUdpServeur::TraiterDemandePresence(const sockaddr_in& AAdresse,
-                                                      const TypeInfosEchange& /*AInfosEchange*/,
-                                                      const void* AParametre, uint32_t ATaille)
+                                                      const TypeInfosEchange& /*AInfosEchange*/, const void* AParametre,
+                                                      uint32_t ATaille)
 {
     if (ATaille != TypeDemandePresence::Taille || !FTableClientPresent)
         return true;
     const TypeDemandePresence demande = TypeDemandePresence::Lire(static_cast<const uint8_t*>(AParametre));
-    if (FLimitationDemandeDePresence != nullptr
-        && !FLimitationDemandeDePresence->AutoriserSignalerPresence(AAdresse.sin_addr.s_addr))
+    if (FLimitationDemandeDePresence != nullptr &&
+        !FLimitationDemandeDePresence->AutoriserSignalerPresence(AAdresse.sin_addr.s_addr))
         return true;
     if (!EstApplicationCompatible(demande.NomApplication.TexteBorne()))
         return true;
@@ -635,8 +600,8 @@ bool TCommunicationUdpServeur::TraiterSignalerPresence(const sockaddr_in& AAdres
         return false;
     // A signal nobody asked for, or one that comes late, could be anyone's: only the answers
     // to this server's own request at activation may make it stand down.
-    if (!FDemandePresenceEnvoyee
-        || EcartMillisecondes(FHeureDemandePresence, MaintenantReseau()) > DelaiFenetrePresenceMs)
+    if (!FDemandePresenceEnvoyee ||
+        EcartMillisecondes(FHeureDemandePresence, MaintenantReseau()) > DelaiFenetrePresenceMs)
         return false;
     TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
     if (client == nullptr)
@@ -676,8 +641,7 @@ bool TCommunicationUdpServeur::TraiterEnvoyerHost(const sockaddr_in& AAdresse,
 {
     if (!FTableClientPresent || FTableClientPresent->ParAdresse(AAdresse) == nullptr)
         return true;
-    if (ATaille == uint32_t(TypeEnvoiHostServeur::Taille))
-    {
+    if (ATaille == uint32_t(TypeEnvoiHostServeur::Taille)) {
         // Another server answering this one's host request: only its TCP port is kept, for the
         // owner's check of a presence signal.
         const TypeEnvoiHostServeur serveur = TypeEnvoiHostServeur::Lire(static_cast<const uint8_t*>(AParametre));
@@ -691,8 +655,7 @@ bool TCommunicationUdpServeur::TraiterEnvoyerHost(const sockaddr_in& AAdresse,
     if (!LireHostClient(AParametre, ATaille, host))
         return true;
     const QString nom = host.Version.NomApplication.TexteBorne();
-    if (!nom.isEmpty())
-    {
+    if (!nom.isEmpty()) {
         const Ref<IInformationApplication> information = GetInformationApplication();
         if (!information || nom != information->GetVersion().NomApplication)
             return true;
@@ -709,8 +672,8 @@ bool TCommunicationUdpServeur::TraiterEnvoyerHost(const sockaddr_in& AAdresse,
 }
 
 bool TCommunicationUdpServeur::TraiterDeconnexion(const sockaddr_in& AAdresse,
-                                                  const TypeInfosEchange& /*AInfosEchange*/,
-                                                  const void* /*AParametre*/, uint32_t /*ATaille*/)
+                                                  const TypeInfosEchange& /*AInfosEchange*/, const void* /*AParametre*/,
+                                                  uint32_t /*ATaille*/)
 {
     if (FTableClientPresent)
         if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse))
@@ -720,13 +683,9 @@ bool TCommunicationUdpServeur::TraiterDeconnexion(const sockaddr_in& AAdresse,
 
 void TCommunicationUdpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe)
 {
-    switch (AInfosEchange.Genre)
-    {
-    case TypeGenreEchange::GE_Diffusion:
-        TCommunicationUdp::EnvoyerTrame(AInfosEchange, AEnveloppe);
-        return;
-    case TypeGenreEchange::GE_Unique:
-    {
+    switch (AInfosEchange.Genre) {
+    case TypeGenreEchange::GE_Diffusion: TCommunicationUdp::EnvoyerTrame(AInfosEchange, AEnveloppe); return;
+    case TypeGenreEchange::GE_Unique: {
         const TypeClientPresent* client =
             FTableClientPresent ? FTableClientPresent->ParIdent(AInfosEchange.IdentConnexion) : nullptr;
         if (client == nullptr)
@@ -737,12 +696,10 @@ void TCommunicationUdpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
             EnvoyerDatagramme(trame, adresse);
         return;
     }
-    case TypeGenreEchange::GE_TousConnectes:
-    {
+    case TypeGenreEchange::GE_TousConnectes: {
         if (!FTableClientPresent)
             return;
-        for (const int32_t ident : FTableClientPresent->IdentsParAdresse())
-        {
+        for (const int32_t ident : FTableClientPresent->IdentsParAdresse()) {
             const TypeClientPresent* client = FTableClientPresent ? FTableClientPresent->ParIdent(ident) : nullptr;
             if (client == nullptr)
                 continue;
@@ -751,19 +708,15 @@ void TCommunicationUdpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
             if (!PreparerTrameDestinataire(AEnveloppe, FInfosFluxDonnees.Format[SensEmission], trame))
                 continue;
             // One receiver's failure is that receiver's: the others still get the datagram.
-            try
-            {
+            try {
                 EnvoyerDatagramme(trame, adresse);
-            }
-            catch (const std::exception&)
-            {
+            } catch (const std::exception&) {
                 TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerTrame"));
             }
         }
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -33,14 +33,17 @@ namespace orv {
 
 class TClassLimitationDemandeDePresence;
 
-ORV_RESOURCESTRING(VclCommUdp_RS_ServeurActiverDebut_XSS,
-                   u"TCommunicationUdpServeur(%x).ActiverCommunication (port serveur = \"%s\", adresse serveur = \"%s\") --->")
+ORV_RESOURCESTRING(
+    VclCommUdp_RS_ServeurActiverDebut_XSS,
+    u"TCommunicationUdpServeur(%x).ActiverCommunication (port serveur = \"%s\", adresse serveur = \"%s\") --->")
 ORV_RESOURCESTRING(VclCommUdp_RS_ServeurActiverFin_X, u"TCommunicationUdpServeur(%x).ActiverCommunication () <---")
 ORV_RESOURCESTRING(VclCommUdp_RS_ActiverDebut_XSS,
                    u"TCommunicationUdp(%x).ActiverCommunication (port local = \"%s\", adresse locale = \"%s\") --->")
 ORV_RESOURCESTRING(VclCommUdp_RS_ActiverFin_X, u"TCommunicationUdp(%x).ActiverCommunication () <---")
-ORV_RESOURCESTRING(VclCommUdp_RS_ServeurDesactiverDebut_X, u"TCommunicationUdpServeur(%x).DesactiverCommunication () --->")
-ORV_RESOURCESTRING(VclCommUdp_RS_ServeurDesactiverFin_X, u"TCommunicationUdpServeur(%x).DesactiverCommunication () <---")
+ORV_RESOURCESTRING(VclCommUdp_RS_ServeurDesactiverDebut_X,
+                   u"TCommunicationUdpServeur(%x).DesactiverCommunication () --->")
+ORV_RESOURCESTRING(VclCommUdp_RS_ServeurDesactiverFin_X,
+                   u"TCommunicationUdpServeur(%x).DesactiverCommunication () <---")
 ORV_RESOURCESTRING(VclCommUdp_RS_DesactiverDebut_X, u"TCommunicationUdp(%x).DesactiverCommunication () --->")
 ORV_RESOURCESTRING(VclCommUdp_RS_DesactiverFin_X, u"TCommunicationUdp(%x).DesactiverCommunication () <---")
 ORV_RESOURCESTRING(VclCommUdp_RS_PasDeReseau_SDS, u"Pas de réseau : diffusion vers %s:%d impossible (%s)")
@@ -175,10 +178,10 @@ private:
     void ReceptionDatagrammes();
     void ErreurSocket(int ACode);
     uint16_t PortNumerique(const QString& APort) const;
-    bool TraiterOrdreReseau(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
-                            const void* AParametre, uint32_t ATaille);
-    bool TraiterReponseOrdre(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
-                             const void* AParametre, uint32_t ATaille);
+    bool TraiterOrdreReseau(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                            uint32_t ATaille);
+    bool TraiterReponseOrdre(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange, const void* AParametre,
+                             uint32_t ATaille);
 
     std::vector<uint8_t> FDatagramme;
 };
@@ -187,14 +190,16 @@ class TCommunicationUdpServeur : public TCommunicationUdp
 {
     ORV_CLASSE(TCommunicationUdpServeur, TCommunicationUdp)
 public:
-    using TSurDetectionServeurPresent = std::function<void(const sockaddr_in& AAdresse, const TypeClientPresent& AServeur)>;
+    using TSurDetectionServeurPresent =
+        std::function<void(const sockaddr_in& AAdresse, const TypeClientPresent& AServeur)>;
     using TNotifyEvent = std::function<void(TObject* ASender)>;
 
     static constexpr int DelaiInactiviteMs = 20000;
     static constexpr int NombreMaxClientsPresents = 4096;
 
     // ALimitation is not owned and may be nil.
-    TCommunicationUdpServeur(TClassBlackListageClientServeur* ABlackList, TClassLimitationDemandeDePresence* ALimitation);
+    TCommunicationUdpServeur(TClassBlackListageClientServeur* ABlackList,
+                             TClassLimitationDemandeDePresence* ALimitation);
     ~TCommunicationUdpServeur() override;
 
     // Sends the presence signal (no data).

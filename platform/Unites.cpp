@@ -9,7 +9,7 @@ std::vector<std::vector<TypeUnite*>>& Passes()
     static std::vector<std::vector<TypeUnite*>> passes;
     return passes;
 }
-}
+} // namespace
 
 void InitialiserUnites()
 {

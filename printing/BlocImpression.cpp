@@ -8,8 +8,9 @@ namespace orv {
 
 QString ImpressionBloc_RS_EspaceInsuffisant()
 {
-    return QStringLiteral("La zone d'impression déterminée par les paramètres d'impression (taille de police, marges ...) "
-                          "n'est pas suffisamment grande pour imprimer les grilles d'emplois du temps définies.");
+    return QStringLiteral(
+        "La zone d'impression déterminée par les paramètres d'impression (taille de police, marges ...) "
+        "n'est pas suffisamment grande pour imprimer les grilles d'emplois du temps définies.");
 }
 
 QString ImpressionBloc_RS_Page()
@@ -114,22 +115,38 @@ void TBlocImpression::PeindreRect(const TRectImp& ARect, int32_t AColor)
 QSize TRepartiteurBloc::RepartirBlocs(int N, TPrinterOrientation AOrientation) const
 {
     QSize grille(1, 1);
-    if (N == 2) grille = {1, 2};
-    else if (N == 3) grille = {1, 3};
-    else if (N == 4) grille = {2, 2};
-    else if (N >= 5 && N <= 6) grille = {2, 3};
-    else if (N >= 7 && N <= 8) grille = {2, 4};
-    else if (N == 9) grille = {3, 3};
-    else if (N == 10) grille = {2, 5};
-    else if (N >= 11 && N <= 12) grille = {3, 4};
-    else if (N >= 13 && N <= 15) grille = {3, 5};
-    else if (N == 16) grille = {4, 4};
-    else if (N >= 17 && N <= 18) grille = {3, 6};
-    else if (N >= 19 && N <= 20) grille = {4, 5};
-    else if (N >= 21 && N <= 25) grille = {5, 5};
-    else if (N >= 26 && N <= 36) grille = {6, 6};
-    else if (N >= 37 && N <= 49) grille = {7, 7};
-    else if (N >= 50 && N <= 64) grille = {8, 8};
+    if (N == 2)
+        grille = {1, 2};
+    else if (N == 3)
+        grille = {1, 3};
+    else if (N == 4)
+        grille = {2, 2};
+    else if (N >= 5 && N <= 6)
+        grille = {2, 3};
+    else if (N >= 7 && N <= 8)
+        grille = {2, 4};
+    else if (N == 9)
+        grille = {3, 3};
+    else if (N == 10)
+        grille = {2, 5};
+    else if (N >= 11 && N <= 12)
+        grille = {3, 4};
+    else if (N >= 13 && N <= 15)
+        grille = {3, 5};
+    else if (N == 16)
+        grille = {4, 4};
+    else if (N >= 17 && N <= 18)
+        grille = {3, 6};
+    else if (N >= 19 && N <= 20)
+        grille = {4, 5};
+    else if (N >= 21 && N <= 25)
+        grille = {5, 5};
+    else if (N >= 26 && N <= 36)
+        grille = {6, 6};
+    else if (N >= 37 && N <= 49)
+        grille = {7, 7};
+    else if (N >= 50 && N <= 64)
+        grille = {8, 8};
     return AOrientation == TPrinterOrientation::poLandscape ? grille.transposed() : grille;
 }
 

@@ -83,7 +83,11 @@ public:
     void AvancerLigneRef(double ADeltaLignes);
     void AvancerALaReserve();
     void SetReserve(int AReserve) { FReserve = AReserve; }
-    void SetPosLigneRef(int ANumLigne, int APos) { FNumLigneRef = ANumLigne; FPosLigneRef = APos; }
+    void SetPosLigneRef(int ANumLigne, int APos)
+    {
+        FNumLigneRef = ANumLigne;
+        FPosLigneRef = APos;
+    }
 
     // A request that names a column (or a column count other than -1) needs a column layout:
     // without one it raises EExceptionImpression.

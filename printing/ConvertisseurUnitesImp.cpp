@@ -32,8 +32,7 @@ int Arrondir(double AValeur)
 
 TConvertisseurUnitesImp::TConvertisseurUnitesImp(QSize APixelsPerInchPrinter, QSize APixelsPerInchScreen)
     : FPixelsPerInchPrinter(APixelsPerInchPrinter), FPixelsPerInchScreen(APixelsPerInchScreen)
-{
-}
+{}
 
 QSize TConvertisseurUnitesImp::PixelsPerInchScreen()
 {
@@ -109,8 +108,7 @@ int TConvertisseurUnitesImp::PixelsEcranEnPixelsY(int APix) const
 
 EAucunConvertisseurUnites::EAucunConvertisseurUnites()
     : Exception(QStringLiteral("Aucun rapport en cours : les tailles en pixels ne peuvent être converties."))
-{
-}
+{}
 
 TConvertisseurUnitesImp& ConvertisseurUnitesImp()
 {

@@ -234,8 +234,7 @@ void TDessinImp::EcrireTexte(Canvas& ACanvas, const TRectImp& R, const QString& 
     ACanvas.Texte(x, y, texte);
 }
 
-int TDessinImp::CalculerTaillePolice(Canvas& ACanvas, const TRectImp& R, const QString& ATexte,
-                                     bool AEstTexteVertical)
+int TDessinImp::CalculerTaillePolice(Canvas& ACanvas, const TRectImp& R, const QString& ATexte, bool AEstTexteVertical)
 {
     if (R.EstVide())
         return 0;
@@ -284,9 +283,8 @@ void TDessinImp::EcrireTexteAjuste(Canvas& ACanvas, const TRectImp& ARect, const
     EcrireTexte(ACanvas, ARect, ATexte, AAlignHoriz, AAlignVert, ACouperSiDepasse, ATexteCoupure);
 }
 
-void TDessinImp::EcrireTexteVertical(Canvas& ACanvas, const TRectImp& R, const QString& ATexte,
-                                     TAlignment AAlignHoriz, TAlignment AAlignVert, bool ACouperTexte,
-                                     const QString& ATexteCoupure)
+void TDessinImp::EcrireTexteVertical(Canvas& ACanvas, const TRectImp& R, const QString& ATexte, TAlignment AAlignHoriz,
+                                     TAlignment AAlignVert, bool ACouperTexte, const QString& ATexteCoupure)
 {
     const TEtatSauve sauve(ACanvas);
     ACanvas.Etat.Inclinaison = 900;
@@ -337,9 +335,9 @@ void TDessinImp::EcrireTextesDroiteEtGaucheAjustes(Canvas& ACanvas, const TRectI
                                                    const QString& ATexteGauche, int ATailleMin, TAlignment AAlignVert)
 {
     if (R.Largeur() > 0) {
-        const double ratio = double(ACanvas.LargeurTexte(ATexteGauche) + ACanvas.LargeurTexte(ATexteDroite)
-                                    + ACanvas.LargeurTexte(QStringLiteral(" ")))
-                             / R.Largeur();
+        const double ratio = double(ACanvas.LargeurTexte(ATexteGauche) + ACanvas.LargeurTexte(ATexteDroite) +
+                                    ACanvas.LargeurTexte(QStringLiteral(" "))) /
+                             R.Largeur();
         if (ratio > 0.999)
             ACanvas.SetHauteurPolice(
                 std::max(int(std::floor(std::abs(ACanvas.HauteurPolice()) / ratio)), std::abs(ATailleMin)));
@@ -348,7 +346,8 @@ void TDessinImp::EcrireTextesDroiteEtGaucheAjustes(Canvas& ACanvas, const TRectI
         TRectImp gauche = R;
         gauche.Right -= ACanvas.LargeurTexte(ATexteDroite) + ACanvas.LargeurTexte(QStringLiteral(" "));
         if (gauche.Right > gauche.Left)
-            EcrireTexte(ACanvas, gauche, ATexteGauche, TAlignment::taLeftJustify, AAlignVert, true, QStringLiteral("."));
+            EcrireTexte(ACanvas, gauche, ATexteGauche, TAlignment::taLeftJustify, AAlignVert, true,
+                        QStringLiteral("."));
     }
     if (!ATexteDroite.isEmpty())
         EcrireTexte(ACanvas, R, ATexteDroite, TAlignment::taRightJustify, AAlignVert, true, QStringLiteral("."));

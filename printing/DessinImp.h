@@ -105,8 +105,8 @@ public:
 
     static void DessinerImage(Canvas& ACanvas, const TRectImp& ARect, const QImage& AImage);
     // AColorFondImage < 0: white background under transparent pixels.
-    static void DessinerImageSurCanvas(Canvas& ACanvas, const TRectImp& ARect, const QImage& AImage,
-                                       bool ANiveauDeGris, int32_t AColorFondImage = 0xFFFFFF);
+    static void DessinerImageSurCanvas(Canvas& ACanvas, const TRectImp& ARect, const QImage& AImage, bool ANiveauDeGris,
+                                       int32_t AColorFondImage = 0xFFFFFF);
     static TRectImp GetRectangleLimiteImage(const TRectImp& ARect, const QImage& AImage, TAlignment AAlign);
 };
 

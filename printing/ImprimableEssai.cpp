@@ -56,9 +56,10 @@ bool TImprimableTableauEssai::ImprimerBloc(TBlocImpression& ABloc, bool)
     for (int i = 0; i < lignes; ++i) {
         const TRectImp cellule = ABloc.GetLignes(i, 1);
         ABloc.EncadrerRect(cellule, impTraitBas | impTraitGauche | impTraitDroite | (i == 0 ? impTraitHaut : 0));
-        const TRectImp texte{cellule.Left + Options.MargesTexte.Gauche(), cellule.Top, cellule.Right - Options.MargesTexte.Droite(), cellule.Bottom};
-        TDessinImp::EcrireTexte(canvas, texte, QStringLiteral("Ligne %1").arg(FLigne + i + 1), TAlignment::taLeftJustify,
-                                TAlignment::taCenter, true, QStringLiteral("."));
+        const TRectImp texte{cellule.Left + Options.MargesTexte.Gauche(), cellule.Top,
+                             cellule.Right - Options.MargesTexte.Droite(), cellule.Bottom};
+        TDessinImp::EcrireTexte(canvas, texte, QStringLiteral("Ligne %1").arg(FLigne + i + 1),
+                                TAlignment::taLeftJustify, TAlignment::taCenter, true, QStringLiteral("."));
     }
     ABloc.AvancerLigneRef(lignes, true);
     FLigne += lignes;
@@ -86,7 +87,8 @@ void TImprimableTableauEssai::ReserverEntetePage(TBlocImpression& ABloc, QPoint&
     canvas.Etat.Police.setBold(true);
     const TRectImp bande{AOrigine.x(), AOrigine.y(), AOrigine.x() + ATaille.width(), AOrigine.y() + h};
     const QString titre = FSource != nullptr ? FSource->Nom : Options.Titre;
-    TDessinImp::EcrireTexte(canvas, bande, titre, TAlignment::taLeftJustify, TAlignment::taCenter, true, QStringLiteral("."));
+    TDessinImp::EcrireTexte(canvas, bande, titre, TAlignment::taLeftJustify, TAlignment::taCenter, true,
+                            QStringLiteral("."));
     canvas.Etat = sauve;
     if (ReserverNumero) {
         TReservationRectsNumeroPage& reservations = FRapport->ReservationsNumeros;

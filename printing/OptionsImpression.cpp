@@ -72,9 +72,9 @@ int TMargesBase::EnPixels(int AIndice) const
     const bool horizontal = AIndice % 2 == 0;
     switch (Unite) {
     case TypeUniteImp::impCentimetre:
-        return horizontal ? ConvertisseurUnitesImp().CentimetresEnPixelsX(v) : ConvertisseurUnitesImp().CentimetresEnPixelsY(v);
-    case TypeUniteImp::impPixel:
-        return int(std::floor(v + 0.5));
+        return horizontal ? ConvertisseurUnitesImp().CentimetresEnPixelsX(v)
+                          : ConvertisseurUnitesImp().CentimetresEnPixelsY(v);
+    case TypeUniteImp::impPixel: return int(std::floor(v + 0.5));
     case TypeUniteImp::impInch:
         return horizontal ? ConvertisseurUnitesImp().InchesEnPixelsX(v) : ConvertisseurUnitesImp().InchesEnPixelsY(v);
     }
@@ -90,10 +90,8 @@ void TMargesBase::SetEnPixels(int AIndice, int APixels)
 double TMargesBase::EnMillimetres(double ADim, bool AEstHorizontale) const
 {
     switch (Unite) {
-    case TypeUniteImp::impCentimetre:
-        return ADim * 10;
-    case TypeUniteImp::impInch:
-        return ADim / CmParPouce * 10;
+    case TypeUniteImp::impCentimetre: return ADim * 10;
+    case TypeUniteImp::impInch: return ADim / CmParPouce * 10;
     case TypeUniteImp::impPixel: {
         const TConvertisseurUnitesImp& c = ConvertisseurUnitesImp();
         return AEstHorizontale ? c.PixelsEcranXEnMillimetres(c.PixelsEnPixelsEcranX(int(ADim)))
@@ -117,12 +115,9 @@ namespace {
 QSize MillimetresFormat(TypeFormatDocument AFormat)
 {
     switch (AFormat) {
-    case TypeFormatDocument::impA5:
-        return QSize(148, 210);
-    case TypeFormatDocument::impA3:
-        return QSize(297, 420);
-    default:
-        return QSize(210, 297);
+    case TypeFormatDocument::impA5: return QSize(148, 210);
+    case TypeFormatDocument::impA3: return QSize(297, 420);
+    default: return QSize(210, 297);
     }
 }
 } // namespace
@@ -184,23 +179,28 @@ void TOptionsCibleImage::LireProps(const TProprietes& AProprietes)
 {
     TOptionsCible::LireProps(AProprietes);
     // Older trees kept the document size in a sub-tree of their own.
-    const QString prefixe = AProprietes.ProprieteExiste(QStringLiteral("ImageHTML")) ? QStringLiteral("ImageHTML.") : QString();
+    const QString prefixe =
+        AProprietes.ProprieteExiste(QStringLiteral("ImageHTML")) ? QStringLiteral("ImageHTML.") : QString();
     LireEnum(AProprietes, prefixe + QStringLiteral("FormatDocument"), RenduImage.FormatDocument, 3);
     int largeur = RenduImage.TailleDocumentPersonnalise().width();
     int hauteur = RenduImage.TailleDocumentPersonnalise().height();
     LireEntier(AProprietes, prefixe + QStringLiteral("TailleDocumentPersonnaliseX"), largeur);
     LireEntier(AProprietes, prefixe + QStringLiteral("TailleDocumentPersonnaliseY"), hauteur);
     SetTailles(largeur, hauteur);
-    LireEnum(AProprietes, prefixe + QStringLiteral("UniteDocumentPersonnalise"), RenduImage.UniteDocumentPersonnalise, 1);
+    LireEnum(AProprietes, prefixe + QStringLiteral("UniteDocumentPersonnalise"), RenduImage.UniteDocumentPersonnalise,
+             1);
 }
 
 void TOptionsCibleImage::EcrireProps(TProprietes& AProprietes) const
 {
     TOptionsCible::EcrireProps(AProprietes);
     AProprietes.Ajouter(QStringLiteral("FormatDocument"), TypeValeurProp::De(int32_t(RenduImage.FormatDocument)));
-    AProprietes.Ajouter(QStringLiteral("TailleDocumentPersonnaliseX"), TypeValeurProp::De(int32_t(RenduImage.TailleDocumentPersonnalise().width())));
-    AProprietes.Ajouter(QStringLiteral("TailleDocumentPersonnaliseY"), TypeValeurProp::De(int32_t(RenduImage.TailleDocumentPersonnalise().height())));
-    AProprietes.Ajouter(QStringLiteral("UniteDocumentPersonnalise"), TypeValeurProp::De(int32_t(RenduImage.UniteDocumentPersonnalise)));
+    AProprietes.Ajouter(QStringLiteral("TailleDocumentPersonnaliseX"),
+                        TypeValeurProp::De(int32_t(RenduImage.TailleDocumentPersonnalise().width())));
+    AProprietes.Ajouter(QStringLiteral("TailleDocumentPersonnaliseY"),
+                        TypeValeurProp::De(int32_t(RenduImage.TailleDocumentPersonnalise().height())));
+    AProprietes.Ajouter(QStringLiteral("UniteDocumentPersonnalise"),
+                        TypeValeurProp::De(int32_t(RenduImage.UniteDocumentPersonnalise)));
 }
 
 void TOptionsCibleAvecProtectionPDF::LireProps(const TProprietes& AProprietes)
@@ -233,8 +233,8 @@ void TOptionsCiblePDF::EcrireProps(TProprietes& AProprietes) const
 
 bool TOptionsRapport::EnTetePagePresente() const
 {
-    return AvecDate || AvecPage || AvecLogo || (AvecBase && !NomBase.trimmed().isEmpty())
-           || (AvecEtablissement && !EnteteGauche.trimmed().isEmpty());
+    return AvecDate || AvecPage || AvecLogo || (AvecBase && !NomBase.trimmed().isEmpty()) ||
+           (AvecEtablissement && !EnteteGauche.trimmed().isEmpty());
 }
 
 void TOptionsRapport::LireProps(const TProprietes& P)

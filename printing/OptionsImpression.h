@@ -18,7 +18,12 @@ namespace orv {
 
 enum class TypeFormatDocument : uint8_t { impA5, impA4, impA3, impPersonnalise };
 enum class TypeUniteImageImp : uint8_t { imgMillimetre, imgPixel };
-enum class TypeGestionRenvois : uint8_t { impRenvoisAucun, impRenvoisSousBloc, impRenvoisApresPage, impRenvoisCumulesALaFin };
+enum class TypeGestionRenvois : uint8_t {
+    impRenvoisAucun,
+    impRenvoisSousBloc,
+    impRenvoisApresPage,
+    impRenvoisCumulesALaFin
+};
 enum class TypeUniteImp : uint8_t { impCentimetre, impPixel, impInch };
 enum class TPrinterOrientation : uint8_t { poPortrait, poLandscape };
 
@@ -27,7 +32,8 @@ class TPoliceImpression
 public:
     TPoliceImpression() = default;
     TPoliceImpression(const QString& ANom, TypePica ATailleSouhaitee, TypePica ATailleMin)
-        : TailleSouhaitee(ATailleSouhaitee), TailleMin(ATailleMin), Nom(ANom) {}
+        : TailleSouhaitee(ATailleSouhaitee), TailleMin(ATailleMin), Nom(ANom)
+    {}
 
     TypePica TailleSouhaitee = 8;
     TypePica TailleMin = 5;
@@ -50,7 +56,10 @@ public:
     int EnPixels(int AIndice) const;
     void SetEnPixels(int AIndice, int APixels);
     double EnMillimetres(double ADim, bool AEstHorizontale) const;
-    double EnMillimetresParIndex(int AIndice) const { return EnMillimetres(Valeurs[size_t(AIndice)], AIndice % 2 == 0); }
+    double EnMillimetresParIndex(int AIndice) const
+    {
+        return EnMillimetres(Valeurs[size_t(AIndice)], AIndice % 2 == 0);
+    }
 
     int Gauche() const { return EnPixels(0); }
     int Haut() const { return EnPixels(1); }

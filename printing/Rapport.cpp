@@ -76,9 +76,7 @@ bool TCibleRapport::EcrirePdf(const QString& AChemin, const QString& ATitre) con
     return painter.end();
 }
 
-TRapport::TRapport(TCibleRapport& ACible) : FCible(ACible)
-{
-}
+TRapport::TRapport(TCibleRapport& ACible) : FCible(ACible) {}
 
 TRapport::~TRapport() = default;
 
@@ -183,8 +181,8 @@ bool TRapport::GenererSource(TSourceImprimable* ASource)
             NouvellePage(true);
             CalculerMiseEnPage();
             DebuterPage();
-        } else if (ASource == nullptr || (ASource->SautPageForcer && rang == 0)
-                   || (!FPageVierge && imprimable->GetOrientationCourante() != Options.Orientation)) {
+        } else if (ASource == nullptr || (ASource->SautPageForcer && rang == 0) ||
+                   (!FPageVierge && imprimable->GetOrientationCourante() != Options.Orientation)) {
             if (FBlocTenu != nullptr)
                 ReleaseBloc(FBlocTenu, false);
             FDernierBlocUtilise = false;
@@ -226,8 +224,8 @@ bool TRapport::GenererSource(TSourceImprimable* ASource)
             if (FBlocTenu == nullptr)
                 throw EExceptionImpressionAnnoncee(ImpressionBloc_RS_EspaceInsuffisant());
             FBlocTenu->GetCanvas().SetNomPolice(imprimable->Options.Police.Nom);
-            if (options == impBlocHauteurMinimale && !FPageVierge
-                && imprimable->HauteurMinimaleBloc(*FBlocTenu) > taille.height())
+            if (options == impBlocHauteurMinimale && !FPageVierge &&
+                imprimable->HauteurMinimaleBloc(*FBlocTenu) > taille.height())
                 pageSuivante();
             if (FBlocTenu == nullptr)
                 throw EExceptionImpressionAnnoncee(ImpressionBloc_RS_EspaceInsuffisant());
@@ -327,7 +325,8 @@ void TRapport::TerminerPage()
     const QPoint origine = FOriginePourNouvellePage;
     const QSize taille = FTaillePourNouvellePage;
     if (Options.EnTetePagePresente()) {
-        canvas.SetNomPolice(Options.PoliceEntete.Nom.isEmpty() ? canvas.Etat.Police.family() : Options.PoliceEntete.Nom);
+        canvas.SetNomPolice(Options.PoliceEntete.Nom.isEmpty() ? canvas.Etat.Police.family()
+                                                               : Options.PoliceEntete.Nom);
         if (Options.PoliceEntete.TailleSouhaitee > 0)
             canvas.SetHauteurPolice(Options.PoliceEntete.TailleSouhaiteeEnPixels());
         canvas.Etat.CouleurTexte = Qt::black;
@@ -345,9 +344,11 @@ void TRapport::TerminerPage()
         if (Options.AvecBase && !Options.NomBase.isEmpty())
             droite << Options.NomBase;
         const QString gauche = Options.AvecEtablissement ? Options.EnteteGauche : QString();
-        FRectEntete = TRectImp{origine.x(), origine.y() - Options.TaillesEnteteEtPied.Haut(), origine.x() + taille.width(), origine.y()};
+        FRectEntete = TRectImp{origine.x(), origine.y() - Options.TaillesEnteteEtPied.Haut(),
+                               origine.x() + taille.width(), origine.y()};
         TDessinImp::EcrireTextesDroiteEtGaucheAjustes(canvas, FRectEntete, droite.join(QStringLiteral(" - ")), gauche,
-                                                      Options.PoliceEntete.TailleMinEnPixels(), TAlignment::taLeftJustify);
+                                                      Options.PoliceEntete.TailleMinEnPixels(),
+                                                      TAlignment::taLeftJustify);
         canvas.Etat = etatSauve;
     }
     int basPied = origine.y() + taille.height() + FHauteurReelPiedPage;
@@ -368,7 +369,8 @@ void TRapport::TerminerPage()
         canvas.SetHauteurPolice(h);
         const int n = int(Options.Pied.size());
         for (int i = 0; i < n; ++i) {
-            const TRectImp bande{origine.x(), basPied - h * (n - i), origine.x() + taille.width(), basPied - h * (n - i - 1)};
+            const TRectImp bande{origine.x(), basPied - h * (n - i), origine.x() + taille.width(),
+                                 basPied - h * (n - i - 1)};
             TDessinImp::EcrireTexte(canvas, bande, Options.Pied[i], TAlignment::taLeftJustify, TAlignment::taCenter,
                                     true, QStringLiteral("."));
         }
@@ -386,7 +388,8 @@ void TRapport::RepeterPourMassicotage()
     const TMarges& np = FCible.Options.MargesNonImprimable;
     const QSize physique = FCible.TaillePhysiquePage(Options.Orientation);
     const QSize imprimable(physique.width() - np.Gauche() - np.Droite(), physique.height() - np.Haut() - np.Bas());
-    const QSize cellule(imprimable.width() / std::max(grille.width(), 1), imprimable.height() / std::max(grille.height(), 1));
+    const QSize cellule(imprimable.width() / std::max(grille.width(), 1),
+                        imprimable.height() / std::max(grille.height(), 1));
     std::unique_ptr<TListeAffichage>& page = FCible.Pages.back();
     auto feuille = std::make_unique<TListeAffichage>();
     for (int y = 0; y < grille.height(); ++y)
@@ -405,8 +408,8 @@ void TRapport::ImprimerNumerosDePage()
         for (const int page : document.Pages) {
             ++k;
             const TRectImp rect = ReservationsNumeros.GetRectPageNumero(page);
-            if ((!ReservationsNumeros.AvecPageDeDocumentUnique && total <= 1) || page < 1
-                || page > int(FCible.Pages.size()) || rect.EstVide())
+            if ((!ReservationsNumeros.AvecPageDeDocumentUnique && total <= 1) || page < 1 ||
+                page > int(FCible.Pages.size()) || rect.EstVide())
                 continue;
             Canvas& canvas = *FCible.Pages[size_t(page - 1)];
             const TEtatCanvas sauve = canvas.Etat;
@@ -415,7 +418,8 @@ void TRapport::ImprimerNumerosDePage()
             canvas.Etat.Police.setBold(ReservationsNumeros.Gras);
             canvas.Etat.CouleurTexte = Qt::black;
             TDessinImp::EcrireTexteAjuste(canvas, rect, ReservationsNumeros.Texte(k, total), 1,
-                                          ReservationsNumeros.Alignement, TAlignment::taCenter, false, QStringLiteral("."));
+                                          ReservationsNumeros.Alignement, TAlignment::taCenter, false,
+                                          QStringLiteral("."));
             canvas.Etat = sauve;
         }
     }
@@ -496,7 +500,8 @@ QSize TRapport::DecoupageRegulierDeLaPage(int ANbBlocsX, int ANbBlocsY, const TG
 void TRapport::CalculerMiseEnPage()
 {
     const TConvertisseurUnitesImp& c = ConvertisseurUnitesImp();
-    Options.TaillesEnteteEtPied.SetEnPixels(1, Options.EnTetePagePresente() ? Options.PoliceEntete.TailleSouhaiteeEnPixels() : 0);
+    Options.TaillesEnteteEtPied.SetEnPixels(
+        1, Options.EnTetePagePresente() ? Options.PoliceEntete.TailleSouhaiteeEnPixels() : 0);
     Options.TaillesEnteteEtPied.SetEnPixels(3, Options.PolicePied.TailleSouhaiteeEnPixels());
     const int entete = Options.TaillesEnteteEtPied.Haut();
 
@@ -528,9 +533,9 @@ void TRapport::CalculerMiseEnPage()
     mesure.SetHauteurPolice(c.PicasEnPixelsY(std::max(Options.PolicePied.TailleMin, 1)));
     const int hauteurMention = Options.AvecCopyright ? mesure.HauteurTexte(TexteMention()) : 0;
     const int piedSouhaite = Options.PolicePied.TailleSouhaiteeEnPixels();
-    FHauteurReelPiedPage = std::max(piedSouhaite, Options.MargePiedPage.Vertical()
-                                                      + (Options.AvecPied ? piedSouhaite * int(Options.Pied.size()) : 0)
-                                                      + hauteurMention);
+    FHauteurReelPiedPage =
+        std::max(piedSouhaite, Options.MargePiedPage.Vertical() +
+                                   (Options.AvecPied ? piedSouhaite * int(Options.Pied.size()) : 0) + hauteurMention);
     oy += entete;
     hauteur -= entete + FHauteurReelPiedPage;
 

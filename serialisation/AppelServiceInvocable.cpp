@@ -80,7 +80,8 @@ TInfoMethodeServiceInvocable* MethodeInvocable(IInfoServiceInvocable* AInfoServi
         throw Exception(AppelServiceInvocable_RS_DescriptionNonLocale_S().arg(AInfoService->GetNomService()));
     TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDIndice(AIndiceMethode);
     if (methode->FMethodeNative == nullptr)
-        throw Exception(AppelServiceInvocable_RS_MethodeNonInvocable_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
+        throw Exception(
+            AppelServiceInvocable_RS_MethodeNonInvocable_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     return methode;
 }
 
@@ -155,7 +156,8 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
         // it: nothing is called on values read that way.
         TStream* flux = requete->TCustomFormateur::GetFlux();
         if (flux->GetPosition() != flux->GetSize())
-            throw EReadError(AppelServiceInvocable_RS_ParametresEnTrop_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
+            throw EReadError(
+                AppelServiceInvocable_RS_ParametresEnTrop_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     }
     // A result or status that no description carries (conventions described without their
     // result) still needs a place.

@@ -19,7 +19,8 @@ ORV_RESOURCESTRING(AppelServiceInvocable_RS_DescriptionNonLocale_S,
                    u"La description du service %1 ne vient pas de ce programme : elle ne peut pas servir à un appel")
 ORV_RESOURCESTRING(AppelServiceInvocable_RS_ParametresEnTrop_SD,
                    u"Les paramètres reçus pour la méthode %2 du service %1 ne sont pas ceux qu'elle prend")
-ORV_RESOURCESTRING(AppelServiceInvocable_RS_MethodeNonInvocable_SD, u"La méthode %2 du service %1 ne peut pas être invoquée")
+ORV_RESOURCESTRING(AppelServiceInvocable_RS_MethodeNonInvocable_SD,
+                   u"La méthode %2 du service %1 ne peut pas être invoquée")
 
 // Carries a request to the far side and answers its answer bytes.
 using TypeTransportAppel =

@@ -75,8 +75,9 @@ Ref<IMetaInfoClasse> TCustomArray::GetMetaInfoClasse(TClass AClasse)
     if (table == nullptr || table->DeclarerMetaInfoTypeElements == nullptr)
         return meta;
     Ref<IMetaInfo> typeElements = table->DeclarerMetaInfoTypeElements();
-    meta->AjouterExtension(IAvecMetaInfoTypeElements::IID,
-                           CreerRef<TAvecMetaInfoTypeElements>(VersIInterface(typeElements.get()), Identite(meta.get())).get());
+    meta->AjouterExtension(
+        IAvecMetaInfoTypeElements::IID,
+        CreerRef<TAvecMetaInfoTypeElements>(VersIInterface(typeElements.get()), Identite(meta.get())).get());
     // The first array class declared for an element type stays its array class.
     if (typeElements && !Supports<IAvecClasseArray>(typeElements))
         typeElements->AjouterExtension(IAvecClasseArray::IID, CreerRef<TAvecClasseArray>(Identite(meta.get())).get());
@@ -228,12 +229,14 @@ void TCustomArray::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatS
     EcrireElement(AFormateur, QStringLiteral("Trie"), [&] { AFormateur->WriteBoolean(Trie); });
     EcrireElement(AFormateur, QStringLiteral("ModeComparaison"), [&] { AFormateur->WriteLongInt(ModeComparaison); });
     EcrireElement(AFormateur, QStringLiteral("ToujoursTrie"), [&] { AFormateur->WriteBoolean(ToujoursTrie); });
-    EcrireElement(AFormateur, QStringLiteral("DoublonsAutorises"), [&] { AFormateur->WriteBoolean(DoublonsAutorises); });
+    EcrireElement(AFormateur, QStringLiteral("DoublonsAutorises"),
+                  [&] { AFormateur->WriteBoolean(DoublonsAutorises); });
     EcrireElement(AFormateur, QStringLiteral("ParamComparaison"),
                   [&] { AFormateur->EcrireInterface(ParamComparaison.get(), AFormat); });
     EcrireElement(AFormateur, QStringLiteral("Elements"), [&] {
         for (int32_t i = 0; i < GetNombreElements(); ++i)
-            EcrireElement(AFormateur, QStringLiteral("Element %1").arg(i), [&] { SerialiserElement(i, AFormateur, AFormat); });
+            EcrireElement(AFormateur, QStringLiteral("Element %1").arg(i),
+                          [&] { SerialiserElement(i, AFormateur, AFormat); });
     });
 }
 
@@ -252,7 +255,8 @@ void TArrayOfString::LibererElement(int32_t AIndice)
         TMethodesString::Vider(FElements[size_t(AIndice)], LibererElements);
 }
 
-TValueRelationship TArrayOfString::ComparerElements(int32_t AIndice1, int32_t AIndice2, IInterface* AParam, int32_t AMode)
+TValueRelationship TArrayOfString::ComparerElements(int32_t AIndice1, int32_t AIndice2, IInterface* AParam,
+                                                    int32_t AMode)
 {
     return TMethodesString::Comparer(GetElement(AIndice1), GetElement(AIndice2), AMode, AParam);
 }

@@ -15,7 +15,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(ArraySerialisable_RS_IncrementInvalide_D, u"Le pas d'agrandissement d'un tableau doit valoir au moins 1 (%0:d)")
+ORV_RESOURCESTRING(ArraySerialisable_RS_IncrementInvalide_D,
+                   u"Le pas d'agrandissement d'un tableau doit valoir au moins 1 (%0:d)")
 
 class TCustomArray;
 
@@ -73,8 +74,7 @@ class TAvecMetaInfoTypeElements : public TObjetInterfacable, public IAvecMetaInf
 public:
     TAvecMetaInfoTypeElements(IInterface* AMetaInfoTypeElements, IInterface* AMetaInfoClasseArray)
         : FMetaInfoTypeElements(AMetaInfoTypeElements), FMetaInfoClasseArray(AMetaInfoClasseArray)
-    {
-    }
+    {}
     ~TAvecMetaInfoTypeElements() override;
 
     void GetMetaInfoTypeElements(Ref<IInterface>& AMetaInfo) override { AMetaInfo = FMetaInfoTypeElements; }
@@ -94,7 +94,10 @@ class TAvecClasseArray : public TObjetInterfacable, public IAvecClasseArray
 public:
     explicit TAvecClasseArray(IInterface* AMetaInfoClasseArray) : FMetaInfoClasseArray(AMetaInfoClasseArray) {}
 
-    void GetMetaInfoClasseArray(Ref<IInterface>& AMetaInfo) override { AMetaInfo = Ref<IInterface>(FMetaInfoClasseArray); }
+    void GetMetaInfoClasseArray(Ref<IInterface>& AMetaInfo) override
+    {
+        AMetaInfo = Ref<IInterface>(FMetaInfoClasseArray);
+    }
     void SetMetaInfoClasseArray(IInterface* AMetaInfo) override { FMetaInfoClasseArray = AMetaInfo; }
     void SetClasseArray(TClass) override {}
 
@@ -148,9 +151,11 @@ public:
     // Applied only above the element count.
     void SetTaille(int32_t ATaille);
     virtual void LibererElement(int32_t AIndice) = 0;
-    virtual TValueRelationship ComparerElements(int32_t AIndice1, int32_t AIndice2, IInterface* AParam, int32_t AMode) = 0;
+    virtual TValueRelationship ComparerElements(int32_t AIndice1, int32_t AIndice2, IInterface* AParam,
+                                                int32_t AMode) = 0;
     virtual void SerialiserElement(int32_t AIndice, IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) = 0;
-    virtual void DeserialiserElement(int32_t AIndice, IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) = 0;
+    virtual void DeserialiserElement(int32_t AIndice, IFormatter* AFormateur,
+                                     TypeClasseFormatSerialisation AFormat) = 0;
     virtual void Supprimer(int32_t AIndice) = 0;
     virtual bool EstValeurNulle(int32_t AIndice) const = 0;
     virtual void Assigner(TCustomArray* ASource);
@@ -202,8 +207,8 @@ class TArrayOfString : public TCustomArray
 {
     ORV_CLASSE(TArrayOfString, TCustomArray)
 public:
-    using TCustomArray::TCustomArray;
     using TCustomArray::Supprimer;
+    using TCustomArray::TCustomArray;
 
     int32_t GetNombreElements() const override { return int32_t(FElements.size()); }
     // Within the elements held and the capacity.

@@ -5,12 +5,12 @@
 
 namespace orv {
 
-DefaultComparer::DefaultComparer(TClassComparerDecl ADeclComparateur) : FComparateur_(ADeclComparateur->GetComparateur())
-{
-}
+DefaultComparer::DefaultComparer(TClassComparerDecl ADeclComparateur)
+    : FComparateur_(ADeclComparateur->GetComparateur())
+{}
 
-DefaultSerializer::DefaultSerializer(TClassSerializerDecl ADeclSerializer) : FSerialiseur_(ADeclSerializer->GetSerialiseur())
-{
-}
+DefaultSerializer::DefaultSerializer(TClassSerializerDecl ADeclSerializer)
+    : FSerialiseur_(ADeclSerializer->GetSerialiseur())
+{}
 
 } // namespace orv

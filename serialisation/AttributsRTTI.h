@@ -17,11 +17,7 @@ namespace orv {
 
 struct IFormatterTypesSimples;
 
-enum class TypeModeSerialisation : uint8_t
-{
-    mSerialise,
-    mDeserialise
-};
+enum class TypeModeSerialisation : uint8_t { mSerialise, mDeserialise };
 BOOST_DESCRIBE_ENUM(TypeModeSerialisation, mSerialise, mDeserialise)
 
 // Compares the values at two addresses: negative when the first sorts before, 0 when equal,

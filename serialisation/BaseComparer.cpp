@@ -1,10 +1,9 @@
 #include "serialisation/BaseComparer.h"
 
+#include "platform/com/Guid.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ShortString.h"
-#include "platform/com/Guid.h"
 #include "platform/text/Collation.h"
-#include "platform/rtl/DateTime.h"
 
 #include <QChar>
 #include <QString>
@@ -136,7 +135,8 @@ int TBaseComparer::ComparerMois(const void* a, const void* b)
 
 int TBaseComparer::ComparerShortString(const void* a, const void* b)
 {
-    return CompareStringLocale(static_cast<const ShortString*>(a)->Texte(), static_cast<const ShortString*>(b)->Texte(), 0);
+    return CompareStringLocale(static_cast<const ShortString*>(a)->Texte(), static_cast<const ShortString*>(b)->Texte(),
+                               0);
 }
 
 int TBaseComparer::ComparerShortTexte(const void* a, const void* b)

@@ -60,92 +60,110 @@ int32_t SerialiserAnsiChar(TypeModeSerialisation AMode, void* AContenu, IFormatt
 
 } // namespace
 
-int32_t TBaseSerialiseur::SerialiserBool(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserBool(TypeModeSerialisation AMode, void* AContenu,
+                                         IFormatterTypesSimples* AFormateur)
 {
     return Paire<bool, &F::WriteBoolean, &F::ReadBoolean>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserChar(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserChar(TypeModeSerialisation AMode, void* AContenu,
+                                         IFormatterTypesSimples* AFormateur)
 {
     return Paire<char16_t, &F::WriteChar, &F::ReadChar>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserShortInt(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserShortInt(TypeModeSerialisation AMode, void* AContenu,
+                                             IFormatterTypesSimples* AFormateur)
 {
     return Paire<int8_t, &F::WriteShortInt, &F::ReadShortInt>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserSmallInt(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserSmallInt(TypeModeSerialisation AMode, void* AContenu,
+                                             IFormatterTypesSimples* AFormateur)
 {
     return Paire<int16_t, &F::WriteSmallInt, &F::ReadSmallInt>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserLongInt(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserLongInt(TypeModeSerialisation AMode, void* AContenu,
+                                            IFormatterTypesSimples* AFormateur)
 {
     return Paire<int32_t, &F::WriteInteger, &F::ReadInteger>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserInteger(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserInteger(TypeModeSerialisation AMode, void* AContenu,
+                                            IFormatterTypesSimples* AFormateur)
 {
     return Paire<int32_t, &F::WriteLongInt, &F::ReadLongInt>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserInt64(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserInt64(TypeModeSerialisation AMode, void* AContenu,
+                                          IFormatterTypesSimples* AFormateur)
 {
     return Paire<int64_t, &F::WriteInt64, &F::ReadInt64>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserByte(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserByte(TypeModeSerialisation AMode, void* AContenu,
+                                         IFormatterTypesSimples* AFormateur)
 {
     return Paire<uint8_t, &F::WriteByte, &F::ReadByte>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserWord(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserWord(TypeModeSerialisation AMode, void* AContenu,
+                                         IFormatterTypesSimples* AFormateur)
 {
     return Paire<uint16_t, &F::WriteWord, &F::ReadWord>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserLongWord(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserLongWord(TypeModeSerialisation AMode, void* AContenu,
+                                             IFormatterTypesSimples* AFormateur)
 {
     return Paire<uint32_t, &F::WriteCardinal, &F::ReadCardinal>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserCardinal(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserCardinal(TypeModeSerialisation AMode, void* AContenu,
+                                             IFormatterTypesSimples* AFormateur)
 {
     return Paire<uint32_t, &F::WriteLongWord, &F::ReadLongWord>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserSingle(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserSingle(TypeModeSerialisation AMode, void* AContenu,
+                                           IFormatterTypesSimples* AFormateur)
 {
     return Paire<float, &F::WriteSingle, &F::ReadSingle>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserDouble(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserDouble(TypeModeSerialisation AMode, void* AContenu,
+                                           IFormatterTypesSimples* AFormateur)
 {
     return Paire<double, &F::WriteDouble, &F::ReadDouble>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserExtended(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserExtended(TypeModeSerialisation AMode, void* AContenu,
+                                             IFormatterTypesSimples* AFormateur)
 {
     return Paire<Extended, &F::WriteExtended, &F::ReadExtended>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserReal(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserReal(TypeModeSerialisation AMode, void* AContenu,
+                                         IFormatterTypesSimples* AFormateur)
 {
     return Paire<double, &F::WriteReal, &F::ReadReal>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserTDateTime(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserTDateTime(TypeModeSerialisation AMode, void* AContenu,
+                                              IFormatterTypesSimples* AFormateur)
 {
     return Paire<TDateTime, &F::WriteDateTime, &F::ReadDateTime>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserString(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserString(TypeModeSerialisation AMode, void* AContenu,
+                                           IFormatterTypesSimples* AFormateur)
 {
     return Paire<QString, &F::WriteString, &F::ReadString>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserShortString(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserShortString(TypeModeSerialisation AMode, void* AContenu,
+                                                IFormatterTypesSimples* AFormateur)
 {
     auto& valeur = *static_cast<ShortString*>(AContenu);
     switch (AMode) {
@@ -161,12 +179,14 @@ int32_t TBaseSerialiseur::SerialiserShortString(TypeModeSerialisation AMode, voi
     return 0;
 }
 
-int32_t TBaseSerialiseur::SerialiserTClass(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserTClass(TypeModeSerialisation AMode, void* AContenu,
+                                           IFormatterTypesSimples* AFormateur)
 {
     return Paire<TClass, &F::WriteClass, &F::ReadClass>(AMode, AContenu, AFormateur);
 }
 
-int32_t TBaseSerialiseur::SerialiserGUID(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TBaseSerialiseur::SerialiserGUID(TypeModeSerialisation AMode, void* AContenu,
+                                         IFormatterTypesSimples* AFormateur)
 {
     return Paire<TGUID, &F::WriteGUID, &F::ReadGUID>(AMode, AContenu, AFormateur);
 }

@@ -34,7 +34,8 @@ public:
     static int32_t SerialiserTDateTime(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur);
     static int32_t SerialiserString(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur);
     // Through a string: written as the short string's text, read back cut to 255 characters.
-    static int32_t SerialiserShortString(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur);
+    static int32_t SerialiserShortString(TypeModeSerialisation AMode, void* AContenu,
+                                         IFormatterTypesSimples* AFormateur);
     static int32_t SerialiserTClass(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur);
     static int32_t SerialiserGUID(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur);
 };

@@ -16,14 +16,11 @@ uint32_t LireOrdinal(const void* AValeur, TOrdType AOrdType)
 {
     switch (AOrdType) {
     case TOrdType::otSByte:
-    case TOrdType::otUByte:
-        return *static_cast<const uint8_t*>(AValeur);
+    case TOrdType::otUByte: return *static_cast<const uint8_t*>(AValeur);
     case TOrdType::otSWord:
-    case TOrdType::otUWord:
-        return *static_cast<const uint16_t*>(AValeur);
+    case TOrdType::otUWord: return *static_cast<const uint16_t*>(AValeur);
     case TOrdType::otSLong:
-    case TOrdType::otULong:
-        return *static_cast<const uint32_t*>(AValeur);
+    case TOrdType::otULong: return *static_cast<const uint32_t*>(AValeur);
     }
     return 0;
 }
@@ -32,17 +29,11 @@ void EcrireOrdinal(void* AValeur, TOrdType AOrdType, uint32_t AOrdinal)
 {
     switch (AOrdType) {
     case TOrdType::otSByte:
-    case TOrdType::otUByte:
-        *static_cast<uint8_t*>(AValeur) = uint8_t(AOrdinal);
-        break;
+    case TOrdType::otUByte: *static_cast<uint8_t*>(AValeur) = uint8_t(AOrdinal); break;
     case TOrdType::otSWord:
-    case TOrdType::otUWord:
-        *static_cast<uint16_t*>(AValeur) = uint16_t(AOrdinal);
-        break;
+    case TOrdType::otUWord: *static_cast<uint16_t*>(AValeur) = uint16_t(AOrdinal); break;
     case TOrdType::otSLong:
-    case TOrdType::otULong:
-        *static_cast<uint32_t*>(AValeur) = AOrdinal;
-        break;
+    case TOrdType::otULong: *static_cast<uint32_t*>(AValeur) = AOrdinal; break;
     }
 }
 
@@ -237,9 +228,15 @@ int32_t TBinaryFormatter::ReadBoolean(bool& AValeur)
 }
 
 // The scalars move as their raw bytes.
-#define ORV_PAIRE_SCALAIRE(Nom, Type)                                                                \
-    int32_t TBinaryFormatter::Write##Nom(Type AValeur) { return EcrireScalaire(AValeur); }           \
-    int32_t TBinaryFormatter::Read##Nom(Type& AValeur) { return LireScalaire(AValeur); }
+#define ORV_PAIRE_SCALAIRE(Nom, Type)                                                                                  \
+    int32_t TBinaryFormatter::Write##Nom(Type AValeur)                                                                 \
+    {                                                                                                                  \
+        return EcrireScalaire(AValeur);                                                                                \
+    }                                                                                                                  \
+    int32_t TBinaryFormatter::Read##Nom(Type& AValeur)                                                                 \
+    {                                                                                                                  \
+        return LireScalaire(AValeur);                                                                                  \
+    }
 
 ORV_PAIRE_SCALAIRE(Char, char16_t)
 ORV_PAIRE_SCALAIRE(ShortInt, int8_t)
@@ -254,8 +251,14 @@ ORV_PAIRE_SCALAIRE(Double, double)
 
 #undef ORV_PAIRE_SCALAIRE
 
-int32_t TBinaryFormatter::WriteDateTime(TDateTime AValeur) { return WriteDouble(AValeur.Valeur); }
-int32_t TBinaryFormatter::ReadDateTime(TDateTime& AValeur) { return ReadDouble(AValeur.Valeur); }
+int32_t TBinaryFormatter::WriteDateTime(TDateTime AValeur)
+{
+    return WriteDouble(AValeur.Valeur);
+}
+int32_t TBinaryFormatter::ReadDateTime(TDateTime& AValeur)
+{
+    return ReadDouble(AValeur.Valeur);
+}
 
 int32_t TBinaryFormatter::WriteExtended(Extended AValeur)
 {
@@ -383,10 +386,22 @@ int32_t TBinaryFormatter::ReadFlux(TStream* AFlux)
     return 4 + taille;
 }
 
-int32_t TBinaryFormatter::EcrireDebutElement(const QString&) { return 0; }
-int32_t TBinaryFormatter::LireDebutElement(const QString&) { return 0; }
-int32_t TBinaryFormatter::EcrireFinElement() { return 0; }
-int32_t TBinaryFormatter::LireFinElement() { return 0; }
+int32_t TBinaryFormatter::EcrireDebutElement(const QString&)
+{
+    return 0;
+}
+int32_t TBinaryFormatter::LireDebutElement(const QString&)
+{
+    return 0;
+}
+int32_t TBinaryFormatter::EcrireFinElement()
+{
+    return 0;
+}
+int32_t TBinaryFormatter::LireFinElement()
+{
+    return 0;
+}
 
 int32_t TBinaryFormatter::Write(const void* AValeur, const TTypeInfo* ATypeInfo)
 {
@@ -416,8 +431,7 @@ int32_t TBinaryFormatter::Write(const void* AValeur, const TTypeInfo* ATypeInfo)
             total = Cumuler(total, Write(tableau->ElementConst(AValeur, i), element));
         return total;
     }
-    default:
-        return TCustomFormateur::Write(AValeur, ATypeInfo);
+    default: return TCustomFormateur::Write(AValeur, ATypeInfo);
     }
 }
 
@@ -469,8 +483,7 @@ int32_t TBinaryFormatter::Read(void* AValeur, const TTypeInfo* ATypeInfo)
             tableau->Echanger(AValeur, lu.Adresse());
         return total;
     }
-    default:
-        return TCustomFormateur::Read(AValeur, ATypeInfo);
+    default: return TCustomFormateur::Read(AValeur, ATypeInfo);
     }
 }
 
@@ -485,7 +498,8 @@ TBinaryFormatterWithSize::TBinaryFormatterWithSize(const TEncoding* AEncodage, T
 
 TBinaryFormatterWithSize::~TBinaryFormatterWithSize() = default;
 
-Ref<IFormatter> TBinaryFormatterWithSize::CreerBinaryFormatterWithSize(const TEncoding* AEncodage, TStream* AFlux, bool ALibererFlux)
+Ref<IFormatter> TBinaryFormatterWithSize::CreerBinaryFormatterWithSize(const TEncoding* AEncodage, TStream* AFlux,
+                                                                       bool ALibererFlux)
 {
     auto* formateur = Creer<TBinaryFormatterWithSize>(AEncodage, AFlux, ALibererFlux);
     Ref<IFormatter> resultat(static_cast<IFormatter*>(formateur));

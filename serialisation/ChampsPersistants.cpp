@@ -46,17 +46,20 @@ bool TChampsPersistants::Champ(const QString& ANom, uint8_t& AValeur)
 
 bool TChampsPersistants::Champ(const QString& ANom, int16_t& AValeur)
 {
-    return Dans(ANom, [&] { return TOperations<int16_t, &F::WriteSmallInt, &F::ReadSmallInt>::Transferer(*this, AValeur); });
+    return Dans(ANom,
+                [&] { return TOperations<int16_t, &F::WriteSmallInt, &F::ReadSmallInt>::Transferer(*this, AValeur); });
 }
 
 bool TChampsPersistants::Champ(const QString& ANom, int32_t& AValeur)
 {
-    return Dans(ANom, [&] { return TOperations<int32_t, &F::WriteLongInt, &F::ReadLongInt>::Transferer(*this, AValeur); });
+    return Dans(ANom,
+                [&] { return TOperations<int32_t, &F::WriteLongInt, &F::ReadLongInt>::Transferer(*this, AValeur); });
 }
 
 bool TChampsPersistants::Champ(const QString& ANom, uint32_t& AValeur)
 {
-    return Dans(ANom, [&] { return TOperations<uint32_t, &F::WriteCardinal, &F::ReadCardinal>::Transferer(*this, AValeur); });
+    return Dans(ANom,
+                [&] { return TOperations<uint32_t, &F::WriteCardinal, &F::ReadCardinal>::Transferer(*this, AValeur); });
 }
 
 bool TChampsPersistants::Champ(const QString& ANom, int64_t& AValeur)
@@ -71,17 +74,21 @@ bool TChampsPersistants::Champ(const QString& ANom, double& AValeur)
 
 bool TChampsPersistants::Champ(const QString& ANom, TDateTime& AValeur)
 {
-    return Dans(ANom, [&] { return TOperations<TDateTime, &F::WriteDateTime, &F::ReadDateTime>::Transferer(*this, AValeur); });
+    return Dans(
+        ANom, [&] { return TOperations<TDateTime, &F::WriteDateTime, &F::ReadDateTime>::Transferer(*this, AValeur); });
 }
 
 bool TChampsPersistants::Champ(const QString& ANom, QString& AValeur)
 {
-    return Dans(ANom, [&] { return TOperationsParReference<QString, &F::WriteString, &F::ReadString>::Transferer(*this, AValeur); });
+    return Dans(ANom, [&] {
+        return TOperationsParReference<QString, &F::WriteString, &F::ReadString>::Transferer(*this, AValeur);
+    });
 }
 
 bool TChampsPersistants::Champ(const QString& ANom, TGUID& AValeur)
 {
-    return Dans(ANom, [&] { return TOperationsParReference<TGUID, &F::WriteGUID, &F::ReadGUID>::Transferer(*this, AValeur); });
+    return Dans(
+        ANom, [&] { return TOperationsParReference<TGUID, &F::WriteGUID, &F::ReadGUID>::Transferer(*this, AValeur); });
 }
 
 bool TChampsPersistants::Champ(const QString& ANom, TValeurChiffreeBase& AValeur)
@@ -91,7 +98,9 @@ bool TChampsPersistants::Champ(const QString& ANom, TValeurChiffreeBase& AValeur
     if (!EnLecture()) {
         bool complet = FFormateur->WriteLongInt(int32_t(AValeur.FValeurChiffree.size())) >= 0;
         if (!AValeur.FValeurChiffree.isEmpty())
-            complet = FFormateur->WriteBuffer(AValeur.FValeurChiffree.constData(), int32_t(AValeur.FValeurChiffree.size())) >= 0 && complet;
+            complet = FFormateur->WriteBuffer(AValeur.FValeurChiffree.constData(),
+                                              int32_t(AValeur.FValeurChiffree.size())) >= 0 &&
+                      complet;
         return FFormateur->WriteCardinal(AValeur.FModeComparaison) >= 0 && complet;
     }
     int32_t taille = 0;

@@ -25,16 +25,10 @@ namespace orv {
 
 class TValeurChiffreeBase;
 
-enum class TypeSensChamps : uint8_t
-{
-    scEcriture,
-    scLecture,
-    scTrace
-};
+enum class TypeSensChamps : uint8_t { scEcriture, scLecture, scTrace };
 
 // What an object item read from a stream must be.
-enum class TypeLectureObjet : uint8_t
-{
+enum class TypeLectureObjet : uint8_t {
     loFacultatif, // an object of another interface, or nil, leaves the item nil
     loExige       // an object of another interface raises EIntfCastError; nil stays nil
 };
@@ -44,8 +38,7 @@ class TChampsPersistants
 public:
     TChampsPersistants(TypeSensChamps ASens, IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
         : FSens(ASens), FFormateur(AFormateur), FFormat(AFormat)
-    {
-    }
+    {}
     TChampsPersistants(const TChampsPersistants&) = delete;
     TChampsPersistants& operator=(const TChampsPersistants&) = delete;
 
@@ -96,10 +89,11 @@ public:
     bool Champ(const QString& ANom, TValeurChiffreeBase& AValeur);
     // An enumeration described with BOOST_DESCRIBE_ENUM, through its type information.
     template <class E>
-        requires std::is_enum_v<E> && AvecTypeInfo<E>
+    requires std::is_enum_v<E> && AvecTypeInfo<E>
     bool Champ(const QString& ANom, E& AValeur)
     {
-        return Dans(ANom, [&] { return EnLecture() ? FFormateur->ReadValeur(AValeur) : FFormateur->WriteValeur(AValeur); });
+        return Dans(ANom,
+                    [&] { return EnLecture() ? FFormateur->ReadValeur(AValeur) : FFormateur->WriteValeur(AValeur); });
     }
     // A set: its memory image byte by byte; the bits read outside the set's bounds are dropped.
     // Traced as the set, through its type information.

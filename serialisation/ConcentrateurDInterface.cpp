@@ -18,8 +18,9 @@ bool MemesParametres(const TInfoParametreServiceInvocable& AGauche, const TInfoP
 
 bool MemesMethodes(const TInfoMethodeServiceInvocable& AGauche, const TInfoMethodeServiceInvocable& ADroite)
 {
-    if (CompareStringLocale(AGauche.FNom, ADroite.FNom, NORM_IGNORECASE) != 0 || AGauche.FTaillePile != ADroite.FTaillePile ||
-        AGauche.FResultatDansEax != ADroite.FResultatDansEax || AGauche.FOffsetInterface != ADroite.FOffsetInterface ||
+    if (CompareStringLocale(AGauche.FNom, ADroite.FNom, NORM_IGNORECASE) != 0 ||
+        AGauche.FTaillePile != ADroite.FTaillePile || AGauche.FResultatDansEax != ADroite.FResultatDansEax ||
+        AGauche.FOffsetInterface != ADroite.FOffsetInterface ||
         AGauche.GetNombreParametres() != ADroite.GetNombreParametres())
         return false;
     for (int32_t i = 0; i < AGauche.GetNombreParametres(); ++i)
@@ -32,7 +33,8 @@ bool MemesMethodes(const TInfoMethodeServiceInvocable& AGauche, const TInfoMetho
 
 bool DescriptionsCompatibles(IInfoServiceInvocable* AGauche, IInfoServiceInvocable* ADroite)
 {
-    if (!(AGauche->GetGuidService() == ADroite->GetGuidService()) || AGauche->GetNombreMethodes() != ADroite->GetNombreMethodes())
+    if (!(AGauche->GetGuidService() == ADroite->GetGuidService()) ||
+        AGauche->GetNombreMethodes() != ADroite->GetNombreMethodes())
         return false;
     for (int32_t i = 0; i < AGauche->GetNombreMethodes(); ++i)
         if (!MemesMethodes(*AGauche->GetInfoMethodeDIndice(i), *ADroite->GetInfoMethodeDIndice(i)))
@@ -54,7 +56,8 @@ void TConcentrateurDInterface::Initialiser(IInfoServiceInvocable* AInfoService)
         // A description from elsewhere: the calls are those of this program's interface.
         const TTypeInfo* type = TRegistreInterfacesInvocables::Trouver(AInfoService->GetGuidService());
         if (type == nullptr)
-            throw Exception(InterfaceInvocable_RS_InterfaceNonRecensee_S().arg(GUIDToString(AInfoService->GetGuidService())));
+            throw Exception(
+                InterfaceInvocable_RS_InterfaceNonRecensee_S().arg(GUIDToString(AInfoService->GetGuidService())));
         Ref<IInfoServiceInvocable> locale(CreerRef<TInfoServiceInvocableAuto>(type));
         if (!DescriptionsCompatibles(AInfoService, locale.get()))
             throw Exception(ConcentrateurDInterface_RS_DescriptionDifferente_S().arg(AInfoService->GetNomService()));

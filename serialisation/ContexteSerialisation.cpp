@@ -11,7 +11,7 @@ V Trouver(const QHash<QString, V>& ADictionnaire, const QString& ANom)
         throw EListError(SysUtils_RS_ElementIntrouvable());
     return *trouve;
 }
-}
+} // namespace
 
 TObject* TContexteSerialisation::GetObjetNomme(const QString& ANom)
 {

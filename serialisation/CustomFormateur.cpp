@@ -181,35 +181,104 @@ bool SelonType(const TTypeInfo* ATypeInfo, F&& AAction)
 }
 
 // The formatter operation of each of those types.
-int32_t EcrireTypee(IFormatterTypesSimples& F, int8_t V) { return F.WriteShortInt(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, uint8_t V) { return F.WriteByte(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, int16_t V) { return F.WriteSmallInt(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, uint16_t V) { return F.WriteWord(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, int32_t V) { return F.WriteInteger(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, uint32_t V) { return F.WriteCardinal(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, float V) { return F.WriteSingle(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, double V) { return F.WriteDouble(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, Extended V) { return F.WriteExtended(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, int64_t V) { return F.WriteInt64(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, const QString& V) { return F.WriteString(V); }
-int32_t EcrireTypee(IFormatterTypesSimples& F, TClass V) { return F.WriteClass(V); }
+int32_t EcrireTypee(IFormatterTypesSimples& F, int8_t V)
+{
+    return F.WriteShortInt(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, uint8_t V)
+{
+    return F.WriteByte(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, int16_t V)
+{
+    return F.WriteSmallInt(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, uint16_t V)
+{
+    return F.WriteWord(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, int32_t V)
+{
+    return F.WriteInteger(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, uint32_t V)
+{
+    return F.WriteCardinal(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, float V)
+{
+    return F.WriteSingle(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, double V)
+{
+    return F.WriteDouble(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, Extended V)
+{
+    return F.WriteExtended(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, int64_t V)
+{
+    return F.WriteInt64(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, const QString& V)
+{
+    return F.WriteString(V);
+}
+int32_t EcrireTypee(IFormatterTypesSimples& F, TClass V)
+{
+    return F.WriteClass(V);
+}
 
-int32_t LireTypee(IFormatterTypesSimples& F, int8_t& V) { return F.ReadShortInt(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, uint8_t& V) { return F.ReadByte(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, int16_t& V) { return F.ReadSmallInt(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, uint16_t& V) { return F.ReadWord(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, int32_t& V) { return F.ReadInteger(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, uint32_t& V) { return F.ReadCardinal(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, float& V) { return F.ReadSingle(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, double& V) { return F.ReadDouble(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, Extended& V) { return F.ReadExtended(V); }
-int32_t LireTypee(IFormatterTypesSimples& F, int64_t& V) { return F.ReadInt64(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, int8_t& V)
+{
+    return F.ReadShortInt(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, uint8_t& V)
+{
+    return F.ReadByte(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, int16_t& V)
+{
+    return F.ReadSmallInt(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, uint16_t& V)
+{
+    return F.ReadWord(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, int32_t& V)
+{
+    return F.ReadInteger(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, uint32_t& V)
+{
+    return F.ReadCardinal(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, float& V)
+{
+    return F.ReadSingle(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, double& V)
+{
+    return F.ReadDouble(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, Extended& V)
+{
+    return F.ReadExtended(V);
+}
+int32_t LireTypee(IFormatterTypesSimples& F, int64_t& V)
+{
+    return F.ReadInt64(V);
+}
 int32_t LireTypee(IFormatterTypesSimples& F, QString& V)
 {
     V.clear();
     return F.ReadString(V);
 }
-int32_t LireTypee(IFormatterTypesSimples& F, TClass& V) { return F.ReadClass(V); }
+int32_t LireTypee(IFormatterTypesSimples& F, TClass& V)
+{
+    return F.ReadClass(V);
+}
 
 } // namespace
 
@@ -221,7 +290,8 @@ int32_t TCustomFormateur::Write(const void* AValeur, const TTypeInfo* ATypeInfo)
         resultat = EcrireTypee(*this, *static_cast<const T*>(AValeur));
     });
     if (!pris)
-        throw Exception(CustomFormateur_RS_EcritureTypeNonPrisEnCharge_SS().arg(ClassName(), NomTypeKind(ATypeInfo->Kind)));
+        throw Exception(
+            CustomFormateur_RS_EcritureTypeNonPrisEnCharge_SS().arg(ClassName(), NomTypeKind(ATypeInfo->Kind)));
     return resultat;
 }
 
@@ -233,7 +303,8 @@ int32_t TCustomFormateur::Read(void* AValeur, const TTypeInfo* ATypeInfo)
         resultat = LireTypee(*this, *static_cast<T*>(AValeur));
     });
     if (!pris)
-        throw Exception(CustomFormateur_RS_LectureTypeNonPrisEnCharge_SS().arg(ClassName(), NomTypeKind(ATypeInfo->Kind)));
+        throw Exception(
+            CustomFormateur_RS_LectureTypeNonPrisEnCharge_SS().arg(ClassName(), NomTypeKind(ATypeInfo->Kind)));
     return resultat;
 }
 
@@ -409,7 +480,8 @@ TObject* TCustomFormateur::LireObjet(TypeClasseFormatSerialisation AFormat)
     return LireObjetDeClasse(AFormat, nullptr).release();
 }
 
-TObjetPossede<TObject> TCustomFormateur::LireObjetDeClasse(TypeClasseFormatSerialisation AFormat, TClass AClasseAttendue)
+TObjetPossede<TObject> TCustomFormateur::LireObjetDeClasse(TypeClasseFormatSerialisation AFormat,
+                                                           TClass AClasseAttendue)
 {
     Ref<IInterface> interfaceLue;
     TObject* instance = LireObjetInterne(AFormat, AClasseAttendue, false, interfaceLue);

@@ -10,17 +10,22 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(CustomFormateur_RS_EcritureTypeNonPrisEnCharge_SS, u"%1.Write () ne sait pas écrire une donnée de type %2")
-ORV_RESOURCESTRING(CustomFormateur_RS_LectureTypeNonPrisEnCharge_SS, u"%1.Read () ne sait pas lire une donnée de type %2")
+ORV_RESOURCESTRING(CustomFormateur_RS_EcritureTypeNonPrisEnCharge_SS,
+                   u"%1.Write () ne sait pas écrire une donnée de type %2")
+ORV_RESOURCESTRING(CustomFormateur_RS_LectureTypeNonPrisEnCharge_SS,
+                   u"%1.Read () ne sait pas lire une donnée de type %2")
 ORV_RESOURCESTRING(CustomFormateur_RS_PasUneClasse_S, u"Le type %1 n'est pas une classe")
 ORV_RESOURCESTRING(CustomFormateur_RS_SansMetaInfoClasse, u"L'interface ne supporte pas IAvecMetaInfoClasse")
 ORV_RESOURCESTRING(CustomFormateur_RS_ClasseSansIInterface_S, u"La classe %1 n'implémente pas IInterface")
 ORV_RESOURCESTRING(CustomFormateur_RS_PasDInstanciateur_S, u"Pas d'instanciateur pour les méta-informations de nom %1")
 ORV_RESOURCESTRING(CustomFormateur_RS_ObjetNonInterfacable, u"On ne sait desérialiser que des objets interfaçables")
-ORV_RESOURCESTRING(CustomFormateur_RS_ClasseInattendue_SS, u"Le flux contient un objet de classe %1 là où un objet %2 est attendu")
+ORV_RESOURCESTRING(CustomFormateur_RS_ClasseInattendue_SS,
+                   u"Le flux contient un objet de classe %1 là où un objet %2 est attendu")
 ORV_RESOURCESTRING(CustomFormateur_RS_ObjetNonCompte_S, u"Un objet de classe %1 ne peut pas être lu comme interface")
-ORV_RESOURCESTRING(CustomFormateur_RS_ObjetSeulementInterface_S, u"Un objet de classe %1 ne peut être lu que comme interface")
-ORV_RESOURCESTRING(CustomFormateur_RS_ImbricationExcessive, u"Le flux imbrique les objets au-delà de la profondeur admise")
+ORV_RESOURCESTRING(CustomFormateur_RS_ObjetSeulementInterface_S,
+                   u"Un objet de classe %1 ne peut être lu que comme interface")
+ORV_RESOURCESTRING(CustomFormateur_RS_ImbricationExcessive,
+                   u"Le flux imbrique les objets au-delà de la profondeur admise")
 
 class TCustomFormateur : public TObjetInterfacable, public virtual IFormatter
 {

@@ -32,8 +32,8 @@ std::map<QString, TCustomJournal*>*& DictionnaireJournaux(bool ACreer)
 
 TCustomJournal::TCustomJournal(const QString& ANom, const QString& ACheminFichier, bool AActif, int32_t ATailleMaxMo,
                                bool AAdministrable)
-    : TObjetInterfacable(false), FNom(ANom), FCheminFichier(ACheminFichier), FActif(AActif),
-      FTailleMaxMo(ATailleMaxMo), FAdministrable(AAdministrable)
+    : TObjetInterfacable(false), FNom(ANom), FCheminFichier(ACheminFichier), FActif(AActif), FTailleMaxMo(ATailleMaxMo),
+      FAdministrable(AAdministrable)
 {
     (*DictionnaireJournaux(true))[FNom] = this;
 }

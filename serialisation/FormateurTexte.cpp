@@ -82,8 +82,7 @@ QString TexteDateHeure(TDateTime AValeur)
 TCustomFormateurTexte::TCustomFormateurTexte(const TEncoding* AEncodage, TStream* AFlux, bool ALibererFlux,
                                              const QString& AEntete)
     : TCustomFormateur(AEncodage, AFlux, ALibererFlux), FEntete(AEntete)
-{
-}
+{}
 
 int32_t TCustomFormateurTexte::EcrireTexte(const QString& ATexte)
 {
@@ -155,12 +154,30 @@ int32_t TCustomFormateurTexte::ReadInt64(int64_t& AValeur)
     return resultat;
 }
 
-int32_t TCustomFormateurTexte::WriteShortInt(int8_t AValeur) { return WriteInt64(AValeur); }
-int32_t TCustomFormateurTexte::WriteSmallInt(int16_t AValeur) { return WriteInt64(AValeur); }
-int32_t TCustomFormateurTexte::WriteInteger(int32_t AValeur) { return WriteInt64(AValeur); }
-int32_t TCustomFormateurTexte::WriteByte(uint8_t AValeur) { return WriteInt64(AValeur); }
-int32_t TCustomFormateurTexte::WriteWord(uint16_t AValeur) { return WriteInt64(AValeur); }
-int32_t TCustomFormateurTexte::WriteCardinal(uint32_t AValeur) { return WriteInt64(AValeur); }
+int32_t TCustomFormateurTexte::WriteShortInt(int8_t AValeur)
+{
+    return WriteInt64(AValeur);
+}
+int32_t TCustomFormateurTexte::WriteSmallInt(int16_t AValeur)
+{
+    return WriteInt64(AValeur);
+}
+int32_t TCustomFormateurTexte::WriteInteger(int32_t AValeur)
+{
+    return WriteInt64(AValeur);
+}
+int32_t TCustomFormateurTexte::WriteByte(uint8_t AValeur)
+{
+    return WriteInt64(AValeur);
+}
+int32_t TCustomFormateurTexte::WriteWord(uint16_t AValeur)
+{
+    return WriteInt64(AValeur);
+}
+int32_t TCustomFormateurTexte::WriteCardinal(uint32_t AValeur)
+{
+    return WriteInt64(AValeur);
+}
 
 namespace {
 // The value is kept truncated to the type before the range error.
@@ -176,15 +193,39 @@ int32_t LireEntierDe(TCustomFormateurTexte& AFormateur, T& AValeur)
 }
 } // namespace
 
-int32_t TCustomFormateurTexte::ReadShortInt(int8_t& AValeur) { return LireEntierDe(*this, AValeur); }
-int32_t TCustomFormateurTexte::ReadSmallInt(int16_t& AValeur) { return LireEntierDe(*this, AValeur); }
-int32_t TCustomFormateurTexte::ReadInteger(int32_t& AValeur) { return LireEntierDe(*this, AValeur); }
-int32_t TCustomFormateurTexte::ReadByte(uint8_t& AValeur) { return LireEntierDe(*this, AValeur); }
-int32_t TCustomFormateurTexte::ReadWord(uint16_t& AValeur) { return LireEntierDe(*this, AValeur); }
-int32_t TCustomFormateurTexte::ReadCardinal(uint32_t& AValeur) { return LireEntierDe(*this, AValeur); }
+int32_t TCustomFormateurTexte::ReadShortInt(int8_t& AValeur)
+{
+    return LireEntierDe(*this, AValeur);
+}
+int32_t TCustomFormateurTexte::ReadSmallInt(int16_t& AValeur)
+{
+    return LireEntierDe(*this, AValeur);
+}
+int32_t TCustomFormateurTexte::ReadInteger(int32_t& AValeur)
+{
+    return LireEntierDe(*this, AValeur);
+}
+int32_t TCustomFormateurTexte::ReadByte(uint8_t& AValeur)
+{
+    return LireEntierDe(*this, AValeur);
+}
+int32_t TCustomFormateurTexte::ReadWord(uint16_t& AValeur)
+{
+    return LireEntierDe(*this, AValeur);
+}
+int32_t TCustomFormateurTexte::ReadCardinal(uint32_t& AValeur)
+{
+    return LireEntierDe(*this, AValeur);
+}
 
-int32_t TCustomFormateurTexte::WriteSingle(float AValeur) { return WriteExtended(AValeur); }
-int32_t TCustomFormateurTexte::WriteDouble(double AValeur) { return WriteExtended(AValeur); }
+int32_t TCustomFormateurTexte::WriteSingle(float AValeur)
+{
+    return WriteExtended(AValeur);
+}
+int32_t TCustomFormateurTexte::WriteDouble(double AValeur)
+{
+    return WriteExtended(AValeur);
+}
 
 int32_t TCustomFormateurTexte::WriteExtended(Extended AValeur)
 {
@@ -233,8 +274,14 @@ int32_t LireFlottantDe(TCustomFormateurTexte& AFormateur, T& AValeur)
 }
 } // namespace
 
-int32_t TCustomFormateurTexte::ReadSingle(float& AValeur) { return LireFlottantDe(*this, AValeur); }
-int32_t TCustomFormateurTexte::ReadDouble(double& AValeur) { return LireFlottantDe(*this, AValeur); }
+int32_t TCustomFormateurTexte::ReadSingle(float& AValeur)
+{
+    return LireFlottantDe(*this, AValeur);
+}
+int32_t TCustomFormateurTexte::ReadDouble(double& AValeur)
+{
+    return LireFlottantDe(*this, AValeur);
+}
 
 int32_t TCustomFormateurTexte::WriteDateTime(TDateTime AValeur)
 {
@@ -351,8 +398,7 @@ int32_t TCustomFormateurTexte::Read(void* AValeur, const TTypeInfo* ATypeInfo)
 TFormateurTexte::TFormateurTexte(const TEncoding* AEncodage, TStream* AFlux, bool ALibererFlux, const QString& AEntete,
                                  const QString& AIndentation)
     : TCustomFormateurTexte(AEncodage, AFlux, ALibererFlux, AEntete), FIndentation(AIndentation)
-{
-}
+{}
 
 int32_t TFormateurTexte::EcrireTexte(const QString& ATexte)
 {

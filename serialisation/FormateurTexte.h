@@ -15,7 +15,8 @@ ORV_RESOURCESTRING(CustomFormateurTexte_RS_PasLeBonNombreDeCaracteres_S,
                    u"L'expression \"%s\" n'a pas le nombre de caractères attendu.")
 ORV_RESOURCESTRING(CustomFormateurTexte_RS_EntierInvalide_S, u"''%s'' n'est pas une valeur entière valide")
 ORV_RESOURCESTRING(CustomFormateurTexte_RS_DebordementEntier, u"Débordement d'entier")
-ORV_RESOURCESTRING(CustomFormateurTexte_RS_FlottantInvalide_S, u"'%s' n'est pas une valeur en virgule flottante correcte")
+ORV_RESOURCESTRING(CustomFormateurTexte_RS_FlottantInvalide_S,
+                   u"'%s' n'est pas une valeur en virgule flottante correcte")
 ORV_RESOURCESTRING(CustomFormateurTexte_RS_DebordementFlottant, u"Débordement en virgule flottante")
 ORV_RESOURCESTRING(CustomFormateurTexte_RS_DebordementInferieurFlottant, u"Débordement inférieur flottant")
 ORV_RESOURCESTRING(CustomFormateurTexte_RS_MauvaisFormat, u"Mauvais format")

@@ -87,8 +87,7 @@ QString TexteXml(const QString& ATexte)
 
 TFormateurXml::TFormateurXml(TStream* AFlux, bool ALibererFlux, const QString& ATexte)
     : TCustomFormateurTexte(TEncoding::UTF8(), AFlux, ALibererFlux, EnteteXml), FTexte(ATexte)
-{
-}
+{}
 
 TFormateurXml::~TFormateurXml() = default;
 

@@ -294,7 +294,8 @@ TDateTime THttpChaine::StringToTDateTime(const QString& ADate, bool AAvecHeure)
     }
     TDateTime jour;
     TDateTime temps;
-    if (!TryEncodeDate(valeurs[2], valeurs[1], valeurs[0], jour) || !TryEncodeTime(valeurs[3], valeurs[4], valeurs[5], 0, temps))
+    if (!TryEncodeDate(valeurs[2], valeurs[1], valeurs[0], jour) ||
+        !TryEncodeTime(valeurs[3], valeurs[4], valeurs[5], 0, temps))
         return TDateTime();
     return EncodeDateTime(valeurs[2], valeurs[1], valeurs[0], valeurs[3], valeurs[4], valeurs[5], 0);
 }

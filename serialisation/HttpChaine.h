@@ -19,8 +19,7 @@ namespace orv {
 // The numbers 1 to 80 in 11 bytes.
 using TypeEnsemble80 = TSet<uint8_t, 1, 80>;
 
-enum TypeArrondi : uint8_t
-{
+enum TypeArrondi : uint8_t {
     PasDArrondi,
     DemiPointSuperieur,
     PointSuperieur,

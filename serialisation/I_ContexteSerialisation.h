@@ -2,8 +2,8 @@
 // The serialisation context a formatter may carry for the serialisers it runs: named objects
 // (not owned) and named interfaces (counted).
 
-#include "platform/rtl/Object.h"
 #include "platform/com/Interface.h"
+#include "platform/rtl/Object.h"
 
 #include <QString>
 

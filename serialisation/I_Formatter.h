@@ -5,11 +5,11 @@
 // transfer raises EReadError "Erreur de lecture du flux" or EWriteError "Erreur d'écriture
 // dans le flux".
 
-#include "platform/rtl/DateTime.h"
 #include "platform/com/Interface.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtti/TypeInfo.h"
-#include "platform/text/Encoding.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/Encoding.h"
 #include "serialisation/I_ContexteSerialisation.h"
 
 #include <QString>

@@ -124,8 +124,8 @@ void TInfoParametreServiceInvocable::ValeurVersFormateurEx(const void* AValeur, 
     Serialisateur()->ValeurVersFormateur(AValeur, AConteneur, AFormateur, ASurPlace);
 }
 
-void TInfoParametreServiceInvocable::FormateurVersValeurEx(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                           bool ASurPlace) const
+void TInfoParametreServiceInvocable::FormateurVersValeurEx(void* AValeur, TConteneurParametre* AConteneur,
+                                                           IFormatter* AFormateur, bool ASurPlace) const
 {
     Serialisateur()->FormateurVersValeur(AValeur, AConteneur, AFormateur, ASurPlace);
 }
@@ -174,7 +174,8 @@ void TInfoParametreServiceInvocable::Deserialiser(IFormatter* AFormateur, TypeCl
     TChampsPersistants::Lire(*this, AFormateur, AFormat);
 }
 
-void TInfoParametreServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const
+void TInfoParametreServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur,
+                                                         TypeClasseFormatSerialisation AFormat) const
 {
     TChampsPersistants::Tracer(*this, AFormateur, AFormat);
 }
@@ -234,23 +235,26 @@ void TypeListeInfoParametresServiceInvocable::TransfererChamps(TChampsPersistant
     }
 }
 
-void TypeListeInfoParametresServiceInvocable::Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const
+void TypeListeInfoParametresServiceInvocable::Serialiser(IFormatter* AFormateur,
+                                                         TypeClasseFormatSerialisation AFormat) const
 {
     TChampsPersistants::Ecrire(*this, AFormateur, AFormat);
 }
 
-void TypeListeInfoParametresServiceInvocable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat)
+void TypeListeInfoParametresServiceInvocable::Deserialiser(IFormatter* AFormateur,
+                                                           TypeClasseFormatSerialisation AFormat)
 {
     TChampsPersistants::Lire(*this, AFormateur, AFormat);
 }
 
 void TypeListeInfoParametresServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur,
-                                                                   TypeClasseFormatSerialisation AFormat) const
+                                                                  TypeClasseFormatSerialisation AFormat) const
 {
     TChampsPersistants::Tracer(*this, AFormateur, AFormat);
 }
 
-TypeListeInfoParametresServiceInvocable TypeListeInfoParametresServiceInvocable::GetListeInfoParametreDeNom(const QString& ANom) const
+TypeListeInfoParametresServiceInvocable
+TypeListeInfoParametresServiceInvocable::GetListeInfoParametreDeNom(const QString& ANom) const
 {
     TypeListeInfoParametresServiceInvocable resultat;
     qsizetype point = ANom.indexOf(u'.');
@@ -259,7 +263,8 @@ TypeListeInfoParametresServiceInvocable TypeListeInfoParametresServiceInvocable:
         if (!MemeNom(info->FNom, premier))
             continue;
         if (point >= 0) {
-            Ref<ISerialisateurAvecSousParametres> avecSousParametres = Supports<ISerialisateurAvecSousParametres>(info->FSerialisateur);
+            Ref<ISerialisateurAvecSousParametres> avecSousParametres =
+                Supports<ISerialisateurAvecSousParametres>(info->FSerialisateur);
             if (!avecSousParametres)
                 return resultat;
             avecSousParametres->GetListeInfoParametreDeNom(ANom.mid(point + 1), resultat);
@@ -300,7 +305,8 @@ Ref<ISerialisateurParametre> TInfoMethodeServiceInvocable::GetSerialisateurParam
     return InfoParametreExistant(ANom)->FSerialisateur;
 }
 
-void TInfoMethodeServiceInvocable::SetSerialisateurParametre(const QString& ANom, const Ref<ISerialisateurParametre>& ASerialisateur)
+void TInfoMethodeServiceInvocable::SetSerialisateurParametre(const QString& ANom,
+                                                             const Ref<ISerialisateurParametre>& ASerialisateur)
 {
     InfoParametreExistant(ANom)->SetSerialisateur(ASerialisateur);
 }
@@ -328,7 +334,8 @@ void TInfoMethodeServiceInvocable::Deserialiser(IFormatter* AFormateur, TypeClas
     TChampsPersistants::Lire(*this, AFormateur, AFormat);
 }
 
-void TInfoMethodeServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) const
+void TInfoMethodeServiceInvocable::SerialiserPourTrace(IFormatter* AFormateur,
+                                                       TypeClasseFormatSerialisation AFormat) const
 {
     TChampsPersistants::Tracer(*this, AFormateur, AFormat);
 }

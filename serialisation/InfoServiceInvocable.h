@@ -27,13 +27,12 @@ ORV_RESOURCESTRING(InfoServiceInvocable_RS_PlaceNonNative_S,
                    u"Le paramètre %1 ne décrit pas de place dans les appels de ce programme")
 
 // Where a parameter's value lies in this program.
-enum class TypePlaceNative : uint8_t
-{
-    pnAucune,     // a description read from a stream, or one that moves nothing
-    pnResultat,   // the function result of the frame
-    pnStatut,     // the status code of a safecall frame
-    pnParametre,  // the declared parameter of that index
-    pnChamp       // a record field at that offset in the record's memory
+enum class TypePlaceNative : uint8_t {
+    pnAucune,    // a description read from a stream, or one that moves nothing
+    pnResultat,  // the function result of the frame
+    pnStatut,    // the status code of a safecall frame
+    pnParametre, // the declared parameter of that index
+    pnChamp      // a record field at that offset in the record's memory
 };
 
 class TInfoParametreServiceInvocable : public TObject
@@ -60,15 +59,19 @@ public:
 
     TConteneurParametre* CreerConteneurEx() const;
     void DetruireConteneurEx(TConteneurParametre* AConteneur, bool ALibererValeur) const;
-    void LireAutresParametresSurPileEx(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) const;
-    void EcrireAutresParametresSurPileEx(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) const;
+    void LireAutresParametresSurPileEx(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                       TConteneurParametre* AConteneur) const;
+    void EcrireAutresParametresSurPileEx(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                         TConteneurParametre* AConteneur) const;
     void CopierMemoireEx(const void* APtrSrc, void* APtrDst, bool ALibererDst) const;
     void ReinitialiserMemoireEx(void* APtrValeur, bool ALibererValeur) const;
     void ConteneurVersFormateurEx(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) const;
     void FormateurVersConteneurEx(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) const;
     // A value where it lies in memory, AConteneur being a container of the description.
-    void ValeurVersFormateurEx(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) const;
-    void FormateurVersValeurEx(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) const;
+    void ValeurVersFormateurEx(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                               bool ASurPlace) const;
+    void FormateurVersValeurEx(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                               bool ASurPlace) const;
     int32_t TailleMemoireEx() const;
     // TailleMemoireEx rounded up to a multiple of 4.
     int32_t TailleSurPile() const;
@@ -101,8 +104,7 @@ public:
     explicit TypeListeInfoParametresServiceInvocable(bool AProprietaire) : FProprietaireInfoParametres(AProprietaire) {}
     TypeListeInfoParametresServiceInvocable(const TypeListeInfoParametresServiceInvocable& AAutre)
         : FInfoParametres(AAutre.FInfoParametres)
-    {
-    }
+    {}
     TypeListeInfoParametresServiceInvocable& operator=(const TypeListeInfoParametresServiceInvocable& AAutre);
     ~TypeListeInfoParametresServiceInvocable() { Vider(); }
 
@@ -141,7 +143,10 @@ public:
     // The method this description was built from; nil when read from a stream.
     const TInfoMethodeInterface* FMethodeNative = nullptr;
 
-    int32_t CreerInfoParametres(int32_t ANombreParametres) { return FInfoParametres.CreerInfoParametres(ANombreParametres); }
+    int32_t CreerInfoParametres(int32_t ANombreParametres)
+    {
+        return FInfoParametres.CreerInfoParametres(ANombreParametres);
+    }
     // The receiver's slot: at the end of the arguments so far.
     void NoterParametreInterface();
     int32_t GetNombreParametres() const { return FInfoParametres.Nombre(); }

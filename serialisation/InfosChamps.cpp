@@ -75,14 +75,14 @@ TStringDynArray TDebugStream::Decoder(const void* ABuffer, int32_t ATaille)
 
 // ---- TInfoChamp ----
 
-TInfoChamp::TInfoChamp(TInfoChamp* AParent, const QString& ANom, int32_t AOffset, int32_t ASize, const TTypeInfo* ATypeInfo)
+TInfoChamp::TInfoChamp(TInfoChamp* AParent, const QString& ANom, int32_t AOffset, int32_t ASize,
+                       const TTypeInfo* ATypeInfo)
     : FNomChamp(ANom), FParent(AParent), FOffset(AOffset), FSize(ASize), FTypeInfo(ATypeInfo),
       FTypeKind(ATypeInfo ? ATypeInfo->Kind : TTypeKind::tkUnknown),
       FComparateur(TInfosGlobalesComparateurs::GetInfo(ATypeInfo, ASize)),
       FSerialiseur(TInfosGlobalesSerialiseurs::GetInfo(ATypeInfo, ASize)),
       FStringRepr(TInfosGlobalesStringRepr::GetInfo(ATypeInfo, ASize))
-{
-}
+{}
 
 bool TInfoChamp::Parent_Has_Repr() const
 {
@@ -188,8 +188,8 @@ TInfoChampDynArray TInfosChamps::CompareContenus(const void* AContenu1, const vo
 {
     std::vector<TInfoChamp*> differents;
     for (const auto& champ : FChamps)
-        if (champ->FSize > 0 &&
-            std::memcmp(Decaler(AContenu1, champ->FOffset), Decaler(AContenu2, champ->FOffset), size_t(champ->FSize)) != 0)
+        if (champ->FSize > 0 && std::memcmp(Decaler(AContenu1, champ->FOffset), Decaler(AContenu2, champ->FOffset),
+                                            size_t(champ->FSize)) != 0)
             differents.push_back(champ.get());
     return VersDynArray(differents);
 }
@@ -245,7 +245,8 @@ std::vector<QString> TextesIndex(const TTypeInfo* ATableau)
     const int64_t nombre = std::min<int64_t>(index->MaxValue - index->MinValue + 1, ATableau->NombreElements);
     std::vector<QString> textes;
     for (int64_t i = 0; i < nombre; ++i)
-        textes.push_back(index->Kind == TTypeKind::tkEnumeration ? index->NomValeur(index->MinValue + i) : QString::number(i));
+        textes.push_back(index->Kind == TTypeKind::tkEnumeration ? index->NomValeur(index->MinValue + i)
+                                                                 : QString::number(i));
     return textes;
 }
 
@@ -279,17 +280,14 @@ void ParcourirEnregistrement(TInfosChamps& AInfos, const TTypeInfo* AType, TInfo
         case TTypeKind::tkRecord:
             ParcourirEnregistrement(AInfos, type, champ, champ->FOffset, champ->FNomChamp + u'.');
             break;
-        case TTypeKind::tkArray:
-            DeclarerElements(AInfos, champ);
-            break;
+        case TTypeKind::tkArray: DeclarerElements(AInfos, champ); break;
         case TTypeKind::tkDynArray:
             // Arrays of bytes compare as blobs when their type names no comparer.
             if (!champ->FComparateur && type->TypeElement && type->TypeElement->Kind == TTypeKind::tkInteger &&
                 type->TypeElement->Taille == 1)
                 champ->FComparateur = &TBaseComparer::ComparerBlob;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

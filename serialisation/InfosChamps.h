@@ -20,8 +20,9 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(InfosChamps_RS_ChampInexistant_S,
-                   u"Erreur lors de la création de l'index : Champ \"%s\" inexistant ou infos RTTI non renseignées ! : ")
+ORV_RESOURCESTRING(
+    InfosChamps_RS_ChampInexistant_S,
+    u"Erreur lors de la création de l'index : Champ \"%s\" inexistant ou infos RTTI non renseignées ! : ")
 ORV_RESOURCESTRING(InfosChamps_RS_PasDeComparateur_S,
                    u"Erreur lors de la création de l'index : par de comparateur pour le champ \"%s\"")
 ORV_RESOURCESTRING(InfosChamps_RS_ContenuInvalide, u"<Invalide, exception dans TInfoChamp.StrContenuChamp>")
@@ -33,8 +34,7 @@ class TInfoChamp;
 using TInfoChampDynArray = TDynArray<TInfoChamp*>;
 
 // Which fields a dump shows.
-enum class TypeModeFiltreChamps : uint8_t
-{
+enum class TypeModeFiltreChamps : uint8_t {
     mfRaw, // every field
     mfStd  // what a reader wants to see: a field with a text representation as a whole, a
            // record without one through its sub-fields

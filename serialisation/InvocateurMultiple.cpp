@@ -10,7 +10,8 @@ namespace {
 
 [[noreturn]] void TypeInattendu(const QString& AInvocateur, const TTypeInfo* AType)
 {
-    throw EInvalidCast(InvocateurMultiple_RS_TypeAbonneInattendu_SS().arg(AInvocateur, AType ? AType->Nom : QStringLiteral("nil")));
+    throw EInvalidCast(
+        InvocateurMultiple_RS_TypeAbonneInattendu_SS().arg(AInvocateur, AType ? AType->Nom : QStringLiteral("nil")));
 }
 
 } // namespace
@@ -118,7 +119,8 @@ void TObjInvocateurMultipleInterface::Enlever(const void* AAbonne, const TTypeIn
 {
     VerifierType(AType);
     IInterface* abonne = AType->OperationsReference->LireInterface(AAbonne);
-    auto trouve = std::find_if(FCibles.begin(), FCibles.end(), [&](const Ref<IInterface>& c) { return c.get() == abonne; });
+    auto trouve =
+        std::find_if(FCibles.begin(), FCibles.end(), [&](const Ref<IInterface>& c) { return c.get() == abonne; });
     if (trouve != FCibles.end())
         FCibles.erase(trouve);
 }
@@ -133,7 +135,8 @@ Ref<IInterface> TObjInvocateurMultipleInterface::GetInterfaceMulticast()
 void TObjInvocateurMultipleInterface::AjouterCible(IInterface* ACible)
 {
     void* service = nullptr;
-    if (ACible == nullptr || ACible->QueryInterface(FInfoService->GetGuidService(), &service) != S_OK || service == nullptr)
+    if (ACible == nullptr || ACible->QueryInterface(FInfoService->GetGuidService(), &service) != S_OK ||
+        service == nullptr)
         throw EIntfCastError(SysUtils_RS_IntfCastError());
     // Only the check was wanted: the reference QueryInterface added goes at once.
     const TInfoInterfaceInvocable* native = FInfoService->GetInterfaceNative();
@@ -144,7 +147,8 @@ void TObjInvocateurMultipleInterface::AjouterCible(IInterface* ACible)
 
 void TObjInvocateurMultipleInterface::EnleverCible(IInterface* ACible)
 {
-    auto trouve = std::find_if(FCibles.begin(), FCibles.end(), [&](const Ref<IInterface>& c) { return c.get() == ACible; });
+    auto trouve =
+        std::find_if(FCibles.begin(), FCibles.end(), [&](const Ref<IInterface>& c) { return c.get() == ACible; });
     if (trouve != FCibles.end())
         FCibles.erase(trouve);
 }

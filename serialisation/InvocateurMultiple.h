@@ -53,8 +53,7 @@ class TConcentrateurInvocateurMultiple : public TConcentrateurDInterface
 public:
     explicit TConcentrateurInvocateurMultiple(TObjInvocateurMultipleInterface* AProprietaire)
         : TConcentrateurDInterface(false), FProprietaire(AProprietaire)
-    {
-    }
+    {}
     void TraiterAppelIInterface(int32_t ANumeroMethode, TCadreAppel* AAppel) override;
 
 private:
@@ -62,7 +61,9 @@ private:
 };
 
 // The targets of an invokable interface.
-class TObjInvocateurMultipleInterface : public TObjetInterfacable, public IInvocateurMultiple, public IAvecInfoServiceInvocable
+class TObjInvocateurMultipleInterface : public TObjetInterfacable,
+                                        public IInvocateurMultiple,
+                                        public IAvecInfoServiceInvocable
 {
     ORV_CLASSE(TObjInvocateurMultipleInterface, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IInvocateurMultiple, IAvecInfoServiceInvocable)

@@ -36,10 +36,22 @@ TValueRelationship OrdreTableaux(const TDynArray<E>& A, const TDynArray<E>& B)
     return OrdreNaturel(A.Length(), B.Length());
 }
 
-int32_t EcrireElement(IFormatter* AFormateur, uint8_t AValeur) { return AFormateur->WriteByte(AValeur); }
-int32_t EcrireElement(IFormatter* AFormateur, int32_t AValeur) { return AFormateur->WriteLongInt(AValeur); }
-int32_t LireElement(IFormatter* AFormateur, uint8_t& AValeur) { return AFormateur->ReadByte(AValeur); }
-int32_t LireElement(IFormatter* AFormateur, int32_t& AValeur) { return AFormateur->ReadLongInt(AValeur); }
+int32_t EcrireElement(IFormatter* AFormateur, uint8_t AValeur)
+{
+    return AFormateur->WriteByte(AValeur);
+}
+int32_t EcrireElement(IFormatter* AFormateur, int32_t AValeur)
+{
+    return AFormateur->WriteLongInt(AValeur);
+}
+int32_t LireElement(IFormatter* AFormateur, uint8_t& AValeur)
+{
+    return AFormateur->ReadByte(AValeur);
+}
+int32_t LireElement(IFormatter* AFormateur, int32_t& AValeur)
+{
+    return AFormateur->ReadLongInt(AValeur);
+}
 
 template <class E>
 void EcrireTableau(const TDynArray<E>& ATableau, IFormatter* AFormateur)
@@ -114,7 +126,8 @@ struct TraitsValeur<bool> : TraitsScalaire<bool, &F::WriteBoolean, &F::ReadBoole
 {
     static Ref<IMetaInfo> Meta()
     {
-        return TSingletonMetaInfo::GetMetaInfo("{D5381AE6-CC50-4DE4-A078-91796D74706F}"_guid, QStringLiteral("BOOLEAN"));
+        return TSingletonMetaInfo::GetMetaInfo("{D5381AE6-CC50-4DE4-A078-91796D74706F}"_guid,
+                                               QStringLiteral("BOOLEAN"));
     }
 };
 
@@ -123,8 +136,8 @@ struct TraitsValeur<TByteDynArray> : TraitsTableau<uint8_t>
 {
     static Ref<IMetaInfo> Meta()
     {
-        return TSingletonMetaInfo::GetMetaInfo("{CF6E2D22-3BF4-4CC6-8AF9-BBE5E0682370}"_guid, QStringLiteral("TBYTEDYNARRAY"),
-                                               {QStringLiteral("TBYTES")});
+        return TSingletonMetaInfo::GetMetaInfo("{CF6E2D22-3BF4-4CC6-8AF9-BBE5E0682370}"_guid,
+                                               QStringLiteral("TBYTEDYNARRAY"), {QStringLiteral("TBYTES")});
     }
 };
 
@@ -133,8 +146,9 @@ struct TraitsValeur<uint32_t> : TraitsScalaire<uint32_t, &F::WriteLongWord, &F::
 {
     static Ref<IMetaInfo> Meta()
     {
-        return TSingletonMetaInfo::GetMetaInfo("{D4B4E294-DF27-413D-9616-D75D69765B60}"_guid, QStringLiteral("CARDINAL"),
-                                               {QStringLiteral("LONGWORD"), QStringLiteral("LONGCARD"), QStringLiteral("UINT32")});
+        return TSingletonMetaInfo::GetMetaInfo(
+            "{D4B4E294-DF27-413D-9616-D75D69765B60}"_guid, QStringLiteral("CARDINAL"),
+            {QStringLiteral("LONGWORD"), QStringLiteral("LONGCARD"), QStringLiteral("UINT32")});
     }
 };
 
@@ -143,7 +157,8 @@ struct TraitsValeur<TDateTime> : TraitsReel<TDateTime, &F::WriteDateTime, &F::Re
 {
     static Ref<IMetaInfo> Meta()
     {
-        return TSingletonMetaInfo::GetMetaInfo("{C975B4F3-007D-4FC7-BC86-0EF14028FD5D}"_guid, QStringLiteral("TDateTime"));
+        return TSingletonMetaInfo::GetMetaInfo("{C975B4F3-007D-4FC7-BC86-0EF14028FD5D}"_guid,
+                                               QStringLiteral("TDateTime"));
     }
 };
 
@@ -171,7 +186,8 @@ struct TraitsValeur<TIntegerDynArray> : TraitsTableau<int32_t>
 {
     static Ref<IMetaInfo> Meta()
     {
-        return TSingletonMetaInfo::GetMetaInfo("{E60715E5-D9CB-49C8-804A-4D3EEBEE38BE}"_guid, QStringLiteral("TINTEGERDYNARRAY"));
+        return TSingletonMetaInfo::GetMetaInfo("{E60715E5-D9CB-49C8-804A-4D3EEBEE38BE}"_guid,
+                                               QStringLiteral("TINTEGERDYNARRAY"));
     }
 };
 
@@ -190,7 +206,10 @@ template <>
 struct TraitsValeur<QString> : TraitsScalaire<QString, &F::WriteString, &F::ReadString>
 {
     static bool Nulle(const QString& V) { return V.isEmpty(); }
-    static TValueRelationship Ordre(const QString& A, const QString& B) { return CompareStringLocale(A, B, NORM_IGNORECASE); }
+    static TValueRelationship Ordre(const QString& A, const QString& B)
+    {
+        return CompareStringLocale(A, B, NORM_IGNORECASE);
+    }
     static Ref<IMetaInfo> Meta()
     {
         return TSingletonMetaInfo::GetMetaInfo("{D1A6AC12-502B-45F7-ACB9-66CBE41680B7}"_guid, QStringLiteral("STRING"));

@@ -17,8 +17,7 @@ using TValueRelationship = int32_t;
 
 // Base of the value methods; never instantiated.
 class TCustomMethodes : public TObject
-{
-};
+{};
 
 template <class T>
 class TMethodes : public TCustomMethodes
@@ -34,7 +33,8 @@ public:
     }
     static bool EstValeurNulle(const T& AValeur);
     // AMode 1 reverses the order; AParam is accepted and ignored.
-    static TValueRelationship Comparer(const T& AValeur1, const T& AValeur2, int32_t AMode = 0, IInterface* AParam = nullptr);
+    static TValueRelationship Comparer(const T& AValeur1, const T& AValeur2, int32_t AMode = 0,
+                                       IInterface* AParam = nullptr);
     static void Serialiser(const T& AValeur, IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);
     // The arrays' lengths are checked against the bytes left before anything is allocated.
     static T Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat);

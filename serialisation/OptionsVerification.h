@@ -22,8 +22,7 @@ class TRapportVerification : public TObjetSerialisable
 public:
     explicit TRapportVerification(bool AAutoLiberation = false, const QString& ANom = QString())
         : TObjetSerialisable(AAutoLiberation), FNom(ANom)
-    {
-    }
+    {}
 
     const QString& Nom() const { return FNom; }
     void SetNom(const QString& ANom) { FNom = ANom; }

@@ -23,8 +23,7 @@ void DeclarerParametre(const char* ANomInterface)
 
 TAvecMetaInfoTypeDonnee::TAvecMetaInfoTypeDonnee(IInterface* AMetaInfoTypeDonnee, IInterface* AMetaInfoClasseParametre)
     : FMetaInfoTypeDonnee(AMetaInfoTypeDonnee), FMetaInfoClasseParametre(AMetaInfoClasseParametre)
-{
-}
+{}
 
 TAvecMetaInfoTypeDonnee::~TAvecMetaInfoTypeDonnee()
 {
@@ -96,11 +95,13 @@ Ref<IMetaInfoClasse> TCustomParametre::GetMetaInfoClasse(TClass AClasse)
     if (table == nullptr || table->DeclarerMetaInfoTypeDonnee == nullptr)
         return meta;
     Ref<IMetaInfo> typeDonnee = table->DeclarerMetaInfoTypeDonnee();
-    meta->AjouterExtension(IAvecMetaInfoTypeDonnee::IID,
-                           CreerRef<TAvecMetaInfoTypeDonnee>(VersIInterface(typeDonnee.get()), IdentiteParametre(meta.get())).get());
+    meta->AjouterExtension(
+        IAvecMetaInfoTypeDonnee::IID,
+        CreerRef<TAvecMetaInfoTypeDonnee>(VersIInterface(typeDonnee.get()), IdentiteParametre(meta.get())).get());
     // The first parameter class declared for a value type stays its parameter class.
     if (typeDonnee && !Supports<IAvecClasseParametre>(typeDonnee))
-        typeDonnee->AjouterExtension(IAvecClasseParametre::IID, CreerRef<TAvecClasseParametre>(IdentiteParametre(meta.get())).get());
+        typeDonnee->AjouterExtension(IAvecClasseParametre::IID,
+                                     CreerRef<TAvecClasseParametre>(IdentiteParametre(meta.get())).get());
     return meta;
 }
 

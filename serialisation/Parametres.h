@@ -36,13 +36,13 @@ protected:
     ~IParametreDe() = default;
 };
 
-#define ORV_INTERFACE_PARAMETRE(Nom, TypeValeur, Guid)                                               \
-    struct Nom : IParametreDe<TypeValeur>                                                            \
-    {                                                                                                \
-        static constexpr TGUID IID = Guid##_guid;                                                    \
-                                                                                                     \
-    protected:                                                                                       \
-        ~Nom() = default;                                                                            \
+#define ORV_INTERFACE_PARAMETRE(Nom, TypeValeur, Guid)                                                                 \
+    struct Nom : IParametreDe<TypeValeur>                                                                              \
+    {                                                                                                                  \
+        static constexpr TGUID IID = Guid##_guid;                                                                      \
+                                                                                                                       \
+    protected:                                                                                                         \
+        ~Nom() = default;                                                                                              \
     };
 
 ORV_INTERFACE_PARAMETRE(IParametreBooleen, bool, "{BB724B66-4DB2-412F-97E0-C83D40888493}")
@@ -108,9 +108,14 @@ class TAvecClasseParametre : public TObjetInterfacable, public IAvecClasseParame
     ORV_CLASSE(TAvecClasseParametre, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IAvecClasseParametre)
 public:
-    explicit TAvecClasseParametre(IInterface* AMetaInfoClasseParametre) : FMetaInfoClasseParametre(AMetaInfoClasseParametre) {}
+    explicit TAvecClasseParametre(IInterface* AMetaInfoClasseParametre)
+        : FMetaInfoClasseParametre(AMetaInfoClasseParametre)
+    {}
 
-    void GetMetaInfoClasseParametre(Ref<IInterface>& AMetaInfo) override { AMetaInfo = Ref<IInterface>(FMetaInfoClasseParametre); }
+    void GetMetaInfoClasseParametre(Ref<IInterface>& AMetaInfo) override
+    {
+        AMetaInfo = Ref<IInterface>(FMetaInfoClasseParametre);
+    }
     void SetMetaInfoClasseParametre(IInterface* AMetaInfo) override { FMetaInfoClasseParametre = AMetaInfo; }
     void SetClasseParametre(TClass) override {}
 
@@ -121,7 +126,10 @@ private:
     IInterface* FMetaInfoClasseParametre;
 };
 
-class TCustomParametre : public TObjetSerialisable, public IFSPourTrace, public IFSElements, public virtual ICustomParametre
+class TCustomParametre : public TObjetSerialisable,
+                         public IFSPourTrace,
+                         public IFSElements,
+                         public virtual ICustomParametre
 {
     ORV_CLASSE(TCustomParametre, TObjetSerialisable)
     ORV_INTERFACES(TObjetSerialisable, IFSPourTrace, IFSElements, ICustomParametre)
@@ -214,12 +222,12 @@ private:
     TypeValeur FValeur{};
 };
 
-#define ORV_CLASSE_PARAMETRE(Nom, Methodes, Interface)                                               \
-    class Nom : public TParametreDe<Methodes, Interface>                                             \
-    {                                                                                                \
-        ORV_CLASSE(Nom, TCustomParametre)                                                            \
-    public:                                                                                          \
-        using TParametreDe::TParametreDe;                                                            \
+#define ORV_CLASSE_PARAMETRE(Nom, Methodes, Interface)                                                                 \
+    class Nom : public TParametreDe<Methodes, Interface>                                                               \
+    {                                                                                                                  \
+        ORV_CLASSE(Nom, TCustomParametre)                                                                              \
+    public:                                                                                                            \
+        using TParametreDe::TParametreDe;                                                                              \
     };
 
 ORV_CLASSE_PARAMETRE(TParametreBooleen, TMethodesBooleen, IParametreBooleen)

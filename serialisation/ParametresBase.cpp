@@ -6,8 +6,8 @@ namespace {
 const QString RacineParametresBase = QStringLiteral("PARAMBASE");
 }
 
-TypeEvenement TPublisherParametresBase::EvenementParametreBase(const TParametresBase* AParametreBase, TypeOperation AOperation,
-                                                               const QString& ANomParametre)
+TypeEvenement TPublisherParametresBase::EvenementParametreBase(const TParametresBase* AParametreBase,
+                                                               TypeOperation AOperation, const QString& ANomParametre)
 {
     TypeEvenement evenement{RacineParametresBase, AParametreBase->ClassName()};
     if (AOperation != TypeOperation::cNotifGenerique) {

@@ -28,8 +28,8 @@ public:
     static TypeEvenement EvenementParametreBase(const TParametresBase* AParametreBase, TypeOperation AOperation,
                                                 const QString& ANomParametre);
     // Every subscriber of the path and of each shorter path up to the root is called.
-    void NotifierParametreBase(const TParametresBase* AParametreBase, TypeOperation AOperation, const QString& ANomParametre,
-                               TypeArgNotification& AArg);
+    void NotifierParametreBase(const TParametresBase* AParametreBase, TypeOperation AOperation,
+                               const QString& ANomParametre, TypeArgNotification& AArg);
     bool GestionAbonnementParametreBase(bool AAbonner, const TypeCallbackNotification& ACallback,
                                         const TParametresBase* AParametreBase, const QString& ANomParametre,
                                         TypeOperation AOperation);

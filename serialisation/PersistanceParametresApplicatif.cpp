@@ -94,8 +94,8 @@ TRecuperateurConfiguration::TRecuperateurConfiguration(const Ref<IInformationApp
                 continue;
             const QString temporaire = cible + u".tmp"_s;
             QFile::remove(temporaire);
-            if (QFile::copy(source, temporaire)
-                && ::rename(QFile::encodeName(temporaire).constData(), QFile::encodeName(cible).constData()) == 0)
+            if (QFile::copy(source, temporaire) &&
+                ::rename(QFile::encodeName(temporaire).constData(), QFile::encodeName(cible).constData()) == 0)
                 QFile::remove(source);
             else
                 QFile::remove(temporaire);
@@ -170,8 +170,8 @@ void TRecuperateurConfiguration::Charger(TypeDocumentXmlPartage& ADocument)
 
 // --- TPersistanceParametresApplicatif
 
-TPersistanceParametresApplicatif::TPersistanceParametresApplicatif(const QString& ADirectory,
-                                                                   const Ref<IRecuperateurConfiguration>& AConfiguration)
+TPersistanceParametresApplicatif::TPersistanceParametresApplicatif(
+    const QString& ADirectory, const Ref<IRecuperateurConfiguration>& AConfiguration)
     : TObjetInterfacable(true), FRecuperateur(AConfiguration)
 {
     const QString nomProgramme = ChangeFileExt(NomFichierProgramme(), u".xcfg"_s);
@@ -184,11 +184,10 @@ TPersistanceParametresApplicatif::TPersistanceParametresApplicatif(const QString
     Charger();
 }
 
-TPersistanceParametresApplicatif::TPersistanceParametresApplicatif(const Ref<IInformationApplication>& AInformation,
-                                                                   const Ref<IRecuperateurConfiguration>& AConfiguration)
+TPersistanceParametresApplicatif::TPersistanceParametresApplicatif(
+    const Ref<IInformationApplication>& AInformation, const Ref<IRecuperateurConfiguration>& AConfiguration)
     : TPersistanceParametresApplicatif(AInformation ? AInformation->GetRepertoireDonnees() : QString(), AConfiguration)
-{
-}
+{}
 
 void TPersistanceParametresApplicatif::Initialiser()
 {
@@ -252,7 +251,8 @@ void TPersistanceParametresApplicatif::GetRacine(TNoeudXml& ARacine)
     ARacine = FDocument ? FDocument->Racine() : TNoeudXml();
 }
 
-bool TPersistanceParametresApplicatif::ChercherSection(const QString& ATag, TNoeudXml& ANoeud, int32_t& AVersion, bool& AModele)
+bool TPersistanceParametresApplicatif::ChercherSection(const QString& ATag, TNoeudXml& ANoeud, int32_t& AVersion,
+                                                       bool& AModele)
 {
     auto chercher = [&](TNoeudXml ARacine) {
         TNoeudXml n;
@@ -282,7 +282,8 @@ bool TPersistanceParametresApplicatif::ChercherSection(const QString& ATag, TNoe
     return false;
 }
 
-void TPersistanceParametresApplicatif::PreparerSection(const QString& ATag, int32_t AVersion, TNoeudXml& ANoeud, bool AReinitialiser)
+void TPersistanceParametresApplicatif::PreparerSection(const QString& ATag, int32_t AVersion, TNoeudXml& ANoeud,
+                                                       bool AReinitialiser)
 {
     TNoeudXml racine = FDocument->Racine();
     SelectionnerNoeud(racine, ATag, ANoeud);

@@ -25,7 +25,8 @@ QString Cle(const QString& ANom)
 std::pair<QString, QString> Couper(const QString& APath)
 {
     if (APath.startsWith(Separateur))
-        throw EExceptionProprietePathInvalide(Format(Proprietes_RS_SeparateurMalPlace_SS(), {QString(Separateur), APath}));
+        throw EExceptionProprietePathInvalide(
+            Format(Proprietes_RS_SeparateurMalPlace_SS(), {QString(Separateur), APath}));
     const qsizetype point = APath.indexOf(Separateur);
     if (point < 0)
         return {APath, QString()};
@@ -198,36 +199,26 @@ bool EgalitePropriete(TypeValeurProp A, TypeValeurProp B)
     if (egal) {
         switch (A.TypeProp) {
         case tvInteger:
-        case tvCardinal:
-            egal = uint32_t(A.VInt64) == uint32_t(B.VInt64);
-            break;
-        case tvInt64:
-            egal = A.VInt64 == B.VInt64;
-            break;
+        case tvCardinal: egal = uint32_t(A.VInt64) == uint32_t(B.VInt64); break;
+        case tvInt64: egal = A.VInt64 == B.VInt64; break;
         case tvExtended: {
-            const long double tolerance = std::max(std::min(std::fabs(A.VExtended), std::fabs(B.VExtended)) * 1e-16L, 1e-16L);
+            const long double tolerance =
+                std::max(std::min(std::fabs(A.VExtended), std::fabs(B.VExtended)) * 1e-16L, 1e-16L);
             egal = std::fabs(A.VExtended - B.VExtended) <= tolerance;
             break;
         }
         case tvString:
-            egal = QString::fromUtf8(A.VString).localeAwareCompare(QString::fromUtf8(B.VString)) == 0
-                && QString::fromUtf8(A.VString) == QString::fromUtf8(B.VString);
+            egal = QString::fromUtf8(A.VString).localeAwareCompare(QString::fromUtf8(B.VString)) == 0 &&
+                   QString::fromUtf8(A.VString) == QString::fromUtf8(B.VString);
             break;
-        case tvBoolean:
-            egal = A.VBoolean == B.VBoolean;
-            break;
-        case tvProprietes:
-            egal = A.VProprietes == B.VProprietes;
-            break;
-        case tvSet:
-            egal = A.VSet == B.VSet;
-            break;
+        case tvBoolean: egal = A.VBoolean == B.VBoolean; break;
+        case tvProprietes: egal = A.VProprietes == B.VProprietes; break;
+        case tvSet: egal = A.VSet == B.VSet; break;
         case tvBlob:
-            egal = A.VTaille == B.VTaille && (A.VTaille == 0 || std::memcmp(A.VBuffer, B.VBuffer, size_t(A.VTaille)) == 0);
+            egal =
+                A.VTaille == B.VTaille && (A.VTaille == 0 || std::memcmp(A.VBuffer, B.VBuffer, size_t(A.VTaille)) == 0);
             break;
-        case tvTDateTime:
-            egal = A.VTDateTime == B.VTDateTime;
-            break;
+        case tvTDateTime: egal = A.VTDateTime == B.VTDateTime; break;
         }
     }
     if (!A.SeraFinalise)
@@ -321,7 +312,8 @@ const TypeValeurProp* TProprietes::Trouver(const QString& APathProp) const
     if (queue.isEmpty())
         return &valeur;
     if (valeur.TypeProp != tvProprietes)
-        throw EExceptionProprietePathInvalide(Format(Proprietes_RS_PathInvalideLecture_DD(), {int(valeur.TypeProp), int(tvProprietes)}));
+        throw EExceptionProprietePathInvalide(
+            Format(Proprietes_RS_PathInvalideLecture_DD(), {int(valeur.TypeProp), int(tvProprietes)}));
     return valeur.VProprietes ? valeur.VProprietes->Trouver(queue) : nullptr;
 }
 
@@ -341,10 +333,13 @@ void TProprietes::SetValeur(const QString& APathProp, std::unique_ptr<TValeurPro
         return;
     }
     if (trouve == FProps.end())
-        trouve = FProps.emplace(cle, TEntree{tete, std::make_unique<TValeurProp>(TypeValeurProp::De(Creer<TProprietes>()))}).first;
+        trouve =
+            FProps.emplace(cle, TEntree{tete, std::make_unique<TValeurProp>(TypeValeurProp::De(Creer<TProprietes>()))})
+                .first;
     const TypeValeurProp& liste = trouve->second.Valeur->FValeur;
     if (liste.TypeProp != tvProprietes || !liste.VProprietes)
-        throw EExceptionProprietePathInvalide(Format(Proprietes_RS_PathInvalideEcriture_DD(), {int(liste.TypeProp), int(tvProprietes)}));
+        throw EExceptionProprietePathInvalide(
+            Format(Proprietes_RS_PathInvalideEcriture_DD(), {int(liste.TypeProp), int(tvProprietes)}));
     liste.VProprietes->SetValeur(queue, std::move(AValeur), AModifiable);
 }
 
@@ -541,7 +536,8 @@ TProprietes* TProprietes::DetacherSousPropriete(const QString& APathProp)
         return nullptr;
     TypeValeurProp& valeur = trouve->second.Valeur->FValeur;
     if (valeur.TypeProp != tvProprietes)
-        throw EExceptionProprietePathInvalide(Format(Proprietes_RS_PathInvalideLecture_DD(), {int(valeur.TypeProp), int(tvProprietes)}));
+        throw EExceptionProprietePathInvalide(
+            Format(Proprietes_RS_PathInvalideLecture_DD(), {int(valeur.TypeProp), int(tvProprietes)}));
     if (!queue.isEmpty())
         return valeur.VProprietes ? valeur.VProprietes->DetacherSousPropriete(queue) : nullptr;
     TProprietes* liste = valeur.VProprietes;

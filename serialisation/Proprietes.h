@@ -22,8 +22,10 @@ ORV_RESOURCESTRING(Proprietes_RS_TypeMismatch_DD, u"Type mismatch : %d attendu %
 ORV_RESOURCESTRING(Proprietes_RS_ProprieteNonTrouvee_S, u"Propriété non trouvée : %s")
 ORV_RESOURCESTRING(Proprietes_RS_IndexHorsLimites_D, u"Index propriété hors limites (%d)")
 ORV_RESOURCESTRING(Proprietes_RS_SeparateurMalPlace_SS, u"Séparateur \"%s\" mal placé dans \"%s\"")
-ORV_RESOURCESTRING(Proprietes_RS_PathInvalideLecture_DD, u"Path invalide : sous-propriété de type %d et non %d (tvProprietes)")
-ORV_RESOURCESTRING(Proprietes_RS_PathInvalideEcriture_DD, u"Path invalide : sous-propriete de type %d et non %d (tvProprietes)")
+ORV_RESOURCESTRING(Proprietes_RS_PathInvalideLecture_DD,
+                   u"Path invalide : sous-propriété de type %d et non %d (tvProprietes)")
+ORV_RESOURCESTRING(Proprietes_RS_PathInvalideEcriture_DD,
+                   u"Path invalide : sous-propriete de type %d et non %d (tvProprietes)")
 ORV_RESOURCESTRING(Proprietes_RS_Doublons, u"La liste de chaînes n'autorise pas les doublons")
 
 ORV_EXCEPTION(EExceptionPropriete, Exception)
@@ -32,8 +34,7 @@ ORV_EXCEPTION(EExceptionProprieteInexistante, EExceptionPropriete)
 ORV_EXCEPTION(EExceptionProprietePathInvalide, EExceptionPropriete)
 ORV_EXCEPTION(EExceptionSauvegardeur, EExceptionPropriete)
 
-enum TypeTypeProp : uint8_t
-{
+enum TypeTypeProp : uint8_t {
     tvInteger,
     tvCardinal,
     tvInt64,
@@ -97,11 +98,7 @@ struct TypeValeurProp
 // Comparison as the trees compare values (operands made from plain values are finalised).
 bool EgalitePropriete(TypeValeurProp A, TypeValeurProp B);
 
-enum TypeSensLiaison
-{
-    sLire,
-    sEcrire
-};
+enum TypeSensLiaison { sLire, sEcrire };
 
 class TProprietes : public TObject
 {

@@ -11,7 +11,7 @@ std::vector<const TCustomAttribute*> AttributsChaineCourte()
     static const DefaultStringRepr representation(ClasseDecl<TAuxStringReprChaineCourte<TChaine>>());
     return {&comparateur, &serialiseur, &representation};
 }
-}
+} // namespace
 
 template <int N>
 std::vector<const TCustomAttribute*> AttributsType<TypeChaineCourte<N>>::Liste()

@@ -22,8 +22,8 @@ public:
     TComparateur_ GetComparateur() const override { return &ComparerChaineCourte; }
     static int ComparerChaineCourte(const void* A, const void* B)
     {
-        return CompareStringLocale(static_cast<const TChaine*>(A)->TexteBorne(), static_cast<const TChaine*>(B)->TexteBorne(),
-                                   NORM_IGNORECASE);
+        return CompareStringLocale(static_cast<const TChaine*>(A)->TexteBorne(),
+                                   static_cast<const TChaine*>(B)->TexteBorne(), NORM_IGNORECASE);
     }
 };
 
@@ -35,7 +35,8 @@ class TAuxSerializerChaineCourte : public TSerializerDecl
 {
 public:
     TSerialiseur_ GetSerialiseur() const override { return &SerialiserChaineCourte; }
-    static int32_t SerialiserChaineCourte(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+    static int32_t SerialiserChaineCourte(TypeModeSerialisation AMode, void* AContenu,
+                                          IFormatterTypesSimples* AFormateur)
     {
         auto& valeur = *static_cast<TChaine*>(AContenu);
         switch (AMode) {
@@ -56,7 +57,10 @@ template <class TChaine>
 class TAuxStringReprChaineCourte : public TStringReprDecl
 {
 public:
-    QString ToStringRepr(const void* AContenu) const override { return QString(*static_cast<const TChaine*>(AContenu)); }
+    QString ToStringRepr(const void* AContenu) const override
+    {
+        return QString(*static_cast<const TChaine*>(AContenu));
+    }
     // Stores ARepr cut to the capacity.
     bool FromStrinRepr(void* AContenu, const QString& ARepr) const override
     {

@@ -16,7 +16,8 @@ std::vector<const TCustomAttribute*> AttributsType<TypeDomaine>::Liste()
 
 int TComparerDomaine::ComparerDomaines(const void* A, const void* B)
 {
-    const int64_t difference = TypeDomaine::Comparer(*static_cast<const TypeDomaine*>(A), *static_cast<const TypeDomaine*>(B));
+    const int64_t difference =
+        TypeDomaine::Comparer(*static_cast<const TypeDomaine*>(A), *static_cast<const TypeDomaine*>(B));
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
 }
 
@@ -31,7 +32,8 @@ int TComparerDomaine::ComparerDomainesCompat(const void* A, const void* B)
     return (a & premiere) != 0 ? -1 : 1;
 }
 
-int32_t TSerializerDomaine::SerialiserDomaine(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+int32_t TSerializerDomaine::SerialiserDomaine(TypeModeSerialisation AMode, void* AContenu,
+                                              IFormatterTypesSimples* AFormateur)
 {
     auto& domaine = *static_cast<TypeDomaine*>(AContenu);
     switch (AMode) {

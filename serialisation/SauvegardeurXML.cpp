@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Tags[] = {u"Integer"_s, u"Cardinal"_s, u"Int64"_s, u"Extended"_s, u"String"_s,
-                        u"Boolean"_s, u"Proprietes"_s, u"Set"_s, u"Blob"_s, u"TDateTime"_s};
+const QString Tags[] = {u"Integer"_s, u"Cardinal"_s,   u"Int64"_s, u"Extended"_s, u"String"_s,
+                        u"Boolean"_s, u"Proprietes"_s, u"Set"_s,   u"Blob"_s,     u"TDateTime"_s};
 
 QString Hexa(const uint8_t* AOctets, int ATaille)
 {
@@ -100,21 +100,11 @@ void EcrireNiveau(const TProprietes& AProps, TNoeudXml ANode)
         bool avecVal = true;
         switch (v.TypeProp) {
         case tvInteger:
-        case tvInt64:
-            val = QString::number(v.VInt64);
-            break;
-        case tvCardinal:
-            val = QString::number(uint32_t(v.VInt64));
-            break;
-        case tvExtended:
-            val = Reel(double(v.VExtended));
-            break;
-        case tvTDateTime:
-            val = Reel(v.VTDateTime);
-            break;
-        case tvBoolean:
-            val = v.VBoolean ? u"-1"_s : u"0"_s;
-            break;
+        case tvInt64: val = QString::number(v.VInt64); break;
+        case tvCardinal: val = QString::number(uint32_t(v.VInt64)); break;
+        case tvExtended: val = Reel(double(v.VExtended)); break;
+        case tvTDateTime: val = Reel(v.VTDateTime); break;
+        case tvBoolean: val = v.VBoolean ? u"-1"_s : u"0"_s; break;
         case tvString:
             avecVal = false;
             if (!v.VString.isEmpty())
@@ -164,24 +154,12 @@ void LireNiveau(TProprietes& AProps, TNoeudXml ANode)
             AProps.Ajouter(nom, TypeValeurProp::De(int32_t(v)));
             break;
         }
-        case tvCardinal:
-            AProps.Ajouter(nom, TypeValeurProp::DeCardinal(uint32_t(uint64_t(LireEntier64(val)))));
-            break;
-        case tvInt64:
-            AProps.Ajouter(nom, TypeValeurProp::De(LireEntier64(val)));
-            break;
-        case tvExtended:
-            AProps.Ajouter(nom, TypeValeurProp::De((long double)LireReel(val)));
-            break;
-        case tvTDateTime:
-            AProps.Ajouter(nom, TypeValeurProp::DeDateTime(LireReel(val)));
-            break;
-        case tvBoolean:
-            AProps.Ajouter(nom, TypeValeurProp::De(LireBooleen(val)));
-            break;
-        case tvString:
-            AProps.Ajouter(nom, TypeValeurProp::De(NormaliserRetoursLigne(e.Contenu())));
-            break;
+        case tvCardinal: AProps.Ajouter(nom, TypeValeurProp::DeCardinal(uint32_t(uint64_t(LireEntier64(val))))); break;
+        case tvInt64: AProps.Ajouter(nom, TypeValeurProp::De(LireEntier64(val))); break;
+        case tvExtended: AProps.Ajouter(nom, TypeValeurProp::De((long double)LireReel(val))); break;
+        case tvTDateTime: AProps.Ajouter(nom, TypeValeurProp::DeDateTime(LireReel(val))); break;
+        case tvBoolean: AProps.Ajouter(nom, TypeValeurProp::De(LireBooleen(val))); break;
+        case tvString: AProps.Ajouter(nom, TypeValeurProp::De(NormaliserRetoursLigne(e.Contenu()))); break;
         case tvProprietes: {
             auto* liste = Creer<TProprietes>();
             AProps.Ajouter(nom, TypeValeurProp::De(liste));

@@ -10,13 +10,15 @@ namespace orv {
 
 ORV_RESOURCESTRING(SerialisateursComposes_RS_ElementsIncompatibles_S,
                    u"Le sérialiseur des éléments de %1 ne déplace pas des valeurs du type des éléments")
-ORV_RESOURCESTRING(SerialisateursComposes_RS_TypeInadapte_SS, u"Le sérialiseur %1 ne peut pas déplacer des valeurs de type %2")
+ORV_RESOURCESTRING(SerialisateursComposes_RS_TypeInadapte_SS,
+                   u"Le sérialiseur %1 ne peut pas déplacer des valeurs de type %2")
 
 namespace {
 
 [[noreturn]] void TypeInadapte(const QString& ASerialisateur, const TTypeInfo* AType)
 {
-    throw EArgumentException(SerialisateursComposes_RS_TypeInadapte_SS().arg(ASerialisateur, AType ? AType->Nom : QStringLiteral("nil")));
+    throw EArgumentException(
+        SerialisateursComposes_RS_TypeInadapte_SS().arg(ASerialisateur, AType ? AType->Nom : QStringLiteral("nil")));
 }
 
 std::byte* Octets(void* AValeur)
@@ -42,7 +44,8 @@ TConteneurParametre* ConstruireConteneur(TConteneurParametre* AConteneur, F APar
 // ---------------------------------------------------------------------------------------------
 // Records
 
-TSerialisateurParametreRecord::TSerialisateurParametreRecord(int32_t ATaille, int32_t ANombreChamps, const TTypeInfo* ATypeNatif)
+TSerialisateurParametreRecord::TSerialisateurParametreRecord(int32_t ATaille, int32_t ANombreChamps,
+                                                             const TTypeInfo* ATypeNatif)
     : TSerialisateurParametre(true), FTaille(ATaille)
 {
     if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkRecord)
@@ -116,40 +119,44 @@ void TSerialisateurParametreRecord::ReinitialiserMemoire(void* APtrValeur, bool 
 
 // A field is moved where it lies in the record when its kind can, through its container
 // otherwise: the bytes are those of a move through every field container.
-void TSerialisateurParametreRecord::EcrireChamps(const void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur,
-                                                 bool ASurPlace)
+void TSerialisateurParametreRecord::EcrireChamps(const void* AValeur, TConteneurParametreRecord* AConteneur,
+                                                 IFormatter* AFormateur, bool ASurPlace)
 {
     for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
-        FInfoChamps[i]->ValeurVersFormateurEx(Champ(AValeur, i), AConteneur->GetConteneurChamp(i), AFormateur, ASurPlace);
+        FInfoChamps[i]->ValeurVersFormateurEx(Champ(AValeur, i), AConteneur->GetConteneurChamp(i), AFormateur,
+                                              ASurPlace);
 }
 
-void TSerialisateurParametreRecord::LireChamps(void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur,
-                                               bool ASurPlace)
+void TSerialisateurParametreRecord::LireChamps(void* AValeur, TConteneurParametreRecord* AConteneur,
+                                               IFormatter* AFormateur, bool ASurPlace)
 {
     for (int32_t i = 0; i < FInfoChamps.Nombre(); ++i)
-        FInfoChamps[i]->FormateurVersValeurEx(Champ(AValeur, i), AConteneur->GetConteneurChamp(i), AFormateur, ASurPlace);
+        FInfoChamps[i]->FormateurVersValeurEx(Champ(AValeur, i), AConteneur->GetConteneurChamp(i), AFormateur,
+                                              ASurPlace);
 }
 
-void TSerialisateurParametreRecord::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreRecord::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                           bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
     EcrireChamps(conteneur->FAdresseValeur, conteneur, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreRecord::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreRecord::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                           bool ASurPlace)
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreRecord>(AConteneur);
     LireChamps(conteneur->FAdresseValeur, conteneur, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreRecord::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                        bool ASurPlace)
+void TSerialisateurParametreRecord::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur,
+                                                        IFormatter* AFormateur, bool ASurPlace)
 {
     EcrireChamps(AValeur, ConteneurNatif<TConteneurParametreRecord>(AConteneur), AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreRecord::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                        bool ASurPlace)
+void TSerialisateurParametreRecord::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur,
+                                                        IFormatter* AFormateur, bool ASurPlace)
 {
     LireChamps(AValeur, ConteneurNatif<TConteneurParametreRecord>(AConteneur), AFormateur, ASurPlace);
 }
@@ -189,7 +196,8 @@ void TSerialisateurParametreRecord::LireTailleMemoire(IFormatter* AFormateur, Ty
         throw EReadError();
 }
 
-void TSerialisateurParametreRecord::GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe)
+void TSerialisateurParametreRecord::GetListeInfoParametreDeNom(const QString& ANom,
+                                                               TypeListeInfoParametresServiceInvocable& AListe)
 {
     AListe = FInfoChamps.GetListeInfoParametreDeNom(ANom);
 }
@@ -197,7 +205,8 @@ void TSerialisateurParametreRecord::GetListeInfoParametreDeNom(const QString& AN
 // ---------------------------------------------------------------------------------------------
 // Arrays
 
-TSerialisateurParametreTableau::TSerialisateurParametreTableau(bool AAutoLiberation) : TSerialisateurParametre(AAutoLiberation)
+TSerialisateurParametreTableau::TSerialisateurParametreTableau(bool AAutoLiberation)
+    : TSerialisateurParametre(AAutoLiberation)
 {
     FInfoElements.CreerInfoParametres(1);
     InfoElements()->FNom = QStringLiteral("Elements");
@@ -230,33 +239,35 @@ void TSerialisateurParametreTableau::EcrireElement(const void* AElement, TConten
     InfoElements()->ValeurVersFormateurEx(AElement, AConteneurElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableau::LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur,
-                                                 bool ASurPlace) const
+void TSerialisateurParametreTableau::LireElement(void* AElement, TConteneurParametre* AConteneurElement,
+                                                 IFormatter* AFormateur, bool ASurPlace) const
 {
     InfoElements()->FormateurVersValeurEx(AElement, AConteneurElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableau::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableau::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                            bool ASurPlace)
 {
     TConteneurParametre* element = GetConteneurElement(AConteneur);
     EcrireValeur(AConteneur->FAdresseValeur, AConteneur, element, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableau::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableau::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                                                            bool ASurPlace)
 {
     TConteneurParametre* element = GetConteneurElement(AConteneur);
     LireValeur(AConteneur->FAdresseValeur, AConteneur, element, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableau::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                         bool ASurPlace)
+void TSerialisateurParametreTableau::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur,
+                                                         IFormatter* AFormateur, bool ASurPlace)
 {
     TConteneurParametre* element = GetConteneurElement(AConteneur);
     EcrireValeur(AValeur, AConteneur, element, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableau::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                         bool ASurPlace)
+void TSerialisateurParametreTableau::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur,
+                                                         IFormatter* AFormateur, bool ASurPlace)
 {
     TConteneurParametre* element = GetConteneurElement(AConteneur);
     LireValeur(AValeur, AConteneur, element, AFormateur, ASurPlace);
@@ -293,17 +304,20 @@ void TSerialisateurParametreTableau::TransfererChamps(TChampsPersistants& AChamp
     AChamps.Element(QStringLiteral("SousParametreElements"), *InfoElements());
 }
 
-void TSerialisateurParametreTableau::GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe)
+void TSerialisateurParametreTableau::GetListeInfoParametreDeNom(const QString& ANom,
+                                                                TypeListeInfoParametresServiceInvocable& AListe)
 {
     AListe = FInfoElements.GetListeInfoParametreDeNom(ANom);
 }
 
 // Fixed-size arrays
 
-TSerialisateurParametreTableauTailleFixe::TSerialisateurParametreTableauTailleFixe(int32_t ANombreElements, const TTypeInfo* ATypeNatif)
+TSerialisateurParametreTableauTailleFixe::TSerialisateurParametreTableauTailleFixe(int32_t ANombreElements,
+                                                                                   const TTypeInfo* ATypeNatif)
     : TSerialisateurParametreTableau(true), FNombreElements(ANombreElements)
 {
-    if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkArray || ATypeNatif->NombreElements != ANombreElements)
+    if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkArray ||
+        ATypeNatif->NombreElements != ANombreElements)
         TypeInadapte(ClassName(), ATypeNatif);
     FTypeNatif = ATypeNatif;
     FTypeElementNatif = ATypeNatif->TypeElement;
@@ -340,8 +354,9 @@ void TSerialisateurParametreTableauTailleFixe::ReinitialiserMemoire(void* APtrVa
         InfoElements()->ReinitialiserMemoireEx(Octets(APtrValeur) + size_t(i) * taille, ALibererValeur);
 }
 
-void TSerialisateurParametreTableauTailleFixe::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
-                                                            IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableauTailleFixe::EcrireValeur(const void* AValeur, TConteneurParametre*,
+                                                            TConteneurParametre* AElement, IFormatter* AFormateur,
+                                                            bool ASurPlace)
 {
     if (FNombreElements == 0)
         return;
@@ -350,8 +365,9 @@ void TSerialisateurParametreTableauTailleFixe::EcrireValeur(const void* AValeur,
         EcrireElement(static_cast<const std::byte*>(AValeur) + size_t(i) * taille, AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauTailleFixe::LireValeur(void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
-                                                          IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableauTailleFixe::LireValeur(void* AValeur, TConteneurParametre*,
+                                                          TConteneurParametre* AElement, IFormatter* AFormateur,
+                                                          bool ASurPlace)
 {
     if (FNombreElements == 0)
         return;
@@ -434,8 +450,9 @@ void TSerialisateurParametreTableauDynamique::ReinitialiserMemoire(void* APtrVal
     Vider(APtrValeur, ALibererValeur);
 }
 
-void TSerialisateurParametreTableauDynamique::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
-                                                           IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableauDynamique::EcrireValeur(const void* AValeur, TConteneurParametre*,
+                                                           TConteneurParametre* AElement, IFormatter* AFormateur,
+                                                           bool ASurPlace)
 {
     TypeElementNatif();
     const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
@@ -447,8 +464,9 @@ void TSerialisateurParametreTableauDynamique::EcrireValeur(const void* AValeur, 
         EcrireElement(tableau->ElementConst(AValeur, i), AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauDynamique::LireValeur(void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
-                                                         IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableauDynamique::LireValeur(void* AValeur, TConteneurParametre*,
+                                                         TConteneurParametre* AElement, IFormatter* AFormateur,
+                                                         bool ASurPlace)
 {
     TypeElementNatif();
     const TOperationsTableauDynamique* tableau = TypeNatif()->OperationsTableau;
@@ -481,7 +499,8 @@ TSerialisateurParametreTableauOuvert::TSerialisateurParametreTableauOuvert(const
     FTypeElementNatif = ATypeElementNatif;
 }
 
-TConteneurParametreTableauOuvert* TSerialisateurParametreTableauOuvert::ConteneurTableau(TConteneurParametre* AConteneur) const
+TConteneurParametreTableauOuvert*
+TSerialisateurParametreTableauOuvert::ConteneurTableau(TConteneurParametre* AConteneur) const
 {
     auto* conteneur = ConteneurNatif<TConteneurParametreTableauOuvert>(AConteneur);
     if (conteneur->FTypeElement != TypeElementNatif())
@@ -521,8 +540,9 @@ void TSerialisateurParametreTableauOuvert::ReinitialiserMemoire(void* APtrValeur
         InfoElements()->ReinitialiserMemoireEx(Element(tableau, i), true);
 }
 
-void TSerialisateurParametreTableauOuvert::EcrireValeur(const void* AValeur, TConteneurParametre*, TConteneurParametre* AElement,
-                                                       IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableauOuvert::EcrireValeur(const void* AValeur, TConteneurParametre*,
+                                                        TConteneurParametre* AElement, IFormatter* AFormateur,
+                                                        bool ASurPlace)
 {
     const TypeTableauOuvert tableau = *static_cast<const TypeTableauOuvert*>(AValeur);
     AFormateur->WriteLongInt(tableau.TailleMoinsUn);
@@ -530,8 +550,9 @@ void TSerialisateurParametreTableauOuvert::EcrireValeur(const void* AValeur, TCo
         EcrireElement(Element(tableau, i), AElement, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametreTableauOuvert::LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
-                                                     IFormatter* AFormateur, bool ASurPlace)
+void TSerialisateurParametreTableauOuvert::LireValeur(void* AValeur, TConteneurParametre* AConteneur,
+                                                      TConteneurParametre* AElement, IFormatter* AFormateur,
+                                                      bool ASurPlace)
 {
     auto* conteneur = ConteneurTableau(AConteneur);
     conteneur->Valeur() = TypeTableauOuvert{};

@@ -25,15 +25,19 @@ public:
 
     TConteneurParametre* CreerConteneur(const QString& ANom) override;
     void DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur) override;
-    void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
-    void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
+    void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                     TConteneurParametre* AConteneur) override;
+    void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                       TConteneurParametre* AConteneur) override;
     void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) override;
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     // Field by field, each where it lies in the record.
-    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
     int32_t TailleMemoire() override { return FTaille; }
     // Its fields'.
     int32_t TailleMinimaleLue(IFormatter* AFormateur) override;
@@ -50,7 +54,8 @@ private:
     void* Champ(void* AValeur, int32_t AIndice) const;
     const void* Champ(const void* AValeur, int32_t AIndice) const;
     // The fields of the record at AValeur, through the field containers of AConteneur.
-    void EcrireChamps(const void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur, bool ASurPlace);
+    void EcrireChamps(const void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur,
+                      bool ASurPlace);
     void LireChamps(void* AValeur, TConteneurParametreRecord* AConteneur, IFormatter* AFormateur, bool ASurPlace);
 };
 
@@ -68,15 +73,19 @@ public:
     virtual TConteneurParametre* GetConteneurElement(TConteneurParametre* AConteneur) = 0;
 
     void DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur) override;
-    void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
-    void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) override;
+    void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                     TConteneurParametre* AConteneur) override;
+    void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                       TConteneurParametre* AConteneur) override;
 
     // The container checked (GetConteneurElement), the array is moved by EcrireValeur and
     // LireValeur: its elements where they lie when their kind can.
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
 
     // The element description ("SousParametreElements" in the trace).
     void TransfererChamps(TChampsPersistants& AChamps) override;
@@ -87,8 +96,8 @@ protected:
     // its element container.
     virtual void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
                               IFormatter* AFormateur, bool ASurPlace) = 0;
-    virtual void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
-                            bool ASurPlace) = 0;
+    virtual void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                            IFormatter* AFormateur, bool ASurPlace) = 0;
     // The type of the elements in memory, which the element serialiser must move.
     const TTypeInfo* TypeElementNatif() const;
     // An element count read from a stream: refused when negative, when its elements would take
@@ -96,8 +105,10 @@ protected:
     void VerifierNombreElements(IFormatter* AFormateur, int64_t ANombre) const;
     // One element moved through the element container, from its place in memory to the
     // formatter and back.
-    void EcrireElement(const void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur, bool ASurPlace) const;
-    void LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur, bool ASurPlace) const;
+    void EcrireElement(const void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur,
+                       bool ASurPlace) const;
+    void LireElement(void* AElement, TConteneurParametre* AConteneurElement, IFormatter* AFormateur,
+                     bool ASurPlace) const;
 
     const TTypeInfo* FTypeElementNatif = nullptr;
 };
@@ -108,8 +119,7 @@ class TSerialisateurParametreTableauTailleFixe : public TSerialisateurParametreT
 public:
     explicit TSerialisateurParametreTableauTailleFixe(bool AAutoLiberation = true)
         : TSerialisateurParametreTableau(AAutoLiberation)
-    {
-    }
+    {}
     // ATypeNatif: the static array type, of ANombreElements elements.
     TSerialisateurParametreTableauTailleFixe(int32_t ANombreElements, const TTypeInfo* ATypeNatif);
 
@@ -129,8 +139,8 @@ protected:
     // The elements in order, no count.
     void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
                       IFormatter* AFormateur, bool ASurPlace) override;
-    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
-                    bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                    IFormatter* AFormateur, bool ASurPlace) override;
 };
 
 // The value is a std::vector of the elements.
@@ -140,8 +150,7 @@ class TSerialisateurParametreTableauDynamique : public TSerialisateurParametreTa
 public:
     explicit TSerialisateurParametreTableauDynamique(bool AAutoLiberation = true)
         : TSerialisateurParametreTableau(AAutoLiberation)
-    {
-    }
+    {}
     // ATypeNatif: the dynamic array type.
     explicit TSerialisateurParametreTableauDynamique(const TTypeInfo* ATypeNatif);
 
@@ -151,14 +160,17 @@ public:
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     int32_t TailleMemoire() override { return 4; }
     // Its count's.
-    int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleFormateur(AFormateur, TypeInfo<int32_t>()); }
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override
+    {
+        return TailleMinimaleFormateur(AFormateur, TypeInfo<int32_t>());
+    }
 
 protected:
     // The count, then the elements.
     void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
                       IFormatter* AFormateur, bool ASurPlace) override;
-    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
-                    bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                    IFormatter* AFormateur, bool ASurPlace) override;
 
 private:
     // Resets every element (releasing them) when asked, then empties the array.
@@ -170,7 +182,9 @@ class TSerialisateurParametreTableauOuvert : public TSerialisateurParametreTable
 {
     ORV_CLASSE(TSerialisateurParametreTableauOuvert, TSerialisateurParametreTableau)
 public:
-    explicit TSerialisateurParametreTableauOuvert(bool AAutoLiberation = true) : TSerialisateurParametreTableau(AAutoLiberation) {}
+    explicit TSerialisateurParametreTableauOuvert(bool AAutoLiberation = true)
+        : TSerialisateurParametreTableau(AAutoLiberation)
+    {}
     // ATypeElementNatif: the type of the elements.
     explicit TSerialisateurParametreTableauOuvert(const TTypeInfo* ATypeElementNatif);
 
@@ -180,15 +194,18 @@ public:
     void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) override;
     int32_t TailleMemoire() override { return 8; }
     // Its high index's.
-    int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleFormateur(AFormateur, TypeInfo<int32_t>()); }
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override
+    {
+        return TailleMinimaleFormateur(AFormateur, TypeInfo<int32_t>());
+    }
 
 protected:
     // The high index, then the elements. Elements read live in the container's storage, the
     // value read is the pair that points at them.
     void EcrireValeur(const void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
                       IFormatter* AFormateur, bool ASurPlace) override;
-    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement, IFormatter* AFormateur,
-                    bool ASurPlace) override;
+    void LireValeur(void* AValeur, TConteneurParametre* AConteneur, TConteneurParametre* AElement,
+                    IFormatter* AFormateur, bool ASurPlace) override;
 
 private:
     TConteneurParametreTableauOuvert* ConteneurTableau(TConteneurParametre* AConteneur) const;

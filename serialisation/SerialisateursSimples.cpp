@@ -7,13 +7,15 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(SerialisateursSimples_RS_TypeNatifInadapte_SS, u"Le sérialiseur %1 ne peut pas déplacer des valeurs de type %2")
+ORV_RESOURCESTRING(SerialisateursSimples_RS_TypeNatifInadapte_SS,
+                   u"Le sérialiseur %1 ne peut pas déplacer des valeurs de type %2")
 
 namespace {
 
 [[noreturn]] void TypeInadapteSimple(const QString& ASerialisateur, const TTypeInfo* AType)
 {
-    throw EArgumentException(SerialisateursSimples_RS_TypeNatifInadapte_SS().arg(ASerialisateur, AType ? AType->Nom : QStringLiteral("nil")));
+    throw EArgumentException(SerialisateursSimples_RS_TypeNatifInadapte_SS().arg(
+        ASerialisateur, AType ? AType->Nom : QStringLiteral("nil")));
 }
 
 // Reads an object of class AClasse or a descendant; another class is refused before anything is
@@ -101,7 +103,8 @@ void TSerialisateurParametreInterface::TransfererChamps(TChampsPersistants& ACha
 // ---------------------------------------------------------------------------------------------
 // Objects
 
-TSerialisateurParametreObject::TSerialisateurParametreObject(const TTypeInfo* ATypeNatif) : TSerialisateurParametre(true)
+TSerialisateurParametreObject::TSerialisateurParametreObject(const TTypeInfo* ATypeNatif)
+    : TSerialisateurParametre(true)
 {
     if (ATypeNatif == nullptr || ATypeNatif->Kind != TTypeKind::tkClass || ATypeNatif->Classe == nullptr)
         TypeInadapteSimple(ClassName(), ATypeNatif);
@@ -164,7 +167,8 @@ void TSerialisateurParametreObject::FormateurVersConteneur(TConteneurParametre* 
 // ---------------------------------------------------------------------------------------------
 // Cardinals
 
-TSerialisateurParametreCardinal::TSerialisateurParametreCardinal(bool AAutoLiberation) : TSerialisateurParametre(AAutoLiberation)
+TSerialisateurParametreCardinal::TSerialisateurParametreCardinal(bool AAutoLiberation)
+    : TSerialisateurParametre(AAutoLiberation)
 {
     FTypeNatif = TypeInfo<uint32_t>();
 }
@@ -221,14 +225,15 @@ void TSerialisateurParametreRaw::FormateurVersConteneur(TConteneurParametre* ACo
     LireOctets(ConteneurNatif<TConteneurParametreRaw>(AConteneur)->FAdresseValeur, AFormateur);
 }
 
-void TSerialisateurParametreRaw::ValeurVersFormateur(const void* AValeur, TConteneurParametre*, IFormatter* AFormateur, bool)
+void TSerialisateurParametreRaw::ValeurVersFormateur(const void* AValeur, TConteneurParametre*, IFormatter* AFormateur,
+                                                     bool)
 {
     TypeNatif();
     AFormateur->WriteBuffer(AValeur, FTaille);
 }
 
-void TSerialisateurParametreRaw::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                     bool ASurPlace)
+void TSerialisateurParametreRaw::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur,
+                                                     IFormatter* AFormateur, bool ASurPlace)
 {
     if (FTaille != TypeNatif()->Taille) {
         TSerialisateurParametre::FormateurVersValeur(AValeur, AConteneur, AFormateur, ASurPlace);

@@ -47,21 +47,27 @@ public:
         AFormateur->ReadString(valeur);
     }
     int32_t TailleMemoire() override { return 4; }
-    int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleFormateur(AFormateur, TypeInfo<QString>()); }
+    int32_t TailleMinimaleLue(IFormatter* AFormateur) override
+    {
+        return TailleMinimaleFormateur(AFormateur, TypeInfo<QString>());
+    }
 };
 
 class TSerialisateurParametreString : public TSerialisateurParametreTexte<TConteneurParametreString>
 {
     ORV_CLASSE(TSerialisateurParametreString, TSerialisateurParametre)
 public:
-    explicit TSerialisateurParametreString(bool AAutoLiberation = true) : TSerialisateurParametreTexte(AAutoLiberation) {}
+    explicit TSerialisateurParametreString(bool AAutoLiberation = true) : TSerialisateurParametreTexte(AAutoLiberation)
+    {}
 };
 
 class TSerialisateurParametreWideString : public TSerialisateurParametreTexte<TConteneurParametreWideString>
 {
     ORV_CLASSE(TSerialisateurParametreWideString, TSerialisateurParametre)
 public:
-    explicit TSerialisateurParametreWideString(bool AAutoLiberation = true) : TSerialisateurParametreTexte(AAutoLiberation) {}
+    explicit TSerialisateurParametreWideString(bool AAutoLiberation = true)
+        : TSerialisateurParametreTexte(AAutoLiberation)
+    {}
 };
 
 // An interface reference: written as an object framed with its class name; read back only when
@@ -136,8 +142,10 @@ public:
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     // Written where it lies; read in place when the bytes read are the whole value (otherwise the
     // rest comes from the container's copy, as through it).
-    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
     int32_t TailleMemoire() override { return FTaille; }
     int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleTampon(AFormateur, FTaille); }
 

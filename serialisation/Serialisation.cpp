@@ -20,8 +20,9 @@ bool AppliquerPortee(IInterface* AObjet, void (I::*AOperation)(IFormatter*, Type
 
 // The scope's own operation, else the TFSTout behaviour with the same scope class.
 template <class I>
-void AppliquerOuTout(const TFSTout* APortee, IInterface* AObjet, void (I::*AOperation)(IFormatter*, TypeClasseFormatSerialisation),
-                     IFormatter* AFormateur, bool AEcriture)
+void AppliquerOuTout(const TFSTout* APortee, IInterface* AObjet,
+                     void (I::*AOperation)(IFormatter*, TypeClasseFormatSerialisation), IFormatter* AFormateur,
+                     bool AEcriture)
 {
     if (AppliquerPortee<I>(AObjet, AOperation, AFormateur, APortee))
         return;
@@ -80,19 +81,19 @@ void TFSPourTrace::Serialiser(IInterface* AObjet, IFormatter* AFormateur) const
 
 void TFSPourTrace::Deserialiser(IInterface*, IFormatter*) const {}
 
-#define ORV_PORTEE(Classe_, Interface_, Ecrire_, Lire_)                                              \
-    TypeClasseFormatSerialisation Classe_::Classe()                                                  \
-    {                                                                                                \
-        static const Classe_ portee;                                                                 \
-        return &portee;                                                                              \
-    }                                                                                                \
-    void Classe_::Serialiser(IInterface* AObjet, IFormatter* AFormateur) const                       \
-    {                                                                                                \
-        AppliquerOuTout<Interface_>(this, AObjet, &Interface_::Ecrire_, AFormateur, true);           \
-    }                                                                                                \
-    void Classe_::Deserialiser(IInterface* AObjet, IFormatter* AFormateur) const                     \
-    {                                                                                                \
-        AppliquerOuTout<Interface_>(this, AObjet, &Interface_::Lire_, AFormateur, false);            \
+#define ORV_PORTEE(Classe_, Interface_, Ecrire_, Lire_)                                                                \
+    TypeClasseFormatSerialisation Classe_::Classe()                                                                    \
+    {                                                                                                                  \
+        static const Classe_ portee;                                                                                   \
+        return &portee;                                                                                                \
+    }                                                                                                                  \
+    void Classe_::Serialiser(IInterface* AObjet, IFormatter* AFormateur) const                                         \
+    {                                                                                                                  \
+        AppliquerOuTout<Interface_>(this, AObjet, &Interface_::Ecrire_, AFormateur, true);                             \
+    }                                                                                                                  \
+    void Classe_::Deserialiser(IInterface* AObjet, IFormatter* AFormateur) const                                       \
+    {                                                                                                                  \
+        AppliquerOuTout<Interface_>(this, AObjet, &Interface_::Lire_, AFormateur, false);                              \
     }
 
 ORV_PORTEE(TFSElements, IFSElements, EcrireElements, LireElements)
@@ -141,7 +142,8 @@ void TObjetSerialisable::Deserialiser(IFormatter* AFormateur, TypeClasseFormatSe
 void TObjetSerialisable::DeclarerMetaInfo(TClass AClasse, IMetaInfoClasse* AMetaInfo)
 {
     TCustomInstanciateur::Attacher<TInstanciateurObjetSerialisable>(AClasse, AMetaInfo);
-    TCustomInstanciateur::Attacher<TInstanciateurObjetSerialisable>(AClasse, AMetaInfo, IInstanciateurObjetSerialisable::IID);
+    TCustomInstanciateur::Attacher<TInstanciateurObjetSerialisable>(AClasse, AMetaInfo,
+                                                                    IInstanciateurObjetSerialisable::IID);
 }
 
 Ref<IMetaInfoClasse> MetaInfoClasseDeclaree(TClass AClasse)

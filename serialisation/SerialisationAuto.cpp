@@ -94,7 +94,8 @@ void AppliquerRegleParametre(TInfoParametreServiceInvocable& AInfo, const QStrin
         modes = {mpEntrant, mpSortant, mpParReference};
     else if (ADrapeaux.Contient(TParamFlag::pfConst)) {
         modes = {mpEntrant};
-        if (!ADrapeaux.Contient(TParamFlag::pfArray) && AType->Kind != TTypeKind::tkFloat && AInfo.TailleMemoireEx() > 4)
+        if (!ADrapeaux.Contient(TParamFlag::pfArray) && AType->Kind != TTypeKind::tkFloat &&
+            AInfo.TailleMemoireEx() > 4)
             modes.Inclure(mpParReference);
     } else if (ADrapeaux.Contient(TParamFlag::pfOut))
         modes = {mpSortant, mpParReference};
@@ -121,7 +122,8 @@ void DecrireMethode(TInfoMethodeServiceInvocable& AMethode, const TInfoMethodeIn
     if (stdcall && resultat) {
         bool enRegistre = ResultatEnRegistre(resultat);
         TInfoParametreServiceInvocable& info = *AMethode.GetIEmeInfoParametre(0);
-        AppliquerRegleParametre(info, QStringLiteral("Result"), enRegistre, AMethode.FTaillePile, resultat, {TParamFlag::pfOut});
+        AppliquerRegleParametre(info, QStringLiteral("Result"), enRegistre, AMethode.FTaillePile, resultat,
+                                {TParamFlag::pfOut});
         info.DefinirPlaceNative(TypePlaceNative::pnResultat, 0);
         AMethode.FResultatDansEax = enRegistre;
     } else if (safecall) {
@@ -146,7 +148,8 @@ void DecrireMethode(TInfoMethodeServiceInvocable& AMethode, const TInfoMethodeIn
 
     if (safecall && resultat) {
         TInfoParametreServiceInvocable& info = *AMethode.GetIEmeInfoParametre(nombreDeclares + 1);
-        AppliquerRegleParametre(info, QStringLiteral("Result"), false, AMethode.FTaillePile, resultat, {TParamFlag::pfOut});
+        AppliquerRegleParametre(info, QStringLiteral("Result"), false, AMethode.FTaillePile, resultat,
+                                {TParamFlag::pfOut});
         info.DefinirPlaceNative(TypePlaceNative::pnResultat, 0);
     }
 }
@@ -184,7 +187,8 @@ Ref<ISerialisateurParametre> SerialisateurPourType(const TTypeInfo* ATypeInfo)
     case TTypeKind::tkUString: return Nouveau<TSerialisateurParametreString>();
     case TTypeKind::tkInterface: return Nouveau<TSerialisateurParametreInterface>(ATypeInfo->Guid, ATypeInfo);
     case TTypeKind::tkArray:
-        return Tableau(CreerRef<TSerialisateurParametreTableauTailleFixe>(ATypeInfo->NombreElements, ATypeInfo), ATypeInfo->TypeElement);
+        return Tableau(CreerRef<TSerialisateurParametreTableauTailleFixe>(ATypeInfo->NombreElements, ATypeInfo),
+                       ATypeInfo->TypeElement);
     case TTypeKind::tkDynArray:
         return Tableau(CreerRef<TSerialisateurParametreTableauDynamique>(ATypeInfo), ATypeInfo->TypeElement);
     case TTypeKind::tkRecord:
@@ -214,7 +218,8 @@ TInfoServiceInvocableAuto::TInfoServiceInvocableAuto(const TTypeInfo* ATypeInfo)
 
     std::vector<const TInfoMethodeInterface*> methodes = interface->MethodesHeritees();
     FInfoMethodes.reserve(methodes.size() + 3);
-    const std::pair<const char*, int32_t> entreesIInterface[] = {{"QueryInterface", 12}, {"_AddRef", 4}, {"_Release", 4}};
+    const std::pair<const char*, int32_t> entreesIInterface[] = {
+        {"QueryInterface", 12}, {"_AddRef", 4}, {"_Release", 4}};
     for (const auto& [nom, taillePile] : entreesIInterface) {
         auto& methode = FInfoMethodes.emplace_back(Creer<TInfoMethodeServiceInvocable>());
         methode->FNom = QString::fromLatin1(nom);

@@ -40,8 +40,8 @@ void TFSJustePourTailleMemoire::Deserialiser(IInterface* AObjet, IFormatter* AFo
         TFSTout::Deserialiser(AObjet, AFormateur);
 }
 
-void TSerialisateurParametre::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                  bool ASurPlace)
+void TSerialisateurParametre::ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur,
+                                                  IFormatter* AFormateur, bool ASurPlace)
 {
     if (AConteneur == nullptr)
         throw EInvalidCast(SerialisationGenerique_RS_ConteneurInattendu_SS().arg(ClassName(), QStringLiteral("nil")));
@@ -49,8 +49,8 @@ void TSerialisateurParametre::ValeurVersFormateur(const void* AValeur, TConteneu
     ConteneurVersFormateur(AConteneur, AFormateur, ASurPlace);
 }
 
-void TSerialisateurParametre::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
-                                                  bool ASurPlace)
+void TSerialisateurParametre::FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur,
+                                                  IFormatter* AFormateur, bool ASurPlace)
 {
     if (AConteneur == nullptr)
         throw EInvalidCast(SerialisationGenerique_RS_ConteneurInattendu_SS().arg(ClassName(), QStringLiteral("nil")));

@@ -26,12 +26,7 @@ ORV_RESOURCESTRING(SerialisationGenerique_RS_SansTypeNatif_S,
                    u"Le sérialiseur %1 ne connaît pas le type de ses valeurs : il ne peut pas les déplacer")
 ORV_RESOURCESTRING(SerialisationGenerique_RS_ConteneurInattendu_SS, u"Le sérialiseur %1 a reçu un conteneur %2")
 
-enum class TypeModeParametre : uint8_t
-{
-    mpEntrant,
-    mpSortant,
-    mpParReference
-};
+enum class TypeModeParametre : uint8_t { mpEntrant, mpSortant, mpParReference };
 BOOST_DESCRIBE_ENUM(TypeModeParametre, mpEntrant, mpSortant, mpParReference)
 using TypeModesParametre = TSet<TypeModeParametre>;
 
@@ -120,7 +115,10 @@ public:
     int32_t GetNombreChamps() const { return int32_t(FConteneursChamps.size()); }
     void SetNombreChamps(int32_t ANombre) { FConteneursChamps.resize(size_t(ANombre), nullptr); }
     TConteneurParametre* GetConteneurChamp(int32_t AIndice) const { return FConteneursChamps.at(size_t(AIndice)); }
-    void SetConteneurChamp(int32_t AIndice, TConteneurParametre* AConteneur) { FConteneursChamps.at(size_t(AIndice)) = AConteneur; }
+    void SetConteneurChamp(int32_t AIndice, TConteneurParametre* AConteneur)
+    {
+        FConteneursChamps.at(size_t(AIndice)) = AConteneur;
+    }
 
 private:
     // Destroyed by the serialiser; any left are freed with the container.
@@ -159,8 +157,7 @@ class TConteneurParametreTableauOuvert : public TConteneurParametreTableau
 public:
     TConteneurParametreTableauOuvert(const QString& ANom, const TTypeInfo* ATypeElement)
         : TConteneurParametreTableau(ANom, TypeInfo<TypeTableauOuvert>()), FTypeElement(ATypeElement)
-    {
-    }
+    {}
     TypeTableauOuvert& Valeur() { return *static_cast<TypeTableauOuvert*>(FAdresseValeur); }
     // The type of the elements the pair points at.
     const TTypeInfo* FTypeElement;
@@ -173,8 +170,10 @@ struct ISerialisateurParametre : IInterface
     virtual TConteneurParametre* CreerConteneur(const QString& ANom) = 0;
     // Resets the held value (releasing it when asked) and frees the container.
     virtual void DetruireConteneur(TConteneurParametre* AConteneur, bool ALibererValeur) = 0;
-    virtual void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) = 0;
-    virtual void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile, TConteneurParametre* AConteneur) = 0;
+    virtual void LireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                             TConteneurParametre* AConteneur) = 0;
+    virtual void EcrireAutresParametresSurPile(TCadreAppel* APtrPile, int32_t ATaillePile,
+                                               TConteneurParametre* AConteneur) = 0;
     virtual void CopierMemoire(const void* APtrSrc, void* APtrDst, bool ALibererDst) = 0;
     virtual void ReinitialiserMemoire(void* APtrValeur, bool ALibererValeur) = 0;
     virtual void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) = 0;
@@ -239,8 +238,10 @@ public:
     void EcrireAutresParametresSurPile(TCadreAppel*, int32_t, TConteneurParametre*) override {}
     const TTypeInfo* GetTypeNatif() override { return FTypeNatif; }
     // Through the container.
-    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
-    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
+    void ValeurVersFormateur(const void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
 
     // The fewest bytes a value takes when read from AFormateur, which bounds a count of values
     // read before them; 0 when the kind or the formatter does not tell.
@@ -274,7 +275,8 @@ protected:
     {
         C* conteneur = Conteneur<C>(AConteneur);
         if (conteneur->FValeur.Type() != TypeNatif())
-            throw EInvalidCast(SerialisationGenerique_RS_ConteneurInattendu_SS().arg(ClassName(), AConteneur->ClassName()));
+            throw EInvalidCast(
+                SerialisationGenerique_RS_ConteneurInattendu_SS().arg(ClassName(), AConteneur->ClassName()));
         return conteneur;
     }
 

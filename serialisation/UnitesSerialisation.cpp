@@ -9,8 +9,8 @@
 #include "serialisation/FluxSerialisable.h"
 #include "serialisation/Parametres.h"
 #include "serialisation/Resultat.h"
-#include "serialisation/Serialisation.h"
 #include "serialisation/SerialisateursComposes.h"
+#include "serialisation/Serialisation.h"
 
 namespace orv {
 
@@ -39,12 +39,12 @@ TypeUnite GUnites[] = {
     // Serialisers travel inside service descriptions: readers know them by name.
     {"SerialisationGenerique",
      [] {
-         for (TClass classe : {TSerialisateurParametreString::Classe(), TSerialisateurParametreWideString::Classe(),
-                               TSerialisateurParametreInterface::Classe(), TSerialisateurParametreObject::Classe(),
-                               TSerialisateurParametreRaw::Classe(), TSerialisateurParametreRecord::Classe(),
-                               TSerialisateurParametreTableauTailleFixe::Classe(),
-                               TSerialisateurParametreTableauDynamique::Classe(),
-                               TSerialisateurParametreTableauOuvert::Classe()})
+         for (TClass classe :
+              {TSerialisateurParametreString::Classe(), TSerialisateurParametreWideString::Classe(),
+               TSerialisateurParametreInterface::Classe(), TSerialisateurParametreObject::Classe(),
+               TSerialisateurParametreRaw::Classe(), TSerialisateurParametreRecord::Classe(),
+               TSerialisateurParametreTableauTailleFixe::Classe(), TSerialisateurParametreTableauDynamique::Classe(),
+               TSerialisateurParametreTableauOuvert::Classe()})
              MetaInfoClasseDeclaree(classe);
      },
      nullptr},

@@ -59,7 +59,8 @@ TNoeudXml CommentaireApres(TNoeudXml ANoeud)
 // Moves a comment next to ANoeud in front of ACible, with the two lines around it.
 void DeplacerCommentaire(TNoeudXml ACommentaire, TNoeudXml ANoeud, TNoeudXml ACible)
 {
-    const bool avant = ACommentaire.Suivant() == ANoeud || (EstTexte(ACommentaire.Suivant()) && ACommentaire.Suivant().Suivant() == ANoeud);
+    const bool avant = ACommentaire.Suivant() == ANoeud ||
+                       (EstTexte(ACommentaire.Suivant()) && ACommentaire.Suivant().Suivant() == ANoeud);
     TNoeudXml entre = avant ? ACommentaire.Suivant() : ACommentaire.Precedent();
     TNoeudXml autreCote = avant ? ACommentaire.Precedent() : ACommentaire.Suivant();
     if (EstTexte(entre))
@@ -264,7 +265,8 @@ void TXMLFormateur::AjouterCommentaireTitre(TNoeudXml ANodePere, const QString& 
     AjouterCommentaire(ANodePere, u"*"_s, ANodeBefore);
     if (!ACommentaire.isEmpty()) {
         const int blancs = 85 - 4 * Indentation(ANodePere) - int(ACommentaire.size());
-        AjouterCommentaire(ANodePere, u"  "_s + ACommentaire + u"  "_s + QString(std::max(blancs, 0), u' '), ANodeBefore);
+        AjouterCommentaire(ANodePere, u"  "_s + ACommentaire + u"  "_s + QString(std::max(blancs, 0), u' '),
+                           ANodeBefore);
     }
     AjouterCommentaire(ANodePere, u"*"_s, ANodeBefore);
 }

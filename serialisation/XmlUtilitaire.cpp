@@ -138,7 +138,8 @@ bool TXmlUtilitaire::GetAttribut(QString& AAttribut, TNoeudXml APere, const QStr
     return true;
 }
 
-bool TXmlUtilitaire::GetCardinalAttribut(uint32_t& AAttribut, TNoeudXml APere, const QString& ANom, const QString& ANomAttribut)
+bool TXmlUtilitaire::GetCardinalAttribut(uint32_t& AAttribut, TNoeudXml APere, const QString& ANom,
+                                         const QString& ANomAttribut)
 {
     AAttribut = 0;
     QString texte;
@@ -148,7 +149,8 @@ bool TXmlUtilitaire::GetCardinalAttribut(uint32_t& AAttribut, TNoeudXml APere, c
     return true;
 }
 
-bool TXmlUtilitaire::GetIntegerAttribut(int32_t& AAttribut, TNoeudXml APere, const QString& ANom, const QString& ANomAttribut)
+bool TXmlUtilitaire::GetIntegerAttribut(int32_t& AAttribut, TNoeudXml APere, const QString& ANom,
+                                        const QString& ANomAttribut)
 {
     AAttribut = 0;
     QString texte;
@@ -158,7 +160,8 @@ bool TXmlUtilitaire::GetIntegerAttribut(int32_t& AAttribut, TNoeudXml APere, con
     return true;
 }
 
-bool TXmlUtilitaire::GetBooleanAttribut(bool& AAttribut, TNoeudXml APere, const QString& ANom, const QString& ANomAttribut)
+bool TXmlUtilitaire::GetBooleanAttribut(bool& AAttribut, TNoeudXml APere, const QString& ANom,
+                                        const QString& ANomAttribut)
 {
     AAttribut = true;
     QString texte;

@@ -33,8 +33,10 @@ public:
     // Line breaks come back as CR LF.
     static bool GetNoeudTexte(QString& ATexte, TNoeudXml ANoeud, const QString& ANom);
     static bool GetAttribut(QString& AAttribut, TNoeudXml APere, const QString& ANom, const QString& ANomAttribut);
-    static bool GetCardinalAttribut(uint32_t& AAttribut, TNoeudXml APere, const QString& ANom, const QString& ANomAttribut);
-    static bool GetIntegerAttribut(int32_t& AAttribut, TNoeudXml APere, const QString& ANom, const QString& ANomAttribut);
+    static bool GetCardinalAttribut(uint32_t& AAttribut, TNoeudXml APere, const QString& ANom,
+                                    const QString& ANomAttribut);
+    static bool GetIntegerAttribut(int32_t& AAttribut, TNoeudXml APere, const QString& ANom,
+                                   const QString& ANomAttribut);
     static bool GetBooleanAttribut(bool& AAttribut, TNoeudXml APere, const QString& ANom, const QString& ANomAttribut);
     static void DetruireNoeud(TNoeudXml ANoeud, const QString& ANom);
     static bool ExisteNoeudsEnfants(TNoeudXml ANoeud);

@@ -36,8 +36,7 @@ class TRequetesVisuServeurSecondaire : public TRequetesVisu
 public:
     TRequetesVisuServeurSecondaire(TXiServeurDonnees* AServeursDonnees, TXiServeurSecondaire* AServeursSecondaires)
         : FServeursDonnees(AServeursDonnees), FServeursSecondaires(AServeursSecondaires)
-    {
-    }
+    {}
     TXiServeurDonnees* ServeursDonnees() const { return FServeursDonnees; }
     TXiServeurSecondaire* ServeursSecondaires() const { return FServeursSecondaires; }
 

@@ -6,16 +6,14 @@ namespace orv {
 
 TCommandeModificationChargementBase::TCommandeModificationChargementBase(bool AAutoLiberation)
     : TCommandeReseau(AAutoLiberation)
-{
-}
+{}
 
 TCommandeModificationChargementBase::TCommandeModificationChargementBase(IInterlocuteur* AInterlocuteur,
                                                                          uint32_t AIdentConnexion,
                                                                          TypeGenreBaseDemandee AGenre,
                                                                          const QString& ANomBase)
     : TCommandeReseau(AInterlocuteur), aIdentConnexion(AIdentConnexion), ANomBase(ANomBase), AGenre(AGenre)
-{
-}
+{}
 
 void TCommandeModificationChargementBase::TransfererModeRequete(TChampsPersistants& AChamps)
 {

@@ -250,7 +250,8 @@ TypeAccesBaseUtilisateurs AccesBaseUtilisateursContexte(int32_t& AIdentConnexion
 
 Ref<IResultat> ResultatCommandeRefusee(const QString& ANomCommande)
 {
-    return Ref<IResultat>(CreerRef<TErreur>(Format(CommandeReseauBaseUtilisateurs_RS_CommandeRefusee_S(), {ANomCommande})));
+    return Ref<IResultat>(
+        CreerRef<TErreur>(Format(CommandeReseauBaseUtilisateurs_RS_CommandeRefusee_S(), {ANomCommande})));
 }
 
 } // namespace orv

@@ -22,8 +22,7 @@ ORV_RESOURCESTRING(CommandeReseauBaseUtilisateurs_RS_CopieSansMotsDePasseImpossi
                    u"La copie de la base des utilisateurs sans mots de passe est impossible : %s")
 
 // What the sender of the running order may receive.
-enum class TypeAccesBaseUtilisateurs : uint8_t
-{
+enum class TypeAccesBaseUtilisateurs : uint8_t {
     ABU_Refuse,
     // A server kind: the base as it is.
     ABU_Serveur,

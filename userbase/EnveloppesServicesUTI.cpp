@@ -45,8 +45,8 @@ bool Envelopper(const char* AOperation, F AAppel)
     try {
         return AAppel();
     } catch (const std::exception& AException) {
-        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("%1 : %2")
-                                                                 .arg(QLatin1StringView(AOperation), MessageException(AException)));
+        TTraceSimple::TracerExceptionIgnoree(
+            NomTraceBaseXi, QStringLiteral("%1 : %2").arg(QLatin1StringView(AOperation), MessageException(AException)));
         return false;
     }
 }
@@ -102,30 +102,61 @@ Ref<IServiceEtatServeurSecondaire> GetServiceEtatServeurSecondaireDeBase(TBaseXi
     return ServiceDeListe<IServiceEtatServeurSecondaire>(ABase ? ABase->ListeProxies() : nullptr);
 }
 
-#define ORV_ENVELOPPE(Service, Appel)                                                                        \
-    Envelopper(__func__, [&] {                                                                             \
-        ServiceCourant<Service>()->Appel;                                                                  \
-        return true;                                                                                       \
+#define ORV_ENVELOPPE(Service, Appel)                                                                                  \
+    Envelopper(__func__, [&] {                                                                                         \
+        ServiceCourant<Service>()->Appel;                                                                              \
+        return true;                                                                                                   \
     })
 
-bool ModifierLoginUtilisateur(uint32_t N, const TypeLoginChiffre& A) { return ORV_ENVELOPPE(IServiceUtilisateur, ModifierLogin(N, A)); }
-bool ModifierNomUtilisateur(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceUtilisateur, ModifierNom(N, A)); }
-bool ModifierPrenomUtilisateur(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceUtilisateur, ModifierPrenom(N, A)); }
-bool ModifierCiviliteUtilisateur(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceUtilisateur, ModifierCivilite(N, A)); }
-bool ModifierTelephoneFixeUtilisateur(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceUtilisateur, ModifierTelephoneFixe(N, A)); }
-bool ModifierTelephonePortableUtilisateur(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceUtilisateur, ModifierTelephonePortable(N, A)); }
-bool ModifierMDPModifiableUtilisateur(uint32_t N, bool A) { return ORV_ENVELOPPE(IServiceUtilisateur, ModifierMDPModifiable(N, A)); }
-bool ModifierAdminPotentielUtilisateur(uint32_t N, bool A) { return ORV_ENVELOPPE(IServiceUtilisateur, ModifierAdminPotentiel(N, A)); }
-bool SupprimerUtilisateur(uint32_t N) { return ORV_ENVELOPPE(IServiceUtilisateur, Supprimer(N)); }
+bool ModifierLoginUtilisateur(uint32_t N, const TypeLoginChiffre& A)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, ModifierLogin(N, A));
+}
+bool ModifierNomUtilisateur(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, ModifierNom(N, A));
+}
+bool ModifierPrenomUtilisateur(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, ModifierPrenom(N, A));
+}
+bool ModifierCiviliteUtilisateur(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, ModifierCivilite(N, A));
+}
+bool ModifierTelephoneFixeUtilisateur(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, ModifierTelephoneFixe(N, A));
+}
+bool ModifierTelephonePortableUtilisateur(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, ModifierTelephonePortable(N, A));
+}
+bool ModifierMDPModifiableUtilisateur(uint32_t N, bool A)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, ModifierMDPModifiable(N, A));
+}
+bool ModifierAdminPotentielUtilisateur(uint32_t N, bool A)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, ModifierAdminPotentiel(N, A));
+}
+bool SupprimerUtilisateur(uint32_t N)
+{
+    return ORV_ENVELOPPE(IServiceUtilisateur, Supprimer(N));
+}
 
 bool CreerGroupe(const QString& ANom, TypeGenreAutorisation AAutorisation,
                  const TypeConnexionAutoriseeGenreClientMetier& AConnexionAutorisee,
                  const TypeDroitsGenreClientMetier& ADroits, uint32_t& ANumeroCree)
 {
     ANumeroCree = 0;
-    return ORV_ENVELOPPE(IServiceGroupeUtilisateurs, Creer(AAutorisation, ANom, AConnexionAutorisee, ADroits, ANumeroCree));
+    return ORV_ENVELOPPE(IServiceGroupeUtilisateurs,
+                         Creer(AAutorisation, ANom, AConnexionAutorisee, ADroits, ANumeroCree));
 }
-bool ModifierNomGroupe(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceGroupeUtilisateurs, ModifierNom(N, A)); }
+bool ModifierNomGroupe(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceGroupeUtilisateurs, ModifierNom(N, A));
+}
 bool ModifierDeconnexionAutomatiqueGroupe(uint32_t N, bool A, int32_t D)
 {
     return ORV_ENVELOPPE(IServiceGroupeUtilisateurs, ModifierOptionsDeconnexionAutomatique(N, A, D));
@@ -137,18 +168,36 @@ bool CreerAffectation(const TypeAffectationUtilisateur& A, uint32_t& ANumeroCree
     return ORV_ENVELOPPE(IServiceAffectationUtilisateur,
                          Creer(A.NumeroServeurDonnees, A.NumeroUtilisateur, A.NumeroGroupeUtilisateurs, ANumeroCree));
 }
-bool SupprimerAffectation(uint32_t N) { return ORV_ENVELOPPE(IServiceAffectationUtilisateur, Supprimer(N)); }
+bool SupprimerAffectation(uint32_t N)
+{
+    return ORV_ENVELOPPE(IServiceAffectationUtilisateur, Supprimer(N));
+}
 
 bool CreerServeurDonnees(const QString& ANomSysteme, uint32_t& ANumeroCree)
 {
     ANumeroCree = 0;
     return ORV_ENVELOPPE(IServiceServeurDonnees, Creer(ANomSysteme, ANumeroCree));
 }
-bool ModifierNomSystemeServeurDonnees(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierNomSysteme(N, A)); }
-bool ModifierNomPublieServeurDonnees(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierNomPublie(N, A)); }
-bool ModifierNomBaseAssocieeServeurDonnees(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierNomBaseAssociee(N, A)); }
-bool ModifierAdresseIpEcouteServeurDonnees(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierAdresseIpEcoute(N, A)); }
-bool ModifierPortTcpEcouteServeurDonnees(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierPortTcpEcoute(N, A)); }
+bool ModifierNomSystemeServeurDonnees(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierNomSysteme(N, A));
+}
+bool ModifierNomPublieServeurDonnees(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierNomPublie(N, A));
+}
+bool ModifierNomBaseAssocieeServeurDonnees(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierNomBaseAssociee(N, A));
+}
+bool ModifierAdresseIpEcouteServeurDonnees(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierAdresseIpEcoute(N, A));
+}
+bool ModifierPortTcpEcouteServeurDonnees(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierPortTcpEcoute(N, A));
+}
 bool ModifierAdresseIpEcouteAdminServeurDonnees(uint32_t N, const QString& A)
 {
     return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierAdresseIpEcouteAdmin(N, A));
@@ -161,12 +210,27 @@ bool ModifierAdressesIpLocalesServeurDonnees(uint32_t N, TOpenArray<QString> A)
 {
     return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierAdressesIpLocales(N, A));
 }
-bool ModifierNomMachineLocaleServeurDonnees(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierNomMachineLocale(N, A)); }
-bool ModifierAdressePubliqueServeurDonnees(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierAdressePublique(N, A)); }
-bool ModifierPortTcpPublicServeurDonnees(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierPortTcpPublic(N, A)); }
-bool SupprimerServeurDonnees(uint32_t N) { return ORV_ENVELOPPE(IServiceServeurDonnees, Supprimer(N)); }
+bool ModifierNomMachineLocaleServeurDonnees(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierNomMachineLocale(N, A));
+}
+bool ModifierAdressePubliqueServeurDonnees(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierAdressePublique(N, A));
+}
+bool ModifierPortTcpPublicServeurDonnees(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, ModifierPortTcpPublic(N, A));
+}
+bool SupprimerServeurDonnees(uint32_t N)
+{
+    return ORV_ENVELOPPE(IServiceServeurDonnees, Supprimer(N));
+}
 
-bool ModifierNomPublieServeurSecondaire(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierNomPublie(N, A)); }
+bool ModifierNomPublieServeurSecondaire(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierNomPublie(N, A));
+}
 bool ModifierAdresseIpEcouteDonneesServeurSecondaire(uint32_t N, const QString& A)
 {
     return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierAdresseIpEcouteDonnees(N, A));
@@ -183,8 +247,14 @@ bool ModifierPortTcpEcouteAdminDonneesServeurSecondaire(uint32_t N, const QStrin
 {
     return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierPortTcpEcouteAdminDonnees(N, A));
 }
-bool ModifierChiffreServeurSecondaire(uint32_t N, bool A) { return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierChiffre(N, A)); }
-bool ModifierRacineServeurSecondaire(uint32_t N, const QString& A) { return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierRacine(N, A)); }
+bool ModifierChiffreServeurSecondaire(uint32_t N, bool A)
+{
+    return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierChiffre(N, A));
+}
+bool ModifierRacineServeurSecondaire(uint32_t N, const QString& A)
+{
+    return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierRacine(N, A));
+}
 bool ModifierAdressesIpLocalesDonneesServeurSecondaire(uint32_t N, TOpenArray<QString> A)
 {
     return ORV_ENVELOPPE(IServiceServeurSecondaire, ModifierAdressesIpLocalesDonnees(N, A));

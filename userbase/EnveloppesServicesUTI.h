@@ -93,12 +93,14 @@ bool ModifierAdresseIpEcouteAdminDonneesServeurSecondaire(uint32_t ANumeroServeu
 bool ModifierPortTcpEcouteAdminDonneesServeurSecondaire(uint32_t ANumeroServeurSecondaire, const QString& APort);
 bool ModifierChiffreServeurSecondaire(uint32_t ANumeroServeurSecondaire, bool AChiffre);
 bool ModifierRacineServeurSecondaire(uint32_t ANumeroServeurSecondaire, const QString& ARacine);
-bool ModifierAdressesIpLocalesDonneesServeurSecondaire(uint32_t ANumeroServeurSecondaire, TOpenArray<QString> AAdressesIp);
+bool ModifierAdressesIpLocalesDonneesServeurSecondaire(uint32_t ANumeroServeurSecondaire,
+                                                       TOpenArray<QString> AAdressesIp);
 bool ModifierNomMachineLocaleDonneesServeurSecondaire(uint32_t ANumeroServeurSecondaire, const QString& ANomMachine);
 bool ModifierUrlPubliqueDonneesServeurSecondaire(uint32_t ANumeroServeurSecondaire, const QString& AUrl);
 bool ModifierPortTcpPublicDonneesServeurSecondaire(uint32_t ANumeroServeurSecondaire, const QString& APort);
 
-bool SignalerServeurSecondaireLance(uint32_t ANumeroServeurSecondaire, int32_t AIdentConnexion, const QString& ANomPosteHote);
+bool SignalerServeurSecondaireLance(uint32_t ANumeroServeurSecondaire, int32_t AIdentConnexion,
+                                    const QString& ANomPosteHote);
 bool SignalerServeurSecondaireEnService(uint32_t ANumeroServeurSecondaire, int32_t AIdentConnexion);
 
 // The profile screen's rights of the group, as its first kind of business client's rights;

@@ -81,9 +81,9 @@ void TGestionnaireUtilisateursInitiaux::CreerArticlesInitiaux(bool ARechercheSeu
         resultat.FModeComparaison = ModeComparaisonSansCasse;
         return resultat;
     };
-    const uint32_t superviseur =
-        CreerUtilisateurInitial(ARechercheSeule, QString(), Const_BaseUtilisateurs_RS_UtilisateurSuperviseur(), QString(),
-                                login(u"SPR"), TypeGenreUtilisateur::GU_SuperUtilisateur, FMotDePasseInitial);
+    const uint32_t superviseur = CreerUtilisateurInitial(
+        ARechercheSeule, QString(), Const_BaseUtilisateurs_RS_UtilisateurSuperviseur(), QString(), login(u"SPR"),
+        TypeGenreUtilisateur::GU_SuperUtilisateur, FMotDePasseInitial);
     utilisateurs->SetNumeroSuperUtilisateur(superviseur);
     if (superviseur != 0)
         utilisateurs->AjouterArticleParDefaut(superviseur);
@@ -110,10 +110,11 @@ uint32_t TGestionnaireGroupesUtilisateursInitiaux::CreerGroupeInitial(
     };
     uint32_t numero = 0;
     if (AAutorisation == TypeGenreAutorisation::GA_Admin)
-        numero = chercher([](const TypeGroupeUtilisateurs& G) { return G.Autorisations == TypeGenreAutorisation::GA_Admin; });
-    if (numero == 0)
         numero = chercher(
-            [&](const TypeGroupeUtilisateurs& G) { return G.Nom.compare(ANom, Qt::CaseInsensitive) == 0; });
+            [](const TypeGroupeUtilisateurs& G) { return G.Autorisations == TypeGenreAutorisation::GA_Admin; });
+    if (numero == 0)
+        numero =
+            chercher([&](const TypeGroupeUtilisateurs& G) { return G.Nom.compare(ANom, Qt::CaseInsensitive) == 0; });
     if (numero != 0 || ARechercheSeule)
         return numero;
     try {
@@ -160,7 +161,7 @@ void TGestionnaireGroupesUtilisateursInitiauxOV::CompleterArticlesInitiaux(int32
 }
 
 void TGestionnaireGroupesUtilisateursInitiauxOV::GetDroits(TypeGenreAutorisation AAutorisation,
-                                                          TypeDroitsGenreClientMetier& ADroits)
+                                                           TypeDroitsGenreClientMetier& ADroits)
 {
     TypeEnsembleDroits ensemble;
     if (AAutorisation == TypeGenreAutorisation::GA_Admin)

@@ -43,8 +43,7 @@ class TGestionnaireUtilisateursInitiaux : public TGestionnaireArticlesInitiauxUT
 public:
     explicit TGestionnaireUtilisateursInitiaux(TBaseXiUTI* ABase, const QString& AMotDePasseInitial = QString())
         : TGestionnaireArticlesInitiauxUTI(ABase), FMotDePasseInitial(AMotDePasseInitial)
-    {
-    }
+    {}
     void CreerArticlesInitiaux(bool ARechercheSeule) override;
 
 private:

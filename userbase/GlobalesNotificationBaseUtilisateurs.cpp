@@ -115,11 +115,10 @@ void Envoyer(const TypeChangement& AChangement, bool AApresValidation)
 {
     switch (AChangement.Table) {
     case TypeGenreTableBU::GT_ServeurDonnees:
-        return AApresValidation
-                   ? AppelerTousApresValidation<TypeNotifierChangementServeursDonnees, TXiServeurDonnees>(
-                         ListeServeursDonnees(), AChangement)
-                   : AppelerTous<TypeNotifierChangementServeursDonnees, TXiServeurDonnees>(ListeServeursDonnees(),
-                                                                                          AChangement);
+        return AApresValidation ? AppelerTousApresValidation<TypeNotifierChangementServeursDonnees, TXiServeurDonnees>(
+                                      ListeServeursDonnees(), AChangement)
+                                : AppelerTous<TypeNotifierChangementServeursDonnees, TXiServeurDonnees>(
+                                      ListeServeursDonnees(), AChangement);
     case TypeGenreTableBU::GT_ServeurSecondaire:
         return AApresValidation
                    ? AppelerTousApresValidation<TypeNotifierChangementServeursSecondaires, TXiServeurSecondaire>(
@@ -128,15 +127,15 @@ void Envoyer(const TypeChangement& AChangement, bool AApresValidation)
                          ListeServeursSecondaires(), AChangement);
     case TypeGenreTableBU::GT_Utilisateur:
         return AApresValidation
-                   ? AppelerTousApresValidation<TypeNotifierChangementUtilisateurs, TXiUtilisateur>(
-                         ListeUtilisateurs(), AChangement)
+                   ? AppelerTousApresValidation<TypeNotifierChangementUtilisateurs, TXiUtilisateur>(ListeUtilisateurs(),
+                                                                                                    AChangement)
                    : AppelerTous<TypeNotifierChangementUtilisateurs, TXiUtilisateur>(ListeUtilisateurs(), AChangement);
     case TypeGenreTableBU::GT_GroupeUtilisateurs:
         return AApresValidation
                    ? AppelerTousApresValidation<TypeNotifierChangementGroupesUtilisateurs, TXiGroupeUtilisateurs>(
                          ListeGroupes(), AChangement)
                    : AppelerTous<TypeNotifierChangementGroupesUtilisateurs, TXiGroupeUtilisateurs>(ListeGroupes(),
-                                                                                                  AChangement);
+                                                                                                   AChangement);
     case TypeGenreTableBU::GT_AffectationUtilisateur:
         return AApresValidation
                    ? AppelerTousApresValidation<TypeNotifierChangementAffectationsUtilisateurs,
@@ -155,8 +154,7 @@ class TNotificationsEnAttente : public TInfosTransactionSupplementaire
 public:
     explicit TNotificationsEnAttente(bool ASimulation)
         : TInfosTransactionSupplementaire(NomNotificationsEnAttenteBaseUtilisateurs), FSimulation(ASimulation)
-    {
-    }
+    {}
 
     // The waiting object of the outermost transaction ARacine; made when AAjouter, else nil.
     static TNotificationsEnAttente* De(ITransactionBase& ARacine, bool AAjouter)
@@ -221,8 +219,7 @@ class TDebutNiveauNotifications : public TInfosTransactionSupplementaire
 public:
     explicit TDebutNiveauNotifications(size_t ADebut)
         : TInfosTransactionSupplementaire(NomDebutNiveauNotifications), FDebut(ADebut)
-    {
-    }
+    {}
 
     void Rollback(bool) override
     {

@@ -2,8 +2,8 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
-#include "foundation/TraceSimple.h"
 #include "foundation/I_InformationApplication.h"
+#include "foundation/TraceSimple.h"
 #include "platform/journal/JournalSysteme.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/text/Format.h"
@@ -17,9 +17,9 @@
 #include "tables/file/NetFormattersBaseUtilisateurs.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/NetBaseUTI.h"
 #include "userbase/NetXiBaseUtilisateurs.h"
-#include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
 #include <QCoreApplication>
@@ -84,7 +84,8 @@ QStringList UtilisateursIntegresSansMotDePasse(TBaseXiUTI& ABase)
 
 bool EstFichierLectureSeule(const QString& AChemin)
 {
-    struct stat etat {};
+    struct stat etat
+    {};
     if (::stat(QFile::encodeName(AChemin).constData(), &etat) != 0)
         return false;
     return (etat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -220,7 +221,8 @@ bool TGestionBaseUtilisateurs::Charger(bool AEnregistrer)
     // The write after a load is there to convert an older file; a file already in the current
     // image is left as it is, its mode narrowed as the write would have left it.
     const TypeModeOuvertureFichier mode = FNetBase->GetModeObtenu();
-    const bool ecriture = mode != TypeModeOuvertureFichier::GOF_Aucun && mode != TypeModeOuvertureFichier::GOF_LectureSeule &&
+    const bool ecriture = mode != TypeModeOuvertureFichier::GOF_Aucun &&
+                          mode != TypeModeOuvertureFichier::GOF_LectureSeule &&
                           mode != TypeModeOuvertureFichier::GOF_LectureSeuleExclusive;
     if (lu && ecriture && FNetBase->ImageAJour()) {
         try {
@@ -248,10 +250,8 @@ bool TGestionBaseUtilisateurs::Enregistrer()
     switch (FNetBase->GetModeObtenu()) {
     case TypeModeOuvertureFichier::GOF_Aucun:
     case TypeModeOuvertureFichier::GOF_LectureSeule:
-    case TypeModeOuvertureFichier::GOF_LectureSeuleExclusive:
-        return true;
-    default:
-        break;
+    case TypeModeOuvertureFichier::GOF_LectureSeuleExclusive: return true;
+    default: break;
     }
     try {
         Ref<IErreur> erreur;
@@ -276,8 +276,8 @@ bool TGestionBaseUtilisateurs::RemplacerFichier(const QString& ANomFichier)
     QString message;
     try {
         Ref<IErreur> erreur;
-        autre->Ouvrir(ANomFichier, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, verrouillage.get(),
-                      0, 0, 0, nullptr);
+        autre->Ouvrir(ANomFichier, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, verrouillage.get(), 0,
+                      0, 0, nullptr);
         if (!autre->EstChargee())
             message = Format(ImplGestionBaseUtilisateurs_RS_LectureBaseProfilImpossible(),
                              {QFileInfo(ANomFichier).fileName(), erreur ? erreur->GetMessage() : QString()});
@@ -326,10 +326,9 @@ void TGestionBaseUtilisateurs::EcrireDansFlux(TStream* AFlux, bool APartiel)
     }
     TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFlux, false));
     if (APartiel)
-        FNetBase->EcrireDansFluxSansTables(
-            {QStringLiteral("ServeurDonnees"), QStringLiteral("ServeurSecondaire"), QStringLiteral("ProfilServeur"),
-             QStringLiteral("NOTIFICATIONS")},
-            formateur.get());
+        FNetBase->EcrireDansFluxSansTables({QStringLiteral("ServeurDonnees"), QStringLiteral("ServeurSecondaire"),
+                                            QStringLiteral("ProfilServeur"), QStringLiteral("NOTIFICATIONS")},
+                                           formateur.get());
     else
         FNetBase->EcrireDansFlux(formateur.get(), true);
     FNetBase->EcrireEtatsServeurs(formateur.get());
@@ -349,8 +348,7 @@ struct TImageCartographiee
     explicit TImageCartographiee(TMemoryStream& AImage)
         : Binaire(Creer<TBinaryFormatter>(TEncoding::UTF8(), &AImage, false)),
           Formateur(Creer<TNetFormatterBaseUtilisateurs>(Binaire.get())), Squelette(Formateur->ConstruireSquelette())
-    {
-    }
+    {}
     QStringList NomsDonnees() const
     {
         QStringList noms;
@@ -428,13 +426,15 @@ void TGestionBaseUtilisateurs::CompleterAvecServeurs(TMemoryStream& AImage)
         if (!fichier)
             throw Exception(QStringLiteral("Copie de la base des utilisateurs impossible"));
         {
-            TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+            TObjetPossede<TBinaryFormatterWithSize> formateur(
+                Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
             Ref<IErreur> erreur;
             fichier->Ecrire(formateur.get(), nullptr, erreur);
             LeverSiErreurGestion(erreur);
         }
         champ.SetPosition(0);
-        TObjetPossede<TBinaryFormatterWithSize> lecteur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+        TObjetPossede<TBinaryFormatterWithSize> lecteur(
+            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
         lecteur->ReadFlux(&courante);
     }
     TImageCartographiee serveurs(courante);
@@ -447,18 +447,21 @@ void TGestionBaseUtilisateurs::CompleterAvecServeurs(TMemoryStream& AImage)
     // tail of commands: the servers come before every item that refers to them.
     TMemoryStream image;
     TObjetPossede<TBinaryFormatter> destination(Creer<TBinaryFormatter>(TEncoding::UTF8(), &image, false));
-    partie.Formateur->EcrireSquelette(*partie.Squelette, destination.get(), {TypeGenreElementSquelette::GES_EnteteNetFichier}, {});
+    partie.Formateur->EcrireSquelette(*partie.Squelette, destination.get(),
+                                      {TypeGenreElementSquelette::GES_EnteteNetFichier}, {});
     if (partie.Squelette->GetGestionEnteteNetBase()) {
         TypeEnteteNetBase entete = partie.Squelette->GetEnteteNetBase();
         entete.NombreNetDonnees = int32_t(nomsPartie.size() + nombreServeurs);
         if (image.Write(&entete, int32_t(sizeof(entete))) != int32_t(sizeof(entete)))
             throw EWriteError(QStringLiteral("Copie de la base des utilisateurs impossible"));
     }
-    partie.Formateur->EcrireSquelette(*partie.Squelette, destination.get(), {TypeGenreElementSquelette::GES_ParametresBase}, {});
-    serveurs.Formateur->EcrireSquelette(*serveurs.Squelette, destination.get(), {TypeGenreElementSquelette::GES_NetDonnee},
-                                        autres);
     partie.Formateur->EcrireSquelette(*partie.Squelette, destination.get(),
-                                      {TypeGenreElementSquelette::GES_NetDonnee, TypeGenreElementSquelette::GES_Commandes}, {});
+                                      {TypeGenreElementSquelette::GES_ParametresBase}, {});
+    serveurs.Formateur->EcrireSquelette(*serveurs.Squelette, destination.get(),
+                                        {TypeGenreElementSquelette::GES_NetDonnee}, autres);
+    partie.Formateur->EcrireSquelette(
+        *partie.Squelette, destination.get(),
+        {TypeGenreElementSquelette::GES_NetDonnee, TypeGenreElementSquelette::GES_Commandes}, {});
     destination.reset();
     AImage.Clear();
     image.SetPosition(0);
@@ -488,12 +491,14 @@ void TGestionBaseUtilisateurs::LireDepuisFlux(TStream* AFlux, bool APartiel)
         CompleterAvecServeurs(image);
         TMemoryStream champ;
         {
-            TObjetPossede<TBinaryFormatterWithSize> ecrivain(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+            TObjetPossede<TBinaryFormatterWithSize> ecrivain(
+                Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
             ecrivain->WriteFlux(&image);
         }
         image.Clear();
         champ.SetPosition(0);
-        TObjetPossede<TBinaryFormatterWithSize> lecteur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
+        TObjetPossede<TBinaryFormatterWithSize> lecteur(
+            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &champ, false));
         temp->LireBaseDepuisStream(lecteur.get(), nullptr, erreur, nullptr);
     }
     // The states go to the copy first: a count that is not this base's raises there, and a
@@ -544,15 +549,16 @@ QString NomFichierProfilsControleur()
     return ChangeFileExt(QStringLiteral("SrvLicOV2013.Aut"), QStringLiteral(".profils"));
 }
 
-Ref<IGestionNetBaseUtilisateurs> CreerGestionBaseUtilisateursControleur(IInformationApplication* AInformationApplication,
-                                                                        TGestionnaireInvocateursMultiples* AInvocateurs,
-                                                                        const QString& AMotDePasseInitial)
+Ref<IGestionNetBaseUtilisateurs>
+CreerGestionBaseUtilisateursControleur(IInformationApplication* AInformationApplication,
+                                       TGestionnaireInvocateursMultiples* AInvocateurs,
+                                       const QString& AMotDePasseInitial)
 {
     Ref<TGestionBaseUtilisateurs> gestion = CreerRef<TGestionBaseUtilisateurs>(
         CreerRef<TInstanciateurBaseUTIOVControleur>(AInvocateurs, AMotDePasseInitial).get(), AInvocateurs,
         AInformationApplication, NomFichierProfilsControleur());
-    TSingletonDictionnaireExtensions::AjouterExtensions({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
-                                                        gestion);
+    TSingletonDictionnaireExtensions::AjouterExtensions(
+        {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID}, gestion);
     return Ref<IGestionNetBaseUtilisateurs>(gestion.get());
 }
 

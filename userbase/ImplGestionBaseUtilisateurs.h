@@ -20,7 +20,8 @@ ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_FichierLectureSeule, u"Le fich
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_FichierVerrouille, u"Le fichier %s est en cours d'utilisation.")
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_DroitEcritureInsuffisant,
                    u"Vous ne possédez pas les droits permettant d'écrire le fichier %s")
-ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_ErreurRelecture, u"Erreur relecture fichier profils suite à remplacement")
+ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_ErreurRelecture,
+                   u"Erreur relecture fichier profils suite à remplacement")
 ORV_RESOURCESTRING(ImplGestionBaseUtilisateurs_RS_NouvelleBase,
                    u"Le fichier %s n'existe pas : une nouvelle base des utilisateurs est créée")
 
@@ -105,9 +106,10 @@ QString NomFichierProfilsControleur();
 // AInformationApplication, with the controller's instantiator (AMotDePasseInitial: the built-in
 // users' first password, a setting empty by default), registered under IGestionBaseUtilisateurs
 // and IGestionNetBaseUtilisateurs. No base exists yet.
-Ref<IGestionNetBaseUtilisateurs> CreerGestionBaseUtilisateursControleur(IInformationApplication* AInformationApplication,
-                                                                        TGestionnaireInvocateursMultiples* AInvocateurs,
-                                                                        const QString& AMotDePasseInitial = QString());
+Ref<IGestionNetBaseUtilisateurs>
+CreerGestionBaseUtilisateursControleur(IInformationApplication* AInformationApplication,
+                                       TGestionnaireInvocateursMultiples* AInvocateurs,
+                                       const QString& AMotDePasseInitial = QString());
 
 // Launch, once the applicative interlocutor the base publishes to exists: the registered
 // manager creates its bases and loads its file (creating it on a first run; a file of an older
@@ -119,7 +121,8 @@ void ChargerBaseUtilisateursControleur();
 // registered. The launch's own order may split the two with GetGestionNetBaseUtilisateurs.
 void LibererGestionBaseUtilisateursControleur();
 
-class TGestionnaireResultatVerrouillageFichierUTI : public TObjetInterfacable, public IGestionResultatVerrouillageFichier
+class TGestionnaireResultatVerrouillageFichierUTI : public TObjetInterfacable,
+                                                    public IGestionResultatVerrouillageFichier
 {
     ORV_CLASSE(TGestionnaireResultatVerrouillageFichierUTI, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IGestionResultatVerrouillageFichier)

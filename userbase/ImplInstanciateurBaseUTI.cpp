@@ -37,8 +37,8 @@ void TInstanciateurBaseUTIServeur::ApresCreationBase(TNetBase* ABase)
 
 void TInstanciateurBaseUTIServeur::GetInterlocuteur(Ref<IInterlocuteurPublication>& AInterlocuteur)
 {
-    AInterlocuteur = Supports<IInterlocuteurPublication>(
-        GetInterlocuteurRecense(IdentifiantInterlocuteurServicesApplicatifs).get());
+    AInterlocuteur =
+        Supports<IInterlocuteurPublication>(GetInterlocuteurRecense(IdentifiantInterlocuteurServicesApplicatifs).get());
 }
 
 void TInstanciateurBaseUTIOVControleur::CreerBases(bool ATemporaire, TBaseXi*& ABaseXi, TNetBase*& ANetBase)
@@ -48,7 +48,8 @@ void TInstanciateurBaseUTIOVControleur::CreerBases(bool ATemporaire, TBaseXi*& A
     base->DefinirVersionApplication(QStringLiteral("ORVENTA"), 1, {});
     base->SetInterventions(CreerRef<TInterventionsBaseUtilisateursOV>(baseXi).get());
     base->SetGestionnairesArticlesInitiaux(
-        Ref<IGestionnaireArticlesInitiaux>(CreerRef<TGestionnaireUtilisateursInitiaux>(baseXi, FMotDePasseInitial).get()),
+        Ref<IGestionnaireArticlesInitiaux>(
+            CreerRef<TGestionnaireUtilisateursInitiaux>(baseXi, FMotDePasseInitial).get()),
         Ref<IGestionnaireArticlesInitiaux>(CreerRef<TGestionnaireGroupesUtilisateursInitiauxOV>(baseXi).get()));
     ABaseXi = baseXi;
     ANetBase = base;

@@ -38,8 +38,7 @@ public:
     explicit TInstanciateurBaseUTIOVControleur(TGestionnaireInvocateursMultiples* AInvocateurs = nullptr,
                                                const QString& AMotDePasseInitial = QString())
         : FInvocateurs(AInvocateurs), FMotDePasseInitial(AMotDePasseInitial)
-    {
-    }
+    {}
     void CreerBases(bool ATemporaire, TBaseXi*& ABaseXi, TNetBase*& ANetBase) override;
 
 private:

@@ -9,10 +9,10 @@ constexpr int32_t TypesClientOrpheal = -1;
 
 } // namespace
 
-TServiceOrpheal::TServiceOrpheal(TListeProxiesServicesInvocables* AListeProxies, TBaseXiUTI* ABase, TXiOrpheal* AXiOrpheal)
+TServiceOrpheal::TServiceOrpheal(TListeProxiesServicesInvocables* AListeProxies, TBaseXiUTI* ABase,
+                                 TXiOrpheal* AXiOrpheal)
     : TServiceBaseTransactionnel(AListeProxies, ABase), FBaseUTI(ABase), FXiOrpheal(AXiOrpheal)
-{
-}
+{}
 
 void TServiceOrpheal::DeclarerProxies()
 {
@@ -25,7 +25,7 @@ void TServiceOrpheal::DeclarerProxies()
                                                {"ModifierMotDePasse", "ANumeroOrpheal", FXiOrpheal},
                                            });
     Ref<TProxyGeneriqueServiceInvocable> proxy =
-            CreerRef<TProxyGeneriqueServiceInvocable>(FInfoService.get(), TypesClientOrpheal, false);
+        CreerRef<TProxyGeneriqueServiceInvocable>(FInfoService.get(), TypesClientOrpheal, false);
     RecenserProxy(proxy.get());
 }
 

@@ -39,7 +39,8 @@ void TServiceAffectationUtilisateur::Creer(uint32_t ANumeroServeurDonnees, uint3
     ANumeroCree = numero;
     TypeAffectationUtilisateur cree;
     if (XiAffectationUtilisateur()->TryGetArticle(numero, cree))
-        NotifierChangementAffectationsUtilisateurs(TypeGenreModifBU::GM_Creation, cree.Ident, XiAffectationUtilisateur());
+        NotifierChangementAffectationsUtilisateurs(TypeGenreModifBU::GM_Creation, cree.Ident,
+                                                   XiAffectationUtilisateur());
 }
 
 void TServiceAffectationUtilisateur::ModifierGroupe(uint32_t ANumeroAffectationUtilisateur, uint32_t ANumeroGroupe)

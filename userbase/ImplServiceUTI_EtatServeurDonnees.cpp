@@ -75,8 +75,8 @@ bool LierAuPosteHote(TypeParametresPublication& AParametres, const QStringList& 
         if (!trouvee)
             return false;
     }
-    AParametres.AdressesIPLocale = AdressesIpLocalesBornees(TOpenArray<QString>(std::span<const QString>(
-        AAdressesClient.constData(), size_t(AAdressesClient.size()))));
+    AParametres.AdressesIPLocale = AdressesIpLocalesBornees(
+        TOpenArray<QString>(std::span<const QString>(AAdressesClient.constData(), size_t(AAdressesClient.size()))));
     if (!AHote.isEmpty())
         AParametres.NomMachineLocal = AHote;
     return true;

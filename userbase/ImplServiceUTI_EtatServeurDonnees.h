@@ -15,10 +15,12 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_ArretRefuse, u"Impossible d'arrêter ce Serveur depuis ce poste !?!?!?")
+ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_ArretRefuse,
+                   u"Impossible d'arrêter ce Serveur depuis ce poste !?!?!?")
 ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_EmetteurInconnu, u"Émetteur inconnu")
 ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_DejaLance, u"Serveur données déjà lancé")
-ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_PosteRefuse, u"Impossible de charger ce planning depuis ce poste !")
+ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_PosteRefuse,
+                   u"Impossible de charger ce planning depuis ce poste !")
 ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_MiseEnServiceArrete,
                    u"Impossible de mettre en service un Serveur arrêté")
 ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_ConnexionUsurpee_D,
@@ -46,7 +48,8 @@ public:
     // Only the controller; a stopped server stays as it is, untold.
     void ServeurDonneesArrete(uint32_t ANumeroServeurDonnees, int32_t AIdentConnexion) override;
     // From a known connection on a machine that matches the binding; not twice in a row.
-    void ServeurDonneesLance(uint32_t ANumeroServeurDonnees, int32_t AIdentConnexion, const QString& ANomPosteHote) override;
+    void ServeurDonneesLance(uint32_t ANumeroServeurDonnees, int32_t AIdentConnexion,
+                             const QString& ANomPosteHote) override;
     // Only a launched server, from a known connection.
     void ServeurDonneesEnService(uint32_t ANumeroServeurDonnees, int32_t AIdentConnexion) override;
 

@@ -60,7 +60,8 @@ void TServiceEtatServeurSecondaire::ServeurSecondaireLance(uint32_t ANumeroServe
             serveurControleur->SetIdentServeurSecondaire(AIdentConnexion, serveur.Ident);
 }
 
-void TServiceEtatServeurSecondaire::ServeurSecondaireEnService(uint32_t ANumeroServeurSecondaire, int32_t AIdentConnexion)
+void TServiceEtatServeurSecondaire::ServeurSecondaireEnService(uint32_t ANumeroServeurSecondaire,
+                                                               int32_t AIdentConnexion)
 {
     VerifierDroitEcriture();
     VerifierConnexionAnnoncee(AIdentConnexion);

@@ -20,16 +20,17 @@ void VerifierTailleDroits(const std::vector<uint8_t>& ADroits)
 
 void TServiceGroupeUtilisateurs::DeclarerProxies()
 {
-    DeclarerProxyService(TypeInfo<Ref<IServiceGroupeUtilisateurs>>(),
-                         {
-                             {"Creer", "ANumeroCree", XiGroupeUtilisateurs()},
-                             {"ModifierAutorisation", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
-                             {"ModifierNom", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
-                             {"ModifierDroits", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
-                             {"ModifierConnexionAutorisee", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
-                             {"ModifierOptionsDeconnexionAutomatique", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
-                             {"Supprimer", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
-                         });
+    DeclarerProxyService(
+        TypeInfo<Ref<IServiceGroupeUtilisateurs>>(),
+        {
+            {"Creer", "ANumeroCree", XiGroupeUtilisateurs()},
+            {"ModifierAutorisation", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
+            {"ModifierNom", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
+            {"ModifierDroits", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
+            {"ModifierConnexionAutorisee", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
+            {"ModifierOptionsDeconnexionAutomatique", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
+            {"Supprimer", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
+        });
 }
 
 template <class F>
@@ -69,7 +70,8 @@ void TServiceGroupeUtilisateurs::Creer(TypeGenreAutorisation AAutorisation, cons
         NotifierChangementGroupesUtilisateurs(TypeGenreModifBU::GM_Creation, cree.Ident, XiGroupeUtilisateurs());
 }
 
-void TServiceGroupeUtilisateurs::ModifierAutorisation(uint32_t ANumeroGroupeUtilisateurs, TypeGenreAutorisation AAutorisation)
+void TServiceGroupeUtilisateurs::ModifierAutorisation(uint32_t ANumeroGroupeUtilisateurs,
+                                                      TypeGenreAutorisation AAutorisation)
 {
     VerifierDroitEcriture();
     Modifier(ANumeroGroupeUtilisateurs, [&](TypeGroupeUtilisateurs& G) { G.Autorisations = AAutorisation; });
@@ -82,7 +84,8 @@ void TServiceGroupeUtilisateurs::ModifierNom(uint32_t ANumeroGroupeUtilisateurs,
     Modifier(ANumeroGroupeUtilisateurs, [&](TypeGroupeUtilisateurs& G) { G.Nom = ANom; });
 }
 
-void TServiceGroupeUtilisateurs::ModifierDroits(uint32_t ANumeroGroupeUtilisateurs, TypeGenreClientMetier AGenreClientMetier,
+void TServiceGroupeUtilisateurs::ModifierDroits(uint32_t ANumeroGroupeUtilisateurs,
+                                                TypeGenreClientMetier AGenreClientMetier,
                                                 const std::vector<uint8_t>& ADroits)
 {
     VerifierDroitEcriture();

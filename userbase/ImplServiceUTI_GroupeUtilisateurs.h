@@ -39,7 +39,8 @@ public:
     void ModifierConnexionAutorisee(uint32_t ANumeroGroupeUtilisateurs, TypeGenreClientMetier AGenreClientMetier,
                                     bool AAutorise) override;
     // The delay is stored even when the option is off.
-    void ModifierOptionsDeconnexionAutomatique(uint32_t ANumeroGroupeUtilisateurs, bool AActive, int32_t ADelai) override;
+    void ModifierOptionsDeconnexionAutomatique(uint32_t ANumeroGroupeUtilisateurs, bool AActive,
+                                               int32_t ADelai) override;
     // The group's assignments, then the group; all or nothing.
     void Supprimer(uint32_t ANumeroGroupeUtilisateurs) override;
 

@@ -86,11 +86,11 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
             } else if (ACreer || UnMembreExiste(ABase, ARecue, recu)) {
                 // Never a new administrators group.
                 const TypeGenreAutorisation niveau = groupe.Autorisations == TypeGenreAutorisation::GA_Admin
-                                                             ? TypeGenreAutorisation::GA_Modif
-                                                             : groupe.Autorisations;
+                                                         ? TypeGenreAutorisation::GA_Modif
+                                                         : groupe.Autorisations;
                 uint32_t cree = 0;
                 AListe->GetService<IServiceGroupeUtilisateurs>()->Creer(niveau, groupe.Nom, groupe.ConnexionAutorisee,
-                                                                         groupe.Droits, cree);
+                                                                        groupe.Droits, cree);
                 ++ACompteurs.GroupesCrees;
                 ATranslateur.AjouterTraductionClasse(*groupes, recu, cree);
                 TypeGroupeUtilisateurs local;
@@ -123,8 +123,8 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                 uint32_t cree = 0;
                 // The service refuses a second super user or guest.
                 AListe->GetService<IServiceUtilisateur>()->Creer(utilisateur.Civilite, utilisateur.Nom,
-                                                                  utilisateur.Prenom, utilisateur.LoginUtilisateur,
-                                                                  utilisateur.GenreUtilisateur, cree);
+                                                                 utilisateur.Prenom, utilisateur.LoginUtilisateur,
+                                                                 utilisateur.GenreUtilisateur, cree);
                 ++ACompteurs.UtilisateursCrees;
                 ATranslateur.AjouterTraductionClasse(*utilisateurs, recu, cree);
                 TypeUtilisateur local;
@@ -143,8 +143,7 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
 TServiceImportBaseUtilisateurs::TServiceImportBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies,
                                                                TBaseXiUTI* ABase, TFabriqueBasesTemporaires AFabrique)
     : TServiceBaseUtilisateurs(AListeProxies, ABase), FFabrique(std::move(AFabrique))
-{
-}
+{}
 
 void TServiceImportBaseUtilisateurs::DeclarerProxies()
 {
@@ -179,7 +178,8 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
         netBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
         // Items that failed to be read are simply absent from what is merged.
         if (erreur)
-            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("Import : %1").arg(erreur->GetMessage()));
+            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
+                                                 QStringLiteral("Import : %1").arg(erreur->GetMessage()));
     }
     TTranslateurCle translateur;
     TypeCompteursImport compteurs;

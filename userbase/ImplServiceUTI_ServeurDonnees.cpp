@@ -78,7 +78,8 @@ void TServiceServeurDonnees::ModifierNomBaseAssociee(uint32_t ANumeroServeurDonn
 void TServiceServeurDonnees::ModifierAdresseIpEcoute(uint32_t ANumeroServeurDonnees, const QString& AAdresseIp)
 {
     VerifierDroitEcriture();
-    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.AdresseIPEcoute = AAdresseIp; });
+    Modifier(ANumeroServeurDonnees,
+             [&](TypeServeurDonnees& S) { S.ParametresPublication.AdresseIPEcoute = AAdresseIp; });
 }
 
 void TServiceServeurDonnees::ModifierPortTcpEcoute(uint32_t ANumeroServeurDonnees, const QString& APort)
@@ -90,7 +91,8 @@ void TServiceServeurDonnees::ModifierPortTcpEcoute(uint32_t ANumeroServeurDonnee
 void TServiceServeurDonnees::ModifierAdresseIpEcouteAdmin(uint32_t ANumeroServeurDonnees, const QString& AAdresseIp)
 {
     VerifierDroitEcriture();
-    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.AdresseIPEcouteAdmin = AAdresseIp; });
+    Modifier(ANumeroServeurDonnees,
+             [&](TypeServeurDonnees& S) { S.ParametresPublication.AdresseIPEcouteAdmin = AAdresseIp; });
 }
 
 void TServiceServeurDonnees::ModifierPortTcpEcouteAdmin(uint32_t ANumeroServeurDonnees, const QString& APort)
@@ -110,7 +112,8 @@ void TServiceServeurDonnees::ModifierAdressesIpLocales(uint32_t ANumeroServeurDo
 void TServiceServeurDonnees::ModifierNomMachineLocale(uint32_t ANumeroServeurDonnees, const QString& ANomMachine)
 {
     VerifierDroitEcriture();
-    Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.NomMachineLocal = ANomMachine; });
+    Modifier(ANumeroServeurDonnees,
+             [&](TypeServeurDonnees& S) { S.ParametresPublication.NomMachineLocal = ANomMachine; });
 }
 
 void TServiceServeurDonnees::ModifierAdressePublique(uint32_t ANumeroServeurDonnees, const QString& AAdresse)

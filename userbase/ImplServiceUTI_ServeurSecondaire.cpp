@@ -10,8 +10,9 @@ namespace orv {
 std::vector<QString> AdressesIpLocalesBornees(TOpenArray<QString> AAdressesIp)
 {
     if (AAdressesIp.size() > size_t(NombreMaxAdressesIpLocales))
-        throw Exception(Format(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D(),
-                               {int32_t(std::min<size_t>(AAdressesIp.size(), size_t(INT32_MAX))), NombreMaxAdressesIpLocales}));
+        throw Exception(
+            Format(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D(),
+                   {int32_t(std::min<size_t>(AAdressesIp.size(), size_t(INT32_MAX))), NombreMaxAdressesIpLocales}));
     return std::vector<QString>(AAdressesIp.begin(), AAdressesIp.end());
 }
 
@@ -77,27 +78,31 @@ void TServiceServeurSecondaire::ModifierNomPublie(uint32_t ANumeroServeurSeconda
     Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.NomPublie = ANomPublie; });
 }
 
-void TServiceServeurSecondaire::ModifierAdresseIpEcouteDonnees(uint32_t ANumeroServeurSecondaire, const QString& AAdresseIp)
+void TServiceServeurSecondaire::ModifierAdresseIpEcouteDonnees(uint32_t ANumeroServeurSecondaire,
+                                                               const QString& AAdresseIp)
 {
     VerifierDroitEcriture();
-    Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.ParametresPublication.AdresseIPEcoute = AAdresseIp; });
+    Modifier(ANumeroServeurSecondaire,
+             [&](TypeServeurSecondaire& S) { S.ParametresPublication.AdresseIPEcoute = AAdresseIp; });
 }
 
 void TServiceServeurSecondaire::ModifierPortTcpEcouteDonnees(uint32_t ANumeroServeurSecondaire, const QString& APort)
 {
     VerifierDroitEcriture();
-    Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.ParametresPublication.PortTcpEcoute = APort; });
+    Modifier(ANumeroServeurSecondaire,
+             [&](TypeServeurSecondaire& S) { S.ParametresPublication.PortTcpEcoute = APort; });
 }
 
 void TServiceServeurSecondaire::ModifierAdresseIpEcouteAdminDonnees(uint32_t ANumeroServeurSecondaire,
-                                                                     const QString& AAdresseIp)
+                                                                    const QString& AAdresseIp)
 {
     VerifierDroitEcriture();
     Modifier(ANumeroServeurSecondaire,
              [&](TypeServeurSecondaire& S) { S.ParametresPublication.AdresseIPEcouteAdmin = AAdresseIp; });
 }
 
-void TServiceServeurSecondaire::ModifierPortTcpEcouteAdminDonnees(uint32_t ANumeroServeurSecondaire, const QString& APort)
+void TServiceServeurSecondaire::ModifierPortTcpEcouteAdminDonnees(uint32_t ANumeroServeurSecondaire,
+                                                                  const QString& APort)
 {
     VerifierDroitEcriture();
     Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.ParametresPublication.PortTcpAdmin = APort; });
@@ -124,22 +129,26 @@ void TServiceServeurSecondaire::ModifierAdressesIpLocalesDonnees(uint32_t ANumer
              [&](TypeServeurSecondaire& S) { S.ParametresPublication.AdressesIPLocale = std::move(adresses); });
 }
 
-void TServiceServeurSecondaire::ModifierNomMachineLocaleDonnees(uint32_t ANumeroServeurSecondaire, const QString& ANomMachine)
+void TServiceServeurSecondaire::ModifierNomMachineLocaleDonnees(uint32_t ANumeroServeurSecondaire,
+                                                                const QString& ANomMachine)
 {
     VerifierDroitEcriture();
-    Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.ParametresPublication.NomMachineLocal = ANomMachine; });
+    Modifier(ANumeroServeurSecondaire,
+             [&](TypeServeurSecondaire& S) { S.ParametresPublication.NomMachineLocal = ANomMachine; });
 }
 
 void TServiceServeurSecondaire::ModifierUrlPubliqueDonnees(uint32_t ANumeroServeurSecondaire, const QString& AUrl)
 {
     VerifierDroitEcriture();
-    Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { SetAdressePublique(S.ParametresPublication, AUrl); });
+    Modifier(ANumeroServeurSecondaire,
+             [&](TypeServeurSecondaire& S) { SetAdressePublique(S.ParametresPublication, AUrl); });
 }
 
 void TServiceServeurSecondaire::ModifierPortTcpPublicDonnees(uint32_t ANumeroServeurSecondaire, const QString& APort)
 {
     VerifierDroitEcriture();
-    Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.ParametresPublication.PortTcpPublic = APort; });
+    Modifier(ANumeroServeurSecondaire,
+             [&](TypeServeurSecondaire& S) { S.ParametresPublication.PortTcpPublic = APort; });
 }
 
 void TServiceServeurSecondaire::SupprimerAssociationPosteHote(uint32_t ANumeroServeurSecondaire)

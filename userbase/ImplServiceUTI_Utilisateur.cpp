@@ -1,10 +1,10 @@
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 
 #include "foundation/TraceSimple.h"
-#include "platform/text/Format.h"
 #include "network/I_GestionUtilisateurConnecte.h"
-#include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
+#include "platform/text/Format.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ServiceCP_Orpheal.h"
 
 namespace orv {
@@ -121,8 +121,9 @@ void TServiceUtilisateur::ModifierMotDePasse(uint32_t ANumeroUtilisateur, const 
     TypeUtilisateur utilisateur;
     XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
     const Ref<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
-    const bool autorise = gestion && (gestion->EstSuperUtilisateur() ||
-                                      (gestion->GetIdentUtilisateur() == utilisateur.Ident && utilisateur.MDPModifiable));
+    const bool autorise =
+        gestion && (gestion->EstSuperUtilisateur() ||
+                    (gestion->GetIdentUtilisateur() == utilisateur.Ident && utilisateur.MDPModifiable));
     if (!autorise)
         throw Exception(ImplServiceUTI_Utilisateur_RS_ModificationMotDePasseRefusee());
     utilisateur.MotDePasse = AMotDePasse;
@@ -177,7 +178,8 @@ void TServiceUtilisateur::ModifierIdentifiantCAS(uint32_t ANumeroUtilisateur, co
     }
     TypeUtilisateur utilisateur;
     XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
-    if (!utilisateur.IdentifiantCAS.isEmpty() && !AIdentifiantCAS.isEmpty() && utilisateur.IdentifiantCAS != AIdentifiantCAS)
+    if (!utilisateur.IdentifiantCAS.isEmpty() && !AIdentifiantCAS.isEmpty() &&
+        utilisateur.IdentifiantCAS != AIdentifiantCAS)
         throw Exception(ImplServiceUTI_Utilisateur_RS_CASDejaRenseigne());
     utilisateur.IdentifiantCAS = AIdentifiantCAS;
     Ecrire(ANumeroUtilisateur, utilisateur);
@@ -191,10 +193,9 @@ void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATab
             ModifierIdentifiantCAS(numero, QString());
         } catch (const std::exception& AException) {
             // The others are still emptied; the caller hears nothing of one that could not be.
-            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
-                                                 QStringLiteral("EffacerIdentifiantCASTableau %1 : %2")
-                                                     .arg(numero)
-                                                     .arg(MessageException(AException)));
+            TTraceSimple::TracerExceptionIgnoree(
+                NomTraceBaseXi,
+                QStringLiteral("EffacerIdentifiantCASTableau %1 : %2").arg(numero).arg(MessageException(AException)));
         }
     }
 }
@@ -208,7 +209,8 @@ void TServiceUtilisateur::CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, c
     // Found before anything is written: a base without the service keeps the user as he was.
     const Ref<IServiceOrpheal> service = ListeProxies()->GetService<IServiceOrpheal>();
     if (!service)
-        throw Exception(Format(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S(), {GUIDToString(IServiceOrpheal::IID)}));
+        throw Exception(
+            Format(ListeProxiesServicesInvocables_RS_ServiceNonRecense_S(), {GUIDToString(IServiceOrpheal::IID)}));
     // The account and the link to it are kept together or not at all.
     const Ref<ITransactionBase> transaction = CreerTransaction(false);
     try {

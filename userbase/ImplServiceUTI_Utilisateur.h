@@ -11,7 +11,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(ImplServiceUTI_Utilisateur_RS_GenreUniqueExistant, u"Un utilisateur de ce genre \"unique\" existe déjà !!")
+ORV_RESOURCESTRING(ImplServiceUTI_Utilisateur_RS_GenreUniqueExistant,
+                   u"Un utilisateur de ce genre \"unique\" existe déjà !!")
 ORV_RESOURCESTRING(ImplServiceUTI_Utilisateur_RS_NomVide, u"Un utilisateur doit avoir un nom !!")
 ORV_RESOURCESTRING(ImplServiceUTI_Utilisateur_RS_LoginVide, u"Un utilisateur ne peut pas avoir un login vide !!")
 ORV_RESOURCESTRING(ImplServiceUTI_Utilisateur_RS_ModificationMotDePasseRefusee,

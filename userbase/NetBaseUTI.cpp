@@ -11,11 +11,11 @@
 #include "tables/file/I_FichierNetBase.h"
 #include "tables/file/NetDonneeNotification.h"
 #include "tables/file/NetException.h"
+#include "tables/memory/DictionnaireConvertisseurs.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/I_InterventionsBaseUtilisateurs.h"
 #include "userbase/NetTablesUTI.h"
 #include "userbase/NetTablesUTIAnciennes.h"
-#include "tables/memory/DictionnaireConvertisseurs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,10 +26,10 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
-#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orv {
@@ -49,7 +49,8 @@ int64_t HorlogeSysteme()
 
 int64_t PlaceLibreSysteme(const QString& ADossier)
 {
-    struct statvfs etat{};
+    struct statvfs etat
+    {};
     if (::statvfs(QFile::encodeName(ADossier).constData(), &etat) != 0)
         return -1;
     return int64_t(etat.f_bavail) * int64_t(etat.f_frsize);
@@ -130,7 +131,8 @@ bool IdentiteFichier(TNetBase& ABase, dev_t& APeripherique, ino_t& AInode)
     const Ref<IFichierNetBase>& fichier = ABase.GetFichier();
     TFichierReseau* reseau = fichier ? fichier->GetFichierReseau() : nullptr;
     auto* flux = dynamic_cast<THandleStream*>(reseau ? reseau->GetFlux() : nullptr);
-    struct stat infos{};
+    struct stat infos
+    {};
     if (flux == nullptr || ::fstat(flux->Handle(), &infos) != 0)
         return false;
     APeripherique = infos.st_dev;
@@ -147,8 +149,7 @@ class TServiceInactiviteBaseUTI : public TServiceTramontis
 public:
     explicit TServiceInactiviteBaseUTI(TNetBaseUTI* ABase)
         : TServiceTramontis(QStringLiteral("InactiviteBaseUTI"), nullptr), FBase(ABase)
-    {
-    }
+    {}
 
 protected:
     void ExecuterService(Ref<IErreur>& AErreur) override
@@ -263,8 +264,8 @@ void TNetBaseUTI::CreerNetDonnees()
         if (TDictionnaireConvertisseurs* convertisseurs = GetConvertisseurs())
             convertisseurs->AjouterTranslateurCardinal(NomTranslateurProfilServeur);
     }
-    FNetServeursDonnees = static_cast<TNetServeurDonnees*>(
-        InstancierNetTable(TNetServeurDonnees::Classe(), typeid(TXiServeurDonnees), {}, QStringLiteral("ServeurDonnees")));
+    FNetServeursDonnees = static_cast<TNetServeurDonnees*>(InstancierNetTable(
+        TNetServeurDonnees::Classe(), typeid(TXiServeurDonnees), {}, QStringLiteral("ServeurDonnees")));
     FNetServeursSecondaires = static_cast<TNetServeurSecondaire*>(InstancierNetTable(
         TNetServeurSecondaire::Classe(), typeid(TXiServeurSecondaire), {}, QStringLiteral("ServeurSecondaire")));
     const TClass utilisateurs = avant({3, 0, 1})   ? TNetUtilisateurAvant_3_0_1::Classe()
@@ -277,7 +278,8 @@ void TNetBaseUTI::CreerNetDonnees()
                            : avant({4, 0, 0}) ? TNetGroupeUtilisateursAvant_4_0_0::Classe()
                                               : TNetGroupeUtilisateurs::Classe();
     InstancierNetTable(groupes, typeid(TXiGroupeUtilisateurs), {}, QStringLiteral("GroupeUtilisateurs"));
-    InstancierNetTable(avant({4}) ? TNetAffectationUtilisateurAvant_4_0_0::Classe() : TNetAffectationUtilisateur::Classe(),
+    InstancierNetTable(avant({4}) ? TNetAffectationUtilisateurAvant_4_0_0::Classe()
+                                  : TNetAffectationUtilisateur::Classe(),
                        typeid(TXiAffectationUtilisateur), {}, QStringLiteral("AffectationUtilisateur"));
     // No replayed notification reaches a service until a manager is given; none is journaled.
     AjouterNetDonnee(::orv::Creer<TNetDonneeNotification>(this, Ref<IInvocationViaProxy>()));
@@ -336,7 +338,8 @@ void TNetBaseUTI::CreerTransaction(bool ASimulation, Ref<ITransactionBase>& ATra
     ATransaction = Ref<ITransactionBase>(static_cast<ITransactionBase*>(transaction));
 }
 
-void TNetBaseUTI::DefinirVersionApplication(const QString& ANomProduit, uint8_t ANumero, const QStringList& AProduitsAcceptes)
+void TNetBaseUTI::DefinirVersionApplication(const QString& ANomProduit, uint8_t ANumero,
+                                            const QStringList& AProduitsAcceptes)
 {
     FVersionApplication = TypeVersion({4, 0, 0, ANumero}, ANomProduit);
     for (const QString& produit : AProduitsAcceptes)
@@ -612,8 +615,8 @@ bool TNetBaseUTI::TerminerCompactageEnFond(bool AAttendre)
         dev_t peripherique = 0;
         ino_t inode = 0;
         auto* fichier = dynamic_cast<TFichierNetBase*>(GetFichier().get());
-        if (fichier == nullptr || !IdentiteFichier(*this, peripherique, inode) || peripherique != enFond->Peripherique ||
-            inode != enFond->Inode)
+        if (fichier == nullptr || !IdentiteFichier(*this, peripherique, inode) ||
+            peripherique != enFond->Peripherique || inode != enFond->Inode)
             return false;
         fichier->RemplacerParImageDifferee(*enFond->Image);
     } catch (const Exception& e) {
@@ -747,8 +750,7 @@ void TNetBaseUTI::EcrireSiModifiee()
 
 TNetTransactionBaseUTI::TNetTransactionBaseUTI(TNetBaseUTI* ABase, bool ASimulation, TBaseXi* ABaseXi)
     : TNetTransaction(static_cast<INetBaseTrans*>(ABase), ASimulation, ABaseXi), FBaseUTI(ABase)
-{
-}
+{}
 
 void TNetTransactionBaseUTI::Valider()
 {

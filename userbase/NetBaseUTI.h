@@ -30,9 +30,10 @@ namespace orv {
 
 ORV_RESOURCESTRING(NetBaseUTI_RS_EchecEcriture, u"La base des utilisateurs n'a pas pu être écrite dans %s : %s")
 ORV_RESOURCESTRING(NetBaseUTI_RS_EchecDroits, u"Les droits de %s n'ont pas pu être restreints : %s")
-ORV_RESOURCESTRING(NetBaseUTI_RS_PlaceInsuffisante,
-                   u"Place insuffisante dans %s pour réécrire la base des utilisateurs : %d octets nécessaires, %d libres ; "
-                   u"les modifications restent ajoutées à la fin du fichier")
+ORV_RESOURCESTRING(
+    NetBaseUTI_RS_PlaceInsuffisante,
+    u"Place insuffisante dans %s pour réécrire la base des utilisateurs : %d octets nécessaires, %d libres ; "
+    u"les modifications restent ajoutées à la fin du fichier")
 ORV_RESOURCESTRING(NetBaseUTI_RS_EchecCompactage, u"La base des utilisateurs n'a pas pu être réécrite dans %s : %s")
 
 // How the user base's file is written; read from the controller's settings.
@@ -114,7 +115,8 @@ class TNetBaseUTI : public TNetBaseTrans, public IEcritureBaseUtilisateurs
     ORV_CLASSE(TNetBaseUTI, TNetBaseTrans)
 public:
     TNetBaseUTI(uint32_t ATemporaire = 0, TGestionnaireInvocateursMultiples* AGestionnaireApplication = nullptr,
-                IPersonnalisationNetBase* APersonnalisation = nullptr, uint32_t AOptions = 0, TBaseXi* ABaseXi = nullptr);
+                IPersonnalisationNetBase* APersonnalisation = nullptr, uint32_t AOptions = 0,
+                TBaseXi* ABaseXi = nullptr);
     ~TNetBaseUTI() override;
     // The idle retry leaves the application's services.
     void BeforeDestruction() override;
@@ -128,8 +130,8 @@ public:
     void CopierParametresDe(TNetBase* ASource) override;
     // Refuses a file later than the application (three numbers) and accepts every other file
     // it identifies, without the standard header messages.
-    int32_t VerifierVersionFichier(IListeNetFormatterClass* AListe, int32_t ACode, Ref<IErreur>& AErreur, uint8_t AGenre,
-                                   const TypeVersion& AVersion, TClass AClasse) override;
+    int32_t VerifierVersionFichier(IListeNetFormatterClass* AListe, int32_t ACode, Ref<IErreur>& AErreur,
+                                   uint8_t AGenre, const TypeVersion& AVersion, TClass AClasse) override;
     TypeVersion GetVersionApplication() override { return FVersionApplication; }
     // The older items read the commands their version appended: a tail is replayed before the
     // conversion rather than refused.
@@ -195,7 +197,8 @@ public:
     // Copies of the base are complete images; the base's own file is compacted first, so that
     // no tail outlives the hand-out.
     void EnregistrerSous(const QString& ANouveauNom, const QStringList& AExtensions, Ref<IErreur>& AErreur,
-                         bool ASupprimerMemeNom, bool AAvecFichiersUtilisateurs, bool AInclure, int32_t AHautExtensions);
+                         bool ASupprimerMemeNom, bool AAvecFichiersUtilisateurs, bool AInclure,
+                         int32_t AHautExtensions);
     void CopierSous(const QString& ANouveauNom, bool ASupprimerMemeNom, Ref<IErreur>& AErreur);
     // A clean close leaves the full image alone in the file.
     void Fermer(bool AEcrireParametres, uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression) override;
@@ -221,7 +224,6 @@ public:
     // idle time (a service of kind S_OnIdle, invoked once).
     void EcrireSiModifiee();
     bool EstModifiee() const { return FModifiee; }
-
 
 private:
     bool PeutEcrireAutomatiquement();

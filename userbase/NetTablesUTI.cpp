@@ -159,7 +159,8 @@ void TNetServeurSecondaire::LireEtats(IFormatter* AFormateur)
 using ParticuliersUtilisateur = TChampsParticuliers<&TypeUtilisateur::NumeroOrpheal, &TypeNetUtilisateur::IdentOrpheal,
                                                     &TypeUtilisateur::Synchronise>;
 
-void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur)
+void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUtilisateur& AArticle,
+                                         Ref<IErreur>& AErreur)
 {
     if (!ChampsDepuisNet<ParticuliersUtilisateur, true>(*this, ANet, AArticle, AErreur))
         return;
@@ -229,8 +230,8 @@ void TNetAffectationUtilisateur::ConvertirDepuisNet(const TypeNetAffectationUtil
     }
     ResoudreIdent(base->XiServeurDonnees(), ANet.IdentServeurDonnees, true, AArticle.NumeroServeurDonnees, AErreur) &&
         ResoudreIdent(base->XiUtilisateur(), ANet.IdentUtilisateur, true, AArticle.NumeroUtilisateur, AErreur) &&
-        ResoudreIdent(base->XiGroupeUtilisateurs(), ANet.IdentGroupeUtilisateurs, true, AArticle.NumeroGroupeUtilisateurs,
-                      AErreur);
+        ResoudreIdent(base->XiGroupeUtilisateurs(), ANet.IdentGroupeUtilisateurs, true,
+                      AArticle.NumeroGroupeUtilisateurs, AErreur);
 }
 
 void TNetAffectationUtilisateur::ConvertirVersNet(const TypeAffectationUtilisateur& AArticle,
@@ -242,8 +243,8 @@ void TNetAffectationUtilisateur::ConvertirVersNet(const TypeAffectationUtilisate
         return;
     ResoudreNumero(base->XiServeurDonnees(), AArticle.NumeroServeurDonnees, true, ANet.IdentServeurDonnees, AErreur) &&
         ResoudreNumero(base->XiUtilisateur(), AArticle.NumeroUtilisateur, true, ANet.IdentUtilisateur, AErreur) &&
-        ResoudreNumero(base->XiGroupeUtilisateurs(), AArticle.NumeroGroupeUtilisateurs, true, ANet.IdentGroupeUtilisateurs,
-                       AErreur);
+        ResoudreNumero(base->XiGroupeUtilisateurs(), AArticle.NumeroGroupeUtilisateurs, true,
+                       ANet.IdentGroupeUtilisateurs, AErreur);
 }
 
 } // namespace orv

@@ -92,8 +92,8 @@ class TNetOrphealUTI : public TNetXiBaseUtilisateursType<TypeOrpheal, TypeNetOrp
 {
     ORV_CLASSE(TNetOrphealUTI, TNetXiBaseUtilisateurs)
 public:
-    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     using TNetXiBaseUtilisateursType::ConvertirVersNet;
+    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     void ConvertirDepuisNet(const TypeNetOrpheal& ANet, TypeOrpheal& AArticle, Ref<IErreur>& AErreur) override;
     void ConvertirVersNet(const TypeOrpheal& AArticle, TypeNetOrpheal& ANet, uint32_t ANumeroArticle,
                           Ref<IErreur>& AErreur) override;
@@ -104,9 +104,10 @@ class TNetServeurDonnees : public TNetXiBaseUtilisateursType<TypeServeurDonnees,
 {
     ORV_CLASSE(TNetServeurDonnees, TNetXiBaseUtilisateurs)
 public:
-    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     using TNetXiBaseUtilisateursType::ConvertirVersNet;
-    void ConvertirDepuisNet(const TypeNetServeurDonnees& ANet, TypeServeurDonnees& AArticle, Ref<IErreur>& AErreur) override;
+    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
+    void ConvertirDepuisNet(const TypeNetServeurDonnees& ANet, TypeServeurDonnees& AArticle,
+                            Ref<IErreur>& AErreur) override;
     void ConvertirVersNet(const TypeServeurDonnees& AArticle, TypeNetServeurDonnees& ANet, uint32_t ANumeroArticle,
                           Ref<IErreur>& AErreur) override;
     void EcrireEtats(IFormatter* AFormateur) override;
@@ -121,12 +122,12 @@ class TNetServeurSecondaire : public TNetXiBaseUtilisateursType<TypeServeurSecon
 {
     ORV_CLASSE(TNetServeurSecondaire, TNetXiBaseUtilisateurs)
 public:
-    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     using TNetXiBaseUtilisateursType::ConvertirVersNet;
+    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     void ConvertirDepuisNet(const TypeNetServeurSecondaire& ANet, TypeServeurSecondaire& AArticle,
                             Ref<IErreur>& AErreur) override;
-    void ConvertirVersNet(const TypeServeurSecondaire& AArticle, TypeNetServeurSecondaire& ANet, uint32_t ANumeroArticle,
-                          Ref<IErreur>& AErreur) override;
+    void ConvertirVersNet(const TypeServeurSecondaire& AArticle, TypeNetServeurSecondaire& ANet,
+                          uint32_t ANumeroArticle, Ref<IErreur>& AErreur) override;
     void EcrireEtats(IFormatter* AFormateur) override;
     void LireEtats(IFormatter* AFormateur) override;
 };
@@ -135,8 +136,8 @@ class TNetUtilisateur : public TNetXiBaseUtilisateursType<TypeUtilisateur, TypeN
 {
     ORV_CLASSE(TNetUtilisateur, TNetXiBaseUtilisateurs)
 public:
-    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     using TNetXiBaseUtilisateursType::ConvertirVersNet;
+    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     void ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur) override;
     void ConvertirVersNet(const TypeUtilisateur& AArticle, TypeNetUtilisateur& ANet, uint32_t ANumeroArticle,
                           Ref<IErreur>& AErreur) override;
@@ -146,20 +147,21 @@ class TNetGroupeUtilisateurs : public TNetXiBaseUtilisateursType<TypeGroupeUtili
 {
     ORV_CLASSE(TNetGroupeUtilisateurs, TNetXiBaseUtilisateurs)
 public:
-    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     using TNetXiBaseUtilisateursType::ConvertirVersNet;
+    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     void ConvertirDepuisNet(const TypeNetGroupeUtilisateurs& ANet, TypeGroupeUtilisateurs& AArticle,
                             Ref<IErreur>& AErreur) override;
-    void ConvertirVersNet(const TypeGroupeUtilisateurs& AArticle, TypeNetGroupeUtilisateurs& ANet, uint32_t ANumeroArticle,
-                          Ref<IErreur>& AErreur) override;
+    void ConvertirVersNet(const TypeGroupeUtilisateurs& AArticle, TypeNetGroupeUtilisateurs& ANet,
+                          uint32_t ANumeroArticle, Ref<IErreur>& AErreur) override;
 };
 
-class TNetAffectationUtilisateur : public TNetXiBaseUtilisateursType<TypeAffectationUtilisateur, TypeNetAffectationUtilisateur>
+class TNetAffectationUtilisateur
+    : public TNetXiBaseUtilisateursType<TypeAffectationUtilisateur, TypeNetAffectationUtilisateur>
 {
     ORV_CLASSE(TNetAffectationUtilisateur, TNetXiBaseUtilisateurs)
 public:
-    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     using TNetXiBaseUtilisateursType::ConvertirVersNet;
+    using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
     void ConvertirDepuisNet(const TypeNetAffectationUtilisateur& ANet, TypeAffectationUtilisateur& AArticle,
                             Ref<IErreur>& AErreur) override;
     void ConvertirVersNet(const TypeAffectationUtilisateur& AArticle, TypeNetAffectationUtilisateur& ANet,

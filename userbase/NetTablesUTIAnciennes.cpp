@@ -60,24 +60,27 @@ using ParticuliersUtilisateurAncien =
 
 // The fields the older user forms share with each other; False with the error set.
 template <class TNet>
-bool UtilisateurCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur)
+bool UtilisateurCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, TypeUtilisateur& AArticle,
+                       Ref<IErreur>& AErreur)
 {
     if (!ChampsDepuisNet<ParticuliersUtilisateurAncien, false>(AItem, ANet, AArticle, AErreur))
         return false;
     if (!GenreUtilisateurDepuisCardinal(ANet.GenreUtilisateur, AArticle.GenreUtilisateur)) {
         AItem.ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(),
-                                       {QStringLiteral("GenreUtilisateur"), int32_t(ANet.GenreUtilisateur)}),
-                                ANet.Ident, AErreur);
+                                           {QStringLiteral("GenreUtilisateur"), int32_t(ANet.GenreUtilisateur)}),
+                                    ANet.Ident, AErreur);
         return false;
     }
     if (!DepuisHexaV1<TypeLoginChiffre, TypeLoginChiffreV1>(ANet.LoginUtilisateurHexa, AArticle.LoginUtilisateur)) {
-        AItem.ErreurDeserialisation(Format(NetTablesUTIAnciennes_RS_ValeurHexaInvalide(), {QStringLiteral("LoginUtilisateurHexa")}),
-                                ANet.Ident, AErreur);
+        AItem.ErreurDeserialisation(
+            Format(NetTablesUTIAnciennes_RS_ValeurHexaInvalide(), {QStringLiteral("LoginUtilisateurHexa")}), ANet.Ident,
+            AErreur);
         return false;
     }
     if (!DepuisHexaV1<TypeMotDePasseChiffre, TypeMotDePasseChiffreV1>(ANet.MotDePasseHexa, AArticle.MotDePasse)) {
-        AItem.ErreurDeserialisation(Format(NetTablesUTIAnciennes_RS_ValeurHexaInvalide(), {QStringLiteral("MotDePasseHexa")}),
-                                ANet.Ident, AErreur);
+        AItem.ErreurDeserialisation(
+            Format(NetTablesUTIAnciennes_RS_ValeurHexaInvalide(), {QStringLiteral("MotDePasseHexa")}), ANet.Ident,
+            AErreur);
         return false;
     }
     return true;
@@ -100,16 +103,16 @@ using ParticuliersGroupeAncien =
                         &TypeNetGroupeUtilisateursAvant_4_0_0::IdentOrpheal>;
 
 template <class TNet>
-bool GroupeCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet,
-                  TypeGroupeUtilisateurs& AArticle, Ref<IErreur>& AErreur)
+bool GroupeCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, TypeGroupeUtilisateurs& AArticle,
+                  Ref<IErreur>& AErreur)
 {
     if (!ChampsDepuisNet<ParticuliersGroupeAncien, false>(AItem, ANet, AArticle, AErreur))
         return false;
     const uint32_t autorisations = ANet.Autorisations & 0xFF;
     if (!EnumerationValide<TypeGenreAutorisation>(autorisations)) {
         AItem.ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ValeurInvalide(),
-                                       {QStringLiteral("Autorisations"), int32_t(ANet.Autorisations)}),
-                                ANet.Ident, AErreur);
+                                           {QStringLiteral("Autorisations"), int32_t(ANet.Autorisations)}),
+                                    ANet.Ident, AErreur);
         return false;
     }
     AArticle.Autorisations = TypeGenreAutorisation(autorisations);
@@ -120,16 +123,16 @@ bool GroupeCommun(TNetXiBaseUtilisateurs& AItem, const TNet& ANet,
 
 // --- Users
 
-void TNetUtilisateurAvant_3_0_1::ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_1& ANet, TypeUtilisateur& AArticle,
-                                                    Ref<IErreur>& AErreur)
+void TNetUtilisateurAvant_3_0_1::ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_1& ANet,
+                                                    TypeUtilisateur& AArticle, Ref<IErreur>& AErreur)
 {
     if (!UtilisateurCommun(*this, ANet, AArticle, AErreur))
         return;
     AArticle.Nom = ANet.NomUtilisateur;
 }
 
-void TNetUtilisateurAvant_3_0_2::ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_2& ANet, TypeUtilisateur& AArticle,
-                                                    Ref<IErreur>& AErreur)
+void TNetUtilisateurAvant_3_0_2::ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_2& ANet,
+                                                    TypeUtilisateur& AArticle, Ref<IErreur>& AErreur)
 {
     if (!UtilisateurCommun(*this, ANet, AArticle, AErreur))
         return;
@@ -138,8 +141,8 @@ void TNetUtilisateurAvant_3_0_2::ConvertirDepuisNet(const TypeNetUtilisateurAvan
     ResoudreIdent(base ? base->XiOrpheal() : nullptr, ANet.IdentOrpheal, false, AArticle.NumeroOrpheal, AErreur);
 }
 
-void TNetUtilisateurAvant_3_0_3::ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_3& ANet, TypeUtilisateur& AArticle,
-                                                    Ref<IErreur>& AErreur)
+void TNetUtilisateurAvant_3_0_3::ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_3& ANet,
+                                                    TypeUtilisateur& AArticle, Ref<IErreur>& AErreur)
 {
     if (!UtilisateurCommun(*this, ANet, AArticle, AErreur))
         return;
@@ -183,7 +186,7 @@ void TNetGroupeUtilisateursAvant_4_0_0::ConvertirDepuisNet(const TypeNetGroupeUt
         AArticle.Droits[TypeGenreClientMetier::GCM_ZUB] = ANet.DroitsZUB;
     }
     AArticle.ConnexionAutorisee[EstProduitZubOuOrventa(produit) ? TypeGenreClientMetier::GCM_ZUB
-                                                                 : TypeGenreClientMetier::GCM_VIESCOLAIRE] = true;
+                                                                : TypeGenreClientMetier::GCM_VIESCOLAIRE] = true;
     TBaseXiUTI* base = BaseUTI();
     if (!ResoudreIdent(base ? base->XiOrpheal() : nullptr, ANet.IdentOrpheal, false, AArticle.NumeroOrpheal, AErreur))
         return;
@@ -199,7 +202,8 @@ using ParticuliersAffectationAncienne =
                         &TypeNetAffectationUtilisateurAvant_4_0_0::IdentGroupeUtilisateurs>;
 
 void TNetAffectationUtilisateurAvant_4_0_0::ConvertirDepuisNet(const TypeNetAffectationUtilisateurAvant_4_0_0& ANet,
-                                                               TypeAffectationUtilisateur& AArticle, Ref<IErreur>& AErreur)
+                                                               TypeAffectationUtilisateur& AArticle,
+                                                               Ref<IErreur>& AErreur)
 {
     if (!ChampsDepuisNet<ParticuliersAffectationAncienne, false>(*this, ANet, AArticle, AErreur))
         return;
@@ -256,12 +260,13 @@ void TNetProfilServeurAvant_4_0_0::ConvertirProfils()
             if (numero == 0)
                 continue;
             if (TDictionnaireConvertisseurs* convertisseurs = Convertisseurs())
-                convertisseurs->AjouterTranslation(NomTranslateurProfilServeur, profil.Ident, serveurs->IdentParNumero(numero));
+                convertisseurs->AjouterTranslation(NomTranslateurProfilServeur, profil.Ident,
+                                                   serveurs->IdentParNumero(numero));
         } catch (const Exception&) {
             // A profile whose data server is refused (its name is another server's) is dropped,
             // as the older program did: its assignments are dropped with it.
-            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
-                                                 QStringLiteral("ProfilServeur %1 %2").arg(profil.Ident).arg(profil.Nom));
+            TTraceSimple::TracerExceptionIgnoree(
+                NomTraceBaseXi, QStringLiteral("ProfilServeur %1 %2").arg(profil.Ident).arg(profil.Nom));
         }
     }
 }

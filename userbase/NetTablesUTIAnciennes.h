@@ -147,7 +147,8 @@ class TNetUtilisateurAvant_3_0_1 : public TNetXiBaseUtilisateursType<TypeUtilisa
     ORV_CLASSE(TNetUtilisateurAvant_3_0_1, TNetXiBaseUtilisateurs)
 public:
     using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
-    void ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_1& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur) override;
+    void ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_1& ANet, TypeUtilisateur& AArticle,
+                            Ref<IErreur>& AErreur) override;
 };
 
 class TNetUtilisateurAvant_3_0_2 : public TNetXiBaseUtilisateursType<TypeUtilisateur, TypeNetUtilisateurAvant_3_0_2>
@@ -155,7 +156,8 @@ class TNetUtilisateurAvant_3_0_2 : public TNetXiBaseUtilisateursType<TypeUtilisa
     ORV_CLASSE(TNetUtilisateurAvant_3_0_2, TNetXiBaseUtilisateurs)
 public:
     using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
-    void ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_2& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur) override;
+    void ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_2& ANet, TypeUtilisateur& AArticle,
+                            Ref<IErreur>& AErreur) override;
 };
 
 class TNetUtilisateurAvant_3_0_3 : public TNetXiBaseUtilisateursType<TypeUtilisateur, TypeNetUtilisateurAvant_3_0_3>
@@ -163,7 +165,8 @@ class TNetUtilisateurAvant_3_0_3 : public TNetXiBaseUtilisateursType<TypeUtilisa
     ORV_CLASSE(TNetUtilisateurAvant_3_0_3, TNetXiBaseUtilisateurs)
 public:
     using TNetXiBaseUtilisateursType::TNetXiBaseUtilisateursType;
-    void ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_3& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur) override;
+    void ConvertirDepuisNet(const TypeNetUtilisateurAvant_3_0_3& ANet, TypeUtilisateur& AArticle,
+                            Ref<IErreur>& AErreur) override;
 };
 
 class TNetGroupeUtilisateursAvant_3_0_1

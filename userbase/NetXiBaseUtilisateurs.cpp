@@ -44,12 +44,13 @@ bool TNetXiBaseUtilisateurs::ChangeStockage(uint32_t, const void*)
     return true;
 }
 
-void TNetXiBaseUtilisateurs::AvantOperation(TypeNetCommande AGenre, uint32_t ANumeroArticle, const void* AEnregistrement)
+void TNetXiBaseUtilisateurs::AvantOperation(TypeNetCommande AGenre, uint32_t ANumeroArticle,
+                                            const void* AEnregistrement)
 {
     TNetXiTrans::AvantOperation(AGenre, ANumeroArticle, AEnregistrement);
     // Only known once the change is made (ApresOperation): a refused change writes nothing.
-    FChangementStocke = AGenre != TypeNetCommande::M || AEnregistrement == nullptr ||
-                        ChangeStockage(ANumeroArticle, AEnregistrement);
+    FChangementStocke =
+        AGenre != TypeNetCommande::M || AEnregistrement == nullptr || ChangeStockage(ANumeroArticle, AEnregistrement);
 }
 
 void TNetXiBaseUtilisateurs::ApresOperation(TypeNetCommande AGenre, uint32_t ANumeroArticle)
@@ -77,7 +78,8 @@ void TNetXiBaseUtilisateurs::JournaliserModificationArticle(TypeNetCommande AGen
 void TNetXiBaseUtilisateurs::ExecuterCommande(TCommandeModification* ACommande, Ref<IErreur>& AErreur)
 {
     TNetXiTrans::ExecuterCommande(ACommande, AErreur);
-    if (IEcritureBaseUtilisateurs* base = BaseEcriture(); base && GetBase() && GetBase()->ContientEtat(EtatNetBase_Lecture))
+    if (IEcritureBaseUtilisateurs* base = BaseEcriture();
+        base && GetBase() && GetBase()->ContientEtat(EtatNetBase_Lecture))
         base->SignalerRejeu();
 }
 
@@ -101,16 +103,17 @@ void TNetXiBaseUtilisateurs::LireEtats(IFormatter* AFormateur)
 
 void TNetXiBaseUtilisateurs::ErreurDeserialisation(const QString& ADetail, uint32_t AIdent, Ref<IErreur>& AErreur)
 {
-    const QString titre = Table() ? Format(NetXiBaseUtilisateurs_RS_ErreurConversionDeserialisation(), {Table()->ClassName()})
-                                  : NetXiBaseUtilisateurs_RS_TableObsolete();
+    const QString titre =
+        Table() ? Format(NetXiBaseUtilisateurs_RS_ErreurConversionDeserialisation(), {Table()->ClassName()})
+                : NetXiBaseUtilisateurs_RS_TableObsolete();
     AjouterAErreur(ResultatErreur(Format(NetXiBaseUtilisateurs_RS_DetailIdent(), {ADetail, int32_t(AIdent)})).get(),
                    AErreur, titre);
 }
 
 void TNetXiBaseUtilisateurs::ErreurSerialisation(const QString& ADetail, uint32_t ANumero, Ref<IErreur>& AErreur)
 {
-    const QString titre = Format(NetXiBaseUtilisateurs_RS_ErreurConversionSerialisation(),
-                                 {Table() ? Table()->ClassName() : GetNom()});
+    const QString titre =
+        Format(NetXiBaseUtilisateurs_RS_ErreurConversionSerialisation(), {Table() ? Table()->ClassName() : GetNom()});
     AjouterAErreur(ResultatErreur(Format(NetXiBaseUtilisateurs_RS_DetailNumero(), {ADetail, int32_t(ANumero)})).get(),
                    AErreur, titre);
 }
@@ -125,8 +128,9 @@ bool TNetXiBaseUtilisateurs::ResoudreIdent(TXiClientServeur_* ATable, uint32_t A
         ANumero = ATable->NumeroParIdent(AIdent);
     if (ANumero != 0)
         return true;
-    ErreurDeserialisation(Format(NetXiBaseUtilisateurs_RS_ArticleInexistant(), {ATable ? ATable->ClassName() : QString()}),
-                          AIdent, AErreur);
+    ErreurDeserialisation(
+        Format(NetXiBaseUtilisateurs_RS_ArticleInexistant(), {ATable ? ATable->ClassName() : QString()}), AIdent,
+        AErreur);
     return false;
 }
 
@@ -140,8 +144,9 @@ bool TNetXiBaseUtilisateurs::ResoudreNumero(TXiClientServeur_* ATable, uint32_t 
         AIdent = ATable->IdentParNumero(ANumero);
     if (AIdent != 0)
         return true;
-    ErreurSerialisation(Format(NetXiBaseUtilisateurs_RS_ArticleInexistant(), {ATable ? ATable->ClassName() : QString()}),
-                        ANumero, AErreur);
+    ErreurSerialisation(
+        Format(NetXiBaseUtilisateurs_RS_ArticleInexistant(), {ATable ? ATable->ClassName() : QString()}), ANumero,
+        AErreur);
     return false;
 }
 

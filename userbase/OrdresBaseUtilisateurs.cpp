@@ -20,13 +20,11 @@ IBinaryFormatter* FormateurBinaire(TChampsPersistants& AChamps)
 
 TCommandeRecupererBaseUtilisateurs::TCommandeRecupererBaseUtilisateurs(bool AAutoLiberation)
     : TCommandeReseauBaseUtilisateurs(AAutoLiberation)
-{
-}
+{}
 
 TCommandeRecupererBaseUtilisateurs::TCommandeRecupererBaseUtilisateurs(IInterlocuteur* AInterlocuteur, bool APartiel)
     : TCommandeReseauBaseUtilisateurs(AInterlocuteur), FPartiel(APartiel)
-{
-}
+{}
 
 TCommandeRecupererBaseUtilisateurs::~TCommandeRecupererBaseUtilisateurs() = default;
 

@@ -76,9 +76,9 @@ void ChampOctets(TChampsPersistants& A, const QString& ANom, std::vector<uint8_t
 {
     IFormatter* formateur = A.Formateur();
     if (A.EnTrace()) {
-        A.Trace(ANom, QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(AOctets.data()),
-                                                     qsizetype(AOctets.size()))
-                                              .toHex()));
+        A.Trace(ANom,
+                QString::fromLatin1(
+                    QByteArray(reinterpret_cast<const char*>(AOctets.data()), qsizetype(AOctets.size())).toHex()));
         return;
     }
     int32_t taille = int32_t(AOctets.size());
@@ -251,33 +251,28 @@ void Appliquer(TOrdreModificationBaseUtilisateurs& AOrdre, TTable* ATable, T& AA
 TypeNetCommande GenreNetCommande(TypeGenreModifBU AGenre)
 {
     switch (AGenre) {
-    case TypeGenreModifBU::GM_Modification:
-        return TypeNetCommande::M;
-    case TypeGenreModifBU::GM_Suppression:
-        return TypeNetCommande::S;
-    default:
-        return TypeNetCommande::C;
+    case TypeGenreModifBU::GM_Modification: return TypeNetCommande::M;
+    case TypeGenreModifBU::GM_Suppression: return TypeNetCommande::S;
+    default: return TypeNetCommande::C;
     }
 }
 
 bool EstGenreServeurBU(TypeGenreProcess AGenre)
 {
-    return AGenre == TypeGenreProcess::GP_Serveur || AGenre == TypeGenreProcess::GP_ServeurHttp
-           || AGenre == TypeGenreProcess::GP_Relais;
+    return AGenre == TypeGenreProcess::GP_Serveur || AGenre == TypeGenreProcess::GP_ServeurHttp ||
+           AGenre == TypeGenreProcess::GP_Relais;
 }
 
 // --- TOrdreModificationBaseUtilisateurs ----------------------------------------------------------
 
 TOrdreModificationBaseUtilisateurs::TOrdreModificationBaseUtilisateurs(bool AAutoLiberation)
     : TCommandeReseau(AAutoLiberation)
-{
-}
+{}
 
 TOrdreModificationBaseUtilisateurs::TOrdreModificationBaseUtilisateurs(IInterlocuteur* AInterlocuteur, uint32_t AIdent,
                                                                        TypeGenreModifBU AGenre)
     : TCommandeReseau(AInterlocuteur), FGenre(AGenre), FIdent(AIdent)
-{
-}
+{}
 
 TBaseXiUTI* TOrdreModificationBaseUtilisateurs::Base() const
 {
@@ -310,8 +305,8 @@ bool TOrdreModificationBaseUtilisateurs::IgnorerSurBaseDeReference()
     // is only told.
     TEvenementSysteme evenement;
     evenement.Identifiant = QCoreApplication::applicationName();
-    evenement.Message = Format(OrdresModificationBaseUtilisateurs_RS_OrdreIgnore_SS(),
-                               {ClassName(), QString::number(FIdent)});
+    evenement.Message =
+        Format(OrdresModificationBaseUtilisateurs_RS_OrdreIgnore_SS(), {ClassName(), QString::number(FIdent)});
     evenement.Type = TypeEvenementSysteme::Avertissement;
     // A journal that refuses the entry loses it; the order is ignored all the same.
     (void)EcrireJournalSysteme(evenement);
@@ -322,15 +317,13 @@ bool TOrdreModificationBaseUtilisateurs::IgnorerSurBaseDeReference()
 
 TOrdreModificationServeurDonnees::TOrdreModificationServeurDonnees(bool AAutoLiberation)
     : TOrdreModificationBaseUtilisateurs(AAutoLiberation)
-{
-}
+{}
 
 TOrdreModificationServeurDonnees::TOrdreModificationServeurDonnees(IInterlocuteur* AInterlocuteur,
                                                                    const TypeServeurDonnees& AArticle, uint32_t AIdent,
                                                                    TypeGenreModifBU AGenre)
     : TOrdreModificationBaseUtilisateurs(AInterlocuteur, AIdent, AGenre), FArticle(AArticle)
-{
-}
+{}
 
 // The state travels before the publication parameters; the synchronisation mark stays here.
 using ParticuliersOrdreServeurDonnees =
@@ -361,15 +354,13 @@ void TOrdreModificationServeurDonnees::Traiter(Ref<IResultat>& AReponse)
 
 TOrdreModificationServeurSecondaire::TOrdreModificationServeurSecondaire(bool AAutoLiberation)
     : TOrdreModificationBaseUtilisateurs(AAutoLiberation)
-{
-}
+{}
 
 TOrdreModificationServeurSecondaire::TOrdreModificationServeurSecondaire(IInterlocuteur* AInterlocuteur,
                                                                          const TypeServeurSecondaire& AArticle,
                                                                          uint32_t AIdent, TypeGenreModifBU AGenre)
     : TOrdreModificationBaseUtilisateurs(AInterlocuteur, AIdent, AGenre), FArticle(AArticle)
-{
-}
+{}
 
 using ParticuliersOrdreServeurSecondaire =
     TChampsParticuliers<&TypeServeurSecondaire::NumeroServeurDonnees, &TypeServeurSecondaire::ParametresPublication,
@@ -404,15 +395,13 @@ void TOrdreModificationServeurSecondaire::Traiter(Ref<IResultat>& AReponse)
 
 TOrdreModificationUtilisateur::TOrdreModificationUtilisateur(bool AAutoLiberation)
     : TOrdreModificationBaseUtilisateurs(AAutoLiberation)
-{
-}
+{}
 
 TOrdreModificationUtilisateur::TOrdreModificationUtilisateur(IInterlocuteur* AInterlocuteur,
                                                              const TypeUtilisateur& AArticle, uint32_t AIdent,
                                                              TypeGenreModifBU AGenre)
     : TOrdreModificationBaseUtilisateurs(AInterlocuteur, AIdent, AGenre), FArticle(AArticle)
-{
-}
+{}
 
 // The kind of user travels after AdminPotentiel, as a 4-byte ordinal; the password only to
 // server kinds; the synchronisation mark stays here.
@@ -460,15 +449,13 @@ void TOrdreModificationUtilisateur::Traiter(Ref<IResultat>& AReponse)
 
 TOrdreModificationGroupeUtilisateurs::TOrdreModificationGroupeUtilisateurs(bool AAutoLiberation)
     : TOrdreModificationBaseUtilisateurs(AAutoLiberation)
-{
-}
+{}
 
 TOrdreModificationGroupeUtilisateurs::TOrdreModificationGroupeUtilisateurs(IInterlocuteur* AInterlocuteur,
                                                                            const TypeGroupeUtilisateurs& AArticle,
                                                                            uint32_t AIdent, TypeGenreModifBU AGenre)
     : TOrdreModificationBaseUtilisateurs(AInterlocuteur, AIdent, AGenre), FArticle(AArticle)
-{
-}
+{}
 
 // The level travels as a 4-byte ordinal, the rights as one byte array per kind of client
 // ("DroitsZUB", "DroitsVIESCOLAIRE"); the connections allowed, the account and the
@@ -512,14 +499,13 @@ void TOrdreModificationGroupeUtilisateurs::Traiter(Ref<IResultat>& AReponse)
 
 TOrdreModificationAffectationUtilisateur::TOrdreModificationAffectationUtilisateur(bool AAutoLiberation)
     : TOrdreModificationBaseUtilisateurs(AAutoLiberation)
-{
-}
+{}
 
 TOrdreModificationAffectationUtilisateur::TOrdreModificationAffectationUtilisateur(
-    IInterlocuteur* AInterlocuteur, const TypeAffectationUtilisateur& AArticle, uint32_t AIdent, TypeGenreModifBU AGenre)
+    IInterlocuteur* AInterlocuteur, const TypeAffectationUtilisateur& AArticle, uint32_t AIdent,
+    TypeGenreModifBU AGenre)
     : TOrdreModificationBaseUtilisateurs(AInterlocuteur, AIdent, AGenre), FArticle(AArticle)
-{
-}
+{}
 
 using ParticuliersOrdreAffectationUtilisateur =
     TChampsParticuliers<&TypeAffectationUtilisateur::NumeroServeurDonnees,
@@ -550,7 +536,8 @@ void TOrdreModificationAffectationUtilisateur::Traiter(Ref<IResultat>& AReponse)
     if (IgnorerSurBaseDeReference())
         return;
     TBaseXiUTI* base = Base();
-    Appliquer(*this, base ? base->XiAffectationUtilisateur() : nullptr, FArticle, &NotifierChangementAffectationsUtilisateurs);
+    Appliquer(*this, base ? base->XiAffectationUtilisateur() : nullptr, FArticle,
+              &NotifierChangementAffectationsUtilisateurs);
 }
 
 void InitialiserUniteOrdresModificationBaseUtilisateurs()

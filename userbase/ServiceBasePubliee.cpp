@@ -18,14 +18,12 @@ void TServiceBasePubliee::DeclarerProxies()
 TServiceBasePublieeBaseUtilisateurs::TServiceBasePublieeBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies,
                                                                          TSourceBase ASourceBase)
     : TServiceBasePubliee(AListeProxies), FSourceBase(std::move(ASourceBase))
-{
-}
+{}
 
 TServiceBasePublieeBaseUtilisateurs::TServiceBasePublieeBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies,
                                                                          IGestionNetBaseUtilisateurs* AGestion)
     : TServiceBasePubliee(AListeProxies), FGestion(AGestion)
-{
-}
+{}
 
 TGUID TServiceBasePublieeBaseUtilisateurs::IdentifiantReseauBasePubliee()
 {

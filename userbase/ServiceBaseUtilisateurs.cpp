@@ -22,8 +22,8 @@ int32_t& ProfondeurTravailSysteme()
     if (auto* table = dynamic_cast<TXiClientServeur_*>(ATable))
         if (Ref<IPersistanceXi> persistance = table->GetPersistance())
             item = dynamic_cast<TNetXi*>(persistance.get());
-    Ref<TResultatBaseArticleParDefaut> refus = item ? CreerRef<TResultatBaseArticleParDefaut>(item)
-                                                    : CreerRef<TResultatBaseArticleParDefaut>(nullptr);
+    Ref<TResultatBaseArticleParDefaut> refus =
+        item ? CreerRef<TResultatBaseArticleParDefaut>(item) : CreerRef<TResultatBaseArticleParDefaut>(nullptr);
     refus->Lever();
     // Lever always raises.
     throw EResultat(Ref<IResultat>(refus));
@@ -41,9 +41,9 @@ bool EstContexteProgramme(const TypeContexteUtilisateurConnecte& AContexte)
 } // namespace
 
 TServiceBase::TServiceBase(TListeProxiesServicesInvocables* AListeProxies, TBaseXi* ABase)
-    : TServiceInvocable(AListeProxies), FBase(ABase), FGestionnaireInvocateurs(ABase ? ABase->InvocateursMultiples() : nullptr)
-{
-}
+    : TServiceInvocable(AListeProxies), FBase(ABase),
+      FGestionnaireInvocateurs(ABase ? ABase->InvocateursMultiples() : nullptr)
+{}
 
 void TServiceBase::ControlerSuppression(TCustomXi* ATable, uint32_t ANumero)
 {
@@ -66,8 +66,7 @@ Ref<ITransactionBase> TServiceBaseTransactionnel::CreerTransaction(bool ASimulat
 
 TServiceBaseUtilisateurs::TServiceBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies, TBaseXiUTI* ABase)
     : TServiceBaseTransactionnel(AListeProxies, ABase), FBaseUTI(ABase)
-{
-}
+{}
 
 void TServiceBaseUtilisateurs::VerifierDroitEcriture()
 {
@@ -81,7 +80,7 @@ void TServiceBaseUtilisateurs::DeclarerProxyService(const TTypeInfo* AInterface,
     // Reached from the network through this program's own description; clients of the user
     // base's kind may call it, never without waiting for its answer.
     Ref<TProxyGeneriqueServiceInvocable> proxy =
-            CreerRef<TProxyGeneriqueServiceInvocable>(FInfoService.get(), TypesClientBaseUtilisateurs, false);
+        CreerRef<TProxyGeneriqueServiceInvocable>(FInfoService.get(), TypesClientBaseUtilisateurs, false);
     RecenserProxy(proxy.get());
 }
 

@@ -21,8 +21,7 @@ TXiGroupeUtilisateurs_Base::TXiGroupeUtilisateurs_Base(TXiOrpheal* AOrpheal) : F
 
 TXiGroupeUtilisateurs_Base::TXiGroupeUtilisateurs_Base(TypeClone, const TXiGroupeUtilisateurs_Base& AOriginal)
     : TXiClientServeur<TypeGroupeUtilisateurs>(TypeClone{}, AOriginal), FOrpheal(AOriginal.FOrpheal)
-{
-}
+{}
 
 void TXiGroupeUtilisateurs_Base::DeclarerReferencements()
 {
@@ -34,8 +33,7 @@ void TXiGroupeUtilisateurs_Base::DeclarerReferencements()
 
 TXiGroupeUtilisateurs::TXiGroupeUtilisateurs(TypeClone, const TXiGroupeUtilisateurs& AOriginal)
     : TXiGroupeUtilisateurs_Base(TypeClone{}, AOriginal)
-{
-}
+{}
 
 void TXiGroupeUtilisateurs::AffecterEtat(const TCustomXi& AAutre)
 {

@@ -13,12 +13,13 @@ TXiServeurDonnees_Base::TXiServeurDonnees_Base()
     FIndexGUID = CreerIndex(true, {QStringLiteral("GUID")});
     FIndexNomSysteme = CreerIndex(true, {QStringLiteral("NomSysteme")});
     // The mode is asked of the table's class at each filing, not fixed here.
-    FIndexNomPublie = CreerIndexAvecMode({QStringLiteral("NomPublie")},
-                                         {[](void* ATable, const void* AArticle) {
-                                              return static_cast<TXiServeurDonnees_Base*>(ATable)->ModeIndexationNomPublie(
-                                                  *static_cast<const TypeServeurDonnees*>(AArticle));
-                                          },
-                                          this});
+    FIndexNomPublie =
+        CreerIndexAvecMode({QStringLiteral("NomPublie")},
+                           {[](void* ATable, const void* AArticle) {
+                                return static_cast<TXiServeurDonnees_Base*>(ATable)->ModeIndexationNomPublie(
+                                    *static_cast<const TypeServeurDonnees*>(AArticle));
+                            },
+                            this});
 }
 
 uint32_t TXiServeurDonnees_Base::NumeroParGUID(const QString& AGUID)

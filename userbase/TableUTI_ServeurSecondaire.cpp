@@ -31,7 +31,8 @@ uint32_t TXiServeurSecondaire_Base::NumeroParGUID(const QString& AGUID)
 }
 
 uint32_t TXiServeurSecondaire_Base::NumeroParServeurGenreNom(uint32_t ANumeroServeurDonnees,
-                                                             TypeGenreServeurSecondaire AGenre, const QString& ANomPublie)
+                                                             TypeGenreServeurSecondaire AGenre,
+                                                             const QString& ANomPublie)
 {
     TypeServeurSecondaire cle;
     cle.NumeroServeurDonnees = ANumeroServeurDonnees;
@@ -47,8 +48,8 @@ void TXiServeurSecondaire_Base::ListeParServeur(uint32_t ANumeroServeurDonnees, 
     ANumeros = FIndexServeurGenreNom->ChercherNumeros(cle, 1);
 }
 
-void TXiServeurSecondaire_Base::ListeParServeurEtGenre(uint32_t ANumeroServeurDonnees, TypeGenreServeurSecondaire AGenre,
-                                                       TCardinalDynArray& ANumeros)
+void TXiServeurSecondaire_Base::ListeParServeurEtGenre(uint32_t ANumeroServeurDonnees,
+                                                       TypeGenreServeurSecondaire AGenre, TCardinalDynArray& ANumeros)
 {
     TypeServeurSecondaire cle;
     cle.NumeroServeurDonnees = ANumeroServeurDonnees;

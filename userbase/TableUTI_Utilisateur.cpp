@@ -61,20 +61,20 @@ TXiUtilisateur_Base::TXiUtilisateur_Base(TXiOrpheal* AOrpheal) : FOrpheal(AOrphe
 
 TXiUtilisateur_Base::TXiUtilisateur_Base(TypeClone, const TXiUtilisateur_Base& AOriginal)
     : TXiClientServeur<TypeUtilisateur>(TypeClone{}, AOriginal), FOrpheal(AOriginal.FOrpheal)
-{
-}
+{}
 
 TIndexComparaison<TypeUtilisateur>* TXiUtilisateur_Base::CreerIndexLogin(TCustomXi* AXi)
 {
     TInfoChamp* champ = TInfosChamps::GetInfoChamp(AXi->GetInfosChamps(), QStringLiteral("LoginUtilisateur"));
     if (!champ)
-        throw EExceptionErreurCreationIndex(Format(InfosChamps_RS_ChampInexistant_S(), {QStringLiteral("LoginUtilisateur")}));
+        throw EExceptionErreurCreationIndex(
+            Format(InfosChamps_RS_ChampInexistant_S(), {QStringLiteral("LoginUtilisateur")}));
     // The login has no comparer of its own: the field is given the index's before the index
     // files anything.
     TObjetPossede<TComparateurChamps> comparateur = TComparateurChamps::CreerDepuisInfosChamps({champ});
     comparateur->FComparateurs[0].FComparateur = &ComparerChampsLogin;
-    return TIndexComparaison_::CreateParChamps<TIndexComparaison<TypeUtilisateur>>(AXi, nullptr, ModeIndexationParDefaut(true),
-                                                                                  std::move(comparateur));
+    return TIndexComparaison_::CreateParChamps<TIndexComparaison<TypeUtilisateur>>(
+        AXi, nullptr, ModeIndexationParDefaut(true), std::move(comparateur));
 }
 
 void TXiUtilisateur_Base::DeclarerReferencements()
@@ -85,7 +85,8 @@ void TXiUtilisateur_Base::DeclarerReferencements()
 
 // ---- TXiUtilisateur ----------------------------------------------------------------------
 
-TXiUtilisateur::TXiUtilisateur(TypeClone, const TXiUtilisateur& AOriginal) : TXiUtilisateur_Base(TypeClone{}, AOriginal) {}
+TXiUtilisateur::TXiUtilisateur(TypeClone, const TXiUtilisateur& AOriginal) : TXiUtilisateur_Base(TypeClone{}, AOriginal)
+{}
 
 void TXiUtilisateur::AffecterEtat(const TCustomXi& AAutre)
 {
@@ -160,7 +161,8 @@ uint32_t TXiUtilisateur::NumeroParLogin(const TypeLoginChiffre& ALogin)
 
 void TXiUtilisateur::GetLogin(uint32_t ANumero, TypeLoginChiffre& ALogin) const
 {
-    if (const TArticle<TypeUtilisateur>* article = static_cast<const TArticle<TypeUtilisateur>*>(ArticleOuNil(ANumero))) {
+    if (const TArticle<TypeUtilisateur>* article =
+            static_cast<const TArticle<TypeUtilisateur>*>(ArticleOuNil(ANumero))) {
         ALogin = article->FContenu.LoginUtilisateur;
         return;
     }

@@ -5,10 +5,9 @@
 namespace orv {
 
 const std::array<uint8_t, NombreDroitsProfil> DroitsDesPositionsProfil = {
-    1,  2,  3,  4,  5,  100, 102, 101, 50, 51, 52, 53, 6,  7,  8,  9,  10, 11, 12, 13,
-    14, 15, 16, 17, 18, 19,  20,  21,  22, 23, 24, 25, 26, 27, 33, 28, 103, 55, 30, 31,
-    32, 56, 57, 58, 59, 34,  35,  42,  67, 60, 68, 61, 62, 63, 64, 65, 54, 36, 37, 38,
-    39, 40, 66, 41, 69, 43,  44,  45,  46, 47, 70, 48, 49, 71, 72, 151, 73, 152,
+    1,  2,  3,  4,  5,  100, 102, 101, 50, 51, 52,  53, 6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,  18, 19,
+    20, 21, 22, 23, 24, 25,  26,  27,  33, 28, 103, 55, 30, 31, 32, 56, 57, 58, 59, 34, 35, 42, 67, 60,  68, 61,
+    62, 63, 64, 65, 54, 36,  37,  38,  39, 40, 66,  41, 69, 43, 44, 45, 46, 47, 70, 48, 49, 71, 72, 151, 73, 152,
 };
 
 TypeEnsembleDroits TypeEnsembleDroits::Intervalles(std::initializer_list<std::array<uint8_t, 2>> AIntervalles)
@@ -106,14 +105,11 @@ TypeDroitsProfil EnsembleVersDroitsProfil(const TypeEnsembleDroits& ADroits)
 TypeEnsembleDroits MasqueDroitsAutorisation(TypeGenreAutorisation AAutorisation)
 {
     switch (AAutorisation) {
-    case TypeGenreAutorisation::GA_Admin:
-        return TypeEnsembleDroits::Intervalles({{1, 73}, {150, 152}});
+    case TypeGenreAutorisation::GA_Admin: return TypeEnsembleDroits::Intervalles({{1, 73}, {150, 152}});
     case TypeGenreAutorisation::GA_Modif:
-        return TypeEnsembleDroits::Intervalles(
-            {{1, 33}, {38, 40}, {42, 65}, {67, 71}, {73, 73}, {150, 152}});
+        return TypeEnsembleDroits::Intervalles({{1, 33}, {38, 40}, {42, 65}, {67, 71}, {73, 73}, {150, 152}});
     case TypeGenreAutorisation::GA_ModifRestreinte:
-    case TypeGenreAutorisation::GA_Consult:
-        break;
+    case TypeGenreAutorisation::GA_Consult: break;
     }
     return TypeEnsembleDroits::Intervalles({{50, 55}, {62, 65}, {67, 71}, {100, 103}});
 }

@@ -6,8 +6,7 @@
 
 namespace orv {
 
-enum class TypeEtatOrpheal : uint8_t
-{
+enum class TypeEtatOrpheal : uint8_t {
     ELE_DemandeCreation,
     ELE_EchecCreation,
     ELE_Normal,

@@ -7,8 +7,7 @@
 
 namespace orv {
 
-enum class TypeGenreAutorisation : uint8_t
-{
+enum class TypeGenreAutorisation : uint8_t {
     GA_Admin,
     GA_Modif,
     GA_ModifRestreinte,

@@ -6,8 +6,7 @@
 
 namespace orv {
 
-enum class TypeGenreClientMetier : uint8_t
-{
+enum class TypeGenreClientMetier : uint8_t {
     GCM_ZUB,
     GCM_VIESCOLAIRE,
 };

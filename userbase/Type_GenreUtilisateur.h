@@ -6,8 +6,7 @@
 
 namespace orv {
 
-enum class TypeGenreUtilisateur : uint8_t
-{
+enum class TypeGenreUtilisateur : uint8_t {
     GU_SuperUtilisateur,
     GU_Invite,
     GU_ENT,

@@ -39,8 +39,7 @@ ORV_DECRIRE_ENREGISTREMENT(TypeParametresPublication,
                             AdressesIPLocale, NomMachineLocal, AdressePublique, PortTcpPublic, DateDerniereUtilisation))
 
 // A table of the user base, in change notifications.
-enum class TypeGenreTableBU : uint8_t
-{
+enum class TypeGenreTableBU : uint8_t {
     GT_ServeurDonnees,
     GT_ServeurSecondaire,
     GT_Utilisateur,
@@ -50,24 +49,21 @@ enum class TypeGenreTableBU : uint8_t
 BOOST_DESCRIBE_ENUM(TypeGenreTableBU, GT_ServeurDonnees, GT_ServeurSecondaire, GT_Utilisateur, GT_GroupeUtilisateurs,
                     GT_AffectationUtilisateur)
 
-enum class TypeGenreModifBU : uint8_t
-{
+enum class TypeGenreModifBU : uint8_t {
     GM_Creation,
     GM_Modification,
     GM_Suppression,
 };
 BOOST_DESCRIBE_ENUM(TypeGenreModifBU, GM_Creation, GM_Modification, GM_Suppression)
 
-enum class TypeEtatServeur : uint8_t
-{
+enum class TypeEtatServeur : uint8_t {
     ES_Arrete,
     ES_Lance,
     ES_EnService,
 };
 BOOST_DESCRIBE_ENUM(TypeEtatServeur, ES_Arrete, ES_Lance, ES_EnService)
 
-enum class TypeGenreServeurSecondaire : uint8_t
-{
+enum class TypeGenreServeurSecondaire : uint8_t {
     GSS_ServeurHttp,
     GSS_ServeurServiceWeb,
     GSS_Relais,

@@ -1,8 +1,8 @@
 #include "platform/Unites.h"
-#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/CommandeFichierProfils.h"
 #include "userbase/CommandeModificationChargementBase.h"
 #include "userbase/CommandeSignalerDechargementBase.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/OrdresBaseUtilisateurs.h"
 #include "userbase/OrdresModificationBaseUtilisateurs.h"
 #include "userbase/ServiceBasePubliee.h"
@@ -45,7 +45,7 @@ TypeUnite GUnites[] = {
     {"CommandeSignalerDechargementBase", &InitialiserUniteCommandeSignalerDechargementBase, nullptr},
     {"CommandeFichierProfils", &InitialiserUniteCommandeFichierProfils, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_userbase()
 {

@@ -44,9 +44,9 @@ TEST_F(InstancesTest, EachInstanceTakesTheFirstFreeSlotUntilAllAreTaken)
         int32_t max;
         const char* message;
     };
-    for (Cas c : {Cas{true, 3, "Cette application ne peut être lancée que 3 fois sur ce poste."},
-                  Cas{true, 1, "Cette application ne peut être lancée qu'une seule fois sur ce poste."},
-                  Cas{false, 3, ""}}) {
+    for (Cas c :
+         {Cas{true, 3, "Cette application ne peut être lancée que 3 fois sur ce poste."},
+          Cas{true, 1, "Cette application ne peut être lancée qu'une seule fois sur ce poste."}, Cas{false, 3, ""}}) {
         try {
             T::VerifierNombreInstances(c.afficher, QStringLiteral("Ctrl"), c.max);
             ADD_FAILURE() << "no exception for " << c.max;

@@ -1,10 +1,10 @@
 #include "application/ApplicationTramontis.h"
 
+#include "application/ServicesApplication.h"
 #include "foundation/GestionMessageSimple.h"
 #include "platform/rtl/Debogueur.h"
 #include "platform/vcl/BoiteMessage.h"
 #include "serialisation/InvocateurMultiple.h"
-#include "application/ServicesApplication.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/InformationApplicationEssai.h"
 
@@ -129,7 +129,8 @@ public:
         Genre = AGenre;
         return mrOk;
     }
-    int32_t AfficherAvecDelai(const QString& ATexte, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t) override
+    int32_t AfficherAvecDelai(const QString& ATexte, const QString&, bool, TypeBoutonsMessage, uint8_t,
+                              int32_t) override
     {
         Textes << ATexte;
         return mrOk;
@@ -153,7 +154,8 @@ protected:
         TSingletonDictionnaireExtensions::AjouterExtension(IPileGestionMessageSimple::IID,
                                                            CreerRef<TPileGestionMessageSimple>(Gestion.get()));
         Application.reset(Creer<TApplicationEssai>());
-        Application->GetNotificationDemarrage()->Ajouter(TNotifyEvent::De<&TApplicationEssai::Demarre>(Application.get()));
+        Application->GetNotificationDemarrage()->Ajouter(
+            TNotifyEvent::De<&TApplicationEssai::Demarre>(Application.get()));
         Application->GetNotificationFermeture()->Ajouter(
             TNotifFermetureApplication::De<&TApplicationEssai::Ferme>(Application.get()));
         Gui->OnException = [this](TObject*, const std::exception& AException) {
@@ -201,13 +203,16 @@ TEST_F(ApplicationTramontis, RunSetsUpLoopsWithTheIdleServicesAndStops)
     // The loop turns without waiting: the idle service answers False.
     inactivite->Reponse = false;
     bool informationPubliee = false;
-    Application->AuDemarrage = [&] { informationPubliee = GetInformationApplication() == Ref<IInformationApplication>(information); };
+    Application->AuDemarrage = [&] {
+        informationPubliee = GetInformationApplication() == Ref<IInformationApplication>(information);
+    };
     // The first two runs of D post a message, handled at once by the same pass: the next pass
     // finds the queue was not empty and leaves D out; the third idle ends the loop.
     defaut->Travail = [&] {
         if (defaut->Invocations <= 2)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { Application->Journal << QStringLiteral("M"); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&] { Application->Journal << QStringLiteral("M"); },
+                Qt::QueuedConnection);
     };
     bool fermeEnBoucle = false;
     inactivite->Travail = [&] {
@@ -223,8 +228,8 @@ TEST_F(ApplicationTramontis, RunSetsUpLoopsWithTheIdleServicesAndStops)
     EXPECT_TRUE(informationPubliee);
     EXPECT_TRUE(fermeEnBoucle);
     EXPECT_EQ(Application->Journal,
-              QStringList({"Abandon?", "Initialiser", "Demarrer", "Boucle", "D1", "M", "Démarrage", "I1", "D2", "M", "I2", "D3",
-                           "I3", "D4", "D5", "Finaliser", "Fermeture"}));
+              QStringList({"Abandon?", "Initialiser", "Demarrer", "Boucle", "D1", "M", "Démarrage", "I1", "D2", "M",
+                           "I2", "D3", "I3", "D4", "D5", "Finaliser", "Fermeture"}));
     EXPECT_EQ(Application->Emetteur, Application.get());
     // Stopped, unhooked, the description withdrawn; nothing was shown.
     EXPECT_FALSE(defaut->GetServiceActif());
@@ -239,7 +244,8 @@ TEST_F(ApplicationTramontis, RunSetsUpLoopsWithTheIdleServicesAndStops)
 
 TEST_F(ApplicationTramontis, LaunchFailuresEndTheRunAndTheStopStillRuns)
 {
-    const QStringList avecBoucle{"Abandon?", "Initialiser", "Demarrer", "Boucle", "Démarrage", "Finaliser", "Fermeture"};
+    const QStringList avecBoucle{"Abandon?",  "Initialiser", "Demarrer", "Boucle",
+                                 "Démarrage", "Finaliser",   "Fermeture"};
     struct TCas
     {
         const char* Nom;
@@ -251,12 +257,19 @@ TEST_F(ApplicationTramontis, LaunchFailuresEndTheRunAndTheStopStillRuns)
         {"abandon", [](TApplicationEssai& A) { A.Abandonner = true; }, {"Abandon?"}, {}},
         {"EAbort", [](TApplicationEssai& A) { A.AuDemarrage = [] { throw EAbort(); }; }, avecBoucle, {}},
         {"Exception",
-         [](TApplicationEssai& A) { A.AuDemarrage = [] { throw EConvertError(QStringLiteral("Lancement impossible")); }; },
+         [](TApplicationEssai& A) {
+             A.AuDemarrage = [] { throw EConvertError(QStringLiteral("Lancement impossible")); };
+         },
          avecBoucle,
          {"Lancement impossible"}},
-        {"Exception sans message", [](TApplicationEssai& A) { A.AuDemarrage = [] { throw Exception(); }; }, avecBoucle, {}},
+        {"Exception sans message",
+         [](TApplicationEssai& A) { A.AuDemarrage = [] { throw Exception(); }; },
+         avecBoucle,
+         {}},
         {"Exception à l'initialisation",
-         [](TApplicationEssai& A) { A.AInitialisation = [] { throw Exception(QStringLiteral("Initialisation impossible")); }; },
+         [](TApplicationEssai& A) {
+             A.AInitialisation = [] { throw Exception(QStringLiteral("Initialisation impossible")); };
+         },
          {"Abandon?", "Initialiser", "Boucle", "Démarrage", "Finaliser", "Fermeture"},
          {"Initialisation impossible"}},
         {"autre objet levé",
@@ -335,7 +348,8 @@ TEST_F(ApplicationTramontis, WhatAPostedCallOrATimerRaisesGoesToTheHandlerAndThe
             // All reported: the loop still delivers what is posted after them.
             relance = true;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [&] { Application->Journal << QStringLiteral("après"); }, Qt::QueuedConnection);
+                QCoreApplication::instance(), [&] { Application->Journal << QStringLiteral("après"); },
+                Qt::QueuedConnection);
         } else if (Nombre(QStringLiteral("après")) == 1 || inactivite->Invocations == 10000) {
             // (or a loop that no longer delivers anything)
             Gui->Terminate();
@@ -401,7 +415,8 @@ TEST_F(ApplicationTramontis, IdleHandlerChainsAndOnlyTheOutermostSetUpHooks)
         Gui->OnIdle(nullptr, done);
         EXPECT_EQ(done, c.Done);
         EXPECT_EQ(appels, c.Actif ? QStringList({"précédent", "supplémentaire"}) : QStringList());
-        EXPECT_EQ(Application->Journal, c.Actif ? QStringList({"I" + QString::number(inactivite->Invocations)}) : QStringList());
+        EXPECT_EQ(Application->Journal,
+                  c.Actif ? QStringList({"I" + QString::number(inactivite->Invocations)}) : QStringList());
     }
     Application->SetActif(true);
 
@@ -451,7 +466,8 @@ private:
 
 mode_t Mode(const QString& AChemin)
 {
-    struct stat etat {};
+    struct stat etat
+    {};
     ::lstat(QFile::encodeName(AChemin).constData(), &etat);
     return etat.st_mode & 07777;
 }
@@ -469,8 +485,8 @@ TEST(RepertoireTemporaire, ProgramFolderIsPrivateAndNamedAfterProgramVersionAndC
 
     auto information = CreerRef<TInformationApplicationEssai>(TypeVersion{7, 2, 1, 5});
     TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID, information);
-    const QString attendu =
-        temporaire.Chemin() + QStringLiteral("/Tramontis/") + application->GetNomExecutable() + QStringLiteral("-7-TAppX/");
+    const QString attendu = temporaire.Chemin() + QStringLiteral("/Tramontis/") + application->GetNomExecutable() +
+                            QStringLiteral("-7-TAppX/");
     EXPECT_EQ(application->GetRepertoireTemporaire(), attendu);
     EXPECT_TRUE(QFileInfo(attendu).isDir());
     EXPECT_EQ(Mode(attendu), 0700u);
@@ -483,9 +499,11 @@ TEST(RepertoireTemporaire, ProgramFolderIsPrivateAndNamedAfterProgramVersionAndC
     qunsetenv("TEMP");
     qputenv("TMPDIR", QFile::encodeName(temporaire.Chemin() + QStringLiteral("/systeme")));
     QDir().mkpath(temporaire.Chemin() + QStringLiteral("/systeme"));
-    EXPECT_TRUE(application->GetRepertoireTemporaire().startsWith(temporaire.Chemin() + QStringLiteral("/systeme/Tramontis/")));
+    EXPECT_TRUE(
+        application->GetRepertoireTemporaire().startsWith(temporaire.Chemin() + QStringLiteral("/systeme/Tramontis/")));
     qputenv("TEMP", "");
-    EXPECT_TRUE(application->GetRepertoireTemporaire().startsWith(temporaire.Chemin() + QStringLiteral("/systeme/Tramontis/")));
+    EXPECT_TRUE(
+        application->GetRepertoireTemporaire().startsWith(temporaire.Chemin() + QStringLiteral("/systeme/Tramontis/")));
     TSingletonDictionnaireExtensions::SupprimerExtension(IInformationApplication::IID);
 }
 

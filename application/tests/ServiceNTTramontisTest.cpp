@@ -1,6 +1,6 @@
+#include "application/ServiceNTTramontis.h"
 #include "application/ApplicationTramontis.h"
 #include "application/GestionMessageSimpleService.h"
-#include "application/ServiceNTTramontis.h"
 #include "foundation/GestionMessageSimple.h"
 #include "platform/rtl/ArgumentsSysteme.h"
 #include "platform/service/Systemd.h"
@@ -29,7 +29,8 @@ namespace {
 class TVariable
 {
 public:
-    TVariable(const char* ANom, const QByteArray& AValeur) : FNom(ANom), FAncienne(qgetenv(ANom)), FExistait(qEnvironmentVariableIsSet(ANom))
+    TVariable(const char* ANom, const QByteArray& AValeur)
+        : FNom(ANom), FAncienne(qgetenv(ANom)), FExistait(qEnvironmentVariableIsSet(ANom))
     {
         qputenv(ANom, AValeur);
     }
@@ -55,8 +56,8 @@ TEST(ServiceNT, SwitchIsRecognisedWithEitherIntroducerAndAnyCase)
         bool attendu;
     };
     const Cas cas[] = {
-        {{"prog", "-svc"}, true},  {{"prog", "/SVC"}, true},    {{"prog", "a", "-Svc"}, true},
-        {{"prog"}, false},         {{"prog", "svc"}, false},    {{"prog", "-svcx"}, false},
+        {{"prog", "-svc"}, true}, {{"prog", "/SVC"}, true}, {{"prog", "a", "-Svc"}, true},
+        {{"prog"}, false},        {{"prog", "svc"}, false}, {{"prog", "-svcx"}, false},
         {{"-svc"}, false}, // the program itself is not a switch
     };
     for (const Cas& c : cas)
@@ -66,9 +67,9 @@ TEST(ServiceNT, SwitchIsRecognisedWithEitherIntroducerAndAnyCase)
 TEST(ServiceNT, NamesFollowTheVersionAndTheProgramsFolder)
 {
     const TypeVersion version({5, 2, 1, 7});
-    auto sansFichier = CreerRef<TParametresServicesNTMonoServeur>(version, QString(), QStringList(), QString(),
-                                                                  QStringLiteral("d"), QStringLiteral("Controleur"),
-                                                                  QStringLiteral("Orventa"));
+    auto sansFichier =
+        CreerRef<TParametresServicesNTMonoServeur>(version, QString(), QStringList(), QString(), QStringLiteral("d"),
+                                                   QStringLiteral("Controleur"), QStringLiteral("Orventa"));
     EXPECT_EQ(sansFichier->GetNomService(), QStringLiteral("Orventa52Service"));
     EXPECT_EQ(sansFichier->GetTitre(), QStringLiteral("Controleur 52"));
     EXPECT_EQ(sansFichier->GetParametres(), QString());
@@ -119,11 +120,10 @@ TEST_F(InstallationServiceTest, TheUnitRunsAsTheServiceAccountWithOneCapabilityA
 {
     const QString nom = QStringLiteral("Orventa52Service");
     EXPECT_FALSE(TServiceControlManager::ServiceNTEstInstalle(nom));
-    ASSERT_TRUE(TServiceControlManager::InstallerServiceNT(nom, QStringLiteral("Controleur 52"),
-                                                           {QStringLiteral("systemd-journald"), QStringLiteral("network-online.target")},
-                                                           QStringLiteral("Groupe"),
-                                                           QStringLiteral("-port 80 \"/srv/a b\" $HOME;rm"),
-                                                           QStringLiteral("Le contrôleur")));
+    ASSERT_TRUE(TServiceControlManager::InstallerServiceNT(
+        nom, QStringLiteral("Controleur 52"),
+        {QStringLiteral("systemd-journald"), QStringLiteral("network-online.target")}, QStringLiteral("Groupe"),
+        QStringLiteral("-port 80 \"/srv/a b\" $HOME;rm"), QStringLiteral("Le contrôleur")));
     EXPECT_TRUE(TServiceControlManager::ServiceNTEstInstalle(nom));
     // Installing over an existing unit is refused and leaves it whole.
     const QString fichier = FDossier.filePath(QStringLiteral("Orventa52Service.service"));
@@ -174,9 +174,10 @@ TEST_F(InstallationServiceTest, TheUnitCarriesTheDataRootAndDrawsOffScreen)
         const char* DossierEtat; // nullptr: none
     } const cas[] = {
         {nullptr, "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/var/lib/orventa\"", "orventa"},
-        {"/var/lib/orv/donnees/", "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/var/lib/orv/donnees\"",
-         "orv/donnees"},
-        {"/srv/a b/100%", "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/srv/a b/100%%\"", nullptr},
+        {"/var/lib/orv/donnees/",
+         "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/var/lib/orv/donnees\"", "orv/donnees"},
+        {"/srv/a b/100%", "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/srv/a b/100%%\"",
+         nullptr},
         {"/var/lib", "Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=/var/lib\"", nullptr},
     };
     for (const Cas& c : cas) {
@@ -210,7 +211,8 @@ TEST_F(InstallationServiceTest, TheUnitCarriesTheDataRootAndDrawsOffScreen)
     TypeDescriptionUnite unite;
     unite.LigneCommande = {QStringLiteral("/bin/true")};
     unite.Environnement = {QStringLiteral("A=x\"y\\z")};
-    EXPECT_TRUE(TSystemd::TexteUnite(unite).split(QLatin1Char('\n')).contains(QStringLiteral("Environment=\"A=x\\\"y\\\\z\"")))
+    EXPECT_TRUE(
+        TSystemd::TexteUnite(unite).split(QLatin1Char('\n')).contains(QStringLiteral("Environment=\"A=x\\\"y\\\\z\"")))
         << TSystemd::TexteUnite(unite).toStdString();
 }
 
@@ -221,7 +223,8 @@ TEST_F(InstallationServiceTest, TheMakersServicesAreFoundByTitleAndProgram)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(ATexte);
     };
-    ecrire("A52Service.service", "[Unit]\nDescription=Tramontis - Controleur 52\n[Service]\nExecStart=\"/Opt/Ctrl/prog\" \"-svc\"\n");
+    ecrire("A52Service.service",
+           "[Unit]\nDescription=Tramontis - Controleur 52\n[Service]\nExecStart=\"/Opt/Ctrl/prog\" \"-svc\"\n");
     ecrire("B.service", "[Unit]\nDescription=Tramontis - Passerelle\n[Service]\nExecStart=/opt/ctrl/prog -svc\n");
     ecrire("C.service", "[Unit]\nDescription=Autre Tramontis - Controleur\n[Service]\nExecStart=/opt/ctrl/prog\n");
     ecrire("D.service", "[Unit]\nDescription=tramontis - minuscules\n");
@@ -241,7 +244,7 @@ TEST_F(InstallationServiceTest, TheMakersServicesAreFoundByTitleAndProgram)
         QStringList idents;
         QStringList titres;
         EXPECT_EQ(TServiceControlManager::ChercherServicesTramontis(idents, titres, QString::fromUtf8(c.critere),
-                                                                     QString::fromUtf8(c.exe)),
+                                                                    QString::fromUtf8(c.exe)),
                   !c.idents.isEmpty());
         EXPECT_EQ(idents, c.idents) << c.critere << " " << c.exe;
     }
@@ -258,7 +261,8 @@ TEST_F(InstallationServiceTest, TheMakersServicesAreFoundByTitleAndProgram)
 TEST_F(InstallationServiceTest, ANameThatWouldLeaveTheFolderIsRefused)
 {
     for (const char* nom : {"../evade", "a/b", "", "a b"})
-        EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(QString::fromUtf8(nom), QStringLiteral("t"), {}, {}, {}, {}))
+        EXPECT_FALSE(
+            TServiceControlManager::InstallerServiceNT(QString::fromUtf8(nom), QStringLiteral("t"), {}, {}, {}, {}))
             << nom;
     EXPECT_TRUE(QDir(FDossier.path()).isEmpty());
 }
@@ -266,8 +270,8 @@ TEST_F(InstallationServiceTest, ANameThatWouldLeaveTheFolderIsRefused)
 TEST(ServiceNT, WithoutTheSwitchNothingIsStartedAndTheEndReportsNothing)
 {
     DefinirArgumentsSysteme(QStringList{QStringLiteral("prog")});
-    auto parametres = CreerRef<TParametresServicesNTMonoServeur>(TypeVersion({5, 2}), QString(), QStringList(), QString(),
-                                                                 QString(), QStringLiteral("T"), QStringLiteral("N"));
+    auto parametres = CreerRef<TParametresServicesNTMonoServeur>(
+        TypeVersion({5, 2}), QString(), QStringList(), QString(), QString(), QStringLiteral("T"), QStringLiteral("N"));
     TSingletonServiceNTTramontis::Demarrer(parametres);
     EXPECT_FALSE(TSingletonServiceNTTramontis::EstLance());
     EXPECT_EQ(TSingletonServiceNTTramontis::Runner()->GetEtatCourant(), 0u);
@@ -280,8 +284,8 @@ TEST(ServiceNT, WithoutTheSwitchNothingIsStartedAndTheEndReportsNothing)
 TEST(ServiceNT, MessagesInServiceModeTakeTheDefaultAnswerAndGoToTheJournals)
 {
     QStringList journal;
-    auto gestion = CreerRef<TGestionMessageSimpleService>(
-        [&](uint8_t AGenre, const QString& ATitre, const QString& ATexte) {
+    auto gestion =
+        CreerRef<TGestionMessageSimpleService>([&](uint8_t AGenre, const QString& ATitre, const QString& ATexte) {
             journal << QStringLiteral("%1|%2|%3").arg(AGenre).arg(ATitre, ATexte);
         });
     const TypeBoutonsMessage boutons{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non};
@@ -292,9 +296,11 @@ TEST(ServiceNT, MessagesInServiceModeTakeTheDefaultAnswerAndGoToTheJournals)
     };
     for (Cas c : {Cas{GMS_NoticeErreur, 6}, Cas{GMS_Question, 6}, Cas{GMS_Boutons, 6}, Cas{GMS_Notice, 1},
                   Cas{GMS_BoutonsPropres, 1}}) {
-        EXPECT_EQ(gestion->Afficher(true, QStringLiteral("t"), true, false, nullptr, boutons, c.genre, QStringLiteral("T")),
+        EXPECT_EQ(
+            gestion->Afficher(true, QStringLiteral("t"), true, false, nullptr, boutons, c.genre, QStringLiteral("T")),
+            c.reponse);
+        EXPECT_EQ(gestion->AfficherAvecDelai(QStringLiteral("t"), QStringLiteral("T"), true, boutons, c.genre, 0),
                   c.reponse);
-        EXPECT_EQ(gestion->AfficherAvecDelai(QStringLiteral("t"), QStringLiteral("T"), true, boutons, c.genre, 0), c.reponse);
     }
     EXPECT_EQ(journal.size(), 10);
     EXPECT_EQ(journal.value(0), QStringLiteral("0|T|t"));

@@ -23,8 +23,7 @@ class TServiceEssaiServicesApplication : public TServiceTramontis
 public:
     TServiceEssaiServicesApplication(const QString& ANom, QStringList& AJournal, TStockageDonnees* AStockage = nullptr)
         : TServiceTramontis(ANom, AStockage), FJournal(AJournal)
-    {
-    }
+    {}
     bool Invoquer() override { return TServiceTramontis::Invoquer() && Reponse; }
 
     std::function<void(Ref<IErreur>&)> Travail;
@@ -68,8 +67,7 @@ class TStockageCompteur : public TStockageInterfaces
 public:
     TStockageCompteur(TObject* AProprietaire, int& ANettoyages, int& ADetruits)
         : TStockageInterfaces(AProprietaire), FNettoyages(ANettoyages), FDetruits(ADetruits)
-    {
-    }
+    {}
     ~TStockageCompteur() override { ++FDetruits; }
     void Nettoyer() override { ++FNettoyages; }
 
@@ -96,7 +94,7 @@ protected:
         return FServices.back().get();
     }
     TServiceEssaiServicesApplication* Inscrit(const QString& ANom, TServicesApplication::TypeGenreService AGenre,
-                           TServicesApplication::TypePriorite APriorite, bool AActiver = true)
+                                              TServicesApplication::TypePriorite APriorite, bool AActiver = true)
     {
         TServiceEssaiServicesApplication* service = Service(ANom);
         TServicesApplication::Ajouter(service, AGenre, APriorite, AActiver);
@@ -238,9 +236,9 @@ TEST_F(ServicesApplication, ErrorsGoToTheNotificationAndTheStorageIsCleanedAtEac
     {
     public:
         TServicePossedant(QStringList& AJournal, int& ANettoyages, int& ADetruits)
-            : TServiceEssaiServicesApplication(QStringLiteral("P"), AJournal, new TStockageCompteur(this, ANettoyages, ADetruits))
-        {
-        }
+            : TServiceEssaiServicesApplication(QStringLiteral("P"), AJournal,
+                                               new TStockageCompteur(this, ANettoyages, ADetruits))
+        {}
     };
     TObject::Free(Creer<TServicePossedant>(Journal, nettoyages, detruits));
     EXPECT_EQ(detruits, 2);

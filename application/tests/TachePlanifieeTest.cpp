@@ -1,5 +1,5 @@
-#include "application/ActionDifferee.h"
 #include "application/TachePlanifiee.h"
+#include "application/ActionDifferee.h"
 
 #include "tests/support/ApplicationGuiEssai.h"
 

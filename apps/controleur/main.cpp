@@ -3,10 +3,10 @@
 #include "controller/CreationApplication.h"
 #include "foundation/HooksTraduction.h"
 #include "foundation/Traduction.h"
+#include "platform/Unites.h"
 #include "platform/app/Application.h"
 #include "platform/rtl/ArgumentsSysteme.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/Unites.h"
 
 #include <cstdio>
 

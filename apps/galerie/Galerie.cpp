@@ -15,7 +15,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("grille"), QStringLiteral("Grille des listes"), RendrePageGrille},
         {QStringLiteral("navigation"), QStringLiteral("Bandes d'onglets et d'affichages"), RendrePageNavigation},
         {QStringLiteral("saisie"), QStringLiteral("Cases, boutons radio, groupes, saisie et mémos"), RendrePageSaisie},
-        {QStringLiteral("fenetres"), QStringLiteral("Bandes de titre, bulles, formes arrondies et titres à puce"), RendrePageFenetres},
+        {QStringLiteral("fenetres"), QStringLiteral("Bandes de titre, bulles, formes arrondies et titres à puce"),
+         RendrePageFenetres},
     };
     return pages;
 }
@@ -34,8 +35,7 @@ QString NomFichierVignette(const QString& APage, const TypeVignette& AVignette)
 QImage PlancheContact(const QString& ATitre, const std::vector<TypeVignette>& AVignettes)
 {
     QStringList controles, etats;
-    for (const TypeVignette& v : AVignettes)
-    {
+    for (const TypeVignette& v : AVignettes) {
         if (!controles.contains(v.Controle))
             controles << v.Controle;
         if (!etats.contains(v.Etat))
@@ -48,8 +48,7 @@ QImage PlancheContact(const QString& ATitre, const std::vector<TypeVignette>& AV
         largeurNom = std::max(largeurNom, mesures.horizontalAdvance(c));
     std::vector<int> largeurs(size_t(etats.size()), 0);
     std::vector<int> hauteurs(size_t(controles.size()), 0);
-    for (const TypeVignette& v : AVignettes)
-    {
+    for (const TypeVignette& v : AVignettes) {
         const size_t e = size_t(etats.indexOf(v.Etat));
         const size_t c = size_t(controles.indexOf(v.Controle));
         largeurs[e] = std::max({largeurs[e], v.Image.width() * 2, mesures.horizontalAdvance(v.Etat)});
@@ -71,20 +70,17 @@ QImage PlancheContact(const QString& ATitre, const std::vector<TypeVignette>& AV
     p.setPen(Qt::black);
     p.drawText(marge, marge + mesures.ascent(), ATitre);
     int x = largeurNom + 2 * marge;
-    for (qsizetype e = 0; e < etats.size(); ++e)
-    {
+    for (qsizetype e = 0; e < etats.size(); ++e) {
         p.drawText(x, entete - marge, etats[e]);
         x += largeurs[size_t(e)] + marge;
     }
     int y = entete;
-    for (qsizetype c = 0; c < controles.size(); ++c)
-    {
+    for (qsizetype c = 0; c < controles.size(); ++c) {
         const int h = std::max(hauteurs[size_t(c)], mesures.height());
         p.setPen(Qt::black);
         p.drawText(marge, y + h / 2 + mesures.ascent() / 2, controles[c]);
         x = largeurNom + 2 * marge;
-        for (qsizetype e = 0; e < etats.size(); ++e)
-        {
+        for (qsizetype e = 0; e < etats.size(); ++e) {
             for (const TypeVignette& v : AVignettes)
                 if (v.Controle == controles[c] && v.Etat == etats[e])
                     p.drawImage(QRect(x, y, v.Image.width() * 2, v.Image.height() * 2), v.Image);
@@ -101,8 +97,7 @@ bool ImageNonVide(const QImage& AImage)
         return false;
     const QImage image = AImage.convertToFormat(QImage::Format_ARGB32);
     const QRgb premier = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-    {
+    for (int y = 0; y < image.height(); ++y) {
         const auto* ligne = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if (ligne[x] != premier)

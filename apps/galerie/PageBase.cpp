@@ -5,9 +5,9 @@
 
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
-#include "skin/widgets/KXSkinFrame.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPanelArrondi.h"
+#include "skin/widgets/KXSkinFrame.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXSkinPanelArrondi.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
@@ -108,20 +108,17 @@ QImage Dessin(int ACas)
     QImage image(120, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    switch (ACas)
-    {
+    switch (ACas) {
     case 0:
-        TKXDessinerObjet::DrawGradient(p, image.rect(), true, {TColor(0x00F5F5F5), TColor(0x00B3B3B3), TColor(0x00737373)});
+        TKXDessinerObjet::DrawGradient(p, image.rect(), true,
+                                       {TColor(0x00F5F5F5), TColor(0x00B3B3B3), TColor(0x00737373)});
         break;
     case 1:
         p.end();
         TKXDessinerObjet::DessinerHachures(image, QRect(4, 4, 112, 32), 3, 2, TColor(0x00737373));
         break;
-    case 2:
-        DessinerCadrePointille(p, QRect(4, 4, 111, 31), clBlack, true);
-        break;
-    default:
-    {
+    case 2: DessinerCadrePointille(p, QRect(4, 4, 111, 31), clBlack, true); break;
+    default: {
         // A glyph of our own: a two-state strip, the second drawn here.
         QImage bande(32, 16, QImage::Format_ARGB32);
         bande.fill(Qt::transparent);

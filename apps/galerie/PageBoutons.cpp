@@ -5,24 +5,24 @@
 
 #include "Galerie.h"
 
+#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXPNGImage.h"
-#include "platform/vcl/CouleursSysteme.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
-#include "skin/widgets/KXbsSkinTabs.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/KXbsSkinTabs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEnterEvent>
-#include <QIcon>
-#include <QPixmap>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <memory>
 
 using namespace orv;
@@ -51,28 +51,21 @@ QImage Bouton(EtatBoutonGalerie AEtat, bool AGlyphe)
     auto sol = SolBlanc(110, 36);
     auto* b = new TKXbsSkinButton(sol.get());
     b->setGeometry(5, 5, 75, 26);
-    if (AGlyphe)
-    {
+    if (AGlyphe) {
         b->SetGlyph(DessinerImageRessource(QStringLiteral("CroixPourFermetureFenetre")).copy(0, 0, 4 * 18, 18));
         b->SetNumGlyphs(4);
         b->SetSpacing(4);
     }
     b->SetCaption(AGlyphe ? QStringLiteral("Fermer") : QStringLiteral("Valider"));
-    switch (AEtat)
-    {
-    case EtatBoutonGalerie::Normal:
-        break;
-    case EtatBoutonGalerie::Survol:
-        EntrerSouris(*b);
-        break;
+    switch (AEtat) {
+    case EtatBoutonGalerie::Normal: break;
+    case EtatBoutonGalerie::Survol: EntrerSouris(*b); break;
     case EtatBoutonGalerie::Enfonce:
         b->SetCanFocused(false);
         EntrerSouris(*b);
         PresserSouris(*b);
         break;
-    case EtatBoutonGalerie::Inactif:
-        b->setEnabled(false);
-        break;
+    case EtatBoutonGalerie::Inactif: b->setEnabled(false); break;
     case EtatBoutonGalerie::Focus: {
         QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(b, &e);
@@ -89,8 +82,7 @@ QImage Rangee(TLeftRight AAlignement)
     auto sol = SolBlanc(360, 36);
     const int debut = AAlignement == TLeftRight::taRightJustify ? 125 : 5;
     TKXbsSkinButton* boutons[3];
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         boutons[i] = new TKXbsSkinButton(sol.get());
         boutons[i]->setGeometry(debut + 75 * i, 5, 75, 26);
         boutons[i]->SetGroupeAlignement(AAlignement);
@@ -107,28 +99,20 @@ QImage BoutonPlat(int AEtat)
     auto* b = new TKXFlatBoutonImage(sol.get());
     b->move(5, 5);
     b->SetImage(DessinerImageRessource(QStringLiteral("CroixPourFermetureFenetre")), false);
-    switch (AEtat)
-    {
-    case 1:
-        b->setEnabled(false);
-        break;
-    case 2:
-        PresserSouris(*b);
-        break;
+    switch (AEtat) {
+    case 1: b->setEnabled(false); break;
+    case 2: PresserSouris(*b); break;
     case 3:
         b->SetGroupIndex(1);
         b->SetEnfonce(true);
         break;
-    case 4:
-        EntrerSouris(*b);
-        break;
+    case 4: EntrerSouris(*b); break;
     case 5:
         b->SetGroupIndex(1);
         b->SetEnfonce(true);
         EntrerSouris(*b);
         break;
-    default:
-        break;
+    default: break;
     }
     return Capture(*sol);
 }
@@ -168,14 +152,11 @@ QImage Champ(bool ACombo, bool AActif)
     sol.resize(130, 21);
     sol.SetKXSkinData(&olive);
     QWidget* champ = nullptr;
-    if (ACombo)
-    {
+    if (ACombo) {
         auto* combo = new TKXbsSkinComboBox(&sol);
         combo->addItem(QStringLiteral("Lundi"));
         champ = combo;
-    }
-    else
-    {
+    } else {
         auto* edit = new TKXbsSkinEdit(&sol);
         edit->setText(QStringLiteral("Texte saisi"));
         champ = edit;

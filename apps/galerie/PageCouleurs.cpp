@@ -26,8 +26,7 @@ QImage Nuancier(const TJeuxCouleurs& AJeu)
     QImage image(8 * (cote + 2), cote + 2, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    for (int i = 0; i < 8; ++i)
-    {
+    for (int i = 0; i < 8; ++i) {
         p.setPen(QColor(0x40, 0x40, 0x40));
         p.setBrush(VersQColor(couleurs[i]));
         p.drawRect(i * (cote + 2), 0, cote, cote);
@@ -59,15 +58,13 @@ std::vector<TypeVignette> RendrePageCouleurs()
     const TJeuxCouleurs olive = JeuCouleursOlive();
     TJeuxCouleurs banquise, fraise;
     const auto integres = JeuxCouleursIntegres();
-    for (const TJeuxCouleurs& jeu : integres)
-    {
+    for (const TJeuxCouleurs& jeu : integres) {
         if (jeu.Nom == KXConstantes_RS_KXConstantesCouleurBanquise())
             banquise = jeu;
         if (jeu.Nom == KXConstantes_RS_KXConstantesCouleurFraise())
             fraise = jeu;
     }
-    for (const TJeuxCouleurs& jeu : {olive, JeuCouleursGris(), banquise, fraise})
-    {
+    for (const TJeuxCouleurs& jeu : {olive, JeuCouleursGris(), banquise, fraise}) {
         TKXbsSkinData skin;
         for (const QString& nom : noms)
             AjouterImageRessource(skin, nom, false);

@@ -29,15 +29,12 @@ QImage Bande(int AGenre, const QString& ALibelle, int ALargeur = 260)
     sol.resize(ALargeur + 8, 80);
     sol.SetKXSkinData(&olive);
     TKXSkinCustomPanelTitre* b = nullptr;
-    if (AGenre <= 1)
-    {
+    if (AGenre <= 1) {
         auto* t = new TKXSkinPanelTitre(&sol);
         if (AGenre == 1)
             t->SetTypeTitre(EnumTypeTitre::TT_Secondaire);
         b = t;
-    }
-    else
-    {
+    } else {
         auto* d = new TKXSkinPanelTitreDlg(&sol);
         d->SetActive(AGenre == 2);
         b = d;
@@ -59,7 +56,8 @@ QImage Bande(int AGenre, const QString& ALibelle, int ALargeur = 260)
 QImage Bulle(int APosition)
 {
     const TRectE ecran{0, 0, 1920, 1080};
-    const TRectE controles[] = {{500, 500, 600, 520}, {1850, 500, 1910, 520}, {500, 1060, 600, 1075}, {1900, 1060, 1915, 1075}};
+    const TRectE controles[] = {
+        {500, 500, 600, 520}, {1850, 500, 1910, 520}, {500, 1060, 600, 1075}, {1900, 1060, 1915, 1075}};
     const QPoint curseurs[] = {{510, 525}, {1860, 525}, {510, 1070}, {1905, 1065}};
     TKXHintBulle bulle;
     bulle.ActiverDans(QStringLiteral("Fermer la fenêtre sans enregistrer les modifications"), curseurs[APosition],
@@ -115,14 +113,11 @@ QImage Fantome(int AGenre)
 {
     const TRectE bureau{0, 0, 1920, 1080};
     TFantome f;
-    if (AGenre < 2)
-    {
+    if (AGenre < 2) {
         f.SetCaption(QStringLiteral("Sélection"));
         f.resize(f.fontMetrics().horizontalAdvance(f.Caption()) + 10, 20);
         PositionnerFantomeSurCibleDans(f, {300, 300}, AGenre == 0 ? QPoint(5, 5) : QPoint(50, 5), 40, 30, bureau);
-    }
-    else
-    {
+    } else {
         f.FBulle = true;
         f.FAvecPointe = true;
         f.FSansCadre = true;
@@ -142,7 +137,8 @@ std::vector<TypeVignette> RendrePageFenetres()
     std::vector<TypeVignette> v;
     const char* genres[] = {"principal", "secondaire", "dialogue actif", "dialogue inactif"};
     for (int g = 0; g < 4; ++g)
-        v.push_back({QStringLiteral("bande de titre"), QString::fromUtf8(genres[g]), Bande(g, QStringLiteral("Emploi du temps"))});
+        v.push_back({QStringLiteral("bande de titre"), QString::fromUtf8(genres[g]),
+                     Bande(g, QStringLiteral("Emploi du temps"))});
     v.push_back({QStringLiteral("bande de titre"), QStringLiteral("libelle long"),
                  Bande(0, QStringLiteral("Un titre bien trop long pour tenir sur une seule ligne de la bande"), 200)});
     const char* positions[] = {"dessous a droite", "dessous", "dessus a droite", "dessus"};

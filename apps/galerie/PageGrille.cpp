@@ -39,21 +39,21 @@ std::unique_ptr<TZubWidgetListe> Liste(int ALargeur, int AHauteur, int32_t ALign
             DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
         };
     };
-    l.AjouterColonne(QStringLiteral("N"), 44, QString(), {},
-                     [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-                         DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)),
-                                            DT_RIGHT);
-                     },
-                     {}, titre(QStringLiteral("N°")));
+    l.AjouterColonne(
+        QStringLiteral("N"), 44, QString(), {},
+        [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+            DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)), DT_RIGHT);
+        },
+        {}, titre(QStringLiteral("N°")));
     const char* titres[] = {"Identifiant", "Nom", "Prénom", "Profil"};
     for (int c = 0; c < 4; ++c)
-        l.AjouterColonne(QString::fromUtf8(titres[c]), c == 3 ? 100 : 80, QString(), {},
-                         [c](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-                             const auto& u =
-                                 GUtilisateursGalerie[size_t(L.LigneDonnee(ARow) - 1) % GUtilisateursGalerie.size()];
-                             DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::fromUtf8(u[size_t(c)]), DT_LEFT);
-                         },
-                         {}, titre(QString::fromUtf8(titres[c])));
+        l.AjouterColonne(
+            QString::fromUtf8(titres[c]), c == 3 ? 100 : 80, QString(), {},
+            [c](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+                const auto& u = GUtilisateursGalerie[size_t(L.LigneDonnee(ARow) - 1) % GUtilisateursGalerie.size()];
+                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::fromUtf8(u[size_t(c)]), DT_LEFT);
+            },
+            {}, titre(QString::fromUtf8(titres[c])));
     l.SetFixedCols(1);
     l.SetNombreLignes(ALignes, 0, 0);
     widget->resize(ALargeur, AHauteur);
@@ -100,8 +100,7 @@ QImage Creation(bool ASkin)
     l.SetZubOptions(AvecCreation);
     l.LibelleCreationCourt = QStringLiteral("Nouveau");
     l.LibelleCreationLong = QStringLiteral("Cliquer ici pour créer un utilisateur");
-    if (ASkin)
-    {
+    if (ASkin) {
         // The skinned list's colours, from the reference set.
         const TJeuxCouleurs jeu = JeuCouleursOlive();
         l.SetModeSkin(true);

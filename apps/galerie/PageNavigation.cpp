@@ -86,8 +86,7 @@ struct TGroupeGalerie
         Groupes.Ajouter(G);
         G->SetJeuxCouleurs(AJeux);
         const char* libelles[] = {"Serveurs", "Utilisateurs", "Sécurité"};
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             Onglets[i] = new TKXOnglet(G->GetOnglets(), QStringLiteral("O%1").arg(i));
             Onglets[i]->Libelle = QString::fromUtf8(libelles[i]);
         }
@@ -157,15 +156,19 @@ std::vector<TypeVignette> RendrePageNavigation()
 {
     std::vector<TypeVignette> v;
     const std::pair<EtatCollection, const char*> collection[] = {
-        {EtatCollection::Normal, "courant"},          {EtatCollection::Survol, "survol"},
-        {EtatCollection::OngletInactif, "onglet inactif"}, {EtatCollection::Inactive, "inactive"},
+        {EtatCollection::Normal, "courant"},
+        {EtatCollection::Survol, "survol"},
+        {EtatCollection::OngletInactif, "onglet inactif"},
+        {EtatCollection::Inactive, "inactive"},
         {EtatCollection::Courts, "libelles courts"},
     };
     for (const auto& [etat, nom] : collection)
         v.push_back({QStringLiteral("bande collection"), QString::fromUtf8(nom), BandeCollection(etat)});
     const std::pair<EtatOnglets, const char*> onglets[] = {
-        {EtatOnglets::Normal, "affichage enfonce"}, {EtatOnglets::SurvolBouton, "survol bouton"},
-        {EtatOnglets::OngletInactif, "onglet inactif"}, {EtatOnglets::Gris, "gris"},
+        {EtatOnglets::Normal, "affichage enfonce"},
+        {EtatOnglets::SurvolBouton, "survol bouton"},
+        {EtatOnglets::OngletInactif, "onglet inactif"},
+        {EtatOnglets::Gris, "gris"},
         {EtatOnglets::Violette, "Violette"},
     };
     for (const auto& [etat, nom] : onglets)

@@ -7,12 +7,12 @@
 
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXCheckBox.h"
+#include "skin/widgets/KXEditEntier.h"
 #include "skin/widgets/KXGroupBox.h"
 #include "skin/widgets/KXLabelVerrMaj.h"
 #include "skin/widgets/KXRadioButton.h"
 #include "skin/widgets/KXSkinMemoScrollBars.h"
 #include "skin/widgets/KXSkinPanel.h"
-#include "skin/widgets/KXEditEntier.h"
 #include "skin/widgets/Saisies.h"
 
 #include <QApplication>
@@ -45,8 +45,7 @@ QImage Case(bool ARadio, TCheckBoxState AEtat, Condition ACondition)
     TKXCustomCBRB* c = nullptr;
     if (ARadio)
         c = new TKXSkinRadioButton(&sol);
-    else
-    {
+    else {
         auto* cc = new TKXSkinCheckBox(&sol);
         cc->SetAllowGrayed(true);
         c = cc;
@@ -72,20 +71,15 @@ QImage Groupe(int AGenre)
     sol.resize(200, 110);
     sol.SetKXSkinData(&olive);
     TKXCustomGroupBox* g = nullptr;
-    switch (AGenre)
-    {
-    case 0:
-        g = new TKXCustomGroupBox(&sol);
-        break;
+    switch (AGenre) {
+    case 0: g = new TKXCustomGroupBox(&sol); break;
     case 3: {
         auto* cg = new TKXSkinCheckBoxGroupBox(&sol);
         cg->SetCBChecked(true);
         g = cg;
         break;
     }
-    default:
-        g = new TKXSkinGroupBox(&sol);
-        break;
+    default: g = new TKXSkinGroupBox(&sol); break;
     }
     g->setGeometry(5, 5, 190, 100);
     g->SetCaption(QStringLiteral("Paramètres"));
@@ -195,8 +189,7 @@ std::vector<TypeVignette> RendrePageSaisie()
     const std::pair<Condition, const char*> conditions[] = {
         {Condition::Normal, ""}, {Condition::Inactif, " inactif"}, {Condition::Focus, " focus"}};
     for (const auto& [condition, suffixe] : conditions)
-        for (const auto& [etat, nom] : etats)
-        {
+        for (const auto& [etat, nom] : etats) {
             v.push_back({QStringLiteral("case a cocher") + QString::fromUtf8(suffixe), QString::fromUtf8(nom),
                          Case(false, etat, condition)});
             if (etat != TCheckBoxState::cbGrayed)

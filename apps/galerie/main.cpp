@@ -32,27 +32,23 @@ namespace {
 int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
 {
     QTextStream erreurs(stderr);
-    if (!QDir().mkpath(ADossier))
-    {
+    if (!QDir().mkpath(ADossier)) {
         erreurs << "orv-galerie: impossible de créer le dossier " << ADossier << "\n";
         return 1;
     }
     const QDir dossier(ADossier);
     QStringList attendus;
-    for (const QString& nom : APages)
-    {
+    for (const QString& nom : APages) {
         const TypePageGalerie* page = nullptr;
         for (const TypePageGalerie& p : PagesGalerie())
             if (p.Nom == nom)
                 page = &p;
-        if (page == nullptr)
-        {
+        if (page == nullptr) {
             erreurs << "orv-galerie: page inconnue " << nom << "\n";
             return 1;
         }
         const std::vector<TypeVignette> vignettes = page->Rendre();
-        for (const TypeVignette& v : vignettes)
-        {
+        for (const TypeVignette& v : vignettes) {
             const QString fichier = NomFichierVignette(page->Nom, v);
             attendus << fichier;
             if (!v.Image.save(dossier.filePath(fichier), "PNG"))
@@ -66,16 +62,12 @@ int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
     if (!AControler)
         return 0;
     int fautes = 0;
-    for (const QString& fichier : attendus)
-    {
+    for (const QString& fichier : attendus) {
         const QImage image(dossier.filePath(fichier));
-        if (image.isNull())
-        {
+        if (image.isNull()) {
             erreurs << "orv-galerie: absent ou illisible : " << fichier << "\n";
             ++fautes;
-        }
-        else if (!ImageNonVide(image))
-        {
+        } else if (!ImageNonVide(image)) {
             erreurs << "orv-galerie: image vide : " << fichier << "\n";
             ++fautes;
         }
@@ -118,8 +110,7 @@ int main(int argc, char** argv)
     QString sortie;
     QStringList pages;
     bool controler = false;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--sortie") && i + 1 < argc)
             sortie = QString::fromLocal8Bit(argv[++i]);
@@ -127,14 +118,12 @@ int main(int argc, char** argv)
             pages = QString::fromLocal8Bit(argv[++i]).split(u',', Qt::SkipEmptyParts);
         else if (a == QLatin1String("--controle"))
             controler = true;
-        else
-        {
+        else {
             QTextStream(stderr) << "usage: orv-galerie [--sortie DOSSIER [--pages a,b,...] [--controle]]\n";
             return 2;
         }
     }
-    if (sortie.isEmpty() && (controler || !pages.isEmpty()))
-    {
+    if (sortie.isEmpty() && (controler || !pages.isEmpty())) {
         QTextStream(stderr) << "orv-galerie: --pages et --controle demandent --sortie DOSSIER\n";
         return 2;
     }

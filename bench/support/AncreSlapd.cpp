@@ -289,8 +289,8 @@ double TAncreSlapd::Demarrer(const std::string& ADossier, int AUtilisateurs)
           << FDossier << "/slapd.pid\nargsfile " << FDossier
           << "/slapd.args\nloglevel 0\n"
              "database mdb\nmaxsize 4294967296\nsuffix \""
-          << Suffixe << "\"\nrootdn \"" << Administrateur << "\"\nrootpw " << MotDePasseAdministrateur
-          << "\ndirectory " << base << "\n";
+          << Suffixe << "\"\nrootdn \"" << Administrateur << "\"\nrootpw " << MotDePasseAdministrateur << "\ndirectory "
+          << base << "\n";
     }
     const std::string ldif = FDossier + "/utilisateurs.ldif";
     {

@@ -3,10 +3,10 @@
 // (two threads, 16 keep-alive connections, on cores 1 and 2) read back, and the median of runs.
 // A failure ends the benchmark: what would follow would measure nothing.
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>

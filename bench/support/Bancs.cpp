@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <map>
+#include <sys/stat.h>
 
 using namespace orv;
 
@@ -27,7 +27,7 @@ public:
     }
     std::map<std::string, double> Temps;
 };
-}
+} // namespace
 
 int ExecuterBancs(int argc, char** argv, const std::vector<TRatioBanc>& ARatios)
 {
@@ -64,7 +64,8 @@ void Sortir(const char* AMessage)
 
 int64_t Taille(const QString& ANom)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     if (::stat(QFile::encodeName(ANom).constData(), &etat) != 0)
         Sortir("stat");
     return etat.st_size;

@@ -35,11 +35,14 @@ inline uint16_t PreparerRacineControleur(const QString& ARacine)
     }
     for (const char* nom : {"NOTIFY_SOCKET", "DISPLAY", "WAYLAND_DISPLAY"})
         ::unsetenv(nom);
-    const std::pair<const char*, const char*> variables[] = {
-        {"ORVENTA_COMMON_APPDATA", "donnees"},       {"ORVENTA_LOCK_DIR", "verrous"},
-        {"ORVENTA_REGISTRY_MACHINE", "machine.ini"}, {"ORVENTA_REGISTRY_USER", "utilisateur.ini"},
-        {"ORVENTA_SYSTEMD_UNIT_DIR", "unites"},      {"TEMP", "tmp"},
-        {"XDG_DATA_HOME", "xdg/donnees"},            {"XDG_CONFIG_HOME", "xdg/config"}};
+    const std::pair<const char*, const char*> variables[] = {{"ORVENTA_COMMON_APPDATA", "donnees"},
+                                                             {"ORVENTA_LOCK_DIR", "verrous"},
+                                                             {"ORVENTA_REGISTRY_MACHINE", "machine.ini"},
+                                                             {"ORVENTA_REGISTRY_USER", "utilisateur.ini"},
+                                                             {"ORVENTA_SYSTEMD_UNIT_DIR", "unites"},
+                                                             {"TEMP", "tmp"},
+                                                             {"XDG_DATA_HOME", "xdg/donnees"},
+                                                             {"XDG_CONFIG_HOME", "xdg/config"}};
     for (const auto& [nom, relatif] : variables)
         ::setenv(nom, chemin(relatif).toLocal8Bit().constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -31,7 +31,8 @@ protected:
     void DeclarerProxies() override
     {
         RecenserProxy(
-            CreerRef<TProxyGeneriqueServiceInvocable>(DescriptionServiceEchoBanc().get(), TypesClientTous, false).get());
+            CreerRef<TProxyGeneriqueServiceInvocable>(DescriptionServiceEchoBanc().get(), TypesClientTous, false)
+                .get());
     }
 };
 

@@ -26,7 +26,7 @@ protected:
         Serveur = CreerRef<TServeurFactice>();
         Serveur->Actif = true;
         Garde = CreerRef<TControleurClientsConnectesAvantDesactivationOVControleur>(Serveur,
-                                                                                   Ref<IGestionBaseUtilisateurs>());
+                                                                                    Ref<IGestionBaseUtilisateurs>());
         Publication = CreerRef<TGestionPublicationControleur>(Serveur, Ref<IStockageParametresConnexionServeur>());
     }
     ~ActivationServeur() override { DefinirArgumentsSysteme(std::nullopt); }
@@ -62,8 +62,7 @@ struct CasDesactivation
 };
 
 class DesactivationAvecReprise : public ActivationServeur, public ::testing::WithParamInterface<CasDesactivation>
-{
-};
+{};
 
 TEST_P(DesactivationAvecReprise, AsksOnlyWhileDataServersAreConnected)
 {
@@ -115,8 +114,7 @@ struct CasMessage
 };
 
 class MessageClientsConnectes : public ActivationServeur, public ::testing::WithParamInterface<CasMessage>
-{
-};
+{};
 
 TEST_P(MessageClientsConnectes, OneLinePerKindOfProgramThenTheQuestion)
 {
@@ -135,21 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, MessageClientsConnectes,
     ::testing::Values(
         CasMessage{"Nobody", {}, u""},
-        CasMessage{"TwoDataServers", {2}, u"2 Serveur ORVENTA sont connectés.\r\nConfirmez-vous l'arrêt du contrôleur ?\r\n"},
+        CasMessage{
+            "TwoDataServers", {2}, u"2 Serveur ORVENTA sont connectés.\r\nConfirmez-vous l'arrêt du contrôleur ?\r\n"},
         // Every kind of user adds to the one count.
-        CasMessage{"OneGuest", {0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+        CasMessage{"OneGuest",
+                   {0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
                    u"Un utilisateur est connecté.\r\nConfirmez-vous l'arrêt du contrôleur ?\r\n"},
-        CasMessage{"SixKindsOfUsers", {0, 0, 0, 0, 1, 1, 1, 1, 1, 1},
+        CasMessage{"SixKindsOfUsers",
+                   {0, 0, 0, 0, 1, 1, 1, 1, 1, 1},
                    u"6 utilisateurs sont connectés.\r\nConfirmez-vous l'arrêt du contrôleur ?\r\n"},
-        CasMessage{"OnePublicationServer", {0, 1},
+        CasMessage{"OnePublicationServer",
+                   {0, 1},
                    u"La base est publiée sur Internet avec ORVENTA.net.\r\nConfirmez-vous l'arrêt du contrôleur ?\r\n"},
-        CasMessage{"TwoPublicationServers", {0, 2},
+        CasMessage{"TwoPublicationServers",
+                   {0, 2},
                    u"2 ORVENTA.net sont connectés.\r\nConfirmez-vous l'arrêt du contrôleur ?\r\n"},
-        CasMessage{"OneRelay", {0, 0, 0, 1},
-                   u"Un Relais ORVENTA est connecté.\r\nConfirmez-vous l'arrêt du contrôleur ?\r\n"},
+        CasMessage{
+            "OneRelay", {0, 0, 0, 1}, u"Un Relais ORVENTA est connecté.\r\nConfirmez-vous l'arrêt du contrôleur ?\r\n"},
         // Web-service servers are counted, never listed.
         CasMessage{"WebServicesOnly", {0, 0, 3}, u""},
-        CasMessage{"AllLinesInOrder", {1, 1, 1, 2, 1},
+        CasMessage{"AllLinesInOrder",
+                   {1, 1, 1, 2, 1},
                    u"Un Serveur ORVENTA est connecté.\r\nUn utilisateur est connecté.\r\n"
                    u"La base est publiée sur Internet avec ORVENTA.net.\r\n2 Relais ORVENTA sont connectés.\r\n"
                    u"Confirmez-vous l'arrêt du contrôleur ?\r\n"}),
@@ -165,7 +169,8 @@ TEST_F(ActivationServeur, ConnectedClientsAreCountedByKind)
     Serveur->AjouterClient(5, TypeGenreProcess::GP_Client, S::AutoriseModif);
     Serveur->AjouterClient(6, TypeGenreProcess::GP_Client, S::AutoriseConsult);
     Serveur->AjouterClient(7, TypeGenreProcess::GP_Client, S::AutoriseModifRestreinte);
-    Serveur->AjouterClient(8, TypeGenreProcess::GP_Client, S::AutoriseConsult, uint8_t(TypeGenreUtilisateur::GU_Invite));
+    Serveur->AjouterClient(8, TypeGenreProcess::GP_Client, S::AutoriseConsult,
+                           uint8_t(TypeGenreUtilisateur::GU_Invite));
     Serveur->AjouterClient(9, TypeGenreProcess::GP_Client, S::AutoriseModif,
                            uint8_t(TypeGenreUtilisateur::GU_SuperUtilisateur));
     // Not logged in (yet, or refused): not a user.

@@ -46,7 +46,6 @@ using namespace essai_serveur;
 
 namespace {
 
-
 class TAccesTableUtilisateursEssai : public TObjetInterfacable, public IAccesTableUtilisateurs
 {
     ORV_CLASSE(TAccesTableUtilisateursEssai, TObjetInterfacable)
@@ -99,9 +98,9 @@ protected:
 
         // The launch's order: the manager, the acting-user context over its users, the
         // applicative interlocutor the base publishes to, then the base itself.
-        Gestion = CreerRef<TGestionBaseUtilisateurs>(
-            CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, u"Racine1"_s).get(), nullptr, nullptr,
-            Dossier.filePath(u"essai.profils"_s));
+        Gestion =
+            CreerRef<TGestionBaseUtilisateurs>(CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, u"Racine1"_s).get(),
+                                               nullptr, nullptr, Dossier.filePath(u"essai.profils"_s));
         TSingletonDictionnaireExtensions::AjouterExtensions(
             {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID}, Gestion);
         TSingletonDictionnaireExtensions::AjouterExtension(
@@ -144,8 +143,8 @@ protected:
         GetGestionnaireInterlocuteurs()->Vider();
         ServiceBasePubliee = nullptr;
         Gestion->LibererBases();
-        for (const TGUID& iid : {IGestionUtilisateurConnecte::IID, IGestionBaseUtilisateurs::IID,
-                                 IGestionNetBaseUtilisateurs::IID})
+        for (const TGUID& iid :
+             {IGestionUtilisateurConnecte::IID, IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
             TSingletonDictionnaireExtensions::SupprimerExtension(iid);
         Gestion = nullptr;
         Serveur.reset();
@@ -155,12 +154,10 @@ protected:
 
     // Connection, description, identification, authentication and, unless told otherwise,
     // login for modification with no data server.
-    void Loguer(p::PairProtocole& APair, const std::string& ALogin, const std::string& AMotDePasse,
-                bool ALogin_ = true)
+    void Loguer(p::PairProtocole& APair, const std::string& ALogin, const std::string& AMotDePasse, bool ALogin_ = true)
     {
-        ASSERT_TRUE(Pendant([&] {
-            return APair.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Client(ALogin, AMotDePasse));
-        }));
+        ASSERT_TRUE(
+            Pendant([&] { return APair.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Client(ALogin, AMotDePasse)); }));
         if (!ALogin_)
             return;
         const auto login = Pendant([&] { return APair.Login(0, p::StatutDemandeModif); });
@@ -210,8 +207,7 @@ TEST_F(AppelServiceServeur, TheSupervisorRenamesAUserAndAnotherLoggedInClientIsT
     // The change went out before the call's answer, so before the answer to alice's own request.
     ASSERT_TRUE(Pendant([&] { return alice.Synchroniser().has_value(); }));
     std::optional<p::OrdreModification> change;
-    for (const p::Notification& n : alice.Notifications)
-    {
+    for (const p::Notification& n : alice.Notifications) {
         if (n.NomOrdre != "TOrdreModificationUtilisateur")
             continue;
         EXPECT_EQ(n.AutorisationsSpeciales, TousLogues);
@@ -270,23 +266,46 @@ TEST_F(AppelServiceServeur, CallsTheServerCannotServeAnswerTheExceptionOrder)
         p::Octets Annexes;
         std::string Message; // the start of the answered message; empty: any message
     } cas[] = {
-        {"a list nobody registered", &spr, absente, p::GuidServiceUtilisateur(), p::MethodeModifierNom, renommer, {},
+        {"a list nobody registered",
+         &spr,
+         absente,
+         p::GuidServiceUtilisateur(),
+         p::MethodeModifierNom,
+         renommer,
+         {},
          "Liste proxies non recensée {00000001-0000-0000-0000-000000000000}"},
-        {"a service the applicative list does not hold", &spr, p::GuidNul, p::GuidServiceUtilisateur(),
-         p::MethodeModifierNom, renommer, {}, "Service non recensé {962FC43B-DBEB-4C81-901F-C9CC16B65FCD}"},
+        {"a service the applicative list does not hold",
+         &spr,
+         p::GuidNul,
+         p::GuidServiceUtilisateur(),
+         p::MethodeModifierNom,
+         renommer,
+         {},
+         "Service non recensé {962FC43B-DBEB-4C81-901F-C9CC16B65FCD}"},
         {"a method past the service's last", &spr, liste, p::GuidServiceUtilisateur(), 99, renommer, {}, ""},
         {"a negative method", &spr, liste, p::GuidServiceUtilisateur(), -1, renommer, {}, ""},
         {"a method of the root interface", &spr, liste, p::GuidServiceUtilisateur(), 1, {}, {}, ""},
         {"parameters cut short", &spr, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, coupe, {}, ""},
-        {"a user that does not exist", &spr, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, inconnu, {},
+        {"a user that does not exist",
+         &spr,
+         liste,
+         p::GuidServiceUtilisateur(),
+         p::MethodeModifierNom,
+         inconnu,
+         {},
          ""},
         {"annex data of an unknown kind", &spr, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, renommer,
          p::Octets{'A', 'U', 'T', 'R', 'E'}, "Le serveur a reçu des données dans un format inconnu"},
-        {"a user who administers no server", &alice, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
-         renommer, {}, "Modification de la base utilisateurs refusée : droits insuffisants"},
+        {"a user who administers no server",
+         &alice,
+         liste,
+         p::GuidServiceUtilisateur(),
+         p::MethodeModifierNom,
+         renommer,
+         {},
+         "Modification de la base utilisateurs refusée : droits insuffisants"},
     };
-    for (const auto& c : cas)
-    {
+    for (const auto& c : cas) {
         SCOPED_TRACE(c.Cas);
         const p::ResultatAppel r = Pendant([&] {
             return c.Pair->AppelerService(Interlocuteur8, c.Liste, c.Service, c.Methode, c.Parametres, c.Annexes);
@@ -361,8 +380,7 @@ TEST_F(AppelServiceServeur, AClientsCallRunsOnlyOnceItsLoginIsGrantedAndAServers
     // administer it, it calls with that account's rights without a login.
     p::PairProtocole serveur;
     ASSERT_TRUE(Pendant([&] {
-        return serveur.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Serveur("SPR", "Racine1"),
-                              p::GenreServeurDonnees);
+        return serveur.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Serveur("SPR", "Racine1"), p::GenreServeurDonnees);
     }));
     EXPECT_TRUE(Pendant([&] { return serveur.ModifierNom(liste, IdentAlice, "Serveur"); }));
     EXPECT_EQ(NomAlice(), u"Serveur"_s);

@@ -39,7 +39,8 @@ TEST(ListeChamps, FieldsWithSeparatorsAndEscapesReadBackAsWritten)
 TEST(ListeChamps, ATextCutShortIsRefused)
 {
     for (const char* texte : {"a;b", "a;\\", "\\", "abc"})
-        EXPECT_EQ(MessageDe([&] { LireListeChamps(QString::fromUtf8(texte)); }), QStringLiteral("Chaîne de caractères tronquée"))
+        EXPECT_EQ(MessageDe([&] { LireListeChamps(QString::fromUtf8(texte)); }),
+                  QStringLiteral("Chaîne de caractères tronquée"))
             << texte;
 }
 
@@ -73,9 +74,9 @@ TEST(ParametresInstallationHebergee, TheFiveFieldsReadAndWriteBack)
 // before anything is done.
 TEST(ParametresInstallationHebergee, AWrongTextIsRefused)
 {
-    for (const char* texte : {"CIHB1;GAIH_Installation;;;", "CIHB1;GAIH_Installation;;;;;", "cihb1;GAIH_Installation;;;;",
-                              "CAW1;GAIH_Installation;;;;", "CIHB1;GAIH_Reinstallation;;;;", "CIHB1;gaih_installation;;;;",
-                              ""})
+    for (const char* texte :
+         {"CIHB1;GAIH_Installation;;;", "CIHB1;GAIH_Installation;;;;;", "cihb1;GAIH_Installation;;;;",
+          "CAW1;GAIH_Installation;;;;", "CIHB1;GAIH_Reinstallation;;;;", "CIHB1;gaih_installation;;;;", ""})
         EXPECT_EQ(MessageDe([&] { TypeParamInstallationHebergee::DepuisTexte(QString::fromUtf8(texte)); }),
                   QStringLiteral("Paramètre incorrect"))
             << texte;

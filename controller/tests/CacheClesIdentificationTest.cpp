@@ -64,16 +64,12 @@ TEST_P(CacheCles, FindsTheUserWhoseKeyOpensTheBlockInEitherForm)
     // Logins fold to lower case without accents in the key, so what the person typed need not
     // match the stored case.
     const Cas cas[] = {
-        {u"alice"_s, fciClient, fciClient, &Alice},
-        {u"BOB"_s, fciClient, fciClient, &Bob},
-        {u"elodie"_s, fciClient, fciClient, &Elodie},
-        {u"Bob"_s, fciServeur, fciServeur, &Bob},
-        {u"Bob"_s, fciServeur, fciClient, nullptr},
-        {u"Bob"_s, fciClient, fciServeur, nullptr},
+        {u"alice"_s, fciClient, fciClient, &Alice},   {u"BOB"_s, fciClient, fciClient, &Bob},
+        {u"elodie"_s, fciClient, fciClient, &Elodie}, {u"Bob"_s, fciServeur, fciServeur, &Bob},
+        {u"Bob"_s, fciServeur, fciClient, nullptr},   {u"Bob"_s, fciClient, fciServeur, nullptr},
         {u"carole"_s, fciClient, fciClient, nullptr},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         const auto trouves = Candidats(Bloc(c.LoginTape, c.Forme), c.FormeCherchee);
         if (c.Attendu == nullptr)
             EXPECT_TRUE(trouves.empty()) << c.LoginTape.toStdString();
@@ -147,10 +143,8 @@ TEST_P(CacheCles, ChangesInAnyOrderGiveWhatACacheMadeAfreshGives)
         NotifierChangementUtilisateurs(AGenre, AIdent, T.Utilisateurs);
     };
     // Two passes: a few changes (found by reading the slots) and many (found through a map).
-    for (const int lot : {3, 30})
-    {
-        for (int i = 0; i < lot; ++i)
-        {
+    for (const int lot : {3, 30}) {
+        for (int i = 0; i < lot; ++i) {
             const size_t k = size_t(i * 7 + lot) % vivants.size();
             const uint32_t ident = T.Utilisateurs->IdentParNumero(vivants[k].first);
             ASSERT_TRUE(T.Utilisateurs->Supprimer(vivants[k].first));
@@ -172,8 +166,7 @@ TEST_P(CacheCles, ChangesInAnyOrderGiveWhatACacheMadeAfreshGives)
         EXPECT_TRUE(Candidats(Bloc(ancien, fciClient), fciClient).empty());
 
         TCacheClesIdentification neuf(GetParam());
-        for (const auto& [numero, login] : vivants)
-        {
+        for (const auto& [numero, login] : vivants) {
             const QByteArray bloc = Bloc(login, fciClient);
             const auto trouves = Candidats(bloc, fciClient);
             EXPECT_EQ(trouves, neuf.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), fciClient))
@@ -192,7 +185,8 @@ TEST_P(CacheCles, KeysMadeInTheBackgroundServeBothFormsAndTheChangesMadeMeanwhil
     using enum TypeFormeCleIdentification;
     std::vector<std::pair<uint32_t, QString>> autres;
     for (int i = 0; i < 50; ++i)
-        autres.emplace_back(T.Utilisateur(QString(u"f%1"_s).arg(i), QString(u"F%1"_s).arg(i)), QString(u"f%1"_s).arg(i));
+        autres.emplace_back(T.Utilisateur(QString(u"f%1"_s).arg(i), QString(u"F%1"_s).arg(i)),
+                            QString(u"f%1"_s).arg(i));
     const uint64_t prepares = 2 * uint64_t(T.Utilisateurs->ListeNumeros().Length());
     Cache.PreparerEnFond(*T.Utilisateurs);
     EXPECT_TRUE(Cache.PreparationEnAttente());
@@ -209,8 +203,7 @@ TEST_P(CacheCles, KeysMadeInTheBackgroundServeBothFormsAndTheChangesMadeMeanwhil
     NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, T.Utilisateurs->IdentParNumero(carole),
                                    T.Utilisateurs);
 
-    for (const TypeFormeCleIdentification forme : {fciServeur, fciClient})
-    {
+    for (const TypeFormeCleIdentification forme : {fciServeur, fciClient}) {
         EXPECT_TRUE(Candidats(Bloc(u"alice"_s, forme), forme).empty());
         EXPECT_EQ(Candidats(Bloc(u"alicia"_s, forme), forme), std::vector<uint32_t>{Alice});
         EXPECT_TRUE(Candidats(Bloc(u"bob"_s, forme), forme).empty());
@@ -221,10 +214,10 @@ TEST_P(CacheCles, KeysMadeInTheBackgroundServeBothFormsAndTheChangesMadeMeanwhil
     // Both forms of every user at the load, then both forms of the two changed users.
     EXPECT_EQ(Cache.NombreDerivations(), prepares + 4);
     TCacheClesIdentification neuf(GetParam());
-    for (const auto& [numero, login] : autres)
-    {
+    for (const auto& [numero, login] : autres) {
         const QByteArray bloc = Bloc(login, fciServeur);
-        EXPECT_EQ(Candidats(bloc, fciServeur), neuf.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), fciServeur))
+        EXPECT_EQ(Candidats(bloc, fciServeur),
+                  neuf.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), fciServeur))
             << login.toStdString();
     }
     EXPECT_EQ(Cache.NombreDerivations(), prepares + 4);
@@ -258,8 +251,7 @@ TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
     EXPECT_EQ(Candidats(Bloc(u"u59"_s, fciClient), fciClient), std::vector<uint32_t>{numeros[59]});
 }
 
-INSTANTIATE_TEST_SUITE_P(Moteurs, CacheCles,
-                         ::testing::Values(aes_cles::MoteurParDefaut(), TypeMoteurAes::maOpenSSL),
+INSTANTIATE_TEST_SUITE_P(Moteurs, CacheCles, ::testing::Values(aes_cles::MoteurParDefaut(), TypeMoteurAes::maOpenSSL),
                          [](const ::testing::TestParamInfo<TypeMoteurAes>& A) {
                              return std::string(A.index == 0 ? "Defaut" : "OpenSSL");
                          });

@@ -1,6 +1,6 @@
+#include "controller/ControleurServiceNT.h"
 #include "application/ServiceNTTramontis.h"
 #include "controller/ActivationDesactivationServeur.h"
-#include "controller/ControleurServiceNT.h"
 #include "controller/GestionPublicationControleur.h"
 #include "controller/tests/MessagesFactices.h"
 #include "controller/tests/ServeurFactice.h"

@@ -56,8 +56,8 @@ TEST(DecisionLogin, EveryRowAsTheTableOfRequestsSays)
          R::GroupeInconnu, N, false},
         {"restricted group", S::DemandeModif, P::GP_Client, true, false, true, false, false, G::GA_ModifRestreinte,
          X::SL_CrochetModifRestreinte, S::AutoriseModifRestreinte, R::LoginOk, S::DemandeModifRestreinte, false},
-        {"restricted asked of a modification group", S::DemandeModifRestreinte, P::GP_Client, true, false, true,
-         false, false, G::GA_Modif, X::SL_CrochetModifRestreinte, S::AutoriseModifRestreinte, R::LoginOk,
+        {"restricted asked of a modification group", S::DemandeModifRestreinte, P::GP_Client, true, false, true, false,
+         false, G::GA_Modif, X::SL_CrochetModifRestreinte, S::AutoriseModifRestreinte, R::LoginOk,
          S::DemandeModifRestreinte, false},
         {"consultation group, automatic", S::DemandeAutomatique, P::GP_Client, true, false, true, false, false,
          G::GA_Consult, X::SL_Ecrit, S::AutoriseConsult, R::LoginOk, S::DemandeConsult, false},
@@ -72,8 +72,7 @@ TEST(DecisionLogin, EveryRowAsTheTableOfRequestsSays)
         {"administration asked", S::DemandeAdmin, P::GP_Client, true, false, true, false, false, G::GA_Admin,
          X::SL_Ecrit, S::DemandeAdmin, R::LoginOk, N, false},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TypeDemandeLogin demande;
         demande.Demande = uint8_t(c.Demande);

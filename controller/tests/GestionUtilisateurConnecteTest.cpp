@@ -37,7 +37,8 @@ class ContexteUtilisateur : public ::testing::Test
 protected:
     ContexteUtilisateur()
     {
-        Super = Ajouter(u"SPR"_s, u"Superviseur"_s, TypeGenreUtilisateur::GU_SuperUtilisateur, MotDePasse(u"Racine1"_s));
+        Super =
+            Ajouter(u"SPR"_s, u"Superviseur"_s, TypeGenreUtilisateur::GU_SuperUtilisateur, MotDePasse(u"Racine1"_s));
         T.Utilisateurs->SetNumeroSuperUtilisateur(Super.Numero);
         Invite = Ajouter(u"INV"_s, u"Invité"_s, TypeGenreUtilisateur::GU_Invite, MotDePasse(u""_s));
         T.Utilisateurs->SetNumeroInvite(Invite.Numero);
@@ -127,8 +128,8 @@ TEST_F(ContexteUtilisateur, DefiningAContextFindsTheUserByIdent)
 TEST_F(ContexteUtilisateur, ReadingTheContextGivesTheValuesInTheOrderTheyAreSet)
 {
     Gestion->DefinirContexte(-5, 6, 2147483647, TypeStatutConnection::DemandeAdmin, 3, Alice.Ident, 0xFFFFFFFFu);
-    const TypeContexteUtilisateurConnecte attendu{-5, 6, 2147483647, TypeStatutConnection::DemandeAdmin, 3,
-                                                  Alice.Ident, 0xFFFFFFFFu};
+    const TypeContexteUtilisateurConnecte attendu{-5, 6,           2147483647, TypeStatutConnection::DemandeAdmin,
+                                                  3,  Alice.Ident, 0xFFFFFFFFu};
     EXPECT_EQ(Gestion->LireContexte(), attendu);
     Gestion->Reinitialiser();
     Gestion->DefinirContexte(attendu);

@@ -71,8 +71,8 @@ TEST(InformationApplicationOV, VersionTextForEveryCountAndOption)
     Ref<TInformationApplicationOV> info = Controleur();
     for (const auto& c : cas) {
         const QString texte = info->FormaterVersion(c.Version, c.Nombre, c.Options);
-        EXPECT_EQ(texte, c.Attendu) << c.Version.EnChaine(u"."_s).toStdString() << " nombre " << c.Nombre
-                                    << " options " << c.Options;
+        EXPECT_EQ(texte, c.Attendu) << c.Version.EnChaine(u"."_s).toStdString() << " nombre " << c.Nombre << " options "
+                                    << c.Options;
     }
     EXPECT_EQ(info->GetTexteVersion(4, OptionVersionNomEdition), u"Contrôleur ORVENTA 2013 - 0.5.6"_s);
 }
@@ -84,9 +84,15 @@ TEST(InformationApplicationOV, EditionNamesOfEveryKind)
         uint8_t Genre;
         QString Edition;
     } cas[] = {
-        {0, u"ORVENTA Monoposte"_s},     {1, u"Client ORVENTA"_s}, {2, u"Serveur ORVENTA"_s},
-        {3, u""_s},                      {4, u"ORVENTA.net"_s},    {5, u"Contrôleur ORVENTA"_s},
-        {6, u"Service web ORVENTA"_s},   {7, u""_s},               {255, u""_s},
+        {0, u"ORVENTA Monoposte"_s},
+        {1, u"Client ORVENTA"_s},
+        {2, u"Serveur ORVENTA"_s},
+        {3, u""_s},
+        {4, u"ORVENTA.net"_s},
+        {5, u"Contrôleur ORVENTA"_s},
+        {6, u"Service web ORVENTA"_s},
+        {7, u""_s},
+        {255, u""_s},
     };
     const TypeVersion v11({11, 0, 5, 6}, u"ORVENTA"_s);
     Ref<TInformationApplicationOV> info = Controleur();
@@ -137,8 +143,17 @@ TEST(InformationApplication, NumberAtLeastOne)
         int32_t B;
         int32_t Attendu;
     } cas[] = {
-        {0, -5, 1}, {2, 3, 5}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {255, -300, 1}, {255, -254, 1},
-        {255, -253, 2}, {0, INT32_MIN, 1}, {255, INT32_MAX, INT32_MAX}, {1, INT32_MAX - 1, INT32_MAX},
+        {0, -5, 1},
+        {2, 3, 5},
+        {0, 0, 1},
+        {0, 1, 1},
+        {1, 0, 1},
+        {255, -300, 1},
+        {255, -254, 1},
+        {255, -253, 2},
+        {0, INT32_MIN, 1},
+        {255, INT32_MAX, INT32_MAX},
+        {1, INT32_MAX - 1, INT32_MAX},
     };
     Ref<TInformationApplicationOV> info = Controleur();
     for (const auto& c : cas)
@@ -237,7 +252,8 @@ TEST(InformationApplication, FoldersUnderOverriddenRoots)
     Ref<TInformationApplicationOV> info = Controleur();
     for (const auto& cc : cas) {
         QString dossier;
-        EXPECT_TRUE(info->GetRepertoire(cc.Genre, cc.Profondeur, dossier, cc.SousDossier, cc.Options)) << Texte(cc.Suite);
+        EXPECT_TRUE(info->GetRepertoire(cc.Genre, cc.Profondeur, dossier, cc.SousDossier, cc.Options))
+            << Texte(cc.Suite);
         EXPECT_EQ(dossier, racines[cc.Genre] + cc.Suite);
         // Only option bit 0 creates the folder.
         EXPECT_EQ(QFileInfo(dossier).isDir(), bool(cc.Options & 1)) << Texte(dossier);
@@ -273,7 +289,8 @@ TEST(InformationApplication, TemporaryFoldersAreSharedAboveAndPrivateBelow)
     QString dossier;
     ASSERT_TRUE(Controleur()->GetRepertoire(2, 2, dossier, QString(), 1));
     const auto mode = [](const QString& AChemin) {
-        struct stat etat {};
+        struct stat etat
+        {};
         ::lstat(QFile::encodeName(AChemin).constData(), &etat);
         return etat.st_mode & 07777;
     };

@@ -30,9 +30,9 @@ protected:
 
     TObjetPossede<TJournalEssai> Creer(int32_t ATailleMaxMo)
     {
-        return TObjetPossede<TJournalEssai>(orv::Creer<TJournalEssai>(
-            u"EssaiPeriodique"_s, FDossier.filePath(u"Journaux/Communication/.log"_s), true, true, true, ATailleMaxMo,
-            true));
+        return TObjetPossede<TJournalEssai>(
+            orv::Creer<TJournalEssai>(u"EssaiPeriodique"_s, FDossier.filePath(u"Journaux/Communication/.log"_s), true,
+                                      true, true, ATailleMaxMo, true));
     }
     QStringList Fichiers() const
     {
@@ -104,7 +104,8 @@ TEST_F(JournalPeriodique, AFloodRotatesWithinTheBudget)
     // The budget, plus at most the file being written.
     EXPECT_LE(TailleTotale(QDir(FDossier.filePath(u"Journaux/Communication"_s))), (1 << 20) + 256 * 1024 + 2048);
     for (const QString& f : fichiers)
-        EXPECT_LE(QFileInfo(FDossier.filePath(u"Journaux/Communication/"_s + f)).size(), 256 * 1024 + 2048) << f.toStdString();
+        EXPECT_LE(QFileInfo(FDossier.filePath(u"Journaux/Communication/"_s + f)).size(), 256 * 1024 + 2048)
+            << f.toStdString();
     // The last line written is there.
     EXPECT_TRUE(Lignes(fichiers.last()).last().endsWith(ligne));
 }

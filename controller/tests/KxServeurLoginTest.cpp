@@ -35,7 +35,6 @@ namespace p = pair;
 
 namespace {
 
-
 struct TEntreeJournal
 {
     QString Priorite;
@@ -78,7 +77,6 @@ public:
     TDateTime Instant = TDateTime(double(EncodeDate(2026, 3, 2)) + double(EncodeTime(9, 0, 0, 0)));
 };
 
-
 constexpr uint8_t DemandeModif = p::StatutDemandeModif;
 // The bytes of a login request for modification with no data server, sent by hand where no
 // answer is awaited.
@@ -93,7 +91,8 @@ protected:
         FinaliserNotificationsBaseUtilisateurs();
         TSingletonDictionnaireExtensions::AjouterExtension(
             IGestionBaseUtilisateurs::IID, Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssai>(BaseXi.get())));
-        TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID, Ref<IJournauxEvenements>(Journaux));
+        TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
+                                                           Ref<IJournauxEvenements>(Journaux));
         TXiUtilisateur* u = BaseXi->XiUtilisateur();
         Spr = Utilisateur(u"SPR"_s, u"Superviseur"_s, u"Racine1"_s, TypeGenreUtilisateur::GU_SuperUtilisateur);
         Inv = Utilisateur(u"INV"_s, u"Invité"_s, QString(), TypeGenreUtilisateur::GU_Invite);
@@ -202,7 +201,10 @@ protected:
 TEST_F(LoginServeur, AClientIdentifiesAuthenticatesAndLogsIn)
 {
     p::PairProtocole pair;
-    ASSERT_TRUE(Pendant([&] { pair.Connecter("127.0.0.1", Port); return pair.DecrireHote(p::GenreClient).has_value(); }));
+    ASSERT_TRUE(Pendant([&] {
+        pair.Connecter("127.0.0.1", Port);
+        return pair.DecrireHote(p::GenreClient).has_value();
+    }));
     const auto identification = Pendant([&] { return pair.Identifier("ALICE"); });
     ASSERT_TRUE(identification.has_value());
     EXPECT_EQ(identification->Resultat, p::ResultatLoginOk);
@@ -225,7 +227,10 @@ TEST_F(LoginServeur, AClientIdentifiesAuthenticatesAndLogsIn)
     EXPECT_EQ(DernierClient().Statut, TypeStatutConnection::AutoriseModif);
 
     // Cancelled: not logged in, flows zipped again, the login data forgotten.
-    Pendant([&] { pair.AnnulerLogin(); return pair.Synchroniser().has_value(); });
+    Pendant([&] {
+        pair.AnnulerLogin();
+        return pair.Synchroniser().has_value();
+    });
     const TypeClientIP annule = DernierClient();
     EXPECT_EQ(annule.Statut, TypeStatutConnection::NonAutorise);
     EXPECT_EQ(annule.InfosFluxDonnees.Format[SensEmission].Genre, TypeGenreFormatDonnees::GFD_Zippees);
@@ -263,8 +268,7 @@ TEST_F(LoginServeur, LoginRequestsAsTheTableOfStatesSays)
         {"a state the protocol does not have", "alice", "Mot2Passe", false, 200, p::StatutNonAutorise,
          p::ResultatConnexionRefusee},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         p::PairProtocole pair;
         ASSERT_TRUE(Ouvrir(pair, c.Login, c.MotDePasse));
@@ -303,13 +307,11 @@ TEST_F(LoginServeur, IdentificationsAsTheTableOfKindsAndBlocksSays)
         {"a data server with a client's key", p::GenreServeurDonnees, "adm", "", 0, false, p::ResultatLoginInconnu},
         {"a relay with a mode", p::GenreRelais, "INV", "adm", 2, false, p::ResultatLoginInconnu},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         p::PairProtocole pair;
         std::optional<p::Challenge16> masque;
-        if (c.MasqueRepete)
-        {
+        if (c.MasqueRepete) {
             masque = p::MasqueDistinct();
             (*masque)[7] = uint8_t((*masque)[3] + 32); // same position, other high bits
         }
@@ -384,17 +386,13 @@ TEST_F(LoginServeur, AuthenticationFailuresAnswerOrStaySilentAsTheyShould)
             const p::Octets court(47, 7);
             pair.EnvoyerOrdre(p::OrdreDemanderAuthentification, p::ChiffreBloc("n'importe").Chiffrer(court));
             // The black list at its limit may have closed the connection already.
-            try
-            {
+            try {
                 return pair.Synchroniser();
-            }
-            catch (const std::runtime_error&)
-            {
+            } catch (const std::runtime_error&) {
                 return std::optional<std::vector<uint32_t>>();
             }
         });
-        if (codes.has_value())
-        {
+        if (codes.has_value()) {
             EXPECT_TRUE(codes->empty());
         }
         EXPECT_TRUE(Journaux->Contient(u"Taille erronée des paramètres d'authentification"_s));
@@ -422,8 +420,8 @@ TEST_F(LoginServeur, HandshakeOrdersOutOfTurnAreAnsweredWithTheirRefusalAndNever
         pair.DecrireHote(p::GenreClient);
         reponses.LoginAvantIdentification = pair.Login(0, DemandeModif);
         const p::Challenge16 zero{};
-        pair.EnvoyerOrdre(p::OrdreDemanderAuthentification,
-                          p::PairProtocole::DonneesAuthentification(zero, zero, zero, p::TexteCleQuatre("", "", "", "")));
+        pair.EnvoyerOrdre(p::OrdreDemanderAuthentification, p::PairProtocole::DonneesAuthentification(
+                                                                zero, zero, zero, p::TexteCleQuatre("", "", "", "")));
         reponses.AuthentificationAvantIdentification = pair.Attendre(p::OrdreRepondreAuthentification, 5000);
         pair.Identifier("alice");
         reponses.LoginAvantAuthentification = pair.Login(0, DemandeModif);
@@ -485,8 +483,7 @@ TEST_F(LoginServeur, TenWrongPasswordsShutThatLoginOutOfThatAddressOnlyForAWhile
             pair.Connecter("127.0.0.1", Port);
             pair.DecrireHote(p::GenreClient);
             int refus = 0;
-            for (int i = 0; i < 10; ++i)
-            {
+            for (int i = 0; i < 10; ++i) {
                 pair.Identifier(ALogin);
                 const auto a = pair.Authentifier(p::DonneesLogin::Client(ALogin, "faux"));
                 refus += a.has_value() && a->Resultat == p::ResultatMotDePasseIncorrect;
@@ -560,8 +557,7 @@ TEST_F(LoginServeur, FailureReasonsReachTheBlackListAsWritten)
              P.Authentifier(p::DonneesLogin::Client("alice", "faux"));
          }},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Raison);
         BlackList->EffacerBlacklist();
         Journaux->Entrees.clear();

@@ -3,11 +3,11 @@
 // loop until the answer it waits for has come. The handshake itself is its handlers' matter:
 // here a connection's step and user are written into its record, as the handshake leaves them.
 
+#include "controller/KxServeur.h"
 #include "controller/GestionUtilisateurConnecte.h"
 #include "controller/I_ConsultationEtatModeExclusif.h"
-#include "controller/KxServeur.h"
-#include "network/OrdreInvocationService.h"
 #include "endpoint/tests/EndpointEssai.h"
+#include "network/OrdreInvocationService.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "userbase/CommandeModificationChargementBase.h"
@@ -65,8 +65,8 @@ public:
 class TServeurEssai : public TKxServeurLicences
 {
 public:
-    using TKxServeurLicences::TKxServeurLicences;
     using TKxServeur::ExecuterOrdreReseauTcp;
+    using TKxServeurLicences::TKxServeurLicences;
 
     bool OrdresChangementEssai = true;
     // With the real orders, a user's change carries a user with this password.
@@ -79,8 +79,7 @@ protected:
                                                        uint32_t AIdent, IInterlocuteur* AInterlocuteur) override
     {
         ++OrdresCrees;
-        if (!OrdresChangementEssai && ATable == TypeGenreTableBU::GT_Utilisateur && !MotDePasseEssai.isEmpty())
-        {
+        if (!OrdresChangementEssai && ATable == TypeGenreTableBU::GT_Utilisateur && !MotDePasseEssai.isEmpty()) {
             TypeUtilisateur utilisateur{};
             utilisateur.Ident = AIdent;
             utilisateur.Nom = QStringLiteral("Durand");
@@ -103,10 +102,9 @@ class TPairBouclage : public TPairEssai
 public:
     TPairBouclage()
     {
-        DefinirOrdreReseau(CM_ENVOYER_IDENT_CONNEXION, QStringLiteral("CM_ENVOYER_IDENT_CONNEXION"), 16, 16,
-                           [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
-                               return true;
-                           });
+        DefinirOrdreReseau(
+            CM_ENVOYER_IDENT_CONNEXION, QStringLiteral("CM_ENVOYER_IDENT_CONNEXION"), 16, 16,
+            [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) { return true; });
     }
     QByteArray TrameOrdre(const QString& ANom, const QByteArray& AOrdre,
                           TypeGenreEchange AGenre = TypeGenreEchange::GE_Unique)
@@ -138,8 +136,7 @@ private:
 bool Attendre(const std::function<bool()>& ACondition)
 {
     QDeadlineTimer garde(30000);
-    while (!ACondition())
-    {
+    while (!ACondition()) {
         if (garde.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -160,8 +157,7 @@ public:
         FServeur.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (AType == SOCK_STREAM)
             Connecte = ::connect(FSocket, reinterpret_cast<sockaddr*>(&FServeur), sizeof(FServeur)) == 0;
-        else
-        {
+        else {
             sockaddr_in locale{};
             locale.sin_family = AF_INET;
             locale.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -175,15 +171,15 @@ public:
 
     void Envoyer(const QByteArray& ATrame)
     {
-        if (FType == SOCK_DGRAM)
-        {
+        if (FType == SOCK_DGRAM) {
             ::sendto(FSocket, ATrame.constData(), size_t(ATrame.size()), 0, reinterpret_cast<sockaddr*>(&FServeur),
                      sizeof(FServeur));
             return;
         }
         qsizetype envoye = 0;
         Attendre([&] {
-            const ssize_t n = ::send(FSocket, ATrame.constData() + envoye, size_t(ATrame.size() - envoye), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(FSocket, ATrame.constData() + envoye, size_t(ATrame.size() - envoye), MSG_NOSIGNAL);
             if (n > 0)
                 envoye += n;
             return envoye == ATrame.size();
@@ -193,8 +189,7 @@ public:
     void Lire()
     {
         char bloc[65536];
-        for (;;)
-        {
+        for (;;) {
             const ssize_t n = ::recv(FSocket, bloc, sizeof(bloc), MSG_DONTWAIT);
             if (n <= 0)
                 return;
@@ -224,8 +219,7 @@ public:
     // The class name and bytes of an order or an answer frame.
     QByteArray OctetsOrdre(const TypeMessageRecu& AMessage, QString& ANom)
     {
-        if (AMessage.OrdreID == CM_ENVOYER_OrdreReseau)
-        {
+        if (AMessage.OrdreID == CM_ENVOYER_OrdreReseau) {
             TypeEnvoiOrdreReseau envoi;
             EXPECT_TRUE(Lecteur.LireEnvoiOrdreReseau(sockaddr_in{}, QString(), AMessage.Donnees.data(),
                                                      uint32_t(AMessage.Donnees.size()), envoi));
@@ -258,7 +252,7 @@ protected:
         Gestion = CreerRef<TGestionUtilisateurConnecte>(Ref<IAccesTableUtilisateurs>());
         TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID, Gestion.get());
         TSingletonDictionnaireExtensions::AjouterExtension(IConsultationEtatModeExclusif::IID,
-                                                        static_cast<IConsultationEtatModeExclusif*>(Exclusif.get()));
+                                                           static_cast<IConsultationEtatModeExclusif*>(Exclusif.get()));
         Interlocuteur = Ref<IInterlocuteur>(CreerRef<TInterlocuteur>(IdInterlocuteur, nullptr));
         GetGestionnaireInterlocuteurs()->Ajouter({IdInterlocuteur}, Interlocuteur.get());
         Serveur = std::make_unique<TServeurEssai>(nullptr, nullptr);
@@ -361,8 +355,7 @@ TEST_F(KxServeur, IsAServerOfTheControllerWithTheHandshakeRowsAndBothProtocolsEn
                                 {CM_DEMANDER_AUTHENTIFICATION, "CM_DEMANDER_AUTHENTIFICATION", 0, 800},
                                 {CM_DEMANDER_LOGIN, "CM_DEMANDER_LOGIN", 8, 8},
                                 {CM_ANNULER_LOGIN, "CM_ANNULER_LOGIN", 0, 0}};
-    for (const TypeLigne& l : lignes)
-    {
+    for (const TypeLigne& l : lignes) {
         SCOPED_TRACE(l.Nom);
         const TypeOrdreReseau* ligne = Serveur->CommunicationTcp()->TableOrdreReseau().Chercher(l.Code);
         ASSERT_NE(ligne, nullptr);
@@ -384,11 +377,9 @@ TEST_F(KxServeur, RestaurerPortsGivesBackTheFirstPortEverGivenNotThePreviousOne)
     };
     // "" is no port: the first non-empty value is the one kept.
     const TypeCas cas[] = {{{"4000", "5000", "6000"}, "4000"}, {{"", "7000", "8000"}, "7000"}};
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         TServeurEssai s(nullptr, nullptr);
-        for (const char* port : c.Ecrits)
-        {
+        for (const char* port : c.Ecrits) {
             s.EcrirePortTcp(QString::fromUtf8(port));
             s.EcrirePortUdp(QString::fromUtf8(port));
         }
@@ -412,8 +403,7 @@ TEST_F(KxServeur, ActivationStartsTheEnabledProtocolsWhateverTheContextAsks)
     {
         bool Udp, Tcp;
     };
-    for (const TypeCas c : {TypeCas{true, true}, TypeCas{false, true}, TypeCas{true, false}, TypeCas{false, false}})
-    {
+    for (const TypeCas c : {TypeCas{true, true}, TypeCas{false, true}, TypeCas{true, false}, TypeCas{false, false}}) {
         SCOPED_TRACE(testing::Message() << c.Udp << c.Tcp);
         TypeStockSocketsFactices sockets;
         TServeurEssai s(nullptr, nullptr);
@@ -503,8 +493,7 @@ TEST_F(KxServeur, AnOrderMayRunOnlyOnAnAuthenticatedConnectionAndARequestOnlyCip
          TypeGenreProcess::GP_ServeurHttp},
         {"a relay's request without a login", A, K, K, true, false, -1, true, Refuse, TypeGenreProcess::GP_Relais},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Cas);
         TypeClientIP* client = Serveur->GetTableClientConnecte()->ParIdent(ident);
         client->EtapeAuthentification = c.Etape;
@@ -541,8 +530,8 @@ TEST_F(KxServeur, AnOrderWithNoClassHereAndNoUpperLinkGetsTheExceptionOrderAndOt
 
     // Not for a unique addressee: left alone, no answer. The order that follows is answered
     // first, so nothing came for this one.
-    pair->Envoyer(pair->Lecteur.TrameOrdre(QStringLiteral("TOrdreInconnu"), Ordre(1),
-                                           TypeGenreEchange::GE_TousConnectes));
+    pair->Envoyer(
+        pair->Lecteur.TrameOrdre(QStringLiteral("TOrdreInconnu"), Ordre(1), TypeGenreEchange::GE_TousConnectes));
     // A name no class has here (the class exists in the program but is not one a peer may send).
     pair->Envoyer(pair->Lecteur.TrameOrdre(QStringLiteral("TOrdreEssaiAutre"), Ordre(2)));
     TypeMessageRecu* reponse = pair->AttendreCode(CM_REPONDRE_OrdreReseau);
@@ -587,8 +576,7 @@ TEST_F(KxServeur, AnOrderRunsAsTheUserItsConnectionAuthenticatedAsAndTheContextI
         {"the guest", TypeGenreProcess::GP_Client, TypeStatutConnection::AutoriseModifRestreinte, 2, 4},
     };
     size_t reponses = 0;
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Cas);
         TypeClientIP& client = Authentifier(ident, c.Statut, c.Utilisateur, c.Genre);
         client.IdentConnexionServeur = 31;
@@ -649,8 +637,8 @@ TEST_F(KxServeur, NoOrderRunsOnAConnectionThatHasNotAuthenticatedEvenWithAClassI
     // Run directly through the server's order path, it is dropped too.
     QByteArray octets = Ordre(6);
     Serveur->ExecuterOrdreReseauTcp(sockaddr_in{}, {ident, TypeGenreEchange::GE_Unique},
-                                    TypeChaineCourte128(TOrdreContexteEssai::Classe()->ClassName()), 0,
-                                    IdInterlocuteur, octets);
+                                    TypeChaineCourte128(TOrdreContexteEssai::Classe()->ClassName()), 0, IdInterlocuteur,
+                                    octets);
     EXPECT_EQ(TOrdreContexteEssai::Vus, 0);
 }
 
@@ -777,8 +765,7 @@ TEST_F(KxServeur, DeletingAUserSendsItsChangeOrderWithADefaultRecordToTheLoggedI
 
     Serveur->SurChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, 42, nullptr);
     Serveur->SurChangementServeursDonnees(TypeGenreModifBU::GM_Suppression, 3, nullptr);
-    for (TPairReseau* pair : {premier.get(), second.get()})
-    {
+    for (TPairReseau* pair : {premier.get(), second.get()}) {
         TypeMessageRecu* ordre = pair->AttendreCode(CM_ENVOYER_OrdreReseau);
         ASSERT_NE(ordre, nullptr);
         QString nom;
@@ -791,8 +778,7 @@ TEST_F(KxServeur, DeletingAUserSendsItsChangeOrderWithADefaultRecordToTheLoggedI
         EXPECT_EQ(lu->Ident(), 42u);
     }
     // Each authenticated peer gets the data-server change next.
-    for (TPairReseau* pair : {premier.get(), second.get()})
-    {
+    for (TPairReseau* pair : {premier.get(), second.get()}) {
         TypeMessageRecu* ordre = pair->AttendreCode(CM_ENVOYER_OrdreReseau, 1);
         ASSERT_NE(ordre, nullptr);
         QString nom;
@@ -822,16 +808,14 @@ TEST_F(KxServeur, AChangeOfAServerRecordReachesOnlyTheConnectionsThatAuthenticat
 
     Serveur->SurChangementServeursSecondaires(TypeGenreModifBU::GM_Modification, 4, nullptr);
     Serveur->SurChangementServeursDonnees(TypeGenreModifBU::GM_Creation, 3, nullptr);
-    for (const size_t rang : {0u, 1u})
-    {
+    for (const size_t rang : {0u, 1u}) {
         TypeMessageRecu* ordre = premier->AttendreCode(CM_ENVOYER_OrdreReseau, rang);
         ASSERT_NE(ordre, nullptr);
         // Still the broadcast to every connection, as the header says.
         EXPECT_EQ(ordre->InfosEchange.IdentConnexion, 0);
         EXPECT_EQ(ordre->InfosEchange.Genre, TypeGenreEchange::GE_TousConnectes);
     }
-    for (const auto& [pair, ident] : {std::pair{second.get(), identifie}, std::pair{troisieme.get(), connecte}})
-    {
+    for (const auto& [pair, ident] : {std::pair{second.get(), identifie}, std::pair{troisieme.get(), connecte}}) {
         Serveur->CommunicationTcp()->EnvoyerOrdreNul(ident);
         ASSERT_NE(pair->AttendreCode(0), nullptr);
         EXPECT_TRUE(pair->De(CM_ENVOYER_OrdreReseau).empty());
@@ -856,8 +840,7 @@ TEST_F(KxServeur, AUserChangeIsWrittenOncePerKindOfReceiverAndGoesOutUnderTheBro
         {TypeGenreProcess::GP_Client, false},     {TypeGenreProcess::GP_Serveur, true},
         {TypeGenreProcess::GP_ServeurHttp, true}, {TypeGenreProcess::GP_Relais, true},
     };
-    for (TypeRecepteur& r : recepteurs)
-    {
+    for (TypeRecepteur& r : recepteurs) {
         r.Pair = Connecter(r.Ident);
         Authentifier(r.Ident, TypeStatutConnection::AutoriseModif, 7, r.Genre);
     }
@@ -866,8 +849,7 @@ TEST_F(KxServeur, AUserChangeIsWrittenOncePerKindOfReceiverAndGoesOutUnderTheBro
     Serveur->SurChangementUtilisateurs(TypeGenreModifBU::GM_Modification, 42, nullptr);
     // One order for the server kinds, one for the others, whatever their number.
     EXPECT_EQ(Serveur->OrdresCrees, 2);
-    for (TypeRecepteur& r : recepteurs)
-    {
+    for (TypeRecepteur& r : recepteurs) {
         SCOPED_TRACE(int(r.Genre));
         TypeMessageRecu* message = r.Pair->AttendreCode(CM_ENVOYER_OrdreReseau);
         ASSERT_NE(message, nullptr);
@@ -933,14 +915,13 @@ TEST_F(KxServeur, TheBaseAChildConnectionAsksForIsRecordedAndToldToItsParent)
         bool Signale;
     };
     const TypeCas cas[] = {
-        {parent, TypeGenreBaseDemandee::GBD_BasePubliee, false},   // a main connection
-        {enfant, TypeGenreBaseDemandee::GBD_BaseArchive, false},   // another base
+        {parent, TypeGenreBaseDemandee::GBD_BasePubliee, false}, // a main connection
+        {enfant, TypeGenreBaseDemandee::GBD_BaseArchive, false}, // another base
         {enfant, TypeGenreBaseDemandee::GBD_BasePubliee, true},
         {enfant, TypeGenreBaseDemandee::GBD_Nul, true},
     };
     size_t signales = 0;
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(int(c.Genre));
         Serveur->GestionGenreBaseDemandee(c.Connexion, c.Genre, QStringLiteral("base"));
         TypeClientIP client;
@@ -987,12 +968,11 @@ TEST_F(KxServeur, TheConnectionOperationsWriteAndFindTheRecordsOfKnownConnection
         TypeStatutConnection Statut;
         bool Trouve;
     };
-    for (const TypeCas c : {TypeCas{TypeStatutConnection::AutoriseModif, true},
-                            TypeCas{TypeStatutConnection::AutoriseModifRestreinte, true},
-                            TypeCas{TypeStatutConnection::AutoriseConsult, true},
-                            TypeCas{TypeStatutConnection::DemandeModif, false},
-                            TypeCas{TypeStatutConnection::NonAutorise, false}})
-    {
+    for (const TypeCas c :
+         {TypeCas{TypeStatutConnection::AutoriseModif, true},
+          TypeCas{TypeStatutConnection::AutoriseModifRestreinte, true},
+          TypeCas{TypeStatutConnection::AutoriseConsult, true}, TypeCas{TypeStatutConnection::DemandeModif, false},
+          TypeCas{TypeStatutConnection::NonAutorise, false}}) {
         SCOPED_TRACE(int(c.Statut));
         Authentifier(ident, c.Statut, 7);
         EXPECT_EQ(serveur.TrouverClientConnecteDUtilisateur(7), c.Trouve);

@@ -52,7 +52,8 @@ public:
         Gestion = CreerRef<TGestionMessagesFactice>();
         FPile = CreerRef<TPileGestionMessageSimple>(Gestion.get());
         TSingletonDictionnaireExtensions::AjouterExtension(IPileGestionMessageSimple::IID, FPile.get());
-        Information = CreerRef<TInformationApplicationOV>(QStringLiteral("CONTROLEUR"), false, GenreApplicationControleur);
+        Information =
+            CreerRef<TInformationApplicationOV>(QStringLiteral("CONTROLEUR"), false, GenreApplicationControleur);
         TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID, Information.get());
     }
     ~TMessagesEnregistres()

@@ -15,7 +15,6 @@ using namespace essai_serveur;
 
 namespace {
 
-
 // A base with one data server and one HTTP server, reached through the registry as the
 // running controller's; the module over it.
 class DeconnexionServeurs : public TBaseServicesEssai
@@ -32,10 +31,10 @@ protected:
             TPorteeTravailSysteme systeme;
             Liste->GetService<IServiceServeurDonnees>()->Creer(u"S1"_s, D1);
             Liste->GetService<IServiceServeurSecondaire>()->Creer(D1, TypeGenreServeurSecondaire::GSS_ServeurHttp,
-                                                                 u"web"_s, QString(), X1);
+                                                                  u"web"_s, QString(), X1);
         }
-        TSingletonDictionnaireExtensions::AjouterExtension(IGestionBaseUtilisateurs::IID,
-                                                           Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssai>(BaseXi.get())));
+        TSingletonDictionnaireExtensions::AjouterExtension(
+            IGestionBaseUtilisateurs::IID, Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssai>(BaseXi.get())));
         Module.reset(Creer<TModuleServeurLicencesOV>(Ref<IPersistanceParametresApplicatif>(), nullptr));
         // Should a test activate it, its discovery stays on the loopback.
         Module->Serveur()->CommunicationUdp()->SetAdresseDiffusion(u"127.0.0.1"_s);
@@ -114,8 +113,7 @@ TEST_F(DeconnexionServeurs, AServerWhoseConnectionGoesIsStoppedOnTheControllersB
         // An order of another connection ran last: its context comes back afterwards.
         Gestion->DefinirContexte(11, 0, 0, TypeStatutConnection::AutoriseConsult, 4, Ident(Inv), 0);
         const TypeContexteUtilisateurConnecte avant = Gestion->Contexte;
-        Module->SurChangementsClientsConnectes(c.Changement,
-                                               {TypeInfosConnexion{5, c.Genre, identD1, identX1}});
+        Module->SurChangementsClientsConnectes(c.Changement, {TypeInfosConnexion{5, c.Genre, identD1, identX1}});
         EXPECT_EQ(EtatDonnees(), c.DonneesApres);
         EXPECT_EQ(EtatSecondaire(), c.SecondaireApres);
         EXPECT_EQ(Gestion->Contexte.IdentConnexion, avant.IdentConnexion);

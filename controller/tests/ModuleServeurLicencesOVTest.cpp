@@ -1,6 +1,6 @@
+#include "controller/ModuleServeurLicencesOV.h"
 #include "controller/ActivationDesactivationServeur.h"
 #include "controller/GestionPublicationControleur.h"
-#include "controller/ModuleServeurLicencesOV.h"
 #include "controller/StockageParametresConnexionServeur.h"
 #include "controller/tests/MessagesFactices.h"
 #include "foundation/JournalEvenements.h"
@@ -52,8 +52,8 @@ struct TControleurEssai
         serveur->SetAdresseLocale(AAdresse);
         serveur->SetPortUdp(APortUdp);
         serveur->SetPortTcp(u"0"_s);
-        Publication = CreerRef<TGestionPublicationControleur>(Ref<IServeur>(serveur),
-                                                              Ref<IStockageParametresConnexionServeur>());
+        Publication =
+            CreerRef<TGestionPublicationControleur>(Ref<IServeur>(serveur), Ref<IStockageParametresConnexionServeur>());
     }
     ~TControleurEssai()
     {
@@ -164,7 +164,8 @@ protected:
     ModuleServeur()
     {
         Journaux = CreerRef<TJournauxFactices>();
-        TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID, Ref<IJournauxEvenements>(Journaux).get());
+        TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
+                                                           Ref<IJournauxEvenements>(Journaux).get());
     }
     ~ModuleServeur() override { TSingletonDictionnaireExtensions::SupprimerExtension(IJournauxEvenements::IID); }
 
@@ -189,7 +190,8 @@ TEST_F(ModuleServeur, TheServerIsAssembledAndTheParametersRegisteredWhileTheModu
         static_cast<IServeur*>(serveur)->RestaurerPorts();
         EXPECT_EQ(static_cast<IServeur*>(serveur)->GetPortTcp(), u"49300"_s);
 
-        Ref<IAdminParametresSecuriteClientServeur> admin = GetExtensionInterface<IAdminParametresSecuriteClientServeur>();
+        Ref<IAdminParametresSecuriteClientServeur> admin =
+            GetExtensionInterface<IAdminParametresSecuriteClientServeur>();
         ASSERT_TRUE(admin);
         EXPECT_EQ(admin.get(), static_cast<IAdminParametresSecuriteClientServeur*>(module->ParametresSecurite()));
         EXPECT_TRUE(module->ParametresSecurite()->TimerJournalActif());
@@ -232,7 +234,8 @@ TEST_F(ModuleServeur, ThePresenceRequestGoesWhereTheMachineHiveSays)
 TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
 {
     TControleurEssai premier(u"127.0.0.1"_s, u"0"_s);
-    ASSERT_TRUE(ActiverServeurAvecReprise(premier.Publication.get())) << (FMessages.Gestion->Messages.empty() ? std::string() : FMessages.Gestion->Messages[0].Texte.toStdString());
+    ASSERT_TRUE(ActiverServeurAvecReprise(premier.Publication.get()))
+        << (FMessages.Gestion->Messages.empty() ? std::string() : FMessages.Gestion->Messages[0].Texte.toStdString());
     const uint16_t port = premier.Module->Serveur()->CommunicationUdp()->GetPortNum();
     ASSERT_NE(port, 0);
 
@@ -241,10 +244,11 @@ TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
     ASSERT_TRUE(Pomper([&] { return !second.Serveur()->GetActif(); }));
     EXPECT_FALSE(second.Serveur()->GetActifTcp());
     ASSERT_EQ(FMessages.Gestion->Messages.size(), 1u);
-    EXPECT_EQ(FMessages.Gestion->Messages[0].Texte,
-              Format(u"Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec "
-                     u"le même port d'écoute (%s) !"_s,
-                     {u"127.0.0.1"_s, QString::number(port)}));
+    EXPECT_EQ(
+        FMessages.Gestion->Messages[0].Texte,
+        Format(u"Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec "
+               u"le même port d'écoute (%s) !"_s,
+               {u"127.0.0.1"_s, QString::number(port)}));
     EXPECT_EQ(FMessages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
     // The sender is journaled.
     EXPECT_EQ(Journaux->Evenements, QStringList{u"Application|Anomalie|"_s + FMessages.Gestion->Messages[0].Texte});
@@ -299,8 +303,9 @@ TEST_F(ModuleServeur, AnAnswerToDiscoveryStopsNothingUntilAControllerConfirmsIt)
         ASSERT_GE(faussaire.Fd, 0);
         const sockaddr_in controleur = AdresseBouclage("127.0.0.1", portUdp);
         TTramesEssai trames;
-        for (const QByteArray& trame : {trames.Trame(CM_SIGNALER_PRESENCE),
-                                        trames.Trame(CM_ENVOYER_HOST, TTramesEssai::HostServeur(portAnnonce, u"ORVENTA"_s))})
+        for (const QByteArray& trame :
+             {trames.Trame(CM_SIGNALER_PRESENCE),
+              trames.Trame(CM_ENVOYER_HOST, TTramesEssai::HostServeur(portAnnonce, u"ORVENTA"_s))})
             ASSERT_EQ(::sendto(faussaire.Fd, trame.constData(), size_t(trame.size()), 0,
                                reinterpret_cast<const sockaddr*>(&controleur), sizeof(controleur)),
                       trame.size());
@@ -311,11 +316,15 @@ TEST_F(ModuleServeur, AnAnswerToDiscoveryStopsNothingUntilAControllerConfirmsIt)
             if (accepte.Fd < 0 && ecoute.Fd >= 0 && c.Genre != Ecoute::Muette)
                 accepte.Fd = ::accept4(ecoute.Fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (accepte.Fd >= 0 && c.Genre == Ecoute::Autre && !std::exchange(repondu, true)) {
-                const QByteArray reponse = trames.Trame(CM_ENVOYER_HOST, TTramesEssai::HostServeur(portEcoute, u"AUTRE"_s));
+                const QByteArray reponse =
+                    trames.Trame(CM_ENVOYER_HOST, TTramesEssai::HostServeur(portEcoute, u"AUTRE"_s));
                 (void)!::write(accepte.Fd, reponse.constData(), size_t(reponse.size()));
             }
             if (accepte.Fd >= 0 && c.Genre == Ecoute::Illisible) {
-                (void)!::write(accepte.Fd, "\x01\x00\x04\x00\x00\x00" "abcd", 10);
+                (void)!::write(accepte.Fd,
+                               "\x01\x00\x04\x00\x00\x00"
+                               "abcd",
+                               10);
                 ::close(std::exchange(accepte.Fd, -1));
             }
             return !Journaux->Evenements.isEmpty() || !seul.Serveur()->GetActif();
@@ -328,11 +337,12 @@ TEST_F(ModuleServeur, AnAnswerToDiscoveryStopsNothingUntilAControllerConfirmsIt)
         EXPECT_TRUE(seul.Serveur()->GetActif());
         EXPECT_TRUE(seul.Serveur()->GetActifTcp());
         EXPECT_TRUE(FMessages.Gestion->Messages.empty());
-        EXPECT_EQ(Journaux->Evenements,
-                  QStringList{u"Application|Avertissement|"_s
-                              + Format(u"Un autre Contrôleur ORVENTA s'est annoncé à l'adresse %s (port TCP %s) sans être "
-                                       u"confirmé (%s) : l'annonce est ignorée."_s,
-                                       {u"127.0.0.1"_s, QString::number(portAnnonce), QString::fromUtf8(c.Raison)})});
+        EXPECT_EQ(
+            Journaux->Evenements,
+            QStringList{u"Application|Avertissement|"_s +
+                        Format(u"Un autre Contrôleur ORVENTA s'est annoncé à l'adresse %s (port TCP %s) sans être "
+                               u"confirmé (%s) : l'annonce est ignorée."_s,
+                               {u"127.0.0.1"_s, QString::number(portAnnonce), QString::fromUtf8(c.Raison)})});
         EXPECT_EQ(seul.Module->NombreConfirmationsEnCours(), 0);
     }
 }

@@ -54,8 +54,8 @@ protected:
     }
     static void EcrireRegistre(TypeRuche ARuche, const QString& ANom, const QString& AValeur)
     {
-        ASSERT_TRUE(TRucheRegistre::Ecrire(ARuche, QString::fromUtf16(TStockageParametresConnexionControleur::CleRegistre),
-                                           ANom, AValeur));
+        ASSERT_TRUE(TRucheRegistre::Ecrire(
+            ARuche, QString::fromUtf16(TStockageParametresConnexionControleur::CleRegistre), ANom, AValeur));
     }
 };
 
@@ -70,8 +70,7 @@ struct CasSection
 };
 
 class ChargementSection : public ParametresConnexion, public ::testing::WithParamInterface<CasSection>
-{
-};
+{};
 
 // The server starts with the dead-client option on and UDP off, so that a value left alone is
 // told from a value read.
@@ -93,18 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, ChargementSection,
     ::testing::Values(
         CasSection{"NoSection", "<Autre/>", true, false, "49300", "49300"},
-        CasSection{"AllValues",
-                   "<ParametresConnexionServeur VERSION=\"1\"><DeconnexionClientsTcpMorts>false</DeconnexionClientsTcpMorts>"
-                   "<ActivationUDP>true</ActivationUDP><PortUDP>50001</PortUDP><PortTCP>50002</PortTCP>"
-                   "</ParametresConnexionServeur>",
-                   false, true, "50001", "50002"},
+        CasSection{
+            "AllValues",
+            "<ParametresConnexionServeur VERSION=\"1\"><DeconnexionClientsTcpMorts>false</DeconnexionClientsTcpMorts>"
+            "<ActivationUDP>true</ActivationUDP><PortUDP>50001</PortUDP><PortTCP>50002</PortTCP>"
+            "</ParametresConnexionServeur>",
+            false, true, "50001", "50002"},
         // Only "false" switches UDP off: any other text switches it on.
         CasSection{"CapitalFalseSwitchesUdpOn",
-                   "<ParametresConnexionServeur><ActivationUDP>False</ActivationUDP></ParametresConnexionServeur>", true,
-                   true, "49300", "49300"},
+                   "<ParametresConnexionServeur><ActivationUDP>False</ActivationUDP></ParametresConnexionServeur>",
+                   true, true, "49300", "49300"},
         CasSection{"FalseSwitchesUdpOff",
-                   "<ParametresConnexionServeur><ActivationUDP>false</ActivationUDP></ParametresConnexionServeur>", true,
-                   false, "49300", "49300"},
+                   "<ParametresConnexionServeur><ActivationUDP>false</ActivationUDP></ParametresConnexionServeur>",
+                   true, false, "49300", "49300"},
         // Only "true" sets the dead-client option.
         CasSection{"CapitalTrueClearsDeadClients",
                    "<ParametresConnexionServeur><DeconnexionClientsTcpMorts>TRUE</DeconnexionClientsTcpMorts>"
@@ -192,8 +192,7 @@ struct CasRuches
 };
 
 class RuchesRegistre : public ParametresConnexion, public ::testing::WithParamInterface<CasRuches>
-{
-};
+{};
 
 TEST_P(RuchesRegistre, TheHiveSavedLastGivesThePort)
 {

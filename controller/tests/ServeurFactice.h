@@ -3,10 +3,10 @@
 // fields, activation and deactivation are counted and may raise what a test gives them, and
 // its connected-client table is one the test fills.
 
-#include "network/I_Serveur.h"
 #include "endpoint/EvenementsClientServeur.h"
-#include "network/Tables_CommIP.h"
 #include "foundation/ObjetInterfacable.h"
+#include "network/I_Serveur.h"
+#include "network/Tables_CommIP.h"
 #include "serialisation/InvocateurMultiple.h"
 
 #include <functional>
@@ -19,7 +19,9 @@ class TServeurFactice : public TObjetInterfacable, public IServeur
     ORV_CLASSE(TServeurFactice, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IServeur)
 public:
-    TServeurFactice() : FTable(Creer<TXiClientConnecte>()), FInvocateurs(std::make_unique<TGestionnaireInvocateursMultiples>()) {}
+    TServeurFactice()
+        : FTable(Creer<TXiClientConnecte>()), FInvocateurs(std::make_unique<TGestionnaireInvocateursMultiples>())
+    {}
 
     bool GetActif() override { return Actif; }
     bool GetActifTcp() override { return Actif; }

@@ -1,5 +1,5 @@
-#include "controller/KxServeur.h"
 #include "controller/TraceurEvenementsTcp.h"
+#include "controller/KxServeur.h"
 #include "controller/tests/ServeurFactice.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "tests/support/InformationApplicationEssai.h"
@@ -84,35 +84,49 @@ TEST_F(TraceurTcp, EachEventWritesItsCodedLine)
         QStringList Attendu;
     };
     const Cas cas[] = {
-        {"initialisation", [](TraceurTcp& t) { t.Changement(G::GCCC_Initialisation, {}); },
+        {"initialisation",
+         [](TraceurTcp& t) { t.Changement(G::GCCC_Initialisation, {}); },
          {u"[00-00]Initialisation de la liste des clients connectés"_s}},
-        {"finalisation", [](TraceurTcp& t) { t.Changement(G::GCCC_Finalisation, {}); },
+        {"finalisation",
+         [](TraceurTcp& t) { t.Changement(G::GCCC_Finalisation, {}); },
          {u"[00-01]Finalisation de la liste des clients connectés"_s}},
         // Three new connections: three lines with the table's count of the moment.
-        {"creation", [](TraceurTcp& t) { t.Changement(G::GCCC_Creation, {1, 2, 3}); },
+        {"creation",
+         [](TraceurTcp& t) {
+             t.Changement(G::GCCC_Creation, {1, 2, 3});
+         },
          {u"[00-02]Connexion établie #1. Il y a maintenant 3 connexions établies."_s,
           u"[00-02]Connexion établie #2. Il y a maintenant 3 connexions établies."_s,
           u"[00-02]Connexion établie #3. Il y a maintenant 3 connexions établies."_s}},
-        {"removal", [](TraceurTcp& t) { t.Changement(G::GCCC_Suppression, {7}); },
+        {"removal",
+         [](TraceurTcp& t) { t.Changement(G::GCCC_Suppression, {7}); },
          {u"[00-03]Connexion fermée #7. Il y a maintenant 3 connexions établies."_s}},
         {"modification", [](TraceurTcp& t) { t.Changement(G::GCCC_Modification, {1}); }, {}},
-        {"identification", [](TraceurTcp& t) { t.Identification(1, R::LoginOk); },
+        {"identification",
+         [](TraceurTcp& t) { t.Identification(1, R::LoginOk); },
          {u"[01-00]Identification de l'utilisateur \"alice (poste-1)\" sur la connexion #1."_s}},
         // Closed before its result was traced.
-        {"identification of a closed connection", [](TraceurTcp& t) { t.Identification(99, R::LoginOk); },
+        {"identification of a closed connection",
+         [](TraceurTcp& t) { t.Identification(99, R::LoginOk); },
          {u"[01-00]Identification de l'utilisateur \"???\" sur la connexion #99."_s}},
-        {"identification refused", [](TraceurTcp& t) { t.Identification(2, R::LoginInconnu); },
+        {"identification refused",
+         [](TraceurTcp& t) { t.Identification(2, R::LoginInconnu); },
          {u"[01-01]Échec d'identification sur la connexion #2. Cause = Login inconnu"_s}},
         {"result out of range", [](TraceurTcp& t) { t.Identification(2, R(12)); }, {}},
-        {"authentication", [](TraceurTcp& t) { t.Authentification(3, R::LoginOk); },
+        {"authentication",
+         [](TraceurTcp& t) { t.Authentification(3, R::LoginOk); },
          {u"[02-00]Authentification de l'utilisateur \"serveur (hote)\" sur la connexion #3."_s}},
-        {"authentication refused", [](TraceurTcp& t) { t.Authentification(3, R::MotDePasseIncorrect); },
+        {"authentication refused",
+         [](TraceurTcp& t) { t.Authentification(3, R::MotDePasseIncorrect); },
          {u"[02-01]Échec d'authentification sur la connexion #3"_s}},
-        {"login", [](TraceurTcp& t) { t.Login(1, R::LoginOk, S::AutoriseConsult); },
+        {"login",
+         [](TraceurTcp& t) { t.Login(1, R::LoginOk, S::AutoriseConsult); },
          {u"[03-00]Login de l'utilisateur \"alice (poste-1)\" sur la connexion #1 en mode Connecté en consultation."_s}},
-        {"login refused", [](TraceurTcp& t) { t.Login(1, R::MotDePasseIncorrect, S::NonAutorise); },
+        {"login refused",
+         [](TraceurTcp& t) { t.Login(1, R::MotDePasseIncorrect, S::NonAutorise); },
          {u"[03-01]Échec de login sur la connexion #1. Cause = Mot de passe incorrect"_s}},
-        {"logout", [](TraceurTcp& t) { t.Serveur->Invocation<TEvenementAnnulationLogin>()(1); },
+        {"logout",
+         [](TraceurTcp& t) { t.Serveur->Invocation<TEvenementAnnulationLogin>()(1); },
          {u"[04-00]Delogin de l'utilisateur \"alice (poste-1)\" sur la connexion #1."_s}},
     };
     for (const Cas& c : cas) {
@@ -139,8 +153,9 @@ TEST_F(TraceurTcp, SwitchedOffNothingIsWritten)
     Traceur->Tracer(u"écrite %d"_s, std::span<const TVarRec>(&argument, 1));
     Traceur->Activer();
     Identification(1, R::LoginOk);
-    EXPECT_EQ(Lignes(), (QStringList{u"Trace activée"_s, u"Trace désactivée"_s, u"écrite 5"_s, u"Trace activée"_s,
-                                     u"[01-00]Identification de l'utilisateur \"alice (poste-1)\" sur la connexion #1."_s}));
+    EXPECT_EQ(Lignes(),
+              (QStringList{u"Trace activée"_s, u"Trace désactivée"_s, u"écrite 5"_s, u"Trace activée"_s,
+                           u"[01-00]Identification de l'utilisateur \"alice (poste-1)\" sur la connexion #1."_s}));
 }
 
 TEST_F(TraceurTcp, TheTracerGoneTheServerCallsNobody)
@@ -173,7 +188,8 @@ TEST(TraceurTcpChemin, TheJournalLivesUnderTheDataFolder)
 {
     Ref<TInformationApplicationEssai> information = CreerRef<TInformationApplicationEssai>(TypeVersion{11, 0, 5, 6});
     information->RepertoireDonnees = u"/var/lib/orventa/donnees/"_s;
-    EXPECT_EQ(TTraceurEvenementsTcp::CheminJournal(*information), u"/var/lib/orventa/donnees/Journaux/Communication/.log"_s);
+    EXPECT_EQ(TTraceurEvenementsTcp::CheminJournal(*information),
+              u"/var/lib/orventa/donnees/Journaux/Communication/.log"_s);
 }
 
 } // namespace

@@ -46,8 +46,7 @@ public:
 
     void Relayer()
     {
-        if (!FPair.Sortie.isEmpty())
-        {
+        if (!FPair.Sortie.isEmpty()) {
             const ssize_t n = ::send(FHandle, FPair.Sortie.constData(), size_t(FPair.Sortie.size()), MSG_NOSIGNAL);
             if (n > 0)
                 FPair.Sortie.remove(0, qsizetype(n));
@@ -110,20 +109,16 @@ TEST(ClientServeurBouclage, AnOrderSentFromOneEndpointIsExecutedAndAnsweredByThe
         const char* Exception; // nil: none
     };
     const TypeCas cas[] = {{21, "42", nullptr}, {-1, "", "x"}};
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Valeur);
         TOrdreEssaiPoint ordre(interlocuteur.get());
         ordre.AttendreUneReponse(true);
         ordre.Valeur = c.Valeur;
         Ref<IResultat> reponse;
-        try
-        {
+        try {
             client.EnvoyerOrdreSynchrone(TransportTcp, {1, TypeGenreEchange::GE_Unique}, &ordre, 0, reponse);
             EXPECT_EQ(c.Exception, nullptr);
-        }
-        catch (const Exception& e)
-        {
+        } catch (const Exception& e) {
             ASSERT_NE(c.Exception, nullptr) << e.Message().toStdString();
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.Exception));
         }
@@ -137,13 +132,10 @@ TEST(ClientServeurBouclage, AnOrderSentFromOneEndpointIsExecutedAndAnsweredByThe
     second.SetCommunicationTcp(Creer<TCommunicationTcpServeurAuthentifie>(nullptr));
     second.CommunicationTcp()->SetAdresseLocal(QStringLiteral("127.0.0.1"));
     second.SetPortTcp(QString::number(port));
-    try
-    {
+    try {
         second.Activer(&tcp, false);
         ADD_FAILURE() << "activated twice on one port";
-    }
-    catch (const EActivationImpossible& e)
-    {
+    } catch (const EActivationImpossible& e) {
         EXPECT_EQ(e.Message(), EActivationImpossible(TypeDefinitionProtocole::TCP, port).Message());
     }
     EXPECT_FALSE(second.Actif());

@@ -93,7 +93,6 @@ struct TEcouteActivation
     }
 };
 
-
 class ClientServeur : public ::testing::Test
 {
 public:
@@ -138,8 +137,7 @@ public:
     // The order bytes of a frame the endpoint sent (an order or an answer).
     QByteArray OctetsOrdre(TypeMessageRecu& AMessage)
     {
-        if (AMessage.OrdreID == CM_ENVOYER_OrdreReseau)
-        {
+        if (AMessage.OrdreID == CM_ENVOYER_OrdreReseau) {
             TypeEnvoiOrdreReseau envoi;
             EXPECT_TRUE(Lecteur.LireEnvoiOrdreReseau(sockaddr_in{}, QString(), AMessage.Donnees.data(),
                                                      uint32_t(AMessage.Donnees.size()), envoi));
@@ -175,8 +173,7 @@ public:
 TEST_F(ClientServeur, SynchronousSendReadsTheAnswerIntoTheSentOrderWhateverTheCaseOfItsName)
 {
     ActiverTcp();
-    for (const QString& nom : {QStringLiteral("TOrdreEssaiPoint"), QStringLiteral("tordreessaipoint")})
-    {
+    for (const QString& nom : {QStringLiteral("TOrdreEssaiPoint"), QStringLiteral("tordreessaipoint")}) {
         SCOPED_TRACE(nom.toStdString());
         TOrdreEssaiPoint ordre(Interlocuteur.get());
         ordre.AttendreUneReponse(true);
@@ -216,13 +213,10 @@ TEST_F(ClientServeur, AnAnswerCarryingAnExceptionRaisesItInTheCaller)
                                                      Ecrire(&exception, TFSModeReponse::Classe())));
     });
     Ref<IResultat> reponse;
-    try
-    {
+    try {
         Point.EnvoyerOrdreSynchrone(TransportTcp, {1, TypeGenreEchange::GE_Unique}, &ordre, 0, reponse);
         ADD_FAILURE() << "no exception";
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("refusé là-bas"));
     }
     EXPECT_FALSE(Point.OrdreSynchroneEnCours());
@@ -237,17 +231,14 @@ TEST_F(ClientServeur, AnAnswerOfAnotherOrderIsRefusedAndNeverExecuted)
     PendantAttente([&] {
         Envoyes();
         TOrdreEssaiAutre autre(Interlocuteur.get());
-        Fausse->Recevoir(*Pair, Lecteur.TrameReponse(QStringLiteral("TOrdreEssaiAutre"),
-                                                     Ecrire(&autre, TFSModeReponse::Classe())));
+        Fausse->Recevoir(
+            *Pair, Lecteur.TrameReponse(QStringLiteral("TOrdreEssaiAutre"), Ecrire(&autre, TFSModeReponse::Classe())));
     });
     Ref<IResultat> reponse;
-    try
-    {
+    try {
         Point.EnvoyerOrdreSynchrone(TransportTcp, {1, TypeGenreEchange::GE_Unique}, &ordre, 0, reponse);
         ADD_FAILURE() << "no exception";
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Réponse inattendue du serveur \"TORDREESSAIAUTRE\" au lieu de "
                                               "\"TOrdreEssaiPoint\""));
     }
@@ -324,8 +315,7 @@ TEST_F(ClientServeur, ASendThatGetsNoAnswerEndsWithTheNetworkErrorAndNeverHangs)
          }},
         {"time-out", TransportTcp, nullptr},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         if (!Point.GetActif())
             ActiverTcp();
@@ -335,13 +325,10 @@ TEST_F(ClientServeur, ASendThatGetsNoAnswerEndsWithTheNetworkErrorAndNeverHangs)
         if (c.PendantAttente)
             PendantAttente([&] { c.PendantAttente(*this); });
         Ref<IResultat> reponse;
-        try
-        {
+        try {
             Point.EnvoyerOrdreSynchrone(c.Transport, {1, TypeGenreEchange::GE_Unique}, &ordre, 0, reponse);
             ADD_FAILURE() << "no exception";
-        }
-        catch (const Exception& e)
-        {
+        } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Erreur réseau : probablement dûe à une perte de connexion"));
         }
         EXPECT_FALSE(Point.OrdreSynchroneEnCours());
@@ -402,8 +389,7 @@ TEST_F(ClientServeur, TheWaitDisablesTheOtherWindowsAndGivesThemBackHoweverItEnd
     dejaInactive.show();
     TFenetreGardee gardee;
     gardee.show();
-    for (const bool reponse : {true, false})
-    {
+    for (const bool reponse : {true, false}) {
         SCOPED_TRACE(reponse);
         TOrdreEssaiPoint ordre(Interlocuteur.get());
         ordre.AttendreUneReponse(true);
@@ -436,8 +422,7 @@ TEST_F(ClientServeur, ARefusedOrderGetsTheForcedAnswerOnlyWhenItsSenderWaits)
 {
     Point.Refuser = true;
     ActiverTcp();
-    for (const bool attendue : {true, false})
-    {
+    for (const bool attendue : {true, false}) {
         SCOPED_TRACE(attendue);
         TOrdreEssaiPoint ordre(Interlocuteur.get());
         ordre.AttendreUneReponse(attendue);
@@ -445,8 +430,7 @@ TEST_F(ClientServeur, ARefusedOrderGetsTheForcedAnswerOnlyWhenItsSenderWaits)
         Fausse->Recevoir(*Pair, Lecteur.TrameOrdre(QStringLiteral("TOrdreEssaiPoint"), IdInterlocuteur,
                                                    Ecrire(&ordre, TFSModeRequete::Classe())));
         std::vector<TypeMessageRecu> envoyes = Envoyes();
-        if (!attendue)
-        {
+        if (!attendue) {
             EXPECT_TRUE(envoyes.empty());
             continue;
         }
@@ -478,8 +462,7 @@ TEST_F(ClientServeur, ReceivedOrdersAreExecutedAndAnsweredExceptionsIncluded)
         {"the answer cannot be written", 13, true, IdInterlocuteur, "écriture"},
         {"unknown interlocutor", 3, true, 99, nullptr},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TOrdreEssaiPoint ordre(Interlocuteur.get());
         ordre.Valeur = c.Valeur;
@@ -488,24 +471,20 @@ TEST_F(ClientServeur, ReceivedOrdersAreExecutedAndAnsweredExceptionsIncluded)
                                                    Ecrire(&ordre, TFSModeRequete::Classe())));
         std::vector<TypeMessageRecu> envoyes = Envoyes();
         EXPECT_TRUE(Pair->Connecte());
-        if (c.Reponse == nullptr)
-        {
+        if (c.Reponse == nullptr) {
             EXPECT_TRUE(envoyes.empty());
             continue;
         }
         ASSERT_EQ(envoyes.size(), 1u);
         ASSERT_EQ(envoyes[0].OrdreID, CM_REPONDRE_OrdreReseau);
         const QByteArray octets = OctetsOrdre(envoyes[0]);
-        if (QByteArray(c.Reponse) == "=")
-        {
+        if (QByteArray(c.Reponse) == "=") {
             EXPECT_EQ(NomRecu, QStringLiteral("TOrdreEssaiPoint"));
             TBanc banc(octets);
             TObjetPossede<TOrdreEssaiPoint> lu = LireObjetDe<TOrdreEssaiPoint>(banc.F(), TFSModeReponse::Classe());
             ASSERT_TRUE(lu);
             EXPECT_EQ(lu->Texte, QString::number(c.Valeur * 2));
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(NomRecu, QStringLiteral("TOrdreDeclencherException"));
             EXPECT_EQ(MessageExceptionPortee(octets), QString::fromUtf8(c.Reponse));
             // Nothing of a failed first writing goes along.
@@ -518,7 +497,8 @@ TEST_F(ClientServeur, ReceivedOrdersAreExecutedAndAnsweredExceptionsIncluded)
 TEST_F(ClientServeur, UnreadableOrderBytesAreAnsweredWithAnExceptionOrder)
 {
     ActiverTcp();
-    Fausse->Recevoir(*Pair, Lecteur.TrameOrdre(QStringLiteral("TOrdreEssaiPoint"), IdInterlocuteur, QByteArray("\x03zz", 3)));
+    Fausse->Recevoir(*Pair,
+                     Lecteur.TrameOrdre(QStringLiteral("TOrdreEssaiPoint"), IdInterlocuteur, QByteArray("\x03zz", 3)));
     std::vector<TypeMessageRecu> envoyes = Envoyes();
     ASSERT_EQ(envoyes.size(), 1u);
     OctetsOrdre(envoyes[0]);
@@ -551,8 +531,8 @@ TEST_F(ClientServeur, TheServerMustStopExceptionIsAnsweredThenRaisedAgain)
     const QByteArray octets = Ecrire(&ordre, TFSModeRequete::Classe());
     TypeInfosEchange infos{1, TypeGenreEchange::GE_Unique};
     EXPECT_THROW(Point.DeserialiserEtGererOrdreReseauTcp(TOrdreEssaiPoint::Classe(), sockaddr_in{}, infos,
-                                                         QStringLiteral("TOrdreEssaiPoint"), 0, IdInterlocuteur,
-                                                         octets, true),
+                                                         QStringLiteral("TOrdreEssaiPoint"), 0, IdInterlocuteur, octets,
+                                                         true),
                  EExceptionArretServeurNecessaire);
     std::vector<TypeMessageRecu> envoyes = Envoyes();
     ASSERT_EQ(envoyes.size(), 1u);
@@ -560,7 +540,6 @@ TEST_F(ClientServeur, TheServerMustStopExceptionIsAnsweredThenRaisedAgain)
 }
 
 // --- activation -------------------------------------------------------------------------------
-
 
 TEST_F(ClientServeur, ActivationAsksTheListenersThenRaisesPreAndPostAroundBothTransports)
 {
@@ -572,8 +551,7 @@ TEST_F(ClientServeur, ActivationAsksTheListenersThenRaisesPreAndPostAroundBothTr
     Point.Activer(&tous, false);
     EXPECT_TRUE(Point.GetActif());
     EXPECT_TRUE(Point.GetActifUdp());
-    EXPECT_EQ(ecoute.Evenements,
-              (std::vector<QString>{"query", "pre on", "udp on", "tcp on", "post on"}));
+    EXPECT_EQ(ecoute.Evenements, (std::vector<QString>{"query", "pre on", "udp on", "tcp on", "post on"}));
     EXPECT_EQ(Simples, std::vector<QString>{"simple tcp"});
 
     // Nothing left to do: no listener is asked, no event raised.
@@ -617,8 +595,7 @@ TEST_F(ClientServeur, AFailedTcpActivationTakesUdpDownAgainAndRaises)
     EXPECT_THROW(Point.Activer(&tous, false), EActivationImpossible);
     EXPECT_FALSE(Point.GetActifUdp());
     EXPECT_FALSE(Point.GetActif());
-    EXPECT_EQ(ecoute.Evenements,
-              (std::vector<QString>{"query", "pre on", "udp on", "pre off", "udp off", "post off"}));
+    EXPECT_EQ(ecoute.Evenements, (std::vector<QString>{"query", "pre on", "udp on", "pre off", "udp off", "post off"}));
 }
 
 // --- events -----------------------------------------------------------------------------------
@@ -654,8 +631,7 @@ TEST_F(ClientServeur, SocketErrorsByDefaultDropTheConnectionAndShowAMessageSaveO
     TEcouteActivation& ecoute = Ecoute;
     ActiverTcp();
     ecoute.Abonner(Point);
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(int(c.Erreur));
         messages->Textes.clear();
         ecoute.Codes.clear();
@@ -667,8 +643,7 @@ TEST_F(ClientServeur, SocketErrorsByDefaultDropTheConnectionAndShowAMessageSaveO
         EXPECT_EQ(ecoute.Codes, std::vector<int>{10054});
         if (c.Raison == nullptr)
             EXPECT_TRUE(messages->Textes.empty());
-        else
-        {
+        else {
             ASSERT_EQ(messages->Textes.size(), 1u);
             EXPECT_EQ(messages->Textes[0],
                       QStringLiteral("Une erreur réseau est survenue (\"%1\" sur le socket \"127.0.0.1\").\r\n"
@@ -704,9 +679,9 @@ TEST(KxClientServeur, UserBaseChangesReachTheHandlersWhileTheEndpointLives)
         NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, 12, nullptr);
         NotifierChangementServeursDonnees(TypeGenreModifBU::GM_Creation, 4, nullptr);
         EXPECT_EQ(simples, std::vector<QString>{"12"});
-        EXPECT_EQ(ecoute.Vus, (std::vector<QString>{
-                                  QStringLiteral("%1 1 12").arg(int(TypeGenreTableBU::GT_Utilisateur)),
-                                  QStringLiteral("%1 0 4").arg(int(TypeGenreTableBU::GT_ServeurDonnees))}));
+        EXPECT_EQ(ecoute.Vus,
+                  (std::vector<QString>{QStringLiteral("%1 1 12").arg(int(TypeGenreTableBU::GT_Utilisateur)),
+                                        QStringLiteral("%1 0 4").arg(int(TypeGenreTableBU::GT_ServeurDonnees))}));
     }
     ecoute.Vus.clear();
     NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, 12, nullptr);

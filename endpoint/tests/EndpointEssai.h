@@ -3,10 +3,10 @@
 // reads the answers it waits for, a UDP socket in memory, and a peer that writes and reads
 // frames as the other side would.
 
+#include "endpoint/ClientServeur.h"
 #include "network/BufferDynamique.h"
 #include "network/ConstantesProtocole.h"
 #include "network/Interlocuteur.h"
-#include "endpoint/ClientServeur.h"
 #include "network/tests/PairTramesEssai.h"
 #include "network/tests/SocketsFactices.h"
 #include "serialisation/Erreur.h"
@@ -36,9 +36,9 @@ protected:
     bool AutoriserOrdreReseau(int32_t aIdentConnexion, const TypeChaineCourte128& aNomOrdre,
                               int32_t aAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur) override
     {
-        return SurTraitementOrdreReseauAutorise
-               && SurTraitementOrdreReseauAutorise(aIdentConnexion, QString(aNomOrdre), aAutorisationsSpeciales,
-                                                   AIdentifiantInterlocuteur);
+        return SurTraitementOrdreReseauAutorise &&
+               SurTraitementOrdreReseauAutorise(aIdentConnexion, QString(aNomOrdre), aAutorisationsSpeciales,
+                                                AIdentifiantInterlocuteur);
     }
 };
 
@@ -151,8 +151,10 @@ class TPairEssai : public TPairTramesEssai
 public:
     TPairEssai()
     {
-        DefinirOrdreIgnore(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), TailleEnteteEnvoiOrdreReseau);
-        DefinirOrdreIgnore(CM_REPONDRE_OrdreReseau, QStringLiteral("CM_REPONDRE_OrdreReseau"), TailleEnteteReponseOrdreReseau);
+        DefinirOrdreIgnore(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"),
+                           TailleEnteteEnvoiOrdreReseau);
+        DefinirOrdreIgnore(CM_REPONDRE_OrdreReseau, QStringLiteral("CM_REPONDRE_OrdreReseau"),
+                           TailleEnteteReponseOrdreReseau);
     }
     QByteArray TrameOrdre(const QString& ANom, int32_t AInterlocuteur, const QByteArray& AOrdre)
     {

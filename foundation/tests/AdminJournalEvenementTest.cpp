@@ -28,13 +28,13 @@ const QDateTime InstantFixe(QDate(2026, 3, 4), QTime(5, 6, 7));
 struct TContenu
 {
     QString Racine;
-    QStringList Enfants;    // the names of the root's elements, in order
+    QStringList Enfants; // the names of the root's elements, in order
     QString NbEvents;
     QStringList Precedents; // the JOURNAL texts
     QStringList Messages;   // the MESSAGE of each EVENT, in order
     QStringList Categories;
-    QString Precedent;      // JOURNALPRECEDENT
-    QString Suivant;        // JOURNALSUIVANT
+    QString Precedent;        // JOURNALPRECEDENT
+    QString Suivant;          // JOURNALSUIVANT
     QString PremierEvenement; // the XML of the first EVENT
 };
 
@@ -214,7 +214,8 @@ protected:
     void SetUp() override
     {
         Preparer(JournalPrepare(3, u"3"_s, {u"JournalAdmin_2.xml"_s, u"JournalAdmin_1.xml"_s}));
-        const QByteArray archive1 = JournalPrepare(2, u"2"_s).replace("<NBEVENTS>2</NBEVENTS><JOURNAUXPRECEDENTS></JOURNAUXPRECEDENTS>", "");
+        const QByteArray archive1 =
+            JournalPrepare(2, u"2"_s).replace("<NBEVENTS>2</NBEVENTS><JOURNAUXPRECEDENTS></JOURNAUXPRECEDENTS>", "");
         ASSERT_TRUE(EcrireFichierTest(Archive(1), QByteArray(archive1).replace(">m", ">ancien")));
         ASSERT_TRUE(EcrireFichierTest(Archive(2), QByteArray(archive1).replace(">m", ">moyen")));
         Journal = Creer();
@@ -326,8 +327,8 @@ TEST_F(AdminJournalTest, AnUnreadableJournalIsKeptAsideBeforeANewOneStarts)
     const QByteArray cas[] = {
         "<ROOT><NBEVENTS>3</NBEVENTS><EVENTS><EVENT>", // cut
         "<AUTRE/>",
-        "<ROOT><NBEVENTS>3</NBEVENTS></ROOT>",       // no EVENTS
-        "<ROOT><NBEVENTS/><EVENTS/></ROOT>",         // no counter text
+        "<ROOT><NBEVENTS>3</NBEVENTS></ROOT>", // no EVENTS
+        "<ROOT><NBEVENTS/><EVENTS/></ROOT>",   // no counter text
     };
     for (const QByteArray& contenu : cas) {
         QDir(Dossier()).removeRecursively();
@@ -335,8 +336,7 @@ TEST_F(AdminJournalTest, AnUnreadableJournalIsKeptAsideBeforeANewOneStarts)
         Ref<TJournal> journal = Creer();
         const TContenu c = LireFichier(Fichier());
         EXPECT_EQ(c.NbEvents, u"1"_s) << contenu.constData();
-        const QStringList deCote =
-            QDir(Dossier()).entryList({u"JournalAdmin_endommage_*.xml"_s}, QDir::Files);
+        const QStringList deCote = QDir(Dossier()).entryList({u"JournalAdmin_endommage_*.xml"_s}, QDir::Files);
         ASSERT_EQ(deCote.size(), 1) << contenu.constData();
         EXPECT_EQ(LireFichierTest(QDir(Dossier()).filePath(deCote.front())), contenu);
     }

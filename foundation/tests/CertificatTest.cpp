@@ -28,12 +28,9 @@ Ref<ICertificat> AvecCle(X509* ACertificat, EVP_PKEY* ACle)
 
 std::string MessageDe(const std::function<void()>& AAction)
 {
-    try
-    {
+    try {
         AAction();
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         return e.Message().toStdString();
     }
     return {};
@@ -46,7 +43,8 @@ protected:
     {
         ASSERT_TRUE(FDossier.isValid());
         FSauvegardeMachine = RacineMagasins(true);
-        DefinirRacinesMagasins(FDossier.filePath(QStringLiteral("machine")), FDossier.filePath(QStringLiteral("utilisateur")));
+        DefinirRacinesMagasins(FDossier.filePath(QStringLiteral("machine")),
+                               FDossier.filePath(QStringLiteral("utilisateur")));
         ASSERT_TRUE(QDir().mkpath(FDossier.filePath(QStringLiteral("machine/MY"))));
     }
     void TearDown() override { DefinirRacinesMagasins(FSauvegardeMachine, QString()); }
@@ -67,8 +65,7 @@ TEST_F(Certificat, RolesFromTheExtendedKeyUsage)
     };
     for (const Cas& cas : {Cas{"serverAuth", RoleCertificatServeur}, Cas{"clientAuth", RoleCertificatClient},
                            Cas{"serverAuth,clientAuth", RoleCertificatServeur | RoleCertificatClient},
-                           Cas{"codeSigning", 0}, Cas{nullptr, 0}})
-    {
+                           Cas{"codeSigning", 0}, Cas{nullptr, 0}}) {
         SCOPED_TRACE(cas.Usages ? cas.Usages : "none");
         TDescriptionCertificat d;
         d.Usages = cas.Usages;
@@ -108,11 +105,12 @@ TEST_F(Certificat, NamesDatesAndThumbprint)
 TEST_F(Certificat, BadBytesRaiseTheirMessages)
 {
     const QByteArray der = Der(NouveauCertificat({}, FCle.get()).get());
-    for (const QByteArray& octets : {QByteArray(), QByteArray("n'importe quoi"), der.left(der.size() - 1), der + "x"})
-    {
-        EXPECT_EQ(MessageDe([&] { ChargerCertificat(octets); }).rfind("Impossible de charger le certificat [0x", 0), 0u);
+    for (const QByteArray& octets : {QByteArray(), QByteArray("n'importe quoi"), der.left(der.size() - 1), der + "x"}) {
+        EXPECT_EQ(MessageDe([&] { ChargerCertificat(octets); }).rfind("Impossible de charger le certificat [0x", 0),
+                  0u);
         Ref<ICertificat> c = CreerCertificat();
-        EXPECT_EQ(MessageDe([&] { c->Deserialiser(octets); }).rfind("Erreur de désérialisation d'un certificat [0x", 0), 0u);
+        EXPECT_EQ(MessageDe([&] { c->Deserialiser(octets); }).rfind("Erreur de désérialisation d'un certificat [0x", 0),
+                  0u);
     }
     Ref<ICertificat> vide = CreerCertificat();
     EXPECT_EQ(vide->GetRoles(), 0);
@@ -136,7 +134,9 @@ TEST_F(Certificat, SignsTheSha1DigestMostSignificantByteFirst)
     EVP_MD_CTX_free(ctx);
 
     Ref<ICertificat> sansCle = ChargerCertificat(Der(x.get()));
-    EXPECT_EQ(MessageDe([&] { sansCle->Signer(message); }).rfind("Impossible d'accéder à la clé privée du certificat (0x", 0), 0u);
+    EXPECT_EQ(
+        MessageDe([&] { sansCle->Signer(message); }).rfind("Impossible d'accéder à la clé privée du certificat (0x", 0),
+        0u);
 }
 
 TEST_F(Certificat, SystemStores)
@@ -145,10 +145,10 @@ TEST_F(Certificat, SystemStores)
     EXPECT_TRUE(magasin->ListerCertificats().empty());
 
     // A missing store is not created; a name that would leave the root is no store's name.
-    for (const QString& nom : {QStringLiteral("ABSENT"), QStringLiteral("../machine/MY"), QString()})
-    {
-        EXPECT_EQ(MessageDe([&] { OuvrirMagasinCertificatsSysteme(nom, true); })
-                      .rfind(("Impossible d'ouvrir le magasin de certificats \"" + nom.toStdString() + "\" [0x"), 0),
+    for (const QString& nom : {QStringLiteral("ABSENT"), QStringLiteral("../machine/MY"), QString()}) {
+        EXPECT_EQ(MessageDe([&] {
+                      OuvrirMagasinCertificatsSysteme(nom, true);
+                  }).rfind(("Impossible d'ouvrir le magasin de certificats \"" + nom.toStdString() + "\" [0x"), 0),
                   0u);
     }
     EXPECT_FALSE(QFileInfo::exists(FDossier.filePath(QStringLiteral("machine/ABSENT"))));
@@ -168,7 +168,8 @@ TEST_F(Certificat, SystemStores)
     // The key file is its owner's alone.
     const QString cle = QDir(FDossier.filePath(QStringLiteral("machine/MY")))
                             .filePath(EmpreinteSha1VersHexa(avecCle->GetEmpreinteSha1()) + QStringLiteral(".key"));
-    EXPECT_EQ(QFileInfo(cle).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+    EXPECT_EQ(QFileInfo(cle).permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
 
     // Adding the same certificate again replaces it.
@@ -210,7 +211,9 @@ TEST_F(Certificat, Pkcs12)
 
     EXPECT_TRUE(EstFichierPfx(pfx));
     EXPECT_FALSE(EstFichierPfx(pfx.left(pfx.size() / 2)));
-    EXPECT_EQ(MessageDe([&] { OuvrirMagasinPfx(pfx, QStringLiteral("faux")); }).rfind("Impossible d'ouvrir le magasin de certificats [0x", 0),
+    EXPECT_EQ(MessageDe([&] {
+                  OuvrirMagasinPfx(pfx, QStringLiteral("faux"));
+              }).rfind("Impossible d'ouvrir le magasin de certificats [0x", 0),
               0u);
     EXPECT_THROW(OuvrirMagasinPfx(pfx.left(pfx.size() / 2), QStringLiteral("mot de passe")), Exception);
 

@@ -84,8 +84,9 @@ TEST_F(ChiffreurAES128, PublishedVectorsInEachMode)
 
     auto ecb = Chiffreur(TypeModeChiffrement::mcECB);
     EXPECT_EQ(ecb->GetMode(), TypeModeChiffrement::mcECB);
-    EXPECT_EQ(Partie(*ecb, Clair).toHex(), QByteArray("3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
-                                                      "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4"));
+    EXPECT_EQ(Partie(*ecb, Clair).toHex(),
+              QByteArray("3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
+                         "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4"));
 
     // 8-bit feedback, its register carried from one part to the next.
     auto cfb = Chiffreur(TypeModeChiffrement::mcCFB);
@@ -159,7 +160,8 @@ TEST_F(ChiffreurAES128, PaddedSizes)
     {
         int Taille, AvecPadding, AvecPaddingMaison;
     };
-    for (Cas cas : {Cas{0, 16, 0}, Cas{1, 16, 16}, Cas{15, 16, 16}, Cas{16, 32, 16}, Cas{17, 32, 32}, Cas{64, 80, 64}}) {
+    for (Cas cas :
+         {Cas{0, 16, 0}, Cas{1, 16, 16}, Cas{15, 16, 16}, Cas{16, 32, 16}, Cas{17, 32, 32}, Cas{64, 80, 64}}) {
         SCOPED_TRACE(cas.Taille);
         EXPECT_EQ(TChiffreurAES128::TailleAvecPadding(cas.Taille), cas.AvecPadding);
         EXPECT_EQ(TChiffreurAES128::TailleAvecPaddingMaison(cas.Taille), cas.AvecPaddingMaison);
@@ -225,7 +227,8 @@ TEST_F(ChiffreurAES128, DataThatDoesNotDecipherIsRefused)
                            Cas{c.get(), QByteArray()}}) {
         QByteArray sortie(cas.Donnees.size(), '\0');
         int taille = -1;
-        EXPECT_FALSE(cas.Chiffreur->TryDechiffrer(cas.Donnees.constData(), sortie.data(), int(cas.Donnees.size()), taille));
+        EXPECT_FALSE(
+            cas.Chiffreur->TryDechiffrer(cas.Donnees.constData(), sortie.data(), int(cas.Donnees.size()), taille));
         QByteArray clair;
         EXPECT_EQ(MessageDe([&] { cas.Chiffreur->Dechiffrer(cas.Donnees, clair); }),
                   QStringLiteral("Échec de l'opération de chiffrement"));

@@ -42,8 +42,13 @@ TEST(ChiffrementTramontis, RoundTripsAndSizes)
         QByteArray Clair;
         int Taille;
     } cas[] = {
-        {QByteArray(), 20},           {QByteArray("a"), 20}, {QByteArray(15, 'x'), 20}, {QByteArray(16, 'x'), 36},
-        {QByteArray(17, '\0'), 36},   {u"Éléphant été"_s.toUtf8(), 36} /* 16 UTF-8 bytes */, {QByteArray(100, '\xFF'), 116},
+        {QByteArray(), 20},
+        {QByteArray("a"), 20},
+        {QByteArray(15, 'x'), 20},
+        {QByteArray(16, 'x'), 36},
+        {QByteArray(17, '\0'), 36},
+        {u"Éléphant été"_s.toUtf8(), 36} /* 16 UTF-8 bytes */,
+        {QByteArray(100, '\xFF'), 116},
     };
     for (const auto& c : cas) {
         QByteArray chiffre;
@@ -142,9 +147,9 @@ TEST(ChiffrementTramontis, ComparisonsByMode)
         uint32_t Mode;
         int Attendu;
     } cas[] = {
-        {u"Élodie"_s, u"elodie"_s, 0, 1},    {u"Élodie"_s, u"elodie"_s, 1, 1},  {u"Élodie"_s, u"elodie"_s, 3, 0},
-        {u"DUPONT"_s, u"dupont"_s, 0, 1},    {u"DUPONT"_s, u"dupont"_s, 1, 0},  {u"DUPONT"_s, u"dupont"_s, 3, 0},
-        {u"abc"_s, u"abd"_s, 0, -1},         {u"abd"_s, u"ABC"_s, 1, 1},        {u"same"_s, u"same"_s, 0, 0},
+        {u"Élodie"_s, u"elodie"_s, 0, 1}, {u"Élodie"_s, u"elodie"_s, 1, 1}, {u"Élodie"_s, u"elodie"_s, 3, 0},
+        {u"DUPONT"_s, u"dupont"_s, 0, 1}, {u"DUPONT"_s, u"dupont"_s, 1, 0}, {u"DUPONT"_s, u"dupont"_s, 3, 0},
+        {u"abc"_s, u"abd"_s, 0, -1},      {u"abd"_s, u"ABC"_s, 1, 1},       {u"same"_s, u"same"_s, 0, 0},
         {u""_s, u"a"_s, 3, -1},
     };
     for (const auto& c : cas) {
@@ -262,7 +267,7 @@ TEST(MotDePasseChiffre, StorageText)
     const QString refuses[] = {
         u""_s,
         u"0100000"_s,
-        corps + u"01000a00"_s,      // lower-case digit in the mode
+        corps + u"01000a00"_s,          // lower-case digit in the mode
         corps.left(39) + u"01000000"_s, // odd
         corps.left(38) + u"01000000"_s, // 19 bytes: no ciphered value has that length
         u"AABBCCDD"_s + u"01000000"_s,  // a seed without a body

@@ -95,8 +95,8 @@ TEST(SectionCritiqueDifferee, ManyThreadsEnterFirstOneInitialises)
     section.Entrer();
     section.DemanderFinalisation();
     section.Sortir();
-    EXPECT_EQ(section.Etat(), TypeSectionCritiqueDifferee::FinalisationDemandee |
-                                  TypeSectionCritiqueDifferee::Initialisee | 1u);
+    EXPECT_EQ(section.Etat(),
+              TypeSectionCritiqueDifferee::FinalisationDemandee | TypeSectionCritiqueDifferee::Initialisee | 1u);
     section.Sortir();
     EXPECT_EQ(section.Etat(), TypeSectionCritiqueDifferee::FinalisationDemandee);
 }

@@ -30,9 +30,10 @@ struct CasUrl
 };
 
 const CasUrl CasUrls[] = {
-    {u"https://jean:secret@exemple.fr:8443/a/b?x=1&y=2#z", true, true, u"https", u"exemple.fr", 8443, u"jean", u"secret",
-     u"/a/b", u"?x=1&y=2#z", u"https://jean:secret@exemple.fr:8443/a/b?x=1&y=2#z"},
-    {u"ftp://serveur/fichier", true, false, u"ftp", u"serveur", 80, u"", u"", u"/fichier", u"", u"ftp://serveur/fichier"},
+    {u"https://jean:secret@exemple.fr:8443/a/b?x=1&y=2#z", true, true, u"https", u"exemple.fr", 8443, u"jean",
+     u"secret", u"/a/b", u"?x=1&y=2#z", u"https://jean:secret@exemple.fr:8443/a/b?x=1&y=2#z"},
+    {u"ftp://serveur/fichier", true, false, u"ftp", u"serveur", 80, u"", u"", u"/fichier", u"",
+     u"ftp://serveur/fichier"},
     {u"HTTPS://Serveur", true, true, u"HTTPS", u"Serveur", 443, u"", u"", u"", u"", u"HTTPS://Serveur"},
     {u"http://h:8080#frag", true, false, u"http", u"h", 8080, u"", u"", u"", u"#frag", u"http://h:8080#frag"},
     {u"http://[::1]:81/p", true, false, u"http", u"[::1]", 81, u"", u"", u"/p", u"", u"http://[::1]:81/p"},
@@ -51,13 +52,11 @@ const CasUrl CasUrls[] = {
 
 TEST(TypeUrlDecomposee, SplitsAndRebuilds)
 {
-    for (const CasUrl& cas : CasUrls)
-    {
+    for (const CasUrl& cas : CasUrls) {
         SCOPED_TRACE(QString::fromUtf16(cas.Url).toStdString());
         TypeUrlDecomposee url;
         ASSERT_EQ(url.TrySetUrlComplete(QString::fromUtf16(cas.Url)), cas.Valide);
-        if (!cas.Valide)
-        {
+        if (!cas.Valide) {
             EXPECT_THROW(url.SetUrlComplete(QString::fromUtf16(cas.Url)), EExceptionWinhttp);
             continue;
         }
@@ -96,8 +95,10 @@ TEST(TypeUrlDecomposee, QueryItemsAndBasicAuthorization)
 TEST(EExceptionWinhttp, MessagesOfCodes)
 {
     EXPECT_EQ(EExceptionWinhttp(0).Message().toStdString(), "Échec de la requête http");
-    EXPECT_EQ(EExceptionWinhttp(12153).Message().toStdString(), "Échec de la requête http (0x00002F79) : Entête HTTP invalide.");
-    EXPECT_EQ(EExceptionWinhttp(99999).Message().toStdString(), "Échec de la requête http (0x0001869F) : Erreur non précisée.");
+    EXPECT_EQ(EExceptionWinhttp(12153).Message().toStdString(),
+              "Échec de la requête http (0x00002F79) : Entête HTTP invalide.");
+    EXPECT_EQ(EExceptionWinhttp(99999).Message().toStdString(),
+              "Échec de la requête http (0x0001869F) : Erreur non précisée.");
 }
 
 namespace {
@@ -128,8 +129,7 @@ protected:
         ASSERT_TRUE(FDossier.isValid());
         FAutorites = FDossier.filePath(QStringLiteral("autorites.pem"));
         EcrireFichier(FAutorites, Pem(FPki.Autorite.get()));
-        for (bool asynchrone : {false, true})
-        {
+        for (bool asynchrone : {false, true}) {
             FSauvegardes[asynchrone] = TSingletonSessionWinHttp::GetSession(asynchrone);
             TSingletonSessionWinHttp::GetSession(asynchrone).FichierAutorites = FAutorites;
         }
@@ -149,12 +149,9 @@ protected:
 
     static uint32_t CodeEchec(TRequeteHttp& ARequete)
     {
-        try
-        {
+        try {
             ARequete.Executer();
-        }
-        catch (const EExceptionWinhttp& e)
-        {
+        } catch (const EExceptionWinhttp& e) {
             EXPECT_TRUE(ARequete.Reponse().isEmpty());
             return e.Code();
         }
@@ -173,8 +170,7 @@ TEST_F(ClientHttp, RequestsInBothModes)
 {
     TServeurHttpsEssai serveur(FPki.Serveur.get(), FPki.CleServeur.get());
     Ref<IAttenteRetourAsynchrone> attente = CreerRef<TAttenteEssai>();
-    for (IAttenteRetourAsynchrone* mode : {static_cast<IAttenteRetourAsynchrone*>(nullptr), attente.get()})
-    {
+    for (IAttenteRetourAsynchrone* mode : {static_cast<IAttenteRetourAsynchrone*>(nullptr), attente.get()}) {
         SCOPED_TRACE(mode ? "waiting" : "synchronous");
         TClientHttp client(mode, QStringLiteral("127.0.0.1"), serveur.Port());
         TRequeteHttp requete(client, QStringLiteral("POST"), QStringLiteral("/a/b?x=1"), true);
@@ -188,8 +184,7 @@ TEST_F(ClientHttp, RequestsInBothModes)
 
     // An empty body leaves the response empty in both modes.
     serveur.DefinirCorps("");
-    for (IAttenteRetourAsynchrone* mode : {static_cast<IAttenteRetourAsynchrone*>(nullptr), attente.get()})
-    {
+    for (IAttenteRetourAsynchrone* mode : {static_cast<IAttenteRetourAsynchrone*>(nullptr), attente.get()}) {
         TClientHttp client(mode, QStringLiteral("127.0.0.1"), serveur.Port());
         TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/"), true);
         requete.Executer();
@@ -203,13 +198,10 @@ TEST_F(ClientHttp, AHeaderCannotSmuggleALineBreak)
     TServeurHttpsEssai serveur(FPki.Serveur.get(), FPki.CleServeur.get());
     TClientHttp client(nullptr, QStringLiteral("127.0.0.1"), serveur.Port());
     TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/"), true);
-    try
-    {
+    try {
         requete.Executer(QByteArray(), QStringLiteral("X-Essai: 1\nX-Injecte: 2"));
         FAIL() << "a header line with a bare line break was sent";
-    }
-    catch (const EExceptionWinhttp& e)
-    {
+    } catch (const EExceptionWinhttp& e) {
         EXPECT_EQ(e.Code(), CodeWinHttpInvalidHeader);
     }
 }
@@ -227,8 +219,7 @@ TEST_F(ClientHttp, FailuresGiveTheirCodes)
         portFerme = ferme.Port();
     }
     Ref<IAttenteRetourAsynchrone> attente = CreerRef<TAttenteEssai>();
-    for (IAttenteRetourAsynchrone* mode : {static_cast<IAttenteRetourAsynchrone*>(nullptr), attente.get()})
-    {
+    for (IAttenteRetourAsynchrone* mode : {static_cast<IAttenteRetourAsynchrone*>(nullptr), attente.get()}) {
         SCOPED_TRACE(mode ? "waiting" : "synchronous");
         {
             TClientHttp client(mode, QStringLiteral("127.0.0.1"), inconnu.Port());

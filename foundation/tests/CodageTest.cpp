@@ -31,7 +31,8 @@ TEST(GetRandomString, AlphabetLengthAndNoRepetition)
             vus.insert(c);
     EXPECT_EQ(vus.size(), 22u + 7u + 22u);
     // Two draws of a long code do not repeat.
-    EXPECT_NE(TCustomCodage::GetRandomString(32, false, true, true), TCustomCodage::GetRandomString(32, false, true, true));
+    EXPECT_NE(TCustomCodage::GetRandomString(32, false, true, true),
+              TCustomCodage::GetRandomString(32, false, true, true));
 }
 
 } // namespace orv

@@ -23,8 +23,8 @@ TEST(ConversionChaine, BooleansCardinalsAlignmentsBitFields)
     {
         QString Texte;
         uint32_t Valeur;
-    } cardinaux[] = {{u"17"_s, 17}, {u"4294967295"_s, 4294967295u}, {u"4294967296"_s, 0}, {u"-3"_s, 0},
-                     {u"12a"_s, 0}, {QString(), 0}};
+    } cardinaux[] = {{u"17"_s, 17}, {u"4294967295"_s, 4294967295u}, {u"4294967296"_s, 0}, {u"-3"_s, 0}, {u"12a"_s, 0},
+                     {QString(), 0}};
     for (const auto& c : cardinaux)
         EXPECT_EQ(TC::StringToCardinal(c.Texte), c.Valeur) << c.Texte.toStdString();
 

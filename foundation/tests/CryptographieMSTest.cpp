@@ -1,5 +1,5 @@
-#include "foundation/Chiffrement.h"
 #include "foundation/CryptographieMS.h"
+#include "foundation/Chiffrement.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ bool EstInscrite()
         return std::string_view(c.Nom) == TSingletonCryptographieMS::NomClasse;
     });
 }
-}
+} // namespace
 
 TEST(CryptographieMS, AcquiredOnFirstUseReleasedByFinalisationAndAcquiredAgain)
 {

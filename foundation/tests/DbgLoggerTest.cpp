@@ -55,8 +55,7 @@ TEST(DbgLogger, IndentStyles)
     for (const Cas& c : {Cas{TDbgIndenter::TypeIndentStyle::indArrow, u"--> b\r\n  *** v\r\n<-- b\r\n"},
                          Cas{TDbgIndenter::TypeIndentStyle::indXML,
                              u"<node name=\"b\">\r\n  <log val=\"v\"/>\r\n</node> <!-- b -->\r\n"},
-                         Cas{TDbgIndenter::TypeIndentStyle::indYAML, u"b\r\n  log : v\r\n"}})
-    {
+                         Cas{TDbgIndenter::TypeIndentStyle::indYAML, u"b\r\n  log : v\r\n"}}) {
         TDebugLogger logger;
         if (c.Style == TDbgIndenter::TypeIndentStyle::indXML)
             logger.IndentXML();

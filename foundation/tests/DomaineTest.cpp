@@ -1,5 +1,5 @@
-#include "foundation/ConversionChaine.h"
 #include "foundation/Domaine.h"
+#include "foundation/ConversionChaine.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +120,8 @@ TEST(TypeDomaine, TextForm)
         TypeDomaine Domaine;
         QString Texte;
     } ecritures[] = {
-        {D({}), u"[]"_s},       {plage, u"[1..3,5,10..52]"_s}, {D({50, 51, 52}), u"[50..52]"_s},
-        {D({52}), u"[52]"_s},   {D({1, 52}), u"[1,52]"_s},     {tout, u"[1..52]"_s},
+        {D({}), u"[]"_s},         {plage, u"[1..3,5,10..52]"_s}, {D({50, 51, 52}), u"[50..52]"_s},
+        {D({52}), u"[52]"_s},     {D({1, 52}), u"[1,52]"_s},     {tout, u"[1..52]"_s},
         {D({1, 2}), u"[1..2]"_s},
     };
     for (const auto& e : ecritures) {
@@ -137,12 +137,24 @@ TEST(TypeDomaine, TextForm)
         bool Lu;
         std::vector<int32_t> Semaines;
     } lectures[] = {
-        {u"[3..1]"_s, true, {}},        {u"[0]"_s, false, {}},          {u"[53]"_s, false, {}},
-        {u"1,2"_s, false, {}},          {u"[1;2]"_s, false, {}},        {u"[1,,2]"_s, false, {1}},
-        {u"[,]"_s, false, {}},          {u"[01,7..08]"_s, true, {1, 7, 8}}, {u"[1..]"_s, false, {}},
-        {u"[..3]"_s, false, {}},        {u"[1..2..3]"_s, false, {}},    {u"[ 1]"_s, false, {}},
-        {u"[-1]"_s, false, {}},         {u"[1,2,x,4]"_s, false, {1, 2}}, {u"["_s, false, {}},
-        {u"[]]"_s, false, {}},          {u"[4294967297]"_s, false, {}}, {u"[1..52]"_s, true, {}},
+        {u"[3..1]"_s, true, {}},
+        {u"[0]"_s, false, {}},
+        {u"[53]"_s, false, {}},
+        {u"1,2"_s, false, {}},
+        {u"[1;2]"_s, false, {}},
+        {u"[1,,2]"_s, false, {1}},
+        {u"[,]"_s, false, {}},
+        {u"[01,7..08]"_s, true, {1, 7, 8}},
+        {u"[1..]"_s, false, {}},
+        {u"[..3]"_s, false, {}},
+        {u"[1..2..3]"_s, false, {}},
+        {u"[ 1]"_s, false, {}},
+        {u"[-1]"_s, false, {}},
+        {u"[1,2,x,4]"_s, false, {1, 2}},
+        {u"["_s, false, {}},
+        {u"[]]"_s, false, {}},
+        {u"[4294967297]"_s, false, {}},
+        {u"[1..52]"_s, true, {}},
     };
     for (const auto& l : lectures) {
         TypeDomaine d = D({30});

@@ -15,7 +15,8 @@ TEST(Sddl, ReadsAndPrintsTheSubset)
     };
     const Cas cas[] = {
         {"D:(A;;GX;;;WD)", "D:(A;;GX;;;WD)"},
-        {"O:BAG:SYD:P(A;CIOI;GA;;;BA)(D;;0x1;;;S-1-5-21-1-2-3-1001)", "O:BAG:SYD:P(A;CIOI;GA;;;BA)(D;;CC;;;S-1-5-21-1-2-3-1001)"},
+        {"O:BAG:SYD:P(A;CIOI;GA;;;BA)(D;;0x1;;;S-1-5-21-1-2-3-1001)",
+         "O:BAG:SYD:P(A;CIOI;GA;;;BA)(D;;CC;;;S-1-5-21-1-2-3-1001)"},
         {"D:(A;;0x10000003;;;AU)", "D:(A;;GACCDC;;;AU)"},
         {"D:(A;;0x200;;;AU)", "D:(A;;0x200;;;AU)"},
         {"D:(A;;GRGX;;;BU)", "D:(A;;GRGX;;;BU)"},
@@ -34,11 +35,9 @@ TEST(Sddl, ReadsAndPrintsTheSubset)
         {"D:(A;;GX;;;WD)reste", nullptr},
         {"X", nullptr},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Texte);
-        if (!c.Ecrit)
-        {
+        if (!c.Ecrit) {
             EXPECT_THROW(TDescripteurSddl::Lire(QString::fromUtf8(c.Texte)), Exception);
             continue;
         }
@@ -68,8 +67,7 @@ TEST_F(EditeurSddl, EditsTheEntries)
     QString sddl = QStringLiteral("D:(A;;GX;;;WD)");
 
     // Closed without a change, or cancelled after changes: the text stays.
-    for (bool accepter : {true, false})
-    {
+    for (bool accepter : {true, false}) {
         TEditeurSddl::DefinirExecution([&](TDialogueSddl& ADialogue) {
             if (!accepter)
                 ADialogue.CocherDroit(1, true);

@@ -251,8 +251,8 @@ void ComparerAuStdSet(F ATirer)
             reference = attendu;
             break;
         case 8:
-            ASSERT_EQ(autre <= ensemble, std::includes(reference.begin(), reference.end(), autreReference.begin(),
-                                                       autreReference.end()));
+            ASSERT_EQ(autre <= ensemble,
+                      std::includes(reference.begin(), reference.end(), autreReference.begin(), autreReference.end()));
             ASSERT_EQ(ensemble == autre, reference == autreReference);
             ASSERT_EQ(TEnsemble::CompareTotal(ensemble, autre) == 0, reference == autreReference);
             break;

@@ -1,7 +1,7 @@
-#include "foundation/Chaine.h"
-#include "foundation/EntitesHtml.h"
-#include "foundation/EntiteSgml.h"
 #include "foundation/FluxTexte.h"
+#include "foundation/Chaine.h"
+#include "foundation/EntiteSgml.h"
+#include "foundation/EntitesHtml.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -42,7 +42,8 @@ TEST(FluxTexte, ReadDetectsTheMarkAndCountsIt)
         const TEncoding* Attendu;
         QString Texte;
     } cas[] = {
-        {"utf8 mark over an ANSI default", Octets({0xEF, 0xBB, 0xBF, 'c', 'a', 'f', 0xC3, 0xA9}), TEncoding::UTF8(), u"café"_s},
+        {"utf8 mark over an ANSI default", Octets({0xEF, 0xBB, 0xBF, 'c', 'a', 'f', 0xC3, 0xA9}), TEncoding::UTF8(),
+         u"café"_s},
         {"utf16 little-endian", Octets({0xFF, 0xFE, 'e', 0, 0xAC, 0x20}), TEncoding::Unicode(), u"e€"_s},
         {"utf16 big-endian", Octets({0xFE, 0xFF, 0, 'e', 0x20, 0xAC}), TEncoding::BigEndianUnicode(), u"e€"_s},
         {"no mark: the default", Octets({'c', 'a', 'f', 0xE9}), TEncoding::ANSI(), u"café"_s},
@@ -119,7 +120,8 @@ TEST(EntiteSgml, TablesAndReferences)
     // A replaced entity text no longer reads back to its old character.
     sgml->SetVal(38, u"&et;"_s);
     EXPECT_EQ(sgml->RemplacerNomsEntitesParCodes(u"&et;"_s), u"&#38;"_s);
-    EXPECT_EQ(MessageDe([&] { (void)sgml->RemplacerNomsEntitesParCodes(u"&amp;"_s); }), u"L'entité '&amp;' est inconnue"_s);
+    EXPECT_EQ(MessageDe([&] { (void)sgml->RemplacerNomsEntitesParCodes(u"&amp;"_s); }),
+              u"L'entité '&amp;' est inconnue"_s);
 }
 
 TEST(EntiteSgml, MalformedReferencesRaise)
@@ -166,7 +168,8 @@ TEST(FluxTexte, EntitiesForWhatTheEncodingCannotHold)
 {
     TObjetPossede<TEntitesHtml> html(Creer<TEntitesHtml>());
     TObjetPossede<TEntitesSgml> sgml(Creer<TEntitesSgml>());
-    EXPECT_EQ(RemplacerCaracteresNonEncodables(u"5€ ou 6€, é"_s, TEncoding::ASCII(), *html), u"5&euro; ou 6&euro;, &eacute;"_s);
+    EXPECT_EQ(RemplacerCaracteresNonEncodables(u"5€ ou 6€, é"_s, TEncoding::ASCII(), *html),
+              u"5&euro; ou 6&euro;, &eacute;"_s);
     EXPECT_EQ(RemplacerCaracteresNonEncodables(u"5€ ou 6€"_s, TEncoding::ANSI(), *html), u"5€ ou 6€"_s);
     EXPECT_EQ(RemplacerCaracteresNonEncodables(u"Ω"_s, TEncoding::ANSI(), *sgml), u"&#937;"_s);
     // A character outside the basic plane is one reference, not two halves.

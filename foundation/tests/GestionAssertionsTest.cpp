@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orv {
 
@@ -88,8 +88,10 @@ TEST_F(GestionAssertions, DialogueShowsTheAssertionAndAlwaysIgnoreSilencesThatAs
     EXPECT_EQ(premiere.Boutons[1].Libelle, QStringLiteral("Continuer"));
     EXPECT_EQ(premiere.Boutons[2].Libelle, QStringLiteral("Tjs ignorer"));
     EXPECT_EQ(Boites[1].Titre, QStringLiteral("Confirmation"));
-    EXPECT_TRUE(Boites[1].Texte.startsWith(QStringLiteral("Etes vous certains de vouloir désactiver cette assertion ?\r\n\r\n")));
-    EXPECT_TRUE(Boites[1].Texte.endsWith(QStringLiteral("\r\n\r\n(Cliquez sur \"Non\" pour revenir à l'écran précédent)")));
+    EXPECT_TRUE(Boites[1].Texte.startsWith(
+        QStringLiteral("Etes vous certains de vouloir désactiver cette assertion ?\r\n\r\n")));
+    EXPECT_TRUE(
+        Boites[1].Texte.endsWith(QStringLiteral("\r\n\r\n(Cliquez sur \"Non\" pour revenir à l'écran précédent)")));
     EXPECT_EQ(Boites[1].Icone, TypeIconeBoite::Question);
 
     // The same assertion never shows the box again, whatever its message.
@@ -125,8 +127,8 @@ TEST_F(GestionAssertions, BreakWithoutDebuggerSaysSoAndCancelledConfirmationRetu
     EXPECT_EQ(DemanderPointDArret(QStringLiteral("T"), QStringLiteral("texte"), QStringLiteral("détails")), 0);
     ASSERT_EQ(Boites.size(), 5u);
     EXPECT_EQ(Boites[1].Titre, QStringLiteral("Opération impossible"));
-    EXPECT_TRUE(Boites[1].Texte.startsWith(
-        QStringLiteral("Aucun débugger n'a été détecté.\r\nVeuiller attacher un debugger au processus actuel.\r\n\r\n")));
+    EXPECT_TRUE(Boites[1].Texte.startsWith(QStringLiteral(
+        "Aucun débugger n'a été détecté.\r\nVeuiller attacher un debugger au processus actuel.\r\n\r\n")));
     EXPECT_TRUE(Boites[1].Texte.endsWith(QStringLiteral(" (%1)").arg(::getpid())));
     EXPECT_EQ(Boites[2].Titre, QStringLiteral("T"));
     EXPECT_EQ(Boites[3].Titre, QStringLiteral("Confirmation"));

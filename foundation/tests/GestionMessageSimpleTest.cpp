@@ -1,5 +1,5 @@
-#include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
+#include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimpleStandard.h"
 #include "foundation/TraceSimple.h"
 #include "platform/app/Application.h"
@@ -45,7 +45,8 @@ public:
         Genre = AGenre;
         return FReponse;
     }
-    int32_t AfficherAvecDelai(const QString& ATexte, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t ADelai) override
+    int32_t AfficherAvecDelai(const QString& ATexte, const QString&, bool, TypeBoutonsMessage, uint8_t,
+                              int32_t ADelai) override
     {
         Textes << ATexte;
         Delai = ADelai;
@@ -135,7 +136,8 @@ TEST(PileGestionMessageSimple, TopHandlerAnswersUntilPoppedAndPopReleasesIt)
     auto pile = CreerRef<TPileGestionMessageSimple>(premier.get());
     EXPECT_EQ(pile->Nombre(), 1);
     pile->Empiler(second.get());
-    EXPECT_EQ(pile->Afficher(true, QStringLiteral("a"), true, false, nullptr, OuiNon, GMS_Question, QStringLiteral("t")), 7);
+    EXPECT_EQ(
+        pile->Afficher(true, QStringLiteral("a"), true, false, nullptr, OuiNon, GMS_Question, QStringLiteral("t")), 7);
     EXPECT_EQ(pile->AfficherAvecDelai(QStringLiteral("b"), QString(), true, SeulOK, GMS_Notice, 500), 7);
     EXPECT_EQ(second->Delai, 500);
     second = nullptr;
@@ -167,8 +169,8 @@ TEST(AfficherMessageSimple, GoesThroughTheRegisteredStackOnTheMainThreadOnly)
 {
     auto gestion = CreerRef<TGestionEssai>(6);
     TPileEnregistree pile(gestion.get());
-    EXPECT_EQ(AfficherMessageSimple(true, QStringLiteral("texte"), QStringLiteral("titre"), true, false, nullptr, SeulOK,
-                                    GMS_Notice),
+    EXPECT_EQ(AfficherMessageSimple(true, QStringLiteral("texte"), QStringLiteral("titre"), true, false, nullptr,
+                                    SeulOK, GMS_Notice),
               6);
     EXPECT_EQ(gestion->Titres, QStringList{QStringLiteral("titre")});
     EXPECT_EQ(gestion->Genre, GMS_Notice);
@@ -184,7 +186,8 @@ TEST(AfficherMessageSimple, GoesThroughTheRegisteredStackOnTheMainThreadOnly)
 
     // A worker thread never reaches the stack: a notice answers 6, shown nowhere.
     int32_t reponse = SurAutreThread([] {
-        return AfficherMessageSimple(true, QStringLiteral("ailleurs"), QString(), true, false, nullptr, SeulOK, GMS_Notice);
+        return AfficherMessageSimple(true, QStringLiteral("ailleurs"), QString(), true, false, nullptr, SeulOK,
+                                     GMS_Notice);
     });
     EXPECT_EQ(reponse, 6);
     EXPECT_FALSE(gestion->Textes.contains(QStringLiteral("ailleurs")));
@@ -207,20 +210,21 @@ TEST(AfficherMessageSimple, AQuestionNobodyCanAnswerTakesTheSafeAnswerAndIsTrace
         bool Afficher;
         int32_t Attendu;
     } cas[] = {
-        {OuiNon, GMS_Question, true, 7},                       // No, never Yes
-        {{BMS_Oui, BMS_Annuler}, GMS_Question, true, 2},       // Cancel when there is no No
-        {{BMS_Oui, BMS_OuiPourTous}, GMS_Boutons, true, 2},    // nothing to refuse with: Cancel
-        {{}, GMS_BoutonsPropres, true, 2},                     // the box's own buttons: Cancel
-        {SeulOK, GMS_Notice, true, 6},                         // a notice is not a question
+        {OuiNon, GMS_Question, true, 7},                    // No, never Yes
+        {{BMS_Oui, BMS_Annuler}, GMS_Question, true, 2},    // Cancel when there is no No
+        {{BMS_Oui, BMS_OuiPourTous}, GMS_Boutons, true, 2}, // nothing to refuse with: Cancel
+        {{}, GMS_BoutonsPropres, true, 2},                  // the box's own buttons: Cancel
+        {SeulOK, GMS_Notice, true, 6},                      // a notice is not a question
         {SeulOK, GMS_NoticeErreur, true, 6},
-        {OuiNon, GMS_Question, false, 6},                      // the caller asked for the default
+        {OuiNon, GMS_Question, false, 6}, // the caller asked for the default
     };
     for (const TCas& c : cas)
-        EXPECT_EQ(AfficherMessageSimple(c.Afficher, QStringLiteral("Supprimer ?"), QStringLiteral("Suppression"), true, false,
-                                        nullptr, c.Boutons, c.Genre),
+        EXPECT_EQ(AfficherMessageSimple(c.Afficher, QStringLiteral("Supprimer ?"), QStringLiteral("Suppression"), true,
+                                        false, nullptr, c.Boutons, c.Genre),
                   c.Attendu)
             << int(c.Genre);
-    EXPECT_EQ(AfficherMessageSimpleAvecDelai(QStringLiteral("Retenter ?"), QString(), 100, true, OuiNon, GMS_Question), 7);
+    EXPECT_EQ(AfficherMessageSimpleAvecDelai(QStringLiteral("Retenter ?"), QString(), 100, true, OuiNon, GMS_Question),
+              7);
 
     // Registered, but asked from a worker thread.
     auto gestion = CreerRef<TGestionEssai>(6);
@@ -246,7 +250,9 @@ TEST(GestionMessageSimpleStandard, BoxesOfTheKindsAndButtonSets)
         {OuiNon, GMS_Question, TypeIconeBoite::Question, {mrYes, mrNo}},
         {{BMS_OK, BMS_Annuler}, GMS_Question, TypeIconeBoite::Question, {mrOk, mrCancel}},
         {{BMS_OK, BMS_Oui}, GMS_Boutons, TypeIconeBoite::Aucune, {mrYes, mrClose}},
-        {{BMS_Reessayer, BMS_Annuler, BMS_NonPourTous, BMS_OuiPourTous}, GMS_Boutons, TypeIconeBoite::Aucune,
+        {{BMS_Reessayer, BMS_Annuler, BMS_NonPourTous, BMS_OuiPourTous},
+         GMS_Boutons,
+         TypeIconeBoite::Aucune,
          {mrYesToAll, mrNoToAll, mrRetry, mrCancel}},
         {{BMS_SansBouton}, GMS_Boutons, TypeIconeBoite::Aucune, {}},
         {OuiNon, GMS_NoticeErreur, TypeIconeBoite::Erreur, {mrOk}},
@@ -254,7 +260,8 @@ TEST(GestionMessageSimpleStandard, BoxesOfTheKindsAndButtonSets)
         {OuiNon, GMS_BoutonsPropres, TypeIconeBoite::Aucune, {mrOk}},
     };
     for (const TCas& c : cas) {
-        TypeBoiteMessage boite = DecrireBoiteMessageSimple(QStringLiteral("t"), QStringLiteral("T"), c.Boutons, c.Genre);
+        TypeBoiteMessage boite =
+            DecrireBoiteMessageSimple(QStringLiteral("t"), QStringLiteral("T"), c.Boutons, c.Genre);
         std::vector<int> resultats;
         for (const TypeBoutonBoite& b : boite.Boutons)
             resultats.push_back(b.Resultat);
@@ -281,7 +288,8 @@ TEST(GestionMessageSimpleStandard, ShowsAStandardBoxAndAnswersTheButtonPressed)
     App();
     auto standard = CreerRef<TGestionMessageSimpleStandard>();
     // Off screen, nobody could answer: the box is not even shown.
-    EXPECT_EQ(standard->Afficher(true, QStringLiteral("?"), true, false, nullptr, OuiNon, GMS_Question, QString()), mrNo);
+    EXPECT_EQ(standard->Afficher(true, QStringLiteral("?"), true, false, nullptr, OuiNon, GMS_Question, QString()),
+              mrNo);
     AutoriserBoitesHorsEcran(true);
     TClic clic{BoiteMessage_RS_Non()};
     clic.Programmer();
@@ -298,15 +306,19 @@ TEST(GestionMessageSimpleStandard, ShowsAStandardBoxAndAnswersTheButtonPressed)
 
     TClic fermer{BoiteMessage_RS_Fermer()};
     fermer.Programmer();
-    EXPECT_EQ(standard->Afficher(true, QStringLiteral("Fini"), true, false, nullptr, {BMS_OK}, GMS_Boutons, QString()), mrClose);
+    EXPECT_EQ(standard->Afficher(true, QStringLiteral("Fini"), true, false, nullptr, {BMS_OK}, GMS_Boutons, QString()),
+              mrClose);
 
     // A box with a delay closes by itself, as a box closed without a choice.
-    EXPECT_EQ(standard->AfficherAvecDelai(QStringLiteral("Patientez"), QString(), true, OuiNon, GMS_Question, 20), mrNo);
-    EXPECT_EQ(standard->AfficherAvecDelai(QStringLiteral("Info"), QString(), true, {BMS_SansBouton}, GMS_Boutons, 20), mrCancel);
+    EXPECT_EQ(standard->AfficherAvecDelai(QStringLiteral("Patientez"), QString(), true, OuiNon, GMS_Question, 20),
+              mrNo);
+    EXPECT_EQ(standard->AfficherAvecDelai(QStringLiteral("Info"), QString(), true, {BMS_SansBouton}, GMS_Boutons, 20),
+              mrCancel);
 
     // Off the GUI thread the box cannot be shown: the answer comes without waiting.
     EXPECT_EQ(SurAutreThread([&] {
-                  return standard->Afficher(true, QStringLiteral("?"), true, false, nullptr, OuiNon, GMS_Question, QString());
+                  return standard->Afficher(true, QStringLiteral("?"), true, false, nullptr, OuiNon, GMS_Question,
+                                            QString());
               }),
               mrNo);
     AutoriserBoitesHorsEcran(false);

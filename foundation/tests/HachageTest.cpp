@@ -35,7 +35,9 @@ public:
     int32_t Write(const void*, int32_t) override { return 0; }
     int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override
     {
-        int64_t base = AOrigin == TSeekOrigin::soBeginning ? 0 : AOrigin == TSeekOrigin::soCurrent ? FPosition : FOctets.size();
+        int64_t base = AOrigin == TSeekOrigin::soBeginning ? 0
+                       : AOrigin == TSeekOrigin::soCurrent ? FPosition
+                                                           : FOctets.size();
         FPosition = base + AOffset;
         return FPosition;
     }
@@ -71,12 +73,9 @@ struct VecteurEmpreinte
 int TailleEmpreinte(TypeAlgorithmeHachage AAlgorithme)
 {
     switch (AAlgorithme) {
-    case TypeAlgorithmeHachage::ahMd5:
-        return 16;
-    case TypeAlgorithmeHachage::ahSha1:
-        return 20;
-    case TypeAlgorithmeHachage::ahSha256:
-        return 32;
+    case TypeAlgorithmeHachage::ahMd5: return 16;
+    case TypeAlgorithmeHachage::ahSha1: return 20;
+    case TypeAlgorithmeHachage::ahSha256: return 32;
     }
     return 0;
 }
@@ -150,8 +149,8 @@ TEST(Hachage, TextsAreHashedAsUtf8AndShownInUpperCaseHexadecimal)
 TEST(Hachage, BadHexadecimalTextRaisesConvertError)
 {
     const QString bon = QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
-    for (const QString& texte : {bon.toLower(), bon.left(63), bon + QStringLiteral("0"), QString(bon).replace(10, 1, u'G'),
-                                 QString()}) {
+    for (const QString& texte :
+         {bon.toLower(), bon.left(63), bon + QStringLiteral("0"), QString(bon).replace(10, 1, u'G'), QString()}) {
         SCOPED_TRACE(texte.toStdString());
         try {
             HexaVersEmpreinteSha256(texte);

@@ -129,8 +129,10 @@ TEST(JournalEvenements, AnEntryIsOneLineThatCannotLeaveItsString)
     const QList<QByteArray> lignes = contenu.split('\n');
     ASSERT_GE(lignes.size(), 2);
     const QString derniere = QString::fromUtf8(lignes[lignes.size() - 2]);
-    EXPECT_EQ(derniere.toStdString(), u"<SCRIPT>AjouterEvenement (\"%1\", \"Base de données\", \"Anomalie\", \"a\\n\\\"b\\\"\", \"d\", "
-                        u"\"04/03/2026\", \"05:06:07:8\");</SCRIPT>\r"_s.arg(QCoreApplication::applicationPid()).toStdString());
+    EXPECT_EQ(derniere.toStdString(),
+              u"<SCRIPT>AjouterEvenement (\"%1\", \"Base de données\", \"Anomalie\", \"a\\n\\\"b\\\"\", \"d\", "
+              u"\"04/03/2026\", \"05:06:07:8\");</SCRIPT>\r"_s.arg(QCoreApplication::applicationPid())
+                  .toStdString());
 }
 
 TEST(JournalEvenements, RotationAboveAMillionBytes)
@@ -248,10 +250,11 @@ TEST(JournalEvenements, ABrowserShowsEveryEntryAsText)
 
     QTemporaryDir profil;
     QProcess chromium;
-    chromium.start(navigateur, QStringList{u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
-                                u"--disable-background-networking"_s, u"--disable-component-update"_s,
-                                u"--disable-sync"_s, u"--no-first-run"_s, u"--user-data-dir="_s + profil.path(),
-                                u"--dump-dom"_s, QUrl::fromLocalFile(page).toString()});
+    chromium.start(navigateur,
+                   QStringList{u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+                               u"--disable-background-networking"_s, u"--disable-component-update"_s,
+                               u"--disable-sync"_s, u"--no-first-run"_s, u"--user-data-dir="_s + profil.path(),
+                               u"--dump-dom"_s, QUrl::fromLocalFile(page).toString()});
     ASSERT_TRUE(chromium.waitForFinished(120000)) << "the browser did not finish";
     const QString dom = QString::fromUtf8(chromium.readAllStandardOutput());
     ASSERT_FALSE(dom.isEmpty()) << chromium.readAllStandardError().toStdString();

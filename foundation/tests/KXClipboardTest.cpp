@@ -1,5 +1,5 @@
-#include "foundation/BouclierUAC.h"
 #include "foundation/KXClipboard.h"
+#include "foundation/BouclierUAC.h"
 #include "platform/app/Application.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
@@ -33,7 +33,7 @@ protected:
 private:
     QColor FCouleur;
 };
-}
+} // namespace
 
 TEST(KXClipboard, TextIsReadAsAWhole)
 {

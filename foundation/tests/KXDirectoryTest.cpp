@@ -1,6 +1,6 @@
 #include "foundation/KXDirectory.h"
-#include "foundation/ObjetInterfacable.h"
 #include "OutilsFichiersTest.h"
+#include "foundation/ObjetInterfacable.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 
 #include <QDir>
@@ -41,7 +41,8 @@ QStringList Arbre(const QString& ADossier)
     QDir racine(ADossier);
     std::function<void(const QString&)> parcourir = [&](const QString& ARelatif) {
         QDir d(racine.filePath(ARelatif));
-        for (const QFileInfo& e : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& e :
+             d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString relatif = ARelatif.isEmpty() ? e.fileName() : ARelatif + u'/' + e.fileName();
             resultat.append(relatif);
             if (e.isDir() && !e.isSymLink())
@@ -73,7 +74,7 @@ public:
     void Afficher() override {}
     void Masquer() override {}
 };
-}
+} // namespace
 
 TEST(KXDirectory, CreationAndExistence)
 {
@@ -156,7 +157,8 @@ TEST(KXDirectory, ReadOnlyMarksFilesOfTheTree)
     ASSERT_TRUE(EcrireFichierTest(dehors, "x"));
     Lien(dehors, r.filePath(u"lien.txt"_s));
     auto mode = [](const QString& AChemin) {
-        struct stat e{};
+        struct stat e
+        {};
         ::stat(Sys(AChemin).constData(), &e);
         return e.st_mode & 0777;
     };
@@ -195,7 +197,8 @@ TEST(KXDirectory, CopyKeepsExistingFilesAndSkipsHiddenFoldersAndLinks)
     Ref<TProgressionEssai> progression = CreerRef<TProgressionEssai>();
     TDirectory::CopyDirectory(r.filePath(u"src"_s), r.filePath(u"dst"_s), Ref<IProgression>(progression.get()), false);
 
-    EXPECT_EQ(Arbre(r.filePath(u"dst"_s)), (QStringList{u"a.txt"_s, u"lien_fichier.txt"_s, u"sous"_s, u"sous/b.bin"_s}));
+    EXPECT_EQ(Arbre(r.filePath(u"dst"_s)),
+              (QStringList{u"a.txt"_s, u"lien_fichier.txt"_s, u"sous"_s, u"sous/b.bin"_s}));
     EXPECT_EQ(LireFichierTest(r.filePath(u"dst/a.txt"_s)), QByteArray("deja la"));
     EXPECT_EQ(LireFichierTest(r.filePath(u"dst/sous/b.bin"_s)), QByteArray(300000, 'b'));
     EXPECT_EQ(LireFichierTest(r.filePath(u"dst/lien_fichier.txt"_s)), QByteArray("d"));

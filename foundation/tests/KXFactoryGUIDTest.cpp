@@ -19,7 +19,8 @@ TEST(KXFactoryGUID, NewGuidsAreRandomVersion4InBothTextForms)
     EXPECT_EQ(vus.size(), 200u);
 
     const QString registre = TKXFactoryGUID::CreateGUID();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}$"))
                     .match(registre)
                     .hasMatch())
         << registre.toStdString();

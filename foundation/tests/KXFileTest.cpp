@@ -20,7 +20,7 @@ QByteArray SysFichier(const QString& AChemin)
 {
     return QFile::encodeName(AChemin);
 }
-}
+} // namespace
 
 TEST(KXFile, ExistsAndDeleteConcernFilesOnly)
 {

@@ -19,12 +19,9 @@ TEST(KXPath, MakeJoinsWithOneDelimiterAndKeepsAbsoluteNames)
         bool Expansion;
         QString Attendu;
     } cas[] = {
-        {u"/a/b"_s, u"c.txt"_s, false, u"/a/b/c.txt"_s},
-        {u"/a/b/"_s, u"c.txt"_s, false, u"/a/b/c.txt"_s},
-        {QString(), u"c.txt"_s, false, u"c.txt"_s},
-        {u"/a/b"_s, u"/x/y.txt"_s, false, u"/x/y.txt"_s},
-        {u"/a/b"_s, u"../c/./d"_s, true, u"/a/c/d"_s},
-        {u"rel"_s, u"f"_s, true, courant + u"/rel/f"_s},
+        {u"/a/b"_s, u"c.txt"_s, false, u"/a/b/c.txt"_s}, {u"/a/b/"_s, u"c.txt"_s, false, u"/a/b/c.txt"_s},
+        {QString(), u"c.txt"_s, false, u"c.txt"_s},      {u"/a/b"_s, u"/x/y.txt"_s, false, u"/x/y.txt"_s},
+        {u"/a/b"_s, u"../c/./d"_s, true, u"/a/c/d"_s},   {u"rel"_s, u"f"_s, true, courant + u"/rel/f"_s},
         {u"/a"_s, QString(), false, u"/a/"_s},
     };
     for (const auto& c : cas)
@@ -44,7 +41,8 @@ TEST(KXPath, SearchFindsTheFirstFolderHoldingTheFile)
     ASSERT_TRUE(d.mkpath(u"trois"_s));
     ASSERT_TRUE(EcrireFichierTest(d.filePath(u"deux/outil.cfg"_s), "x"));
     ASSERT_TRUE(EcrireFichierTest(d.filePath(u"trois/outil.cfg"_s), "y"));
-    const QString liste = u" ; "_s + d.filePath(u"un"_s) + u" ;;"_s + d.filePath(u"deux"_s) + u";"_s + d.filePath(u"trois"_s);
+    const QString liste =
+        u" ; "_s + d.filePath(u"un"_s) + u" ;;"_s + d.filePath(u"deux"_s) + u";"_s + d.filePath(u"trois"_s);
     EXPECT_EQ(TPath::Search(u"outil.cfg"_s, liste), d.filePath(u"deux/outil.cfg"_s));
     EXPECT_EQ(TPath::Search(u"absent.cfg"_s, liste), QString());
     EXPECT_EQ(TPath::Search(u"outil.cfg"_s, QString()), QString());

@@ -29,7 +29,8 @@ TEST(KXStringList, TextFormAndUtf8File)
     liste.SaveToFile(fichier);
     QFile f(fichier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "\xC3\xA9t\xC3\xA9\r\nb"));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF"
+                                      "\xC3\xA9t\xC3\xA9\r\nb"));
     f.close();
 
     // Replacing an existing file.
@@ -72,7 +73,9 @@ TEST(KXStringList, AFileThatCannotBeReplacedIsRetriedWithinTheBound)
         EXPECT_LE(horloge.TotalPauses(), TEssaisBornes::AttenteMaximale);
         QFile f(fichier);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), c.Sauvee ? QByteArray("\xEF\xBB\xBFnouveau") : QByteArray("\xEF\xBB\xBF" "ancien"));
+        EXPECT_EQ(f.readAll(), c.Sauvee ? QByteArray("\xEF\xBB\xBFnouveau")
+                                        : QByteArray("\xEF\xBB\xBF"
+                                                     "ancien"));
         ancienne.SaveToFile(fichier);
     }
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"liste.txt"_s});
@@ -85,8 +88,8 @@ TEST(KXStringList, DistancesBetweenPositions)
     {
         int L1, C1, L2, C2, Distance;
     } cas[] = {
-        {0, 1, 0, 3, 2},   {0, 3, 0, 1, -2},  {0, 2, 1, 2, 3},  {1, 2, 0, 2, -3}, {0, 4, 1, 1, 0},
-        {0, 1, 3, 5, 9},   {0, 1, 9, 1, 9},   {1, 1, 3, 1, 2},  {2, 1, 3, 3, 2},  {3, 5, 3, 5, 0},
+        {0, 1, 0, 3, 2}, {0, 3, 0, 1, -2}, {0, 2, 1, 2, 3}, {1, 2, 0, 2, -3}, {0, 4, 1, 1, 0},
+        {0, 1, 3, 5, 9}, {0, 1, 9, 1, 9},  {1, 1, 3, 1, 2}, {2, 1, 3, 3, 2},  {3, 5, 3, 5, 0},
     };
     for (const auto& c : cas)
         EXPECT_EQ(liste.DistanceEntrePositions(c.L1, c.C1, c.L2, c.C2), c.Distance)
@@ -101,9 +104,8 @@ TEST(KXStringList, MovingPositionsAcrossLines)
         int L, C, Delta;
         int LFin, CFin, Fait;
     } cas[] = {
-        {0, 1, 2, 0, 3, 2},   {0, 1, 3, 1, 1, 3},   {0, 1, 5, 3, 1, 5},    {0, 1, 9, 3, 5, 9},
-        {0, 1, 50, 3, 5, 9},  {3, 5, -9, 0, 1, -9}, {3, 2, -50, 0, 1, -6}, {1, 1, -1, 0, 3, -1},
-        {9, 1, 4, 3, 5, 4},   {0, 2, 0, 0, 2, 0},
+        {0, 1, 2, 0, 3, 2},   {0, 1, 3, 1, 1, 3},    {0, 1, 5, 3, 1, 5},   {0, 1, 9, 3, 5, 9}, {0, 1, 50, 3, 5, 9},
+        {3, 5, -9, 0, 1, -9}, {3, 2, -50, 0, 1, -6}, {1, 1, -1, 0, 3, -1}, {9, 1, 4, 3, 5, 4}, {0, 2, 0, 0, 2, 0},
     };
     for (const auto& c : cas) {
         int ligne = c.L, colonne = c.C;
@@ -131,12 +133,9 @@ TEST(KXStringList, DeletingSections)
         QStringList Apres;
         int Supprimes;
     } cas[] = {
-        {0, 2, 0, 3, {u"ac"_s, u"de"_s, u"fghi"_s}, 1},
-        {0, 2, 2, 3, {u"ahi"_s}, 6},
-        {0, 4, 1, 1, {u"abcde"_s, u"fghi"_s}, 0},
-        {1, 1, 9, 1, {u"abc"_s, QString()}, 6},
-        {0, 1, 0, 1, {u"abc"_s, u"de"_s, u"fghi"_s}, 0},
-        {2, 2, 1, 1, {u"abc"_s, u"de"_s, u"fghi"_s}, 0},
+        {0, 2, 0, 3, {u"ac"_s, u"de"_s, u"fghi"_s}, 1},  {0, 2, 2, 3, {u"ahi"_s}, 6},
+        {0, 4, 1, 1, {u"abcde"_s, u"fghi"_s}, 0},        {1, 1, 9, 1, {u"abc"_s, QString()}, 6},
+        {0, 1, 0, 1, {u"abc"_s, u"de"_s, u"fghi"_s}, 0}, {2, 2, 1, 1, {u"abc"_s, u"de"_s, u"fghi"_s}, 0},
     };
     for (const auto& c : cas) {
         TKXStringList liste{u"abc"_s, u"de"_s, u"fghi"_s};

@@ -61,8 +61,7 @@ class TAbonneEssai : public TObjetInterfacable, public INotifiableChangementDeLa
 public:
     TAbonneEssai(bool AAccepter, std::vector<std::string>* AJournal, const char* ANom)
         : TObjetInterfacable(false), FAccepter(AAccepter), FJournal(AJournal), FNom(ANom)
-    {
-    }
+    {}
     bool AccepterChangement(const HModuleLangue&) override
     {
         FJournal->push_back(std::string(FNom) + "?");
@@ -106,22 +105,17 @@ TEST_F(Langue, ConfigLngChoosesTheModule)
         {nullptr, u"fr_FR", true, u""},
     };
     Ecrire(QStringLiteral("present.lng"), Module(QString()));
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Config ? c.Config : "(no file)");
         QFile::remove(Chemin(QStringLiteral("Config.lng")));
         if (c.Config)
             Ecrire(QStringLiteral("Config.lng"), c.Config);
         TChangementDeLangue changement;
-        if (!c.Attendu)
-        {
-            try
-            {
+        if (!c.Attendu) {
+            try {
                 changement.NomModulePourLaLocale(QString::fromUtf16(c.Locale), c.VerifPresence);
                 ADD_FAILURE() << "no error";
-            }
-            catch (const Exception& e)
-            {
+            } catch (const Exception& e) {
                 EXPECT_EQ(e.Message(), QStringLiteral("Fichier Config.lng incorrect"));
             }
             continue;
@@ -135,8 +129,7 @@ TEST_F(Langue, MenuAndCountryCodes)
 {
     for (const auto& [texte, visible] : {std::pair{"Defaut=a\r\nMenuChangementDeLangue=Visible", true},
                                          std::pair{"MenuChangementDeLangue=Visible", false},
-                                         std::pair{"Defaut=a\r\nMenuChangementDeLangue=Cache", false}})
-    {
+                                         std::pair{"Defaut=a\r\nMenuChangementDeLangue=Cache", false}}) {
         Ecrire(QStringLiteral("Config.lng"), texte);
         TChangementDeLangue changement;
         EXPECT_EQ(changement.MenuChangementDeLangueAutorise(), visible) << texte;
@@ -149,7 +142,8 @@ TEST_F(Langue, MenuAndCountryCodes)
 
 TEST_F(Langue, ARefusedChangeLeavesTheLanguageAndTellsNoOneElse)
 {
-    Ecrire(QStringLiteral("it.lng"), Module(QStringLiteral("<chaine cle=\"LangueTest_RS_Traduite\">Buongiorno</chaine>")));
+    Ecrire(QStringLiteral("it.lng"),
+           Module(QStringLiteral("<chaine cle=\"LangueTest_RS_Traduite\">Buongiorno</chaine>")));
     Ecrire(QStringLiteral("pas-un-module.lng"), "<chaine cle=\"x\">y</chaine>");
     std::vector<std::string> journal;
     auto* accepte = Creer<TAbonneEssai>(true, &journal, "a");
@@ -182,10 +176,11 @@ TEST_F(Langue, ARefusedChangeLeavesTheLanguageAndTellsNoOneElse)
 TEST_F(Langue, TheDictionaryAnswersInTheInstalledLanguage)
 {
     Ecrire(QStringLiteral("Config.lng"), "it=it.lng\r\nDefaut=fr.lng");
-    Ecrire(QStringLiteral("fr.lng"),
-           Module(QStringLiteral("<chaine cle=\"ChangementDeLangue_RS_LocaleModuleDeRessources\">1036</chaine>"
-                                 "<chaine cle=\"LangueTest_RS_Traduite\">Bonjour &amp; bienvenue&#x21;\r\nLigne</chaine>"
-                                 "<chaine cle=\"langueTEST_rs_traduite\">doublon</chaine>")));
+    Ecrire(
+        QStringLiteral("fr.lng"),
+        Module(QStringLiteral("<chaine cle=\"ChangementDeLangue_RS_LocaleModuleDeRessources\">1036</chaine>"
+                              "<chaine cle=\"LangueTest_RS_Traduite\">Bonjour &amp; bienvenue&#x21;\r\nLigne</chaine>"
+                              "<chaine cle=\"langueTEST_rs_traduite\">doublon</chaine>")));
     Ecrire(QStringLiteral("it.lng"),
            Module(QStringLiteral("<chaine cle=\"ChangementDeLangue_RS_LocaleModuleDeRessources\">1040</chaine>"
                                  "<chaine cle=\"LangueTest_RS_Traduite\">Buongiorno</chaine>")));
@@ -226,9 +221,9 @@ TEST_F(Langue, TheProgramRefusesToStartWithoutAValidModule)
         const char* Config;
         const char* Module;
     };
-    for (const Cas& c : {Cas{nullptr, nullptr}, Cas{"Defaut=fr.lng", nullptr}, Cas{"Defaut=fr.lng", "<chaine cle=\"a\">b</chaine>"},
-                         Cas{"Defaut=fr.lng", "<chaine cle=\"ChangementDeLangue_RS_LocaleModuleDeRessources\"></chaine>"}})
-    {
+    for (const Cas& c :
+         {Cas{nullptr, nullptr}, Cas{"Defaut=fr.lng", nullptr}, Cas{"Defaut=fr.lng", "<chaine cle=\"a\">b</chaine>"},
+          Cas{"Defaut=fr.lng", "<chaine cle=\"ChangementDeLangue_RS_LocaleModuleDeRessources\"></chaine>"}}) {
         SCOPED_TRACE(std::string(c.Config ? c.Config : "-") + " " + (c.Module ? c.Module : "-"));
         TearDown();
         SetUp();
@@ -236,14 +231,12 @@ TEST_F(Langue, TheProgramRefusesToStartWithoutAValidModule)
             Ecrire(QStringLiteral("Config.lng"), c.Config);
         if (c.Module)
             Ecrire(QStringLiteral("fr.lng"), Module(QString::fromUtf8(c.Module)));
-        try
-        {
+        try {
             VerifierInstallationTraductions();
             ADD_FAILURE() << "started";
-        }
-        catch (const Exception& e)
-        {
-            EXPECT_EQ(e.Message(), QStringLiteral("Installation incorrecte : impossible de charger le module de ressources."));
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Installation incorrecte : impossible de charger le module de ressources."));
         }
     }
 }
@@ -282,7 +275,8 @@ protected:
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         size_t taille = 0;
         EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, ACle);
-        EVP_DigestSign(ctx, nullptr, &taille, reinterpret_cast<const unsigned char*>(AOctets.constData()), AOctets.size());
+        EVP_DigestSign(ctx, nullptr, &taille, reinterpret_cast<const unsigned char*>(AOctets.constData()),
+                       AOctets.size());
         std::string signature(taille, '\0');
         EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &taille,
                        reinterpret_cast<const unsigned char*>(AOctets.constData()), AOctets.size());
@@ -304,7 +298,8 @@ TEST_F(MiseAJourModule, OnlyASignedModuleReplacesTheLocalOne)
     const QString dossierDistant = QStringLiteral("https://127.0.0.1:%1/modules/").arg(serveur.Port());
     const QByteArray ancien = Module(QStringLiteral("<chaine cle=\"a\">ancien</chaine>"));
     const QByteArray nouveau = Module(QStringLiteral("<chaine cle=\"a\">nouveau</chaine>"));
-    const std::string md5Nouveau = EmpreinteMd5VersHexa(CalculerEmpreinteMd5(nouveau.constData(), nouveau.size())).toStdString();
+    const std::string md5Nouveau =
+        EmpreinteMd5VersHexa(CalculerEmpreinteMd5(nouveau.constData(), nouveau.size())).toStdString();
     PCle autreCle = NouvelleCleEc();
 
     struct Cas
@@ -317,14 +312,16 @@ TEST_F(MiseAJourModule, OnlyASignedModuleReplacesTheLocalOne)
         const QByteArray* Contenu;
     };
     const Cas cas[] = {
-        {"same digest: nothing downloaded", 200, EmpreinteMd5VersHexa(CalculerEmpreinteMd5(ancien.constData(), ancien.size())).toLower().toStdString(), "", true, &ancien},
+        {"same digest: nothing downloaded", 200,
+         EmpreinteMd5VersHexa(CalculerEmpreinteMd5(ancien.constData(), ancien.size())).toLower().toStdString(), "",
+         true, &ancien},
         {"no digest, signed module", 404, "", Signer(FCleSignature.get(), nouveau), true, &nouveau},
         {"other digest, no signature", 200, md5Nouveau, "", false, &ancien},
         {"other digest, signed by another key", 200, md5Nouveau, Signer(autreCle.get(), nouveau), false, &ancien},
-        {"other digest, signature of other bytes", 200, md5Nouveau, Signer(FCleSignature.get(), ancien), false, &ancien},
+        {"other digest, signature of other bytes", 200, md5Nouveau, Signer(FCleSignature.get(), ancien), false,
+         &ancien},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         Ecrire(QStringLiteral("it.lng"), ancien);
         serveur.DefinirRouteur([&](const std::string& AChemin) -> std::pair<int, std::string> {
@@ -368,14 +365,14 @@ TEST_F(Langue, TheStartLoadsTheDefaultModuleAndRoutesTheStrings)
     };
     for (const Cas& c : {Cas{"Defaut=fr.lng", TypeNatureExecutable::neDeveloppementRedirige, u"Salut"},
                          Cas{"it=fr.lng", TypeNatureExecutable::neEchecModuleDefaut, u"Bonjour"},
-                         Cas{"Defaut=absent.lng", TypeNatureExecutable::neEchecModuleDefaut, u"Bonjour"}})
-    {
+                         Cas{"Defaut=absent.lng", TypeNatureExecutable::neEchecModuleDefaut, u"Bonjour"}}) {
         SCOPED_TRACE(c.Config);
         TearDown();
         SetUp();
         RemettreAZeroHooksTraduction();
         Ecrire(QStringLiteral("Config.lng"), c.Config);
-        Ecrire(QStringLiteral("fr.lng"), Module(QStringLiteral("<chaine cle=\"LangueTest_RS_Traduite\">Salut</chaine>")));
+        Ecrire(QStringLiteral("fr.lng"),
+               Module(QStringLiteral("<chaine cle=\"LangueTest_RS_Traduite\">Salut</chaine>")));
         AppliquerHooksTraduction(nullptr);
         EXPECT_EQ(UNatureExecutable(), c.Nature);
         EXPECT_EQ(LangueTest_RS_Traduite(), QString::fromUtf16(c.Texte));
@@ -395,7 +392,8 @@ TEST_F(MiseAJourModule, AFailedRefreshLeavesTheLocalModuleInUse)
     }
     Ecrire(QStringLiteral("Config.lng"),
            QStringLiteral("it=it.lng\r\nCheminMiseAJour=https://127.0.0.1:%1/modules/").arg(portFerme).toUtf8());
-    Ecrire(QStringLiteral("it.lng"), Module(QStringLiteral("<chaine cle=\"LangueTest_RS_Traduite\">Buongiorno</chaine>")));
+    Ecrire(QStringLiteral("it.lng"),
+           Module(QStringLiteral("<chaine cle=\"LangueTest_RS_Traduite\">Buongiorno</chaine>")));
     EXPECT_TRUE(ChargerModulePourLaLocale(QStringLiteral("it_IT"), nullptr));
     ASSERT_TRUE(ModuleDeRessourcesCourant());
     EXPECT_EQ(ModuleDeRessourcesCourant()->NomFichier, Chemin(QStringLiteral("it.lng")));

@@ -31,7 +31,7 @@ TEST(CmdLine, OwnParametersEndAtTheFirstDoubleDash)
     QString valeur;
     EXPECT_TRUE(TCmdLine::ValeurParam(QStringLiteral("p"), valeur));
     EXPECT_EQ(valeur, QStringLiteral("x"));
-    EXPECT_FALSE(TCmdLine::ValeurParam(QStringLiteral("P"), valeur)); // exact case
+    EXPECT_FALSE(TCmdLine::ValeurParam(QStringLiteral("P"), valeur));   // exact case
     EXPECT_FALSE(TCmdLine::ValeurParam(QStringLiteral("dbg"), valeur)); // not one of the program's own
     EXPECT_EQ(TCmdLine::ParamsDbg(), QStringList({"-dbg", "y"}));
 }
@@ -75,10 +75,10 @@ TEST(ExecuterProgramme, ArgumentsReachTheProgramWordForWordWithoutAShell)
     // Were the words given to a shell, the ";" would run a second command and "$HOME" expand.
     const QString script = QStringLiteral("printf '%s|' \"$@\" > '%1'").arg(sortie);
     TAttenteProgrammeEssai attente;
-    ASSERT_TRUE(ExecuterProgramme(QStringLiteral("/bin/sh"),
-                                  {QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral("a b"),
-                                   QStringLiteral("$HOME;touch x")},
-                                  dossier.path(), 30000, &attente));
+    ASSERT_TRUE(ExecuterProgramme(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral("a b"), QStringLiteral("$HOME;touch x")},
+        dossier.path(), 30000, &attente));
     EXPECT_EQ(LireFichierTest(sortie), QByteArray("a b|$HOME;touch x|"));
     EXPECT_FALSE(QFile::exists(dossier.filePath(QStringLiteral("x"))));
     EXPECT_EQ(attente.Etats, std::vector<bool>({true, false}));
@@ -105,7 +105,8 @@ TEST(ExecuterProgramme, FailuresAnswerFalse)
     EXPECT_FALSE(ExecuterProgramme(QStringLiteral("/nonexistent/program"), {}, QString(), 1000, nullptr));
     EXPECT_FALSE(ExecuterProgramme(QString(), {}, QString(), 1000, nullptr));
     TAttenteProgrammeEssai attente;
-    EXPECT_FALSE(ExecuterProgramme(QStringLiteral("/bin/true"), {}, QString(), 1000, &attente, QStringLiteral("runas")));
+    EXPECT_FALSE(
+        ExecuterProgramme(QStringLiteral("/bin/true"), {}, QString(), 1000, &attente, QStringLiteral("runas")));
     EXPECT_EQ(attente.Etats, std::vector<bool>({true, false}));
 }
 

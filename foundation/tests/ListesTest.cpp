@@ -31,7 +31,10 @@ using VI = std::vector<int32_t>;
 
 // Only the integer and string lists may be written by position.
 template <class TListe>
-constexpr bool EcriturePossible = requires(TListe l, typename TListe::TypeElement x) { l.SetItem(0, x); };
+constexpr bool EcriturePossible = requires(TListe l, typename TListe::TypeElement x)
+{
+    l.SetItem(0, x);
+};
 static_assert(EcriturePossible<TypeListeInteger> && EcriturePossible<TypeListeString>);
 static_assert(!EcriturePossible<TypeListeCardinal> && !EcriturePossible<TypeListeObjet>);
 
@@ -83,24 +86,58 @@ TEST(TypeListe, DeleteAndInsertRanges)
         {"Delete(3, 3) nothing", [](auto& l) { l.Delete(3, 3); }, {0, 1, 2, 3, 4}},
         {"Delete(1, -1)", [](auto& l) { l.Delete(1, -1); }, {0, 4}},
         {"Delete(-1)", [](auto& l) { EXPECT_EQ(l.Delete(-1), 4); }, {0, 1, 2, 3}},
-        {"Delete(positions)", [](auto& l) { l.Delete(TOpenArray<int32_t>{0, 2, 4}); }, {1, 3}},
+        {"Delete(positions)",
+         [](auto& l) {
+             l.Delete(TOpenArray<int32_t>{0, 2, 4});
+         },
+         {1, 3}},
         {"Delete(no positions)", [](auto& l) { l.Delete(TOpenArray<int32_t>{}); }, {0, 1, 2, 3, 4}},
         {"Insert(-1, X) before the last", [](auto& l) { l.Insert(-1, 9); }, {0, 1, 2, 3, 9, 4}},
         {"Insert(Count, X) appends", [](auto& l) { l.Insert(5, 9); }, {0, 1, 2, 3, 4, 9}},
         {"Insert(0, X)", [](auto& l) { l.Insert(0, 9); }, {9, 0, 1, 2, 3, 4}},
-        {"Insert(1, array)", [](auto& l) { l.Insert(1, {7, 8}); }, {0, 7, 8, 1, 2, 3, 4}},
+        {"Insert(1, array)",
+         [](auto& l) {
+             l.Insert(1, {7, 8});
+         },
+         {0, 7, 8, 1, 2, 3, 4}},
         {"Insert(-1, itself)", [](auto& l) { l.Insert(-1, l); }, {0, 1, 2, 3, 0, 1, 2, 3, 4, 4}},
         {"Append(itself)", [](auto& l) { l.Append(l); }, {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
         {"Append(own element)", [](auto& l) { l.Append(l[0]); }, {0, 1, 2, 3, 4, 0}},
         {"MovePos(1, 3)", [](auto& l) { l.MovePos(1, 3); }, {0, 2, 3, 1, 4}},
         {"MovePos(3, 0)", [](auto& l) { l.MovePos(3, 0); }, {3, 0, 1, 2, 4}},
         {"MovePos(2, 2)", [](auto& l) { l.MovePos(2, 2); }, {0, 1, 2, 3, 4}},
-        {"ApplyIndex", [](auto& l) { l.ApplyIndex({4, 4, 0}); }, {4, 4, 0}},
-        {"ApplyIndex longer", [](auto& l) { l.ApplyIndex({1, 1, 1, 1, 1, 1, 1, 1, 1}); }, VI(9, 1)},
-        {"RemoveAll", [](auto& l) { l.Append({3, 3}); EXPECT_EQ(l.RemoveAll(3), 3); }, {0, 1, 2, 4}},
-        {"RemoveOnce from the end", [](auto& l) { l.Append(1); EXPECT_EQ(l.RemoveOnce(1, true), 5); }, {0, 1, 2, 3, 4}},
-        {"RemoveEvery", [](auto& l) { l.RemoveEvery({4, 0, 7}); }, {1, 2, 3}},
-        {"Assign", [](auto& l) { l.Assign({5, 6}); }, {5, 6}},
+        {"ApplyIndex",
+         [](auto& l) {
+             l.ApplyIndex({4, 4, 0});
+         },
+         {4, 4, 0}},
+        {"ApplyIndex longer",
+         [](auto& l) {
+             l.ApplyIndex({1, 1, 1, 1, 1, 1, 1, 1, 1});
+         },
+         VI(9, 1)},
+        {"RemoveAll",
+         [](auto& l) {
+             l.Append({3, 3});
+             EXPECT_EQ(l.RemoveAll(3), 3);
+         },
+         {0, 1, 2, 4}},
+        {"RemoveOnce from the end",
+         [](auto& l) {
+             l.Append(1);
+             EXPECT_EQ(l.RemoveOnce(1, true), 5);
+         },
+         {0, 1, 2, 3, 4}},
+        {"RemoveEvery",
+         [](auto& l) {
+             l.RemoveEvery({4, 0, 7});
+         },
+         {1, 2, 3}},
+        {"Assign",
+         [](auto& l) {
+             l.Assign({5, 6});
+         },
+         {5, 6}},
         {"Grow below the count", [](auto& l) { l.Grow(2); }, {0, 1}},
     };
     for (const Cas& c : cas) {
@@ -124,16 +161,28 @@ TEST(TypeListe, PositionsOutsideTheListRaiseAndChangeNothing)
         {"GetVal(-1)", [](auto& l) { l.GetVal(-1); }},
         {"Insert(Count + 1)", [](auto& l) { l.Insert(4, 9); }},
         {"Insert(-Count - 1)", [](auto& l) { l.Insert(-4, 9); }},
-        {"Insert(array) beyond", [](auto& l) { l.Insert(4, {8, 9}); }},
+        {"Insert(array) beyond",
+         [](auto& l) {
+             l.Insert(4, {8, 9});
+         }},
         {"Delete(Count)", [](auto& l) { l.Delete(3); }},
         {"Delete(-Count - 1)", [](auto& l) { l.Delete(-4); }},
         {"Delete(range) beyond the end", [](auto& l) { l.Delete(1, 5); }},
         {"Delete(range) before the start", [](auto& l) { l.Delete(-5, 2); }},
-        {"Delete(positions) beyond", [](auto& l) { l.Delete(TOpenArray<int32_t>{0, 3}); }},
-        {"Delete(positions) not ascending", [](auto& l) { l.Delete(TOpenArray<int32_t>{2, 0}); }},
+        {"Delete(positions) beyond",
+         [](auto& l) {
+             l.Delete(TOpenArray<int32_t>{0, 3});
+         }},
+        {"Delete(positions) not ascending",
+         [](auto& l) {
+             l.Delete(TOpenArray<int32_t>{2, 0});
+         }},
         {"MovePos source", [](auto& l) { l.MovePos(3, 0); }},
         {"MovePos destination", [](auto& l) { l.MovePos(0, -1); }},
-        {"ApplyIndex", [](auto& l) { l.ApplyIndex({0, 3}); }},
+        {"ApplyIndex",
+         [](auto& l) {
+             l.ApplyIndex({0, 3});
+         }},
         {"IndexOf before the start", [](auto& l) { l.IndexOf(1, -4); }},
         {"LastIndexOf beyond the end", [](auto& l) { l.LastIndexOf(1, 4); }},
         {"Grow negative", [](auto& l) { l.Grow(-1); }},

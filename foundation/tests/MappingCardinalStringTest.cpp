@@ -119,7 +119,8 @@ TEST(MappingCardinalString, CopyOnWrite)
         a.SetValue(3, Chaine16(u"trois"));
         a.DelKey(2);
         EXPECT_EQ(Suite(b.Values(false, false)), (VS{Chaine16(u"un"), Chaine16(u"deux")}));
-        EXPECT_EQ(Suite(b.Values(true, false)), inverse ? (VS{Chaine16(u"deux"), Chaine16(u"un")}) : (VS{Chaine16(u"un"), Chaine16(u"deux")}));
+        EXPECT_EQ(Suite(b.Values(true, false)),
+                  inverse ? (VS{Chaine16(u"deux"), Chaine16(u"un")}) : (VS{Chaine16(u"un"), Chaine16(u"deux")}));
         EXPECT_EQ(Suite(iterateur), (VS{Chaine16(u"un"), Chaine16(u"deux")}));
         EXPECT_EQ(Suite(a.Keys(false, false)), (VecU32{1, 3}));
 

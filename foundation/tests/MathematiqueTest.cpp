@@ -19,8 +19,8 @@ TEST(Mathematique, SaturatingAddition16And32Bits)
         bool Reponse;
     } cas16[] = {
         {32760, 10, 32767, false}, {-32760, -10, -32766, true}, {32767, -5, 32767, false},
-        {-32767, 5, -32767, true}, {100, 32767, 32767, false},   {100, -32767, -32767, true},
-        {-100, 50, -50, false},    {-32766, -1, -32766, true},   {-32765, -1, -32766, false},
+        {-32767, 5, -32767, true}, {100, 32767, 32767, false},  {100, -32767, -32767, true},
+        {-100, 50, -50, false},    {-32766, -1, -32766, true},  {-32765, -1, -32766, false},
     };
     for (const auto& c : cas16) {
         int16_t x = c.X;
@@ -62,9 +62,12 @@ TEST(Mathematique, ProductsRoundingDivisionPrimes)
         TypeArrondi Arrondi;
         int32_t Entier;
     } arrondis[] = {
-        {-2.5, TypeArrondi::ArrondiAuPlusProche, -2}, {2.5, TypeArrondi::ArrondiAuPlusProche, 3},
-        {2.1, TypeArrondi::ArrondiParExces, 3},       {-2.1, TypeArrondi::ArrondiParDefaut, -3},
-        {-2.1, TypeArrondi::ArrondiParExces, -2},     {1e12, TypeArrondi::ArrondiParDefaut, 2147483647},
+        {-2.5, TypeArrondi::ArrondiAuPlusProche, -2},
+        {2.5, TypeArrondi::ArrondiAuPlusProche, 3},
+        {2.1, TypeArrondi::ArrondiParExces, 3},
+        {-2.1, TypeArrondi::ArrondiParDefaut, -3},
+        {-2.1, TypeArrondi::ArrondiParExces, -2},
+        {1e12, TypeArrondi::ArrondiParDefaut, 2147483647},
         {-1e12, TypeArrondi::ArrondiParExces, -2147483647},
     };
     for (const auto& c : arrondis)

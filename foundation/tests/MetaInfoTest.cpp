@@ -27,7 +27,7 @@ class TNiveau1 : public TObject
 {
     ORV_CLASSE(TNiveau1, TObject)
 };
-}
+} // namespace autre
 
 constexpr TGUID GuidA = "{A0000000-0000-0000-0000-000000000001}"_guid;
 constexpr TGUID GuidB = "{A0000000-0000-0000-0000-000000000002}"_guid;
@@ -133,7 +133,7 @@ TEST(MetaInfo, ExtensionsAndOwnClassAreAnsweredByQueries)
 TEST(MetaInfo, SingletonAndItsCriticalSectionServeSeveralThreads)
 {
     Ref<IMetaInfo> meta = TSingletonMetaInfo::GetMetaInfo("{A0000000-0000-0000-0000-000000000020}"_guid,
-                                                           QStringLiteral("IMetaInfoSingletonEssai"));
+                                                          QStringLiteral("IMetaInfoSingletonEssai"));
     int compteur = 0;
     std::vector<std::thread> fils;
     for (int i = 0; i < 4; ++i)
@@ -154,7 +154,7 @@ TEST(MetaInfo, SingletonAndItsCriticalSectionServeSeveralThreads)
 TEST(MetaInfo, LookupsUnderTheSectionServeOtherThreads)
 {
     Ref<IMetaInfo> meta = TSingletonMetaInfo::GetMetaInfo("{A0000000-0000-0000-0000-000000000021}"_guid,
-                                                           QStringLiteral("IMetaInfoAutresThreads"));
+                                                          QStringLiteral("IMetaInfoAutresThreads"));
     auto* objet = dynamic_cast<TObjetInterfacable*>(meta.get());
     ASSERT_NE(objet, nullptr);
     const int32_t avant = objet->CompteurPropre();

@@ -36,9 +36,7 @@ class TEssai : public TObjetInterfacable, public IEssai
 {
     ORV_INTERFACES(TObjetInterfacable, IEssai)
 public:
-    explicit TEssai(bool ALibererAZero = true, int AValeur = 0) : TObjetInterfacable(ALibererAZero), FValeur(AValeur)
-    {
-    }
+    explicit TEssai(bool ALibererAZero = true, int AValeur = 0) : TObjetInterfacable(ALibererAZero), FValeur(AValeur) {}
     ~TEssai() override { ++GDetruitsInterfacables; }
     int Valeur() override { return FValeur; }
 
@@ -50,10 +48,7 @@ private:
 class TCompteDansConstructeur : public TObjetInterfacable
 {
 public:
-    TCompteDansConstructeur() : TObjetInterfacable(true)
-    {
-        Ref<IInterface> temporaire(AsIInterface());
-    }
+    TCompteDansConstructeur() : TObjetInterfacable(true) { Ref<IInterface> temporaire(AsIInterface()); }
     ~TCompteDansConstructeur() override { ++GDetruitsInterfacables; }
 };
 
@@ -275,8 +270,12 @@ TEST_P(ExtensionsEtDerniereReference, TheObjectAndItsExtensionsDieOnceWhicheverR
         ASSERT_TRUE(objet->AjouterExtension(IAutre::IID, static_cast<IAvecConteneur*>(seconde)));
         switch (GetParam().Derniere) {
         case DerniereReference::Objet: derniere = Ref<IInterface>(VersIInterface(objet.get())); break;
-        case DerniereReference::PremiereExtension: derniere = Ref<IInterface>(VersIInterface(Supports<IEssai>(objet).get())); break;
-        case DerniereReference::SecondeExtension: derniere = Ref<IInterface>(VersIInterface(Supports<IAutre>(objet).get())); break;
+        case DerniereReference::PremiereExtension:
+            derniere = Ref<IInterface>(VersIInterface(Supports<IEssai>(objet).get()));
+            break;
+        case DerniereReference::SecondeExtension:
+            derniere = Ref<IInterface>(VersIInterface(Supports<IAutre>(objet).get()));
+            break;
         }
         ASSERT_TRUE(derniere);
     }
@@ -285,11 +284,12 @@ TEST_P(ExtensionsEtDerniereReference, TheObjectAndItsExtensionsDieOnceWhicheverR
     EXPECT_EQ(GDetruitsInterfacables, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(ObjetInterfacable, ExtensionsEtDerniereReference,
-                         ::testing::Values(CasDerniereReference{"Objet", DerniereReference::Objet},
-                                           CasDerniereReference{"PremiereExtension", DerniereReference::PremiereExtension},
-                                           CasDerniereReference{"SecondeExtension", DerniereReference::SecondeExtension}),
-                         [](const ::testing::TestParamInfo<CasDerniereReference>& AInfo) { return std::string(AInfo.param.Nom); });
+INSTANTIATE_TEST_SUITE_P(
+    ObjetInterfacable, ExtensionsEtDerniereReference,
+    ::testing::Values(CasDerniereReference{"Objet", DerniereReference::Objet},
+                      CasDerniereReference{"PremiereExtension", DerniereReference::PremiereExtension},
+                      CasDerniereReference{"SecondeExtension", DerniereReference::SecondeExtension}),
+    [](const ::testing::TestParamInfo<CasDerniereReference>& AInfo) { return std::string(AInfo.param.Nom); });
 
 // An owner may free its object while references to it remain: they stay usable, and the last of
 // them finishes the destruction and gives the memory back.
@@ -366,8 +366,7 @@ void PrintTo(const CasOperationCompteur& ACas, std::ostream* ASortie)
 }
 
 class ObjetInterfacableDeathTest : public ::testing::TestWithParam<CasOperationCompteur>
-{
-};
+{};
 
 } // namespace
 
@@ -392,10 +391,11 @@ TEST_P(ObjetInterfacableDeathTest, ACountChangedOffTheMainThreadStopsDebugBuilds
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(ObjetInterfacable, ObjetInterfacableDeathTest,
-                         ::testing::Values(CasOperationCompteur{"AddRef", [](IInterface* AObjet) { AObjet->_AddRef(); }},
-                                           CasOperationCompteur{"Release", [](IInterface* AObjet) { AObjet->_Release(); }}),
-                         [](const ::testing::TestParamInfo<CasOperationCompteur>& AInfo) { return std::string(AInfo.param.Nom); });
+INSTANTIATE_TEST_SUITE_P(
+    ObjetInterfacable, ObjetInterfacableDeathTest,
+    ::testing::Values(CasOperationCompteur{"AddRef", [](IInterface* AObjet) { AObjet->_AddRef(); }},
+                      CasOperationCompteur{"Release", [](IInterface* AObjet) { AObjet->_Release(); }}),
+    [](const ::testing::TestParamInfo<CasOperationCompteur>& AInfo) { return std::string(AInfo.param.Nom); });
 
 // A thread that declares it holds the lock guarding the objects it counts (or that they are its
 // own) may count them; scopes nest, and once the last one is closed the check is back.

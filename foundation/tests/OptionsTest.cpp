@@ -15,19 +15,20 @@ template <class T>
 std::map<QString, std::pair<QString, QString>> Lister(T& AValeurs, const T& ADefauts)
 {
     std::map<QString, std::pair<QString, QString>> options;
-    ParcourirOptions(AValeurs, ADefauts, [&](const QString& AChemin, const DeclOption& ADecl, auto&, const auto& ADefaut) {
-        using TypeValeur = std::remove_cvref_t<decltype(ADefaut)>;
-        QString texte;
-        if constexpr (std::is_same_v<TypeValeur, bool>)
-            texte = ADefaut ? QStringLiteral("True") : QStringLiteral("False");
-        else if constexpr (std::is_same_v<TypeValeur, QString>)
-            texte = ADefaut;
-        else if constexpr (std::is_enum_v<TypeValeur>)
-            texte = QString::fromLatin1(boost::describe::enum_to_string(ADefaut, "?"));
-        else
-            texte = QString::number(ADefaut);
-        options[AChemin] = {ADecl.Description(), texte};
-    });
+    ParcourirOptions(AValeurs, ADefauts,
+                     [&](const QString& AChemin, const DeclOption& ADecl, auto&, const auto& ADefaut) {
+                         using TypeValeur = std::remove_cvref_t<decltype(ADefaut)>;
+                         QString texte;
+                         if constexpr (std::is_same_v<TypeValeur, bool>)
+                             texte = ADefaut ? QStringLiteral("True") : QStringLiteral("False");
+                         else if constexpr (std::is_same_v<TypeValeur, QString>)
+                             texte = ADefaut;
+                         else if constexpr (std::is_enum_v<TypeValeur>)
+                             texte = QString::fromLatin1(boost::describe::enum_to_string(ADefaut, "?"));
+                         else
+                             texte = QString::number(ADefaut);
+                         options[AChemin] = {ADecl.Description(), texte};
+                     });
     return options;
 }
 
@@ -55,11 +56,12 @@ TEST(OptionsLibrairies, DefaultsAtStartAndEveryOptionIsDescribed)
               QStringLiteral("Taille des \"paquets\" lors de l'envoi de flux (en Ko)"));
 
     // The live record is what the screen edits, field by field.
-    ParcourirOptions(valeurs, OptionsLibrairiesParDefaut, [](const QString& AChemin, const DeclOption&, auto& AValeur, const auto&) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(AValeur)>, bool>)
-            if (AChemin == QStringLiteral("netbase.verificationpostlecture"))
-                AValeur = true;
-    });
+    ParcourirOptions(valeurs, OptionsLibrairiesParDefaut,
+                     [](const QString& AChemin, const DeclOption&, auto& AValeur, const auto&) {
+                         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(AValeur)>, bool>)
+                             if (AChemin == QStringLiteral("netbase.verificationpostlecture"))
+                                 AValeur = true;
+                     });
     EXPECT_TRUE(valeurs.netbase.verificationpostlecture);
 }
 

@@ -61,8 +61,9 @@ TEST(Publisher, CallbacksReceiveTheWordsBelowTheirNodeDeeperFirst)
 
     TypeArgNotification arg;
     publisher.NotifierApi(QStringLiteral("T"), TypeOperation::cNotifApresCreation, 12, arg);
-    EXPECT_EQ(journal, QStringList({QStringLiteral("table[ApresCreation,12]"), QStringLiteral("api[T,ApresCreation,12]"),
-                                    QStringLiteral("tout[API,T,ApresCreation,12]")}));
+    EXPECT_EQ(journal,
+              QStringList({QStringLiteral("table[ApresCreation,12]"), QStringLiteral("api[T,ApresCreation,12]"),
+                           QStringLiteral("tout[API,T,ApresCreation,12]")}));
 
     journal.clear();
     publisher.Suspendues = true;
@@ -70,7 +71,8 @@ TEST(Publisher, CallbacksReceiveTheWordsBelowTheirNodeDeeperFirst)
     EXPECT_TRUE(journal.isEmpty());
     publisher.Suspendues = false;
     publisher.Notifier({QStringLiteral("API"), QStringLiteral("T")}, arg);
-    EXPECT_EQ(journal, QStringList({QStringLiteral("table[]"), QStringLiteral("api[T]"), QStringLiteral("tout[API,T]")}));
+    EXPECT_EQ(journal,
+              QStringList({QStringLiteral("table[]"), QStringLiteral("api[T]"), QStringLiteral("tout[API,T]")}));
 }
 
 TEST(Publisher, ApiPathsAndDecoders)
@@ -94,8 +96,8 @@ TEST(Publisher, ApiPathsAndDecoders)
     EXPECT_EQ(operation, TypeOperation::cNotifAvantModification);
     EXPECT_EQ(article, 0u);
     QString table;
-    TPublisherStd::NetXiOpEtArticle({QStringLiteral("XI"), QStringLiteral("ApresSuppression"), QStringLiteral("7")}, table,
-                                    operation, article);
+    TPublisherStd::NetXiOpEtArticle({QStringLiteral("XI"), QStringLiteral("ApresSuppression"), QStringLiteral("7")},
+                                    table, operation, article);
     EXPECT_EQ(table, QStringLiteral("XI"));
     EXPECT_EQ(operation, TypeOperation::cNotifApresSuppression);
     EXPECT_EQ(article, 7u);
@@ -193,7 +195,8 @@ TEST(Publisher, SubscriptionsChangedDuringANotificationCountFromTheNextOne)
     };
     TypeArgNotification arg;
     publisher.Notifier(chemin, arg);
-    EXPECT_EQ(journal, QStringList({QStringLiteral("feuille[]"), QStringLiteral("autre[]"), QStringLiteral("racine[A,B]")}));
+    EXPECT_EQ(journal,
+              QStringList({QStringLiteral("feuille[]"), QStringLiteral("autre[]"), QStringLiteral("racine[A,B]")}));
     journal.clear();
     publisher.Notifier(chemin, arg);
     EXPECT_EQ(journal, QStringList({QStringLiteral("nouveau[]"), QStringLiteral("racine[A,B]")}));

@@ -1,6 +1,6 @@
+#include "foundation/Registre.h"
 #include "foundation/KXRegistry.h"
 #include "foundation/ObjRegistre.h"
-#include "foundation/Registre.h"
 #include "foundation/RegistreComposant.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "platform/registry/RucheRegistre.h"
@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -49,8 +49,8 @@ TEST_F(RegistreTest, PathsAndNamesThatWouldNameAnotherKeyAreRefused)
                                         QStringLiteral("1"), &raison));
     EXPECT_FALSE(raison.isEmpty());
     EXPECT_FALSE(TRucheRegistre::Ecrire(TypeRuche::rMachine, Racine, QStringLiteral("a/b"), QStringLiteral("1")));
-    EXPECT_FALSE(TRucheRegistre::Ecrire(TypeRuche::rMachine, QStringLiteral("\\\\"), QStringLiteral("x"),
-                                        QStringLiteral("1")));
+    EXPECT_FALSE(
+        TRucheRegistre::Ecrire(TypeRuche::rMachine, QStringLiteral("\\\\"), QStringLiteral("x"), QStringLiteral("1")));
 }
 
 TEST_F(RegistreTest, StringWrapperReportsEachFailureInEnglish)
@@ -78,7 +78,8 @@ TEST_F(RegistreTest, SessionValuesLiveUnderTheApplicationRootOfTheUserHive)
     EXPECT_EQ(LireValeurSession(QStringLiteral("absente")), QString());
     EcrireValeurSession(QStringLiteral("Dernier"), QStringLiteral("admin"));
     EXPECT_EQ(LireValeurSession(QStringLiteral("Dernier")), QStringLiteral("admin"));
-    EXPECT_EQ(TRucheRegistre::Lire(TypeRuche::rUtilisateur, QStringLiteral("Software\\Tramontis\\Controleur\\5.2\\Session"),
+    EXPECT_EQ(TRucheRegistre::Lire(TypeRuche::rUtilisateur,
+                                   QStringLiteral("Software\\Tramontis\\Controleur\\5.2\\Session"),
                                    QStringLiteral("Dernier")),
               QStringLiteral("admin"));
 }
@@ -99,8 +100,10 @@ TEST_F(RegistreTest, ComponentReadsStringsAndIntegersWithDefaults)
     EXPECT_EQ(r.MessageErreur(), QStringLiteral("Key \"Texte\" not found in path \"%1\"").arg(Racine));
 
     // 127 characters and the terminator fill 256 bytes: one byte too many.
-    ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rMachine, Racine, QStringLiteral("Long"), QString(127, QLatin1Char('x'))));
-    ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rMachine, Racine, QStringLiteral("Juste"), QString(126, QLatin1Char('x'))));
+    ASSERT_TRUE(
+        TRucheRegistre::Ecrire(TypeRuche::rMachine, Racine, QStringLiteral("Long"), QString(127, QLatin1Char('x'))));
+    ASSERT_TRUE(
+        TRucheRegistre::Ecrire(TypeRuche::rMachine, Racine, QStringLiteral("Juste"), QString(126, QLatin1Char('x'))));
     EXPECT_EQ(r.LireChaineMachine(QStringLiteral("Long"), QStringLiteral("def")), QStringLiteral("def"));
     EXPECT_TRUE(r.MessageErreur().startsWith(QStringLiteral("Impossible de lire la valeur chaîne de la clé")));
     EXPECT_EQ(r.LireChaineMachine(QStringLiteral("Juste"), QString()).size(), 126);
@@ -131,7 +134,8 @@ protected:
     }
     void Stocker(const QString& AValeur)
     {
-        ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rUtilisateur, CheminBaseRegistre() + QStringLiteral("Windows\\Liste"),
+        ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rUtilisateur,
+                                           CheminBaseRegistre() + QStringLiteral("Windows\\Liste"),
                                            QStringLiteral("QWidget"), AValeur));
     }
     const QStringList FSousChemins{QStringLiteral("Liste")};
@@ -176,7 +180,8 @@ TEST_F(PlacementFenetreTest, StoredPositionsThatAreNotApplied)
         EXPECT_EQ(RestaurerPlacementFenetre(&f, c.positionParDefaut, FSousChemins), c.applique);
         EXPECT_EQ(f.windowState().testFlag(Qt::WindowMaximized), c.maximisee);
         if (!c.applique && c.positionParDefaut == 4) {
-            EXPECT_EQ(f.pos(), QPoint(ecran.left() + (ecran.width() - 100) / 2, ecran.top() + (ecran.height() - 60) / 2));
+            EXPECT_EQ(f.pos(),
+                      QPoint(ecran.left() + (ecran.width() - 100) / 2, ecran.top() + (ecran.height() - 60) / 2));
         }
     }
 }
@@ -200,15 +205,15 @@ struct CasOrdre
 };
 
 class OrdreRuchesTest : public RegistreTest, public ::testing::WithParamInterface<CasOrdre>
-{
-};
+{};
 
 TEST_P(OrdreRuchesTest, TheHiveSavedLastWins)
 {
     const CasOrdre& c = GetParam();
     for (auto [ruche, port, date] : {std::tuple{TypeRuche::rMachine, "2000", c.dateMachine},
                                      std::tuple{TypeRuche::rUtilisateur, "3000", c.dateUtilisateur}}) {
-        ASSERT_TRUE(TRucheRegistre::Ecrire(ruche, Racine, QStringLiteral("Port TCP Serveur"), QString::fromLatin1(port)));
+        ASSERT_TRUE(
+            TRucheRegistre::Ecrire(ruche, Racine, QStringLiteral("Port TCP Serveur"), QString::fromLatin1(port)));
         if (date) {
             ASSERT_TRUE(TRucheRegistre::Ecrire(ruche, Racine, QStringLiteral("Derniere Sauvegarde"),
                                                QString::fromLatin1(date)));

@@ -11,10 +11,10 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,8 +22,8 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -32,13 +32,25 @@
 
 namespace orv::essai {
 
-struct LibererCle { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
-struct LibererX509 { void operator()(X509* p) const { X509_free(p); } };
+struct LibererCle
+{
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct LibererX509
+{
+    void operator()(X509* p) const { X509_free(p); }
+};
 using PCle = std::unique_ptr<EVP_PKEY, LibererCle>;
 using PX509 = std::unique_ptr<X509, LibererX509>;
 
-inline PCle NouvelleCleEc() { return PCle(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")); }
-inline PCle NouvelleCleRsa() { return PCle(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048))); }
+inline PCle NouvelleCleEc()
+{
+    return PCle(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+}
+inline PCle NouvelleCleRsa()
+{
+    return PCle(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048)));
+}
 
 inline void AjouterExtension(X509* ACertificat, X509* AEmetteur, int ANid, const char* AValeur)
 {
@@ -57,9 +69,9 @@ struct TDescriptionCertificat
     std::string NomCommun = "essai";
     std::string Organisation;
     bool Autorite = false;
-    const char* Usages = nullptr;      // extended key usage, e.g. "serverAuth,clientAuth"
+    const char* Usages = nullptr;          // extended key usage, e.g. "serverAuth,clientAuth"
     const char* NomsAlternatifs = nullptr; // e.g. "IP:127.0.0.1"
-    time_t Debut = 0;                  // 0: an hour ago
+    time_t Debut = 0;                      // 0: an hour ago
     long DureeSecondes = 86400;
 };
 
@@ -138,8 +150,7 @@ struct TPki
 };
 
 // What the server does with a connection.
-enum class TypeConduiteServeur
-{
+enum class TypeConduiteServeur {
     Repondre, // reads the request and answers it
     Muet      // completes the handshake, reads the request, never answers
 };
@@ -155,8 +166,7 @@ public:
         FCtx = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate(FCtx, ACertificat);
         SSL_CTX_use_PrivateKey(FCtx, ACle);
-        if (AAutoriteClients)
-        {
+        if (AAutoriteClients) {
             X509_STORE_add_cert(SSL_CTX_get_cert_store(FCtx), AAutoriteClients);
             SSL_CTX_set_verify(FCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
         }
@@ -203,8 +213,7 @@ public:
 private:
     void Boucle()
     {
-        while (!FArret)
-        {
+        while (!FArret) {
             pollfd p{FEcoute, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0)
                 continue;
@@ -220,11 +229,9 @@ private:
     bool Lire(SSL* ASsl, std::string& ATampon)
     {
         char bloc[4096];
-        while (!FArret)
-        {
+        while (!FArret) {
             const int n = SSL_read(ASsl, bloc, sizeof bloc);
-            if (n > 0)
-            {
+            if (n > 0) {
                 ATampon.append(bloc, static_cast<size_t>(n));
                 return true;
             }
@@ -244,11 +251,9 @@ private:
         // Non-blocking, so that a stopping test never waits on a silent client.
         ::fcntl(AClient, F_SETFL, O_NONBLOCK);
         bool pret = false;
-        while (!FArret)
-        {
+        while (!FArret) {
             const int r = SSL_accept(ssl);
-            if (r == 1)
-            {
+            if (r == 1) {
                 pret = true;
                 break;
             }
@@ -259,8 +264,7 @@ private:
             ::poll(&p, 1, 20);
         }
         ERR_clear_error();
-        if (!pret)
-        {
+        if (!pret) {
             SSL_free(ssl);
             return;
         }
@@ -269,8 +273,7 @@ private:
         while ((finEntetes = requete.find("\r\n\r\n")) == std::string::npos)
             if (!Lire(ssl, requete))
                 break;
-        if (finEntetes != std::string::npos)
-        {
+        if (finEntetes != std::string::npos) {
             size_t longueur = 0;
             const size_t cl = requete.find("Content-Length: ");
             if (cl != std::string::npos && cl < finEntetes)
@@ -282,14 +285,11 @@ private:
                 std::lock_guard verrou(FSection);
                 FDerniereRequete = requete;
             }
-            if (Conduite == TypeConduiteServeur::Muet)
-            {
+            if (Conduite == TypeConduiteServeur::Muet) {
                 std::string reste;
-                while (Lire(ssl, reste))
-                {
+                while (Lire(ssl, reste)) {
                 }
-            }
-            else
+            } else
                 Repondre(ssl, requete, finEntetes);
         }
         SSL_shutdown(ssl);
@@ -303,21 +303,17 @@ private:
         int statut = 201;
         {
             std::lock_guard verrou(FSection);
-            if (FRouteur)
-            {
+            if (FRouteur) {
                 const size_t debut = ARequete.find(' ') + 1;
                 auto [s, c] = FRouteur(ARequete.substr(debut, ARequete.find(' ', debut) - debut));
                 statut = s;
                 corps = c;
-            }
-            else if (FCorpsFixe)
+            } else if (FCorpsFixe)
                 corps = FCorps;
-            else
-            {
+            else {
                 const std::string premiere = ARequete.substr(0, ARequete.find(" HTTP/"));
                 std::string client = "-";
-                if (X509* c = SSL_get1_peer_certificate(ASsl))
-                {
+                if (X509* c = SSL_get1_peer_certificate(ASsl)) {
                     char cn[256] = {};
                     X509_NAME_get_text_by_NID(X509_get_subject_name(c), NID_commonName, cn, sizeof cn);
                     client = cn;
@@ -326,14 +322,14 @@ private:
                 corps = premiere + " " + client + "|" + ARequete.substr(AFinEntetes + 4);
             }
         }
-        const std::string reponse = "HTTP/1.1 " + std::to_string(statut) + (statut == 201 ? " Cree" : " Etat") + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                                    std::to_string(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps;
+        const std::string reponse =
+            "HTTP/1.1 " + std::to_string(statut) + (statut == 201 ? " Cree" : " Etat") +
+            "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(corps.size()) +
+            "\r\nConnection: close\r\n\r\n" + corps;
         size_t envoye = 0;
-        while (envoye < reponse.size() && !FArret)
-        {
+        while (envoye < reponse.size() && !FArret) {
             const int n = SSL_write(ASsl, reponse.data() + envoye, static_cast<int>(reponse.size() - envoye));
-            if (n > 0)
-            {
+            if (n > 0) {
                 envoye += static_cast<size_t>(n);
                 continue;
             }

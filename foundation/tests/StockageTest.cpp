@@ -1,5 +1,5 @@
-#include "foundation/ListeChainee.h"
 #include "foundation/Stockage.h"
+#include "foundation/ListeChainee.h"
 
 #include <gtest/gtest.h>
 

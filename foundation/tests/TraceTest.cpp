@@ -14,7 +14,7 @@ QByteArray LireTrace(const QString& AChemin)
     QFile f(AChemin);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-}
+} // namespace
 
 TEST(Traceur, MemoryTraceNumbersLinesAndTellsTheListener)
 {
@@ -49,8 +49,12 @@ TEST(Traceur, SecondTraceurOnTheSameFileAppendsWithOneByteOrderMark)
 {
     QTemporaryDir dossier;
     QString chemin = dossier.filePath(QStringLiteral("trace.txt"));
-    { TCustomTraceur(chemin).TracerChaine(QStringLiteral("premier")); }
-    { TCustomTraceur(chemin).TracerChaine(QStringLiteral("second")); }
+    {
+        TCustomTraceur(chemin).TracerChaine(QStringLiteral("premier"));
+    }
+    {
+        TCustomTraceur(chemin).TracerChaine(QStringLiteral("second"));
+    }
     EXPECT_EQ(LireTrace(chemin), QByteArray("\xEF\xBB\xBFpremier\r\nsecond\r\n"));
 }
 
@@ -70,8 +74,9 @@ TEST(TraceSimple, LevelsControlLinesAndClassForms)
     trace->Tracer(QStringLiteral("sans retrait"), 1);
     TTraceSimple::Tracer(QStringLiteral("Inconnue"), QStringLiteral("rien"), 1);
     delete trace;
-    EXPECT_EQ(QString::fromUtf8(LireTrace(chemin)),
-              QStringLiteral("Trace activée (2).\r\nniveau 2\r\n  4 éléments\r\nsans retrait\r\nTrace désactivée.\r\n"));
+    EXPECT_EQ(
+        QString::fromUtf8(LireTrace(chemin)),
+        QStringLiteral("Trace activée (2).\r\nniveau 2\r\n  4 éléments\r\nsans retrait\r\nTrace désactivée.\r\n"));
     EXPECT_EQ(TTraceSimple::Trouver(QStringLiteral("Essai")), nullptr);
 }
 
@@ -113,9 +118,10 @@ TEST(Traceur, DatedLinesAndEmptying)
         traceur.SetAvecNumerosDeLigne(true);
         traceur.SetAvecDateEtHeure(true);
         const QString ligne = traceur.TracerChaine(QStringLiteral("daté"));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[     1 \\] \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\| daté\r\n$"))
-                        .match(ligne)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\[     1 \\] \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\| daté\r\n$"))
+                .match(ligne)
+                .hasMatch())
             << ligne.toStdString();
         traceur.Effacer();
         traceur.SetAvecDateEtHeure(false);

@@ -19,8 +19,8 @@ TEST(TypeVersion, OrderingIgnoresTheNameAndShorterIsLower)
         for (size_t j = 0; j < ordre.size(); ++j) {
             const TypeVersion& a = ordre[i];
             const TypeVersion& b = ordre[j];
-            EXPECT_EQ(TypeVersion::Comparer(a, b), i < j ? -1 : (i > j ? 1 : 0)) << a.EnChaine(u"."_s).toStdString()
-                                                                                  << " / " << b.EnChaine(u"."_s).toStdString();
+            EXPECT_EQ(TypeVersion::Comparer(a, b), i < j ? -1 : (i > j ? 1 : 0))
+                << a.EnChaine(u"."_s).toStdString() << " / " << b.EnChaine(u"."_s).toStdString();
             EXPECT_EQ(a < b, i < j);
             EXPECT_EQ(a <= b, i <= j);
             EXPECT_EQ(a > b, i > j);

@@ -95,8 +95,11 @@ TEST(EchangeConnexionHttp, HeadersVerbsAndAddresses)
     TypeRequeteEssai r;
     r.Verbe = "PUT";
     r.Client = {"::1", 40000, false};
-    r.Entetes = {{"Host", "h"}, {"User-Agent", "agent \xC3\xA9t\xC3\xA9"}, {"X-Forwarded-For", "10.0.0.7, 172.16.0.1"},
-                 {"x-inconnu", "1"}, {"X-Inconnu", "2"}};
+    r.Entetes = {{"Host", "h"},
+                 {"User-Agent", "agent \xC3\xA9t\xC3\xA9"},
+                 {"X-Forwarded-For", "10.0.0.7, 172.16.0.1"},
+                 {"x-inconnu", "1"},
+                 {"X-Inconnu", "2"}};
     auto echange = EchangeEssai(r);
     EXPECT_EQ(echange->GetVerbe(), VerbesHttp::Put);
     EXPECT_EQ(echange->GetNomVerbe(), QStringLiteral("HttpVerbPUT"));
@@ -131,9 +134,10 @@ TEST(EchangeConnexionHttp, StatusAnswersAndTheirPages)
     EXPECT_EQ(echange->GetTexteReponse(), QStringLiteral("garde")) << "304 has no page";
 
     echange->RepondreNonTrouve();
-    EXPECT_EQ(echange->GetTexteReponse(),
-              QStringLiteral("<HTML><HEAD><TITLE>Not Found</TITLE></HEAD><BODY><H1>Not Found</H1>The server has not found "
-                             "anything matching the requested address (URI) ( not found ).<P></BODY></HTML>"));
+    EXPECT_EQ(
+        echange->GetTexteReponse(),
+        QStringLiteral("<HTML><HEAD><TITLE>Not Found</TITLE></HEAD><BODY><H1>Not Found</H1>The server has not found "
+                       "anything matching the requested address (URI) ( not found ).<P></BODY></HTML>"));
     echange->RedirigerDefinitivement(QStringLiteral("/ov/administration/controleur/"));
     auto reponse = echange->PreparerReponse();
     EXPECT_EQ(reponse.Statut, 301);
@@ -294,17 +298,18 @@ TEST_F(EchangeSurEcouteurTest, AFormPostReachesTheHandlerThroughTheExchange)
     ASSERT_GE(descripteur, 0);
     ASSERT_EQ(::write(descripteur, "contenu du fichier", 18), 18);
     ::close(descripteur);
-    const auto r = Servir({"-F", "nom=valeur à", "-F", std::string("fichier=@") + modele + ";filename=h.txt", Url("/envoi?x=1")},
-                          [](TEchangeConnexionHttp& AEchange) {
-                              QString nomFichier;
-                              auto flux = AEchange.GetFichierFormulaire(QStringLiteral("fichier"), nomFichier);
-                              AEchange.SetCorpsReponse((AEchange.GetNomVerbe() + QLatin1Char(' ') +
-                                                        AEchange.GetCheminRelatif() + QLatin1Char(' ') +
-                                                        AEchange.GetParametre(QStringLiteral("nom")) + QLatin1Char(' ') +
-                                                        nomFichier + QLatin1Char(' ') + QString::number(flux->GetSize()))
-                                                           .toUtf8(),
-                                                       QStringLiteral("text/plain; charset=utf-8"));
-                          });
+    const auto r =
+        Servir({"-F", "nom=valeur à", "-F", std::string("fichier=@") + modele + ";filename=h.txt", Url("/envoi?x=1")},
+               [](TEchangeConnexionHttp& AEchange) {
+                   QString nomFichier;
+                   auto flux = AEchange.GetFichierFormulaire(QStringLiteral("fichier"), nomFichier);
+                   AEchange.SetCorpsReponse((AEchange.GetNomVerbe() + QLatin1Char(' ') + AEchange.GetCheminRelatif() +
+                                             QLatin1Char(' ') + AEchange.GetParametre(QStringLiteral("nom")) +
+                                             QLatin1Char(' ') + nomFichier + QLatin1Char(' ') +
+                                             QString::number(flux->GetSize()))
+                                                .toUtf8(),
+                                            QStringLiteral("text/plain; charset=utf-8"));
+               });
     ::unlink(modele);
     ASSERT_EQ(r.Code, 0) << r.Erreurs;
     EXPECT_EQ(QString::fromStdString(r.Sortie), QString::fromUtf8("POST /envoi valeur à h.txt 18"));
@@ -313,14 +318,15 @@ TEST_F(EchangeSurEcouteurTest, AFormPostReachesTheHandlerThroughTheExchange)
 TEST_F(EchangeSurEcouteurTest, AnIPv6LoopbackClientIsSeenAsSuch)
 {
     Demarrer("::1");
-    const auto r = Servir({"-g", "http://[::1]:" + std::to_string(Port) + "/ov/administration/controleur/"},
-                          [](TEchangeConnexionHttp& AEchange) {
-                              AEchange.SetCorpsReponse((AEchange.GetAdresseIPClient() + QLatin1Char(' ') +
-                                                        (AEchange.EstClientIPv6() ? QLatin1String("v6") : QLatin1String("v4")) +
-                                                        QLatin1Char(' ') + AEchange.GetCheminRelatif())
-                                                           .toUtf8(),
-                                                       QStringLiteral("text/plain"));
-                          });
+    const auto r =
+        Servir({"-g", "http://[::1]:" + std::to_string(Port) + "/ov/administration/controleur/"},
+               [](TEchangeConnexionHttp& AEchange) {
+                   AEchange.SetCorpsReponse((AEchange.GetAdresseIPClient() + QLatin1Char(' ') +
+                                             (AEchange.EstClientIPv6() ? QLatin1String("v6") : QLatin1String("v4")) +
+                                             QLatin1Char(' ') + AEchange.GetCheminRelatif())
+                                                .toUtf8(),
+                                            QStringLiteral("text/plain"));
+               });
     ASSERT_EQ(r.Code, 0) << r.Erreurs;
     EXPECT_EQ(r.Sortie, "::1 v6 /");
 }

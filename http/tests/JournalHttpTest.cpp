@@ -1,8 +1,8 @@
 // The HTTP journals on a clock the test sets: the events log byte for byte, kept a complete XML
 // document; days and the folder budget; hostile client texts filtered; no secret written.
 
-#include "http/FiltreFailleXSS.h"
 #include "http/JournalHttp.h"
+#include "http/FiltreFailleXSS.h"
 #include "http/tests/EchangeEssai.h"
 #include "platform/stream/Stream.h"
 
@@ -52,8 +52,8 @@ protected:
     }
     TObjetPossede<TTraceEssai> Trace()
     {
-        auto j = TObjetPossede<TTraceEssai>(Creer<TTraceEssai>(u"Console_Traces"_s, FDossier.filePath(u"Traces/.txt"_s),
-                                                               true, 5, true, QString()));
+        auto j = TObjetPossede<TTraceEssai>(
+            Creer<TTraceEssai>(u"Console_Traces"_s, FDossier.filePath(u"Traces/.txt"_s), true, 5, true, QString()));
         j->SetActif(true);
         return j;
     }
@@ -77,7 +77,8 @@ TEST_F(JournalHttpTest, TheEventsLogIsACompleteDocumentAfterEveryElement)
     Repondre(*journal, *page);
     const QString fichier = Chemin(u"Evenements/2026-12-14.log"_s);
     EXPECT_EQ(LireFichierHttp(fichier),
-              EnteteEvenements + "<E H=\"10:11:12\" IP=\"127.0.0.1\" M=\"GET\" URI=\"\\log.html\" />\r\n</Console_Evenements>\r\n");
+              EnteteEvenements +
+                  "<E H=\"10:11:12\" IP=\"127.0.0.1\" M=\"GET\" URI=\"\\log.html\" />\r\n</Console_Evenements>\r\n");
     essai::TypeRequeteEssai requete;
     requete.Verbe = "POST";
     requete.Cible = "/ov/administration/controleur/a/b.html";
@@ -87,7 +88,8 @@ TEST_F(JournalHttpTest, TheEventsLogIsACompleteDocumentAfterEveryElement)
     absent->GetSuivi().NumeroSession = 3;
     absent->GetSuivi().MessageException = u"fin \"inattendue\""_s;
     Repondre(*journal, *absent);
-    const QByteArray deux = EnteteEvenements + "<E H=\"10:11:12\" IP=\"127.0.0.1\" M=\"GET\" URI=\"\\log.html\" />\r\n"
+    const QByteArray deux = EnteteEvenements +
+                            "<E H=\"10:11:12\" IP=\"127.0.0.1\" M=\"GET\" URI=\"\\log.html\" />\r\n"
                             "<E H=\"10:11:12\" IP=\"127.0.0.1\" M=\"POST\" URI=\"\\a\\b.html\" S=\"404\" "
                             "X=\"10.0.0.7? 172.16.0.1\" NS=\"3\" E=\"fin &quot;inattendue&quot;\" />\r\n"
                             "</Console_Evenements>\r\n";
@@ -227,7 +229,8 @@ TEST_F(JournalHttpTest, HostileClientTextsCannotBreakTheDocumentNorCarryScript)
     const Cas cas[] = {
         {"GET", "/ov/administration/controleur/<script>alert(1)</script>", "", {}},
         {"GET", "/ov/administration/controleur/x\"onload=\"alert(1)", "<script>", {}},
-        {"G<T", "/ov/administration/controleur/%00%1b%0d%0a", "1.2.3.4\"/><script>", u"a\"/><script>alert(1)</script>"_s},
+        {"G<T", "/ov/administration/controleur/%00%1b%0d%0a", "1.2.3.4\"/><script>",
+         u"a\"/><script>alert(1)</script>"_s},
         {"GET", "/ov/administration/controleur/%ff%fe%c3%28", "\x01\x7f", QString::fromUtf8("\xff\xfe\x01\x1b")},
         {"GET", "/ov/administration/controleur/" + megaoctet, megaoctet, QString::fromStdString(megaoctet)},
     };

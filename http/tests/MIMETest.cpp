@@ -16,14 +16,25 @@ TEST(TypesMIMECourants, GiveTheTypeOfAnExtension)
         const char* Extension;
         const char* Type;
     } cas[] = {
-        {"pdf", "application/pdf"},     {"JPG", "image/jpeg"},       {"xyz", "application/binary"},
-        {"snd", "audio/basic"},         {"aifc", "audio/x-aiff"},    {"mpeg", "video/mpeg"},
-        {"mp3", "audio/mpeg"},          {".pdf", "application/binary"}, {"", "application/binary"},
-        {"ico", "image/ico"},           {"quicktime", "video/quicktime"}, {"Html", "text/html"},
-        {"js", "application/x-javascript"}, {"xlsx", "application/vnd.ms-excel"}, {"cur", "image/bmp"},
+        {"pdf", "application/pdf"},
+        {"JPG", "image/jpeg"},
+        {"xyz", "application/binary"},
+        {"snd", "audio/basic"},
+        {"aifc", "audio/x-aiff"},
+        {"mpeg", "video/mpeg"},
+        {"mp3", "audio/mpeg"},
+        {".pdf", "application/binary"},
+        {"", "application/binary"},
+        {"ico", "image/ico"},
+        {"quicktime", "video/quicktime"},
+        {"Html", "text/html"},
+        {"js", "application/x-javascript"},
+        {"xlsx", "application/vnd.ms-excel"},
+        {"cur", "image/bmp"},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(TTypesMIMECourants::StrMIMEPourLExtension(QString::fromLatin1(c.Extension)), QString::fromLatin1(c.Type))
+        EXPECT_EQ(TTypesMIMECourants::StrMIMEPourLExtension(QString::fromLatin1(c.Extension)),
+                  QString::fromLatin1(c.Type))
             << c.Extension;
 }
 
@@ -43,8 +54,10 @@ TEST(TypesMIMECourants, MainTypesAreNamedExactlyAndSubtypesIgnoringCase)
     // A table of one's own: extensions are kept lower-cased, the first subtype wins.
     TTypesMIME propre;
     std::vector<std::unique_ptr<TTypesMIME::TSousTypeMIME>> sousTypes;
-    sousTypes.push_back(std::make_unique<TTypesMIME::TSousTypeMIME>(QStringLiteral("un"), QStringList{QStringLiteral("ABC")}));
-    sousTypes.push_back(std::make_unique<TTypesMIME::TSousTypeMIME>(QStringLiteral("deux"), QStringList{QStringLiteral("abc")}));
+    sousTypes.push_back(
+        std::make_unique<TTypesMIME::TSousTypeMIME>(QStringLiteral("un"), QStringList{QStringLiteral("ABC")}));
+    sousTypes.push_back(
+        std::make_unique<TTypesMIME::TSousTypeMIME>(QStringLiteral("deux"), QStringList{QStringLiteral("abc")}));
     propre.AjouterTypeMIME(std::make_unique<TTypesMIME::TTypeMIMEPrincipal>(QStringLiteral("x"), std::move(sousTypes)));
     EXPECT_EQ(propre.StrMIMEPourLExtension(QStringLiteral("aBc")), QStringLiteral("x/un"));
     EXPECT_EQ(TTypesMIME::C_ImageXIcon(), QStringLiteral("image/ico"));

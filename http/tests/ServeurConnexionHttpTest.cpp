@@ -1,8 +1,8 @@
 // The HTTP server on the main thread, driven by curl: the listener hands each request over with
 // a queued call, the test pumps the main thread's events while curl runs in another thread.
 
-#include "http/CompresseurHttp.h"
 #include "http/ServeurConnexionHttp.h"
+#include "http/CompresseurHttp.h"
 #include "http/tests/EchangeEssai.h"
 #include "http/tests/ServeurHttpEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
@@ -87,20 +87,25 @@ protected:
     void SetUp() override
     {
         ApplicationGuiEssai();
-        Aiguilleur.AjouterLienUrl(Get, QStringLiteral("page.html"), Traitement([](IConnexionHttp& c) { c.SetTexteReponse(PageLongue()); }));
+        Aiguilleur.AjouterLienUrl(Get, QStringLiteral("page.html"),
+                                  Traitement([](IConnexionHttp& c) { c.SetTexteReponse(PageLongue()); }));
         Aiguilleur.AjouterLienUrl(Get, QStringLiteral("image.jpg"), Traitement([](IConnexionHttp& c) {
                                       c.SetTypeContenu(QStringLiteral("image/jpeg"));
                                       c.SetFluxReponse(std::make_unique<TMemoryStream>(PageLongue().toUtf8()));
                                   }));
-        Aiguilleur.AjouterLienUrl(Get, QStringLiteral("differe"), Traitement([](IConnexionHttp& c) { c.SetReponseDifferee(true); }));
-        Aiguilleur.AjouterLienUrl(Get, QStringLiteral("erreur"),
-                                  Traitement([](IConnexionHttp&) { throw Exception(QStringLiteral("panne du traitement")); }));
+        Aiguilleur.AjouterLienUrl(Get, QStringLiteral("differe"),
+                                  Traitement([](IConnexionHttp& c) { c.SetReponseDifferee(true); }));
+        Aiguilleur.AjouterLienUrl(Get, QStringLiteral("erreur"), Traitement([](IConnexionHttp&) {
+                                      throw Exception(QStringLiteral("panne du traitement"));
+                                  }));
         Aiguilleur.AjouterLienUrl(Get, QStringLiteral("imbrique"), Traitement([this](IConnexionHttp& c) {
-                                      c.SetTexteReponse(Serveur->Invoquer() ? QStringLiteral("imbrique vrai") : QStringLiteral("imbrique faux"));
+                                      c.SetTexteReponse(Serveur->Invoquer() ? QStringLiteral("imbrique vrai")
+                                                                            : QStringLiteral("imbrique faux"));
                                   }));
         Aiguilleur.AjouterLienUrl(Post, QStringLiteral("envoi"), Traitement([](IConnexionHttp& c) {
                                       c.SetTypeContenu(QStringLiteral("text/plain"));
-                                      c.SetTexteReponse(QStringLiteral("reçu ") + QString::number(c.GetCorpsRequete().size()));
+                                      c.SetTexteReponse(QStringLiteral("reçu ") +
+                                                        QString::number(c.GetCorpsRequete().size()));
                                   }));
         Compresseurs.AjouterCompresseur(Ref<ICompresseurHttp>(CreerRef<TZCompresseurHttp>()));
         Compresseurs.SetActif(true);
@@ -185,7 +190,8 @@ TEST_F(ServeurConnexionHttpTest, APostOverItsHandlersLimitIsRefusedBeforeItsBody
         std::ofstream f(fichier, std::ios::binary);
         f << std::string(10'485'761, 'x');
     }
-    const auto sortie = Curl({"-v", "-i", "-H", "Expect: 100-continue", "--data-binary", "@" + fichier, Url("/ov/envoi")});
+    const auto sortie =
+        Curl({"-v", "-i", "-H", "Expect: 100-continue", "--data-binary", "@" + fichier, Url("/ov/envoi")});
     std::remove(fichier.c_str());
     EXPECT_EQ(sortie.Sortie.rfind("HTTP/1.1 403", 0), 0u) << sortie.Sortie.substr(0, 200);
     EXPECT_EQ(sortie.Erreurs.find("100 Continue"), std::string::npos);
@@ -262,9 +268,9 @@ TEST_F(ServeurConnexionHttpTest, EventsReachEveryActiveJournalInOrder)
     Curl({Url("/ov")});
     Curl({"--data-binary", "abc", Url("/ov/inconnu")});
     const QStringList attendu = {
-        QStringLiteral("4 /page.html"), QStringLiteral("6 /page.html"),
-        QStringLiteral("4 /envoi"),     QStringLiteral("5 /envoi abc"), QStringLiteral("6 /envoi"),
-        QStringLiteral("4 "),          // the bare root is redirected without an answer event
+        QStringLiteral("4 /page.html"), QStringLiteral("6 /page.html"), QStringLiteral("4 /envoi"),
+        QStringLiteral("5 /envoi abc"), QStringLiteral("6 /envoi"),
+        QStringLiteral("4 "), // the bare root is redirected without an answer event
         QStringLiteral("4 /inconnu"),   QStringLiteral("6 /inconnu"),
     };
     EXPECT_EQ(Journal1->Lignes, attendu);
@@ -318,8 +324,9 @@ TEST(ServeurConnexionHttp, ClientsOtherThanTheLoopbackAreRefusedUntilTheyCanBeAu
         bool Distants;
         int Statut;
     };
-    for (const Cas& c : {Cas{"10.0.0.7", true, false, 403}, Cas{"127.0.0.1", true, false, 0}, Cas{"::1", false, false, 0},
-                         Cas{"2001:db8::1", false, false, 403}, Cas{"10.0.0.7", true, true, 0}}) {
+    for (const Cas& c :
+         {Cas{"10.0.0.7", true, false, 403}, Cas{"127.0.0.1", true, false, 0}, Cas{"::1", false, false, 0},
+          Cas{"2001:db8::1", false, false, 403}, Cas{"10.0.0.7", true, true, 0}}) {
         essai::TypeRequeteEssai requete;
         requete.Cible = "/ov/page.html";
         requete.Client = {c.IP, 50000, c.IPV4};
@@ -397,7 +404,8 @@ TEST(AiguilleurHttp, LinksThenFiltersThenTheDefault)
     auto lien = Traitement([](IConnexionHttp&) {});
     TTraitementRequeteHttp* premier = lien.get();
     EXPECT_TRUE(aiguilleur.AjouterLienUrl(Get, QStringLiteral("Dossier\\Page.html"), std::move(lien)));
-    EXPECT_FALSE(aiguilleur.AjouterLienUrl(Get, QStringLiteral("/dossier/page.html"), Traitement([](IConnexionHttp&) {})));
+    EXPECT_FALSE(
+        aiguilleur.AjouterLienUrl(Get, QStringLiteral("/dossier/page.html"), Traitement([](IConnexionHttp&) {})));
     auto filtre = Traitement([](IConnexionHttp&) {});
     TTraitementRequeteHttp* parFiltre = filtre.get();
     aiguilleur.AjouterFiltre(Get, std::make_unique<TFiltreLng>(), std::move(filtre));

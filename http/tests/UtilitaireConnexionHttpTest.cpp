@@ -1,8 +1,8 @@
 // The shared helpers of the HTTP server: paths, dates, multipart parts, parameters, proxy chains,
 // status texts and URL coding, each against its table of edge cases.
 
-#include "http/CodageUrl.h"
 #include "http/UtilitaireConnexionHttp.h"
+#include "http/CodageUrl.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ TEST(AbsolutisePath, FoldsDotSegmentsNeverAboveTheRoot)
         {"a\\b\\..", "a"},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(TUtilitaireConnexionHttp::AbsolutisePath(QString::fromLatin1(c.Chemin)), QString::fromLatin1(c.Attendu))
+        EXPECT_EQ(TUtilitaireConnexionHttp::AbsolutisePath(QString::fromLatin1(c.Chemin)),
+                  QString::fromLatin1(c.Attendu))
             << c.Chemin;
     // The twin for URL paths.
     EXPECT_EQ(TUtilitaireConnexionHttp::AbsolutisePath(QStringLiteral("/ov/a/../b/./c"), QLatin1Char('/')),
@@ -85,7 +86,8 @@ TEST(RFC1123, DatesAreWrittenInUtcAndReadBackToLocalTime)
               EncodeDateTime(1994, 11, 6, 8, 49, 37, 0))
         << "without GMT the text is local time";
     for (const char* invalide : {"Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 31 Feb 1994 08:49:37 GMT", "", "Sun, 06 Nov"})
-        EXPECT_THROW(TUtilitaireConnexionHttp::RFC1123_StrToDate(QString::fromLatin1(invalide)), EConvertError) << invalide;
+        EXPECT_THROW(TUtilitaireConnexionHttp::RFC1123_StrToDate(QString::fromLatin1(invalide)), EConvertError)
+            << invalide;
 }
 
 TEST(ExtraireParametre, QueriesLoseTheParameterTheyGive)
@@ -97,12 +99,8 @@ TEST(ExtraireParametre, QueriesLoseTheParameterTheyGive)
         const char* Valeur;
         const char* Reste;
     } cas[] = {
-        {"?a=1&b=2", "a", "1", "?b=2"},
-        {"?a=1&b=2", "b", "2", "?a=1"},
-        {"?a=1&b=2&c=3", "b", "2", "?a=1&c=3"},
-        {"?a=1&b=2", "c", "", "?a=1&b=2"},
-        {"?A=1", "a", "", "?A=1"},
-        {"?ab=1&b=x+y%21", "b", "x y!", "?ab=1"},
+        {"?a=1&b=2", "a", "1", "?b=2"},    {"?a=1&b=2", "b", "2", "?a=1"}, {"?a=1&b=2&c=3", "b", "2", "?a=1&c=3"},
+        {"?a=1&b=2", "c", "", "?a=1&b=2"}, {"?A=1", "a", "", "?A=1"},      {"?ab=1&b=x+y%21", "b", "x y!", "?ab=1"},
     };
     for (const auto& c : cas) {
         QString requete = QString::fromLatin1(c.Requete);
@@ -113,18 +111,22 @@ TEST(ExtraireParametre, QueriesLoseTheParameterTheyGive)
     }
 
     QString valeur;
-    EXPECT_TRUE(TUtilitaireConnexionHttp::ExtraireParametreHttp(QStringLiteral("name=x&name=y"), QStringLiteral("NAME"), valeur));
+    EXPECT_TRUE(TUtilitaireConnexionHttp::ExtraireParametreHttp(QStringLiteral("name=x&name=y"), QStringLiteral("NAME"),
+                                                                valeur));
     EXPECT_EQ(valeur, QStringLiteral("x"));
-    EXPECT_TRUE(TUtilitaireConnexionHttp::ExtraireParametreHttp(QStringLiteral("seul&b=x+y"), QStringLiteral("seul"), valeur));
+    EXPECT_TRUE(
+        TUtilitaireConnexionHttp::ExtraireParametreHttp(QStringLiteral("seul&b=x+y"), QStringLiteral("seul"), valeur));
     EXPECT_EQ(valeur, QString());
-    EXPECT_TRUE(TUtilitaireConnexionHttp::ExtraireParametreHttp(QStringLiteral("a=1&b=x+y"), QStringLiteral("b"), valeur));
+    EXPECT_TRUE(
+        TUtilitaireConnexionHttp::ExtraireParametreHttp(QStringLiteral("a=1&b=x+y"), QStringLiteral("b"), valeur));
     EXPECT_EQ(valeur, QStringLiteral("x+y")) << "not decoded";
     EXPECT_FALSE(TUtilitaireConnexionHttp::ExtraireParametreHttp(QString(), QStringLiteral("a"), valeur));
 }
 
 TEST(ExtraireChaineProxy, KeepsTheProxiesThenThePeer)
 {
-    EXPECT_EQ(TUtilitaireConnexionHttp::ExtraireChaineProxy(QStringLiteral("172.16.0.9"), QStringLiteral("10.0.0.7, 172.16.0.1")),
+    EXPECT_EQ(TUtilitaireConnexionHttp::ExtraireChaineProxy(QStringLiteral("172.16.0.9"),
+                                                            QStringLiteral("10.0.0.7, 172.16.0.1")),
               QStringLiteral(" 172.16.0.1, 172.16.0.9"));
     EXPECT_EQ(TUtilitaireConnexionHttp::ExtraireChaineProxy(QStringLiteral("172.16.0.9"), QStringLiteral("10.0.0.7")),
               QStringLiteral("172.16.0.9"));
@@ -148,19 +150,24 @@ TEST(ExtraireDonneeFormulaireMultiPartie, FindsThePartOfExactlyThatName)
     QByteArray donnees;
     QString fichier;
     // The part "abc" is not the part "a": the name is compared whole.
-    ASSERT_TRUE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("a"), "XyZ", donnees, fichier, corps));
+    ASSERT_TRUE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("a"), "XyZ", donnees,
+                                                                              fichier, corps));
     EXPECT_EQ(donnees, QByteArray("ligne 1\r\nligne 2"));
     EXPECT_EQ(fichier, QString::fromUtf8("résumé.txt"));
-    ASSERT_TRUE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("ABC"), "XyZ", donnees, fichier, corps));
+    ASSERT_TRUE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("ABC"), "XyZ", donnees,
+                                                                              fichier, corps));
     EXPECT_EQ(donnees, QByteArray("valeur abc"));
     EXPECT_EQ(fichier, QString());
-    ASSERT_TRUE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("vide"), "XyZ", donnees, fichier, corps));
+    ASSERT_TRUE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("vide"), "XyZ", donnees,
+                                                                              fichier, corps));
     EXPECT_EQ(donnees, QByteArray());
-    EXPECT_FALSE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("ab"), "XyZ", donnees, fichier, corps));
-    EXPECT_FALSE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("abc"), "Autre", donnees, fichier, corps));
+    EXPECT_FALSE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("ab"), "XyZ", donnees,
+                                                                               fichier, corps));
+    EXPECT_FALSE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("abc"), "Autre", donnees,
+                                                                               fichier, corps));
     // A body cut in a part's headers finds nothing.
-    EXPECT_FALSE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("abc"), "XyZ", donnees, fichier,
-                                                                                 corps.left(40)));
+    EXPECT_FALSE(TUtilitaireConnexionHttp::ExtraireDonneeFormulaireMultiPartie(QStringLiteral("abc"), "XyZ", donnees,
+                                                                               fichier, corps.left(40)));
     EXPECT_TRUE(donnees.isEmpty() && fichier.isEmpty());
 }
 
@@ -185,10 +192,8 @@ TEST(CodageUrl, EscapesAndUnescapesAsTheShellDid)
         const char* Decode;
         const char* Parametre;
     } decodages[] = {
-        {"a%20b+c", "a b+c", "a b c"},
-        {"%C3%A9t%c3%a9", "été", "été"},
-        {"%zz%4%", "%zz%4%", "%zz%4%"},
-        {"a%00b", "a%00b", "a%00b"}, // a NUL never comes out
+        {"a%20b+c", "a b+c", "a b c"},  {"%C3%A9t%c3%a9", "été", "été"},
+        {"%zz%4%", "%zz%4%", "%zz%4%"}, {"a%00b", "a%00b", "a%00b"}, // a NUL never comes out
         {"100%25", "100%", "100%"},
     };
     for (const auto& c : decodages) {

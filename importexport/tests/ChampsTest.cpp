@@ -34,10 +34,11 @@ TEST(ChampsImportExport, CheminsEtRecherchesParNom)
 TEST(ChampsImportExport, IterationEnProfondeur)
 {
     auto* d = new TChampImportExport(QStringLiteral("D"), false, {new TChampImportExport(QStringLiteral("E"), false)});
-    auto* b = new TChampImportExport(QStringLiteral("B"), false, {new TChampImportExport(QStringLiteral("C"), false), d});
-    TChampImportExport racine(QStringLiteral("R"), false,
-                              {new TChampImportExport(QStringLiteral("A"), false), b,
-                               new TChampImportExport(QStringLiteral("F"), false)});
+    auto* b =
+        new TChampImportExport(QStringLiteral("B"), false, {new TChampImportExport(QStringLiteral("C"), false), d});
+    TChampImportExport racine(
+        QStringLiteral("R"), false,
+        {new TChampImportExport(QStringLiteral("A"), false), b, new TChampImportExport(QStringLiteral("F"), false)});
     TIterateurSousChamps it(racine.GetListeSousChamps());
     QStringList vus;
     while (it.MoveNext())

@@ -68,9 +68,9 @@ TEST(ExecutionImport, LignesRefuseesSignaleesEtCompteesAuRapport)
     TExecutionEssai e;
     e.Import->FRefuserLogin = true;
     TSourceMemoireEssai source({{"jd", "Dupont", "a@b.fr"},
-                                {"mm", "", ""},                        // a name missing: 31
-                                {"xx", "Long", QString(60, u'e')},     // a value too long: 21
-                                {"refus", "Refus", ""},                // refused by the import: 32
+                                {"mm", "", ""},                    // a name missing: 31
+                                {"xx", "Long", QString(60, u'e')}, // a value too long: 21
+                                {"refus", "Refus", ""},            // refused by the import: 32
                                 {"pp", "Petit", ""}});
     source.FOptionsFormat = &e.Options;
     TCollecteurEssai col;

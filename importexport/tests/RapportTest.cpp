@@ -23,7 +23,8 @@ struct TRapportFixture
         Import->InitialiserTexteRapport({
             {"Utilisateurs", RapportEssai_RS_UtilisateurCree, RapportEssai_RS_UtilisateursCrees,
              RapportEssai_RS_UtilisateurModifie, RapportEssai_RS_UtilisateursModifies},
-            {"IdCAS", RapportEssai_RS_CasCree, RapportEssai_RS_CasCrees, RapportEssai_RS_CasCree, RapportEssai_RS_CasCrees},
+            {"IdCAS", RapportEssai_RS_CasCree, RapportEssai_RS_CasCrees, RapportEssai_RS_CasCree,
+             RapportEssai_RS_CasCrees},
             {"Groupes", RapportEssai_RS_GroupeCree, nullptr, nullptr, nullptr},
         });
         Import->InitialiserImport(Corresp);
@@ -52,7 +53,9 @@ TEST(RapportImport, CasLimites)
         {"rien d'enregistré", [](TImportAvecRapport&) {}, "Aucune nouvelle donnée n'a été importée"},
         {"entités à zéro", [](TImportAvecRapport& i) { i.AjouterCreationEntite("Utilisateurs", true, 0); }, ""},
         {"seulement des secondaires",
-         [](TImportAvecRapport& i) { i.AjouterCreationAutresEntites({"IdCAS", "Groupes"}); },
+         [](TImportAvecRapport& i) {
+             i.AjouterCreationAutresEntites({"IdCAS", "Groupes"});
+         },
          "\r\n\r\n- Un groupe a été créé\r\n- Un identifiant CAS a été refusé"},
         {"une création et cinq modifications",
          [](TImportAvecRapport& i) {
@@ -81,7 +84,8 @@ TEST(RapportImport, CasLimites)
         EXPECT_EQ(f.Import->RecupererRapportFinal(), c.Attendu) << c.Nom;
         // A new run starts afresh.
         f.Import->InitialiserImport(f.Corresp);
-        EXPECT_EQ(f.Import->RecupererRapportFinal(), QStringLiteral("Aucune nouvelle donnée n'a été importée")) << c.Nom;
+        EXPECT_EQ(f.Import->RecupererRapportFinal(), QStringLiteral("Aucune nouvelle donnée n'a été importée"))
+            << c.Nom;
     }
 }
 

@@ -95,9 +95,10 @@ TEST(ApercuImport, ChampsObligatoiresSansSource)
     TApercuEssai e(Fichier(2), false, false, false);
     e.Import->FPrenom->FEstObligatoire = true;
     e.Lancer();
-    EXPECT_EQ(std::get<2>(e.Cellule("1", 2)),
-              QStringLiteral("Les champs obligatoires \"Identifiant CAS ou Identifiant et nom\", \"Prenom\" ne sont pas "
-                             "spécifiés"));
+    EXPECT_EQ(
+        std::get<2>(e.Cellule("1", 2)),
+        QStringLiteral("Les champs obligatoires \"Identifiant CAS ou Identifiant et nom\", \"Prenom\" ne sont pas "
+                       "spécifiés"));
 }
 
 TEST(ApercuImport, ValeurTropLongueEtProblemeDeLigne)
@@ -106,13 +107,15 @@ TEST(ApercuImport, ValeurTropLongueEtProblemeDeLigne)
     TApercuEssai e("login;nom;email\r\njd;Dupont;" + longue + "\r\njd;;x\r\n");
     e.Lancer();
     ASSERT_EQ(e.Vue.GetNbLignes(), 2);
-    EXPECT_EQ(e.Cellule("3", 1),
-              std::make_tuple(QString::fromLatin1(longue), SEI_Modification,
-                              QStringLiteral("La valeur \"%1\" est trop longue (60 caractères pour 50 caractères maximum)")
-                                  .arg(QString::fromLatin1(longue))));
+    EXPECT_EQ(
+        e.Cellule("3", 1),
+        std::make_tuple(QString::fromLatin1(longue), SEI_Modification,
+                        QStringLiteral("La valeur \"%1\" est trop longue (60 caractères pour 50 caractères maximum)")
+                            .arg(QString::fromLatin1(longue))));
     EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
     // The second row misses its name: the row's problem hides the cells' own, values stay.
-    const QString message = QStringLiteral("Le champ obligatoire \"Identification - Identifiant et nom - Nom\" est vide");
+    const QString message =
+        QStringLiteral("Le champ obligatoire \"Identification - Identifiant et nom - Nom\" est vide");
     EXPECT_EQ(e.Cellule("1", 2), std::make_tuple(QStringLiteral("jd"), SEI_PasDeSolution, message));
     EXPECT_EQ(e.Cellule("3", 2), std::make_tuple(QStringLiteral("x"), SEI_PasDeSolution, message));
 }
@@ -153,16 +156,21 @@ TEST(ApercuImport, MessagesParClasseDException)
         e.Vue.HandlerErreurImportSimulation(CVIE_ValeurRefusee, email, &AExcept, 0, {});
         return e.Cellule("3", 1);
     };
-    EXPECT_EQ(signaler(EExceptionImportExportTrim(SEI_Modification, QStringLiteral(" a "), QString())),
-              std::make_tuple(QStringLiteral("a@b.fr"), SEI_Modification,
-                              QStringLiteral("Les espaces présents au début ou à la fin seront supprimés.\r\n\" a \" devient \"a\"")));
+    EXPECT_EQ(
+        signaler(EExceptionImportExportTrim(SEI_Modification, QStringLiteral(" a "), QString())),
+        std::make_tuple(
+            QStringLiteral("a@b.fr"), SEI_Modification,
+            QStringLiteral("Les espaces présents au début ou à la fin seront supprimés.\r\n\" a \" devient \"a\"")));
     EXPECT_EQ(std::get<2>(signaler(EExceptionImportExportFormatEntier(SEI_AIgnorer, QStringLiteral("x"), QString()))),
               QStringLiteral("La valeur \"x\" n'est pas un nombre entier valide."));
-    EXPECT_EQ(std::get<2>(signaler(EExceptionImportExportHorsBornes(SEI_AIgnorer, "1", "9", "12"))),
-              QStringLiteral("La valeur \"12\" est hors bornes.\r\nElle doit être supérieure ou égale à 1 et inférieure ou égale à 9."));
+    EXPECT_EQ(
+        std::get<2>(signaler(EExceptionImportExportHorsBornes(SEI_AIgnorer, "1", "9", "12"))),
+        QStringLiteral(
+            "La valeur \"12\" est hors bornes.\r\nElle doit être supérieure ou égale à 1 et inférieure ou égale à 9."));
     // A statute that refuses the row moves to the row.
     signaler(EExceptionImportStatut(SEI_PasDeSolution, QString(), QStringLiteral("propre")));
-    EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(QStringLiteral("Dupont"), SEI_PasDeSolution, QStringLiteral("propre")));
+    EXPECT_EQ(e.Cellule("2", 1),
+              std::make_tuple(QStringLiteral("Dupont"), SEI_PasDeSolution, QStringLiteral("propre")));
 }
 
 } // namespace

@@ -49,9 +49,16 @@ TEST(LecteurTexte, EncodagesEtFinsDeLigne)
         QStringList Lignes;
     } cas[] = {
         {"UTF-8 sans marque", "Hélène\r\nZoé", {"Hélène", "Zoé"}},
-        {"UTF-8 avec marque", "\xEF\xBB\xBF" "Hélène\n", {"Hélène"}},
+        {"UTF-8 avec marque",
+         "\xEF\xBB\xBF"
+         "Hélène\n",
+         {"Hélène"}},
         {"Windows-1252", "H\xE9l\xE8ne\r\x80", {"Hélène", "€"}},
-        {"UTF-16LE avec marque", QByteArray("\xFF\xFE" "A\0\r\0\n\0B\0", 10), {"A", "B"}},
+        {"UTF-16LE avec marque",
+         QByteArray("\xFF\xFE"
+                    "A\0\r\0\n\0B\0",
+                    10),
+         {"A", "B"}},
         {"fins mêlées et ligne vide", "a\r\rb\n\nc\r\n", {"a", "", "b", "", "c"}},
         {"vide", "", {}},
     };

@@ -26,8 +26,9 @@ class TVueExportEssai : public TViewExportBase
 public:
     void DeclarerTables() override
     {
-        AjouterTable(QStringLiteral("T"), QStringLiteral("Table"), [] { return CreerImportExport<TExportVueEssai>(); },
-                     {{"A", "A", 5}, {"B", "B", 5}, {"C", "C", 5}}, QStringLiteral("t.txt"));
+        AjouterTable(
+            QStringLiteral("T"), QStringLiteral("Table"), [] { return CreerImportExport<TExportVueEssai>(); },
+            {{"A", "A", 5}, {"B", "B", 5}, {"C", "C", 5}}, QStringLiteral("t.txt"));
     }
 };
 

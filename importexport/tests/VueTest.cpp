@@ -14,11 +14,15 @@ class TVueImportEssai : public TViewImportBase
 public:
     void DeclarerTables() override
     {
-        AjouterTable(QStringLiteral("Users"), QStringLiteral("Utilisateurs"),
-                     [] { return CreerImportExport<TImportPersonnesEssai>(); },
-                     {{"CASouNOM", "", 1}, {"IDetNOM", "Identifiant et nom", 1}, {"Login", "Login", 10}, {"Nom", "Nom", 10},
-                      {"Prenom", "Prénom", 0}},
-                     QStringLiteral("Defaut.txt"));
+        AjouterTable(
+            QStringLiteral("Users"), QStringLiteral("Utilisateurs"),
+            [] { return CreerImportExport<TImportPersonnesEssai>(); },
+            {{"CASouNOM", "", 1},
+             {"IDetNOM", "Identifiant et nom", 1},
+             {"Login", "Login", 10},
+             {"Nom", "Nom", 10},
+             {"Prenom", "Prénom", 0}},
+            QStringLiteral("Defaut.txt"));
     }
 };
 

@@ -35,8 +35,7 @@ void DessinerTexte(TCanvas& ACanvas, QRect ARect, const QString& AText, uint32_t
     uint32_t format = AFormat | DT_NOPREFIX;
     if ((format & DT_WORDBREAK) == 0)
         format |= DT_SINGLELINE;
-    if ((format & DT_CENTER) != 0 && ARect.width() + 1 < ACanvas.LargeurTexte(AText) + 4)
-    {
+    if ((format & DT_CENTER) != 0 && ARect.width() + 1 < ACanvas.LargeurTexte(AText) + 4) {
         ARect.adjust(3, 0, -3, 0);
         if ((format & DT_WORDBREAK) == 0)
             format &= ~DT_CENTER;
@@ -76,8 +75,7 @@ void DessinerTexteCentre(TCanvas& ACanvas, const QRect& ARect, const QString& AT
         rect.adjust(0, (dy - a) / 2, 0, -((dy - a) / 2));
     TPorteeFondTransparent portee(ACanvas);
     const uint32_t format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
-    if (AActif)
-    {
+    if (AActif) {
         ACanvas.TextRect(rect, AText, format);
         return;
     }

@@ -29,8 +29,7 @@ void TCanvasExportCSV::TextOut(int, int, const QString& ATexte)
 
 void TCanvasExportCSV::TextRect(QRect& ARect, const QString& ATexte, uint32_t AFormat)
 {
-    if ((AFormat & DT_CALCRECT) != 0)
-    {
+    if ((AFormat & DT_CALCRECT) != 0) {
         ARect.setWidth(LargeurTexte(ATexte));
         ARect.setHeight(HauteurTexte(ATexte));
         return;
@@ -59,8 +58,7 @@ QString FormaterLigneCSV(const QStringList& ATextes, QChar ASeparateur)
     if (ATextes.size() == 1 && ATextes.front().isEmpty())
         return QStringLiteral("\"\"");
     QString ligne;
-    for (qsizetype i = 0; i < ATextes.size(); ++i)
-    {
+    for (qsizetype i = 0; i < ATextes.size(); ++i) {
         if (i > 0)
             ligne += ASeparateur;
         const QString& texte = ATextes[i];
@@ -68,14 +66,12 @@ QString FormaterLigneCSV(const QStringList& ATextes, QChar ASeparateur)
         const bool aCiter = std::any_of(texte.begin(), texte.end(), [&](QChar c) {
             return (c.unicode() >= 1 && c.unicode() <= 32) || c == u'"' || c == ASeparateur;
         });
-        if (!aCiter)
-        {
+        if (!aCiter) {
             ligne += texte;
             continue;
         }
         ligne += u'"';
-        for (QChar c : texte)
-        {
+        for (QChar c : texte) {
             if (c == u'"')
                 ligne += u'"';
             ligne += c;
@@ -113,27 +109,22 @@ void ExporterCSV(TZubCustomAbstractList& AListe, QChar ASeparateur, void* AEmett
     bool parcours = false;
     int32_t haut = 0;
     QStringList textes;
-    for (int32_t ligne = 0; ligne < AListe.RowCount() && haut < infos.Vert.LimiteGrille; ++ligne)
-    {
+    for (int32_t ligne = 0; ligne < AListe.RowCount() && haut < infos.Vert.LimiteGrille; ++ligne) {
         const int32_t hauteur = AListe.GetRowHeights(ligne);
         const bool donnee = ligne >= fixedRows || fixedRows == 0;
-        if (donnee)
-        {
-            if (!parcours)
-            {
+        if (donnee) {
+            if (!parcours) {
                 if (AListe.SurSauverPointeurs)
                     AListe.SurSauverPointeurs(AListe);
                 if (AListe.SurAccederAuPremier)
                     AListe.SurAccederAuPremier(AListe, TListCoord{0, ligne});
                 parcours = true;
-            }
-            else if (AListe.SurAvancer)
+            } else if (AListe.SurAvancer)
                 AListe.SurAvancer(AListe, TListCoord{0, ligne});
         }
         int32_t x = 0;
         textes.clear();
-        for (int32_t colonne = 0; colonne < AListe.ColCount(); ++colonne)
-        {
+        for (int32_t colonne = 0; colonne < AListe.ColCount(); ++colonne) {
             const int32_t largeur = AListe.GetColWidths(colonne);
             QRect cellule(x, haut, largeur, hauteur);
             x += largeur + infos.Horz.LargeurLigne;
@@ -141,8 +132,7 @@ void ExporterCSV(TZubCustomAbstractList& AListe, QChar ASeparateur, void* AEmett
             const TListZubDrawState etat = ligne < fixedRows || colonne < AListe.FixedCols() ? gdFixed : 0;
             AListe.DrawCell(colonne, ligne, cellule, etat);
             QString texte = canvas.GetTexte();
-            if (texte.isEmpty() && canvas.AvecGraphic() && ligne >= fixedRows)
-            {
+            if (texte.isEmpty() && canvas.AvecGraphic() && ligne >= fixedRows) {
                 QString nomImage;
                 int32_t largeurSup = 0;
                 if (ASurAccederHint)

@@ -44,8 +44,8 @@ private:
 
 // The text of a picture-only cell: from the hint event (emitter, column from 1, data row from
 // 1, image name, extra width), else from a replacement-text provider.
-using TSurAccederHintEvent = std::function<QString(void* AEmetteur, int32_t AColonne, int32_t ALigne, QString& ANomCol,
-                                                   int32_t& ALargeurSup)>;
+using TSurAccederHintEvent =
+    std::function<QString(void* AEmetteur, int32_t AColonne, int32_t ALigne, QString& ANomCol, int32_t& ALargeurSup)>;
 using TFournisseurTexteRemplacementImage = std::function<bool(const QImage& AGraphic, QString& ATexte)>;
 
 // One exported line: the texts joined by the delimiter; a text holding a character from 1 to 32,

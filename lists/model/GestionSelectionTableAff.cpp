@@ -68,8 +68,7 @@ int32_t TGestionSelectionBase<I>::GetNombre()
 template <class I>
 void TGestionSelectionBase<I>::PurgerSelection()
 {
-    for (int32_t i = FSelection->Count() - 1; i >= 0; --i)
-    {
+    for (int32_t i = FSelection->Count() - 1; i >= 0; --i) {
         const uint32_t n = FSelection->GetVal(i);
         if (FIndex->RangDuNumero(n) == 0)
             FSelection->Remove(n);
@@ -108,7 +107,8 @@ bool TGestionSelectionAvecNumeroArticleExterne::NumeroExterne(uint32_t ANumero, 
     const TArticleXi_* article = FTable->ArticleOuNil(ANumero);
     if (!article)
         return false;
-    std::memcpy(&AExterne, static_cast<const char*>(FTable->AdresseContenu(article)) + FChamp->FOffset, sizeof(AExterne));
+    std::memcpy(&AExterne, static_cast<const char*>(FTable->AdresseContenu(article)) + FChamp->FOffset,
+                sizeof(AExterne));
     return true;
 }
 
@@ -116,8 +116,7 @@ uint32_t TGestionSelectionAvecNumeroArticleExterne::GetPremierNumeroExterne()
 {
     TCardinalDynArray articles;
     GetArticles(articles);
-    for (uint32_t n : articles)
-    {
+    for (uint32_t n : articles) {
         uint32_t externe = 0;
         if (!NumeroExterne(n, externe))
             continue;
@@ -130,8 +129,7 @@ uint32_t TGestionSelectionAvecNumeroArticleExterne::GetPremierNumeroExterne()
 void TGestionSelectionAvecNumeroArticleExterne::GetNumerosExternes(TCardinalDynArray& ANumeros)
 {
     std::set<uint32_t> externes;
-    for (uint32_t n : *FSelection)
-    {
+    for (uint32_t n : *FSelection) {
         uint32_t externe = 0;
         if (NumeroExterne(n, externe) && (FAvecZero || externe != 0))
             externes.insert(externe);
@@ -150,8 +148,7 @@ void TGestionSelectionAvecNumeroArticleExterne::SetNumerosExternes(TOpenArray<ui
 {
     const std::set<uint32_t> voulus(ANumeros.begin(), ANumeros.end());
     FSelection->Clear();
-    for (uint32_t n : FIndex->ListeNumeros())
-    {
+    for (uint32_t n : FIndex->ListeNumeros()) {
         uint32_t externe = 0;
         if (NumeroExterne(n, externe) && voulus.count(externe))
             FSelection->Add(n);
@@ -163,8 +160,7 @@ void TGestionSelectionAvecNumeroArticleExterne::GetNumerosExternesOrdonnes(TCard
     TCardinalDynArray articles;
     GetArticles(articles);
     std::vector<uint32_t> externes;
-    for (uint32_t n : articles)
-    {
+    for (uint32_t n : articles) {
         uint32_t externe = 0;
         if (NumeroExterne(n, externe))
             externes.push_back(externe);

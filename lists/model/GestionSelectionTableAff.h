@@ -64,8 +64,7 @@ class TGestionSelectionBase : public TObjetInterfacable, public I
 public:
     TGestionSelectionBase(TEnsembleNumerosArticles* ASelection, TIndexComparaison_* AIndex)
         : FSelection(ASelection), FIndex(AIndex)
-    {
-    }
+    {}
 
     void GetRangs(TCardinalDynArray& ARangs) override;
     void SetRangs(TOpenArray<int32_t> ARangs) override;
@@ -85,8 +84,7 @@ class TGestionSelection : public TGestionSelectionBase<IGestionSelection>
 public:
     TGestionSelection(TEnsembleNumerosArticles* ASelection, TIndexComparaison_* AIndex)
         : TGestionSelectionBase(ASelection, AIndex)
-    {
-    }
+    {}
 };
 
 class TGestionSelectionAvecNumeroArticleExterne

@@ -21,8 +21,7 @@ class TAffichageCommun : public TAffichage
 public:
     TAffichageCommun(TAffichages* ACollection, const QString& AID, bool APossedeImage)
         : TAffichage(ACollection, AID, APossedeImage)
-    {
-    }
+    {}
 };
 
 class TKXAffichage : public TAffichageCommun

@@ -8,7 +8,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"ListsModel", nullptr, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_lists_model()
 {

@@ -18,8 +18,7 @@ int32_t MulDivListe(int32_t AValeur, int32_t ANumerateur, int32_t ADenominateur)
 {
     int64_t produit = int64_t(AValeur) * ANumerateur;
     int64_t diviseur = ADenominateur;
-    if (diviseur < 0)
-    {
+    if (diviseur < 0) {
         produit = -produit;
         diviseur = -diviseur;
     }
@@ -187,15 +186,13 @@ void TZubCustomAbstractList::ChangerTaille(int32_t AColCount, int32_t ARowCount)
         const int32_t lignesAvant = FRowCount;
         FColCount = AColonnes;
         FRowCount = ALignes;
-        if (FColCount < FFixedCols + FRightFixedCols)
-        {
+        if (FColCount < FFixedCols + FRightFixedCols) {
             FFixedCols = std::min(FFixedCols, FColCount);
             FRightFixedCols = 0;
         }
         if (FFixedRows > FRowCount)
             FFixedRows = FRowCount;
-        if (!FColWidths.empty() || !FTabStops.empty())
-        {
+        if (!FColWidths.empty() || !FTabStops.empty()) {
             // The arrays follow the count from the end they had.
             if (!FColWidths.empty())
                 RedimensionnerEtendues(FColWidths, std::min(colonnesAvant, int32_t(FColWidths.size())), FColCount,
@@ -209,13 +206,10 @@ void TZubCustomAbstractList::ChangerTaille(int32_t AColCount, int32_t ARowCount)
         InvaliderToutLeControle();
         MettreAJourDefilement();
     };
-    try
-    {
+    try {
         etapes(AColCount, ARowCount);
         SizeChanged(ancienColCount, ancienRowCount);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // The old layout is put back as it was; SizeChanged is not told again of a change that
         // did not happen. The failure itself goes on to the caller.
         etapes(ancienColCount, ancienRowCount);
@@ -228,8 +222,7 @@ void TZubCustomAbstractList::SetColCount(int32_t AValeur)
     if (AValeur == FColCount)
         return;
     int32_t n = AValeur;
-    if (n == 0)
-    {
+    if (n == 0) {
         FFixedCols = 0;
         FRightFixedCols = 0;
     }
@@ -244,8 +237,7 @@ void TZubCustomAbstractList::SetColCount(int32_t AValeur)
 
 void TZubCustomAbstractList::SetRowCount(int32_t AValeur)
 {
-    if (AValeur != FRowCount)
-    {
+    if (AValeur != FRowCount) {
         const int32_t n = std::max(1, AValeur);
         if (FFixedRows > n)
             FFixedRows = n;
@@ -316,22 +308,18 @@ void TZubCustomAbstractList::AjusterTaille(int32_t AIndex, int32_t AAmount, bool
         LeverListe(ZubListe_RS_GrilleTropGrande());
     const int32_t ancienColCount = FColCount;
     const int32_t ancienRowCount = FRowCount;
-    if (ARows)
-    {
+    if (ARows) {
         if (!FRowHeights.empty())
             RedimensionnerEtendues(FRowHeights, AIndex, nouveau, FDefaultRowHeight);
         FRowCount = nouveau;
         FFixedRows = std::min(FFixedRows, FRowCount);
-    }
-    else
-    {
+    } else {
         if (!FColWidths.empty())
             RedimensionnerEtendues(FColWidths, AIndex, nouveau, FDefaultColWidth);
         if (!FTabStops.empty())
             RedimensionnerEtendues(FTabStops, AIndex, nouveau, 1);
         FColCount = nouveau;
-        if (FFixedCols + FRightFixedCols > FColCount)
-        {
+        if (FFixedCols + FRightFixedCols > FColCount) {
             FFixedCols = std::min(FFixedCols, FColCount);
             FRightFixedCols = 0;
         }
@@ -353,8 +341,7 @@ void TZubCustomAbstractList::AjusterTaille(int32_t AIndex, int32_t AAmount, bool
     InvaliderToutLeControle();
     MettreAJourDefilement();
     SizeChanged(ancienColCount, ancienRowCount);
-    if (courant != FCourant)
-    {
+    if (courant != FCourant) {
         FCourant = FCourant.X < FColCount && FCourant.Y < FRowCount ? FCourant : courant;
         DeplacerCourant(courant.X, courant.Y, true, true);
     }
@@ -621,11 +608,9 @@ void TZubCustomAbstractList::CalculerAxe(TypeInfosAxe& AAxe, int32_t ALimite, bo
     AAxe.LimiteGrille = position;
     AAxe.DerniereVisible = AAxe.Premiere - 1;
     AAxe.LimiteDerniereVisible = position;
-    for (int32_t i = AAxe.Premiere; i <= derniere; ++i)
-    {
+    for (int32_t i = AAxe.Premiere; i <= derniere; ++i) {
         position += (AHorizontal ? GetColWidths(i) : GetRowHeights(i)) + AAxe.LargeurLigne;
-        if (position > ALimite)
-        {
+        if (position > ALimite) {
             AAxe.LimiteGrille = AAxe.TailleClient;
             return;
         }
@@ -649,8 +634,7 @@ TypeInfosDessin TZubCustomAbstractList::CalculerInfosFixes() const
     infos.Vert.TailleClient = client.height();
     // The client width is the control's less its border and the vertical bar, when there is one.
     int32_t etendue = client.width() + (FModeSkin ? infos.Horz.LargeurLigne : 0);
-    for (int32_t i = FColCount - FRightFixedCols; i < FColCount; ++i)
-    {
+    for (int32_t i = FColCount - FRightFixedCols; i < FColCount; ++i) {
         const int32_t largeur = GetColWidths(i) + infos.Horz.LargeurLigne;
         if (largeur >= etendue)
             break;
@@ -677,20 +661,17 @@ TypeInfosDessin TZubCustomAbstractList::CalculerInfosDessin() const
     for (int32_t i = FFixedCols; i < FColCount; ++i)
         total += GetColWidths(i) + infos.Horz.LargeurLigne;
     infos.ColonnesToutesVisibles = total <= infos.Horz.TailleClient + (FModeSkin ? infos.Horz.LargeurLigne : 0);
-    if (infos.ColonnesToutesVisibles)
-    {
+    if (infos.ColonnesToutesVisibles) {
         // The right fixed columns follow the others.
         for (int32_t i = FColCount - FRightFixedCols; i < FColCount; ++i)
             infos.Horz.LimiteGrille += GetColWidths(i) + infos.Horz.LargeurLigne;
-        infos.Horz.LimiteGrille = std::min(infos.Horz.LimiteGrille, std::max(infos.Horz.TailleClient, infos.Horz.EtendueGrille));
-        if (FRightFixedCols > 0 && infos.Horz.DerniereVisible == FColCount - FRightFixedCols - 1)
-        {
+        infos.Horz.LimiteGrille =
+            std::min(infos.Horz.LimiteGrille, std::max(infos.Horz.TailleClient, infos.Horz.EtendueGrille));
+        if (FRightFixedCols > 0 && infos.Horz.DerniereVisible == FColCount - FRightFixedCols - 1) {
             infos.Horz.DerniereVisible = FColCount - 1;
             infos.Horz.LimiteDerniereVisible = infos.Horz.LimiteGrille;
         }
-    }
-    else if (FRightFixedCols > 0)
-    {
+    } else if (FRightFixedCols > 0) {
         // The pinned columns end the grid, even when the scrolling ones stop short of the extent
         // (scrolled to their last).
         int32_t fin = infos.Horz.EtendueGrille;
@@ -761,7 +742,8 @@ void TZubCustomAbstractList::Paint(TCanvas& ACanvas)
     const TypeInfosDessin infos = CalculerInfosDessin();
     const TypeInfosAxe& h = infos.Horz;
     const TypeInfosAxe& v = infos.Vert;
-    const int32_t derniereColonneDefilante = infos.ColonnesToutesVisibles ? FColCount - 1 : FColCount - FRightFixedCols - 1;
+    const int32_t derniereColonneDefilante =
+        infos.ColonnesToutesVisibles ? FColCount - 1 : FColCount - FRightFixedCols - 1;
     const int32_t droiteDefilante = infos.ColonnesToutesVisibles ? h.LimiteGrille : h.EtendueGrille;
     const int32_t gauche = h.LimiteFixe - FDecalageHorizontal;
     const bool droitesEpinglees = !infos.ColonnesToutesVisibles && FRightFixedCols > 0;
@@ -775,13 +757,14 @@ void TZubCustomAbstractList::Paint(TCanvas& ACanvas)
     };
     std::vector<TypeZone> zones = {
         {0, 0, FFixedCols - 1, FFixedRows - 1, RectLTRB(0, 0, h.LimiteFixe, v.LimiteFixe), true},
-        {FHautGauche.X, 0, derniereColonneDefilante, FFixedRows - 1, RectLTRB(gauche, 0, droiteDefilante, v.LimiteFixe), true},
-        {0, FHautGauche.Y, FFixedCols - 1, FRowCount - 1, RectLTRB(0, v.LimiteFixe, h.LimiteFixe, v.LimiteGrille), true},
+        {FHautGauche.X, 0, derniereColonneDefilante, FFixedRows - 1, RectLTRB(gauche, 0, droiteDefilante, v.LimiteFixe),
+         true},
+        {0, FHautGauche.Y, FFixedCols - 1, FRowCount - 1, RectLTRB(0, v.LimiteFixe, h.LimiteFixe, v.LimiteGrille),
+         true},
         {FHautGauche.X, FHautGauche.Y, derniereColonneDefilante, FRowCount - 1,
          RectLTRB(gauche, v.LimiteFixe, droiteDefilante, v.LimiteGrille), false},
     };
-    if (droitesEpinglees)
-    {
+    if (droitesEpinglees) {
         zones.push_back({premiereDroite, 0, FColCount - 1, FFixedRows - 1,
                          RectLTRB(h.EtendueGrille, 0, h.LimiteGrille, v.LimiteFixe), true});
         zones.push_back({premiereDroite, FHautGauche.Y, FColCount - 1, FRowCount - 1,
@@ -790,19 +773,15 @@ void TZubCustomAbstractList::Paint(TCanvas& ACanvas)
 
     // Lines first: the cells are painted over their own pixels only.
     if (h.LargeurLigne != 0 || v.LargeurLigne != 0)
-        for (const TypeZone& zone : zones)
-        {
+        for (const TypeZone& zone : zones) {
             if (zone.PremiereColonne > zone.DerniereColonne || zone.PremiereLigne > zone.DerniereLigne ||
                 zone.Rect.width() <= 0 || zone.Rect.height() <= 0)
                 continue;
             TColor couleurVert, couleurHorz;
-            if (zone.Fixe)
-            {
+            if (zone.Fixe) {
                 couleurVert = (FOptions & goFixedVertLine) != 0 ? CouleurLignesFixes() : FFixedColor;
                 couleurHorz = (FOptions & goFixedHorzLine) != 0 ? CouleurLignesFixes() : FFixedColor;
-            }
-            else
-            {
+            } else {
                 const TColor allumee = FColor == TColor(0xC0C0C0) ? TColor(0x808080) : CouleurLignes();
                 couleurVert = (FOptions & goVertLine) != 0 ? allumee : FColor;
                 couleurHorz = (FOptions & goHorzLine) != 0 ? allumee : FColor;
@@ -811,8 +790,7 @@ void TZubCustomAbstractList::Paint(TCanvas& ACanvas)
                            zone.Rect, zone.Fixe, couleurVert, couleurHorz, infos);
         }
 
-    for (const TypeZone& zone : zones)
-    {
+    for (const TypeZone& zone : zones) {
         if (zone.PremiereColonne > zone.DerniereColonne || zone.PremiereLigne > zone.DerniereLigne)
             continue;
         DessinerCellules(ACanvas, zone.PremiereColonne, zone.PremiereLigne, zone.DerniereColonne, zone.DerniereLigne,
@@ -823,8 +801,7 @@ void TZubCustomAbstractList::Paint(TCanvas& ACanvas)
     const int32_t droiteClient = std::max(h.TailleClient, h.EtendueGrille);
     if (h.LimiteGrille < droiteClient)
         ACanvas.FillRect(RectLTRB(h.LimiteGrille, 0, droiteClient, v.LimiteGrille));
-    if (!infos.ColonnesToutesVisibles && h.LimiteDerniereVisible < h.EtendueGrille && FRightFixedCols > 0)
-    {
+    if (!infos.ColonnesToutesVisibles && h.LimiteDerniereVisible < h.EtendueGrille && FRightFixedCols > 0) {
         // Between the last scrolling column drawn and the pinned ones nothing else paints.
         int32_t fin = gauche;
         for (int32_t i = FHautGauche.X; i <= derniereColonneDefilante && fin < h.EtendueGrille; ++i)
@@ -840,8 +817,9 @@ void TZubCustomAbstractList::Paint(TCanvas& ACanvas)
 }
 
 void TZubCustomAbstractList::DessinerLignes(TCanvas& ACanvas, int32_t APremiereCol, int32_t APremiereLigne,
-                                            int32_t ADerniereCol, int32_t ADerniereLigne, const QRect& AZone, bool AFixe,
-                                            TColor ACouleurVert, TColor ACouleurHorz, const TypeInfosDessin& AInfos)
+                                            int32_t ADerniereCol, int32_t ADerniereLigne, const QRect& AZone,
+                                            bool AFixe, TColor ACouleurVert, TColor ACouleurHorz,
+                                            const TypeInfosDessin& AInfos)
 {
     const int32_t lh = AInfos.Horz.LargeurLigne;
     const int32_t lv = AInfos.Vert.LargeurLigne;
@@ -854,8 +832,7 @@ void TZubCustomAbstractList::DessinerLignes(TCanvas& ACanvas, int32_t APremiereC
             return;
         ACanvas.CouleurCrayon = ACouleurHorz;
         int32_t y = AZone.y();
-        for (int32_t ligne = APremiereLigne; ligne <= derniereLigne && y < Bas(AZone); ++ligne)
-        {
+        for (int32_t ligne = APremiereLigne; ligne <= derniereLigne && y < Bas(AZone); ++ligne) {
             y += GetRowHeights(ligne);
             ACanvas.Ligne(AZone.x(), y + lv / 2, Droite(AZone), y + lv / 2);
             y += lv;
@@ -866,20 +843,16 @@ void TZubCustomAbstractList::DessinerLignes(TCanvas& ACanvas, int32_t APremiereC
             return;
         ACanvas.CouleurCrayon = ACouleurVert;
         int32_t x = AZone.x();
-        for (int32_t colonne = APremiereCol; colonne <= ADerniereCol && x < Droite(AZone); ++colonne)
-        {
+        for (int32_t colonne = APremiereCol; colonne <= ADerniereCol && x < Droite(AZone); ++colonne) {
             x += GetColWidths(colonne);
             ACanvas.Ligne(x + lh / 2, AZone.y(), x + lh / 2, Bas(AZone));
             x += lh;
         }
     };
-    if (avecVerticale)
-    {
+    if (avecVerticale) {
         horizontales();
         verticales();
-    }
-    else
-    {
+    } else {
         verticales();
         horizontales();
     }
@@ -896,29 +869,24 @@ void TZubCustomAbstractList::DessinerCellules(TCanvas& ACanvas, int32_t APremier
     const int32_t derniereSelectionnable = FColCount - FRightFixedCols - 1;
     bool parcours = false;
     int32_t y = AZone.y();
-    for (int32_t ligne = APremiereLigne; ligne <= derniereLigne && y < Bas(AZone); ++ligne)
-    {
+    for (int32_t ligne = APremiereLigne; ligne <= derniereLigne && y < Bas(AZone); ++ligne) {
         const int32_t hauteur = GetRowHeights(ligne);
         const bool donnee = ligne >= FFixedRows;
-        if (donnee || FFixedRows == 0)
-        {
-            if (!parcours)
-            {
+        if (donnee || FFixedRows == 0) {
+            if (!parcours) {
                 if (SurSauverPointeurs)
                     SurSauverPointeurs(*this);
                 if (SurAccederAuPremier)
                     SurAccederAuPremier(*this, TListCoord{APremiereCol, ligne});
                 parcours = true;
-            }
-            else if (SurAvancer)
+            } else if (SurAvancer)
                 SurAvancer(*this, TListCoord{APremiereCol, ligne});
         }
         const bool creation = EstLigneCreation(ligne);
         const bool selectionnee =
             donnee && (FZubOptions & SansSelection) == 0 && FSelection.Contains(uint32_t(ligne - FFixedRows + 1));
         int32_t x = AZone.x();
-        for (int32_t colonne = APremiereCol; colonne <= ADerniereCol && x < Droite(AZone); ++colonne)
-        {
+        for (int32_t colonne = APremiereCol; colonne <= ADerniereCol && x < Droite(AZone); ++colonne) {
             const int32_t largeur = GetColWidths(colonne);
             QRect cellule(x, y, largeur, hauteur);
             x += largeur + lh;
@@ -929,17 +897,13 @@ void TZubCustomAbstractList::DessinerCellules(TCanvas& ACanvas, int32_t APremier
                 etat |= gdSelected;
             TColor pinceau = ACouleur;
             TColor texte = CouleurPoliceControle;
-            if (DefaulTZubDrawing)
-            {
+            if (DefaulTZubDrawing) {
                 ACanvas.Font = Font;
                 texte = colonne >= FFixedCols && (donnee || creation) ? CouleurPoliceControle : CouleurTexteFixe();
-                if ((etat & gdSelected) != 0 && colonne >= FFixedCols && colonne <= derniereSelectionnable)
-                {
+                if ((etat & gdSelected) != 0 && colonne >= FFixedCols && colonne <= derniereSelectionnable) {
                     pinceau = CouleurSelection();
                     texte = clHighlightText;
-                }
-                else if (creation)
-                {
+                } else if (creation) {
                     pinceau = FCreateColor;
                     texte = CouleurTexteCreation();
                 }
@@ -949,21 +913,17 @@ void TZubCustomAbstractList::DessinerCellules(TCanvas& ACanvas, int32_t APremier
                     ACanvas.FillRect(cellule);
             }
             DrawCell(colonne, ligne, cellule, etat);
-            if (DefaulTZubDrawing && Ctl3D && (etat & gdFixed) != 0 && !creation)
-            {
+            if (DefaulTZubDrawing && Ctl3D && (etat & gdFixed) != 0 && !creation) {
                 ACanvas.CouleurCrayon = clBtnHighlight;
                 ACanvas.LargeurCrayon = 1;
                 ACanvas.StyleCrayon = TPenStyle::psSolid;
-                if ((FOptions & goFixedVertLine) != 0 || colonne == APremiereCol)
-                {
+                if ((FOptions & goFixedVertLine) != 0 || colonne == APremiereCol) {
                     ACanvas.Ligne(cellule.x(), cellule.y(), cellule.x(), Bas(cellule));
                     ACanvas.Ligne(cellule.x(), cellule.y(), Droite(cellule), cellule.y());
-                }
-                else
+                } else
                     ACanvas.Ligne(cellule.x() - 1, cellule.y(), Droite(cellule), cellule.y());
             }
-            if (DefaulTZubDrawing)
-            {
+            if (DefaulTZubDrawing) {
                 ACanvas.CouleurPinceau = pinceau;
                 ACanvas.CouleurPolice = texte;
             }
@@ -983,7 +943,7 @@ void TZubCustomAbstractList::DessinerTexteCreation(const TypeInfosDessin& AInfos
     for (int32_t i = 0; i < FFixedRows - 1; ++i)
         haut += GetRowHeights(i) + AInfos.Vert.LargeurLigne;
     const int32_t droite = AInfos.Horz.DerniereVisible == FColCount - 1 ? AInfos.Horz.LimiteDerniereVisible - 1
-                                                                       : AInfos.Horz.TailleClient - 1;
+                                                                        : AInfos.Horz.TailleClient - 1;
     const QRect rect = RectLTRB(0, haut, droite, haut + GetRowHeights(FFixedRows - 1));
     canvas->CouleurPinceau = FCreateColor;
     const QFont avant = Font;
@@ -992,8 +952,7 @@ void TZubCustomAbstractList::DessinerTexteCreation(const TypeInfosDessin& AInfos
     canvas->Font = gras;
     canvas->CouleurPolice = CouleurTexteCreation();
     QString texte;
-    if (!LibelleCreationLong.isEmpty())
-    {
+    if (!LibelleCreationLong.isEmpty()) {
         texte = Format(ZubListe_RS_FormatCreation(), {LibelleCreationLong});
         if (canvas->LargeurTexte(texte) >= rect.width())
             texte.clear();
@@ -1020,28 +979,24 @@ QRect TZubCustomAbstractList::RectangleBloc(int32_t ALeft, int32_t ATop, int32_t
         // columns from the grid extent.
         const auto debutCellule = [&](int32_t i, bool& AVisible) -> int32_t {
             AVisible = true;
-            if (i < AAxe.NombreFixes)
-            {
+            if (i < AAxe.NombreFixes) {
                 int32_t p = 0;
                 for (int32_t k = 0; k < i; ++k)
                     p += etendue(k) + lw;
                 return p;
             }
-            if (droitesEpinglees && i >= premiereDroite)
-            {
+            if (droitesEpinglees && i >= premiereDroite) {
                 int32_t p = AAxe.EtendueGrille;
                 for (int32_t k = premiereDroite; k < i; ++k)
                     p += etendue(k) + lw;
                 return p;
             }
-            if (i < AAxe.Premiere)
-            {
+            if (i < AAxe.Premiere) {
                 AVisible = false;
                 return 0;
             }
             const int32_t derniereVisible = AAxe.DerniereVisible + 1;
-            if (i > derniereVisible)
-            {
+            if (i > derniereVisible) {
                 AVisible = false;
                 return 0;
             }
@@ -1089,8 +1044,7 @@ TListCoord TZubCustomAbstractList::CelluleSousSouris(int32_t AX, int32_t AY) con
     const auto marcher = [](int32_t ADepuis, int32_t APremier, int32_t ADernier, int32_t ACoordonnee, int32_t ALigne,
                             const auto& AEtendue) -> int32_t {
         int32_t somme = ADepuis;
-        for (int32_t i = APremier; i <= ADernier; ++i)
-        {
+        for (int32_t i = APremier; i <= ADernier; ++i) {
             somme += AEtendue(i) + ALigne;
             if (somme > ACoordonnee)
                 return i;
@@ -1104,13 +1058,11 @@ TListCoord TZubCustomAbstractList::CelluleSousSouris(int32_t AX, int32_t AY) con
     int32_t colonne;
     if (AX < h.LimiteFixe)
         colonne = marcher(0, 0, FFixedCols - 1, AX, h.LargeurLigne, largeur);
-    else if (infos.ColonnesToutesVisibles || AX < h.EtendueGrille)
-    {
+    else if (infos.ColonnesToutesVisibles || AX < h.EtendueGrille) {
         // With every column shown the right fixed ones follow the others and answer hits too.
         const int32_t derniere = infos.ColonnesToutesVisibles ? FColCount - 1 : FColCount - FRightFixedCols - 1;
         colonne = marcher(h.LimiteFixe - FDecalageHorizontal, FHautGauche.X, derniere, AX, h.LargeurLigne, largeur);
-    }
-    else
+    } else
         colonne = marcher(h.EtendueGrille, FColCount - FRightFixedCols, FColCount - 1, AX, h.LargeurLigne, largeur);
     int32_t ligne;
     if (AY < v.LimiteFixe)
@@ -1169,8 +1121,7 @@ TListCoord TZubCustomAbstractList::CalculerHautGaucheMax() const
     const int32_t derniereColonne = FColCount - FRightFixedCols - 1;
     const int32_t largeurDisponible = infos.Horz.EtendueGrille - infos.Horz.LimiteFixe;
     int32_t somme = 0;
-    for (int32_t i = derniereColonne; i >= FFixedCols; --i)
-    {
+    for (int32_t i = derniereColonne; i >= FFixedCols; --i) {
         somme += GetColWidths(i) + infos.Horz.LargeurLigne;
         if (somme > largeurDisponible && i != derniereColonne)
             break;
@@ -1180,8 +1131,7 @@ TListCoord TZubCustomAbstractList::CalculerHautGaucheMax() const
     }
     const int32_t hauteurDisponible = infos.Vert.TailleClient + infos.Vert.LargeurLigne - infos.Vert.LimiteFixe;
     somme = 0;
-    for (int32_t i = FRowCount - 1; i >= FFixedRows; --i)
-    {
+    for (int32_t i = FRowCount - 1; i >= FFixedRows; --i) {
         somme += GetRowHeights(i) + infos.Vert.LargeurLigne;
         if (somme > hauteurDisponible && i != FRowCount - 1)
             break;
@@ -1240,8 +1190,9 @@ void TZubCustomAbstractList::MettreAJourPositionsBarres()
         return;
     const bool horz = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;
     const bool vert = FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth;
-    const int32_t maxHorz =
-        !horz ? 0 : (FColCount == 1 ? DecalageHorizontalMax() : (DefilementHorizontalPossible() ? PositionDefilementMax : 0));
+    const int32_t maxHorz = !horz ? 0
+                                  : (FColCount == 1 ? DecalageHorizontalMax()
+                                                    : (DefilementHorizontalPossible() ? PositionDefilementMax : 0));
     const int32_t maxVert = vert && DefilementVerticalPossible() ? PositionDefilementMax : 0;
     FFenetre->AppliquerBarres(maxHorz, maxHorz != 0 ? PositionDefilementHorizontal() : 0, maxVert,
                               maxVert != 0 ? PositionDefilementVertical() : 0);
@@ -1251,8 +1202,7 @@ void TZubCustomAbstractList::MettreAJourDefilement()
 {
     // The vertical bar's appearance changes the client width, hence the horizontal range: a
     // second pass settles it.
-    for (int passe = 0; passe < 2; ++passe)
-    {
+    for (int passe = 0; passe < 2; ++passe) {
         const QSize avant = TailleClient();
         MettreAJourPositionsBarres();
         if (TailleClient() == avant)
@@ -1285,14 +1235,12 @@ void TZubCustomAbstractList::AppliquerHautGauche(const TListCoord& ANouveau)
     FHautGauche = ANouveau;
     PreTopLeftChanged(ancien, ANouveau);
     MettreAJourPositionsBarres();
-    if (FFenetre != nullptr)
-    {
+    if (FFenetre != nullptr) {
         // The pixel distance between two first cells, given up past the scrolling area.
         const auto distance = [&](int32_t ADe, int32_t AA, bool AHorizontal, int32_t AZone) -> int32_t {
             const int32_t lw = AHorizontal ? infos.Horz.LargeurLigne : infos.Vert.LargeurLigne;
             int32_t somme = 0;
-            for (int32_t i = std::min(ADe, AA); i < std::max(ADe, AA); ++i)
-            {
+            for (int32_t i = std::min(ADe, AA); i < std::max(ADe, AA); ++i) {
                 somme += (AHorizontal ? GetColWidths(i) : GetRowHeights(i)) + lw;
                 if (somme > AZone)
                     return -1;
@@ -1307,15 +1255,14 @@ void TZubCustomAbstractList::AppliquerHautGauche(const TListCoord& ANouveau)
                               (ancien.Y != ANouveau.Y && (dy == -1 || std::abs(dy) >= zoneVert));
         if (tropLoin)
             FFenetre->InvaliderTout();
-        else
-        {
+        else {
             // The fixed rows scroll horizontally only, the fixed columns vertically only.
             if (dx != 0)
-                FFenetre->DefilerContenu(dx, 0, RectLTRB(infos.Horz.LimiteFixe, 0, infos.Horz.EtendueGrille,
-                                                         infos.Vert.TailleClient));
+                FFenetre->DefilerContenu(
+                    dx, 0, RectLTRB(infos.Horz.LimiteFixe, 0, infos.Horz.EtendueGrille, infos.Vert.TailleClient));
             if (dy != 0)
-                FFenetre->DefilerContenu(0, dy, RectLTRB(0, infos.Vert.LimiteFixe, infos.Horz.TailleClient,
-                                                         infos.Vert.TailleClient));
+                FFenetre->DefilerContenu(
+                    0, dy, RectLTRB(0, infos.Vert.LimiteFixe, infos.Horz.TailleClient, infos.Vert.TailleClient));
         }
     }
     TopLeftChanged();
@@ -1337,11 +1284,10 @@ void TZubCustomAbstractList::DefinirDecalage(int32_t ANouveau)
     if (ecart == 0)
         return;
     SetDecalageHorizontal(nouveau);
-    if (FFenetre != nullptr)
-    {
+    if (FFenetre != nullptr) {
         const TypeInfosDessin infos = CalculerInfosFixes();
-        FFenetre->DefilerContenu(ecart, 0, RectLTRB(0, infos.Vert.LimiteFixe, infos.Horz.TailleClient,
-                                                    infos.Vert.TailleClient));
+        FFenetre->DefilerContenu(ecart, 0,
+                                 RectLTRB(0, infos.Vert.LimiteFixe, infos.Horz.TailleClient, infos.Vert.TailleClient));
         InvaliderLigne(0);
     }
     MettreAJourPositionsBarres();
@@ -1355,13 +1301,11 @@ void TZubCustomAbstractList::ModifierDefilement(bool AVertical, TypeActionDefile
         OnBeforeScroll(*this);
     if (FFenetre != nullptr && (FZubOptions & AvecModification) == 0)
         FFenetre->PrendreFocus();
-    if (!AVertical && FColCount == 1)
-    {
+    if (!AVertical && FColCount == 1) {
         const int32_t ligne = FFenetre != nullptr ? FFenetre->LargeurZero() : 8;
         const int32_t page = TailleClient().width();
         int32_t nouveau = FDecalageHorizontal;
-        switch (AAction)
-        {
+        switch (AAction) {
         case TypeActionDefilement::adLigneHaut: nouveau -= ligne; break;
         case TypeActionDefilement::adLigneBas: nouveau += ligne; break;
         case TypeActionDefilement::adPageHaut: nouveau -= page; break;
@@ -1379,23 +1323,20 @@ void TZubCustomAbstractList::ModifierDefilement(bool AVertical, TypeActionDefile
     const int32_t plusGrand = AVertical ? max.Y : max.X;
     const int32_t courant = AVertical ? FHautGauche.Y : FHautGauche.X;
     int32_t nouveau = courant;
-    switch (AAction)
-    {
+    switch (AAction) {
     case TypeActionDefilement::adLigneHaut: nouveau = courant - 1; break;
     case TypeActionDefilement::adLigneBas: nouveau = courant + 1; break;
     case TypeActionDefilement::adPageBas:
         nouveau = courant + std::max(1, AVertical ? VisibleRowCount() : VisibleColCount());
         break;
-    case TypeActionDefilement::adPageHaut:
-    {
+    case TypeActionDefilement::adPageHaut: {
         // As many as would fit above the current top.
         const TypeInfosDessin infos = CalculerInfosFixes();
         const int32_t zone = AVertical ? infos.Vert.TailleClient - infos.Vert.LimiteFixe
                                        : infos.Horz.EtendueGrille - infos.Horz.LimiteFixe;
         const int32_t lw = AVertical ? infos.Vert.LargeurLigne : infos.Horz.LargeurLigne;
         int32_t somme = 0, nombre = 0;
-        for (int32_t i = courant - 1; i >= fixes; --i)
-        {
+        for (int32_t i = courant - 1; i >= fixes; --i) {
             somme += (AVertical ? GetRowHeights(i) : GetColWidths(i)) + lw;
             if (somme > zone)
                 break;
@@ -1443,11 +1384,11 @@ void TZubCustomAbstractList::RendreVisible(const TListCoord& ACellule)
         cellule.Y <= infos.Vert.DerniereVisible)
         return;
     // The first cell from which ADerniere is the last fully visible one.
-    const auto premierePour = [](int32_t ADerniere, int32_t AFixes, int32_t AZone, int32_t ALigne, const auto& AEtendue) {
+    const auto premierePour = [](int32_t ADerniere, int32_t AFixes, int32_t AZone, int32_t ALigne,
+                                 const auto& AEtendue) {
         int32_t somme = 0;
         int32_t premiere = ADerniere;
-        for (int32_t i = ADerniere; i >= AFixes; --i)
-        {
+        for (int32_t i = ADerniere; i >= AFixes; --i) {
             somme += AEtendue(i) + ALigne;
             if (somme > AZone && i != ADerniere)
                 break;
@@ -1486,15 +1427,14 @@ bool TZubCustomAbstractList::CalculerEtatRedimensionnement(int32_t AX, int32_t A
     const int32_t avantBord = lw < 7 ? (7 - lw) / 2 : 0;
     const int32_t derniere = infos.ColonnesToutesVisibles ? FColCount - 1 : FColCount - FRightFixedCols - 1;
     int32_t x = h.LimiteFixe - FDecalageHorizontal;
-    for (int32_t colonne = FHautGauche.X; colonne <= derniere && x < h.EtendueGrille; ++colonne)
-    {
+    for (int32_t colonne = FHautGauche.X; colonne <= derniere && x < h.EtendueGrille; ++colonne) {
         const int32_t bord = x + GetColWidths(colonne);
         int32_t debutBande = bord - avantBord;
         if (bord + lw > h.EtendueGrille)
             debutBande = h.EtendueGrille - largeurBande;
-        if (AX >= debutBande && AX < debutBande + largeurBande)
-        {
-            if (SurAutoriserTailleColonne && !SurAutoriserTailleColonne(const_cast<TZubCustomAbstractList&>(*this), colonne))
+        if (AX >= debutBande && AX < debutBande + largeurBande) {
+            if (SurAutoriserTailleColonne &&
+                !SurAutoriserTailleColonne(const_cast<TZubCustomAbstractList&>(*this), colonne))
                 return false;
             AIndex = colonne;
             APosition = bord;
@@ -1509,36 +1449,30 @@ bool TZubCustomAbstractList::CalculerEtatRedimensionnement(int32_t AX, int32_t A
 QRect TZubCustomAbstractList::LigneSuivi() const
 {
     const TypeInfosDessin infos = CalculerInfosDessin();
-    switch (FEtatGrille)
-    {
-    case 3:
-        return QRect(FPositionTaille, 0, 1, infos.Vert.LimiteGrille);
-    case 5:
-    {
+    switch (FEtatGrille) {
+    case 3: return QRect(FPositionTaille, 0, 1, infos.Vert.LimiteGrille);
+    case 5: {
         const QRect cible = RectangleBloc(FPositionDeplacement, 0, FPositionDeplacement, 0, true);
         if (cible.isEmpty())
             return QRect();
         const int32_t x = FPositionDeplacement > FIndexDeplacement ? Droite(cible) : cible.x();
         return QRect(x - 2, 0, 5, infos.Vert.TailleClient);
     }
-    case 4:
-    {
+    case 4: {
         const QRect cible = RectangleBloc(0, FPositionDeplacement, 0, FPositionDeplacement, true);
         if (cible.isEmpty())
             return QRect();
         const int32_t y = FPositionDeplacement > FIndexDeplacement ? Bas(cible) : cible.y();
         return QRect(0, y - 2, infos.Horz.TailleClient, 5);
     }
-    default:
-        return QRect();
+    default: return QRect();
     }
 }
 
 bool TZubCustomAbstractList::SourisEnfoncee(int32_t AX, int32_t AY)
 {
     int32_t index = 0, position = 0, decalage = 0;
-    if (CalculerEtatRedimensionnement(AX, AY, index, position, decalage))
-    {
+    if (CalculerEtatRedimensionnement(AX, AY, index, position, decalage)) {
         FEtatGrille = 3;
         FIndexTaille = index;
         FDecalageTaille = decalage;
@@ -1550,16 +1484,14 @@ bool TZubCustomAbstractList::SourisEnfoncee(int32_t AX, int32_t AY)
     if (cellule.X < 0)
         return false;
     if ((FOptions & goColMoving) != 0 && cellule.Y < FFixedRows && cellule.X >= FFixedCols &&
-        (!SurAutoriserDeplacementColonne || SurAutoriserDeplacementColonne(*this, cellule.X, cellule.X)))
-    {
+        (!SurAutoriserDeplacementColonne || SurAutoriserDeplacementColonne(*this, cellule.X, cellule.X))) {
         FEtatGrille = 5;
         FIndexDeplacement = cellule.X;
         FPositionDeplacement = cellule.X;
         Invalider(LigneSuivi());
         return true;
     }
-    if ((FOptions & goRowMoving) != 0 && cellule.X < FFixedCols && cellule.Y >= FFixedRows)
-    {
+    if ((FOptions & goRowMoving) != 0 && cellule.X < FFixedCols && cellule.Y >= FFixedRows) {
         FEtatGrille = 4;
         FIndexDeplacement = cellule.Y;
         FPositionDeplacement = cellule.Y;
@@ -1576,8 +1508,7 @@ void TZubCustomAbstractList::SourisDeplacee(int32_t AX, int32_t AY)
     const QRect avant = LigneSuivi();
     if (FEtatGrille == 3)
         FPositionTaille = AX + FDecalageTaille;
-    else
-    {
+    else {
         const QSize client = TailleClient();
         const TListCoord cellule = CelluleSousSouris(std::clamp(AX, 0, std::max(0, client.width() - 1)),
                                                      std::clamp(AY, 0, std::max(0, client.height() - 1)));
@@ -1589,8 +1520,7 @@ void TZubCustomAbstractList::SourisDeplacee(int32_t AX, int32_t AY)
             FPositionDeplacement = cible;
     }
     const QRect apres = LigneSuivi();
-    if (avant != apres)
-    {
+    if (avant != apres) {
         Invalider(avant);
         Invalider(apres);
     }
@@ -1604,8 +1534,7 @@ void TZubCustomAbstractList::SourisRelachee(int32_t AX, int32_t AY)
     Invalider(LigneSuivi());
     const uint8_t etat = FEtatGrille;
     FEtatGrille = 0;
-    if (etat == 3)
-    {
+    if (etat == 3) {
         const QRect colonne = RectangleBloc(FIndexTaille, 0, FIndexTaille, 0);
         const int32_t gauche = colonne.isEmpty() ? CalculerInfosFixes().Horz.LimiteFixe : colonne.x();
         const int32_t largeur = FPositionTaille - gauche;
@@ -1640,17 +1569,14 @@ void TZubCustomAbstractList::TerminerDeplacement(bool AColonnes)
         return APosition;
     };
     InvaliderToutLeControle();
-    if (AColonnes)
-    {
+    if (AColonnes) {
         deplacer(FColWidths);
         deplacer(FTabStops);
         FCourant.X = suivre(FCourant.X);
         FAncre.X = suivre(FAncre.X);
         ColumnMoved(de, a);
         ColWidthsChanged();
-    }
-    else
-    {
+    } else {
         deplacer(FRowHeights);
         FCourant.Y = suivre(FCourant.Y);
         FAncre.Y = suivre(FAncre.Y);

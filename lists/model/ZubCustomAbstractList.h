@@ -75,15 +75,15 @@ inline constexpr int32_t PositionDefilementMax = 32767;
 // One axis of the draw information.
 struct TypeInfosAxe
 {
-    int32_t LargeurLigne = 0;      // effective line width
-    int32_t LimiteFixe = 0;        // end of the fixed cells, lines included
-    int32_t EtendueGrille = 0;     // the scrolling cells' limit (before the right fixed columns)
+    int32_t LargeurLigne = 0;  // effective line width
+    int32_t LimiteFixe = 0;    // end of the fixed cells, lines included
+    int32_t EtendueGrille = 0; // the scrolling cells' limit (before the right fixed columns)
     int32_t TailleClient = 0;
-    int32_t LimiteGrille = 0;      // end of the last cell that fits, or the client size
-    int32_t DerniereVisible = 0;   // last fully visible scrolling cell
+    int32_t LimiteGrille = 0;    // end of the last cell that fits, or the client size
+    int32_t DerniereVisible = 0; // last fully visible scrolling cell
     int32_t LimiteDerniereVisible = 0;
-    int32_t Premiere = 0;          // LeftCol or TopRow
-    int32_t Nombre = 0;            // ColCount or RowCount
+    int32_t Premiere = 0; // LeftCol or TopRow
+    int32_t Nombre = 0;   // ColCount or RowCount
     int32_t NombreFixes = 0;
 };
 
@@ -101,8 +101,8 @@ enum class TypeActionDefilement : uint8_t {
     adLigneBas,
     adPageHaut,
     adPageBas,
-    adPosition,   // the thumb released at a position
-    adSuivi,      // the thumb dragged to a position
+    adPosition, // the thumb released at a position
+    adSuivi,    // the thumb dragged to a position
     adHaut,
     adBas
 };
@@ -375,8 +375,8 @@ protected:
 
 private:
     void DessinerLignes(TCanvas& ACanvas, int32_t APremiereCol, int32_t APremiereLigne, int32_t ADerniereCol,
-                        int32_t ADerniereLigne, const QRect& AZone, bool AFixe, TColor ACouleurVert, TColor ACouleurHorz,
-                        const TypeInfosDessin& AInfos);
+                        int32_t ADerniereLigne, const QRect& AZone, bool AFixe, TColor ACouleurVert,
+                        TColor ACouleurHorz, const TypeInfosDessin& AInfos);
     void DessinerCellules(TCanvas& ACanvas, int32_t APremiereCol, int32_t APremiereLigne, int32_t ADerniereCol,
                           int32_t ADerniereLigne, const QRect& AZone, TColor ACouleur, TListZubDrawState AEtat);
     void CalculerAxe(TypeInfosAxe& AAxe, int32_t ALimite, bool AHorizontal) const;

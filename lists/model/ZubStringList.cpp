@@ -10,14 +10,12 @@ namespace orv {
 
 TInfoColonne::TInfoColonne(const QString& ANom, int32_t ALargeur, const QString& ADefaultHintCelluleTitre)
     : FDefaultHintCelluleTitre(ADefaultHintCelluleTitre), Nom(ANom), Largeur(ALargeur)
-{
-}
+{}
 
 TInfoColonne::TInfoColonne(const QString& ANom, int32_t ALargeur, int32_t ALargeurMM,
                            const QString& ADefaultHintCelluleTitre)
     : FDefaultHintCelluleTitre(ADefaultHintCelluleTitre), Nom(ANom), Largeur(ALargeur), LargeurMM(ALargeurMM)
-{
-}
+{}
 
 TCanvas* TInfoColonne::GetCanvasDessin() const
 {
@@ -72,14 +70,12 @@ void TZubStringList::VerifierNom(const QString& ANom, int32_t ASauf) const
         avertissement = ZubStringList_RS_NomVide();
     else
         for (const auto& colonne : FColonnes)
-            if (colonne->Numero != ASauf && colonne->Nom == ANom)
-            {
+            if (colonne->Numero != ASauf && colonne->Nom == ANom) {
                 avertissement = Format(ZubStringList_RS_NomExistant_S(), {ANom});
                 break;
             }
     if (!avertissement.isEmpty())
-        AfficherMessageSimple(true, avertissement, QString(), false, false, nullptr, TypeBoutonsMessage{},
-                              GMS_Notice);
+        AfficherMessageSimple(true, avertissement, QString(), false, false, nullptr, TypeBoutonsMessage{}, GMS_Notice);
 }
 
 int32_t TZubStringList::AjouterInfoColonne(std::unique_ptr<TInfoColonne> AInfo)
@@ -96,9 +92,10 @@ int32_t TZubStringList::AjouterInfoColonne(std::unique_ptr<TInfoColonne> AInfo)
     return numero;
 }
 
-std::unique_ptr<TInfoColonneCallbacks> TZubStringList::CreerInfoColonneCallbacks(
-    const QString& ANom, int32_t ALargeur, const QString& AHint, TZubEditCellProc AEdition, TZubDrawCellProc ACellule,
-    TZubDrawCellProc ACreation, TZubDrawCellProc ATitre)
+std::unique_ptr<TInfoColonneCallbacks>
+TZubStringList::CreerInfoColonneCallbacks(const QString& ANom, int32_t ALargeur, const QString& AHint,
+                                          TZubEditCellProc AEdition, TZubDrawCellProc ACellule,
+                                          TZubDrawCellProc ACreation, TZubDrawCellProc ATitre)
 {
     VerifierNom(ANom, 0);
     auto info = std::make_unique<TInfoColonneCallbacks>(ANom, ALargeur, AHint);
@@ -184,30 +181,24 @@ void TZubStringList::SetRangColParNum(int32_t ANumero, int32_t AValeur)
         return;
     const int32_t ancien = IndexRang(ANumero);
     const int32_t cible = std::clamp(AValeur, 1, NombreColonnes()) - 1;
-    if (cible != ancien)
-    {
+    if (cible != ancien) {
         FChaineRangs.erase(FChaineRangs.begin() + ancien);
         FChaineRangs.insert(FChaineRangs.begin() + std::min(cible, int32_t(FChaineRangs.size())), ANumero);
         const int32_t affichage = IndexAffichage(ANumero);
-        if (affichage >= 0)
-        {
+        if (affichage >= 0) {
             // The first visible column jumped over, walking back towards where it came from.
             const int32_t nouveau = IndexRang(ANumero);
             const int32_t pas = nouveau > ancien ? -1 : 1;
             int32_t repere = -1;
-            for (int32_t i = nouveau + pas; i >= 0 && i < int32_t(FChaineRangs.size()) &&
-                                            (pas < 0 ? i >= ancien : i <= ancien);
-                 i += pas)
-            {
+            for (int32_t i = nouveau + pas;
+                 i >= 0 && i < int32_t(FChaineRangs.size()) && (pas < 0 ? i >= ancien : i <= ancien); i += pas) {
                 const int32_t position = IndexAffichage(FChaineRangs[size_t(i)]);
-                if (position >= 0)
-                {
+                if (position >= 0) {
                     repere = position;
                     break;
                 }
             }
-            if (repere >= 0)
-            {
+            if (repere >= 0) {
                 // At that column's former place: just after it when moving later (it moved up by
                 // one), just before it when moving earlier.
                 FChaineAffichage.erase(FChaineAffichage.begin() + affichage);
@@ -235,15 +226,12 @@ int32_t TZubStringList::GetLargeurColParNum(int32_t ANumero) const
 
 void TZubStringList::SetLargeurColParNum(int32_t ANumero, int32_t AValeur)
 {
-    if (TInfoColonne* colonne = GetColParNum(ANumero))
-    {
-        if (colonne->Largeur != AValeur)
-        {
+    if (TInfoColonne* colonne = GetColParNum(ANumero)) {
+        if (colonne->Largeur != AValeur) {
             colonne->Largeur = AValeur;
             ReorganiserColonnes();
         }
-    }
-    else if (ANumero >= 1 && ANumero - 1 < ColCount())
+    } else if (ANumero >= 1 && ANumero - 1 < ColCount())
         SetColWidths(ANumero - 1, AValeur);
 }
 
@@ -281,8 +269,7 @@ QString TZubStringList::GetNomColParNum(int32_t ANumero) const
 void TZubStringList::SetNomColParNum(int32_t ANumero, const QString& AValeur)
 {
     VerifierNom(AValeur, ANumero);
-    if (TInfoColonne* colonne = GetColParNum(ANumero))
-    {
+    if (TInfoColonne* colonne = GetColParNum(ANumero)) {
         colonne->Nom = AValeur;
         ReorganiserColonnes();
     }
@@ -305,25 +292,20 @@ void TZubStringList::SetColVisibleParNum(int32_t ANumero, bool AValeur)
     if (colonne == nullptr)
         return;
     const int32_t affichage = IndexAffichage(ANumero);
-    if (AValeur)
-    {
+    if (AValeur) {
         if (affichage >= 0 || !colonne->Autorisee)
             return;
         // Right after the nearest visible column before it in rank order, or at the head.
         int32_t position = 0;
-        for (int32_t i = IndexRang(ANumero) - 1; i >= 0; --i)
-        {
+        for (int32_t i = IndexRang(ANumero) - 1; i >= 0; --i) {
             const int32_t p = IndexAffichage(FChaineRangs[size_t(i)]);
-            if (p >= 0)
-            {
+            if (p >= 0) {
                 position = p + 1;
                 break;
             }
         }
         FChaineAffichage.insert(FChaineAffichage.begin() + position, ANumero);
-    }
-    else
-    {
+    } else {
         if (affichage < 0)
             return;
         FChaineAffichage.erase(FChaineAffichage.begin() + affichage);
@@ -400,14 +382,11 @@ void TZubStringList::SetOrdreEdition(int32_t ANumeroColonne, int32_t AOrdre)
 void TZubStringList::ReorganiserColonnes()
 {
     FMiseEnPageEnCours = true;
-    try
-    {
+    try {
         SetColCount(int32_t(FChaineAffichage.size()));
         for (size_t g = 0; g < FChaineAffichage.size(); ++g)
             SetColWidths(int32_t(g), FColonnes[size_t(FChaineAffichage[g] - 1)]->Largeur);
-    }
-    catch (...)
-    {
+    } catch (...) {
         FMiseEnPageEnCours = false;
         throw;
     }
@@ -420,14 +399,12 @@ QString TZubStringList::GetNomColParPosition(int32_t AX) const
         return QString();
     const TypeInfosDessin infos = CalculerInfosFixes();
     int32_t x = 0;
-    if (BorderStyle() == TBorderStyle::bsSingle)
-    {
+    if (BorderStyle() == TBorderStyle::bsSingle) {
         if (AX < 2)
             return GetNomColParRangAffiche(1);
         x = 2;
     }
-    for (int32_t g = 0; g < ColCount(); ++g)
-    {
+    for (int32_t g = 0; g < ColCount(); ++g) {
         x += GetColWidths(g) + infos.Horz.LargeurLigne;
         if (x >= AX)
             return GetNomColParRangAffiche(g + 1);
@@ -439,8 +416,7 @@ int32_t TZubStringList::GetPositionColParNom(const QString& ANom) const
 {
     const TypeInfosDessin infos = CalculerInfosFixes();
     int32_t position = BorderStyle() == TBorderStyle::bsSingle ? 3 : 1;
-    for (int32_t g = 0; g < ColCount(); ++g)
-    {
+    for (int32_t g = 0; g < ColCount(); ++g) {
         if (GetNomColParRangAffiche(g + 1) == ANom)
             break;
         position += GetColWidths(g) + infos.Horz.LargeurLigne;
@@ -492,8 +468,7 @@ bool TZubStringList::TerminerCreation()
 void TZubStringList::ColumnMoved(int32_t AFrom, int32_t ATo)
 {
     if (!FChaineAffichage.empty() && AFrom >= 0 && ATo >= 0 && AFrom < int32_t(FChaineAffichage.size()) &&
-        ATo < int32_t(FChaineAffichage.size()))
-    {
+        ATo < int32_t(FChaineAffichage.size())) {
         const int32_t numero = FChaineAffichage[size_t(AFrom)];
         FChaineAffichage.erase(FChaineAffichage.begin() + AFrom);
         FChaineAffichage.insert(FChaineAffichage.begin() + ATo, numero);
@@ -514,23 +489,17 @@ void TZubStringList::RowMoved(int32_t AFrom, int32_t ATo)
 
 void TZubStringList::DrawCell(int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState AState)
 {
-    if (ACol >= 0 && ACol < int32_t(FChaineAffichage.size()))
-    {
+    if (ACol >= 0 && ACol < int32_t(FChaineAffichage.size())) {
         TInfoColonne& colonne = *FColonnes[size_t(FChaineAffichage[size_t(ACol)] - 1)];
-        try
-        {
-            if (EstLigneCreation(ARow))
-            {
+        try {
+            if (EstLigneCreation(ARow)) {
                 QRect copie = ARect;
                 colonne.DessinerCelluleCreation(ACol, ARow, copie, AState);
-            }
-            else if (ARow < FixedRows())
+            } else if (ARow < FixedRows())
                 colonne.DessinerCelluleTitre(ACol, ARow, ARect, AState);
             else
                 colonne.DessinerCellule(ACol, ARow, ARect, AState);
-        }
-        catch (const EExceptionArticleInexistant&)
-        {
+        } catch (const EExceptionArticleInexistant&) {
             // A record gone from its table since the screen counted its rows: the cell stays
             // empty and the paint goes on.
             if (TCanvas* canvas = GetCanvasDessin())
@@ -544,12 +513,10 @@ void TZubStringList::DrawCell(int32_t ACol, int32_t ARow, QRect& ARect, TListZub
 void TZubStringList::ColWidthsChanged()
 {
     if (!FMiseEnPageEnCours && !FChaineAffichage.empty())
-        for (size_t g = 0; g < FChaineAffichage.size() && int32_t(g) < ColCount(); ++g)
-        {
+        for (size_t g = 0; g < FChaineAffichage.size() && int32_t(g) < ColCount(); ++g) {
             TInfoColonne& colonne = *FColonnes[size_t(FChaineAffichage[g] - 1)];
             const int32_t largeur = GetColWidths(int32_t(g));
-            if (largeur != colonne.Largeur)
-            {
+            if (largeur != colonne.Largeur) {
                 colonne.Largeur = largeur;
                 colonne.LargeurMM = 0;
                 if (SurTailleColonneChangee)

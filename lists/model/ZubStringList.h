@@ -86,7 +86,8 @@ public:
     TZubStringList();
     ~TZubStringList() override;
 
-    using TContinuerEdition = std::function<void(TZubStringList&, const TListCoord&, TypeToucheDeValidation, TListCoord&)>;
+    using TContinuerEdition =
+        std::function<void(TZubStringList&, const TListCoord&, TypeToucheDeValidation, TListCoord&)>;
     TContinuerEdition SurContinuerEdition;
     std::function<void(TZubStringList&)> SurTerminerEdition;
     std::function<bool(TZubStringList&)> SurTerminerCreation;
@@ -97,10 +98,9 @@ public:
 
     // Registration: the list owns the description from then on.
     int32_t AjouterInfoColonne(std::unique_ptr<TInfoColonne> AInfo);
-    std::unique_ptr<TInfoColonneCallbacks> CreerInfoColonneCallbacks(const QString& ANom, int32_t ALargeur,
-                                                                     const QString& AHint, TZubEditCellProc AEdition,
-                                                                     TZubDrawCellProc ACellule, TZubDrawCellProc ACreation,
-                                                                     TZubDrawCellProc ATitre);
+    std::unique_ptr<TInfoColonneCallbacks>
+    CreerInfoColonneCallbacks(const QString& ANom, int32_t ALargeur, const QString& AHint, TZubEditCellProc AEdition,
+                              TZubDrawCellProc ACellule, TZubDrawCellProc ACreation, TZubDrawCellProc ATitre);
     int32_t AjouterColonne(const QString& ANom, int32_t ALargeur, const QString& AHint, TZubEditCellProc AEdition,
                            TZubDrawCellProc ACellule, TZubDrawCellProc ACreation, TZubDrawCellProc ATitre);
     void ViderColonnes();
@@ -156,8 +156,8 @@ public:
     void RowMoved(int32_t AFrom, int32_t ATo) override;
     void DrawCell(int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState AState) override;
     void ColWidthsChanged() override;
-    virtual void EditerCellule(TInfoColonne& AColonne, int32_t ACol, int32_t ARow, TypeToucheDeValidation& AToucheFinale,
-                               bool& AContinuerEdition);
+    virtual void EditerCellule(TInfoColonne& AColonne, int32_t ACol, int32_t ARow,
+                               TypeToucheDeValidation& AToucheFinale, bool& AContinuerEdition);
 
 private:
     // A name's warning through the message service: the registration goes on.
@@ -165,9 +165,9 @@ private:
     int32_t IndexRang(int32_t ANumero) const;
     int32_t IndexAffichage(int32_t ANumero) const;
 
-    std::vector<std::unique_ptr<TInfoColonne>> FColonnes;  // by number - 1
-    std::vector<int32_t> FChaineRangs;                     // numbers, in rank order
-    std::vector<int32_t> FChaineAffichage;                 // numbers of the visible, in display order
+    std::vector<std::unique_ptr<TInfoColonne>> FColonnes; // by number - 1
+    std::vector<int32_t> FChaineRangs;                    // numbers, in rank order
+    std::vector<int32_t> FChaineAffichage;                // numbers of the visible, in display order
     std::vector<int32_t> FOrdreEdition;
     bool FMiseEnPageEnCours = false;
 };

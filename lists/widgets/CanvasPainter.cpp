@@ -75,8 +75,7 @@ int TCanvasPainter::FlagsQt(uint32_t AFormat)
 
 void TCanvasPainter::TextRect(QRect& ARect, const QString& ATexte, uint32_t AFormat)
 {
-    if ((AFormat & DT_CALCRECT) != 0)
-    {
+    if ((AFormat & DT_CALCRECT) != 0) {
         const QFontMetrics mesures(Font);
         const int largeur = (AFormat & DT_WORDBREAK) != 0 && ARect.width() > 0 ? ARect.width() : 100000;
         const QRect bloc = mesures.boundingRect(QRect(0, 0, largeur, 100000), FlagsQt(AFormat), ATexte);

@@ -8,7 +8,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"ListsWidgets", nullptr, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_lists_widgets()
 {

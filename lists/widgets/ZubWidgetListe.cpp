@@ -24,8 +24,10 @@ TZubWidgetListe::TZubWidgetListe(QWidget* AParent, std::unique_ptr<TZubStringLis
     viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int AAction) { ActionBarre(false, AAction); });
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int AAction) { ActionBarre(true, AAction); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int AAction) { ActionBarre(false, AAction); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int AAction) { ActionBarre(true, AAction); });
     connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
         FListe->ModifierDefilement(false, TypeActionDefilement::adPosition, horizontalScrollBar()->sliderPosition());
     });
@@ -113,8 +115,7 @@ void TZubWidgetListe::ActionBarre(bool AVertical, int AAction)
 {
     QScrollBar* barre = AVertical ? verticalScrollBar() : horizontalScrollBar();
     TypeActionDefilement action;
-    switch (AAction)
-    {
+    switch (AAction) {
     case QAbstractSlider::SliderSingleStepAdd: action = TypeActionDefilement::adLigneBas; break;
     case QAbstractSlider::SliderSingleStepSub: action = TypeActionDefilement::adLigneHaut; break;
     case QAbstractSlider::SliderPageStepAdd: action = TypeActionDefilement::adPageBas; break;
@@ -128,7 +129,8 @@ void TZubWidgetListe::ActionBarre(bool AVertical, int AAction)
     FListe->ModifierDefilement(AVertical, action, position);
     if (action != TypeActionDefilement::adSuivi || (FListe->Options() & goThumbTracking) != 0)
         // The bar shows the list's position, not the one Qt computed for the action.
-        barre->setSliderPosition(AVertical ? FListe->PositionDefilementVertical() : FListe->PositionDefilementHorizontal());
+        barre->setSliderPosition(AVertical ? FListe->PositionDefilementVertical()
+                                           : FListe->PositionDefilementHorizontal());
 }
 
 void TZubWidgetListe::paintEvent(QPaintEvent* AEvent)
@@ -138,21 +140,17 @@ void TZubWidgetListe::paintEvent(QPaintEvent* AEvent)
     TCanvasPainter canvas(painter, AEvent->region());
     FListe->Paint(canvas);
     const QRect ligne = FListe->LigneSuivi();
-    if (!ligne.isEmpty())
-    {
+    if (!ligne.isEmpty()) {
         // The line that follows the pointer: dotted, drawn over the cells at each paint.
         QPen crayon(Qt::black);
         crayon.setStyle(Qt::DotLine);
         crayon.setWidth(ligne.width() < ligne.height() ? ligne.width() : ligne.height());
         crayon.setCapStyle(Qt::FlatCap);
         painter.setPen(crayon);
-        if (ligne.width() < ligne.height())
-        {
+        if (ligne.width() < ligne.height()) {
             const int x = ligne.x() + ligne.width() / 2;
             painter.drawLine(x, ligne.y(), x, Bas(ligne) - 1);
-        }
-        else
-        {
+        } else {
             const int y = ligne.y() + ligne.height() / 2;
             painter.drawLine(ligne.x(), y, Droite(ligne) - 1, y);
         }
@@ -168,11 +166,9 @@ void TZubWidgetListe::resizeEvent(QResizeEvent* AEvent)
 
 void TZubWidgetListe::mousePressEvent(QMouseEvent* AEvent)
 {
-    if (AEvent->button() == Qt::LeftButton)
-    {
+    if (AEvent->button() == Qt::LeftButton) {
         const QPoint p = AEvent->position().toPoint();
-        if (FListe->SourisEnfoncee(p.x(), p.y()))
-        {
+        if (FListe->SourisEnfoncee(p.x(), p.y())) {
             AEvent->accept();
             return;
         }
@@ -183,8 +179,7 @@ void TZubWidgetListe::mousePressEvent(QMouseEvent* AEvent)
 void TZubWidgetListe::mouseMoveEvent(QMouseEvent* AEvent)
 {
     const QPoint p = AEvent->position().toPoint();
-    if (FListe->EtatGrille() != 0)
-    {
+    if (FListe->EtatGrille() != 0) {
         FListe->SourisDeplacee(p.x(), p.y());
         return;
     }
@@ -198,8 +193,7 @@ void TZubWidgetListe::mouseMoveEvent(QMouseEvent* AEvent)
 
 void TZubWidgetListe::mouseReleaseEvent(QMouseEvent* AEvent)
 {
-    if (FListe->EtatGrille() != 0 && AEvent->button() == Qt::LeftButton)
-    {
+    if (FListe->EtatGrille() != 0 && AEvent->button() == Qt::LeftButton) {
         const QPoint p = AEvent->position().toPoint();
         FListe->SourisRelachee(p.x(), p.y());
         return;
@@ -210,8 +204,7 @@ void TZubWidgetListe::mouseReleaseEvent(QMouseEvent* AEvent)
 void TZubWidgetListe::wheelEvent(QWheelEvent* AEvent)
 {
     const int cran = AEvent->angleDelta().y();
-    if (cran == 0 || !FListe->Molette(cran < 0))
-    {
+    if (cran == 0 || !FListe->Molette(cran < 0)) {
         QAbstractScrollArea::wheelEvent(AEvent);
         return;
     }

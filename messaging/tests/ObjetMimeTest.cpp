@@ -53,8 +53,8 @@ TEST(ObjetMime, CoupeLesMotsEncodesA75Caracteres)
 
 TEST(ObjetMime, PlieLesParametres)
 {
-    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/html; charset=\"us-ascii\"; format=flowed"),
-                                                  QString()));
+    TObjetPossede<TObjetMime> m(
+        Creer<TObjetMime>(QStringLiteral("text/html; charset=\"us-ascii\"; format=flowed"), QString()));
     m->SetContenu(QStringLiteral("x"));
     EXPECT_EQ(m->EnChaine({}, false),
               QStringLiteral("Content-Type: text/html;\r\n\tcharset=\"us-ascii\";\r\n\tformat=flowed\r\n\r\nx\r\n"));
@@ -151,8 +151,9 @@ TEST(CourrierHtml, SansPieceJointeUnSeulTextHtml)
                 "Message-ID: <id1@exemple.org>\r\n"
                 "\r\n"
                 "<p>&eacute;t&eacute; &#9731;</p>\r\n"));
-    EXPECT_EQ(c->AdressesDestinataires(), (QStringList{QStringLiteral("emile@exemple.org"), QStringLiteral("b@exemple.org"),
-                                                       QStringLiteral("c@exemple.org"), QStringLiteral("cache@exemple.org")}));
+    EXPECT_EQ(c->AdressesDestinataires(),
+              (QStringList{QStringLiteral("emile@exemple.org"), QStringLiteral("b@exemple.org"),
+                           QStringLiteral("c@exemple.org"), QStringLiteral("cache@exemple.org")}));
     EXPECT_EQ(c->GetContenuHtml(), Q("<p>été ☃</p>"));
 }
 
@@ -163,15 +164,18 @@ TEST(CourrierHtml, AvecPieceJointeUnMultipartMixed)
     c->AjouterPieceJointe(&flux, Q("rapport 2013é.pdf"));
     c->AjouterPieceJointe(nullptr, QStringLiteral("rapport.2013.pdf"));
     const QString texte = c->EntetesEtContenu(ParametresCourrier());
-    EXPECT_TRUE(texte.startsWith(QStringLiteral("MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"SEP\"\r\nFrom: ")));
+    EXPECT_TRUE(texte.startsWith(
+        QStringLiteral("MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"SEP\"\r\nFrom: ")));
     EXPECT_TRUE(texte.contains(QStringLiteral("\r\nThis is a multi-part message in MIME format.\r\n\r\n--SEP\r\n"
                                               "Content-Type: text/html;\r\n\tcharset=\"us-ascii\"\r\n")));
-    EXPECT_TRUE(texte.contains(QStringLiteral("\r\n--SEP\r\nContent-Type: application/pdf;\r\n\tname=\"rapport_2013e.pdf\"\r\n"
-                                              "Content-Transfer-Encoding: base64\r\n"
-                                              "Content-Description: rapport_2013e.pdf\r\n"
-                                              "Content-Disposition: attachment;\r\n\tfilename=\"rapport_2013e.pdf\"\r\n"
-                                              "\r\nYWJj\r\n")));
-    EXPECT_TRUE(texte.contains(QStringLiteral("Content-Type: application/octet-stream;\r\n\tname=\"rapport.2013.pdf\"")));
+    EXPECT_TRUE(
+        texte.contains(QStringLiteral("\r\n--SEP\r\nContent-Type: application/pdf;\r\n\tname=\"rapport_2013e.pdf\"\r\n"
+                                      "Content-Transfer-Encoding: base64\r\n"
+                                      "Content-Description: rapport_2013e.pdf\r\n"
+                                      "Content-Disposition: attachment;\r\n\tfilename=\"rapport_2013e.pdf\"\r\n"
+                                      "\r\nYWJj\r\n")));
+    EXPECT_TRUE(
+        texte.contains(QStringLiteral("Content-Type: application/octet-stream;\r\n\tname=\"rapport.2013.pdf\"")));
     EXPECT_TRUE(texte.endsWith(QStringLiteral("\r\n--SEP--\r\n")));
 }
 
@@ -189,9 +193,11 @@ TEST(CourrierHtml, RefuseLesEntetesForges)
 
 TEST(CourrierHtml, AidesDeClasse)
 {
-    EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QStringLiteral("A"), QStringLiteral("B<\"C\">"), QStringLiteral("a@x;b@y")),
-              (QStringList{QStringLiteral("\"A B__C__\" <a@x>"), QStringLiteral("\"A B__C__\" <b@y>")}));
-    EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QString(), QString(), QStringLiteral("a@x")), QStringList{QStringLiteral("<a@x>")});
+    EXPECT_EQ(
+        TCourrierHtml::FormerAdresseEMail(QStringLiteral("A"), QStringLiteral("B<\"C\">"), QStringLiteral("a@x;b@y")),
+        (QStringList{QStringLiteral("\"A B__C__\" <a@x>"), QStringLiteral("\"A B__C__\" <b@y>")}));
+    EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QString(), QString(), QStringLiteral("a@x")),
+              QStringList{QStringLiteral("<a@x>")});
     const QDateTime t(QDate(2013, 9, 3), QTime(14, 5, 9));
     EXPECT_EQ(TCourrierHtml::FormaterDateRfc822(t, -120), QStringLiteral("Tue, 03 Sep 2013 14:05:09 +0200"));
     EXPECT_EQ(TCourrierHtml::FormaterDateRfc822(t, 300), QStringLiteral("Tue, 03 Sep 2013 14:05:09 -0500"));
@@ -199,7 +205,8 @@ TEST(CourrierHtml, AidesDeClasse)
     EXPECT_EQ(TCourrierHtml::ExtraireExtension(QStringLiteral("sans")), QString());
     EXPECT_EQ(TCourrierHtml::TypeMimeExtension(QStringLiteral("jpeg")), QStringLiteral("image/jpeg"));
     EXPECT_EQ(TCourrierHtml::TypeMimeExtension(QStringLiteral("PDF")), QStringLiteral("application/octet-stream"));
-    EXPECT_TRUE(TCourrierHtml::DebutHTML(QStringLiteral("a<b")).contains(QStringLiteral("    <title>a&lt;b</title>\r\n")));
+    EXPECT_TRUE(
+        TCourrierHtml::DebutHTML(QStringLiteral("a<b")).contains(QStringLiteral("    <title>a&lt;b</title>\r\n")));
 }
 
 TEST(CourrierHtml, CopieDeSauvegarde)
@@ -210,7 +217,8 @@ TEST(CourrierHtml, CopieDeSauvegarde)
     EXPECT_EQ(c->Identifiant, QStringLiteral("Copyid1@exemple.org"));
     EXPECT_EQ(c->AdressesDestinataires(), (QStringList{QStringLiteral("copie1@x"), QStringLiteral("copie2@y")}));
     const QString html = c->GetContenuHtml();
-    EXPECT_TRUE(html.startsWith(QStringLiteral("<html><body>") + QString(80, u'=') + QStringLiteral("<br>\r\nMail envoy")));
+    EXPECT_TRUE(
+        html.startsWith(QStringLiteral("<html><body>") + QString(80, u'=') + QStringLiteral("<br>\r\nMail envoy")));
     EXPECT_TRUE(html.contains(QStringLiteral("A: &quot;")) || html.contains(QStringLiteral("A: \"")));
     EXPECT_TRUE(html.contains(QStringLiteral("Cci: cache@exemple.org<br>")));
 }

@@ -27,8 +27,8 @@ TEST(IPAddress, ParseTakesBlanksShortFormsAndTheBroadcastAddress)
         {u"255.255.255.255", "255.255.255.255"},
         {u" 255.255.255.255 ", "255.255.255.255"},
         {u"0.0.0.0", "0.0.0.0"},
-        {u"127.1", "127.0.0.1"},        // the short forms of the C library
-        {u"0x0a.0.0.5", "10.0.0.5"},    // and its numeric ones
+        {u"127.1", "127.0.0.1"},     // the short forms of the C library
+        {u"0x0a.0.0.5", "10.0.0.5"}, // and its numeric ones
         {u"", nullptr},
         {u"   ", nullptr},
         {u"serveur", nullptr},
@@ -70,10 +70,10 @@ TEST(IPAddress, ParseTakesBlanksShortFormsAndTheBroadcastAddress)
 // library reads it.
 TEST(IPAddress, ParseReadsEveryTextAsTheCLibraryDoes)
 {
-    const char* textes[] = {"0.0.0.0",   "1.2.3.4",     "255.255.255.254", "10.0.0.255", "256.0.0.1",  "1.2.3.256",
-                            "010.0.0.1", "1.2.3.04",    "1.2.3.08",        "00.0.0.0",   "1.2.3",      "1.2.3.",
-                            ".1.2.3",    "1..2.3",      "1.2.3.4.",        "1.2.3.4.5",  "1234.1.1.1", "0x7f.0.0.1",
-                            "1.2.3.-4",  "+1.2.3.4",    "1.2.3.4a",        "9999999999", "0",          "1000.1.1.1"};
+    const char* textes[] = {"0.0.0.0",   "1.2.3.4",  "255.255.255.254", "10.0.0.255", "256.0.0.1",  "1.2.3.256",
+                            "010.0.0.1", "1.2.3.04", "1.2.3.08",        "00.0.0.0",   "1.2.3",      "1.2.3.",
+                            ".1.2.3",    "1..2.3",   "1.2.3.4.",        "1.2.3.4.5",  "1234.1.1.1", "0x7f.0.0.1",
+                            "1.2.3.-4",  "+1.2.3.4", "1.2.3.4a",        "9999999999", "0",          "1000.1.1.1"};
     for (const char* texte : textes) {
         SCOPED_TRACE(texte);
         const in_addr_t attendu = ::inet_addr(texte);
@@ -152,7 +152,8 @@ TEST(IPEndPoint, PrintsAndSendsTheAddressThenThePortMostSignificantFirst)
 
     const sockaddr_in sa = point->GetSockAddr();
     const auto* octets = reinterpret_cast<const uint8_t*>(&sa);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(octets), sizeof sa).toHex(), QByteArray("0200c0940a0000050000000000000000"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(octets), sizeof sa).toHex(),
+              QByteArray("0200c0940a0000050000000000000000"));
 
     const QByteArray ecrit = Ecrire(*point);
     EXPECT_EQ(ecrit.toHex(), QByteArray("0a000005c094"));

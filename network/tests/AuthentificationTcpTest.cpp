@@ -26,8 +26,7 @@ TEST(LibelleResultatReponseLogin, ChaqueCodeASonTexteEtLesAutresLaissentLeTexteD
         {10, u"texte de l'appelant"},
         {255, u"texte de l'appelant"},
     };
-    for (const auto& [code, texte] : cas)
-    {
+    for (const auto& [code, texte] : cas) {
         QString resultat = QStringLiteral("texte de l'appelant");
         LibelleResultatReponseLogin(TypeResultatReponseLogin(code), resultat);
         EXPECT_EQ(resultat, QString::fromUtf16(texte)) << code;
@@ -41,8 +40,7 @@ TEST(Challenge, LeBlocDisperseNeVerifieQueLeChallengeEtLeMasqueDontIlVient)
 {
     TypeChallenge challenge;
     TypeMasqueCryptage masque;
-    for (uint8_t i = 0; i < 16; ++i)
-    {
+    for (uint8_t i = 0; i < 16; ++i) {
         challenge[i] = uint8_t(0xA0 + i);
         // Distinct positions; the high bits do not count.
         masque[i] = uint8_t((i * 7 + 3) % 32 + (i % 2 ? 64 : 0));
@@ -50,8 +48,7 @@ TEST(Challenge, LeBlocDisperseNeVerifieQueLeChallengeEtLeMasqueDontIlVient)
     TypeReponseChallenge bloc;
     DisperserChallenge(challenge, masque, bloc);
     EXPECT_TRUE(VerifierChallenge(challenge, masque, bloc));
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         TypeReponseChallenge altere = bloc;
         altere[masque[i] & 31] ^= 1;
         EXPECT_FALSE(VerifierChallenge(challenge, masque, altere)) << i;
@@ -117,61 +114,59 @@ public:
         ServeurTcpEssai::SetUp();
         for (uint8_t i = 0; i < 16; ++i)
             Masque[i] = uint8_t(i * 2 + 1);
-        Serveur.DefinirOrdreReseau(CM_DEMANDER_IDENTIFICATION, QStringLiteral("CM_DEMANDER_IDENTIFICATION"), 1, 501,
-                                   [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*,
-                                          uint32_t) {
-                                       ++Identifications;
-                                       Client(AInfos.IdentConnexion)->Masque = Masque;
-                                       Serveur.RepondreIdentification(AInfos.IdentConnexion, 0, 42, 0,
-                                                                      TypeResultatReponseLogin::LoginOk, false,
-                                                                      LoginUtilisateur, MotDePasseUtilisateur,
-                                                                      TypeLoginChiffre(), TypeMotDePasseChiffre());
-                                       return true;
-                                   });
+        Serveur.DefinirOrdreReseau(
+            CM_DEMANDER_IDENTIFICATION, QStringLiteral("CM_DEMANDER_IDENTIFICATION"), 1, 501,
+            [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*, uint32_t) {
+                ++Identifications;
+                Client(AInfos.IdentConnexion)->Masque = Masque;
+                Serveur.RepondreIdentification(AInfos.IdentConnexion, 0, 42, 0, TypeResultatReponseLogin::LoginOk,
+                                               false, LoginUtilisateur, MotDePasseUtilisateur, TypeLoginChiffre(),
+                                               TypeMotDePasseChiffre());
+                return true;
+            });
         Serveur.DefinirOrdreReseau(
             CM_DEMANDER_AUTHENTIFICATION, QStringLiteral("CM_DEMANDER_AUTHENTIFICATION"), 0, 800,
-            [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void* ADonnees, uint32_t ATaille) {
+            [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void* ADonnees,
+                   uint32_t ATaille) {
                 ++Authentifications;
                 TypeReponseChallenge reponse{};
                 TypeChaineCourte60 cle;
-                switch (Serveur.VerifierAuthentification(AInfos.IdentConnexion, ADonnees, ATaille, reponse))
-                {
+                switch (Serveur.VerifierAuthentification(AInfos.IdentConnexion, ADonnees, ATaille, reponse)) {
                 case TypeVerificationAuthentification::VA_Succes:
                     Serveur.RepondreAuthentification(AInfos.IdentConnexion, TypeResultatReponseLogin::LoginOk, reponse,
                                                      cle, false);
                     break;
                 case TypeVerificationAuthentification::VA_Echec:
                 case TypeVerificationAuthentification::VA_HorsSequence:
-                    Serveur.RepondreAuthentification(AInfos.IdentConnexion,
-                                                     TypeResultatReponseLogin::MotDePasseIncorrect, reponse, cle,
-                                                     false);
+                    Serveur.RepondreAuthentification(
+                        AInfos.IdentConnexion, TypeResultatReponseLogin::MotDePasseIncorrect, reponse, cle, false);
                     break;
-                case TypeVerificationAuthentification::VA_Ignoree:
-                    break;
+                case TypeVerificationAuthentification::VA_Ignoree: break;
                 }
                 return true;
             });
-        Serveur.DefinirOrdreReseau(CM_DEMANDER_LOGIN, QStringLiteral("CM_DEMANDER_LOGIN"), 8, 8,
-                                   [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*,
-                                          uint32_t) {
-                                       ++Logins;
-                                       TypeClientIP client = *Client(AInfos.IdentConnexion);
-                                       client.Statut = TypeStatutConnection::AutoriseModif;
-                                       Serveur.ModifierClientConnecteAvecNotifications(uint32_t(AInfos.IdentConnexion),
-                                                                                       client, true);
-                                       Serveur.RepondreLogin(AInfos.IdentConnexion,
-                                                             {client.Statut, TypeResultatReponseLogin::LoginOk});
-                                       return true;
-                                   });
-        Serveur.DefinirOrdreReseau(0x7FFF0, QStringLiteral("ordre"), 0, 100,
-                                   [this](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*,
-                                          uint32_t) {
-                                       ++Ordres;
-                                       return true;
-                                   });
+        Serveur.DefinirOrdreReseau(
+            CM_DEMANDER_LOGIN, QStringLiteral("CM_DEMANDER_LOGIN"), 8, 8,
+            [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*, uint32_t) {
+                ++Logins;
+                TypeClientIP client = *Client(AInfos.IdentConnexion);
+                client.Statut = TypeStatutConnection::AutoriseModif;
+                Serveur.ModifierClientConnecteAvecNotifications(uint32_t(AInfos.IdentConnexion), client, true);
+                Serveur.RepondreLogin(AInfos.IdentConnexion, {client.Statut, TypeResultatReponseLogin::LoginOk});
+                return true;
+            });
+        Serveur.DefinirOrdreReseau(
+            0x7FFF0, QStringLiteral("ordre"), 0, 100,
+            [this](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
+                ++Ordres;
+                return true;
+            });
     }
 
-    int32_t Ident(TSocketFactice& ASocket) { return Serveur.TableClientConnecte()->ParSocket(ASocket.Numero())->IdentConnexion; }
+    int32_t Ident(TSocketFactice& ASocket)
+    {
+        return Serveur.TableClientConnecte()->ParSocket(ASocket.Numero())->IdentConnexion;
+    }
 
     TSocketFactice& Decrit(TypeGenreProcess AGenre = TypeGenreProcess::GP_Client)
     {
@@ -215,7 +210,8 @@ public:
     TypeFormatFluxDonnees Loguer(TSocketFactice& ASocket)
     {
         const TypeChallenge challenge = Identifier(ASocket);
-        Envoyer(ASocket, Ident(ASocket), CM_DEMANDER_AUTHENTIFICATION, BlocAuthentification(challenge, MotDePasseClair));
+        Envoyer(ASocket, Ident(ASocket), CM_DEMANDER_AUTHENTIFICATION,
+                BlocAuthentification(challenge, MotDePasseClair));
         const auto messages = Recus(ASocket);
         TypeFormatFluxDonnees format;
         EXPECT_EQ(messages.size(), 1u);
@@ -238,8 +234,7 @@ public:
         Envoyer(ASocket, Ident(ASocket), CM_DEMANDER_LOGIN, login, &format);
         const auto reponses = Recus(ASocket, &format);
         EXPECT_EQ(reponses.size(), 1u);
-        if (reponses.size() == 1)
-        {
+        if (reponses.size() == 1) {
             EXPECT_EQ(reponses[0].Donnees, (std::vector<uint8_t>{0, 0}));
         }
         return format;
@@ -290,8 +285,7 @@ TEST_F(Authentification, UnMauvaisMotDePasseOuUnBlocQuiNeSeDechiffrePasLaisseLes
              return autre.Chiffrer(QByteArray(48, '\0').constData(), 48);
          }},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TSocketFactice& socket = Decrit();
         const int32_t ident = Ident(socket);
@@ -341,8 +335,7 @@ TEST_F(Authentification, LaCleEnClairNeVaQuAUnEnfantDontLIntermediaireEstChiffre
     TSocketFactice& relais = Decrit(TypeGenreProcess::GP_Relais);
     TypeFormatFluxDonnees format = Loguer(relais);
     TSocketFactice& clair = Decrit(TypeGenreProcess::GP_Relais);
-    for (TSocketFactice* socket : {&relais, &clair})
-    {
+    for (TSocketFactice* socket : {&relais, &clair}) {
         const int32_t parent = Ident(*socket);
         TypeClientIP enfant;
         enfant.IdentConnexion = 100 + parent;
@@ -363,12 +356,11 @@ TEST_F(Authentification, LaCleEnClairNeVaQuAUnEnfantDontLIntermediaireEstChiffre
         {"racine", 1, &relais, true, false},
         {"non demandee", 101, &relais, false, false},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TypeChaineCourte60 cle;
-        Serveur.RepondreAuthentification(c.Ident, TypeResultatReponseLogin::MotDePasseIncorrect,
-                                         TypeReponseChallenge{}, cle, c.Demandee);
+        Serveur.RepondreAuthentification(c.Ident, TypeResultatReponseLogin::MotDePasseIncorrect, TypeReponseChallenge{},
+                                         cle, c.Demandee);
         const auto messages = Recus(*c.Socket, c.Socket == &relais ? &format : nullptr);
         ASSERT_EQ(messages.size(), 1u);
         const QString enClair = LireChaineCourte60(messages[0].Donnees.data() + 44);
@@ -407,33 +399,96 @@ TEST_F(Authentification, LesOrdresHorsDeLEtapeSontRefusesParLeurReponseSansRienC
     };
     const auto lui = [](int32_t AIdent) { return AIdent; };
     // A well-formed block of 48 clear bytes that answers no challenge.
-    const QByteArray bloc = TChiffreurClientServeur(QStringLiteral("une cle")).Chiffrer(QByteArray(48, '\0').constData(), 48);
+    const QByteArray bloc =
+        TChiffreurClientServeur(QStringLiteral("une cle")).Chiffrer(QByteArray(48, '\0').constData(), 48);
     const uint8_t refuse = uint8_t(TypeResultatReponseLogin::MotDePasseIncorrect);
     const uint8_t nonAutorise = uint8_t(TypeStatutConnection::NonAutorise);
     const TypeCas cas[] = {
-        {"authentification avant identification", rien, lui, CM_DEMANDER_AUTHENTIFICATION, bloc, 0, 1, 0,
-         CM_REPONDRE_AUTHENTIFICATION, {refuse}, false},
+        {"authentification avant identification",
+         rien,
+         lui,
+         CM_DEMANDER_AUTHENTIFICATION,
+         bloc,
+         0,
+         1,
+         0,
+         CM_REPONDRE_AUTHENTIFICATION,
+         {refuse},
+         false},
         {"seconde reponse au meme challenge",
          [](Authentification& A, TSocketFactice& S) {
              const TypeChallenge challenge = A.Identifier(S);
-             A.Envoyer(S, A.Ident(S), CM_DEMANDER_AUTHENTIFICATION, A.BlocAuthentification(challenge, QStringLiteral("faux")));
+             A.Envoyer(S, A.Ident(S), CM_DEMANDER_AUTHENTIFICATION,
+                       A.BlocAuthentification(challenge, QStringLiteral("faux")));
              A.Recus(S);
              return std::optional<TypeFormatFluxDonnees>();
          },
-         lui, CM_DEMANDER_AUTHENTIFICATION, bloc, 1, 2, 0, CM_REPONDRE_AUTHENTIFICATION, {refuse}, false},
-        {"login avant identification", rien, lui, CM_DEMANDER_LOGIN, QByteArray(8, '\0'), 0, 0, 1, CM_REPONDRE_LOGIN,
-         {nonAutorise, refuse}, false},
-        {"login sans authentification", identifie, lui, CM_DEMANDER_LOGIN, QByteArray(8, '\0'), 1, 0, 1,
-         CM_REPONDRE_LOGIN, {nonAutorise, refuse}, false},
-        {"reidentification apres login", logue, lui, CM_DEMANDER_IDENTIFICATION, QByteArray(73, '\0'), 2, 1, 1,
-         CM_REPONDRE_IDENTIFICATION, {0, 0}, false},
-        {"enfants d'une racine non authentifiee", rien, lui, CM_DEMANDER_IDENT_CONNEXION, QByteArray(4, '\0'), 0, 0, 0,
-         0, {}, false},
-        {"entete d'une autre connexion", rien, [identAutre](int32_t) { return identAutre; }, CM_DEMANDER_IDENTIFICATION,
-         QByteArray(73, '\0'), 0, 0, 0, 0, {}, true},
+         lui,
+         CM_DEMANDER_AUTHENTIFICATION,
+         bloc,
+         1,
+         2,
+         0,
+         CM_REPONDRE_AUTHENTIFICATION,
+         {refuse},
+         false},
+        {"login avant identification",
+         rien,
+         lui,
+         CM_DEMANDER_LOGIN,
+         QByteArray(8, '\0'),
+         0,
+         0,
+         1,
+         CM_REPONDRE_LOGIN,
+         {nonAutorise, refuse},
+         false},
+        {"login sans authentification",
+         identifie,
+         lui,
+         CM_DEMANDER_LOGIN,
+         QByteArray(8, '\0'),
+         1,
+         0,
+         1,
+         CM_REPONDRE_LOGIN,
+         {nonAutorise, refuse},
+         false},
+        {"reidentification apres login",
+         logue,
+         lui,
+         CM_DEMANDER_IDENTIFICATION,
+         QByteArray(73, '\0'),
+         2,
+         1,
+         1,
+         CM_REPONDRE_IDENTIFICATION,
+         {0, 0},
+         false},
+        {"enfants d'une racine non authentifiee",
+         rien,
+         lui,
+         CM_DEMANDER_IDENT_CONNEXION,
+         QByteArray(4, '\0'),
+         0,
+         0,
+         0,
+         0,
+         {},
+         false},
+        {"entete d'une autre connexion",
+         rien,
+         [identAutre](int32_t) { return identAutre; },
+         CM_DEMANDER_IDENTIFICATION,
+         QByteArray(73, '\0'),
+         0,
+         0,
+         0,
+         0,
+         {},
+         true},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TSocketFactice& socket = Decrit(TypeGenreProcess::GP_Relais);
         const int32_t ident = Ident(socket);
@@ -448,12 +503,9 @@ TEST_F(Authentification, LesOrdresHorsDeLEtapeSontRefusesParLeurReponseSansRienC
         // Only the frame that speaks for another connection is held against the address.
         EXPECT_EQ(Rapports.size(), c.Signale ? 1u : 0u);
         const auto messages = Recus(socket, format ? &*format : nullptr);
-        if (c.Reponse == 0)
-        {
+        if (c.Reponse == 0) {
             EXPECT_TRUE(messages.empty());
-        }
-        else
-        {
+        } else {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].OrdreID, c.Reponse);
             ASSERT_GE(messages[0].Donnees.size(), c.Debut.size());

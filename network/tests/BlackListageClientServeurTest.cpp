@@ -1,10 +1,10 @@
 // The black list on a clock the tests move by hand, with a journal hub that keeps what it is
 // given.
 
+#include "network/BlackListageClientServeur.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_JournalEvenements.h"
 #include "foundation/ObjetInterfacable.h"
-#include "network/BlackListageClientServeur.h"
 #include "network/tests/HorlogeReseauFactice.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ public:
     std::vector<TEntreeJournal> Entrees;
 
     void CreerJournaux() override {}
-    void EcrireEvenement(const QString& ACategorie, const QString& APriorite, const QString& AInfos, const QString& ADetail,
-                         int32_t ANiveau) override
+    void EcrireEvenement(const QString& ACategorie, const QString& APriorite, const QString& AInfos,
+                         const QString& ADetail, int32_t ANiveau) override
     {
         Entrees.push_back({ACategorie, APriorite, AInfos, ADetail, ANiveau});
     }
@@ -117,7 +117,8 @@ TEST_F(BlackListage, TheThirdFailedIdentificationOfAMachineBlackListsItWithOneJo
     EXPECT_EQ(Journal()[0].Categorie, QStringLiteral("Sécurité"));
     EXPECT_EQ(Journal()[0].Priorite, QStringLiteral("Informations"));
     EXPECT_EQ(Journal()[0].Titre, QStringLiteral("Blacklistage"));
-    EXPECT_EQ(Journal()[0].Texte, QStringLiteral("Identification refusée (ceci concerne le poste PC-01 d'adresse IP 10.0.0.5"));
+    EXPECT_EQ(Journal()[0].Texte,
+              QStringLiteral("Identification refusée (ceci concerne le poste PC-01 d'adresse IP 10.0.0.5"));
     EXPECT_EQ(Journal()[0].Niveau, 1);
 
     TDateTime delai;
@@ -150,7 +151,8 @@ TEST_F(BlackListage, AMachineIsReleasedOnceItsDelayHasPassedSinceItsLastEvent)
     EXPECT_EQ(PointsDe("10.0.0.5"), 200u);
     ASSERT_EQ(Journal().size(), 1u);
     EXPECT_EQ(Journal()[0].Titre, QStringLiteral("Déblacklistage"));
-    EXPECT_EQ(Journal()[0].Texte, QStringLiteral("Délai de blacklistage dépassé (ceci concerne le poste PC-01 d'adresse IP 10.0.0.5"));
+    EXPECT_EQ(Journal()[0].Texte,
+              QStringLiteral("Délai de blacklistage dépassé (ceci concerne le poste PC-01 d'adresse IP 10.0.0.5"));
 
     // One more failure now black-lists it again, counted as its second entry.
     Echec("Identification", "10.0.0.5", "PC-01");
@@ -226,7 +228,8 @@ TEST_F(BlackListage, DenyAndAllowListModes)
     EXPECT_FALSE(Autorise("10.0.0.3"));
     EXPECT_FALSE(Autorise("192.168.1.21"));
     EXPECT_EQ(FListe->NombreEnregistrements(), 0);
-    EXPECT_TRUE(FListe->EstDansCategorie(QStringLiteral("1.2.3.4"), Categorie::ParametreSecuriteClientServeur_AdresseInderdite));
+    EXPECT_TRUE(FListe->EstDansCategorie(QStringLiteral("1.2.3.4"),
+                                         Categorie::ParametreSecuriteClientServeur_AdresseInderdite));
 
     // A controlled address is still black-listed by its points.
     for (int i = 0; i < 30; ++i)
@@ -245,8 +248,8 @@ TEST_F(BlackListage, RangesHoldTheirBoundsInEitherOrderAcrossOctets)
     // included, although no bound has 252 in its last octet.
     FListe->AutorisationPlageIP(QStringLiteral("10.0.0.250"), QStringLiteral("10.0.1.5"), http);
     const std::pair<const char*, bool> cas[] = {
-        {"10.0.0.4", false},  {"10.0.0.5", true},   {"10.0.0.12", true}, {"10.0.0.20", true},
-        {"10.0.0.21", false}, {"10.0.0.249", false}, {"10.0.0.252", true}, {"10.0.1.3", true},
+        {"10.0.0.4", false},  {"10.0.0.5", true},         {"10.0.0.12", true},  {"10.0.0.20", true},
+        {"10.0.0.21", false}, {"10.0.0.249", false},      {"10.0.0.252", true}, {"10.0.1.3", true},
         {"10.0.1.6", false},  {"pas une adresse", false},
     };
     for (const auto& [ip, dedans] : cas) {
@@ -340,7 +343,8 @@ TEST_F(BlackListage, PurgeDropsRecordsPastTheirPermanenceAndReleasesThosePastThe
     EXPECT_LT(double(machine->DateDeDernierEvenement), double(FHorloge.Maintenant()));
     EXPECT_EQ(PointsDe("10.0.0.41"), 200u);
     ASSERT_EQ(Journal().size(), 1u);
-    EXPECT_EQ(Journal()[0].Texte, QStringLiteral("Purge de la blacklist (ceci concerne le poste PC-01 d'adresse IP 10.0.0.41"));
+    EXPECT_EQ(Journal()[0].Texte,
+              QStringLiteral("Purge de la blacklist (ceci concerne le poste PC-01 d'adresse IP 10.0.0.41"));
 }
 
 TEST_F(BlackListage, ReportsListRecordsOldestFirst)
@@ -355,22 +359,23 @@ TEST_F(BlackListage, ReportsListRecordsOldestFirst)
               QStringLiteral("No Black-Liste;10.0.0.5;;09:05;0;20;"
                              "En Black-Liste;10.0.0.6;<PC&1>;09:06;1;300;"
                              "No Black-Liste;10.0.0.6;;09:06;0;300;"));
-    EXPECT_EQ(FListe->ProduireChainePourAffichageHTMLBlackListIP(),
-              QStringLiteral("<TABLE cellspacing=\"0\" cellpadding=\"0\"><TR align=center>"
-                             "<TD class=titre width=74px>Heure</TD><TD class=titre width=240px>IP</TD>"
-                             "<TD class=titre width=34px>Etat</TD><TD class=titre width=48px>Nb. sus.</TD>"
-                             "<TD class=titreborddroit width=48px>Points</TD></TR>"
-                             "<TR><TD class=contenubordgauche>09:05</TD><TD class=contenu>10.0.0.5</TD>"
-                             "<TD class=contenu>&nbsp;</TD><TD align=\"center\" class=contenu>0</TD>"
-                             "<TD align=\"center\" class=contenuborddroit>20</TD></TR>"
-                             "<TR><TD class=contenubordgauche>09:06</TD><TD class=contenu>10.0.0.6 - &lt;PC&amp;1&gt;</TD>"
-                             "<TD align=\"center\" bgcolor=\"#FF0000\" class=contenu>S</TD>"
-                             "<TD align=\"center\" class=contenu>1</TD>"
-                             "<TD align=\"center\" class=contenuborddroit>300</TD></TR>"
-                             "<TR><TD class=contenubordgauche>09:06</TD><TD class=contenu>10.0.0.6</TD>"
-                             "<TD class=contenu>&nbsp;</TD><TD align=\"center\" class=contenu>0</TD>"
-                             "<TD align=\"center\" class=contenuborddroit>300</TD></TR>"
-                             "</TABLE>"));
+    EXPECT_EQ(
+        FListe->ProduireChainePourAffichageHTMLBlackListIP(),
+        QStringLiteral("<TABLE cellspacing=\"0\" cellpadding=\"0\"><TR align=center>"
+                       "<TD class=titre width=74px>Heure</TD><TD class=titre width=240px>IP</TD>"
+                       "<TD class=titre width=34px>Etat</TD><TD class=titre width=48px>Nb. sus.</TD>"
+                       "<TD class=titreborddroit width=48px>Points</TD></TR>"
+                       "<TR><TD class=contenubordgauche>09:05</TD><TD class=contenu>10.0.0.5</TD>"
+                       "<TD class=contenu>&nbsp;</TD><TD align=\"center\" class=contenu>0</TD>"
+                       "<TD align=\"center\" class=contenuborddroit>20</TD></TR>"
+                       "<TR><TD class=contenubordgauche>09:06</TD><TD class=contenu>10.0.0.6 - &lt;PC&amp;1&gt;</TD>"
+                       "<TD align=\"center\" bgcolor=\"#FF0000\" class=contenu>S</TD>"
+                       "<TD align=\"center\" class=contenu>1</TD>"
+                       "<TD align=\"center\" class=contenuborddroit>300</TD></TR>"
+                       "<TR><TD class=contenubordgauche>09:06</TD><TD class=contenu>10.0.0.6</TD>"
+                       "<TD class=contenu>&nbsp;</TD><TD align=\"center\" class=contenu>0</TD>"
+                       "<TD align=\"center\" class=contenuborddroit>300</TD></TR>"
+                       "</TABLE>"));
     FListe->EffacerBlacklist();
     EXPECT_EQ(FListe->ProduireChainePourAffichageBlackListIP(), QString());
 }

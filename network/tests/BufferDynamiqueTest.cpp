@@ -32,13 +32,13 @@ struct BufferPossede
 class TSocketFacticeBufferDynamique : public ISocketOctets
 {
 public:
-    std::vector<int> Acceptes;   // per send: how many bytes it takes (-1: all)
+    std::vector<int> Acceptes; // per send: how many bytes it takes (-1: all)
     std::vector<int> Offerts;
     Octets Envoyes;
-    Octets ARecevoir;            // what the peer sent and was not received yet
-    std::vector<int> Demandes;   // per receive: the size asked for
-    int ResultatReception = -2;  // -2: what is there, -1 once nothing is
-    bool FinDuFlux = false;      // the peer closed once ARecevoir is empty
+    Octets ARecevoir;           // what the peer sent and was not received yet
+    std::vector<int> Demandes;  // per receive: the size asked for
+    int ResultatReception = -2; // -2: what is there, -1 once nothing is
+    bool FinDuFlux = false;     // the peer closed once ARecevoir is empty
     bool LeverAuProchainEnvoi = false;
 
     int Recevoir(void* ABuffer, int ATaille) override
@@ -216,9 +216,9 @@ TEST(BufferDynamique, SocketReadsGoOnUntilAReceiveComesBackShort)
     struct Cas
     {
         const char* Nom;
-        size_t Attente;     // bytes the peer sent
-        int Resultat;       // -2: what is there
-        bool Fin;           // the peer closed after them
+        size_t Attente; // bytes the peer sent
+        int Resultat;   // -2: what is there
+        bool Fin;       // the peer closed after them
         uint32_t Plafond;
         bool RetourAttendu;
         uint32_t TailleAttendue;
@@ -229,13 +229,31 @@ TEST(BufferDynamique, SocketReadsGoOnUntilAReceiveComesBackShort)
         {"a small frame: one receive", 100, -2, false, 256 * 1024, true, 100, {Initiale}},
         {"the receive fails", 100, -1, false, 256 * 1024, false, 0, {Initiale}},
         {"the peer closed", 0, -2, true, 256 * 1024, false, 0, {Initiale}},
-        {"exactly one full chunk, then would block", size_t(Initiale), -2, false, 256 * 1024, true,
-         uint32_t(Initiale), {Initiale, 2 * Initiale}},
-        {"a large transfer: chunks that double", size_t(5 * Initiale), -2, false, 256 * 1024, true,
-         uint32_t(5 * Initiale), {Initiale, 2 * Initiale, 4 * Initiale}},
+        {"exactly one full chunk, then would block",
+         size_t(Initiale),
+         -2,
+         false,
+         256 * 1024,
+         true,
+         uint32_t(Initiale),
+         {Initiale, 2 * Initiale}},
+        {"a large transfer: chunks that double",
+         size_t(5 * Initiale),
+         -2,
+         false,
+         256 * 1024,
+         true,
+         uint32_t(5 * Initiale),
+         {Initiale, 2 * Initiale, 4 * Initiale}},
         {"the ceiling bounds the chunk and the read", 100, -2, false, 64, true, 64, {64}},
-        {"the ceiling ends a long read", size_t(8 * Initiale), -2, false, uint32_t(3 * Initiale), true,
-         uint32_t(3 * Initiale), {Initiale, 2 * Initiale}},
+        {"the ceiling ends a long read",
+         size_t(8 * Initiale),
+         -2,
+         false,
+         uint32_t(3 * Initiale),
+         true,
+         uint32_t(3 * Initiale),
+         {Initiale, 2 * Initiale}},
     };
     for (const Cas& c : cas) {
         BufferPossede b;

@@ -28,8 +28,7 @@ protected:
     {
         QByteArray octets(ATaille, '\0');
         std::memcpy(octets.data(), &AIdentLocal, 4);
-        if (ATaille == 20)
-        {
+        if (ATaille == 20) {
             sockaddr_in adresse{};
             adresse.sin_family = AF_INET;
             adresse.sin_addr.s_addr = 0x0501A8C0;
@@ -92,8 +91,7 @@ TEST_F(ClientsConnectes, UneDemandeDEnfantNEstPriseQueDUneRacineAuthentifieeQuiP
         // Only early: not held against the address.
         {"relais non authentifie", TypeGenreProcess::GP_Relais, false, 20, false, false},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TSocketFactice& socket = Connecter();
         const int32_t ident = Serveur.TableClientConnecte()->ParSocket(socket.Numero())->IdentConnexion;
@@ -184,15 +182,13 @@ TEST_F(ClientsConnectes, LaDescriptionDUnHoteEstEnregistreeSelonSonGenreEtToujou
         {"controleur", TypeGenreProcess::GP_Controleur, TypeGenreProcess::GP_Inconnu},
         {"inconnu", TypeGenreProcess::GP_Inconnu, TypeGenreProcess::GP_Inconnu},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TSocketFactice& socket = Connecter();
         const int32_t ident = Serveur.TableClientConnecte()->ParSocket(socket.Numero())->IdentConnexion;
         Envoyer(socket, ident, CM_ENVOYER_HOST, Host(c.Genre, QStringLiteral("machine-a")));
         EXPECT_EQ(Client(ident)->GenreClient, c.Enregistre);
-        if (c.Enregistre != TypeGenreProcess::GP_Inconnu)
-        {
+        if (c.Enregistre != TypeGenreProcess::GP_Inconnu) {
             EXPECT_EQ(Client(ident)->Host, QStringLiteral("machine-a"));
             EXPECT_EQ(Client(ident)->AdressesIpLocales, QStringList{QStringLiteral("10.0.0.10")});
         }
@@ -221,8 +217,8 @@ TEST_F(ClientsConnectes, LesRecherchesDonnentLeNumeroEtUneCopieEtRienQuandLeServ
     EXPECT_EQ(numero, 2u);
     ASSERT_TRUE(Serveur.TrouverClientConnecteAuRelais(9, numero, copie));
     EXPECT_EQ(numero, 2u);
-    ASSERT_TRUE(Serveur.TrouverClientConnecteDeGenreProcessEtServeurDonnees(TypeGenreProcess::GP_Serveur, 5, numero,
-                                                                           copie));
+    ASSERT_TRUE(
+        Serveur.TrouverClientConnecteDeGenreProcessEtServeurDonnees(TypeGenreProcess::GP_Serveur, 5, numero, copie));
     EXPECT_EQ(copie.IdentConnexion, 2);
     ASSERT_TRUE(Serveur.TrouverClientConnecteDeSocket(Client(1)->SocketClient, numero, copie));
     EXPECT_EQ(numero, 1u);
@@ -322,8 +318,7 @@ TEST_F(ClientsConnectesFiltres, UneOuvertureCompteContreLAdresseJusquAuLoginEtSe
     EXPECT_EQ(Client(1)->HeureConnexion, Horloge.Maintenant());
     ASSERT_EQ(Changements.size(), 1u);
     EXPECT_EQ(Changements[0].first, TypeGenreChangementClientsConnectes::GCCC_Creation);
-    EXPECT_EQ(Changements[0].second,
-              (TypeTableauInfosConnexions{{1, TypeGenreProcess::GP_Inconnu, 0, 0}}));
+    EXPECT_EQ(Changements[0].second, (TypeTableauInfosConnexions{{1, TypeGenreProcess::GP_Inconnu, 0, 0}}));
 }
 
 TEST_F(ClientsConnectesFiltres, UnGenreRefusePourSonAdresseRecoitSaCauseDeDeconnexionPuisLaFermeture)
@@ -349,8 +344,7 @@ TEST_F(ClientsConnectesFiltres, UnHoteQuiSeDecritDeNouveauEstReponduSansChangerD
     Envoyer(socket, 1, CM_ENVOYER_HOST, Host(TypeGenreProcess::GP_Client, QStringLiteral("poste")));
     ASSERT_EQ(Recus(socket).size(), 1u);
     // Before any identification, then after one: answered each time, stored the first time only.
-    for (const bool identifie : {false, true})
-    {
+    for (const bool identifie : {false, true}) {
         SCOPED_TRACE(identifie ? "identifiee" : "avant identification");
         if (identifie)
             Serveur.RepondreIdentification(1, 0, 0, 0, TypeResultatReponseLogin::LoginInconnu, false,

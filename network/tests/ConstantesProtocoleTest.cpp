@@ -9,8 +9,8 @@ namespace orv {
 TEST(ConstantesProtocole, SocketErrorsTakeTheCodesPeersKnow)
 {
     const std::pair<int, int> cas[] = {
-        {EAGAIN, 10035},       {EWOULDBLOCK, 10035}, {EADDRINUSE, 10048},   {ENETUNREACH, 10051},
-        {ECONNABORTED, 10053}, {EPIPE, 10053},       {ECONNRESET, 10054},   {ETIMEDOUT, 10060},
+        {EAGAIN, 10035},       {EWOULDBLOCK, 10035},  {EADDRINUSE, 10048}, {ENETUNREACH, 10051},
+        {ECONNABORTED, 10053}, {EPIPE, 10053},        {ECONNRESET, 10054}, {ETIMEDOUT, 10060},
         {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065}, {EACCES, EACCES},
     };
     for (auto [erreur, code] : cas)

@@ -52,7 +52,8 @@ public:
     std::vector<TypeEnvoi> Envois;
 
 private:
-    void Noter(bool ASynchrone, uint8_t ATransport, const TypeInfosEchange& AInfos, TOrdreReseau* AOrdre, int32_t AAutorisations)
+    void Noter(bool ASynchrone, uint8_t ATransport, const TypeInfosEchange& AInfos, TOrdreReseau* AOrdre,
+               int32_t AAutorisations)
     {
         TBanc banc;
         banc.F()->EcrireObjet(AOrdre, TFSModeRequete::Classe());
@@ -141,7 +142,8 @@ TEST(ListeProxiesServicesInvocables, RegisteringReplacesInPlaceAndNilRemoves)
     liste.AjouterProxy(autre.get());
     liste.AjouterProxy(second.get());
     EXPECT_EQ(liste.Count(), 2);
-    EXPECT_EQ(Pointeurs(liste.TableauProxies(0xFFFFFFFFu)), (std::vector<IProxyServiceInvocable*>{second.get(), autre.get()}));
+    EXPECT_EQ(Pointeurs(liste.TableauProxies(0xFFFFFFFFu)),
+              (std::vector<IProxyServiceInvocable*>{second.get(), autre.get()}));
 
     liste.SetProxy(GuidC, nullptr); // never registered: nothing happens
     EXPECT_EQ(liste.Count(), 2);
@@ -149,7 +151,8 @@ TEST(ListeProxiesServicesInvocables, RegisteringReplacesInPlaceAndNilRemoves)
     EXPECT_FALSE(liste.ProxyRecense(GuidA));
     EXPECT_TRUE(liste.ProxyRecense(GuidB));
     liste.AjouterProxy(premier.get());
-    EXPECT_EQ(Pointeurs(liste.TableauProxies(0xFFFFFFFFu)), (std::vector<IProxyServiceInvocable*>{autre.get(), premier.get()}));
+    EXPECT_EQ(Pointeurs(liste.TableauProxies(0xFFFFFFFFu)),
+              (std::vector<IProxyServiceInvocable*>{autre.get(), premier.get()}));
     Ref<IProxyServiceInvocable> lu;
     liste.GetProxy(GuidA, lu);
     EXPECT_EQ(lu.get(), premier.get());
@@ -311,7 +314,8 @@ TEST(Interlocuteur, BroadcastFlagsChooseTheRecipients)
     }
     EXPECT_EQ(diffusion->Transport(), TransportTcp);
 
-    Ref<TInterlocuteurClientUnique> unique = CreerRef<TInterlocuteurClientUnique>(4, communiquant.get(), TransportTcp, 12);
+    Ref<TInterlocuteurClientUnique> unique =
+        CreerRef<TInterlocuteurClientUnique>(4, communiquant.get(), TransportTcp, 12);
     for (int32_t drapeaux : {0, 0x20, 0x40, 0x80, -1}) {
         TypeInfosEchange destination = unique->GetDestination(drapeaux);
         EXPECT_EQ(destination.IdentConnexion, 12);
@@ -432,10 +436,13 @@ TEST(GestionnaireInterlocuteurs, TheRegisteredManagerServesTheProcess)
     ASSERT_TRUE(gestionnaire) << "registered at start-up";
     Ref<TCommuniquantEssai> communiquant = CreerRef<TCommuniquantEssai>();
     auto* applicatif = new TListeProxiesServicesApplicatifServeur();
-    gestionnaire->Ajouter({IdentifiantInterlocuteurDiffusion},
-                          CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion, communiquant.get(), applicatif).get());
-    gestionnaire->Ajouter({IdentifiantInterlocuteurNotifications},
-                          CreerInterlocuteurClientUnique(IdentifiantInterlocuteurNotifications, communiquant.get(), TransportTcp, 9).get());
+    gestionnaire->Ajouter(
+        {IdentifiantInterlocuteurDiffusion},
+        CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion, communiquant.get(), applicatif).get());
+    gestionnaire->Ajouter(
+        {IdentifiantInterlocuteurNotifications},
+        CreerInterlocuteurClientUnique(IdentifiantInterlocuteurNotifications, communiquant.get(), TransportTcp, 9)
+            .get());
     EXPECT_EQ(ListeProxiesInterlocuteur(IdentifiantInterlocuteurDiffusion), applicatif);
     EXPECT_EQ(ListeProxiesInterlocuteur(IdentifiantInterlocuteurNotifications), nullptr);
     EXPECT_EQ(ListeProxiesInterlocuteur(99), nullptr);

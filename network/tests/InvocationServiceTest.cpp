@@ -21,10 +21,10 @@
 namespace orv {
 
 // Creer: one group made, its trace out, its article number as the result.
-#define ORV_METHODES_IServiceAppelsEssai(METHODE)                                                    \
-    METHODE(ccStdCall, int32_t, Creer, (const, QString, ANom), (out, QString, ATrace))             \
-    METHODE(ccStdCall, void, CreerPuisEchouer, (const, QString, ANom))                             \
-    METHODE(ccStdCall, QString, Echo, (const, QString, ATexte))                                     \
+#define ORV_METHODES_IServiceAppelsEssai(METHODE)                                                                      \
+    METHODE(ccStdCall, int32_t, Creer, (const, QString, ANom), (out, QString, ATrace))                                 \
+    METHODE(ccStdCall, void, CreerPuisEchouer, (const, QString, ANom))                                                 \
+    METHODE(ccStdCall, QString, Echo, (const, QString, ATexte))                                                        \
     METHODE(ccSafeCall, void, CreerPuisEchouerSafecall, (const, QString, ANom))
 struct IServiceAppelsEssai : IInterface
 {
@@ -51,8 +51,7 @@ class TServiceAppelsEssai : public TServiceInvocable, public IServiceAppelsEssai
 public:
     TServiceAppelsEssai(TListeProxiesServicesInvocables* AListe, TNetBaseTransEssai* ABase)
         : TServiceInvocable(AListe), FBase(ABase)
-    {
-    }
+    {}
 
     int32_t Creer(const QString& ANom, QString& ATrace) override
     {
@@ -95,7 +94,10 @@ class TGestionAnnexesEssai : public TObjetInterfacable, public IGestionDonneesAn
 public:
     TGestionAnnexesEssai() : TObjetInterfacable(true) {}
     void GetDonneesAnnexes(TByteDynArray& ADonnees) override { ADonnees = Donnees; }
-    void OuvrirTransaction(TOpenArray<uint8_t>, Ref<ITransactionBase>& ATransaction) override { ATransaction = nullptr; }
+    void OuvrirTransaction(TOpenArray<uint8_t>, Ref<ITransactionBase>& ATransaction) override
+    {
+        ATransaction = nullptr;
+    }
     void FermerTransaction(const Ref<ITransactionBase>&, bool) override {}
     TByteDynArray Donnees;
 };
@@ -157,14 +159,17 @@ struct InvocationService : ::testing::Test
         Liste.Vider();
     }
 
-    bool GroupeExiste(const QString& ANom) const { return Base->Groupes()->ParNom->Chercher(TypeGroupeEssai{0, ANom}) != 0; }
+    bool GroupeExiste(const QString& ANom) const
+    {
+        return Base->Groupes()->ParNom->Chercher(TypeGroupeEssai{0, ANom}) != 0;
+    }
 
     // An order of the calling side's own making, sent and answered through the loopback.
     void Envoyer(const TGUID& AListe, const TGUID& AService, int32_t AIndice, const QByteArray& AParametres,
                  const QByteArray& AAnnexes)
     {
-        TObjetPossede<TOrdreInvocationService> ordre(
-            Creer<TOrdreInvocationService>(Local.get(), AListe, AService, AIndice, OctetsInvocation(AParametres), OctetsInvocation(AAnnexes)));
+        TObjetPossede<TOrdreInvocationService> ordre(Creer<TOrdreInvocationService>(
+            Local.get(), AListe, AService, AIndice, OctetsInvocation(AParametres), OctetsInvocation(AAnnexes)));
         Ref<IResultat> reponse;
         ordre->Executer(TComportementSynchrone::Classe(), 0, reponse);
     }
@@ -255,13 +260,16 @@ TEST_F(InvocationService, ABadCallIsRefusedBeforeTheServiceRuns)
         {"une méthode d'IInterface", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 2, echo, "", nullptr},
         {"une méthode négative", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, -1, echo, "", nullptr},
         {"au-delà des méthodes", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, 7, echo, "", nullptr},
-        {"un octet de trop", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo + "!", "", nullptr},
-        {"des paramètres coupés", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo.left(4), "", nullptr},
-        {"aucun paramètre", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, QByteArray(), "", nullptr},
+        {"un octet de trop", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo + "!", "",
+         nullptr},
+        {"des paramètres coupés", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo.left(4), "",
+         nullptr},
+        {"aucun paramètre", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, QByteArray(), "",
+         nullptr},
         {"annexes coupées", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo, "SIMULATIO",
          "Le serveur a reçu des données dans un format inconnu"},
-        {"annexes en minuscules", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo, "simulation",
-         "Le serveur a reçu des données dans un format inconnu"},
+        {"annexes en minuscules", Liste.GetIdentifiantReseau(), IServiceAppelsEssai::IID, indiceEcho, echo,
+         "simulation", "Le serveur a reçu des données dans un format inconnu"},
         {"service inconnu", Liste.GetIdentifiantReseau(), inconnu, indiceEcho, echo, "",
          "Service non recensé {00000000-0000-0000-0000-0000000000AB}"},
         {"liste inconnue", inconnu, IServiceAppelsEssai::IID, indiceEcho, echo, "",
@@ -300,23 +308,27 @@ TEST_F(InvocationService, AListWithoutManagerStillRefusesUnknownAnnexData)
 
 TEST_F(InvocationService, TheOrderNamesItsServiceAndMethod)
 {
-    TObjetPossede<TOrdreInvocationService> ordre(
-        Creer<TOrdreInvocationService>(Local.get(), TGUID(), IServiceAppelsEssai::IID, 5, TByteDynArray(), TByteDynArray()));
-    EXPECT_EQ(ordre->GetNomOrdre(), QStringLiteral("TOrdreInvocationService [{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F0} - 5]"));
+    TObjetPossede<TOrdreInvocationService> ordre(Creer<TOrdreInvocationService>(
+        Local.get(), TGUID(), IServiceAppelsEssai::IID, 5, TByteDynArray(), TByteDynArray()));
+    EXPECT_EQ(ordre->GetNomOrdre(),
+              QStringLiteral("TOrdreInvocationService [{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F0} - 5]"));
 }
 
 TEST(ProxyGeneriqueServiceInvocable, OutputParametersAreSeenInTheDescription)
 {
-    Ref<TProxyGeneriqueServiceInvocable> avecRetour = CreerRef<TProxyGeneriqueServiceInvocable>(
-        Description().get(), TypesClientTous, false);
+    Ref<TProxyGeneriqueServiceInvocable> avecRetour =
+        CreerRef<TProxyGeneriqueServiceInvocable>(Description().get(), TypesClientTous, false);
     EXPECT_FALSE(avecRetour->SansParametreSortant());
-    Ref<IInfoServiceInvocable> sansRetour(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
-    EXPECT_TRUE(CreerRef<TProxyGeneriqueServiceInvocable>(sansRetour.get(), TypesClientTous, true)->SansParametreSortant());
+    Ref<IInfoServiceInvocable> sansRetour(
+        CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
+    EXPECT_TRUE(
+        CreerRef<TProxyGeneriqueServiceInvocable>(sansRetour.get(), TypesClientTous, true)->SansParametreSortant());
 }
 
 TEST(ProxyGeneriqueServiceInvocable, WithoutInvokerACallRaisesAndWithoutImplementationNothingIsServed)
 {
-    Ref<IProxyServiceInvocable> proxy(CreerRef<TProxyGeneriqueServiceInvocable>(Description().get(), TypesClientTous, false));
+    Ref<IProxyServiceInvocable> proxy(
+        CreerRef<TProxyGeneriqueServiceInvocable>(Description().get(), TypesClientTous, false));
     Ref<IServiceAppelsEssai> service = Supports<IServiceAppelsEssai>(proxy.get());
     ASSERT_TRUE(service);
     EXPECT_THROW(service->Echo(QStringLiteral("x")), Exception);
@@ -382,7 +394,8 @@ public:
     void InvoquerViaProxy(const TGUID& AService, int32_t AIndexMethode, int32_t, const TByteDynArray& ARequete,
                           const TByteDynArray&, TByteDynArray&) override
     {
-        Appels.push_back(QStringLiteral("%1 %2 %3").arg(GUIDToString(AService)).arg(AIndexMethode).arg(ARequete.Length()));
+        Appels.push_back(
+            QStringLiteral("%1 %2 %3").arg(GUIDToString(AService)).arg(AIndexMethode).arg(ARequete.Length()));
     }
     QStringList Appels;
 };
@@ -397,7 +410,8 @@ TEST_F(InvocationService, NotificationCallsBecomeCommandsOfTheDatabaseForItsClie
     Base->AjouterNetDonnee(Creer<TNetDonneeNotification>(Base, Ref<IInvocationViaProxy>(invocation.get())));
     Ref<TDiffusionEssai> diffusion = CreerRef<TDiffusionEssai>();
     Base->SetDiffusionClients(diffusion.get());
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
+    Ref<IInfoServiceInvocable> description(
+        CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
     Ref<IProxyServiceInvocable> proxy(
         CreerRef<TProxyGeneriqueServiceInvocable>(description.get(), TypesClientBaseUtilisateurs, true));
     proxy->SetInvocateur(CreerRef<TNetInvocateurNotifications>(Base, TypesClientBaseUtilisateurs).get());
@@ -447,8 +461,10 @@ TEST_F(InvocationService, TheProxiesAClientMayUseAreFetchedRemotely)
     Ref<TContexteSerialisation> contexte = CreerRef<TContexteSerialisation>();
     contexte->SetObjetNomme(QStringLiteral("BaseXi"), Paire.BaseXi.get());
     Local->SetContexteSerialisation(contexte.get());
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceGestionProxies>>()));
-    Ref<IProxyServiceInvocable> proxy(CreerRef<TProxyGeneriqueServiceInvocable>(description.get(), TypesClientLocal, false));
+    Ref<IInfoServiceInvocable> description(
+        CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceGestionProxies>>()));
+    Ref<IProxyServiceInvocable> proxy(
+        CreerRef<TProxyGeneriqueServiceInvocable>(description.get(), TypesClientLocal, false));
     proxy->SetInvocateur(CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), nullptr).get());
     Ref<IServiceGestionProxies> gestion = Supports<IServiceGestionProxies>(proxy.get());
     ASSERT_TRUE(gestion);
@@ -469,7 +485,8 @@ TEST_F(InvocationService, TheProxiesAClientMayUseAreFetchedRemotely)
     ASSERT_NE(gestionAnnexes, nullptr);
     EXPECT_EQ(gestionAnnexes->Base(), Paire.BaseXi.get());
 
-    proxies[0]->SetInvocateur(CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), annexes.get()).get());
+    proxies[0]->SetInvocateur(
+        CreerRef<TInvocateurServiceReseau>(Local.get(), Liste.GetIdentifiantReseau(), annexes.get()).get());
     Ref<IServiceAppelsEssai> service = Supports<IServiceAppelsEssai>(proxies[0].get());
     ASSERT_TRUE(service);
     EXPECT_EQ(service->Echo(QStringLiteral("par la liste")), QStringLiteral("par la liste"));
@@ -499,7 +516,8 @@ class TInvocateurEssai : public TObjetInterfacable, public IInvocateurService
     ORV_INTERFACES(TObjetInterfacable, IInvocateurService)
 public:
     TInvocateurEssai() : TObjetInterfacable(true) {}
-    void Invoquer(const TGUID&, int32_t AIndiceMethode, const TByteDynArray& AParametres, int32_t, bool, TByteDynArray&) override
+    void Invoquer(const TGUID&, int32_t AIndiceMethode, const TByteDynArray& AParametres, int32_t, bool,
+                  TByteDynArray&) override
     {
         Appels.push_back(QStringLiteral("%1 %2").arg(AIndiceMethode).arg(AParametres.Length()));
     }
@@ -509,7 +527,8 @@ public:
 
 Ref<IProxyServiceInvocable> ProxyNotes()
 {
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
+    Ref<IInfoServiceInvocable> description(
+        CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
     return Ref<IProxyServiceInvocable>(
         CreerRef<TProxyGeneriqueServiceInvocable>(description.get(), TypesClientBaseUtilisateurs, true));
 }
@@ -519,7 +538,8 @@ Ref<IProxyServiceInvocable> ProxyNotes()
 TEST(GestionnaireInvocateursMultiplesCS, AProxyTriggersItsInvokerOrIsTriggeredByIt)
 {
     TObjetPossede<TGestionnaireInvocateursMultiplesCS> gestionnaire(Creer<TGestionnaireInvocateursMultiplesCS>());
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
+    Ref<IInfoServiceInvocable> description(
+        CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceSansRetourEssai>>()));
     Ref<IInvocateurMultiple> invocateur = gestionnaire->GetInvocateurService(description.get());
     Ref<TNoteurEssai> noteur = CreerRef<TNoteurEssai>();
     invocateur->Ajouter(Ref<IServiceSansRetourEssai>(noteur.get()));
@@ -528,7 +548,8 @@ TEST(GestionnaireInvocateursMultiplesCS, AProxyTriggersItsInvokerOrIsTriggeredBy
     Ref<IProxyServiceInvocable> declencheur = ProxyNotes();
     gestionnaire->AjouterProxy(declencheur.get(), TypeAssocProxyInvocateurMultiple::apiProxyDelencheInvocateur);
     TByteDynArray resultat;
-    gestionnaire->InvoquerViaProxy(IServiceSansRetourEssai::IID, 3, nullptr, OctetsInvocation(Chaine("reçu")), TByteDynArray(), resultat);
+    gestionnaire->InvoquerViaProxy(IServiceSansRetourEssai::IID, 3, nullptr, OctetsInvocation(Chaine("reçu")),
+                                   TByteDynArray(), resultat);
     EXPECT_EQ(noteur->Notes, QStringList{QStringLiteral("reçu")});
     EXPECT_EQ(gestionnaire->TableauProxies(TypesClientBaseUtilisateurs).size(), 1u);
 
@@ -572,7 +593,8 @@ TEST_F(InvocationService, ASafecallFailureIsCancelledAndComesBackAsItsCode)
     EXPECT_TRUE(Base->Commits.empty());
     EXPECT_FALSE(Base->GetTransactionCourante());
     // The answer is the call's own: its status code, E_UNEXPECTED.
-    EXPECT_EQ(Boucle->DerniereReponse(), Chaine("TORDREINVOCATIONSERVICE") + Chaine("NIL") + Entier(4) + Hexa("ffff0080"));
+    EXPECT_EQ(Boucle->DerniereReponse(),
+              Chaine("TORDREINVOCATIONSERVICE") + Chaine("NIL") + Entier(4) + Hexa("ffff0080"));
 }
 
 } // namespace orv

@@ -108,11 +108,14 @@ TEST(LimitationDemandeDePresence, TheTwentyNewestSaturationsAreKeptAndReportedNe
     EXPECT_EQ(texte.count(u';'), 20);
 
     const QString html = limitation->ProduireChainePourAffichageHTMLEvenementLimitationDemandeDePresence();
-    const QString ligne = QStringLiteral("<TR><TD class=contenubordgauche >02/03/2026</TD><TD class=contenuborddroit>%1</TD></TR>");
-    QString attendu = QStringLiteral("<BR><TABLE cellspacing=\"0\" cellpadding=\"0\" width=300px>"
-                                     "<TR><TD COLSPAN=2 class=titreborddroit>Saturation du serveur sur le réseau local</TD></TR>");
+    const QString ligne =
+        QStringLiteral("<TR><TD class=contenubordgauche >02/03/2026</TD><TD class=contenuborddroit>%1</TD></TR>");
+    QString attendu =
+        QStringLiteral("<BR><TABLE cellspacing=\"0\" cellpadding=\"0\" width=300px>"
+                       "<TR><TD COLSPAN=2 class=titreborddroit>Saturation du serveur sur le réseau local</TD></TR>");
     for (int i = 20; i >= 1; --i)
-        attendu += ligne.arg(QStringLiteral("10:%1:%2").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1, 2, 10, QLatin1Char('0')));
+        attendu +=
+            ligne.arg(QStringLiteral("10:%1:%2").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1, 2, 10, QLatin1Char('0')));
     attendu += QStringLiteral("</TABLE><BR>");
     EXPECT_EQ(html, attendu);
 }

@@ -1,5 +1,5 @@
-#include "network/FabriqueOrdresReseau.h"
 #include "network/OrdreReseau.h"
+#include "network/FabriqueOrdresReseau.h"
 
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/ContexteSerialisation.h"
@@ -37,7 +37,8 @@ public:
         if (Valeur < 0)
             throw Exception(QStringLiteral("valeur négative"));
         Texte = QString::number(Valeur * 2);
-        AReponse = Valeur == 0 ? Ref<IResultat>() : Ref<IResultat>(CreerRef<TErreur>(QStringLiteral("erreur %1").arg(Valeur)));
+        AReponse =
+            Valeur == 0 ? Ref<IResultat>() : Ref<IResultat>(CreerRef<TErreur>(QStringLiteral("erreur %1").arg(Valeur)));
     }
 
     int32_t Valeur = 0;
@@ -71,9 +72,9 @@ public:
 // A network interlocutor that keeps, for each send, the behaviour, the flags and the request
 // bytes of the order as they are at that moment.
 class TInterlocuteurEssaiOrdre : public TObjetInterfacable,
-                            public IInterlocuteur,
-                            public IComportementSynchrone,
-                            public IComportementAsynchrone
+                                 public IInterlocuteur,
+                                 public IComportementSynchrone,
+                                 public IComportementAsynchrone
 {
     ORV_CLASSE(TInterlocuteurEssaiOrdre, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IInterlocuteur, IComportementSynchrone, IComportementAsynchrone)
@@ -220,8 +221,9 @@ TEST(OrdreReseau, AnswerAwaitedByteFollowsTheOrderKindAndTheBehaviour)
     };
     for (const Cas& c : cas) {
         Ref<TInterlocuteurEssaiOrdre> interlocuteur = CreerRef<TInterlocuteurEssaiOrdre>();
-        TObjetPossede<TOrdreReseau> ordre(c.Commande ? static_cast<TOrdreReseau*>(Creer<TCommandeEssai>(interlocuteur.get()))
-                                                     : Creer<TOrdreEssai>(interlocuteur.get()));
+        TObjetPossede<TOrdreReseau> ordre(c.Commande
+                                              ? static_cast<TOrdreReseau*>(Creer<TCommandeEssai>(interlocuteur.get()))
+                                              : Creer<TOrdreEssai>(interlocuteur.get()));
         Ref<IResultat> reponse;
         ordre->Executer(c.Comportement, 0x40, reponse);
         ASSERT_EQ(interlocuteur->Requetes.size(), 1u);
@@ -293,7 +295,8 @@ TEST(OrdreReseau, BehaviourFailuresAreErrorResults)
     Ref<IResultat> reponse;
     TComportementLocal::Executer(pasUnOrdre.get(), nullptr, 0, reponse);
     ASSERT_TRUE(reponse);
-    EXPECT_EQ(reponse->GetMessage(), QStringLiteral("L'objet de classe TContexteSerialisation n'est pas un TOrdreReseau"));
+    EXPECT_EQ(reponse->GetMessage(),
+              QStringLiteral("L'objet de classe TContexteSerialisation n'est pas un TOrdreReseau"));
 }
 
 TEST(OrdreReseau, ExceptionInTraiterPropagatesAndKeepsTheByte)
@@ -311,9 +314,10 @@ TEST(OrdreReseau, RequestAndAnswerModesRoundTrip)
 {
     TObjetPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(false));
     ordre->Valeur = 21;
-    EXPECT_EQ(Ecrire(ordre.get(), TFSModeRequete::Classe()), ChaineBinaire("TORDREESSAI") + QByteArray(1, 0) + EntierOrdreReseau(21));
-    TObjetPossede<TOrdreEssai> requete = Lire<TOrdreEssai>(Ecrire(ordre.get(), TFSModeRequete::Classe()),
-                                                           TFSModeRequete::Classe());
+    EXPECT_EQ(Ecrire(ordre.get(), TFSModeRequete::Classe()),
+              ChaineBinaire("TORDREESSAI") + QByteArray(1, 0) + EntierOrdreReseau(21));
+    TObjetPossede<TOrdreEssai> requete =
+        Lire<TOrdreEssai>(Ecrire(ordre.get(), TFSModeRequete::Classe()), TFSModeRequete::Classe());
     EXPECT_EQ(requete->Valeur, 21);
     EXPECT_FALSE(requete->ReponseAttendue());
 
@@ -426,10 +430,11 @@ TEST(NotificationsReseau, SendsOnlyTheClientDiffusedCommandsOnce)
 
 TEST(NotificationsReseau, WithoutADatabaseInTheContextNothingMoreIsRead)
 {
-    const QByteArray octets = ChaineBinaire("TNOTIFICATIONSRESEAU") + QByteArray(1, 0) + EntierOrdreReseau(2) + QByteArray("\x01\x02", 2);
+    const QByteArray octets =
+        ChaineBinaire("TNOTIFICATIONSRESEAU") + QByteArray(1, 0) + EntierOrdreReseau(2) + QByteArray("\x01\x02", 2);
     Ref<TContexteSerialisation> contexte = CreerRef<TContexteSerialisation>();
-    for (IContexteSerialisation* c : {static_cast<IContexteSerialisation*>(nullptr),
-                                      static_cast<IContexteSerialisation*>(contexte.get())}) {
+    for (IContexteSerialisation* c :
+         {static_cast<IContexteSerialisation*>(nullptr), static_cast<IContexteSerialisation*>(contexte.get())}) {
         TBanc banc(octets);
         banc.F()->SetContexte(c);
         TObjetPossede<TOrdreReseau> ordre = FabriqueEssai().LireOrdre(banc.F(), TFSModeRequete::Classe(), 0, 0);

@@ -33,10 +33,9 @@ protected:
     // A row the peer only needs to know, never to handle.
     void DefinirOrdreIgnore(uint32_t ACode, const QString& ANom, uint32_t AMinimum)
     {
-        DefinirOrdreReseau(ACode, ANom, AMinimum, PlafondTailleOrdre,
-                           [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
-                               return true;
-                           });
+        DefinirOrdreReseau(
+            ACode, ANom, AMinimum, PlafondTailleOrdre,
+            [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) { return true; });
     }
     QString GetPortServeur() const override { return FPortLocal; }
     void EnvoyerTrame(const TypeInfosEchange&, const QByteArray& AEnveloppe) override { FEnveloppe = AEnveloppe; }

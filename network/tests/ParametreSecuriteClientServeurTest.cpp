@@ -1,11 +1,11 @@
 // The security parameters over a real black list, limiter and parameter file, in a folder of
 // their own, on a clock the tests move by hand.
 
+#include "network/ParametreSecuriteClientServeur.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "network/BlackListageClientServeur.h"
 #include "network/I_SWParametresSecurite.h"
 #include "network/LimitationDemandeDePresence.h"
-#include "network/ParametreSecuriteClientServeur.h"
 #include "network/tests/HorlogeReseauFactice.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/stream/FileStream.h"
@@ -74,7 +74,8 @@ protected:
     }
     TObjetPossede<TParametreSecuriteClientServeur> Nouveaux(bool AMalusReduit = true) const
     {
-        TObjetPossede<TParametreSecuriteClientServeur> p(Creer<TParametreSecuriteClientServeur>(Persistance(), AMalusReduit));
+        TObjetPossede<TParametreSecuriteClientServeur> p(
+            Creer<TParametreSecuriteClientServeur>(Persistance(), AMalusReduit));
         p->SetDossierJournaux(u"Journaux"_s);
         p->SetSousDossierJournal(u"connexions_controleur"_s);
         return p;
@@ -196,7 +197,8 @@ TEST_F(ParametresSecurite, TheLevelsEventKindsCountTheirMalusAndBonus)
         // A successful authentication takes the level's malus back.
         FListe->EnregistrerResultatEvenement(u"Authentification"_s, u"10.0.0.3"_s, u"poste"_s, true, QString());
         FListe->EnregistrerResultatEvenement(u"Authentification"_s, u"10.0.0.3"_s, u"poste"_s, false, QString());
-        EXPECT_EQ(FListe->Enregistrement(u"10.0.0.3"_s, u"poste"_s)->PointBlackList, 100 - c.PointsIdentificationMachine);
+        EXPECT_EQ(FListe->Enregistrement(u"10.0.0.3"_s, u"poste"_s)->PointBlackList,
+                  100 - c.PointsIdentificationMachine);
     }
 }
 
@@ -289,7 +291,8 @@ TEST_F(ParametresSecurite, ATextOffTheGrammarIsRefusedWholeAndNothingChanges)
          u"la chaîne 10.0.0.300 n'est pas une adresse valide"},
         {u"version 1.0;IP::poste:ParametreSecuriteClientServeur_AdressePrivilegiee:;", u"la chaîne poste"},
         // A bad item late in the text: the items before it are not applied either.
-        {u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;IP:a.b.c.d::ParametreSecuriteClientServeur_Aucune:;",
+        {u"version "
+         u"1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;IP:a.b.c.d::ParametreSecuriteClientServeur_Aucune:;",
          u"la chaîne a.b.c.d"},
     };
     for (const Cas& c : refuses) {
@@ -307,7 +310,8 @@ TEST_F(ParametresSecurite, ATextOffTheGrammarIsRefusedWholeAndNothingChanges)
         EXPECT_FALSE(FListe->GererParInterdiction());
         EXPECT_EQ(FListe->GetLimiteBlackListage(Genre::EntiteMachine), 500u);
         EXPECT_EQ(FLimitation->NombreSignalerPresenceParSecondeMaximum(), 200u);
-        EXPECT_TRUE(FListe->EstDansCategorie(u"10.0.0.5"_s, Categorie::ParametreSecuriteClientServeur_AdressePrivilegiee));
+        EXPECT_TRUE(
+            FListe->EstDansCategorie(u"10.0.0.5"_s, Categorie::ParametreSecuriteClientServeur_AdressePrivilegiee));
         EXPECT_EQ(Lire(Fichier()), fichier);
     }
 }
@@ -386,8 +390,9 @@ TEST_F(ParametresSecurite, ModeChangesForgetThePeersButKeepTheGrants)
 
 TEST_F(ParametresSecurite, TheSectionOfTheParameterFileReadsBackWhatWasWritten)
 {
-    const QString texte = u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
-                          u"IP:10.0.0.1:10.0.0.2:ParametreSecuriteClientServeur_AdressePrivilegiee:;;"_s;
+    const QString texte =
+        u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
+        u"IP:10.0.0.1:10.0.0.2:ParametreSecuriteClientServeur_AdressePrivilegiee:;;"_s;
     FParametres->SetTousParametres(texte);
     FParametres->SetModePasDeBlacklistage(true);
     FParametres->SetModeBlacklistageMachine(true);
@@ -431,7 +436,8 @@ TEST_F(ParametresSecurite, AStoredTextOffTheGrammarOrAnotherVersionIsNotTakenAnd
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Section);
-        const QByteArray contenu = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT>") + c.Section + "</ROOT>";
+        const QByteArray contenu =
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT>") + c.Section + "</ROOT>";
         {
             QFile f(Fichier());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -477,7 +483,8 @@ TEST_F(ParametresSecurite, TheLogOfADayStartsWithItsHeaderOnceAndANewDayStartsAN
     EXPECT_EQ(FParametres->GetNomLog(), u"ConnexionsTCP"_s);
 
     for (const QString& chemin : {jour2, QFileInfo(jour2).absolutePath(), FDossier.filePath(u"donnees/Journaux"_s)}) {
-        struct stat etat{};
+        struct stat etat
+        {};
         ASSERT_EQ(::stat(QFile::encodeName(chemin).constData(), &etat), 0);
         EXPECT_EQ(etat.st_mode & 077, 0u) << chemin.toStdString();
     }
@@ -566,9 +573,10 @@ namespace orv {
 
 TEST(FiltreParametresSecurite, ATextComposedByTheScreensGoesThroughWholeAndMarkupDoesNot)
 {
-    const QString complet = u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
-                            u"IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdressePrivilegiee:;"
-                            u"IP:::ParametreSecuriteClientServeur_AdresseServeur:ParametreSecuriteClientServeur_AdresseClient;;"_s;
+    const QString complet =
+        u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
+        u"IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdressePrivilegiee:;"
+        u"IP:::ParametreSecuriteClientServeur_AdresseServeur:ParametreSecuriteClientServeur_AdresseClient;;"_s;
     EXPECT_EQ(TParametreSecuriteClientServeur::FiltrerContreInjection(complet), complet);
     EXPECT_NO_THROW(TParametreSecuriteClientServeur::VerifierTousParametres(complet));
 
@@ -590,7 +598,8 @@ TEST(FiltreParametresSecurite, ATextComposedByTheScreensGoesThroughWholeAndMarku
 
 TEST(ServiceWebParametresSecurite, ThePortTypeIsListedWithItsOperationsInOrder)
 {
-    ASSERT_EQ(TRegistreInterfacesInvocables::Trouver(ISWParametresSecurite::IID), TypeInfo<Ref<ISWParametresSecurite>>());
+    ASSERT_EQ(TRegistreInterfacesInvocables::Trouver(ISWParametresSecurite::IID),
+              TypeInfo<Ref<ISWParametresSecurite>>());
     const TInfoInterfaceInvocable* info = ISWParametresSecurite::InfoInvocable();
     QStringList noms;
     for (const TInfoMethodeInterface& m : info->Methodes)

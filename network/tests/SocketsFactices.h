@@ -23,8 +23,7 @@ class TSocketFactice final : public ISocketClient
 public:
     TSocketFactice(TServeurSocketFactice& AServeur, uint64_t ANumero, const sockaddr_in& AAdresse)
         : FServeur(AServeur), FNumero(ANumero), FAdresse(AAdresse)
-    {
-    }
+    {}
 
     uint64_t Numero() const override { return FNumero; }
     bool Connecte() const override { return FConnecte; }
@@ -139,8 +138,7 @@ inline int TSocketFactice::Envoyer(const void* ABuffer, int ATaille)
     if (!FConnecte)
         return 0;
     ++Envois;
-    if (CodeEchec != 0)
-    {
+    if (CodeEchec != 0) {
         int code = CodeEchec;
         if (FServeur.Evenements.SurErreur)
             FServeur.Evenements.SurErreur(*this, TErrorEvent::eeSend, code);
@@ -152,8 +150,7 @@ inline int TSocketFactice::Envoyer(const void* ABuffer, int ATaille)
         return -1;
     }
     int n = ATaille;
-    if (Capacite)
-    {
+    if (Capacite) {
         n = std::min(n, *Capacite);
         *Capacite -= n;
         if (n == 0)

@@ -114,7 +114,7 @@ public:
     std::vector<Envoi> Envois;
     std::vector<QString> Rapports;
     std::vector<Recu> Recus;
-    std::vector<bool> Reponses;   // what the handler answers, in turn (True past the end)
+    std::vector<bool> Reponses; // what the handler answers, in turn (True past the end)
     bool LeverDansTraitement = false;
 
     TCommunicationEssai()
@@ -179,9 +179,8 @@ QString TexteTailleErronee()
 TEST(TramesReseau, GoldenStoredBlockFrameDecodes)
 {
     // A heartbeat written out byte by byte: envelope, zlib header, one stored block, Adler-32.
-    const Octets trame{0x01, 0x01, 0x1A, 0x00, 0x00, 0x00, 0x78, 0x01, 0x01, 0x0F, 0x00, 0xF0, 0xFF,
-                       0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x02,
-                       0x00, 0x00, 0x00, 0x00, 0x01, 0xC9, 0x00, 0x31};
+    const Octets trame{0x01, 0x01, 0x1A, 0x00, 0x00, 0x00, 0x78, 0x01, 0x01, 0x0F, 0x00, 0xF0, 0xFF, 0x01, 0x00, 0x03,
+                       0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0xC9, 0x00, 0x31};
     ASSERT_EQ(trame, TrameZip(CM_DEMANDER_HOST, {}, 42, 2));
     Essai e;
     e.Recevoir(trame);
@@ -210,10 +209,13 @@ TEST(TramesReseau, GoldenFramesOfEveryFormatAndSeveralBlocks)
          TypeGenreFormatDonnees::GFD_Zippees, CM_ENVOYER_HOST, SuiteTramesReseau(53)},
         {"host record at its maximum", TrameZip(CM_ENVOYER_HOST, hote), TypeGenreFormatDonnees::GFD_Zippees,
          CM_ENVOYER_HOST, hote},
-        {"stream of two stored blocks", TrameZip(CM_ENVOYER_OrdreReseau, grand), TypeGenreFormatDonnees::GFD_Cryptees,
-         0, {}},
-        {"ciphered", TrameChiffree(TrameZip(CM_DECONNEXION, SuiteTramesReseau(16)), "cle"), TypeGenreFormatDonnees::GFD_Cryptees,
-         CM_DECONNEXION, SuiteTramesReseau(16)},
+        {"stream of two stored blocks",
+         TrameZip(CM_ENVOYER_OrdreReseau, grand),
+         TypeGenreFormatDonnees::GFD_Cryptees,
+         0,
+         {}},
+        {"ciphered", TrameChiffree(TrameZip(CM_DECONNEXION, SuiteTramesReseau(16)), "cle"),
+         TypeGenreFormatDonnees::GFD_Cryptees, CM_DECONNEXION, SuiteTramesReseau(16)},
         {"ciphered, large", TrameChiffree(TrameZip(CM_ENVOYER_OrdreReseau, grand), "cle"),
          TypeGenreFormatDonnees::GFD_Cryptees, CM_ENVOYER_OrdreReseau, grand},
     };
@@ -225,7 +227,8 @@ TEST(TramesReseau, GoldenFramesOfEveryFormatAndSeveralBlocks)
         if (c.OrdreAttendu == 0) {
             // A clear frame on a ciphered connection.
             EXPECT_TRUE(e.C->Recus.empty()) << c.Nom;
-            EXPECT_EQ(e.C->Rapports, std::vector<QString>{QStringLiteral("Trame en clair refusée sur une connexion chiffrée")})
+            EXPECT_EQ(e.C->Rapports,
+                      std::vector<QString>{QStringLiteral("Trame en clair refusée sur une connexion chiffrée")})
                 << c.Nom;
             continue;
         }
@@ -392,7 +395,7 @@ TEST(TramesReseau, MalformedMessagesAreDroppedAndReported)
     {
         const char* Nom;
         Octets Trame;
-        QString Rapport;   // empty: dropped silently
+        QString Rapport; // empty: dropped silently
     };
     auto zip = [](const Octets& AClair) {
         uLongf taille = compressBound(uLong(AClair.size()));
@@ -409,13 +412,16 @@ TEST(TramesReseau, MalformedMessagesAreDroppedAndReported)
     Octets interieure = TrameZip(CM_ENVOYER_HOST, SuiteTramesReseau(60));
     interieure[2] = uint8_t(interieure[2] + 1);
     const Cas cas[] = {
-        {"negative data size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 0xFFFFFFF0))),
+        {"negative data size",
+         Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 0xFFFFFFF0))),
          "Trame mal formée : taille des données négative"},
-        {"inflates past its announced size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 55))),
+        {"inflates past its announced size",
+         Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 55))),
          "Trame mal formée : données au-delà de la taille annoncée"},
         {"inflate bomb under a small row", Enveloppe(1, zip(Message(CM_ENVOYER_HOST, 1, 2, bombe, 100))),
          "Trame mal formée : données au-delà de la taille annoncée"},
-        {"inflates short of its announced size", Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 70))), ""},
+        {"inflates short of its announced size",
+         Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 70))), ""},
         {"zlib stream cut", Enveloppe(1, coupe), ""},
         {"zlib checksum wrong", Enveloppe(1, abime), ""},
         {"not zlib at all", Enveloppe(1, SuiteTramesReseau(40)), ""},
@@ -466,7 +472,8 @@ TEST(TramesReseau, MalformedMessagesAreDroppedAndReported)
     EXPECT_TRUE(e.C->Recus.empty());
     EXPECT_TRUE(e.B->EstVide());
     ASSERT_EQ(e.C->Rapports.size(), 1u);
-    EXPECT_EQ(e.C->Rapports[0], QStringLiteral("Exception (Échec de l'opération de chiffrement) pendant le décodége de l'ordre"));
+    EXPECT_EQ(e.C->Rapports[0],
+              QStringLiteral("Exception (Échec de l'opération de chiffrement) pendant le décodége de l'ordre"));
 }
 
 TEST(TramesReseau, TheReceptionFormatIsReadAgainForEveryFrame)
@@ -550,7 +557,8 @@ TEST(TramesReseau, SentOrdersRoundTripAndTheirHeadsDecode)
     QByteArray ordre("corps de l'ordre");
     e.C->EnvoyerOrdreReseau({3, TypeGenreEchange::GE_Unique}, nom, 0x40, 8, ordre);
     EXPECT_TRUE(ordre.isEmpty());
-    e.C->RepondreOrdreReseau({3, TypeGenreEchange::GE_Unique}, TypeChaineCourte128(QStringLiteral("TReponse")), "ok", 2);
+    e.C->RepondreOrdreReseau({3, TypeGenreEchange::GE_Unique}, TypeChaineCourte128(QStringLiteral("TReponse")), "ok",
+                             2);
     e.C->EnvoyerOrdreRecord({3, TypeGenreEchange::GE_Unique}, CM_DECONNEXION, SuiteTramesReseau(16).data(), 16);
     e.C->EnvoyerOrdre({3, TypeGenreEchange::GE_Unique}, CM_DEMANDER_HOST);
     ASSERT_EQ(e.C->Envois.size(), 4u);

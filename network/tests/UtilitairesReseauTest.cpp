@@ -1,10 +1,10 @@
 // Ports, service names, the URLs of a published server, the local addresses and the owner of a
 // port, and the texts of the network exceptions.
 
+#include "network/UtilitairesReseau.h"
 #include "network/Autorisation.h"
 #include "network/KXIPAddress.h"
 #include "network/Type_CommIp.h"
-#include "network/UtilitairesReseau.h"
 
 #include <QFileInfo>
 
@@ -134,7 +134,7 @@ TEST(UtilitairesReseau, LocalMachineUrl)
         {"Serveur-Planning", "49300", false, "", "http://serveur-planning:49300/"},
         {"SRV", "80", false, "ov", "http://srv/ov/"},
         {"SRV", "443", true, "", "https://srv/"},
-        {"SRV", "http", false, "", "http://srv/"},    // a service name gives its port
+        {"SRV", "http", false, "", "http://srv/"},      // a service name gives its port
         {"SRV", "pasunport", false, "", "http://srv/"}, // an unknown one stands for 80
         {"SRV", "70000", false, "", "http://srv/"},     // and so does a number that is no port
     };
@@ -213,7 +213,8 @@ TEST(UtilitairesReseau, OwnerOfAPortIsThisProgramForItsOwnSockets)
 TEST(ExceptionsReseau, EachMessageIsItsTextFilledWithItsFields)
 {
     const EErreurReseau erreur(10054, QStringLiteral("10.0.0.5"));
-    EXPECT_EQ(erreur.Message(), QStringLiteral("Une erreur réseau est survenue (\"(10054)\" sur le socket \"10.0.0.5\")."));
+    EXPECT_EQ(erreur.Message(),
+              QStringLiteral("Une erreur réseau est survenue (\"(10054)\" sur le socket \"10.0.0.5\")."));
     EXPECT_EQ(erreur.Texte(), erreur.Message());
     EXPECT_EQ(erreur.CodeErreur(), 10054);
 
@@ -237,10 +238,11 @@ TEST(ExceptionsReseau, ActivationNamesTheProgramHoldingThePortWhenItCanBeFound)
     TSocketEssai tcp(SOCK_STREAM);
     ASSERT_NE(tcp.Port(), 0);
     const EActivationImpossible precis(TypeDefinitionProtocole::TCP, tcp.Port());
-    EXPECT_EQ(precis.Message(), QStringLiteral("Impossible d'activer l'application sur le port TCP %1 car l'application %2 "
-                                               "utilise ce port.")
-                                    .arg(tcp.Port())
-                                    .arg(CeProgramme()));
+    EXPECT_EQ(precis.Message(),
+              QStringLiteral("Impossible d'activer l'application sur le port TCP %1 car l'application %2 "
+                             "utilise ce port.")
+                  .arg(tcp.Port())
+                  .arg(CeProgramme()));
     EXPECT_EQ(precis.PortNum(), tcp.Port());
 
     // No program can hold a port above the last one.

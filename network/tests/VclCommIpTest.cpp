@@ -16,7 +16,9 @@ namespace {
 class TCommunicationEssaiVclCommIp : public TCommunicationIp
 {
 public:
-    explicit TCommunicationEssaiVclCommIp(TClassBlackListageClientServeur* ABlackList = nullptr) : TCommunicationIp(ABlackList) {}
+    explicit TCommunicationEssaiVclCommIp(TClassBlackListageClientServeur* ABlackList = nullptr)
+        : TCommunicationIp(ABlackList)
+    {}
 
     struct TypeEnvoi
     {
@@ -105,8 +107,7 @@ TEST(CommunicationIp, LaRequeteDActivationDecideSaufSiLActivationEstForcee)
         {true, false, true, true},
         {false, true, false, true},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         TCommunicationEssaiVclCommIp communication;
         bool demandee = false;
         communication.SurRequeteActivation = [&](TObject*) {
@@ -118,8 +119,7 @@ TEST(CommunicationIp, LaRequeteDActivationDecideSaufSiLActivationEstForcee)
         EXPECT_EQ(communication.OuverturesSocket, c.Active ? 1 : 0);
 
         // The same rule holds for deactivation.
-        if (c.Active)
-        {
+        if (c.Active) {
             communication.SurRequeteDesactivation = [&](TObject*) { return c.Reponse; };
             EXPECT_EQ(communication.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, c.Forcer),
                       c.Reponse || c.Forcer);
@@ -187,8 +187,7 @@ TEST(CommunicationIp, LesAnciensEnregistrementsHoteSontRamenesAuFormatCourant)
         {&octets305, TypeProduitTramontis::PTM_OV, false, QStringLiteral("OV")},
         {&octets53, TypeProduitTramontis::PTM_OV, false, QString()},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         TypeEnvoiHostClient lu;
         ASSERT_TRUE(communication.LireHost(*c.Octets, lu)) << c.Octets->size();
         EXPECT_EQ(lu.GenreProcess, TypeGenreProcess::GP_Serveur);
@@ -199,8 +198,7 @@ TEST(CommunicationIp, LesAnciensEnregistrementsHoteSontRamenesAuFormatCourant)
         EXPECT_EQ(lu.Version.NoVersion, 11u);
         EXPECT_EQ(lu.Version.NoSousRelease, 6u);
     }
-    for (size_t taille : {size_t(0), size_t(52), size_t(304), size_t(347)})
-    {
+    for (size_t taille : {size_t(0), size_t(52), size_t(304), size_t(347)}) {
         TypeEnvoiHostClient lu;
         EXPECT_FALSE(communication.LireHost(std::vector<uint8_t>(taille, 1), lu)) << taille;
     }

@@ -65,11 +65,9 @@ public:
     {
         QByteArray octets;
         char bloc[16384];
-        for (;;)
-        {
+        for (;;) {
             const ssize_t n = ::recv(FHandle, bloc, sizeof(bloc), MSG_DONTWAIT);
-            if (n <= 0)
-            {
+            if (n <= 0) {
                 Ferme = Ferme || n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
                 return octets;
             }
@@ -163,8 +161,7 @@ TEST_F(CommunicationTcpBouclage, LesTramesArriventEntieresQuelQueSoitLeurDecoupa
         int Morceau; // 0: all in one send
     };
     const TypeCas cas[] = {{"entiere", 1, 0}, {"octet par octet", 1, 1}, {"plusieurs par lecture", 50, 0}};
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         Echos = 0;
         QByteArray flux;
         for (int i = 0; i < c.Trames; ++i)
@@ -172,8 +169,7 @@ TEST_F(CommunicationTcpBouclage, LesTramesArriventEntieresQuelQueSoitLeurDecoupa
         if (c.Morceau == 0)
             client.Envoyer(flux);
         else
-            for (int position = 0; position < flux.size(); position += c.Morceau)
-            {
+            for (int position = 0; position < flux.size(); position += c.Morceau) {
                 client.Envoyer(flux.mid(position, c.Morceau));
                 // Each piece is read on its own before the next is sent.
                 TBoucleSockets::Instance().Traiter(5);
@@ -181,12 +177,12 @@ TEST_F(CommunicationTcpBouclage, LesTramesArriventEntieresQuelQueSoitLeurDecoupa
         const auto reponses = Reponses(client, pair, size_t(c.Trames));
         EXPECT_EQ(Echos, c.Trames) << c.Nom;
         ASSERT_EQ(reponses.size(), size_t(c.Trames)) << c.Nom;
-        for (const auto& reponse : reponses)
-        {
+        for (const auto& reponse : reponses) {
             EXPECT_EQ(reponse.OrdreID, CodeReponseEcho);
             EXPECT_EQ(reponse.InfosEchange.IdentConnexion, Connexions[0]);
-            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reponse.Donnees.data()), qsizetype(reponse.Donnees.size())),
-                      donnees);
+            EXPECT_EQ(
+                QByteArray(reinterpret_cast<const char*>(reponse.Donnees.data()), qsizetype(reponse.Donnees.size())),
+                donnees);
         }
     }
 }
@@ -205,11 +201,9 @@ TEST_F(CommunicationTcpBouclage, UnClientQuiNeLitPlusEstCoupeASonPlafondSansGene
     const QByteArray bloc = Aleatoire(60000, 2);
     const QByteArray question = pairActif.Trame(CodeEcho, QByteArray("ping"));
     int allersRetours = 0;
-    for (int i = 0; i < 2000 && Serveur.TableClientConnecte()->ParIdent(identLent) != nullptr; ++i)
-    {
+    for (int i = 0; i < 2000 && Serveur.TableClientConnecte()->ParIdent(identLent) != nullptr; ++i) {
         Serveur.EnvoyerOrdreRecord(Serveur.AuClient(identLent), CodeReponseEcho, bloc.constData(), int(bloc.size()));
-        if (i % 10 == 0)
-        {
+        if (i % 10 == 0) {
             actif.Envoyer(question);
             const auto reponses = Reponses(actif, pairActif, 1);
             ASSERT_EQ(reponses.size(), 1u);

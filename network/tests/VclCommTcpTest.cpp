@@ -29,9 +29,9 @@ public:
         const auto rien = [](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
             return true;
         };
-        for (uint32_t code : {CM_ENVOYER_OrdreReseau, CM_REPONDRE_OrdreReseau, CM_REPONDRE_TRAITEMENT_LONG,
-                              CM_SIGNALER_TRAITEMENT_LONG, CM_ENVOYER_TRAITEMENT_LONG, CM_SIGNALER_DEBUT_REQUETE,
-                              0x7FFF0u})
+        for (uint32_t code :
+             {CM_ENVOYER_OrdreReseau, CM_REPONDRE_OrdreReseau, CM_REPONDRE_TRAITEMENT_LONG, CM_SIGNALER_TRAITEMENT_LONG,
+              CM_ENVOYER_TRAITEMENT_LONG, CM_SIGNALER_DEBUT_REQUETE, 0x7FFF0u})
             DefinirOrdreReseau(code, QString::number(code, 16), 0, PlafondTailleOrdre, rien);
     }
 
@@ -65,8 +65,8 @@ private:
 class TServeurEssai : public TCommunicationTcpServeur
 {
 public:
-    using TCommunicationTcpServeur::TCommunicationTcpServeur;
     using TCommunicationTcpServeur::EnvoyerDonneesSocket;
+    using TCommunicationTcpServeur::TCommunicationTcpServeur;
 };
 
 QByteArray OctetsTcp(int ATaille, char AValeur)
@@ -155,8 +155,7 @@ TEST(CommunicationTcpOuverture, LeTexteDuPortDonneLePortOuLUneDesDeuxErreursEtLO
         {QStringLiteral("70000"), 0, 0, "EConversionPortImpossible"},
         {QStringLiteral("49300"), 10048, 0, "EActivationImpossible"},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         TypeStockSocketsFactices stock;
         TCommunicationTcpServeur serveur(nullptr);
         TServeurSocketFactice* factice = nullptr;
@@ -168,17 +167,12 @@ TEST(CommunicationTcpOuverture, LeTexteDuPortDonneLePortOuLUneDesDeuxErreursEtLO
         };
         serveur.SetPortLocal(c.Port);
         QString erreur;
-        try
-        {
+        try {
             EXPECT_TRUE(serveur.Activer(true));
-        }
-        catch (const EConversionPortImpossible& e)
-        {
+        } catch (const EConversionPortImpossible& e) {
             erreur = QStringLiteral("EConversionPortImpossible");
             EXPECT_EQ(e.Port(), c.Port);
-        }
-        catch (const EActivationImpossible& e)
-        {
+        } catch (const EActivationImpossible& e) {
             erreur = QStringLiteral("EActivationImpossible");
             EXPECT_EQ(e.PortNum(), 49300);
         }
@@ -239,15 +233,12 @@ TEST_F(CommunicationTcpServeur, LesDestinatairesDependentDuGenreDEchange)
         {{0, TypeGenreEchange::GE_Diffusion}, {}},
         {{0, TypeGenreEchange(9)}, {}},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         Serveur.EnvoyerOrdreRecord(c.Infos, 0x7FFF0, "x", 1);
         std::set<int> atteints;
-        for (int i = 0; i < 5; ++i)
-        {
+        for (int i = 0; i < 5; ++i) {
             const auto messages = Recus(*Factice->Sockets[size_t(i)]);
-            if (!messages.empty())
-            {
+            if (!messages.empty()) {
                 atteints.insert(i + 1);
                 // The header keeps the receiver the exchange named.
                 EXPECT_EQ(messages[0].InfosEchange, c.Infos);
@@ -314,8 +305,7 @@ TEST_F(CommunicationTcpServeur, UnOrdreNonAutoriseRecoitLaReponseForceeSansEtreE
         {true, true, 0, true, false},
         {true, true, 1, false},
     };
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         autorise = c.Autorise;
         Client(1).EtapeAuthentification =
             c.Authentifiee ? TypeEtapeAuthentification::EA_Authentifie : TypeEtapeAuthentification::EA_Connecte;
@@ -328,8 +318,7 @@ TEST_F(CommunicationTcpServeur, UnOrdreNonAutoriseRecoitLaReponseForceeSansEtreE
         EXPECT_EQ(executions, c.Executions);
         const auto messages = Recus(socket);
         ASSERT_EQ(messages.size(), c.Reponse ? 1u : 0u);
-        if (c.Reponse)
-        {
+        if (c.Reponse) {
             EXPECT_EQ(messages[0].OrdreID, CM_REPONDRE_OrdreReseau);
             TypeReponseOrdreReseau reponse;
             ASSERT_TRUE(Pair.LireReponseOrdreReseau(sockaddr_in{}, QString(), messages[0].Donnees.data(),
@@ -363,18 +352,14 @@ TEST_F(CommunicationTcpServeur, UneTrameAuNomDUneAutreConnexionEstRejeteeEtSigna
         std::optional<int32_t> Emetteur;
     };
     const TypeCas cas[] = {{1, 1}, {0, 1}, {7, 7}, {2, std::nullopt}, {42, std::nullopt}};
-    for (const TypeCas& c : cas)
-    {
+    for (const TypeCas& c : cas) {
         emetteurs.clear();
         Rapports.clear();
         Envoyer(un, c.IdentEntete, CM_ENVOYER_OrdreReseau, EnvoiOrdre(c.IdentEntete, QStringLiteral("T"), "o"));
-        if (c.Emetteur)
-        {
+        if (c.Emetteur) {
             EXPECT_EQ(emetteurs, std::vector<int32_t>{*c.Emetteur});
             EXPECT_TRUE(Rapports.empty());
-        }
-        else
-        {
+        } else {
             EXPECT_TRUE(emetteurs.empty()) << c.IdentEntete;
             EXPECT_EQ(Rapports.size(), 1u);
         }
@@ -516,8 +501,7 @@ TEST_F(CommunicationTcpServeur, LaDesactivationPrevientLesConnectesPuisFermeTout
     ASSERT_TRUE(Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, true));
     EXPECT_FALSE(Serveur.Actif());
     EXPECT_EQ(Serveur.TableClientConnecte(), nullptr);
-    for (TSocketFactice* socket : {&a, &b})
-    {
+    for (TSocketFactice* socket : {&a, &b}) {
         EXPECT_FALSE(socket->Connecte());
         const auto messages = Recus(*socket);
         ASSERT_EQ(messages.size(), 1u);
@@ -606,8 +590,7 @@ TEST_F(CommunicationTcpServeur, UneConnexionQuiNeSAuthentifiePasATempsEstFermeeM
     Authentifier(3);
     // One byte a second of a frame that never ends.
     const QByteArray trame = GrosseTrame(Pair, 2, 1000);
-    for (int i = 0; i < DelaiIdentificationDefautMs / 1000 - 1; ++i)
-    {
+    for (int i = 0; i < DelaiIdentificationDefautMs / 1000 - 1; ++i) {
         Factice->Recevoir(goutte, trame.mid(i, 1));
         Horloge.Avancer(1000);
         Serveur.VerifierConnexions();

@@ -57,7 +57,8 @@ public:
         };
         DefinirOrdreReseau(CM_DEMANDER_PRESENCE, QStringLiteral("CM_DEMANDER_PRESENCE"), 12, 12, rien);
         DefinirOrdreReseau(CM_SIGNALER_PRESENCE, QStringLiteral("CM_SIGNALER_PRESENCE"), 0, 0, rien);
-        DefinirOrdreReseau(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), 0, PlafondTailleOrdre, rien);
+        DefinirOrdreReseau(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), 0, PlafondTailleOrdre,
+                           rien);
         DefinirOrdreReseau(CM_REPONDRE_OrdreReseau, QStringLiteral("CM_REPONDRE_OrdreReseau"), 0, PlafondTailleOrdre,
                            rien);
     }
@@ -145,8 +146,7 @@ public:
     void DefinirEvenements(TypeEvenementsSocketUdp AEvenements) override { FEtat->Evenements = std::move(AEvenements); }
     void Ouvrir(uint32_t AAdresse, uint16_t APort) override
     {
-        if (FEtat->ErreurOuverture != 0)
-        {
+        if (FEtat->ErreurOuverture != 0) {
             FDerniereErreur = FEtat->ErreurOuverture;
             throw ESocketError(FEtat->ErreurOuverture, QStringLiteral("bind"));
         }
@@ -207,7 +207,9 @@ protected:
             Rapports.push_back(ARaison);
         };
         Serveur->SurSuppressionInfosDistant = [this](int32_t AIdent, int32_t) { Suppressions.push_back(AIdent); };
-        Serveur->OnRemplirInfosHostServeur = [](TObject*, int32_t, TypeEnvoiHostServeur& AHost) { AHost.PortTCP = 49300; };
+        Serveur->OnRemplirInfosHostServeur = [](TObject*, int32_t, TypeEnvoiHostServeur& AHost) {
+            AHost.PortTCP = 49300;
+        };
     }
 
     void Activer(TClassLimitationDemandeDePresence* ALimitation = nullptr)
@@ -229,10 +231,8 @@ protected:
     {
         std::vector<TypeMessageRecu> messages;
         std::vector<TypeDatagramme> autres;
-        for (const TypeDatagramme& datagramme : Etat->Sortants)
-        {
-            if (!MemeAdresse(datagramme.Adresse, AAdresse))
-            {
+        for (const TypeDatagramme& datagramme : Etat->Sortants) {
+            if (!MemeAdresse(datagramme.Adresse, AAdresse)) {
                 autres.push_back(datagramme);
                 continue;
             }
@@ -267,15 +267,18 @@ TEST(DemandePresence, LaDemandeTientEnDouzeOctetsEtCoupeLeNomADix)
     EXPECT_EQ(TPair::DemandePresence(QStringLiteral("OV"), TypeGenreProcess::GP_Client),
               QByteArray("\x03\x02OV\0\0\0\0\0\0\0\0", 12));
     const QByteArray longue = TPair::DemandePresence(QStringLiteral("ABCDEFGHIJKL"), TypeGenreProcess::GP_Serveur);
-    EXPECT_EQ(longue, QByteArray("\x02\x0A" "ABCDEFGHIJ", 12));
+    EXPECT_EQ(longue, QByteArray("\x02\x0A"
+                                 "ABCDEFGHIJ",
+                                 12));
     const TypeDemandePresence relue = TypeDemandePresence::Lire(reinterpret_cast<const uint8_t*>(longue.constData()));
     EXPECT_EQ(relue.GenreApplication, TypeGenreProcess::GP_Serveur);
     EXPECT_EQ(relue.NomApplication.TexteBorne(), QStringLiteral("ABCDEFGHIJ"));
     // A length byte beyond the capacity reads as the capacity, never past the record.
     QByteArray abimee = longue;
     abimee[1] = char(0xFF);
-    EXPECT_EQ(TypeDemandePresence::Lire(reinterpret_cast<const uint8_t*>(abimee.constData())).NomApplication.TexteBorne(),
-              QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(
+        TypeDemandePresence::Lire(reinterpret_cast<const uint8_t*>(abimee.constData())).NomApplication.TexteBorne(),
+        QStringLiteral("ABCDEFGHIJ"));
 }
 
 TEST_F(CommunicationUdpServeur, UneDemandeDePresenceEstRepondueSelonLeNomDeLApplication)
@@ -285,17 +288,19 @@ TEST_F(CommunicationUdpServeur, UneDemandeDePresenceEstRepondueSelonLeNomDeLAppl
         QString Nom;
         bool Repondue;
     };
-    const Cas cas[] = {{QStringLiteral("OV"), true}, {QString(), true}, {QStringLiteral("Autre"), false},
+    const Cas cas[] = {{QStringLiteral("OV"), true},
+                       {QString(), true},
+                       {QStringLiteral("Autre"), false},
                        // Cut to 10 bytes on the wire, so it cannot match.
                        {QStringLiteral("OV-tres-long-nom"), false}};
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom.toStdString());
         Activer();
         Recevoir(Pair1, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(c.Nom)));
         // A new address is asked to describe itself at once, whatever it asked.
-        const std::vector<uint32_t> attendus =
-            c.Repondue ? std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE} : std::vector<uint32_t>{CM_DEMANDER_HOST};
+        const std::vector<uint32_t> attendus = c.Repondue
+                                                   ? std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE}
+                                                   : std::vector<uint32_t>{CM_DEMANDER_HOST};
         EXPECT_EQ(Codes(Envoyes(Pair1)), attendus);
         ASSERT_EQ(Serveur->TableClientPresent()->Count(), 1);
         const TypeClientPresent* client = Serveur->TableClientPresent()->ParAdresse(Pair1);
@@ -312,8 +317,7 @@ TEST_F(CommunicationUdpServeur, UneDemandeDePresenceEstRepondueSelonLeNomDeLAppl
 TEST_F(CommunicationUdpServeur, UneDemandeDePresenceHorsTailleNEstPasRepondueNiBlacklistee)
 {
     Activer();
-    for (const int taille : {11, 13})
-    {
+    for (const int taille : {11, 13}) {
         SCOPED_TRACE(taille);
         Rapports.clear();
         QByteArray donnees = TPair::DemandePresence(QStringLiteral("OV"));
@@ -369,8 +373,7 @@ TEST_F(CommunicationUdpServeur, LaDescriptionDUnPairEstGardeeQuandSonApplication
         QString NomApplication;
         bool Gardee;
     };
-    for (const Cas& c : {Cas{QString(), true}, Cas{QStringLiteral("Autre"), false}})
-    {
+    for (const Cas& c : {Cas{QString(), true}, Cas{QStringLiteral("Autre"), false}}) {
         SCOPED_TRACE(c.NomApplication.toStdString());
         Activer();
         std::vector<int32_t> recus;
@@ -380,19 +383,16 @@ TEST_F(CommunicationUdpServeur, LaDescriptionDUnPairEstGardeeQuandSonApplication
         Recevoir(Pair1, Pair.Trame(CM_DEMANDER_HOST));
         Changements = 0;
         Recevoir(Pair1, Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client,
-                                                                       QStringLiteral("poste-5"), c.NomApplication)));
+                                                                      QStringLiteral("poste-5"), c.NomApplication)));
         const TypeClientPresent* client = Serveur->TableClientPresent()->ParAdresse(Pair1);
         ASSERT_NE(client, nullptr);
-        if (c.Gardee)
-        {
+        if (c.Gardee) {
             EXPECT_EQ(client->GenreClient, TypeGenreProcess::GP_Client);
             EXPECT_EQ(client->Host, QStringLiteral("poste-5"));
             EXPECT_EQ(client->Version.NoVersion, 11u);
             EXPECT_EQ(recus, std::vector<int32_t>{1});
             EXPECT_EQ(Changements, 1);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(client->GenreClient, TypeGenreProcess::GP_Inconnu);
             EXPECT_TRUE(recus.empty());
             EXPECT_EQ(Changements, 0);
@@ -462,13 +462,13 @@ TEST_F(CommunicationUdpServeur, LeLimiteurNeCompteQueLesDemandesDePresenceDeChaq
     EXPECT_EQ(Codes(Envoyes(Pair1)), (std::vector<uint32_t>{CM_SIGNALER_PRESENCE, CM_SIGNALER_PRESENCE}));
     EXPECT_TRUE(limitation->EstEnLimitation(Pair1.sin_addr.s_addr));
     Recevoir(Pair1, demande);
-    Recevoir(Pair1, Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"),
-                                                                   QString())));
+    Recevoir(Pair1, Pair.Trame(CM_ENVOYER_HOST,
+                               TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"), QString())));
     EXPECT_TRUE(Envoyes(Pair1).empty());
     EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(Pair1)->GenreClient, TypeGenreProcess::GP_Inconnu);
     // Pair2 is still read.
-    Recevoir(Pair2, Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"),
-                                                                   QString())));
+    Recevoir(Pair2, Pair.Trame(CM_ENVOYER_HOST,
+                               TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"), QString())));
     EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(Pair2)->GenreClient, TypeGenreProcess::GP_Client);
 }
 
@@ -476,8 +476,8 @@ TEST_F(CommunicationUdpServeur, UnOrdreRecuEnUdpEstIgnoreSansReponse)
 {
     Activer();
     bool execute = false;
-    Serveur->ExecuterOrdreReseau = [&](TObject*, const sockaddr_in&, const TypeInfosEchange&, const TypeChaineCourte128&,
-                                       int32_t, int32_t, QByteArray&) { execute = true; };
+    Serveur->ExecuterOrdreReseau = [&](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                       const TypeChaineCourte128&, int32_t, int32_t, QByteArray&) { execute = true; };
     // A well-formed head: version 1, an exchange, the class name, no special rights,
     // interlocutor 8, 4 order bytes.
     QByteArray donnees(TailleEnteteEnvoiOrdreReseau + 4, '\0');
@@ -578,8 +578,7 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
         {"après la fenêtre", true, DelaiFenetrePresenceMs + 1, false, true, false},
         {"sans demande", false, 0, false, true, false},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         Creer();
         int detections = 0;
@@ -591,15 +590,12 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
                 EXPECT_EQ(AServeur.PortTcp, 49301);
             };
         ASSERT_TRUE(Serveur->Activer(true));
-        if (c.Demande)
-        {
+        if (c.Demande) {
             // The request went to the broadcast address on this server's own port.
             ASSERT_EQ(Etat->Sortants.size(), 1u);
             EXPECT_TRUE(MemeAdresse(Etat->Sortants[0].Adresse, AdresseIp(255, 255, 255, 255, 49300)));
             EXPECT_EQ(Codes(Pair.Lire(Etat->Sortants[0].Octets)), std::vector<uint32_t>{CM_DEMANDER_PRESENCE});
-        }
-        else
-        {
+        } else {
             EXPECT_TRUE(Etat->Sortants.empty());
             Serveur->SurDetectionServeurPresent = [&](const sockaddr_in&, const TypeClientPresent&) { ++detections; };
         }
@@ -633,25 +629,19 @@ TEST_F(CommunicationUdpServeur, LesErreursDeSocketDonnentLeurException)
     {
         Creer();
         Etat->ErreurOuverture = 10048;
-        try
-        {
+        try {
             Serveur->Activer(true);
             FAIL() << "activation attendue en échec";
-        }
-        catch (const EActivationImpossible& e)
-        {
+        } catch (const EActivationImpossible& e) {
             EXPECT_EQ(e.Protocole(), TypeDefinitionProtocole::UDP);
             EXPECT_EQ(e.PortNum(), 49300);
         }
         EXPECT_FALSE(Serveur->Actif());
         Etat->ErreurOuverture = 10013;
-        try
-        {
+        try {
             Serveur->Activer(true);
             FAIL() << "activation attendue en échec";
-        }
-        catch (const EErreurReseau& e)
-        {
+        } catch (const EErreurReseau& e) {
             EXPECT_EQ(e.CodeErreur(), 10013);
         }
         EXPECT_FALSE(Serveur->Actif());
@@ -712,8 +702,7 @@ public:
     {
         std::vector<TypeMessageRecu> messages;
         char bloc[65536];
-        for (;;)
-        {
+        for (;;) {
             const ssize_t n = ::recv(FHandle, bloc, sizeof(bloc), MSG_DONTWAIT);
             if (n <= 0)
                 return messages;
@@ -805,8 +794,7 @@ TEST(CommunicationUdpBouclage, LeServeurNeSEntendPasLuiMeme)
     serveur->SetPortDistant(QString::number(port));
     QStringList adresses = GetAdressesIpLocales();
     adresses.prepend(QStringLiteral("127.0.0.1"));
-    for (const QString& adresse : adresses)
-    {
+    for (const QString& adresse : adresses) {
         serveur->SetAdresseDiffusion(adresse);
         serveur->DemanderServeursPresents(serveur.get());
     }

@@ -51,8 +51,7 @@ class TApplicationQt final : public QApplication
 public:
     TApplicationQt(int& AArgc, char** AArgv, TApplication& AProprietaire)
         : QApplication(AArgc, AArgv), FProprietaire(AProprietaire)
-    {
-    }
+    {}
 
     bool notify(QObject* AReceveur, QEvent* AEvenement) override
     {

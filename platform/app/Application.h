@@ -26,7 +26,6 @@ namespace orv {
 
 ORV_RESOURCESTRING(Application_RS_ExceptionInconnue, u"Exception inconnue")
 
-
 class TApplication : public TObject
 {
 public:

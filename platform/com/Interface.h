@@ -7,8 +7,8 @@
 // answers the listed IIDs. Distinct interfaces of one object are distinct pointers, as the
 // registries that compare stored interface pointers expect.
 
-#include "platform/rtl/Exceptions.h"
 #include "platform/com/Guid.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -34,10 +34,13 @@ protected:
 
 namespace orv_detail {
 template <class T>
-concept AvecAsIInterface = requires(T* t) {
-    { t->AsIInterface() } -> std::convertible_to<IInterface*>;
+concept AvecAsIInterface = requires(T* t)
+{
+    {
+        t->AsIInterface()
+        } -> std::convertible_to<IInterface*>;
 };
-}
+} // namespace orv_detail
 
 // The IInterface of an interface pointer, or of an object that offers AsIInterface().
 template <class T>
@@ -66,15 +69,10 @@ public:
     Ref(const Ref& AAutre) : Ref(AAutre.FObjet) {}
     Ref(Ref&& AAutre) noexcept : FObjet(std::exchange(AAutre.FObjet, nullptr)) {}
     template <class J>
-        requires std::is_convertible_v<J*, I*>
-    Ref(const Ref<J>& AAutre) : Ref(static_cast<I*>(AAutre.get()))
-    {
-    }
+    requires std::is_convertible_v<J*, I*> Ref(const Ref<J>& AAutre) : Ref(static_cast<I*>(AAutre.get())) {}
     template <class J>
-        requires std::is_convertible_v<J*, I*>
-    Ref(Ref<J>&& AAutre) noexcept : FObjet(AAutre.Detach())
-    {
-    }
+    requires std::is_convertible_v<J*, I*> Ref(Ref<J>&& AAutre)
+    noexcept : FObjet(AAutre.Detach()) {}
     ~Ref() { Vider(); }
 
     Ref& operator=(const Ref& AAutre)
@@ -197,34 +195,40 @@ bool TrouverInterface(C* ASelf, const TGUID& AIID, void*& AInterface)
 {
     return (EssayerInterface<Is>(*ASelf, AIID, AInterface) || ...);
 }
-}
+} // namespace orv_detail
 
 // Inside a class deriving from Base (a TObjetInterfacable descendant) that implements further
 // interfaces: routes every IInterface entry of the class to Base's implementation.
-#define ORV_IINTERFACE(Base)                                                                         \
-public:                                                                                              \
-    HRESULT QueryInterface(const TGUID& AIID, void** AObjet) override                                \
-    {                                                                                                \
-        return Base::QueryInterface(AIID, AObjet);                                                   \
-    }                                                                                                \
-    int32_t _AddRef() override { return Base::_AddRef(); }                                          \
-    int32_t _Release() override { return Base::_Release(); }                                        \
-                                                                                                     \
+#define ORV_IINTERFACE(Base)                                                                                           \
+public:                                                                                                                \
+    HRESULT QueryInterface(const TGUID& AIID, void** AObjet) override                                                  \
+    {                                                                                                                  \
+        return Base::QueryInterface(AIID, AObjet);                                                                     \
+    }                                                                                                                  \
+    int32_t _AddRef() override                                                                                         \
+    {                                                                                                                  \
+        return Base::_AddRef();                                                                                        \
+    }                                                                                                                  \
+    int32_t _Release() override                                                                                        \
+    {                                                                                                                  \
+        return Base::_Release();                                                                                       \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 // The same, with the class's interface table: the listed interfaces, then Base's table.
-#define ORV_INTERFACES(Base, ...)                                                                    \
-    ORV_IINTERFACE(Base)                                                                             \
-public:                                                                                              \
-    bool ObtenirInterface(const TGUID& AIID, void*& AInterface) override                             \
-    {                                                                                                \
-        AInterface = nullptr;                                                                        \
-        if (::orv::orv_detail::TrouverInterface<std::remove_pointer_t<decltype(this)>, __VA_ARGS__>(      \
-                this, AIID, AInterface))                                                             \
-            return true;                                                                             \
-        return Base::ObtenirInterface(AIID, AInterface);                                             \
-    }                                                                                                \
-                                                                                                     \
+#define ORV_INTERFACES(Base, ...)                                                                                      \
+    ORV_IINTERFACE(Base)                                                                                               \
+public:                                                                                                                \
+    bool ObtenirInterface(const TGUID& AIID, void*& AInterface) override                                               \
+    {                                                                                                                  \
+        AInterface = nullptr;                                                                                          \
+        if (::orv::orv_detail::TrouverInterface<std::remove_pointer_t<decltype(this)>, __VA_ARGS__>(this, AIID,        \
+                                                                                                    AInterface))       \
+            return true;                                                                                               \
+        return Base::ObtenirInterface(AIID, AInterface);                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 } // namespace orv

@@ -11,9 +11,7 @@
 
 namespace orv {
 
-EErreurZlib::EErreurZlib(int ACode) : Exception(Format(Zlib_RS_EchecCompression_D(), {ACode}))
-{
-}
+EErreurZlib::EErreurZlib(int ACode) : Exception(Format(Zlib_RS_EchecCompression_D(), {ACode})) {}
 
 namespace {
 

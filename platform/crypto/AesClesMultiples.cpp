@@ -95,24 +95,21 @@ ORV_CIBLE_AES void ChercherAesNi(const uint8_t* AEntrees, size_t ANombre, const 
     const auto* cles = reinterpret_cast<const __m128i*>(AEntrees);
     size_t i = 0;
     // Eight keys at a time: each round's instruction of one key does not wait on another's.
-    for (; i + Entrelacement <= ANombre; i += Entrelacement)
-    {
+    for (; i + Entrelacement <= ANombre; i += Entrelacement) {
         const __m128i* c = cles + i * ToursParCle;
         __m128i e[Entrelacement];
 #pragma GCC unroll 8
         for (size_t j = 0; j < Entrelacement; ++j)
             e[j] = _mm_xor_si128(clair, _mm_load_si128(c + j * ToursParCle));
 #pragma GCC unroll 9
-        for (size_t r = 1; r < 10; ++r)
-        {
+        for (size_t r = 1; r < 10; ++r) {
 #pragma GCC unroll 8
             for (size_t j = 0; j < Entrelacement; ++j)
                 e[j] = _mm_aesenc_si128(e[j], _mm_load_si128(c + j * ToursParCle + r));
         }
         int egaux = 0;
 #pragma GCC unroll 8
-        for (size_t j = 0; j < Entrelacement; ++j)
-        {
+        for (size_t j = 0; j < Entrelacement; ++j) {
             e[j] = _mm_aesenclast_si128(e[j], _mm_load_si128(c + j * ToursParCle + 10));
             egaux |= int(_mm_movemask_epi8(_mm_cmpeq_epi8(e[j], attendu)) == 0xffff) << j;
         }
@@ -177,8 +174,7 @@ size_t TailleEntree(TypeMoteurAes AMoteur)
 void Preparer(TypeMoteurAes AMoteur, const uint8_t* ACle, uint8_t* AEntree)
 {
 #if ORV_AES_NI
-    if (MoteurPossible(AMoteur) == TypeMoteurAes::maAesNi)
-    {
+    if (MoteurPossible(AMoteur) == TypeMoteurAes::maAesNi) {
         PreparerAesNi(ACle, AEntree);
         return;
     }
@@ -189,8 +185,7 @@ void Preparer(TypeMoteurAes AMoteur, const uint8_t* ACle, uint8_t* AEntree)
 void Chiffrer(TypeMoteurAes AMoteur, const uint8_t* AEntree, const uint8_t* AClair, uint8_t* AChiffre)
 {
 #if ORV_AES_NI
-    if (MoteurPossible(AMoteur) == TypeMoteurAes::maAesNi)
-    {
+    if (MoteurPossible(AMoteur) == TypeMoteurAes::maAesNi) {
         ChiffrerAesNi(AEntree, AClair, AChiffre);
         return;
     }
@@ -203,8 +198,7 @@ void Chercher(TypeMoteurAes AMoteur, const uint8_t* AEntrees, size_t ANombre, co
               const uint8_t* AAttendu, uint32_t ADecalage, std::vector<uint32_t>& AIndices)
 {
 #if ORV_AES_NI
-    if (MoteurPossible(AMoteur) == TypeMoteurAes::maAesNi)
-    {
+    if (MoteurPossible(AMoteur) == TypeMoteurAes::maAesNi) {
         ChercherAesNi(AEntrees, ANombre, AClair, AAttendu, ADecalage, AIndices);
         return;
     }
@@ -212,12 +206,11 @@ void Chercher(TypeMoteurAes AMoteur, const uint8_t* AEntrees, size_t ANombre, co
     // Keying a context is most of the cost here: the schedule is made again for every key.
     const TContexte contexte = ContexteOpenSSL();
     uint8_t chiffre[TailleBloc];
-    for (size_t i = 0; i < ANombre; ++i)
-    {
+    for (size_t i = 0; i < ANombre; ++i) {
         ChiffrerOpenSSL(contexte.get(), AEntrees + i * TailleCle, AClair, chiffre);
         if (CRYPTO_memcmp(chiffre, AAttendu, TailleBloc) == 0)
             AIndices.push_back(ADecalage + uint32_t(i));
     }
 }
 
-} // namespace aes_cles
+} // namespace orv::aes_cles

@@ -22,8 +22,7 @@ class TRedemarrageRegistre
 public:
     explicit TRedemarrageRegistre(TCleAES128::TypeOctets& ARegistre, const TCleAES128::TypeOctets& AVecteur)
         : FRegistre(ARegistre), FVecteur(AVecteur)
-    {
-    }
+    {}
     ~TRedemarrageRegistre() { FRegistre = FVecteur; }
     TRedemarrageRegistre(const TRedemarrageRegistre&) = delete;
     TRedemarrageRegistre& operator=(const TRedemarrageRegistre&) = delete;
@@ -32,7 +31,7 @@ private:
     TCleAES128::TypeOctets& FRegistre;
     const TCleAES128::TypeOctets& FVecteur;
 };
-}
+} // namespace
 
 TCleAES128::TCleAES128(TypeFournisseurCrypto AFournisseur, const TypeOctets& ACle)
     : FFournisseur(std::move(AFournisseur)), FCle(ACle)

@@ -15,10 +15,7 @@
 
 namespace orv {
 
-
-ECryptoErreur::ECryptoErreur(uint32_t ACode) : Exception(TexteErreurCrypto(ACode)), Code(ACode)
-{
-}
+ECryptoErreur::ECryptoErreur(uint32_t ACode) : Exception(TexteErreurCrypto(ACode)), Code(ACode) {}
 
 QString TexteErreurCrypto(uint32_t ACode)
 {
@@ -56,7 +53,7 @@ T* VerifierPointeur(T* APointeur)
         throw ECryptoErreur(DerniereErreurCrypto());
     return APointeur;
 }
-}
+} // namespace
 
 std::shared_ptr<const TFournisseurCrypto> TFournisseurCrypto::Charger(const char* ANom)
 {
@@ -88,12 +85,9 @@ TFournisseurCrypto::~TFournisseurCrypto()
 const EVP_MD* TFournisseurCrypto::Hachage(TypeAlgorithmeHachage AAlgorithme) const
 {
     switch (AAlgorithme) {
-    case TypeAlgorithmeHachage::ahMd5:
-        return FMd5;
-    case TypeAlgorithmeHachage::ahSha1:
-        return FSha1;
-    case TypeAlgorithmeHachage::ahSha256:
-        return FSha256;
+    case TypeAlgorithmeHachage::ahMd5: return FMd5;
+    case TypeAlgorithmeHachage::ahSha1: return FSha1;
+    case TypeAlgorithmeHachage::ahSha256: return FSha256;
     }
     throw ECryptoErreur(uint32_t(ERR_PACK(ERR_LIB_EVP, 0, EVP_R_UNSUPPORTED_ALGORITHM)));
 }
@@ -101,12 +95,9 @@ const EVP_MD* TFournisseurCrypto::Hachage(TypeAlgorithmeHachage AAlgorithme) con
 const EVP_CIPHER* TFournisseurCrypto::AES128(TypeModeChiffrement AMode) const
 {
     switch (AMode) {
-    case TypeModeChiffrement::mcCBC:
-        return FAesCbc;
-    case TypeModeChiffrement::mcECB:
-        return FAesEcb;
-    case TypeModeChiffrement::mcCFB:
-        return FAesCfb8;
+    case TypeModeChiffrement::mcCBC: return FAesCbc;
+    case TypeModeChiffrement::mcECB: return FAesEcb;
+    case TypeModeChiffrement::mcCFB: return FAesCfb8;
     }
     throw ECryptoErreur(uint32_t(ERR_PACK(ERR_LIB_EVP, 0, EVP_R_UNSUPPORTED_CIPHER)));
 }

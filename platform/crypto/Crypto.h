@@ -19,21 +19,11 @@ namespace orv {
 ORV_RESOURCESTRING(Crypto_RS_ErreurNonPrecisee, u"Erreur non précisée de la bibliothèque cryptographique")
 
 // Digest algorithms, numbered as the stored settings and traces know them.
-enum class TypeAlgorithmeHachage : uint32_t
-{
-    ahMd5 = 0x8003,
-    ahSha1 = 0x8004,
-    ahSha256 = 0x800C
-};
+enum class TypeAlgorithmeHachage : uint32_t { ahMd5 = 0x8003, ahSha1 = 0x8004, ahSha256 = 0x800C };
 
 // Block chaining modes of a key, numbered as callers pass them (1: chaining, the mode of the
 // database files and of the client/server frames). The feedback of mcCFB is 8 bits.
-enum class TypeModeChiffrement : uint32_t
-{
-    mcCBC = 1,
-    mcECB = 2,
-    mcCFB = 4
-};
+enum class TypeModeChiffrement : uint32_t { mcCBC = 1, mcECB = 2, mcCFB = 4 };
 
 // A failed call of the cryptographic library; its message is TexteErreurCrypto(Code).
 class ECryptoErreur : public Exception

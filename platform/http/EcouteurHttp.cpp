@@ -71,7 +71,8 @@ bool LirePrefixeEcoute(const std::string& ATexte, TypePrefixeEcoute& APrefixe)
     if (debutChemin == std::string::npos || ATexte.back() != '/')
         return false;
     const std::string port = ATexte.substr(finHote + 1, debutChemin - finHote - 1);
-    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const unsigned long valeur = std::stoul(port);
     if (valeur > 65535)
@@ -211,7 +212,8 @@ struct TEcouteurHttp::TImpl
 
     std::chrono::steady_clock::time_point Maintenant() { return MaintenantEcouteur(Parametres.Horloge); }
     void Accepter(const std::shared_ptr<TAcceptationHttp>& AAcceptation);
-    void SurErreurAcceptation(const std::shared_ptr<TAcceptationHttp>& AAcceptation, const boost::system::error_code& AErreur);
+    void SurErreurAcceptation(const std::shared_ptr<TAcceptationHttp>& AAcceptation,
+                              const boost::system::error_code& AErreur);
     void RefuserConnexion(tcp::socket ASocket);
     void ArmerBalayage();
     void BalayerMaintenant();
@@ -245,11 +247,11 @@ public:
 
     TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation)
         : FEcouteur(AEcouteur), FSocket(std::move(ASocket)), FAcceptation(std::move(AAcceptation))
-    {
-    }
+    {}
 
     void Demarrer();
-    void DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size_t ALimite, TRequeteHttpEcouteur::TypeSuiteCorps ASuite);
+    void DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size_t ALimite,
+                       TRequeteHttpEcouteur::TypeSuiteCorps ASuite);
     void EnvoyerReponse(const TRequeteHttpEcouteur* ARequete, TReponseHttpEcouteur AReponse);
     void Fermer();
     // The time-out of the current state, if any has passed.
@@ -449,41 +451,43 @@ void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size
         return;
     }
     FBrut = "HTTP/1.1 100 Continue\r\n\r\n";
-    asio::async_write(FSocket, asio::buffer(FBrut), [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
-        if (soi->FEtat == TypeEtat::Ferme)
-            return;
-        if (AErreur)
-            soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
-        else
-            soi->LireMorceauCorps();
-    });
+    asio::async_write(FSocket, asio::buffer(FBrut),
+                      [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
+                          if (soi->FEtat == TypeEtat::Ferme)
+                              return;
+                          if (AErreur)
+                              soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+                          else
+                              soi->LireMorceauCorps();
+                      });
 }
 
 void TSessionHttp::LireMorceauCorps()
 {
-    http::async_read_some(FSocket, FTampon, *FCorps, [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
-        if (soi->FEtat == TypeEtat::Ferme) {
-            soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
-            return;
-        }
-        if (AErreur == http::error::body_limit) {
-            soi->FinirCorps(TypeResultatLectureCorps::TropGrand, {});
-            return;
-        }
-        if (AErreur) {
-            soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
-            return;
-        }
-        // The body's time-out runs between pieces.
-        soi->Etat(TypeEtat::Corps);
-        if (!soi->FCorps->is_done()) {
-            soi->LireMorceauCorps();
-            return;
-        }
-        soi->FCorpsLu = true;
-        soi->Etat(TypeEtat::Traitement);
-        soi->FinirCorps(TypeResultatLectureCorps::Complet, std::move(soi->FCorps->get().body()));
-    });
+    http::async_read_some(FSocket, FTampon, *FCorps,
+                          [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
+                              if (soi->FEtat == TypeEtat::Ferme) {
+                                  soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+                                  return;
+                              }
+                              if (AErreur == http::error::body_limit) {
+                                  soi->FinirCorps(TypeResultatLectureCorps::TropGrand, {});
+                                  return;
+                              }
+                              if (AErreur) {
+                                  soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+                                  return;
+                              }
+                              // The body's time-out runs between pieces.
+                              soi->Etat(TypeEtat::Corps);
+                              if (!soi->FCorps->is_done()) {
+                                  soi->LireMorceauCorps();
+                                  return;
+                              }
+                              soi->FCorpsLu = true;
+                              soi->Etat(TypeEtat::Traitement);
+                              soi->FinirCorps(TypeResultatLectureCorps::Complet, std::move(soi->FCorps->get().body()));
+                          });
 }
 
 void TSessionHttp::FinirCorps(TypeResultatLectureCorps AResultat, std::string ACorps)
@@ -511,7 +515,8 @@ void TSessionHttp::EnvoyerReponse(const TRequeteHttpEcouteur* ARequete, TReponse
         return;
     bool garder = FGarderOuverteRequete && (FCorpsLu || !FRequete->AvecCorps) && !FEcouteur.Arrete;
     for (const auto& entete : AReponse.Entetes)
-        if (EgauxSansCasseHttp(entete.Nom, "Connection") && MinusculesHttp(entete.Valeur).find("close") != std::string::npos)
+        if (EgauxSansCasseHttp(entete.Nom, "Connection") &&
+            MinusculesHttp(entete.Valeur).find("close") != std::string::npos)
             garder = false;
     Ecrire(std::move(AReponse), garder);
 }
@@ -522,8 +527,8 @@ void TSessionHttp::RepondreSeul(uint16_t AStatut, const char* ARaison)
     reponse.Statut = AStatut;
     reponse.Raison = ARaison;
     reponse.Entetes.push_back({"Content-Type", "text/html; charset=us-ascii"});
-    reponse.Corps = "<HTML><HEAD><TITLE>" + reponse.Raison + "</TITLE></HEAD><BODY><H1>" + reponse.Raison +
-                    "</H1></BODY></HTML>";
+    reponse.Corps =
+        "<HTML><HEAD><TITLE>" + reponse.Raison + "</TITLE></HEAD><BODY><H1>" + reponse.Raison + "</H1></BODY></HTML>";
     // After an answer of the listener's own, what follows on the connection cannot be trusted.
     Ecrire(std::move(reponse), false);
 }
@@ -551,18 +556,19 @@ void TSessionHttp::Ecrire(TReponseHttpEcouteur AReponse, bool AGarderOuverte)
         reponse->insert(entete.Nom, entete.Valeur);
     }
     if (!avecDate)
-        reponse->set(http::field::date,
-                     DateHttpImf(std::chrono::duration_cast<std::chrono::seconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count()));
+        reponse->set(http::field::date, DateHttpImf(std::chrono::duration_cast<std::chrono::seconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count()));
     const bool sansCorps = statut < 200 || statut == 204 || statut == 304;
     if (sansCorps) {
         if (statut == 304 && !longueurDonnee.empty())
             reponse->set(http::field::content_length, longueurDonnee);
     } else if (FHead) {
-        const bool longueurValide = !longueurDonnee.empty() && longueurDonnee.size() <= 19 &&
-                                    std::all_of(longueurDonnee.begin(), longueurDonnee.end(), [](char c) { return c >= '0' && c <= '9'; });
-        reponse->set(http::field::content_length, longueurValide ? longueurDonnee : std::to_string(AReponse.Corps.size()));
+        const bool longueurValide =
+            !longueurDonnee.empty() && longueurDonnee.size() <= 19 &&
+            std::all_of(longueurDonnee.begin(), longueurDonnee.end(), [](char c) { return c >= '0' && c <= '9'; });
+        reponse->set(http::field::content_length,
+                     longueurValide ? longueurDonnee : std::to_string(AReponse.Corps.size()));
     } else {
         reponse->body() = std::move(AReponse.Corps);
         reponse->set(http::field::content_length, std::to_string(reponse->body().size()));
@@ -570,19 +576,20 @@ void TSessionHttp::Ecrire(TReponseHttpEcouteur AReponse, bool AGarderOuverte)
     reponse->keep_alive(AGarderOuverte);
     FReponse = reponse;
     Etat(TypeEtat::Ecriture);
-    http::async_write(FSocket, *FReponse, [soi = shared_from_this(), AGarderOuverte](boost::system::error_code AErreur, std::size_t) {
-        if (soi->FEtat == TypeEtat::Ferme)
-            return;
-        soi->FReponse.reset();
-        if (AErreur) {
-            soi->Fermer();
-            return;
-        }
-        if (AGarderOuverte && !soi->FEcouteur.Arrete)
-            soi->LireEntetes();
-        else
-            soi->FermerAvecDrainage();
-    });
+    http::async_write(FSocket, *FReponse,
+                      [soi = shared_from_this(), AGarderOuverte](boost::system::error_code AErreur, std::size_t) {
+                          if (soi->FEtat == TypeEtat::Ferme)
+                              return;
+                          soi->FReponse.reset();
+                          if (AErreur) {
+                              soi->Fermer();
+                              return;
+                          }
+                          if (AGarderOuverte && !soi->FEcouteur.Arrete)
+                              soi->LireEntetes();
+                          else
+                              soi->FermerAvecDrainage();
+                      });
 }
 
 void TSessionHttp::FermerAvecDrainage()
@@ -603,15 +610,16 @@ void TSessionHttp::FermerAvecDrainage()
 
 void TSessionHttp::Drainer()
 {
-    FSocket.async_read_some(asio::buffer(FPoubelle), [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
-        if (soi->FEtat == TypeEtat::Ferme)
-            return;
-        soi->FDraine += AOctets;
-        if (AErreur || soi->FDraine > 1024 * 1024)
-            soi->Fermer();
-        else
-            soi->Drainer();
-    });
+    FSocket.async_read_some(asio::buffer(FPoubelle),
+                            [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
+                                if (soi->FEtat == TypeEtat::Ferme)
+                                    return;
+                                soi->FDraine += AOctets;
+                                if (AErreur || soi->FDraine > 1024 * 1024)
+                                    soi->Fermer();
+                                else
+                                    soi->Drainer();
+                            });
 }
 
 void TSessionHttp::Fermer()
@@ -636,18 +644,11 @@ void TSessionHttp::Balayer(std::chrono::steady_clock::time_point AMaintenant)
     switch (FEtat) {
     case TypeEtat::Inactif:
     case TypeEtat::Ecriture:
-    case TypeEtat::Fermeture:
-        delai = p.DelaiInactivite;
-        break;
-    case TypeEtat::Entetes:
-        delai = p.DelaiEntetes;
-        break;
-    case TypeEtat::Corps:
-        delai = p.DelaiCorps;
-        break;
+    case TypeEtat::Fermeture: delai = p.DelaiInactivite; break;
+    case TypeEtat::Entetes: delai = p.DelaiEntetes; break;
+    case TypeEtat::Corps: delai = p.DelaiCorps; break;
     case TypeEtat::Traitement:
-    case TypeEtat::Ferme:
-        return; // the owner's time, which its own deferral bounds
+    case TypeEtat::Ferme: return; // the owner's time, which its own deferral bounds
     }
     if (AMaintenant - FDebut >= delai) {
         const bool corps = FEtat == TypeEtat::Corps;
@@ -729,9 +730,7 @@ void TEcouteurHttp::TImpl::SurErreurAcceptation(const std::shared_ptr<TAcceptati
     case EHOSTDOWN:
     case ENONET:
     case EHOSTUNREACH:
-    case EOPNOTSUPP:
-        Accepter(AAcceptation);
-        return;
+    case EOPNOTSUPP: Accepter(AAcceptation); return;
     default:
         // Out of descriptors or memory, or what we do not know: the waiting connection stays
         // in the queue and would fail the accept again at once, so accepting waits a little.
@@ -753,7 +752,7 @@ void TEcouteurHttp::TImpl::RefuserConnexion(tcp::socket ASocket)
         std::string Texte;
     };
     auto refus = std::make_shared<TRefus>(TRefus{std::move(ASocket), "HTTP/1.1 503 Service Unavailable\r\n"
-                                                                      "Content-Length: 0\r\nConnection: close\r\n\r\n"});
+                                                                     "Content-Length: 0\r\nConnection: close\r\n\r\n"});
     asio::async_write(refus->Socket, asio::buffer(refus->Texte), [refus](boost::system::error_code, std::size_t) {
         boost::system::error_code ec;
         refus->Socket.shutdown(tcp::socket::shutdown_both, ec);
@@ -812,10 +811,10 @@ void TEcouteurHttp::TImpl::LibererPrefixes()
     ClesEnregistrees.clear();
 }
 
-TRequeteHttpEcouteur::TRequeteHttpEcouteur(std::shared_ptr<TLienEcouteurHttp> ALien, std::weak_ptr<TSessionHttp> ASession)
+TRequeteHttpEcouteur::TRequeteHttpEcouteur(std::shared_ptr<TLienEcouteurHttp> ALien,
+                                           std::weak_ptr<TSessionHttp> ASession)
     : FLien(std::move(ALien)), FSession(std::move(ASession))
-{
-}
+{}
 
 std::string TRequeteHttpEcouteur::Entete(std::string_view ANom) const
 {
@@ -847,8 +846,7 @@ void TRequeteHttpEcouteur::Repondre(TReponseHttpEcouteur AReponse)
 
 TEcouteurHttp::TEcouteurHttp(TypeParametresEcouteurHttp AParametres, TypeSurRequete ASurRequete)
     : FImpl(std::make_unique<TImpl>(std::move(AParametres), std::move(ASurRequete)))
-{
-}
+{}
 
 TEcouteurHttp::~TEcouteurHttp()
 {

@@ -31,10 +31,10 @@ namespace orv {
 // The results of a prefix registration, as the system's HTTP service numbered them.
 namespace CodesEcouteurHttp {
 inline constexpr uint32_t Succes = 0;
-inline constexpr uint32_t AccesRefuse = 5;      // a port the process may not bind
-inline constexpr uint32_t PartageViole = 32;    // another socket listens on that address and port
+inline constexpr uint32_t AccesRefuse = 5;        // a port the process may not bind
+inline constexpr uint32_t PartageViole = 32;      // another socket listens on that address and port
 inline constexpr uint32_t ParametreInvalide = 87; // not a prefix "http://host:port/path/"
-inline constexpr uint32_t DejaExistant = 183;   // the prefix is already registered in this process
+inline constexpr uint32_t DejaExistant = 183;     // the prefix is already registered in this process
 } // namespace CodesEcouteurHttp
 
 struct TypeEnteteHttp
@@ -78,11 +78,10 @@ struct TypeParametresEcouteurHttp
     IHorlogeEcouteurHttp* Horloge = nullptr; // nil: the steady clock
 };
 
-enum class TypeResultatLectureCorps
-{
-    Complet,  // the whole body is read
+enum class TypeResultatLectureCorps {
+    Complet,   // the whole body is read
     TropGrand, // over the reader's cap: the listener answered 413 and closes the connection
-    Echec,    // malformed, cut, timed out or the listener stopping: the connection is closed
+    Echec,     // malformed, cut, timed out or the listener stopping: the connection is closed
 };
 
 struct TReponseHttpEcouteur
@@ -107,11 +106,11 @@ public:
 
     TRequeteHttpEcouteur(std::shared_ptr<TLienEcouteurHttp> ALien, std::weak_ptr<TSessionHttp> ASession);
 
-    std::string Verbe;        // as sent: "GET", "HEAD", "POST", …
-    std::string Cible;        // the request target: path and query
-    std::string Chemin;       // the path of the target, without the query
-    std::string UrlComplete;  // "http://" host, port, path and query
-    std::string PrefixeUrl;   // the registered prefix the path matched
+    std::string Verbe;       // as sent: "GET", "HEAD", "POST", …
+    std::string Cible;       // the request target: path and query
+    std::string Chemin;      // the path of the target, without the query
+    std::string UrlComplete; // "http://" host, port, path and query
+    std::string PrefixeUrl;  // the registered prefix the path matched
     unsigned VersionMajeure = 1;
     unsigned VersionMineure = 1;
     std::vector<TypeEnteteHttp> Entetes; // in the order received

@@ -7,7 +7,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"platform/http", nullptr, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_platform_http()
 {

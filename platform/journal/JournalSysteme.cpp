@@ -28,15 +28,11 @@ QString ChampEntree(sd_journal* AJournal, const char* ANom)
 int PrioriteSyslog(TypeEvenementSysteme AType)
 {
     switch (AType) {
-    case TypeEvenementSysteme::Erreur:
-        return LOG_ERR;
+    case TypeEvenementSysteme::Erreur: return LOG_ERR;
     case TypeEvenementSysteme::Avertissement:
-    case TypeEvenementSysteme::EchecAudit:
-        return LOG_WARNING;
-    case TypeEvenementSysteme::SuccesAudit:
-        return LOG_NOTICE;
-    case TypeEvenementSysteme::Information:
-        break;
+    case TypeEvenementSysteme::EchecAudit: return LOG_WARNING;
+    case TypeEvenementSysteme::SuccesAudit: return LOG_NOTICE;
+    case TypeEvenementSysteme::Information: break;
     }
     return LOG_INFO;
 }
@@ -56,12 +52,11 @@ bool EnvoyerJournalSysteme(const std::vector<QByteArray>& AChamps)
 
 bool EcrireJournalSysteme(const TEvenementSysteme& AEvenement)
 {
-    return EnvoyerJournalSysteme({"MESSAGE=" + AEvenement.Message.toUtf8(),
-                                  "PRIORITY=" + QByteArray::number(PrioriteSyslog(AEvenement.Type)),
-                                  "SYSLOG_IDENTIFIER=" + AEvenement.Identifiant.toUtf8(),
-                                  "CATEGORIE=" + AEvenement.Categorie.toUtf8(),
-                                  "PRIORITE=" + AEvenement.Priorite.toUtf8(),
-                                  "MESSAGE_ID_APPLICATION=" + QByteArray::number(AEvenement.IDMessage)});
+    return EnvoyerJournalSysteme(
+        {"MESSAGE=" + AEvenement.Message.toUtf8(), "PRIORITY=" + QByteArray::number(PrioriteSyslog(AEvenement.Type)),
+         "SYSLOG_IDENTIFIER=" + AEvenement.Identifiant.toUtf8(), "CATEGORIE=" + AEvenement.Categorie.toUtf8(),
+         "PRIORITE=" + AEvenement.Priorite.toUtf8(),
+         "MESSAGE_ID_APPLICATION=" + QByteArray::number(AEvenement.IDMessage)});
 }
 
 bool JournalSystemeDisponible()

@@ -19,8 +19,9 @@ namespace {
 [[noreturn]] void LeverErreurEpoll(const char* AOperation)
 {
     const int erreur = errno;
-    throw EOSError(QStringLiteral("%1 : %2").arg(QLatin1String(AOperation), QString::fromLocal8Bit(std::strerror(erreur))),
-                   erreur);
+    throw EOSError(
+        QStringLiteral("%1 : %2").arg(QLatin1String(AOperation), QString::fromLocal8Bit(std::strerror(erreur))),
+        erreur);
 }
 
 // Events handed per pass: the rest stay ready and wake the loop again, so a busy socket set
@@ -104,8 +105,7 @@ int TBoucleSockets::Traiter(int ADelaiMs)
     if (nombre < 0)
         LeverErreurEpoll("epoll_wait");
     int remis = 0;
-    for (int i = 0; i < nombre; ++i)
-    {
+    for (int i = 0; i < nombre; ++i) {
         // Looked up each time: an earlier handler of this pass may have closed this socket.
         const auto trouve = FAbonnes.find(evenements[i].data.u64);
         if (trouve == FAbonnes.end())

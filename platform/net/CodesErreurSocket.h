@@ -17,9 +17,8 @@ inline constexpr int CodeWSAEWouldBlock = 10035;
 inline constexpr int CodeWSAEConnAborted = 10053;
 
 inline constexpr TypeCorrespondanceErreurSocket CorrespondancesErreursSocket[] = {
-    {EAGAIN, 10035},       {EADDRINUSE, 10048},   {ENETUNREACH, 10051}, {ECONNABORTED, 10053},
-    {EPIPE, 10053},        {ECONNRESET, 10054},   {ETIMEDOUT, 10060},   {ECONNREFUSED, 10061},
-    {EHOSTUNREACH, 10065},
+    {EAGAIN, 10035},     {EADDRINUSE, 10048}, {ENETUNREACH, 10051},  {ECONNABORTED, 10053}, {EPIPE, 10053},
+    {ECONNRESET, 10054}, {ETIMEDOUT, 10060},  {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065},
 };
 
 // The code of an errno; an errno the table does not know keeps its own value.

@@ -73,8 +73,9 @@ std::optional<uint16_t> PortDeService(const QByteArray& ANom, const QByteArray& 
     servent entree{};
     servent* trouvee = nullptr;
     std::array<char, 4096> tampon{};
-    if (::getservbyname_r(nom.constData(), protocole.constData(), &entree, tampon.data(), tampon.size(), &trouvee) != 0
-        || trouvee == nullptr)
+    if (::getservbyname_r(nom.constData(), protocole.constData(), &entree, tampon.data(), tampon.size(), &trouvee) !=
+            0 ||
+        trouvee == nullptr)
         return std::nullopt;
     return ntohs(uint16_t(trouvee->s_port));
 }

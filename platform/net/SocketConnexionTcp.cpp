@@ -27,18 +27,14 @@ int TSocketConnexionTcp::Connecter(const sockaddr_in& ADestinataire)
     do
         resultat = ::connect(handle, reinterpret_cast<const sockaddr*>(&ADestinataire), sizeof(ADestinataire));
     while (resultat != 0 && errno == EINTR);
-    if (resultat != 0 && errno != EINPROGRESS)
-    {
+    if (resultat != 0 && errno != EINPROGRESS) {
         const int code = CodeWSADepuisErrno(errno);
         ::close(handle);
         return code;
     }
-    try
-    {
+    try {
         FCle = TBoucleSockets::Instance().Ajouter(handle, EPOLLOUT, *this);
-    }
-    catch (...)
-    {
+    } catch (...) {
         ::close(handle);
         throw;
     }
@@ -77,11 +73,10 @@ void TSocketConnexionTcp::Envoyer(const void* ABuffer, int ATaille)
 
 void TSocketConnexionTcp::Ecrire()
 {
-    while (FHandle >= 0 && !FSortie.isEmpty())
-    {
-        const ssize_t envoye = ::send(FHandle, FSortie.constData(), size_t(FSortie.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (envoye > 0)
-        {
+    while (FHandle >= 0 && !FSortie.isEmpty()) {
+        const ssize_t envoye =
+            ::send(FHandle, FSortie.constData(), size_t(FSortie.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (envoye > 0) {
             FSortie.remove(0, qsizetype(envoye));
             continue;
         }
@@ -125,16 +120,14 @@ void TSocketConnexionTcp::EvenementSocket(uint32_t AEvenements)
 {
     if (FHandle < 0)
         return;
-    if (!FConnecte)
-    {
+    if (!FConnecte) {
         if ((AEvenements & (EPOLLOUT | EPOLLERR | EPOLLHUP)) == 0)
             return;
         int erreur = 0;
         socklen_t taille = sizeof(erreur);
         if (getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &erreur, &taille) != 0)
             erreur = errno;
-        if (erreur != 0)
-        {
+        if (erreur != 0) {
             Terminer(CodeWSADepuisErrno(erreur), true);
             return;
         }
@@ -143,23 +136,19 @@ void TSocketConnexionTcp::EvenementSocket(uint32_t AEvenements)
         getsockname(FHandle, reinterpret_cast<sockaddr*>(&FLocale), &taille);
         Surveiller();
         // The handler may send, close, or have the socket freed: nothing of it is used after.
-        if (FEvenements.SurConnexion)
-        {
+        if (FEvenements.SurConnexion) {
             const auto evenement = FEvenements.SurConnexion;
             evenement(0);
         }
         return;
     }
-    if ((AEvenements & EPOLLOUT) != 0)
-    {
+    if ((AEvenements & EPOLLOUT) != 0) {
         Ecrire();
         if (FHandle < 0)
             return;
     }
-    if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0)
-    {
-        if (FEvenements.SurLecture)
-        {
+    if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
+        if (FEvenements.SurLecture) {
             const auto evenement = FEvenements.SurLecture;
             evenement();
         }

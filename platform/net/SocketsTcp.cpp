@@ -20,8 +20,7 @@ QString TexteErreurSocket(int ACode)
 {
     int erreur = ACode;
     for (const auto& correspondance : CorrespondancesErreursSocket)
-        if (correspondance.CodeWSA == ACode)
-        {
+        if (correspondance.CodeWSA == ACode) {
             erreur = correspondance.Errno;
             break;
         }
@@ -30,8 +29,7 @@ QString TexteErreurSocket(int ACode)
 
 ESocketError::ESocketError(int ACode, const QString& AOperation)
     : Exception(Format(SocketsTcp_RS_ErreurSocket_SDS(), {TexteErreurSocket(ACode), ACode, AOperation})), FCode(ACode)
-{
-}
+{}
 
 namespace {
 
@@ -122,14 +120,12 @@ public:
         do
             envoye = ::send(FHandle, ABuffer, size_t(ATaille), MSG_NOSIGNAL | MSG_DONTWAIT);
         while (envoye < 0 && errno == EINTR);
-        if (envoye >= 0)
-        {
+        if (envoye >= 0) {
             if (envoye < ATaille)
                 AttendreEcriture();
             return int(envoye);
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-        {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
             AttendreEcriture();
             return -1;
         }
@@ -148,8 +144,7 @@ public:
     void EvenementSocket(uint32_t AEvenements) override
     {
         TPorteeEvenement portee(FServeur);
-        if ((AEvenements & EPOLLERR) != 0)
-        {
+        if ((AEvenements & EPOLLERR) != 0) {
             int erreur = 0;
             socklen_t taille = sizeof(erreur);
             getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &erreur, &taille);
@@ -159,16 +154,14 @@ public:
             Fermer();
             return;
         }
-        if ((AEvenements & EPOLLOUT) != 0 && FHandle >= 0)
-        {
+        if ((AEvenements & EPOLLOUT) != 0 && FHandle >= 0) {
             // A write event is owed once per would-block, as the socket classes give it.
             FEcritureAttendue = false;
             TBoucleSockets::Instance().Modifier(FCle, EPOLLIN | EPOLLRDHUP);
             if (FServeur.FEvenements.SurEcriture)
                 FServeur.FEvenements.SurEcriture(*this);
         }
-        if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) != 0 && FHandle >= 0)
-        {
+        if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) != 0 && FHandle >= 0) {
             // Readable without a hang-up means bytes are waiting: the reader takes them until the
             // socket gives less than asked, with no question first about how many there are.
             // Only the peer's close, once per connection, is worth a look at what it left.
@@ -260,12 +253,9 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
     if (getsockname(handle, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0)
         echec("getsockname");
     OuvrirDescripteurReserve();
-    try
-    {
+    try {
         FCle = TBoucleSockets::Instance().Ajouter(handle, EPOLLIN, *this);
-    }
-    catch (...)
-    {
+    } catch (...) {
         ::close(handle);
         throw;
     }
@@ -279,8 +269,7 @@ void TServerSocket::Fermer()
         FClients.begin()->second->Fermer();
     if (FProfondeur == 0)
         FFermes.clear();
-    if (FHandle >= 0)
-    {
+    if (FHandle >= 0) {
         TBoucleSockets::Instance().Retirer(FCle);
         ::close(FHandle);
         FHandle = -1;
@@ -302,14 +291,12 @@ void TServerSocket::EvenementSocket(uint32_t /*AEvenements*/)
 
 void TServerSocket::Accepter()
 {
-    for (;;)
-    {
+    for (;;) {
         sockaddr_in adresse{};
         socklen_t taille = sizeof(adresse);
         const int handle =
             ::accept4(FHandle, reinterpret_cast<sockaddr*>(&adresse), &taille, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (handle < 0)
-        {
+        if (handle < 0) {
             // EAGAIN: all taken. A connection the peer aborted before it was taken is simply
             // gone. Out of descriptors: the pending ones are refused while it lasts.
             if (errno == EINTR || errno == ECONNABORTED)
@@ -323,12 +310,9 @@ void TServerSocket::Accepter()
         const int un = 1;
         setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
         std::unique_ptr<TSocketClient> client;
-        try
-        {
+        try {
             client = std::make_unique<TSocketClient>(*this, handle, adresse);
-        }
-        catch (...)
-        {
+        } catch (...) {
             ::close(handle);
             throw;
         }

@@ -60,8 +60,7 @@ void TSocketUdp::Ouvrir(uint32_t AAdresse, uint16_t APort)
         return;
     FDerniereErreur = 0;
     const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (handle < 0)
-    {
+    if (handle < 0) {
         FDerniereErreur = CodeWSADepuisErrno(errno);
         throw ESocketError(FDerniereErreur, QStringLiteral("socket"));
     }
@@ -80,12 +79,9 @@ void TSocketUdp::Ouvrir(uint32_t AAdresse, uint16_t APort)
     socklen_t taille = sizeof(adresse);
     if (getsockname(handle, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0)
         echec("getsockname");
-    try
-    {
+    try {
         FCle = TBoucleSockets::Instance().Ajouter(handle, EPOLLIN, *this);
-    }
-    catch (...)
-    {
+    } catch (...) {
         ::close(handle);
         throw;
     }
@@ -108,8 +104,7 @@ void TSocketUdp::Fermer()
 void TSocketUdp::AutoriserDiffusion()
 {
     const int un = 1;
-    if (FHandle < 0 || setsockopt(FHandle, SOL_SOCKET, SO_BROADCAST, &un, sizeof(un)) != 0)
-    {
+    if (FHandle < 0 || setsockopt(FHandle, SOL_SOCKET, SO_BROADCAST, &un, sizeof(un)) != 0) {
         FDerniereErreur = CodeWSADepuisErrno(FHandle < 0 ? EBADF : errno);
         throw ESocketError(FDerniereErreur, QStringLiteral("setsockopt"));
     }
@@ -122,8 +117,7 @@ int TSocketUdp::RecevoirDe(void* ABuffer, int ATaille, sockaddr_in& AEmetteur)
         return -1;
     ssize_t recu;
     socklen_t taille;
-    do
-    {
+    do {
         taille = sizeof(AEmetteur);
         recu = ::recvfrom(FHandle, ABuffer, size_t(ATaille), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&AEmetteur),
                           &taille);
@@ -153,14 +147,12 @@ int TSocketUdp::EnvoyerA(const void* ABuffer, int ATaille, const sockaddr_in& AD
 
 void TSocketUdp::EvenementSocket(uint32_t AEvenements)
 {
-    if ((AEvenements & EPOLLERR) != 0 && FHandle >= 0)
-    {
+    if ((AEvenements & EPOLLERR) != 0 && FHandle >= 0) {
         // Reading the pending error clears it, so a level-triggered watch does not fire again.
         int erreur = 0;
         socklen_t taille = sizeof(erreur);
         getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &erreur, &taille);
-        if (erreur != 0)
-        {
+        if (erreur != 0) {
             FDerniereErreur = CodeWSADepuisErrno(erreur);
             if (FEvenements.SurErreur)
                 FEvenements.SurErreur(FDerniereErreur);
@@ -168,22 +160,17 @@ void TSocketUdp::EvenementSocket(uint32_t AEvenements)
     }
     if ((AEvenements & EPOLLIN) == 0 || FHandle < 0)
         return;
-    if (FEvenements.SurDonneesDisponibles)
-    {
+    if (FEvenements.SurDonneesDisponibles) {
         FEvenements.SurDonneesDisponibles();
         return;
     }
     // Nobody reads: the datagrams go, or the level-triggered watch would wake the loop forever.
     char octet;
     sockaddr_in emetteur;
-    try
-    {
-        while (RecevoirDe(&octet, 1, emetteur) >= 0)
-        {
+    try {
+        while (RecevoirDe(&octet, 1, emetteur) >= 0) {
         }
-    }
-    catch (const ESocketError&)
-    {
+    } catch (const ESocketError&) {
         // Reading the failure consumed it, and it is kept as the last error: with nobody
         // listening there is nobody else to tell.
         return;

@@ -40,19 +40,13 @@ void DessinerAvecEtatPose(QPainter& APainter, const TEtatCanvas& AEtat, const TP
                           const QImage* AImage)
 {
     switch (APrimitive.Type) {
-    case TypePrimitive::Ligne:
-        APainter.drawLine(APrimitive.Points[0], APrimitive.Points[1]);
-        break;
+    case TypePrimitive::Ligne: APainter.drawLine(APrimitive.Points[0], APrimitive.Points[1]); break;
     case TypePrimitive::Remplir:
         if (!AEtat.PinceauVide)
             APainter.fillRect(APrimitive.Rect(), AEtat.Pinceau);
         break;
-    case TypePrimitive::Polygone:
-        APainter.drawPolygon(APrimitive.Points);
-        break;
-    case TypePrimitive::Ellipse:
-        APainter.drawEllipse(APrimitive.Rect());
-        break;
+    case TypePrimitive::Polygone: APainter.drawPolygon(APrimitive.Points); break;
+    case TypePrimitive::Ellipse: APainter.drawEllipse(APrimitive.Rect()); break;
     case TypePrimitive::Texte: {
         const qreal ascent = QFontMetricsF(AEtat.Police).ascent();
         const QPen crayon = APainter.pen();
@@ -124,10 +118,10 @@ int TListeAffichage::EtatCourant()
     // field with the last one.
     if (!FEtats.empty()) {
         const TEtatCanvas& dernier = FEtats.back();
-        if (dernier.Crayon == Etat.Crayon && dernier.LargeurCrayon == Etat.LargeurCrayon
-            && dernier.StyleCrayon == Etat.StyleCrayon && dernier.Pinceau == Etat.Pinceau
-            && dernier.PinceauVide == Etat.PinceauVide && dernier.CouleurTexte == Etat.CouleurTexte
-            && dernier.Inclinaison == Etat.Inclinaison && dernier.Police == Etat.Police)
+        if (dernier.Crayon == Etat.Crayon && dernier.LargeurCrayon == Etat.LargeurCrayon &&
+            dernier.StyleCrayon == Etat.StyleCrayon && dernier.Pinceau == Etat.Pinceau &&
+            dernier.PinceauVide == Etat.PinceauVide && dernier.CouleurTexte == Etat.CouleurTexte &&
+            dernier.Inclinaison == Etat.Inclinaison && dernier.Police == Etat.Police)
             return int(FEtats.size()) - 1;
     }
     FEtats.push_back(Etat);
@@ -207,8 +201,8 @@ void TListeAffichage::Ajouter(const TListeAffichage& AAutre, int ADx, int ADy)
     FEtats.insert(FEtats.end(), AAutre.FEtats.begin(), AAutre.FEtats.end());
     FImages.insert(FImages.end(), AAutre.FImages.begin(), AAutre.FImages.end());
     for (TPrimitive primitive : AAutre.FPrimitives) {
-        const bool rect = primitive.Type == TypePrimitive::Remplir || primitive.Type == TypePrimitive::Ellipse
-                          || primitive.Type == TypePrimitive::Image;
+        const bool rect = primitive.Type == TypePrimitive::Remplir || primitive.Type == TypePrimitive::Ellipse ||
+                          primitive.Type == TypePrimitive::Image;
         if (rect)
             primitive.Points[0] += QPoint(ADx, ADy);
         else

@@ -130,6 +130,7 @@ private:
 };
 
 // The one drawing of each primitive, shared by the replay and the direct canvas.
-void DessinerPrimitive(QPainter& APainter, const TEtatCanvas& AEtat, const TPrimitive& APrimitive, const QImage* AImage);
+void DessinerPrimitive(QPainter& APainter, const TEtatCanvas& AEtat, const TPrimitive& APrimitive,
+                       const QImage* AImage);
 
 } // namespace orv

@@ -29,10 +29,10 @@ void GestionAssertionStandard(const QString& AMessage, const QString& AFichier, 
 // Called by ORV_ASSERT at a failed condition; its return address is the assertion's address.
 [[gnu::noinline]] void EchecAssertion(const QString& AMessage, const char* AFichier, int32_t ALigne);
 
-#define ORV_ASSERT(ACondition, ...)                                                                  \
-    do {                                                                                             \
-        if (!(ACondition))                                                                           \
-            ::orv::EchecAssertion(QString(__VA_ARGS__), __FILE__, __LINE__);                              \
+#define ORV_ASSERT(ACondition, ...)                                                                                    \
+    do {                                                                                                               \
+        if (!(ACondition))                                                                                             \
+            ::orv::EchecAssertion(QString(__VA_ARGS__), __FILE__, __LINE__);                                           \
     } while (false)
 
 } // namespace orv

@@ -42,7 +42,7 @@ qsizetype PositionExtension(const QString& APath)
     qsizetype point = APath.lastIndexOf(u'.');
     return point > APath.lastIndexOf(PathDelim) ? point : -1;
 }
-}
+} // namespace
 
 QString ExtractFileExt(const QString& APath)
 {
@@ -101,7 +101,7 @@ bool Joker(QStringView ANom, QStringView AMasque)
         ++m;
     return m == AMasque.size();
 }
-}
+} // namespace
 
 bool CorrespondAuMasque(QStringView ANom, QStringView AMasque)
 {
@@ -153,7 +153,8 @@ bool ListerDossier(int AHandleDossier, QStringView AMasque, std::vector<TypeEntr
         e.Nom = QFile::decodeName(e.NomSysteme);
         if (!CorrespondAuMasque(e.Nom, AMasque))
             continue;
-        struct stat etat{};
+        struct stat etat
+        {};
         if (::fstatat(AHandleDossier, brut, &etat, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone since it was listed
         e.EstLien = S_ISLNK(etat.st_mode);

@@ -38,7 +38,7 @@ bool CorrespondAuMasque(QStringView ANom, QStringView AMasque);
 struct TypeEntreeDossier
 {
     QString Nom;
-    QByteArray NomSysteme; // the name's bytes, for the system calls
+    QByteArray NomSysteme;   // the name's bytes, for the system calls
     bool EstDossier = false; // a folder, links followed
     bool EstLien = false;    // a symbolic link itself
 };

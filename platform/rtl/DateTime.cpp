@@ -59,7 +59,7 @@ void DecoderJours(int64_t AJours, int& AAnnee, int& AMois, int& AJour)
     }
     AJour = int(t) + 1;
 }
-}
+} // namespace
 
 bool IsLeapYear(int AAnnee)
 {
@@ -108,8 +108,7 @@ TDateTime EncodeTime(int AHeure, int AMinute, int ASeconde, int AMilliseconde)
     return resultat;
 }
 
-TDateTime EncodeDateTime(int AAnnee, int AMois, int AJour, int AHeure, int AMinute, int ASeconde,
-                         int AMilliseconde)
+TDateTime EncodeDateTime(int AAnnee, int AMois, int AJour, int AHeure, int AMinute, int ASeconde, int AMilliseconde)
 {
     return Combiner(EncodeDate(AAnnee, AMois, AJour), EncodeTime(AHeure, AMinute, ASeconde, AMilliseconde));
 }

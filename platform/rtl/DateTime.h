@@ -23,7 +23,7 @@ struct TDateDouble
 struct MarqueDateTime;
 struct MarqueDate;
 struct MarqueTime;
-}
+} // namespace orv_detail
 
 using TDateTime = orv_detail::TDateDouble<orv_detail::MarqueDateTime>;
 using TDate = orv_detail::TDateDouble<orv_detail::MarqueDate>;
@@ -58,8 +58,7 @@ TDateTime EncodeDate(int AAnnee, int AMois, int AJour);
 TDateTime EncodeTime(int AHeure, int AMinute, int ASeconde, int AMilliseconde);
 // The date plus the time of day (minus it before 30 December 1899, so that the fraction stays
 // the time of day).
-TDateTime EncodeDateTime(int AAnnee, int AMois, int AJour, int AHeure, int AMinute, int ASeconde,
-                         int AMilliseconde);
+TDateTime EncodeDateTime(int AAnnee, int AMois, int AJour, int AHeure, int AMinute, int ASeconde, int AMilliseconde);
 
 TypeDateHeureDecodee DecodeDateTime(TDateTime AValeur);
 

@@ -31,7 +31,10 @@ public:
     // ALength elements, each value-initialised (0, nil, empty string).
     explicit TDynArray(int32_t ALength) { Allouer(ALength, nullptr, 0); }
     TDynArray(const T* ASource, int32_t ANombre) { Allouer(ANombre, ASource, ANombre); }
-    TDynArray(std::initializer_list<T> AValeurs) { Allouer(int32_t(AValeurs.size()), AValeurs.begin(), int32_t(AValeurs.size())); }
+    TDynArray(std::initializer_list<T> AValeurs)
+    {
+        Allouer(int32_t(AValeurs.size()), AValeurs.begin(), int32_t(AValeurs.size()));
+    }
     TDynArray(const TDynArray& AAutre) noexcept : FDonnees(AAutre.FDonnees)
     {
         if (FDonnees)

@@ -49,12 +49,12 @@ private:
     QByteArray FMessageUtf8;
 };
 
-#define ORV_EXCEPTION(Nom, Base)                                                                     \
-    class Nom : public Base                                                                          \
-    {                                                                                                \
-        ORV_CLASSE(Nom, Base)                                                                        \
-    public:                                                                                          \
-        using Base::Base;                                                                            \
+#define ORV_EXCEPTION(Nom, Base)                                                                                       \
+    class Nom : public Base                                                                                            \
+    {                                                                                                                  \
+        ORV_CLASSE(Nom, Base)                                                                                          \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
     };
 
 // Silent exception: ends an operation without any message being shown.

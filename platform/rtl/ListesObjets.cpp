@@ -11,7 +11,7 @@ namespace {
 {
     throw EListError(Format(SysUtils_RS_IndexListeHorsLimites(), {AIndice}));
 }
-}
+} // namespace
 
 TObjectList::~TObjectList()
 {

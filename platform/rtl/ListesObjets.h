@@ -3,9 +3,9 @@
 // (free) them, and a list of counted interface references whose operations are guarded by a
 // lock of their own.
 
+#include "platform/com/Interface.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Object.h"
-#include "platform/com/Interface.h"
 
 #include <mutex>
 #include <vector>

@@ -83,14 +83,20 @@ using TObjetPossede = std::unique_ptr<T, TLibererObjet>;
 
 // The same, with the class name the system gives it when it differs from the C++ name
 // (templates).
-#define ORV_CLASSE_NOMMEE(Nom, Parent, NomRtti)                                                      \
-public:                                                                                              \
-    using ClasseDeclaree = Nom;                                                                      \
-    using ClasseParente = Parent;                                                                    \
-    static constexpr const char* NomClasseRtti = NomRtti;                                            \
-    static TClass Classe() { return ::orv::InfoClasseDe<Nom>(); }                                         \
-    TClass ClassType() const override { return Classe(); }                                           \
-                                                                                                     \
+#define ORV_CLASSE_NOMMEE(Nom, Parent, NomRtti)                                                                        \
+public:                                                                                                                \
+    using ClasseDeclaree = Nom;                                                                                        \
+    using ClasseParente = Parent;                                                                                      \
+    static constexpr const char* NomClasseRtti = NomRtti;                                                              \
+    static TClass Classe()                                                                                             \
+    {                                                                                                                  \
+        return ::orv::InfoClasseDe<Nom>();                                                                             \
+    }                                                                                                                  \
+    TClass ClassType() const override                                                                                  \
+    {                                                                                                                  \
+        return Classe();                                                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 namespace orv_detail {

@@ -15,10 +15,10 @@ void DefinirChargeurRessource(TypeChargeurRessource AChargeur);
 QString ChargerRessource(const char* ANom, const char16_t* ADefaut);
 
 // Declares QString Nom() answering the resource string.
-#define ORV_RESOURCESTRING(Nom, Texte)                                                               \
-    inline QString Nom()                                                                             \
-    {                                                                                                \
-        return ::orv::ChargerRessource(#Nom, Texte);                                                      \
+#define ORV_RESOURCESTRING(Nom, Texte)                                                                                 \
+    inline QString Nom()                                                                                               \
+    {                                                                                                                  \
+        return ::orv::ChargerRessource(#Nom, Texte);                                                                   \
     }
 
 } // namespace orv

@@ -10,10 +10,10 @@
 // address of the function result and, for safecall methods, of the status code. An open array
 // travels as a TypeTableauOuvert (first element, number of elements minus one).
 
+#include "platform/com/Interface.h"
 #include "platform/rtl/DynArray.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceString.h"
-#include "platform/com/Interface.h"
 #include "platform/rtti/Ensemble.h"
 
 #include <array>
@@ -39,26 +39,10 @@ public:
 };
 
 // Calling conventions and parameter flags, as the type information of methods gives them.
-enum class TCallConv : uint8_t
-{
-    ccReg,
-    ccCdecl,
-    ccPascal,
-    ccStdCall,
-    ccSafeCall
-};
+enum class TCallConv : uint8_t { ccReg, ccCdecl, ccPascal, ccStdCall, ccSafeCall };
 BOOST_DESCRIBE_ENUM(TCallConv, ccReg, ccCdecl, ccPascal, ccStdCall, ccSafeCall)
 
-enum class TParamFlag : uint8_t
-{
-    pfVar,
-    pfConst,
-    pfArray,
-    pfAddress,
-    pfReference,
-    pfOut,
-    pfResult
-};
+enum class TParamFlag : uint8_t { pfVar, pfConst, pfArray, pfAddress, pfReference, pfOut, pfResult };
 BOOST_DESCRIBE_ENUM(TParamFlag, pfVar, pfConst, pfArray, pfAddress, pfReference, pfOut, pfResult)
 using TParamFlags = TSet<TParamFlag>;
 
@@ -181,7 +165,8 @@ void RejouerCadre(TCadreAppel& AAppel, F&& AAppeler)
         if (AAppel.Statut == nullptr)
             throw EInvalidPointer(CadreAppel_RS_CadreIncomplet());
     }
-    auto appeler = [&]<size_t... K>(std::index_sequence<K...>) {
+    auto appeler = [&]<size_t... K>(std::index_sequence<K...>)
+    {
         if constexpr (std::is_void_v<R>)
             AAppeler(ArgumentDuCadre<P>(AAppel.Parametres[K])...);
         else

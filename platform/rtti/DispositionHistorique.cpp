@@ -94,8 +94,7 @@ int32_t AlignementHistorique(const TTypeInfo* AType)
     if (AType == nullptr)
         SansDisposition(AType);
     switch (AType->Kind) {
-    case TTypeKind::tkFloat:
-        return AType->FloatType == TFloatType::ftExtended ? 8 : TailleFlottant(AType->FloatType);
+    case TTypeKind::tkFloat: return AType->FloatType == TFloatType::ftExtended ? 8 : TailleFlottant(AType->FloatType);
     case TTypeKind::tkVariant: return 8;
     case TTypeKind::tkMethod: return TailleAdresse;
     case TTypeKind::tkSet: {

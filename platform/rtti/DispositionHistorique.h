@@ -27,7 +27,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(DispositionHistorique_RS_TypeSansDisposition_S, u"Le type %1 n'a pas de disposition en mémoire connue")
+ORV_RESOURCESTRING(DispositionHistorique_RS_TypeSansDisposition_S,
+                   u"Le type %1 n'a pas de disposition en mémoire connue")
 
 // Bytes of a value of the type; raises an Exception for a type without a known layout.
 int32_t TailleHistorique(const TTypeInfo* AType);

@@ -24,14 +24,15 @@ constexpr bool CouvreEnumeration()
     else
         return true;
 }
-}
+} // namespace orv_detail
 
 template <class T, int64_t Min = BorneMin<T>, int64_t Max = BorneMax<T>>
 class TSet
 {
     static_assert(std::is_enum_v<T> || orv_detail::EstEntier<T>, "sets hold enumerations or numbers");
     static_assert(0 <= Min && Min <= Max && Max <= 255, "set elements are ordinals 0 to 255");
-    static_assert(orv_detail::CouvreEnumeration<T, Min, Max>(), "a set over an enumeration covers the whole enumeration");
+    static_assert(orv_detail::CouvreEnumeration<T, Min, Max>(),
+                  "a set over an enumeration covers the whole enumeration");
 
 public:
     using TypeElement = T;
@@ -77,9 +78,18 @@ public:
         return true;
     }
 
-    TSet operator+(const TSet& AAutre) const { return Combiner(AAutre, [](uint8_t a, uint8_t b) { return uint8_t(a | b); }); }
-    TSet operator-(const TSet& AAutre) const { return Combiner(AAutre, [](uint8_t a, uint8_t b) { return uint8_t(a & ~b); }); }
-    TSet operator*(const TSet& AAutre) const { return Combiner(AAutre, [](uint8_t a, uint8_t b) { return uint8_t(a & b); }); }
+    TSet operator+(const TSet& AAutre) const
+    {
+        return Combiner(AAutre, [](uint8_t a, uint8_t b) { return uint8_t(a | b); });
+    }
+    TSet operator-(const TSet& AAutre) const
+    {
+        return Combiner(AAutre, [](uint8_t a, uint8_t b) { return uint8_t(a & ~b); });
+    }
+    TSet operator*(const TSet& AAutre) const
+    {
+        return Combiner(AAutre, [](uint8_t a, uint8_t b) { return uint8_t(a & b); });
+    }
     bool operator==(const TSet&) const = default;
 
     // The memory image.

@@ -63,15 +63,9 @@ namespace orv_detail {
 void RepartirIInterface(IInterface* ACible, int32_t ANumeroMethode, TCadreAppel& AAppel)
 {
     switch (ANumeroMethode) {
-    case 0:
-        RepartirMethode<TCallConv::ccStdCall>(ACible, &IInterface::QueryInterface, AAppel);
-        return;
-    case 1:
-        RepartirMethode<TCallConv::ccStdCall>(ACible, &IInterface::_AddRef, AAppel);
-        return;
-    case 2:
-        RepartirMethode<TCallConv::ccStdCall>(ACible, &IInterface::_Release, AAppel);
-        return;
+    case 0: RepartirMethode<TCallConv::ccStdCall>(ACible, &IInterface::QueryInterface, AAppel); return;
+    case 1: RepartirMethode<TCallConv::ccStdCall>(ACible, &IInterface::_AddRef, AAppel); return;
+    case 2: RepartirMethode<TCallConv::ccStdCall>(ACible, &IInterface::_Release, AAppel); return;
     default: throw ERangeError(CadreAppel_RS_NumeroMethode_D().arg(ANumeroMethode));
     }
 }

@@ -42,7 +42,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(InterfaceInvocable_RS_InterfaceNonRecensee_S, u"L'interface %1 n'est pas recensée comme interface invocable")
+ORV_RESOURCESTRING(InterfaceInvocable_RS_InterfaceNonRecensee_S,
+                   u"L'interface %1 n'est pas recensée comme interface invocable")
 
 // The root of invokable interfaces: IInterface itself, under the name service interfaces give it.
 using IInvokable = IInterface;
@@ -114,12 +115,18 @@ public:
 
 namespace orv_detail {
 
-struct TModeValeur {};
-struct TModeConst {};
-struct TModeVar {};
-struct TModeOut {};
-struct TModeTableau {};
-struct TModeConstTableau {};
+struct TModeValeur
+{};
+struct TModeConst
+{};
+struct TModeVar
+{};
+struct TModeOut
+{};
+struct TModeTableau
+{};
+struct TModeConstTableau
+{};
 
 template <class Mode, class T>
 TParamFlags DrapeauxParametre()
@@ -187,9 +194,8 @@ void RepartirSur(I* ACible, int32_t ANumeroMethode, TCadreAppel& AAppel)
 template <TCallConv C, class I, class R, class... P>
 void RepartirMethode(I* ACible, R (I::*AMethode)(P...), TCadreAppel& AAppel)
 {
-    RejouerCadre<C, R, P...>(AAppel, [&](auto&&... AArgs) -> R {
-        return (ACible->*AMethode)(std::forward<decltype(AArgs)>(AArgs)...);
-    });
+    RejouerCadre<C, R, P...>(
+        AAppel, [&](auto&&... AArgs) -> R { return (ACible->*AMethode)(std::forward<decltype(AArgs)>(AArgs)...); });
 }
 
 // The root of every forwarder of I: IInterface's methods go to the receiver as methods 0 to 2.
@@ -206,7 +212,10 @@ public:
         return Transmettre<TCallConv::ccStdCall, HRESULT>(FRecepteur, InterfaceGeneree(), 0, AIID, AObjet);
     }
     int32_t _AddRef() override { return Transmettre<TCallConv::ccStdCall, int32_t>(FRecepteur, InterfaceGeneree(), 1); }
-    int32_t _Release() override { return Transmettre<TCallConv::ccStdCall, int32_t>(FRecepteur, InterfaceGeneree(), 2); }
+    int32_t _Release() override
+    {
+        return Transmettre<TCallConv::ccStdCall, int32_t>(FRecepteur, InterfaceGeneree(), 2);
+    }
 
 protected:
     IRecepteurAppels* RecepteurAppels_() const { return FRecepteur; }
@@ -219,7 +228,8 @@ private:
 template <class I, class Racine>
 struct ChaineTransmetteur
 {
-    using Type = typename I::template TransmetteurMethodes_<typename ChaineTransmetteur<typename I::ParentInvocable, Racine>::Type>;
+    using Type = typename I::template TransmetteurMethodes_<
+        typename ChaineTransmetteur<typename I::ParentInvocable, Racine>::Type>;
 };
 template <class Racine>
 struct ChaineTransmetteur<IInterface, Racine>
@@ -298,62 +308,63 @@ const TInfoInterfaceInvocable* ConstruireInfoInterface(const char* ANom, F ADecr
 
 #define ORV_DECLARER_METHODE_(Conv, R, Nom, ...) virtual R Nom(ORV_PP_LISTE(ORV_DECL_PARAM_, __VA_ARGS__)) = 0;
 #define ORV_NUMERO_METHODE_(Conv, R, Nom, ...) NumeroPropre_##Nom,
-#define ORV_INFO_METHODE_(Conv, R, Nom, ...)                                                         \
-    OrvMethodes_.push_back(TInfoMethodeInterface{QStringLiteral(#Nom), TCallConv::Conv,            \
-                                              ::orv::orv_detail::TypeResultatDe<R>(),                    \
-                                              {ORV_PP_LISTE(ORV_INFO_PARAM_, __VA_ARGS__)}});
-#define ORV_TRANSMETTRE_METHODE_(Conv, R, Nom, ...)                                                  \
-    R Nom(ORV_PP_LISTE(ORV_DECL_ARG_, __VA_ARGS__)) override                                        \
-    {                                                                                                \
-        return ::orv::orv_detail::Transmettre<TCallConv::Conv, R>(                                        \
-            this->RecepteurAppels_(), this->InterfaceGeneree(), PremierNumero_ + NumeroPropre_##Nom  \
-            __VA_OPT__(, ORV_PP_LISTE(ORV_NOM_ARG_, __VA_ARGS__)));                                 \
+#define ORV_INFO_METHODE_(Conv, R, Nom, ...)                                                                           \
+    OrvMethodes_.push_back(TInfoMethodeInterface{QStringLiteral(#Nom),                                                 \
+                                                 TCallConv::Conv,                                                      \
+                                                 ::orv::orv_detail::TypeResultatDe<R>(),                               \
+                                                 {ORV_PP_LISTE(ORV_INFO_PARAM_, __VA_ARGS__)}});
+#define ORV_TRANSMETTRE_METHODE_(Conv, R, Nom, ...)                                                                    \
+    R Nom(ORV_PP_LISTE(ORV_DECL_ARG_, __VA_ARGS__)) override                                                           \
+    {                                                                                                                  \
+        return ::orv::orv_detail::Transmettre<TCallConv::Conv, R>(                                                     \
+            this->RecepteurAppels_(), this->InterfaceGeneree(),                                                        \
+            PremierNumero_ + NumeroPropre_##Nom __VA_OPT__(, ORV_PP_LISTE(ORV_NOM_ARG_, __VA_ARGS__)));                \
     }
-#define ORV_REPARTIR_METHODE_(Conv, R, Nom, ...)                                                     \
-    case PremierNumero_ + NumeroPropre_##Nom:                                                        \
-        ::orv::orv_detail::RepartirMethode<TCallConv::Conv>(OrvCible_, &ClasseInvocable_::Nom, OrvAppel_); \
+#define ORV_REPARTIR_METHODE_(Conv, R, Nom, ...)                                                                       \
+    case PremierNumero_ + NumeroPropre_##Nom:                                                                          \
+        ::orv::orv_detail::RepartirMethode<TCallConv::Conv>(OrvCible_, &ClasseInvocable_::Nom, OrvAppel_);             \
         return;
 
 // Inside the body of the interface Nom deriving from Parent; AGuid is its braced GUID text.
-#define ORV_INTERFACE_INVOCABLE(Nom, Parent, AGuid)                                                 \
-public:                                                                                              \
-    static constexpr TGUID IID = TGUID::Parse(AGuid);                                               \
-    using ParentInvocable = Parent;                                                                  \
-    using ClasseInvocable_ = Nom;                                                                    \
-    enum NumerosMethodes_ : int32_t { ORV_METHODES_##Nom(ORV_NUMERO_METHODE_) NombreMethodesPropres_ }; \
-    [[maybe_unused]] static constexpr int32_t PremierNumero_ = ::orv::orv_detail::NombreMethodesDe<Parent>(); \
-    [[maybe_unused]] static constexpr int32_t NombreMethodesTotal_ = PremierNumero_ + NombreMethodesPropres_; \
-                                                                                                     \
-    ORV_METHODES_##Nom(ORV_DECLARER_METHODE_)                                                       \
-                                                                                                     \
-    static const TInfoInterfaceInvocable* InfoInvocable()                                            \
-    {                                                                                                \
-        return ::orv::orv_detail::ConstruireInfoInterface<Nom>(                                           \
-            #Nom, [](std::vector<TInfoMethodeInterface>& OrvMethodes_) {                             \
-                (void)OrvMethodes_;                                                                  \
-                ORV_METHODES_##Nom(ORV_INFO_METHODE_)                                               \
-            });                                                                                      \
-    }                                                                                                \
-    static void Repartir_(Nom* OrvCible_, int32_t OrvNumero_, TCadreAppel& OrvAppel_)               \
-    {                                                                                                \
-        switch (OrvNumero_) {                                                                        \
-            ORV_METHODES_##Nom(ORV_REPARTIR_METHODE_)                                               \
-        default:                                                                                     \
-            if (OrvNumero_ < 0 || OrvNumero_ >= PremierNumero_)                                      \
-                throw ERangeError(CadreAppel_RS_NumeroMethode_D().arg(OrvNumero_));                  \
-            ::orv::orv_detail::RepartirSur<Parent>(OrvCible_, OrvNumero_, OrvAppel_);                     \
-        }                                                                                            \
-    }                                                                                                \
-    template <class OrvB_>                                                                           \
-    struct TransmetteurMethodes_ : OrvB_                                                             \
-    {                                                                                                \
-        using OrvB_::OrvB_;                                                                          \
-        ORV_METHODES_##Nom(ORV_TRANSMETTRE_METHODE_)                                                \
-    };                                                                                               \
-                                                                                                     \
-protected:                                                                                           \
-    ~Nom() = default;                                                                                \
-                                                                                                     \
+#define ORV_INTERFACE_INVOCABLE(Nom, Parent, AGuid)                                                                    \
+public:                                                                                                                \
+    static constexpr TGUID IID = TGUID::Parse(AGuid);                                                                  \
+    using ParentInvocable = Parent;                                                                                    \
+    using ClasseInvocable_ = Nom;                                                                                      \
+    enum NumerosMethodes_ : int32_t { ORV_METHODES_##Nom(ORV_NUMERO_METHODE_) NombreMethodesPropres_ };                \
+    [[maybe_unused]] static constexpr int32_t PremierNumero_ = ::orv::orv_detail::NombreMethodesDe<Parent>();          \
+    [[maybe_unused]] static constexpr int32_t NombreMethodesTotal_ = PremierNumero_ + NombreMethodesPropres_;          \
+                                                                                                                       \
+    ORV_METHODES_##Nom(ORV_DECLARER_METHODE_)                                                                          \
+                                                                                                                       \
+        static const TInfoInterfaceInvocable*                                                                          \
+        InfoInvocable()                                                                                                \
+    {                                                                                                                  \
+        return ::orv::orv_detail::ConstruireInfoInterface<Nom>(#Nom,                                                   \
+                                                               [](std::vector<TInfoMethodeInterface>& OrvMethodes_) {  \
+                                                                   (void)OrvMethodes_;                                 \
+                                                                   ORV_METHODES_##Nom(ORV_INFO_METHODE_)               \
+                                                               });                                                     \
+    }                                                                                                                  \
+    static void Repartir_(Nom* OrvCible_, int32_t OrvNumero_, TCadreAppel& OrvAppel_)                                  \
+    {                                                                                                                  \
+        switch (OrvNumero_) {                                                                                          \
+            ORV_METHODES_##Nom(ORV_REPARTIR_METHODE_) default                                                          \
+                : if (OrvNumero_ < 0 || OrvNumero_ >= PremierNumero_) throw ERangeError(                               \
+                      CadreAppel_RS_NumeroMethode_D().arg(OrvNumero_));                                                \
+            ::orv::orv_detail::RepartirSur<Parent>(OrvCible_, OrvNumero_, OrvAppel_);                                  \
+        }                                                                                                              \
+    }                                                                                                                  \
+    template <class OrvB_>                                                                                             \
+    struct TransmetteurMethodes_ : OrvB_                                                                               \
+    {                                                                                                                  \
+        using OrvB_::OrvB_;                                                                                            \
+        ORV_METHODES_##Nom(ORV_TRANSMETTRE_METHODE_)                                                                   \
+    };                                                                                                                 \
+                                                                                                                       \
+protected:                                                                                                             \
+    ~Nom() = default;                                                                                                  \
+                                                                                                                       \
 public:
 
 } // namespace orv

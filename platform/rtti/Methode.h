@@ -74,7 +74,9 @@ struct TMethode<R(A...)>
     {
         static const TOperationsMethode operations{
             [](const void* AValeur) { return static_cast<const TMethode*>(AValeur)->Brut(); },
-            [](void* AValeur, const TypePtrMethode& AMethode) { *static_cast<TMethode*>(AValeur) = DepuisBrut(AMethode); },
+            [](void* AValeur, const TypePtrMethode& AMethode) {
+                *static_cast<TMethode*>(AValeur) = DepuisBrut(AMethode);
+            },
             &Generer,
             &Rejouer,
         };
@@ -90,7 +92,8 @@ private:
 
     static R Transmettre(void* ARecepteur, A... AArgs)
     {
-        return orv_detail::Transmettre<TCallConv::ccReg, R>(static_cast<IRecepteurAppels*>(ARecepteur), nullptr, 0, AArgs...);
+        return orv_detail::Transmettre<TCallConv::ccReg, R>(static_cast<IRecepteurAppels*>(ARecepteur), nullptr, 0,
+                                                            AArgs...);
     }
     static TypePtrMethode Generer(IRecepteurAppels* ARecepteur)
     {
@@ -99,9 +102,8 @@ private:
     static void Rejouer(const TypePtrMethode& AMethode, TCadreAppel& AAppel)
     {
         TMethode methode = DepuisBrut(AMethode);
-        orv_detail::RejouerCadre<TCallConv::ccReg, R, A...>(AAppel, [&](auto&&... AArgs) -> R {
-            return methode(std::forward<decltype(AArgs)>(AArgs)...);
-        });
+        orv_detail::RejouerCadre<TCallConv::ccReg, R, A...>(
+            AAppel, [&](auto&&... AArgs) -> R { return methode(std::forward<decltype(AArgs)>(AArgs)...); });
     }
 };
 

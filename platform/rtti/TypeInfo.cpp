@@ -16,10 +16,8 @@ bool TTypeInfo::EstOrdinal() const
     case TTypeKind::tkChar:
     case TTypeKind::tkWChar:
     case TTypeKind::tkEnumeration:
-    case TTypeKind::tkInt64:
-        return true;
-    default:
-        return false;
+    case TTypeKind::tkInt64: return true;
+    default: return false;
     }
 }
 

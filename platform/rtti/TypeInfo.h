@@ -12,11 +12,11 @@
 // C arrays, TTableauEnum), dynamic arrays (std::vector), sets (TSet) and subranges
 // (TIntervalle). Another type gains a descriptor by a specialisation of DescriptionType<T>.
 
+#include "platform/com/Guid.h"
+#include "platform/com/Interface.h"
 #include "platform/rtl/Couleur.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Object.h"
-#include "platform/com/Guid.h"
-#include "platform/com/Interface.h"
 
 #include <QChar>
 #include <QString>
@@ -40,8 +40,7 @@ namespace orv {
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64, "Extended must be the x87 80-bit type");
 
-enum class TTypeKind : uint8_t
-{
+enum class TTypeKind : uint8_t {
     tkUnknown,
     tkInteger,
     tkChar,
@@ -65,30 +64,15 @@ enum class TTypeKind : uint8_t
     tkPointer,
     tkProcedure
 };
-BOOST_DESCRIBE_ENUM(TTypeKind, tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass,
-                    tkMethod, tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64,
-                    tkDynArray, tkUString, tkClassRef, tkPointer, tkProcedure)
+BOOST_DESCRIBE_ENUM(TTypeKind, tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
+                    tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray,
+                    tkUString, tkClassRef, tkPointer, tkProcedure)
 
 // Width and sign of an ordinal in memory.
-enum class TOrdType : uint8_t
-{
-    otSByte,
-    otUByte,
-    otSWord,
-    otUWord,
-    otSLong,
-    otULong
-};
+enum class TOrdType : uint8_t { otSByte, otUByte, otSWord, otUWord, otSLong, otULong };
 BOOST_DESCRIBE_ENUM(TOrdType, otSByte, otUByte, otSWord, otUWord, otSLong, otULong)
 
-enum class TFloatType : uint8_t
-{
-    ftSingle,
-    ftDouble,
-    ftExtended,
-    ftComp,
-    ftCurr
-};
+enum class TFloatType : uint8_t { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
 BOOST_DESCRIBE_ENUM(TFloatType, ftSingle, ftDouble, ftExtended, ftComp, ftCurr)
 
 // "tkRecord" and the like.
@@ -224,11 +208,11 @@ struct AttributsType
 // Declares, beside the type, that its attributes are listed elsewhere: with the routines they
 // name, in a library built later. Every use of the type's information sees the same list, and
 // a program that uses it without that library fails to link rather than seeing none.
-#define ORV_ATTRIBUTS_TYPE_EXTERNES(Type)                                                            \
-    template <>                                                                                      \
-    struct AttributsType<Type>                                                                       \
-    {                                                                                                \
-        static std::vector<const TCustomAttribute*> Liste();                                         \
+#define ORV_ATTRIBUTS_TYPE_EXTERNES(Type)                                                                              \
+    template <>                                                                                                        \
+    struct AttributsType<Type>                                                                                         \
+    {                                                                                                                  \
+        static std::vector<const TCustomAttribute*> Liste();                                                           \
     };
 
 // The name a type is given when the C++ name does not do (aliases, templates).
@@ -237,11 +221,11 @@ struct NomTypeRtti
 {
     static constexpr const char* Nom = nullptr;
 };
-#define ORV_NOM_TYPE(Type, NomType)                                                                  \
-    template <>                                                                                      \
-    struct NomTypeRtti<Type>                                                                         \
-    {                                                                                                \
-        static constexpr const char* Nom = NomType;                                                  \
+#define ORV_NOM_TYPE(Type, NomType)                                                                                    \
+    template <>                                                                                                        \
+    struct NomTypeRtti<Type>                                                                                           \
+    {                                                                                                                  \
+        static constexpr const char* Nom = NomType;                                                                    \
     };
 
 // A subrange of an ordinal type, used as the element type of sets of numbers.
@@ -541,8 +525,8 @@ struct DescriptionType
         } else if constexpr (std::is_same_v<T, TTime>) {
             DecrireFlottant(AInfo, "TTime", TFloatType::ftDouble);
         } else if constexpr (std::is_same_v<T, TColor>) {
-            DecrireOrdinal(AInfo, TTypeKind::tkInteger, "TColor", TOrdType::otSLong, std::numeric_limits<int32_t>::min(),
-                           std::numeric_limits<int32_t>::max());
+            DecrireOrdinal(AInfo, TTypeKind::tkInteger, "TColor", TOrdType::otSLong,
+                           std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         } else if constexpr (std::is_same_v<T, QString>) {
             AInfo.Kind = TTypeKind::tkUString;
             AInfo.Nom = QStringLiteral("string");
@@ -570,7 +554,8 @@ struct DescriptionType
                 AInfo, std::extent_v<T>, TypeInfo<TIntervalle<int32_t, 0, int64_t(std::extent_v<T>) - 1>>());
         } else if constexpr (EstTableauStd<T>) {
             constexpr size_t n = std::tuple_size_v<T>;
-            DecrireTableauStatique<typename T::value_type>(AInfo, n, TypeInfo<TIntervalle<int32_t, 0, int64_t(n) - 1>>());
+            DecrireTableauStatique<typename T::value_type>(AInfo, n,
+                                                           TypeInfo<TIntervalle<int32_t, 0, int64_t(n) - 1>>());
         } else if constexpr (EstVecteur<T>) {
             AInfo.Kind = TTypeKind::tkDynArray;
             AInfo.TypeElement = TypeInfo<typename T::value_type>();

@@ -43,7 +43,10 @@ public:
     void Vider();
 
     void* Debut() const { return FElements; }
-    void* Element(int32_t AIndice) const { return static_cast<std::byte*>(FElements) + size_t(AIndice) * size_t(FType->Taille); }
+    void* Element(int32_t AIndice) const
+    {
+        return static_cast<std::byte*>(FElements) + size_t(AIndice) * size_t(FType->Taille);
+    }
     int32_t Nombre() const { return FNombre; }
 
 private:

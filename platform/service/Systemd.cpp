@@ -116,23 +116,12 @@ QString TSystemd::CiterArgument(const QString& AArgument)
     QString resultat = QStringLiteral("\"");
     for (QChar c : AArgument) {
         switch (c.unicode()) {
-        case '\\':
-            resultat += QStringLiteral("\\\\");
-            break;
-        case '"':
-            resultat += QStringLiteral("\\\"");
-            break;
-        case '%':
-            resultat += QStringLiteral("%%");
-            break;
-        case '$':
-            resultat += QStringLiteral("$$");
-            break;
-        case '\n':
-            resultat += QStringLiteral("\\n");
-            break;
-        default:
-            resultat += c;
+        case '\\': resultat += QStringLiteral("\\\\"); break;
+        case '"': resultat += QStringLiteral("\\\""); break;
+        case '%': resultat += QStringLiteral("%%"); break;
+        case '$': resultat += QStringLiteral("$$"); break;
+        case '\n': resultat += QStringLiteral("\\n"); break;
+        default: resultat += c;
         }
     }
     return resultat + QLatin1Char('"');
@@ -181,7 +170,8 @@ QString TSystemd::TexteUnite(const TypeDescriptionUnite& AUnite)
         t += QStringLiteral("Environment=") + paires.join(QLatin1Char(' ')) + QLatin1Char('\n');
     }
     if (!AUnite.DossierEtat.isEmpty())
-        t += QStringLiteral("StateDirectory=") + ligne(AUnite.DossierEtat) + QStringLiteral("\nStateDirectoryMode=0750\n");
+        t += QStringLiteral("StateDirectory=") + ligne(AUnite.DossierEtat) +
+             QStringLiteral("\nStateDirectoryMode=0750\n");
     if (!AUnite.Utilisateur.isEmpty()) {
         t += QStringLiteral("User=%1\n").arg(ligne(AUnite.Utilisateur));
         t += QStringLiteral("Group=%1\n").arg(ligne(AUnite.Utilisateur));
@@ -316,7 +306,8 @@ uint32_t TSystemd::EtatUnite(const QString& AService)
         TErreurBus e;
         QByteArray texte;
         if (sd_bus_get_property_string(bus.Bus, Destination, cheminUnite.constData(), "org.freedesktop.systemd1.Unit",
-                                       ANom, &e.Erreur, &valeur) >= 0 && valeur)
+                                       ANom, &e.Erreur, &valeur) >= 0 &&
+            valeur)
             texte = valeur;
         free(valeur);
         return texte;

@@ -3,8 +3,8 @@
 // readiness protocol (READY=1, STOPPING=1, the watchdog), SIGTERM as the stop request, unit
 // files, and the manager's D-Bus interface to start, stop and query units.
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -37,9 +37,9 @@ struct TypeDescriptionUnite
 // What a unit file in the folder says of itself.
 struct TypeUniteInstallee
 {
-    QString Service;     // the file name without ".service"
+    QString Service; // the file name without ".service"
     QString Description;
-    QString ExecStart;   // the command line as written in the file
+    QString ExecStart; // the command line as written in the file
 };
 
 class TSystemd

@@ -33,9 +33,7 @@ IHorlogeEssais* DefinirHorlogeEssais(IHorlogeEssais* AHorloge)
     return GHorloge.exchange(AHorloge, std::memory_order_acq_rel);
 }
 
-TEssaisBornes::TEssaisBornes() : FHorloge(Horloge()), FLimite(FHorloge.Maintenant() + AttenteMaximale)
-{
-}
+TEssaisBornes::TEssaisBornes() : FHorloge(Horloge()), FLimite(FHorloge.Maintenant() + AttenteMaximale) {}
 
 bool TEssaisBornes::AttendreEssaiSuivant()
 {

@@ -9,8 +9,8 @@
 #include <QUuid>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -30,7 +30,8 @@ constexpr off_t OctetRefusEcriture = OctetBase + 3;
 
 bool PoserVerrouPartage(int AHandle, off_t AOctet)
 {
-    struct flock verrou{};
+    struct flock verrou
+    {};
     verrou.l_type = F_RDLCK;
     verrou.l_whence = SEEK_SET;
     verrou.l_start = AOctet;
@@ -41,7 +42,8 @@ bool PoserVerrouPartage(int AHandle, off_t AOctet)
 // True when another open holds a lock on the byte.
 bool AutreVerrou(int AHandle, off_t AOctet)
 {
-    struct flock verrou{};
+    struct flock verrou
+    {};
     verrou.l_type = F_WRLCK;
     verrou.l_whence = SEEK_SET;
     verrou.l_start = AOctet;
@@ -232,7 +234,8 @@ int64_t THandleStream::Seek(int64_t AOffset, TSeekOrigin AOrigin)
 
 int64_t THandleStream::GetSize()
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     if (::fstat(FHandle, &etat) != 0)
         return 0;
     return int64_t(etat.st_size);
@@ -275,10 +278,12 @@ namespace {
 // Whether AChemin still names the file open on AHandle.
 bool NommeLeFichierOuvert(const QByteArray& AChemin, int AHandle)
 {
-    struct stat nomme{};
-    struct stat ouvert{};
-    return ::stat(AChemin.constData(), &nomme) == 0 && ::fstat(AHandle, &ouvert) == 0 && nomme.st_dev == ouvert.st_dev &&
-           nomme.st_ino == ouvert.st_ino;
+    struct stat nomme
+    {};
+    struct stat ouvert
+    {};
+    return ::stat(AChemin.constData(), &nomme) == 0 && ::fstat(AHandle, &ouvert) == 0 &&
+           nomme.st_dev == ouvert.st_dev && nomme.st_ino == ouvert.st_ino;
 }
 
 // How many times a name that moved to another file between the open and the locks is opened
@@ -335,8 +340,7 @@ TFileStream::TFileStream(const QString& AFileName, uint16_t AMode) : THandleStre
 TFileStream::TFileStream(TNouveauFichier, const QString& AFileName, uint16_t AMode)
     : TFileStream(OuvrirAvecPartage(AFileName, AFileName, O_RDWR | O_CREAT | O_EXCL, Decoder(AMode & 0x00FF), true),
                   AFileName)
-{
-}
+{}
 
 namespace {
 // Raises the open failure of the private file AFileName with the system's reason for ACode.
@@ -402,7 +406,8 @@ TFileStream::TFileStream(TFichierPrive, const QString& ARacine, const QString& A
             ::openat(dossier.Handle, nom.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (handle < 0)
             LeverEchecFichierPrive(FFileName, errno);
-        struct stat ouvert{};
+        struct stat ouvert
+        {};
         int code = 0;
         if (::fstat(handle, &ouvert) != 0)
             code = errno;
@@ -423,9 +428,10 @@ TFileStream::TFileStream(TFichierPrive, const QString& ARacine, const QString& A
             LeverErreurOuverture(false, FFileName, Classes_RS_ViolationPartage());
         }
         // As for other opens: a safe rewrite may have put another file under the name.
-        struct stat nomme{};
-        if (::fstatat(dossier.Handle, nom.constData(), &nomme, AT_SYMLINK_NOFOLLOW) == 0 && nomme.st_dev == ouvert.st_dev
-            && nomme.st_ino == ouvert.st_ino) {
+        struct stat nomme
+        {};
+        if (::fstatat(dossier.Handle, nom.constData(), &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
+            nomme.st_dev == ouvert.st_dev && nomme.st_ino == ouvert.st_ino) {
             FHandle = handle;
             return;
         }
@@ -443,7 +449,8 @@ TFileStream::~TFileStream()
 
 bool TFileStream::EstAccessible() const
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     return FHandle >= 0 && ::fstat(FHandle, &etat) == 0;
 }
 
@@ -493,11 +500,13 @@ int SupprimerTemporairesOrphelins(const QString& AFileName)
         const int handle = ::open(chemin.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (handle < 0)
             continue;
-        struct stat etat{};
+        struct stat etat
+        {};
         // A live replacement holds its sharing locks from its creation to its end: a file whose
         // whole range takes a write lock has no writer left. Holding that lock through the
         // removal keeps a writer that created the file an instant ago from taking it.
-        struct flock verrou{};
+        struct flock verrou
+        {};
         verrou.l_type = F_WRLCK;
         verrou.l_whence = SEEK_SET;
         verrou.l_start = 0;
@@ -536,20 +545,18 @@ TFluxRemplacement::TypeTemporaire TFluxRemplacement::CreerTemporaire(const QStri
     // Hidden, and named after the file, so that a crash leaves an obvious orphan.
     temporaire.Nom = info.absolutePath() + u'/' + PrefixeTemporaire(info) +
                      QUuid::createUuid().toString(QUuid::WithoutBraces) + SuffixeTemporaire;
-    temporaire.Handle = OuvrirAvecPartage(temporaire.Nom, temporaire.Cible, O_RDWR | O_CREAT | O_EXCL,
-                                          Decoder(AMode & 0x00FF), true);
+    temporaire.Handle =
+        OuvrirAvecPartage(temporaire.Nom, temporaire.Cible, O_RDWR | O_CREAT | O_EXCL, Decoder(AMode & 0x00FF), true);
     return temporaire;
 }
 
 TFluxRemplacement::TFluxRemplacement(const QString& AFileName, uint16_t AMode)
     : TFluxRemplacement(CreerTemporaire(AFileName, AMode))
-{
-}
+{}
 
 TFluxRemplacement::TFluxRemplacement(const TypeTemporaire& ATemporaire)
     : TFileStream(ATemporaire.Handle, ATemporaire.Nom), FCible(ATemporaire.Cible)
-{
-}
+{}
 
 TFluxRemplacement::~TFluxRemplacement()
 {

@@ -119,14 +119,12 @@ protected:
 
 // Tag of the file-stream constructor that only makes a new file.
 struct TNouveauFichier
-{
-};
+{};
 inline constexpr TNouveauFichier NouveauFichier{};
 
 // Tag of the file-stream constructor for a file the program keeps to itself (its journals).
 struct TFichierPrive
-{
-};
+{};
 inline constexpr TFichierPrive FichierPrive{};
 
 class TFileStream : public THandleStream

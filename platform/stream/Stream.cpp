@@ -58,15 +58,9 @@ QString TStream::MessageEchecEcriture() const
 int64_t TStream::PositionApresSeek(int64_t APosition, int64_t ATaille, int64_t AOffset, TSeekOrigin AOrigin)
 {
     switch (AOrigin) {
-    case TSeekOrigin::soBeginning:
-        APosition = AOffset;
-        break;
-    case TSeekOrigin::soCurrent:
-        APosition += AOffset;
-        break;
-    case TSeekOrigin::soEnd:
-        APosition = ATaille + AOffset;
-        break;
+    case TSeekOrigin::soBeginning: APosition = AOffset; break;
+    case TSeekOrigin::soCurrent: APosition += AOffset; break;
+    case TSeekOrigin::soEnd: APosition = ATaille + AOffset; break;
     }
     return APosition < 0 ? 0 : APosition;
 }
@@ -99,8 +93,7 @@ int64_t TStream::CopyFrom(TStream& ASource, int64_t ACount)
 TMemoryStream::TMemoryStream(const QByteArray& AOctets)
     : FDonnees(reinterpret_cast<const uint8_t*>(AOctets.constData()),
                reinterpret_cast<const uint8_t*>(AOctets.constData()) + AOctets.size())
-{
-}
+{}
 
 int32_t TMemoryStream::Read(void* ABuffer, int32_t ACount)
 {

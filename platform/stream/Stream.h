@@ -14,12 +14,7 @@
 
 namespace orv {
 
-enum class TSeekOrigin
-{
-    soBeginning,
-    soCurrent,
-    soEnd
-};
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream : public TObject
 {
@@ -70,8 +65,7 @@ struct AllocateurSansInitialisation : std::allocator<T>
     AllocateurSansInitialisation() = default;
     template <class U>
     AllocateurSansInitialisation(const AllocateurSansInitialisation<U>&) noexcept
-    {
-    }
+    {}
     template <class U>
     void construct(U* AAdresse) noexcept
     {
@@ -111,8 +105,10 @@ public:
     int64_t GetCapacity() const { return int64_t(FDonnees.capacity()); }
     uint8_t* Memory() { return FDonnees.data(); }
     const uint8_t* Memory() const { return FDonnees.data(); }
-    QByteArray Octets() const { return QByteArray(reinterpret_cast<const char*>(FDonnees.data()), qsizetype(FDonnees.size())); }
-
+    QByteArray Octets() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(FDonnees.data()), qsizetype(FDonnees.size()));
+    }
 
 private:
     std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FDonnees;

@@ -42,8 +42,7 @@ struct TEntrees
 {
     TEntrees(TypeMoteurAes AMoteur, size_t ANombre)
         : Moteur(AMoteur), Taille(aes_cles::TailleEntree(AMoteur)), Octets(ANombre * Taille + 16)
-    {
-    }
+    {}
     uint8_t* Entree(size_t A)
     {
         auto base = reinterpret_cast<uintptr_t>(Octets.data());
@@ -78,20 +77,17 @@ TEST(AesClesMultiples, EnginesCipherTheStandardVectorsAndRandomKeysAsOpenSSLDoes
         {"2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734", "3925841d02dc09fbdc118597196a0b32"},
     };
     std::mt19937 alea(54);
-    for (const TypeMoteurAes moteur : Moteurs())
-    {
+    for (const TypeMoteurAes moteur : Moteurs()) {
         SCOPED_TRACE(int(moteur));
         TEntrees entrees(moteur, 1);
-        for (const Vecteur& v : vecteurs)
-        {
+        for (const Vecteur& v : vecteurs) {
             const Bloc cle = DeHexa(v.Cle);
             aes_cles::Preparer(moteur, cle.data(), entrees.Entree(0));
             Bloc chiffre{};
             aes_cles::Chiffrer(moteur, entrees.Entree(0), DeHexa(v.Clair).data(), chiffre.data());
             EXPECT_EQ(chiffre, DeHexa(v.Chiffre)) << v.Cle;
         }
-        for (int i = 0; i < 500; ++i)
-        {
+        for (int i = 0; i < 500; ++i) {
             Bloc cle{}, clair{};
             for (auto& o : cle)
                 o = uint8_t(alea());
@@ -128,12 +124,10 @@ TEST(AesClesMultiples, SearchFindsEveryMatchingKeyInOrderWhateverItsPlaceInTheIn
     // 37 keys: four groups of eight and a tail; the right key first, inside a group, at a
     // group's last place, and in the tail.
     const std::vector<size_t> places{0, 10, 15, 33, 36};
-    for (const TypeMoteurAes moteur : Moteurs())
-    {
+    for (const TypeMoteurAes moteur : Moteurs()) {
         SCOPED_TRACE(int(moteur));
         TEntrees entrees(moteur, 37);
-        for (size_t i = 0; i < 37; ++i)
-        {
+        for (size_t i = 0; i < 37; ++i) {
             Bloc cle{};
             for (auto& o : cle)
                 o = uint8_t(alea());

@@ -23,7 +23,7 @@ TApplication& App()
     app.OnIdle = nullptr;
     return app;
 }
-}
+} // namespace
 
 TEST(Application, IdleRunsOnEmptyQueueAndTerminateEndsTheLoop)
 {
@@ -87,7 +87,8 @@ TEST(Application, QueueStatusTellsWhetherTheLastLookFoundMessagesWaiting)
     app.HandleMessage();
     EXPECT_TRUE(app.FileMessagesVide());
     int messages = 0;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++messages; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++messages; }, Qt::QueuedConnection);
     app.HandleMessage();
     EXPECT_EQ(messages, 1);
     EXPECT_FALSE(app.FileMessagesVide()); // handled without waiting: more may have come
@@ -202,7 +203,10 @@ TEST_F(BoucleApplication, WhatTheLoopDeliversRaisesReachesTheHandlerAndTheLoopGo
          },
          QStringLiteral("connexion perdue")},
         {"object that is no exception",
-         [] { QMetaObject::invokeMethod(QCoreApplication::instance(), [] { throw 42; }, Qt::QueuedConnection); },
+         [] {
+             QMetaObject::invokeMethod(
+                 QCoreApplication::instance(), [] { throw 42; }, Qt::QueuedConnection);
+         },
          QStringLiteral("Exception inconnue")},
     };
     for (const TCas& c : cas) {
@@ -212,7 +216,8 @@ TEST_F(BoucleApplication, WhatTheLoopDeliversRaisesReachesTheHandlerAndTheLoopGo
         c.Lancer();
         // Queued behind the failing one: it still runs, and so does the loop.
         int suivants = 0;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++suivants; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { ++suivants; }, Qt::QueuedConnection);
         TournerJusquAException();
         EXPECT_EQ(Recues, QStringList{c.Message});
         Gui->OnIdle = [](TObject*, bool& ADone) { ADone = false; };
@@ -232,14 +237,15 @@ TEST_F(BoucleApplication, AnExceptionOfAnotherThreadsLoopIsHandledOnTheMainThrea
     QObject cible;
     cible.moveToThread(&fil);
     fil.start();
-    QMetaObject::invokeMethod(&cible, [] { throw EConvertError(QStringLiteral("dans un autre fil")); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &cible, [] { throw EConvertError(QStringLiteral("dans un autre fil")); }, Qt::QueuedConnection);
     TournerJusquAException();
     EXPECT_EQ(Recues, QStringList{QStringLiteral("dans un autre fil")});
     EXPECT_EQ(Fils, QList<QThread*>{QThread::currentThread()});
     // The other thread's loop went on too.
     QThread* executant = nullptr;
-    QMetaObject::invokeMethod(&cible, [&] { executant = QThread::currentThread(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &cible, [&] { executant = QThread::currentThread(); }, Qt::BlockingQueuedConnection);
     EXPECT_EQ(executant, &fil);
     fil.quit();
     fil.wait();

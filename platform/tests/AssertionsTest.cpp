@@ -17,7 +17,7 @@ void Relever(const QString&, const QString&, int32_t, void* AAdresse)
 {
     ORV_ASSERT(ACondition, QStringLiteral("v"));
 }
-}
+} // namespace
 
 TEST(Assertions, StandardHandlerRaisesWithFileAndLine)
 {

@@ -35,12 +35,8 @@ TEST(Chemins, ExpansionIsLexicalAndKeepsTheFinalDelimiter)
     {
         QString Chemin, Attendu;
     } cas[] = {
-        {u"/a/./b/../c"_s, u"/a/c"_s},
-        {u"/a//b/"_s, u"/a/b/"_s},
-        {u"/../.."_s, u"/"_s},
-        {u"x/y"_s, courant + u"/x/y"_s},
-        {u"./"_s, courant + u"/"_s},
-        {QString(), QString()},
+        {u"/a/./b/../c"_s, u"/a/c"_s},   {u"/a//b/"_s, u"/a/b/"_s},   {u"/../.."_s, u"/"_s},
+        {u"x/y"_s, courant + u"/x/y"_s}, {u"./"_s, courant + u"/"_s}, {QString(), QString()},
     };
     for (const auto& c : cas)
         EXPECT_EQ(ExpandFileName(c.Chemin), c.Attendu) << c.Chemin.toStdString();
@@ -54,10 +50,10 @@ TEST(Chemins, MasksMatchAsFolderSearchesDo)
         const char16_t* Masque;
         bool Attendu;
     } cas[] = {
-        {u"abc", u"*.*", true},       {u"abc", u"*", true},           {u"a.LOG", u"*.log", true},
+        {u"abc", u"*.*", true},          {u"abc", u"*", true},         {u"a.LOG", u"*.log", true},
         {u"a.log.bak", u"*.log", false}, {u"abc.txt", u"a?c.*", true}, {u"abc", u"abc.*", true},
-        {u"abcd", u"abc.*", false},   {u"abc.d", u"abc.*", true},     {u"Été.txt", u"été*", true},
-        {u"ab", u"a?c", false},       {u"aXbYc", u"a*b*c", true},     {u"aXbY", u"a*b*c", false},
+        {u"abcd", u"abc.*", false},      {u"abc.d", u"abc.*", true},   {u"Été.txt", u"été*", true},
+        {u"ab", u"a?c", false},          {u"aXbYc", u"a*b*c", true},   {u"aXbY", u"a*b*c", false},
     };
     for (const auto& c : cas)
         EXPECT_EQ(CorrespondAuMasque(QStringView(c.Nom), QStringView(c.Masque)), c.Attendu)

@@ -1,5 +1,5 @@
-#include "platform/crypto/CleAES128.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/crypto/CleAES128.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,8 @@ QString ErreurDe(const auto& AAppel)
 TEST(DomXml, ParsesAndWritesBackTheBlanksAsTheyAre)
 {
     TDocumentXml doc;
-    const QString texte = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\">\r\n\t<b>caf&#233; &amp; th\u00e9</b><!-- c --><![CDATA[<raw>]]></a>\n"_s;
+    const QString texte =
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\">\r\n\t<b>caf&#233; &amp; th\u00e9</b><!-- c --><![CDATA[<raw>]]></a>\n"_s;
     doc.ChargerTexte(texte);
     const TNoeudXml a = doc.Racine();
     EXPECT_EQ(a.Nom(), u"a"_s);
@@ -54,8 +55,10 @@ TEST(DomXml, RefusesDtdsEntitiesAndOversizedTexts)
     } refuses[] = {
         {"billion laughs",
          "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]><l>&d;&d;&d;</l>"},
-        {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><l>&e;</l>"},
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
+         "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]><l>&d;&d;&d;</l>"},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><l>&e;</l>"},
         {"external DTD", "<?xml version=\"1.0\"?><!DOCTYPE l SYSTEM \"http://exemple.invalid/l.dtd\"><l/>"},
     };
     for (const auto& c : refuses) {
@@ -70,7 +73,8 @@ TEST(DomXml, RefusesDtdsEntitiesAndOversizedTexts)
     EXPECT_EQ(ErreurDe([&] { doc.ChargerOctets("<a>0123456789</a>", 10); }),
               u"Le document XML fait 17 octets, au-delà de la limite de 10 octets"_s);
     // An entity no DTD declares is an error, not an expansion.
-    EXPECT_TRUE(ErreurDe([&] { doc.ChargerOctets("<a>&inconnue;</a>"); }).startsWith(u"Document XML incorrect, ligne 1"_s));
+    EXPECT_TRUE(
+        ErreurDe([&] { doc.ChargerOctets("<a>&inconnue;</a>"); }).startsWith(u"Document XML incorrect, ligne 1"_s));
     EXPECT_TRUE(ErreurDe([&] { doc.ChargerOctets("<a>\n<b></a>"); }).startsWith(u"Document XML incorrect, ligne 2"_s));
     EXPECT_FALSE(ErreurDe([&] { doc.ChargerOctets(QByteArray()); }).isEmpty());
 }
@@ -101,7 +105,8 @@ TEST(DomXml, XPathWithNamespaces)
     EXPECT_EQ(attribut[0].Valeur(), u"2"_s);
     EXPECT_EQ(doc.Selectionner(es[1], u"text()"_s).at(0).Valeur(), u"t"_s);
     EXPECT_TRUE(doc.Selectionner(TNoeudXml(), u"count(/r/e)"_s).empty());
-    EXPECT_EQ(ErreurDe([&] { (void)doc.Selectionner(TNoeudXml(), u"/r/["_s); }), u"Expression XPath incorrecte : /r/["_s);
+    EXPECT_EQ(ErreurDe([&] { (void)doc.Selectionner(TNoeudXml(), u"/r/["_s); }),
+              u"Expression XPath incorrecte : /r/["_s);
 }
 
 TEST(DomXml, AttributesAreFoundByNamespaceWhateverTheirPrefix)

@@ -100,7 +100,9 @@ TEST(FileStream, SharingMatrixInOneProcessAndAcrossProcesses)
     QString chemin = dossier.filePath(QStringLiteral("base.profils"));
     for (const CasPartage& cas : GMatrice) {
         SCOPED_TRACE(QString::asprintf("premier %04x second %04x", cas.Premier, cas.Second).toStdString());
-        { TFileStream(chemin, fmCreate | fmShareDenyNone).WriteBuffer("x", 1); }
+        {
+            TFileStream(chemin, fmCreate | fmShareDenyNone).WriteBuffer("x", 1);
+        }
         TFileStream premier(chemin, cas.Premier);
         EXPECT_EQ(Ouvrir(chemin, cas.Second), cas.Permis);
         EXPECT_EQ(OuvrirAilleurs(chemin, cas.Second), cas.Permis);
@@ -111,7 +113,9 @@ TEST(FileStream, RefusedCreationDoesNotEmptyTheFile)
 {
     QTemporaryDir dossier;
     QString chemin = dossier.filePath(QStringLiteral("garde.bin"));
-    { TFileStream(chemin, fmCreate).WriteBuffer("contenu", 7); }
+    {
+        TFileStream(chemin, fmCreate).WriteBuffer("contenu", 7);
+    }
     TFileStream tenu(chemin, fmOpenRead | fmShareDenyWrite);
     EXPECT_THROW(TFileStream(chemin, fmCreate), EFCreateError);
     EXPECT_EQ(tenu.GetSize(), 7);
@@ -200,8 +204,12 @@ TEST(FileStream, AFailedWriteSaysWhichFileAndWhy)
     QTemporaryDir dossier;
     const QString chemin = QFileInfo(dossier.filePath(QStringLiteral("plein.bin"))).absoluteFilePath();
     const QString remplace = QFileInfo(dossier.filePath(QStringLiteral("remplace.bin"))).absoluteFilePath();
-    { TFileStream(chemin, fmCreate).WriteBuffer("x", 1); }
-    { TFileStream(remplace, fmCreate).WriteBuffer("x", 1); }
+    {
+        TFileStream(chemin, fmCreate).WriteBuffer("x", 1);
+    }
+    {
+        TFileStream(remplace, fmCreate).WriteBuffer("x", 1);
+    }
     // A file-size limit of the process stands for a full disk, as /dev/full is one.
     constexpr rlim_t Limite = 4096;
     const QByteArray gros(2 * Limite, 'g');
@@ -310,7 +318,8 @@ TEST(FileStream, AnInjectedFaultFailsFlushesAndSizeChanges)
         {"synchronisation", {.EchecSynchronisation = true}, [&] { TFileStream(chemin, fmOpenReadWrite).Flush(); }},
         {"taille", {.EchecTaille = true}, [&] { TFileStream(chemin, fmOpenReadWrite).SetSize(2); }},
         // The new content is never put in the old one's place unless it reached the disk.
-        {"remplacement", {.EchecSynchronisation = true},
+        {"remplacement",
+         {.EchecSynchronisation = true},
          [&] { RemplacerFichierSurement(chemin, [](TStream& f) { f.WriteBuffer("nouveau", 7); }); }},
     };
     for (const Cas& c : cas) {
@@ -400,7 +409,8 @@ namespace {
 
 uint32_t Droits(const QString& AChemin)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     if (::lstat(QFile::encodeName(AChemin).constData(), &etat) != 0)
         return 0;
     return etat.st_mode & 07777;
@@ -418,7 +428,8 @@ TEST(FileStream, APrivateFileAndTheFoldersItNeedsAreMadeForTheOwnerOnly)
 {
     QTemporaryDir racine;
     {
-        TFileStream flux(FichierPrive, racine.path(), QStringLiteral("Journaux/sous/jour.log"), fmOpenWrite | fmShareDenyWrite);
+        TFileStream flux(FichierPrive, racine.path(), QStringLiteral("Journaux/sous/jour.log"),
+                         fmOpenWrite | fmShareDenyWrite);
         flux.WriteBuffer("abc", 3);
     }
     EXPECT_EQ(Droits(racine.filePath(QStringLiteral("Journaux"))), 0700u);
@@ -428,7 +439,8 @@ TEST(FileStream, APrivateFileAndTheFoldersItNeedsAreMadeForTheOwnerOnly)
     // An existing file keeps its content and loses the rights others had on it.
     const QString chemin = racine.filePath(QStringLiteral("Journaux/sous/jour.log"));
     ASSERT_EQ(::chmod(QFile::encodeName(chemin).constData(), 0644), 0);
-    TFileStream flux(FichierPrive, racine.path(), QStringLiteral("Journaux/sous/jour.log"), fmOpenWrite | fmShareDenyWrite);
+    TFileStream flux(FichierPrive, racine.path(), QStringLiteral("Journaux/sous/jour.log"),
+                     fmOpenWrite | fmShareDenyWrite);
     EXPECT_EQ(flux.GetSize(), 3);
     EXPECT_EQ(Droits(chemin), 0600u);
     // Other writers are denied while it is held, readers are not.
@@ -453,8 +465,8 @@ TEST(FileStream, APrivateFileIsNeverReachedThroughALinkOrAnOddName)
     ASSERT_EQ(::link(QFile::encodeName(cible).constData(), chemin("dur.log").constData()), 0);
     ASSERT_EQ(::mkfifo(chemin("tube.log").constData(), 0600), 0);
 
-    const char* refuses[] = {"lien.log", "dossierlien/nouveau.log", "dossierlien/cible", "dur.log",
-                             "tube.log", "../evasion.log", "a/../../evasion.log", "/tmp/absolu.log", ""};
+    const char* refuses[] = {"lien.log",       "dossierlien/nouveau.log", "dossierlien/cible", "dur.log", "tube.log",
+                             "../evasion.log", "a/../../evasion.log",     "/tmp/absolu.log",   ""};
     for (const char* nom : refuses) {
         SCOPED_TRACE(nom);
         EXPECT_THROW(TFileStream(FichierPrive, racine.path(), QString::fromLatin1(nom), fmOpenWrite | fmShareDenyWrite),

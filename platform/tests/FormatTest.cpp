@@ -1,5 +1,5 @@
-#include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +76,17 @@ TEST(Format, ResourcePatternsGiveTheExpectedTexts)
 TEST(Format, MismatchesAndMalformedPatternsRaiseConvertError)
 {
     const std::vector<TCasFormat> cas = {
-        {u"%d"_s, {u"x"_s}, {}},    {u"%s"_s, {5}, {}},       {u"%f"_s, {5}, {}},
-        {u"%x"_s, {1.5}, {}},       {u"%d %d"_s, {1}, {}},    {u"fin %"_s, {1}, {}},
-        {u"%q"_s, {1}, {}},         {u"%5:d"_s, {1}, {}},     {u"%*d"_s, {u"4"_s, 1}, {}},
-        {u"%.2"_s, {1.0}, {}},      {u"%2:s%s"_s, {u"a"_s, u"b"_s, u"c"_s}, {}},
+        {u"%d"_s, {u"x"_s}, {}},
+        {u"%s"_s, {5}, {}},
+        {u"%f"_s, {5}, {}},
+        {u"%x"_s, {1.5}, {}},
+        {u"%d %d"_s, {1}, {}},
+        {u"fin %"_s, {1}, {}},
+        {u"%q"_s, {1}, {}},
+        {u"%5:d"_s, {1}, {}},
+        {u"%*d"_s, {u"4"_s, 1}, {}},
+        {u"%.2"_s, {1.0}, {}},
+        {u"%2:s%s"_s, {u"a"_s, u"b"_s, u"c"_s}, {}},
     };
     for (const TCasFormat& c : cas)
         EXPECT_THROW(Appliquer(c), EConvertError) << c.Format.toStdString();

@@ -31,12 +31,12 @@ TEST(Guid, MalformedTextsRaiseConvertError)
 {
     const char* mauvais[] = {
         "",
-        "6AAF7AC2-78F7-4884-A0F7-A18F86661A73",     // no braces
-        "{6AAF7AC2-78F7-4884-A0F7-A18F86661A7}",    // short
-        "{6AAF7AC2-78F7-4884-A0F7-A18F86661A733}",  // long
-        "{6AAF7AC2_78F7-4884-A0F7-A18F86661A73}",   // wrong separator
-        "{6AAF7AC2-78F7-4884-A0F7-A18F86661A7G}",   // not hexadecimal
-        "{6AAF7AC2-78F7-4884-A0F7-A18F86661A73}x",  // trailing text
+        "6AAF7AC2-78F7-4884-A0F7-A18F86661A73",    // no braces
+        "{6AAF7AC2-78F7-4884-A0F7-A18F86661A7}",   // short
+        "{6AAF7AC2-78F7-4884-A0F7-A18F86661A733}", // long
+        "{6AAF7AC2_78F7-4884-A0F7-A18F86661A73}",  // wrong separator
+        "{6AAF7AC2-78F7-4884-A0F7-A18F86661A7G}",  // not hexadecimal
+        "{6AAF7AC2-78F7-4884-A0F7-A18F86661A73}x", // trailing text
     };
     for (const char* texte : mauvais) {
         SCOPED_TRACE(texte);

@@ -1,5 +1,5 @@
-#include "platform/rtti/DispositionHistorique.h"
 #include "platform/rtti/InterfaceInvocable.h"
+#include "platform/rtti/DispositionHistorique.h"
 #include "platform/rtti/Methode.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@ namespace {
 
 using TListeEntiers = std::vector<int32_t>;
 
-#define ORV_METHODES_IEssaiCalcul(METHODE)                                                           \
-    METHODE(ccStdCall, int32_t, Ajouter, (valeur, int32_t, AValeur), (const, QString, ATexte))      \
-    METHODE(ccStdCall, void, Doubler, (var, int32_t, AValeur), (out, QString, ATrace))               \
-    METHODE(ccSafeCall, int32_t, Sommer, (const_tableau, int32_t, AValeurs))                        \
-    METHODE(ccSafeCall, void, Echouer)                                                              \
+#define ORV_METHODES_IEssaiCalcul(METHODE)                                                                             \
+    METHODE(ccStdCall, int32_t, Ajouter, (valeur, int32_t, AValeur), (const, QString, ATexte))                         \
+    METHODE(ccStdCall, void, Doubler, (var, int32_t, AValeur), (out, QString, ATrace))                                 \
+    METHODE(ccSafeCall, int32_t, Sommer, (const_tableau, int32_t, AValeurs))                                           \
+    METHODE(ccSafeCall, void, Echouer)                                                                                 \
     METHODE(ccReg, TListeEntiers, Lister, (valeur, int32_t, ANombre))
 struct IEssaiCalcul : IInterface
 {
@@ -126,7 +126,8 @@ TEST(InterfaceInvocable, ForwarderCallsReachTheTargetThroughFrames)
 {
     TCalcul cible;
     TRelais relais(&cible);
-    std::unique_ptr<TTransmetteurInterface> transmetteur(IEssaiCalculEtendu::InfoInvocable()->CreerTransmetteur(&relais));
+    std::unique_ptr<TTransmetteurInterface> transmetteur(
+        IEssaiCalculEtendu::InfoInvocable()->CreerTransmetteur(&relais));
     auto* interface = static_cast<IEssaiCalculEtendu*>(transmetteur->InterfaceGeneree());
 
     EXPECT_EQ(interface->Ajouter(5, QStringLiteral("abc")), 8);
@@ -155,7 +156,8 @@ TEST(InterfaceInvocable, DispatcherRefusesNumbersOutsideTheInterfaceAndIncomplet
     EXPECT_THROW(IEssaiCalcul::InfoInvocable()->Repartir(static_cast<IEssaiCalcul*>(&cible), 8, cadre), ERangeError);
     EXPECT_THROW(IEssaiCalcul::InfoInvocable()->Repartir(static_cast<IEssaiCalcul*>(&cible), -1, cadre), ERangeError);
     // Method 3 takes two parameters; an empty frame is refused before any call.
-    EXPECT_THROW(IEssaiCalcul::InfoInvocable()->Repartir(static_cast<IEssaiCalcul*>(&cible), 3, cadre), EInvalidPointer);
+    EXPECT_THROW(IEssaiCalcul::InfoInvocable()->Repartir(static_cast<IEssaiCalcul*>(&cible), 3, cadre),
+                 EInvalidPointer);
     EXPECT_EQ(cible.Total, 0);
 }
 
@@ -163,13 +165,13 @@ namespace {
 
 // Parameters bearing the names that the declaration generates around them: the forwarder's base,
 // the method numbers, the dispatcher's and the table's own names.
-#define ORV_METHODES_IEssaiNomsGeneres(METHODE)                                                      \
-    METHODE(ccStdCall, int32_t, Combiner, (valeur, int32_t, B), (valeur, int32_t, PremierNumero_),  \
-            (valeur, int32_t, NumeroPropre_Combiner), (const, QString, OrvB_))                      \
-    METHODE(ccSafeCall, void, Ranger, (var, int32_t, ACible), (out, QString, AAppel),               \
-            (valeur, int32_t, ANumeroMethode), (valeur, int32_t, AMethodes), (valeur, int32_t, OrvArg_B), \
-            (valeur, int32_t, OrvCible_), (valeur, int32_t, OrvNumero_), (valeur, int32_t, OrvAppel_),      \
-            (valeur, int32_t, OrvMethodes_), (valeur, int32_t, RecepteurAppels_),                  \
+#define ORV_METHODES_IEssaiNomsGeneres(METHODE)                                                                        \
+    METHODE(ccStdCall, int32_t, Combiner, (valeur, int32_t, B), (valeur, int32_t, PremierNumero_),                     \
+            (valeur, int32_t, NumeroPropre_Combiner), (const, QString, OrvB_))                                         \
+    METHODE(ccSafeCall, void, Ranger, (var, int32_t, ACible), (out, QString, AAppel),                                  \
+            (valeur, int32_t, ANumeroMethode), (valeur, int32_t, AMethodes), (valeur, int32_t, OrvArg_B),              \
+            (valeur, int32_t, OrvCible_), (valeur, int32_t, OrvNumero_), (valeur, int32_t, OrvAppel_),                 \
+            (valeur, int32_t, OrvMethodes_), (valeur, int32_t, RecepteurAppels_),                                      \
             (valeur, int32_t, NombreMethodesTotal_), (valeur, int32_t, ClasseInvocable_))
 struct IEssaiNomsGeneres : IInterface
 {
@@ -191,8 +193,8 @@ public:
     {
         return AB * 1000 + APremier * 100 + ANumero * 10 + int32_t(ATexte.size());
     }
-    void Ranger(int32_t& AValeur, QString& ATexte, int32_t A1, int32_t A2, int32_t A3, int32_t A4, int32_t A5, int32_t A6,
-                int32_t A7, int32_t A8, int32_t A9, int32_t A10) override
+    void Ranger(int32_t& AValeur, QString& ATexte, int32_t A1, int32_t A2, int32_t A3, int32_t A4, int32_t A5,
+                int32_t A6, int32_t A7, int32_t A8, int32_t A9, int32_t A10) override
     {
         AValeur = A1 + A2 + A3 + A4 + A5 + A6 + A7 + A8 + A9 + A10;
         ATexte = QString::number(A10);
@@ -220,7 +222,8 @@ TEST(InterfaceInvocable, ParametersMayBearTheNamesTheDeclarationGenerates)
 {
     TNomsGeneres cible;
     TRelaisNomsGeneres relais(&cible);
-    std::unique_ptr<TTransmetteurInterface> transmetteur(IEssaiNomsGeneres::InfoInvocable()->CreerTransmetteur(&relais));
+    std::unique_ptr<TTransmetteurInterface> transmetteur(
+        IEssaiNomsGeneres::InfoInvocable()->CreerTransmetteur(&relais));
     auto* interface = static_cast<IEssaiNomsGeneres*>(transmetteur->InterfaceGeneree());
 
     // Each value reaches the parameter of its place, and the call the method of its number.
@@ -238,10 +241,10 @@ TEST(InterfaceInvocable, ParametersMayBearTheNamesTheDeclarationGenerates)
     for (const TInfoMethodeInterface& methode : info->Methodes)
         for (const TInfoParametreMethode& parametre : methode.Parametres)
             noms.push_back(parametre.Nom);
-    EXPECT_EQ(noms, std::vector<QString>({"B", "PremierNumero_", "NumeroPropre_Combiner", "OrvB_", "ACible", "AAppel",
-                                          "ANumeroMethode", "AMethodes", "OrvArg_B", "OrvCible_", "OrvNumero_",
-                                          "OrvAppel_", "OrvMethodes_", "RecepteurAppels_", "NombreMethodesTotal_",
-                                          "ClasseInvocable_"}));
+    EXPECT_EQ(noms,
+              std::vector<QString>({"B", "PremierNumero_", "NumeroPropre_Combiner", "OrvB_", "ACible", "AAppel",
+                                    "ANumeroMethode", "AMethodes", "OrvArg_B", "OrvCible_", "OrvNumero_", "OrvAppel_",
+                                    "OrvMethodes_", "RecepteurAppels_", "NombreMethodesTotal_", "ClasseInvocable_"}));
 }
 
 TEST(InterfaceInvocable, RegistryFindsListedInterfacesByGuid)
@@ -308,7 +311,8 @@ TEST(Methode, MethodPointersCompareByObjectAndRoutineAndReplayFrames)
 
     // A plain routine with its data.
     int32_t total = 0;
-    const TEvenementEssai routine{[](void* AData, int32_t AValeur, QString&) { *static_cast<int32_t*>(AData) += AValeur; }, &total};
+    const TEvenementEssai routine{
+        [](void* AData, int32_t AValeur, QString&) { *static_cast<int32_t*>(AData) += AValeur; }, &total};
     routine(4, texte);
     EXPECT_EQ(total, 4);
 }
@@ -322,11 +326,19 @@ TEST(DispositionHistorique, SizesAndOffsetsFollowThe32BitNaturalAlignment)
         int32_t Alignement;
     };
     const TCas cas[] = {
-        {TypeInfo<uint8_t>(), 1, 1},   {TypeInfo<int16_t>(), 2, 2},    {TypeInfo<int64_t>(), 8, 8},
-        {TypeInfo<double>(), 8, 8},    {TypeInfo<Extended>(), 10, 8},  {TypeInfo<QString>(), 4, 4},
-        {TypeInfo<TGUID>(), 16, 4},    {TypeInfo<TObject*>(), 4, 4},   {TypeInfo<std::vector<double>>(), 4, 4},
-        {TypeInfo<TSet<uint8_t, 8, 15>>(), 1, 1}, {TypeInfo<TSet<uint8_t, 0, 31>>(), 4, 4},
-        {TypeInfo<int32_t[3]>(), 12, 4}, {TypeInfo<TEvenementEssai>(), 8, 4},
+        {TypeInfo<uint8_t>(), 1, 1},
+        {TypeInfo<int16_t>(), 2, 2},
+        {TypeInfo<int64_t>(), 8, 8},
+        {TypeInfo<double>(), 8, 8},
+        {TypeInfo<Extended>(), 10, 8},
+        {TypeInfo<QString>(), 4, 4},
+        {TypeInfo<TGUID>(), 16, 4},
+        {TypeInfo<TObject*>(), 4, 4},
+        {TypeInfo<std::vector<double>>(), 4, 4},
+        {TypeInfo<TSet<uint8_t, 8, 15>>(), 1, 1},
+        {TypeInfo<TSet<uint8_t, 0, 31>>(), 4, 4},
+        {TypeInfo<int32_t[3]>(), 12, 4},
+        {TypeInfo<TEvenementEssai>(), 8, 4},
     };
     for (const TCas& c : cas) {
         EXPECT_EQ(TailleHistorique(c.Type), c.Taille) << c.Type->Nom.toStdString();

@@ -110,7 +110,8 @@ TEST_F(ListeAffichageTest, VerticalTextReadsUpwardsFromItsOrigin)
     const QImage image = Rejouer(liste, QSize(200, 300));
     const int total = PixelsSombres(image, QRect(0, 0, 200, 300));
     EXPECT_GT(total, 100);
-    EXPECT_EQ(PixelsSombres(image, QRect(19, 250 - mesure.width() - 1, mesure.height() + 2, mesure.width() + 2)), total);
+    EXPECT_EQ(PixelsSombres(image, QRect(19, 250 - mesure.width() - 1, mesure.height() + 2, mesure.width() + 2)),
+              total);
 }
 
 TEST_F(ListeAffichageTest, AListAppendedWithAnOffsetDrawsAtThatOffset)

@@ -1,9 +1,9 @@
+#include "platform/rtl/Object.h"
 #include "platform/Unites.h"
 #include "platform/crypto/CleAES128.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/crypto/Empreinte.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Object.h"
 #include "platform/rtti/ValeurNative.h"
 #include "platform/stream/FileStream.h"
 #include "platform/stream/Stream.h"
@@ -38,9 +38,8 @@ static_assert(std::is_copy_constructible_v<Exception> && std::is_copy_constructi
 
 namespace espace {
 class TExemple : public TObject
-{
-};
-}
+{};
+} // namespace espace
 
 TEST(Object, ClassNameIsTheUnqualifiedName)
 {

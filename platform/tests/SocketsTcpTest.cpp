@@ -1,5 +1,5 @@
-#include "platform/net/CodesErreurSocket.h"
 #include "platform/net/SocketsTcp.h"
+#include "platform/net/CodesErreurSocket.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <QCoreApplication>
@@ -55,13 +55,15 @@ public:
         setsockopt(FHandle, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
         Fermer();
     }
-    void Envoyer(const std::string& ATexte) { ASSERT_EQ(::send(FHandle, ATexte.data(), ATexte.size(), 0), ssize_t(ATexte.size())); }
+    void Envoyer(const std::string& ATexte)
+    {
+        ASSERT_EQ(::send(FHandle, ATexte.data(), ATexte.size(), 0), ssize_t(ATexte.size()));
+    }
     std::string Recevoir(size_t ATaille)
     {
         std::string texte(ATaille, '\0');
         size_t recu = 0;
-        while (recu < ATaille)
-        {
+        while (recu < ATaille) {
             const ssize_t n = ::recv(FHandle, texte.data() + recu, ATaille - recu, 0);
             if (n <= 0)
                 break;
@@ -127,13 +129,10 @@ TEST(SocketsTcp, UnPortDejaEcouteEstRefuseAvecLeCodeAdresseUtiliseeEtLeServeurRe
     ASSERT_NE(premier.Serveur.Port(), 0);
 
     TServerSocket second;
-    try
-    {
+    try {
         second.Ouvrir(htonl(INADDR_LOOPBACK), premier.Serveur.Port());
         FAIL() << "a port already listened on was opened again";
-    }
-    catch (const ESocketError& e)
-    {
+    } catch (const ESocketError& e) {
         EXPECT_EQ(e.Code(), 10048);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("10048"))) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("'bind'"))) << e.Message().toStdString();
@@ -226,8 +225,7 @@ TEST(SocketsTcp, UnEnvoiSurUneConnexionRompueAppelleLeHandlerFermePuisLeveSelonL
         bool Ignorer;
         bool Leve;
     };
-    for (const TypeCas cas : {TypeCas{false, true}, TypeCas{true, false}})
-    {
+    for (const TypeCas cas : {TypeCas{false, true}, TypeCas{true, false}}) {
         TServeurEssai essai;
         essai.IgnorerErreurs = cas.Ignorer;
         TClientBrut client(essai.Serveur.Port());
@@ -237,14 +235,11 @@ TEST(SocketsTcp, UnEnvoiSurUneConnexionRompueAppelleLeHandlerFermePuisLeveSelonL
 
         bool leve = false;
         int code = 0;
-        try
-        {
+        try {
             // The reset may reach the server after a first send.
             for (int i = 0; i < 100 && socket.Connecte(); ++i)
                 socket.Envoyer("donnees", 7);
-        }
-        catch (const ESocketError& e)
-        {
+        } catch (const ESocketError& e) {
             leve = true;
             code = e.Code();
         }
@@ -253,8 +248,7 @@ TEST(SocketsTcp, UnEnvoiSurUneConnexionRompueAppelleLeHandlerFermePuisLeveSelonL
         EXPECT_EQ(essai.Erreurs.back().first, TErrorEvent::eeSend);
         const int codeHandler = essai.Erreurs.back().second;
         EXPECT_TRUE(codeHandler == 10054 || codeHandler == 10053) << codeHandler;
-        if (cas.Leve)
-        {
+        if (cas.Leve) {
             EXPECT_EQ(code, codeHandler);
         }
         EXPECT_FALSE(socket.Connecte());

@@ -41,13 +41,10 @@ TEST(SocketsUdp, UnPortDejaPrisEstRefuseAvecLeCodeAdresseUtilisee)
     EXPECT_EQ(premier.Adresse(), htonl(INADDR_LOOPBACK));
 
     TSocketUdp second;
-    try
-    {
+    try {
         second.Ouvrir(htonl(INADDR_LOOPBACK), premier.Port());
         FAIL() << "a port in use was bound again";
-    }
-    catch (const ESocketError& e)
-    {
+    } catch (const ESocketError& e) {
         EXPECT_EQ(e.Code(), 10048);
     }
     EXPECT_FALSE(second.Actif());

@@ -61,14 +61,10 @@ TEST(Windows1252, EveryByteRoundTripsAndUnmappableCharactersBecomeQuestionMarks)
         QString Texte;
         QByteArray Octets;
     } cas[] = {
-        {u"€"_s, "\x80"},
-        {u"Œuvre"_s, "\x8Cuvre"},
-        {u"é"_s, "\xE9"},
-        {u"’"_s, "\x92"},
-        {u"\u0081"_s, "\x81"}, // undefined byte: read and written as the same control
-        {u"Ā"_s, "?"},
-        {u"a😀b"_s, "a?b"}, // one character, one default character
-        {u"\xD800"_s, "?"},  // lone surrogate
+        {u"€"_s, "\x80"},   {u"Œuvre"_s, "\x8Cuvre"}, {u"é"_s, "\xE9"},
+        {u"’"_s, "\x92"},   {u"\u0081"_s, "\x81"}, // undefined byte: read and written as the same control
+        {u"Ā"_s, "?"},      {u"a😀b"_s, "a?b"},     // one character, one default character
+        {u"\xD800"_s, "?"},                        // lone surrogate
     };
     for (const auto& c : cas)
         EXPECT_EQ(VersWindows1252(c.Texte), c.Octets) << c.Texte.toStdString();
@@ -106,9 +102,15 @@ TEST(Encodings, ByteOrderMarksAndUtf16)
         const TEncoding* Attendu;
         int Longueur;
     } cas[] = {
-        {"\xEF\xBB\xBF" "abc", TEncoding::UTF8(), 3},
-        {"\xFF\xFE" "a\0", TEncoding::Unicode(), 2},
-        {"\xFE\xFF" "\0a", TEncoding::BigEndianUnicode(), 2},
+        {"\xEF\xBB\xBF"
+         "abc",
+         TEncoding::UTF8(), 3},
+        {"\xFF\xFE"
+         "a\0",
+         TEncoding::Unicode(), 2},
+        {"\xFE\xFF"
+         "\0a",
+         TEncoding::BigEndianUnicode(), 2},
         {"abc", TEncoding::ANSI(), 0},
         {"\xEF\xBB", TEncoding::ANSI(), 0},
         {"", TEncoding::ANSI(), 0},

@@ -1,7 +1,7 @@
-#include "platform/rtl/ShortString.h"
-#include "platform/rtti/Ensemble.h"
 #include "platform/rtti/TexteValeur.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ShortString.h"
+#include "platform/rtti/Ensemble.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class TypeCouleurTexte : uint8_t
-{
-    CT_Rouge,
-    CT_Vert,
-    CT_Bleu
-};
+enum class TypeCouleurTexte : uint8_t { CT_Rouge, CT_Vert, CT_Bleu };
 BOOST_DESCRIBE_ENUM(TypeCouleurTexte, CT_Rouge, CT_Vert, CT_Bleu)
 
 struct TypePointTexte

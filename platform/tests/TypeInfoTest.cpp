@@ -1,26 +1,16 @@
+#include "platform/rtti/TypeInfo.h"
 #include "platform/rtti/Ensemble.h"
 #include "platform/rtti/TableauStatique.h"
-#include "platform/rtti/TypeInfo.h"
 
 #include <gtest/gtest.h>
 
 namespace orv {
 
-enum class TypeJourEssai : uint8_t
-{
-    JE_Lundi,
-    JE_Mardi,
-    JE_Mercredi
-};
+enum class TypeJourEssai : uint8_t { JE_Lundi, JE_Mardi, JE_Mercredi };
 BOOST_DESCRIBE_ENUM(TypeJourEssai, JE_Lundi, JE_Mardi, JE_Mercredi)
 
 // Values listed out of order, starting above 0.
-enum class TypeNiveauEssai : uint16_t
-{
-    NE_Haut = 4,
-    NE_Bas = 2,
-    NE_Moyen = 3
-};
+enum class TypeNiveauEssai : uint16_t { NE_Haut = 4, NE_Bas = 2, NE_Moyen = 3 };
 BOOST_DESCRIBE_ENUM(TypeNiveauEssai, NE_Haut, NE_Bas, NE_Moyen)
 
 struct TypeHoraireEssai

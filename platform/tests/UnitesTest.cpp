@@ -1,5 +1,5 @@
-#include "platform/rtl/Threads.h"
 #include "platform/Unites.h"
+#include "platform/rtl/Threads.h"
 
 #include <gtest/gtest.h>
 

@@ -68,8 +68,8 @@ bool CleTriLocale(QStringView ATexte, uint32_t AFlags, QByteArray& AClef)
     const auto* texte = reinterpret_cast<const UChar*>(ATexte.utf16());
     const auto longueur = int32_t(ATexte.size());
     QByteArray clef(64, Qt::Uninitialized);
-    int32_t taille = ucol_getSortKey(collateur, texte, longueur, reinterpret_cast<uint8_t*>(clef.data()),
-                                     int32_t(clef.size()));
+    int32_t taille =
+        ucol_getSortKey(collateur, texte, longueur, reinterpret_cast<uint8_t*>(clef.data()), int32_t(clef.size()));
     if (taille > clef.size()) {
         clef.resize(taille);
         taille = ucol_getSortKey(collateur, texte, longueur, reinterpret_cast<uint8_t*>(clef.data()), taille);
@@ -85,9 +85,9 @@ int CompareStringLocale(QStringView AGauche, QStringView ADroite, uint32_t AFlag
 {
     const bool ignorerCasse = (AFlags & NORM_IGNORECASE) != 0;
     if (UCollator* collateur = CollateurPour(AFlags)) {
-        UCollationResult r = ucol_strcoll(collateur, reinterpret_cast<const UChar*>(AGauche.utf16()),
-                                          int32_t(AGauche.size()), reinterpret_cast<const UChar*>(ADroite.utf16()),
-                                          int32_t(ADroite.size()));
+        UCollationResult r =
+            ucol_strcoll(collateur, reinterpret_cast<const UChar*>(AGauche.utf16()), int32_t(AGauche.size()),
+                         reinterpret_cast<const UChar*>(ADroite.utf16()), int32_t(ADroite.size()));
         return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
     }
     // Without collation data the order falls back to code units, case folded when asked.

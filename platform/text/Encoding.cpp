@@ -57,13 +57,27 @@ char SubstitutAscii(char32_t ACodePoint)
     case 0x0142: return 'l';
     case 0x00DF: return 's'; // ß
     case 0x0131: return 'i'; // dotless i
-    case 0x2018: case 0x2019: case 0x201A: case 0x2032: return '\'';
-    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return '"';
-    case 0x00AB: case 0x2039: return '<';
-    case 0x00BB: case 0x203A: return '>';
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: return '-';
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x2032: return '\'';
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x2033: return '"';
+    case 0x00AB:
+    case 0x2039: return '<';
+    case 0x00BB:
+    case 0x203A: return '>';
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2212: return '-';
     case 0x2026: return '.';
-    case 0x2022: case 0x00B7: return '.';
+    case 0x2022:
+    case 0x00B7: return '.';
     case 0x00A6: return '|';
     case 0x00D7: return 'x';
     case 0x02C6: return '^';
@@ -174,11 +188,26 @@ const TEncodageAscii GAscii;
 
 } // namespace
 
-const TEncoding* TEncoding::UTF8() { return &GUtf8; }
-const TEncoding* TEncoding::Unicode() { return &GUtf16Le; }
-const TEncoding* TEncoding::BigEndianUnicode() { return &GUtf16Be; }
-const TEncoding* TEncoding::ANSI() { return &GAnsi; }
-const TEncoding* TEncoding::ASCII() { return &GAscii; }
+const TEncoding* TEncoding::UTF8()
+{
+    return &GUtf8;
+}
+const TEncoding* TEncoding::Unicode()
+{
+    return &GUtf16Le;
+}
+const TEncoding* TEncoding::BigEndianUnicode()
+{
+    return &GUtf16Be;
+}
+const TEncoding* TEncoding::ANSI()
+{
+    return &GAnsi;
+}
+const TEncoding* TEncoding::ASCII()
+{
+    return &GAscii;
+}
 
 bool TEncoding::IsStandardEncoding(const TEncoding* AEncodage)
 {

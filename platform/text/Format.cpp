@@ -11,7 +11,7 @@ namespace orv {
 namespace {
 ORV_RESOURCESTRING(SysUtils_RS_FormatIncorrect, u"Le format '%1' est incorrect ou incompatible avec l'argument")
 ORV_RESOURCESTRING(SysUtils_RS_ArgumentManquant, u"Aucun argument pour le format '%1'")
-}
+} // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +31,10 @@ const TFormatSettings& FormatSettings()
         QStringLiteral("dddd d mmmm yyyy"),
         QStringLiteral("hh:nn"),
         QStringLiteral("hh:nn:ss"),
-        {u"janv."_s, u"févr."_s, u"mars"_s, u"avr."_s, u"mai"_s, u"juin"_s, u"juil."_s, u"août"_s,
-         u"sept."_s, u"oct."_s, u"nov."_s, u"déc."_s},
-        {u"janvier"_s, u"février"_s, u"mars"_s, u"avril"_s, u"mai"_s, u"juin"_s, u"juillet"_s,
-         u"août"_s, u"septembre"_s, u"octobre"_s, u"novembre"_s, u"décembre"_s},
+        {u"janv."_s, u"févr."_s, u"mars"_s, u"avr."_s, u"mai"_s, u"juin"_s, u"juil."_s, u"août"_s, u"sept."_s,
+         u"oct."_s, u"nov."_s, u"déc."_s},
+        {u"janvier"_s, u"février"_s, u"mars"_s, u"avril"_s, u"mai"_s, u"juin"_s, u"juillet"_s, u"août"_s,
+         u"septembre"_s, u"octobre"_s, u"novembre"_s, u"décembre"_s},
         {u"dim."_s, u"lun."_s, u"mar."_s, u"mer."_s, u"jeu."_s, u"ven."_s, u"sam."_s},
         {u"dimanche"_s, u"lundi"_s, u"mardi"_s, u"mercredi"_s, u"jeudi"_s, u"vendredi"_s, u"samedi"_s},
     };
@@ -210,8 +210,7 @@ class TAnalyseurFormat
 public:
     TAnalyseurFormat(const QString& AFormat, std::span<const TVarRec> AArguments)
         : FFormat(AFormat), FArguments(AArguments)
-    {
-    }
+    {}
 
     QString Executer()
     {
@@ -326,8 +325,7 @@ private:
         case u'x': {
             if (!a.EstEntier())
                 ErreurFormat(FFormat);
-            uint64_t valeur =
-                a.Genre() == TVarRec::TypeGenre::Entier32 ? uint64_t(uint32_t(a.Entier())) : a.NonSigne();
+            uint64_t valeur = a.Genre() == TVarRec::TypeGenre::Entier32 ? uint64_t(uint32_t(a.Entier())) : a.NonSigne();
             texte = QString::number(valeur, 16).toUpper();
             if (precision > texte.size())
                 texte = texte.rightJustified(precision, QLatin1Char('0'));
@@ -354,8 +352,7 @@ private:
                 texte = General(a.Reel(), precision < 0 ? 15 : precision);
             break;
         }
-        default:
-            ErreurFormat(FFormat);
+        default: ErreurFormat(FFormat);
         }
         if (largeur > texte.size())
             texte = gauche ? texte.leftJustified(largeur) : texte.rightJustified(largeur);
@@ -400,15 +397,14 @@ public:
                 return int(i - debut);
             };
             switch (jeton) {
-            case u'Y':
-                compter() <= 2 ? Nombre(d.Annee % 100, 2) : Nombre(d.Annee, 4);
-                break;
+            case u'Y': compter() <= 2 ? Nombre(d.Annee % 100, 2) : Nombre(d.Annee, 4); break;
             case u'M': {
                 int nombre = compter();
                 if (nombre <= 2)
                     Nombre(d.Mois, nombre);
                 else
-                    FResultat += nombre == 3 ? reglages.ShortMonthNames[d.Mois - 1] : reglages.LongMonthNames[d.Mois - 1];
+                    FResultat +=
+                        nombre == 3 ? reglages.ShortMonthNames[d.Mois - 1] : reglages.LongMonthNames[d.Mois - 1];
                 break;
             }
             case u'D': {
@@ -423,21 +419,11 @@ public:
                     Sous(nombre == 5 ? reglages.ShortDateFormat : reglages.LongDateFormat, ANiveau);
                 break;
             }
-            case u'H':
-                Nombre(d.Heure, std::min(compter(), 2));
-                break;
-            case u'N':
-                Nombre(d.Minute, std::min(compter(), 2));
-                break;
-            case u'S':
-                Nombre(d.Seconde, std::min(compter(), 2));
-                break;
-            case u'Z':
-                Nombre(d.Milliseconde, std::min(compter(), 3));
-                break;
-            case u'T':
-                Sous(compter() == 1 ? reglages.ShortTimeFormat : reglages.LongTimeFormat, ANiveau);
-                break;
+            case u'H': Nombre(d.Heure, std::min(compter(), 2)); break;
+            case u'N': Nombre(d.Minute, std::min(compter(), 2)); break;
+            case u'S': Nombre(d.Seconde, std::min(compter(), 2)); break;
+            case u'Z': Nombre(d.Milliseconde, std::min(compter(), 3)); break;
+            case u'T': Sous(compter() == 1 ? reglages.ShortTimeFormat : reglages.LongTimeFormat, ANiveau); break;
             case u'C':
                 compter();
                 Sous(reglages.ShortDateFormat, ANiveau);
@@ -446,12 +432,8 @@ public:
                     Sous(reglages.LongTimeFormat, ANiveau);
                 }
                 break;
-            case u'/':
-                FResultat += reglages.DateSeparator;
-                break;
-            case u':':
-                FResultat += reglages.TimeSeparator;
-                break;
+            case u'/': FResultat += reglages.DateSeparator; break;
+            case u':': FResultat += reglages.TimeSeparator; break;
             case u'\'':
             case u'"': {
                 qsizetype fin = AFormat.indexOf(QChar(c), i);
@@ -461,9 +443,7 @@ public:
                 i = std::min(fin + 1, n);
                 break;
             }
-            default:
-                FResultat += QChar(c);
-                break;
+            default: FResultat += QChar(c); break;
             }
         }
     }

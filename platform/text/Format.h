@@ -37,9 +37,9 @@ public:
     TVarRec(char ACaractere) : FGenre(TypeGenre::Texte), FTexte(QChar::fromLatin1(ACaractere)) {}
 
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                 !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>)
-    TVarRec(T AValeur)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+             !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>)
+        TVarRec(T AValeur)
     {
         if constexpr (std::is_signed_v<T> && sizeof(T) <= 4) {
             FGenre = TypeGenre::Entier32;
@@ -53,10 +53,7 @@ public:
         }
     }
     template <class T>
-        requires std::is_enum_v<T>
-    TVarRec(T AValeur) : TVarRec(std::underlying_type_t<T>(AValeur))
-    {
-    }
+    requires std::is_enum_v<T> TVarRec(T AValeur) : TVarRec(std::underlying_type_t<T>(AValeur)) {}
     TVarRec(double AValeur) : FGenre(TypeGenre::Reel), FReel(AValeur) {}
     TVarRec(float AValeur) : FGenre(TypeGenre::Reel), FReel(AValeur) {}
     TVarRec(long double AValeur) : FGenre(TypeGenre::Reel), FReel(double(AValeur)) {}
@@ -73,7 +70,8 @@ public:
 
 private:
     TypeGenre FGenre;
-    union {
+    union
+    {
         int64_t FEntier = 0;
         uint64_t FNonSigne;
         double FReel;

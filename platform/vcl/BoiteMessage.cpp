@@ -37,7 +37,8 @@ bool SurThreadGraphique()
     if (application == nullptr || QThread::currentThread() != application->thread())
         return false;
     const QString plateforme = QGuiApplication::platformName();
-    return GBoitesHorsEcran.load() || (plateforme != QLatin1String("offscreen") && plateforme != QLatin1String("minimal"));
+    return GBoitesHorsEcran.load() ||
+           (plateforme != QLatin1String("offscreen") && plateforme != QLatin1String("minimal"));
 }
 
 bool Offre(const TypeBoiteMessage& ABoite, int AResultat)
@@ -50,23 +51,17 @@ QMessageBox::ButtonRole Role(int AResultat)
 {
     switch (AResultat) {
     case mrYes:
-    case mrYesToAll:
-        return QMessageBox::YesRole;
+    case mrYesToAll: return QMessageBox::YesRole;
     case mrNo:
-    case mrNoToAll:
-        return QMessageBox::NoRole;
+    case mrNoToAll: return QMessageBox::NoRole;
     case mrCancel:
     case mrAbort:
-    case mrClose:
-        return QMessageBox::RejectRole;
-    case mrHelp:
-        return QMessageBox::HelpRole;
+    case mrClose: return QMessageBox::RejectRole;
+    case mrHelp: return QMessageBox::HelpRole;
     case mrRetry:
     case mrIgnore:
-    case mrTryAgain:
-        return QMessageBox::ActionRole;
-    default:
-        return QMessageBox::AcceptRole;
+    case mrTryAgain: return QMessageBox::ActionRole;
+    default: return QMessageBox::AcceptRole;
     }
 }
 
@@ -132,7 +127,8 @@ int MontrerBoite(const TypeBoiteMessage& ABoite)
         cache->hide();
         boite.setEscapeButton(cache);
     } else {
-        auto echappement = std::find_if(boutons.begin(), boutons.end(), [&](const auto& b) { return b.second == sansChoix; });
+        auto echappement =
+            std::find_if(boutons.begin(), boutons.end(), [&](const auto& b) { return b.second == sansChoix; });
         boite.setEscapeButton(echappement != boutons.end() ? echappement->first
                                                            : (boutons.size() == 1 ? boutons.front().first : nullptr));
     }
@@ -143,8 +139,8 @@ int MontrerBoite(const TypeBoiteMessage& ABoite)
         for (const QString& ligne : ABoite.Texte.split(QLatin1Char('\n')))
             largeur = std::max(largeur, mesure.horizontalAdvance(ligne));
         if (auto* grille = qobject_cast<QGridLayout*>(boite.layout()))
-            grille->addItem(new QSpacerItem(largeur, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grille->rowCount(), 0,
-                            1, grille->columnCount());
+            grille->addItem(new QSpacerItem(largeur, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grille->rowCount(),
+                            0, 1, grille->columnCount());
     }
     TControleEmprunte controle(boite, ABoite.Controle);
 

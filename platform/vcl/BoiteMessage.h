@@ -18,7 +18,6 @@ class QWidget;
 
 namespace orv {
 
-
 // Modal results, as the standard boxes number them. The dialog item identifiers of the
 // standard buttons (IDOK = 1 ... IDCONTINUE = 11) are the same numbers.
 inline constexpr int mrNone = 0;
@@ -106,8 +105,7 @@ int AfficherBoiteMessage(const TypeBoiteMessage& ABoite);
 
 // The box that a standard style (buttons and icon) describes; ALibelles[i] is the caption of the
 // button of dialog item i + 1, an empty one leaving the standard caption.
-TypeBoiteMessage BoiteDeStyle(const QString& ATitre, const QString& ATexte, int AStyle,
-                              const QString (&ALibelles)[11]);
+TypeBoiteMessage BoiteDeStyle(const QString& ATitre, const QString& ATexte, int AStyle, const QString (&ALibelles)[11]);
 
 using TypeRepondeurBoite = std::function<int(const TypeBoiteMessage& ABoite)>;
 // Installs the responder (an empty one restores the screen) and answers the previous one.

@@ -22,9 +22,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-xmlNodePtr N(void* ANoeud) { return static_cast<xmlNodePtr>(ANoeud); }
-const xmlChar* X(const QByteArray& AOctets) { return reinterpret_cast<const xmlChar*>(AOctets.constData()); }
-QString Q(const xmlChar* ATexte) { return ATexte ? QString::fromUtf8(reinterpret_cast<const char*>(ATexte)) : QString(); }
+xmlNodePtr N(void* ANoeud)
+{
+    return static_cast<xmlNodePtr>(ANoeud);
+}
+const xmlChar* X(const QByteArray& AOctets)
+{
+    return reinterpret_cast<const xmlChar*>(AOctets.constData());
+}
+QString Q(const xmlChar* ATexte)
+{
+    return ATexte ? QString::fromUtf8(reinterpret_cast<const char*>(ATexte)) : QString();
+}
 
 QString QLibere(xmlChar* ATexte)
 {
@@ -179,22 +188,14 @@ TypeNoeudXml TNoeudXml::Type() const
     if (!FNoeud)
         return TypeNoeudXml::Aucun;
     switch (N(FNoeud)->type) {
-    case XML_ELEMENT_NODE:
-        return TypeNoeudXml::Element;
-    case XML_ATTRIBUTE_NODE:
-        return TypeNoeudXml::Attribut;
-    case XML_TEXT_NODE:
-        return TypeNoeudXml::Texte;
-    case XML_CDATA_SECTION_NODE:
-        return TypeNoeudXml::CDATA;
-    case XML_COMMENT_NODE:
-        return TypeNoeudXml::Commentaire;
-    case XML_PI_NODE:
-        return TypeNoeudXml::Instruction;
-    case XML_DOCUMENT_NODE:
-        return TypeNoeudXml::Document;
-    default:
-        return TypeNoeudXml::Autre;
+    case XML_ELEMENT_NODE: return TypeNoeudXml::Element;
+    case XML_ATTRIBUTE_NODE: return TypeNoeudXml::Attribut;
+    case XML_TEXT_NODE: return TypeNoeudXml::Texte;
+    case XML_CDATA_SECTION_NODE: return TypeNoeudXml::CDATA;
+    case XML_COMMENT_NODE: return TypeNoeudXml::Commentaire;
+    case XML_PI_NODE: return TypeNoeudXml::Instruction;
+    case XML_DOCUMENT_NODE: return TypeNoeudXml::Document;
+    default: return TypeNoeudXml::Autre;
     }
 }
 
@@ -208,18 +209,12 @@ QString TNoeudXml::Nom() const
             return Q(ns->prefix) + u':' + Q(N(FNoeud)->name);
         return Q(N(FNoeud)->name);
     }
-    case TypeNoeudXml::Texte:
-        return u"#text"_s;
-    case TypeNoeudXml::CDATA:
-        return u"#cdata-section"_s;
-    case TypeNoeudXml::Commentaire:
-        return u"#comment"_s;
-    case TypeNoeudXml::Document:
-        return u"#document"_s;
-    case TypeNoeudXml::Instruction:
-        return Q(N(FNoeud)->name);
-    default:
-        return QString();
+    case TypeNoeudXml::Texte: return u"#text"_s;
+    case TypeNoeudXml::CDATA: return u"#cdata-section"_s;
+    case TypeNoeudXml::Commentaire: return u"#comment"_s;
+    case TypeNoeudXml::Document: return u"#document"_s;
+    case TypeNoeudXml::Instruction: return Q(N(FNoeud)->name);
+    default: return QString();
     }
 }
 
@@ -243,12 +238,9 @@ QString TNoeudXml::Valeur() const
     case TypeNoeudXml::Texte:
     case TypeNoeudXml::CDATA:
     case TypeNoeudXml::Commentaire:
-    case TypeNoeudXml::Instruction:
-        return Q(N(FNoeud)->content);
-    case TypeNoeudXml::Attribut:
-        return QLibere(xmlNodeGetContent(N(FNoeud)));
-    default:
-        return QString();
+    case TypeNoeudXml::Instruction: return Q(N(FNoeud)->content);
+    case TypeNoeudXml::Attribut: return QLibere(xmlNodeGetContent(N(FNoeud)));
+    default: return QString();
     }
 }
 
@@ -271,8 +263,7 @@ void TNoeudXml::DefinirValeur(const QString& AValeur)
             Lever(u"attribut sans élément"_s);
         xmlSetNsProp(N(FNoeud)->parent, N(FNoeud)->ns, N(FNoeud)->name, X(valeur));
         return;
-    default:
-        Lever(u"valeur d'un nœud « %1 »"_s.arg(Nom()));
+    default: Lever(u"valeur d'un nœud « %1 »"_s.arg(Nom()));
     }
 }
 
@@ -281,7 +272,10 @@ QString TNoeudXml::Contenu() const
     return FNoeud ? QLibere(xmlNodeGetContent(N(FNoeud))) : QString();
 }
 
-TNoeudXml TNoeudXml::Parent() const { return TNoeudXml(FNoeud ? N(FNoeud)->parent : nullptr); }
+TNoeudXml TNoeudXml::Parent() const
+{
+    return TNoeudXml(FNoeud ? N(FNoeud)->parent : nullptr);
+}
 TNoeudXml TNoeudXml::PremierEnfant() const
 {
     return TNoeudXml(PeutContenir(N(FNoeud)) ? N(FNoeud)->children : nullptr);
@@ -444,7 +438,8 @@ TNoeudXml TNoeudXml::Copier(TDocumentXml* ADocument) const
         return TNoeudXml();
     if (N(FNoeud)->type == XML_DOCUMENT_NODE)
         Lever(u"copie d'un document"_s);
-    xmlDocPtr cible = ADocument ? static_cast<xmlDocPtr>(static_cast<void*>(ADocument->Noeud().Brut())) : N(FNoeud)->doc;
+    xmlDocPtr cible =
+        ADocument ? static_cast<xmlDocPtr>(static_cast<void*>(ADocument->Noeud().Brut())) : N(FNoeud)->doc;
     xmlNodePtr copie = xmlDocCopyNode(N(FNoeud), cible, 1);
     if (!copie)
         Lever(u"copie de « %1 »"_s.arg(Nom()));
@@ -454,7 +449,6 @@ TNoeudXml TNoeudXml::Copier(TDocumentXml* ADocument) const
 }
 
 // --- TDocumentXml
-
 
 TDocumentXml::TDocumentXml()
 {

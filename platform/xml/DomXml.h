@@ -23,18 +23,7 @@ ORV_RESOURCESTRING(DomXml_RS_OperationImpossible_S, u"Opération XML impossible 
 
 ORV_EXCEPTION(EXmlError, Exception)
 
-enum class TypeNoeudXml
-{
-    Aucun,
-    Element,
-    Attribut,
-    Texte,
-    CDATA,
-    Commentaire,
-    Instruction,
-    Document,
-    Autre
-};
+enum class TypeNoeudXml { Aucun, Element, Attribut, Texte, CDATA, Commentaire, Instruction, Document, Autre };
 
 class TDocumentXml;
 

@@ -24,11 +24,15 @@ protected:
 TEST_F(DessinImpTest, FittedFontSize)
 {
     const int largeur = FListe.LargeurTexte(QStringLiteral("Texte"));
-    const struct { TRectImp Rect; int Attendu; } cas[] = {
-        {{0, 0, largeur + 10, 80}, 50},           // fits: the current height
-        {{0, 0, largeur + 10, 30}, 30},           // fits once capped at the rectangle's height
-        {{0, 0, 0, 80}, 0},                       // empty
-        {{10, 10, 5, 80}, 0},                     // inverted
+    const struct
+    {
+        TRectImp Rect;
+        int Attendu;
+    } cas[] = {
+        {{0, 0, largeur + 10, 80}, 50}, // fits: the current height
+        {{0, 0, largeur + 10, 30}, 30}, // fits once capped at the rectangle's height
+        {{0, 0, 0, 80}, 0},             // empty
+        {{10, 10, 5, 80}, 0},           // inverted
     };
     for (const auto& c : cas)
         EXPECT_EQ(TDessinImp::CalculerTaillePolice(FListe, c.Rect, QStringLiteral("Texte")), c.Attendu)
@@ -54,7 +58,11 @@ TEST_F(DessinImpTest, TextPlacementByAlignment)
 {
     const QSize e = FListe.Mesurer(QStringLiteral("Ab"));
     const TRectImp r{100, 200, 500, 400};
-    const struct { TAlignment H, V; QPoint Attendu; } cas[] = {
+    const struct
+    {
+        TAlignment H, V;
+        QPoint Attendu;
+    } cas[] = {
         {TAlignment::taLeftJustify, TAlignment::taLeftJustify, {100, 200}},
         {TAlignment::taRightJustify, TAlignment::taRightJustify, {500 - e.width(), 400 - e.height()}},
         {TAlignment::taCenter, TAlignment::taCenter, {(600 - e.width()) / 2, (600 - e.height()) / 2}},
@@ -82,7 +90,8 @@ TEST_F(DessinImpTest, VerticalAndSlantedTexts)
 
     FListe.Vider();
     const int d = FListe.HauteurTexte(QStringLiteral("T")) / 2;
-    TDessinImp::EcrireTexteAvecAngle(FListe, {100, 100, 500, 300}, QStringLiteral("Penché"), 45.01, TAlignment::taLeftJustify);
+    TDessinImp::EcrireTexteAvecAngle(FListe, {100, 100, 500, 300}, QStringLiteral("Penché"), 45.01,
+                                     TAlignment::taLeftJustify);
     EXPECT_EQ(FListe.EtatDe(FListe.Primitives()[0]).Inclinaison, 451); // ceiling of the tenths
     EXPECT_EQ(FListe.Primitives()[0].Points[0], QPoint(100 + d, 300 - d));
 }
@@ -92,7 +101,8 @@ TEST_F(DessinImpTest, BreakingText)
     const int troisLettres = FListe.LargeurTexte(QStringLiteral("ABC"));
     QStringList lignes;
     // A single word wider than the line: cut inside it, each line as long as fits.
-    EXPECT_TRUE(TDessinImp::DecomposerTexte(FListe, QStringLiteral("ABCABCABCA"), troisLettres, QStringLiteral(" "), lignes));
+    EXPECT_TRUE(
+        TDessinImp::DecomposerTexte(FListe, QStringLiteral("ABCABCABCA"), troisLettres, QStringLiteral(" "), lignes));
     EXPECT_EQ(lignes, QStringList({"ABC", "ABC", "ABC", "A"}));
 
     lignes.clear();
@@ -118,18 +128,22 @@ TEST_F(DessinImpTest, MultiLineTextInARectangleLowerThanALineWritesNothing)
                                                    QStringLiteral(" "), QStringLiteral(".")));
     EXPECT_TRUE(FListe.EstVide());
 
-    const int largeur = std::max(FListe.LargeurTexte(QStringLiteral("deux")), FListe.LargeurTexte(QStringLiteral("trois")));
-    EXPECT_TRUE(TDessinImp::EcrireTexteMultiligne(FListe, {0, 0, largeur, 200},
-                                                  QStringLiteral("un deux trois"), TAlignment::taLeftJustify,
-                                                  TAlignment::taLeftJustify, 0, QStringLiteral(" "),
-                                                  QStringLiteral(".")));
+    const int largeur =
+        std::max(FListe.LargeurTexte(QStringLiteral("deux")), FListe.LargeurTexte(QStringLiteral("trois")));
+    EXPECT_TRUE(TDessinImp::EcrireTexteMultiligne(FListe, {0, 0, largeur, 200}, QStringLiteral("un deux trois"),
+                                                  TAlignment::taLeftJustify, TAlignment::taLeftJustify, 0,
+                                                  QStringLiteral(" "), QStringLiteral(".")));
     ASSERT_EQ(FListe.Primitives().size(), 3u);
     EXPECT_EQ(FListe.Primitives()[2].Texte, QStringLiteral("trois"));
 }
 
 TEST_F(DessinImpTest, PaletteAndTextOnBackground)
 {
-    const struct { int Indice; int32_t Attendu; } cas[] = {{0, 0xF0CAA6}, {1, 0xFF0000}, {13, 0xFF0000}, {11, 0xFF00FF}, {-1, 0xFFFFFF}, {-12, 0xF0CAA6}};
+    const struct
+    {
+        int Indice;
+        int32_t Attendu;
+    } cas[] = {{0, 0xF0CAA6}, {1, 0xFF0000}, {13, 0xFF0000}, {11, 0xFF00FF}, {-1, 0xFFFFFF}, {-12, 0xF0CAA6}};
     for (const auto& c : cas)
         EXPECT_EQ(TDessinImp::GetCouleurPalette(c.Indice), c.Attendu) << c.Indice;
     EXPECT_EQ(TDessinImp::CouleurTexteSurFond(0xFFFFFF), 0);

@@ -20,8 +20,12 @@ TEST(ImpressionUtil, TraiterSelonLaClasse)
     };
     const Cas cas[] = {
         {"interruption", std::make_shared<EExceptionImpressionInterruption>(), true, {}},
-        {"aucune donnée", std::make_shared<EExceptionImpressionAucuneDonnee>(), true, QStringLiteral("Aucune donnée à imprimer !")},
-        {"erreur déjà signalée", std::make_shared<EExceptionImpressionErreur>(QStringLiteral("disque plein")), true, {}},
+        {"aucune donnée", std::make_shared<EExceptionImpressionAucuneDonnee>(), true,
+         QStringLiteral("Aucune donnée à imprimer !")},
+        {"erreur déjà signalée",
+         std::make_shared<EExceptionImpressionErreur>(QStringLiteral("disque plein")),
+         true,
+         {}},
         {"annoncée", std::make_shared<EExceptionImpressionAnnoncee>(QStringLiteral("Imprimante absente")), true,
          QStringLiteral("Imprimante absente")},
         {"impression non classée", std::make_shared<EExceptionImpression>(QStringLiteral("x")), false, {}},
@@ -29,10 +33,10 @@ TEST(ImpressionUtil, TraiterSelonLaClasse)
         {"exception ordinaire", std::make_shared<Exception>(QStringLiteral("y")), false, {}},
         {"hors du système", std::make_shared<std::runtime_error>("z"), false, {}},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         QStringList affiches;
-        EXPECT_EQ(TExceptionImpression::Traiter(*c.Erreur, [&](const QString& T) { affiches << T; }), c.Traitee) << c.Nom;
+        EXPECT_EQ(TExceptionImpression::Traiter(*c.Erreur, [&](const QString& T) { affiches << T; }), c.Traitee)
+            << c.Nom;
         EXPECT_EQ(affiches, c.Affiche.isEmpty() ? QStringList{} : QStringList{c.Affiche}) << c.Nom;
     }
     // Without anyone to show it, no fault either.
@@ -50,5 +54,7 @@ TEST(ImpressionUtil, PoliceRendueCommeElleEtait)
     EXPECT_EQ(police.pointSize(), 10);
     EXPECT_FALSE(police.bold());
     // Without a font nothing is kept nor given back.
-    { const TFontSauvegarde rien(nullptr); }
+    {
+        const TFontSauvegarde rien(nullptr);
+    }
 }

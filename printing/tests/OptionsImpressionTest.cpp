@@ -53,8 +53,12 @@ TEST_F(OptionsImpressionTest, ReportOptionsGoThroughATreeAndASecondWriteFails)
 
 TEST_F(OptionsImpressionTest, CustomDocumentSizeBounds)
 {
-    const struct { bool Largeur; int Valeur; int Attendu; } cas[] = {
-        {true, 5000, 3000}, {true, 100, 100}, {false, 100, 300}, {false, 5000, 5000}};
+    const struct
+    {
+        bool Largeur;
+        int Valeur;
+        int Attendu;
+    } cas[] = {{true, 5000, 3000}, {true, 100, 100}, {false, 100, 300}, {false, 5000, 5000}};
     for (const auto& c : cas) {
         TRenduImage rendu;
         if (c.Largeur) {

@@ -186,7 +186,8 @@ TEST_F(RapportTest, MarginsAgainstTheNonPrintableBorder)
     const int demiCm = ConvertisseurUnitesImp().CentimetresEnPixelsX(0.5);
     EXPECT_EQ(FRapport.OriginePage(), QPoint(demiCm, ConvertisseurUnitesImp().CentimetresEnPixelsY(0.5)));
     const QSize physique = FCible.TaillePhysiquePage(TPrinterOrientation::poLandscape);
-    EXPECT_EQ(FRapport.TaillePage().width(), physique.width() - ConvertisseurUnitesImp().CentimetresEnPixelsX(1) - 2 * demiCm);
+    EXPECT_EQ(FRapport.TaillePage().width(),
+              physique.width() - ConvertisseurUnitesImp().CentimetresEnPixelsX(1) - 2 * demiCm);
 }
 
 TEST_F(RapportTest, BlockFlow)
@@ -218,7 +219,8 @@ TEST_F(RapportTest, BlockFlow)
     const int gh = g.Horizontal();
     bloc = FRapport.GetBloc(&g, QSize(30, 10), false);
     // A row below the first one: the vertical gutter too.
-    EXPECT_EQ(bloc->Rect(), (TRectImp{o.x() + 30 + gh, o.y() + 50 + g.Vertical(), o.x() + 60 + gh, o.y() + 60 + g.Vertical()}));
+    EXPECT_EQ(bloc->Rect(),
+              (TRectImp{o.x() + 30 + gh, o.y() + 50 + g.Vertical(), o.x() + 60 + gh, o.y() + 60 + g.Vertical()}));
     FRapport.ReleaseBloc(bloc, false);
     bloc = FRapport.GetBloc(&g, QSize(30, 10), true);
     EXPECT_EQ(bloc->Rect().Left, o.x());
@@ -246,10 +248,14 @@ TEST(BlocImpressionTest, CellsRowsAndFrames)
 TEST(BlocImpressionTest, SheetGrids)
 {
     const TRepartiteurBloc r;
-    const struct { int N; TPrinterOrientation O; QSize Attendu; } cas[] = {
-        {6, TPrinterOrientation::poLandscape, {3, 2}}, {6, TPrinterOrientation::poPortrait, {2, 3}},
-        {65, TPrinterOrientation::poPortrait, {1, 1}}, {0, TPrinterOrientation::poLandscape, {1, 1}},
-        {14, TPrinterOrientation::poPortrait, {3, 5}}, {50, TPrinterOrientation::poPortrait, {8, 8}}};
+    const struct
+    {
+        int N;
+        TPrinterOrientation O;
+        QSize Attendu;
+    } cas[] = {{6, TPrinterOrientation::poLandscape, {3, 2}}, {6, TPrinterOrientation::poPortrait, {2, 3}},
+               {65, TPrinterOrientation::poPortrait, {1, 1}}, {0, TPrinterOrientation::poLandscape, {1, 1}},
+               {14, TPrinterOrientation::poPortrait, {3, 5}}, {50, TPrinterOrientation::poPortrait, {8, 8}}};
     for (const auto& c : cas)
         EXPECT_EQ(r.RepartirBlocs(c.N, c.O), c.Attendu) << c.N;
 }

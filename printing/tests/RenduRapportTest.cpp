@@ -62,13 +62,16 @@ TEST_F(RenduRapportTest, APageReplayedIntoAnImageInksItsHeaderRowsAndFooterOnly)
         FCible.Pages[0]->Rejouer(painter, QTransform::fromScale(echelle, echelle));
     }
     auto zone = [echelle](const TRectImp& R) {
-        return QRect(int(R.Left * echelle), int(R.Top * echelle), int(R.Largeur() * echelle), int(R.Hauteur() * echelle));
+        return QRect(int(R.Left * echelle), int(R.Top * echelle), int(R.Largeur() * echelle),
+                     int(R.Hauteur() * echelle));
     };
     const QPoint o = FRapport.OriginePage();
     const QSize t = FRapport.TaillePage();
     EXPECT_GT(PixelsSombres(image, zone(FRapport.RectEntete())), 20);
     EXPECT_GT(PixelsSombres(image, zone(TRectImp{o.x(), o.y(), o.x() + t.width(), o.y() + t.height()})), 500);
-    EXPECT_GT(PixelsSombres(image, zone(TRectImp{o.x(), o.y() + t.height(), o.x() + t.width(), o.y() + t.height() + FRapport.HauteurReelPiedPage()})), 20);
+    EXPECT_GT(PixelsSombres(image, zone(TRectImp{o.x(), o.y() + t.height(), o.x() + t.width(),
+                                                 o.y() + t.height() + FRapport.HauteurReelPiedPage()})),
+              20);
     // Nothing in the margins.
     EXPECT_EQ(PixelsSombres(image, QRect(0, 0, int(o.x() * echelle) - 2, image.height())), 0);
 }
@@ -120,7 +123,9 @@ TEST_F(RenduRapportTest, ThePdfReadsBackWithTheHeaderFooterAndNumbersInPlace)
     };
     const double pt = 72.0 / FCible.Resolution;
     const TConvertisseurCourant convertisseur(FCible.CreerConvertisseur()); // for the row height below
-    auto enPoints = [pt](const TRectImp& R) { return QRectF(R.Left * pt, R.Top * pt, R.Largeur() * pt, R.Hauteur() * pt); };
+    auto enPoints = [pt](const TRectImp& R) {
+        return QRectF(R.Left * pt, R.Top * pt, R.Largeur() * pt, R.Hauteur() * pt);
+    };
 
     // "Page 3 - base" at the right end of the header band.
     const TMotPdf* base = trouver(3, QStringLiteral("base"));

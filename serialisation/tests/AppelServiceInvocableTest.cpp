@@ -48,7 +48,8 @@ public:
         return total;
     }
     void Echouer() override { throw Exception(QStringLiteral("refusé")); }
-    void Melanger(const TypeTripleEssai& ATriple, const double& AReel, TypeEnsembleLarge ALarge, TypeEnsembleEtroit AEtroit) override
+    void Melanger(const TypeTripleEssai& ATriple, const double& AReel, TypeEnsembleLarge ALarge,
+                  TypeEnsembleEtroit AEtroit) override
     {
         Vu = QStringLiteral("%1 %2 %3 %4 %5 %6")
                  .arg(ATriple.A)
@@ -176,7 +177,8 @@ TEST(AppelServiceInvocable, RecordsSetsArraysObjectsAndInterfacesCrossBothWays)
     TypeEnsembleEtroit etroit{9};
     banc.Service->Melanger({1, 2, 3}, 2.5, large, etroit);
     EXPECT_EQ(banc.Cible->Vu, QStringLiteral("1 3 2.5 1 1 0"));
-    EXPECT_EQ(banc.Requete(), Entier(1) + Entier(2) + Entier(3) + HexaAppel("0000000000000440") + HexaAppel("00000080") + HexaAppel("02"));
+    EXPECT_EQ(banc.Requete(), Entier(1) + Entier(2) + Entier(3) + HexaAppel("0000000000000440") +
+                                  HexaAppel("00000080") + HexaAppel("02"));
     EXPECT_EQ(banc.Reponse(), QByteArray());
 
     EXPECT_EQ(banc.Service->Lister(2), TypeListeFiches({{1, QStringLiteral("x")}, {2, QStringLiteral("xx")}}));
@@ -210,17 +212,20 @@ TEST(AppelServiceInvocable, MethodIndexesFromTheFarSideAreCheckedAndOnlyLocalDes
     Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
     QByteArray reponse;
     for (int32_t indice : {-1, 0, 1, 2, 12, 1000})
-        EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), indice, nullptr, reponse, QByteArray()), ERangeError)
+        EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), indice, nullptr, reponse, QByteArray()),
+                     ERangeError)
             << indice;
     // A truncated request is refused with the formatter's error, and nothing leaks.
-    EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, Entier(5) + HexaAppel("0a000000")),
-                 EReadError);
+    EXPECT_THROW(
+        Invoquer(description.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, Entier(5) + HexaAppel("0a000000")),
+        EReadError);
     // A request longer than the method's in-values was made for another method: the
     // implementation is not called with what could be read of it.
     for (const QByteArray& requete : {Entier(7) + HexaAppel("00"), Entier(7) + Entier(8)}) {
         banc.Cible->Vu.clear();
         EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 8, nullptr, reponse,
-                              Entier(1) + Entier(2) + Entier(3) + HexaAppel("0000000000000440") + HexaAppel("00000080") + HexaAppel("02") + requete),
+                              Entier(1) + Entier(2) + Entier(3) + HexaAppel("0000000000000440") +
+                                  HexaAppel("00000080") + HexaAppel("02") + requete),
                      EReadError);
         EXPECT_TRUE(banc.Cible->Vu.isEmpty());
     }
@@ -233,8 +238,9 @@ TEST(AppelServiceInvocable, MethodIndexesFromTheFarSideAreCheckedAndOnlyLocalDes
                  EReadError);
     // An object of another class than the parameter's is refused before it is made.
     MetaInfoClasseDeclaree(TAutreObjetEssai::Classe());
-    EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), 10, nullptr, reponse, Chaine("TAUTREOBJETESSAI")),
-                 EReadError);
+    EXPECT_THROW(
+        Invoquer(description.get(), banc.Cible->AsIInterface(), 10, nullptr, reponse, Chaine("TAUTREOBJETESSAI")),
+        EReadError);
 }
 
 TEST(ConcentrateurDInterface, GeneratedInterfaceCountsOnTheObjectAndAnswersOnlyItsGuid)

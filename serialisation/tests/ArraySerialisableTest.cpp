@@ -52,7 +52,8 @@ QByteArray Nil()
 // The serialised head of an array, up to and with the count.
 QByteArray Entete(int32_t ATaille, int32_t AIncrement, int32_t ANombre)
 {
-    return EntierArraySerialisable(ATaille) + EntierArraySerialisable(AIncrement) + Hexa("00 01") + EntierArraySerialisable(0) + Nil() + Hexa("00 01") + EntierArraySerialisable(ANombre);
+    return EntierArraySerialisable(ATaille) + EntierArraySerialisable(AIncrement) + Hexa("00 01") +
+           EntierArraySerialisable(0) + Nil() + Hexa("00 01") + EntierArraySerialisable(ANombre);
 }
 
 } // namespace
@@ -219,7 +220,8 @@ TEST(ArrayOfString, SerialisedFormAndRoundTrip)
     auto t = Tableau({u"é"_s, QString()});
     t->LibererElements = true;
     const QByteArray octets = Octets(*t);
-    EXPECT_EQ(octets, EntierArraySerialisable(100) + EntierArraySerialisable(100) + Hexa("01 00") + EntierArraySerialisable(0) + Nil() + Hexa("00 01") + EntierArraySerialisable(2) +
+    EXPECT_EQ(octets, EntierArraySerialisable(100) + EntierArraySerialisable(100) + Hexa("01 00") +
+                          EntierArraySerialisable(0) + Nil() + Hexa("00 01") + EntierArraySerialisable(2) +
                           EntierArraySerialisable(2) + "\xC3\xA9" + EntierArraySerialisable(0));
     auto lu = Tableau({u"ancien"_s});
     TBanc lecture(octets);
@@ -231,8 +233,10 @@ TEST(ArrayOfString, SerialisedFormAndRoundTrip)
 
     TFormateurArbreElements arbre;
     t->SerialiserPourTrace(&arbre, TFSPourTrace::Classe());
-    EXPECT_EQ(arbre.Arbre.toStdString(), u"Classe NombreElements Taille IncrementTaille LibererElements Trie ModeComparaison "
-                           u"ToujoursTrie DoublonsAutorises ParamComparaison(Objet(NomMetaInfo)) Elements(Element 0 Element 1)"_s.toStdString());
+    EXPECT_EQ(arbre.Arbre.toStdString(),
+              u"Classe NombreElements Taille IncrementTaille LibererElements Trie ModeComparaison "
+              u"ToujoursTrie DoublonsAutorises ParamComparaison(Objet(NomMetaInfo)) Elements(Element 0 Element 1)"_s
+                  .toStdString());
 }
 
 // What a stream says about sizes is checked before it is used; the array is left empty.
@@ -248,7 +252,8 @@ TEST(ArrayOfString, ABadStreamIsRefused)
         {"negative count", Entete(10, 100, -1)},
         {"negative capacity", Entete(-1, 100, 0)},
         {"step 0", Entete(10, 0, 0)},
-        {"cut in an element", Entete(10, 100, 2) + EntierArraySerialisable(1) + "a" + EntierArraySerialisable(5) + "ab"},
+        {"cut in an element",
+         Entete(10, 100, 2) + EntierArraySerialisable(1) + "a" + EntierArraySerialisable(5) + "ab"},
         {"cut in the head", Entete(10, 100, 0).left(9)},
     };
     for (const auto& c : cas) {

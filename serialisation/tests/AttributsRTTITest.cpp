@@ -1,5 +1,5 @@
-#include "platform/rtl/ShortString.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ShortString.h"
 #include "serialisation/BaseComparer.h"
 #include "serialisation/BaseSerializer.h"
 #include "serialisation/BaseStringRepr.h"
@@ -107,15 +107,24 @@ TEST(RegistresRTTI, StartUpRegistrationsThenKindRules)
         int32_t Taille;
         TComparateur_ Comparateur;
     } genres[] = {
-        {TTypeKind::tkInteger, 1, &C::ComparerByte},     {TTypeKind::tkInteger, 2, &C::ComparerWord},
-        {TTypeKind::tkInteger, 4, &C::ComparerInteger},  {TTypeKind::tkInteger, 8, nullptr},
-        {TTypeKind::tkChar, 1, &C::ComparerAnsiChar},    {TTypeKind::tkEnumeration, 1, &C::ComparerByte},
-        {TTypeKind::tkEnumeration, 4, nullptr},          {TTypeKind::tkSet, 1, &C::ComparerByte},
-        {TTypeKind::tkSet, 7, nullptr},                  {TTypeKind::tkFloat, 8, &C::ComparerReal},
-        {TTypeKind::tkString, 256, &C::ComparerShortTexte}, {TTypeKind::tkClass, 8, &C::ComparerTObject},
-        {TTypeKind::tkUString, 8, &C::ComparerTexte},    {TTypeKind::tkWChar, 2, nullptr},
-        {TTypeKind::tkRecord, 8, nullptr},               {TTypeKind::tkInt64, 8, nullptr},
-        {TTypeKind::tkDynArray, 8, nullptr},             {TTypeKind::tkInterface, 8, nullptr},
+        {TTypeKind::tkInteger, 1, &C::ComparerByte},
+        {TTypeKind::tkInteger, 2, &C::ComparerWord},
+        {TTypeKind::tkInteger, 4, &C::ComparerInteger},
+        {TTypeKind::tkInteger, 8, nullptr},
+        {TTypeKind::tkChar, 1, &C::ComparerAnsiChar},
+        {TTypeKind::tkEnumeration, 1, &C::ComparerByte},
+        {TTypeKind::tkEnumeration, 4, nullptr},
+        {TTypeKind::tkSet, 1, &C::ComparerByte},
+        {TTypeKind::tkSet, 7, nullptr},
+        {TTypeKind::tkFloat, 8, &C::ComparerReal},
+        {TTypeKind::tkString, 256, &C::ComparerShortTexte},
+        {TTypeKind::tkClass, 8, &C::ComparerTObject},
+        {TTypeKind::tkUString, 8, &C::ComparerTexte},
+        {TTypeKind::tkWChar, 2, nullptr},
+        {TTypeKind::tkRecord, 8, nullptr},
+        {TTypeKind::tkInt64, 8, nullptr},
+        {TTypeKind::tkDynArray, 8, nullptr},
+        {TTypeKind::tkInterface, 8, nullptr},
     };
     for (const auto& g : genres) {
         SCOPED_TRACE(NomTypeKind(g.Kind).toStdString() + " " + std::to_string(g.Taille));
@@ -206,16 +215,16 @@ TEST(BaseSerializer, RoutinesMoveTheirFormatterItems)
         std::function<QByteArray(TSerialiseur_)> EcrireEtRelire;
         const char* Octets;
     } cas[] = {
-#define CAS_ROUTINE(Routine, Type, Valeur, Octets)                                                   \
-    {#Routine, &S::Routine,                                                                          \
-     [](TSerialiseur_ s) {                                                                           \
-         Type v = Valeur;                                                                            \
-         const QByteArray octets = Ecrire(s, &v);                                                    \
-         Type lu{};                                                                                  \
-         EXPECT_EQ(Lire(s, &lu, octets), octets.size());                                             \
-         EXPECT_TRUE(lu == v);                                                                       \
-         return octets;                                                                              \
-     },                                                                                              \
+#define CAS_ROUTINE(Routine, Type, Valeur, Octets)                                                                     \
+    {#Routine, &S::Routine,                                                                                            \
+     [](TSerialiseur_ s) {                                                                                             \
+         Type v = Valeur;                                                                                              \
+         const QByteArray octets = Ecrire(s, &v);                                                                      \
+         Type lu{};                                                                                                    \
+         EXPECT_EQ(Lire(s, &lu, octets), octets.size());                                                               \
+         EXPECT_TRUE(lu == v);                                                                                         \
+         return octets;                                                                                                \
+     },                                                                                                                \
      Octets}
         CAS_ROUTINE(SerialiserBool, bool, true, "01"),
         CAS_ROUTINE(SerialiserChar, char16_t, u'é', "E900"),
@@ -247,9 +256,10 @@ TEST(BaseSerializer, RoutinesMoveTheirFormatterItems)
     // A mode other than the two moves nothing.
     int32_t v = 3;
     int32_t resultat = -7;
-    EXPECT_TRUE(Ecrire([](TypeModeSerialisation, void* c, IFormatterTypesSimples* f) {
-                    return S::SerialiserInteger(TypeModeSerialisation(9), c, f);
-                }, &v, &resultat).isEmpty());
+    EXPECT_TRUE(Ecrire([](TypeModeSerialisation, void* c,
+                          IFormatterTypesSimples* f) { return S::SerialiserInteger(TypeModeSerialisation(9), c, f); },
+                       &v, &resultat)
+                    .isEmpty());
     EXPECT_EQ(resultat, 0);
 
     // A short read with the raise mode off answers -1; with it on, raises.

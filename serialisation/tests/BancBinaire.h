@@ -16,11 +16,10 @@ inline QByteArray Hexa(const char* ATexte)
 struct TBanc
 {
     explicit TBanc(const QByteArray& AOctets = {}, bool AAvecTaille = false)
-        : Flux(AOctets),
-          Formateur(AAvecTaille ? static_cast<TBinaryFormatter*>(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &Flux, false))
-                                : Creer<TBinaryFormatter>(TEncoding::UTF8(), &Flux, false))
-    {
-    }
+        : Flux(AOctets), Formateur(AAvecTaille ? static_cast<TBinaryFormatter*>(
+                                                     Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &Flux, false))
+                                               : Creer<TBinaryFormatter>(TEncoding::UTF8(), &Flux, false))
+    {}
     ~TBanc() { TObject::Free(Formateur); }
     TBanc(const TBanc&) = delete;
     TBanc& operator=(const TBanc&) = delete;

@@ -1,5 +1,5 @@
-#include "platform/rtti/Ensemble.h"
 #include "serialisation/BinaryFormatter.h"
+#include "platform/rtti/Ensemble.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,7 @@
 
 namespace orv {
 
-enum class TypeCouleurBF : uint8_t
-{
-    CBF_Rouge,
-    CBF_Vert,
-    CBF_Bleu
-};
+enum class TypeCouleurBF : uint8_t { CBF_Rouge, CBF_Vert, CBF_Bleu };
 BOOST_DESCRIBE_ENUM(TypeCouleurBF, CBF_Rouge, CBF_Vert, CBF_Bleu)
 
 struct TypeRecordBF
@@ -74,20 +69,21 @@ std::function<int32_t(IFormatter&)> RelireValeur(T AAttendu)
 template <class T>
 CasOctets CasValeur(const char* ANom, T AValeur, const char* ASimple, const char* AAvecTaille)
 {
-    return {ANom, [AValeur](IFormatter& f) { return f.WriteValeur(AValeur); }, RelireValeur(AValeur), ASimple, AAvecTaille};
+    return {ANom, [AValeur](IFormatter& f) { return f.WriteValeur(AValeur); }, RelireValeur(AValeur), ASimple,
+            AAvecTaille};
 }
 
-#define CAS_SCALAIRE(Ecrire, Lire, Type, Valeur, Simple, AvecTaille)                                 \
-    CasOctets                                                                                        \
-    {                                                                                                \
-        #Ecrire, [](IFormatter& f) { return f.Ecrire(Valeur); },                                     \
+#define CAS_SCALAIRE(Ecrire, Lire, Type, Valeur, Simple, AvecTaille)                                                   \
+    CasOctets                                                                                                          \
+    {                                                                                                                  \
+#Ecrire, [](IFormatter& f) { return f.Ecrire(Valeur); },                                     \
             [](IFormatter& f) {                                                                      \
                 Type lu{};                                                                           \
                 int32_t r = f.Lire(lu);                                                              \
                 EXPECT_TRUE(lu == Type(Valeur));                                                     \
                 return r;                                                                            \
             },                                                                                       \
-            Simple, AvecTaille                                                                       \
+            Simple, AvecTaille                         \
     }
 
 constexpr TGUID GuidExemple = "{00112233-4455-6677-8899-AABBCCDDEEFF}"_guid;
@@ -108,14 +104,17 @@ std::vector<CasOctets> TousLesCas()
         CAS_SCALAIRE(WriteLongInt, ReadLongInt, int32_t, -1, "FFFFFFFF", "04000000 FFFFFFFF"),
         CAS_SCALAIRE(WriteCardinal, ReadCardinal, uint32_t, 0xDEADBEEF, "EFBEADDE", "04000000 EFBEADDE"),
         CAS_SCALAIRE(WriteLongWord, ReadLongWord, uint32_t, 7, "07000000", "04000000 07000000"),
-        CAS_SCALAIRE(WriteInt64, ReadInt64, int64_t, 0x0102030405060708, "0807060504030201", "08000000 0807060504030201"),
+        CAS_SCALAIRE(WriteInt64, ReadInt64, int64_t, 0x0102030405060708, "0807060504030201",
+                     "08000000 0807060504030201"),
         CAS_SCALAIRE(WriteSingle, ReadSingle, float, 1.5f, "0000C03F", "04000000 0000C03F"),
         CAS_SCALAIRE(WriteDouble, ReadDouble, double, 1.5, "000000000000F83F", "08000000 000000000000F83F"),
         CAS_SCALAIRE(WriteReal, ReadReal, double, -2.0, "00000000000000C0", "08000000 00000000000000C0"),
         CAS_SCALAIRE(WriteDateTime, ReadDateTime, TDateTime, TDateTime(1.5), "000000000000F83F",
                      "08000000 000000000000F83F"),
-        CAS_SCALAIRE(WriteExtended, ReadExtended, Extended, 1.0L, "0000000000000080 FF3F", "0A000000 0000000000000080 FF3F"),
-        CAS_SCALAIRE(WriteExtended, ReadExtended, Extended, -3.0L, "00000000000000C0 00C0", "0A000000 00000000000000C0 00C0"),
+        CAS_SCALAIRE(WriteExtended, ReadExtended, Extended, 1.0L, "0000000000000080 FF3F",
+                     "0A000000 0000000000000080 FF3F"),
+        CAS_SCALAIRE(WriteExtended, ReadExtended, Extended, -3.0L, "00000000000000C0 00C0",
+                     "0A000000 00000000000000C0 00C0"),
         CAS_SCALAIRE(WriteGUID, ReadGUID, TGUID, GuidExemple, "33221100 5544 7766 8899AABBCCDDEEFF",
                      "10000000 33221100 5544 7766 8899AABBCCDDEEFF"),
         CAS_SCALAIRE(WriteString, ReadString, QString, QStringLiteral("é"), "02000000 C3A9", "02000000 C3A9"),
@@ -173,7 +172,8 @@ std::vector<CasOctets> TousLesCas()
         CasValeur("Write array of SmallInt", std::vector<int16_t>{1, -1}, "02000000 0100 FFFF",
                   "04000000 02000000 02000000 0100 02000000 FFFF"),
         CasValeur("Write array of arrays", std::vector<std::vector<TypeCouleurBF>>{{}, {TypeCouleurBF::CBF_Bleu}},
-                  "02000000 00000000 01000000 02000000", "04000000 02000000 04000000 00000000 04000000 01000000 04000000 02000000"),
+                  "02000000 00000000 01000000 02000000",
+                  "04000000 02000000 04000000 00000000 04000000 01000000 04000000 02000000"),
         CasValeur("Write TClass nil", TClass(nullptr), "03000000 4E494C", "03000000 4E494C"),
         {"Element",
          [](IFormatter& f) {
@@ -194,8 +194,7 @@ std::vector<CasOctets> TousLesCas()
 
 // What each case answers when written: the number of bytes it put in the stream.
 class BinaryFormatter : public ::testing::TestWithParam<bool>
-{
-};
+{};
 
 } // namespace
 
@@ -255,14 +254,54 @@ TEST(BinaryFormatterLecture, ShortOrOversizedCountsRaiseOrAnswerMinusOne)
         std::function<int32_t(IFormatter&)> Lire;
     };
     const Cas cas[] = {
-        {"0500", [](IFormatter& f) { int32_t v = 9; int32_t r = f.ReadLongInt(v); EXPECT_EQ(v, 9); return r; }},
-        {"FFFFFF7F 41", [](IFormatter& f) { QString s; return f.ReadString(s); }},
-        {"05000000 4142", [](IFormatter& f) { QString s; int32_t r = f.ReadString(s); EXPECT_TRUE(s.isEmpty()); return r; }},
-        {"10000000 00", [](IFormatter& f) { TMemoryStream m; int32_t r = As<IBinaryFormatter>(&f)->ReadFlux(&m); EXPECT_EQ(m.GetSize(), 0); return r; }},
-        {"FFFFFF7F", [](IFormatter& f) { std::vector<QString> v{QStringLiteral("garde")}; int32_t r = f.ReadValeur(v); EXPECT_EQ(v.size(), 1u); return r; }},
-        {"FFFFFFFF", [](IFormatter& f) { std::vector<int32_t> v; return f.ReadValeur(v); }},
-        {"02000000 01000000", [](IFormatter& f) { std::vector<int32_t> v; return f.ReadValeur(v); }},
-        {"0100", [](IFormatter& f) { TGUID g; return f.ReadGUID(g); }},
+        {"0500",
+         [](IFormatter& f) {
+             int32_t v = 9;
+             int32_t r = f.ReadLongInt(v);
+             EXPECT_EQ(v, 9);
+             return r;
+         }},
+        {"FFFFFF7F 41",
+         [](IFormatter& f) {
+             QString s;
+             return f.ReadString(s);
+         }},
+        {"05000000 4142",
+         [](IFormatter& f) {
+             QString s;
+             int32_t r = f.ReadString(s);
+             EXPECT_TRUE(s.isEmpty());
+             return r;
+         }},
+        {"10000000 00",
+         [](IFormatter& f) {
+             TMemoryStream m;
+             int32_t r = As<IBinaryFormatter>(&f)->ReadFlux(&m);
+             EXPECT_EQ(m.GetSize(), 0);
+             return r;
+         }},
+        {"FFFFFF7F",
+         [](IFormatter& f) {
+             std::vector<QString> v{QStringLiteral("garde")};
+             int32_t r = f.ReadValeur(v);
+             EXPECT_EQ(v.size(), 1u);
+             return r;
+         }},
+        {"FFFFFFFF",
+         [](IFormatter& f) {
+             std::vector<int32_t> v;
+             return f.ReadValeur(v);
+         }},
+        {"02000000 01000000",
+         [](IFormatter& f) {
+             std::vector<int32_t> v;
+             return f.ReadValeur(v);
+         }},
+        {"0100",
+         [](IFormatter& f) {
+             TGUID g;
+             return f.ReadGUID(g);
+         }},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Octets);
@@ -323,7 +362,9 @@ TEST(BinaryFormatterLecture, WithSizeElementsNestSkipAndEndOnlyWhenOpen)
     EXPECT_EQ(f->EcrireFinElement(), 4 + 5 + 20);
     f->WriteByte(9);
     EXPECT_EQ(ecriture.Octets().toHex(' ').toStdString(),
-              HexaBinaryFormatter("19000000 01000000 01 10000000 04000000 02000000 04000000 03000000 01000000 09").toHex(' ').toStdString());
+              HexaBinaryFormatter("19000000 01000000 01 10000000 04000000 02000000 04000000 03000000 01000000 09")
+                  .toHex(' ')
+                  .toStdString());
 
     // A reader that stops early inside the inner element still finds what follows.
     TBancBinaryFormatter lecture(true, ecriture.Octets());
@@ -349,8 +390,8 @@ TEST(BinaryFormatterLecture, ReadsInsideAnElementStopAtItsEnd)
 {
     // An element of 28 bytes (an Integer, a string "abc", a Word stored as 4 bytes, a string of 5
     // bytes of which 1 lies in the element), then an Integer outside it.
-    const QByteArray octets =
-        HexaBinaryFormatter("1C000000 04000000 05000000 03000000 616263 04000000 07000000 05000000 2A 04000000 09000000");
+    const QByteArray octets = HexaBinaryFormatter(
+        "1C000000 04000000 05000000 03000000 616263 04000000 07000000 05000000 2A 04000000 09000000");
     for (bool avecException : {true, false}) {
         SCOPED_TRACE(avecException);
         TBancBinaryFormatter lecture(true, octets);
@@ -468,7 +509,8 @@ TEST(BinaryFormatterTypes, KindsWithoutAWayToMoveThemAreNamed)
         banc.F()->WriteValeur(record);
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("TBinaryFormatter.Write () ne sait pas écrire une donnée de type tkRecord"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("TBinaryFormatter.Write () ne sait pas écrire une donnée de type tkRecord"));
     }
     try {
         banc.F()->ReadValeur(record);
@@ -482,7 +524,8 @@ TEST(BinaryFormatterTypes, KindsWithoutAWayToMoveThemAreNamed)
         banc.Formateur->TCustomFormateur::Write(&vrai, TypeInfo<bool>());
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("TBinaryFormatter.Write () ne sait pas écrire une donnée de type tkEnumeration"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("TBinaryFormatter.Write () ne sait pas écrire une donnée de type tkEnumeration"));
     }
     // A dynamic array whose elements have no type information.
     TTypeInfo sansElements = *TypeInfo<std::vector<int32_t>>();
@@ -492,8 +535,10 @@ TEST(BinaryFormatterTypes, KindsWithoutAWayToMoveThemAreNamed)
         banc.F()->Write(&v, &sansElements);
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Les éléments d'un tableau de type TArray<Integer> n'ont pas d'informations de type à l'exécution"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral(
+                "Les éléments d'un tableau de type TArray<Integer> n'ont pas d'informations de type à l'exécution"));
     }
     EXPECT_EQ(banc.Octets().size(), 0);
 }
@@ -530,7 +575,8 @@ TEST(BinaryFormatterTypes, AnArrayThatCannotBeReadWholeIsLeftAsItWas)
         // Each string takes 4 bytes at least: 3 cannot lie in 8.
         {"strings beyond the bytes left", false, "03000000 00000000 00000000", LireSansToucher(textes), 4},
         {"string cut short", false, "02000000 01000000 41 05000000 42", LireSansToucher(textes), 14},
-        {"Integers beyond the bytes left", false, "03000000 01000000 02000000", LireSansToucher(std::vector<int32_t>{7}), 4},
+        {"Integers beyond the bytes left", false, "03000000 01000000 02000000",
+         LireSansToucher(std::vector<int32_t>{7}), 4},
         {"enumerations beyond the bytes left", false, "02000000 00000000",
          LireSansToucher(std::vector<TypeCouleurBF>{TypeCouleurBF::CBF_Vert}), 4},
         {"inner array cut short", false, "02000000 01000000 00000000 01000000 05000000 41",

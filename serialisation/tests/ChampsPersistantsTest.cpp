@@ -188,8 +188,9 @@ TEST_F(ChampsPersistants, OneListWritesReadsAndTracesEveryKindOfItem)
     // The trace: each item in an element of its name; counts are not traced.
     TObjetPossede<TFormateurArbreElements> trace(Creer<TFormateurArbreElements>());
     TChampsPersistants::Tracer(*fiche, trace.get(), TFSPourTrace::Classe());
-    EXPECT_EQ(trace->Arbre, QStringLiteral("Classe Actif Octet Court Entier NonSigne Long Reel Date Texte Guid Modes Etroit Genre "
-                                           "Element Exige Lignes(Ligne(Numero Nom) Ligne(Numero Nom)) Sous"));
+    EXPECT_EQ(trace->Arbre,
+              QStringLiteral("Classe Actif Octet Court Entier NonSigne Long Reel Date Texte Guid Modes Etroit Genre "
+                             "Element Exige Lignes(Ligne(Numero Nom) Ligne(Numero Nom)) Sous"));
     // The class name is the trace's alone: written and read, it takes no byte.
     EXPECT_EQ(octets.indexOf("TFICHECHAMPS"), -1);
 }
@@ -219,8 +220,7 @@ TEST_F(ChampsPersistants, ReadingKeepsTheBoundsOfItsItems)
          }},
         {"an optional object of another interface is dropped", avec([&](TOctetsFiche& o) { o.Element = autre; }),
          [](TFicheChamps& f) { EXPECT_FALSE(f.Element); }},
-        {"objects of another interface are dropped from a list",
-         avec([&](TOctetsFiche& o) {
+        {"objects of another interface are dropped from a list", avec([&](TOctetsFiche& o) {
              o.Sous = Hexa("02000000") + autre + Hexa("0D000000") + "TELEMENTESSAI" + Hexa("01000000") + "z";
          }),
          [](TFicheChamps& f) {
@@ -231,7 +231,8 @@ TEST_F(ChampsPersistants, ReadingKeepsTheBoundsOfItsItems)
          false, true},
         {"a negative count", avec([](TOctetsFiche& o) { o.Lignes = Hexa("FFFFFFFF"); }), nullptr, true},
         {"a count of more parts than the bytes left hold",
-         avec([](TOctetsFiche& o) { o.Lignes = Hexa("00000010 01000000 01000000 61 02000000 00000000"); }), nullptr, true},
+         avec([](TOctetsFiche& o) { o.Lignes = Hexa("00000010 01000000 01000000 61 02000000 00000000"); }), nullptr,
+         true},
     };
     for (const TCas& c : cas) {
         SCOPED_TRACE(c.Nom);

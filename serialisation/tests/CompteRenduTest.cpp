@@ -15,13 +15,10 @@ TEST(CompteRendu, ARefusalKeepsItsErrorUntilTheEdgeRaisesIt)
     const TCompteRendu refus = TCompteRendu::Echec(QStringLiteral("Article inexistant"));
     EXPECT_FALSE(refus);
     EXPECT_EQ(refus.Message(), QStringLiteral("Article inexistant"));
-    try
-    {
+    try {
         refus.LeverSiEchec();
         ADD_FAILURE() << "a refusal raised nothing";
-    }
-    catch (const EResultat& e)
-    {
+    } catch (const EResultat& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Article inexistant"));
     }
 }

@@ -42,7 +42,8 @@ struct DossierJournal
     QStringList Fichiers() const { return QDir(Dossier.path()).entryList(QDir::Files, QDir::Name); }
     Journal Creer(const QString& ANom, int32_t ATailleMaxMo) const
     {
-        return Journal(orv::Creer<TJournalEssai>(ANom, Chemin(QStringLiteral("journal.log")), true, ATailleMaxMo, true));
+        return Journal(
+            orv::Creer<TJournalEssai>(ANom, Chemin(QStringLiteral("journal.log")), true, ATailleMaxMo, true));
     }
 };
 
@@ -128,7 +129,8 @@ TEST(CustomJournal, TheListingNamesOnlyTheJournalsFilesAndOnlyThoseCanBeReachedO
 TEST(CustomJournal, DeletingTheFileBeingWrittenClosesItAndTheNextLineMakesItAgain)
 {
     DossierJournal d;
-    Journal j = Journal(Creer<TJournalEssai>(QStringLiteral("courant"), d.Chemin(QStringLiteral("sous/jour.log")), true, 0, true));
+    Journal j = Journal(
+        Creer<TJournalEssai>(QStringLiteral("courant"), d.Chemin(QStringLiteral("sous/jour.log")), true, 0, true));
     j->Tracer(QStringLiteral("un"));
     ASSERT_TRUE(QFile::exists(d.Chemin(QStringLiteral("sous/jour.log"))));
     j->SupprimerFichier(QStringLiteral("jour"));

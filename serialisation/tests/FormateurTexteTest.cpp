@@ -47,9 +47,7 @@ QByteArray Ecrit(TCustomFormateurTexte& AFormateur)
 class TLecteurTexte : public TTexteBrut
 {
 public:
-    explicit TLecteurTexte(const QString& ATexte) : TTexteBrut(TEncoding::UTF8(), nullptr, false), FTexte(ATexte)
-    {
-    }
+    explicit TLecteurTexte(const QString& ATexte) : TTexteBrut(TEncoding::UTF8(), nullptr, false), FTexte(ATexte) {}
     int32_t LireTexte(QString& ATexte) override
     {
         ATexte = FTexte;
@@ -130,7 +128,8 @@ TEST(FormateurTexte, ADateTimeGivenWithItsTypeIsANumberAndAnOutOfRangeEnumeratio
     EXPECT_EQ(Ecrit(*f), QByteArray("45356.5"));
     FormateurTexte g = Brut();
     const auto horsBornes = static_cast<TypeSensEssai>(7);
-    EXPECT_EQ(MessageDe([&] { g->WriteValeur(horsBornes); }), QStringLiteral("ERangeError: Erreur d'écriture dans le flux"));
+    EXPECT_EQ(MessageDe([&] { g->WriteValeur(horsBornes); }),
+              QStringLiteral("ERangeError: Erreur d'écriture dans le flux"));
     EXPECT_TRUE(Ecrit(*g).isEmpty());
 }
 

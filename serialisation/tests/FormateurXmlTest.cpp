@@ -80,10 +80,13 @@ TEST(FormateurXml, StringsInElementsWriteAndReadBack)
         {"line breaks and tabs", u"Nom"_s, u"l1\r\nl2\n\tl3\r"_s, "<Nom>l1&#13;\nl2\n\tl3&#13;</Nom>",
          u"l1\r\nl2\n\tl3\r"_s},
         {"blanks only", u"Nom"_s, u"   "_s, "<Nom>   </Nom>", u"   "_s},
-        {"accents and a character beyond the BMP", u"Nom"_s, u"é€😀"_s, "<Nom>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</Nom>",
-         u"é€😀"_s},
+        {"accents and a character beyond the BMP", u"Nom"_s, u"é€😀"_s,
+         "<Nom>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</Nom>", u"é€😀"_s},
         // XML cannot carry these even as references: the document stays well-formed instead.
-        {"control characters", u"Nom"_s, u"a\u0001b\u001Fc\u0000"_s, "<Nom>a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD</Nom>",
+        {"control characters", u"Nom"_s, u"a\u0001b\u001Fc\u0000"_s,
+         "<Nom>a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xEF\xBF\xBD</Nom>",
          u"a\uFFFDb\uFFFDc\uFFFD"_s},
         {"lone surrogate", u"Nom"_s, QString(QChar(0xD800)) + u"x"_s, "<Nom>\xEF\xBF\xBDx</Nom>", u"\uFFFDx"_s},
         {"name with a space", u"Element 0"_s, u"v"_s, "<Element_0>v</Element_0>", u"v"_s},
@@ -221,7 +224,12 @@ TEST(FormateurXml, ReadingFaultsAreClearErrors)
          [](TFormateurXml& f) { f.LireDebutElement(u"Element 0"_s); }, malForme},
         {"a DTD with entities", "<!DOCTYPE A [<!ENTITY e \"x\">]><A>&e;</A>",
          [](TFormateurXml& f) { f.LireDebutElement(u"A"_s); }, malForme},
-        {"text read first", "<A>t</A>", [](TFormateurXml& f) { QString s; f.ReadString(s); }, QStringLiteral("(rien)")},
+        {"text read first", "<A>t</A>",
+         [](TFormateurXml& f) {
+             QString s;
+             f.ReadString(s);
+         },
+         QStringLiteral("(rien)")},
         {"another element", "<A><B/></A>",
          [](TFormateurXml& f) {
              f.LireDebutElement(u"A"_s);
@@ -298,8 +306,9 @@ TEST(FormateurXml, ArrayTraceIsWellFormedAndReadsBack)
     QString s;
     l.F->ReadString(s);
     EXPECT_FALSE(s.isEmpty());
-    for (const QString& nom : {u"Classe"_s, u"NombreElements"_s, u"Taille"_s, u"IncrementTaille"_s, u"LibererElements"_s,
-                               u"Trie"_s, u"ModeComparaison"_s, u"ToujoursTrie"_s, u"DoublonsAutorises"_s}) {
+    for (const QString& nom :
+         {u"Classe"_s, u"NombreElements"_s, u"Taille"_s, u"IncrementTaille"_s, u"LibererElements"_s, u"Trie"_s,
+          u"ModeComparaison"_s, u"ToujoursTrie"_s, u"DoublonsAutorises"_s}) {
         l.F->LireDebutElement(nom);
         l.F->ReadString(s);
     }

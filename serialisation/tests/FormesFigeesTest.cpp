@@ -1,10 +1,10 @@
 // The bytes that descriptions of invokable services are written as, pinned: they travel between
 // programs, so the way the classes list their fields may change, never these bytes.
 
+#include "serialisation/tests/FormesFigees.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/SerialisationAuto.h"
 #include "serialisation/tests/FormateurArbreElements.h"
-#include "serialisation/tests/FormesFigees.h"
 #include "serialisation/tests/InterfacesEssai.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +71,14 @@ TEST(FormesFigees, ADescriptionIsWrittenReadAndTracedAsPinned)
 
         // Read back and written again: the same bytes, all of them read.
         TMemoryStream flux(DepuisHexa(c.Attendu));
-        TObjetPossede<TBinaryFormatter> f(c.AvecTaille ? Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &flux, false)
-                                                       : Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+        TObjetPossede<TBinaryFormatter> f(c.AvecTaille
+                                              ? Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &flux, false)
+                                              : Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
         Ref<IInfoServiceInvocable> lue(CreerRef<TInfoServiceInvocable>());
         lue->Deserialiser(f.get(), TFSTout::Classe());
         EXPECT_EQ(flux.Restant(), 0);
-        EXPECT_EQ(Ecrire(c.AvecTaille, [&](IFormatter* e) { lue->Serialiser(e, TFSTout::Classe()); }), DepuisHexa(c.Attendu));
+        EXPECT_EQ(Ecrire(c.AvecTaille, [&](IFormatter* e) { lue->Serialiser(e, TFSTout::Classe()); }),
+                  DepuisHexa(c.Attendu));
     }
 
     // The trace: its values framed by elements, and the names and nesting of those elements.

@@ -49,34 +49,66 @@ struct TMethodeAttendue
 const std::vector<TMethodeAttendue>& MethodesAttendues()
 {
     static const std::vector<TMethodeAttendue> methodes = {
-        {3, "Ajouter", 12, true, 8,
+        {3,
+         "Ajouter",
+         12,
+         true,
+         8,
          {{"Result", 0, {mpSortant}, "TSerialisateurParametreRaw", 4},
           {"AValeur", 12, {mpEntrant}, "TSerialisateurParametreRaw", 4},
           {"ATexte", 16, {mpEntrant}, "TSerialisateurParametreString", 4}}},
-        {4, "Nommer", 12, false, 12,
+        {4,
+         "Nommer",
+         12,
+         false,
+         12,
          {{"Result", 8, {mpSortant, mpParReference}, "TSerialisateurParametreString", 4},
           {"ANumero", 16, {mpEntrant}, "TSerialisateurParametreRaw", 4}}},
-        {5, "Doubler", 12, false, 8,
+        {5,
+         "Doubler",
+         12,
+         false,
+         8,
          {{"AValeur", 12, {mpEntrant, mpSortant, mpParReference}, "TSerialisateurParametreRaw", 4},
           {"ATrace", 16, {mpSortant, mpParReference}, "TSerialisateurParametreString", 4}}},
-        {6, "Compter", 20, true, 8,
+        {6,
+         "Compter",
+         20,
+         true,
+         8,
          {{"HResult", 0, {mpSortant}, "TSerialisateurParametreRaw", 4},
           {"AFiche", 12, {mpEntrant, mpParReference}, "TSerialisateurParametreRecord", 8},
           {"AValeurs", 16, {mpEntrant}, "TSerialisateurParametreTableauOuvert", 8},
           {"Result", 24, {mpSortant, mpParReference}, "TSerialisateurParametreRaw", 4}}},
         {7, "Echouer", 4, true, 8, {{"HResult", 0, {mpSortant}, "TSerialisateurParametreRaw", 4}}},
-        {8, "Melanger", 24, false, 8,
+        {8,
+         "Melanger",
+         24,
+         false,
+         8,
          {{"ATriple", 12, {mpEntrant, mpParReference}, "TSerialisateurParametreRecord", 12},
           {"AReel", 16, {mpEntrant}, "TSerialisateurParametreRaw", 8},
           {"ALarge", 24, {mpEntrant}, "TSerialisateurParametreRaw", 4},
           {"AEtroit", 28, {mpEntrant}, "TSerialisateurParametreRaw", 1}}},
-        {9, "Lister", 12, false, 12,
+        {9,
+         "Lister",
+         12,
+         false,
+         12,
          {{"Result", 8, {mpSortant, mpParReference}, "TSerialisateurParametreTableauDynamique", 4},
           {"ANombre", 16, {mpEntrant}, "TSerialisateurParametreRaw", 4}}},
-        {10, "Completer", 12, false, 8,
+        {10,
+         "Completer",
+         12,
+         false,
+         8,
          {{"AObjet", 12, {mpEntrant, mpSortant}, "TSerialisateurParametreObject", 4},
           {"AElement", 16, {mpSortant, mpParReference}, "TSerialisateurParametreInterface", 4}}},
-        {11, "Sommer", 12, true, 8,
+        {11,
+         "Sommer",
+         12,
+         true,
+         8,
          {{"Result", 0, {mpSortant}, "TSerialisateurParametreRaw", 4},
           {"ATrois", 12, {mpEntrant, mpParReference}, "TSerialisateurParametreTableauTailleFixe", 12},
           {"AFiches", 16, {mpEntrant, mpSortant, mpParReference}, "TSerialisateurParametreTableauDynamique", 4}}},
@@ -143,7 +175,8 @@ TEST(SerialisationAuto, DescriptionFollowsThe32BitRulesForEveryKindOfMethod)
 
     // Nested descriptions: record fields with their 32-bit offsets, array elements.
     TInfoMethodeServiceInvocable* compter = description->GetInfoMethodeDeNom(QStringLiteral("compter"));
-    auto* fiche = dynamic_cast<TSerialisateurParametreRecord*>(compter->GetSerialisateurParametre(QStringLiteral("AFiche")).get());
+    auto* fiche = dynamic_cast<TSerialisateurParametreRecord*>(
+        compter->GetSerialisateurParametre(QStringLiteral("AFiche")).get());
     ASSERT_NE(fiche, nullptr);
     ASSERT_EQ(fiche->FInfoChamps.Nombre(), 2);
     EXPECT_EQ(fiche->FInfoChamps[1]->FNom, QStringLiteral("Nom"));
@@ -156,7 +189,8 @@ TEST(SerialisationAuto, DescriptionFollowsThe32BitRulesForEveryKindOfMethod)
     EXPECT_EQ(compter->GetListeInfoParametreDeNom(QStringLiteral("afiche.nom")).Nombre(), 2);
     EXPECT_EQ(compter->GetInfoParametre(QStringLiteral("AFiche.Inconnu")), nullptr);
 
-    EXPECT_EQ(description->GetInfoMethodeDeNom(QStringLiteral("queryinterface")), description->GetInfoMethodeDIndice(0));
+    EXPECT_EQ(description->GetInfoMethodeDeNom(QStringLiteral("queryinterface")),
+              description->GetInfoMethodeDIndice(0));
     EXPECT_EQ(description->GetInfoMethodeDeNom(QStringLiteral("Absente")), nullptr);
     EXPECT_FALSE(description->AucunRetour(false));
 
@@ -240,7 +274,8 @@ TEST(InfoServiceInvocable, DescriptionRoundTripsThroughTheBinaryFormatter)
 TEST(InfoServiceInvocable, ADescriptionReadOverANativeOneKeepsNothingNative)
 {
     Ref<IInfoServiceInvocable> lue = Description();
-    TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), Creer<TMemoryStream>(Ecrire(Description().get())), true));
+    TObjetPossede<TBinaryFormatter> f(
+        Creer<TBinaryFormatter>(TEncoding::UTF8(), Creer<TMemoryStream>(Ecrire(Description().get())), true));
     lue->Deserialiser(f.get(), TFSTout::Classe());
     EXPECT_EQ(lue->GetInterfaceNative(), nullptr);
     ASSERT_EQ(lue->GetNombreMethodes(), 12);
@@ -260,9 +295,13 @@ TEST(InfoServiceInvocable, SerialisedFormOfAParameterAndOfItsSerialiser)
     TInfoParametreServiceInvocable* doubler = description->GetInfoMethodeDIndice(5)->GetIEmeInfoParametre(0);
     TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), nullptr, false));
     doubler->Serialiser(f.get(), TFSTout::Classe());
-    QByteArray attendu = QByteArray::fromHex("07000000") + "AValeur" + QByteArray::fromHex("0c000000" "07") +
+    QByteArray attendu = QByteArray::fromHex("07000000") + "AValeur" +
+                         QByteArray::fromHex("0c000000"
+                                             "07") +
                          QByteArray::fromHex("1a000000") + "TSERIALISATEURPARAMETRERAW" +
-                         QByteArray::fromHex("04000000" "00" "00");
+                         QByteArray::fromHex("04000000"
+                                             "00"
+                                             "00");
     EXPECT_EQ(static_cast<TMemoryStream*>(f->TCustomFormateur::GetFlux())->Octets(), attendu);
 }
 
@@ -280,7 +319,8 @@ TEST(InfoServiceInvocable, CountsAndSizesReadFromAStreamAreCheckedBeforeUse)
     const TCas cas[] = {
         {"negative method count", positionNombre, QByteArray::fromHex("ffffffff")},
         {"method count past the bytes left", positionNombre, QByteArray::fromHex("ffffff7f")},
-        {"parameter count past the bytes left", positionNombre + 4 + 4 + 14 + 4 + 1 + 4 + 4, QByteArray::fromHex("00000010")},
+        {"parameter count past the bytes left", positionNombre + 4 + 4 + 14 + 4 + 1 + 4 + 4,
+         QByteArray::fromHex("00000010")},
     };
     for (const TCas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -326,12 +366,15 @@ TEST(InfoServiceInvocable, TraceNamesEveryPart)
 {
     Ref<IInfoServiceInvocable> description = Description();
     TObjetPossede<TFormateurElements> f(Creer<TFormateurElements>());
-    description->GetInfoMethodeDIndice(6)->GetIEmeInfoParametre(1)->SerialiserPourTrace(f.get(), TFSPourTrace::Classe());
-    EXPECT_EQ(f->Elements.join(u' '),
-              QStringLiteral("Classe Nom Offset Modes Serialisateur Classe Taille InfoChamps "
-                             "Parametre Classe Nom Offset Modes Serialisateur Classe Taille NePasLibererLaValeur PlusieursParametres "
-                             "Parametre Classe Nom Offset Modes Serialisateur Classe NePasLibererLaValeur PlusieursParametres "
-                             "NePasLibererLaValeur PlusieursParametres"));
+    description->GetInfoMethodeDIndice(6)->GetIEmeInfoParametre(1)->SerialiserPourTrace(f.get(),
+                                                                                        TFSPourTrace::Classe());
+    EXPECT_EQ(
+        f->Elements.join(u' '),
+        QStringLiteral(
+            "Classe Nom Offset Modes Serialisateur Classe Taille InfoChamps "
+            "Parametre Classe Nom Offset Modes Serialisateur Classe Taille NePasLibererLaValeur PlusieursParametres "
+            "Parametre Classe Nom Offset Modes Serialisateur Classe NePasLibererLaValeur PlusieursParametres "
+            "NePasLibererLaValeur PlusieursParametres"));
     f->Elements.clear();
     Ref<IInfoServiceInvocable> vide(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceVide>>()));
     vide->SerialiserPourTrace(f.get(), TFSPourTrace::Classe());

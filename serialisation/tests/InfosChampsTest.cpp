@@ -1,8 +1,8 @@
+#include "serialisation/InfosChamps.h"
 #include "foundation/Domaine.h"
 #include "platform/rtti/TableauStatique.h"
 #include "serialisation/BaseComparer.h"
 #include "serialisation/BaseStringRepr.h"
-#include "serialisation/InfosChamps.h"
 #include "serialisation/RoutinesDomaine.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,7 @@ namespace orv {
 
 using namespace Qt::StringLiterals;
 
-enum class TypeJourChamps : uint8_t
-{
-    Lundi,
-    Mardi,
-    Mercredi
-};
+enum class TypeJourChamps : uint8_t { Lundi, Mardi, Mercredi };
 BOOST_DESCRIBE_ENUM(TypeJourChamps, Lundi, Mardi, Mercredi)
 
 struct TypeHoraireChamps
@@ -77,7 +72,8 @@ struct TypeSeanceChamps
     bool Actif = false;
     TypeCapricieuxChamps Capricieux;
 };
-BOOST_DESCRIBE_STRUCT(TypeSeanceChamps, (), (Nom, Horaire, Jours, Notes, Photo, Semaines, Grille, Cache, Actif, Capricieux))
+BOOST_DESCRIBE_STRUCT(TypeSeanceChamps, (),
+                      (Nom, Horaire, Jours, Notes, Photo, Semaines, Grille, Cache, Actif, Capricieux))
 
 // Two fields whose names differ only by case.
 struct TypeCasseChamps
@@ -184,7 +180,8 @@ TEST_F(InfosChamps, TheWalkNamesNestedFieldsAndArrayElementsWithOffsetsFromTheOu
         EXPECT_EQ(c->FTypeKind, a.Kind);
     }
 
-    EXPECT_EQ(Champ(u"Jours"_s)->FValeursEnum.VersVector(), (std::vector<QString>{u"Lundi"_s, u"Mardi"_s, u"Mercredi"_s}));
+    EXPECT_EQ(Champ(u"Jours"_s)->FValeursEnum.VersVector(),
+              (std::vector<QString>{u"Lundi"_s, u"Mardi"_s, u"Mercredi"_s}));
     EXPECT_EQ(Champ(u"Notes"_s)->FValeursEnum.VersVector(), (std::vector<QString>{u"0"_s, u"1"_s, u"2"_s}));
     EXPECT_TRUE(Champ(u"Grille"_s)->FValeursEnum.IsEmpty());
     EXPECT_EQ(Champ(u"Cache"_s)->FTypeInfo, nullptr);
@@ -213,9 +210,12 @@ TEST_F(InfosChamps, NamesAreFoundWithoutRegardToCaseAndStarsExpandToEveryIndex)
     {
         QString Demande, Trouve;
     } recherches[] = {
-        {u"horaire.debut"_s, u"Horaire.Debut"_s}, {u"JOURS[mardi].FIN"_s, u"Jours[Mardi].Fin"_s},
-        {u"notes[2]"_s, u"Notes[2]"_s},           {u"Absent"_s, {}},
-        {u"Horaire."_s, {}},                      {QString(), {}},
+        {u"horaire.debut"_s, u"Horaire.Debut"_s},
+        {u"JOURS[mardi].FIN"_s, u"Jours[Mardi].Fin"_s},
+        {u"notes[2]"_s, u"Notes[2]"_s},
+        {u"Absent"_s, {}},
+        {u"Horaire."_s, {}},
+        {QString(), {}},
     };
     for (const auto& r : recherches) {
         const TInfoChamp* champ = FInfos->GetInfoChamp(r.Demande);
@@ -252,9 +252,8 @@ TEST_F(InfosChamps, ComparatorsSortByTheirFieldsInOrderEachAscendingOrDescending
 {
     std::vector<TypeSeanceChamps> seances{Seance(u"b"_s, 2), Seance(u"A"_s, 1), Seance(u"c"_s, 1), Seance(u"B"_s, 3)};
     const auto trier = [&](const TComparateurChamps& AComparateur) {
-        std::stable_sort(seances.begin(), seances.end(), [&](const auto& a, const auto& b) {
-            return AComparateur.ComparerArticles(&a, &b, 0) < 0;
-        });
+        std::stable_sort(seances.begin(), seances.end(),
+                         [&](const auto& a, const auto& b) { return AComparateur.ComparerArticles(&a, &b, 0) < 0; });
         QStringList ordre;
         for (const auto& s : seances)
             ordre << s.Nom + QString::number(s.Horaire.Debut);
@@ -293,7 +292,8 @@ TEST_F(InfosChamps, AComparatorOnAMissingFieldOrAFieldWithoutComparerIsRefused)
 {
     const QString inexistant = u"Erreur lors de la création de l'index : Champ \"%1\" inexistant ou infos RTTI non "
                                u"renseignées ! : "_s;
-    const QString sansComparateur = u"Erreur lors de la création de l'index : par de comparateur pour le champ \"%1\""_s;
+    const QString sansComparateur =
+        u"Erreur lors de la création de l'index : par de comparateur pour le champ \"%1\""_s;
     const struct
     {
         QStringList Champs;
@@ -307,8 +307,9 @@ TEST_F(InfosChamps, AComparatorOnAMissingFieldOrAFieldWithoutComparerIsRefused)
     };
     for (const auto& c : cas) {
         try {
-            TComparateurChamps::CreerDepuisChamps(std::span<const QString>(c.Champs.constData(), size_t(c.Champs.size())),
-                                                  c.AvecInfos ? FInfos.get() : nullptr);
+            TComparateurChamps::CreerDepuisChamps(
+                std::span<const QString>(c.Champs.constData(), size_t(c.Champs.size())),
+                c.AvecInfos ? FInfos.get() : nullptr);
             ADD_FAILURE() << c.Message.toStdString();
         } catch (const EExceptionErreurCreationIndex& e) {
             EXPECT_EQ(e.Message(), c.Message);
@@ -318,8 +319,8 @@ TEST_F(InfosChamps, AComparatorOnAMissingFieldOrAFieldWithoutComparerIsRefused)
 
 TEST_F(InfosChamps, ComparatorsOnGivenFieldsTolerateEntriesWithoutComparer)
 {
-    const auto comparateur =
-        TComparateurChamps::CreerDepuisInfosChamps({Champ(u"Horaire.Fin"_s), nullptr, Champ(u"Horaire"_s), Champ(u"Nom"_s)});
+    const auto comparateur = TComparateurChamps::CreerDepuisInfosChamps(
+        {Champ(u"Horaire.Fin"_s), nullptr, Champ(u"Horaire"_s), Champ(u"Nom"_s)});
     EXPECT_EQ(comparateur->ToString(), u"[Horaire.Fin, (nil), Horaire, Nom]"_s);
     EXPECT_EQ(comparateur->FNbChamps, 4);
 
@@ -370,11 +371,26 @@ TEST_F(InfosChamps, DumpsShowEachFieldTheFilterAccepts)
 
     // The standard view: a field with a text representation whole, a record without one
     // through its sub-fields.
-    const QStringList standard{
-        u"Nom"_s, u"Horaire.Debut"_s, u"Horaire.Fin"_s, u"Jours"_s,
-        u"Jours[Lundi].Debut"_s, u"Jours[Lundi].Fin"_s, u"Jours[Mardi].Debut"_s, u"Jours[Mardi].Fin"_s,
-        u"Jours[Mercredi].Debut"_s, u"Jours[Mercredi].Fin"_s, u"Notes"_s, u"Notes[0]"_s,
-        u"Notes[1]"_s, u"Notes[2]"_s, u"Photo"_s, u"Semaines"_s, u"Grille"_s, u"Cache"_s, u"Actif"_s, u"Capricieux"_s};
+    const QStringList standard{u"Nom"_s,
+                               u"Horaire.Debut"_s,
+                               u"Horaire.Fin"_s,
+                               u"Jours"_s,
+                               u"Jours[Lundi].Debut"_s,
+                               u"Jours[Lundi].Fin"_s,
+                               u"Jours[Mardi].Debut"_s,
+                               u"Jours[Mardi].Fin"_s,
+                               u"Jours[Mercredi].Debut"_s,
+                               u"Jours[Mercredi].Fin"_s,
+                               u"Notes"_s,
+                               u"Notes[0]"_s,
+                               u"Notes[1]"_s,
+                               u"Notes[2]"_s,
+                               u"Photo"_s,
+                               u"Semaines"_s,
+                               u"Grille"_s,
+                               u"Cache"_s,
+                               u"Actif"_s,
+                               u"Capricieux"_s};
     TDebugStream noms;
     FInfos->AjouterNomsChamps(noms, TypeModeFiltreChamps::mfStd);
     QStringList premiersMots;

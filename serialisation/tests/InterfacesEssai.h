@@ -80,16 +80,16 @@ public:
     QString FLibelle;
 };
 
-#define ORV_METHODES_IServiceEssai(METHODE)                                                          \
-    METHODE(ccStdCall, int32_t, Ajouter, (valeur, int32_t, AValeur), (const, QString, ATexte))     \
-    METHODE(ccStdCall, QString, Nommer, (valeur, int32_t, ANumero))                                 \
-    METHODE(ccStdCall, void, Doubler, (var, int32_t, AValeur), (out, QString, ATrace))              \
-    METHODE(ccSafeCall, int32_t, Compter, (const, TypeFicheEssai, AFiche), (const_tableau, int32_t, AValeurs)) \
-    METHODE(ccSafeCall, void, Echouer)                                                              \
-    METHODE(ccStdCall, void, Melanger, (const, TypeTripleEssai, ATriple), (const, double, AReel),  \
-            (valeur, TypeEnsembleLarge, ALarge), (valeur, TypeEnsembleEtroit, AEtroit))             \
-    METHODE(ccStdCall, TypeListeFiches, Lister, (valeur, int32_t, ANombre))                         \
-    METHODE(ccStdCall, void, Completer, (valeur, TObjetEssai*, AObjet), (out, Ref<IEssaiElement>, AElement)) \
+#define ORV_METHODES_IServiceEssai(METHODE)                                                                            \
+    METHODE(ccStdCall, int32_t, Ajouter, (valeur, int32_t, AValeur), (const, QString, ATexte))                         \
+    METHODE(ccStdCall, QString, Nommer, (valeur, int32_t, ANumero))                                                    \
+    METHODE(ccStdCall, void, Doubler, (var, int32_t, AValeur), (out, QString, ATrace))                                 \
+    METHODE(ccSafeCall, int32_t, Compter, (const, TypeFicheEssai, AFiche), (const_tableau, int32_t, AValeurs))         \
+    METHODE(ccSafeCall, void, Echouer)                                                                                 \
+    METHODE(ccStdCall, void, Melanger, (const, TypeTripleEssai, ATriple), (const, double, AReel),                      \
+            (valeur, TypeEnsembleLarge, ALarge), (valeur, TypeEnsembleEtroit, AEtroit))                                \
+    METHODE(ccStdCall, TypeListeFiches, Lister, (valeur, int32_t, ANombre))                                            \
+    METHODE(ccStdCall, void, Completer, (valeur, TObjetEssai*, AObjet), (out, Ref<IEssaiElement>, AElement))           \
     METHODE(ccStdCall, int32_t, Sommer, (const, TypeTroisEntiers, ATrois), (var, TypeListeFiches, AFiches))
 struct IServiceEssai : IInterface
 {
@@ -103,7 +103,7 @@ struct IServiceVide : IInterface
 };
 
 // The notification interface of the multicast tests.
-#define ORV_METHODES_IEcouteEssai(METHODE)                                                           \
+#define ORV_METHODES_IEcouteEssai(METHODE)                                                                             \
     METHODE(ccStdCall, void, Signaler, (const, QString, ATexte), (var, int32_t, ACompte))
 struct IEcouteEssai : IInterface
 {

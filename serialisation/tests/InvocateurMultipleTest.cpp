@@ -11,7 +11,6 @@
 
 namespace orv {
 
-
 namespace {
 
 // A handler object whose reaction each test chooses.
@@ -197,8 +196,7 @@ void PrintTo(const CasDerniereReferenceInvocateur& ACas, std::ostream* ASortie)
 }
 
 class InvocateurMultipleDerniereReference : public ::testing::TestWithParam<CasDerniereReferenceInvocateur>
-{
-};
+{};
 
 } // namespace
 
@@ -216,8 +214,12 @@ TEST_P(InvocateurMultipleDerniereReference, TheInvokerGoesWithItsLastReferenceWh
         Ref<IEcouteEssai> multiple = invocateur->GetInvocation<Ref<IEcouteEssai>>();
         ASSERT_TRUE(multiple);
         switch (GetParam().Derniere) {
-        case DerniereReferenceInvocateur::Invocateur: derniere = Ref<IInterface>(VersIInterface(invocateur.get())); break;
-        case DerniereReferenceInvocateur::InterfaceMultiple: derniere = Ref<IInterface>(VersIInterface(multiple.get())); break;
+        case DerniereReferenceInvocateur::Invocateur:
+            derniere = Ref<IInterface>(VersIInterface(invocateur.get()));
+            break;
+        case DerniereReferenceInvocateur::InterfaceMultiple:
+            derniere = Ref<IInterface>(VersIInterface(multiple.get()));
+            break;
         case DerniereReferenceInvocateur::PartieDeLInterface: derniere = Supports<IAvecConteneur>(multiple); break;
         }
         ASSERT_TRUE(derniere);
@@ -230,9 +232,10 @@ TEST_P(InvocateurMultipleDerniereReference, TheInvokerGoesWithItsLastReferenceWh
 
 INSTANTIATE_TEST_SUITE_P(
     InvocateurMultiple, InvocateurMultipleDerniereReference,
-    ::testing::Values(CasDerniereReferenceInvocateur{"Invocateur", DerniereReferenceInvocateur::Invocateur},
-                      CasDerniereReferenceInvocateur{"InterfaceMultiple", DerniereReferenceInvocateur::InterfaceMultiple},
-                      CasDerniereReferenceInvocateur{"PartieDeLInterface", DerniereReferenceInvocateur::PartieDeLInterface}),
+    ::testing::Values(
+        CasDerniereReferenceInvocateur{"Invocateur", DerniereReferenceInvocateur::Invocateur},
+        CasDerniereReferenceInvocateur{"InterfaceMultiple", DerniereReferenceInvocateur::InterfaceMultiple},
+        CasDerniereReferenceInvocateur{"PartieDeLInterface", DerniereReferenceInvocateur::PartieDeLInterface}),
     [](const ::testing::TestParamInfo<CasDerniereReferenceInvocateur>& AInfo) { return std::string(AInfo.param.Nom); });
 
 } // namespace orv

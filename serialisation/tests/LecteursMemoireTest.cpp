@@ -37,8 +37,9 @@ struct TMesure
 TMesure Mesurer(bool AAvecTaille, const QByteArray& AOctets, const std::function<void(TBinaryFormatter&)>& ALire)
 {
     TMemoryStream flux(AOctets);
-    TObjetPossede<TBinaryFormatter> formateur(AAvecTaille ? Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &flux, false)
-                                                          : Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    TObjetPossede<TBinaryFormatter> formateur(AAvecTaille
+                                                  ? Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &flux, false)
+                                                  : Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
     TCompteurAllocations compteur;
     ALire(*formateur);
     return {compteur.Pic(), compteur.Courant()};
@@ -243,8 +244,10 @@ TEST(LecteursMemoire, ADescriptionCutShortCostsNoMoreThanTheWholeDescription)
     };
     Cas cas[] = {
         {DebutService(methodes), {}, [](IInfoServiceInvocable* D) { return D->GetNombreMethodes(); }, methodes},
-        {DebutService(1) + DebutMethode(parametres), {},
-         [](IInfoServiceInvocable* D) { return D->GetInfoMethodeDIndice(0)->GetNombreParametres(); }, parametres},
+        {DebutService(1) + DebutMethode(parametres),
+         {},
+         [](IInfoServiceInvocable* D) { return D->GetInfoMethodeDIndice(0)->GetNombreParametres(); },
+         parametres},
     };
     for (int32_t i = 0; i < methodes; ++i)
         cas[0].Entiere += DebutMethode(0);

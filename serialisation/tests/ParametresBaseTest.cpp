@@ -37,10 +37,12 @@ TEST(ParametresBase, PathsFollowTheSetTheOperationAndTheName)
 {
     Ref<TParametresEssai> parametres = CreerRef<TParametresEssai>();
     const QString classe = parametres->ClassName();
-    EXPECT_EQ(TPublisherParametresBase::EvenementParametreBase(parametres.get(), TypeOperation::cNotifGenerique, "Port"),
-              (TypeEvenement{"PARAMBASE", classe}));
-    EXPECT_EQ(TPublisherParametresBase::EvenementParametreBase(parametres.get(), TypeOperation::cNotifApresModification, ""),
-              (TypeEvenement{"PARAMBASE", classe, "ApresModification"}));
+    EXPECT_EQ(
+        TPublisherParametresBase::EvenementParametreBase(parametres.get(), TypeOperation::cNotifGenerique, "Port"),
+        (TypeEvenement{"PARAMBASE", classe}));
+    EXPECT_EQ(
+        TPublisherParametresBase::EvenementParametreBase(parametres.get(), TypeOperation::cNotifApresModification, ""),
+        (TypeEvenement{"PARAMBASE", classe, "ApresModification"}));
 
     TPublisherEssai publisher;
     TReception ensemble;
@@ -54,7 +56,8 @@ TEST(ParametresBase, PathsFollowTheSetTheOperationAndTheName)
     publisher.NotifierParametreBase(parametres.get(), TypeOperation::cNotifApresCreation, "Nom", arg);
     publisher.NotifierParametreBase(parametres.get(), TypeOperation::cNotifGenerique, "Port", arg);
     EXPECT_EQ(port.Recus, std::vector<TypeEvenement>{TypeEvenement{}});
-    EXPECT_EQ(ensemble.Recus, (std::vector<TypeEvenement>{{"ApresModification", "Port"}, {"ApresCreation", "Nom"}, {}}));
+    EXPECT_EQ(ensemble.Recus,
+              (std::vector<TypeEvenement>{{"ApresModification", "Port"}, {"ApresCreation", "Nom"}, {}}));
 
     // Inhibited base events reach nobody, API ones included.
     TReception api;

@@ -1,5 +1,5 @@
-#include "foundation/MetaInfo.h"
 #include "serialisation/Parametres.h"
+#include "foundation/MetaInfo.h"
 #include "serialisation/tests/BancBinaire.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(Methodes, Comparisons)
     EXPECT_EQ(TMethodesInt64::Comparer(int64_t(1) << 40, 5), 1);
     EXPECT_EQ(TMethodesBooleen::Comparer(false, true), -1);
     EXPECT_EQ(TMethodesReal::Comparer(1.0, 1.0 + 1E-13), 0);
-    EXPECT_EQ(TMethodesReal::Comparer(0.0, 5E-13), 0);   // the absolute floor 1E-12
+    EXPECT_EQ(TMethodesReal::Comparer(0.0, 5E-13), 0); // the absolute floor 1E-12
     EXPECT_EQ(TMethodesReal::Comparer(1E6, 1E6 + 1E-5), -1);
     EXPECT_EQ(TMethodesReal::Comparer(2.0, 1.0, 1), -1);
     // Relative to the smaller magnitude: 45000.5 x 1E-12 = 4.5E-8.
@@ -158,7 +158,8 @@ TEST(Parametre, BinaryFormOfAnIntegerParameter)
     auto port = Parametre<TParametreInteger>(QStringLiteral("Port"), 80);
     TBanc ecriture;
     ecriture.F()->EcrireInterface(port->AsIInterface(), TFSTout::Classe());
-    EXPECT_EQ(ecriture.Flux.Octets(), Hexa("11000000") + "TPARAMETREINTEGER" + Hexa("04000000") + "Port" + Hexa("00 50000000"));
+    EXPECT_EQ(ecriture.Flux.Octets(),
+              Hexa("11000000") + "TPARAMETREINTEGER" + Hexa("04000000") + "Port" + Hexa("00 50000000"));
 
     // Elements scope: the value alone.
     TBanc elements;
@@ -178,7 +179,8 @@ TEST(Parametre, EveryKindRoundTrips)
 {
     auto v1 = AllerRetour<IParametreBooleen>(Parametre<TParametreBooleen>(QStringLiteral("b"), true));
     EXPECT_TRUE(v1->GetValeur());
-    auto v2 = AllerRetour<IParametreByteArray>(Parametre<TParametreByteArray>(QStringLiteral("o"), TByteDynArray{0, 255}, true));
+    auto v2 = AllerRetour<IParametreByteArray>(
+        Parametre<TParametreByteArray>(QStringLiteral("o"), TByteDynArray{0, 255}, true));
     EXPECT_EQ(v2->GetValeur().VersVector(), (std::vector<uint8_t>{0, 255}));
     EXPECT_TRUE(v2->GetLibererValeur());
     auto v3 = AllerRetour<IParametreCardinal>(Parametre<TParametreCardinal>(QStringLiteral("c"), 0xFFFFFFFEu));
@@ -187,7 +189,8 @@ TEST(Parametre, EveryKindRoundTrips)
     EXPECT_EQ(v4->GetValeur().Valeur, 45123.75);
     auto v5 = AllerRetour<IParametreInt64>(Parametre<TParametreInt64>(QStringLiteral("g"), int64_t(-1) << 40));
     EXPECT_EQ(v5->GetValeur(), int64_t(-1) << 40);
-    auto v6 = AllerRetour<IParametreIntegerArray>(Parametre<TParametreIntegerArray>(QStringLiteral("t"), TIntegerDynArray{-1, 7}));
+    auto v6 = AllerRetour<IParametreIntegerArray>(
+        Parametre<TParametreIntegerArray>(QStringLiteral("t"), TIntegerDynArray{-1, 7}));
     EXPECT_EQ(v6->GetValeur().VersVector(), (std::vector<int32_t>{-1, 7}));
     auto v7 = AllerRetour<IParametreReal>(Parametre<TParametreReal>(QStringLiteral("r"), 2.5));
     EXPECT_EQ(v7->GetValeur(), 2.5);
@@ -253,7 +256,8 @@ TEST(Parametre, FreedByItsLastReferenceAndNeverHandedOutAsAnOwnedObject)
 
     // Read as an owned object it would be freed under its reader's feet: refused.
     TBanc ecriture;
-    ecriture.F()->EcrireInterface(Parametre<TParametreEssai>(QStringLiteral("n"), 5)->AsIInterface(), TFSTout::Classe());
+    ecriture.F()->EcrireInterface(Parametre<TParametreEssai>(QStringLiteral("n"), 5)->AsIInterface(),
+                                  TFSTout::Classe());
     TBanc lecture(ecriture.Flux.Octets());
     EXPECT_THROW(lecture.F()->LireObjet(TFSTout::Classe()), EReadError);
     EXPECT_EQ(GParametresDetruits, 4);
@@ -283,16 +287,18 @@ TEST(Parametre, ClassAndValueTypeMetaInformationAreLinked)
                             "IParametreInt64", "IParametreInteger", "IParametreIntegerArray", "IParametreReal",
                             "IParametreString", "IAvecMetaInfoTypeDonnee", "IAvecClasseParametre"})
         EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom))) << nom;
-    EXPECT_EQ(Supports<ICacheGuid>(TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("IParametreString")))->GetGuid(),
-              IParametreString::IID);
+    EXPECT_EQ(
+        Supports<ICacheGuid>(TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("IParametreString")))->GetGuid(),
+        IParametreString::IID);
 }
 
 TEST(Parametre, AParameterClassGoingAwayClearsTheLinkBackToIt)
 {
     // A value type and a parameter class outside the registry, linked as a declaration links them.
-    Ref<TMetaInfo> typeDonnee = CreerRef<TMetaInfo>("{0B0B0B0B-0000-0000-0000-000000000001}"_guid, true, QStringLiteral("ESSAI"));
-    Ref<IMetaInfoClasse> classe =
-        CreerRef<TMetaInfoClasse>(QStringLiteral("TPARAMETREESSAILIEN"), Ref<IMetaInfoClasse>(), TParametreEssai::Classe());
+    Ref<TMetaInfo> typeDonnee =
+        CreerRef<TMetaInfo>("{0B0B0B0B-0000-0000-0000-000000000001}"_guid, true, QStringLiteral("ESSAI"));
+    Ref<IMetaInfoClasse> classe = CreerRef<TMetaInfoClasse>(QStringLiteral("TPARAMETREESSAILIEN"),
+                                                            Ref<IMetaInfoClasse>(), TParametreEssai::Classe());
     IInterface* identite = Identite(classe);
     typeDonnee->AjouterExtension(IAvecClasseParametre::IID, CreerRef<TAvecClasseParametre>(identite).get());
     classe->AjouterExtension(IAvecMetaInfoTypeDonnee::IID,

@@ -1,6 +1,6 @@
+#include "serialisation/PersistanceParametresApplicatif.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/rtl/Debogueur.h"
-#include "serialisation/PersistanceParametresApplicatif.h"
 #include "serialisation/XMLUtils.h"
 #include "tests/support/InformationApplicationEssai.h"
 
@@ -59,7 +59,8 @@ protected:
 
 uint32_t Mode(const QString& AChemin)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     ::stat(QFile::encodeName(AChemin).constData(), &etat);
     return etat.st_mode & 0777;
 }
@@ -75,7 +76,11 @@ TEST_F(ParametresApplicatif, AMissingFileGivesAnEmptyRootThatSavesWithTheVersion
     EXPECT_EQ(racine.Nom(), u"ROOT"_s);
     EXPECT_EQ(racine.NombreEnfants(), 0);
     EXPECT_TRUE(persistance->Sauver());
-    const QString texte = QString::fromUtf8([&] { QFile f(Fichier()); f.open(QIODevice::ReadOnly); return f.readAll(); }());
+    const QString texte = QString::fromUtf8([&] {
+        QFile f(Fichier());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
     EXPECT_TRUE(texte.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"_s)) << texte.toStdString();
     EXPECT_TRUE(texte.contains(u"<ROOT VERSION=\"11.1.0.7\"/>"_s)) << texte.toStdString();
     EXPECT_EQ(Mode(Fichier()), 0600u);
@@ -86,16 +91,19 @@ TEST_F(ParametresApplicatif, AMissingFileGivesAnEmptyRootThatSavesWithTheVersion
         QString Attendu;
     } noms[] = {
         {FDossier.path() + u"/a/b.xcfg"_s, FDossier.path() + u"/a/b.xcfg"_s},
-        {FDossier.path() + u"/a/"_s, FDossier.path() + u"/a/"_s + QFileInfo(ChangeFileExt(NomFichierProgramme(), u".xcfg"_s)).fileName()},
+        {FDossier.path() + u"/a/"_s,
+         FDossier.path() + u"/a/"_s + QFileInfo(ChangeFileExt(NomFichierProgramme(), u".xcfg"_s)).fileName()},
         {QString(), ChangeFileExt(NomFichierProgramme(), u".xcfg"_s)},
     };
     for (const auto& c : noms)
-        EXPECT_EQ(CreerRef<TPersistanceParametresApplicatif>(c.Nom, Ref<IRecuperateurConfiguration>())->NomFichier(), c.Attendu);
+        EXPECT_EQ(CreerRef<TPersistanceParametresApplicatif>(c.Nom, Ref<IRecuperateurConfiguration>())->NomFichier(),
+                  c.Attendu);
 }
 
 TEST_F(ParametresApplicatif, SectionsAndTheirVersions)
 {
-    Ecrire(Fichier(), "<?xml version=\"1.0\"?>\n<root><Reseau><Port>80</Port></Reseau><Web VERSION=\"3\"/><Bad VERSION=\"x\"/></root>");
+    Ecrire(Fichier(), "<?xml version=\"1.0\"?>\n<root><Reseau><Port>80</Port></Reseau><Web VERSION=\"3\"/><Bad "
+                      "VERSION=\"x\"/></root>");
     auto persistance = CreerRef<TPersistanceParametresApplicatif>(Fichier(), Ref<IRecuperateurConfiguration>());
     TNoeudXml noeud;
     int32_t version = 0;
@@ -155,7 +163,8 @@ TEST_F(ParametresApplicatif, AnUnreadableFileIsPutAsideNotDeleted)
 TEST_F(ParametresApplicatif, TheSavedConfigurationOfTheLatestEarlierVersionIsChosen)
 {
     QDir().mkpath(Modeles());
-    for (const QString& nom : {u"10- 5.mxcfg"_s, u"11- 0.mxcfg"_s, u"11- 1.mxcfg"_s, u"12.mxcfg"_s, u"a-1.mxcfg"_s, u"9-x.mxcfg"_s})
+    for (const QString& nom :
+         {u"10- 5.mxcfg"_s, u"11- 0.mxcfg"_s, u"11- 1.mxcfg"_s, u"12.mxcfg"_s, u"a-1.mxcfg"_s, u"9-x.mxcfg"_s})
         Ecrire(Modeles() + u'/' + nom, "<ROOT/>");
     QDir().mkpath(Modeles() + u"/8-1.mxcfg"_s);
     const struct
@@ -176,8 +185,10 @@ TEST_F(ParametresApplicatif, TheSavedConfigurationOfTheLatestEarlierVersionIsCho
         EXPECT_EQ(QFileInfo(fichier).fileName(), c.Attendu);
     }
     FInformation->Version = TypeVersion{3, 12};
-    EXPECT_EQ(QFileInfo(CreerRef<TRecuperateurConfiguration>(Ref<IInformationApplication>(FInformation))->GetFichierModele()).fileName(),
-              u"3-12.mxcfg"_s);
+    EXPECT_EQ(
+        QFileInfo(CreerRef<TRecuperateurConfiguration>(Ref<IInformationApplication>(FInformation))->GetFichierModele())
+            .fileName(),
+        u"3-12.mxcfg"_s);
 }
 
 TEST_F(ParametresApplicatif, ASectionSavedByOneVersionIsFoundByTheNext)
@@ -203,7 +214,8 @@ TEST_F(ParametresApplicatif, ASectionSavedByOneVersionIsFoundByTheNext)
     FInformation->Version = TypeVersion{11, 1};
     FInformation->RepertoireDonnees = FDossier.filePath(u"nouvelles"_s) + u'/';
     auto suivante = CreerRef<TPersistanceParametresApplicatif>(
-        Ref<IInformationApplication>(FInformation), CreerRef<TRecuperateurConfiguration>(Ref<IInformationApplication>(FInformation)));
+        Ref<IInformationApplication>(FInformation),
+        CreerRef<TRecuperateurConfiguration>(Ref<IInformationApplication>(FInformation)));
     TNoeudXml noeud;
     int32_t version = 0;
     bool modeleTrouve = false;

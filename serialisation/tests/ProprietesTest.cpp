@@ -68,8 +68,9 @@ TEST(Proprietes, PathsCreateSubListsAndLookUpWithoutCase)
               u"Séparateur \".\" mal placé dans \".b\""_s);
     EXPECT_EQ(MessageDe<EExceptionProprietePathInvalide>([&] { (void)arbre->Get(u"a.b.c.d"_s, int32_t(0)); }),
               u"Path invalide : sous-propriété de type 0 et non 6 (tvProprietes)"_s);
-    EXPECT_EQ(MessageDe<EExceptionProprietePathInvalide>([&] { arbre->Ajouter(u"a.b.c.d"_s, TypeValeurProp::De(true)); }),
-              u"Path invalide : sous-propriete de type 0 et non 6 (tvProprietes)"_s);
+    EXPECT_EQ(
+        MessageDe<EExceptionProprietePathInvalide>([&] { arbre->Ajouter(u"a.b.c.d"_s, TypeValeurProp::De(true)); }),
+        u"Path invalide : sous-propriete de type 0 et non 6 (tvProprietes)"_s);
     EXPECT_EQ(MessageDe<EListError>([&] { arbre->Ajouter(u"A.b.C"_s, TypeValeurProp::De(int32_t(2))); }),
               u"La liste de chaînes n'autorise pas les doublons"_s);
     // A refused sub-list given by value is freed with its holder (the sanitizer sees a leak

@@ -51,7 +51,10 @@ public:
         ++Nombre;
         return 1;
     }
-    int32_t AfficherAvecDelai(const QString&, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t) override { return 0; }
+    int32_t AfficherAvecDelai(const QString&, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t) override
+    {
+        return 0;
+    }
     bool GetOptionGestion() override { return false; }
 
     QString Texte, Titre;
@@ -147,8 +150,8 @@ TEST(Resultat, StatusTests)
         bool Attendus[6];
         bool Annulation;
     } cas[] = {
-        {{2, 7}, {true, false, true, true, false, false}, false},   // 84 hexadecimal
-        {{2, 6}, {true, false, true, false, false, false}, false},  // 44 hexadecimal
+        {{2, 7}, {true, false, true, true, false, false}, false},  // 84 hexadecimal
+        {{2, 6}, {true, false, true, false, false, false}, false}, // 44 hexadecimal
         {{}, {false, false, false, false, false, true}, false},
         {{3, 4, 5}, {false, true, false, false, true, false}, true},
     };
@@ -165,9 +168,10 @@ TEST(Resultat, StatusTests)
 
 TEST(Resultat, AnExceptionWithATreeRoundTripsThroughTheBinaryFormatter)
 {
-    Ref<IErreur> racine = Erreur(QStringLiteral("Échec de l'enregistrement"),
-                                 {Erreur(QStringLiteral("Nom vide"), {CreerRef<TErreurAnnulation>(QStringLiteral("abandon"))}),
-                                  Erreur(QStringLiteral("Port invalide"))});
+    Ref<IErreur> racine =
+        Erreur(QStringLiteral("Échec de l'enregistrement"),
+               {Erreur(QStringLiteral("Nom vide"), {CreerRef<TErreurAnnulation>(QStringLiteral("abandon"))}),
+                Erreur(QStringLiteral("Port invalide"))});
     EResultat exception{Ref<IResultat>(racine)};
     TObjetPossede<EResultat> lue = AllerRetour(exception);
     ASSERT_TRUE(lue);
@@ -235,8 +239,8 @@ TEST(Resultat, BinaryLayoutAndDamagedStreams)
     EXPECT_THROW(enorme.F()->LireInterface(TFSTout::Classe()), EReadError);
 
     // The classes are known by name from the start of the program.
-    for (const char* nom : {"TRESULTAT", "TERREUR", "TERREURANNULATION", "TERREURSTATUT", "ERESULTAT", "ERESULTATANNULATION",
-                            "EEXCEPTIONSERIALISABLE"})
+    for (const char* nom : {"TRESULTAT", "TERREUR", "TERREURANNULATION", "TERREURSTATUT", "ERESULTAT",
+                            "ERESULTATANNULATION", "EEXCEPTIONSERIALISABLE"})
         EXPECT_TRUE(Supports<IInstanciateur>(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom)))) << nom;
 }
 
@@ -410,9 +414,11 @@ TEST(FormatageResultat, TextAndDisplay)
 {
     Ref<IErreur> simple = Erreur(QStringLiteral("Erreur"));
     EXPECT_EQ(FormaterResultat(simple.get()), QStringLiteral("Erreur"));
-    Ref<IErreur> arbre = Erreur(QStringLiteral("Import"), {Erreur(QStringLiteral("ligne 3"), {Erreur(QStringLiteral("champ"))}),
-                                                           Erreur(QStringLiteral("ligne 9"))});
-    EXPECT_EQ(FormaterResultat(arbre.get()), QStringLiteral("Import\r\n\r\nDétail :\r\n\r\nligne 3\r\nchamp\r\nligne 9"));
+    Ref<IErreur> arbre =
+        Erreur(QStringLiteral("Import"), {Erreur(QStringLiteral("ligne 3"), {Erreur(QStringLiteral("champ"))}),
+                                          Erreur(QStringLiteral("ligne 9"))});
+    EXPECT_EQ(FormaterResultat(arbre.get()),
+              QStringLiteral("Import\r\n\r\nDétail :\r\n\r\nligne 3\r\nchamp\r\nligne 9"));
 
     auto gestion = CreerRef<TGestionEssai>();
     auto pile = CreerRef<TPileGestionMessageSimple>(gestion.get());

@@ -33,7 +33,8 @@ struct TRoutines
     template <class TLu>
     TLu Lire(const QByteArray& AOctets, TSerialiseur_ ASerialiseur) const
     {
-        TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), Creer<TMemoryStream>(AOctets), true));
+        TObjetPossede<TBinaryFormatter> f(
+            Creer<TBinaryFormatter>(TEncoding::UTF8(), Creer<TMemoryStream>(AOctets), true));
         TLu lu;
         EXPECT_EQ(ASerialiseur(TypeModeSerialisation::mDeserialise, &lu, f.get()), AOctets.size());
         return lu;
@@ -74,7 +75,10 @@ TEST(RoutinesDomaine, ComparerSerialiserAndTextAreTheTypeAttributes)
     {
         TypeDomaine A, B;
         int Compat;
-    } compat[] = {{D({1}), D({2}), -1}, {D({2, 5}), D({2, 3}), 1}, {D({2, 3}), D({2, 3}), 0}, {parasite, D({4}), 0},
+    } compat[] = {{D({1}), D({2}), -1},
+                  {D({2, 5}), D({2, 3}), 1},
+                  {D({2, 3}), D({2, 3}), 0},
+                  {parasite, D({4}), 0},
                   {D({52}), D({}), -1}};
     for (const auto& c : compat)
         EXPECT_EQ(TComparerDomaine::ComparerDomainesCompat(&c.A, &c.B), c.Compat) << c.A.ToString().toStdString();
@@ -122,7 +126,8 @@ TEST(RoutinesChaineCourte, TravelAsOrdinaryStringsAndCompareIgnoringCase)
     EXPECT_EQ(QString(r255.Lire<TypeChaineCourte255>(octets, r255.Serialiseur)), texte);
     // ANSI values travel as the text their bytes decode to.
     EXPECT_EQ(r50a.Ecrire(u"é€"_s), HexaRoutinesTypes("05000000 C3A9E282AC"));
-    EXPECT_EQ(static_cast<QByteArray>(r50a.Lire<TypeChaineCourte50Ansi>(HexaRoutinesTypes("05000000 C3A9E282AC"), r50a.Serialiseur)),
+    EXPECT_EQ(static_cast<QByteArray>(
+                  r50a.Lire<TypeChaineCourte50Ansi>(HexaRoutinesTypes("05000000 C3A9E282AC"), r50a.Serialiseur)),
               QByteArray("\xE9\x80"));
 
     // Writing a damaged value raises the conversion's message instead of reading past it.

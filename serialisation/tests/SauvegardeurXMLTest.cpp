@@ -30,8 +30,9 @@ TEST(SauvegardeurXML, WritesOneElementPerEntryAndReadsItBack)
     TDocumentXml doc;
     doc.DefinirRacine(doc.CreerElement(u"r"_s));
     TSauvegardeurXML::EcrireXML(*arbre, doc.Racine());
-    EXPECT_EQ(TDocumentXml::NoeudVersTexte(doc.Racine()),
-              u"<r><Proprietes nom=\"a\"><Integer nom=\"b\" val=\"2\"/></Proprietes><String nom=\"s\">x</String></r>"_s);
+    EXPECT_EQ(
+        TDocumentXml::NoeudVersTexte(doc.Racine()),
+        u"<r><Proprietes nom=\"a\"><Integer nom=\"b\" val=\"2\"/></Proprietes><String nom=\"s\">x</String></r>"_s);
 
     auto tout = ArbreSauvegardeurXML();
     tout->Ajouter(u"vrai"_s, TypeValeurProp::De(true));
@@ -84,7 +85,8 @@ TEST(SauvegardeurXML, BadElementsRaise)
         QString Message;
     } cas[] = {
         {u"<r><Float nom=\"f\" val=\"1\"/></r>"_s, u"Tag de type inconnu : Float"_s},
-        {u"<r><Integer nom=\"a\" val=\"1\"/><Integer nom=\"A\" val=\"2\"/></r>"_s, u"La liste de chaînes n'autorise pas les doublons"_s},
+        {u"<r><Integer nom=\"a\" val=\"1\"/><Integer nom=\"A\" val=\"2\"/></r>"_s,
+         u"La liste de chaînes n'autorise pas les doublons"_s},
         {u"<r><Integer nom=\"a\"/></r>"_s, QString()},
         {u"<r><Integer nom=\"a\" val=\"99999999999\"/></r>"_s, QString()},
         {u"<r><Boolean nom=\"a\" val=\"oui\"/></r>"_s, QString()},
@@ -105,7 +107,8 @@ TEST(SauvegardeurXML, BadElementsRaise)
     }
     // Blanks and comments of an indented file are not entries; a merge keeps the unknown.
     TDocumentXml doc;
-    doc.ChargerTexte(u"<r>\n\t<!-- reglages -->\n\t<Integer nom=\"x\" val=\"2\"/>\n\t<Integer nom=\"y\" val=\"3\"/>\n</r>"_s);
+    doc.ChargerTexte(
+        u"<r>\n\t<!-- reglages -->\n\t<Integer nom=\"x\" val=\"2\"/>\n\t<Integer nom=\"y\" val=\"3\"/>\n</r>"_s);
     auto reference = ArbreSauvegardeurXML();
     reference->Ajouter(u"x"_s, TypeValeurProp::De(int32_t(1)));
     auto inconnues = ArbreSauvegardeurXML();

@@ -143,7 +143,8 @@ TEST(Serialisateurs, EmptyArraysKeepTheirWrittenForms)
 
 TEST(Serialisateurs, OpenArraysReadOwnTheirElements)
 {
-    TBancSerialisateur banc(TableauOuvert(TypeInfo<QString>()), EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2) + "bc");
+    TBancSerialisateur banc(TableauOuvert(TypeInfo<QString>()),
+                            EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2) + "bc");
     banc.Lire();
     const TypeTableauOuvert& tableau = banc.Valeur<TypeTableauOuvert>();
     ASSERT_EQ(tableau.TailleMoinsUn, 1);
@@ -190,8 +191,10 @@ TEST(Serialisateurs, ElementCountsAreRefusedWhenNegativeOrLargerThanTheStream)
     };
     const TCas cas[] = {
         {"negative dynamic length", Pour<std::vector<int32_t>>(), EntierSerialisateurs(-2)},
-        {"dynamic length past four times the stream", Pour<std::vector<int32_t>>(), EntierSerialisateurs(100) + QByteArray(60, '\0')},
-        {"dynamic length past the bytes left", Pour<std::vector<uint8_t>>(), EntierSerialisateurs(9) + QByteArray(4, '\0')},
+        {"dynamic length past four times the stream", Pour<std::vector<int32_t>>(),
+         EntierSerialisateurs(100) + QByteArray(60, '\0')},
+        {"dynamic length past the bytes left", Pour<std::vector<uint8_t>>(),
+         EntierSerialisateurs(9) + QByteArray(4, '\0')},
         {"open array below -1", TableauOuvert(TypeInfo<int32_t>()), EntierSerialisateurs(-5)},
         {"open array past the bytes left", TableauOuvert(TypeInfo<QString>()), EntierSerialisateurs(0x7fffffff)},
     };
@@ -224,21 +227,28 @@ TEST(Serialisateurs, AnArrayThatCannotBeReadWholeIsLeftEmptyAndWhatWasReadReleas
         return [](TBancSerialisateur& ABanc) { return ABanc.Valeur<std::remove_pointer_t<decltype(AType)>>().empty(); };
     };
     auto ouvertVide = [](TBancSerialisateur& ABanc) {
-        return ABanc.Valeur<TypeTableauOuvert>().TailleMoinsUn == -1 && ABanc.Valeur<TypeTableauOuvert>().PtrValeurs == nullptr;
+        return ABanc.Valeur<TypeTableauOuvert>().TailleMoinsUn == -1 &&
+               ABanc.Valeur<TypeTableauOuvert>().PtrValeurs == nullptr;
     };
     const TCas cas[] = {
         // Each string takes 4 bytes at least, each record 8: the count cannot be right.
-        {"strings past what the bytes left hold", Pour<std::vector<QString>>(), EntierSerialisateurs(3) + EntierSerialisateurs(0) + EntierSerialisateurs(0),
+        {"strings past what the bytes left hold", Pour<std::vector<QString>>(),
+         EntierSerialisateurs(3) + EntierSerialisateurs(0) + EntierSerialisateurs(0),
          vecteurVide(static_cast<std::vector<QString>*>(nullptr))},
-        {"records past what the bytes left hold", Pour<TypeListeFiches>(), EntierSerialisateurs(2) + EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2),
+        {"records past what the bytes left hold", Pour<TypeListeFiches>(),
+         EntierSerialisateurs(2) + EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2),
          vecteurVide(static_cast<TypeListeFiches*>(nullptr))},
-        {"record cut short", Pour<TypeListeFiches>(), EntierSerialisateurs(2) + EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2) + EntierSerialisateurs(5) + "b",
+        {"record cut short", Pour<TypeListeFiches>(),
+         EntierSerialisateurs(2) + EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(2) +
+             EntierSerialisateurs(5) + "b",
          vecteurVide(static_cast<TypeListeFiches*>(nullptr))},
-        {"object cut short", Pour<std::vector<TObjetEssai*>>(), EntierSerialisateurs(2) + unObjet + unObjet.left(unObjet.size() - 1),
+        {"object cut short", Pour<std::vector<TObjetEssai*>>(),
+         EntierSerialisateurs(2) + unObjet + unObjet.left(unObjet.size() - 1),
          vecteurVide(static_cast<std::vector<TObjetEssai*>*>(nullptr))},
-        {"open array cut short", TableauOuvert(TypeInfo<QString>()), EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(5) + "b", ouvertVide},
-        {"open array of objects cut short", TableauOuvert(TypeInfo<TObjetEssai*>()), EntierSerialisateurs(1) + unObjet + unObjet.left(10),
-         ouvertVide},
+        {"open array cut short", TableauOuvert(TypeInfo<QString>()),
+         EntierSerialisateurs(1) + EntierSerialisateurs(1) + "a" + EntierSerialisateurs(5) + "b", ouvertVide},
+        {"open array of objects cut short", TableauOuvert(TypeInfo<TObjetEssai*>()),
+         EntierSerialisateurs(1) + unObjet + unObjet.left(10), ouvertVide},
     };
     for (const TCas& c : cas) {
         SCOPED_TRACE(c.Nom);

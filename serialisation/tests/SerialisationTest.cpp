@@ -1,7 +1,7 @@
+#include "serialisation/Serialisation.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/ContexteSerialisation.h"
 #include "serialisation/FluxSerialisable.h"
-#include "serialisation/Serialisation.h"
 #include "serialisation/tests/BancBinaire.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,12 @@ namespace {
 int GCreations = 0;
 
 // Writes one marker per scope, and records which read operation ran.
-class TEssaiPortees : public TObjetSerialisable, public IFSPourTrace, public IFSElements, public IFSFichierCommandes,
-                      public IFSModeRequete, public IFSModeReponse
+class TEssaiPortees : public TObjetSerialisable,
+                      public IFSPourTrace,
+                      public IFSElements,
+                      public IFSFichierCommandes,
+                      public IFSModeRequete,
+                      public IFSModeReponse
 {
     ORV_CLASSE(TEssaiPortees, TObjetSerialisable)
     ORV_INTERFACES(TObjetSerialisable, IFSPourTrace, IFSElements, IFSFichierCommandes, IFSModeRequete, IFSModeReponse)
@@ -23,14 +27,29 @@ public:
 
     void Serialiser(IFormatter* F, TypeClasseFormatSerialisation) override { F->WriteString(QStringLiteral("tout")); }
     void Deserialiser(IFormatter* F, TypeClasseFormatSerialisation) override { Lire(F, "tout"); }
-    void SerialiserPourTrace(IFormatter* F, TypeClasseFormatSerialisation) override { F->WriteString(QStringLiteral("trace")); }
-    void EcrireElements(IFormatter* F, TypeClasseFormatSerialisation) override { F->WriteString(QStringLiteral("elements")); }
+    void SerialiserPourTrace(IFormatter* F, TypeClasseFormatSerialisation) override
+    {
+        F->WriteString(QStringLiteral("trace"));
+    }
+    void EcrireElements(IFormatter* F, TypeClasseFormatSerialisation) override
+    {
+        F->WriteString(QStringLiteral("elements"));
+    }
     void LireElements(IFormatter* F, TypeClasseFormatSerialisation) override { Lire(F, "elements"); }
-    void EcrireFichierCommandes(IFormatter* F, TypeClasseFormatSerialisation) override { F->WriteString(QStringLiteral("commandes")); }
+    void EcrireFichierCommandes(IFormatter* F, TypeClasseFormatSerialisation) override
+    {
+        F->WriteString(QStringLiteral("commandes"));
+    }
     void LireFichierCommandes(IFormatter* F, TypeClasseFormatSerialisation) override { Lire(F, "commandes"); }
-    void EcrireModeRequete(IFormatter* F, TypeClasseFormatSerialisation) override { F->WriteString(QStringLiteral("requete")); }
+    void EcrireModeRequete(IFormatter* F, TypeClasseFormatSerialisation) override
+    {
+        F->WriteString(QStringLiteral("requete"));
+    }
     void LireModeRequete(IFormatter* F, TypeClasseFormatSerialisation) override { Lire(F, "requete"); }
-    void EcrireModeReponse(IFormatter* F, TypeClasseFormatSerialisation) override { F->WriteString(QStringLiteral("reponse")); }
+    void EcrireModeReponse(IFormatter* F, TypeClasseFormatSerialisation) override
+    {
+        F->WriteString(QStringLiteral("reponse"));
+    }
     void LireModeReponse(IFormatter* F, TypeClasseFormatSerialisation) override { Lire(F, "reponse"); }
 
     QString Operation;
@@ -127,8 +146,9 @@ private:
 QByteArray ArbreEcrit(TypeClasseFormatSerialisation AFormat)
 {
     TBanc banc;
-    Ref<IInterface> arbre = Noeud(1, QStringLiteral("racine"),
-                                  {Noeud(2, QStringLiteral("é")), Ref<IInterface>(), Noeud(3, QString(), {Noeud(4, QStringLiteral("x"))})});
+    Ref<IInterface> arbre =
+        Noeud(1, QStringLiteral("racine"),
+              {Noeud(2, QStringLiteral("é")), Ref<IInterface>(), Noeud(3, QString(), {Noeud(4, QStringLiteral("x"))})});
     banc.F()->EcrireInterface(arbre.get(), AFormat);
     return banc.Flux.Octets();
 }
@@ -229,7 +249,8 @@ TEST(ObjetSerialisable, AStreamCreatesOnlyRegisteredSerialisableClassesOfTheExpe
     };
     const Cas cas[] = {
         // Never declared in this program.
-        {Hexa("0F000000") + "TCLASSEINCONNUE", "Les méta-informations de nom \"TCLASSEINCONNUE\" sont incomplètes ou manquantes."},
+        {Hexa("0F000000") + "TCLASSEINCONNUE",
+         "Les méta-informations de nom \"TCLASSEINCONNUE\" sont incomplètes ou manquantes."},
         // Known, but not serialisable.
         {Hexa("0B000000") + "TESSAIPLAIN", "Pas d'instanciateur pour les méta-informations de nom TESSAIPLAIN"},
         // An interface's meta-information.
@@ -252,7 +273,9 @@ TEST(ObjetSerialisable, AStreamCreatesOnlyRegisteredSerialisableClassesOfTheExpe
         LireObjetDe<TEssaiNoeud>(banc.F(), TFSTout::Classe());
         FAIL();
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Le flux contient un objet de classe TESSAIVIDE là où un objet TEssaiNoeud est attendu"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("Le flux contient un objet de classe TESSAIVIDE là où un objet TEssaiNoeud est attendu"));
     }
     EXPECT_EQ(GCreations, avant);
 
@@ -272,7 +295,8 @@ TEST(ObjetSerialisable, TruncatedStreamsRaiseAndLeaveNoObjectBehind)
     // rather than come back read in part, and the caller's mode is left as it was.
     for (bool avecTaille : {false, true}) {
         TBanc ecriture({}, avecTaille);
-        Ref<IInterface> arbre = Noeud(1, QStringLiteral("racine"), {Noeud(2, QStringLiteral("é")), Noeud(3, QStringLiteral("fin"))});
+        Ref<IInterface> arbre =
+            Noeud(1, QStringLiteral("racine"), {Noeud(2, QStringLiteral("é")), Noeud(3, QStringLiteral("fin"))});
         ecriture.F()->EcrireInterface(arbre.get(), TFSTout::Classe());
         arbre = nullptr;
         QByteArray octets = ecriture.Flux.Octets();
@@ -370,7 +394,8 @@ TEST(ObjetSerialisable, InstantiatorsAreDeclaredOnceAndHandTheirObjectsOver)
     ASSERT_TRUE(instanciateur);
     EXPECT_EQ(TObjetSerialisable::GetMetaInfoClasse(TEssaiNoeud::Classe()), meta);
     EXPECT_EQ(Supports<IInstanciateur>(meta), instanciateur);
-    EXPECT_NE(Ref<IInterface>(Supports<IInstanciateurObjetSerialisable>(meta).get()), Ref<IInterface>(instanciateur.get()));
+    EXPECT_NE(Ref<IInterface>(Supports<IInstanciateurObjetSerialisable>(meta).get()),
+              Ref<IInterface>(instanciateur.get()));
 
     int avant = GCreations;
     {
@@ -418,7 +443,8 @@ TEST(FluxSerialisable, TravelsAsSizeBytesAndPosition)
         commeInterface.F()->LireInterface(TFSTout::Classe());
         FAIL();
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Un objet de classe TFluxSerialisable ne peut pas être lu comme interface"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Un objet de classe TFluxSerialisable ne peut pas être lu comme interface"));
     }
 
     // A position outside the content is refused.

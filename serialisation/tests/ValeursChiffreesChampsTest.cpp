@@ -41,8 +41,10 @@ TEST(ValeursChiffreesChamps, BytesRoundTripAndAMaskedTrace)
     TBanc ecriture;
     TChampsPersistants::Ecrire(compte, ecriture.F(), TFSTout::Classe());
     const QByteArray octets = ecriture.Flux.Octets();
-    EXPECT_EQ(octets, EntierValeursChiffreesChamps(20) + compte.Login.FValeurChiffree + EntierValeursChiffreesChamps(1) + EntierValeursChiffreesChamps(20) +
-                          compte.MotDePasse.FValeurChiffree + EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(7));
+    EXPECT_EQ(octets, EntierValeursChiffreesChamps(20) + compte.Login.FValeurChiffree +
+                          EntierValeursChiffreesChamps(1) + EntierValeursChiffreesChamps(20) +
+                          compte.MotDePasse.FValeurChiffree + EntierValeursChiffreesChamps(0) +
+                          EntierValeursChiffreesChamps(7));
 
     TCompteEssai lu;
     TBanc lecture(octets);
@@ -88,7 +90,9 @@ TEST(ValeursChiffreesChamps, BadCountsAreRefused)
     TCompteEssai vide;
     TBanc ecriture;
     TChampsPersistants::Ecrire(vide, ecriture.F(), TFSTout::Classe());
-    EXPECT_EQ(ecriture.Flux.Octets(), EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(7));
+    EXPECT_EQ(ecriture.Flux.Octets(), EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(0) +
+                                          EntierValeursChiffreesChamps(0) + EntierValeursChiffreesChamps(0) +
+                                          EntierValeursChiffreesChamps(7));
 }
 
 } // namespace orv

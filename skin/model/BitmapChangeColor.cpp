@@ -33,8 +33,7 @@ bool TDroitesParMorceaux::CalculeYFromX(double AX, double& AY)
         return false;
     size_t segment = FListeEquations.size() - 1;
     for (size_t i = 0; i < FListeEquations.size(); ++i)
-        if (FListePoints[i + 1].X() > AX)
-        {
+        if (FListePoints[i + 1].X() > AX) {
             segment = i;
             break;
         }
@@ -68,8 +67,7 @@ void TBitmapChangeColor::AjouterCouleursEnCorrespondance(TColor AColorSrc, TColo
 
 bool TBitmapChangeColor::ConstruireCourbes()
 {
-    for (const auto& [source, cible] : FAssociationCouleurs)
-    {
+    for (const auto& [source, cible] : FAssociationCouleurs) {
         double hs, ss, vs, hc, sc, vc;
         TUtilitairesCouleur::RGBtoHSV(TColor(int32_t(source)), hs, ss, vs);
         TUtilitairesCouleur::RGBtoHSV(TColor(int32_t(cible)), hc, sc, vc);
@@ -100,8 +98,7 @@ bool TBitmapChangeColor::CalculerNouvelleCouleur(const TypeCouleurRGB& APixel, T
     uint32_t cible;
     if (trouve != FAssociationCouleurs.end())
         cible = trouve->second;
-    else
-    {
+    else {
         double h, s, v, valeur, saturation;
         TUtilitairesCouleur::RGBtoHSV(TColor(int32_t(cle)), h, s, v);
         if (!FCourbeValeur.CalculeYFromX(v, valeur) || !FCourbeSaturation.CalculeYFromX(s, saturation))
@@ -123,14 +120,11 @@ bool TBitmapChangeColor::ChangeImage(QImage& AImage)
     // formats that are not already 32-bit pixels.
     if (AImage.format() != QImage::Format_RGB32 && AImage.format() != QImage::Format_ARGB32)
         AImage = AImage.convertToFormat(QImage::Format_ARGB32);
-    for (int y = AImage.height() - 1; y >= 0; --y)
-    {
+    for (int y = AImage.height() - 1; y >= 0; --y) {
         auto* ligne = reinterpret_cast<TypeCouleurRGB*>(AImage.scanLine(y));
-        for (int x = 0; x < AImage.width(); ++x)
-        {
+        for (int x = 0; x < AImage.width(); ++x) {
             TypeCouleurRGB nouveau;
-            if (CalculerNouvelleCouleur(ligne[x], nouveau))
-            {
+            if (CalculerNouvelleCouleur(ligne[x], nouveau)) {
                 // The fourth byte is the picture's alpha here, not a spare byte: a recoloured
                 // pixel keeps it.
                 nouveau.Reserved = ligne[x].Reserved;

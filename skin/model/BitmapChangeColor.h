@@ -25,7 +25,7 @@ public:
 private:
     bool CalculerEquations();
 
-    std::vector<TPoint2D> FListePoints;  // sorted by X
+    std::vector<TPoint2D> FListePoints;     // sorted by X
     std::vector<TDroite2D> FListeEquations; // one per pair of neighbours, made on demand
 };
 

@@ -6,8 +6,14 @@ namespace orv {
 
 namespace {
 
-constexpr TDefinitionCurseur Forme(int N, const char* R, Qt::CursorShape F) { return {N, R, F, std::nullopt}; }
-constexpr TDefinitionCurseur Pinceau(int N, const char* R, QRgb C) { return {N, R, Qt::BitmapCursor, C}; }
+constexpr TDefinitionCurseur Forme(int N, const char* R, Qt::CursorShape F)
+{
+    return {N, R, F, std::nullopt};
+}
+constexpr TDefinitionCurseur Pinceau(int N, const char* R, QRgb C)
+{
+    return {N, R, Qt::BitmapCursor, C};
+}
 
 const std::array<TDefinitionCurseur, DernierCurseur> Table{{
     Forme(1, "CurseurDoubleClic", Qt::PointingHandCursor),

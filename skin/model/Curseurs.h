@@ -18,7 +18,7 @@ struct TDefinitionCurseur
     int Numero = 0;
     const char* Ressource = "";
     Qt::CursorShape Forme = Qt::ArrowCursor; // Qt::BitmapCursor: painted
-    std::optional<QRgb> CouleurPinceau;       // the brush's colour when painted
+    std::optional<QRgb> CouleurPinceau;      // the brush's colour when painted
 };
 
 // Nothing outside 1..37: such a number keeps the default cursor.

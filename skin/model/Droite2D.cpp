@@ -24,8 +24,7 @@ void TDroite2D::ConstructFromVecteurAndPoint(const TPoint2D& AVecteur, const TPo
 
 bool TDroite2D::GetEquationForme(double& AA, double& AB, double& AC) const
 {
-    if (FVecteur.EstVecteurNul())
-    {
+    if (FVecteur.EstVecteurNul()) {
         AA = AB = AC = 0.0;
         return false;
     }

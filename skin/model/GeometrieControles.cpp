@@ -50,18 +50,23 @@ QPainterPath CreerRegionCoins(int AW, int AH, int AMode)
     QPainterPath region;
     region.setFillRule(Qt::WindingFill);
     const int w = std::max(AW, 0), h = std::max(AH, 0);
-    if (AMode == 0)
-    {
+    if (AMode == 0) {
         region.addRoundedRect(QRectF(0, 0, w, h), 2.5, 2.5);
         return region;
     }
     QRegion pixels(0, 0, w, h);
-    if (AMode == 1)
-    {
+    if (AMode == 1) {
         // (left, top, right, bottom) of each step cut away.
-        const int marches[10][4] = {{0, 0, 2, 1},         {0, 1, 1, 2},         {0, h - 2, 1, h - 1}, {0, h - 1, 2, h},
-                                    {w - 3, 0, w, 1},     {w - 2, 0, w, 2},     {w - 1, 0, w, 3},     {w - 1, h - 3, w, h - 2},
-                                    {w - 2, h - 2, w, h - 1}, {w - 3, h - 1, w, h}};
+        const int marches[10][4] = {{0, 0, 2, 1},
+                                    {0, 1, 1, 2},
+                                    {0, h - 2, 1, h - 1},
+                                    {0, h - 1, 2, h},
+                                    {w - 3, 0, w, 1},
+                                    {w - 2, 0, w, 2},
+                                    {w - 1, 0, w, 3},
+                                    {w - 1, h - 3, w, h - 2},
+                                    {w - 2, h - 2, w, h - 1},
+                                    {w - 3, h - 1, w, h}};
         for (const auto& m : marches)
             if (m[2] > m[0] && m[3] > m[1])
                 pixels -= QRegion(m[0], m[1], m[2] - m[0], m[3] - m[1]);
@@ -83,10 +88,8 @@ TDispositionGlyphe CalculerDispositionGlyphe(int ALayout, const QRect& ARect, in
     d.GlypheY = cy - AGlyphH / 2;
     d.TexteX = cx - ATexteW / 2;
     d.TexteY = cy - ATexteH / 2;
-    if (AMargin != -1)
-    {
-        switch (ALayout)
-        {
+    if (AMargin != -1) {
+        switch (ALayout) {
         case 0:
             d.GlypheX = gauche + AMargin;
             d.TexteX = d.GlypheX + AGlyphW + ASpacing;
@@ -103,15 +106,13 @@ TDispositionGlyphe CalculerDispositionGlyphe(int ALayout, const QRect& ARect, in
             d.GlypheY = bas - AGlyphH - AMargin;
             d.TexteY = d.GlypheY - ASpacing - ATexteH;
             break;
-        default:
-            break;
+        default: break;
         }
         return d;
     }
     const int demiX = (AGlyphW + ATexteW + ASpacing) / 2;
     const int demiY = (AGlyphH + ATexteH + ASpacing) / 2;
-    switch (ALayout)
-    {
+    switch (ALayout) {
     case 0:
         d.GlypheX = cx - demiX;
         d.TexteX = cx + demiX - ATexteW;
@@ -128,8 +129,7 @@ TDispositionGlyphe CalculerDispositionGlyphe(int ALayout, const QRect& ARect, in
         d.TexteY = cy - demiY;
         d.GlypheY = cy + demiY - AGlyphH;
         break;
-    default:
-        break;
+    default: break;
     }
     return d;
 }
@@ -180,8 +180,7 @@ std::vector<TSegmentHachure> SegmentsHachure(int ALigne, int ALargeur, unsigned 
     long long x = std::min<long long>((ALigne + 1) % (espacement + 1), ALargeur);
     if (x > 0)
         segments.push_back({0, int(x)});
-    while (x < ALargeur)
-    {
+    while (x < ALargeur) {
         x += epaisseur;
         if (x >= ALargeur)
             break;

@@ -8,8 +8,7 @@ namespace gestionlogo_detail {
 
 QString SuffixeGenre(uint8_t AGenreApplication)
 {
-    switch (AGenreApplication)
-    {
+    switch (AGenreApplication) {
     case 0: return QStringLiteral("OVMonoposte");
     case 1: return QStringLiteral("OVClient");
     case 2: return QStringLiteral("OVServeur");

@@ -40,12 +40,10 @@ TAffichage* TGroupesDeTravail::Affichage(const QString& AIDGroupeDeTravail, cons
                                          const QString& AIDAffichage) const
 {
     TOnglet* onglet = nullptr;
-    if (AIDOnglet.isEmpty())
-    {
+    if (AIDOnglet.isEmpty()) {
         if (TGroupeDeTravail* groupe = GetItemFromID(AIDGroupeDeTravail))
             onglet = groupe->GetOnglets()->OngletCourant();
-    }
-    else
+    } else
         onglet = Onglet(AIDGroupeDeTravail, AIDOnglet);
     if (!onglet)
         return nullptr;
@@ -77,8 +75,7 @@ TAffichage* TGroupesDeTravail::AffichageFromAdresse(const QString& AAdresse) con
 QString TGroupesDeTravail::Adresse(const QString& AIDGroupe, const QString& AIDOnglet, const QString& AIAffichage)
 {
     QString adresse = AIDGroupe;
-    if (!AIDOnglet.isEmpty())
-    {
+    if (!AIDOnglet.isEmpty()) {
         adresse = FabriqueAdresse(adresse, AIDOnglet);
         if (!AIAffichage.isEmpty())
             adresse = FabriqueAdresse(adresse, AIAffichage);
@@ -86,9 +83,7 @@ QString TGroupesDeTravail::Adresse(const QString& AIDGroupe, const QString& AIDO
     return adresse;
 }
 
-void TGroupesDeTravail::OnQueryActivation(TObjetAffichage*, bool, bool&)
-{
-}
+void TGroupesDeTravail::OnQueryActivation(TObjetAffichage*, bool, bool&) {}
 
 // ---------------------------------------------------------------------------------------------
 // TOnglets, TAffichages
@@ -213,8 +208,7 @@ TColor TAffichage::GetCouleurSombre() const
 
 QImage TAffichage::GetBitmapMenu()
 {
-    if (!FBitmapMenuFait)
-    {
+    if (!FBitmapMenuFait) {
         FBitmapMenu = ExtraireBitmapMenu(Image);
         FBitmapMenuFait = true;
     }
@@ -231,8 +225,7 @@ QImage ExtraireBitmapMenu(const QImage& AImage)
     QImage bitmap(h, h, QImage::Format_RGB32);
     const bool alpha = AImage.hasAlphaChannel();
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < h; ++x)
-        {
+        for (int x = 0; x < h; ++x) {
             const QRgb p = source.pixel(4 * h + x, y);
             bitmap.setPixel(x, y, alpha && qAlpha(p) == 0 ? qRgb(255, 0, 255) : qRgb(qRed(p), qGreen(p), qBlue(p)));
         }

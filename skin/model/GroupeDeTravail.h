@@ -32,7 +32,8 @@ public:
     TOnglet* Onglet(const QString& AIDGroupeDeTravail, const QString& AIDOnglet) const;
     // An empty tab identifier names the group's current tab, an empty display identifier the
     // tab's current display.
-    TAffichage* Affichage(const QString& AIDGroupeDeTravail, const QString& AIDOnglet, const QString& AIDAffichage) const;
+    TAffichage* Affichage(const QString& AIDGroupeDeTravail, const QString& AIDOnglet,
+                          const QString& AIDAffichage) const;
     // "group.tab[...]": the tab; nil for fewer than two parts.
     TOnglet* OngletFromAdresse(const QString& AAdresse) const;
     // The node the address reaches, when it is a display; nil otherwise (an address of a group

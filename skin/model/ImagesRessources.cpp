@@ -86,8 +86,7 @@ void GPlusMoins(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
 void GBouton(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
 {
     Cadre(P, R.adjusted(1, 3, -1, -3), E.Trait, E.Remplissage);
-    if (AVariante >= 1)
-    {
+    if (AVariante >= 1) {
         const int y = R.center().y();
         const int n = AVariante == 1 ? 3 : 2;
         for (int i = 0; i < 3; ++i)
@@ -105,8 +104,7 @@ void GListeVide(QPainter& P, const QRect& R, const TEncres& E, int)
 void GFleche(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
 {
     const QPoint c = R.center();
-    switch (AVariante)
-    {
+    switch (AVariante) {
     case 0: Triangle(P, E.Trait, {c.x() - 5, c.y() + 3}, {c.x() + 5, c.y() + 3}, {c.x(), c.y() - 3}); break;
     case 1: Triangle(P, E.Trait, {c.x() - 5, c.y() - 3}, {c.x() + 5, c.y() - 3}, {c.x(), c.y() + 3}); break;
     case 2: Triangle(P, E.Trait, {c.x() + 3, c.y() - 5}, {c.x() + 3, c.y() + 5}, {c.x() - 3, c.y()}); break;
@@ -118,8 +116,7 @@ void GDoubleFleche(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
 {
     const QPoint c = R.center();
     const int s = AVariante == 0 ? -1 : 1;
-    for (int k = 0; k < 2; ++k)
-    {
+    for (int k = 0; k < 2; ++k) {
         const int x = c.x() + s * (k * 5 - 2);
         Triangle(P, E.Trait, {x - s * 3, c.y() - 5}, {x - s * 3, c.y() + 5}, {x + s * 2, c.y()});
     }
@@ -154,8 +151,7 @@ void GFamille(QPainter& P, const QRect& R, const TEncres& E, int)
 void GIntervertir(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
 {
     const QPoint c = R.center();
-    if (AVariante == 0)
-    {
+    if (AVariante == 0) {
         Cadre(P, QRect(R.left() + 2, R.top() + 2, 5, 14), E.Trait, E.Remplissage);
         Cadre(P, QRect(R.right() - 6, R.top() + 2, 5, 14), E.Trait, E.Remplissage);
         Ligne(P, E.Trait, c.x() - 2, c.y(), c.x() + 2, c.y());
@@ -294,8 +290,7 @@ void GArbre(QPainter& P, const QRect& R, const TEncres& E, int)
 
 void GMultiSelection(QPainter& P, const QRect& R, const TEncres& E, int)
 {
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         Cadre(P, QRect(R.left() + 1, R.top() + 2 + i * 5, 4, 4), E.Trait, E.Remplissage);
         Ligne(P, E.Trait, R.left() + 7, R.top() + 4 + i * 5, R.right() - 2, R.top() + 4 + i * 5);
     }
@@ -327,8 +322,7 @@ void GAgrandir(QPainter& P, const QRect& R, const TEncres& E, int)
 void GTexte(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
 {
     const int longueurs[] = {12, 8, 14, 6};
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         const int n = longueurs[i];
         int x = R.left() + 2;
         if (AVariante == 0)
@@ -434,15 +428,14 @@ void PeindreTranches(QPainter& P, TGlyphe AGlyphe, int AVariante)
     };
     const QColor transparent(255, 0, 255);
     const TEtat etats[6] = {
-        {transparent, transparent, {p.Light, p.Moyen2}},     // normal, on the band's colour
-        {transparent, transparent, {p.Moyen1, p.Moyen2}},    // disabled
-        {p.Foncee, p.Sombre, {p.Light, p.Moyen2}},           // pressed
-        {p.Moyen2, p.Foncee, {p.Light, p.Claire}},           // down
-        {p.Moyen1, p.Light, {p.Sombre, p.Legere2}},          // mouse over
-        {p.Moyen2, p.Light, {p.Legere, p.Claire}},           // down, mouse over
+        {transparent, transparent, {p.Light, p.Moyen2}},  // normal, on the band's colour
+        {transparent, transparent, {p.Moyen1, p.Moyen2}}, // disabled
+        {p.Foncee, p.Sombre, {p.Light, p.Moyen2}},        // pressed
+        {p.Moyen2, p.Foncee, {p.Light, p.Claire}},        // down
+        {p.Moyen1, p.Light, {p.Sombre, p.Legere2}},       // mouse over
+        {p.Moyen2, p.Light, {p.Legere, p.Claire}},        // down, mouse over
     };
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         const QRect r(i * TailleImageRessource, 0, TailleImageRessource, TailleImageRessource);
         if (etats[i].Fond != transparent)
             Cadre(P, r, etats[i].Bord, etats[i].Fond);
@@ -562,8 +555,7 @@ QImage DessinerImageRessource(const QString& ANom)
     if (dessin->Etats == 6)
         PeindreTranches(p, dessin->Glyphe, dessin->Variante);
     else
-        for (int i = 0; i < dessin->Etats; ++i)
-        {
+        for (int i = 0; i < dessin->Etats; ++i) {
             // A two-state picture: closed, then open (or the plain and the highlighted state).
             const int variante = dessin->Etats == 2 && dessin->Glyphe == GDeployer ? i : dessin->Variante;
             const TEncres encres = i == 0 ? TEncres{pal.Foncee, pal.Legere} : TEncres{pal.Sombre, pal.Claire};

@@ -26,8 +26,7 @@ void TNotifiableGestionCacheImages::ChangementEffectue(const HModuleLangue&)
         FCache->Vider();
 }
 
-TGestionCacheImages::TGestionCacheImages()
-    : FLangue(CreerRef<TNotifiableGestionCacheImages>(this))
+TGestionCacheImages::TGestionCacheImages() : FLangue(CreerRef<TNotifiableGestionCacheImages>(this))
 {
     AbonnerChangementDeLangue(FLangue.get());
     AjouterTexteRemplacement(QStringLiteral("X"), QStringLiteral("CocheVerte"), TypeClasseGraphique::Png);
@@ -47,8 +46,7 @@ QImage TGestionCacheImages::GetImage(TypeClasseGraphique AClasse, const QString&
     QString cle;
     GetCle(ANom, AClasse, cle);
     auto trouve = FCache.find(cle);
-    if (trouve == FCache.end())
-    {
+    if (trouve == FCache.end()) {
         const auto traitement = FTraitements.find(cle);
         QImage image = traitement != FTraitements.end() ? traitement->second->Traitement()
                                                         : ChargerGraphiqueRessource(AClasse, ANom);
@@ -72,12 +70,10 @@ void TGestionCacheImages::GetCle(const QString& ANom, TypeClasseGraphique AClass
 void TGestionCacheImages::ViderVariantesDaltonien()
 {
     for (auto it = FCache.begin(); it != FCache.end();)
-        if (EstCleVarianteDaltonien(it.key()))
-        {
+        if (EstCleVarianteDaltonien(it.key())) {
             FClesParImage.remove(it.value().cacheKey());
             it = FCache.erase(it);
-        }
-        else
+        } else
             ++it;
 }
 
@@ -87,7 +83,8 @@ void TGestionCacheImages::GetTexteRemplacement(const QImage& AImage, QString& AT
     ATexte = cle.isEmpty() ? QString() : FTextesRemplacement.value(cle);
 }
 
-void TGestionCacheImages::AjouterTexteRemplacement(const QString& ATexte, const QString& ANom, TypeClasseGraphique AClasse)
+void TGestionCacheImages::AjouterTexteRemplacement(const QString& ATexte, const QString& ANom,
+                                                   TypeClasseGraphique AClasse)
 {
     QString cle;
     GetCle(ANom, AClasse, cle);

@@ -27,7 +27,9 @@ private:
     TGestionCacheImages* FCache; // not owned: the cache owns this object
 };
 
-class TGestionCacheImages : public TObjetInterfacable, public IGestionCacheImages, public IFournisseurTexteRemplacementImage
+class TGestionCacheImages : public TObjetInterfacable,
+                            public IGestionCacheImages,
+                            public IFournisseurTexteRemplacementImage
 {
     ORV_CLASSE(TGestionCacheImages, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IGestionCacheImages, IFournisseurTexteRemplacementImage)

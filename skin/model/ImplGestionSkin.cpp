@@ -15,9 +15,15 @@ namespace orv {
 namespace implgestionskin_detail {
 
 const char* const ImagesBandeauTitre[] = {
-    "CroixPourFermetureFenetre", "CroixPourFicheCours",     "MonsieurFiche",
-    "OutilsPourBandeauTitre",    "PhotoPourBandeauTitre",   "ContactPourBandeauTitre",
-    "PunaisePourBandeauTitre",   "AssistantSaisieAppreciation", "PleinEcranPourBandeauTitre",
+    "CroixPourFermetureFenetre",
+    "CroixPourFicheCours",
+    "MonsieurFiche",
+    "OutilsPourBandeauTitre",
+    "PhotoPourBandeauTitre",
+    "ContactPourBandeauTitre",
+    "PunaisePourBandeauTitre",
+    "AssistantSaisieAppreciation",
+    "PleinEcranPourBandeauTitre",
     "OrdreChronologiquePourBandeauTitre",
 };
 
@@ -172,8 +178,7 @@ QString TGestionSkin::GetNomJeuxCouleurs(int AIndice)
 bool TGestionSkin::ChercherJeuxCouleurs(const QString& ANom, TJeuxCouleurs& AJeu)
 {
     for (const TJeuxCouleurs& jeu : FJeuxCouleurs)
-        if (CompareStringLocale(jeu.Nom, ANom, NORM_IGNORECASE) == 0)
-        {
+        if (CompareStringLocale(jeu.Nom, ANom, NORM_IGNORECASE) == 0) {
             AJeu = jeu;
             return true;
         }
@@ -194,8 +199,7 @@ void TGestionSkin::SetSkinData(int AIndex, std::unique_ptr<TKXbsSkinData> ASkinD
         throw EListError(Format(SysUtils_RS_IndexListeHorsLimites(), {AIndex}));
     if (AIndex < int(FSkinDatas.size()))
         FSkinDatas[size_t(AIndex)].reset();
-    if (ASkinData)
-    {
+    if (ASkinData) {
         AjouterImagesBandeauTitre(*ASkinData);
         ASkinData->SetSkinJeuxCouleurs(JeuCouleursOlive());
     }

@@ -97,19 +97,17 @@ const TypeImageSkinOV ImagesSkin1[] = {
 std::vector<TypeImageSkinOV> ImagesSkinOV(int AIndex)
 {
     using namespace implgestionskinov_detail;
-    switch (AIndex)
-    {
+    switch (AIndex) {
     case 0: return {std::begin(ImagesSkin0), std::end(ImagesSkin0)};
     case 1: return {std::begin(ImagesSkin1), std::end(ImagesSkin1)};
-    case 4:
-    {
+    case 4: {
         // Skin 0's list without the four pictures only the main screens use; two of its
         // recoloured-at-once pictures go with them.
         std::vector<TypeImageSkinOV> images;
-        for (const TypeImageSkinOV& image : ImagesSkin0)
-        {
+        for (const TypeImageSkinOV& image : ImagesSkin0) {
             const QLatin1String nom(image.Nom);
-            if (nom == QLatin1String("AfficherCours+PromoLiee") || nom == QLatin1String("AfficherCours+PromoLieePromo") ||
+            if (nom == QLatin1String("AfficherCours+PromoLiee") ||
+                nom == QLatin1String("AfficherCours+PromoLieePromo") ||
                 nom == QLatin1String("AnciensEtudiantsPourBandeauTitre") || nom == QLatin1String("AfficherCoursPere"))
                 continue;
             images.push_back(image);
@@ -122,8 +120,7 @@ std::vector<TypeImageSkinOV> ImagesSkinOV(int AIndex)
 
 void TGestionSkinOV::InitialiserImages()
 {
-    for (int index : {0, 1, 4})
-    {
+    for (int index : {0, 1, 4}) {
         std::unique_ptr<TKXbsSkinData> skin = ChargerSkinCommun();
         for (const TypeImageSkinOV& image : ImagesSkinOV(index))
             AjouterImageRessource(*skin, QString::fromLatin1(image.Nom), image.RecolorerDeSuite,

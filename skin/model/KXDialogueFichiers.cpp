@@ -97,13 +97,11 @@ bool TKXDialogueFichiers::ChoisirRepertoire(QString& ARepertoire, const QString&
 }
 
 bool TKXDialogueFichiers::ChoisirFichier(QString& ANomFichier, const QString& AFiltre, const QString& AExtension,
-                                         const QString& AInitialRep, const QString& ATitre,
-                                         const QString& ALabelBouton)
+                                         const QString& AInitialRep, const QString& ATitre, const QString& ALabelBouton)
 {
     if (!GExecuteur)
         return false;
-    TDemandeDialogueFichier d =
-        DemandeDepuisNom(ANomFichier, AFiltre, AExtension, AInitialRep, ATitre, ALabelBouton);
+    TDemandeDialogueFichier d = DemandeDepuisNom(ANomFichier, AFiltre, AExtension, AInitialRep, ATitre, ALabelBouton);
     QString choix;
     if (!GExecuteur->ChoisirFichier(d, choix) || choix.isEmpty())
         return false;
@@ -118,8 +116,7 @@ bool TKXDialogueFichiers::ChoisirFichiers(QStringList& AFichiers, const QString&
     if (!GExecuteur)
         return false;
     // No name: nothing proposed, the dialog opens in AInitialRep.
-    TDemandeDialogueFichier d =
-        DemandeDepuisNom(QString(), AFiltre, AExtension, AInitialRep, ATitre, ALabelBouton);
+    TDemandeDialogueFichier d = DemandeDepuisNom(QString(), AFiltre, AExtension, AInitialRep, ATitre, ALabelBouton);
     QStringList choix;
     if (!GExecuteur->ChoisirFichiers(d, choix) || choix.isEmpty())
         return false;
@@ -155,8 +152,7 @@ bool TKXDialogueFichiers::ChoisirFichierPourSauvegardeAvecBoitesACocher(
     d.TitreGroupe = ATitreGroupe;
     // Ten boxes at most, of which the first five take a label and a state.
     const int nombre = std::min(NombreDeParametre(int(ACoches.size())), 5);
-    for (int i = 0; i < nombre; ++i)
-    {
+    for (int i = 0; i < nombre; ++i) {
         d.LibellesCases << ALibelles.value(i);
         d.Coches.push_back(ACoches[size_t(i)]);
     }
@@ -184,8 +180,7 @@ bool TKXDialogueFichiers::PreparerRepertoire(QString& ANomRepertoire, const QStr
     // A default folder already there is used as it is: this call did not make it.
     if (QFileInfo(ANomRepertoire).isDir())
         return false;
-    if (!QDir().mkpath(ANomRepertoire))
-    {
+    if (!QDir().mkpath(ANomRepertoire)) {
         ANomRepertoire.clear();
         return false;
     }
@@ -199,16 +194,15 @@ bool TKXDialogueFichiers::EnregistrerLeFichierSous(QString& ANomRepertoire, QStr
     ANomFichier = ChaineVersNomFichierAscii(ANomFichier);
     const bool cree = PreparerRepertoire(ANomRepertoire, ATypeFichier);
     const QString prepare = ANomRepertoire;
-    const QString filtre =
-        KXDialogueFichiers_RS_Fichiers() + QLatin1Char(' ') + ATypeFichier.toUpper() + QStringLiteral("|*") + AExtension;
-    const QString titre = KXDialogueFichiers_RS_EnregistrerLesFichiers() + QStringLiteral(" *") + AExtension
-                          + QLatin1Char(' ') + KXDialogueFichiers_RS_Sous() + QStringLiteral(" :");
+    const QString filtre = KXDialogueFichiers_RS_Fichiers() + QLatin1Char(' ') + ATypeFichier.toUpper() +
+                           QStringLiteral("|*") + AExtension;
+    const QString titre = KXDialogueFichiers_RS_EnregistrerLesFichiers() + QStringLiteral(" *") + AExtension +
+                          QLatin1Char(' ') + KXDialogueFichiers_RS_Sous() + QStringLiteral(" :");
     QString fichier = ANomFichier;
     const bool confirme = ChoisirFichierPourSauvegarde(fichier, filtre, ATypeFichier, AvecSeparateurFinal(prepare),
                                                        titre, QString(), AConfirmationEcrasement);
     QString repertoire;
-    if (confirme)
-    {
+    if (confirme) {
         repertoire = SansSeparateurFinal(QFileInfo(fichier).path());
         const QString suffixe = QLatin1Char('.') + AExtension;
         ANomFichier = fichier.endsWith(suffixe) ? fichier.left(fichier.size() - suffixe.size()) : fichier;
@@ -225,8 +219,8 @@ bool TKXDialogueFichiers::EnregistrerLesFichiersDans(QString& ANomRepertoire, co
     const bool cree = PreparerRepertoire(ANomRepertoire, ATypeFichier);
     const QString prepare = ANomRepertoire;
     QString choix = prepare;
-    const bool confirme = ChoisirRepertoire(choix, KXDialogueFichiers_RS_EnregistrerDans(), KXDialogueFichiers_RS_Valider(),
-                                            AActualiseCurrentDir);
+    const bool confirme = ChoisirRepertoire(choix, KXDialogueFichiers_RS_EnregistrerDans(),
+                                            KXDialogueFichiers_RS_Valider(), AActualiseCurrentDir);
     if (confirme)
         choix = SansSeparateurFinal(choix);
     if (cree)

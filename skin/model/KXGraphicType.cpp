@@ -4,8 +4,7 @@ namespace orv {
 
 TColor TJeuxCouleurs::GetCouleur(TypeEnumFlagCouleurs AFlag) const
 {
-    switch (AFlag)
-    {
+    switch (AFlag) {
     case TypeEnumFlagCouleurs::fcLight: return CouleurLight;
     case TypeEnumFlagCouleurs::fcLegere: return CouleurLegere;
     case TypeEnumFlagCouleurs::fcClaire: return CouleurClaire;

@@ -14,12 +14,10 @@ bool TKXGroupeDeTravail::EnGris() const
 
 void TKXGroupeDeTravail::GetJeuxCouleurs(TJeuxCouleurs& AJeux) const
 {
-    if (EnGris())
-    {
+    if (EnGris()) {
         AJeux = JeuCouleursGris();
         AJeux.Nom = KXConstantes_RS_KXConstantesCouleurGris();
-    }
-    else
+    } else
         AJeux = JeuxCouleurs;
 }
 

@@ -39,8 +39,7 @@ QImage ChargerDepuisRessourcesQt(const QString& ANom)
 
 QString NomClasseGraphique(TypeClasseGraphique AClasse)
 {
-    switch (AClasse)
-    {
+    switch (AClasse) {
     case TypeClasseGraphique::Bitmap: return QStringLiteral("TBitmap");
     case TypeClasseGraphique::Icone: return QStringLiteral("TIcon");
     case TypeClasseGraphique::Png: return QStringLiteral("TKXPngImage");
@@ -124,8 +123,7 @@ QImage AvecTransparence(const QImage& ABitmap, TColor ATransparentColor)
 {
     QImage image = ABitmap.convertToFormat(QImage::Format_ARGB32);
     const QRgb cle = VersQColor(ATransparentColor).rgb() & 0x00FFFFFFu;
-    for (int y = 0; y < image.height(); ++y)
-    {
+    for (int y = 0; y < image.height(); ++y) {
         auto* ligne = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if ((ligne[x] & 0x00FFFFFFu) == cle)
@@ -149,8 +147,7 @@ TTraitementImageEcriture::TTraitementImageEcriture(TypeClasseGraphique AClassGra
                                                    TColor AFontColor, TFontStyles AFontStyle)
     : FClassGraphic(AClassGraphic), FTexte(ATexte), FNomRessource(ANomRessource), FFontName(AFontName),
       FFontSize(AFontSize), FFontColor(AFontColor), FFontStyle(AFontStyle)
-{
-}
+{}
 
 QImage TTraitementImageEcriture::Traitement()
 {

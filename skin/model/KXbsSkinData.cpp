@@ -30,15 +30,14 @@ bool EstImageExclue(const QString& ANom)
 TKXbsSkinData::TKXbsSkinData()
 {
     using kxbsskindata_detail::PoliceParDefaut;
-    FPolices = {PoliceParDefaut(false, clBlack), PoliceParDefaut(false, clBlack), PoliceParDefaut(false, clBlack),
-                PoliceParDefaut(true, clWhite),  PoliceParDefaut(false, clBlack), PoliceParDefaut(true, clBlack),
+    FPolices = {PoliceParDefaut(false, clBlack),    PoliceParDefaut(false, clBlack), PoliceParDefaut(false, clBlack),
+                PoliceParDefaut(true, clWhite),     PoliceParDefaut(false, clBlack), PoliceParDefaut(true, clBlack),
                 PoliceParDefaut(true, clWindowText)};
 }
 
 void TKXbsSkinData::SetSkinJeuxCouleurs(const TJeuxCouleurs& AJeu)
 {
-    if (FSkinJeuxCouleurs.EstVide())
-    {
+    if (FSkinJeuxCouleurs.EstVide()) {
         FSkinJeuxCouleurs = AJeu;
         FJeuCouleursReference = AJeu;
         FBitmapsOrigine = FImagesSkin;
@@ -87,12 +86,10 @@ bool TKXbsSkinData::RecolorerListe(const std::vector<std::pair<QImage*, bool>>& 
     recoloration.AjouterCouleursEnCorrespondance(ASource.CouleurLegere, ACible.CouleurLegere);
     recoloration.AjouterCouleursEnCorrespondance(ASource.CouleurLight, ACible.CouleurLight);
     bool resultat = true;
-    for (const auto& [image, exclue] : AImages)
-    {
+    for (const auto& [image, exclue] : AImages) {
         if (exclue || image == nullptr)
             continue;
-        if (!recoloration.ChangeImage(*image))
-        {
+        if (!recoloration.ChangeImage(*image)) {
             resultat = false;
             break;
         }
@@ -136,8 +133,7 @@ void TKXbsSkinData::AjouterImage(const QImage& ABitmap, const QString& ANom, boo
     QImage image = ABitmap;
     if (FImagesNommeesOrigine)
         FImagesNommeesOrigine->emplace_back(ANom, image);
-    if (ARecolorer)
-    {
+    if (ARecolorer) {
         const TJeuxCouleurs olive = JeuCouleursOlive();
         RecolorerBitmaps(image, AJeu != nullptr ? *AJeu : olive, nullptr, false);
     }
@@ -148,26 +144,22 @@ void TKXbsSkinData::RechargerImages()
 {
     const TJeuxCouleurs olive = JeuCouleursOlive();
     const QStringList noms = NomsImages();
-    for (const QString& nom : noms)
-    {
+    for (const QString& nom : noms) {
         QString ressource = nom;
         for (const auto& [n, r] : FRessourcesImages)
-            if (n == nom)
-            {
+            if (n == nom) {
                 ressource = r;
                 break;
             }
         const QImage chargee = ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, ressource);
         if (FImagesNommeesOrigine)
             for (auto& [n, image] : *FImagesNommeesOrigine)
-                if (n == nom)
-                {
+                if (n == nom) {
                     image = chargee;
                     break;
                 }
         for (auto& [n, image] : FImagesNommees)
-            if (n == nom)
-            {
+            if (n == nom) {
                 image = chargee;
                 RecolorerBitmaps(image, olive, nullptr, false);
                 break;

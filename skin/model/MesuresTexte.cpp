@@ -6,15 +6,13 @@ void Truncate(QString& AChaine, const TMesureurTexte& AMesure, int ATaille, cons
 {
     if (AChaine.isEmpty() || !AMesure)
         return;
-    if (ATaille <= 0)
-    {
+    if (ATaille <= 0) {
         AChaine.clear();
         return;
     }
     QString base = AChaine;
     QString candidat = AChaine;
-    while (!base.isEmpty() && AMesure(candidat) >= ATaille)
-    {
+    while (!base.isEmpty() && AMesure(candidat) >= ATaille) {
         base.chop(1);
         candidat = base + AStrAAjouterSiDepassement;
     }
@@ -53,8 +51,7 @@ QString TruncatePath(const QString& APath, const TMesureurTexte& AMesure, int AT
     // The last two separators at or after the end of the root.
     qsizetype dernier = -1, avantDernier = -1;
     for (qsizetype k = i; k < APath.size(); ++k)
-        if (APath[k] == separateur)
-        {
+        if (APath[k] == separateur) {
             avantDernier = dernier;
             dernier = k;
         }

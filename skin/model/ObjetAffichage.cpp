@@ -27,8 +27,7 @@ TCollectionAffichage::~TCollectionAffichage()
     // Each node is unlinked before it goes, so that its destructor does not walk the list.
     std::vector<TObjetAffichage*> noeuds;
     noeuds.swap(FList);
-    for (TObjetAffichage* noeud : noeuds)
-    {
+    for (TObjetAffichage* noeud : noeuds) {
         noeud->FCollection = nullptr;
         TObject::Free(noeud);
     }
@@ -57,8 +56,7 @@ int TCollectionAffichage::Inserer(TObjetAffichage* AObjetAffichage, int AIndex)
 int TCollectionAffichage::Supprimer(TObjetAffichage* AObjetAffichage)
 {
     auto it = std::find(FList.begin(), FList.end(), AObjetAffichage);
-    if (it != FList.end())
-    {
+    if (it != FList.end()) {
         FList.erase(it);
         AObjetAffichage->FCollection = nullptr;
         if (FObjetAffichageCourant == AObjetAffichage)
@@ -113,8 +111,7 @@ void TCollectionAffichage::Update(TObject* AContexte, TypeChangementsUpdateColle
     AChangements = {};
     // A handler may add or take out nodes: the walk runs over the list as it stood.
     const std::vector<TObjetAffichage*> noeuds = FList;
-    for (TObjetAffichage* noeud : noeuds)
-    {
+    for (TObjetAffichage* noeud : noeuds) {
         const bool visible = noeud->Visible;
         const bool actif = noeud->Actif;
         const QString libelle = noeud->Libelle;
@@ -132,16 +129,14 @@ void TCollectionAffichage::Update(TObject* AContexte, TypeChangementsUpdateColle
             AChangements.Inclure(TypeChangementUpdateCollectionAffichage::CUCA_Libelles);
 
         TCollectionAffichage* enfants = noeud->Enfants();
-        if (enfants && etat.Visible && etat.Actif && enfants->Nombre() > 0)
-        {
+        if (enfants && etat.Visible && etat.Actif && enfants->Nombre() > 0) {
             TypeChangementsUpdateCollectionAffichage changementsEnfants;
             enfants->Update(AContexte, changementsEnfants);
             AChangements.Inclure(changementsEnfants);
             etat.Visible = enfants->NombreVisibles() > 0;
         }
 
-        if (etat.Visible != visible || etat.Actif != actif || etat.ChangementStructure)
-        {
+        if (etat.Visible != visible || etat.Actif != actif || etat.ChangementStructure) {
             AChangements.Inclure(TypeChangementUpdateCollectionAffichage::CUCA_Structure);
             noeud->Visible = etat.Visible;
             noeud->Actif = etat.Actif;
@@ -149,8 +144,7 @@ void TCollectionAffichage::Update(TObject* AContexte, TypeChangementsUpdateColle
     }
 
     if (AChangements.Contient(TypeChangementUpdateCollectionAffichage::CUCA_Structure) && FObjetAffichageCourant &&
-        !(FObjetAffichageCourant->Visible && FObjetAffichageCourant->Actif))
-    {
+        !(FObjetAffichageCourant->Visible && FObjetAffichageCourant->Actif)) {
         if (TObjetAffichage* remplacant = FObjetAffichageCourant->ChercherRemplacant(true))
             FObjetAffichageCourant = remplacant;
     }
@@ -260,8 +254,7 @@ TObjetAffichage* TObjetAffichage::GetBrancheRacine()
     if (parent == nullptr)
         return nullptr;
     TObjetAffichage* noeud = this;
-    while (parent->GetParent() != nullptr)
-    {
+    while (parent->GetParent() != nullptr) {
         noeud = parent;
         parent = parent->GetParent();
     }
@@ -293,8 +286,7 @@ TObjetAffichage* TObjetAffichage::ChercherRemplacant(bool AMemeCollection)
     auto premierAutre = [this]() -> TObjetAffichage* {
         if (!FCollection)
             return nullptr;
-        for (int i = 0; i < FCollection->Nombre(); ++i)
-        {
+        for (int i = 0; i < FCollection->Nombre(); ++i) {
             TObjetAffichage* n = FCollection->GetItemFromIndex(i);
             if (n != this && n->Actif && n->Visible)
                 return n;
@@ -320,18 +312,15 @@ bool TObjetAffichage::Activer(bool AAvecParents, bool AFromUserInterface)
             chemin.push_back(p);
 
     bool activer = true;
-    for (auto it = chemin.rbegin(); it != chemin.rend(); ++it)
-    {
-        if ((*it)->OnQueryActivation)
-        {
+    for (auto it = chemin.rbegin(); it != chemin.rend(); ++it) {
+        if ((*it)->OnQueryActivation) {
             (*it)->OnQueryActivation(*it, AFromUserInterface, activer);
             if (!activer)
                 return false;
         }
     }
 
-    for (auto it = chemin.rbegin(); it != chemin.rend(); ++it)
-    {
+    for (auto it = chemin.rbegin(); it != chemin.rend(); ++it) {
         TObjetAffichage* noeud = *it;
         TCollectionAffichage* collection = noeud->Collection();
         if (!collection)

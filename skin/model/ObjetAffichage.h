@@ -23,8 +23,7 @@ class TCollectionAffichage;
 // A resource string: the function that answers its translated text.
 using TRessourceChaine = QString (*)();
 
-enum class TypeChangementUpdateCollectionAffichage : uint8_t
-{
+enum class TypeChangementUpdateCollectionAffichage : uint8_t {
     CUCA_Structure, // a node's Visible or Actif changed: the strip is rebuilt
     CUCA_Libelles   // a text changed: the strip is repainted
 };
@@ -45,7 +44,10 @@ public:
     bool operator==(const TypeChangementsUpdateCollectionAffichage&) const = default;
 
 private:
-    static uint8_t Bit(TypeChangementUpdateCollectionAffichage AChangement) { return uint8_t(1u << uint8_t(AChangement)); }
+    static uint8_t Bit(TypeChangementUpdateCollectionAffichage AChangement)
+    {
+        return uint8_t(1u << uint8_t(AChangement));
+    }
     uint8_t FBits = 0;
 };
 
@@ -64,7 +66,8 @@ using TNotifyQueryActivationObjetAffichage =
 // ACible: the node on which the activation was asked, rather than one on its path.
 using TNotifyActivationObjetAffichage =
     std::function<void(TObjetAffichage* AObjetAffichage, bool AFromUserInterface, bool ACible)>;
-using TNotifyDesactivationObjetAffichage = std::function<void(TObjetAffichage* AObjetAffichage, bool AFromUserInterface)>;
+using TNotifyDesactivationObjetAffichage =
+    std::function<void(TObjetAffichage* AObjetAffichage, bool AFromUserInterface)>;
 
 // An ordered collection of nodes, which it owns, and its current node, which it does not.
 class TCollectionAffichage : public TObject

@@ -17,8 +17,7 @@ void TransmettreActivation(TArbre& AArbre, TNoeud* AControl, bool AActivation, c
 {
     if (AControl == nullptr || !AArbre.EstConteneur(AControl))
         return;
-    for (TNoeud* enfant : AArbre.Enfants(AControl))
-    {
+    for (TNoeud* enfant : AArbre.Enfants(AControl)) {
         if (std::find(AExclus.begin(), AExclus.end(), enfant) != AExclus.end())
             continue;
         AArbre.SetEnabled(enfant, AActivation);

@@ -27,13 +27,12 @@ int BordFixeGroupe(const TPlaceBouton& ABouton, TLeftRight AAlignement)
 {
     return AAlignement == TLeftRight::taRightJustify ? ABouton.Left + ABouton.Width : ABouton.Left;
 }
-}
+} // namespace
 
 std::vector<int> OrdreGroupeAlignement(const std::vector<TPlaceBouton>& ABoutons, TLeftRight AAlignement)
 {
     std::vector<int> ordre;
-    for (int i = 0; i < int(ABoutons.size()); ++i)
-    {
+    for (int i = 0; i < int(ABoutons.size()); ++i) {
         const int bord = BordFixeGroupe(ABoutons[size_t(i)], AAlignement);
         auto pos = std::find_if(ordre.begin(), ordre.end(),
                                 [&](int j) { return BordFixeGroupe(ABoutons[size_t(j)], AAlignement) > bord; });
@@ -49,18 +48,13 @@ void RepackerGroupeAlignement(std::vector<TPlaceBouton>& ABoutons, int AIndexCha
     const std::vector<int> ordre = OrdreGroupeAlignement(ABoutons, AAlignement);
     const int n = int(ordre.size());
     const int rang = int(std::find(ordre.begin(), ordre.end(), AIndexChange) - ordre.begin());
-    if (AAlignement == TLeftRight::taRightJustify)
-    {
-        for (int k = std::min(rang, n - 2); k >= 0; --k)
-        {
+    if (AAlignement == TLeftRight::taRightJustify) {
+        for (int k = std::min(rang, n - 2); k >= 0; --k) {
             TPlaceBouton& b = ABoutons[size_t(ordre[size_t(k)])];
             b.Left = ABoutons[size_t(ordre[size_t(k + 1)])].Left - b.Width;
         }
-    }
-    else
-    {
-        for (int k = std::max(rang, 1); k < n; ++k)
-        {
+    } else {
+        for (int k = std::max(rang, 1); k < n; ++k) {
             TPlaceBouton& b = ABoutons[size_t(ordre[size_t(k)])];
             const TPlaceBouton& prec = ABoutons[size_t(ordre[size_t(k - 1)])];
             b.Left = prec.Left + prec.Width;
@@ -81,22 +75,17 @@ TRenduBouton RenduBoutonSansSkin(const TEtatBouton& AEtat)
 {
     TRenduBouton r;
     r.CadreFocus = AEtat.Focus && AEtat.CanFocused;
-    if (AspectEnfonce(AEtat))
-    {
+    if (AspectEnfonce(AEtat)) {
         r.Aspect = TAspectBouton::abEnfonce;
         r.Cadre = TColor(0x800000);
         r.Fond = TColor(0xB59385);
         r.InflationFocus = 5;
-    }
-    else if (AEtat.SourisDedans || r.CadreFocus)
-    {
+    } else if (AEtat.SourisDedans || r.CadreFocus) {
         r.Aspect = TAspectBouton::abSurvol;
         r.Cadre = TColor(0x800000);
         r.Fond = TColor(0xD2BDB6);
         r.InflationFocus = AEtat.SourisDedans ? 3 : 1;
-    }
-    else
-    {
+    } else {
         r.Cadre = clBtnShadow;
         r.Fond = clBtnFace;
     }
@@ -153,8 +142,7 @@ bool IsLastMenuVisible(const std::vector<TElementMenuVisible>& AElements, int AI
 TCouleursMenu CouleursMenuSkin(const TJeuxCouleurs& AJeu, bool ADegrade)
 {
     TCouleursMenu c;
-    if (ADegrade)
-    {
+    if (ADegrade) {
         double t = 0, s = 0, l = 0;
         TUtilitairesCouleur::RGBtoHSL(AJeu.CouleurLight, t, s, l);
         const TColor clair = TUtilitairesCouleur::HSLtoRGB(t, s - 0.3, l - 0.07);
@@ -163,9 +151,7 @@ TCouleursMenu CouleursMenuSkin(const TJeuxCouleurs& AJeu, bool ADegrade)
         c.Color = clair;
         c.BarColor = clair;
         c.EndGradientColor = fonce;
-    }
-    else
-    {
+    } else {
         c.Color = AJeu.CouleurMoyen1;
         c.BarColor = AJeu.CouleurMoyen1;
         c.EndGradientColor = TColor(0);
@@ -225,8 +211,7 @@ double ValeurSaisieNumerique(const QString& ATexte, bool AFlottant, QChar ASepar
 {
     const QString t = ATexte.trimmed();
     bool ok = false;
-    if (AFlottant)
-    {
+    if (AFlottant) {
         QString c = t;
         c.replace(ASeparateurDecimal, QLatin1Char('.'));
         // Only the separator of the settings is read as one: a text with another is no number.
@@ -254,8 +239,7 @@ QPainterPath FormeOnglet(int AW, int AH, int ARayon)
     const int r = std::max(ARayon, 0);
     p.setFillRule(Qt::WindingFill);
     p.addRect(0, 0, AW - r, AH);
-    if (r > 0)
-    {
+    if (r > 0) {
         p.addEllipse(AW - 2 * r, 0, 2 * r, 2 * r);
         if (FormeOngletAvecRectangleBas(AH, r))
             p.addRect(AW - r, r, r, AH - r);

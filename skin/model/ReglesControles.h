@@ -58,8 +58,8 @@ struct TEtatBouton
     bool SourisDedans = false;
     bool Focus = false;
     bool CanFocused = true;
-    bool Groupe = false;        // GroupIndex is not 0
-    bool PresseDedans = false;  // the left button went down on it and is still down
+    bool Groupe = false;       // GroupIndex is not 0
+    bool PresseDedans = false; // the left button went down on it and is still down
 };
 
 // The pressed look: a down button, grouped, or with the mouse over it, or focused while no mouse
@@ -148,7 +148,16 @@ int LargeurListeCombo(int ALargeurCombo, int ALargeurPlusLongElement, bool AAvec
                       int ADropDownCount, int ALargeurBarre);
 
 // The context menu of an edit, in its order; the separators are always enabled.
-enum class TCommandeEdition : uint8_t { ceAnnuler, ceSep1, ceCouper, ceCopier, ceColler, ceSupprimer, ceSep2, ceSelectionnerTout };
+enum class TCommandeEdition : uint8_t {
+    ceAnnuler,
+    ceSep1,
+    ceCouper,
+    ceCopier,
+    ceColler,
+    ceSupprimer,
+    ceSep2,
+    ceSelectionnerTout
+};
 inline constexpr int NbCommandesEdition = 8;
 struct TEtatEdition
 {

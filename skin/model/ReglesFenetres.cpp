@@ -11,20 +11,17 @@ TDispositionTitre ReorganiserTitre(const TEntreeTitre& E)
     using namespace MesuresTitre;
     TDispositionTitre D;
     int R = E.Largeur;
-    for (int i = 0; i < E.NombreBoutons; ++i)
-    {
+    for (int i = 0; i < E.NombreBoutons; ++i) {
         D.Boutons.push_back({R - PasBouton, 0, R - PasBouton + CoteBouton, CoteBouton});
         R -= PasBouton;
     }
     int X0 = 0;
-    if (E.AvecImage)
-    {
+    if (E.AvecImage) {
         D.Image = TRectE{8, 0, 8 + CoteBouton, CoteBouton};
         X0 = D.Image->Right;
     }
     const int gauche = X0 + 8;
-    if (E.AjusterLibelle)
-    {
+    if (E.AjusterLibelle) {
         // No other child than the buttons stands in the band, so the leftmost is the cursor itself
         // and the caption always wraps.
         D.RetourALaLigne = true;
@@ -34,8 +31,7 @@ TDispositionTitre ReorganiserTitre(const TEntreeTitre& E)
     const int hauteurLibelle = D.RetourALaLigne && E.HauteurEnveloppee ? E.HauteurEnveloppee(largeur) : E.HauteurLigne;
 
     int H = E.Hauteur;
-    if (E.VertAutoSize || D.Debordement)
-    {
+    if (E.VertAutoSize || D.Debordement) {
         int h = (D.Debordement && !D.RetourALaLigne ? 28 : 8) + hauteurLibelle;
         H = std::max(h, HauteurMinimale);
     }
@@ -43,8 +39,7 @@ TDispositionTitre ReorganiserTitre(const TEntreeTitre& E)
 
     int hautBoutons = 0;
     int hautLibelle = 0;
-    switch (E.Alignement)
-    {
+    switch (E.Alignement) {
     case TAlignementVertical::taAlignTop:
         hautBoutons = std::min(H, 2);
         hautLibelle = std::min(H, 4);
@@ -58,13 +53,11 @@ TDispositionTitre ReorganiserTitre(const TEntreeTitre& E)
         hautLibelle = std::max(H - hauteurLibelle - 4, 0);
         break;
     }
-    for (TRectE& b : D.Boutons)
-    {
+    for (TRectE& b : D.Boutons) {
         b.Top = hautBoutons;
         b.Bottom = hautBoutons + CoteBouton;
     }
-    if (D.Image)
-    {
+    if (D.Image) {
         D.Image->Top = hautBoutons;
         D.Image->Bottom = hautBoutons + CoteBouton;
     }
@@ -83,11 +76,20 @@ TClasseHint TAssociationsHint::Choisir(const void* AObjet, const std::string& AN
     return FDefaut;
 }
 
-int RayonHint(QSize T) { return std::min({T.width() / 2, T.height() / 2, 8}); }
+int RayonHint(QSize T)
+{
+    return std::min({T.width() / 2, T.height() / 2, 8});
+}
 
-QSize TailleBulle(QSize T) { return {T.width() + 2 * RayonHint(T) + 10, T.height() + 10}; }
+QSize TailleBulle(QSize T)
+{
+    return {T.width() + 2 * RayonHint(T) + 10, T.height() + 10};
+}
 
-QSize TailleHintArrondi(QSize T) { return {T.width() + 2 * RayonHint(T), T.height()}; }
+QSize TailleHintArrondi(QSize T)
+{
+    return {T.width() + 2 * RayonHint(T), T.height()};
+}
 
 TPlacementBulle PlacerBulle(const TRectE& ARect, const TRectE& C, const TRectE& M)
 {
@@ -144,16 +146,13 @@ QPainterPath ContourBulle(int APosition, QSize T, int F)
 {
     const int W = T.width();
     const int H = T.height();
-    switch (APosition)
-    {
-    case 0:
-        return CorpsEtPointe({10, 10, W + 1, H + 1}, 2 * F, QPolygon{{{10, F + 10}, {0, 0}, {F + 10, 10}}});
-    case 1:
-        return CorpsEtPointe({0, 10, W - 9, H + 1}, 2 * F, QPolygon{{{W - F - 10, 10}, {W, 0}, {W - 10, F + 10}}});
-    case 2:
-        return CorpsEtPointe({10, 0, W + 1, H - 9}, 2 * F, QPolygon{{{10, H - F - 10}, {0, H}, {F + 10, H - 10}}});
+    switch (APosition) {
+    case 0: return CorpsEtPointe({10, 10, W + 1, H + 1}, 2 * F, QPolygon{{{10, F + 10}, {0, 0}, {F + 10, 10}}});
+    case 1: return CorpsEtPointe({0, 10, W - 9, H + 1}, 2 * F, QPolygon{{{W - F - 10, 10}, {W, 0}, {W - 10, F + 10}}});
+    case 2: return CorpsEtPointe({10, 0, W + 1, H - 9}, 2 * F, QPolygon{{{10, H - F - 10}, {0, H}, {F + 10, H - 10}}});
     default:
-        return CorpsEtPointe({0, 0, W - 9, H - 9}, 2 * F, QPolygon{{{W - 10, H - F - 10}, {W, H}, {W - F - 10, H - 10}}});
+        return CorpsEtPointe({0, 0, W - 9, H - 9}, 2 * F,
+                             QPolygon{{{W - 10, H - F - 10}, {W, H}, {W - F - 10, H - 10}}});
     }
 }
 
@@ -185,7 +184,10 @@ int BorderWidthMinimal(int ALargeurBordure, int ARayonCourbure)
     return ALargeurBordure + q;
 }
 
-TRectE RectTitreForme(int W, int h, int BW) { return {4 - BW, -h - BW, W - 8 - BW + 4, -BW}; }
+TRectE RectTitreForme(int W, int h, int BW)
+{
+    return {4 - BW, -h - BW, W - 8 - BW + 4, -BW};
+}
 
 QSize TailleClienteForme(QSize F, int BW, bool AAvecTitre, int h)
 {
@@ -202,8 +204,7 @@ TRectE RectPoignee(QSize C, int BW, QSize P)
 TZoneForme ZoneForme(const TEntreeZones& E, QPoint P)
 {
     TZoneForme zone = TZoneForme::Aucune;
-    if (E.AvecTitre && E.Titre.Contient(P))
-    {
+    if (E.AvecTitre && E.Titre.Contient(P)) {
         const QPoint dansTitre(P.x() - E.Titre.Left, P.y() - E.Titre.Top);
         zone = E.BoutonTitreEn && E.BoutonTitreEn(dansTitre) ? TZoneForme::BoutonTitre : TZoneForme::Titre;
     }
@@ -258,17 +259,14 @@ TPlacementFantome PositionnerFantome(const TEntreeFantome& E)
     else
         r.Left = P.x() > L.Right - W - m ? L.Right - W - m : P.x() + m;
 
-    if (E.SansCadre)
-    {
+    if (E.SansCadre) {
         if (P.y() < L.Top)
             r.Top = L.Top + m;
         else if (L.Bottom - H - m < P.y())
             r.Top = L.Bottom - H - m;
         else
             r.Top = E.Bulle ? P.y() : P.y() + m;
-    }
-    else
-    {
+    } else {
         const int q = H * 3 / 4;
         if (P.y() < L.Top)
             r.Top = L.Top + q;
@@ -281,15 +279,12 @@ TPlacementFantome PositionnerFantome(const TEntreeFantome& E)
     W = E.Bulle ? E.LargeurTexte + 26 : E.LargeurTexte + 10;
     r.Width = W;
 
-    if (E.Ajuster)
-    {
-        if (E.Bulle)
-        {
+    if (E.Ajuster) {
+        if (E.Bulle) {
             r.PointeADroite = r.Left + W > L.Right - m;
             if (r.PointeADroite)
                 r.Left -= W;
-        }
-        else if (r.Left + W > L.Right - m)
+        } else if (r.Left + W > L.Right - m)
             r.Left = L.Right - m - W;
         if (r.Left < L.Left + m)
             r.Left = L.Left + m;
@@ -336,14 +331,11 @@ std::optional<TDispositionPuce> DisposerPuceTitre(const TEntreePuce& E)
     D.Hauteur = E.VertAutoSize ? std::max(bh, h) + 3 : E.Taille.height();
     const int H = D.Hauteur;
     const int c = H - h / 2;
-    if (!E.DroiteAGauche)
-    {
+    if (!E.DroiteAGauche) {
         D.Puce = {0, c - bh / 2, bw + 6, c + bh / 2};
         D.Texte = {D.Puce.Right, H - h, D.Puce.Right + E.LargeurTexte, H};
         D.Trait = {D.Texte.Right + 2, H - E.LargeurTrait - 3, W, H - 3};
-    }
-    else
-    {
+    } else {
         D.Puce = {W - bw - 6, c - bh / 2, W - 1, c + bh / 2};
         D.Texte = {std::max(D.Puce.Left - E.LargeurTexte, 0), H - h, D.Puce.Left, H};
         D.Trait = {0, H - E.LargeurTrait - 3, D.Texte.Left - 5, H};

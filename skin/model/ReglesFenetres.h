@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <QPoint>
 #include <QRect>
-#include <QString>
 #include <QSize>
+#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -55,8 +55,8 @@ struct TEntreeTitre
     bool AjusterLibelle = true;
     bool VertAutoSize = true;
     TAlignementVertical Alignement = TAlignementVertical::taAlignTop;
-    int LargeurTexte = 0;  // the caption on one line
-    int HauteurLigne = 0;  // one line of the caption's font
+    int LargeurTexte = 0; // the caption on one line
+    int HauteurLigne = 0; // one line of the caption's font
     // The caption's height wrapped at a width; one line when not given.
     std::function<int(int)> HauteurEnveloppee;
 };
@@ -77,13 +77,20 @@ TDispositionTitre ReorganiserTitre(const TEntreeTitre& AEntree);
 
 // ---- Hints ---------------------------------------------------------------------------------
 
-enum class TClasseHint : uint8_t { THintWindow, TKXHint, TKXHintSansAnimation, TKXHintBulle, TKXHintArrondi, TKXHintArrondiBlanc };
+enum class TClasseHint : uint8_t {
+    THintWindow,
+    TKXHint,
+    TKXHintSansAnimation,
+    TKXHintBulle,
+    TKXHintArrondi,
+    TKXHintArrondiBlanc
+};
 
 // Which hint window a control gets: the one tied to the control itself, else the one tied to
 // its exact class, else the default.
 class TAssociationsHint
 {
-  public:
+public:
     void AjouterObjet(const void* AObjet, TClasseHint AClasse) { FObjets[AObjet] = AClasse; }
     void SupprimerObjet(const void* AObjet) { FObjets.erase(AObjet); }
     void AjouterClasse(const std::string& ANomClasse, TClasseHint AClasse) { FClasses[ANomClasse] = AClasse; }
@@ -91,7 +98,7 @@ class TAssociationsHint
     TClasseHint Defaut() const { return FDefaut; }
     TClasseHint Choisir(const void* AObjet, const std::string& ANomClasse) const;
 
-  private:
+private:
     std::map<const void*, TClasseHint> FObjets;
     std::map<std::string, TClasseHint> FClasses;
     TClasseHint FDefaut = TClasseHint::THintWindow;
@@ -145,8 +152,7 @@ QSize TailleClienteForme(QSize AFenetre, int ABorderWidth, bool AAvecTitre, int 
 TRectE RectPoignee(QSize AClient, int ABorderWidth, QSize APoignee);
 
 // Mouse zones, with the codes the forms' code tests.
-enum class TZoneForme : uint8_t
-{
+enum class TZoneForme : uint8_t {
     Aucune = 0, // the area's own answer stands
     Gauche = 10,
     Droite = 11,

@@ -32,23 +32,18 @@ std::vector<int> PositionsOnglets(const std::vector<int>& ALargeurs, int AChevau
                                   bool AAlignementGauche)
 {
     std::vector<int> gauches(ALargeurs.size());
-    if (AAlignementGauche)
-    {
+    if (AAlignementGauche) {
         int x = 8;
-        for (size_t i = 0; i < ALargeurs.size(); ++i)
-        {
+        for (size_t i = 0; i < ALargeurs.size(); ++i) {
             if (i > 0)
                 x -= AChevauchement;
             gauches[i] = x;
             x += ALargeurs[i];
         }
-    }
-    else
-    {
+    } else {
         // Placed from the last tab leftwards, so that the collection still reads left to right.
         int x = ALargeurBande - 8;
-        for (size_t k = 0; k < ALargeurs.size(); ++k)
-        {
+        for (size_t k = 0; k < ALargeurs.size(); ++k) {
             const size_t i = ALargeurs.size() - 1 - k;
             x -= ALargeurs[i];
             if (k > 0)
@@ -75,8 +70,7 @@ QPainterPath RegionOngletAffichages(int AW, int AH, int ARayonCourbure)
     QPainterPath ellipse;
     ellipse.addEllipse(QRectF(AW - 2 * ARayonCourbure, 0, 2 * ARayonCourbure, 2 * ARayonCourbure));
     region = region.united(ellipse);
-    if (ARayonCourbure < AH)
-    {
+    if (ARayonCourbure < AH) {
         QPainterPath bas;
         bas.addRect(AW - ARayonCourbure, ARayonCourbure, ARayonCourbure, AH - ARayonCourbure);
         region = region.united(bas);
@@ -134,8 +128,7 @@ std::vector<int> PositionsBoutonsAffichages(int AGaucheOnglet, int ALargeurLegen
 {
     std::vector<int> positions;
     int x = AGaucheOnglet + ALargeurLegende + 10;
-    for (int l : ALargeursBoutons)
-    {
+    for (int l : ALargeursBoutons) {
         positions.push_back(x);
         x += l + 10;
     }

@@ -64,8 +64,7 @@ public:
     TSequencePlacement() = default;
     TSequencePlacement(std::vector<int> APositions, bool ASansAnimation)
         : FPositions(std::move(APositions)), FSansAnimation(ASansAnimation)
-    {
-    }
+    {}
     bool Termine() const { return FSuivant >= int(FPositions.size()); }
     // The wait before the next step.
     int Delai() const { return FSansAnimation ? 0 : DelaiMs; }

@@ -8,14 +8,10 @@ namespace orv {
 
 TCheckBoxState EtatApresClicCase(TCheckBoxState AEtat, bool AAllowGrayed)
 {
-    switch (AEtat)
-    {
-    case TCheckBoxState::cbUnchecked:
-        return AAllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked;
-    case TCheckBoxState::cbChecked:
-        return TCheckBoxState::cbUnchecked;
-    case TCheckBoxState::cbGrayed:
-        return TCheckBoxState::cbChecked;
+    switch (AEtat) {
+    case TCheckBoxState::cbUnchecked: return AAllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked;
+    case TCheckBoxState::cbChecked: return TCheckBoxState::cbUnchecked;
+    case TCheckBoxState::cbGrayed: return TCheckBoxState::cbChecked;
     }
     return AEtat;
 }
@@ -31,8 +27,7 @@ TTailleControle TailleAutoCaseACocher(const TMesuresLegende& ALegende, bool AWor
     const int e = ALegende.Vide ? 12 : 0;
     int w = ALegende.LargeurLigne;
     int h = ALegende.HauteurW;
-    if (AWordWrap)
-    {
+    if (AWordWrap) {
         w = LargeurRetourCaseACocher(AWidth, ALegende.Vide, ALargeurCase);
         h = std::max(ALegende.HauteurMesuree, ALegende.HauteurW);
     }
@@ -48,8 +43,7 @@ TTailleControle TailleAutoRadio(const TMesuresLegende& ALegende, bool AWordWrap,
 {
     int w = ALegende.LargeurLigne;
     int h = ALegende.HauteurW;
-    if (AWordWrap)
-    {
+    if (AWordWrap) {
         w = LargeurRetourRadio(AWidth, ADiametre);
         h = std::max(ALegende.HauteurMesuree, ALegende.HauteurW);
     }
@@ -134,33 +128,22 @@ TypeToucheDeValidation ToucheVersValidation(int AKey, Qt::KeyboardModifiers AShi
 {
     const bool shift = AShift & Qt::ShiftModifier;
     const bool ctrl = AShift & Qt::ControlModifier;
-    switch (AKey)
-    {
+    switch (AKey) {
     case Qt::Key_Tab:
         return shift ? TypeToucheDeValidation::tvTabulationArriere : TypeToucheDeValidation::tvTabulationAvant;
-    case Qt::Key_Backtab:
-        return TypeToucheDeValidation::tvTabulationArriere;
+    case Qt::Key_Backtab: return TypeToucheDeValidation::tvTabulationArriere;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return shift ? TypeToucheDeValidation::tvAucune : TypeToucheDeValidation::tvRetour;
-    case Qt::Key_PageUp:
-        return TypeToucheDeValidation::tvPageHaut;
-    case Qt::Key_PageDown:
-        return TypeToucheDeValidation::tvPageBas;
-    case Qt::Key_End:
-        return ctrl ? TypeToucheDeValidation::tvFin : TypeToucheDeValidation::tvAucune;
-    case Qt::Key_Home:
-        return ctrl ? TypeToucheDeValidation::tvDebut : TypeToucheDeValidation::tvAucune;
+    case Qt::Key_Enter: return shift ? TypeToucheDeValidation::tvAucune : TypeToucheDeValidation::tvRetour;
+    case Qt::Key_PageUp: return TypeToucheDeValidation::tvPageHaut;
+    case Qt::Key_PageDown: return TypeToucheDeValidation::tvPageBas;
+    case Qt::Key_End: return ctrl ? TypeToucheDeValidation::tvFin : TypeToucheDeValidation::tvAucune;
+    case Qt::Key_Home: return ctrl ? TypeToucheDeValidation::tvDebut : TypeToucheDeValidation::tvAucune;
     case Qt::Key_Left:
         return ctrl || ADebut ? TypeToucheDeValidation::tvFlecheGauche : TypeToucheDeValidation::tvAucune;
-    case Qt::Key_Right:
-        return ctrl || AFin ? TypeToucheDeValidation::tvFlecheDroite : TypeToucheDeValidation::tvAucune;
-    case Qt::Key_Up:
-        return shift ? TypeToucheDeValidation::tvAucune : TypeToucheDeValidation::tvFlecheHaut;
-    case Qt::Key_Down:
-        return shift ? TypeToucheDeValidation::tvAucune : TypeToucheDeValidation::tvFlecheBas;
-    default:
-        return TypeToucheDeValidation::tvAucune;
+    case Qt::Key_Right: return ctrl || AFin ? TypeToucheDeValidation::tvFlecheDroite : TypeToucheDeValidation::tvAucune;
+    case Qt::Key_Up: return shift ? TypeToucheDeValidation::tvAucune : TypeToucheDeValidation::tvFlecheHaut;
+    case Qt::Key_Down: return shift ? TypeToucheDeValidation::tvAucune : TypeToucheDeValidation::tvFlecheBas;
+    default: return TypeToucheDeValidation::tvAucune;
     }
 }
 
@@ -202,8 +185,7 @@ bool FiltreToucheRetourTabulationDroite(int AKey, Qt::KeyboardModifiers AShift, 
 bool ToucheEditeurSaisie(int AKey, Qt::KeyboardModifiers AShift, bool ADebut, bool AFin, bool AObligatoire, bool AVide,
                          const TFiltreToucheValidation& AFiltre, TypeToucheDeValidation& AToucheValidation)
 {
-    if (AKey == Qt::Key_Escape)
-    {
+    if (AKey == Qt::Key_Escape) {
         SetEtatSaisie(EtatSaisie::Annule, false);
         return true;
     }
@@ -220,8 +202,7 @@ bool ToucheEditeurSaisie(int AKey, Qt::KeyboardModifiers AShift, bool ADebut, bo
 
 void PerteFocusEditeurSaisie(bool AObligatoire, bool AVide)
 {
-    if (GEtatSaisie == EtatSaisie::EnCours)
-    {
+    if (GEtatSaisie == EtatSaisie::EnCours) {
         if (AObligatoire && AVide)
             SetEtatSaisie(EtatSaisie::Annule, true);
         else
@@ -297,19 +278,17 @@ bool TRegleEditEntier::LongueurValide(const QString& ATexte) const
 bool TRegleEditEntier::FrappeAutorisee(QChar AChar, const QString& ATexteHorsSelection,
                                        const QString& ATexteResultat) const
 {
-    return CaractereAutorise(AChar, ATexteHorsSelection) && SigneBienPlace(ATexteResultat)
-           && LongueurValide(ATexteResultat);
+    return CaractereAutorise(AChar, ATexteHorsSelection) && SigneBienPlace(ATexteResultat) &&
+           LongueurValide(ATexteResultat);
 }
 
 std::optional<QString> TRegleEditEntier::Changement(const QString& ATexte)
 {
-    if (ATexte.isEmpty() && VideAutorise)
-    {
+    if (ATexte.isEmpty() && VideAutorise) {
         Valeur = 0;
         return std::nullopt;
     }
-    if (TexteValide(ATexte) && LongueurValide(ATexte))
-    {
+    if (TexteValide(ATexte) && LongueurValide(ATexte)) {
         bool ok = false;
         const int valeur = ATexte.toInt(&ok);
         // A lone "-" being typed stays, the value with it.
@@ -336,23 +315,22 @@ TActionMemo ToucheMemo(const TLimitesMemo& ALimites, const QStringList& ALignes,
                        QChar AChar)
 {
     const int nbLignes = std::max<int>(int(ALignes.size()), 1);
-    const auto longueur = [&](int ALigneN) { return ALigneN >= 0 && ALigneN < ALignes.size() ? int(ALignes[ALigneN].size()) : 0; };
+    const auto longueur = [&](int ALigneN) {
+        return ALigneN >= 0 && ALigneN < ALignes.size() ? int(ALignes[ALigneN].size()) : 0;
+    };
     const int maxLignes = ALimites.NombreMaxLignes;
     const int maxCar = ALimites.NombreMaxCaracteresParLigne;
-    if (AKey == Qt::Key_Return || AKey == Qt::Key_Enter)
-    {
+    if (AKey == Qt::Key_Return || AKey == Qt::Key_Enter) {
         if (maxLignes > 0 && nbLignes >= maxLignes)
             return ALigne == maxLignes - 1 ? TActionMemo::amRefuserMaxLignes : TActionMemo::amLigneSuivante;
         return TActionMemo::amAccepter;
     }
-    if (AKey == Qt::Key_Backspace)
-    {
+    if (AKey == Qt::Key_Backspace) {
         if (maxCar > 0 && AColonne == 0 && ALigne > 0 && longueur(ALigne - 1) + longueur(ALigne) > maxCar)
             return TActionMemo::amRefuser;
         return TActionMemo::amAccepter;
     }
-    if (AKey == Qt::Key_Delete)
-    {
+    if (AKey == Qt::Key_Delete) {
         const bool suivante = ALigne + 1 < nbLignes && (maxLignes <= 0 || ALigne < maxLignes - 1);
         if (maxCar > 0 && AColonne >= longueur(ALigne) && suivante && longueur(ALigne) + longueur(ALigne + 1) > maxCar)
             return TActionMemo::amRefuserMaxCaracteres;
@@ -384,24 +362,20 @@ TCollageMemo CollageMemo(const TLimitesMemo& ALimites, const QString& ATexte, in
     QString t = APressePapiers;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const int maxCar = ALimites.NombreMaxCaracteresParLigne;
-    if (maxCar > 0 && maxCar - ALongueurLigneCaret < t.size())
-    {
+    if (maxCar > 0 && maxCar - ALongueurLigneCaret < t.size()) {
         r.Message = KXSkinMemoScrollBars_RS_MsgCollageImpossible();
         return r;
     }
     const int debut = std::clamp(std::min(ASelDebut, ASelFin), 0, int(ATexte.size()));
     const int fin = std::clamp(std::max(ASelDebut, ASelFin), 0, int(ATexte.size()));
-    if (ALimites.NombreMaxLignes > 0)
-    {
+    if (ALimites.NombreMaxLignes > 0) {
         const QString resultat = ATexte.left(debut) + t + ATexte.mid(fin);
-        if (resultat.count(QLatin1Char('\n')) + 1 > ALimites.NombreMaxLignes)
-        {
+        if (resultat.count(QLatin1Char('\n')) + 1 > ALimites.NombreMaxLignes) {
             r.Message = MessageMaxLignes(ALimites.NombreMaxLignes);
             return r;
         }
     }
-    if (ALimites.MaxLength > 0)
-    {
+    if (ALimites.MaxLength > 0) {
         const int place = ALimites.MaxLength - (int(ATexte.size()) - (fin - debut));
         t = t.left(std::max(place, 0));
     }

@@ -25,7 +25,10 @@ enum class TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 // unchecked; grayed goes checked.
 TCheckBoxState EtatApresClicCase(TCheckBoxState AEtat, bool AAllowGrayed);
 // A radio button's click: it is checked, whatever it was.
-inline TCheckBoxState EtatApresClicRadio(TCheckBoxState) { return TCheckBoxState::cbChecked; }
+inline TCheckBoxState EtatApresClicRadio(TCheckBoxState)
+{
+    return TCheckBoxState::cbChecked;
+}
 
 // What a caption asks for: the text height of "W", the caption's width on one line, or its
 // height measured with word breaks in the width the control leaves it.
@@ -45,8 +48,8 @@ struct TTailleControle
 
 // The check box sized to its caption: height max(box, caption + 2) + 4; width the caption plus
 // the box plus 14, 12 less for an empty caption. With word wrap the width stays AWidth.
-TTailleControle TailleAutoCaseACocher(const TMesuresLegende& ALegende, bool AWordWrap, int AWidth, int AHauteurCase = 11,
-                                      int ALargeurCase = 11);
+TTailleControle TailleAutoCaseACocher(const TMesuresLegende& ALegende, bool AWordWrap, int AWidth,
+                                      int AHauteurCase = 11, int ALargeurCase = 11);
 // The width the caption is wrapped in (Width + E - box - 14, E = 12 for an empty caption).
 int LargeurRetourCaseACocher(int AWidth, bool ALegendeVide, int ALargeurCase = 11);
 // The radio button: height max(diameter, caption + 2) + 4, width the caption plus the diameter
@@ -64,7 +67,10 @@ int HautLegende(int AHauteurClient, int AHauteurLegende);
 // box's height when the caption is a check box.
 int HauteurBandeGroupe(int AHauteurW, bool AAvecCase, int AHauteurCase = 11);
 // Where the border starts: half a text line below the top, plus 3, so the caption crosses it.
-inline int HautBordureGroupe(int AHauteurW) { return AHauteurW / 2 + 3; }
+inline int HautBordureGroupe(int AHauteurW)
+{
+    return AHauteurW / 2 + 3;
+}
 
 // ---- In-place input ------------------------------------------------------------------------
 
@@ -117,8 +123,18 @@ bool SaisieNonAnnulee();
 bool SaisieValidee(uint8_t AEtat);
 
 enum class TypeToucheDeValidation : uint8_t {
-    tvAucune, tvRetour, tvTabulationAvant, tvTabulationArriere, tvFlecheHaut, tvFlecheBas, tvDebut, tvFin,
-    tvPageHaut, tvPageBas, tvFlecheGauche, tvFlecheDroite
+    tvAucune,
+    tvRetour,
+    tvTabulationAvant,
+    tvTabulationArriere,
+    tvFlecheHaut,
+    tvFlecheBas,
+    tvDebut,
+    tvFin,
+    tvPageHaut,
+    tvPageBas,
+    tvFlecheGauche,
+    tvFlecheDroite
 };
 
 // The key as a validation key: Tab (Shift: backwards), Enter without Shift, Page Up and Down,
@@ -127,9 +143,10 @@ enum class TypeToucheDeValidation : uint8_t {
 TypeToucheDeValidation ToucheVersValidation(int AKey, Qt::KeyboardModifiers AShift, bool ADebut, bool AFin);
 
 // Whether the key ends the input, and as which key.
-using TFiltreToucheValidation =
-    std::function<bool(int AKey, Qt::KeyboardModifiers AShift, bool ADebut, bool AFin, TypeToucheDeValidation& ASortie)>;
-bool FiltreToucheRetour(int AKey, Qt::KeyboardModifiers AShift, bool ADebut, bool AFin, TypeToucheDeValidation& ASortie);
+using TFiltreToucheValidation = std::function<bool(int AKey, Qt::KeyboardModifiers AShift, bool ADebut, bool AFin,
+                                                   TypeToucheDeValidation& ASortie)>;
+bool FiltreToucheRetour(int AKey, Qt::KeyboardModifiers AShift, bool ADebut, bool AFin,
+                        TypeToucheDeValidation& ASortie);
 bool FiltreToucheRetourTabulation(int AKey, Qt::KeyboardModifiers AShift, bool ADebut, bool AFin,
                                   TypeToucheDeValidation& ASortie);
 // Enter, Tab and Right, each reported as tvRetour.
@@ -190,8 +207,9 @@ private:
 
 ORV_RESOURCESTRING(KXSkinMemoScrollBars_RS_MsgMaxLignes, u"lignes maximum.")
 ORV_RESOURCESTRING(KXSkinMemoScrollBars_RS_MsgMaxCaracParLigne, u"caractères maximum par ligne.")
-ORV_RESOURCESTRING(KXSkinMemoScrollBars_RS_MsgCollageImpossible,
-                   u"Collage impossible : le nombre de caractères du presse-papier excède celui autorisé sur une ligne.")
+ORV_RESOURCESTRING(
+    KXSkinMemoScrollBars_RS_MsgCollageImpossible,
+    u"Collage impossible : le nombre de caractères du presse-papier excède celui autorisé sur une ligne.")
 // "3 lignes maximum.", "10 caractères maximum par ligne.".
 QString MessageMaxLignes(int AMax);
 QString MessageMaxCaracteres(int AMax);
@@ -199,9 +217,9 @@ QString MessageMaxCaracteres(int AMax);
 // What a key does to a memo with limits.
 enum class TActionMemo : uint8_t {
     amAccepter,
-    amRefuser,            // dropped silently
-    amRefuserMaxLignes,   // dropped, the line-limit message, the caret to the end of its line
-    amLigneSuivante,      // dropped, the caret to the start of the next line
+    amRefuser,             // dropped silently
+    amRefuserMaxLignes,    // dropped, the line-limit message, the caret to the end of its line
+    amLigneSuivante,       // dropped, the caret to the start of the next line
     amRefuserMaxCaracteres // dropped, the per-line message
 };
 

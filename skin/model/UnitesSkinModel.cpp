@@ -8,7 +8,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"KXPNGImage", nullptr, &ViderRegistreDaltonien},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_skin_model()
 {

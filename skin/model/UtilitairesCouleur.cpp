@@ -87,8 +87,7 @@ void TUtilitairesCouleur::RGBtoHSL(TColor AColor, double& ATeinte, double& ASatu
     const float l = (mx + mn) / 2.0f;
     float h = 0.0f;
     float s = 0.0f;
-    if (d != 0.0f)
-    {
+    if (d != 0.0f) {
         s = l < 0.5f ? d / (mx + mn) : d / (2.0f - mx - mn);
         h = TeinteUtilitairesCouleur(r, g, b, mx, d);
     }
@@ -105,8 +104,7 @@ TColor TUtilitairesCouleur::HSLtoRGB(double ATeinte, double ASaturation, double 
     float r, g, b;
     if (s == 0.0f)
         r = g = b = l;
-    else
-    {
+    else {
         const float t2 = l < 0.5f ? l * (1.0f + s) : (l + s) - s * l;
         const float t1 = 2.0f * l - t2;
         r = HueToRGB(t1, t2, h + 1.0f / 3.0f);
@@ -127,8 +125,7 @@ void TUtilitairesCouleur::RGBtoHSV(TColor AColor, double& ATeinte, double& ASatu
     const float d = mx - mn;
     float h = 0.0f;
     float s = 0.0f;
-    if (d != 0.0f)
-    {
+    if (d != 0.0f) {
         s = d / mx;
         h = TeinteUtilitairesCouleur(r, g, b, mx, d);
     }
@@ -144,8 +141,7 @@ TColor TUtilitairesCouleur::HSVtoRGB(double ATeinte, double ASaturation, double 
     float r, g, b;
     if (s == 0.0f)
         r = g = b = v;
-    else
-    {
+    else {
         float h = (float(ATeinte) / 360.0f) * 6.0f;
         if (h == 6.0f)
             h = 0.0f;
@@ -154,14 +150,37 @@ TColor TUtilitairesCouleur::HSVtoRGB(double ATeinte, double ASaturation, double 
         const float p = v * (1.0f - s);
         const float q = v * (1.0f - s * f);
         const float t = v * (1.0f - s * (1.0f - f));
-        switch (int(i))
-        {
-        case 0: r = v; g = t; b = p; break;
-        case 1: r = q; g = v; b = p; break;
-        case 2: r = p; g = v; b = t; break;
-        case 3: r = p; g = q; b = v; break;
-        case 4: r = t; g = p; b = v; break;
-        default: r = v; g = p; b = q; break;
+        switch (int(i)) {
+        case 0:
+            r = v;
+            g = t;
+            b = p;
+            break;
+        case 1:
+            r = q;
+            g = v;
+            b = p;
+            break;
+        case 2:
+            r = p;
+            g = v;
+            b = t;
+            break;
+        case 3:
+            r = p;
+            g = q;
+            b = v;
+            break;
+        case 4:
+            r = t;
+            g = p;
+            b = v;
+            break;
+        default:
+            r = v;
+            g = p;
+            b = q;
+            break;
         }
     }
     return TColor(SetRGB(OctetCouleur(r), OctetCouleur(g), OctetCouleur(b)));
@@ -192,16 +211,13 @@ TColor TUtilitairesCouleur::CouleurDominante(const QImage& AImage)
     std::unordered_map<uint32_t, uint32_t> comptes;
     uint32_t meilleur = 0;
     uint32_t meilleurCompte = 0;
-    for (int y = image.height() - 1; y >= 0; --y)
-    {
+    for (int y = image.height() - 1; y >= 0; --y) {
         const auto* ligne = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-        {
-            const uint32_t couleur = uint32_t(SetRGB(uint8_t(qRed(ligne[x])), uint8_t(qGreen(ligne[x])),
-                                                     uint8_t(qBlue(ligne[x]))));
+        for (int x = 0; x < image.width(); ++x) {
+            const uint32_t couleur =
+                uint32_t(SetRGB(uint8_t(qRed(ligne[x])), uint8_t(qGreen(ligne[x])), uint8_t(qBlue(ligne[x]))));
             const uint32_t compte = ++comptes[couleur];
-            if (compte > meilleurCompte)
-            {
+            if (compte > meilleurCompte) {
                 meilleurCompte = compte;
                 meilleur = couleur;
             }
@@ -212,8 +228,7 @@ TColor TUtilitairesCouleur::CouleurDominante(const QImage& AImage)
 
 TKXCouleurActive::TKXCouleurActive(std::function<void()> ASurChangement)
     : FSurChangement(std::move(ASurChangement)), FCouleurActive(0), FCouleurInactive(0x00B3B3B3)
-{
-}
+{}
 
 void TKXCouleurActive::SetCouleur(bool AActive, TColor AColor)
 {

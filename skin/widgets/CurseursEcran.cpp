@@ -38,8 +38,7 @@ void EnregistrerCurseursEcran()
     std::map<int, QCursor>& liste = Liste();
     if (!liste.empty())
         return;
-    for (int n = PremierCurseur; n <= DernierCurseur; ++n)
-    {
+    for (int n = PremierCurseur; n <= DernierCurseur; ++n) {
         const std::optional<TDefinitionCurseur> d = DefinitionCurseur(n);
         if (!d)
             continue;

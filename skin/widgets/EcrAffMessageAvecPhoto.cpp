@@ -22,8 +22,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (FImage != nullptr && !FImage->isNull())
-        {
+        if (FImage != nullptr && !FImage->isNull()) {
             QPainter p(this);
             p.drawPixmap(0, 0, *FImage);
         }
@@ -76,8 +75,7 @@ TFicheAffichageMessageAvecPhoto::TFicheAffichageMessageAvecPhoto(QWidget* AParen
     FFond = new TFondPhoto(Client(), &FImageFond);
     FLabel2 = new QLabel(FFond);
     FLabel1 = new QLabel(FFond);
-    for (QLabel* l : {FLabel1, FLabel2})
-    {
+    for (QLabel* l : {FLabel1, FLabel2}) {
         l->setWordWrap(true);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -91,7 +89,8 @@ TFicheAffichageMessageAvecPhoto::TFicheAffichageMessageAvecPhoto(QWidget* AParen
     FBtnFermer->OnClick = [this](auto*) { Fermer(1); };
 }
 
-void TFicheAffichageMessageAvecPhoto::SetMessage(const QString& APremier, const QString& ASecond, const QPixmap& AImageFond)
+void TFicheAffichageMessageAvecPhoto::SetMessage(const QString& APremier, const QString& ASecond,
+                                                 const QPixmap& AImageFond)
 {
     FLabel2->setText(APremier);
     FLabel1->setText(ASecond);

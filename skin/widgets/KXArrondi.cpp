@@ -7,8 +7,7 @@
 
 namespace orv {
 
-TKXCustomArrondi::TKXCustomArrondi(QWidget* AParent)
-    : FCouleurBordure([this] { Invalider(); }), FParent(AParent)
+TKXCustomArrondi::TKXCustomArrondi(QWidget* AParent) : FCouleurBordure([this] { Invalider(); }), FParent(AParent)
 {
     // Both colours the grey set's middle one.
     FCouleurBordure.SetCouleurActive(TColor(0x00B3B3B3));
@@ -33,8 +32,7 @@ IArrondissable* CommeArrondissable(QObject* AObjet)
 bool TKXCustomArrondi::ChercherRayonParent(int& ARayon) const
 {
     for (QWidget* p = FParent != nullptr ? FParent->parentWidget() : nullptr; p != nullptr; p = p->parentWidget())
-        if (IArrondissable* a = CommeArrondissable(p))
-        {
+        if (IArrondissable* a = CommeArrondissable(p)) {
             ARayon = a->GetRayonCourbure();
             return true;
         }
@@ -44,8 +42,7 @@ bool TKXCustomArrondi::ChercherRayonParent(int& ARayon) const
 bool TKXCustomArrondi::ChercherCoinsParent(TCoinsArrondis& ACoins) const
 {
     for (QWidget* p = FParent != nullptr ? FParent->parentWidget() : nullptr; p != nullptr; p = p->parentWidget())
-        if (IArrondissable* a = CommeArrondissable(p))
-        {
+        if (IArrondissable* a = CommeArrondissable(p)) {
             ACoins = a->GetCoinsArrondis();
             return true;
         }
@@ -57,14 +54,11 @@ void TKXCustomArrondi::TransmettreRayonEnfants(QWidget* AControl)
     if (AControl == nullptr)
         return;
     for (QObject* o : AControl->children())
-        if (auto* enfant = qobject_cast<QWidget*>(o))
-        {
-            if (IArrondissable* a = CommeArrondissable(enfant))
-            {
+        if (auto* enfant = qobject_cast<QWidget*>(o)) {
+            if (IArrondissable* a = CommeArrondissable(enfant)) {
                 if (a->GetParentRayonCourbure())
                     a->SetRayonCourbure(FRayonCourbure);
-            }
-            else
+            } else
                 TransmettreRayonEnfants(enfant);
         }
 }
@@ -74,14 +68,11 @@ void TKXCustomArrondi::TransmettreCoinsEnfants(QWidget* AControl)
     if (AControl == nullptr)
         return;
     for (QObject* o : AControl->children())
-        if (auto* enfant = qobject_cast<QWidget*>(o))
-        {
-            if (IArrondissable* a = CommeArrondissable(enfant))
-            {
+        if (auto* enfant = qobject_cast<QWidget*>(o)) {
+            if (IArrondissable* a = CommeArrondissable(enfant)) {
                 if (a->GetParentCoinsArrondis())
                     a->SetCoinsArrondis(FCoinsArrondis);
-            }
-            else
+            } else
                 TransmettreCoinsEnfants(enfant);
         }
 }
@@ -103,8 +94,7 @@ void TKXCustomArrondi::SetParentRayonCourbure(bool AParentRayonCourbure)
 {
     FParentRayonCourbure = AParentRayonCourbure;
     int rayonParent = 0;
-    if (AParentRayonCourbure && ChercherRayonParent(rayonParent))
-    {
+    if (AParentRayonCourbure && ChercherRayonParent(rayonParent)) {
         FRayonCourbure = rayonParent;
         FMAJRegion = true;
         Invalider();
@@ -128,8 +118,7 @@ void TKXCustomArrondi::SetParentCoinsArrondis(bool AParentCoinsArrondis)
 {
     FParentCoinsArrondis = AParentCoinsArrondis;
     TCoinsArrondis coinsParent;
-    if (AParentCoinsArrondis && ChercherCoinsParent(coinsParent))
-    {
+    if (AParentCoinsArrondis && ChercherCoinsParent(coinsParent)) {
         FCoinsArrondis = coinsParent;
         FMAJRegion = true;
         Invalider();
@@ -157,16 +146,14 @@ void TKXCustomArrondi::SetLargeurBordure(unsigned ALargeurBordure)
 void TKXCustomArrondi::AppliquerArrondis(bool APourContour, QPainter& ACanvas, QPainterPath& ARegion,
                                          const QRect& ARect, bool /*APaint*/)
 {
-    if (FMAJRegion || ARegion.isEmpty())
-    {
+    if (FMAJRegion || ARegion.isEmpty()) {
         ARegion = CalculerRegion(ARect, FCoinsArrondis, FRayonCourbure);
         FMAJRegion = false;
         // Only a window has a shape of its own; a child is shaped by painting inside its region.
         if (APourContour && FParent != nullptr && FParent->isWindow())
             FParent->setMask(QRegion(ARegion.toFillPolygon().toPolygon()));
     }
-    if (FBordure && FLargeurBordure != 0)
-    {
+    if (FBordure && FLargeurBordure != 0) {
         const bool actif = FParent == nullptr || FParent->isEnabled();
         EncadrerRegion(ACanvas, ARegion, VersQColor(FCouleurBordure.GetCouleur(actif)), int(FLargeurBordure));
     }

@@ -17,7 +17,6 @@ class QPainter;
 
 namespace orv {
 
-
 class IArrondissable
 {
 public:
@@ -68,7 +67,8 @@ public:
     bool GetMAJRegion() const { return FMAJRegion; }
     void SetMAJRegion(bool AMAJRegion) { FMAJRegion = AMAJRegion; }
 
-    void AppliquerArrondis(bool APourContour, QPainter& ACanvas, QPainterPath& ARegion, const QRect& ARect, bool APaint);
+    void AppliquerArrondis(bool APourContour, QPainter& ACanvas, QPainterPath& ARegion, const QRect& ARect,
+                           bool APaint);
     void InvalidateNC();
 
     // The nearest parent that is rounded, and its radius or corners.

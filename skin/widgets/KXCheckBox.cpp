@@ -37,8 +37,7 @@ void AppliquerPoliceSkin(QWidget& AControle, TKXbsSkinData& ASkin, int AIndex)
     if (f != AControle.font())
         AControle.setFont(f);
     QPalette p = AControle.palette();
-    if (p.color(QPalette::WindowText) != VersQColor(police.Couleur))
-    {
+    if (p.color(QPalette::WindowText) != VersQColor(police.Couleur)) {
         p.setColor(QPalette::WindowText, VersQColor(police.Couleur));
         AControle.setPalette(p);
     }
@@ -159,16 +158,15 @@ TMesuresLegende TKXCustomCBRB::MesuresLegende(int ALargeurRetour) const
     m.Vide = FCaption.isEmpty();
     // The caption as shown: its accelerator marks are not drawn.
     QString visible;
-    for (qsizetype i = 0; i < FCaption.size(); ++i)
-    {
+    for (qsizetype i = 0; i < FCaption.size(); ++i) {
         if (FCaption[i] == QLatin1Char('&') && i + 1 < FCaption.size())
             ++i;
         visible += FCaption[i];
     }
     m.LargeurLigne = fm.horizontalAdvance(visible);
-    m.HauteurMesuree =
-        fm.boundingRect(QRect(0, 0, std::max(ALargeurRetour, 1), 10000), Qt::TextWordWrap | Qt::TextShowMnemonic, FCaption)
-            .height();
+    m.HauteurMesuree = fm.boundingRect(QRect(0, 0, std::max(ALargeurRetour, 1), 10000),
+                                       Qt::TextWordWrap | Qt::TextShowMnemonic, FCaption)
+                           .height();
     return m;
 }
 
@@ -219,8 +217,7 @@ void TKXCustomCBRB::AppliquerSkin(TKXbsSkinData& ASkin, bool APoliceSkin, int AI
 
 void TKXCustomCBRB::mousePressEvent(QMouseEvent* AEvent)
 {
-    if (AEvent->button() == Qt::LeftButton)
-    {
+    if (AEvent->button() == Qt::LeftButton) {
         FSourisEnfoncee = true;
         if (focusPolicy() != Qt::NoFocus && isEnabled() && isVisible())
             setFocus(Qt::MouseFocusReason);
@@ -231,7 +228,8 @@ void TKXCustomCBRB::mousePressEvent(QMouseEvent* AEvent)
 
 void TKXCustomCBRB::mouseReleaseEvent(QMouseEvent* AEvent)
 {
-    const bool clic = AEvent->button() == Qt::LeftButton && FSourisEnfoncee && rect().contains(AEvent->position().toPoint());
+    const bool clic =
+        AEvent->button() == Qt::LeftButton && FSourisEnfoncee && rect().contains(AEvent->position().toPoint());
     if (AEvent->button() == Qt::LeftButton)
         FSourisEnfoncee = false;
     update();
@@ -244,9 +242,8 @@ void TKXCustomCBRB::keyReleaseEvent(QKeyEvent* AEvent)
 {
     QWidget::keyReleaseEvent(AEvent);
     const int k = AEvent->key();
-    if (ClicParClavier() && !AEvent->isAutoRepeat() && (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)
-        && hasFocus() && isEnabled())
-    {
+    if (ClicParClavier() && !AEvent->isAutoRepeat() &&
+        (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) && hasFocus() && isEnabled()) {
         update();
         Click();
     }
@@ -329,16 +326,14 @@ void TKXCustomCheckBox::paintEvent(QPaintEvent*)
             p.fillRect(interieur, VersQColor(FCouleurEnfonce));
         else if (actif)
             p.fillRect(interieur, VersQColor(FCouleurFond));
-        if (State() != TCheckBoxState::cbUnchecked)
-        {
+        if (State() != TCheckBoxState::cbUnchecked) {
             const int g = droiteAGauche ? width() - FLargeurCase + (FLargeurCase - FLargeurCoche) / 2 - 1
                                         : (FLargeurCase - FLargeurCoche) / 2 + 1;
             const QRect coche(g, a + (FHauteurCase - FHauteurCoche) / 2, FLargeurCoche, FHauteurCoche);
             const TColor couleur = actif ? FCouleurCoche : FCouleurDesactive;
             if (State() == TCheckBoxState::cbChecked)
                 p.fillRect(coche, VersQColor(couleur));
-            else
-            {
+            else {
                 p.end();
                 TKXDessinerObjet::DessinerHachures(image, coche, 3, 1, couleur);
                 p.begin(&image);
@@ -346,13 +341,13 @@ void TKXCustomCheckBox::paintEvent(QPaintEvent*)
             }
         }
         DessinerLegende(p, FLargeurCase, hauteurLegende, droiteAGauche ? FCouleurCadre : FCouleurDesactive);
-        if (AfficherFocus())
-        {
+        if (AfficherFocus()) {
             const int haut = height() < e ? 1 : (height() - e) / 2 + 2;
             const int bas = height() < e ? height() - 1 : (height() + e) / 2 - 2;
             const int large = std::min(n, width()) + (vide ? 6 : 0) - 5;
-            const QRect cadre = droiteAGauche ? QRect(QPoint(width() - std::min(width(), n) + 5, haut), QPoint(width() - 1, bas - 1))
-                                              : QRect(QPoint(0, haut), QPoint(large - 1, bas - 1));
+            const QRect cadre =
+                droiteAGauche ? QRect(QPoint(width() - std::min(width(), n) + 5, haut), QPoint(width() - 1, bas - 1))
+                              : QRect(QPoint(0, haut), QPoint(large - 1, bas - 1));
             DessinerCadrePointille(p, cadre, clBlack, false);
         }
     }

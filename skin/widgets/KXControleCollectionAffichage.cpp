@@ -5,12 +5,12 @@
 #include "skin/widgets/KXPopupMenu.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -125,15 +125,13 @@ void TKXControleCollectionAffichage::SetCollectionAffichage(TCollectionAffichage
     FCollectionAffichage = ACollection;
     TUTabTimer::Instance().Arreter();
     ViderOnglets();
-    if (!ACollection)
-    {
+    if (!ACollection) {
         Reorganiser();
         return;
     }
     TObjetAffichage* courant = ACollection->ObjetAffichageCourant();
     const bool choisir = isEnabled() && (!courant || !courant->Visible || !courant->Actif);
-    for (int i = ACollection->Nombre() - 1; i >= 0; --i)
-    {
+    for (int i = ACollection->Nombre() - 1; i >= 0; --i) {
         TObjetAffichage* noeud = ACollection->GetItemFromIndex(i);
         if (!noeud->Visible)
             continue;
@@ -157,8 +155,7 @@ void TKXControleCollectionAffichage::Reorganiser()
     FModeTexte = ChoisirModeTexte(largeurs0, Chevauchement, width());
 
     std::vector<int> largeurs;
-    for (auto it = FOnglets.rbegin(); it != FOnglets.rend(); ++it)
-    {
+    for (auto it = FOnglets.rbegin(); it != FOnglets.rend(); ++it) {
         (*it)->SetTexte();
         largeurs.push_back((*it)->width());
     }
@@ -214,23 +211,20 @@ void TKXControleCollectionAffichage::Actualiser(bool AConserverOnglets)
 {
     if (!FCollectionAffichage)
         return;
-    if (!AConserverOnglets)
-    {
+    if (!AConserverOnglets) {
         std::vector<TGraphicTab*> nouveaux;
         std::vector<TGraphicTab*> anciens = FOnglets;
-        for (int i = FCollectionAffichage->Nombre() - 1; i >= 0; --i)
-        {
+        for (int i = FCollectionAffichage->Nombre() - 1; i >= 0; --i) {
             TObjetAffichage* noeud = FCollectionAffichage->GetItemFromIndex(i);
             if (!noeud->Visible)
                 continue;
-            auto it = std::find_if(anciens.begin(), anciens.end(), [noeud](TGraphicTab* t) { return t->Objet() == noeud; });
-            if (it != anciens.end())
-            {
+            auto it =
+                std::find_if(anciens.begin(), anciens.end(), [noeud](TGraphicTab* t) { return t->Objet() == noeud; });
+            if (it != anciens.end()) {
                 (*it)->setEnabled(noeud->Actif);
                 nouveaux.push_back(*it);
                 anciens.erase(it);
-            }
-            else
+            } else
                 nouveaux.push_back(CreerOnglet(noeud));
         }
         // The tabs of nodes gone or hidden; the timer holds its tab weakly.
@@ -238,8 +232,7 @@ void TKXControleCollectionAffichage::Actualiser(bool AConserverOnglets)
             delete t;
         FOnglets = nouveaux;
     }
-    if (TGraphicTab* t = GetGraphicsObjetAffichage(FCollectionAffichage->ObjetAffichageCourant()))
-    {
+    if (TGraphicTab* t = GetGraphicsObjetAffichage(FCollectionAffichage->ObjetAffichageCourant())) {
         t->raise();
         Reorganiser();
         PageActivate(t, false);
@@ -304,8 +297,7 @@ bool TGraphicTab::EstCourant() const
 
 TPoliceOnglet TGraphicTab::PoliceEtat() const
 {
-    if (isEnabled())
-    {
+    if (isEnabled()) {
         if (EstCourant())
             return FControle->FontCourant;
         if (FSurvole)
@@ -490,20 +482,17 @@ TKXPopupMenu* TGraphicTab::CreerMenu()
     QPointer<TGraphicTab> onglet(this);
     std::function<void(TKXPopupMenu*, TCollectionAffichage*)> remplir = [&](TKXPopupMenu* AMenu,
                                                                             TCollectionAffichage* ACollection) {
-        for (int i = 0; i < ACollection->Nombre(); ++i)
-        {
+        for (int i = 0; i < ACollection->Nombre(); ++i) {
             TObjetAffichage* enfant = ACollection->GetItemFromIndex(i);
             if (!enfant->Visible)
                 continue;
             const QString libelle = LibelleElementMenu(enfant->Libelle, enfant->ID);
             QAction* action = nullptr;
-            if (enfant->Enfants() && enfant->Enfants()->NombreVisibles() > 0)
-            {
+            if (enfant->Enfants() && enfant->Enfants()->NombreVisibles() > 0) {
                 TKXPopupMenu* sous = AMenu->AjouterSousMenu(libelle);
                 action = sous->menuAction();
                 remplir(sous, enfant->Enfants());
-            }
-            else
+            } else
                 action = AMenu->AjouterElement(libelle, [onglet, enfant] {
                     if (!onglet || !onglet->FControle->QueryPageActivate(onglet))
                         return;
@@ -512,25 +501,20 @@ TKXPopupMenu* TGraphicTab::CreerMenu()
                         controle->Actualiser(true);
                 });
             const QImage bitmap = enfant->GetBitmapMenu();
-            if (!bitmap.isNull())
-            {
+            if (!bitmap.isNull()) {
                 QPixmap pixmap = QPixmap::fromImage(bitmap);
                 pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
                 action->setIcon(QIcon(pixmap));
             }
-            if (FControle->CocheSurMenuObjetCourant && enfant->EstCourant())
-            {
+            if (FControle->CocheSurMenuObjetCourant && enfant->EstCourant()) {
                 action->setCheckable(true);
                 action->setChecked(true);
             }
         }
     };
-    try
-    {
+    try {
         remplir(menu, enfants);
-    }
-    catch (...)
-    {
+    } catch (...) {
         delete menu;
         TUTabTimer::Instance().Arreter();
         return nullptr;
@@ -566,8 +550,7 @@ void TGraphicTab::MenuFerme()
 
 QTimer* TUTabTimer::Minuterie()
 {
-    if (!FTimer)
-    {
+    if (!FTimer) {
         FTimer = new QTimer(qApp);
         FTimer->setInterval(Intervalle);
         QObject::connect(FTimer, &QTimer::timeout, FTimer, [this] { Tic(); });
@@ -612,16 +595,14 @@ void TUTabTimer::MenuFerme()
 void TUTabTimer::Tic()
 {
     TGraphicTab* onglet = FOnglet;
-    if (!onglet || QGuiApplication::applicationState() != Qt::ApplicationActive)
-    {
+    if (!onglet || QGuiApplication::applicationState() != Qt::ApplicationActive) {
         Arreter();
         return;
     }
     if (onglet->Enfonce())
         return;
     const QPoint curseur = QCursor::pos();
-    if (QWidget* popup = QApplication::activePopupWidget())
-    {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
         QWidget* sous = QApplication::widgetAt(curseur);
         if (sous == popup || (sous && popup->isAncestorOf(sous)) || qobject_cast<QMenu*>(sous))
             return;
@@ -631,15 +612,12 @@ void TUTabTimer::Tic()
         popup->close();
         return;
     }
-    if (onglet->PointDansOnglet(curseur, false))
-    {
-        if (FDerniereFermeture != 0 && QDateTime::currentMSecsSinceEpoch() - FDerniereFermeture < DelaiMenu)
-        {
+    if (onglet->PointDansOnglet(curseur, false)) {
+        if (FDerniereFermeture != 0 && QDateTime::currentMSecsSinceEpoch() - FDerniereFermeture < DelaiMenu) {
             onglet->AfficherMenu();
             return;
         }
-        if (FEcoule >= DelaiMenu)
-        {
+        if (FEcoule >= DelaiMenu) {
             onglet->AfficherMenu();
             return;
         }

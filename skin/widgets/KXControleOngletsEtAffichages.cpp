@@ -12,7 +12,8 @@ namespace orv {
 // ---------------------------------------------------------------------------------------------
 // TKXControleOngletsEtAffichages
 
-TKXControleOngletsEtAffichages::TKXControleOngletsEtAffichages(QWidget* AParent) : TKXControleCollectionAffichage(AParent)
+TKXControleOngletsEtAffichages::TKXControleOngletsEtAffichages(QWidget* AParent)
+    : TKXControleCollectionAffichage(AParent)
 {
     ClasseOnglet = [](TKXControleCollectionAffichage* AControle, TObjetAffichage* AObjet) -> TGraphicTab* {
         return new TGraphicOnglet(static_cast<TKXControleOngletsEtAffichages*>(AControle), AsObjet<TOnglet>(AObjet));
@@ -51,8 +52,7 @@ void TKXControleOngletsEtAffichages::InitialiserCouleursPolices()
 void TKXControleOngletsEtAffichages::SetOnglets(TOnglets* AOnglets)
 {
     FGroupeDeTravail = AOnglets ? dynamic_cast<TGroupeDeTravail*>(AOnglets->Owner()) : nullptr;
-    if (FGroupeDeTravail)
-    {
+    if (FGroupeDeTravail) {
         const TJeuxCouleurs jeux = FGroupeDeTravail->LireJeuxCouleurs();
         FontInactif.Couleur = jeux.CouleurLegere;
         SetColor(jeux.CouleurMoyen1);
@@ -102,8 +102,7 @@ void TKXControleOngletsEtAffichages::PageActivate(TGraphicTab* AOnglet, bool ASa
     for (TKXFlatBoutonImageOptim* b : FBoutonsAffichages)
         b->hide();
     repaint();
-    if (OnAffichageActivate)
-    {
+    if (OnAffichageActivate) {
         auto* onglet = dynamic_cast<TOnglet*>(AOnglet->Objet());
         OnAffichageActivate(this, onglet ? onglet->GetAffichages()->AffichageCourant() : nullptr);
     }
@@ -141,8 +140,7 @@ void TKXControleOngletsEtAffichages::ConstruireBoutonsAffichages(TGraphicTab* AO
         return;
     auto* onglet = AsObjet<TOnglet>(AOnglet->Objet());
     TAffichages* affichages = onglet->GetAffichages();
-    for (int i = 0; i < affichages->Nombre(); ++i)
-    {
+    for (int i = 0; i < affichages->Nombre(); ++i) {
         TAffichage* affichage = affichages->GetItemFromIndex(i);
         if (!affichage->Visible)
             continue;
@@ -177,8 +175,7 @@ void TKXControleOngletsEtAffichages::PlacerBoutonsAffichages(TGraphicTab* AOngle
     FSequence = TSequencePlacement(PositionsBoutonsAffichages(AOnglet->x(), onglet->LargeurLegende(), largeurs),
                                    ASansAnimation);
     FOngletPlace = AOnglet;
-    if (ASansAnimation)
-    {
+    if (ASansAnimation) {
         while (!FSequence.Termine())
             EtapePlacement(FGeneration);
         FinirPlacement();
@@ -195,8 +192,7 @@ void TKXControleOngletsEtAffichages::EtapePlacement(int AGeneration)
         return;
     int gauche = 0;
     const int i = FSequence.Suivant(gauche);
-    if (i < 0 || size_t(i) >= FBoutonsAffichages.size())
-    {
+    if (i < 0 || size_t(i) >= FBoutonsAffichages.size()) {
         FinirPlacement();
         return;
     }
@@ -205,15 +201,13 @@ void TKXControleOngletsEtAffichages::EtapePlacement(int AGeneration)
     b->raise();
     b->show();
     b->setEnabled(FOngletPlace ? FOngletPlace->isEnabled() : false);
-    if (b->GetEnfonce())
-    {
+    if (b->GetEnfonce()) {
         FReconstructionBoutons = false;
         update(QRect(b->x() - 4, 0, b->width() + 8, height()));
         if (FOngletPlace)
             FOngletPlace->update();
     }
-    if (FSequence.Delai() > 0)
-    {
+    if (FSequence.Delai() > 0) {
         b->repaint();
         if (FSequence.Termine())
             FinirPlacement();
@@ -245,16 +239,15 @@ bool TKXControleOngletsEtAffichages::QueryAffichageActivate(TAffichage* AAfficha
 void TKXControleOngletsEtAffichages::ClicBoutonAffichage(QObject* ASender)
 {
     auto* bouton = dynamic_cast<TKXFlatBoutonImageOptim*>(ASender);
-    auto* onglet = FCollectionAffichage ? dynamic_cast<TOnglet*>(FCollectionAffichage->ObjetAffichageCourant()) : nullptr;
+    auto* onglet =
+        FCollectionAffichage ? dynamic_cast<TOnglet*>(FCollectionAffichage->ObjetAffichageCourant()) : nullptr;
     TAffichage* affichage = onglet && bouton ? onglet->GetAffichages()->GetItemFromIndex(bouton->Tag) : nullptr;
     if (!affichage)
         return;
-    if (QueryAffichageActivate(affichage) && affichage->Activer(false, true))
-    {
+    if (QueryAffichageActivate(affichage) && affichage->Activer(false, true)) {
         if (OnAffichageActivate)
             OnAffichageActivate(this, affichage);
-    }
-    else if (TKXFlatBoutonImageOptim* b = GetBoutonAffichage(onglet->GetAffichages()->AffichageCourant()))
+    } else if (TKXFlatBoutonImageOptim* b = GetBoutonAffichage(onglet->GetAffichages()->AffichageCourant()))
         b->SetEnfonce(true); // the click is undone
     FBoutonSurvole = nullptr;
     update();
@@ -312,14 +305,12 @@ void TKXControleOngletsEtAffichages::paintEvent(QPaintEvent* AEvent)
     if (FReconstructionBoutons)
         return;
     p.setPen(Qt::NoPen);
-    if (TKXFlatBoutonImageOptim* b = GetBoutonEnfonce(); b && !b->isHidden())
-    {
+    if (TKXFlatBoutonImageOptim* b = GetBoutonEnfonce(); b && !b->isHidden()) {
         p.fillRect(QRect(b->x() - 4, ch - 15, b->width() + 8, 10), VersQColor(jeux.CouleurLight));
         p.setBrush(VersQColor(jeux.CouleurFoncee));
         p.drawPolygon(PointeurBouton(b->x(), b->width(), ch));
     }
-    if (FBoutonSurvole && !FBoutonSurvole->isHidden())
-    {
+    if (FBoutonSurvole && !FBoutonSurvole->isHidden()) {
         p.setBrush(VersQColor(jeux.CouleurFoncee));
         p.drawPolygon(PointeurBouton(FBoutonSurvole->x(), FBoutonSurvole->width(), ch));
     }
@@ -330,8 +321,7 @@ void TKXControleOngletsEtAffichages::paintEvent(QPaintEvent* AEvent)
 
 TGraphicOnglet::TGraphicOnglet(TKXControleOngletsEtAffichages* AControle, TOnglet* AOnglet)
     : TGraphicTab(AControle, AOnglet)
-{
-}
+{}
 
 TOnglet* TGraphicOnglet::Onglet() const
 {
@@ -367,8 +357,9 @@ int TGraphicOnglet::GetLargeur(int AModeTexte) const
 QPoint TGraphicOnglet::GetPositionTexte() const
 {
     const int hauteurTexte = QFontMetrics(PoliceEtat().Police).height();
-    return QPoint(FControle->MargeTexte,
-                  HautTexteOngletAffichages(height(), hauteurTexte, NombreAffichagesVisibles() > 0, CourantDisponible()));
+    return QPoint(
+        FControle->MargeTexte,
+        HautTexteOngletAffichages(height(), hauteurTexte, NombreAffichagesVisibles() > 0, CourantDisponible()));
 }
 
 QPainterPath TGraphicOnglet::CreerRegion() const
@@ -405,15 +396,15 @@ void TGraphicOnglet::PeindreSupplement(QPainter& APainter)
     if (!groupe)
         return;
     const TJeuxCouleurs jeux = groupe->LireJeuxCouleurs();
-    if (CourantDisponible())
-    {
+    if (CourantDisponible()) {
         if (Bande()->ReconstructionBoutons())
             return;
         if (!Onglet()->Actif)
             APainter.fillRect(QRect(0, 0, 2, height()), VersQColor(jeux.CouleurFoncee));
         if (TKXFlatBoutonImageOptim* b = Bande()->GetBoutonEnfonce(); b && !b->isHidden())
-            APainter.fillRect(QRect(QPoint(b->x() - x() - 4, b->y() - y() - 2), QPoint(b->x() - x() + b->width() + 3, height() - 1)),
-                              VersQColor(jeux.CouleurLight));
+            APainter.fillRect(
+                QRect(QPoint(b->x() - x() - 4, b->y() - y() - 2), QPoint(b->x() - x() + b->width() + 3, height() - 1)),
+                VersQColor(jeux.CouleurLight));
         return;
     }
     const TColor marque = Onglet()->Actif ? jeux.CouleurFoncee : jeux.CouleurLegere;
@@ -422,8 +413,7 @@ void TGraphicOnglet::PeindreSupplement(QPainter& APainter)
     // The separator, unless the tab left of this one is the active current tab.
     bool precedentCourantActif = false;
     TCollectionAffichage* collection = Onglet()->Collection();
-    for (int i = Onglet()->IndexDansCollection() - 1; collection && i >= 0; --i)
-    {
+    for (int i = Onglet()->IndexDansCollection() - 1; collection && i >= 0; --i) {
         TObjetAffichage* n = collection->GetItemFromIndex(i);
         if (!n->Visible)
             continue;

@@ -16,8 +16,8 @@ QString TExecuteurDialoguesQt::FiltreQt(const QString& AFiltre)
     const QStringList parts = AFiltre.split(QLatin1Char('|'));
     QStringList filtres;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filtres << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
-                       + QLatin1Char(')');
+        filtres << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                       QLatin1Char(')');
     return filtres.join(QStringLiteral(";;"));
 }
 
@@ -99,13 +99,11 @@ bool TExecuteurDialoguesQt::ChoisirFichierPourSauvegarde(TDemandeDialogueFichier
     // The check boxes, in a group box under the dialog's own rows.
     std::vector<TKXCustomCheckBox*> cases;
     if (!ADemande.Coches.empty())
-        if (auto* grille = qobject_cast<QGridLayout*>(d.layout()))
-        {
+        if (auto* grille = qobject_cast<QGridLayout*>(d.layout())) {
             auto* groupe = new TKXCustomGroupBox(&d);
             groupe->SetCaption(ADemande.TitreGroupe);
             auto* disposition = new QVBoxLayout(groupe);
-            for (size_t i = 0; i < ADemande.Coches.size(); ++i)
-            {
+            for (size_t i = 0; i < ADemande.Coches.size(); ++i) {
                 auto* c = new TKXCustomCheckBox(groupe);
                 c->SetCaption(ADemande.LibellesCases.value(qsizetype(i)));
                 c->SetCheckedSansClic(ADemande.Coches[i]);

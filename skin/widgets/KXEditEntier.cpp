@@ -43,18 +43,15 @@ void TKXEditEntier::Changement(const QString& ATexte)
 void TKXEditEntier::keyPressEvent(QKeyEvent* AEvent)
 {
     const QString t = AEvent->text();
-    if (t.size() == 1 && t[0].isPrint() && !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-    {
+    if (t.size() == 1 && t[0].isPrint() && !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         QString horsSelection = text();
         int debut = cursorPosition();
-        if (hasSelectedText())
-        {
+        if (hasSelectedText()) {
             debut = selectionStart();
             horsSelection.remove(debut, selectedText().size());
         }
         const QString resultat = QString(horsSelection).insert(debut, t[0]);
-        if (!FRegle.FrappeAutorisee(t[0], horsSelection, resultat))
-        {
+        if (!FRegle.FrappeAutorisee(t[0], horsSelection, resultat)) {
             QApplication::beep();
             AEvent->accept();
             return;
@@ -73,11 +70,9 @@ void TKXEditEntier::focusOutEvent(QFocusEvent* AEvent)
 bool TKXEditEntier::event(QEvent* AEvent)
 {
     // Tab, Enter, Escape and the arrows are the edit's: the form does not move on with them.
-    if (AEvent->type() == QEvent::ShortcutOverride || AEvent->type() == QEvent::KeyPress)
-    {
+    if (AEvent->type() == QEvent::ShortcutOverride || AEvent->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(AEvent)->key();
-        if (AEvent->type() == QEvent::KeyPress && (k == Qt::Key_Tab || k == Qt::Key_Backtab))
-        {
+        if (AEvent->type() == QEvent::KeyPress && (k == Qt::Key_Tab || k == Qt::Key_Backtab)) {
             keyPressEvent(static_cast<QKeyEvent*>(AEvent));
             return true;
         }

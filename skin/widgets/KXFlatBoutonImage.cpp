@@ -19,14 +19,12 @@ TKXFlatBoutonImage::TKXFlatBoutonImage(QWidget* AParent) : QWidget(AParent)
 void TKXFlatBoutonImage::SetImage(const QImage& AImage, bool APng)
 {
     FImageEtat = QImage();
-    if (AImage.isNull())
-    {
+    if (AImage.isNull()) {
         FImage = QImage();
         update();
         return;
     }
-    if (!FGestion || APng != FPng)
-    {
+    if (!FGestion || APng != FPng) {
         FPng = APng;
         if (APng)
             FGestion = std::make_unique<TGestionPngImage>();
@@ -128,21 +126,18 @@ void TKXFlatBoutonImage::paintEvent(QPaintEvent*)
     if (FImageEtat.isNull())
         return;
     QPainter p(this);
-    if (FTransparent && !FImageEtat.hasAlphaChannel())
-    {
+    if (FTransparent && !FImageEtat.hasAlphaChannel()) {
         QPixmap pixmap = QPixmap::fromImage(FImageEtat);
         pixmap.setMask(pixmap.createMaskFromColor(VersQColor(FTransparentColor), Qt::MaskInColor));
         p.drawPixmap(0, 0, pixmap);
-    }
-    else
+    } else
         p.drawImage(0, 0, FImageEtat);
 }
 
 void TKXFlatBoutonImage::changeEvent(QEvent* AEvent)
 {
     QWidget::changeEvent(AEvent);
-    if (AEvent->type() == QEvent::EnabledChange)
-    {
+    if (AEvent->type() == QEvent::EnabledChange) {
         FInactif = !isEnabled();
         MettreAJour();
     }
@@ -169,8 +164,7 @@ void TKXFlatBoutonImage::leaveEvent(QEvent* AEvent)
 void TKXFlatBoutonImage::mousePressEvent(QMouseEvent* AEvent)
 {
     QWidget::mousePressEvent(AEvent);
-    if (AEvent->button() == Qt::LeftButton && isEnabled() && !FEnfonce)
-    {
+    if (AEvent->button() == Qt::LeftButton && isEnabled() && !FEnfonce) {
         FPresse = true;
         FSurvole = false;
         FCapture = true;
@@ -184,8 +178,7 @@ void TKXFlatBoutonImage::mouseReleaseEvent(QMouseEvent* AEvent)
     if (AEvent->button() != Qt::LeftButton)
         return;
     const bool capture = FCapture;
-    if (FCapture)
-    {
+    if (FCapture) {
         FCapture = false;
         FPresse = false;
         MettreAJour();
@@ -217,8 +210,7 @@ void TKXFlatBoutonImage::SignalGroupe(const TKXFlatBoutonImage& AEmetteur)
 {
     const bool enfonce = EnfonceApresSignalGroupe(FEnfonce, AEmetteur.FEnfonce);
     FAllowAllUp = AEmetteur.FAllowAllUp;
-    if (enfonce != FEnfonce)
-    {
+    if (enfonce != FEnfonce) {
         FEnfonce = enfonce;
         MettreAJour();
     }

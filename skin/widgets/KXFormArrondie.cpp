@@ -24,8 +24,7 @@ TKXCustomFormArrondie::TKXCustomFormArrondie(QWidget* AParent)
           titre->SetColor(JeuCouleursGris().CouleurFoncee);
           return titre;
       })
-{
-}
+{}
 
 TKXCustomFormArrondie::TKXCustomFormArrondie(QWidget* AParent, const TFabriqueTitre& AFabrique)
     : QWidget(AParent, Qt::Window | Qt::FramelessWindowHint)
@@ -70,7 +69,10 @@ void TKXCustomFormArrondie::InitialiserFiche(const TFabriqueTitre& AFabrique)
     Disposer();
 }
 
-int TKXCustomFormArrondie::HauteurTitre() const { return FBarreDeTitre->height(); }
+int TKXCustomFormArrondie::HauteurTitre() const
+{
+    return FBarreDeTitre->height();
+}
 
 void TKXCustomFormArrondie::Disposer()
 {
@@ -151,14 +153,20 @@ TKXFlatBoutonImage* TKXCustomFormArrondie::AjouterBoutonPersoTitre(int APosition
     return FBarreDeTitre->AjouterBoutonPerso(APosition, ANom);
 }
 
-void TKXCustomFormArrondie::SupprimerBoutonPersoTitre(const QString& ANom) { FBarreDeTitre->SupprimerBoutonPerso(ANom); }
+void TKXCustomFormArrondie::SupprimerBoutonPersoTitre(const QString& ANom)
+{
+    FBarreDeTitre->SupprimerBoutonPerso(ANom);
+}
 
 TKXFlatBoutonImage* TKXCustomFormArrondie::GetBoutonPersoTitre(const QString& ANom) const
 {
     return FBarreDeTitre->GetBoutonPerso(ANom);
 }
 
-TRectE TKXCustomFormArrondie::RectTitre() const { return RectTitreForme(width(), HauteurTitre(), FBorderWidth); }
+TRectE TKXCustomFormArrondie::RectTitre() const
+{
+    return RectTitreForme(width(), HauteurTitre(), FBorderWidth);
+}
 
 TRectE TKXCustomFormArrondie::RectPoigneeForme() const
 {
@@ -199,13 +207,10 @@ void TKXCustomFormArrondie::BasculerMaximiser()
 {
     if (OnBoutonMaximiserTitreClick)
         OnBoutonMaximiserTitreClick();
-    if (isMaximized() || isMinimized())
-    {
+    if (isMaximized() || isMinimized()) {
         showNormal();
         FBarreDeTitre->AfficherMaximiser(true);
-    }
-    else
-    {
+    } else {
         showMaximized();
         FBarreDeTitre->AfficherMaximiser(false);
     }
@@ -215,8 +220,7 @@ void TKXCustomFormArrondie::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), VersQColor(FColor));
-    if (FBordure && FLargeurBordure > 0)
-    {
+    if (FBordure && FLargeurBordure > 0) {
         p.setRenderHint(QPainter::Antialiasing);
         const qreal demi = FLargeurBordure / 2.0;
         p.setPen(QPen(VersQColor(FCouleurBordure), FLargeurBordure));
@@ -249,8 +253,7 @@ void TKXCustomFormArrondie::closeEvent(QCloseEvent* AEvent)
 void TKXCustomFormArrondie::keyPressEvent(QKeyEvent* AEvent)
 {
     // Escape reaching the form from any control closes it, through the close query.
-    if (AEvent->key() == Qt::Key_Escape)
-    {
+    if (AEvent->key() == Qt::Key_Escape) {
         AEvent->accept();
         close();
         return;
@@ -263,8 +266,7 @@ void TKXCustomFormArrondie::mousePressEvent(QMouseEvent* AEvent)
     if (AEvent->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(AEvent);
     QWindow* fenetre = window()->windowHandle();
-    switch (ZoneEn(AEvent->position().toPoint()))
-    {
+    switch (ZoneEn(AEvent->position().toPoint())) {
     case TZoneForme::Titre:
         if (fenetre != nullptr)
             fenetre->startSystemMove();
@@ -289,15 +291,13 @@ void TKXCustomFormArrondie::mousePressEvent(QMouseEvent* AEvent)
         if (fenetre != nullptr)
             fenetre->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
         return;
-    default:
-        QWidget::mousePressEvent(AEvent);
+    default: QWidget::mousePressEvent(AEvent);
     }
 }
 
 void TKXCustomFormArrondie::mouseMoveEvent(QMouseEvent* AEvent)
 {
-    switch (ZoneEn(AEvent->position().toPoint()))
-    {
+    switch (ZoneEn(AEvent->position().toPoint())) {
     case TZoneForme::Gauche:
     case TZoneForme::Droite: setCursor(Qt::SizeHorCursor); break;
     case TZoneForme::Haut:
@@ -312,12 +312,12 @@ bool TKXCustomFormArrondie::eventFilter(QObject* AObjet, QEvent* AEvent)
 {
     // The band and its caption hand their presses to the form, so that the title drags the
     // window; the buttons keep theirs.
-    if (AEvent->type() == QEvent::MouseButtonPress && (AObjet == FBarreDeTitre || AObjet == &FBarreDeTitre->Libelle()))
-    {
+    if (AEvent->type() == QEvent::MouseButtonPress &&
+        (AObjet == FBarreDeTitre || AObjet == &FBarreDeTitre->Libelle())) {
         auto* souris = static_cast<QMouseEvent*>(AEvent);
         auto* w = static_cast<QWidget*>(AObjet);
-        QMouseEvent copie(QEvent::MouseButtonPress, w->mapTo(this, souris->position().toPoint()), souris->globalPosition(),
-                          souris->button(), souris->buttons(), souris->modifiers());
+        QMouseEvent copie(QEvent::MouseButtonPress, w->mapTo(this, souris->position().toPoint()),
+                          souris->globalPosition(), souris->button(), souris->buttons(), souris->modifiers());
         mousePressEvent(&copie);
         return true;
     }

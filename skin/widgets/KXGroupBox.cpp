@@ -75,8 +75,7 @@ QColor TKXCustomGroupBox::CouleurFondEffective() const
 {
     if (FColor)
         return VersQColor(*FColor);
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* g = dynamic_cast<TKXCustomGroupBox*>(w); g && g->Color())
             return VersQColor(*g->Color());
         if (auto* p = dynamic_cast<TKXCustomSkinPanel*>(w); p && p->Color())
@@ -101,8 +100,7 @@ void TKXCustomGroupBox::paintEvent(QPaintEvent*)
         SetMAJRegion(true);
     AppliquerArrondis(false, p, FRegion, cadre, false);
     const QString legende = Caption();
-    if (!legende.isEmpty() && dynamic_cast<TKXCustomCheckBoxGroupBox*>(this) == nullptr)
-    {
+    if (!legende.isEmpty() && dynamic_cast<TKXCustomCheckBoxGroupBox*>(this) == nullptr) {
         p.setFont(font());
         const int l = p.fontMetrics().horizontalAdvance(legende);
         const QRect zone = layoutDirection() == Qt::RightToLeft ? QRect(width() - l, 0, l, h) : QRect(0, 0, l, h);
@@ -123,12 +121,10 @@ void TKXCustomGroupBox::changeEvent(QEvent* AEvent)
     QWidget::changeEvent(AEvent);
     if (AEvent->type() == QEvent::FontChange)
         MAJMarges();
-    else if (AEvent->type() == QEvent::EnabledChange)
-    {
+    else if (AEvent->type() == QEvent::EnabledChange) {
         // Its own change only, not one of its parents' reaching it.
         const bool soiMeme = !testAttribute(Qt::WA_ForceDisabled);
-        if (soiMeme != FActiveSoiMeme)
-        {
+        if (soiMeme != FActiveSoiMeme) {
             FActiveSoiMeme = soiMeme;
             MAJActivationDesDescandants(soiMeme);
         }

@@ -34,7 +34,10 @@ public:
 
     TNotifyEvent GetSurActivation() const override { return FTransmetteur.GetSurActivationB(); }
     void SetSurActivation(TNotifyEvent AEvent) override { FTransmetteur.SetSurActivationB(std::move(AEvent)); }
-    void MAJActivationDesDescandants(bool AActivation) override { FTransmetteur.MAJActivationDesDescandants(AActivation); }
+    void MAJActivationDesDescandants(bool AActivation) override
+    {
+        FTransmetteur.MAJActivationDesDescandants(AActivation);
+    }
 
     // The caption band's height: the text height of "W" in the box's font.
     virtual int HauteurBande() const;

@@ -20,7 +20,8 @@ TKXHintArrondi::TKXHintArrondi(QWidget* AParent)
 QSize TKXHintArrondi::MesurerTexte(int ALargeurMax) const
 {
     // The platform's hint rectangle keeps a few pixels around its text, within the width asked.
-    const QRect r = fontMetrics().boundingRect(QRect(0, 0, std::max(ALargeurMax - 6, 1), 100000), Qt::TextWordWrap, FHint);
+    const QRect r =
+        fontMetrics().boundingRect(QRect(0, 0, std::max(ALargeurMax - 6, 1), 100000), Qt::TextWordWrap, FHint);
     return {r.width() + 6, r.height() + 4};
 }
 
@@ -43,15 +44,18 @@ QPainterPath TKXHintArrondi::Contour() const
     return p;
 }
 
-TRectE TKXHintArrondi::RectTexte() const { return {FRayon, 2, width() - FRayon, height() - 1}; }
+TRectE TKXHintArrondi::RectTexte() const
+{
+    return {FRayon, 2, width() - FRayon, height() - 1};
+}
 
 void TKXHintArrondi::paintEvent(QPaintEvent*)
 {
     // The one-pixel outline follows the window's own region: what the region keeps minus what
     // it keeps one pixel further in.
     const QRegion region(Contour().toFillPolygon().toPolygon());
-    const QRegion interieur =
-        region & region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1) & region.translated(0, -1);
+    const QRegion interieur = region & region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1) &
+                              region.translated(0, -1);
     QPainter p(this);
     p.setClipRegion(region);
     p.fillRect(rect(), Qt::black);
@@ -89,9 +93,9 @@ void TKXHintBulle::ActiverDans(const QString& AHint, QPoint APosition, const TRe
     const QSize t = MesurerTexte(LargeurMaxBulle);
     FRayon = RayonHint(t);
     const QSize taille = TailleBulle(t);
-    const TPlacementBulle p = PlacerBulle({APosition.x(), APosition.y(), APosition.x() + taille.width(),
-                                           APosition.y() + taille.height()},
-                                          AControle, AMoniteur);
+    const TPlacementBulle p =
+        PlacerBulle({APosition.x(), APosition.y(), APosition.x() + taille.width(), APosition.y() + taille.height()},
+                    AControle, AMoniteur);
     FPosition = p.Position;
     setGeometry(p.Rect.VersQRect());
     setMask(QRegion(Contour().toFillPolygon().toPolygon()));
@@ -99,9 +103,15 @@ void TKXHintBulle::ActiverDans(const QString& AHint, QPoint APosition, const TRe
     update();
 }
 
-QPainterPath TKXHintBulle::Contour() const { return ContourBulle(FPosition, size(), FRayon); }
+QPainterPath TKXHintBulle::Contour() const
+{
+    return ContourBulle(FPosition, size(), FRayon);
+}
 
-TRectE TKXHintBulle::RectTexte() const { return RectTexteBulle(FPosition, size(), FRayon); }
+TRectE TKXHintBulle::RectTexte() const
+{
+    return RectTexteBulle(FPosition, size(), FRayon);
+}
 
 // ---- The manager ---------------------------------------------------------------------------
 
@@ -124,7 +134,10 @@ void THintManager::AjouterAssociationObjetHint(const QObject* AObjet, TClasseHin
     FAssociations.AjouterObjet(AObjet, AClasse);
 }
 
-void THintManager::SupprimerAssociationObjetHint(const QObject* AObjet) { FAssociations.SupprimerObjet(AObjet); }
+void THintManager::SupprimerAssociationObjetHint(const QObject* AObjet)
+{
+    FAssociations.SupprimerObjet(AObjet);
+}
 
 void THintManager::AjouterAssociationClasseHint(const char* ANomClasse, TClasseHint AClasse)
 {
@@ -145,8 +158,7 @@ void THintManager::Masquer()
 
 bool THintManager::eventFilter(QObject* AObjet, QEvent* AEvent)
 {
-    switch (AEvent->type())
-    {
+    switch (AEvent->type()) {
     case QEvent::ToolTip: {
         auto* controle = qobject_cast<QWidget*>(AObjet);
         if (controle == nullptr || controle->toolTip().isEmpty())
@@ -164,7 +176,8 @@ bool THintManager::eventFilter(QObject* AObjet, QEvent* AEvent)
             hint = new TKXHintBulle;
         hint->setAttribute(Qt::WA_DeleteOnClose);
         hint->Proprietes = FHintPropriete;
-        hint->Activer(controle->toolTip(), static_cast<QHelpEvent*>(AEvent)->globalPos() + QPoint(0, 16), 200, controle);
+        hint->Activer(controle->toolTip(), static_cast<QHelpEvent*>(AEvent)->globalPos() + QPoint(0, 16), 200,
+                      controle);
         FAffiche = hint;
         return true;
     }
@@ -180,8 +193,7 @@ bool THintManager::eventFilter(QObject* AObjet, QEvent* AEvent)
         if (FAffiche && AObjet != FAffiche)
             Masquer();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

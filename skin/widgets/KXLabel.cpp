@@ -7,8 +7,7 @@ void TKXMarges::Ecrire(int AIndex, int AValeur)
     FMarges[AIndex] = AValeur;
     // The label draws its text in its contents rectangle: the margins limit it on each side,
     // and measuring the text (the size hint) is not limited by them beyond their sum.
-    if (FOwner != nullptr)
-    {
+    if (FOwner != nullptr) {
         FOwner->setContentsMargins(Left(), Top(), Right(), Bottom());
         FOwner->update();
     }

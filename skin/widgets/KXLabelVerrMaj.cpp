@@ -111,8 +111,7 @@ void TKXLabelVerrMaj::paintEvent(QPaintEvent*)
     const int w = fm.horizontalAdvance(texte);
     // Sized to its picture and text.
     const QSize taille(FImage.width() + w + 2, std::max(FImage.height(), h));
-    if (size() != taille)
-    {
+    if (size() != taille) {
         resize(taille);
         return;
     }
@@ -127,7 +126,8 @@ void TKXLabelVerrMaj::paintEvent(QPaintEvent*)
         p.setFont(font());
         p.setPen(Qt::red);
         const QRect zone = droiteAGauche ? QRect(0, height() - h, w, h) : QRect(FImage.width() + 2, height() - h, w, h);
-        p.drawText(zone, Qt::AlignVCenter | (droiteAGauche ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, texte);
+        p.drawText(zone, Qt::AlignVCenter | (droiteAGauche ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+                   texte);
     }
     QPainter(this).drawImage(0, 0, hors);
 }

@@ -5,10 +5,9 @@
 namespace orv {
 
 TKXMainMenu::TKXMainMenu(QWidget* AParent)
-    : QMenuBar(AParent), BarColor(clBtnFace), Color(clWhite), SeparatorColor(clGray),
-      SelectedBorderColor(clHighlight), SelectedColor(clHighlight), SelectedFontColor(clWhite), FontColor(clWhite)
-{
-}
+    : QMenuBar(AParent), BarColor(clBtnFace), Color(clWhite), SeparatorColor(clGray), SelectedBorderColor(clHighlight),
+      SelectedColor(clHighlight), SelectedFontColor(clWhite), FontColor(clWhite)
+{}
 
 void TKXMainMenu::Appliquer(TKXPopupMenu& AMenu) const
 {
@@ -46,8 +45,7 @@ TKXPopupMenu* TKXMainMenu::AjouterMenu(const QString& ACaption)
 void TKXMainMenu::AppliquerProprietes()
 {
     for (QAction* a : actions())
-        if (auto* menu = dynamic_cast<TKXPopupMenu*>(a->menu()))
-        {
+        if (auto* menu = dynamic_cast<TKXPopupMenu*>(a->menu())) {
             Appliquer(*menu);
             menu->update();
         }

@@ -6,7 +6,8 @@
 
 namespace orv {
 
-TKXCustomPanelArrondi::TKXCustomPanelArrondi(QWidget* AParent) : QWidget(AParent), TAvecArrondi(this), FCouleurPolice(clBlack)
+TKXCustomPanelArrondi::TKXCustomPanelArrondi(QWidget* AParent)
+    : QWidget(AParent), TAvecArrondi(this), FCouleurPolice(clBlack)
 {
     setFont(QFont(QStringLiteral("Arial"), 8));
     SetRayonCourbure(8);
@@ -47,23 +48,20 @@ void TKXCustomPanelArrondi::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QRect client = rect();
     // The region first: the fill stays inside it, and the parent shows under the cut corners.
-    if (GetMAJRegion() || FRegion.isEmpty())
-    {
+    if (GetMAJRegion() || FRegion.isEmpty()) {
         FRegion = CalculerRegion(client, GetCoinsArrondis(), GetRayonCourbure());
         SetMAJRegion(false);
         if (isWindow())
             setMask(QRegion(FRegion.toFillPolygon().toPolygon()));
     }
-    if (FColor)
-    {
+    if (FColor) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setClipPath(FRegion);
         p.fillRect(client, VersQColor(*FColor));
         p.restore();
     }
-    if (!FCaption.isEmpty())
-    {
+    if (!FCaption.isEmpty()) {
         p.setPen(VersQColor(FCouleurPolice));
         p.setFont(font());
         p.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, FCaption);

@@ -33,7 +33,10 @@ void TEllipsisLabel::SetRetourALaLigne(bool AValue)
     update();
 }
 
-int TEllipsisLabel::LargeurNaturelle() const { return fontMetrics().horizontalAdvance(FCaption); }
+int TEllipsisLabel::LargeurNaturelle() const
+{
+    return fontMetrics().horizontalAdvance(FCaption);
+}
 
 int TEllipsisLabel::HauteurEnveloppee(int ALargeur) const
 {
@@ -49,20 +52,16 @@ void TEllipsisLabel::paintEvent(QPaintEvent*)
     const QFontMetrics fm = fontMetrics();
     // The lines that fit are drawn whole; the last one ends with an ellipsis when text remains.
     QStringList lignes;
-    if (FRetour)
-    {
+    if (FRetour) {
         QString reste = FCaption;
         const int maxLignes = std::max(1, height() / std::max(fm.height(), 1));
-        while (!reste.isEmpty() && lignes.size() < maxLignes)
-        {
+        while (!reste.isEmpty() && lignes.size() < maxLignes) {
             int n = reste.size();
-            while (n > 1 && fm.horizontalAdvance(reste.left(n)) > width())
-            {
+            while (n > 1 && fm.horizontalAdvance(reste.left(n)) > width()) {
                 const int espace = reste.lastIndexOf(' ', n - 1);
                 n = espace > 0 ? espace : n - 1;
             }
-            if (lignes.size() == maxLignes - 1 && n < reste.size())
-            {
+            if (lignes.size() == maxLignes - 1 && n < reste.size()) {
                 lignes << fm.elidedText(reste, Qt::ElideRight, width());
                 reste.clear();
                 break;
@@ -70,12 +69,10 @@ void TEllipsisLabel::paintEvent(QPaintEvent*)
             lignes << reste.left(n);
             reste = reste.mid(n).trimmed();
         }
-    }
-    else
+    } else
         lignes << fm.elidedText(FCaption, Qt::ElideRight, width());
     int y = 0;
-    for (const QString& l : lignes)
-    {
+    for (const QString& l : lignes) {
         p.drawText(QRect(0, y, width(), fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, l);
         y += fm.height();
     }
@@ -131,17 +128,13 @@ QImage ImageFenetre(bool AMaximiser)
     QImage strip(6 * 18, 18, QImage::Format_ARGB32);
     strip.fill(Qt::transparent);
     QPainter p(&strip);
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         p.setPen(QPen(i == 1 ? QColor(0xB3, 0xB3, 0xB3) : QColor(Qt::white), 1));
         const int x = i * 18;
-        if (AMaximiser)
-        {
+        if (AMaximiser) {
             p.drawRect(x + 4, 4, 9, 9);
             p.drawLine(x + 4, 5, x + 13, 5);
-        }
-        else
-        {
+        } else {
             p.drawRect(x + 3, 7, 7, 7);
             p.drawRect(x + 7, 3, 7, 7);
         }
@@ -171,7 +164,10 @@ TKXCustomPanelTitre::TKXCustomPanelTitre(QWidget* AParent) : QWidget(AParent), F
     setMouseTracking(true);
 }
 
-TKXCustomPanelTitre::~TKXCustomPanelTitre() { CacherBulle(); }
+TKXCustomPanelTitre::~TKXCustomPanelTitre()
+{
+    CacherBulle();
+}
 
 QImage TKXCustomPanelTitre::ImageBouton(const QString& ANom) const
 {
@@ -187,14 +183,12 @@ void TKXCustomPanelTitre::SetBouton(TBoutonTitre ABouton, bool AValue)
     if (ABouton == TBoutonTitre::Restaurer)
         ABouton = TBoutonTitre::Maximiser;
     const bool present = FBoutons.count(ABouton) != 0;
-    if (AValue && !present)
-    {
+    if (AValue && !present) {
         auto creer = [this](TBoutonTitre b) {
             const TDescriptionBouton& d = Description(b);
             auto* bouton = new TKXFlatBoutonImage(this);
             bouton->resize(18, 18);
-            if (d.Groupe != 0)
-            {
+            if (d.Groupe != 0) {
                 bouton->SetGroupIndex(d.Groupe);
                 bouton->SetAllowAllUp(true);
             }
@@ -207,8 +201,7 @@ void TKXCustomPanelTitre::SetBouton(TBoutonTitre ABouton, bool AValue)
             return bouton;
         };
         creer(ABouton);
-        if (ABouton == TBoutonTitre::Maximiser)
-        {
+        if (ABouton == TBoutonTitre::Maximiser) {
             creer(TBoutonTitre::Restaurer);
             AfficherMaximiser(true);
         }
@@ -216,13 +209,10 @@ void TKXCustomPanelTitre::SetBouton(TBoutonTitre ABouton, bool AValue)
             SetHintBoutonAide(FHintBoutonAide);
         if (ABouton == TBoutonTitre::BasculeCours)
             FBoutons[ABouton]->SetEnfonce(!FAfficherCoursSelection);
-    }
-    else if (!AValue && present)
-    {
+    } else if (!AValue && present) {
         delete FBoutons[ABouton];
         FBoutons.erase(ABouton);
-        if (ABouton == TBoutonTitre::Maximiser)
-        {
+        if (ABouton == TBoutonTitre::Maximiser) {
             delete FBoutons[TBoutonTitre::Restaurer];
             FBoutons.erase(TBoutonTitre::Restaurer);
         }
@@ -271,8 +261,7 @@ void TKXCustomPanelTitre::SetImage(const QImage& AImage)
     FImageSource = AImage;
     delete FImage;
     FImage = nullptr;
-    if (!AImage.isNull())
-    {
+    if (!AImage.isNull()) {
         auto* image = new TKXFlatBoutonImage(this);
         // A single picture: the same frame in every state, never a button.
         QImage strip(6 * 18, 18, QImage::Format_ARGB32);
@@ -352,8 +341,7 @@ TKXFlatBoutonImage* TKXCustomPanelTitre::AjouterBoutonPerso(int APosition, const
 void TKXCustomPanelTitre::SupprimerBoutonPerso(const QString& ANom)
 {
     for (auto i = FBoutonsPerso.begin(); i != FBoutonsPerso.end(); ++i)
-        if (i->first == ANom)
-        {
+        if (i->first == ANom) {
             delete i->second;
             FBoutonsPerso.erase(i);
             Reorganiser();
@@ -372,8 +360,7 @@ TKXFlatBoutonImage* TKXCustomPanelTitre::GetBoutonPerso(const QString& ANom) con
 std::vector<TKXFlatBoutonImage*> TKXCustomPanelTitre::BoutonsDansLOrdre() const
 {
     std::vector<TKXFlatBoutonImage*> boutons;
-    for (const TDescriptionBouton& d : GBoutons)
-    {
+    for (const TDescriptionBouton& d : GBoutons) {
         // The restore button takes the maximise button's place; one of the two shows.
         if (d.Bouton == TBoutonTitre::Restaurer)
             continue;
@@ -413,8 +400,7 @@ void TKXCustomPanelTitre::Reorganiser()
     FLibelle->SetRetourALaLigne(d.RetourALaLigne);
     FLibelle->setGeometry(d.Libelle.VersQRect());
     const int ancienne = height();
-    if (d.Hauteur != ancienne)
-    {
+    if (d.Hauteur != ancienne) {
         resize(width(), d.Hauteur);
         if (SurHauteurChange)
             SurHauteurChange(this, ancienne, d.Hauteur);
@@ -446,8 +432,7 @@ void TKXCustomPanelTitre::mouseDoubleClickEvent(QMouseEvent*)
 void TKXCustomPanelTitre::Clic(TBoutonTitre ABouton)
 {
     std::function<void()>* evenement = nullptr;
-    switch (ABouton)
-    {
+    switch (ABouton) {
     case TBoutonTitre::PleinEcran: evenement = &OnPleinEcranClick; break;
     case TBoutonTitre::Maximiser:
     case TBoutonTitre::Restaurer: evenement = &OnMaximiserClick; break;
@@ -475,8 +460,7 @@ bool TKXCustomPanelTitre::SuivreSurvol(int AX, int AY)
     if (c == FSurvole)
         return false;
     bool etaitBouton = false;
-    if (FSurvole)
-    {
+    if (FSurvole) {
         QEvent sortie(QEvent::Leave);
         QApplication::sendEvent(FSurvole, &sortie);
         FTimerAffichage.stop();
@@ -525,8 +509,7 @@ TKXSkinCustomPanelTitre::TKXSkinCustomPanelTitre(QWidget* AParent)
 
 QImage TKXSkinCustomPanelTitre::ImageBouton(const QString& ANom) const
 {
-    if (const TKXbsSkinData* skin = GetKXSkinData())
-    {
+    if (const TKXbsSkinData* skin = GetKXSkinData()) {
         const QImage image = skin->GetPngParNom(ANom);
         if (!image.isNull())
             return image;
@@ -536,8 +519,9 @@ QImage TKXSkinCustomPanelTitre::ImageBouton(const QString& ANom) const
 
 void TKXSkinCustomPanelTitre::AppliquerSkin(TKXbsSkinData*)
 {
-    for (TBoutonTitre b : {TBoutonTitre::Aide, TBoutonTitre::Fermer, TBoutonTitre::Configuration, TBoutonTitre::PleinEcran,
-                           TBoutonTitre::Contact, TBoutonTitre::Photo, TBoutonTitre::Punaise, TBoutonTitre::Assistant})
+    for (TBoutonTitre b :
+         {TBoutonTitre::Aide, TBoutonTitre::Fermer, TBoutonTitre::Configuration, TBoutonTitre::PleinEcran,
+          TBoutonTitre::Contact, TBoutonTitre::Photo, TBoutonTitre::Punaise, TBoutonTitre::Assistant})
         if (TKXFlatBoutonImage* bouton = BoutonTitre(b))
             bouton->SetImage(ImageBouton(QString::fromLatin1(Description(b).Image)), true);
 }
@@ -575,14 +559,11 @@ void TKXSkinPanelTitre::AppliquerSkin(TKXbsSkinData* ASkinData)
     if (ASkinData == nullptr)
         return;
     const TJeuxCouleurs& j = ASkinData->SkinJeuxCouleurs();
-    if (FTypeTitre == EnumTypeTitre::TT_Principal)
-    {
+    if (FTypeTitre == EnumTypeTitre::TT_Principal) {
         SetColor(j.CouleurFoncee);
         SetCouleursDegrade(j.CouleurFoncee, j.CouleurMoyen1);
         AppliquerPolice(ASkinData->GetPolice(3));
-    }
-    else
-    {
+    } else {
         SetColor(j.CouleurMoyen1);
         SetCouleursDegrade(j.CouleurMoyen1, j.CouleurMoyen1);
         AppliquerPolice(ASkinData->GetPolice(5));
@@ -607,13 +588,10 @@ void TKXSkinPanelTitreDlg::AppliquerSkin(TKXbsSkinData* ASkinData)
     if (ASkinData == nullptr)
         return;
     const TJeuxCouleurs& j = ASkinData->SkinJeuxCouleurs();
-    if (FActive)
-    {
+    if (FActive) {
         SetColor(j.CouleurFoncee);
         AppliquerPolice(ASkinData->GetPolice(3));
-    }
-    else
-    {
+    } else {
         SetColor(j.CouleurMoyen1);
         TPoliceSkin police = ASkinData->GetPolice(6);
         if (police.Couleur != j.CouleurLight)

@@ -47,8 +47,7 @@ private:
     bool FRetour = true;
 };
 
-enum class TBoutonTitre : uint8_t
-{
+enum class TBoutonTitre : uint8_t {
     PleinEcran,
     Maximiser,
     Restaurer,

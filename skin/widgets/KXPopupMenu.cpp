@@ -36,8 +36,7 @@ void DessinerCocheMenu(QPainter& APainter, QPoint AOrigine, bool AInactif)
 // the plain colour.
 void FondElementMenu(QPainter& APainter, const TKXPopupMenu& AMenu, const QRect& ARect, int ABarre)
 {
-    if (AMenu.Degrade)
-    {
+    if (AMenu.Degrade) {
         APainter.save();
         APainter.translate(ARect.topLeft());
         TKXDessinerObjet::DrawGradient(APainter, QRect(QPoint(0, 0), ARect.size()), true,
@@ -70,15 +69,12 @@ TKXStyleMenu* TKXStyleMenu::Instance()
 int TKXStyleMenu::pixelMetric(PixelMetric AMetric, const QStyleOption* AOption, const QWidget* AWidget) const
 {
     if (MenuDessine(AWidget))
-        switch (AMetric)
-        {
+        switch (AMetric) {
         case PM_MenuPanelWidth:
         case PM_MenuHMargin:
         case PM_MenuVMargin:
-        case PM_MenuDesktopFrameWidth:
-            return 0;
-        default:
-            break;
+        case PM_MenuDesktopFrameWidth: return 0;
+        default: break;
         }
     return QProxyStyle::pixelMetric(AMetric, AOption, AWidget);
 }
@@ -104,12 +100,10 @@ QSize TKXStyleMenu::sizeFromContents(ContentsType AType, const QStyleOption* AOp
 void TKXStyleMenu::drawPrimitive(PrimitiveElement AElement, const QStyleOption* AOption, QPainter* APainter,
                                  const QWidget* AWidget) const
 {
-    if (const TKXPopupMenu* menu = MenuDessine(AWidget))
-    {
+    if (const TKXPopupMenu* menu = MenuDessine(AWidget)) {
         if (AElement == PE_FrameMenu)
             return;
-        if (AElement == PE_PanelMenu)
-        {
+        if (AElement == PE_PanelMenu) {
             APainter->fillRect(AOption->rect, VersQColor(menu->Degrade ? menu->EndGradientColor : menu->Color));
             return;
         }
@@ -146,8 +140,7 @@ void TKXStyleMenu::drawControl(ControlElement AElement, const QStyleOption* AOpt
     APainter->save();
     APainter->setClipRect(r);
 
-    if (option->menuItemType == QStyleOptionMenuItem::Separator)
-    {
+    if (option->menuItemType == QStyleOptionMenuItem::Separator) {
         FondElementMenu(*APainter, *menu, r, barre);
         APainter->setPen(VersQColor(menu->SeparatorColor));
         const int y = (r.top() + r.bottom() + 1) / 2;
@@ -159,13 +152,11 @@ void TKXStyleMenu::drawControl(ControlElement AElement, const QStyleOption* AOpt
     const bool titre = menu->EstTitre(action);
     const bool actif = option->state & State_Enabled;
     const bool selectionne = (option->state & State_Selected) && actif && !titre;
-    if (selectionne)
-    {
+    if (selectionne) {
         APainter->fillRect(r, VersQColor(menu->SelectedColor));
         APainter->setPen(VersQColor(menu->SelectedBorderColor));
         APainter->drawRect(r.adjusted(0, 0, -1, -1));
-    }
-    else
+    } else
         FondElementMenu(*APainter, *menu, r, barre);
     if (premier)
         r.setTop(r.top() + 4);
@@ -177,13 +168,11 @@ void TKXStyleMenu::drawControl(ControlElement AElement, const QStyleOption* AOpt
     QFont police = option->font;
     if (titre)
         police = menu->FontMenuTitre;
-    else if (!menu->UseSystemFont)
-    {
+    else if (!menu->UseSystemFont) {
         police = QFont(menu->FontName);
         police.setPointSize(menu->FontSize);
     }
-    if (titre)
-    {
+    if (titre) {
         APainter->setFont(police);
         APainter->setPen(VersQColor(menu->FontColor));
         APainter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, TexteTitreMenu(texte));
@@ -198,26 +187,23 @@ void TKXStyleMenu::drawControl(ControlElement AElement, const QStyleOption* AOpt
         couleur = menu->SelectedFontColor;
     else if (menu->OnCustomFontColorNonSelected && action)
         couleur = menu->OnCustomFontColorNonSelected(action);
-    if (!selectionne && menu->OnCustomStyleColorNonSelected && action)
-    {
+    if (!selectionne && menu->OnCustomStyleColorNonSelected && action) {
         if (menu->OnCustomStyleColorNonSelected(action))
             police.setBold(true);
-    }
-    else if (action && action == menu->defaultAction())
+    } else if (action && action == menu->defaultAction())
         police.setBold(true);
     APainter->setFont(police);
     APainter->setPen(VersQColor(couleur));
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
-    APainter->drawText(QRect(r.left() + barre + 4, r.top(), r.width() - barre - 4, r.height()),
-                       flags | Qt::AlignLeft, texte);
-    if (parts.size() > 1 && !parts.value(1).isEmpty())
-    {
+    APainter->drawText(QRect(r.left() + barre + 4, r.top(), r.width() - barre - 4, r.height()), flags | Qt::AlignLeft,
+                       texte);
+    if (parts.size() > 1 && !parts.value(1).isEmpty()) {
         const int w = APainter->fontMetrics().horizontalAdvance(parts.value(1));
-        APainter->drawText(QRect(r.right() + 1 - w - 16, r.top(), w, r.height()), flags | Qt::AlignLeft, parts.value(1));
+        APainter->drawText(QRect(r.right() + 1 - w - 16, r.top(), w, r.height()), flags | Qt::AlignLeft,
+                           parts.value(1));
     }
 
-    if (option->menuItemType == QStyleOptionMenuItem::SubMenu)
-    {
+    if (option->menuItemType == QStyleOptionMenuItem::SubMenu) {
         // The system drew the sub-menu arrow past the owner's drawing: ours, in the text colour.
         const int cx = r.right() - 8;
         const int cy = r.center().y();
@@ -228,13 +214,12 @@ void TKXStyleMenu::drawControl(ControlElement AElement, const QStyleOption* AOpt
 
     const int x = r.left() + 4;
     const bool coche = option->checkType != QStyleOptionMenuItem::NotCheckable && option->checked;
-    if (coche && !option->icon.isNull())
-    {
+    if (coche && !option->icon.isNull()) {
         APainter->setPen(Qt::black);
         APainter->drawRect(QRect(QPoint(x - 2, r.top() + 1), QPoint(x + 16, r.top() + 19)));
-        APainter->fillRect(QRect(QPoint(x - 1, r.top() + 2), QPoint(x + 15, r.top() + 18)), VersQColor(menu->CheckedColor));
-    }
-    else if (coche)
+        APainter->fillRect(QRect(QPoint(x - 1, r.top() + 2), QPoint(x + 15, r.top() + 18)),
+                           VersQColor(menu->CheckedColor));
+    } else if (coche)
         DessinerCocheMenu(*APainter, QPoint(x, r.top() + 3), !actif);
     if (!option->icon.isNull())
         APainter->drawPixmap(x, r.top() + 3,
@@ -258,8 +243,7 @@ TKXPopupMenu::TKXPopupMenu(QWidget* AParent)
 QAction* TKXPopupMenu::AjouterElement(const QString& ACaption, std::function<void()> AClic)
 {
     QAction* a = addAction(ACaption);
-    if (AClic)
-    {
+    if (AClic) {
         a->setProperty("orvClic", true);
         connect(a, &QAction::triggered, this, [clic = std::move(AClic)] { clic(); });
     }
@@ -320,8 +304,7 @@ void TKXPopupMenu::PopupDepuis(QWidget* AOuvreur, const QPoint& APos)
         AppliquerCouleurs(CouleursMenuSkin(skin->SkinJeuxCouleurs(), Degrade));
     PreparerAffichage();
     QPoint pos = APos;
-    if (PositionnementLikeBarMenu)
-    {
+    if (PositionnementLikeBarMenu) {
         const QScreen* ecran = QGuiApplication::screenAt(APos);
         if (!ecran)
             ecran = QGuiApplication::primaryScreen();

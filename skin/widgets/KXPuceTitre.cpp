@@ -63,8 +63,7 @@ void TKXCustomPuceTitre::paintEvent(QPaintEvent*)
     const std::optional<TDispositionPuce> d = DisposerPuceTitre(e);
     if (!d)
         return;
-    if (d->Hauteur != height())
-    {
+    if (d->Hauteur != height()) {
         // The height follows the contents; the next paint draws at the new size.
         resize(width(), d->Hauteur);
         return;
@@ -76,8 +75,8 @@ void TKXCustomPuceTitre::paintEvent(QPaintEvent*)
         p.drawImage(QPoint(d->Puce.Left, d->Puce.Top), puce);
     p.fillRect(d->Trait.VersQRect(), VersQColor(FCouleurTrait));
     p.setPen(VersQColor(FCouleurPolice));
-    p.drawText(d->Texte.VersQRect(), Qt::AlignVCenter | Qt::TextSingleLine | (e.DroiteAGauche ? Qt::AlignRight : Qt::AlignLeft),
-               FCaption);
+    p.drawText(d->Texte.VersQRect(),
+               Qt::AlignVCenter | Qt::TextSingleLine | (e.DroiteAGauche ? Qt::AlignRight : Qt::AlignLeft), FCaption);
 }
 
 TKXSkinPuceTitre::TKXSkinPuceTitre(QWidget* AParent) : TKXCustomPuceTitre(AParent), TAvecSkinInformations(this)
@@ -104,8 +103,7 @@ void TKXSkinPuceTitre::AppliquerSkin(TKXbsSkinData* ASkinData)
     const TJeuxCouleurs& j = ASkinData->SkinJeuxCouleurs();
     SetColor(j.CouleurLight);
     SetCouleurTrait(j.CouleurMoyen1);
-    if (KXSkinInformations().GetUseSkinFont())
-    {
+    if (KXSkinInformations().GetUseSkinFont()) {
         const TPoliceSkin& police = ASkinData->GetPolice(2);
         setFont(police.Police);
         SetCouleurPolice(police.Couleur);

@@ -21,7 +21,8 @@ void SuivreFocus()
         return;
     suivi = true;
     GFocusPrecedent = QApplication::focusWidget();
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* ANouveau) { GFocusPrecedent = ANouveau; });
+    QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                     [](QWidget*, QWidget* ANouveau) { GFocusPrecedent = ANouveau; });
 }
 
 } // namespace
@@ -39,8 +40,7 @@ void TKXCustomRadioButton::Changement()
     setFocusPolicy(Qt::StrongFocus);
     if (parentWidget())
         for (QObject* o : parentWidget()->children())
-            if (auto* r = dynamic_cast<TKXCustomRadioButton*>(o); r && r != this && r->FGroupeIndex == FGroupeIndex)
-            {
+            if (auto* r = dynamic_cast<TKXCustomRadioButton*>(o); r && r != this && r->FGroupeIndex == FGroupeIndex) {
                 r->SetChecked(false);
                 // Only the checked one of a group is reached by Tab.
                 r->setFocusPolicy(Qt::NoFocus);
@@ -101,8 +101,7 @@ void TKXCustomRadioButton::paintEvent(QPaintEvent*)
         else
             p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRect(x, a, FDiametre - 1, FDiametre - 1));
-        if (State() == TCheckBoxState::cbChecked)
-        {
+        if (State() == TCheckBoxState::cbChecked) {
             const int d = (FDiametre - FDiametrePoint) / 2;
             const QColor couleur = VersQColor(actif ? FCouleurCoche : FCouleurDesactive);
             p.setPen(couleur);
@@ -110,13 +109,12 @@ void TKXCustomRadioButton::paintEvent(QPaintEvent*)
             p.drawEllipse(QRect(x + d, a + d, FDiametrePoint - 1, FDiametrePoint - 1));
         }
         DessinerLegende(p, FDiametre, hauteurLegende, droiteAGauche ? FCouleurDesactive : FCouleurCadre);
-        if (AfficherFocus())
-        {
+        if (AfficherFocus()) {
             const int haut = height() < e ? 1 : (height() - e) / 2 + 2;
             const int bas = height() < e ? height() - 1 : (height() + e) / 2 - 2;
-            const QRect cadre = droiteAGauche
-                                    ? QRect(QPoint(width() - std::min(n, width()) + 5, haut), QPoint(width() - 1, bas - 1))
-                                    : QRect(QPoint(0, haut), QPoint(std::min(n, width()) - 6, bas - 1));
+            const QRect cadre =
+                droiteAGauche ? QRect(QPoint(width() - std::min(n, width()) + 5, haut), QPoint(width() - 1, bas - 1))
+                              : QRect(QPoint(0, haut), QPoint(std::min(n, width()) - 6, bas - 1));
             DessinerCadrePointille(p, cadre, clBlack, false);
         }
     }

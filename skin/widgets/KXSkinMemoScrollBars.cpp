@@ -9,8 +9,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QWheelEvent>
 
@@ -40,13 +40,9 @@ void TMemoArrondi::keyPressEvent(QKeyEvent* AEvent)
     const QChar caractere = t.size() == 1 ? t[0] : QChar();
     const TActionMemo action =
         ToucheMemo(Limites, Lignes(*this), c.blockNumber(), c.positionInBlock(), AEvent->key(), caractere);
-    switch (action)
-    {
-    case TActionMemo::amAccepter:
-        QPlainTextEdit::keyPressEvent(AEvent);
-        return;
-    case TActionMemo::amRefuser:
-        break;
+    switch (action) {
+    case TActionMemo::amAccepter: QPlainTextEdit::keyPressEvent(AEvent); return;
+    case TActionMemo::amRefuser: break;
     case TActionMemo::amRefuserMaxLignes:
         AfficherInformationSaisie(QString(), MessageMaxLignes(Limites.NombreMaxLignes));
         c.movePosition(QTextCursor::EndOfBlock);
@@ -117,7 +113,8 @@ TKXPopupMenu* TMemoArrondi::ConstruireMenuContextuel()
 void TMemoArrondi::contextMenuEvent(QContextMenuEvent* AEvent)
 {
     // From the keyboard: at the memo's centre.
-    const QPoint pos = AEvent->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : AEvent->globalPos();
+    const QPoint pos =
+        AEvent->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : AEvent->globalPos();
     ConstruireMenuContextuel()->PopupDepuis(this, pos);
 }
 
@@ -126,8 +123,8 @@ TKXSkinMemo::TKXSkinMemo(QWidget* AParent) : TMemoArrondi(AParent), TAvecSkinInf
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SetRayonCourbure(2);
-    SetCoinsArrondis({TCoinsArrondisKind::akHautGauche, TCoinsArrondisKind::akBasGauche, TCoinsArrondisKind::akHautDroit,
-                      TCoinsArrondisKind::akBasDroit});
+    SetCoinsArrondis({TCoinsArrondisKind::akHautGauche, TCoinsArrondisKind::akBasGauche,
+                      TCoinsArrondisKind::akHautDroit, TCoinsArrondisKind::akBasDroit});
     SetParentRayonCourbure(false);
     SetParentCoinsArrondis(false);
     SetBordure(true);
@@ -166,23 +163,19 @@ void TKXSkinMemo::MAJScrollBar()
 {
     if (!FVScrollBar)
         return;
-    if (isHidden())
-    {
+    if (isHidden()) {
         FVScrollBar->hide();
         return;
     }
     const int n = NombreLignesVisibles();
     const int c = document()->blockCount();
-    if (n < c)
-    {
+    if (n < c) {
         const QSignalBlocker bloque(FVScrollBar);
         FVScrollBar->setRange(0, std::max(verticalScrollBar()->maximum(), 0));
         FVScrollBar->setPageStep(n);
         FVScrollBar->setValue(verticalScrollBar()->value());
         FVScrollBar->show();
-    }
-    else
-    {
+    } else {
         const QSignalBlocker bloque(FVScrollBar);
         FVScrollBar->setRange(0, 0);
         FVScrollBar->setPageStep(0);
@@ -217,8 +210,8 @@ TKXSkinMemoScrollBars::TKXSkinMemoScrollBars(QWidget* AParent)
     : TKXPanelArrondi(AParent), TAvecSkinInformations(this), FMemo(new TMemoArrondi(this)),
       FVScroll(new TKXbsSkinScrollBar(Qt::Vertical)), FHScroll(new TKXbsSkinScrollBar(Qt::Horizontal))
 {
-    SetCoinsArrondis({TCoinsArrondisKind::akHautGauche, TCoinsArrondisKind::akBasGauche, TCoinsArrondisKind::akHautDroit,
-                      TCoinsArrondisKind::akBasDroit});
+    SetCoinsArrondis({TCoinsArrondisKind::akHautGauche, TCoinsArrondisKind::akBasGauche,
+                      TCoinsArrondisKind::akHautDroit, TCoinsArrondisKind::akBasDroit});
     SetParentCoinsArrondis(false);
     SetParentRayonCourbure(false);
     SetRayonCourbure(2);

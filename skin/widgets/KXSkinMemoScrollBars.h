@@ -8,13 +8,13 @@
 #include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXArrondi.h"
 #include "skin/widgets/KXPanelArrondi.h"
-#include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/KXSkinnable.h"
 #include "skin/widgets/KXTransmetteurActivation.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
 
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QPointer>
+#include <QTextBlock>
 
 namespace orv {
 

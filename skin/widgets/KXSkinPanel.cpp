@@ -64,11 +64,9 @@ void TKXCustomSkinPanel::changeEvent(QEvent* AEvent)
     QWidget::changeEvent(AEvent);
     if (AEvent->type() == QEvent::ParentChange)
         KXSkinInformations().InitSiNecessaire();
-    else if (AEvent->type() == QEvent::EnabledChange)
-    {
+    else if (AEvent->type() == QEvent::EnabledChange) {
         const bool soiMeme = !testAttribute(Qt::WA_ForceDisabled);
-        if (soiMeme != FActiveSoiMeme)
-        {
+        if (soiMeme != FActiveSoiMeme) {
             FActiveSoiMeme = soiMeme;
             if (FGestionActivation)
                 MAJActivationDesDescandants(soiMeme);

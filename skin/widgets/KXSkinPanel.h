@@ -21,7 +21,10 @@ public:
     void SetGestionActivation(bool AGestionActivation) { FGestionActivation = AGestionActivation; }
     TNotifyEvent GetSurActivation() const override { return FTransmetteur.GetSurActivationB(); }
     void SetSurActivation(TNotifyEvent AEvent) override { FTransmetteur.SetSurActivationB(std::move(AEvent)); }
-    void MAJActivationDesDescandants(bool AActivation) override { FTransmetteur.MAJActivationDesDescandants(AActivation); }
+    void MAJActivationDesDescandants(bool AActivation) override
+    {
+        FTransmetteur.MAJActivationDesDescandants(AActivation);
+    }
 
     std::optional<TColor> Color() const { return FColor; }
     void SetColor(std::optional<TColor> AColor);

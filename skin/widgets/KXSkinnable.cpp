@@ -39,13 +39,11 @@ void TKXCustomSkinnable::InitSiNecessaire()
 
 TKXBSCustomSkinnable::TKXBSCustomSkinnable(QWidget* AControl, TLecture ALire, TEcriture AEcrire)
     : FControl(AControl), FLire(std::move(ALire)), FEcrire(std::move(AEcrire))
-{
-}
+{}
 
 void TKXBSCustomSkinnable::SetKXSkinData(TKXbsSkinData* ASkinData)
 {
-    if (FLire() != ASkinData)
-    {
+    if (FLire() != ASkinData) {
         FEcrire(ASkinData);
         if (ASkinData != nullptr)
             TOutilSkinnable::TransmettreSkinDataEnfants(FControl, ASkinData);
@@ -79,8 +77,7 @@ void TKXBSCustomSkinnable::InitSiNecessaire()
 
 bool TOutilSkinnable::ChercherSkinData(QWidget* AControl, TKXbsSkinData*& AObjetSkinData)
 {
-    if (ISkinnable* s = CommeSkinnable(AControl); s != nullptr && s->IsInitialized())
-    {
+    if (ISkinnable* s = CommeSkinnable(AControl); s != nullptr && s->IsInitialized()) {
         AObjetSkinData = s->GetKXSkinData();
         return true;
     }
@@ -92,8 +89,7 @@ bool TOutilSkinnable::ChercherSkinDataParents(QWidget* AControl, TKXbsSkinData*&
     AObjetSkinData = nullptr;
     for (QWidget* parent = AControl != nullptr ? AControl->parentWidget() : nullptr; parent != nullptr;
          parent = parent->parentWidget())
-        if (ISkinnable* s = CommeSkinnable(parent); s != nullptr && s->IsInitialized())
-        {
+        if (ISkinnable* s = CommeSkinnable(parent); s != nullptr && s->IsInitialized()) {
             AObjetSkinData = s->GetKXSkinData();
             return true;
         }
@@ -106,8 +102,7 @@ void TOutilSkinnable::TransmettreSkinDataEnfants(QWidget* AControl, TKXbsSkinDat
         return;
     // A copy: a child that receives skin data may add or remove children of its own.
     const QObjectList enfants = AControl->children();
-    for (QObject* objet : enfants)
-    {
+    for (QObject* objet : enfants) {
         auto* enfant = qobject_cast<QWidget*>(objet);
         if (enfant == nullptr)
             continue;

@@ -25,13 +25,15 @@ struct TArbreWidgetsActivation
         AWidget->setEnabled(AActivation);
         // A child already disabled through its parent gets no change event from Qt when it is
         // disabled itself: one that passes its state on is told, and sees its own state changed.
-        if (TransmetActivation(AWidget))
-        {
+        if (TransmetActivation(AWidget)) {
             QEvent changement(QEvent::EnabledChange);
             QCoreApplication::sendEvent(AWidget, &changement);
         }
     }
-    bool TransmetActivation(QWidget* AWidget) const { return dynamic_cast<ITransmetteurActivable*>(AWidget) != nullptr; }
+    bool TransmetActivation(QWidget* AWidget) const
+    {
+        return dynamic_cast<ITransmetteurActivable*>(AWidget) != nullptr;
+    }
 };
 
 } // namespace

@@ -20,8 +20,7 @@ TMesureurTexte MesureurPolice(const QFont& AFont)
 
 void TKXRetaillageObjet::RetaillerComboFonctionContenu(QComboBox& ACombo, bool ASelonCharte)
 {
-    if (ASelonCharte)
-    {
+    if (ASelonCharte) {
         QFont police(QStringLiteral("Arial"), 8);
         police.setBold(true);
         ACombo.setFont(police);
@@ -36,8 +35,7 @@ void TKXRetaillageObjet::RetaillerComboFonctionContenu(QComboBox& ACombo, bool A
 
 void TKXRetaillageObjet::RetaillerBoutonPourTexte(QPushButton& ABouton, const QString& ATexte, bool ASelonCharte)
 {
-    if (ASelonCharte)
-    {
+    if (ASelonCharte) {
         ABouton.setFont(QFont(QStringLiteral("Arial"), 8));
         ABouton.setFixedHeight(HauteurBoutonCharte);
     }
@@ -60,14 +58,12 @@ void TKXDessinerObjet::DrawGradient(QPainter& ACanvas, const QRect& ARect, bool 
     const int w = ARect.width(), h = ARect.height();
     if (ACouleurs.empty() || w <= 0 || h <= 0)
         return;
-    if (ACouleurs.size() == 1)
-    {
+    if (ACouleurs.size() == 1) {
         ACanvas.fillRect(QRect(0, 0, w, h), VersQColor(ACouleurs.front()));
         return;
     }
     const std::vector<TBandeDegrade> bandes = BandesDegrade(AHorizontal ? w : h, int(ACouleurs.size()));
-    for (size_t i = 0; i < bandes.size(); ++i)
-    {
+    for (size_t i = 0; i < bandes.size(); ++i) {
         const TBandeDegrade& b = bandes[i];
         if (b.Fin <= b.Debut)
             continue;
@@ -98,8 +94,7 @@ void TKXEcrireTexte::AfficherChaineDansCanvas(QPainter& ACanvas, const QRect& AR
     QRect rect = ARect;
     int flags = AFlags;
     const int largeurTexte = ACanvas.fontMetrics().horizontalAdvance(AText);
-    if ((flags & Qt::AlignHCenter) != 0 && rect.width() + 1 < largeurTexte + 4)
-    {
+    if ((flags & Qt::AlignHCenter) != 0 && rect.width() + 1 < largeurTexte + 4) {
         rect.adjust(3, 0, -3, 0);
         flags &= ~int(Qt::AlignHCenter);
         flags |= Qt::AlignLeft;

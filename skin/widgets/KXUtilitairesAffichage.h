@@ -37,7 +37,8 @@ class TKXDessinerObjet
 public:
     // Colour i to colour i + 1 over each band of ARect (its size only: the bands start at the
     // painter's origin). One colour fills the rectangle; none draws nothing.
-    static void DrawGradient(QPainter& ACanvas, const QRect& ARect, bool AHorizontal, const std::vector<TColor>& ACouleurs);
+    static void DrawGradient(QPainter& ACanvas, const QRect& ARect, bool AHorizontal,
+                             const std::vector<TColor>& ACouleurs);
     // Hatching in ACouleur over ARect of the image; spacing and thickness 0 paint nothing.
     static void DessinerHachures(QImage& AImage, const QRect& ARect, unsigned AEspacement, unsigned AEpaisseur,
                                  TColor ACouleur);

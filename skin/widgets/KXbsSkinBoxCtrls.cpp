@@ -4,8 +4,8 @@
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/GeometrieControles.h"
 #include "skin/widgets/KXPopupMenu.h"
-#include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -59,12 +59,10 @@ TEtatEdition TKXbsSkinEdit::EtatEdition() const
     TEtatEdition e;
     e.PeutAnnuler = isUndoAvailable();
     e.LongueurTexte = int(text().size());
-    if (hasSelectedText())
-    {
+    if (hasSelectedText()) {
         e.SelDebut = selectionStart();
         e.SelFin = selectionEnd();
-    }
-    else
+    } else
         e.SelDebut = e.SelFin = cursorPosition();
     e.LectureSeule = isReadOnly();
     e.PressePapiersTexte = PressePapiersAvecTexte();
@@ -139,8 +137,7 @@ void TKXbsSkinNumericEdit::SetValue(double AValue)
 
 void TKXbsSkinNumericEdit::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (AEvent->text() == QStringLiteral("."))
-    {
+    if (AEvent->text() == QStringLiteral(".")) {
         QKeyEvent remplace(AEvent->type(), AEvent->key(), AEvent->modifiers(),
                            QString(CaractereNumerique(QLatin1Char('.'), SeparateurDecimal())));
         TKXbsSkinEdit::keyPressEvent(&remplace);
@@ -152,8 +149,7 @@ void TKXbsSkinNumericEdit::keyPressEvent(QKeyEvent* AEvent)
 void TKXbsSkinNumericEdit::focusOutEvent(QFocusEvent* AEvent)
 {
     home(false);
-    if (OnAutoCorrectionMinMax || MinValue != MaxValue)
-    {
+    if (OnAutoCorrectionMinMax || MinValue != MaxValue) {
         const double valeur = ValeurSaisieNumerique(text(), Flottant, SeparateurDecimal(), FValue);
         // Told before the value is brought back within its bounds.
         if (SignalerHorsBornes(valeur, MinValue, MaxValue, bool(OnAutoCorrectionMinMax)))
@@ -245,8 +241,7 @@ void TKXbsSkinComboBox::showPopup()
     KXSkinInformations().InitSiNecessaire();
     if (GetKXSkinData())
         FListe->BarreVerticale()->SetKXSkinData(GetKXSkinData());
-    if (AutoListSize && view())
-    {
+    if (AutoListSize && view()) {
         const int w = LargeurListe();
         view()->setMinimumWidth(w == 0 ? width() : w);
     }

@@ -6,10 +6,10 @@
 // box in the colour set's light colour.
 
 #include "platform/rtl/Couleur.h"
-#include "skin/widgets/KXbsUtils.h"
 #include "skin/model/ReglesControles.h"
 #include "skin/widgets/KXSkinnable.h"
 #include "skin/widgets/KXTransmetteurActivation.h"
+#include "skin/widgets/KXbsUtils.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "skin/widgets/KXbsSkinCtrls.h"
 
 #include "platform/vcl/CouleursSysteme.h"
-#include "skin/widgets/KXUtilitairesAffichage.h"
 #include "skin/model/GeometrieControles.h"
+#include "skin/widgets/KXUtilitairesAffichage.h"
 #include "skin/widgets/KXbsUtils.h"
 
 #include <QDialog>
@@ -70,8 +70,7 @@ std::vector<TKXbsSkinButton*> TKXbsSkinButton::Freres(bool AMemeGroupeAlignement
     if (!parentWidget())
         return freres;
     for (QObject* o : parentWidget()->children())
-        if (auto* b = dynamic_cast<TKXbsSkinButton*>(o))
-        {
+        if (auto* b = dynamic_cast<TKXbsSkinButton*>(o)) {
             if (AMemeGroupeAlignement ? b->FGroupeAlignementIndex == FGroupeAlignementIndex
                                       : b->FGroupIndex == FGroupIndex)
                 freres.push_back(b);
@@ -106,8 +105,7 @@ void TKXbsSkinButton::SetCanFocused(bool AValue)
 void TKXbsSkinButton::SetDefault(bool AValue)
 {
     FDefault = AValue;
-    if (FCanFocused)
-    {
+    if (FCanFocused) {
         QWidget* focus = window() ? window()->focusWidget() : nullptr;
         if (!dynamic_cast<TKXbsSkinButton*>(focus))
             FActif = FDefault;
@@ -119,8 +117,7 @@ void TKXbsSkinButton::SetGlyph(const QImage& AGlyph)
     // A strip's fuchsia is its transparent ground, as for every drawn picture.
     FGlyph = AGlyph.convertToFormat(QImage::Format_ARGB32);
     const QRgb fuchsia = VersQColor(clFuchsia).rgb();
-    for (int y = 0; y < FGlyph.height(); ++y)
-    {
+    for (int y = 0; y < FGlyph.height(); ++y) {
         auto* ligne = reinterpret_cast<QRgb*>(FGlyph.scanLine(y));
         for (int x = 0; x < FGlyph.width(); ++x)
             if ((ligne[x] | 0xFF000000u) == fuchsia)
@@ -202,8 +199,7 @@ void TKXbsSkinButton::RepackerGroupe()
     const std::vector<TKXbsSkinButton*> groupe = Freres(true);
     std::vector<TPlaceBouton> places;
     int indexChange = -1;
-    for (size_t i = 0; i < groupe.size(); ++i)
-    {
+    for (size_t i = 0; i < groupe.size(); ++i) {
         places.push_back({groupe[i]->x(), groupe[i]->width()});
         if (groupe[i] == this)
             indexChange = int(i);
@@ -231,9 +227,8 @@ bool TKXbsSkinButton::ToucheDialogue(int AKey, Qt::KeyboardModifiers AModificate
 {
     const bool entree = AKey == Qt::Key_Return || AKey == Qt::Key_Enter;
     const bool peutFocus = isEnabled() && isVisibleTo(window()) && focusPolicy() != Qt::NoFocus;
-    if ((entree && FActif && isEnabled())
-        || (AKey == Qt::Key_Escape && FCancel && FCanFocused && !(AModificateurs & Qt::ShiftModifier) && peutFocus))
-    {
+    if ((entree && FActif && isEnabled()) ||
+        (AKey == Qt::Key_Escape && FCancel && FCanFocused && !(AModificateurs & Qt::ShiftModifier) && peutFocus)) {
         Click();
         return true;
     }
@@ -268,20 +263,14 @@ void TKXbsSkinButton::paintEvent(QPaintEvent*)
 void TKXbsSkinButton::changeEvent(QEvent* AEvent)
 {
     QWidget::changeEvent(AEvent);
-    switch (AEvent->type())
-    {
-    case QEvent::ParentChange:
-        KXSkinInformations().InitSiNecessaire();
-        break;
+    switch (AEvent->type()) {
+    case QEvent::ParentChange: KXSkinInformations().InitSiNecessaire(); break;
     case QEvent::EnabledChange:
         FSourisDedans = false;
         update();
         break;
-    case QEvent::FontChange:
-        LargeurAutomatique();
-        break;
-    default:
-        break;
+    case QEvent::FontChange: LargeurAutomatique(); break;
+    default: break;
     }
 }
 
@@ -307,23 +296,20 @@ void TKXbsSkinButton::mousePressEvent(QMouseEvent* AEvent)
 {
     if (AEvent->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(AEvent);
-    if (FCanFocused && !FFocus)
-    {
+    if (FCanFocused && !FFocus) {
         setFocus(Qt::MouseFocusReason);
         // A focus refused (another control kept it) drops the press.
         if (!hasFocus() && !FFocus)
             return;
     }
     FPresseDedans = true;
-    if (!FDown)
-    {
+    if (!FDown) {
         FSourisDedans = true;
         SetDown(true);
         if (FGroupIndex != 0)
             Click();
         FClicGroupe = false;
-    }
-    else if (FGroupIndex != 0)
+    } else if (FGroupIndex != 0)
         FClicGroupe = true;
 }
 
@@ -333,22 +319,16 @@ void TKXbsSkinButton::mouseReleaseEvent(QMouseEvent* AEvent)
         return QWidget::mouseReleaseEvent(AEvent);
     FPresseDedans = false;
     const bool dedans = rect().contains(AEvent->position().toPoint());
-    if (FGroupIndex == 0)
-    {
-        if (dedans)
-        {
+    if (FGroupIndex == 0) {
+        if (dedans) {
             SetDown(false);
             Click();
-        }
-        else
-        {
+        } else {
             FDown = false;
             FSourisDedans = false;
             update();
         }
-    }
-    else if (FDown && FAllowAllUp && FClicGroupe && dedans)
-    {
+    } else if (FDown && FAllowAllUp && FClicGroupe && dedans) {
         SetDown(false);
         Click();
     }
@@ -357,15 +337,12 @@ void TKXbsSkinButton::mouseReleaseEvent(QMouseEvent* AEvent)
 
 void TKXbsSkinButton::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (FCanFocused && !AEvent->isAutoRepeat())
-    {
-        if (AEvent->key() == Qt::Key_Space)
-        {
+    if (FCanFocused && !AEvent->isAutoRepeat()) {
+        if (AEvent->key() == Qt::Key_Space) {
             SetDown(true);
             return;
         }
-        if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
-        {
+        if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
             Click();
             return;
         }
@@ -377,8 +354,7 @@ void TKXbsSkinButton::keyPressEvent(QKeyEvent* AEvent)
 
 void TKXbsSkinButton::keyReleaseEvent(QKeyEvent* AEvent)
 {
-    if (FCanFocused && !AEvent->isAutoRepeat() && AEvent->key() == Qt::Key_Space && FDown)
-    {
+    if (FCanFocused && !AEvent->isAutoRepeat() && AEvent->key() == Qt::Key_Space && FDown) {
         SetDown(false);
         Click();
         return;
@@ -421,8 +397,7 @@ void TKXbsSkinButton::focusOutEvent(QFocusEvent* AEvent)
 
 bool TKXbsSkinButton::event(QEvent* AEvent)
 {
-    if (AEvent->type() == QEvent::Show || AEvent->type() == QEvent::Polish)
-    {
+    if (AEvent->type() == QEvent::Show || AEvent->type() == QEvent::Polish) {
         if (!FFocus)
             FActif = FDefault;
     }
@@ -452,14 +427,12 @@ protected:
     bool eventFilter(QObject* AObjet, QEvent* AEvent) override
     {
         // An in-place input running in the form keeps its keys (the key preview is off).
-        if (AObjet == FFormulaire && AEvent->type() == QEvent::KeyPress
-            && !FFormulaire->property("orvTouchesDialogueSuspendues").toBool())
-        {
+        if (AObjet == FFormulaire && AEvent->type() == QEvent::KeyPress &&
+            !FFormulaire->property("orvTouchesDialogueSuspendues").toBool()) {
             auto* e = static_cast<QKeyEvent*>(AEvent);
             const int k = e->key();
-            if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape)
-                && ToucheDialogueFormulaire(FFormulaire, k, e->modifiers()))
-            {
+            if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) &&
+                ToucheDialogueFormulaire(FFormulaire, k, e->modifiers())) {
                 e->accept();
                 return true;
             }

@@ -1,8 +1,8 @@
 #pragma once
-// The skinned gauge and panel-edit, and the skinned button: a dialog button (default and cancel keys, modal result, focus and
-// keyboard), toggle groups, a glyph strip beside its caption, a width that follows the caption
-// and alignment groups that keep a row of buttons packed. No skin picture stands under it: it
-// draws the plain look of its state (skin/model ReglesControles).
+// The skinned gauge and panel-edit, and the skinned button: a dialog button (default and cancel keys, modal result,
+// focus and keyboard), toggle groups, a glyph strip beside its caption, a width that follows the caption and alignment
+// groups that keep a row of buttons packed. No skin picture stands under it: it draws the plain look of its state
+// (skin/model ReglesControles).
 
 #include "platform/rtl/Couleur.h"
 #include "skin/model/ReglesControles.h"

@@ -51,8 +51,7 @@ QTransform TKXbsSkinTabBar::RepereOnglet(const QRect& AOnglet) const
     // A tab is drawn upright, its outer side up, then turned for left and right tabs; bottom
     // tabs are drawn as top ones.
     QTransform t;
-    switch (FPageControl->tabPosition())
-    {
+    switch (FPageControl->tabPosition()) {
     case QTabWidget::West:
         t.translate(AOnglet.left(), AOnglet.bottom() + 1);
         t.rotate(-90);
@@ -61,9 +60,7 @@ QTransform TKXbsSkinTabBar::RepereOnglet(const QRect& AOnglet) const
         t.translate(AOnglet.right() + 1, AOnglet.top());
         t.rotate(90);
         break;
-    default:
-        t.translate(AOnglet.left(), AOnglet.top());
-        break;
+    default: t.translate(AOnglet.left(), AOnglet.top()); break;
     }
     return t;
 }
@@ -97,8 +94,7 @@ void TKXbsSkinTabBar::paintEvent(QPaintEvent* AEvent)
             ordre.push_back(i);
     if (currentIndex() >= 0)
         ordre.push_back(currentIndex());
-    for (int i : ordre)
-    {
+    for (int i : ordre) {
         const QRect t = tabRect(i);
         const bool vertical = OngletsVerticaux();
         const int w = vertical ? t.height() : t.width();
@@ -117,8 +113,7 @@ void TKXbsSkinTabBar::paintEvent(QPaintEvent* AEvent)
         const bool inactif = !FPageControl->isEnabled() || (page && !page->isEnabled());
         QFont f = font();
         TColor encre = clBlack;
-        if (inactif)
-        {
+        if (inactif) {
             encre = selectionne ? c.TexteInactifSelectionne : c.TexteInactif;
             f.setBold(false);
         }
@@ -126,12 +121,10 @@ void TKXbsSkinTabBar::paintEvent(QPaintEvent* AEvent)
         p.setPen(VersQColor(encre));
         QRect zoneTexte(0, 0, w - r / 2, h);
         const QIcon icone = tabIcon(i);
-        if (!icone.isNull())
-        {
+        if (!icone.isNull()) {
             // The picture on the left, the caption centred in what is left.
             const QSize taille = iconSize();
-            p.drawPixmap(4, (h - taille.height()) / 2,
-                         icone.pixmap(taille, inactif ? QIcon::Disabled : QIcon::Normal));
+            p.drawPixmap(4, (h - taille.height()) / 2, icone.pixmap(taille, inactif ? QIcon::Disabled : QIcon::Normal));
             zoneTexte.setLeft(4 + taille.width() + 2);
         }
         p.drawText(zoneTexte, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, tabText(i));
@@ -169,20 +162,11 @@ QRect TKXbsSkinPageControl::ZonePage() const
     if (!FBarre->isVisible())
         return page;
     const QRect barre = FBarre->geometry();
-    switch (tabPosition())
-    {
-    case QTabWidget::South:
-        page.setBottom(barre.top() - 1);
-        break;
-    case QTabWidget::West:
-        page.setLeft(barre.right() + 1);
-        break;
-    case QTabWidget::East:
-        page.setRight(barre.left() - 1);
-        break;
-    default:
-        page.setTop(barre.bottom() + 1);
-        break;
+    switch (tabPosition()) {
+    case QTabWidget::South: page.setBottom(barre.top() - 1); break;
+    case QTabWidget::West: page.setLeft(barre.right() + 1); break;
+    case QTabWidget::East: page.setRight(barre.left() - 1); break;
+    default: page.setTop(barre.bottom() + 1); break;
     }
     return page;
 }
@@ -191,8 +175,7 @@ QWidget* TKXbsSkinPageControl::PageOnglet(int AIndex) const
 {
     int n = 0;
     for (int i = 0; i < count(); ++i)
-        if (isTabVisible(i))
-        {
+        if (isTabVisible(i)) {
             if (n == AIndex)
                 return widget(i);
             ++n;
@@ -250,8 +233,7 @@ void TKXbsSkinTabSheet::paintEvent(QPaintEvent*)
         return;
     // The page control's border shows around the sheet: the sheet leaves it unpainted.
     const TKXbsSkinPageControl* pc = PageControl();
-    if (!pc)
-    {
+    if (!pc) {
         QPainter p(this);
         p.fillRect(rect(), VersQColor(clBtnFace));
     }

@@ -9,8 +9,8 @@
 #include "skin/widgets/KXSkinnable.h"
 
 #include <QTabBar>
-#include <QTransform>
 #include <QTabWidget>
+#include <QTransform>
 
 namespace orv {
 

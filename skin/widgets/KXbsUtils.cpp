@@ -10,24 +10,22 @@
 namespace orv {
 
 void DessinerGlypheEtTexte(QPainter& ACanvas, const QRect& ARect, int AMargin, int ASpacing, int ALayout,
-                           const QString& ACaption, const QImage& AGlyph, int ANbGlyphes, int AIndexGlyphe, bool AEnfonce)
+                           const QString& ACaption, const QImage& AGlyph, int ANbGlyphes, int AIndexGlyphe,
+                           bool AEnfonce)
 {
     const bool avecGlyphe = !AGlyph.isNull() && ANbGlyphes > 0;
     const int glypheW = avecGlyphe ? AGlyph.width() / ANbGlyphes : 0;
     const int glypheH = avecGlyphe ? AGlyph.height() : 0;
-    const QRect mesure =
-        ACanvas.fontMetrics().boundingRect(QRect(0, 0, 0, 0), Qt::TextSingleLine, ACaption);
-    TDispositionGlyphe d = CalculerDispositionGlyphe(ALayout, ARect, glypheW, glypheH, mesure.width(), mesure.height(),
-                                                     ASpacing, AMargin);
-    if (AEnfonce)
-    {
+    const QRect mesure = ACanvas.fontMetrics().boundingRect(QRect(0, 0, 0, 0), Qt::TextSingleLine, ACaption);
+    TDispositionGlyphe d =
+        CalculerDispositionGlyphe(ALayout, ARect, glypheW, glypheH, mesure.width(), mesure.height(), ASpacing, AMargin);
+    if (AEnfonce) {
         ++d.TexteX;
         ++d.TexteY;
         ++d.GlypheX;
         ++d.GlypheY;
     }
-    if (!ACaption.isEmpty())
-    {
+    if (!ACaption.isEmpty()) {
         const QRect texte(d.TexteX, d.TexteY, mesure.width() + 2, mesure.height());
         ACanvas.drawText(texte, Qt::AlignCenter | Qt::TextSingleLine, ACaption);
     }

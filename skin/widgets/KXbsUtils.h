@@ -28,7 +28,8 @@ ORV_RESOURCESTRING(KXbsUtils_RS_SelectionnerTout, u"Sélectionner tout")
 // Glyph number AIndexGlyphe (from 1) of a strip of ANbGlyphes, and the caption, placed by
 // CalculerDispositionGlyphe; pressed, both move by a pixel right and down.
 void DessinerGlypheEtTexte(QPainter& ACanvas, const QRect& ARect, int AMargin, int ASpacing, int ALayout,
-                           const QString& ACaption, const QImage& AGlyph, int ANbGlyphes, int AIndexGlyphe, bool AEnfonce);
+                           const QString& ACaption, const QImage& AGlyph, int ANbGlyphes, int AIndexGlyphe,
+                           bool AEnfonce);
 
 // A one-pixel dotted outline (the column x = Right and the row y = Bottom included).
 void DessinerCadrePointille(QPainter& ACanvas, const QRect& ARect, TColor AColor, bool APremierAllume);

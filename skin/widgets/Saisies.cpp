@@ -19,8 +19,7 @@ TAfficheurErreurSaisie GAfficheurErreur;
 
 void AfficherInformationSaisie(const QString& ATitre, const QString& ATexte)
 {
-    if (GAfficheurErreur)
-    {
+    if (GAfficheurErreur) {
         GAfficheurErreur(ATitre, ATexte);
         return;
     }
@@ -49,8 +48,7 @@ public:
     explicit TPorteeSaisie(IControleDynamiqueSaisie* AEditeur)
     {
         EnregistrerControleSaisie(AEditeur);
-        if (TApplication* application = Application())
-        {
+        if (TApplication* application = Application()) {
             FApplication = application;
             FAncien = application->OnException;
             application->OnException = [ancien = FAncien](TObject* ASender, const std::exception& AException) {
@@ -85,15 +83,12 @@ bool BoucleSaisie(const QPointer<QWidget>& AControle, const QPointer<QWidget>& A
     bool quitter = false;
     const QMetaObject::Connection c =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&quitter] { quitter = true; });
-    while (true)
-    {
-        if (AControle.isNull() || AEditeur.isNull() || quitter || QCoreApplication::closingDown())
-        {
+    while (true) {
+        if (AControle.isNull() || AEditeur.isNull() || quitter || QCoreApplication::closingDown()) {
             SetEtatSaisie(EtatSaisie::AnnuleDehors, true);
             break;
         }
-        if (GetEtatSaisie() != EtatSaisie::EnCours)
-        {
+        if (GetEtatSaisie() != EtatSaisie::EnCours) {
             if (AApresMessage)
                 AApresMessage();
             if (GetEtatSaisie() != EtatSaisie::EnCours)
@@ -109,8 +104,7 @@ bool BoucleSaisie(const QPointer<QWidget>& AControle, const QPointer<QWidget>& A
 // focused.
 void PlacerEditeur(QWidget& AEditeur, const QRect& ARect)
 {
-    if (ARect.isEmpty())
-    {
+    if (ARect.isEmpty()) {
         AEditeur.hide();
         return;
     }
@@ -127,8 +121,7 @@ class TSansApercuClavier
 public:
     explicit TSansApercuClavier(QWidget* AControle) : FFenetre(AControle ? AControle->window() : nullptr)
     {
-        if (FFenetre)
-        {
+        if (FFenetre) {
             FAncien = FFenetre->property("orvTouchesDialogueSuspendues").toBool();
             FFenetre->setProperty("orvTouchesDialogueSuspendues", true);
         }
@@ -164,23 +157,19 @@ void TChampsSaisieSimple::TerminerSaisie(bool AValider)
 void TChampsSaisieSimple::keyPressEvent(QKeyEvent* AEvent)
 {
     if (ToucheEditeurSaisie(AEvent->key(), AEvent->modifiers(), CaretAuDebut(*this), CaretALaFin(*this), Obligatoire,
-                            text().isEmpty(), FiltreTouche, ToucheValidation))
-    {
+                            text().isEmpty(), FiltreTouche, ToucheValidation)) {
         AEvent->accept();
         return;
     }
     const QString t = AEvent->text();
-    if (FiltreCaractere && t.size() == 1 && t[0].isPrint())
-    {
+    if (FiltreCaractere && t.size() == 1 && t[0].isPrint()) {
         QChar c = t[0];
         FiltreCaractere->FiltrerCaractere(c);
-        if (c.isNull())
-        {
+        if (c.isNull()) {
             AEvent->accept();
             return;
         }
-        if (c != t[0])
-        {
+        if (c != t[0]) {
             QKeyEvent remplace(AEvent->type(), AEvent->key(), AEvent->modifiers(), QString(c));
             QLineEdit::keyPressEvent(&remplace);
             return;
@@ -192,11 +181,9 @@ void TChampsSaisieSimple::keyPressEvent(QKeyEvent* AEvent)
 bool TChampsSaisieSimple::event(QEvent* AEvent)
 {
     // Tab is the editor's own: the form does not move on with it.
-    if (AEvent->type() == QEvent::KeyPress)
-    {
+    if (AEvent->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(AEvent);
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
-        {
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
             keyPressEvent(e);
             return true;
         }
@@ -225,8 +212,7 @@ void TChampsSaisieEntier::TerminerSaisie(bool AValider)
 void TChampsSaisieEntier::keyPressEvent(QKeyEvent* AEvent)
 {
     if (ToucheEditeurSaisie(AEvent->key(), AEvent->modifiers(), CaretAuDebut(*this), CaretALaFin(*this), Obligatoire,
-                            text().isEmpty(), FiltreTouche, ToucheValidation))
-    {
+                            text().isEmpty(), FiltreTouche, ToucheValidation)) {
         AEvent->accept();
         return;
     }
@@ -266,8 +252,7 @@ bool SaisirDansRectangle(QWidget* AControle, const QRect& ARect, int AMaxLength,
         editeur->FiltreTouche = AFiltre ? AFiltre : TFiltreToucheValidation(FiltreToucheRetour);
         editeur->FiltreCaractere = AFiltreCaractere;
         PlacerEditeur(*editeur, ARect);
-        if (BoucleSaisie(controle, garde))
-        {
+        if (BoucleSaisie(controle, garde)) {
             editeur->hide();
             AToucheValidation = editeur->ToucheValidation;
             if (ACelluleListe)
@@ -305,8 +290,8 @@ bool SaisirDansFacade(QWidget* AControle, int AMaxLength, bool AAutoSelect, bool
 }
 
 bool SaisirMotDePasseDansCelluleListe(IListeCellules& AListe, int ACol, int ARow, int AMaxLength, bool AObligatoire,
-                                      const TFiltreToucheValidation& AFiltre,
-                                      TypeToucheDeValidation& AToucheValidation, QString& ATexte)
+                                      const TFiltreToucheValidation& AFiltre, TypeToucheDeValidation& AToucheValidation,
+                                      QString& ATexte)
 {
     QWidget* controle = AListe.ControleListe();
     if (!controle)
@@ -334,8 +319,7 @@ bool SaisirMotDePasseDansCelluleListe(IListeCellules& AListe, int ACol, int ARow
         if (!r.isEmpty())
             r.setHeight(AListe.GetRowHeights(ARow));
         PlacerEditeur(*editeur, r);
-        if (BoucleSaisie(garde0, garde))
-        {
+        if (BoucleSaisie(garde0, garde)) {
             editeur->hide();
             AToucheValidation = editeur->ToucheValidation;
             valide = SaisieValidee(GetEtatSaisie());
@@ -377,33 +361,27 @@ bool SaisirEntierDansRectangle(QWidget* AControle, const QRect& ARect, bool ASig
         const auto verifier = [&] {
             if (!SaisieValidee(GetEtatSaisie()))
                 return;
-            if (editeur->EstIndefini())
-            {
+            if (editeur->EstIndefini()) {
                 SetEtatSaisie(EtatSaisie::Annule, true);
                 return;
             }
-            if (!editeur->DansBornes())
-            {
-                const QString texte = ATexteErreur.isEmpty() ? Format(Saisies_RS_NombreHorsBornes(), {AMin, AMax})
-                                                             : ATexteErreur;
+            if (!editeur->DansBornes()) {
+                const QString texte =
+                    ATexteErreur.isEmpty() ? Format(Saisies_RS_NombreHorsBornes(), {AMin, AMax}) : ATexteErreur;
                 AfficherInformationSaisie(Saisies_RS_TitreSaisieIncorrecte(), texte);
-                if (garde && editeur->hasFocus())
-                {
+                if (garde && editeur->hasFocus()) {
                     SetEtatSaisie(EtatSaisie::EnCours, true);
                     editeur->selectAll();
-                }
-                else
+                } else
                     SetEtatSaisie(EtatSaisie::Annule, true);
             }
         };
-        if (BoucleSaisie(controle, garde, verifier))
-        {
+        if (BoucleSaisie(controle, garde, verifier)) {
             editeur->hide();
             AToucheValidation = editeur->ToucheValidation;
             RegleFinSaisieObligatoire(AObligatoire, editeur->text().isEmpty());
             valide = SaisieValidee(GetEtatSaisie());
-            if (valide)
-            {
+            if (valide) {
                 AValeur = editeur->Valeur();
                 if (ASaisieVide)
                     *ASaisieVide = editeur->EstVide();

@@ -81,8 +81,8 @@ bool SaisirDansFacade(QWidget* AControle, int AMaxLength, bool AAutoSelect, bool
                       QString& ATexte, IFiltreCaractere* AFiltreCaractere = nullptr);
 // A password over a list's cell: masked, in the list's font, the row's height.
 bool SaisirMotDePasseDansCelluleListe(IListeCellules& AListe, int ACol, int ARow, int AMaxLength, bool AObligatoire,
-                                      const TFiltreToucheValidation& AFiltre,
-                                      TypeToucheDeValidation& AToucheValidation, QString& ATexte);
+                                      const TFiltreToucheValidation& AFiltre, TypeToucheDeValidation& AToucheValidation,
+                                      QString& ATexte);
 // An integer: a value outside its bounds is refused with "Saisie incorrecte" and the input
 // goes on while the editor keeps the focus.
 bool SaisirEntierDansRectangle(QWidget* AControle, const QRect& ARect, bool ASigneAutorise, int AMin, int AMax,

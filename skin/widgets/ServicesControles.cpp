@@ -15,7 +15,8 @@ namespace {
 class TClicSuspendu
 {
 public:
-    explicit TClicSuspendu(TKXCustomCBRB& AControle) : FControle(AControle), FClic(std::exchange(AControle.OnClick, {})) {}
+    explicit TClicSuspendu(TKXCustomCBRB& AControle) : FControle(AControle), FClic(std::exchange(AControle.OnClick, {}))
+    {}
     ~TClicSuspendu() { FControle.OnClick = std::move(FClic); }
     TClicSuspendu(const TClicSuspendu&) = delete;
     TClicSuspendu& operator=(const TClicSuspendu&) = delete;

@@ -8,7 +8,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"SkinWidgets", nullptr, nullptr},
 };
-}
+} // namespace
 
 const TableUnites& TableUnites_skin_widgets()
 {

@@ -48,8 +48,7 @@ void TFantome::AjusterAuTexte()
     if (!FMultiLigne && !FAvecPointe)
         return;
     const QSize m = MesurerTexte();
-    if (!FBulle)
-    {
+    if (!FBulle) {
         const QSize t(m.width() + 6, m.height() + 4);
         if (t != size())
             resize(t);
@@ -89,8 +88,7 @@ void TFantome::AppliquerRegion()
 
 void TFantome::resizeEvent(QResizeEvent*)
 {
-    if (FBulle)
-    {
+    if (FBulle) {
         FRegionAJour = true;
         AppliquerRegion();
     }
@@ -115,8 +113,7 @@ void TFantome::PeindreLigne(QPainter& P)
         r.setLeft(3);
     P.setPen(FTexte);
     P.drawText(r, alignement | Qt::AlignVCenter | Qt::TextSingleLine, FCaption);
-    if (!FSansCadre)
-    {
+    if (!FSansCadre) {
         P.setPen(FTexte);
         P.setBrush(Qt::NoBrush);
         P.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -127,27 +124,24 @@ void TFantome::paintEvent(QPaintEvent*)
 {
     QPainter P(this);
     const bool plusieursLignes = FMultiLigne || FAvecPointe;
-    if (!FBulle)
-    {
+    if (!FBulle) {
         P.fillRect(rect(), FFond);
-        if (!plusieursLignes)
-        {
+        if (!plusieursLignes) {
             PeindreLigne(P);
             return;
         }
         P.setPen(FTexte);
-        P.drawText(QRect(3, 1, width() - 3, height() - 1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, FCaption);
+        P.drawText(QRect(3, 1, width() - 3, height() - 1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                   FCaption);
         const QRect cadre = rect().adjusted(0, 0, -1, -1);
         P.setPen(FMultiLigne ? QColor(Qt::white) : FTexte);
-        if (FMultiLigne)
-        {
+        if (FMultiLigne) {
             P.drawLine(cadre.topLeft(), cadre.topRight());
             P.drawLine(cadre.topLeft(), cadre.bottomLeft());
             P.setPen(FTexte);
             P.drawLine(cadre.bottomLeft(), cadre.bottomRight());
             P.drawLine(cadre.topRight(), cadre.bottomRight());
-        }
-        else
+        } else
             P.drawRect(cadre);
         return;
     }
@@ -155,20 +149,18 @@ void TFantome::paintEvent(QPaintEvent*)
     // The bubble: body, text, then the one-pixel black outline of the window's region (what the
     // region keeps minus what it keeps one pixel further in).
     const QRegion region(Contour().toFillPolygon().toPolygon());
-    const QRegion interieur =
-        region & region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1) & region.translated(0, -1);
+    const QRegion interieur = region & region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1) &
+                              region.translated(0, -1);
     P.setClipRegion(region);
     P.fillRect(rect(), Qt::black);
     P.setClipRegion(interieur);
     P.fillRect(rect(), FFond);
-    if (plusieursLignes)
-    {
+    if (plusieursLignes) {
         const int decalage = FPointeADroite ? 11 : 16;
         P.setPen(FTexte);
         P.drawText(QRect(decalage, 1, width() - decalage, height() - (FAvecPointe ? 4 : 0)),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, FCaption);
-    }
-    else
+    } else
         PeindreLigne(P);
 }
 
@@ -204,16 +196,13 @@ void PositionnerFantomeDans(TFantome& F, QPoint APoint, bool AAjuster, const TRe
 void PositionnerFantome(TFantome& F, QPoint APoint, bool AAjuster)
 {
     TRectE limites{0, 0, 1 << 20, 1 << 20};
-    if (F.FBulle)
-    {
+    if (F.FBulle) {
         QScreen* ecran = QGuiApplication::screenAt(APoint);
         if (ecran == nullptr)
             ecran = QGuiApplication::primaryScreen();
         if (ecran != nullptr)
             limites = TRectE::De(ecran->geometry());
-    }
-    else if (QScreen* ecran = QGuiApplication::primaryScreen(); ecran != nullptr)
-    {
+    } else if (QScreen* ecran = QGuiApplication::primaryScreen(); ecran != nullptr) {
         // The desktop's width and height stand for its right and bottom, as the lists expect.
         const QRect bureau = ecran->virtualGeometry();
         limites = {bureau.left(), bureau.top(), bureau.width(), bureau.height()};

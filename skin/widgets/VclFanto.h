@@ -16,11 +16,11 @@ public:
     explicit TFantome(QWidget* AParent = nullptr);
 
     // Set by the creator after creation.
-    bool FMultiLigne = false;  // several lines with word breaks; plain style framed white top-left
-    bool FAvecPointe = false;  // a pointer at a bottom corner, several lines
-    bool FSansCadre = false;   // no frame round a single line; placed at the point's height
-    bool FBulle = false;       // rounded region, own painting, placed on the nearest monitor
-    bool FAncreEnBas = false;  // when the bubble resizes itself its bottom edge stays
+    bool FMultiLigne = false; // several lines with word breaks; plain style framed white top-left
+    bool FAvecPointe = false; // a pointer at a bottom corner, several lines
+    bool FSansCadre = false;  // no frame round a single line; placed at the point's height
+    bool FBulle = false;      // rounded region, own painting, placed on the nearest monitor
+    bool FAncreEnBas = false; // when the bubble resizes itself its bottom edge stays
 
     const QString& Caption() const { return FCaption; }
     void SetCaption(const QString& ACaption);

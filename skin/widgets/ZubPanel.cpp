@@ -10,8 +10,7 @@ namespace orv {
 
 void Frame3D(QPainter& ACanvas, QRect& ARect, const QColor& AHaut, const QColor& ABas, int AEpaisseur)
 {
-    for (int i = 0; i < AEpaisseur && ARect.width() > 0 && ARect.height() > 0; ++i)
-    {
+    for (int i = 0; i < AEpaisseur && ARect.width() > 0 && ARect.height() > 0; ++i) {
         const int g = ARect.left(), h = ARect.top(), d = ARect.right(), b = ARect.bottom();
         ACanvas.fillRect(QRect(g, h, 1, b - h + 1), AHaut);
         ACanvas.fillRect(QRect(g, h, d - g, 1), AHaut);
@@ -95,8 +94,7 @@ void TZubCustomPanel::changeEvent(QEvent* AEvent)
     QWidget::changeEvent(AEvent);
     const bool soiMeme = !testAttribute(Qt::WA_ForceDisabled);
     // A parent's change is not the panel's own: its children keep theirs.
-    if (AEvent->type() == QEvent::EnabledChange && soiMeme != FActiveSoiMeme)
-    {
+    if (AEvent->type() == QEvent::EnabledChange && soiMeme != FActiveSoiMeme) {
         FActiveSoiMeme = soiMeme;
         // Every child takes the panel's state, as its own.
         for (QObject* o : children())

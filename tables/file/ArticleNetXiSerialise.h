@@ -24,8 +24,14 @@ public:
     // The reserved flag, then the article.
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
     void Deserialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
-    void EcrireFichierCommandes(IFormatter* AFormateur, TypeClasseFormatSerialisation) override { EcrireArticle(AFormateur); }
-    void LireFichierCommandes(IFormatter* AFormateur, TypeClasseFormatSerialisation) override { LireArticle(AFormateur); }
+    void EcrireFichierCommandes(IFormatter* AFormateur, TypeClasseFormatSerialisation) override
+    {
+        EcrireArticle(AFormateur);
+    }
+    void LireFichierCommandes(IFormatter* AFormateur, TypeClasseFormatSerialisation) override
+    {
+        LireArticle(AFormateur);
+    }
 
     virtual void EcrireArticle(IFormatter* AFormateur);
     // The size read is not used: the record reads itself.

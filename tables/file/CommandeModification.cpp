@@ -14,8 +14,7 @@ Ref<IMetaInfo> TDelegueLienMetaInfo::MetaInfoDuLien()
 
 TCommandeModification::TCommandeModification(TCustomNetDonnee* ADonnee, TypeActionsCommandeSerialisee AActions)
     : TObjetSerialisable(false), FDonnee(ADonnee), FActions(AActions)
-{
-}
+{}
 
 TCommandeModification::TCommandeModification(bool AAutoLiberation) : TObjetSerialisable(AAutoLiberation) {}
 

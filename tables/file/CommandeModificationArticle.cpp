@@ -11,19 +11,21 @@ namespace {
 // A binary formatter of AFormateur's encoding over a memory stream of its own.
 TObjetPossede<TBinaryFormatter> CreerFormateurArticle(IFormatter* AFormateur)
 {
-    return TObjetPossede<TBinaryFormatter>(Creer<TBinaryFormatter>(AFormateur->GetEncodage(), Creer<TMemoryStream>(), true));
+    return TObjetPossede<TBinaryFormatter>(
+        Creer<TBinaryFormatter>(AFormateur->GetEncodage(), Creer<TMemoryStream>(), true));
 }
 
 } // namespace
 
-TCommandeModificationArticle::TCommandeModificationArticle(TNetXi* ANetXi, TypeNetCommande AGenre, uint32_t ANumeroArticle)
-    : TCommandeModification(ANetXi, ActionsFichierEtClients),
-      FGenre(TypeNetCommande(uint8_t(AGenre) & 0x7F)),
+TCommandeModificationArticle::TCommandeModificationArticle(TNetXi* ANetXi, TypeNetCommande AGenre,
+                                                           uint32_t ANumeroArticle)
+    : TCommandeModification(ANetXi, ActionsFichierEtClients), FGenre(TypeNetCommande(uint8_t(AGenre) & 0x7F)),
       FArticle(Creer<TArticleNetXiSerialise>(ANetXi, ANumeroArticle))
-{
-}
+{}
 
-TCommandeModificationArticle::TCommandeModificationArticle(bool AAutoLiberation) : TCommandeModification(AAutoLiberation) {}
+TCommandeModificationArticle::TCommandeModificationArticle(bool AAutoLiberation)
+    : TCommandeModification(AAutoLiberation)
+{}
 
 TCommandeModificationArticle::~TCommandeModificationArticle()
 {

@@ -16,9 +16,7 @@ constexpr int64_t TailleMinimaleParametre = 8;
 TCommandeModificationParametreBase::TCommandeModificationParametreBase(TCustomNetDonnee* ADonnee,
                                                                        const QString& ANomJeu, int32_t AValeur,
                                                                        TOpenArray<Ref<ICustomParametre>> AParametres)
-    : TCommandeModification(ADonnee, ActionsFichierEtClients),
-      FNomJeu(ANomJeu),
-      FValeur(AValeur),
+    : TCommandeModification(ADonnee, ActionsFichierEtClients), FNomJeu(ANomJeu), FValeur(AValeur),
       FParametres(Creer<TDictionnaireParametres>())
 {
     try {
@@ -32,8 +30,7 @@ TCommandeModificationParametreBase::TCommandeModificationParametreBase(TCustomNe
 
 TCommandeModificationParametreBase::TCommandeModificationParametreBase(bool AAutoLiberation)
     : TCommandeModification(AAutoLiberation)
-{
-}
+{}
 
 TCommandeModificationParametreBase::~TCommandeModificationParametreBase()
 {

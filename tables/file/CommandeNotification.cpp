@@ -7,11 +7,8 @@ namespace orv {
 TCommandeNotification::TCommandeNotification(TCustomNetDonnee* ADonnee, const TGUID& AService, int32_t AIndexMethode,
                                              const TByteDynArray& ARequete)
     : TCommandeModification(ADonnee, TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient}),
-      FService(AService),
-      FIndexMethode(AIndexMethode),
-      FRequete(ARequete)
-{
-}
+      FService(AService), FIndexMethode(AIndexMethode), FRequete(ARequete)
+{}
 
 TCommandeNotification::TCommandeNotification(bool AAutoLiberation) : TCommandeModification(AAutoLiberation) {}
 

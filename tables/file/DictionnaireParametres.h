@@ -36,13 +36,34 @@ public:
     // Nil when no parameter has the name.
     Ref<ICustomParametre> GetParametre(const QString& ANomParametre) const;
 
-    bool TryGetBooleen(const QString& ANomParametre, bool& AValeur) const { return TryGet<IParametreBooleen>(ANomParametre, AValeur); }
-    bool TryGetInteger(const QString& ANomParametre, int32_t& AValeur) const { return TryGet<IParametreInteger>(ANomParametre, AValeur); }
-    bool TryGetCardinal(const QString& ANomParametre, uint32_t& AValeur) const { return TryGet<IParametreCardinal>(ANomParametre, AValeur); }
-    bool TryGetString(const QString& ANomParametre, QString& AValeur) const { return TryGet<IParametreString>(ANomParametre, AValeur); }
-    bool TryGetReal(const QString& ANomParametre, double& AValeur) const { return TryGet<IParametreReal>(ANomParametre, AValeur); }
-    bool TryGetDateTime(const QString& ANomParametre, TDateTime& AValeur) const { return TryGet<IParametreDateTime>(ANomParametre, AValeur); }
-    bool TryGetInt64(const QString& ANomParametre, int64_t& AValeur) const { return TryGet<IParametreInt64>(ANomParametre, AValeur); }
+    bool TryGetBooleen(const QString& ANomParametre, bool& AValeur) const
+    {
+        return TryGet<IParametreBooleen>(ANomParametre, AValeur);
+    }
+    bool TryGetInteger(const QString& ANomParametre, int32_t& AValeur) const
+    {
+        return TryGet<IParametreInteger>(ANomParametre, AValeur);
+    }
+    bool TryGetCardinal(const QString& ANomParametre, uint32_t& AValeur) const
+    {
+        return TryGet<IParametreCardinal>(ANomParametre, AValeur);
+    }
+    bool TryGetString(const QString& ANomParametre, QString& AValeur) const
+    {
+        return TryGet<IParametreString>(ANomParametre, AValeur);
+    }
+    bool TryGetReal(const QString& ANomParametre, double& AValeur) const
+    {
+        return TryGet<IParametreReal>(ANomParametre, AValeur);
+    }
+    bool TryGetDateTime(const QString& ANomParametre, TDateTime& AValeur) const
+    {
+        return TryGet<IParametreDateTime>(ANomParametre, AValeur);
+    }
+    bool TryGetInt64(const QString& ANomParametre, int64_t& AValeur) const
+    {
+        return TryGet<IParametreInt64>(ANomParametre, AValeur);
+    }
     bool TryGetIntegerArray(const QString& ANomParametre, TIntegerDynArray& AValeur) const
     {
         return TryGet<IParametreIntegerArray>(ANomParametre, AValeur);
@@ -59,7 +80,10 @@ public:
     double GetReal(const QString& ANomParametre) const { return Get<IParametreReal>(ANomParametre); }
     TDateTime GetDateTime(const QString& ANomParametre) const { return Get<IParametreDateTime>(ANomParametre); }
     int64_t GetInt64(const QString& ANomParametre) const { return Get<IParametreInt64>(ANomParametre); }
-    TIntegerDynArray GetIntegerArray(const QString& ANomParametre) const { return Get<IParametreIntegerArray>(ANomParametre); }
+    TIntegerDynArray GetIntegerArray(const QString& ANomParametre) const
+    {
+        return Get<IParametreIntegerArray>(ANomParametre);
+    }
     TByteDynArray GetByteArray(const QString& ANomParametre) const { return Get<IParametreByteArray>(ANomParametre); }
 
 private:

@@ -77,13 +77,11 @@ bool SectionCommandeComplete(TNetFormatter& AFormateur, int64_t APosition)
 
 TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse)
     : TFichierNetBase(ABase, AFormateurClasse, QString())
-{
-}
+{}
 
 TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse, const QString& AExtension)
     : TObjetInterfacable(true), FExtension(AExtension), FFormateurClasse(AFormateurClasse), FBase(ABase)
-{
-}
+{}
 
 TFichierNetBase::~TFichierNetBase()
 {
@@ -164,8 +162,8 @@ void TFichierNetBase::ViderFichier(const QString& ANom, Ref<IErreur>& AErreur)
     if (!TFile::Exists(ANom))
         return;
     try {
-        TObjetPossede<TFichierReseau> vide(::orv::Creer<TFichierReseau>(ANom, TypeModeOuvertureFichier::GOF_LectureEcriture,
-                                                                   FFormateurClasse, false, true, false));
+        TObjetPossede<TFichierReseau> vide(::orv::Creer<TFichierReseau>(
+            ANom, TypeModeOuvertureFichier::GOF_LectureEcriture, FFormateurClasse, false, true, false));
         vide->ValiderReecriture();
     } catch (const Exception&) {
         AErreur = ErreurDe(Format(FichierNetBase_RS_CopieImpossible(), {FNomFichier, ANom}));
@@ -178,8 +176,10 @@ bool MemeFichier(const QString& ANom1, const QString& ANom2)
 {
     if (ExpandFileName(ANom1) == ExpandFileName(ANom2))
         return true;
-    struct stat premier{};
-    struct stat second{};
+    struct stat premier
+    {};
+    struct stat second
+    {};
     return ::stat(CheminSysteme(ANom1).constData(), &premier) == 0 &&
            ::stat(CheminSysteme(ANom2).constData(), &second) == 0 && premier.st_dev == second.st_dev &&
            premier.st_ino == second.st_ino;
@@ -307,12 +307,14 @@ int64_t TFichierNetBase::GetTaille()
         taille = FFichier->GetFlux()->GetSize();
     else if (Existe())
         taille = TFile::GetSize(FNomFichier);
-    return taille + TCustomFormateur::TailleEnTeteDe(FFormateurClasse) + TCustomFormateur::TaillePiedDe(FFormateurClasse);
+    return taille + TCustomFormateur::TailleEnTeteDe(FFormateurClasse) +
+           TCustomFormateur::TaillePiedDe(FFormateurClasse);
 }
 
 int32_t TFichierNetBase::ValeurFichier()
 {
-    const Ref<IListeNetFormatterClass>& liste = FBase ? FBase->GetListeNetFormatterClass() : Ref<IListeNetFormatterClass>();
+    const Ref<IListeNetFormatterClass>& liste =
+        FBase ? FBase->GetListeNetFormatterClass() : Ref<IListeNetFormatterClass>();
     TClass classe = liste ? liste->GetClasseParDefaut() : nullptr;
     if (classe == nullptr)
         return 0;
@@ -350,7 +352,8 @@ void TFichierNetBase::AjouterNetDonnee(TCustomNetDonnee* ADonnee)
     if (ADonnee == nullptr || std::find(FDonnees.begin(), FDonnees.end(), ADonnee) != FDonnees.end())
         return;
     FDonnees.push_back(ADonnee);
-    ADonnee->GetInvocateurSuppression()->Ajouter(TOnDeleteCustomNetDonnee::De<&TFichierNetBase::SurSuppressionDonnee>(this));
+    ADonnee->GetInvocateurSuppression()->Ajouter(
+        TOnDeleteCustomNetDonnee::De<&TFichierNetBase::SurSuppressionDonnee>(this));
 }
 
 void TFichierNetBase::SurSuppressionDonnee(TCustomNetDonnee* ADonnee)
@@ -705,7 +708,8 @@ std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageD
 {
     AErreur = nullptr;
     auto* disque = FFichier != nullptr ? dynamic_cast<TFileStream*>(FFichier->GetFlux()) : nullptr;
-    if (disque == nullptr || FFichier->ReecritureEnAttente() || LectureSeule(FModeOuverture) || !disque->EstAccessible())
+    if (disque == nullptr || FFichier->ReecritureEnAttente() || LectureSeule(FModeOuverture) ||
+        !disque->EstAccessible())
         return nullptr;
     std::unique_ptr<TImageDifferee> image(new TImageDifferee());
     TFichierReseau* garde = FFichier;

@@ -41,7 +41,8 @@ ORV_RESOURCESTRING(FichierNetBase_RS_OuvertureImpossible, u"Impossible d'ouvrir 
 ORV_RESOURCESTRING(FichierNetBase_RS_FichierOuvertInvalide, u"Fichier ouvert invalide")
 ORV_RESOURCESTRING(FichierNetBase_RS_ReouvertureImpossible, u"RéOuverture fichier impossible")
 ORV_RESOURCESTRING(FichierNetBase_RS_FlushImpossible, u"Ecriture sur disque du fichier %s impossible : %s")
-ORV_RESOURCESTRING(FichierNetBase_RS_ErreurEcritureCommandes, u"TNetFichier.EcrireCommandes : Erreur sur écriture commandes %s")
+ORV_RESOURCESTRING(FichierNetBase_RS_ErreurEcritureCommandes,
+                   u"TNetFichier.EcrireCommandes : Erreur sur écriture commandes %s")
 
 class TFichierReseau;
 class TNetBase;
@@ -189,8 +190,7 @@ class TNetFichierParametresUtilisateurs : public TFichierNetBase
 public:
     TNetFichierParametresUtilisateurs(TNetBase* ABase, TClass AFormateurClasse)
         : TFichierNetBase(ABase, AFormateurClasse, QStringLiteral(".profils"))
-    {
-    }
+    {}
 };
 
 } // namespace orv

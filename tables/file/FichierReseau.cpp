@@ -49,8 +49,7 @@ TFichierReseau::TFichierReseau(TMemoryStream* AFlux, TClass AClasseFormateur, bo
 TFichierReseau::TFichierReseau(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur,
                                bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer)
     : TFichierReseau(AFileName, AMode, AClasseFormateur, ACreerSiAbsent, AReecritureSure, AReessayer, false)
-{
-}
+{}
 
 TFichierReseau::TFichierReseau(const QString& AFileName, TypeModeOuvertureFichier AMode, TClass AClasseFormateur,
                                bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer, bool AAncienTenu)
@@ -63,8 +62,8 @@ TFichierReseau::TFichierReseau(const QString& AFileName, TypeModeOuvertureFichie
 TFichierReseau::TFichierReseau(TFichierReseau* AModele, const QString& AFileName, TypeModeOuvertureFichier AMode,
                                bool ACreerSiAbsent, bool AReecritureSure, bool AReessayer, TClass AClasseFormateur)
     : TFichierReseau(AFileName, AMode,
-                     AClasseFormateur || !AModele ? AClasseFormateur : AModele->FFormateur->ClassType(),
-                     ACreerSiAbsent, AReecritureSure, AReessayer)
+                     AClasseFormateur || !AModele ? AClasseFormateur : AModele->FFormateur->ClassType(), ACreerSiAbsent,
+                     AReecritureSure, AReessayer)
 {
     CopierModele(AModele);
 }
@@ -77,8 +76,7 @@ TFichierReseau::TFichierReseau(TFichierReseau* AModele, TFichierReseau& ATenu, T
 
 TFichierReseau::TFichierReseau(TFichierReseau& ATenu, TypeModeOuvertureFichier AMode)
     : TFichierReseau(NomTenu(ATenu), AMode, ATenu.FFormateur->ClassType(), true, true, false, true)
-{
-}
+{}
 
 void TFichierReseau::CopierModele(TFichierReseau* AModele)
 {
@@ -179,15 +177,11 @@ void TFichierReseau::Ouvrir(const QString& AFileName, TypeModeOuvertureFichier A
 uint16_t TFichierReseau::ModeFichier(TypeModeOuvertureFichier AMode)
 {
     switch (AMode) {
-    case TypeModeOuvertureFichier::GOF_LectureSeule:
-        return fmOpenRead | fmShareDenyNone;
-    case TypeModeOuvertureFichier::GOF_LectureEcriture:
-        return fmOpenReadWrite | fmShareDenyWrite;
-    case TypeModeOuvertureFichier::GOF_LectureEcritureExclusive:
-        return fmOpenReadWrite | fmShareExclusive;
+    case TypeModeOuvertureFichier::GOF_LectureSeule: return fmOpenRead | fmShareDenyNone;
+    case TypeModeOuvertureFichier::GOF_LectureEcriture: return fmOpenReadWrite | fmShareDenyWrite;
+    case TypeModeOuvertureFichier::GOF_LectureEcritureExclusive: return fmOpenReadWrite | fmShareExclusive;
     case TypeModeOuvertureFichier::GOF_Aucun:
-    case TypeModeOuvertureFichier::GOF_LectureSeuleExclusive:
-        break;
+    case TypeModeOuvertureFichier::GOF_LectureSeuleExclusive: break;
     }
     return fmOpenRead | fmShareDenyWrite;
 }
@@ -236,9 +230,15 @@ bool TFichierReseau::ObtenirInterface(const TGUID& AIID, void*& AInterface)
 }
 
 // Every formatter operation is the aggregated formatter's.
-#define ORV_TRANSMETTRE_PAIRE(Nom, TypeEcrit, TypeLu)                                                \
-    int32_t TFichierReseau::Write##Nom(TypeEcrit AValeur) { return FFormateur->Write##Nom(AValeur); } \
-    int32_t TFichierReseau::Read##Nom(TypeLu AValeur) { return FFormateur->Read##Nom(AValeur); }
+#define ORV_TRANSMETTRE_PAIRE(Nom, TypeEcrit, TypeLu)                                                                  \
+    int32_t TFichierReseau::Write##Nom(TypeEcrit AValeur)                                                              \
+    {                                                                                                                  \
+        return FFormateur->Write##Nom(AValeur);                                                                        \
+    }                                                                                                                  \
+    int32_t TFichierReseau::Read##Nom(TypeLu AValeur)                                                                  \
+    {                                                                                                                  \
+        return FFormateur->Read##Nom(AValeur);                                                                         \
+    }
 
 ORV_TRANSMETTRE_PAIRE(Boolean, bool, bool&)
 ORV_TRANSMETTRE_PAIRE(Char, char16_t, char16_t&)

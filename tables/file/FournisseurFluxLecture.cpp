@@ -37,8 +37,8 @@ void TFournisseurFluxLectureFichiersVerrouilles::Remplir(IFichierNetBase* AFichi
 {
     TFichierReseau* ouvert = AFichier->GetFichierReseau();
     if (ouvert == nullptr)
-        throw EExceptionLectureFichier(Ref<IResultat>(CreerRef<TErreur>(
-            Format(FournisseurFluxLecture_RS_FichierNonVerrouille(), {AFichier->GetNomFichier()}))));
+        throw EExceptionLectureFichier(Ref<IResultat>(
+            CreerRef<TErreur>(Format(FournisseurFluxLecture_RS_FichierNonVerrouille(), {AFichier->GetNomFichier()}))));
     TStream* source = ouvert->GetFlux();
     const int64_t taille = source->GetSize();
     source->SetPosition(0);
@@ -54,8 +54,8 @@ void TFournisseurFluxLectureFichiersVerrouilles::Remplir(IFichierNetBase* AFichi
         copie += lu;
     }
     if (copie < taille)
-        throw EExceptionLectureFichier(Ref<IResultat>(CreerRef<TErreur>(
-            Format(FournisseurFluxLecture_RS_CopieIncomplete(), {AFichier->GetNomFichier()}))));
+        throw EExceptionLectureFichier(Ref<IResultat>(
+            CreerRef<TErreur>(Format(FournisseurFluxLecture_RS_CopieIncomplete(), {AFichier->GetNomFichier()}))));
 }
 
 void TFournisseurFluxLectureFluxAgglomere::Remplir(IFichierNetBase*, TMemoryStream& AFlux)

@@ -14,7 +14,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(GestionDonneesAnnexesBaseXi_RS_DonneesAnnexesInconnues, u"Le serveur a reçu des données dans un format inconnu")
+ORV_RESOURCESTRING(GestionDonneesAnnexesBaseXi_RS_DonneesAnnexesInconnues,
+                   u"Le serveur a reçu des données dans un format inconnu")
 ORV_RESOURCESTRING(GestionDonneesAnnexesBaseXi_RS_SansBase, u"Aucune base pour les données annexes")
 
 // The annex data of a simulated call: the 10 ASCII bytes "SIMULATION".

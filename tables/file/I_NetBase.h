@@ -10,20 +10,20 @@ namespace orv {
 
 // Bit numbers of the database's states-and-options set. Options are given at construction;
 // states come and go.
-inline constexpr int EtatNetBase_Lecture = 0;            // a read is under way
-inline constexpr int EtatNetBase_Creation = 2;           // a creation: a missing file is created while opening
-inline constexpr int EtatNetBase_ConversionForcee = 3;   // patches applied as corrective
-inline constexpr int OptionNetBase_SansInitialisation = 7; // no initial articles for a new base, no verifier
-inline constexpr int EtatNetBase_EnvoiPartiel = 8;       // the file's items write only what changed
-inline constexpr int OptionNetBase_Copie = 9;            // a copy of a base: its items leave the tables alone
-inline constexpr int OptionNetBase_Creation = 10;        // like state 2 for opening
-inline constexpr int EtatNetBase_LectureFlux = 11;       // reading from a stream
-inline constexpr int OptionNetBase_SansLectureFlux = 12; // state 11 no longer counts as stream reading
-inline constexpr int OptionNetBase_SansIdentifiant = 13; // the base identifier is not written
-inline constexpr int EtatNetBase_Ecriture = 14;          // a full write is under way
-inline constexpr int EtatNetBase_Chargee = 15;           // the base is loaded
+inline constexpr int EtatNetBase_Lecture = 0;                     // a read is under way
+inline constexpr int EtatNetBase_Creation = 2;                    // a creation: a missing file is created while opening
+inline constexpr int EtatNetBase_ConversionForcee = 3;            // patches applied as corrective
+inline constexpr int OptionNetBase_SansInitialisation = 7;        // no initial articles for a new base, no verifier
+inline constexpr int EtatNetBase_EnvoiPartiel = 8;                // the file's items write only what changed
+inline constexpr int OptionNetBase_Copie = 9;                     // a copy of a base: its items leave the tables alone
+inline constexpr int OptionNetBase_Creation = 10;                 // like state 2 for opening
+inline constexpr int EtatNetBase_LectureFlux = 11;                // reading from a stream
+inline constexpr int OptionNetBase_SansLectureFlux = 12;          // state 11 no longer counts as stream reading
+inline constexpr int OptionNetBase_SansIdentifiant = 13;          // the base identifier is not written
+inline constexpr int EtatNetBase_Ecriture = 14;                   // a full write is under way
+inline constexpr int EtatNetBase_Chargee = 15;                    // the base is loaded
 inline constexpr int OptionNetBase_SansSessionApresEcriture = 17; // the work context is not told after a write
-inline constexpr int OptionNetBase_CopieBrute = 18;      // a write to a destination copies the raw bytes
+inline constexpr int OptionNetBase_CopieBrute = 18;               // a write to a destination copies the raw bytes
 
 inline bool ContientEtatNetBase(uint32_t AEtats, int ABit)
 {

@@ -5,20 +5,15 @@
 #include "platform/rtl/DynArray.h"
 #include "platform/rtti/Methode.h"
 #include "platform/rtti/TypeInfo.h"
-#include "tables/memory/I_TransactionBase.h"
 #include "tables/file/Type_CommandeSerialisee.h"
+#include "tables/memory/I_TransactionBase.h"
 
 #include <boost/describe/enum.hpp>
 #include <cstdint>
 
 namespace orv {
 
-enum class TypeEvenementTransaction : uint8_t
-{
-    evtTransactionDebut,
-    evtTransactionCommit,
-    evtTransactionRollback
-};
+enum class TypeEvenementTransaction : uint8_t { evtTransactionDebut, evtTransactionCommit, evtTransactionRollback };
 BOOST_DESCRIBE_ENUM(TypeEvenementTransaction, evtTransactionDebut, evtTransactionCommit, evtTransactionRollback)
 
 // Told the start, commit and rollback of every transaction of a database; registered with the
@@ -35,7 +30,8 @@ struct INetBaseTrans : IBaseTrans
     virtual void FinTransactionSimulation() = 0;
     // Appends the commands meant for the file when the base writes commands (or AForcer).
     // Raises EExceptionArretServeurNecessaire when they could not be appended.
-    virtual void CommitCommandes(const std::vector<TypeCommandeSerialisee>& ACommandes, bool AReessayer, bool AForcer) = 0;
+    virtual void CommitCommandes(const std::vector<TypeCommandeSerialisee>& ACommandes, bool AReessayer,
+                                 bool AForcer) = 0;
     virtual void EcrireBase() = 0;
 
 protected:

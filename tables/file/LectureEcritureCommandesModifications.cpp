@@ -25,14 +25,15 @@ private:
 
 } // namespace
 
-TLectureEcritureCommandesModifications::TLectureEcritureCommandesModifications(IListeNetFormatterClass* AListeNetFormatterClass,
-                                                                               IContexteSerialisation* AContexteSerialisation)
+TLectureEcritureCommandesModifications::TLectureEcritureCommandesModifications(
+    IListeNetFormatterClass* AListeNetFormatterClass, IContexteSerialisation* AContexteSerialisation)
     : FListeNetFormatterClass(AListeNetFormatterClass), FContexteSerialisation(AContexteSerialisation)
 {
     FStreamTravail = Creer<TMemoryStream>();
     try {
         FFormatter = Creer<TBinaryFormatter>(TEncoding::UTF8(), FStreamTravail, false);
-        FNetFormatter = TNetFormatter::CreerSurFormateur(FListeNetFormatterClass->GetClasseParDefaut(), FFormatter).release();
+        FNetFormatter =
+            TNetFormatter::CreerSurFormateur(FListeNetFormatterClass->GetClasseParDefaut(), FFormatter).release();
         FNetFormatter->SetContexte(AContexteSerialisation);
     } catch (...) {
         TObject::Free(FNetFormatter);
@@ -85,8 +86,9 @@ void TLectureEcritureCommandesModifications::LireCommandes(TOpenArray<uint8_t> A
         AjouterAErreur(echec.get(), AErreur, titre);
     }
     if (const int64_t reste = FStreamTravail->Restant(); reste > 0)
-        AjouterAErreur(CreerRef<TErreur>(Format(LectureEcritureCommandesModifications_RS_OctetsHorsCommande(), {reste})).get(),
-                       AErreur, titre);
+        AjouterAErreur(
+            CreerRef<TErreur>(Format(LectureEcritureCommandesModifications_RS_OctetsHorsCommande(), {reste})).get(),
+            AErreur, titre);
 }
 
 } // namespace orv

@@ -10,13 +10,11 @@ namespace orv {
 
 TListeProxiesServicesInvocables::TListeProxiesServicesInvocables()
     : TListeProxiesServicesInvocables(TKXFactoryGUID::CreateTGUID())
-{
-}
+{}
 
 TListeProxiesServicesInvocables::TListeProxiesServicesInvocables(const TGUID& AIdentifiantReseau)
     : FIdentifiantReseau(AIdentifiantReseau)
-{
-}
+{}
 
 TListeProxiesServicesInvocables::~TListeProxiesServicesInvocables()
 {
@@ -87,8 +85,10 @@ TypeTableauProxies TListeProxiesServicesInvocables::TableauProxies(uint32_t ATyp
 }
 
 void TListeProxiesServicesInvocables::InvoquerViaProxy(const TGUID& AGuidService, int32_t AIndiceMethode,
-                                                       IContexteSerialisation* AContexte, const TByteDynArray& AParametres,
-                                                       const TByteDynArray& ADonneesAnnexes, TByteDynArray& AResultat) const
+                                                       IContexteSerialisation* AContexte,
+                                                       const TByteDynArray& AParametres,
+                                                       const TByteDynArray& ADonneesAnnexes,
+                                                       TByteDynArray& AResultat) const
 {
     Ref<IProxyServiceInvocable> proxy;
     GetProxy(AGuidService, proxy);
@@ -96,8 +96,9 @@ void TListeProxiesServicesInvocables::InvoquerViaProxy(const TGUID& AGuidService
     // under another form run as a real one.
     const int32_t longueur = ADonneesAnnexes.Length();
     const int32_t longueurSimulation = int32_t(sizeof(DonneesAnnexesSimulation)) - 1;
-    if (longueur != 0 && (longueur != longueurSimulation ||
-                          std::memcmp(ADonneesAnnexes.data(), DonneesAnnexesSimulation, size_t(longueurSimulation)) != 0))
+    if (longueur != 0 &&
+        (longueur != longueurSimulation ||
+         std::memcmp(ADonneesAnnexes.data(), DonneesAnnexesSimulation, size_t(longueurSimulation)) != 0))
         throw Exception(GestionDonneesAnnexesBaseXi_RS_DonneesAnnexesInconnues());
     try {
         ExecuterSousTransaction(FGestionDonneesAnnexes.get(), TOpenArray<uint8_t>(ADonneesAnnexes),

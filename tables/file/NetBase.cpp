@@ -6,13 +6,12 @@
 #include "foundation/KXFactoryGUID.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/stream/FileStream.h"
-#include "platform/text/MessageSysteme.h"
 #include "platform/text/Format.h"
+#include "platform/text/MessageSysteme.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/I_ContexteSerialisation.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "serialisation/OptionsVerification.h"
-#include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/FournisseurFluxLecture.h"
 #include "tables/file/I_FichierNetBase.h"
 #include "tables/file/I_NetTranslateurNomNetDonnee.h"
@@ -23,6 +22,7 @@
 #include "tables/file/NetFormatter.h"
 #include "tables/file/NetXi.h"
 #include "tables/file/SessionDeTravail.h"
+#include "tables/memory/DictionnaireConvertisseurs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,13 +79,9 @@ Ref<IInfosNetBase> InfosNetBase(TNetBase* ABase)
 
 TNetBase::TNetBase(uint32_t ATemporaire, TGestionnaireInvocateursMultiples* AGestionnaireApplication,
                    IPersonnalisationNetBase* APersonnalisation, uint32_t AOptions, TBaseXi* ABaseXi)
-    : TObjetInterfacable(false),
-      FGestionnaireApplication(AGestionnaireApplication),
-      FGestionnaireEvenements(std::make_unique<TGestionnaireInvocateursMultiples>()),
-      FEtats(AOptions),
-      FPersonnalisationConstruction(APersonnalisation),
-      FBaseXiConstruction(ABaseXi),
-      FTemporaire(ATemporaire),
+    : TObjetInterfacable(false), FGestionnaireApplication(AGestionnaireApplication),
+      FGestionnaireEvenements(std::make_unique<TGestionnaireInvocateursMultiples>()), FEtats(AOptions),
+      FPersonnalisationConstruction(APersonnalisation), FBaseXiConstruction(ABaseXi), FTemporaire(ATemporaire),
       FDonneesParNom(std::make_unique<TAssociationStringObject>(true, false))
 {
     if (APersonnalisation && !ContientEtat(OptionNetBase_Copie))
@@ -236,7 +232,8 @@ void TNetBase::GetNomFichierImpression(uint8_t AK1, int32_t AK2, QString& ANom, 
     ANom = NomFichierUtilisateurMigre(GetDossierUtilisateurs(), AK1, AK2, AK3, QStringLiteral("imp"));
 }
 
-Ref<IErreur> TNetBase::LireParametresUtilisateurFichier(uint8_t AK1, int32_t AK2, IProgression* AProgression, uint8_t AK3)
+Ref<IErreur> TNetBase::LireParametresUtilisateurFichier(uint8_t AK1, int32_t AK2, IProgression* AProgression,
+                                                        uint8_t AK3)
 {
     auto* memoire = ::orv::Creer<TMemoryStream>();
     TObjetPossede<TBinaryFormatter> formateur(::orv::Creer<TBinaryFormatter>(TEncoding::UTF8(), memoire, true));
@@ -801,7 +798,8 @@ void TNetBase::AjouterNetDonnee(TCustomNetDonnee* ADonnee)
         ancienne && ancienne != ADonnee)
         std::erase(FTables, dynamic_cast<TNetXi*>(ancienne));
     FDonneesParNom->SetValeur(ADonnee->GetNom(), ADonnee);
-    if (auto* table = dynamic_cast<TNetXi*>(ADonnee); table && std::find(FTables.begin(), FTables.end(), table) == FTables.end())
+    if (auto* table = dynamic_cast<TNetXi*>(ADonnee);
+        table && std::find(FTables.begin(), FTables.end(), table) == FTables.end())
         FTables.push_back(table);
     if (FFichier)
         FFichier->AjouterNetDonnee(ADonnee);
@@ -900,7 +898,8 @@ void TNetBase::NotifierBaseXi(TypeOperationOuverture AOperation)
 {
     if (!FGestionnaireApplication || !FBaseXi)
         return;
-    if (Ref<IInvocateurMultiple> invocateur = FGestionnaireApplication->GetInvocateur(TypeInfo<TNotifOpenCloseBaseXi>()))
+    if (Ref<IInvocateurMultiple> invocateur =
+            FGestionnaireApplication->GetInvocateur(TypeInfo<TNotifOpenCloseBaseXi>()))
         invocateur->GetInvocation<TNotifOpenCloseBaseXi>()(FBaseXi, AOperation);
 }
 
@@ -916,7 +915,8 @@ void TNetBase::ChoisirProxies()
 {
     FProxiesCourants = FProxiesDistants ? FProxiesDistants.get() : FProxiesLocaux.get();
     if (!ContientEtat(OptionNetBase_Copie) && FBaseXi)
-        TSetupBaseXi::AffecterListeProxies(FBaseXi, FCompteurProxiesLocaux > 0 ? FProxiesLocaux.get() : FProxiesCourants);
+        TSetupBaseXi::AffecterListeProxies(FBaseXi,
+                                           FCompteurProxiesLocaux > 0 ? FProxiesLocaux.get() : FProxiesCourants);
 }
 
 void TNetBase::SetProxiesLocaux(TListeProxiesServicesInvocables* AListe)

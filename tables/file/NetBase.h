@@ -10,18 +10,18 @@
 // one, the steps that would call them are skipped. A base is made through Creer<T>(): the steps
 // that call the customisation and the descendant run after its construction.
 
-#include "foundation/ObjetInterfacable.h"
 #include "foundation/AssociationStringObject.h"
+#include "foundation/ObjetInterfacable.h"
 #include "platform/rtl/ResourceString.h"
 #include "platform/rtti/Methode.h"
 #include "serialisation/Erreur.h"
-#include "tables/memory/BaseXi.h"
 #include "tables/file/I_NetBase.h"
 #include "tables/file/I_OuvertureNetBase.h"
 #include "tables/file/I_PersonnalisationNetBase.h"
+#include "tables/memory/BaseXi.h"
 
-#include <boost/describe/enum.hpp>
 #include <QStringList>
+#include <boost/describe/enum.hpp>
 #include <memory>
 #include <vector>
 
@@ -60,8 +60,7 @@ struct ISessionDeTravail;
 struct IProgression;
 struct IBinaryFormatter;
 
-enum class TypeEvenementNetBase : uint8_t
-{
+enum class TypeEvenementNetBase : uint8_t {
     evt_NomBaseChange,
     evt_ChargementBaseChange,
     evt_AvantLectureDonnees,
@@ -88,8 +87,7 @@ BOOST_DESCRIBE_ENUM(TypeEvenementNetBase, evt_NomBaseChange, evt_ChargementBaseC
 using TEvenementNetBase = TMethode<void(TNetBase*, TypeEvenementNetBase)>;
 ORV_NOM_TYPE(TEvenementNetBase, "TEvenementNetBase")
 
-enum class TypeOperationOuverture : uint8_t
-{
+enum class TypeOperationOuverture : uint8_t {
     cNotifAvantOuverture,
     cNotifApresOuverture,
     cNotifAvantFermeture,
@@ -130,8 +128,8 @@ class TNetBase : public TObjetInterfacable, public IInfosNetBase, public IContro
     ORV_INTERFACES(TObjetInterfacable, IInfosNetBase, IControleBase, IBaseDeDonnees)
 public:
     // Instantiators make their base through the class.
-    using ConstructeurVirtuel = TNetBase*(uint32_t, TGestionnaireInvocateursMultiples*, IPersonnalisationNetBase*, uint32_t,
-                                          TBaseXi*);
+    using ConstructeurVirtuel = TNetBase*(uint32_t, TGestionnaireInvocateursMultiples*, IPersonnalisationNetBase*,
+                                          uint32_t, TBaseXi*);
 
     // Freed by its owner. ATemporaire: nonzero for a temporary base; AGestionnaireApplication
     // (not owned) carries the open/close notifications of the in-memory base; AOptions: the
@@ -302,7 +300,10 @@ public:
     const Ref<IListeNetFormatterClass>& GetListeNetFormatterClass() const { return FListeNetFormatterClass; }
     const Ref<ISessionDeTravail>& GetSessionDeTravail() const { return FSessionDeTravail; }
     // Serialises the base's commands and replays those received; nil without formatter classes.
-    TLectureEcritureCommandesModifications* GetLectureEcritureCommandes() const { return FLectureEcritureCommandes.get(); }
+    TLectureEcritureCommandesModifications* GetLectureEcritureCommandes() const
+    {
+        return FLectureEcritureCommandes.get();
+    }
     // Set while a file is read.
     void SetTraducteurNom(INetTranslateurNomNetDonnee* ATraducteur);
     TDictionnaireConvertisseurs* GetConvertisseurs() const { return FConvertisseurs.get(); }
@@ -384,9 +385,8 @@ public:
     // customisation's modes when empty). Raises EExceptionNet for a file it cannot identify
     // or of a later version, and what the read raises; a failure leaves the base closed.
     void Ouvrir(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
-                IDemandeRecuperationBackup* ARecuperation,
-                IGestionResultatVerrouillageFichier* AGestionVerrouillage, uint8_t AK1, int32_t AK2, uint8_t AK3,
-                IProgression* AProgression);
+                IDemandeRecuperationBackup* ARecuperation, IGestionResultatVerrouillageFichier* AGestionVerrouillage,
+                uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression);
     // A new base written to ANomFichier, read back and written again. An existing file keeps
     // its content until the new one is complete; a failure leaves the base closed.
     void Creer(const QString& ANomFichier, const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
@@ -474,8 +474,8 @@ private:
     // The file set.
     void LireOuverture(const TypeModesOuvertureFichier& AModes, Ref<IErreur>& AErreur,
                        IDemandeRecuperationBackup* ARecuperation,
-                       IGestionResultatVerrouillageFichier* AGestionVerrouillage,
-                       uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression);
+                       IGestionResultatVerrouillageFichier* AGestionVerrouillage, uint8_t AK1, int32_t AK2, uint8_t AK3,
+                       IProgression* AProgression);
     void LireFichierCree(uint8_t AK1, int32_t AK2, uint8_t AK3, IProgression* AProgression, Ref<IErreur>& AErreur);
     bool FOccupee = false;
     Ref<IGestionResultatVerrouillageFichier> FGestionVerrouillage;

@@ -5,8 +5,8 @@
 #include "tables/file/NetBase.h"
 
 #include "foundation/DisqueVolumeInformations.h"
-#include "foundation/JournalEvenements.h"
 #include "foundation/I_Progression.h"
+#include "foundation/JournalEvenements.h"
 #include "foundation/KXDirectory.h"
 #include "foundation/TraceSimple.h"
 #include "platform/rtl/Chemins.h"
@@ -14,16 +14,16 @@
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
 #include "serialisation/InvocateurMultiple.h"
-#include "tables/memory/XiCourant.h"
-#include "tables/memory/XiCS.h"
 #include "tables/file/FichierNetBase.h"
+#include "tables/file/FichierReseau.h"
 #include "tables/file/I_FichierNetBase.h"
 #include "tables/file/ListeNetFormatterClass.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tables/file/NetDatabaseFormatter.h"
-#include "tables/file/FichierReseau.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetXi.h"
+#include "tables/memory/XiCS.h"
+#include "tables/memory/XiCourant.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,8 +56,10 @@ bool MemeBase(const QString& ANom1, const QString& ANom2)
         return false;
     if (ExpandFileName(ANom1).compare(ExpandFileName(ANom2), Qt::CaseInsensitive) == 0)
         return true;
-    struct stat premier{};
-    struct stat second{};
+    struct stat premier
+    {};
+    struct stat second
+    {};
     return ::stat(CheminSysteme(ANom1).constData(), &premier) == 0 &&
            ::stat(CheminSysteme(ANom2).constData(), &second) == 0 && premier.st_dev == second.st_dev &&
            premier.st_ino == second.st_ino;

@@ -102,15 +102,9 @@ void TNetBase::ControlerIdentification(int32_t ACode, uint8_t AGenre, const Type
     if (!erreur) {
         QString message;
         switch (ACode) {
-        case -3:
-            message = NetBase_RS_FichierInexistant();
-            break;
-        case -2:
-            message = NetBase_RS_FichierUtilise();
-            break;
-        default:
-            message = NetBase_RS_FichierInvalide();
-            break;
+        case -3: message = NetBase_RS_FichierInexistant(); break;
+        case -2: message = NetBase_RS_FichierUtilise(); break;
+        default: message = NetBase_RS_FichierInvalide(); break;
         }
         erreur = Ref<IErreur>(CreerRef<TErreur>(message));
     }

@@ -42,7 +42,8 @@ void TNetBaseTrans::CreerTransaction(bool ASimulation, Ref<ITransactionBase>& AT
                                   nullptr, TypeBoutonsMessage{TypeBoutonMessage::BMS_OK}, GMS_NoticeErreur);
         ASimulation = true;
     }
-    TTransactionBaseMemoire* transaction = ::orv::Creer<TNetTransaction>(static_cast<INetBaseTrans*>(this), ASimulation, baseXi);
+    TTransactionBaseMemoire* transaction =
+        ::orv::Creer<TNetTransaction>(static_cast<INetBaseTrans*>(this), ASimulation, baseXi);
     ATransaction = Ref<ITransactionBase>(static_cast<ITransactionBase*>(transaction));
 }
 
@@ -69,7 +70,8 @@ void TNetBaseTrans::FinTransactionSimulation()
     ChoisirProxies();
 }
 
-void TNetBaseTrans::CommitCommandes(const std::vector<TypeCommandeSerialisee>& ACommandes, bool AReessayer, bool AForcer)
+void TNetBaseTrans::CommitCommandes(const std::vector<TypeCommandeSerialisee>& ACommandes, bool AReessayer,
+                                    bool AForcer)
 {
     bool ajoutees = false;
     Ajouter(ACommandes, AReessayer, AForcer, ajoutees);

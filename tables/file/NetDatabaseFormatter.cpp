@@ -35,8 +35,7 @@ const TNetDatabaseFormatter::TableClasse& TableBaseDe(TClass AClasse)
 
 TNetDatabaseFormatter::TNetDatabaseFormatter(IFichierNetBase* AFichier, const TEncoding* AEncodageFichier)
     : TNetFormatter(AFichier, AEncodageFichier)
-{
-}
+{}
 
 TNetDatabaseFormatter::TNetDatabaseFormatter(IFormatter* AFormateur) : TNetFormatter(AFormateur) {}
 
@@ -72,7 +71,8 @@ void TNetDatabaseFormatter::LireEnteteFichier(Ref<IErreur>& AErreur)
     AErreur = nullptr;
     FNombreNetDonneesLues = 0;
     auto echec = [&](const QString& ADetail = QString()) {
-        Ref<IErreur> erreur(CreerRef<TErreur>(Format(NetDatabaseFormatter_RS_LireEnteteErreurChargement(), {NomFichier()})));
+        Ref<IErreur> erreur(
+            CreerRef<TErreur>(Format(NetDatabaseFormatter_RS_LireEnteteErreurChargement(), {NomFichier()})));
         if (!ADetail.isEmpty())
             erreur->AjouterSousResultat(ResultatErreur(ADetail).get());
         throw EExceptionLectureStream(Ref<IResultat>(erreur));
@@ -100,7 +100,8 @@ void TNetDatabaseFormatter::LireEnteteFichier(Ref<IErreur>& AErreur)
         // A longer identifier is damage; only the files of version 1.1 may fill the field, and
         // they are cut to the identifier's length.
         const int longueur = FEnteteBase.IdentifiantBase.FLongueur;
-        const int longueurMax = version11 ? FEnteteBase.IdentifiantBase.Capacite : TypeEnteteNetBase::LongueurMaxIdentifiant;
+        const int longueurMax =
+            version11 ? FEnteteBase.IdentifiantBase.Capacite : TypeEnteteNetBase::LongueurMaxIdentifiant;
         if (longueur > longueurMax)
             echec(Format(NetDatabaseFormatter_RS_IdentifiantTropLong(), {longueur, longueurMax}));
         if (longueur > TypeEnteteNetBase::LongueurMaxIdentifiant)
@@ -155,12 +156,13 @@ void TNetDatabaseFormatter::LireNetDonnee(TCustomNetDonnee*& ADonnee, Ref<IErreu
     if (!TransfertComplet([&] { return ReadString(entete.NomDonnee); }) ||
         !TransfertComplet([&] { return ReadString(entete.NomDeLaClasse); }) ||
         !TransfertComplet([&] { return ReadLongInt(taille); }))
-        throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_SectionDonneeIncomplete(), {NomFichier()})));
+        throw EExceptionLectureStream(
+            ResultatErreur(Format(NetDatabaseFormatter_RS_SectionDonneeIncomplete(), {NomFichier()})));
     ++FNombreNetDonneesLues;
     // Nothing is passed over nor read for bytes that are not there.
     if (taille < 0 || taille > flux->Restant())
-        throw EExceptionLectureStream(
-            ResultatErreur(Format(NetDatabaseFormatter_RS_TailleNetDonneeIncorrecte(), {nom, taille, flux->Restant()})));
+        throw EExceptionLectureStream(ResultatErreur(
+            Format(NetDatabaseFormatter_RS_TailleNetDonneeIncorrecte(), {nom, taille, flux->Restant()})));
     const int64_t debut = flux->GetPosition();
     TNetBase* base = BaseDuFichier();
     TCustomNetDonnee* donnee = base ? base->GetNetDonneeParNom(nom) : nullptr;
@@ -176,7 +178,8 @@ void TNetDatabaseFormatter::LireNetDonnee(TCustomNetDonnee*& ADonnee, Ref<IErreu
         ADonnee = donnee;
     }
     if (flux->GetPosition() - debut != taille)
-        throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_TailleNetDonneeDifferente(), {nom})));
+        throw EExceptionLectureStream(
+            ResultatErreur(Format(NetDatabaseFormatter_RS_TailleNetDonneeDifferente(), {nom})));
 }
 
 void TNetDatabaseFormatter::EcrireEnteteFichier(Ref<IErreur>& AErreur)
@@ -293,7 +296,8 @@ void TNetDatabaseFormatter::LireCommande(TCommandeModification*& ACommande, Ref<
     ACommande = nullptr;
     AErreur = nullptr;
     auto echec = [&](const Ref<IResultat>& ACause) {
-        Ref<IErreur> erreur(CreerRef<TErreur>(Format(NetDatabaseFormatter_RS_LireCommandeErreurChargement(), {NomFichier()})));
+        Ref<IErreur> erreur(
+            CreerRef<TErreur>(Format(NetDatabaseFormatter_RS_LireCommandeErreurChargement(), {NomFichier()})));
         erreur->AjouterSousResultat(ACause.get());
         throw EExceptionLectureStream(Ref<IResultat>(erreur));
     };
@@ -367,20 +371,20 @@ void TConstructeurSquelette::GererEnteteFichier(const TypeEnteteNetFichier& AEnt
     FSquelette->FEnteteNetBase = AEnteteNetBase;
 }
 
-void TConstructeurSquelette::GererParametresBase(IFormatter* AFormateur, int64_t ADebut, int64_t ATailleEntete, int64_t ATaille)
+void TConstructeurSquelette::GererParametresBase(IFormatter* AFormateur, int64_t ADebut, int64_t ATailleEntete,
+                                                 int64_t ATaille)
 {
-    FSquelette->AjouterElement(std::make_unique<TElementSquelette>(QStringLiteral("PARAMETRES"),
-                                                                   TypeGenreElementSquelette::GES_ParametresBase, ADebut,
-                                                                   ATailleEntete + ATaille));
+    FSquelette->AjouterElement(std::make_unique<TElementSquelette>(
+        QStringLiteral("PARAMETRES"), TypeGenreElementSquelette::GES_ParametresBase, ADebut, ATailleEntete + ATaille));
     AFormateur->GetFlux()->Seek(ATaille, TSeekOrigin::soCurrent);
 }
 
 void TConstructeurSquelette::GererNetDonnee(IFormatter* AFormateur, const QString& ANomDonnee, int64_t APositionEntete,
                                             int64_t ATailleEntete, int64_t ATailleNetDonnee)
 {
-    FSquelette->AjouterElement(std::make_unique<TElementSquelette>(
-        ANomDonnee, TypeGenreElementSquelette::GES_NetDonnee, FPositionSignature,
-        (APositionEntete - FPositionSignature) + ATailleEntete + ATailleNetDonnee));
+    FSquelette->AjouterElement(
+        std::make_unique<TElementSquelette>(ANomDonnee, TypeGenreElementSquelette::GES_NetDonnee, FPositionSignature,
+                                            (APositionEntete - FPositionSignature) + ATailleEntete + ATailleNetDonnee));
     AFormateur->GetFlux()->Seek(ATailleNetDonnee, TSeekOrigin::soCurrent);
 }
 
@@ -389,8 +393,8 @@ void TConstructeurSquelette::GererCommande(IFormatter* AFormateur, int64_t APosi
 {
     const int64_t taille = (APositionEntete - FPositionSignature) + ATailleEntete + ATailleCommande;
     if (FElementCommandes == nullptr) {
-        auto element = std::make_unique<TElementSquelette>(QStringLiteral("COMMANDES"), TypeGenreElementSquelette::GES_Commandes,
-                                                           FPositionSignature, taille);
+        auto element = std::make_unique<TElementSquelette>(
+            QStringLiteral("COMMANDES"), TypeGenreElementSquelette::GES_Commandes, FPositionSignature, taille);
         FElementCommandes = element.get();
         FSquelette->AjouterElement(std::move(element));
     } else {
@@ -421,19 +425,22 @@ std::unique_ptr<TSqueletteNetFichier> TNetDatabaseFormatter::ConstruireSquelette
         if (!TransfertComplet([&] { return ReadString(entete.NomDonnee); }) ||
             !TransfertComplet([&] { return ReadString(entete.NomDeLaClasse); }) ||
             !TransfertComplet([&] { return ReadLongInt(taille); }))
-            throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_SectionDonneeIncomplete(), {NomFichier()})));
+            throw EExceptionLectureStream(
+                ResultatErreur(Format(NetDatabaseFormatter_RS_SectionDonneeIncomplete(), {NomFichier()})));
         ++FNombreNetDonneesLues;
         if (taille < 0 || taille > flux->Restant())
-            throw EExceptionLectureStream(ResultatErreur(
-                Format(NetDatabaseFormatter_RS_TailleNetDonneeIncorrecte(), {entete.NomDonnee, taille, flux->Restant()})));
-        constructeur.GererNetDonnee(this, entete.NomDonnee, positionEntete, flux->GetPosition() - positionEntete, taille);
+            throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_TailleNetDonneeIncorrecte(),
+                                                                {entete.NomDonnee, taille, flux->Restant()})));
+        constructeur.GererNetDonnee(this, entete.NomDonnee, positionEntete, flux->GetPosition() - positionEntete,
+                                    taille);
         constructeur.SetPositionSignature(flux->GetPosition());
     }
     while (EstSectionCommande()) {
         const int64_t positionEntete = flux->GetPosition();
         int32_t taille = 0;
         if (!TransfertComplet([&] { return ReadLongInt(taille); }) || taille < 0 || taille > flux->Restant())
-            throw EExceptionLectureStream(ResultatErreur(Format(NetDatabaseFormatter_RS_LireCommandeErreurChargement(), {NomFichier()})));
+            throw EExceptionLectureStream(
+                ResultatErreur(Format(NetDatabaseFormatter_RS_LireCommandeErreurChargement(), {NomFichier()})));
         constructeur.GererCommande(this, positionEntete, flux->GetPosition() - positionEntete, taille);
         constructeur.SetPositionSignature(flux->GetPosition());
     }
@@ -465,8 +472,7 @@ void TNetDatabaseFormatter::EcrireSquelette(const TSqueletteNetFichier& ASquelet
         entete.NombreNetDonnees = 0;
         for (int i = 0; i < ASquelette.GetNombreElements(); ++i) {
             const TElementSquelette& element = ASquelette.GetElement(i);
-            if (element.GetGenre() == TypeGenreElementSquelette::GES_NetDonnee &&
-                !exclus.contains(element.GetNom()))
+            if (element.GetGenre() == TypeGenreElementSquelette::GES_NetDonnee && !exclus.contains(element.GetNom()))
                 ++entete.NombreNetDonnees;
         }
         ecrire(&entete, int32_t(sizeof(entete)));
@@ -475,7 +481,8 @@ void TNetDatabaseFormatter::EcrireSquelette(const TSqueletteNetFichier& ASquelet
         const TElementSquelette& element = ASquelette.GetElement(i);
         if (!retenu(element))
             continue;
-        if (element.GetDebut() < 0 || element.GetTaille() < 0 || element.GetDebut() + element.GetTaille() > source->GetSize())
+        if (element.GetDebut() < 0 || element.GetTaille() < 0 ||
+            element.GetDebut() + element.GetTaille() > source->GetSize())
             LeverEcriture();
         source->SetPosition(element.GetDebut());
         if (destination->CopyFrom(*source, element.GetTaille()) != element.GetTaille())

@@ -30,13 +30,15 @@ ORV_RESOURCESTRING(NetDatabaseFormatter_RS_LireCommandeErreurChargement, u"LireC
 ORV_RESOURCESTRING(NetDatabaseFormatter_RS_LireEnteteErreurChargement, u"LireEnteteFichier %s : Erreur chargement")
 ORV_RESOURCESTRING(NetDatabaseFormatter_RS_IdentifiantTropLong, u"Identifiant de base de %d caractères (%d au plus)")
 ORV_RESOURCESTRING(NetDatabaseFormatter_RS_TailleParametres, u"Paramètres de base de %d octets (%d restent)")
-ORV_RESOURCESTRING(NetDatabaseFormatter_RS_NombreTablesDifferent, u"Nombre de tables lues inférieur au nombre de tables écrites")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_NombreTablesDifferent,
+                   u"Nombre de tables lues inférieur au nombre de tables écrites")
 ORV_RESOURCESTRING(NetDatabaseFormatter_RS_SectionDonneeIncomplete, u"Section de données incomplète dans %s")
 ORV_RESOURCESTRING(NetDatabaseFormatter_RS_TailleNetDonneeIncorrecte,
                    u"Taille incorrecte de la netdonnee %s : %d octets annoncés, %d restent")
 ORV_RESOURCESTRING(NetDatabaseFormatter_RS_NetDonneeInconnue,
                    u"La netdonnee %s est écrite dans le fichier mais n'est plus connue (peut-être normal)")
-ORV_RESOURCESTRING(NetDatabaseFormatter_RS_TailleNetDonneeDifferente, u"Différence de taille écrite et lue de la netdonnee %s")
+ORV_RESOURCESTRING(NetDatabaseFormatter_RS_TailleNetDonneeDifferente,
+                   u"Différence de taille écrite et lue de la netdonnee %s")
 
 class TNetBase;
 
@@ -92,8 +94,7 @@ struct TypeEnteteNetDonnee
 // A map of a database file: its two headers and, for each section, where it starts, how long it
 // is and what kind it is. With it, chosen sections of a file are copied byte for byte into
 // another stream without deserialising anything (a base sent without some of its data items).
-enum class TypeGenreElementSquelette : uint8_t
-{
+enum class TypeGenreElementSquelette : uint8_t {
     GES_EnteteNetFichier = 0,
     GES_EnteteNetBase = 1,
     GES_ParametresBase = 2,
@@ -126,8 +127,7 @@ class TElementSquelette
 public:
     TElementSquelette(const QString& ANom, TypeGenreElementSquelette AGenre, int64_t ADebut, int64_t ATaille)
         : FDebut(ADebut), FTaille(ATaille), FNom(ANom), FGenre(AGenre)
-    {
-    }
+    {}
 
     int64_t GetDebut() const { return FDebut; }
     int64_t GetTaille() const { return FTaille; }
@@ -180,8 +180,8 @@ public:
     void GererParametresBase(IFormatter* AFormateur, int64_t ADebut, int64_t ATailleEntete, int64_t ATaille);
     // APositionEntete is the position after the "DATA" string; ATailleEntete covers the name,
     // the class name and the size field. The stream moves over the item's bytes.
-    void GererNetDonnee(IFormatter* AFormateur, const QString& ANomDonnee, int64_t APositionEntete, int64_t ATailleEntete,
-                        int64_t ATailleNetDonnee);
+    void GererNetDonnee(IFormatter* AFormateur, const QString& ANomDonnee, int64_t APositionEntete,
+                        int64_t ATailleEntete, int64_t ATailleNetDonnee);
     // Every CMD section lengthens the one "COMMANDES" element.
     void GererCommande(IFormatter* AFormateur, int64_t APositionEntete, int64_t ATailleEntete, int64_t ATailleCommande);
 

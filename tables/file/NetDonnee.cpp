@@ -27,12 +27,9 @@ void ExecuterSequence(const QString& ATitre, Etapes&&... AEtapes)
 
 TCustomNetDonnee::TCustomNetDonnee(TNetBase* ABase, const QString& ANom)
     : TObjetSerialisable(false),
-      FInvocateurSuppression(TInvocateurMultiple::CreerPourType(TypeInfo<TOnDeleteCustomNetDonnee>())),
-      FNom(ANom),
-      FBase(ABase),
-      FInfosBase(InfosNetBase(ABase))
-{
-}
+      FInvocateurSuppression(TInvocateurMultiple::CreerPourType(TypeInfo<TOnDeleteCustomNetDonnee>())), FNom(ANom),
+      FBase(ABase), FInfosBase(InfosNetBase(ABase))
+{}
 
 TCustomNetDonnee::~TCustomNetDonnee() = default;
 

@@ -6,8 +6,7 @@ namespace orv {
 
 TNetDonneeNotification::TNetDonneeNotification(TNetBase* ABase, const Ref<IInvocationViaProxy>& AGestionnaire)
     : TCustomNetDonnee(ABase, NomDonnee()), FGestionnaire(AGestionnaire)
-{
-}
+{}
 
 void TNetDonneeNotification::ExecuterCommande(TCommandeModification* ACommande, Ref<IErreur>& AErreur)
 {

@@ -6,8 +6,7 @@ namespace orv {
 
 EExceptionAbandonLecture::EExceptionAbandonLecture(TypeCauseAbandonLecture ACause, const Ref<IResultat>& AErreur)
     : EExceptionNet(AErreur), FCause(ACause)
-{
-}
+{}
 
 void EExceptionAbandonLecture::AffecterMessageEtTitre(const QString& AMessage, const QString& ATitre)
 {

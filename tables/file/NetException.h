@@ -41,7 +41,13 @@ ORV_EXCEPTION(EExceptionControlePostLecture, EExceptionNet)
 ORV_EXCEPTION(EExceptionControlePreEcriture, EExceptionNet)
 
 // Why a read was given up. Every read abort the database raises uses ErreurInconnue.
-enum class TypeCauseAbandonLecture : uint8_t { PasDErreur, VersionUlterieure, ResterSilencieux, CausePreRenseignee, ErreurInconnue };
+enum class TypeCauseAbandonLecture : uint8_t {
+    PasDErreur,
+    VersionUlterieure,
+    ResterSilencieux,
+    CausePreRenseignee,
+    ErreurInconnue
+};
 BOOST_DESCRIBE_ENUM(TypeCauseAbandonLecture, PasDErreur, VersionUlterieure, ResterSilencieux, CausePreRenseignee,
                     ErreurInconnue)
 
@@ -77,8 +83,7 @@ public:
     using EExceptionNet::EExceptionNet;
     EExceptionAbandonPourRecuperationBackup(const QString& ANomFichierBackup, const Ref<IResultat>& AErreur)
         : EExceptionNet(AErreur), FNomFichierBackup(ANomFichierBackup)
-    {
-    }
+    {}
 
     const QString& NomFichierBackup() const { return FNomFichierBackup; }
 

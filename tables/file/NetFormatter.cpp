@@ -20,21 +20,18 @@ const TNetFormatter::TableClasse& TableNetDe(TClass AClasse)
 {
     const auto* table = AClasse ? AClasse->TableDe<TNetFormatter::TableClasse>() : nullptr;
     if (table == nullptr)
-        throw EInvalidCast(
-            Format(FichierReseau_RS_ClasseFormateurInvalide(), {AClasse ? AClasse->Nom : QString()}));
+        throw EInvalidCast(Format(FichierReseau_RS_ClasseFormateurInvalide(), {AClasse ? AClasse->Nom : QString()}));
     return *table;
 }
 } // namespace
 
 TNetFormatter::TNetFormatter(IFichierNetBase* AFichier, const TEncoding* AEncodageFichier)
     : TBinaryFormatter(AEncodageFichier, FluxDuFichier(AFichier, AEncodageFichier), false), FFichier(AFichier)
-{
-}
+{}
 
 TNetFormatter::TNetFormatter(IFormatter* AFormateur)
     : TBinaryFormatter(AFormateur->GetEncodage(), AFormateur->GetFlux(), false)
-{
-}
+{}
 
 TObjetPossede<TNetFormatter> TNetFormatter::CreerSurFichier(TClass AClasse, IFichierNetBase* AFichier)
 {

@@ -65,7 +65,8 @@ public:
     static TObjetPossede<TNetFormatter> CreerSurFichier(TClass AClasse, IFichierNetBase* AFichier);
     static TObjetPossede<TNetFormatter> CreerSurFormateur(TClass AClasse, IFormatter* AFormateur);
     static const TEncoding* EncodageFichierDe(TClass AClasse);
-    static bool AccepteFichierDe(TClass AClasse, uint16_t ASignature, const QString& AExtension, IFormatter* AFormateur);
+    static bool AccepteFichierDe(TClass AClasse, uint16_t ASignature, const QString& AExtension,
+                                 IFormatter* AFormateur);
     static uint8_t GenreBaseDe(TClass AClasse);
 
     // This class's own: UTF-8, and no file accepted (ASignature: the file's first 16-bit word, 0

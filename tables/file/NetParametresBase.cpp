@@ -6,7 +6,8 @@ namespace orv {
 
 TNetDonneeParametresBase::TNetDonneeParametresBase(TNetBase* ABase) : TCustomNetDonnee(ABase, NomDonnee()) {}
 
-void TNetDonneeParametresBase::EnregistrerJeuParametres(const QString& ANomJeu, const Ref<IDetenteurParametresBase>& ADetenteur)
+void TNetDonneeParametresBase::EnregistrerJeuParametres(const QString& ANomJeu,
+                                                        const Ref<IDetenteurParametresBase>& ADetenteur)
 {
     FJeux.insert(ANomJeu, ADetenteur);
 }

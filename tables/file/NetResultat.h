@@ -12,7 +12,8 @@ ORV_RESOURCESTRING(NetResultat_RS_ArticleInexistant, u"Article Inexistant")
 ORV_RESOURCESTRING(NetResultat_RS_CreationImpossible, u"Cet article existe déjà")
 ORV_RESOURCESTRING(NetResultat_RS_ModificationImpossible, u"Modification impossible")
 ORV_RESOURCESTRING(NetResultat_RS_SuppressionImpossible, u"Suppression impossible")
-ORV_RESOURCESTRING(NetResultat_RS_TraitementSurArticleParDefaut, u"Le traitement n'est pas autorisé sur un article par défaut")
+ORV_RESOURCESTRING(NetResultat_RS_TraitementSurArticleParDefaut,
+                   u"Le traitement n'est pas autorisé sur un article par défaut")
 
 class TNetXi;
 
@@ -42,8 +43,7 @@ public:
     template <class TItem>
     explicit TResultatBaseOperationTable(TItem* ANetXi)
         : TResultatBase(true), FNetXi(ANetXi), FNomNetXi(ANetXi ? ANetXi->GetNom() : QStringLiteral("???"))
-    {
-    }
+    {}
     // A refusal that names no item (read back, or made without one).
     explicit TResultatBaseOperationTable(std::nullptr_t) : TResultatBase(true) {}
 

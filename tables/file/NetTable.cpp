@@ -56,8 +56,8 @@ int32_t TCustomNetTable::TailleEnregistrementNet()
     return FSerialisateur->TailleMemoire();
 }
 
-void TCustomNetTable::ConteneurVersTable(TConteneurParametre* AConteneur, void* AEnregistrementTable, Ref<IErreur>& AErreur,
-                                         TypeNetCommande AGenre)
+void TCustomNetTable::ConteneurVersTable(TConteneurParametre* AConteneur, void* AEnregistrementTable,
+                                         Ref<IErreur>& AErreur, TypeNetCommande AGenre)
 {
     ConvertirVersTable(AConteneur->FAdresseValeur, AEnregistrementTable, AErreur, AGenre);
 }
@@ -69,7 +69,8 @@ void TCustomNetTable::TableVersConteneur(const void* AEnregistrementTable, TCont
     ConvertirVersNet(AEnregistrementTable, AConteneur->FAdresseValeur, AErreur, ANumeroArticle, AComplet);
 }
 
-void TCustomNetTable::CreerSerialisateurParTypeInfo(const TTypeInfo* ATypeInfo, Ref<ISerialisateurParametre>& ASerialisateur)
+void TCustomNetTable::CreerSerialisateurParTypeInfo(const TTypeInfo* ATypeInfo,
+                                                    Ref<ISerialisateurParametre>& ASerialisateur)
 {
     SerialisateurPourType(ATypeInfo, ASerialisateur);
 }

@@ -39,7 +39,8 @@ public:
 
     virtual TypeOptionsStockageNet GetOptionsStockage() { return {}; }
     // The serialiser of the stored record type; overrides call CreerSerialisateurParTypeInfo.
-    virtual void CreerSerialisateurTypeNet(Ref<ISerialisateurParametre>& ASerialisateur, const TypeOptionsStockageNet& AOptions) = 0;
+    virtual void CreerSerialisateurTypeNet(Ref<ISerialisateurParametre>& ASerialisateur,
+                                           const TypeOptionsStockageNet& AOptions) = 0;
     virtual void TraiterNumeroArticle(TypeNetCommande /*AGenre*/, uint32_t /*ANumeroArticle*/) {}
     virtual void TraiterCommandeArticle(TypeNetCommande /*AGenre*/, uint32_t /*ANumeroArticle*/) {}
     virtual void GetInterfaceComplementaire(Ref<IInterface>& AInterface) { AInterface = nullptr; }
@@ -54,8 +55,8 @@ public:
     virtual void SortirEtatBase(uint8_t /*AEtat*/) {}
     virtual void NotifierTables() {}
     // Runs on each article created from a file or a replayed command.
-    virtual void ApresLectureArticle(const void* /*AEnregistrementNet*/, uint32_t /*ANumeroArticle*/, Ref<IErreur>& AErreur,
-                                     void* /*AEnregistrementTable*/)
+    virtual void ApresLectureArticle(const void* /*AEnregistrementNet*/, uint32_t /*ANumeroArticle*/,
+                                     Ref<IErreur>& AErreur, void* /*AEnregistrementTable*/)
     {
         AErreur = nullptr;
     }
@@ -65,7 +66,8 @@ public:
     void DetruireConteneurNet(TConteneurParametre* AConteneur);
     // The size of one stored record, as the serialiser counts it.
     int32_t TailleEnregistrementNet();
-    void ConteneurVersTable(TConteneurParametre* AConteneur, void* AEnregistrementTable, Ref<IErreur>& AErreur, TypeNetCommande AGenre);
+    void ConteneurVersTable(TConteneurParametre* AConteneur, void* AEnregistrementTable, Ref<IErreur>& AErreur,
+                            TypeNetCommande AGenre);
     // The container's record is emptied first.
     void TableVersConteneur(const void* AEnregistrementTable, TConteneurParametre* AConteneur, Ref<IErreur>& AErreur,
                             uint32_t ANumeroArticle, bool AComplet);

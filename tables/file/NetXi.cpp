@@ -1,10 +1,10 @@
 #include "tables/file/NetXi.h"
 
 #include "foundation/TraceSimple.h"
-#include "tables/memory/BaseXi.h"
-#include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetResultat.h"
+#include "tables/memory/BaseXi.h"
+#include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/memory/XiCS.h"
 
 #include <QScopeGuard>
@@ -69,8 +69,7 @@ QString MessageRefus(const EResultat& ARefus)
 TNetXi::TNetXi(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
                TXiClientServeur_* ATable, TBaseXi* ABaseXi)
     : TCustomNetTable(ABase, AVersion, ANom), FTable(ATable), FBaseXi(ABaseXi), FSession(ASession)
-{
-}
+{}
 
 TNetXi::~TNetXi() = default;
 
@@ -242,7 +241,9 @@ void TNetXi::LireEntete(IFormatter* AFormateur, Ref<IErreur>& AErreur)
 {
     AErreur = nullptr;
     Ref<IBinaryFormatter> binaire = As<IBinaryFormatter>(AFormateur);
-    auto echec = [&] { throw EExceptionLectureStream(ResultatErreur(Format(NetXi_RS_ErreurLectureEntete(), {GetNom()}))); };
+    auto echec = [&] {
+        throw EExceptionLectureStream(ResultatErreur(Format(NetXi_RS_ErreurLectureEntete(), {GetNom()})));
+    };
     uchar entete[8];
     if (!TransfertComplet([&] { return binaire->ReadBuffer(entete, 8); }))
         echec();
@@ -323,7 +324,8 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
 
         const uint32_t ident = FTable->IdentDe(tampon.Tampon);
         if (ident == 0) {
-            AjouterAErreurFmt(Erreur(Format(NetXi_RS_IdentNul(), {nom})).get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
+            AjouterAErreurFmt(Erreur(Format(NetXi_RS_IdentNul(), {nom})).get(), AErreur, NetXi_RS_ErreurConversion(),
+                              {nom});
             return;
         }
         if (ident > FTable->DernierIdent())
@@ -503,8 +505,8 @@ void TNetXi::SignalerAvantOperation(TypeNetCommande AGenre, uint32_t ANumeroArti
         AvantOperation(AGenre, ANumeroArticle, AEnregistrement);
     } catch (...) {
         // A notice is advice to the observers: it must not stop the operation it announces.
-        TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
-                                             QStringLiteral("SignalerAvantOperation %1 %2").arg(GetNom()).arg(ANumeroArticle));
+        TTraceSimple::TracerExceptionIgnoree(
+            NomTraceBaseXi, QStringLiteral("SignalerAvantOperation %1 %2").arg(GetNom()).arg(ANumeroArticle));
     }
 }
 

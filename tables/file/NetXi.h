@@ -16,9 +16,9 @@
 #include "foundation/EnsembleCardinal.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/CompteRendu.h"
-#include "tables/memory/I_PersistanceXi.h"
 #include "tables/file/NetTable.h"
 #include "tables/file/SessionDeTravail.h"
+#include "tables/memory/I_PersistanceXi.h"
 
 namespace orv {
 
@@ -71,8 +71,8 @@ class TNetXi : public TCustomNetTable, public IPersistanceXi
     ORV_INTERFACES(TCustomNetTable, IPersistanceXi)
 public:
     // The database makes its table items through their class reference.
-    using ConstructeurVirtuel = TNetXi*(TNetBase*, TOpenArray<uint8_t>, ISessionDeTravail*, const QString&, TXiClientServeur_*,
-                                        TBaseXi*);
+    using ConstructeurVirtuel = TNetXi*(TNetBase*, TOpenArray<uint8_t>, ISessionDeTravail*, const QString&,
+                                        TXiClientServeur_*, TBaseXi*);
 
     // ATable may be nil. Once built (Creer), the item becomes the table's delegate, unless its
     // base is a copy (option 9), whose items never take over the tables.
@@ -124,7 +124,8 @@ public:
     void EcrireArticle(IFormatter* AFormateur, uint32_t ANumeroArticle, Ref<IErreur>& AErreur);
     // Applies one article command received or replayed (the container holds its stored
     // record); the change is neither journaled again nor passed through the delegate.
-    void AppliquerCommandeArticle(TConteneurParametre* AConteneur, TypeNetCommande AGenre, Ref<IErreur>& AErreur, uint32_t AIdent);
+    void AppliquerCommandeArticle(TConteneurParametre* AConteneur, TypeNetCommande AGenre, Ref<IErreur>& AErreur,
+                                  uint32_t AIdent);
     // The article's ident and stored record; ident 0 when the table does not hold it.
     void ArticleEnConteneur(uint32_t ANumeroArticle, uint32_t& AIdent, TConteneurParametre* AConteneur);
 

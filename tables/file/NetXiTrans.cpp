@@ -28,7 +28,8 @@ void TNetXiTrans::JournaliserModificationArticle(TypeNetCommande AGenre, uint32_
     TNetBaseTrans* base = BaseTrans(GetBase());
     if (!base || !base->GetJournalisation() || !base->PeutJournaliser() || !base->GetEcritureCommandes())
         return;
-    TObjetPossede<TCommandeModificationArticle> commande(Creer<TCommandeModificationArticle>(this, AGenre, ANumeroArticle));
+    TObjetPossede<TCommandeModificationArticle> commande(
+        Creer<TCommandeModificationArticle>(this, AGenre, ANumeroArticle));
     base->SerialiserEtTransmettre(commande.get(), false);
 }
 
@@ -61,7 +62,8 @@ void TNetXiTrans::ApresOperation(TypeNetCommande AGenre, uint32_t ANumeroArticle
     TNetXi::ApresOperation(AGenre, ANumeroArticle);
     switch (AGenre) {
     case TypeNetCommande::C:
-        Publier(BaseXi(), Table(), TypeOperation::cNotifApresCreation, TypeArgNotification(ANumeroArticle), ANumeroArticle);
+        Publier(BaseXi(), Table(), TypeOperation::cNotifApresCreation, TypeArgNotification(ANumeroArticle),
+                ANumeroArticle);
         break;
     case TypeNetCommande::M:
         Publier(BaseXi(), Table(), TypeOperation::cNotifApresModification, TypeArgNotification(ANumeroArticle),

@@ -12,8 +12,7 @@ namespace orv {
 
 TSerialisateurNumeroArticle::TSerialisateurNumeroArticle(TXiClientServeur_* ATable)
     : TSerialisateurParametreCardinal(true), FTable(ATable)
-{
-}
+{}
 
 void TSerialisateurNumeroArticle::ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool)
 {

@@ -19,7 +19,8 @@ class TSerialisateurNumeroArticle : public TSerialisateurParametreCardinal
 {
     ORV_CLASSE(TSerialisateurNumeroArticle, TSerialisateurParametreCardinal)
 public:
-    explicit TSerialisateurNumeroArticle(bool AAutoLiberation = true) : TSerialisateurParametreCardinal(AAutoLiberation) {}
+    explicit TSerialisateurNumeroArticle(bool AAutoLiberation = true) : TSerialisateurParametreCardinal(AAutoLiberation)
+    {}
     explicit TSerialisateurNumeroArticle(TXiClientServeur_* ATable);
 
     // Number 0 and ident 0 stand for each other; a number or an ident no article holds raises

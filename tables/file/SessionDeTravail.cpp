@@ -4,10 +4,10 @@
 
 namespace orv {
 
-TNetSessionDeTravail::TNetSessionDeTravail(TGestionnaireInvocateursMultiples* AGestionnaire, int32_t, IControleBase* AControle)
+TNetSessionDeTravail::TNetSessionDeTravail(TGestionnaireInvocateursMultiples* AGestionnaire, int32_t,
+                                           IControleBase* AControle)
     : TObjetInterfacable(true), FGestionnaire(AGestionnaire), FControle(AControle)
-{
-}
+{}
 
 TNetSessionDeTravail::~TNetSessionDeTravail()
 {

@@ -39,7 +39,6 @@ public:
     void Terminer() override;
     bool EstDemarree() override { return FDemarree; }
 
-
 protected:
     // False here: a plain work session never starts.
     virtual bool PeutDemarrer() { return false; }

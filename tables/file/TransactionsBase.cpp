@@ -22,8 +22,7 @@ const TTransactionBaseMemoire* Identite(IInterface* ATransaction)
 
 TTransactionBaseMemoire::TTransactionBaseMemoire(INetBaseTrans* ABase, bool ASimulation, TBaseXi* ABaseXi)
     : TObjetInterfacable(true), FBase(ABase), FBaseXi(ABaseXi), FSimulation(ASimulation)
-{
-}
+{}
 
 TTransactionBaseMemoire::~TTransactionBaseMemoire()
 {
@@ -181,8 +180,7 @@ TInfosTransactionSupplementaire* TTransactionBaseMemoire::ChercherInfoSupplement
 
 TNetTransaction::TNetTransaction(INetBaseTrans* ABase, bool ASimulation, TBaseXi* ABaseXi)
     : TTransactionBaseMemoire(ABase, ASimulation, ABaseXi)
-{
-}
+{}
 
 TNetTransaction::~TNetTransaction() = default;
 

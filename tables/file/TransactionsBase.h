@@ -11,8 +11,8 @@
 
 #include "foundation/ObjetInterfacable.h"
 #include "platform/rtl/ResourceString.h"
-#include "tables/memory/BaseXi.h"
 #include "tables/file/I_NetBaseTrans.h"
+#include "tables/memory/BaseXi.h"
 
 #include <vector>
 

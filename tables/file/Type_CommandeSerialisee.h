@@ -10,8 +10,7 @@
 
 namespace orv {
 
-enum class TypeActionCommandeSerialisee : uint8_t
-{
+enum class TypeActionCommandeSerialisee : uint8_t {
     // Appended to the command sections of the database file.
     ACS_EcritureDansFichier,
     // Sent to the clients of the server.
@@ -24,8 +23,8 @@ using TypeActionsCommandeSerialisee = TSet<TypeActionCommandeSerialisee>;
 static_assert(sizeof(TypeActionsCommandeSerialisee) == 1);
 
 // What most commands are meant for.
-inline const TypeActionsCommandeSerialisee ActionsFichierEtClients{TypeActionCommandeSerialisee::ACS_EcritureDansFichier,
-                                                                   TypeActionCommandeSerialisee::ACS_DiffusionClient};
+inline const TypeActionsCommandeSerialisee ActionsFichierEtClients{
+    TypeActionCommandeSerialisee::ACS_EcritureDansFichier, TypeActionCommandeSerialisee::ACS_DiffusionClient};
 
 struct TypeCommandeSerialisee
 {

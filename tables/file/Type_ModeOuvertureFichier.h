@@ -7,8 +7,7 @@
 
 namespace orv {
 
-enum class TypeModeOuvertureFichier : uint8_t
-{
+enum class TypeModeOuvertureFichier : uint8_t {
     GOF_Aucun,
     GOF_LectureSeule,
     GOF_LectureEcriture,

@@ -7,12 +7,7 @@
 namespace orv {
 
 // Creation, modification, deletion.
-enum class TypeNetCommande : uint8_t
-{
-    C,
-    M,
-    S
-};
+enum class TypeNetCommande : uint8_t { C, M, S };
 BOOST_DESCRIBE_ENUM(TypeNetCommande, C, M, S)
 
 } // namespace orv

@@ -10,7 +10,8 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(VerificationArticle_RS_TableInconnue_S, u"Le rapport de vérification désigne une donnée « %s » qui n'est pas une table")
+ORV_RESOURCESTRING(VerificationArticle_RS_TableInconnue_S,
+                   u"Le rapport de vérification désigne une donnée « %s » qui n'est pas une table")
 
 namespace {
 TNetXi* NetXiDe(TXiClientServeur_* ATable)

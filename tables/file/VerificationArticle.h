@@ -16,8 +16,7 @@ public:
     explicit TRapportVerificationListeNumeros(bool AAutoLiberation = false, const QString& ANom = QString(),
                                               TXiClientServeur_* ATable = nullptr)
         : TRapportVerification(AAutoLiberation, ANom), FTable(ATable)
-    {
-    }
+    {}
 
     // The table's data item name, the count, then each article's identifier.
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;

@@ -19,7 +19,8 @@ void SansInterruption(const QString& AContexte, F AEtape)
     try {
         AEtape();
     } catch (...) {
-        TTraceSimple::Tracer(NomTraceBaseXi, AContexte + QStringLiteral(" : ") + TexteException(std::current_exception()));
+        TTraceSimple::Tracer(NomTraceBaseXi,
+                             AContexte + QStringLiteral(" : ") + TexteException(std::current_exception()));
     }
 }
 
@@ -50,7 +51,8 @@ void TPublisherBaseXi::DesinhiberEvenementsBase()
     TPublisherParametresBase::DesinhiberEvenementsBase();
 }
 
-TypeEvenement TPublisherBaseXi::CheminEvenement(const TXiClientServeur_* ATable, TypeOperation AOperation, uint32_t ANumero)
+TypeEvenement TPublisherBaseXi::CheminEvenement(const TXiClientServeur_* ATable, TypeOperation AOperation,
+                                                uint32_t ANumero)
 {
     // The shape of the API paths, under another root and with the table as the object.
     TypeEvenement chemin = EvenementApi(ATable ? ATable->ClassName() : QString(), AOperation, ANumero);
@@ -110,13 +112,11 @@ void TSetupBaseXi::InitialiserTransaction(TBaseXi* ABase, TypeTransactionBaseXi&
 // ---- base ----------------------------------------------------------------------------------
 
 TBaseXi::TBaseXi(int32_t AValeurCreation)
-    : FSingletons(std::make_unique<TCollectionSingletonsTransactionnels>()),
-      FValeurCreation(AValeurCreation),
+    : FSingletons(std::make_unique<TCollectionSingletonsTransactionnels>()), FValeurCreation(AValeurCreation),
       FAssociation(std::make_unique<TAssocParGenreValeurEtTable>()),
       FPublisher(std::make_unique<TPublisherBaseXi>(this)),
       FInvocateursMultiples(std::make_unique<TGestionnaireInvocateursMultiples>())
-{
-}
+{}
 
 TBaseXi::~TBaseXi()
 {
@@ -186,7 +186,8 @@ void TBaseXi::AjouterRequetes(TRequetesXi* ARequetes)
     FRequetes.emplace_back(ARequetes);
 }
 
-void TBaseXi::AjouterGestionnaireArticlesInitiaux(TClassXiCS AClasse, const Ref<IGestionnaireArticlesInitiaux>& AGestionnaire)
+void TBaseXi::AjouterGestionnaireArticlesInitiaux(TClassXiCS AClasse,
+                                                  const Ref<IGestionnaireArticlesInitiaux>& AGestionnaire)
 {
     FGestionnairesArticlesInitiaux.insert_or_assign(AClasse, AGestionnaire);
 }

@@ -72,8 +72,7 @@ public:
 
 // The queries of displays.
 class TRequetesVisu : public TRequetesXi
-{
-};
+{};
 
 // Publishes the operations of the tables registered in TablesNotifiees (nil: every table) on
 // "XICS" paths, unless the base is in simulation.
@@ -159,7 +158,8 @@ public:
     TXiClientServeur_* GetTableFromType(TClassXiCS AClasse) const;
     TParametresBase* GetParametresBaseFromIndex(int32_t AIndex) const;
     void AjouterRequetes(TRequetesXi* ARequetes);
-    void AjouterGestionnaireArticlesInitiaux(TClassXiCS AClasse, const Ref<IGestionnaireArticlesInitiaux>& AGestionnaire);
+    void AjouterGestionnaireArticlesInitiaux(TClassXiCS AClasse,
+                                             const Ref<IGestionnaireArticlesInitiaux>& AGestionnaire);
     // The manager of the class, when it has one and the base a table of that class, runs its
     // three steps (the third only without ALectureStream); what it raises is traced and goes
     // no further.

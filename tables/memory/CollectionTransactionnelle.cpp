@@ -7,8 +7,7 @@ namespace orv {
 
 TJournalRollback::TJournalRollback(int32_t ATailleMaxAuxData)
     : TAllocateurParBloc(int32_t(sizeof(TypeOpRollback)) + ATailleMaxAuxData, 3)
-{
-}
+{}
 
 TJournalRollback::~TJournalRollback()
 {

@@ -23,12 +23,10 @@ namespace orv {
 
 ORV_RESOURCESTRING(CollectionTransactionnelle_RS_ListeNonTriee,
                    u"Liste non triée en argument de TEnsemble_Transactionnel.AssignSorted")
-ORV_RESOURCESTRING(CollectionTransactionnelle_RS_AucuneTransaction,
-                   u"Aucune transaction ouverte sur la collection")
+ORV_RESOURCESTRING(CollectionTransactionnelle_RS_AucuneTransaction, u"Aucune transaction ouverte sur la collection")
 
 // The undo action of a journal entry.
-enum class TypeGenreRollback : uint8_t
-{
+enum class TypeGenreRollback : uint8_t {
     opInsert = 0,  // written by Delete: insert the saved value at the saved position
     opDel = 1,     // written by an insertion: delete the value at the saved position
     opMove = 2,    // written by a move: move back from the destination to the source
@@ -41,7 +39,8 @@ enum class TypeGenreRollback : uint8_t
 struct TypeAuxRollback
 {
     int32_t Position;
-    union {
+    union
+    {
         uint64_t Valeur;
         void* Tableau;
     };
@@ -183,7 +182,8 @@ void TCollection_Transactionnelle<T>::Redimensionner(int32_t ACapacite)
 }
 
 template <class T>
-void TCollection_Transactionnelle<T>::JournaliserOperation(TypeGenreRollback AGenre, int32_t APosition, uint64_t AValeur)
+void TCollection_Transactionnelle<T>::JournaliserOperation(TypeGenreRollback AGenre, int32_t APosition,
+                                                           uint64_t AValeur)
 {
     // Restoring the level's full backup makes finer entries useless.
     if (FJournal == nullptr || FJournal->FTransactionCourante->FullBackup != nullptr)
@@ -366,9 +366,7 @@ void TCollection_Transactionnelle<T>::Rollback()
         case TypeGenreRollback::opInsert:
         case TypeGenreRollback::opDel:
         case TypeGenreRollback::opMove:
-        case TypeGenreRollback::opSet:
-            AnnulerOperation(op->Genre, aux);
-            break;
+        case TypeGenreRollback::opSet: AnnulerOperation(op->Genre, aux); break;
         }
         journal->FOp = op->Next;
         journal->RendreOperation(op);
@@ -385,20 +383,11 @@ template <class T>
 void TCollection_Transactionnelle<T>::AppliquerAnnulation(TypeGenreRollback AGenre, TypeAuxRollback& AAux)
 {
     switch (AGenre) {
-    case TypeGenreRollback::opInsert:
-        InsererA(AAux.Position, DepuisValeur(AAux.Valeur));
-        break;
-    case TypeGenreRollback::opDel:
-        Delete(AAux.Position);
-        break;
-    case TypeGenreRollback::opMove:
-        Deplacer(AAux.Position, int32_t(AAux.Valeur));
-        break;
-    case TypeGenreRollback::opSet:
-        FItems[AAux.Position] = DepuisValeur(AAux.Valeur);
-        break;
-    case TypeGenreRollback::opRestore:
-        break;
+    case TypeGenreRollback::opInsert: InsererA(AAux.Position, DepuisValeur(AAux.Valeur)); break;
+    case TypeGenreRollback::opDel: Delete(AAux.Position); break;
+    case TypeGenreRollback::opMove: Deplacer(AAux.Position, int32_t(AAux.Valeur)); break;
+    case TypeGenreRollback::opSet: FItems[AAux.Position] = DepuisValeur(AAux.Valeur); break;
+    case TypeGenreRollback::opRestore: break;
     }
 }
 
@@ -434,7 +423,10 @@ public:
     virtual void RetirerValeur(uint32_t AVal) = 0;
 
 protected:
-    void AnnulerOperation(TypeGenreRollback AGenre, TypeAuxRollback& AAux) override { AppliquerAnnulation(AGenre, AAux); }
+    void AnnulerOperation(TypeGenreRollback AGenre, TypeAuxRollback& AAux) override
+    {
+        AppliquerAnnulation(AGenre, AAux);
+    }
 };
 
 inline bool TypeEnumerateur_Collection_Cardinal::MoveNext()

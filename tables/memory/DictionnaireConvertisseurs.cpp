@@ -67,7 +67,8 @@ void TDictionnaireConvertisseurs::AjouterTranslateurCardinal(const QString& ANom
     AjouterConvertisseur(ANom, Creer<TTranslateurCardinal>());
 }
 
-void TDictionnaireConvertisseurs::AjouterTranslation(const QString& ANom, uint32_t AAncienneValeur, uint32_t ANouvelleValeur)
+void TDictionnaireConvertisseurs::AjouterTranslation(const QString& ANom, uint32_t AAncienneValeur,
+                                                     uint32_t ANouvelleValeur)
 {
     if (Ref<ITranslateurCardinal> translateur = InterfaceDe<ITranslateurCardinal>(Get(ANom)))
         translateur->Ajouter(AAncienneValeur, ANouvelleValeur);
@@ -130,8 +131,9 @@ void TDictionnaireConvertisseurs::TraiterPostTable(TClassXiCS AClasse, Ref<IErre
         } catch (...) {
             if (OptionsLibrairies.debug)
                 throw;
-            TTraceSimple::Tracer(NomTraceBaseXi, Format(DictionnaireConvertisseurs_RS_ExceptionPostTableIgnoree(),
-                                                        {NomDeClasse(AClasse), TexteException(std::current_exception())}));
+            TTraceSimple::Tracer(NomTraceBaseXi,
+                                 Format(DictionnaireConvertisseurs_RS_ExceptionPostTableIgnoree(),
+                                        {NomDeClasse(AClasse), TexteException(std::current_exception())}));
             continue;
         }
         AjouterAErreur(erreur.get(), AErreur, DictionnaireConvertisseurs_RS_ErreursPostTable());

@@ -11,8 +11,8 @@
 #include "tables/memory/BaseXi.h"
 
 #include <map>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace orv {

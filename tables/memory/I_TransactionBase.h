@@ -3,9 +3,9 @@
 // simulated, and gathering the modification commands of their changes. The in-memory base
 // reaches them through its transaction manager (IBaseTrans).
 
+#include "platform/com/Interface.h"
 #include "platform/rtl/DynArray.h"
 #include "platform/rtl/Object.h"
-#include "platform/com/Interface.h"
 
 #include <QString>
 #include <cstdint>

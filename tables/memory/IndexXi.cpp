@@ -33,8 +33,7 @@ bool EstModeIndexationParDefaut(const TFonctionModeIndexation& AMode)
 
 TFiltreChampBool::TFiltreChampBool(int32_t AOffsetChampBool, TypeModeIndexation AValFalse, TypeModeIndexation AValTrue)
     : FOffset(AOffsetChampBool), FVals{AValFalse, AValTrue}
-{
-}
+{}
 
 TypeModeIndexation TFiltreChampBool::Filtrer(const void* AEnregistrement) const
 {
@@ -103,7 +102,8 @@ TypeFiltreIndexation TCustomXi::CreerFiltreIndexation(const QString& ANomChampFi
         return {nullptr, ModeIndexationParDefaut(AUnique)};
     const TypeModeIndexation mode = AUnique ? TypeModeIndexation::modeUnique : TypeModeIndexation::modeNonUnique;
     const bool siFaux = ANomChampFiltre.startsWith(u'!');
-    const int32_t offset = InfoChampDeType(this, siFaux ? ANomChampFiltre.mid(1) : ANomChampFiltre, TypeInfo<bool>())->FOffset;
+    const int32_t offset =
+        InfoChampDeType(this, siFaux ? ANomChampFiltre.mid(1) : ANomChampFiltre, TypeInfo<bool>())->FOffset;
     auto* filtre = siFaux ? new TFiltreChampBool(offset, mode, TypeModeIndexation::modeNonIndexe)
                           : new TFiltreChampBool(offset, TypeModeIndexation::modeNonIndexe, mode);
     return {filtre, filtre->FonctionMode()};
@@ -180,12 +180,8 @@ int32_t TIndexCreation_::NombreArticles()
 
 TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
                                        TFonctionComparaison AComparaison, std::vector<TInfoChamp*> AChamps)
-    : TIndexXi(AXi, AComparaison),
-      FListe(new TListe_Transactionnelle()),
-      FChamps(std::move(AChamps)),
-      FModeIndexation(AModeIndexation),
-      FFiltre(AFiltre),
-      FEnAttente(new TEnsemble_Transactionnel())
+    : TIndexXi(AXi, AComparaison), FListe(new TListe_Transactionnelle()), FChamps(std::move(AChamps)),
+      FModeIndexation(AModeIndexation), FFiltre(AFiltre), FEnAttente(new TEnsemble_Transactionnel())
 {
     // An index added to a table that already holds articles files them as a batch.
     try {
@@ -209,7 +205,7 @@ TFonctionComparaison ComparaisonParChamps(TComparateurChamps* AComparateur)
             },
             AComparateur};
 }
-}
+} // namespace
 
 TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFonctionModeIndexation AModeIndexation,
                                        TObjetPossede<TComparateurChamps> AComparateur)
@@ -227,7 +223,7 @@ TComparateurChamps* TIndexComparaison_::Comparateur() const
 TIndexComparaisonInterne_* CreerIndexInterne(TCustomXi* AXi, TObjetPossede<TComparateurChamps> AComparateur)
 {
     return TIndexComparaison_::CreateParChamps<TIndexComparaisonInterne_>(AXi, nullptr, ModeIndexationParDefaut(false),
-                                                                           std::move(AComparateur));
+                                                                          std::move(AComparateur));
 }
 
 TIndexComparaison_::~TIndexComparaison_()
@@ -261,7 +257,7 @@ int32_t ValeurMode(TypeModeIndexation AMode)
 {
     return int32_t(uint8_t(AMode) & 0x7F);
 }
-}
+} // namespace
 
 int32_t TIndexComparaison_::ComparerEntrees(const void* A, TypeModeIndexation AModeA, uint32_t ANumeroA, const void* B,
                                             TypeModeIndexation AModeB, uint32_t ANumeroB) const
@@ -281,8 +277,8 @@ int32_t TIndexComparaison_::ComparerArticlesIndex(void* AIndex, TArticleXi_* A, 
     return index->ComparerEntrees(a, index->ModeDe(a), A->FNumero, b, index->ModeDe(b), B->FNumero);
 }
 
-int32_t TIndexComparaison_::ChercherPosition(int32_t ADebut, const void* ACle, int32_t ANiveau, TypeModeIndexation AMode,
-                                             uint32_t ANumero, bool& AEgal)
+int32_t TIndexComparaison_::ChercherPosition(int32_t ADebut, const void* ACle, int32_t ANiveau,
+                                             TypeModeIndexation AMode, uint32_t ANumero, bool& AEgal)
 {
     AEgal = false;
     bool derniereEgale = false;
@@ -452,7 +448,8 @@ namespace {
 // ASansDoublons a number equal to the previous one is dropped.
 template <class TGarder>
 TCardinalDynArray TrierArticlesRetenus(const TCustomXi* AXi, TOpenArray<uint32_t> ANumeros, bool ASansDoublons,
-                                       TGarder AGarder, TMergeSort<TArticleXi_*>::TComparaison AComparaison, void* AData)
+                                       TGarder AGarder, TMergeSort<TArticleXi_*>::TComparaison AComparaison,
+                                       void* AData)
 {
     std::vector<TArticleXi_*> articles;
     articles.reserve(ANumeros.size());
@@ -469,7 +466,7 @@ TCardinalDynArray TrierArticlesRetenus(const TCustomXi* AXi, TOpenArray<uint32_t
             numeros.push_back(article->FNumero);
     return TCardinalDynArray(numeros.data(), int32_t(numeros.size()));
 }
-}
+} // namespace
 
 TCardinalDynArray TIndexComparaison_::TrierNumeros(TOpenArray<uint32_t> ANumeros, bool ASansDoublons)
 {
@@ -593,11 +590,8 @@ void TIndexComparaison_::Classer(uint32_t ANumero)
         FListe->Insert(FPositionInsertion - 1, ANumero);
         VerifierSiDemande();
         break;
-    case TypeModeIndexation::modeNonUnique:
-        FEnAttente->Add(ANumero);
-        break;
-    case TypeModeIndexation::modeNonIndexe:
-        break;
+    case TypeModeIndexation::modeNonUnique: FEnAttente->Add(ANumero); break;
+    case TypeModeIndexation::modeNonIndexe: break;
     }
 }
 
@@ -609,9 +603,7 @@ void TIndexComparaison_::SurCreation(uint32_t ANumero)
 void TIndexComparaison_::LocaliserRetrait(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero)
 {
     switch (AMode) {
-    case TypeModeIndexation::modeNonIndexe:
-        FEtatRetrait = retraitNonIndexe;
-        return;
+    case TypeModeIndexation::modeNonIndexe: FEtatRetrait = retraitNonIndexe; return;
     case TypeModeIndexation::modeNonUnique: {
         const int32_t position = FEnAttente->Find(ANumero);
         if (position >= 0) {
@@ -621,8 +613,7 @@ void TIndexComparaison_::LocaliserRetrait(const void* AEnregistrement, TypeModeI
         }
         break;
     }
-    case TypeModeIndexation::modeUnique:
-        break;
+    case TypeModeIndexation::modeUnique: break;
     }
     FEtatRetrait = retraitListe;
     FPositionRetrait = ChercherRangExact(AEnregistrement, AMode, ANumero);
@@ -660,8 +651,7 @@ bool TIndexComparaison_::AccepterModification(uint32_t ANumero, const void* AAct
 void TIndexComparaison_::SurModification(uint32_t ANumero)
 {
     switch (FEtatRetrait) {
-    case retraitAucun:
-        return;
+    case retraitAucun: return;
     case retraitEnAttente:
         if (FModeCourant == TypeModeIndexation::modeNonUnique)
             return;
@@ -681,8 +671,7 @@ void TIndexComparaison_::SurModification(uint32_t ANumero)
             FListe->Delete(FPositionRetrait - 1);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Classer(ANumero);
 }
@@ -838,7 +827,7 @@ struct TypeTriParComparaison
         return A->FNumero < B->FNumero ? -1 : (A->FNumero > B->FNumero ? 1 : 0);
     }
 };
-}
+} // namespace
 
 TCardinalDynArray TrierNumerosParComparaison(TCustomXi* AXi, TOpenArray<uint32_t> ANumeros, bool ASansDoublons,
                                              TFonctionFiltreArticle AFiltre, TFonctionComparaisonArticles AComparaison)
@@ -854,8 +843,7 @@ TCardinalDynArray TrierNumerosParComparaison(TCustomXi* AXi, TOpenArray<uint32_t
 
 TChampTri::TChampTri(TCustomXi* AXi, int32_t AOffsetRang, TFonctionComparaisonArticles AComparaison)
     : FXi(AXi), FOffsetRang(AOffsetRang), FComparaison(AComparaison)
-{
-}
+{}
 
 int32_t TChampTri::Comparer(uint32_t, const void* A, uint32_t, const void* B) const
 {
@@ -865,7 +853,8 @@ int32_t TChampTri::Comparer(uint32_t, const void* A, uint32_t, const void* B) co
 uint32_t TChampTri::RangDe(uint32_t ANumero) const
 {
     uint32_t rang;
-    std::memcpy(&rang, static_cast<const char*>(FXi->AdresseContenu(FXi->ArticleOuNil(ANumero))) + FOffsetRang, sizeof rang);
+    std::memcpy(&rang, static_cast<const char*>(FXi->AdresseContenu(FXi->ArticleOuNil(ANumero))) + FOffsetRang,
+                sizeof rang);
     return rang;
 }
 
@@ -876,7 +865,8 @@ bool TChampTri::EnOrdre() const
         const uint32_t b = FNumeros[i];
         if (RangDe(a) >= RangDe(b))
             return false;
-        const int32_t c = Comparer(a, FXi->AdresseContenu(FXi->ArticleOuNil(a)), b, FXi->AdresseContenu(FXi->ArticleOuNil(b)));
+        const int32_t c =
+            Comparer(a, FXi->AdresseContenu(FXi->ArticleOuNil(a)), b, FXi->AdresseContenu(FXi->ArticleOuNil(b)));
         if (c > 0 || (c == 0 && a >= b))
             return false;
     }
@@ -887,8 +877,9 @@ void TChampTri::MettreAJour()
 {
     if (FXi->NombreArticles() <= 1)
         return;
-    const bool perime = int32_t(FNumeros.size()) != FXi->NombreArticles() ||
-                        std::any_of(FNumeros.begin(), FNumeros.end(), [&](uint32_t ANumero) { return !FXi->Existe(ANumero); });
+    const bool perime =
+        int32_t(FNumeros.size()) != FXi->NombreArticles() ||
+        std::any_of(FNumeros.begin(), FNumeros.end(), [&](uint32_t ANumero) { return !FXi->Existe(ANumero); });
     if (perime)
         FNumeros = FXi->ListeNumeros().VersVector();
     if (EnOrdre())
@@ -901,7 +892,8 @@ void TChampTri::MettreAJour()
         {
             const TChampTri* champ = static_cast<TContexte*>(AContexte)->Champ;
             const TCustomXi* xi = champ->FXi;
-            if (int32_t c = champ->Comparer(A, xi->AdresseContenu(xi->ArticleOuNil(A)), B, xi->AdresseContenu(xi->ArticleOuNil(B))))
+            if (int32_t c = champ->Comparer(A, xi->AdresseContenu(xi->ArticleOuNil(A)), B,
+                                            xi->AdresseContenu(xi->ArticleOuNil(B))))
                 return c;
             return A < B ? -1 : (A > B ? 1 : 0);
         }
@@ -920,8 +912,7 @@ void TChampTri::MettreAJour()
 TChampTriAvecParente::TChampTriAvecParente(TCustomXi* AXi, int32_t AOffsetRang, int32_t AOffsetParent,
                                            TFonctionComparaisonArticles AComparaison)
     : TChampTri(AXi, AOffsetRang, AComparaison), FOffsetParent(AOffsetParent)
-{
-}
+{}
 
 uint32_t TChampTriAvecParente::ParentDe(const void* AEnregistrement) const
 {
@@ -974,8 +965,7 @@ int32_t TChampTriAvecParente::Comparer(uint32_t ANumeroA, const void* A, uint32_
 
 TCalculChampBool::TCalculChampBool(TCustomXi* AXi, int32_t AOffsetChamp, TFonctionChampBool AFonction)
     : FXi(AXi), FOffsetChamp(AOffsetChamp), FFonction(AFonction)
-{
-}
+{}
 
 void TCalculChampBool::MettreAJourArticle(uint32_t ANumero, TTamponXi& ATampon)
 {
@@ -1002,8 +992,7 @@ void TCalculChampBool::MettreAJour()
 TCalculChampBoolAvecParente::TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t AOffsetChamp, int32_t AOffsetParent,
                                                          TFonctionChampBool AFonction)
     : TCalculChampBool(AXi, AOffsetChamp, AFonction), FOffsetParent(AOffsetParent)
-{
-}
+{}
 
 void TCalculChampBoolAvecParente::MettreAJour()
 {

@@ -32,18 +32,17 @@ ORV_RESOURCESTRING(IndexXi_RS_ErreurTriNumeros, u"Erreur de tri (numéros articl
 ORV_RESOURCESTRING(IndexXi_RS_ChampInexistant, u"Champ \"%s\" inexistant ou de type incorrect dans %s")
 
 // How an index files an article.
-enum class TypeModeIndexation : uint8_t
-{
+enum class TypeModeIndexation : uint8_t {
     modeNonIndexe = 0, // left out
     modeUnique = 1,    // its key must be unique among the entries
     modeNonUnique = 2, // equal keys allowed
 };
 BOOST_DESCRIBE_ENUM(TypeModeIndexation, modeNonIndexe, modeUnique, modeNonUnique)
 
-
 // Compares the keys of two records over their ANiveau leading key fields (0: all): negative,
 // 0 or positive.
-using TFonctionComparaison = TMethode<int32_t(const void* AEnregistrement1, const void* AEnregistrement2, int32_t ANiveau)>;
+using TFonctionComparaison =
+    TMethode<int32_t(const void* AEnregistrement1, const void* AEnregistrement2, int32_t ANiveau)>;
 // The mode in which an index files a record.
 using TFonctionModeIndexation = TMethode<TypeModeIndexation(const void* AEnregistrement)>;
 // Compares two records (sort orders of number lists and of rank fields).
@@ -208,8 +207,7 @@ public:
 
 protected:
     // Where the article's entry was found before a change.
-    enum : uint8_t
-    {
+    enum : uint8_t {
         retraitAucun = 0,     // no index change
         retraitEnAttente = 1, // in the pending set
         retraitNonIndexe = 2, // not filed
@@ -286,8 +284,7 @@ TIndexComparaisonInterne_* CreerIndexInterne(TCustomXi* AXi, TObjetPossede<TComp
 // A cursor over an index: Initialiser, then MoveNext until it answers False.
 struct TypeEnumerateur_Index
 {
-    enum : uint8_t
-    {
+    enum : uint8_t {
         etatDebut = 0,
         etatEnCours = 1,
         etatFini = 2,
@@ -395,7 +392,8 @@ protected:
 class TCalculChampBoolAvecParente : public TCalculChampBool
 {
 public:
-    TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t AOffsetChamp, int32_t AOffsetParent, TFonctionChampBool AFonction);
+    TCalculChampBoolAvecParente(TCustomXi* AXi, int32_t AOffsetChamp, int32_t AOffsetParent,
+                                TFonctionChampBool AFonction);
     void MettreAJour() override;
 
 private:

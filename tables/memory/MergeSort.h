@@ -19,11 +19,23 @@ namespace orv {
 
 // The sort's own messages, for programmers: not translated.
 namespace orv_tri {
-inline QString MessageDebutApresFin() { return QStringLiteral("fromIndex > toIndex"); }
-inline QString MessageDebutNegatif() { return QStringLiteral("fromIndex < 0"); }
-inline QString MessageFinApresLongueur() { return QStringLiteral("toIndex > arrayLen"); }
-inline QString MessageContratViole() { return QStringLiteral("Comparison method violates its general contract!"); }
+inline QString MessageDebutApresFin()
+{
+    return QStringLiteral("fromIndex > toIndex");
 }
+inline QString MessageDebutNegatif()
+{
+    return QStringLiteral("fromIndex < 0");
+}
+inline QString MessageFinApresLongueur()
+{
+    return QStringLiteral("toIndex > arrayLen");
+}
+inline QString MessageContratViole()
+{
+    return QStringLiteral("Comparison method violates its general contract!");
+}
+} // namespace orv_tri
 
 template <class T>
 class TMergeSort
@@ -94,7 +106,8 @@ private:
 };
 
 template <class T>
-void TMergeSort<T>::SortRange(T* ATableau, int32_t AHigh, TComparaison ACompare, void* AData, int32_t AFrom, int32_t ATo)
+void TMergeSort<T>::SortRange(T* ATableau, int32_t AHigh, TComparaison ACompare, void* AData, int32_t AFrom,
+                              int32_t ATo)
 {
     if (AFrom > ATo)
         throw Exception(orv_tri::MessageDebutApresFin());

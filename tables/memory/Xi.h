@@ -25,13 +25,19 @@ public:
 
     // The typed reset of a record.
     virtual void InitialiserEnregistrement(T& AEnregistrement) { AEnregistrement = T{}; }
-    void InitialiserContenu(void* AEnregistrement) override { InitialiserEnregistrement(*static_cast<T*>(AEnregistrement)); }
+    void InitialiserContenu(void* AEnregistrement) override
+    {
+        InitialiserEnregistrement(*static_cast<T*>(AEnregistrement));
+    }
 
     using B::Creer;
     using B::Modifier;
     // The new number, 0 when refused.
     uint32_t Creer(const T& AEnregistrement) { return Creer(static_cast<const void*>(&AEnregistrement)); }
-    bool Modifier(uint32_t ANumero, const T& AEnregistrement) { return Modifier(ANumero, static_cast<const void*>(&AEnregistrement)); }
+    bool Modifier(uint32_t ANumero, const T& AEnregistrement)
+    {
+        return Modifier(ANumero, static_cast<const void*>(&AEnregistrement));
+    }
 
     TArticle<T>* GetArticleXi(uint32_t ANumero, int AMode) const
     {
@@ -54,19 +60,25 @@ public:
         AEnregistrement = T{};
         return this->LireArticle(ANumero, &AEnregistrement);
     }
-    bool TryGetArticleSansInit(uint32_t ANumero, T& AEnregistrement) const { return this->LireArticle(ANumero, &AEnregistrement); }
+    bool TryGetArticleSansInit(uint32_t ANumero, T& AEnregistrement) const
+    {
+        return this->LireArticle(ANumero, &AEnregistrement);
+    }
 
     // An index of this table keyed by the named fields ("!" before a name: descending; nested
     // names and array elements allowed); AChampFiltre: see CreerFiltreIndexation. The table
     // owns it. An unknown field raises EExceptionErreurCreationIndex.
     TIndexComparaison<T>* CreerIndex(bool AUnique, TOpenArray<QString> AChamps, const QString& AChampFiltre = QString())
     {
-        TObjetPossede<TComparateurChamps> comparateur = TComparateurChamps::CreerDepuisChamps(AChamps, this->GetInfosChamps());
+        TObjetPossede<TComparateurChamps> comparateur =
+            TComparateurChamps::CreerDepuisChamps(AChamps, this->GetInfosChamps());
         const TypeFiltreIndexation filtre = this->CreerFiltreIndexation(AChampFiltre, AUnique);
-        return TIndexComparaison_::CreateParChamps<TIndexComparaison<T>>(this, filtre.Filtre, filtre.Mode, std::move(comparateur));
+        return TIndexComparaison_::CreateParChamps<TIndexComparaison<T>>(this, filtre.Filtre, filtre.Mode,
+                                                                         std::move(comparateur));
     }
     // The same keyed by a compare function.
-    TIndexComparaison<T>* CreerIndex(bool AUnique, TFonctionComparaison AComparaison, const QString& AChampFiltre = QString())
+    TIndexComparaison<T>* CreerIndex(bool AUnique, TFonctionComparaison AComparaison,
+                                     const QString& AChampFiltre = QString())
     {
         const TypeFiltreIndexation filtre = this->CreerFiltreIndexation(AChampFiltre, AUnique);
         return ::orv::Creer<TIndexComparaison<T>>(this, filtre.Filtre, filtre.Mode, AComparaison);
@@ -80,18 +92,18 @@ public:
     void CreerChampTriAvecParente(const QString& ANomChamp, const QString& ANomChampParent, Ref<IChampTri>& AChampTri,
                                   TFonctionComparaisonArticles AComparaison)
     {
-        AChampTri = Ref<IChampTri>(
-            ::orv::Creer<TChampTriAvecParente>(this, OffsetCardinal(ANomChamp), OffsetCardinal(ANomChampParent), AComparaison));
+        AChampTri = Ref<IChampTri>(::orv::Creer<TChampTriAvecParente>(this, OffsetCardinal(ANomChamp),
+                                                                      OffsetCardinal(ANomChampParent), AComparaison));
     }
     void CreerCalculChampBool(const QString& ANomChamp, Ref<IMajChampBool>& AMaj, TFonctionChampBool AFonction)
     {
         AMaj = Ref<IMajChampBool>(::orv::Creer<TCalculChampBool>(this, OffsetBooleen(ANomChamp), AFonction));
     }
-    void CreerCalculChampBoolAvecParente(const QString& ANomChamp, const QString& ANomChampParent, Ref<IMajChampBool>& AMaj,
-                                         TFonctionChampBool AFonction)
+    void CreerCalculChampBoolAvecParente(const QString& ANomChamp, const QString& ANomChampParent,
+                                         Ref<IMajChampBool>& AMaj, TFonctionChampBool AFonction)
     {
-        AMaj = Ref<IMajChampBool>(
-            ::orv::Creer<TCalculChampBoolAvecParente>(this, OffsetBooleen(ANomChamp), OffsetCardinal(ANomChampParent), AFonction));
+        AMaj = Ref<IMajChampBool>(::orv::Creer<TCalculChampBoolAvecParente>(
+            this, OffsetBooleen(ANomChamp), OffsetCardinal(ANomChampParent), AFonction));
     }
 
     // Before the first article in numbering order.
@@ -110,8 +122,14 @@ protected:
     TXiTypeBase(typename B::TypeClone, const TCustomXi& AOriginal) : B(typename B::TypeClone{}, AOriginal) {}
 
 private:
-    int32_t OffsetCardinal(const QString& ANomChamp) const { return InfoChampDeType(this, ANomChamp, TypeInfo<uint32_t>())->FOffset; }
-    int32_t OffsetBooleen(const QString& ANomChamp) const { return InfoChampDeType(this, ANomChamp, TypeInfo<bool>())->FOffset; }
+    int32_t OffsetCardinal(const QString& ANomChamp) const
+    {
+        return InfoChampDeType(this, ANomChamp, TypeInfo<uint32_t>())->FOffset;
+    }
+    int32_t OffsetBooleen(const QString& ANomChamp) const
+    {
+        return InfoChampDeType(this, ANomChamp, TypeInfo<bool>())->FOffset;
+    }
 };
 
 template <class T>
@@ -126,8 +144,7 @@ public:
 protected:
     TXi(typename TXiCourant::TypeClone, const TCustomXi& AOriginal)
         : TXiTypeBase<T, TXiCourant>(typename TXiCourant::TypeClone{}, AOriginal)
-    {
-    }
+    {}
 };
 
 // The current-item manager whose window is a record of type T.
@@ -142,7 +159,10 @@ public:
     T Contenu{};
 
 protected:
-    bool ContenusEgaux(const void* A, const void* B) const override { return *static_cast<const T*>(A) == *static_cast<const T*>(B); }
+    bool ContenusEgaux(const void* A, const void* B) const override
+    {
+        return *static_cast<const T*>(A) == *static_cast<const T*>(B);
+    }
 };
 
 template <class T>
@@ -200,8 +220,7 @@ protected:
     }
     TXiClientServeur(typename TXiClientServeur_::TypeClone, const TCustomXi& AOriginal)
         : TBase(typename TXiClientServeur_::TypeClone{}, AOriginal)
-    {
-    }
+    {}
 };
 
 } // namespace orv

@@ -80,7 +80,8 @@ QString TReferencement::ToStringAvecNumeros(const TypeListeCardinal& ANumeros) c
     return ToString() + u'[' + numeros.join(QStringLiteral(", ")) + u']';
 }
 
-TImplReferencement::TImplReferencement(TXiClientServeur_* AOwner, TInfoChamp* AChamp, bool ANullAutorise, bool AParIdent)
+TImplReferencement::TImplReferencement(TXiClientServeur_* AOwner, TInfoChamp* AChamp, bool ANullAutorise,
+                                       bool AParIdent)
     : TReferencement(AOwner, AChamp), FNullAutorise(ANullAutorise), FParIdent(AParIdent)
 {
     // An index of the owner led by the field serves; otherwise one is made for the reference.
@@ -105,14 +106,12 @@ QString TImplReferencement::ToString() const
 TReferencementSimple::TReferencementSimple(TXiClientServeur_* AOwner, TInfoChamp* AChamp, TXiClientServeur_* ATableDest,
                                            bool ANullAutorise, bool AParIdent)
     : TImplReferencement(AOwner, AChamp, ANullAutorise, AParIdent), FTableDest(ATableDest)
-{
-}
+{}
 
 TReferencementSimple::TReferencementSimple(TXiClientServeur_* AOwner, TInfoChamp* AChamp, TXiClientServeur_* ATableDest,
                                            bool ANullAutorise)
     : TReferencementSimple(AOwner, AChamp, ATableDest, ANullAutorise, false)
-{
-}
+{}
 
 TReferencementSimple* TReferencementSimple::CreateParIdent(TXiClientServeur_* AOwner, TInfoChamp* AChamp,
                                                            TXiClientServeur_* ATableDest, bool ANullAutorise)
@@ -147,7 +146,8 @@ uint32_t TReferencementSimple::NumeroReference(const void* AEnregistrement) cons
 
 void TReferencementSimple::ConvertirReference(void* AEnregistrement, TFonctionConversionReference AFonction) const
 {
-    EcrireCardinal(AEnregistrement, FChamp->FOffset, AFonction(FTableDest, NumeroReference(AEnregistrement), FParIdent));
+    EcrireCardinal(AEnregistrement, FChamp->FOffset,
+                   AFonction(FTableDest, NumeroReference(AEnregistrement), FParIdent));
 }
 
 bool TReferencementSimple::EstAutoreference() const
@@ -222,12 +222,11 @@ QString MessageReferencementInvalide(const TReferencements& AReferencements)
         details << referencement->ToString();
     return MessageAvecDetails(XiCS_RS_ErreurReferencement(), details);
 }
-}
+} // namespace
 
 EExceptionReferencementInvalide::EExceptionReferencementInvalide(const TReferencements& AReferencements)
     : EOperationImpossibleCS(MessageReferencementInvalide(AReferencements)), FReferencements(AReferencements)
-{
-}
+{}
 
 EExceptionReferencementArticleSurSuppression::EExceptionReferencementArticleSurSuppression(
     TXiClientServeur_* ATable, const TReferencements& AReferencementsEntrants, uint32_t ANumeroArticle)
@@ -246,10 +245,11 @@ EExceptionReferencementArticleSurSuppression::EExceptionReferencementArticleSurS
 
 EExceptionModificationIdent::EExceptionModificationIdent()
     : Exception(XiCS_RS_ModificationChampProtege() + QStringLiteral(" (ident)"))
-{
-}
+{}
 
-EExceptionModificationImpossible::EExceptionModificationImpossible() : EOperationImpossibleCS(XiCS_RS_ErreurModification()) {}
+EExceptionModificationImpossible::EExceptionModificationImpossible()
+    : EOperationImpossibleCS(XiCS_RS_ErreurModification())
+{}
 
 namespace {
 QString MessageCreationImpossible(const TXiClientServeur_* ATable)
@@ -259,12 +259,11 @@ QString MessageCreationImpossible(const TXiClientServeur_* ATable)
         message += QStringLiteral("\n\r") + NomTable(ATable);
     return message;
 }
-}
+} // namespace
 
 EExceptionCreationImpossible::EExceptionCreationImpossible(const TXiClientServeur_* ATable)
     : EOperationImpossibleCS(MessageCreationImpossible(ATable))
-{
-}
+{}
 
 // ---- table ---------------------------------------------------------------------------------
 
@@ -312,14 +311,9 @@ void TXiClientServeur_::PreparerIdent()
         FOffsetIdent = champ->FOffset;
     }
     switch (ModeIndexationIdent()) {
-    case TypeModeIndexation::modeNonIndexe:
-        break;
-    case TypeModeIndexation::modeUnique:
-        FIndexIdent = CreerIndexIdent(true);
-        break;
-    case TypeModeIndexation::modeNonUnique:
-        FIndexIdent = CreerIndexIdent(false);
-        break;
+    case TypeModeIndexation::modeNonIndexe: break;
+    case TypeModeIndexation::modeUnique: FIndexIdent = CreerIndexIdent(true); break;
+    case TypeModeIndexation::modeNonUnique: FIndexIdent = CreerIndexIdent(false); break;
     }
 }
 
@@ -483,8 +477,8 @@ void TXiClientServeur_::SupprimerArticle(uint32_t ANumero)
 
 // ---- references ----------------------------------------------------------------------------
 
-void TXiClientServeur_::DeclarerReferencement(const QString& ANomChamp, TXiClientServeur_* ATableDest, bool ANullAutorise,
-                                              bool AParIdent)
+void TXiClientServeur_::DeclarerReferencement(const QString& ANomChamp, TXiClientServeur_* ATableDest,
+                                              bool ANullAutorise, bool AParIdent)
 {
     const TInfoChampDynArray champs = GetInfosChamps()->GetChamps(ANomChamp);
     // Every field is checked before any reference exists.
@@ -492,9 +486,9 @@ void TXiClientServeur_::DeclarerReferencement(const QString& ANomChamp, TXiClien
         if (!EstChampReference(champ))
             throw EArgumentException(Format(XiCS_RS_ChampReferenceInvalide(), {ANomChamp, ClassName()}));
     for (TInfoChamp* champ : champs) {
-        TReferencementSimple* referencement = AParIdent
-                                                  ? TReferencementSimple::CreateParIdent(this, champ, ATableDest, ANullAutorise)
-                                                  : new TReferencementSimple(this, champ, ATableDest, ANullAutorise);
+        TReferencementSimple* referencement =
+            AParIdent ? TReferencementSimple::CreateParIdent(this, champ, ATableDest, ANullAutorise)
+                      : new TReferencementSimple(this, champ, ATableDest, ANullAutorise);
         FReferencementsSortants.push_back(referencement);
         referencement->Enregistrer();
     }
@@ -516,9 +510,10 @@ TReferencements TXiClientServeur_::ReferencementsInvalides(const void* AEnregist
 
 bool TXiClientServeur_::EstReference(uint32_t ANumero)
 {
-    return std::any_of(FReferencementsEntrants.begin(), FReferencementsEntrants.end(), [&](TReferencement* AReferencement) {
-        return AReferencement->ListeNumerosReferencant(this, ANumero, true).Count() > 0;
-    });
+    return std::any_of(FReferencementsEntrants.begin(), FReferencementsEntrants.end(),
+                       [&](TReferencement* AReferencement) {
+                           return AReferencement->ListeNumerosReferencant(this, ANumero, true).Count() > 0;
+                       });
 }
 
 int32_t TXiClientServeur_::NombreReferences(uint32_t ANumero)
@@ -554,8 +549,8 @@ std::vector<TXiClientServeur_*> TXiClientServeur_::TablesReferencees(const TInfo
     return {};
 }
 
-bool TXiClientServeur_::ChercherReferencement(const TInfoChamp* AChamp, const void* AEnregistrement, TXiClientServeur_*& ATable,
-                                              uint32_t& ANumero) const
+bool TXiClientServeur_::ChercherReferencement(const TInfoChamp* AChamp, const void* AEnregistrement,
+                                              TXiClientServeur_*& ATable, uint32_t& ANumero) const
 {
     ATable = nullptr;
     ANumero = 0;

@@ -65,7 +65,8 @@ struct TListeValInterdites
 
 // The new value of a reference field, from the referenced table, the referenced number and
 // whether the field holds an ident.
-using TFonctionConversionReference = TMethode<uint32_t(TXiClientServeur_* ATableDest, uint32_t ANumero, bool AParIdent)>;
+using TFonctionConversionReference =
+    TMethode<uint32_t(TXiClientServeur_* ATableDest, uint32_t ANumero, bool AParIdent)>;
 
 // A reference from a record field of one table (the owner) to the articles of another.
 class TReferencement : public TObject
@@ -133,9 +134,10 @@ protected:
 class TReferencementSimple : public TImplReferencement
 {
 public:
-    TReferencementSimple(TXiClientServeur_* AOwner, TInfoChamp* AChamp, TXiClientServeur_* ATableDest, bool ANullAutorise);
-    static TReferencementSimple* CreateParIdent(TXiClientServeur_* AOwner, TInfoChamp* AChamp, TXiClientServeur_* ATableDest,
-                                                bool ANullAutorise);
+    TReferencementSimple(TXiClientServeur_* AOwner, TInfoChamp* AChamp, TXiClientServeur_* ATableDest,
+                         bool ANullAutorise);
+    static TReferencementSimple* CreateParIdent(TXiClientServeur_* AOwner, TInfoChamp* AChamp,
+                                                TXiClientServeur_* ATableDest, bool ANullAutorise);
 
     bool EstValide(const void* AEnregistrement) const override;
     TXiClientServeur_* TableDestination() const override { return FTableDest; }
@@ -155,8 +157,8 @@ public:
     void AjouterValeurInterdite(uint32_t AValeur);
 
 private:
-    TReferencementSimple(TXiClientServeur_* AOwner, TInfoChamp* AChamp, TXiClientServeur_* ATableDest, bool ANullAutorise,
-                         bool AParIdent);
+    TReferencementSimple(TXiClientServeur_* AOwner, TInfoChamp* AChamp, TXiClientServeur_* ATableDest,
+                         bool ANullAutorise, bool AParIdent);
 
     TXiClientServeur_* FTableDest;
     std::unique_ptr<TListeValInterdites> FValsInterdites;
@@ -177,7 +179,8 @@ class EExceptionReferencementArticleSurSuppression : public EOperationImpossible
 {
     ORV_CLASSE(EExceptionReferencementArticleSurSuppression, EOperationImpossibleCS)
 public:
-    EExceptionReferencementArticleSurSuppression(TXiClientServeur_* ATable, const TReferencements& AReferencementsEntrants,
+    EExceptionReferencementArticleSurSuppression(TXiClientServeur_* ATable,
+                                                 const TReferencements& AReferencementsEntrants,
                                                  uint32_t ANumeroArticle);
     // The incoming references that hold referring articles.
     TReferencements FReferencements;

@@ -63,7 +63,8 @@ bool TGestionCourant_::ChargerArticle(uint32_t ANumero)
     }
     const void* enregistrement = FXi->AdresseContenu(article);
     int32_t etat = 1;
-    if (FIndexCourant && FIndexCourant->Comparaison() && FIndexCourant->Comparaison()(FPointeurFenetre, enregistrement, 0) != 0)
+    if (FIndexCourant && FIndexCourant->Comparaison() &&
+        FIndexCourant->Comparaison()(FPointeurFenetre, enregistrement, 0) != 0)
         etat = 2;
     description.Copier(enregistrement, FPointeurFenetre);
     FNumeroArticleCourant = ANumero;
@@ -223,7 +224,8 @@ void TXiCourant::Rollback()
         gestion->OublierIndex();
         // A current article deleted since is current again once the rollback brings it back.
         const uint32_t supprime = gestion->FNumeroSupprime;
-        const uint32_t numero = gestion->FNumeroArticleCourant == 0 && supprime != 0 ? supprime : gestion->FNumeroArticleCourant;
+        const uint32_t numero =
+            gestion->FNumeroArticleCourant == 0 && supprime != 0 ? supprime : gestion->FNumeroArticleCourant;
         if (!gestion->ChargerArticle(numero))
             gestion->FNumeroSupprime = supprime;
     }

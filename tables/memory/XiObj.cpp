@@ -44,12 +44,11 @@ QString MessageArticleInexistant(const TCustomXi* AXi)
         message = AXi->ClassName() + u' ' + message;
     return message;
 }
-}
+} // namespace
 
 EExceptionArticleInexistant::EExceptionArticleInexistant(const TCustomXi* AXi, uint32_t ANumero)
     : Exception(MessageArticleInexistant(AXi)), FXi(AXi), FNumero(ANumero)
-{
-}
+{}
 
 // ---- construction ------------------------------------------------------------------------
 
@@ -61,14 +60,13 @@ TCustomXi::TCustomXi(const TypeDescriptionArticle& ADescription) : TObjetInterfa
     FArticles = new TListeArticlesXi();
     FNumerosLibres = new TEnsemble_Transactionnel();
     FIndexCreation = new TIndexCreation_(this);
-    FArticleVide = static_cast<TArticleXi_*>(FDescription.ClasseArticle->Initialiser(
-        ::operator new(size_t(FDescription.ClasseArticle->TailleInstance), std::align_val_t(alignof(std::max_align_t)))));
+    FArticleVide = static_cast<TArticleXi_*>(FDescription.ClasseArticle->Initialiser(::operator new(
+        size_t(FDescription.ClasseArticle->TailleInstance), std::align_val_t(alignof(std::max_align_t)))));
 }
 
 TCustomXi::TCustomXi(TypeClone, const TCustomXi& AOriginal)
     : TObjetInterfacable(false), FDescription(AOriginal.FDescription), FEstClone(true)
-{
-}
+{}
 
 std::unique_ptr<TCustomXi> TCustomXi::CreerClone() const
 {
@@ -137,12 +135,9 @@ TArticleXi_* TCustomXi::GetArticleXi(uint32_t ANumero, int AMode) const
     if (TArticleXi_* article = ArticleOuNil(ANumero))
         return article;
     switch (AMode) {
-    case ModeArticle_Nil:
-        return nullptr;
-    case ModeArticle_Exception:
-        throw EExceptionArticleInexistant(this, ANumero);
-    default:
-        return FArticleVide;
+    case ModeArticle_Nil: return nullptr;
+    case ModeArticle_Exception: throw EExceptionArticleInexistant(this, ANumero);
+    default: return FArticleVide;
     }
 }
 
@@ -491,9 +486,8 @@ std::vector<THookXi*> TCustomXi::TerminerHooks(TInfosTransaction* ANiveau, bool 
     std::vector<THookXi*> sansEtat;
     auto& etats = ANiveau->FEtatsHooks;
     for (THookXi* hook : FHooks) {
-        auto it = std::find_if(etats.begin(), etats.end(), [hook](const TInfosTransaction::TypeEtatHook& AEtat) {
-            return AEtat.Hook == hook;
-        });
+        auto it = std::find_if(etats.begin(), etats.end(),
+                               [hook](const TInfosTransaction::TypeEtatHook& AEtat) { return AEtat.Hook == hook; });
         if (it == etats.end()) {
             sansEtat.push_back(hook);
             continue;
@@ -725,7 +719,7 @@ QByteArray FluxDebugXi(F AEcrire)
         return QByteArray();
     }
 }
-}
+} // namespace
 
 QByteArray TDbgXi::FluxNomsChamps(TCustomXi* AXi)
 {

@@ -32,7 +32,7 @@ struct TypeFiltreIndexation;
 struct TypeDescriptionArticle
 {
     const TTypeInfo* InfoType = nullptr;
-    bool Gere = false;       // the record holds fields that need finalising
+    bool Gere = false;        // the record holds fields that need finalising
     bool Destructeur = false; // articles are never destroyed through a destructor
     int32_t OffsetDonnees = 0;
     int32_t TailleEnregistrement = 0;
@@ -50,7 +50,8 @@ public:
     // outside any level, any other value otherwise.
     int32_t FMarqueTransaction = 0;
     uint32_t FNumero = 0;
-    union {
+    union
+    {
         // In a backup copy: the article it saves (the number field cannot hold an address here).
         TArticleXi_* FArticleSauvegarde = nullptr;
         // In an article created in a transaction level (marked so): its place in that level's
@@ -83,7 +84,8 @@ const TypeDescriptionArticle& TArticle<T>::DecrireContenu()
             d.InfoType = TypeInfo<T>();
         d.Gere = !std::is_trivially_copyable_v<T>;
         TArticle<T> modele;
-        d.OffsetDonnees = int32_t(reinterpret_cast<const char*>(&modele.FContenu) - reinterpret_cast<const char*>(&modele));
+        d.OffsetDonnees =
+            int32_t(reinterpret_cast<const char*>(&modele.FContenu) - reinterpret_cast<const char*>(&modele));
         d.TailleEnregistrement = int32_t(sizeof(T));
         d.Copier = [](const void* ASource, void* ADestination) {
             *static_cast<T*>(ADestination) = *static_cast<const T*>(ASource);
@@ -167,7 +169,10 @@ public:
     TArticleXi_* GetVal(int32_t APos) const { return FItems[APos]; }
 
 protected:
-    void AnnulerOperation(TypeGenreRollback AGenre, TypeAuxRollback& AAux) override { AppliquerAnnulation(AGenre, AAux); }
+    void AnnulerOperation(TypeGenreRollback AGenre, TypeAuxRollback& AAux) override
+    {
+        AppliquerAnnulation(AGenre, AAux);
+    }
 };
 
 class EExceptionArticleInexistant : public Exception
@@ -299,8 +304,7 @@ public:
 
 protected:
     struct TypeClone
-    {
-    };
+    {};
     // The constructor of a clone: shares the original's allocators, owns nothing.
     TCustomXi(TypeClone, const TCustomXi& AOriginal);
     // A clone of the table's own class, holding its state at a level's start. Tables with
@@ -404,7 +408,9 @@ struct TypeTransactionXi
 // reset) however the scope ends.
 struct TTamponXi
 {
-    explicit TTamponXi(TCustomXi* AXi, bool AAllouer = false) : Xi(AXi), Tampon(AAllouer ? AXi->AllouerTampon(true) : nullptr) {}
+    explicit TTamponXi(TCustomXi* AXi, bool AAllouer = false)
+        : Xi(AXi), Tampon(AAllouer ? AXi->AllouerTampon(true) : nullptr)
+    {}
     ~TTamponXi()
     {
         if (Tampon)
@@ -432,13 +438,13 @@ inline int32_t NombreArticles(const TCustomXi* AXi)
 
 // In a table class with state of its own: its clones are of its class, so that AffecterEtat
 // can copy that state. The class needs a constructor Classe(TypeClone, const Classe&).
-#define ORV_XI_CLONE(Classe)                                                                         \
-protected:                                                                                           \
-    std::unique_ptr<TCustomXi> CreerClone() const override                                           \
-    {                                                                                                \
-        return std::unique_ptr<TCustomXi>(new Classe(TypeClone{}, *this));                           \
-    }                                                                                                \
-                                                                                                     \
+#define ORV_XI_CLONE(Classe)                                                                                           \
+protected:                                                                                                             \
+    std::unique_ptr<TCustomXi> CreerClone() const override                                                             \
+    {                                                                                                                  \
+        return std::unique_ptr<TCustomXi>(new Classe(TypeClone{}, *this));                                             \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 // A set of article numbers that follows a table: a deleted article leaves it, emptying the

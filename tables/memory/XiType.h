@@ -77,8 +77,8 @@ class TIndexComparaison : public TIndexComparaison_
 {
 public:
     using TEnumerateur = TEnumerateurXi<T>;
-    using TIndexComparaison_::TIndexComparaison_;
     using TIndexComparaison_::ChercherNumeros;
+    using TIndexComparaison_::TIndexComparaison_;
 
     // The number of the first article with an equal key, 0 when none.
     uint32_t Chercher(const T& ACle, int32_t ANiveau = 0) { return ChercherNumero(&ACle, ANiveau); }

@@ -48,7 +48,6 @@ constexpr int PasAttenteMs = 20;
 const QString ArretDeLApplication = QStringLiteral("Arrêt de l'application");
 const QString LancementDeLApplication = QStringLiteral("Lancement de l'application");
 
-
 // A child process with its standard output and error in one file.
 class TProcessus
 {
@@ -161,7 +160,8 @@ public:
         sockaddr_un adresse{};
         adresse.sun_family = AF_UNIX;
         const QByteArray chemin = QFile::encodeName(AChemin);
-        std::memcpy(adresse.sun_path, chemin.constData(), std::min<size_t>(size_t(chemin.size()), sizeof(adresse.sun_path) - 1));
+        std::memcpy(adresse.sun_path, chemin.constData(),
+                    std::min<size_t>(size_t(chemin.size()), sizeof(adresse.sun_path) - 1));
         FLie = FFd >= 0 && ::bind(FFd, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) == 0;
     }
     ~TSocketNotification()
@@ -239,8 +239,8 @@ protected:
     void TearDown() override
     {
         for (const QString& destination : DestinationsUdp())
-            EXPECT_TRUE(destination.startsWith(QLatin1String("127."))) << "a child sent a datagram to "
-                                                                       << destination.toStdString();
+            EXPECT_TRUE(destination.startsWith(QLatin1String("127.")))
+                << "a child sent a datagram to " << destination.toStdString();
     }
 
     // Every destination of a UDP send of the children, in order ("a.b.c.d:port").
@@ -343,8 +343,7 @@ void PrintTo(const TypeModeLancement& AMode, std::ostream* AFlux)
 }
 
 class ControleurE2EModes : public ControleurE2E, public ::testing::WithParamInterface<TypeModeLancement>
-{
-};
+{};
 
 // A first run on an empty root makes the base with its built-in users; SIGTERM stops the run
 // through the stop sequence (STOPPING=1 for a service), exit code 0, the stop journaled.
@@ -360,10 +359,12 @@ TEST_P(ControleurE2EModes, AFirstRunMakesTheBaseAndSigtermStopsItCleanly)
     EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
     EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
     if (service) {
-        EXPECT_TRUE(notification.Lire(QStringLiteral("STOPPING=1"))) << notification.Messages().join(u' ').toStdString();
+        EXPECT_TRUE(notification.Lire(QStringLiteral("STOPPING=1")))
+            << notification.Messages().join(u' ').toStdString();
     }
     const QStringList lignes = Lister();
-    EXPECT_TRUE(lignes.contains(QStringLiteral("U SPR|Superviseur|GU_SuperUtilisateur|sans"))) << lignes.join(u'\n').toStdString();
+    EXPECT_TRUE(lignes.contains(QStringLiteral("U SPR|Superviseur|GU_SuperUtilisateur|sans")))
+        << lignes.join(u'\n').toStdString();
     EXPECT_TRUE(lignes.contains(QStringLiteral("U INV|Invité|GU_Invite|sans"))) << lignes.join(u'\n').toStdString();
 }
 
@@ -387,7 +388,8 @@ TEST_P(ControleurE2EModes, AnUnreadableBaseStopsTheStartAndIsKept)
     notification.Lire(QString());
     EXPECT_FALSE(notification.Recu(QStringLiteral("READY=1")));
     if (!service || !JournalSystemeDisponible()) {
-        EXPECT_TRUE(controleur.Sortie().contains(QStringLiteral("problème fichier profils"))) << controleur.Sortie().toStdString();
+        EXPECT_TRUE(controleur.Sortie().contains(QStringLiteral("problème fichier profils")))
+            << controleur.Sortie().toStdString();
     }
     QFile f(fichier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -441,7 +443,8 @@ TEST_F(ControleurE2E, ASecondInstanceIsRefusedAndTheFirstGoesOn)
     TProcessus bureau;
     LancerControleur(bureau, false, QStringLiteral("bureau.txt"));
     EXPECT_EQ(bureau.Attendre(), 1) << bureau.Sortie().toStdString();
-    EXPECT_TRUE(bureau.Sortie().contains(QStringLiteral("Cette application ne peut être lancée qu'une seule fois sur ce poste.")))
+    EXPECT_TRUE(bureau.Sortie().contains(
+        QStringLiteral("Cette application ne peut être lancée qu'une seule fois sur ce poste.")))
         << bureau.Sortie().toStdString();
 
     TSocketNotification notificationSecond(Chemin(QStringLiteral("notification2")));
@@ -449,7 +452,8 @@ TEST_F(ControleurE2E, ASecondInstanceIsRefusedAndTheFirstGoesOn)
     TProcessus second;
     QStringList env = Environnement(false);
     env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(QStringLiteral("notification2"));
-    second.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env, Chemin(QStringLiteral("second.txt")));
+    second.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
+                  Chemin(QStringLiteral("second.txt")));
     EXPECT_EQ(second.Attendre(), 1) << second.Sortie().toStdString();
     EXPECT_FALSE(notificationSecond.Lire(QStringLiteral("READY=1")));
 
@@ -490,8 +494,8 @@ TEST_F(ControleurE2E, TheServicePeersDiscoverItAndLogInOverItsChosenPorts)
     };
     // The supervisor's session stays open through the stop below.
     p::PairProtocole superviseur(30000);
-    for (const Cas& c : {Cas{"a user of a data server", "alice", "alice-essai"},
-                         Cas{"the supervisor", "SPR", "mot-de-passe-spr"}}) {
+    for (const Cas& c :
+         {Cas{"a user of a data server", "alice", "alice-essai"}, Cas{"the supervisor", "SPR", "mot-de-passe-spr"}}) {
         SCOPED_TRACE(c.Nom);
         p::PairProtocole autre(30000);
         p::PairProtocole& pair = c.Login == "SPR" ? superviseur : autre;
@@ -547,8 +551,8 @@ TEST_F(ControleurE2E, TheSupervisorRenamesAUserOverTheNetworkAndTheNameOutlivesA
         if (passage == 1) {
             p::PairProtocole alice(30000);
             p::PairProtocole superviseur(30000);
-            for (auto [pair, login, motDePasse] : {std::tuple{&alice, "alice", "alice-essai"},
-                                                   std::tuple{&superviseur, "SPR", "mot-de-passe-spr"}}) {
+            for (auto [pair, login, motDePasse] :
+                 {std::tuple{&alice, "alice", "alice-essai"}, std::tuple{&superviseur, "SPR", "mot-de-passe-spr"}}) {
                 ASSERT_TRUE(pair->Ouvrir("127.0.0.1", PortTcp, p::DonneesLogin::Client(login, motDePasse))) << login;
                 const auto reponse = pair->Login(0, p::StatutDemandeModif);
                 ASSERT_TRUE(reponse.has_value()) << login;
@@ -617,12 +621,12 @@ TEST_F(ControleurE2E, TheInstallModeWritesAUnitTheServiceManagerAccepts)
         QStringLiteral("AmbientCapabilities=CAP_NET_BIND_SERVICE"),
         QStringLiteral("CapabilityBoundingSet=CAP_NET_BIND_SERVICE"),
         QStringLiteral("ExecStart=\"") + programme + QStringLiteral("\" \"-svc\""),
-        QStringLiteral("Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=") + Chemin(QStringLiteral("donnees")) +
-            QLatin1Char('"'),
+        QStringLiteral("Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=") +
+            Chemin(QStringLiteral("donnees")) + QLatin1Char('"'),
     };
     for (const QString& ligne : lignes)
         EXPECT_TRUE(texte.split(QLatin1Char('\n')).contains(ligne)) << ligne.toStdString() << " missing in\n"
-                                                                   << texte.toStdString();
+                                                                    << texte.toStdString();
 
     const QString analyse = QStringLiteral("/usr/bin/systemd-analyze");
     if (QFileInfo(analyse).isExecutable()) {
@@ -637,7 +641,8 @@ TEST_F(ControleurE2E, TheInstallModeWritesAUnitTheServiceManagerAccepts)
     // Nothing left to remove: said, and the exit code tells it.
     EXPECT_EQ(installer(QStringLiteral("CIHB1;GAIH_Desinstallation;;;;"), sortie), 1) << sortie.toStdString();
     if (!QFileInfo(analyse).isExecutable()) {
-        GTEST_SKIP() << "systemd-analyze is not installed (scripts/install-deps installs it): the unit was not verified";
+        GTEST_SKIP()
+            << "systemd-analyze is not installed (scripts/install-deps installs it): the unit was not verified";
     }
 }
 

@@ -9,9 +9,9 @@
 #include "platform/rtti/Ensemble.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/FluxSerialisable.h"
+#include "serialisation/Resultat.h"
 #include "serialisation/RoutinesChaineCourte.h"
 #include "serialisation/RoutinesDomaine.h"
-#include "serialisation/Resultat.h"
 #include "serialisation/Serialisation.h"
 
 #include <cstdint>
@@ -19,8 +19,7 @@
 
 using namespace orv;
 
-enum class TypeGenreFuzz : uint8_t
-{
+enum class TypeGenreFuzz : uint8_t {
     GF_Un,
     GF_Deux,
     GF_Trois,
@@ -32,7 +31,8 @@ enum class TypeGenreFuzz : uint8_t
     GF_Neuf,
     GF_Dix
 };
-BOOST_DESCRIBE_ENUM(TypeGenreFuzz, GF_Un, GF_Deux, GF_Trois, GF_Quatre, GF_Cinq, GF_Six, GF_Sept, GF_Huit, GF_Neuf, GF_Dix)
+BOOST_DESCRIBE_ENUM(TypeGenreFuzz, GF_Un, GF_Deux, GF_Trois, GF_Quatre, GF_Cinq, GF_Six, GF_Sept, GF_Huit, GF_Neuf,
+                    GF_Dix)
 
 namespace {
 
@@ -85,34 +85,128 @@ void LireParSerialiseur(IFormatter* F)
 void Executer(IFormatter* F, uint8_t AOperation)
 {
     switch (AOperation % 32) {
-    case 0: { bool v; F->ReadBoolean(v); break; }
-    case 1: { char16_t v; F->ReadChar(v); break; }
-    case 2: { int8_t v; F->ReadShortInt(v); break; }
-    case 3: { int16_t v; F->ReadSmallInt(v); break; }
-    case 4: { int32_t v; F->ReadInteger(v); break; }
-    case 5: { int64_t v; F->ReadInt64(v); break; }
-    case 6: { uint8_t v; F->ReadByte(v); break; }
-    case 7: { uint16_t v; F->ReadWord(v); break; }
-    case 8: { uint32_t v; F->ReadCardinal(v); break; }
-    case 9: { float v; F->ReadSingle(v); break; }
-    case 10: { double v; F->ReadDouble(v); break; }
-    case 11: { Extended v; F->ReadExtended(v); break; }
-    case 12: { TDateTime v; F->ReadDateTime(v); break; }
-    case 13: { QString v; F->ReadString(v); break; }
-    case 14: { TClass v; F->ReadClass(v); break; }
-    case 15: { TGUID v; F->ReadGUID(v); break; }
-    case 16: { uint8_t v[7]; F->ReadBuffer(v, 7); break; }
-    case 17: { TMemoryStream v; As<IBinaryFormatter>(F)->ReadFlux(&v); break; }
+    case 0: {
+        bool v;
+        F->ReadBoolean(v);
+        break;
+    }
+    case 1: {
+        char16_t v;
+        F->ReadChar(v);
+        break;
+    }
+    case 2: {
+        int8_t v;
+        F->ReadShortInt(v);
+        break;
+    }
+    case 3: {
+        int16_t v;
+        F->ReadSmallInt(v);
+        break;
+    }
+    case 4: {
+        int32_t v;
+        F->ReadInteger(v);
+        break;
+    }
+    case 5: {
+        int64_t v;
+        F->ReadInt64(v);
+        break;
+    }
+    case 6: {
+        uint8_t v;
+        F->ReadByte(v);
+        break;
+    }
+    case 7: {
+        uint16_t v;
+        F->ReadWord(v);
+        break;
+    }
+    case 8: {
+        uint32_t v;
+        F->ReadCardinal(v);
+        break;
+    }
+    case 9: {
+        float v;
+        F->ReadSingle(v);
+        break;
+    }
+    case 10: {
+        double v;
+        F->ReadDouble(v);
+        break;
+    }
+    case 11: {
+        Extended v;
+        F->ReadExtended(v);
+        break;
+    }
+    case 12: {
+        TDateTime v;
+        F->ReadDateTime(v);
+        break;
+    }
+    case 13: {
+        QString v;
+        F->ReadString(v);
+        break;
+    }
+    case 14: {
+        TClass v;
+        F->ReadClass(v);
+        break;
+    }
+    case 15: {
+        TGUID v;
+        F->ReadGUID(v);
+        break;
+    }
+    case 16: {
+        uint8_t v[7];
+        F->ReadBuffer(v, 7);
+        break;
+    }
+    case 17: {
+        TMemoryStream v;
+        As<IBinaryFormatter>(F)->ReadFlux(&v);
+        break;
+    }
     case 18: F->LireDebutElement(QStringLiteral("Element")); break;
     case 19: F->LireFinElement(); break;
-    case 20: { TypeGenreFuzz v; F->ReadValeur(v); break; }
-    case 21: { TSet<uint8_t, 3, 50> v; F->ReadValeur(v); break; }
-    case 22: { std::vector<std::vector<QString>> v; F->ReadValeur(v); break; }
-    case 23: { std::vector<TypeGenreFuzz> v; F->ReadValeur(v); break; }
+    case 20: {
+        TypeGenreFuzz v;
+        F->ReadValeur(v);
+        break;
+    }
+    case 21: {
+        TSet<uint8_t, 3, 50> v;
+        F->ReadValeur(v);
+        break;
+    }
+    case 22: {
+        std::vector<std::vector<QString>> v;
+        F->ReadValeur(v);
+        break;
+    }
+    case 23: {
+        std::vector<TypeGenreFuzz> v;
+        F->ReadValeur(v);
+        break;
+    }
     case 24: F->LireInterface(TFSTout::Classe()); break;
-    case 25: { TObjetPossede<TFluxSerialisable> v = LireObjetDe<TFluxSerialisable>(F, TFSTout::Classe()); break; }
+    case 25: {
+        TObjetPossede<TFluxSerialisable> v = LireObjetDe<TFluxSerialisable>(F, TFSTout::Classe());
+        break;
+    }
     case 26: F->LireInterface(TFSModeRequete::Classe()); break;
-    case 27: { TObjetPossede<TNoeudFuzz> v = LireObjetDe<TNoeudFuzz>(F, TFSTout::Classe()); break; }
+    case 27: {
+        TObjetPossede<TNoeudFuzz> v = LireObjetDe<TNoeudFuzz>(F, TFSTout::Classe());
+        break;
+    }
     case 28: LireParSerialiseur<TypeChaineCourte31>(F); break;
     case 29: LireParSerialiseur<TypeChaineCourte40Ansi>(F); break;
     case 30: {
@@ -123,7 +217,10 @@ void Executer(IFormatter* F, uint8_t AOperation)
             (void)domaine.ToString();
         break;
     }
-    case 31: { TObjetPossede<EExceptionSerialisable> v = LireObjetDe<EExceptionSerialisable>(F, TFSTout::Classe()); break; }
+    case 31: {
+        TObjetPossede<EExceptionSerialisable> v = LireObjetDe<EExceptionSerialisable>(F, TFSTout::Classe());
+        break;
+    }
     }
 }
 
@@ -148,9 +245,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     const size_t tailleContenu = ATaille - 2 - nombre;
 
     TMemoryStream flux(QByteArray(reinterpret_cast<const char*>(contenu), qsizetype(tailleContenu)));
-    TObjetPossede<TBinaryFormatter> formateur(
-        (mode & 1) ? Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &flux, false)
-                   : Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
+    TObjetPossede<TBinaryFormatter> formateur((mode & 1)
+                                                  ? Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &flux, false)
+                                                  : Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
     formateur->SetAvecException((mode & 2) == 0);
     try {
         for (size_t i = 0; i < nombre; ++i)

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     formateur->SetAvecException((mode & 1) == 0);
     TBaseEssai base(options);
     try {
-        for (TCustomNetDonnee* donnee : {static_cast<TCustomNetDonnee*>(base.NetGroupes), static_cast<TCustomNetDonnee*>(base.NetUtilisateurs)}) {
+        for (TCustomNetDonnee* donnee :
+             {static_cast<TCustomNetDonnee*>(base.NetGroupes), static_cast<TCustomNetDonnee*>(base.NetUtilisateurs)}) {
             try {
                 donnee->Deserialiser(formateur.get(), TFSTout::Classe());
             } catch (const EResultat&) {
@@ -47,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
             TObjetPossede<TArticleNetXiSerialise> article(Creer<TArticleNetXiSerialise>(base.NetUtilisateurs, 0));
             article->Deserialiser(formateur.get(), TFSFichierCommandes::Classe());
             Ref<IErreur> erreur;
-            base.NetUtilisateurs->AppliquerCommandeArticle(article->Conteneur(), TypeNetCommande((mode >> 5) % 3), erreur,
-                                                           article->Ident());
+            base.NetUtilisateurs->AppliquerCommandeArticle(article->Conteneur(), TypeNetCommande((mode >> 5) % 3),
+                                                           erreur, article->Ident());
         }
     } catch (const Exception&) {
         // The readers' own errors: what bad input must give.

@@ -47,8 +47,8 @@ TFabriqueOrdresReseau& Fabrique()
 void InstallerBaseLecteur()
 {
     static bool installee = [] {
-        Ref<TGestionBaseUtilisateurs> gestion = CreerRef<TGestionBaseUtilisateurs>(
-            CreerRef<TInstanciateurUTIEssai>().get(), nullptr, nullptr, QString());
+        Ref<TGestionBaseUtilisateurs> gestion =
+            CreerRef<TGestionBaseUtilisateurs>(CreerRef<TInstanciateurUTIEssai>().get(), nullptr, nullptr, QString());
         gestion->CreerBases();
         TBaseXiUTI& base = *gestion->GetBaseXiUTI();
         TypeServeurDonnees serveur;

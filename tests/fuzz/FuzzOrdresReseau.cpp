@@ -24,8 +24,8 @@ namespace orv {
 
 using TypeEntiersFuzz = std::vector<int32_t>;
 
-#define ORV_METHODES_IServiceFuzz(METHODE)                                                           \
-    METHODE(ccStdCall, int32_t, Compter, (const, QString, ATexte), (const, TypeEntiersFuzz, AValeurs), \
+#define ORV_METHODES_IServiceFuzz(METHODE)                                                                             \
+    METHODE(ccStdCall, int32_t, Compter, (const, QString, ATexte), (const, TypeEntiersFuzz, AValeurs),                 \
             (out, QString, ACopie))
 struct IServiceFuzz : IInterface
 {

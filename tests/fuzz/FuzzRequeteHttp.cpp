@@ -68,9 +68,10 @@ struct TServeurFuzz
         echange->AjouterCorpsRecu(QByteArray::fromStdString(ACorps));
         try {
             echange->PreparerRequete();
-            QString texte = echange->GetNomVerbe() + echange->GetCheminTraite() + echange->GetParametre(QStringLiteral("a")) +
-                            echange->GetChaineProxy() + echange->GetCorpsRequeteTexte() + echange->GetAccept() +
-                            echange->GetEnteteRequeteNomme(QStringLiteral("x-forwarded-for")) + echange->GetVersionHttp();
+            QString texte =
+                echange->GetNomVerbe() + echange->GetCheminTraite() + echange->GetParametre(QStringLiteral("a")) +
+                echange->GetChaineProxy() + echange->GetCorpsRequeteTexte() + echange->GetAccept() +
+                echange->GetEnteteRequeteNomme(QStringLiteral("x-forwarded-for")) + echange->GetVersionHttp();
             QString nomFichier;
             auto fichier = echange->GetFichierFormulaire(QStringLiteral("f"), nomFichier);
             texte += nomFichier + QString::number(fichier->GetSize());

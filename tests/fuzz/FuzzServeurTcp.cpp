@@ -32,44 +32,42 @@ TypeLoginChiffre LoginFuzz()
 
 void DefinirProprietaire(TCommunicationTcpServeur& AServeur)
 {
-    AServeur.DefinirOrdreReseau(CM_DEMANDER_IDENTIFICATION, QStringLiteral("CM_DEMANDER_IDENTIFICATION"), 1, 501,
-                                [&AServeur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
-                                            const void*, uint32_t) {
-                                    AServeur.RepondreIdentification(AInfos.IdentConnexion, 0, 1, 0,
-                                                                    TypeResultatReponseLogin::LoginOk, false,
-                                                                    LoginFuzz(), TypeMotDePasseChiffre(),
-                                                                    TypeLoginChiffre(), TypeMotDePasseChiffre());
-                                    return true;
-                                });
-    AServeur.DefinirOrdreReseau(CM_DEMANDER_AUTHENTIFICATION, QStringLiteral("CM_DEMANDER_AUTHENTIFICATION"), 0, 800,
-                                [&AServeur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
-                                            const void* ADonnees, uint32_t ATaille) {
-                                    TypeReponseChallenge reponse{};
-                                    TypeChaineCourte60 cle;
-                                    const auto verification = AServeur.VerifierAuthentification(
-                                        AInfos.IdentConnexion, ADonnees, ATaille, reponse);
-                                    if (verification != TypeVerificationAuthentification::VA_Ignoree)
-                                        AServeur.RepondreAuthentification(
-                                            AInfos.IdentConnexion,
-                                            verification == TypeVerificationAuthentification::VA_Succes
-                                                ? TypeResultatReponseLogin::LoginOk
-                                                : TypeResultatReponseLogin::MotDePasseIncorrect,
-                                            reponse, cle, AInfos.IdentConnexion % 2 == 0);
-                                    return true;
-                                });
-    AServeur.DefinirOrdreReseau(CM_DEMANDER_LOGIN, QStringLiteral("CM_DEMANDER_LOGIN"), 8, 8,
-                                [&AServeur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
-                                            const void* ADonnees, uint32_t) {
-                                    uint32_t numero = 0;
-                                    TypeClientIP client;
-                                    if (!AServeur.TrouverClientConnecteDIdent(AInfos.IdentConnexion, numero, client))
-                                        return true;
-                                    client.Statut = TypeStatutConnection(static_cast<const uint8_t*>(ADonnees)[4] % 10);
-                                    AServeur.ModifierClientConnecteAvecNotifications(numero, client, true);
-                                    AServeur.RepondreLogin(AInfos.IdentConnexion,
-                                                           {client.Statut, TypeResultatReponseLogin::LoginOk});
-                                    return true;
-                                });
+    AServeur.DefinirOrdreReseau(
+        CM_DEMANDER_IDENTIFICATION, QStringLiteral("CM_DEMANDER_IDENTIFICATION"), 1, 501,
+        [&AServeur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*, uint32_t) {
+            AServeur.RepondreIdentification(AInfos.IdentConnexion, 0, 1, 0, TypeResultatReponseLogin::LoginOk, false,
+                                            LoginFuzz(), TypeMotDePasseChiffre(), TypeLoginChiffre(),
+                                            TypeMotDePasseChiffre());
+            return true;
+        });
+    AServeur.DefinirOrdreReseau(
+        CM_DEMANDER_AUTHENTIFICATION, QStringLiteral("CM_DEMANDER_AUTHENTIFICATION"), 0, 800,
+        [&AServeur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void* ADonnees,
+                    uint32_t ATaille) {
+            TypeReponseChallenge reponse{};
+            TypeChaineCourte60 cle;
+            const auto verification =
+                AServeur.VerifierAuthentification(AInfos.IdentConnexion, ADonnees, ATaille, reponse);
+            if (verification != TypeVerificationAuthentification::VA_Ignoree)
+                AServeur.RepondreAuthentification(AInfos.IdentConnexion,
+                                                  verification == TypeVerificationAuthentification::VA_Succes
+                                                      ? TypeResultatReponseLogin::LoginOk
+                                                      : TypeResultatReponseLogin::MotDePasseIncorrect,
+                                                  reponse, cle, AInfos.IdentConnexion % 2 == 0);
+            return true;
+        });
+    AServeur.DefinirOrdreReseau(
+        CM_DEMANDER_LOGIN, QStringLiteral("CM_DEMANDER_LOGIN"), 8, 8,
+        [&AServeur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void* ADonnees, uint32_t) {
+            uint32_t numero = 0;
+            TypeClientIP client;
+            if (!AServeur.TrouverClientConnecteDIdent(AInfos.IdentConnexion, numero, client))
+                return true;
+            client.Statut = TypeStatutConnection(static_cast<const uint8_t*>(ADonnees)[4] % 10);
+            AServeur.ModifierClientConnecteAvecNotifications(numero, client, true);
+            AServeur.RepondreLogin(AInfos.IdentConnexion, {client.Statut, TypeResultatReponseLogin::LoginOk});
+            return true;
+        });
 }
 
 } // namespace
@@ -101,14 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
         if (!serveur.Activer(true))
             return 0;
         TSocketFactice& socket = factice->Connecter();
-        if (TypeClientIP* client = serveur.TableClientConnecte()->ParIdent(1))
-        {
+        if (TypeClientIP* client = serveur.TableClientConnecte()->ParIdent(1)) {
             if (mode & 1)
                 client->EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
             if (mode & 2)
                 client->Statut = TypeStatutConnection::AutoriseModif;
-            if (mode & 4)
-            {
+            if (mode & 4) {
                 client->GenreClient = TypeGenreProcess::GP_Relais;
                 serveur.TableClientConnecte()->Connexion(1)->Authentification().EnregistrerHost();
             }

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
                 if (url.TryGetUrlComplete(refaite)) {
                     TypeUrlDecomposee encore;
                     if (!encore.TrySetUrlComplete(refaite) || encore.NomServeur != url.NomServeur ||
-                        encore.PortTcp != url.PortTcp || encore.ParamUrl != url.ParamUrl || encore.ExtraInfo != url.ExtraInfo)
+                        encore.PortTcp != url.PortTcp || encore.ParamUrl != url.ParamUrl ||
+                        encore.ExtraInfo != url.ExtraInfo)
                         std::abort();
                 }
             }

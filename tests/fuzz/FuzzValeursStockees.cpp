@@ -49,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
             (void)TryDechiffrerOctets(contenu, clair);
             break;
         }
-        default:
-            (void)DechiffrerChaineV1(contenu.constData(), int(contenu.size()));
-            break;
+        default: (void)DechiffrerChaineV1(contenu.constData(), int(contenu.size())); break;
         }
     } catch (const Exception&) {
         // The readers' own errors: what bad input must give.

@@ -35,7 +35,7 @@ int Rejouer(const QString& AChemin)
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(octets.constData()), size_t(octets.size()));
     return 1;
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

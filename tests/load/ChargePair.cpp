@@ -215,14 +215,10 @@ bool LireScenario(const std::string& ATexte, Scenario& AScenario)
 const char* NomScenario(Scenario AScenario)
 {
     switch (AScenario) {
-    case Scenario::Connexion:
-        return "connexion";
-    case Scenario::Login:
-        return "login";
-    case Scenario::Appels:
-        return "appels";
-    case Scenario::Inactif:
-        return "inactif";
+    case Scenario::Connexion: return "connexion";
+    case Scenario::Login: return "login";
+    case Scenario::Appels: return "appels";
+    case Scenario::Inactif: return "inactif";
     }
     return "?";
 }
@@ -297,12 +293,14 @@ int64_t SurChaquePair(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs,
     return reussis;
 }
 
-std::optional<pair::ResultatAppel> Appeler(pair::PairProtocole& APair, int32_t AInterlocuteur, const pair::GuidPair& AListe,
-                                           const pair::GuidPair& AService, int32_t AMethode, const pair::Octets& AParametres,
-                                           int ADelaiMs, std::string& AErreur)
+std::optional<pair::ResultatAppel> Appeler(pair::PairProtocole& APair, int32_t AInterlocuteur,
+                                           const pair::GuidPair& AListe, const pair::GuidPair& AService,
+                                           int32_t AMethode, const pair::Octets& AParametres, int ADelaiMs,
+                                           std::string& AErreur)
 {
     try {
-        pair::ResultatAppel r = APair.AppelerService(AInterlocuteur, AListe, AService, AMethode, AParametres, {}, ADelaiMs);
+        pair::ResultatAppel r =
+            APair.AppelerService(AInterlocuteur, AListe, AService, AMethode, AParametres, {}, ADelaiMs);
         if (r.Exception)
             AErreur = "the call raised: " + r.MessageException;
         return r;

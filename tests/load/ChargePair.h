@@ -16,8 +16,7 @@
 
 namespace orv::charge {
 
-enum class Scenario
-{
+enum class Scenario {
     Connexion, // connect, describe the host, close
     Login,     // ... identify, authenticate, log in, close
     Appels,    // ... log in, N calls, close
@@ -90,9 +89,10 @@ int64_t SurChaquePair(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs,
 
 // The peer's service calls with their failures said in AErreur rather than thrown: a call with
 // no readable answer gives nothing; one whose service raised gives its answer, and the message.
-std::optional<pair::ResultatAppel> Appeler(pair::PairProtocole& APair, int32_t AInterlocuteur, const pair::GuidPair& AListe,
-                                           const pair::GuidPair& AService, int32_t AMethode, const pair::Octets& AParametres,
-                                           int ADelaiMs, std::string& AErreur);
+std::optional<pair::ResultatAppel> Appeler(pair::PairProtocole& APair, int32_t AInterlocuteur,
+                                           const pair::GuidPair& AListe, const pair::GuidPair& AService,
+                                           int32_t AMethode, const pair::Octets& AParametres, int ADelaiMs,
+                                           std::string& AErreur);
 // The user base's list on the applicative interlocutor, and a user's name changed through it.
 std::optional<pair::GuidPair> ListeBasePubliee(pair::PairProtocole& APair, int ADelaiMs, std::string& AErreur);
 bool ModifierNom(pair::PairProtocole& APair, const pair::GuidPair& AListeBase, uint32_t AIdentUtilisateur,

@@ -41,10 +41,8 @@ GuidPair GuidDepuisTexte(const std::string& ATexte)
         throw std::invalid_argument("GUID " + ATexte);
     GuidPair g{};
     size_t i = 1;
-    for (int n = 0; n < 16; ++n)
-    {
-        if (i == 9 || i == 14 || i == 19 || i == 24)
-        {
+    for (int n = 0; n < 16; ++n) {
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
             if (ATexte[i] != '-')
                 throw std::invalid_argument("GUID " + ATexte);
             ++i;
@@ -64,8 +62,7 @@ std::string TexteGuid(const GuidPair& AGuid)
     static constexpr int Places[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
     static constexpr char Chiffres[] = "0123456789ABCDEF";
     std::string t = "{";
-    for (int n = 0; n < 16; ++n)
-    {
+    for (int n = 0; n < 16; ++n) {
         if (n == 4 || n == 6 || n == 8 || n == 10)
             t += '-';
         const uint8_t o = AGuid[size_t(Places[n])];
@@ -116,8 +113,7 @@ void AjouterBloc(Octets& A, const Octets& V)
 
 bool LecteurValeurs::Prendre(size_t ATaille)
 {
-    if (FEchec || ATaille > FOctets.size() - FPosition)
-    {
+    if (FEchec || ATaille > FOctets.size() - FPosition) {
         FEchec = true;
         return false;
     }
@@ -207,10 +203,8 @@ std::optional<ResultatAppel> LireReponseAppel(const Octets& ADonnees)
     const std::string reponse = l.Texte();
     if (l.Echec())
         return std::nullopt;
-    if (classe == MetaNom(NomOrdreInvocationService))
-    {
-        if (reponse != "NIL")
-        {
+    if (classe == MetaNom(NomOrdreInvocationService)) {
+        if (reponse != "NIL") {
             r.Exception = true;
             r.MessageException = reponse;
             return r;
@@ -221,11 +215,9 @@ std::optional<ResultatAppel> LireReponseAppel(const Octets& ADonnees)
             return std::nullopt;
         return r;
     }
-    if (classe == MetaNom(NomOrdreDeclencherException))
-    {
+    if (classe == MetaNom(NomOrdreDeclencherException)) {
         r.Exception = true;
-        if (reponse != "NIL")
-        {
+        if (reponse != "NIL") {
             r.MessageException = reponse;
             return r;
         }
@@ -270,13 +262,11 @@ ResultatAppel PairProtocole::AppelerService(int32_t AInterlocuteur, const GuidPa
     if (!m)
         throw std::runtime_error(FSocket < 0 ? "service call: connection closed" : "service call: no answer in time");
     auto r = LireReponseAppel(m->Donnees);
-    if (!r)
-    {
+    if (!r) {
         // What came, for whoever reads the failure: the answer's name and its first bytes.
         std::string octets;
         static constexpr char Chiffres[] = "0123456789abcdef";
-        for (size_t i = 258; i < m->Donnees.size() && i < 258 + 96; ++i)
-        {
+        for (size_t i = 258; i < m->Donnees.size() && i < 258 + 96; ++i) {
             octets += Chiffres[m->Donnees[i] >> 4];
             octets += Chiffres[m->Donnees[i] & 15];
         }

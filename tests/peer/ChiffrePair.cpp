@@ -44,8 +44,7 @@ std::string Utf8(char16_t C)
     std::string s;
     if (C < 0x80)
         s += char(C);
-    else
-    {
+    else {
         s += char(0xC0 | (C >> 6));
         s += char(0x80 | (C & 0x3F));
     }
@@ -68,35 +67,30 @@ std::string Rogner(const std::string& A)
 std::string Replier(const std::string& A, bool ASansAccents)
 {
     static const char* const sansAccent = // U+00C0..U+00FF lowered, then folded
-        "aaaaaaaceeeeiiiidnooooo*ouuuuyts" "aaaaaaaceeeeiiiidnooooo/ouuuuyty";
+        "aaaaaaaceeeeiiiidnooooo*ouuuuyts"
+        "aaaaaaaceeeeiiiidnooooo/ouuuuyty";
     std::string r;
-    for (size_t i = 0; i < A.size(); ++i)
-    {
+    for (size_t i = 0; i < A.size(); ++i) {
         const auto c = uint8_t(A[i]);
-        if (c < 0x80)
-        {
+        if (c < 0x80) {
             r += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
             continue;
         }
-        if (c == 0xC3 && i + 1 < A.size())
-        {
+        if (c == 0xC3 && i + 1 < A.size()) {
             const auto suite = uint8_t(A[i + 1]);
             const uint32_t cp = 0xC0u | (suite & 0x3Fu); // U+00C0..U+00FF
             uint32_t bas = cp;
             if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)
                 bas = cp + 0x20;
             if (ASansAccents && bas >= 0xC0 && bas <= 0xFF && sansAccent[bas - 0xC0] != '*' &&
-                sansAccent[bas - 0xC0] != '/')
-            {
+                sansAccent[bas - 0xC0] != '/') {
                 if (bas == 0xE6)
                     r += "ae";
                 else if (bas == 0xDF)
                     r += "ss";
                 else
                     r += sansAccent[bas - 0xC0];
-            }
-            else
-            {
+            } else {
                 r += char(0xC0 | (bas >> 6));
                 r += char(0x80 | (bas & 0x3F));
             }
@@ -190,14 +184,10 @@ std::optional<Octets> ChiffreBloc::Dechiffrer(const Octets& ABloc) const
 std::string Normaliser(const std::string& ATexte, uint32_t AMode)
 {
     const std::string t = Rogner(ATexte);
-    switch (AMode)
-    {
-    case 1:
-        return Replier(t, false);
-    case 3:
-        return Replier(t, true);
-    default:
-        return t;
+    switch (AMode) {
+    case 1: return Replier(t, false);
+    case 3: return Replier(t, true);
+    default: return t;
     }
 }
 
@@ -259,8 +249,7 @@ std::string Md5Hex(const Octets& A)
 {
     static const char* const chiffres = "0123456789abcdef";
     std::string r;
-    for (uint8_t o : Md5(A.data(), A.size()))
-    {
+    for (uint8_t o : Md5(A.data(), A.size())) {
         r += chiffres[o >> 4];
         r += chiffres[o & 15];
     }

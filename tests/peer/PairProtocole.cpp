@@ -97,9 +97,7 @@ std::optional<HostServeur> LireHostServeur(const Octets& ADonnees)
     return h;
 }
 
-PairProtocole::PairProtocole(int ADelaiMs) : FDelaiMs(ADelaiMs)
-{
-}
+PairProtocole::PairProtocole(int ADelaiMs) : FDelaiMs(ADelaiMs) {}
 
 PairProtocole::~PairProtocole()
 {
@@ -113,8 +111,7 @@ void PairProtocole::Connecter(const std::string& AAdresse, uint16_t APort)
     FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (FSocket < 0)
         throw std::runtime_error("socket");
-    if (::connect(FSocket, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0)
-    {
+    if (::connect(FSocket, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0) {
         const int e = errno;
         Fermer();
         throw std::runtime_error(std::string("connect: ") + std::strerror(e));
@@ -142,8 +139,7 @@ void PairProtocole::EnvoyerBrut(const Octets& AOctets)
     if (FSocket < 0)
         throw std::runtime_error("not connected");
     size_t envoye = 0;
-    while (envoye < AOctets.size())
-    {
+    while (envoye < AOctets.size()) {
         const ssize_t n = ::send(FSocket, AOctets.data() + envoye, AOctets.size() - envoye, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
@@ -167,11 +163,9 @@ void PairProtocole::EnvoyerOrdre(uint32_t AOrdre, const Octets& ADonnees, int32_
 
 std::optional<Message> PairProtocole::Extraire()
 {
-    while (auto trame = FLecteur.Suivante())
-    {
+    while (auto trame = FLecteur.Suivante()) {
         // A frame that does not open is passed over, as the server passes over ours.
-        if (auto message = OuvrirTrame(trame->first, trame->second, FCleSession))
-        {
+        if (auto message = OuvrirTrame(trame->first, trame->second, FCleSession)) {
             Noter(*message);
             return message;
         }
@@ -181,8 +175,7 @@ std::optional<Message> PairProtocole::Extraire()
 
 void PairProtocole::Noter(const Message& AMessage)
 {
-    switch (AMessage.Ordre)
-    {
+    switch (AMessage.Ordre) {
     case OrdreEnvoyerOrdreReseau:
         if (auto n = LireEnvoiOrdreReseau(AMessage.Donnees))
             Notifications.push_back(std::move(*n));
@@ -195,8 +188,7 @@ void PairProtocole::Noter(const Message& AMessage)
         if (AMessage.Donnees.size() >= 8)
             IdentConnexion = int32_t(LireU32(&AMessage.Donnees[4]));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -205,8 +197,7 @@ std::optional<Message> PairProtocole::Recevoir(int ADelaiMs)
     if (auto m = Extraire())
         return m;
     const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
-    while (FSocket >= 0)
-    {
+    while (FSocket >= 0) {
         pollfd p{FSocket, POLLIN, 0};
         const int r = ::poll(&p, 1, Restant(fin));
         if (r < 0 && errno == EINTR)
@@ -217,8 +208,7 @@ std::optional<Message> PairProtocole::Recevoir(int ADelaiMs)
         const ssize_t n = ::recv(FSocket, tampon, sizeof(tampon), 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-        {
+        if (n <= 0) {
             Fermer();
             return std::nullopt;
         }
@@ -243,8 +233,7 @@ std::optional<std::vector<uint32_t>> PairProtocole::Synchroniser()
     EnvoyerOrdre(OrdreDemanderHost);
     std::vector<uint32_t> codes;
     const auto fin = Horloge::now() + std::chrono::milliseconds(FDelaiMs);
-    while (auto m = Recevoir(Restant(fin)))
-    {
+    while (auto m = Recevoir(Restant(fin))) {
         if (m->Ordre == OrdreEnvoyerHost && m->Donnees.size() == 402)
             return codes;
         codes.push_back(m->Ordre);
@@ -277,8 +266,7 @@ std::optional<HostServeur> PairProtocole::DecrireHote(uint8_t AGenreProcess, uin
 }
 
 std::optional<ReponseIdentification> PairProtocole::Identifier(const std::string& ALogin,
-                                                               const std::string& ALoginEtendu,
-                                                               uint8_t AModeDeLogin,
+                                                               const std::string& ALoginEtendu, uint8_t AModeDeLogin,
                                                                std::optional<Challenge16> AMasque)
 {
     FMasque = AMasque.value_or(MasqueDistinct());
@@ -342,8 +330,7 @@ std::optional<ReponseAuthentification> PairProtocole::Authentifier(const Donnees
     std::memcpy(preuve.data(), d + 12, 32);
     r.PreuveServeur = Verifier(notre, FMasque, preuve);
     r.CleEnClair = LireChaineCourteUtf16(d + 44, 60);
-    if (LireU32(d + 168) == 168)
-    {
+    if (LireU32(d + 168) == 168) {
         const auto cleClaire = chiffre.Dechiffrer(Octets(d + 172, d + 340));
         if (cleClaire && cleClaire->size() == 122)
             r.CleSession = LireChaineCourteUtf16(cleClaire->data(), 60);
@@ -375,17 +362,15 @@ bool PairProtocole::Ouvrir(const std::string& AAdresse, uint16_t APort, const Do
     if (!DecrireHote(AGenreProcess))
         return false;
     const bool serveur = AGenreProcess != GenreClient && AGenreProcess != GenreServiceWeb;
-    const auto identification = serveur ? Identifier(ADonnees.Login, ADonnees.LoginEtendu)
-                                        : Identifier(ADonnees.Login);
+    const auto identification = serveur ? Identifier(ADonnees.Login, ADonnees.LoginEtendu) : Identifier(ADonnees.Login);
     if (!identification || identification->Resultat != ResultatLoginOk)
         return false;
     const auto authentification = Authentifier(ADonnees);
     return authentification && authentification->Resultat == ResultatLoginOk && authentification->PreuveServeur;
 }
 
-std::optional<HostServeur> PairProtocole::Decouvrir(const std::string& AAdresse, uint16_t APort,
-                                                    uint8_t AGenreProcess, const std::string& ANomApplication,
-                                                    int ADelaiMs)
+std::optional<HostServeur> PairProtocole::Decouvrir(const std::string& AAdresse, uint16_t APort, uint8_t AGenreProcess,
+                                                    const std::string& ANomApplication, int ADelaiMs)
 {
     const sockaddr_in serveur = Adresse(AAdresse, APort);
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -407,8 +392,7 @@ std::optional<HostServeur> PairProtocole::Decouvrir(const std::string& AAdresse,
     envoyer(OrdreDemanderPresence, demande);
     const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
     std::optional<HostServeur> resultat;
-    while (!resultat && Restant(fin) > 0)
-    {
+    while (!resultat && Restant(fin) > 0) {
         pollfd p{s, POLLIN, 0};
         if (::poll(&p, 1, Restant(fin)) <= 0)
             break;
@@ -418,8 +402,7 @@ std::optional<HostServeur> PairProtocole::Decouvrir(const std::string& AAdresse,
             continue;
         LecteurTrames lecteur;
         lecteur.Ajouter(datagramme, size_t(n));
-        while (auto trame = lecteur.Suivante())
-        {
+        while (auto trame = lecteur.Suivante()) {
             const auto m = OuvrirTrame(trame->first, trame->second, std::string());
             if (!m)
                 continue;

@@ -144,8 +144,7 @@ std::optional<Octets> Decompresser(const Octets& A, size_t ALimite)
     z->next_in = const_cast<Bytef*>(A.data());
     z->avail_in = uInt(A.size());
     int r = Z_OK;
-    while (r != Z_STREAM_END)
-    {
+    while (r != Z_STREAM_END) {
         z->next_out = morceau;
         z->avail_out = sizeof(morceau);
         r = inflate(z, Z_NO_FLUSH);
@@ -198,8 +197,7 @@ std::optional<std::pair<uint8_t, Octets>> LecteurTrames::Suivante()
 
 std::optional<Message> OuvrirTrame(uint8_t AFormat, const Octets& APayload, const std::string& ACleSession)
 {
-    if (AFormat == FormatChiffre)
-    {
+    if (AFormat == FormatChiffre) {
         if (ACleSession.empty())
             return std::nullopt;
         const auto clair = ChiffreBloc(ACleSession).Dechiffrer(APayload);
@@ -219,20 +217,16 @@ std::optional<Message> OuvrirTrame(uint8_t AFormat, const Octets& APayload, cons
 Octets ChaineCourteUtf16(const std::string& AUtf8, size_t ACapacite)
 {
     std::u16string texte;
-    for (size_t i = 0; i < AUtf8.size(); ++i)
-    {
+    for (size_t i = 0; i < AUtf8.size(); ++i) {
         const auto c = uint8_t(AUtf8[i]);
         if (c < 0x80 || i + 1 >= AUtf8.size())
             texte += char16_t(c);
-        else if ((c & 0xE0) == 0xC0)
-        {
+        else if ((c & 0xE0) == 0xC0) {
             texte += char16_t(((c & 0x1F) << 6) | (uint8_t(AUtf8[i + 1]) & 0x3F));
             ++i;
-        }
-        else if ((c & 0xF0) == 0xE0 && i + 2 < AUtf8.size())
-        {
-            texte += char16_t(((c & 0x0F) << 12) | ((uint8_t(AUtf8[i + 1]) & 0x3F) << 6) |
-                              (uint8_t(AUtf8[i + 2]) & 0x3F));
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < AUtf8.size()) {
+            texte +=
+                char16_t(((c & 0x0F) << 12) | ((uint8_t(AUtf8[i + 1]) & 0x3F) << 6) | (uint8_t(AUtf8[i + 2]) & 0x3F));
             i += 2;
         }
     }
@@ -249,18 +243,14 @@ std::string LireChaineCourteUtf16(const uint8_t* A, size_t ACapacite)
 {
     const size_t n = std::min<size_t>(LireU16(A), ACapacite);
     std::string r;
-    for (size_t i = 0; i < n; ++i)
-    {
+    for (size_t i = 0; i < n; ++i) {
         const uint16_t c = LireU16(A + 2 + 2 * i);
         if (c < 0x80)
             r += char(c);
-        else if (c < 0x800)
-        {
+        else if (c < 0x800) {
             r += char(0xC0 | (c >> 6));
             r += char(0x80 | (c & 0x3F));
-        }
-        else
-        {
+        } else {
             r += char(0xE0 | (c >> 12));
             r += char(0x80 | ((c >> 6) & 0x3F));
             r += char(0x80 | (c & 0x3F));

@@ -39,7 +39,8 @@ public:
         return texte + numeros.join(u'.');
     }
     // Racines[AGenre] followed by ASousDossier; the depth and the language are not used.
-    bool GetRepertoire(int32_t AGenre, int32_t, QString& ARepertoire, const QString& ASousDossier, uint32_t AOptions) override
+    bool GetRepertoire(int32_t AGenre, int32_t, QString& ARepertoire, const QString& ASousDossier,
+                       uint32_t AOptions) override
     {
         if (AGenre < 0 || AGenre > 2 || Racines[AGenre].isEmpty())
             return false;

@@ -58,8 +58,8 @@ public:
                 break;
             }
             if (!FProcessus.waitForReadyRead(10000)) {
-                ADD_FAILURE() << "le pair " << AProgramme.toStdString() << " n'est pas prêt : "
-                              << FProcessus.readAllStandardError().toStdString();
+                ADD_FAILURE() << "le pair " << AProgramme.toStdString()
+                              << " n'est pas prêt : " << FProcessus.readAllStandardError().toStdString();
                 return false;
             }
             sortie += FProcessus.readAllStandardOutput();

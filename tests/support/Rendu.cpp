@@ -6,17 +6,16 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <QWidget>
 #include <cstdlib>
 
 namespace orv {
 
 void FixerEnvironnementRendu()
 {
-    if (QCoreApplication::instance() != nullptr)
-    {
+    if (QCoreApplication::instance() != nullptr) {
         ADD_FAILURE() << "l'environnement du rendu se fixe avant le démarrage de l'application";
         return;
     }
@@ -79,8 +78,7 @@ QString CheminImageEcart(const QString& ANomEcart)
                                                   const QString& ANomEcart, TToleranceRendu ATolerance)
 {
     const QImage obtenue = AImage.convertToFormat(QImage::Format_ARGB32);
-    if (qEnvironmentVariable("ORV_MAJ_REFERENCES") == QLatin1String("1"))
-    {
+    if (qEnvironmentVariable("ORV_MAJ_REFERENCES") == QLatin1String("1")) {
         QDir().mkpath(QFileInfo(ACheminReference).absolutePath());
         if (!obtenue.save(ACheminReference, "PNG"))
             return ::testing::AssertionFailure() << "référence non écrite : " << ACheminReference.toStdString();
@@ -94,22 +92,17 @@ QString CheminImageEcart(const QString& ANomEcart)
 
     int differents = 0;
     QImage ecart;
-    if (attendue.size() == obtenue.size())
-    {
+    if (attendue.size() == obtenue.size()) {
         ecart = QImage(attendue.size(), QImage::Format_ARGB32);
         for (int y = 0; y < attendue.height(); ++y)
-            for (int x = 0; x < attendue.width(); ++x)
-            {
+            for (int x = 0; x < attendue.width(); ++x) {
                 const QRgb a = attendue.pixel(x, y), o = obtenue.pixel(x, y);
                 const int d = std::max({std::abs(qRed(a) - qRed(o)), std::abs(qGreen(a) - qGreen(o)),
                                         std::abs(qBlue(a) - qBlue(o)), std::abs(qAlpha(a) - qAlpha(o))});
-                if (d > ATolerance.Canal)
-                {
+                if (d > ATolerance.Canal) {
                     ++differents;
                     ecart.setPixel(x, y, qRgb(255, 0, 0));
-                }
-                else
-                {
+                } else {
                     const int gris = 128 + qGray(a) / 2;
                     ecart.setPixel(x, y, qRgb(gris, gris, gris));
                 }
@@ -124,14 +117,13 @@ QString CheminImageEcart(const QString& ANomEcart)
     if (ecart.isNull())
         echec << "taille " << obtenue.width() << "x" << obtenue.height() << " au lieu de " << attendue.width() << "x"
               << attendue.height();
-    else
-    {
+    else {
         const QString cheminEcart = CheminImageEcart(ANomEcart);
         ecart.save(cheminEcart, "PNG");
         echec << differents << " pixels diffèrent de la référence ; écart : " << cheminEcart.toStdString();
     }
-    return echec << " ; obtenue : " << cheminObtenue.toStdString() << " ; référence : "
-                 << ACheminReference.toStdString();
+    return echec << " ; obtenue : " << cheminObtenue.toStdString()
+                 << " ; référence : " << ACheminReference.toStdString();
 }
 
 } // namespace orv

@@ -29,7 +29,7 @@ void ApresDemarrageRendu();
 // The shared GUI application of a test program, started in the pinned environment.
 inline TApplication& ApplicationRendu()
 {
-    static TApplication& application = [] () -> TApplication& {
+    static TApplication& application = []() -> TApplication& {
         FixerEnvironnementRendu();
         TApplication& a = ApplicationGuiEssai();
         ApresDemarrageRendu();

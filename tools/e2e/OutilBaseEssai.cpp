@@ -53,7 +53,8 @@ Ref<TGestionBaseUtilisateurs> Ouvrir(const QString& AMotDePasseInitial)
 {
     Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
         CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, AMotDePasseInitial);
-    Ref<TGestionBaseUtilisateurs> gestion = CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
+    Ref<TGestionBaseUtilisateurs> gestion =
+        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
     gestion->CreerBases();
     if (!gestion->Charger(false))
         throw Exception(QStringLiteral("la base %1 ne se charge pas").arg(FichierBase()));
@@ -87,9 +88,9 @@ void Creer(const QString& AMotDePasse)
         login.SetEnClair(QStringLiteral("alice"));
         login.FModeComparaison = ModeComparaisonSansCasse;
         GetServiceUtilisateurDeBase(&base)->Creer(QString(), QStringLiteral("Durand"), QStringLiteral("Alice"), login,
-                                                 TypeGenreUtilisateur::GU_Standard, alice);
-        GetServiceAffectationUtilisateurDeBase(&base)->Creer(serveur, alice, NumeroGroupe(base, QStringLiteral("Modification")),
-                                                            affectation);
+                                                  TypeGenreUtilisateur::GU_Standard, alice);
+        GetServiceAffectationUtilisateurDeBase(&base)->Creer(
+            serveur, alice, NumeroGroupe(base, QStringLiteral("Modification")), affectation);
     }
     if (serveur == 0 || alice == 0 || affectation == 0)
         throw Exception(QStringLiteral("création incomplète"));

@@ -3,13 +3,11 @@
 //              [--sessions N] [--duree-max MS] [--utilisateur LOGIN:PASSWORD]... [--utilisateurs N]
 //              [--appels N] [--inactivite MS] [--delai MS] [--serveur-donnees N] [--prefixe TEXT]
 // Scenarios: connexion, login, appels (N calls per session of the published base's
-// IdentifiantReseauBasePubliee, a read that every controller serves), inactif. --utilisateurs N takes the generated users
-// user.000000 .. (passwords pw-000000 ..), as the benchmarks' bases hold them.
-// A controller with its default security settings black-lists an address that opens a few
-// hundred connections without logging in: the connexion scenario then fails with "the server
-// closed the connection" unless the peers' address is privileged there.
-// Prints "name value unit" lines; exit code 0 when every session succeeded, 1 when any failed,
-// 2 on a wrong command line.
+// IdentifiantReseauBasePubliee, a read that every controller serves), inactif. --utilisateurs N takes the generated
+// users user.000000 .. (passwords pw-000000 ..), as the benchmarks' bases hold them. A controller with its default
+// security settings black-lists an address that opens a few hundred connections without logging in: the connexion
+// scenario then fails with "the server closed the connection" unless the peers' address is privileged there. Prints
+// "name value unit" lines; exit code 0 when every session succeeded, 1 when any failed, 2 on a wrong command line.
 
 #include "tests/load/ChargePair.h"
 
@@ -25,10 +23,11 @@ namespace {
 [[noreturn]] void Usage(const char* AMessage)
 {
     std::fprintf(stderr, "orv-charge: %s\n", AMessage);
-    std::fprintf(stderr, "usage: orv-charge --port P [--adresse A] [--threads T] [--connexions K] "
-                         "[--scenario connexion|login|appels|inactif] [--sessions N] [--duree-max MS] "
-                         "[--utilisateur LOGIN:PASSWORD]... [--utilisateurs N] [--appels N] [--inactivite MS] [--delai MS] "
-                         "[--serveur-donnees N] [--prefixe TEXT]\n");
+    std::fprintf(stderr,
+                 "usage: orv-charge --port P [--adresse A] [--threads T] [--connexions K] "
+                 "[--scenario connexion|login|appels|inactif] [--sessions N] [--duree-max MS] "
+                 "[--utilisateur LOGIN:PASSWORD]... [--utilisateurs N] [--appels N] [--inactivite MS] [--delai MS] "
+                 "[--serveur-donnees N] [--prefixe TEXT]\n");
     std::exit(2);
 }
 

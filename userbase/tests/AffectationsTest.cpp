@@ -48,26 +48,23 @@ struct TBaseAcces
     uint32_t S1 = 0, S2 = 0, Admin = 0, Modif = 0, Restreinte = 0, Consult = 0, Spr = 0, Inv = 0, U = 0;
 };
 
-enum class Qui : uint8_t
-{
+enum class Qui : uint8_t {
     Superviseur,
     Invite,
     Ordinaire,
     Inexistant,
 };
-enum class Groupe : uint8_t
-{
+enum class Groupe : uint8_t {
     Aucun,
     Admin,
     Modif,
     Restreinte,
     Consult,
 };
-enum class Serveur : uint8_t
-{
-    Affecte,     // the server of the assignment
-    Autre,       // another existing server
-    Inexistant,  // a number that names no server
+enum class Serveur : uint8_t {
+    Affecte,    // the server of the assignment
+    Autre,      // another existing server
+    Inexistant, // a number that names no server
 };
 
 } // namespace
@@ -242,7 +239,7 @@ TEST(TableAffectationUtilisateur, LookUpsAndListsFollowTheirIndexes)
 
     a->ListeUtilisateursGroupeServeur(b.Modif, b.S1, numeros);
     EXPECT_EQ(Vecteur(numeros), (std::vector<uint32_t>{w, b.U})); // by assignment number
-    a->ListeUtilisateursGroupeServeur(b.Consult, b.S1, numeros); // only on the other server
+    a->ListeUtilisateursGroupeServeur(b.Consult, b.S1, numeros);  // only on the other server
     EXPECT_TRUE(Vecteur(numeros).empty());
 
     EXPECT_FALSE(a->GroupeSansAffectation(b.Modif));

@@ -71,8 +71,8 @@ struct BaseUtilisateursGeree : ::testing::Test
     {
         FinaliserNotificationsBaseUtilisateurs();
         Gestion = NouvelleGestion(Chemin("controleur.profils"));
-        TSingletonDictionnaireExtensions::AjouterExtensions({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
-                                                            Gestion);
+        TSingletonDictionnaireExtensions::AjouterExtensions(
+            {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID}, Gestion);
         ASSERT_TRUE(Gestion->Charger(false));
     }
     void TearDown() override
@@ -222,12 +222,13 @@ TEST_F(BaseUtilisateursGeree, ChangesInsideATransactionOfTheManagedBaseAreToldAt
     }
     ASSERT_TRUE(Gestion->RemplacerFichier(autre));
     TEcouteUtilisateurs ecoute;
-    AjouterNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs::De<&TEcouteUtilisateurs::Utilisateurs>(&ecoute));
+    AjouterNotifierChangementUtilisateurs(
+        TypeNotifierChangementUtilisateurs::De<&TEcouteUtilisateurs::Utilisateurs>(&ecoute));
     // Held no longer than the base: a reference left would keep the freed base's file open.
     Ref<IBaseTrans> transactions = TransactionsNotificationsBaseUtilisateurs();
     ASSERT_TRUE(transactions);
-    EXPECT_EQ(transactions, Supports<IBaseTrans>(static_cast<IInterface*>(
-                                static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
+    EXPECT_EQ(transactions,
+              Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
 
     TPorteeTravailSysteme systeme;
     const Ref<IServiceUtilisateur> service = Locaux()->GetService<IServiceUtilisateur>();
@@ -248,7 +249,8 @@ TEST_F(BaseUtilisateursGeree, ChangesInsideATransactionOfTheManagedBaseAreToldAt
         EXPECT_TRUE(ecoute.Journal.isEmpty());
         exterieure->Valider();
         EXPECT_EQ(ecoute.Journal,
-                  QStringList{u"U %1 %2"_s.arg(int(TypeGenreModifBU::GM_Creation)).arg(utilisateurs->IdentParNumero(numero))});
+                  QStringList{
+                      u"U %1 %2"_s.arg(int(TypeGenreModifBU::GM_Creation)).arg(utilisateurs->IdentParNumero(numero))});
     }
     ecoute.Journal.clear();
     {
@@ -259,7 +261,8 @@ TEST_F(BaseUtilisateursGeree, ChangesInsideATransactionOfTheManagedBaseAreToldAt
         EXPECT_TRUE(ecoute.Journal.isEmpty());
         EXPECT_EQ(utilisateurs->NumeroParLogin(essai_uti::Login(u"dubois"_s)), 0u);
     }
-    SupprimerNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs::De<&TEcouteUtilisateurs::Utilisateurs>(&ecoute));
+    SupprimerNotifierChangementUtilisateurs(
+        TypeNotifierChangementUtilisateurs::De<&TEcouteUtilisateurs::Utilisateurs>(&ecoute));
 
     // The file holds the committed change only; freeing the bases takes the source away.
     transactions = nullptr;

@@ -1,6 +1,6 @@
+#include "userbase/BaseXiUTI.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/TraceSimple.h"
-#include "userbase/BaseXiUTI.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
 #include <QFile>
@@ -199,7 +199,7 @@ TBase Copie(TBaseXiUTI& ABase)
 TEST(BaseXiUTI, TheSixTablesAreBuiltInTheirOrderWithTheirReferences)
 {
     TBase base = NouvelleBase();
-    const std::type_index attendu[] = {typeid(TXiOrpheal),       typeid(TXiGroupeUtilisateurs),
+    const std::type_index attendu[] = {typeid(TXiOrpheal),        typeid(TXiGroupeUtilisateurs),
                                        typeid(TXiServeurDonnees), typeid(TXiServeurSecondaire),
                                        typeid(TXiUtilisateur),    typeid(TXiAffectationUtilisateur)};
     ASSERT_EQ(base->NombreTables(), 6);

@@ -48,7 +48,8 @@ public:
         AClient.IdentUtilisateur = client->IdentUtilisateur;
         return true;
     }
-    void GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBaseDemandee AGenre, const QString& ANomBase) override
+    void GestionGenreBaseDemandee(int32_t AIdentConnexion, TypeGenreBaseDemandee AGenre,
+                                  const QString& ANomBase) override
     {
         Chargements << QStringLiteral("%1 %2 %3").arg(AIdentConnexion).arg(int(AGenre)).arg(ANomBase);
     }
@@ -113,7 +114,8 @@ protected:
             Base().XiUtilisateur()->CreerArticle(u);
             Idents[QString::fromLatin1(login)] = u.Ident;
         }
-        Base().XiUtilisateur()->SetNumeroInvite(Base().XiUtilisateur()->NumeroParIdent(Idents[QStringLiteral("invite")]));
+        Base().XiUtilisateur()->SetNumeroInvite(
+            Base().XiUtilisateur()->NumeroParIdent(Idents[QStringLiteral("invite")]));
         // The guest in the administrators' group as well: he still administers nothing.
         for (const char* login : {"admin", "invite"}) {
             TypeAffectationUtilisateur a;
@@ -197,7 +199,9 @@ TypeContenuBase ContenuBase(TBaseXiUTI& ABase, bool AAvecServeurs, bool AAvecEta
 {
     auto etat = [AAvecEtats](TypeEtatServeur AEtat) { return AAvecEtats ? int(AEtat) : -1; };
     TypeContenuBase contenu;
-    auto ident = [](auto* ATable, uint32_t ANumero) { return QString::number(ANumero ? ATable->IdentParNumero(ANumero) : 0); };
+    auto ident = [](auto* ATable, uint32_t ANumero) {
+        return QString::number(ANumero ? ATable->IdentParNumero(ANumero) : 0);
+    };
     for (const uint32_t n : ABase.XiOrpheal()->ListeNumeros()) {
         TypeOrpheal compte;
         ABase.XiOrpheal()->GetArticle(n, compte);
@@ -207,7 +211,8 @@ TypeContenuBase ContenuBase(TBaseXiUTI& ABase, bool AAvecServeurs, bool AAvecEta
     for (const uint32_t n : ABase.XiGroupeUtilisateurs()->ListeNumeros()) {
         TypeGroupeUtilisateurs groupe;
         ABase.XiGroupeUtilisateurs()->GetArticle(n, groupe);
-        contenu.Articles << QStringLiteral("groupe %1 %2 %3").arg(groupe.Ident).arg(groupe.Nom).arg(int(groupe.Autorisations));
+        contenu.Articles
+            << QStringLiteral("groupe %1 %2 %3").arg(groupe.Ident).arg(groupe.Nom).arg(int(groupe.Autorisations));
     }
     for (const uint32_t n : ABase.XiUtilisateur()->ListeNumeros()) {
         TypeUtilisateur u;
@@ -223,7 +228,8 @@ TypeContenuBase ContenuBase(TBaseXiUTI& ABase, bool AAvecServeurs, bool AAvecEta
     for (const uint32_t n : ABase.XiServeurDonnees()->ListeNumeros()) {
         TypeServeurDonnees serveur;
         ABase.XiServeurDonnees()->GetArticle(n, serveur);
-        contenu.Articles << QStringLiteral("donnees %1 %2 %3").arg(serveur.Ident).arg(serveur.NomSysteme).arg(etat(serveur.Etat));
+        contenu.Articles
+            << QStringLiteral("donnees %1 %2 %3").arg(serveur.Ident).arg(serveur.NomSysteme).arg(etat(serveur.Etat));
     }
     for (const uint32_t n : ABase.XiServeurSecondaire()->ListeNumeros()) {
         TypeServeurSecondaire serveur;
@@ -355,7 +361,8 @@ TEST_F(CommandesBaseUtilisateurs, OnlyCipheredLoggedInServerKindsAreAnswered)
         TCommandeModificationChargementBase chargement(nullptr, 99, TypeGenreBaseDemandee::GBD_BaseArchive,
                                                        QStringLiteral("2024"));
         TCommandeSignalerDechargementBase dechargement(nullptr);
-        for (TOrdreReseau* ordre : std::initializer_list<TOrdreReseau*>{&recuperer, &fichier, &chargement, &dechargement}) {
+        for (TOrdreReseau* ordre :
+             std::initializer_list<TOrdreReseau*>{&recuperer, &fichier, &chargement, &dechargement}) {
             SCOPED_TRACE(ordre->ClassName().toStdString());
             Ref<IResultat> reponse;
             ordre->Traiter(reponse);
@@ -365,8 +372,9 @@ TEST_F(CommandesBaseUtilisateurs, OnlyCipheredLoggedInServerKindsAreAnswered)
             } else {
                 ASSERT_TRUE(reponse);
                 EXPECT_TRUE(reponse->EstErreur());
-                EXPECT_EQ(reponse->GetMessage(),
-                          QStringLiteral("La commande %1 n'est pas autorisée pour cette connexion").arg(ordre->ClassName()));
+                EXPECT_EQ(
+                    reponse->GetMessage(),
+                    QStringLiteral("La commande %1 n'est pas autorisée pour cette connexion").arg(ordre->ClassName()));
             }
         }
         EXPECT_EQ(recuperer.Flux()->GetSize() > 0, c.Remis);
@@ -679,7 +687,8 @@ TEST_F(CommandesBaseUtilisateurs, AFailedCopyForAClientLeavesNoTemporaryFileAndN
         }
         EXPECT_TRUE(leve) << "a failed copy answered success";
         EXPECT_EQ(recue.Flux()->GetSize(), 0);
-        EXPECT_TRUE(Entrees(temporaire.Dossier.path()).isEmpty()) << Entrees(temporaire.Dossier.path()).join(u' ').toStdString();
+        EXPECT_TRUE(Entrees(temporaire.Dossier.path()).isEmpty())
+            << Entrees(temporaire.Dossier.path()).join(u' ').toStdString();
         EXPECT_EQ(ContenuFichier(Gestion->GetNomFichier()), fichierAvant);
     }
     // The disk back, the same command goes through.
@@ -712,7 +721,10 @@ TEST_F(CommandesBaseUtilisateurs, LoadingCommandBytesAndTheLowByteOfItsKind)
         TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
         commande.EcrireModeRequete(f.get(), TFSModeRequete::Classe());
     }
-    EXPECT_EQ(flux.Octets().toHex(), QByteArray("00" "04030201" "02000000c3a9" "04000000"));
+    EXPECT_EQ(flux.Octets().toHex(), QByteArray("00"
+                                                "04030201"
+                                                "02000000c3a9"
+                                                "04000000"));
 
     struct Cas
     {
@@ -726,7 +738,10 @@ TEST_F(CommandesBaseUtilisateurs, LoadingCommandBytesAndTheLowByteOfItsKind)
         {QByteArray::fromHex("05000000"), false, TypeGenreBaseDemandee::GBD_Nul},
     };
     for (const Cas& c : cas) {
-        TMemoryStream lu(QByteArray::fromHex("00" "07000000" "00000000") + c.Genre);
+        TMemoryStream lu(QByteArray::fromHex("00"
+                                             "07000000"
+                                             "00000000") +
+                         c.Genre);
         TObjetPossede<TBinaryFormatter> f(Creer<TBinaryFormatter>(TEncoding::UTF8(), &lu, false));
         f->SetAvecException(true);
         TCommandeModificationChargementBase recue;
@@ -757,15 +772,15 @@ TEST_F(CommandesBaseUtilisateurs, ConnectionsMakeOnlyTheClassesListedForThem)
             EXPECT_FALSE(controleur.ClasseAutorisee(QString::fromLatin1(nom), 2, int(genre)));
         // Clients may ask for the base and its file (the commands answer administrators only),
         // never report a loaded base.
-        const bool remise = QByteArray(nom) == "TCommandeRecupererBaseUtilisateurs" ||
-                            QByteArray(nom) == "TCommandeFichierProfils";
+        const bool remise =
+            QByteArray(nom) == "TCommandeRecupererBaseUtilisateurs" || QByteArray(nom) == "TCommandeFichierProfils";
         EXPECT_EQ(controleur.ClasseAutorisee(QString::fromLatin1(nom), 2, int(G::GP_Client)) != nullptr, remise);
         EXPECT_FALSE(controleur.ClasseAutorisee(QString::fromLatin1(nom), 1, int(G::GP_Serveur)));
         EXPECT_FALSE(copie.ClasseAutorisee(QString::fromLatin1(nom), 2, int(G::GP_Controleur)));
     }
-    for (const char* nom : {"TOrdreModificationServeurDonnees", "TOrdreModificationServeurSecondaire",
-                            "TOrdreModificationUtilisateur", "TOrdreModificationGroupeUtilisateurs",
-                            "TOrdreModificationAffectationUtilisateur"}) {
+    for (const char* nom :
+         {"TOrdreModificationServeurDonnees", "TOrdreModificationServeurSecondaire", "TOrdreModificationUtilisateur",
+          "TOrdreModificationGroupeUtilisateurs", "TOrdreModificationAffectationUtilisateur"}) {
         SCOPED_TRACE(nom);
         EXPECT_FALSE(controleur.ClasseAutorisee(QString::fromLatin1(nom), 2, int(G::GP_Serveur)));
         EXPECT_TRUE(copie.ClasseAutorisee(QString::fromLatin1(nom), 2, int(G::GP_Controleur)));

@@ -83,8 +83,8 @@ TEST(DroitsFonctionnels, AnArrayOtherThan32BytesReadsAsPaddedOrCut)
         std::vector<uint8_t> Tableau;
         std::set<int> Attendu;
     } cas[] = {
-        {{}, {}},                                  // a group made without rights
-        {{0x02}, {1}},                             // short: padded with zeros
+        {{}, {}},                                             // a group made without rights
+        {{0x02}, {1}},                                        // short: padded with zeros
         {std::vector<uint8_t>(33, 0xFF), Intervalle(0, 255)}, // long: its first 32 bytes
     };
     for (const auto& c : cas)
@@ -160,7 +160,11 @@ TEST(DroitsFonctionnels, EachLevelHasItsMasks)
     } cas[] = {
         {GA::GA_Admin, hautLecture, hautLecture},
         {GA::GA_Modif,
-         Union({Intervalle(1, 33), Intervalle(38, 40), Intervalle(42, 65), Intervalle(67, 71), {73},
+         Union({Intervalle(1, 33),
+                Intervalle(38, 40),
+                Intervalle(42, 65),
+                Intervalle(67, 71),
+                {73},
                 Intervalle(150, 152)}),
          hautLecture},
         {GA::GA_ModifRestreinte, basCreation, basLecture},
@@ -206,8 +210,8 @@ TEST(DroitsFonctionnels, OlderFilesGiveTheirGroupsTheRightsThatCameAfterThem)
         {{4, 0, 0, 1}, GA::GA_Consult, {62}, {62}},
     };
     for (const auto& c : cas) {
-        const std::string ligne = c.Version.EnChaine(QStringLiteral(".")).toStdString() + " level " +
-                                  std::to_string(int(c.Niveau));
+        const std::string ligne =
+            c.Version.EnChaine(QStringLiteral(".")).toStdString() + " level " + std::to_string(int(c.Niveau));
         TypeGroupeUtilisateurs groupe;
         InitialiserArticle(groupe);
         groupe.Autorisations = c.Niveau;

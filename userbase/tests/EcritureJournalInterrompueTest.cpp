@@ -65,7 +65,8 @@ int ChangementsContenus(TBaseXiUTI& ABase)
     const int changements = dernier + 1;
     for (int j = 0; j < NombreServeurs; ++j) {
         // The last change i < k with i % 10 == j, or none.
-        const int attendu = changements - 1 - ((changements - 1 - j) % NombreServeurs + NombreServeurs) % NombreServeurs;
+        const int attendu =
+            changements - 1 - ((changements - 1 - j) % NombreServeurs + NombreServeurs) % NombreServeurs;
         if (valeurs[size_t(j)] != (attendu >= 0 && attendu % NombreServeurs == j ? attendu : -1))
             return -1;
     }
@@ -106,8 +107,7 @@ int ChangementsContenus(TBaseXiUTI& ABase)
 // Without or with the compaction's image written on another thread, whose new file a later
 // change puts in place.
 class EcritureJournalInterrompue : public ::testing::TestWithParam<bool>
-{
-};
+{};
 
 TEST_P(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatReturned)
 {
@@ -170,7 +170,8 @@ TEST_P(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatRetur
         ASSERT_GE(contenus, derniere + 1) << "a change that returned is lost";
         ASSERT_LE(contenus, derniere + 2) << "the base holds no state reached by changes";
         confirmees = contenus;
-        struct stat infos{};
+        struct stat infos
+        {};
         ASSERT_EQ(::stat(QFile::encodeName(nom).constData(), &infos), 0);
         if (infos.st_ino != inode)
             ++compactages;
@@ -184,7 +185,9 @@ TEST_P(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatRetur
 }
 
 INSTANTIATE_TEST_SUITE_P(Compactage, EcritureJournalInterrompue, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& A) { return std::string(A.param ? "EnFond" : "EnPlace"); });
+                         [](const ::testing::TestParamInfo<bool>& A) {
+                             return std::string(A.param ? "EnFond" : "EnPlace");
+                         });
 
 } // namespace
 } // namespace orv

@@ -23,7 +23,8 @@ namespace {
 // A full write replaces the file: its inode changes; an append keeps it.
 ino_t Inode(const QString& AChemin)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     EXPECT_EQ(::stat(QFile::encodeName(AChemin).constData(), &etat), 0) << AChemin.toStdString();
     return etat.st_ino;
 }
@@ -75,7 +76,8 @@ struct JournalUTI : ::testing::Test
     {
         PaireUTI lue;
         Ref<IErreur> erreur;
-        lue.Base->Ouvrir(AChemin, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+        lue.Base->Ouvrir(AChemin, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0,
+                         nullptr);
         EXPECT_FALSE(erreur) << erreur->GetMessage().toStdString();
         return lue.Base->EstChargee() ? OctetsEcritsUTI(lue.Base.get()) : QByteArray();
     }

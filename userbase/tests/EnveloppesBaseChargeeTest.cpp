@@ -38,8 +38,8 @@ protected:
         // The base's services are those of its own list, made with it.
         ASSERT_NE(Gestion->GetNetBase()->GetProxiesLocaux(), nullptr);
         ASSERT_EQ(Base->ListeProxies(), Gestion->GetNetBase()->GetProxiesLocaux());
-        DefinirTransactionsNotificationsBaseUtilisateurs(Supports<IBaseTrans>(
-            static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
+        DefinirTransactionsNotificationsBaseUtilisateurs(
+            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
         Connecte = CreerRef<TGestionUtilisateurConnecteEssai>(Base->XiUtilisateur());
         Connecte->DefinirSuperUtilisateur();
         TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID,
@@ -108,7 +108,10 @@ protected:
         AXi->GetArticle(ANumero, article);
         return article;
     }
-    TypeGroupeUtilisateurs LireGroupe(uint32_t N) { return Lire<TypeGroupeUtilisateurs>(Base->XiGroupeUtilisateurs(), N); }
+    TypeGroupeUtilisateurs LireGroupe(uint32_t N)
+    {
+        return Lire<TypeGroupeUtilisateurs>(Base->XiGroupeUtilisateurs(), N);
+    }
     TypeServeurDonnees LireServeurDonnees(uint32_t N) { return Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), N); }
     TypeServeurSecondaire LireServeurSecondaire(uint32_t N)
     {
@@ -141,7 +144,8 @@ std::vector<TypeCasEnveloppe<TypeServeurDonnees>> CasServeurDonnees()
     return {
         {"ModifierNomSystemeServeurDonnees", [](uint32_t N) { return ModifierNomSystemeServeurDonnees(N, u"srv-2"_s); },
          [](const TypeServeurDonnees& S) { return S.NomSysteme == u"srv-2"_s; }},
-        {"ModifierNomPublieServeurDonnees", [](uint32_t N) { return ModifierNomPublieServeurDonnees(N, u"Planning"_s); },
+        {"ModifierNomPublieServeurDonnees",
+         [](uint32_t N) { return ModifierNomPublieServeurDonnees(N, u"Planning"_s); },
          [](const TypeServeurDonnees& S) { return S.NomPublie == u"Planning"_s; }},
         {"ModifierNomBaseAssocieeServeurDonnees",
          [](uint32_t N) { return ModifierNomBaseAssocieeServeurDonnees(N, u"base.ov"_s); },
@@ -149,7 +153,8 @@ std::vector<TypeCasEnveloppe<TypeServeurDonnees>> CasServeurDonnees()
         {"ModifierAdresseIpEcouteServeurDonnees",
          [](uint32_t N) { return ModifierAdresseIpEcouteServeurDonnees(N, u"10.0.0.5"_s); },
          [](const TypeServeurDonnees& S) { return S.ParametresPublication.AdresseIPEcoute == u"10.0.0.5"_s; }},
-        {"ModifierPortTcpEcouteServeurDonnees", [](uint32_t N) { return ModifierPortTcpEcouteServeurDonnees(N, u"49501"_s); },
+        {"ModifierPortTcpEcouteServeurDonnees",
+         [](uint32_t N) { return ModifierPortTcpEcouteServeurDonnees(N, u"49501"_s); },
          [](const TypeServeurDonnees& S) { return S.ParametresPublication.PortTcpEcoute == u"49501"_s; }},
         {"ModifierAdresseIpEcouteAdminServeurDonnees",
          [](uint32_t N) { return ModifierAdresseIpEcouteAdminServeurDonnees(N, u"10.0.0.6"_s); },
@@ -158,7 +163,9 @@ std::vector<TypeCasEnveloppe<TypeServeurDonnees>> CasServeurDonnees()
          [](uint32_t N) { return ModifierPortTcpEcouteAdminServeurDonnees(N, u"49502"_s); },
          [](const TypeServeurDonnees& S) { return S.ParametresPublication.PortTcpAdmin == u"49502"_s; }},
         {"ModifierAdressesIpLocalesServeurDonnees",
-         [](uint32_t N) { return ModifierAdressesIpLocalesServeurDonnees(N, {u"10.0.0.7"_s, u"10.0.0.8"_s}); },
+         [](uint32_t N) {
+             return ModifierAdressesIpLocalesServeurDonnees(N, {u"10.0.0.7"_s, u"10.0.0.8"_s});
+         },
          [](const TypeServeurDonnees& S) {
              return S.ParametresPublication.AdressesIPLocale == std::vector<QString>{u"10.0.0.7"_s, u"10.0.0.8"_s};
          }},
@@ -167,8 +174,11 @@ std::vector<TypeCasEnveloppe<TypeServeurDonnees>> CasServeurDonnees()
          [](const TypeServeurDonnees& S) { return S.ParametresPublication.NomMachineLocal == u"poste-7"_s; }},
         {"ModifierAdressePubliqueServeurDonnees",
          [](uint32_t N) { return ModifierAdressePubliqueServeurDonnees(N, u"planning.exemple.fr"_s); },
-         [](const TypeServeurDonnees& S) { return S.ParametresPublication.AdressePublique == u"planning.exemple.fr"_s; }},
-        {"ModifierPortTcpPublicServeurDonnees", [](uint32_t N) { return ModifierPortTcpPublicServeurDonnees(N, u"443"_s); },
+         [](const TypeServeurDonnees& S) {
+             return S.ParametresPublication.AdressePublique == u"planning.exemple.fr"_s;
+         }},
+        {"ModifierPortTcpPublicServeurDonnees",
+         [](uint32_t N) { return ModifierPortTcpPublicServeurDonnees(N, u"443"_s); },
          [](const TypeServeurDonnees& S) { return S.ParametresPublication.PortTcpPublic == u"443"_s; }},
     };
 }
@@ -176,7 +186,8 @@ std::vector<TypeCasEnveloppe<TypeServeurDonnees>> CasServeurDonnees()
 std::vector<TypeCasEnveloppe<TypeServeurSecondaire>> CasServeurSecondaire()
 {
     return {
-        {"ModifierNomPublieServeurSecondaire", [](uint32_t N) { return ModifierNomPublieServeurSecondaire(N, u"Web 2"_s); },
+        {"ModifierNomPublieServeurSecondaire",
+         [](uint32_t N) { return ModifierNomPublieServeurSecondaire(N, u"Web 2"_s); },
          [](const TypeServeurSecondaire& S) { return S.NomPublie == u"Web 2"_s; }},
         {"ModifierAdresseIpEcouteDonneesServeurSecondaire",
          [](uint32_t N) { return ModifierAdresseIpEcouteDonneesServeurSecondaire(N, u"10.0.1.5"_s); },
@@ -192,7 +203,8 @@ std::vector<TypeCasEnveloppe<TypeServeurSecondaire>> CasServeurSecondaire()
          [](const TypeServeurSecondaire& S) { return S.ParametresPublication.PortTcpAdmin == u"8081"_s; }},
         {"ModifierChiffreServeurSecondaire", [](uint32_t N) { return ModifierChiffreServeurSecondaire(N, true); },
          [](const TypeServeurSecondaire& S) { return S.ParametresPublication.Chiffre; }},
-        {"ModifierRacineServeurSecondaire", [](uint32_t N) { return ModifierRacineServeurSecondaire(N, u"planning"_s); },
+        {"ModifierRacineServeurSecondaire",
+         [](uint32_t N) { return ModifierRacineServeurSecondaire(N, u"planning"_s); },
          [](const TypeServeurSecondaire& S) { return S.ParametresPublication.Racine == u"planning"_s; }},
         {"ModifierAdressesIpLocalesDonneesServeurSecondaire",
          [](uint32_t N) { return ModifierAdressesIpLocalesDonneesServeurSecondaire(N, {u"10.0.1.7"_s}); },
@@ -204,7 +216,9 @@ std::vector<TypeCasEnveloppe<TypeServeurSecondaire>> CasServeurSecondaire()
          [](const TypeServeurSecondaire& S) { return S.ParametresPublication.NomMachineLocal == u"poste-8"_s; }},
         {"ModifierUrlPubliqueDonneesServeurSecondaire",
          [](uint32_t N) { return ModifierUrlPubliqueDonneesServeurSecondaire(N, u"https://Web.Exemple.fr/ov"_s); },
-         [](const TypeServeurSecondaire& S) { return S.ParametresPublication.AdressePublique.contains(u"web.exemple.fr"_s); }},
+         [](const TypeServeurSecondaire& S) {
+             return S.ParametresPublication.AdressePublique.contains(u"web.exemple.fr"_s);
+         }},
         {"ModifierPortTcpPublicDonneesServeurSecondaire",
          [](uint32_t N) { return ModifierPortTcpPublicDonneesServeurSecondaire(N, u"443"_s); },
          [](const TypeServeurSecondaire& S) { return S.ParametresPublication.PortTcpPublic == u"443"_s; }},
@@ -220,11 +234,13 @@ TEST_F(EnveloppesBaseChargee, TheServerWrappersChangeWhatTheyNameOrAnswerFalseAn
     ASSERT_NE(donnees, 0u);
     ASSERT_NE(secondaire, 0u);
     const QString identDonnees = QStringLiteral("D M %1").arg(Base->XiServeurDonnees()->IdentParNumero(donnees));
-    const QString identSecondaire = QStringLiteral("S M %1").arg(Base->XiServeurSecondaire()->IdentParNumero(secondaire));
+    const QString identSecondaire =
+        QStringLiteral("S M %1").arg(Base->XiServeurSecondaire()->IdentParNumero(secondaire));
     const TypeServeurDonnees donneesAvant = LireServeurDonnees(donnees);
     const TypeServeurSecondaire secondaireAvant = LireServeurSecondaire(secondaire);
 
-    const auto refuser = [&](const char* ASituation, const std::function<void()>& AAvant, const std::function<void()>& AApres) {
+    const auto refuser = [&](const char* ASituation, const std::function<void()>& AAvant,
+                             const std::function<void()>& AApres) {
         SCOPED_TRACE(ASituation);
         AAvant();
         for (const auto& c : CasServeurDonnees()) {
@@ -245,8 +261,10 @@ TEST_F(EnveloppesBaseChargee, TheServerWrappersChangeWhatTheyNameOrAnswerFalseAn
         EXPECT_EQ(LireServeurDonnees(donnees), donneesAvant);
         EXPECT_EQ(LireServeurSecondaire(secondaire), secondaireAvant);
     };
-    refuser("no base loaded", [&] { Decharger(); }, [&] { Charger(); });
-    refuser("no write right", [&] { AgirCommeUtilisateurOrdinaire(); }, [&] { Connecte->DefinirSuperUtilisateur(); });
+    refuser(
+        "no base loaded", [&] { Decharger(); }, [&] { Charger(); });
+    refuser(
+        "no write right", [&] { AgirCommeUtilisateurOrdinaire(); }, [&] { Connecte->DefinirSuperUtilisateur(); });
 
     for (const auto& c : CasServeurDonnees()) {
         SCOPED_TRACE(c.Nom);
@@ -317,10 +335,12 @@ TEST_F(EnveloppesBaseChargee, TheStateWrappersFollowTheStateMachine)
         {"the controller's number from a connection", true,
          [&] { return SignalerServeurSecondaireLance(secondaire, IdentConnexionControleur, QString()); }, false,
          TypeEtatServeur::ES_Arrete},
-        {"missing server", false, [&] { return SignalerServeurSecondaireLance(999, IdentConnexionControleur, QString()); },
-         false, TypeEtatServeur::ES_Arrete},
-        {"launched", false, [&] { return SignalerServeurSecondaireLance(secondaire, IdentConnexionControleur, QString()); },
-         true, TypeEtatServeur::ES_Lance},
+        {"missing server", false,
+         [&] { return SignalerServeurSecondaireLance(999, IdentConnexionControleur, QString()); }, false,
+         TypeEtatServeur::ES_Arrete},
+        {"launched", false,
+         [&] { return SignalerServeurSecondaireLance(secondaire, IdentConnexionControleur, QString()); }, true,
+         TypeEtatServeur::ES_Lance},
         {"launched again", false,
          [&] { return SignalerServeurSecondaireLance(secondaire, IdentConnexionControleur, QString()); }, false,
          TypeEtatServeur::ES_Lance},
@@ -393,7 +413,8 @@ TEST_F(EnveloppesBaseChargee, AGroupIsDeletedWithOrWithoutItsMembers)
     for (const bool avecUtilisateurs : {false, true}) {
         SCOPED_TRACE(avecUtilisateurs ? "with users" : "without users");
         const uint32_t groupe = Groupe(avecUtilisateurs ? u"Avec"_s : u"Sans"_s, TypeGenreAutorisation::GA_Modif);
-        const uint32_t autre = Groupe(avecUtilisateurs ? u"Autre avec"_s : u"Autre sans"_s, TypeGenreAutorisation::GA_Consult);
+        const uint32_t autre =
+            Groupe(avecUtilisateurs ? u"Autre avec"_s : u"Autre sans"_s, TypeGenreAutorisation::GA_Consult);
         const uint32_t deuxFois = Utilisateur(avecUtilisateurs ? u"a1"_s : u"b1"_s);
         const uint32_t unSeul = Utilisateur(avecUtilisateurs ? u"a2"_s : u"b2"_s);
         const uint32_t ailleurs = Utilisateur(avecUtilisateurs ? u"a3"_s : u"b3"_s);
@@ -525,8 +546,8 @@ TEST_F(EnveloppesBaseChargee, AProfilesRightsAreWrittenAndReadThroughTheLevelsMa
     // With no base, every right the upper levels show, completion included.
     Decharger();
     EXPECT_FALSE(EnregistrerDroitsProfil(modif, TypeDroitsProfil()));
-    EXPECT_EQ(LireDroitsProfil(modif),
-              EnsembleVersDroitsProfil(TypeEnsembleDroits::Intervalles({{1, 255}}) & MasqueLectureDroits(TypeGenreAutorisation::GA_Admin)));
+    EXPECT_EQ(LireDroitsProfil(modif), EnsembleVersDroitsProfil(TypeEnsembleDroits::Intervalles({{1, 255}}) &
+                                                                MasqueLectureDroits(TypeGenreAutorisation::GA_Admin)));
     EXPECT_TRUE(LireDroitsProfil(999).Droits[0]);
 }
 
@@ -537,10 +558,12 @@ TEST_F(EnveloppesBaseChargee, TheGettersAnswerTheServicesOfTheBasesOwnList)
     TListeProxiesServicesInvocables* liste = Base->ListeProxies();
     EXPECT_EQ(GetServiceUtilisateurDeBase(Base).get(), liste->GetService<IServiceUtilisateur>().get());
     EXPECT_EQ(GetServiceGroupeUtilisateursDeBase(Base).get(), liste->GetService<IServiceGroupeUtilisateurs>().get());
-    EXPECT_EQ(GetServiceAffectationUtilisateurDeBase(Base).get(), liste->GetService<IServiceAffectationUtilisateur>().get());
+    EXPECT_EQ(GetServiceAffectationUtilisateurDeBase(Base).get(),
+              liste->GetService<IServiceAffectationUtilisateur>().get());
     EXPECT_EQ(GetServiceServeurDonneesDeBase(Base).get(), liste->GetService<IServiceServeurDonnees>().get());
     EXPECT_EQ(GetServiceServeurSecondaireDeBase(Base).get(), liste->GetService<IServiceServeurSecondaire>().get());
-    EXPECT_EQ(GetServiceEtatServeurSecondaireDeBase(Base).get(), liste->GetService<IServiceEtatServeurSecondaire>().get());
+    EXPECT_EQ(GetServiceEtatServeurSecondaireDeBase(Base).get(),
+              liste->GetService<IServiceEtatServeurSecondaire>().get());
     EXPECT_EQ(GetServiceServeurDonnees(liste).get(), GetServiceServeurDonneesDeBase(Base).get());
     EXPECT_EQ(GetServiceServeurSecondaire(liste).get(), GetServiceServeurSecondaireDeBase(Base).get());
     EXPECT_EQ(GetServiceEtatServeurSecondaire(liste).get(), GetServiceEtatServeurSecondaireDeBase(Base).get());

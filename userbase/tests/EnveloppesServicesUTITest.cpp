@@ -38,7 +38,8 @@ std::vector<TypeEnveloppe> Enveloppes()
         {"ModifierPrenomUtilisateur", [](uint32_t N) { return ModifierPrenomUtilisateur(N, u"Jean"_s); }},
         {"ModifierCiviliteUtilisateur", [](uint32_t N) { return ModifierCiviliteUtilisateur(N, u"M."_s); }},
         {"ModifierTelephoneFixeUtilisateur", [](uint32_t N) { return ModifierTelephoneFixeUtilisateur(N, u"01"_s); }},
-        {"ModifierTelephonePortableUtilisateur", [](uint32_t N) { return ModifierTelephonePortableUtilisateur(N, u"06"_s); }},
+        {"ModifierTelephonePortableUtilisateur",
+         [](uint32_t N) { return ModifierTelephonePortableUtilisateur(N, u"06"_s); }},
         {"ModifierMDPModifiableUtilisateur", [](uint32_t N) { return ModifierMDPModifiableUtilisateur(N, true); }},
         {"ModifierAdminPotentielUtilisateur", [](uint32_t N) { return ModifierAdminPotentielUtilisateur(N, true); }},
         {"ModifierMotDePasseUtilisateur", [mdp](uint32_t N) { return ModifierMotDePasseUtilisateur(N, mdp, true); }},
@@ -49,7 +50,8 @@ std::vector<TypeEnveloppe> Enveloppes()
              return CreerGroupe(u"G"_s, TypeGenreAutorisation::GA_Consult, {}, {}, n);
          }},
         {"ModifierNomGroupe", [](uint32_t N) { return ModifierNomGroupe(N, u"G2"_s); }},
-        {"ModifierDeconnexionAutomatiqueGroupe", [](uint32_t N) { return ModifierDeconnexionAutomatiqueGroupe(N, true, 5); }},
+        {"ModifierDeconnexionAutomatiqueGroupe",
+         [](uint32_t N) { return ModifierDeconnexionAutomatiqueGroupe(N, true, 5); }},
         {"ModifierAutorisationGroupe",
          [](uint32_t N) { return ModifierAutorisationGroupe(N, TypeGenreAutorisation::GA_ModifRestreinte); }},
         {"CreerAffectation",
@@ -59,7 +61,9 @@ std::vector<TypeEnveloppe> Enveloppes()
          }},
         {"SupprimerAffectation", [](uint32_t N) { return SupprimerAffectation(N); }},
         {"ModifierDroitsGroupe",
-         [](uint32_t N) { return ModifierDroitsGroupe(N, TypeGenreClientMetier::GCM_ZUB, std::vector<uint8_t>(32, 1)); }},
+         [](uint32_t N) {
+             return ModifierDroitsGroupe(N, TypeGenreClientMetier::GCM_ZUB, std::vector<uint8_t>(32, 1));
+         }},
         {"SupprimerGroupe", [](uint32_t N) { return SupprimerGroupe(N, true); }},
         {"AffecterUtilisateurGroupe", [](uint32_t N) { return AffecterUtilisateurGroupe(N, N, N); }},
         {"EnregistrerDroitsProfil", [](uint32_t N) { return EnregistrerDroitsProfil(N, TypeDroitsProfil()); }},
@@ -70,19 +74,27 @@ std::vector<TypeEnveloppe> Enveloppes()
          }},
         {"ModifierNomSystemeServeurDonnees", [](uint32_t N) { return ModifierNomSystemeServeurDonnees(N, u"S"_s); }},
         {"ModifierNomPublieServeurDonnees", [](uint32_t N) { return ModifierNomPublieServeurDonnees(N, u"S"_s); }},
-        {"ModifierNomBaseAssocieeServeurDonnees", [](uint32_t N) { return ModifierNomBaseAssocieeServeurDonnees(N, u"B"_s); }},
-        {"ModifierAdresseIpEcouteServeurDonnees", [](uint32_t N) { return ModifierAdresseIpEcouteServeurDonnees(N, u"10.0.0.1"_s); }},
-        {"ModifierPortTcpEcouteServeurDonnees", [](uint32_t N) { return ModifierPortTcpEcouteServeurDonnees(N, u"1"_s); }},
+        {"ModifierNomBaseAssocieeServeurDonnees",
+         [](uint32_t N) { return ModifierNomBaseAssocieeServeurDonnees(N, u"B"_s); }},
+        {"ModifierAdresseIpEcouteServeurDonnees",
+         [](uint32_t N) { return ModifierAdresseIpEcouteServeurDonnees(N, u"10.0.0.1"_s); }},
+        {"ModifierPortTcpEcouteServeurDonnees",
+         [](uint32_t N) { return ModifierPortTcpEcouteServeurDonnees(N, u"1"_s); }},
         {"ModifierAdresseIpEcouteAdminServeurDonnees",
          [](uint32_t N) { return ModifierAdresseIpEcouteAdminServeurDonnees(N, u"10.0.0.1"_s); }},
-        {"ModifierPortTcpEcouteAdminServeurDonnees", [](uint32_t N) { return ModifierPortTcpEcouteAdminServeurDonnees(N, u"1"_s); }},
+        {"ModifierPortTcpEcouteAdminServeurDonnees",
+         [](uint32_t N) { return ModifierPortTcpEcouteAdminServeurDonnees(N, u"1"_s); }},
         {"ModifierAdressesIpLocalesServeurDonnees",
          [](uint32_t N) { return ModifierAdressesIpLocalesServeurDonnees(N, {u"10.0.0.1"_s}); }},
-        {"ModifierNomMachineLocaleServeurDonnees", [](uint32_t N) { return ModifierNomMachineLocaleServeurDonnees(N, u"P"_s); }},
-        {"ModifierAdressePubliqueServeurDonnees", [](uint32_t N) { return ModifierAdressePubliqueServeurDonnees(N, u"p.fr"_s); }},
-        {"ModifierPortTcpPublicServeurDonnees", [](uint32_t N) { return ModifierPortTcpPublicServeurDonnees(N, u"1"_s); }},
+        {"ModifierNomMachineLocaleServeurDonnees",
+         [](uint32_t N) { return ModifierNomMachineLocaleServeurDonnees(N, u"P"_s); }},
+        {"ModifierAdressePubliqueServeurDonnees",
+         [](uint32_t N) { return ModifierAdressePubliqueServeurDonnees(N, u"p.fr"_s); }},
+        {"ModifierPortTcpPublicServeurDonnees",
+         [](uint32_t N) { return ModifierPortTcpPublicServeurDonnees(N, u"1"_s); }},
         {"SupprimerServeurDonnees", [](uint32_t N) { return SupprimerServeurDonnees(N); }},
-        {"ModifierNomPublieServeurSecondaire", [](uint32_t N) { return ModifierNomPublieServeurSecondaire(N, u"W"_s); }},
+        {"ModifierNomPublieServeurSecondaire",
+         [](uint32_t N) { return ModifierNomPublieServeurSecondaire(N, u"W"_s); }},
         {"ModifierAdresseIpEcouteDonneesServeurSecondaire",
          [](uint32_t N) { return ModifierAdresseIpEcouteDonneesServeurSecondaire(N, u"10.0.0.1"_s); }},
         {"ModifierPortTcpEcouteDonneesServeurSecondaire",
@@ -125,7 +137,8 @@ protected:
     void Charger()
     {
         TSingletonDictionnaireExtensions::AjouterExtension(
-            IGestionBaseUtilisateurs::IID, Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssaiEnveloppesServicesUTI>(BaseXi.get())));
+            IGestionBaseUtilisateurs::IID,
+            Ref<IGestionBaseUtilisateurs>(CreerRef<TGestionBaseEssaiEnveloppesServicesUTI>(BaseXi.get())));
     }
 };
 

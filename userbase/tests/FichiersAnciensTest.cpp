@@ -57,8 +57,8 @@ class TEcritureUtilisateurAvant_3_0_1 : public TNetUtilisateurAvant_3_0_1
 {
     ORV_CLASSE(TEcritureUtilisateurAvant_3_0_1, TNetUtilisateurAvant_3_0_1)
 public:
-    using TNetUtilisateurAvant_3_0_1::TNetUtilisateurAvant_3_0_1;
     using TNetUtilisateurAvant_3_0_1::ConvertirVersNet;
+    using TNetUtilisateurAvant_3_0_1::TNetUtilisateurAvant_3_0_1;
     void ConvertirVersNet(const TypeUtilisateur& A, TypeNetUtilisateurAvant_3_0_1& N, uint32_t, Ref<IErreur>&) override
     {
         UtilisateurAncien(A, N);
@@ -70,9 +70,10 @@ class TEcritureUtilisateurAvant_3_0_2 : public TNetUtilisateurAvant_3_0_2
 {
     ORV_CLASSE(TEcritureUtilisateurAvant_3_0_2, TNetUtilisateurAvant_3_0_2)
 public:
-    using TNetUtilisateurAvant_3_0_2::TNetUtilisateurAvant_3_0_2;
     using TNetUtilisateurAvant_3_0_2::ConvertirVersNet;
-    void ConvertirVersNet(const TypeUtilisateur& A, TypeNetUtilisateurAvant_3_0_2& N, uint32_t, Ref<IErreur>& E) override
+    using TNetUtilisateurAvant_3_0_2::TNetUtilisateurAvant_3_0_2;
+    void ConvertirVersNet(const TypeUtilisateur& A, TypeNetUtilisateurAvant_3_0_2& N, uint32_t,
+                          Ref<IErreur>& E) override
     {
         UtilisateurAncien(A, N);
         N.NomUtilisateur = A.Nom;
@@ -84,9 +85,10 @@ class TEcritureUtilisateurAvant_3_0_3 : public TNetUtilisateurAvant_3_0_3
 {
     ORV_CLASSE(TEcritureUtilisateurAvant_3_0_3, TNetUtilisateurAvant_3_0_3)
 public:
-    using TNetUtilisateurAvant_3_0_3::TNetUtilisateurAvant_3_0_3;
     using TNetUtilisateurAvant_3_0_3::ConvertirVersNet;
-    void ConvertirVersNet(const TypeUtilisateur& A, TypeNetUtilisateurAvant_3_0_3& N, uint32_t, Ref<IErreur>& E) override
+    using TNetUtilisateurAvant_3_0_3::TNetUtilisateurAvant_3_0_3;
+    void ConvertirVersNet(const TypeUtilisateur& A, TypeNetUtilisateurAvant_3_0_3& N, uint32_t,
+                          Ref<IErreur>& E) override
     {
         UtilisateurAncien(A, N);
         N.Civilite = A.Civilite;
@@ -114,8 +116,8 @@ class TEcritureGroupeAvant_3_0_1 : public TNetGroupeUtilisateursAvant_3_0_1
 {
     ORV_CLASSE(TEcritureGroupeAvant_3_0_1, TNetGroupeUtilisateursAvant_3_0_1)
 public:
-    using TNetGroupeUtilisateursAvant_3_0_1::TNetGroupeUtilisateursAvant_3_0_1;
     using TNetGroupeUtilisateursAvant_3_0_1::ConvertirVersNet;
+    using TNetGroupeUtilisateursAvant_3_0_1::TNetGroupeUtilisateursAvant_3_0_1;
     void ConvertirVersNet(const TypeGroupeUtilisateurs& A, TypeNetGroupeUtilisateursAvant_3_0_1& N, uint32_t,
                           Ref<IErreur>&) override
     {
@@ -127,8 +129,8 @@ class TEcritureGroupeAvant_3_0_2 : public TNetGroupeUtilisateursAvant_3_0_2
 {
     ORV_CLASSE(TEcritureGroupeAvant_3_0_2, TNetGroupeUtilisateursAvant_3_0_2)
 public:
-    using TNetGroupeUtilisateursAvant_3_0_2::TNetGroupeUtilisateursAvant_3_0_2;
     using TNetGroupeUtilisateursAvant_3_0_2::ConvertirVersNet;
+    using TNetGroupeUtilisateursAvant_3_0_2::TNetGroupeUtilisateursAvant_3_0_2;
     void ConvertirVersNet(const TypeGroupeUtilisateurs& A, TypeNetGroupeUtilisateursAvant_3_0_2& N, uint32_t,
                           Ref<IErreur>& E) override
     {
@@ -141,8 +143,8 @@ class TEcritureGroupeAvant_4_0_0 : public TNetGroupeUtilisateursAvant_4_0_0
 {
     ORV_CLASSE(TEcritureGroupeAvant_4_0_0, TNetGroupeUtilisateursAvant_4_0_0)
 public:
-    using TNetGroupeUtilisateursAvant_4_0_0::TNetGroupeUtilisateursAvant_4_0_0;
     using TNetGroupeUtilisateursAvant_4_0_0::ConvertirVersNet;
+    using TNetGroupeUtilisateursAvant_4_0_0::TNetGroupeUtilisateursAvant_4_0_0;
     void ConvertirVersNet(const TypeGroupeUtilisateurs& A, TypeNetGroupeUtilisateursAvant_4_0_0& N, uint32_t,
                           Ref<IErreur>& E) override
     {
@@ -158,8 +160,8 @@ class TEcritureAffectationAvant_4_0_0 : public TNetAffectationUtilisateurAvant_4
 {
     ORV_CLASSE(TEcritureAffectationAvant_4_0_0, TNetAffectationUtilisateurAvant_4_0_0)
 public:
-    using TNetAffectationUtilisateurAvant_4_0_0::TNetAffectationUtilisateurAvant_4_0_0;
     using TNetAffectationUtilisateurAvant_4_0_0::ConvertirVersNet;
+    using TNetAffectationUtilisateurAvant_4_0_0::TNetAffectationUtilisateurAvant_4_0_0;
     void ConvertirVersNet(const TypeAffectationUtilisateur& A, TypeNetAffectationUtilisateur& N, uint32_t,
                           Ref<IErreur>& E) override
     {
@@ -167,7 +169,8 @@ public:
         ResoudreNumero(BaseUTI()->XiServeurDonnees(), A.NumeroServeurDonnees, true, N.IdentServeurDonnees, E);
         N.IdentServeurDonnees += 100;
         ResoudreNumero(BaseUTI()->XiUtilisateur(), A.NumeroUtilisateur, true, N.IdentUtilisateur, E);
-        ResoudreNumero(BaseUTI()->XiGroupeUtilisateurs(), A.NumeroGroupeUtilisateurs, true, N.IdentGroupeUtilisateurs, E);
+        ResoudreNumero(BaseUTI()->XiGroupeUtilisateurs(), A.NumeroGroupeUtilisateurs, true, N.IdentGroupeUtilisateurs,
+                       E);
     }
 };
 
@@ -218,7 +221,8 @@ public:
         if (avant({4}))
             InstancierNetTable(TEcritureProfilServeur::Classe(), typeid(void), {}, QStringLiteral("ProfilServeur"));
         else
-            InstancierNetTable(TNetServeurDonnees::Classe(), typeid(TXiServeurDonnees), {}, QStringLiteral("ServeurDonnees"));
+            InstancierNetTable(TNetServeurDonnees::Classe(), typeid(TXiServeurDonnees), {},
+                               QStringLiteral("ServeurDonnees"));
         InstancierNetTable(avant({3, 0, 1})   ? TEcritureUtilisateurAvant_3_0_1::Classe()
                            : avant({3, 0, 2}) ? TEcritureUtilisateurAvant_3_0_2::Classe()
                            : avant({3, 0, 3}) ? TEcritureUtilisateurAvant_3_0_3::Classe()
@@ -229,7 +233,8 @@ public:
                            : avant({4, 0, 0}) ? TEcritureGroupeAvant_4_0_0::Classe()
                                               : TNetGroupeUtilisateurs::Classe(),
                            typeid(TXiGroupeUtilisateurs), {}, QStringLiteral("GroupeUtilisateurs"));
-        InstancierNetTable(avant({4}) ? TEcritureAffectationAvant_4_0_0::Classe() : TNetAffectationUtilisateur::Classe(),
+        InstancierNetTable(avant({4}) ? TEcritureAffectationAvant_4_0_0::Classe()
+                                      : TNetAffectationUtilisateur::Classe(),
                            typeid(TXiAffectationUtilisateur), {}, QStringLiteral("AffectationUtilisateur"));
         TNetBaseTrans::CreerNetDonnees();
     }
@@ -304,7 +309,8 @@ struct BaseAncienne
     {
         auto* item = dynamic_cast<TNetXi*>(Base->GetNetDonneeParNom(QString::fromLatin1(AItem)));
         EXPECT_NE(item, nullptr) << AItem;
-        TObjetPossede<TCommandeModificationArticle> commande(Creer<TCommandeModificationArticle>(item, AGenre, ANumero));
+        TObjetPossede<TCommandeModificationArticle> commande(
+            Creer<TCommandeModificationArticle>(item, AGenre, ANumero));
         TypeCommandeSerialisee serialisee;
         Base->GetLectureEcritureCommandes()->SerialiserCommande(commande.get(), serialisee);
         return QByteArray(reinterpret_cast<const char*>(serialisee.Flux.data()), serialisee.Flux.Length());
@@ -476,7 +482,8 @@ TEST(FichiersAnciens, GroupsReadAreHandedToTheInterventionsByLevelAndVersion)
         EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
         EXPECT_EQ(interventions->Journal, c.Attendu);
         TypeGroupeUtilisateurs groupe;
-        relue.BaseXi->XiGroupeUtilisateurs()->GetArticle(relue.BaseXi->XiGroupeUtilisateurs()->ListeNumeros()[0], groupe);
+        relue.BaseXi->XiGroupeUtilisateurs()->GetArticle(relue.BaseXi->XiGroupeUtilisateurs()->ListeNumeros()[0],
+                                                         groupe);
         EXPECT_EQ(groupe.Droits[TypeGenreClientMetier::GCM_ZUB].size(), c.Attendu.size() == 2 ? 2u : 1u);
     }
 }
@@ -529,7 +536,8 @@ void Ecrire(const QString& ANom, const QByteArray& AOctets)
 
 ino_t InodeFichiersAnciens(const QString& ANom)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     EXPECT_EQ(::stat(QFile::encodeName(ANom).constData(), &etat), 0);
     return etat.st_ino;
 }
@@ -637,18 +645,16 @@ TEST(FichiersAnciens, ATailOfCommandsIsReplayedBeforeTheConversionAndNothingIsAp
         const ino_t avant = InodeFichiersAnciens(nom);
         TypeUtilisateur changement = UtilisateurParLogin(*relue.BaseXi, "durand");
         changement.Email = QStringLiteral("d@exemple.fr");
-        relue.BaseXi->XiUtilisateur()->ModifierArticle(relue.BaseXi->XiUtilisateur()->NumeroParLogin(
-                                                           essai_uti::Login(QStringLiteral("durand"))),
-                                                       changement);
+        relue.BaseXi->XiUtilisateur()->ModifierArticle(
+            relue.BaseXi->XiUtilisateur()->NumeroParLogin(essai_uti::Login(QStringLiteral("durand"))), changement);
         EXPECT_FALSE(relue.Base->ImageAConvertir());
         EXPECT_NE(InodeFichiersAnciens(nom), avant);
         EXPECT_EQ(VersionEntete(Contenu(nom)), std::vector<uint32_t>({4, 0, 0, 1}));
         EXPECT_EQ(relue.Base->TailleQueue(), 0);
         const ino_t image = InodeFichiersAnciens(nom);
         changement.Email = QStringLiteral("d2@exemple.fr");
-        relue.BaseXi->XiUtilisateur()->ModifierArticle(relue.BaseXi->XiUtilisateur()->NumeroParLogin(
-                                                           essai_uti::Login(QStringLiteral("durand"))),
-                                                       changement);
+        relue.BaseXi->XiUtilisateur()->ModifierArticle(
+            relue.BaseXi->XiUtilisateur()->NumeroParLogin(essai_uti::Login(QStringLiteral("durand"))), changement);
         EXPECT_EQ(InodeFichiersAnciens(nom), image);
         EXPECT_GT(relue.Base->TailleQueue(), 0);
         relue.Base->GetFichier()->Fermer();

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,7 +70,8 @@ struct GestionBaseUTI : ::testing::Test
     QString Nom() const { return Dossier.filePath(QStringLiteral("gestion.profils")); }
     Ref<TGestionBaseUtilisateurs> Gestion(const QString& ANom)
     {
-        Ref<TGestionBaseUtilisateurs> gestion = CreerRef<TGestionBaseUtilisateurs>(Instanciateur.get(), nullptr, nullptr, ANom);
+        Ref<TGestionBaseUtilisateurs> gestion =
+            CreerRef<TGestionBaseUtilisateurs>(Instanciateur.get(), nullptr, nullptr, ANom);
         gestion->CreerBases();
         return gestion;
     }
@@ -106,7 +107,8 @@ TEST_F(GestionBaseUTI, AFirstRunCreatesTheFileAndTheNextStartReadsItBack)
 TEST_F(GestionBaseUTI, AStartRewritesTheFileOnlyWhenItIsNotTheCurrentImage)
 {
     const auto inode = [](const QString& AChemin) {
-        struct stat etat{};
+        struct stat etat
+        {};
         return ::stat(QFile::encodeName(AChemin).constData(), &etat) == 0 ? etat.st_ino : ino_t(0);
     };
     const QString queue = Dossier.filePath(QStringLiteral("avec-queue.profils"));
@@ -216,7 +218,8 @@ TEST_F(GestionBaseUTI, AReplacementThatCannotReadTheOtherFileKeepsTheRunningBase
         g->RemplacerFichier(illisible);
         ADD_FAILURE() << "replaced by an unreadable file";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Lecture de la base utilisateurs autre.profils impossible (")))
+        EXPECT_TRUE(
+            e.Message().startsWith(QStringLiteral("Lecture de la base utilisateurs autre.profils impossible (")))
             << e.Message().toStdString();
     }
     EXPECT_EQ(ContenuGestionBaseUtilisateurs(Nom()), avant);
@@ -601,7 +604,8 @@ TEST_F(GestionBaseUTI, AControllerInAnotherProcessHoldingTheFileRefusesThisOne)
 
     Ref<TGestionBaseUtilisateurs> ici = Gestion(Nom());
     EXPECT_FALSE(ici->Charger(true));
-    EXPECT_EQ(Messages->Messages, QStringList{QStringLiteral("Le fichier gestion.profils est en cours d'utilisation.")});
+    EXPECT_EQ(Messages->Messages,
+              QStringList{QStringLiteral("Le fichier gestion.profils est en cours d'utilisation.")});
     EXPECT_EQ(ContenuGestionBaseUtilisateurs(Nom()), avant);
 
     ::close(fin[1]);

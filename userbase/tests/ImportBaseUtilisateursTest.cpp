@@ -130,8 +130,7 @@ const TypeCasImport CasImport[] = {
 };
 
 class ImportBaseUtilisateursDrapeaux : public ImportBaseUtilisateurs, public testing::WithParamInterface<TypeCasImport>
-{
-};
+{};
 
 TEST_P(ImportBaseUtilisateursDrapeaux, TheFlagsDecideWhatIsCreatedAndWhatIsUpdated)
 {
@@ -230,7 +229,8 @@ protected:
         u.Nom = u"Martin"_s;
         u.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
         Source.BaseXi->XiUtilisateur()->CreerArticle(u);
-        TObjetPossede<TBinaryFormatterWithSize> formateur(Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &AFlux, false));
+        TObjetPossede<TBinaryFormatterWithSize> formateur(
+            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), &AFlux, false));
         Ref<IErreur> erreur;
         Source.Base->Ecrire(formateur.get(), nullptr, erreur);
         ASSERT_FALSE(erreur);
@@ -238,9 +238,8 @@ protected:
     TypeCompteursImport Appeler(TFluxSerialisable& AFlux)
     {
         TypeCompteursImport c;
-        const Ref<IResultat> resultat =
-            Liste->GetService<IServiceImportBaseUtilisateurs>()->RecupererDonnees(
-                &AFlux, true, true, c.GroupesCrees, c.GroupesModifies, c.UtilisateursCrees, c.UtilisateursModifies);
+        const Ref<IResultat> resultat = Liste->GetService<IServiceImportBaseUtilisateurs>()->RecupererDonnees(
+            &AFlux, true, true, c.GroupesCrees, c.GroupesModifies, c.UtilisateursCrees, c.UtilisateursModifies);
         EXPECT_FALSE(resultat);
         return c;
     }

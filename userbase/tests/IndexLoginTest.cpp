@@ -19,9 +19,9 @@ namespace {
 // Short texts from few letters, each in several cases and accents: equal keys are frequent.
 QString TexteAleatoire(std::mt19937& AAleatoire)
 {
-    static const QString morceaux[] = {u"e"_s, u"é"_s, u"E"_s, u"É"_s, u"è"_s, u"a"_s, u"à"_s, u"A"_s, u"c"_s,
-                                     u"ç"_s, u"C"_s, u"o"_s, u"ô"_s, u"Ö"_s, u"u"_s, u"ü"_s, u"-"_s, u"."_s,
-                                     u"1"_s, u"ß"_s, u"ss"_s, u"œ"_s, u"oe"_s};
+    static const QString morceaux[] = {u"e"_s, u"é"_s, u"E"_s, u"É"_s, u"è"_s,  u"a"_s, u"à"_s, u"A"_s,
+                                       u"c"_s, u"ç"_s, u"C"_s, u"o"_s, u"ô"_s,  u"Ö"_s, u"u"_s, u"ü"_s,
+                                       u"-"_s, u"."_s, u"1"_s, u"ß"_s, u"ss"_s, u"œ"_s, u"oe"_s};
     std::uniform_int_distribution<int> longueur(1, 4);
     std::uniform_int_distribution<int> morceau(0, int(std::size(morceaux)) - 1);
     QString texte;
@@ -70,7 +70,8 @@ void VerifierIndex(TXiUtilisateur& AXi, std::mt19937& AAleatoire, const char* AE
         TypeUtilisateur u;
         AXi.GetArticle(numeros[i], u);
         if (i > 0) {
-            EXPECT_LT(ComparerClairs(precedent.LoginUtilisateur, u.LoginUtilisateur, ModeComparaisonSansCasseNiAccents), 0)
+            EXPECT_LT(ComparerClairs(precedent.LoginUtilisateur, u.LoginUtilisateur, ModeComparaisonSansCasseNiAccents),
+                      0)
                 << precedent.LoginUtilisateur.GetEnClair().toStdString() << " / "
                 << u.LoginUtilisateur.GetEnClair().toStdString();
         }
@@ -147,8 +148,8 @@ TEST(IndexLogin, TheTableAgreesWithAWalkOverRandomLogins)
                 continue;
             TypeUtilisateur u;
             xi.GetArticle(numero, u);
-            u.LoginUtilisateur =
-                Login(TexteAleatoire(aleatoire), modes(aleatoire) ? ModeComparaisonSansCasseNiAccents : ModeComparaisonSansCasse);
+            u.LoginUtilisateur = Login(TexteAleatoire(aleatoire),
+                                       modes(aleatoire) ? ModeComparaisonSansCasseNiAccents : ModeComparaisonSansCasse);
             const TypeLoginChiffre cle = Login(u.LoginUtilisateur.GetEnClair(), ModeComparaisonSansCasseNiAccents);
             const uint32_t occupant = NumeroAttendu(xi, cle);
             if (occupant == 0 || occupant == numero)
@@ -174,9 +175,11 @@ TEST(IndexLogin, StoredLoginsKeepTheirKeys)
 {
     TTablesUTI t;
     TXiUtilisateur& xi = *t.Utilisateurs;
-    const uint32_t numeros[] = {t.Utilisateur(u"b"_s, u"B"_s), t.Utilisateur(u"a"_s, u"A"_s), t.Utilisateur(u"c"_s, u"C"_s)};
+    const uint32_t numeros[] = {t.Utilisateur(u"b"_s, u"B"_s), t.Utilisateur(u"a"_s, u"A"_s),
+                                t.Utilisateur(u"c"_s, u"C"_s)};
     auto loginStocke = [&](uint32_t ANumero) -> const TypeLoginChiffre& {
-        return static_cast<TArticle<TypeUtilisateur>*>(xi.GetArticleXi(ANumero, ModeArticle_Exception))->FContenu.LoginUtilisateur;
+        return static_cast<TArticle<TypeUtilisateur>*>(xi.GetArticleXi(ANumero, ModeArticle_Exception))
+            ->FContenu.LoginUtilisateur;
     };
     for (uint32_t numero : numeros)
         EXPECT_TRUE(loginStocke(numero).GardeUneCle()) << numero;

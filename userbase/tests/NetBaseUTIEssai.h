@@ -75,7 +75,8 @@ inline QByteArray OctetsEcritsUTI(TNetBase* ABase)
 // The bytes of a database file read into ABase as an opening reads its locked file.
 inline void LireOctetsUTI(TNetBase* ABase, const QByteArray& AOctets, Ref<IErreur>& AErreur)
 {
-    TObjetPossede<TFichierReseau> ouvert(Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
+    TObjetPossede<TFichierReseau> ouvert(
+        Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
     IFichierNetBase* fichier = ABase->GetFichier().get();
     TFichierReseau* avant = fichier->GetFichierReseau();
     fichier->SetFichierReseau(ouvert.get());

@@ -105,7 +105,8 @@ TEST(NetBaseUTI, WrittenBaseReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(relue.Base->GetVersionFichier(), TypeVersion({4, 0, 0, 1}, QStringLiteral("ORVENTA")));
     for (TXiClientServeur_* table : std::initializer_list<TXiClientServeur_*>{
              relue.BaseXi->XiOrpheal(), relue.BaseXi->XiServeurDonnees(), relue.BaseXi->XiServeurSecondaire(),
-             relue.BaseXi->XiGroupeUtilisateurs(), relue.BaseXi->XiUtilisateur(), relue.BaseXi->XiAffectationUtilisateur()})
+             relue.BaseXi->XiGroupeUtilisateurs(), relue.BaseXi->XiUtilisateur(),
+             relue.BaseXi->XiAffectationUtilisateur()})
         EXPECT_EQ(table->NombreArticles(), 1) << table->ClassName().toStdString();
     TypeUtilisateur utilisateur;
     relue.BaseXi->XiUtilisateur()->GetArticle(relue.BaseXi->XiUtilisateur()->ListeNumeros()[0], utilisateur);
@@ -140,7 +141,8 @@ struct EcrituresUTI : ::testing::Test
     void SetUp() override
     {
         Ref<IErreur> erreur;
-        Paire.Base->Creer(Dossier.filePath(QStringLiteral("base.profils")), {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+        Paire.Base->Creer(Dossier.filePath(QStringLiteral("base.profils")), {}, erreur, nullptr, 0, 0, 0, nullptr,
+                          nullptr);
         ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
         ASSERT_TRUE(Paire.Base->EstChargee());
         Paire.Base->SetPolitiqueEcriture(Politique.get());
@@ -265,7 +267,8 @@ TEST_F(EcrituresUTI, StateBlocksRoundTripAndRefuseAShiftedStream)
         const char* Message;
     } refus[] = {
         {"marker", QByteArray::fromHex("05030201010000000100000002000000"), "décalage"},
-        {"count", QByteArray::fromHex("040302010200000001000000020000000200000002000000"), "décalage entre nombre d'articles"},
+        {"count", QByteArray::fromHex("040302010200000001000000020000000200000002000000"),
+         "décalage entre nombre d'articles"},
         {"state", QByteArray::fromHex("04030201010000000100000009000000"), "État de serveur invalide : 9"},
     };
     for (const auto& r : refus) {
@@ -321,9 +324,7 @@ TEST(NetBaseUTI, GoldenBytesOfAUserAndItsStoredForm)
     ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
     const QByteArray login = utilisateur.LoginUtilisateur.FValeurChiffree;
     const QByteArray motDePasse = utilisateur.MotDePasse.FValeurChiffree;
-    auto entier = [](uint32_t AValeur) {
-        return QByteArray(reinterpret_cast<const char*>(&AValeur), 4);
-    };
+    auto entier = [](uint32_t AValeur) { return QByteArray(reinterpret_cast<const char*>(&AValeur), 4); };
     auto chaine = [&](const QByteArray& AUtf8) { return entier(uint32_t(AUtf8.size())) + AUtf8; };
     const QByteArray attendu = QByteArray("ArTi") + entier(1) + QByteArray(1, '\x04') + chaine("") +
                                chaine(QStringLiteral("Né").toUtf8()) + chaine("") + chaine(login) + entier(1) +
@@ -387,7 +388,8 @@ namespace {
 
 uint32_t ModeDe(const QString& AChemin)
 {
-    struct stat etat{};
+    struct stat etat
+    {};
     EXPECT_EQ(::lstat(QFile::encodeName(AChemin).constData(), &etat), 0) << AChemin.toStdString();
     return etat.st_mode & 07777;
 }
@@ -514,7 +516,7 @@ TEST(NetBaseUTI, HeaderCheckRefusesOnlyALaterVersion)
         TypeVersion Version;
         int32_t Reponse;
     } cas[] = {
-        {1, TypeVersion({4, 0, 0, 9}, orventa), 1},  // later only in the fourth number
+        {1, TypeVersion({4, 0, 0, 9}, orventa), 1}, // later only in the fourth number
         {1, TypeVersion({1, 0, 0, 1}, orventa), 1},
         {1, TypeVersion({4, 0, 1, 0}, orventa), -1}, // later on three numbers
         {1, TypeVersion({5}, orventa), -1},

@@ -26,11 +26,9 @@ class TTransactionEssai : public TObjetInterfacable, public ITransactionNetBase
     ORV_INTERFACES(TObjetInterfacable, ITransactionNetBase, ITransactionBase)
 public:
     TTransactionEssai(TTransactionsEssai* AGestion, const Ref<ITransactionBase>& AParente, bool ASimulation)
-        : FGestion(AGestion), FParente(AParente),
-          FSimulation(ASimulation || (AParente && AParente->EstSimulation())),
+        : FGestion(AGestion), FParente(AParente), FSimulation(ASimulation || (AParente && AParente->EstSimulation())),
           FNiveau(AParente ? AParente->GetNiveau() + 1 : 0)
-    {
-    }
+    {}
 
     int32_t GetNiveau() override { return FNiveau; }
     void Annuler() override;
@@ -110,28 +108,33 @@ struct TEcoute
     void Noter(const char* ATable, TypeGenreModifBU ACommande, uint32_t AIdent)
     {
         static const char* const commandes[] = {"C", "M", "S"};
-        Journal << u"%1 %2 %3"_s.arg(QLatin1StringView(ATable), QLatin1StringView(commandes[int(ACommande)]))
-                       .arg(AIdent);
+        Journal
+            << u"%1 %2 %3"_s.arg(QLatin1StringView(ATable), QLatin1StringView(commandes[int(ACommande)])).arg(AIdent);
         if (Lever)
             throw Exception(u"refus du destinataire"_s);
     }
-    void Affectations(TypeGenreModifBU C, uint32_t I, TXiAffectationUtilisateur* X) {
+    void Affectations(TypeGenreModifBU C, uint32_t I, TXiAffectationUtilisateur* X)
+    {
         Table = X;
         Noter("A", C, I);
     }
-    void Groupes(TypeGenreModifBU C, uint32_t I, TXiGroupeUtilisateurs* X) {
+    void Groupes(TypeGenreModifBU C, uint32_t I, TXiGroupeUtilisateurs* X)
+    {
         Table = X;
         Noter("G", C, I);
     }
-    void ServeursDonnees(TypeGenreModifBU C, uint32_t I, TXiServeurDonnees* X) {
+    void ServeursDonnees(TypeGenreModifBU C, uint32_t I, TXiServeurDonnees* X)
+    {
         Table = X;
         Noter("D", C, I);
     }
-    void ServeursSecondaires(TypeGenreModifBU C, uint32_t I, TXiServeurSecondaire* X) {
+    void ServeursSecondaires(TypeGenreModifBU C, uint32_t I, TXiServeurSecondaire* X)
+    {
         Table = X;
         Noter("S", C, I);
     }
-    void Utilisateurs(TypeGenreModifBU C, uint32_t I, TXiUtilisateur* X) {
+    void Utilisateurs(TypeGenreModifBU C, uint32_t I, TXiUtilisateur* X)
+    {
         Table = X;
         Noter("U", C, I);
     }
@@ -188,8 +191,8 @@ TEST_F(NotificationsBaseUtilisateurs, EachTableHasItsOwnList)
          t.ServeursDonnees, u"D S 3"_s},
         {[&] { NotifierChangementServeursSecondaires(TypeGenreModifBU::GM_Creation, 4, t.ServeursSecondaires); },
          t.ServeursSecondaires, u"S C 4"_s},
-        {[&] { NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, 5, t.Utilisateurs); },
-         t.Utilisateurs, u"U M 5"_s},
+        {[&] { NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, 5, t.Utilisateurs); }, t.Utilisateurs,
+         u"U M 5"_s},
     };
     for (const auto& c : cas) {
         ecoute.Journal.clear();
@@ -370,9 +373,9 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesAreToldOnlyOnceTheOutermostTransact
             FinaliserNotificationsBaseUtilisateurs();
             TObjetPossede<TBaseXiUTI> baseXi{::orv::Creer<TBaseXiUTI>(0)};
             TObjetPossede<TNetBaseTrans> base{::orv::Creer<TNetBaseTrans>(0u, nullptr, nullptr, 0u, baseXi.get())};
-            Ref<IBaseTrans> gestion = baseDeDonnees
-                                          ? Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(base.get())))
-                                          : Ref<IBaseTrans>(CreerRef<TTransactionsEssai>().get());
+            Ref<IBaseTrans> gestion =
+                baseDeDonnees ? Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(base.get())))
+                              : Ref<IBaseTrans>(CreerRef<TTransactionsEssai>().get());
             DefinirTransactionsNotificationsBaseUtilisateurs(gestion);
             TEcoute ecoute;
             ecoute.AjouterUtilisateurs();

@@ -47,7 +47,8 @@ struct BaseRemplieFixe
     BaseRemplieFixe()
     {
         BaseXi.reset(Creer<TBaseXiUTI>(0));
-        Base.reset(Creer<TNetBaseUTI>(0u, nullptr, Instanciateur.get(), 1u << OptionNetBase_SansIdentifiant, BaseXi.get()));
+        Base.reset(
+            Creer<TNetBaseUTI>(0u, nullptr, Instanciateur.get(), 1u << OptionNetBase_SansIdentifiant, BaseXi.get()));
         Base->DefinirVersionApplication(QStringLiteral("ORVENTA"), 1, {});
         Ref<IErreur> erreur;
         Base->NouvelleBase(true, erreur);

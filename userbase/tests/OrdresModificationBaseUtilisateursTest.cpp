@@ -4,12 +4,12 @@
 // articles it lacks are skipped; a user's password goes only to server kinds; the reference
 // base journals a received order and applies nothing.
 
+#include "userbase/OrdresModificationBaseUtilisateurs.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/stream/Stream.h"
 #include "serialisation/BinaryFormatter.h"
 #include "tests/support/InformationApplicationEssai.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
-#include "userbase/OrdresModificationBaseUtilisateurs.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
@@ -130,10 +130,14 @@ protected:
             paire->Base->NouvelleBase(true, erreur);
             ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
         }
-        AjouterNotifierChangementAffectationsUtilisateurs(TypeNotifierChangementAffectationsUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::A>(&Ecoute));
-        AjouterNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::U>(&Ecoute));
-        AjouterNotifierChangementGroupesUtilisateurs(TypeNotifierChangementGroupesUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::Gr>(&Ecoute));
-        AjouterNotifierChangementServeursDonnees(TypeNotifierChangementServeursDonnees::De<&TEcouteOrdresModificationBaseUtilisateurs::D>(&Ecoute));
+        AjouterNotifierChangementAffectationsUtilisateurs(
+            TypeNotifierChangementAffectationsUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::A>(&Ecoute));
+        AjouterNotifierChangementUtilisateurs(
+            TypeNotifierChangementUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::U>(&Ecoute));
+        AjouterNotifierChangementGroupesUtilisateurs(
+            TypeNotifierChangementGroupesUtilisateurs::De<&TEcouteOrdresModificationBaseUtilisateurs::Gr>(&Ecoute));
+        AjouterNotifierChangementServeursDonnees(
+            TypeNotifierChangementServeursDonnees::De<&TEcouteOrdresModificationBaseUtilisateurs::D>(&Ecoute));
         AjouterNotifierChangementServeursSecondaires(
             TypeNotifierChangementServeursSecondaires::De<&TEcouteOrdresModificationBaseUtilisateurs::S>(&Ecoute));
     }
@@ -258,7 +262,12 @@ TEST_F(OrdresModification, BytesOfEveryOrderForEachKindOfChange)
     ASSERT_NE(identServeur, 0u);
 
     TOctets ds;
-    ds.U32(serveur.Ident).Str(serveur.GUID).Str(serveur.NomSysteme).Str(serveur.NomPublie).Str(serveur.FichierBase).U8(1);
+    ds.U32(serveur.Ident)
+        .Str(serveur.GUID)
+        .Str(serveur.NomSysteme)
+        .Str(serveur.NomPublie)
+        .Str(serveur.FichierBase)
+        .U8(1);
     Publication(ds, serveur.ParametresPublication, false);
     TOctets ss;
     ss.U32(secondaire.Ident).Str(secondaire.GUID).Str(secondaire.NomPublie).U8(1).U32(identServeur).U8(2);
@@ -266,10 +275,21 @@ TEST_F(OrdresModification, BytesOfEveryOrderForEachKindOfChange)
     TOctets gr;
     gr.U32(groupe.Ident).Str(groupe.Nom).I32(2).Tab({1, 2, 3}).Tab({0xFF}).U8(1).U32(600);
     TOctets ut;
-    ut.U32(utilisateur.Ident).Str(QStringLiteral("Mme")).Str(QStringLiteral("Durand")).Str(QStringLiteral("Élise"))
-        .Str(utilisateur.LoginUtilisateur.ToStringHexa()).Str(utilisateur.MotDePasse.ToStringHexa()).U8(1).U8(1).I32(3)
-        .Str(QStringLiteral("e@d.fr")).Str(QStringLiteral("01")).Str(QStringLiteral("06")).Str(QStringLiteral("ldap"))
-        .Str(QStringLiteral("cas")).U32(identCompte);
+    ut.U32(utilisateur.Ident)
+        .Str(QStringLiteral("Mme"))
+        .Str(QStringLiteral("Durand"))
+        .Str(QStringLiteral("Élise"))
+        .Str(utilisateur.LoginUtilisateur.ToStringHexa())
+        .Str(utilisateur.MotDePasse.ToStringHexa())
+        .U8(1)
+        .U8(1)
+        .I32(3)
+        .Str(QStringLiteral("e@d.fr"))
+        .Str(QStringLiteral("01"))
+        .Str(QStringLiteral("06"))
+        .Str(QStringLiteral("ldap"))
+        .Str(QStringLiteral("cas"))
+        .U32(identCompte);
     TOctets af;
     af.U32(affectation.Ident).U32(identServeur).U32(groupe.Ident).U32(utilisateur.Ident);
 
@@ -458,7 +478,8 @@ TEST_F(OrdresModification, ASecondBaseApplyingTheOrdersEndsEqualByIdents)
     EXPECT_EQ(C().XiUtilisateur()->NombreArticles(), 1);
     EXPECT_EQ(Ecoute.Journal,
               (QStringList{QStringLiteral("D C %1").arg(serveur.Ident), QStringLiteral("S C %1").arg(secondaire.Ident),
-                           QStringLiteral("G C %1").arg(groupe.Ident), QStringLiteral("U C %1").arg(S().XiUtilisateur()->IdentParNumero(utilisateurs[0])),
+                           QStringLiteral("G C %1").arg(groupe.Ident),
+                           QStringLiteral("U C %1").arg(S().XiUtilisateur()->IdentParNumero(utilisateurs[0])),
                            QStringLiteral("U C %1").arg(martin.Ident), QStringLiteral("A C %1").arg(identAffectation),
                            QStringLiteral("U M %1").arg(u.Ident), QStringLiteral("A S %1").arg(identAffectation),
                            QStringLiteral("U S %1").arg(martin.Ident)}));

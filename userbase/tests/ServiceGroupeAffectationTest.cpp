@@ -149,7 +149,8 @@ TEST_F(ServiceGroupeAffectation, EachModificationWritesItsFieldOrIsRefused)
         {"level of the administrators group", Administration,
          [&](uint32_t x) { SG()->ModifierAutorisation(x, TypeGenreAutorisation::GA_Modif); }, QString(),
          [](auto& g) { return g.Autorisations == TypeGenreAutorisation::GA_Modif; }},
-        {"name", n, [&](uint32_t x) { SG()->ModifierNom(x, u"Autre"_s); }, QString(), [](auto& g) { return g.Nom == u"Autre"_s; }},
+        {"name", n, [&](uint32_t x) { SG()->ModifierNom(x, u"Autre"_s); }, QString(),
+         [](auto& g) { return g.Nom == u"Autre"_s; }},
         {"name of the administrators group", Administration, [&](uint32_t x) { SG()->ModifierNom(x, u"Autre 2"_s); },
          ParDefaut, [](auto& g) { return g.Nom == u"Administration"_s; }},
         {"rights of 32 bytes", n,
@@ -164,10 +165,12 @@ TEST_F(ServiceGroupeAffectation, EachModificationWritesItsFieldOrIsRefused)
         {"connection allowed", n,
          [&](uint32_t x) { SG()->ModifierConnexionAutorisee(x, TypeGenreClientMetier::GCM_ZUB, true); }, QString(),
          [](auto& g) { return g.ConnexionAutorisee[TypeGenreClientMetier::GCM_ZUB]; }},
-        {"disconnection off keeps the delay", n, [&](uint32_t x) { SG()->ModifierOptionsDeconnexionAutomatique(x, false, 60); },
-         QString(), [](auto& g) { return !g.DeconnexionAuto && g.DelaiDeconnexion == 60u; }},
-        {"disconnection on, zero delay", n, [&](uint32_t x) { SG()->ModifierOptionsDeconnexionAutomatique(x, true, 0); },
-         QString(), [](auto& g) { return g.DeconnexionAuto && g.DelaiDeconnexion == 0u; }},
+        {"disconnection off keeps the delay", n,
+         [&](uint32_t x) { SG()->ModifierOptionsDeconnexionAutomatique(x, false, 60); }, QString(),
+         [](auto& g) { return !g.DeconnexionAuto && g.DelaiDeconnexion == 60u; }},
+        {"disconnection on, zero delay", n,
+         [&](uint32_t x) { SG()->ModifierOptionsDeconnexionAutomatique(x, true, 0); }, QString(),
+         [](auto& g) { return g.DeconnexionAuto && g.DelaiDeconnexion == 0u; }},
         {"negative delay", n, [&](uint32_t x) { SG()->ModifierOptionsDeconnexionAutomatique(x, true, -1); },
          u"Délai de déconnexion automatique refusé : -1 secondes est négatif"_s,
          [](auto& g) { return g.DeconnexionAuto && g.DelaiDeconnexion == 0u; }},
@@ -177,7 +180,8 @@ TEST_F(ServiceGroupeAffectation, EachModificationWritesItsFieldOrIsRefused)
         Ecoute.Journal.clear();
         EXPECT_EQ(MessageLeve([&] { c.Appel(c.Groupe); }), c.Message);
         EXPECT_TRUE(c.Verifier(LireGroupe(c.Groupe)));
-        EXPECT_EQ(Ecoute.Journal, c.Message.isEmpty() ? QStringList{u"G M %1"_s.arg(IdentGroupe(c.Groupe))} : QStringList());
+        EXPECT_EQ(Ecoute.Journal,
+                  c.Message.isEmpty() ? QStringList{u"G M %1"_s.arg(IdentGroupe(c.Groupe))} : QStringList());
         // A missing group, number 0 included, is refused and nothing is told.
         Ecoute.Journal.clear();
         for (const uint32_t absent : {0u, 999u}) {
@@ -405,7 +409,8 @@ TEST_F(ServiceGroupeAffectation, EveryWriteNeedsTheRightOfTheActingUser)
         {"ModifierAutorisation", [&] { SG()->ModifierAutorisation(modif, TypeGenreAutorisation::GA_Admin); }},
         {"ModifierNom", [&] { SG()->ModifierNom(modif, u"N"_s); }},
         {"ModifierDroits", [&] { SG()->ModifierDroits(modif, TypeGenreClientMetier::GCM_ZUB, {1}); }},
-        {"ModifierConnexionAutorisee", [&] { SG()->ModifierConnexionAutorisee(modif, TypeGenreClientMetier::GCM_ZUB, true); }},
+        {"ModifierConnexionAutorisee",
+         [&] { SG()->ModifierConnexionAutorisee(modif, TypeGenreClientMetier::GCM_ZUB, true); }},
         {"ModifierOptionsDeconnexionAutomatique", [&] { SG()->ModifierOptionsDeconnexionAutomatique(modif, true, 5); }},
         {"group Supprimer", [&] { SG()->Supprimer(modif); }},
         {"assignment Creer", [&] { Assigner(S1, cible, modif); }},

@@ -22,7 +22,10 @@ class TAnnexesAppelantEssai : public TObjetInterfacable, public IGestionDonneesA
 public:
     TAnnexesAppelantEssai() : TObjetInterfacable(true) {}
     void GetDonneesAnnexes(TByteDynArray& ADonnees) override { ADonnees = Donnees; }
-    void OuvrirTransaction(TOpenArray<uint8_t>, Ref<ITransactionBase>& ATransaction) override { ATransaction = nullptr; }
+    void OuvrirTransaction(TOpenArray<uint8_t>, Ref<ITransactionBase>& ATransaction) override
+    {
+        ATransaction = nullptr;
+    }
     void FermerTransaction(const Ref<ITransactionBase>&, bool) override {}
     TByteDynArray Donnees;
 };
@@ -63,8 +66,8 @@ protected:
         Boucle = CreerRef<TCommuniquantBoucleLocale>(CoteServeur.get());
         Boucle->FabriqueDistante().Autoriser(TOrdreInvocationService::Classe());
         Client = CreerInterlocuteurClientUnique(IdentifiantInterlocuteurDiffusion, Boucle.get(), TransportTcp, 1);
-        Proxy = Ref<IProxyServiceInvocable>(
-            CreerRef<TProxyGeneriqueServiceInvocable>(Service->InfoService().get(), TypesClientBaseUtilisateurs, false));
+        Proxy = Ref<IProxyServiceInvocable>(CreerRef<TProxyGeneriqueServiceInvocable>(
+            Service->InfoService().get(), TypesClientBaseUtilisateurs, false));
         Proxy->SetInvocateur(
             CreerRef<TInvocateurServiceReseau>(Client.get(), Liste->GetIdentifiantReseau(), Annexes.get()).get());
         Distant = Supports<IServiceUtilisateur>(Proxy.get());
@@ -105,8 +108,8 @@ protected:
         Cible c;
         c.Marque = AMarque;
         uint32_t numero = 0;
-        Service->Creer(u"Mme"_s, u"Cible"_s + AMarque, u"Claire"_s, Login(u"cible"_s + AMarque), TypeGenreUtilisateur::GU_Standard,
-                       numero);
+        Service->Creer(u"Mme"_s, u"Cible"_s + AMarque, u"Claire"_s, Login(u"cible"_s + AMarque),
+                       TypeGenreUtilisateur::GU_Standard, numero);
         Service->ModifierIdentifiantCAS(numero, u"cas"_s + AMarque);
         c.Numero = numero;
         c.Roles[Ident(numero)] = u"cible"_s;
@@ -121,12 +124,22 @@ protected:
     // A user as the two roads can be compared: no ident, no number, the mark of the case left out.
     static QString Decrire(const TypeUtilisateur& AU, const QString& AMarque)
     {
-        const QStringList champs = {
-            QString::number(int(AU.GenreUtilisateur)), AU.Civilite, AU.Nom, AU.Prenom,
-            AU.LoginUtilisateur.FValeurChiffree.isEmpty() ? QString() : AU.LoginUtilisateur.GetEnClair(),
-            QString::number(AU.MotDePasse.MemeValeurQue(u"secret"_s)), QString::number(AU.MDPModifiable),
-            QString::number(AU.AdminPotentiel), AU.Email, AU.NumTelephoneFixe, AU.NumTelephonePortable,
-            AU.IdentifiantLDAP, AU.IdentifiantCAS, QString::number(AU.NumeroOrpheal), QString::number(AU.Synchronise)};
+        const QStringList champs = {QString::number(int(AU.GenreUtilisateur)),
+                                    AU.Civilite,
+                                    AU.Nom,
+                                    AU.Prenom,
+                                    AU.LoginUtilisateur.FValeurChiffree.isEmpty() ? QString()
+                                                                                  : AU.LoginUtilisateur.GetEnClair(),
+                                    QString::number(AU.MotDePasse.MemeValeurQue(u"secret"_s)),
+                                    QString::number(AU.MDPModifiable),
+                                    QString::number(AU.AdminPotentiel),
+                                    AU.Email,
+                                    AU.NumTelephoneFixe,
+                                    AU.NumTelephonePortable,
+                                    AU.IdentifiantLDAP,
+                                    AU.IdentifiantCAS,
+                                    QString::number(AU.NumeroOrpheal),
+                                    QString::number(AU.Synchronise)};
         return champs.join(u'|').replace(AMarque, u"#"_s);
     }
 
@@ -192,66 +205,68 @@ TEST_F(ServiceUtilisateurDistant, LocalAndRemoteCallsGiveTheSameResults)
         const char* Nom;
         Appel Faire;
     } cas[] = {
-        {"Creer", [](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
-             S.Creer(u"M."_s, u"Nouveau"_s + M, u"Paul"_s, Login(u"nouveau"_s + M), TypeGenreUtilisateur::GU_Standard, C);
+        {"Creer",
+         [](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
+             S.Creer(u"M."_s, u"Nouveau"_s + M, u"Paul"_s, Login(u"nouveau"_s + M), TypeGenreUtilisateur::GU_Standard,
+                     C);
          }},
-        {"Creer, a second guest", [](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
+        {"Creer, a second guest",
+         [](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
              S.Creer(QString(), u"Invité 2"_s + M, QString(), Login(u"i2"_s + M), TypeGenreUtilisateur::GU_Invite, C);
          }},
-        {"Creer, no name", [](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
+        {"Creer, no name",
+         [](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
              S.Creer(QString(), QString(), QString(), Login(u"x"_s + M), TypeGenreUtilisateur::GU_Standard, C);
          }},
-        {"ModifierCivilite", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierCivilite(N, u"M."_s); }},
-        {"ModifierNom", [](IServiceUtilisateur& S, uint32_t N, const QString& M, uint32_t&) { S.ModifierNom(N, u"Durand é"_s + M); }},
-        {"ModifierNom, empty", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierNom(N, QString()); }},
-        {"ModifierNom, number 0", [](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) { S.ModifierNom(0, u"X"_s); }},
-        {"ModifierNom, no such user", [](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) { S.ModifierNom(9999, u"X"_s); }},
-        {"ModifierPrenom", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierPrenom(N, u"Jean"_s); }},
-        {"ModifierLogin", [](IServiceUtilisateur& S, uint32_t N, const QString& M, uint32_t&) {
-             S.ModifierLogin(N, Login(u"autre"_s + M));
-         }},
-        {"ModifierLogin, empty", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierLogin(N, TypeLoginChiffre());
-         }},
-        {"ModifierMotDePasse", [&](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierMotDePasse(N, mdp); }},
-        {"ModifierAdminPotentiel", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierAdminPotentiel(N, false);
-         }},
-        {"ModifierMDPModifiable", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierMDPModifiable(N, true);
-         }},
-        {"ModifierEmail", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierEmail(N, u"c@d.fr"_s); }},
-        {"ModifierTelephonePortable", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierTelephonePortable(N, u"06"_s);
-         }},
-        {"ModifierTelephoneFixe", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierTelephoneFixe(N, u"01"_s);
-         }},
-        {"ModifierIdentifiantLDAP", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierIdentifiantLDAP(N, u"cn=c"_s);
-         }},
-        {"ModifierIdentifiantCAS, emptied", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierIdentifiantCAS(N, QString());
-         }},
-        {"ModifierIdentifiantCAS, already set", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierIdentifiantCAS(N, u"autre"_s);
-         }},
-        {"ModifierIdentifiantCAS, another user's", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.ModifierIdentifiantCAS(N, u"cas-pris"_s);
-         }},
-        {"EffacerIdentifiantCASTableau", [this](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
+        {"ModifierCivilite",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierCivilite(N, u"M."_s); }},
+        {"ModifierNom",
+         [](IServiceUtilisateur& S, uint32_t N, const QString& M, uint32_t&) { S.ModifierNom(N, u"Durand é"_s + M); }},
+        {"ModifierNom, empty",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierNom(N, QString()); }},
+        {"ModifierNom, number 0",
+         [](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) { S.ModifierNom(0, u"X"_s); }},
+        {"ModifierNom, no such user",
+         [](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) { S.ModifierNom(9999, u"X"_s); }},
+        {"ModifierPrenom",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierPrenom(N, u"Jean"_s); }},
+        {"ModifierLogin", [](IServiceUtilisateur& S, uint32_t N, const QString& M,
+                             uint32_t&) { S.ModifierLogin(N, Login(u"autre"_s + M)); }},
+        {"ModifierLogin, empty",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierLogin(N, TypeLoginChiffre()); }},
+        {"ModifierMotDePasse",
+         [&](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierMotDePasse(N, mdp); }},
+        {"ModifierAdminPotentiel",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierAdminPotentiel(N, false); }},
+        {"ModifierMDPModifiable",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierMDPModifiable(N, true); }},
+        {"ModifierEmail",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierEmail(N, u"c@d.fr"_s); }},
+        {"ModifierTelephonePortable", [](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                         uint32_t&) { S.ModifierTelephonePortable(N, u"06"_s); }},
+        {"ModifierTelephoneFixe",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierTelephoneFixe(N, u"01"_s); }},
+        {"ModifierIdentifiantLDAP", [](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                       uint32_t&) { S.ModifierIdentifiantLDAP(N, u"cn=c"_s); }},
+        {"ModifierIdentifiantCAS, emptied",
+         [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.ModifierIdentifiantCAS(N, QString()); }},
+        {"ModifierIdentifiantCAS, already set", [](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                                   uint32_t&) { S.ModifierIdentifiantCAS(N, u"autre"_s); }},
+        {"ModifierIdentifiantCAS, another user's", [](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                                      uint32_t&) { S.ModifierIdentifiantCAS(N, u"cas-pris"_s); }},
+        {"EffacerIdentifiantCASTableau",
+         [this](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
              S.EffacerIdentifiantCASTableau({N, 0, Porteur});
              // Put back for the next case.
              Service->ModifierIdentifiantCAS(Porteur, u"cas-pris"_s);
          }},
-        {"EffacerIdentifiantCASTableau, empty", [](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) {
-             S.EffacerIdentifiantCASTableau({});
-         }},
-        {"CreerOrphealUtilisateur", [&](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
-             S.CreerOrphealUtilisateur(N, u"c@d.fr"_s, mdp);
-         }},
+        {"EffacerIdentifiantCASTableau, empty",
+         [](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) { S.EffacerIdentifiantCASTableau({}); }},
+        {"CreerOrphealUtilisateur", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                        uint32_t&) { S.CreerOrphealUtilisateur(N, u"c@d.fr"_s, mdp); }},
         {"Supprimer", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.Supprimer(N); }},
-        {"Supprimer, the super user", [this](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) { S.Supprimer(Spr); }},
+        {"Supprimer, the super user",
+         [this](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) { S.Supprimer(Spr); }},
         {"Supprimer, number 0", [](IServiceUtilisateur& S, uint32_t, const QString&, uint32_t&) { S.Supprimer(0); }},
     };
     int reussis = 0;
@@ -278,7 +293,8 @@ TEST_F(ServiceUtilisateurDistant, NumbersTravelAsIdents)
     Distant->ModifierNom(cible.Numero, u"Durand"_s);
     EXPECT_EQ(Lire(cible.Numero).Nom, u"Durand"_s);
     // ModifierNom is the third of the service's own methods.
-    EXPECT_EQ(Boucle->DerniereRequete().toHex().toStdString(), Requete(5, Entier(ident) + Chaine(u"Durand"_s)).toHex().toStdString());
+    EXPECT_EQ(Boucle->DerniereRequete().toHex().toStdString(),
+              Requete(5, Entier(ident) + Chaine(u"Durand"_s)).toHex().toStdString());
 
     uint32_t cree = 0;
     Distant->Creer(QString(), u"Nouveau"_s, QString(), Login(u"nouveau"_s), TypeGenreUtilisateur::GU_Standard, cree);
@@ -322,12 +338,15 @@ TEST_F(ServiceUtilisateurDistant, TheGuestsWritesAreRefusedAsLocally)
         std::function<void(IServiceUtilisateur&)> Faire;
         QString Message;
     } cas[] = {
-        {"Creer", [&](IServiceUtilisateur& S) {
+        {"Creer",
+         [&](IServiceUtilisateur& S) {
              uint32_t n = 0;
              S.Creer(QString(), u"Intrus"_s, QString(), intrus, TypeGenreUtilisateur::GU_Standard, n);
-         }, refus},
+         },
+         refus},
         {"ModifierNom", [&](IServiceUtilisateur& S) { S.ModifierNom(cible.Numero, u"Intrus"_s); }, refus},
-        {"EffacerIdentifiantCASTableau", [&](IServiceUtilisateur& S) { S.EffacerIdentifiantCASTableau({cible.Numero}); }, refus},
+        {"EffacerIdentifiantCASTableau",
+         [&](IServiceUtilisateur& S) { S.EffacerIdentifiantCASTableau({cible.Numero}); }, refus},
         {"ModifierMotDePasse", [&](IServiceUtilisateur& S) { S.ModifierMotDePasse(cible.Numero, mdp); },
          u"Autorisation de modification du mot de passe refusée"_s},
         {"Supprimer", [&](IServiceUtilisateur& S) { S.Supprimer(cible.Numero); }, refus},
@@ -362,8 +381,10 @@ TEST_F(ServiceUtilisateurDistant, ACallUnderSimulationKeepsNothingAndTellsNoOne)
         const char* Nom;
         Appel Faire;
     } cas[] = {
-        {"ModifierNom", [](IServiceUtilisateur& S, uint32_t N, const QString& M, uint32_t&) { S.ModifierNom(N, u"Durand"_s + M); }},
-        {"EffacerIdentifiantCASTableau", [this](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
+        {"ModifierNom",
+         [](IServiceUtilisateur& S, uint32_t N, const QString& M, uint32_t&) { S.ModifierNom(N, u"Durand"_s + M); }},
+        {"EffacerIdentifiantCASTableau",
+         [this](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
              S.EffacerIdentifiantCASTableau({N, Porteur});
          }},
         {"Supprimer", [](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) { S.Supprimer(N); }},
@@ -404,9 +425,9 @@ TEST_F(ServiceUtilisateurDistant, ACreationUnderSimulationGivesBackNoUser)
     Annexes->Donnees = Octets(DonneesAnnexesSimulation);
     Ecoute.Journal.clear();
     uint32_t cree = 0;
-    EXPECT_THROW(
-        Distant->Creer(QString(), u"Nouveau"_s, QString(), Login(u"nouveau"_s), TypeGenreUtilisateur::GU_Standard, cree),
-        EExceptionArticleInexistant);
+    EXPECT_THROW(Distant->Creer(QString(), u"Nouveau"_s, QString(), Login(u"nouveau"_s),
+                                TypeGenreUtilisateur::GU_Standard, cree),
+                 EExceptionArticleInexistant);
     EXPECT_EQ(cree, 0u);
     EXPECT_EQ(U()->NombreArticles(), utilisateurs);
     EXPECT_TRUE(Ecoute.Journal.isEmpty());

@@ -1,7 +1,7 @@
-#include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "platform/stream/Stream.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/InfoServiceInvocable.h"
+#include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "tables/file/SerialisateurNumeroArticle.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
@@ -61,9 +61,12 @@ TEST_F(ServiceUtilisateur, IsReachedThroughTheListAndDescribesNumbersAsIdents)
     {
         const char* Methode;
         const char* Parametre;
-    } numeros[] = {{"Creer", "ANumeroCree"}, {"ModifierNom", "ANumeroUtilisateur"},
-                   {"ModifierMotDePasse", "ANumeroUtilisateur"}, {"EffacerIdentifiantCASTableau", "ATableauUtilisateurs.Elements"},
-                   {"CreerOrphealUtilisateur", "ANumeroUtilisateur"}, {"Supprimer", "ANumeroUtilisateur"}};
+    } numeros[] = {{"Creer", "ANumeroCree"},
+                   {"ModifierNom", "ANumeroUtilisateur"},
+                   {"ModifierMotDePasse", "ANumeroUtilisateur"},
+                   {"EffacerIdentifiantCASTableau", "ATableauUtilisateurs.Elements"},
+                   {"CreerOrphealUtilisateur", "ANumeroUtilisateur"},
+                   {"Supprimer", "ANumeroUtilisateur"}};
     for (const auto& n : numeros) {
         SCOPED_TRACE(n.Methode);
         Ref<ISerialisateurParametre> serialisateur = info->GetInfoMethodeDeNom(QString::fromLatin1(n.Methode))
@@ -108,7 +111,8 @@ TEST_F(ServiceUtilisateur, ControlsRefuseMissingAndBuiltInArticles)
                 message = AException.Resultat()->GetMessage();
             }
             EXPECT_EQ(inexistant, c.Inexistant);
-            EXPECT_EQ(message, c.ParDefaut ? u"Le traitement n'est pas autorisé sur un article par défaut"_s : QString());
+            EXPECT_EQ(message,
+                      c.ParDefaut ? u"Le traitement n'est pas autorisé sur un article par défaut"_s : QString());
         }
     }
 }
@@ -137,7 +141,8 @@ TEST_F(ServiceUtilisateur, CreationChecksInOrder)
          u"Un utilisateur de ce genre \"unique\" existe déjà !!"_s},
         {"unique kind before the name", u""_s, u""_s, TypeGenreUtilisateur::GU_Invite,
          u"Un utilisateur de ce genre \"unique\" existe déjà !!"_s},
-        {"name before login", u""_s, u""_s, TypeGenreUtilisateur::GU_Standard, u"Un utilisateur doit avoir un nom !!"_s},
+        {"name before login", u""_s, u""_s, TypeGenreUtilisateur::GU_Standard,
+         u"Un utilisateur doit avoir un nom !!"_s},
         {"blank login", u"   "_s, u"Durand"_s, TypeGenreUtilisateur::GU_Standard,
          u"Un utilisateur ne peut pas avoir un login vide !!"_s},
         {"empty login", u""_s, u"Durand"_s, TypeGenreUtilisateur::GU_Standard,
@@ -192,17 +197,21 @@ TEST_F(ServiceUtilisateur, EachModificationWritesOneFieldAndIsTold)
         std::function<void(uint32_t)> Appel;
         std::function<bool(const TypeUtilisateur&)> Verifier;
     } cas[] = {
-        {"civility", [&](uint32_t x) { S()->ModifierCivilite(x, u"M."_s); }, [](auto& u) { return u.Civilite == u"M."_s; }},
+        {"civility", [&](uint32_t x) { S()->ModifierCivilite(x, u"M."_s); },
+         [](auto& u) { return u.Civilite == u"M."_s; }},
         {"name", [&](uint32_t x) { S()->ModifierNom(x, u"Durand"_s); }, [](auto& u) { return u.Nom == u"Durand"_s; }},
-        {"first name", [&](uint32_t x) { S()->ModifierPrenom(x, u"Jean"_s); }, [](auto& u) { return u.Prenom == u"Jean"_s; }},
+        {"first name", [&](uint32_t x) { S()->ModifierPrenom(x, u"Jean"_s); },
+         [](auto& u) { return u.Prenom == u"Jean"_s; }},
         {"login", [&](uint32_t x) { S()->ModifierLogin(x, login); },
          [](auto& u) { return u.LoginUtilisateur.GetEnClair() == u"jdupont"_s; }},
         {"password", [&](uint32_t x) { S()->ModifierMotDePasse(x, mdp); },
          [](auto& u) { return u.MotDePasse.MemeValeurQue(u"secret"_s); }},
         {"potential administrator", [&](uint32_t x) { S()->ModifierAdminPotentiel(x, false); },
          [](auto& u) { return !u.AdminPotentiel; }},
-        {"password changeable", [&](uint32_t x) { S()->ModifierMDPModifiable(x, true); }, [](auto& u) { return u.MDPModifiable; }},
-        {"e-mail", [&](uint32_t x) { S()->ModifierEmail(x, u"j@d.fr"_s); }, [](auto& u) { return u.Email == u"j@d.fr"_s; }},
+        {"password changeable", [&](uint32_t x) { S()->ModifierMDPModifiable(x, true); },
+         [](auto& u) { return u.MDPModifiable; }},
+        {"e-mail", [&](uint32_t x) { S()->ModifierEmail(x, u"j@d.fr"_s); },
+         [](auto& u) { return u.Email == u"j@d.fr"_s; }},
         {"mobile", [&](uint32_t x) { S()->ModifierTelephonePortable(x, u"06"_s); },
          [](auto& u) { return u.NumTelephonePortable == u"06"_s; }},
         {"phone", [&](uint32_t x) { S()->ModifierTelephoneFixe(x, u"01"_s); },
@@ -302,12 +311,9 @@ TEST_F(ServiceUtilisateur, PasswordRule)
         uint32_t Cible;
         QString Message;
     } cas[] = {
-        {"his own, changeable", libre, libre, QString()},
-        {"his own, not changeable", bloque, bloque, refus},
-        {"someone else's", libre, bloque, refus},
-        {"the super user, anyone's", Spr, bloque, QString()},
-        {"the guest, his own", Inv, Inv, refus},
-        {"nobody", 0, libre, refus},
+        {"his own, changeable", libre, libre, QString()}, {"his own, not changeable", bloque, bloque, refus},
+        {"someone else's", libre, bloque, refus},         {"the super user, anyone's", Spr, bloque, QString()},
+        {"the guest, his own", Inv, Inv, refus},          {"nobody", 0, libre, refus},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -363,8 +369,10 @@ TEST_F(ServiceUtilisateur, WritesNeedTheRightOfTheActingUser)
         {"a user who administers no server", [&] { Gestion->Agir(simple); }, false},
         {"the guest", [&] { Gestion->Agir(Inv); }, false},
         {"nobody", [&] { Gestion->Reinitialiser(); }, false},
-        {"a user the base does not have", [&] { Gestion->DefinirContexte(7, 0, 0, TypeStatutConnection::AutoriseModif, 0, 4242, 0); }, false},
-        {"no user on a connection", [&] { Gestion->DefinirContexte(7, 0, 0, TypeStatutConnection::AutoriseModif, 0, 0, 0); }, false},
+        {"a user the base does not have",
+         [&] { Gestion->DefinirContexte(7, 0, 0, TypeStatutConnection::AutoriseModif, 0, 4242, 0); }, false},
+        {"no user on a connection",
+         [&] { Gestion->DefinirContexte(7, 0, 0, TypeStatutConnection::AutoriseModif, 0, 0, 0); }, false},
     };
     const struct
     {
@@ -417,8 +425,10 @@ TEST_F(ServiceUtilisateur, WithoutManagerOnlyTheProgramsOwnWorkWrites)
 
 TEST_F(ServiceUtilisateur, DeletionRefusesBuiltInAndMissingUsers)
 {
-    EXPECT_EQ(MessageLeve([&] { S()->Supprimer(Spr); }), u"Le traitement n'est pas autorisé sur un article par défaut"_s);
-    EXPECT_EQ(MessageLeve([&] { S()->Supprimer(Inv); }), u"Le traitement n'est pas autorisé sur un article par défaut"_s);
+    EXPECT_EQ(MessageLeve([&] { S()->Supprimer(Spr); }),
+              u"Le traitement n'est pas autorisé sur un article par défaut"_s);
+    EXPECT_EQ(MessageLeve([&] { S()->Supprimer(Inv); }),
+              u"Le traitement n'est pas autorisé sur un article par défaut"_s);
     EXPECT_THROW(S()->Supprimer(0), EExceptionArticleInexistant);
     EXPECT_TRUE(U()->Existe(Spr));
     EXPECT_TRUE(U()->Existe(Inv));
@@ -521,7 +531,8 @@ TEST_F(ServiceUtilisateur, ParametersTravelAsIdentsAndCipheredBytes)
         parametre->DetruireConteneurEx(conteneur, true);
         return flux.Octets();
     };
-    const auto lire = [&](const char16_t* AMethode, const char16_t* AParametre, const QByteArray& AOctets, void* AValeur) {
+    const auto lire = [&](const char16_t* AMethode, const char16_t* AParametre, const QByteArray& AOctets,
+                          void* AValeur) {
         TInfoParametreServiceInvocable* parametre =
             info->GetInfoMethodeDeNom(QString::fromUtf16(AMethode))->GetInfoParametre(QString::fromUtf16(AParametre));
         TConteneurParametre* conteneur = parametre->CreerConteneurEx();
@@ -538,14 +549,14 @@ TEST_F(ServiceUtilisateur, ParametersTravelAsIdentsAndCipheredBytes)
     };
 
     const uint32_t ident = Ident(n);
-    EXPECT_EQ(ecrire(u"Supprimer", u"ANumeroUtilisateur", &n),
-              QByteArray(reinterpret_cast<const char*>(&ident), 4));
+    EXPECT_EQ(ecrire(u"Supprimer", u"ANumeroUtilisateur", &n), QByteArray(reinterpret_cast<const char*>(&ident), 4));
     uint32_t numero = 0;
     lire(u"Supprimer", u"ANumeroUtilisateur", QByteArray(reinterpret_cast<const char*>(&ident), 4), &numero);
     EXPECT_EQ(numero, n);
     const uint32_t inconnu = 4242;
-    EXPECT_THROW(lire(u"Supprimer", u"ANumeroUtilisateur", QByteArray(reinterpret_cast<const char*>(&inconnu), 4), &numero),
-                 EExceptionArticleInexistant);
+    EXPECT_THROW(
+        lire(u"Supprimer", u"ANumeroUtilisateur", QByteArray(reinterpret_cast<const char*>(&inconnu), 4), &numero),
+        EExceptionArticleInexistant);
 
     const TypeLoginChiffre login = Login(u"jdupont"_s);
     QByteArray attendu;

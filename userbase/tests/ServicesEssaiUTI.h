@@ -45,8 +45,8 @@ public:
                          TypeStatutConnection AStatut, uint8_t AGenreUtilisateur, uint32_t AIdentUtilisateur,
                          uint32_t AIdentEtendu) override
     {
-        Contexte = {AIdentConnexion, AIdentConnexionServeur, AIdentComplementaire, AStatut,
-                    AGenreUtilisateur, AIdentUtilisateur,     AIdentEtendu};
+        Contexte = {AIdentConnexion,   AIdentConnexionServeur, AIdentComplementaire, AStatut,
+                    AGenreUtilisateur, AIdentUtilisateur,      AIdentEtendu};
     }
     void DefinirSuperUtilisateur() override
     {
@@ -63,8 +63,8 @@ public:
                TXiUtilisateur::EstSuperUtilisateur(utilisateur);
     }
     bool EstAutorise() override { return true; }
-    bool VerifierLoginMotDePasse(const TypeLoginChiffre&, const TypeMotDePasseChiffre&, TypeResultatReponseLogin& AResultat,
-                                 uint32_t& ANumeroUtilisateur) override
+    bool VerifierLoginMotDePasse(const TypeLoginChiffre&, const TypeMotDePasseChiffre&,
+                                 TypeResultatReponseLogin& AResultat, uint32_t& ANumeroUtilisateur) override
     {
         AResultat = TypeResultatReponseLogin::LoginInconnu;
         ANumeroUtilisateur = 0;
@@ -136,8 +136,8 @@ protected:
     void SetUp() override
     {
         FinaliserNotificationsBaseUtilisateurs();
-        DefinirTransactionsNotificationsBaseUtilisateurs(Supports<IBaseTrans>(static_cast<IInterface*>(
-            static_cast<INetBaseTrans*>(Base.get()))));
+        DefinirTransactionsNotificationsBaseUtilisateurs(
+            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Base.get()))));
         TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID,
                                                            Ref<IGestionUtilisateurConnecte>(Gestion));
         // The built-in users and group, as the base's creation makes them.
@@ -164,7 +164,8 @@ protected:
                                TypeGenreUtilisateur AGenre = TypeGenreUtilisateur::GU_Standard)
     {
         uint32_t numero = 0;
-        Service->Creer(QString(), QString::fromUtf16(ANom), QString(), Login(QString::fromUtf16(ALogin)), AGenre, numero);
+        Service->Creer(QString(), QString::fromUtf16(ANom), QString(), Login(QString::fromUtf16(ALogin)), AGenre,
+                       numero);
         return numero;
     }
     uint32_t Groupe(const QString& ANom, TypeGenreAutorisation ANiveau)

@@ -18,7 +18,10 @@ namespace {
 class TServeurEssaiServicesEtatServeurs : public TServeurNulEssai
 {
 public:
-    void SetIdentServeurDonnees(int32_t AIdent, uint32_t AValeur) override { Associations << u"D %1 %2"_s.arg(AIdent).arg(AValeur); }
+    void SetIdentServeurDonnees(int32_t AIdent, uint32_t AValeur) override
+    {
+        Associations << u"D %1 %2"_s.arg(AIdent).arg(AValeur);
+    }
     void SetIdentServeurSecondaire(int32_t AIdent, uint32_t AValeur) override
     {
         Associations << u"EnService %1 %2"_s.arg(AIdent).arg(AValeur);
@@ -75,7 +78,7 @@ protected:
             TPorteeTravailSysteme systeme;
             Liste->GetService<IServiceServeurDonnees>()->Creer(u"S1"_s, D1);
             Liste->GetService<IServiceServeurSecondaire>()->Creer(D1, TypeGenreServeurSecondaire::GSS_ServeurHttp,
-                                                                 u"web"_s, QString(), X1);
+                                                                  u"web"_s, QString(), X1);
         }
         Ecoute.Journal.clear();
     }
@@ -139,8 +142,7 @@ QString Usurpee(int32_t AIdent)
     return u"Rapport d'état refusé : la connexion %1 n'est pas celle de l'appelant"_s.arg(AIdent);
 }
 
-enum class TypeAppelant
-{
+enum class TypeAppelant {
     Controleur,
     Propre,
     Autre,
@@ -148,8 +150,7 @@ enum class TypeAppelant
     ControleurUsurpe,
 };
 
-enum class TypeDemande
-{
+enum class TypeDemande {
     Arret,
     Lancement,
     MiseEnService,
@@ -179,21 +180,11 @@ protected:
     int32_t Appelant(TypeAppelant AAppelant)
     {
         switch (AAppelant) {
-        case TypeAppelant::Controleur:
-            Controleur();
-            return IdentConnexionControleur;
-        case TypeAppelant::Propre:
-            Connexion(Propre);
-            return Propre;
-        case TypeAppelant::Autre:
-            Connexion(Propre);
-            return Autre;
-        case TypeAppelant::Inconnue:
-            Connexion(Inconnue);
-            return Inconnue;
-        case TypeAppelant::ControleurUsurpe:
-            Connexion(Propre);
-            return IdentConnexionControleur;
+        case TypeAppelant::Controleur: Controleur(); return IdentConnexionControleur;
+        case TypeAppelant::Propre: Connexion(Propre); return Propre;
+        case TypeAppelant::Autre: Connexion(Propre); return Autre;
+        case TypeAppelant::Inconnue: Connexion(Inconnue); return Inconnue;
+        case TypeAppelant::ControleurUsurpe: Connexion(Propre); return IdentConnexionControleur;
         }
         return 0;
     }
@@ -203,8 +194,8 @@ protected:
     {
         static const char* const etats[] = {"stopped", "launched", "in service"};
         static const char* const demandes[] = {"stop", "launch", "in service"};
-        static const char* const appelants[] = {"controller", "own connection", "other connection", "unknown connection",
-                                                "controller's number from a connection"};
+        static const char* const appelants[] = {"controller", "own connection", "other connection",
+                                                "unknown connection", "controller's number from a connection"};
         for (const TypeTransition& t : ATable) {
             SCOPED_TRACE(std::string(ATableNom) + ": " + etats[int(t.De)] + " / " + demandes[int(t.Demande)] + " / " +
                          appelants[int(t.Appelant)]);
@@ -252,15 +243,9 @@ TEST_F(EtatsServeursTransitions, DataServer)
         table,
         [&](TypeDemande ADemande, int32_t AConnexion) {
             switch (ADemande) {
-            case TypeDemande::Arret:
-                ED()->ServeurDonneesArrete(D1, AConnexion);
-                break;
-            case TypeDemande::Lancement:
-                ED()->ServeurDonneesLance(D1, AConnexion, u"M1"_s);
-                break;
-            case TypeDemande::MiseEnService:
-                ED()->ServeurDonneesEnService(D1, AConnexion);
-                break;
+            case TypeDemande::Arret: ED()->ServeurDonneesArrete(D1, AConnexion); break;
+            case TypeDemande::Lancement: ED()->ServeurDonneesLance(D1, AConnexion, u"M1"_s); break;
+            case TypeDemande::MiseEnService: ED()->ServeurDonneesEnService(D1, AConnexion); break;
             }
         },
         [&] { return Donnees().Etat; }, "data server");
@@ -292,15 +277,9 @@ TEST_F(EtatsServeursTransitions, SecondaryServer)
         table,
         [&](TypeDemande ADemande, int32_t AConnexion) {
             switch (ADemande) {
-            case TypeDemande::Arret:
-                ES()->ServeurSecondaireArrete(X1, AConnexion);
-                break;
-            case TypeDemande::Lancement:
-                ES()->ServeurSecondaireLance(X1, AConnexion, QString());
-                break;
-            case TypeDemande::MiseEnService:
-                ES()->ServeurSecondaireEnService(X1, AConnexion);
-                break;
+            case TypeDemande::Arret: ES()->ServeurSecondaireArrete(X1, AConnexion); break;
+            case TypeDemande::Lancement: ES()->ServeurSecondaireLance(X1, AConnexion, QString()); break;
+            case TypeDemande::MiseEnService: ES()->ServeurSecondaireEnService(X1, AConnexion); break;
             }
         },
         [&] { return Secondaire().Etat; }, "secondary server");
@@ -313,7 +292,8 @@ TEST_F(EtatsServeurs, ALaunchBindsTheServerToItsMachine)
     Connexion(Propre);
     // First launch: the stored list was empty and becomes the client's.
     ED()->ServeurDonneesLance(D1, Propre, u"M1"_s);
-    EXPECT_EQ(Donnees().ParametresPublication.AdressesIPLocale, (std::vector<QString>{u"10.0.0.1"_s, u"192.168.1.5"_s}));
+    EXPECT_EQ(Donnees().ParametresPublication.AdressesIPLocale,
+              (std::vector<QString>{u"10.0.0.1"_s, u"192.168.1.5"_s}));
     EXPECT_EQ(Donnees().ParametresPublication.NomMachineLocal, u"M1"_s);
     EXPECT_EQ(Serveur->Associations, QStringList{u"D %1 %2"_s.arg(Propre).arg(Donnees().Ident)});
 
@@ -326,13 +306,25 @@ TEST_F(EtatsServeurs, ALaunchBindsTheServerToItsMachine)
         std::vector<QString> Stockees;
         QString Machine;
     } cas[] = {
-        {"a machine lacking one stored address", {u"10.0.0.1"_s}, u"M2"_s, Poste,
-         {u"10.0.0.1"_s, u"192.168.1.5"_s}, u"M1"_s},
+        {"a machine lacking one stored address",
+         {u"10.0.0.1"_s},
+         u"M2"_s,
+         Poste,
+         {u"10.0.0.1"_s, u"192.168.1.5"_s},
+         u"M1"_s},
         {"another machine altogether", {u"10.9.9.9"_s}, u"M2"_s, Poste, {u"10.0.0.1"_s, u"192.168.1.5"_s}, u"M1"_s},
-        {"the same addresses written otherwise, no host name", {u" 192.168.1.5"_s, u"10.0.0.1 "_s}, QString(), QString(),
-         {u" 192.168.1.5"_s, u"10.0.0.1 "_s}, u"M1"_s},
-        {"all stored addresses and more", {u"10.0.0.1"_s, u"192.168.1.5"_s, u"172.16.0.1"_s}, u"M3"_s, QString(),
-         {u"10.0.0.1"_s, u"192.168.1.5"_s, u"172.16.0.1"_s}, u"M3"_s},
+        {"the same addresses written otherwise, no host name",
+         {u" 192.168.1.5"_s, u"10.0.0.1 "_s},
+         QString(),
+         QString(),
+         {u" 192.168.1.5"_s, u"10.0.0.1 "_s},
+         u"M1"_s},
+        {"all stored addresses and more",
+         {u"10.0.0.1"_s, u"192.168.1.5"_s, u"172.16.0.1"_s},
+         u"M3"_s,
+         QString(),
+         {u"10.0.0.1"_s, u"192.168.1.5"_s, u"172.16.0.1"_s},
+         u"M3"_s},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);

@@ -167,9 +167,12 @@ TEST_F(ServicesServeurs, DataServerModificationsWriteOneFieldEach)
         std::function<void(uint32_t)> Appel;
         std::function<bool(const TypeServeurDonnees&)> Verifier;
     } cas[] = {
-        {"system name", [&](uint32_t n) { SD()->ModifierNomSysteme(n, u"S9"_s); }, [](auto& d) { return d.NomSysteme == u"S9"_s; }},
-        {"published name", [&](uint32_t n) { SD()->ModifierNomPublie(n, u"Pub"_s); }, [](auto& d) { return d.NomPublie == u"Pub"_s; }},
-        {"base file", [&](uint32_t n) { SD()->ModifierNomBaseAssociee(n, u"b.db"_s); }, [](auto& d) { return d.FichierBase == u"b.db"_s; }},
+        {"system name", [&](uint32_t n) { SD()->ModifierNomSysteme(n, u"S9"_s); },
+         [](auto& d) { return d.NomSysteme == u"S9"_s; }},
+        {"published name", [&](uint32_t n) { SD()->ModifierNomPublie(n, u"Pub"_s); },
+         [](auto& d) { return d.NomPublie == u"Pub"_s; }},
+        {"base file", [&](uint32_t n) { SD()->ModifierNomBaseAssociee(n, u"b.db"_s); },
+         [](auto& d) { return d.FichierBase == u"b.db"_s; }},
         {"listening address", [&](uint32_t n) { SD()->ModifierAdresseIpEcoute(n, u"10.0.0.1"_s); },
          [](auto& d) { return d.ParametresPublication.AdresseIPEcoute == u"10.0.0.1"_s; }},
         {"listening port", [&](uint32_t n) { SD()->ModifierPortTcpEcoute(n, u"1234"_s); },
@@ -178,8 +181,13 @@ TEST_F(ServicesServeurs, DataServerModificationsWriteOneFieldEach)
          [](auto& d) { return d.ParametresPublication.AdresseIPEcouteAdmin == u"10.0.0.2"_s; }},
         {"admin port", [&](uint32_t n) { SD()->ModifierPortTcpEcouteAdmin(n, u"99"_s); },
          [](auto& d) { return d.ParametresPublication.PortTcpAdmin == u"99"_s; }},
-        {"local addresses", [&](uint32_t n) { SD()->ModifierAdressesIpLocales(n, {u"10.0.0.3"_s, u"10.0.0.4"_s}); },
-         [](auto& d) { return d.ParametresPublication.AdressesIPLocale == std::vector<QString>{u"10.0.0.3"_s, u"10.0.0.4"_s}; }},
+        {"local addresses",
+         [&](uint32_t n) {
+             SD()->ModifierAdressesIpLocales(n, {u"10.0.0.3"_s, u"10.0.0.4"_s});
+         },
+         [](auto& d) {
+             return d.ParametresPublication.AdressesIPLocale == std::vector<QString>{u"10.0.0.3"_s, u"10.0.0.4"_s};
+         }},
         {"machine name", [&](uint32_t n) { SD()->ModifierNomMachineLocale(n, u"M1"_s); },
          [](auto& d) { return d.ParametresPublication.NomMachineLocal == u"M1"_s; }},
         {"public address", [&](uint32_t n) { SD()->ModifierAdressePublique(n, u"pub.fr"_s); },
@@ -187,7 +195,10 @@ TEST_F(ServicesServeurs, DataServerModificationsWriteOneFieldEach)
         {"public port", [&](uint32_t n) { SD()->ModifierPortTcpPublic(n, u"443"_s); },
          [](auto& d) { return d.ParametresPublication.PortTcpPublic == u"443"_s; }},
         {"host binding removed while stopped", [&](uint32_t n) { SD()->SupprimerAssociationPosteHote(n); },
-         [](auto& d) { return d.ParametresPublication.AdressesIPLocale.empty() && d.ParametresPublication.NomMachineLocal.isEmpty(); }},
+         [](auto& d) {
+             return d.ParametresPublication.AdressesIPLocale.empty() &&
+                    d.ParametresPublication.NomMachineLocal.isEmpty();
+         }},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -211,7 +222,8 @@ TEST_F(ServicesServeurs, SecondaryServerModificationsWriteOneFieldEach)
         std::function<void(uint32_t)> Appel;
         std::function<bool(const TypeServeurSecondaire&)> Verifier;
     } cas[] = {
-        {"published name", [&](uint32_t n) { SS()->ModifierNomPublie(n, u"Pub"_s); }, [](auto& x) { return x.NomPublie == u"Pub"_s; }},
+        {"published name", [&](uint32_t n) { SS()->ModifierNomPublie(n, u"Pub"_s); },
+         [](auto& x) { return x.NomPublie == u"Pub"_s; }},
         {"listening address", [&](uint32_t n) { SS()->ModifierAdresseIpEcouteDonnees(n, u"10.0.0.1"_s); },
          [](auto& x) { return x.ParametresPublication.AdresseIPEcoute == u"10.0.0.1"_s; }},
         {"listening port", [&](uint32_t n) { SS()->ModifierPortTcpEcouteDonnees(n, u"8080"_s); },
@@ -220,20 +232,27 @@ TEST_F(ServicesServeurs, SecondaryServerModificationsWriteOneFieldEach)
          [](auto& x) { return x.ParametresPublication.AdresseIPEcouteAdmin == u"10.0.0.2"_s; }},
         {"admin port", [&](uint32_t n) { SS()->ModifierPortTcpEcouteAdminDonnees(n, u"99"_s); },
          [](auto& x) { return x.ParametresPublication.PortTcpAdmin == u"99"_s; }},
-        {"ciphered", [&](uint32_t n) { SS()->ModifierChiffre(n, true); }, [](auto& x) { return x.ParametresPublication.Chiffre; }},
-        {"root", [&](uint32_t n) { SS()->ModifierRacine(n, u"ov"_s); }, [](auto& x) { return x.ParametresPublication.Racine == u"ov"_s; }},
+        {"ciphered", [&](uint32_t n) { SS()->ModifierChiffre(n, true); },
+         [](auto& x) { return x.ParametresPublication.Chiffre; }},
+        {"root", [&](uint32_t n) { SS()->ModifierRacine(n, u"ov"_s); },
+         [](auto& x) { return x.ParametresPublication.Racine == u"ov"_s; }},
         {"local addresses", [&](uint32_t n) { SS()->ModifierAdressesIpLocalesDonnees(n, {u"10.0.0.3"_s}); },
          [](auto& x) { return x.ParametresPublication.AdressesIPLocale == std::vector<QString>{u"10.0.0.3"_s}; }},
         {"machine name", [&](uint32_t n) { SS()->ModifierNomMachineLocaleDonnees(n, u"SRV"_s); },
          [](auto& x) { return x.ParametresPublication.NomMachineLocal == u"SRV"_s; }},
-        {"public URL, normalised", [&](uint32_t n) { SS()->ModifierUrlPubliqueDonnees(n, u"https://Pub.Exemple.FR/ov"_s); },
+        {"public URL, normalised",
+         [&](uint32_t n) { SS()->ModifierUrlPubliqueDonnees(n, u"https://Pub.Exemple.FR/ov"_s); },
          [](auto& x) { return x.ParametresPublication.AdressePublique == u"https://pub.exemple.fr/ov/"_s; }},
-        {"public URL, the local machine's own", [&](uint32_t n) { SS()->ModifierUrlPubliqueDonnees(n, u"https://SRV:8080/ov"_s); },
+        {"public URL, the local machine's own",
+         [&](uint32_t n) { SS()->ModifierUrlPubliqueDonnees(n, u"https://SRV:8080/ov"_s); },
          [](auto& x) { return x.ParametresPublication.AdressePublique.isEmpty(); }},
         {"public port", [&](uint32_t n) { SS()->ModifierPortTcpPublicDonnees(n, u"443"_s); },
          [](auto& x) { return x.ParametresPublication.PortTcpPublic == u"443"_s; }},
         {"host binding removed", [&](uint32_t n) { SS()->SupprimerAssociationPosteHote(n); },
-         [](auto& x) { return x.ParametresPublication.AdressesIPLocale.empty() && x.ParametresPublication.NomMachineLocal.isEmpty(); }},
+         [](auto& x) {
+             return x.ParametresPublication.AdressesIPLocale.empty() &&
+                    x.ParametresPublication.NomMachineLocal.isEmpty();
+         }},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);

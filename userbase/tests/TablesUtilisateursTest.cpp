@@ -102,14 +102,10 @@ TEST(TableUtilisateur, UniquenessOfLoginsAndNames)
         QString Login, Nom, Prenom;
         bool Accepte;
     } cas[] = {
-        {u"JDUPONT"_s, u"Autre"_s, u""_s, false},
-        {u"jdùpont"_s, u"Autre"_s, u""_s, false},
-        {u"JDÙPÔNT"_s, u"Autre"_s, u""_s, false},
-        {u"  jdupont "_s, u"Autre"_s, u""_s, false}, // logins are trimmed
-        {u"jdupont2"_s, u"Autre"_s, u""_s, true},
-        {u"autre"_s, u"DUPONT"_s, u"jean"_s, false},
-        {u"autre"_s, u"Dupont"_s, u"Paul"_s, true},
-        {u"autre"_s, u"Dupont"_s, u""_s, true},
+        {u"JDUPONT"_s, u"Autre"_s, u""_s, false},   {u"jdùpont"_s, u"Autre"_s, u""_s, false},
+        {u"JDÙPÔNT"_s, u"Autre"_s, u""_s, false},   {u"  jdupont "_s, u"Autre"_s, u""_s, false}, // logins are trimmed
+        {u"jdupont2"_s, u"Autre"_s, u""_s, true},   {u"autre"_s, u"DUPONT"_s, u"jean"_s, false},
+        {u"autre"_s, u"Dupont"_s, u"Paul"_s, true}, {u"autre"_s, u"Dupont"_s, u""_s, true},
         {u"autre"_s, u"Dupônt"_s, u"Jean"_s, true},
     };
     for (const auto& c : cas) {
@@ -138,19 +134,11 @@ TEST(TableUtilisateur, NumeroParLoginFindsCaseVariantsAndAccentVariantsOnlyInMod
         uint32_t Mode;
         uint32_t Attendu;
     } cas[] = {
-        {u"jdupont"_s, 1, jdupont},
-        {u"JDupont"_s, 1, jdupont},
-        {u" JDUPONT  "_s, 1, jdupont},
-        {u"jdùpont"_s, 1, 0},
-        {u"jdùpont"_s, 3, jdupont},
-        {u"JDÙPONT"_s, 3, jdupont},
+        {u"jdupont"_s, 1, jdupont}, {u"JDupont"_s, 1, jdupont}, {u" JDUPONT  "_s, 1, jdupont},
+        {u"jdùpont"_s, 1, 0},       {u"jdùpont"_s, 3, jdupont}, {u"JDÙPONT"_s, 3, jdupont},
         {u"JDupont"_s, 0, jdupont}, // the stored login's mode joins the given one's
-        {u"jdupon"_s, 1, 0},
-        {u"jdupon"_s, 3, 0},
-        {u""_s, 1, 0},
-        {u"élodie"_s, 1, elodie},
-        {u"elodie"_s, 1, 0},
-        {u"ELODIE"_s, 3, elodie},
+        {u"jdupon"_s, 1, 0},        {u"jdupon"_s, 3, 0},        {u""_s, 1, 0},
+        {u"élodie"_s, 1, elodie},   {u"elodie"_s, 1, 0},        {u"ELODIE"_s, 3, elodie},
     };
     for (const auto& c : cas)
         EXPECT_EQ(t.Utilisateurs->NumeroParLogin(Login(c.Login, c.Mode)), c.Attendu)
@@ -228,7 +216,8 @@ struct TEtatDefauts
 
 TEtatDefauts Etat(TXiUtilisateur& AXi)
 {
-    return {VecteurTablesUtilisateurs(AXi.ArticlesParDefaut().GetItems()), AXi.NumeroSuperUtilisateur(), AXi.NumeroInvite()};
+    return {VecteurTablesUtilisateurs(AXi.ArticlesParDefaut().GetItems()), AXi.NumeroSuperUtilisateur(),
+            AXi.NumeroInvite()};
 }
 TEtatDefauts Etat(TXiGroupeUtilisateurs& AXi)
 {

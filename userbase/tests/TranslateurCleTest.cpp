@@ -1,5 +1,5 @@
-#include "userbase/BaseXiUTI.h"
 #include "userbase/TranslateurCle.h"
+#include "userbase/BaseXiUTI.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,12 @@ TEST(TranslateurCle, MapsNumbersPerKeyAndLeavesUnknownOnesAlone)
         bool Trouve;
         uint32_t Attendu;
     } cas[] = {
-        {"A", 3, true, 30}, {"B", 3, true, 300}, {"A", 4, true, 41},
-        {"A", 5, false, 5}, {"B", 4, false, 4},  {"C", 3, false, 3},
+        {"A", 3, true, 30},
+        {"B", 3, true, 300},
+        {"A", 4, true, 41},
+        {"A", 5, false, 5},
+        {"B", 4, false, 4},
+        {"C", 3, false, 3},
         // Keys are compared exactly.
         {"a", 3, false, 3},
     };

@@ -33,23 +33,28 @@ public:
     }
     void Ligne(int AX1, int AY1, int AX2, int AY2) override
     {
-        Traces.push_back({TypeTraceDessin::tdLigne, QRect(QPoint(AX1, AY1), QPoint(AX2, AY2)), CouleurCrayon, {}, 0,
-                          FondTransparent, false});
+        Traces.push_back({TypeTraceDessin::tdLigne,
+                          QRect(QPoint(AX1, AY1), QPoint(AX2, AY2)),
+                          CouleurCrayon,
+                          {},
+                          0,
+                          FondTransparent,
+                          false});
     }
     void TextOut(int AX, int AY, const QString& ATexte) override
     {
-        Traces.push_back({TypeTraceDessin::tdTexte, QRect(AX, AY, 0, 0), CouleurPolice, ATexte, 0, FondTransparent,
-                          Font.bold()});
+        Traces.push_back(
+            {TypeTraceDessin::tdTexte, QRect(AX, AY, 0, 0), CouleurPolice, ATexte, 0, FondTransparent, Font.bold()});
     }
     void TextRect(QRect& ARect, const QString& ATexte, uint32_t AFormat) override
     {
-        if ((AFormat & DT_CALCRECT) != 0)
-        {
+        if ((AFormat & DT_CALCRECT) != 0) {
             ARect.setWidth(LargeurTexte(ATexte));
             ARect.setHeight(13);
             return;
         }
-        Traces.push_back({TypeTraceDessin::tdTexte, ARect, CouleurPolice, ATexte, AFormat, FondTransparent, Font.bold()});
+        Traces.push_back(
+            {TypeTraceDessin::tdTexte, ARect, CouleurPolice, ATexte, AFormat, FondTransparent, Font.bold()});
     }
     void Draw(int AX, int AY, const QImage& AImage) override
     {

@@ -149,12 +149,16 @@ class TMessagesColonnes : public TObjetInterfacable, public IGestionMessageSimpl
 {
     ORV_INTERFACES(TObjetInterfacable, IGestionMessageSimple)
 public:
-    int32_t Afficher(bool, const QString& ATexte, bool, bool, QWidget*, TypeBoutonsMessage, uint8_t, const QString&) override
+    int32_t Afficher(bool, const QString& ATexte, bool, bool, QWidget*, TypeBoutonsMessage, uint8_t,
+                     const QString&) override
     {
         Messages.push_back(ATexte);
         return 1;
     }
-    int32_t AfficherAvecDelai(const QString&, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t) override { return 0; }
+    int32_t AfficherAvecDelai(const QString&, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t) override
+    {
+        return 0;
+    }
     bool GetOptionGestion() override { return false; }
     QStringList Messages;
 };
@@ -164,15 +168,17 @@ TEST_F(Colonnes, NomsVidesOuEnDoubleAvertissentEtEnregistrentQuandMeme)
     Ref<TMessagesColonnes> messages = CreerRef<TMessagesColonnes>();
     TSingletonDictionnaireExtensions::AjouterExtension(IPileGestionMessageSimple::IID,
                                                        CreerRef<TPileGestionMessageSimple>(messages.get()));
-    auto retirer = qScopeGuard([] { TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID); });
+    auto retirer =
+        qScopeGuard([] { TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID); });
 
     TZubStringList l;
     l.AjouterColonne(QStringLiteral("Nom"), 40, QString(), {}, {}, {}, {});
     l.AjouterColonne(QStringLiteral("Nom"), 50, QString(), {}, {}, {}, {});
     l.AjouterColonne(QString(), 50, QString(), {}, {}, {}, {});
     EXPECT_EQ(l.NombreColonnes(), 3);
-    EXPECT_EQ(messages->Messages, (QStringList{QStringLiteral("ATTENTION : la colonne nommée 'Nom' existe déjà "),
-                                                QStringLiteral("ATTENTION : impossible de gérer une colonne nommée '' ")}));
+    EXPECT_EQ(messages->Messages,
+              (QStringList{QStringLiteral("ATTENTION : la colonne nommée 'Nom' existe déjà "),
+                           QStringLiteral("ATTENTION : impossible de gérer une colonne nommée '' ")}));
     EXPECT_EQ(l.GetNumColParNom(QStringLiteral("Nom")), 1);
     // A column renamed to a new name, then to its own, is no duplicate.
     l.SetNomColParNum(3, QStringLiteral("Prénom"));
@@ -185,8 +191,8 @@ TEST_F(Colonnes, OrdreEdition)
 {
     TListeABCDE l;
     l.SetOrdreEdition(4, 1);
-    l.SetOrdreEdition(1, 9);  // beyond the columns: the last place
-    l.SetOrdreEdition(2, 0);  // no place before the first: ignored
+    l.SetOrdreEdition(1, 9); // beyond the columns: the last place
+    l.SetOrdreEdition(2, 0); // no place before the first: ignored
     l.SetOrdreEdition(2, -3);
     EXPECT_EQ(l.OrdreEdition(), (std::vector<int32_t>{4, 2, 3, 4, 1}));
 }
@@ -213,7 +219,9 @@ TEST_F(Colonnes, PositionsEtIndications)
     EXPECT_FALSE(l.ColonneAvecHint(3));
     EXPECT_FALSE(l.ColonneAvecHint(9));
     EXPECT_EQ(l.GetHintCellule(1, 3), QStringLiteral("Nom de famille"));
-    l.OnZubHint = [](TZubStringList&, int32_t ACol, int32_t) { return ACol == 1 ? QStringLiteral("propre") : QString(); };
+    l.OnZubHint = [](TZubStringList&, int32_t ACol, int32_t) {
+        return ACol == 1 ? QStringLiteral("propre") : QString();
+    };
     EXPECT_EQ(l.GetHintCellule(1, 3), QStringLiteral("propre"));
     EXPECT_EQ(l.GetHintCellule(2, 3), QString());
 }
@@ -245,7 +253,7 @@ TEST_F(Colonnes, PeintresParGenreDeLigneEtArticleDisparu)
     l.SetTaille(200, 200);
     l.Paint(canvas);
     EXPECT_EQ(appels, (QStringList{"titre 0,0", "creation 0,1", "cellule 0,2", "cellule 0,3", "cellule 0,4"}));
-    EXPECT_EQ(dessins, 9);  // ten cells, the missing article's without the event
+    EXPECT_EQ(dessins, 9); // ten cells, the missing article's without the event
     // The other failures go on to the caller.
     auto* b = static_cast<TInfoColonneCallbacks*>(l.GetColParNum(2));
     b->SetDrawCell([](TZubStringList&, int32_t, int32_t, QRect&, TListZubDrawState) { throw EInvalidListOperation(); });

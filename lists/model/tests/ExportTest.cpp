@@ -50,8 +50,7 @@ struct TListeExport : TZubStringList
     QStringList Evenements;
     TListeExport(int32_t ALignes)
     {
-        for (const char* nom : {"A", "B", "C"})
-        {
+        for (const char* nom : {"A", "B", "C"}) {
             const QString n = QString::fromLatin1(nom);
             AjouterColonne(
                 n, 30, QString(), {},
@@ -73,7 +72,9 @@ struct TListeExport : TZubStringList
         SurAccederAuPremier = [this](TZubCustomAbstractList&, const TListCoord& c) {
             Evenements << QStringLiteral("premier %1").arg(c.Y);
         };
-        SurAvancer = [this](TZubCustomAbstractList&, const TListCoord& c) { Evenements << QStringLiteral("avancer %1").arg(c.Y); };
+        SurAvancer = [this](TZubCustomAbstractList&, const TListCoord& c) {
+            Evenements << QStringLiteral("avancer %1").arg(c.Y);
+        };
         SurRestaurerPointeurs = [this](TZubCustomAbstractList&) { Evenements << QStringLiteral("restaurer"); };
     }
 };

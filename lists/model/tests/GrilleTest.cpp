@@ -41,12 +41,9 @@ TEST_F(Grille, ComptesEtComptesFixes)
     g.SetRightFixedCols(0);
     g.SetFixedRows(5);
     EXPECT_THROW(g.SetFixedRows(6), EInvalidListOperation);
-    try
-    {
+    try {
         g.SetFixedRows(6);
-    }
-    catch (const EInvalidListOperation& e)
-    {
+    } catch (const EInvalidListOperation& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Le nombre de lignes fixes doit être inférieur au nombre de lignes"));
     }
     g.SetFixedRows(1);
@@ -88,8 +85,8 @@ TEST_F(Grille, LesRequetesSuiventLeursOptionsEtSontAccepteesSansEvenement)
     EXPECT_FALSE(g.RequeteSuppression({1, 1}));
     g.SetZubOptions(AvecSuppression | AvecModification | AvecDeplacement);
     EXPECT_TRUE(g.RequeteSuppression({1, 1}));
-    EXPECT_FALSE(g.RequeteSuppression({0, 1}));  // a fixed column
-    EXPECT_FALSE(g.RequeteSuppression({1, 0}));  // a fixed row
+    EXPECT_FALSE(g.RequeteSuppression({0, 1})); // a fixed column
+    EXPECT_FALSE(g.RequeteSuppression({1, 0})); // a fixed row
     EXPECT_TRUE(g.RequeteModification({0, 0}));
     EXPECT_TRUE(g.RequeteDeplacement({2, 3}));
     EXPECT_TRUE(g.RequeteSelection({1, 1}));
@@ -110,7 +107,7 @@ TEST_F(Grille, EtenduesParDefautMinimumEtStockage)
     EXPECT_EQ(g.GetColWidths(99), 64);
     EXPECT_EQ(g.GetRowHeights(2), 19);
 
-    g.SetColWidths(2, 3);  // raised to the minimum
+    g.SetColWidths(2, 3); // raised to the minimum
     EXPECT_TRUE(g.LargeursStockees());
     EXPECT_EQ(g.GetColWidths(2), 5);
     g.SetColWidths(1, 40);
@@ -223,7 +220,7 @@ TEST_F(Grille, InformationsDeDessin)
     EXPECT_EQ(infos.Horz.EtendueGrille, 200);
     EXPECT_EQ(infos.Horz.DerniereVisible, 2);
     EXPECT_EQ(infos.Horz.LimiteDerniereVisible, 195);
-    EXPECT_EQ(infos.Horz.LimiteGrille, 200);  // the columns overflow
+    EXPECT_EQ(infos.Horz.LimiteGrille, 200); // the columns overflow
     EXPECT_EQ(infos.Vert.LimiteFixe, 20);
     EXPECT_EQ(infos.Vert.DerniereVisible, 4);
     EXPECT_EQ(infos.Vert.LimiteGrille, 100);
@@ -249,7 +246,7 @@ TEST_F(Grille, RectanglesEtCellulesSousLaSouris)
     TGrilleEssai g;
     EXPECT_EQ(g.RectangleCellule(1, 1), QRect(65, 20, 64, 19));
     EXPECT_EQ(g.RectangleCellule(0, 0), QRect(0, 0, 64, 19));
-    EXPECT_EQ(g.RectangleCellule(3, 1), QRect(195, 20, 5, 19));  // cut at the client
+    EXPECT_EQ(g.RectangleCellule(3, 1), QRect(195, 20, 5, 19)); // cut at the client
     EXPECT_TRUE(g.RectangleCellule(4, 1).isEmpty());
     EXPECT_EQ(g.RectangleBloc(1, 1, 2, 2), QRect(65, 20, 129, 39));
 
@@ -258,9 +255,9 @@ TEST_F(Grille, RectanglesEtCellulesSousLaSouris)
         int X, Y;
         TListCoord Attendu;
     };
-    for (const Cas& c : {Cas{0, 0, {0, 0}}, Cas{64, 0, {0, 0}}, Cas{65, 0, {1, 0}}, Cas{129, 19, {1, 0}},
-                         Cas{130, 20, {2, 1}}, Cas{199, 99, {3, 4}}, Cas{200, 5, {-1, -1}}, Cas{5, 100, {-1, -1}},
-                         Cas{-1, 5, {-1, -1}}})
+    for (const Cas& c :
+         {Cas{0, 0, {0, 0}}, Cas{64, 0, {0, 0}}, Cas{65, 0, {1, 0}}, Cas{129, 19, {1, 0}}, Cas{130, 20, {2, 1}},
+          Cas{199, 99, {3, 4}}, Cas{200, 5, {-1, -1}}, Cas{5, 100, {-1, -1}}, Cas{-1, 5, {-1, -1}}})
         EXPECT_EQ(g.CelluleSousSouris(c.X, c.Y), c.Attendu) << c.X << "," << c.Y;
 
     // Scrolled by one column: the first scrolling cell is column 2; a block from column 1 starts there.
@@ -286,7 +283,7 @@ TEST_F(Grille, GeometrieSurDesEtenduesChoisies)
     EXPECT_EQ(infos.Vert.DerniereVisible, 2);
     EXPECT_EQ(infos.Vert.LimiteGrille, 100);
     EXPECT_EQ(g.RectangleCellule(2, 2), QRect(90, 44, 64, 40));
-    EXPECT_EQ(g.RectangleCellule(3, 3), QRect(157, 87, 43, 13));  // cut by the client
+    EXPECT_EQ(g.RectangleCellule(3, 3), QRect(157, 87, 43, 13)); // cut by the client
     EXPECT_EQ(g.RectangleBloc(1, 1, 1, 1, true), QRect(67, 22, 23, 22));
     struct Cas
     {
@@ -320,7 +317,7 @@ TEST_F(Grille, EchelleDeDefilementEtRequetes)
     TGrilleEssai g;
     g.SetRowCount(10000);
     const TListCoord max = g.CalculerHautGaucheMax();
-    EXPECT_EQ(max.Y, 9996);  // the last four rows fill the client
+    EXPECT_EQ(max.Y, 9996); // the last four rows fill the client
     EXPECT_EQ(max.X, 3);
     EXPECT_EQ(g.PositionDefilementVertical(), 0);
 
@@ -331,13 +328,13 @@ TEST_F(Grille, EchelleDeDefilementEtRequetes)
         int32_t Depart;
         int32_t TopRow;
     };
-    for (const Cas& c : {Cas{TypeActionDefilement::adLigneBas, 0, 1, 2}, Cas{TypeActionDefilement::adLigneHaut, 0, 1, 1},
-                         Cas{TypeActionDefilement::adPageBas, 0, 1, 5}, Cas{TypeActionDefilement::adPageHaut, 0, 9996, 9992},
-                         Cas{TypeActionDefilement::adPageHaut, 0, 3, 1}, Cas{TypeActionDefilement::adPosition, 32767, 1, 9996},
-                         Cas{TypeActionDefilement::adPosition, 16384, 1, 4999}, Cas{TypeActionDefilement::adSuivi, 0, 500, 1},
-                         Cas{TypeActionDefilement::adBas, 0, 1, 9996}, Cas{TypeActionDefilement::adHaut, 0, 40, 1},
-                         Cas{TypeActionDefilement::adLigneBas, 0, 9996, 9996}})
-    {
+    for (const Cas& c :
+         {Cas{TypeActionDefilement::adLigneBas, 0, 1, 2}, Cas{TypeActionDefilement::adLigneHaut, 0, 1, 1},
+          Cas{TypeActionDefilement::adPageBas, 0, 1, 5}, Cas{TypeActionDefilement::adPageHaut, 0, 9996, 9992},
+          Cas{TypeActionDefilement::adPageHaut, 0, 3, 1}, Cas{TypeActionDefilement::adPosition, 32767, 1, 9996},
+          Cas{TypeActionDefilement::adPosition, 16384, 1, 4999}, Cas{TypeActionDefilement::adSuivi, 0, 500, 1},
+          Cas{TypeActionDefilement::adBas, 0, 1, 9996}, Cas{TypeActionDefilement::adHaut, 0, 40, 1},
+          Cas{TypeActionDefilement::adLigneBas, 0, 9996, 9996}}) {
         g.SetLigneHaut(c.Depart);
         g.ModifierDefilement(true, c.Action, c.Position);
         EXPECT_EQ(g.TopRow(), c.TopRow) << int(c.Action) << " depuis " << c.Depart;
@@ -409,13 +406,13 @@ TEST_F(Grille, RendreVisible)
     TGrilleEssai g;
     g.SetRowCount(50);
     g.RendreVisible({1, 20});
-    EXPECT_EQ(g.TopRow(), 17);  // the row becomes the last fully visible one
+    EXPECT_EQ(g.TopRow(), 17); // the row becomes the last fully visible one
     EXPECT_EQ(g.VisibleRowCount(), 4);
     g.RendreVisible({1, 3});
     EXPECT_EQ(g.TopRow(), 3);
     g.RendreVisible({4, 3});
     EXPECT_EQ(g.LeftCol(), 3);
-    g.RendreVisible({0, 0});  // clamped to the first scrolling cell
+    g.RendreVisible({0, 0}); // clamped to the first scrolling cell
     EXPECT_EQ(g.LeftCol(), 1);
     EXPECT_EQ(g.TopRow(), 1);
 }
@@ -451,8 +448,7 @@ TEST_F(Grille, RedimensionnementDeColonne)
     };
     // Released at x: the width is x + 1 (the offset) less the left edge 65; 1 or less keeps it,
     // below the minimum gives the minimum.
-    for (const Cas& c : {Cas{150, 86}, Cas{65, 86}, Cas{67, 5}, Cas{100, 36}})
-    {
+    for (const Cas& c : {Cas{150, 86}, Cas{65, 86}, Cas{67, 5}, Cas{100, 36}}) {
         ASSERT_TRUE(g.SourisEnfoncee(65 + g.GetColWidths(1) - 1, 5));
         EXPECT_EQ(g.EtatGrille(), 3);
         g.SourisDeplacee(c.Relache, 5);
@@ -517,8 +513,7 @@ TEST_F(Grille, PeintureCouleursEtEtats)
     EXPECT_EQ(canvas.CouleurEn(10, 45), clBtnFace);
     // Lines of the scrolling area in $C0C0C0, fixed ones black.
     bool gris = false, noires = false;
-    for (const auto& t : canvas.De(TypeTraceDessin::tdLigne))
-    {
+    for (const auto& t : canvas.De(TypeTraceDessin::tdLigne)) {
         gris |= t.Couleur == TColor(0xC0C0C0);
         noires |= t.Couleur == TColor(0);
     }
@@ -526,12 +521,11 @@ TEST_F(Grille, PeintureCouleursEtEtats)
     EXPECT_TRUE(noires);
     size_t selectionnes = 0;
     for (size_t i = 0; i < g.Cellules.size(); ++i)
-        if ((g.Etats[i] & gdSelected) != 0)
-        {
+        if ((g.Etats[i] & gdSelected) != 0) {
             ++selectionnes;
             EXPECT_EQ(g.Cellules[i].Y, 2);
         }
-    EXPECT_EQ(selectionnes, 4u);  // the fixed column's cell carries the state, not the colour
+    EXPECT_EQ(selectionnes, 4u); // the fixed column's cell carries the state, not the colour
     // The titles are drawn through the paint's canvas, centred, without prefix, on one line.
     const auto textes = canvas.De(TypeTraceDessin::tdTexte);
     ASSERT_FALSE(textes.empty());
@@ -566,7 +560,7 @@ TEST_F(Grille, LigneDeCreationEtSonLibelle)
     g.Paint(sansSkin);
     EXPECT_EQ(sansSkin.CouleurEn(70, 25), TColor(0xFFFF80));
     for (const auto& t : sansSkin.De(TypeTraceDessin::tdTexte))
-        EXPECT_FALSE(t.Texte.startsWith(u'<'));  // no caption without the skin mode
+        EXPECT_FALSE(t.Texte.startsWith(u'<')); // no caption without the skin mode
 
     g.SetModeSkin(true);
     TCanvasEnregistreur avecSkin;

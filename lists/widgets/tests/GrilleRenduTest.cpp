@@ -47,23 +47,24 @@ std::unique_ptr<TZubWidgetListe> ListeUtilisateurs(int ALargeur, int AHauteur, i
             DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
         };
     };
-    l.AjouterColonne(QStringLiteral("N"), 34, QString(), {},
-                     [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-                         DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)),
-                                            DT_RIGHT);
-                     },
-                     {}, titre(QStringLiteral("N°")));
+    l.AjouterColonne(
+        QStringLiteral("N"), 34, QString(), {},
+        [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+            DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)), DT_RIGHT);
+        },
+        {}, titre(QStringLiteral("N°")));
     const char* titres[] = {"Identifiant", "Nom", "Prénom", "Profil"};
     for (int c = 0; c < 4; ++c)
-        l.AjouterColonne(QString::fromUtf8(titres[c]), c == 3 ? 100 : 80, QString(), {},
-                         [c](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-                             const auto& u = GUtilisateursGrille[size_t(L.LigneDonnee(ARow) - 1) % GUtilisateursGrille.size()];
-                             DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::fromUtf8(u[size_t(c)]), DT_LEFT);
-                         },
-                         [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-                             DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QStringLiteral("…"), DT_LEFT);
-                         },
-                         titre(QString::fromUtf8(titres[c])));
+        l.AjouterColonne(
+            QString::fromUtf8(titres[c]), c == 3 ? 100 : 80, QString(), {},
+            [c](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+                const auto& u = GUtilisateursGrille[size_t(L.LigneDonnee(ARow) - 1) % GUtilisateursGrille.size()];
+                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::fromUtf8(u[size_t(c)]), DT_LEFT);
+            },
+            [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QStringLiteral("…"), DT_LEFT);
+            },
+            titre(QString::fromUtf8(titres[c])));
     l.SetFixedCols(1);
     l.SetNombreLignes(ALignes, 0, 0);
     widget->resize(ALargeur, AHauteur);
@@ -86,14 +87,14 @@ TEST_F(GrilleRendu, LignesEtColonnesFixesEtSelection)
     l.SelectionnerLigne(2);
     const QImage image = Capturer(*widget);
     // The viewport starts inside the 2-pixel frame; rows are 19 + 1, the number column 34 + 1.
-    EXPECT_EQ(Pixel(image, 4, 4), Couleur(clBtnFace));                       // fixed corner
-    EXPECT_EQ(Pixel(image, 2 + 100, 2 + 2), Couleur(clBtnFace));            // titles
-    EXPECT_EQ(Pixel(image, 2 + 100, 2 + 21), Couleur(clWindow));            // data row 1
-    EXPECT_EQ(Pixel(image, 2 + 40, 2 + 41), Couleur(clHighlight));          // data row 2, selected
-    EXPECT_EQ(Pixel(image, 2 + 3, 2 + 41), Couleur(clBtnFace));             // its fixed cell is not
-    EXPECT_EQ(Pixel(image, 2 + 34, 2 + 30), QColor(0, 0, 0));               // fixed column's line
-    EXPECT_EQ(Pixel(image, 2 + 115, 2 + 30), QColor(0xC0, 0xC0, 0xC0));     // scrolling lines
-    EXPECT_EQ(Pixel(image, 2, 2 + 25), Couleur(clBtnHighlight));            // the fixed cells' raised edges
+    EXPECT_EQ(Pixel(image, 4, 4), Couleur(clBtnFace));                  // fixed corner
+    EXPECT_EQ(Pixel(image, 2 + 100, 2 + 2), Couleur(clBtnFace));        // titles
+    EXPECT_EQ(Pixel(image, 2 + 100, 2 + 21), Couleur(clWindow));        // data row 1
+    EXPECT_EQ(Pixel(image, 2 + 40, 2 + 41), Couleur(clHighlight));      // data row 2, selected
+    EXPECT_EQ(Pixel(image, 2 + 3, 2 + 41), Couleur(clBtnFace));         // its fixed cell is not
+    EXPECT_EQ(Pixel(image, 2 + 34, 2 + 30), QColor(0, 0, 0));           // fixed column's line
+    EXPECT_EQ(Pixel(image, 2 + 115, 2 + 30), QColor(0xC0, 0xC0, 0xC0)); // scrolling lines
+    EXPECT_EQ(Pixel(image, 2, 2 + 25), Couleur(clBtnHighlight));        // the fixed cells' raised edges
     EXPECT_EQ(Pixel(image, 2 + 60, 2 + 20), Couleur(clBtnHighlight));
     // Past the last row the ground is the list's colour; the columns overflow, the rows do not.
     EXPECT_EQ(Pixel(image, 2 + 100, 2 + 146), Couleur(clWindow));
@@ -113,8 +114,9 @@ TEST_F(GrilleRendu, ColonnesDroitesFixesEpinglees)
     ASSERT_FALSE(infos.ColonnesToutesVisibles);
     const QRect profil = l.RectangleCellule(4, 1);
     EXPECT_EQ(profil.x(), infos.Horz.EtendueGrille);
-    EXPECT_EQ(widget->RectangleCelluleEcran(4, 1), QRect(widget->viewport()->mapToGlobal(profil.topLeft()), profil.size()));
-    EXPECT_TRUE(widget->RectangleCelluleEcran(1, 1).isEmpty());  // scrolled out of view
+    EXPECT_EQ(widget->RectangleCelluleEcran(4, 1),
+              QRect(widget->viewport()->mapToGlobal(profil.topLeft()), profil.size()));
+    EXPECT_TRUE(widget->RectangleCelluleEcran(1, 1).isEmpty()); // scrolled out of view
     const QImage image = Capturer(*widget);
     EXPECT_EQ(Pixel(image, 2 + profil.x() + 50, 2 + 25), Couleur(clBtnFace));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("lists/widgets"), QStringLiteral("grille-droites-fixes")));
@@ -151,7 +153,7 @@ TEST_F(GrilleRendu, DixMilleLignesNeParcourentQueLEcran)
     l.SurAvancer = [&](TZubCustomAbstractList&, const TListCoord&) { ++avances; };
     l.OnDrawCell = [&](TZubCustomAbstractList&, int32_t, int32_t, QRect&, TListZubDrawState) { ++cellules; };
     Capturer(*widget);
-    const int visibles = l.VisibleRowCount() + 1;  // the last one partly shown
+    const int visibles = l.VisibleRowCount() + 1; // the last one partly shown
     EXPECT_LE(visibles, 10);
     // Two areas with data rows (the number column, the scrolling columns), each walked once.
     EXPECT_EQ(premiers, 2);

@@ -62,11 +62,12 @@ void AvecCompte(TypeParametresSmtp& AParametres)
 bool DemarrerSmtp(TPairExterne& APair, const TCertificatsEssai& ACertificats, const QString& AMode,
                   const QStringList& AAutres = {})
 {
-    return APair.Demarrer(Python, QStringList{DossierPairs() + QStringLiteral("/smtp_peer.py"), QStringLiteral("--mode"), AMode,
-                                              QStringLiteral("--cert"), ACertificats.Chemin(QStringLiteral("serveur.pem")),
-                                              QStringLiteral("--key"), ACertificats.Chemin(QStringLiteral("serveur.key")),
-                                              QStringLiteral("--out"), APair.Dossier()} +
-                                      AAutres);
+    return APair.Demarrer(Python,
+                          QStringList{DossierPairs() + QStringLiteral("/smtp_peer.py"), QStringLiteral("--mode"), AMode,
+                                      QStringLiteral("--cert"), ACertificats.Chemin(QStringLiteral("serveur.pem")),
+                                      QStringLiteral("--key"), ACertificats.Chemin(QStringLiteral("serveur.key")),
+                                      QStringLiteral("--out"), APair.Dossier()} +
+                              AAutres);
 }
 
 QJsonObject LireMessage(const TPairExterne& APair, int ANumero)
@@ -92,8 +93,8 @@ QString CourrierEssaiPair(const TypeParametresSmtp& AParametres)
     c->Finaliser(TCourrierHtml::GetDateRfc822());
     c->AjouterDestinataire(QStringLiteral("a@exemple.org"), TCourrierHtml::TypeDestinataire::Direct);
     // A line that begins with a dot must reach the server undamaged (dot-stuffing).
-    c->SetContenuHtml(TCourrierHtml::DebutHTML(QStringLiteral("Essai")) + QString::fromUtf8("<p>été</p>\r\n.point\r\n") +
-                      TCourrierHtml::FinHTML());
+    c->SetContenuHtml(TCourrierHtml::DebutHTML(QStringLiteral("Essai")) +
+                      QString::fromUtf8("<p>été</p>\r\n.point\r\n") + TCourrierHtml::FinHTML());
     TMemoryStream flux(QByteArray("%PDF-essai"));
     c->AjouterPieceJointe(&flux, QStringLiteral("rapport.pdf"));
     return c->EntetesEtContenu(AParametres);
@@ -127,7 +128,8 @@ TEST(PairSmtp, CourrierHtmlParStartTlsAvecAuthentification)
     const QJsonArray parties = arbre[QStringLiteral("parties")].toArray();
     ASSERT_EQ(parties.size(), 2);
     EXPECT_EQ(parties[0].toObject()[QStringLiteral("type")].toString(), QStringLiteral("text/html"));
-    EXPECT_TRUE(parties[0].toObject()[QStringLiteral("contenu")].toString().contains(QStringLiteral("<p>&eacute;t&eacute;</p>\r\n.point\r\n")));
+    EXPECT_TRUE(parties[0].toObject()[QStringLiteral("contenu")].toString().contains(
+        QStringLiteral("<p>&eacute;t&eacute;</p>\r\n.point\r\n")));
     EXPECT_EQ(parties[1].toObject()[QStringLiteral("type")].toString(), QStringLiteral("application/pdf"));
     EXPECT_EQ(parties[1].toObject()[QStringLiteral("nom")].toString(), QStringLiteral("rapport.pdf"));
     EXPECT_EQ(parties[1].toObject()[QStringLiteral("contenu")].toString(), QStringLiteral("%PDF-essai"));
@@ -165,11 +167,10 @@ TEST(PairSmtp, TlsImpliciteEtVerificationDuServeur)
 
     // An authority we do not trust, or a certificate for another name, ends the handshake.
     TPairExterne autreNom;
-    ASSERT_TRUE(autreNom.Demarrer(Python, {DossierPairs() + QStringLiteral("/smtp_peer.py"), QStringLiteral("--mode"),
-                                           QStringLiteral("implicit"), QStringLiteral("--cert"),
-                                           certificats.Chemin(QStringLiteral("autrenom.pem")), QStringLiteral("--key"),
-                                           certificats.Chemin(QStringLiteral("autrenom.key")), QStringLiteral("--out"),
-                                           autreNom.Dossier()}));
+    ASSERT_TRUE(autreNom.Demarrer(
+        Python, {DossierPairs() + QStringLiteral("/smtp_peer.py"), QStringLiteral("--mode"), QStringLiteral("implicit"),
+                 QStringLiteral("--cert"), certificats.Chemin(QStringLiteral("autrenom.pem")), QStringLiteral("--key"),
+                 certificats.Chemin(QStringLiteral("autrenom.key")), QStringLiteral("--out"), autreNom.Dossier()}));
     struct
     {
         uint16_t Port;
@@ -196,19 +197,22 @@ TEST(PairSmtp, DestinataireRefuseListeLesDestinataires)
 {
     TCertificatsEssai certificats;
     TPairExterne pair;
-    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain"), {QStringLiteral("--refuse"), QStringLiteral("b@exemple.org")}));
+    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain"),
+                             {QStringLiteral("--refuse"), QStringLiteral("b@exemple.org")}));
     TypeParametresSmtp p = ParametresPair(pair.Port());
     p.IgnorerStartTls = true;
     TClientSmtp client(p, nullptr, nullptr);
     client.DebutSessionSmtp();
     const QString texte = CourrierEssaiPair(p);
     try {
-        client.Envoyer(texte, {QStringLiteral("a@exemple.org"), QStringLiteral("b@exemple.org"), QStringLiteral("c@exemple.org")});
+        client.Envoyer(
+            texte, {QStringLiteral("a@exemple.org"), QStringLiteral("b@exemple.org"), QStringLiteral("c@exemple.org")});
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(
-            "Le courrier électronique n'a pas pu être délivré à :\r\n\ta@exemple.org\r\n\tb@exemple.org\r\n\tc@exemple.org\r\n"
-            "Echec de l'échange SMTP. Message du serveur : 550")))
+        EXPECT_TRUE(
+            e.Message().startsWith(QString::fromUtf8("Le courrier électronique n'a pas pu être délivré à "
+                                                     ":\r\n\ta@exemple.org\r\n\tb@exemple.org\r\n\tc@exemple.org\r\n"
+                                                     "Echec de l'échange SMTP. Message du serveur : 550")))
             << e.Message().toStdString();
     }
     // The session stays usable: the next message starts with RSET.
@@ -248,13 +252,14 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         {"helo", "", "HELO"},
         {"ehlo_split", "", "MAIL FROM: <planning@exemple.org>"},
         {"silence", "Délai d'attente dépassé, le serveur SMTP n'a pas répondu.", ""},
-        {"injection", "Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.", ""},
+        {"injection",
+         "Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.", ""},
         {"huge", "La réponse du serveur SMTP dépasse 65536 octets.", ""},
     };
     for (const auto& c : cas) {
         TPairExterne pair;
-        ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
-                                           QString::fromLatin1(c.Scenario)}));
+        ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"),
+                                           QStringLiteral("--scenario"), QString::fromLatin1(c.Scenario)}));
         TypeParametresSmtp p = ParametresPair(pair.Port());
         p.TimeOut = 1000;
         TClientSmtp client(p, nullptr, nullptr);
@@ -297,7 +302,8 @@ TEST(PairSmtpScripte, AdressesDestinatairesEtInterruption)
     demandes.clear();
     accepter = false;
     // Mail from the internal domains to outside is confirmed first; a refusal drops that one.
-    client.Envoyer(QStringLiteral("a\r\n.\r\nb\r\n"), {QStringLiteral("dehors@exemple.org"), QStringLiteral("dedans@tramontis.com")});
+    client.Envoyer(QStringLiteral("a\r\n.\r\nb\r\n"),
+                   {QStringLiteral("dehors@exemple.org"), QStringLiteral("dedans@tramontis.com")});
     EXPECT_EQ(demandes, QStringList{QStringLiteral("dehors@exemple.org")});
     try {
         client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("dehors@exemple.org")});
@@ -343,8 +349,8 @@ TEST(PairSmtpScripte, AttenteAsynchroneEtInterruption)
     // A server that answers: the interface gets its turns while the client waits.
     {
         TPairExterne pair;
-        ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
-                                           QStringLiteral("ehlo_split")}));
+        ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"),
+                                           QStringLiteral("--scenario"), QStringLiteral("ehlo_split")}));
         TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
         TClientSmtp client(ParametresPair(pair.Port()), attente.get(), nullptr);
         client.Tester();

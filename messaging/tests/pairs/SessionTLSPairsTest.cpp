@@ -82,17 +82,20 @@ bool CopierAvecDroits(const QTemporaryDir& ADossier, const QString& AFichier, QF
 TEST(PairSessionTLS, CertificatClientSelonLesAutoritesAcceptees)
 {
     QTemporaryDir certificats;
-    ASSERT_EQ(QProcess::execute(QStringLiteral("/bin/bash"), {DossierPairs() + QStringLiteral("/mkcerts.sh"), certificats.path()}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/bin/bash"),
+                                {DossierPairs() + QStringLiteral("/mkcerts.sh"), certificats.path()}),
+              0);
     const QString motDePasse = QStringLiteral("Essai-P12 secret");
     constexpr auto Proprietaire = QFile::ReadOwner | QFile::WriteOwner;
     ASSERT_TRUE(ExporterP12(certificats, QStringLiteral("p12/client.p12"), motDePasse));
     ASSERT_TRUE(ExporterP12(certificats, QStringLiteral("p12vide/client.PFX"), QString()));
     ASSERT_TRUE(ExporterP12(certificats, QStringLiteral("ruche/certificats/client.p12"), QString()));
     ASSERT_TRUE(QDir().mkpath(certificats.filePath(QStringLiteral("pemchiffre"))));
-    ASSERT_EQ(Openssl({QStringLiteral("pkey"), QStringLiteral("-in"), certificats.filePath(QStringLiteral("client.key")),
-                       QStringLiteral("-aes256"), QStringLiteral("-passout"), QStringLiteral("pass:") + motDePasse,
-                       QStringLiteral("-out"), certificats.filePath(QStringLiteral("pemchiffre/cle.pem"))}),
-              0);
+    ASSERT_EQ(
+        Openssl({QStringLiteral("pkey"), QStringLiteral("-in"), certificats.filePath(QStringLiteral("client.key")),
+                 QStringLiteral("-aes256"), QStringLiteral("-passout"), QStringLiteral("pass:") + motDePasse,
+                 QStringLiteral("-out"), certificats.filePath(QStringLiteral("pemchiffre/cle.pem"))}),
+        0);
     {
         QFile pem(certificats.filePath(QStringLiteral("pemchiffre/client.pem")));
         ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
@@ -105,14 +108,16 @@ TEST(PairSessionTLS, CertificatClientSelonLesAutoritesAcceptees)
     ASSERT_TRUE(QDir().mkpath(certificats.filePath(QStringLiteral("p12faux"))));
     ASSERT_TRUE(QFile::copy(certificats.filePath(QStringLiteral("p12/client.p12")),
                             certificats.filePath(QStringLiteral("p12faux/client.p12"))));
-    ASSERT_TRUE(CopierAvecDroits(certificats, QStringLiteral("monde/client.pem"), Proprietaire | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(CopierAvecDroits(certificats, QStringLiteral("monde/client.pem"),
+                                 Proprietaire | QFile::ReadGroup | QFile::ReadOther));
     ASSERT_TRUE(CopierAvecDroits(certificats, QStringLiteral("groupe/client.pem"), Proprietaire | QFile::ReadGroup));
     // No folder given: the one beside the user's settings hive.
     TVariableTemporaire ruche(VarEnvRucheUtilisateur, certificats.filePath(QStringLiteral("ruche/registre.ini")));
-    ASSERT_EQ(TSessionTLSClient::DossierCertificatsParDefaut(), certificats.filePath(QStringLiteral("ruche/certificats")));
+    ASSERT_EQ(TSessionTLSClient::DossierCertificatsParDefaut(),
+              certificats.filePath(QStringLiteral("ruche/certificats")));
 
-    const QString pasDeCertificat = QStringLiteral(
-        "Impossible de trouver un certificat client pour poursuivre l'échange TLS - Autorité de certification : /CN=Autorite Essai");
+    const QString pasDeCertificat = QStringLiteral("Impossible de trouver un certificat client pour poursuivre "
+                                                   "l'échange TLS - Autorité de certification : /CN=Autorite Essai");
     const struct
     {
         const char* Verification; // -verify: asked, -Verify: required
@@ -128,21 +133,31 @@ TEST(PairSessionTLS, CertificatClientSelonLesAutoritesAcceptees)
         {"-Verify", "p12vide", {}, {}, "p12vide/client.PFX » (/CN=Client Essai)"},
         {"-Verify", "pemchiffre", motDePasse, {}, "pemchiffre/client.pem » (/CN=Client Essai)"},
         {"-Verify", "", {}, {}, "ruche/certificats/client.p12 » (/CN=Client Essai)"},
-        {"-Verify", "p12faux", QStringLiteral("mauvais"), pasDeCertificat, "ne s'ouvre pas avec le mot de passe des certificats"},
+        {"-Verify", "p12faux", QStringLiteral("mauvais"), pasDeCertificat,
+         "ne s'ouvre pas avec le mot de passe des certificats"},
         {"-verify", "p12faux", {}, {}, "ne s'ouvre pas avec le mot de passe des certificats"},
-        {"-Verify", "monde", {}, pasDeCertificat, "est accessible à d'autres que son propriétaire (droits 0644, 0600 attendus)"},
-        {"-Verify", "groupe", {}, pasDeCertificat, "est accessible à d'autres que son propriétaire (droits 0640, 0600 attendus)"},
+        {"-Verify",
+         "monde",
+         {},
+         pasDeCertificat,
+         "est accessible à d'autres que son propriétaire (droits 0644, 0600 attendus)"},
+        {"-Verify",
+         "groupe",
+         {},
+         pasDeCertificat,
+         "est accessible à d'autres que son propriétaire (droits 0640, 0600 attendus)"},
     };
     for (const auto& c : cas) {
         const uint16_t port = orv::essai::PortLibreBoucleLocale(SOCK_STREAM);
         TPairExterne serveur;
         ASSERT_TRUE(serveur.Demarrer(QStringLiteral("/usr/bin/openssl"),
-                                     {QStringLiteral("s_server"), QStringLiteral("-tls1_2"), QString::fromLatin1(c.Verification),
-                                      QStringLiteral("1"), QStringLiteral("-rev"), QStringLiteral("-naccept"), QStringLiteral("1"),
-                                      QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                      QStringLiteral("-cert"), certificats.filePath(QStringLiteral("serveur.pem")),
-                                      QStringLiteral("-key"), certificats.filePath(QStringLiteral("serveur.key")),
-                                      QStringLiteral("-CAfile"), certificats.filePath(QStringLiteral("ca.pem"))},
+                                     {QStringLiteral("s_server"), QStringLiteral("-tls1_2"),
+                                      QString::fromLatin1(c.Verification), QStringLiteral("1"), QStringLiteral("-rev"),
+                                      QStringLiteral("-naccept"), QStringLiteral("1"), QStringLiteral("-accept"),
+                                      QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-cert"),
+                                      certificats.filePath(QStringLiteral("serveur.pem")), QStringLiteral("-key"),
+                                      certificats.filePath(QStringLiteral("serveur.key")), QStringLiteral("-CAfile"),
+                                      certificats.filePath(QStringLiteral("ca.pem"))},
                                      port, QByteArrayLiteral("ACCEPT")));
         TSocketSmtp socket;
         ASSERT_EQ(socket.Ouvrir(QStringLiteral("127.0.0.1"), port), 0);
@@ -172,8 +187,10 @@ TEST(PairSessionTLS, CertificatClientSelonLesAutoritesAcceptees)
         }
         EXPECT_EQ(erreur, c.Erreur) << c.Dossier;
         EXPECT_TRUE(trace.contains(QString::fromUtf8(c.Trace))) << c.Dossier << "\n" << trace.toStdString();
-        EXPECT_EQ(trace.contains(QStringLiteral("Certificat client : « ")), c.Erreur.isEmpty() && c.Verification[1] == 'V')
-            << c.Dossier << "\n" << trace.toStdString();
+        EXPECT_EQ(trace.contains(QStringLiteral("Certificat client : « ")),
+                  c.Erreur.isEmpty() && c.Verification[1] == 'V')
+            << c.Dossier << "\n"
+            << trace.toStdString();
         if (!c.MotDePasse.isEmpty()) {
             EXPECT_FALSE(trace.contains(c.MotDePasse)) << c.Dossier;
         }

@@ -34,14 +34,13 @@ private:
 };
 
 // What the owner does with a request, chosen by the test; always on the listener thread.
-enum class TypeConduite
-{
-    Decrire,       // answers at once with the request's description
-    LireCorps,     // reads the body (cap 4096 bytes), then answers its size and its bytes
-    Interdire,     // answers 403 without reading the body
-    Retenir,       // keeps the request without answering
-    Lever,         // raises
-    Injecter,      // answers with headers that would split the answer
+enum class TypeConduite {
+    Decrire,   // answers at once with the request's description
+    LireCorps, // reads the body (cap 4096 bytes), then answers its size and its bytes
+    Interdire, // answers 403 without reading the body
+    Retenir,   // keeps the request without answering
+    Lever,     // raises
+    Injecter,  // answers with headers that would split the answer
 };
 
 class EcouteurHttpTest : public ::testing::Test
@@ -50,9 +49,8 @@ protected:
     void Demarrer(TypeParametresEcouteurHttp AParametres = {}, const std::string& ACheminPrefixe = "/ov/admin/")
     {
         AParametres.Horloge = &Horloge;
-        Ecouteur = std::make_unique<TEcouteurHttp>(AParametres, [this](const TypeRequeteHttpEcouteur& ARequete) {
-            Servir(ARequete);
-        });
+        Ecouteur = std::make_unique<TEcouteurHttp>(
+            AParametres, [this](const TypeRequeteHttpEcouteur& ARequete) { Servir(ARequete); });
         ASSERT_EQ(Ecouteur->AjouterUrl("http://+:0" + ACheminPrefixe), CodesEcouteurHttp::Succes);
         Port = Ecouteur->DernierPortLie();
         Ecouteur->SetSurEchec([this](int AErreur) {
@@ -98,8 +96,7 @@ protected:
             ARequete->Repondre(r);
             break;
         }
-        case TypeConduite::Lever:
-            throw std::runtime_error("panne du propriétaire");
+        case TypeConduite::Lever: throw std::runtime_error("panne du propriétaire");
         case TypeConduite::Injecter: {
             TReponseHttpEcouteur r;
             r.Raison = "OK\r\nX-Raison: injectee";
@@ -207,7 +204,8 @@ TEST_F(EcouteurHttpTest, APrivilegedPortWithoutTheRightAnswersAccessDenied)
 TEST_F(EcouteurHttpTest, ThePrefixIsMatchedFromTheStartOfThePath)
 {
     Demarrer();
-    ASSERT_EQ(Ecouteur->AjouterUrl("http://+:" + std::to_string(Port) + "/ov/admin/fichiers/"), CodesEcouteurHttp::Succes);
+    ASSERT_EQ(Ecouteur->AjouterUrl("http://+:" + std::to_string(Port) + "/ov/admin/fichiers/"),
+              CodesEcouteurHttp::Succes);
     const std::string prefixe = "http://+:" + std::to_string(Port) + "/ov/admin/";
     struct Cas
     {
@@ -236,9 +234,11 @@ TEST_F(EcouteurHttpTest, ThePrefixIsMatchedFromTheStartOfThePath)
 TEST_F(EcouteurHttpTest, HeadersUpTo64KiBAreServedAndLongerOnesRefused)
 {
     Demarrer();
-    const auto dansLaLimite = ExecuterCurl({"-w", "\n%{http_code}", "-H", "X-Long: " + std::string(60 * 1024, 'a'), Url("/ov/admin/")});
+    const auto dansLaLimite =
+        ExecuterCurl({"-w", "\n%{http_code}", "-H", "X-Long: " + std::string(60 * 1024, 'a'), Url("/ov/admin/")});
     EXPECT_EQ(dansLaLimite.Sortie.substr(dansLaLimite.Sortie.rfind('\n') + 1), "200");
-    const auto trop = ExecuterCurl({"-w", "\n%{http_code}", "-H", "X-Long: " + std::string(70 * 1024, 'a'), Url("/ov/admin/")});
+    const auto trop =
+        ExecuterCurl({"-w", "\n%{http_code}", "-H", "X-Long: " + std::string(70 * 1024, 'a'), Url("/ov/admin/")});
     EXPECT_EQ(trop.Sortie.substr(trop.Sortie.rfind('\n') + 1), "400");
 }
 
@@ -253,8 +253,8 @@ TEST_F(EcouteurHttpTest, ContinueIsSentOnlyWhenTheBodyIsRead)
 
     // The early answer: the client never sends the body it announced.
     Conduite = TypeConduite::Interdire;
-    const auto interdit = ExecuterCurl({"-v", "-w", "\n%{http_code}", "-H", "Expect: 100-continue", "--data-binary",
-                                        "@" + corps, Url("/ov/admin/")});
+    const auto interdit = ExecuterCurl(
+        {"-v", "-w", "\n%{http_code}", "-H", "Expect: 100-continue", "--data-binary", "@" + corps, Url("/ov/admin/")});
     EXPECT_EQ(interdit.Sortie.substr(interdit.Sortie.rfind('\n') + 1), "403");
     EXPECT_EQ(interdit.Erreurs.find("100 Continue"), std::string::npos) << interdit.Erreurs;
     ::unlink(corps.c_str());
@@ -265,7 +265,8 @@ TEST_F(EcouteurHttpTest, AnEarlyAnswerReachesAClientThatSentItsBodyAtOnce)
     Demarrer();
     Conduite = TypeConduite::Interdire;
     TClientBrut client(Port);
-    ASSERT_TRUE(client.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'x')));
+    ASSERT_TRUE(client.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 200000\r\n\r\n" +
+                               std::string(200000, 'x')));
     const std::string reponse = client.LireJusquALaFin();
     EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 403");
     EXPECT_TRUE(client.FinRecue);
@@ -277,9 +278,11 @@ TEST_F(EcouteurHttpTest, ChunkedBodiesAreReadUnderTheReadersCap)
     Conduite = TypeConduite::LireCorps;
     const std::string petit = FichierTemporaire(std::string(4096, 'p'));
     const std::string grand = FichierTemporaire(std::string(4097, 'g'));
-    const auto dedans = ExecuterCurl({"-w", "\n%{http_code}", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + petit, Url("/ov/admin/")});
+    const auto dedans = ExecuterCurl(
+        {"-w", "\n%{http_code}", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + petit, Url("/ov/admin/")});
     EXPECT_EQ(dedans.Sortie.substr(0, 5), "4096:");
-    const auto dehors = ExecuterCurl({"-w", "\n%{http_code}", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + grand, Url("/ov/admin/")});
+    const auto dehors = ExecuterCurl(
+        {"-w", "\n%{http_code}", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + grand, Url("/ov/admin/")});
     EXPECT_EQ(dehors.Sortie.substr(dehors.Sortie.rfind('\n') + 1), "413");
     // A declared length over the cap is refused before its body is read.
     const auto declare = ExecuterCurl({"-w", "\n%{http_code}", "--data-binary", "@" + grand, Url("/ov/admin/")});
@@ -311,15 +314,19 @@ TEST_F(EcouteurHttpTest, HeadGivesTheLengthWithoutTheBody)
 TEST_F(EcouteurHttpTest, KeepAliveServesSeveralRequestsOnOneConnection)
 {
     Demarrer();
-    const auto r = ExecuterCurl({"-w", "[%{num_connects}]", Url("/ov/admin/1"), Url("/ov/admin/2"), Url("/ov/admin/3")});
+    const auto r =
+        ExecuterCurl({"-w", "[%{num_connects}]", Url("/ov/admin/1"), Url("/ov/admin/2"), Url("/ov/admin/3")});
     ASSERT_EQ(r.Code, 0) << r.Erreurs;
     EXPECT_NE(r.Sortie.find("[1]"), std::string::npos);
-    EXPECT_NE(r.Sortie.find("/ov/admin/3 http://+:" + std::to_string(Port) + "/ov/admin/ 127.0.0.1 v4"), std::string::npos) << r.Sortie;
+    EXPECT_NE(r.Sortie.find("/ov/admin/3 http://+:" + std::to_string(Port) + "/ov/admin/ 127.0.0.1 v4"),
+              std::string::npos)
+        << r.Sortie;
     // One connection for the three: the second and third did not connect.
     EXPECT_EQ(r.Sortie.find("[1]"), r.Sortie.rfind("[1]"));
     // Pipelined requests on one raw connection are answered in order.
     TClientBrut client(Port);
-    ASSERT_TRUE(client.Envoyer("GET /ov/admin/a HTTP/1.1\r\nHost: h\r\n\r\nGET /ov/admin/b HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(
+        client.Envoyer("GET /ov/admin/a HTTP/1.1\r\nHost: h\r\n\r\nGET /ov/admin/b HTTP/1.1\r\nHost: h\r\n\r\n"));
     EXPECT_NE(client.LireReponse().find("GET /ov/admin/a "), std::string::npos);
     EXPECT_NE(client.LireReponse().find("GET /ov/admin/b "), std::string::npos);
 }
@@ -331,7 +338,8 @@ TEST_F(EcouteurHttpTest, IPv6AndV4MappedClientsAreReportedAsTheirOwnFamilies)
     Demarrer(parametres);
     const auto v6 = ExecuterCurl({"-g", "http://[::1]:" + std::to_string(Port) + "/ov/admin/"});
     ASSERT_EQ(v6.Code, 0) << v6.Erreurs;
-    EXPECT_NE(v6.Sortie.find(" ::1 v6 http://[::1]:" + std::to_string(Port) + "/ov/admin/"), std::string::npos) << v6.Sortie;
+    EXPECT_NE(v6.Sortie.find(" ::1 v6 http://[::1]:" + std::to_string(Port) + "/ov/admin/"), std::string::npos)
+        << v6.Sortie;
 
     // A dual-stack socket bound on the loopback alone sees IPv4 clients as ::ffff:127.0.0.1.
     Ecouteur.reset();
@@ -404,9 +412,11 @@ TEST_F(EcouteurHttpTest, MalformedRequestsAreRefusedAndTheListenerGoesOn)
         {"no host in HTTP/1.1", "GET /ov/admin/ HTTP/1.1\r\n\r\n", true},
         {"host with a path", "GET /ov/admin/ HTTP/1.1\r\nHost: a/b@c\r\n\r\n", true},
         {"target without slash", "GET ov/admin/ HTTP/1.1\r\nHost: h\r\n\r\n", true},
-        {"body longer than declared", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabcdef\r\n\r\n", true},
+        {"body longer than declared", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabcdef\r\n\r\n",
+         true},
         {"bad chunk size", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false},
-        {"truncated chunk", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", false},
+        {"truncated chunk", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc",
+         false},
         {"cut headers", "GET /ov/admin/ HTTP/1.1\r\nHo", false},
     };
     for (const auto& c : cas) {
@@ -418,7 +428,8 @@ TEST_F(EcouteurHttpTest, MalformedRequestsAreRefusedAndTheListenerGoesOn)
         if (c.Reponse400) {
             EXPECT_NE(reponse.find("HTTP/1.1 400 Bad Request"), std::string::npos) << c.Nom << ": " << reponse;
         } else {
-            EXPECT_TRUE(reponse.empty() || reponse.find("HTTP/1.1 400") != std::string::npos) << c.Nom << ": " << reponse;
+            EXPECT_TRUE(reponse.empty() || reponse.find("HTTP/1.1 400") != std::string::npos)
+                << c.Nom << ": " << reponse;
         }
         const auto suite = ExecuterCurl({"-w", "\n%{http_code}", "--data-binary", "ok", Url("/ov/admin/")});
         EXPECT_EQ(suite.Sortie, "2:ok\n200") << "after " << c.Nom;

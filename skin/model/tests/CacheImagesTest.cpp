@@ -66,7 +66,8 @@ TEST_F(CacheImages, ChangementDeLangueVideLeCacheSansToucherAuxImagesTenues)
     EXPECT_EQ(tenue, DessinerImageRessource(QStringLiteral("crayon")));
     // The texts stay.
     QString texte;
-    FTextes->GetTexteRemplacement(FCache->GetImage(TypeClasseGraphique::Png, QStringLiteral("CocheVerte"), false), texte);
+    FTextes->GetTexteRemplacement(FCache->GetImage(TypeClasseGraphique::Png, QStringLiteral("CocheVerte"), false),
+                                  texte);
     EXPECT_EQ(texte, QStringLiteral("X"));
 }
 
@@ -124,12 +125,13 @@ TEST(CacheImagesRecense, ObtenirImageCacheParLeRegistre)
 
 TEST(ChargementGraphique, NomInconnuDonneUnSubstitutDeDeuxPixels)
 {
-    for (const QString& nom : {QStringLiteral("Inconnue"), QString(), QStringLiteral("../crayon"),
-                               QStringLiteral("/etc/passwd")})
+    for (const QString& nom :
+         {QStringLiteral("Inconnue"), QString(), QStringLiteral("../crayon"), QStringLiteral("/etc/passwd")})
         EXPECT_EQ(ChargerGraphiqueRessource(TypeClasseGraphique::Png, nom).size(), QSize(2, 2)) << nom.toStdString();
     EXPECT_EQ(ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, QStringLiteral("crayon")).size(), QSize(18, 18));
-    EXPECT_EQ(ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, QStringLiteral("CroixPourFermetureFenetre")).size(),
-              QSize(108, 18));
+    EXPECT_EQ(
+        ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, QStringLiteral("CroixPourFermetureFenetre")).size(),
+        QSize(108, 18));
 }
 
 TEST(ChargementGraphique, TranchesDUnBoutonPlat)
@@ -139,7 +141,7 @@ TEST(ChargementGraphique, TranchesDUnBoutonPlat)
         bool Inactif, Enfonce, Presse, Survole;
         int Tranche;
     };
-    const Cas cas[] = {{false, false, false, false, 0}, {true, true, true, true, 1}, {false, false, true, true, 2},
+    const Cas cas[] = {{false, false, false, false, 0}, {true, true, true, true, 1},    {false, false, true, true, 2},
                        {false, true, false, false, 3},  {false, false, false, true, 4}, {false, true, true, true, 5}};
     for (const Cas& c : cas)
         EXPECT_EQ(IndiceTrancheBoutonPlat(c.Inactif, c.Enfonce, c.Presse, c.Survole), c.Tranche);
@@ -187,8 +189,7 @@ TEST(ConversionGraphique, CouleursHtml)
     EXPECT_EQ(c, TColor(0x000080FF));
     EXPECT_EQ(TMethodesConversionGraphique::TColorToStringHtml(TColor(0x000080FF)), QStringLiteral("#FF8000"));
     for (const QString& faux : {QStringLiteral("#FF80"), QStringLiteral("#GG8000"), QString(),
-                                QStringLiteral("#FF8000FF"), QStringLiteral("#FF 800"), QStringLiteral("#FF80é0")})
-    {
+                                QStringLiteral("#FF8000FF"), QStringLiteral("#FF 800"), QStringLiteral("#FF80é0")}) {
         TColor intacte(0x123456);
         EXPECT_FALSE(TMethodesConversionGraphique::StringHtmlToTColor(faux, intacte)) << faux.toStdString();
         EXPECT_EQ(intacte, TColor(0x123456));

@@ -29,8 +29,7 @@ TEST(Curseurs, NumeroVersForme)
                        {32, "CurseurPinceauBlanc", Qt::BitmapCursor},
                        {33, "CurseurCtrl+Clic", Qt::PointingHandCursor},
                        {37, "CurseurDevoirCloture", Qt::ForbiddenCursor}};
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         const std::optional<TDefinitionCurseur> d = DefinitionCurseur(c.Numero);
         ASSERT_TRUE(d) << c.Numero;
         EXPECT_EQ(d->Numero, c.Numero);
@@ -47,14 +46,12 @@ TEST(Curseurs, TousLesNumerosEtRienAutour)
     std::set<std::string> noms;
     std::set<QRgb> couleurs;
     int pinceaux = 0;
-    for (int n = PremierCurseur; n <= DernierCurseur; ++n)
-    {
+    for (int n = PremierCurseur; n <= DernierCurseur; ++n) {
         const std::optional<TDefinitionCurseur> d = DefinitionCurseur(n);
         ASSERT_TRUE(d) << n;
         EXPECT_EQ(d->Numero, n);
         noms.insert(d->Ressource);
-        if (d->CouleurPinceau)
-        {
+        if (d->CouleurPinceau) {
             ++pinceaux;
             couleurs.insert(*d->CouleurPinceau);
         }

@@ -55,13 +55,12 @@ TEST(RegionsArrondies, RayonRameneAuPetitCoteEtCoinsCarres)
 TEST(RegionsArrondies, CoinsCoupesDuMode1)
 {
     const int w = 20, h = 10;
-    const std::set<std::pair<int, int>> coupes = {
-        {0, 0},  {1, 0},  {0, 1},  {0, 8},  {0, 9},  {1, 9},  {17, 0}, {18, 0}, {19, 0},
-        {18, 1}, {19, 1}, {19, 2}, {19, 7}, {18, 8}, {19, 8}, {17, 9}, {18, 9}, {19, 9}};
+    const std::set<std::pair<int, int>> coupes = {{0, 0},  {1, 0},  {0, 1},  {0, 8},  {0, 9},  {1, 9},
+                                                  {17, 0}, {18, 0}, {19, 0}, {18, 1}, {19, 1}, {19, 2},
+                                                  {19, 7}, {18, 8}, {19, 8}, {17, 9}, {18, 9}, {19, 9}};
     const QPainterPath region = CreerRegionCoins(w, h, 1);
     for (int y = -1; y <= h; ++y)
-        for (int x = -1; x <= w; ++x)
-        {
+        for (int x = -1; x <= w; ++x) {
             const bool dedans = x >= 0 && y >= 0 && x < w && y < h && !coupes.contains({x, y});
             EXPECT_EQ(Couvre(region, x, y), dedans) << x << "," << y;
         }
@@ -86,7 +85,7 @@ TEST(DispositionGlyphe, PositionsParDispositionEtMarge)
         TDispositionGlyphe Attendu; // tx, ty, gx, gy
     };
     const Cas cas[] = {
-        {0, 3, {33, 34, 13, 32}},  {1, 3, {57, 34, 91, 32}},  {2, 3, {45, 43, 52, 23}}, {3, 3, {45, 25, 52, 41}},
+        {0, 3, {33, 34, 13, 32}},  {1, 3, {57, 34, 91, 32}},  {2, 3, {45, 43, 52, 23}},  {3, 3, {45, 25, 52, 41}},
         {0, -1, {55, 34, 35, 32}}, {1, -1, {35, 34, 69, 32}}, {2, -1, {45, 44, 52, 24}}, {3, -1, {45, 24, 52, 40}},
     };
     for (const Cas& c : cas)
@@ -137,13 +136,15 @@ TEST(MesuresTexte, TruncateCoupeAvecMarque)
         const char16_t* Attendu;
     };
     const Cas cas[] = {
-        {u"abcdef", 0, u""},          {u"abcdef", -5, u""},      {u"abcdef", 61, u"abcdef"},
-        {u"abcdef", 60, u"ab..."},    {u"abcdef", 41, u"a..."},  // "a..." is 40, narrower than 41
-        {u"abcdef", 40, u"abcdef"},   // no cut is narrower: the text stays as it was
+        {u"abcdef", 0, u""},
+        {u"abcdef", -5, u""},
+        {u"abcdef", 61, u"abcdef"},
+        {u"abcdef", 60, u"ab..."},
+        {u"abcdef", 41, u"a..."},   // "a..." is 40, narrower than 41
+        {u"abcdef", 40, u"abcdef"}, // no cut is narrower: the text stays as it was
         {u"", 10, u""},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         QString texte = QString::fromUtf16(c.Texte);
         Truncate(texte, Largeur, c.Taille, QStringLiteral("..."));
         EXPECT_EQ(texte, QString::fromUtf16(c.Attendu)) << c.Taille;

@@ -19,8 +19,7 @@ TEST(Geometrie, CourbeParMorceauxInterpoleEtProlonge)
     courbe.AjoutePoint(50, 10); // the same X: the first stays
     EXPECT_EQ(courbe.NombrePoints(), 3);
     const std::pair<double, double> cas[] = {{25, 40}, {75, 90}, {120, 108}, {-10, -16}, {50, 80}};
-    for (const auto& [x, y] : cas)
-    {
+    for (const auto& [x, y] : cas) {
         double resultat = 0;
         ASSERT_TRUE(courbe.CalculeYFromX(x, resultat)) << x;
         EXPECT_NEAR(resultat, y, 1e-9) << x;

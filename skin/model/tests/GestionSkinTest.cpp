@@ -28,9 +28,9 @@ protected:
 
 TEST_F(GestionSkinControleur, VingtEtUnJeuxDansLOrdreFrancais)
 {
-    const char* const ordre[] = {"Amande",  "Ardoise",   "Azur",  "Banquise", "Bleuet",  "Bonbon", "Caramel",
-                                 "Chamois", "Chocolat",  "Fraise", "Givré",   "Iris",    "Mandarine", "Mauve",
-                                 "Menthe",  "Noisette",  "Olive", "Prairie",  "Souris",  "Tomette", "Violette"};
+    const char* const ordre[] = {"Amande",  "Ardoise",  "Azur",   "Banquise", "Bleuet", "Bonbon",    "Caramel",
+                                 "Chamois", "Chocolat", "Fraise", "Givré",    "Iris",   "Mandarine", "Mauve",
+                                 "Menthe",  "Noisette", "Olive",  "Prairie",  "Souris", "Tomette",   "Violette"};
     ASSERT_EQ(FGestion->GetNbJeuxCouleurs(), 21);
     for (int i = 0; i < 21; ++i)
         EXPECT_EQ(FGestion->GetNomJeuxCouleurs(i), QString::fromUtf8(ordre[i])) << i;
@@ -40,8 +40,7 @@ TEST_F(GestionSkinControleur, VingtEtUnJeuxDansLOrdreFrancais)
 
 TEST_F(GestionSkinControleur, IndicesHorsListeDonnentLeGris)
 {
-    for (int indice : {21, 99, -1, -1000})
-    {
+    for (int indice : {21, 99, -1, -1000}) {
         TJeuxCouleurs jeu;
         FGestion->GetJeuxCouleursParIndice(indice, jeu);
         EXPECT_EQ(jeu.Nom, QStringLiteral("Souris")) << indice;
@@ -90,21 +89,18 @@ TEST_F(GestionSkinControleur, ChaqueImageNommeeEstDessineeEnOlive)
     const TJeuxCouleurs o = JeuCouleursOlive();
     QSet<QRgb> olive;
     for (TColor c : {o.CouleurLight, o.CouleurLegere, o.CouleurLegere2, o.CouleurClaire, o.CouleurMoyen1,
-                     o.CouleurMoyen2, o.CouleurFoncee, o.CouleurSombre})
-    {
+                     o.CouleurMoyen2, o.CouleurFoncee, o.CouleurSombre}) {
         const uint32_t v = uint32_t(c.Valeur);
         olive.insert(qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int(v >> 16)));
     }
     for (int skin : {0, 1, 4})
-        for (const QString& nom : FGestion->GetSkinData(skin)->NomsImages())
-        {
+        for (const QString& nom : FGestion->GetSkinData(skin)->NomsImages()) {
             const QImage image = FGestion->GetImageSkin(nom, skin);
             ASSERT_GE(image.height(), TailleImageRessource) << nom.toStdString();
             QSet<QRgb> couleurs;
             bool enOlive = false;
             for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                {
+                for (int x = 0; x < image.width(); ++x) {
                     couleurs.insert(image.pixel(x, y));
                     enOlive |= olive.contains(image.pixel(x, y));
                 }

@@ -117,9 +117,9 @@ TEST(ArbreAffichage, ActivationDemandeTousPuisNotifie)
     auto* d1 = new TNoeud(t1->Enfants(), QStringLiteral("d1"));
     auto* d2 = new TNoeud(t2->Enfants(), QStringLiteral("d2"));
     TJournal journal;
-    for (TObjetAffichage* n : {static_cast<TObjetAffichage*>(r), static_cast<TObjetAffichage*>(t1),
-                               static_cast<TObjetAffichage*>(t2), static_cast<TObjetAffichage*>(d1),
-                               static_cast<TObjetAffichage*>(d2)})
+    for (TObjetAffichage* n :
+         {static_cast<TObjetAffichage*>(r), static_cast<TObjetAffichage*>(t1), static_cast<TObjetAffichage*>(t2),
+          static_cast<TObjetAffichage*>(d1), static_cast<TObjetAffichage*>(d2)})
         journal.Brancher(n);
 
     // With its parents, the path's nodes become current root first; the target is marked.
@@ -159,7 +159,8 @@ TEST(ArbreAffichage, MiseAJourSignaleStructureEtLibelles)
     // A handler that changes a caption only: labels, no structure.
     b->OnUpdate = [](TObject*, TObjetAffichage* n, TypeEtatUpdateObjetAffichage&) { n->Libelle = QStringLiteral("B"); };
     collection.Update(nullptr, changements);
-    EXPECT_EQ(changements, (TypeChangementsUpdateCollectionAffichage{TypeChangementUpdateCollectionAffichage::CUCA_Libelles}));
+    EXPECT_EQ(changements,
+              (TypeChangementsUpdateCollectionAffichage{TypeChangementUpdateCollectionAffichage::CUCA_Libelles}));
 
     // Hiding the current node moves the current object to the next active visible sibling.
     b->OnUpdate = nullptr;
@@ -185,7 +186,7 @@ TEST(ArbreAffichage, NoeudDontLesEnfantsSontCachesSeCache)
         new TNoeud(parent->Enfants(), QString::fromLatin1(id));
     for (int i = 0; i < 2; ++i)
         parent->Enfants()->GetItemFromIndex(i)->OnUpdate = [](TObject*, TObjetAffichage*,
-                                                                TypeEtatUpdateObjetAffichage& e) { e.Visible = false; };
+                                                              TypeEtatUpdateObjetAffichage& e) { e.Visible = false; };
     TypeChangementsUpdateCollectionAffichage changements;
     collection.Update(nullptr, changements);
     EXPECT_FALSE(parent->Visible);
@@ -249,7 +250,11 @@ TEST(ModeleNavigation, Adresses)
     EXPECT_EQ(m.Groupes.OngletFromAdresse("H.T2"), nullptr);
 
     // Every depth: only an address that reaches a display names one.
-    struct Cas { const char* Adresse; TAffichage* Attendu; };
+    struct Cas
+    {
+        const char* Adresse;
+        TAffichage* Attendu;
+    };
     for (const Cas& c : {Cas{"G.T1.D2", m.D2}, Cas{"G", nullptr}, Cas{"G.T1", nullptr}, Cas{"G.T1.D2.X", nullptr},
                          Cas{"", nullptr}, Cas{"H.T1.D2", nullptr}, Cas{"G..T1.D1", m.D1}})
         EXPECT_EQ(m.Groupes.AffichageFromAdresse(QString::fromLatin1(c.Adresse)), c.Attendu) << c.Adresse;
@@ -359,7 +364,12 @@ TEST(ReglesNavigation, LargeursEtModeTexte)
     EXPECT_EQ(HautTexteOngletAffichages(21, 14, true, true), 7 + 2 - 7);
     EXPECT_EQ(HautTexteOngletAffichages(21, 14, true, false), 7 + 1 - 7);
 
-    struct Cas { int Index; bool PrecedentCourant; bool Separateur; };
+    struct Cas
+    {
+        int Index;
+        bool PrecedentCourant;
+        bool Separateur;
+    };
     for (const Cas& c : {Cas{0, false, false}, Cas{1, false, true}, Cas{1, true, false}, Cas{3, false, true}})
         EXPECT_EQ(SeparateurOnglet(c.Index, c.PrecedentCourant), c.Separateur) << c.Index;
 }
@@ -397,5 +407,6 @@ TEST(ReglesNavigation, FormesEtPlacement)
     EXPECT_EQ(CouleurFondOnglet(true, false, true, clSilver, TColor(1), TColor(2)), TColor(2));
     EXPECT_EQ(CouleurFondOnglet(true, false, false, clSilver, TColor(1), TColor(2)), clSilver);
 
-    EXPECT_EQ(LibelleElementMenu(QString(), QStringLiteral("Profils")), QStringLiteral("Profils Oubli de la description !"));
+    EXPECT_EQ(LibelleElementMenu(QString(), QStringLiteral("Profils")),
+              QStringLiteral("Profils Oubli de la description !"));
 }

@@ -92,8 +92,7 @@ TEST_F(SkinDataRecoloration, PremierJeuPuisUnAutrePuisLePremierRendLesPixelsExac
     for (const QString& nom : noms)
         ASSERT_EQ(skin.GetPngParNom(nom), DessinerImageRessource(nom)) << nom.toStdString();
 
-    for (const QString& autre : {QStringLiteral("Fraise"), QStringLiteral("Souris")})
-    {
+    for (const QString& autre : {QStringLiteral("Fraise"), QStringLiteral("Souris")}) {
         skin.SetSkinJeuxCouleurs(JeuRecoloration(autre));
         int changees = 0;
         for (const QString& nom : noms)
@@ -118,15 +117,11 @@ TEST_F(SkinDataRecoloration, LesCouleursDuJeuDeviennentCellesDeLaCible)
     const QRgb oliveFoncee = qRgb(0x89, 0x8C, 0x1C) & 0xFFFFFF;
     int vues = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-        {
-            if ((origine.pixel(x, y) & 0xFFFFFF) == oliveFoncee)
-            {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((origine.pixel(x, y) & 0xFFFFFF) == oliveFoncee) {
                 ++vues;
                 EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, qRgb(0xCC, 0x25, 0x25) & 0xFFFFFF);
-            }
-            else if ((origine.pixel(x, y) & 0xFFFFFF) == 0xFF00FF)
-            {
+            } else if ((origine.pixel(x, y) & 0xFFFFFF) == 0xFF00FF) {
                 EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, 0xFF00FFu);
             }
         }

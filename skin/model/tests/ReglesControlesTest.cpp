@@ -1,8 +1,8 @@
 // The rules of the buttons, menus, combos, edits and tabs, without a display.
 
+#include "skin/model/ReglesControles.h"
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
-#include "skin/model/ReglesControles.h"
 #include "skin/model/UtilitairesCouleur.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +18,16 @@ bool CouvreOnglet(const QPainterPath& AForme, int x, int y)
 
 TEST(BoutonsRegles, LargeurAutomatique)
 {
-    struct Cas { int Texte; int Caracteres; int Largeur; };
-    for (const Cas& c : {Cas{12, 2, 75},    // "OK": the floor
-                         Cas{45, 25, 75},   // 25 characters still + 30
-                         Cas{46, 25, 76},
-                         Cas{100, 30, 160}, // 26 characters and more: + 60
-                         Cas{100, 26, 160},
-                         Cas{0, 0, 75}})
+    struct Cas
+    {
+        int Texte;
+        int Caracteres;
+        int Largeur;
+    };
+    for (const Cas& c : {Cas{12, 2, 75},                     // "OK": the floor
+                         Cas{45, 25, 75},                    // 25 characters still + 30
+                         Cas{46, 25, 76}, Cas{100, 30, 160}, // 26 characters and more: + 60
+                         Cas{100, 26, 160}, Cas{0, 0, 75}})
         EXPECT_EQ(LargeurAutomatiqueBouton(c.Texte, c.Caracteres), c.Largeur) << c.Texte << " " << c.Caracteres;
 
     // Right-justified, the right edge stays; left-justified, the left one.
@@ -90,17 +93,22 @@ TEST(BoutonsRegles, AspectSelonEtat)
         {"survol", {.SourisDedans = true}, TAspectBouton::abSurvol, TColor(0xD2BDB6), 3},
         {"focus", {.Focus = true}, TAspectBouton::abSurvol, TColor(0xD2BDB6), 1},
         {"focus sans CanFocused", {.Focus = true, .CanFocused = false}, TAspectBouton::abNormal, clBtnFace, 1},
-        {"enfonce sous la souris", {.Down = true, .SourisDedans = true, .PresseDedans = true}, TAspectBouton::abEnfonce,
-         TColor(0xB59385), 5},
+        {"enfonce sous la souris",
+         {.Down = true, .SourisDedans = true, .PresseDedans = true},
+         TAspectBouton::abEnfonce,
+         TColor(0xB59385),
+         5},
         {"enfonce au clavier", {.Down = true, .Focus = true}, TAspectBouton::abEnfonce, TColor(0xB59385), 5},
         // The press dragged out of the button raises its look, though it is still down.
-        {"presse sorti", {.Down = true, .Focus = true, .PresseDedans = true}, TAspectBouton::abSurvol,
-         TColor(0xD2BDB6), 1},
+        {"presse sorti",
+         {.Down = true, .Focus = true, .PresseDedans = true},
+         TAspectBouton::abSurvol,
+         TColor(0xD2BDB6),
+         1},
         {"groupe enfonce", {.Down = true, .Groupe = true}, TAspectBouton::abEnfonce, TColor(0xB59385), 5},
         {"inactif", {.Enabled = false}, TAspectBouton::abNormal, clBtnFace, 1},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         const TRenduBouton r = RenduBoutonSansSkin(c.Etat);
         EXPECT_EQ(r.Aspect, c.Aspect) << c.Nom;
         EXPECT_EQ(r.Fond, c.Fond) << c.Nom;
@@ -112,7 +120,12 @@ TEST(BoutonsRegles, AspectSelonEtat)
 
 TEST(BoutonsRegles, NumeroGlyphe)
 {
-    struct Cas { bool Enfonce, Actif, Enabled; int Nb; int Numero; };
+    struct Cas
+    {
+        bool Enfonce, Actif, Enabled;
+        int Nb;
+        int Numero;
+    };
     for (const Cas& c : {Cas{true, true, true, 3, 3}, Cas{true, true, true, 2, 1}, Cas{false, true, true, 4, 4},
                          Cas{false, true, true, 3, 1}, Cas{true, true, true, 4, 3}, Cas{false, false, false, 2, 2},
                          Cas{false, false, false, 1, 1}, Cas{false, false, true, 4, 1}, Cas{false, true, false, 4, 4}})
@@ -141,7 +154,8 @@ TEST(MenusRegles, MesuresEtTitres)
 TEST(MenusRegles, DernierVisible)
 {
     using E = TElementMenuVisible;
-    const std::vector<E> m{E{}, E{false, false}, E{true, false}, E{false, false}, E{true, true}, E{true, false}, E{false, false}};
+    const std::vector<E> m{E{},           E{false, false}, E{true, false}, E{false, false},
+                           E{true, true}, E{true, false},  E{false, false}};
     EXPECT_FALSE(IsLastMenuVisible(m, 0));
     EXPECT_FALSE(IsLastMenuVisible(m, 1)); // invisible
     EXPECT_TRUE(IsLastMenuVisible(m, 2));  // the next visible one starts a column
@@ -184,13 +198,19 @@ TEST(MenusRegles, CouleursDuJeu)
 
 TEST(ComboEtEditionRegles, LargeurListe)
 {
-    struct Cas { int Combo, Element; bool Barre; int Nb, Visibles; int Largeur; };
-    for (const Cas& c : {Cas{200, 150, true, 30, 8, 0},    // the combo is wide enough
-                         Cas{50, 400, false, 3, 8, 150},   // capped at three times the combo
-                         Cas{100, 120, true, 30, 8, 156},  // + the scroll bar's 16
-                         Cas{100, 120, true, 8, 8, 140},   // every item shows: no bar
-                         Cas{140, 120, true, 30, 8, 0},    // exactly w
-                         Cas{0, 10, false, 1, 8, 0}})      // no width: nothing to cap to but 0
+    struct Cas
+    {
+        int Combo, Element;
+        bool Barre;
+        int Nb, Visibles;
+        int Largeur;
+    };
+    for (const Cas& c : {Cas{200, 150, true, 30, 8, 0},   // the combo is wide enough
+                         Cas{50, 400, false, 3, 8, 150},  // capped at three times the combo
+                         Cas{100, 120, true, 30, 8, 156}, // + the scroll bar's 16
+                         Cas{100, 120, true, 8, 8, 140},  // every item shows: no bar
+                         Cas{140, 120, true, 30, 8, 0},   // exactly w
+                         Cas{0, 10, false, 1, 8, 0}})     // no width: nothing to cap to but 0
         EXPECT_EQ(LargeurListeCombo(c.Combo, c.Element, c.Barre, c.Nb, c.Visibles, 16), c.Largeur)
             << c.Combo << " " << c.Element;
 }
@@ -201,14 +221,16 @@ TEST(ComboEtEditionRegles, MenuEdition)
     const auto actif = [](const TEtatEdition& e, C c) { return CommandesEditionActives(e)[size_t(c)]; };
 
     // Read-only with a selection: cut, paste and delete off; copy follows the selection.
-    const TEtatEdition lecture{.SelDebut = 2, .SelFin = 5, .LongueurTexte = 10, .LectureSeule = true, .PressePapiersTexte = true};
+    const TEtatEdition lecture{
+        .SelDebut = 2, .SelFin = 5, .LongueurTexte = 10, .LectureSeule = true, .PressePapiersTexte = true};
     EXPECT_FALSE(actif(lecture, C::ceCouper));
     EXPECT_FALSE(actif(lecture, C::ceColler));
     EXPECT_FALSE(actif(lecture, C::ceSupprimer));
     EXPECT_TRUE(actif(lecture, C::ceCopier));
     EXPECT_FALSE(actif({.SelDebut = 3, .SelFin = 3, .LongueurTexte = 10, .LectureSeule = true}, C::ceCopier));
 
-    const TEtatEdition modifiable{.PeutAnnuler = true, .SelDebut = 2, .SelFin = 5, .LongueurTexte = 10, .PressePapiersTexte = true};
+    const TEtatEdition modifiable{
+        .PeutAnnuler = true, .SelDebut = 2, .SelFin = 5, .LongueurTexte = 10, .PressePapiersTexte = true};
     for (C c : {C::ceAnnuler, C::ceCouper, C::ceCopier, C::ceColler, C::ceSupprimer, C::ceSelectionnerTout})
         EXPECT_TRUE(actif(modifiable, c)) << int(c);
     EXPECT_FALSE(actif({.LongueurTexte = 4}, C::ceColler)); // nothing in the clipboard
@@ -229,7 +251,12 @@ TEST(ComboEtEditionRegles, EditionNumerique)
     EXPECT_EQ(CaractereNumerique(QLatin1Char('7'), QLatin1Char(',')), QLatin1Char('7'));
     EXPECT_EQ(CaractereNumerique(QLatin1Char('.'), QLatin1Char('.')), QLatin1Char('.'));
 
-    struct Cas { const char* Texte; bool Flottant; double Valeur; };
+    struct Cas
+    {
+        const char* Texte;
+        bool Flottant;
+        double Valeur;
+    };
     for (const Cas& c : {Cas{"12,5", true, 12.5}, Cas{" 3 ", false, 3}, Cas{"abc", true, 7}, Cas{"", false, 7},
                          Cas{"12.5", true, 7}, Cas{"12,5", false, 7}, Cas{"-4", false, -4}})
         EXPECT_DOUBLE_EQ(ValeurSaisieNumerique(QString::fromUtf8(c.Texte), c.Flottant, QLatin1Char(','), 7), c.Valeur)

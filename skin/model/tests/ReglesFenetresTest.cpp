@@ -54,7 +54,10 @@ TEST(TitreRegles, DebordementEtAlignements)
     e.LargeurTexte = 400;
     e.HauteurLigne = 14;
     int largeurDemandee = -1;
-    e.HauteurEnveloppee = [&](int l) { largeurDemandee = l; return 42; };
+    e.HauteurEnveloppee = [&](int l) {
+        largeurDemandee = l;
+        return 42;
+    };
     TDispositionTitre d = ReorganiserTitre(e);
     EXPECT_TRUE(d.Debordement);
     EXPECT_TRUE(d.RetourALaLigne);
@@ -70,13 +73,17 @@ TEST(TitreRegles, DebordementEtAlignements)
     e.HauteurEnveloppee = [](int) { return 6; };
     EXPECT_EQ(ReorganiserTitre(e).Hauteur, 22);
 
-    struct Cas { TAlignementVertical A; int HautBouton; int HautLibelle; };
+    struct Cas
+    {
+        TAlignementVertical A;
+        int HautBouton;
+        int HautLibelle;
+    };
     e.VertAutoSize = false;
     e.Hauteur = 40;
     e.HauteurEnveloppee = [](int) { return 14; };
     for (const Cas& c : {Cas{TAlignementVertical::taAlignTop, 2, 4}, Cas{TAlignementVertical::taVerticalCenter, 11, 13},
-                         Cas{TAlignementVertical::taAlignBottom, 20, 22}})
-    {
+                         Cas{TAlignementVertical::taAlignBottom, 20, 22}}) {
         e.Alignement = c.A;
         d = ReorganiserTitre(e);
         EXPECT_EQ(d.Boutons[0].Top, c.HautBouton) << int(c.A);
@@ -109,17 +116,21 @@ TEST(HintRegles, TailleEtPlacementDeLaBulle)
     EXPECT_EQ(TailleHintArrondi({100, 10}), QSize(110, 10));
 
     const TRectE ecran{0, 0, 1920, 1080};
-    struct Cas { const char* Nom; TRectE Controle; QPoint Curseur; int Position; };
-    for (const Cas& c : {
-             // Room everywhere: below the cursor, on the right of the control's left edge.
-             Cas{"milieu", {500, 500, 600, 520}, {510, 525}, 0},
-             // At the right edge: pushed left past the control's left edge.
-             Cas{"droite", {1850, 500, 1910, 520}, {1860, 525}, 1},
-             // At the bottom: above the control, on its right.
-             Cas{"bas", {500, 1060, 600, 1075}, {510, 1070}, 2},
-             // A small control in the bottom-right corner: above, tail at the bottom-right.
-             Cas{"coin", {1900, 1060, 1915, 1075}, {1905, 1065}, 3}})
+    struct Cas
     {
+        const char* Nom;
+        TRectE Controle;
+        QPoint Curseur;
+        int Position;
+    };
+    for (const Cas& c : {// Room everywhere: below the cursor, on the right of the control's left edge.
+                         Cas{"milieu", {500, 500, 600, 520}, {510, 525}, 0},
+                         // At the right edge: pushed left past the control's left edge.
+                         Cas{"droite", {1850, 500, 1910, 520}, {1860, 525}, 1},
+                         // At the bottom: above the control, on its right.
+                         Cas{"bas", {500, 1060, 600, 1075}, {510, 1070}, 2},
+                         // A small control in the bottom-right corner: above, tail at the bottom-right.
+                         Cas{"coin", {1900, 1060, 1915, 1075}, {1905, 1065}, 3}}) {
         const TRectE donne{c.Curseur.x(), c.Curseur.y(), c.Curseur.x() + 100, c.Curseur.y() + 40};
         const TPlacementBulle p = PlacerBulle(donne, c.Controle, ecran);
         EXPECT_EQ(p.Position, c.Position) << c.Nom;
@@ -127,8 +138,7 @@ TEST(HintRegles, TailleEtPlacementDeLaBulle)
         EXPECT_GE(p.Rect.Left, 0) << c.Nom;
         EXPECT_LE(p.Rect.Right, 1920) << c.Nom;
         EXPECT_LE(p.Rect.Bottom, 1080) << c.Nom;
-        if (c.Position >= 2)
-        {
+        if (c.Position >= 2) {
             EXPECT_LE(p.Rect.Bottom, (c.Controle.Top + c.Controle.Bottom) / 2 + 1) << c.Nom;
         }
     }
@@ -177,17 +187,21 @@ TEST(FormeRegles, ZonesDeLaSouris)
     e.BoutonTitreEn = [](QPoint p) { return p.x() >= 390 && p.x() < 408 && p.y() >= 2 && p.y() < 20; };
 
     using Z = TZoneForme;
-    struct Cas { QPoint P; bool Redim; Z Zone; };
-    for (const Cas& c : {
-             Cas{{395, -20}, false, Z::BoutonTitre}, Cas{{100, -20}, false, Z::Titre}, Cas{{200, 100}, false, Z::Aucune},
-             // Not resizeable: no edge zone answers.
-             Cas{{419, 100}, false, Z::Aucune}, Cas{{415, 175}, false, Z::Aucune},
-             // Resizeable: the grip first, then bottom, right, top, left.
-             Cas{{415, 175}, true, Z::BasDroite}, Cas{{200, 180}, true, Z::Bas}, Cas{{419, 100}, true, Z::Droite},
-             Cas{{200, -28}, true, Z::Haut}, Cas{{3, 100}, true, Z::Gauche}, Cas{{200, 100}, true, Z::Aucune},
-             // The title's own answer stands where no edge claims the point.
-             Cas{{100, -20}, true, Z::Titre}})
+    struct Cas
     {
+        QPoint P;
+        bool Redim;
+        Z Zone;
+    };
+    for (const Cas& c :
+         {Cas{{395, -20}, false, Z::BoutonTitre}, Cas{{100, -20}, false, Z::Titre}, Cas{{200, 100}, false, Z::Aucune},
+          // Not resizeable: no edge zone answers.
+          Cas{{419, 100}, false, Z::Aucune}, Cas{{415, 175}, false, Z::Aucune},
+          // Resizeable: the grip first, then bottom, right, top, left.
+          Cas{{415, 175}, true, Z::BasDroite}, Cas{{200, 180}, true, Z::Bas}, Cas{{419, 100}, true, Z::Droite},
+          Cas{{200, -28}, true, Z::Haut}, Cas{{3, 100}, true, Z::Gauche}, Cas{{200, 100}, true, Z::Aucune},
+          // The title's own answer stands where no edge claims the point.
+          Cas{{100, -20}, true, Z::Titre}}) {
         e.Redimensionnable = c.Redim;
         EXPECT_EQ(ZoneForme(e, c.P), c.Zone) << c.P.x() << "," << c.P.y() << " " << c.Redim;
     }

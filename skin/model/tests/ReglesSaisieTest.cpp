@@ -1,8 +1,8 @@
 // The rules of check boxes, radio buttons, group boxes, in-place input, integer edits, memo
 // limits and the file facade, without a display.
 
-#include "skin/model/KXDialogueFichiers.h"
 #include "skin/model/ReglesSaisie.h"
+#include "skin/model/KXDialogueFichiers.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +28,17 @@ TEST(CasesRegles, CycleDuClicEtTailles)
     EXPECT_EQ(EtatApresClicRadio(S::cbChecked), S::cbChecked);
 
     // One line: max(11, h + 2) + 4 high, caption + 25 wide (radio: + 23); an empty caption 13.
-    struct Cas { int H; int Largeur; bool Vide; TTailleControle Case; TTailleControle Radio; };
-    for (const Cas& c : {Cas{14, 60, false, {85, 20}, {83, 20}},
-                         Cas{6, 60, false, {85, 15}, {83, 15}},   // low font: the box's 11
-                         Cas{14, 0, true, {13, 20}, {23, 20}}})
+    struct Cas
     {
+        int H;
+        int Largeur;
+        bool Vide;
+        TTailleControle Case;
+        TTailleControle Radio;
+    };
+    for (const Cas& c :
+         {Cas{14, 60, false, {85, 20}, {83, 20}}, Cas{6, 60, false, {85, 15}, {83, 15}}, // low font: the box's 11
+          Cas{14, 0, true, {13, 20}, {23, 20}}}) {
         const TMesuresLegende m{c.H, c.Largeur, 0, c.Vide};
         EXPECT_EQ(TailleAutoCaseACocher(m, false, 93), c.Case) << c.H << " " << c.Largeur;
         EXPECT_EQ(TailleAutoRadio(m, false, 93), c.Radio) << c.H << " " << c.Largeur;
@@ -57,24 +63,25 @@ TEST(SaisieRegles, TouchesDeValidationEtFiltres)
     const auto N = Qt::NoModifier;
     const auto Sh = Qt::ShiftModifier;
     const auto Ct = Qt::ControlModifier;
-    struct Cas { int Touche; Qt::KeyboardModifiers Mods; bool Debut; bool Fin; TV Attendu; };
-    for (const Cas& c : {Cas{Qt::Key_Tab, N, false, false, TV::tvTabulationAvant},
-                         Cas{Qt::Key_Backtab, Sh, false, false, TV::tvTabulationArriere},
-                         Cas{Qt::Key_Return, N, false, false, TV::tvRetour},
-                         Cas{Qt::Key_Return, Sh, false, false, TV::tvAucune},
-                         Cas{Qt::Key_PageUp, N, false, false, TV::tvPageHaut},
-                         Cas{Qt::Key_PageDown, Sh, false, false, TV::tvPageBas},
-                         Cas{Qt::Key_End, N, false, true, TV::tvAucune},
-                         Cas{Qt::Key_End, Ct, false, false, TV::tvFin},
-                         Cas{Qt::Key_Home, Ct, false, false, TV::tvDebut},
-                         Cas{Qt::Key_Left, N, false, false, TV::tvAucune},
-                         Cas{Qt::Key_Left, N, true, false, TV::tvFlecheGauche},
-                         Cas{Qt::Key_Right, N, false, false, TV::tvAucune},
-                         Cas{Qt::Key_Right, N, false, true, TV::tvFlecheDroite},
-                         Cas{Qt::Key_Right, Ct, false, false, TV::tvFlecheDroite},
-                         Cas{Qt::Key_Up, N, false, false, TV::tvFlecheHaut},
-                         Cas{Qt::Key_Down, Sh, false, false, TV::tvAucune},
-                         Cas{Qt::Key_A, N, true, true, TV::tvAucune}})
+    struct Cas
+    {
+        int Touche;
+        Qt::KeyboardModifiers Mods;
+        bool Debut;
+        bool Fin;
+        TV Attendu;
+    };
+    for (const Cas& c :
+         {Cas{Qt::Key_Tab, N, false, false, TV::tvTabulationAvant},
+          Cas{Qt::Key_Backtab, Sh, false, false, TV::tvTabulationArriere},
+          Cas{Qt::Key_Return, N, false, false, TV::tvRetour}, Cas{Qt::Key_Return, Sh, false, false, TV::tvAucune},
+          Cas{Qt::Key_PageUp, N, false, false, TV::tvPageHaut}, Cas{Qt::Key_PageDown, Sh, false, false, TV::tvPageBas},
+          Cas{Qt::Key_End, N, false, true, TV::tvAucune}, Cas{Qt::Key_End, Ct, false, false, TV::tvFin},
+          Cas{Qt::Key_Home, Ct, false, false, TV::tvDebut}, Cas{Qt::Key_Left, N, false, false, TV::tvAucune},
+          Cas{Qt::Key_Left, N, true, false, TV::tvFlecheGauche}, Cas{Qt::Key_Right, N, false, false, TV::tvAucune},
+          Cas{Qt::Key_Right, N, false, true, TV::tvFlecheDroite},
+          Cas{Qt::Key_Right, Ct, false, false, TV::tvFlecheDroite}, Cas{Qt::Key_Up, N, false, false, TV::tvFlecheHaut},
+          Cas{Qt::Key_Down, Sh, false, false, TV::tvAucune}, Cas{Qt::Key_A, N, true, true, TV::tvAucune}})
         EXPECT_EQ(ToucheVersValidation(c.Touche, c.Mods, c.Debut, c.Fin), c.Attendu) << c.Touche;
 
     TV sortie = TV::tvAucune;
@@ -293,7 +300,8 @@ protected:
 
 TEST_F(Fichiers, PreparerRepertoireEtRepliParDefaut)
 {
-    EXPECT_EQ(TKXDialogueFichiers::RepertoireFichierLocalParDefaut(QStringLiteral("pdf")), Chemin(QStringLiteral("PDF")));
+    EXPECT_EQ(TKXDialogueFichiers::RepertoireFichierLocalParDefaut(QStringLiteral("pdf")),
+              Chemin(QStringLiteral("PDF")));
     // There already: not made. Absent: made. Impossible (under a file): the default one, made.
     QString r = FDossier.path();
     EXPECT_FALSE(TKXDialogueFichiers::PreparerRepertoire(r, QStringLiteral("pdf")));
@@ -321,7 +329,8 @@ TEST_F(Fichiers, EnregistrerSousEtDans)
     QString rep = Chemin(QStringLiteral("f/sous"));
     QString nom = QStringLiteral("Été: rapport");
     FExecuteur.Confirmer = false;
-    EXPECT_FALSE(TKXDialogueFichiers::EnregistrerLeFichierSous(rep, nom, true, QStringLiteral("pdf"), QStringLiteral("pdf")));
+    EXPECT_FALSE(
+        TKXDialogueFichiers::EnregistrerLeFichierSous(rep, nom, true, QStringLiteral("pdf"), QStringLiteral("pdf")));
     EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("PDF"))));
     EXPECT_TRUE(rep.isEmpty());
     EXPECT_EQ(nom, QStringLiteral("Ete_rapport"));
@@ -335,14 +344,16 @@ TEST_F(Fichiers, EnregistrerSousEtDans)
     rep = Chemin(QStringLiteral("neuf"));
     FExecuteur.Confirmer = true;
     FExecuteur.Reponse = Chemin(QStringLiteral("neuf/liste.pdf"));
-    EXPECT_TRUE(TKXDialogueFichiers::EnregistrerLeFichierSous(rep, nom, false, QStringLiteral("pdf"), QStringLiteral("pdf")));
+    EXPECT_TRUE(
+        TKXDialogueFichiers::EnregistrerLeFichierSous(rep, nom, false, QStringLiteral("pdf"), QStringLiteral("pdf")));
     EXPECT_EQ(rep, Chemin(QStringLiteral("neuf")));
     EXPECT_EQ(nom, Chemin(QStringLiteral("neuf/liste")));
     EXPECT_TRUE(QFileInfo(Chemin(QStringLiteral("neuf"))).isDir());
     // Confirmed elsewhere: the made folder goes.
     rep = Chemin(QStringLiteral("vide"));
     FExecuteur.Reponse = Chemin(QStringLiteral("neuf/autre.pdf"));
-    EXPECT_TRUE(TKXDialogueFichiers::EnregistrerLeFichierSous(rep, nom, false, QStringLiteral("pdf"), QStringLiteral("pdf")));
+    EXPECT_TRUE(
+        TKXDialogueFichiers::EnregistrerLeFichierSous(rep, nom, false, QStringLiteral("pdf"), QStringLiteral("pdf")));
     EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("vide"))));
 
     // Saving in: the folder chosen without its trailing "/"; the prepared one when cancelled.
@@ -363,8 +374,9 @@ TEST_F(Fichiers, FacadeEtSuppression)
     // The default extension loses its "."; the initial folder is the file's, else the one given.
     QString nom = QStringLiteral("liste");
     FExecuteur.Reponse = Chemin(QStringLiteral("x.pdf"));
-    EXPECT_TRUE(TKXDialogueFichiers::ChoisirFichierPourSauvegarde(nom, QStringLiteral("PDF|*.pdf"), QStringLiteral(".pdf"),
-                                                                  FDossier.path(), QString(), QStringLiteral("Exporter")));
+    EXPECT_TRUE(TKXDialogueFichiers::ChoisirFichierPourSauvegarde(nom, QStringLiteral("PDF|*.pdf"),
+                                                                  QStringLiteral(".pdf"), FDossier.path(), QString(),
+                                                                  QStringLiteral("Exporter")));
     EXPECT_EQ(FExecuteur.Derniere.Extension, QStringLiteral("pdf"));
     EXPECT_EQ(FExecuteur.Derniere.RepertoireInitial, FDossier.path());
     EXPECT_EQ(FExecuteur.Derniere.LabelBouton, QStringLiteral("Exporter"));
@@ -378,7 +390,8 @@ TEST_F(Fichiers, FacadeEtSuppression)
     std::vector<bool> coches(12, true);
     const QStringList libelles{QStringLiteral("Avec les photos"), QStringLiteral("Avec les lettres types")};
     EXPECT_TRUE(TKXDialogueFichiers::ChoisirFichierPourSauvegardeAvecBoitesACocher(
-        nom, QString(), QStringLiteral("zip"), QStringLiteral("Options"), libelles, coches, FDossier.path(), QString()));
+        nom, QString(), QStringLiteral("zip"), QStringLiteral("Options"), libelles, coches, FDossier.path(),
+        QString()));
     EXPECT_EQ(FExecuteur.Derniere.Coches.size(), 5u);
     EXPECT_EQ(FExecuteur.Derniere.LibellesCases.value(1), QStringLiteral("Avec les lettres types"));
     EXPECT_FALSE(coches[0]);

@@ -20,13 +20,9 @@ TEST(UtilitairesCouleur, RgbEtHslSelonLesCasConnus)
     const CasHsl cas[] = {
         {0x808080, 0, 0, 50},   // a grey has neither hue nor saturation
         {0x0000FF, 0, 100, 50}, // pure red (red is the low byte)
-        {0x00FF00, 120, 100, 50},
-        {0xFF0000, 240, 100, 50},
-        {0xFFFFFF, 0, 0, 100},
-        {0x000000, 0, 0, 0},
+        {0x00FF00, 120, 100, 50}, {0xFF0000, 240, 100, 50}, {0xFFFFFF, 0, 0, 100}, {0x000000, 0, 0, 0},
     };
-    for (const CasHsl& c : cas)
-    {
+    for (const CasHsl& c : cas) {
         double h, s, l;
         TUtilitairesCouleur::RGBtoHSL(TColor(c.Couleur), h, s, l);
         EXPECT_EQ(h, c.Teinte) << std::hex << c.Couleur;
@@ -67,18 +63,18 @@ TEST(UtilitairesCouleur, AllerEtRetourSurUneGrille)
     int ecartHsv = 0, ecartHsl = 0;
     for (int r = 0; r < 256; r += 15)
         for (int g = 0; g < 256; g += 15)
-            for (int b = 0; b < 256; b += 15)
-            {
+            for (int b = 0; b < 256; b += 15) {
                 const TColor couleur(TUtilitairesCouleur::SetRGB(uint8_t(r), uint8_t(g), uint8_t(b)));
                 double x, y, z;
                 TUtilitairesCouleur::RGBtoHSV(couleur, x, y, z);
                 const TypeCouleurRGB hsv = TUtilitairesCouleur::GetRGB(TUtilitairesCouleur::HSVtoRGB(x, y, z).Valeur);
                 TUtilitairesCouleur::RGBtoHSL(couleur, x, y, z);
                 const TypeCouleurRGB hsl = TUtilitairesCouleur::GetRGB(TUtilitairesCouleur::HSLtoRGB(x, y, z).Valeur);
-                ecartHsv = std::max({ecartHsv, std::abs(hsv.Rouge - r), std::abs(hsv.Vert - g), std::abs(hsv.Bleu - b)});
-                ecartHsl = std::max({ecartHsl, std::abs(hsl.Rouge - r), std::abs(hsl.Vert - g), std::abs(hsl.Bleu - b)});
-                if (r == g && g == b)
-                {
+                ecartHsv =
+                    std::max({ecartHsv, std::abs(hsv.Rouge - r), std::abs(hsv.Vert - g), std::abs(hsv.Bleu - b)});
+                ecartHsl =
+                    std::max({ecartHsl, std::abs(hsl.Rouge - r), std::abs(hsl.Vert - g), std::abs(hsl.Bleu - b)});
+                if (r == g && g == b) {
                     EXPECT_TRUE(TUtilitairesCouleur::EstUnNiveauDeGris(couleur));
                 }
             }

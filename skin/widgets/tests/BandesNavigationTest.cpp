@@ -14,9 +14,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 using namespace orv;
@@ -38,7 +38,7 @@ class TNoeudBande : public TObjetAffichage
 {
 public:
     TNoeudBande(TCollectionAffichage* ACollection, const QString& AID, const QString& ALibelle,
-           const QString& ALibelleCourt = QString())
+                const QString& ALibelleCourt = QString())
         : TObjetAffichage(ACollection, AID)
     {
         Libelle = ALibelle;

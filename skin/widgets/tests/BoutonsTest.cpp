@@ -83,8 +83,7 @@ TEST_F(Boutons, LargeurSelonLaLegendeEtGroupeAligne)
     QWidget rangee;
     rangee.resize(400, 40);
     TKXbsSkinButton* g[3];
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         g[i] = new TKXbsSkinButton(&rangee);
         g[i]->setGeometry(150 + 75 * i, 5, 75, 26);
         g[i]->SetCaption(QStringLiteral("B%1").arg(i));
@@ -193,13 +192,11 @@ TEST_F(Boutons, EntreeEtEchapDepuisLaFicheEtAccelerateur)
 
 TEST_F(Boutons, GroupesEtSouris)
 {
-    for (bool allowAllUp : {false, true})
-    {
+    for (bool allowAllUp : {false, true}) {
         QWidget parent;
         auto* a = new TKXbsSkinButton(&parent);
         auto* b = new TKXbsSkinButton(&parent);
-        for (TKXbsSkinButton* x : {a, b})
-        {
+        for (TKXbsSkinButton* x : {a, b}) {
             x->SetGroupIndex(1);
             x->SetAllowAllUp(allowAllUp);
         }
@@ -244,24 +241,16 @@ QImage RendreBouton(EtatRendu AEtat)
     auto* b = new TKXbsSkinButton(&sol);
     b->setGeometry(5, 5, 75, 26);
     b->SetCaption(QStringLiteral("Valider"));
-    switch (AEtat)
-    {
-    case EtatRendu::Normal:
-        break;
-    case EtatRendu::Survol:
-        Entrer(*b);
-        break;
+    switch (AEtat) {
+    case EtatRendu::Normal: break;
+    case EtatRendu::Survol: Entrer(*b); break;
     case EtatRendu::Enfonce:
         b->SetCanFocused(false);
         Entrer(*b);
         Souris(*b, QEvent::MouseButtonPress, QPoint(5, 5));
         break;
-    case EtatRendu::Inactif:
-        b->setEnabled(false);
-        break;
-    case EtatRendu::Focus:
-        DonnerFocus(*b);
-        break;
+    case EtatRendu::Inactif: b->setEnabled(false); break;
+    case EtatRendu::Focus: DonnerFocus(*b); break;
     }
     return Capturer(*b);
 }
@@ -283,8 +272,7 @@ TEST_F(Boutons, RenduDesEtats)
         {EtatRendu::Inactif, "bouton-inactif", VersQColor(clBtnShadow), VersQColor(clBtnFace)},
         {EtatRendu::Focus, "bouton-focus", bleuNuit, VersQColor(TColor(0xD2BDB6))},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         const QImage image = RendreBouton(c.Etat);
         ASSERT_EQ(image.size(), QSize(75, 26)) << c.Nom;
         EXPECT_EQ(Pixel(image, 0, 0), c.Cadre) << c.Nom;
@@ -323,7 +311,12 @@ TEST_F(Boutons, BoutonPlatSixEtats)
         {"bouton-plat-normal", [](TKXFlatBoutonImage&) {}, 0},
         {"bouton-plat-inactif", [](TKXFlatBoutonImage& b) { b.setEnabled(false); }, 1},
         {"bouton-plat-presse", [](TKXFlatBoutonImage& b) { Souris(b, QEvent::MouseButtonPress, QPoint(3, 3)); }, 2},
-        {"bouton-plat-enfonce", [](TKXFlatBoutonImage& b) { b.SetGroupIndex(1); b.SetEnfonce(true); }, 3},
+        {"bouton-plat-enfonce",
+         [](TKXFlatBoutonImage& b) {
+             b.SetGroupIndex(1);
+             b.SetEnfonce(true);
+         },
+         3},
         {"bouton-plat-survol", [](TKXFlatBoutonImage& b) { Entrer(b); }, 4},
         {"bouton-plat-enfonce-survol",
          [](TKXFlatBoutonImage& b) {
@@ -334,8 +327,7 @@ TEST_F(Boutons, BoutonPlatSixEtats)
          5},
     };
     int transparents = 0; // some states fill their whole square, not all
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         QWidget fond;
         QPalette p = fond.palette();
         p.setColor(QPalette::Window, Qt::white);
@@ -347,16 +339,16 @@ TEST_F(Boutons, BoutonPlatSixEtats)
         b->SetImage(bande, false);
         c.Preparer(*b);
         EXPECT_EQ(b->TrancheCourante(), c.Tranche) << c.Nom;
-        EXPECT_EQ(b->ImageEtat(), bande.copy(c.Tranche * 18, 0, 18, 18).convertToFormat(b->ImageEtat().format())) << c.Nom;
+        EXPECT_EQ(b->ImageEtat(), bande.copy(c.Tranche * 18, 0, 18, 18).convertToFormat(b->ImageEtat().format()))
+            << c.Nom;
         const QImage image = Capturer(fond);
         // The slice drawn as it is, the ground showing through its fuchsia.
         const QImage tranche = bande.copy(c.Tranche * 18, 0, 18, 18);
         int ecarts = 0;
         for (int y = 0; y < 18; ++y)
-            for (int x = 0; x < 18; ++x)
-            {
-                const QColor attendu = tranche.pixelColor(x, y) == QColor(255, 0, 255) ? QColor(Qt::white)
-                                                                                      : tranche.pixelColor(x, y);
+            for (int x = 0; x < 18; ++x) {
+                const QColor attendu =
+                    tranche.pixelColor(x, y) == QColor(255, 0, 255) ? QColor(Qt::white) : tranche.pixelColor(x, y);
                 transparents += tranche.pixelColor(x, y) == QColor(255, 0, 255);
                 ecarts += Pixel(image, x + 2, y + 2) != attendu;
             }
@@ -374,8 +366,7 @@ TEST_F(Boutons, BoutonPlatSixEtats)
 
 TEST_F(Boutons, BoutonPlatGroupes)
 {
-    for (bool allowAllUp : {false, true})
-    {
+    for (bool allowAllUp : {false, true}) {
         QWidget parent;
         auto* a = new TKXFlatBoutonImage(&parent);
         auto* b = new TKXFlatBoutonImage(&parent);

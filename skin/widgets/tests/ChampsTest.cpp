@@ -95,8 +95,7 @@ TEST_F(Champs, EditionNumerique)
     TKXbsSkinNumericEdit edit;
     edit.Flottant = true;
     edit.clear();
-    for (const char* t : {"1", "2", ".", "5"})
-    {
+    for (const char* t : {"1", "2", ".", "5"}) {
         QKeyEvent e(QEvent::KeyPress, t[0] == '.' ? Qt::Key_Period : Qt::Key_1, Qt::NoModifier, QString::fromLatin1(t));
         QCoreApplication::sendEvent(&edit, &e);
     }
@@ -201,21 +200,17 @@ TEST_F(Champs, Rendu)
         bool Actif;
         bool Combo;
     };
-    for (const Cas& c : {Cas{"edition-active", true, false}, Cas{"edition-inactive", false, false},
-                         Cas{"combo-active", true, true}})
-    {
+    for (const Cas& c :
+         {Cas{"edition-active", true, false}, Cas{"edition-inactive", false, false}, Cas{"combo-active", true, true}}) {
         TKXSkinPanel sol;
         sol.resize(130, 21);
         sol.SetKXSkinData(&olive);
         QWidget* champ = nullptr;
-        if (c.Combo)
-        {
+        if (c.Combo) {
             auto* combo = new TKXbsSkinComboBox(&sol);
             combo->addItem(QStringLiteral("Lundi"));
             champ = combo;
-        }
-        else
-        {
+        } else {
             auto* edit = new TKXbsSkinEdit(&sol);
             edit->setText(QStringLiteral("Texte saisi"));
             champ = edit;

@@ -3,9 +3,9 @@
 
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
-#include "skin/widgets/KXSkinFrame.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPanelArrondi.h"
+#include "skin/widgets/KXSkinFrame.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXSkinPanelArrondi.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
@@ -106,7 +106,8 @@ TEST_F(Conteneurs, SkinnableDeBaseAnnonceMemeSansChangement)
     QWidget controle;
     auto* enfant = new TKXSkinPanel(&controle);
     TKXbsSkinData* gardee = nullptr;
-    TKXBSCustomSkinnable skinnable(&controle, [&] { return gardee; }, [&](TKXbsSkinData* s) { gardee = s; });
+    TKXBSCustomSkinnable skinnable(
+        &controle, [&] { return gardee; }, [&](TKXbsSkinData* s) { gardee = s; });
     int annonces = 0;
     skinnable.SetOnInitialiseSkinData([&](TKXbsSkinData*) { ++annonces; });
     skinnable.SetKXSkinData(&gris);
@@ -218,9 +219,9 @@ TEST_F(Conteneurs, PanneauArrondiCoinsBordureEtFond)
         bool Bordure, Actif;
         const char* Reference;
     };
-    for (const Cas& c : {Cas{true, true, "panneau-arrondi-bordure-actif"}, Cas{true, false, "panneau-arrondi-bordure-inactif"},
-                         Cas{false, true, "panneau-arrondi-sans-bordure"}})
-    {
+    for (const Cas& c :
+         {Cas{true, true, "panneau-arrondi-bordure-actif"}, Cas{true, false, "panneau-arrondi-bordure-inactif"},
+          Cas{false, true, "panneau-arrondi-sans-bordure"}}) {
         SCOPED_TRACE(c.Reference);
         Fond sol;
         sol.resize(64, 44);
@@ -240,8 +241,8 @@ TEST_F(Conteneurs, PanneauArrondiCoinsBordureEtFond)
         EXPECT_EQ(Pixel(image, 2, 41), QColor(Qt::white));
         EXPECT_EQ(Pixel(image, 61, 41), QColor(Qt::white));
         // Two pixels of border on each side, then the fill.
-        for (const QPoint p : {QPoint(32, 2), QPoint(32, 3), QPoint(2, 22), QPoint(3, 22), QPoint(61, 22), QPoint(60, 22),
-                               QPoint(32, 41), QPoint(32, 40)})
+        for (const QPoint p : {QPoint(32, 2), QPoint(32, 3), QPoint(2, 22), QPoint(3, 22), QPoint(61, 22),
+                               QPoint(60, 22), QPoint(32, 41), QPoint(32, 40)})
             EXPECT_EQ(Pixel(image, p.x(), p.y()), bord) << p.x() << "," << p.y();
         EXPECT_EQ(Pixel(image, 32, 4), CouleurQt(fond));
         EXPECT_EQ(Pixel(image, 32, 22), CouleurQt(fond));
@@ -360,26 +361,23 @@ TEST_F(Conteneurs, PanneauSkinneFondEtEvenements)
 
 TEST_F(Conteneurs, TexteCentreTropLargeCommenceDansLeBord)
 {
-    for (const bool large : {false, true})
-    {
+    for (const bool large : {false, true}) {
         QImage image(40, 14, QImage::Format_ARGB32);
         image.fill(Qt::white);
         {
             QPainter p(&image);
             p.setFont(QFont(QStringLiteral("Arial"), 8));
             p.setPen(Qt::black);
-            TKXEcrireTexte::AfficherChaineDansCanvas(p, image.rect(), large ? QStringLiteral("Un texte trop long")
-                                                                                : QStringLiteral("i"),
+            TKXEcrireTexte::AfficherChaineDansCanvas(p, image.rect(),
+                                                     large ? QStringLiteral("Un texte trop long") : QStringLiteral("i"),
                                                      int(Qt::AlignHCenter | Qt::AlignVCenter));
         }
         const int x = PremiereColonneEncree(image);
-        if (large)
-        {
+        if (large) {
             // Narrowed by 3 on each side and no longer centred.
             EXPECT_GE(x, 3);
             EXPECT_LE(x, 5);
-        }
-        else
+        } else
             EXPECT_GE(x, 17);
     }
 }
@@ -399,8 +397,7 @@ TEST_F(Conteneurs, BoutonRetailleSelonCharte)
 
 TEST_F(Conteneurs, EtiquetteDansSesMarges)
 {
-    for (const int marge : {0, 10})
-    {
+    for (const int marge : {0, 10}) {
         TKXLabel etiquette;
         QPalette p = etiquette.palette();
         p.setColor(QPalette::Window, Qt::white);

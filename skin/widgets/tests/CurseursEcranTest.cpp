@@ -1,7 +1,7 @@
 // The screen's cursor list as the program registers it.
 
-#include "skin/model/Curseurs.h"
 #include "skin/widgets/CurseursEcran.h"
+#include "skin/model/Curseurs.h"
 #include "tests/support/Rendu.h"
 
 #include <QPixmap>
@@ -18,15 +18,14 @@ TEST(CurseursEcran, ListeParNumero)
         int Numero;
         Qt::CursorShape Forme;
     };
-    const Cas cas[] = {{2, Qt::PointingHandCursor}, {5, Qt::SplitVCursor}, {17, Qt::BitmapCursor},
+    const Cas cas[] = {{2, Qt::PointingHandCursor}, {5, Qt::SplitVCursor},     {17, Qt::BitmapCursor},
                        {24, Qt::BusyCursor},        {30, Qt::WhatsThisCursor}, {0, Qt::ArrowCursor},
                        {38, Qt::ArrowCursor},       {-5, Qt::ArrowCursor}};
     for (const Cas& c : cas)
         EXPECT_EQ(CurseurEcran(c.Numero).shape(), c.Forme) << c.Numero;
 
     // A brush shows its colour in its head, its hot spot at the tip.
-    for (int n : {16, 17, 22, 32})
-    {
+    for (int n : {16, 17, 22, 32}) {
         const QCursor curseur = CurseurEcran(n);
         EXPECT_EQ(curseur.hotSpot(), QPoint(1, 1));
         const QImage image = curseur.pixmap().toImage();

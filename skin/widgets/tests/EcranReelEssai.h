@@ -16,8 +16,7 @@ inline bool SurEcranReelXvfb()
 {
     if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1"))
         return false;
-    if (QCoreApplication::instance() == nullptr)
-    {
+    if (QCoreApplication::instance() == nullptr) {
         FixerEnvironnementRendu();
         qputenv("QT_QPA_PLATFORM", "xcb");
         ApplicationGuiEssai();

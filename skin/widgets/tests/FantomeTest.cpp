@@ -70,8 +70,7 @@ TEST_F(Fantome, PlaceSurLeBureauEtSurSonMoniteur)
                        {"fantome au milieu", false, {100, 500}, false, false},
                        {"bulle qui se retourne", true, {1880, 500}, true, true},
                        {"bulle au milieu", true, {100, 500}, true, false}};
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         TFantome f;
         if (c.Bulle)
             PreparerBulle(f);
@@ -105,8 +104,7 @@ TEST_F(Fantome, CouleursSelonLaCible)
                        {{0, 0}, QColor(0xFF, 0xFF, 0x00), Qt::black},
                        {{40, 5}, QColor(0xFF, 0x00, 0x00), Qt::white},
                        {{-1, 5}, QColor(0xFF, 0x00, 0x00), Qt::white}};
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         TFantome f;
         PreparerFantome(f);
         PositionnerFantomeSurCibleDans(f, {300, 300}, c.Depot, 40, 30, Bureau);
@@ -131,8 +129,7 @@ TEST_F(Fantome, BulleSuitSonContourEtSonTexte)
         PositionnerFantomeSurCibleDans(f, {300, 300}, {50, 5}, 40, 30, Bureau);
         images.push_back(Capturer(f));
     }
-    for (bool aDroite : {false, true})
-    {
+    for (bool aDroite : {false, true}) {
         TFantome b;
         PreparerBulle(b);
         PositionnerFantomeDans(b, {aDroite ? 1880 : 100, 500}, true, Bureau);
@@ -160,8 +157,7 @@ TEST_F(Fantome, BulleSuitSonContourEtSonTexte)
     }
     int largeur = 0;
     int hauteur = 0;
-    for (const QImage& i : images)
-    {
+    for (const QImage& i : images) {
         largeur += i.width() + 4;
         hauteur = std::max(hauteur, i.height());
     }
@@ -169,8 +165,7 @@ TEST_F(Fantome, BulleSuitSonContourEtSonTexte)
     planche.fill(Qt::white);
     QPainter p(&planche);
     int x = 0;
-    for (const QImage& i : images)
-    {
+    for (const QImage& i : images) {
         p.drawImage(x, 0, i);
         x += i.width() + 4;
     }

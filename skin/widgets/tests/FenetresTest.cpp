@@ -12,10 +12,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 using namespace orv;
@@ -34,8 +34,7 @@ protected:
 
 void CliquerF(QWidget& AWidget, QPoint APoint)
 {
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    {
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent e(t, QPointF(APoint), AWidget.mapToGlobal(QPointF(APoint)), Qt::LeftButton,
                       t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&AWidget, &e);
@@ -148,7 +147,8 @@ TEST_F(Fenetres, BandesSkinneesSelonLeurType)
     ajouter(actif, QStringLiteral("Dialogue actif"));
     ajouter(inactif, QStringLiteral("Dialogue inactif"));
     fond.resize(260, 4 * 22 + 6);
-    for (TKXSkinCustomPanelTitre* b : std::initializer_list<TKXSkinCustomPanelTitre*>{principal, secondaire, actif, inactif})
+    for (TKXSkinCustomPanelTitre* b :
+         std::initializer_list<TKXSkinCustomPanelTitre*>{principal, secondaire, actif, inactif})
         b->SetKXSkinData(&skin);
     const QImage image = Capturer(fond);
 
@@ -192,16 +192,21 @@ TEST_F(Fenetres, GestionnaireChoisitLaFenetreDuHint)
 TEST_F(Fenetres, BulleDansSesQuatrePositions)
 {
     const TRectE ecran{0, 0, 1920, 1080};
-    struct Cas { TRectE Controle; QPoint Curseur; int Position; };
+    struct Cas
+    {
+        TRectE Controle;
+        QPoint Curseur;
+        int Position;
+    };
     const Cas cas[] = {{{500, 500, 600, 520}, {510, 525}, 0},
                        {{1850, 500, 1910, 520}, {1860, 525}, 1},
                        {{500, 1060, 600, 1075}, {510, 1070}, 2},
                        {{1900, 1060, 1915, 1075}, {1905, 1065}, 3}};
     std::vector<QImage> images;
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         TKXHintBulle bulle;
-        bulle.ActiverDans(QStringLiteral("Un conseil qui passe sur deux lignes au moins"), c.Curseur, c.Controle, ecran);
+        bulle.ActiverDans(QStringLiteral("Un conseil qui passe sur deux lignes au moins"), c.Curseur, c.Controle,
+                          ecran);
         EXPECT_EQ(bulle.Position(), c.Position);
         EXPECT_LE(bulle.width(), LargeurMaxBulle + 2 * 8 + 10);
         const QImage image = Capturer(bulle);
@@ -223,8 +228,7 @@ TEST_F(Fenetres, BulleDansSesQuatrePositions)
     }
     int largeur = 0;
     int hauteur = 0;
-    for (const QImage& i : images)
-    {
+    for (const QImage& i : images) {
         largeur += i.width() + 4;
         hauteur = std::max(hauteur, i.height());
     }
@@ -232,8 +236,7 @@ TEST_F(Fenetres, BulleDansSesQuatrePositions)
     planche.fill(Qt::white);
     QPainter p(&planche);
     int x = 0;
-    for (const QImage& i : images)
-    {
+    for (const QImage& i : images) {
         p.drawImage(x, 0, i);
         x += i.width() + 4;
     }
@@ -262,7 +265,8 @@ TEST_F(Fenetres, FormeParDefautEtSesZones)
     forme.SetBorderWidth(4);
 
     // The band drags, its button is a button; edges answer only when resizeable.
-    const QPoint surBouton = forme.BarreDeTitre()->mapTo(&forme, forme.BarreDeTitre()->BoutonTitre(TBoutonTitre::Fermer)->geometry().center());
+    const QPoint surBouton = forme.BarreDeTitre()->mapTo(
+        &forme, forme.BarreDeTitre()->BoutonTitre(TBoutonTitre::Fermer)->geometry().center());
     EXPECT_EQ(forme.ZoneEn(surBouton), TZoneForme::BoutonTitre);
     EXPECT_EQ(forme.ZoneEn({100, 10}), TZoneForme::Titre);
     EXPECT_EQ(forme.ZoneEn({423, 100}), TZoneForme::Aucune);
@@ -295,7 +299,10 @@ TEST_F(Fenetres, EchapFermeParLaDemandeDeFermeture)
     l->addWidget(enfant);
     int demandes = 0;
     bool accepter = false;
-    forme.OnCloseQuery = [&] { ++demandes; return accepter; };
+    forme.OnCloseQuery = [&] {
+        ++demandes;
+        return accepter;
+    };
     forme.show();
     EchapF(*enfant);
     EXPECT_EQ(demandes, 1);
@@ -366,8 +373,7 @@ TEST_F(Fenetres, TitreAPuce)
 // corners and the tail. Offscreen ignores window masks, so elsewhere these are skipped.
 void DemarrerSurXvfb()
 {
-    if (QCoreApplication::instance() == nullptr)
-    {
+    if (QCoreApplication::instance() == nullptr) {
         FixerEnvironnementRendu();
         qputenv("QT_QPA_PLATFORM", "xcb");
         ApplicationGuiEssai();
@@ -379,8 +385,7 @@ void DemarrerSurXvfb()
 QImage SaisirEcran(QWidget& AFenetre, QPoint ASonde, QColor AAttendue)
 {
     QImage ecran;
-    for (int essai = 0; essai < 150; ++essai)
-    {
+    for (int essai = 0; essai < 150; ++essai) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
         if (!AFenetre.isVisible())
@@ -425,7 +430,7 @@ TEST(FenetresEcranReel, FormeArrondieEtBulle)
     ASSERT_FALSE(ecran.isNull());
     const int bw = ecran.width(), bh = ecran.height();
     EXPECT_EQ(QColor(ecran.pixel(bw / 2, bh / 2)), jaune);
-    EXPECT_EQ(QColor(ecran.pixel(0, 0)), QColor(Qt::black)); // the tail's tip is its black outline
+    EXPECT_EQ(QColor(ecran.pixel(0, 0)), QColor(Qt::black));      // the tail's tip is its black outline
     EXPECT_EQ(QColor(ecran.pixel(bw - 1, 1)), QColor(Qt::black)); // outside: the root window
     EXPECT_EQ(QColor(ecran.pixel(bw - 1, bh - 1)), QColor(Qt::black));
     EXPECT_EQ(QColor(ecran.pixel(5, bh - 1)), QColor(Qt::black));

@@ -9,8 +9,8 @@
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
-#include <QThread>
 #include <QScreen>
+#include <QThread>
 
 using namespace orv;
 
@@ -72,13 +72,12 @@ TEST_F(Menus, GardeSurSonMoniteur)
         QPoint Attendu;
     };
     const Cas cas[] = {
-        {{100, 50}, false, {100, 50}},         // fits: as given
-        {{790, 50}, false, {800 - w, 50}},     // would pass the right edge: ends there
-        {{10, 50}, true, {w, 50}},             // right-to-left, passing the left edge: starts there
+        {{100, 50}, false, {100, 50}},     // fits: as given
+        {{790, 50}, false, {800 - w, 50}}, // would pass the right edge: ends there
+        {{10, 50}, true, {w, 50}},         // right-to-left, passing the left edge: starts there
         {{700, 50}, true, {700, 50}},
     };
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         menu.setLayoutDirection(c.DroiteAGauche ? Qt::RightToLeft : Qt::LeftToRight);
         EXPECT_EQ(menu.PointDansMoniteur(c.Pos, moniteur), c.Attendu) << c.Pos.x() << " " << c.DroiteAGauche;
     }
@@ -190,8 +189,7 @@ TEST(MenuEcranReel, ContourArrondi)
     const QColor vert = VersQColor(menu.Color);
     QImage ecran;
     // Until the server shows the menu painted.
-    for (int essai = 0; essai < 150; ++essai)
-    {
+    for (int essai = 0; essai < 150; ++essai) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
         if (!menu.isVisible())
@@ -204,7 +202,7 @@ TEST(MenuEcranReel, ContourArrondi)
     ASSERT_FALSE(ecran.isNull());
     const int w = ecran.width(), h = ecran.height();
     EXPECT_EQ(QColor(ecran.pixel(w / 2, h - 3)), vert);
-    EXPECT_EQ(QColor(ecran.pixel(0, 0)), vert);           // the square corner
+    EXPECT_EQ(QColor(ecran.pixel(0, 0)), vert); // the square corner
     EXPECT_EQ(QColor(ecran.pixel(w - 1, 0)), QColor(Qt::black));
     EXPECT_EQ(QColor(ecran.pixel(0, h - 1)), QColor(Qt::black));
     EXPECT_EQ(QColor(ecran.pixel(w - 1, h - 1)), QColor(Qt::black));

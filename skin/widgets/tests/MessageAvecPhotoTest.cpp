@@ -26,8 +26,7 @@ QPixmap PhotoEssai()
 
 void CliquerM(QWidget& AWidget, QPoint APoint)
 {
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    {
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent e(t, QPointF(APoint), AWidget.mapToGlobal(QPointF(APoint)), Qt::LeftButton,
                       t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&AWidget, &e);
@@ -69,8 +68,7 @@ TEST(MessageAvecPhoto, FermetureParLaCroixOuLeBouton)
         bool ParLaCroix;
         int Resultat;
     };
-    for (const Cas& c : {Cas{true, 2}, Cas{false, 1}})
-    {
+    for (const Cas& c : {Cas{true, 2}, Cas{false, 1}}) {
         TFicheAffichageMessageAvecPhoto fiche;
         fiche.SetMessage(QStringLiteral("a"), QStringLiteral("b"), PhotoEssai());
         fiche.show();
@@ -95,8 +93,8 @@ TEST(MessageAvecPhoto, AffichageModalJusquALaFermeture)
     // A picture that is missing still gives a window to read the texts in.
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* fiche = dynamic_cast<TFicheAffichageMessageAvecPhoto*>(w); fiche != nullptr && fiche->isVisible())
-            {
+            if (auto* fiche = dynamic_cast<TFicheAffichageMessageAvecPhoto*>(w);
+                fiche != nullptr && fiche->isVisible()) {
                 EXPECT_GT(fiche->Client()->width(), 0);
                 fiche->Fermer(1);
             }

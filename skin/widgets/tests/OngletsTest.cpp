@@ -109,9 +109,8 @@ TEST_F(Onglets, CotesEtImages)
         QTabWidget::TabPosition Position;
         const char* Nom;
     };
-    for (const Cas& c : {Cas{QTabWidget::West, "gauche"}, Cas{QTabWidget::East, "droite"},
-                         Cas{QTabWidget::South, "bas"}})
-    {
+    for (const Cas& c :
+         {Cas{QTabWidget::West, "gauche"}, Cas{QTabWidget::East, "droite"}, Cas{QTabWidget::South, "bas"}}) {
         TKXbsSkinPageControl pc;
         pc.setTabPosition(c.Position);
         pc.resize(220, c.Position == QTabWidget::South ? 120 : 200);
@@ -132,11 +131,9 @@ TEST_F(Onglets, CotesEtImages)
         EXPECT_EQ(Pixel(image, page.center().x(), page.center().y()), VersQColor(jeu.CouleurLight)) << c.Nom;
         // The selected tab in the dark colour; its outer top corner rounded: left and right tabs
         // are turned, so the corner lies at the top of the outer side.
-        EXPECT_EQ(Pixel(image, t0.center().x(), t0.bottom() - 2), VersQColor(jeu.CouleurFoncee))
-            << c.Nom;
+        EXPECT_EQ(Pixel(image, t0.center().x(), t0.bottom() - 2), VersQColor(jeu.CouleurFoncee)) << c.Nom;
         QPoint coin;
-        switch (c.Position)
-        {
+        switch (c.Position) {
         case QTabWidget::West: coin = t1.topLeft(); break;
         case QTabWidget::East: coin = QPoint(t1.right(), t1.bottom()); break;
         default: coin = QPoint(t1.right(), t1.top()); break;
@@ -148,8 +145,7 @@ TEST_F(Onglets, CotesEtImages)
             for (int x = t0.left(); x <= t0.right(); ++x)
                 bleu = bleu || Pixel(image, x, y) == QColor(0, 0, 255);
         EXPECT_TRUE(bleu) << c.Nom;
-        if (c.Position == QTabWidget::West)
-        {
+        if (c.Position == QTabWidget::West) {
             EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("onglets-gauche")));
         }
         pc.hide();

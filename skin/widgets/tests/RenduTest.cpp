@@ -3,8 +3,8 @@
 
 #include "tests/support/Rendu.h"
 
-#include <QFontInfo>
 #include <QFile>
+#include <QFontInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>

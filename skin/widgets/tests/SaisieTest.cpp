@@ -65,7 +65,8 @@ void Touche(QWidget& AWidget, QEvent::Type AType, int AKey, Qt::KeyboardModifier
     QCoreApplication::sendEvent(&AWidget, &e);
 }
 
-void Frapper(QWidget& AWidget, int AKey, const QString& ATexte = QString(), Qt::KeyboardModifiers AMods = Qt::NoModifier)
+void Frapper(QWidget& AWidget, int AKey, const QString& ATexte = QString(),
+             Qt::KeyboardModifiers AMods = Qt::NoModifier)
 {
     Touche(AWidget, QEvent::KeyPress, AKey, AMods, ATexte);
     Touche(AWidget, QEvent::KeyRelease, AKey, AMods, ATexte);
@@ -92,9 +93,9 @@ TEST_F(Saisie, CaseACocherCycleEvenementsEtTaille)
     // Three clicks with AllowGrayed: grayed, checked, unchecked, each told.
     c->SetAllowGrayed(true);
     clics = 0;
-    const TCheckBoxState attendus[] = {TCheckBoxState::cbGrayed, TCheckBoxState::cbChecked, TCheckBoxState::cbUnchecked};
-    for (TCheckBoxState e : attendus)
-    {
+    const TCheckBoxState attendus[] = {TCheckBoxState::cbGrayed, TCheckBoxState::cbChecked,
+                                       TCheckBoxState::cbUnchecked};
+    for (TCheckBoxState e : attendus) {
         Cliquer(*c);
         EXPECT_EQ(c->State(), e);
     }
@@ -365,7 +366,8 @@ TEST_F(Saisie, CelluleDeListeFacadeEtEntier)
     // An integer bounded 1 to 100: a fourth digit refused; 0 taken while typing, refused on
     // Enter with the range message, the input going on; then 42.
     QStringList messages;
-    DefinirAfficheurErreurSaisie([&](const QString& ATitre, const QString& ATexte) { messages << ATitre + u'|' + ATexte; });
+    DefinirAfficheurErreurSaisie(
+        [&](const QString& ATitre, const QString& ATexte) { messages << ATitre + u'|' + ATexte; });
     int valeur = 5;
     PendantSaisie(controle, [](QLineEdit& e) {
         e.selectAll();
@@ -528,7 +530,8 @@ TEST_F(Saisie, VerrMajEtFiltreDesDialogues)
     DefinirLecteurVerrMaj({});
     EXPECT_FALSE(VerrMajActive());
 
-    EXPECT_EQ(TExecuteurDialoguesQt::FiltreQt(QStringLiteral("Fichiers PDF|*pdf")), QStringLiteral("Fichiers PDF (*pdf)"));
+    EXPECT_EQ(TExecuteurDialoguesQt::FiltreQt(QStringLiteral("Fichiers PDF|*pdf")),
+              QStringLiteral("Fichiers PDF (*pdf)"));
     EXPECT_EQ(TExecuteurDialoguesQt::FiltreQt(QStringLiteral("Textes|*.txt;*.csv|Tous|*")),
               QStringLiteral("Textes (*.txt *.csv);;Tous (*)"));
 }
@@ -540,16 +543,15 @@ TEST_F(Saisie, RenduCasesEtRadios)
     TKXbsSkinData olive;
     olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
     const TJeuxCouleurs jeu = JeuCouleursOlive();
-    for (const bool radio : {false, true})
-    {
+    for (const bool radio : {false, true}) {
         TKXSkinPanel sol;
         sol.resize(360, 80);
         sol.SetKXSkinData(&olive);
         std::vector<TKXCustomCBRB*> controles;
-        const TCheckBoxState etats[] = {TCheckBoxState::cbUnchecked, TCheckBoxState::cbChecked, TCheckBoxState::cbGrayed};
+        const TCheckBoxState etats[] = {TCheckBoxState::cbUnchecked, TCheckBoxState::cbChecked,
+                                        TCheckBoxState::cbGrayed};
         for (int ligne = 0; ligne < 3; ++ligne)
-            for (int colonne = 0; colonne < (radio ? 2 : 3); ++colonne)
-            {
+            for (int colonne = 0; colonne < (radio ? 2 : 3); ++colonne) {
                 TKXCustomCBRB* c = radio ? static_cast<TKXCustomCBRB*>(new TKXSkinRadioButton(&sol))
                                          : static_cast<TKXCustomCBRB*>(new TKXSkinCheckBox(&sol));
                 // One group per radio button, so that each keeps its state.
@@ -580,15 +582,13 @@ TEST_F(Saisie, RenduCasesEtRadios)
         const QPoint videInactif = centre(colonnes), pleinInactif = centre(colonnes + 1);
         EXPECT_EQ(Pixel(image, videInactif.x(), videInactif.y()), VersQColor(jeu.CouleurLight)) << radio;
         EXPECT_EQ(Pixel(image, pleinInactif.x(), pleinInactif.y()), QColor(0xB3, 0xB3, 0xB3)) << radio;
-        if (!radio)
-        {
+        if (!radio) {
             // The frame, and the grayed box hatched: dark and white both inside its mark.
             EXPECT_EQ(Pixel(image, controles[0]->x() + 1, controles[0]->y() + a), QColor(0xB3, 0xB3, 0xB3));
             const QPoint g = controles[2]->pos() + QPoint(3, a + 2);
             int sombres = 0, blancs = 0;
             for (int y = 0; y < 7; ++y)
-                for (int x = 0; x < 7; ++x)
-                {
+                for (int x = 0; x < 7; ++x) {
                     const QColor p = Pixel(image, g.x() + x, g.y() + y);
                     sombres += p == VersQColor(jeu.CouleurFoncee);
                     blancs += p == QColor(Qt::white);
@@ -696,8 +696,7 @@ TEST_F(Saisie, RenduGroupesMemoEditeurEtVerrMaj)
         DefinirLecteurVerrMaj({});
         int rouges = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-            {
+            for (int x = 0; x < image.width(); ++x) {
                 const QColor c = Pixel(image, x, y);
                 rouges += c.red() > 180 && c.green() < 90 && c.blue() < 90;
             }

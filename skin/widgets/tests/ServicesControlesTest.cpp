@@ -1,10 +1,10 @@
 // The small services over the skinned controls: values set without events, the check box read as
 // a Boolean, a control placed to the right of another.
 
+#include "skin/widgets/ServicesControles.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXRadioButton.h"
 #include "skin/widgets/KXSkinMemoScrollBars.h"
-#include "skin/widgets/ServicesControles.h"
 #include "tests/support/Rendu.h"
 
 #include <QPlainTextEdit>
@@ -25,8 +25,7 @@ TEST(ServicesControles, CocherSansEvenement)
                        {TCheckBoxState::cbChecked, false, TCheckBoxState::cbUnchecked},
                        {TCheckBoxState::cbGrayed, true, TCheckBoxState::cbChecked},
                        {TCheckBoxState::cbGrayed, false, TCheckBoxState::cbUnchecked}};
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         TKXCustomCheckBox caseACocher;
         caseACocher.SetAllowGrayed(true);
         caseACocher.SetState(c.Avant);
@@ -106,8 +105,7 @@ TEST(ServicesControles, PositionnerADroite)
         int Left;
     };
     const Cas cas[] = {{&reference, 8, 118}, {&reference, 0, 110}, {nullptr, 8, 8}, {&reference, -4, 106}};
-    for (const Cas& c : cas)
-    {
+    for (const Cas& c : cas) {
         PositionnerADroite(controle, c.Reference, c.Ecart);
         EXPECT_EQ(controle.x(), c.Left);
         EXPECT_EQ(controle.y(), 7); // the top stays

@@ -1,6 +1,6 @@
+#include "tables/file/ArticleNetXiSerialise.h"
 #include "foundation/MetaInfo.h"
 #include "serialisation/tests/BancBinaire.h"
-#include "tables/file/ArticleNetXiSerialise.h"
 #include "tables/file/NetException.h"
 #include "tables/file/tests/TablesEssai.h"
 

@@ -6,8 +6,8 @@
 #include "tables/file/DictionnaireParametres.h"
 #include "tables/file/LectureEcritureCommandesModifications.h"
 #include "tables/file/NetDatabaseFormatter.h"
-#include "tables/file/NetException.h"
 #include "tables/file/NetDonneeNotification.h"
+#include "tables/file/NetException.h"
 #include "tables/file/NetParametresBase.h"
 #include "tables/file/tests/TablesEssai.h"
 
@@ -44,13 +44,14 @@ QByteArray Octets(const TypeCommandeSerialisee& ACommande)
 Ref<IErreur> Rejouer(TLectureEcritureCommandesModifications* ALecteur, const QByteArray& AOctets)
 {
     Ref<IErreur> erreur;
-    ALecteur->LireCommandes(TOpenArray<uint8_t>(reinterpret_cast<const uint8_t*>(AOctets.constData()), size_t(AOctets.size())),
-                            erreur);
+    ALecteur->LireCommandes(
+        TOpenArray<uint8_t>(reinterpret_cast<const uint8_t*>(AOctets.constData()), size_t(AOctets.size())), erreur);
     return erreur;
 }
 
 // A database whose items are known to its context by name and journal into Commandes.
-struct TBaseCommandes : TBaseEssaiDe<TNetXiAvecCommandes<TNetXiGroupesEssai>, TNetXiAvecCommandes<TNetXiUtilisateursEssai>>
+struct TBaseCommandes
+    : TBaseEssaiDe<TNetXiAvecCommandes<TNetXiGroupesEssai>, TNetXiAvecCommandes<TNetXiUtilisateursEssai>>
 {
     TBaseCommandes()
     {
@@ -91,14 +92,14 @@ QStringList Messages(const Ref<IResultat>& AResultat)
 }
 
 // The section of the creation of group 1 "Profs", written out from the layouts.
-const QByteArray SectionCreationProfs = Hexa("03000000 434D44") // "CMD"
-                                        + Hexa("2E000000")      // C = 46 bytes follow
-                                        + Hexa("02000000 4D41") // the alias "MA"
-                                        + Hexa("07000000 47524F55504553") // the item "GROUPES"
-                                        + Hexa("00000000")      // kind C
-                                        + Hexa("15000000")      // the article: 21 bytes
-                                        + Hexa("01000000")      // its ident
-                                        + Hexa("08000000")      // the stored record's memory size
+const QByteArray SectionCreationProfs = Hexa("03000000 434D44")                 // "CMD"
+                                        + Hexa("2E000000")                      // C = 46 bytes follow
+                                        + Hexa("02000000 4D41")                 // the alias "MA"
+                                        + Hexa("07000000 47524F55504553")       // the item "GROUPES"
+                                        + Hexa("00000000")                      // kind C
+                                        + Hexa("15000000")                      // the article: 21 bytes
+                                        + Hexa("01000000")                      // its ident
+                                        + Hexa("08000000")                      // the stored record's memory size
                                         + Hexa("01000000 05000000 50726F6673"); // ident, "Profs"
 
 const QString ErreurChargement = QStringLiteral("LireCommande  : Erreur chargement");
@@ -119,7 +120,8 @@ TEST(CommandeModification, AnArticleCommandIsTheSectionOfItsLayoutAndReadsBackUn
     TBaseCommandes destination;
     for (bool inspecter : {true, false}) {
         TBanc banc(SectionCreationProfs);
-        TObjetPossede<TNetFormatter> formateur(TNetFormatter::CreerSurFormateur(TNetDatabaseFormatter::Classe(), banc.F()));
+        TObjetPossede<TNetFormatter> formateur(
+            TNetFormatter::CreerSurFormateur(TNetDatabaseFormatter::Classe(), banc.F()));
         formateur->SetContexte(destination.Contexte.get());
         ASSERT_TRUE(formateur->EstSectionCommande());
         TCommandeModification* lue = nullptr;
@@ -251,7 +253,8 @@ TEST(CommandeModification, ABaseParameterCommandReachesTheHolderOfItsSetOnAnothe
     Ref<TParametreInteger> duree = CreerRef<TParametreInteger>();
     duree->SetNom(QStringLiteral("Duree"));
     duree->SetValeur(52);
-    const std::vector<Ref<ICustomParametre>> parametres{Ref<ICustomParametre>(titre.get()), Ref<ICustomParametre>(duree.get())};
+    const std::vector<Ref<ICustomParametre>> parametres{Ref<ICustomParametre>(titre.get()),
+                                                        Ref<ICustomParametre>(duree.get())};
     TypeCommandeSerialisee serialisee;
     QByteArray octets;
     for (const char* jeu : {"Calendrier", "SansDetenteur", "Inconnu"}) {
@@ -266,7 +269,8 @@ TEST(CommandeModification, ABaseParameterCommandReachesTheHolderOfItsSetOnAnothe
 
     TBaseParametres destination;
     Ref<TDetenteurEssai> detenteur = CreerRef<TDetenteurEssai>();
-    destination.Donnee->EnregistrerJeuParametres(QStringLiteral("Calendrier"), Ref<IDetenteurParametresBase>(detenteur.get()));
+    destination.Donnee->EnregistrerJeuParametres(QStringLiteral("Calendrier"),
+                                                 Ref<IDetenteurParametresBase>(detenteur.get()));
     destination.Donnee->EnregistrerJeuParametres(QStringLiteral("SansDetenteur"), nullptr);
     EXPECT_FALSE(Rejouer(destination.Lecteur.get(), octets));
     EXPECT_EQ(detenteur->Appels, QStringList({QStringLiteral("7 2 Année 52")}));
@@ -373,9 +377,8 @@ public:
                              .arg(GUIDToString(AService))
                              .arg(AIndexMethode)
                              .arg(AOption)
-                             .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(ARequete.data()),
-                                                                 ARequete.Length())
-                                                          .toHex()))
+                             .arg(QString::fromLatin1(
+                                 QByteArray(reinterpret_cast<const char*>(ARequete.data()), ARequete.Length()).toHex()))
                              .arg(ADonneesAnnexes.Length()));
         AReponse.SetLength(4);
     }
@@ -406,7 +409,8 @@ TByteDynArray OctetsDe(const QByteArray& AOctets)
     return octets;
 }
 
-QByteArray SerialiserNotification(TBaseNotifications& ABase, const QByteArray& ARequete, TypeCommandeSerialisee& ASerialisee)
+QByteArray SerialiserNotification(TBaseNotifications& ABase, const QByteArray& ARequete,
+                                  TypeCommandeSerialisee& ASerialisee)
 {
     TObjetPossede<TCommandeNotification> commande(
         Creer<TCommandeNotification>(ABase.Donnee.get(), ServiceEssai, 5, OctetsDe(ARequete)));
@@ -427,20 +431,19 @@ TEST(CommandeNotification, ANotificationIsReplayedOnAnotherBaseAsTheSameCallForT
         TBaseNotifications source;
         TypeCommandeSerialisee serialisee;
         const QByteArray octets = SerialiserNotification(source, c.Requete, serialisee);
-        EXPECT_EQ(serialisee.Actions,
-                  TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient})
+        EXPECT_EQ(serialisee.Actions, TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient})
             << c.Nom;
         // After "CMD" and the size: the alias, the item, the GUID, the index, the length, the bytes.
-        EXPECT_EQ(octets.mid(11), Hexa("02000000 4E4F 0D000000") + "NOTIFICATIONS"
-                                      + Hexa("04030201 0605 0807 090A0B0C0D0E0F10 05000000")
-                                      + QByteArray(1, char(c.Requete.size())) + Hexa("000000") + c.Requete)
+        EXPECT_EQ(octets.mid(11), Hexa("02000000 4E4F 0D000000") + "NOTIFICATIONS" +
+                                      Hexa("04030201 0605 0807 090A0B0C0D0E0F10 05000000") +
+                                      QByteArray(1, char(c.Requete.size())) + Hexa("000000") + c.Requete)
             << c.Nom;
 
         TBaseNotifications destination;
         EXPECT_FALSE(Rejouer(destination.Lecteur.get(), octets)) << c.Nom;
         EXPECT_EQ(destination.Invocateur->Appels,
-                  QStringList({GUIDToString(ServiceEssai) + QStringLiteral(" 5 0 ")
-                               + QString::fromLatin1(c.Requete.toHex()) + QStringLiteral(" 0")}))
+                  QStringList({GUIDToString(ServiceEssai) + QStringLiteral(" 5 0 ") +
+                               QString::fromLatin1(c.Requete.toHex()) + QStringLiteral(" 0")}))
             << c.Nom;
         EXPECT_TRUE(source.Invocateur->Appels.isEmpty()) << c.Nom;
     }

@@ -24,7 +24,8 @@ TEST(DictionnaireParametres, TypedValuesByExactName)
     TDictionnaireParametres dictionnaire;
     dictionnaire.Add(QStringLiteral("Port"), Parametre<TParametreInteger>(QStringLiteral("Port"), 49300));
     dictionnaire.Add(QStringLiteral("Nom"), Parametre<TParametreString>(QStringLiteral("Nom"), QStringLiteral("base")));
-    dictionnaire.Add(QStringLiteral("Octets"), Parametre<TParametreByteArray>(QStringLiteral("Octets"), TByteDynArray{1, 2}));
+    dictionnaire.Add(QStringLiteral("Octets"),
+                     Parametre<TParametreByteArray>(QStringLiteral("Octets"), TByteDynArray{1, 2}));
     EXPECT_EQ(dictionnaire.Count(), 3);
     EXPECT_EQ(dictionnaire.GetInteger(QStringLiteral("Port")), 49300);
     EXPECT_EQ(dictionnaire.GetString(QStringLiteral("Nom")), QStringLiteral("base"));

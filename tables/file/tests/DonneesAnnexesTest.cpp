@@ -2,11 +2,11 @@
 #include "tables/file/SerialisateurNumeroArticle.h"
 #include "tables/file/tests/NetBaseTransEssai.h"
 
+#include "platform/rtti/InterfaceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/ContexteSerialisation.h"
 #include "serialisation/InfoServiceInvocable.h"
 #include "serialisation/SerialisationAuto.h"
-#include "platform/rtti/InterfaceInvocable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using namespace orv;
 
 namespace orv {
 
-#define ORV_METHODES_IServiceGroupesEssai(METHODE)                                                   \
+#define ORV_METHODES_IServiceGroupesEssai(METHODE)                                                                     \
     METHODE(ccStdCall, void, Renommer, (valeur, uint32_t, AGroupe), (const, QString, ANom))
 struct IServiceGroupesEssai : IInterface
 {
@@ -289,16 +289,19 @@ namespace {
 TEST_F(NumerosArticles, AParameterOfAServiceIsDeclaredAnArticleNumberByName)
 {
     Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceGroupesEssai>>()));
-    DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Renommer"), QStringLiteral("AGroupe"), Source.Groupes);
-    auto* serialisateur = dynamic_cast<TSerialisateurNumeroArticle*>(
-        description->GetInfoMethodeDeNom(QStringLiteral("Renommer"))->GetSerialisateurParametre(QStringLiteral("AGroupe")).get());
+    DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Renommer"), QStringLiteral("AGroupe"),
+                                       Source.Groupes);
+    auto* serialisateur =
+        dynamic_cast<TSerialisateurNumeroArticle*>(description->GetInfoMethodeDeNom(QStringLiteral("Renommer"))
+                                                       ->GetSerialisateurParametre(QStringLiteral("AGroupe"))
+                                                       .get());
     ASSERT_NE(serialisateur, nullptr);
     EXPECT_EQ(serialisateur->Table(), Source.Groupes);
-    EXPECT_THROW(DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Absente"), QStringLiteral("AGroupe"),
-                                                    Source.Groupes),
+    EXPECT_THROW(DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Absente"),
+                                                    QStringLiteral("AGroupe"), Source.Groupes),
                  EArgumentException);
-    EXPECT_THROW(DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Renommer"), QStringLiteral("Absent"),
-                                                    Source.Groupes),
+    EXPECT_THROW(DeclarerSerialisateurNumeroArticle(description.get(), QStringLiteral("Renommer"),
+                                                    QStringLiteral("Absent"), Source.Groupes),
                  EArgumentException);
 }
 

@@ -205,7 +205,11 @@ TEST_F(EcritureBase, SaveAsTakesTheChosenAssociatedFilesAndThePerUserFolder)
     const Cas cas[] = {
         {"a", {QStringLiteral(".log"), QStringLiteral(".txt")}, false, false, 1, {"a.TXT", "a.log", "a.profils"}},
         {"b", {QStringLiteral(".log"), QStringLiteral(".txt")}, false, false, 0, {"b.log", "b.profils"}},
-        {"c", {QStringLiteral(".log")}, true, true, 0,
+        {"c",
+         {QStringLiteral(".log")},
+         true,
+         true,
+         0,
          {"c.TXT", "c.dat", "c.profils", "c/UTILISATEURS/01_00000002_03.util"}},
         {"d", {}, false, false, -1, {"d.profils"}},
     };

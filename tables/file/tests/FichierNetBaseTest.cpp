@@ -128,7 +128,8 @@ TEST_F(FichierNetBase, CopiesEmptyingsAndExports)
     EXPECT_EQ(ContenuFichierNetBase(Chemin(QStringLiteral("cible"))), QByteArray("contenu"));
     Fichier->CopierVers(Chemin(QStringLiteral("copie")), false, erreur);
     ASSERT_TRUE(erreur);
-    EXPECT_EQ(erreur->GetMessage(), QStringLiteral("Impossible de copier le fichier %1 en %2").arg(nom, Chemin("copie")));
+    EXPECT_EQ(erreur->GetMessage(),
+              QStringLiteral("Impossible de copier le fichier %1 en %2").arg(nom, Chemin("copie")));
     Fichier->Ouvrir(TypeModeOuvertureFichier::GOF_LectureEcriture, false, erreur);
     ASSERT_FALSE(erreur);
     Fichier->CopierVers(Chemin(QStringLiteral("copie")), false, erreur);
@@ -269,7 +270,8 @@ struct BaseSurDisque : ::testing::Test
 ino_t InodeOuvert(TNetBase* ABase)
 {
     auto* disque = dynamic_cast<THandleStream*>(ABase->GetFichier()->GetFichierReseau()->GetFlux());
-    struct stat etat{};
+    struct stat etat
+    {};
     if (disque == nullptr || ::fstat(disque->Handle(), &etat) != 0)
         return 0;
     return etat.st_ino;
@@ -417,7 +419,8 @@ TEST_F(BaseSurDisque, AFullWriteReplacesTheFileWholeAndKeepsItHeld)
     // The new content is open in the same mode: still held against other writers.
     EXPECT_TRUE(Base->GetFichier()->EstOuvert());
     // ...and the file held is the new one that took the name, not the old content.
-    struct stat surDisque{};
+    struct stat surDisque
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(Nom).constData(), &surDisque), 0);
     EXPECT_EQ(InodeOuvert(Base), surDisque.st_ino);
     EXPECT_NE(InodeOuvert(Base), avant);
@@ -746,9 +749,8 @@ TEST_F(BaseSurDisque, ACommitOfSeveralSectionsIsOnTheDiskSpoiledBeforeItsFirstBy
         if (nombre == 1)
             EXPECT_EQ(journal.Operations, (QStringList{ecriture.arg(premier), "sync"}));
         else
-            EXPECT_EQ(journal.Operations,
-                      (QStringList{ecriture.arg(uint8_t(~premier)), "sync",
-                                   QStringLiteral("w%1:1:%2").arg(fin).arg(premier), "sync"}));
+            EXPECT_EQ(journal.Operations, (QStringList{ecriture.arg(uint8_t(~premier)), "sync",
+                                                       QStringLiteral("w%1:1:%2").arg(fin).arg(premier), "sync"}));
         EXPECT_EQ(Contenu(Nom).mid(fin), lot);
     }
 
@@ -875,7 +877,9 @@ TEST_F(BaseSurDisque, ATornLastCommandIsDroppedAndTheNextAppendGoesBeforeIt)
     const Cas cas[] = {
         {"taille au-delà de la fin", commande + Entier(100) + "abc"},
         {"taille coupée", commande + "\x10\x00"},
-        {"marqueur coupé", QByteArray("\x03\x00\x00\x00" "CM", 6)},
+        {"marqueur coupé", QByteArray("\x03\x00\x00\x00"
+                                      "CM",
+                                      6)},
         {"octets quelconques", QByteArray("\x01", 1)},
         {"taille négative", commande + Entier(-1) + QByteArray(8, '\0')},
         // Whole in size, but the power went before the content reached the disk.
@@ -1010,12 +1014,15 @@ TEST_F(FichierNetBase, ACopyNeverGoesOverTheBaseItCopies)
         }
         for (const QString& destination : {nom, autreEcriture, lien}) {
             for (bool depuisDisque : {true, false}) {
-                SCOPED_TRACE((destination + (ouvert ? " ouvert" : " ferme") + (depuisDisque ? " disque" : "")).toStdString());
-                struct stat avant{};
+                SCOPED_TRACE(
+                    (destination + (ouvert ? " ouvert" : " ferme") + (depuisDisque ? " disque" : "")).toStdString());
+                struct stat avant
+                {};
                 ASSERT_EQ(::stat(QFile::encodeName(nom).constData(), &avant), 0);
                 Fichier->CopierVers(destination, depuisDisque, erreur);
                 ASSERT_TRUE(erreur);
-                struct stat apres{};
+                struct stat apres
+                {};
                 ASSERT_EQ(::stat(QFile::encodeName(nom).constData(), &apres), 0);
                 EXPECT_EQ(apres.st_ino, avant.st_ino);
                 EXPECT_EQ(ContenuFichierNetBase(nom), QByteArray("contenu"));

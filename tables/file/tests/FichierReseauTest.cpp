@@ -99,7 +99,8 @@ void EcrireParMorceaux(TFichierReseau& AFichier, const QByteArray& AContenu)
 {
     constexpr int Morceau = 8192;
     for (int debut = 0; debut < AContenu.size(); debut += Morceau)
-        AFichier.WriteBuffer(AContenu.constData() + debut, int32_t(std::min<qsizetype>(Morceau, AContenu.size() - debut)));
+        AFichier.WriteBuffer(AContenu.constData() + debut,
+                             int32_t(std::min<qsizetype>(Morceau, AContenu.size() - debut)));
 }
 
 QString MessageCreation(const QString& AChemin)
@@ -123,8 +124,7 @@ TEST(FichierReseau, SharingMatrixInOneProcessAndAcrossProcesses)
         {true, true, false, false, true},   // GOF_Aucun: read, others may read
         {true, true, true, false, true},    // GOF_LectureSeule: read, others may read and write
         {false, true, false, false, false}, // GOF_LectureEcriture: writes, others may only read
-        {false, false, false, false, false},
-        {true, true, false, false, true},
+        {false, false, false, false, false}, {true, true, false, false, true},
     };
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
@@ -226,7 +226,8 @@ TEST(FichierReseau, SafeRewriteTakesEffectWhenFreedUnlessAnExceptionFreesIt)
     // Freed from the handler of an exception raised after it was made.
     TFichierReseau* fichier = nullptr;
     try {
-        fichier = Creer<TFichierReseau>(chemin, Mode::GOF_LectureEcriture, TBinaryFormatter::Classe(), false, true, false);
+        fichier =
+            Creer<TFichierReseau>(chemin, Mode::GOF_LectureEcriture, TBinaryFormatter::Classe(), false, true, false);
         fichier->WriteBuffer("nouv", 4);
         throw EAbort();
     } catch (const EAbort&) {
@@ -333,8 +334,8 @@ TEST(FichierReseau, ModelIsCopiedWholeAndAtOnce)
     memoire->WriteBuffer("contenu du modele", 17);
     memoire->SetPosition(8);
     {
-        TObjetPossede<TFichierReseau> copie(Creer<TFichierReseau>(modele.get(), chemin, Mode::GOF_LectureEcriture, true,
-                                                                  true, false));
+        TObjetPossede<TFichierReseau> copie(
+            Creer<TFichierReseau>(modele.get(), chemin, Mode::GOF_LectureEcriture, true, true, false));
         EXPECT_EQ(copie->Formateur()->ClassType(), TBinaryFormatterWithSize::Classe());
         EXPECT_FALSE(copie->ReecritureEnAttente());
         EXPECT_EQ(Lire(chemin), QByteArray("contenu du modele"));
@@ -445,7 +446,8 @@ TEST(FichierReseau, FullDiskNeverReplacesTheOldFile)
     }));
     // The model's copy fails.
     EXPECT_TRUE(avecDisquePlein([&] {
-        TObjetPossede<TFichierReseau> modele(Creer<TFichierReseau>(new TMemoryStream(gros), TBinaryFormatter::Classe(), true));
+        TObjetPossede<TFichierReseau> modele(
+            Creer<TFichierReseau>(new TMemoryStream(gros), TBinaryFormatter::Classe(), true));
         try {
             Creer<TFichierReseau>(modele.get(), chemin, Mode::GOF_LectureEcriture, false, true, false);
             return false;
@@ -579,7 +581,9 @@ TEST(FichierReseau, OpeningForWritingRemovesWhatACrashedFullWriteLeft)
         SCOPED_TRACE(int(c.Mode));
         QTemporaryDir dossier;
         const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
-        { Ouvrir(chemin, Mode::GOF_LectureEcriture, true)->GetFlux()->WriteBuffer("base", 4); }
+        {
+            Ouvrir(chemin, Mode::GOF_LectureEcriture, true)->GetFlux()->WriteBuffer("base", 4);
+        }
         LaisserTemporaireDUnCrash(chemin);
         ASSERT_EQ(NombreCaches(dossier.path()), 1);
         auto fichier = Ouvrir(chemin, c.Mode, false, c.Sure);

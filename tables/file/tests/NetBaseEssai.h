@@ -78,8 +78,9 @@ public:
     {
         Brancher(static_cast<TNetXiGroupesBaseEssai*>(InstancierNetTable(
             TNetXiGroupesBaseEssai::Classe(), typeid(TXiGroupesEssai), {1, 0}, QStringLiteral("GROUPES"))));
-        Brancher(static_cast<TNetXiUtilisateursBaseEssai*>(InstancierNetTable(
-            TNetXiUtilisateursBaseEssai::Classe(), typeid(TXiUtilisateursEssai), {1, 1}, QStringLiteral("UTILISATEURS"))));
+        Brancher(static_cast<TNetXiUtilisateursBaseEssai*>(InstancierNetTable(TNetXiUtilisateursBaseEssai::Classe(),
+                                                                              typeid(TXiUtilisateursEssai), {1, 1},
+                                                                              QStringLiteral("UTILISATEURS"))));
         TNetBase::CreerNetDonnees();
     }
     // The commands journaled so far appended to the file.
@@ -174,7 +175,10 @@ public:
     }
     void GetListeFormatterClass(Ref<IListeNetFormatterClass>& AListe) override { AListe = ListeFormatterClass; }
     void GetPatcheurs(TNetBase*, TListePatcheursNetBaseDynArray& APatcheurs) override { APatcheurs = Patcheurs; }
-    void GetControleurPostLecture(TNetBase*, Ref<IControleurPostLecture>& AControleur) override { AControleur = Controleur; }
+    void GetControleurPostLecture(TNetBase*, Ref<IControleurPostLecture>& AControleur) override
+    {
+        AControleur = Controleur;
+    }
     TObject* GetVerificateur(TBaseXi*) override { return Verificateur ? Verificateur() : nullptr; }
 };
 
@@ -230,7 +234,8 @@ private:
 // (header, items, commands and the base's steps after them).
 inline void LireOctetsFichier(TNetBase* ABase, const QByteArray& AOctets, Ref<IErreur>& AErreur)
 {
-    TObjetPossede<TFichierReseau> ouvert(Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
+    TObjetPossede<TFichierReseau> ouvert(
+        Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
     IFichierNetBase* fichier = ABase->GetFichier().get();
     TFichierReseau* avant = fichier->GetFichierReseau();
     fichier->SetFichierReseau(ouvert.get());

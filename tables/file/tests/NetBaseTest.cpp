@@ -3,9 +3,9 @@
 #include "foundation/I_Progression.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "serialisation/OptionsVerification.h"
-#include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/NetException.h"
+#include "tables/memory/DictionnaireConvertisseurs.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -177,8 +177,8 @@ TEST_F(NetBase, TheFileNameTakesTheExtensionAndIsSignalledWhenItChanges)
     EXPECT_EQ(Base->GetFichier()->GetNomFichier(), Base->GetNomFichier());
     ASSERT_TRUE(Base->SetNomFichier(QString(), true));
     EXPECT_EQ(Base->GetFichier()->GetNomFichier(), QStringLiteral("/tmp/essai/base.profils"));
-    EXPECT_EQ(Observateur.Evenements, (std::vector{TypeEvenementNetBase::evt_NomBaseChange,
-                                                    TypeEvenementNetBase::evt_NomBaseChange}));
+    EXPECT_EQ(Observateur.Evenements,
+              (std::vector{TypeEvenementNetBase::evt_NomBaseChange, TypeEvenementNetBase::evt_NomBaseChange}));
 }
 
 TEST_F(NetBase, PatchesAreCorrectiveForOlderDataOrAForcedConversion)
@@ -289,7 +289,8 @@ TEST_F(NetBase, WhatThePostReadChecksFindIsReportedWithTheReadFromAStream)
     };
     const Cas cas[] = {
         {"nothing found", {QString(), QString()}, {}},
-        {"two of three report", {QStringLiteral("contrôle 1"), QString(), QStringLiteral("contrôle 3")},
+        {"two of three report",
+         {QStringLiteral("contrôle 1"), QString(), QStringLiteral("contrôle 3")},
          {QStringLiteral("contrôle 1"), QStringLiteral("contrôle 3")}},
     };
     for (const Cas& c : cas) {
@@ -334,7 +335,8 @@ TEST_F(NetBase, AFailedReadLeavesTheBaseNotLoadedAndNotReading)
         EXPECT_EQ(e.Resultat()->GetMessage(), QStringLiteral("Erreur lecture base"));
         const IResultats tous = e.Resultat()->GetTousSousResultats();
         ASSERT_GT(tous.Length(), 0);
-        EXPECT_EQ(tous[tous.Length() - 1]->GetMessage(), QStringLiteral("Fichier %1 non verrouillé").arg(Base->GetNomFichier()));
+        EXPECT_EQ(tous[tous.Length() - 1]->GetMessage(),
+                  QStringLiteral("Fichier %1 non verrouillé").arg(Base->GetNomFichier()));
         EXPECT_EQ(e.MessageAbandon(), QStringLiteral("Lecture de ce fichier de données impossible !"));
     }
     EXPECT_FALSE(Base->ContientEtat(EtatNetBase_Chargee));
@@ -352,7 +354,8 @@ TEST_F(NetBase, AFailedReadLeavesTheBaseNotLoadedAndNotReading)
         QStringList messages;
         for (const Ref<IResultat>& r : e.Resultat()->GetTousSousResultats())
             messages.push_back(r->GetMessage());
-        EXPECT_TRUE(messages.contains(QStringLiteral("TNetFichier.Lire : Format de fichier inconnu"))) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages.contains(QStringLiteral("TNetFichier.Lire : Format de fichier inconnu")))
+            << messages.join('|').toStdString();
     }
     EXPECT_EQ(Base->GetFichier()->GetFichierReseau(), ouvert);
     EXPECT_EQ(Base->GetEtats(), 0u);

@@ -87,7 +87,8 @@ public:
     TypeVersion GetVersionApplication() override { return TypeVersion({1, 2, 0, 0}, QStringLiteral("ESSAI")); }
     void CreerNetDonnees() override
     {
-        InstancierNetTable(TNetXiGroupesTransEssai::Classe(), typeid(TXiGroupesEssai), {1, 0}, QStringLiteral("GROUPES"));
+        InstancierNetTable(TNetXiGroupesTransEssai::Classe(), typeid(TXiGroupesEssai), {1, 0},
+                           QStringLiteral("GROUPES"));
         InstancierNetTable(TNetXiUtilisateursTransEssai::Classe(), typeid(TXiUtilisateursEssai), {1, 1},
                            QStringLiteral("UTILISATEURS"));
         TNetBaseTrans::CreerNetDonnees();
@@ -117,7 +118,8 @@ public:
 // A pair freed in order (the database first).
 struct TPaireBasesTransEssai
 {
-    explicit TPaireBasesTransEssai(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur) : Instanciateur(AInstanciateur)
+    explicit TPaireBasesTransEssai(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur)
+        : Instanciateur(AInstanciateur)
     {
         TBaseXi* baseXi = nullptr;
         TNetBase* base = nullptr;
@@ -163,7 +165,8 @@ inline Ref<IErreur> CreerBaseJournalisee(TNetBaseTransEssai* ABase, const QStrin
 
 // The file ANom read into ABase as an opening reads it, left open in AMode; the commands
 // appended since the last full write are replayed.
-inline void OuvrirBase(TNetBaseTransEssai* ABase, const QString& ANom, TypeModeOuvertureFichier AMode, Ref<IErreur>& AErreur)
+inline void OuvrirBase(TNetBaseTransEssai* ABase, const QString& ANom, TypeModeOuvertureFichier AMode,
+                       Ref<IErreur>& AErreur)
 {
     ABase->SetNomFichier(ANom, false);
     ABase->GetFichier()->Ouvrir(AMode, false, AErreur);

@@ -1,6 +1,6 @@
+#include "tables/file/NetDonnee.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tables/file/NetBase.h"
-#include "tables/file/NetDonnee.h"
 #include "tables/file/NetException.h"
 
 #include <QStringList>
@@ -17,7 +17,9 @@ class TDonneeEssai : public TCustomNetDonnee
 {
     ORV_CLASSE(TDonneeEssai, TCustomNetDonnee)
 public:
-    TDonneeEssai(TNetBase* ABase, QStringList* AJournal) : TCustomNetDonnee(ABase, QStringLiteral("ESSAI")), FJournal(AJournal) {}
+    TDonneeEssai(TNetBase* ABase, QStringList* AJournal)
+        : TCustomNetDonnee(ABase, QStringLiteral("ESSAI")), FJournal(AJournal)
+    {}
 
     std::map<QString, QString> Echecs;
 

@@ -1,7 +1,7 @@
+#include "tables/file/NetFormatter.h"
 #include "tables/file/FichierNetBase.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/ListeNetFormatterClass.h"
-#include "tables/file/NetFormatter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -119,9 +119,9 @@ TEST(NetFormatter, BaseReadsAndWritesNoSection)
     auto* commande = reinterpret_cast<TCommandeModification*>(&erreur);
     formateur->LireCommande(commande, erreur);
     EXPECT_EQ(commande, nullptr);
-    for (auto ecrire : {+[](TNetFormatter& f, Ref<IErreur>& e) { f.EcrireEnteteFichier(e); },
-                        +[](TNetFormatter& f, Ref<IErreur>& e) { f.EcrireNetDonnee(nullptr, e); },
-                        +[](TNetFormatter& f, Ref<IErreur>& e) { f.EcrireCommande(nullptr, e); }}) {
+    for (auto ecrire : {+[](TNetFormatter&f, Ref<IErreur>&e) { f.EcrireEnteteFichier(e); },
+                        +[](TNetFormatter&f, Ref<IErreur>&e) { f.EcrireNetDonnee(nullptr, e); },
+                        +[](TNetFormatter&f, Ref<IErreur>&e) { f.EcrireCommande(nullptr, e); }}) {
         erreur = CreerRef<TErreur>(QStringLiteral("avant"));
         ecrire(*formateur, erreur);
         EXPECT_FALSE(erreur);
@@ -163,7 +163,8 @@ TEST(NetFormatter, BuiltOnAFileOrOnAnotherFormatter)
     // On another formatter: its encoding and its stream.
     fichier->SetEncodage(TEncoding::ASCII());
     {
-        TObjetPossede<TNetFormatter> formateur(TNetFormatter::CreerSurFormateur(TFormateurEssai::Classe(), fichier.get()));
+        TObjetPossede<TNetFormatter> formateur(
+            TNetFormatter::CreerSurFormateur(TFormateurEssai::Classe(), fichier.get()));
         EXPECT_EQ(formateur->GetEncodage(), TEncoding::ASCII());
         EXPECT_EQ(formateur->GetFichier(), nullptr);
         formateur->WriteByte(1);

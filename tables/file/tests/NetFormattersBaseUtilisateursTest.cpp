@@ -40,13 +40,16 @@ QByteArray EnteteFichier(uint8_t ASousVersion, const QByteArray& AProduit, std::
 
 QByteArray SectionDonnee(const QString& ANom, const QString& AClasse, const QByteArray& AContenu)
 {
-    return ChaineNetFormattersBaseUtilisateurs(QStringLiteral("DATA")) + ChaineNetFormattersBaseUtilisateurs(ANom) + ChaineNetFormattersBaseUtilisateurs(AClasse) + EntierNetFormattersBaseUtilisateurs(int32_t(AContenu.size())) + AContenu;
+    return ChaineNetFormattersBaseUtilisateurs(QStringLiteral("DATA")) + ChaineNetFormattersBaseUtilisateurs(ANom) +
+           ChaineNetFormattersBaseUtilisateurs(AClasse) +
+           EntierNetFormattersBaseUtilisateurs(int32_t(AContenu.size())) + AContenu;
 }
 
 // One group as its table stores it: the marker "ArTi", the ident, the name.
 QByteArray ArticleGroupe(uint32_t AIdent, const QString& ANom)
 {
-    return EntierNetFormattersBaseUtilisateurs(0x69547241) + EntierNetFormattersBaseUtilisateurs(int32_t(AIdent)) + ChaineNetFormattersBaseUtilisateurs(ANom);
+    return EntierNetFormattersBaseUtilisateurs(0x69547241) + EntierNetFormattersBaseUtilisateurs(int32_t(AIdent)) +
+           ChaineNetFormattersBaseUtilisateurs(ANom);
 }
 
 const QString Identifiant = QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}");
@@ -59,9 +62,10 @@ void Remplir(TNetBaseEssai* ABase)
     TypeGroupeEssai eleves{0, QStringLiteral("Élèves")};
     const uint32_t p = ABase->Groupes()->CreerArticle(profs);
     const uint32_t e = ABase->Groupes()->CreerArticle(eleves);
-    for (TypeUtilisateurEssai utilisateur : {TypeUtilisateurEssai{0, QStringLiteral("alice"), {}, 0, {}},
-                                             TypeUtilisateurEssai{0, QStringLiteral("chloé"), {QStringLiteral("c")}, p, {e, p}},
-                                             TypeUtilisateurEssai{0, QStringLiteral("eve"), {}, e, {}}})
+    for (TypeUtilisateurEssai utilisateur :
+         {TypeUtilisateurEssai{0, QStringLiteral("alice"), {}, 0, {}},
+          TypeUtilisateurEssai{0, QStringLiteral("chloé"), {QStringLiteral("c")}, p, {e, p}},
+          TypeUtilisateurEssai{0, QStringLiteral("eve"), {}, e, {}}})
         ABase->Utilisateurs()->CreerArticle(utilisateur);
 }
 
@@ -103,7 +107,8 @@ TEST_F(FormatFichier, TheBytesOfAnEmptyBaseFollowTheLayout)
 
     QByteArray attendu = EnteteFichier(2, "ESSAI", {1, 2, 0, 0});
     ASSERT_EQ(attendu.size(), 276);
-    attendu += EntierNetFormattersBaseUtilisateurs(2) + EntierNetFormattersBaseUtilisateurs(3) + ChaineCourte(Identifiant.toLatin1(), 40);
+    attendu += EntierNetFormattersBaseUtilisateurs(2) + EntierNetFormattersBaseUtilisateurs(3) +
+               ChaineCourte(Identifiant.toLatin1(), 40);
     ASSERT_EQ(attendu.size(), 324);
     attendu += ChaineNetFormattersBaseUtilisateurs(QStringLiteral("PARAM")) + EntierNetFormattersBaseUtilisateurs(0);
     ASSERT_EQ(attendu.size(), 337);
@@ -141,8 +146,10 @@ TEST_F(FormatFichier, WriteReadWriteGivesTheSameBytes)
 
 TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
 {
-    const QByteArray groupes = EntierNetFormattersBaseUtilisateurs(4) + EntierNetFormattersBaseUtilisateurs(1) + ArticleGroupe(4, QStringLiteral("Profs"));
-    const QByteArray parametres = ChaineNetFormattersBaseUtilisateurs(QStringLiteral("PARAM")) + EntierNetFormattersBaseUtilisateurs(0);
+    const QByteArray groupes = EntierNetFormattersBaseUtilisateurs(4) + EntierNetFormattersBaseUtilisateurs(1) +
+                               ArticleGroupe(4, QStringLiteral("Profs"));
+    const QByteArray parametres =
+        ChaineNetFormattersBaseUtilisateurs(QStringLiteral("PARAM")) + EntierNetFormattersBaseUtilisateurs(0);
 
     // 1.0: the count alone; the users' item is not of that version, its table gets its
     // built-in article.
@@ -152,8 +159,9 @@ TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
         base->GetBaseXi()->AjouterGestionnaireArticlesInitiaux(typeid(TXiUtilisateursEssai),
                                                                Ref<IGestionnaireArticlesInitiaux>(initiaux.get()));
         base->SetDrapeauxEntete(3);
-        const QByteArray fichier = EnteteFichier(0, "ESSAI", {1, 0, 0, 0}) + EntierNetFormattersBaseUtilisateurs(1) + parametres +
-                                   SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesEssai"), groupes);
+        const QByteArray fichier =
+            EnteteFichier(0, "ESSAI", {1, 0, 0, 0}) + EntierNetFormattersBaseUtilisateurs(1) + parametres +
+            SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesEssai"), groupes);
         Ref<IErreur> erreur;
         LireOctetsFichier(base.Base.get(), fichier, erreur);
         EXPECT_FALSE(erreur);
@@ -174,9 +182,11 @@ TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
                                                                Ref<IGestionnaireArticlesInitiaux>(initiaux.get()));
         base->SetDrapeauxEntete(3);
         const QByteArray fichier =
-            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + EntierNetFormattersBaseUtilisateurs(2) + ChaineCourte(Identifiant.toLatin1(), 40) + parametres +
+            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + EntierNetFormattersBaseUtilisateurs(2) +
+            ChaineCourte(Identifiant.toLatin1(), 40) + parametres +
             SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesEssai"), groupes) +
-            SectionDonnee(QStringLiteral("UTILISATEURS"), QStringLiteral("TNetXiUtilisateursEssai"), EntierNetFormattersBaseUtilisateurs(0) + EntierNetFormattersBaseUtilisateurs(0));
+            SectionDonnee(QStringLiteral("UTILISATEURS"), QStringLiteral("TNetXiUtilisateursEssai"),
+                          EntierNetFormattersBaseUtilisateurs(0) + EntierNetFormattersBaseUtilisateurs(0));
         Ref<IErreur> erreur;
         LireOctetsFichier(base.Base.get(), fichier, erreur);
         EXPECT_FALSE(erreur);
@@ -191,7 +201,8 @@ TEST_F(FormatFichier, FilesOfVersions10And11AreRead)
     {
         TPaireBasesEssai base(Instanciateur);
         const QByteArray fichier =
-            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + EntierNetFormattersBaseUtilisateurs(1) + ChaineCourte(Identifiant.toLatin1() + "X", 40) + parametres +
+            EnteteFichier(1, "ESSAI", {1, 1, 0, 0}) + EntierNetFormattersBaseUtilisateurs(1) +
+            ChaineCourte(Identifiant.toLatin1() + "X", 40) + parametres +
             SectionDonnee(QStringLiteral("GROUPES"), QStringLiteral("TNetXiGroupesEssai"), groupes);
         Ref<IErreur> erreur;
         LireOctetsFichier(base.Base.get(), fichier, erreur);
@@ -207,7 +218,8 @@ TEST_F(FormatFichier, TheProductNameMustBeTheBases)
     const QByteArray octets = OctetsEcrits(autre->Base.get());
 
     TPaireBasesEssai base(Instanciateur);
-    EXPECT_TRUE(MessagesAbandon(base.Base.get(), octets).contains(QStringLiteral("Fichier profils avec mauvais nom de produit")));
+    EXPECT_TRUE(MessagesAbandon(base.Base.get(), octets)
+                    .contains(QStringLiteral("Fichier profils avec mauvais nom de produit")));
     EXPECT_FALSE(base->EstChargee());
     base->ProduitsAcceptes.insert(QStringLiteral("AUTRE"));
     EXPECT_EQ(MessagesAbandon(base.Base.get(), octets), QStringList{"lu"});
@@ -242,27 +254,34 @@ TEST_F(FormatFichier, DamagedFilesAreRefusedWithTheirReason)
     const Cas cas[] = {
         {"signature", modifie(0, "\x56\x01"), QStringLiteral("TNetFichier.Lire : Format de fichier inconnu")},
         {"entête court", bon.left(200), entete},
-        {"identifiant trop long", modifie(284, "\xC8"), QStringLiteral("Identifiant de base de 200 caractères (38 au plus)")},
-        {"identifiant remplissant le champ", modifie(284, "\x27"), QStringLiteral("Identifiant de base de 39 caractères (38 au plus)")},
+        {"identifiant trop long", modifie(284, "\xC8"),
+         QStringLiteral("Identifiant de base de 200 caractères (38 au plus)")},
+        {"identifiant remplissant le champ", modifie(284, "\x27"),
+         QStringLiteral("Identifiant de base de 39 caractères (38 au plus)")},
         {"paramètres au-delà de la fin", modifie(333, EntierNetFormattersBaseUtilisateurs(1 << 30)), entete},
         {"paramètres négatifs", modifie(333, EntierNetFormattersBaseUtilisateurs(-4)), entete},
-        {"plus de tables annoncées", modifie(276, EntierNetFormattersBaseUtilisateurs(3)), QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
-        {"moins de tables annoncées", modifie(276, EntierNetFormattersBaseUtilisateurs(1)), QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
+        {"plus de tables annoncées", modifie(276, EntierNetFormattersBaseUtilisateurs(3)),
+         QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
+        {"moins de tables annoncées", modifie(276, EntierNetFormattersBaseUtilisateurs(1)),
+         QStringLiteral("Nombre de tables lues inférieur au nombre de tables écrites")},
         {"taille plus grande", modifie(tailleGroupes, EntierNetFormattersBaseUtilisateurs(taille + 1)),
          QStringLiteral("Différence de taille écrite et lue de la netdonnee GROUPES")},
         {"taille plus petite", modifie(tailleGroupes, EntierNetFormattersBaseUtilisateurs(taille - 1)),
          QStringLiteral("Différence de taille écrite et lue de la netdonnee GROUPES")},
         {"taille négative", modifie(tailleGroupes, EntierNetFormattersBaseUtilisateurs(-1)),
-         QStringLiteral("Taille incorrecte de la netdonnee GROUPES : -1 octets annoncés, %1 restent").arg(bon.size() - tailleGroupes - 4)},
+         QStringLiteral("Taille incorrecte de la netdonnee GROUPES : -1 octets annoncés, %1 restent")
+             .arg(bon.size() - tailleGroupes - 4)},
         {"taille énorme", modifie(tailleGroupes, EntierNetFormattersBaseUtilisateurs(0x7FFFFFFF)),
-         QStringLiteral("Taille incorrecte de la netdonnee GROUPES : 2147483647 octets annoncés, %1 restent").arg(bon.size() - tailleGroupes - 4)},
+         QStringLiteral("Taille incorrecte de la netdonnee GROUPES : 2147483647 octets annoncés, %1 restent")
+             .arg(bon.size() - tailleGroupes - 4)},
         {"nom de section coupé", bon.left(tailleGroupes - 3), QStringLiteral("Section de données incomplète dans %1")},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         TPaireBasesEssai base(Instanciateur);
         const QStringList messages = MessagesAbandon(base.Base.get(), c.Octets);
-        const QString attendu = c.Message.contains(QStringLiteral("%1")) ? c.Message.arg(base->GetNomFichier()) : c.Message;
+        const QString attendu =
+            c.Message.contains(QStringLiteral("%1")) ? c.Message.arg(base->GetNomFichier()) : c.Message;
         EXPECT_TRUE(messages.contains(attendu)) << messages.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(messages.value(0), QStringLiteral("Erreur lecture base"));
         EXPECT_FALSE(base->EstChargee());

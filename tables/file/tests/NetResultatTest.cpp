@@ -1,8 +1,8 @@
+#include "tables/file/NetResultat.h"
 #include "foundation/MetaInfo.h"
 #include "foundation/OptionsLibrairies.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tables/file/NetException.h"
-#include "tables/file/NetResultat.h"
 #include "tables/file/tests/TablesEssai.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 namespace orv {
 
 namespace {
-
 
 // Sets the library option "debug" for a scope.
 class TModeDebug
@@ -63,7 +62,8 @@ TEST(NetResultat, RefusalsOfCreationAndModification)
               QStringLiteral("Cet article existe déjà: Index unique sur Login (UTILISATEURS)"));
     EXPECT_EQ(Refus<TResultatBaseModificationImpossible>(index, nullptr)->GetMessage(),
               QStringLiteral("Modification impossible: Index unique sur Login (?\?\?)"));
-    EXPECT_EQ(Refus<TResultatBaseModificationImpossible>(QString(), base.NetUtilisateurs)->GetMessage(), QStringLiteral("Modification impossible"));
+    EXPECT_EQ(Refus<TResultatBaseModificationImpossible>(QString(), base.NetUtilisateurs)->GetMessage(),
+              QStringLiteral("Modification impossible"));
     EXPECT_FALSE(Refus<TResultatBaseModificationImpossible>(QString(), base.NetUtilisateurs)->EstAnnulation());
 }
 
@@ -109,8 +109,8 @@ TEST(NetResultat, IndexInformationTravelsAndTheTableItemDoesNot)
     TBanc ecriture;
     ecriture.F()->EcrireInterface(refus->AsIInterface(), TFSTout::Classe());
     EXPECT_EQ(ecriture.Flux.Octets(), Hexa("1F000000") + "TRESULTATBASECREATIONIMPOSSIBLE" + Hexa("01000000") +
-                                          Hexa("07000000") + "TERREUR" + Hexa("00000000") + Hexa("07000000 64C3A97461696C") +
-                                          Hexa("0C000000") + "Index unique");
+                                          Hexa("07000000") + "TERREUR" + Hexa("00000000") +
+                                          Hexa("07000000 64C3A97461696C") + Hexa("0C000000") + "Index unique");
     TBanc lecture(ecriture.Flux.Octets());
     Ref<IResultat> lu = As<IResultat>(lecture.F()->LireInterface(TFSTout::Classe()));
     auto* refusLu = dynamic_cast<TResultatBaseCreationImpossible*>(lu.get());
@@ -122,8 +122,9 @@ TEST(NetResultat, IndexInformationTravelsAndTheTableItemDoesNot)
     EXPECT_EQ(lu->NbSousResultats(), 1);
 
     // The five concrete refusals are known by name from the start.
-    for (const char* nom : {"TRESULTATBASEARTICLEINEXISTANT", "TRESULTATBASESUPPRESSIONIMPOSSIBLE", "TRESULTATBASECREATIONIMPOSSIBLE",
-                            "TRESULTATBASEMODIFICATIONIMPOSSIBLE", "TRESULTATBASEARTICLEPARDEFAUT"})
+    for (const char* nom :
+         {"TRESULTATBASEARTICLEINEXISTANT", "TRESULTATBASESUPPRESSIONIMPOSSIBLE", "TRESULTATBASECREATIONIMPOSSIBLE",
+          "TRESULTATBASEMODIFICATIONIMPOSSIBLE", "TRESULTATBASEARTICLEPARDEFAUT"})
         EXPECT_TRUE(Supports<IInstanciateur>(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom)))) << nom;
 }
 
@@ -199,7 +200,8 @@ TEST(NetException, ExceptionsCarryTheirResultAndTravel)
     EXPECT_TRUE(Supports<IArretServeurNecessaire>(&arret));
     EXPECT_TRUE(Supports<IExceptionAvecResultat>(&arret));
     // Known by name from the start, so that a receiver can rebuild it.
-    EXPECT_TRUE(Supports<IInstanciateur>(TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("EEXCEPTIONARRETSERVEURNECESSAIRE"))));
+    EXPECT_TRUE(Supports<IInstanciateur>(
+        TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("EEXCEPTIONARRETSERVEURNECESSAIRE"))));
     TObjetPossede<EExceptionArretServeurNecessaire> lue = AllerRetour(arret);
     ASSERT_TRUE(lue);
     EXPECT_EQ(lue->Message(), QStringLiteral("disque plein"));

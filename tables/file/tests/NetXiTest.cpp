@@ -1,9 +1,9 @@
 #include "foundation/TraceSimple.h"
 #include "serialisation/tests/BancBinaire.h"
-#include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetResultat.h"
 #include "tables/file/tests/TablesEssai.h"
+#include "tables/memory/DictionnaireConvertisseurs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,7 +24,9 @@ QStringList MessagesNetXi(const IResultats& AResultats)
 // Every message under a result, depth first, joined by " | ".
 std::string TousMessages(const Ref<IResultat>& AResultat)
 {
-    return (AResultat ? MessagesNetXi(AResultat->GetTousSousResultats()) : QStringList()).join(QStringLiteral(" | ")).toStdString();
+    return (AResultat ? MessagesNetXi(AResultat->GetTousSousResultats()) : QStringList())
+        .join(QStringLiteral(" | "))
+        .toStdString();
 }
 
 QByteArray Ecrire(TCustomNetDonnee* ADonnee)
@@ -225,7 +227,8 @@ TEST(NetXi, RecordsThatCannotBeProducedAreWrittenAsUnwrittenArticles)
         base.NetUtilisateurs->Serialiser(banc.F(), TFSTout::Classe());
         FAIL() << "no exception";
     } catch (const EExceptionSerializationNetDonnee& E) {
-        EXPECT_EQ(TousMessages(E.Resultat()), "Erreur écriture données de la table UTILISATEURS | bob illisible | Exception = eve illisible");
+        EXPECT_EQ(TousMessages(E.Resultat()),
+                  "Erreur écriture données de la table UTILISATEURS | bob illisible | Exception = eve illisible");
     }
     const QByteArray octets = banc.Flux.Octets();
     EXPECT_EQ(octets.left(12), Hexa("05000000 03000000 416E4563"));
@@ -237,7 +240,8 @@ TEST(NetXi, RecordsThatCannotBeProducedAreWrittenAsUnwrittenArticles)
         Lire(relue.NetUtilisateurs, octets);
         FAIL() << "no exception";
     } catch (const EExceptionDeserializationNetDonnee& E) {
-        EXPECT_EQ(TousMessages(E.Resultat()), "LireDonnee UTILISATEURS : Erreur chargement | UTILISATEURS - Article non écrit | UTILISATEURS - Article non écrit");
+        EXPECT_EQ(TousMessages(E.Resultat()), "LireDonnee UTILISATEURS : Erreur chargement | UTILISATEURS - Article "
+                                              "non écrit | UTILISATEURS - Article non écrit");
     }
     EXPECT_EQ(relue.Utilisateurs->NombreArticles(), 1);
 }
@@ -259,7 +263,9 @@ TEST(NetXi, ReadArticlesWithConversionErrorsAreCreatedOrSkipped)
         Lire(relue.NetUtilisateurs, octets);
         FAIL() << "no exception";
     } catch (const EExceptionDeserializationNetDonnee& E) {
-        EXPECT_EQ(TousMessages(E.Resultat()), "LireDonnee UTILISATEURS : Erreur chargement | LireArticle UTILISATEURS : Erreur de convertion | Groupe inconnu 9 | LireArticle UTILISATEURS : Erreur de convertion | eve refusée");
+        EXPECT_EQ(TousMessages(E.Resultat()),
+                  "LireDonnee UTILISATEURS : Erreur chargement | LireArticle UTILISATEURS : Erreur de convertion | "
+                  "Groupe inconnu 9 | LireArticle UTILISATEURS : Erreur de convertion | eve refusée");
     }
     // bob was skipped without a word, chloé created without her group, eve refused.
     ASSERT_EQ(relue.Utilisateurs->NombreArticles(), 1);
@@ -278,10 +284,12 @@ TEST(NetXi, ReadArticlesWithoutIdentOrRefusedByAnIndexAreReported)
         FAIL() << "no exception";
     } catch (const EExceptionDeserializationNetDonnee& E) {
         // The refusal names the unique index on the name.
-        const QString creation = QStringLiteral("LireArticle GROUPES : Erreur de création - ") + relue.Groupes->ParNom->ToString();
-        EXPECT_EQ(TousMessages(E.Resultat()), "LireDonnee GROUPES : Erreur chargement | LireArticle GROUPES : Erreur de convertion | "
-                                              "LireArticle GROUPES : Ident = 0 | " +
-                                                  (creation + QStringLiteral(" | ") + creation).toStdString());
+        const QString creation =
+            QStringLiteral("LireArticle GROUPES : Erreur de création - ") + relue.Groupes->ParNom->ToString();
+        EXPECT_EQ(TousMessages(E.Resultat()),
+                  "LireDonnee GROUPES : Erreur chargement | LireArticle GROUPES : Erreur de convertion | "
+                  "LireArticle GROUPES : Ident = 0 | " +
+                      (creation + QStringLiteral(" | ") + creation).toStdString());
     }
     EXPECT_EQ(relue.Groupes->NombreArticles(), 1);
 }
@@ -294,8 +302,8 @@ TEST(NetXi, APartialSendWritesTheModifiedArticlesThatExist)
     base.NetUtilisateurs->IdentsModifies().Add(3);
     base.NetUtilisateurs->IdentsModifies().Add(4); // deleted
     EXPECT_EQ(Ecrire(base.NetUtilisateurs),
-              Hexa("05000000 01000000") +
-                  Utilisateur("03000000", "06000000 63686C6FC3A9", "01000000 01000000 63", "01000000 02000000 01000000"));
+              Hexa("05000000 01000000") + Utilisateur("03000000", "06000000 63686C6FC3A9", "01000000 01000000 63",
+                                                      "01000000 02000000 01000000"));
     envoi->SetEnvoiPartiel(false);
     EXPECT_EQ(base.NetUtilisateurs->IdentsModifies().Count(), 0);
     EXPECT_EQ(Ecrire(base.NetUtilisateurs), UtilisateursAttendus);
@@ -325,7 +333,9 @@ class TNetXiNotesEssai : public TNetXiEssai
 {
     ORV_CLASSE(TNetXiNotesEssai, TNetXiEssai)
 public:
-    TNetXiNotesEssai(TNetBase* ABase, TXiNotesEssai* ATable) : TNetXiEssai(ABase, QStringLiteral("NOTES"), ATable, nullptr, {}, nullptr) {}
+    TNetXiNotesEssai(TNetBase* ABase, TXiNotesEssai* ATable)
+        : TNetXiEssai(ABase, QStringLiteral("NOTES"), ATable, nullptr, {}, nullptr)
+    {}
     void CreerSerialisateurTypeNet(Ref<ISerialisateurParametre>& ASerialisateur, const TypeOptionsStockageNet&) override
     {
         CreerSerialisateurParTypeInfo(TypeInfo<TypeNoteEssai>(), ASerialisateur);
@@ -363,7 +373,8 @@ TEST(NetXi, TheItemIsTheTablesDelegateUnlessItsBaseIsACopy)
         EXPECT_EQ(base.Groupes->GetPersistance().get(), static_cast<IPersistanceXi*>(base.NetGroupes));
         EXPECT_EQ(base.NetGroupes->GetNom(), QStringLiteral("GROUPES"));
         EXPECT_EQ(base.NetGroupes->NomClasseContenu(), base.Groupes->ClassName());
-        EXPECT_EQ(base.NetGroupes->MessageArticleInexistant(), QStringLiteral("Article inexistant GROUPES (TNetXiGroupesEssai)"));
+        EXPECT_EQ(base.NetGroupes->MessageArticleInexistant(),
+                  QStringLiteral("Article inexistant GROUPES (TNetXiGroupesEssai)"));
         TObject::Free(base.NetGroupes);
         EXPECT_FALSE(base.Groupes->GetPersistance());
         base.NetGroupes = Creer<TNetXiGroupesEssai>(&base.Base, base.Groupes);
@@ -419,8 +430,8 @@ TEST(NetXi, ChangesThroughTheDelegateAreAnnouncedAppliedAndJournaled)
     EXPECT_EQ(groupe.ident, 2u);
     groupe.Nom = QStringLiteral("Étudiants");
     groupes->ModifierArticle(eleves, groupe);
-    EXPECT_EQ(net->Journal, QStringList({"Avant C 0", "Journal C 1", "Apres C 1", "Avant C 0", "Journal C 2", "Apres C 2",
-                                         "Avant M 2", "Journal M 2", "Apres M 2"}));
+    EXPECT_EQ(net->Journal, QStringList({"Avant C 0", "Journal C 1", "Apres C 1", "Avant C 0", "Journal C 2",
+                                         "Apres C 2", "Avant M 2", "Journal M 2", "Apres M 2"}));
     EXPECT_EQ(session->Demarrages, 3);
 
     // A creation refused by the unique index: a cancellation, nothing journaled, the ident
@@ -514,7 +525,8 @@ TEST(NetXi, CommandsAreAppliedWithoutTheDelegate)
     net->AppliquerCommandeArticle(conteneur, TypeNetCommande::S, erreur, 3);
     EXPECT_FALSE(erreur);
     EXPECT_EQ(base.Utilisateurs->NombreArticles(), 0);
-    EXPECT_EQ(net->Journal, QStringList({"Avant C 0", "Apres C 1", "Avant M 1", "Apres M 1", "Avant C 0", "Avant S 1", "Apres S 0"}));
+    EXPECT_EQ(net->Journal,
+              QStringList({"Avant C 0", "Apres C 1", "Avant M 1", "Apres M 1", "Avant C 0", "Avant S 1", "Apres S 0"}));
 
     // While the base is read, commands are neither announced nor followed by ApresOperation.
     net->Journal.clear();
@@ -545,7 +557,8 @@ TEST(NetXi, AnAnnouncementThatRaisesOnACommandIsTracedAndTheCommandApplied)
     trace.reset();
     QFile fichier(chemin);
     ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
-    EXPECT_EQ(fichier.readAll().toStdString(), "SignalerAvantOperation GROUPES 0 : EAbort : refus de l'observateur\r\n");
+    EXPECT_EQ(fichier.readAll().toStdString(),
+              "SignalerAvantOperation GROUPES 0 : EAbort : refus de l'observateur\r\n");
 }
 
 // Groups whose table keeps no current item: the thread's access state does not follow it.
@@ -590,8 +603,9 @@ TEST(NetXi, ARefusedCommandTellsTheStatusOfItsOwnOperation)
         EXPECT_EQ(erreur->GetMessage().toStdString(), c.Message);
     }
     net->DetruireConteneurNet(conteneur);
-    EXPECT_EQ(ParIdent<TypeGroupeEssai>(groupes.get()),
-              (std::map<uint32_t, TypeGroupeEssai>{{1, {1, QStringLiteral("Profs")}}, {2, {2, QStringLiteral("Élèves")}}}));
+    EXPECT_EQ(
+        ParIdent<TypeGroupeEssai>(groupes.get()),
+        (std::map<uint32_t, TypeGroupeEssai>{{1, {1, QStringLiteral("Profs")}}, {2, {2, QStringLiteral("Élèves")}}}));
 }
 
 TEST(NetXi, TheDummyDelegateStillGivesIdents)
@@ -622,8 +636,14 @@ class TGestionnaireEssai : public TGestionnaireArticlesInitiaux
 {
 public:
     explicit TGestionnaireEssai(QStringList* AEtapes) : FEtapes(AEtapes) {}
-    void PreparerArticlesInitiaux(bool ALectureStream) override { FEtapes->push_back(QStringLiteral("P%1").arg(ALectureStream)); }
-    void CreerArticlesInitiaux(bool ALectureStream) override { FEtapes->push_back(QStringLiteral("C%1").arg(ALectureStream)); }
+    void PreparerArticlesInitiaux(bool ALectureStream) override
+    {
+        FEtapes->push_back(QStringLiteral("P%1").arg(ALectureStream));
+    }
+    void CreerArticlesInitiaux(bool ALectureStream) override
+    {
+        FEtapes->push_back(QStringLiteral("C%1").arg(ALectureStream));
+    }
     void CompleterArticlesInitiaux(int32_t ANombre) override { FEtapes->push_back(QStringLiteral("F%1").arg(ANombre)); }
 
 private:
@@ -636,7 +656,10 @@ class TVerificationEssai : public TObjetInterfacable, public IConvertisseurPostT
     ORV_INTERFACES(TObjetInterfacable, IConvertisseurPostTable)
 public:
     TVerificationEssai() : TObjetInterfacable(false) {}
-    void TraiterTable(TClassXiCS, Ref<IErreur>& AErreur) override { AErreur = Ref<IErreur>(CreerRef<TErreur>(QStringLiteral("refus"))); }
+    void TraiterTable(TClassXiCS, Ref<IErreur>& AErreur) override
+    {
+        AErreur = Ref<IErreur>(CreerRef<TErreur>(QStringLiteral("refus")));
+    }
 };
 
 } // namespace
@@ -646,8 +669,8 @@ TEST(NetXi, AfterATableIsReadItsBuiltInArticlesAndPostTableConvertersRun)
     for (bool flux : {false, true}) {
         TBaseEssai base;
         QStringList etapes;
-        base.BaseXi->AjouterGestionnaireArticlesInitiaux(typeid(*base.Utilisateurs),
-                                                         Ref<IGestionnaireArticlesInitiaux>(CreerRef<TGestionnaireEssai>(&etapes)));
+        base.BaseXi->AjouterGestionnaireArticlesInitiaux(
+            typeid(*base.Utilisateurs), Ref<IGestionnaireArticlesInitiaux>(CreerRef<TGestionnaireEssai>(&etapes)));
         TDictionnaireConvertisseurs convertisseurs;
         convertisseurs.AjouterConvertisseurPostTable(QStringLiteral("Verification"), Creer<TVerificationEssai>(),
                                                      {TClassXiCS(typeid(*base.Utilisateurs))});

@@ -47,16 +47,11 @@ QString MessagesOuvertureBase(IResultat* AResultat)
 QString NomMode(TypeModeOuvertureFichier AMode)
 {
     switch (AMode) {
-    case TypeModeOuvertureFichier::GOF_Aucun:
-        return QStringLiteral("Aucun");
-    case TypeModeOuvertureFichier::GOF_LectureSeule:
-        return QStringLiteral("LectureSeule");
-    case TypeModeOuvertureFichier::GOF_LectureEcriture:
-        return QStringLiteral("LectureEcriture");
-    case TypeModeOuvertureFichier::GOF_LectureEcritureExclusive:
-        return QStringLiteral("LectureEcritureExclusive");
-    case TypeModeOuvertureFichier::GOF_LectureSeuleExclusive:
-        return QStringLiteral("LectureSeuleExclusive");
+    case TypeModeOuvertureFichier::GOF_Aucun: return QStringLiteral("Aucun");
+    case TypeModeOuvertureFichier::GOF_LectureSeule: return QStringLiteral("LectureSeule");
+    case TypeModeOuvertureFichier::GOF_LectureEcriture: return QStringLiteral("LectureEcriture");
+    case TypeModeOuvertureFichier::GOF_LectureEcritureExclusive: return QStringLiteral("LectureEcritureExclusive");
+    case TypeModeOuvertureFichier::GOF_LectureSeuleExclusive: return QStringLiteral("LectureSeuleExclusive");
     }
     return QString();
 }
@@ -158,9 +153,9 @@ struct OuvertureBase : ::testing::Test
     }
     // A base of the given version made at ANom with those groups, then let go; answers its
     // groups by ident.
-    std::map<uint32_t, TypeGroupeEssai> Fabriquer(
-        const QString& ANom, const QStringList& AGroupes,
-        const TypeVersion& AVersion = TypeVersion({1, 2, 0, 0}, QStringLiteral("ESSAI")))
+    std::map<uint32_t, TypeGroupeEssai> Fabriquer(const QString& ANom, const QStringList& AGroupes,
+                                                  const TypeVersion& AVersion = TypeVersion({1, 2, 0, 0},
+                                                                                            QStringLiteral("ESSAI")))
     {
         TPaireBasesEssai paire(Instanciateur);
         paire->VersionApplication = AVersion;
@@ -369,9 +364,8 @@ TEST_F(OuvertureBase, ABaseHeldByAnotherProgramOpensReadOnlyThroughTheHandler)
     paire->Ouvrir(nom, {TypeModeOuvertureFichier::GOF_LectureEcriture, TypeModeOuvertureFichier::GOF_LectureSeule},
                   erreur, recuperation.get(), gestion.get(), 0, 0, 0, nullptr);
     ASSERT_FALSE(erreur) << MessagesOuvertureBase(erreur.get()).toStdString();
-    EXPECT_EQ(gestion->Journal,
-              (QStringList{QStringLiteral("échec LectureEcriture, puis LectureSeule"),
-                           QStringLiteral("obtenu LectureSeule")}));
+    EXPECT_EQ(gestion->Journal, (QStringList{QStringLiteral("échec LectureEcriture, puis LectureSeule"),
+                                             QStringLiteral("obtenu LectureSeule")}));
     EXPECT_TRUE(recuperation->Demandes.isEmpty());
     EXPECT_EQ(paire->GetModeObtenu(), TypeModeOuvertureFichier::GOF_LectureSeule);
     EXPECT_TRUE(paire->EstChargee());
@@ -463,7 +457,8 @@ TEST_F(OuvertureBase, TheVerificationAfterTheReadListsTheIdentsOfBrokenReference
     EXPECT_TRUE(paire->EstChargee());
     ASSERT_TRUE(erreur);
     EXPECT_EQ(erreur->GetMessage(), QStringLiteral("Erreur lecture base"));
-    EXPECT_TRUE(MessagesOuvertureBase(erreur.get()).endsWith(QStringLiteral("Références cassées : ") + idents.join(u' ')))
+    EXPECT_TRUE(
+        MessagesOuvertureBase(erreur.get()).endsWith(QStringLiteral("Références cassées : ") + idents.join(u' ')))
         << MessagesOuvertureBase(erreur.get()).toStdString();
 }
 
@@ -508,8 +503,10 @@ public:
     bool Relire(const QString& ANomFichier, uint8_t AGenreBase, IProgression*,
                 const TypeVersion& AVersionFichier) override
     {
-        Appels << QStringLiteral("%1 %2 %3").arg(QFileInfo(ANomFichier).fileName()).arg(AGenreBase).arg(
-                      TypeVersion(AVersionFichier, 2).EnChaine(QStringLiteral(".")));
+        Appels << QStringLiteral("%1 %2 %3")
+                      .arg(QFileInfo(ANomFichier).fileName())
+                      .arg(AGenreBase)
+                      .arg(TypeVersion(AVersionFichier, 2).EnChaine(QStringLiteral(".")));
         return Reponse();
     }
 };

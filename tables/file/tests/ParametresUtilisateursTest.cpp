@@ -132,7 +132,11 @@ TEST_F(ParametresUtilisateurs, WrittenParametersReadBackAndAnEmptyOrBadFileIniti
     };
     const Cas cas[] = {
         {"vide", QByteArray(), false},
-        {"coupe", QByteArray("\x40\x00\x00\x00" "ab", 6), true},
+        {"coupe",
+         QByteArray("\x40\x00\x00\x00"
+                    "ab",
+                    6),
+         true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);

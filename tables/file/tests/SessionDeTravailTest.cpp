@@ -1,6 +1,6 @@
+#include "tables/file/SessionDeTravail.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tables/file/NetBase.h"
-#include "tables/file/SessionDeTravail.h"
 
 #include <gtest/gtest.h>
 

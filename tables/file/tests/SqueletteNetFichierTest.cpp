@@ -26,13 +26,15 @@ QByteArray ChaineSqueletteNetFichier(const QString& ATexte)
 
 QByteArray SectionDonnee(const QString& ANom, const QByteArray& AContenu)
 {
-    return ChaineSqueletteNetFichier(QStringLiteral("DATA")) + ChaineSqueletteNetFichier(ANom) + ChaineSqueletteNetFichier(QStringLiteral("TNetTable")) + EntierSqueletteNetFichier(int32_t(AContenu.size())) +
-           AContenu;
+    return ChaineSqueletteNetFichier(QStringLiteral("DATA")) + ChaineSqueletteNetFichier(ANom) +
+           ChaineSqueletteNetFichier(QStringLiteral("TNetTable")) +
+           EntierSqueletteNetFichier(int32_t(AContenu.size())) + AContenu;
 }
 
 QByteArray SectionCommande(const QByteArray& AContenu)
 {
-    return ChaineSqueletteNetFichier(QStringLiteral("CMD")) + EntierSqueletteNetFichier(int32_t(AContenu.size())) + AContenu;
+    return ChaineSqueletteNetFichier(QStringLiteral("CMD")) + EntierSqueletteNetFichier(int32_t(AContenu.size())) +
+           AContenu;
 }
 
 // A file of version 1.2 whose base header counts ANombre data items (the sections given by
@@ -58,15 +60,16 @@ QByteArray Fichier(const std::vector<QByteArray>& ADonnees, const std::vector<QB
 
 TObjetPossede<TFichierReseau> EnMemoireSqueletteNetFichier(const QByteArray& AOctets)
 {
-    TObjetPossede<TFichierReseau> fichier(Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
+    TObjetPossede<TFichierReseau> fichier(
+        Creer<TFichierReseau>(new TMemoryStream(AOctets), TBinaryFormatter::Classe(), true));
     fichier->SetEncodage(TEncoding::UTF8());
     return fichier;
 }
 
 TObjetPossede<TNetDatabaseFormatter> Lecteur(TFichierReseau* AFichier)
 {
-    return TObjetPossede<TNetDatabaseFormatter>(
-        dynamic_cast<TNetDatabaseFormatter*>(TNetFormatter::CreerSurFormateur(TNetDatabaseFormatter::Classe(), AFichier).release()));
+    return TObjetPossede<TNetDatabaseFormatter>(dynamic_cast<TNetDatabaseFormatter*>(
+        TNetFormatter::CreerSurFormateur(TNetDatabaseFormatter::Classe(), AFichier).release()));
 }
 
 const std::vector<QByteArray> TroisDonnees = {SectionDonnee(QStringLiteral("ARTICLES"), QByteArray(10, 'a')),
@@ -84,7 +87,8 @@ int32_t NombreEcrit(const QByteArray& AOctets)
 
 TEST(SqueletteNetFichier, MapsEverySectionAndKeepsThePosition)
 {
-    const std::vector<QByteArray> commandes = {SectionCommande("un"), SectionCommande("deux"), SectionCommande(QByteArray())};
+    const std::vector<QByteArray> commandes = {SectionCommande("un"), SectionCommande("deux"),
+                                               SectionCommande(QByteArray())};
     const QByteArray octets = Fichier(TroisDonnees, commandes);
     auto fichier = EnMemoireSqueletteNetFichier(octets);
     fichier->GetFlux()->SetPosition(17);
@@ -130,8 +134,11 @@ TEST(SqueletteNetFichier, ADamagedFileBuildsNoSkeletonAndKeepsThePosition)
         {"en-tête coupé", complet.left(100)},
         {"moins de sections que annoncé", Fichier(TroisDonnees, {}, 4)},
         {"taille au-delà de la fin", Fichier({SectionDonnee("A", "abc").chopped(1)}, {})},
-        {"taille négative", Fichier({ChaineSqueletteNetFichier("DATA") + ChaineSqueletteNetFichier("A") + ChaineSqueletteNetFichier("C") + EntierSqueletteNetFichier(-1)}, {})},
-        {"commande au-delà de la fin", Fichier(TroisDonnees, {ChaineSqueletteNetFichier("CMD") + EntierSqueletteNetFichier(1000)})},
+        {"taille négative", Fichier({ChaineSqueletteNetFichier("DATA") + ChaineSqueletteNetFichier("A") +
+                                     ChaineSqueletteNetFichier("C") + EntierSqueletteNetFichier(-1)},
+                                    {})},
+        {"commande au-delà de la fin",
+         Fichier(TroisDonnees, {ChaineSqueletteNetFichier("CMD") + EntierSqueletteNetFichier(1000)})},
     };
     for (const Cas& c : cas) {
         auto fichier = EnMemoireSqueletteNetFichier(c.Octets);
@@ -177,7 +184,8 @@ TEST(SqueletteNetFichier, TheCopyLeavesOutTheNamedItemsAndCountsWhatItCopies)
         EXPECT_EQ(NombreEcrit(ecrit), int32_t(c.Gardees.size())) << c.Nom;
         // The copy is a file that maps again without the count error.
         auto relu = EnMemoireSqueletteNetFichier(ecrit);
-        EXPECT_EQ(Lecteur(relu.get())->ConstruireSquelette()->GetNombreElements({G::GES_NetDonnee}), int(c.Gardees.size()))
+        EXPECT_EQ(Lecteur(relu.get())->ConstruireSquelette()->GetNombreElements({G::GES_NetDonnee}),
+                  int(c.Gardees.size()))
             << c.Nom;
     }
 

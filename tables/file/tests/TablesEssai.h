@@ -3,11 +3,11 @@
 // groups by number in memory and by ident in the file, with strings and arrays. Shared by the
 // table-stream tests and the fuzz target of table streams.
 
-#include "tables/memory/BaseXi.h"
 #include "tables/file/CommandeModificationArticle.h"
 #include "tables/file/LectureEcritureCommandesModifications.h"
 #include "tables/file/NetBase.h"
 #include "tables/file/NetXi.h"
+#include "tables/memory/BaseXi.h"
 #include "tables/memory/Xi.h"
 #include "tables/memory/XiCS.h"
 
@@ -33,7 +33,7 @@ struct TypeUtilisateurEssai
     uint32_t ident = 0;
     QString Login;
     std::vector<QString> Alias;
-    uint32_t Groupe = 0;                // a group by number
+    uint32_t Groupe = 0;               // a group by number
     std::array<uint32_t, 2> Invites{}; // groups by number
     bool operator==(const TypeUtilisateurEssai&) const = default;
 };
@@ -90,14 +90,12 @@ public:
     TNetXiEssai(TNetBase* ABase, const QString& ANom, TXiClientServeur_* ATable, TBaseXi* ABaseXi,
                 const TypeOptionsStockageNet& AOptions, ISessionDeTravail* ASession)
         : TNetXi(ABase, {1, 0}, ASession, ANom, ATable, ABaseXi), FOptions(AOptions)
-    {
-    }
+    {}
     // As a database makes it (InstancierNetTable).
     TNetXiEssai(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
                 TXiClientServeur_* ATable, TBaseXi* ABaseXi)
         : TNetXi(ABase, AVersion, ASession, ANom, ATable, ABaseXi)
-    {
-    }
+    {}
 
     QStringList Journal;
     // Off, the article steps are not noted (a base of many articles for a benchmark).
@@ -105,14 +103,20 @@ public:
     std::function<void(TypeNetCommande, uint32_t)> SurAvantOperation;
 
     TypeOptionsStockageNet GetOptionsStockage() override { return FOptions; }
-    void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumero) override { Noter(QStringLiteral("Journal"), AGenre, ANumero); }
+    void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumero) override
+    {
+        Noter(QStringLiteral("Journal"), AGenre, ANumero);
+    }
     void AvantOperation(TypeNetCommande AGenre, uint32_t ANumero, const void*) override
     {
         Noter(QStringLiteral("Avant"), AGenre, ANumero);
         if (SurAvantOperation)
             SurAvantOperation(AGenre, ANumero);
     }
-    void ApresOperation(TypeNetCommande AGenre, uint32_t ANumero) override { Noter(QStringLiteral("Apres"), AGenre, ANumero); }
+    void ApresOperation(TypeNetCommande AGenre, uint32_t ANumero) override
+    {
+        Noter(QStringLiteral("Apres"), AGenre, ANumero);
+    }
     void EntrerEtatBase(uint8_t AEtat) override { Journal.push_back(QStringLiteral("Entrer %1").arg(AEtat)); }
     void SortirEtatBase(uint8_t AEtat) override { Journal.push_back(QStringLiteral("Sortir %1").arg(AEtat)); }
     void ApresLectureArticle(const void*, uint32_t ANumero, Ref<IErreur>& AErreur, void*) override
@@ -141,13 +145,11 @@ public:
     TNetXiGroupesEssai(TNetBase* ABase, TXiGroupesEssai* ATable, TBaseXi* ABaseXi = nullptr,
                        const TypeOptionsStockageNet& AOptions = {}, ISessionDeTravail* ASession = nullptr)
         : TNetXiEssai(ABase, QStringLiteral("GROUPES"), ATable, ABaseXi, AOptions, ASession)
-    {
-    }
+    {}
     TNetXiGroupesEssai(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
                        TXiClientServeur_* ATable, TBaseXi* ABaseXi)
         : TNetXiEssai(ABase, AVersion, ASession, ANom, ATable, ABaseXi)
-    {
-    }
+    {}
 
     void CreerSerialisateurTypeNet(Ref<ISerialisateurParametre>& ASerialisateur, const TypeOptionsStockageNet&) override
     {
@@ -184,15 +186,14 @@ class TNetXiUtilisateursEssai : public TNetXiEssai
 public:
     TNetXiUtilisateursEssai(TNetBase* ABase, TXiUtilisateursEssai* ATable, TBaseXi* ABaseXi = nullptr,
                             const TypeOptionsStockageNet& AOptions = {}, ISessionDeTravail* ASession = nullptr)
-        : TNetXiEssai(ABase, QStringLiteral("UTILISATEURS"), ATable, ABaseXi, AOptions, ASession), FGroupes(ATable->Groupes)
-    {
-    }
-    TNetXiUtilisateursEssai(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
-                            TXiClientServeur_* ATable, TBaseXi* ABaseXi)
+        : TNetXiEssai(ABase, QStringLiteral("UTILISATEURS"), ATable, ABaseXi, AOptions, ASession),
+          FGroupes(ATable->Groupes)
+    {}
+    TNetXiUtilisateursEssai(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession,
+                            const QString& ANom, TXiClientServeur_* ATable, TBaseXi* ABaseXi)
         : TNetXiEssai(ABase, AVersion, ASession, ANom, ATable, ABaseXi),
           FGroupes(ATable ? static_cast<TXiUtilisateursEssai*>(ATable)->Groupes : nullptr)
-    {
-    }
+    {}
 
     // What the conversions do besides: fail, or have the article skipped.
     std::function<void(const TypeUtilisateurNetEssai&, Ref<IErreur>&)> SurConversionVersTable;
@@ -262,7 +263,8 @@ public:
         TNetXiBase::JournaliserModificationArticle(AGenre, ANumero);
         if (!Lecteur || !Commandes)
             return;
-        TObjetPossede<TCommandeModificationArticle> commande(Creer<TCommandeModificationArticle>(this, AGenre, ANumero));
+        TObjetPossede<TCommandeModificationArticle> commande(
+            Creer<TCommandeModificationArticle>(this, AGenre, ANumero));
         TypeCommandeSerialisee serialisee;
         Lecteur->SerialiserCommande(commande.get(), serialisee);
         Commandes->push_back(serialisee);
@@ -272,7 +274,8 @@ public:
         auto* commande = AsObjet<TCommandeModificationArticle>(ACommande);
         if (SurExecution)
             SurExecution(commande);
-        this->AppliquerCommandeArticle(commande->GetConteneurArticle(), commande->GetGenre(), AErreur, commande->GetIdent());
+        this->AppliquerCommandeArticle(commande->GetConteneurArticle(), commande->GetGenre(), AErreur,
+                                       commande->GetIdent());
     }
 };
 
@@ -296,7 +299,8 @@ public:
 template <class TNetGroupes, class TNetUtilisateurs>
 struct TBaseEssaiDe
 {
-    explicit TBaseEssaiDe(const TypeOptionsStockageNet& AOptions = {}, uint32_t AOptionsBase = 0, ISessionDeTravail* ASession = nullptr)
+    explicit TBaseEssaiDe(const TypeOptionsStockageNet& AOptions = {}, uint32_t AOptionsBase = 0,
+                          ISessionDeTravail* ASession = nullptr)
         : Base(0, nullptr, nullptr, AOptionsBase)
     {
         NetGroupes = Creer<TNetGroupes>(&Base, Groupes, BaseXi.get(), AOptions, ASession);
@@ -340,7 +344,8 @@ struct TBaseRemplie : TBaseEssai
         TypeGroupeEssai groupe{0, ANom};
         return Groupes->CreerArticle(groupe);
     }
-    uint32_t Creer(const QString& ALogin, std::vector<QString> AAlias, uint32_t AGroupe, std::array<uint32_t, 2> AInvites)
+    uint32_t Creer(const QString& ALogin, std::vector<QString> AAlias, uint32_t AGroupe,
+                   std::array<uint32_t, 2> AInvites)
     {
         TypeUtilisateurEssai utilisateur{0, ALogin, std::move(AAlias), AGroupe, AInvites};
         return Utilisateurs->CreerArticle(utilisateur);

@@ -5,11 +5,11 @@
 #include "foundation/I_ModeCommit.h"
 #include "foundation/OptionsLibrairies.h"
 #include "platform/stream/FileStream.h"
+#include "serialisation/InvocateurMultiple.h"
 #include "tables/file/CommandeNotification.h"
 #include "tables/file/NetDonneeNotification.h"
-#include "tables/file/NetParametresBase.h"
-#include "serialisation/InvocateurMultiple.h"
 #include "tables/file/NetException.h"
+#include "tables/file/NetParametresBase.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,10 @@ public:
     {
         FInvocateur->Ajouter(TEvenementTransaction::De<&TObservateurTransactions::Sur>(this));
     }
-    ~TObservateurTransactions() { FInvocateur->Enlever(TEvenementTransaction::De<&TObservateurTransactions::Sur>(this)); }
+    ~TObservateurTransactions()
+    {
+        FInvocateur->Enlever(TEvenementTransaction::De<&TObservateurTransactions::Sur>(this));
+    }
     TObservateurTransactions(const TObservateurTransactions&) = delete;
     TObservateurTransactions& operator=(const TObservateurTransactions&) = delete;
     QStringList Journal;
@@ -59,12 +62,14 @@ private:
 class TInfoEssai : public TInfosTransactionSupplementaire
 {
 public:
-    TInfoEssai(const QString& ANom, QStringList* AJournal) : TInfosTransactionSupplementaire(ANom), FJournal(AJournal) {}
+    TInfoEssai(const QString& ANom, QStringList* AJournal) : TInfosTransactionSupplementaire(ANom), FJournal(AJournal)
+    {}
     ~TInfoEssai() override { FJournal->push_back(FNom + QStringLiteral(" libérée")); }
     void Commit() override { FJournal->push_back(FNom + QStringLiteral(" Commit")); }
     void Rollback(bool AEtaitSimulation) override
     {
-        FJournal->push_back(FNom + (AEtaitSimulation ? QStringLiteral(" Rollback simulation") : QStringLiteral(" Rollback")));
+        FJournal->push_back(FNom +
+                            (AEtaitSimulation ? QStringLiteral(" Rollback simulation") : QStringLiteral(" Rollback")));
     }
 
 private:
@@ -124,9 +129,17 @@ TEST_F(BaseTransactionnelle, ScenariosOfNestingCommitRollbackAndSimulation)
         std::vector<size_t> Commits;
     };
     const Cas cas[] = {
-        {"trois changements validés partent ensemble", {"D", "a", "b", "c", "V"}, {"a", "b", "c"}, {"a", "b", "c"}, {3}},
+        {"trois changements validés partent ensemble",
+         {"D", "a", "b", "c", "V"},
+         {"a", "b", "c"},
+         {"a", "b", "c"},
+         {3}},
         {"un changement hors transaction part seul", {"a", "b"}, {"a", "b"}, {"a", "b"}, {1, 1}},
-        {"une imbriquée validée rejoint sa parente", {"D", "a", "D", "b", "V", "c", "V"}, {"a", "b", "c"}, {"a", "b", "c"}, {3}},
+        {"une imbriquée validée rejoint sa parente",
+         {"D", "a", "D", "b", "V", "c", "V"},
+         {"a", "b", "c"},
+         {"a", "b", "c"},
+         {3}},
         {"une imbriquée validée, la parente annulée", {"D", "a", "D", "b", "V", "A"}, {}, {}, {}},
         {"une imbriquée annulée, la parente validée", {"D", "a", "D", "b", "A", "c", "V"}, {"a", "c"}, {"a", "c"}, {2}},
         {"trois niveaux validés", {"D", "D", "D", "a", "V", "b", "V", "c", "V"}, {"a", "b", "c"}, {"a", "b", "c"}, {3}},
@@ -363,7 +376,8 @@ TEST_F(BaseTransactionnelle, NothingIsJournaledWhileCommitsAreSwitchedOffOrTheBa
         bool CommitDesactive() override { return true; }
     };
     {
-        TSingletonDictionnaireExtensions::AjouterExtension(IModeCommit::IID, Ref<IModeCommit>(CreerRef<TModeCommitEssai>()));
+        TSingletonDictionnaireExtensions::AjouterExtension(IModeCommit::IID,
+                                                           Ref<IModeCommit>(CreerRef<TModeCommitEssai>()));
         auto retirer = qScopeGuard([] { TSingletonDictionnaireExtensions::SupprimerExtension(IModeCommit::IID); });
         EXPECT_FALSE(Base->PeutJournaliser());
         CreerGroupe(QStringLiteral("a"));
@@ -430,13 +444,14 @@ TEST_F(BaseTransactionnelle, AJournaledBaseReadAgainEqualsTheOneInMemory)
             const TCardinalDynArray utilisateurs = Base->Utilisateurs()->ListeNumeros();
             switch (tirer(5)) {
             case 0:
-            case 1:
-                CreerGroupe(QStringLiteral("g%1_%2").arg(tour).arg(i));
-                break;
+            case 1: CreerGroupe(QStringLiteral("g%1_%2").arg(tour).arg(i)); break;
             case 2:
                 if (groupes.Length() > 0) {
-                    TypeUtilisateurEssai u{0, QStringLiteral("u%1_%2").arg(tour).arg(i), {QStringLiteral("x")},
-                                           groupes[tirer(int(groupes.Length()))], {groupes[0], 0}};
+                    TypeUtilisateurEssai u{0,
+                                           QStringLiteral("u%1_%2").arg(tour).arg(i),
+                                           {QStringLiteral("x")},
+                                           groupes[tirer(int(groupes.Length()))],
+                                           {groupes[0], 0}};
                     Base->Utilisateurs()->CreerArticle(u);
                 }
                 break;
@@ -538,7 +553,8 @@ public:
     void InvoquerViaProxy(const TGUID& AService, int32_t AIndexMethode, int32_t, const TByteDynArray& ARequete,
                           const TByteDynArray&, TByteDynArray&) override
     {
-        Appels.push_back(QStringLiteral("%1 %2 %3").arg(GUIDToString(AService)).arg(AIndexMethode).arg(ARequete.Length()));
+        Appels.push_back(
+            QStringLiteral("%1 %2 %3").arg(GUIDToString(AService)).arg(AIndexMethode).arg(ARequete.Length()));
     }
 };
 
@@ -582,7 +598,8 @@ TEST_F(BaseTransactionnelle, NotificationsFollowTheCommandsOfTheirTransactionToT
             const std::vector<TypeCommandeSerialisee>& envoi = diffusion->Envois.front();
             ASSERT_EQ(envoi.size(), 2u);
             EXPECT_EQ(envoi[0].Actions, ActionsFichierEtClients);
-            EXPECT_EQ(envoi[1].Actions, TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient});
+            EXPECT_EQ(envoi[1].Actions,
+                      TypeActionsCommandeSerialisee{TypeActionCommandeSerialisee::ACS_DiffusionClient});
         }
     }
     // Outside a transaction a notification leaves at once.
@@ -675,7 +692,10 @@ public:
         Messages.push_back(QStringLiteral("%1|%2|%3").arg(ATexte, ATitre).arg(AGenre));
         return 1;
     }
-    int32_t AfficherAvecDelai(const QString&, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t) override { return 0; }
+    int32_t AfficherAvecDelai(const QString&, const QString&, bool, TypeBoutonsMessage, uint8_t, int32_t) override
+    {
+        return 0;
+    }
     bool GetOptionGestion() override { return false; }
     QStringList Messages;
 };
@@ -717,7 +737,8 @@ TEST_F(BaseTransactionnelle, AClientAskingForARealTransactionIsToldWhenTheOption
         ASSERT_EQ(messages->Messages.size(), c.Messages);
         if (c.Messages) {
             EXPECT_EQ(messages->Messages.front(),
-                      QStringLiteral("Il faut toujours créer des transactions en simulation côté client||%1").arg(GMS_NoticeErreur));
+                      QStringLiteral("Il faut toujours créer des transactions en simulation côté client||%1")
+                          .arg(GMS_NoticeErreur));
         }
     }
 }
@@ -736,9 +757,11 @@ struct TEvenementsBaseEssai
 TEST_F(BaseTransactionnelle, AWriteOfTheBaseTellsItsOutcome)
 {
     TEvenementsBaseEssai observateur;
-    Ref<IInvocateurMultiple> invocateur = Base->GetGestionnaireEvenements()->GetInvocateur(TypeInfo<TEvenementNetBase>());
+    Ref<IInvocateurMultiple> invocateur =
+        Base->GetGestionnaireEvenements()->GetInvocateur(TypeInfo<TEvenementNetBase>());
     invocateur->Ajouter(TEvenementNetBase::De<&TEvenementsBaseEssai::Sur>(&observateur));
-    auto retirer = qScopeGuard([&] { invocateur->Enlever(TEvenementNetBase::De<&TEvenementsBaseEssai::Sur>(&observateur)); });
+    auto retirer =
+        qScopeGuard([&] { invocateur->Enlever(TEvenementNetBase::De<&TEvenementsBaseEssai::Sur>(&observateur)); });
     CreerGroupe(QStringLiteral("a"));
     Base->EcrireBase();
     EXPECT_EQ(observateur.Evenements.back(), TypeEvenementNetBase::evt_ReussiteEcritureBase);

@@ -110,7 +110,8 @@ TEST(TransactionsInterrompues, AKilledWriterLosesNoCommittedTransactionAndLeaves
         Ref<IErreur> erreur;
         const bool ecrireTout = (interruption + 1) % InterruptionsEntreEcrituresCompletes == 0;
         OuvrirBase(lue.Base.get(), nom,
-                   ecrireTout ? TypeModeOuvertureFichier::GOF_LectureEcriture : TypeModeOuvertureFichier::GOF_LectureSeule,
+                   ecrireTout ? TypeModeOuvertureFichier::GOF_LectureEcriture
+                              : TypeModeOuvertureFichier::GOF_LectureSeule,
                    erreur);
         ASSERT_TRUE(lue->EstChargee());
         std::set<int> a, b;
@@ -134,7 +135,8 @@ namespace {
 
 // Runs in the child: commits one transaction of two groups with the disk set to end the process
 // after ACoupure bytes; exits 0 when the commit returned.
-[[noreturn]] void CommitCoupe(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& ANom, int64_t ACoupure)
+[[noreturn]] void CommitCoupe(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& ANom,
+                              int64_t ACoupure)
 {
     try {
         TPaireBasesTransEssai paire(AInstanciateur);

@@ -82,7 +82,10 @@ TEST_F(VerificationArticle, UnknownIdentifiersOrTablesAndImpossibleCountsAreRefu
     nombreNegatif.replace(posNombre, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
     EXPECT_THROW(lire(nombreNegatif), EReadError);
     EXPECT_THROW(lire(sain.left(sain.size() - 1)), EReadError);
-    EXPECT_ANY_THROW(lire(QByteArray("\x05\x00\x00\x00" "AUTRE" "\x00\x00\x00\x00", 13)));
+    EXPECT_ANY_THROW(lire(QByteArray("\x05\x00\x00\x00"
+                                     "AUTRE"
+                                     "\x00\x00\x00\x00",
+                                     13)));
 }
 
 TEST_F(VerificationArticle, CleaningKeepsExistingNumbersSortedOnce)
@@ -90,8 +93,8 @@ TEST_F(VerificationArticle, CleaningKeepsExistingNumbersSortedOnce)
     auto rapport = Rapport({Numeros[2], Numeros[0], Numeros[2], 9999, Numeros[1]});
     Base->Groupes()->SupprimerArticle(Numeros[1]);
     rapport->Nettoyer();
-    EXPECT_EQ(rapport->Numeros().VersVector(), (std::vector<uint32_t>{std::min(Numeros[0], Numeros[2]),
-                                                                       std::max(Numeros[0], Numeros[2])}));
+    EXPECT_EQ(rapport->Numeros().VersVector(),
+              (std::vector<uint32_t>{std::min(Numeros[0], Numeros[2]), std::max(Numeros[0], Numeros[2])}));
 }
 
 } // namespace orv

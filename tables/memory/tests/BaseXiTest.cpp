@@ -1,5 +1,5 @@
-#include "foundation/TraceSimple.h"
 #include "tables/memory/BaseXi.h"
+#include "foundation/TraceSimple.h"
 #include "tables/memory/tests/TablesEssaiCS.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +96,10 @@ public:
         Sauvegarder(copie);
         Valeur = AValeur;
     }
-    void RestaurerEtat(TObjetTransactionnel* ASauvegarde) override { Valeur = static_cast<TCompteur*>(ASauvegarde)->Valeur; }
+    void RestaurerEtat(TObjetTransactionnel* ASauvegarde) override
+    {
+        Valeur = static_cast<TCompteur*>(ASauvegarde)->Valeur;
+    }
     void Initialiser() override { Valeur = 0; }
 };
 
@@ -154,7 +157,10 @@ public:
         Etapes << QStringLiteral("C%1").arg(ALectureStream);
         Base->Groupe("admin");
     }
-    void CompleterArticlesInitiaux(int32_t ANombreArticles) override { Etapes << QStringLiteral("F%1").arg(ANombreArticles); }
+    void CompleterArticlesInitiaux(int32_t ANombreArticles) override
+    {
+        Etapes << QStringLiteral("F%1").arg(ANombreArticles);
+    }
     TAccesEssai* Base;
     bool Echouer;
     QStringList Etapes;
@@ -165,7 +171,8 @@ struct TTraceEssai
 {
     QTemporaryDir Dossier;
     TTraceSimple* Trace;
-    TTraceEssai() : Trace(new TTraceSimple(NomTraceBaseXi, Dossier.filePath(QStringLiteral("base.log")), false, 1, false))
+    TTraceEssai()
+        : Trace(new TTraceSimple(NomTraceBaseXi, Dossier.filePath(QStringLiteral("base.log")), false, 1, false))
     {
         Trace->Activer(1);
     }
@@ -230,15 +237,16 @@ TEST(BaseXi, BuiltInArticlesRunTheirStepsAndTheirFailuresAreTraced)
     EXPECT_EQ(groupes->Etapes, (QStringList{"P0", "C0", "F1"})); // the count before the steps
     EXPECT_EQ(notes->Etapes, QStringList{"P0"});
     EXPECT_TRUE(orphelin->Etapes.isEmpty());
-    EXPECT_TRUE(trace.Texte().contains(
-        QStringLiteral("TraiterArticlesInitiaux TXiNotes : Exception : préparation impossible")))
+    EXPECT_TRUE(
+        trace.Texte().contains(QStringLiteral("TraiterArticlesInitiaux TXiNotes : Exception : préparation impossible")))
         << trace.Texte().toStdString();
 
     // While a stream is read, no completion; the duplicate "admin" is refused and traced.
     groupes->Etapes.clear();
     base->TraiterArticlesInitiaux(typeid(TXiGroupes), true);
     EXPECT_EQ(groupes->Etapes, (QStringList{"P1", "C1"}));
-    EXPECT_TRUE(trace.Texte().contains(QStringLiteral("TraiterArticlesInitiaux TXiGroupes : EExceptionCreationImpossible")));
+    EXPECT_TRUE(
+        trace.Texte().contains(QStringLiteral("TraiterArticlesInitiaux TXiGroupes : EExceptionCreationImpossible")));
     EXPECT_EQ(base->Groupes->NombreArticles(), 2);
 }
 
@@ -279,12 +287,13 @@ TEST(BaseXi, ThePurgeDeletesUnreferencedArticlesAndGoesPastFailures)
     base->APurger = {typeid(TXiGroupes), typeid(TCompteur)}; // a class without table is skipped
     base->Groupes->SetPersistance(CreerRef<TPersistanceRefus>(base->Groupes, refuse));
     base->PurgerArticlesNonReferences();
-    EXPECT_TRUE(base->Groupes->Existe(racine));  // referenced by its child when the list was taken
+    EXPECT_TRUE(base->Groupes->Existe(racine)); // referenced by its child when the list was taken
     EXPECT_FALSE(base->Groupes->Existe(enfant));
     EXPECT_FALSE(base->Groupes->Existe(libre));
-    EXPECT_TRUE(base->Groupes->Existe(refuse));  // its failure traced, the purge went on
+    EXPECT_TRUE(base->Groupes->Existe(refuse)); // its failure traced, the purge went on
     EXPECT_TRUE(base->Groupes->Existe(utilise));
-    EXPECT_TRUE(trace.Texte().contains(QStringLiteral("PurgerArticlesNonReferences TXiGroupes 4 : Exception : refusé")));
+    EXPECT_TRUE(
+        trace.Texte().contains(QStringLiteral("PurgerArticlesNonReferences TXiGroupes 4 : Exception : refusé")));
     base->Groupes->SetPersistance(nullptr);
 }
 
@@ -368,11 +377,11 @@ TEST(BaseXi, TableOperationsArePublishedForRegisteredTablesOutsideSimulations)
               (TypeEvenement{"XICS", "NotifGenerique", "5"}));
 
     std::vector<TypeEvenement> recus;
-    const TypeCallbackNotification abonne{[](void* ARecus, TPublisher*, TOpenArray<QString> AEvenement, TypeArgNotification&) {
-                                              static_cast<std::vector<TypeEvenement>*>(ARecus)->emplace_back(AEvenement.begin(),
-                                                                                                             AEvenement.end());
-                                          },
-                                          &recus};
+    const TypeCallbackNotification abonne{
+        [](void* ARecus, TPublisher*, TOpenArray<QString> AEvenement, TypeArgNotification&) {
+            static_cast<std::vector<TypeEvenement>*>(ARecus)->emplace_back(AEvenement.begin(), AEvenement.end());
+        },
+        &recus};
     ASSERT_TRUE(publisher->Abonner({QStringLiteral("XICS")}, abonne));
     TypeArgNotification arg;
     publisher->NotifierOperationTable(base->Groupes, TypeOperation::cNotifApresCreation, arg, 3);
@@ -400,7 +409,6 @@ TEST(BaseXi, TableOperationsArePublishedForRegisteredTablesOutsideSimulations)
     EXPECT_EQ(recus.size(), 1u);
     TSetupBaseXi::SetGestionnaireTransactions(base.get(), nullptr);
 }
-
 
 namespace {
 

@@ -60,16 +60,65 @@ TEST(TListe_Transactionnelle, RollbackUndoesEveryKindOfChange)
         std::function<void(TListe&)> Changements;
     };
     const std::vector<Cas> cas = {
-        {"insert", [](auto& l) { l.Insert(1, 9); l.Append(8); l.Insert(0, 7); }},
-        {"delete", [](auto& l) { l.Delete(0); l.Delete(2); }},
-        {"move", [](auto& l) { l.MovePos(0, 3); l.MovePos(2, 1); }},
-        {"overwrite", [](auto& l) { l.SetVal(1, 9); EXPECT_EQ(l.Echanger(1, 5), 9u); }},
-        {"remove all", [](auto& l) { l.Append(2); EXPECT_EQ(l.RemoveAll(2), 2); }},
-        {"mixed", [](auto& l) { l.Delete(1); l.Insert(3, 6); l.MovePos(3, 0); l.SetVal(2, 0); l.Append(1); }},
-        {"clear then appends", [](auto& l) { l.Append(5); l.Clear(); l.Append(1); l.Append(2); }},
-        {"clear twice", [](auto& l) { l.Clear(); l.Append(1); l.Clear(); l.Append(3); }},
-        {"assign", [](auto& l) { l.Assign({7, 7, 7}); l.Delete(0); }},
-        {"grow", [](auto& l) { l.Append(5); for (uint32_t v = 0; v < 100; ++v) l.Insert(0, v); }},
+        {"insert",
+         [](auto& l) {
+             l.Insert(1, 9);
+             l.Append(8);
+             l.Insert(0, 7);
+         }},
+        {"delete",
+         [](auto& l) {
+             l.Delete(0);
+             l.Delete(2);
+         }},
+        {"move",
+         [](auto& l) {
+             l.MovePos(0, 3);
+             l.MovePos(2, 1);
+         }},
+        {"overwrite",
+         [](auto& l) {
+             l.SetVal(1, 9);
+             EXPECT_EQ(l.Echanger(1, 5), 9u);
+         }},
+        {"remove all",
+         [](auto& l) {
+             l.Append(2);
+             EXPECT_EQ(l.RemoveAll(2), 2);
+         }},
+        {"mixed",
+         [](auto& l) {
+             l.Delete(1);
+             l.Insert(3, 6);
+             l.MovePos(3, 0);
+             l.SetVal(2, 0);
+             l.Append(1);
+         }},
+        {"clear then appends",
+         [](auto& l) {
+             l.Append(5);
+             l.Clear();
+             l.Append(1);
+             l.Append(2);
+         }},
+        {"clear twice",
+         [](auto& l) {
+             l.Clear();
+             l.Append(1);
+             l.Clear();
+             l.Append(3);
+         }},
+        {"assign",
+         [](auto& l) {
+             l.Assign({7, 7, 7});
+             l.Delete(0);
+         }},
+        {"grow",
+         [](auto& l) {
+             l.Append(5);
+             for (uint32_t v = 0; v < 100; ++v)
+                 l.Insert(0, v);
+         }},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -132,7 +181,7 @@ TEST(TListe_Transactionnelle, ClearInATransactionIsOneFullBackup)
     const TOpRollback tete = l.Tete();
     for (uint32_t v = 0; v < 30; ++v)
         l.Append(v);
-    EXPECT_EQ(l.Tete(), tete); // nothing more is journaled on this level
+    EXPECT_EQ(l.Tete(), tete);   // nothing more is journaled on this level
     EXPECT_EQ(l.Capacity(), 31); // 20, then 20 + 10 + 1
     l.Rollback();
     EXPECT_EQ(Contenu(l), (VC{1, 2, 3}));
@@ -196,8 +245,8 @@ TEST(TListe_Transactionnelle, BackupsOfNestedLevels)
 TEST(TListe_Transactionnelle, PositionsOutsideRaiseAndChangeNothing)
 {
     const std::vector<std::function<void(TListe&)>> actions = {
-        [](auto& l) { l.Insert(4, 1); },   [](auto& l) { l.Insert(-1, 1); }, [](auto& l) { l.Delete(3); },
-        [](auto& l) { l.MovePos(0, 3); },  [](auto& l) { l.MovePos(-1, 0); }, [](auto& l) { l.SetVal(3, 1); },
+        [](auto& l) { l.Insert(4, 1); },    [](auto& l) { l.Insert(-1, 1); },  [](auto& l) { l.Delete(3); },
+        [](auto& l) { l.MovePos(0, 3); },   [](auto& l) { l.MovePos(-1, 0); }, [](auto& l) { l.SetVal(3, 1); },
         [](auto& l) { (void)l.GetVal(3); }, [](auto& l) { l.Grow(-1); },
     };
     for (const auto& action : actions) {
@@ -277,8 +326,8 @@ namespace {
 // every step both hold the same values, and every rollback brings back the state at its level's
 // start.
 template <class TColl, class T>
-void Comparer(TColl& AColl, const std::function<T(uint32_t)>& AValeur, const std::function<int32_t(const TColl&)>& ASauvegardes,
-              uint32_t AGraine)
+void Comparer(TColl& AColl, const std::function<T(uint32_t)>& AValeur,
+              const std::function<int32_t(const TColl&)>& ASauvegardes, uint32_t AGraine)
 {
     std::mt19937 aleatoire(AGraine);
     std::vector<T> modele;
@@ -371,8 +420,8 @@ TEST(TCollection_Transactionnelle, RandomChangesAgreeWithAModel)
         static TObject objets[1000];
         TListePointeurs pointeurs;
         Comparer<TListePointeurs, TObject*>(
-            pointeurs, [](uint32_t v) { return &objets[v]; },
-            [](const TListePointeurs& l) { return l.Sauvegardes(); }, graine + 100);
+            pointeurs, [](uint32_t v) { return &objets[v]; }, [](const TListePointeurs& l) { return l.Sauvegardes(); },
+            graine + 100);
     }
 }
 

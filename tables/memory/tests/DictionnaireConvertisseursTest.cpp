@@ -1,6 +1,6 @@
+#include "tables/memory/DictionnaireConvertisseurs.h"
 #include "foundation/OptionsLibrairies.h"
 #include "foundation/TraceSimple.h"
-#include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/memory/tests/OptionEssai.h"
 
 #include <QFile>
@@ -20,7 +20,9 @@ class TConvertisseurEssai : public TObjetInterfacable, public IConvertisseurPost
     ORV_CLASSE(TConvertisseurEssai, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IConvertisseurPostLecture, IConvertisseurPostTable)
 public:
-    TConvertisseurEssai(const QString& ANom, QStringList* AJournal) : TObjetInterfacable(false), FNom(ANom), FJournal(AJournal) {}
+    TConvertisseurEssai(const QString& ANom, QStringList* AJournal)
+        : TObjetInterfacable(false), FNom(ANom), FJournal(AJournal)
+    {}
     std::function<void(Ref<IErreur>&)> Action;
 
     void TraiterLecture(Ref<IErreur>& AErreur) override
@@ -43,11 +45,9 @@ private:
 
 // Two table classes, as the converters know them.
 struct TClasseA
-{
-};
+{};
 struct TClasseB
-{
-};
+{};
 
 QStringList Messages(const IResultats& AResultats)
 {
@@ -77,7 +77,8 @@ TEST(DictionnaireConvertisseurs, TranslatorsAnswerZeroForWhatTheyDoNotKnow)
 
     // Not a translator: nothing is added, nothing is translated.
     QStringList journal;
-    dictionnaire.AjouterConvertisseur(QStringLiteral("Autre"), Creer<TConvertisseurEssai>(QStringLiteral("autre"), &journal));
+    dictionnaire.AjouterConvertisseur(QStringLiteral("Autre"),
+                                      Creer<TConvertisseurEssai>(QStringLiteral("autre"), &journal));
     dictionnaire.AjouterTranslation(QStringLiteral("Autre"), 1, 2);
     EXPECT_EQ(dictionnaire.Translater(QStringLiteral("Autre"), 1), 0u);
 
@@ -99,16 +100,19 @@ TEST(DictionnaireConvertisseurs, PostReadConvertersRunInOrderAndTheirFailuresAre
     deux->Action = [](Ref<IErreur>&) { throw EConvertError(QStringLiteral("levée")); };
     dictionnaire.AjouterConvertisseur(QStringLiteral("Un"), un);
     dictionnaire.AjouterConvertisseur(QStringLiteral("Deux"), deux);
-    dictionnaire.AjouterConvertisseur(QStringLiteral("Trois"), Creer<TConvertisseurEssai>(QStringLiteral("trois"), &journal));
+    dictionnaire.AjouterConvertisseur(QStringLiteral("Trois"),
+                                      Creer<TConvertisseurEssai>(QStringLiteral("trois"), &journal));
     // A second converter under a used name is dropped, but its name is listed again.
-    dictionnaire.AjouterConvertisseur(QStringLiteral("Un"), Creer<TConvertisseurEssai>(QStringLiteral("double"), &journal));
+    dictionnaire.AjouterConvertisseur(QStringLiteral("Un"),
+                                      Creer<TConvertisseurEssai>(QStringLiteral("double"), &journal));
     dictionnaire.Supprimer(QStringLiteral("Trois"));
 
     Ref<IErreur> erreur;
     dictionnaire.TraiterPostLecture(erreur);
     EXPECT_EQ(journal, QStringList({"un", "deux", "un"}));
     ASSERT_TRUE(erreur);
-    EXPECT_EQ(erreur->GetMessage(), QStringLiteral("---------------------------------------\r\nCONVERTISSEURS TraiterPostLecture"));
+    EXPECT_EQ(erreur->GetMessage(),
+              QStringLiteral("---------------------------------------\r\nCONVERTISSEURS TraiterPostLecture"));
     EXPECT_EQ(Messages(erreur->GetSousResultats()), QStringList({"refus", "levée", "refus"}));
 }
 
@@ -120,7 +124,8 @@ TEST(DictionnaireConvertisseurs, PostTableConvertersRunPerClassAndTheirException
     un->Action = [](Ref<IErreur>&) { throw EConvertError(QStringLiteral("table illisible")); };
     auto* deux = Creer<TConvertisseurEssai>(QStringLiteral("deux"), &journal);
     deux->Action = [](Ref<IErreur>& E) { E = Erreur(QStringLiteral("refus")); };
-    dictionnaire.AjouterConvertisseurPostTable(QStringLiteral("Un"), un, {TClassXiCS(typeid(TClasseA)), TClassXiCS(typeid(TClasseB))});
+    dictionnaire.AjouterConvertisseurPostTable(QStringLiteral("Un"), un,
+                                               {TClassXiCS(typeid(TClasseA)), TClassXiCS(typeid(TClasseB))});
     dictionnaire.AjouterConvertisseurPostTable(QStringLiteral("Deux"), deux, {TClassXiCS(typeid(TClasseA))});
 
     Ref<IErreur> erreur;
@@ -133,7 +138,8 @@ TEST(DictionnaireConvertisseurs, PostTableConvertersRunPerClassAndTheirException
         QFile fichier(trace.NomFichier());
         ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
         const QString texte = QString::fromUtf8(fichier.readAll());
-        EXPECT_NE(texte.indexOf(QStringLiteral("Exception d'un convertisseur PostTable ignorée (TClasseA) : EConvertError : table illisible")),
+        EXPECT_NE(texte.indexOf(QStringLiteral(
+                      "Exception d'un convertisseur PostTable ignorée (TClasseA) : EConvertError : table illisible")),
                   -1)
             << texte.toStdString();
     }

@@ -1,5 +1,5 @@
-#include "foundation/OptionsLibrairies.h"
 #include "tables/memory/IndexXi.h"
+#include "foundation/OptionsLibrairies.h"
 #include "tables/memory/Xi.h"
 #include "tables/memory/tests/OptionEssai.h"
 
@@ -210,8 +210,10 @@ TEST(IndexXi, ABooleanFieldFilterFilesArticlesInAndOut)
     EXPECT_TRUE(xi.Changer(4, [](TypeFiche& f) { f.Actif = true; }));
     EXPECT_EQ(Vecteur(actifs->ListeNumeros()), (std::vector<uint32_t>{3, 4}));
     EXPECT_EQ(Vecteur(inactifs->ListeNumeros()), (std::vector<uint32_t>{2, 1}));
-    EXPECT_THROW(xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParCle>(), QStringLiteral("Nom")), EArgumentException);
-    EXPECT_THROW(xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParCle>(), QStringLiteral("Absent")), EArgumentException);
+    EXPECT_THROW(xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParCle>(), QStringLiteral("Nom")),
+                 EArgumentException);
+    EXPECT_THROW(xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParCle>(), QStringLiteral("Absent")),
+                 EArgumentException);
     EXPECT_EQ(xi.ListeIndexes(), (std::vector<TIndexComparaison_*>{actifs, inactifs}));
 }
 
@@ -340,9 +342,9 @@ TEST(IndexXi, FindingAnIndexByItsLeadingFields)
     auto* nonUniqueABC = xi.CreerIndex(false, {QStringLiteral("Cle"), QStringLiteral("Groupe"), QStringLiteral("Nom")});
     xi.CreerIndex(true, {QStringLiteral("Groupe"), QStringLiteral("Cle")}, QStringLiteral("Actif"));
     auto* uniqueBA = xi.CreerIndex(true, {QStringLiteral("groupe"), QStringLiteral("!cle")});
-    EXPECT_EQ(xi.ChercherIndex({a, b}), uniqueBA);      // unique preferred; filtered skipped
-    EXPECT_EQ(xi.ChercherIndex({a}), nonUniqueABC);     // leading field of one index only
-    EXPECT_EQ(xi.ChercherIndex({c}), nullptr);          // not leading
+    EXPECT_EQ(xi.ChercherIndex({a, b}), uniqueBA);  // unique preferred; filtered skipped
+    EXPECT_EQ(xi.ChercherIndex({a}), nonUniqueABC); // leading field of one index only
+    EXPECT_EQ(xi.ChercherIndex({c}), nullptr);      // not leading
     EXPECT_EQ(xi.ChercherIndex({b, a, c}), nonUniqueABC);
     EXPECT_EQ(xi.ChercherIndex({}), nullptr);
     // An index made from a compare function has no key fields to be found by.
@@ -360,7 +362,8 @@ TEST(IndexXi, SortingNumberListsByAComparison)
     EXPECT_EQ(Vecteur(TrierNumerosParComparaison(&xi, {1, 2, 3, 4, 9}, false, {}, parNom)),
               (std::vector<uint32_t>{2, 4, 3, 1}));
     const TFonctionFiltreArticle pairs{[](void*, uint32_t ANumero, const void*) { return ANumero % 2 == 0; }, nullptr};
-    EXPECT_EQ(Vecteur(TrierNumerosParComparaison(&xi, {4, 2, 4, 1}, true, pairs, parNom)), (std::vector<uint32_t>{2, 4}));
+    EXPECT_EQ(Vecteur(TrierNumerosParComparaison(&xi, {4, 2, 4, 1}, true, pairs, parNom)),
+              (std::vector<uint32_t>{2, 4}));
 }
 
 TEST(IndexXi, ARankFieldFollowsTheCompareOrder)
@@ -446,7 +449,8 @@ TEST(IndexXi, ABooleanFieldFollowsItsFunctionParentsFirst)
     EXPECT_EQ(actifs, (std::vector<bool>{true, true, true, false}));
 
     Ref<IMajChampBool> simple;
-    xi.CreerCalculChampBool(QStringLiteral("Actif"), simple, {[](void*, uint32_t ANumero) { return ANumero > 2; }, nullptr});
+    xi.CreerCalculChampBool(QStringLiteral("Actif"), simple,
+                            {[](void*, uint32_t ANumero) { return ANumero > 2; }, nullptr});
     simple->MettreAJour();
     actifs.clear();
     for (uint32_t n = 1; n <= 4; ++n)
@@ -467,13 +471,13 @@ TEST(IndexXi, RandomChangesKeepEveryIndexEqualToAStableSort)
     auto* actifsUniques = xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParGroupeEtCle>(), QStringLiteral("Actif"));
     auto* inactifs = xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParCle>(), QStringLiteral("!Actif"));
     // A mode function of its own: unique for group 0, non-unique for 1, left out for 2.
-    const TFonctionModeIndexation parGroupe{[](void*, const void* AEnregistrement) {
-                                                static const TypeModeIndexation modes[] = {
-                                                    TypeModeIndexation::modeUnique, TypeModeIndexation::modeNonUnique,
-                                                    TypeModeIndexation::modeNonIndexe};
-                                                return modes[static_cast<const TypeFiche*>(AEnregistrement)->Groupe % 3];
-                                            },
-                                            nullptr};
+    const TFonctionModeIndexation parGroupe{
+        [](void*, const void* AEnregistrement) {
+            static const TypeModeIndexation modes[] = {
+                TypeModeIndexation::modeUnique, TypeModeIndexation::modeNonUnique, TypeModeIndexation::modeNonIndexe};
+            return modes[static_cast<const TypeFiche*>(AEnregistrement)->Groupe % 3];
+        },
+        nullptr};
     auto* mixte = Creer<TIndexComparaison<TypeFiche>>(&xi, nullptr, parGroupe, ComparaisonTypee<TypeFiche, ParCle>());
 
     struct TVue
@@ -493,7 +497,8 @@ TEST(IndexXi, RandomChangesKeepEveryIndexEqualToAStableSort)
         for (const TVue& vue : vues) {
             std::vector<uint32_t> attendu;
             for (uint32_t n : vivants)
-                if (vue.Index->ModeDe(&xi.GetArticleXi(n, ModeArticle_Exception)->FContenu) != TypeModeIndexation::modeNonIndexe)
+                if (vue.Index->ModeDe(&xi.GetArticleXi(n, ModeArticle_Exception)->FContenu) !=
+                    TypeModeIndexation::modeNonIndexe)
                     attendu.push_back(n);
             std::stable_sort(attendu.begin(), attendu.end(), [&](uint32_t A, uint32_t B) {
                 const TypeFiche a = xi.Lire(A);
@@ -573,7 +578,8 @@ std::vector<uint32_t> OrdreAttendu(TXiFiches& AXi, const TIndexSuivi& ASuivi)
 {
     std::vector<uint32_t> attendu;
     for (uint32_t n : Vecteur(AXi.ListeNumeros()))
-        if (ASuivi.Index->ModeDe(&AXi.GetArticleXi(n, ModeArticle_Exception)->FContenu) != TypeModeIndexation::modeNonIndexe)
+        if (ASuivi.Index->ModeDe(&AXi.GetArticleXi(n, ModeArticle_Exception)->FContenu) !=
+            TypeModeIndexation::modeNonIndexe)
             attendu.push_back(n);
     std::stable_sort(attendu.begin(), attendu.end(), [&](uint32_t A, uint32_t B) {
         const TypeFiche a = AXi.Lire(A);
@@ -602,9 +608,10 @@ void JouerScriptIndexes(const char* AScript)
         ajouter();
     std::vector<TIndexSuivi> indexes;
     auto ajouterIndexes = [&] {
-        indexes.push_back({xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>()), ComparaisonTypee<TypeFiche, ParCle>()});
         indexes.push_back(
-            {xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParGroupeEtCle>()), ComparaisonTypee<TypeFiche, ParGroupeEtCle>()});
+            {xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>()), ComparaisonTypee<TypeFiche, ParCle>()});
+        indexes.push_back({xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParGroupeEtCle>()),
+                           ComparaisonTypee<TypeFiche, ParGroupeEtCle>()});
         indexes.push_back({xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>(), QStringLiteral("Actif")),
                            ComparaisonTypee<TypeFiche, ParCle>()});
     };
@@ -672,13 +679,39 @@ TEST(IndexXi, IndexesThatJoinOrLeaveInsideALevelFollowItsEnd)
     TOptionEssai verification(OptionsLibrairies.xi.verifindexes, true);
     const char* const scripts[] = {
         // added inside one level
-        "TI+r", "T+Ir", "T+I+r", "T+I-r", "T+Imr", "T+IVr", "T+I+c", "T+I-c",
+        "TI+r",
+        "T+Ir",
+        "T+I+r",
+        "T+I-r",
+        "T+Imr",
+        "T+IVr",
+        "T+I+c",
+        "T+I-c",
         // nested levels, the index added in the outer or the inner one
-        "T+TI+rr", "T+T+Irr", "T+T+I+cr", "T+T+I+cc", "T+T+I+rc", "T+IT+rr", "T+IT+cr", "T+IT-rc", "T+IT+cc",
+        "T+TI+rr",
+        "T+T+Irr",
+        "T+T+I+cr",
+        "T+T+I+cc",
+        "T+T+I+rc",
+        "T+IT+rr",
+        "T+IT+cr",
+        "T+IT-rc",
+        "T+IT+cc",
         // levels opened without a change before the one that holds the index
-        "TT+I+rr", "TT+I+cr", "T+TTI+rrr", "T+TI+Tc+rr",
+        "TT+I+rr",
+        "TT+I+cr",
+        "T+TTI+rrr",
+        "T+TI+Tc+rr",
         // indexes that leave during a level, some replaced at once
-        "T+X+r", "T+X+c", "T+XI+r", "T+XI+c", "T+T+X+rr", "T+T+XI+cr", "T+XT+I+rc", "T+IT+XX+rr", "T+I+XXX+r",
+        "T+X+r",
+        "T+X+c",
+        "T+XI+r",
+        "T+XI+c",
+        "T+T+X+rr",
+        "T+T+XI+cr",
+        "T+XT+I+rc",
+        "T+IT+XX+rr",
+        "T+I+XXX+r",
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
@@ -741,17 +774,18 @@ TEST(IndexXi, IndexesByFieldNamesReachNestedFields)
 
     // A rank field kept by name on a nested record works like a top-level one.
     Ref<IChampTri> tri;
-    xi.CreerChampTri(QStringLiteral("Rang"), tri, {[](void*, const void* A, const void* B) {
-                                                      return static_cast<const TypeSeance*>(A)->Nom.compare(
-                                                          static_cast<const TypeSeance*>(B)->Nom);
-                                                  },
-                                                  nullptr});
+    xi.CreerChampTri(QStringLiteral("Rang"), tri,
+                     {[](void*, const void* A, const void* B) {
+                          return static_cast<const TypeSeance*>(A)->Nom.compare(static_cast<const TypeSeance*>(B)->Nom);
+                      },
+                      nullptr});
     tri->MettreAJour();
     TypeSeance lue;
     xi.GetArticle(4, lue);
     EXPECT_EQ(lue.Rang, 4u);
     EXPECT_THROW(xi.CreerChampTri(QStringLiteral("Horaire"), tri, {}), EArgumentException);
-    EXPECT_THROW(xi.CreerIndex(false, {QStringLiteral("x")}, QStringLiteral("Horaire.Debut")), EExceptionErreurCreationIndex);
+    EXPECT_THROW(xi.CreerIndex(false, {QStringLiteral("x")}, QStringLiteral("Horaire.Debut")),
+                 EExceptionErreurCreationIndex);
 }
 
 TEST(IndexXi, AnIndexByFieldNamesThatCannotBeBuiltLeavesTheTableAsItWas)
@@ -816,17 +850,15 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
     {
         const char* Nom;
         uint32_t Graine;
-        int Avant;        // articles created before the batch
-        int Pendant;      // articles created in the batch
-        int LectureA;     // a read of the indexes after that many (-1: none)
+        int Avant;         // articles created before the batch
+        int Pendant;       // articles created in the batch
+        int LectureA;      // a read of the indexes after that many (-1: none)
         int ModificationA; // a change after that many (-1: none)
         bool EnTransaction;
     };
     const Cas cas[] = {
-        {"batch alone", 1, 0, 3000, -1, -1, false},
-        {"after articles already there", 2, 200, 2000, -1, -1, false},
-        {"read on the way", 3, 50, 2000, 700, -1, false},
-        {"changed on the way", 4, 0, 2000, -1, 900, false},
+        {"batch alone", 1, 0, 3000, -1, -1, false},       {"after articles already there", 2, 200, 2000, -1, -1, false},
+        {"read on the way", 3, 50, 2000, 700, -1, false}, {"changed on the way", 4, 0, 2000, -1, 900, false},
         {"inside a level", 5, 100, 1000, -1, -1, true},
     };
     for (const Cas& c : cas) {

@@ -24,8 +24,8 @@ struct TypeMembre
 {
     uint32_t ident = 0;
     QString Login;
-    uint32_t Groupe = 0;                // a group by number, required
-    uint32_t Parrain = 0;               // a member by ident, none allowed
+    uint32_t Groupe = 0;               // a group by number, required
+    uint32_t Parrain = 0;              // a member by ident, none allowed
     std::array<uint32_t, 2> Invites{}; // groups by number, none allowed
     bool operator==(const TypeMembre&) const = default;
 };
@@ -66,7 +66,8 @@ struct TAccesEssai
         g.Parent = AParent;
         return Groupes->CreerArticle(g);
     }
-    uint32_t Membre(const char* ALogin, uint32_t AGroupe, uint32_t AParrain = 0, std::array<uint32_t, 2> AInvites = {}) const
+    uint32_t Membre(const char* ALogin, uint32_t AGroupe, uint32_t AParrain = 0,
+                    std::array<uint32_t, 2> AInvites = {}) const
     {
         TypeMembre m;
         m.Login = QString::fromLatin1(ALogin);

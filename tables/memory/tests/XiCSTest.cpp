@@ -22,8 +22,7 @@ struct TypeSansIdent
 BOOST_DESCRIBE_STRUCT(TypeSansIdent, (), (ident, Texte))
 
 class TXiSansIdent : public TXiClientServeur<TypeSansIdent>
-{
-};
+{};
 
 // The two tables, owned, their references declared.
 struct TBase : TAccesEssai
@@ -288,9 +287,11 @@ TEST(XiCS, DeletionsOfReferencedArticles)
     const uint32_t m2 = base.Membre("m2", b);
     EXPECT_EQ(base.Groupes->NombreReferences(a), 3); // b's parent, m1's group and invitation
     EXPECT_EQ(base.Groupes->TablesReferencant(), (std::vector<TXiClientServeur_*>{base.Groupes, base.Membres}));
-    EXPECT_EQ(base.Membres->TablesReferencees(base.Membres->GetInfosChamps()->GetInfoChamp(QStringLiteral("Invites[1]"))),
-              (std::vector<TXiClientServeur_*>{base.Groupes}));
-    EXPECT_TRUE(base.Membres->TablesReferencees(base.Membres->GetInfosChamps()->GetInfoChamp(QStringLiteral("Login"))).empty());
+    EXPECT_EQ(
+        base.Membres->TablesReferencees(base.Membres->GetInfosChamps()->GetInfoChamp(QStringLiteral("Invites[1]"))),
+        (std::vector<TXiClientServeur_*>{base.Groupes}));
+    EXPECT_TRUE(
+        base.Membres->TablesReferencees(base.Membres->GetInfosChamps()->GetInfoChamp(QStringLiteral("Login"))).empty());
     TypeListeCardinal numeros;
     base.Groupes->NumerosReferencant(base.Membres, b, numeros);
     EXPECT_EQ(Vecteur(numeros), (std::vector<uint32_t>{m2, m1})); // by group, then by first invitation

@@ -289,7 +289,7 @@ public:
 
     int32_t Creations = 0;
 };
-}
+} // namespace
 
 TEST(XiCourant, StateOfADerivedTableFollowsItsTransactions)
 {

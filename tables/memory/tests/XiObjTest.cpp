@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "serialisation/InfosChamps.h"
+#include "tables/memory/IndexXi.h"
 #include <functional>
 #include <map>
 #include <random>
-#include "serialisation/InfosChamps.h"
-#include "tables/memory/IndexXi.h"
 
 namespace orv {
 
@@ -171,8 +171,12 @@ TEST(XiObj, EachChangeAnswersItsOwnOutcome)
         {"created", [&] { return xi.CreerAvecResultat(&positif); }, {EtatXi_Cree, 2, nullptr}},
         {"creation refused", [&] { return xi.CreerAvecResultat(&negatif); }, {EtatXi_CreationRefusee, 0, refus}},
         {"modified", [&] { return xi.ModifierAvecResultat(2, &cent); }, {EtatXi_ModifieOuSupprime, 0, nullptr}},
-        {"modification refused", [&] { return xi.ModifierAvecResultat(2, &negatif); }, {EtatXi_ModificationRefusee, 0, replique}},
-        {"modification of none", [&] { return xi.ModifierAvecResultat(9, &positif); }, {EtatXi_ModificationArticleInexistant, 0, nullptr}},
+        {"modification refused",
+         [&] { return xi.ModifierAvecResultat(2, &negatif); },
+         {EtatXi_ModificationRefusee, 0, replique}},
+        {"modification of none",
+         [&] { return xi.ModifierAvecResultat(9, &positif); },
+         {EtatXi_ModificationArticleInexistant, 0, nullptr}},
         {"deletion refused", [&] { return xi.SupprimerAvecResultat(1); }, {EtatXi_SuppressionNonFaite, 0, replique}},
         {"deletion of none", [&] { return xi.SupprimerAvecResultat(9); }, {EtatXi_SuppressionNonFaite, 0, nullptr}},
         {"deleted", [&] { return xi.SupprimerAvecResultat(2); }, {EtatXi_ModifieOuSupprime, 0, nullptr}},
@@ -304,7 +308,8 @@ public:
     class TEtat : public TObject
     {
     public:
-        TEtat(THookCompteur* AHook, int32_t AValeur, int32_t& AVivants) : Hook(AHook), Valeur(AValeur), Vivants(AVivants)
+        TEtat(THookCompteur* AHook, int32_t AValeur, int32_t& AVivants)
+            : Hook(AHook), Valeur(AValeur), Vivants(AVivants)
         {
             ++Vivants;
         }
@@ -314,7 +319,8 @@ public:
         int32_t& Vivants;
     };
 
-    THookCompteur(TCustomXi* AXi, int32_t& AEtatsVivants) : THookXi(AXi), Valeur(AXi->NombreArticles()), FEtatsVivants(AEtatsVivants)
+    THookCompteur(TCustomXi* AXi, int32_t& AEtatsVivants)
+        : THookXi(AXi), Valeur(AXi->NombreArticles()), FEtatsVivants(AEtatsVivants)
     {
         AXi->AjouterHook(this);
     }
@@ -478,7 +484,6 @@ TEST(XiObj, RandomChangesAgreeWithAModel)
     verifier();
 }
 
-
 // Many articles created in a level and most of them deleted again in it, some only after an
 // inner level handed them up (modified there first, so backed up): what the level keeps of its
 // creations stays right through every packing of its list, and its end, commit or rollback,
@@ -573,7 +578,7 @@ std::vector<QString> Textes(const TStringDynArray& ATextes)
 {
     return ATextes.VersVector();
 }
-}
+} // namespace
 
 TEST(XiObj, TheDebugStreamsGiveFieldNamesAndArticleTexts)
 {
@@ -595,16 +600,17 @@ TEST(XiObj, TheDebugStreamsGiveFieldNamesAndArticleTexts)
     // In numbering order from rank 1; a rank past the end has no article.
     QByteArray articles = dbg.FluxArticles(&xi, nullptr, 3, 1);
     EXPECT_EQ(Textes(DecoderFluxDebugXi(articles)),
-              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("sept"), QStringLiteral("3"),
-                                    QStringLiteral("9"), QStringLiteral("neuf"), QStringLiteral("0"), QStringLiteral("<>"),
-                                    QStringLiteral("<>")}));
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("sept"),
+                                    QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("neuf"),
+                                    QStringLiteral("0"), QStringLiteral("<>"), QStringLiteral("<>")}));
     // In the order of another index, from its second rank.
     TObjetPossede<TComparateurChamps> comparateur =
         TComparateurChamps::CreerDepuisChamps({QStringLiteral("Nom")}, xi.GetInfosChamps());
-    auto* index = TIndexComparaison_::CreateParChamps(&xi, nullptr, ModeIndexationParDefaut(true), std::move(comparateur));
+    auto* index =
+        TIndexComparaison_::CreateParChamps(&xi, nullptr, ModeIndexationParDefaut(true), std::move(comparateur));
     articles = dbg.FluxArticles(&xi, index, 1, 2);
-    EXPECT_EQ(Textes(DecoderFluxDebugXi(articles)), (std::vector<QString>{QStringLiteral("1"), QStringLiteral("7"),
-                                                                          QStringLiteral("sept")}));
+    EXPECT_EQ(Textes(DecoderFluxDebugXi(articles)),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("sept")}));
     EXPECT_TRUE(dbg.FluxArticles(&xi, nullptr, 0, 1).isNull());
     EXPECT_TRUE(dbg.FluxArticles(&xi, nullptr, -1, 1).isNull());
 }

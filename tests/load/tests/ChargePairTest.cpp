@@ -34,7 +34,6 @@ using namespace essai_serveur;
 
 namespace {
 
-
 // Runs AEtape on a thread of its own while this thread turns the server's loop.
 template <class F>
 auto Pendant(F AEtape) -> decltype(AEtape())
@@ -50,7 +49,6 @@ auto Pendant(F AEtape) -> decltype(AEtape())
     charge.join();
     return resultat;
 }
-
 
 // A listener that closes every connection it accepts, as the server does for a black-listed
 // address; until destroyed.
@@ -129,7 +127,10 @@ protected:
         BaseXi->XiUtilisateur()->CreerArticle(u);
     }
 
-    c::ResultatCharge Executer() { return Pendant([&] { return c::Executer(Parametres); }); }
+    c::ResultatCharge Executer()
+    {
+        return Pendant([&] { return c::Executer(Parametres); });
+    }
 
     TObjetPossede<TBaseXiUTI> BaseXi{Creer<TBaseXiUTI>(0)};
     TObjetPossede<TClassBlackListageClientServeur> BlackList{Creer<TClassBlackListageClientServeur>()};
@@ -188,14 +189,26 @@ TEST_F(ChargeServeur, FailedSessionsAreCountedAndSaid)
         std::string Message;
     };
     const Cas cas[] = {
-        {"a wrong password for one user in three", {p::DonneesLogin::Client("alice", "Mot2Passe"),
-                                                     p::DonneesLogin::Client("bob", "pas-le-bon"),
-                                                     p::DonneesLogin::Client("carole", "c4role")},
-         Cas::Serveur, 4, "authentication of bob refused (result 3)"},
-        {"an unknown login", {p::DonneesLogin::Client("alice", "Mot2Passe"), p::DonneesLogin::Client("personne", "x")},
-         Cas::Serveur, 6, "identification of personne refused"},
-        {"nobody listening", {p::DonneesLogin::Client("alice", "Mot2Passe")}, Cas::Ferme, 12, "connection to 127.0.0.1:"},
-        {"every connection closed at once", {p::DonneesLogin::Client("alice", "Mot2Passe")}, Cas::FermeTout, 12,
+        {"a wrong password for one user in three",
+         {p::DonneesLogin::Client("alice", "Mot2Passe"), p::DonneesLogin::Client("bob", "pas-le-bon"),
+          p::DonneesLogin::Client("carole", "c4role")},
+         Cas::Serveur,
+         4,
+         "authentication of bob refused (result 3)"},
+        {"an unknown login",
+         {p::DonneesLogin::Client("alice", "Mot2Passe"), p::DonneesLogin::Client("personne", "x")},
+         Cas::Serveur,
+         6,
+         "identification of personne refused"},
+        {"nobody listening",
+         {p::DonneesLogin::Client("alice", "Mot2Passe")},
+         Cas::Ferme,
+         12,
+         "connection to 127.0.0.1:"},
+        {"every connection closed at once",
+         {p::DonneesLogin::Client("alice", "Mot2Passe")},
+         Cas::FermeTout,
+         12,
          "no answer to the host description (the server closed the connection)"},
     };
     for (const Cas& x : cas) {

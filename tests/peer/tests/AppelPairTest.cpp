@@ -21,10 +21,8 @@ namespace {
 Octets Hex(const std::string& A)
 {
     Octets o;
-    for (size_t i = 0; i + 1 < A.size(); i += 2)
-    {
-        if (A[i] == ' ')
-        {
+    for (size_t i = 0; i + 1 < A.size(); i += 2) {
+        if (A[i] == ' ') {
             --i;
             continue;
         }
@@ -76,17 +74,19 @@ TEST(AppelPair, RequestBytesFollowTheOrdersLayout)
     AjouterU32(parametres, 7);
     AjouterTexte(parametres, "Zoé");
     const Octets attendu = Concat({
-        Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
+        Hex("17000000"),
+        Ascii("TORDREINVOCATIONSERVICE"),
         Hex("01"),
         Hex("0102030405060708090a0b0c0d0e0f10"),
         Hex("3bc42f96 ebdb 814c 901fc9cc16b65fcd"),
         Hex("05000000"),
         Hex("0c000000 07000000 04000000 5a6fc3a9"),
-        Hex("0a000000"), Ascii("SIMULATION"),
+        Hex("0a000000"),
+        Ascii("SIMULATION"),
     });
-    EXPECT_EQ(OrdreInvocationService(liste, GuidServiceUtilisateur(), MethodeModifierNom, parametres,
-                                     Ascii("SIMULATION")),
-              attendu);
+    EXPECT_EQ(
+        OrdreInvocationService(liste, GuidServiceUtilisateur(), MethodeModifierNom, parametres, Ascii("SIMULATION")),
+        attendu);
 
     // Empty blocks are their length alone; a call that waits for nothing says so in its byte.
     const Octets sans = OrdreInvocationService(GuidNul, GuidServiceBasePubliee(), 3, {}, {}, false);
@@ -97,26 +97,26 @@ TEST(AppelPair, RequestBytesFollowTheOrdersLayout)
 TEST(AppelPair, AnswersAndExceptionAnswersAreRead)
 {
     const Octets guid = Hex("00112233445566778899aabbccddeeff");
-    const auto r = LireReponseAppel(Reponse(
-        "TOrdreInvocationService",
-        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("10000000"), guid})));
+    const auto r = LireReponseAppel(
+        Reponse("TOrdreInvocationService", Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"),
+                                                   Ascii("NIL"), Hex("10000000"), guid})));
     ASSERT_TRUE(r.has_value());
     EXPECT_FALSE(r->Exception);
     EXPECT_EQ(r->Resultat, guid);
 
     // A call with no out-value answers an empty block.
-    const auto vide = LireReponseAppel(Reponse(
-        "TOrdreInvocationService",
-        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("00000000")})));
+    const auto vide =
+        LireReponseAppel(Reponse("TOrdreInvocationService", Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
+                                                                    Hex("03000000"), Ascii("NIL"), Hex("00000000")})));
     ASSERT_TRUE(vide.has_value());
     EXPECT_FALSE(vide->Exception);
     EXPECT_TRUE(vide->Resultat.empty());
 
     const std::string message = "Liste proxies non recensée {00000000-0000-0000-0000-000000000001}";
-    const auto e = LireReponseAppel(Reponse(
-        "TOrdreDeclencherException",
-        Concat({Hex("19000000"), Ascii("TORDREDECLENCHEREXCEPTION"), Hex("03000000"), Ascii("NIL"), Hex("16000000"),
-                Ascii("EEXCEPTIONSERIALISABLE"), Hex("42000000"), Ascii(message)})));
+    const auto e = LireReponseAppel(
+        Reponse("TOrdreDeclencherException",
+                Concat({Hex("19000000"), Ascii("TORDREDECLENCHEREXCEPTION"), Hex("03000000"), Ascii("NIL"),
+                        Hex("16000000"), Ascii("EEXCEPTIONSERIALISABLE"), Hex("42000000"), Ascii(message)})));
     ASSERT_TRUE(e.has_value());
     EXPECT_TRUE(e->Exception);
     EXPECT_EQ(e->MessageException, message);
@@ -179,8 +179,7 @@ public:
         Port = ntohs(a.sin_port);
         FFil = std::thread([this, AScript] {
             const int s = ::accept(FEcoute, nullptr, nullptr);
-            if (s >= 0)
-            {
+            if (s >= 0) {
                 AScript(s);
                 ::close(s);
             }
@@ -202,8 +201,7 @@ private:
 // The next whole message the peer sent, read with a bounded wait.
 std::optional<Message> LireMessage(int ASocket, LecteurTrames& ALecteur)
 {
-    for (;;)
-    {
+    for (;;) {
         if (auto t = ALecteur.Suivante())
             return OuvrirTrame(t->first, t->second, {});
         pollfd p{ASocket, POLLIN, 0};
@@ -269,24 +267,26 @@ TEST(AppelPair, ACallThatGetsNoAnswerThrows)
         const char* Cas;
         std::function<void(int)> Script;
     } cas[] = {
-        {"the server closes", [](int s) {
+        {"the server closes",
+         [](int s) {
              LecteurTrames l;
              LireMessage(s, l);
          }},
-        {"the server is silent", [](int s) {
+        {"the server is silent",
+         [](int s) {
              LecteurTrames l;
              LireMessage(s, l);
              // Waits for the peer to give up and close.
              LireMessage(s, l);
          }},
-        {"the answer cannot be read", [](int s) {
+        {"the answer cannot be read",
+         [](int s) {
              LecteurTrames l;
              LireMessage(s, l);
              Envoyer(s, OrdreRepondreOrdreReseau, Reponse("TOrdreInvocationService", Hex("00")));
          }},
     };
-    for (const auto& c : cas)
-    {
+    for (const auto& c : cas) {
         SCOPED_TRACE(c.Cas);
         ServeurScripte serveur(c.Script);
         PairProtocole pair;

@@ -46,8 +46,7 @@ TEST(PairCodec, BlockMatchesTheKnownAesVectorAndItsHeader)
     EXPECT_EQ(Md5Hex(clair), [&] {
         std::string h;
         char t[3];
-        for (size_t i = 16; i < 32; ++i)
-        {
+        for (size_t i = 16; i < 32; ++i) {
             std::snprintf(t, sizeof(t), "%02x", bloc[i]);
             h += t;
         }
@@ -98,8 +97,7 @@ TEST(PairCodec, MessageAndEnvelopeBytes)
 
     // One byte at a time: nothing until the last one.
     LecteurTrames lecteur;
-    for (size_t i = 0; i + 1 < zippe.size(); ++i)
-    {
+    for (size_t i = 0; i + 1 < zippe.size(); ++i) {
         lecteur.Ajouter(&zippe[i], 1);
         EXPECT_FALSE(lecteur.Suivante().has_value());
     }
@@ -126,16 +124,19 @@ TEST(PairCodec, ReusedZlibStatesGiveOneShotBytes)
 {
     Octets bruit(70000);
     uint32_t x = 12345;
-    for (uint8_t& o : bruit)
-    {
+    for (uint8_t& o : bruit) {
         x = x * 1103515245u + 12345u;
         o = uint8_t(x >> 24);
     }
-    const Octets cas[] = {Octets(300000, 'a'), {}, {0x42}, Hex("010001010400070000000201000000aa"), bruit,
-                          Octets(5000, 0), Octets(bruit.begin(), bruit.begin() + 100)};
+    const Octets cas[] = {Octets(300000, 'a'),
+                          {},
+                          {0x42},
+                          Hex("010001010400070000000201000000aa"),
+                          bruit,
+                          Octets(5000, 0),
+                          Octets(bruit.begin(), bruit.begin() + 100)};
     for (int tour = 0; tour < 2; ++tour)
-        for (const Octets& c : cas)
-        {
+        for (const Octets& c : cas) {
             uLongf taille = compressBound(uLong(c.size()));
             Octets attendu(taille);
             ASSERT_EQ(compress2(attendu.data(), &taille, c.data(), uLong(c.size()), Z_DEFAULT_COMPRESSION), Z_OK);
@@ -186,8 +187,8 @@ TEST(PairCodec, KeyTexts)
     EXPECT_EQ(TexteCleLogins(" Élodie ", ""), m + "elodie" + sl + m);
     EXPECT_EQ(TexteCleLogins("INV", "Dupont"), m + "inv" + sl + "dupont" + m);
     EXPECT_EQ(TexteCleLogins("ÉTÉ", ""), TexteCleLogins("été", ""));
-    EXPECT_EQ(TexteCleQuatre("a", "B", "", ""),
-              m + "a" + char(SeparateurLoginMotDePasse) + "B" + char(SeparateurPaires) + char(SeparateurLoginMotDePasse) + m);
+    EXPECT_EQ(TexteCleQuatre("a", "B", "", ""), m + "a" + char(SeparateurLoginMotDePasse) + "B" +
+                                                    char(SeparateurPaires) + char(SeparateurLoginMotDePasse) + m);
     const std::pair<uint32_t, std::string> modes[] = {{0, "Été"}, {1, "été"}, {3, "ete"}};
     for (const auto& [mode, attendu] : modes)
         EXPECT_EQ(Normaliser(" Été ", mode), attendu) << mode;
@@ -197,12 +198,10 @@ TEST(PairCodec, ChallengeDispersedAtTheMasksPositions)
 {
     Challenge16 challenge{};
     Aleatoire(challenge.data(), challenge.size());
-    for (int essai = 0; essai < 20; ++essai)
-    {
+    for (int essai = 0; essai < 20; ++essai) {
         const Challenge16 masque = MasqueDistinct();
         bool vu[32] = {};
-        for (uint8_t b : masque)
-        {
+        for (uint8_t b : masque) {
             EXPECT_FALSE(vu[b & 31]);
             vu[b & 31] = true;
         }
