@@ -5,6 +5,7 @@
 #include "controller/tests/ServeurFactice.h"
 #include "network/BlackListageClientServeur.h"
 #include "network/ParametreSecuriteClientServeur.h"
+#include "serialisation/PersistanceParametresApplicatif.h"
 #include "soap/tests/EchoZeep.h"
 #include "soapadmin/AdministrationSoapControleur.h"
 #include "soapadmin/DossierImportSoapAdmin.h"
@@ -93,6 +94,77 @@ TEST_F(ReglagesSoap, EverySetterOfTheServersWritesItsFieldOrAnswersItsRefusal)
     EXPECT_TRUE(Journal->Entrees.empty());
     EXPECT_FALSE(Connecte->EstSuperUtilisateur());
     EXPECT_TRUE(Echecs.empty()) << "a missing right is no failed authentication";
+}
+
+TEST_F(ReglagesSoap, TheSecurityAndHostingSettersNeedTheRightAndStoreTheirValue)
+{
+    TObjetPossede<TParametreSecuriteClientServeur> securite(
+        Creer<TParametreSecuriteClientServeur>(Ref<IPersistanceParametresApplicatif>(), false));
+    const int32_t niveau = securite->GetNiveauSecurite();
+    const int32_t autreNiveau = niveau == 3 ? 2 : 3;
+    QString texte = securite->GetTousParametres();
+    texte.replace(u"NiveauSecurite:"_s + QString::number(niveau), u"NiveauSecurite:"_s + QString::number(autreNiveau));
+    ASSERT_NE(texte, securite->GetTousParametres());
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IAdminParametresSecuriteClientServeur::IID,
+        Ref<IAdminParametresSecuriteClientServeur>(
+            static_cast<IAdminParametresSecuriteClientServeur*>(securite.get())));
+    const QString fichierParametres = Dossier.filePath(u"controleur.xcfg"_s);
+    auto parametres = CreerRef<TPersistanceParametresApplicatif>(fichierParametres, Ref<IRecuperateurConfiguration>());
+    TSingletonDictionnaireExtensions::AjouterExtension(IPersistanceParametresApplicatif::IID,
+                                                       Ref<IPersistanceParametresApplicatif>(parametres));
+    const auto numeroHeberge = [&fichierParametres] {
+        QFile f(fichierParametres);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("<NUMEROHEBERGE>H-7</NUMEROHEBERGE>") ? u"H-7"_s
+                                                                                                         : QString();
+    };
+
+    struct Cas
+    {
+        QString Port;
+        QString Operation;
+        QString Parametres;
+        std::function<QString()> Lire; // the stored value, as text
+        QString Attendu;               // once an administrator wrote it
+    };
+    const auto booleen = [](bool A) { return A ? u"1"_s : u"0"_s; };
+    const Cas cas[] = {
+        {u"ParametresSecurite"_s, u"SetModePasDeBlacklistage"_s, u"<AValeur>true</AValeur>"_s,
+         [&] { return booleen(securite->GetModePasDeBlacklistage()); }, u"1"_s},
+        {u"ParametresSecurite"_s, u"SetModeBlacklistageMachine"_s, u"<AValeur>true</AValeur>"_s,
+         [&] { return booleen(securite->GetModeBlacklistageMachine()); }, u"1"_s},
+        {u"ParametresSecurite"_s, u"Initialiser"_s, u"<ADonnees>"_s + texte + u"</ADonnees>"_s,
+         [&] { return QString::number(securite->GetNiveauSecurite()); }, QString::number(autreNiveau)},
+        {u"InfosHebergement"_s, u"SetNumeroHeberge"_s, u"<ANumeroHeberge>H-7</ANumeroHeberge>"_s, numeroHeberge,
+         u"H-7"_s},
+        // The controller keeps no hosting store: accepted from an administrator, nothing kept.
+        {u"InfosHebergement"_s, u"SetDateEcheanceHebergement"_s,
+         u"<ADateEcheance>2030-06-30T18:00:00</ADateEcheance>"_s, [] { return QString(); }, QString()},
+        {u"InfosHebergement"_s, u"SetDateEcheanceCertificat"_s, u"<ADateEcheance>2030-06-30T18:00:00</ADateEcheance>"_s,
+         [] { return QString(); }, QString()},
+        {u"InfosHebergement"_s, u"NotifierMessage"_s,
+         u"<AMessage>Maintenance</AMessage><ADateFinValidite>2030-07-01T08:00:00</ADateFinValidite>"_s,
+         [] { return QString(); }, QString()},
+    };
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Operation.toStdString());
+        const QString avant = c.Lire();
+        const auto refuse = Appeler(c.Port, c.Operation, c.Parametres, "alice:Mot2Passe");
+        EXPECT_TRUE(Contient(refuse, "REDroitAdministrationRequis")) << refuse.Sortie;
+        EXPECT_EQ(c.Lire(), avant);
+        const auto ecrit = Appeler(c.Port, c.Operation, c.Parametres, "admin:Gerer2Tout");
+        EXPECT_TRUE(Reussi(ecrit)) << ecrit.Sortie;
+        EXPECT_EQ(c.Lire(), c.Attendu);
+    }
+    // The port's own readers give the switches back.
+    for (const char16_t* lecteur : {u"GetModePasDeBlacklistage", u"GetModeBlacklistageMachine"}) {
+        const auto lu = Appeler(u"ParametresSecurite"_s, QString::fromUtf16(lecteur), {}, "alice:Mot2Passe");
+        EXPECT_TRUE(Reussi(lu) && Contient(lu, ">true</")) << lu.Sortie;
+    }
+    EXPECT_TRUE(Journal->Entrees.empty());
+    TSingletonDictionnaireExtensions::SupprimerExtension(IPersistanceParametresApplicatif::IID);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IAdminParametresSecuriteClientServeur::IID);
 }
 
 TEST_F(ReglagesSoap, ThePublicationChangesOnlyWhileTheControllerIsStopped)
