@@ -60,6 +60,8 @@ class TPublicationEssai : public TObjetInterfacable, public IGestionPublicationC
 public:
     bool Desactiver(TContexteDesactivation* AContexte) override
     {
+        if (!Echec.isEmpty())
+            throw Exception(Echec);
         if (AContexte->VerifierClients())
             throw EErreurArretMiseEnServiceClientsConnectes(u"Contrôleur"_s, TypeNbConnectesParGenre{1});
         Actif = false;
@@ -67,6 +69,8 @@ public:
     }
     bool Activer(TContexteActivation*) override
     {
+        if (!Echec.isEmpty())
+            throw Exception(Echec);
         Actif = true;
         return true;
     }
@@ -83,6 +87,8 @@ public:
     QString PortUdp = u"49300"_s;
     QString PortTcp = u"49300"_s;
     int Ecritures = 0;
+    // Not empty: activation and deactivation fail with this message.
+    QString Echec;
 };
 
 class TAccesTableEssai : public TObjetInterfacable, public IAccesTableUtilisateurs

@@ -208,6 +208,31 @@ TEST_F(ReglagesSoap, ThePublicationChangesOnlyWhileTheControllerIsStopped)
     EXPECT_TRUE(Journal->Entrees.empty());
 }
 
+TEST_F(ReglagesSoap, AFailedStartOrStopOfThePublicationIsJournalledAndTold)
+{
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    for (const char16_t* operation : {u"MettreEnService", u"ArreterMiseEnService"}) {
+        const auto refuse = Appeler(u"PublicationControleur"_s, QString::fromUtf16(operation),
+                                    u"<AContexte><ForcerArret>true</ForcerArret></AContexte>"_s, "alice:Mot2Passe");
+        EXPECT_TRUE(Contient(refuse, "REDroitAdministrationRequis")) << refuse.Sortie;
+    }
+    EXPECT_TRUE(Journal->Entrees.empty());
+
+    Publication->Echec = u"port 49300 occupé"_s;
+    const auto demarrage = Appeler(u"PublicationControleur"_s, u"MettreEnService"_s, {}, "SPR:Racine-2026");
+    EXPECT_TRUE(Contient(demarrage, "port 49300 occupé")) << demarrage.Sortie;
+    const auto arret = Appeler(u"PublicationControleur"_s, u"ArreterMiseEnService"_s,
+                               u"<AContexte><ForcerArret>true</ForcerArret></AContexte>"_s, "SPR:Racine-2026");
+    EXPECT_TRUE(Contient(arret, "port 49300 occupé")) << arret.Sortie;
+    const std::vector<TypeEntreeJournal> attendu{
+        {u"HIST"_s, 2, u"Échec lors de la mise en service du contrôleur"_s},
+        {u"HIST"_s, 2, u"Échec lors de l'arrêt de la mise en service"_s},
+        {u"TRACE"_s, 2, u"port 49300 occupé"_s},
+    };
+    EXPECT_EQ(Journal->Entrees, attendu);
+    EXPECT_FALSE(Publication->Actif);
+}
+
 TEST_F(ReglagesSoap, TheMonitoringReportListsThePeersOfTheBlackList)
 {
     const auto absent = Appeler(u"ParametresSecurite"_s, u"GetInfosSurveillance"_s, {});
