@@ -36,12 +36,10 @@ Ref<IAdminParametresSecuriteClientServeur> Securite()
     return securite;
 }
 
+// Empty: the application's own end.
 TypeArretProgrammeSoap& ArretProgramme()
 {
-    static TypeArretProgrammeSoap arret = [] {
-        if (TApplication* application = Application())
-            application->Terminate();
-    };
+    static TypeArretProgrammeSoap arret;
     return arret;
 }
 
@@ -141,6 +139,9 @@ void TSWGestionUtilisateurs::RemplacerFichierProfils(const QString& AFichierProf
     }
     if (!remplace)
         throw Exception(ImplSWGestionUtilisateurs_RS_EchecRemplacement());
+    // Nothing follows the replacement: the controller registers no local-access component to
+    // hand the super user's password to, and our user base has no single-server mode, so no
+    // protected data server whose identifier the protocol server would take as its own.
 }
 
 void TSWInfosHebergement::SetNumeroHeberge(const QString& ANumeroHeberge)
@@ -189,6 +190,9 @@ void TSWDebogage::ArreterServeur()
     VerifierDroitAdministration();
     if (ArretProgramme())
         ArretProgramme()();
+    else if (TApplication* application = Application())
+        // Only a quit message is posted: the call still answers, and the loop ends when it reads it.
+        application->Terminate();
 }
 
 } // namespace orv

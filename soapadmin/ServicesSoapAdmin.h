@@ -32,7 +32,7 @@ ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_ImpossibleDeModifierControleur
 ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_ServiceAbsent, u"Publication du contrôleur indisponible")
 ORV_RESOURCESTRING(ImplSWParametresSecurite_RS_SuccesEffacerBlackList, u"Déblocage des IP suspendues")
 ORV_RESOURCESTRING(ImplSWParametresSecurite_RS_EchecEffacerBlackList_S,
-                   u"Echec lors du déblocage des IP suspendues  (%1)")
+                   u"Echec lors du déblocage des IP suspendues  (%s)")
 ORV_RESOURCESTRING(ImplSWParametresSecurite_RS_ParametresAbsents, u"Paramètres de sécurité indisponibles")
 ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_SuccesModificationMdpSPR, u"Attribution du mot de passe SPR")
 ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR,
@@ -219,7 +219,10 @@ public:
     void NotifierMessage(const QString& AMessage, TDateTime ADateFinValidite) override;
 };
 
-// What ArreterServeur calls: the application's end by default; tests put their own.
+// What ArreterServeur calls once an administrator asked, on the main thread and before the
+// answer leaves: it should only ask for the stop (post it), never stop there and then. Empty (the
+// default, and what an empty function puts back): the application's Terminate, which posts the
+// loop's quit message.
 using TypeArretProgrammeSoap = std::function<void()>;
 void SetArretProgrammeSoap(TypeArretProgrammeSoap AArret);
 

@@ -11,48 +11,10 @@
 
 #include <QFile>
 
-#include <fstream>
-
 namespace orv::essai {
 namespace {
 
-class AdministrationSoap : public ControleurSoapAdmin
-{
-protected:
-    // Posts one call to a port; AIdentifiants "login:password", empty for none.
-    TypeSortieCurl Appeler(const QString& APort, const QString& AOperation, const QString& AParametres,
-                           const std::string& AIdentifiants = {})
-    {
-        const QString espace = u"urn:OVSvcAdminControleur-Port"_s + APort;
-        const QByteArray enveloppe =
-            (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope"
-             " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
-             " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-             " xmlns:p=\""_s +
-             espace + u"\"><soap:Body><p:"_s + AOperation + u">"_s + AParametres + u"</p:"_s + AOperation +
-             u"></soap:Body></soap:Envelope>"_s)
-                .toUtf8();
-        const std::string fichier = Dossier.filePath(u"enveloppe.xml"_s).toStdString();
-        {
-            std::ofstream f(fichier, std::ios::binary);
-            f.write(enveloppe.constData(), enveloppe.size());
-        }
-        std::vector<std::string> arguments{"-s",
-                                           "-i",
-                                           "-H",
-                                           "Expect:",
-                                           "-H",
-                                           "Content-Type: text/xml",
-                                           "-H",
-                                           ("SOAPAction: \"" + espace + u'#' + AOperation + u'"').toStdString(),
-                                           "--data-binary",
-                                           "@" + fichier};
-        if (!AIdentifiants.empty())
-            arguments.insert(arguments.end(), {"-u", AIdentifiants});
-        arguments.push_back(Url("/ov/administration/controleur/Port" + APort.toStdString()));
-        return PendantService([arguments] { return ExecuterCurl(arguments); });
-    }
-};
+using AdministrationSoap = ControleurSoapAdmin;
 
 TEST_F(AdministrationSoap, ZeepReadsEveryServerAndChangesThemAsThePortTypesSay)
 {

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace orv::essai {
@@ -59,6 +60,8 @@ class TPublicationEssai : public TObjetInterfacable, public IGestionPublicationC
 public:
     bool Desactiver(TContexteDesactivation* AContexte) override
     {
+        if (!Echec.isEmpty())
+            throw Exception(Echec);
         if (AContexte->VerifierClients())
             throw EErreurArretMiseEnServiceClientsConnectes(u"Contrôleur"_s, TypeNbConnectesParGenre{1});
         Actif = false;
@@ -66,6 +69,8 @@ public:
     }
     bool Activer(TContexteActivation*) override
     {
+        if (!Echec.isEmpty())
+            throw Exception(Echec);
         Actif = true;
         return true;
     }
@@ -82,6 +87,8 @@ public:
     QString PortUdp = u"49300"_s;
     QString PortTcp = u"49300"_s;
     int Ecritures = 0;
+    // Not empty: activation and deactivation fail with this message.
+    QString Echec;
 };
 
 class TAccesTableEssai : public TObjetInterfacable, public IAccesTableUtilisateurs
@@ -220,6 +227,40 @@ protected:
     }
 
     std::string Url(const std::string& AChemin) const { return UrlLocale(Port, AChemin); }
+
+    // Posts one call to a port; AIdentifiants "login:password", empty for none.
+    TypeSortieCurl Appeler(const QString& APort, const QString& AOperation, const QString& AParametres,
+                           const std::string& AIdentifiants = {})
+    {
+        const QString espace = u"urn:OVSvcAdminControleur-Port"_s + APort;
+        const QByteArray enveloppe =
+            (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope"
+             " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+             " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+             " xmlns:p=\""_s +
+             espace + u"\"><soap:Body><p:"_s + AOperation + u">"_s + AParametres + u"</p:"_s + AOperation +
+             u"></soap:Body></soap:Envelope>"_s)
+                .toUtf8();
+        const std::string fichier = Dossier.filePath(u"enveloppe.xml"_s).toStdString();
+        {
+            std::ofstream f(fichier, std::ios::binary);
+            f.write(enveloppe.constData(), enveloppe.size());
+        }
+        std::vector<std::string> arguments{"-s",
+                                           "-i",
+                                           "-H",
+                                           "Expect:",
+                                           "-H",
+                                           "Content-Type: text/xml",
+                                           "-H",
+                                           ("SOAPAction: \"" + espace + u'#' + AOperation + u'"').toStdString(),
+                                           "--data-binary",
+                                           "@" + fichier};
+        if (!AIdentifiants.empty())
+            arguments.insert(arguments.end(), {"-u", AIdentifiants});
+        arguments.push_back(Url("/ov/administration/controleur/Port" + APort.toStdString()));
+        return PendantService([arguments] { return ExecuterCurl(arguments); });
+    }
 
     QTemporaryDir Dossier;
     Ref<TInstanciateurBaseUTIOVControleur> Instanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
