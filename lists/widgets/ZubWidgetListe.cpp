@@ -273,13 +273,33 @@ void TZubWidgetListe::keyPressEvent(QKeyEvent* AEvent)
     int touche = AEvent->key();
     if (touche == Qt::Key_Enter)
         touche = Qt::Key_Return;
+    const bool creation = FListe->OperationEnCours == OperationCreation;
     FListe->KeyDown(touche, EtatTouches(AEvent->modifiers()));
     const QString texte = AEvent->text();
+    bool prise = false;
+    switch (touche) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete: prise = true; break;
+    case Qt::Key_Escape: prise = creation && FListe->AvecEdition(); break;
+    default: break;
+    }
     if (touche != 0 && texte.size() == 1) {
         QChar caractere = texte[0];
         FListe->KeyPress(caractere);
+        // Swallowed (Enter while the list edits) or searched.
+        prise = prise || caractere.isNull() ||
+                (FListe->SurParseur && (caractere.unicode() >= 0x20 || caractere == QChar(u'\b')));
     }
-    AEvent->accept();
+    // A key the list has no use for goes on to the form (Escape and Enter to its buttons).
+    if (prise)
+        AEvent->accept();
+    else
+        AEvent->ignore();
 }
 
 bool TZubWidgetListe::event(QEvent* AEvent)
@@ -386,12 +406,16 @@ void TZubWidgetListe::ArreterMinuterieGlisser()
 
 void TZubWidgetListe::AppliquerFantome(const TypeFantomeListe& AFantome)
 {
-    if (AFantome.Genre == TypeGenreFantome::gfAucun) {
+    if (AFantome.Genre != FGenreFantome || AFantome.Bulle != FBulleFantome) {
+        // Another kind of window: the one there was goes first.
         TFantome* fantome = FFantome.data();
         LibererFiche(fantome);
         FFantome = nullptr;
-        return;
+        FGenreFantome = AFantome.Genre;
+        FBulleFantome = AFantome.Bulle;
     }
+    if (AFantome.Genre == TypeGenreFantome::gfAucun)
+        return;
     if (FFantome.isNull()) {
         // A top-level of its own: it follows the pointer over the whole screen.
         FFantome = new TFantome();

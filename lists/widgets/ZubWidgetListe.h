@@ -91,6 +91,8 @@ private:
     bool FBarresEnCours = false;
     QTimer FMinuterie;
     QPointer<TFantome> FFantome;
+    TypeGenreFantome FGenreFantome = TypeGenreFantome::gfAucun;
+    bool FBulleFantome = false;
     QPointer<QMenu> FMenu;
     QRect FRectBlanc;
     int32_t FCurseur = 0;

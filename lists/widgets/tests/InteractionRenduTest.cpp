@@ -69,6 +69,11 @@ TEST_F(InteractionRendu, ClavierEtSouris)
     EXPECT_EQ(l.GetLigneSelectionnee(1), 1u);
     QCoreApplication::sendEvent(w.get(), &bas);
     EXPECT_EQ(l.GetLigneSelectionnee(1), 2u);
+    EXPECT_TRUE(bas.isAccepted());
+    // Escape outside a creation is the form's.
+    QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    QCoreApplication::sendEvent(w.get(), &echap);
+    EXPECT_FALSE(echap.isAccepted());
 
     Souris(*w, QEvent::MouseButtonPress, Centre(*w, 2, 5), Qt::LeftButton);
     Souris(*w, QEvent::MouseButtonRelease, Centre(*w, 2, 5), Qt::LeftButton);
