@@ -13,6 +13,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("base"), QStringLiteral("Base du dessin et conteneurs"), RendrePageBase},
         {QStringLiteral("boutons"), QStringLiteral("Boutons et boutons plats"), RendrePageBoutons},
         {QStringLiteral("grille"), QStringLiteral("Grille des listes"), RendrePageGrille},
+        {QStringLiteral("grille-interaction"),
+         QStringLiteral("Sélection, fantôme, bulles de titre et édition des listes"), RendrePageGrilleInteraction},
         {QStringLiteral("navigation"), QStringLiteral("Bandes d'onglets et d'affichages"), RendrePageNavigation},
         {QStringLiteral("saisie"), QStringLiteral("Cases, boutons radio, groupes, saisie et mémos"), RendrePageSaisie},
         {QStringLiteral("fenetres"), QStringLiteral("Bandes de titre, bulles, formes arrondies et titres à puce"),

@@ -2,6 +2,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/vcl/CouleursSysteme.h"
+#include "skin/model/ReglesSaisie.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -103,10 +104,11 @@ bool TZubCustomAbstractList::RequeteDeplacement(const TListCoord& ACellule)
 
 bool TZubCustomAbstractList::RequeteSelection(const TListCoord& ACellule)
 {
-    // The in-place input of an edit belongs to the editing Part; here an edit in progress only
-    // refuses the selection.
-    if (EditionEnCours)
+    // While a cell is edited the selection stays: an open input is validated first.
+    if (EditionEnCours) {
+        TerminerSaisieEnCours(false);
         return false;
+    }
     if ((FZubOptions & SansSelection) != 0 || ACellule.Y < FFixedRows)
         return false;
     if (ACellule.X < FFixedCols && (FZubOptions & AvecSelectionFixedCol) == 0)
@@ -290,8 +292,8 @@ void TZubCustomAbstractList::SetNombreLignes(int32_t ANombre, int32_t AMode, int
     RowCountChanged();
     if (ARangHaut > 0)
         SetLigneHaut(std::min(FRowCount - 1, ARangHaut + FFixedRows - 1));
-    // AMode 2 shows the selection, which the selection Part brings.
-    (void)AMode;
+    if (AMode == 2)
+        AfficherSelection();
 }
 
 void TZubCustomAbstractList::AjusterTaille(int32_t AIndex, int32_t AAmount, bool ARows)
@@ -587,16 +589,20 @@ uint32_t TZubCustomAbstractList::GetLigneSelectionnee(int32_t AIndex) const
     return FSelection[AIndex - 1];
 }
 
-void TZubCustomAbstractList::SelectionnerLigne(uint32_t ALigne)
+bool TZubCustomAbstractList::SelectionnerLigne(uint32_t ALigne)
 {
-    if (FSelection.Add(ALigne))
-        InvaliderLigne(int32_t(ALigne) + FFixedRows - 1);
+    if (!FSelection.Add(ALigne))
+        return false;
+    InvaliderLigne(int32_t(ALigne) + FFixedRows - 1);
+    return true;
 }
 
-void TZubCustomAbstractList::DeselectionnerLigne(uint32_t ALigne)
+bool TZubCustomAbstractList::DeselectionnerLigne(uint32_t ALigne)
 {
-    if (FSelection.Remove(ALigne))
-        InvaliderLigne(int32_t(ALigne) + FFixedRows - 1);
+    if (!FSelection.Remove(ALigne))
+        return false;
+    InvaliderLigne(int32_t(ALigne) + FFixedRows - 1);
+    return true;
 }
 
 // --- Draw information ---
@@ -1109,6 +1115,8 @@ void TZubCustomAbstractList::InvaliderLigne(int32_t ARow)
 
 void TZubCustomAbstractList::InvaliderListe()
 {
+    // The cells a ghost or a hint described may be gone.
+    LibererFantome();
     InvaliderToutLeControle();
 }
 

@@ -15,6 +15,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -107,6 +108,54 @@ enum class TypeActionDefilement : uint8_t {
     adBas
 };
 
+// The shift state of a key press or a mouse event, as the system's TShiftState.
+using TShiftState = uint8_t;
+inline constexpr TShiftState ssShift = 0x01;
+inline constexpr TShiftState ssAlt = 0x02;
+inline constexpr TShiftState ssCtrl = 0x04;
+inline constexpr TShiftState ssLeft = 0x08;
+inline constexpr TShiftState ssRight = 0x10;
+inline constexpr TShiftState ssMiddle = 0x20;
+inline constexpr TShiftState ssDouble = 0x40;
+
+enum class TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+// The shift state of the last key press or mouse event any list handled (main thread only):
+// selection lists read it to know whether Shift or Ctrl went with the last selection change.
+extern TShiftState EtatTouchesListe;
+
+// What the list drags (OperationEnCours).
+inline constexpr uint8_t OperationCreation = 2;
+inline constexpr uint8_t OperationSuppression = 4;
+inline constexpr uint8_t OperationModification = 8;
+inline constexpr uint8_t OperationDeplacement = 64;
+
+// The list's one small top-level window: the ghost of a drag or the title hint's bubble. The
+// list decides everything it shows; the window only creates, places and paints it.
+enum class TypeGenreFantome : uint8_t { gfAucun, gfGlisser, gfBulle };
+struct TypeFantomeListe
+{
+    TypeGenreFantome Genre = TypeGenreFantome::gfAucun; // gfAucun: no window
+    bool Visible = false;
+    // The window's flags: a rounded bubble, a pointer at a bottom corner, no frame line, the
+    // bottom kept when it fits itself to its text.
+    bool Bulle = false;
+    bool AvecPointe = false;
+    bool SansCadre = false;
+    bool AncreEnBas = false;
+    QString Texte;
+    TColor Fond;
+    TColor CouleurTexte;
+    int32_t Largeur = 0;
+    int32_t Hauteur = 0;
+    // Placed at this screen point (PositionnerFantome, flipping to stay on screen when Ajuster)...
+    QPoint PointEcran;
+    bool Ajuster = false;
+    // ... or, when not empty, centred over this screen rectangle with its bottom on its top.
+    QRect CentrerSur;
+    bool operator==(const TypeFantomeListe&) const = default;
+};
+
 // The window a list shows in; nil for a list without one.
 class IFenetreListe
 {
@@ -121,6 +170,26 @@ public:
     // Width of the text "0": a line of the single-column pixel scrolling.
     virtual int LargeurZero() const = 0;
     virtual void PrendreFocus() = 0;
+
+    // The interaction's services; each has a neutral answer for a window that does without.
+    virtual QPoint VersEcran(const QPoint& AClient) const { return AClient; }
+    // The drag timer: one shot after AMs; the window then calls MinuterieGlisser.
+    virtual void DemarrerMinuterieGlisser(int /*AMs*/) {}
+    virtual void ArreterMinuterieGlisser() {}
+    // The ghost or hint window as the list describes it (gfAucun: freed).
+    virtual void AppliquerFantome(const TypeFantomeListe& /*AFantome*/) {}
+    virtual void CapturerSouris(bool /*ACapturer*/) {}
+    // A cursor of the program's list (skin/widgets/CurseursEcran.h), 0 the control's own.
+    virtual void AppliquerCurseur(int32_t /*ACurseur*/) {}
+    // Whether the list is its form's active control (after taking the focus).
+    virtual bool EstControleActif() const { return true; }
+    virtual bool FormeVisible() const { return true; }
+    // The system's hint shown for the control is withdrawn.
+    virtual void AnnulerBulleSysteme() {}
+    // The list's popup menu at the client point; whether there was one to open.
+    virtual bool OuvrirMenuContextuel(const QPoint& /*AClient*/) { return false; }
+    // Paints the cell's rectangle white until the next edit ends (an empty rectangle: no more).
+    virtual void BlanchirCellule(const QRect& /*ARect*/) {}
 
 protected:
     ~IFenetreListe() = default;
@@ -163,6 +232,21 @@ public:
     TAutoriserTaille SurAutoriserTailleColonne;
     TAutoriserDeplacement SurAutoriserDeplacementColonne;
     TSizeEvent SurDecalageHorizontal;
+    // Selection, keyboard and mouse.
+    TNotification SurSelection;
+    std::function<int32_t(TZubCustomAbstractList&, const QString&)> SurParseur;
+    std::function<QString(TZubCustomAbstractList&, int32_t, int32_t)> SurAccederInfoFantome;
+    std::function<void(TZubCustomAbstractList&, TColor&, TColor&)> SurAccederCouleursFantome;
+    using TMouseEvent = std::function<void(TZubCustomAbstractList&, TMouseButton, TShiftState, int32_t, int32_t)>;
+    TMouseEvent SurDeplacement;
+    // The platform's events, fired where the control's own handling would fire them.
+    std::function<void(TZubCustomAbstractList&, int&, TShiftState)> OnKeyDown;
+    std::function<void(TZubCustomAbstractList&, QChar&)> OnKeyPress;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    std::function<void(TZubCustomAbstractList&, TShiftState, int32_t, int32_t)> OnMouseMove;
+    TNotification OnDblClick;
+    std::function<void(TZubCustomAbstractList&, const QPoint&, bool&)> OnContextPopup;
 
     // The window; the list never owns it.
     void SetFenetre(IFenetreListe* AFenetre);
@@ -198,6 +282,13 @@ public:
     virtual void TimedScroll(int32_t ADirection);
     virtual void ColWidthsChanged();
     virtual void RowHeightsChanged();
+    virtual bool AccepteTouche(int /*AKey*/, TShiftState /*AShift*/) { return true; }
+    virtual void Deplacement(TMouseButton AButton, TShiftState AShift, int32_t AX, int32_t AY);
+    // A title cell's hint (the column grid has them); none here.
+    virtual QString TexteHintCellule(int32_t /*ACol*/, int32_t /*ARow*/) { return QString(); }
+    // The edits a press starts: without columns the list only enters the editing state.
+    virtual void LancerCreation(const TListCoord& ACellule);
+    virtual void LancerModification(const TListCoord& ACellule);
 
     // Counts and fixed counts.
     int32_t ColCount() const { return FColCount; }
@@ -291,11 +382,72 @@ public:
 
     // The selection of data rows (from 1).
     uint32_t GetLigneSelectionnee(int32_t AIndex) const;
-    void SelectionnerLigne(uint32_t ALigne);
-    void DeselectionnerLigne(uint32_t ALigne);
+    // Whether the row was added (removed); no notification.
+    bool SelectionnerLigne(uint32_t ALigne);
+    bool DeselectionnerLigne(uint32_t ALigne);
     int32_t NombreLignesSelectionnees() const { return FSelection.Count(); }
     bool EstLigneSelectionnee(uint32_t ALigne) const { return FSelection.Contains(ALigne); }
+    const TypeEnsembleCardinal& Selection() const { return FSelection; }
     void ViderSelection() { FSelection.Clear(); }
+    // The empty selection, notified.
+    void ToutDeselectionner();
+    // Each value plus FixedRows becomes a selected row.
+    void SetLignesSelectionnees(const std::vector<uint32_t>& AValeurs);
+    // Replaces the set; the rows of both sets are repainted.
+    void AffecterSelection(const TypeEnsembleCardinal& ASelection);
+    // The cell's data row alone when the request accepts it, notified.
+    void SelectionnerLigneUnique(const TListCoord& ACellule);
+    // Scrolls the first selected row into view when no selected row is on screen.
+    void AfficherSelection();
+    // SurSelection, then SurAfficherInfos.
+    void NotifierSelection();
+    // False: the control's hints are off until the True call that follows.
+    void SuspendreBulles(bool ARetablir);
+    // Frees the ghost or hint window and puts the hints back.
+    void LibererFantome();
+    bool ShowHint = false;
+    QString Hint;
+
+    // Keyboard and mouse, in client coordinates; the window hands its events here.
+    void KeyDown(int& AKey, TShiftState AShift);
+    void KeyPress(QChar& AKey);
+    void MouseDown(TMouseButton AButton, TShiftState AShift, int32_t AX, int32_t AY);
+    void MouseMove(TShiftState AShift, int32_t AX, int32_t AY);
+    void MouseUp(TMouseButton AButton, TShiftState AShift, int32_t AX, int32_t AY);
+    // A context-menu request, with the client point when the mouse made it; whether it was
+    // handled (a point outside the client is left to the platform).
+    bool ContextPopup(bool AAvecPoint, const QPoint& AClient);
+    // The drag timer fired.
+    void MinuterieGlisser();
+    // The mouse left the control, or the focus went to another window.
+    void SourisPartie() { LibererFantome(); }
+    void EtendreSelection(const TListCoord& ACellule);
+    void BasculerSelection(const TListCoord& ACellule);
+    void DemarrerGlisser();
+    // The type-ahead text and the time of its last character.
+    struct TypeRechercheRapide
+    {
+        QString Texte;
+        int64_t Temps = 0;
+    };
+    const TypeRechercheRapide& TextesRechercheRapide() const { return FRechercheRapide; }
+    void ViderRechercheRapide() { FRechercheRapide = {}; }
+    // The clock of the type-ahead, in milliseconds; the steady clock unless a test sets one.
+    std::function<int64_t()> Horloge;
+
+    // The ghost or hint window as the list wants it, the drag timer, the cursors.
+    const TypeFantomeListe& Fantome() const { return FFantome; }
+    bool FantomeAffiche() const { return FFantomeAffiche; }
+    bool BulleAffichee() const { return FBulleAffichee; }
+    bool MinuterieEnAttente() const { return FMinuterie.EnAttente; }
+    int32_t DelaiMinuterie() const { return FMinuterie.Delai; }
+    int32_t HintCursor = 2;
+    int32_t NormalCursor = 0;
+    int32_t Curseur() const { return FCurseur; }
+    // The control is being designed: no drag starts and the focus is not taken.
+    bool EnConception = false;
+    // The interaction byte the in-place input reads: 2 while an edit sequence runs.
+    uint8_t EtatInteraction() const;
     // The grid row's data row, 0 for a fixed row.
     int32_t LigneDonnee(int32_t ARow) const { return ARow >= FFixedRows ? ARow - FFixedRows + 1 : 0; }
     bool EstLigneCreation(int32_t ARow) const { return (FZubOptions & AvecCreation) != 0 && ARow == FFixedRows - 1; }
@@ -366,6 +518,12 @@ protected:
     void InvaliderToutLeControle();
     void MettreAJourPositionsBarres();
     int32_t NombreColonnesSelectionnables() const { return FColCount - FRightFixedCols; }
+    // The editing state of a creation or modification, and its end.
+    void EntrerEtatEdition(uint8_t AOperation);
+    void QuitterEtatEdition();
+    // The edited cell is painted white while its procedure runs (FondBlancEdition).
+    void BlanchirCellule(int32_t ACol, int32_t ARow);
+    void PrendreLeFocus();
 
     int32_t FColCount = 5;
     int32_t FRowCount = 5;
@@ -421,6 +579,37 @@ private:
     TListCoord FHautGauche;
     int32_t FDecalageHorizontal = 0;
     TypeEnsembleCardinal FSelection;
+
+    // Interaction.
+    void AppliquerFantome();
+    void PlacerFantomeGlisser(int32_t AX, int32_t AY);
+    void CouleursFantome(int32_t AX, int32_t AY);
+    void DemarrerMinuterie(int32_t ADelai, int32_t AX, int32_t AY, const TListCoord& ACellule);
+    void ArreterMinuterie();
+    bool EstCelluleTitre(const TListCoord& ACellule) const;
+    void CreerBulle();
+    void PlacerBulle(const TListCoord& ACellule);
+    void SuivreBulle(const TListCoord& ACellule, int32_t AX, int32_t AY);
+    void DefinirCurseur(int32_t ACurseur);
+    void AppliquerToucheOuCaractere(TListCoord ACourantVoulu, TListCoord AHautGaucheVoulu, bool AAncre);
+    int64_t Maintenant() const;
+
+    struct TypeMinuterie
+    {
+        bool EnAttente = false;
+        int32_t Delai = 0;
+        QPoint PointEcran;
+        TListCoord Cellule;
+    };
+    TypeMinuterie FMinuterie;
+    TListCoord FDerniereCelluleFantome{-1, -1};
+    TypeFantomeListe FFantome;
+    bool FFantomeAffiche = false;
+    bool FBulleAffichee = false;
+    bool FBullesSuspendues = false;
+    bool FShowHintSauve = false;
+    int32_t FCurseur = 0;
+    TypeRechercheRapide FRechercheRapide;
 
     uint8_t FEtatGrille = 0;
     int32_t FIndexTaille = 0;

@@ -449,9 +449,10 @@ QString TZubStringList::GetHintCellule(int32_t ACol, int32_t ARow)
 void TZubStringList::ContinuerEdition(const TListCoord& ACellule, TypeToucheDeValidation AToucheFinale,
                                       TListCoord& AOffsetSuivant)
 {
-    // The default continuation belongs to the editing Part; a screen's rule comes first.
     if (SurContinuerEdition)
         SurContinuerEdition(*this, ACellule, AToucheFinale, AOffsetSuivant);
+    else
+        AOffsetSuivant = ContinuationParDefaut(OperationEnCours == OperationCreation, AToucheFinale);
 }
 
 void TZubStringList::TerminerEdition()

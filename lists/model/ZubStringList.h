@@ -6,6 +6,7 @@
 // g + 1). Columns are numbered from 1 in the order they were registered.
 
 #include "lists/model/ZubCustomAbstractList.h"
+#include "skin/model/ReglesSaisie.h"
 
 #include <QString>
 #include <memory>
@@ -16,9 +17,6 @@ ORV_RESOURCESTRING(ZubStringList_RS_NomVide, u"ATTENTION : impossible de gérer 
 ORV_RESOURCESTRING(ZubStringList_RS_NomExistant_S, u"ATTENTION : la colonne nommée '%s' existe déjà ")
 
 class TZubStringList;
-
-// The key that ended a cell's edit (the editing Part gives its values).
-using TypeToucheDeValidation = uint8_t;
 
 using TZubDrawCellProc = std::function<void(TZubStringList&, int32_t, int32_t, QRect&, TListZubDrawState)>;
 using TZubEditCellProc = std::function<void(TZubStringList&, int32_t, int32_t, TypeToucheDeValidation&, bool&)>;
@@ -79,6 +77,10 @@ public:
     bool AvecProcedureEdition() const { return static_cast<bool>(ProcedureEdition); }
     bool EditableAvecProcedureEdition() const override { return GetEditable() && AvecProcedureEdition(); }
 };
+
+// The offset to the next cell an edit sequence goes to after the key that ended a cell's
+// input: a creation walks the edit order (X only), a modification the display positions.
+TListCoord ContinuationParDefaut(bool ACreation, TypeToucheDeValidation AToucheFinale);
 
 class TZubStringList : public TZubDrawAbstractList
 {
@@ -147,7 +149,21 @@ public:
     void SetHintColParRangAffiche(int32_t ARangAffiche, const QString& ATexte);
     QString GetHintCellule(int32_t ACol, int32_t ARow);
 
+    // A double click edits the first editable column from the pressed one rightwards, then
+    // leftwards, rather than only the pressed one.
+    bool RechercheColonneEditable = false;
+    // The cell whose procedure runs during a modification; (-1, -1) otherwise.
+    TListCoord CelluleEdition() const { return FCelluleEdition; }
+    // Whether the column at the display position (from 1) has an edit procedure it may run.
+    bool EditableALaPosition(int32_t ARangAffiche) const;
+    // The sequence left by a raising edit procedure: its flags back to rest, the editing state
+    // ended, the failure going on to the caller.
+    void AbandonnerEdition();
+
     // Overrides.
+    QString TexteHintCellule(int32_t ACol, int32_t ARow) override { return GetHintCellule(ACol, ARow); }
+    void LancerCreation(const TListCoord& ACellule) override;
+    void LancerModification(const TListCoord& ACellule) override;
     virtual void ContinuerEdition(const TListCoord& ACellule, TypeToucheDeValidation AToucheFinale,
                                   TListCoord& AOffsetSuivant);
     virtual void TerminerEdition();
@@ -170,6 +186,7 @@ private:
     std::vector<int32_t> FChaineAffichage;                // numbers of the visible, in display order
     std::vector<int32_t> FOrdreEdition;
     bool FMiseEnPageEnCours = false;
+    TListCoord FCelluleEdition{-1, -1};
 };
 
 } // namespace orv

@@ -2,14 +2,54 @@
 
 #include "lists/widgets/CanvasPainter.h"
 #include "platform/vcl/CouleursSysteme.h"
+#include "skin/widgets/CurseursEcran.h"
+#include "skin/widgets/VclFanto.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace orv {
+
+namespace {
+
+TShiftState EtatTouches(Qt::KeyboardModifiers AModificateurs, Qt::MouseButtons ABoutons = Qt::NoButton)
+{
+    TShiftState etat = 0;
+    if (AModificateurs & Qt::ShiftModifier)
+        etat |= ssShift;
+    if (AModificateurs & Qt::AltModifier)
+        etat |= ssAlt;
+    if (AModificateurs & Qt::ControlModifier)
+        etat |= ssCtrl;
+    if (ABoutons & Qt::LeftButton)
+        etat |= ssLeft;
+    if (ABoutons & Qt::RightButton)
+        etat |= ssRight;
+    if (ABoutons & Qt::MiddleButton)
+        etat |= ssMiddle;
+    return etat;
+}
+
+bool Bouton(Qt::MouseButton ABouton, TMouseButton& ASortie)
+{
+    switch (ABouton) {
+    case Qt::LeftButton: ASortie = TMouseButton::mbLeft; return true;
+    case Qt::RightButton: ASortie = TMouseButton::mbRight; return true;
+    case Qt::MiddleButton: ASortie = TMouseButton::mbMiddle; return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 TZubWidgetListe::TZubWidgetListe(QWidget* AParent, std::unique_ptr<TZubStringList> AListe)
     : QAbstractScrollArea(AParent), FListe(AListe ? std::move(AListe) : std::make_unique<TZubStringList>())
@@ -35,6 +75,8 @@ TZubWidgetListe::TZubWidgetListe(QWidget* AParent, std::unique_ptr<TZubStringLis
         FListe->ModifierDefilement(true, TypeActionDefilement::adPosition, verticalScrollBar()->sliderPosition());
     });
     FListe->CouleurPoliceControle = DepuisQColor(palette().color(QPalette::WindowText));
+    FMinuterie.setSingleShot(true);
+    connect(&FMinuterie, &QTimer::timeout, this, [this] { FListe->MinuterieGlisser(); });
     FListe->SetFenetre(this);
     resize(FListe->Width(), FListe->Height());
     SynchroniserTaille();
@@ -43,6 +85,7 @@ TZubWidgetListe::TZubWidgetListe(QWidget* AParent, std::unique_ptr<TZubStringLis
 TZubWidgetListe::~TZubWidgetListe()
 {
     FListe->SetFenetre(nullptr);
+    delete FFantome.data();
 }
 
 QRect TZubWidgetListe::RectangleCelluleEcran(int32_t ACol, int32_t ARow) const
@@ -139,6 +182,8 @@ void TZubWidgetListe::paintEvent(QPaintEvent* AEvent)
     painter.setFont(FListe->Font);
     TCanvasPainter canvas(painter, AEvent->region());
     FListe->Paint(canvas);
+    if (!FRectBlanc.isEmpty())
+        painter.fillRect(FRectBlanc, Qt::white);
     const QRect ligne = FListe->LigneSuivi();
     if (!ligne.isEmpty()) {
         // The line that follows the pointer: dotted, drawn over the cells at each paint.
@@ -166,39 +211,142 @@ void TZubWidgetListe::resizeEvent(QResizeEvent* AEvent)
 
 void TZubWidgetListe::mousePressEvent(QMouseEvent* AEvent)
 {
-    if (AEvent->button() == Qt::LeftButton) {
-        const QPoint p = AEvent->position().toPoint();
-        if (FListe->SourisEnfoncee(p.x(), p.y())) {
-            AEvent->accept();
-            return;
-        }
+    TMouseButton bouton;
+    if (!Bouton(AEvent->button(), bouton)) {
+        QAbstractScrollArea::mousePressEvent(AEvent);
+        return;
     }
-    QAbstractScrollArea::mousePressEvent(AEvent);
+    const QPoint p = AEvent->position().toPoint();
+    FListe->MouseDown(bouton, EtatTouches(AEvent->modifiers(), AEvent->buttons()), p.x(), p.y());
+    AEvent->accept();
+}
+
+void TZubWidgetListe::mouseDoubleClickEvent(QMouseEvent* AEvent)
+{
+    TMouseButton bouton;
+    if (!Bouton(AEvent->button(), bouton)) {
+        QAbstractScrollArea::mouseDoubleClickEvent(AEvent);
+        return;
+    }
+    // The second press of a double click, as the system told it.
+    const QPoint p = AEvent->position().toPoint();
+    FListe->MouseDown(bouton, TShiftState(EtatTouches(AEvent->modifiers(), AEvent->buttons()) | ssDouble), p.x(),
+                      p.y());
+    AEvent->accept();
 }
 
 void TZubWidgetListe::mouseMoveEvent(QMouseEvent* AEvent)
 {
     const QPoint p = AEvent->position().toPoint();
-    if (FListe->EtatGrille() != 0) {
-        FListe->SourisDeplacee(p.x(), p.y());
-        return;
-    }
-    int32_t index = 0, position = 0, decalage = 0;
-    if (FListe->CalculerEtatRedimensionnement(p.x(), p.y(), index, position, decalage))
-        viewport()->setCursor(Qt::SplitHCursor);
-    else
-        viewport()->unsetCursor();
-    QAbstractScrollArea::mouseMoveEvent(AEvent);
+    FListe->MouseMove(EtatTouches(AEvent->modifiers(), AEvent->buttons()), p.x(), p.y());
+    MettreAJourCurseur(p);
+    AEvent->accept();
 }
 
 void TZubWidgetListe::mouseReleaseEvent(QMouseEvent* AEvent)
 {
-    if (FListe->EtatGrille() != 0 && AEvent->button() == Qt::LeftButton) {
-        const QPoint p = AEvent->position().toPoint();
-        FListe->SourisRelachee(p.x(), p.y());
+    TMouseButton bouton;
+    if (!Bouton(AEvent->button(), bouton)) {
+        QAbstractScrollArea::mouseReleaseEvent(AEvent);
         return;
     }
-    QAbstractScrollArea::mouseReleaseEvent(AEvent);
+    const QPoint p = AEvent->position().toPoint();
+    FListe->MouseUp(bouton, EtatTouches(AEvent->modifiers(), AEvent->buttons()), p.x(), p.y());
+    AEvent->accept();
+}
+
+void TZubWidgetListe::MettreAJourCurseur(const QPoint& AClient)
+{
+    int32_t index = 0, position = 0, decalage = 0;
+    if (FListe->EtatGrille() == 3 ||
+        (FListe->EtatGrille() == 0 &&
+         FListe->CalculerEtatRedimensionnement(AClient.x(), AClient.y(), index, position, decalage)))
+        viewport()->setCursor(Qt::SplitHCursor);
+    else if (FCurseur == 0)
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(CurseurEcran(FCurseur));
+}
+
+void TZubWidgetListe::keyPressEvent(QKeyEvent* AEvent)
+{
+    int touche = AEvent->key();
+    if (touche == Qt::Key_Enter)
+        touche = Qt::Key_Return;
+    const bool creation = FListe->OperationEnCours == OperationCreation;
+    FListe->KeyDown(touche, EtatTouches(AEvent->modifiers()));
+    const QString texte = AEvent->text();
+    bool prise = false;
+    switch (touche) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete: prise = true; break;
+    case Qt::Key_Escape: prise = creation && FListe->AvecEdition(); break;
+    default: break;
+    }
+    if (touche != 0 && texte.size() == 1) {
+        QChar caractere = texte[0];
+        FListe->KeyPress(caractere);
+        // Swallowed (Enter while the list edits) or searched.
+        prise = prise || caractere.isNull() ||
+                (FListe->SurParseur && (caractere.unicode() >= 0x20 || caractere == QChar(u'\b')));
+    }
+    // A key the list has no use for goes on to the form (Escape and Enter to its buttons).
+    if (prise)
+        AEvent->accept();
+    else
+        AEvent->ignore();
+}
+
+bool TZubWidgetListe::event(QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::ShortcutOverride) {
+        // While the list edits, Enter is its own (it reaches the cell's input), not a default
+        // button's.
+        const auto* e = static_cast<QKeyEvent*>(AEvent);
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (FListe->Options() & goEditing) != 0) {
+            AEvent->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(AEvent);
+}
+
+bool TZubWidgetListe::viewportEvent(QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::ToolTip) {
+        // The control's hint: off while the list suspends its hints.
+        const auto* e = static_cast<QHelpEvent*>(AEvent);
+        if (FListe->ShowHint && !FListe->Hint.isEmpty())
+            QToolTip::showText(e->globalPos(), FListe->Hint, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(AEvent);
+}
+
+void TZubWidgetListe::contextMenuEvent(QContextMenuEvent* AEvent)
+{
+    // A mouse request reaches us from the viewport, in its coordinates.
+    const bool souris = AEvent->reason() == QContextMenuEvent::Mouse;
+    const QPoint p = AEvent->pos();
+    if (FListe->ContextPopup(souris, p))
+        AEvent->accept();
+    else
+        QAbstractScrollArea::contextMenuEvent(AEvent);
+}
+
+void TZubWidgetListe::leaveEvent(QEvent* AEvent)
+{
+    QAbstractScrollArea::leaveEvent(AEvent);
+    // While a button is held the pointer is the list's: a drag goes on outside it.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        FListe->SourisPartie();
 }
 
 void TZubWidgetListe::wheelEvent(QWheelEvent* AEvent)
@@ -227,6 +375,131 @@ void TZubWidgetListe::focusOutEvent(QFocusEvent* AEvent)
 {
     QAbstractScrollArea::focusOutEvent(AEvent);
     InvaliderCourant();
+    if (AEvent->reason() == Qt::ActiveWindowFocusReason)
+        FListe->SourisPartie();
+}
+
+void TZubWidgetListe::SetMenuContextuel(QMenu* AMenu)
+{
+    FMenu = AMenu;
+}
+
+TFantome* TZubWidgetListe::FenetreFantome() const
+{
+    return FFantome.data();
+}
+
+QPoint TZubWidgetListe::VersEcran(const QPoint& AClient) const
+{
+    return viewport()->mapToGlobal(AClient);
+}
+
+void TZubWidgetListe::DemarrerMinuterieGlisser(int AMs)
+{
+    FMinuterie.start(AMs);
+}
+
+void TZubWidgetListe::ArreterMinuterieGlisser()
+{
+    FMinuterie.stop();
+}
+
+void TZubWidgetListe::AppliquerFantome(const TypeFantomeListe& AFantome)
+{
+    if (AFantome.Genre != FGenreFantome || AFantome.Bulle != FBulleFantome) {
+        // Another kind of window: the one there was goes first.
+        TFantome* fantome = FFantome.data();
+        LibererFiche(fantome);
+        FFantome = nullptr;
+        FGenreFantome = AFantome.Genre;
+        FBulleFantome = AFantome.Bulle;
+    }
+    if (AFantome.Genre == TypeGenreFantome::gfAucun)
+        return;
+    if (FFantome.isNull()) {
+        // A top-level of its own: it follows the pointer over the whole screen.
+        FFantome = new TFantome();
+        FFantome->FBulle = AFantome.Bulle;
+        FFantome->FAvecPointe = AFantome.AvecPointe;
+        FFantome->FSansCadre = AFantome.SansCadre;
+        FFantome->FAncreEnBas = AFantome.AncreEnBas;
+        if (AFantome.Genre == TypeGenreFantome::gfBulle) {
+            QFont police(QStringLiteral("Arial"));
+            police.setPointSizeF(FListe->Font.pointSizeF());
+            FFantome->setFont(police);
+        } else
+            FFantome->setFont(FListe->Font);
+        FFantome->resize(AFantome.Largeur, AFantome.Hauteur);
+    }
+    TFantome& f = *FFantome;
+    f.SetCaption(AFantome.Texte);
+    f.SetCouleurs(VersQColor(AFantome.Fond), VersQColor(AFantome.CouleurTexte));
+    if (!AFantome.Visible) {
+        f.hide();
+        return;
+    }
+    PositionnerFantome(f, AFantome.PointEcran, AFantome.Ajuster);
+    if (!AFantome.CentrerSur.isEmpty()) {
+        // Centred over the cell, its bottom on the cell's top.
+        const QRect c = AFantome.CentrerSur;
+        f.move(c.x() + (c.width() - f.width()) / 2, c.y() - f.height());
+    }
+    f.show();
+    f.raise();
+    f.update();
+}
+
+void TZubWidgetListe::CapturerSouris(bool ACapturer)
+{
+    if (ACapturer && viewport()->isVisible())
+        viewport()->grabMouse();
+    else if (!ACapturer && QWidget::mouseGrabber() == viewport())
+        viewport()->releaseMouse();
+}
+
+void TZubWidgetListe::AppliquerCurseur(int32_t ACurseur)
+{
+    FCurseur = ACurseur;
+    if (ACurseur == 0)
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(CurseurEcran(ACurseur));
+}
+
+bool TZubWidgetListe::EstControleActif() const
+{
+    // A list that takes no focus, or a form without a focused control, leaves the press to it.
+    if (focusPolicy() == Qt::NoFocus)
+        return true;
+    const QWidget* actif = window()->focusWidget();
+    return actif == nullptr || actif == this || isAncestorOf(actif);
+}
+
+bool TZubWidgetListe::FormeVisible() const
+{
+    return window()->isVisible();
+}
+
+void TZubWidgetListe::AnnulerBulleSysteme()
+{
+    QToolTip::hideText();
+}
+
+bool TZubWidgetListe::OuvrirMenuContextuel(const QPoint& AClient)
+{
+    if (FMenu.isNull())
+        return false;
+    FMenu->popup(viewport()->mapToGlobal(AClient));
+    return true;
+}
+
+void TZubWidgetListe::BlanchirCellule(const QRect& ARect)
+{
+    if (ARect == FRectBlanc)
+        return;
+    viewport()->update(FRectBlanc);
+    FRectBlanc = ARect;
+    viewport()->update(FRectBlanc);
 }
 
 } // namespace orv

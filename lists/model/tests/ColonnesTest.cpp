@@ -268,7 +268,7 @@ TEST_F(Colonnes, EditableSelonLaProcedure)
     l.AjouterColonne(QStringLiteral("A"), 40, QString(), {}, {}, {}, {});
     l.AjouterColonne(QStringLiteral("B"), 40, QString(),
                      [](TZubStringList&, int32_t, int32_t, TypeToucheDeValidation& ATouche, bool& AContinuer) {
-                         ATouche = 3;
+                         ATouche = TypeToucheDeValidation::tvTabulationArriere;
                          AContinuer = true;
                      },
                      {}, {}, {});
@@ -276,10 +276,10 @@ TEST_F(Colonnes, EditableSelonLaProcedure)
     EXPECT_TRUE(l.GetColEditableParNom(QStringLiteral("B")));
     l.SetColEditableParNom(QStringLiteral("B"), false);
     EXPECT_FALSE(l.GetColEditableParNum(2));
-    TypeToucheDeValidation touche = 0;
+    TypeToucheDeValidation touche = TypeToucheDeValidation::tvAucune;
     bool continuer = false;
     l.EditerCellule(*l.GetColParNum(2), 1, 1, touche, continuer);
-    EXPECT_EQ(touche, 3);
+    EXPECT_EQ(touche, TypeToucheDeValidation::tvTabulationArriere);
     EXPECT_TRUE(continuer);
     l.ViderColonnes();
     EXPECT_EQ(l.NombreColonnes(), 0);
