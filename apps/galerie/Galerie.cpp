@@ -34,36 +34,41 @@ QString NomFichierVignette(const QString& APage, const TypeVignette& AVignette)
     return propre(APage) + u'-' + propre(AVignette.Controle) + u'-' + propre(AVignette.Etat) + QStringLiteral(".png");
 }
 
+// Each control's row holds only its own states, each named above its picture: pages whose
+// controls share no state would otherwise spread into a staircase of empty cells.
 QImage PlancheContact(const QString& ATitre, const std::vector<TypeVignette>& AVignettes)
 {
-    QStringList controles, etats;
-    for (const TypeVignette& v : AVignettes) {
+    QStringList controles;
+    for (const TypeVignette& v : AVignettes)
         if (!controles.contains(v.Controle))
             controles << v.Controle;
-        if (!etats.contains(v.Etat))
-            etats << v.Etat;
-    }
     const QFont police(QStringLiteral("Arial"), 9);
     const QFontMetrics mesures(police);
+    const int marge = 8;
     int largeurNom = 0;
     for (const QString& c : controles)
         largeurNom = std::max(largeurNom, mesures.horizontalAdvance(c));
-    std::vector<int> largeurs(size_t(etats.size()), 0);
+    const int debutLigne = largeurNom + 2 * marge;
+    auto largeurCase = [&](const TypeVignette& AVignette) {
+        return std::max(AVignette.Image.width() * 2, mesures.horizontalAdvance(AVignette.Etat));
+    };
     std::vector<int> hauteurs(size_t(controles.size()), 0);
-    for (const TypeVignette& v : AVignettes) {
-        const size_t e = size_t(etats.indexOf(v.Etat));
-        const size_t c = size_t(controles.indexOf(v.Controle));
-        largeurs[e] = std::max({largeurs[e], v.Image.width() * 2, mesures.horizontalAdvance(v.Etat)});
-        hauteurs[c] = std::max(hauteurs[c], v.Image.height() * 2);
+    int largeur = debutLigne;
+    for (qsizetype c = 0; c < controles.size(); ++c) {
+        int x = debutLigne;
+        for (const TypeVignette& v : AVignettes)
+            if (v.Controle == controles[c]) {
+                x += largeurCase(v) + marge;
+                hauteurs[size_t(c)] = std::max(hauteurs[size_t(c)], v.Image.height() * 2);
+            }
+        largeur = std::max(largeur, x);
     }
-    const int marge = 8;
-    const int entete = 2 * (mesures.height() + marge);
-    int largeur = largeurNom + 2 * marge;
-    for (int l : largeurs)
-        largeur += l + marge;
+    const int entete = mesures.height() + 2 * marge;
+    const int legende = mesures.height() + marge / 2;
     int hauteur = entete;
     for (int h : hauteurs)
-        hauteur += std::max(h, mesures.height()) + marge;
+        hauteur += legende + std::max(h, mesures.height()) + marge;
+    largeur = std::max(largeur, mesures.horizontalAdvance(ATitre) + 2 * marge);
 
     QImage planche(largeur, hauteur, QImage::Format_RGB32);
     planche.fill(QColor(0xFA, 0xFA, 0xFA));
@@ -71,24 +76,18 @@ QImage PlancheContact(const QString& ATitre, const std::vector<TypeVignette>& AV
     p.setFont(police);
     p.setPen(Qt::black);
     p.drawText(marge, marge + mesures.ascent(), ATitre);
-    int x = largeurNom + 2 * marge;
-    for (qsizetype e = 0; e < etats.size(); ++e) {
-        p.drawText(x, entete - marge, etats[e]);
-        x += largeurs[size_t(e)] + marge;
-    }
     int y = entete;
     for (qsizetype c = 0; c < controles.size(); ++c) {
         const int h = std::max(hauteurs[size_t(c)], mesures.height());
-        p.setPen(Qt::black);
-        p.drawText(marge, y + h / 2 + mesures.ascent() / 2, controles[c]);
-        x = largeurNom + 2 * marge;
-        for (qsizetype e = 0; e < etats.size(); ++e) {
-            for (const TypeVignette& v : AVignettes)
-                if (v.Controle == controles[c] && v.Etat == etats[e])
-                    p.drawImage(QRect(x, y, v.Image.width() * 2, v.Image.height() * 2), v.Image);
-            x += largeurs[size_t(e)] + marge;
-        }
-        y += h + marge;
+        p.drawText(marge, y + legende + h / 2 + mesures.ascent() / 2, controles[c]);
+        int x = debutLigne;
+        for (const TypeVignette& v : AVignettes)
+            if (v.Controle == controles[c]) {
+                p.drawText(x, y + mesures.ascent(), v.Etat);
+                p.drawImage(QRect(x, y + legende, v.Image.width() * 2, v.Image.height() * 2), v.Image);
+                x += largeurCase(v) + marge;
+            }
+        y += legende + h + marge;
     }
     return planche;
 }
