@@ -247,8 +247,16 @@ void TKXCustomBoiteDeDialogue::Disposer()
     const QSize client(width() - 2 * BW, height() - 2 * BW);
     FBarreDeTitre->setVisible(FAvecBarreDeTitre);
     if (FAvecBarreDeTitre) {
-        FBarreDeTitre->setGeometry(BW, BW, client.width(), FBarreDeTitre->height());
+        const int ancienne = FBarreDeTitre->height();
+        FBarreDeTitre->setGeometry(BW, BW, client.width(), ancienne);
         FBarreDeTitre->Reorganiser();
+        // A caption that wraps at the new width makes the band higher: the window grows with it,
+        // so that the frame keeps its height.
+        if (const int ecart = FBarreDeTitre->height() - ancienne; ecart != 0) {
+            FEnDisposition = false;
+            resize(width(), height() + ecart);
+            return;
+        }
     }
     const TEntreeDialogue e = Entree();
     const TDispositionDialogue d = DisposerDialogue(e, client);
