@@ -48,5 +48,6 @@ std::vector<TypeVignette> RendrePageGrille();
 std::vector<TypeVignette> RendrePageNavigation();
 std::vector<TypeVignette> RendrePageSaisie();
 std::vector<TypeVignette> RendrePageFenetres();
+std::vector<TypeVignette> RendrePageDialogues();
 
 } // namespace galerie

@@ -3,6 +3,7 @@
 // information and the help box, each hosting a TFrameNCheckBox reached through INCheckBoxable.
 // Every change of content refits the dialog to its frame.
 
+#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXMrFiche.h"
 #include "skin/widgets/KXSkinBoiteDeDialogue.h"
 #include "skin/widgets/KXSkinCadreNCheckBox.h"
