@@ -194,14 +194,9 @@ TIssueExecution TFileMessages::Executer(const TBoite& ABoite, bool AEnFile, bool
 
 void TFileMessages::Vider()
 {
-    if (FSuspendue || FEnVidage || BoiteVisibleAffichee())
+    // A drain inside a drained box's loop, once that box has closed, goes on with the queue.
+    if (FSuspendue || BoiteVisibleAffichee())
         return;
-    FEnVidage = true;
-    struct TFin
-    {
-        bool& Drapeau;
-        ~TFin() { Drapeau = false; }
-    } fin{FEnVidage};
     while (!FFile.empty() && !FSuspendue) {
         TEntree entree = FFile.front();
         FFile.pop_front();

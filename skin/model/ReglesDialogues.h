@@ -177,7 +177,6 @@ private:
     std::deque<TEntree> FFile;
     std::vector<TBoite> FAffiches;
     bool FSuspendue = false;
-    bool FEnVidage = false;
 };
 
 // ---- The message frame with choices -------------------------------------------------------

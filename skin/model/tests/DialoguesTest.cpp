@@ -227,6 +227,24 @@ TEST(FileMessages, SuspendueAvantLesEcransPuisMontreeDansLOrdre)
                                                     "libere a", "montre b", "ferme b", "libere b"}));
 }
 
+TEST(FileMessages, NoticeAttendueDepuisUneNoticeDeLaFile)
+{
+    // A queued notice, shown by the drain, whose loop asks for another and waits: the second
+    // shows once the first has closed, before the first's caller goes on.
+    FileEssai f;
+    auto premiere = f.Boite("premiere");
+    auto seconde = f.Boite("seconde");
+    premiere->PendantAffichage = [&] {
+        f.Evenements.push_back([&] { premiere->Resultat = 1; });
+        EXPECT_EQ(f.File.Executer(seconde, true, true), TIssueExecution::Affichee);
+    };
+    f.File.Executer(premiere, true, false);
+    f.Pomper();
+    EXPECT_EQ(f.J.Lignes, (std::vector<std::string>{"montre premiere", "montre seconde", "ferme seconde",
+                                                    "ferme premiere", "libere premiere"}));
+    EXPECT_EQ(f.File.NombreEnFile(), 0u);
+}
+
 TEST(FileMessages, BoiteDisparueEtFinDuProgramme)
 {
     FileEssai f;
