@@ -102,6 +102,15 @@ TEST_F(Dialogues, RangeeEtFermetures)
         EXPECT_EQ(b.ShowModal(), c.Resultat);
         EXPECT_EQ(b.BoutonClique(), c.Clique);
     }
+    // The band's close button answers as Escape does, after its event.
+    {
+        TKXBoiteDeDialogueGenerale b(nullptr, {KXBYes, KXBNo}, QString(), {}, QImage(), nullptr);
+        int fermetures = 0;
+        b.OnBoutonFermerTitreClick = [&] { ++fermetures; };
+        RepondeurD r([](TKXCustomBoiteDeDialogue& d) { d.BarreDeTitre()->OnFermerClick(); });
+        EXPECT_EQ(b.ShowModal(), 7);
+        EXPECT_EQ(fermetures, 1);
+    }
     // A disabled Cancel still answers Escape.
     TKXBoiteDeDialogueGenerale b(nullptr, {KXBOK, KXBCancel}, QString(), {}, QImage(), nullptr);
     b.SetBoutonActif(KXBCancel, false);
