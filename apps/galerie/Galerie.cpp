@@ -19,6 +19,7 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("saisie"), QStringLiteral("Cases, boutons radio, groupes, saisie et mémos"), RendrePageSaisie},
         {QStringLiteral("fenetres"), QStringLiteral("Bandes de titre, bulles, formes arrondies et titres à puce"),
          RendrePageFenetres},
+        {QStringLiteral("dialogues"), QStringLiteral("Dialogues, boîtes de message et aide"), RendrePageDialogues},
     };
     return pages;
 }

@@ -49,5 +49,6 @@ std::vector<TypeVignette> RendrePageGrilleInteraction();
 std::vector<TypeVignette> RendrePageNavigation();
 std::vector<TypeVignette> RendrePageSaisie();
 std::vector<TypeVignette> RendrePageFenetres();
+std::vector<TypeVignette> RendrePageDialogues();
 
 } // namespace galerie

@@ -411,6 +411,20 @@ void GAide(QPainter& P, const QRect& R, const TEncres& E, int)
     Plein(P, QRect(x + 2, y + 9, 2, 2), E.Trait);
 }
 
+// An "i" in a circle: the information boxes' title.
+void GInformation(QPainter& P, const QRect& R, const TEncres& E, int)
+{
+    P.setPen(E.Trait);
+    P.setBrush(E.Remplissage);
+    P.drawEllipse(R.adjusted(1, 1, -2, -2));
+    P.setBrush(Qt::NoBrush);
+    const int x = R.left() + 8, y = R.top() + 4;
+    Plein(P, QRect(x, y, 2, 2), E.Trait);
+    Plein(P, QRect(x, y + 4, 2, 6), E.Trait);
+    Ligne(P, E.Trait, x - 1, y + 4, x, y + 4);
+    Ligne(P, E.Trait, x - 1, y + 9, x + 2, y + 9);
+}
+
 void GPleinEcran(QPainter& P, const QRect& R, const TEncres& E, int)
 {
     GAgrandir(P, R, E, 0);
@@ -524,6 +538,9 @@ const std::vector<TDessin>& Dessins()
         {"TexteFerDroite", 1, GTexte, 2},
         {"Rotation+90", 1, GRotation, 0},
         {"Rotation-90", 1, GRotation, 1},
+        // the message boxes' title pictures
+        {"MessageInformationIcone", 1, GInformation, 0},
+        {"MessageConfirmationIcone", 1, GAide, 0},
     };
     return dessins;
 }

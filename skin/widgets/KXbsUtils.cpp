@@ -16,7 +16,9 @@ void DessinerGlypheEtTexte(QPainter& ACanvas, const QRect& ARect, int AMargin, i
     const bool avecGlyphe = !AGlyph.isNull() && ANbGlyphes > 0;
     const int glypheW = avecGlyphe ? AGlyph.width() / ANbGlyphes : 0;
     const int glypheH = avecGlyphe ? AGlyph.height() : 0;
-    const QRect mesure = ACanvas.fontMetrics().boundingRect(QRect(0, 0, 0, 0), Qt::TextSingleLine, ACaption);
+    // "&" marks the accelerator: drawn as an underline, as the system's buttons draw it.
+    const QRect mesure =
+        ACanvas.fontMetrics().boundingRect(QRect(0, 0, 0, 0), Qt::TextSingleLine | Qt::TextShowMnemonic, ACaption);
     TDispositionGlyphe d =
         CalculerDispositionGlyphe(ALayout, ARect, glypheW, glypheH, mesure.width(), mesure.height(), ASpacing, AMargin);
     if (AEnfonce) {
@@ -27,7 +29,7 @@ void DessinerGlypheEtTexte(QPainter& ACanvas, const QRect& ARect, int AMargin, i
     }
     if (!ACaption.isEmpty()) {
         const QRect texte(d.TexteX, d.TexteY, mesure.width() + 2, mesure.height());
-        ACanvas.drawText(texte, Qt::AlignCenter | Qt::TextSingleLine, ACaption);
+        ACanvas.drawText(texte, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, ACaption);
     }
     if (avecGlyphe && AIndexGlyphe >= 1 && AIndexGlyphe <= ANbGlyphes)
         ACanvas.drawImage(QPoint(d.GlypheX, d.GlypheY), AGlyph,

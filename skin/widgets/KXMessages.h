@@ -1,0 +1,101 @@
+#pragma once
+// The message boxes: an information box (green band, one "&Fermer"), a confirmation box (pink
+// band, by default "&Oui" and "&Non"), each with the look of its kind. Information boxes go
+// through the process's queue: one asked for while other message boxes are open waits until
+// they are closed.
+
+#include "skin/widgets/KXBoiteDeDialogue.h"
+
+namespace orv {
+
+ORV_RESOURCESTRING(KXMessages_KXMessageInformation, u"Information")
+ORV_RESOURCESTRING(KXMessages_KXMessageConfiramtion, u"Confirmation")
+
+// The look of a kind of message box.
+struct TApparenceMessage
+{
+    TColor CouleurTitre{0x737373};
+    QImage Icone;
+    bool EnFile = false;
+};
+
+class TKXCustomMessage : public TKXCustomBoiteDeDialogue
+{
+public:
+    TKXCustomMessage(QWidget* AOwner, TKXBDBoutons ABoutons, const QString& ACaption, const TClasseCadre& AClassOfCadre,
+                     TKXbsSkinData* ASkinData, const TApparenceMessage& AApparence);
+
+    bool EnFile() const { return FEnFile; }
+    // Shows the box, through the queue when it is queued; the closing button's result. Without
+    // AAttendre a queued box is left in the queue, frees itself once closed, and the answer is 0.
+    int Executer(bool AAttendre) override;
+    // The last Executer left the box in the queue: it is no longer its caller's to free.
+    bool LaisseeEnFile() const { return FLaisseeEnFile; }
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    virtual void FocaliserBoutonDefaut();
+
+private:
+    bool FEnFile = false;
+    bool FLaisseeEnFile = false;
+};
+
+class TKXMessagesInformations : public TKXCustomMessage
+{
+public:
+    // The row [Fermer], and the band's close button unless told otherwise.
+    TKXMessagesInformations(QWidget* AOwner, const QString& ACaption, const TClasseCadre& AClassOfCadre,
+                            TKXbsSkinData* ASkinData, const TApparenceMessage& AApparence,
+                            bool ABoutonFermerTitre = true);
+
+protected:
+    void FocaliserBoutonDefaut() override;
+};
+
+class TKXCustomInformation : public TKXMessagesInformations
+{
+public:
+    explicit TKXCustomInformation(QWidget* AOwner, const TClasseCadre& AClassOfCadre = {},
+                                  TKXbsSkinData* ASkinData = nullptr, const QString& ACaption = {},
+                                  bool ABoutonFermerTitre = true);
+};
+
+class TKXInformation : public TKXCustomInformation
+{
+public:
+    using TKXCustomInformation::TKXCustomInformation;
+};
+
+class TKXcustomConfirmation : public TKXCustomMessage
+{
+public:
+    explicit TKXcustomConfirmation(QWidget* AOwner, TKXBDBoutons ABoutons = {TKXBDBouton::KXBYes, TKXBDBouton::KXBNo},
+                                   const TClasseCadre& AClassOfCadre = {}, TKXbsSkinData* ASkinData = nullptr,
+                                   const QString& ACaption = {});
+
+protected:
+    void FocaliserBoutonDefaut() override;
+};
+
+class TKXConfirmation : public TKXcustomConfirmation
+{
+public:
+    using TKXcustomConfirmation::TKXcustomConfirmation;
+};
+
+// "Information" or "Confirmation", " - " and the application's name: the one the
+// application-information service gives, else the program's file name. ASecondNom: its second
+// name (the edition's), and the bare word without the service.
+QString LegendeMessage(const QString& AMot, bool ASecondNom);
+// The named picture with its fuchsia made transparent.
+QImage ImageTitreMessage(const QString& ANom);
+
+// The process's queue of message boxes (FileMessages and MessagesAffiches), over the event loop.
+TFileMessages& FileMessagesProcessus();
+// Holds the queued boxes until AfficherMessagesEnAttente, for the time the screens are not
+// shown yet.
+void SuspendreMessagesEnFile();
+void AfficherMessagesEnAttente();
+
+} // namespace orv
