@@ -1,15 +1,19 @@
 // Format files of the users' text import: what a save keeps and a load gives back, the file's
 // layout, what a cut or failed file leaves, and the rules of the import window's driver.
 
+#include "foundation/Registre.h"
+#include "foundation/tests/OutilsFichiersTest.h"
 #include "importexport/ImportExportView.h"
 #include "importexport/utilisateurs/PiloteImportAsciiUtilisateur.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 #include "platform/stream/FileStream.h"
 #include "serialisation/Proprietes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace orv::essai_import {
 
@@ -266,6 +270,31 @@ TEST_F(FormatImport, LesOptionsDeLaFenetre)
 
     EXPECT_TRUE(pilote.DemanderEnregistrementAvantFermeture(false));
     EXPECT_FALSE(pilote.DemanderEnregistrementAvantFermeture(true));
+}
+
+// The format saved or loaded last is the one the window reads when it shows again.
+TEST_F(FormatImport, LeDernierFormatEstRetenuDansLaSession)
+{
+    TVariableTemporaire machine{VarEnvRucheMachine, Chemin(u"m/machine.ini"_s)};
+    TVariableTemporaire utilisateur{VarEnvRucheUtilisateur, Chemin(u"u/user.ini"_s)};
+    InitialiserRegistre(TypeVersion({5, 2}, u"Controleur"_s));
+    const auto fin = qScopeGuard([] { FinaliserRegistre(); });
+    {
+        TPiloteImportAsciiUtilisateur pilote;
+        pilote.FDossierStockage = Dossier.path();
+        pilote.Afficher();
+        EXPECT_EQ(pilote.CheminFormat(), Chemin(u"DefautImport.xml"_s));
+        pilote.ChoisirSeparateur(KTagEspace, QString());
+        ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"autre.xml"_s), nullptr));
+        EXPECT_EQ(LireValeurSession(u"Format Import"_s), Chemin(u"autre.xml"_s));
+    }
+    TPiloteImportAsciiUtilisateur rouvert;
+    rouvert.FDossierStockage = Dossier.path();
+    rouvert.Afficher();
+    EXPECT_EQ(rouvert.CheminFormat(), Chemin(u"autre.xml"_s));
+    EXPECT_EQ(rouvert.NomFormat(), u"autre"_s);
+    EXPECT_TRUE(rouvert.OptionsAffichees().Espace);
+    EXPECT_FALSE(rouvert.EstModifie());
 }
 
 class PiloteImport : public TBaseImportEssai
