@@ -141,6 +141,24 @@ TEST_F(FormatImport, LesProprietesInconnuesSontReecrites)
     EXPECT_TRUE(texte.contains(u"<Int64 nom=\"AUTRE\" val=\"7\"/>"_s));
 }
 
+// An enumeration stored out of its range reads as its default; the others keep what they read.
+TEST_F(FormatImport, UneEnumerationHorsBornesPrendSaValeurParDefaut)
+{
+    Ecrire(Chemin(u"f.xml"_s),
+           "<?xml version=\"1.0\"?><IMPORT><Proprietes nom=\"GENERAL\"><Integer nom=\"FORMATCIBLE\" val=\"3\"/>"
+           "<Integer nom=\"MODEDEPLOIEMENTLISTE\" val=\"-1\"/><Integer nom=\"MODECREATIONIMPORT\" val=\"2\"/>"
+           "<Integer nom=\"SEPARATEURLISTE\" val=\"59\"/></Proprietes></IMPORT>");
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.VueSimulation().Options()->FTypeFormat = ieFormatXML;
+    pilote.VueSimulation().Options()->FOptionListe = tfelEnListe;
+    ASSERT_TRUE(pilote.ChargerFormat(Chemin(u"f.xml"_s)));
+    const TOptionsFormatImportOV* o = pilote.VueSimulation().Options();
+    EXPECT_EQ(o->FTypeFormat, ieFormatString);
+    EXPECT_EQ(o->FOptionListe, tfelValeurUnique);
+    EXPECT_EQ(o->FModeCreationImport, mciRemplacementTotal);
+    EXPECT_EQ(o->FSeparateurListe, u';');
+}
+
 TEST_F(FormatImport, UnFormatDExportNeChangeRien)
 {
     TPiloteImportAsciiUtilisateur pilote;
