@@ -55,7 +55,7 @@ public:
     void AjouterCreationEntite(const QString& AEntite, bool AEstPrincipale, int32_t AIncrement);
     void AjouterModificationEntite(const QString& AEntite, bool AEstPrincipale, int32_t AIncrement);
     void AjouterCreationAutresEntites(const QStringList& AEntites);
-    QString RecupererRapportFinal() const;
+    virtual QString RecupererRapportFinal() const;
 
     // A handler that counts the rows a run refuses: those that could not be read (21) or that
     // the import refused (32) as not processed correctly, those that lacked mandatory values

@@ -1,0 +1,351 @@
+#include "importexport/utilisateurs/SupImportUtilisateurs.h"
+
+#include "foundation/TraceSimple.h"
+#include "platform/text/Format.h"
+#include "tables/memory/I_TransactionBase.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/EnveloppesServicesUTI.h"
+#include "userbase/I_GestionBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_Utilisateur.h"
+#include "userbase/TableUTI_Utilisateur.h"
+
+#include <QLocale>
+
+namespace orv {
+
+namespace {
+
+const QString KUtilisateurs = QStringLiteral("Utilisateurs");
+const QString KIdCAS = QStringLiteral("IdCAS");
+
+QString Majuscules(const QString& ATexte)
+{
+    return QLocale().toUpper(ATexte);
+}
+
+// A piece of work on the base that counts only when it completes: cancelled otherwise, and the
+// failure goes on.
+template <class F>
+auto SousTransaction(TBaseXiUTI* ABase, F ATravail)
+{
+    Ref<ITransactionBase> transaction = ABase->CreerTransaction(false);
+    try {
+        auto resultat = ATravail();
+        if (resultat)
+            transaction->Valider();
+        else
+            transaction->Annuler();
+        return resultat;
+    } catch (...) {
+        try {
+            transaction->Annuler();
+        } catch (const std::exception&) {
+            TTraceSimple::TracerExceptionIgnoree(QStringLiteral("ImportUtilisateurs"), QStringLiteral("annulation"));
+        }
+        throw;
+    }
+}
+
+QString NumerosLignes(const std::vector<int32_t>& ANumeros)
+{
+    // A file refused whole would otherwise make a report as long as the file.
+    constexpr size_t KMax = 20;
+    QStringList t;
+    for (size_t i = 0; i < ANumeros.size() && i < KMax; ++i)
+        t << QString::number(ANumeros[i]);
+    QString r = t.join(QStringLiteral(", "));
+    if (ANumeros.size() > KMax)
+        r += QStringLiteral(", …");
+    return r;
+}
+
+} // namespace
+
+TImportUtilisateurs::TImportUtilisateurs() = default;
+
+TImportUtilisateurs::~TImportUtilisateurs()
+{
+    // A run never ends with a batch open; an object dropped in the middle of one commits it
+    // rather than leave the base's transaction stack with a dangling level.
+    try {
+        ValiderLot();
+    } catch (const std::exception&) {
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("ImportUtilisateurs"), QStringLiteral("fin de lot"));
+    }
+}
+
+void TImportUtilisateurs::DeclarerChamps()
+{
+    FNom = new TChampImportString(QStringLiteral("Nom"), true);
+    FLogin = new TChampImportString(QStringLiteral("Login"), true);
+    auto* idEtNom = new TChampImportExport(QStringLiteral("IDetNOM"), false, {FLogin, FNom});
+    FIdCAS = new TChampImportString(QStringLiteral("CAS"), false);
+    AjouterChamp(new TChampImportExport(QStringLiteral("CASouNOM"), true, {FIdCAS, idEtNom}));
+    FIdentLDAP = new TChampImportString(QStringLiteral("IDLDAP"), false);
+    AjouterChamp(FIdentLDAP);
+    FCiv = new TChampImportString(QStringLiteral("Civ"), false);
+    AjouterChamp(FCiv);
+    FPreNom = new TChampImportString(QStringLiteral("Prenom"), false);
+    AjouterChamp(FPreNom);
+    FNewCAS = new TChampImportString(QStringLiteral("NewCAS"), false);
+    AjouterChamp(FNewCAS);
+    FPwd = new TChampImportString(QStringLiteral("Pwd"), false);
+    AjouterChamp(FPwd);
+    FEmail = new TChampImportString(QStringLiteral("Mail"), false);
+    AjouterChamp(FEmail);
+    FFixe = new TChampImportTelephone(QStringLiteral("Fixe"), false);
+    AjouterChamp(FFixe);
+    FPort = new TChampImportTelephone(QStringLiteral("Port"), false);
+    AjouterChamp(FPort);
+}
+
+void TImportUtilisateurs::InitialiserImport(TCorrespondanceImport& ACorresp)
+{
+    TImportAvecRapport::InitialiserImport(ACorresp);
+    InitialiserTexteRapport({
+        {KUtilisateurs, &SupImportUtilisateurs_RS_ImportCreationUnUtilisateur,
+         &SupImportUtilisateurs_RS_ImportCreationPlusieursUtilisateurs,
+         &SupImportUtilisateurs_RS_ImportModificationUnUtilisateur,
+         &SupImportUtilisateurs_RS_ImportModificationPlusieursUtilisateurs},
+        {KIdCAS, &SupImportUtilisateurs_RS_ErreurCreationUnUtilisateur,
+         &SupImportUtilisateurs_RS_ErreurCreationPlusieursUtilisateurs,
+         &SupImportUtilisateurs_RS_ErreurModificationUnUtilisateur,
+         &SupImportUtilisateurs_RS_ErreurModificationPlusieursUtilisateurs},
+    });
+    FLignesHomonymes.clear();
+    FBaseCourante = nullptr;
+    FService = nullptr;
+    FLignesDuLot = 0;
+}
+
+TBaseXiUTI* TImportUtilisateurs::Base()
+{
+    if (FBaseCourante)
+        return FBaseCourante;
+    if (FBase)
+        FBaseCourante = FBase;
+    else if (const Ref<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs())
+        FBaseCourante = gestion->GetBaseXiUTI();
+    if (!FBaseCourante)
+        throw Exception(EnveloppesServicesUTI_RS_BaseNonChargee());
+    return FBaseCourante;
+}
+
+IServiceUtilisateur* TImportUtilisateurs::Service()
+{
+    if (!FService)
+        FService = GetServiceUtilisateurDeBase(Base());
+    return FService.get();
+}
+
+void TImportUtilisateurs::ValiderLot()
+{
+    FLignesDuLot = 0;
+    if (Ref<ITransactionBase> lot = std::move(FLot))
+        lot->Valider();
+}
+
+bool TImportUtilisateurs::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport& ACorresp,
+                                       const TypeHandlerImportExport&)
+{
+    if (FEnSimulation)
+        return true;
+    const bool nomEtLogin = ACorresp.ConcerneChamp(FNom) && FNom->ValeurEstRenseignee() &&
+                            ACorresp.ConcerneChamp(FLogin) && FLogin->ValeurEstRenseignee();
+    const bool cas = ACorresp.ConcerneChamp(FIdCAS) && FIdCAS->ValeurEstRenseignee();
+    if (!nomEtLogin && !cas)
+        return false;
+    const QString nom = ACorresp.ConcerneChamp(FNom) ? FNom->StrValeur() : QString();
+    const QString login = ACorresp.ConcerneChamp(FLogin) ? FLogin->StrValeur() : QString();
+
+    TBaseXiUTI* base = Base();
+    if (!FLot)
+        FLot = base->CreerTransaction(false);
+    FLigneCourante = ANumeroLigne;
+    bool cree = false, modifie = false, erreurCAS = false;
+    const bool resultat = SousTransaction(base, [&] {
+        const uint32_t numero = ChercherOuCreerUtilisateur(nom, login, cree);
+        return numero != 0 && MettreAJourUtilisateur(numero, modifie, erreurCAS);
+    });
+    // Counted once the row's work is kept.
+    if (resultat) {
+        if (cree)
+            AjouterCreationEntite(KUtilisateurs, true, 1);
+        else if (modifie)
+            AjouterModificationEntite(KUtilisateurs, true, 1);
+        if (erreurCAS) {
+            if (cree)
+                AjouterCreationEntite(KIdCAS, false, 1);
+            else
+                AjouterModificationEntite(KIdCAS, false, 1);
+        }
+    }
+    if (++FLignesDuLot >= FTailleLot)
+        ValiderLot();
+    return resultat;
+}
+
+void TImportUtilisateurs::ValiderEtTransfererImport(const TypeHandlerImportExport&, TCorrespondanceImport&)
+{
+    ValiderLot();
+}
+
+void TImportUtilisateurs::FinaliserImport()
+{
+    ValiderLot();
+}
+
+uint32_t TImportUtilisateurs::ChercherOuCreerUtilisateur(const QString& ANom, const QString& ALogin, bool& ACree)
+{
+    ACree = false;
+    TXiUtilisateur* utilisateurs = Base()->XiUtilisateur();
+    uint32_t numero = 0;
+    if (FIdCAS->ValeurEstRenseignee()) {
+        TypeUtilisateur trouve;
+        trouve.IdentifiantCAS = FIdCAS->StrValeur();
+        numero = utilisateurs->IndexIdentifiantCAS()->ChercherEtLire(trouve);
+        if (numero != 0 && !ANom.isEmpty()) {
+            if (Majuscules(trouve.Nom) != Majuscules(ANom))
+                numero = 0;
+            else if (FPreNom->ValeurEstRenseignee() && Majuscules(trouve.Prenom) != Majuscules(FPreNom->StrValeur()))
+                numero = 0;
+        }
+    }
+    bool homonymes = false;
+    if (numero == 0 && !ANom.isEmpty()) {
+        TypeUtilisateur cle;
+        cle.Nom = ANom;
+        if (FPreNom->ValeurEstRenseignee()) {
+            cle.Prenom = FPreNom->StrValeur();
+            numero = utilisateurs->IndexNom()->Chercher(cle);
+        } else {
+            // By the name alone several users may answer: taking one of them would write this
+            // row's password and addresses into someone else's record.
+            const TCardinalDynArray numeros = utilisateurs->IndexNom()->ChercherNumeros(cle, 1);
+            if (numeros.Length() == 1)
+                numero = numeros[0];
+            else
+                homonymes = numeros.Length() > 1;
+        }
+    }
+    if (numero == 0 && !ALogin.isEmpty()) {
+        TypeLoginChiffre login;
+        login.SetEnClair(ALogin);
+        numero = utilisateurs->NumeroParLogin(login);
+    }
+    if (numero == 0 && homonymes) {
+        FLignesHomonymes.push_back(FLigneCourante);
+        return 0;
+    }
+    if (numero == 0 && !ANom.isEmpty() && !ALogin.isEmpty()) {
+        TypeLoginChiffre login;
+        login.SetEnClair(ALogin);
+        Service()->Creer(QString(), ANom, FPreNom->ValeurEstRenseignee() ? FPreNom->StrValeur() : QString(), login,
+                         TypeGenreUtilisateur::GU_Standard, numero);
+        if (numero != 0) {
+            ACree = true;
+            // A new user is made a potential administrator by default: one that cannot be
+            // told otherwise is not created at all (the row's transaction is cancelled).
+            try {
+                Service()->ModifierAdminPotentiel(numero, false);
+            } catch (const std::exception& AException) {
+                TTraceSimple::TracerExceptionIgnoree(QStringLiteral("ImportUtilisateurs"),
+                                                     MessageException(AException));
+                ACree = false;
+                return 0;
+            }
+        }
+    }
+    return numero;
+}
+
+bool TImportUtilisateurs::MettreAJourUtilisateur(uint32_t ANumeroUtilisateur, bool& AModifie, bool& AErreurCAS)
+{
+    AModifie = false;
+    AErreurCAS = false;
+    TBaseXiUTI* base = Base();
+    TXiUtilisateur* utilisateurs = base->XiUtilisateur();
+    TypeUtilisateur actuel;
+    utilisateurs->GetArticle(ANumeroUtilisateur, actuel);
+    IServiceUtilisateur* service = Service();
+    auto change = [](TChampImportString* AChamp, const QString& AActuelle) {
+        return AChamp->ValeurEstRenseignee() && AChamp->StrValeur() != AActuelle;
+    };
+
+    if (change(FCiv, actuel.Civilite)) {
+        service->ModifierCivilite(ANumeroUtilisateur, FCiv->StrValeur());
+        AModifie = true;
+    }
+    if (change(FPreNom, actuel.Prenom)) {
+        service->ModifierPrenom(ANumeroUtilisateur, FPreNom->StrValeur());
+        AModifie = true;
+    }
+
+    // The identifier is emptied before the new one is set: both or neither are kept.
+    auto casPris = [&](const QString& AIdentifiant) {
+        TypeUtilisateur cle;
+        cle.IdentifiantCAS = AIdentifiant;
+        return utilisateurs->IndexIdentifiantCAS()->Chercher(cle) != 0;
+    };
+    try {
+        const bool casModifie = SousTransaction(base, [&] {
+            if (change(FNewCAS, actuel.IdentifiantCAS)) {
+                if (casPris(FNewCAS->StrValeur())) {
+                    AErreurCAS = true;
+                    return false;
+                }
+                if (!actuel.IdentifiantCAS.isEmpty())
+                    service->ModifierIdentifiantCAS(ANumeroUtilisateur, QString());
+                service->ModifierIdentifiantCAS(ANumeroUtilisateur, FNewCAS->StrValeur());
+                return true;
+            }
+            if (FIdCAS->ValeurEstRenseignee() && actuel.IdentifiantCAS.isEmpty()) {
+                if (casPris(FIdCAS->StrValeur())) {
+                    AErreurCAS = true;
+                    return false;
+                }
+                service->ModifierIdentifiantCAS(ANumeroUtilisateur, FIdCAS->StrValeur());
+                return true;
+            }
+            return false;
+        });
+        AModifie = AModifie || casModifie;
+    } catch (const std::exception&) {
+        AErreurCAS = true;
+    }
+
+    if (change(FIdentLDAP, actuel.IdentifiantLDAP)) {
+        service->ModifierIdentifiantLDAP(ANumeroUtilisateur, FIdentLDAP->StrValeur());
+        AModifie = true;
+    }
+    if (FPwd->ValeurEstRenseignee() && FPwd->StrValeur() != actuel.MotDePasse.GetEnClair()) {
+        TypeMotDePasseChiffre motDePasse;
+        motDePasse.SetEnClair(FPwd->StrValeur());
+        service->ModifierMotDePasse(ANumeroUtilisateur, motDePasse);
+        AModifie = true;
+    }
+    if (change(FEmail, actuel.Email)) {
+        service->ModifierEmail(ANumeroUtilisateur, FEmail->StrValeur());
+        AModifie = true;
+    }
+    if (change(FFixe, actuel.NumTelephoneFixe)) {
+        service->ModifierTelephoneFixe(ANumeroUtilisateur, FFixe->StrValeur());
+        AModifie = true;
+    }
+    if (change(FPort, actuel.NumTelephonePortable)) {
+        service->ModifierTelephonePortable(ANumeroUtilisateur, FPort->StrValeur());
+        AModifie = true;
+    }
+    return true;
+}
+
+QString TImportUtilisateurs::RecupererRapportFinal() const
+{
+    QString rapport = TImportAvecRapport::RecupererRapportFinal();
+    if (!FLignesHomonymes.empty())
+        rapport += QStringLiteral("\r\n") +
+                   Format(SupImportUtilisateurs_RS_LignesHomonymes(), {NumerosLignes(FLignesHomonymes)});
+    return rapport;
+}
+
+} // namespace orv

@@ -1,0 +1,102 @@
+#pragma once
+// The user import: each row names a user by CAS identifier, by name (and first name) or by
+// login; the user is found or created, then the row's other values are brought into the
+// record through the user service, one call per changed value, as whoever runs the import
+// (the service checks the rights).
+//
+// Writes are grouped: every row runs in a transaction of its own, cancelled when the row
+// fails, inside a batch transaction committed every FTailleLot rows and when the run ends, even
+// on a failure, so that the rows before it stay written and the disk is synced once a batch
+// rather than once a value.
+
+#include "importexport/ImportAvecRapport.h"
+#include "importexport/ImportExportChampsStd.h"
+#include "platform/com/Interface.h"
+
+namespace orv {
+
+class TBaseXiUTI;
+struct ITransactionBase;
+struct IServiceUtilisateur;
+
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ImportCreationUnUtilisateur, u"Un utilisateur a été ajouté")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ImportCreationPlusieursUtilisateurs, u"%d utilisateurs ont été ajoutés")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ImportModificationUnUtilisateur, u"Un utilisateur a été modifié")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ImportModificationPlusieursUtilisateurs,
+                   u"%d utilisateurs ont été modifiés")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ErreurCreationUnUtilisateur,
+                   u"Une erreur pendant la création : Id CAS existe déjà")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ErreurCreationPlusieursUtilisateurs,
+                   u"%d erreurs pendant la création : Id CAS existe déjà")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ErreurModificationUnUtilisateur,
+                   u"Une erreur en modification : Id CAS existe déjà")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ErreurModificationPlusieursUtilisateurs,
+                   u"%d erreurs en modification : Id CAS existe déjà")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LignesHomonymes,
+                   u"Lignes refusées, plusieurs utilisateurs portent ce nom : %s")
+
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibIdLDAP, u"Identifiant LDAP")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibCivUser, u"Civilité")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibNomUser, u"Nom d'utilisateur")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibPrenomUser, u"Prénom")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibIDCas, u"Identifiant CAS")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibNewCas, u"Nouvel Identifiant CAS")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibLogin, u"Identifiant de connexion")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibPwd, u"Mot de passe")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibMail, u"Adresse EMail")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibTel, u"Téléphone fixe")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibMobile, u"Téléphone mobile")
+
+class TImportUtilisateurs : public TImportAvecRapport
+{
+public:
+    TImportUtilisateurs();
+    ~TImportUtilisateurs() override;
+
+    TChampImportString* FNom = nullptr;
+    TChampImportString* FLogin = nullptr;
+    TChampImportString* FIdCAS = nullptr;
+    TChampImportString* FIdentLDAP = nullptr;
+    TChampImportString* FCiv = nullptr;
+    TChampImportString* FPreNom = nullptr;
+    TChampImportString* FNewCAS = nullptr;
+    TChampImportString* FPwd = nullptr;
+    TChampImportString* FEmail = nullptr;
+    TChampImportTelephone* FFixe = nullptr;
+    TChampImportTelephone* FPort = nullptr;
+
+    // The base the rows go to; nil: the base of the registered user-base manager.
+    TBaseXiUTI* FBase = nullptr;
+    // Rows committed together.
+    int32_t FTailleLot = 1000;
+    // Rows refused because their name alone named several users.
+    std::vector<int32_t> FLignesHomonymes;
+
+    void DeclarerChamps() override;
+    void InitialiserImport(TCorrespondanceImport& ACorresp) override;
+    bool ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport& ACorresp,
+                      const TypeHandlerImportExport& AHandlerErreur) override;
+    // Commits the last batch.
+    void ValiderEtTransfererImport(const TypeHandlerImportExport& AHandlerErreur,
+                                   TCorrespondanceImport& ACorresp) override;
+    // Also runs when the run fails: the rows already accepted are committed.
+    void FinaliserImport() override;
+    QString RecupererRapportFinal() const override;
+
+    // The user the current row names, found or created (ACree); 0 when none.
+    uint32_t ChercherOuCreerUtilisateur(const QString& ANom, const QString& ALogin, bool& ACree);
+    bool MettreAJourUtilisateur(uint32_t ANumeroUtilisateur, bool& AModifie, bool& AErreurCAS);
+
+private:
+    TBaseXiUTI* Base();
+    IServiceUtilisateur* Service();
+    void ValiderLot();
+
+    TBaseXiUTI* FBaseCourante = nullptr;
+    Ref<IServiceUtilisateur> FService;
+    Ref<ITransactionBase> FLot;
+    int32_t FLignesDuLot = 0;
+    int32_t FLigneCourante = 0;
+};
+
+} // namespace orv

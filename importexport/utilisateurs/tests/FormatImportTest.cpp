@@ -1,0 +1,395 @@
+// Format files of the users' text import: what a save keeps and a load gives back, the file's
+// layout, what a cut or failed file leaves, and the rules of the import window's driver.
+
+#include "foundation/Registre.h"
+#include "foundation/tests/OutilsFichiersTest.h"
+#include "importexport/ImportExportView.h"
+#include "importexport/utilisateurs/PiloteImportAsciiUtilisateur.h"
+#include "importexport/utilisateurs/tests/BaseImportEssai.h"
+#include "platform/rtl/VariablesEnvironnement.h"
+#include "platform/stream/FileStream.h"
+#include "serialisation/Proprietes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace orv::essai_import {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Octets(const QString& AFichier)
+{
+    QFile f(AFichier);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Ecrire(const QString& AFichier, const QByteArray& AOctets)
+{
+    QFile f(AFichier);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(AOctets), AOctets.size());
+}
+
+// A correspondence of the driver's import: column name -> field name (empty: none).
+std::unique_ptr<TCorrespondanceImport> Cadre(TPiloteImportAsciiUtilisateur& APilote,
+                                             const QList<QPair<QString, QString>>& ALiens)
+{
+    auto c = std::make_unique<TCorrespondanceImport>(true);
+    for (const auto& [colonne, champ] : ALiens)
+        c->Associer(colonne, champ.isEmpty()
+                                 ? nullptr
+                                 : dynamic_cast<TChampImport*>(APilote.Import()->ChercherChampParNom(champ)));
+    return c;
+}
+
+QMap<QString, QString> Liens(const TCorrespondanceImport& C)
+{
+    QMap<QString, QString> liens;
+    for (int i = 0; i < C.NbChampsSources(); ++i)
+        liens[C.GetChampSource(i)] = C.GetAssocie(i) ? C.GetAssocie(i)->FNom : QString();
+    return liens;
+}
+
+class FormatImport : public ::testing::Test
+{
+protected:
+    QString Chemin(const QString& ANom) const { return Dossier.filePath(ANom); }
+    QTemporaryDir Dossier;
+};
+
+// Every setting of the window, saved then loaded by another driver, comes back.
+TEST_F(FormatImport, EnregistrerPuisChargerRendTout)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.ChoisirSeparateur(KTagAutre, u"|x"_s);
+    pilote.ChangerEntete(false);
+    pilote.ChangerLignesIgnorees(3);
+    pilote.ChangerToutVisualiser(true);
+    pilote.ChangerFermerApresImport(true);
+    pilote.VueSource().FMasquerChampsIgnores = true;
+    TOptionsFormatImportOV* options = pilote.VueSimulation().Options();
+    options->FTypeFormat = ieFormatXML;
+    options->FDureeEnDecimal = true;
+    options->FOptionListe = tfelEnListe;
+    options->FSeparateurListe = u'/';
+    options->FModeCreationImport = mciRemplacementTotal;
+    options->FDetruireAffectationEtudiant = true;
+    const auto cadre = Cadre(pilote, {{u"1"_s, u"Nom"_s}, {u"2"_s, u"Login"_s}, {u"3"_s, u""_s}});
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"format.xml"_s), cadre.get()));
+    EXPECT_FALSE(pilote.EstModifie());
+
+    TPiloteImportAsciiUtilisateur relu;
+    ASSERT_TRUE(relu.ChargerFormat(Chemin(u"format.xml"_s)));
+    const TypeOptionsAffichees o = relu.OptionsAffichees();
+    EXPECT_TRUE(o.Autre);
+    EXPECT_EQ(o.TexteAutre, u"|"_s);
+    EXPECT_FALSE(o.Entete);
+    EXPECT_FALSE(o.LignesIgnoreesActif);
+    EXPECT_EQ(o.IndexLignesIgnorees, 2);
+    EXPECT_TRUE(o.ToutVisualiser);
+    EXPECT_TRUE(o.FermerApresImport);
+    EXPECT_TRUE(relu.VueSource().FMasquerChampsIgnores);
+    const TOptionsFormatImportOV* lues = relu.VueSimulation().Options();
+    EXPECT_EQ(lues->FTypeFormat, ieFormatXML);
+    EXPECT_TRUE(lues->FDureeEnDecimal);
+    EXPECT_EQ(lues->FOptionListe, tfelEnListe);
+    EXPECT_EQ(lues->FSeparateurListe, u'/');
+    EXPECT_EQ(lues->FModeCreationImport, mciRemplacementTotal);
+    EXPECT_TRUE(lues->FDetruireAffectationEtudiant);
+    // The column that fed nothing comes back unassociated.
+    EXPECT_EQ(Liens(relu.CorrespondanceSauvee()),
+              (QMap<QString, QString>{{u"1"_s, u"Nom"_s}, {u"2"_s, u"Login"_s}, {u"3"_s, QString()}}));
+}
+
+TEST_F(FormatImport, LeFichierSuitSaDisposition)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.ChangerEntete(true);
+    pilote.ChangerToutVisualiser(false);
+    const auto cadre = Cadre(pilote, {{u"1"_s, u"Nom"_s}, {u"2"_s, u""_s}});
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"f.xml"_s), cadre.get()));
+    const QString texte = QString::fromUtf8(Octets(Chemin(u"f.xml"_s)));
+    EXPECT_TRUE(texte.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"_s))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"<IMPORT>"_s));
+    EXPECT_TRUE(texte.contains(u"<Boolean nom=\"AVECENTETE\" val=\"-1\"/>"_s)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"<Boolean nom=\"TOUTVOIR\" val=\"0\"/>"_s));
+    EXPECT_TRUE(texte.contains(u"<Proprietes nom=\"Users\"><String nom=\"1\">Nom</String><String nom=\"2\"/>"_s));
+    EXPECT_FALSE(texte.contains(u"DernierFichier"_s));
+    // A format may hold a directory password: its owner only reads it.
+    EXPECT_EQ(QFileInfo(Chemin(u"f.xml"_s)).permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFileDevice::Permissions());
+}
+
+TEST_F(FormatImport, LesProprietesInconnuesSontReecrites)
+{
+    Ecrire(Chemin(u"f.xml"_s),
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><IMPORT><Proprietes nom=\"GENERAL\">"
+           "<Integer nom=\"SEPARATEUR\" val=\"44\"/></Proprietes><Proprietes nom=\"REQUETES\">"
+           "<String nom=\"FILTRE_Users\">(uid=*)</String></Proprietes><Int64 nom=\"AUTRE\" val=\"7\"/></IMPORT>");
+    TPiloteImportAsciiUtilisateur pilote;
+    ASSERT_TRUE(pilote.ChargerFormat(Chemin(u"f.xml"_s)));
+    EXPECT_TRUE(pilote.OptionsAffichees().Virgule);
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"g.xml"_s), nullptr));
+    const QString texte = QString::fromUtf8(Octets(Chemin(u"g.xml"_s)));
+    EXPECT_TRUE(texte.contains(u"<String nom=\"FILTRE_Users\">(uid=*)</String>"_s)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"<Int64 nom=\"AUTRE\" val=\"7\"/>"_s));
+}
+
+// An enumeration stored out of its range reads as its default; the others keep what they read.
+TEST_F(FormatImport, UneEnumerationHorsBornesPrendSaValeurParDefaut)
+{
+    Ecrire(Chemin(u"f.xml"_s),
+           "<?xml version=\"1.0\"?><IMPORT><Proprietes nom=\"GENERAL\"><Integer nom=\"FORMATCIBLE\" val=\"3\"/>"
+           "<Integer nom=\"MODEDEPLOIEMENTLISTE\" val=\"-1\"/><Integer nom=\"MODECREATIONIMPORT\" val=\"2\"/>"
+           "<Integer nom=\"SEPARATEURLISTE\" val=\"59\"/></Proprietes></IMPORT>");
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.VueSimulation().Options()->FTypeFormat = ieFormatXML;
+    pilote.VueSimulation().Options()->FOptionListe = tfelEnListe;
+    ASSERT_TRUE(pilote.ChargerFormat(Chemin(u"f.xml"_s)));
+    const TOptionsFormatImportOV* o = pilote.VueSimulation().Options();
+    EXPECT_EQ(o->FTypeFormat, ieFormatString);
+    EXPECT_EQ(o->FOptionListe, tfelValeurUnique);
+    EXPECT_EQ(o->FModeCreationImport, mciRemplacementTotal);
+    EXPECT_EQ(o->FSeparateurListe, u';');
+}
+
+TEST_F(FormatImport, UnFormatDExportNeChangeRien)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.ChoisirSeparateur(KTagTabulation, QString());
+    const auto cadre = Cadre(pilote, {{u"1"_s, u"Nom"_s}});
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"a.xml"_s), cadre.get()));
+    Ecrire(Chemin(u"e.xml"_s), "<?xml version=\"1.0\"?><EXPORT><Proprietes nom=\"GENERAL\"><Integer nom=\"SEPARATEUR\" "
+                               "val=\"44\"/></Proprietes></EXPORT>");
+    EXPECT_FALSE(pilote.ChargerFormat(Chemin(u"e.xml"_s)));
+    EXPECT_TRUE(pilote.OptionsAffichees().Tabulation);
+    EXPECT_EQ(Liens(pilote.CorrespondanceSauvee()), (QMap<QString, QString>{{u"1"_s, u"Nom"_s}}));
+}
+
+// A file cut anywhere before its end is refused and the settings in hand stay.
+TEST_F(FormatImport, UnFichierCoupeEstRefuse)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.ChoisirSeparateur(KTagEspace, QString());
+    const auto cadre = Cadre(pilote, {{u"1"_s, u"Login"_s}});
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"a.xml"_s), cadre.get()));
+    const QByteArray entier = Octets(Chemin(u"a.xml"_s));
+    const qsizetype fin = entier.lastIndexOf("</IMPORT>") + qsizetype(strlen("</IMPORT>"));
+
+    TPiloteImportAsciiUtilisateur autre;
+    autre.ChoisirSeparateur(KTagVirgule, QString());
+    const auto sien = Cadre(autre, {{u"9"_s, u"Nom"_s}});
+    ASSERT_TRUE(autre.EnregistrerFormat(Chemin(u"b.xml"_s), sien.get()));
+    for (qsizetype n = 0; n < fin; ++n) {
+        Ecrire(Chemin(u"coupe.xml"_s), entier.left(n));
+        ASSERT_FALSE(autre.ChargerFormat(Chemin(u"coupe.xml"_s))) << n;
+        ASSERT_TRUE(autre.OptionsAffichees().Virgule) << n;
+        ASSERT_EQ(Liens(autre.CorrespondanceSauvee()), (QMap<QString, QString>{{u"9"_s, u"Nom"_s}})) << n;
+    }
+    EXPECT_TRUE(autre.ChargerFormat(Chemin(u"a.xml"_s)));
+    EXPECT_TRUE(autre.OptionsAffichees().Espace);
+}
+
+// A disk that fails at any byte of the save leaves the former file whole and no other file.
+TEST_F(FormatImport, UneEcritureEnEchecGardeLAncienFichier)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    const auto cadre = Cadre(pilote, {{u"1"_s, u"Nom"_s}});
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"f.xml"_s), cadre.get()));
+    const QByteArray ancien = Octets(Chemin(u"f.xml"_s));
+    pilote.ChoisirSeparateur(KTagVirgule, QString());
+    const auto nouveau = Cadre(pilote, {{u"1"_s, u"Nom"_s}, {u"2"_s, u"Login"_s}});
+    // The new content is longer than the former: every cut below the former's size falls inside it.
+    for (int64_t octets = 0; octets < ancien.size(); octets += 7) {
+        TypePanneDisque panne;
+        panne.OctetsAvantEchec = octets;
+        {
+            TPanneDisque faute(panne);
+            ASSERT_FALSE(pilote.EnregistrerFormat(Chemin(u"f.xml"_s), nouveau.get(), [] { return true; })) << octets;
+        }
+        ASSERT_EQ(Octets(Chemin(u"f.xml"_s)), ancien) << octets;
+        ASSERT_TRUE(pilote.EstModifie());
+        ASSERT_EQ(QDir(Dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"f.xml"_s});
+    }
+    TPanneDisque synchronisation(TypePanneDisque{.EchecSynchronisation = true});
+    EXPECT_FALSE(pilote.EnregistrerFormat(Chemin(u"f.xml"_s), nouveau.get(), [] { return true; }));
+    EXPECT_EQ(Octets(Chemin(u"f.xml"_s)), ancien);
+}
+
+TEST_F(FormatImport, RemplacerLeFormatCourantDemandeConfirmation)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"f.xml"_s), nullptr));
+    const QByteArray ancien = Octets(Chemin(u"f.xml"_s));
+    pilote.ChoisirSeparateur(KTagVirgule, QString());
+    int questions = 0;
+    EXPECT_FALSE(pilote.EnregistrerFormat(Chemin(u"F.XML"_s).replace(u"F.XML"_s, u"f.xml"_s), nullptr, [&] {
+        ++questions;
+        return false;
+    }));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(Octets(Chemin(u"f.xml"_s)), ancien);
+    EXPECT_TRUE(pilote.EnregistrerFormat(Chemin(u"f.xml"_s), nullptr, [&] { return ++questions > 0; }));
+    EXPECT_NE(Octets(Chemin(u"f.xml"_s)), ancien);
+}
+
+// The separator buttons, the other separator's edit, the header lines and the dirty flag.
+TEST_F(FormatImport, LesOptionsDeLaFenetre)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.FDossierStockage = Dossier.path();
+    pilote.Afficher();
+    EXPECT_EQ(pilote.CheminFormat(), Chemin(u"DefautImport.xml"_s));
+    EXPECT_EQ(pilote.NomFormat(), u"DefautImport"_s);
+    EXPECT_FALSE(pilote.EstModifie());
+
+    struct TypeCas
+    {
+        int Tag;
+        QString Autre;
+        char16_t Separateur;
+    };
+    for (const TypeCas& c : {TypeCas{KTagEspace, u""_s, u' '}, TypeCas{KTagAutre, u"#!"_s, u'#'},
+                             TypeCas{KTagAutre, u""_s, u'\0'}, TypeCas{KTagPointVirgule, u"#"_s, u';'}}) {
+        pilote.ChoisirSeparateur(c.Tag, c.Autre);
+        EXPECT_EQ(pilote.VueSource().FSeparateurChamps, QChar(c.Separateur)) << c.Tag;
+        const TypeOptionsAffichees o = pilote.OptionsAffichees();
+        EXPECT_EQ(o.Espace, c.Separateur == u' ');
+        EXPECT_EQ(o.PointVirgule, c.Separateur == u';');
+        EXPECT_EQ(o.Autre, c.Separateur == u'#');
+        EXPECT_EQ(o.TexteAutre, c.Separateur == u'#' ? u"#"_s : QString());
+    }
+    EXPECT_TRUE(pilote.EstModifie());
+
+    pilote.ChangerTexteAutre(u"@"_s, false);
+    EXPECT_EQ(pilote.VueSource().FSeparateurChamps, QChar(u';'));
+    pilote.ChangerTexteAutre(u"@@"_s, true);
+    EXPECT_EQ(pilote.VueSource().FSeparateurChamps, QChar(u'@'));
+    pilote.ChangerTexteAutre(QString(), true);
+    EXPECT_EQ(pilote.VueSource().FSeparateurChamps, QChar(char16_t(0)));
+
+    for (const auto& [lignes, index] : {std::pair{1, 0}, std::pair{5, 4}, std::pair{0, 1}, std::pair{9, 1}}) {
+        pilote.ChangerLignesIgnorees(lignes);
+        EXPECT_EQ(pilote.OptionsAffichees().IndexLignesIgnorees, index) << lignes;
+        EXPECT_EQ(pilote.VueSource().FNePasImporterXPremieresLignes, lignes);
+    }
+    pilote.ChangerEntete(false);
+    EXPECT_FALSE(pilote.OptionsAffichees().LignesIgnoreesActif);
+    pilote.ChangerToutVisualiser(true);
+    EXPECT_EQ(pilote.VueSource().FNombreLignesASimuler, -1);
+    pilote.ChangerToutVisualiser(false);
+    EXPECT_EQ(pilote.VueSource().FNombreLignesASimuler, 10);
+
+    EXPECT_TRUE(pilote.DemanderEnregistrementAvantFermeture(false));
+    EXPECT_FALSE(pilote.DemanderEnregistrementAvantFermeture(true));
+}
+
+// The format saved or loaded last is the one the window reads when it shows again.
+TEST_F(FormatImport, LeDernierFormatEstRetenuDansLaSession)
+{
+    TVariableTemporaire machine{VarEnvRucheMachine, Chemin(u"m/machine.ini"_s)};
+    TVariableTemporaire utilisateur{VarEnvRucheUtilisateur, Chemin(u"u/user.ini"_s)};
+    InitialiserRegistre(TypeVersion({5, 2}, u"Controleur"_s));
+    const auto fin = qScopeGuard([] { FinaliserRegistre(); });
+    {
+        TPiloteImportAsciiUtilisateur pilote;
+        pilote.FDossierStockage = Dossier.path();
+        pilote.Afficher();
+        EXPECT_EQ(pilote.CheminFormat(), Chemin(u"DefautImport.xml"_s));
+        pilote.ChoisirSeparateur(KTagEspace, QString());
+        ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"autre.xml"_s), nullptr));
+        EXPECT_EQ(LireValeurSession(u"Format Import"_s), Chemin(u"autre.xml"_s));
+    }
+    TPiloteImportAsciiUtilisateur rouvert;
+    rouvert.FDossierStockage = Dossier.path();
+    rouvert.Afficher();
+    EXPECT_EQ(rouvert.CheminFormat(), Chemin(u"autre.xml"_s));
+    EXPECT_EQ(rouvert.NomFormat(), u"autre"_s);
+    EXPECT_TRUE(rouvert.OptionsAffichees().Espace);
+    EXPECT_FALSE(rouvert.EstModifie());
+}
+
+class PiloteImport : public TBaseImportEssai
+{};
+
+// The window's import: a 3-row file with a header, the frame's associations by column name, the
+// report, the opener refreshed; the format read silently when the window shows.
+TEST_F(PiloteImport, ImporteUnFichierEtRafraichitLOuvreur)
+{
+    const QString fichier = Dossier.filePath(u"eleves.csv"_s);
+    Ecrire(fichier, "Nom;Prenom;Login;Mail\nDurand;Paul;pdurand;p@x.fr\nPetit;Zo\xc3\xa9;zpetit;z@x.fr\n"
+                    "Martin;L\xc3\xa9\x61;lmartin;l@x.fr\n");
+    int actualisations = 0;
+    TPiloteImportAsciiUtilisateur pilote([&] { ++actualisations; });
+    pilote.FDossierStockage = Dossier.path();
+    pilote.Afficher();
+    pilote.ChoisirFichierAImporter(fichier);
+    EXPECT_TRUE(pilote.AFichierOuvert());
+    EXPECT_TRUE(pilote.EstModifie());
+    pilote.ChoisirSeparateur(KTagPointVirgule, QString());
+    pilote.ChangerEntete(true);
+    pilote.ChangerLignesIgnorees(1);
+    pilote.ChangerFermerApresImport(true);
+    const auto cadre =
+        Cadre(pilote, {{u"1"_s, u"Nom"_s}, {u"2"_s, u"Prenom"_s}, {u"3"_s, u"Login"_s}, {u"4"_s, u"Mail"_s}});
+    const int32_t avant = NombreUtilisateurs();
+
+    const TypeResultatImportTexte r = pilote.Importer(*cadre);
+    EXPECT_TRUE(r.Reussi) << r.Erreur.toStdString();
+    EXPECT_EQ(r.Rapport, u"\r\n- 3 utilisateurs ont été ajoutés"_s);
+    EXPECT_TRUE(r.Fermer);
+    EXPECT_EQ(actualisations, 1);
+    EXPECT_EQ(NombreUtilisateurs(), avant + 3);
+    EXPECT_EQ(Lire(ParLogin(u"zpetit"_s)).Prenom, u"Zoé"_s);
+
+    // Again: every user found, nothing changed.
+    const TypeResultatImportTexte encore = pilote.Importer(*cadre);
+    EXPECT_EQ(encore.Rapport, u"Aucune nouvelle donnée n'a été importée"_s);
+    EXPECT_EQ(actualisations, 2);
+}
+
+// A failed import shows what the rows before it wrote, and still refreshes the opener.
+TEST_F(PiloteImport, UnEchecRendLeRapportPartiel)
+{
+    const QString fichier = Dossier.filePath(u"eleves.txt"_s);
+    Ecrire(fichier, "Durand\tpdurand\tp@x.fr\nPetit\tzpetit\tpanne@x.fr\nMartin\tlmartin\tl@x.fr\n");
+    Refuser([](const TypeUtilisateur& U) { return U.Email == u"panne@x.fr"_s; });
+    int actualisations = 0;
+    TPiloteImportAsciiUtilisateur pilote([&] { ++actualisations; });
+    pilote.ChoisirFichierAImporter(fichier);
+    pilote.ChoisirSeparateur(KTagTabulation, QString());
+    pilote.ChangerEntete(false);
+    const auto cadre = Cadre(pilote, {{u"1"_s, u"Nom"_s}, {u"2"_s, u"Login"_s}, {u"3"_s, u"Mail"_s}});
+    const TypeResultatImportTexte r = pilote.Importer(*cadre);
+    EXPECT_FALSE(r.Reussi);
+    EXPECT_FALSE(r.Erreur.isEmpty());
+    EXPECT_EQ(r.Rapport, u"\r\n- Un utilisateur a été ajouté"_s);
+    EXPECT_EQ(actualisations, 1);
+    EXPECT_NE(ParLogin(u"pdurand"_s), 0u);
+    EXPECT_EQ(ParLogin(u"zpetit"_s), 0u);
+}
+
+TEST_F(PiloteImport, UnFichierIlisibleGardeLePrecedent)
+{
+    const QString fichier = Dossier.filePath(u"a.csv"_s);
+    Ecrire(fichier, "Durand;pdurand\n");
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.ChoisirFichierAImporter(fichier);
+    ASSERT_TRUE(pilote.AFichierOuvert());
+    pilote.ChoisirFichierAImporter(Dossier.filePath(u"absent.csv"_s));
+    EXPECT_EQ(pilote.NomFichier(), Dossier.filePath(u"absent.csv"_s));
+    pilote.ChangerEntete(false);
+    const TypeResultatImportTexte r = pilote.Importer(*Cadre(pilote, {{u"1"_s, u"Nom"_s}, {u"2"_s, u"Login"_s}}));
+    EXPECT_TRUE(r.Reussi) << r.Erreur.toStdString();
+    EXPECT_NE(ParLogin(u"pdurand"_s), 0u);
+}
+
+} // namespace
+
+} // namespace orv::essai_import
