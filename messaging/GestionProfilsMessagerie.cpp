@@ -3,6 +3,7 @@
 #include "foundation/ChiffrementTramontis.h"
 #include "foundation/KXFactoryGUID.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/text/Collation.h"
 #include "platform/text/Format.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "serialisation/XMLUtils.h"
@@ -167,7 +168,7 @@ TArrayProfilMessagerie TGestionProfilsMessagerie::RecupererListe()
 void TGestionProfilsMessagerie::VerifierNomUnique(const QString& ANom, const QString& AIdentifiant) const
 {
     for (auto it = FProfils.cbegin(); it != FProfils.cend(); ++it) {
-        if (it.key() != AIdentifiant && QString::localeAwareCompare(it->Nom.toLower(), ANom.toLower()) == 0)
+        if (it.key() != AIdentifiant && CompareStringLocale(it->Nom, ANom, NORM_IGNORECASE) == 0)
             throw Exception(Format(GestionProfilsMessagerie_RS_NomExistant_S(), {ANom}));
     }
 }
