@@ -9,6 +9,7 @@
 #include "foundation/I_Progression.h"
 #include "messaging/CourrierHtml.h"
 #include "messaging/ParametresInternet.h"
+#include "messaging/SessionTLS.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/Resultat.h"
 
