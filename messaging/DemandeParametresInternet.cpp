@@ -1,7 +1,20 @@
 #include "messaging/DemandeParametresInternet.h"
 
+#include "foundation/KXPath.h"
+#include "foundation/Trace.h"
+#include "messaging/ClientSmtp.h"
 #include "messaging/StockageParametresSmtp.h"
+#include "platform/text/Format.h"
+
+#include <QDir>
+#include <QFile>
+
 #include "platform/rtl/Exceptions.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
 
 namespace orv {
 
@@ -69,6 +82,41 @@ TDemandeParametresInternet::TypeEditeur TDemandeParametresInternet::InstallerEdi
     TypeEditeur ancien = std::move(Editeur());
     Editeur() = std::move(AEditeur);
     return ancien;
+}
+
+TypeResultatTestSmtp TesterParametresSmtp(const TypeParametresSmtp& AParametres, TCustomTraceur* ATraceur,
+                                          bool AAvecFichierTrace, const TypeOptionsTLS& AOptionsTLS)
+{
+    TypeResultatTestSmtp resultat;
+    std::unique_ptr<TCustomTraceur> traceFichier;
+    TCustomTraceur* traceur = ATraceur;
+    if (AAvecFichierTrace) {
+        QByteArray modele = QFile::encodeName(
+            QDir(TPath::GetRepertoireTemporaire()).filePath(QStringLiteral("TestParametresSmtp-XXXXXX.log")));
+        const int fd = ::mkstemps(modele.data(), 4);
+        if (fd < 0) {
+            resultat.Titre = FicheParametresInternet_RS_ConnexionEchouee();
+            resultat.Message = Format(FicheParametresInternet_RS_FichierTraceImpossible_S(),
+                                      {QString::fromLocal8Bit(std::strerror(errno))});
+            return resultat;
+        }
+        ::close(fd);
+        resultat.FichierTrace = QFile::decodeName(modele);
+        traceFichier = std::make_unique<TCustomTraceur>(resultat.FichierTrace);
+        traceur = traceFichier.get();
+    }
+    TypeParametresSmtp essai = AParametres;
+    essai.Confirmes = true;
+    try {
+        TClientSmtp client(essai, nullptr, traceur, AOptionsTLS);
+        client.Tester();
+        resultat.Reussi = true;
+        resultat.Message = FicheParametresInternet_RS_ConnexionEtablie();
+    } catch (const Exception& e) {
+        resultat.Titre = FicheParametresInternet_RS_ConnexionEchouee();
+        resultat.Message = e.Message();
+    }
+    return resultat;
 }
 
 void ChargerParametresSmtpComplets(TypeParametresSmtp& AParametres)

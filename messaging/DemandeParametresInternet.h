@@ -5,6 +5,7 @@
 // their tests run without one.
 
 #include "messaging/ParametresInternet.h"
+#include "messaging/SessionTLS.h"
 #include "platform/rtl/ResourceString.h"
 
 #include <QString>
@@ -28,6 +29,12 @@ ORV_RESOURCESTRING(FrameParametresMessagerie_RS_IdentifiantVide,
                    u"Vous devez spécifier un identifiant pour la connexion au serveur de messagerie.")
 ORV_RESOURCESTRING(FrameParametresMessagerie_RS_PortInvalide,
                    u"Le numéro de port du courrier sortant (SMTP) doit être un nombre de 1 à 65535.")
+
+ORV_RESOURCESTRING(FicheParametresInternet_RS_ConnexionEtablie,
+                   u"La connexion avec le serveur de messagerie a pu être établie à partir de ce poste.")
+ORV_RESOURCESTRING(FicheParametresInternet_RS_ConnexionEchouee, u"La connexion avec le serveur de messagerie a échoué")
+ORV_RESOURCESTRING(FicheParametresInternet_RS_FichierTraceImpossible_S,
+                   u"Le fichier de trace du test n'a pas pu être créé (%s).")
 
 // The fields of the dialog as typed, in the order the validation looks at them.
 struct TypeSaisieParametresInternet
@@ -77,6 +84,21 @@ public:
     // Installs the dialog (empty: none); answers the one it replaces.
     static TypeEditeur InstallerEditeur(TypeEditeur AEditeur);
 };
+
+// The test of the mail server, as the dialog's test button runs it: the record is tried with
+// Confirmes forced on. With AAvecFichierTrace (Ctrl+Alt held) the dialogue is traced into a new
+// private file of the temporary folder (a fresh name, owner only: it is a server dialogue, even
+// with its authentication masked), whose name comes back for the screen to open; otherwise into
+// ATraceur, which may be nil.
+struct TypeResultatTestSmtp
+{
+    bool Reussi = false;
+    QString Titre;
+    QString Message;
+    QString FichierTrace;
+};
+TypeResultatTestSmtp TesterParametresSmtp(const TypeParametresSmtp& AParametres, TCustomTraceur* ATraceur,
+                                          bool AAvecFichierTrace, const TypeOptionsTLS& AOptionsTLS = {});
 
 // The senders' entry: the stored settings when complete, else the dialog, whose validated record
 // is stored. A cancelled dialog raises EAbort with "Les paramètres d'envoi des e-mails sont

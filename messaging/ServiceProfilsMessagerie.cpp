@@ -2,6 +2,7 @@
 
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/text/Format.h"
 #include "serialisation/SerialisationAuto.h"
 
 namespace orv {
@@ -58,6 +59,39 @@ void TServiceProfilsMessagerie::SupprimerProfil(const QString& AIdentifiant)
 {
     VerifierAdministrateur();
     FGestion->SupprimerProfil(AIdentifiant);
+}
+
+TypeBilanProfilsMessagerie AppliquerProfilsMessagerie(IServiceProfilsMessagerie* AService,
+                                                      const QStringList& ASuppressions,
+                                                      const std::vector<TypeAffProfilMessagerie>& AArticles)
+{
+    TypeBilanProfilsMessagerie bilan;
+    QStringList messages;
+    const auto appeler = [&](const std::function<void()>& AAppel) {
+        try {
+            AAppel();
+            return true;
+        } catch (const std::exception& e) {
+            ++bilan.Echecs;
+            messages << MessageException(e);
+            return false;
+        }
+    };
+    for (const QString& identifiant : ASuppressions)
+        if (!appeler([&] { AService->SupprimerProfil(identifiant); }))
+            break;
+    for (const TypeAffProfilMessagerie& article : AArticles) {
+        if (article.Statut == TypeStatutModificationProfil::SMP_Cree)
+            appeler([&] { AService->AjouterProfil(article.Profil); });
+        else if (article.Statut == TypeStatutModificationProfil::SMP_Modifie)
+            appeler([&] { AService->ModifierProfil(article.Profil.Identifiant, article.Profil); });
+    }
+    if (bilan.Echecs > 0) {
+        bilan.Message = Format(FicheGestionProfilsMessagerie_RS_Echecs_D(), {bilan.Echecs});
+        for (const QString& m : messages)
+            bilan.Message += QStringLiteral("\r\n") + m;
+    }
+    return bilan;
 }
 
 void InitialiserUniteServiceProfilsMessagerie()

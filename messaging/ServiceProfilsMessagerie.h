@@ -59,6 +59,31 @@ private:
     TypeEstAdministrateur FEstAdministrateur;
 };
 
+// What the profiles screen keeps of each row until the user validates.
+enum class TypeStatutModificationProfil : uint8_t { SMP_NonModifie, SMP_Cree, SMP_Modifie };
+struct TypeAffProfilMessagerie
+{
+    TypeProfilMessagerie Profil;
+    TypeStatutModificationProfil Statut = TypeStatutModificationProfil::SMP_NonModifie;
+};
+
+ORV_RESOURCESTRING(FicheGestionProfilsMessagerie_RS_Echecs_D, u"%d échec(s)")
+
+struct TypeBilanProfilsMessagerie
+{
+    int Echecs = 0;
+    // "%d échec(s)" followed by each failure on its own line; empty without failure.
+    QString Message;
+};
+
+// The screen's validation, one service call each: the deletions in order, stopping at the
+// first failure, then every created or modified row in article order, each failure counted
+// and the others still sent. The screen keeps itself open on a failure, so that nothing typed
+// is lost.
+TypeBilanProfilsMessagerie AppliquerProfilsMessagerie(IServiceProfilsMessagerie* AService,
+                                                      const QStringList& ASuppressions,
+                                                      const std::vector<TypeAffProfilMessagerie>& AArticles);
+
 void InitialiserUniteServiceProfilsMessagerie();
 void FinaliserUniteServiceProfilsMessagerie();
 

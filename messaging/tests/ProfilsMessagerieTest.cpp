@@ -233,3 +233,57 @@ TEST_F(ProfilsMessagerie, TheServiceGivesPasswordsAndChangesToAdministratorsOnly
     for (const TypeProfilMessagerie& p : gestion->RecupererListe())
         EXPECT_EQ(p.Parametres.MotDePasse.GetEnClair(), QStringLiteral("secret"));
 }
+
+namespace {
+
+// Records the screen's calls and refuses those it is told to.
+class TServiceProfilsEssai : public TObjetInterfacable, public IServiceProfilsMessagerie
+{
+    ORV_CLASSE(TServiceProfilsEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IServiceProfilsMessagerie)
+public:
+    TArrayProfilMessagerie RecupererListe() override { return {}; }
+    void AjouterProfil(const TypeProfilMessagerie& AProfil) override { Appel(QStringLiteral("+") + AProfil.Nom); }
+    void ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil) override
+    {
+        Appel(QStringLiteral("~") + AIdentifiant + QStringLiteral("=") + AProfil.Nom);
+    }
+    void SupprimerProfil(const QString& AIdentifiant) override { Appel(QStringLiteral("-") + AIdentifiant); }
+
+    QStringList Appels;
+    QStringList Refus;
+
+private:
+    void Appel(const QString& ATexte)
+    {
+        Appels << ATexte;
+        if (Refus.contains(ATexte))
+            throw Exception(QStringLiteral("refus ") + ATexte);
+    }
+};
+
+} // namespace
+
+TEST(AppliquerProfilsMessagerie, DeletionsStopAtTheFirstFailureWhileChangesAreAllSent)
+{
+    auto service = CreerRef<TServiceProfilsEssai>();
+    service->Refus = {QStringLiteral("-{1}"), QStringLiteral("+double")};
+    const auto article = [](const char16_t* AId, const char16_t* ANom, TypeStatutModificationProfil AStatut) {
+        TypeAffProfilMessagerie a;
+        a.Profil.Identifiant = QString::fromUtf16(AId);
+        a.Profil.Nom = QString::fromUtf16(ANom);
+        a.Statut = AStatut;
+        return a;
+    };
+    using S = TypeStatutModificationProfil;
+    const TypeBilanProfilsMessagerie bilan = AppliquerProfilsMessagerie(
+        service.get(), {QStringLiteral("{1}"), QStringLiteral("{2}")},
+        {article(u"", u"nouveau", S::SMP_Cree), article(u"{3}", u"tel quel", S::SMP_NonModifie),
+         article(u"", u"double", S::SMP_Cree), article(u"{4}", u"renomme", S::SMP_Modifie)});
+    EXPECT_EQ(service->Appels, (QStringList{QStringLiteral("-{1}"), QStringLiteral("+nouveau"),
+                                            QStringLiteral("+double"), QStringLiteral("~{4}=renomme")}));
+    EXPECT_EQ(bilan.Echecs, 2);
+    EXPECT_EQ(bilan.Message, QString::fromUtf8("2 échec(s)\r\nrefus -{1}\r\nrefus +double"));
+
+    EXPECT_TRUE(AppliquerProfilsMessagerie(service.get(), {}, {}).Message.isEmpty());
+}

@@ -4,6 +4,7 @@
 
 #include "foundation/ObjetInterfacable.h"
 #include "messaging/CourrierAssistance.h"
+#include "messaging/DemandeParametresInternet.h"
 #include "messaging/EnvoiCourriersHtml.h"
 #include "messaging/StockageParametresSmtp.h"
 #include "platform/rtl/VariablesEnvironnement.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace Qt::StringLiterals;
@@ -202,4 +205,52 @@ TEST(PairEnvoiCourriers, TheAssistanceMailArrivesWithItsCustomerHeaderAndCutLine
         qunsetenv(VarEnvRucheUtilisateur);
     else
         qputenv(VarEnvRucheUtilisateur, ancienneRuche);
+}
+
+TEST(PairEnvoiCourriers, TheCtrlAltTestTracesIntoAFreshPrivateFileWithItsAuthenticationMasked)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerAiosmtpd(pair, {u"--auth-in-clear"_s}));
+    QTemporaryDir temporaire;
+    const QByteArray ancien = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(temporaire.path()));
+    TypeParametresSmtp p = ParametresEnClair(pair.Port());
+    p.Confirmes = false;
+    p.AvecAuthentification = true;
+    p.Identifiant.SetEnClair(u"compte"_s);
+    p.MotDePasse.SetEnClair(u"secret"_s);
+
+    const struct
+    {
+        const char* Cas;
+        uint16_t Port;
+        bool Reussi;
+    } cas[] = {{"a server that answers", pair.Port(), true}, {"a wrong password", pair.Port(), false}};
+    QStringList fichiers;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        if (!c.Reussi)
+            p.MotDePasse.SetEnClair(u"faux"_s);
+        p.PortTcpServeur = c.Port;
+        const TypeResultatTestSmtp r = TesterParametresSmtp(p, nullptr, true);
+        EXPECT_EQ(r.Reussi, c.Reussi) << r.Message.toStdString();
+        ASSERT_FALSE(r.FichierTrace.isEmpty());
+        EXPECT_TRUE(r.FichierTrace.startsWith(temporaire.path()));
+        struct stat etat
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(r.FichierTrace).constData(), &etat), 0);
+        EXPECT_EQ(etat.st_mode & 0777, 0600u);
+        QFile f(r.FichierTrace);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray trace = f.readAll();
+        EXPECT_TRUE(trace.contains("AUTH LOGIN")) << trace.toStdString();
+        EXPECT_FALSE(trace.contains(QByteArray("secret").toBase64()));
+        EXPECT_FALSE(trace.contains(QByteArray("faux").toBase64()));
+        fichiers << r.FichierTrace;
+    }
+    EXPECT_NE(fichiers[0], fichiers[1]);
+    if (ancien.isEmpty())
+        qunsetenv("TEMP");
+    else
+        qputenv("TEMP", ancien);
 }
