@@ -29,6 +29,7 @@
 #include "userbase/BaseXiUTI.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
 
 #include <QGuiApplication>
 
@@ -42,6 +43,22 @@ namespace {
 // each reaches is the broadcast's send flags' business.
 constexpr int32_t IdentifiantInterlocuteurDiffusion2 = 2;
 constexpr int32_t IdentifiantInterlocuteurDiffusion4 = 4;
+
+std::vector<TypeExtensionControleur>& ExtensionsControleur()
+{
+    static std::vector<TypeExtensionControleur> extensions;
+    return extensions;
+}
+
+// The user base's own write right: the super user, the program itself, or an administrator of
+// a data server.
+bool EstAdministrateurBaseUtilisateurs()
+{
+    const Ref<IGestionBaseUtilisateurs> gestion = GetExtensionInterface<IGestionBaseUtilisateurs>();
+    TBaseXiUTI* base = gestion ? gestion->GetBaseXiUTI() : nullptr;
+    return DroitEcritureBaseUtilisateurs(base ? base->XiUtilisateur() : nullptr,
+                                         base ? base->XiAffectationUtilisateur() : nullptr);
+}
 
 // The users table of whatever base the manager holds at the time of the question.
 class TAccesTableUtilisateursGestion : public TObjetInterfacable, public IAccesTableUtilisateurs
@@ -128,6 +145,11 @@ void TApplicationControleur::Initialiser()
     }
 }
 
+void RecenserExtensionControleur(TypeExtensionControleur AExtension)
+{
+    ExtensionsControleur().push_back(std::move(AExtension));
+}
+
 void TApplicationControleur::Demarrer()
 {
     try {
@@ -172,6 +194,9 @@ void TApplicationControleur::InitialiserControleur()
         Ref<IPersistanceParametresApplicatif>(CreerRef<TPersistanceParametresApplicatif>(information, recuperateur)));
 
     ConstruireServeur();
+    for (const TypeExtensionControleur& extension : ExtensionsControleur())
+        if (extension.MiseEnPlace)
+            extension.MiseEnPlace();
 
     TSingletonDictionnaireExtensions::AjouterExtension(
         IAdminJournalEvenement::IID,
@@ -221,6 +246,10 @@ void TApplicationControleur::Finaliser()
     if (Ref<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs())
         interlocuteurs->Vider();
     FServiceBasePubliee = nullptr;
+    FServicesExtensions.clear();
+    for (const TypeExtensionControleur& extension : ExtensionsControleur())
+        if (extension.Arret)
+            extension.Arret();
     LibererServeur();
     Retirer(IPersistanceParametresApplicatif::IID);
     TSingletonServiceNTTramontis::ResetParametresServiceNT();
@@ -284,6 +313,10 @@ void TApplicationControleur::AjouterInterlocuteursDiffusion()
         CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion, serveur, applicatifs);
     FServiceBasePubliee = CreerRef<TServiceBasePublieeBaseUtilisateurs>(
         applicatifs, GetExtensionObligatoire<IGestionNetBaseUtilisateurs>("IGestionNetBaseUtilisateurs").get());
+    for (const TypeExtensionControleur& extension : ExtensionsControleur())
+        if (extension.Publication)
+            if (Ref<IInterface> service = extension.Publication(applicatifs, EstAdministrateurBaseUtilisateurs))
+                FServicesExtensions.push_back(service);
     interlocuteurs->Ajouter({IdentifiantInterlocuteurDiffusion}, diffusion.get());
 
     interlocuteurs->Ajouter({IdentifiantInterlocuteurDiffusion4},

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace orv {
 
@@ -37,6 +39,20 @@ inline constexpr char16_t FormatIdentifiantInstanceControleur[] = u"Contrôleur 
 // The settings value (machine hive, under the version's root) holding the first password of the
 // built-in users of a new base; empty when unset.
 inline constexpr char16_t CleMotDePasseInitialUtilisateursIntegres[] = u"MotDePasseInitialUtilisateursIntegres";
+
+// A subsystem built above the controller (the mail's profiles) that the program plugs into the
+// controller's set-up and launch. MiseEnPlace runs at set-up once the parameter file is
+// registered; Publication at launch, with interlocutor 8's list and the check that the acting
+// user administers the user base, answers the service it put there (kept until the stop); Arret
+// runs at the stop.
+struct TypeExtensionControleur
+{
+    std::function<void()> MiseEnPlace;
+    std::function<Ref<IInterface>(TListeProxiesServicesInvocables* AListe, std::function<bool()> AEstAdministrateur)>
+        Publication;
+    std::function<void()> Arret;
+};
+void RecenserExtensionControleur(TypeExtensionControleur AExtension);
 
 class TApplicationControleur : public TApplicationOV
 {
@@ -73,6 +89,7 @@ private:
     TObjetPossede<TModuleServeurLicencesOV> FModuleServeur;
     // Kept beyond its proxy in interlocutor 8's list, which the stop clears first.
     Ref<TServiceBasePubliee> FServiceBasePubliee;
+    std::vector<Ref<IInterface>> FServicesExtensions;
 };
 
 } // namespace orv

@@ -3,6 +3,7 @@
 // fill, and that the SMTP client is created with.
 
 #include "foundation/MotDePasseChiffre.h"
+#include "platform/rtti/TypeInfo.h"
 
 #include <QString>
 #include <cstdint>
@@ -29,6 +30,10 @@ struct TypeParametresSmtp
 
     bool SontIncomplets() const;
 };
+BOOST_DESCRIBE_STRUCT(TypeParametresSmtp, (),
+                      (Confirmes, NomServeur, PortTcpServeur, NomExpediteur, AdresseExpediteur, AdresseReponse,
+                       ConserverUneCopie, AdresseDesCopies, TousEnCopieCachee, AvecAuthentification, Identifiant,
+                       MotDePasse, TLSImplicite, IgnorerStartTls, TimeOut))
 
 inline const TypeParametresSmtp ParametresSmtpParDefaut{};
 

@@ -1,3 +1,4 @@
+#include "messaging/ServiceProfilsMessagerie.h"
 #include "platform/Unites.h"
 
 namespace orv {
@@ -6,6 +7,7 @@ namespace {
 // Units append their rows here in the order their initialisations depend on each other.
 TypeUnite GUnites[] = {
     {"ObjetMime", nullptr, nullptr},
+    {"ServiceProfilsMessagerie", InitialiserUniteServiceProfilsMessagerie, FinaliserUniteServiceProfilsMessagerie},
 };
 } // namespace
 

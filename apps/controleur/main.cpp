@@ -1,8 +1,10 @@
 #include "application/ServiceNTTramontis.h"
+#include "controller/ApplicationControleur.h"
 #include "controller/ApplicationOV.h"
 #include "controller/CreationApplication.h"
 #include "foundation/HooksTraduction.h"
 #include "foundation/Traduction.h"
+#include "messaging/ProfilsMessagerieControleur.h"
 #include "platform/Unites.h"
 #include "platform/app/Application.h"
 #include "platform/rtl/ArgumentsSysteme.h"
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
         // No screen or service runs without its language module.
         AppliquerHooksTraduction(nullptr);
         VerifierInstallationTraductions();
+        RecenserExtensionControleur(
+            {MettreEnPlaceProfilsMessagerie, PublierServiceProfilsMessagerie, RetirerProfilsMessagerie});
         TApplication::CreerApplication(argc, argv);
         CreerApplication(ArgumentsSysteme())->Executer();
     } catch (const std::exception& e) {

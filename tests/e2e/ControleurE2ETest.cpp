@@ -5,6 +5,7 @@
 // change told to another logged-in peer, written to the file and read again by a restart. Every
 // process is started, signalled and awaited by its id.
 
+#include "foundation/ChiffrementTramontis.h"
 #include "platform/journal/JournalSysteme.h"
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/PortsEssai.h"
@@ -647,4 +648,98 @@ TEST_F(ControleurE2E, TheInstallModeWritesAUnitTheServiceManagerAccepts)
 }
 
 } // namespace
+} // namespace orv
+
+namespace orv {
+
+// The messaging profiles reached from another process through interlocutor 8: what the
+// supervisor adds, he reads back with its password; a plain user reads it without, and may
+// change nothing.
+TEST_F(ControleurE2E, TheMessagingProfilesGiveTheirPasswordsAndChangesToAnAdministratorOnly)
+{
+    namespace p = orv::pair;
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    TSocketNotification notification(Chemin(QStringLiteral("notification-profils")));
+    ASSERT_TRUE(notification.Lie());
+    TProcessus controleur;
+    QStringList env = Environnement(false);
+    env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(QStringLiteral("notification-profils"));
+    controleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
+                      Chemin(QStringLiteral("controleur-profils.txt")));
+    ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), controleur)) << controleur.Sortie().toStdString();
+
+    // Ciphered as a client of the product ciphers them before they travel.
+    const auto chiffre = [](const char* AClair) {
+        QByteArray octets;
+        ChiffrerChaine(QString::fromUtf8(AClair), octets);
+        return p::Octets(octets.begin(), octets.end());
+    };
+    const p::Octets compte = chiffre("compte-smtp");
+    const p::Octets motDePasse = chiffre("mot-de-passe-smtp");
+    // IServiceProfilsMessagerie: RecupererListe 3, AjouterProfil 4, SupprimerProfil 6.
+    const p::GuidPair service = p::GuidDepuisTexte("{1330864F-3299-43DA-BD1D-46D3CA183B87}");
+    p::Octets profil;
+    p::AjouterTexte(profil, "");
+    p::AjouterTexte(profil, "principal");
+    p::AjouterBooleen(profil, false);
+    p::AjouterTexte(profil, "smtp.exemple.org");
+    p::AjouterU16(profil, 587);
+    for (int i = 0; i < 3; ++i)
+        p::AjouterTexte(profil, "");
+    p::AjouterBooleen(profil, false);
+    p::AjouterTexte(profil, "");
+    p::AjouterBooleen(profil, true);
+    p::AjouterBooleen(profil, true);
+    for (const p::Octets* valeur : {&compte, &motDePasse}) {
+        p::AjouterBloc(profil, *valeur);
+        p::AjouterU32(profil, 0);
+    }
+    p::AjouterBooleen(profil, false);
+    p::AjouterBooleen(profil, false);
+    p::AjouterU32(profil, 15000);
+
+    const auto contient = [](const p::Octets& A, const p::Octets& B) {
+        return std::search(A.begin(), A.end(), B.begin(), B.end()) != A.end();
+    };
+    const std::string serveurSmtp = "smtp.exemple.org";
+    const p::Octets nomServeur(serveurSmtp.begin(), serveurSmtp.end());
+
+    p::PairProtocole superviseur(30000);
+    p::PairProtocole alice(30000);
+    for (auto [pair, login, mdp] :
+         {std::tuple{&superviseur, "SPR", "mot-de-passe-spr"}, std::tuple{&alice, "alice", "alice-essai"}}) {
+        ASSERT_TRUE(pair->Ouvrir("127.0.0.1", PortTcp, p::DonneesLogin::Client(login, mdp))) << login;
+        const auto reponse = pair->Login(0, p::StatutDemandeModif);
+        ASSERT_TRUE(reponse.has_value()) << login;
+        ASSERT_EQ(reponse->Resultat, p::ResultatLoginOk) << login;
+    }
+    const p::ResultatAppel ajout =
+        superviseur.AppelerService(p::InterlocuteurApplicatif, p::GuidNul, service, 4, profil, {}, 30000);
+    ASSERT_FALSE(ajout.Exception) << ajout.MessageException;
+
+    const p::ResultatAppel vuAdministrateur =
+        superviseur.AppelerService(p::InterlocuteurApplicatif, p::GuidNul, service, 3, {}, {}, 30000);
+    ASSERT_FALSE(vuAdministrateur.Exception) << vuAdministrateur.MessageException;
+    EXPECT_TRUE(contient(vuAdministrateur.Resultat, nomServeur));
+    EXPECT_TRUE(contient(vuAdministrateur.Resultat, motDePasse));
+
+    const p::ResultatAppel vuUtilisateur =
+        alice.AppelerService(p::InterlocuteurApplicatif, p::GuidNul, service, 3, {}, {}, 30000);
+    ASSERT_FALSE(vuUtilisateur.Exception) << vuUtilisateur.MessageException;
+    EXPECT_TRUE(contient(vuUtilisateur.Resultat, nomServeur));
+    EXPECT_TRUE(contient(vuUtilisateur.Resultat, compte));
+    EXPECT_FALSE(contient(vuUtilisateur.Resultat, motDePasse));
+
+    p::Octets identifiant;
+    p::AjouterTexte(identifiant, "{00000000-0000-0000-0000-000000000000}");
+    const p::ResultatAppel suppression =
+        alice.AppelerService(p::InterlocuteurApplicatif, p::GuidNul, service, 6, identifiant, {}, 30000);
+    EXPECT_TRUE(suppression.Exception);
+    EXPECT_EQ(suppression.MessageException, "Seul un administrateur peut modifier les profils de messagerie.");
+
+    controleur.Signaler(SIGTERM);
+    EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+}
+
 } // namespace orv

@@ -1,0 +1,142 @@
+#include "messaging/DemandeParametresInternet.h"
+
+#include "foundation/KXPath.h"
+#include "foundation/Trace.h"
+#include "messaging/ClientSmtp.h"
+#include "messaging/StockageParametresSmtp.h"
+#include "platform/text/Format.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/rtl/Exceptions.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+TDemandeParametresInternet::TypeEditeur& Editeur()
+{
+    static TDemandeParametresInternet::TypeEditeur editeur;
+    return editeur;
+}
+
+// Blanks and control characters at both ends, as the edits are read.
+QString Nettoyer(const QString& ATexte)
+{
+    qsizetype debut = 0;
+    qsizetype fin = ATexte.size();
+    while (debut < fin && ATexte.at(debut).unicode() <= 0x20)
+        ++debut;
+    while (fin > debut && ATexte.at(fin - 1).unicode() <= 0x20)
+        --fin;
+    return ATexte.mid(debut, fin - debut);
+}
+
+} // namespace
+
+TypeValidationParametresInternet ValiderParametresInternet(TypeSaisieParametresInternet& ASaisie)
+{
+    using C = TypeChampParametresInternet;
+    if (ASaisie.NomExpediteur.isEmpty())
+        return {C::cpiNomExpediteur, FicheParametresInternet_RS_NomExpediteurVide()};
+    if (ASaisie.AdresseExpediteur.isEmpty())
+        return {C::cpiAdresseExpediteur, FicheParametresInternet_RS_AdresseExpediteurVide()};
+    if (ASaisie.ConserverUneCopie && ASaisie.AdresseDesCopies.isEmpty())
+        return {C::cpiAdresseDesCopies, FicheParametresInternet_RS_AdresseCopiesVide()};
+    if (Nettoyer(ASaisie.Port).isEmpty())
+        ASaisie.Port = QString::number(ParametresSmtpParDefaut.PortTcpServeur);
+    // A port beyond 16 bits would be cut into another server's port.
+    bool ok = false;
+    const uint port = Nettoyer(ASaisie.Port).toUInt(&ok);
+    if (!ok || port == 0 || port > 65535)
+        return {C::cpiPort, FrameParametresMessagerie_RS_PortInvalide()};
+    if (Nettoyer(ASaisie.NomServeur).isEmpty())
+        return {C::cpiNomServeur, FrameParametresMessagerie_RS_ServeurVide()};
+    if (ASaisie.AvecAuthentification && ASaisie.NomCompte.isEmpty())
+        return {C::cpiNomCompte, FrameParametresMessagerie_RS_IdentifiantVide()};
+    return {};
+}
+
+bool TDemandeParametresInternet::EditerParametres(TypeParametresSmtp& AParametres, TCustomTraceur* ATraceur,
+                                                  bool AAvecUtilisateurComplet)
+{
+    const TypeEditeur editeur = Editeur();
+    if (!editeur)
+        return false;
+    TypeParametresSmtp edite = AParametres;
+    if (!editeur(edite, ATraceur, AAvecUtilisateurComplet))
+        return false;
+    edite.Confirmes = true;
+    AParametres = edite;
+    return true;
+}
+
+TDemandeParametresInternet::TypeEditeur TDemandeParametresInternet::InstallerEditeur(TypeEditeur AEditeur)
+{
+    TypeEditeur ancien = std::move(Editeur());
+    Editeur() = std::move(AEditeur);
+    return ancien;
+}
+
+TypeResultatTestSmtp TesterParametresSmtp(const TypeParametresSmtp& AParametres, TCustomTraceur* ATraceur,
+                                          bool AAvecFichierTrace, const TypeOptionsTLS& AOptionsTLS)
+{
+    TypeResultatTestSmtp resultat;
+    std::unique_ptr<TCustomTraceur> traceFichier;
+    TCustomTraceur* traceur = ATraceur;
+    if (AAvecFichierTrace) {
+        QByteArray modele = QFile::encodeName(
+            QDir(TPath::GetRepertoireTemporaire()).filePath(QStringLiteral("TestParametresSmtp-XXXXXX.log")));
+        const int fd = ::mkstemps(modele.data(), 4);
+        if (fd < 0) {
+            resultat.Titre = FicheParametresInternet_RS_ConnexionEchouee();
+            resultat.Message = Format(FicheParametresInternet_RS_FichierTraceImpossible_S(),
+                                      {QString::fromLocal8Bit(std::strerror(errno))});
+            return resultat;
+        }
+        ::close(fd);
+        resultat.FichierTrace = QFile::decodeName(modele);
+        traceFichier = std::make_unique<TCustomTraceur>(resultat.FichierTrace);
+        traceur = traceFichier.get();
+    }
+    TypeParametresSmtp essai = AParametres;
+    essai.Confirmes = true;
+    try {
+        TClientSmtp client(essai, nullptr, traceur, AOptionsTLS);
+        client.Tester();
+        resultat.Reussi = true;
+        resultat.Message = FicheParametresInternet_RS_ConnexionEtablie();
+    } catch (const Exception& e) {
+        resultat.Titre = FicheParametresInternet_RS_ConnexionEchouee();
+        resultat.Message = e.Message();
+    }
+    return resultat;
+}
+
+void ChargerParametresSmtpComplets(TypeParametresSmtp& AParametres)
+{
+    LireParametresSmtp(AParametres);
+    if (!AParametres.SontIncomplets())
+        return;
+    if (!TDemandeParametresInternet::EditerParametres(AParametres, nullptr, true))
+        throw EAbort(ParametresInternet_RS_ParametresSmtpIncomplets());
+    EcrireParametresSmtp(AParametres);
+}
+
+bool EditerParametresMessagerie()
+{
+    TypeParametresSmtp parametres;
+    LireParametresSmtp(parametres);
+    if (!TDemandeParametresInternet::EditerParametres(parametres, nullptr, true))
+        return false;
+    EcrireParametresSmtp(parametres);
+    return true;
+}
+
+} // namespace orv

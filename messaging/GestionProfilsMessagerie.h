@@ -1,0 +1,90 @@
+#pragma once
+// The messaging profiles: named SMTP server settings that the product's programs read and edit
+// through the network and the profiles screen edits here. They live in the application
+// parameter file, section "PROFILSMESSAGERIE", written again after every change.
+
+#include "foundation/ObjetInterfacable.h"
+#include "messaging/ParametresInternet.h"
+#include "platform/com/Interface.h"
+#include "platform/rtl/ResourceString.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace orv {
+
+struct IPersistanceParametresApplicatif;
+
+ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_NomExistant_S, u"Un profil de messagerie existe déjà avec ce nom (%s)")
+ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_ProfilIllisible_SS,
+                   u"Le profil de messagerie %s est illisible et reste tel quel dans le fichier : %s")
+
+struct TypeProfilMessagerie
+{
+    QString Identifiant;
+    QString Nom;
+    // Only the server part is kept: server, port, authentication with its account, TLS mode and
+    // time-out.
+    TypeParametresSmtp Parametres;
+};
+BOOST_DESCRIBE_STRUCT(TypeProfilMessagerie, (), (Identifiant, Nom, Parametres))
+
+using TArrayProfilMessagerie = std::vector<TypeProfilMessagerie>;
+
+struct IGestionProfilsMessagerie : IInterface
+{
+    static constexpr TGUID IID = "{D09363FC-8294-4D66-A265-3EEFB0E4EA25}"_guid;
+    virtual void Charger() = 0;
+    virtual TArrayProfilMessagerie RecupererListe() = 0;
+    virtual void AjouterProfil(const TypeProfilMessagerie& AProfil) = 0;
+    virtual void ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil) = 0;
+    virtual void SupprimerProfil(const QString& AIdentifiant) = 0;
+
+protected:
+    ~IGestionProfilsMessagerie() = default;
+};
+
+class TGestionProfilsMessagerie : public TObjetInterfacable, public IGestionProfilsMessagerie
+{
+    ORV_CLASSE(TGestionProfilsMessagerie, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IGestionProfilsMessagerie)
+public:
+    static constexpr int32_t VersionSection = 2;
+
+    // APersistance may be nil: the profiles then live in memory only. Loads at once.
+    explicit TGestionProfilsMessagerie(const Ref<IPersistanceParametresApplicatif>& APersistance);
+
+    // A profile whose ciphered account or password does not read, or whose port is beyond
+    // 65535, is set aside: it is neither listed nor lost, and the next save writes it back as
+    // it was read, so one damaged entry never costs the others.
+    void Charger() override;
+    TArrayProfilMessagerie RecupererListe() override;
+    void AjouterProfil(const TypeProfilMessagerie& AProfil) override;
+    void ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil) override;
+    void SupprimerProfil(const QString& AIdentifiant) override;
+
+    // The reasons the last loading set profiles aside, one line each.
+    const QStringList& ProfilsEcartes() const { return FProfilsEcartes; }
+
+private:
+    struct TypeProfilEcarte
+    {
+        QString Identifiant;
+        std::vector<std::pair<QString, QString>> Elements;
+    };
+
+    void VerifierNomUnique(const QString& ANom, const QString& AIdentifiant) const;
+    void Sauvegarder();
+
+    Ref<IPersistanceParametresApplicatif> FPersistance;
+    QHash<QString, TypeProfilMessagerie> FProfils;
+    std::vector<TypeProfilEcarte> FEcartes;
+    QStringList FProfilsEcartes;
+};
+
+// The server part of a profile as it is stored: the sender part is never kept.
+TypeParametresSmtp PartieServeurProfil(const TypeParametresSmtp& AParametres);
+
+} // namespace orv

@@ -1,0 +1,107 @@
+#include "messaging/ServiceProfilsMessagerie.h"
+
+#include "network/I_GestionUtilisateurConnecte.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/text/Format.h"
+#include "serialisation/SerialisationAuto.h"
+
+namespace orv {
+
+TServiceProfilsMessagerie::TServiceProfilsMessagerie(TListeProxiesServicesInvocables* AListeProxies,
+                                                     IGestionProfilsMessagerie* AGestion,
+                                                     TypeEstAdministrateur AEstAdministrateur)
+    : TServiceInvocable(AListeProxies), FGestion(AGestion), FEstAdministrateur(std::move(AEstAdministrateur))
+{}
+
+void TServiceProfilsMessagerie::DeclarerProxies()
+{
+    Ref<IInfoServiceInvocable> info(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceProfilsMessagerie>>()));
+    RecenserProxy(CreerRef<TProxyGeneriqueServiceInvocable>(info.get(), TypesClientTous, false).get());
+}
+
+bool TServiceProfilsMessagerie::EstAdministrateur() const
+{
+    if (FEstAdministrateur)
+        return FEstAdministrateur();
+    const Ref<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
+    return gestion && gestion->EstSuperUtilisateur();
+}
+
+void TServiceProfilsMessagerie::VerifierAdministrateur() const
+{
+    if (!EstAdministrateur())
+        throw Exception(ServiceProfilsMessagerie_RS_DroitRefuse());
+}
+
+TArrayProfilMessagerie TServiceProfilsMessagerie::RecupererListe()
+{
+    TArrayProfilMessagerie liste = FGestion->RecupererListe();
+    if (!EstAdministrateur()) {
+        for (TypeProfilMessagerie& profil : liste)
+            profil.Parametres.MotDePasse = TypeMotDePasseChiffre();
+    }
+    return liste;
+}
+
+void TServiceProfilsMessagerie::AjouterProfil(const TypeProfilMessagerie& AProfil)
+{
+    VerifierAdministrateur();
+    FGestion->AjouterProfil(AProfil);
+}
+
+void TServiceProfilsMessagerie::ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil)
+{
+    VerifierAdministrateur();
+    FGestion->ModifierProfil(AIdentifiant, AProfil);
+}
+
+void TServiceProfilsMessagerie::SupprimerProfil(const QString& AIdentifiant)
+{
+    VerifierAdministrateur();
+    FGestion->SupprimerProfil(AIdentifiant);
+}
+
+TypeBilanProfilsMessagerie AppliquerProfilsMessagerie(IServiceProfilsMessagerie* AService,
+                                                      const QStringList& ASuppressions,
+                                                      const std::vector<TypeAffProfilMessagerie>& AArticles)
+{
+    TypeBilanProfilsMessagerie bilan;
+    QStringList messages;
+    const auto appeler = [&](const std::function<void()>& AAppel) {
+        try {
+            AAppel();
+            return true;
+        } catch (const std::exception& e) {
+            ++bilan.Echecs;
+            messages << MessageException(e);
+            return false;
+        }
+    };
+    for (const QString& identifiant : ASuppressions)
+        if (!appeler([&] { AService->SupprimerProfil(identifiant); }))
+            break;
+    for (const TypeAffProfilMessagerie& article : AArticles) {
+        if (article.Statut == TypeStatutModificationProfil::SMP_Cree)
+            appeler([&] { AService->AjouterProfil(article.Profil); });
+        else if (article.Statut == TypeStatutModificationProfil::SMP_Modifie)
+            appeler([&] { AService->ModifierProfil(article.Profil.Identifiant, article.Profil); });
+    }
+    if (bilan.Echecs > 0) {
+        bilan.Message = Format(FicheGestionProfilsMessagerie_RS_Echecs_D(), {bilan.Echecs});
+        for (const QString& m : messages)
+            bilan.Message += QStringLiteral("\r\n") + m;
+    }
+    return bilan;
+}
+
+void InitialiserUniteServiceProfilsMessagerie()
+{
+    TRegistreInterfacesInvocables::Recenser(TypeInfo<Ref<IServiceProfilsMessagerie>>());
+}
+
+void FinaliserUniteServiceProfilsMessagerie()
+{
+    TRegistreInterfacesInvocables::Retirer(TypeInfo<Ref<IServiceProfilsMessagerie>>());
+}
+
+} // namespace orv

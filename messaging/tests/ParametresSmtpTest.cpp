@@ -1,0 +1,329 @@
+// The mail settings in the user's hive, the entry point that completes them through the dialog,
+// the dialog's validation order and the wording of a batch's result.
+
+#include "messaging/DemandeParametresInternet.h"
+#include "messaging/EnvoiCourriersHtml.h"
+#include "messaging/StockageParametresSmtp.h"
+#include "platform/registry/RucheRegistre.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/VariablesEnvironnement.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace orv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StockageParametresSmtp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FAncienneRuche = qgetenv(VarEnvRucheUtilisateur);
+        qputenv(VarEnvRucheUtilisateur, QFile::encodeName(Ruche()));
+        FAncienEditeur = TDemandeParametresInternet::InstallerEditeur({});
+    }
+    void TearDown() override
+    {
+        TDemandeParametresInternet::InstallerEditeur(FAncienEditeur);
+        if (FAncienneRuche.isEmpty())
+            qunsetenv(VarEnvRucheUtilisateur);
+        else
+            qputenv(VarEnvRucheUtilisateur, FAncienneRuche);
+    }
+    QString Ruche() const { return FDossier.filePath(QStringLiteral("registre.ini")); }
+    static void Valeur(const char16_t* ACle, const char* ANom, const QString& AValeur)
+    {
+        ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rUtilisateur, QString::fromUtf16(ACle), QString::fromUtf8(ANom),
+                                           AValeur));
+    }
+    static std::optional<QString> Lue(const char* ANom)
+    {
+        return TRucheRegistre::Lire(TypeRuche::rUtilisateur, QString::fromUtf16(CleParametresSmtp),
+                                    QString::fromUtf8(ANom));
+    }
+
+    QTemporaryDir FDossier;
+    QByteArray FAncienneRuche;
+    TDemandeParametresInternet::TypeEditeur FAncienEditeur;
+};
+
+TypeParametresSmtp Complets()
+{
+    TypeParametresSmtp p;
+    p.Confirmes = true;
+    p.NomServeur = QStringLiteral("smtp.exemple.org");
+    p.PortTcpServeur = 465;
+    p.NomExpediteur = QString::fromUtf8("Secrétariat");
+    p.AdresseExpediteur = QStringLiteral("secretariat@exemple.org");
+    p.AdresseReponse = QStringLiteral("reponse@exemple.org");
+    p.ConserverUneCopie = true;
+    p.AdresseDesCopies = QStringLiteral("archives@exemple.org");
+    p.TousEnCopieCachee = false;
+    p.AvecAuthentification = true;
+    p.Identifiant.SetEnClair(QStringLiteral("compte"));
+    p.Identifiant.FModeComparaison = ModeComparaisonExact;
+    p.MotDePasse.SetEnClair(QStringLiteral("Zorglub"));
+    p.TLSImplicite = true;
+    p.IgnorerStartTls = false;
+    p.TimeOut = 30000;
+    return p;
+}
+
+} // namespace
+
+TEST_F(StockageParametresSmtp, WrittenSettingsReadBackWholeFromAPrivateHiveWithoutAClearSecret)
+{
+    const TypeParametresSmtp ecrits = Complets();
+    EcrireParametresSmtp(ecrits);
+    struct stat etat
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(Ruche()).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u);
+    QFile f(Ruche());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("Zorglub"));
+
+    TypeParametresSmtp lus;
+    LireParametresSmtp(lus);
+    EXPECT_TRUE(lus.Confirmes);
+    EXPECT_EQ(lus.NomServeur, ecrits.NomServeur);
+    EXPECT_EQ(lus.PortTcpServeur, 465);
+    EXPECT_EQ(lus.NomExpediteur, ecrits.NomExpediteur);
+    EXPECT_EQ(lus.AdresseExpediteur, ecrits.AdresseExpediteur);
+    EXPECT_EQ(lus.AdresseReponse, ecrits.AdresseReponse);
+    EXPECT_TRUE(lus.ConserverUneCopie);
+    EXPECT_EQ(lus.AdresseDesCopies, ecrits.AdresseDesCopies);
+    EXPECT_FALSE(lus.TousEnCopieCachee);
+    EXPECT_TRUE(lus.AvecAuthentification);
+    EXPECT_EQ(lus.Identifiant.GetEnClair(), QStringLiteral("compte"));
+    EXPECT_EQ(lus.MotDePasse.GetEnClair(), QStringLiteral("Zorglub"));
+    EXPECT_TRUE(lus.TLSImplicite);
+    EXPECT_FALSE(lus.IgnorerStartTls);
+    EXPECT_EQ(lus.TimeOut, 30000u);
+    EXPECT_FALSE(lus.SontIncomplets());
+}
+
+TEST_F(StockageParametresSmtp, SourcesThatDoNotYieldGiveTheDefaultsUnconfirmed)
+{
+    // Each case prepares the hive; the mail programs' accounts have no source on this system.
+    const struct
+    {
+        const char* Cas;
+        std::function<void()> Preparer;
+    } cas[] = {
+        {"no key at all", [] {}},
+        {"a key without PortIpServeur", [] { Valeur(CleParametresSmtp, "AvecAuthentification", u"0"_s); }},
+        {"a key without AvecAuthentification", [] { Valeur(CleParametresSmtp, "PortIpServeur", u"25"_s); }},
+        {"a port that is not a number",
+         [] {
+             Valeur(CleParametresSmtp, "PortIpServeur", u"vingt"_s);
+             Valeur(CleParametresSmtp, "AvecAuthentification", u"0"_s);
+         }},
+        {"a port beyond 16 bits",
+         [] {
+             Valeur(CleParametresSmtp, "PortIpServeur", u"65561"_s);
+             Valeur(CleParametresSmtp, "AvecAuthentification", u"0"_s);
+         }},
+        {"an account an older mail program would have given",
+         [] { Valeur(u"\\Software\\Microsoft\\Internet Account Manager", "Default Mail Account", u"00000001"_s); }},
+    };
+    for (const auto& c : cas) {
+        QFile::remove(Ruche());
+        c.Preparer();
+        TypeParametresSmtp p = Complets();
+        LireParametresSmtp(p);
+        EXPECT_FALSE(p.Confirmes) << c.Cas;
+        EXPECT_EQ(p.PortTcpServeur, 25) << c.Cas;
+        EXPECT_TRUE(p.TousEnCopieCachee) << c.Cas;
+        EXPECT_EQ(p.TimeOut, 10000u) << c.Cas;
+        EXPECT_TRUE(p.NomServeur.isEmpty() && p.NomExpediteur.isEmpty() && !p.AvecAuthentification) << c.Cas;
+        EXPECT_TRUE(p.Identifiant.FValeurChiffree.isEmpty() && p.MotDePasse.FValeurChiffree.isEmpty()) << c.Cas;
+        EXPECT_TRUE(p.SontIncomplets()) << c.Cas;
+    }
+}
+
+TEST_F(StockageParametresSmtp, AnOlderKeyComesBackUnconfirmedAndTheDialogIsAskedOnceThenTheClearLoginIsGone)
+{
+    Valeur(CleParametresSmtp, "NomServeur", u"smtp.exemple.org"_s);
+    Valeur(CleParametresSmtp, "PortIpServeur", u"25"_s);
+    Valeur(CleParametresSmtp, "NomExpediteur", u"Accueil"_s);
+    Valeur(CleParametresSmtp, "AdresseExpediteur", u"accueil@exemple.org"_s);
+    Valeur(CleParametresSmtp, "AvecAuthentification", u"1"_s);
+    Valeur(CleParametresSmtp, "Identifiant", u"ancien.compte"_s);
+
+    TypeParametresSmtp lus;
+    LireParametresSmtp(lus);
+    EXPECT_FALSE(lus.Confirmes);
+    EXPECT_EQ(lus.Identifiant.GetEnClair(), QStringLiteral("ancien.compte"));
+    EXPECT_EQ(lus.Identifiant.FModeComparaison, ModeComparaisonExact);
+
+    int appels = 0;
+    TDemandeParametresInternet::InstallerEditeur([&](TypeParametresSmtp& AParametres, TCustomTraceur*, bool AComplet) {
+        ++appels;
+        EXPECT_TRUE(AComplet);
+        EXPECT_EQ(AParametres.Identifiant.GetEnClair(), QStringLiteral("ancien.compte"));
+        AParametres.MotDePasse.SetEnClair(QStringLiteral("nouveau"));
+        return true;
+    });
+    TypeParametresSmtp complets;
+    ChargerParametresSmtpComplets(complets);
+    EXPECT_TRUE(complets.Confirmes);
+    EXPECT_EQ(appels, 1);
+    EXPECT_TRUE(Lue("IdentifiantChiffre").has_value());
+    EXPECT_FALSE(Lue("Identifiant").has_value());
+
+    // Once stored in the current form the settings are complete: no dialog any more.
+    TypeParametresSmtp encore;
+    ChargerParametresSmtpComplets(encore);
+    EXPECT_EQ(appels, 1);
+    EXPECT_EQ(encore.MotDePasse.GetEnClair(), QStringLiteral("nouveau"));
+}
+
+TEST_F(StockageParametresSmtp, ACancelledOrMissingDialogAbandonsAndStoresNothing)
+{
+    for (const bool avecDialogue : {false, true}) {
+        QFile::remove(Ruche());
+        if (avecDialogue)
+            TDemandeParametresInternet::InstallerEditeur(
+                [](TypeParametresSmtp&, TCustomTraceur*, bool) { return false; });
+        TypeParametresSmtp p;
+        try {
+            ChargerParametresSmtpComplets(p);
+            ADD_FAILURE() << "incomplete settings accepted";
+        } catch (const EAbort& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8("Les paramètres d'envoi des e-mails sont incomplets."));
+        }
+        EXPECT_FALSE(QFile::exists(Ruche()));
+    }
+}
+
+TEST_F(StockageParametresSmtp, ProxySettingsOfTheOlderProducts)
+{
+    const TypeParametresProxy defaut;
+    TypeParametresProxy p;
+    LireParametresProxy(p);
+    EXPECT_EQ(p, defaut);
+    EXPECT_EQ(p.PortTcpProxy, 8080);
+
+    Valeur(CleParametresInternet, "UtiliserProxy", u"1"_s);
+    Valeur(CleParametresInternet, "ServeurProxy", u"proxy.exemple.org"_s);
+    Valeur(CleParametresInternet, "PortProxy", u"3128"_s);
+    LireParametresProxy(p);
+    EXPECT_EQ(p, (TypeParametresProxy{true, u"proxy.exemple.org"_s, 3128}));
+
+    // A port that is not a number costs the whole value, "UtiliserProxy" included.
+    Valeur(CleParametresInternet, "PortProxy", u"trois"_s);
+    LireParametresProxy(p);
+    EXPECT_EQ(p, defaut);
+
+    // The mail key comes first when it holds "UtiliserProxy".
+    Valeur(CleParametresSmtp, "UtiliserProxy", u"0"_s);
+    Valeur(CleParametresSmtp, "NomProxy", u"ancien"_s);
+    Valeur(CleParametresSmtp, "PortIpProxy", u"8000"_s);
+    LireParametresProxy(p);
+    EXPECT_EQ(p, (TypeParametresProxy{false, u"ancien"_s, 8000}));
+}
+
+TEST(ValidationParametresInternet, StopsAtTheFirstFaultyFieldInTheDialogsOrder)
+{
+    using C = TypeChampParametresInternet;
+    const TypeSaisieParametresInternet bonne{u"Nom"_s, u"a@b.org"_s, false, {}, u"smtp"_s, u"25"_s, true, u"c"_s};
+    const struct
+    {
+        std::function<void(TypeSaisieParametresInternet&)> Changer;
+        C Champ;
+    } cas[] = {
+        {[](auto&) {}, C::cpiAucun},
+        {[](auto& s) { s.NomExpediteur.clear(), s.AdresseExpediteur.clear(); }, C::cpiNomExpediteur},
+        {[](auto& s) { s.AdresseExpediteur.clear(), s.NomServeur.clear(); }, C::cpiAdresseExpediteur},
+        // Hidden options still block: a copy asked for without its address.
+        {[](auto& s) { s.ConserverUneCopie = true, s.NomServeur.clear(); }, C::cpiAdresseDesCopies},
+        {[](auto& s) { s.Port = u"70000"_s; }, C::cpiPort},
+        {[](auto& s) { s.Port = u"vingt"_s; }, C::cpiPort},
+        {[](auto& s) { s.NomServeur = u" \t"_s; }, C::cpiNomServeur},
+        {[](auto& s) { s.NomCompte.clear(); }, C::cpiNomCompte},
+        {[](auto& s) { s.NomCompte.clear(), s.AvecAuthentification = false; }, C::cpiAucun},
+    };
+    int i = 0;
+    for (const auto& c : cas) {
+        TypeSaisieParametresInternet saisie = bonne;
+        c.Changer(saisie);
+        const TypeValidationParametresInternet v = ValiderParametresInternet(saisie);
+        EXPECT_EQ(v.Champ, c.Champ) << "case " << i;
+        EXPECT_EQ(v.Message.isEmpty(), c.Champ == C::cpiAucun) << "case " << i;
+        ++i;
+    }
+    TypeSaisieParametresInternet sansPort = bonne;
+    sansPort.Port.clear();
+    EXPECT_TRUE(ValiderParametresInternet(sansPort).Valide());
+    EXPECT_EQ(sansPort.Port, u"25"_s);
+}
+
+TEST(ResultatEnvoiCourriersHtml, WordsTheCountsAndTheRecipientsConcerned)
+{
+    const auto resultat = [](int AEnvoyes, const QStringList& AEchecs) {
+        auto r = CreerRef<TResultatEnvoiCourriersHtml>();
+        for (int i = 0; i < AEnvoyes; ++i)
+            r->AjouterSucces();
+        for (const QString& d : AEchecs)
+            r->AjouterEchec(u"refus"_s, {d});
+        return r;
+    };
+    const struct
+    {
+        int Envoyes;
+        QStringList Echecs;
+        const char* Attendu;
+    } cas[] = {
+        {0, {}, "Aucun courrier électronique n'a été envoyé"},
+        {1, {}, "Le courrier électronique a été envoyé avec succès."},
+        {3, {}, "Les 3 courriers électroniques ont été envoyés avec succès."},
+        {2,
+         {u"b@x.org"_s},
+         "2 courriers électroniques sur 3 ont été envoyés avec succès.\r\nUn courrier électronique sur 3 n'a pas pu "
+         "être envoyé.\r\nLe destinataire concerné est b@x.org."},
+        {1,
+         {u"c@x.org"_s, u"b@x.org"_s},
+         "Un courrier électronique sur 3 a été envoyé avec succès.\r\n2 courriers électroniques sur 3 n'ont pas pu "
+         "être envoyés.\r\nLes destinataires concernés sont :\r\n\tb@x.org\r\n\tc@x.org"},
+        // The same recipient failing twice is named once.
+        {0,
+         {u"b@x.org"_s, u"b@x.org"_s},
+         "Aucun courrier électronique sur 2 n'a pu être envoyé.\r\nLe destinataire concerné est b@x.org."},
+        {0,
+         {u"b@x.org"_s},
+         "Le courrier électronique n'a pas pu être envoyé.\r\nLe destinataire concerné est b@x.org."},
+    };
+    for (const auto& c : cas) {
+        auto r = resultat(c.Envoyes, c.Echecs);
+        EXPECT_EQ(r->GetMessage(), QString::fromUtf8(c.Attendu));
+        EXPECT_EQ(r->EstErreur(), !c.Echecs.isEmpty());
+    }
+}
+
+TEST(EnvoiCourriersHtml, AnEmptyBatchIsAnErrorAndOpensNoConnection)
+{
+    TEnvoiCourriersHtml envoi(u"Mon Produit"_s, u"Mon Produit 1.2.3.4"_s);
+    TypeParametresSmtp p = Complets();
+    p.NomServeur = u"256.0.0.1"_s; // a connection would fail with another message
+    const Ref<IResultat> r = envoi.EnvoyerTout(p, nullptr, nullptr);
+    EXPECT_TRUE(r->EstErreur());
+    EXPECT_EQ(r->GetMessage(), QString::fromUtf8("Il n'y a aucun courrier électronique à envoyer."));
+
+    TCourrierHtml* premier = envoi.NouveauCourrier();
+    TCourrierHtml* second = envoi.NouveauCourrier();
+    const QString date = envoi.PartieVariable();
+    EXPECT_EQ(date.size(), 14);
+    EXPECT_EQ(premier->Identifiant, date + u"0"_s + envoi.SuffixeMessageId());
+    EXPECT_EQ(second->Identifiant, date + u"1"_s + envoi.SuffixeMessageId());
+    EXPECT_TRUE(envoi.SuffixeMessageId().startsWith(u".Mon_Produit@"_s));
+    EXPECT_EQ(premier->NomMailer, u"Mon Produit 1.2.3.4"_s);
+}

@@ -1,0 +1,289 @@
+// The messaging profiles in the parameter file and through their service: names unique without
+// regard to case, the older file form migrated, damaged entries set aside without costing the
+// others, and passwords handed to administrators only.
+
+#include "foundation/ChiffrementTramontis.h"
+#include "messaging/GestionProfilsMessagerie.h"
+#include "messaging/ServiceProfilsMessagerie.h"
+#include "platform/rtl/Exceptions.h"
+#include "serialisation/PersistanceParametresApplicatif.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+class ProfilsMessagerie : public ::testing::Test
+{
+protected:
+    QString Fichier() const { return FDossier.filePath(QStringLiteral("essai.xcfg")); }
+    Ref<IPersistanceParametresApplicatif> Persistance() const
+    {
+        return Ref<IPersistanceParametresApplicatif>(
+            CreerRef<TPersistanceParametresApplicatif>(Fichier(), Ref<IRecuperateurConfiguration>()));
+    }
+    void EcrireFichier(const QString& ATexte) const
+    {
+        QFile f(Fichier());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ATexte.toUtf8());
+    }
+    QString LireFichier() const
+    {
+        QFile f(Fichier());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    Ref<TGestionProfilsMessagerie> Gestion() const { return CreerRef<TGestionProfilsMessagerie>(Persistance()); }
+
+    QTemporaryDir FDossier;
+};
+
+TypeProfilMessagerie Profil(const QString& ANom, const QString& AServeur = QStringLiteral("smtp.exemple.org"))
+{
+    TypeProfilMessagerie p;
+    p.Nom = ANom;
+    p.Parametres.NomServeur = AServeur;
+    p.Parametres.PortTcpServeur = 587;
+    p.Parametres.AvecAuthentification = true;
+    p.Parametres.Identifiant.SetEnClair(QStringLiteral("compte"));
+    p.Parametres.MotDePasse.SetEnClair(QStringLiteral("secret"));
+    p.Parametres.NomExpediteur = QStringLiteral("jamais garde");
+    return p;
+}
+
+const TypeProfilMessagerie* Chercher(const TArrayProfilMessagerie& AListe, const QString& ANom)
+{
+    for (const TypeProfilMessagerie& p : AListe)
+        if (p.Nom == ANom)
+            return &p;
+    return nullptr;
+}
+
+QString ProfilXml(const QString& AId, const QString& ANom, const QString& AAutres)
+{
+    return QStringLiteral("<PROFIL><IDENTIFIANTPROFIL>%1</IDENTIFIANTPROFIL><NOM>%2</NOM>"
+                          "<NOMSERVEUR>smtp.%2.org</NOMSERVEUR>%3</PROFIL>")
+        .arg(AId, ANom, AAutres);
+}
+
+} // namespace
+
+// The old fixed form of a password, as an older version wrote it in hexadecimal.
+static QByteArray HexaMotDePasseV1(const char16_t* ATexte)
+{
+    TypeMotDePasseChiffreV1 v1;
+    const uint32_t graine = 0x11223344;
+    const QString texte = QString::fromUtf16(ATexte);
+    std::memcpy(v1.Octets.data(), &graine, 4);
+    std::memcpy(v1.Octets.data() + 4, texte.utf16(), size_t(texte.size()) * 2);
+    ChiffrerTampon(v1.Octets.data() + 4, int(v1.Octets.size()) - 4, v1.Octets.data(), 4);
+    return QByteArray(reinterpret_cast<const char*>(v1.Octets.data()), int(v1.Octets.size())).toHex();
+}
+
+TEST_F(ProfilsMessagerie, NamesAreUniqueWithoutRegardToCaseAndAProfileMayChangeTheCaseOfItsOwn)
+{
+    auto gestion = Gestion();
+    gestion->AjouterProfil(Profil(QStringLiteral("serveur")));
+    try {
+        gestion->AjouterProfil(Profil(QStringLiteral("Serveur")));
+        FAIL() << "duplicate accepted";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Un profil de messagerie existe déjà avec ce nom (Serveur)"));
+    }
+    ASSERT_EQ(gestion->RecupererListe().size(), 1u);
+    TypeProfilMessagerie p = gestion->RecupererListe().front();
+    p.Nom = QStringLiteral("SERVEUR");
+    EXPECT_NO_THROW(gestion->ModifierProfil(p.Identifiant, p));
+
+    // What a new manager reads back is what was stored: the server part only, ciphered.
+    const TArrayProfilMessagerie relus = Gestion()->RecupererListe();
+    ASSERT_EQ(relus.size(), 1u);
+    EXPECT_EQ(relus[0].Nom, QStringLiteral("SERVEUR"));
+    EXPECT_EQ(relus[0].Parametres.PortTcpServeur, 587);
+    EXPECT_EQ(relus[0].Parametres.Identifiant.GetEnClair(), QStringLiteral("compte"));
+    EXPECT_EQ(relus[0].Parametres.MotDePasse.GetEnClair(), QStringLiteral("secret"));
+    EXPECT_TRUE(relus[0].Parametres.NomExpediteur.isEmpty());
+    EXPECT_TRUE(relus[0].Identifiant.startsWith(u'{'));
+    EXPECT_FALSE(LireFichier().contains(QStringLiteral("secret")));
+    EXPECT_TRUE(LireFichier().contains(QStringLiteral("VERSION=\"2\"")));
+}
+
+TEST_F(ProfilsMessagerie, TheOlderFormIsCipheredAndWrittenInTheCurrentOneAtTheNextSave)
+{
+    const QByteArray ancien = HexaMotDePasseV1(u"ancien");
+    EcrireFichier(QStringLiteral("<ROOT><PROFILSMESSAGERIE VERSION=\"1\">") +
+                  ProfilXml(QStringLiteral("{A}"), QStringLiteral("vieux"),
+                            QStringLiteral("<IDENTIFIANT>compte.clair</IDENTIFIANT><MOTDEPASSE>%1</MOTDEPASSE>")
+                                .arg(QString::fromLatin1(ancien))) +
+                  ProfilXml(QStringLiteral("{B}"), QStringLiteral("casse"),
+                            QStringLiteral("<IDENTIFIANT>x</IDENTIFIANT><MOTDEPASSE>ZZ</MOTDEPASSE>")) +
+                  QStringLiteral("</PROFILSMESSAGERIE></ROOT>"));
+    auto gestion = Gestion();
+    const TArrayProfilMessagerie liste = gestion->RecupererListe();
+    ASSERT_EQ(liste.size(), 2u);
+    const TypeProfilMessagerie* vieux = Chercher(liste, QStringLiteral("vieux"));
+    ASSERT_TRUE(vieux);
+    EXPECT_EQ(vieux->Parametres.Identifiant.GetEnClair(), QStringLiteral("compte.clair"));
+    EXPECT_EQ(vieux->Parametres.Identifiant.FModeComparaison, ModeComparaisonExact);
+    EXPECT_EQ(vieux->Parametres.MotDePasse.GetEnClair(), QStringLiteral("ancien"));
+    // A damaged old-form password only empties that password.
+    EXPECT_TRUE(Chercher(liste, QStringLiteral("casse"))->Parametres.MotDePasse.FValeurChiffree.isEmpty());
+
+    gestion->SupprimerProfil(QStringLiteral("{inconnu}"));
+    const QString texte = LireFichier();
+    EXPECT_TRUE(texte.contains(QStringLiteral("VERSION=\"2\"")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("compte.clair")));
+    EXPECT_EQ(Chercher(Gestion()->RecupererListe(), QStringLiteral("vieux"))->Parametres.Identifiant.GetEnClair(),
+              QStringLiteral("compte.clair"));
+}
+
+TEST_F(ProfilsMessagerie, ReadsMissingAndOddValuesAsTheFileAlwaysWas)
+{
+    const struct
+    {
+        const char* Elements;
+        uint16_t Port;
+        uint32_t TimeOut;
+        bool Authentification;
+    } cas[] = {
+        {"", 0, 0, false}, // no TIMEOUT: no limit
+        {"<PORTIPSERVEUR>25</PORTIPSERVEUR><TIMEOUT>15000</TIMEOUT><AVECAUTHENTIFICATION>TRUE</AVECAUTHENTIFICATION>",
+         25, 15000, true},
+        {"<PORTIPSERVEUR>abc</PORTIPSERVEUR><AVECAUTHENTIFICATION></AVECAUTHENTIFICATION>", 0, 0, false},
+    };
+    for (const auto& c : cas) {
+        EcrireFichier(QStringLiteral("<ROOT><PROFILSMESSAGERIE VERSION=\"2\">") +
+                      ProfilXml(QStringLiteral("{A}"), QStringLiteral("p"), QString::fromUtf8(c.Elements)) +
+                      QStringLiteral("</PROFILSMESSAGERIE></ROOT>"));
+        const TArrayProfilMessagerie liste = Gestion()->RecupererListe();
+        ASSERT_EQ(liste.size(), 1u) << c.Elements;
+        EXPECT_EQ(liste[0].Parametres.PortTcpServeur, c.Port) << c.Elements;
+        EXPECT_EQ(liste[0].Parametres.TimeOut, c.TimeOut) << c.Elements;
+        EXPECT_EQ(liste[0].Parametres.AvecAuthentification, c.Authentification) << c.Elements;
+    }
+}
+
+TEST_F(ProfilsMessagerie, ADamagedProfileIsSetAsideAndKeptWhileTheOthersLoadAndChange)
+{
+    EcrireFichier(
+        QStringLiteral("<ROOT><PROFILSMESSAGERIE VERSION=\"2\">") +
+        ProfilXml(QStringLiteral("{A}"), QStringLiteral("abime"), QStringLiteral("<IDENTIFIANT>zz</IDENTIFIANT>")) +
+        ProfilXml(QStringLiteral("{B}"), QStringLiteral("port"),
+                  QStringLiteral("<PORTIPSERVEUR>70000</PORTIPSERVEUR>")) +
+        ProfilXml(QStringLiteral("{C}"), QStringLiteral("sain"), QStringLiteral("<PORTIPSERVEUR>465</PORTIPSERVEUR>")) +
+        QStringLiteral("</PROFILSMESSAGERIE></ROOT>"));
+    auto gestion = Gestion();
+    TArrayProfilMessagerie liste = gestion->RecupererListe();
+    ASSERT_EQ(liste.size(), 1u);
+    EXPECT_EQ(liste[0].Nom, QStringLiteral("sain"));
+    EXPECT_EQ(gestion->ProfilsEcartes().size(), 2);
+
+    gestion->AjouterProfil(Profil(QStringLiteral("nouveau")));
+    const QString texte = LireFichier();
+    EXPECT_TRUE(texte.contains(QStringLiteral("<IDENTIFIANT>zz</IDENTIFIANT>")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("<PORTIPSERVEUR>70000</PORTIPSERVEUR>")));
+    EXPECT_EQ(Gestion()->RecupererListe().size(), 2u);
+
+    // Given again in full, a set-aside profile takes its place among the others.
+    TypeProfilMessagerie repare = Profil(QStringLiteral("abime"));
+    gestion->ModifierProfil(QStringLiteral("{A}"), repare);
+    EXPECT_FALSE(LireFichier().contains(QStringLiteral("<IDENTIFIANT>zz</IDENTIFIANT>")));
+    EXPECT_EQ(Gestion()->RecupererListe().size(), 3u);
+}
+
+TEST_F(ProfilsMessagerie, TheServiceGivesPasswordsAndChangesToAdministratorsOnly)
+{
+    TObjetPossede<TListeProxiesServicesApplicatifServeur> liste(Creer<TListeProxiesServicesApplicatifServeur>());
+    auto gestion = Gestion();
+    gestion->AjouterProfil(Profil(QStringLiteral("p")));
+    bool administrateur = true;
+    auto service = CreerRef<TServiceProfilsMessagerie>(liste.get(), gestion.get(), [&] { return administrateur; });
+
+    EXPECT_EQ(service->RecupererListe().front().Parametres.MotDePasse.GetEnClair(), QStringLiteral("secret"));
+    service->AjouterProfil(Profil(QStringLiteral("q")));
+
+    administrateur = false;
+    const TArrayProfilMessagerie vus = service->RecupererListe();
+    ASSERT_EQ(vus.size(), 2u);
+    for (const TypeProfilMessagerie& p : vus) {
+        EXPECT_TRUE(p.Parametres.MotDePasse.FValeurChiffree.isEmpty());
+        EXPECT_EQ(p.Parametres.Identifiant.GetEnClair(), QStringLiteral("compte"));
+    }
+    const QString id = vus.front().Identifiant;
+    const std::function<void()> refuses[] = {
+        [&] { service->AjouterProfil(Profil(QStringLiteral("r"))); },
+        [&] { service->ModifierProfil(id, vus.front()); },
+        [&] { service->SupprimerProfil(id); },
+    };
+    for (const auto& appel : refuses) {
+        try {
+            appel();
+            ADD_FAILURE() << "a plain user changed the profiles";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), ServiceProfilsMessagerie_RS_DroitRefuse());
+        }
+    }
+    // Nothing a plain user sent reached the store: the passwords are still there.
+    for (const TypeProfilMessagerie& p : gestion->RecupererListe())
+        EXPECT_EQ(p.Parametres.MotDePasse.GetEnClair(), QStringLiteral("secret"));
+}
+
+namespace {
+
+// Records the screen's calls and refuses those it is told to.
+class TServiceProfilsEssai : public TObjetInterfacable, public IServiceProfilsMessagerie
+{
+    ORV_CLASSE(TServiceProfilsEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IServiceProfilsMessagerie)
+public:
+    TArrayProfilMessagerie RecupererListe() override { return {}; }
+    void AjouterProfil(const TypeProfilMessagerie& AProfil) override { Appel(QStringLiteral("+") + AProfil.Nom); }
+    void ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil) override
+    {
+        Appel(QStringLiteral("~") + AIdentifiant + QStringLiteral("=") + AProfil.Nom);
+    }
+    void SupprimerProfil(const QString& AIdentifiant) override { Appel(QStringLiteral("-") + AIdentifiant); }
+
+    QStringList Appels;
+    QStringList Refus;
+
+private:
+    void Appel(const QString& ATexte)
+    {
+        Appels << ATexte;
+        if (Refus.contains(ATexte))
+            throw Exception(QStringLiteral("refus ") + ATexte);
+    }
+};
+
+} // namespace
+
+TEST(AppliquerProfilsMessagerie, DeletionsStopAtTheFirstFailureWhileChangesAreAllSent)
+{
+    auto service = CreerRef<TServiceProfilsEssai>();
+    service->Refus = {QStringLiteral("-{1}"), QStringLiteral("+double")};
+    const auto article = [](const char16_t* AId, const char16_t* ANom, TypeStatutModificationProfil AStatut) {
+        TypeAffProfilMessagerie a;
+        a.Profil.Identifiant = QString::fromUtf16(AId);
+        a.Profil.Nom = QString::fromUtf16(ANom);
+        a.Statut = AStatut;
+        return a;
+    };
+    using S = TypeStatutModificationProfil;
+    const TypeBilanProfilsMessagerie bilan = AppliquerProfilsMessagerie(
+        service.get(), {QStringLiteral("{1}"), QStringLiteral("{2}")},
+        {article(u"", u"nouveau", S::SMP_Cree), article(u"{3}", u"tel quel", S::SMP_NonModifie),
+         article(u"", u"double", S::SMP_Cree), article(u"{4}", u"renomme", S::SMP_Modifie)});
+    EXPECT_EQ(service->Appels, (QStringList{QStringLiteral("-{1}"), QStringLiteral("+nouveau"),
+                                            QStringLiteral("+double"), QStringLiteral("~{4}=renomme")}));
+    EXPECT_EQ(bilan.Echecs, 2);
+    EXPECT_EQ(bilan.Message, QString::fromUtf8("2 échec(s)\r\nrefus -{1}\r\nrefus +double"));
+
+    EXPECT_TRUE(AppliquerProfilsMessagerie(service.get(), {}, {}).Message.isEmpty());
+}

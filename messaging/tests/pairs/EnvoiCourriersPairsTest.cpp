@@ -1,0 +1,256 @@
+// Batches of HTML mail and the assistance mail against aiosmtpd (tests/peers/smtp_peer.py), in
+// clear on loopback: counts and wording of the result, the backup copies, an interruption, and
+// the support question as the server receives it.
+
+#include "foundation/ObjetInterfacable.h"
+#include "messaging/CourrierAssistance.h"
+#include "messaging/DemandeParametresInternet.h"
+#include "messaging/EnvoiCourriersHtml.h"
+#include "messaging/StockageParametresSmtp.h"
+#include "platform/rtl/VariablesEnvironnement.h"
+#include "tests/support/PairExterne.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace orv;
+using namespace Qt::StringLiterals;
+using orv::essai::DossierPairs;
+using orv::essai::TPairExterne;
+
+namespace {
+
+bool DemarrerAiosmtpd(TPairExterne& APair, const QStringList& AAutres = {})
+{
+    return APair.Demarrer(u"/usr/bin/python3"_s, QStringList{DossierPairs() + u"/smtp_peer.py"_s, u"--mode"_s,
+                                                             u"plain"_s, u"--out"_s, APair.Dossier()} +
+                                                     AAutres);
+}
+
+TypeParametresSmtp ParametresEnClair(uint16_t APort)
+{
+    TypeParametresSmtp p;
+    p.Confirmes = true;
+    p.NomServeur = u"127.0.0.1"_s;
+    p.PortTcpServeur = APort;
+    p.NomExpediteur = u"Planning"_s;
+    p.AdresseExpediteur = u"planning@exemple.org"_s;
+    p.IgnorerStartTls = true;
+    p.TimeOut = 10000;
+    return p;
+}
+
+QJsonObject Recu(const TPairExterne& APair, int ANumero)
+{
+    QFile f(APair.Chemin(u"%1.json"_s.arg(ANumero)));
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+QString Destinataire(const QJsonObject& AMessage)
+{
+    return AMessage[u"a"_s].toArray().at(0).toString();
+}
+
+void TroisCourriers(TEnvoiCourriersHtml& AEnvoi)
+{
+    for (const QString& d : {u"a@exemple.org"_s, u"b@exemple.org"_s, u"c@exemple.org"_s}) {
+        TCourrierHtml* c = AEnvoi.NouveauCourrier();
+        c->AjouterDestinataire(d, TCourrierHtml::TypeDestinataire::Direct);
+        c->Titre = u"Convocation"_s;
+        c->SetContenuHtml(TCourrierHtml::DebutHTML(u"Convocation"_s) + u"<p>Bonjour</p>\r\n"_s +
+                          TCourrierHtml::FinHTML());
+    }
+}
+
+// Counts the steps of the batch, and interrupts it once the first message is done.
+class TProgressionInterrompante : public TObjetInterfacable, public IProgression
+{
+    ORV_CLASSE(TProgressionInterrompante, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IProgression)
+public:
+    explicit TProgressionInterrompante(TEnvoiCourriersHtml* AEnvoi) : FEnvoi(AEnvoi) {}
+    bool GetInterrompu() override { return false; }
+    void SetMessage(const QString&) override {}
+    void SetTexteInfoProgression(const QString&) override {}
+    uint32_t GetValeur() override { return FValeur; }
+    void SetValeur(uint32_t A) override { FValeur = A; }
+    uint32_t GetValeurMin() override { return 0; }
+    void SetValeurMin(uint32_t) override {}
+    uint32_t GetValeurMax() override { return FMax; }
+    void SetValeurMax(uint32_t A) override { FMax = A; }
+    void Avancer(int32_t APas) override
+    {
+        FValeur += uint32_t(APas);
+        FEnvoi->Interrompre();
+    }
+    void SetOptions(uint8_t) override {}
+    uint8_t GetOptions() override { return 0; }
+    void Afficher() override {}
+    void Masquer() override {}
+
+    uint32_t FValeur = 0;
+    uint32_t FMax = 0;
+
+private:
+    TEnvoiCourriersHtml* FEnvoi;
+};
+
+} // namespace
+
+TEST(PairEnvoiCourriers, ABatchOfThreeWithTheSecondRefusedCountsItAndSendsTheOtherCopies)
+{
+    const struct
+    {
+        const char* Cas;
+        QStringList Refus;
+        int Copies;
+        int CopiesEchouees;
+    } cas[] = {
+        {"the second recipient refused", {u"--refuse"_s, u"b@exemple.org"_s}, 2, 0},
+        // A refused copy leaves its message counted as sent, and is told.
+        {"the copies refused too", {u"--refuse"_s, u"b@exemple.org"_s, u"--refuse"_s, u"archives@exemple.org"_s}, 0, 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TPairExterne pair;
+        ASSERT_TRUE(DemarrerAiosmtpd(pair, c.Refus));
+        TypeParametresSmtp p = ParametresEnClair(pair.Port());
+        p.ConserverUneCopie = true;
+        p.AdresseDesCopies = u"archives@exemple.org"_s;
+        TEnvoiCourriersHtml envoi(u"Orventa"_s, u"Orventa 3.1.0.7"_s);
+        TroisCourriers(envoi);
+        const Ref<IResultat> r = envoi.EnvoyerTout(p, nullptr, nullptr);
+        EXPECT_EQ(envoi.GetNombreCourriersHtml(), 0);
+        auto* resultat = dynamic_cast<TResultatEnvoiCourriersHtml*>(r.get());
+        ASSERT_TRUE(resultat);
+        EXPECT_TRUE(r->EstErreur());
+        EXPECT_TRUE(r->GetMessage().startsWith(
+            u"2 courriers électroniques sur 3 ont été envoyés avec succès.\r\nUn courrier électronique sur 3 n'a pas "
+            u"pu être envoyé.\r\nLe destinataire concerné est b@exemple.org."_s))
+            << r->GetMessage().toStdString();
+        EXPECT_EQ(resultat->NbCopiesEchouees(), c.CopiesEchouees);
+
+        QStringList recus;
+        for (int i = 1; !Recu(pair, i).isEmpty(); ++i)
+            recus << Destinataire(Recu(pair, i));
+        QStringList attendus{u"a@exemple.org"_s, u"c@exemple.org"_s};
+        if (c.Copies > 0)
+            attendus = {u"a@exemple.org"_s, u"archives@exemple.org"_s, u"c@exemple.org"_s, u"archives@exemple.org"_s};
+        EXPECT_EQ(recus, attendus);
+    }
+}
+
+TEST(PairEnvoiCourriers, AnInterruptedBatchEndsAsACancellationKeepingItsCounts)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerAiosmtpd(pair));
+    TEnvoiCourriersHtml envoi(u"Orventa"_s, u"Orventa 3.1.0.7"_s);
+    TroisCourriers(envoi);
+    auto progression = CreerRef<TProgressionInterrompante>(&envoi);
+    envoi.Progression = Ref<IProgression>(progression.get());
+    const Ref<IResultat> r = envoi.EnvoyerTout(ParametresEnClair(pair.Port()), nullptr, nullptr);
+    EXPECT_TRUE(r->EstErreur());
+    EXPECT_TRUE(r->EstAnnulation());
+    // The message being sent names its recipient before the interruption.
+    EXPECT_TRUE(r->GetMessage().endsWith(u"L'envoi d'un courrier électronique a été interrompu."_s))
+        << r->GetMessage().toStdString();
+    ASSERT_EQ(r->NbSousResultats(), 1);
+    auto* comptes = dynamic_cast<TResultatEnvoiCourriersHtml*>(r->GetSousResultats()[0].get());
+    ASSERT_TRUE(comptes);
+    EXPECT_EQ(comptes->NbEnvoyes(), 1);
+    EXPECT_EQ(comptes->NbEchecs(), 0);
+    EXPECT_EQ(progression->FMax, 2u);
+    EXPECT_EQ(Destinataire(Recu(pair, 1)), u"a@exemple.org"_s);
+    EXPECT_TRUE(Recu(pair, 2).isEmpty());
+    // The batch is spent either way.
+    EXPECT_EQ(envoi.GetNombreCourriersHtml(), 0);
+}
+
+TEST(PairEnvoiCourriers, TheAssistanceMailArrivesWithItsCustomerHeaderAndCutLines)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerAiosmtpd(pair));
+    QTemporaryDir dossier;
+    const QByteArray ancienneRuche = qgetenv(VarEnvRucheUtilisateur);
+    qputenv(VarEnvRucheUtilisateur, QFile::encodeName(dossier.filePath(u"registre.ini"_s)));
+    EcrireParametresSmtp(ParametresEnClair(pair.Port()));
+    {
+        TCourrierAssistance courrier;
+        courrier.InformationClient.NumeroClient = u"4242"_s;
+        courrier.VersionLogiciel = TypeVersion({3, 1, 0, 7}, u"Orventa"_s);
+        courrier.NomExpediteur = u"Jean"_s;
+        courrier.SetTelephone(u"0123456789"_s);
+        courrier.EMailContact = u"assistance@exemple.org"_s;
+        courrier.Description = {u"Le planning ne s'ouvre plus."_s, QString(1200, u'x')};
+        EXPECT_TRUE(courrier.TestConnectionInternet());
+        EXPECT_TRUE(courrier.EnvoyerMailAssistance());
+    }
+    const QJsonObject m = Recu(pair, 1);
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_EQ(Destinataire(m), u"assistance@exemple.org"_s);
+    EXPECT_EQ(m[u"sujet"_s].toString(), u"Orventa - Client : 4242 - SAV"_s);
+    const QString brut = m[u"brut"_s].toString();
+    EXPECT_TRUE(brut.contains(u"X-NClient: 4242\r\n"_s)) << brut.toStdString();
+    EXPECT_TRUE(brut.contains(QString(998, u'x') + u"\r\n"_s + QString(202, u'x') + u"<br>"_s));
+    for (const QString& ligne : brut.split(u"\r\n"_s))
+        EXPECT_LE(ligne.size(), 998);
+    if (ancienneRuche.isEmpty())
+        qunsetenv(VarEnvRucheUtilisateur);
+    else
+        qputenv(VarEnvRucheUtilisateur, ancienneRuche);
+}
+
+TEST(PairEnvoiCourriers, TheCtrlAltTestTracesIntoAFreshPrivateFileWithItsAuthenticationMasked)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerAiosmtpd(pair, {u"--auth-in-clear"_s}));
+    QTemporaryDir temporaire;
+    const QByteArray ancien = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(temporaire.path()));
+    TypeParametresSmtp p = ParametresEnClair(pair.Port());
+    p.Confirmes = false;
+    p.AvecAuthentification = true;
+    p.Identifiant.SetEnClair(u"compte"_s);
+    p.MotDePasse.SetEnClair(u"secret"_s);
+
+    const struct
+    {
+        const char* Cas;
+        uint16_t Port;
+        bool Reussi;
+    } cas[] = {{"a server that answers", pair.Port(), true}, {"a wrong password", pair.Port(), false}};
+    QStringList fichiers;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        if (!c.Reussi)
+            p.MotDePasse.SetEnClair(u"faux"_s);
+        p.PortTcpServeur = c.Port;
+        const TypeResultatTestSmtp r = TesterParametresSmtp(p, nullptr, true);
+        EXPECT_EQ(r.Reussi, c.Reussi) << r.Message.toStdString();
+        ASSERT_FALSE(r.FichierTrace.isEmpty());
+        EXPECT_TRUE(r.FichierTrace.startsWith(temporaire.path()));
+        struct stat etat
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(r.FichierTrace).constData(), &etat), 0);
+        EXPECT_EQ(etat.st_mode & 0777, 0600u);
+        QFile f(r.FichierTrace);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray trace = f.readAll();
+        EXPECT_TRUE(trace.contains("AUTH LOGIN")) << trace.toStdString();
+        EXPECT_FALSE(trace.contains(QByteArray("secret").toBase64()));
+        EXPECT_FALSE(trace.contains(QByteArray("faux").toBase64()));
+        fichiers << r.FichierTrace;
+    }
+    EXPECT_NE(fichiers[0], fichiers[1]);
+    if (ancien.isEmpty())
+        qunsetenv("TEMP");
+    else
+        qputenv("TEMP", ancien);
+}
