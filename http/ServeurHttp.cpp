@@ -1,5 +1,6 @@
 #include "http/ServeurHttp.h"
 
+#include "platform/net/BoucleSockets.h"
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
 
@@ -98,6 +99,7 @@ TServeurHttp::TServeurHttp(const QString& APrefixeUrl, bool AActiver, TypeParame
 
 TServeurHttp::~TServeurHttp()
 {
+    *FVivant = false;
     Desactiver();
     TServicesApplication::Enlever(this);
 }
@@ -113,6 +115,14 @@ void TServeurHttp::SetServiceActif(bool AValeur)
 uint16_t TServeurHttp::GetPortEcoute() const
 {
     return FEcouteur ? FEcouteur->DernierPortLie() : 0;
+}
+
+std::size_t TServeurHttp::NombreAppelsEnFile() const
+{
+    if (!FFile)
+        return 0;
+    std::lock_guard verrou(FFile->Verrou);
+    return FFile->Appels.size();
 }
 
 void TServeurHttp::ReveillerThreadPrincipal()
@@ -178,9 +188,14 @@ bool TServeurHttp::Invoquer()
     FInvocationEnCours = true;
     struct TFin
     {
+        std::shared_ptr<bool> Vivant;
         bool& Drapeau;
-        ~TFin() { Drapeau = false; }
-    } fin{FInvocationEnCours};
+        ~TFin()
+        {
+            if (*Vivant)
+                Drapeau = false;
+        }
+    } fin{FVivant, FInvocationEnCours};
     if (!FExceptionARedeclencher && FFile) {
         if (const int erreur = FFile->Echec.load(); erreur != 0)
             FExceptionARedeclencher =
@@ -213,15 +228,51 @@ void TServeurHttp::TraiterAppelsThreadPrinc()
         std::lock_guard verrou(FFile->Verrou);
         appels.swap(FFile->Appels);
     }
+    const std::size_t nouveaux = appels.size();
     // The new calls first, in their order, then those deferred at earlier ticks.
     appels.insert(appels.end(), FAppelsDifferes.begin(), FAppelsDifferes.end());
-    for (const auto& appel : appels) {
-        // A step may deactivate the server: what is left has gone with the listener.
-        if (!FEcouteur)
+    // The listener these calls came from: a protocol order run below may restart the server,
+    // and a call of the old listener means nothing to the new one.
+    const std::shared_ptr<TFileAppels> file = FFile;
+    const std::shared_ptr<bool> vivant = FVivant;
+    for (std::size_t i = 0; i < appels.size(); ++i) {
+        try {
+            ServirSocketsPrets();
+        } catch (...) {
+            // A protocol order failed: its exception goes to the event loop's boundary as it
+            // would from the loop itself, and the new calls not run yet wait for the next tick
+            // rather than leave their clients without an answer. The deferred ones are still
+            // in their list.
+            if (*vivant && FEcouteur && FFile == file && i < nouveaux) {
+                {
+                    std::lock_guard verrou(file->Verrou);
+                    file->Appels.insert(file->Appels.begin(), std::make_move_iterator(appels.begin() + i),
+                                        std::make_move_iterator(appels.begin() + nouveaux));
+                }
+                if (!file->ReveilDemande.exchange(true))
+                    file->Reveil();
+            }
+            throw;
+        }
+        // A protocol order, or the step before, may have deleted or stopped the server: what is
+        // left has gone with the listener.
+        if (!*vivant)
+            return;
+        if (!FEcouteur || FFile != file)
             break;
-        ExecuterAppel(appel);
+        ExecuterAppel(appels[i]);
     }
-    AjusterMinuterie();
+    if (*vivant)
+        AjusterMinuterie();
+}
+
+void TServeurHttp::ServirSocketsPrets()
+{
+    // The protocol's sockets share the main thread with HTTP: the loop serves them only between
+    // two ticks, and a tick under a steady HTTP load runs a call per connection, so an order that
+    // came in meanwhile would wait for all of them. A look without waiting costs one system call
+    // against a call's processing of tens of microseconds.
+    TBoucleSockets::Instance().Traiter(0);
 }
 
 void TServeurHttp::ExecuterAppel(const TypeParamAppelThreadPrincServeurHttp& AAppel)

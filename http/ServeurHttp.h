@@ -87,6 +87,8 @@ public:
     void SetHorloge(TypeHorlogeServeurHttp AHorloge) { FHorloge = std::move(AHorloge); }
     uint64_t Maintenant() const { return FHorloge(); }
     std::size_t NombreAppelsDifferes() const { return FAppelsDifferes.size(); }
+    // The calls the listener queued that no tick has taken yet.
+    std::size_t NombreAppelsEnFile() const;
     // The exchanges between the arrival of their headers and the hand-over of their answer.
     std::size_t NombreEchangesEnCours() const { return FEchanges.size(); }
 
@@ -120,6 +122,8 @@ private:
     void Desactiver();
     void ReveillerThreadPrincipal();
     void TraiterAppelsThreadPrinc();
+    // Runs the handlers of the protocol's sockets that are ready now, before the next HTTP call.
+    void ServirSocketsPrets();
     void ExecuterAppel(const TypeParamAppelThreadPrincServeurHttp& AAppel);
     void SignalerAppelThreadPrincTermine(const TypeParamAppelThreadPrincServeurHttp& AAppel,
                                          TEchangeServeurHttp& AEchange);
@@ -139,6 +143,9 @@ private:
     std::unique_ptr<EExceptionServeurHttp> FExceptionARedeclencher;
     bool FNotifierEcoute = false;
     bool FInvocationEnCours = false;
+    // False from the destructor's start: a tick under way learns that a handler it ran deleted
+    // the server.
+    std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
     std::unique_ptr<QObject> FContexte; // receives the queued calls; gone with the server
     QTimer* FMinuterie = nullptr;       // owned by FContexte
 };

@@ -35,7 +35,7 @@ auto PendantService(F AExecuter, std::chrono::seconds ADelai) -> decltype(AExecu
 // Activates AServeur and serves until its listener is up (ADelai at most): the port the system
 // chose, 0 when it did not start. The server keeps its activation callbacks and calls them again
 // at the next start, so the flag outlives this call.
-inline uint16_t ActiverServeurEssai(TServeurConnexionHttp& AServeur, std::chrono::seconds ADelai)
+inline uint16_t ActiverServeurEssai(TServeurHttp& AServeur, std::chrono::seconds ADelai)
 {
     auto actif = std::make_shared<bool>(false);
     AServeur.AjouterSurActivation([actif] { *actif = true; });
