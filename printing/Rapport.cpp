@@ -76,9 +76,16 @@ bool TCibleRapport::EcrirePdf(const QString& AChemin, const QString& ATitre) con
     return painter.end();
 }
 
-TRapport::TRapport(TCibleRapport& ACible) : FCible(ACible) {}
+TRapport::TRapport(TCibleRapport& ACible) : FCible(ACible)
+{
+    FCible.FRapport = this;
+}
 
-TRapport::~TRapport() = default;
+TRapport::~TRapport()
+{
+    if (FCible.FRapport == this)
+        FCible.FRapport = nullptr;
+}
 
 void TRapport::AjouterImprimable(TImprimable* AImprimable)
 {
@@ -99,21 +106,28 @@ QString TRapport::TexteMention() const
 void TRapport::GenererPages()
 {
     FCible.ConfigurerCible();
-    LibererPages();
+    ViderPages();
     // The converter lives exactly as long as the generation: a failure cannot leave a stale one.
     const TConvertisseurCourant convertisseur(FCible.CreerConvertisseur());
     try {
         Generer();
     } catch (...) {
-        LibererPages();
+        ViderPages();
         throw;
     }
 }
 
 void TRapport::LibererPages()
 {
+    ViderPages();
+    FCible.RestaurerCible();
+}
+
+void TRapport::ViderPages()
+{
     FCible.Pages.clear();
     FCible.TaillesPages.clear();
+    FCible.OrientationsPages.clear();
     FCible.Documents.Vider();
     FImprimableCourant = nullptr;
     FBlocEstReserve = false;
@@ -272,6 +286,7 @@ void TRapport::SupprimerDernierePage()
         return;
     FCible.Pages.pop_back();
     FCible.TaillesPages.pop_back();
+    FCible.OrientationsPages.pop_back();
 }
 
 void TRapport::NouvellePage(bool APremierePage)
@@ -288,6 +303,7 @@ void TRapport::NouvellePage(bool APremierePage)
     }
     FCible.Pages.push_back(std::make_unique<TListeAffichage>());
     FCible.TaillesPages.push_back(FCible.TaillePhysiquePage(Options.Orientation));
+    FCible.OrientationsPages.push_back(Options.Orientation);
     if (orientationChangee)
         CalculerMiseEnPage();
     if (FCible.Pages.size() > 1)
@@ -335,7 +351,7 @@ void TRapport::TerminerPage()
             droite << Maintenant().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
         if (Options.AvecPage) {
             int n = numero;
-            if (FCible.Options.UnDocumentParRessource) {
+            if (FCible.Options().UnDocumentParRessource) {
                 const TDocument* document = FCible.Documents.DocumentDePage(numero);
                 n = document != nullptr ? int(document->Pages.size()) : numero;
             }
@@ -385,7 +401,7 @@ void TRapport::RepeterPourMassicotage()
     // The page was laid out in one cell of the sheet: the sheet gets a copy in each cell, left
     // to right, rows downwards, to be cut apart.
     const QSize grille = FRepartiteur.RepartirBlocs(Options.NbRepetitionsPourMassicotage, Options.Orientation);
-    const TMarges& np = FCible.Options.MargesNonImprimable;
+    const TMarges& np = FCible.Options().MargesNonImprimable;
     const QSize physique = FCible.TaillePhysiquePage(Options.Orientation);
     const QSize imprimable(physique.width() - np.Gauche() - np.Droite(), physique.height() - np.Haut() - np.Bas());
     const QSize cellule(imprimable.width() / std::max(grille.width(), 1),
@@ -506,7 +522,7 @@ void TRapport::CalculerMiseEnPage()
     const int entete = Options.TaillesEnteteEtPied.Haut();
 
     const QSize physique = FCible.TaillePhysiquePage(Options.Orientation);
-    const TMarges& np = FCible.Options.MargesNonImprimable;
+    const TMarges& np = FCible.Options().MargesNonImprimable;
     const QSize imprimable(physique.width() - np.Gauche() - np.Droite(), physique.height() - np.Haut() - np.Bas());
     FTaillePapier = QSize(int(std::floor(c.PixelsEnMillimetresX(physique.width()))),
                           int(std::floor(c.PixelsEnMillimetresY(physique.height()))));
