@@ -41,7 +41,8 @@ constexpr std::array<TCodePapier, 11> CodesPapier{{
 constexpr int CodeA4 = 9;
 
 // The pages in ascending order, each on a sheet of its own size, at the target's resolution.
-void EcrirePagesPdf(const TCibleRapport& ACible, const std::set<int>& APages, QIODevice& ASortie, const QString& ATitre)
+void EcrirePagesPdf(const TCibleRapport& ACible, const std::set<int>& APages, QIODevice& ASortie, const QString& ATitre,
+                    const std::function<void()>& AApresPage)
 {
     QPdfWriter writer(&ASortie);
     writer.setResolution(ACible.Resolution);
@@ -68,6 +69,8 @@ void EcrirePagesPdf(const TCibleRapport& ACible, const std::set<int>& APages, QI
             writer.newPage();
         }
         ACible.Pages[i]->Rejouer(painter);
+        if (AApresPage)
+            AApresPage();
     }
     if (!premiere)
         painter.end();
@@ -249,8 +252,10 @@ bool TCibleRapportImprimante::Lancer()
     if (rapport == nullptr)
         return false;
     const TLibererPagesEnFin liberer(rapport);
-    if (Pages.empty())
+    if (Pages.empty()) {
+        rapport->TitreInfoProgression(QStringLiteral("Génération en cours..."));
         rapport->GenererPages();
+    }
     const bool parRessource = Options().UnDocumentParRessource;
     int premiere = 1;
     int derniere = int(Pages.size());
@@ -264,6 +269,8 @@ bool TCibleRapportImprimante::Lancer()
         return false;
     if (!ConfirmerNombrePages(derniere - premiere + 1))
         throw EExceptionImpressionInterruption();
+    const int copiesEnvoyees = FImprimante->supportsMultipleCopies() ? 1 : std::max(1, OptionsImprimante().NbCopies);
+    rapport->InitProgression((derniere - premiere + 1) * copiesEnvoyees);
     const QString nomJob = rapport->Options.NomDuJob;
     if (!parRessource)
         return ImprimerDocument(ToutesLesPages(*this), premiere, derniere, nomJob);
@@ -318,8 +325,12 @@ bool TCibleRapportImprimante::ImprimerDocument(const std::set<int>& APages, int 
             const bool pagePaysage = OrientationsPages.size() > i
                                          ? OrientationsPages[i] == TPrinterOrientation::poLandscape
                                          : feuillePaysage;
+            if (Rapport() != nullptr)
+                Rapport()->TitreInfoProgression(QStringLiteral("Impression en cours..."));
             Pages[i]->Rejouer(painter,
                               TransformationPageSurFeuille(TaillesPages[i], echelle, pagePaysage != feuillePaysage));
+            if (Rapport() != nullptr)
+                Rapport()->Progresser(1);
         }
     } catch (...) {
         p.abort();
@@ -379,7 +390,10 @@ void TCibleRapportPDF::EcrireDocument(const std::set<int>& APages, const QString
     {
         QBuffer tampon(&contenu);
         tampon.open(QIODevice::WriteOnly);
-        EcrirePagesPdf(*this, APages, tampon, ATitre);
+        EcrirePagesPdf(*this, APages, tampon, ATitre, [this] {
+            if (Rapport() != nullptr)
+                Rapport()->Progresser(1);
+        });
     }
     const TOptionsCiblePDF& o = OptionsPDF();
     if (!o.PDFModifiable)
@@ -408,9 +422,14 @@ bool TCibleRapportPDF::Lancer()
             return false;
     }
     o.Repertoire = dossier;
+    rapport->AfficherProgression();
     const TLibererPagesEnFin liberer(rapport);
-    if (Pages.empty())
+    if (Pages.empty()) {
+        rapport->TitreInfoProgression(QStringLiteral("Génération en cours..."));
         rapport->GenererPages();
+    }
+    rapport->InitProgression(int(Pages.size()));
+    rapport->TitreInfoProgression(QStringLiteral("Création des fichiers PDF ..."));
 
     auto ecrire = [&](const std::set<int>& APages, const QString& ANom) {
         if (APages.empty())
@@ -425,6 +444,9 @@ bool TCibleRapportPDF::Lancer()
         try {
             EcrireDocument(APages, chemin, ANom);
             FFichiersEcrits << chemin;
+        } catch (const EExceptionImpressionInterruption&) {
+            // The user stopped: no error to show, and no further document.
+            throw;
         } catch (const std::exception&) {
             if (AfficherErreur)
                 AfficherErreur(QStringLiteral("Vérifiez qu'il n'est pas déjà ouvert par un autre programme."),

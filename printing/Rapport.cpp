@@ -123,6 +123,45 @@ void TRapport::LibererPages()
     FCible.RestaurerCible();
 }
 
+void TRapport::InitProgression(int AMax)
+{
+    if (Progression != nullptr)
+        Progression->Initialiser(AMax);
+}
+
+void TRapport::Progresser(int AVariation)
+{
+    if (Progression == nullptr)
+        return;
+    if (Progression->ArretDemande())
+        throw EExceptionImpressionInterruption();
+    Progression->Avancer(AVariation);
+}
+
+void TRapport::TitreInfoProgression(const QString& ATitre)
+{
+    if (Progression != nullptr)
+        Progression->SetTitre(ATitre);
+}
+
+void TRapport::TextInfoProgression(const QString& ATexte)
+{
+    if (Progression != nullptr)
+        Progression->SetTexte(ATexte);
+}
+
+void TRapport::AfficherProgression()
+{
+    if (Progression != nullptr)
+        Progression->Afficher(true);
+}
+
+void TRapport::MasquerProgression()
+{
+    if (Progression != nullptr)
+        Progression->Afficher(false);
+}
+
 void TRapport::ViderPages()
 {
     FCible.Pages.clear();

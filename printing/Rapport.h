@@ -21,6 +21,19 @@ namespace orv {
 
 class TRapport;
 
+// The wait gauge a screen hands to a report; it also carries the user's request to stop.
+class IProgressionImpression
+{
+public:
+    virtual ~IProgressionImpression() = default;
+    virtual void Initialiser(int AMax) = 0;
+    virtual void Avancer(int AVariation) = 0;
+    virtual bool ArretDemande() const = 0;
+    virtual void SetTitre(const QString&) {}
+    virtual void SetTexte(const QString&) {}
+    virtual void Afficher(bool) {}
+};
+
 // One run of the printables (a resource: a teacher, a class...).
 class TSourceImprimable
 {
@@ -170,6 +183,18 @@ public:
     int NbPages() const { return int(FCible.Pages.size()); }
     // Drops the pages and their documents, and lets the target put its device back.
     void LibererPages();
+    // Sends the pages to the target (generating them when there are none).
+    bool Lancer() { return FCible.Lancer(); }
+
+    // Progress: nothing without a gauge. Progresser raises EExceptionImpressionInterruption
+    // once the user asked to stop.
+    IProgressionImpression* Progression = nullptr;
+    void InitProgression(int AMax);
+    void Progresser(int AVariation = 1);
+    void TitreInfoProgression(const QString& ATitre);
+    void TextInfoProgression(const QString& ATexte);
+    void AfficherProgression();
+    void MasquerProgression();
     TCibleRapport& Cible() { return FCible; }
 
     // Layout (also used by printables).

@@ -56,6 +56,27 @@ QString InfoPdf(const QString& AChemin, const QString& AChamp)
     return lignes.join(QLatin1Char('|'));
 }
 
+// Counts what a report reports, and asks to stop after AArretApres steps (0: never).
+class TProgressionEssai : public IProgressionImpression
+{
+public:
+    explicit TProgressionEssai(int AArretApres = 0) : FArretApres(AArretApres) {}
+    void Initialiser(int AMax) override
+    {
+        Max = AMax;
+        Valeur = 0;
+    }
+    void Avancer(int AVariation) override { Valeur += AVariation; }
+    bool ArretDemande() const override { return FArretApres > 0 && Valeur >= FArretApres; }
+    void SetTitre(const QString& ATitre) override { Titres << ATitre; }
+    int Max = -1;
+    int Valeur = 0;
+    QStringList Titres;
+
+private:
+    int FArretApres;
+};
+
 // Alternates the orientation page by page: landscape, portrait, landscape...
 class TImprimableAlterne : public TImprimableTableauEssai
 {
@@ -188,6 +209,31 @@ TEST_F(CibleRapportPdfTest, AReadOnlyFileIsKeptWithTheErrorShownAndTheNextDocume
     EXPECT_EQ(f.readAll(), QByteArray("ancien"));
     EXPECT_EQ(NbPagesPdf(remplace), 1);
     EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(CibleRapportPdfTest, ProgressCountsThePagesAndAStopKeepsTheOldFileWhole)
+{
+    TProgressionEssai progression;
+    FBanc.Rapport.Progression = &progression;
+    ASSERT_TRUE(FBanc.Cible.Lancer());
+    EXPECT_EQ(progression.Max, 3);
+    EXPECT_EQ(progression.Valeur, 3);
+    EXPECT_TRUE(progression.Titres.contains(QStringLiteral("Création des fichiers PDF ...")));
+
+    const QString chemin = Chemin(QStringLiteral("Emploi_du_temps.pdf"));
+    QFile avant(chemin);
+    ASSERT_TRUE(avant.open(QIODevice::ReadOnly));
+    const QByteArray ancien = avant.readAll();
+    avant.close();
+    TProgressionEssai arret(2);
+    FBanc.Rapport.Progression = &arret;
+    EXPECT_THROW(FBanc.Cible.Lancer(), EExceptionImpressionInterruption);
+    EXPECT_TRUE(FErreurs.isEmpty());
+    EXPECT_EQ(FBanc.Rapport.NbPages(), 0);
+    QFile apres(chemin);
+    ASSERT_TRUE(apres.open(QIODevice::ReadOnly));
+    EXPECT_EQ(apres.readAll(), ancien);
+    EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 struct TCasChiffrement
@@ -421,6 +467,24 @@ TEST_F(CibleRapportImprimanteTest, APageOfTheOtherOrientationIsTurnedOntoTheShee
     }
     EXPECT_GT(n, 10);
     EXPECT_GT(debout, n / 2);
+}
+
+TEST_F(CibleRapportImprimanteTest, ProgressCountsTheSheetsAndAStopAbortsTheJob)
+{
+    auto banc = Banc({{QStringLiteral("A"), 50}});
+    TProgressionEssai progression;
+    banc->Rapport.Progression = &progression;
+    banc->Cible.OptionsImprimante().NbCopies = 2;
+    ASSERT_TRUE(banc->Cible.Lancer());
+    EXPECT_EQ(progression.Max, 10);
+    EXPECT_EQ(progression.Valeur, 10);
+    EXPECT_TRUE(progression.Titres.contains(QStringLiteral("Impression en cours...")));
+
+    TProgressionEssai arret(3);
+    banc->Rapport.Progression = &arret;
+    EXPECT_THROW(banc->Cible.Lancer(), EExceptionImpressionInterruption);
+    EXPECT_EQ(arret.Valeur, 3);
+    EXPECT_EQ(banc->Rapport.NbPages(), 0);
 }
 
 TEST(TransformationPageSurFeuille, AQuarterTurnLandsThePageExactlyOnTheSheet)
