@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace orv {
 
@@ -329,6 +330,50 @@ void TDessinImp::EcrireTexteAvecAngle(Canvas& ACanvas, const TRectImp& R, const 
     else if (AAlignHoriz == TAlignment::taCenter)
         x = R.Left + (R.Largeur() - d) / 2;
     ACanvas.Texte(x, R.Bottom - d, ATexte);
+}
+
+TEtatCanvas TDessinImp::CreerPoliceInclinee(const TEtatCanvas& AModele, int AAngle)
+{
+    TEtatCanvas etat = AModele;
+    etat.Inclinaison = AAngle;
+    return etat;
+}
+
+void TDessinImp::EcrireTexteIncline(Canvas& ACanvas, const TRectImp& R, const QString& ATexte, double AAngle,
+                                    bool AEffacerRectangle)
+{
+    const TEtatSauve sauve(ACanvas);
+    ACanvas.Etat = CreerPoliceInclinee(ACanvas.Etat, Arrondir(AAngle * 10));
+    if (!AEffacerRectangle) {
+        ACanvas.Texte(R.Left, R.Bottom, ATexte);
+        return;
+    }
+    if (!ACanvas.Etat.PinceauVide && !R.EstVide())
+        ACanvas.Remplir(QRect(R.Left, R.Top, R.Largeur(), R.Hauteur()));
+    ACanvas.Texte(R.Left, R.Bottom - std::abs(ACanvas.HauteurPolice()), ATexte);
+}
+
+int TDessinImp::CalculerTaillePoliceAvecAngle(Canvas& ACanvas, const TRectImp& R, const QString& ATexte, double AAngle)
+{
+    if (R.EstVide())
+        return 0;
+    const TEtatSauve sauve(ACanvas);
+    // Fonts here are sized in device pixels: the size drops a pixel at a time (finer than a
+    // point at printer resolutions), and every turn lowers it, so the loop ends.
+    int hauteur = 0;
+    for (;;) {
+        hauteur = std::abs(CalculerTaillePolice(ACanvas, R, ATexte));
+        ACanvas.SetHauteurPolice(hauteur);
+        if (hauteur <= 1)
+            break;
+        const QSize e = ACanvas.Mesurer(ATexte);
+        const double angle = e.width() > 0 ? std::atan(double(e.height()) / e.width()) : std::numbers::pi / 2;
+        const int d = Arrondir(std::sin(angle + AAngle * std::numbers::pi / 180) * std::hypot(e.height(), e.width()));
+        if (d <= R.Hauteur())
+            break;
+        ACanvas.SetHauteurPolice(hauteur - 1);
+    }
+    return -std::abs(hauteur);
 }
 
 void TDessinImp::EcrireTextesDroiteEtGaucheAjustes(Canvas& ACanvas, const TRectImp& R, const QString& ATexteDroite,

@@ -93,6 +93,17 @@ public:
                                       const QString& ASeparateur, const QString& ATexteCoupure);
     static int CalculerTaillePolice(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte,
                                     bool AEstTexteVertical = false);
+    // A copy of the model's pen, brush and font writing at AAngle tenths of a degree.
+    static TEtatCanvas CreerPoliceInclinee(const TEtatCanvas& AModele, int AAngle);
+    // The text turned by AAngle degrees from the rectangle's bottom-left corner; with
+    // AEffacerRectangle the rectangle is first filled with the brush and the text raised by its
+    // height. The canvas's state is as it was afterwards.
+    static void EcrireTexteIncline(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte, double AAngle,
+                                   bool AEffacerRectangle);
+    // The font height (negative) at which the text turned by AAngle degrees is no taller than
+    // the rectangle; 0 for an empty rectangle. The canvas's font is left as it was.
+    static int CalculerTaillePoliceAvecAngle(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte,
+                                             double AAngle);
     static int CalculerTaillePoliceMultiLigne(Canvas& ACanvas, int ALargeur, const QStringList& AStrs);
     // ASeparateur: the separator characters.
     static bool DecomposerTexte(const Canvas& ACanvas, const QString& AChaineADecouper, int ALargeurMax,
