@@ -602,6 +602,21 @@ TEST(CibleRapportImprimante, TheSettingsGoBackToThePrinterAfterThePrint)
     EXPECT_EQ(p.copyCount(), 1);
 }
 
+TEST(CibleRapportImprimante, TheNonPrintableMarginsComeFromThePrinterInCentimetres)
+{
+    ApplicationRendu();
+    TCibleRapportImprimante cible(ImprimantePdf(QStringLiteral("/dev/null")));
+    cible.Imprimante().setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                 QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter,
+                                                 QMarginsF(5, 6, 7, 8)));
+    cible.OrienterCible(TPrinterOrientation::poPortrait);
+    const TMarges& m = cible.Options().MargesNonImprimable;
+    EXPECT_EQ(m.Unite, TypeUniteImp::impCentimetre);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(m.Valeurs[i], (std::array<double, 4>{0.5, 0.6, 0.7, 0.8})[i], 1e-9) << i;
+    EXPECT_EQ(cible.Papier, QSize(2100, 2970));
+}
+
 TEST(ListeCibleRapport, SlotsByTypeAndTheirOptionsUnderTheirKeys)
 {
     ApplicationRendu();
