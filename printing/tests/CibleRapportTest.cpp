@@ -236,6 +236,26 @@ TEST_F(CibleRapportPdfTest, ProgressCountsThePagesAndAStopKeepsTheOldFileWhole)
     EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST(GenerationRapport, AStopAskedDuringTheGenerationInterruptsItAndLeavesNoPage)
+{
+    TBancRapport<TCibleRapportEcran> banc({{QStringLiteral("A"), 50}});
+    TProgressionEssai arret(2);
+    banc.Rapport.Progression = &arret;
+    try {
+        banc.Rapport.GenererPages();
+        ADD_FAILURE() << "no interruption";
+    } catch (const EExceptionImpressionInterruption& E) {
+        EXPECT_EQ(QString::fromUtf8(E.what()), QStringLiteral("Interruption impression utilisateur"));
+    }
+    EXPECT_EQ(banc.Rapport.NbPages(), 0);
+    EXPECT_TRUE(banc.Cible.Documents.Documents().empty());
+    TProgressionEssai suivi;
+    banc.Rapport.Progression = &suivi;
+    banc.Rapport.GenererPages();
+    EXPECT_EQ(banc.Rapport.NbPages(), 5);
+    EXPECT_EQ(suivi.Valeur, 5);
+}
+
 struct TCasChiffrement
 {
     const char* Nom;
