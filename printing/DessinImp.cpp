@@ -561,4 +561,45 @@ TRectImp TDessinImp::GetRectangleLimiteImage(const TRectImp& ARect, const QImage
     return r;
 }
 
+void TTraceDebug::TraceZone(Canvas& ACanvas, const TRectImp& R, const QColor& AColor, const QString& ATexte)
+{
+    {
+        const TEtatSauve sauve(ACanvas);
+        ACanvas.Etat.Crayon = AColor;
+        ACanvas.Etat.StyleCrayon = Qt::DashDotLine;
+        ACanvas.Etat.LargeurCrayon = 1;
+        TDessinImp::EncadrerRect(ACanvas, R, impTraitCadre);
+    }
+    if (!ATexte.isEmpty())
+        TraceTexte(ACanvas, R, AColor, ATexte);
+}
+
+void TTraceDebug::TraceTexte(Canvas& ACanvas, const TRectImp& R, const QColor& AColor, const QString& ATexte)
+{
+    const TEtatSauve sauve(ACanvas);
+    ACanvas.Etat.CouleurTexte = AColor;
+    ACanvas.SetHauteurPolice(ConvertisseurUnitesImp().PicasEnPixelsY(60));
+    TDessinImp::EcrireTexteAjuste(ACanvas, R, ATexte, ConvertisseurUnitesImp().PicasEnPixelsY(5), TAlignment::taCenter,
+                                  TAlignment::taCenter, true, QStringLiteral("."));
+}
+
+void TTraceDebug::TraceTrait(Canvas& ACanvas, int AX1, int AY1, int AX2, int AY2, const QColor& AColor,
+                             const QString& ATexte, bool ATexteDessous)
+{
+    {
+        const TEtatSauve sauve(ACanvas);
+        ACanvas.Etat.Crayon = AColor;
+        ACanvas.Etat.StyleCrayon = Qt::DashDotLine;
+        ACanvas.Ligne(AX1, AY1, AX2, AY2);
+    }
+    if (ATexte.isEmpty())
+        return;
+    const int h = ACanvas.HauteurTexte(ATexte);
+    const int y = std::max(AY1, AY2);
+    const TRectImp bande =
+        ATexteDessous ? TRectImp{std::min(AX1, AX2), y, std::max(AX1, AX2), y + h}
+                      : TRectImp{std::min(AX1, AX2), std::min(AY1, AY2) - h, std::max(AX1, AX2), std::min(AY1, AY2)};
+    TraceTexte(ACanvas, bande, AColor, ATexte);
+}
+
 } // namespace orv

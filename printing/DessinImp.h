@@ -121,4 +121,18 @@ public:
     static TRectImp GetRectangleLimiteImage(const TRectImp& ARect, const QImage& AImage, TAlignment AAlign);
 };
 
+// The outlines a report draws in debug mode: dash-dot lines in a colour, with an optional label;
+// the canvas's pen and font are as they were afterwards.
+class TTraceDebug
+{
+public:
+    static void TraceZone(Canvas& ACanvas, const TRectImp& ARect, const QColor& AColor,
+                          const QString& ATexte = QString());
+    // The text at 60 points at most (5 at least), fitted and centred, cut with ".".
+    static void TraceTexte(Canvas& ACanvas, const TRectImp& ARect, const QColor& AColor, const QString& ATexte);
+    // The line, with the text in a band of its height just below it or just above.
+    static void TraceTrait(Canvas& ACanvas, int AX1, int AY1, int AX2, int AY2, const QColor& AColor,
+                           const QString& ATexte, bool ATexteDessous);
+};
+
 } // namespace orv

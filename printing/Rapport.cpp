@@ -405,6 +405,8 @@ void TRapport::TerminerPage()
                                                       Options.PoliceEntete.TailleMinEnPixels(),
                                                       TAlignment::taLeftJustify);
         canvas.Etat = etatSauve;
+        if (Options.DebugTrace)
+            TTraceDebug::TraceZone(canvas, FRectEntete, Qt::blue, QStringLiteral("debug entete"));
     }
     int basPied = origine.y() + taille.height() + FHauteurReelPiedPage;
     canvas.SetNomPolice(Options.PolicePied.Nom);
@@ -419,6 +421,7 @@ void TRapport::TerminerPage()
         canvas.Texte(origine.x() + taille.width() - etendue.width(), basPied - etendue.height(), mention);
         basPied -= etendue.height();
     }
+    const int hautMention = basPied;
     if (Options.AvecPied && !Options.Pied.isEmpty()) {
         const int h = Options.PolicePied.TailleSouhaiteeEnPixels();
         canvas.SetHauteurPolice(h);
@@ -431,6 +434,11 @@ void TRapport::TerminerPage()
         }
     }
     canvas.Etat = etatSauve;
+    if (Options.DebugTrace)
+        TTraceDebug::TraceZone(canvas,
+                               TRectImp{origine.x(), origine.y() + taille.height() + Options.MargePiedPage.Vertical(),
+                                        origine.x() + taille.width(), hautMention},
+                               Qt::green);
     if (Options.NbRepetitionsPourMassicotage > 1)
         RepeterPourMassicotage();
 }
@@ -476,6 +484,8 @@ void TRapport::ImprimerNumerosDePage()
                                           ReservationsNumeros.Alignement, TAlignment::taCenter, false,
                                           QStringLiteral("."));
             canvas.Etat = sauve;
+            if (Options.DebugTrace)
+                TTraceDebug::TraceZone(canvas, rect, Qt::green, QStringLiteral("debug no page"));
         }
     }
 }

@@ -256,6 +256,34 @@ TEST(GenerationRapport, AStopAskedDuringTheGenerationInterruptsItAndLeavesNoPage
     EXPECT_EQ(suivi.Valeur, 5);
 }
 
+TEST(GenerationRapport, DebugModeOutlinesTheHeaderThePageNumbersAndTheFooterBand)
+{
+    for (const bool debug : {false, true}) {
+        TBancRapport<TCibleRapportEcran> banc({{QStringLiteral("A"), 20}});
+        banc.Rapport.Options.DebugTrace = debug;
+        banc.Rapport.GenererPages();
+        ASSERT_EQ(banc.Rapport.NbPages(), 2);
+        const TListeAffichage& page = *banc.Cible.Pages[0];
+        QStringList textes;
+        int bleues = 0;
+        int vertes = 0;
+        for (const TPrimitive& p : page.Primitives()) {
+            const TEtatCanvas& e = page.EtatDe(p);
+            if (p.Type == TypePrimitive::Texte)
+                textes << p.Texte;
+            if (p.Type == TypePrimitive::Ligne && e.StyleCrayon == Qt::DashDotLine) {
+                bleues += e.Crayon == QColor(Qt::blue);
+                vertes += e.Crayon == QColor(Qt::green);
+            }
+        }
+        EXPECT_EQ(textes.contains(QStringLiteral("debug entete")), debug);
+        EXPECT_EQ(textes.contains(QStringLiteral("debug no page")), debug);
+        // Four sides each: the header in blue; the page number and the footer band in green.
+        EXPECT_EQ(bleues, debug ? 4 : 0);
+        EXPECT_EQ(vertes, debug ? 8 : 0);
+    }
+}
+
 struct TCasChiffrement
 {
     const char* Nom;
