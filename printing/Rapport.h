@@ -185,6 +185,18 @@ public:
     void LibererPages();
     // Sends the pages to the target (generating them when there are none).
     bool Lancer() { return FCible.Lancer(); }
+    // The pages made for a preview; a target then sends them as they are.
+    void LancerApercu()
+    {
+        FEstApercu = true;
+        GenererPages();
+    }
+    void LibererApercu()
+    {
+        FEstApercu = false;
+        LibererPages();
+    }
+    bool EstApercu() const { return FEstApercu; }
 
     // Progress: nothing without a gauge. Progresser raises EExceptionImpressionInterruption
     // once the user asked to stop.
@@ -252,6 +264,7 @@ private:
     bool FImpressionRenvois = false;
     bool FPageFermee = false;
     TBlocImpression* FBlocTenu = nullptr;
+    bool FEstApercu = false;
 };
 
 } // namespace orv

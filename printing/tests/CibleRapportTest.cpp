@@ -284,6 +284,24 @@ TEST(GenerationRapport, DebugModeOutlinesTheHeaderThePageNumbersAndTheFooterBand
     }
 }
 
+TEST_F(CibleRapportPdfTest, PagesMadeForAPreviewAreSentAsTheyAre)
+{
+    FBanc.Rapport.LancerApercu();
+    EXPECT_TRUE(FBanc.Rapport.EstApercu());
+    ASSERT_EQ(FBanc.Rapport.NbPages(), 3);
+    // Pages no generation would make: one page only, to see that none was made again.
+    FBanc.Cible.Pages.resize(1);
+    FBanc.Cible.TaillesPages.resize(1);
+    FBanc.Cible.OrientationsPages.resize(1);
+    TProgressionEssai progression;
+    FBanc.Rapport.Progression = &progression;
+    ASSERT_TRUE(FBanc.Cible.Lancer());
+    EXPECT_FALSE(progression.Titres.contains(QStringLiteral("Génération en cours...")));
+    EXPECT_EQ(NbPagesPdf(Chemin(QStringLiteral("Emploi_du_temps.pdf"))), 1);
+    FBanc.Rapport.LibererApercu();
+    EXPECT_FALSE(FBanc.Rapport.EstApercu());
+}
+
 struct TCasChiffrement
 {
     const char* Nom;
