@@ -2,6 +2,7 @@
 // to a PDF, against the same primitives drawn straight on a PDF writer.
 
 #include "bench/support/Bancs.h"
+#include "printing/CibleRapport.h"
 #include "printing/ImprimableEssai.h"
 
 #include <QGuiApplication>
@@ -76,8 +77,38 @@ void Pdf_Direct(benchmark::State& AEtat)
     }
 }
 
+// The same 100 pages written as a PDF file by the PDF target, protected (AES-256, user password)
+// or plain: the protection's cost is the libqpdf pass over the finished file.
+void EcrirePdfCible(benchmark::State& AEtat, bool AChiffre)
+{
+    TCibleRapportPDF cible;
+    cible.OptionsPDF().RenduImage.FormatDocument = TypeFormatDocument::impA4;
+    cible.OptionsPDF().PDFModifiable = !AChiffre;
+    cible.OptionsPDF().PDFProtegeParMdp = AChiffre;
+    cible.OptionsPDF().PDFMdp = QStringLiteral("mot de passe é");
+    Generer(cible);
+    std::set<int> pages;
+    for (int i = 1; i <= NbPages; ++i)
+        pages.insert(i);
+    const QString chemin = Dossier().filePath(AChiffre ? QStringLiteral("chiffre.pdf") : QStringLiteral("clair.pdf"));
+    for (auto _ : AEtat)
+        cible.EcrireDocument(pages, chemin, QStringLiteral("Banc"));
+}
+
+void Pdf_Chiffre(benchmark::State& AEtat)
+{
+    EcrirePdfCible(AEtat, true);
+}
+
+void Pdf_Clair(benchmark::State& AEtat)
+{
+    EcrirePdfCible(AEtat, false);
+}
+
 } // namespace
 
+BENCHMARK(Pdf_Chiffre)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pdf_Clair)->Unit(benchmark::kMillisecond);
 BENCHMARK(Generer_Et_Pdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pdf_Direct)->Unit(benchmark::kMillisecond);
 
@@ -87,5 +118,6 @@ int main(int argc, char** argv)
     int argcQt = 1;
     QGuiApplication application(argcQt, argv);
     return ExecuterBancs(argc, argv,
-                         {{"rapport de 100 pages en liste puis PDF / PDF direct", "Generer_Et_Pdf", "Pdf_Direct"}});
+                         {{"rapport de 100 pages en liste puis PDF / PDF direct", "Generer_Et_Pdf", "Pdf_Direct"},
+                          {"PDF de 100 pages chiffré / en clair", "Pdf_Chiffre", "Pdf_Clair"}});
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace orv {
 
@@ -331,6 +332,50 @@ void TDessinImp::EcrireTexteAvecAngle(Canvas& ACanvas, const TRectImp& R, const 
     ACanvas.Texte(x, R.Bottom - d, ATexte);
 }
 
+TEtatCanvas TDessinImp::CreerPoliceInclinee(const TEtatCanvas& AModele, int AAngle)
+{
+    TEtatCanvas etat = AModele;
+    etat.Inclinaison = AAngle;
+    return etat;
+}
+
+void TDessinImp::EcrireTexteIncline(Canvas& ACanvas, const TRectImp& R, const QString& ATexte, double AAngle,
+                                    bool AEffacerRectangle)
+{
+    const TEtatSauve sauve(ACanvas);
+    ACanvas.Etat = CreerPoliceInclinee(ACanvas.Etat, Arrondir(AAngle * 10));
+    if (!AEffacerRectangle) {
+        ACanvas.Texte(R.Left, R.Bottom, ATexte);
+        return;
+    }
+    if (!ACanvas.Etat.PinceauVide && !R.EstVide())
+        ACanvas.Remplir(QRect(R.Left, R.Top, R.Largeur(), R.Hauteur()));
+    ACanvas.Texte(R.Left, R.Bottom - std::abs(ACanvas.HauteurPolice()), ATexte);
+}
+
+int TDessinImp::CalculerTaillePoliceAvecAngle(Canvas& ACanvas, const TRectImp& R, const QString& ATexte, double AAngle)
+{
+    if (R.EstVide())
+        return 0;
+    const TEtatSauve sauve(ACanvas);
+    // Fonts here are sized in device pixels: the size drops a pixel at a time (finer than a
+    // point at printer resolutions), and every turn lowers it, so the loop ends.
+    int hauteur = 0;
+    for (;;) {
+        hauteur = std::abs(CalculerTaillePolice(ACanvas, R, ATexte));
+        ACanvas.SetHauteurPolice(hauteur);
+        if (hauteur <= 1)
+            break;
+        const QSize e = ACanvas.Mesurer(ATexte);
+        const double angle = e.width() > 0 ? std::atan(double(e.height()) / e.width()) : std::numbers::pi / 2;
+        const int d = Arrondir(std::sin(angle + AAngle * std::numbers::pi / 180) * std::hypot(e.height(), e.width()));
+        if (d <= R.Hauteur())
+            break;
+        ACanvas.SetHauteurPolice(hauteur - 1);
+    }
+    return -std::abs(hauteur);
+}
+
 void TDessinImp::EcrireTextesDroiteEtGaucheAjustes(Canvas& ACanvas, const TRectImp& R, const QString& ATexteDroite,
                                                    const QString& ATexteGauche, int ATailleMin, TAlignment AAlignVert)
 {
@@ -514,6 +559,47 @@ TRectImp TDessinImp::GetRectangleLimiteImage(const TRectImp& ARect, const QImage
         r.Bottom -= ecart / 2;
     }
     return r;
+}
+
+void TTraceDebug::TraceZone(Canvas& ACanvas, const TRectImp& R, const QColor& AColor, const QString& ATexte)
+{
+    {
+        const TEtatSauve sauve(ACanvas);
+        ACanvas.Etat.Crayon = AColor;
+        ACanvas.Etat.StyleCrayon = Qt::DashDotLine;
+        ACanvas.Etat.LargeurCrayon = 1;
+        TDessinImp::EncadrerRect(ACanvas, R, impTraitCadre);
+    }
+    if (!ATexte.isEmpty())
+        TraceTexte(ACanvas, R, AColor, ATexte);
+}
+
+void TTraceDebug::TraceTexte(Canvas& ACanvas, const TRectImp& R, const QColor& AColor, const QString& ATexte)
+{
+    const TEtatSauve sauve(ACanvas);
+    ACanvas.Etat.CouleurTexte = AColor;
+    ACanvas.SetHauteurPolice(ConvertisseurUnitesImp().PicasEnPixelsY(60));
+    TDessinImp::EcrireTexteAjuste(ACanvas, R, ATexte, ConvertisseurUnitesImp().PicasEnPixelsY(5), TAlignment::taCenter,
+                                  TAlignment::taCenter, true, QStringLiteral("."));
+}
+
+void TTraceDebug::TraceTrait(Canvas& ACanvas, int AX1, int AY1, int AX2, int AY2, const QColor& AColor,
+                             const QString& ATexte, bool ATexteDessous)
+{
+    {
+        const TEtatSauve sauve(ACanvas);
+        ACanvas.Etat.Crayon = AColor;
+        ACanvas.Etat.StyleCrayon = Qt::DashDotLine;
+        ACanvas.Ligne(AX1, AY1, AX2, AY2);
+    }
+    if (ATexte.isEmpty())
+        return;
+    const int h = ACanvas.HauteurTexte(ATexte);
+    const int y = std::max(AY1, AY2);
+    const TRectImp bande =
+        ATexteDessous ? TRectImp{std::min(AX1, AX2), y, std::max(AX1, AX2), y + h}
+                      : TRectImp{std::min(AX1, AX2), std::min(AY1, AY2) - h, std::max(AX1, AX2), std::min(AY1, AY2)};
+    TraceTexte(ACanvas, bande, AColor, ATexte);
 }
 
 } // namespace orv

@@ -93,6 +93,17 @@ public:
                                       const QString& ASeparateur, const QString& ATexteCoupure);
     static int CalculerTaillePolice(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte,
                                     bool AEstTexteVertical = false);
+    // A copy of the model's pen, brush and font writing at AAngle tenths of a degree.
+    static TEtatCanvas CreerPoliceInclinee(const TEtatCanvas& AModele, int AAngle);
+    // The text turned by AAngle degrees from the rectangle's bottom-left corner; with
+    // AEffacerRectangle the rectangle is first filled with the brush and the text raised by its
+    // height. The canvas's state is as it was afterwards.
+    static void EcrireTexteIncline(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte, double AAngle,
+                                   bool AEffacerRectangle);
+    // The font height (negative) at which the text turned by AAngle degrees is no taller than
+    // the rectangle; 0 for an empty rectangle. The canvas's font is left as it was.
+    static int CalculerTaillePoliceAvecAngle(Canvas& ACanvas, const TRectImp& ARect, const QString& ATexte,
+                                             double AAngle);
     static int CalculerTaillePoliceMultiLigne(Canvas& ACanvas, int ALargeur, const QStringList& AStrs);
     // ASeparateur: the separator characters.
     static bool DecomposerTexte(const Canvas& ACanvas, const QString& AChaineADecouper, int ALargeurMax,
@@ -108,6 +119,20 @@ public:
     static void DessinerImageSurCanvas(Canvas& ACanvas, const TRectImp& ARect, const QImage& AImage, bool ANiveauDeGris,
                                        int32_t AColorFondImage = 0xFFFFFF);
     static TRectImp GetRectangleLimiteImage(const TRectImp& ARect, const QImage& AImage, TAlignment AAlign);
+};
+
+// The outlines a report draws in debug mode: dash-dot lines in a colour, with an optional label;
+// the canvas's pen and font are as they were afterwards.
+class TTraceDebug
+{
+public:
+    static void TraceZone(Canvas& ACanvas, const TRectImp& ARect, const QColor& AColor,
+                          const QString& ATexte = QString());
+    // The text at 60 points at most (5 at least), fitted and centred, cut with ".".
+    static void TraceTexte(Canvas& ACanvas, const TRectImp& ARect, const QColor& AColor, const QString& ATexte);
+    // The line, with the text in a band of its height just below it or just above.
+    static void TraceTrait(Canvas& ACanvas, int AX1, int AY1, int AX2, int AY2, const QColor& AColor,
+                           const QString& ATexte, bool ATexteDessous);
 };
 
 } // namespace orv

@@ -22,6 +22,7 @@ int TImprimableTableauEssai::HauteurLigne() const
 
 void TImprimableTableauEssai::DebuterImpression()
 {
+    FRapport->InitProgression(0);
     FLigne = 0;
     FRenvoisImprimes = false;
 }
@@ -49,6 +50,8 @@ QSize TImprimableTableauEssai::CalculerTailleBloc(bool APageVierge, bool ARenvoi
 
 bool TImprimableTableauEssai::ImprimerBloc(TBlocImpression& ABloc, bool)
 {
+    // Each block is a step the user may stop at.
+    FRapport->Progresser(1);
     ABloc.SetHauteurCellule(HauteurLigne());
     const int lignes = std::min(ABloc.Taille().height() / HauteurLigne(), NbLignes() - FLigne);
     Canvas& canvas = ABloc.GetCanvas();

@@ -76,9 +76,16 @@ bool TCibleRapport::EcrirePdf(const QString& AChemin, const QString& ATitre) con
     return painter.end();
 }
 
-TRapport::TRapport(TCibleRapport& ACible) : FCible(ACible) {}
+TRapport::TRapport(TCibleRapport& ACible) : FCible(ACible)
+{
+    FCible.FRapport = this;
+}
 
-TRapport::~TRapport() = default;
+TRapport::~TRapport()
+{
+    if (FCible.FRapport == this)
+        FCible.FRapport = nullptr;
+}
 
 void TRapport::AjouterImprimable(TImprimable* AImprimable)
 {
@@ -99,21 +106,67 @@ QString TRapport::TexteMention() const
 void TRapport::GenererPages()
 {
     FCible.ConfigurerCible();
-    LibererPages();
+    ViderPages();
     // The converter lives exactly as long as the generation: a failure cannot leave a stale one.
     const TConvertisseurCourant convertisseur(FCible.CreerConvertisseur());
     try {
         Generer();
     } catch (...) {
-        LibererPages();
+        ViderPages();
         throw;
     }
 }
 
 void TRapport::LibererPages()
 {
+    ViderPages();
+    FCible.RestaurerCible();
+}
+
+void TRapport::InitProgression(int AMax)
+{
+    if (Progression != nullptr)
+        Progression->Initialiser(AMax);
+}
+
+void TRapport::Progresser(int AVariation)
+{
+    if (Progression == nullptr)
+        return;
+    if (Progression->ArretDemande())
+        throw EExceptionImpressionInterruption();
+    Progression->Avancer(AVariation);
+}
+
+void TRapport::TitreInfoProgression(const QString& ATitre)
+{
+    if (Progression != nullptr)
+        Progression->SetTitre(ATitre);
+}
+
+void TRapport::TextInfoProgression(const QString& ATexte)
+{
+    if (Progression != nullptr)
+        Progression->SetTexte(ATexte);
+}
+
+void TRapport::AfficherProgression()
+{
+    if (Progression != nullptr)
+        Progression->Afficher(true);
+}
+
+void TRapport::MasquerProgression()
+{
+    if (Progression != nullptr)
+        Progression->Afficher(false);
+}
+
+void TRapport::ViderPages()
+{
     FCible.Pages.clear();
     FCible.TaillesPages.clear();
+    FCible.OrientationsPages.clear();
     FCible.Documents.Vider();
     FImprimableCourant = nullptr;
     FBlocEstReserve = false;
@@ -272,6 +325,7 @@ void TRapport::SupprimerDernierePage()
         return;
     FCible.Pages.pop_back();
     FCible.TaillesPages.pop_back();
+    FCible.OrientationsPages.pop_back();
 }
 
 void TRapport::NouvellePage(bool APremierePage)
@@ -288,6 +342,7 @@ void TRapport::NouvellePage(bool APremierePage)
     }
     FCible.Pages.push_back(std::make_unique<TListeAffichage>());
     FCible.TaillesPages.push_back(FCible.TaillePhysiquePage(Options.Orientation));
+    FCible.OrientationsPages.push_back(Options.Orientation);
     if (orientationChangee)
         CalculerMiseEnPage();
     if (FCible.Pages.size() > 1)
@@ -335,7 +390,7 @@ void TRapport::TerminerPage()
             droite << Maintenant().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
         if (Options.AvecPage) {
             int n = numero;
-            if (FCible.Options.UnDocumentParRessource) {
+            if (FCible.Options().UnDocumentParRessource) {
                 const TDocument* document = FCible.Documents.DocumentDePage(numero);
                 n = document != nullptr ? int(document->Pages.size()) : numero;
             }
@@ -350,6 +405,8 @@ void TRapport::TerminerPage()
                                                       Options.PoliceEntete.TailleMinEnPixels(),
                                                       TAlignment::taLeftJustify);
         canvas.Etat = etatSauve;
+        if (Options.DebugTrace)
+            TTraceDebug::TraceZone(canvas, FRectEntete, Qt::blue, QStringLiteral("debug entete"));
     }
     int basPied = origine.y() + taille.height() + FHauteurReelPiedPage;
     canvas.SetNomPolice(Options.PolicePied.Nom);
@@ -364,6 +421,7 @@ void TRapport::TerminerPage()
         canvas.Texte(origine.x() + taille.width() - etendue.width(), basPied - etendue.height(), mention);
         basPied -= etendue.height();
     }
+    const int hautMention = basPied;
     if (Options.AvecPied && !Options.Pied.isEmpty()) {
         const int h = Options.PolicePied.TailleSouhaiteeEnPixels();
         canvas.SetHauteurPolice(h);
@@ -376,6 +434,11 @@ void TRapport::TerminerPage()
         }
     }
     canvas.Etat = etatSauve;
+    if (Options.DebugTrace)
+        TTraceDebug::TraceZone(canvas,
+                               TRectImp{origine.x(), origine.y() + taille.height() + Options.MargePiedPage.Vertical(),
+                                        origine.x() + taille.width(), hautMention},
+                               Qt::green);
     if (Options.NbRepetitionsPourMassicotage > 1)
         RepeterPourMassicotage();
 }
@@ -385,7 +448,7 @@ void TRapport::RepeterPourMassicotage()
     // The page was laid out in one cell of the sheet: the sheet gets a copy in each cell, left
     // to right, rows downwards, to be cut apart.
     const QSize grille = FRepartiteur.RepartirBlocs(Options.NbRepetitionsPourMassicotage, Options.Orientation);
-    const TMarges& np = FCible.Options.MargesNonImprimable;
+    const TMarges& np = FCible.Options().MargesNonImprimable;
     const QSize physique = FCible.TaillePhysiquePage(Options.Orientation);
     const QSize imprimable(physique.width() - np.Gauche() - np.Droite(), physique.height() - np.Haut() - np.Bas());
     const QSize cellule(imprimable.width() / std::max(grille.width(), 1),
@@ -421,6 +484,8 @@ void TRapport::ImprimerNumerosDePage()
                                           ReservationsNumeros.Alignement, TAlignment::taCenter, false,
                                           QStringLiteral("."));
             canvas.Etat = sauve;
+            if (Options.DebugTrace)
+                TTraceDebug::TraceZone(canvas, rect, Qt::green, QStringLiteral("debug no page"));
         }
     }
 }
@@ -506,7 +571,7 @@ void TRapport::CalculerMiseEnPage()
     const int entete = Options.TaillesEnteteEtPied.Haut();
 
     const QSize physique = FCible.TaillePhysiquePage(Options.Orientation);
-    const TMarges& np = FCible.Options.MargesNonImprimable;
+    const TMarges& np = FCible.Options().MargesNonImprimable;
     const QSize imprimable(physique.width() - np.Gauche() - np.Droite(), physique.height() - np.Haut() - np.Bas());
     FTaillePapier = QSize(int(std::floor(c.PixelsEnMillimetresX(physique.width()))),
                           int(std::floor(c.PixelsEnMillimetresY(physique.height()))));

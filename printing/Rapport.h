@@ -21,6 +21,19 @@ namespace orv {
 
 class TRapport;
 
+// The wait gauge a screen hands to a report; it also carries the user's request to stop.
+class IProgressionImpression
+{
+public:
+    virtual ~IProgressionImpression() = default;
+    virtual void Initialiser(int AMax) = 0;
+    virtual void Avancer(int AVariation) = 0;
+    virtual bool ArretDemande() const = 0;
+    virtual void SetTitre(const QString&) {}
+    virtual void SetTexte(const QString&) {}
+    virtual void Afficher(bool) {}
+};
+
 // One run of the printables (a resource: a teacher, a class...).
 class TSourceImprimable
 {
@@ -91,19 +104,37 @@ private:
     std::vector<TDocument> FDocuments;
 };
 
-// The pages of a generation at the simulated resolution.
+// Where a report's pages go. The pages are always recorded as display lists at the target's
+// resolution (600 dpi simulated by default); a target takes them from here to a printer, a PDF
+// file or the screen. This base is the simulated target that only keeps the pages.
 class TCibleRapport
 {
 public:
+    explicit TCibleRapport(std::unique_ptr<TOptionsCible> AOptions = std::make_unique<TOptionsCible>())
+        : FOptions(std::move(AOptions))
+    {}
     virtual ~TCibleRapport() = default;
-    TOptionsCible Options;
+    TCibleRapport(const TCibleRapport&) = delete;
+    TCibleRapport& operator=(const TCibleRapport&) = delete;
+
+    TOptionsCible& Options() { return *FOptions; }
+    const TOptionsCible& Options() const { return *FOptions; }
 
     virtual void ConfigurerCible() {}
+    // Puts back what ConfigurerCible changed on a shared device.
+    virtual void RestaurerCible() {}
     virtual std::unique_ptr<TConvertisseurUnitesImp> CreerConvertisseur() const;
     // The sheet in device pixels for an orientation.
     virtual QSize TaillePhysiquePage(TPrinterOrientation AOrientation) const;
-    void OrienterCible(TPrinterOrientation AOrientation) { FOrientation = AOrientation; }
+    virtual void OrienterCible(TPrinterOrientation AOrientation) { FOrientation = AOrientation; }
     TPrinterOrientation Orientation() const { return FOrientation; }
+    // Sends the pages on (generating them first when there are none); false when nothing went.
+    virtual bool Lancer() { return false; }
+
+    void LireOptions(const TProprietes& AProprietes) { FOptions->LireProps(AProprietes); }
+    void EcrireOptions(TProprietes& AProprietes) const { FOptions->EcrireProps(AProprietes); }
+
+    TRapport* Rapport() const { return FRapport; }
 
     // Paper in tenths of a millimetre, portrait (A4 by default).
     QSize Papier{2100, 2970};
@@ -111,12 +142,19 @@ public:
 
     std::vector<std::unique_ptr<TListeAffichage>> Pages;
     std::vector<QSize> TaillesPages;
+    // Each page's orientation, as it was generated.
+    std::vector<TPrinterOrientation> OrientationsPages;
     TListeDocuments Documents;
 
     // Writes every page to a PDF file (one page per sheet, at the target's resolution).
     bool EcrirePdf(const QString& AChemin, const QString& ATitre) const;
 
+protected:
+    std::unique_ptr<TOptionsCible> FOptions;
+
 private:
+    friend class TRapport;
+    TRapport* FRapport = nullptr;
     TPrinterOrientation FOrientation = TPrinterOrientation::poLandscape;
 };
 
@@ -125,6 +163,8 @@ class TRapport
 public:
     explicit TRapport(TCibleRapport& ACible);
     ~TRapport();
+    TRapport(const TRapport&) = delete;
+    TRapport& operator=(const TRapport&) = delete;
 
     TOptionsRapport Options;
     TReservationRectsNumeroPage ReservationsNumeros;
@@ -141,6 +181,32 @@ public:
     void GenererPages();
 
     int NbPages() const { return int(FCible.Pages.size()); }
+    // Drops the pages and their documents, and lets the target put its device back.
+    void LibererPages();
+    // Sends the pages to the target (generating them when there are none).
+    bool Lancer() { return FCible.Lancer(); }
+    // The pages made for a preview; a target then sends them as they are.
+    void LancerApercu()
+    {
+        FEstApercu = true;
+        GenererPages();
+    }
+    void LibererApercu()
+    {
+        FEstApercu = false;
+        LibererPages();
+    }
+    bool EstApercu() const { return FEstApercu; }
+
+    // Progress: nothing without a gauge. Progresser raises EExceptionImpressionInterruption
+    // once the user asked to stop.
+    IProgressionImpression* Progression = nullptr;
+    void InitProgression(int AMax);
+    void Progresser(int AVariation = 1);
+    void TitreInfoProgression(const QString& ATitre);
+    void TextInfoProgression(const QString& ATexte);
+    void AfficherProgression();
+    void MasquerProgression();
     TCibleRapport& Cible() { return FCible; }
 
     // Layout (also used by printables).
@@ -166,7 +232,7 @@ private:
     void InitialiserPositionsLibres();
     void SupprimerDernierePage();
     void RepeterPourMassicotage();
-    void LibererPages();
+    void ViderPages();
     Canvas& CanvasCourant();
     QString TexteMention() const;
 
@@ -198,6 +264,7 @@ private:
     bool FImpressionRenvois = false;
     bool FPageFermee = false;
     TBlocImpression* FBlocTenu = nullptr;
+    bool FEstApercu = false;
 };
 
 } // namespace orv

@@ -4,7 +4,9 @@
 #include "tests/support/Rendu.h"
 
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace orv {
 namespace {
@@ -94,6 +96,58 @@ TEST_F(DessinImpTest, VerticalAndSlantedTexts)
                                      TAlignment::taLeftJustify);
     EXPECT_EQ(FListe.EtatDe(FListe.Primitives()[0]).Inclinaison, 451); // ceiling of the tenths
     EXPECT_EQ(FListe.Primitives()[0].Points[0], QPoint(100 + d, 300 - d));
+}
+
+TEST_F(DessinImpTest, SlantedTextFromTheBottomLeftOptionallyOverItsClearedRectangle)
+{
+    FListe.Etat.Pinceau = Qt::yellow;
+    TDessinImp::EcrireTexteIncline(FListe, {100, 100, 500, 300}, QStringLiteral("Incliné"), 30.05, false);
+    ASSERT_EQ(FListe.Primitives().size(), 1u);
+    EXPECT_EQ(FListe.EtatDe(FListe.Primitives()[0]).Inclinaison, 300); // tenths rounded half to even
+    EXPECT_EQ(FListe.Primitives()[0].Points[0], QPoint(100, 300));
+
+    FListe.Vider();
+    TDessinImp::EcrireTexteIncline(FListe, {100, 100, 500, 300}, QStringLiteral("Incliné"), -12.5, true);
+    ASSERT_EQ(FListe.Primitives().size(), 2u);
+    EXPECT_EQ(FListe.Primitives()[0].Type, TypePrimitive::Remplir);
+    EXPECT_EQ(FListe.Primitives()[0].Rect(), QRect(100, 100, 400, 200));
+    EXPECT_EQ(FListe.Primitives()[1].Points[0], QPoint(100, 250));
+    EXPECT_EQ(FListe.EtatDe(FListe.Primitives()[1]).Inclinaison, -125);
+    EXPECT_EQ(FListe.Etat.Inclinaison, 0);
+
+    const TEtatCanvas incline = TDessinImp::CreerPoliceInclinee(FListe.Etat, 450);
+    EXPECT_EQ(incline.Inclinaison, 450);
+    EXPECT_EQ(incline.Police, FListe.Etat.Police);
+}
+
+TEST_F(DessinImpTest, AFontSizeForATurnedTextFitsItsHeight)
+{
+    const QString texte = QStringLiteral("Texte assez long");
+    const int largeur = FListe.LargeurTexte(texte);
+    struct TCas
+    {
+        TRectImp Rect;
+        double Angle;
+    };
+    for (const TCas& c : {TCas{{0, 0, largeur + 20, 200}, 0}, TCas{{0, 0, largeur + 20, 200}, 30},
+                          TCas{{0, 0, largeur + 20, 200}, 90}, TCas{{0, 0, largeur / 3, 60}, 45}}) {
+        const int h = TDessinImp::CalculerTaillePoliceAvecAngle(FListe, c.Rect, texte, c.Angle);
+        ASSERT_LT(h, 0);
+        EXPECT_EQ(FListe.HauteurPolice(), 50) << "font given back";
+        FListe.SetHauteurPolice(-h);
+        const QSize e = FListe.Mesurer(texte);
+        const double d = std::sin(std::atan(double(e.height()) / e.width()) + c.Angle * std::numbers::pi / 180) *
+                         std::hypot(e.width(), e.height());
+        EXPECT_LE(std::lround(d), c.Rect.Hauteur()) << c.Angle;
+        EXPECT_LE(e.width(), c.Rect.Largeur()) << c.Angle;
+        FListe.SetHauteurPolice(50);
+    }
+    // Upright, the turned height is the text's own: the plain fitted size.
+    EXPECT_EQ(TDessinImp::CalculerTaillePoliceAvecAngle(FListe, {0, 0, largeur + 20, 200}, texte, 0), -50);
+    // Steeper turns need smaller fonts.
+    EXPECT_GT(TDessinImp::CalculerTaillePoliceAvecAngle(FListe, {0, 0, largeur + 20, 200}, texte, 60),
+              TDessinImp::CalculerTaillePoliceAvecAngle(FListe, {0, 0, largeur + 20, 200}, texte, 10));
+    EXPECT_EQ(TDessinImp::CalculerTaillePoliceAvecAngle(FListe, {0, 0, 0, 200}, texte, 30), 0);
 }
 
 TEST_F(DessinImpTest, BreakingText)

@@ -178,7 +178,7 @@ TEST_F(RapportTest, ASheetToCutCarriesACopyOfThePageInEachCell)
 TEST_F(RapportTest, MarginsAgainstTheNonPrintableBorder)
 {
     const TConvertisseurCourant c(FCible.CreerConvertisseur());
-    FCible.Options.MargesNonImprimable.Valeurs = {0.5, 0.5, 0.5, 0.5};
+    FCible.Options().MargesNonImprimable.Valeurs = {0.5, 0.5, 0.5, 0.5};
     FRapport.Options.AvecDate = FRapport.Options.AvecPage = FRapport.Options.AvecEtablissement = false;
     FRapport.Options.AvecCopyright = false;
     FCible.Pages.push_back(std::make_unique<TListeAffichage>());
