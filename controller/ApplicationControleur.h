@@ -14,6 +14,7 @@
 // loaded; stop deactivates it (forced, no question) before the base goes and frees the module
 // after it.
 
+#include "controller/AdministrationADistance.h"
 #include "controller/ApplicationOV.h"
 #include "controller/ModuleServeurLicencesOV.h"
 #include "platform/rtl/ResourceString.h"
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 namespace orv {
 
@@ -37,6 +39,11 @@ inline constexpr char16_t FormatIdentifiantInstanceControleur[] = u"Contrôleur 
 // The settings value (machine hive, under the version's root) holding the first password of the
 // built-in users of a new base; empty when unset.
 inline constexpr char16_t CleMotDePasseInitialUtilisateursIntegres[] = u"MotDePasseInitialUtilisateursIntegres";
+
+// Where the remote administration answers, and its port unless the parameters or the command
+// line name another.
+inline constexpr char16_t RacineAdministrationADistanceControleur[] = u"/ov/administration/controleur";
+inline constexpr char16_t PortAdministrationADistanceControleur[] = u"80";
 
 class TApplicationControleur : public TApplicationOV
 {
@@ -69,8 +76,12 @@ private:
     // controller's applicative list, in which the published-base service tells a client where
     // the user base's own services are.
     void AjouterInterlocuteursDiffusion();
+    // Made after the user base is loaded and before the server is activated; freed once the
+    // server is deactivated and the bases freed.
+    void DemarrerAdministrationADistance(IInformationApplication& AInformation);
 
     TObjetPossede<TModuleServeurLicencesOV> FModuleServeur;
+    std::unique_ptr<TAdministrationADistance> FAdministrationHttp;
     // Kept beyond its proxy in interlocutor 8's list, which the stop clears first.
     Ref<TServiceBasePubliee> FServiceBasePubliee;
 };
