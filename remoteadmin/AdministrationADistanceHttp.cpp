@@ -139,7 +139,7 @@ void TAdministrationADistanceHttp::Start(bool ARpcLitteral, const QString& APort
 
     FServeur = std::make_unique<TServeurConnexionHttp>(
         Format(QStringLiteral("http://+:%0:s%1:s/"), {QString::number(*numero), FCreation.Racine}),
-        &FGestionnaireJournaux, &FGestionnaireCompresseurs, &FAiguilleur, true, parametres);
+        &FGestionnaireJournaux, &FGestionnaireCompresseurs, &FAiguilleur, false, parametres);
     FServeur->SetRacineServeur(FCreation.Racine);
     // Every request of another machine meets the SOAP handler's credential check or the journal
     // page's loopback filter; the published files and the WSDL hold nothing secret.
@@ -150,6 +150,8 @@ void TAdministrationADistanceHttp::Start(bool ARpcLitteral, const QString& APort
             SignalerArret(AMessage);
     });
     FAiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Post, std::move(FTraitementRequeteSoap));
+    // Activated once it can tell its failure.
+    FServeur->SetServiceActif(true);
 }
 
 void TAdministrationADistanceHttp::Stop()

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace orv;
+using namespace Qt::StringLiterals;
 using namespace orv::essai;
 
 namespace {

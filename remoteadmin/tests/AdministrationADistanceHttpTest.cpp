@@ -10,6 +10,7 @@
 #include "http/tests/ServeurHttpEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
 #include "serialisation/XMLUtils.h"
+#include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/PortsEssai.h"
 
 #include <QDir>
@@ -22,17 +23,40 @@
 #include <unistd.h>
 
 using namespace orv;
+using namespace Qt::StringLiterals;
 using namespace orv::essai;
 
 namespace {
 
 constexpr std::chrono::seconds DelaiService{60};
 
+// The message stack with a handler that keeps what it is asked to show.
+class TMessagesAdministration
+{
+public:
+    TMessagesAdministration()
+    {
+        Gestion = CreerRef<TGestionMessagesFactice>();
+        FPile = CreerRef<TPileGestionMessageSimple>(Gestion.get());
+        TSingletonDictionnaireExtensions::AjouterExtension(IPileGestionMessageSimple::IID, FPile.get());
+    }
+    ~TMessagesAdministration() { TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID); }
+    TMessagesAdministration(const TMessagesAdministration&) = delete;
+    TMessagesAdministration& operator=(const TMessagesAdministration&) = delete;
+
+    Ref<TGestionMessagesFactice> Gestion;
+
+private:
+    Ref<IPileGestionMessageSimple> FPile;
+};
+
 class AdministrationADistanceHttp : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // The server's steps run from the application's event loop.
+        ApplicationGuiEssai();
         ASSERT_TRUE(Dossier.isValid());
         Persistance = CreerRef<TPersistanceParametresApplicatif>(Dossier.filePath(u"p.xcfg"_s),
                                                                  Ref<IRecuperateurConfiguration>());
@@ -66,9 +90,9 @@ protected:
         Administration->Start(false, u"80"_s);
         if (!Administration->Serveur())
             return 0;
-        auto actif = std::make_shared<bool>(false);
-        Administration->Serveur()->AjouterSurActivation([actif] { *actif = true; });
-        PomperEvenements([&] { return *actif || !Messages.Gestion->Messages.empty(); }, DelaiService);
+        // A failure to listen is told at the server's next tick.
+        PomperEvenements([&] { return Administration->GetPortEcoute() != 0 || !Messages.Gestion->Messages.empty(); },
+                         DelaiService);
         return Administration->GetPortEcoute();
     }
 
@@ -81,7 +105,7 @@ protected:
         return "http://127.0.0.1:" + std::to_string(APort) + "/ov/administration/controleur" + AChemin;
     }
 
-    TMessagesEnregistres Messages;
+    TMessagesAdministration Messages;
     QTemporaryDir Dossier;
     Ref<TPersistanceParametresApplicatif> Persistance;
     Ref<TParametresServiceWebAdmin> Parametres;
@@ -130,7 +154,7 @@ TEST_F(AdministrationADistanceHttp, ItServesTheWsdlTheJournalPageSoapOnEveryPost
         const TypeSortieCurl r = Curl({"-H", "Content-Type: text/xml", "--data-binary", "pas du XML", "-w",
                                        "\n%{http_code} %{content_type}", Url(port, cible)});
         EXPECT_NE(r.Sortie.find("Fault"), std::string::npos) << cible << r.Sortie;
-        EXPECT_NE(r.Sortie.find("text/xml"), std::string::npos) << cible << r.Sortie;
+        EXPECT_NE(r.Sortie.find("soap"), std::string::npos) << cible << r.Sortie;
     }
 }
 

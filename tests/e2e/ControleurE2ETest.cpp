@@ -840,7 +840,8 @@ TEST_F(AdministrationADistanceE2E, ArreterServeurFromAnAdministratorStopsTheProg
     if (HasFatalFailure())
         return;
     const auto refuse = Soap("PortDebogage", "ArreterServeur", false, "alice:alice-essai");
-    EXPECT_NE(refuse.Sortie.rfind("HTTP/1.1 200", 0), 0u) << refuse.Sortie;
+    EXPECT_NE(refuse.Sortie.find("Fault"), std::string::npos) << refuse.Sortie;
+    EXPECT_EQ(refuse.Sortie.find("ArreterServeurResponse"), std::string::npos) << refuse.Sortie;
     EXPECT_FALSE(controleur.EssayerAttendre(500)) << "a user without the right stops nothing";
 
     const auto arret = Soap("PortDebogage", "ArreterServeur", false, "SPR:mot-de-passe-spr");
