@@ -36,6 +36,7 @@
 #include "tests/support/PortsEssai.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -485,7 +486,7 @@ void DemarrerQuandPret(const TParametresMesure& AParametres)
         EchecBanc("the remote administration did not start");
     parametres.ListeEcho = p::GuidDepuisTexte(GUIDToString(GListeEcho->GetIdentifiantReseau()).toStdString());
     parametres.GuidServeur = "{serveur-0}";
-    GMesure = std::thread([parametres] {
+    GMesure = std::thread([parametres, journaux] {
         for (int i = 0; i < 500 && !PortOuvert(parametres.PortHttp); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Mesurer(parametres);
