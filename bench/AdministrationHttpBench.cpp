@@ -104,6 +104,15 @@ void CreerBase()
     {
         TPorteeTravailSysteme systeme;
         banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, 200);
+        // The servers' identifiers as the administration reads them: GUIDs.
+        TXiServeurDonnees* serveurs = gestion->GetBaseXiUTI()->XiServeurDonnees();
+        int rang = 0;
+        for (uint32_t numero : serveurs->ListeNumeros()) {
+            TypeServeurDonnees serveur;
+            serveurs->GetArticle(numero, serveur);
+            serveur.GUID = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC9%1}").arg(rang++, 4, 10, QLatin1Char('0'));
+            serveurs->ModifierArticle(numero, serveur);
+        }
     }
     if (!gestion->Enregistrer())
         throw Exception(QStringLiteral("the base is not written"));
@@ -358,6 +367,20 @@ void Mesurer(const TParametresMesure& AParametres)
         EchecBanc("log.html does not answer its list: " + page);
     if (reponseSoap.find("GetListeServeurDonneesResponse") == std::string::npos)
         EchecBanc("GetListeServeurDonnees does not answer: " + reponseSoap);
+    // A fault travels with status 200 too: the write is checked to succeed before it is timed.
+    const std::string ecriture = EnveloppeSoap("SetNomPublieServeurDonnees", "<AGUID>" + AParametres.GuidServeur +
+                                                                                 "</AGUID><ANomPublie>Nom "
+                                                                                 "0</ANomPublie>");
+    const std::string reponseEcriture =
+        Requete(AParametres.PortHttp,
+                "POST " + std::string(Racine) +
+                    "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
+                    "\"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\"\r\n"
+                    "Content-Length: " +
+                    std::to_string(ecriture.size()) + "\r\nConnection: close\r\n\r\n" + ecriture);
+    if (reponseEcriture.find("SetNomPublieServeurDonneesResponse") == std::string::npos ||
+        reponseEcriture.find("Fault") != std::string::npos)
+        EchecBanc("SetNomPublieServeurDonnees does not succeed: " + reponseEcriture);
     std::printf("log.html list %zu B; GetListeServeurDonnees answer %zu B; wrk -t2, medians of %d runs of %d s\n",
                 page.size(), reponseSoap.size(), repetitions, duree);
     std::fflush(stdout);
@@ -485,7 +508,7 @@ void DemarrerQuandPret(const TParametresMesure& AParametres)
     if (!GAdministration->Serveur())
         EchecBanc("the remote administration did not start");
     parametres.ListeEcho = p::GuidDepuisTexte(GUIDToString(GListeEcho->GetIdentifiantReseau()).toStdString());
-    parametres.GuidServeur = "{serveur-0}";
+    parametres.GuidServeur = "{6F9619FF-8B86-D011-B42D-00C04FC90000}";
     GMesure = std::thread([parametres, journaux] {
         for (int i = 0; i < 500 && !PortOuvert(parametres.PortHttp); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
