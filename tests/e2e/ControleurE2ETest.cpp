@@ -27,6 +27,7 @@
 #include <fstream>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include <cerrno>
 #include <csignal>
@@ -694,16 +695,25 @@ protected:
         ASSERT_NE(PortHttp, 0);
     }
 
-    // The hosted installation's own way of switching the administration on, on the loopback.
+    // The hosted installation's own way of switching the administration on, on the loopback;
+    // a port text that is no port is refused first, with nothing written.
     void ActiverAdministration()
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "the hosted installation that switches the administration on is run by root only";
-        TProcessus installation;
-        installation.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("INSTALLATION_HB"),
-                             QStringLiteral("CIHB1;GAIH_Aucune;;127.0.0.1;%1;").arg(PortHttp)},
-                            Environnement(false), Chemin(QStringLiteral("installation.txt")));
-        ASSERT_EQ(installation.Attendre(), 0) << installation.Sortie().toStdString();
+        const auto installer = [this](const QString& APort) {
+            TProcessus installation;
+            installation.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("INSTALLATION_HB"),
+                                 QStringLiteral("CIHB1;GAIH_Aucune;;127.0.0.1;%1;").arg(APort)},
+                                Environnement(false), Chemin(QStringLiteral("installation.txt")));
+            const int code = installation.Attendre();
+            return std::pair(code, installation.Sortie());
+        };
+        const auto [refus, message] = installer(QStringLiteral("70000"));
+        EXPECT_EQ(refus, 1) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("n'est pas un numéro de port"))) << message.toStdString();
+        const auto [code, sortie] = installer(QString::number(PortHttp));
+        ASSERT_EQ(code, 0) << sortie.toStdString();
     }
 
     void Demarrer(TProcessus& AControleur, const QString& ANom)
