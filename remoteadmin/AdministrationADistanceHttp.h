@@ -16,8 +16,8 @@
 #include "http/TraitementRequeteFichierHttp.h"
 #include "platform/rtl/ResourceString.h"
 #include "soap/InvocateurSoap.h"
-#include "soap/TraitementRequeteSoap.h"
 #include "soap/RegistreSoap.h"
+#include "soap/TraitementRequeteSoap.h"
 
 #include <QString>
 
