@@ -3,12 +3,14 @@
 #include "application/GestionMessageSimpleService.h"
 #include "application/ServiceNTTramontis.h"
 #include "controller/ActivationDesactivationServeur.h"
+#include "controller/AdministrationADistance.h"
 #include "controller/ControleurClientsConnectesAvantDesactivation.h"
 #include "controller/ControleurServiceNT.h"
 #include "controller/GestionPublicationControleur.h"
 #include "controller/GestionUtilisateurConnecte.h"
 #include "controller/I_AccesTableUtilisateurs.h"
 #include "controller/InformationApplicationOV.h"
+#include "controller/ParametresServiceWebAdmin.h"
 #include "controller/StockageParametresConnexionServeur.h"
 #include "controller/TraceurEvenementsTcp.h"
 #include "foundation/DictionnaireExtensions.h"
@@ -199,6 +201,11 @@ void TApplicationControleur::InitialiserControleur()
             extension.MiseEnPlace();
 
     TSingletonDictionnaireExtensions::AjouterExtension(
+        IGestionParametresServiceWebAdmin::IID,
+        Ref<IGestionParametresServiceWebAdmin>(CreerRef<TParametresServiceWebAdmin>(
+            GetExtensionObligatoire<IPersistanceParametresApplicatif>("IPersistanceParametresApplicatif"))));
+
+    TSingletonDictionnaireExtensions::AjouterExtension(
         IAdminJournalEvenement::IID,
         Ref<IAdminJournalEvenement>(CreerRef<TAdminServeurJournalEvenement>(*information)));
 }
@@ -230,6 +237,8 @@ void TApplicationControleur::DemarrerControleur()
 
     ChargerBaseUtilisateursControleur();
 
+    DemarrerAdministrationADistance(*information);
+
     ActiverServeur();
 }
 
@@ -239,9 +248,11 @@ void TApplicationControleur::Finaliser()
     DesactiverServeur();
     if (Ref<IGestionNetBaseUtilisateurs> gestion = GetExtensionInterface<IGestionNetBaseUtilisateurs>())
         gestion->LibererBases();
+    FAdministrationHttp.reset();
 
-    for (const TGUID& iid : {IAdminJournalEvenement::IID, IGestionUtilisateurConnecte::IID,
-                             IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
+    for (const TGUID& iid :
+         {IAdminJournalEvenement::IID, IGestionParametresServiceWebAdmin::IID, IGestionUtilisateurConnecte::IID,
+          IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
         Retirer(iid);
     if (Ref<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs())
         interlocuteurs->Vider();
@@ -264,6 +275,28 @@ void TApplicationControleur::Finaliser()
     }
     GSignalArretBureau.reset();
     TApplicationOV::Finaliser();
+}
+
+// ---- the remote administration
+
+void TApplicationControleur::DemarrerAdministrationADistance(IInformationApplication& AInformation)
+{
+    const QString donnees = AInformation.GetRepertoireDonnees();
+    const auto console = [&donnees](const QString& ADossier, const QString& AExtension) {
+        return IncludeTrailingPathDelimiter(donnees + QStringLiteral("Journaux/Controleur/Console/") + ADossier) +
+               AExtension;
+    };
+    TypeCreationAdministrationADistance creation;
+    creation.Racine = QString::fromUtf16(RacineAdministrationADistanceControleur);
+    creation.NomRessourceWsdl = QStringLiteral("WsdlAdminControleur");
+    creation.NomWsdl = QStringLiteral("AdminControleurOV.wsdl");
+    creation.CheminLogConsoleEvenements = console(QStringLiteral("Evenements"), QStringLiteral(".log"));
+    creation.CheminLogConsoleTraces = console(QStringLiteral("Traces"), QStringLiteral(".txt"));
+    creation.CheminLogConsoleTracesICS = console(QStringLiteral("TracesICS"), QStringLiteral(".txt"));
+    creation.BlackList = FModuleServeur ? FModuleServeur->BlackList() : nullptr;
+    FAdministrationHttp = CreerAdministrationADistance(creation);
+    if (FAdministrationHttp)
+        FAdministrationHttp->Start(false, QString::fromUtf16(PortAdministrationADistanceControleur));
 }
 
 // ---- the server side

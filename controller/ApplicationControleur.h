@@ -14,6 +14,7 @@
 // loaded; stop deactivates it (forced, no question) before the base goes and frees the module
 // after it.
 
+#include "controller/AdministrationADistance.h"
 #include "controller/ApplicationOV.h"
 #include "controller/ModuleServeurLicencesOV.h"
 #include "platform/rtl/ResourceString.h"
@@ -23,6 +24,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -53,6 +55,10 @@ struct TypeExtensionControleur
     std::function<void()> Arret;
 };
 void RecenserExtensionControleur(TypeExtensionControleur AExtension);
+// Where the remote administration answers, and its port unless the parameters or the command
+// line name another.
+inline constexpr char16_t RacineAdministrationADistanceControleur[] = u"/ov/administration/controleur";
+inline constexpr char16_t PortAdministrationADistanceControleur[] = u"80";
 
 class TApplicationControleur : public TApplicationOV
 {
@@ -85,8 +91,12 @@ private:
     // controller's applicative list, in which the published-base service tells a client where
     // the user base's own services are.
     void AjouterInterlocuteursDiffusion();
+    // Made after the user base is loaded and before the server is activated; freed once the
+    // server is deactivated and the bases freed.
+    void DemarrerAdministrationADistance(IInformationApplication& AInformation);
 
     TObjetPossede<TModuleServeurLicencesOV> FModuleServeur;
+    std::unique_ptr<TAdministrationADistance> FAdministrationHttp;
     // Kept beyond its proxy in interlocutor 8's list, which the stop clears first.
     Ref<TServiceBasePubliee> FServiceBasePubliee;
     std::vector<Ref<IInterface>> FServicesExtensions;

@@ -1,6 +1,7 @@
 #include "controller/ApplicationInstallationHebergee.h"
 
 #include "controller/ApplicationOV.h"
+#include "controller/ParametresServiceWebAdmin.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
 #include "platform/app/Application.h"
@@ -154,8 +155,10 @@ void TApplicationInstallationHebergee::InitialiserMode()
         IPersistanceParametresApplicatif::IID,
         Ref<IPersistanceParametresApplicatif>(
             CreerRef<TPersistanceParametresApplicatif>(FInformation, Ref<IRecuperateurConfiguration>())));
-    // The remote administration's parameters join here when it exists: the port below is
-    // theirs.
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IGestionParametresServiceWebAdmin::IID,
+        Ref<IGestionParametresServiceWebAdmin>(CreerRef<TParametresServiceWebAdmin>(
+            GetExtensionObligatoire<IPersistanceParametresApplicatif>("IPersistanceParametresApplicatif"))));
 }
 
 void TApplicationInstallationHebergee::DemarrerMode()
@@ -164,6 +167,16 @@ void TApplicationInstallationHebergee::DemarrerMode()
     if (::geteuid() != 0) {
         DefinirCodeSortieProcessus(CodeSortieSansDroitsAdministrateur);
         throw Exception(ApplicationInstallationHebergee_RS_AdministrateurRequis());
+    }
+    const TypeConfigAdministrationDistance& administration = FParametres.ConfigAdministrationDistance;
+    if (!administration.PortEcoute.isEmpty()) {
+        Ref<IGestionParametresServiceWebAdmin> web =
+            GetExtensionObligatoire<IGestionParametresServiceWebAdmin>("IGestionParametresServiceWebAdmin");
+        // A port that is no port refuses the whole installation before anything is written.
+        web->SetPortTcp(administration.PortEcoute);
+        // The administration listens where the installation says, not on every interface.
+        web->SetAdresseEcoute(administration.AdresseEcoute);
+        web->SetAdministrable(true);
     }
     const QString nom = FParametresServicesNT->GetNomService();
     switch (FParametres.ConfigInstallationServiceNT.Action) {
@@ -191,8 +204,8 @@ void TApplicationInstallationHebergee::DemarrerMode()
 
 void TApplicationInstallationHebergee::Finaliser()
 {
-    for (const TGUID& iid :
-         {IPersistanceParametresApplicatif::IID, IParametresServicesNT::IID, IPileGestionMessageSimple::IID})
+    for (const TGUID& iid : {IPersistanceParametresApplicatif::IID, IGestionParametresServiceWebAdmin::IID,
+                             IParametresServicesNT::IID, IPileGestionMessageSimple::IID})
         RetirerInterface(iid);
     TApplicationTramontis::Finaliser();
 }

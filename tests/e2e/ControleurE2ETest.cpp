@@ -2,11 +2,14 @@
 // service manager's notification socket, a clean stop at SIGTERM, the user base kept from one run
 // to the next, one instance per machine, a base that does not read, and the protocol served on
 // ports the fixture chose, reached by the test peer, a user renamed over the network with the
-// change told to another logged-in peer, written to the file and read again by a restart. Every
-// process is started, signalled and awaited by its id.
+// change told to another logged-in peer, written to the file and read again by a restart; the
+// remote administration (zeep, curl and a headless browser on the loopback). Every process is
+// started, signalled and awaited by its id.
 
 #include "foundation/ChiffrementTramontis.h"
+#include "platform/http/tests/ClientsHttpEssai.h"
 #include "platform/journal/JournalSysteme.h"
+#include "soap/tests/EchoZeep.h"
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/PortsEssai.h"
 
@@ -22,8 +25,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include <cerrno>
 #include <csignal>
@@ -645,6 +650,216 @@ TEST_F(ControleurE2E, TheInstallModeWritesAUnitTheServiceManagerAccepts)
         GTEST_SKIP()
             << "systemd-analyze is not installed (scripts/install-deps installs it): the unit was not verified";
     }
+}
+
+// ---- remote administration
+
+inline constexpr char ScriptAdministrationE2E[] = R"PY("""The controller's remote administration through python3-zeep.
+
+Usage: admin_e2e.py <WSDL URL> <soap-encoding schema> <TCP port of the protocol> <new SPR password>
+"""
+
+import sys
+
+import zeep.exceptions
+from lxml import etree
+
+from zeep_essai import client_local, erreurs, terminer, verifier
+
+client = client_local(sys.argv[1], sys.argv[2])
+infos = client.bind("OVAdminControleur", "PortInfosServeurs")
+publication = client.bind("OVAdminControleur", "PortPublicationControleur")
+utilisateurs = client.bind("OVAdminControleur", "PortGestionUtilisateurs")
+
+serveurs = list(infos.GetListeServeurDonnees() or [])
+verifier("GetListeServeurDonnees", len(serveurs), 1)
+if serveurs:
+    verifier("GetInfosServeurDonnees", infos.GetInfosServeurDonnees(serveurs[0]).NomSysteme, "serveur-essai")
+verifier("GetParametresPublication", publication.GetParametresPublication().PortTcp, sys.argv[3])
+try:
+    utilisateurs.SetMotDePasseSPR("court")
+    erreurs.append("SetMotDePasseSPR court : pas de faute")
+except zeep.exceptions.Fault as f:
+    detail = "" if f.detail is None else etree.tostring(f.detail).decode()
+    verifier("SetMotDePasseSPR court", "REMotDePasseNonValide" in detail, True)
+utilisateurs.SetMotDePasseSPR(sys.argv[4])
+terminer("zeep: remote administration answered as expected")
+)PY";
+
+class AdministrationADistanceE2E : public ControleurE2E
+{
+protected:
+    void SetUp() override
+    {
+        ControleurE2E::SetUp();
+        PortHttp = essai::PortLibreBoucleLocale(SOCK_STREAM);
+        ASSERT_NE(PortHttp, 0);
+    }
+
+    // The hosted installation's own way of switching the administration on, on the loopback;
+    // a port text that is no port is refused first, with nothing written.
+    void ActiverAdministration()
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the hosted installation that switches the administration on is run by root only";
+        const auto installer = [this](const QString& APort) {
+            TProcessus installation;
+            installation.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("INSTALLATION_HB"),
+                                 QStringLiteral("CIHB1;GAIH_Aucune;;127.0.0.1;%1;").arg(APort)},
+                                Environnement(false), Chemin(QStringLiteral("installation.txt")));
+            const int code = installation.Attendre();
+            return std::pair(code, installation.Sortie());
+        };
+        const auto [refus, message] = installer(QStringLiteral("70000"));
+        EXPECT_EQ(refus, 1) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("n'est pas un numéro de port"))) << message.toStdString();
+        const auto [code, sortie] = installer(QString::number(PortHttp));
+        ASSERT_EQ(code, 0) << sortie.toStdString();
+    }
+
+    void Demarrer(TProcessus& AControleur, const QString& ANom)
+    {
+        TSocketNotification notification(Chemin(ANom + QStringLiteral(".sock")));
+        ASSERT_TRUE(notification.Lie());
+        QStringList env = Environnement(false);
+        env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(ANom + QStringLiteral(".sock"));
+        AControleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
+                           Chemin(ANom + QStringLiteral(".txt")));
+        ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), AControleur))
+            << AControleur.Sortie().toStdString();
+    }
+
+    std::string Url(const std::string& AChemin) const
+    {
+        return "http://127.0.0.1:" + std::to_string(PortHttp) + "/ov/administration/controleur" + AChemin;
+    }
+
+    // A raw envelope posted by curl; -i: the status line and headers come first.
+    essai::TypeSortieCurl Soap(const std::string& APort, const std::string& AOperation, bool ASoap12,
+                               const std::string& AIdentifiants)
+    {
+        const std::string espace = "urn:OVSvcAdminControleur-" + APort;
+        const std::string enveloppe =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"") +
+            (ASoap12 ? "http://www.w3.org/2003/05/soap-envelope" : "http://schemas.xmlsoap.org/soap/envelope/") +
+            "\"><soap:Body><p:" + AOperation + " xmlns:p=\"" + espace + "\"/></soap:Body></soap:Envelope>";
+        const std::string fichier = Chemin(QStringLiteral("enveloppe.xml")).toStdString();
+        std::ofstream(fichier, std::ios::binary) << enveloppe;
+        std::vector<std::string> arguments{"-i", "-H", "Expect:", "--data-binary", "@" + fichier};
+        if (ASoap12) {
+            arguments.insert(arguments.end(), {"-H", "Content-Type: application/soap+xml; charset=utf-8; action=\"" +
+                                                         espace + "#" + AOperation + "\""});
+        } else {
+            arguments.insert(arguments.end(), {"-H", "Content-Type: text/xml; charset=utf-8", "-H",
+                                               "SOAPAction: \"" + espace + "#" + AOperation + "\""});
+        }
+        if (!AIdentifiants.empty())
+            arguments.insert(arguments.end(), {"-u", AIdentifiants});
+        arguments.push_back(Url("/" + APort));
+        return essai::ExecuterCurl(arguments);
+    }
+
+    // What Debian's Chromium, headless, makes of a page: its DOM. Anything that is not the
+    // loopback goes to a proxy that does not exist, so the browser reaches nothing else.
+    QString Navigateur(const std::string& AUrl)
+    {
+        const std::string profil = Chemin(QStringLiteral("chromium")).toStdString();
+        const auto r = essai::ExecuterClientSousDelai(
+            "/usr/bin/chromium",
+            {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions",
+             "--metrics-recording-only", "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=127.0.0.1",
+             "--user-data-dir=" + profil, "--dump-dom", AUrl});
+        return QString::fromStdString(r.Sortie);
+    }
+
+    bool PortFerme(uint16_t APort)
+    {
+        const auto r = essai::ExecuterCurl({"-o", "/dev/null", "http://127.0.0.1:" + std::to_string(APort) + "/"});
+        return r.Code == 7; // could not connect
+    }
+
+    uint16_t PortHttp = 0;
+};
+
+// The hosted installation switches the administration on at a port of the loopback; the service
+// then answers zeep from its own WSDL, curl's raw SOAP 1.2 envelope with the new supervisor's
+// password (the old one refused), and a browser that switches a journal on from log.html, a state
+// a restart keeps. SIGTERM closes every port with exit code 0.
+TEST_F(AdministrationADistanceE2E, ZeepCurlAndABrowserAdministerTheRunningService)
+{
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    ActiverAdministration();
+    if (IsSkipped())
+        return;
+    if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
+        GTEST_SKIP() << "Debian's chromium is not installed (scripts/install-deps installs it)";
+    {
+        TProcessus controleur;
+        Demarrer(controleur, QStringLiteral("premier"));
+        if (HasFatalFailure())
+            return;
+
+        const auto zeep =
+            essai::ExecuterScriptZeep(Racine.path(), "admin_e2e.py", ScriptAdministrationE2E,
+                                      Url("/AdminControleurOV.wsdl"), {std::to_string(PortTcp), "Nouveau-Mot-2026"});
+        EXPECT_EQ(zeep.Code, 0) << zeep.Sortie;
+        EXPECT_NE(zeep.Sortie.find("zeep: remote administration answered as expected"), std::string::npos)
+            << zeep.Sortie;
+
+        const auto v12 = Soap("PortInfosServeurs", "GetListeServeurDonnees", true, "SPR:Nouveau-Mot-2026");
+        EXPECT_EQ(v12.Sortie.rfind("HTTP/1.1 200", 0), 0u) << v12.Sortie;
+        EXPECT_NE(v12.Sortie.find("Content-Type: application/soap+xml"), std::string::npos) << v12.Sortie;
+        EXPECT_NE(v12.Sortie.find("GetListeServeurDonneesResponse"), std::string::npos) << v12.Sortie;
+        const auto ancien = Soap("PortInfosServeurs", "GetListeServeurDonnees", true, "SPR:mot-de-passe-spr");
+        EXPECT_EQ(ancien.Sortie.rfind("HTTP/1.1 403", 0), 0u) << "the old password is gone\n" << ancien.Sortie;
+
+        const QString active = Navigateur(Url("/log.html?n=Console_TracesICS&a=activer"));
+        EXPECT_TRUE(active.contains(QStringLiteral("Console_TracesICS</b></a> - Le journal est activé.")))
+            << active.toStdString();
+
+        controleur.Signaler(SIGTERM);
+        EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+        EXPECT_TRUE(PortFerme(PortHttp));
+        EXPECT_TRUE(PortFerme(PortTcp));
+    }
+    TProcessus controleur;
+    Demarrer(controleur, QStringLiteral("second"));
+    if (HasFatalFailure())
+        return;
+    const QString liste = Navigateur(Url("/log.html"));
+    EXPECT_TRUE(liste.contains(QStringLiteral("Console_TracesICS</b></a> - Le journal est activé.")))
+        << liste.toStdString();
+    EXPECT_TRUE(liste.contains(QStringLiteral("Console_Evenements</b></a> - Le journal est désactivé.")))
+        << liste.toStdString();
+    controleur.Signaler(SIGTERM);
+    EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+}
+
+// An administrator's ArreterServeur stops the program as SIGTERM would: exit code 0, the stop
+// journaled, the ports closed. A user without the administrator's right stops nothing.
+TEST_F(AdministrationADistanceE2E, ArreterServeurFromAnAdministratorStopsTheProgram)
+{
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    ActiverAdministration();
+    if (IsSkipped())
+        return;
+    TProcessus controleur;
+    Demarrer(controleur, QStringLiteral("controleur"));
+    if (HasFatalFailure())
+        return;
+    const auto refuse = Soap("PortDebogage", "ArreterServeur", false, "alice:alice-essai");
+    EXPECT_NE(refuse.Sortie.find("Fault"), std::string::npos) << refuse.Sortie;
+    EXPECT_EQ(refuse.Sortie.find("ArreterServeurResponse"), std::string::npos) << refuse.Sortie;
+    EXPECT_FALSE(controleur.EssayerAttendre(500)) << "a user without the right stops nothing";
+
+    const auto arret = Soap("PortDebogage", "ArreterServeur", false, "SPR:mot-de-passe-spr");
+    EXPECT_EQ(arret.Sortie.rfind("HTTP/1.1 200", 0), 0u) << arret.Sortie;
+    EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(PortFerme(PortHttp));
 }
 
 } // namespace

@@ -1,0 +1,568 @@
+// The controller's remote administration under load, measured by wrk from outside against
+// nginx-light in the same run:
+//  - GET of the journal list "log.html", keep-alive, 16 connections, against nginx serving the
+//    same bytes from a file (goal: at least 0.3 of nginx);
+//  - the SOAP read call GetListeServeurDonnees (about 1 KB answer) with "Connection: close", a
+//    new connection per call as the SOAP handler demands, against nginx answering the same bytes
+//    with keepalive_timeout 0 (goal: at least 2,000 calls/s);
+//  - the SOAP write call SetNomPublieServeurDonnees, a new name each call, written to the user
+//    base's file (goal: at least 500 calls/s);
+//  - a protocol order's p99 (an echo service call on one logged connection) without and with
+//    the SOAP read load on the same process.
+// One process holds the controller (its application object over a generated base, its protocol
+// server and its remote administration on the loopback), pinned with its listeners to cores 0
+// and 3; nginx runs on core 0 and 3 too when measured; wrk runs on cores 1 and 2; the protocol
+// peer on cores 4 and 5. Figures are medians of the runs. nginx is started in a temporary folder
+// and ended by its process id. Options: --rapide, --repetitions N, --duree S.
+
+#include "bench/support/BancWrk.h"
+#include "bench/support/BaseUtilisateursGeneree.h"
+#include "bench/support/RacineControleur.h"
+#include "bench/support/ServiceEchoBanc.h"
+#include "controller/ApplicationControleur.h"
+#include "controller/CreationApplication.h"
+#include "controller/InformationApplicationOV.h"
+#include "controller/ParametresServiceWebAdmin.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/HooksTraduction.h"
+#include "network/I_Interlocuteur.h"
+#include "network/I_Serveur.h"
+#include "platform/Unites.h"
+#include "platform/app/Application.h"
+#include "platform/rtl/Exceptions.h"
+#include "remoteadmin/AdministrationADistanceHttp.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
+#include "tests/load/ChargePair.h"
+#include "tests/support/PortsEssai.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace orv;
+namespace c = orv::charge;
+namespace p = orv::pair;
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+constexpr const char* NomBanc = "bench_administration_http";
+constexpr const char* MotDePasseSuperviseur = "spr-banc";
+constexpr const char* Racine = "/ov/administration/controleur";
+constexpr double CibleRatioListe = 0.3;
+constexpr double CibleLecturesParSeconde = 2000;
+constexpr double CibleEcrituresParSeconde = 500;
+
+[[noreturn]] void EchecBanc(const std::string& AMessage)
+{
+    banc_wrk::Echec(NomBanc, AMessage);
+}
+
+QString FichierBase()
+{
+    Ref<IInformationApplication> information = CreerInformationApplicationControleur(false);
+    return QDir(information->GetRepertoireDonnees()).filePath(TApplicationControleur::NomFichierProfils());
+}
+
+// The controller's base file: its built-in users and the generated servers, groups and users.
+void CreerBase()
+{
+    Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
+        CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, QString::fromLatin1(MotDePasseSuperviseur));
+    Ref<TGestionBaseUtilisateurs> gestion =
+        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
+    gestion->CreerBases();
+    if (!gestion->Charger(false))
+        throw Exception(QStringLiteral("the base %1 does not load").arg(FichierBase()));
+    {
+        TPorteeTravailSysteme systeme;
+        banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, 200);
+        // The servers' identifiers as the administration reads them: GUIDs.
+        TXiServeurDonnees* serveurs = gestion->GetBaseXiUTI()->XiServeurDonnees();
+        int rang = 0;
+        for (uint32_t numero : serveurs->ListeNumeros()) {
+            TypeServeurDonnees serveur;
+            serveurs->GetArticle(numero, serveur);
+            serveur.GUID = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC9%1}").arg(rang++, 4, 10, QLatin1Char('0'));
+            serveurs->ModifierArticle(numero, serveur);
+        }
+    }
+    if (!gestion->Enregistrer())
+        throw Exception(QStringLiteral("the base is not written"));
+    gestion->LibererBases();
+}
+
+bool PortOuvert(uint16_t APort)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(APort);
+    const bool ouvert = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    ::close(s);
+    return ouvert;
+}
+
+std::string LireFichier(const std::string& AChemin)
+{
+    std::ifstream f(AChemin, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// One request over a new loopback connection: the answer's body ("" on failure).
+std::string Requete(uint16_t APort, const std::string& ARequete)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(APort);
+    std::string reponse;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        ::send(s, ARequete.data(), ARequete.size(), MSG_NOSIGNAL) == ssize_t(ARequete.size())) {
+        char tampon[16384];
+        ssize_t n;
+        while ((n = ::recv(s, tampon, sizeof(tampon), 0)) > 0)
+            reponse.append(tampon, std::size_t(n));
+    }
+    ::close(s);
+    const std::size_t fin = reponse.find("\r\n\r\n");
+    return fin == std::string::npos ? std::string() : reponse.substr(fin + 4);
+}
+
+std::string EnveloppeSoap(const std::string& AOperation, const std::string& AParametres)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><p:" +
+           AOperation + " xmlns:p=\"urn:OVSvcAdminControleur-PortInfosServeurs\">" + AParametres + "</p:" + AOperation +
+           "></soap:Body></soap:Envelope>";
+}
+
+// A Lua string literal of any bytes.
+std::string LitteralLua(const std::string& ATexte)
+{
+    std::string r = "\"";
+    for (unsigned char ch : ATexte) {
+        char e[8];
+        std::snprintf(e, sizeof(e), "\\%03u", ch);
+        r += e;
+    }
+    return r + "\"";
+}
+
+// wrk with a script; socket errors of closed connections are counted, not fatal; an answer other
+// than 2xx is.
+banc_wrk::TMesure WrkScript(const std::string& AUrl, const std::string& AScript, int ADuree, int AConnexions)
+{
+    const std::string base = "/tmp/orv-" + std::string(NomBanc) + "-" + std::to_string(::getpid());
+    const std::string script = base + ".lua", sortie = base + ".txt";
+    std::ofstream(script) << AScript;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        banc_wrk::Epingler(0, {1, 2});
+        const int fd = ::open(sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        const std::string d = "-d" + std::to_string(ADuree) + "s", cx = "-c" + std::to_string(AConnexions);
+        ::execl("/usr/bin/wrk", "wrk", "-t2", cx.c_str(), d.c_str(), "--latency", "-s", script.c_str(), AUrl.c_str(),
+                nullptr);
+        ::_exit(127);
+    }
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    const std::string texte = LireFichier(sortie);
+    ::unlink(sortie.c_str());
+    ::unlink(script.c_str());
+    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+        EchecBanc("wrk failed: " + texte);
+    if (texte.find("Non-2xx") != std::string::npos)
+        EchecBanc("wrk saw answers other than 2xx: " + texte);
+    banc_wrk::TMesure m;
+    std::smatch trouve;
+    if (std::regex_search(texte, trouve, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
+        m.RequetesParSeconde = std::stod(trouve[1]);
+    if (std::regex_search(texte, trouve, std::regex(R"(99%\s+(\S+))")))
+        m.Latence99 = trouve[1];
+    return m;
+}
+
+std::string ScriptPost(const std::string& AOperation, const std::string& ACorps)
+{
+    return "wrk.method = \"POST\"\nwrk.body = " + LitteralLua(ACorps) +
+           "\nwrk.headers[\"Content-Type\"] = \"text/xml; charset=utf-8\"\n"
+           "wrk.headers[\"SOAPAction\"] = \"\\\"urn:OVSvcAdminControleur-PortInfosServeurs#" +
+           AOperation + "\\\"\"\nwrk.headers[\"Connection\"] = \"close\"\n";
+}
+
+// A new name at each call, so that every call writes.
+std::string ScriptEcriture(const std::string& AGuid)
+{
+    return "local n = 0\nrequest = function()\n  n = n + 1\n  local corps = " +
+           LitteralLua(EnveloppeSoap("SetNomPublieServeurDonnees", "<AGUID>" + AGuid + "</AGUID><ANomPublie>Nom ")) +
+           " .. n .. " + LitteralLua("</ANomPublie></p:SetNomPublieServeurDonnees></soap:Body></soap:Envelope>") +
+           "\n  return wrk.format(\"POST\", nil, {[\"Content-Type\"] = \"text/xml; charset=utf-8\", [\"SOAPAction\"] "
+           "= \"\\\"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\\\"\", [\"Connection\"] = "
+           "\"close\"}, corps)\nend\n";
+}
+
+// A text between single quotes in nginx's configuration; "$" would name a variable.
+std::string TexteNginx(const std::string& ATexte)
+{
+    if (ATexte.find('$') != std::string::npos)
+        EchecBanc("the SOAP answer holds a '$' nginx would read as a variable");
+    std::string r;
+    for (char ch : ATexte) {
+        if (ch == '\\' || ch == '\'')
+            r += '\\';
+        r += ch;
+    }
+    return r;
+}
+
+// nginx-light, one process, serving the list's bytes and answering every POST with the SOAP
+// answer's bytes; keep-alive as asked.
+class TNginx
+{
+public:
+    TNginx(const std::string& APage, const std::string& AReponseSoap, uint16_t APort, bool AKeepAlive)
+    {
+        char modele[] = "/tmp/orv-bench-admin-nginx-XXXXXX";
+        if (!::mkdtemp(modele))
+            EchecBanc("no temporary folder");
+        FDossier = modele;
+        const std::string racine = FDossier + "/www" + Racine;
+        std::string chemin = FDossier + "/www";
+        ::mkdir(chemin.c_str(), 0700);
+        for (const char* d : {"/ov", "/administration", "/controleur"}) {
+            chemin += d;
+            ::mkdir(chemin.c_str(), 0700);
+        }
+        ::mkdir((FDossier + "/tmp").c_str(), 0700);
+        std::ofstream(racine + "/log.html", std::ios::binary) << APage;
+        std::ofstream(FDossier + "/nginx.conf")
+            << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << FDossier << "/nginx.pid;\n"
+            << "error_log " << FDossier << "/error.log;\n"
+            << "events { worker_connections 1024; }\n"
+            << "http {\n  access_log off;\n  default_type text/html;\n"
+            << "  client_body_temp_path " << FDossier << "/tmp/body;\n"
+            << "  proxy_temp_path " << FDossier << "/tmp/proxy;\n"
+            << "  fastcgi_temp_path " << FDossier << "/tmp/fastcgi;\n"
+            << "  uwsgi_temp_path " << FDossier << "/tmp/uwsgi;\n"
+            << "  scgi_temp_path " << FDossier << "/tmp/scgi;\n"
+            << "  keepalive_requests 1000000;\n  keepalive_timeout " << (AKeepAlive ? "75" : "0") << ";\n"
+            << "  server {\n    listen 127.0.0.1:" << APort << ";\n    root " << FDossier << "/www;\n"
+            << "    location = " << Racine << "/PortInfosServeurs {\n"
+            << "      default_type \"text/xml; charset=utf-8\";\n"
+            << "      return 200 '" << TexteNginx(AReponseSoap) << "';\n    }\n"
+            << "  }\n}\n";
+        std::fflush(nullptr);
+        FPid = ::fork();
+        if (FPid == 0) {
+            banc_wrk::Epingler(0, {0, 3});
+            const int fd = ::open((FDossier + "/sortie.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execl("/usr/sbin/nginx", "nginx", "-p", FDossier.c_str(), "-c", (FDossier + "/nginx.conf").c_str(),
+                    nullptr);
+            ::_exit(127);
+        }
+        for (int i = 0; i < 500 && !PortOuvert(APort); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!PortOuvert(APort))
+            EchecBanc("nginx did not start: " + LireFichier(FDossier + "/sortie.txt") +
+                      LireFichier(FDossier + "/error.log"));
+    }
+    ~TNginx()
+    {
+        if (FPid > 0) {
+            ::kill(FPid, SIGTERM);
+            int statut = 0;
+            ::waitpid(FPid, &statut, 0);
+        }
+        std::filesystem::remove_all(FDossier);
+    }
+    TNginx(const TNginx&) = delete;
+    TNginx& operator=(const TNginx&) = delete;
+
+private:
+    std::string FDossier;
+    pid_t FPid = -1;
+};
+
+struct TParametresMesure
+{
+    uint16_t PortTcp = 0;
+    uint16_t PortHttp = 0;
+    p::GuidPair ListeEcho{};
+    std::string GuidServeur;
+    banc_wrk::TOptions Options;
+};
+
+std::unique_ptr<TAdministrationHttpControleurOV> GAdministration;
+TListeProxiesServicesInvocables* GListeEcho = nullptr;
+std::thread GMesure;
+std::atomic<bool> GMesureFaite{false};
+
+double QuantileUs(std::vector<double> ALatences, double AQuantile)
+{
+    if (ALatences.empty())
+        return 0;
+    std::sort(ALatences.begin(), ALatences.end());
+    const auto r = std::size_t(std::ceil(AQuantile * double(ALatences.size())));
+    return ALatences[std::min(ALatences.size() - 1, r == 0 ? 0 : r - 1)];
+}
+
+void Rapport(const char* ANom, double AValeur, double ABase, const char* AUnite)
+{
+    std::printf("%s: %.0f %s, nginx %.0f %s, ratio %.2f\n", ANom, AValeur, AUnite, ABase, AUnite,
+                ABase > 0 ? AValeur / ABase : 0);
+}
+
+void Mesurer(const TParametresMesure& AParametres)
+{
+    const int duree = AParametres.Options.Duree;
+    const int repetitions = AParametres.Options.Repetitions;
+    const std::string url = "http://127.0.0.1:" + std::to_string(AParametres.PortHttp) + Racine;
+    const std::string lecture = EnveloppeSoap("GetListeServeurDonnees", "");
+    const std::string page = Requete(AParametres.PortHttp, "GET " + std::string(Racine) +
+                                                               "/log.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                                                               "close\r\n\r\n");
+    const std::string reponseSoap =
+        Requete(AParametres.PortHttp, "POST " + std::string(Racine) +
+                                          "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                          "text/xml\r\nSOAPAction: "
+                                          "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"\r\n"
+                                          "Content-Length: " +
+                                          std::to_string(lecture.size()) + "\r\nConnection: close\r\n\r\n" + lecture);
+    if (page.find("Console_Evenements") == std::string::npos)
+        EchecBanc("log.html does not answer its list: " + page);
+    if (reponseSoap.find("GetListeServeurDonneesResponse") == std::string::npos)
+        EchecBanc("GetListeServeurDonnees does not answer: " + reponseSoap);
+    // A fault travels with status 200 too: the write is checked to succeed before it is timed.
+    const std::string ecriture = EnveloppeSoap("SetNomPublieServeurDonnees", "<AGUID>" + AParametres.GuidServeur +
+                                                                                 "</AGUID><ANomPublie>Nom "
+                                                                                 "0</ANomPublie>");
+    const std::string reponseEcriture =
+        Requete(AParametres.PortHttp,
+                "POST " + std::string(Racine) +
+                    "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
+                    "\"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\"\r\n"
+                    "Content-Length: " +
+                    std::to_string(ecriture.size()) + "\r\nConnection: close\r\n\r\n" + ecriture);
+    if (reponseEcriture.find("SetNomPublieServeurDonneesResponse") == std::string::npos ||
+        reponseEcriture.find("Fault") != std::string::npos)
+        EchecBanc("SetNomPublieServeurDonnees does not succeed: " + reponseEcriture);
+    std::printf("log.html list %zu B; GetListeServeurDonnees answer %zu B; wrk -t2, medians of %d runs of %d s\n",
+                page.size(), reponseSoap.size(), repetitions, duree);
+    std::fflush(stdout);
+
+    const uint16_t portNginx = essai::PortLibreBoucleLocale(SOCK_STREAM);
+    const std::string urlNginx = "http://127.0.0.1:" + std::to_string(portNginx) + Racine;
+    const std::string scriptLecture = ScriptPost("GetListeServeurDonnees", lecture);
+
+    // 1. The list, keep-alive.
+    std::vector<double> liste, listeNginx;
+    {
+        TNginx nginx(page, reponseSoap, portNginx, true);
+        banc_wrk::Wrk(NomBanc, url + "/log.html", 1);
+        for (int r = 0; r < repetitions; ++r) {
+            liste.push_back(banc_wrk::Wrk(NomBanc, url + "/log.html", duree).RequetesParSeconde);
+            listeNginx.push_back(banc_wrk::Wrk(NomBanc, urlNginx + "/log.html", duree).RequetesParSeconde);
+        }
+    }
+    // 2. The read call, a connection per call.
+    std::vector<double> lectures, lecturesNginx;
+    {
+        TNginx nginx(page, reponseSoap, portNginx, false);
+        WrkScript(url + "/PortInfosServeurs", scriptLecture, 1, 16);
+        for (int r = 0; r < repetitions; ++r) {
+            lectures.push_back(WrkScript(url + "/PortInfosServeurs", scriptLecture, duree, 16).RequetesParSeconde);
+            lecturesNginx.push_back(
+                WrkScript(urlNginx + "/PortInfosServeurs", scriptLecture, duree, 16).RequetesParSeconde);
+        }
+    }
+    // 3. The write call.
+    std::vector<double> ecritures;
+    for (int r = 0; r < repetitions; ++r)
+        ecritures.push_back(WrkScript(url + "/PortInfosServeurs", ScriptEcriture(AParametres.GuidServeur), duree, 16)
+                                .RequetesParSeconde);
+
+    const double l = banc_wrk::Mediane(liste), ln = banc_wrk::Mediane(listeNginx);
+    Rapport("log_html_list_keepalive", l, ln, "req/s");
+    std::printf("  goal: ratio >= %.2f: %s\n", CibleRatioListe,
+                ln > 0 && l / ln >= CibleRatioListe ? "met" : "NOT met");
+    const double s = banc_wrk::Mediane(lectures), sn = banc_wrk::Mediane(lecturesNginx);
+    Rapport("soap_read_connection_close", s, sn, "calls/s");
+    std::printf("  goal: >= %.0f calls/s: %s\n", CibleLecturesParSeconde,
+                s >= CibleLecturesParSeconde ? "met" : "NOT met");
+    const double e = banc_wrk::Mediane(ecritures);
+    std::printf("soap_write_durable: %.0f calls/s, ratio to the read call %.2f\n", e, s > 0 ? e / s : 0);
+    std::printf("  goal: >= %.0f calls/s: %s\n", CibleEcrituresParSeconde,
+                e >= CibleEcrituresParSeconde ? "met" : "NOT met");
+    std::fflush(stdout);
+
+    // 4. A protocol order's p99 without and with the SOAP read load.
+    banc_wrk::Epingler(0, {4, 5});
+    c::ParametresCharge parametres;
+    parametres.Port = AParametres.PortTcp;
+    parametres.Threads = 1;
+    parametres.DelaiMs = 30000;
+    parametres.Utilisateurs = {p::DonneesLogin::Client("SPR", MotDePasseSuperviseur)};
+    c::ResultatCharge resultat;
+    auto pairs = c::OuvrirSessions(parametres, 1, resultat);
+    if (pairs.empty())
+        EchecBanc("the supervisor does not log in: " +
+                  (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
+    p::PairProtocole& pair = *pairs[0];
+    const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
+    p::Octets octets;
+    p::AjouterTexte(octets, std::string(64, 'e'));
+    const auto fenetre = [&](std::chrono::milliseconds ADuree) {
+        std::vector<double> latences;
+        const auto fin = Horloge::now() + ADuree;
+        while (Horloge::now() < fin) {
+            const auto debut = Horloge::now();
+            std::string erreur;
+            auto r =
+                c::Appeler(pair, p::InterlocuteurApplicatif, AParametres.ListeEcho, service, 3, octets, 30000, erreur);
+            if (!r || r->Exception)
+                EchecBanc("the echo call: " + erreur);
+            latences.push_back(std::chrono::duration<double, std::micro>(Horloge::now() - debut).count());
+        }
+        return QuantileUs(std::move(latences), 0.99);
+    };
+    const auto mesure = std::chrono::milliseconds(std::max(1000, duree * 1000 - 1000));
+    fenetre(std::chrono::milliseconds(300));
+    std::vector<double> calmes, charges;
+    for (int r = 0; r < repetitions; ++r) {
+        calmes.push_back(fenetre(mesure));
+        std::thread charge([&] { WrkScript(url + "/PortInfosServeurs", scriptLecture, duree, 16); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        charges.push_back(fenetre(mesure));
+        charge.join();
+    }
+    const double calme = banc_wrk::Mediane(calmes), chargee = banc_wrk::Mediane(charges);
+    std::printf("protocol_order_p99_quiet: %.0f us\nprotocol_order_p99_soap_load: %.0f us, ratio %.2f\n", calme,
+                chargee, calme > 0 ? chargee / calme : 0);
+    std::fflush(stdout);
+    pairs.clear();
+}
+
+// Once the controller serves: the echo service joins its applicative interlocutor, the remote
+// administration starts on a loopback port, and the measure runs on a thread of its own.
+void DemarrerQuandPret(const TParametresMesure& AParametres)
+{
+    Ref<IServeur> serveur = GetExtensionInterface<IServeur>();
+    Ref<IInterlocuteur> applicatif = GetInterlocuteurRecense(p::InterlocuteurApplicatif);
+    Ref<IGestionParametresServiceWebAdmin> web = GetParametresServiceWebAdmin();
+    if (!serveur || !serveur->GetActifTcp() || !applicatif || !web) {
+        QTimer::singleShot(20, [AParametres] { DemarrerQuandPret(AParametres); });
+        return;
+    }
+    GListeEcho = Creer<TListeProxiesServicesInvocables>();
+    CreerRef<TServiceEchoBanc>(GListeEcho);
+    applicatif->AjouterListeProxies(GListeEcho);
+
+    TParametresMesure parametres = AParametres;
+    parametres.PortHttp = essai::PortLibreBoucleLocale(SOCK_STREAM);
+    web->SetPortTcp(QString::number(parametres.PortHttp));
+    web->SetAdministrable(true);
+    TypeCreationAdministrationADistance creation;
+    creation.Racine = QString::fromLatin1(Racine);
+    creation.NomWsdl = QStringLiteral("AdminControleurOV.wsdl");
+    const QString journaux = QDir::tempPath() + QStringLiteral("/orv-bench-admin-journaux-%1/").arg(::getpid());
+    creation.CheminLogConsoleEvenements = journaux + QStringLiteral("Evenements/.log");
+    creation.CheminLogConsoleTraces = journaux + QStringLiteral("Traces/.txt");
+    creation.CheminLogConsoleTracesICS = journaux + QStringLiteral("TracesICS/.txt");
+    GAdministration = std::make_unique<TAdministrationHttpControleurOV>(creation);
+    GAdministration->Start(false, QStringLiteral("80"));
+    if (!GAdministration->Serveur())
+        EchecBanc("the remote administration did not start");
+    parametres.ListeEcho = p::GuidDepuisTexte(GUIDToString(GListeEcho->GetIdentifiantReseau()).toStdString());
+    parametres.GuidServeur = "{6F9619FF-8B86-D011-B42D-00C04FC90000}";
+    GMesure = std::thread([parametres, journaux] {
+        for (int i = 0; i < 500 && !PortOuvert(parametres.PortHttp); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Mesurer(parametres);
+        GMesureFaite = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [journaux] {
+                GAdministration.reset();
+                QDir(journaux).removeRecursively();
+                if (TApplication* application = Application())
+                    application->Terminate();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TParametresMesure parametres;
+    parametres.Options = banc_wrk::LireOptions(NomBanc, argc, argv);
+    for (const char* programme : {"/usr/bin/wrk", "/usr/sbin/nginx"})
+        if (::access(programme, X_OK) != 0)
+            EchecBanc(std::string(programme) + " is missing (scripts/install-deps installs it)");
+    ::signal(SIGPIPE, SIG_IGN);
+    c::GarderMemoireLiberee();
+    QTemporaryDir racine;
+    if (!racine.isValid())
+        EchecBanc("no temporary folder");
+    parametres.PortTcp = banc::PreparerRacineControleur(racine.path());
+    banc_wrk::Epingler(0, {0, 3});
+    int code = 0;
+    try {
+        TPorteeUnites unites;
+        AppliquerHooksTraduction(nullptr);
+        CreerBase();
+        char nom[] = "bench_administration_http";
+        char* argvApplication[] = {nom, nullptr};
+        TApplication::CreerApplication(1, argvApplication);
+        QTimer::singleShot(0, [parametres] { DemarrerQuandPret(parametres); });
+        CreerApplication(QStringList())->Executer();
+        code = CodeSortieProcessus();
+        if (GMesure.joinable())
+            GMesure.join();
+        GAdministration.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", NomBanc, MessageException(e).toUtf8().constData());
+        code = 1;
+    }
+    if (GMesure.joinable())
+        GMesure.join();
+    if (!GMesureFaite)
+        EchecBanc("the controller stopped before the measure was done");
+    return code;
+}
