@@ -202,3 +202,33 @@ TEST_F(TPeintresEssai, DeuxTextesEtTitre)
 }
 
 } // namespace
+
+namespace {
+
+// A column of the screens: its title and cells through the painters.
+class TColonneCopie : public TInfoColonneOVCommun
+{
+public:
+    using TInfoColonneOVCommun::TInfoColonneOVCommun;
+    void DessinerCellule(int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState AState) override
+    {
+        TypeInfosCellule infos;
+        InitialiserParametresCellule(infos, ACol, ARow, ARect, AState);
+        AfficherChaineMarge(infos, true, QStringLiteral("%1 %2").arg(Nom).arg(ARow), DT_LEFT);
+    }
+    void DessinerCelluleTitre(int32_t, int32_t, QRect& ARect, TListZubDrawState) override { AfficherTitre(ARect, Nom); }
+};
+
+TEST(CopieSkinListe, TexteDUnePetiteListe)
+{
+    ApplicationGuiEssai();
+    TZubStringList liste;
+    for (const char* nom : {"Nom", "Ville"})
+        liste.AjouterInfoColonne(std::make_unique<TColonneCopie>(QString::fromLatin1(nom), 50, QString()));
+    liste.SetNombreLignes(2, 0, 0);
+    liste.SetTaille(120, 60);
+    EXPECT_EQ(TexteCopieListe(liste, nullptr, nullptr, {}, {}),
+              QStringLiteral("Nom\tVille\r\n\"Nom 1\"\t\"Ville 1\"\r\n\"Nom 2\"\t\"Ville 2\"\r\n"));
+}
+
+} // namespace
