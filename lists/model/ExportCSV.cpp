@@ -154,4 +154,17 @@ void ExporterCSV(TZubCustomAbstractList& AListe, QChar ASeparateur, void* AEmett
         AListe.SurRestaurerPointeurs(AListe);
 }
 
+QString TexteCopieListe(TZubCustomAbstractList& AListe, void* AEmetteur, QStringList* AImages,
+                        const TSurAccederHintEvent& ASurAccederHint,
+                        const TFournisseurTexteRemplacementImage& AFournisseur)
+{
+    QStringList lignes;
+    int32_t colonnes = 0;
+    ExporterCSV(AListe, u'\t', AEmetteur, lignes, AImages, colonnes, ASurAccederHint, AFournisseur);
+    QString texte;
+    for (const QString& ligne : lignes)
+        texte += ligne + QStringLiteral("\r\n");
+    return texte;
+}
+
 } // namespace orv

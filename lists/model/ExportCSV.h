@@ -59,4 +59,10 @@ void ExporterCSV(TZubCustomAbstractList& AListe, QChar ASeparateur, void* AEmett
                  QStringList* AImages, int32_t& ANbColonnes, const TSurAccederHintEvent& ASurAccederHint,
                  const TFournisseurTexteRemplacementImage& AFournisseur);
 
+// What the skinned list copies to the clipboard: the export with a Tab, each line followed by a
+// carriage return and a line feed.
+QString TexteCopieListe(TZubCustomAbstractList& AListe, void* AEmetteur, QStringList* AImages,
+                        const TSurAccederHintEvent& ASurAccederHint,
+                        const TFournisseurTexteRemplacementImage& AFournisseur);
+
 } // namespace orv

@@ -95,6 +95,11 @@ public:
     std::function<bool(TZubStringList&)> SurTerminerCreation;
     std::function<QString(TZubStringList&, int32_t, int32_t)> OnZubHint;
 
+    // Whether the control takes input; a disabled list's titles are embossed.
+    bool Enabled = true;
+    // Set by the skinned list around this grid: the colour its non-editable cells take.
+    std::function<TColor()> CouleurNonEditableSkin;
+
     bool MiseEnPageEnCours() const { return FMiseEnPageEnCours; }
     int32_t NombreColonnes() const { return int32_t(FColonnes.size()); }
 
