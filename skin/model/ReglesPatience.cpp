@@ -4,10 +4,10 @@
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace orv {
@@ -102,12 +102,10 @@ TypeValeursBarre ValeursBarre(uint32_t AValeurMin, uint32_t AValeurMax, uint32_t
 
 uint32_t TValeursProgression::HorlogeSysteme()
 {
-    static QElapsedTimer depart = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return uint32_t(depart.elapsed());
+    // A tick count: milliseconds of the monotonic clock, wrapping at 32 bits.
+    return uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 TValeursProgression::TValeursProgression(uint8_t AOptions, THorloge AHorloge)
