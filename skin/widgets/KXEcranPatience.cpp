@@ -41,8 +41,9 @@ TFichePatience::TFichePatience(QWidget* AParent) : TKXSkinFormArrondie(AParent)
     lg->addWidget(FPanelPourcent);
     pile->addWidget(FPanelGauge);
 
+    // The trace takes what the other parts leave: 300 pixels when the button counts in the
+    // height, less when a disabled button's panel shows all the same.
     FPanelTrace = new QWidget(FPanelPere);
-    FPanelTrace->setFixedHeight(HauteurTrace);
     auto* lt = new QHBoxLayout(FPanelTrace);
     lt->setContentsMargins(10, 4, 10, 4);
     lt->setSpacing(2);
@@ -52,7 +53,7 @@ TFichePatience::TFichePatience(QWidget* AParent) : TKXSkinFormArrondie(AParent)
     FMemo1->SetVScrollBar(FScrollBar);
     lt->addWidget(FMemo1, 1);
     lt->addWidget(FScrollBar);
-    pile->addWidget(FPanelTrace);
+    pile->addWidget(FPanelTrace, 1);
 
     FPanelBouton = new QWidget(FPanelPere);
     FPanelBouton->setFixedHeight(HauteurBouton);
@@ -67,7 +68,6 @@ TFichePatience::TFichePatience(QWidget* AParent) : TKXSkinFormArrondie(AParent)
     lb->addWidget(FBtnInterrompre);
     lb->addStretch(1);
     pile->addWidget(FPanelBouton);
-    pile->addStretch(1);
     // The band's cross hides the form, which interrupts the work as the button does.
     OnCloseQuery = [] { return true; };
 }
