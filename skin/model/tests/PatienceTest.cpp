@@ -249,3 +249,19 @@ TEST(PatienceRegles, FenetresRenduesTellesQuElles)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PatienceRegles, ImagesDuProgramme)
+{
+    const QImage motif = ImageProgrammePatience(QStringLiteral("ImageJaugeInfinie"));
+    const QImage logo = ImageProgrammePatience(QStringLiteral("LogoTramontisFairePatienter"));
+    EXPECT_EQ(motif.size(), QSize(12, 12));
+    EXPECT_EQ(logo.size(), QSize(64, 64));
+    // Fuchsia stands for transparency at the corners.
+    EXPECT_EQ(motif.pixel(0, 0), qRgb(255, 0, 255));
+    EXPECT_EQ(logo.pixel(0, 0), qRgb(255, 0, 255));
+    EXPECT_TRUE(ImageProgrammePatience(QStringLiteral("Autre")).isNull());
+}
+
+} // namespace
