@@ -15,6 +15,7 @@
 // save an exception that says the server must stop, raised again once answered.
 
 #include "endpoint/EvenementsClientServeur.h"
+#include "foundation/I_RequeteFenetreDesactivable.h"
 #include "foundation/ObjetInterfacable.h"
 #include "network/FabriqueOrdresReseau.h"
 #include "network/I_Interlocuteur.h"
@@ -58,16 +59,6 @@ ORV_RESOURCESTRING(ClientServeur_RS_ErreurInconnue, u"Erreur inconnue")
 ORV_RESOURCESTRING(ClientServeur_RS_VerifierParametres,
                    u"Vérifier les paramètres de communication et l'état des applications.")
 ORV_RESOURCESTRING(ClientServeur_RS_ExceptionOrdreRecu_SSS, u"Ordre %s : exception %s : %s")
-
-// A window that stays enabled while a synchronous send waits (the others are disabled).
-struct IRequeteFenetreDesactivable : IInterface
-{
-    static constexpr TGUID IID = "{8C0F68B9-CDDA-4BA3-A017-61BD96EA5913}"_guid;
-    virtual bool RestePendantAttente() = 0;
-
-protected:
-    ~IRequeteFenetreDesactivable() = default;
-};
 
 // The indicator a long wait shows.
 struct IIndicateurAttente : IInterface

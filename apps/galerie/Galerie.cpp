@@ -20,6 +20,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("fenetres"), QStringLiteral("Bandes de titre, bulles, formes arrondies et titres à puce"),
          RendrePageFenetres},
         {QStringLiteral("dialogues"), QStringLiteral("Dialogues, boîtes de message et aide"), RendrePageDialogues},
+        {QStringLiteral("attente"), QStringLiteral("Écrans d'attente, jauge infinie et formulaires d'attente"),
+         RendrePageAttente},
     };
     return pages;
 }

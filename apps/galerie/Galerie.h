@@ -50,5 +50,6 @@ std::vector<TypeVignette> RendrePageNavigation();
 std::vector<TypeVignette> RendrePageSaisie();
 std::vector<TypeVignette> RendrePageFenetres();
 std::vector<TypeVignette> RendrePageDialogues();
+std::vector<TypeVignette> RendrePageAttente();
 
 } // namespace galerie

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QStringList>
 
 namespace orv {
 
@@ -495,6 +496,46 @@ void TKXbsSkinGauge::paintEvent(QPaintEvent*)
     p.restore();
     p.setPen(VersQColor(skin ? skin->SkinJeuxCouleurs().CouleurFoncee : clBtnShadow));
     p.drawPath(CreerRegionCoins(width() - 1, height() - 1, 0));
+    const QString texte = TexteAffiche();
+    if (!texte.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignCenter, texte);
+    }
+}
+
+void TKXbsSkinGauge::SetShowProgressText(bool AValue)
+{
+    FShowProgressText = AValue;
+    update();
+}
+
+void TKXbsSkinGauge::SetProgressText(const QString& AValue)
+{
+    FProgressText = AValue;
+    update();
+}
+
+void TKXbsSkinGauge::SetShowPercent(bool AValue)
+{
+    FShowPercent = AValue;
+    update();
+}
+
+int TKXbsSkinGauge::Pourcentage() const
+{
+    if (Max <= Min)
+        return 0;
+    return int((qint64(FValue) - Min) * 100 / (qint64(Max) - Min));
+}
+
+QString TKXbsSkinGauge::TexteAffiche() const
+{
+    QStringList parties;
+    if (FShowProgressText && !FProgressText.isEmpty())
+        parties << FProgressText;
+    if (FShowPercent)
+        parties << QStringLiteral("%1%").arg(Pourcentage());
+    return parties.join(u' ');
 }
 
 TKXbsSkinPanelEdit::TKXbsSkinPanelEdit(QWidget* AParent) : QWidget(AParent), TAvecSkinInformations(this)

@@ -143,6 +143,16 @@ public:
     void SetValue(int AValue);
     // The width of the filled part for the gauge's width and value; none when Max <= Min.
     int LargeurRemplie() const;
+    // The text drawn over the bar: the progress text and the percentage, each when asked for.
+    bool ShowProgressText() const { return FShowProgressText; }
+    void SetShowProgressText(bool AValue);
+    QString ProgressText() const { return FProgressText; }
+    void SetProgressText(const QString& AValue);
+    bool ShowPercent() const { return FShowPercent; }
+    void SetShowPercent(bool AValue);
+    // 0 when Max <= Min, like the filled part.
+    int Pourcentage() const;
+    QString TexteAffiche() const;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -150,6 +160,9 @@ protected:
 private:
     TColor FKXCouleur{0x33FF33};
     int FValue = 0;
+    bool FShowProgressText = false;
+    bool FShowPercent = false;
+    QString FProgressText;
 };
 
 // The panel an in-place editor is laid over: its bold black caption, and where the editor goes.
