@@ -935,9 +935,10 @@ bool TIndexComparaison_::TLotCles::Contient(const TEntree& AEntree) const
     if (FTable.empty())
         return false;
     const std::string_view cle = Cle(AEntree);
+    const size_t hache = std::hash<std::string_view>()(cle);
     const size_t masque = FTable.size() - 1;
-    for (size_t i = std::hash<std::string_view>()(cle) & masque; FTable[i] != 0; i = (i + 1) & masque)
-        if (Cle(FEntrees[FTable[i] - 1]) == cle)
+    for (size_t i = hache & masque; FTable[i].Entree != 0; i = (i + 1) & masque)
+        if (FTable[i].Hache == uint32_t(hache) && Cle(FEntrees[FTable[i].Entree - 1]) == cle)
             return true;
     return false;
 }
@@ -949,26 +950,28 @@ void TIndexComparaison_::TLotCles::Ajouter(const TEntree& AEntree, bool ACherche
         return;
     if (2 * (FDansTable + 1) > FTable.size())
         Agrandir();
+    const size_t hache = std::hash<std::string_view>()(Cle(AEntree));
     const size_t masque = FTable.size() - 1;
-    size_t i = std::hash<std::string_view>()(Cle(AEntree)) & masque;
-    while (FTable[i] != 0)
+    size_t i = hache & masque;
+    while (FTable[i].Entree != 0)
         i = (i + 1) & masque;
-    FTable[i] = uint32_t(FEntrees.size());
+    FTable[i] = {uint32_t(FEntrees.size()), uint32_t(hache)};
     ++FDansTable;
 }
 
 void TIndexComparaison_::TLotCles::Agrandir()
 {
-    std::vector<uint32_t> ancienne = std::move(FTable);
-    FTable.assign(std::max<size_t>(64, ancienne.size() * 2), 0);
+    std::vector<TCase> ancienne = std::move(FTable);
+    FTable.assign(std::max<size_t>(64, ancienne.size() * 2), TCase{});
     const size_t masque = FTable.size() - 1;
-    for (uint32_t valeur : ancienne) {
-        if (valeur == 0)
+    for (const TCase& occupee : ancienne) {
+        if (occupee.Entree == 0)
             continue;
-        size_t i = std::hash<std::string_view>()(Cle(FEntrees[valeur - 1])) & masque;
-        while (FTable[i] != 0)
+        // A table never reaches 2^32 slots: the hash's low 32 bits place the entry.
+        size_t i = occupee.Hache & masque;
+        while (FTable[i].Entree != 0)
             i = (i + 1) & masque;
-        FTable[i] = valeur;
+        FTable[i] = occupee;
     }
 }
 

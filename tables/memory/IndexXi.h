@@ -324,8 +324,14 @@ protected:
 
         std::string FOctets;
         std::vector<TEntree> FEntrees;
-        // Open addressing: an entry's index plus one, 0 for a free slot; a power of two in size.
-        std::vector<uint32_t> FTable;
+        // Open addressing, a power of two in size: an entry's index plus one (0 for a free slot)
+        // beside its key's hash, so that a probe reads another key only when the hashes agree.
+        struct TCase
+        {
+            uint32_t Entree = 0;
+            uint32_t Hache = 0;
+        };
+        std::vector<TCase> FTable;
         size_t FDansTable = 0;
     };
     std::unique_ptr<TLotCles> FLotCles;
