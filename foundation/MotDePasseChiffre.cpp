@@ -93,6 +93,15 @@ const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(uint32_t AMode) const
     return *FCle;
 }
 
+bool TValeurChiffreeBase::CleTriPourIndex(uint32_t AMode, std::string& AClef) const
+{
+    const TCleComparaisonChiffree& cle = Cle(AMode);
+    if (!cle.AvecCle())
+        return false;
+    AClef.append(cle.CleTri().constData(), size_t(cle.CleTri().size()));
+    return true;
+}
+
 int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite,
                                       uint32_t AMode, bool AGarderCles)
 {

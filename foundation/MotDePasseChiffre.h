@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace orv {
 
@@ -66,6 +67,11 @@ protected:
 public:
     // Whether the value holds the collation key of a comparison.
     bool GardeUneCle() const { return FCle != nullptr; }
+    // Appends bytes that order as the comparisons under AMode do (ComparerPourIndex with kept
+    // keys): the collation key, made and kept as a comparison would. False, nothing appended,
+    // when there is none (no collator, a value that does not decipher): such a value is
+    // compared by its texts.
+    bool CleTriPourIndex(uint32_t AMode, std::string& AClef) const;
 
 private:
     // The key of the current value under AMode, made when the value or the mode changed.

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <malloc.h>
 
 #include <sys/stat.h>
 
@@ -180,6 +181,20 @@ void TGestionBaseUtilisateurs::SignalerEchec(const QString& AMessage)
                                 TypeBoutonsMessage{TypeBoutonMessage::BMS_OK}, 0);
 }
 
+namespace {
+
+// A load frees tens of megabytes of temporaries (the file's bytes, the indexes' batches) among
+// the records it keeps; the allocator holds on to such pages unless asked, and a controller
+// that loaded a large base would keep them for its whole life.
+void RendreMemoireLibree()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 bool TGestionBaseUtilisateurs::Charger(bool AEnregistrer)
 {
     if (FNomFichier.isEmpty() || FNetBase == nullptr)
@@ -216,6 +231,8 @@ bool TGestionBaseUtilisateurs::Charger(bool AEnregistrer)
         return false;
     }
     SignalerMotsDePasseVides();
+    if (lu)
+        RendreMemoireLibree();
     if (!AEnregistrer)
         return true;
     // The write after a load is there to convert an older file; a file already in the current

@@ -73,8 +73,16 @@ TIndexComparaison<TypeUtilisateur>* TXiUtilisateur_Base::CreerIndexLogin(TCustom
     // files anything.
     TObjetPossede<TComparateurChamps> comparateur = TComparateurChamps::CreerDepuisInfosChamps({champ});
     comparateur->FComparateurs[0].FComparateur = &ComparerChampsLogin;
-    return TIndexComparaison_::CreateParChamps<TIndexComparaison<TypeUtilisateur>>(
+    const int32_t offset = champ->FOffset;
+    auto* index = TIndexComparaison_::CreateParChamps<TIndexComparaison<TypeUtilisateur>>(
         AXi, nullptr, ModeIndexationParDefaut(true), std::move(comparateur));
+    // The collation key the comparisons keep in each login serves the batch's sort as well.
+    index->SetFonctionCleTri([offset](const void* AEnregistrement, std::string& AClef) {
+        const auto& login =
+            *reinterpret_cast<const TypeLoginChiffre*>(static_cast<const uint8_t*>(AEnregistrement) + offset);
+        return login.CleTriPourIndex(ModeComparaisonSansCasseNiAccents, AClef);
+    });
+    return index;
 }
 
 void TXiUtilisateur_Base::DeclarerReferencements()

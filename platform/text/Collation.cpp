@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -78,6 +79,33 @@ bool CleTriLocale(QStringView ATexte, uint32_t AFlags, QByteArray& AClef)
         return false;
     clef.resize(taille);
     AClef = std::move(clef);
+    return true;
+}
+
+bool AjouterCleTriLocale(QStringView ATexte, uint32_t AFlags, std::string& AClef)
+{
+    UCollator* collateur = CollateurPour(AFlags);
+    if (!collateur)
+        return false;
+    const auto* texte = reinterpret_cast<const UChar*>(ATexte.utf16());
+    const auto longueur = int32_t(ATexte.size());
+    // Most keys fit the room left: the key is written in place, once.
+    const size_t debut = AClef.size();
+    size_t place = std::max<size_t>(64, size_t(longueur) * 4 + 16);
+    AClef.resize(debut + place);
+    int32_t taille =
+        ucol_getSortKey(collateur, texte, longueur, reinterpret_cast<uint8_t*>(AClef.data() + debut), int32_t(place));
+    if (taille > int32_t(place)) {
+        place = size_t(taille);
+        AClef.resize(debut + place);
+        taille = ucol_getSortKey(collateur, texte, longueur, reinterpret_cast<uint8_t*>(AClef.data() + debut),
+                                 int32_t(place));
+    }
+    if (taille <= 0 || taille > int32_t(place)) {
+        AClef.resize(debut);
+        return false;
+    }
+    AClef.resize(debut + size_t(taille));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QStringView>
 #include <cstdint>
+#include <string>
 
 namespace orv {
 
@@ -22,5 +23,8 @@ int CompareStringLocale(QStringView AGauche, QStringView ADroite, uint32_t AFlag
 // same flags, for a text compared many times. False, with AClef untouched, when no collator is
 // available: the caller then compares the texts themselves.
 bool CleTriLocale(QStringView ATexte, uint32_t AFlags, QByteArray& AClef);
+// The same key appended to AClef (its terminating zero byte included, the only zero in it), for
+// keys gathered in one buffer; false, AClef untouched, when no collator is available.
+bool AjouterCleTriLocale(QStringView ATexte, uint32_t AFlags, std::string& AClef);
 
 } // namespace orv

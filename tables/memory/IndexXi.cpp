@@ -1,11 +1,14 @@
 #include "tables/memory/IndexXi.h"
 
 #include "foundation/OptionsLibrairies.h"
+#include "platform/text/Collation.h"
 #include "platform/text/Format.h"
+#include "serialisation/BaseComparer.h"
 #include "tables/memory/MergeSort.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace orv {
 
@@ -58,6 +61,90 @@ TInfoChamp* InfoChampDeType(const TCustomXi* AXi, const QString& ANomChamp, cons
     if (!champ || champ->FTypeInfo != AType)
         throw EArgumentException(Format(IndexXi_RS_ChampInexistant(), {ANomChamp, AXi->ClassName()}));
     return champ;
+}
+
+// ---- sort keys as bytes ------------------------------------------------------------------
+
+namespace {
+
+// Big-endian, so that memcmp orders as the number; the sign bit flipped for signed values.
+template <class T>
+void AjouterEntier(const void* AValeur, std::string& AClef)
+{
+    using U = std::make_unsigned_t<T>;
+    T valeur;
+    std::memcpy(&valeur, AValeur, sizeof(T));
+    U bits = U(valeur);
+    if constexpr (std::is_signed_v<T>)
+        bits ^= U(U(1) << (sizeof(T) * 8 - 1));
+    for (int i = int(sizeof(T)) - 1; i >= 0; --i)
+        AClef.push_back(char(uint8_t(bits >> (8 * i))));
+}
+
+// A collation key ends with its only zero byte, so that keys put one after the other still
+// compare field by field: a shorter text's end sorts before any further byte of a longer one.
+bool AjouterTexte(QStringView ATexte, uint32_t AFlags, std::string& AClef)
+{
+    const size_t debut = AClef.size();
+    if (!AjouterCleTriLocale(ATexte, AFlags, AClef))
+        return false;
+    if (AClef.size() == debut || AClef.back() != '\0' || AClef.find('\0', debut) != AClef.size() - 1) {
+        AClef.resize(debut);
+        return false;
+    }
+    return true;
+}
+
+using TAjoutCle = bool (*)(const void* AValeur, std::string& AClef);
+
+TAjoutCle AjoutPour(TComparateur_ AComparateur)
+{
+    using B = TBaseComparer;
+    if (AComparateur == &B::ComparerByte || AComparateur == &B::ComparerAnsiChar || AComparateur == &B::ComparerBoolean)
+        return [](const void* A, std::string& C) { return AjouterEntier<uint8_t>(A, C), true; };
+    if (AComparateur == &B::ComparerWord || AComparateur == &B::ComparerChar)
+        return [](const void* A, std::string& C) { return AjouterEntier<uint16_t>(A, C), true; };
+    if (AComparateur == &B::ComparerInteger || AComparateur == &B::ComparerLongInt)
+        return [](const void* A, std::string& C) { return AjouterEntier<int32_t>(A, C), true; };
+    if (AComparateur == &B::ComparerCardinal)
+        return [](const void* A, std::string& C) { return AjouterEntier<uint32_t>(A, C), true; };
+    if (AComparateur == &B::ComparerInt64)
+        return [](const void* A, std::string& C) { return AjouterEntier<int64_t>(A, C), true; };
+    if (AComparateur == &B::ComparerString)
+        return [](const void* A, std::string& C) { return AjouterTexte(*static_cast<const QString*>(A), 0, C); };
+    if (AComparateur == &B::ComparerTexte)
+        return [](const void* A, std::string& C) {
+            return AjouterTexte(*static_cast<const QString*>(A), NORM_IGNORECASE, C);
+        };
+    return nullptr;
+}
+
+} // namespace
+
+TFonctionCleTri CleTriDepuisComparateur(const TComparateurChamps& AComparateur)
+{
+    struct TPartie
+    {
+        int32_t Offset;
+        TAjoutCle Ajout;
+    };
+    std::vector<TPartie> parties;
+    for (int32_t i = 0; i < AComparateur.FNbChamps; ++i) {
+        const TypeComparateur& entree = AComparateur.FComparateurs[size_t(i)];
+        // An entry without comparer counts as equal: it adds nothing to the key.
+        if (!entree.FComparateur)
+            continue;
+        const TAjoutCle ajout = AjoutPour(entree.FComparateur);
+        if (entree.FInverse || !ajout)
+            return {};
+        parties.push_back({entree.FOffset, ajout});
+    }
+    return [parties = std::move(parties)](const void* AEnregistrement, std::string& AClef) {
+        for (const TPartie& partie : parties)
+            if (!partie.Ajout(static_cast<const uint8_t*>(AEnregistrement) + partie.Offset, AClef))
+                return false;
+        return true;
+    };
 }
 
 // ---- the table's index operations ----------------------------------------------------------
@@ -213,6 +300,7 @@ TIndexComparaison_::TIndexComparaison_(TCustomXi* AXi, TObject* AFiltre, TFoncti
                          AComparateur->GetChamps().VersVector())
 {
     FObjetAssocie = AComparateur.release();
+    FCleTri = CleTriDepuisComparateur(*Comparateur());
 }
 
 TComparateurChamps* TIndexComparaison_::Comparateur() const
@@ -476,9 +564,38 @@ TCardinalDynArray TIndexComparaison_::TrierNumeros(TOpenArray<uint32_t> ANumeros
     return TrierArticlesRetenus(FXi, ANumeros, ASansDoublons, indexe, &ComparerArticlesIndex, this);
 }
 
+bool TIndexComparaison_::InsererEnAttenteParCles()
+{
+    TLotCles cles;
+    cles.Reserver(size_t(FEnAttente->Count()));
+    for (uint32_t numero : *FEnAttente) {
+        TArticleXi_* article = FXi->ArticleOuNil(numero);
+        if (!article)
+            continue;
+        const void* enregistrement = FXi->AdresseContenu(article);
+        const TypeModeIndexation mode = ModeDe(enregistrement);
+        if (mode == TypeModeIndexation::modeNonIndexe)
+            continue;
+        TLotCles::TEntree entree;
+        if (!cles.Preparer(FCleTri, enregistrement, numero, mode, entree))
+            return false;
+        cles.Ajouter(entree, false);
+    }
+    FEnAttente->Clear();
+    FListe->Assign(cles.NumerosTries());
+    return true;
+}
+
 void TIndexComparaison_::InsererEnAttente()
 {
     VerifierSiDemande();
+    // Into an empty list (a table loaded, an index made) the pending entries are the whole
+    // order: one sort over keys made once.
+    if (FCleTri && FListe->Count() == 0 && FEnAttente->Count() > 1 && FEnAttente->NombreTransactions() == 0 &&
+        FListe->NombreTransactions() == 0 && InsererEnAttenteParCles()) {
+        VerifierSiDemande();
+        return;
+    }
     if (FEnAttente->Count() > 1) {
         std::vector<TArticleXi_*> articles;
         articles.reserve(size_t(FEnAttente->Count()));
@@ -522,7 +639,7 @@ void TIndexComparaison_::VerifierSiDemande()
 
 void TIndexComparaison_::VerifierTri()
 {
-    if (FLot)
+    if (EnLot())
         SortirLot();
     for (int32_t i = 1; i < FListe->Count(); ++i) {
         const uint32_t a = FListe->GetVal(i - 1);
@@ -554,6 +671,19 @@ bool TIndexComparaison_::AccepterCreation(uint32_t ANumero, const void* AEnregis
     FModeCourant = ModeDe(AEnregistrement);
     if (FModeCourant != TypeModeIndexation::modeUnique)
         return true;
+    if (FLotCles) {
+        if (FCleCouranteValide)
+            FLotCles->Abandonner(FCleCourante);
+        FCleCouranteValide = FLotCles->Preparer(FCleTri, AEnregistrement, ANumero, FModeCourant, FCleCourante);
+        if (FCleCouranteValide) {
+            if (!FLotCles->Contient(FCleCourante))
+                return true;
+            FLotCles->Abandonner(FCleCourante);
+            FCleCouranteValide = false;
+            return false;
+        }
+        PasserLotEnArbre();
+    }
     if (FLot) {
         // The entries of an equal key lie together, beside the place of the new entry: the
         // list's search meets one of them there, and so do these two neighbours.
@@ -583,6 +713,22 @@ void TIndexComparaison_::Classer(uint32_t ANumero)
 {
     switch (FModeCourant) {
     case TypeModeIndexation::modeUnique:
+        if (FLotCles) {
+            // AccepterCreation prepared the key of this very article just before.
+            if (FCleCouranteValide && FCleCourante.Numero != ANumero) {
+                FLotCles->Abandonner(FCleCourante);
+                FCleCouranteValide = false;
+            }
+            if (!FCleCouranteValide &&
+                !FLotCles->Preparer(FCleTri, Contenu(ANumero), ANumero, FModeCourant, FCleCourante)) {
+                PasserLotEnArbre();
+                FLot->insert(FLot->end(), {Contenu(ANumero), ANumero, FModeCourant});
+                break;
+            }
+            FCleCouranteValide = false;
+            FLotCles->Ajouter(FCleCourante, true);
+            break;
+        }
         if (FLot) {
             FLot->insert(FLot->end(), {Contenu(ANumero), ANumero, FModeCourant});
             break;
@@ -630,7 +776,7 @@ void TIndexComparaison_::LocaliserRetrait(const void* AEnregistrement, TypeModeI
 
 bool TIndexComparaison_::AccepterModification(uint32_t ANumero, const void* AActuel, const void* ANouveau)
 {
-    if (FLot)
+    if (EnLot())
         SortirLot();
     FEtatRetrait = retraitAucun;
     FModeCourant = ModeDe(ANouveau);
@@ -678,7 +824,7 @@ void TIndexComparaison_::SurModification(uint32_t ANumero)
 
 bool TIndexComparaison_::AccepterSuppression(uint32_t ANumero, const void* AEnregistrement)
 {
-    if (FLot)
+    if (EnLot())
         SortirLot();
     FModeCourant = ModeDe(AEnregistrement);
     LocaliserRetrait(AEnregistrement, FModeCourant, ANumero);
@@ -695,7 +841,7 @@ void TIndexComparaison_::SurSuppression(uint32_t)
 
 void TIndexComparaison_::SurVidage()
 {
-    if (FLot)
+    if (EnLot())
         SortirLot();
     FEnAttente->Clear();
     FListe->Clear();
@@ -703,7 +849,7 @@ void TIndexComparaison_::SurVidage()
 
 TObject* TIndexComparaison_::InitTransaction()
 {
-    if (FLot)
+    if (EnLot())
         SortirLot();
     FListe->InitTrans();
     FEnAttente->InitTrans();
@@ -712,7 +858,7 @@ TObject* TIndexComparaison_::InitTransaction()
 
 void TIndexComparaison_::Rollback(TObject*)
 {
-    if (FLot)
+    if (EnLot())
         SortirLot();
     FEnAttente->Rollback();
     FListe->Rollback();
@@ -720,7 +866,7 @@ void TIndexComparaison_::Rollback(TObject*)
 
 void TIndexComparaison_::Commit(TObject*)
 {
-    if (FLot)
+    if (EnLot())
         SortirLot();
     FListe->Commit();
     FEnAttente->Commit();
@@ -729,6 +875,7 @@ void TIndexComparaison_::Commit(TObject*)
 void TIndexComparaison_::Reconstruire()
 {
     FLot.reset();
+    FLotCles.reset();
     FListe->Clear();
     FDernierRang = 0;
     FEnAttente->AssignSorted(FXi->ListeNumeros());
@@ -738,8 +885,26 @@ void TIndexComparaison_::Reconstruire()
 void TIndexComparaison_::DebutLot()
 {
     // A transaction journals each change of the list: the batch would escape it.
-    if (FLot || FXi->EnTransaction() || FListe->NombreTransactions() > 0 || FEnAttente->NombreTransactions() > 0)
+    if (EnLot() || FXi->EnTransaction() || FListe->NombreTransactions() > 0 || FEnAttente->NombreTransactions() > 0)
         return;
+    FCleCouranteValide = false;
+    if (FCleTri) {
+        FLotCles = std::make_unique<TLotCles>();
+        FLotCles->Reserver(size_t(FListe->Count()));
+        bool toutes = true;
+        for (uint32_t numero : *FListe) {
+            const void* contenu = Contenu(numero);
+            TLotCles::TEntree entree;
+            if (!FLotCles->Preparer(FCleTri, contenu, numero, ModeDe(contenu), entree)) {
+                toutes = false;
+                break;
+            }
+            FLotCles->Ajouter(entree, true);
+        }
+        if (toutes)
+            return;
+        FLotCles.reset();
+    }
     FLot = std::make_unique<TArbreLot>(TOrdreLot{this});
     for (uint32_t numero : *FListe) {
         const void* contenu = Contenu(numero);
@@ -749,12 +914,105 @@ void TIndexComparaison_::DebutLot()
 
 void TIndexComparaison_::FinLot()
 {
-    if (FLot)
+    if (EnLot())
         SortirLot();
+}
+
+bool TIndexComparaison_::TLotCles::Preparer(const TFonctionCleTri& ACle, const void* AEnregistrement, uint32_t ANumero,
+                                            TypeModeIndexation AMode, TEntree& AEntree)
+{
+    const size_t debut = FOctets.size();
+    if (!ACle(AEnregistrement, FOctets) || FOctets.size() > UINT32_MAX) {
+        FOctets.resize(debut);
+        return false;
+    }
+    AEntree = {uint32_t(debut), uint32_t(FOctets.size() - debut), ANumero, AMode};
+    return true;
+}
+
+bool TIndexComparaison_::TLotCles::Contient(const TEntree& AEntree) const
+{
+    if (FTable.empty())
+        return false;
+    const std::string_view cle = Cle(AEntree);
+    const size_t hache = std::hash<std::string_view>()(cle);
+    const size_t masque = FTable.size() - 1;
+    for (size_t i = hache & masque; FTable[i].Entree != 0; i = (i + 1) & masque)
+        if (FTable[i].Hache == uint32_t(hache) && Cle(FEntrees[FTable[i].Entree - 1]) == cle)
+            return true;
+    return false;
+}
+
+void TIndexComparaison_::TLotCles::Ajouter(const TEntree& AEntree, bool AChercher)
+{
+    FEntrees.push_back(AEntree);
+    if (!AChercher)
+        return;
+    if (2 * (FDansTable + 1) > FTable.size())
+        Agrandir();
+    const size_t hache = std::hash<std::string_view>()(Cle(AEntree));
+    const size_t masque = FTable.size() - 1;
+    size_t i = hache & masque;
+    while (FTable[i].Entree != 0)
+        i = (i + 1) & masque;
+    FTable[i] = {uint32_t(FEntrees.size()), uint32_t(hache)};
+    ++FDansTable;
+}
+
+void TIndexComparaison_::TLotCles::Agrandir()
+{
+    std::vector<TCase> ancienne = std::move(FTable);
+    FTable.assign(std::max<size_t>(64, ancienne.size() * 2), TCase{});
+    const size_t masque = FTable.size() - 1;
+    for (const TCase& occupee : ancienne) {
+        if (occupee.Entree == 0)
+            continue;
+        // A table never reaches 2^32 slots: the hash's low 32 bits place the entry.
+        size_t i = occupee.Hache & masque;
+        while (FTable[i].Entree != 0)
+            i = (i + 1) & masque;
+        FTable[i] = occupee;
+    }
+}
+
+std::vector<uint32_t> TIndexComparaison_::TLotCles::NumerosTries()
+{
+    std::sort(FEntrees.begin(), FEntrees.end(), [this](const TEntree& A, const TEntree& B) {
+        if (const int c = Cle(A).compare(Cle(B)))
+            return c < 0;
+        if (ValeurMode(A.Mode) != ValeurMode(B.Mode))
+            return ValeurMode(A.Mode) < ValeurMode(B.Mode);
+        return A.Numero < B.Numero;
+    });
+    std::vector<uint32_t> numeros;
+    numeros.reserve(FEntrees.size());
+    for (const TEntree& entree : FEntrees)
+        numeros.push_back(entree.Numero);
+    return numeros;
+}
+
+void TIndexComparaison_::PasserLotEnArbre()
+{
+    std::unique_ptr<TLotCles> lot = std::move(FLotCles);
+    FCleCouranteValide = false;
+    FLot = std::make_unique<TArbreLot>(TOrdreLot{this});
+    for (const TLotCles::TEntree& entree : lot->Entrees())
+        FLot->insert({Contenu(entree.Numero), entree.Numero, entree.Mode});
 }
 
 void TIndexComparaison_::SortirLot()
 {
+    if (FLotCles) {
+        std::unique_ptr<TLotCles> lot = std::move(FLotCles);
+        // A key prepared for a creation that did not happen is not among the entries.
+        FCleCouranteValide = false;
+        const std::vector<uint32_t> numeros = lot->NumerosTries();
+        lot.reset();
+        FListe->Assign(numeros);
+        FDernierRang = 0;
+        VerifierSiDemande();
+        return;
+    }
     std::unique_ptr<TArbreLot> lot = std::move(FLot);
     std::vector<uint32_t> numeros;
     numeros.reserve(lot->size());

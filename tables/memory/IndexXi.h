@@ -19,8 +19,11 @@
 #include <boost/describe/enum.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -43,6 +46,14 @@ BOOST_DESCRIBE_ENUM(TypeModeIndexation, modeNonIndexe, modeUnique, modeNonUnique
 // 0 or positive.
 using TFonctionComparaison =
     TMethode<int32_t(const void* AEnregistrement1, const void* AEnregistrement2, int32_t ANiveau)>;
+// Appends to AClef a record's whole key as bytes whose order (memcmp, then length) is the
+// index's compare order over all its fields, equal bytes exactly for equal keys. False when
+// this record's key cannot be put so (what it appended is then dropped by the caller): the
+// index then compares records again.
+using TFonctionCleTri = std::function<bool(const void* AEnregistrement, std::string& AClef)>;
+// The sort-key function of a field comparer, empty when one of its entries has no byte form
+// (a descending entry, a tolerant real, a comparer not known here).
+TFonctionCleTri CleTriDepuisComparateur(const TComparateurChamps& AComparateur);
 // The mode in which an index files a record.
 using TFonctionModeIndexation = TMethode<TypeModeIndexation(const void* AEnregistrement)>;
 // Compares two records (sort orders of number lists and of rank fields).
@@ -204,6 +215,11 @@ public:
     TypeModeIndexation ModeDe(const void* AEnregistrement) const { return FModeIndexation(AEnregistrement); }
     // Entries waiting to be sorted in.
     int32_t NombreEnAttente() const { return FEnAttente->Count(); }
+    // The byte form of the key that batches and first sorts use, so that each record's key
+    // (a collation key for texts) is made once rather than at every comparison. Indexes keyed
+    // by a field comparer take theirs from it; changes outside a batch compare records.
+    void SetFonctionCleTri(TFonctionCleTri AFonction) { FCleTri = std::move(AFonction); }
+    bool AUneCleTri() const { return bool(FCleTri); }
 
 protected:
     // Where the article's entry was found before a change.
@@ -230,7 +246,7 @@ protected:
     void Classer(uint32_t ANumero);
     void TrierEnAttente()
     {
-        if (FLot)
+        if (EnLot())
             SortirLot();
         if (FEnAttente->Count() > 0)
             InsererEnAttente();
@@ -238,6 +254,9 @@ protected:
     // The batch's tree put back in the list; the index then files one entry at a time.
     void SortirLot();
     void InsererEnAttente();
+    // InsererEnAttente into an empty list by keys; false, with nothing changed, when a key
+    // cannot be made.
+    bool InsererEnAttenteParCles();
     void VerifierSiDemande();
 
     TListe_Transactionnelle* FListe;
@@ -267,6 +286,62 @@ protected:
     };
     using TArbreLot = std::set<TEntreeLot, TOrdreLot>;
     std::unique_ptr<TArbreLot> FLot;
+
+    // A batch over byte keys: its entries gathered unsorted and sorted once when it ends, their
+    // keys in one buffer, and a set of them against which a unique article's duplicate is found.
+    // A key that cannot be made turns the batch back into the tree (PasserLotEnArbre).
+    class TLotCles
+    {
+    public:
+        struct TEntree
+        {
+            uint32_t Debut = 0;
+            uint32_t Longueur = 0;
+            uint32_t Numero = 0;
+            TypeModeIndexation Mode = TypeModeIndexation::modeNonIndexe;
+        };
+        // The record's key made at the end of the buffer, not yet filed; false, the buffer as
+        // it was, when it cannot be made.
+        bool Preparer(const TFonctionCleTri& ACle, const void* AEnregistrement, uint32_t ANumero,
+                      TypeModeIndexation AMode, TEntree& AEntree);
+        // Drops the key prepared last.
+        void Abandonner(const TEntree& AEntree) { FOctets.resize(AEntree.Debut); }
+        // Whether a filed entry has the same key.
+        bool Contient(const TEntree& AEntree) const;
+        // Files the entry prepared last; AChercher: it can be found by Contient.
+        void Ajouter(const TEntree& AEntree, bool AChercher);
+        // The numbers by key, then mode, then number.
+        std::vector<uint32_t> NumerosTries();
+        const std::vector<TEntree>& Entrees() const { return FEntrees; }
+        void Reserver(size_t ANombre) { FEntrees.reserve(ANombre); }
+
+    private:
+        std::string_view Cle(const TEntree& AEntree) const
+        {
+            return {FOctets.data() + AEntree.Debut, AEntree.Longueur};
+        }
+        void Agrandir();
+
+        std::string FOctets;
+        std::vector<TEntree> FEntrees;
+        // Open addressing, a power of two in size: an entry's index plus one (0 for a free slot)
+        // beside its key's hash, so that a probe reads another key only when the hashes agree.
+        struct TCase
+        {
+            uint32_t Entree = 0;
+            uint32_t Hache = 0;
+        };
+        std::vector<TCase> FTable;
+        size_t FDansTable = 0;
+    };
+    std::unique_ptr<TLotCles> FLotCles;
+    // The entry AccepterCreation prepared for the article it looked at last, kept for Classer.
+    TLotCles::TEntree FCleCourante;
+    bool FCleCouranteValide = false;
+    TFonctionCleTri FCleTri;
+
+    bool EnLot() const { return FLot || FLotCles; }
+    void PasserLotEnArbre();
 };
 
 // The indexes that client/server tables create for their references: non-unique for every

@@ -833,6 +833,10 @@ struct TTableLot
         Indexes.push_back(Xi.CreerIndex(true, ComparaisonTypee<TypeFiche, ParCle>()));
         Indexes.push_back(Xi.CreerIndex(true, {QStringLiteral("Nom")}, QStringLiteral("Actif")));
         Indexes.push_back(Xi.CreerIndex(false, ComparaisonTypee<TypeFiche, ParGroupeEtCle>()));
+        // Keyed by fields, so sorted in a batch over byte keys: a text then a signed number,
+        // and a number then a text among non-unique entries.
+        Indexes.push_back(Xi.CreerIndex(true, {QStringLiteral("Nom"), QStringLiteral("Groupe")}));
+        Indexes.push_back(Xi.CreerIndex(false, {QStringLiteral("Groupe"), QStringLiteral("Nom")}));
     }
     TXiFiches Xi;
     std::vector<TIndexComparaison_*> Indexes;
@@ -855,11 +859,15 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
         int LectureA;      // a read of the indexes after that many (-1: none)
         int ModificationA; // a change after that many (-1: none)
         bool EnTransaction;
+        bool CleManquante = false; // the name index's byte key cannot be made for some articles
     };
     const Cas cas[] = {
-        {"batch alone", 1, 0, 3000, -1, -1, false},       {"after articles already there", 2, 200, 2000, -1, -1, false},
-        {"read on the way", 3, 50, 2000, 700, -1, false}, {"changed on the way", 4, 0, 2000, -1, 900, false},
+        {"batch alone", 1, 0, 3000, -1, -1, false},
+        {"after articles already there", 2, 200, 2000, -1, -1, false},
+        {"read on the way", 3, 50, 2000, 700, -1, false},
+        {"changed on the way", 4, 0, 2000, -1, 900, false},
         {"inside a level", 5, 100, 1000, -1, -1, true},
+        {"a byte key that cannot be made", 6, 100, 2000, -1, -1, false, true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -869,14 +877,24 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
         for (int i = 0; i < c.Avant + c.Pendant; ++i) {
             TypeFiche f;
             f.Cle = alea() % uint32_t(2 * (c.Avant + c.Pendant));
-            f.Groupe = int32_t(alea() % 7);
+            f.Groupe = int32_t(alea() % 7) - 3;
             f.Actif = alea() % 3 != 0;
             QString nom = QStringLiteral("nom%1").arg(alea() % uint32_t(c.Avant + c.Pendant));
+            // Accents tell names apart where case does not; "nom1" is a prefix of "nom12".
+            if (alea() % 4 == 0)
+                nom += alea() % 2 ? QStringLiteral("é") : QStringLiteral("e");
             f.Nom = alea() % 2 ? nom.toUpper() : nom;
             fiches.push_back(f);
         }
         TTableLot unParUn;
         TTableLot parLot;
+        ASSERT_TRUE(parLot.Indexes[1]->AUneCleTri());
+        if (c.CleManquante) {
+            TFonctionCleTri cle = CleTriDepuisComparateur(*parLot.Indexes[1]->Comparateur());
+            parLot.Indexes[1]->SetFonctionCleTri([cle](const void* A, std::string& AClef) {
+                return static_cast<const TypeFiche*>(A)->Cle % 97 != 5 && cle(A, AClef);
+            });
+        }
         if (c.EnTransaction) {
             unParUn.Xi.InitTransaction();
             parLot.Xi.InitTransaction();
@@ -917,8 +935,72 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
         EXPECT_EQ(parLot.Xi.Creer(doublon), 0u);
         doublon.Cle = 99999999;
         doublon.Actif = false;
+        doublon.Nom += QStringLiteral(" bis");
         EXPECT_NE(parLot.Xi.Creer(doublon), 0u);
     }
+}
+
+// A field comparer's byte key orders two records as the comparer does, equal bytes exactly
+// for equal keys: texts under both case modes (accents, prefixes, digits, punctuation, empty),
+// signed and unsigned numbers at their limits, several fields after one another.
+TEST(IndexXi, ByteKeysOfAFieldComparerOrderAsItsComparisons)
+{
+    TXiFiches xi;
+    const QString textes[] = {QString(),
+                              QStringLiteral("a"),
+                              QStringLiteral("A"),
+                              QStringLiteral("à"),
+                              QStringLiteral("ab"),
+                              QStringLiteral("Ab"),
+                              QStringLiteral("a b"),
+                              QStringLiteral("a-b"),
+                              QStringLiteral("é"),
+                              QStringLiteral("e"),
+                              QStringLiteral("E"),
+                              QStringLiteral("ez"),
+                              QStringLiteral("nom1"),
+                              QStringLiteral("nom12"),
+                              QStringLiteral("nom2"),
+                              QStringLiteral("Œuvre"),
+                              QStringLiteral("oeuvre"),
+                              QStringLiteral("ß"),
+                              QStringLiteral("ss"),
+                              QStringLiteral("10"),
+                              QStringLiteral("9")};
+    const int32_t nombres[] = {INT32_MIN, -1, 0, 1, 255, 256, INT32_MAX};
+    std::vector<TypeFiche> fiches;
+    for (const QString& texte : textes)
+        for (int32_t nombre : nombres) {
+            TypeFiche f;
+            f.Nom = texte;
+            f.Groupe = nombre;
+            f.Cle = uint32_t(nombre);
+            fiches.push_back(f);
+        }
+    const std::vector<std::vector<QString>> champs = {{QStringLiteral("Nom")},
+                                                      {QStringLiteral("Nom"), QStringLiteral("Groupe")},
+                                                      {QStringLiteral("Groupe"), QStringLiteral("Nom")},
+                                                      {QStringLiteral("Cle"), QStringLiteral("Nom")}};
+    for (const std::vector<QString>& noms : champs) {
+        SCOPED_TRACE(noms.front().toStdString() + std::to_string(noms.size()));
+        TObjetPossede<TComparateurChamps> comparateur =
+            TComparateurChamps::CreerDepuisChamps(TOpenArray<QString>(noms.data(), noms.size()), xi.GetInfosChamps());
+        const TFonctionCleTri cle = CleTriDepuisComparateur(*comparateur);
+        ASSERT_TRUE(cle);
+        std::vector<std::string> cles(fiches.size());
+        for (size_t i = 0; i < fiches.size(); ++i)
+            ASSERT_TRUE(cle(&fiches[i], cles[i]));
+        for (size_t i = 0; i < fiches.size(); ++i)
+            for (size_t j = 0; j < fiches.size(); ++j) {
+                const int attendu = Signe(comparateur->ComparerArticles(&fiches[i], &fiches[j], 0));
+                const int obtenu = Signe(cles[i].compare(cles[j]));
+                ASSERT_EQ(obtenu, attendu) << fiches[i].Nom.toStdString() << '/' << fiches[i].Groupe << " vs "
+                                           << fiches[j].Nom.toStdString() << '/' << fiches[j].Groupe;
+            }
+    }
+    // A descending entry has no byte form here: such an index compares records.
+    EXPECT_FALSE(CleTriDepuisComparateur(*TComparateurChamps::CreerDepuisChamps(
+        {QStringLiteral("Nom"), QStringLiteral("!Groupe")}, xi.GetInfosChamps())));
 }
 
 } // namespace orv
