@@ -10,6 +10,12 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_library(orv_options INTERFACE)
+# lld links a sanitised test program in a third of the CPU time of the default linker, and a
+# build links some fifty of them.
+find_program(ORV_LLD ld.lld)
+if(ORV_LLD)
+  target_link_options(orv_options INTERFACE -fuse-ld=lld)
+endif()
 target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(ORV_WERROR)
   target_compile_options(orv_options INTERFACE -Werror)
