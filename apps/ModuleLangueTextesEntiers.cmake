@@ -13,6 +13,9 @@ ORV_RESOURCESTRING(Essai_RS_Coupe,
 ORV_RESOURCESTRING(Essai_RS_Seul, u"un ; deux [trois] \"quatre\"\n")
 ORV_RESOURCESTRING(Essai_RS_Trois, u"a" u"b"
     u"c")
+ORV_RESOURCESTRING(
+    Essai_RS_Replie,
+    u"nom seul sur sa ligne")
 ]=])
 file(WRITE "${DOSSIER}/sources.txt" "${DOSSIER}/Essai.h\n")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSORTIE=${DOSSIER} -DSOURCES=${DOSSIER}/sources.txt -P "${GENERATEUR}"
@@ -25,6 +28,7 @@ set(attendu "ORVENTA-LNG 1
 <chaine cle=\"Essai_RS_Coupe\">Impossible d'activer ce contrôleur : détection à l'adresse %s avec le même port d'écoute (%s) !</chaine>
 <chaine cle=\"Essai_RS_Seul\">un ; deux [trois] &quot;quatre&quot;&#10;</chaine>
 <chaine cle=\"Essai_RS_Trois\">abc</chaine>
+<chaine cle=\"Essai_RS_Replie\">nom seul sur sa ligne</chaine>
 ")
 if(NOT obtenu STREQUAL attendu)
   message(FATAL_ERROR "module made from the test sources:\n${obtenu}\nexpected:\n${attendu}")

@@ -9,7 +9,8 @@ set(noms "")
 # brackets would split or join CMake list items, so they travel as markers until the text is
 # written.
 set(litteral "u\"([^\"\\\\]|\\\\.)*\"")
-set(declaration_re "ORV_RESOURCESTRING\\(([A-Za-z0-9_]+),[ \t\r\n]*(${litteral}([ \t\r\n]*${litteral})*)")
+# The formatter may put the name on a line of its own.
+set(declaration_re "ORV_RESOURCESTRING\\([ \t\r\n]*([A-Za-z0-9_]+)[ \t\r\n]*,[ \t\r\n]*(${litteral}([ \t\r\n]*${litteral})*)")
 foreach(fichier IN LISTS fichiers)
   file(READ "${fichier}" texte)
   string(REPLACE ";" "@@ORV_PV@@" texte "${texte}")
