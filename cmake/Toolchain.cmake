@@ -46,9 +46,8 @@ if(ORV_FUZZ)
     message(FATAL_ERROR "ORV_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
   # Coverage for libFuzzer in every object, so that the fuzz targets link the very library
-  # objects the tests run: the test build is the fuzz build, and nothing is compiled twice. The
-  # counters and comparison hooks cost the tests little; libFuzzer itself is linked into the fuzz
-  # targets alone.
+  # objects the tests run: the test build is the fuzz build, and nothing is compiled twice.
+  # libFuzzer itself is linked into the fuzz targets alone.
   target_compile_options(orv_options INTERFACE -fsanitize=fuzzer-no-link)
   if(NOT ORV_SANITIZE)
     # A fuzz build of its own (optimised, for long runs). Line tables are all that a crash report
