@@ -70,12 +70,7 @@ function(orv_library folder)
       endif()
       _orv_unity(${ttarget})
       orv_unit_tables(${ttarget} ${target})
-      # Listing a sanitised test program's tests takes seconds on a loaded machine: the default
-      # limit of 5 s failed whole labels before a single test ran.
-      gtest_discover_tests(${ttarget}
-        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      orv_discover_tests(${ttarget} LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
   endif()
 endfunction()
@@ -195,26 +190,30 @@ endfunction()
 # orv_fuzz_target(<name> SOURCES <files...> LIBS <orv libraries...>)
 #   A reader of outside bytes, driven by LLVMFuzzerTestOneInput, with its seed corpus in
 #   tests/fuzz/corpus/<name>. With ORV_FUZZ (a clang build) it becomes the libFuzzer program
-#   fuzz_<name>, listed in <build>/fuzz-targets.txt for scripts/fuzz; in an ordinary test build
-#   it becomes a program that replays the seed corpus, run as a test labelled fuzz.
+#   fuzz_<name>, listed in <build>/fuzz-targets.txt for scripts/fuzz; without it, a program that
+#   replays the seed corpus. In a test build either one replays the corpus as a test labelled fuzz.
 function(orv_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   set(exe fuzz_${name})
   set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
   if(ORV_FUZZ)
     add_executable(${exe} ${ARG_SOURCES})
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
-    orv_program_pch(${exe} ${ARG_LIBS})
-    orv_unit_tables(${exe} ${ARG_LIBS})
     add_dependencies(orv_fuzz ${exe})
     set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_TARGETS "${name} $<TARGET_FILE:${exe}> ${corpus}")
+    # No mutation: every seed is run once, and a finding fails the test.
+    set(replay ${exe} -runs=0 ${corpus})
   elseif(ORV_TESTS)
     add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/RejouerCorpus.cpp)
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
-    orv_program_pch(${exe} ${ARG_LIBS})
-    orv_unit_tables(${exe} ${ARG_LIBS})
-    add_test(NAME ${exe}_corpus COMMAND ${exe} ${corpus})
+    set(replay ${exe} ${corpus})
+  else()
+    return()
+  endif()
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+  orv_program_pch(${exe} ${ARG_LIBS})
+  orv_unit_tables(${exe} ${ARG_LIBS})
+  if(ORV_TESTS)
+    add_test(NAME ${exe}_corpus COMMAND ${replay})
     set_tests_properties(${exe}_corpus PROPERTIES LABELS fuzz)
   endif()
 endfunction()
@@ -224,4 +223,36 @@ function(orv_fuzz_liste)
   get_property(cibles GLOBAL PROPERTY ORV_FUZZ_TARGETS)
   string(REPLACE ";" "\n" lignes "${cibles}")
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${lignes}\n")
+endfunction()
+
+# orv_discover_tests(<executable> LABELS <labels...> [ENVIRONMENT <var=value...>]
+#                    [WORKING_DIRECTORY <dir>])
+#   One ctest test per GoogleTest suite of <executable>, named after the suite and running
+#   --gtest_filter=<suite>.*: the suites are listed when ctest starts, and again only once the
+#   program has been rebuilt. A sanitised test program spends about a second starting (the
+#   sanitizers' tables, Qt, the unit initialisations), more than most of its tests: one process
+#   per test made the starts most of the test command's cost. A test on its own:
+#   <program> --gtest_filter=<suite>.<test>.
+function(orv_discover_tests exe)
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(liste ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"set(_programme [==[$<TARGET_FILE:${exe}>]==])
+set(_liste [==[${liste}]==])
+if(NOT EXISTS \"\${_programme}\")
+  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)
+  return()
+endif()
+if(NOT EXISTS \"\${_liste}\" OR \"\${_programme}\" IS_NEWER_THAN \"\${_liste}\")
+  include([==[${PROJECT_SOURCE_DIR}/cmake/SuitesEssais.cmake]==])
+  orv_ecrire_suites(\"\${_programme}\" \"\${_liste}\"
+    [==[${ARG_LABELS}]==] [==[${ARG_ENVIRONMENT}]==] [==[${ARG_WORKING_DIRECTORY}]==])
+endif()
+include(\"\${_liste}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

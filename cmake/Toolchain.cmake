@@ -10,6 +10,12 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_library(orv_options INTERFACE)
+# lld links a sanitised test program in a third of the CPU time of the default linker, and a
+# build links some fifty of them.
+find_program(ORV_LLD ld.lld)
+if(ORV_LLD)
+  target_link_options(orv_options INTERFACE -fuse-ld=lld)
+endif()
 target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(ORV_WERROR)
   target_compile_options(orv_options INTERFACE -Werror)
@@ -18,6 +24,11 @@ if(ORV_SANITIZE)
   set(ORV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_compile_options(orv_options INTERFACE ${ORV_SAN_FLAGS})
   target_link_options(orv_options INTERFACE ${ORV_SAN_FLAGS})
+  # Every check of the sanitizers keeps a record that points at its file's name: a position-
+  # independent test program carried two million relocations that the loader applied at each of
+  # its starts, most of a test's cost when ctest starts one process per test. The shipped program
+  # is not built here and stays position-independent.
+  target_link_options(orv_options INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 target_include_directories(orv_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(ORV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -34,11 +45,17 @@ if(ORV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "ORV_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  # Line tables are all that a crash report needs (functions, files, lines, inlined frames); full
-  # debug information would cost a third of the fuzz build. A crash is debugged by replaying its
-  # input with the fuzz target of a test build.
-  set(ORV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    -gline-tables-only)
-  target_compile_options(orv_options INTERFACE ${ORV_FUZZ_FLAGS})
-  target_link_options(orv_options INTERFACE -fsanitize=address,undefined)
+  # Coverage for libFuzzer in every object, so that the fuzz targets link the very library
+  # objects the tests run: the test build is the fuzz build, and nothing is compiled twice.
+  # libFuzzer itself is linked into the fuzz targets alone.
+  target_compile_options(orv_options INTERFACE -fsanitize=fuzzer-no-link)
+  if(NOT ORV_SANITIZE)
+    # A fuzz build of its own (optimised, for long runs). Line tables are all that a crash report
+    # needs (functions, files, lines, inlined frames); full debug information would cost a third
+    # of the build.
+    set(ORV_FUZZ_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+      -gline-tables-only)
+    target_compile_options(orv_options INTERFACE ${ORV_FUZZ_FLAGS})
+    target_link_options(orv_options INTERFACE -fsanitize=address,undefined)
+  endif()
 endif()

@@ -527,7 +527,6 @@ TEST_F(ClientServeur, TheServerMustStopExceptionIsAnsweredThenRaisedAgain)
     TOrdreEssaiPoint ordre(Interlocuteur.get());
     ordre.Valeur = -99;
     ordre.AttendreUneReponse(true);
-    TypeEnvoiOrdreReseau envoi;
     const QByteArray octets = Ecrire(&ordre, TFSModeRequete::Classe());
     TypeInfosEchange infos{1, TypeGenreEchange::GE_Unique};
     EXPECT_THROW(Point.DeserialiserEtGererOrdreReseauTcp(TOrdreEssaiPoint::Classe(), sockaddr_in{}, infos,

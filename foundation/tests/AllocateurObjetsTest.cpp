@@ -222,8 +222,11 @@ TEST(TAllocateurRawObjectsDeathTest, AnObjectUsedAfterItsDestructionIsReportedUn
         SCOPED_TRACE(destructeur ? "with its destructor" : "fields finalised");
         TAllocateurRawObjects allocateur(DescriptionClasse<TObjetAlloue>(), 4, destructeur);
         auto* objet = static_cast<TObjetAlloue*>(allocateur.AllouerObjet());
+        // Through a field's address taken while the object lived: a member access of the dead
+        // object would meet clang's check of its dynamic type before the poisoned bytes.
+        int32_t* valeur = &objet->Valeur;
         allocateur.DetruireObjet(objet);
-        EXPECT_DEATH(objet->Valeur = 8, "use-after-poison");
+        EXPECT_DEATH(*valeur = 8, "use-after-poison");
         // Made again in the same place: whole, and destroyed by the allocator's end.
         EXPECT_EQ(allocateur.AllouerObjet(), objet);
         objet->Texte = QStringLiteral("de nouveau");

@@ -9,6 +9,13 @@
 #include <thread>
 #include <unistd.h>
 
+// gcc would also clone it for a constant argument; clang knows no noipa and does not clone.
+#if defined(__clang__)
+#define ORV_HORS_LIGNE [[gnu::noinline]]
+#else
+#define ORV_HORS_LIGNE [[gnu::noipa]]
+#endif
+
 namespace orv {
 
 namespace {
@@ -46,12 +53,12 @@ private:
 };
 
 // Both kept out of line: each inlined copy would be an assertion of its own, at its own address.
-[[gnu::noipa]] void Verifier(bool ACondition, const QString& AMessage)
+ORV_HORS_LIGNE void Verifier(bool ACondition, const QString& AMessage)
 {
     ORV_ASSERT(ACondition, AMessage);
 }
 
-[[gnu::noipa]] void AutreVerification(bool ACondition)
+ORV_HORS_LIGNE void AutreVerification(bool ACondition)
 {
     ORV_ASSERT(ACondition);
 }

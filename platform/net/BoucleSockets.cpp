@@ -106,8 +106,10 @@ int TBoucleSockets::Traiter(int ADelaiMs)
         LeverErreurEpoll("epoll_wait");
     int remis = 0;
     for (int i = 0; i < nombre; ++i) {
-        // Looked up each time: an earlier handler of this pass may have closed this socket.
-        const auto trouve = FAbonnes.find(evenements[i].data.u64);
+        // Looked up each time: an earlier handler of this pass may have closed this socket. The
+        // key is copied out: epoll_event is packed, and its 64-bit field is not aligned.
+        const uint64_t cle = evenements[i].data.u64;
+        const auto trouve = FAbonnes.find(cle);
         if (trouve == FAbonnes.end())
             continue;
         ++remis;

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+// gcc would also clone it for a constant argument; clang knows no noipa and does not clone.
+#if defined(__clang__)
+#define ORV_HORS_LIGNE [[gnu::noinline]]
+#else
+#define ORV_HORS_LIGNE [[gnu::noipa]]
+#endif
+
 namespace orv {
 
 namespace {
@@ -13,7 +20,7 @@ void Relever(const QString&, const QString&, int32_t, void* AAdresse)
     ++GPassages;
 }
 // Kept out of line: each inlined copy would be an assertion of its own, at its own address.
-[[gnu::noipa]] void Verifier(bool ACondition)
+ORV_HORS_LIGNE void Verifier(bool ACondition)
 {
     ORV_ASSERT(ACondition, QStringLiteral("v"));
 }

@@ -23,6 +23,9 @@ class TXiEssai : public TCustomXi
 {
 public:
     TXiEssai() : TCustomXi(TArticle<TypeEssai>::DecrireContenu()) {}
+    // The typed helpers overload the untyped operations; they do not replace them.
+    using TCustomXi::Creer;
+    using TCustomXi::Modifier;
 
     uint32_t Creer(int32_t AValeur, const QString& ANom = QString())
     {
