@@ -37,6 +37,8 @@ struct TypeCreationAdministrationADistance
     // The server's address black list, which the SOAP administration's refused credentials feed
     // and obey (not owned; may be nil).
     TClassBlackListageClientServeur* BlackList = nullptr;
+    // The only folder from which the SOAP administration takes a profiles file (empty: none).
+    QString DossierImport;
 };
 
 using TypeFabriqueAdministrationADistance =

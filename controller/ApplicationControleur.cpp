@@ -294,6 +294,8 @@ void TApplicationControleur::DemarrerAdministrationADistance(IInformationApplica
     creation.CheminLogConsoleTraces = console(QStringLiteral("Traces"), QStringLiteral(".txt"));
     creation.CheminLogConsoleTracesICS = console(QStringLiteral("TracesICS"), QStringLiteral(".txt"));
     creation.BlackList = FModuleServeur ? FModuleServeur->BlackList() : nullptr;
+    // A profiles file comes only from here: whoever puts it there already holds the data folder.
+    creation.DossierImport = donnees + QStringLiteral("Import/");
     FAdministrationHttp = CreerAdministrationADistance(creation);
     if (FAdministrationHttp)
         FAdministrationHttp->Start(false, QString::fromUtf16(PortAdministrationADistanceControleur));

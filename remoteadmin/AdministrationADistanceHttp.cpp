@@ -10,6 +10,7 @@
 #include "soap/TraitementRequeteSoap.h"
 #include "soap/WsdlSoap.h"
 #include "soapadmin/AuthentificationSoapAdmin.h"
+#include "soapadmin/DossierImportSoapAdmin.h"
 #include "soapadmin/RegistreSoapAdmin.h"
 #include "soapadmin/ServicesSoapAdmin.h"
 
@@ -176,9 +177,15 @@ void TAdministrationADistanceHttp::SignalerArret(const QString& AMessage)
 TAdministrationHttpControleurOV::TAdministrationHttpControleurOV(const TypeCreationAdministrationADistance& ACreation)
     : TAdministrationADistanceHttp(ACreation, nullptr, nullptr)
 {
+    SetDossierImportSoapAdmin(ACreation.DossierImport);
     CreerJournaux();
     CreerTraitements();
     CreerCompresseurs();
+}
+
+TAdministrationHttpControleurOV::~TAdministrationHttpControleurOV()
+{
+    SetDossierImportSoapAdmin(QString());
 }
 
 void TAdministrationHttpControleurOV::RecenserServicesSoap(TRegistreSoap& ARegistre)

@@ -103,6 +103,8 @@ class TAdministrationHttpControleurOV : public TAdministrationADistanceHttp
 {
 public:
     explicit TAdministrationHttpControleurOV(const TypeCreationAdministrationADistance& ACreation);
+    // Takes back the import folder: no profiles file is taken once the administration is gone.
+    ~TAdministrationHttpControleurOV() override;
 
 protected:
     void RecenserServicesSoap(TRegistreSoap& ARegistre) override;

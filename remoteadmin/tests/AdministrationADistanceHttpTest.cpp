@@ -10,6 +10,7 @@
 #include "http/tests/ServeurHttpEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
 #include "serialisation/XMLUtils.h"
+#include "soapadmin/DossierImportSoapAdmin.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/PortsEssai.h"
 
@@ -124,6 +125,17 @@ TEST_F(AdministrationADistanceHttp, WithoutTheParametersOrSwitchedOffNothingStar
     EXPECT_TRUE(Messages.Gestion->Messages.empty()) << "an administration left off says nothing";
     TSingletonDictionnaireExtensions::AjouterExtension(IGestionParametresServiceWebAdmin::IID,
                                                        Ref<IGestionParametresServiceWebAdmin>(Parametres));
+}
+
+// The profiles file of the SOAP administration comes only from the folder the program names,
+// and from none once the administration is gone.
+TEST_F(AdministrationADistanceHttp, TheImportFolderLastsAsLongAsTheAdministration)
+{
+    Creation.DossierImport = u"/var/lib/essai/Import/"_s;
+    Administration = std::make_unique<TAdministrationHttpControleurOV>(Creation);
+    EXPECT_EQ(GetDossierImportSoapAdmin(), u"/var/lib/essai/Import/"_s);
+    Administration.reset();
+    EXPECT_TRUE(GetDossierImportSoapAdmin().isEmpty());
 }
 
 TEST_F(AdministrationADistanceHttp, ItServesTheWsdlTheJournalPageSoapOnEveryPostAnd404Elsewhere)
