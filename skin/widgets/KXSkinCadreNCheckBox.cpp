@@ -80,7 +80,7 @@ void TFrameNCheckBox::Disposer()
                 return cbrb->height();
             };
         else
-            choix.Hauteur = [controle](int) { return controle->height(); };
+            choix.Hauteur = [c = controle](int) { return c->height(); };
         e.Choix.push_back(choix);
     }
     FDisposition = DisposerCadreNCheckBox(e);
