@@ -15,7 +15,7 @@
 namespace orv {
 
 class TFileStream;
-class IProgression;
+struct IProgression;
 class TImportUtilisateurs;
 
 ORV_RESOURCESTRING(EcrImportAsciiUtilisateur_RS_TitreRapport, u"Rapport d'import")
