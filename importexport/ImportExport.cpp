@@ -198,7 +198,7 @@ TChampExport* TExport::GetChampParNomRef(const QString& ANomRef) const
 }
 
 int32_t TExport::LancerExport(TCibleExport& ACible, TCorrespondanceExport& ACorresp,
-                              const TypeHandlerImportExport& AHandler, IProgression* AProgression)
+                              const TypeHandlerImportExport& AHandler, IProgressionImport* AProgression)
 {
     int32_t nombre = 0, numero = 0;
     bool exportInitialise = false, cibleInitialisee = false;

@@ -14,11 +14,12 @@ class TProprietes;
 
 ORV_RESOURCESTRING(ImportExport_RS_ImportApresFin, u"Import demandé après fin des données")
 
-// A progress reporter: the screens hand their wait gauge.
-class IProgression
+// A progress reporter: the screens hand their wait gauge. Named apart from the foundation's
+// progress interface, which other units declare in the same namespace.
+class IProgressionImport
 {
 public:
-    virtual ~IProgression() = default;
+    virtual ~IProgressionImport() = default;
     virtual void SetMax(int64_t AMax) = 0;
     virtual void SetValeur(int64_t AValeur) = 0;
 };
@@ -26,7 +27,7 @@ public:
 class TSourceImport : public TObjetImportExport
 {
 public:
-    IProgression* FProgression = nullptr;
+    IProgressionImport* FProgression = nullptr;
     TOptionsFormatImportExport* FOptionsFormat = nullptr;
     QStringList FChampSource;
 
@@ -112,7 +113,7 @@ class TExport : public TImportExport
 {
 public:
     int32_t FCptData = 0;
-    IProgression* FProgression = nullptr;
+    IProgressionImport* FProgression = nullptr;
     int32_t FNombreTuple = 0;
 
     virtual void InitialiserExport(TCibleExport& ACible) = 0;
@@ -123,7 +124,7 @@ public:
     TChampExport* GetChampParPath(const QString& APath) const;
     TChampExport* GetChampParNomRef(const QString& ANomRef) const;
     int32_t LancerExport(TCibleExport& ACible, TCorrespondanceExport& ACorresp,
-                         const TypeHandlerImportExport& AHandlerErreur, IProgression* AProgression);
+                         const TypeHandlerImportExport& AHandlerErreur, IProgressionImport* AProgression);
 };
 
 } // namespace orv

@@ -203,7 +203,7 @@ bool TPiloteImportAsciiUtilisateur::ChargerFormat(const QString& AFichier)
 }
 
 TypeResultatImportTexte TPiloteImportAsciiUtilisateur::Importer(const TCorrespondanceImport& ACorrespondanceCadre,
-                                                                IProgression* AProgression)
+                                                                IProgressionImport* AProgression)
 {
     TypeResultatImportTexte resultat;
     TImportUtilisateurs* import = Import();

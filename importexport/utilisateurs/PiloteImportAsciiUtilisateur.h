@@ -15,7 +15,7 @@
 namespace orv {
 
 class TFileStream;
-struct IProgression;
+class IProgressionImport;
 class TImportUtilisateurs;
 
 ORV_RESOURCESTRING(EcrImportAsciiUtilisateur_RS_TitreRapport, u"Rapport d'import")
@@ -123,7 +123,7 @@ public:
     // report is shown in the box "Rapport d'import"; a failure shows the partial report with
     // the error. The opener is refreshed in every case.
     TypeResultatImportTexte Importer(const TCorrespondanceImport& ACorrespondanceCadre,
-                                     IProgression* AProgression = nullptr);
+                                     IProgressionImport* AProgression = nullptr);
 
 private:
     QString DossierStockage() const;
