@@ -17,56 +17,31 @@
 
 #include "bench/support/BancWrk.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
-#include "bench/support/RacineControleur.h"
-#include "bench/support/ServiceEchoBanc.h"
-#include "controller/ApplicationControleur.h"
-#include "controller/CreationApplication.h"
-#include "controller/InformationApplicationOV.h"
+#include "bench/support/ControleurEnProcessus.h"
 #include "controller/ParametresServiceWebAdmin.h"
-#include "foundation/DictionnaireExtensions.h"
-#include "foundation/HooksTraduction.h"
-#include "network/I_Interlocuteur.h"
-#include "network/I_Serveur.h"
-#include "platform/Unites.h"
-#include "platform/app/Application.h"
-#include "platform/rtl/Exceptions.h"
 #include "remoteadmin/AdministrationADistanceHttp.h"
-#include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tests/load/ChargePair.h"
 #include "tests/support/PortsEssai.h"
-#include "userbase/ImplGestionBaseUtilisateurs.h"
-#include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace orv;
-namespace c = orv::charge;
 namespace p = orv::pair;
 
 namespace {
@@ -85,22 +60,10 @@ constexpr double CibleEcrituresParSeconde = 500;
     banc_wrk::Echec(NomBanc, AMessage);
 }
 
-QString FichierBase()
-{
-    Ref<IInformationApplication> information = CreerInformationApplicationControleur(false);
-    return QDir(information->GetRepertoireDonnees()).filePath(TApplicationControleur::NomFichierProfils());
-}
-
 // The controller's base file: its built-in users and the generated servers, groups and users.
 void CreerBase()
 {
-    Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
-        CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, QString::fromLatin1(MotDePasseSuperviseur));
-    Ref<TGestionBaseUtilisateurs> gestion =
-        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
-    gestion->CreerBases();
-    if (!gestion->Charger(false))
-        throw Exception(QStringLiteral("the base %1 does not load").arg(FichierBase()));
+    Ref<TGestionBaseUtilisateurs> gestion = banc::OuvrirBaseControleur(MotDePasseSuperviseur);
     {
         TPorteeTravailSysteme systeme;
         banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, 200);
@@ -114,28 +77,10 @@ void CreerBase()
             serveurs->ModifierArticle(numero, serveur);
         }
     }
-    if (!gestion->Enregistrer())
-        throw Exception(QStringLiteral("the base is not written"));
-    gestion->LibererBases();
+    banc::EnregistrerBaseControleur(*gestion);
 }
 
-bool PortOuvert(uint16_t APort)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(APort);
-    const bool ouvert = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    ::close(s);
-    return ouvert;
-}
-
-std::string LireFichier(const std::string& AChemin)
-{
-    std::ifstream f(AChemin, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using banc_wrk::PortOuvert;
 
 // One request over a new loopback connection: the answer's body ("" on failure).
 std::string Requete(uint16_t APort, const std::string& ARequete)
@@ -178,41 +123,14 @@ std::string LitteralLua(const std::string& ATexte)
     return r + "\"";
 }
 
-// wrk with a script; socket errors of closed connections are counted, not fatal; an answer other
-// than 2xx is.
+// wrk with a script; socket errors of closed connections are counted, not fatal.
 banc_wrk::TMesure WrkScript(const std::string& AUrl, const std::string& AScript, int ADuree, int AConnexions)
 {
-    const std::string base = "/tmp/orv-" + std::string(NomBanc) + "-" + std::to_string(::getpid());
-    const std::string script = base + ".lua", sortie = base + ".txt";
-    std::ofstream(script) << AScript;
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        banc_wrk::Epingler(0, {1, 2});
-        const int fd = ::open(sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        const std::string d = "-d" + std::to_string(ADuree) + "s", cx = "-c" + std::to_string(AConnexions);
-        ::execl("/usr/bin/wrk", "wrk", "-t2", cx.c_str(), d.c_str(), "--latency", "-s", script.c_str(), AUrl.c_str(),
-                nullptr);
-        ::_exit(127);
-    }
-    int statut = 0;
-    ::waitpid(pid, &statut, 0);
-    const std::string texte = LireFichier(sortie);
-    ::unlink(sortie.c_str());
-    ::unlink(script.c_str());
-    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
-        EchecBanc("wrk failed: " + texte);
-    if (texte.find("Non-2xx") != std::string::npos)
-        EchecBanc("wrk saw answers other than 2xx: " + texte);
-    banc_wrk::TMesure m;
-    std::smatch trouve;
-    if (std::regex_search(texte, trouve, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
-        m.RequetesParSeconde = std::stod(trouve[1]);
-    if (std::regex_search(texte, trouve, std::regex(R"(99%\s+(\S+))")))
-        m.Latence99 = trouve[1];
-    return m;
+    banc_wrk::TAppelWrk appel;
+    appel.Connexions = AConnexions;
+    appel.Script = AScript;
+    appel.ErreursSocketAdmises = true;
+    return banc_wrk::Wrk(NomBanc, AUrl, ADuree, appel);
 }
 
 std::string ScriptPost(const std::string& AOperation, const std::string& ACorps)
@@ -248,74 +166,16 @@ std::string TexteNginx(const std::string& ATexte)
     return r;
 }
 
-// nginx-light, one process, serving the list's bytes and answering every POST with the SOAP
-// answer's bytes; keep-alive as asked.
-class TNginx
+// nginx-light answering every POST with the SOAP answer's bytes.
+class TNginx : public banc_wrk::TNginx
 {
 public:
     TNginx(const std::string& APage, const std::string& AReponseSoap, uint16_t APort, bool AKeepAlive)
-    {
-        char modele[] = "/tmp/orv-bench-admin-nginx-XXXXXX";
-        if (!::mkdtemp(modele))
-            EchecBanc("no temporary folder");
-        FDossier = modele;
-        const std::string racine = FDossier + "/www" + Racine;
-        std::string chemin = FDossier + "/www";
-        ::mkdir(chemin.c_str(), 0700);
-        for (const char* d : {"/ov", "/administration", "/controleur"}) {
-            chemin += d;
-            ::mkdir(chemin.c_str(), 0700);
-        }
-        ::mkdir((FDossier + "/tmp").c_str(), 0700);
-        std::ofstream(racine + "/log.html", std::ios::binary) << APage;
-        std::ofstream(FDossier + "/nginx.conf")
-            << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << FDossier << "/nginx.pid;\n"
-            << "error_log " << FDossier << "/error.log;\n"
-            << "events { worker_connections 1024; }\n"
-            << "http {\n  access_log off;\n  default_type text/html;\n"
-            << "  client_body_temp_path " << FDossier << "/tmp/body;\n"
-            << "  proxy_temp_path " << FDossier << "/tmp/proxy;\n"
-            << "  fastcgi_temp_path " << FDossier << "/tmp/fastcgi;\n"
-            << "  uwsgi_temp_path " << FDossier << "/tmp/uwsgi;\n"
-            << "  scgi_temp_path " << FDossier << "/tmp/scgi;\n"
-            << "  keepalive_requests 1000000;\n  keepalive_timeout " << (AKeepAlive ? "75" : "0") << ";\n"
-            << "  server {\n    listen 127.0.0.1:" << APort << ";\n    root " << FDossier << "/www;\n"
-            << "    location = " << Racine << "/PortInfosServeurs {\n"
-            << "      default_type \"text/xml; charset=utf-8\";\n"
-            << "      return 200 '" << TexteNginx(AReponseSoap) << "';\n    }\n"
-            << "  }\n}\n";
-        std::fflush(nullptr);
-        FPid = ::fork();
-        if (FPid == 0) {
-            banc_wrk::Epingler(0, {0, 3});
-            const int fd = ::open((FDossier + "/sortie.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::execl("/usr/sbin/nginx", "nginx", "-p", FDossier.c_str(), "-c", (FDossier + "/nginx.conf").c_str(),
-                    nullptr);
-            ::_exit(127);
-        }
-        for (int i = 0; i < 500 && !PortOuvert(APort); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!PortOuvert(APort))
-            EchecBanc("nginx did not start: " + LireFichier(FDossier + "/sortie.txt") +
-                      LireFichier(FDossier + "/error.log"));
-    }
-    ~TNginx()
-    {
-        if (FPid > 0) {
-            ::kill(FPid, SIGTERM);
-            int statut = 0;
-            ::waitpid(FPid, &statut, 0);
-        }
-        std::filesystem::remove_all(FDossier);
-    }
-    TNginx(const TNginx&) = delete;
-    TNginx& operator=(const TNginx&) = delete;
-
-private:
-    std::string FDossier;
-    pid_t FPid = -1;
+        : banc_wrk::TNginx(NomBanc, APage, APort, {0, 3}, AKeepAlive,
+                           std::string("    location = ") + Racine + "/PortInfosServeurs {\n" +
+                               "      default_type \"text/xml; charset=utf-8\";\n" + "      return 200 '" +
+                               TexteNginx(AReponseSoap) + "';\n    }\n")
+    {}
 };
 
 struct TParametresMesure
@@ -328,9 +188,7 @@ struct TParametresMesure
 };
 
 std::unique_ptr<TAdministrationHttpControleurOV> GAdministration;
-TListeProxiesServicesInvocables* GListeEcho = nullptr;
-std::thread GMesure;
-std::atomic<bool> GMesureFaite{false};
+QString GJournaux;
 
 double QuantileUs(std::vector<double> ALatences, double AQuantile)
 {
@@ -431,31 +289,13 @@ void Mesurer(const TParametresMesure& AParametres)
     std::fflush(stdout);
 
     // 4. A protocol order's p99 without and with the SOAP read load.
-    banc_wrk::Epingler(0, {4, 5});
-    c::ParametresCharge parametres;
-    parametres.Port = AParametres.PortTcp;
-    parametres.Threads = 1;
-    parametres.DelaiMs = 30000;
-    parametres.Utilisateurs = {p::DonneesLogin::Client("SPR", MotDePasseSuperviseur)};
-    c::ResultatCharge resultat;
-    auto pairs = c::OuvrirSessions(parametres, 1, resultat);
-    if (pairs.empty())
-        EchecBanc("the supervisor does not log in: " +
-                  (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
-    p::PairProtocole& pair = *pairs[0];
-    const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
-    p::Octets octets;
-    p::AjouterTexte(octets, std::string(64, 'e'));
+    banc::TAppelEchoBanc echo(NomBanc, AParametres.PortTcp, MotDePasseSuperviseur, AParametres.ListeEcho);
     const auto fenetre = [&](std::chrono::milliseconds ADuree) {
         std::vector<double> latences;
         const auto fin = Horloge::now() + ADuree;
         while (Horloge::now() < fin) {
             const auto debut = Horloge::now();
-            std::string erreur;
-            auto r =
-                c::Appeler(pair, p::InterlocuteurApplicatif, AParametres.ListeEcho, service, 3, octets, 30000, erreur);
-            if (!r || r->Exception)
-                EchecBanc("the echo call: " + erreur);
+            echo.Appeler();
             latences.push_back(std::chrono::duration<double, std::micro>(Horloge::now() - debut).count());
         }
         return QuantileUs(std::move(latences), 0.99);
@@ -474,95 +314,61 @@ void Mesurer(const TParametresMesure& AParametres)
     std::printf("protocol_order_p99_quiet: %.0f us\nprotocol_order_p99_soap_load: %.0f us, ratio %.2f\n", calme,
                 chargee, calme > 0 ? chargee / calme : 0);
     std::fflush(stdout);
-    pairs.clear();
 }
 
-// Once the controller serves: the echo service joins its applicative interlocutor, the remote
-// administration starts on a loopback port, and the measure runs on a thread of its own.
-void DemarrerQuandPret(const TParametresMesure& AParametres)
+// Once the controller serves with the echo service: the remote administration starts on a
+// loopback port.
+std::function<void()> Demarrer(const banc_wrk::TOptions& AOptions, uint16_t APortTcp, const p::GuidPair& AListeEcho)
 {
-    Ref<IServeur> serveur = GetExtensionInterface<IServeur>();
-    Ref<IInterlocuteur> applicatif = GetInterlocuteurRecense(p::InterlocuteurApplicatif);
     Ref<IGestionParametresServiceWebAdmin> web = GetParametresServiceWebAdmin();
-    if (!serveur || !serveur->GetActifTcp() || !applicatif || !web) {
-        QTimer::singleShot(20, [AParametres] { DemarrerQuandPret(AParametres); });
-        return;
-    }
-    GListeEcho = Creer<TListeProxiesServicesInvocables>();
-    CreerRef<TServiceEchoBanc>(GListeEcho);
-    applicatif->AjouterListeProxies(GListeEcho);
-
-    TParametresMesure parametres = AParametres;
+    TParametresMesure parametres;
+    parametres.Options = AOptions;
+    parametres.PortTcp = APortTcp;
     parametres.PortHttp = essai::PortLibreBoucleLocale(SOCK_STREAM);
     web->SetPortTcp(QString::number(parametres.PortHttp));
     web->SetAdministrable(true);
     TypeCreationAdministrationADistance creation;
     creation.Racine = QString::fromLatin1(Racine);
     creation.NomWsdl = QStringLiteral("AdminControleurOV.wsdl");
-    const QString journaux = QDir::tempPath() + QStringLiteral("/orv-bench-admin-journaux-%1/").arg(::getpid());
-    creation.CheminLogConsoleEvenements = journaux + QStringLiteral("Evenements/.log");
-    creation.CheminLogConsoleTraces = journaux + QStringLiteral("Traces/.txt");
-    creation.CheminLogConsoleTracesICS = journaux + QStringLiteral("TracesICS/.txt");
+    GJournaux = QDir::tempPath() + QStringLiteral("/orv-bench-admin-journaux-%1/").arg(::getpid());
+    creation.CheminLogConsoleEvenements = GJournaux + QStringLiteral("Evenements/.log");
+    creation.CheminLogConsoleTraces = GJournaux + QStringLiteral("Traces/.txt");
+    creation.CheminLogConsoleTracesICS = GJournaux + QStringLiteral("TracesICS/.txt");
     GAdministration = std::make_unique<TAdministrationHttpControleurOV>(creation);
     GAdministration->Start(false, QStringLiteral("80"));
     if (!GAdministration->Serveur())
         EchecBanc("the remote administration did not start");
-    parametres.ListeEcho = p::GuidDepuisTexte(GUIDToString(GListeEcho->GetIdentifiantReseau()).toStdString());
+    parametres.ListeEcho = AListeEcho;
     parametres.GuidServeur = "{6F9619FF-8B86-D011-B42D-00C04FC90000}";
-    GMesure = std::thread([parametres, journaux] {
+    return [parametres] {
         for (int i = 0; i < 500 && !PortOuvert(parametres.PortHttp); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Mesurer(parametres);
-        GMesureFaite = true;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [journaux] {
-                GAdministration.reset();
-                QDir(journaux).removeRecursively();
-                if (TApplication* application = Application())
-                    application->Terminate();
-            },
-            Qt::QueuedConnection);
-    });
+    };
+}
+
+void Liberer()
+{
+    GAdministration.reset();
+    if (!GJournaux.isEmpty())
+        QDir(GJournaux).removeRecursively();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TParametresMesure parametres;
-    parametres.Options = banc_wrk::LireOptions(NomBanc, argc, argv);
+    const banc_wrk::TOptions options = banc_wrk::LireOptions(NomBanc, argc, argv);
     for (const char* programme : {"/usr/bin/wrk", "/usr/sbin/nginx"})
         if (::access(programme, X_OK) != 0)
             EchecBanc(std::string(programme) + " is missing (scripts/install-deps installs it)");
-    ::signal(SIGPIPE, SIG_IGN);
-    c::GarderMemoireLiberee();
-    QTemporaryDir racine;
-    if (!racine.isValid())
-        EchecBanc("no temporary folder");
-    parametres.PortTcp = banc::PreparerRacineControleur(racine.path());
-    banc_wrk::Epingler(0, {0, 3});
-    int code = 0;
-    try {
-        TPorteeUnites unites;
-        AppliquerHooksTraduction(nullptr);
-        CreerBase();
-        char nom[] = "bench_administration_http";
-        char* argvApplication[] = {nom, nullptr};
-        TApplication::CreerApplication(1, argvApplication);
-        QTimer::singleShot(0, [parametres] { DemarrerQuandPret(parametres); });
-        CreerApplication(QStringList())->Executer();
-        code = CodeSortieProcessus();
-        if (GMesure.joinable())
-            GMesure.join();
-        GAdministration.reset();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", NomBanc, MessageException(e).toUtf8().constData());
-        code = 1;
-    }
-    if (GMesure.joinable())
-        GMesure.join();
-    if (!GMesureFaite)
-        EchecBanc("the controller stopped before the measure was done");
-    return code;
+    banc::TControleurEnProcessus controleur;
+    controleur.Nom = NomBanc;
+    controleur.CreerBase = CreerBase;
+    controleur.Pret = [] { return GetParametresServiceWebAdmin() != nullptr; };
+    controleur.Demarrer = [options](uint16_t APortTcp, const p::GuidPair& AListeEcho) {
+        return Demarrer(options, APortTcp, AListeEcho);
+    };
+    controleur.Liberer = Liberer;
+    return banc::ExecuterControleurEnProcessus(controleur);
 }

@@ -12,47 +12,24 @@
 // Options: --rapide, --repetitions N, --duree S (seconds of each window).
 
 #include "bench/support/BancWrk.h"
-#include "bench/support/RacineControleur.h"
-#include "bench/support/ServiceEchoBanc.h"
-#include "controller/ApplicationControleur.h"
-#include "controller/CreationApplication.h"
-#include "controller/InformationApplicationOV.h"
-#include "foundation/DictionnaireExtensions.h"
-#include "foundation/HooksTraduction.h"
+#include "bench/support/ControleurEnProcessus.h"
 #include "http/ServeurConnexionHttp.h"
-#include "network/I_Interlocuteur.h"
-#include "network/I_Serveur.h"
-#include "platform/Unites.h"
-#include "platform/app/Application.h"
-#include "platform/rtl/Exceptions.h"
-#include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tests/load/ChargePair.h"
-#include "tests/support/PortsEssai.h"
-#include "userbase/ImplGestionBaseUtilisateurs.h"
-#include "userbase/ImplInstanciateurBaseUTI.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace orv;
-namespace c = orv::charge;
 namespace p = orv::pair;
 
 namespace {
@@ -68,25 +45,10 @@ constexpr double CibleRatioP99 = 2.0;
     banc_wrk::Echec(NomBanc, AMessage);
 }
 
-QString FichierBase()
-{
-    Ref<IInformationApplication> information = CreerInformationApplicationControleur(false);
-    return QDir(information->GetRepertoireDonnees()).filePath(TApplicationControleur::NomFichierProfils());
-}
-
 // The controller's own base file, its built-in users with the supervisor's password.
 void CreerBase()
 {
-    Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
-        CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, QString::fromLatin1(MotDePasseSuperviseur));
-    Ref<TGestionBaseUtilisateurs> gestion =
-        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
-    gestion->CreerBases();
-    if (!gestion->Charger(false))
-        throw Exception(QStringLiteral("the base %1 does not load").arg(FichierBase()));
-    if (!gestion->Enregistrer())
-        throw Exception(QStringLiteral("the base is not written"));
-    gestion->LibererBases();
+    banc::EnregistrerBaseControleur(*banc::OuvrirBaseControleur(MotDePasseSuperviseur));
 }
 
 std::string PageEquite()
@@ -123,10 +85,6 @@ struct TParametresMesure
 };
 
 std::unique_ptr<TServeurHttpEquite> GServeurHttp;
-// Lives as long as the process: the applicative interlocutor keeps a plain pointer to it.
-TListeProxiesServicesInvocables* GListeEcho = nullptr;
-std::thread GMesure;
-std::atomic<bool> GMesureFaite{false};
 
 struct TFenetre
 {
@@ -155,28 +113,7 @@ TFenetre Quantiles(std::vector<double> ALatences)
 
 void Mesurer(const TParametresMesure& AParametres)
 {
-    banc_wrk::Epingler(0, {4, 5});
-    c::ParametresCharge parametres;
-    parametres.Port = AParametres.PortTcp;
-    parametres.Threads = 1;
-    parametres.DelaiMs = 30000;
-    parametres.Utilisateurs = {p::DonneesLogin::Client("SPR", MotDePasseSuperviseur)};
-    c::ResultatCharge resultat;
-    auto pairs = c::OuvrirSessions(parametres, 1, resultat);
-    if (pairs.empty())
-        EchecEquite("the supervisor does not log in: " +
-                    (resultat.Erreurs.empty() ? std::string() : resultat.Erreurs[0]));
-    p::PairProtocole& pair = *pairs[0];
-    const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
-    const std::string texte(64, 'e');
-    p::Octets octets;
-    p::AjouterTexte(octets, texte);
-    const auto appeler = [&] {
-        std::string erreur;
-        auto r = c::Appeler(pair, p::InterlocuteurApplicatif, AParametres.ListeEcho, service, 3, octets, 30000, erreur);
-        if (!r || r->Exception)
-            EchecEquite("the echo call: " + erreur);
-    };
+    banc::TAppelEchoBanc echo(NomBanc, AParametres.PortTcp, MotDePasseSuperviseur, AParametres.ListeEcho);
     // Each call timed alone, one after the other, for the window's length.
     const auto fenetre = [&](std::chrono::milliseconds ADuree) {
         std::vector<double> latences;
@@ -184,7 +121,7 @@ void Mesurer(const TParametresMesure& AParametres)
         const auto fin = Horloge::now() + ADuree;
         while (Horloge::now() < fin) {
             const auto debut = Horloge::now();
-            appeler();
+            echo.Appeler();
             latences.push_back(std::chrono::duration<double, std::micro>(Horloge::now() - debut).count());
         }
         return Quantiles(std::move(latences));
@@ -228,23 +165,11 @@ void Mesurer(const TParametresMesure& AParametres)
     std::printf("fairness_p99_ratio: %.2f (goal <= %.2f: %s)\n", ratio, CibleRatioP99,
                 ratio <= CibleRatioP99 ? "met" : "NOT met");
     std::fflush(stdout);
-    pairs.clear();
 }
 
-// Once the controller serves: the echo service joins its applicative interlocutor, the HTTP
-// server starts on a loopback port, and the measure begins on a thread of its own.
-void DemarrerQuandPret(const TParametresMesure& AParametres)
+// Once the controller serves with the echo service: the HTTP server starts on a loopback port.
+std::function<void()> Demarrer(const banc_wrk::TOptions& AOptions, uint16_t APortTcp, const p::GuidPair& AListeEcho)
 {
-    Ref<IServeur> serveur = GetExtensionInterface<IServeur>();
-    Ref<IInterlocuteur> applicatif = GetInterlocuteurRecense(p::InterlocuteurApplicatif);
-    if (!serveur || !serveur->GetActifTcp() || !applicatif) {
-        QTimer::singleShot(20, [AParametres] { DemarrerQuandPret(AParametres); });
-        return;
-    }
-    GListeEcho = Creer<TListeProxiesServicesInvocables>();
-    CreerRef<TServiceEchoBanc>(GListeEcho);
-    applicatif->AjouterListeProxies(GListeEcho);
-
     GServeurHttp = std::make_unique<TServeurHttpEquite>();
     GServeurHttp->Aiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("log.html"),
                                             std::make_unique<TTraitementPageEquite>());
@@ -256,63 +181,28 @@ void DemarrerQuandPret(const TParametresMesure& AParametres)
     if (!GServeurHttp->Serveur->GetServiceActif() || GServeurHttp->Serveur->GetPortEcoute() == 0)
         EchecEquite("the HTTP server could not bind");
 
-    TParametresMesure parametres = AParametres;
-    parametres.ListeEcho = p::GuidDepuisTexte(GUIDToString(GListeEcho->GetIdentifiantReseau()).toStdString());
+    TParametresMesure parametres;
+    parametres.Options = AOptions;
+    parametres.PortTcp = APortTcp;
+    parametres.ListeEcho = AListeEcho;
     parametres.UrlHttp = "http://127.0.0.1:" + std::to_string(GServeurHttp->Serveur->GetPortEcoute()) +
                          "/ov/administration/controleur/log.html";
-    GMesure = std::thread([parametres] {
-        Mesurer(parametres);
-        GMesureFaite = true;
-        // The HTTP server goes on the main thread, before the controller's stop.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                GServeurHttp.reset();
-                if (TApplication* application = Application())
-                    application->Terminate();
-            },
-            Qt::QueuedConnection);
-    });
+    return [parametres] { Mesurer(parametres); };
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TParametresMesure parametres;
-    parametres.Options = banc_wrk::LireOptions(NomBanc, argc, argv);
+    const banc_wrk::TOptions options = banc_wrk::LireOptions(NomBanc, argc, argv);
     if (::access("/usr/bin/wrk", X_OK) != 0)
         EchecEquite("/usr/bin/wrk is missing (scripts/install-deps installs it)");
-    ::signal(SIGPIPE, SIG_IGN);
-    c::GarderMemoireLiberee();
-    QTemporaryDir racine;
-    if (!racine.isValid())
-        EchecEquite("no temporary folder");
-    parametres.PortTcp = banc::PreparerRacineControleur(racine.path());
-    // The main thread, and the HTTP listener it starts, on cores 0 and 3.
-    banc_wrk::Epingler(0, {0, 3});
-    int code = 0;
-    try {
-        TPorteeUnites unites;
-        AppliquerHooksTraduction(nullptr);
-        CreerBase();
-        char nom[] = "bench_equite_http";
-        char* argvApplication[] = {nom, nullptr};
-        TApplication::CreerApplication(1, argvApplication);
-        QTimer::singleShot(0, [parametres] { DemarrerQuandPret(parametres); });
-        CreerApplication(QStringList())->Executer();
-        code = CodeSortieProcessus();
-        // A controller that stopped on its own leaves the measure to fail on its own.
-        if (GMesure.joinable())
-            GMesure.join();
-        GServeurHttp.reset();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", NomBanc, MessageException(e).toUtf8().constData());
-        code = 1;
-    }
-    if (GMesure.joinable())
-        GMesure.join();
-    if (!GMesureFaite)
-        EchecEquite("the controller stopped before the measure was done");
-    return code;
+    banc::TControleurEnProcessus controleur;
+    controleur.Nom = NomBanc;
+    controleur.CreerBase = CreerBase;
+    controleur.Demarrer = [options](uint16_t APortTcp, const p::GuidPair& AListeEcho) {
+        return Demarrer(options, APortTcp, AListeEcho);
+    };
+    controleur.Liberer = [] { GServeurHttp.reset(); };
+    return banc::ExecuterControleurEnProcessus(controleur);
 }

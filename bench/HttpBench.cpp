@@ -14,8 +14,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,9 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,46 +55,6 @@ uint16_t PortLibre()
     return port;
 }
 
-bool PortOuvert(uint16_t APort)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(APort);
-    const bool ouvert = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    ::close(s);
-    return ouvert;
-}
-
-// Runs a program with its output in a file; the child is pinned before it starts.
-pid_t Lancer(const std::vector<std::string>& AArguments, const std::string& ASortie, std::initializer_list<int> ACoeurs)
-{
-    std::vector<std::string> arguments = AArguments;
-    std::vector<char*> argv;
-    for (auto& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // What this program printed must not be printed again by the child's stdio.
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        Epingler(0, ACoeurs);
-        std::FILE* sortie = std::freopen(ASortie.c_str(), "w", stdout);
-        if (sortie)
-            ::dup2(::fileno(stdout), 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-std::string LireFichier(const std::string& AChemin)
-{
-    std::ifstream f(AChemin);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // A page of the size of the journal list, the same bytes for both servers.
 std::string PageBanc()
 {
@@ -108,57 +63,6 @@ std::string PageBanc()
         page += "<tr><td>Journal " + std::to_string(i) + "</td><td>actif</td><td>12 345 octets</td></tr>\n";
     return page + "</table></body></html>\n";
 }
-
-class TNginxBanc
-{
-public:
-    TNginxBanc(const std::string& APage, uint16_t APort)
-    {
-        char modele[] = "/tmp/orv-bench-nginx-XXXXXX";
-        if (!::mkdtemp(modele))
-            EchecBanc("no temporary folder");
-        FDossier = modele;
-        const std::string racine = FDossier + "/www/ov/administration/controleur";
-        for (const std::string& d :
-             {FDossier + "/www", FDossier + "/www/ov", FDossier + "/www/ov/administration", racine, FDossier + "/tmp"})
-            ::mkdir(d.c_str(), 0700);
-        std::ofstream(racine + "/log.html", std::ios::binary) << APage;
-        std::ofstream(FDossier + "/nginx.conf")
-            << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << FDossier << "/nginx.pid;\n"
-            << "error_log " << FDossier << "/error.log;\n"
-            << "events { worker_connections 1024; }\n"
-            << "http {\n  access_log off;\n  default_type text/html;\n"
-            << "  client_body_temp_path " << FDossier << "/tmp/body;\n"
-            << "  proxy_temp_path " << FDossier << "/tmp/proxy;\n"
-            << "  fastcgi_temp_path " << FDossier << "/tmp/fastcgi;\n"
-            << "  uwsgi_temp_path " << FDossier << "/tmp/uwsgi;\n"
-            << "  scgi_temp_path " << FDossier << "/tmp/scgi;\n"
-            << "  keepalive_requests 1000000;\n"
-            << "  server {\n    listen 127.0.0.1:" << APort << ";\n    root " << FDossier << "/www;\n  }\n}\n";
-        FPid = Lancer({"/usr/sbin/nginx", "-p", FDossier, "-c", FDossier + "/nginx.conf"}, FDossier + "/sortie.txt",
-                      {CoeurServeurs});
-        for (int i = 0; i < 500 && !PortOuvert(APort); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!PortOuvert(APort))
-            EchecBanc("nginx did not start: " + LireFichier(FDossier + "/sortie.txt") +
-                      LireFichier(FDossier + "/error.log"));
-    }
-    ~TNginxBanc()
-    {
-        if (FPid > 0) {
-            ::kill(FPid, SIGTERM);
-            ::waitpid(FPid, nullptr, 0);
-        }
-        std::error_code ignore;
-        std::filesystem::remove_all(FDossier, ignore);
-    }
-    TNginxBanc(const TNginxBanc&) = delete;
-    TNginxBanc& operator=(const TNginxBanc&) = delete;
-
-private:
-    std::string FDossier;
-    pid_t FPid = -1;
-};
 
 } // namespace
 
@@ -193,7 +97,7 @@ int main(int argc, char** argv)
         ::sched_setaffinity(0, sizeof(tous), &tous);
     }
     const uint16_t portNginx = PortLibre();
-    TNginxBanc nginx(page, portNginx);
+    banc_wrk::TNginx nginx("bench_http", page, portNginx, {CoeurServeurs});
     const std::string chemin = "/ov/administration/controleur/log.html";
     const std::string urlEcouteur = "http://127.0.0.1:" + std::to_string(ecouteur.DernierPortLie()) + chemin;
     const std::string urlNginx = "http://127.0.0.1:" + std::to_string(portNginx) + chemin;

@@ -22,6 +22,7 @@
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
+#include "bench/support/ControleurEnProcessus.h"
 #include "bench/support/RacineControleur.h"
 #include "bench/support/ServeurEcho.h"
 #include "bench/support/ServiceEchoBanc.h"
@@ -162,12 +163,6 @@ std::string Numerote(const char* AModele, int ANumero)
 
 // ---- the child: the controller with its generated base and the echo service
 
-QString FichierBase()
-{
-    Ref<IInformationApplication> information = CreerInformationApplicationControleur(false);
-    return QDir(information->GetRepertoireDonnees()).filePath(TApplicationControleur::NomFichierProfils());
-}
-
 // The number of generated users the child's base holds (BANC_UTILISATEURS, 100 by default).
 int UtilisateursEnfant()
 {
@@ -179,15 +174,9 @@ int UtilisateursEnfant()
 // users with the supervisor's password; a restart (BANC_BASE_EXISTANTE) keeps the file.
 void CreerBase()
 {
-    if (std::getenv("BANC_BASE_EXISTANTE") != nullptr && QFile::exists(FichierBase()))
+    if (std::getenv("BANC_BASE_EXISTANTE") != nullptr && QFile::exists(banc::FichierBaseControleur()))
         return;
-    Ref<TInstanciateurBaseUTIOVControleur> instanciateur =
-        CreerRef<TInstanciateurBaseUTIOVControleur>(nullptr, QString::fromLatin1(MotDePasseSuperviseur));
-    Ref<TGestionBaseUtilisateurs> gestion =
-        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, FichierBase());
-    gestion->CreerBases();
-    if (!gestion->Charger(false))
-        throw Exception(QStringLiteral("the base %1 does not load").arg(FichierBase()));
+    Ref<TGestionBaseUtilisateurs> gestion = banc::OuvrirBaseControleur(MotDePasseSuperviseur);
     {
         // One commit for all: outside a transaction each user would be appended and pushed to
         // the disk alone.
@@ -196,9 +185,7 @@ void CreerBase()
         banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, UtilisateursEnfant());
         transaction->Valider();
     }
-    if (!gestion->Enregistrer())
-        throw Exception(QStringLiteral("the base is not written"));
-    gestion->LibererBases();
+    banc::EnregistrerBaseControleur(*gestion);
 }
 
 // Lives as long as the process: the applicative interlocutor keeps a plain pointer to it.

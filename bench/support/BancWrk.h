@@ -1,19 +1,30 @@
 #pragma once
 // What the HTTP benchmarks share: their options, the pinning of a process to cores, a run of wrk
-// (two threads, 16 keep-alive connections, on cores 1 and 2) read back, and the median of runs.
+// (two threads, 16 keep-alive connections, on cores 1 and 2) read back, nginx-light as the
+// baseline, and the median of runs.
 // A failure ends the benchmark: what would follow would measure nothing.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -74,9 +85,24 @@ struct TMesure
     std::string Latence99;
 };
 
-inline TMesure Wrk(const char* AProgramme, const std::string& AUrl, int ADuree)
+// What a run of wrk may change: its connections, a Lua script, and whether socket errors (of
+// connections the server closes) are counted rather than fatal; an answer other than 2xx always is.
+struct TAppelWrk
 {
-    const std::string sortie = std::string("/tmp/orv-") + AProgramme + "-wrk-" + std::to_string(::getpid()) + ".txt";
+    int Connexions = 16;
+    std::string Script;
+    bool ErreursSocketAdmises = false;
+};
+
+inline TMesure Wrk(const char* AProgramme, const std::string& AUrl, int ADuree, const TAppelWrk& AAppel = {})
+{
+    const std::string base = std::string("/tmp/orv-") + AProgramme + "-wrk-" + std::to_string(::getpid());
+    const std::string sortie = base + ".txt", script = base + ".lua";
+    if (!AAppel.Script.empty())
+        if (FILE* f = std::fopen(script.c_str(), "w")) {
+            std::fwrite(AAppel.Script.data(), 1, AAppel.Script.size(), f);
+            std::fclose(f);
+        }
     // What this program printed must not be printed again by the child's stdio.
     std::fflush(nullptr);
     const pid_t pid = ::fork();
@@ -85,8 +111,12 @@ inline TMesure Wrk(const char* AProgramme, const std::string& AUrl, int ADuree)
         const int fd = ::open(sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
-        const std::string d = "-d" + std::to_string(ADuree) + "s";
-        ::execl("/usr/bin/wrk", "wrk", "-t2", "-c16", d.c_str(), "--latency", AUrl.c_str(), nullptr);
+        const std::string d = "-d" + std::to_string(ADuree) + "s", cx = "-c" + std::to_string(AAppel.Connexions);
+        if (AAppel.Script.empty())
+            ::execl("/usr/bin/wrk", "wrk", "-t2", cx.c_str(), d.c_str(), "--latency", AUrl.c_str(), nullptr);
+        else
+            ::execl("/usr/bin/wrk", "wrk", "-t2", cx.c_str(), d.c_str(), "--latency", "-s", script.c_str(),
+                    AUrl.c_str(), nullptr);
         ::_exit(127);
     }
     int statut = 0;
@@ -100,9 +130,13 @@ inline TMesure Wrk(const char* AProgramme, const std::string& AUrl, int ADuree)
         std::fclose(f);
     }
     ::unlink(sortie.c_str());
+    if (!AAppel.Script.empty())
+        ::unlink(script.c_str());
     if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
         Echec(AProgramme, "wrk failed: " + texte);
-    if (texte.find("Non-2xx") != std::string::npos || texte.find("Socket errors") != std::string::npos)
+    if (texte.find("Non-2xx") != std::string::npos)
+        Echec(AProgramme, "wrk saw answers other than 2xx: " + texte);
+    if (!AAppel.ErreursSocketAdmises && texte.find("Socket errors") != std::string::npos)
         Echec(AProgramme, "wrk saw errors: " + texte);
     TMesure m;
     std::smatch trouve;
@@ -112,6 +146,92 @@ inline TMesure Wrk(const char* AProgramme, const std::string& AUrl, int ADuree)
         m.Latence99 = trouve[1];
     return m;
 }
+
+inline bool PortOuvert(uint16_t APort)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(APort);
+    const bool ouvert = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    ::close(s);
+    return ouvert;
+}
+
+inline std::string LireFichier(const std::string& AChemin)
+{
+    std::ifstream f(AChemin, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// nginx-light, one process pinned to ACoeurs, in a temporary folder of its own and ended by its
+// process id: it serves APage as log.html under the administration's root, with AEmplacements
+// (location blocks) in its server; keep-alive as asked.
+class TNginx
+{
+public:
+    TNginx(const char* AProgramme, const std::string& APage, uint16_t APort, std::initializer_list<int> ACoeurs,
+           bool AKeepAlive = true, const std::string& AEmplacements = {})
+    {
+        std::string modele = std::string("/tmp/orv-") + AProgramme + "-nginx-XXXXXX";
+        if (!::mkdtemp(modele.data()))
+            Echec(AProgramme, "no temporary folder");
+        FDossier = modele;
+        std::string chemin = FDossier + "/www";
+        ::mkdir(chemin.c_str(), 0700);
+        for (const char* d : {"/ov", "/administration", "/controleur"}) {
+            chemin += d;
+            ::mkdir(chemin.c_str(), 0700);
+        }
+        ::mkdir((FDossier + "/tmp").c_str(), 0700);
+        std::ofstream(chemin + "/log.html", std::ios::binary) << APage;
+        std::ofstream(FDossier + "/nginx.conf")
+            << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << FDossier << "/nginx.pid;\n"
+            << "error_log " << FDossier << "/error.log;\n"
+            << "events { worker_connections 1024; }\n"
+            << "http {\n  access_log off;\n  default_type text/html;\n"
+            << "  client_body_temp_path " << FDossier << "/tmp/body;\n"
+            << "  proxy_temp_path " << FDossier << "/tmp/proxy;\n"
+            << "  fastcgi_temp_path " << FDossier << "/tmp/fastcgi;\n"
+            << "  uwsgi_temp_path " << FDossier << "/tmp/uwsgi;\n"
+            << "  scgi_temp_path " << FDossier << "/tmp/scgi;\n"
+            << "  keepalive_requests 1000000;\n  keepalive_timeout " << (AKeepAlive ? "75" : "0") << ";\n"
+            << "  server {\n    listen 127.0.0.1:" << APort << ";\n    root " << FDossier << "/www;\n"
+            << AEmplacements << "  }\n}\n";
+        std::fflush(nullptr);
+        FPid = ::fork();
+        if (FPid == 0) {
+            Epingler(0, ACoeurs);
+            const int fd = ::open((FDossier + "/sortie.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execl("/usr/sbin/nginx", "nginx", "-p", FDossier.c_str(), "-c", (FDossier + "/nginx.conf").c_str(),
+                    nullptr);
+            ::_exit(127);
+        }
+        for (int i = 0; i < 500 && !PortOuvert(APort); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!PortOuvert(APort))
+            Echec(AProgramme, "nginx did not start: " + LireFichier(FDossier + "/sortie.txt") +
+                                  LireFichier(FDossier + "/error.log"));
+    }
+    ~TNginx()
+    {
+        if (FPid > 0) {
+            ::kill(FPid, SIGTERM);
+            ::waitpid(FPid, nullptr, 0);
+        }
+        std::error_code ignore;
+        std::filesystem::remove_all(FDossier, ignore);
+    }
+    TNginx(const TNginx&) = delete;
+    TNginx& operator=(const TNginx&) = delete;
+
+private:
+    std::string FDossier;
+    pid_t FPid = -1;
+};
 
 inline double Mediane(std::vector<double> AValeurs)
 {
