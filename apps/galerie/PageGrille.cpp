@@ -69,16 +69,7 @@ QImage Creation(bool ASkin)
     l.LibelleCreationCourt = QStringLiteral("Nouveau");
     l.LibelleCreationLong = QStringLiteral("Cliquer ici pour créer un utilisateur");
     if (ASkin) {
-        // The skinned list's colours, from the reference set.
-        const TJeuxCouleurs jeu = JeuCouleursOlive();
-        l.SetModeSkin(true);
-        l.SetCouleurSelection(jeu.CouleurMoyen2);
-        l.SetCouleurFond(TColor(0xFFFFFF));
-        l.SetCouleurLignes(jeu.CouleurClaire);
-        l.SetCouleurLignesFixes(jeu.CouleurFoncee);
-        l.SetCouleurTexteFixe(jeu.CouleurSombre);
-        l.SetCouleurTexteCreation(jeu.CouleurSombre);
-        l.SetFixedColor(jeu.CouleurLight);
+        AppliquerSkinExemple(l);
         l.SelectionnerLigne(2);
     }
     return Montrer(*w);

@@ -115,14 +115,7 @@ QImage Bulle(bool ASkin)
     TZubStringList& l = w->Liste();
     l.ShowZubHint = true;
     if (ASkin) {
-        const TJeuxCouleurs jeu = JeuCouleursOlive();
-        l.SetModeSkin(true);
-        l.SetCouleurSelection(jeu.CouleurMoyen2);
-        l.SetCouleurFond(TColor(0xFFFFFF));
-        l.SetCouleurLignes(jeu.CouleurClaire);
-        l.SetCouleurLignesFixes(jeu.CouleurFoncee);
-        l.SetCouleurTexteFixe(jeu.CouleurSombre);
-        l.SetFixedColor(jeu.CouleurLight);
+        AppliquerSkinExemple(l);
     }
     const QPoint titre = Centre(*w, ASkin ? 2 : 1, 0);
     Souris(*w, QEvent::MouseMove, titre, Qt::NoButton);

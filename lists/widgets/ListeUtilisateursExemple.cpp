@@ -1,6 +1,7 @@
 #include "lists/widgets/ListeUtilisateursExemple.h"
 
 #include "lists/model/Canvas.h"
+#include "skin/model/KXConstantes.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +63,19 @@ std::unique_ptr<TZubWidgetListe> CreerListeUtilisateursExemple(const TOptionsLis
             creation, titre(QString::fromUtf8(titres[c])));
     l.SetFixedCols(1);
     return widget;
+}
+
+void AppliquerSkinExemple(TZubStringList& AListe)
+{
+    const TJeuxCouleurs jeu = JeuCouleursOlive();
+    AListe.SetModeSkin(true);
+    AListe.SetCouleurSelection(jeu.CouleurMoyen2);
+    AListe.SetCouleurFond(TColor(0xFFFFFF));
+    AListe.SetCouleurLignes(jeu.CouleurClaire);
+    AListe.SetCouleurLignesFixes(jeu.CouleurFoncee);
+    AListe.SetCouleurTexteFixe(jeu.CouleurSombre);
+    AListe.SetCouleurTexteCreation(jeu.CouleurSombre);
+    AListe.SetFixedColor(jeu.CouleurLight);
 }
 
 } // namespace orv

@@ -33,4 +33,7 @@ QString ChampUtilisateurExemple(int32_t ALigneDonnee, int AChamp, size_t ANombre
 // no rows yet, the widget neither sized nor shown.
 std::unique_ptr<TZubWidgetListe> CreerListeUtilisateursExemple(const TOptionsListeUtilisateursExemple& AOptions);
 
+// The skinned list's colours, from the reference colour set.
+void AppliquerSkinExemple(TZubStringList& AListe);
+
 } // namespace orv
