@@ -31,12 +31,7 @@ void TParametresServiceWebAdmin::Charger()
 {
     if (!FPersistance)
         return;
-    TNoeudXml racine;
-    FPersistance->GetRacine(racine);
-    if (!racine)
-        return;
-    TNoeudXml section;
-    SelectionnerNoeud(racine, QString::fromUtf16(NomSectionServiceWebAdmin), section);
+    const TNoeudXml section = NoeudParametres(*FPersistance, QString::fromUtf16(NomSectionServiceWebAdmin));
     if (!section)
         return;
     bool nombre = false;

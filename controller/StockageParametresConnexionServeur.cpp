@@ -41,12 +41,7 @@ void TStockageParametresConnexionServeur::Charger(IServeur* AServeur)
 {
     if (!AServeur || !FPersistance)
         return;
-    TNoeudXml racine;
-    FPersistance->GetRacine(racine);
-    if (!racine)
-        return;
-    TNoeudXml section;
-    SelectionnerNoeud(racine, QString::fromUtf16(NomSection), section);
+    const TNoeudXml section = NoeudParametres(*FPersistance, QString::fromUtf16(NomSection));
     if (!section)
         return;
 

@@ -60,12 +60,7 @@ void TListeJournauxHttp::Lire(const QString& ANom)
     const TInfoJournal* info = TrouverInfo(ANom);
     if (!FPersistance || !info || info->NomNoeudSauvegarde.isEmpty())
         return;
-    TNoeudXml racine;
-    FPersistance->GetRacine(racine);
-    if (!racine)
-        return;
-    TNoeudXml element;
-    SelectionnerNoeud(racine, info->NomNoeudSauvegarde, element);
+    const TNoeudXml element = NoeudParametres(*FPersistance, info->NomNoeudSauvegarde);
     if (!element)
         return;
     const int valeur = GetValeurNoeud(element, QString::fromUtf16(NomElementActifJournal), QString()).trimmed().toInt();

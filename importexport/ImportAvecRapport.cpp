@@ -6,8 +6,9 @@ namespace orv {
 
 namespace {
 const QString KSautRapport = QStringLiteral("\r\n");
+} // namespace
 
-QString Numeros(const std::vector<int32_t>& ANumeros)
+QString TImportAvecRapport::NumerosLignes(const std::vector<int32_t>& ANumeros)
 {
     // A file refused whole would otherwise make a report as long as the file.
     constexpr size_t KMax = 20;
@@ -19,7 +20,6 @@ QString Numeros(const std::vector<int32_t>& ANumeros)
         r += QStringLiteral(", …");
     return r;
 }
-} // namespace
 
 void TImportAvecRapport::InitialiserImport(TCorrespondanceImport&)
 {
@@ -104,14 +104,15 @@ QString TImportAvecRapport::RecupererRapportFinal() const
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees(), {FNbLigneIgnoree});
     if (!FLignesIgnorees.empty())
-        rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesIgnorees(), {Numeros(FLignesIgnorees)});
+        rapport +=
+            KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesIgnorees(), {NumerosLignes(FLignesIgnorees)});
     if (FNbLignesErreurs == 1)
         rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneEnErreur();
     else if (FNbLignesErreurs > 1)
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
     if (!FLignesErreurs.empty())
-        rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesEnErreur(), {Numeros(FLignesErreurs)});
+        rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesEnErreur(), {NumerosLignes(FLignesErreurs)});
     return rapport;
 }
 

@@ -62,6 +62,10 @@ public:
     // (31) as ignored; then AAutre, when given.
     TypeHandlerImportExport HandlerComptage(TypeHandlerImportExport AAutre = nullptr);
 
+protected:
+    // Row numbers as the report lists them, the first twenty only.
+    static QString NumerosLignes(const std::vector<int32_t>& ANumeros);
+
 private:
     TEntitePourRapport& Enregistrer(const QString& AEntite, bool AEstPrincipale);
     QString Libelle(const QString& AEntite, int32_t ANombre, bool ACreation) const;

@@ -168,20 +168,26 @@ void TViewImportBase::LireOptions(TProprietes& AProprietes, TCorrespondanceImpor
         GetTable()->ChargerCorrespondance(*ACorresp, *sous);
 }
 
-void TViewImportBase::EcrireOptions(TProprietes& AProprietes, const TCorrespondanceImport* ACorresp)
+TProprietes& TViewImportBase::ProprietesTableCourante(TProprietes& AProprietes) const
 {
-    if (FPositionCourante < 0 || !FViewTable)
-        return;
     const QString nom = GetNomRefTableCourante();
     TProprietes* sous = AProprietes.Get(nom, static_cast<TProprietes*>(nullptr));
     if (!sous) {
         AProprietes.Ajouter(nom, TypeValeurProp::De(Creer<TProprietes>()));
         sous = AProprietes.Get(nom, static_cast<TProprietes*>(nullptr));
     }
-    sous->Vider();
-    sous->Affecter(KDernierFichierNom, TypeValeurProp::De(FViewTable->FNomFichier));
+    return *sous;
+}
+
+void TViewImportBase::EcrireOptions(TProprietes& AProprietes, const TCorrespondanceImport* ACorresp)
+{
+    if (FPositionCourante < 0 || !FViewTable)
+        return;
+    TProprietes& sous = ProprietesTableCourante(AProprietes);
+    sous.Vider();
+    sous.Affecter(KDernierFichierNom, TypeValeurProp::De(FViewTable->FNomFichier));
     if (ACorresp)
-        ACorresp->Sauvegarder(*sous);
+        ACorresp->Sauvegarder(sous);
 }
 
 std::unique_ptr<TCorrespondanceExport> TViewImportExportTable::CreerCorrespondanceExport() const

@@ -120,6 +120,10 @@ class TViewImportBase : public TViewImportExportBase
 public:
     virtual void LireOptions(TProprietes& AProprietes, TCorrespondanceImport* ACorresp);
     virtual void EcrireOptions(TProprietes& AProprietes, const TCorrespondanceImport* ACorresp);
+
+protected:
+    // The current table's own tree in the options, added when the options have none yet.
+    TProprietes& ProprietesTableCourante(TProprietes& AProprietes) const;
 };
 
 enum TypeCibleExport : uint8_t {

@@ -67,6 +67,16 @@ Ref<IPersistanceParametresApplicatif> GetPersistanceParametresApplicatif()
     return GetExtensionInterface<IPersistanceParametresApplicatif>();
 }
 
+TNoeudXml NoeudParametres(IPersistanceParametresApplicatif& APersistance, const QString& AChemin)
+{
+    TNoeudXml racine;
+    APersistance.GetRacine(racine);
+    TNoeudXml noeud;
+    if (racine)
+        SelectionnerNoeud(racine, AChemin, noeud);
+    return noeud;
+}
+
 // --- TRecuperateurConfiguration
 
 TRecuperateurConfiguration::TRecuperateurConfiguration(const Ref<IInformationApplication>& AInformation)

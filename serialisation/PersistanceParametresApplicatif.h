@@ -48,6 +48,11 @@ protected:
 
 Ref<IPersistanceParametresApplicatif> GetPersistanceParametresApplicatif();
 
+// The node AChemin (an XPath expression from the root) of the settings as they stand, null when
+// there are none or the node is missing. Unlike ChercherSection, it never reads the saved
+// configuration of an earlier version: what the user has not set keeps the caller's defaults.
+TNoeudXml NoeudParametres(IPersistanceParametresApplicatif& APersistance, const QString& AChemin);
+
 class TRecuperateurConfiguration : public TObjetInterfacable, public IRecuperateurConfiguration
 {
     ORV_CLASSE(TRecuperateurConfiguration, TObjetInterfacable)

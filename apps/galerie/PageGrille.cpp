@@ -4,13 +4,13 @@
 
 #include "Galerie.h"
 
+#include "lists/widgets/ListeUtilisateursExemple.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <array>
 
 using namespace orv;
 
@@ -18,43 +18,11 @@ namespace galerie {
 
 namespace {
 
-const std::array<std::array<const char*, 4>, 8> GUtilisateursGalerie = {{
-    {"adurand", "Durand", "Alice", "Administrateur"},
-    {"bmartin", "Martin", "Bruno", "Consultation"},
-    {"cpetit", "Petit", "Chloé", "Modification"},
-    {"dleroy", "Leroy", "David", "Consultation"},
-    {"emoreau", "Moreau", "Emma", "Invité"},
-    {"fsimon", "Simon", "François", "Modification"},
-    {"glaurent", "Laurent", "Gabriel", "Consultation"},
-    {"hmichel", "Michel", "Hélène", "Administrateur"},
-}};
-
 // A users list as a screen builds one: the row number, then four named columns.
 std::unique_ptr<TZubWidgetListe> Liste(int ALargeur, int AHauteur, int32_t ALignes)
 {
-    auto widget = std::make_unique<TZubWidgetListe>();
+    auto widget = CreerListeUtilisateursExemple({});
     TZubStringList& l = widget->Liste();
-    const auto titre = [](const QString& ATitre) {
-        return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
-        };
-    };
-    l.AjouterColonne(
-        QStringLiteral("N"), 44, QString(), {},
-        [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-            DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)), DT_RIGHT);
-        },
-        {}, titre(QStringLiteral("N°")));
-    const char* titres[] = {"Identifiant", "Nom", "Prénom", "Profil"};
-    for (int c = 0; c < 4; ++c)
-        l.AjouterColonne(
-            QString::fromUtf8(titres[c]), c == 3 ? 100 : 80, QString(), {},
-            [c](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-                const auto& u = GUtilisateursGalerie[size_t(L.LigneDonnee(ARow) - 1) % GUtilisateursGalerie.size()];
-                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::fromUtf8(u[size_t(c)]), DT_LEFT);
-            },
-            {}, titre(QString::fromUtf8(titres[c])));
-    l.SetFixedCols(1);
     l.SetNombreLignes(ALignes, 0, 0);
     widget->resize(ALargeur, AHauteur);
     return widget;
@@ -101,16 +69,7 @@ QImage Creation(bool ASkin)
     l.LibelleCreationCourt = QStringLiteral("Nouveau");
     l.LibelleCreationLong = QStringLiteral("Cliquer ici pour créer un utilisateur");
     if (ASkin) {
-        // The skinned list's colours, from the reference set.
-        const TJeuxCouleurs jeu = JeuCouleursOlive();
-        l.SetModeSkin(true);
-        l.SetCouleurSelection(jeu.CouleurMoyen2);
-        l.SetCouleurFond(TColor(0xFFFFFF));
-        l.SetCouleurLignes(jeu.CouleurClaire);
-        l.SetCouleurLignesFixes(jeu.CouleurFoncee);
-        l.SetCouleurTexteFixe(jeu.CouleurSombre);
-        l.SetCouleurTexteCreation(jeu.CouleurSombre);
-        l.SetFixedColor(jeu.CouleurLight);
+        AppliquerSkinExemple(l);
         l.SelectionnerLigne(2);
     }
     return Montrer(*w);

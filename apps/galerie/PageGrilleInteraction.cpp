@@ -6,6 +6,7 @@
 
 #include "Galerie.h"
 
+#include "lists/widgets/ListeUtilisateursExemple.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/Saisies.h"
@@ -15,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <array>
 
 using namespace orv;
 
@@ -23,42 +23,18 @@ namespace galerie {
 
 namespace {
 
-const std::array<std::array<const char*, 3>, 6> GUtilisateursInteraction = {{
-    {"adurand", "Durand", "Alice"},
-    {"bmartin", "Martin", "Bruno"},
-    {"cpetit", "Petit", "Chloé"},
-    {"dleroy", "Leroy", "David"},
-    {"emoreau", "Moreau", "Emma"},
-    {"fsimon", "Simon", "François"},
-}};
+// Six users cycled, so that each row of the picture shows one of them once.
+constexpr size_t KUtilisateursInteraction = 6;
 
 std::unique_ptr<TZubWidgetListe> ListeInteraction(TZubOptions AOptions, int32_t AFixes = 1)
 {
-    auto widget = std::make_unique<TZubWidgetListe>();
+    TOptionsListeUtilisateursExemple options;
+    options.LargeurNumero = 30;
+    options.AvecProfil = false;
+    options.AvecBulles = true;
+    options.NombreUtilisateurs = KUtilisateursInteraction;
+    auto widget = CreerListeUtilisateursExemple(options);
     TZubStringList& l = widget->Liste();
-    const auto titre = [](const QString& ATitre) {
-        return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
-        };
-    };
-    l.AjouterColonne(
-        QStringLiteral("N"), 30, QString(), {},
-        [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-            DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)), DT_RIGHT);
-        },
-        {}, titre(QStringLiteral("N°")));
-    const char* titres[] = {"Identifiant", "Nom", "Prénom"};
-    const char* bulles[] = {"Identifiant de connexion", "Nom de famille", ""};
-    for (int c = 0; c < 3; ++c)
-        l.AjouterColonne(
-            QString::fromUtf8(titres[c]), 80, QString::fromUtf8(bulles[c]), {},
-            [c](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-                const auto& u =
-                    GUtilisateursInteraction[size_t(L.LigneDonnee(ARow) - 1) % GUtilisateursInteraction.size()];
-                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::fromUtf8(u[size_t(c)]), DT_LEFT);
-            },
-            {}, titre(QString::fromUtf8(titres[c])));
-    l.SetFixedCols(1);
     l.SetZubOptions(AOptions);
     if (AFixes > 1)
         l.SetFixedRows(AFixes);
@@ -113,17 +89,14 @@ QImage Fantome(int AGenre)
     // The dragged row's identifier; the line ghost tells where the row would go.
     l.SurAccederInfoFantome = [](TZubCustomAbstractList& L, int32_t, int32_t ARow) {
         const int32_t d = L.LigneDonnee(ARow);
-        return d < 1 ? QString()
-                     : QString::fromUtf8(GUtilisateursInteraction[size_t(d - 1) % GUtilisateursInteraction.size()][0]);
+        return d < 1 ? QString() : ChampUtilisateurExemple(d, 0, KUtilisateursInteraction);
     };
     if (AGenre == 3) {
         l.ShowZubLigne = true;
         l.SurAccederInfoFantome = [](TZubCustomAbstractList& L, int32_t, int32_t ARow) {
             const int32_t d = L.LigneDonnee(ARow);
             return d < 1 ? QString()
-                         : QStringLiteral("Avant %1")
-                               .arg(QString::fromUtf8(
-                                   GUtilisateursInteraction[size_t(d - 1) % GUtilisateursInteraction.size()][1]));
+                         : QStringLiteral("Avant %1").arg(ChampUtilisateurExemple(d, 1, KUtilisateursInteraction));
         };
     }
     const QPoint depart = Centre(*w, 2, 2);
@@ -142,14 +115,7 @@ QImage Bulle(bool ASkin)
     TZubStringList& l = w->Liste();
     l.ShowZubHint = true;
     if (ASkin) {
-        const TJeuxCouleurs jeu = JeuCouleursOlive();
-        l.SetModeSkin(true);
-        l.SetCouleurSelection(jeu.CouleurMoyen2);
-        l.SetCouleurFond(TColor(0xFFFFFF));
-        l.SetCouleurLignes(jeu.CouleurClaire);
-        l.SetCouleurLignesFixes(jeu.CouleurFoncee);
-        l.SetCouleurTexteFixe(jeu.CouleurSombre);
-        l.SetFixedColor(jeu.CouleurLight);
+        AppliquerSkinExemple(l);
     }
     const QPoint titre = Centre(*w, ASkin ? 2 : 1, 0);
     Souris(*w, QEvent::MouseMove, titre, Qt::NoButton);

@@ -130,6 +130,19 @@ protected:
         ASSERT_EQ(Serveur->NombreAppelsEnFile(), ANombre);
     }
 
+    // The server started, its first call sending a frame on AProtocole as it runs, and ANombre
+    // calls queued behind it.
+    void MettreEnFileAvecOrdrePendantPremierAppel(TSocketProtocoleEssai& AProtocole, std::size_t ANombre)
+    {
+        Demarrer([&AProtocole, premier = true]() mutable {
+            if (std::exchange(premier, false))
+                AProtocole.Envoyer();
+        });
+        if (HasFatalFailure())
+            return;
+        MettreEnFile(ANombre);
+    }
+
     std::vector<std::string> Journal;
     std::unique_ptr<TServeurJournalise> Serveur;
     std::vector<int> Clients;
@@ -139,13 +152,7 @@ protected:
 TEST_F(PrecedenceProtocoleHttpTest, AReadyProtocolSocketIsServedBeforeEachQueuedHttpCall)
 {
     TSocketProtocoleEssai protocole([this] { Journal.push_back("ordre"); });
-    bool premier = true;
-    Demarrer([&] {
-        // A frame that comes in while the first call runs.
-        if (std::exchange(premier, false))
-            protocole.Envoyer();
-    });
-    ASSERT_NO_FATAL_FAILURE(MettreEnFile(3));
+    ASSERT_NO_FATAL_FAILURE(MettreEnFileAvecOrdrePendantPremierAppel(protocole, 3));
     // A frame already there when the tick starts.
     protocole.Envoyer();
     Journal.clear();
@@ -162,12 +169,7 @@ TEST_F(PrecedenceProtocoleHttpTest, AFailingProtocolOrderLeavesTheCallsNotRunYet
         if (std::exchange(echouer, false))
             throw Exception(QStringLiteral("ordre en échec"));
     });
-    bool premier = true;
-    Demarrer([&] {
-        if (std::exchange(premier, false))
-            protocole.Envoyer();
-    });
-    ASSERT_NO_FATAL_FAILURE(MettreEnFile(3));
+    ASSERT_NO_FATAL_FAILURE(MettreEnFileAvecOrdrePendantPremierAppel(protocole, 3));
     Journal.clear();
     // The order's exception goes on to the event loop's boundary, as it would from the loop.
     EXPECT_THROW(Serveur->Invoquer(), Exception);
@@ -190,12 +192,7 @@ TEST_F(PrecedenceProtocoleHttpTest, AProtocolOrderThatDeletesTheServerEndsItsTic
         Journal.push_back("ordre");
         Serveur.reset();
     });
-    bool premier = true;
-    Demarrer([&] {
-        if (std::exchange(premier, false))
-            protocole.Envoyer();
-    });
-    ASSERT_NO_FATAL_FAILURE(MettreEnFile(3));
+    ASSERT_NO_FATAL_FAILURE(MettreEnFileAvecOrdrePendantPremierAppel(protocole, 3));
     Journal.clear();
     TServeurJournalise* serveur = Serveur.get();
     EXPECT_TRUE(serveur->Invoquer());

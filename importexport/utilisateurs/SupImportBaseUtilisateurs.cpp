@@ -41,15 +41,10 @@ void TViewImportBaseUtilisateurs::EcrireOptions(TProprietes& AProprietes, const 
 {
     if (FPositionCourante < 0 || !FViewTable)
         return;
-    const QString nom = GetNomRefTableCourante();
-    TProprietes* sous = AProprietes.Get(nom, static_cast<TProprietes*>(nullptr));
-    if (!sous) {
-        AProprietes.Ajouter(nom, TypeValeurProp::De(Creer<TProprietes>()));
-        sous = AProprietes.Get(nom, static_cast<TProprietes*>(nullptr));
-    }
+    TProprietes& sous = ProprietesTableCourante(AProprietes);
     if (ACorresp) {
-        sous->Vider();
-        ACorresp->Sauvegarder(*sous);
+        sous.Vider();
+        ACorresp->Sauvegarder(sous);
     }
 }
 

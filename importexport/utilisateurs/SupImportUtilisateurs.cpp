@@ -46,19 +46,6 @@ auto SousTransaction(TBaseXiUTI* ABase, F ATravail)
     }
 }
 
-QString NumerosLignes(const std::vector<int32_t>& ANumeros)
-{
-    // A file refused whole would otherwise make a report as long as the file.
-    constexpr size_t KMax = 20;
-    QStringList t;
-    for (size_t i = 0; i < ANumeros.size() && i < KMax; ++i)
-        t << QString::number(ANumeros[i]);
-    QString r = t.join(QStringLiteral(", "));
-    if (ANumeros.size() > KMax)
-        r += QStringLiteral(", …");
-    return r;
-}
-
 } // namespace
 
 TImportUtilisateurs::TImportUtilisateurs() = default;

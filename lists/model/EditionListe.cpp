@@ -80,11 +80,8 @@ void TZubStringList::LancerCreation(const TListCoord& ACellule)
         TZubDrawAbstractList::LancerCreation(ACellule);
         return;
     }
-    if (!RequeteCreation(ACellule)) {
-        if (OnClick)
-            OnClick(*this);
+    if (!CreationAcceptee(ACellule))
         return;
-    }
     const TListCoord note = Courant();
     const int32_t ligne = ACellule.Y;
     EntrerEtatEdition(OperationCreation);
@@ -138,13 +135,8 @@ void TZubStringList::LancerModification(const TListCoord& ACellule)
         TZubDrawAbstractList::LancerModification(ACellule);
         return;
     }
-    if (!RequeteModification(ACellule)) {
-        if (OnDblClick)
-            OnDblClick(*this);
+    if (!DebuterModification(ACellule))
         return;
-    }
-    Modification();
-    EntrerEtatEdition(OperationModification);
     TGardeEtatEdition garde(*this);
     int32_t position = ACellule.X + 1;
     int32_t ligne = ACellule.Y;

@@ -698,13 +698,31 @@ void TZubCustomAbstractList::BlanchirCellule(int32_t ACol, int32_t ARow)
     FFenetre->BlanchirCellule(FondBlancEdition && ACol >= 0 ? RectangleCellule(ACol, ARow) : QRect());
 }
 
+bool TZubCustomAbstractList::CreationAcceptee(const TListCoord& ACellule)
+{
+    if (RequeteCreation(ACellule))
+        return true;
+    if (OnClick)
+        OnClick(*this);
+    return false;
+}
+
+bool TZubCustomAbstractList::DebuterModification(const TListCoord& ACellule)
+{
+    if (!RequeteModification(ACellule)) {
+        if (OnDblClick)
+            OnDblClick(*this);
+        return false;
+    }
+    Modification();
+    EntrerEtatEdition(OperationModification);
+    return true;
+}
+
 void TZubCustomAbstractList::LancerCreation(const TListCoord& ACellule)
 {
-    if (!RequeteCreation(ACellule)) {
-        if (OnClick)
-            OnClick(*this);
+    if (!CreationAcceptee(ACellule))
         return;
-    }
     // Without columns to walk the list stays in the creation state until the next data-cell
     // press or Escape.
     ToutDeselectionner();
@@ -716,13 +734,8 @@ void TZubCustomAbstractList::LancerCreation(const TListCoord& ACellule)
 
 void TZubCustomAbstractList::LancerModification(const TListCoord& ACellule)
 {
-    if (!RequeteModification(ACellule)) {
-        if (OnDblClick)
-            OnDblClick(*this);
+    if (!DebuterModification(ACellule))
         return;
-    }
-    Modification();
-    EntrerEtatEdition(OperationModification);
     TypeEnsembleCardinal seule;
     seule.Add(uint32_t(LigneDonnee(ACellule.Y)));
     AffecterSelection(seule);

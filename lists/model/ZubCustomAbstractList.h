@@ -521,6 +521,11 @@ protected:
     // The editing state of a creation or modification, and its end.
     void EntrerEtatEdition(uint8_t AOperation);
     void QuitterEtatEdition();
+    // The request of an edit a press starts. Refused, the press goes on as the click (creation)
+    // or double click (modification) it was, and false is returned; an accepted modification is
+    // told to Modification and enters the editing state.
+    bool CreationAcceptee(const TListCoord& ACellule);
+    bool DebuterModification(const TListCoord& ACellule);
     // The edited cell is painted white while its procedure runs (FondBlancEdition).
     void BlanchirCellule(int32_t ACol, int32_t ARow);
     void PrendreLeFocus();

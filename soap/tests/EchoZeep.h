@@ -21,7 +21,9 @@ refused, so a test never reaches the network. The checks print what passed and k
 
 import sys
 
+from lxml import etree
 import zeep
+import zeep.exceptions
 
 ENCODAGE = "http://schemas.xmlsoap.org/soap/encoding/"
 
@@ -52,6 +54,21 @@ def verifier(nom, obtenu, attendu):
         erreurs.append("%s : %r au lieu de %r" % (nom, obtenu, attendu))
     else:
         print("ok", nom)
+
+
+def faute(nom, appel, attendu):
+    try:
+        appel()
+        erreurs.append(nom + " : pas de faute")
+    except zeep.exceptions.Fault as f:
+        # The detail names the exception's class, the message its text (a fault may carry none).
+        detail = "" if f.detail is None else etree.tostring(f.detail).decode()
+        verifier(nom, attendu in (f.message or "") or attendu in detail, True)
+
+
+def liste(v):
+    """A repeated element zeep reads as None when the array is empty."""
+    return list(v or [])
 
 
 def terminer(message):

@@ -13,10 +13,7 @@ Only the loopback and the schema file are read. Exits 0 when every answer is the
 import datetime
 import sys
 
-from lxml import etree
-import zeep.exceptions
-
-from zeep_essai import client_local, erreurs, terminer, verifier
+from zeep_essai import client_local, erreurs, faute, liste, terminer, verifier
 
 ADRESSE_WSDL, SCHEMA_ENCODAGE, G1, G2, GHTTP, GWEB, GRELAIS = sys.argv[1:8]
 INCONNU = "{00000000-0000-0000-0000-0000000000AB}"
@@ -29,20 +26,6 @@ TYPES = "{urn:OVSvcAdminControleur-Types}"
 
 def texte(v):
     return v or ""
-
-
-def liste(v):
-    return list(v or [])
-
-
-def faute(nom, appel, attendu):
-    try:
-        appel()
-        erreurs.append(nom + " : pas de faute")
-    except zeep.exceptions.Fault as f:
-        # The detail names the exception's class, the message its text.
-        detail = "" if f.detail is None else etree.tostring(f.detail).decode()
-        verifier(nom, attendu in f.message or attendu in detail, True)
 
 
 verifier("GetListeServeurDonnees", liste(infos.GetListeServeurDonnees()), [G1, G2])

@@ -18,10 +18,7 @@ is the expected one.
 
 import sys
 
-from lxml import etree
-import zeep.exceptions
-
-from zeep_essai import client_local, erreurs, terminer, verifier
+from zeep_essai import client_local, erreurs, faute, liste, terminer, verifier
 
 ADRESSE_WSDL, SCHEMA_ENCODAGE, G1, G2, G3, GHTTP, GWEB, GRELAIS = sys.argv[1:9]
 INCONNU = "{00000000-0000-0000-0000-0000000000AB}"
@@ -35,20 +32,6 @@ DROIT = "REDroitAdministrationRequis"
 client = client_local(ADRESSE_WSDL, SCHEMA_ENCODAGE)
 infos = client.bind("OVAdminControleur", "PortInfosServeurs")
 ADRESSES = client.get_type("{urn:OVSvcAdminControleur-Types}ArrayOfstring")
-
-
-def faute(nom, appel, attendu):
-    try:
-        appel()
-        erreurs.append(nom + " : pas de faute")
-    except zeep.exceptions.Fault as f:
-        # The detail names the exception's class, the message its text.
-        detail = "" if f.detail is None else etree.tostring(f.detail).decode()
-        verifier(nom, attendu in (f.message or "") or attendu in detail, True)
-
-
-def liste(v):
-    return list(v or [])
 
 
 def publication(champ):

@@ -2,6 +2,7 @@
 // large grid walks only the rows on screen, and the scroll bars, the wheel and the sizing drag
 // mapped onto the list's rules.
 
+#include "lists/widgets/ListeUtilisateursExemple.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "platform/vcl/CouleursSysteme.h"
 #include "tests/support/Rendu.h"
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <array>
 
 using namespace orv;
 
@@ -27,45 +27,16 @@ protected:
     }
 };
 
-const std::array<std::array<const char*, 4>, 6> GUtilisateursGrille = {{
-    {"adurand", "Durand", "Alice", "Administrateur"},
-    {"bmartin", "Martin", "Bruno", "Consultation"},
-    {"cpetit", "Petit", "Chloé", "Modification"},
-    {"dleroy", "Leroy", "David", "Consultation"},
-    {"emoreau", "Moreau", "Emma", "Invité"},
-    {"fsimon", "Simon", "François", "Modification"},
-}};
-
 // A users list as the screens build one: a number column on the left, four named columns, the
-// texts of a data row looked up by its number.
+// texts of a data row looked up by its number; six users cycled, as the references were drawn.
 std::unique_ptr<TZubWidgetListe> ListeUtilisateurs(int ALargeur, int AHauteur, int32_t ALignes)
 {
-    auto widget = std::make_unique<TZubWidgetListe>();
+    TOptionsListeUtilisateursExemple options;
+    options.LargeurNumero = 34;
+    options.AvecCreation = true;
+    options.NombreUtilisateurs = 6;
+    auto widget = CreerListeUtilisateursExemple(options);
     TZubStringList& l = widget->Liste();
-    const auto titre = [](const QString& ATitre) {
-        return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
-        };
-    };
-    l.AjouterColonne(
-        QStringLiteral("N"), 34, QString(), {},
-        [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-            DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)), DT_RIGHT);
-        },
-        {}, titre(QStringLiteral("N°")));
-    const char* titres[] = {"Identifiant", "Nom", "Prénom", "Profil"};
-    for (int c = 0; c < 4; ++c)
-        l.AjouterColonne(
-            QString::fromUtf8(titres[c]), c == 3 ? 100 : 80, QString(), {},
-            [c](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-                const auto& u = GUtilisateursGrille[size_t(L.LigneDonnee(ARow) - 1) % GUtilisateursGrille.size()];
-                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::fromUtf8(u[size_t(c)]), DT_LEFT);
-            },
-            [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QStringLiteral("…"), DT_LEFT);
-            },
-            titre(QString::fromUtf8(titres[c])));
-    l.SetFixedCols(1);
     l.SetNombreLignes(ALignes, 0, 0);
     widget->resize(ALargeur, AHauteur);
     // Shown (offscreen), and the bars laid out (the scroll area does it from a queued call), so

@@ -1,0 +1,81 @@
+#include "lists/widgets/ListeUtilisateursExemple.h"
+
+#include "lists/model/Canvas.h"
+#include "skin/model/KXConstantes.h"
+
+#include <algorithm>
+#include <array>
+
+namespace orv {
+
+namespace {
+
+const std::array<std::array<const char*, 4>, 8> GUtilisateursExemple = {{
+    {"adurand", "Durand", "Alice", "Administrateur"},
+    {"bmartin", "Martin", "Bruno", "Consultation"},
+    {"cpetit", "Petit", "Chloé", "Modification"},
+    {"dleroy", "Leroy", "David", "Consultation"},
+    {"emoreau", "Moreau", "Emma", "Invité"},
+    {"fsimon", "Simon", "François", "Modification"},
+    {"glaurent", "Laurent", "Gabriel", "Consultation"},
+    {"hmichel", "Michel", "Hélène", "Administrateur"},
+}};
+
+} // namespace
+
+QString ChampUtilisateurExemple(int32_t ALigneDonnee, int AChamp, size_t ANombreUtilisateurs)
+{
+    const size_t nombre = std::min(std::max<size_t>(ANombreUtilisateurs, 1), GUtilisateursExemple.size());
+    return QString::fromUtf8(GUtilisateursExemple[size_t(ALigneDonnee - 1) % nombre][size_t(AChamp)]);
+}
+
+std::unique_ptr<TZubWidgetListe> CreerListeUtilisateursExemple(const TOptionsListeUtilisateursExemple& AOptions)
+{
+    auto widget = std::make_unique<TZubWidgetListe>();
+    TZubStringList& l = widget->Liste();
+    const auto titre = [](const QString& ATitre) {
+        return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+            DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
+        };
+    };
+    l.AjouterColonne(
+        QStringLiteral("N"), AOptions.LargeurNumero, QString(), {},
+        [](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+            DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QString::number(L.LigneDonnee(ARow)), DT_RIGHT);
+        },
+        {}, titre(QStringLiteral("N°")));
+    const char* titres[] = {"Identifiant", "Nom", "Prénom", "Profil"};
+    const char* bulles[] = {"Identifiant de connexion", "Nom de famille", "", ""};
+    TZubDrawCellProc creation;
+    if (AOptions.AvecCreation)
+        creation = [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+            DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, QStringLiteral("…"), DT_LEFT);
+        };
+    const size_t nombre = AOptions.NombreUtilisateurs;
+    for (int c = 0; c < (AOptions.AvecProfil ? 4 : 3); ++c)
+        l.AjouterColonne(
+            QString::fromUtf8(titres[c]), c == 3 ? 100 : 80,
+            AOptions.AvecBulles ? QString::fromUtf8(bulles[c]) : QString(), {},
+            [c, nombre](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3,
+                                   ChampUtilisateurExemple(L.LigneDonnee(ARow), c, nombre), DT_LEFT);
+            },
+            creation, titre(QString::fromUtf8(titres[c])));
+    l.SetFixedCols(1);
+    return widget;
+}
+
+void AppliquerSkinExemple(TZubStringList& AListe)
+{
+    const TJeuxCouleurs jeu = JeuCouleursOlive();
+    AListe.SetModeSkin(true);
+    AListe.SetCouleurSelection(jeu.CouleurMoyen2);
+    AListe.SetCouleurFond(TColor(0xFFFFFF));
+    AListe.SetCouleurLignes(jeu.CouleurClaire);
+    AListe.SetCouleurLignesFixes(jeu.CouleurFoncee);
+    AListe.SetCouleurTexteFixe(jeu.CouleurSombre);
+    AListe.SetCouleurTexteCreation(jeu.CouleurSombre);
+    AListe.SetFixedColor(jeu.CouleurLight);
+}
+
+} // namespace orv
