@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QUrl>
 #include <QUuid>
@@ -36,6 +37,15 @@ namespace orv {
 ORV_EXCEPTION(EFauteServiceMaj, Exception)
 
 namespace {
+
+QString DossierProgramme()
+{
+    // Without an application object (a tool, a test) the running executable still tells.
+    QString dossier = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (dossier.isEmpty())
+        dossier = QFileInfo(QFile::symLinkTarget(u"/proc/self/exe"_s)).path();
+    return dossier;
+}
 
 TypeAffichageFicheMajAuto& AffichageFiche()
 {
@@ -559,7 +569,7 @@ bool TMAJAuto::TelechargeLaVersion()
 
 QString TMAJAuto::ParametresInstallation()
 {
-    QString dossier = QCoreApplication::applicationDirPath();
+    QString dossier = DossierProgramme();
     if (!dossier.endsWith(u'/'))
         dossier += u'/';
     return u"silencieux;"_s + dossier + u";"_s + QString::number(QCoreApplication::applicationPid()) + u";"_s;
@@ -652,7 +662,7 @@ bool ProgrammeSurDisqueFixe()
 {
     struct statfs s
     {};
-    if (::statfs(QFile::encodeName(QCoreApplication::applicationDirPath()).constData(), &s) != 0)
+    if (::statfs(QFile::encodeName(DossierProgramme()).constData(), &s) != 0)
         return false;
     // Network file systems: NFS, SMB, CIFS, SMB2, Coda, AFS, 9P, Ceph.
     switch (static_cast<unsigned long>(s.f_type)) {

@@ -1,8 +1,8 @@
 // The automatic update without a service: the dialog's rules, the settings file that alone may
 // switch the update to its test service, and the switch of the check at launch.
 
-#include "foundation/Registre.h"
 #include "messaging/MajAuto.h"
+#include "foundation/Registre.h"
 #include "platform/registry/RucheRegistre.h"
 
 #include <QFile>
