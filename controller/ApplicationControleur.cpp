@@ -14,6 +14,7 @@
 #include "controller/StockageParametresConnexionServeur.h"
 #include "controller/TraceurEvenementsTcp.h"
 #include "foundation/DictionnaireExtensions.h"
+#include "foundation/OptionsCommunProduits.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_AdminJournalEvenement.h"
 #include "foundation/ImplAdminServeur_JournalEvenement.h"
@@ -133,8 +134,8 @@ QString TApplicationControleur::IdentifiantInstance(const TypeVersion& AVersion)
 
 Ref<IInformationApplication> TApplicationControleur::GetInformationApplication()
 {
-    // No automatic update exists on this system: the program never offers to update itself.
-    return CreerInformationApplicationControleur(false);
+    // Whether the program offers to update itself is the update service's switch of the options.
+    return CreerInformationApplicationControleur(OptionsCommunProduits.majautoserviceweb.actif);
 }
 
 void TApplicationControleur::Initialiser()
