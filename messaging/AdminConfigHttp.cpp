@@ -1,5 +1,6 @@
 #include "messaging/AdminConfigHttp.h"
 
+#include "platform/text/Collation.h"
 #include "platform/text/Format.h"
 
 #include <QDir>
@@ -143,8 +144,7 @@ QDateTime DateAsn1(const ASN1_TIME* ATemps)
     tm t{};
     if (!ATemps || ASN1_TIME_to_tm(ATemps, &t) != 1)
         return {};
-    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec),
-                     Qt::UTC);
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
 }
 
 QString NomCertificat(X509* AX509)
@@ -200,13 +200,13 @@ int TComparateurReservationsUrl::Compare(const TypeReservationUrl& AGauche, cons
     if (rang(g.NomServeur) != rang(d.NomServeur))
         return rang(g.NomServeur) - rang(d.NomServeur);
     if (rang(g.NomServeur) == 1)
-        if (const int c = QString::localeAwareCompare(g.NomServeur, d.NomServeur))
+        if (const int c = CompareStringLocale(g.NomServeur, d.NomServeur, 0))
             return c;
     if (g.PortTcp != d.PortTcp)
         return g.PortTcp < d.PortTcp ? -1 : 1;
-    if (const int c = QString::localeAwareCompare(g.ParamUrl, d.ParamUrl))
+    if (const int c = CompareStringLocale(g.ParamUrl, d.ParamUrl, 0))
         return c;
-    return QString::localeAwareCompare(g.ExtraInfo, d.ExtraInfo);
+    return CompareStringLocale(g.ExtraInfo, d.ExtraInfo, 0);
 }
 
 TAdminConfigHttp::TAdminConfigHttp(const QString& ADossier, uid_t AProprietaire)
