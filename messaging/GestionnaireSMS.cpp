@@ -2,6 +2,7 @@
 
 #include "foundation/I_InformationApplication.h"
 #include "foundation/OptionsCommunProduits.h"
+#include "messaging/ReglagesSysteme.h"
 #include "messaging/TransfertHttp.h"
 #include "platform/text/Format.h"
 
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QUrl>
 #include <algorithm>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -107,8 +109,57 @@ QByteArray DecrypterFluxSMS(const QByteArray& ABrouille, const TypeBrouillageSMS
 
 TypeParametresPasserelleSMS& ParametresPasserelleSMS()
 {
-    static TypeParametresPasserelleSMS parametres;
+    static TypeParametresPasserelleSMS parametres = [] {
+        TypeParametresPasserelleSMS p;
+        ChargerParametresPasserelleSMS(QString::fromLatin1(FichierParametresPasserelleSMS), p);
+        return p;
+    }();
     return parametres;
+}
+
+bool ChargerParametresPasserelleSMS(const QString& AFichier, TypeParametresPasserelleSMS& AParametres,
+                                    uid_t AProprietaire)
+{
+    QHash<QString, QString> v;
+    if (!LireReglagesSysteme(AFichier, AProprietaire, v))
+        return false;
+    TypeParametresPasserelleSMS p = AParametres;
+    bool ok = true;
+    const auto nombre = [&](const QString& ANom, uint32_t AMaximum, auto& AValeur) {
+        if (!v.contains(ANom))
+            return;
+        bool lu = false;
+        const uint32_t n = v.value(ANom).toUInt(&lu, 0);
+        ok = ok && lu && n <= AMaximum;
+        if (lu && n <= AMaximum)
+            AValeur = static_cast<std::remove_reference_t<decltype(AValeur)>>(n);
+    };
+    p.NomServeur = v.value(u"nomserveur"_s, p.NomServeur);
+    nombre(u"port"_s, 65535, p.Port);
+    if (v.contains(u"https"_s))
+        p.Https = v.value(u"https"_s) == u"1" || v.value(u"https"_s).compare(u"true"_s, Qt::CaseInsensitive) == 0;
+    p.FichierAutorites = v.value(u"fichierautorites"_s, p.FichierAutorites);
+    if (v.contains(u"marqueur"_s)) {
+        const QByteArray marqueur = v.value(u"marqueur"_s).toLatin1();
+        ok = ok && marqueur.size() == 4;
+        if (marqueur.size() == 4)
+            std::copy(marqueur.begin(), marqueur.end(), p.Brouillage.Marqueur.begin());
+    }
+    nombre(u"graine"_s, 0xFFFF, p.Brouillage.Graine);
+    nombre(u"multiplicateur"_s, 0xFFFF, p.Brouillage.Multiplicateur);
+    nombre(u"increment"_s, 0xFFFF, p.Brouillage.Increment);
+    if (v.contains(u"taillemaxreponse"_s)) {
+        bool lu = false;
+        const qlonglong taille = v.value(u"taillemaxreponse"_s).toLongLong(&lu);
+        ok = ok && lu && taille > 0;
+        p.TailleMaxReponse = taille;
+    }
+    p.TelephoneAssistance = v.value(u"telephoneassistance"_s, p.TelephoneAssistance);
+    p.AdresseAssistance = v.value(u"adresseassistance"_s, p.AdresseAssistance);
+    if (!ok)
+        return false;
+    AParametres = p;
+    return true;
 }
 
 TGestionnaireSMS::TGestionnaireSMS() : TGestionnaireSMS(OptionsCommunProduits.SMS.ModeTest) {}

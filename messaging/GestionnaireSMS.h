@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <sys/types.h>
 
 namespace orv {
 
@@ -135,7 +136,15 @@ struct TypeParametresPasserelleSMS
     QString AdresseAssistance = QStringLiteral("assistance@tramontis.fr");
     int DelaiMs = 30000;
 };
+// Read at first use from FichierParametresPasserelleSMS when root owns it (ReglagesSysteme.h).
 TypeParametresPasserelleSMS& ParametresPasserelleSMS();
+inline constexpr char FichierParametresPasserelleSMS[] = "/etc/orventa/sms.conf";
+// Names: nomserveur, port, https, fichierautorites, marqueur (4 characters), graine,
+// multiplicateur, increment (decimal or 0x hexadecimal), taillemaxreponse, telephoneassistance,
+// adresseassistance. False, AParametres untouched, for a file that is not root's alone or holds
+// a value out of its range.
+bool ChargerParametresPasserelleSMS(const QString& AFichier, TypeParametresPasserelleSMS& AParametres,
+                                    uid_t AProprietaire = 0);
 
 // The skin's colours sent to the statistics page, each as the colour value (0x00BBGGRR).
 struct TypeCouleursEtatsSMS

@@ -4,6 +4,7 @@
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "foundation/Registre.h"
+#include "messaging/ReglagesSysteme.h"
 #include "messaging/TransfertHttp.h"
 #include "platform/text/Format.h"
 #include "platform/xml/DomXml.h"
@@ -139,54 +140,28 @@ TypeParametresMajAuto& ParametresMajAuto()
 
 bool ChargerParametresMajAuto(const QString& AFichier, TypeParametresMajAuto& AParametres, uid_t AProprietaire)
 {
-    const QByteArray nom = QFile::encodeName(AFichier);
-    const int fd = ::open(nom.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    QHash<QString, QString> v;
+    if (!LireReglagesSysteme(AFichier, AProprietaire, v))
         return false;
-    struct stat s
-    {};
-    // Whoever may write this file could point the update elsewhere.
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || s.st_uid != AProprietaire || (s.st_mode & 022) != 0 ||
-        s.st_size > 65536) {
-        ::close(fd);
-        return false;
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    TypeParametresMajAuto p = AParametres;
-    for (const QByteArray& brute : f.readAll().split('\n')) {
-        const QString ligne = QString::fromUtf8(brute).trimmed();
-        const qsizetype egal = ligne.indexOf(u'=');
-        if (ligne.startsWith(u'#') || egal <= 0)
-            continue;
-        const QString cle = ligne.left(egal).trimmed().toLower();
-        const QString valeur = ligne.mid(egal + 1).trimmed();
-        const bool vrai = valeur == u"1" || valeur.compare(u"true", Qt::CaseInsensitive) == 0;
-        if (cle == u"urlserviceweb")
-            p.UrlServiceWeb = valeur;
-        else if (cle == u"cleverification")
-            p.CleVerification = valeur;
-        else if (cle == u"fichierautorites")
-            p.FichierAutorites = valeur;
-        else if (cle == u"taillemaxpaquet")
-            p.TailleMaxPaquet = valeur.toLongLong();
-        else if (cle == u"dossiertelechargement")
-            p.DossierTelechargement = valeur;
-        else if (cle == u"magickey")
-            p.MagicKey = valeur;
-        else if (cle == u"majautoserviceweb.testserveurmaj")
-            p.TestServeurMaj = vrai;
-        else if (cle == u"majautoserviceweb.urltestactive")
-            p.UrlTestActive = vrai;
-        else if (cle == u"majautoserviceweb.urltest")
-            p.UrlTest = valeur;
-        else if (cle == u"majautoserviceweb.timersleep")
-            p.TimerSleep = valeur.toUInt();
-    }
-    AParametres = p;
+    const auto vrai = [&v](const QString& ANom, bool ADefaut) {
+        if (!v.contains(ANom))
+            return ADefaut;
+        const QString valeur = v.value(ANom);
+        return valeur == u"1" || valeur.compare(u"true", Qt::CaseInsensitive) == 0;
+    };
+    TypeParametresMajAuto& p = AParametres;
+    p.UrlServiceWeb = v.value(u"urlserviceweb"_s, p.UrlServiceWeb);
+    p.CleVerification = v.value(u"cleverification"_s, p.CleVerification);
+    p.FichierAutorites = v.value(u"fichierautorites"_s, p.FichierAutorites);
+    p.DossierTelechargement = v.value(u"dossiertelechargement"_s, p.DossierTelechargement);
+    p.MagicKey = v.value(u"magickey"_s, p.MagicKey);
+    if (v.contains(u"taillemaxpaquet"_s))
+        p.TailleMaxPaquet = v.value(u"taillemaxpaquet"_s).toLongLong();
+    p.TestServeurMaj = vrai(u"majautoserviceweb.testserveurmaj"_s, p.TestServeurMaj);
+    p.UrlTestActive = vrai(u"majautoserviceweb.urltestactive"_s, p.UrlTestActive);
+    p.UrlTest = v.value(u"majautoserviceweb.urltest"_s, p.UrlTest);
+    if (v.contains(u"majautoserviceweb.timersleep"_s))
+        p.TimerSleep = v.value(u"majautoserviceweb.timersleep"_s).toUInt();
     return true;
 }
 

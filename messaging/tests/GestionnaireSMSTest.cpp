@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace orv;
@@ -183,4 +184,43 @@ TEST(GestionnaireSMS, UrlsEncodeWhatTheCallerGives)
                                u"hauteur=300&cLight=0x33221100&cLegere=0x00000000"_s))
         << etats.toStdString();
     EXPECT_FALSE(TGestionnaireSMSV20(false).URLPourEtats(u"OV"_s, {}, {}, {}, 0, 0, c).contains(u"index"_s));
+}
+
+TEST(ParametresPasserelleSMS, ConstantsOnlyFromAFileRootAloneMayWrite)
+{
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(u"sms.conf"_s);
+    const uid_t moi = ::getuid();
+    const struct
+    {
+        QByteArray contenu;
+        mode_t mode;
+        uid_t proprietaire;
+        bool lu;
+    } cas[] = {
+        {"marqueur=ABCD\ngraine=0x1234\nmultiplicateur=77\nincrement=0xFFFF\nport=8080\n", 0644, moi, true},
+        {"marqueur=ABCD\ngraine=0x1234\nmultiplicateur=77\nincrement=0xFFFF\nport=8080\n", 0664, moi, false},
+        {"marqueur=ABCD\ngraine=0x1234\nmultiplicateur=77\nincrement=0xFFFF\nport=8080\n", 0644, moi + 1, false},
+        {"marqueur=ABC\n", 0644, moi, false},
+        {"graine=0x10000\n", 0644, moi, false},
+        {"port=70000\n", 0644, moi, false},
+        {"taillemaxreponse=-1\n", 0644, moi, false},
+    };
+    for (const auto& c : cas) {
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.contenu);
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(fichier).constData(), c.mode), 0);
+        TypeParametresPasserelleSMS p;
+        EXPECT_EQ(ChargerParametresPasserelleSMS(fichier, p, c.proprietaire), c.lu) << c.contenu.constData();
+        const TypeParametresPasserelleSMS defaut;
+        EXPECT_EQ(p.Brouillage.Graine, c.lu ? 0x1234 : defaut.Brouillage.Graine);
+        EXPECT_EQ(p.Port, c.lu ? 8080 : defaut.Port);
+        if (c.lu) {
+            EXPECT_EQ(p.Brouillage.Multiplicateur, 77);
+            EXPECT_EQ(p.Brouillage.Increment, 0xFFFF);
+            EXPECT_EQ(CrypterFluxSMS({}, p.Brouillage), QByteArray("ABCD"));
+        }
+    }
 }
