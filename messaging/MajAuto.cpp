@@ -612,6 +612,8 @@ bool TMAJAuto::MettreAJour()
 bool& TMajLogicielSW::ModeService()
 {
     static bool service = [] {
+        if (!QCoreApplication::instance())
+            return false;
         const QStringList arguments = QCoreApplication::arguments();
         for (const QString& a : arguments)
             if (a.size() == 4 && (a[0] == u'-' || a[0] == u'/') && a.mid(1).compare(u"svc", Qt::CaseInsensitive) == 0)
