@@ -18,6 +18,7 @@
 #include "foundation/I_AdminJournalEvenement.h"
 #include "foundation/ImplAdminServeur_JournalEvenement.h"
 #include "foundation/ObjRegistre.h"
+#include "foundation/OptionsCommunProduits.h"
 #include "foundation/Registre.h"
 #include "foundation/TraceSimple.h"
 #include "network/Interlocuteur.h"
@@ -133,8 +134,8 @@ QString TApplicationControleur::IdentifiantInstance(const TypeVersion& AVersion)
 
 Ref<IInformationApplication> TApplicationControleur::GetInformationApplication()
 {
-    // No automatic update exists on this system: the program never offers to update itself.
-    return CreerInformationApplicationControleur(false);
+    // Whether the program offers to update itself is the update service's switch of the options.
+    return CreerInformationApplicationControleur(OptionsCommunProduits.majautoserviceweb.actif);
 }
 
 void TApplicationControleur::Initialiser()

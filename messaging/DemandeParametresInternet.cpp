@@ -3,11 +3,15 @@
 #include "foundation/KXPath.h"
 #include "foundation/Trace.h"
 #include "messaging/ClientSmtp.h"
+#include "messaging/GestionnaireSMS.h"
 #include "messaging/StockageParametresSmtp.h"
 #include "platform/text/Format.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/rtl/Exceptions.h"
 #include <cerrno>
@@ -137,6 +141,37 @@ bool EditerParametresMessagerie()
         return false;
     EcrireParametresSmtp(parametres);
     return true;
+}
+
+TypeResultatTestSmtp TesterEnvoiSMS()
+{
+    TypeResultatTestSmtp resultat;
+    TypeEnteteSMS entete;
+    entete.NoClient = QStringLiteral("12345");
+    entete.NoEtablissement = QStringLiteral("1234567A");
+    entete.Produit = QStringLiteral("ZUB");
+    try {
+        const std::unique_ptr<TGestionnaireSMS> gestionnaire = CreerGestionnaireSMS();
+        QDateTime fin;
+        CodeRetourServeurSMS code = CodeRetourServeurSMS::CRSS_OK;
+        QString texte, titre;
+        gestionnaire->GetDateEcheance(entete, fin, code, texte, titre);
+        resultat.Reussi = true;
+        resultat.Titre = FicheParametresInternet_RS_SmsPossible();
+        resultat.Message = FicheParametresInternet_RS_SmsPossibleDetail();
+        return resultat;
+    } catch (const std::exception&) {
+    }
+    TypeParametresProxy ancien;
+    LireParametresProxy(ancien);
+    const QString programme = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const bool proxySysteme = !qEnvironmentVariableIsEmpty("http_proxy") || !qEnvironmentVariableIsEmpty("HTTP_PROXY");
+    resultat.Titre = FicheParametresInternet_RS_SmsImpossible();
+    resultat.Message = ancien.NomProxy.isEmpty() || proxySysteme
+                           ? Format(FicheParametresInternet_RS_EchecSmsGenerique_S(), {programme})
+                           : Format(FicheParametresInternet_RS_EchecSmsProxy_SSD(),
+                                    {programme, ancien.NomProxy, int(ancien.PortTcpProxy)});
+    return resultat;
 }
 
 } // namespace orv

@@ -100,6 +100,35 @@ struct TypeResultatTestSmtp
 TypeResultatTestSmtp TesterParametresSmtp(const TypeParametresSmtp& AParametres, TCustomTraceur* ATraceur,
                                           bool AAvecFichierTrace, const TypeOptionsTLS& AOptionsTLS = {});
 
+ORV_RESOURCESTRING(FicheParametresInternet_RS_SmsPossible,
+                   u"La communication avec le serveur de SMS a pu être établie à partir de ce poste")
+ORV_RESOURCESTRING(FicheParametresInternet_RS_SmsPossibleDetail,
+                   u"L'envoi de SMS est possible à partir du moment où :\r\n- Le n° d'identification est "
+                   u"correctement renseigné dans « Paramètres > Etablissement > Identité ».")
+ORV_RESOURCESTRING(FicheParametresInternet_RS_SmsImpossible, u"L'envoi de SMS est impossible")
+ORV_RESOURCESTRING(
+    FicheParametresInternet_RS_EchecSmsGenerique_S,
+    u"- Si vous utilisez un proxy, vérifiez que ce dernier est bien déclaré dans les paramètres internet de "
+    u"windows.\r\n  Allez dans « Panneau de configuration > Options internet > Connexion > Paramètres réseau "
+    u"».\r\n\r\n- Vérifiez que votre anti-virus ne bloque pas le processus %0:s.\r\n\r\n- Vérifiez que le "
+    u"pare-feu de votre ordinateur autorise le processus %0:s à utiliser le port http (80).\r\n\r\n- Le cas "
+    u"échéant, vérifiez que le pare-feu de votre réseau ne filtre pas ce qui transite par le port http (80).")
+ORV_RESOURCESTRING(
+    FicheParametresInternet_RS_EchecSmsProxy_SSD,
+    u"- Si vous utilisez un proxy, vérifiez que ce dernier est bien déclaré dans les paramètres internet de "
+    u"windows.\r\nDans une version précédente vous aviez déclaré le proxy : %1:s sur le port %2:d\r\nCe dernier "
+    u"n'est pas déclaré dans les paramètres internet de windows.\r\nAllez dans « Panneau de configuration > "
+    u"Options internet > Connexion > Paramètres réseau ».\r\nEt reportez-y l'adresse et le numéro de port "
+    u"ci-dessus avant de relancer le test d'envoi de SMS.\r\n\r\n- Vérifiez que votre anti-virus ne bloque pas "
+    u"le processus %0:s.\r\n\r\n- Vérifiez que le pare-feu de votre ordinateur autorise le processus %0:s à "
+    u"utiliser le port http (80).\r\n\r\n- Le cas échéant, vérifiez que le pare-feu de votre réseau ne filtre "
+    u"pas ce qui transite par le port http (80).")
+
+// The dialog's SMS test: the contract date asked with a fixed header. Only a communication
+// failure fails it, whatever the gateway answered. The system's own proxy here is the one of
+// the environment (http_proxy): an older product's proxy that it lacks is pointed out.
+TypeResultatTestSmtp TesterEnvoiSMS();
+
 // The senders' entry: the stored settings when complete, else the dialog, whose validated record
 // is stored. A cancelled dialog raises EAbort with "Les paramètres d'envoi des e-mails sont
 // incomplets.": an incomplete set is never sent.
