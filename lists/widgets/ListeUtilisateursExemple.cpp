@@ -1,7 +1,10 @@
 #include "lists/widgets/ListeUtilisateursExemple.h"
 
 #include "lists/model/Canvas.h"
+#include "lists/widgets/KXSkinListe.h"
+#include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
+#include "skin/model/KXbsSkinData.h"
 
 #include <algorithm>
 #include <array>
@@ -32,7 +35,12 @@ QString ChampUtilisateurExemple(int32_t ALigneDonnee, int AChamp, size_t ANombre
 std::unique_ptr<TZubWidgetListe> CreerListeUtilisateursExemple(const TOptionsListeUtilisateursExemple& AOptions)
 {
     auto widget = std::make_unique<TZubWidgetListe>();
-    TZubStringList& l = widget->Liste();
+    AjouterColonnesUtilisateursExemple(widget->Liste(), AOptions);
+    return widget;
+}
+
+void AjouterColonnesUtilisateursExemple(TZubStringList& l, const TOptionsListeUtilisateursExemple& AOptions)
+{
     const auto titre = [](const QString& ATitre) {
         return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
             DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
@@ -62,7 +70,6 @@ std::unique_ptr<TZubWidgetListe> CreerListeUtilisateursExemple(const TOptionsLis
             },
             creation, titre(QString::fromUtf8(titres[c])));
     l.SetFixedCols(1);
-    return widget;
 }
 
 void AppliquerSkinExemple(TZubStringList& AListe)
@@ -76,6 +83,31 @@ void AppliquerSkinExemple(TZubStringList& AListe)
     AListe.SetCouleurTexteFixe(jeu.CouleurSombre);
     AListe.SetCouleurTexteCreation(jeu.CouleurSombre);
     AListe.SetFixedColor(jeu.CouleurLight);
+}
+
+TKXbsSkinData& SkinOliveExemple()
+{
+    static TKXbsSkinData* const skin = [] {
+        auto* s = new TKXbsSkinData();
+        // The detail rows' pictures, filed as the common skin files them.
+        for (const char* nom : {"DeployerDetailLigneFerme", "DeployerDetailLigneOuvert"})
+            s->AjouterImage(DessinerImageRessource(QString::fromLatin1(nom)), QString::fromLatin1(nom), false, nullptr);
+        s->SetSkinJeuxCouleurs(JeuCouleursOlive());
+        return s;
+    }();
+    return *skin;
+}
+
+std::unique_ptr<TKXSkinListe> CreerSkinListeUtilisateursExemple(int ALargeur, int AHauteur, int32_t ANombreLignes,
+                                                                const TOptionsListeUtilisateursExemple& AOptions)
+{
+    auto liste = std::make_unique<TKXSkinListe>();
+    TZubStringList& l = liste->Liste();
+    AjouterColonnesUtilisateursExemple(l, AOptions);
+    l.SetNombreLignes(ANombreLignes, 0, 0);
+    liste->SetKXSkinData(&SkinOliveExemple());
+    liste->resize(ALargeur, AHauteur);
+    return liste;
 }
 
 } // namespace orv
