@@ -4,12 +4,8 @@
 
 #include "Galerie.h"
 
-#include "lists/model/KXInfoColonneClientGraphique.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
-#include "skin/model/ImagesRessources.h"
-#include "skin/model/KXConstantes.h"
-#include "skin/model/KXbsSkinData.h"
 
 #include <QCoreApplication>
 
@@ -81,72 +77,9 @@ QImage ZoneLibre()
     return Montrer(*l);
 }
 
-// A column whose cells are drawn by one painter of the screens' vocabulary.
-class TColonnePeintre : public TInfoColonneOVCommun
-{
-public:
-    using TPeintre = std::function<void(TColonnePeintre&, TypeInfosCellule&)>;
-    TColonnePeintre(const QString& ANom, int32_t ALargeur, TPeintre APeintre)
-        : TInfoColonneOVCommun(ANom, ALargeur, QString()), FPeintre(std::move(APeintre))
-    {}
-    void DessinerCellule(int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState AState) override
-    {
-        TypeInfosCellule infos;
-        InitialiserParametresCellule(infos, ACol, ARow, ARect, AState);
-        FPeintre(*this, infos);
-        RestituerParametresCellule(ARect, infos);
-    }
-    void DessinerCelluleTitre(int32_t, int32_t, QRect& ARect, TListZubDrawState) override { AfficherTitre(ARect, Nom); }
-
-private:
-    TPeintre FPeintre;
-};
-
 QImage Peintres()
 {
-    auto liste = std::make_unique<TKXSkinListe>();
-    TZubStringList& l = liste->Liste();
-    const QImage image = DessinerImageRessource(QStringLiteral("crayon"));
-    const auto ajouter = [&l](const char* ANom, int32_t ALargeur, TColonnePeintre::TPeintre APeintre) {
-        l.AjouterInfoColonne(std::make_unique<TColonnePeintre>(QString::fromUtf8(ANom), ALargeur, std::move(APeintre)));
-    };
-    ajouter("Chaîne", 70, [](TColonnePeintre& C, TypeInfosCellule& I) {
-        C.AfficherChaine(I, true, QStringLiteral("Durand"), DT_LEFT);
-    });
-    ajouter("Gras", 60, [](TColonnePeintre& C, TypeInfosCellule& I) {
-        C.AfficherChaineEnGras(I, false, true, QStringLiteral("Alice"), DT_LEFT);
-    });
-    ajouter("Couleur", 60, [](TColonnePeintre& C, TypeInfosCellule& I) {
-        C.AfficherChaineEnCouleur(I, false, TColor(0x0000C0), true, QStringLiteral("Rouge"), DT_LEFT);
-    });
-    ajouter("Fond", 60, [](TColonnePeintre& C, TypeInfosCellule& I) {
-        C.AfficherChaineSurFondDeCouleur(I, false, TColor(0x80FFFF), true, QStringLiteral("Jaune"), DT_LEFT, {});
-    });
-    ajouter("Deux textes", 90, [](TColonnePeintre& C, TypeInfosCellule& I) {
-        C.AfficherChainesEnCouleur(I, false, TColor(0x800000), true, QStringLiteral("Lun."), QStringLiteral("8 h"));
-    });
-    ajouter("Lignes", 70, [](TColonnePeintre& C, TypeInfosCellule& I) {
-        C.AfficherChaineMultiLigne(I, false, QStringLiteral("deux lignes"), DT_LEFT);
-    });
-    ajouter("Image", 44, [image](TColonnePeintre& C, TypeInfosCellule& I) { C.AfficherImage(I, false, image); });
-    ajouter("Image et texte", 100, [image](TColonnePeintre& C, TypeInfosCellule& I) {
-        C.AfficherImageGauche(I, false, image);
-        C.AfficherChaineMarge(I, false, QStringLiteral("Modifier"), DT_LEFT);
-    });
-    ajouter("Détail", 80, [](TColonnePeintre& C, TypeInfosCellule& I) {
-        C.AfficherIconeDeploiement(I, true, I.Row == 2, &SkinOliveExemple());
-        C.AfficherChaineMarge(I, false, QStringLiteral("Cours"), DT_LEFT);
-    });
-    ajouter("Case", 50, [](TColonnePeintre& C, TypeInfosCellule& I) { C.AfficherCouleur(I, TColor(0x00A000)); });
-    l.SetFixedCols(0);
-    l.SetDefaultRowHeight(30);
-    l.SetNombreLignes(2, 0, 0);
-    l.SelectionnerLigne(2);
-    liste->SetKXSkinData(&SkinOliveExemple());
-    liste->SetScrollBars(TScrollStyle::ssNone);
-    liste->SetAvecBoutonExportCSV(false);
-    liste->resize(liste->GetLargeurIdeale(), 3 * 30 + 10);
-    return Montrer(*liste);
+    return Montrer(*CreerSkinListePeintresExemple());
 }
 
 } // namespace

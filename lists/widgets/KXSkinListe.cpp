@@ -632,8 +632,16 @@ void TCurseurTri::RecolorerImage()
             if ((ligne[x] & 0xFFFFFF) == 0xFF00FF)
                 ligne[x] = 0;
     }
+    // Only the drawn part, brought to the band's height less its border when it is taller.
+    QRect dessin;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                dessin |= QRect(x, y, 1, 1);
+    if (!dessin.isEmpty())
+        image = image.copy(dessin);
     const int h = HAUTEUR_BANDEAU_TRI - 2;
-    FImage = image.scaled(h, h, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    FImage = image.height() > h ? image.scaledToHeight(h, Qt::SmoothTransformation) : image;
     update();
 }
 

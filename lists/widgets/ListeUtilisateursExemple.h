@@ -50,4 +50,9 @@ TKXbsSkinData& SkinOliveExemple();
 std::unique_ptr<TKXSkinListe> CreerSkinListeUtilisateursExemple(int ALargeur, int AHauteur, int32_t ANombreLignes,
                                                                 const TOptionsListeUtilisateursExemple& AOptions = {});
 
+// A skinned list of two rows, the second selected, whose columns each draw their cells with one
+// of the screens' painters (plain, bold, coloured, on a ground, two texts, several lines, a
+// picture centred or at the left, the detail icon, a colour), sized to show every column.
+std::unique_ptr<TKXSkinListe> CreerSkinListePeintresExemple();
+
 } // namespace orv
