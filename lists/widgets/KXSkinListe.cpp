@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,6 +63,20 @@ protected:
 private:
     TKXSkinListe& FListe;
 };
+
+// The keys that scroll the grid: pages, ends, up and down (not left and right).
+bool ToucheDefilement(int AKey)
+{
+    switch (AKey) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_Down: return true;
+    default: return false;
+    }
+}
 
 // The free zone's panel and label end a running in-place input when pressed.
 class TPanneauZoneLibre : public QWidget
@@ -397,7 +412,7 @@ void TKXAscenseurVListe::SetBoutonCopie(bool AAvec)
         FBoutonCopie = nullptr;
     } else if (FBoutonCopie == nullptr) {
         FBoutonCopie = CreerBouton(QStringLiteral("CopierPourListe"));
-        FBoutonCopie->setToolTip(QStringLiteral("Copier la liste"));
+        FBoutonCopie->setToolTip(KXSkinListe_RS_HintCopierListe());
         FBoutonCopie->setFont(PoliceArial(8, true));
         FBoutonCopie->OnClick = [this](QObject*) {
             if (FListe.SurCopierListe)
@@ -740,6 +755,7 @@ TKXSkinListe::TKXSkinListe(QWidget* AParent, std::unique_ptr<TZubStringList> ALi
     FGrille->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FGrille->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FGrille->viewport()->installEventFilter(this);
+    FGrille->installEventFilter(this);
     TZubStringList& l = Liste();
     l.SetModeSkin(true);
     l.SetBorderStyle(TBorderStyle::bsNone);
@@ -783,6 +799,7 @@ TKXSkinListe::~TKXSkinListe()
 {
     // The grid's events point back here.
     FGrille->viewport()->removeEventFilter(this);
+    FGrille->removeEventFilter(this);
     TZubStringList& l = Liste();
     l.OnColumnMoved = {};
     l.OnColWidthsChanged = {};
@@ -851,7 +868,7 @@ void TKXSkinListe::BrancherGrille()
     l.OnKeyDown = [this](TZubCustomAbstractList&, int& k, TShiftState s) {
         if (OnKeyDown)
             OnKeyDown(*this, k, s);
-        if ((k >= Qt::Key_Home && k <= Qt::Key_PageDown) && SurDebutDefilement)
+        if (ToucheDefilement(k) && SurDebutDefilement)
             SurDebutDefilement(*this);
     };
     l.OnMouseMove = [this](TZubCustomAbstractList&, TShiftState s, int32_t x, int32_t y) {
@@ -877,11 +894,10 @@ bool TKXSkinListe::eventFilter(QObject* AObjet, QEvent* AEvent)
             Liste().Hint.clear();
             QToolTip::hideText();
             FHints.Reinitialiser();
-        } else if (AEvent->type() == QEvent::KeyRelease) {
-            const int k = static_cast<QKeyEvent*>(AEvent)->key();
-            if (k >= Qt::Key_Home && k <= Qt::Key_PageDown && SurFinDefilement)
-                SurFinDefilement(*this);
         }
+    } else if (AObjet == FGrille && AEvent->type() == QEvent::KeyRelease) {
+        if (ToucheDefilement(static_cast<QKeyEvent*>(AEvent)->key()) && SurFinDefilement)
+            SurFinDefilement(*this);
     }
     return TKXPanelArrondi::eventFilter(AObjet, AEvent);
 }

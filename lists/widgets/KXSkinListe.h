@@ -11,6 +11,7 @@
 #include "lists/model/PanneauxSkinListe.h"
 #include "lists/model/TriSkinListe.h"
 #include "lists/widgets/ZubWidgetListe.h"
+#include "platform/rtl/ResourceString.h"
 #include "skin/widgets/KXPanelArrondi.h"
 #include "skin/widgets/KXSkinnable.h"
 
@@ -25,6 +26,8 @@ class QLabel;
 class QScrollBar;
 
 namespace orv {
+
+ORV_RESOURCESTRING(KXSkinListe_RS_HintCopierListe, u"Copier la liste")
 
 class TKXSkinListe;
 class TKXFlatBoutonImage;

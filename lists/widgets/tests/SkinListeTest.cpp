@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -211,6 +212,27 @@ TEST_F(SkinListe, BarresPiloteesParLaGrille)
     EXPECT_EQ(g.LeftCol(), g.ColCount() - 1);
     h.setSliderDown(false);
     emit h.sliderReleased();
+}
+
+TEST_F(SkinListe, ToucheDeDefilementEncadreeParDebutEtFin)
+{
+    auto l = Liste(300, 200, 40);
+    QStringList evenements;
+    l->SurDebutDefilement = [&](TKXSkinListe&) { evenements << QStringLiteral("debut"); };
+    l->SurFinDefilement = [&](TKXSkinListe&) { evenements << QStringLiteral("fin"); };
+    const auto touche = [&](int AKey) {
+        evenements.clear();
+        QKeyEvent appui(QEvent::KeyPress, AKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(&l->Grille(), &appui);
+        QKeyEvent relache(QEvent::KeyRelease, AKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(&l->Grille(), &relache);
+        return evenements;
+    };
+    const QStringList encadre{QStringLiteral("debut"), QStringLiteral("fin")};
+    for (int k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
+        EXPECT_EQ(touche(k), encadre) << k;
+    for (int k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_A})
+        EXPECT_TRUE(touche(k).isEmpty()) << k;
 }
 
 TEST_F(SkinListe, BandeauDeTriEtCurseurGlisse)
