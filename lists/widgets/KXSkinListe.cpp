@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -812,6 +813,8 @@ TKXSkinListe::~TKXSkinListe()
     l.OnKeyDown = {};
     l.OnMouseMove = {};
     l.OnContextPopup = {};
+    l.SurRequeteDeplacement = {};
+    l.SurAccederCouleursFantome = {};
     l.CouleurNonEditableSkin = {};
 }
 
@@ -875,6 +878,24 @@ void TKXSkinListe::BrancherGrille()
         GererHintCellule(x, y);
         if (OnMouseMove)
             OnMouseMove(*this, s, x, y);
+    };
+    l.SurRequeteDeplacement = [this](TZubCustomAbstractList&, const TListCoord& c) {
+        // A list on a hidden page, or going away, moves nothing.
+        if (!isVisible())
+            return false;
+        return SurRequeteDeplacement ? SurRequeteDeplacement(*this, c) : true;
+    };
+    l.SurAccederCouleursFantome = [this](TZubCustomAbstractList& g, TColor& fond, TColor& forme) {
+        if (SurAccederCouleursFantome) {
+            SurAccederCouleursFantome(*this, fond, forme);
+            return;
+        }
+        const QWidget* v = FGrille->viewport();
+        forme = clWhite;
+        if (v->rect().contains(v->mapFromGlobal(QCursor::pos())))
+            fond = g.CouleurSelection();
+        else
+            fond = g.OperationEnCours == OperationSuppression ? TColor(0xFF) : TColor(0x8000);
     };
     l.OnContextPopup = [this](TZubCustomAbstractList&, const QPoint& p, bool& traite) {
         if (OnContextPopup)

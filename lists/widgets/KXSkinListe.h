@@ -321,6 +321,11 @@ public:
     std::function<void(TKXSkinListe&, int&, TShiftState)> OnKeyDown;
     std::function<void(TKXSkinListe&, const QPoint&, bool&)> OnContextPopup;
     std::function<void(TKXSkinListe&, TypeTrisChanges)> SurTrierColonnes, SurInverserTri;
+    // Asked only while the list is on screen; unassigned, a move is allowed.
+    std::function<bool(TKXSkinListe&, const TListCoord&)> SurRequeteDeplacement;
+    // Unassigned: a white shape on the selection colour inside the grid, outside on red for a
+    // deletion and green otherwise.
+    std::function<void(TKXSkinListe&, TColor&, TColor&)> SurAccederCouleursFantome;
     TNotificationListe OnBoutonCleClick, OnBoutonCrayonClick, OnBoutonPoubelleClick, OnBoutonPlusClick,
         OnBoutonDeploiementClick, OnBoutonStatClick, OnBoutonNiveauClick;
 

@@ -4,6 +4,7 @@
 
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
+#include "platform/vcl/CouleursSysteme.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -330,6 +332,54 @@ TEST_F(SkinListe, MenuContextuelSeulementSurUneLigneSelectionnee)
     EXPECT_TRUE(clic(2));
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
+}
+
+TEST_F(SkinListe, DeplacementEtCouleursDuFantomeSelonLaListe)
+{
+    auto l = Liste(300, 200, 4);
+    TZubStringList& g = l->Liste();
+    g.SetZubOptions(AvecDeplacement);
+    const TListCoord cellule{1, 2};
+    EXPECT_TRUE(g.RequeteDeplacement(cellule));
+    bool reponse = false;
+    l->SurRequeteDeplacement = [&](TKXSkinListe&, const TListCoord&) { return reponse; };
+    EXPECT_FALSE(g.RequeteDeplacement(cellule));
+    // Hidden (its page hidden), the list refuses without asking.
+    reponse = true;
+    int demandes = 0;
+    l->SurRequeteDeplacement = [&](TKXSkinListe&, const TListCoord&) { return ++demandes, true; };
+    l->hide();
+    EXPECT_FALSE(g.RequeteDeplacement(cellule));
+    EXPECT_EQ(demandes, 0);
+    l->show();
+
+    // The ghost's colours by where the pointer is.
+    struct Cas
+    {
+        const char* Nom;
+        bool Dedans;
+        uint8_t Operation;
+        TColor Fond;
+    };
+    const Cas cas[] = {
+        {"dans la grille", true, 0, g.CouleurSelection()},
+        {"suppression dans la grille", true, OperationSuppression, g.CouleurSelection()},
+        {"suppression hors de la grille", false, OperationSuppression, TColor(0xFF)},
+        {"déplacement hors de la grille", false, 0, TColor(0x8000)},
+    };
+    const QWidget* v = l->Grille().viewport();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        QCursor::setPos(v->mapToGlobal(c.Dedans ? QPoint(20, 40) : QPoint(-30, -30)));
+        if (QCursor::pos() != v->mapToGlobal(c.Dedans ? QPoint(20, 40) : QPoint(-30, -30)))
+            GTEST_SKIP() << "this platform does not move the pointer";
+        g.OperationEnCours = c.Operation;
+        TColor fond{0}, forme{0};
+        g.SurAccederCouleursFantome(g, fond, forme);
+        EXPECT_EQ(fond, c.Fond);
+        EXPECT_EQ(forme, clWhite);
+    }
+    g.OperationEnCours = 0;
 }
 
 TEST_F(SkinListe, ViderColonnesMasqueJusquALaLiberation)
