@@ -274,6 +274,26 @@ TEST_F(SkinListe, BandeauDeTriEtCurseurGlisse)
     EXPECT_EQ(evenements, QStringList{QStringLiteral("trier 1")});
 }
 
+TEST_F(SkinListe, DeuxClesUnMenuDemandeLaquelle)
+{
+    auto l = Liste(400, 200, 4);
+    l->SetNombreTris(2);
+    l->SetLibelleParNumTri(2, QStringLiteral("Second tri"));
+    TKXPopupMenu* menu = l->MenuTri();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Trier"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Second tri"));
+    TZubStringList& g = l->Liste();
+    const int x = l->XListeVersBandeau(g.GetPositionColParNom(QStringLiteral("Profil"))) + 10;
+    Souris(l->BandeauTri(), QEvent::MouseButtonRelease, QPoint(x, 5));
+    EXPECT_TRUE(menu->isVisible());
+    menu->actions()[1]->trigger();
+    menu->hide();
+    EXPECT_EQ(l->GetNomColParNumTri(2), QStringLiteral("Profil"));
+    EXPECT_TRUE(l->CurseurTri(2)->isVisible());
+}
+
 TEST_F(SkinListe, ColonneMasqueeParNumeroDeplaceLeCurseur)
 {
     auto l = Liste(400, 200, 4);
