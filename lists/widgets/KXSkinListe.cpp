@@ -858,10 +858,10 @@ void TKXSkinListe::BrancherGrille()
         if (OnTopLeftChanged)
             OnTopLeftChanged(*this);
     };
-    l.SurDecalageHorizontal = [this](TZubCustomAbstractList&, int32_t d) {
+    // The offset of a one-column grid, in pixels, is what its bar's position reads.
+    l.SurDecalageHorizontal = [this](TZubCustomAbstractList&, int32_t) {
         if (!FAscenseurH->EnDeplacement())
             FAscenseurH->SynchroniserPosition();
-        (void)d;
     };
     l.SurAfficherInfos = [this](TZubCustomAbstractList&) {
         ActualiserCompteurs();
@@ -1011,9 +1011,9 @@ void TKXSkinListe::resizeEvent(QResizeEvent* AEvent)
 
 void TKXSkinListe::DisposerListe()
 {
-    if (FDisposition_EnCours)
+    if (FDispositionEnCours)
         return;
-    FDisposition_EnCours = true;
+    FDispositionEnCours = true;
     FDisposition = orv::DisposerListe(width(), height(), FTri.BandeauVisible(), FAscenseurV->isVisibleTo(this),
                                       FAscenseurH->isVisibleTo(this));
     FBandeauTri->setVisible(FTri.BandeauVisible());
@@ -1029,7 +1029,7 @@ void TKXSkinListe::DisposerListe()
         SetCoinsArrondis(coins);
     FLibelleZoneLibre->Actualiser();
     RepositionnerCurseursTri();
-    FDisposition_EnCours = false;
+    FDispositionEnCours = false;
 }
 
 QRect TKXSkinListe::RectangleZoneLibre() const

@@ -357,7 +357,7 @@ private:
     TGestionHintCellule FHints;
     TNiveauxListe FNiveaux;
     TypeDispositionListe FDisposition;
-    bool FDisposition_EnCours = false;
+    bool FDispositionEnCours = false;
 };
 
 } // namespace orv
