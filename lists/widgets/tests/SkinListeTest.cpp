@@ -216,6 +216,30 @@ TEST_F(SkinListe, BarresPiloteesParLaGrille)
     emit h.sliderReleased();
 }
 
+TEST_F(SkinListe, UneColonneDefileAuPixel)
+{
+    TKXSkinListe l;
+    TZubStringList& g = l.Liste();
+    g.AjouterColonne(QStringLiteral("Texte"), 700, QString(), {}, {}, {}, {});
+    g.SetFixedCols(0);
+    g.SetNombreLignes(3, 0, 0);
+    l.resize(300, 120);
+    l.show();
+    QCoreApplication::processEvents();
+    TKXbsSkinScrollBar& h = l.AscenseurH().Barre();
+    ASSERT_TRUE(h.isEnabled());
+    h.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_GT(g.DecalageHorizontal(), 0);
+    EXPECT_EQ(h.value(), g.DecalageHorizontal() + 1);
+    // The thumb dragged sends its position as it is: the grid scrolls to that pixel.
+    h.setSliderDown(true);
+    emit h.sliderPressed();
+    h.setValue(101);
+    EXPECT_EQ(g.DecalageHorizontal(), 100);
+    h.setSliderDown(false);
+    emit h.sliderReleased();
+}
+
 TEST_F(SkinListe, ToucheDeDefilementEncadreeParDebutEtFin)
 {
     auto l = Liste(300, 200, 40);
