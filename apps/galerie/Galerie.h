@@ -46,6 +46,7 @@ std::vector<TypeVignette> RendrePageBase();
 std::vector<TypeVignette> RendrePageBoutons();
 std::vector<TypeVignette> RendrePageGrille();
 std::vector<TypeVignette> RendrePageGrilleInteraction();
+std::vector<TypeVignette> RendrePageListe();
 std::vector<TypeVignette> RendrePageNavigation();
 std::vector<TypeVignette> RendrePageSaisie();
 std::vector<TypeVignette> RendrePageFenetres();

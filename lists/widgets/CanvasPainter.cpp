@@ -2,8 +2,10 @@
 
 #include "platform/vcl/CouleursSysteme.h"
 
+#include <QBitmap>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPixmap>
 
 namespace orv {
 
@@ -94,6 +96,14 @@ void TCanvasPainter::TextRect(QRect& ARect, const QString& ATexte, uint32_t AFor
 
 void TCanvasPainter::Draw(int AX, int AY, const QImage& AImage)
 {
+    // The program's pictures are drawn on fuchsia, which stands for transparency, as bitmaps
+    // drawn in a cell always were.
+    if (!AImage.hasAlphaChannel() && !AImage.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(AImage);
+        pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
+        FPainter.drawPixmap(AX, AY, pixmap);
+        return;
+    }
     FPainter.drawImage(AX, AY, AImage);
 }
 

@@ -33,7 +33,26 @@ QString ChampUtilisateurExemple(int32_t ALigneDonnee, int AChamp, size_t ANombre
 // no rows yet, the widget neither sized nor shown.
 std::unique_ptr<TZubWidgetListe> CreerListeUtilisateursExemple(const TOptionsListeUtilisateursExemple& AOptions);
 
+// The same columns added to a list made elsewhere (a skinned list's grid).
+void AjouterColonnesUtilisateursExemple(TZubStringList& AListe, const TOptionsListeUtilisateursExemple& AOptions);
+
 // The skinned list's colours, from the reference colour set.
 void AppliquerSkinExemple(TZubStringList& AListe);
+
+class TKXSkinListe;
+class TKXbsSkinData;
+
+// The skin data of the reference colour set, shared by the examples.
+TKXbsSkinData& SkinOliveExemple();
+
+// The users list inside a skinned list in the reference colours, ANombreLignes data rows, sized
+// but not shown.
+std::unique_ptr<TKXSkinListe> CreerSkinListeUtilisateursExemple(int ALargeur, int AHauteur, int32_t ANombreLignes,
+                                                                const TOptionsListeUtilisateursExemple& AOptions = {});
+
+// A skinned list of two rows, the second selected, whose columns each draw their cells with one
+// of the screens' painters (plain, bold, coloured, on a ground, two texts, several lines, a
+// picture centred or at the left, the detail icon, a colour), sized to show every column.
+std::unique_ptr<TKXSkinListe> CreerSkinListePeintresExemple();
 
 } // namespace orv

@@ -132,6 +132,18 @@ void GCrayon(QPainter& P, const QRect& R, const TEncres& E, int)
     P.setBrush(Qt::NoBrush);
 }
 
+void GClef(QPainter& P, const QRect& R, const TEncres& E, int)
+{
+    const int x = R.left(), y = R.top();
+    P.setPen(E.Trait);
+    P.setBrush(E.Remplissage);
+    P.drawEllipse(QRect(x + 2, y + 3, 7, 7));
+    P.setBrush(Qt::NoBrush);
+    Ligne(P, E.Trait, x + 9, y + 6, x + 15, y + 12, 2);
+    Ligne(P, E.Trait, x + 12, y + 9, x + 10, y + 11, 2);
+    Ligne(P, E.Trait, x + 14, y + 11, x + 12, y + 13, 2);
+}
+
 void GDeployer(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
 {
     Cadre(P, R.adjusted(3, 3, -3, -3), E.Trait, E.Remplissage);
@@ -499,6 +511,11 @@ const std::vector<TDessin>& Dessins()
         {"DeployerDetailLigneFerme", 1, GDeployer, 0},
         {"DeployerDetailLigneOuvert", 1, GDeployer, 1},
         {"DeployerPourListe", 2, GDeployer, 0},
+        {"ClefPourListe", 6, GClef, 0},
+        {"CrayonPourListe", 6, GCrayon, 0},
+        {"PoubellePourListe", 6, GCorbeille, 0},
+        {"PlusPourListe", 6, GPlusMoins, 0},
+        {"CopierPourListe", 6, GDuplication, 0},
         {"choixFamille", 1, GFamille, 0},
         {"IntervertirColonne", 1, GIntervertir, 0},
         {"IntervertirLigneDerriere", 1, GIntervertir, 1},
@@ -508,6 +525,7 @@ const std::vector<TDessin>& Dessins()
         {"CumulMoyen", 2, GCumul, 2},
         {"CumulClair", 2, GCumul, 3},
         {"CumulLight", 2, GCumul, 4},
+        {"CumulSans", 2, GCumul, 5},
         {"CumulSombre1Etat", 1, GCumul, 0},
         {"CumulFonce1Etat", 1, GCumul, 1},
         {"CumulMoyen1Etat", 1, GCumul, 2},
