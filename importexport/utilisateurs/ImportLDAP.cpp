@@ -178,7 +178,10 @@ void TSourceImportLDAP::Connecter()
     parametres.Login = FConnexionAnonyme ? QString() : FLogin;
     FAnnuaire = FFabrique();
     FSyntaxes.clear();
-    // The password goes to this one bind: the source never holds it afterwards.
+    // The password goes to this one bind, and to none when anonymous: the source never holds it
+    // afterwards.
+    if (FConnexionAnonyme)
+        FMotDePasse.Effacer();
     FAnnuaire->Connecter(parametres, std::move(FMotDePasse));
     FMotDePasse.Effacer();
 }
