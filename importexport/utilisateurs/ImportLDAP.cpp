@@ -186,11 +186,17 @@ void TSourceImportLDAP::Connecter()
     FMotDePasse.Effacer();
 }
 
+QString TSourceImportLDAP::Racine() const
+{
+    // No root: the directory's own naming context, as the root DSE names it.
+    return FRacine.isEmpty() && FAnnuaire ? FAnnuaire->RacineParDefaut() : FRacine;
+}
+
 void TSourceImportLDAP::InitialiserSource()
 {
     FCurseur.reset();
     Connecter();
-    FCurseur = FAnnuaire->Rechercher(FRacine, FFiltreRequete, FChampSource, FNombreLignes > 0 ? FNombreLignes : 0);
+    FCurseur = FAnnuaire->Rechercher(Racine(), FFiltreRequete, FChampSource, FNombreLignes > 0 ? FNombreLignes : 0);
     FDonneesEnCours = false;
     FNoLigne = 0;
     // A paged search knows its count only at its end: the gauge gets the limit, or no maximum.
@@ -257,7 +263,7 @@ void TSourceImportLDAP::ListerObjectClasses(QStringList& AListe)
     Connecter();
     const QString attribut = QStringLiteral("objectClass");
     std::unique_ptr<ICurseurLdap> curseur =
-        FAnnuaire->Rechercher(FRacine, QStringLiteral("(objectclass=*)"), {attribut}, 0);
+        FAnnuaire->Rechercher(Racine(), QStringLiteral("(objectclass=*)"), {attribut}, 0);
     QSet<QString> vues(AListe.begin(), AListe.end());
     int32_t entrees = 0;
     while (curseur->Suivante()) {

@@ -79,6 +79,7 @@ public:
 
 private:
     QString Valeur(const QString& AAttribut);
+    QString Racine() const;
 
     TypeFabriqueAnnuaireLdap FFabrique;
     std::unique_ptr<ILdapAnnuaire> FAnnuaire;

@@ -338,6 +338,7 @@ public:
     }
 
     bool EstConnecte() const override { return FLd != nullptr; }
+    QString RacineParDefaut() const override { return FRacineParDefaut; }
 
     std::unique_ptr<ICurseurLdap> Rechercher(const QString& ABase, const QString& AFiltre,
                                              const QStringList& AAttributs, int ALimite) override
@@ -435,7 +436,9 @@ private:
     {
         FPagination = false;
         FEntreeSchema = QByteArrayLiteral("cn=Subschema");
-        char* attributs[] = {const_cast<char*>("supportedControl"), const_cast<char*>("subschemaSubentry"), nullptr};
+        FRacineParDefaut.clear();
+        char* attributs[] = {const_cast<char*>("supportedControl"), const_cast<char*>("subschemaSubentry"),
+                             const_cast<char*>("namingContexts"), nullptr};
         timeval delai{FDelai, 0};
         TMessageLdap resultat;
         if (ldap_search_ext_s(FLd, "", LDAP_SCOPE_BASE, "(objectClass=*)", attributs, 0, nullptr, nullptr, &delai, 1,
@@ -450,6 +453,9 @@ private:
         const std::vector<QByteArray> schema = ValeursEntree(FLd, entree, QStringLiteral("subschemaSubentry"));
         if (!schema.empty())
             FEntreeSchema = schema.front();
+        const std::vector<QByteArray> contextes = ValeursEntree(FLd, entree, QStringLiteral("namingContexts"));
+        if (!contextes.empty())
+            FRacineParDefaut = QString::fromUtf8(contextes.front());
     }
 
     void LireSchema()
@@ -502,6 +508,7 @@ private:
     bool FPagination = false;
     bool FSchemaLu = false;
     QByteArray FEntreeSchema;
+    QString FRacineParDefaut;
     QHash<QString, TypeClasseSchema> FClasses;
     QHash<QString, TypeAttributSchema> FAttributs;
 };

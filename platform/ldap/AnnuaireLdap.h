@@ -112,6 +112,8 @@ public:
                                                      const QStringList& AAttributs, int ALimite) = 0;
     // False when the schema has no such class.
     virtual bool Classe(const QString& ANom, TypeClasseLdap& AClasse) = 0;
+    // The first naming context the root DSE lists: where a search without a root starts.
+    virtual QString RacineParDefaut() const = 0;
     // The syntax OID of the attribute, inherited when its own type names none; empty when unknown.
     virtual QString SyntaxeAttribut(const QString& AAttribut) = 0;
 };

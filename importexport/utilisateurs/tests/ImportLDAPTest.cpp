@@ -86,6 +86,7 @@ public:
         FConnecte = true;
     }
     bool EstConnecte() const override { return FConnecte; }
+    QString RacineParDefaut() const override { return u"dc=essai"_s; }
     std::unique_ptr<ICurseurLdap> Rechercher(const QString&, const QString& AFiltre, const QStringList&,
                                              int ALimite) override
     {
