@@ -45,6 +45,8 @@ constexpr int KTours = 2;
 const char* const KAttributs[] = {"employeeNumber", "sn", "givenName", "uid", "mail", "telephoneNumber", "mobile"};
 const char* const KChamps[] = {"IDLDAP", "Nom", "Prenom", "Login", "Mail", "Fixe", "Port"};
 constexpr int KColonnes = 7;
+// The users, not the folder that holds them.
+const QString KFiltreUtilisateurs = TPiloteImportLDAPUtilisateur::FiltreRecherche(QStringLiteral("uid=*"));
 
 QStringList Valeurs(int ANumero)
 {
@@ -172,14 +174,14 @@ double Meilleur(const std::vector<double>& AValeurs)
     return *std::min_element(AValeurs.begin(), AValeurs.end());
 }
 
-void Ldapsearch(const TAnnuaireBanc& AAnnuaire, const QString& ABase, const QStringList& AAttributs)
+void Ldapsearch(const TAnnuaireBanc& AAnnuaire, const QString& ABase, const QString& AFiltre,
+                const QStringList& AAttributs)
 {
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStringLiteral("/usr/bin/ldapsearch"),
             QStringList{QStringLiteral("-x"), QStringLiteral("-LLL"), QStringLiteral("-H"), AAnnuaire.UrlLdapsearch(),
-                        QStringLiteral("-b"), ABase, QStringLiteral("-E"), QStringLiteral("pr=500/noprompt"),
-                        QStringLiteral("(objectclass=*)")} +
+                        QStringLiteral("-b"), ABase, QStringLiteral("-E"), QStringLiteral("pr=500/noprompt"), AFiltre} +
                 AAttributs);
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         Sortir(("ldapsearch failed: " + p.readAllStandardError()).constData());
@@ -225,7 +227,7 @@ void ImporterLdap(const TAnnuaireBanc& AAnnuaire)
     auto import = CreerImportExport<TImportUtilisateurs>();
     import->FBase = base.Gestion->GetBaseXiUTI();
     TSourceImportLDAP source(QString(), TSecretLdap(), AAnnuaire.Url(), QStringLiteral("ou=people,dc=essai"),
-                             TPiloteImportLDAPUtilisateur::FiltreRecherche(QString()));
+                             KFiltreUtilisateurs);
     source.FConnexionAnonyme = true;
     source.FChiffrement = TypeChiffrementLdap::Aucun;
     QStringList attributs;
@@ -262,11 +264,14 @@ int main(int, char**)
 
     std::vector<double> recherche, texte, ldap, classesLdapsearch, classes;
     for (int tour = 0; tour < KTours; ++tour) {
-        recherche.push_back(Mesurer([&] { Ldapsearch(annuaire, QStringLiteral("ou=people,dc=essai"), attributs); }));
+        recherche.push_back(Mesurer(
+            [&] { Ldapsearch(annuaire, QStringLiteral("ou=people,dc=essai"), KFiltreUtilisateurs, attributs); }));
         texte.push_back(Mesurer([&] { ImporterTexte(fichier); }));
         ldap.push_back(Mesurer([&] { ImporterLdap(annuaire); }));
-        classesLdapsearch.push_back(
-            Mesurer([&] { Ldapsearch(annuaire, QStringLiteral("dc=essai"), {QStringLiteral("objectClass")}); }));
+        classesLdapsearch.push_back(Mesurer([&] {
+            Ldapsearch(annuaire, QStringLiteral("dc=essai"), QStringLiteral("(objectclass=*)"),
+                       {QStringLiteral("objectClass")});
+        }));
         classes.push_back(Mesurer([&] {
             TSourceImportLDAP source(QString(), TSecretLdap(), annuaire.Url(), QStringLiteral("dc=essai"), QString());
             source.FConnexionAnonyme = true;
