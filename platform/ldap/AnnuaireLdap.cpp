@@ -317,6 +317,11 @@ public:
                 ldap_set_option(FLd, LDAP_OPT_X_TLS_NEWCTX, &client) != LDAP_OPT_SUCCESS)
                 Echec(AnnuaireLdap_RS_ChiffrementImpossible_S(), LDAP_LOCAL_ERROR);
             rc = ldaps ? ldap_connect(FLd) : ldap_start_tls_s(FLd, nullptr, nullptr);
+            // A server that does not answer at all is no certificate's fault.
+            if (rc == LDAP_SERVER_DOWN && !ldaps) {
+                Fermer();
+                throw EErreurLdap(AnnuaireLdap_RS_ConnexionImpossible(), rc);
+            }
             if (rc != LDAP_SUCCESS)
                 Echec(AnnuaireLdap_RS_ChiffrementImpossible_S(), rc);
         }

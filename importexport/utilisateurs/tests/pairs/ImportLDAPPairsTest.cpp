@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/text/Format.h"
 #include "tests/support/PairExterne.h"
+#include "tests/support/PortsEssai.h"
 
 #include <QFile>
 #include <QProcess>
@@ -157,6 +158,10 @@ TEST(AnnuaireLdapBind, UnMauvaisMotDePasseEstRefuseEnFrancais)
     EXPECT_EQ(MessageConnexion(tls, u1, u"faux"_s), refus);
     // A name without a password would be granted as anonymous by the directory.
     EXPECT_EQ(MessageConnexion(tls, u1, QString()), refus);
+    // Nothing listening: the connection's message, not the certificate's.
+    const uint16_t ferme = essai::PortLibreBoucleLocale(SOCK_STREAM);
+    EXPECT_EQ(MessageConnexion(Parametres(ferme, TypeChiffrementLdap::StartTLS, certificats.Autorite())), refus);
+    EXPECT_EQ(MessageConnexion(Parametres(ferme, TypeChiffrementLdap::Aucun), u1, u"secret-u1"_s), refus);
     // The clear link, when chosen, binds too.
     EXPECT_EQ(MessageConnexion(Parametres(annuaire.Port(), TypeChiffrementLdap::Aucun), u1, u"secret-u1"_s), QString());
 }
