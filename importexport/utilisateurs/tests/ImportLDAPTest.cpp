@@ -274,6 +274,30 @@ TEST_F(SourceLDAP, LaSourceSeLieUneFoisPuisGardeLeLien)
     EXPECT_EQ(D.Limites.front(), 0);
 }
 
+// However large the directory, the listing keeps a bounded number of classes and entries read.
+TEST_F(SourceLDAP, LaListeDesClassesEstBornee)
+{
+    D.Entrees[3].Valeurs[u"objectClass"_s] = {"troisieme"};
+    const struct
+    {
+        int32_t Entrees;
+        int32_t Classes;
+        QStringList Attendu;
+    } cas[] = {
+        {0, 10, {u"person"_s, u"eleve"_s, u"troisieme"_s}},
+        {3, 10, {u"person"_s, u"eleve"_s}},
+        {0, 1, {u"person"_s}},
+    };
+    for (const auto& c : cas) {
+        auto s = Source();
+        s->FMaxEntreesListeClasses = c.Entrees;
+        s->FMaxClasses = c.Classes;
+        QStringList classes;
+        s->ListerObjectClasses(classes);
+        EXPECT_EQ(classes, c.Attendu) << c.Entrees << " " << c.Classes;
+    }
+}
+
 TEST_F(SourceLDAP, DeuxClassesPartagentUnAttributUneSeuleFois)
 {
     auto s = Source();
@@ -361,6 +385,16 @@ TEST(PiloteLDAP, LaConnexionListeLesClassesEtApercoitDixEntrees)
     EXPECT_EQ(pilote.VueSimulation().GetNbLignes(), 10);
     EXPECT_EQ(d.Limites.back(), 10);
     EXPECT_FALSE(pilote.ImportActif());
+
+    // A saved format without class: nothing is offered until the user picks one.
+    TPiloteImportLDAPUtilisateur sansClasse({}, Fabrique(d));
+    ASSERT_TRUE(sansClasse.Connecter(saisie));
+    EXPECT_EQ(sansClasse.ElementClasseCourant(), 1);
+    EXPECT_EQ(sansClasse.Source()->GetNbChampsSources(), 0);
+    EXPECT_EQ(sansClasse.VueSimulation().GetNbLignes(), 0);
+    sansClasse.ChoisirClasses({u"eleve"_s});
+    EXPECT_EQ(sansClasse.Source()->GetNbChampsSources(), 5);
+    EXPECT_EQ(sansClasse.VueSimulation().GetNbLignes(), 10);
 
     pilote.ChangerToutVisualiser(true);
     EXPECT_EQ(d.Limites.back(), 0);
