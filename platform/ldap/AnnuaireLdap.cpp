@@ -137,8 +137,13 @@ public:
                     return true;
                 }
             }
-            if (FFini)
+            if (FFini) {
+                // Entries left behind by the directory's own limit would vanish from an import
+                // that asked for all of them.
+                if (FTronquee)
+                    throw EErreurLdap(AnnuaireLdap_RS_RechercheTronquee(), LDAP_SIZELIMIT_EXCEEDED);
                 return false;
+            }
             DemanderPage();
         }
     }
@@ -213,9 +218,12 @@ private:
         FFini = true;
         if (rc == LDAP_FILTER_ERROR)
             throw EErreurLdap(Format(AnnuaireLdap_RS_FiltreIncorrect_S(), {QString::fromUtf8(FFiltre)}), rc);
-        // A directory that stops at a limit (ours or its own) has sent what it will send.
-        if (rc == LDAP_SIZELIMIT_EXCEEDED || rc == LDAP_ADMINLIMIT_EXCEEDED)
+        // A directory that stops at a limit has sent what it will send: ours ends the search, its
+        // own is an error once its entries are read.
+        if (rc == LDAP_SIZELIMIT_EXCEEDED || rc == LDAP_ADMINLIMIT_EXCEEDED) {
+            FTronquee = FLimite <= 0;
             return;
+        }
         if (rc != LDAP_SUCCESS || FPage.P == nullptr)
             throw EErreurLdap(AnnuaireLdap_RS_RechercheInterrompue(), rc);
         if (!FPagination)
@@ -247,6 +255,7 @@ private:
     LDAPMessage* FEntree = nullptr;
     bool FPageEntamee = false;
     bool FFini = false;
+    bool FTronquee = false;
     berval FCookie{0, nullptr};
 };
 
@@ -361,7 +370,6 @@ public:
             return false;
         AClasse = TypeClasseLdap{it->Nom, {}, {}};
         // The chain from the most general class down, each class once even in a faulty schema.
-        QStringList chaine;
         QSet<QString> vues;
         std::vector<const TypeClasseSchema*> pile{&*it};
         std::vector<const TypeClasseSchema*> ordre;

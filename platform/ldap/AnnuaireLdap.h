@@ -23,6 +23,8 @@ ORV_RESOURCESTRING(AnnuaireLdap_RS_ChiffrementImpossible_S,
                    u"Connexion chiffrée impossible, vérifier le certificat du serveur et son nom (%s).")
 ORV_RESOURCESTRING(AnnuaireLdap_RS_FiltreIncorrect_S, u"Le filtre de recherche est incorrect : %s")
 ORV_RESOURCESTRING(AnnuaireLdap_RS_AdresseIncorrecte_S, u"Adresse du serveur LDAP incorrecte : %s")
+ORV_RESOURCESTRING(AnnuaireLdap_RS_RechercheTronquee,
+                   u"Le serveur LDAP a limité le nombre d'entrées renvoyées : la recherche est incomplète.")
 ORV_RESOURCESTRING(AnnuaireLdap_RS_NonConnecte, u"Le serveur LDAP n'est pas connecté.")
 
 // A failed connection or search with its French message; Code() is the LDAP result code (0 when

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A directory server for one test, in the current folder (the test's temporary one):
-#   ldap_peer.sh DATA.ldif [--sizelimit N] [--tls CERTDIR NAME]
+#   ldap_peer.sh DATA.ldif [--sizelimit N [--prtotal M]] [--tls CERTDIR NAME]
 # loads DATA.ldif offline under "dc=essai" (core, cosine, inetOrgPerson and the test schema),
 # starts Debian's slapd on free loopback ports (ldap://, and ldaps:// with --tls, whose port goes
 # to the file "ldaps.port"; StartTLS with CERTDIR/ca.pem, NAME.pem and NAME.key), prints
@@ -10,11 +10,13 @@ set -euo pipefail
 ici=$(cd "$(dirname "$0")" && pwd)
 donnees=$1; shift
 limite=""
+total=unlimited
 tls_dossier=""
 tls_nom=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sizelimit) limite=$2; shift 2 ;;
+    --prtotal) total=$2; shift 2 ;;
     --tls) tls_dossier=$2; tls_nom=$3; shift 3 ;;
     *) echo "ldap_peer.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -35,7 +37,7 @@ mkdir -p "$d/db"
   echo "argsfile $d/slapd.args"
   echo "loglevel 0"
   if [ -n "$limite" ]; then
-    echo "sizelimit size.soft=$limite size.hard=$limite size.prtotal=unlimited"
+    echo "sizelimit size.soft=$limite size.hard=$limite size.prtotal=$total"
   fi
   if [ -n "$tls_dossier" ]; then
     cp "$tls_dossier/ca.pem" "$d/ca.pem"

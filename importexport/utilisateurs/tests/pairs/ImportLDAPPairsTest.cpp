@@ -208,6 +208,37 @@ TEST(AnnuaireLdapSource, LeSchemaEtLesSyntaxesDuServeur)
     }
 }
 
+// A directory that caps even paged searches stops before the end: the rows read are given, then
+// the search fails rather than look complete.
+TEST(AnnuaireLdapSource, UneRechercheTronqueeParLeServeurEstUneErreur)
+{
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(1500, {u"--sizelimit"_s, u"1000"_s, u"--prtotal"_s, u"1000"_s}));
+    TSourceImportLDAP source(QString(), TSecretLdap(), annuaire.Url(), u"ou=people,dc=essai"_s,
+                             TPiloteImportLDAPUtilisateur::FiltreRecherche(u"uid=*"_s));
+    source.FConnexionAnonyme = true;
+    source.FChiffrement = TypeChiffrementLdap::Aucun;
+    source.SetListeChamps({u"uid"_s});
+    source.InitialiserSource();
+    int lignes = 0;
+    try {
+        while (source.ProchainTupleImport())
+            ++lignes;
+        ADD_FAILURE() << "the search ended as if complete";
+    } catch (const EErreurLdap& AErreur) {
+        EXPECT_EQ(AErreur.Message(),
+                  u"Le serveur LDAP a limité le nombre d'entrées renvoyées : la recherche est incomplète."_s);
+    }
+    EXPECT_EQ(lignes, 1000);
+    // A limit of the source's own is no error.
+    source.FNombreLignes = 10;
+    source.InitialiserSource();
+    lignes = 0;
+    while (source.ProchainTupleImport())
+        ++lignes;
+    EXPECT_EQ(lignes, 10);
+}
+
 class ImportLDAPServeur : public TBaseImportEssai
 {};
 
