@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -110,6 +111,17 @@ struct TBaseBanc
     }
 };
 
+// The peer script's process while it runs: a set-up that stops the program (Sortir) skips the
+// destructors, so slapd is stopped at exit too.
+pid_t GPidAnnuaire = -1;
+
+void ArreterAnnuaire()
+{
+    if (GPidAnnuaire > 0)
+        ::kill(GPidAnnuaire, SIGTERM);
+    GPidAnnuaire = -1;
+}
+
 // slapd with the generated users under "ou=people,dc=essai", no size limit.
 class TAnnuaireBanc
 {
@@ -137,6 +149,8 @@ public:
         FProcessus.start(QStringLiteral("/bin/bash"),
                          {QStringLiteral(ORV_DOSSIER_PAIRS "/ldap_peer.sh"), QStringLiteral("donnees.ldif"),
                           QStringLiteral("--sizelimit"), QStringLiteral("unlimited")});
+        GPidAnnuaire = pid_t(FProcessus.processId());
+        std::atexit(ArreterAnnuaire);
         QByteArray sortie;
         while (!sortie.contains('\n')) {
             if (!FProcessus.waitForReadyRead(600000))
@@ -149,8 +163,7 @@ public:
     }
     ~TAnnuaireBanc()
     {
-        if (FProcessus.processId() > 0)
-            ::kill(pid_t(FProcessus.processId()), SIGTERM);
+        ArreterAnnuaire();
         FProcessus.waitForFinished(10000);
     }
     QString Url() const { return QStringLiteral("LDAP://127.0.0.1:%1/").arg(FPort); }

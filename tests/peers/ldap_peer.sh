@@ -26,11 +26,13 @@ for p in /usr/sbin/slapd /usr/sbin/slapadd /usr/bin/ldapsearch; do
 done
 d=$(pwd)
 mkdir -p "$d/db"
+# Copied beside the data: slapd may run as a user that cannot reach the source tree.
+cp "$ici/orventa-essai.schema" "$d/orventa-essai.schema"
 {
   echo "include /etc/ldap/schema/core.schema"
   echo "include /etc/ldap/schema/cosine.schema"
   echo "include /etc/ldap/schema/inetorgperson.schema"
-  echo "include $ici/orventa-essai.schema"
+  echo "include $d/orventa-essai.schema"
   echo "modulepath /usr/lib/ldap"
   echo "moduleload back_mdb"
   echo "pidfile $d/slapd.pid"
@@ -59,7 +61,11 @@ mkdir -p "$d/db"
 lancer=()
 if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody:nogroup "$d"
-  lancer=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  # A temporary folder under a private home stays out of nobody's reach: root runs it then.
+  if "${nobody[@]}" test -r "$d/slapd.conf" -a -w "$d/db"; then
+    lancer=("${nobody[@]}")
+  fi
 fi
 pid=""
 arreter() { [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; exit 0; }
