@@ -1,0 +1,310 @@
+// The LDAP user import of 100,000 users (7 attributes mapped to import fields) from Debian's
+// slapd on the loopback, against what it cannot do faster than: reading the same entries with
+// ldapsearch in pages of 500, plus importing the same rows from a text file (the text import),
+// all in the same run; and the object-class listing of the directory against ldapsearch's
+// listing of every entry's classes. The directory is started by the benchmark (the tests' peer
+// script, tests/peers/ldap_peer.sh) in a temporary folder and stopped by its process number.
+
+#include "bench/support/Bancs.h"
+#include "bench/support/BaseUtilisateursGeneree.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "importexport/ImportExportTxt.h"
+#include "importexport/utilisateurs/ImportLDAP.h"
+#include "importexport/utilisateurs/PiloteImportLDAPUtilisateur.h"
+#include "importexport/utilisateurs/SupImportExportOptionsOV.h"
+#include "importexport/utilisateurs/SupImportUtilisateurs.h"
+#include "network/I_GestionUtilisateurConnecte.h"
+#include "platform/Unites.h"
+#include "platform/stream/FileStream.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/NetBaseUTI.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace orv;
+
+namespace {
+
+constexpr int KUtilisateurs = 100000;
+constexpr int KTours = 2;
+
+// The attributes the import maps, and the fields they feed; the text file has the same columns.
+const char* const KAttributs[] = {"employeeNumber", "sn", "givenName", "uid", "mail", "telephoneNumber", "mobile"};
+const char* const KChamps[] = {"IDLDAP", "Nom", "Prenom", "Login", "Mail", "Fixe", "Port"};
+constexpr int KColonnes = 7;
+// The users, not the folder that holds them.
+const QString KFiltreUtilisateurs = TPiloteImportLDAPUtilisateur::FiltreRecherche(QStringLiteral("uid=*"));
+
+QStringList Valeurs(int ANumero)
+{
+    const TypeUtilisateur u = banc::UtilisateurGenere(ANumero);
+    return {u.IdentifiantLDAP,     u.Nom, u.Prenom, u.LoginUtilisateur.GetEnClair(), u.Email, u.NumTelephoneFixe,
+            u.NumTelephonePortable};
+}
+
+class TConnecteBanc : public TObjetInterfacable, public IGestionUtilisateurConnecte
+{
+    ORV_INTERFACES(TObjetInterfacable, IGestionUtilisateurConnecte)
+public:
+    int32_t GetIdentConnexion() override { return 0; }
+    int32_t GetIdentConnexionServeur() override { return 0; }
+    int32_t GetIdentComplementaire() override { return 0; }
+    uint8_t GetGenreUtilisateur() override { return 0; }
+    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
+    uint32_t GetIdentUtilisateur() override { return 0; }
+    uint32_t GetNumeroUtilisateur() override { return 0; }
+    uint32_t GetIdentEtendu() override { return 0; }
+    uint32_t GetIdentUtilisateurEffectif() override { return 0; }
+    TypeStatutConnection GetStatut() override { return TypeStatutConnection::AutoriseModif; }
+    TypeContexteUtilisateurConnecte LireContexte() override { return TypeContexteUtilisateurConnecte(); }
+    using IGestionUtilisateurConnecte::DefinirContexte;
+    void DefinirContexte(int32_t, int32_t, int32_t, TypeStatutConnection, uint8_t, uint32_t, uint32_t) override {}
+    void DefinirSuperUtilisateur() override {}
+    void Reinitialiser() override {}
+    bool EstSuperUtilisateur() override { return true; }
+    bool EstAutorise() override { return true; }
+    bool VerifierLoginMotDePasse(const TypeLoginChiffre&, const TypeMotDePasseChiffre&,
+                                 TypeResultatReponseLogin& AResultat, uint32_t& ANumeroUtilisateur) override
+    {
+        AResultat = TypeResultatReponseLogin::LoginInconnu;
+        ANumeroUtilisateur = 0;
+        return false;
+    }
+};
+
+// An empty controller user base with its file, in a folder of its own.
+struct TBaseBanc
+{
+    QTemporaryDir Dossier{QDir::tempPath() + QStringLiteral("/banc-ldap-XXXXXX")};
+    Ref<TInstanciateurBaseUTIOVControleur> Instanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
+    Ref<TGestionBaseUtilisateurs> Gestion;
+
+    TBaseBanc()
+    {
+        FinaliserNotificationsBaseUtilisateurs();
+        Gestion = CreerRef<TGestionBaseUtilisateurs>(Instanciateur.get(), nullptr, nullptr,
+                                                     Dossier.filePath(QStringLiteral("controleur.profils")));
+        Gestion->CreerBases();
+        if (!Gestion->Charger(true))
+            Sortir("Charger");
+        DefinirTransactionsNotificationsBaseUtilisateurs(
+            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
+    }
+    ~TBaseBanc()
+    {
+        FinaliserNotificationsBaseUtilisateurs();
+        Gestion->LibererBases();
+    }
+};
+
+// The peer script's process while it runs: a set-up that stops the program (Sortir) skips the
+// destructors, so slapd is stopped at exit too.
+pid_t GPidAnnuaire = -1;
+
+void ArreterAnnuaire()
+{
+    if (GPidAnnuaire > 0)
+        ::kill(GPidAnnuaire, SIGTERM);
+    GPidAnnuaire = -1;
+}
+
+// slapd with the generated users under "ou=people,dc=essai", no size limit.
+class TAnnuaireBanc
+{
+public:
+    TAnnuaireBanc()
+    {
+        if (!FDossier.isValid())
+            Sortir("no temporary folder for slapd");
+        QByteArray ldif = "dn: dc=essai\nobjectClass: dcObject\nobjectClass: organization\ndc: essai\no: essai\n\n"
+                          "dn: ou=people,dc=essai\nobjectClass: organizationalUnit\nou: people\n\n";
+        for (int i = 0; i < KUtilisateurs; ++i) {
+            const QStringList v = Valeurs(i);
+            ldif += "dn: uid=" + v[3].toUtf8() +
+                    ",ou=people,dc=essai\nobjectClass: inetOrgPerson\ncn: " + v[1].toUtf8() + ' ' + v[2].toUtf8() +
+                    '\n';
+            for (int k = 0; k < KColonnes; ++k)
+                ldif += QByteArray(KAttributs[k]) + ": " + v[k].toUtf8() + '\n';
+            ldif += '\n';
+        }
+        QFile f(FDossier.filePath(QStringLiteral("donnees.ldif")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(ldif) != ldif.size())
+            Sortir("writing the directory's data");
+        f.close();
+        FProcessus.setWorkingDirectory(FDossier.path());
+        FProcessus.start(QStringLiteral("/bin/bash"),
+                         {QStringLiteral(ORV_DOSSIER_PAIRS "/ldap_peer.sh"), QStringLiteral("donnees.ldif"),
+                          QStringLiteral("--sizelimit"), QStringLiteral("unlimited")});
+        GPidAnnuaire = pid_t(FProcessus.processId());
+        std::atexit(ArreterAnnuaire);
+        QByteArray sortie;
+        while (!sortie.contains('\n')) {
+            if (!FProcessus.waitForReadyRead(600000))
+                Sortir(("slapd did not start: " + FProcessus.readAllStandardError()).constData());
+            sortie += FProcessus.readAllStandardOutput();
+        }
+        if (!sortie.startsWith("READY "))
+            Sortir("slapd did not start");
+        FPort = uint16_t(sortie.mid(6).trimmed().toUInt());
+    }
+    ~TAnnuaireBanc()
+    {
+        ArreterAnnuaire();
+        FProcessus.waitForFinished(10000);
+    }
+    QString Url() const { return QStringLiteral("LDAP://127.0.0.1:%1/").arg(FPort); }
+    QString UrlLdapsearch() const { return QStringLiteral("ldap://127.0.0.1:%1").arg(FPort); }
+
+private:
+    QTemporaryDir FDossier{QDir::tempPath() + QStringLiteral("/banc-slapd-XXXXXX")};
+    QProcess FProcessus;
+    uint16_t FPort = 0;
+};
+
+double Mesurer(const std::function<void()>& AAction)
+{
+    const auto debut = std::chrono::steady_clock::now();
+    AAction();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+}
+
+double Meilleur(const std::vector<double>& AValeurs)
+{
+    return *std::min_element(AValeurs.begin(), AValeurs.end());
+}
+
+void Ldapsearch(const TAnnuaireBanc& AAnnuaire, const QString& ABase, const QString& AFiltre,
+                const QStringList& AAttributs)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("/usr/bin/ldapsearch"),
+            QStringList{QStringLiteral("-x"), QStringLiteral("-LLL"), QStringLiteral("-H"), AAnnuaire.UrlLdapsearch(),
+                        QStringLiteral("-b"), ABase, QStringLiteral("-E"), QStringLiteral("pr=500/noprompt"), AFiltre} +
+                AAttributs);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        Sortir(("ldapsearch failed: " + p.readAllStandardError()).constData());
+}
+
+void Verifier(TImportUtilisateurs& AImport, int32_t AAcceptees)
+{
+    if (AAcceptees != KUtilisateurs)
+        Sortir("rows refused");
+    if (AImport.RecupererRapportFinal() != QStringLiteral("\r\n- 100000 utilisateurs ont été ajoutés"))
+        Sortir(AImport.RecupererRapportFinal().toUtf8().constData());
+}
+
+std::unique_ptr<TCorrespondanceImport> Correspondance(TImportUtilisateurs& AImport, const QStringList& AColonnes)
+{
+    auto c = std::make_unique<TCorrespondanceImport>(false);
+    for (int k = 0; k < KColonnes; ++k)
+        c->Associer(AColonnes[k],
+                    dynamic_cast<TChampImport*>(AImport.ChercherChampParNom(QString::fromLatin1(KChamps[k]))));
+    return c;
+}
+
+void ImporterTexte(const QString& AFichier)
+{
+    TBaseBanc base;
+    auto import = CreerImportExport<TImportUtilisateurs>();
+    import->FBase = base.Gestion->GetBaseXiUTI();
+    TOptionsFormatImportOV options;
+    TFileStream flux(AFichier, fmOpenRead | fmShareDenyWrite);
+    TSourceImportTxt source(flux, u';', 0, &options);
+    std::unique_ptr<TCorrespondanceImport> colonnes;
+    source.InitialiserCorrespondance(colonnes);
+    QStringList noms;
+    for (int k = 1; k <= KColonnes; ++k)
+        noms << QString::number(k);
+    auto correspondance = Correspondance(*import, noms);
+    Verifier(*import, import->LancerImport(source, *correspondance, import->HandlerComptage()));
+}
+
+void ImporterLdap(const TAnnuaireBanc& AAnnuaire)
+{
+    TBaseBanc base;
+    auto import = CreerImportExport<TImportUtilisateurs>();
+    import->FBase = base.Gestion->GetBaseXiUTI();
+    TSourceImportLDAP source(QString(), TSecretLdap(), AAnnuaire.Url(), QStringLiteral("ou=people,dc=essai"),
+                             KFiltreUtilisateurs);
+    source.FConnexionAnonyme = true;
+    source.FChiffrement = TypeChiffrementLdap::Aucun;
+    QStringList attributs;
+    for (const char* a : KAttributs)
+        attributs << QString::fromLatin1(a);
+    source.SetListeChamps(attributs);
+    auto correspondance = Correspondance(*import, attributs);
+    Verifier(*import, import->LancerImport(source, *correspondance, import->HandlerComptage()));
+}
+
+} // namespace
+
+int main(int, char**)
+{
+    TPorteeUnites unites;
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID,
+                                                       Ref<IGestionUtilisateurConnecte>(CreerRef<TConnecteBanc>()));
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(QStringLiteral("utilisateurs.csv"));
+    {
+        QByteArray texte;
+        for (int i = 0; i < KUtilisateurs; ++i)
+            texte += Valeurs(i).join(u';').toUtf8() + '\n';
+        QFile f(fichier);
+        if (!f.open(QIODevice::WriteOnly) || f.write(texte) != texte.size())
+            Sortir("writing the text file");
+    }
+    std::printf("starting slapd with %d users...\n", KUtilisateurs);
+    std::fflush(stdout);
+    TAnnuaireBanc annuaire;
+    QStringList attributs;
+    for (const char* a : KAttributs)
+        attributs << QString::fromLatin1(a);
+
+    std::vector<double> recherche, texte, ldap, classesLdapsearch, classes;
+    for (int tour = 0; tour < KTours; ++tour) {
+        recherche.push_back(Mesurer(
+            [&] { Ldapsearch(annuaire, QStringLiteral("ou=people,dc=essai"), KFiltreUtilisateurs, attributs); }));
+        texte.push_back(Mesurer([&] { ImporterTexte(fichier); }));
+        ldap.push_back(Mesurer([&] { ImporterLdap(annuaire); }));
+        classesLdapsearch.push_back(Mesurer([&] {
+            Ldapsearch(annuaire, QStringLiteral("dc=essai"), QStringLiteral("(objectclass=*)"),
+                       {QStringLiteral("objectClass")});
+        }));
+        classes.push_back(Mesurer([&] {
+            TSourceImportLDAP source(QString(), TSecretLdap(), annuaire.Url(), QStringLiteral("dc=essai"), QString());
+            source.FConnexionAnonyme = true;
+            source.FChiffrement = TypeChiffrementLdap::Aucun;
+            QStringList liste;
+            source.ListerObjectClasses(liste);
+            if (liste.size() != 4)
+                Sortir("object classes missing");
+        }));
+    }
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionUtilisateurConnecte::IID);
+
+    const double r = Meilleur(recherche), t = Meilleur(texte), l = Meilleur(ldap);
+    const double cl = Meilleur(classesLdapsearch), c = Meilleur(classes);
+    std::printf("ldapsearch -E pr=500/noprompt, 100,000 entries, 7 attributes   %8.3f s\n", r);
+    std::printf("text import of the same 100,000 rows                           %8.3f s\n", t);
+    std::printf("LDAP import of the 100,000 entries                              %8.3f s\n", l);
+    std::printf("ldapsearch -E pr=500/noprompt of every entry's objectClass      %8.3f s\n", cl);
+    std::printf("object-class listing                                           %8.3f s\n", c);
+    std::printf("ratio %-60s %8.2f\n", "LDAP import / (ldapsearch + 1.5 x text import) (goal <= 1)", l / (r + 1.5 * t));
+    std::printf("ratio %-60s %8.2f\n", "object-class listing / ldapsearch objectClass (goal <= 1.5)", c / cl);
+    return 0;
+}

@@ -1,0 +1,297 @@
+// The LDAP import against Debian's slapd, one server per test in its own folder on loopback
+// ports (tests/peers/ldap_peer.sh): TLS with the test authority, binds, paging past the server's
+// size limit, filters, the schema's classes and syntaxes, and the window's import into a user
+// base. A missing slapd fails these tests.
+
+#include "importexport/utilisateurs/PiloteImportLDAPUtilisateur.h"
+#include "importexport/utilisateurs/tests/BaseImportEssai.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/text/Format.h"
+#include "tests/support/PairExterne.h"
+#include "tests/support/PortsEssai.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace orv::essai_import {
+
+using namespace Qt::StringLiterals;
+using essai::DossierPairs;
+using essai::TPairExterne;
+
+namespace {
+
+// "uid=uN" under "ou=people,dc=essai"; u1 alone has a password ("secret-u1", kept in clear by
+// the test server, which compares it as such). Odd users have no mail.
+QByteArray Annuaire(int AUtilisateurs)
+{
+    QByteArray l = "dn: dc=essai\nobjectClass: dcObject\nobjectClass: organization\ndc: essai\no: essai\n\n"
+                   "dn: ou=people,dc=essai\nobjectClass: organizationalUnit\nou: people\n\n";
+    for (int u = 0; u < AUtilisateurs; ++u) {
+        const QByteArray n = QByteArray::number(u);
+        l += "dn: uid=u" + n + ",ou=people,dc=essai\nobjectClass: inetOrgPerson\nobjectClass: orvEleve\nuid: u" + n +
+             "\ncn: Eleve " + n + "\nsn: Nom" + n + "\ngivenName: Prenom" + n +
+             "\norvNumero: " + QByteArray::number(4294967296LL + u) + "\norvActif: " + (u % 2 == 0 ? "TRUE" : "FALSE") +
+             "\norvNaissance: 20010203040506Z\n";
+        if (u % 2 == 0)
+            l += "mail: u" + n + "@essai.fr\n";
+        if (u == 1)
+            l += "userPassword: secret-u1\n";
+        l += "\n";
+    }
+    return l;
+}
+
+class TAnnuaireEssai
+{
+public:
+    // AArguments: the server's options (--sizelimit N, --tls FOLDER NAME).
+    bool Demarrer(int AUtilisateurs, const QStringList& AArguments = {})
+    {
+        QFile f(FPair.Chemin(u"donnees.ldif"_s));
+        if (!f.open(QIODevice::WriteOnly) || f.write(Annuaire(AUtilisateurs)) < 0)
+            return false;
+        f.close();
+        return FPair.Demarrer(u"/bin/bash"_s,
+                              QStringList{DossierPairs() + u"/ldap_peer.sh"_s, u"donnees.ldif"_s} + AArguments);
+    }
+    QString Url() const { return u"LDAP://127.0.0.1:%1/"_s.arg(FPair.Port()); }
+    QString UrlLdaps() const
+    {
+        QFile f(FPair.Chemin(u"ldaps.port"_s));
+        return f.open(QIODevice::ReadOnly) ? u"LDAPS://127.0.0.1:%1/"_s.arg(QString::fromUtf8(f.readAll().trimmed()))
+                                           : QString();
+    }
+    uint16_t Port() const { return FPair.Port(); }
+
+private:
+    TPairExterne FPair;
+};
+
+class Certificats
+{
+public:
+    Certificats()
+    {
+        EXPECT_EQ(QProcess::execute(u"/bin/bash"_s, {DossierPairs() + u"/mkcerts.sh"_s, FDossier.path()}), 0);
+    }
+    QString Dossier() const { return FDossier.path(); }
+    QString Autorite(const QString& ANom = u"ca"_s) const { return FDossier.filePath(ANom + u".pem"_s); }
+
+private:
+    QTemporaryDir FDossier;
+};
+
+TypeParametresLdap Parametres(uint16_t APort, TypeChiffrementLdap AChiffrement, const QString& AAutorites = {})
+{
+    TypeParametresLdap p;
+    p.Hote = u"127.0.0.1"_s;
+    p.Port = APort;
+    p.Chiffrement = AChiffrement;
+    p.FichierAutorites = AAutorites;
+    p.DelaiSecondes = 10;
+    return p;
+}
+
+QString MessageConnexion(TypeParametresLdap AParametres, const QString& ALogin = {}, const QString& AMotDePasse = {})
+{
+    AParametres.Anonyme = ALogin.isEmpty();
+    AParametres.Login = ALogin;
+    auto annuaire = CreerAnnuaireLdap();
+    try {
+        annuaire->Connecter(AParametres, TSecretLdap(AMotDePasse));
+    } catch (const EErreurLdap& AErreur) {
+        return AErreur.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+// StartTLS and ldaps pass with the test authority and the loopback's certificate; another
+// authority, or a certificate for another name, fails in French; nothing falls back to clear.
+TEST(AnnuaireLdapTls, LaChaineEtLeNomSontVerifies)
+{
+    Certificats certificats;
+    TAnnuaireEssai bon;
+    ASSERT_TRUE(bon.Demarrer(3, {u"--tls"_s, certificats.Dossier(), u"serveur"_s}));
+    TAnnuaireEssai autreNom;
+    ASSERT_TRUE(autreNom.Demarrer(3, {u"--tls"_s, certificats.Dossier(), u"autrenom"_s}));
+    TAnnuaireEssai sansTls;
+    ASSERT_TRUE(sansTls.Demarrer(3));
+    const QString refus = u"Connexion chiffrée impossible, vérifier le certificat du serveur et son nom"_s;
+    TypeParametresLdap ldaps;
+    ASSERT_TRUE(AnalyserUrlLdap(bon.UrlLdaps(), ldaps));
+    const struct
+    {
+        const char* Cas;
+        TypeParametresLdap Parametres;
+        QString Debut;
+    } cas[] = {
+        {"StartTLS", Parametres(bon.Port(), TypeChiffrementLdap::StartTLS, certificats.Autorite()), QString()},
+        {"ldaps", Parametres(ldaps.Port, TypeChiffrementLdap::Ldaps, certificats.Autorite()), QString()},
+        {"autre autorite", Parametres(bon.Port(), TypeChiffrementLdap::StartTLS, certificats.Autorite(u"autreca"_s)),
+         refus},
+        {"ldaps, autre autorite",
+         Parametres(ldaps.Port, TypeChiffrementLdap::Ldaps, certificats.Autorite(u"autreca"_s)), refus},
+        {"autre nom", Parametres(autreNom.Port(), TypeChiffrementLdap::StartTLS, certificats.Autorite()), refus},
+        {"serveur sans TLS", Parametres(sansTls.Port(), TypeChiffrementLdap::StartTLS, certificats.Autorite()), refus},
+    };
+    for (const auto& c : cas) {
+        const QString message = MessageConnexion(c.Parametres);
+        if (c.Debut.isEmpty())
+            EXPECT_TRUE(message.isEmpty()) << c.Cas << ": " << message.toStdString();
+        else
+            EXPECT_TRUE(message.startsWith(c.Debut)) << c.Cas << ": " << message.toStdString();
+    }
+}
+
+TEST(AnnuaireLdapBind, UnMauvaisMotDePasseEstRefuseEnFrancais)
+{
+    Certificats certificats;
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(3, {u"--tls"_s, certificats.Dossier(), u"serveur"_s}));
+    const TypeParametresLdap tls = Parametres(annuaire.Port(), TypeChiffrementLdap::StartTLS, certificats.Autorite());
+    const QString u1 = u"uid=u1,ou=people,dc=essai"_s;
+    const QString refus = u"Connexion impossible, vérifier les informations saisies."_s;
+    EXPECT_EQ(MessageConnexion(tls, u1, u"secret-u1"_s), QString());
+    EXPECT_EQ(MessageConnexion(tls, u1, u"faux"_s), refus);
+    // A name without a password would be granted as anonymous by the directory.
+    EXPECT_EQ(MessageConnexion(tls, u1, QString()), refus);
+    // Nothing listening: the connection's message, not the certificate's.
+    const uint16_t ferme = essai::PortLibreBoucleLocale(SOCK_STREAM);
+    EXPECT_EQ(MessageConnexion(Parametres(ferme, TypeChiffrementLdap::StartTLS, certificats.Autorite())), refus);
+    EXPECT_EQ(MessageConnexion(Parametres(ferme, TypeChiffrementLdap::Aucun), u1, u"secret-u1"_s), refus);
+    // The clear link, when chosen, binds too.
+    EXPECT_EQ(MessageConnexion(Parametres(annuaire.Port(), TypeChiffrementLdap::Aucun), u1, u"secret-u1"_s), QString());
+}
+
+// The schema's classes give their attributes, "mail" once for both classes; values by syntax.
+TEST(AnnuaireLdapSource, LeSchemaEtLesSyntaxesDuServeur)
+{
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(12));
+    TSourceImportLDAP source(QString(), TSecretLdap(), annuaire.Url(), u"dc=essai"_s,
+                             TPiloteImportLDAPUtilisateur::FiltreRecherche(u"(uid=u1*)"_s));
+    source.FConnexionAnonyme = true;
+    source.FChiffrement = TypeChiffrementLdap::Aucun;
+    QStringList classes;
+    source.ListerObjectClasses(classes);
+    classes.sort();
+    EXPECT_EQ(classes, (QStringList{u"dcObject"_s, u"inetOrgPerson"_s, u"organization"_s, u"organizationalUnit"_s,
+                                    u"orvEleve"_s}));
+    source.InitialiserListeChamps({u"orvEleve"_s, u"inetOrgPerson"_s});
+    EXPECT_EQ(source.FChampSource.mid(0, 6), (QStringList{u"objectClass"_s, u"orvNumero"_s, u"orvActif"_s,
+                                                          u"orvNaissance"_s, u"orvBadge"_s, u"mail"_s}));
+    EXPECT_EQ(source.FChampSource.count(u"mail"_s), 1);
+    EXPECT_TRUE(source.FChampSource.contains(u"sn"_s));
+    source.SetListeChamps({u"uid"_s, u"orvNumero"_s, u"orvActif"_s, u"orvNaissance"_s, u"mail"_s, u"userPassword"_s});
+    source.InitialiserSource();
+    QMap<QString, QStringList> lignes;
+    while (source.ProchainTupleImport()) {
+        const QStringList l = source.GetEntreeCourante();
+        lignes[l[0]] = l;
+    }
+    // u1, u10, u11: the typed filter with its own parentheses works.
+    ASSERT_EQ(lignes.size(), 3);
+    const QString date = FormatDateTime(FormatSettings().ShortDateFormat, EncodeDate(2001, 2, 3));
+    EXPECT_EQ(lignes[u"u1"_s], (QStringList{u"u1"_s, u"1"_s, u"FAUX"_s, date, QString(), u"Chaine d'octets."_s}));
+    EXPECT_EQ(lignes[u"u10"_s], (QStringList{u"u10"_s, u"10"_s, u"VRAI"_s, date, u"u10@essai.fr"_s, QString()}));
+
+    source.SetFiltre(TPiloteImportLDAPUtilisateur::FiltreRecherche(u"(uid=u1"_s));
+    try {
+        source.InitialiserSource();
+        ADD_FAILURE() << "a broken filter was taken";
+    } catch (const EErreurLdap& AErreur) {
+        EXPECT_TRUE(AErreur.Message().startsWith(u"Le filtre de recherche est incorrect"_s))
+            << AErreur.Message().toStdString();
+    }
+}
+
+// A directory that caps even paged searches stops before the end: the rows read are given, then
+// the search fails rather than look complete.
+TEST(AnnuaireLdapSource, UneRechercheTronqueeParLeServeurEstUneErreur)
+{
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(1500, {u"--sizelimit"_s, u"1000"_s, u"--prtotal"_s, u"1000"_s}));
+    TSourceImportLDAP source(QString(), TSecretLdap(), annuaire.Url(), u"ou=people,dc=essai"_s,
+                             TPiloteImportLDAPUtilisateur::FiltreRecherche(u"uid=*"_s));
+    source.FConnexionAnonyme = true;
+    source.FChiffrement = TypeChiffrementLdap::Aucun;
+    source.SetListeChamps({u"uid"_s});
+    source.InitialiserSource();
+    int lignes = 0;
+    try {
+        while (source.ProchainTupleImport())
+            ++lignes;
+        ADD_FAILURE() << "the search ended as if complete";
+    } catch (const EErreurLdap& AErreur) {
+        EXPECT_EQ(AErreur.Message(),
+                  u"Le serveur LDAP a limité le nombre d'entrées renvoyées : la recherche est incomplète."_s);
+    }
+    EXPECT_EQ(lignes, 1000);
+    // A limit of the source's own is no error.
+    source.FNombreLignes = 10;
+    source.InitialiserSource();
+    lignes = 0;
+    while (source.ProchainTupleImport())
+        ++lignes;
+    EXPECT_EQ(lignes, 10);
+}
+
+class ImportLDAPServeur : public TBaseImportEssai
+{};
+
+// 5,000 users behind a server that returns at most 1,000 entries a search: the preview reads
+// 10, the import all of them, page after page, into the user base.
+TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
+{
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(5000, {u"--sizelimit"_s, u"1000"_s}));
+    int actualisations = 0;
+    TPiloteImportLDAPUtilisateur pilote([&] { ++actualisations; });
+    pilote.FDossierStockage = Dossier.path();
+    pilote.VueSource().FObjet = {u"inetOrgPerson"_s};
+    TypeSaisieConnexionLDAP saisie;
+    saisie.URL = annuaire.Url();
+    saisie.Racine = u"ou=people,dc=essai"_s;
+    saisie.Chiffrement = TypeChiffrementLdap::Aucun;
+    ASSERT_TRUE(pilote.Connecter(saisie));
+    EXPECT_EQ(pilote.VueSimulation().GetNbLignes(), 10);
+    pilote.AppliquerFiltre(u"uid=u*"_s);
+    TCorrespondanceImport& c = *pilote.CorrespondanceTravail();
+    for (const auto& [attribut, champ] :
+         {std::pair{u"sn"_s, u"Nom"_s}, {u"givenName"_s, u"Prenom"_s}, {u"uid"_s, u"Login"_s}, {u"mail"_s, u"Mail"_s}})
+        c.Associer(attribut, dynamic_cast<TChampImport*>(pilote.Import()->ChercherChampParNom(champ)));
+    pilote.AssociationModifiee();
+    ASSERT_TRUE(pilote.ImportActif());
+    const int32_t avant = NombreUtilisateurs();
+
+    const TypeResultatImportTexte r = pilote.Importer();
+    ASSERT_TRUE(r.Reussi) << r.Erreur.toStdString();
+    EXPECT_EQ(NombreUtilisateurs(), avant + 5000);
+    EXPECT_EQ(actualisations, 1);
+    EXPECT_EQ(Lire(ParLogin(u"u4999"_s)).Prenom, u"Prenom4999"_s);
+    EXPECT_EQ(Lire(ParLogin(u"u4998"_s)).Email, u"u4998@essai.fr"_s);
+}
+
+TEST_F(ImportLDAPServeur, UneConnexionRefuseeNeLaissePasDeSource)
+{
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(3));
+    TPiloteImportLDAPUtilisateur pilote;
+    TypeSaisieConnexionLDAP saisie;
+    saisie.URL = annuaire.Url();
+    saisie.Anonyme = false;
+    saisie.Login = u"uid=u1,ou=people,dc=essai"_s;
+    saisie.MotDePasse = u"faux"_s;
+    saisie.Chiffrement = TypeChiffrementLdap::Aucun;
+    EXPECT_FALSE(pilote.Connecter(saisie));
+    EXPECT_FALSE(pilote.ApercuActif());
+    EXPECT_FALSE(pilote.ImportActif());
+    saisie.MotDePasse = u"secret-u1"_s;
+    EXPECT_TRUE(pilote.Connecter(saisie));
+    EXPECT_TRUE(pilote.ApercuActif());
+}
+
+} // namespace orv::essai_import
