@@ -323,6 +323,17 @@ public:
         return (std::atof(champs[11].c_str()) + std::atof(champs[12].c_str())) / double(sysconf(_SC_CLK_TCK));
     }
 
+    // The main thread's time on a processor so far, in seconds, to the nanosecond
+    // (/proc/<pid>/schedstat): the clock ticks of stat are too coarse for one broadcast.
+    double TempsFilPrincipal() const
+    {
+        std::ifstream etat("/proc/" + std::to_string(Pid) + "/schedstat");
+        double nanosecondes = 0;
+        if (!(etat >> nanosecondes))
+            Echec("no schedstat for the controller");
+        return nanosecondes / 1e9;
+    }
+
     std::string Journal() const
     {
         std::ifstream fichier(Chemin("serveur.txt"));
@@ -788,7 +799,7 @@ struct TBanc
                 Echec("broadcast peers: " + resultat.Erreurs[0]);
             for (auto& n : nouveaux)
                 pairs.push_back(std::move(n));
-            std::vector<double> temps, bases;
+            std::vector<double> temps, bases, processeur;
             size_t tailleTrame = 0;
             std::string nomOrdre;
             for (int r = 0; r < Repetitions; ++r) {
@@ -798,6 +809,7 @@ struct TBanc
                     APair.Notifications.clear();
                     return ok;
                 });
+                const double cpu = Controleur.TempsFilPrincipal();
                 const auto debut = Horloge::now();
                 Renommer(*auteur, base, ident, Numerote("Diffusion %06d", ++numero));
                 const int64_t recus = c::SurChaquePair(pairs, 8, [](p::PairProtocole& APair) {
@@ -807,6 +819,7 @@ struct TBanc
                     return true;
                 });
                 temps.push_back(Secondes(Horloge::now() - debut));
+                processeur.push_back(Controleur.TempsFilPrincipal() - cpu);
                 if (recus != int64_t(pairs.size()))
                     Echec("the change reached " + std::to_string(recus) + " of " + std::to_string(pairs.size()) +
                           " peers");
@@ -817,6 +830,9 @@ struct TBanc
             }
             const double t = Mediane(temps), b = Mediane(bases);
             Ligne("broadcast_" + std::to_string(nombre), t * 1000, ("ms (" + nomOrdre + ")").c_str());
+            // The change itself (its file write and fsync) and every receiver's frame and send.
+            Ligne("broadcast_" + std::to_string(nombre) + "_controller_cpu", Mediane(processeur) * 1000,
+                  "ms (the controller's main thread: the change, then each receiver's cipher and send)");
             Ligne("baseline_aes_x" + std::to_string(nombre), b * 1000,
                   ("ms (" + std::to_string(tailleTrame) + " B frame)").c_str());
             Ratio("broadcast to " + std::to_string(nombre) + " / that many AES encryptions", t / b);
