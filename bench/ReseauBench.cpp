@@ -520,9 +520,12 @@ struct TBanc
     }
 
     // One logged peer of the supervisor.
-    std::unique_ptr<p::PairProtocole> Superviseur() const
+    std::unique_ptr<p::PairProtocole> Superviseur() const { return SuperviseurDe(Controleur); }
+
+    std::unique_ptr<p::PairProtocole> SuperviseurDe(const TControleurEnfant& AControleur) const
     {
         c::ParametresCharge parametres = Parametres(1);
+        parametres.Port = AControleur.PortTcp;
         parametres.Utilisateurs = {p::DonneesLogin::Client("SPR", MotDePasseSuperviseur)};
         c::ResultatCharge resultat;
         auto pairs = c::OuvrirSessions(parametres, 1, resultat);
@@ -704,34 +707,49 @@ struct TBanc
     {
         const int appels = Rapide ? 2000 : 10000;
         auto pair = Superviseur();
+        // The same controller waiting through glib's own poll, its calls alternated with the
+        // other's: what the main loop's wait on the socket set saves, whatever the machine's load.
+        ::setenv("ORV_ATTENTE_GLIB", "1", 1);
+        TControleurEnfant attenteGlib;
+        ::unsetenv("ORV_ATTENTE_GLIB");
+        auto pairGlib = SuperviseurDe(attenteGlib);
         const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
         for (const size_t taille : {size_t(64), size_t(1024)}) {
             const std::string texte(taille, 'e');
             p::Octets parametres;
             p::AjouterTexte(parametres, texte);
-            const auto appeler = [&] {
+            const auto appelerSur = [&](p::PairProtocole& APair, const TControleurEnfant& AControleur) {
                 std::string erreur;
-                auto r = c::Appeler(*pair, p::InterlocuteurApplicatif, Controleur.ListeEcho, service, 3, parametres,
+                auto r = c::Appeler(APair, p::InterlocuteurApplicatif, AControleur.ListeEcho, service, 3, parametres,
                                     30000, erreur);
                 if (!r || r->Exception)
                     Echec("the echo call: " + erreur);
                 return std::move(*r);
             };
+            const auto appeler = [&] { return appelerSur(*pair, Controleur); };
             const p::ResultatAppel premier = appeler();
             p::LecteurValeurs lecteur(premier.Resultat);
             if (lecteur.Texte() != texte || lecteur.Echec())
                 Echec("the echo call does not answer its text");
-            std::vector<double> debits, bases, processeur, pairs;
+            std::vector<double> debits, bases, processeur, pairs, filPrincipal, debitsGlib, filPrincipalGlib;
             for (int r = 0; r < Repetitions; ++r) {
                 const double cpu = Controleur.TempsProcesseur();
+                const double cpuFil = Controleur.TempsFilPrincipal();
                 const double cpuPair = c::SecondesProcesseurThread();
                 const auto debut = Horloge::now();
                 for (int i = 0; i < appels; ++i)
                     appeler();
                 debits.push_back(appels / Secondes(Horloge::now() - debut));
                 processeur.push_back((Controleur.TempsProcesseur() - cpu) / appels);
+                filPrincipal.push_back((Controleur.TempsFilPrincipal() - cpuFil) / appels);
                 pairs.push_back((c::SecondesProcesseurThread() - cpuPair) / appels);
                 bases.push_back(DebitPingPong(Echo.Port, taille, appels));
+                const double cpuGlib = attenteGlib.TempsFilPrincipal();
+                const auto debutGlib = Horloge::now();
+                for (int i = 0; i < appels; ++i)
+                    appelerSur(*pairGlib, attenteGlib);
+                debitsGlib.push_back(appels / Secondes(Horloge::now() - debutGlib));
+                filPrincipalGlib.push_back((attenteGlib.TempsFilPrincipal() - cpuGlib) / appels);
             }
             const std::string nom = taille == 64 ? "64B" : "1KiB";
             const double debit = Mediane(debits), base = Mediane(bases);
@@ -739,6 +757,13 @@ struct TBanc
             Ligne("baseline_pingpong_" + nom + "_c1", base, "round trips/s");
             Ligne("call_echo_" + nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per call");
             Ligne("call_echo_" + nom + "_peer_cpu", Mediane(pairs) * 1e6, "us per call (load generator)");
+            Ligne("call_echo_" + nom + "_controller_main_thread", Mediane(filPrincipal) * 1e6,
+                  "us per call (schedstat)");
+            Ligne("call_echo_" + nom + "_glib_wait_c1", Mediane(debitsGlib), "calls/s (glib's own wait)");
+            Ligne("call_echo_" + nom + "_glib_wait_main_thread", Mediane(filPrincipalGlib) * 1e6,
+                  "us per call (glib's own wait, schedstat)");
+            Ratio("echo call " + nom + ": main thread per call, socket-set wait / glib's wait",
+                  Mediane(filPrincipal) / Mediane(filPrincipalGlib));
             if (const double appelsSysteme = AppelsSystemeParAppel(appeler, Rapide ? 500 : 2000); appelsSysteme >= 0)
                 Ligne("call_echo_" + nom + "_controller_syscalls", appelsSysteme, "system calls per call (strace -c)");
             else
