@@ -126,7 +126,28 @@ int TBoucleSockets::AttendreGlib(TypeDescripteurAttente* ADescripteurs, unsigned
 
 bool TBoucleSockets::SuivreDescripteursEtrangers(const TypeDescripteurAttente* ADescripteurs, unsigned ANombre)
 {
+    const bool admission = !FAdmissionFaite;
+    FAdmissionFaite = true;
     ++FPassage;
+    bool inconnu = false;
+    for (unsigned i = 0; i < ANombre; ++i) {
+        const int handle = ADescripteurs[i].Handle;
+        if (handle < 0 || handle == FEpoll)
+            continue;
+        if (const auto trouve = FEtrangers.find(handle); trouve != FEtrangers.end())
+            trouve->second.Passage = FPassage;
+        else
+            inconnu = true;
+    }
+    // One that left the list may be closed and its number given again: it never comes back.
+    for (auto i = FEtrangers.begin(); i != FEtrangers.end();)
+        if (i->second.Passage != FPassage) {
+            epoll_ctl(FEpoll, EPOLL_CTL_DEL, i->first, nullptr);
+            i = FEtrangers.erase(i);
+        } else
+            ++i;
+    if (inconnu && !admission)
+        return false;
     for (unsigned i = 0; i < ANombre; ++i) {
         const int handle = ADescripteurs[i].Handle;
         if (handle < 0 || handle == FEpoll)
@@ -136,25 +157,23 @@ bool TBoucleSockets::SuivreDescripteursEtrangers(const TypeDescripteurAttente* A
         for (unsigned j = 0; j < ANombre; ++j)
             if (ADescripteurs[j].Handle == handle)
                 evenements |= ADescripteurs[j].Evenements & (EPOLLIN | EPOLLPRI | EPOLLOUT);
-        auto trouve = FEtrangers.find(handle);
-        if (trouve != FEtrangers.end() && trouve->second.Evenements == evenements) {
-            trouve->second.Passage = FPassage;
+        const auto trouve = FEtrangers.find(handle);
+        if (trouve != FEtrangers.end() && trouve->second.Evenements == evenements)
             continue;
-        }
         epoll_event evenement{};
         evenement.events = evenements;
         evenement.data.u64 = BitEtranger | uint32_t(handle);
-        if (epoll_ctl(FEpoll, trouve == FEtrangers.end() ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, handle, &evenement) != 0)
-            // A file that epoll cannot watch, or a descriptor already closed: glib waits alone.
+        if (epoll_ctl(FEpoll, trouve == FEtrangers.end() ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, handle, &evenement) != 0) {
+            // A file that epoll cannot watch, or a descriptor already closed: glib waits alone,
+            // now and for good.
+            if (trouve != FEtrangers.end()) {
+                epoll_ctl(FEpoll, EPOLL_CTL_DEL, handle, nullptr);
+                FEtrangers.erase(trouve);
+            }
             return false;
+        }
         FEtrangers[handle] = TypeEtranger{evenements, FPassage};
     }
-    for (auto i = FEtrangers.begin(); i != FEtrangers.end();)
-        if (i->second.Passage != FPassage) {
-            epoll_ctl(FEpoll, EPOLL_CTL_DEL, i->first, nullptr);
-            i = FEtrangers.erase(i);
-        } else
-            ++i;
     return true;
 }
 
@@ -176,6 +195,7 @@ int TBoucleSockets::Attendre(TypeDescripteurAttente* ADescripteurs, unsigned ANo
             positionEpoll = int(i);
     }
     if (positionEpoll < 0 || !SuivreDescripteursEtrangers(ADescripteurs, ANombre)) {
+        ++FAttentesRendues;
         if (FAttentePrecedente != nullptr)
             return FAttentePrecedente(ADescripteurs, ANombre, ADelaiMs);
         return ::poll(reinterpret_cast<pollfd*>(ADescripteurs), ANombre, ADelaiMs);

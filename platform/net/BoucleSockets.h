@@ -3,7 +3,10 @@
 // notifier on the epoll descriptor, so a wake-up costs one look at the ready sockets, whatever
 // their number. Where that loop runs on glib, the set is also the loop's own wait: glib's few
 // descriptors join it, and the sockets that woke the wait are handed over without asking the
-// kernel again. Main thread only.
+// kernel again. Only the descriptors glib listed at the first wait join (its wake-up, the
+// service's signal pipe: they live as long as the process); a list with any other goes to glib's
+// own wait, since a number closed and opened again between two waits would leave the set
+// watching nothing under it. Main thread only.
 
 #include <QPointer>
 
@@ -69,6 +72,10 @@ public:
     // otherwise. Public for the tests, which hand it lists of their own.
     int Attendre(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs);
     int HandleEpoll() const { return FEpoll; }
+    // The next wait takes the list's other descriptors as glib's lasting ones (tests).
+    void AdmettreAuProchainPassage() { FAdmissionFaite = false; }
+    // The waits handed to glib's own, for the tests.
+    uint64_t AttentesRendues() const { return FAttentesRendues; }
 
 private:
     TBoucleSockets();
@@ -100,6 +107,8 @@ private:
     // The sockets' events the last wait got, for the pass that the wait's wake-up runs.
     std::vector<TypeEvenementPret> FPrets;
     bool FAttenteInstallee = false;
+    bool FAdmissionFaite = false;
+    uint64_t FAttentesRendues = 0;
     TypeFonctionAttente FAttentePrecedente = nullptr;
     void* FContexteGlib = nullptr;
     // A child of the application object: it goes with the application, whichever ends first.

@@ -88,6 +88,8 @@ class BoucleSocketsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ApplicationGuiEssai(); }
+    // The lists the tests hand over are not glib's: the main loop's next wait admits its own again.
+    void TearDown() override { TBoucleSockets::Instance().AdmettreAuProchainPassage(); }
     // Waits through the main loop until the condition holds; a bounded number of passes, each
     // ended at the latest by a ticking timer of its own.
     static bool TournerJusqua(const std::function<bool()>& ACondition)
@@ -107,6 +109,8 @@ TEST_F(BoucleSocketsTest, TheMainLoopWaitsOnTheSetAndStillSeesTimersAndPostedCal
     TPaireWatchee paire;
     if (!TBoucleSockets::Instance().AttenteDuFilPrincipal())
         GTEST_SKIP() << "the main loop is not glib's here";
+    QCoreApplication::processEvents();
+    const uint64_t rendues = TBoucleSockets::Instance().AttentesRendues();
 
     paire.Ecrire();
     ASSERT_TRUE(TournerJusqua([&] { return paire.Abonne->Lectures == 1; }));
@@ -127,16 +131,20 @@ TEST_F(BoucleSocketsTest, TheMainLoopWaitsOnTheSetAndStillSeesTimersAndPostedCal
     paire.Ecrire();
     ASSERT_TRUE(TournerJusqua([&] { return paire.Abonne->Lectures == 2; }));
     EXPECT_EQ(paire.Abonne->Evenements, 2);
+    // Every one of those waits was the set's.
+    EXPECT_EQ(TBoucleSockets::Instance().AttentesRendues(), rendues);
 }
 
-// Glib's lists, by hand: its other descriptors join the set, answer in poll's terms, and leave
-// it once the list no longer holds them; a list the set cannot serve goes to a plain wait.
+// Glib's lists, by hand: the first wait's other descriptors join the set, answer in poll's
+// terms, and leave it for good once the list no longer holds them; a list the set cannot serve
+// (a descriptor it did not admit, a file epoll refuses) goes to a plain wait.
 TEST_F(BoucleSocketsTest, AWaitListIsServedByTheSetOrByAPlainWait)
 {
     TBoucleSockets& boucle = TBoucleSockets::Instance();
     TPaireWatchee paire;
     TTube tube;
     const int epoll = boucle.HandleEpoll();
+    boucle.AdmettreAuProchainPassage();
 
     TypeDescripteur liste[] = {{epoll, POLLIN, 0}, {tube.Bouts[0], POLLIN, 0}};
     EXPECT_EQ(boucle.Attendre(liste, 2, 0), 0);
@@ -157,12 +165,21 @@ TEST_F(BoucleSocketsTest, AWaitListIsServedByTheSetOrByAPlainWait)
     EXPECT_EQ(boucle.Attendre(seul, 1, 0), 0);
     EXPECT_EQ(boucle.Traiter(0), 0);
 
-    // A regular file cannot join an epoll set: the plain wait answers for the whole list.
+    // Gone from the list once, the number may have been given again: the pipe is not taken back.
+    const uint64_t rendues = boucle.AttentesRendues();
+    EXPECT_EQ(boucle.Attendre(liste, 2, 0), 1);
+    EXPECT_EQ(liste[1].Retour, POLLIN);
+    EXPECT_EQ(boucle.AttentesRendues(), rendues + 1);
+
+    // A regular file cannot join an epoll set, even at admission: the plain wait answers for the
+    // whole list.
     std::FILE* fichier = std::tmpfile();
     ASSERT_NE(fichier, nullptr);
     TypeDescripteur avecFichier[] = {{epoll, POLLIN, 0}, {::fileno(fichier), POLLIN, 0}};
+    boucle.AdmettreAuProchainPassage();
     EXPECT_EQ(boucle.Attendre(avecFichier, 2, 0), 1);
     EXPECT_EQ(avecFichier[1].Retour, POLLIN);
+    EXPECT_EQ(boucle.AttentesRendues(), rendues + 2);
     std::fclose(fichier);
 
     // Without the set's descriptor the list is not the set's business at all.
@@ -179,6 +196,7 @@ TEST_F(BoucleSocketsTest, ANumberReusedByASocketKeepsTheSocketsWatch)
     TTube tube;
     const int numero = tube.Bouts[0];
     TypeDescripteur liste[] = {{boucle.HandleEpoll(), POLLIN, 0}, {numero, POLLIN, 0}};
+    boucle.AdmettreAuProchainPassage();
     EXPECT_EQ(boucle.Attendre(liste, 2, 0), 0);
     ::close(tube.Bouts[0]);
     tube.Bouts[0] = -1;
@@ -210,6 +228,7 @@ TEST_F(BoucleSocketsTest, ADirectWaitHandsSocketsOnlyWhateverElseIsReady)
     TPaireWatchee paire;
     TTube tube;
     TypeDescripteur liste[] = {{boucle.HandleEpoll(), POLLIN, 0}, {tube.Bouts[0], POLLIN, 0}};
+    boucle.AdmettreAuProchainPassage();
     EXPECT_EQ(boucle.Attendre(liste, 2, 0), 0);
     tube.Ecrire();
     EXPECT_EQ(boucle.Traiter(20), 0);
