@@ -707,8 +707,11 @@ struct TBanc
     {
         const int appels = Rapide ? 2000 : 10000;
         auto pair = Superviseur();
-        // The same controller waiting through glib's own poll, its calls alternated with the
-        // other's: what the main loop's wait on the socket set saves, whatever the machine's load.
+        // Two fresh controllers, one waiting on the socket set and one through glib's own poll,
+        // their calls alternated: what the main loop's wait on the set saves, whatever the
+        // machine's load (the main controller has served a thousand connections by now).
+        TControleurEnfant attenteEnsemble;
+        auto pairEnsemble = SuperviseurDe(attenteEnsemble);
         ::setenv("ORV_ATTENTE_GLIB", "1", 1);
         TControleurEnfant attenteGlib;
         ::unsetenv("ORV_ATTENTE_GLIB");
@@ -731,19 +734,24 @@ struct TBanc
             p::LecteurValeurs lecteur(premier.Resultat);
             if (lecteur.Texte() != texte || lecteur.Echec())
                 Echec("the echo call does not answer its text");
-            std::vector<double> debits, bases, processeur, pairs, filPrincipal, debitsGlib, filPrincipalGlib;
+            std::vector<double> debits, bases, processeur, pairs, debitsEnsemble, filPrincipal, debitsGlib,
+                filPrincipalGlib;
             for (int r = 0; r < Repetitions; ++r) {
                 const double cpu = Controleur.TempsProcesseur();
-                const double cpuFil = Controleur.TempsFilPrincipal();
                 const double cpuPair = c::SecondesProcesseurThread();
                 const auto debut = Horloge::now();
                 for (int i = 0; i < appels; ++i)
                     appeler();
                 debits.push_back(appels / Secondes(Horloge::now() - debut));
                 processeur.push_back((Controleur.TempsProcesseur() - cpu) / appels);
-                filPrincipal.push_back((Controleur.TempsFilPrincipal() - cpuFil) / appels);
                 pairs.push_back((c::SecondesProcesseurThread() - cpuPair) / appels);
                 bases.push_back(DebitPingPong(Echo.Port, taille, appels));
+                const double cpuFil = attenteEnsemble.TempsFilPrincipal();
+                const auto debutEnsemble = Horloge::now();
+                for (int i = 0; i < appels; ++i)
+                    appelerSur(*pairEnsemble, attenteEnsemble);
+                debitsEnsemble.push_back(appels / Secondes(Horloge::now() - debutEnsemble));
+                filPrincipal.push_back((attenteEnsemble.TempsFilPrincipal() - cpuFil) / appels);
                 const double cpuGlib = attenteGlib.TempsFilPrincipal();
                 const auto debutGlib = Horloge::now();
                 for (int i = 0; i < appels; ++i)
@@ -757,9 +765,11 @@ struct TBanc
             Ligne("baseline_pingpong_" + nom + "_c1", base, "round trips/s");
             Ligne("call_echo_" + nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per call");
             Ligne("call_echo_" + nom + "_peer_cpu", Mediane(pairs) * 1e6, "us per call (load generator)");
-            Ligne("call_echo_" + nom + "_controller_main_thread", Mediane(filPrincipal) * 1e6,
-                  "us per call (schedstat)");
-            Ligne("call_echo_" + nom + "_glib_wait_c1", Mediane(debitsGlib), "calls/s (glib's own wait)");
+            Ligne("call_echo_" + nom + "_set_wait_c1", Mediane(debitsEnsemble), "calls/s (a fresh controller)");
+            Ligne("call_echo_" + nom + "_set_wait_main_thread", Mediane(filPrincipal) * 1e6,
+                  "us per call (a fresh controller, schedstat)");
+            Ligne("call_echo_" + nom + "_glib_wait_c1", Mediane(debitsGlib),
+                  "calls/s (a fresh controller on glib's own wait)");
             Ligne("call_echo_" + nom + "_glib_wait_main_thread", Mediane(filPrincipalGlib) * 1e6,
                   "us per call (glib's own wait, schedstat)");
             Ratio("echo call " + nom + ": main thread per call, socket-set wait / glib's wait",
