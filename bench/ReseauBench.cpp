@@ -323,6 +323,17 @@ public:
         return (std::atof(champs[11].c_str()) + std::atof(champs[12].c_str())) / double(sysconf(_SC_CLK_TCK));
     }
 
+    // The main thread's time on a processor so far, in seconds, to the nanosecond
+    // (/proc/<pid>/schedstat): the clock ticks of stat are too coarse for one broadcast.
+    double TempsFilPrincipal() const
+    {
+        std::ifstream etat("/proc/" + std::to_string(Pid) + "/schedstat");
+        double nanosecondes = 0;
+        if (!(etat >> nanosecondes))
+            Echec("no schedstat for the controller");
+        return nanosecondes / 1e9;
+    }
+
     std::string Journal() const
     {
         std::ifstream fichier(Chemin("serveur.txt"));
@@ -509,9 +520,12 @@ struct TBanc
     }
 
     // One logged peer of the supervisor.
-    std::unique_ptr<p::PairProtocole> Superviseur() const
+    std::unique_ptr<p::PairProtocole> Superviseur() const { return SuperviseurDe(Controleur); }
+
+    std::unique_ptr<p::PairProtocole> SuperviseurDe(const TControleurEnfant& AControleur) const
     {
         c::ParametresCharge parametres = Parametres(1);
+        parametres.Port = AControleur.PortTcp;
         parametres.Utilisateurs = {p::DonneesLogin::Client("SPR", MotDePasseSuperviseur)};
         c::ResultatCharge resultat;
         auto pairs = c::OuvrirSessions(parametres, 1, resultat);
@@ -693,24 +707,35 @@ struct TBanc
     {
         const int appels = Rapide ? 2000 : 10000;
         auto pair = Superviseur();
+        // Two fresh controllers, one waiting on the socket set and one through glib's own poll,
+        // their calls alternated: what the main loop's wait on the set saves, whatever the
+        // machine's load (the main controller has served a thousand connections by now).
+        TControleurEnfant attenteEnsemble;
+        auto pairEnsemble = SuperviseurDe(attenteEnsemble);
+        ::setenv("ORV_ATTENTE_GLIB", "1", 1);
+        TControleurEnfant attenteGlib;
+        ::unsetenv("ORV_ATTENTE_GLIB");
+        auto pairGlib = SuperviseurDe(attenteGlib);
         const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
         for (const size_t taille : {size_t(64), size_t(1024)}) {
             const std::string texte(taille, 'e');
             p::Octets parametres;
             p::AjouterTexte(parametres, texte);
-            const auto appeler = [&] {
+            const auto appelerSur = [&](p::PairProtocole& APair, const TControleurEnfant& AControleur) {
                 std::string erreur;
-                auto r = c::Appeler(*pair, p::InterlocuteurApplicatif, Controleur.ListeEcho, service, 3, parametres,
+                auto r = c::Appeler(APair, p::InterlocuteurApplicatif, AControleur.ListeEcho, service, 3, parametres,
                                     30000, erreur);
                 if (!r || r->Exception)
                     Echec("the echo call: " + erreur);
                 return std::move(*r);
             };
+            const auto appeler = [&] { return appelerSur(*pair, Controleur); };
             const p::ResultatAppel premier = appeler();
             p::LecteurValeurs lecteur(premier.Resultat);
             if (lecteur.Texte() != texte || lecteur.Echec())
                 Echec("the echo call does not answer its text");
-            std::vector<double> debits, bases, processeur, pairs;
+            std::vector<double> debits, bases, processeur, pairs, debitsEnsemble, filPrincipal, debitsGlib,
+                filPrincipalGlib;
             for (int r = 0; r < Repetitions; ++r) {
                 const double cpu = Controleur.TempsProcesseur();
                 const double cpuPair = c::SecondesProcesseurThread();
@@ -721,6 +746,18 @@ struct TBanc
                 processeur.push_back((Controleur.TempsProcesseur() - cpu) / appels);
                 pairs.push_back((c::SecondesProcesseurThread() - cpuPair) / appels);
                 bases.push_back(DebitPingPong(Echo.Port, taille, appels));
+                const double cpuFil = attenteEnsemble.TempsFilPrincipal();
+                const auto debutEnsemble = Horloge::now();
+                for (int i = 0; i < appels; ++i)
+                    appelerSur(*pairEnsemble, attenteEnsemble);
+                debitsEnsemble.push_back(appels / Secondes(Horloge::now() - debutEnsemble));
+                filPrincipal.push_back((attenteEnsemble.TempsFilPrincipal() - cpuFil) / appels);
+                const double cpuGlib = attenteGlib.TempsFilPrincipal();
+                const auto debutGlib = Horloge::now();
+                for (int i = 0; i < appels; ++i)
+                    appelerSur(*pairGlib, attenteGlib);
+                debitsGlib.push_back(appels / Secondes(Horloge::now() - debutGlib));
+                filPrincipalGlib.push_back((attenteGlib.TempsFilPrincipal() - cpuGlib) / appels);
             }
             const std::string nom = taille == 64 ? "64B" : "1KiB";
             const double debit = Mediane(debits), base = Mediane(bases);
@@ -728,6 +765,15 @@ struct TBanc
             Ligne("baseline_pingpong_" + nom + "_c1", base, "round trips/s");
             Ligne("call_echo_" + nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per call");
             Ligne("call_echo_" + nom + "_peer_cpu", Mediane(pairs) * 1e6, "us per call (load generator)");
+            Ligne("call_echo_" + nom + "_set_wait_c1", Mediane(debitsEnsemble), "calls/s (a fresh controller)");
+            Ligne("call_echo_" + nom + "_set_wait_main_thread", Mediane(filPrincipal) * 1e6,
+                  "us per call (a fresh controller, schedstat)");
+            Ligne("call_echo_" + nom + "_glib_wait_c1", Mediane(debitsGlib),
+                  "calls/s (a fresh controller on glib's own wait)");
+            Ligne("call_echo_" + nom + "_glib_wait_main_thread", Mediane(filPrincipalGlib) * 1e6,
+                  "us per call (glib's own wait, schedstat)");
+            Ratio("echo call " + nom + ": main thread per call, socket-set wait / glib's wait",
+                  Mediane(filPrincipal) / Mediane(filPrincipalGlib));
             if (const double appelsSysteme = AppelsSystemeParAppel(appeler, Rapide ? 500 : 2000); appelsSysteme >= 0)
                 Ligne("call_echo_" + nom + "_controller_syscalls", appelsSysteme, "system calls per call (strace -c)");
             else
@@ -788,7 +834,7 @@ struct TBanc
                 Echec("broadcast peers: " + resultat.Erreurs[0]);
             for (auto& n : nouveaux)
                 pairs.push_back(std::move(n));
-            std::vector<double> temps, bases;
+            std::vector<double> temps, bases, processeur;
             size_t tailleTrame = 0;
             std::string nomOrdre;
             for (int r = 0; r < Repetitions; ++r) {
@@ -798,6 +844,7 @@ struct TBanc
                     APair.Notifications.clear();
                     return ok;
                 });
+                const double cpu = Controleur.TempsFilPrincipal();
                 const auto debut = Horloge::now();
                 Renommer(*auteur, base, ident, Numerote("Diffusion %06d", ++numero));
                 const int64_t recus = c::SurChaquePair(pairs, 8, [](p::PairProtocole& APair) {
@@ -807,6 +854,7 @@ struct TBanc
                     return true;
                 });
                 temps.push_back(Secondes(Horloge::now() - debut));
+                processeur.push_back(Controleur.TempsFilPrincipal() - cpu);
                 if (recus != int64_t(pairs.size()))
                     Echec("the change reached " + std::to_string(recus) + " of " + std::to_string(pairs.size()) +
                           " peers");
@@ -817,6 +865,9 @@ struct TBanc
             }
             const double t = Mediane(temps), b = Mediane(bases);
             Ligne("broadcast_" + std::to_string(nombre), t * 1000, ("ms (" + nomOrdre + ")").c_str());
+            // The change itself (its file write and fsync) and every receiver's frame and send.
+            Ligne("broadcast_" + std::to_string(nombre) + "_controller_cpu", Mediane(processeur) * 1000,
+                  "ms (the controller's main thread: the change, then each receiver's cipher and send)");
             Ligne("baseline_aes_x" + std::to_string(nombre), b * 1000,
                   ("ms (" + std::to_string(tailleTrame) + " B frame)").c_str());
             Ratio("broadcast to " + std::to_string(nombre) + " / that many AES encryptions", t / b);

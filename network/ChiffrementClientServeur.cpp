@@ -185,13 +185,22 @@ int TChiffreurClientServeur::TailleApresDechiffrement(const void* ADonneesChiffr
 
 void TChiffreurClientServeur::Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, void* AChiffre, int ATailleChiffre)
 {
+    if (ATailleAChiffrer < 0)
+        throw EExceptionChiffrement(0);
+    Chiffrer(AAChiffrer, ATailleAChiffrer, AChiffre, ATailleChiffre,
+             CalculerEmpreinteMd5(AAChiffrer, ATailleAChiffrer));
+}
+
+void TChiffreurClientServeur::Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, void* AChiffre, int ATailleChiffre,
+                                       const TGUID& AEmpreinte)
+{
     if (ATailleAChiffrer < 0 || ATailleChiffre != TailleApresChiffrement(ATailleAChiffrer))
         throw EExceptionChiffrement(0);
     auto* bloc = static_cast<uint8_t*>(AChiffre);
     const TGUID vecteur = TChiffreurAES128::GenererVecteurInitialisation();
     const auto octetsVecteur = GUIDVersOctets(vecteur);
     std::memcpy(bloc, octetsVecteur.data(), octetsVecteur.size());
-    const auto empreinte = GUIDVersOctets(CalculerEmpreinteMd5(AAChiffrer, ATailleAChiffrer));
+    const auto empreinte = GUIDVersOctets(AEmpreinte);
     std::memcpy(bloc + PositionEmpreinte, empreinte.data(), empreinte.size());
     EcrireI32(bloc + PositionTailleTotale, ATailleChiffre);
     EcrireI32(bloc + PositionTailleClaire, ATailleAChiffrer);

@@ -66,6 +66,10 @@ public:
 
     // ATailleChiffre must be TailleApresChiffrement(ATailleAChiffrer).
     void Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, void* AChiffre, int ATailleChiffre);
+    // The same with the clear data's digest (CalculerEmpreinteMd5) made by the caller: a
+    // broadcast makes it once for all its receivers, each of which still gets its own IV.
+    void Chiffrer(const void* AAChiffrer, int ATailleAChiffrer, void* AChiffre, int ATailleChiffre,
+                  const TGUID& AEmpreinte);
     QByteArray Chiffrer(const void* AAChiffrer, int ATailleAChiffrer);
     // False when the block does not decipher or its digest does not match; ADechiffre is then
     // untouched. ATailleDechiffre must be the block's clear size.

@@ -206,7 +206,8 @@ void TCommunicationTrames::RepondreOrdreReseau(const TypeInfosEchange& AInfosEch
 }
 
 bool TCommunicationTrames::PreparerTrameDestinataire(const QByteArray& AEnveloppe,
-                                                     TypeFormatFluxDonnees& AFormatEmission, QByteArray& ATrame)
+                                                     TypeFormatFluxDonnees& AFormatEmission, QByteArray& ATrame,
+                                                     const TGUID* AEmpreinte)
 {
     switch (AFormatEmission.Genre) {
     case TypeGenreFormatDonnees::GFD_Zippees: ATrame = AEnveloppe; return true;
@@ -219,8 +220,12 @@ bool TCommunicationTrames::PreparerTrameDestinataire(const QByteArray& AEnvelopp
         octets[0] = VersionTrame;
         octets[1] = uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
         EcrireU32Trame(octets + 2, uint32_t(tailleBloc));
-        AFormatEmission.Chiffreur().Chiffrer(AEnveloppe.constData(), int(AEnveloppe.size()), octets + TailleEnteteTrame,
-                                             tailleBloc);
+        if (AEmpreinte != nullptr)
+            AFormatEmission.Chiffreur().Chiffrer(AEnveloppe.constData(), int(AEnveloppe.size()),
+                                                 octets + TailleEnteteTrame, tailleBloc, *AEmpreinte);
+        else
+            AFormatEmission.Chiffreur().Chiffrer(AEnveloppe.constData(), int(AEnveloppe.size()),
+                                                 octets + TailleEnteteTrame, tailleBloc);
         return true;
     }
     default: return false;

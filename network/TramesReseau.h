@@ -13,6 +13,7 @@
 // row, so no frame claims more than its order may carry.
 
 #include "network/OrdresReseau.h"
+#include "platform/com/Guid.h"
 #include "platform/compression/Zlib.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/ResourceString.h"
@@ -122,9 +123,10 @@ public:
                              const void* ABuffer, uint32_t ATailleBuffer);
 
     // The frame one receiver gets: the envelope as it is, or ciphered with the receiver's key.
-    // False for a format that is never sent (nothing goes to that receiver).
+    // False for a format that is never sent (nothing goes to that receiver). AEmpreinte: the
+    // envelope's digest when the caller made it once for several receivers.
     static bool PreparerTrameDestinataire(const QByteArray& AEnveloppe, TypeFormatFluxDonnees& AFormatEmission,
-                                          QByteArray& ATrame);
+                                          QByteArray& ATrame, const TGUID* AEmpreinte = nullptr);
 
     // The read loop: reads and dispatches frames while the communication reads, a frame is
     // complete and its handler answers True.

@@ -1,6 +1,7 @@
 #include "network/VclCommTcp.h"
 
 #include "foundation/Codage.h"
+#include "foundation/Hachage.h"
 #include "foundation/I_JournalEvenements.h"
 #include "foundation/JournalEvenements.h"
 #include "foundation/TraceSimple.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace orv {
 
@@ -704,12 +706,18 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
         break;
     default: return;
     }
+    // The receivers' frames differ by their key and IV only: the envelope's digest is made once.
+    std::optional<TGUID> empreinte;
+    if (destinataires.size() > 1)
+        empreinte = CalculerEmpreinteMd5(AEnveloppe.constData(), AEnveloppe.size());
+    // One buffer for every receiver: a send that does not take the whole frame copies its rest.
+    QByteArray trame;
     for (const int32_t ident : destinataires) {
         TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
         if (client == nullptr || client->SocketClient == 0)
             continue;
-        QByteArray trame;
-        if (!PreparerTrameDestinataire(AEnveloppe, client->InfosFluxDonnees.Format[SensEmission], trame))
+        if (!PreparerTrameDestinataire(AEnveloppe, client->InfosFluxDonnees.Format[SensEmission], trame,
+                                       empreinte ? &*empreinte : nullptr))
             continue;
         // One receiver's failure is that receiver's: the others still get the frame.
         try {

@@ -42,12 +42,12 @@ public:
         return FEnveloppe;
     }
 
-    std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets)
+    std::vector<TypeMessageRecu> Lire(const QByteArray& AOctets, TypeFormatFluxDonnees AFormat = {})
     {
         std::vector<TypeMessageRecu> messages;
         const Ref<TBufferDynamique> buffer = NouveauBuffer();
         buffer->Put(AOctets.constData(), uint32_t(AOctets.size()));
-        TypeFormatFluxDonnees format;
+        TypeFormatFluxDonnees& format = AFormat;
         TypeMessageRecu message;
         while (LireTrame(*buffer, sockaddr_in{}, format, QString(), message))
             messages.push_back(std::move(message));
@@ -246,6 +246,49 @@ TEST_F(CommunicationTcpServeur, LesDestinatairesDependentDuGenreDEchange)
         }
         EXPECT_EQ(atteints, c.Sockets) << int(c.Infos.Genre) << " " << c.Infos.IdentConnexion;
     }
+}
+
+// A broadcast is written once and ciphered for each receiver: each reads it with its own key
+// alone, behind an IV of its own, whatever format the receiver before it had.
+TEST_F(CommunicationTcpServeur, UneDiffusionSeLitAvecLaCleDeChaqueDestinataire)
+{
+    const char* cles[] = {"cle-un", nullptr, "cle-trois", "cle-quatre"};
+    std::vector<TSocketFactice*> sockets;
+    for (const char* cle : cles) {
+        sockets.push_back(&Connecter());
+        const int32_t ident = int32_t(sockets.size());
+        if (cle == nullptr)
+            continue;
+        TypeFormatFluxDonnees& format = Client(ident).InfosFluxDonnees.Format[SensEmission];
+        format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        format.Cle = TypeChaineCourte60(QString::fromLatin1(cle));
+    }
+    const QByteArray donnees(600, 'd');
+    Serveur.EnvoyerOrdreRecord({0, TypeGenreEchange::GE_TousConnectes}, 0x7FFF0, donnees.constData(),
+                               int(donnees.size()));
+    std::set<QByteArray> vecteurs;
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        const QByteArray octets = sockets[i]->Sortie;
+        TypeFormatFluxDonnees format;
+        if (cles[i] != nullptr) {
+            format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+            format.Cle = TypeChaineCourte60(QString::fromLatin1(cles[i]));
+            vecteurs.insert(octets.mid(TailleEnteteTrame, 16));
+            // Another receiver's key does not read it.
+            TypeFormatFluxDonnees autre;
+            autre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+            autre.Cle = TypeChaineCourte60(QStringLiteral("cle-autre"));
+            for (const TypeMessageRecu& lu : Pair.Lire(octets, autre))
+                EXPECT_NE(lu.OrdreID, 0x7FFF0u) << i;
+        }
+        const auto messages = Pair.Lire(octets, format);
+        ASSERT_EQ(messages.size(), 1u) << i;
+        EXPECT_EQ(messages[0].OrdreID, 0x7FFF0u);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(messages[0].Donnees.data()),
+                             qsizetype(messages[0].Donnees.size())),
+                  donnees);
+    }
+    EXPECT_EQ(vecteurs.size(), 3u);
 }
 
 TEST_F(CommunicationTcpServeur, UnEchecDEnvoiNArretePasLaDiffusionAuxAutres)

@@ -2,14 +2,19 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <dlfcn.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace orv {
@@ -28,6 +33,40 @@ namespace {
 // never keeps the loop from its timers.
 constexpr int EvenementsParPassage = 256;
 
+// Keys of glib's descriptors in the set: the sockets' keys count up from 1 and never reach it.
+constexpr uint64_t BitEtranger = uint64_t(1) << 63;
+
+// Glib's wait records use poll's bits, and epoll's first bits are poll's.
+static_assert(EPOLLIN == POLLIN && EPOLLPRI == POLLPRI && EPOLLOUT == POLLOUT && EPOLLERR == POLLERR &&
+              EPOLLHUP == POLLHUP);
+static_assert(sizeof(TBoucleSockets::TypeDescripteurAttente) == sizeof(pollfd));
+
+// The functions of glib that the wait needs, looked up in the process: glib comes with Qt's
+// loop when that loop is glib's, and this library does not link it for the other case.
+struct TypeFonctionsGlib
+{
+    void* (*ContexteDefaut)() = nullptr;
+    void (*DefinirAttente)(void*, TBoucleSockets::TypeFonctionAttente) = nullptr;
+    TBoucleSockets::TypeFonctionAttente (*LireAttente)(void*) = nullptr;
+};
+
+TypeFonctionsGlib FonctionsGlib()
+{
+    TypeFonctionsGlib fonctions;
+    fonctions.ContexteDefaut = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "g_main_context_default"));
+    fonctions.DefinirAttente = reinterpret_cast<void (*)(void*, TBoucleSockets::TypeFonctionAttente)>(
+        dlsym(RTLD_DEFAULT, "g_main_context_set_poll_func"));
+    fonctions.LireAttente = reinterpret_cast<TBoucleSockets::TypeFonctionAttente (*)(void*)>(
+        dlsym(RTLD_DEFAULT, "g_main_context_get_poll_func"));
+    return fonctions;
+}
+
+bool EstBoucleGlib()
+{
+    const QAbstractEventDispatcher* repartiteur = QAbstractEventDispatcher::instance();
+    return repartiteur != nullptr && repartiteur->inherits("QEventDispatcherGlib");
+}
+
 } // namespace
 
 TBoucleSockets& TBoucleSockets::Instance()
@@ -45,6 +84,10 @@ TBoucleSockets::TBoucleSockets()
 
 TBoucleSockets::~TBoucleSockets()
 {
+    // Glib's context outlives this set: its wait goes back to what it was.
+    if (FAttenteInstallee)
+        if (const TypeFonctionsGlib glib = FonctionsGlib(); glib.DefinirAttente != nullptr)
+            glib.DefinirAttente(FContexteGlib, FAttentePrecedente);
     delete FNotificateur.data();
     if (FEpoll >= 0)
         ::close(FEpoll);
@@ -57,11 +100,135 @@ void TBoucleSockets::CreerNotificateur()
         return;
     FNotificateur = new QSocketNotifier(FEpoll, QSocketNotifier::Read, application);
     QObject::connect(FNotificateur.data(), &QSocketNotifier::activated, FNotificateur.data(), [this] { Traiter(0); });
+    InstallerAttente();
+}
+
+void TBoucleSockets::InstallerAttente()
+{
+    // The default context is the main thread's loop; any other loop keeps its own wait.
+    if (FAttenteInstallee || !EstBoucleGlib() || qEnvironmentVariableIsSet("ORV_ATTENTE_GLIB"))
+        return;
+    const TypeFonctionsGlib glib = FonctionsGlib();
+    if (glib.ContexteDefaut == nullptr || glib.DefinirAttente == nullptr || glib.LireAttente == nullptr)
+        return;
+    FContexteGlib = glib.ContexteDefaut();
+    FAttentePrecedente = glib.LireAttente(FContexteGlib);
+    if (FContexteGlib == nullptr || FAttentePrecedente == nullptr)
+        return;
+    glib.DefinirAttente(FContexteGlib, &TBoucleSockets::AttendreGlib);
+    FAttenteInstallee = true;
+}
+
+int TBoucleSockets::AttendreGlib(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs)
+{
+    return Instance().Attendre(ADescripteurs, ANombre, ADelaiMs);
+}
+
+bool TBoucleSockets::SuivreDescripteursEtrangers(const TypeDescripteurAttente* ADescripteurs, unsigned ANombre)
+{
+    const bool admission = !FAdmissionFaite;
+    FAdmissionFaite = true;
+    ++FPassage;
+    bool inconnu = false;
+    for (unsigned i = 0; i < ANombre; ++i) {
+        const int handle = ADescripteurs[i].Handle;
+        if (handle < 0 || handle == FEpoll)
+            continue;
+        if (const auto trouve = FEtrangers.find(handle); trouve != FEtrangers.end())
+            trouve->second.Passage = FPassage;
+        else
+            inconnu = true;
+    }
+    // One that left the list may be closed and its number given again: it never comes back.
+    for (auto i = FEtrangers.begin(); i != FEtrangers.end();)
+        if (i->second.Passage != FPassage) {
+            epoll_ctl(FEpoll, EPOLL_CTL_DEL, i->first, nullptr);
+            i = FEtrangers.erase(i);
+        } else
+            ++i;
+    if (inconnu && !admission)
+        return false;
+    for (unsigned i = 0; i < ANombre; ++i) {
+        const int handle = ADescripteurs[i].Handle;
+        if (handle < 0 || handle == FEpoll)
+            continue;
+        // A descriptor listed twice is watched for both records' events.
+        uint32_t evenements = 0;
+        for (unsigned j = 0; j < ANombre; ++j)
+            if (ADescripteurs[j].Handle == handle)
+                evenements |= ADescripteurs[j].Evenements & (EPOLLIN | EPOLLPRI | EPOLLOUT);
+        const auto trouve = FEtrangers.find(handle);
+        if (trouve != FEtrangers.end() && trouve->second.Evenements == evenements)
+            continue;
+        epoll_event evenement{};
+        evenement.events = evenements;
+        evenement.data.u64 = BitEtranger | uint32_t(handle);
+        if (epoll_ctl(FEpoll, trouve == FEtrangers.end() ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, handle, &evenement) != 0) {
+            // A file that epoll cannot watch, or a descriptor already closed: glib waits alone,
+            // now and for good.
+            if (trouve != FEtrangers.end()) {
+                epoll_ctl(FEpoll, EPOLL_CTL_DEL, handle, nullptr);
+                FEtrangers.erase(trouve);
+            }
+            return false;
+        }
+        FEtrangers[handle] = TypeEtranger{evenements, FPassage};
+    }
+    return true;
+}
+
+void TBoucleSockets::OublierEtranger(int AHandle)
+{
+    // Glib closed that number and a socket now holds it: the set's watch went with the close,
+    // and forgetting it later must not drop the socket's.
+    FEtrangers.erase(AHandle);
+}
+
+int TBoucleSockets::Attendre(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs)
+{
+    // What an earlier wait got and nobody handled is still ready: the set says it again.
+    FPrets.clear();
+    int positionEpoll = -1;
+    for (unsigned i = 0; i < ANombre; ++i) {
+        ADescripteurs[i].Retour = 0;
+        if (ADescripteurs[i].Handle == FEpoll)
+            positionEpoll = int(i);
+    }
+    if (positionEpoll < 0 || !SuivreDescripteursEtrangers(ADescripteurs, ANombre)) {
+        ++FAttentesRendues;
+        if (FAttentePrecedente != nullptr)
+            return FAttentePrecedente(ADescripteurs, ANombre, ADelaiMs);
+        return ::poll(reinterpret_cast<pollfd*>(ADescripteurs), ANombre, ADelaiMs);
+    }
+    epoll_event evenements[EvenementsParPassage];
+    const int nombre = epoll_wait(FEpoll, evenements, EvenementsParPassage, ADelaiMs);
+    if (nombre < 0)
+        return -1;
+    for (int e = 0; e < nombre; ++e) {
+        const uint64_t cle = evenements[e].data.u64;
+        const uint32_t bits = evenements[e].events;
+        if ((cle & BitEtranger) == 0) {
+            FPrets.push_back(TypeEvenementPret{bits, cle});
+            continue;
+        }
+        const int handle = int(uint32_t(cle));
+        for (unsigned i = 0; i < ANombre; ++i)
+            if (ADescripteurs[i].Handle == handle)
+                ADescripteurs[i].Retour |= (unsigned short)(bits & (ADescripteurs[i].Evenements | EPOLLERR | EPOLLHUP));
+    }
+    if (!FPrets.empty())
+        ADescripteurs[positionEpoll].Retour = POLLIN;
+    int prets = 0;
+    for (unsigned i = 0; i < ANombre; ++i)
+        if (ADescripteurs[i].Retour != 0)
+            ++prets;
+    return prets;
 }
 
 uint64_t TBoucleSockets::Ajouter(int AHandle, uint32_t AEvenements, IAbonneBoucleSockets& AAbonne)
 {
     CreerNotificateur();
+    OublierEtranger(AHandle);
     const uint64_t cle = FProchaineCle++;
     epoll_event evenement{};
     evenement.events = AEvenements;
@@ -97,23 +264,47 @@ void TBoucleSockets::Retirer(uint64_t ACle)
 
 int TBoucleSockets::Traiter(int ADelaiMs)
 {
-    epoll_event evenements[EvenementsParPassage];
-    int nombre;
-    do
-        nombre = epoll_wait(FEpoll, evenements, EvenementsParPassage, ADelaiMs);
-    while (nombre < 0 && errno == EINTR);
-    if (nombre < 0)
-        LeverErreurEpoll("epoll_wait");
+    std::vector<TypeEvenementPret> prets;
+    if (ADelaiMs == 0 && !FPrets.empty())
+        // The main loop's wait got these a moment ago: no need to ask the kernel again.
+        prets.swap(FPrets);
+    else {
+        FPrets.clear();
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ADelaiMs, 0));
+        epoll_event evenements[EvenementsParPassage];
+        for (int delai = ADelaiMs;;) {
+            int nombre;
+            do
+                nombre = epoll_wait(FEpoll, evenements, EvenementsParPassage, delai);
+            while (nombre < 0 && errno == EINTR);
+            if (nombre < 0)
+                LeverErreurEpoll("epoll_wait");
+            for (int i = 0; i < nombre; ++i)
+                // The key is copied out: epoll_event is packed, and its 64-bit field is not
+                // aligned.
+                if (const uint64_t cle = evenements[i].data.u64; (cle & BitEtranger) == 0)
+                    prets.push_back(TypeEvenementPret{evenements[i].events, cle});
+            // Only glib's descriptors were ready: they are the main loop's to handle, and a
+            // caller that asked to wait still waits for a socket.
+            if (!prets.empty() || nombre == 0 || delai == 0)
+                break;
+            if (delai > 0) {
+                const auto reste =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+                if (reste.count() <= 0)
+                    break;
+                delai = int(reste.count());
+            }
+        }
+    }
     int remis = 0;
-    for (int i = 0; i < nombre; ++i) {
-        // Looked up each time: an earlier handler of this pass may have closed this socket. The
-        // key is copied out: epoll_event is packed, and its 64-bit field is not aligned.
-        const uint64_t cle = evenements[i].data.u64;
-        const auto trouve = FAbonnes.find(cle);
+    for (const TypeEvenementPret& pret : prets) {
+        // Looked up each time: an earlier handler of this pass may have closed this socket.
+        const auto trouve = FAbonnes.find(pret.Cle);
         if (trouve == FAbonnes.end())
             continue;
         ++remis;
-        trouve->second.Abonne->EvenementSocket(evenements[i].events);
+        trouve->second.Abonne->EvenementSocket(pret.Evenements);
     }
     return remis;
 }

@@ -1,12 +1,18 @@
 #pragma once
 // The one epoll set of the process's sockets. Qt's main loop watches it through a single socket
 // notifier on the epoll descriptor, so a wake-up costs one look at the ready sockets, whatever
-// their number. Main thread only.
+// their number. Where that loop runs on glib, the set is also the loop's own wait: glib's few
+// descriptors join it, and the sockets that woke the wait are handed over without asking the
+// kernel again. Only the descriptors glib listed at the first wait join (its wake-up, the
+// service's signal pipe: they live as long as the process); a list with any other goes to glib's
+// own wait, since a number closed and opened again between two waits would leave the set
+// watching nothing under it. Main thread only.
 
 #include <QPointer>
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -26,6 +32,13 @@ protected:
 class TBoucleSockets final
 {
 public:
+    // A ready event as the set reports it: its epoll bits and the key of its watch.
+    struct TypeEvenementPret
+    {
+        uint32_t Evenements;
+        uint64_t Cle;
+    };
+
     static TBoucleSockets& Instance();
     ~TBoucleSockets();
     TBoucleSockets(const TBoucleSockets&) = delete;
@@ -37,15 +50,42 @@ public:
     // Forgets the watch; a ready event of it not handled yet is dropped. Before the close.
     void Retirer(uint64_t ACle);
     int NombreAbonnes() const { return int(FAbonnes.size()); }
+    // Whether the main loop's wait is this set's (glib found and the wait taken over).
+    bool AttenteDuFilPrincipal() const { return FAttenteInstallee; }
 
     // Waits at most ADelaiMs (0: not at all) for ready descriptors and hands each to its
     // subscriber; answers how many were handed. The notifier runs it with 0; tests that have no
     // event loop of their own call it directly.
     int Traiter(int ADelaiMs);
 
+    // A descriptor of glib's wait list, laid out as glib's own record.
+    struct TypeDescripteurAttente
+    {
+        int Handle;
+        unsigned short Evenements;
+        unsigned short Retour;
+    };
+    using TypeFonctionAttente = int (*)(TypeDescripteurAttente*, unsigned, int);
+
+    // The main loop's wait over glib's list (poll's contract): through the epoll set when the
+    // list holds it and every other descriptor of the list can join it, through glib's own wait
+    // otherwise. Public for the tests, which hand it lists of their own.
+    int Attendre(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs);
+    int HandleEpoll() const { return FEpoll; }
+    // The next wait takes the list's other descriptors as glib's lasting ones (tests).
+    void AdmettreAuProchainPassage() { FAdmissionFaite = false; }
+    // The waits handed to glib's own, for the tests.
+    uint64_t AttentesRendues() const { return FAttentesRendues; }
+
 private:
     TBoucleSockets();
     void CreerNotificateur();
+    void InstallerAttente();
+    // The list's other descriptors watched by the set, the ones it no longer holds forgotten;
+    // false when one cannot be watched.
+    bool SuivreDescripteursEtrangers(const TypeDescripteurAttente* ADescripteurs, unsigned ANombre);
+    void OublierEtranger(int AHandle);
+    static int AttendreGlib(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs);
 
     struct TypeAbonne
     {
@@ -56,6 +96,21 @@ private:
     int FEpoll = -1;
     uint64_t FProchaineCle = 1;
     std::unordered_map<uint64_t, TypeAbonne> FAbonnes;
+    // Glib's descriptors in the set, with the events watched and the pass that last listed them.
+    struct TypeEtranger
+    {
+        uint32_t Evenements;
+        uint64_t Passage;
+    };
+    std::unordered_map<int, TypeEtranger> FEtrangers;
+    uint64_t FPassage = 0;
+    // The sockets' events the last wait got, for the pass that the wait's wake-up runs.
+    std::vector<TypeEvenementPret> FPrets;
+    bool FAttenteInstallee = false;
+    bool FAdmissionFaite = false;
+    uint64_t FAttentesRendues = 0;
+    TypeFonctionAttente FAttentePrecedente = nullptr;
+    void* FContexteGlib = nullptr;
     // A child of the application object: it goes with the application, whichever ends first.
     QPointer<QSocketNotifier> FNotificateur;
 };

@@ -1,0 +1,247 @@
+#include "platform/net/BoucleSockets.h"
+#include "tests/support/ApplicationGuiEssai.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace orv;
+
+namespace {
+
+using TypeDescripteur = TBoucleSockets::TypeDescripteurAttente;
+
+// Counts its events and reads what made the socket ready, so that it goes quiet again.
+class TAbonneCompteur final : public IAbonneBoucleSockets
+{
+public:
+    explicit TAbonneCompteur(int AHandle) : FHandle(AHandle) {}
+    void EvenementSocket(uint32_t AEvenements) override
+    {
+        ++Evenements;
+        if (AEvenements & EPOLLIN) {
+            char tampon[64];
+            while (::recv(FHandle, tampon, sizeof tampon, MSG_DONTWAIT) > 0)
+                ++Lectures;
+        }
+    }
+    int Evenements = 0;
+    int Lectures = 0;
+
+private:
+    int FHandle;
+};
+
+// Both ends of a local stream, the first one watched by the set.
+class TPaireWatchee
+{
+public:
+    TPaireWatchee()
+    {
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, Bouts), 0);
+        Abonne = std::make_unique<TAbonneCompteur>(Bouts[0]);
+        Cle = TBoucleSockets::Instance().Ajouter(Bouts[0], EPOLLIN, *Abonne);
+    }
+    ~TPaireWatchee()
+    {
+        TBoucleSockets::Instance().Retirer(Cle);
+        ::close(Bouts[0]);
+        ::close(Bouts[1]);
+    }
+    void Ecrire() { ASSERT_EQ(::write(Bouts[1], "x", 1), 1); }
+
+    int Bouts[2] = {-1, -1};
+    std::unique_ptr<TAbonneCompteur> Abonne;
+    uint64_t Cle = 0;
+};
+
+class TTube
+{
+public:
+    TTube() { EXPECT_EQ(::pipe2(Bouts, O_CLOEXEC | O_NONBLOCK), 0); }
+    ~TTube()
+    {
+        for (const int bout : Bouts)
+            if (bout >= 0)
+                ::close(bout);
+    }
+    void Ecrire() { ASSERT_EQ(::write(Bouts[1], "x", 1), 1); }
+    int Bouts[2] = {-1, -1};
+};
+
+class BoucleSocketsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ApplicationGuiEssai(); }
+    // The lists the tests hand over are not glib's: the main loop's next wait admits its own again.
+    void TearDown() override { TBoucleSockets::Instance().AdmettreAuProchainPassage(); }
+    // Waits through the main loop until the condition holds; a bounded number of passes, each
+    // ended at the latest by a ticking timer of its own.
+    static bool TournerJusqua(const std::function<bool()>& ACondition)
+    {
+        QTimer garde;
+        garde.start(50);
+        for (int i = 0; i < 200 && !ACondition(); ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return ACondition();
+    }
+};
+
+// The main loop's own wait: a socket, a timer and a call posted from another thread each end it,
+// and the socket's event reaches its subscriber once per readiness.
+TEST_F(BoucleSocketsTest, TheMainLoopWaitsOnTheSetAndStillSeesTimersAndPostedCalls)
+{
+    TPaireWatchee paire;
+    if (!TBoucleSockets::Instance().AttenteDuFilPrincipal())
+        GTEST_SKIP() << "the main loop is not glib's here";
+    QCoreApplication::processEvents();
+    const uint64_t rendues = TBoucleSockets::Instance().AttentesRendues();
+
+    paire.Ecrire();
+    ASSERT_TRUE(TournerJusqua([&] { return paire.Abonne->Lectures == 1; }));
+    EXPECT_EQ(paire.Abonne->Evenements, 1);
+
+    bool minuterie = false;
+    QTimer::singleShot(5, [&] { minuterie = true; });
+    EXPECT_TRUE(TournerJusqua([&] { return minuterie; }));
+
+    bool appel = false;
+    std::thread autre([&] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { appel = true; }, Qt::QueuedConnection);
+    });
+    autre.join();
+    EXPECT_TRUE(TournerJusqua([&] { return appel; }));
+
+    paire.Ecrire();
+    ASSERT_TRUE(TournerJusqua([&] { return paire.Abonne->Lectures == 2; }));
+    EXPECT_EQ(paire.Abonne->Evenements, 2);
+    // Every one of those waits was the set's.
+    EXPECT_EQ(TBoucleSockets::Instance().AttentesRendues(), rendues);
+}
+
+// Glib's lists, by hand: the first wait's other descriptors join the set, answer in poll's
+// terms, and leave it for good once the list no longer holds them; a list the set cannot serve
+// (a descriptor it did not admit, a file epoll refuses) goes to a plain wait.
+TEST_F(BoucleSocketsTest, AWaitListIsServedByTheSetOrByAPlainWait)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    TPaireWatchee paire;
+    TTube tube;
+    const int epoll = boucle.HandleEpoll();
+    boucle.AdmettreAuProchainPassage();
+
+    TypeDescripteur liste[] = {{epoll, POLLIN, 0}, {tube.Bouts[0], POLLIN, 0}};
+    EXPECT_EQ(boucle.Attendre(liste, 2, 0), 0);
+    tube.Ecrire();
+    EXPECT_EQ(boucle.Attendre(liste, 2, 1000), 1);
+    EXPECT_EQ(liste[0].Retour, 0);
+    EXPECT_EQ(liste[1].Retour, POLLIN);
+
+    // A socket's readiness is the epoll descriptor's, and its pass needs no second wait.
+    paire.Ecrire();
+    EXPECT_EQ(boucle.Attendre(liste, 2, 1000), 2);
+    EXPECT_EQ(liste[0].Retour, POLLIN);
+    EXPECT_EQ(boucle.Traiter(0), 1);
+    EXPECT_EQ(paire.Abonne->Lectures, 1);
+
+    // Dropped from the list, the pipe no longer counts, even though it is still readable.
+    TypeDescripteur seul[] = {{epoll, POLLIN, 0}};
+    EXPECT_EQ(boucle.Attendre(seul, 1, 0), 0);
+    EXPECT_EQ(boucle.Traiter(0), 0);
+
+    // Gone from the list once, the number may have been given again: the pipe is not taken back.
+    const uint64_t rendues = boucle.AttentesRendues();
+    EXPECT_EQ(boucle.Attendre(liste, 2, 0), 1);
+    EXPECT_EQ(liste[1].Retour, POLLIN);
+    EXPECT_EQ(boucle.AttentesRendues(), rendues + 1);
+
+    // A regular file cannot join an epoll set, even at admission: the plain wait answers for the
+    // whole list.
+    std::FILE* fichier = std::tmpfile();
+    ASSERT_NE(fichier, nullptr);
+    TypeDescripteur avecFichier[] = {{epoll, POLLIN, 0}, {::fileno(fichier), POLLIN, 0}};
+    boucle.AdmettreAuProchainPassage();
+    EXPECT_EQ(boucle.Attendre(avecFichier, 2, 0), 1);
+    EXPECT_EQ(avecFichier[1].Retour, POLLIN);
+    EXPECT_EQ(boucle.AttentesRendues(), rendues + 2);
+    std::fclose(fichier);
+
+    // Without the set's descriptor the list is not the set's business at all.
+    TypeDescripteur sansEpoll[] = {{tube.Bouts[0], POLLIN, 0}};
+    EXPECT_EQ(boucle.Attendre(sansEpoll, 1, 0), 1);
+    EXPECT_EQ(sansEpoll[0].Retour, POLLIN);
+}
+
+// Glib closes one of its descriptors and a socket gets the same number: when the list stops
+// naming it, the set must not drop the socket's watch with it.
+TEST_F(BoucleSocketsTest, ANumberReusedByASocketKeepsTheSocketsWatch)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    TTube tube;
+    const int numero = tube.Bouts[0];
+    TypeDescripteur liste[] = {{boucle.HandleEpoll(), POLLIN, 0}, {numero, POLLIN, 0}};
+    boucle.AdmettreAuProchainPassage();
+    EXPECT_EQ(boucle.Attendre(liste, 2, 0), 0);
+    ::close(tube.Bouts[0]);
+    tube.Bouts[0] = -1;
+
+    int bouts[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, bouts), 0);
+    if (bouts[0] != numero) {
+        ASSERT_EQ(::dup3(bouts[0], numero, O_CLOEXEC), numero);
+        ::close(bouts[0]);
+    }
+    TAbonneCompteur abonne(numero);
+    const uint64_t cle = boucle.Ajouter(numero, EPOLLIN, abonne);
+
+    TypeDescripteur seul[] = {{boucle.HandleEpoll(), POLLIN, 0}};
+    EXPECT_EQ(boucle.Attendre(seul, 1, 0), 0);
+    ASSERT_EQ(::write(bouts[1], "x", 1), 1);
+    EXPECT_EQ(boucle.Traiter(1000), 1);
+    EXPECT_EQ(abonne.Lectures, 1);
+
+    boucle.Retirer(cle);
+    ::close(numero);
+    ::close(bouts[1]);
+}
+
+// A caller that waits on the set directly waits for a socket, not for glib's descriptors.
+TEST_F(BoucleSocketsTest, ADirectWaitHandsSocketsOnlyWhateverElseIsReady)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    TPaireWatchee paire;
+    TTube tube;
+    TypeDescripteur liste[] = {{boucle.HandleEpoll(), POLLIN, 0}, {tube.Bouts[0], POLLIN, 0}};
+    boucle.AdmettreAuProchainPassage();
+    EXPECT_EQ(boucle.Attendre(liste, 2, 0), 0);
+    tube.Ecrire();
+    EXPECT_EQ(boucle.Traiter(20), 0);
+    std::thread ecrivain([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        paire.Ecrire();
+    });
+    EXPECT_EQ(boucle.Traiter(5000), 1);
+    ecrivain.join();
+    EXPECT_EQ(paire.Abonne->Lectures, 1);
+    // The pipe leaves the set before its descriptor closes.
+    TypeDescripteur seul[] = {{boucle.HandleEpoll(), POLLIN, 0}};
+    EXPECT_EQ(boucle.Attendre(seul, 1, 0), 0);
+}
+
+} // namespace
