@@ -263,7 +263,8 @@ TDeclarationFichiersHttp::Membres(TInfosPublicationFichierEspaces* AGroupe, int 
     if (!AGroupe || AEspace < 0 || AEspace > 255 || !AGroupe->FEspaces.test(size_t(AEspace)))
         return membres;
     TFiltreFichiersServeurHttpPourCssEtScript tous(AEspace, false);
-    for (TInfosPublicationFichierServeurHttp* f : *GetListeFichiers(tous, false)) {
+    const std::unique_ptr<TListeFichiersServeurHttp> liste = GetListeFichiers(tous, false);
+    for (TInfosPublicationFichierServeurHttp* f : *liste) {
         auto* e = static_cast<TInfosPublicationFichierEspaces*>(f);
         if (e != AGroupe && e->FGroupe == AGroupe->FGroupe && e->FCommande == CommandeFichierInternet_Ignorer &&
             e->FEspaces.test(size_t(AEspace)))
@@ -322,7 +323,8 @@ std::set<QString> TDeclarationFichiersHttp::GetListeFichiersJs(int aGenreEspace)
 {
     std::set<QString> noms;
     TFiltreFichiersServeurHttpPourCssEtScript filtre(aGenreEspace, true);
-    for (TInfosPublicationFichierServeurHttp* f : *GetListeFichiers(filtre, false)) {
+    const std::unique_ptr<TListeFichiersServeurHttp> liste = GetListeFichiers(filtre, false);
+    for (TInfosPublicationFichierServeurHttp* f : *liste) {
         auto* e = static_cast<TInfosPublicationFichierEspaces*>(f);
         if (e->GetExtension() != u".js" || e->EstGroupe())
             continue;
@@ -338,7 +340,8 @@ QString TDeclarationFichiersHttp::ComposeCssEtScriptDEspace(int aGenreEspace, in
     TFiltreFichiersServeurHttpPourCssEtScript filtre(aGenreEspace, true);
     QString declarations;
     int n = 0;
-    for (TInfosPublicationFichierServeurHttp* f : *GetListeFichiers(filtre, true)) {
+    const std::unique_ptr<TListeFichiersServeurHttp> liste = GetListeFichiers(filtre, true);
+    for (TInfosPublicationFichierServeurHttp* f : *liste) {
         auto* e = static_cast<TInfosPublicationFichierEspaces*>(f);
         if (e->FProgression != u"false") {
             declarations += u"<script type=\"text/javascript\">GMessageInformatifChargement.Progresser (\""_s +

@@ -128,7 +128,8 @@ QString TProtectionCRCFichierRessource::CalculerCRC32Protege(int32_t ACrc)
 bool TProtectionCRCFichierRessource::ComparerCRC32Protege(const QString& AHexa, int32_t ACrc)
 {
     try {
-        return HexaVersEmpreinteSha256(AHexa.trimmed()) == HexaVersEmpreinteSha256(CalculerCRC32Protege(ACrc));
+        return HexaVersEmpreinteSha256(AHexa.trimmed().toUpper()) ==
+               HexaVersEmpreinteSha256(CalculerCRC32Protege(ACrc));
     } catch (const Exception&) {
         return false;
     }
