@@ -17,9 +17,13 @@ constexpr char16_t Lf = u'\n';
 const QString FinLigneToken = QStringLiteral("\r\n");
 const QString NomEnChaine = QStringLiteral("ENCHAINE");
 
+// Beyond ASCII the language's own blanks (the byte-order mark, the no-break and the other Unicode
+// spaces) are blanks too: kept as tokens they would glue to their neighbours.
 bool EstBlanc(char16_t c)
 {
-    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+    if (c == u'\t' || c == u'\n' || c == u'\r' || c == u' ')
+        return true;
+    return c >= 0x80 && (c == 0xFEFF || QChar(c).category() == QChar::Separator_Space);
 }
 
 bool EstChiffre(char16_t c)
@@ -150,6 +154,7 @@ void TParseurCodeJs::Charger(const QString& ATexte)
 {
     FBuffer = DecouperLignes(ATexte);
     FCharge = true;
+    FExpRegNonFermee = false;
     FContexte.FLigne = 0;
     FContexte.FColonne = 1;
     FContexte.FToken.clear();
@@ -445,6 +450,7 @@ bool TParseurCodeJs::Avancer()
             if (PoursuivreExpReg(L, j))
                 return terminer(TypeGenreTokenJs::EXPREG, j);
             FContexte.FToken = u"/"_s;
+            FExpRegNonFermee = true;
             return terminer(TypeGenreTokenJs::SYMBOLE, i + 1);
         }
         if (EstDebutIdent(c)) {
@@ -565,14 +571,19 @@ TSection* PrecedentSignificatif(TSection* S)
 }
 
 // Written side by side, these two would be read as one other token ("a - -b" as "a--b",
-// "x / /*c*/" as a line comment), or two names as one.
+// "b = = 3" as "b==3", "x / /*c*/" as a line comment), or two names as one.
 bool SeCollent(const TSection* P, const TSection* S)
 {
     if (!P || P->Token.isEmpty() || S->Token.isEmpty())
         return false;
     const char16_t a = P->Token.back().unicode();
     const char16_t b = S->Token.front().unicode();
-    if ((a == u'+' && b == u'+') || (a == u'-' && b == u'-') || (a == u'/' && (b == u'/' || b == u'*')))
+    if (a == u'/' && (b == u'/' || b == u'*'))
+        return true;
+    if (P->GenreToken != TypeGenreTokenJs::CHAINE && P->GenreToken != TypeGenreTokenJs::EXPREG &&
+        S->GenreToken != TypeGenreTokenJs::CHAINE && S->GenreToken != TypeGenreTokenJs::EXPREG &&
+        (EstOperateurDouble(a, b) || (a == u'=' && b == u'>') || (a == u'*' && b == u'*') || (a == u'?' && b == u'?') ||
+         (a == u'?' && b == u'.')))
         return true;
     return EstSuiteIdent(a) && EstSuiteIdent(b) && P->GenreToken != TypeGenreTokenJs::CHAINE &&
            S->GenreToken != TypeGenreTokenJs::CHAINE;
@@ -682,7 +693,10 @@ void TOffuscateurJavascript::SupprimerCommentairesSections(TSections& ASections)
             // token after it keeps the line break, or "a\n/* c */ b" would become "a b".
             if (suivant && (s->NouvelleLigne || s->Token.contains(u'\n')))
                 suivant->NouvelleLigne = true;
-            ASections.Supprimer(s);
+            TSection* precedent = ASections.Supprimer(s);
+            // A comment also separated two tokens: "return/**/x" must not become "returnx".
+            if (suivant && !suivant->NouvelleLigne && suivant->PreToken.isEmpty() && SeCollent(precedent, suivant))
+                suivant->PreToken = u" "_s;
         }
         s = suivant;
     }
@@ -761,12 +775,18 @@ void TOffuscateurJavascript::SupprimerBlancs(TSections& ASections)
         };
         const auto viderPreToken = [&] { S->PreToken.clear(); };
         const TypeGenreTokenJs g = S->GenreToken;
+        // Only what the source kept apart must stay apart: "=>" is written side by side.
+        const bool separe = !S->PreToken.isEmpty() || S->NouvelleLigne;
 
         if (!P) {
             joindre();
         } else if (g == TypeGenreTokenJs::COMMENTAIRE || g == TypeGenreTokenJs::EXPREG) {
             viderPreToken();
         } else if (S->NouvelleLigne && PeutFinirInstruction(P) && CommenceInstruction(S)) {
+            viderPreToken();
+        } else if (S->NouvelleLigne && EstSymbole(P, u"/")) {
+            // This "/" was read as a division because no expression closed on its line; joined
+            // to the next line, one might.
             viderPreToken();
         } else if (g == TypeGenreTokenJs::CHAINE || g == TypeGenreTokenJs::OPERATEURMUL ||
                    g == TypeGenreTokenJs::VIDE) {
@@ -792,7 +812,7 @@ void TOffuscateurJavascript::SupprimerBlancs(TSections& ASections)
         } else if (!S->PreToken.isEmpty()) {
             S->PreToken = u" "_s;
         }
-        if (!S->NouvelleLigne && S->PreToken.isEmpty() && SeCollent(P, S))
+        if (separe && !S->NouvelleLigne && S->PreToken.isEmpty() && SeCollent(P, S))
             S->PreToken = u" "_s;
     }
 }

@@ -72,6 +72,9 @@ public:
     const QString& PreToken() const { return FPreToken; }
     int NbPreLignes() const { return FNbPreLignes; }
     TypeGenreTokenJs GenreToken() const { return FContexte.FGenreToken; }
+    // A "/" where an expression may start opened none that closed on its line: the source is not
+    // valid there, and its tokens may read otherwise once lines are joined.
+    bool ExpRegNonFermee() const { return FExpRegNonFermee; }
 
     bool Option_CaseSensitive = false;
 
@@ -98,6 +101,7 @@ private:
     // What a token spanning lines is still inside of.
     QString FPileGabarit;
     char16_t FQuoteOuverte = 0;
+    bool FExpRegNonFermee = false;
 };
 
 struct TPositionSection

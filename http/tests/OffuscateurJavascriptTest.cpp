@@ -164,6 +164,10 @@ TEST(OffuscateurJavascript, PassesOneByOne)
         {u"return\nx"_s, ToutesOptions, u"return\r\nx"_s},
         {u"a = b\n++c"_s, ToutesOptions, u"a=b\r\n++c"_s},
         {u"a = 1\n/* c */ b = 2"_s, ToutesOptions, u"a=1\r\nb=2"_s},
+        // Found by the fuzz target: nothing may glue into another token or split one.
+        {u"b = = 3; f(1..toString(), v => v, a ?? b)"_s, ToutesOptions, u"b= =3;f(1..toString(),v=>v,a??b)"_s},
+        {u"return/**/x"_s, TOO_SupprimerCommentaires, u"return x"_s},
+        {u"\uFEFFvar\u00A0a = 1"_s, ToutesOptions, u"var a=1"_s},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(Minifier(c.Source, c.Options), c.Attendu) << c.Source.toStdString();
