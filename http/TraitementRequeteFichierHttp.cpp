@@ -22,8 +22,6 @@ namespace orv {
 
 namespace {
 
-std::atomic<bool> GFichiersEnRessource{true};
-
 constexpr int LongueurMaxExtension = 20;
 constexpr int JoursCacheLongue = 365;
 
@@ -143,12 +141,12 @@ TTraitementRequeteFichierHttp::TTraitementRequeteFichierHttp()
 
 bool TTraitementRequeteFichierHttp::GetFichiersEnRessource()
 {
-    return GFichiersEnRessource.load();
+    return OptionsPublicationWeb().FichiersEnRessource;
 }
 
 void TTraitementRequeteFichierHttp::SetFichiersEnRessource(bool AValeur)
 {
-    GFichiersEnRessource.store(AValeur);
+    OptionsPublicationWeb().FichiersEnRessource = AValeur;
 }
 
 bool TTraitementRequeteFichierHttp::EstJsOuCss(const QString& ANom)
@@ -186,13 +184,14 @@ void TTraitementRequeteFichierHttp::DecomposerUrl(const QString& AUrl, QString& 
     ANom = url.startsWith(u'\\') ? url.mid(1) : url;
 }
 
-bool TTraitementRequeteFichierHttp::DoitEnvoyer(IConnexionHttp& AConnexion, const TInfoFichierPublieHttp* AInfo)
+bool TTraitementRequeteFichierHttp::DoitEnvoyer(IConnexionHttp& AConnexion,
+                                                const TInfosPublicationFichierServeurHttp* AInfo)
 {
     if (!GetFichiersEnRessource())
         return true;
-    if (AInfo && !AInfo->Crc.isEmpty()) {
+    if (AInfo && !AInfo->GetCRC().isEmpty()) {
         const QString etiquette = AConnexion.GetEnteteRequete(EntetesRequeteHttp::IfNoneMatch).trimmed();
-        if (!etiquette.isEmpty() && !etiquette.contains(AInfo->Crc, Qt::CaseInsensitive))
+        if (!etiquette.isEmpty() && !etiquette.contains(AInfo->GetCRC(), Qt::CaseInsensitive))
             return true;
     }
     const std::optional<TDateTime> date = DateEntete(AConnexion, EntetesRequeteHttp::IfModifiedSince);
@@ -230,7 +229,7 @@ void TTraitementRequeteFichierHttpPublie::ComposerReponse(IConnexionHttp& AConne
     int32_t espace = 0;
     DecomposerUrl(AConnexion.GetCheminTraite(), nom, espace, crc);
     AConnexion.GetSuivi().NomAppel = nom;
-    const TInfoFichierPublieHttp* info = FDeclaration ? FDeclaration->GetFichier(nom.toLower()) : nullptr;
+    TInfosPublicationFichierEspaces* info = FDeclaration ? FDeclaration->GetFichier(nom.toLower()) : nullptr;
     if (!DoitEnvoyer(AConnexion, info)) {
         AConnexion.RepondreNonModifie();
         return;
@@ -245,12 +244,12 @@ void TTraitementRequeteFichierHttpPublie::ComposerReponse(IConnexionHttp& AConne
     AConnexion.SetDerniereModification(GetDateApplication());
     if (!GetFichiersEnRessource()) {
         AConnexion.InterdireCache();
-    } else if (EstJsOuCss(nom)) {
+    } else if (info->EstJsOuCss()) {
         AConnexion.AutoriserCacheJusquA(TDateTime(double(GetDateApplication()) + JoursCacheLongue));
     } else {
         AConnexion.AutoriserCache();
-        if (!info->Crc.isEmpty())
-            AConnexion.SetETag(u'"' + info->Crc + u'"');
+        if (!info->GetCRC().isEmpty())
+            AConnexion.SetETag(u'"' + info->GetCRC() + u'"');
     }
     AConnexion.SetVary(QStringLiteral("Accept-Encoding"));
 }

@@ -7,6 +7,7 @@
 // manager (the controller gives neither) every such request is answered 404. Main thread only.
 
 #include "http/AiguilleurHttp.h"
+#include "http/DeclarationFichiersHttp.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/stream/Stream.h"
 
@@ -38,31 +39,6 @@ private:
     QString FRacine;
 };
 
-// What a declaration knows of a published file.
-struct TInfoFichierPublieHttp
-{
-    QString Crc; // may be empty
-};
-
-// The declared web files of a program (the declaration itself belongs to the web pages).
-class TDeclarationFichiersHttp
-{
-public:
-    virtual ~TDeclarationFichiersHttp() = default;
-    // The published file of that (lower-cased) name, or nil.
-    virtual const TInfoFichierPublieHttp* GetFichier(const QString& ANom) = 0;
-    virtual std::unique_ptr<TStream> GetStreamFichier(const QString& ANom, int32_t AEspace) = 0;
-};
-
-// The translations scripts of the spaces.
-class TGestionnaireTraductionHttp
-{
-public:
-    virtual ~TGestionnaireTraductionHttp() = default;
-    virtual QString GetPage(int32_t AEspace) = 0;
-    virtual QString GetCRC32(int32_t AEspace) = 0;
-};
-
 class TTraitementRequeteFichierHttp : public TTraitementRequeteHttpFichier
 {
 public:
@@ -73,14 +49,14 @@ public:
     static void DecomposerUrl(const QString& AUrl, QString& ANom, int32_t& AEspace, QString& ACrc);
     // False when the client's copy is current: its If-None-Match holds the file's CRC (or the
     // file has none) and its If-Modified-Since is at or after the program's date.
-    bool DoitEnvoyer(IConnexionHttp& AConnexion, const TInfoFichierPublieHttp* AInfo);
+    bool DoitEnvoyer(IConnexionHttp& AConnexion, const TInfosPublicationFichierServeurHttp* AInfo);
     void ReponseCachable(IConnexionHttp& AConnexion, const QString& ANomFichier) override;
 
     TDateTime GetDateApplication() const { return FDateApplication; }
     void SetDateApplication(TDateTime ADate) { FDateApplication = ADate; }
 
     // Whether the web files are the program's own (fixed for a build): they may then be kept by
-    // clients. On unless a test says otherwise.
+    // clients. The switch of the web-publication options.
     static bool GetFichiersEnRessource();
     static void SetFichiersEnRessource(bool AValeur);
 
@@ -96,12 +72,14 @@ class TTraitementRequeteFichierHttpPublie : public TTraitementRequeteFichierHttp
 {
 public:
     // The declaration is not owned and may be nil.
-    explicit TTraitementRequeteFichierHttpPublie(TDeclarationFichiersHttp* ADeclaration) : FDeclaration(ADeclaration) {}
+    explicit TTraitementRequeteFichierHttpPublie(TDeclarationFichiersInternet* ADeclaration)
+        : FDeclaration(ADeclaration)
+    {}
     bool Verifier(IConnexionHttp& AClient) override;
     void ComposerReponse(IConnexionHttp& AConnexion) override;
 
 private:
-    TDeclarationFichiersHttp* FDeclaration;
+    TDeclarationFichiersInternet* FDeclaration;
 };
 
 // Only "/E_n_C_crc/traductions.js".

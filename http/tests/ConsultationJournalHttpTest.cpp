@@ -7,6 +7,7 @@
 #include "http/TraitementRequeteFichierHttp.h"
 #include "http/UtilitaireConnexionHttp.h"
 #include "http/tests/EchangeEssai.h"
+#include "http/tests/SiteWebEssai.h"
 #include "platform/stream/Stream.h"
 #include "serialisation/XMLUtils.h"
 
@@ -264,23 +265,22 @@ TEST(TraitementRequeteFichierHttp, TheTranslationsFilterTakesOnlyASpacesScript)
     EXPECT_FALSE(filtre.EstConcernePar(u"/x/E_1_C_AB/traductions.js"_s));
 }
 
-class DeclarationEssai : public TDeclarationFichiersHttp
+// A site with a style sheet and a picture, both "contenu".
+struct SiteFichiersEssai
 {
-public:
-    const TInfoFichierPublieHttp* GetFichier(const QString& ANom) override
+    SiteFichiersEssai()
     {
-        const auto it = Fichiers.find(ANom);
-        return it == Fichiers.end() ? nullptr : &it->second;
+        const QString crc = Site.Fichier(u"css\\a.css"_s, "contenu");
+        Site.Fichier(u"img\\b.png"_s, "contenu");
+        Site.Declarer(u"<espace valeur=\"3\">E3</espace>"_s,
+                      u"<fichier espace=\"E3\" commande=\"numeroter\"><nom CRC=\""_s + crc +
+                          u"\">css\\a.css</nom><nom CRC=\""_s + crc + u"\">img\\b.png</nom></fichier>"_s);
+        Declaration = Site.Creer();
+        Crc = crc.toStdString();
     }
-    std::unique_ptr<TStream> GetStreamFichier(const QString& ANom, int32_t) override
-    {
-        if (!Fichiers.count(ANom.toLower()))
-            return nullptr;
-        auto flux = std::make_unique<TMemoryStream>();
-        flux->WriteBuffer(QByteArray("contenu"));
-        return flux;
-    }
-    std::map<QString, TInfoFichierPublieHttp> Fichiers{{u"css\\a.css"_s, {u"C1"_s}}, {u"img\\b.png"_s, {u"C2"_s}}};
+    TypeSiteWebEssai Site;
+    std::unique_ptr<TDeclarationFichiersHttp> Declaration;
+    std::string Crc;
 };
 
 Ref<TEchangeConnexionHttp> ServirFichier(TTraitementRequeteHttp& ATraitement, const std::string& AChemin,
@@ -297,12 +297,12 @@ Ref<TEchangeConnexionHttp> ServirFichier(TTraitementRequeteHttp& ATraitement, co
 
 TEST(TraitementRequeteFichierHttp, PublishedFilesCarryTheirCacheHeadersAndAnswer304WhenCurrent)
 {
-    DeclarationEssai declaration;
-    TTraitementRequeteFichierHttpPublie publie(&declaration);
+    SiteFichiersEssai site;
+    TTraitementRequeteFichierHttpPublie publie(site.Declaration.get());
     const TDateTime dateProgramme = EncodeDateTime(2026, 1, 2, 3, 4, 5, 0);
     publie.SetDateApplication(dateProgramme);
 
-    auto css = ServirFichier(publie, "/E_3_C_C1/css/a.css");
+    auto css = ServirFichier(publie, "/E_3_C_" + site.Crc + "/css/a.css");
     EXPECT_EQ(css->GetStatut(), 200);
     EXPECT_EQ(CorpsReponse(*css), u"contenu"_s);
     EXPECT_EQ(css->GetVary(), u"Accept-Encoding"_s);
@@ -318,19 +318,19 @@ TEST(TraitementRequeteFichierHttp, PublishedFilesCarryTheirCacheHeadersAndAnswer
               TUtilitaireConnexionHttp::RFC1123_Date(TDateTime(double(dateProgramme) + 365)).toStdString());
     EXPECT_EQ(entete(reponseCss, "Pragma"), "(absent)");
 
-    auto png = ServirFichier(publie, "/E_3_C_C2/img/b.png");
-    EXPECT_EQ(png->GetETag(), u"\"C2\""_s);
+    auto png = ServirFichier(publie, "/E_3_C_" + site.Crc + "/img/b.png");
+    EXPECT_EQ(png->GetETag(), QString::fromStdString('"' + site.Crc + '"'));
     EXPECT_EQ(entete(png->PreparerReponse(), "Expires"), "(absent)");
 
     const std::string imsProgramme = TUtilitaireConnexionHttp::RFC1123_Date(dateProgramme).toStdString();
-    auto courant = ServirFichier(publie, "/E_3_C_C2/img/b.png",
-                                 {{"If-None-Match", "\"C2\""}, {"If-Modified-Since", imsProgramme}});
+    auto courant = ServirFichier(publie, "/E_3_C_" + site.Crc + "/img/b.png",
+                                 {{"If-None-Match", '"' + site.Crc + '"'}, {"If-Modified-Since", imsProgramme}});
     EXPECT_EQ(courant->GetStatut(), 304);
-    auto change = ServirFichier(publie, "/E_3_C_C2/img/b.png",
+    auto change = ServirFichier(publie, "/E_3_C_" + site.Crc + "/img/b.png",
                                 {{"If-None-Match", "\"C0\""}, {"If-Modified-Since", imsProgramme}});
     EXPECT_EQ(change->GetStatut(), 200);
 
-    EXPECT_EQ(ServirFichier(publie, "/E_3_C_C1/css/autre.css")->GetStatut(), 404);
+    EXPECT_EQ(ServirFichier(publie, "/E_3_C_1/css/autre.css")->GetStatut(), 404);
     TTraitementRequeteFichierHttpPublie sansDeclaration(nullptr);
     EXPECT_EQ(ServirFichier(sansDeclaration, "/favicon.ico")->GetStatut(), 404);
     TTraitementRequeteFichierTraduction sansTraductions(nullptr);
@@ -342,14 +342,20 @@ TEST(TraitementRequeteFichierHttp, TranslationsAreServedForTheCurrentCrcOnly)
     class Traductions : public TGestionnaireTraductionHttp
     {
     public:
-        QString GetPage(int32_t AEspace) override { return AEspace == 1 ? u"var t={};"_s : QString(); }
-        QString GetCRC32(int32_t) override { return u"AB"_s; }
+        Traductions() : TGestionnaireTraductionHttp(nullptr) {}
+
+    protected:
+        bool EspaceAvecTraductions(int AEspace) override { return AEspace == 1; }
+        void ComposerPage(int) override { FPage = u"var t={};"_s; }
     } traductions;
+    const std::string crc = traductions.GetCRC32(1).toStdString();
+    ASSERT_FALSE(crc.empty());
     TTraitementRequeteFichierTraduction traitement(&traductions);
-    auto courant = ServirFichier(traitement, "/E_1_C_AB/traductions.js");
+    auto courant = ServirFichier(traitement, "/E_1_C_" + crc + "/traductions.js");
     EXPECT_EQ(courant->GetStatut(), 200);
     EXPECT_EQ(courant->GetTexteReponse(), u"var t={};"_s);
     EXPECT_EQ(ServirFichier(traitement, "/E_1_C_AA/traductions.js")->GetStatut(), 404);
+    EXPECT_EQ(ServirFichier(traitement, "/E_2_C_/traductions.js")->GetStatut(), 404) << "a space without translations";
 }
 
 TEST(TraitementRequeteFichierHttp, TheDiskHandlerServesItsRootOnly)
