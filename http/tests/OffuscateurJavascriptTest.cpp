@@ -204,8 +204,8 @@ TEST(OffuscateurJavascript, StreamsAreReadWithTheirByteOrderMark)
 TEST(OffuscateurJavascript, NodePrintsTheSameForTheSourceAndItsMinifiedForm)
 {
     const QString node = QStandardPaths::findExecutable(u"node"_s);
-    if (node.isEmpty())
-        GTEST_SKIP() << "node is not installed";
+    // scripts/install-deps installs it: a missing interpreter is a fault of the machine, not a pass.
+    ASSERT_FALSE(node.isEmpty()) << "node is not installed";
     struct Cas
     {
         const char* Nom;
