@@ -47,6 +47,8 @@ struct IFabriqueEcransControleur : IInterface
     // stack in place of the console one, the form assistant, the wait hook, the queue of boxes
     // held until AfficherMessagesEnAttente.
     virtual void InitialiserGraphique() = 0;
+    // The skin manager with the controller's two colour sets, registered as IGestionSkin.
+    virtual void RecenserGestionSkin() = 0;
     // The pictures, generated letters and hints, once the application's launch has begun.
     virtual void DemarrerGraphique() = 0;
     // The boxes queued while the screens were not shown yet.

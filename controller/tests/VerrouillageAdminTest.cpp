@@ -25,6 +25,7 @@ class TFabriqueEcransFactice : public TObjetInterfacable, public IFabriqueEcrans
     ORV_INTERFACES(TObjetInterfacable, IFabriqueEcransControleur)
 public:
     void InitialiserGraphique() override {}
+    void RecenserGestionSkin() override {}
     void DemarrerGraphique() override {}
     void AfficherMessagesEnAttente() override {}
     void FinaliserGraphique() override {}
