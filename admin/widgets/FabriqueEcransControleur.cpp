@@ -4,6 +4,7 @@
 #include "foundation/I_InformationApplication.h"
 #include "skin/model/I_GestionSkin.h"
 #include "skin/model/ImplGestionCacheImages.h"
+#include "skin/model/ImplGestionSkinOV.h"
 #include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/ImplGestionMessageSimpleSkin.h"
 #include "skin/widgets/KXEcranPatience.h"
@@ -33,6 +34,11 @@ void TFabriqueEcransControleur::InitialiserGraphique()
     FGraphique = true;
 }
 
+void TFabriqueEcransControleur::RecenserGestionSkin()
+{
+    RecenserGestionSkinOV();
+}
+
 void TFabriqueEcransControleur::DemarrerGraphique()
 {
     // The hints: the balloon by default, the white rounded one over the lists.
@@ -53,7 +59,7 @@ void TFabriqueEcransControleur::FinaliserGraphique()
         return;
     FGraphique = false;
     DefinirExecuterAvecPatience({});
-    for (const TGUID& iid : {IGestionCacheImages::IID, IMonsieurFiche::IID})
+    for (const TGUID& iid : {IGestionSkin::IID, IGestionCacheImages::IID, IMonsieurFiche::IID})
         if (TSingletonDictionnaireExtensions::GetExtension(iid))
             TSingletonDictionnaireExtensions::SupprimerExtension(iid);
     RetirerGestionMessageSimpleSkin();

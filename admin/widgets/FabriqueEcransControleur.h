@@ -25,6 +25,7 @@ public:
     ~TFabriqueEcransControleur() override;
 
     void InitialiserGraphique() override;
+    void RecenserGestionSkin() override;
     void DemarrerGraphique() override;
     void AfficherMessagesEnAttente() override;
     void FinaliserGraphique() override;
