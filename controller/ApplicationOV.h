@@ -7,6 +7,7 @@
 // a program with no screen must never wait on a box nobody sees.
 
 #include "application/ApplicationCommuneTramontis.h"
+#include "controller/FonctionnaliteOV.h"
 #include "foundation/I_GestionMessageSimple.h"
 #include "foundation/JournalEvenements.h"
 #include "platform/rtl/ResourceString.h"
@@ -104,7 +105,10 @@ public:
     // offered to mend its rights first.
     static void VerifierDossierPartage(bool AModeService);
 
+    TFonctionnaliteOV& GetFonctionnalites() { return FFonctionnalites; }
+
 private:
+    TFonctionnaliteOV FFonctionnalites;
     bool FPileEnregistree = false;
     bool FGraphique = false;
 };

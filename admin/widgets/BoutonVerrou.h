@@ -6,6 +6,9 @@
 // are the presenter's (admin/model/PresentateurVerrou.h); this only shows them.
 
 #include "admin/model/PresentateurVerrou.h"
+#include "skin/widgets/KXFlatBoutonImage.h"
+#include "skin/widgets/KXPanelArrondi.h"
+#include "skin/widgets/KXPopupMenu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,10 +18,6 @@ class QTimer;
 class QWidget;
 
 namespace orv {
-
-class TKXFlatBoutonImage;
-class TKXPanelArrondi;
-class TKXPopupMenu;
 
 // Lives as a child of the button it serves, so it goes with it.
 class TAttacheBoutonVerrou : public QObject
