@@ -7,9 +7,9 @@
 #include "admin/widgets/BoutonVerrou.h"
 #include "admin/widgets/FabriqueEcransControleur.h"
 #include "serialisation/InvocateurMultiple.h"
-#include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXEcranPatience.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
+#include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXPopupMenu.h"
 
 #include <QCoreApplication>
