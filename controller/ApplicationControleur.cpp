@@ -9,10 +9,13 @@
 #include "controller/GestionPublicationControleur.h"
 #include "controller/GestionUtilisateurConnecte.h"
 #include "controller/I_AccesTableUtilisateurs.h"
+#include "controller/I_EcransControleur.h"
 #include "controller/InformationApplicationOV.h"
 #include "controller/ParametresServiceWebAdmin.h"
 #include "controller/StockageParametresConnexionServeur.h"
 #include "controller/TraceurEvenementsTcp.h"
+#include "controller/TraitementDiffere.h"
+#include "controller/VerrouillageAdmin.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_AdminJournalEvenement.h"
@@ -197,6 +200,19 @@ void TApplicationControleur::InitialiserControleur()
         Ref<IPersistanceParametresApplicatif>(CreerRef<TPersistanceParametresApplicatif>(information, recuperateur)));
 
     ConstruireServeur();
+    // The screens' skins, then the lock of the screens (also without screens: its state is the
+    // screens' model, and a login through IUtilisateurConnecte moves it).
+    if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
+        ecrans->RecenserGestionSkin();
+    {
+        Ref<TVerrouillageApplicationOV> verrou = CreerRef<TVerrouillageApplicationOV>(
+            GetGestionnaireNotifications(), Ref<IControleurActiviteUtilisateur>(),
+            GetExtensionObligatoire<IPersistanceParametresApplicatif>("IPersistanceParametresApplicatif"));
+        TSingletonDictionnaireExtensions::AjouterExtension(IVerrouillageAdministrationAuthentification::IID,
+                                                           Ref<IVerrouillageAdministrationAuthentification>(verrou));
+        TSingletonDictionnaireExtensions::AjouterExtension(IUtilisateurConnecte::IID,
+                                                           Ref<IUtilisateurConnecte>(verrou));
+    }
     for (const TypeExtensionControleur& extension : ExtensionsControleur())
         if (extension.MiseEnPlace)
             extension.MiseEnPlace();
@@ -209,6 +225,9 @@ void TApplicationControleur::InitialiserControleur()
     TSingletonDictionnaireExtensions::AjouterExtension(
         IAdminJournalEvenement::IID,
         Ref<IAdminJournalEvenement>(CreerRef<TAdminServeurJournalEvenement>(*information)));
+
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IGestionTraitementDiffere::IID, Ref<IGestionTraitementDiffere>(CreerRef<TGestionTraitementDiffere>()));
 }
 
 void TApplicationControleur::DemarrerControleur()
@@ -252,8 +271,8 @@ void TApplicationControleur::Finaliser()
     FAdministrationHttp.reset();
 
     for (const TGUID& iid :
-         {IAdminJournalEvenement::IID, IGestionParametresServiceWebAdmin::IID, IGestionUtilisateurConnecte::IID,
-          IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
+         {IGestionTraitementDiffere::IID, IAdminJournalEvenement::IID, IGestionParametresServiceWebAdmin::IID,
+          IGestionUtilisateurConnecte::IID, IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
         Retirer(iid);
     if (Ref<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs())
         interlocuteurs->Vider();
@@ -263,7 +282,9 @@ void TApplicationControleur::Finaliser()
         if (extension.Arret)
             extension.Arret();
     LibererServeur();
-    Retirer(IPersistanceParametresApplicatif::IID);
+    for (const TGUID& iid : {IVerrouillageAdministrationAuthentification::IID, IUtilisateurConnecte::IID,
+                             IPersistanceParametresApplicatif::IID})
+        Retirer(iid);
     TSingletonServiceNTTramontis::ResetParametresServiceNT();
     Retirer(IParametresServicesNT::IID);
 

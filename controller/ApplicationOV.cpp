@@ -1,15 +1,20 @@
 #include "controller/ApplicationOV.h"
 
 #include "application/GestionMessageSimpleService.h"
+#include "application/ServiceNTTramontis.h"
+#include "controller/I_EcransControleur.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "foundation/Registre.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "platform/journal/JournalSysteme.h"
+#include "platform/text/Format.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -17,6 +22,41 @@ namespace orv {
 
 namespace {
 int32_t GCodeSortie = 0;
+
+bool EcritureReelle(const QString& ADossier)
+{
+    // What the rights allow, not what the mode bits say: a file really made and removed.
+    QTemporaryFile essai(QDir(ADossier).filePath(QStringLiteral(".ecriture-XXXXXX")));
+    return essai.open();
+}
+
+TypeTestEcritureDossier& TestEcritureDossier()
+{
+    static TypeTestEcritureDossier test = &EcritureReelle;
+    return test;
+}
+
+TypeCorrectionDroitsDossier& CorrectionDroitsDossier()
+{
+    static TypeCorrectionDroitsDossier correction;
+    return correction;
+}
+
+constexpr int32_t ReponseOuiDossier = 6;
+} // namespace
+
+TypeTestEcritureDossier DefinirTestEcritureDossier(TypeTestEcritureDossier ATest)
+{
+    TypeTestEcritureDossier avant = TestEcritureDossier();
+    TestEcritureDossier() = ATest ? std::move(ATest) : TypeTestEcritureDossier(&EcritureReelle);
+    return avant;
+}
+
+TypeCorrectionDroitsDossier DefinirCorrectionDroitsDossier(TypeCorrectionDroitsDossier ACorrection)
+{
+    TypeCorrectionDroitsDossier avant = CorrectionDroitsDossier();
+    CorrectionDroitsDossier() = std::move(ACorrection);
+    return avant;
 }
 
 int32_t CodeSortieProcessus()
@@ -93,7 +133,10 @@ void TApplicationOV::Initialiser()
 {
     // The graphical layer's handler stack comes first: every later step may have to tell the
     // user something.
-    if (!TSingletonDictionnaireExtensions::GetExtension(IPileGestionMessageSimple::IID)) {
+    if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur()) {
+        ecrans->InitialiserGraphique();
+        FGraphique = true;
+    } else if (!TSingletonDictionnaireExtensions::GetExtension(IPileGestionMessageSimple::IID)) {
         Ref<IGestionMessageSimple> console = CreerRef<TGestionMessageSimpleConsole>();
         Ref<IPileGestionMessageSimple> pile = CreerRef<TPileGestionMessageSimple>(console.get());
         TSingletonDictionnaireExtensions::AjouterExtension(IPileGestionMessageSimple::IID, pile);
@@ -106,8 +149,46 @@ void TApplicationOV::Initialiser()
                                                         Creer<TJournalEvenementsSystemeOuConsole>())));
     TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
                                                        Ref<IJournauxEvenements>(journaux.get()));
+    VerifierDossierPartage(LigneCommandeAvecSwitchService(QCoreApplication::arguments()));
     if (Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>())
         InitialiserRegistre(information->GetVersion());
+}
+
+void TApplicationOV::VerifierDossierPartage(bool AModeService)
+{
+    const Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>();
+    QString dossier;
+    if (!information)
+        return;
+    // A folder that could not be made fails the write test below like one that cannot be written.
+    (void)information->GetRepertoire(0, 0, dossier, QString(), 1);
+    if (dossier.isEmpty() || TestEcritureDossier()(dossier))
+        return;
+    const auto refuser = [&dossier] {
+        if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
+            journaux->EcrireEvenement(ApplicationOV_RS_CategorieSecurite(), I_JournalEvenements_RS_PrioriteErreur(),
+                                      ApplicationCommuneGraphique_RS_DroitsInsuffisants(), dossier, 1);
+        throw Exception(ApplicationCommuneGraphique_RS_DroitsInsuffisants());
+    };
+    // A service has nobody to answer the question: it would wait for ever.
+    if (AModeService)
+        refuser();
+    const TypeBoutonsMessage boutons{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non};
+    const int32_t reponse =
+        AfficherMessageSimple(true, Format(ApplicationCommuneGraphique_RS_ElevationNecessaire_S(), {dossier}),
+                              QString(), true, false, nullptr, boutons, GMS_Question);
+    if (reponse == ReponseOuiDossier && CorrectionDroitsDossier())
+        CorrectionDroitsDossier()(ApplicationCommuneGraphique_RS_AttributionDesDroits(), dossier);
+    if (!TestEcritureDossier()(dossier))
+        refuser();
+}
+
+void TApplicationOV::AfficherMessage(const QString& ATitre, const QString& ATexte)
+{
+    if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur(); ecrans && FGraphique)
+        ecrans->AfficherMessage(ATitre, ATexte);
+    else
+        TGestionMessageSimpleConsole::Ecrire(ATitre, ATexte);
 }
 
 void TApplicationOV::Demarrer()
@@ -116,6 +197,9 @@ void TApplicationOV::Demarrer()
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
         for (const TypeCategorieJournal& c : CategoriesJournal)
             journaux->AjouterCategorie(QString::fromUtf16(c.Cle), c.Libelle(), QString(), c.Identifiant, true, 1, 1);
+    if (FGraphique)
+        if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
+            ecrans->DemarrerGraphique();
 }
 
 void TApplicationOV::Finaliser()
@@ -123,6 +207,11 @@ void TApplicationOV::Finaliser()
     for (const TGUID& iid : {IGestionUtilisateurConnecte::IID, IJournauxEvenements::IID})
         if (TSingletonDictionnaireExtensions::GetExtension(iid))
             TSingletonDictionnaireExtensions::SupprimerExtension(iid);
+    if (FGraphique) {
+        FGraphique = false;
+        if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
+            ecrans->FinaliserGraphique();
+    }
     if (FPileEnregistree) {
         FPileEnregistree = false;
         TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID);

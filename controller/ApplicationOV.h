@@ -1,14 +1,18 @@
 #pragma once
-// The product's application layer under the controller's application object: the event
-// journals with their categories and the settings root of the running version. Until the screens
-// exist, the graphical layer's simple messages are written to the standard error and every
-// question takes its default answer: a program with no screen must never wait on a box nobody
-// sees.
+// The product's application layer under the controller's application object: the graphical
+// layer (the screens' set-up through their factory, controller/I_EcransControleur.h), the write
+// check of the maker's shared folder, the event journals with their categories and the settings
+// root of the running version. A program linked without the screens runs headless: its simple
+// messages are written to the standard error and every question takes its default answer, since
+// a program with no screen must never wait on a box nobody sees.
 
 #include "application/ApplicationCommuneTramontis.h"
+#include "controller/FonctionnaliteOV.h"
 #include "foundation/I_GestionMessageSimple.h"
 #include "foundation/JournalEvenements.h"
 #include "platform/rtl/ResourceString.h"
+
+#include <functional>
 
 #include <QString>
 
@@ -21,6 +25,20 @@ ORV_RESOURCESTRING(ApplicationOV_RS_CategorieSauvegarde, u"Sauvegarde")
 ORV_RESOURCESTRING(ApplicationOV_RS_CategorieImport, u"Import")
 ORV_RESOURCESTRING(ApplicationOV_RS_CategorieExport, u"Export")
 ORV_RESOURCESTRING(ApplicationOV_RS_CategorieSecurite, u"Sécurité")
+ORV_RESOURCESTRING(ApplicationCommuneGraphique_RS_ElevationNecessaire_S,
+                   u"Vous devez avoir les droits en écriture sur le dossier \"%s\" pour continuer.\r\nVoulez-vous "
+                   u"corriger les droits sur ce dossier en tant qu'administrateur système ?")
+ORV_RESOURCESTRING(ApplicationCommuneGraphique_RS_DroitsInsuffisants, u"Droits insuffisants")
+ORV_RESOURCESTRING(ApplicationCommuneGraphique_RS_AttributionDesDroits, u"Attribution des droits")
+
+// Whether the process can really write into a folder (a file made and removed there); tests
+// replace it, since a test run as root writes everywhere. Answers the test it replaces.
+using TypeTestEcritureDossier = std::function<bool(const QString& ADossier)>;
+TypeTestEcritureDossier DefinirTestEcritureDossier(TypeTestEcritureDossier ATest);
+// How the rights of a folder are mended (the system configuration tool, run with the rights it
+// needs); none until that tool exists, and the folder then stays as it is.
+using TypeCorrectionDroitsDossier = std::function<void(const QString& ATitre, const QString& ADossier)>;
+TypeCorrectionDroitsDossier DefinirCorrectionDroitsDossier(TypeCorrectionDroitsDossier ACorrection);
 
 // The simple messages of a program without screens: "title : text" on the standard error, the
 // default answer of the kind.
@@ -62,11 +80,14 @@ class TApplicationOV : public TApplicationCommuneTramontis
 {
     ORV_CLASSE(TApplicationOV, TApplicationCommuneTramontis)
 public:
-    // The simple-message stack over the console handler, the base set-up, the event journals
-    // (registered as IJournauxEvenements) and the settings root of the version.
+    // The screens' graphical set-up (or the simple-message stack over the console handler
+    // without screens), the base set-up, the write check of the maker's shared folder, the event
+    // journals (registered as IJournauxEvenements) and the settings root of the version.
     void Initialiser() override;
-    // The base launch, then the journals' categories.
+    // The base launch, then the journals' categories, and the screens' pictures and hints.
     void Demarrer() override;
+    // In the screens' wait window, until the user closes it; on the console without screens.
+    void AfficherMessage(const QString& ATitre, const QString& ATexte) override;
     // Removes what set-up and the controller's launch registered, then the base stop.
     void Finaliser() override;
 
@@ -79,8 +100,17 @@ public:
     };
     static const TypeCategorieJournal CategoriesJournal[7];
 
+    // The maker's shared folder must be writable: in service mode nobody can answer, so a folder
+    // that is not fails at once ("Droits insuffisants", journalled); on the desktop the user is
+    // offered to mend its rights first.
+    static void VerifierDossierPartage(bool AModeService);
+
+    TFonctionnaliteOV& GetFonctionnalites() { return FFonctionnalites; }
+
 private:
+    TFonctionnaliteOV FFonctionnalites;
     bool FPileEnregistree = false;
+    bool FGraphique = false;
 };
 
 } // namespace orv

@@ -1,11 +1,18 @@
 #include "platform/Unites.h"
+#include "printing/SupOptionsApplicationImpression.h"
 
 namespace orv {
 
-// The print engine keeps no state between reports: no unit to initialise or finalise yet.
+namespace {
+// The print engine keeps no state between reports; only its debug switches are read at start.
+TypeUnite GUnites[] = {
+    {"SupOptionsApplicationImpression", &ChargerOptionsImpression, nullptr},
+};
+} // namespace
+
 const TableUnites& TableUnites_printing()
 {
-    static const TableUnites table{"printing", nullptr, 0};
+    static const TableUnites table{"printing", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include "serialisation/Erreur.h"
 #include "serialisation/ExceptionSerialisable.h"
 #include "serialisation/FluxSerialisable.h"
+#include "serialisation/OptionsInternes.h"
 #include "serialisation/Parametres.h"
 #include "serialisation/Resultat.h"
 #include "serialisation/SerialisateursComposes.h"
@@ -53,6 +54,8 @@ TypeUnite GUnites[] = {
     {"Erreur", InitialiserUniteErreur, nullptr},
     {"Parametres", InitialiserUniteParametres, nullptr},
     {"ArraySerialisable", InitialiserUniteArraySerialisable, nullptr},
+    // The internal options override their records' defaults from the files beside the program.
+    {"OptionsInternes", ChargerOptionsInternes, nullptr},
 };
 }
 

@@ -24,6 +24,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("dialogues"), QStringLiteral("Dialogues, boîtes de message et aide"), RendrePageDialogues},
         {QStringLiteral("attente"), QStringLiteral("Écrans d'attente, jauge infinie et formulaires d'attente"),
          RendrePageAttente},
+        {QStringLiteral("ecrans-verrou"), QStringLiteral("Bouton de verrouillage des écrans, son délai et son menu"),
+         RendrePageEcransVerrou},
     };
     return pages;
 }

@@ -74,6 +74,26 @@ void GCroix(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
     Ligne(P, E.Trait, R.left() + m, R.bottom() - m, R.right() - m, R.top() + m, 2);
 }
 
+// A padlock; variant 1 with its shackle open to the left (the screens unlocked by a click).
+void GVerrou(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
+{
+    const int x = R.left(), y = R.top();
+    Cadre(P, QRect(x + 4, y + 8, 10, 8), E.Trait, E.Remplissage);
+    const int decalage = AVariante == 1 ? -4 : 0;
+    Ligne(P, E.Trait, x + 6 + decalage, y + 4, x + 6 + decalage, y + 8, 2);
+    Ligne(P, E.Trait, x + 6 + decalage, y + 3, x + 11 + decalage, y + 3, 2);
+    Ligne(P, E.Trait, x + 11 + decalage, y + 4, x + 11 + decalage, y + (AVariante == 1 ? 6 : 8), 2);
+    Plein(P, QRect(x + 8, y + 11, 2, 3), E.Trait);
+}
+
+// A tick, the mark of a chosen menu entry.
+void GCoche(QPainter& P, const QRect& R, const TEncres& E, int)
+{
+    const int x = R.left(), y = R.top();
+    Ligne(P, E.Trait, x + 3, y + 9, x + 7, y + 13, 2);
+    Ligne(P, E.Trait, x + 7, y + 13, x + 14, y + 4, 2);
+}
+
 void GPlusMoins(QPainter& P, const QRect& R, const TEncres& E, int AVariante)
 {
     const QPoint c = R.center();
@@ -557,6 +577,9 @@ const std::vector<TDessin>& Dessins()
         {"Rotation+90", 1, GRotation, 0},
         {"Rotation-90", 1, GRotation, 1},
         // the message boxes' title pictures
+        {"VerrouillerApplication", 6, GVerrou, 0},
+        {"VerrouillerApplicationDeverrouiller", 6, GVerrou, 1},
+        {"CocheVerte", 1, GCoche, 0},
         {"MessageInformationIcone", 1, GInformation, 0},
         {"MessageConfirmationIcone", 1, GAide, 0},
     };

@@ -283,12 +283,12 @@ void TKXCustomBoiteDeDialogue::Disposer()
     update();
 }
 
-TNotifyEvent TKXCustomBoiteDeDialogue::GetOnBoutonClick(TKXBDBouton ABouton) const
+TNotifyEventControle TKXCustomBoiteDeDialogue::GetOnBoutonClick(TKXBDBouton ABouton) const
 {
-    return ABouton == KXBAucun ? TNotifyEvent() : FOnBoutonClick[size_t(ABouton)];
+    return ABouton == KXBAucun ? TNotifyEventControle() : FOnBoutonClick[size_t(ABouton)];
 }
 
-void TKXCustomBoiteDeDialogue::SetOnBoutonClick(TKXBDBouton ABouton, TNotifyEvent AEvent)
+void TKXCustomBoiteDeDialogue::SetOnBoutonClick(TKXBDBouton ABouton, TNotifyEventControle AEvent)
 {
     if (ABouton != KXBAucun)
         FOnBoutonClick[size_t(ABouton)] = std::move(AEvent);

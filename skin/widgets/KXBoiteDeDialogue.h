@@ -49,8 +49,8 @@ public:
 
     TKXBDBoutons Boutons() const { return FBoutons; }
     void SetBoutons(TKXBDBoutons ABoutons);
-    TNotifyEvent GetOnBoutonClick(TKXBDBouton ABouton) const;
-    void SetOnBoutonClick(TKXBDBouton ABouton, TNotifyEvent AEvent);
+    TNotifyEventControle GetOnBoutonClick(TKXBDBouton ABouton) const;
+    void SetOnBoutonClick(TKXBDBouton ABouton, TNotifyEventControle AEvent);
     bool GetBoutonActif(TKXBDBouton ABouton) const;
     void SetBoutonActif(TKXBDBouton ABouton, bool AActif);
     TKXbsSkinButton* BoutonRangee(TKXBDBouton ABouton) const { return FControlesBoutons[size_t(ABouton)]; }
@@ -129,7 +129,7 @@ private:
     QWidget* FPanneauBoutons = nullptr;
     std::array<TKXbsSkinButton*, NbKXBDBoutons> FControlesBoutons{};
     std::array<int, NbKXBDBoutons> FLargeursBoutons{};
-    std::array<TNotifyEvent, NbKXBDBoutons> FOnBoutonClick;
+    std::array<TNotifyEventControle, NbKXBDBoutons> FOnBoutonClick;
     std::array<bool, NbKXBDBoutons> FBoutonsActifs{};
     std::array<QString, NbKXBDBoutons> FLibellesBoutons;
     TKXBDBouton FBoutonClique = TKXBDBouton::KXBAucun;

@@ -62,7 +62,7 @@ public:
     // The size the caption asks for, applied when AutoSize.
     void AjusterTaille();
 
-    TNotifyEvent OnClick;
+    TNotifyEventControle OnClick;
 
 protected:
     // The focus frame shows: a tab stop with the focus.

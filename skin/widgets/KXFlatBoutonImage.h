@@ -45,7 +45,7 @@ public:
     TColor CouleurTexte() const { return FCouleurTexte; }
     void SetCouleurTexte(TColor AValue);
 
-    TNotifyEvent OnClick, OnMouseEnter, OnMouseLeave;
+    TNotifyEventControle OnClick, OnMouseEnter, OnMouseLeave;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

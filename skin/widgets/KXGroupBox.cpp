@@ -205,12 +205,12 @@ void TKXCustomCheckBoxGroupBox::SetCBAllowGrayed(bool AValue)
     FCaseACocher->SetAllowGrayed(AValue);
 }
 
-TNotifyEvent TKXCustomCheckBoxGroupBox::OnCBClick() const
+TNotifyEventControle TKXCustomCheckBoxGroupBox::OnCBClick() const
 {
     return FCaseACocher->OnClick;
 }
 
-void TKXCustomCheckBoxGroupBox::SetOnCBClick(TNotifyEvent AEvent)
+void TKXCustomCheckBoxGroupBox::SetOnCBClick(TNotifyEventControle AEvent)
 {
     FCaseACocher->OnClick = std::move(AEvent);
 }

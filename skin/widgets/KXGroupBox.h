@@ -32,8 +32,8 @@ public:
     void SetColor(std::optional<TColor> AColor);
     TColor CouleurTexteDesactive() const { return FCouleurTexteDesactive; }
 
-    TNotifyEvent GetSurActivation() const override { return FTransmetteur.GetSurActivationB(); }
-    void SetSurActivation(TNotifyEvent AEvent) override { FTransmetteur.SetSurActivationB(std::move(AEvent)); }
+    TNotifyEventControle GetSurActivation() const override { return FTransmetteur.GetSurActivationB(); }
+    void SetSurActivation(TNotifyEventControle AEvent) override { FTransmetteur.SetSurActivationB(std::move(AEvent)); }
     void MAJActivationDesDescandants(bool AActivation) override
     {
         FTransmetteur.MAJActivationDesDescandants(AActivation);
@@ -85,8 +85,8 @@ public:
     void SetCBState(TCheckBoxState AValue);
     bool CBAllowGrayed() const;
     void SetCBAllowGrayed(bool AValue);
-    TNotifyEvent OnCBClick() const;
-    void SetOnCBClick(TNotifyEvent AEvent);
+    TNotifyEventControle OnCBClick() const;
+    void SetOnCBClick(TNotifyEventControle AEvent);
     void SetCouleurCoche(TColor AValue);
     void SetCouleurEnfonce(TColor AValue);
     TKXCustomCheckBox* CaseACocher() const { return FCaseACocher; }

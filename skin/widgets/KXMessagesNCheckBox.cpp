@@ -22,20 +22,20 @@ void TKXCustomNCheckBox::Changer(const std::function<void(TFrameNCheckBox&)>& AC
 }
 
 void TKXCustomNCheckBox::AjouterUneCheckBox(const QString& ATexte, int ANiveau, const QString& ANom, int APosition,
-                                            bool AChecked, const TNotifyEvent& AOnClick)
+                                            bool AChecked, const TNotifyEventControle& AOnClick)
 {
     Changer(
         [&](TFrameNCheckBox& c) { c.AjouterCheckBox(ATexte, ANiveau, ANom, APosition, AChecked, AOnClick, false); });
 }
 
 void TKXCustomNCheckBox::AjouterUnRadioButton(const QString& ATexte, int ANiveau, const QString& ANom, int APosition,
-                                              bool AChecked, const TNotifyEvent& AOnClick)
+                                              bool AChecked, const TNotifyEventControle& AOnClick)
 {
     Changer([&](TFrameNCheckBox& c) { c.AjouterCheckBox(ATexte, ANiveau, ANom, APosition, AChecked, AOnClick, true); });
 }
 
 void TKXCustomNCheckBox::AjouterUnBouton(const QString& ATitre, const QString& ANom, int APosition,
-                                         const TNotifyEvent& AOnClick)
+                                         const TNotifyEventControle& AOnClick)
 {
     Changer([&](TFrameNCheckBox& c) { c.AjouterBouton(ATitre, ANom, APosition, AOnClick); });
 }
@@ -148,12 +148,12 @@ void TKXCustomNCheckBox::SetCheckBoxGroupe(const QString& ANom, int AValue)
     });
 }
 
-TNotifyEvent TKXCustomNCheckBox::GetCheckBoxOnClick(const QString& ANom) const
+TNotifyEventControle TKXCustomNCheckBox::GetCheckBoxOnClick(const QString& ANom) const
 {
-    return SurChoix(Cadre(), ANom, TNotifyEvent(), [](TKXCustomCBRB& c) { return c.OnClick; });
+    return SurChoix(Cadre(), ANom, TNotifyEventControle(), [](TKXCustomCBRB& c) { return c.OnClick; });
 }
 
-void TKXCustomNCheckBox::SetCheckBoxOnClick(const QString& ANom, const TNotifyEvent& AValue)
+void TKXCustomNCheckBox::SetCheckBoxOnClick(const QString& ANom, const TNotifyEventControle& AValue)
 {
     SurChoix(Cadre(), ANom, 0, [&AValue](TKXCustomCBRB& c) {
         c.OnClick = AValue;

@@ -22,11 +22,11 @@ public:
     explicit TKXCustomNCheckBox(TKXCustomBoiteDeDialogue* AParent) : FParent(AParent) {}
 
     void AjouterUneCheckBox(const QString& ATexte, int ANiveau, const QString& ANom = {}, int APosition = -1,
-                            bool AChecked = false, const TNotifyEvent& AOnClick = {});
+                            bool AChecked = false, const TNotifyEventControle& AOnClick = {});
     void AjouterUnRadioButton(const QString& ATexte, int ANiveau, const QString& ANom = {}, int APosition = -1,
-                              bool AChecked = false, const TNotifyEvent& AOnClick = {});
+                              bool AChecked = false, const TNotifyEventControle& AOnClick = {});
     void AjouterUnBouton(const QString& ATitre, const QString& ANom = {}, int APosition = -1,
-                         const TNotifyEvent& AOnClick = {});
+                         const TNotifyEventControle& AOnClick = {});
     void SupprimerUneCkeckBox(const QString& ANom);
     void SupprimerUnRadioButton(const QString& ANom);
 
@@ -43,8 +43,8 @@ public:
     // A radio button's group; 0 for any other choice.
     int GetCheckBoxGroupe(const QString& ANom) const;
     void SetCheckBoxGroupe(const QString& ANom, int AValue);
-    TNotifyEvent GetCheckBoxOnClick(const QString& ANom) const;
-    void SetCheckBoxOnClick(const QString& ANom, const TNotifyEvent& AValue);
+    TNotifyEventControle GetCheckBoxOnClick(const QString& ANom) const;
+    void SetCheckBoxOnClick(const QString& ANom, const TNotifyEventControle& AValue);
     QString GetNomIemeCheckBoxVisible(int AIeme) const;
     int NbCheckBox() const;
 

@@ -77,7 +77,7 @@ public:
     std::function<QString(QAction*)> OnCustomText;
     std::function<TColor(QAction*)> OnCustomFontColorNonSelected;
     std::function<bool(QAction*)> OnCustomStyleColorNonSelected; // true: bold added
-    TNotifyEvent OnInitBeforePopup, OnPopupClosed;
+    TNotifyEventControle OnInitBeforePopup, OnPopupClosed;
 
     // The colours of a colour set, as the skinned menu takes them.
     void AppliquerCouleurs(const TCouleursMenu& ACouleurs);

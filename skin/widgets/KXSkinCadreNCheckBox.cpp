@@ -129,7 +129,7 @@ void TFrameNCheckBox::Inserer(const QString& ANom, QWidget* AControle, int APosi
 }
 
 TKXCustomCBRB* TFrameNCheckBox::AjouterCheckBox(const QString& ATexte, int ANiveau, const QString& ANom, int APosition,
-                                                bool AChecked, const TNotifyEvent& AOnClick, bool ARadio)
+                                                bool AChecked, const TNotifyEventControle& AOnClick, bool ARadio)
 {
     TKXCustomCBRB* c = nullptr;
     if (ARadio) {
@@ -153,7 +153,7 @@ TKXCustomCBRB* TFrameNCheckBox::AjouterCheckBox(const QString& ATexte, int ANive
 }
 
 QWidget* TFrameNCheckBox::AjouterBouton(const QString& ATitre, const QString& ANom, int APosition,
-                                        const TNotifyEvent& AOnClick)
+                                        const TNotifyEventControle& AOnClick)
 {
     auto* b = new TKXbsSkinButton(FPanelCheckBox);
     b->SetCaption(ATitre);

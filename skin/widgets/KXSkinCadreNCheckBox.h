@@ -34,8 +34,9 @@ public:
 
     // ANom empty: named after its caption. APosition negative or past the end: appended.
     TKXCustomCBRB* AjouterCheckBox(const QString& ATexte, int ANiveau, const QString& ANom, int APosition,
-                                   bool AChecked, const TNotifyEvent& AOnClick, bool ARadio);
-    QWidget* AjouterBouton(const QString& ATitre, const QString& ANom, int APosition, const TNotifyEvent& AOnClick);
+                                   bool AChecked, const TNotifyEventControle& AOnClick, bool ARadio);
+    QWidget* AjouterBouton(const QString& ATitre, const QString& ANom, int APosition,
+                           const TNotifyEventControle& AOnClick);
     // Whether a choice of that name was there.
     bool SupprimerChoix(const QString& ANom);
     QWidget* Choix(const QString& ANom) const;

@@ -19,7 +19,7 @@ public:
     ~TKXSkinFrame() override;
 
     TFrameEvent OnDestroy, OnLoaded, OnShowingChanged;
-    TNotifyEvent OnPostInitSkinData;
+    TNotifyEventControle OnPostInitSkinData;
     // The end of the frame's building by its screen.
     void Loaded();
 

@@ -29,7 +29,7 @@ public:
     bool InterdireColler = false;
     // The context menu as it would open now; the memo owns it and replaces it at each opening.
     TKXPopupMenu* ConstruireMenuContextuel();
-    TNotifyEvent OnPopup;
+    TNotifyEventControle OnPopup;
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;

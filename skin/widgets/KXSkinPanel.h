@@ -19,8 +19,8 @@ public:
     // True: enabling or disabling the panel (setEnabled) passes the state to its children.
     bool GestionActivation() const { return FGestionActivation; }
     void SetGestionActivation(bool AGestionActivation) { FGestionActivation = AGestionActivation; }
-    TNotifyEvent GetSurActivation() const override { return FTransmetteur.GetSurActivationB(); }
-    void SetSurActivation(TNotifyEvent AEvent) override { FTransmetteur.SetSurActivationB(std::move(AEvent)); }
+    TNotifyEventControle GetSurActivation() const override { return FTransmetteur.GetSurActivationB(); }
+    void SetSurActivation(TNotifyEventControle AEvent) override { FTransmetteur.SetSurActivationB(std::move(AEvent)); }
     void MAJActivationDesDescandants(bool AActivation) override
     {
         FTransmetteur.MAJActivationDesDescandants(AActivation);
@@ -29,7 +29,7 @@ public:
     std::optional<TColor> Color() const { return FColor; }
     void SetColor(std::optional<TColor> AColor);
 
-    TNotifyEvent OnPreResize, OnPostResize, OnPostInitSkinData, OnPaint, OnShowingChanged;
+    TNotifyEventControle OnPreResize, OnPostResize, OnPostInitSkinData, OnPaint, OnShowingChanged;
 
 protected:
     // The fill the skin's lightest colour, then OnPostInitSkinData.
@@ -62,7 +62,7 @@ class TGraphicPanel : public QWidget
 {
 public:
     using QWidget::QWidget;
-    TNotifyEvent OnPaint;
+    TNotifyEventControle OnPaint;
 
 protected:
     virtual void DoPaint();

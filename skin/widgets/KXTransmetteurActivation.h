@@ -9,14 +9,16 @@
 
 namespace orv {
 
-using TNotifyEvent = std::function<void(QObject* ASender)>;
+// The controls' plain event over a callable; named apart from the method-pointer TNotifyEvent
+// (platform/rtti/Methode.h), which the screens see beside it.
+using TNotifyEventControle = std::function<void(QObject* ASender)>;
 
 class ITransmetteurActivable
 {
 public:
     virtual ~ITransmetteurActivable() = default;
-    virtual TNotifyEvent GetSurActivation() const = 0;
-    virtual void SetSurActivation(TNotifyEvent AEvent) = 0;
+    virtual TNotifyEventControle GetSurActivation() const = 0;
+    virtual void SetSurActivation(TNotifyEventControle AEvent) = 0;
     virtual void MAJActivationDesDescandants(bool AActivation) = 0;
 };
 
@@ -25,8 +27,8 @@ class TKXTransmetteurActivation
 public:
     explicit TKXTransmetteurActivation(QWidget* AParent) : FParent(AParent) {}
 
-    TNotifyEvent GetSurActivationB() const { return FSurActivation; }
-    void SetSurActivationB(TNotifyEvent AEvent) { FSurActivation = std::move(AEvent); }
+    TNotifyEventControle GetSurActivationB() const { return FSurActivation; }
+    void SetSurActivationB(TNotifyEventControle AEvent) { FSurActivation = std::move(AEvent); }
     // The state to the parent's children; SurActivation after an enabling; the parent repainted.
     void MAJActivationDesDescandants(bool AActivation);
 
@@ -35,7 +37,7 @@ public:
     static void TransmettreActivation(QWidget* AControl, bool AActivation, const std::vector<QWidget*>& AExclus = {});
 
 private:
-    TNotifyEvent FSurActivation;
+    TNotifyEventControle FSurActivation;
     QPointer<QWidget> FParent;
 };
 

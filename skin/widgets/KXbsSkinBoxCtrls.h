@@ -56,7 +56,7 @@ public:
     double MaxValue = 0;
     double Value() const { return FValue; }
     void SetValue(double AValue);
-    TNotifyEvent OnAutoCorrectionMinMax;
+    TNotifyEventControle OnAutoCorrectionMinMax;
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;

@@ -76,7 +76,7 @@ public:
     QShortcut* Raccourci() const { return FRaccourci; }
     void Click();
 
-    TNotifyEvent OnClick;
+    TNotifyEventControle OnClick;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

@@ -23,7 +23,7 @@ public:
 
 private:
     TKXCustomCBRB& FControle;
-    TNotifyEvent FClic;
+    TNotifyEventControle FClic;
 };
 
 } // namespace

@@ -52,7 +52,7 @@ public:
     // BorderWidth, BevelWidth for each bevel present, and 1 with a single border.
     int LargeurBordureTotale() const { return FLargeurBordureTotale; }
 
-    TNotifyEvent OnPreResize, OnPostResize;
+    TNotifyEventControle OnPreResize, OnPostResize;
 
 protected:
     virtual void PreResize();

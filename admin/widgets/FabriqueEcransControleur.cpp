@@ -1,0 +1,131 @@
+#include "admin/widgets/FabriqueEcransControleur.h"
+
+#include "admin/widgets/BoutonVerrou.h"
+#include "foundation/I_InformationApplication.h"
+#include "skin/model/I_GestionSkin.h"
+#include "skin/model/ImplGestionCacheImages.h"
+#include "skin/model/ImplGestionSkinOV.h"
+#include "skin/model/ReglesSaisie.h"
+#include "skin/widgets/ImplGestionMessageSimpleSkin.h"
+#include "skin/widgets/KXEcranPatience.h"
+#include "skin/widgets/KXFlatBoutonImage.h"
+#include "skin/widgets/KXHint.h"
+#include "skin/widgets/KXMessages.h"
+#include "skin/widgets/KXPatience.h"
+#include "skin/widgets/MonsieurFiche.h"
+#include "skin/widgets/Patience.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+
+namespace orv {
+
+TFabriqueEcransControleur::TFabriqueEcransControleur() = default;
+TFabriqueEcransControleur::~TFabriqueEcransControleur() = default;
+
+void TFabriqueEcransControleur::InitialiserGraphique()
+{
+    RecenserGestionMessageSimpleSkin();
+    RecenserMonsieurFiche();
+    InstallerExecuterAvecPatienceSkin();
+    RecenserGestionCacheImages();
+    FGraphique = true;
+}
+
+void TFabriqueEcransControleur::RecenserGestionSkin()
+{
+    RecenserGestionSkinOV();
+}
+
+void TFabriqueEcransControleur::DemarrerGraphique()
+{
+    // The hints: the balloon by default, the white rounded one over the lists.
+    FHints = std::make_unique<THintManager>();
+    FHints->SetDefautTypeHint(TClasseHint::TKXHintBulle);
+    FHints->AjouterAssociationClasseHint("TZubStringList", TClasseHint::TKXHintArrondiBlanc);
+}
+
+void TFabriqueEcransControleur::AfficherMessagesEnAttente()
+{
+    ::orv::AfficherMessagesEnAttente();
+}
+
+void TFabriqueEcransControleur::FinaliserGraphique()
+{
+    FHints.reset();
+    if (!FGraphique)
+        return;
+    FGraphique = false;
+    DefinirExecuterAvecPatience({});
+    for (const TGUID& iid : {IGestionSkin::IID, IGestionCacheImages::IID, IMonsieurFiche::IID})
+        if (TSingletonDictionnaireExtensions::GetExtension(iid))
+            TSingletonDictionnaireExtensions::SupprimerExtension(iid);
+    RetirerGestionMessageSimpleSkin();
+}
+
+TFichePatience* CreerFenetreAfficherMessage(const QString& ATitre, const QString& AMessage)
+{
+    const Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>();
+    const Ref<IGestionSkin> skin = GestionSkin();
+    TFichePatience* fiche =
+        CreerEcranPatience(skin ? skin->GetSkinDataCourant() : nullptr,
+                           information ? information->GetNomEdition() : QString(), ATitre, false, false, true, false);
+    fiche->AjouterTrace(AMessage + QStringLiteral("\r\n"));
+    fiche->show();
+    return fiche;
+}
+
+void TFabriqueEcransControleur::AfficherMessage(const QString& ATitre, const QString& AMessage)
+{
+    std::unique_ptr<TFichePatience> fiche(CreerFenetreAfficherMessage(ATitre, AMessage));
+    fiche->Terminer();
+    fiche->hide();
+}
+
+void TFabriqueEcransControleur::AttacherBoutonVerrou(IVerrouillageAdministrationAuthentification* AVerrou,
+                                                     QWidget* ABouton, bool AAvecPanneau, bool AAjusterParent)
+{
+    auto* bouton = dynamic_cast<TKXFlatBoutonImage*>(ABouton);
+    if (!AVerrou || !bouton)
+        return;
+    delete TAttacheBoutonVerrou::De(bouton);
+    new TAttacheBoutonVerrou(AVerrou, bouton, AAvecPanneau, AAjusterParent);
+}
+
+void TFabriqueEcransControleur::MettreAJourBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget* ABouton)
+{
+    if (TAttacheBoutonVerrou* attache = TAttacheBoutonVerrou::De(ABouton))
+        attache->MettreAJourBouton();
+}
+
+bool TFabriqueEcransControleur::FermerFenetresEtTerminerSaisie(QWidget* AFicheAGarder)
+{
+    QWidget* garder = AFicheAGarder ? AFicheAGarder : FFenetrePrincipale.data();
+    bool reste = false;
+    for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+        if (!fenetre->isVisible() || fenetre == garder || fenetre->windowType() == Qt::ToolTip)
+            continue;
+        reste = true;
+        if (auto* dialogue = qobject_cast<QDialog*>(fenetre)) {
+            // "Cancel" ends a modal loop too; hidden, it is closed.
+            dialogue->reject();
+            continue;
+        }
+        // Posted, not sent: the window closes from the loop, after what runs now.
+        QCoreApplication::postEvent(fenetre, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(fenetre, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(fenetre, new QCloseEvent);
+    }
+    if (TerminerSaisieEnCours(true))
+        reste = true;
+    return reste;
+}
+
+TFabriqueEcransControleur* FabriqueEcransControleur()
+{
+    return dynamic_cast<TFabriqueEcransControleur*>(GetFabriqueEcransControleur().get());
+}
+
+} // namespace orv
