@@ -204,10 +204,13 @@ bool TContenuSelecBalaise::Synchroniser(TListeSelec& AListe, bool AAjout, TypeLi
     for (int32_t r : ADecoches)
         classer(r, cSelectionMoins);
 
-    if (!AListe.AvecColonneCoche() && !AListe.AvecOption(olsMultiSelection) && cochees.size() == 1)
+    // A single-selection list: the one row the user picked stands alone, also against lines
+    // checked of their own.
+    const int32_t choisie = ACoches.size() == 1 ? IndexDeLigne(ACoches[0]) : -1;
+    if (!AListe.AvecColonneCoche() && !AListe.AvecOption(olsMultiSelection) && choisie >= 0)
         for (int32_t i = 0; i < int32_t(FLignes.size()); ++i) {
             TContenuLigne& l = *FLignes[size_t(i)];
-            if (i == cochees[0] || EtatSelection(l) != 1)
+            if (i == choisie || EtatSelection(l) != 1)
                 continue;
             l.Selection = l.CheckInitiale != cEtatDecoche ? cSelectionMoins : cSelectionInitiale;
         }
