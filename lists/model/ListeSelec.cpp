@@ -808,6 +808,9 @@ void TListeSelec::SourisEnfoncee(int32_t ALigneGrille, int32_t AColGrille, TShif
 
 void TListeSelec::DoubleClic(TShiftState AShift)
 {
+    // In check mode the second press of the double click decides (SourisEnfoncee).
+    if (AvecColonneCoche())
+        return;
     if (FInstantClic != 0 || !FDoubleClicPermis || (AShift & (ssShift | ssCtrl)) != 0)
         return;
     if (AvecOption(olsModification) && FColonneCourante >= 0 && FColonneCourante < int32_t(FColonnes.size()) &&

@@ -194,6 +194,7 @@ public:
 
     // Display hooks, each optional.
     std::function<void()> Repeindre;
+    // A list row: a data row, or a fixed row by its negative number.
     std::function<void(int32_t ALigne)> RepeindreLigne;
     // The grid's columns are to be built again from Colonnes() and Largeurs().
     std::function<void()> SurConstruireColonnes;

@@ -390,6 +390,34 @@ TEST_F(TListeSelecEssai, DoubleClicEnModeCoche)
     }
 }
 
+TEST_F(TListeSelecEssai, DoubleClicSansColonneCoche)
+{
+    Liste.DefinirColonnes({0, 1}, {50, 50});
+    Liste.SetColonnesEdition({1}, {});
+    const struct
+    {
+        TypeOptionsListeSelec Options;
+        int32_t ColGrille;
+        TShiftState Shift;
+        bool Valide;
+    } cas[] = {
+        {0, 0, 0, true},
+        {0, 0, ssShift, false},
+        {0, 0, ssCtrl, false},
+        {olsModification, 1, 0, false}, // a modification column edits instead
+        {olsModification, 0, 0, true},
+    };
+    for (const auto& c : cas) {
+        Attacher(c.Options);
+        Liste.SurRequeteSelection(0, c.ColGrille, 0);
+        Liste.SurSelection({0});
+        Container.Appels.clear();
+        Liste.DoubleClic(c.Shift);
+        EXPECT_EQ(Container.Appels.contains(QStringLiteral("validation 0")), c.Valide)
+            << c.Options << " " << c.ColGrille << " " << int(c.Shift);
+    }
+}
+
 TEST_F(TListeSelecEssai, LargeursDefiniesEtReparties)
 {
     Liste.Metriques = {};
