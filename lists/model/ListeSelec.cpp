@@ -643,6 +643,71 @@ void TListeSelec::SurRedimensionnement(int32_t ALargeur)
         RepartirLargeurs(ALargeur, false, 0);
 }
 
+bool TListeSelec::ColonneDeplacable(int32_t AColGrilleDe, int32_t AColGrilleVers) const
+{
+    return !AvecColonneCoche() || (AColGrilleDe >= 1 && AColGrilleVers >= 1);
+}
+
+bool TListeSelec::ColonneRedimensionnable(int32_t AColGrille) const
+{
+    const int32_t p = AColGrille - (AvecColonneCoche() ? 1 : 0);
+    return p >= 0 && p < int32_t(FLargeursColonnes.size()) && FLargeursColonnes[size_t(p)] >= 0;
+}
+
+void TListeSelec::ApresDeplacementColonne(int32_t AColGrilleDe, int32_t AColGrilleVers)
+{
+    const int32_t decalage = AvecColonneCoche() ? 1 : 0;
+    const int32_t s = AColGrilleDe - decalage, e = AColGrilleVers - decalage;
+    const int32_t n = int32_t(FColonnes.size());
+    if (s < 0 || e < 0 || s >= n || e >= n || s == e)
+        return;
+    const auto deplacer = [s, e](std::vector<int32_t>& AListe) {
+        const int32_t x = AListe[size_t(s)];
+        AListe.erase(AListe.begin() + s);
+        AListe.insert(AListe.begin() + e, x);
+    };
+    deplacer(FColonnes);
+    deplacer(FLargeursColonnes);
+    if (!RepartirLargeurs(FLargeur, false, 0))
+        ConstruireColonnes();
+}
+
+void TListeSelec::ApresRedimensionnementColonnes(const std::vector<int32_t>& ALargeursGrille)
+{
+    const size_t n = std::min(ALargeursGrille.size(), FLargeursColonnes.size());
+    if (n == 0)
+        return;
+    int32_t total = 0;
+    for (size_t i = 0; i < n; ++i)
+        total += std::abs(FLargeursColonnes[i]);
+    int32_t autres = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (FLargeursColonnes[i] >= 0)
+            FLargeursColonnes[i] = ALargeursGrille[i];
+        autres += std::abs(FLargeursColonnes[i]);
+    }
+    int32_t& derniere = FLargeursColonnes[n - 1];
+    if (AvecOption(olsLargeursFixes)) {
+        // The last column keeps what the user gave it and the frame follows.
+        if (derniere >= 0)
+            derniere = ALargeursGrille[n - 1];
+        FLargeur = LargeurIdeale();
+        if (FContainer)
+            FContainer->AjusterTailleListe(*this, FLargeur, FHauteur);
+        else if (SetTailleCadre)
+            SetTailleCadre(FLargeur, FHauteur);
+        return;
+    }
+    const int32_t reste = total - autres;
+    const int32_t largeurDerniere = std::abs(derniere);
+    const int32_t signe = derniere < 0 ? -1 : 1;
+    if (reste < std::min(largeurDerniere, 20)) {
+        derniere = signe * 20;
+        MettreAJourAffichage();
+    } else
+        derniere = signe * reste;
+}
+
 // ---- Sorting and typed search ----
 
 void TListeSelec::SetColonnesTri(int32_t AColonne1, int32_t AColonne2)

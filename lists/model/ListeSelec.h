@@ -287,6 +287,14 @@ public:
     // The sort popup has items: the band shows.
     bool PanelTriVisible = false;
 
+    // Columns the user moves and sizes (screens that manage their columns): a move only between
+    // data columns, a size only for a column whose width is not fixed.
+    bool ColonneDeplacable(int32_t AColGrilleDe, int32_t AColGrilleVers) const;
+    bool ColonneRedimensionnable(int32_t AColGrille) const;
+    void ApresDeplacementColonne(int32_t AColGrilleDe, int32_t AColGrilleVers);
+    // The grid's data column widths after the user sized them, in display order.
+    void ApresRedimensionnementColonnes(const std::vector<int32_t>& ALargeursGrille);
+
     // Sorting.
     void SetColonnesTri(int32_t AColonne1, int32_t AColonne2);
     int32_t ColonneTri1() const { return FColonneTri1; }

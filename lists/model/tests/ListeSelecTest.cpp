@@ -449,6 +449,30 @@ TEST_F(TListeSelecEssai, LargeursDefiniesEtReparties)
     }
 }
 
+TEST_F(TListeSelecEssai, ColonnesDeplaceesEtRedimensionnees)
+{
+    Liste.DefinirColonnes({7, 8, 9}, {60, -40, 100});
+    Attacher(olsColonneCoche | olsLargeursFixes);
+    EXPECT_FALSE(Liste.ColonneDeplacable(0, 2)) << "the check column stays first";
+    EXPECT_TRUE(Liste.ColonneDeplacable(1, 3));
+    EXPECT_FALSE(Liste.ColonneRedimensionnable(2)) << "a fixed width";
+    EXPECT_TRUE(Liste.ColonneRedimensionnable(1));
+    Liste.ApresDeplacementColonne(1, 3);
+    EXPECT_EQ(Liste.Colonnes(), (std::vector<int32_t>{8, 9, 7}));
+    EXPECT_EQ(Liste.Largeurs(), (std::vector<int32_t>{-40, 100, 60}));
+
+    // The last column absorbs the difference so that the total stays, but never below 20.
+    Attacher(olsColonneCoche);
+    Liste.DefinirColonnes({7, 8, 9}, {60, -40, 100});
+    Liste.ApresRedimensionnementColonnes({80, 70, 100});
+    EXPECT_EQ(Liste.Largeurs(), (std::vector<int32_t>{80, -40, 80}));
+    Liste.DefinirColonnes({7, 8, 9}, {60, -40, 100});
+    Liste.ApresRedimensionnementColonnes({190, 40, 100});
+    EXPECT_EQ(Liste.Largeurs()[0], 190);
+    EXPECT_EQ(Liste.Largeurs()[1], -40);
+    EXPECT_GE(Liste.Largeurs()[2], 10);
+}
+
 TEST_F(TListeSelecEssai, TailleIdeale)
 {
     Liste.DefinirLignesTitre({1.0, 1.5});
