@@ -3,7 +3,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Collation.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
+
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -160,6 +162,32 @@ bool TryDechiffrerOctets(const QByteArray& AChiffre, QByteArray& AClair)
     corps.chop(bourrage);
     AClair = std::move(corps);
     return true;
+}
+
+qsizetype DechiffrerOctetsDans(const QByteArray& AChiffre, char* ATampon, qsizetype ATaille)
+{
+    const qsizetype tailleCorps = AChiffre.size() - TailleGraine;
+    if (tailleCorps < TailleBloc || tailleCorps % TailleBloc != 0 || tailleCorps > ATaille)
+        return -1;
+    std::memcpy(ATampon, AChiffre.constData() + TailleGraine, size_t(tailleCorps));
+    ChiffrerTampon(ATampon, int(tailleCorps), AChiffre.constData(), TailleGraine);
+    const int bourrage = uint8_t(ATampon[tailleCorps - 1]);
+    if (bourrage < 1 || bourrage > TailleBloc)
+        return -1;
+    for (qsizetype i = tailleCorps - bourrage; i < tailleCorps; ++i)
+        if (uint8_t(ATampon[i]) != bourrage)
+            return -1;
+    return tailleCorps - bourrage;
+}
+
+bool ValeurDechiffrable(const QByteArray& AChiffre)
+{
+    // A loaded base checks every stored login and password: most fit on the stack.
+    QVarLengthArray<char, 256> corps(std::max<qsizetype>(1, AChiffre.size()));
+    const bool valide = DechiffrerOctetsDans(AChiffre, corps.data(), corps.size()) >= 0;
+    // The clear text of a password does not stay behind.
+    ::explicit_bzero(corps.data(), size_t(corps.size()));
+    return valide;
 }
 
 void DechiffrerOctets(const QByteArray& AChiffre, QByteArray& AClair)

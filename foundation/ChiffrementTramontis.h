@@ -31,6 +31,12 @@ void ChiffrerOctets(const QByteArray& AClair, QByteArray& AChiffre);
 // The value ciphered with the given seed: for tests and for values that must not change.
 QByteArray ChiffrerOctetsAvecGraine(const QByteArray& AClair, uint32_t AGraine);
 bool TryDechiffrerOctets(const QByteArray& AChiffre, QByteArray& AClair);
+// Whether TryDechiffrerOctets would succeed, without keeping or allocating the clear bytes.
+bool ValeurDechiffrable(const QByteArray& AChiffre);
+// The clear bytes written at ATampon, which has room for ATaille bytes (AChiffre's size is
+// always enough): their count, -1 when the value is malformed or the room too small. Whatever
+// was written is the caller's to wipe.
+qsizetype DechiffrerOctetsDans(const QByteArray& AChiffre, char* ATampon, qsizetype ATaille);
 void DechiffrerOctets(const QByteArray& AChiffre, QByteArray& AClair);
 
 void ChiffrerChaine(const QString& ATexte, QByteArray& AChiffre);

@@ -5,6 +5,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Collation.h"
 
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace orv {
 
 class TCleComparaisonChiffree
@@ -95,11 +101,31 @@ const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(uint32_t AMode) const
 
 bool TValeurChiffreeBase::CleTriPourIndex(uint32_t AMode, std::string& AClef) const
 {
-    const TCleComparaisonChiffree& cle = Cle(AMode);
-    if (!cle.AvecCle())
-        return false;
-    AClef.append(cle.CleTri().constData(), size_t(cle.CleTri().size()));
-    return true;
+    if (FCle && FCle->Pour(FValeurChiffree, AMode)) {
+        if (!FCle->AvecCle())
+            return false;
+        AClef.append(FCle->CleTri().constData(), size_t(FCle->CleTri().size()));
+        return true;
+    }
+    // A loaded base sorts every login once: keeping each key would hold about 160 bytes a user
+    // for logins that may never be looked up again; a look-up keeps the keys it meets. Nor is
+    // anything allocated for the clear text on the way, which is wiped once the key is made.
+    QVarLengthArray<char, 256> octets(std::max<qsizetype>(1, FValeurChiffree.size()));
+    QVarLengthArray<char16_t, 256> texte(octets.size());
+    auto effacer = qScopeGuard([&] {
+        ::explicit_bzero(octets.data(), size_t(octets.size()));
+        ::explicit_bzero(texte.data(), size_t(texte.size()) * sizeof(char16_t));
+    });
+    const qsizetype taille = DechiffrerOctetsDans(FValeurChiffree, octets.data(), octets.size());
+    if (taille < 0)
+        throw Exception(ChiffrementTramontis_RS_ErreurDechiffrement());
+    // As QString::fromUtf8 reads them (the clear text the comparisons see): a byte order mark
+    // kept, a bad sequence replaced; never more UTF-16 units than bytes.
+    QStringDecoder decodeur(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QChar* debut = reinterpret_cast<QChar*>(texte.data());
+    QChar* fin = decodeur.appendToBuffer(debut, QByteArrayView(octets.data(), taille));
+    return AjouterCleTriLocale(QStringView(debut, fin - debut), AMode, AClef);
 }
 
 int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite,

@@ -68,9 +68,9 @@ public:
     // Whether the value holds the collation key of a comparison.
     bool GardeUneCle() const { return FCle != nullptr; }
     // Appends bytes that order as the comparisons under AMode do (ComparerPourIndex with kept
-    // keys): the collation key, made and kept as a comparison would. False, nothing appended,
-    // when there is none (no collator, a value that does not decipher): such a value is
-    // compared by its texts.
+    // keys): the collation key, the kept one when the value holds it, otherwise made and not
+    // kept. False, nothing appended, when there is none (no collator, a value that does not
+    // decipher): such a value is compared by its texts.
     bool CleTriPourIndex(uint32_t AMode, std::string& AClef) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "userbase/NetTable_Orpheal.h"
 
+#include "foundation/ChiffrementTramontis.h"
+
 namespace orv {
 
 void ValeurChiffreeVersNet(const TValeurChiffreeBase& AValeur, TypeNetValeurChiffree& ANet)
@@ -16,13 +18,8 @@ bool ValeurChiffreeDepuisNet(const TypeNetValeurChiffree& ANet, TValeurChiffreeB
     // A value never set (a new record's) is empty, and stays so.
     if (AValeur.FValeurChiffree.isEmpty())
         return true;
-    try {
-        (void)AValeur.GetEnClair();
-    } catch (const Exception&) {
-        // The caller reports the field; the reason is always the same malformed value.
-        return false;
-    }
-    return true;
+    // Checked without making the clear text: a loaded base checks two values per user.
+    return ValeurDechiffrable(AValeur.FValeurChiffree);
 }
 
 } // namespace orv

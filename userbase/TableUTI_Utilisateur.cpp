@@ -76,7 +76,8 @@ TIndexComparaison<TypeUtilisateur>* TXiUtilisateur_Base::CreerIndexLogin(TCustom
     const int32_t offset = champ->FOffset;
     auto* index = TIndexComparaison_::CreateParChamps<TIndexComparaison<TypeUtilisateur>>(
         AXi, nullptr, ModeIndexationParDefaut(true), std::move(comparateur));
-    // The collation key the comparisons keep in each login serves the batch's sort as well.
+    // The batch's sort takes the key a login keeps, or makes one it drops: a loaded base keeps
+    // keys only for the logins looked up since.
     index->SetFonctionCleTri([offset](const void* AEnregistrement, std::string& AClef) {
         const auto& login =
             *reinterpret_cast<const TypeLoginChiffre*>(static_cast<const uint8_t*>(AEnregistrement) + offset);

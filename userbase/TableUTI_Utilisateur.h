@@ -6,8 +6,8 @@
 // Logins are kept ciphered. The login index compares them under mode 3 through the collation
 // key each stored login keeps of its clear text (foundation/MotDePasseChiffre.h): the key is
 // made at the first comparison of the article's login and made again only when the article's
-// login or the mode changes, so building or searching the index deciphers each stored login
-// once rather than at every comparison.
+// login or the mode changes, so searching the index deciphers each stored login once rather
+// than at every comparison. A table read as a batch sorts by keys it does not keep.
 
 #include "foundation/EnsembleCardinal.h"
 #include "foundation/MotDePasseChiffre.h"

@@ -104,6 +104,12 @@ TEST(ChiffrementTramontis, MalformedValuesAreRefused)
         {"pad 0", ValeurAvecCorps(QByteArray(16, '\0'))},
         {"pad 17", ValeurAvecCorps(QByteArray(16, char(17)))},
         {"pad bytes differ", ValeurAvecCorps(corpsPadDifferent)},
+        {"long, last byte changed",
+         [] {
+             QByteArray v = ChiffrerOctetsAvecGraine(QByteArray(400, 'z'), 9);
+             v[v.size() - 1] = char(v.back() ^ 0x5A);
+             return v;
+         }()},
     };
     for (const auto& c : cas) {
         QByteArray clair("avant");
@@ -113,7 +119,17 @@ TEST(ChiffrementTramontis, MalformedValuesAreRefused)
         EXPECT_FALSE(TryDechiffrerChaine(c.Valeur, texte)) << c.Nom;
         EXPECT_TRUE(texte.isEmpty()) << c.Nom;
         EXPECT_THROW(DechiffrerOctets(c.Valeur, clair), Exception) << c.Nom;
+        EXPECT_FALSE(ValeurDechiffrable(c.Valeur)) << c.Nom;
     }
+    // The check alone agrees on well-formed values too, those deciphered on the stack and
+    // those too long for it.
+    for (const int taille : {0, 15, 16, 17, 239, 240, 255, 256, 400}) {
+        const QByteArray valeur = ChiffrerOctetsAvecGraine(QByteArray(taille, 'k'), uint32_t(taille));
+        QByteArray clair;
+        EXPECT_TRUE(TryDechiffrerOctets(valeur, clair)) << taille;
+        EXPECT_TRUE(ValeurDechiffrable(valeur)) << taille;
+    }
+    EXPECT_TRUE(ValeurDechiffrable(ValeurAvecCorps(QByteArray(16, char(16)))));
     // A full pad block of 16 is a well-formed empty value.
     QByteArray clair("x");
     EXPECT_TRUE(TryDechiffrerOctets(ValeurAvecCorps(QByteArray(16, char(16))), clair));

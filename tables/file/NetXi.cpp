@@ -7,9 +7,11 @@
 #include "tables/memory/DictionnaireConvertisseurs.h"
 #include "tables/memory/XiCS.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QtEndian>
 
+#include <array>
 #include <vector>
 
 namespace orv {
@@ -65,6 +67,42 @@ QString MessageRefus(const EResultat& ARefus)
 }
 
 } // namespace
+
+class TNetXi::TTextesRecurrents
+{
+public:
+    explicit TTextesRecurrents(const TTypeInfo* AInfo)
+    {
+        if (AInfo == nullptr)
+            return;
+        for (const TInfoChampEnregistrement& champ : AInfo->Champs)
+            if (champ.Type != nullptr && champ.Type->Kind == TTypeKind::tkUString)
+                FOffsets.push_back(champ.Offset);
+    }
+    bool Utile() const { return !FOffsets.empty(); }
+
+    void Partager(void* AEnregistrement)
+    {
+        for (const int32_t offset : FOffsets) {
+            QString& texte = *reinterpret_cast<QString*>(static_cast<char*>(AEnregistrement) + offset);
+            // Longer texts (addresses, directory names) seldom recur: not worth their hash.
+            if (texte.isEmpty() || texte.size() > LongueurMaximale)
+                continue;
+            QString& vu = FCases[qHash(texte) & (NombreCases - 1)];
+            if (vu == texte)
+                texte = vu;
+            else
+                vu = texte;
+        }
+    }
+
+private:
+    static constexpr qsizetype LongueurMaximale = 24;
+    // Direct-mapped: a bounded cost per text, and a value met often stays in its slot.
+    static constexpr size_t NombreCases = 1024;
+    std::vector<int32_t> FOffsets;
+    std::array<QString, NombreCases> FCases;
+};
 
 TNetXi::TNetXi(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
                TXiClientServeur_* ATable, TBaseXi* ABaseXi)
@@ -237,6 +275,12 @@ void TNetXi::EcrireEnregistrement(IFormatter* AFormateur, TConteneurParametre* A
 
 // ---- reading ---------------------------------------------------------------------------------
 
+void TNetXi::PartagerTextes(void* AEnregistrement)
+{
+    if (FTextesRecurrents)
+        FTextesRecurrents->Partager(AEnregistrement);
+}
+
 void TNetXi::LireEntete(IFormatter* AFormateur, Ref<IErreur>& AErreur)
 {
     AErreur = nullptr;
@@ -271,9 +315,14 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         return;
     TStream* flux = AFormateur->GetFlux();
     // The table's articles come as one batch: its indexes may file them together.
-    if (FTable)
-        FTable->DebutLot();
+    if (FTable) {
+        FTable->DebutLot(FNombreArticles);
+        auto textes = std::make_unique<TTextesRecurrents>(FTable->Description().InfoType);
+        if (textes->Utile() && FNombreArticles > 1)
+            FTextesRecurrents = std::move(textes);
+    }
     auto finLot = qScopeGuard([&] {
+        FTextesRecurrents.reset();
         if (FTable)
             FTable->FinLot();
     });
@@ -322,6 +371,7 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         if (erreurConversion)
             AjouterAErreurFmt(erreurConversion.get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
 
+        PartagerTextes(tampon.Tampon);
         const uint32_t ident = FTable->IdentDe(tampon.Tampon);
         if (ident == 0) {
             AjouterAErreurFmt(Erreur(Format(NetXi_RS_IdentNul(), {nom})).get(), AErreur, NetXi_RS_ErreurConversion(),

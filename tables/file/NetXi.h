@@ -20,6 +20,8 @@
 #include "tables/file/SessionDeTravail.h"
 #include "tables/memory/I_PersistanceXi.h"
 
+#include <memory>
+
 namespace orv {
 
 ORV_RESOURCESTRING(NetXi_RS_ErreurEcritureEntete, u"%s : Erreur écriture entête")
@@ -156,8 +158,15 @@ private:
     // ident order.
     TCardinalDynArray NumerosAEcrire();
 
+    // Short texts that recur from article to article (civilities, common names) are shared
+    // with the last equal one read instead of each taking a block of its own; only while the
+    // items of a table are read.
+    class TTextesRecurrents;
+    void PartagerTextes(void* AEnregistrement);
+
     TypeEnsembleCardinal FIdentsModifies;
     int32_t FNombreArticles = 0;
+    std::unique_ptr<TTextesRecurrents> FTextesRecurrents;
     TXiClientServeur_* FTable;
     TBaseXi* FBaseXi;
     Ref<ISessionDeTravail> FSession;

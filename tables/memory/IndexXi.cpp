@@ -567,7 +567,7 @@ TCardinalDynArray TIndexComparaison_::TrierNumeros(TOpenArray<uint32_t> ANumeros
 bool TIndexComparaison_::InsererEnAttenteParCles()
 {
     TLotCles cles;
-    cles.Reserver(size_t(FEnAttente->Count()));
+    cles.Reserver(size_t(FEnAttente->Count()), 0);
     for (uint32_t numero : *FEnAttente) {
         TArticleXi_* article = FXi->ArticleOuNil(numero);
         if (!article)
@@ -882,7 +882,7 @@ void TIndexComparaison_::Reconstruire()
     TrierEnAttente();
 }
 
-void TIndexComparaison_::DebutLot()
+void TIndexComparaison_::DebutLot(int32_t AAttendus)
 {
     // A transaction journals each change of the list: the batch would escape it.
     if (EnLot() || FXi->EnTransaction() || FListe->NombreTransactions() > 0 || FEnAttente->NombreTransactions() > 0)
@@ -890,7 +890,10 @@ void TIndexComparaison_::DebutLot()
     FCleCouranteValide = false;
     if (FCleTri) {
         FLotCles = std::make_unique<TLotCles>();
-        FLotCles->Reserver(size_t(FListe->Count()));
+        // A count read from a file is only a hint: a forged one reserves no more than this.
+        constexpr int32_t PlafondAttendus = 1 << 20;
+        const size_t total = size_t(FListe->Count()) + size_t(std::clamp(AAttendus, 0, PlafondAttendus));
+        FLotCles->Reserver(total, total);
         bool toutes = true;
         for (uint32_t numero : *FListe) {
             const void* contenu = Contenu(numero);
@@ -959,10 +962,23 @@ void TIndexComparaison_::TLotCles::Ajouter(const TEntree& AEntree, bool ACherche
     ++FDansTable;
 }
 
+void TIndexComparaison_::TLotCles::Reserver(size_t ANombre, size_t ADansTable)
+{
+    FEntrees.reserve(ANombre);
+    FPrevusDansTable = ADansTable;
+}
+
 void TIndexComparaison_::TLotCles::Agrandir()
 {
     std::vector<TCase> ancienne = std::move(FTable);
-    FTable.assign(std::max<size_t>(64, ancienne.size() * 2), TCase{});
+    size_t taille = std::max<size_t>(64, ancienne.size() * 2);
+    // The first growth makes room for the entries announced, half full at most as Ajouter
+    // keeps it: a loaded table's keys are then never moved. Only an index that files unique
+    // entries gets there, so the others pay nothing for the announcement.
+    if (ancienne.empty())
+        while (taille < 2 * (FPrevusDansTable + 1))
+            taille *= 2;
+    FTable.assign(taille, TCase{});
     const size_t masque = FTable.size() - 1;
     for (const TCase& occupee : ancienne) {
         if (occupee.Entree == 0)

@@ -205,7 +205,7 @@ public:
     // it: a table of n articles read in an order other than the index's cost n²/4 moves. The
     // tree holds the same entries in the same order and answers the same duplicates; any other
     // use of the index (a read, a change, a transaction) puts its entries back in the list first.
-    void DebutLot() override;
+    void DebutLot(int32_t AAttendus) override;
     void FinLot() override;
 
     const std::vector<TInfoChamp*>& Champs() const { return FChamps; }
@@ -313,7 +313,8 @@ protected:
         // The numbers by key, then mode, then number.
         std::vector<uint32_t> NumerosTries();
         const std::vector<TEntree>& Entrees() const { return FEntrees; }
-        void Reserver(size_t ANombre) { FEntrees.reserve(ANombre); }
+        // Room for ANombre entries, ADansTable of them to be found by Contient.
+        void Reserver(size_t ANombre, size_t ADansTable);
 
     private:
         std::string_view Cle(const TEntree& AEntree) const
@@ -333,6 +334,7 @@ protected:
         };
         std::vector<TCase> FTable;
         size_t FDansTable = 0;
+        size_t FPrevusDansTable = 0;
     };
     std::unique_ptr<TLotCles> FLotCles;
     // The entry AccepterCreation prepared for the article it looked at last, kept for Classer.

@@ -189,10 +189,10 @@ void TCustomXi::AjouterHook(THookXi* AHook)
     FHooks.push_back(AHook);
 }
 
-void TCustomXi::DebutLot()
+void TCustomXi::DebutLot(int32_t AAttendus)
 {
     for (THookXi* hook : FHooks)
-        hook->DebutLot();
+        hook->DebutLot(AAttendus);
 }
 
 void TCustomXi::FinLot()

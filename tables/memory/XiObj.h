@@ -123,7 +123,9 @@ public:
     // A batch of creations begins or ends (a table read from a file): a hook may file the
     // batch's articles otherwise than one by one, provided that what it answers and keeps is
     // the same at every step where it is asked.
-    virtual void DebutLot() {}
+    // AAttendus: how many creations the batch expects (0: unknown), so that what a hook gathers
+    // is sized once.
+    virtual void DebutLot(int32_t /*AAttendus*/) {}
     virtual void FinLot() {}
 
     TCustomXi* Xi() const { return FXi; }
@@ -275,7 +277,7 @@ public:
     void RetirerHook(THookXi* AHook);
     const std::vector<THookXi*>& Hooks() const { return FHooks; }
     // Tell the hooks that a batch of creations begins or ends (see THookXi::DebutLot).
-    void DebutLot();
+    void DebutLot(int32_t AAttendus = 0);
     void FinLot();
 
     // The numbering order of the articles; not a hook.

@@ -187,4 +187,59 @@ TEST(IndexLogin, StoredLoginsKeepTheirKeys)
     EXPECT_TRUE(loginStocke(numeros[1]).GardeUneCle());
 }
 
+// A table read as one batch (a loaded base) sorts its logins by keys it does not keep: the
+// memory of a loaded base holds no key per user. Look-ups and changes afterwards answer as
+// before, keeping the keys of the logins they met and no others.
+TEST(IndexLogin, ABatchKeepsNoKeyAndLookUpsKeepOnlyWhatTheyMet)
+{
+    std::mt19937 aleatoire(54);
+    TTablesUTI t;
+    TXiUtilisateur& xi = *t.Utilisateurs;
+    auto loginStocke = [&](uint32_t ANumero) -> const TypeLoginChiffre& {
+        return static_cast<TArticle<TypeUtilisateur>*>(xi.GetArticleXi(ANumero, ModeArticle_Exception))
+            ->FContenu.LoginUtilisateur;
+    };
+    auto clesGardees = [&] {
+        int n = 0;
+        for (uint32_t numero : xi.ListeNumeros())
+            n += loginStocke(numero).GardeUneCle() ? 1 : 0;
+        return n;
+    };
+    const int avantLot = xi.NombreArticles();
+    xi.DebutLot();
+    for (int i = 0; i < 300; ++i) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        // Accents and case that the index ignores, a byte order mark, characters outside the
+        // basic plane, on logins that stay distinct by their numbers.
+        const QString racines[] = {u"élodie"_s, u"Elodie"_s,    u"ÉMILE"_s, u"zoé"_s,
+                                   u"Œdipe"_s,  u"\uFEFFbom"_s, u"𝒜lice"_s};
+        u.LoginUtilisateur = Login(racines[i % 7] + QString::number(i));
+        u.Nom = QStringLiteral("N%1").arg(i);
+        EXPECT_NE(xi.CreerArticle(u), 0u);
+    }
+    xi.FinLot();
+    ASSERT_EQ(xi.NombreArticles(), avantLot + 300);
+    const int gardeesApresLot = clesGardees();
+    EXPECT_LE(gardeesApresLot, avantLot);
+
+    const uint32_t trouve = xi.NumeroParLogin(Login(u"ZOE157"_s, ModeComparaisonSansCasseNiAccents));
+    ASSERT_NE(trouve, 0u);
+    EXPECT_EQ(loginStocke(trouve).GetEnClair(), u"zoé157"_s);
+    EXPECT_NE(xi.NumeroParLogin(Login(u"\uFEFFBOM5"_s, ModeComparaisonSansCasseNiAccents)), 0u);
+    EXPECT_NE(xi.NumeroParLogin(Login(u"𝒜LICE6"_s)), 0u);
+    EXPECT_TRUE(loginStocke(trouve).GardeUneCle());
+    // One binary search meets a handful of logins, not the table.
+    EXPECT_LE(clesGardees() - gardeesApresLot, 3 * 2 * 10);
+
+    VerifierIndex(xi, aleatoire, "after a batch");
+    xi.IndexLogin()->VerifierTri();
+    // A login equal to a batch's one with case and accents ignored is still refused.
+    TypeUtilisateur doublon;
+    InitialiserArticle(doublon);
+    doublon.LoginUtilisateur = Login(u"ELODIE1"_s, ModeComparaisonSansCasseNiAccents);
+    doublon.Nom = u"D"_s;
+    EXPECT_THROW(xi.CreerArticle(doublon), EOperationImpossibleCS);
+}
+
 } // namespace orv

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace orv {
 namespace {
 
@@ -113,6 +116,56 @@ TEST(NetBaseUTI, WrittenBaseReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(utilisateur.LoginUtilisateur.GetEnClair(), QStringLiteral("durand"));
     EXPECT_EQ(utilisateur.Prenom, QStringLiteral("Élise"));
     EXPECT_NE(utilisateur.NumeroOrpheal, 0u);
+    EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()), octets);
+}
+
+// A base read back holds each recurring short text once (the civilities, a first name many
+// users bear) and no collation key of a login: what a loaded base costs per user.
+TEST(NetBaseUTI, ABaseReadBackSharesRecurringTextsAndKeepsNoLoginKey)
+{
+    PaireUTI source;
+    Ref<IErreur> erreur;
+    source.Base->NouvelleBase(true, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    const QString adresse = QStringLiteral("uid=%1,ou=people,dc=exemple,dc=fr");
+    for (int i = 0; i < 40; ++i) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = Login(QStringLiteral("u%1").arg(i));
+        u.Civilite = i % 2 == 0 ? QStringLiteral("Mme") : QStringLiteral("M.");
+        u.Prenom = i % 4 == 0 ? QStringLiteral("Élise") : QStringLiteral("P%1").arg(i);
+        u.Nom = QStringLiteral("Nom%1").arg(i);
+        u.IdentifiantLDAP = adresse.arg(i % 3);
+        source.BaseXi->XiUtilisateur()->CreerArticle(u);
+    }
+    const QByteArray octets = OctetsEcritsUTI(source.Base.get());
+
+    PaireUTI relue;
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    TXiUtilisateur& xi = *relue.BaseXi->XiUtilisateur();
+    std::map<QString, std::set<const QChar*>> blocs;
+    int clesGardees = 0;
+    int lus = 0;
+    for (uint32_t numero : xi.ListeNumeros()) {
+        const TypeUtilisateur& u =
+            static_cast<TArticle<TypeUtilisateur>*>(xi.GetArticleXi(numero, ModeArticle_Exception))->FContenu;
+        if (!u.LoginUtilisateur.GetEnClair().startsWith(u'u'))
+            continue; // the built-in users
+        ++lus;
+        const int i = u.LoginUtilisateur.GetEnClair().mid(1).toInt();
+        EXPECT_EQ(u.Civilite, i % 2 == 0 ? QStringLiteral("Mme") : QStringLiteral("M.")) << i;
+        EXPECT_EQ(u.Nom, QStringLiteral("Nom%1").arg(i));
+        EXPECT_EQ(u.IdentifiantLDAP, adresse.arg(i % 3));
+        for (const QString* texte : {&u.Civilite, &u.Prenom})
+            blocs[*texte].insert(texte->constData());
+        clesGardees += u.LoginUtilisateur.GardeUneCle() ? 1 : 0;
+    }
+    EXPECT_EQ(lus, 40);
+    EXPECT_EQ(blocs[QStringLiteral("Mme")].size(), 1u);
+    EXPECT_EQ(blocs[QStringLiteral("M.")].size(), 1u);
+    EXPECT_EQ(blocs[QStringLiteral("Élise")].size(), 1u);
+    EXPECT_EQ(clesGardees, 0);
     EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()), octets);
 }
 

@@ -860,6 +860,7 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
         int ModificationA; // a change after that many (-1: none)
         bool EnTransaction;
         bool CleManquante = false; // the name index's byte key cannot be made for some articles
+        int32_t Attendus = 0;      // the count the batch announces (a hint, right or not)
     };
     const Cas cas[] = {
         {"batch alone", 1, 0, 3000, -1, -1, false},
@@ -868,6 +869,9 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
         {"changed on the way", 4, 0, 2000, -1, 900, false},
         {"inside a level", 5, 100, 1000, -1, -1, true},
         {"a byte key that cannot be made", 6, 100, 2000, -1, -1, false, true},
+        {"its count announced", 7, 100, 2000, -1, -1, false, false, 2000},
+        {"fewer announced than come", 8, 0, 2000, -1, -1, false, false, 40},
+        {"more announced than come", 9, 30, 500, 200, -1, false, false, 5000000},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -903,7 +907,7 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
         std::vector<uint32_t> numerosParLot;
         for (int i = 0; i < c.Avant + c.Pendant; ++i) {
             if (i == c.Avant)
-                parLot.Xi.DebutLot();
+                parLot.Xi.DebutLot(c.Attendus);
             TypeFiche a = fiches[size_t(i)];
             TypeFiche b = fiches[size_t(i)];
             numerosUnParUn.push_back(unParUn.Xi.Creer(a));
