@@ -9,10 +9,6 @@
 #include "platform/text/Format.h"
 #include "soap/TraitementRequeteSoap.h"
 #include "soap/WsdlSoap.h"
-#include "soapadmin/AuthentificationSoapAdmin.h"
-#include "soapadmin/DossierImportSoapAdmin.h"
-#include "soapadmin/RegistreSoapAdmin.h"
-#include "soapadmin/ServicesSoapAdmin.h"
 
 #include <QTimer>
 
@@ -30,14 +26,10 @@ TAdministrationADistanceHttp::TAdministrationADistanceHttp(
     const TypeCreationAdministrationADistance& ACreation,
     std::unique_ptr<TDeclarationFichiersHttp> ADeclarationFichiers,
     std::unique_ptr<TGestionnaireTraductionHttp> AGestionnaireTraductions)
-    : FCreation(ACreation), FRegistre(std::make_unique<TRegistreSoap>(QString::fromUtf16(NomServiceSoapAdmin),
-                                                                      QString::fromUtf16(EspaceSoapAdmin),
-                                                                      QString::fromUtf16(EspaceTypesSoapAdmin))),
-      FDeclarationFichiers(std::move(ADeclarationFichiers)),
+    : FCreation(ACreation), FDeclarationFichiers(std::move(ADeclarationFichiers)),
       FGestionnaireTraductions(std::move(AGestionnaireTraductions))
 {
-    FInvocateurSoap = std::make_unique<TInvocateurSoap>(*FRegistre);
-    // The derived class's handlers are made by its constructor through Initialiser().
+    // The derived class's handlers are made by its constructor, once its SOAP service exists.
 }
 
 TAdministrationADistanceHttp::~TAdministrationADistanceHttp()
@@ -70,14 +62,9 @@ void TAdministrationADistanceHttp::CreerJournaux()
                                    QString::fromUtf16(NomNoeudSauvegardeTracesICS));
 }
 
-std::unique_ptr<TTraitementRequeteSoap> TAdministrationADistanceHttp::CreerTraitementSoap(TInvocateurSoap& AInvocateur)
-{
-    return std::make_unique<TTraitementRequeteSoapAdmin>(&AInvocateur);
-}
-
 void TAdministrationADistanceHttp::CreerTraitements()
 {
-    FTraitementRequeteSoap = CreerTraitementSoap(*FInvocateurSoap);
+    FTraitementRequeteSoap = CreerTraitementSoap();
     FAiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QString::fromUtf16(NomPageJournaux),
                                std::make_unique<TTraitementRequeteConsultationJournalHttp>(FListeJournaux.get()));
     FAiguilleur.AjouterFiltre(TypeGenreRequeteHttp::GRH_Get, std::make_unique<TFiltreRequeteFichierTraduction>(),
@@ -123,11 +110,10 @@ void TAdministrationADistanceHttp::Start(bool ARpcLitteral, const QString& APort
         SignalerArret(Format(ParametresServiceWebAdmin_RS_PortInvalide_S(), {port}));
         return;
     }
-    if (!FServicesRecenses) {
-        RecenserServicesSoap(*FRegistre);
-        FServicesRecenses = true;
+    if (!FWsdlPublie) {
+        FWsdlPublie = true;
         FAiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, FCreation.NomWsdl,
-                                   std::make_unique<TTraitementRequeteWsdl>(GenererWsdl(*FRegistre, FCreation.Racine)));
+                                   std::make_unique<TTraitementRequeteWsdl>(GenererWsdl(Registre(), FCreation.Racine)));
     }
 
     TypeParametresEcouteurHttp parametres;
@@ -174,10 +160,23 @@ void TAdministrationADistanceHttp::SignalerArret(const QString& AMessage)
 
 // ---- the controller's variant
 
-TAdministrationHttpControleurOV::TAdministrationHttpControleurOV(const TypeCreationAdministrationADistance& ACreation)
-    : TAdministrationADistanceHttp(ACreation, nullptr, nullptr)
+namespace {
+
+// The stop asked over SOAP is only posted, so that its answer leaves before the loop ends.
+void ArreterApresReponse()
 {
-    SetDossierImportSoapAdmin(ACreation.DossierImport);
+    QTimer::singleShot(DelaiArretDemandeMs, [] {
+        if (TApplication* application = Application())
+            application->Terminate();
+    });
+}
+
+} // namespace
+
+TAdministrationHttpControleurOV::TAdministrationHttpControleurOV(const TypeCreationAdministrationADistance& ACreation)
+    : TAdministrationADistanceHttp(ACreation, nullptr, nullptr),
+      FSoap(ACreation.BlackList, ACreation.DossierImport, &ArreterApresReponse)
+{
     CreerJournaux();
     CreerTraitements();
     CreerCompresseurs();
@@ -185,30 +184,17 @@ TAdministrationHttpControleurOV::TAdministrationHttpControleurOV(const TypeCreat
 
 TAdministrationHttpControleurOV::~TAdministrationHttpControleurOV()
 {
-    SetDossierImportSoapAdmin(QString());
+    // The router lends the SOAP handler, which uses FSoap's invoker: both go before FSoap.
+    Stop();
 }
 
-void TAdministrationHttpControleurOV::RecenserServicesSoap(TRegistreSoap& ARegistre)
+std::unique_ptr<TTraitementRequeteSoap> TAdministrationHttpControleurOV::CreerTraitementSoap()
 {
-    RecenserServicesSoapAdmin(ARegistre);
-}
-
-std::unique_ptr<TTraitementRequeteSoap>
-TAdministrationHttpControleurOV::CreerTraitementSoap(TInvocateurSoap& AInvocateur)
-{
-    auto traitement = std::make_unique<TTraitementRequeteSoapAdminControleur>(&AInvocateur);
-    RelierBlackListSoapAdmin(*traitement, Creation().BlackList);
-    return traitement;
+    return FSoap.CreerTraitement();
 }
 
 void InstallerAdministrationHttpControleur()
 {
-    SetArretProgrammeSoap([] {
-        QTimer::singleShot(DelaiArretDemandeMs, [] {
-            if (TApplication* application = Application())
-                application->Terminate();
-        });
-    });
     DefinirFabriqueAdministrationADistance([](const TypeCreationAdministrationADistance& ACreation) {
         return std::unique_ptr<TAdministrationADistance>(std::make_unique<TAdministrationHttpControleurOV>(ACreation));
     });
