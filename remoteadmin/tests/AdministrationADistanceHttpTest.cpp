@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -174,7 +176,12 @@ TEST_F(AdministrationADistanceHttp, StopClosesThePortAndStartOpensItAgainWithIts
 {
     const uint16_t port = PortLibreBoucleLocale(SOCK_STREAM);
     ASSERT_EQ(Demarrer(port), port);
-    Curl({"-o", "/dev/null", Url(port, "/log.html?n=Console_Evenements&a=activer")});
+    // The switch as the page's own link gives it, with the page's token.
+    const TypeSortieCurl liste = Curl({Url(port, "/log.html")});
+    std::smatch lien;
+    ASSERT_TRUE(std::regex_search(liste.Sortie, lien, std::regex("\\?n=Console_Evenements&a=activer&t=[0-9a-f]{32}")))
+        << liste.Sortie;
+    Curl({"-o", "/dev/null", Url(port, "/log.html" + lien.str())});
     Administration->Stop();
     EXPECT_EQ(Administration->GetPortEcoute(), 0);
     const TypeSortieCurl ferme = ExecuterCurl({"-o", "/dev/null", "-w", "%{http_code}", Url(port, "/log.html")});
