@@ -27,7 +27,8 @@ TAdministrationADistanceHttp::TAdministrationADistanceHttp(
     std::unique_ptr<TDeclarationFichiersHttp> ADeclarationFichiers,
     std::unique_ptr<TGestionnaireTraductionHttp> AGestionnaireTraductions)
     : FCreation(ACreation), FDeclarationFichiers(std::move(ADeclarationFichiers)),
-      FGestionnaireTraductions(std::move(AGestionnaireTraductions))
+      FGestionnaireTraductions(std::move(AGestionnaireTraductions)),
+      FListeJournaux(std::make_unique<TListeJournauxHttp>(GetPersistanceParametresApplicatif()))
 {
     // The derived class's handlers are made by its constructor, once its SOAP service exists.
 }
@@ -55,7 +56,6 @@ void TAdministrationADistanceHttp::CreerJournaux()
     FGestionnaireJournaux.AjouterJournal(FTracer.get());
     FGestionnaireJournaux.AjouterJournal(FTracerLogICS.get());
 
-    FListeJournaux = std::make_unique<TListeJournauxHttp>(GetPersistanceParametresApplicatif());
     FListeJournaux->AjouterJournal(Ref<IAdministrationJournal>(FJournalHttpEvenements.get()), QString());
     FListeJournaux->AjouterJournal(Ref<IAdministrationJournal>(FTracer.get()), QString());
     FListeJournaux->AjouterJournal(Ref<IAdministrationJournal>(FTracerLogICS.get()),
@@ -124,6 +124,11 @@ void TAdministrationADistanceHttp::Start(bool ARpcLitteral, const QString& APort
         adresse = QString::fromUtf16(AdresseEcouteServiceWebAdminParDefaut);
     parametres.AdresseEcoute = adresse.toStdString();
 
+    // Made here rather than at construction: the program makes this object at every launch,
+    // and an administration left off must leave no journal behind, in memory or on disk.
+    if (!FJournalHttpEvenements)
+        CreerJournaux();
+
     FServeur = std::make_unique<TServeurConnexionHttp>(
         Format(QStringLiteral("http://+:%0:s%1:s/"), {QString::number(*numero), FCreation.Racine}),
         &FGestionnaireJournaux, &FGestionnaireCompresseurs, &FAiguilleur, false, parametres);
@@ -177,7 +182,6 @@ TAdministrationHttpControleurOV::TAdministrationHttpControleurOV(const TypeCreat
     : TAdministrationADistanceHttp(ACreation, nullptr, nullptr),
       FSoap(ACreation.BlackList, ACreation.DossierImport, &ArreterApresReponse)
 {
-    CreerJournaux();
     CreerTraitements();
     CreerCompresseurs();
 }

@@ -61,7 +61,8 @@ public:
     static QString PortChoisi(const QString& APortDefaut, bool& ADemarrer);
 
 protected:
-    // Called once, at construction; the journals are added to the journal manager and the list.
+    // Called once, at the first Start that opens the server; the journals are added to the
+    // journal manager and the list (empty until then).
     virtual void CreerJournaux();
     virtual void CreerTraitements();
     virtual void CreerCompresseurs();

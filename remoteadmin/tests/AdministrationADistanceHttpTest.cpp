@@ -9,6 +9,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "http/tests/ServeurHttpEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
+#include "serialisation/CustomJournal.h"
 #include "serialisation/XMLUtils.h"
 #include "soapadmin/DossierImportSoapAdmin.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -125,6 +126,11 @@ TEST_F(AdministrationADistanceHttp, WithoutTheParametersOrSwitchedOffNothingStar
     Administration->Start(false, u"80"_s);
     EXPECT_EQ(Administration->Serveur(), nullptr);
     EXPECT_TRUE(Messages.Gestion->Messages.empty()) << "an administration left off says nothing";
+    // The program makes this object at every launch: left off, it leaves no console journal.
+    EXPECT_TRUE(Administration->ListeJournaux().GetListeJournaux().empty());
+    for (const char16_t* nom : {NomJournalConsoleEvenements, NomJournalConsoleTraces, NomJournalConsoleTracesICS})
+        EXPECT_EQ(TCustomJournal::Trouver(QString::fromUtf16(nom)), nullptr) << QString::fromUtf16(nom).toStdString();
+    EXPECT_TRUE(QDir(Dossier.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "no journal folder";
     TSingletonDictionnaireExtensions::AjouterExtension(IGestionParametresServiceWebAdmin::IID,
                                                        Ref<IGestionParametresServiceWebAdmin>(Parametres));
 }
