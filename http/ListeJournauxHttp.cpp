@@ -5,7 +5,10 @@
 #include "platform/text/Format.h"
 #include "serialisation/XMLUtils.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <array>
 
 namespace orv {
 
@@ -25,6 +28,25 @@ QString NomFichierSur(const QString& ANom)
             resultat += c;
     }
     return resultat;
+}
+
+// 128 bits from the system's generator, in hexadecimal: nothing to escape in a link.
+QString NouveauJeton()
+{
+    std::array<quint32, 4> alea{};
+    QRandomGenerator::system()->fillRange(alea.data(), alea.size());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(alea.data()), sizeof(alea)).toHex());
+}
+
+// Constant time, so that the answer's delay says nothing of how much of a guess was right.
+bool EgauxTempsConstant(const QString& A, const QString& B)
+{
+    if (A.size() != B.size())
+        return false;
+    char16_t difference = 0;
+    for (qsizetype i = 0; i < A.size(); ++i)
+        difference |= char16_t(A[i].unicode() ^ B[i].unicode());
+    return difference == 0;
 }
 
 } // namespace
@@ -108,9 +130,14 @@ TListeJournauxHttp::TypeListeAdminJournalHttp TListeJournauxHttp::GetListeJourna
 
 TTraitementRequeteConsultationJournalHttp::TTraitementRequeteConsultationJournalHttp(
     TListeJournauxHttp* AListeJournauxHttp)
-    : FListeJournauxHttp(AListeJournauxHttp)
+    : FListeJournauxHttp(AListeJournauxHttp), FJeton(NouveauJeton())
 {
     DefinirIpsAutorisees(QStringLiteral("127.0.0.1"));
+}
+
+bool TTraitementRequeteConsultationJournalHttp::JetonValide(IConnexionHttp& AConnexion) const
+{
+    return EgauxTempsConstant(AConnexion.GetParametre(QStringLiteral("t")), FJeton);
 }
 
 bool TTraitementRequeteConsultationJournalHttp::EstHoteBoucleLocale(const QString& AHote)
@@ -166,6 +193,15 @@ void TTraitementRequeteConsultationJournalHttp::ComposerReponse(IConnexionHttp& 
     IAdministrationJournal* journal = FListeJournauxHttp ? FListeJournauxHttp->GetJournal(n) : nullptr;
 
     if (!a.isEmpty() && journal && journal->GetAdministrable()) {
+        const bool connue = a == u"activer" || a == u"desactiver" || a == u"effacer";
+        if (connue && !JetonValide(AConnexion)) {
+            AConnexion.SetStatutEtRaison(403, QString::fromUtf16(RaisonJetonJournalRefuse));
+            EcrireTexte(
+                AConnexion,
+                Format(QStringLiteral("Action refusée : suivez le lien de la <a href=%0:s>page des journaux</a>."),
+                       {AConnexion.GetCheminUrl()}));
+            return;
+        }
         if (a == u"activer") {
             journal->SetActif(true);
             FListeJournauxHttp->Ecrire(n);
@@ -217,9 +253,10 @@ void TTraitementRequeteConsultationJournalHttp::ComposerListe(IConnexionHttp& AC
             EcrireTexte(AConnexion, QStringLiteral(" "));
             EcrireTexte(
                 AConnexion,
-                Format(actif ? QStringLiteral("Cliquez <a href=%0:s?n=%1:s&a=desactiver>ici</a> pour le désactiver.")
-                             : QStringLiteral("Cliquez <a href=%0:s?n=%1:s&a=activer>ici</a> pour l'activer."),
-                       {url, nom}));
+                Format(actif ? QStringLiteral(
+                                   "Cliquez <a href=%0:s?n=%1:s&a=desactiver&t=%2:s>ici</a> pour le désactiver.")
+                             : QStringLiteral("Cliquez <a href=%0:s?n=%1:s&a=activer&t=%2:s>ici</a> pour l'activer."),
+                       {url, nom, FJeton}));
         }
         EcrireTexte(AConnexion, QStringLiteral("<BR>"));
     }
@@ -238,8 +275,9 @@ void TTraitementRequeteConsultationJournalHttp::ComposerJournal(IConnexionHttp& 
             continue;
         if (AJournal.GetAdministrable())
             EcrireTexte(AConnexion, Format(QStringLiteral("- <a href=%0:s?n=%1:s&d=%2:s>log du %2:s</a> (<a "
-                                                          "href=%0:s?n=%1:s&a=effacer&d=%2:s>effacer</a> ce log)<BR>"),
-                                           {url, ANom, f}));
+                                                          "href=%0:s?n=%1:s&a=effacer&d=%2:s&t=%3:s>effacer</a> ce "
+                                                          "log)<BR>"),
+                                           {url, ANom, f, FJeton}));
         else
             EcrireTexte(AConnexion,
                         Format(QStringLiteral("- <a href=%0:s?n=%1:s&d=%2:s>log du %2:s</a><BR>"), {url, ANom, f}));

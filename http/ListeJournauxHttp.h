@@ -3,7 +3,9 @@
 // and off (the state of those given a save element kept in the application parameter file),
 // their files read and deleted. The page answers the machine's own clients only, and only when
 // they reach it by a loopback host name, so that a page of another site cannot drive it through
-// a name that resolves to the loopback. Main thread only.
+// a name that resolves to the loopback. Its actions (switching, deleting) also carry a token the
+// handler draws at random when made and writes only into the pages it serves: another site can
+// make the browser follow a link, but cannot read the page to learn the token. Main thread only.
 
 #include "http/TraitementRequeteFichierHttp.h"
 #include "serialisation/I_AdministrationJournal.h"
@@ -17,6 +19,8 @@
 namespace orv {
 
 inline constexpr char16_t NomElementActifJournal[] = u"ACTIF";
+// The reason of the 403 an action without the page's token gets.
+inline constexpr char16_t RaisonJetonJournalRefuse[] = u"Action refusee : lien absent de la page des journaux";
 
 class TListeJournauxHttp
 {
@@ -67,13 +71,19 @@ public:
     // True for "localhost", "127.0.0.1", "[::1]", each with an optional ":port".
     static bool EstHoteBoucleLocale(const QString& AHote);
 
+    // The value the action links carry in the parameter "t".
+    const QString& Jeton() const { return FJeton; }
+
 private:
     void EcrireTexte(IConnexionHttp& AConnexion, const QString& ATexte);
     void ComposerListe(IConnexionHttp& AConnexion);
     void ComposerJournal(IConnexionHttp& AConnexion, IAdministrationJournal& AJournal, const QString& ANom);
 
+    bool JetonValide(IConnexionHttp& AConnexion) const;
+
     TListeJournauxHttp* FListeJournauxHttp;
     QString FNomCourant;
+    QString FJeton;
 };
 
 } // namespace orv

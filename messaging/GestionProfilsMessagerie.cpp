@@ -79,17 +79,17 @@ TypeMotDePasseChiffre MotDePasseV1(const QString& AHexa)
 
 TypeParametresSmtp PartieServeurProfil(const TypeParametresSmtp& AParametres)
 {
-    TypeParametresSmtp p;
+    // A plain copy, so that a server setting added later reaches the profiles without a line
+    // here; the ciphered login and password go as their bytes, never deciphered. Only what a
+    // profile never holds is written out: the sender part and the confirmation.
+    TypeParametresSmtp p = AParametres;
     p.Confirmes = false;
+    p.NomExpediteur.clear();
+    p.AdresseExpediteur.clear();
+    p.AdresseReponse.clear();
+    p.ConserverUneCopie = false;
+    p.AdresseDesCopies.clear();
     p.TousEnCopieCachee = false;
-    p.NomServeur = AParametres.NomServeur;
-    p.PortTcpServeur = AParametres.PortTcpServeur;
-    p.AvecAuthentification = AParametres.AvecAuthentification;
-    p.Identifiant = AParametres.Identifiant;
-    p.MotDePasse = AParametres.MotDePasse;
-    p.TLSImplicite = AParametres.TLSImplicite;
-    p.IgnorerStartTls = AParametres.IgnorerStartTls;
-    p.TimeOut = AParametres.TimeOut;
     return p;
 }
 

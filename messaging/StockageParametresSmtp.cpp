@@ -127,7 +127,6 @@ bool LireParametresSmtpRegistre(TypeParametresSmtp& AParametres)
             p.MotDePasse.FModeComparaison = ModeComparaisonExact;
         } else {
             p.Confirmes = false;
-            p.MotDePasse = TypeMotDePasseChiffre();
             if (const auto ancien = Lire(Cle(), u"MotDePasseCrypte")) {
                 const QByteArray octets = VersOctets(*ancien);
                 TypeMotDePasseChiffreV1 v1;
@@ -176,10 +175,8 @@ void LireParametresSmtp(TypeParametresSmtp& AParametres)
         LireProfilsOutlook(AParametres) || LireCompteWindowsMail(AParametres))
         return;
     AParametres = ParametresSmtpParDefaut;
-    AParametres.Confirmes = false;
-    AParametres.Identifiant = TypeLoginChiffre();
+    // The account's name is compared as typed, as the stored one is.
     AParametres.Identifiant.FModeComparaison = ModeComparaisonExact;
-    AParametres.MotDePasse = TypeMotDePasseChiffre();
 }
 
 void EcrireParametresSmtp(const TypeParametresSmtp& AParametres)

@@ -9,10 +9,6 @@
 #include "platform/text/Format.h"
 #include "soap/TraitementRequeteSoap.h"
 #include "soap/WsdlSoap.h"
-#include "soapadmin/AuthentificationSoapAdmin.h"
-#include "soapadmin/DossierImportSoapAdmin.h"
-#include "soapadmin/RegistreSoapAdmin.h"
-#include "soapadmin/ServicesSoapAdmin.h"
 
 #include <QTimer>
 
@@ -30,14 +26,11 @@ TAdministrationADistanceHttp::TAdministrationADistanceHttp(
     const TypeCreationAdministrationADistance& ACreation,
     std::unique_ptr<TDeclarationFichiersHttp> ADeclarationFichiers,
     std::unique_ptr<TGestionnaireTraductionHttp> AGestionnaireTraductions)
-    : FCreation(ACreation), FRegistre(std::make_unique<TRegistreSoap>(QString::fromUtf16(NomServiceSoapAdmin),
-                                                                      QString::fromUtf16(EspaceSoapAdmin),
-                                                                      QString::fromUtf16(EspaceTypesSoapAdmin))),
-      FDeclarationFichiers(std::move(ADeclarationFichiers)),
-      FGestionnaireTraductions(std::move(AGestionnaireTraductions))
+    : FCreation(ACreation), FDeclarationFichiers(std::move(ADeclarationFichiers)),
+      FGestionnaireTraductions(std::move(AGestionnaireTraductions)),
+      FListeJournaux(std::make_unique<TListeJournauxHttp>(GetPersistanceParametresApplicatif()))
 {
-    FInvocateurSoap = std::make_unique<TInvocateurSoap>(*FRegistre);
-    // The derived class's handlers are made by its constructor through Initialiser().
+    // The derived class's handlers are made by its constructor, once its SOAP service exists.
 }
 
 TAdministrationADistanceHttp::~TAdministrationADistanceHttp()
@@ -63,21 +56,15 @@ void TAdministrationADistanceHttp::CreerJournaux()
     FGestionnaireJournaux.AjouterJournal(FTracer.get());
     FGestionnaireJournaux.AjouterJournal(FTracerLogICS.get());
 
-    FListeJournaux = std::make_unique<TListeJournauxHttp>(GetPersistanceParametresApplicatif());
     FListeJournaux->AjouterJournal(Ref<IAdministrationJournal>(FJournalHttpEvenements.get()), QString());
     FListeJournaux->AjouterJournal(Ref<IAdministrationJournal>(FTracer.get()), QString());
     FListeJournaux->AjouterJournal(Ref<IAdministrationJournal>(FTracerLogICS.get()),
                                    QString::fromUtf16(NomNoeudSauvegardeTracesICS));
 }
 
-std::unique_ptr<TTraitementRequeteSoap> TAdministrationADistanceHttp::CreerTraitementSoap(TInvocateurSoap& AInvocateur)
-{
-    return std::make_unique<TTraitementRequeteSoapAdmin>(&AInvocateur);
-}
-
 void TAdministrationADistanceHttp::CreerTraitements()
 {
-    FTraitementRequeteSoap = CreerTraitementSoap(*FInvocateurSoap);
+    FTraitementRequeteSoap = CreerTraitementSoap();
     FAiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QString::fromUtf16(NomPageJournaux),
                                std::make_unique<TTraitementRequeteConsultationJournalHttp>(FListeJournaux.get()));
     FAiguilleur.AjouterFiltre(TypeGenreRequeteHttp::GRH_Get, std::make_unique<TFiltreRequeteFichierTraduction>(),
@@ -123,11 +110,10 @@ void TAdministrationADistanceHttp::Start(bool ARpcLitteral, const QString& APort
         SignalerArret(Format(ParametresServiceWebAdmin_RS_PortInvalide_S(), {port}));
         return;
     }
-    if (!FServicesRecenses) {
-        RecenserServicesSoap(*FRegistre);
-        FServicesRecenses = true;
+    if (!FWsdlPublie) {
+        FWsdlPublie = true;
         FAiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, FCreation.NomWsdl,
-                                   std::make_unique<TTraitementRequeteWsdl>(GenererWsdl(*FRegistre, FCreation.Racine)));
+                                   std::make_unique<TTraitementRequeteWsdl>(GenererWsdl(Registre(), FCreation.Racine)));
     }
 
     TypeParametresEcouteurHttp parametres;
@@ -137,6 +123,11 @@ void TAdministrationADistanceHttp::Start(bool ARpcLitteral, const QString& APort
     if (adresse.isEmpty() || adresse.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         adresse = QString::fromUtf16(AdresseEcouteServiceWebAdminParDefaut);
     parametres.AdresseEcoute = adresse.toStdString();
+
+    // Made here rather than at construction: the program makes this object at every launch,
+    // and an administration left off must leave no journal behind, in memory or on disk.
+    if (!FJournalHttpEvenements)
+        CreerJournaux();
 
     FServeur = std::make_unique<TServeurConnexionHttp>(
         Format(QStringLiteral("http://+:%0:s%1:s/"), {QString::number(*numero), FCreation.Racine}),
@@ -174,41 +165,40 @@ void TAdministrationADistanceHttp::SignalerArret(const QString& AMessage)
 
 // ---- the controller's variant
 
-TAdministrationHttpControleurOV::TAdministrationHttpControleurOV(const TypeCreationAdministrationADistance& ACreation)
-    : TAdministrationADistanceHttp(ACreation, nullptr, nullptr)
+namespace {
+
+// The stop asked over SOAP is only posted, so that its answer leaves before the loop ends.
+void ArreterApresReponse()
 {
-    SetDossierImportSoapAdmin(ACreation.DossierImport);
-    CreerJournaux();
+    QTimer::singleShot(DelaiArretDemandeMs, [] {
+        if (TApplication* application = Application())
+            application->Terminate();
+    });
+}
+
+} // namespace
+
+TAdministrationHttpControleurOV::TAdministrationHttpControleurOV(const TypeCreationAdministrationADistance& ACreation)
+    : TAdministrationADistanceHttp(ACreation, nullptr, nullptr),
+      FSoap(ACreation.BlackList, ACreation.DossierImport, &ArreterApresReponse)
+{
     CreerTraitements();
     CreerCompresseurs();
 }
 
 TAdministrationHttpControleurOV::~TAdministrationHttpControleurOV()
 {
-    SetDossierImportSoapAdmin(QString());
+    // The router lends the SOAP handler, which uses FSoap's invoker: both go before FSoap.
+    Stop();
 }
 
-void TAdministrationHttpControleurOV::RecenserServicesSoap(TRegistreSoap& ARegistre)
+std::unique_ptr<TTraitementRequeteSoap> TAdministrationHttpControleurOV::CreerTraitementSoap()
 {
-    RecenserServicesSoapAdmin(ARegistre);
-}
-
-std::unique_ptr<TTraitementRequeteSoap>
-TAdministrationHttpControleurOV::CreerTraitementSoap(TInvocateurSoap& AInvocateur)
-{
-    auto traitement = std::make_unique<TTraitementRequeteSoapAdminControleur>(&AInvocateur);
-    RelierBlackListSoapAdmin(*traitement, Creation().BlackList);
-    return traitement;
+    return FSoap.CreerTraitement();
 }
 
 void InstallerAdministrationHttpControleur()
 {
-    SetArretProgrammeSoap([] {
-        QTimer::singleShot(DelaiArretDemandeMs, [] {
-            if (TApplication* application = Application())
-                application->Terminate();
-        });
-    });
     DefinirFabriqueAdministrationADistance([](const TypeCreationAdministrationADistance& ACreation) {
         return std::unique_ptr<TAdministrationADistance>(std::make_unique<TAdministrationHttpControleurOV>(ACreation));
     });

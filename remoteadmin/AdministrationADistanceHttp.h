@@ -15,17 +15,15 @@
 #include "http/ServeurConnexionHttp.h"
 #include "http/TraitementRequeteFichierHttp.h"
 #include "platform/rtl/ResourceString.h"
-#include "soap/InvocateurSoap.h"
 #include "soap/RegistreSoap.h"
 #include "soap/TraitementRequeteSoap.h"
+#include "soapadmin/AdministrationSoapControleur.h"
 
 #include <QString>
 
 #include <memory>
 
 namespace orv {
-
-class TTraitementRequeteSoapAdminControleur;
 
 ORV_RESOURCESTRING(AdministrationADistanceHttp_RS_ArretConsoleAdministrationHttp,
                    u"La console d'administration s'est arretée.")
@@ -55,21 +53,21 @@ public:
     TServeurConnexionHttp* Serveur() const { return FServeur.get(); }
     TListeJournauxHttp& ListeJournaux() { return *FListeJournaux; }
     TAiguilleurHttp& Aiguilleur() { return FAiguilleur; }
-    const TRegistreSoap& Registre() const { return *FRegistre; }
+    // The port types served, for the WSDL document.
+    virtual const TRegistreSoap& Registre() const = 0;
 
     // The port Start would take: the parameters' port, else the "Port" switch's, else the
     // default; empty when the administration is off.
     static QString PortChoisi(const QString& APortDefaut, bool& ADemarrer);
 
 protected:
-    // Called once, at construction; the journals are added to the journal manager and the list.
+    // Called once, at the first Start that opens the server; the journals are added to the
+    // journal manager and the list (empty until then).
     virtual void CreerJournaux();
     virtual void CreerTraitements();
     virtual void CreerCompresseurs();
-    // Registers the port types (once: the first Start).
-    virtual void RecenserServicesSoap(TRegistreSoap& ARegistre) = 0;
-    // The POST handler (the SOAP service).
-    virtual std::unique_ptr<TTraitementRequeteSoap> CreerTraitementSoap(TInvocateurSoap& AInvocateur);
+    // The POST handler (the SOAP service over Registre()).
+    virtual std::unique_ptr<TTraitementRequeteSoap> CreerTraitementSoap() = 0;
 
     const TypeCreationAdministrationADistance& Creation() const { return FCreation; }
 
@@ -78,15 +76,13 @@ private:
 
     TypeCreationAdministrationADistance FCreation;
     bool FDemarrer = false;
-    bool FServicesRecenses = false;
+    bool FWsdlPublie = false;
     TAiguilleurHttp FAiguilleur;
     TGestionnaireJournauxHttp FGestionnaireJournaux;
     TGestionnaireCompresseursHttp FGestionnaireCompresseurs;
     TObjetPossede<TJournalHttpEvenementsStats> FJournalHttpEvenements;
     TObjetPossede<TTraceHttpCommun> FTracer;
     TObjetPossede<TTraceHttpICS> FTracerLogICS;
-    std::unique_ptr<TRegistreSoap> FRegistre;
-    std::unique_ptr<TInvocateurSoap> FInvocateurSoap;
     std::unique_ptr<TDeclarationFichiersHttp> FDeclarationFichiers;
     std::unique_ptr<TGestionnaireTraductionHttp> FGestionnaireTraductions;
     std::unique_ptr<TListeJournauxHttp> FListeJournaux;
@@ -97,18 +93,22 @@ private:
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
 };
 
-// The controller's variant: the six port types of its SOAP administration, refused credentials
-// counted on the server's black list.
+// The controller's variant: its SOAP administration as the controller program assembles it (the
+// six port types, refused credentials counted on the server's black list, the import folder and
+// the delayed stop held while this object lives).
 class TAdministrationHttpControleurOV : public TAdministrationADistanceHttp
 {
 public:
     explicit TAdministrationHttpControleurOV(const TypeCreationAdministrationADistance& ACreation);
-    // Takes back the import folder: no profiles file is taken once the administration is gone.
     ~TAdministrationHttpControleurOV() override;
 
+    const TRegistreSoap& Registre() const override { return FSoap.Registre(); }
+
 protected:
-    void RecenserServicesSoap(TRegistreSoap& ARegistre) override;
-    std::unique_ptr<TTraitementRequeteSoap> CreerTraitementSoap(TInvocateurSoap& AInvocateur) override;
+    std::unique_ptr<TTraitementRequeteSoap> CreerTraitementSoap() override;
+
+private:
+    TAdministrationSoapControleur FSoap;
 };
 
 // Makes the controller create TAdministrationHttpControleurOV at its launch.

@@ -81,6 +81,12 @@ protected:
         return echange;
     }
 
+    // An action as the page's own link sends it.
+    std::string AvecJeton(const std::string& AParametres) const
+    {
+        return AParametres + "&t=" + Page->Jeton().toStdString();
+    }
+
     QString ElementSauve()
     {
         TNoeudXml racine;
@@ -107,14 +113,16 @@ TEST_F(ConsultationJournalHttp, TheListShowsEachJournalByNameWithItsStateAndLink
     auto echange = Servir("");
     EXPECT_EQ(echange->GetStatut(), 200);
     const QString url = u"/ov/administration/controleur/log.html"_s;
+    const QString t = u"&t="_s + Page->Jeton();
     EXPECT_EQ(CorpsReponse(*echange),
               u"<B>Journaux disponibles : </B><BR>"_s + u"- <a href="_s + url +
                   u"?n=Console_Evenements><B>Console_Evenements</B></a> - Le journal est désactivé.<BR>"_s +
                   u"- <a href="_s + url + u"?n=Console_Traces><B>Console_Traces</B></a> - Le journal est activé. "_s +
-                  u"Cliquez <a href="_s + url + u"?n=Console_Traces&a=desactiver>ici</a> pour le désactiver.<BR>"_s +
-                  u"- <a href="_s + url + u"?n=Console_TracesICS><B>Console_TracesICS</B></a> - Le journal est "_s +
-                  u"désactivé. Cliquez <a href="_s + url +
-                  u"?n=Console_TracesICS&a=activer>ici</a> pour l'activer.<BR>"_s);
+                  u"Cliquez <a href="_s + url + u"?n=Console_Traces&a=desactiver"_s + t +
+                  u">ici</a> pour le désactiver.<BR>"_s + u"- <a href="_s + url +
+                  u"?n=Console_TracesICS><B>Console_TracesICS</B></a> - Le journal est "_s +
+                  u"désactivé. Cliquez <a href="_s + url + u"?n=Console_TracesICS&a=activer"_s + t +
+                  u">ici</a> pour l'activer.<BR>"_s);
 
     TTraitementRequeteConsultationJournalHttp vide(nullptr);
     auto sansJournal = EchangeEssai({});
@@ -124,7 +132,7 @@ TEST_F(ConsultationJournalHttp, TheListShowsEachJournalByNameWithItsStateAndLink
 
 TEST_F(ConsultationJournalHttp, SwitchingTheSavedJournalKeepsItsStateInTheParameterFile)
 {
-    auto active = Servir("?n=Console_TracesICS&a=activer");
+    auto active = Servir(AvecJeton("?n=Console_TracesICS&a=activer"));
     EXPECT_TRUE(Ics->GetActif());
     EXPECT_EQ(ElementSauve(), u"1|1"_s);
     EXPECT_TRUE(CorpsReponse(*active).startsWith(u"<B>Journaux disponibles"_s)) << "the list comes back";
@@ -138,12 +146,12 @@ TEST_F(ConsultationJournalHttp, SwitchingTheSavedJournalKeepsItsStateInTheParame
     autre.AjouterJournal(Ref<IAdministrationJournal>(Ics.get()), u"TRACES_ICS"_s);
     EXPECT_TRUE(Ics->GetActif());
 
-    Servir("?n=Console_TracesICS&a=desactiver");
+    Servir(AvecJeton("?n=Console_TracesICS&a=desactiver"));
     EXPECT_FALSE(Ics->GetActif());
     EXPECT_EQ(ElementSauve(), u"1|-"_s) << "an inactive journal is saved without ACTIF";
 
     // A journal without a save element changes state and writes nothing.
-    Servir("?n=Console_Traces&a=activer");
+    Servir(AvecJeton("?n=Console_Traces&a=activer"));
     EXPECT_TRUE(Traces->GetActif());
     EXPECT_EQ(ElementSauve(), u"1|-"_s);
 }
@@ -152,13 +160,14 @@ TEST_F(ConsultationJournalHttp, AJournalsFilesAreListedServedAndDeleted)
 {
     auto liste = Servir("?n=Console_Traces");
     const QString url = u"/ov/administration/controleur/log.html"_s;
-    EXPECT_EQ(CorpsReponse(*liste), u"Journal : <B>Console_Traces</B><BR>"_s + u"- <a href="_s + url +
-                                        u"?n=Console_Traces&d=2013-05-02>log du 2013-05-02</a> (<a href="_s + url +
-                                        u"?n=Console_Traces&a=effacer&d=2013-05-02>effacer</a> ce log)<BR>"_s +
-                                        u"- <a href="_s + url +
-                                        u"?n=Console_Traces&d=2013-05-03>log du 2013-05-03</a> (<a href="_s + url +
-                                        u"?n=Console_Traces&a=effacer&d=2013-05-03>effacer</a> ce log)<BR>"_s +
-                                        u"<BR><a href="_s + url + u">Revenir aux journaux</a>"_s);
+    const QString t = u"&t="_s + Page->Jeton();
+    EXPECT_EQ(CorpsReponse(*liste),
+              u"Journal : <B>Console_Traces</B><BR>"_s + u"- <a href="_s + url +
+                  u"?n=Console_Traces&d=2013-05-02>log du 2013-05-02</a> (<a href="_s + url +
+                  u"?n=Console_Traces&a=effacer&d=2013-05-02"_s + t + u">effacer</a> ce log)<BR>"_s + u"- <a href="_s +
+                  url + u"?n=Console_Traces&d=2013-05-03>log du 2013-05-03</a> (<a href="_s + url +
+                  u"?n=Console_Traces&a=effacer&d=2013-05-03"_s + t + u">effacer</a> ce log)<BR>"_s +
+                  u"<BR><a href="_s + url + u">Revenir aux journaux</a>"_s);
 
     auto fichier = Servir("?n=Console_Traces&d=2013-05-02");
     EXPECT_EQ(fichier->GetStatut(), 200);
@@ -166,7 +175,7 @@ TEST_F(ConsultationJournalHttp, AJournalsFilesAreListedServedAndDeleted)
     EXPECT_EQ(fichier->GetTypeContenu(), u"text/plain"_s);
     EXPECT_EQ(fichier->GetCharset(), u"UTF-8"_s);
 
-    auto efface = Servir("?n=Console_Traces&a=effacer&d=2013-05-02");
+    auto efface = Servir(AvecJeton("?n=Console_Traces&a=effacer&d=2013-05-02"));
     EXPECT_FALSE(QFile::exists(Dossier.filePath(u"Traces/2013-05-02.txt"_s)));
     EXPECT_TRUE(CorpsReponse(*efface).startsWith(u"Journal : <B>Console_Traces</B><BR>"_s));
     EXPECT_FALSE(CorpsReponse(*efface).contains(u"2013-05-02"_s));
@@ -176,13 +185,51 @@ TEST_F(ConsultationJournalHttp, AJournalsFilesAreListedServedAndDeleted)
 
 TEST_F(ConsultationJournalHttp, AJournalClosedToAdministrationIsOnlyShown)
 {
-    Servir("?n=Console_Evenements&a=activer");
+    Servir(AvecJeton("?n=Console_Evenements&a=activer"));
     EXPECT_FALSE(Fige->GetActif());
-    auto efface = Servir("?n=Console_Evenements&a=effacer&d=2013-05-02");
+    auto efface = Servir(AvecJeton("?n=Console_Evenements&a=effacer&d=2013-05-02"));
     EXPECT_TRUE(QFile::exists(Dossier.filePath(u"Evenements/2013-05-02.log"_s)));
     const QString corps = CorpsReponse(*efface);
     EXPECT_TRUE(corps.contains(u"log du 2013-05-02</a><BR>"_s)) << corps.toStdString();
     EXPECT_FALSE(corps.contains(u"effacer"_s));
+}
+
+// Another site can make the administrator's browser follow a link to the page, but cannot read
+// the page: an action without the token of the page this handler served changes nothing.
+TEST_F(ConsultationJournalHttp, AnActionWithoutThePagesTokenIsRefusedAndChangesNothing)
+{
+    const std::string jeton = Page->Jeton().toStdString();
+    EXPECT_EQ(jeton.size(), 32u);
+    EXPECT_NE(TTraitementRequeteConsultationJournalHttp(Liste.get()).Jeton(), Page->Jeton())
+        << "each server run draws its own";
+    // Hexadecimal digits in lower case: the same token in upper case is another one.
+    std::string majuscules = Page->Jeton().toUpper().toStdString();
+    if (majuscules == jeton)
+        majuscules[0] = 'x';
+    const std::string autre = TTraitementRequeteConsultationJournalHttp(Liste.get()).Jeton().toStdString();
+
+    for (const std::string& suffixe : {std::string(), std::string("&t="), "&t=" + autre, "&t=" + majuscules,
+                                       "&t=" + jeton.substr(0, 31), "&t=" + jeton + "0"}) {
+        for (const char* action : {"?n=Console_TracesICS&a=activer", "?n=Console_Traces&a=desactiver",
+                                   "?n=Console_Traces&a=effacer&d=2013-05-02"}) {
+            Ics->SetActif(false);
+            Traces->SetActif(true);
+            auto echange = Servir(action + suffixe);
+            EXPECT_EQ(echange->GetStatut(), 403) << action << suffixe;
+            EXPECT_TRUE(CorpsReponse(*echange).contains(u"Action refusée"_s)) << action << suffixe;
+            EXPECT_FALSE(Ics->GetActif()) << action << suffixe;
+            EXPECT_TRUE(Traces->GetActif()) << action << suffixe;
+            EXPECT_TRUE(QFile::exists(Dossier.filePath(u"Traces/2013-05-02.txt"_s))) << action << suffixe;
+            EXPECT_EQ(ElementSauve(), u"(absent)"_s) << action << suffixe;
+        }
+    }
+
+    // Reading needs no token: the list and the files stay plain links.
+    EXPECT_EQ(Servir("")->GetStatut(), 200);
+    EXPECT_EQ(Servir("?n=Console_Traces&d=2013-05-02")->GetStatut(), 200);
+    // The link the page served does the action.
+    EXPECT_EQ(Servir(AvecJeton("?n=Console_TracesICS&a=activer"))->GetStatut(), 200);
+    EXPECT_TRUE(Ics->GetActif());
 }
 
 TEST_F(ConsultationJournalHttp, RequestsItCannotServeGetTheirStatus)
@@ -197,10 +244,11 @@ TEST_F(ConsultationJournalHttp, RequestsItCannotServeGetTheirStatus)
         const char* Parametres;
         int Statut;
     };
+    const std::string effacerDehors = AvecJeton("?n=Console_Traces&a=effacer&d=../secret");
     for (const Cas& c :
          {Cas{"?n=Console_Traces&a=xyz", 406}, Cas{"?n=Inconnu", 404}, Cas{"?n=Console_Traces&d=2013-06-01", 404},
           Cas{"?n=Console_Traces&d=../secret", 404}, Cas{"?n=Console_Traces&d=..%2Fsecret", 404},
-          Cas{"?n=Console_Traces&d=%2E%2E/secret", 404}, Cas{"?n=Console_Traces&a=effacer&d=../secret", 200}}) {
+          Cas{"?n=Console_Traces&d=%2E%2E/secret", 404}, Cas{effacerDehors.c_str(), 200}}) {
         auto echange = Servir(c.Parametres);
         EXPECT_EQ(echange->GetStatut(), c.Statut) << c.Parametres;
         EXPECT_FALSE(CorpsReponse(*echange).contains(u"secret"_s) && c.Statut != 200) << c.Parametres;

@@ -287,3 +287,46 @@ TEST(AppliquerProfilsMessagerie, DeletionsStopAtTheFirstFailureWhileChangesAreAl
 
     EXPECT_TRUE(AppliquerProfilsMessagerie(service.get(), {}, {}).Message.isEmpty());
 }
+
+TEST(PartieServeurProfil, KeepsTheServerPartAndItsCipheredAccountAsTheyAreAndNoSender)
+{
+    TypeParametresSmtp source;
+    source.Confirmes = true;
+    source.NomServeur = QStringLiteral("smtp.exemple.org");
+    source.PortTcpServeur = 465;
+    source.NomExpediteur = QStringLiteral("Secrétariat");
+    source.AdresseExpediteur = QStringLiteral("secretariat@exemple.org");
+    source.AdresseReponse = QStringLiteral("reponse@exemple.org");
+    source.ConserverUneCopie = true;
+    source.AdresseDesCopies = QStringLiteral("archives@exemple.org");
+    source.TousEnCopieCachee = true;
+    source.AvecAuthentification = true;
+    source.Identifiant.SetEnClair(QStringLiteral("compte"));
+    source.Identifiant.FModeComparaison = ModeComparaisonExact;
+    source.MotDePasse.SetEnClair(QStringLiteral("Zorglub"));
+    source.TLSImplicite = true;
+    source.IgnorerStartTls = true;
+    source.TimeOut = 30000;
+
+    const TypeParametresSmtp p = PartieServeurProfil(source);
+    EXPECT_EQ(p.NomServeur, source.NomServeur);
+    EXPECT_EQ(p.PortTcpServeur, 465);
+    EXPECT_TRUE(p.AvecAuthentification);
+    EXPECT_TRUE(p.TLSImplicite);
+    EXPECT_TRUE(p.IgnorerStartTls);
+    EXPECT_EQ(p.TimeOut, 30000u);
+    // The same ciphered bytes: nothing was deciphered and ciphered again on the way.
+    EXPECT_EQ(p.Identifiant.FValeurChiffree, source.Identifiant.FValeurChiffree);
+    EXPECT_EQ(p.Identifiant.FModeComparaison, ModeComparaisonExact);
+    EXPECT_EQ(p.Identifiant.GetEnClair(), QStringLiteral("compte"));
+    EXPECT_EQ(p.MotDePasse.FValeurChiffree, source.MotDePasse.FValeurChiffree);
+    EXPECT_EQ(p.MotDePasse.GetEnClair(), QStringLiteral("Zorglub"));
+
+    EXPECT_FALSE(p.Confirmes);
+    EXPECT_TRUE(p.NomExpediteur.isEmpty());
+    EXPECT_TRUE(p.AdresseExpediteur.isEmpty());
+    EXPECT_TRUE(p.AdresseReponse.isEmpty());
+    EXPECT_FALSE(p.ConserverUneCopie);
+    EXPECT_TRUE(p.AdresseDesCopies.isEmpty());
+    EXPECT_FALSE(p.TousEnCopieCachee);
+}

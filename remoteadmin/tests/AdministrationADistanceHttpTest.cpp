@@ -9,6 +9,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "http/tests/ServeurHttpEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
+#include "serialisation/CustomJournal.h"
 #include "serialisation/XMLUtils.h"
 #include "soapadmin/DossierImportSoapAdmin.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -123,6 +126,11 @@ TEST_F(AdministrationADistanceHttp, WithoutTheParametersOrSwitchedOffNothingStar
     Administration->Start(false, u"80"_s);
     EXPECT_EQ(Administration->Serveur(), nullptr);
     EXPECT_TRUE(Messages.Gestion->Messages.empty()) << "an administration left off says nothing";
+    // The program makes this object at every launch: left off, it leaves no console journal.
+    EXPECT_TRUE(Administration->ListeJournaux().GetListeJournaux().empty());
+    for (const char16_t* nom : {NomJournalConsoleEvenements, NomJournalConsoleTraces, NomJournalConsoleTracesICS})
+        EXPECT_EQ(TCustomJournal::Trouver(QString::fromUtf16(nom)), nullptr) << QString::fromUtf16(nom).toStdString();
+    EXPECT_TRUE(QDir(Dossier.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "no journal folder";
     TSingletonDictionnaireExtensions::AjouterExtension(IGestionParametresServiceWebAdmin::IID,
                                                        Ref<IGestionParametresServiceWebAdmin>(Parametres));
 }
@@ -174,7 +182,12 @@ TEST_F(AdministrationADistanceHttp, StopClosesThePortAndStartOpensItAgainWithIts
 {
     const uint16_t port = PortLibreBoucleLocale(SOCK_STREAM);
     ASSERT_EQ(Demarrer(port), port);
-    Curl({"-o", "/dev/null", Url(port, "/log.html?n=Console_Evenements&a=activer")});
+    // The switch as the page's own link gives it, with the page's token.
+    const TypeSortieCurl liste = Curl({Url(port, "/log.html")});
+    std::smatch lien;
+    ASSERT_TRUE(std::regex_search(liste.Sortie, lien, std::regex("\\?n=Console_Evenements&a=activer&t=[0-9a-f]{32}")))
+        << liste.Sortie;
+    Curl({"-o", "/dev/null", Url(port, "/log.html" + lien.str())});
     Administration->Stop();
     EXPECT_EQ(Administration->GetPortEcoute(), 0);
     const TypeSortieCurl ferme = ExecuterCurl({"-o", "/dev/null", "-w", "%{http_code}", Url(port, "/log.html")});

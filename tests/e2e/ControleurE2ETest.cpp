@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -815,7 +816,15 @@ TEST_F(AdministrationADistanceE2E, ZeepCurlAndABrowserAdministerTheRunningServic
         const auto ancien = Soap("PortInfosServeurs", "GetListeServeurDonnees", true, "SPR:mot-de-passe-spr");
         EXPECT_EQ(ancien.Sortie.rfind("HTTP/1.1 403", 0), 0u) << "the old password is gone\n" << ancien.Sortie;
 
-        const QString active = Navigateur(Url("/log.html?n=Console_TracesICS&a=activer"));
+        // An action needs the token of the page served: a bare link is refused, the page's own works.
+        const QString refuse = Navigateur(Url("/log.html?n=Console_TracesICS&a=activer"));
+        EXPECT_TRUE(refuse.contains(QStringLiteral("Action refusée"))) << refuse.toStdString();
+        const QString page = Navigateur(Url("/log.html"));
+        const QRegularExpressionMatch lien =
+            QRegularExpression(QStringLiteral("n=Console_TracesICS&amp;a=activer&amp;t=([0-9a-f]{32})")).match(page);
+        EXPECT_TRUE(lien.hasMatch()) << page.toStdString();
+        const QString active =
+            Navigateur(Url("/log.html?n=Console_TracesICS&a=activer&t=" + lien.captured(1).toStdString()));
         EXPECT_TRUE(active.contains(QStringLiteral("Console_TracesICS</b></a> - Le journal est activé.")))
             << active.toStdString();
 
