@@ -1,6 +1,7 @@
 #include "network/Tables_CommIP.h"
 
 #include <cstring>
+#include <limits>
 
 namespace orv {
 
@@ -31,7 +32,42 @@ TConnexionTcp* TXiClientConnecte::AjouterConnexion(const TypeClientIP& AClient)
     auto [position, ajoute] = FClients.emplace(AClient.IdentConnexion, std::make_unique<TConnexionTcp>(AClient));
     if (AClient.SocketClient != 0)
         FParSocket[AClient.SocketClient] = AClient.IdentConnexion;
+    Classer(AClient.IdentConnexion, *position->second);
     return position->second.get();
+}
+
+void TXiClientConnecte::Classer(int32_t AIdent, TConnexionTcp& AConnexion)
+{
+    AConnexion.FParentClasse = AConnexion.Client().IdentConnexionParent;
+    if (AConnexion.FParentClasse != AIdent)
+        FEnfants.emplace(AConnexion.FParentClasse, AIdent);
+}
+
+void TXiClientConnecte::Declasser(int32_t AIdent, const TConnexionTcp& AConnexion)
+{
+    FEnfants.erase({AConnexion.FParentClasse, AIdent});
+}
+
+template <class TAction>
+void TXiClientConnecte::ParcourirEnfants(int32_t AIdent, TAction&& AAction) const
+{
+    for (auto it = FEnfants.lower_bound({AIdent, std::numeric_limits<int32_t>::min()});
+         it != FEnfants.end() && it->first == AIdent; ++it) {
+        const TConnexionTcp* enfant = Connexion(it->second);
+        if (enfant != nullptr && enfant->Client().IdentConnexionParent == AIdent)
+            AAction(it->second);
+    }
+}
+
+bool TXiClientConnecte::Rattacher(int32_t AIdent, int32_t AParent)
+{
+    TConnexionTcp* connexion = Connexion(AIdent);
+    if (connexion == nullptr)
+        return false;
+    Declasser(AIdent, *connexion);
+    connexion->Client().IdentConnexionParent = AParent;
+    Classer(AIdent, *connexion);
+    return true;
 }
 
 TypeClientIP* TXiClientConnecte::Ajouter(const TypeClientIP& AClient)
@@ -102,9 +138,7 @@ std::vector<int32_t> TXiClientConnecte::DUtilisateur(uint8_t AGenreUtilisateur, 
 std::vector<int32_t> TXiClientConnecte::Enfants(int32_t AIdent) const
 {
     std::vector<int32_t> numeros;
-    for (const auto& [numero, connexion] : FClients)
-        if (connexion->Client().IdentConnexionParent == AIdent && numero != AIdent)
-            numeros.push_back(numero);
+    ParcourirEnfants(AIdent, [&](int32_t ANumero) { numeros.push_back(ANumero); });
     return numeros;
 }
 
@@ -143,9 +177,7 @@ std::vector<int32_t> TXiClientConnecte::Descendance(int32_t AIdent) const
         ordre.push_back(ident);
         if (profondeur >= ProfondeurMaxParents)
             continue;
-        for (const auto& [numero, connexion] : FClients)
-            if (connexion->Client().IdentConnexionParent == ident && numero != ident)
-                pile.emplace_back(numero, profondeur + 1);
+        ParcourirEnfants(ident, [&, prof = profondeur](int32_t ANumero) { pile.emplace_back(ANumero, prof + 1); });
     }
     resultat.assign(ordre.rbegin(), ordre.rend());
     return resultat;
@@ -158,6 +190,7 @@ void TXiClientConnecte::Supprimer(int32_t AIdent)
         return;
     if (const uint64_t socket = trouve->second->Client().SocketClient; socket != 0)
         FParSocket.erase(socket);
+    Declasser(AIdent, *trouve->second);
     FClients.erase(trouve);
 }
 

@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -71,7 +73,12 @@ public:
     TDateTime NonAuthentifieDepuis;
 
 private:
+    friend class TXiClientConnecte;
+
     TypeClientIP FClient;
+    // The parent under which the table files the connection; the record's own field may be
+    // written through a pointer the table never sees.
+    int32_t FParentClasse = 0;
     Ref<TBufferDynamique> FEmission;
     Ref<TBufferDynamique> FReception;
     TAuthentificationConnexion FAuthentification;
@@ -98,13 +105,19 @@ public:
     TypeClientIP* ParIdentConnexionServeur(int32_t AIdentConnexionServeur);
     TypeClientIP* ParGenreEtServeurDonnees(TypeGenreProcess AGenre, uint32_t AIdentServeurDonnees);
     std::vector<int32_t> DUtilisateur(uint8_t AGenreUtilisateur, uint32_t AIdentUtilisateur) const;
-    // The numbers of the records whose parent is that connection, the connection excluded.
+    // The numbers of the records filed below that connection (see Descendance), the connection
+    // excluded.
     std::vector<int32_t> Enfants(int32_t AIdent) const;
     // The root connection of a number, following the parent links; nil when a link breaks or
     // the chain is longer than any honest one.
     TypeClientIP* Racine(int32_t AIdent);
     // The numbers of the connection and of every connection below it, deepest first.
+    // Computed from the parent each connection was filed under, so that removing one connection
+    // reads its own subtree only: a link written into a record afterwards is dropped, never
+    // followed; Rattacher moves a connection.
     std::vector<int32_t> Descendance(int32_t AIdent) const;
+    // Moves a connection below another parent (itself: a root); false for an unknown number.
+    bool Rattacher(int32_t AIdent, int32_t AParent);
     // Removes the connection; its queues go with the last event that holds them.
     void Supprimer(int32_t AIdent);
     int Count() const { return int(FClients.size()); }
@@ -121,8 +134,16 @@ public:
     }
 
 private:
+    void Classer(int32_t AIdent, TConnexionTcp& AConnexion);
+    void Declasser(int32_t AIdent, const TConnexionTcp& AConnexion);
+    template <class TAction>
+    void ParcourirEnfants(int32_t AIdent, TAction&& AAction) const;
+
     std::map<int32_t, std::unique_ptr<TConnexionTcp>> FClients;
     std::map<uint64_t, int32_t> FParSocket;
+    // (parent, child) for every connection that has a parent other than itself, in child number
+    // order under each parent.
+    std::set<std::pair<int32_t, int32_t>> FEnfants;
 };
 
 } // namespace orv

@@ -906,7 +906,8 @@ TEST_F(KxServeur, TheBaseAChildConnectionAsksForIsRecordedAndToldToItsParent)
     auto autre = Connecter(enfant);
     Authentifier(parent, TypeStatutConnection::AutoriseModif, 7, TypeGenreProcess::GP_Relais);
     // The second connection stands for a client the first one carries.
-    Authentifier(enfant, TypeStatutConnection::AutoriseModif, 8).IdentConnexionParent = parent;
+    Authentifier(enfant, TypeStatutConnection::AutoriseModif, 8);
+    Serveur->GetTableClientConnecte()->Rattacher(enfant, parent);
 
     struct TypeCas
     {

@@ -144,6 +144,99 @@ TEST_F(ClientsConnectes, FermerUnIntermediaireRetireSesEnfantsDansUneSeuleListeE
     EXPECT_TRUE(autre.Connecte());
 }
 
+// The answer every connection's walk over the whole table gave: removal must still take the same
+// connections in the same order, whatever index it reads instead.
+std::vector<int32_t> DescendanceParParcours(const TXiClientConnecte& ATable, int32_t AIdent)
+{
+    std::vector<int32_t> ordre;
+    std::vector<std::pair<int32_t, int>> pile{{AIdent, 0}};
+    while (!pile.empty()) {
+        const auto [ident, profondeur] = pile.back();
+        pile.pop_back();
+        ordre.push_back(ident);
+        if (profondeur >= 16)
+            continue;
+        for (const int32_t numero : ATable.Idents())
+            if (ATable.ParIdent(numero)->IdentConnexionParent == ident && numero != ident)
+                pile.emplace_back(numero, profondeur + 1);
+    }
+    return {ordre.rbegin(), ordre.rend()};
+}
+
+TEST(TableClientsConnectes, UneDeconnexionEnMasseRetireChaqueSousArbreCommeLeParcoursCompletEtVideLaTable)
+{
+    TXiClientConnecte table;
+    // Roots 1..30; every third root carries children, some of which carry their own, numbered
+    // out of order so that number order and filing order differ.
+    int32_t prochain = 1000;
+    auto ajouter = [&](int32_t AIdent, int32_t AParent) {
+        TypeClientIP client;
+        client.IdentConnexion = AIdent;
+        client.IdentConnexionParent = AParent;
+        ASSERT_NE(table.Ajouter(client), nullptr);
+    };
+    for (int32_t racine = 1; racine <= 30; ++racine) {
+        ajouter(racine, racine);
+        if (racine % 3 != 0)
+            continue;
+        for (int enfant = 0; enfant < 4; ++enfant) {
+            const int32_t numero = prochain - enfant * 7 + racine * 40;
+            ajouter(numero, racine);
+            if (enfant % 2 == 0)
+                ajouter(numero + 5000, numero);
+        }
+    }
+    // A loop the depth bound stops, as the walk did.
+    ajouter(900, 901);
+    ajouter(901, 900);
+
+    for (const int32_t ident : table.Idents())
+        ASSERT_EQ(table.Descendance(ident), DescendanceParParcours(table, ident)) << ident;
+    EXPECT_EQ(table.Descendance(9), (std::vector<int32_t>{1339, 6346, 1346, 1353, 6360, 1360, 9}));
+    EXPECT_EQ(table.Enfants(9), (std::vector<int32_t>{1339, 1346, 1353, 1360}));
+
+    // Everyone leaves, roots first in number order, each taking its subtree as the server does.
+    std::vector<int32_t> retires;
+    for (const int32_t ident : table.Idents()) {
+        if (table.ParIdent(ident) == nullptr)
+            continue;
+        const std::vector<int32_t> attendu = DescendanceParParcours(table, ident);
+        const std::vector<int32_t> sousArbre = table.Descendance(ident);
+        ASSERT_EQ(sousArbre, attendu) << ident;
+        for (const int32_t numero : sousArbre) {
+            if (table.ParIdent(numero) == nullptr)
+                continue;
+            table.Supprimer(numero);
+            retires.push_back(numero);
+        }
+    }
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(retires.size(), 30u + 10u * 6u + 2u);
+    EXPECT_TRUE(table.Descendance(9) == std::vector<int32_t>{9});
+}
+
+TEST(TableClientsConnectes, UnLienEcritDansLeRecordNEstPasSuiviEtRattacherDeplaceLaConnexion)
+{
+    TXiClientConnecte table;
+    for (const auto& [ident, parent] : std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 2}, {3, 1}}) {
+        TypeClientIP client;
+        client.IdentConnexion = ident;
+        client.IdentConnexionParent = parent;
+        ASSERT_NE(table.Ajouter(client), nullptr);
+    }
+    // Written behind the table's back: 3 no longer claims 1, and 2 never filed it.
+    table.ParIdent(3)->IdentConnexionParent = 2;
+    EXPECT_EQ(table.Descendance(1), std::vector<int32_t>{1});
+    EXPECT_EQ(table.Descendance(2), std::vector<int32_t>{2});
+
+    EXPECT_TRUE(table.Rattacher(3, 2));
+    EXPECT_EQ(table.Descendance(2), (std::vector<int32_t>{3, 2}));
+    EXPECT_EQ(table.Enfants(1), std::vector<int32_t>{});
+    EXPECT_TRUE(table.Rattacher(3, 3));
+    EXPECT_EQ(table.Descendance(2), std::vector<int32_t>{2});
+    EXPECT_FALSE(table.Rattacher(42, 1));
+}
+
 TEST_F(ClientsConnectes, LInactiviteNeFermeQueLesRacinesEtSeulementQuandOnLeDemande)
 {
     TSocketFactice& relais = Intermediaire();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 namespace orv {
 
@@ -29,16 +30,27 @@ QString NomDemele(const char* ANomBrut)
     return nom.mid(debut);
 }
 
+// Demangling allocates and parses on every call, and class names are asked for on every order
+// sent or received: each thread keeps the names it made, one per class, without a lock.
+QString NomMemorise(const char* ANomBrut)
+{
+    thread_local std::unordered_map<const char*, QString> noms;
+    const auto trouve = noms.find(ANomBrut);
+    if (trouve != noms.end())
+        return trouve->second;
+    return noms.emplace(ANomBrut, NomDemele(ANomBrut)).first->second;
+}
+
 } // namespace
 
 QString NomDeClasse(const std::type_info& AType)
 {
-    return NomDemele(AType.name());
+    return NomMemorise(AType.name());
 }
 
 QString NomDeClasse(std::type_index AType)
 {
-    return NomDemele(AType.name());
+    return NomMemorise(AType.name());
 }
 
 void TObject::Free(TObject* AObjet)

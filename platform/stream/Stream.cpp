@@ -91,9 +91,13 @@ int64_t TStream::CopyFrom(TStream& ASource, int64_t ACount)
 }
 
 TMemoryStream::TMemoryStream(const QByteArray& AOctets)
-    : FDonnees(reinterpret_cast<const uint8_t*>(AOctets.constData()),
-               reinterpret_cast<const uint8_t*>(AOctets.constData()) + AOctets.size())
-{}
+{
+    // Built from a range, the vector would copy through its allocator's construct one byte at
+    // a time; every frame received is read through one of these.
+    FDonnees.resize(size_t(AOctets.size()));
+    if (!AOctets.isEmpty())
+        std::memcpy(FDonnees.data(), AOctets.constData(), size_t(AOctets.size()));
+}
 
 int32_t TMemoryStream::Read(void* ABuffer, int32_t ACount)
 {
