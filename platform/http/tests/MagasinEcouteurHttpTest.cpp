@@ -260,7 +260,7 @@ TEST_F(MagasinEcouteurHttp, AStoreOthersMayWriteIsNotTrusted)
 
 TEST_F(MagasinEcouteurHttp, WithoutAStoreHttpBindsAsBeforeAndHttpsIsRefused)
 {
-    for (const std::string dossier : {FDossier + "/absent", std::string()}) {
+    for (const std::string& dossier : {FDossier + "/absent", std::string()}) {
         TypeParametresEcouteurHttp parametres;
         parametres.DossierConfig = dossier;
         TEcouteurHttp ecouteur(parametres, [](const TypeRequeteHttpEcouteur&) {});
@@ -301,8 +301,9 @@ TEST_F(MagasinEcouteurHttp, APrefixReservedForAnotherAccountIsRefused)
         auto ecouteur = Ecouteur();
         const uint32_t code = ecouteur->AjouterUrl("http://+:" + p + "/ov/");
         EXPECT_EQ(code, c.Permis ? CodesEcouteurHttp::Succes : CodesEcouteurHttp::AccesRefuse) << c.Sddl;
-        if (!c.Permis)
+        if (!c.Permis) {
             EXPECT_EQ(ecouteur->MotifRefus(), "Le préfixe d'URL http://+:" + p + "/ov/ est réservé à un autre compte.");
+        }
         // Another path on the same port is not reserved.
         EXPECT_EQ(ecouteur->AjouterUrl("http://+:" + p + "/libre/"), CodesEcouteurHttp::Succes) << c.Sddl;
     }
