@@ -243,6 +243,11 @@ std::optional<TypeCertificatEcoute> TMagasinConfigHttp::CertificatPour(const std
         return std::nullopt;
     }
     const std::string nom = "certificats/" + magasin + "/" + sha1;
+    // The folders on the way count as much as the files: one others may write could be swapped.
+    if (!FichierSur(FDossier + "/certificats", true) || !FichierSur(FDossier + "/certificats/" + magasin, true)) {
+        AMotif = "Le magasin de configuration du serveur HTTP n'est pas sûr : " + FDossier + "/certificats";
+        return std::nullopt;
+    }
     TypeCertificatEcoute certificat;
     const auto pem = Lire(nom + ".pem", TailleMaxCertificat);
     const auto cle = pem && !pem->empty() ? Lire(nom + ".key", TailleMaxCertificat) : std::nullopt;

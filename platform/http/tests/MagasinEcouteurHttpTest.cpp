@@ -238,10 +238,12 @@ TEST_F(MagasinEcouteurHttp, AStoreOthersMayWriteIsNotTrusted)
         uid_t Proprietaire;
         std::string Fichier;
         mode_t Mode;
+        bool ListesLues; // the lists themselves are still safe
     } cas[] = {
-        {"autre propriétaire", ::getuid() + 1, "", 0},
-        {"dossier ouvert à tous", ::getuid(), "", 0777},
-        {"liaisons ouvertes au groupe", ::getuid(), "liaisons.conf", 0664},
+        {"autre propriétaire", ::getuid() + 1, "", 0, false},
+        {"dossier ouvert à tous", ::getuid(), "", 0777, false},
+        {"liaisons ouvertes au groupe", ::getuid(), "liaisons.conf", 0664, false},
+        {"certificats ouverts à tous", ::getuid(), "certificats/MY", 0777, true},
     };
     for (const auto& c : cas) {
         const std::string chemin = FDossier + (c.Fichier.empty() ? "" : "/" + c.Fichier);
@@ -251,10 +253,12 @@ TEST_F(MagasinEcouteurHttp, AStoreOthersMayWriteIsNotTrusted)
         EXPECT_EQ(ecouteur->AjouterUrl("https://+:" + p + "/ov/"), CodesEcouteurHttp::CertificatIntrouvable) << c.Nom;
         EXPECT_EQ(ecouteur->MotifRefus().rfind("Le magasin de configuration du serveur HTTP n'est pas sûr", 0), 0u)
             << c.Nom;
-        // Its reservations keep nothing from us either.
-        EXPECT_EQ(ecouteur->AjouterUrl("http://+:" + p + "/ov/"), CodesEcouteurHttp::Succes) << c.Nom;
+        // An untrusted list of reservations keeps nothing from us either.
+        EXPECT_EQ(ecouteur->AjouterUrl("http://+:" + p + "/ov/"),
+                  c.ListesLues ? CodesEcouteurHttp::AccesRefuse : CodesEcouteurHttp::Succes)
+            << c.Nom;
         if (c.Mode)
-            ::chmod(chemin.c_str(), c.Fichier.empty() ? 0755 : 0644);
+            ::chmod(chemin.c_str(), c.Fichier.empty() || c.Mode == 0777 ? 0755 : 0644);
     }
 }
 
