@@ -157,9 +157,13 @@ void TServeurHttp::Activer()
     if (code != CodesEcouteurHttp::Succes) {
         const bool raisons = code == CodesEcouteurHttp::AccesRefuse || code == CodesEcouteurHttp::PartageViole ||
                              code == CodesEcouteurHttp::DejaExistant;
+        // The configuration store's own reason names what the administrator has to change.
+        const QString motif = QString::fromStdString(FEcouteur->MotifRefus());
         // Reported at the next tick, as a listener that failed to start.
         FExceptionARedeclencher = std::make_unique<EExceptionServeurHttp>(
-            code, raisons ? Format(ServeurHttp_RS_EchecEcoute_S(), {FPrefixeUrl}) : QString());
+            code, !motif.isEmpty() ? motif
+                  : raisons        ? Format(ServeurHttp_RS_EchecEcoute_S(), {FPrefixeUrl})
+                                   : QString());
         ReveillerThreadPrincipal();
         return;
     }

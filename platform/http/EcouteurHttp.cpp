@@ -1,6 +1,9 @@
 #include "platform/http/EcouteurHttp.h"
 
+#include "platform/http/MagasinConfigHttp.h"
+
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -40,6 +43,7 @@ std::string MinusculesHttp(std::string_view A)
 struct TypePrefixeEcoute
 {
     std::string Texte;
+    bool Https = false;
     std::string Hote;
     uint16_t Port = 0;
     std::string Chemin;
@@ -48,7 +52,8 @@ struct TypePrefixeEcoute
 
 bool LirePrefixeEcoute(const std::string& ATexte, TypePrefixeEcoute& APrefixe)
 {
-    const std::string schema = "http://";
+    APrefixe.Https = ATexte.size() > 8 && EgauxSansCasseHttp(ATexte.substr(0, 8), "https://");
+    const std::string schema = APrefixe.Https ? "https://" : "http://";
     if (ATexte.size() <= schema.size() || !EgauxSansCasseHttp(ATexte.substr(0, schema.size()), schema))
         return false;
     const std::size_t debutHote = schema.size();
@@ -138,6 +143,22 @@ std::chrono::steady_clock::time_point MaintenantEcouteur(IHorlogeEcouteurHttp* A
     return AHorloge ? AHorloge->Maintenant() : std::chrono::steady_clock::now();
 }
 
+std::shared_ptr<asio::ssl::context> ContexteTls(const TypeCertificatEcoute& ACertificat, std::string& AMotif)
+{
+    try {
+        auto contexte = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+        contexte->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                              asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                              asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+        contexte->use_certificate_chain(asio::buffer(ACertificat.Pem));
+        contexte->use_private_key(asio::buffer(ACertificat.PemCle), asio::ssl::context::pem);
+        return contexte;
+    } catch (const boost::system::system_error& e) {
+        AMotif = "Le certificat ne peut pas servir : " + std::string(e.what());
+        return nullptr;
+    }
+}
+
 } // namespace
 
 std::string DateHttpImf(int64_t ASecondesUnix)
@@ -186,7 +207,50 @@ struct TAcceptationHttp
     asio::steady_timer Reprise; // the pause before accepting again, listener thread only
     std::string Adresse;
     uint16_t Port = 0;
+    // Set at the first registration on the port, never changed after: the port speaks TLS with
+    // the certificate the store bound to it.
+    std::shared_ptr<asio::ssl::context> Tls;
     std::vector<TypePrefixeEcoute> Prefixes; // under the listener's mutex
+};
+
+// The connection's byte stream, TLS or not: one session code for both kinds of port.
+class TFluxHttp
+{
+public:
+    using executor_type = tcp::socket::executor_type;
+
+    TFluxHttp(tcp::socket ASocket, asio::ssl::context* ATls)
+    {
+        if (ATls)
+            FTls.emplace(std::move(ASocket), *ATls);
+        else
+            FSocket.emplace(std::move(ASocket));
+    }
+
+    executor_type get_executor() { return Socket().get_executor(); }
+    tcp::socket& Socket() { return FTls ? FTls->next_layer() : *FSocket; }
+    asio::ssl::stream<tcp::socket>* Tls() { return FTls ? &*FTls : nullptr; }
+
+    template <class Tampons, class Suite>
+    void async_read_some(const Tampons& ATampons, Suite&& ASuite)
+    {
+        if (FTls)
+            FTls->async_read_some(ATampons, std::forward<Suite>(ASuite));
+        else
+            FSocket->async_read_some(ATampons, std::forward<Suite>(ASuite));
+    }
+    template <class Tampons, class Suite>
+    void async_write_some(const Tampons& ATampons, Suite&& ASuite)
+    {
+        if (FTls)
+            FTls->async_write_some(ATampons, std::forward<Suite>(ASuite));
+        else
+            FSocket->async_write_some(ATampons, std::forward<Suite>(ASuite));
+    }
+
+private:
+    std::optional<tcp::socket> FSocket;
+    std::optional<asio::ssl::stream<tcp::socket>> FTls;
 };
 
 struct TEcouteurHttp::TImpl
@@ -246,7 +310,8 @@ public:
     enum class TypeEtat { Inactif, Entetes, Traitement, Corps, Ecriture, Fermeture, Ferme };
 
     TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation)
-        : FEcouteur(AEcouteur), FSocket(std::move(ASocket)), FAcceptation(std::move(AAcceptation))
+        : FEcouteur(AEcouteur), FSocket(std::move(ASocket), AAcceptation->Tls.get()),
+          FAcceptation(std::move(AAcceptation))
     {}
 
     void Demarrer();
@@ -274,7 +339,7 @@ private:
     }
 
     TEcouteurHttp::TImpl& FEcouteur;
-    tcp::socket FSocket;
+    TFluxHttp FSocket;
     std::shared_ptr<TAcceptationHttp> FAcceptation;
     beast::flat_buffer FTampon;
     std::optional<http::request_parser<http::empty_body>> FEntete;
@@ -298,14 +363,30 @@ private:
 void TSessionHttp::Demarrer()
 {
     boost::system::error_code ec;
-    const auto locale = FSocket.local_endpoint(ec);
+    const auto locale = FSocket.Socket().local_endpoint(ec);
     if (!ec)
         FLocale = ExtremiteDe(locale);
-    const auto distante = FSocket.remote_endpoint(ec);
+    const auto distante = FSocket.Socket().remote_endpoint(ec);
     if (!ec)
         FClient = ExtremiteDe(distante);
-    FSocket.set_option(tcp::no_delay(true), ec);
-    LireEntetes();
+    FSocket.Socket().set_option(tcp::no_delay(true), ec);
+    auto* tls = FSocket.Tls();
+    if (!tls) {
+        LireEntetes();
+        return;
+    }
+    // The handshake is bounded as the headers are: a client that opens and stays silent is
+    // closed by the same sweep.
+    Etat(TypeEtat::Entetes);
+    tls->async_handshake(asio::ssl::stream_base::server, [soi = shared_from_this()](boost::system::error_code AErreur) {
+        if (soi->FEtat == TypeEtat::Ferme)
+            return;
+        if (AErreur) {
+            soi->Fermer();
+            return;
+        }
+        soi->LireEntetes();
+    });
 }
 
 void TSessionHttp::LireEntetes()
@@ -371,8 +452,11 @@ void TSessionHttp::TraiterEntetes()
     }
     std::string cible(entete.target());
     // The absolute form names the host itself; only its path and query are routed.
-    if (cible.size() > 7 && EgauxSansCasseHttp(cible.substr(0, 7), "http://")) {
-        const auto barre = cible.find('/', 7);
+    const std::size_t schema = cible.size() > 7 && EgauxSansCasseHttp(cible.substr(0, 7), "http://")    ? 7
+                               : cible.size() > 8 && EgauxSansCasseHttp(cible.substr(0, 8), "https://") ? 8
+                                                                                                        : 0;
+    if (schema > 0) {
+        const auto barre = cible.find('/', schema);
         cible = barre == std::string::npos ? "/" : cible.substr(barre);
     }
     if (cible.empty() || cible.front() != '/') {
@@ -401,7 +485,7 @@ void TSessionHttp::TraiterEntetes()
     requete->Verbe = std::string(entete.method_string());
     requete->Cible = cible;
     requete->Chemin = chemin;
-    requete->UrlComplete = "http://" + hote + cible;
+    requete->UrlComplete = (FSocket.Tls() ? "https://" : "http://") + hote + cible;
     requete->PrefixeUrl = prefixe;
     requete->VersionMajeure = FVersion / 10;
     requete->VersionMineure = FVersion % 10;
@@ -598,7 +682,7 @@ void TSessionHttp::FermerAvecDrainage()
     // client's buffers: the sending side closes first, and what the client still sends is read
     // and dropped for a while.
     boost::system::error_code ec;
-    FSocket.shutdown(tcp::socket::shutdown_send, ec);
+    FSocket.Socket().shutdown(tcp::socket::shutdown_send, ec);
     if (ec) {
         Fermer();
         return;
@@ -628,8 +712,8 @@ void TSessionHttp::Fermer()
         return;
     FEtat = TypeEtat::Ferme;
     boost::system::error_code ec;
-    FSocket.shutdown(tcp::socket::shutdown_both, ec);
-    FSocket.close(ec);
+    FSocket.Socket().shutdown(tcp::socket::shutdown_both, ec);
+    FSocket.Socket().close(ec);
     FRequete.reset();
     // The handlers under way hold the session until they have run.
     auto soi = shared_from_this();
@@ -855,9 +939,25 @@ TEcouteurHttp::~TEcouteurHttp()
 
 uint32_t TEcouteurHttp::AjouterUrl(const std::string& APrefixe)
 {
+    FMotifRefus.clear();
     TypePrefixeEcoute prefixe;
     if (!LirePrefixeEcoute(APrefixe, prefixe) || FImpl->Arrete)
         return CodesEcouteurHttp::ParametreInvalide;
+    const auto& parametres = FImpl->Parametres;
+    std::optional<TMagasinConfigHttp> magasin;
+    if (!parametres.DossierConfig.empty())
+        magasin.emplace(parametres.DossierConfig, parametres.ProprietaireConfig);
+    if (magasin && magasin->Present()) {
+        FMotifRefus = magasin->MotifRefusReservation(APrefixe);
+        if (!FMotifRefus.empty())
+            return CodesEcouteurHttp::AccesRefuse;
+    }
+    // Without a store there is no certificate to serve: refused as before it existed.
+    if (prefixe.Https && !(magasin && magasin->Present())) {
+        FMotifRefus =
+            "Aucune liaison avec un certificat n'a été définie pour le port " + std::to_string(prefixe.Port) + ".";
+        return CodesEcouteurHttp::CertificatIntrouvable;
+    }
     const bool joker = prefixe.Hote == "+" || prefixe.Hote == "*";
     std::string adresseTexte = joker ? FImpl->Parametres.AdresseEcoute : prefixe.Hote;
     if (adresseTexte == "localhost")
@@ -879,6 +979,8 @@ uint32_t TEcouteurHttp::AjouterUrl(const std::string& APrefixe)
         if (a->Port == prefixe.Port && prefixe.Port != 0 && a->Adresse == adresse.to_string())
             acceptation = a;
     const bool nouvelle = !acceptation;
+    if (!nouvelle && bool(acceptation->Tls) != prefixe.Https)
+        return CodesEcouteurHttp::ParametreInvalide;
     if (nouvelle) {
         acceptation = std::make_shared<TAcceptationHttp>(*FImpl->Contexte);
         const tcp::endpoint extremite(adresse, prefixe.Port);
@@ -901,6 +1003,16 @@ uint32_t TEcouteurHttp::AjouterUrl(const std::string& APrefixe)
         }
         acceptation->Adresse = adresse.to_string();
         acceptation->Port = accepteur.local_endpoint(ec).port();
+        if (prefixe.Https) {
+            // The port is known only now when the system chose it.
+            auto certificat = magasin->CertificatPour(acceptation->Adresse, acceptation->Port, FMotifRefus);
+            if (certificat)
+                acceptation->Tls = ContexteTls(*certificat, FMotifRefus);
+            if (!acceptation->Tls) {
+                accepteur.close(ec);
+                return CodesEcouteurHttp::CertificatIntrouvable;
+            }
+        }
     }
     if (prefixe.Port == 0) {
         // A port the system chose: the prefix names it from now on.

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -31,10 +32,13 @@ namespace orv {
 // The results of a prefix registration, as the system's HTTP service numbered them.
 namespace CodesEcouteurHttp {
 inline constexpr uint32_t Succes = 0;
-inline constexpr uint32_t AccesRefuse = 5;        // a port the process may not bind
+inline constexpr uint32_t AccesRefuse = 5;        // a port the process may not bind, a prefix reserved for others
 inline constexpr uint32_t PartageViole = 32;      // another socket listens on that address and port
 inline constexpr uint32_t ParametreInvalide = 87; // not a prefix "http://host:port/path/"
 inline constexpr uint32_t DejaExistant = 183;     // the prefix is already registered in this process
+// An "https://" prefix whose address and port have no usable certificate in the configuration
+// store (none bound, missing, unfit, or no trusted store at all).
+inline constexpr uint32_t CertificatIntrouvable = 2;
 } // namespace CodesEcouteurHttp
 
 struct TypeEnteteHttp
@@ -76,6 +80,11 @@ struct TypeParametresEcouteurHttp
     // How often the time-outs are looked at, in real time.
     std::chrono::milliseconds PeriodeBalayage{1'000};
     IHorlogeEcouteurHttp* Horloge = nullptr; // nil: the steady clock
+    // The machine's HTTP configuration store (reservations, certificate bindings), which this
+    // owner must own and alone may write. Without the folder, prefixes are free and "https://"
+    // ones are refused, as before the store existed; empty: the store is never looked at.
+    std::string DossierConfig = "/etc/orventa/http";
+    uid_t ProprietaireConfig = 0;
 };
 
 enum class TypeResultatLectureCorps {
@@ -109,7 +118,7 @@ public:
     std::string Verbe;       // as sent: "GET", "HEAD", "POST", …
     std::string Cible;       // the request target: path and query
     std::string Chemin;      // the path of the target, without the query
-    std::string UrlComplete; // "http://" host, port, path and query
+    std::string UrlComplete; // "http://" or "https://", host, port, path and query
     std::string PrefixeUrl;  // the registered prefix the path matched
     unsigned VersionMajeure = 1;
     unsigned VersionMineure = 1;
@@ -153,9 +162,13 @@ public:
     TEcouteurHttp(const TEcouteurHttp&) = delete;
     TEcouteurHttp& operator=(const TEcouteurHttp&) = delete;
 
-    // "http://host:port/path/" (the host "+" or "*" for the listen address, or a literal IP);
-    // binds at once. Answers one of CodesEcouteurHttp.
+    // "http://host:port/path/" or "https://…" (the host "+" or "*" for the listen address, or a
+    // literal IP); binds at once. Answers one of CodesEcouteurHttp, and says why in MotifRefus
+    // when the configuration store refused it. An https prefix serves the certificate the store
+    // binds to its address and port, read at its registration; http and https never share a port.
     uint32_t AjouterUrl(const std::string& APrefixe);
+    // Why the last registration was refused by the store; empty otherwise.
+    const std::string& MotifRefus() const { return FMotifRefus; }
     // The port the last registration bound (useful with port 0 in tests).
     uint16_t DernierPortLie() const { return FDernierPort; }
 
@@ -178,6 +191,7 @@ private:
     std::unique_ptr<TImpl> FImpl;
     std::thread FThread;
     uint16_t FDernierPort = 0;
+    std::string FMotifRefus;
 };
 
 // "Sun, 06 Nov 1994 08:49:37 GMT" of a UTC instant in seconds since 1970, whatever the locale.
