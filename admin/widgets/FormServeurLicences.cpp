@@ -42,7 +42,7 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
 {
     setObjectName(QStringLiteral("FormServeurLicences"));
     resize(900, 620);
-    if (FServices.Verrou == nullptr) {
+    if (!FServices.ServeurActif) {
         FVerrou = GetExtensionInterface<IVerrouillageAdministrationAuthentification>();
         TGestionnaireInvocateursMultiples* gestionnaire =
             GetApplicationTramontis() ? GetApplicationTramontis()->GetGestionnaireNotifications() : nullptr;

@@ -34,7 +34,7 @@ using TypeIdentificationFenetre =
 class TFormServeurLicences : public QWidget, public IVueFenetrePrincipale
 {
 public:
-    // Without services, the controller's own from the extension registry.
+    // Without services (no server state given), the controller's own from the extension registry.
     explicit TFormServeurLicences(TypeServicesFenetrePrincipale AServices = {}, QWidget* AParent = nullptr);
     ~TFormServeurLicences() override;
 

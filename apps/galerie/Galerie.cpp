@@ -22,6 +22,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("dialogues"), QStringLiteral("Dialogues, boîtes de message et aide"), RendrePageDialogues},
         {QStringLiteral("attente"), QStringLiteral("Écrans d'attente, jauge infinie et formulaires d'attente"),
          RendrePageAttente},
+        {QStringLiteral("ecrans-fenetre"),
+         QStringLiteral("Fenêtre principale, identification, mot de passe et à propos"), RendrePageEcransFenetre},
     };
     return pages;
 }

@@ -51,5 +51,6 @@ std::vector<TypeVignette> RendrePageSaisie();
 std::vector<TypeVignette> RendrePageFenetres();
 std::vector<TypeVignette> RendrePageDialogues();
 std::vector<TypeVignette> RendrePageAttente();
+std::vector<TypeVignette> RendrePageEcransFenetre();
 
 } // namespace galerie
