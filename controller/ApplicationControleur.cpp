@@ -257,6 +257,8 @@ void TApplicationControleur::DemarrerControleur()
 
     ChargerBaseUtilisateursControleur();
 
+    CreerFenetrePrincipale();
+
     DemarrerAdministrationADistance(*information);
 
     ActiverServeur();
@@ -266,6 +268,8 @@ void TApplicationControleur::Finaliser()
 {
     TSingletonServiceNTTramontis::SetStatutArretEnCours();
     DesactiverServeur();
+    // The window holds the server and the lock's user: it goes before them.
+    FFenetrePrincipale = nullptr;
     if (Ref<IGestionNetBaseUtilisateurs> gestion = GetExtensionInterface<IGestionNetBaseUtilisateurs>())
         gestion->LibererBases();
     FAdministrationHttp.reset();
@@ -389,9 +393,27 @@ void TApplicationControleur::ActiverServeur()
         Ref<IControleurClientsConnectesAvantDesactivation>(
             CreerRef<TControleurClientsConnectesAvantDesactivationOVControleur>(serveur, base)));
 
+    // With a window, nothing is published before the window's start step: on the desktop only
+    // the super user's login activates the server.
+    if (FFenetrePrincipale) {
+        FFenetrePrincipale->Afficher();
+        FFenetrePrincipale->ApresDemarrage();
+        return;
+    }
     // A server that does not start (a port taken, another controller on the network) is said
     // by the activation itself; the program goes on, and an administrator can start it later.
     ActiverServeurAvecReprise(GetExtensionInterface<IGestionPublicationControleur>().get());
+}
+
+void TApplicationControleur::CreerFenetrePrincipale()
+{
+    // Widgets need the GUI application; a program run without one stays headless.
+    if (QCoreApplication::instance() == nullptr || !QCoreApplication::instance()->inherits("QApplication"))
+        return;
+    if (Ref<IFabriqueEcransControleur> fabrique = GetFabriqueEcransControleur())
+        FFenetrePrincipale = fabrique->CreerFenetrePrincipale();
+    if (FFenetrePrincipale)
+        FFenetrePrincipale->SetServeur(GetExtensionObligatoire<IServeur>("IServeur").get());
 }
 
 void TApplicationControleur::DesactiverServeur()

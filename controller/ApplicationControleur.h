@@ -16,6 +16,7 @@
 
 #include "controller/AdministrationADistance.h"
 #include "controller/ApplicationOV.h"
+#include "controller/I_EcransControleur.h"
 #include "controller/ModuleServeurLicencesOV.h"
 #include "platform/rtl/ResourceString.h"
 #include "userbase/ServiceBasePubliee.h"
@@ -94,6 +95,12 @@ private:
     // Made after the user base is loaded and before the server is activated; freed once the
     // server is deactivated and the bases freed.
     void DemarrerAdministrationADistance(IInformationApplication& AInformation);
+    // The main window, when the screens' factory is there and the program has a GUI: made once
+    // the user base is loaded and given the server; it activates the server itself after it is
+    // shown (after the super user's login on the desktop, at once as a service).
+    void CreerFenetrePrincipale();
+
+    Ref<IFenetrePrincipaleControleur> FFenetrePrincipale;
 
     TObjetPossede<TModuleServeurLicencesOV> FModuleServeur;
     std::unique_ptr<TAdministrationADistance> FAdministrationHttp;

@@ -30,7 +30,7 @@ public:
     void AfficherMessagesEnAttente() override;
     void FinaliserGraphique() override;
     void AfficherMessage(const QString& ATitre, const QString& AMessage) override;
-    Ref<IFenetrePrincipaleControleur> CreerFenetrePrincipale() override { return {}; }
+    Ref<IFenetrePrincipaleControleur> CreerFenetrePrincipale() override;
     void AttacherBoutonVerrou(IVerrouillageAdministrationAuthentification* AVerrou, QWidget* ABouton, bool AAvecPanneau,
                               bool AAjusterParent) override;
     void MettreAJourBoutonVerrou(IVerrouillageAdministrationAuthentification* AVerrou, QWidget* ABouton) override;

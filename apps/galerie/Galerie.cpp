@@ -26,6 +26,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageAttente},
         {QStringLiteral("ecrans-verrou"), QStringLiteral("Bouton de verrouillage des écrans, son délai et son menu"),
          RendrePageEcransVerrou},
+        {QStringLiteral("ecrans-fenetre"),
+         QStringLiteral("Fenêtre principale, identification, mot de passe et à propos"), RendrePageEcransFenetre},
     };
     return pages;
 }

@@ -53,5 +53,6 @@ std::vector<TypeVignette> RendrePageFenetres();
 std::vector<TypeVignette> RendrePageDialogues();
 std::vector<TypeVignette> RendrePageAttente();
 std::vector<TypeVignette> RendrePageEcransVerrou();
+std::vector<TypeVignette> RendrePageEcransFenetre();
 
 } // namespace galerie

@@ -1,0 +1,320 @@
+#include "admin/widgets/DialoguesAdmin.h"
+
+#include "admin/model/APropos.h"
+#include "controller/PaysDistribution.h"
+#include "foundation/I_InformationApplication.h"
+#include "network/I_GestionUtilisateurConnecte.h"
+#include "skin/model/GestionLogo.h"
+#include "skin/model/ReglesSaisie.h"
+#include "skin/widgets/KXLabelVerrMaj.h"
+#include "skin/widgets/KXbsSkinBoxCtrls.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+
+namespace orv {
+
+namespace {
+QLabel* Libelle(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect)
+{
+    auto* l = new QLabel(ATexte, AParent);
+    l->setObjectName(ANom);
+    l->setGeometry(ARect);
+    return l;
+}
+
+TKXbsSkinButton* Bouton(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
+{
+    auto* b = new TKXbsSkinButton(AParent);
+    b->setObjectName(ANom);
+    b->SetCaption(ACaption);
+    b->setGeometry(ARect);
+    return b;
+}
+
+// A click on a link label opens its address when it is one the program lets out.
+class TFiltreLien : public QObject
+{
+public:
+    TFiltreLien(QObject* AParent, QUrl AUrl) : QObject(AParent), FUrl(std::move(AUrl)) {}
+
+protected:
+    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
+    {
+        if (AEvenement->type() == QEvent::MouseButtonRelease && LienAutorise(FUrl)) {
+            (void)QDesktopServices::openUrl(FUrl);
+            return true;
+        }
+        return QObject::eventFilter(AObjet, AEvenement);
+    }
+
+private:
+    QUrl FUrl;
+};
+
+bool EstEntree(QEvent* AEvenement)
+{
+    if (AEvenement->type() != QEvent::KeyPress)
+        return false;
+    const int touche = static_cast<QKeyEvent*>(AEvenement)->key();
+    return touche == Qt::Key_Return || touche == Qt::Key_Enter;
+}
+} // namespace
+
+// ---- the login
+
+TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("PasswordDlgSkinee"));
+    setWindowTitle(NetUserSkinee_RS_Identification());
+    setFixedSize(300, 150);
+    Libelle(this, QStringLiteral("Label2"), NetUserSkinee_RS_IdentifiantConnexion() + QStringLiteral(" :"),
+            {12, 14, 150, 20});
+    FEditLogin = new TKXbsSkinEdit(this);
+    FEditLogin->setObjectName(QString::fromUtf16(NomEditLogin));
+    FEditLogin->setGeometry(165, 12, 120, 22);
+    FEditLogin->setMaxLength(LongueurMaxLogin);
+    Libelle(this, QStringLiteral("Label1"), NetUserSkinee_RS_MotDePasse() + QStringLiteral(" :"), {12, 46, 150, 20});
+    FEditMotDePasse = new TKXbsSkinPasswordEdit(this);
+    FEditMotDePasse->setObjectName(QString::fromUtf16(NomEditMotDePasse));
+    FEditMotDePasse->setGeometry(165, 44, 120, 22);
+    FVerrMaj = new TKXLabelVerrMaj(this);
+    FVerrMaj->setObjectName(QStringLiteral("KXLabelVerrMaj1"));
+    FVerrMaj->setGeometry(165, 70, 120, 18);
+    FOK = Bouton(this, QString::fromUtf16(NomOKBtn), NetUserSkinee_RS_Valider(), {110, 110, 85, 26});
+    FOK->SetModalResult(QDialog::Accepted);
+    FOK->SetDefault(true);
+    FAnnuler = Bouton(this, QString::fromUtf16(NomCancelBtn), NetUserSkinee_RS_Annuler(), {200, 110, 85, 26});
+    FAnnuler->SetCancel(true);
+    FAnnuler->SetModalResult(QDialog::Rejected);
+    for (QObject* o : {static_cast<QObject*>(FEditLogin), static_cast<QObject*>(FEditMotDePasse),
+                       static_cast<QObject*>(FOK), static_cast<QObject*>(FAnnuler)})
+        o->installEventFilter(this);
+}
+
+bool TPasswordDlgSkinee::eventFilter(QObject* AObjet, QEvent* AEvenement)
+{
+    // Enter moves on rather than closing: the login to the password, the password to "Valider".
+    if (EstEntree(AEvenement)) {
+        if (AObjet == FEditLogin) {
+            FEditMotDePasse->setFocus();
+            return true;
+        }
+        if (AObjet == FEditMotDePasse) {
+            FOK->setFocus();
+            return true;
+        }
+    }
+    // A press on a button first validates whatever input is still open elsewhere.
+    if (AEvenement->type() == QEvent::MouseButtonPress && (AObjet == FOK || AObjet == FAnnuler))
+        (void)TerminerSaisieEnCours(false);
+    return QDialog::eventFilter(AObjet, AEvenement);
+}
+
+void TPasswordDlgSkinee::Preparer(const QString& ALogin, bool ALoginVerrouille, const QString& AMotDePasse)
+{
+    FEditLogin->setText(ALogin);
+    FEditLogin->setEnabled(!ALoginVerrouille);
+    FEditMotDePasse->setText(AMotDePasse);
+    (ALoginVerrouille ? static_cast<QWidget*>(FEditMotDePasse) : FEditLogin)->setFocus();
+}
+
+bool TPasswordDlgSkinee::Montrer()
+{
+    // Each showing starts without a password, as the form's showing does.
+    FEditMotDePasse->clear();
+    (FEditLogin->isEnabled() ? static_cast<QWidget*>(FEditLogin) : FEditMotDePasse)->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+QString TPasswordDlgSkinee::Login() const
+{
+    return FEditLogin->text();
+}
+
+QString TPasswordDlgSkinee::MotDePasse() const
+{
+    return FEditMotDePasse->text();
+}
+
+bool TPasswordDlgSkinee::Executer(QWidget* AParent, bool AModeSuperUtilisateur, uint32_t& AUtilisateur)
+{
+    TPasswordDlgSkinee dialogue(AParent);
+    TIdentificationAdministrateur identification(dialogue, GetGestionUtilisateurConnecte().get(),
+                                                 TIdentificationAdministrateur::AutologinDemande());
+    return identification.Executer(AModeSuperUtilisateur, true, AUtilisateur);
+}
+
+// ---- the password change
+
+TEcranMotDePasse::TEcranMotDePasse(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("EcranMotDePasse"));
+    setWindowTitle(EcrMotDePasse_RS_Titre());
+    setFixedSize(340, 190);
+    const auto ligne = [this](const QString& ALabel, const QString& ATexte, TKXbsSkinEdit* AEdit,
+                              const QString& AEditNom, int AY) {
+        Libelle(this, ALabel, ATexte + QStringLiteral(" :"), {12, AY + 2, 160, 20});
+        AEdit->setObjectName(AEditNom);
+        AEdit->setGeometry(180, AY, 145, 22);
+        AEdit->installEventFilter(this);
+        QObject::connect(AEdit, &QLineEdit::textEdited, this, [this] { Appliquer(); });
+    };
+    FUserName = new TKXbsSkinEdit(this);
+    FOld = new TKXbsSkinPasswordEdit(this);
+    FNew = new TKXbsSkinPasswordEdit(this);
+    FConfirmation = new TKXbsSkinPasswordEdit(this);
+    ligne(QStringLiteral("LUserName"), EcrMotDePasse_RS_CodeUtilisateur(), FUserName, QStringLiteral("PUserName"), 12);
+    ligne(QStringLiteral("LOldPassword"), EcrMotDePasse_RS_AncienMotDePasse(), FOld, QStringLiteral("POldPassword"),
+          40);
+    ligne(QStringLiteral("LNewPassword"), EcrMotDePasse_RS_NouveauMotDePasse(), FNew, QStringLiteral("PNewPassword"),
+          68);
+    ligne(QStringLiteral("LConfirmation"), EcrMotDePasse_RS_Confirmation(), FConfirmation,
+          QStringLiteral("PConfirmation"), 96);
+    auto* verrMaj = new TKXLabelVerrMaj(this);
+    verrMaj->setObjectName(QStringLiteral("KXLabelVerrMaj1"));
+    verrMaj->setGeometry(180, 122, 145, 18);
+    FAnnuler = Bouton(this, QStringLiteral("BAnnuler"), NetUserSkinee_RS_Annuler(), {150, 152, 85, 26});
+    FAnnuler->SetCancel(true);
+    FAnnuler->SetModalResult(QDialog::Rejected);
+    FValider = Bouton(this, QStringLiteral("BValider"), NetUserSkinee_RS_Valider(), {240, 152, 85, 26});
+    FValider->OnClick = [this](QObject*) { Suivre(FEtat.Valider()); };
+}
+
+void TEcranMotDePasse::Ouvrir()
+{
+    FEtat.Ouvrir();
+    FUserName->setText(FEtat.Code());
+    for (TKXbsSkinEdit* e : {static_cast<TKXbsSkinEdit*>(FOld), static_cast<TKXbsSkinEdit*>(FNew),
+                             static_cast<TKXbsSkinEdit*>(FConfirmation)})
+        e->clear();
+    Appliquer();
+    (FEtat.CodeModifiable() ? static_cast<QWidget*>(FUserName) : FOld)->setFocus();
+}
+
+int TEcranMotDePasse::exec()
+{
+    Ouvrir();
+    return QDialog::exec();
+}
+
+void TEcranMotDePasse::Appliquer()
+{
+    if (FApplication)
+        return;
+    FApplication = true;
+    FEtat.SetCode(FUserName->text());
+    FEtat.SetAncien(FOld->text());
+    FEtat.SetNouveau(FNew->text());
+    FEtat.SetConfirmation(FConfirmation->text());
+    FUserName->setText(FEtat.Code());
+    FUserName->setEnabled(FEtat.CodeModifiable());
+    FUserName->setReadOnly(!FEtat.CodeModifiable());
+    FOld->setEnabled(FEtat.AncienActif());
+    FNew->setEnabled(FEtat.NouveauActif());
+    FConfirmation->setEnabled(FEtat.NouveauActif());
+    for (TKXbsSkinEdit* e : {static_cast<TKXbsSkinEdit*>(FOld), static_cast<TKXbsSkinEdit*>(FNew),
+                             static_cast<TKXbsSkinEdit*>(FConfirmation)})
+        if (!e->isEnabled())
+            e->clear();
+    FValider->setEnabled(FEtat.ValiderActif());
+    FApplication = false;
+}
+
+void TEcranMotDePasse::Suivre(TypeSuiteMotDePasse ASuite)
+{
+    Appliquer();
+    switch (ASuite) {
+    case TypeSuiteMotDePasse::Rester: break;
+    case TypeSuiteMotDePasse::FocusAncien: FOld->setFocus(); break;
+    case TypeSuiteMotDePasse::FocusNouveau: FNew->setFocus(); break;
+    case TypeSuiteMotDePasse::FocusConfirmation: FConfirmation->setFocus(); break;
+    case TypeSuiteMotDePasse::Fermer: reject(); break;
+    case TypeSuiteMotDePasse::Valide: accept(); break;
+    }
+}
+
+bool TEcranMotDePasse::eventFilter(QObject* AObjet, QEvent* AEvenement)
+{
+    if (AEvenement->type() == QEvent::KeyPress && AObjet == FUserName) {
+        const auto suite = FEtat.ToucheCode();
+        if (suite == TypeSuiteMotDePasse::Fermer) {
+            Suivre(suite);
+            return true;
+        }
+    }
+    if (EstEntree(AEvenement)) {
+        Appliquer();
+        if (AObjet == FUserName)
+            Suivre(FEtat.EntreeCode());
+        else if (AObjet == FOld)
+            Suivre(FEtat.EntreeAncien());
+        else if (AObjet == FNew)
+            Suivre(FEtat.EntreeNouveau());
+        else if (AObjet == FConfirmation)
+            Suivre(FEtat.EntreeConfirmation());
+        return true;
+    }
+    return QDialog::eventFilter(AObjet, AEvenement);
+}
+
+// ---- the about box
+
+TAboutBox::TAboutBox(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(EcrPropo_RS_Titre());
+    setFixedSize(LargeurAPropos, HauteurAPropos);
+    const Ref<IInformationApplication> info = GetInformationApplication();
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("ImageLogo"));
+    logo->setGeometry(12, 12, LargeurAPropos - 24, 300);
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setPixmap(QPixmap::fromImage(TGestionLogo().GetGraphicAPropos(info ? info->GetGenreApplication() : 5)));
+    int y = 320;
+    const auto ligne = [&](const QString& ANom, const QString& ATexte) {
+        Libelle(this, ANom, ATexte, {12, y, LargeurAPropos - 24, 20});
+        y += 22;
+    };
+    ligne(QStringLiteral("ProductName"), info ? info->GetTexteVersion(4, 0) : QString());
+    ligne(QStringLiteral("Version"), TexteVersionAPropos(GetPaysDistribution()));
+    ligne(QStringLiteral("Special"), QString());
+    y += 8;
+    ligne(QStringLiteral("Commentaires"), EcrPropo_RS_Contacter());
+    ligne(QStringLiteral("Societe"), QString::fromUtf16(SocieteAPropos));
+    ligne(QStringLiteral("Ville"), QString::fromUtf16(VilleAPropos));
+    ligne(QStringLiteral("Telephone"), QString::fromUtf16(TelephoneAPropos));
+    ligne(QStringLiteral("Fax"), QString::fromUtf16(FaxAPropos));
+    ligne(QStringLiteral("Mention"), QString::fromUtf16(MentionAPropos));
+    y += 8;
+    const auto lien = [&](const QString& ANomLabel, const QString& ALabel, const QString& ANomLien,
+                          const QString& ATexte, QUrl AUrl) {
+        QLabel* l = Libelle(this, ANomLabel, ALabel, {12, y, 80, 20});
+        l->setFixedWidth(l->sizeHint().width());
+        QLabel* v = Libelle(this, ANomLien, ATexte, {l->x() + l->width() + 5, y, 240, 20});
+        v->setCursor(Qt::PointingHandCursor);
+        v->setStyleSheet(QStringLiteral("color: #0000C0; text-decoration: underline;"));
+        // Opened by the program, never by the label: the address is checked first.
+        v->installEventFilter(new TFiltreLien(v, std::move(AUrl)));
+        y += 22;
+    };
+    lien(QStringLiteral("Label1"), EcrPropo_RS_SiteWeb(), QStringLiteral("LabelWeb"),
+         QString::fromUtf16(SiteWebAPropos), UrlSiteWeb(QString::fromUtf16(SiteWebAPropos)));
+    lien(QStringLiteral("Label2"), EcrPropo_RS_EMail(), QStringLiteral("LabelEMail"), QString::fromUtf16(EMailAPropos),
+         UrlEMail(QString::fromUtf16(EMailAPropos)));
+    auto* fermer = Bouton(this, QStringLiteral("OkButton"), EcrPropo_RS_Fermer(),
+                          {LargeurAPropos - 97, HauteurAPropos - 38, 85, 26});
+    fermer->SetModalResult(QDialog::Accepted);
+    fermer->SetDefault(true);
+}
+
+void AfficherAPropos(QWidget* AParent)
+{
+    TAboutBox boite(AParent);
+    boite.exec();
+}
+
+} // namespace orv

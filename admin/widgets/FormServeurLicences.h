@@ -1,0 +1,118 @@
+#pragma once
+// The controller's main window: the header band with the state line, the start/stop button and
+// the lock button; the tabs and, under them, the current tab's displays; the rounded panel
+// holding the current display's screen; the locked panel with the product picture over all of
+// it while the screens are locked; the menu bar. Its rules are TPresentateurFenetrePrincipale's.
+//
+// Until the screens exist, each display shows a placeholder naming its screen.
+//
+// Main thread only.
+
+#include "admin/model/PresentateurFenetrePrincipale.h"
+#include "controller/I_EcransControleur.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTabBar;
+
+namespace orv {
+
+class TKXbsSkinButton;
+class TKXFlatBoutonImage;
+class TKXPanelArrondi;
+
+// How the window logs someone in; the login dialog by default, replaced by tests.
+using TypeIdentificationFenetre =
+    std::function<bool(QWidget* AParent, bool AModeSuperUtilisateur, uint32_t& AUtilisateur)>;
+
+class TFormServeurLicences : public QWidget, public IVueFenetrePrincipale
+{
+public:
+    // Without services (no server state given), the controller's own from the extension registry.
+    explicit TFormServeurLicences(TypeServicesFenetrePrincipale AServices = {}, QWidget* AParent = nullptr);
+    ~TFormServeurLicences() override;
+
+    void SetServeur(IServeur* AServeur);
+    void SetIdentification(TypeIdentificationFenetre A) { FIdentification = std::move(A); }
+    TPresentateurFenetrePrincipale& Presentateur() { return *FPresentateur; }
+
+    // IVueFenetrePrincipale
+    bool TerminerSaisie(bool AAnnuler) override;
+    void LibererFiche() override;
+    void CreerFiche(const TypeAffichagePrincipal& AAffichage) override;
+    bool FicheAffichee() const override { return !FFiche.isNull(); }
+    void ActualiserFiche() override {}
+    void AfficherPanneauVerrouille(bool AVisible) override;
+    void ActualiserOnglets() override;
+    void SetTitre(const QString& ATitre) override { setWindowTitle(ATitre); }
+    void SetEtatServeur(const QString& ALibelle, bool AActif, const QString& ABouton) override;
+    void ActiverCommandes() override;
+    void ActualiserBoutonVerrou() override;
+    bool Identifier(bool AModeSuperUtilisateur, uint32_t& AUtilisateur) override;
+
+    QMenuBar* MainMenu() const { return FMenu; }
+    QMenu* MenuFichier() const { return FMenuFichier; }
+    QMenu* MenuAide() const { return FMenuAide; }
+    // "Modifier le mot de passe ...": the password dialog in an unlocked session only.
+    void ModifierMotDePasse();
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+    void Disposer();
+    void CliquerOnglet(int AIndex);
+    void CliquerAffichage(int AIndex);
+
+    TypeServicesFenetrePrincipale FServices;
+    IServeur* FServeur = nullptr;
+    Ref<IVerrouillageAdministrationAuthentification> FVerrou;
+    Ref<IInterface> FVerrouLocal;
+    TypeIdentificationFenetre FIdentification;
+    std::unique_ptr<TPresentateurFenetrePrincipale> FPresentateur;
+
+    QMenuBar* FMenu = nullptr;
+    QMenu* FMenuFichier = nullptr;
+    QMenu* FMenuAide = nullptr;
+    QWidget* FPanelServeur = nullptr;
+    QLabel* FLabelTitre = nullptr;
+    QLabel* FLabelEtatServiceWindows = nullptr;
+    TKXbsSkinButton* FBoutonActivation = nullptr;
+    TKXFlatBoutonImage* FBoutonVerrou = nullptr;
+    QTabBar* FOnglets = nullptr;
+    QTabBar* FAffichages = nullptr;
+    QWidget* FPanelContainer = nullptr;
+    TKXPanelArrondi* FPanelArrondi = nullptr;
+    QLabel* FPanelVerrouille = nullptr;
+    QPointer<QWidget> FFiche;
+    bool FSynchronisation = false;
+};
+
+// The window as the controller's launch sees it.
+class TFenetrePrincipaleControleur : public TObjetInterfacable, public IFenetrePrincipaleControleur
+{
+    ORV_CLASSE(TFenetrePrincipaleControleur, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IFenetrePrincipaleControleur)
+public:
+    TFenetrePrincipaleControleur();
+    ~TFenetrePrincipaleControleur() override;
+
+    void SetServeur(IServeur* AServeur) override { FFenetre->SetServeur(AServeur); }
+    void ApresDemarrage() override { FFenetre->Presentateur().ApresDemarrage(); }
+    void MettreAJourCommandesMAJ(bool, const QString&) override {}
+    void Afficher() override;
+    QWidget* Fenetre() override { return FFenetre.get(); }
+
+private:
+    std::unique_ptr<TFormServeurLicences> FFenetre;
+};
+
+} // namespace orv
