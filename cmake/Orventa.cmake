@@ -184,6 +184,7 @@ function(orv_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   orv_program_pch(${name} ${ARG_LIBS})
+  _orv_unity(${name})
   orv_unit_tables(${name} ${ARG_LIBS})
 endfunction()
 
@@ -227,32 +228,17 @@ endfunction()
 
 # orv_discover_tests(<executable> LABELS <labels...> [ENVIRONMENT <var=value...>]
 #                    [WORKING_DIRECTORY <dir>])
-#   One ctest test per GoogleTest suite of <executable>, named after the suite and running
-#   --gtest_filter=<suite>.*: the suites are listed when ctest starts, and again only once the
-#   program has been rebuilt. A sanitised test program spends about a second starting (the
-#   sanitizers' tables, Qt, the unit initialisations), more than most of its tests: one process
-#   per test made the starts most of the test command's cost. A test on its own:
-#   <program> --gtest_filter=<suite>.<test>.
+#   One ctest test per test program, running all of its tests in one process. A sanitised
+#   program spends more than half a CPU-second starting (the sanitizers' tables, the shared
+#   libraries' relocations, the unit initialisations) and as much again in the leak check at its
+#   exit, more than most of its tests: one process per suite made the starts a third of the test
+#   command's cost. Every test therefore leaves no state behind for the next one of its program.
+#   A suite or a test on its own: <program> --gtest_filter=<suite>.* (or <suite>.<test>).
 function(orv_discover_tests exe)
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
-  set(liste ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
-  file(GENERATE OUTPUT ${script} CONTENT
-"set(_programme [==[$<TARGET_FILE:${exe}>]==])
-set(_liste [==[${liste}]==])
-if(NOT EXISTS \"\${_programme}\")
-  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)
-  return()
-endif()
-if(NOT EXISTS \"\${_liste}\" OR \"\${_programme}\" IS_NEWER_THAN \"\${_liste}\")
-  include([==[${PROJECT_SOURCE_DIR}/cmake/SuitesEssais.cmake]==])
-  orv_ecrire_suites(\"\${_programme}\" \"\${_liste}\"
-    [==[${ARG_LABELS}]==] [==[${ARG_ENVIRONMENT}]==] [==[${ARG_WORKING_DIRECTORY}]==])
-endif()
-include(\"\${_liste}\")
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+  set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()

@@ -29,6 +29,13 @@ if(ORV_SANITIZE)
   # its starts, most of a test's cost when ctest starts one process per test. The shipped program
   # is not built here and stays position-independent.
   target_link_options(orv_options INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  # A sanitizer's report names functions, files and lines, inlined frames included: line tables
+  # hold all of it, for an eighth less compile time than full debug information. A debugger's
+  # view of the variables comes back with -DORV_SAN_FULL_DEBUG=ON.
+  option(ORV_SAN_FULL_DEBUG "Full debug information in the sanitizer build" OFF)
+  if(NOT ORV_SAN_FULL_DEBUG AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(orv_options INTERFACE -gline-tables-only)
+  endif()
 endif()
 target_include_directories(orv_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(ORV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -1,6 +1,6 @@
 #include "platform/app/Application.h"
 #include "platform/rtl/Exceptions.h"
-#include "tests/support/ApplicationGuiEssai.h"
+#include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -15,10 +15,11 @@
 namespace orv {
 
 namespace {
-// One toolkit instance per process: the tests share it.
+// One toolkit instance per process: the tests share it, with the rendered checks of the same
+// program, which need it started in their pinned environment whichever test comes first.
 TApplication& App()
 {
-    TApplication& app = ApplicationGuiEssai();
+    TApplication& app = ApplicationRendu();
     app.Reinitialiser();
     app.OnIdle = nullptr;
     return app;

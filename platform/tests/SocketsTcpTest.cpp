@@ -1,6 +1,6 @@
 #include "platform/net/SocketsTcp.h"
 #include "platform/net/CodesErreurSocket.h"
-#include "tests/support/ApplicationGuiEssai.h"
+#include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
 
@@ -283,7 +283,8 @@ TEST(SocketsTcp, FermerLeServeurDeconnecteChaqueClientEtLibereLePort)
 
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
 {
-    ApplicationGuiEssai();
+    // The program's rendered checks need the application started in their environment.
+    ApplicationRendu();
     TServeurEssai essai;
     TClientBrut client(essai.Serveur.Port());
     client.Envoyer("qt");
