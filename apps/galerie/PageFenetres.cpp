@@ -109,7 +109,7 @@ QImage Puce()
 }
 
 // The ghost over a drop target (inside: yellow, outside: red) and the information bubble.
-QImage Fantome(int AGenre)
+QImage FantomePlace(int AGenre)
 {
     const TRectE bureau{0, 0, 1920, 1080};
     TFantome f;
@@ -151,7 +151,7 @@ std::vector<TypeVignette> RendrePageFenetres()
     v.push_back({QStringLiteral("titre a puce"), QStringLiteral("Olive"), Puce()});
     const char* fantomes[] = {"sur la cible", "hors de la cible", "bulle pointe a gauche", "bulle pointe a droite"};
     for (int f = 0; f < 4; ++f)
-        v.push_back({QStringLiteral("fantome"), QString::fromUtf8(fantomes[f]), Fantome(f)});
+        v.push_back({QStringLiteral("fantome"), QString::fromUtf8(fantomes[f]), FantomePlace(f)});
     return v;
 }
 

@@ -12,6 +12,7 @@
 #include "lists/model/Canvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceString.h"
+#include "platform/vcl/TypesGraphiques.h"
 
 #include <QPoint>
 #include <QSize>
@@ -67,7 +68,6 @@ using TListZubDrawState = uint8_t;
 inline constexpr TListZubDrawState gdSelected = 0x01;
 inline constexpr TListZubDrawState gdFixed = 0x02;
 
-enum class TBorderStyle : uint8_t { bsNone, bsSingle };
 enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // The scroll bars' own scale.

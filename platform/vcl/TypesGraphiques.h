@@ -1,6 +1,6 @@
 #pragma once
 // Value types of the screens that options and settings files store as text: a colour as the
-// screens hold it (0x00BBGGRR), a text alignment and font styles.
+// screens hold it (0x00BBGGRR), a text alignment and font styles; and the controls' border style.
 
 #include "platform/rtl/Couleur.h"
 #include "platform/rtti/Ensemble.h"
@@ -22,5 +22,8 @@ BOOST_DESCRIBE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 enum class TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 BOOST_DESCRIBE_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
+
+// A control's border: the panels and the lists share the one type.
+enum class TBorderStyle : uint8_t { bsNone, bsSingle };
 
 } // namespace orv

@@ -3,6 +3,7 @@
 // and resize notifications. Its children are laid out inside the bevels and border.
 
 #include "platform/rtl/Couleur.h"
+#include "platform/vcl/TypesGraphiques.h"
 #include "skin/widgets/KXTransmetteurActivation.h"
 
 #include <QWidget>
@@ -12,7 +13,6 @@ class QPainter;
 namespace orv {
 
 enum class TPanelBevel { bvNone, bvLowered, bvRaised, bvSpace };
-enum class TBorderStyle { bsNone, bsSingle };
 
 class TZubCustomPanel : public QWidget
 {
