@@ -75,13 +75,18 @@ public:
     }
     void GetTexteCellule(TListeSelec&, int32_t, int32_t ARow, TypeFondCellule&, QString& ATexte) override
     {
-        static const char* const noms[] = {"Consultation", "Emplois du temps", "Absences",
-                                           "Salles",       "Administration",   "Utilisateurs"};
         const TContenuLigne* l = GetContenuLigne(ARow);
         if (!l)
             return;
-        const uint32_t i = l->NumeroRef < 10 ? l->NumeroRef - 1 : l->NumeroRef - 10 + 2;
-        const QString nom = i < 6 ? QString::fromUtf8(noms[i]) : QString::number(l->NumeroRef);
+        QString nom;
+        switch (l->NumeroRef) {
+        case 1: nom = QStringLiteral("Emplois du temps"); break;
+        case 2: nom = QStringLiteral("Administration"); break;
+        case 10: nom = QStringLiteral("Consultation"); break;
+        case 11: nom = QStringLiteral("Modification"); break;
+        case 12: nom = QStringLiteral("Absences"); break;
+        default: nom = QStringLiteral("Utilisateurs"); break;
+        }
         ATexte = QString(l->Indentation * 4, QLatin1Char(' ')) + nom;
     }
     void GetTexteTitre(TListeSelec&, int32_t, QString& ATexte) override { ATexte = QStringLiteral("Droits"); }
