@@ -74,17 +74,20 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
         FModele->SourisEnfoncee(c.Y, c.X, AShift);
     };
     l.OnDblClick = [this](TZubCustomAbstractList&) { FModele->DoubleClic({}); };
-    l.OnKeyDown = [this](TZubCustomAbstractList&, int& AKey, TShiftState) { FModele->ToucheEnfoncee(AKey); };
+    // The skinned list relays the grid's keys: the grid's own hook stays the relay's.
+    OnKeyDown = [this](TKXSkinListe&, int& AKey, TShiftState) { FModele->ToucheEnfoncee(AKey); };
 }
 
 TCadreListeSelec::~TCadreListeSelec()
 {
-    // The hooks point into this widget, which the model may outlive during the base's teardown.
-    FModele->Repeindre = nullptr;
-    FModele->RepeindreLigne = nullptr;
-    FModele->SurConstruireColonnes = nullptr;
-    FModele->SelectionnerGrille = nullptr;
-    Liste().ViderColonnes();
+    // The model goes before the grid the base class still owns: nothing of the grid may reach it
+    // during the base's teardown, neither a painter nor an event.
+    TZubStringList& l = Liste();
+    l.SurRequeteSelection = nullptr;
+    l.OnMouseDown = nullptr;
+    l.OnDblClick = nullptr;
+    OnKeyDown = nullptr;
+    l.ViderColonnes();
 }
 
 void TCadreListeSelec::Actualiser()
