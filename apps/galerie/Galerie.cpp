@@ -17,6 +17,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          QStringLiteral("Sélection, fantôme, bulles de titre et édition des listes"), RendrePageGrilleInteraction},
         {QStringLiteral("liste"), QStringLiteral("Liste skinnée : panneaux, tri, niveaux et peintres"),
          RendrePageListe},
+        {QStringLiteral("selection"), QStringLiteral("Listes de sélection : coches, titres et catégories"),
+         RendrePageSelection},
         {QStringLiteral("navigation"), QStringLiteral("Bandes d'onglets et d'affichages"), RendrePageNavigation},
         {QStringLiteral("saisie"), QStringLiteral("Cases, boutons radio, groupes, saisie et mémos"), RendrePageSaisie},
         {QStringLiteral("fenetres"), QStringLiteral("Bandes de titre, bulles, formes arrondies et titres à puce"),

@@ -47,6 +47,7 @@ std::vector<TypeVignette> RendrePageBoutons();
 std::vector<TypeVignette> RendrePageGrille();
 std::vector<TypeVignette> RendrePageGrilleInteraction();
 std::vector<TypeVignette> RendrePageListe();
+std::vector<TypeVignette> RendrePageSelection();
 std::vector<TypeVignette> RendrePageNavigation();
 std::vector<TypeVignette> RendrePageSaisie();
 std::vector<TypeVignette> RendrePageFenetres();

@@ -1,0 +1,193 @@
+#include "lists/widgets/CadreListeSelec.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace orv {
+
+namespace {
+
+QImage IconeCoche(const QColor& ACouleur, bool ACadre, bool ACoche)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (ACadre) {
+        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 12, 12));
+    }
+    if (ACoche) {
+        QPainterPath trait;
+        trait.moveTo(4, 8);
+        trait.lineTo(7, 11);
+        trait.lineTo(12, 4);
+        p.setPen(QPen(ACouleur, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(trait);
+    }
+    return image;
+}
+
+} // namespace
+
+const std::array<QImage, 5>& IconesCocheListeSelec()
+{
+    static const std::array<QImage, 5> icones = [] {
+        const QColor vert(0x00, 0x99, 0x33), gris(0x90, 0x90, 0x90);
+        return std::array<QImage, 5>{IconeCoche(vert, false, true), IconeCoche(vert, true, true),
+                                     IconeCoche(gris, false, true), IconeCoche(gris, true, true),
+                                     IconeCoche(vert, true, false)};
+    }();
+    return icones;
+}
+
+TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* AContainer)
+    : TKXSkinListe(AParent), FModele(std::make_unique<TListeSelec>(AContainer))
+{
+    TListeSelec& m = *FModele;
+    m.Repeindre = [this] { Actualiser(); };
+    m.RepeindreLigne = [this](int32_t) { Liste().InvaliderListe(); };
+    m.SurConstruireColonnes = [this] { ConstruireColonnes(); };
+    m.SetTailleCadre = [this](int32_t ALargeur, int32_t AHauteur) { resize(ALargeur, AHauteur); };
+    m.SelectionnerGrille = [this](const TypeLignesSelec& ALignes) { SelectionnerGrille(ALignes); };
+    m.SurLibelleSelection = [this](int32_t ANombre) { LibelleSelection().SetCaption(QString::number(ANombre)); };
+    m.SurAppliquerOptions = [this] { AppliquerOptions(); };
+    m.RectCellules = [this](int32_t ALigne, int32_t ADebut, int32_t AFin) {
+        return Liste().RectangleCellule(ADebut, ALigne).united(Liste().RectangleCellule(AFin, ALigne));
+    };
+
+    TZubStringList& l = Liste();
+    // The grid asks before it selects: in check mode a click toggles instead of selecting.
+    l.SurRequeteSelection = [this](TZubCustomAbstractList&, const TListCoord& ACellule) {
+        return FSynchronisation || FModele->SurRequeteSelection(ACellule.Y, ACellule.X, {});
+    };
+    l.OnMouseDown = [this](TZubCustomAbstractList& L, TMouseButton ABouton, TShiftState AShift, int32_t AX,
+                           int32_t AY) {
+        if (ABouton != TMouseButton::mbLeft)
+            return;
+        const TListCoord c = L.CelluleSousSouris(AX, AY);
+        FModele->SourisEnfoncee(c.Y, c.X, AShift);
+    };
+    l.OnDblClick = [this](TZubCustomAbstractList&) { FModele->DoubleClic({}); };
+    // The skinned list relays the grid's keys: the grid's own hook stays the relay's.
+    OnKeyDown = [this](TKXSkinListe&, int& AKey, TShiftState) { FModele->ToucheEnfoncee(AKey); };
+}
+
+TCadreListeSelec::~TCadreListeSelec()
+{
+    // The model goes before the grid the base class still owns: nothing of the grid may reach it
+    // during the base's teardown, neither a painter nor an event.
+    TZubStringList& l = Liste();
+    l.SurRequeteSelection = nullptr;
+    l.OnMouseDown = nullptr;
+    l.OnDblClick = nullptr;
+    OnKeyDown = nullptr;
+    l.ViderColonnes();
+}
+
+void TCadreListeSelec::Actualiser()
+{
+    TZubStringList& l = Liste();
+    const int32_t fixes = FModele->NombreLignesFixes();
+    const int32_t nombre = FModele->NombreLignes();
+    if (l.FixedRows() != fixes) {
+        // The grid refuses more fixed rows than it has rows: make room before fixing them.
+        l.SetRowCount(std::max(l.RowCount(), fixes + std::max(nombre, 1)));
+        l.SetFixedRows(fixes);
+    }
+    l.SetNombreLignes(nombre, 0, 0);
+    l.InvaliderListe();
+}
+
+void TCadreListeSelec::ConstruireColonnes()
+{
+    TZubStringList& l = Liste();
+    TListeSelec& m = *FModele;
+    l.ViderColonnes();
+    const auto cellule = [this](TZubStringList& L, int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState AEtat) {
+        // The model fills each cell itself: give it the ground the grid would have used, and the
+        // skin's colour for cells that take no entry as the skin stands now.
+        TCanvas& canvas = *L.GetCanvasDessin();
+        const bool selectionne = (AEtat & gdSelected) != 0;
+        if ((AEtat & gdFixed) == 0)
+            canvas.CouleurPinceau =
+                selectionne && !FModele->AvecColonneCoche() ? L.CouleurSelection() : L.CouleurFond();
+        if (L.CouleurNonEditableSkin)
+            FModele->CouleurNonEditable = L.CouleurNonEditableSkin();
+        FModele->DessinerCelluleGrille(canvas, ACol, ARow, ARect, selectionne);
+    };
+    if (m.AvecColonneCoche()) {
+        const auto coche = [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+            FModele->DessinerCoche(*L.GetCanvasDessin(), ARow, ARect, IconesCocheListeSelec().data());
+        };
+        l.AjouterColonne(QStringLiteral("Coche"), m.Metriques.LargeurIconeCoche + 6, QString(), {}, coche, coche,
+                         coche);
+    }
+    for (size_t i = 0; i < m.Colonnes().size(); ++i) {
+        QString ident;
+        if (m.Contenu())
+            m.Contenu()->GetIdentifiantColonne(m.Colonnes()[i], ident);
+        // The grid wants a distinct, non-empty name for every column.
+        if (ident.isEmpty() || l.GetNumColParNom(ident) > 0)
+            ident = QStringLiteral("Colonne %1").arg(i + 1);
+        // A negative width marks a column the user may not size; the grid takes its magnitude.
+        const int32_t largeur = i < m.Largeurs().size() ? std::abs(m.Largeurs()[i]) : 60;
+        l.AjouterColonne(ident, largeur, QString(), {}, cellule, cellule, cellule);
+    }
+    l.ReorganiserColonnes();
+    if (l.ColCount() > 0)
+        l.SetFixedCols(m.AvecColonneCoche() && l.ColCount() > 1 ? 1 : 0);
+    Actualiser();
+    for (int32_t t = 0; t < m.NombreTitres(); ++t) {
+        const double facteur = m.HauteursTitres()[size_t(t)];
+        l.SetRowHeights(t, facteur > 0 ? int32_t(std::floor(m.Metriques.HauteurLigne * facteur))
+                                       : m.Metriques.HauteurLigne);
+    }
+    l.InvaliderListe();
+}
+
+void TCadreListeSelec::resizeEvent(QResizeEvent* AEvent)
+{
+    TKXSkinListe::resizeEvent(AEvent);
+    // The model shares the new width out among its free columns and rebuilds the grid's.
+    if (!FModele->Colonnes().empty())
+        FModele->SurRedimensionnement(width());
+}
+
+void TCadreListeSelec::AppliquerOptions()
+{
+    const TListeSelec& m = *FModele;
+    TZubOptions o = 0;
+    if (m.AvecOption(olsMultiSelection) && !m.AvecColonneCoche())
+        o |= AvecMultiSelec;
+    if (m.AvecOption(olsLigneCreation))
+        o |= AvecCreation;
+    if (m.AvecOption(olsSansSelection))
+        o |= SansSelection;
+    if (m.AvecOption(olsSuppression))
+        o |= AvecSuppression;
+    if (m.AvecOption(olsModification))
+        o |= AvecModification;
+    if (m.AvecOption(olsDeplacement))
+        o |= AvecDeplacement;
+    Liste().SetZubOptions(o);
+}
+
+void TCadreListeSelec::SelectionnerGrille(const TypeLignesSelec& ALignes)
+{
+    std::vector<uint32_t> lignes;
+    for (int32_t r : ALignes)
+        if (r >= 0)
+            lignes.push_back(uint32_t(r));
+    FSynchronisation = true;
+    Liste().SetLignesSelectionnees(lignes);
+    FSynchronisation = false;
+    Liste().InvaliderListe();
+}
+
+} // namespace orv
