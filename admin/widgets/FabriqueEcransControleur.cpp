@@ -3,6 +3,7 @@
 #include "admin/widgets/BoutonVerrou.h"
 #include "foundation/I_InformationApplication.h"
 #include "skin/model/I_GestionSkin.h"
+#include "skin/model/ImagesLettres.h"
 #include "skin/model/ImagesProduit.h"
 #include "skin/model/ImplGestionCacheImages.h"
 #include "skin/model/ImplGestionSkinOV.h"

@@ -1,8 +1,5 @@
 #include "skin/model/ImagesProduit.h"
 
-#include "skin/model/I_GestionCacheImages.h"
-#include "skin/model/KXPNGImage.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <vector>
@@ -318,16 +315,5 @@ const TypeImageLettre ImagesLettres[24] = {
     {u"MotifAbsenceJustifie", u"J", CouleurLettreBlanche, 7, u"AbsProfMotifVert"},
     {u"MotifAbsenceInjustifie", u"I", CouleurLettreBlanche, 7, u"AbsProfMotifPersonnel"},
 };
-
-void EnregistrerImagesProduit(IGestionCacheImages& ACache)
-{
-    TFontStyles gras;
-    gras.Inclure(TFontStyle::fsBold);
-    for (const TypeImageLettre& l : ImagesLettres)
-        ACache.AjouterTraitement(CleGraphique(TypeClasseGraphique::Png, QString::fromUtf16(l.Nom)),
-                                 std::make_unique<TTraitementImageEcriture>(
-                                     TypeClasseGraphique::Png, QString::fromUtf16(l.Base), QString::fromUtf16(l.Lettre),
-                                     QString::fromUtf16(PoliceImagesLettres), l.Taille, l.Couleur, gras));
-}
 
 } // namespace orv

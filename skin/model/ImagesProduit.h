@@ -12,8 +12,6 @@
 
 namespace orv {
 
-struct IGestionCacheImages;
-
 // The picture of that name, null when it is not one of the product's.
 QImage DessinerImageProduit(const QString& ANom);
 bool ExisteImageProduit(const QString& ANom);
@@ -35,9 +33,5 @@ inline constexpr TColor CouleurLettreBlanche{0xFFFFFF};
 inline constexpr TColor CouleurLettreRouge{0x0000FF};
 extern const TypeImageLettre ImagesLettres[24];
 inline constexpr const char16_t* PoliceImagesLettres = u"Arial";
-
-// Files the letter pictures' treatments with the cache, under the PNG key of their names. The
-// declared pictures need no filing: the cache loads them by name.
-void EnregistrerImagesProduit(IGestionCacheImages& ACache);
 
 } // namespace orv

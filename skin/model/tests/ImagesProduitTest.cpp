@@ -3,6 +3,7 @@
 // with the cache under their PNG keys and really carry their letter.
 
 #include "skin/model/ImagesProduit.h"
+#include "skin/model/ImagesLettres.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/ImplGestionCacheImages.h"
 
