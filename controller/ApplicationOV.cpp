@@ -3,6 +3,7 @@
 #include "application/GestionMessageSimpleService.h"
 #include "application/ServiceNTTramontis.h"
 #include "controller/I_EcransControleur.h"
+#include "controller/InformationApplicationOV.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
@@ -200,6 +201,12 @@ void TApplicationOV::Demarrer()
     if (FGraphique)
         if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
             ecrans->DemarrerGraphique();
+}
+
+QString TApplicationOV::GetTitreApplication()
+{
+    const Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>();
+    return information ? information->GetTexteVersion(4, OptionVersionNomEdition) : QString();
 }
 
 void TApplicationOV::Finaliser()

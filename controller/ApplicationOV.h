@@ -105,6 +105,9 @@ public:
     // offered to mend its rights first.
     static void VerifierDossierPartage(bool AModeService);
 
+    // The main window's caption: the edition's name and the version's four numbers.
+    virtual QString GetTitreApplication();
+
     TFonctionnaliteOV& GetFonctionnalites() { return FFonctionnalites; }
 
 private:

@@ -3,6 +3,8 @@
 #include "admin/widgets/BoutonVerrou.h"
 #include "foundation/I_InformationApplication.h"
 #include "skin/model/I_GestionSkin.h"
+#include "skin/model/ImagesLettres.h"
+#include "skin/model/ImagesProduit.h"
 #include "skin/model/ImplGestionCacheImages.h"
 #include "skin/model/ImplGestionSkinOV.h"
 #include "skin/model/ReglesSaisie.h"
@@ -41,6 +43,8 @@ void TFabriqueEcransControleur::RecenserGestionSkin()
 
 void TFabriqueEcransControleur::DemarrerGraphique()
 {
+    if (const Ref<IGestionCacheImages> cache = GetGestionCacheImages())
+        EnregistrerImagesProduit(*cache);
     // The hints: the balloon by default, the white rounded one over the lists.
     FHints = std::make_unique<THintManager>();
     FHints->SetDefautTypeHint(TClasseHint::TKXHintBulle);

@@ -1,5 +1,7 @@
+#include "controller/ApplicationOV.h"
 #include "controller/InformationApplicationOV.h"
 #include "controller/PaysDistribution.h"
+#include "foundation/DictionnaireExtensions.h"
 #include "foundation/KXPath.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "platform/rtl/Chemins.h"
@@ -75,6 +77,18 @@ TEST(InformationApplicationOV, VersionTextForEveryCountAndOption)
                                     << c.Options;
     }
     EXPECT_EQ(info->GetTexteVersion(4, OptionVersionNomEdition), u"Contrôleur ORVENTA 2013 - 0.5.6"_s);
+}
+
+TEST(InformationApplicationOV, TheMainWindowsTitleIsTheRegisteredEditionsWithFourNumbers)
+{
+    Ref<TApplicationOV> application = CreerRef<TApplicationOV>();
+    ASSERT_FALSE(TSingletonDictionnaireExtensions::GetExtension(IInformationApplication::IID));
+    EXPECT_EQ(application->GetTitreApplication(), QString()) << "nothing to name before set-up";
+    Ref<TInformationApplicationOV> info = Controleur();
+    TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID,
+                                                       Ref<IInformationApplication>(info.get()));
+    EXPECT_EQ(application->GetTitreApplication(), u"Contrôleur ORVENTA 2013 - 0.5.6"_s);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IInformationApplication::IID);
 }
 
 TEST(InformationApplicationOV, EditionNamesOfEveryKind)

@@ -1,6 +1,7 @@
 #include "skin/model/ImagesRessources.h"
 
 #include "platform/vcl/CouleursSysteme.h"
+#include "skin/model/ImagesProduit.h"
 #include "skin/model/KXConstantes.h"
 
 #include <QPainter>
@@ -601,7 +602,7 @@ QImage DessinerImageRessource(const QString& ANom)
     using namespace imagesressources_detail;
     const TDessin* dessin = ChercherDessin(ANom);
     if (dessin == nullptr)
-        return QImage();
+        return DessinerImageProduit(ANom);
     const int t = TailleImageRessource;
     QImage image(t * dessin->Etats, t, QImage::Format_RGB32);
     image.fill(QColor(255, 0, 255));
@@ -624,7 +625,7 @@ QImage DessinerImageRessource(const QString& ANom)
 
 bool ExisteImageRessource(const QString& ANom)
 {
-    return imagesressources_detail::ChercherDessin(ANom) != nullptr;
+    return imagesressources_detail::ChercherDessin(ANom) != nullptr || ExisteImageProduit(ANom);
 }
 
 QStringList NomsImagesRessources()
