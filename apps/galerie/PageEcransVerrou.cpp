@@ -7,10 +7,13 @@
 #include "admin/widgets/BoutonVerrou.h"
 #include "admin/widgets/FabriqueEcransControleur.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "skin/model/KXConstantes.h"
+#include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXEcranPatience.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXPopupMenu.h"
+#include "skin/widgets/KXSkinPanel.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -34,7 +37,11 @@ std::vector<TypeVignette> RendrePageEcransVerrou()
                                                                              [&heure] { return heure; });
     auto verrou = CreerRef<TVerrouillageAdmin>(&gestionnaire, controleur, persistance);
 
-    auto sol = SolBlanc(70, 26);
+    // The menu takes its colours from the skin its button sits on, as in the main window's band.
+    TKXbsSkinData olive;
+    olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    auto sol = std::make_unique<TKXSkinPanel>();
+    sol->SetKXSkinData(&olive);
     auto* bouton = new TKXFlatBoutonImage(sol.get());
     bouton->setGeometry(4, 4, 18, 18);
     auto* attache = new TAttacheBoutonVerrou(verrou.get(), bouton, true, true, [&heure] { return heure; });
