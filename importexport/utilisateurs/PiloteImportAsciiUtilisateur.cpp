@@ -85,6 +85,19 @@ QString TPiloteImportAsciiUtilisateur::DossierStockage() const
     return QDir::homePath();
 }
 
+bool RemplacementFormatAccepte(const QString& AFichier, const QString& ANomFormat,
+                               const std::function<bool()>& AConfirmerRemplacement)
+{
+    const QFileInfo fichier(AFichier);
+    if (fichier.completeBaseName().toUpper() != ANomFormat.toUpper() || !fichier.exists())
+        return true;
+    if (AConfirmerRemplacement)
+        return AConfirmerRemplacement();
+    return AfficherMessageSimple(true, EcrImportAsciiUtilisateur_RS_RemplacerFormat(), QString(), true, false, nullptr,
+                                 TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
+                                 GMS_Question) == 6;
+}
+
 QString TPiloteImportAsciiUtilisateur::NomFormat() const
 {
     return QFileInfo(FCheminFormat).completeBaseName();
@@ -171,17 +184,8 @@ bool TPiloteImportAsciiUtilisateur::EnregistrerFormat(const QString& AFichier,
                                                       const TCorrespondanceImport* ACorrespondanceCadre,
                                                       const std::function<bool()>& AConfirmerRemplacement)
 {
-    const QFileInfo fichier(AFichier);
-    if (fichier.completeBaseName().toUpper() == NomFormat().toUpper() && fichier.exists()) {
-        const bool remplacer =
-            AConfirmerRemplacement
-                ? AConfirmerRemplacement()
-                : AfficherMessageSimple(
-                      true, EcrImportAsciiUtilisateur_RS_RemplacerFormat(), QString(), true, false, nullptr,
-                      TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}, GMS_Question) == 6;
-        if (!remplacer)
-            return false;
-    }
+    if (!RemplacementFormatAccepte(AFichier, NomFormat(), AConfirmerRemplacement))
+        return false;
     if (!FFormat.EcrireLesParametresDImport(AFichier, FVueBase.get(), ACorrespondanceCadre, FVueSimulation.get()))
         return false;
     FFormat.LireLaCorrespondance(FVueBase.get(), &FCorrespondanceSauvee);

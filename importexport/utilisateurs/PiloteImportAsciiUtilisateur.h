@@ -59,6 +59,11 @@ struct TypeResultatImportTexte
     bool Fermer = false;
 };
 
+// Saving a format over the window's own format file asks first (AConfirmerRemplacement, else a
+// question box); any other file is written without asking.
+bool RemplacementFormatAccepte(const QString& AFichier, const QString& ANomFormat,
+                               const std::function<bool()>& AConfirmerRemplacement);
+
 class TPiloteImportAsciiUtilisateur
 {
 public:

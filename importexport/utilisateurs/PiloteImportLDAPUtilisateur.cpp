@@ -276,17 +276,8 @@ void TPiloteImportLDAPUtilisateur::AssociationModifiee()
 bool TPiloteImportLDAPUtilisateur::EnregistrerFormat(const QString& AFichier, const TypeSaisieConnexionLDAP& ASaisie,
                                                      const std::function<bool()>& AConfirmerRemplacement)
 {
-    const QFileInfo fichier(AFichier);
-    if (fichier.completeBaseName().toUpper() == NomFormat().toUpper() && fichier.exists()) {
-        const bool remplacer =
-            AConfirmerRemplacement
-                ? AConfirmerRemplacement()
-                : AfficherMessageSimple(
-                      true, EcrImportAsciiUtilisateur_RS_RemplacerFormat(), QString(), true, false, nullptr,
-                      TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}, GMS_Question) == 6;
-        if (!remplacer)
-            return false;
-    }
+    if (!RemplacementFormatAccepte(AFichier, NomFormat(), AConfirmerRemplacement))
+        return false;
     TViewSourceImportLDAP& vue = VueSource();
     vue.FURLServeur = NormaliserUrl(ASaisie.URL);
     vue.FRacine = ASaisie.Racine;
