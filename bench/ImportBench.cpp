@@ -7,6 +7,7 @@
 
 #include "bench/support/Bancs.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
+#include "bench/support/ConnecteBanc.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "importexport/ImportExportTxt.h"
 #include "importexport/utilisateurs/SupImportExportOptionsOV.h"
@@ -29,41 +30,11 @@
 #include <memory>
 
 using namespace orv;
+using orv::banc::TConnecteBanc;
 
 namespace {
 
 constexpr int KUtilisateurs = 100000;
-
-// The super user acts; nothing else of a connection is asked here.
-class TConnecteBanc : public TObjetInterfacable, public IGestionUtilisateurConnecte
-{
-    ORV_INTERFACES(TObjetInterfacable, IGestionUtilisateurConnecte)
-public:
-    int32_t GetIdentConnexion() override { return 0; }
-    int32_t GetIdentConnexionServeur() override { return 0; }
-    int32_t GetIdentComplementaire() override { return 0; }
-    uint8_t GetGenreUtilisateur() override { return 0; }
-    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
-    uint32_t GetIdentUtilisateur() override { return 0; }
-    uint32_t GetNumeroUtilisateur() override { return 0; }
-    uint32_t GetIdentEtendu() override { return 0; }
-    uint32_t GetIdentUtilisateurEffectif() override { return 0; }
-    TypeStatutConnection GetStatut() override { return TypeStatutConnection::AutoriseModif; }
-    TypeContexteUtilisateurConnecte LireContexte() override { return TypeContexteUtilisateurConnecte(); }
-    using IGestionUtilisateurConnecte::DefinirContexte;
-    void DefinirContexte(int32_t, int32_t, int32_t, TypeStatutConnection, uint8_t, uint32_t, uint32_t) override {}
-    void DefinirSuperUtilisateur() override {}
-    void Reinitialiser() override {}
-    bool EstSuperUtilisateur() override { return true; }
-    bool EstAutorise() override { return true; }
-    bool VerifierLoginMotDePasse(const TypeLoginChiffre&, const TypeMotDePasseChiffre&,
-                                 TypeResultatReponseLogin& AResultat, uint32_t& ANumeroUtilisateur) override
-    {
-        AResultat = TypeResultatReponseLogin::LoginInconnu;
-        ANumeroUtilisateur = 0;
-        return false;
-    }
-};
 
 // The text file, written once: the generated users' fields in the import's 11 columns.
 struct TFichierBanc

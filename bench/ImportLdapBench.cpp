@@ -7,6 +7,7 @@
 
 #include "bench/support/Bancs.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
+#include "bench/support/ConnecteBanc.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "importexport/ImportExportTxt.h"
 #include "importexport/utilisateurs/ImportLDAP.h"
@@ -36,6 +37,7 @@
 #include <memory>
 
 using namespace orv;
+using orv::banc::TConnecteBanc;
 
 namespace {
 
@@ -55,36 +57,6 @@ QStringList Valeurs(int ANumero)
     return {u.IdentifiantLDAP,     u.Nom, u.Prenom, u.LoginUtilisateur.GetEnClair(), u.Email, u.NumTelephoneFixe,
             u.NumTelephonePortable};
 }
-
-class TConnecteBanc : public TObjetInterfacable, public IGestionUtilisateurConnecte
-{
-    ORV_INTERFACES(TObjetInterfacable, IGestionUtilisateurConnecte)
-public:
-    int32_t GetIdentConnexion() override { return 0; }
-    int32_t GetIdentConnexionServeur() override { return 0; }
-    int32_t GetIdentComplementaire() override { return 0; }
-    uint8_t GetGenreUtilisateur() override { return 0; }
-    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
-    uint32_t GetIdentUtilisateur() override { return 0; }
-    uint32_t GetNumeroUtilisateur() override { return 0; }
-    uint32_t GetIdentEtendu() override { return 0; }
-    uint32_t GetIdentUtilisateurEffectif() override { return 0; }
-    TypeStatutConnection GetStatut() override { return TypeStatutConnection::AutoriseModif; }
-    TypeContexteUtilisateurConnecte LireContexte() override { return TypeContexteUtilisateurConnecte(); }
-    using IGestionUtilisateurConnecte::DefinirContexte;
-    void DefinirContexte(int32_t, int32_t, int32_t, TypeStatutConnection, uint8_t, uint32_t, uint32_t) override {}
-    void DefinirSuperUtilisateur() override {}
-    void Reinitialiser() override {}
-    bool EstSuperUtilisateur() override { return true; }
-    bool EstAutorise() override { return true; }
-    bool VerifierLoginMotDePasse(const TypeLoginChiffre&, const TypeMotDePasseChiffre&,
-                                 TypeResultatReponseLogin& AResultat, uint32_t& ANumeroUtilisateur) override
-    {
-        AResultat = TypeResultatReponseLogin::LoginInconnu;
-        ANumeroUtilisateur = 0;
-        return false;
-    }
-};
 
 // An empty controller user base with its file, in a folder of its own.
 struct TBaseBanc
