@@ -81,7 +81,7 @@ TEST(InformationApplicationOV, VersionTextForEveryCountAndOption)
 
 TEST(InformationApplicationOV, TheMainWindowsTitleIsTheRegisteredEditionsWithFourNumbers)
 {
-    Ref<TApplicationOV> application = CreerRef<TApplicationOV>();
+    TObjetPossede<TApplicationOV> application(Creer<TApplicationOV>());
     ASSERT_FALSE(TSingletonDictionnaireExtensions::GetExtension(IInformationApplication::IID));
     EXPECT_EQ(application->GetTitreApplication(), QString()) << "nothing to name before set-up";
     Ref<TInformationApplicationOV> info = Controleur();

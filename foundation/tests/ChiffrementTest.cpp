@@ -20,7 +20,7 @@ TGUID GuidDe(const QByteArray& AOctets)
 }
 
 template <class F>
-QString MessageDe(F&& AAppel)
+QString MessageChiffrementDe(F&& AAppel)
 {
     try {
         AAppel();
@@ -189,19 +189,19 @@ TEST_F(ChiffreurAES128, WrongSizesRaiseBeforeTouchingTheOutput)
     auto c = Chiffreur();
     for (int tailleSortie : {0, 15, 16, 31, 48}) {
         QByteArray sortie(48, '\x5A');
-        EXPECT_EQ(MessageDe([&] { c->Chiffrer(Clair.constData(), 16, sortie.data(), tailleSortie); }), echec)
+        EXPECT_EQ(MessageChiffrementDe([&] { c->Chiffrer(Clair.constData(), 16, sortie.data(), tailleSortie); }), echec)
             << tailleSortie;
         EXPECT_EQ(sortie, QByteArray(48, '\x5A'));
     }
     // A negative size would otherwise pass for a padded size of 0.
     QByteArray sortie(16, '\0');
-    EXPECT_EQ(MessageDe([&] { c->Chiffrer(Clair.constData(), -1, sortie.data(), 0); }), echec);
-    EXPECT_EQ(MessageDe([&] { c->Chiffrer(Clair.constData(), -16, sortie.data(), -16); }), echec);
+    EXPECT_EQ(MessageChiffrementDe([&] { c->Chiffrer(Clair.constData(), -1, sortie.data(), 0); }), echec);
+    EXPECT_EQ(MessageChiffrementDe([&] { c->Chiffrer(Clair.constData(), -16, sortie.data(), -16); }), echec);
 
     // Parts must be whole blocks; exactly their bytes change.
     QByteArray vingt = Clair.left(20);
-    EXPECT_EQ(MessageDe([&] { c->ChiffrerPaddingMaison(vingt.data(), 20); }), echec);
-    EXPECT_EQ(MessageDe([&] { c->DechiffrerPaddingMaison(vingt.data(), 20); }), echec);
+    EXPECT_EQ(MessageChiffrementDe([&] { c->ChiffrerPaddingMaison(vingt.data(), 20); }), echec);
+    EXPECT_EQ(MessageChiffrementDe([&] { c->DechiffrerPaddingMaison(vingt.data(), 20); }), echec);
     EXPECT_EQ(vingt, Clair.left(20));
     QByteArray tampon = Clair.left(48);
     c->ChiffrerPaddingMaison(tampon.data(), 32);
@@ -230,7 +230,7 @@ TEST_F(ChiffreurAES128, DataThatDoesNotDecipherIsRefused)
         EXPECT_FALSE(
             cas.Chiffreur->TryDechiffrer(cas.Donnees.constData(), sortie.data(), int(cas.Donnees.size()), taille));
         QByteArray clair;
-        EXPECT_EQ(MessageDe([&] { cas.Chiffreur->Dechiffrer(cas.Donnees, clair); }),
+        EXPECT_EQ(MessageChiffrementDe([&] { cas.Chiffreur->Dechiffrer(cas.Donnees, clair); }),
                   QStringLiteral("Échec de l'opération de chiffrement"));
     }
     int taille = -1;
@@ -281,7 +281,7 @@ TEST(ExceptionChiffrement, MessageCarriesTheCodeAndItsText)
     EXPECT_EQ(EExceptionChiffrement(0x03000064).Message(),
               QStringLiteral("Échec de l'opération de chiffrement (0x03000064) : bad decrypt"));
     // A mode the provider does not offer (output feedback) is refused at creation.
-    QString message = MessageDe([] { TChiffreurAES128 c(QStringLiteral("clé"), TypeModeChiffrement(3)); });
+    QString message = MessageChiffrementDe([] { TChiffreurAES128 c(QStringLiteral("clé"), TypeModeChiffrement(3)); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Échec de l'opération de chiffrement (0x"))) << message.toStdString();
 }
 

@@ -22,7 +22,7 @@ QByteArray Octets(std::initializer_list<uint8_t> AOctets)
     return b;
 }
 
-QString MessageDe(const auto& AAppel)
+QString MessageConversionDe(const auto& AAppel)
 {
     try {
         AAppel();
@@ -120,7 +120,7 @@ TEST(EntiteSgml, TablesAndReferences)
     // A replaced entity text no longer reads back to its old character.
     sgml->SetVal(38, u"&et;"_s);
     EXPECT_EQ(sgml->RemplacerNomsEntitesParCodes(u"&et;"_s), u"&#38;"_s);
-    EXPECT_EQ(MessageDe([&] { (void)sgml->RemplacerNomsEntitesParCodes(u"&amp;"_s); }),
+    EXPECT_EQ(MessageConversionDe([&] { (void)sgml->RemplacerNomsEntitesParCodes(u"&amp;"_s); }),
               u"L'entité '&amp;' est inconnue"_s);
 }
 
@@ -142,13 +142,13 @@ TEST(EntiteSgml, MalformedReferencesRaise)
          u"L'entité '&#12345678901234567890;' est invalide, chaîne '&#12345678901234567890;', position 1"_s},
     };
     for (const auto& c : noms)
-        EXPECT_EQ(MessageDe([&] { (void)html->RemplacerNomsEntitesParCodes(c.Texte); }), c.Message);
+        EXPECT_EQ(MessageConversionDe([&] { (void)html->RemplacerNomsEntitesParCodes(c.Texte); }), c.Message);
 
-    EXPECT_EQ(MessageDe([&] { (void)html->RemplacerCodesEntitesParNoms(u"ok &#12"_s); }),
+    EXPECT_EQ(MessageConversionDe([&] { (void)html->RemplacerCodesEntitesParNoms(u"ok &#12"_s); }),
               u"Une entité n'est pas terminée dans la chaîne 'ok &#12' à la position 4"_s);
-    EXPECT_EQ(MessageDe([&] { (void)html->RemplacerCodesEntitesParNoms(u"&#99999;"_s); }),
+    EXPECT_EQ(MessageConversionDe([&] { (void)html->RemplacerCodesEntitesParNoms(u"&#99999;"_s); }),
               u"L'entité '&#99999;' est invalide, chaîne '&#99999;', position 1"_s);
-    EXPECT_EQ(MessageDe([&] { (void)DecoderEntites(u"a & b"_s, *html, false); }),
+    EXPECT_EQ(MessageConversionDe([&] { (void)DecoderEntites(u"a & b"_s, *html, false); }),
               u"Une entité n'est pas terminée dans la chaîne 'a & b' à la position 3"_s);
 }
 
