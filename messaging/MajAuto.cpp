@@ -491,8 +491,8 @@ bool TMAJAuto::TelechargeLaVersion()
         throw Exception(EnTete(MajAuto_RS_FichierGuid()));
     }
     DebutTelechargement.Emettre();
-    const int fd = ::open(QFile::encodeName(FNomExecutable).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = ::open(QFile::encodeName(FNomExecutable).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
     try {
         if (fd < 0)
             throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
@@ -510,9 +510,12 @@ bool TMAJAuto::TelechargeLaVersion()
             return true;
         };
         const TypeResultatTransfert paquet = ExecuterTransfertHttp(t, fd);
-        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        // Closed once only: a number closed twice may by then be another thread's socket.
+        const bool ecrit = ::fsync(fd) == 0;
+        const bool ferme = ::close(fd) == 0;
+        fd = -1;
+        if (!ecrit || !ferme)
             throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
-        }
         if (paquet.Statut != 200)
             throw Exception(Format(u"HTTP %d"_s, {int(paquet.Statut)}));
         TypeTransfertHttp s = t;
