@@ -197,8 +197,13 @@ protected:
         static const char* const appelants[] = {"controller", "own connection", "other connection",
                                                 "unknown connection", "controller's number from a connection"};
         for (const TypeTransition& t : ATable) {
-            SCOPED_TRACE(std::string(ATableNom) + ": " + etats[int(t.De)] + " / " + demandes[int(t.Demande)] + " / " +
-                         appelants[int(t.Appelant)]);
+            // Appended piece by piece: gcc 12 at -O2 takes a chain of + on a temporary string for
+            // an overflow and stops the build.
+            std::string trace(ATableNom);
+            for (const char* morceau :
+                 {": ", etats[int(t.De)], " / ", demandes[int(t.Demande)], " / ", appelants[int(t.Appelant)]})
+                trace += morceau;
+            SCOPED_TRACE(trace);
             Controleur();
             DonnerEtats(t.De);
             Serveur->Associations.clear();
