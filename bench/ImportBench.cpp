@@ -30,6 +30,7 @@
 #include <memory>
 
 using namespace orv;
+using orv::banc::TBaseBanc;
 using orv::banc::TConnecteBanc;
 
 namespace {
@@ -73,34 +74,6 @@ TFichierBanc& Fichier()
     static TFichierBanc fichier;
     return fichier;
 }
-
-// The controller's user base, made in a folder of its own with its file.
-struct TBaseBanc
-{
-    QTemporaryDir Dossier{QString::fromLocal8Bit(qgetenv("BENCH_DIR")).isEmpty()
-                              ? QDir::tempPath() + QStringLiteral("/banc-XXXXXX")
-                              : QString::fromLocal8Bit(qgetenv("BENCH_DIR")) + QStringLiteral("/banc-XXXXXX")};
-    Ref<TInstanciateurBaseUTIOVControleur> Instanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
-    Ref<TGestionBaseUtilisateurs> Gestion;
-
-    TBaseBanc()
-    {
-        FinaliserNotificationsBaseUtilisateurs();
-        Gestion = CreerRef<TGestionBaseUtilisateurs>(Instanciateur.get(), nullptr, nullptr,
-                                                     Dossier.filePath(QStringLiteral("controleur.profils")));
-        Gestion->CreerBases();
-        if (!Gestion->Charger(true))
-            Sortir("Charger");
-        DefinirTransactionsNotificationsBaseUtilisateurs(
-            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
-    }
-    ~TBaseBanc()
-    {
-        FinaliserNotificationsBaseUtilisateurs();
-        Gestion->LibererBases();
-    }
-    TBaseXiUTI* Base() const { return Gestion->GetBaseXiUTI(); }
-};
 
 // The import of the whole file into ABase; stops the program unless every row was taken.
 void Importer(TBaseXiUTI* ABase, const char* AAttendu)

@@ -37,6 +37,7 @@
 #include <memory>
 
 using namespace orv;
+using orv::banc::TBaseBanc;
 using orv::banc::TConnecteBanc;
 
 namespace {
@@ -57,31 +58,6 @@ QStringList Valeurs(int ANumero)
     return {u.IdentifiantLDAP,     u.Nom, u.Prenom, u.LoginUtilisateur.GetEnClair(), u.Email, u.NumTelephoneFixe,
             u.NumTelephonePortable};
 }
-
-// An empty controller user base with its file, in a folder of its own.
-struct TBaseBanc
-{
-    QTemporaryDir Dossier{QDir::tempPath() + QStringLiteral("/banc-ldap-XXXXXX")};
-    Ref<TInstanciateurBaseUTIOVControleur> Instanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
-    Ref<TGestionBaseUtilisateurs> Gestion;
-
-    TBaseBanc()
-    {
-        FinaliserNotificationsBaseUtilisateurs();
-        Gestion = CreerRef<TGestionBaseUtilisateurs>(Instanciateur.get(), nullptr, nullptr,
-                                                     Dossier.filePath(QStringLiteral("controleur.profils")));
-        Gestion->CreerBases();
-        if (!Gestion->Charger(true))
-            Sortir("Charger");
-        DefinirTransactionsNotificationsBaseUtilisateurs(
-            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
-    }
-    ~TBaseBanc()
-    {
-        FinaliserNotificationsBaseUtilisateurs();
-        Gestion->LibererBases();
-    }
-};
 
 // The peer script's process while it runs: a set-up that stops the program (Sortir) skips the
 // destructors, so slapd is stopped at exit too.

@@ -1,9 +1,19 @@
 #pragma once
-// The connection the import benchmarks act through: the super user, nothing else of a connection
-// being asked.
+// What the import benchmarks act on and through: an empty controller user base in a folder of its
+// own (under BENCH_DIR when set), and the super user's connection, nothing else of a connection being
+// asked.
 
+#include "bench/support/Bancs.h"
 #include "foundation/ObjetInterfacable.h"
 #include "network/I_GestionUtilisateurConnecte.h"
+#include "tables/memory/I_TransactionBase.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
+#include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/NetBaseUTI.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace orv::banc {
 
@@ -35,6 +45,33 @@ public:
         ANumeroUtilisateur = 0;
         return false;
     }
+};
+
+struct TBaseBanc
+{
+    QTemporaryDir Dossier{QString::fromLocal8Bit(qgetenv("BENCH_DIR")).isEmpty()
+                              ? QDir::tempPath() + QStringLiteral("/banc-XXXXXX")
+                              : QString::fromLocal8Bit(qgetenv("BENCH_DIR")) + QStringLiteral("/banc-XXXXXX")};
+    Ref<TInstanciateurBaseUTIOVControleur> Instanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
+    Ref<TGestionBaseUtilisateurs> Gestion;
+
+    TBaseBanc()
+    {
+        FinaliserNotificationsBaseUtilisateurs();
+        Gestion = CreerRef<TGestionBaseUtilisateurs>(Instanciateur.get(), nullptr, nullptr,
+                                                     Dossier.filePath(QStringLiteral("controleur.profils")));
+        Gestion->CreerBases();
+        if (!Gestion->Charger(true))
+            Sortir("Charger");
+        DefinirTransactionsNotificationsBaseUtilisateurs(
+            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
+    }
+    ~TBaseBanc()
+    {
+        FinaliserNotificationsBaseUtilisateurs();
+        Gestion->LibererBases();
+    }
+    TBaseXiUTI* Base() const { return Gestion->GetBaseXiUTI(); }
 };
 
 } // namespace orv::banc
