@@ -2,6 +2,7 @@
 
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FabriqueEcransControleur.h"
+#include "admin/widgets/FichesAffichage.h"
 #include "application/ApplicationTramontis.h"
 #include "controller/ActivationDesactivationServeur.h"
 #include "controller/I_GestionPublicationControleur.h"
@@ -218,9 +219,15 @@ void TFormServeurLicences::LibererFiche()
 
 void TFormServeurLicences::CreerFiche(const TypeAffichagePrincipal& AAffichage)
 {
-    auto* fiche = new QLabel(Texte(AAffichage.Legende) + QStringLiteral("\n\n") + Texte(AAffichage.Fiche));
-    fiche->setObjectName(Texte(AAffichage.Fiche));
-    fiche->setAlignment(Qt::AlignCenter);
+    const QString classe = Texte(AAffichage.Fiche);
+    QWidget* fiche = CreerFicheAffichage(classe, TContexteFiche{FPanelArrondi, FServeur, &FServices});
+    if (!fiche) {
+        auto* remplacant = new QLabel(Texte(AAffichage.Legende) + QStringLiteral("\n\n") + classe);
+        remplacant->setAlignment(Qt::AlignCenter);
+        fiche = remplacant;
+    }
+    if (fiche->objectName().isEmpty())
+        fiche->setObjectName(classe);
     fiche->hide();
     fiche->setParent(FPanelArrondi);
     fiche->setGeometry(0, 0, FPanelArrondi->width(), FPanelArrondi->height());

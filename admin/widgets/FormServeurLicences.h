@@ -4,7 +4,8 @@
 // holding the current display's screen; the locked panel with the product picture over all of
 // it while the screens are locked; the menu bar. Its rules are TPresentateurFenetrePrincipale's.
 //
-// Until the screens exist, each display shows a placeholder naming its screen.
+// Each display shows the screen filed for its class (FichesAffichage.h), or a placeholder naming
+// it while that screen is missing.
 //
 // Main thread only.
 

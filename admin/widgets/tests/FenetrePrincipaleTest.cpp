@@ -4,6 +4,7 @@
 
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/DialoguesAdmin.h"
+#include "admin/widgets/FichesAffichage.h"
 #include "admin/widgets/FormServeurLicences.h"
 #include "controller/PaysDistribution.h"
 #include "controller/VerrouillageAdmin.h"
@@ -147,6 +148,36 @@ TEST_F(EcransFenetre, ClickingASettingsTabWhileLockedAsksTheSuperUser)
     EXPECT_EQ(Modes, std::vector<bool>{true});
     EXPECT_EQ(onglets->currentIndex(), 2);
     EXPECT_NE(Fenetre->findChild<QWidget*>(u"TFicheParametresControleur"_s), nullptr);
+}
+
+TEST_F(EcransFenetre, AFiledScreenTakesThePlaceholdersPlaceAndIsGivenTheWindowsContext)
+{
+    const QString classe = u"TFrameListeServeursPlanning"_s;
+    const TypeServicesFenetrePrincipale* servicesRecus = nullptr;
+    QWidget* parentRecu = nullptr;
+    EnregistrerFicheAffichage(classe, [&](const TContexteFiche& AContexte) {
+        servicesRecus = AContexte.Services;
+        parentRecu = AContexte.Parent;
+        auto* ecran = new QLabel(u"ecran depose"_s);
+        ecran->setObjectName(u"EcranDepose"_s);
+        return ecran;
+    });
+    CreerFenetre();
+    Reponse = Spr;
+    Fenetre->Presentateur().ApresDemarrage();
+    QCoreApplication::processEvents();
+    RetirerFicheAffichage(classe);
+
+    auto* ecran = Fenetre->findChild<QLabel*>(u"EcranDepose"_s);
+    ASSERT_NE(ecran, nullptr);
+    EXPECT_EQ(ecran->parentWidget(), parentRecu);
+    EXPECT_NE(servicesRecus, nullptr);
+    EXPECT_EQ(Fenetre->findChild<QWidget*>(classe), nullptr) << "the placeholder stays away";
+
+    // Once the maker is withdrawn, the next display falls back to the placeholder.
+    Fenetre->Presentateur().ClicVerrou();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Fenetre->findChild<QLabel*>(u"EcranDepose"_s), nullptr);
 }
 
 TEST_F(EcransFenetre, TheMenuBarHoldsFileAndHelpOnly)
