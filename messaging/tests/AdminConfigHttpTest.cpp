@@ -2,16 +2,12 @@
 // user, who stands for root here), with certificates made for the run.
 
 #include "messaging/AdminConfigHttp.h"
+#include "tests/support/CertificatsEssai.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,46 +17,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray EnPem(EVP_PKEY* ACle)
-{
-    BIO* b = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(b, ACle, nullptr, nullptr, 0, nullptr, nullptr);
-    char* d = nullptr;
-    const long n = BIO_get_mem_data(b, &d);
-    QByteArray r(d, int(n));
-    BIO_free(b);
-    return r;
-}
-
 // A self-signed certificate for the run: its role, and its validity in seconds from now.
 TypeCertificatHttp Fabriquer(const char* ANom, const char* ARole, long ADebut, long AFin)
 {
-    EVP_PKEY* cle = EVP_EC_gen("P-256");
-    X509* x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 7);
-    X509_gmtime_adj(X509_getm_notBefore(x), ADebut);
-    X509_gmtime_adj(X509_getm_notAfter(x), AFin);
-    X509_set_pubkey(x, cle);
-    X509_NAME* nom = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(nom, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(ANom), -1, -1, 0);
-    X509_set_issuer_name(x, nom);
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-    X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, NID_ext_key_usage, ARole);
-    X509_add_ext(x, e, -1);
-    X509_EXTENSION_free(e);
-    X509_sign(x, cle, EVP_sha256());
-    BIO* b = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(b, x);
-    char* d = nullptr;
-    const long n = BIO_get_mem_data(b, &d);
-    TypeCertificatHttp c{QByteArray(d, int(n)), EnPem(cle)};
-    BIO_free(b);
-    X509_free(x);
-    EVP_PKEY_free(cle);
-    return c;
+    essai::TDescriptionCertificat d;
+    d.NomCommun = ANom;
+    d.Usages = ARole;
+    essai::FixerValiditeRelative(d, ADebut, AFin);
+    const essai::PCle cle = essai::NouvelleCleEc();
+    const essai::PX509 x = essai::NouveauCertificat(d, cle.get());
+    return {essai::Pem(x.get()), essai::PemCle(cle.get())};
 }
 
 constexpr long Jour = 86400;

@@ -5,13 +5,9 @@
 #include "platform/http/EcouteurHttp.h"
 #include "platform/http/MagasinConfigHttp.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
+#include "tests/support/CertificatsEssai.h"
 
 #include <gtest/gtest.h>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,17 +20,6 @@ namespace {
 
 constexpr long Jour = 86400;
 
-std::string Pem(EVP_PKEY* ACle)
-{
-    BIO* b = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(b, ACle, nullptr, nullptr, 0, nullptr, nullptr);
-    char* d = nullptr;
-    const long n = BIO_get_mem_data(b, &d);
-    std::string r(d, std::size_t(n));
-    BIO_free(b);
-    return r;
-}
-
 struct TypeCertificatEssai
 {
     TypeCertificatEcoute Certificat;
@@ -45,45 +30,20 @@ struct TypeCertificatEssai
 // seconds from now; AAutreCle stores a key that is not the certificate's.
 TypeCertificatEssai Fabriquer(const char* ARole, long ADebut, long AFin, bool AAutreCle = false)
 {
-    EVP_PKEY* cle = EVP_EC_gen("P-256");
-    X509* x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 11);
-    X509_gmtime_adj(X509_getm_notBefore(x), ADebut);
-    X509_gmtime_adj(X509_getm_notAfter(x), AFin);
-    X509_set_pubkey(x, cle);
-    X509_NAME* nom = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(nom, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(x, nom);
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-    for (const auto& [nid, valeur] : {std::pair{NID_ext_key_usage, ARole},
-                                      {NID_subject_alt_name, "IP:127.0.0.1"},
-                                      {NID_basic_constraints, "critical,CA:TRUE"}}) {
-        X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valeur);
-        X509_add_ext(x, e, -1);
-        X509_EXTENSION_free(e);
-    }
-    X509_sign(x, cle, EVP_sha256());
-    BIO* b = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(b, x);
-    char* d = nullptr;
-    const long n = BIO_get_mem_data(b, &d);
+    // Its own authority too: clients of the listener trust it as "ca.pem".
+    TDescriptionCertificat d;
+    d.NomCommun = "127.0.0.1";
+    d.Usages = ARole;
+    d.NomsAlternatifs = "IP:127.0.0.1";
+    d.Autorite = true;
+    d.UsagesCle = "critical,digitalSignature,keyCertSign";
+    FixerValiditeRelative(d, ADebut, AFin);
+    const PCle cle = NouvelleCleEc();
+    const PX509 x = NouveauCertificat(d, cle.get());
     TypeCertificatEssai r;
-    r.Certificat.Pem.assign(d, std::size_t(n));
-    BIO_free(b);
-    EVP_PKEY* autre = AAutreCle ? EVP_EC_gen("P-256") : nullptr;
-    r.Certificat.PemCle = Pem(autre ? autre : cle);
-    unsigned char empreinte[20];
-    unsigned taille = 0;
-    X509_digest(x, EVP_sha1(), empreinte, &taille);
-    static const char hex[] = "0123456789ABCDEF";
-    for (unsigned i = 0; i < taille; ++i)
-        r.Sha1 += {hex[empreinte[i] >> 4], hex[empreinte[i] & 15]};
-    EVP_PKEY_free(autre);
-    X509_free(x);
-    EVP_PKEY_free(cle);
+    r.Certificat.Pem = Pem(x.get()).toStdString();
+    r.Certificat.PemCle = PemCle(AAutreCle ? NouvelleCleEc().get() : cle.get()).toStdString();
+    r.Sha1 = EmpreinteSha1(x.get());
     return r;
 }
 
