@@ -3,6 +3,7 @@
 // super-user mode, the password dialog in states 1 and 3, and the about box.
 
 #include "admin/model/tests/BaseAdminEssai.h"
+#include "admin/widgets/DialogueArrondi.h"
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FichesAffichage.h"
 #include "admin/widgets/FormServeurLicences.h"
@@ -13,6 +14,7 @@
 #include "serialisation/InvocateurMultiple.h"
 #include "skin/model/KXGroupeDeTravail.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
+#include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 using namespace orv;
 using namespace orv::essai;
@@ -433,11 +436,48 @@ TEST_F(EcransFenetre, TheAboutBox)
     SetPaysDistribution(pays);
     boite.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(boite.size(), QSize(345, 620));
+    EXPECT_EQ(ClientDialogue(boite)->size(), QSize(345, 620));
     auto* web = Enfant<QLabel>(boite, u"LabelWeb"_s);
     auto* libelle = Enfant<QLabel>(boite, u"Label1"_s);
     EXPECT_EQ(web->x(), libelle->x() + libelle->width() + 5);
     EXPECT_TRUE(ComparerReference(Image(boite), DossierReferences, u"apropos"_s));
+}
+
+// The rounded form draws each dialog's frame, but the dialog keeps its rules: the band's cross
+// and Escape end it as cancelled, rather than hiding the form inside an empty dialog.
+TEST_F(EcransFenetre, TheDialogsWearTheRoundedFormAndItsCrossCancelsThem)
+{
+    struct Cas
+    {
+        const char* Nom;
+        std::function<std::unique_ptr<QDialog>()> Creer;
+        QSize Client;
+        bool ParEchap;
+    };
+    const Cas cas[] = {
+        {"login", [] { return std::make_unique<TPasswordDlgSkinee>(); }, QSize(300, 150), true},
+        {"password", [] { return std::make_unique<TEcranMotDePasse>(); }, QSize(340, 190), false},
+        {"about", [] { return std::make_unique<TAboutBox>(); }, QSize(345, 620), true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::unique_ptr<QDialog> dialogue = c.Creer();
+        auto* forme = dialogue->findChild<TKXSkinFormArrondie*>(u"FormeArrondie"_s);
+        ASSERT_NE(forme, nullptr);
+        EXPECT_EQ(ClientDialogue(*dialogue)->size(), c.Client);
+        EXPECT_EQ(forme->BarreDeTitreSkin()->Caption(), dialogue->windowTitle());
+        EXPECT_TRUE(dialogue->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QTimer::singleShot(0, forme, [&] {
+            if (c.ParEchap) {
+                QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(forme, &echap);
+            } else {
+                forme->close();
+            }
+        });
+        EXPECT_EQ(dialogue->exec(), int(QDialog::Rejected));
+        EXPECT_TRUE(forme->isVisibleTo(dialogue.get())) << "the form stays in its dialog for the next showing";
+    }
 }
 
 } // namespace
