@@ -188,7 +188,19 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     }
     AfficherPanneauVerrouille(FServices.Verrou == nullptr || FServices.Verrou->EstVerrouille());
     ActualiserOnglets();
+    // The strip gets its tabs now rather than at the first show, so that a window drawn before it
+    // shows (a gallery, a capture) has them.
+    DonnerOnglets();
     Disposer();
+}
+
+void TFormServeurLicences::DonnerOnglets()
+{
+    if (FControleOnglets->GetOnglets())
+        return;
+    ActualiserOnglets();
+    FControleOnglets->SetOnglets(FGroupe->GetOnglets());
+    FOngletBoutons = FGroupe->GetOnglets()->OngletCourant();
 }
 
 TFormServeurLicences::~TFormServeurLicences()
@@ -271,11 +283,7 @@ void TFormServeurLicences::showEvent(QShowEvent* AEvent)
 {
     QWidget::showEvent(AEvent);
     FPresentateur->MaJTitre();
-    if (!FControleOnglets->GetOnglets()) {
-        ActualiserOnglets();
-        FControleOnglets->SetOnglets(FGroupe->GetOnglets());
-        FOngletBoutons = FGroupe->GetOnglets()->OngletCourant();
-    }
+    DonnerOnglets();
     FPresentateur->OngletsDonnes();
 }
 

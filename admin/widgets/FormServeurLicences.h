@@ -84,6 +84,7 @@ protected:
 private:
     void Disposer();
     void CreerGroupeDeTravail();
+    void DonnerOnglets();
     void ControleOngletsAffichageActivate(TObjetAffichage* AObjetAffichage);
     void PrevoirBoutonsAffichages();
     void ConstruireBoutonsAffichages();
