@@ -174,6 +174,11 @@ void TApplicationOV::VerifierDossierPartage(bool AModeService)
     // A service has nobody to answer the question: it would wait for ever.
     if (AModeService)
         refuser();
+    // Set-up has not reached the screens' skin manager yet: a plain one stands in while the
+    // question is asked, and goes with this scope, also when the refusal follows.
+    Ref<IInterface> skinTemporaire;
+    if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
+        skinTemporaire = ecrans->GestionSkinTemporaire();
     const TypeBoutonsMessage boutons{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non};
     const int32_t reponse =
         AfficherMessageSimple(true, Format(ApplicationCommuneGraphique_RS_ElevationNecessaire_S(), {dossier}),

@@ -68,6 +68,11 @@ struct IFabriqueEcransControleur : IInterface
                                       bool AAvecPanneau, bool AAjusterParent) = 0;
     virtual void MettreAJourBoutonVerrou(IVerrouillageAdministrationAuthentification* AVerrou, QWidget* ABouton) = 0;
 
+    // A plain skin manager for a question asked before the screens' own is registered (the box
+    // would show in grey without one), registered as IGestionSkin until the holder returned is
+    // released; nil when a skin manager is registered already.
+    virtual Ref<IInterface> GestionSkinTemporaire() { return {}; }
+
     // Asks every window but AFicheAGarder (the main window when nil) to close and the edit in
     // progress to end; True when something was asked, so that the caller tries again later.
     virtual bool FermerFenetresEtTerminerSaisie(QWidget* AFicheAGarder) = 0;

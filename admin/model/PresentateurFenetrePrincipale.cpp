@@ -1,6 +1,8 @@
 #include "admin/model/PresentateurFenetrePrincipale.h"
 
+#include "controller/KxServeur.h"
 #include "controller/VerrouillageAdmin.h"
+#include "endpoint/EvenementsClientServeur.h"
 #include "foundation/GestionMessageSimple.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "userbase/BaseXiUTI.h"
@@ -55,6 +57,7 @@ TPresentateurFenetrePrincipale::TPresentateurFenetrePrincipale(IVueFenetrePrinci
 
 TPresentateurFenetrePrincipale::~TPresentateurFenetrePrincipale()
 {
+    SetGestionnaireServeur(nullptr);
     if (FServices.Gestionnaire)
         if (Ref<IInvocateurMultiple> i =
                 FServices.Gestionnaire->GetInvocateur(TypeInfo<TNotificationChangementVerrouillageIU>()))
@@ -187,9 +190,16 @@ bool TPresentateurFenetrePrincipale::QueryActivationAffichage(const QString& AOn
 void TPresentateurFenetrePrincipale::AffichageActive(const QString& AOnglet, const QString& AAffichage)
 {
     FVue.LibererFiche();
+    const TypeAffichagePrincipal* a = TrouverAffichage(AOnglet, AAffichage);
+    // The strip asked its questions before making the display current: it is current here,
+    // whether its screen shows or not.
+    if (a) {
+        FOngletCourant = AOnglet;
+        Etat(AOnglet)->AffichageCourant = AAffichage;
+    }
     if (Verrouille())
         return;
-    if (const TypeAffichagePrincipal* a = TrouverAffichage(AOnglet, AAffichage); a && a->Fiche)
+    if (a && a->Fiche)
         FVue.CreerFiche(*a);
 }
 
@@ -280,6 +290,61 @@ void TPresentateurFenetrePrincipale::SurChangementVerrouillage(TObject*, bool AV
     MaJTitre();
 }
 
+namespace {
+template <class TEvenement>
+void AbonnerEvenementFenetre(TGestionnaireInvocateursMultiples* AGestionnaire, const TEvenement& AAbonne, bool AAbonner)
+{
+    if (Ref<IInvocateurMultiple> i = AGestionnaire->GetInvocateur(TypeInfo<TEvenement>())) {
+        if (AAbonner)
+            i->Ajouter(AAbonne);
+        else
+            i->Enlever(AAbonne);
+    }
+}
+} // namespace
+
+void TPresentateurFenetrePrincipale::AbonnerServeur(bool AAbonner)
+{
+    if (!FGestionnaireServeur)
+        return;
+    using P = TPresentateurFenetrePrincipale;
+    AbonnerEvenementFenetre(FGestionnaireServeur,
+                            TEvenementChangementActivationTcp::De<&P::SurChangementActivationTcp>(this), AAbonner);
+    AbonnerEvenementFenetre(FGestionnaireServeur,
+                            TEvenementChangementBaseUtilisateurs::De<&P::SurChangementBaseUtilisateurs>(this),
+                            AAbonner);
+    AbonnerEvenementFenetre(FGestionnaireServeur,
+                            TEvenementChangementsClientsConnectes::De<&P::SurChangementsClientsConnectes>(this),
+                            AAbonner);
+}
+
+void TPresentateurFenetrePrincipale::SetGestionnaireServeur(TGestionnaireInvocateursMultiples* AGestionnaire)
+{
+    if (AGestionnaire == FGestionnaireServeur)
+        return;
+    AbonnerServeur(false);
+    FGestionnaireServeur = AGestionnaire;
+    AbonnerServeur(true);
+}
+
+void TPresentateurFenetrePrincipale::SurChangementActivationTcp(bool)
+{
+    if (FServices.Terminaison && FServices.Terminaison())
+        return;
+    MettreAJourEtatServeur();
+}
+
+void TPresentateurFenetrePrincipale::SurChangementBaseUtilisateurs(TypeGenreTableBU, TypeGenreModifBU, uint32_t)
+{
+    ActualiserFicheCourante();
+}
+
+void TPresentateurFenetrePrincipale::SurChangementsClientsConnectes(TypeGenreChangementClientsConnectes,
+                                                                    const TypeTableauInfosConnexions&)
+{
+    ActualiserFicheCourante();
+}
+
 void TPresentateurFenetrePrincipale::MaJTitre()
 {
     QString titre = FServices.TitreApplication ? FServices.TitreApplication() : QString();
@@ -298,6 +363,23 @@ bool TPresentateurFenetrePrincipale::PeutFermer()
     if (!VerifierAccesAdministration(true, true))
         return false;
     return !FServices.Desactiver || FServices.Desactiver();
+}
+
+QString TPresentateurFenetrePrincipale::LegendeMAJAutomatique(bool AActive)
+{
+    return AActive ? EslPrincipal_RS_DesactiverMAJAuto() : EslPrincipal_RS_ActiverMAJAuto();
+}
+
+QString TPresentateurFenetrePrincipale::BasculerMAJAutomatique()
+{
+    if (!FServices.LireMAJAutomatique || !FServices.EcrireMAJAutomatique)
+        return QString();
+    if (!VerifierAccesAdministration(true, true))
+        return QString();
+    const bool active = !FServices.LireMAJAutomatique();
+    FServices.EcrireMAJAutomatique(active);
+    // The caption follows the switch at once rather than at the next start.
+    return LegendeMAJAutomatique(FServices.LireMAJAutomatique());
 }
 
 } // namespace orv

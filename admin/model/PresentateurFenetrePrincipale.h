@@ -6,8 +6,10 @@
 //
 // Main thread only.
 
+#include "network/Type_CommIp.h"
 #include "platform/rtl/ResourceString.h"
 #include "platform/rtti/Methode.h"
+#include "userbase/Types_BaseUtilisateurs.h"
 
 #include <QString>
 #include <cstdint>
@@ -30,6 +32,13 @@ ORV_RESOURCESTRING(EslPrincipal_RS_DesactiverControleur, u"Désactiver le contr�
 ORV_RESOURCESTRING(EslPrincipal_RS_Connecte, u"connecté")
 ORV_RESOURCESTRING(EslPrincipal_RS_DroitsInsuffisants, u"Vos droits sont insuffisants.")
 ORV_RESOURCESTRING(EslPrincipal_RS_AccesImpossible, u"Accès impossible !")
+ORV_RESOURCESTRING(EslPrincipal_RS_Assistance, u"Assistance")
+ORV_RESOURCESTRING(EslPrincipal_RS_MettreAJour, u"Mettre à jour ORVENTA")
+ORV_RESOURCESTRING(EslPrincipal_RS_ActiverMAJAuto, u"Activer la mise à jour automatique")
+ORV_RESOURCESTRING(EslPrincipal_RS_DesactiverMAJAuto, u"Désactiver la mise à jour automatique")
+
+// The value of the user's session that holds the automatic update's switch.
+inline constexpr char16_t ValeurSessionMAJAutomatique[] = u"MAJ Automatique";
 
 inline constexpr char16_t IdGroupePrincipal[] = u"PRNCP";
 inline constexpr char16_t IdOngletPlannings[] = u"PLANGS";
@@ -100,6 +109,11 @@ struct TypeServicesFenetrePrincipale
     std::function<bool()> ModeService;
     std::function<QString()> TitreApplication;
     std::function<bool()> AvecServeursDonnees;
+    // The application is ending: the server's last state is not worth showing any more.
+    std::function<bool()> Terminaison;
+    // The automatic update's switch, as the user's session keeps it.
+    std::function<bool()> LireMAJAutomatique;
+    std::function<void(bool)> EcrireMAJAutomatique;
 };
 
 class TPresentateurFenetrePrincipale
@@ -127,8 +141,21 @@ public:
     void MettreAJourEtatServeur();
     void ActualiserFicheCourante();
     void SurChangementVerrouillage(TObject* AVerrou, bool AVerrouille);
+    // Follows the server of that notification manager (nil: none), and no longer the previous
+    // one: its activation changes the state line, a change of the user base or of the
+    // connected clients refreshes the screen shown.
+    void SetGestionnaireServeur(TGestionnaireInvocateursMultiples* AGestionnaire);
+    void SurChangementActivationTcp(bool AActive);
+    void SurChangementBaseUtilisateurs(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent);
+    void SurChangementsClientsConnectes(TypeGenreChangementClientsConnectes AChangement,
+                                        const TypeTableauInfosConnexions& AInfos);
     void MaJTitre();
     bool PeutFermer();
+    // The caption of the command that switches the automatic update, for its current state.
+    static QString LegendeMAJAutomatique(bool AActive);
+    // The switch, once the super user has proved who they are; the command's new caption, empty
+    // when nothing changed.
+    QString BasculerMAJAutomatique();
 
     QString OngletCourant() const { return FOngletCourant; }
     QString AffichageCourant(const QString& AOnglet) const;
@@ -149,8 +176,11 @@ private:
     bool Verrouille() const;
     bool EstSuperUtilisateurConnecte() const;
 
+    void AbonnerServeur(bool AAbonner);
+
     IVueFenetrePrincipale& FVue;
     TypeServicesFenetrePrincipale FServices;
+    TGestionnaireInvocateursMultiples* FGestionnaireServeur = nullptr;
     std::vector<TypeEtatOnglet> FOnglets;
     QString FOngletCourant;
     QString FTitre;

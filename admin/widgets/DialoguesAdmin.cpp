@@ -1,11 +1,13 @@
 #include "admin/widgets/DialoguesAdmin.h"
 
 #include "admin/model/APropos.h"
+#include "admin/widgets/DialogueArrondi.h"
 #include "controller/PaysDistribution.h"
 #include "foundation/I_InformationApplication.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "skin/model/GestionLogo.h"
 #include "skin/model/ReglesSaisie.h"
+#include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXLabelVerrMaj.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
@@ -70,29 +72,30 @@ TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("PasswordDlgSkinee"));
     setWindowTitle(NetUserSkinee_RS_Identification());
-    setFixedSize(300, 150);
-    Libelle(this, QStringLiteral("Label2"), NetUserSkinee_RS_IdentifiantConnexion() + QStringLiteral(" :"),
+    // The dialog's controls live in the rounded form's client area.
+    QWidget* client = HabillerDialogueArrondi(*this, {300, 150})->Client();
+    Libelle(client, QStringLiteral("Label2"), NetUserSkinee_RS_IdentifiantConnexion() + QStringLiteral(" :"),
             {12, 14, 150, 20});
-    FEditLogin = new TKXbsSkinEdit(this);
+    FEditLogin = new TKXbsSkinEdit(client);
     FEditLogin->setObjectName(QString::fromUtf16(NomEditLogin));
     FEditLogin->setGeometry(165, 12, 120, 22);
     FEditLogin->setMaxLength(LongueurMaxLogin);
-    Libelle(this, QStringLiteral("Label1"), NetUserSkinee_RS_MotDePasse() + QStringLiteral(" :"), {12, 46, 150, 20});
-    FEditMotDePasse = new TKXbsSkinPasswordEdit(this);
+    Libelle(client, QStringLiteral("Label1"), NetUserSkinee_RS_MotDePasse() + QStringLiteral(" :"), {12, 46, 150, 20});
+    FEditMotDePasse = new TKXbsSkinPasswordEdit(client);
     FEditMotDePasse->setObjectName(QString::fromUtf16(NomEditMotDePasse));
     FEditMotDePasse->setGeometry(165, 44, 120, 22);
-    FVerrMaj = new TKXLabelVerrMaj(this);
+    FVerrMaj = new TKXLabelVerrMaj(client);
     FVerrMaj->setObjectName(QStringLiteral("KXLabelVerrMaj1"));
     FVerrMaj->setGeometry(165, 70, 120, 18);
-    FOK = Bouton(this, QString::fromUtf16(NomOKBtn), NetUserSkinee_RS_Valider(), {110, 110, 85, 26});
+    FOK = Bouton(client, QString::fromUtf16(NomOKBtn), NetUserSkinee_RS_Valider(), {110, 110, 85, 26});
     FOK->SetModalResult(QDialog::Accepted);
     FOK->SetDefault(true);
-    FAnnuler = Bouton(this, QString::fromUtf16(NomCancelBtn), NetUserSkinee_RS_Annuler(), {200, 110, 85, 26});
+    FAnnuler = Bouton(client, QString::fromUtf16(NomCancelBtn), NetUserSkinee_RS_Annuler(), {200, 110, 85, 26});
     FAnnuler->SetCancel(true);
     FAnnuler->SetModalResult(QDialog::Rejected);
     for (QObject* o : {static_cast<QObject*>(FEditLogin), static_cast<QObject*>(FEditMotDePasse),
                        static_cast<QObject*>(FOK), static_cast<QObject*>(FAnnuler)})
-        o->installEventFilter(this);
+        o->installEventFilter(client);
 }
 
 bool TPasswordDlgSkinee::eventFilter(QObject* AObjet, QEvent* AEvenement)
@@ -154,19 +157,19 @@ TEcranMotDePasse::TEcranMotDePasse(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("EcranMotDePasse"));
     setWindowTitle(EcrMotDePasse_RS_Titre());
-    setFixedSize(340, 190);
-    const auto ligne = [this](const QString& ALabel, const QString& ATexte, TKXbsSkinEdit* AEdit,
-                              const QString& AEditNom, int AY) {
-        Libelle(this, ALabel, ATexte + QStringLiteral(" :"), {12, AY + 2, 160, 20});
+    QWidget* client = HabillerDialogueArrondi(*this, {340, 190})->Client();
+    const auto ligne = [this, client](const QString& ALabel, const QString& ATexte, TKXbsSkinEdit* AEdit,
+                                      const QString& AEditNom, int AY) {
+        Libelle(client, ALabel, ATexte + QStringLiteral(" :"), {12, AY + 2, 160, 20});
         AEdit->setObjectName(AEditNom);
         AEdit->setGeometry(180, AY, 145, 22);
         AEdit->installEventFilter(this);
         QObject::connect(AEdit, &QLineEdit::textEdited, this, [this] { Appliquer(); });
     };
-    FUserName = new TKXbsSkinEdit(this);
-    FOld = new TKXbsSkinPasswordEdit(this);
-    FNew = new TKXbsSkinPasswordEdit(this);
-    FConfirmation = new TKXbsSkinPasswordEdit(this);
+    FUserName = new TKXbsSkinEdit(client);
+    FOld = new TKXbsSkinPasswordEdit(client);
+    FNew = new TKXbsSkinPasswordEdit(client);
+    FConfirmation = new TKXbsSkinPasswordEdit(client);
     ligne(QStringLiteral("LUserName"), EcrMotDePasse_RS_CodeUtilisateur(), FUserName, QStringLiteral("PUserName"), 12);
     ligne(QStringLiteral("LOldPassword"), EcrMotDePasse_RS_AncienMotDePasse(), FOld, QStringLiteral("POldPassword"),
           40);
@@ -174,13 +177,13 @@ TEcranMotDePasse::TEcranMotDePasse(QWidget* AParent) : QDialog(AParent)
           68);
     ligne(QStringLiteral("LConfirmation"), EcrMotDePasse_RS_Confirmation(), FConfirmation,
           QStringLiteral("PConfirmation"), 96);
-    auto* verrMaj = new TKXLabelVerrMaj(this);
+    auto* verrMaj = new TKXLabelVerrMaj(client);
     verrMaj->setObjectName(QStringLiteral("KXLabelVerrMaj1"));
     verrMaj->setGeometry(180, 122, 145, 18);
-    FAnnuler = Bouton(this, QStringLiteral("BAnnuler"), NetUserSkinee_RS_Annuler(), {150, 152, 85, 26});
+    FAnnuler = Bouton(client, QStringLiteral("BAnnuler"), NetUserSkinee_RS_Annuler(), {150, 152, 85, 26});
     FAnnuler->SetCancel(true);
     FAnnuler->SetModalResult(QDialog::Rejected);
-    FValider = Bouton(this, QStringLiteral("BValider"), NetUserSkinee_RS_Valider(), {240, 152, 85, 26});
+    FValider = Bouton(client, QStringLiteral("BValider"), NetUserSkinee_RS_Valider(), {240, 152, 85, 26});
     FValider->OnClick = [this](QObject*) { Suivre(FEtat.Valider()); };
 }
 
@@ -267,16 +270,16 @@ TAboutBox::TAboutBox(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(EcrPropo_RS_Titre());
-    setFixedSize(LargeurAPropos, HauteurAPropos);
+    QWidget* client = HabillerDialogueArrondi(*this, {LargeurAPropos, HauteurAPropos})->Client();
     const Ref<IInformationApplication> info = GetInformationApplication();
-    auto* logo = new QLabel(this);
+    auto* logo = new QLabel(client);
     logo->setObjectName(QStringLiteral("ImageLogo"));
     logo->setGeometry(12, 12, LargeurAPropos - 24, 300);
     logo->setAlignment(Qt::AlignCenter);
     logo->setPixmap(QPixmap::fromImage(TGestionLogo().GetGraphicAPropos(info ? info->GetGenreApplication() : 5)));
     int y = 320;
     const auto ligne = [&](const QString& ANom, const QString& ATexte) {
-        Libelle(this, ANom, ATexte, {12, y, LargeurAPropos - 24, 20});
+        Libelle(client, ANom, ATexte, {12, y, LargeurAPropos - 24, 20});
         y += 22;
     };
     ligne(QStringLiteral("ProductName"), info ? info->GetTexteVersion(4, 0) : QString());
@@ -292,9 +295,9 @@ TAboutBox::TAboutBox(QWidget* AParent) : QDialog(AParent)
     y += 8;
     const auto lien = [&](const QString& ANomLabel, const QString& ALabel, const QString& ANomLien,
                           const QString& ATexte, QUrl AUrl) {
-        QLabel* l = Libelle(this, ANomLabel, ALabel, {12, y, 80, 20});
+        QLabel* l = Libelle(client, ANomLabel, ALabel, {12, y, 80, 20});
         l->setFixedWidth(l->sizeHint().width());
-        QLabel* v = Libelle(this, ANomLien, ATexte, {l->x() + l->width() + 5, y, 240, 20});
+        QLabel* v = Libelle(client, ANomLien, ATexte, {l->x() + l->width() + 5, y, 240, 20});
         v->setCursor(Qt::PointingHandCursor);
         v->setStyleSheet(QStringLiteral("color: #0000C0; text-decoration: underline;"));
         // Opened by the program, never by the label: the address is checked first.
@@ -305,7 +308,7 @@ TAboutBox::TAboutBox(QWidget* AParent) : QDialog(AParent)
          QString::fromUtf16(SiteWebAPropos), UrlSiteWeb(QString::fromUtf16(SiteWebAPropos)));
     lien(QStringLiteral("Label2"), EcrPropo_RS_EMail(), QStringLiteral("LabelEMail"), QString::fromUtf16(EMailAPropos),
          UrlEMail(QString::fromUtf16(EMailAPropos)));
-    auto* fermer = Bouton(this, QStringLiteral("OkButton"), EcrPropo_RS_Fermer(),
+    auto* fermer = Bouton(client, QStringLiteral("OkButton"), EcrPropo_RS_Fermer(),
                           {LargeurAPropos - 97, HauteurAPropos - 38, 85, 26});
     fermer->SetModalResult(QDialog::Accepted);
     fermer->SetDefault(true);

@@ -6,6 +6,7 @@
 #include "skin/model/ImagesLettres.h"
 #include "skin/model/ImagesProduit.h"
 #include "skin/model/ImplGestionCacheImages.h"
+#include "skin/model/ImplGestionSkin.h"
 #include "skin/model/ImplGestionSkinOV.h"
 #include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/ImplGestionMessageSimpleSkin.h"
@@ -24,6 +25,28 @@
 
 namespace orv {
 
+namespace {
+// Holds a skin manager registered for a while; the registration goes with the holder, unless
+// another manager took its place meanwhile.
+class TGestionSkinTemporaire : public TObjetInterfacable
+{
+    ORV_CLASSE(TGestionSkinTemporaire, TObjetInterfacable)
+public:
+    TGestionSkinTemporaire() : FGestion(Ref<IGestionSkin>(static_cast<IGestionSkin*>(Creer<TGestionSkinOutils>())))
+    {
+        TSingletonDictionnaireExtensions::AjouterExtension(IGestionSkin::IID, FGestion);
+    }
+    ~TGestionSkinTemporaire() override
+    {
+        if (GestionSkin().get() == FGestion.get())
+            TSingletonDictionnaireExtensions::SupprimerExtension(IGestionSkin::IID);
+    }
+
+private:
+    Ref<IGestionSkin> FGestion;
+};
+} // namespace
+
 TFabriqueEcransControleur::TFabriqueEcransControleur() = default;
 TFabriqueEcransControleur::~TFabriqueEcransControleur() = default;
 
@@ -39,6 +62,14 @@ void TFabriqueEcransControleur::InitialiserGraphique()
 void TFabriqueEcransControleur::RecenserGestionSkin()
 {
     RecenserGestionSkinOV();
+}
+
+Ref<IInterface> TFabriqueEcransControleur::GestionSkinTemporaire()
+{
+    if (GestionSkin())
+        return {};
+    Ref<TGestionSkinTemporaire> temporaire = CreerRef<TGestionSkinTemporaire>();
+    return Ref<IInterface>(static_cast<IAvecConteneur*>(temporaire.get()));
 }
 
 void TFabriqueEcransControleur::DemarrerGraphique()

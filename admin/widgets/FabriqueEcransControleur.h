@@ -35,6 +35,7 @@ public:
                               bool AAjusterParent) override;
     void MettreAJourBoutonVerrou(IVerrouillageAdministrationAuthentification* AVerrou, QWidget* ABouton) override;
     bool FermerFenetresEtTerminerSaisie(QWidget* AFicheAGarder) override;
+    Ref<IInterface> GestionSkinTemporaire() override;
 
     // The window a lock keeps when none is named (the main window once it exists).
     void SetFenetrePrincipale(QWidget* AFenetre) { FFenetrePrincipale = AFenetre; }

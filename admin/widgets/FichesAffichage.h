@@ -26,6 +26,15 @@ struct TContexteFiche
 
 using TypeCreationFiche = std::function<QWidget*(const TContexteFiche& AContexte)>;
 
+// A screen that shows what the server or the user base holds implements it as well as QWidget:
+// the window calls it when the server's state, the user base or the connected clients change.
+class IActualisable
+{
+public:
+    virtual ~IActualisable() = default;
+    virtual void Actualiser() = 0;
+};
+
 // A second maker for one class replaces the first (tests put their own in).
 void EnregistrerFicheAffichage(const QString& AClasse, TypeCreationFiche ACreation);
 void RetirerFicheAffichage(const QString& AClasse);

@@ -8,9 +8,17 @@
 #include "controller/I_GestionPublicationControleur.h"
 #include "controller/VerrouillageAdmin.h"
 #include "foundation/I_InformationApplication.h"
+#include "foundation/Registre.h"
 #include "network/I_Serveur.h"
+#include "platform/app/Application.h"
+#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/GestionLogo.h"
+#include "skin/model/I_GestionSkin.h"
+#include "skin/model/KXConstantes.h"
+#include "skin/model/KXGroupeDeTravail.h"
+#include "skin/model/KXPNGImage.h"
 #include "skin/model/ReglesSaisie.h"
+#include "skin/widgets/KXControleOngletsEtAffichages.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPanelArrondi.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
@@ -21,20 +29,28 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabBar>
+#include <QTimer>
 
 namespace orv {
 
 namespace {
 constexpr int HauteurMenu = 24;
 constexpr int HauteurBandeau = 40;
-constexpr int HauteurOnglets = 28;
-constexpr QColor CouleurMoyen1{0xD8, 0xDF, 0xC4};
-constexpr QColor CouleurLegere{0x9A, 0xA2, 0x86};
+// The locked panel reaches this far into the strip, over its band but not its tabs, which stay
+// clickable to ask for the login.
+constexpr int RecouvrementBande = 10;
 
 QString Texte(const char16_t* A)
 {
     return QString::fromUtf16(A);
+}
+
+// The skin's colour set of the screens; the reference set while no skin manager is registered.
+TJeuxCouleurs JeuCouleursFenetrePrincipale()
+{
+    if (Ref<IGestionSkin> skin = GestionSkin())
+        return skin->GetJeuxCouleurs(1);
+    return JeuCouleursOlive();
 }
 } // namespace
 
@@ -66,6 +82,14 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
         };
         FServices.ModeService = [] { return EstEnModeService(); };
         FServices.TitreApplication = [] { return QGuiApplication::applicationDisplayName(); };
+        FServices.Terminaison = [] { return Application() && Application()->Terminated(); };
+        FServices.LireMAJAutomatique = [] {
+            return LireValeurSession(QString::fromUtf16(ValeurSessionMAJAutomatique)) != u"0";
+        };
+        FServices.EcrireMAJAutomatique = [](bool A) {
+            EcrireValeurSession(QString::fromUtf16(ValeurSessionMAJAutomatique),
+                                A ? QStringLiteral("1") : QStringLiteral("0"));
+        };
         FServices.AvecServeursDonnees = [] {
             TXiServeurDonnees* serveurs = GetXiServeurDonnees();
             return serveurs && !serveurs->ListeNumeros().IsEmpty();
@@ -84,6 +108,22 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FMenuFichier->addSeparator();
     FMenuFichier->addAction(QStringLiteral("Quitter"), this, [this] { close(); })
         ->setObjectName(QStringLiteral("CmdQuitter"));
+    FMenuAssistance = FMenu->addMenu(EslPrincipal_RS_Assistance());
+    FMenuAssistance->setObjectName(QStringLiteral("MenuAssistance"));
+    // Running the update belongs to the messaging layer, which the screens do not link: the
+    // command shows as the product allows it but stays disabled until that layer offers it.
+    FCmdMAJOV = FMenuAssistance->addAction(EslPrincipal_RS_MettreAJour());
+    FCmdMAJOV->setObjectName(QStringLiteral("CmdMAJOV"));
+    FCmdMAJOV->setEnabled(false);
+    FCmdActiverDesactiverMAJAuto =
+        FMenuAssistance->addAction(TPresentateurFenetrePrincipale::LegendeMAJAutomatique(false), this, [this] {
+            const QString legende = FPresentateur->BasculerMAJAutomatique();
+            if (!legende.isEmpty())
+                FCmdActiverDesactiverMAJAuto->setText(legende);
+        });
+    FCmdActiverDesactiverMAJAuto->setObjectName(QStringLiteral("CmdActiverDesactiverMAJAuto"));
+    FMenuAssistance->setEnabled(false);
+    MettreAJourCommandesMAJ(false, QString());
     FMenuAide = FMenu->addMenu(QStringLiteral("?"));
     FMenuAide->setObjectName(QStringLiteral("MenuAide"));
     FMenuAide->addAction(QStringLiteral("A propos ..."), this, [this] { AfficherAPropos(this); })
@@ -93,7 +133,8 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FPanelServeur = new QWidget(this);
     FPanelServeur->setObjectName(QStringLiteral("PanelServeur"));
     FPanelServeur->setAutoFillBackground(true);
-    FPanelServeur->setPalette(QPalette(CouleurMoyen1));
+    const TJeuxCouleurs jeux = JeuCouleursFenetrePrincipale();
+    FPanelServeur->setPalette(QPalette(VersQColor(jeux.CouleurMoyen1)));
     FLabelTitre = new QLabel(FPanelServeur);
     FLabelTitre->setObjectName(QStringLiteral("LabelTitre"));
     QFont police = FLabelTitre->font();
@@ -115,23 +156,19 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FBoutonVerrou->setObjectName(QStringLiteral("BoutonVerrou"));
     FBoutonVerrou->setEnabled(false);
 
-    FOnglets = new QTabBar(this);
-    FOnglets->setObjectName(QStringLiteral("ControleOnglets"));
-    FOnglets->setExpanding(false);
-    FOnglets->setDrawBase(false);
-    for (const auto& o : OngletsPrincipaux)
-        FOnglets->addTab(Texte(o.Legende));
-    FAffichages = new QTabBar(this);
-    FAffichages->setObjectName(QStringLiteral("BarreAffichages"));
-    FAffichages->setExpanding(false);
-    FAffichages->setDrawBase(false);
-    QObject::connect(FOnglets, &QTabBar::tabBarClicked, this, [this](int A) { CliquerOnglet(A); });
-    QObject::connect(FAffichages, &QTabBar::tabBarClicked, this, [this](int A) { CliquerAffichage(A); });
+    FControleOnglets = new TKXControleOngletsEtAffichages(this);
+    FControleOnglets->setObjectName(QStringLiteral("ControleOnglets"));
+    FControleOnglets->OnQueryPageActivate = [this](QObject*, TObjetAffichage*, bool& AActiver) {
+        AActiver = FPresentateur->QueryChangementPage();
+    };
+    FControleOnglets->OnAffichageActivate = [this](QObject*, TObjetAffichage* A) {
+        ControleOngletsAffichageActivate(A);
+    };
 
     FPanelContainer = new QWidget(this);
     FPanelContainer->setObjectName(QStringLiteral("PanelContainer"));
     FPanelContainer->setAutoFillBackground(true);
-    FPanelContainer->setPalette(QPalette(CouleurMoyen1));
+    FPanelContainer->setPalette(QPalette(VersQColor(jeux.CouleurMoyen1)));
     FPanelArrondi = new TKXPanelArrondi(FPanelContainer);
     FPanelArrondi->setObjectName(QStringLiteral("SkinPanelArrondi"));
     FPanelArrondi->SetColor(TColor(0xFFFFFF));
@@ -139,29 +176,80 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FPanelVerrouille->setObjectName(QStringLiteral("PanelControleurVerrouille"));
     FPanelVerrouille->setAlignment(Qt::AlignCenter);
     FPanelVerrouille->setAutoFillBackground(true);
-    FPanelVerrouille->setPalette(QPalette(CouleurMoyen1));
+    FPanelVerrouille->setPalette(QPalette(VersQColor(jeux.CouleurMoyen1)));
     const Ref<IInformationApplication> info = GetInformationApplication();
     FPanelVerrouille->setPixmap(QPixmap::fromImage(TGestionLogo().GetGraphic(info ? info->GetGenreApplication() : 5)));
 
     FPresentateur = std::make_unique<TPresentateurFenetrePrincipale>(*this, FServices);
+    CreerGroupeDeTravail();
     if (FServices.Verrou) {
         FServices.Verrou->AttacherBouton(FBoutonVerrou, false, false);
         FBoutonVerrou->OnClick = [this](QObject*) { FPresentateur->ClicVerrou(); };
     }
     AfficherPanneauVerrouille(FServices.Verrou == nullptr || FServices.Verrou->EstVerrouille());
     ActualiserOnglets();
+    // The strip gets its tabs now rather than at the first show, so that a window drawn before it
+    // shows (a gallery, a capture) has them.
+    DonnerOnglets();
     Disposer();
+}
+
+void TFormServeurLicences::DonnerOnglets()
+{
+    if (FControleOnglets->GetOnglets())
+        return;
+    ActualiserOnglets();
+    FControleOnglets->SetOnglets(FGroupe->GetOnglets());
+    FOngletBoutons = FGroupe->GetOnglets()->OngletCourant();
 }
 
 TFormServeurLicences::~TFormServeurLicences()
 {
+    // The strip and its tabs point into the work group: they go first.
+    delete FControleOnglets;
+    FControleOnglets = nullptr;
     FPresentateur.reset();
+}
+
+void TFormServeurLicences::CreerGroupeDeTravail()
+{
+    FGroupes = std::make_unique<TGroupesDeTravail>(nullptr);
+    FGroupe = new TKXGroupeDeTravail(Texte(IdGroupePrincipal));
+    FGroupes->Ajouter(FGroupe);
+    FGroupes->SetGroupeDeTravailCourant(FGroupe);
+    FGroupe->SetJeuxCouleurs(JeuCouleursFenetrePrincipale());
+    for (const auto& o : OngletsPrincipaux) {
+        auto* onglet = new TKXOnglet(FGroupe->GetOnglets(), Texte(o.Id));
+        onglet->Libelle = Texte(o.Legende);
+        const QString idOnglet = onglet->ID;
+        onglet->OnQueryActivation = [this, idOnglet](TObjetAffichage*, bool, bool& AActiver) {
+            AActiver = FPresentateur->QueryActivationOnglet(idOnglet);
+        };
+        for (const auto& a : AffichagesPrincipaux) {
+            if (Texte(a.Onglet) != idOnglet)
+                continue;
+            auto* affichage = new TAffichage(onglet->GetAffichages(), Texte(a.Id), false);
+            affichage->SetImage(AvecTransparence(onglet->GetImage(Texte(a.Icone)), affichage->TransparentColor));
+            affichage->Libelle = Texte(a.Legende);
+            affichage->Description = Texte(a.Hint);
+            affichage->OnQueryActivation = [this, idOnglet](TObjetAffichage*, bool, bool& AActiver) {
+                AActiver = FPresentateur->QueryActivationAffichage(idOnglet);
+            };
+        }
+    }
 }
 
 void TFormServeurLicences::SetServeur(IServeur* AServeur)
 {
     FServeur = AServeur;
+    FPresentateur->SetGestionnaireServeur(AServeur ? AServeur->GetGestionnaireInvocateurs() : nullptr);
     FPresentateur->MettreAJourEtatServeur();
+}
+
+void TFormServeurLicences::ActualiserFiche()
+{
+    if (auto* fiche = dynamic_cast<IActualisable*>(FFiche.data()))
+        fiche->Actualiser();
 }
 
 void TFormServeurLicences::Disposer()
@@ -174,15 +262,15 @@ void TFormServeurLicences::Disposer()
     FBoutonActivation->setGeometry(width() - 240, 7, 180, 26);
     FBoutonVerrou->move(width() - 46, 11);
     const int yOnglets = y0 + HauteurBandeau;
-    FOnglets->setGeometry(8, yOnglets, width() - 16, HauteurOnglets);
-    FAffichages->setGeometry(8, yOnglets + HauteurOnglets, width() - 16, HauteurOnglets);
-    const int yContenu = yOnglets + 2 * HauteurOnglets;
+    FControleOnglets->setGeometry(0, yOnglets, width(), FControleOnglets->height());
+    const int yContenu = yOnglets + FControleOnglets->height();
     FPanelContainer->setGeometry(0, yContenu, width(), height() - yContenu);
     // The rounded panel leaves a margin; the locked panel covers the tabs as well.
     FPanelArrondi->setGeometry(8, 0, FPanelContainer->width() - 16, FPanelContainer->height() - 8);
     if (FFiche)
         FFiche->setGeometry(0, 0, FPanelArrondi->width(), FPanelArrondi->height());
-    FPanelVerrouille->setGeometry(0, yOnglets, width(), height() - yOnglets);
+    FPanelVerrouille->setGeometry(0, yContenu - RecouvrementBande, width(),
+                                  FPanelContainer->height() + RecouvrementBande);
 }
 
 void TFormServeurLicences::resizeEvent(QResizeEvent* AEvent)
@@ -195,6 +283,7 @@ void TFormServeurLicences::showEvent(QShowEvent* AEvent)
 {
     QWidget::showEvent(AEvent);
     FPresentateur->MaJTitre();
+    DonnerOnglets();
     FPresentateur->OngletsDonnes();
 }
 
@@ -244,45 +333,70 @@ void TFormServeurLicences::AfficherPanneauVerrouille(bool AVisible)
 
 void TFormServeurLicences::ActualiserOnglets()
 {
-    FSynchronisation = true;
-    const QString courant = FPresentateur->OngletCourant();
-    for (int i = 0; i < FOnglets->count(); ++i) {
-        const QString id = Texte(OngletsPrincipaux[i].Id);
-        FOnglets->setTabEnabled(i, FPresentateur->OngletActif(id));
-        if (id == courant)
-            FOnglets->setCurrentIndex(i);
+    // The tree follows the presenter at once; it holds no decision of its own.
+    TOnglets* onglets = FGroupe->GetOnglets();
+    for (int i = 0; i < onglets->Nombre(); ++i) {
+        TOnglet* onglet = onglets->GetItemFromIndex(i);
+        TSetupObjetAffichage::SetActif(onglet, FPresentateur->OngletActif(onglet->ID));
+        TAffichages* affichages = onglet->GetAffichages();
+        affichages->SetAffichageCourant(affichages->GetItemFromID(FPresentateur->AffichageCourant(onglet->ID)));
     }
-    while (FAffichages->count() > 0)
-        FAffichages->removeTab(0);
-    const QString affichage = FPresentateur->AffichageCourant(courant);
-    for (const auto& a : AffichagesPrincipaux)
-        if (Texte(a.Onglet) == courant) {
-            const int i = FAffichages->addTab(Texte(a.Legende));
-            FAffichages->setTabData(i, Texte(a.Id));
-            FAffichages->setTabToolTip(i, Texte(a.Hint));
-            if (Texte(a.Id) == affichage)
-                FAffichages->setCurrentIndex(i);
-        }
-    FSynchronisation = false;
+    onglets->SetOngletCourant(onglets->GetItemFromID(FPresentateur->OngletCourant()));
+    if (!FControleOnglets->GetOnglets())
+        return;
+    for (TGraphicTab* t : FControleOnglets->Onglets())
+        t->setEnabled(t->Objet()->Actif);
+    FControleOnglets->Reorganiser();
+    FControleOnglets->OrdonnerOnglets();
+    FControleOnglets->update();
+    for (TGraphicTab* t : FControleOnglets->Onglets())
+        t->update();
+    PrevoirBoutonsAffichages();
 }
 
-void TFormServeurLicences::CliquerOnglet(int AIndex)
+void TFormServeurLicences::PrevoirBoutonsAffichages()
 {
-    if (FSynchronisation || AIndex < 0 || AIndex >= FOnglets->count())
+    // The change may come from a display button's own click (a login that unlocks): the
+    // buttons are rebuilt once that click has returned, never under it.
+    if (FBoutonsPrevus)
         return;
-    const QString onglet = Texte(OngletsPrincipaux[AIndex].Id);
-    QString affichage = FPresentateur->AffichageCourant(onglet);
-    (void)FPresentateur->AfficherAffichage(onglet, affichage, false);
-    // The bars come back to what the presenter holds, refused or not.
-    ActualiserOnglets();
+    FBoutonsPrevus = true;
+    QTimer::singleShot(0, this, [this] {
+        FBoutonsPrevus = false;
+        ConstruireBoutonsAffichages();
+    });
 }
 
-void TFormServeurLicences::CliquerAffichage(int AIndex)
+void TFormServeurLicences::ConstruireBoutonsAffichages()
 {
-    if (FSynchronisation || AIndex < 0)
+    TGraphicTab* courant = FControleOnglets->OngletCourant();
+    if (!courant)
         return;
-    (void)FPresentateur->AfficherAffichage(FPresentateur->OngletCourant(), FAffichages->tabData(AIndex).toString(),
-                                           false);
+    auto* onglet = static_cast<TOnglet*>(courant->Objet());
+    const auto& boutons = FControleOnglets->BoutonsAffichages();
+    TKXFlatBoutonImageOptim* enfonce = FControleOnglets->GetBoutonEnfonce();
+    // The strip's own placement (with its animation) already shows this tab's buttons as they
+    // should be: leave it alone.
+    const bool aJour = FOngletBoutons == onglet && int(boutons.size()) == onglet->GetAffichages()->NombreVisibles() &&
+                       enfonce &&
+                       enfonce == FControleOnglets->GetBoutonAffichage(onglet->GetAffichages()->AffichageCourant()) &&
+                       enfonce->isEnabled() == courant->isEnabled() && !enfonce->isHidden();
+    if (aJour)
+        return;
+    FOngletBoutons = onglet;
+    FControleOnglets->ConstruireBoutonsAffichages(courant, true);
+}
+
+void TFormServeurLicences::ControleOngletsAffichageActivate(TObjetAffichage* AObjetAffichage)
+{
+    auto* affichage = dynamic_cast<TAffichage*>(AObjetAffichage);
+    auto* onglet = affichage ? dynamic_cast<TOnglet*>(affichage->GetParent()) : nullptr;
+    if (!onglet) {
+        LibererFiche();
+        return;
+    }
+    FOngletBoutons = onglet;
+    FPresentateur->AffichageActive(onglet->ID, affichage->ID);
     ActualiserOnglets();
 }
 
@@ -290,7 +404,8 @@ void TFormServeurLicences::SetEtatServeur(const QString& ALibelle, bool AActif, 
 {
     FLabelTitre->setText(ALibelle);
     QPalette palette = FLabelTitre->palette();
-    palette.setColor(QPalette::WindowText, AActif ? QColor(Qt::black) : CouleurLegere);
+    palette.setColor(QPalette::WindowText,
+                     AActif ? QColor(Qt::black) : VersQColor(FGroupe->LireJeuxCouleurs().CouleurLegere));
     FLabelTitre->setPalette(palette);
     FBoutonActivation->SetCaption(ABouton);
 }
@@ -298,6 +413,7 @@ void TFormServeurLicences::SetEtatServeur(const QString& ALibelle, bool AActif, 
 void TFormServeurLicences::ActiverCommandes()
 {
     FMenuFichier->setEnabled(true);
+    FMenuAssistance->setEnabled(true);
     FBoutonActivation->setEnabled(true);
     FBoutonVerrou->setEnabled(true);
 }
@@ -311,6 +427,15 @@ void TFormServeurLicences::ActualiserBoutonVerrou()
 bool TFormServeurLicences::Identifier(bool AModeSuperUtilisateur, uint32_t& AUtilisateur)
 {
     return FIdentification(this, AModeSuperUtilisateur, AUtilisateur);
+}
+
+void TFormServeurLicences::MettreAJourCommandesMAJ(bool AVisibles, const QString& ALegende)
+{
+    FCmdMAJOV->setVisible(AVisibles);
+    FCmdActiverDesactiverMAJAuto->setVisible(AVisibles);
+    if (!ALegende.isEmpty())
+        FCmdActiverDesactiverMAJAuto->setText(ALegende);
+    FMenuAssistance->menuAction()->setVisible(AVisibles);
 }
 
 void TFormServeurLicences::ModifierMotDePasse()

@@ -1,8 +1,10 @@
 #pragma once
 // The controller's main window: the header band with the state line, the start/stop button and
-// the lock button; the tabs and, under them, the current tab's displays; the rounded panel
-// holding the current display's screen; the locked panel with the product picture over all of
-// it while the screens are locked; the menu bar. Its rules are TPresentateurFenetrePrincipale's.
+// the lock button; the work group's tabs and the current tab's display buttons in the skin's
+// tabs-and-displays strip; the rounded panel holding the current display's screen; the locked
+// panel with the product picture over the content while the screens are locked; the menu bar.
+// Its rules are TPresentateurFenetrePrincipale's: the strip's activation queries ask the
+// presenter, and the strip is brought back to what the presenter holds after each change.
 //
 // Each display shows the screen filed for its class (FichesAffichage.h), or a placeholder naming
 // it while that screen is missing.
@@ -17,16 +19,21 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QTabBar;
 
 namespace orv {
 
+class TGroupesDeTravail;
+class TKXControleOngletsEtAffichages;
+class TKXGroupeDeTravail;
 class TKXbsSkinButton;
 class TKXFlatBoutonImage;
 class TKXPanelArrondi;
+class TObjetAffichage;
+class TOnglet;
 
 // How the window logs someone in; the login dialog by default, replaced by tests.
 using TypeIdentificationFenetre =
@@ -48,7 +55,7 @@ public:
     void LibererFiche() override;
     void CreerFiche(const TypeAffichagePrincipal& AAffichage) override;
     bool FicheAffichee() const override { return !FFiche.isNull(); }
-    void ActualiserFiche() override {}
+    void ActualiserFiche() override;
     void AfficherPanneauVerrouille(bool AVisible) override;
     void ActualiserOnglets() override;
     void SetTitre(const QString& ATitre) override { setWindowTitle(ATitre); }
@@ -58,8 +65,14 @@ public:
     bool Identifier(bool AModeSuperUtilisateur, uint32_t& AUtilisateur) override;
 
     QMenuBar* MainMenu() const { return FMenu; }
+    TKXControleOngletsEtAffichages* ControleOnglets() const { return FControleOnglets; }
+    TKXGroupeDeTravail* GroupeDeTravail() const { return FGroupe; }
     QMenu* MenuFichier() const { return FMenuFichier; }
     QMenu* MenuAide() const { return FMenuAide; }
+    QMenu* MenuAssistance() const { return FMenuAssistance; }
+    // The update commands shown or hidden, and the automatic update's caption; the menu that
+    // holds them shows only with them.
+    void MettreAJourCommandesMAJ(bool AVisibles, const QString& ALegende);
     // "Modifier le mot de passe ...": the password dialog in an unlocked session only.
     void ModifierMotDePasse();
 
@@ -70,8 +83,11 @@ protected:
 
 private:
     void Disposer();
-    void CliquerOnglet(int AIndex);
-    void CliquerAffichage(int AIndex);
+    void CreerGroupeDeTravail();
+    void DonnerOnglets();
+    void ControleOngletsAffichageActivate(TObjetAffichage* AObjetAffichage);
+    void PrevoirBoutonsAffichages();
+    void ConstruireBoutonsAffichages();
 
     TypeServicesFenetrePrincipale FServices;
     IServeur* FServeur = nullptr;
@@ -83,18 +99,25 @@ private:
     QMenuBar* FMenu = nullptr;
     QMenu* FMenuFichier = nullptr;
     QMenu* FMenuAide = nullptr;
+    QMenu* FMenuAssistance = nullptr;
+    QAction* FCmdMAJOV = nullptr;
+    QAction* FCmdActiverDesactiverMAJAuto = nullptr;
     QWidget* FPanelServeur = nullptr;
     QLabel* FLabelTitre = nullptr;
     QLabel* FLabelEtatServiceWindows = nullptr;
     TKXbsSkinButton* FBoutonActivation = nullptr;
     TKXFlatBoutonImage* FBoutonVerrou = nullptr;
-    QTabBar* FOnglets = nullptr;
-    QTabBar* FAffichages = nullptr;
+    // The work group owns the tabs and their displays; the strip shows them.
+    std::unique_ptr<TGroupesDeTravail> FGroupes;
+    TKXGroupeDeTravail* FGroupe = nullptr;
+    TKXControleOngletsEtAffichages* FControleOnglets = nullptr;
+    // The tab whose display buttons the strip holds.
+    TOnglet* FOngletBoutons = nullptr;
+    bool FBoutonsPrevus = false;
     QWidget* FPanelContainer = nullptr;
     TKXPanelArrondi* FPanelArrondi = nullptr;
     QLabel* FPanelVerrouille = nullptr;
     QPointer<QWidget> FFiche;
-    bool FSynchronisation = false;
 };
 
 // The window as the controller's launch sees it.
@@ -108,7 +131,10 @@ public:
 
     void SetServeur(IServeur* AServeur) override { FFenetre->SetServeur(AServeur); }
     void ApresDemarrage() override { FFenetre->Presentateur().ApresDemarrage(); }
-    void MettreAJourCommandesMAJ(bool, const QString&) override {}
+    void MettreAJourCommandesMAJ(bool AVisibles, const QString& ALegende) override
+    {
+        FFenetre->MettreAJourCommandesMAJ(AVisibles, ALegende);
+    }
     void Afficher() override;
     QWidget* Fenetre() override { return FFenetre.get(); }
 

@@ -3,6 +3,7 @@
 #include "lists/widgets/CanvasPainter.h"
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/widgets/CurseursEcran.h"
+#include "skin/widgets/KXHint.h"
 #include "skin/widgets/VclFanto.h"
 
 #include <QContextMenuEvent>
@@ -59,6 +60,9 @@ TZubWidgetListe::TZubWidgetListe(QWidget* AParent, std::unique_ptr<TZubStringLis
     setLineWidth(2);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    // The hint rules key the grid's white hint on the grid's class of the first design.
+    for (QWidget* w : {static_cast<QWidget*>(this), viewport()})
+        w->setProperty(ProprieteClasseHint, QStringLiteral("TZubStringList"));
     // The list paints every pixel of its client.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
@@ -321,9 +325,11 @@ bool TZubWidgetListe::viewportEvent(QEvent* AEvent)
     if (AEvent->type() == QEvent::ToolTip) {
         // The control's hint: off while the list suspends its hints.
         const auto* e = static_cast<QHelpEvent*>(AEvent);
-        if (FListe->ShowHint && !FListe->Hint.isEmpty())
-            QToolTip::showText(e->globalPos(), FListe->Hint, viewport());
-        else
+        if (FListe->ShowHint && !FListe->Hint.isEmpty()) {
+            THintManager* hints = THintManager::Courant();
+            if (hints == nullptr || !hints->Afficher(viewport(), FListe->Hint, e->globalPos() + QPoint(0, 16)))
+                QToolTip::showText(e->globalPos(), FListe->Hint, viewport());
+        } else
             QToolTip::hideText();
         return true;
     }

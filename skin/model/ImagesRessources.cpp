@@ -515,6 +515,11 @@ const std::vector<TDessin>& Dessins()
         {"PleinEcranPourBandeauTitre", 6, GPleinEcran, 0},
         {"OrdreChronologiquePourBandeauTitre", 6, GHorloge, 0},
         {"AnciensEtudiantsPourBandeauTitre", 6, GSilhouette, 1},
+        // the main window's display buttons
+        {"AffichageListe", 6, GMultiSelection, 0},
+        {"AffichageProfilAutorisation", 6, GClef, 0},
+        {"AffichageAffectation", 6, GArbre, 0},
+        {"AffichageParametres", 6, GOutils, 0},
         // the lists' pictures
         {"+AjoutItem", 1, GPlusMoins, 0},
         {"+RetraitItem", 1, GPlusMoins, 1},

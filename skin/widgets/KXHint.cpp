@@ -115,17 +115,33 @@ TRectE TKXHintBulle::RectTexte() const
 
 // ---- The manager ---------------------------------------------------------------------------
 
+namespace {
+QPointer<THintManager>& HintManagerCourant()
+{
+    static QPointer<THintManager> courant;
+    return courant;
+}
+} // namespace
+
+THintManager* THintManager::Courant()
+{
+    return HintManagerCourant();
+}
+
 THintManager::THintManager()
 {
+    HintManagerCourant() = this;
     FAssociations.SetDefaut(TClasseHint::TKXHintBulle);
-    // The grids' hints are white.
-    FAssociations.AjouterClasse("orv::TZubStringList", TClasseHint::TKXHintArrondiBlanc);
+    // The grids' hints are white; a grid names that class through ProprieteClasseHint.
+    FAssociations.AjouterClasse("TZubStringList", TClasseHint::TKXHintArrondiBlanc);
     if (qApp != nullptr)
         qApp->installEventFilter(this);
 }
 
 THintManager::~THintManager()
 {
+    if (HintManagerCourant() == this)
+        HintManagerCourant() = nullptr;
     Masquer();
 }
 
@@ -146,7 +162,32 @@ void THintManager::AjouterAssociationClasseHint(const char* ANomClasse, TClasseH
 
 TClasseHint THintManager::ClassePour(const QObject* AControle) const
 {
-    return FAssociations.Choisir(AControle, AControle != nullptr ? AControle->metaObject()->className() : "");
+    if (AControle == nullptr)
+        return FAssociations.Choisir(nullptr, std::string());
+    const QVariant nomme = AControle->property(ProprieteClasseHint);
+    const QByteArray classe =
+        nomme.isValid() ? nomme.toString().toUtf8() : QByteArray(AControle->metaObject()->className());
+    return FAssociations.Choisir(AControle, classe.toStdString());
+}
+
+bool THintManager::Afficher(const QWidget* AControle, const QString& AHint, QPoint APosition)
+{
+    const TClasseHint classe = ClassePour(AControle);
+    if (classe == TClasseHint::THintWindow)
+        return false; // the platform's own
+    Masquer();
+    TKXHintArrondi* hint = nullptr;
+    if (classe == TClasseHint::TKXHintArrondiBlanc)
+        hint = new TKXHintArrondiBlanc;
+    else if (classe == TClasseHint::TKXHintArrondi)
+        hint = new TKXHintArrondi;
+    else
+        hint = new TKXHintBulle;
+    hint->setAttribute(Qt::WA_DeleteOnClose);
+    hint->Proprietes = FHintPropriete;
+    hint->Activer(AHint, APosition, 200, AControle);
+    FAffiche = hint;
+    return true;
 }
 
 void THintManager::Masquer()
@@ -163,23 +204,7 @@ bool THintManager::eventFilter(QObject* AObjet, QEvent* AEvent)
         auto* controle = qobject_cast<QWidget*>(AObjet);
         if (controle == nullptr || controle->toolTip().isEmpty())
             return false;
-        const TClasseHint classe = ClassePour(controle);
-        if (classe == TClasseHint::THintWindow)
-            return false; // the platform's own
-        Masquer();
-        TKXHintArrondi* hint = nullptr;
-        if (classe == TClasseHint::TKXHintArrondiBlanc)
-            hint = new TKXHintArrondiBlanc;
-        else if (classe == TClasseHint::TKXHintArrondi)
-            hint = new TKXHintArrondi;
-        else
-            hint = new TKXHintBulle;
-        hint->setAttribute(Qt::WA_DeleteOnClose);
-        hint->Proprietes = FHintPropriete;
-        hint->Activer(controle->toolTip(), static_cast<QHelpEvent*>(AEvent)->globalPos() + QPoint(0, 16), 200,
-                      controle);
-        FAffiche = hint;
-        return true;
+        return Afficher(controle, controle->toolTip(), static_cast<QHelpEvent*>(AEvent)->globalPos() + QPoint(0, 16));
     }
     case QEvent::KeyPress:
         if (FAffiche && static_cast<TKXHintArrondi*>(FAffiche.data())->Proprietes.SensibleClavier)

@@ -67,6 +67,11 @@ private:
     int FPosition = 0;
 };
 
+// The dynamic property through which a control names the class its hints follow. The rules name
+// the classes of the first design, which our widgets do not carry: a list's grid says here that
+// it is the grid the white hint is meant for.
+inline constexpr char ProprieteClasseHint[] = "ClasseHint";
+
 // Installed on the application: a tooltip about to show is shown in the window the control or
 // its class is tied to; key and mouse events hide it as its properties say.
 class THintManager : public QObject
@@ -74,13 +79,19 @@ class THintManager : public QObject
 public:
     THintManager();
     ~THintManager() override;
+    // The manager installed last and still alive; nil when none is.
+    static THintManager* Courant();
     void AjouterAssociationObjetHint(const QObject* AObjet, TClasseHint AClasse);
     void SupprimerAssociationObjetHint(const QObject* AObjet);
     void AjouterAssociationClasseHint(const char* ANomClasse, TClasseHint AClasse);
     void SetDefautTypeHint(TClasseHint AClasse) { FAssociations.SetDefaut(AClasse); }
     TKXHintProprietes& HintPropriete() { return FHintPropriete; }
-    // The class the control's hints show in.
+    // The class the control's hints show in: its own association, else that of the class it
+    // names through ProprieteClasseHint, else that of its own class, else the default.
     TClasseHint ClassePour(const QObject* AControle) const;
+    // A hint a control shows itself (a list's hint over its cells) in the window of its class,
+    // at a screen point; False when that class is the platform's tooltip, which the caller shows.
+    bool Afficher(const QWidget* AControle, const QString& AHint, QPoint APosition);
     QWidget* HintAffiche() const { return FAffiche; }
     void Masquer();
 

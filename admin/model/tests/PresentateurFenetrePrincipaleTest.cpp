@@ -6,7 +6,9 @@
 #include "admin/model/IdentificationAdministrateur.h"
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/model/tests/DialogueIdentificationFactice.h"
+#include "controller/KxServeur.h"
 #include "controller/VerrouillageAdmin.h"
+#include "endpoint/EvenementsClientServeur.h"
 #include "serialisation/InvocateurMultiple.h"
 
 #include <functional>
@@ -94,6 +96,9 @@ protected:
         s.ModeService = [this] { return Service; };
         s.TitreApplication = [] { return u"ORVENTA Contrôleur 2026"_s; };
         s.AvecServeursDonnees = [this] { return AvecServeurs; };
+        s.Terminaison = [this] { return Terminaison; };
+        s.LireMAJAutomatique = [this] { return MAJAutomatique; };
+        s.EcrireMAJAutomatique = [this](bool A) { MAJAutomatique = A; };
         Presentateur = std::make_unique<TPresentateurFenetrePrincipale>(Vue, s);
         Presentateur->OngletsDonnes();
     }
@@ -133,6 +138,7 @@ protected:
     VueFactice Vue;
     std::unique_ptr<TPresentateurFenetrePrincipale> Presentateur;
     bool Actif = false, Service = false, AvecServeurs = true, DesactivationAcceptee = true;
+    bool Terminaison = false, MAJAutomatique = true;
     int Activations = 0, Desactivations = 0;
 };
 
@@ -322,6 +328,85 @@ TEST_F(FenetrePrincipale, CloseQuery)
         Repondre(c.Reponses);
         EXPECT_EQ(Presentateur->PeutFermer(), c.Ferme) << c.Nom;
         EXPECT_EQ(Actif, c.Actif) << c.Nom;
+    }
+}
+
+template <class TEvenement, class... A>
+void LeverEvenementServeur(TGestionnaireInvocateursMultiples& AGestionnaire, A&&... AArguments)
+{
+    if (Ref<IInvocateurMultiple> i = AGestionnaire.GetInvocateur(TypeInfo<TEvenement>()))
+        i->template GetInvocation<TEvenement>()(std::forward<A>(AArguments)...);
+}
+
+// The server's three notifications reach the window it was given, and only that one: a window
+// that moved to another server, or is gone, hears nothing more of the first.
+TEST_F(FenetrePrincipale, TheServersNotificationsRefreshTheStateLineAndTheScreen)
+{
+    TGestionnaireInvocateursMultiples serveur, autre;
+    Presentateur->SetGestionnaireServeur(&serveur);
+    Demarrer({SprOk});
+    ASSERT_EQ(Vue.Fiche, u"TFrameListeServeursPlanning"_s);
+    ASSERT_EQ(Vue.Etat, u"Contrôleur ORVENTA activé"_s);
+    const auto leverTout = [](TGestionnaireInvocateursMultiples& AServeur) {
+        LeverEvenementServeur<TEvenementChangementBaseUtilisateurs>(AServeur, TypeGenreTableBU::GT_Utilisateur,
+                                                                    TypeGenreModifBU::GM_Modification, 1u);
+        LeverEvenementServeur<TEvenementChangementsClientsConnectes>(AServeur, TypeGenreChangementClientsConnectes{},
+                                                                     TypeTableauInfosConnexions{});
+    };
+
+    Vue.Actualisations = 0;
+    leverTout(serveur);
+    EXPECT_EQ(Vue.Actualisations, 2) << "the user base and the clients each refresh the screen";
+
+    Actif = false;
+    Terminaison = true;
+    LeverEvenementServeur<TEvenementChangementActivationTcp>(serveur, false);
+    EXPECT_EQ(Vue.Etat, u"Contrôleur ORVENTA activé"_s) << "an ending application shows no new state";
+    Terminaison = false;
+    LeverEvenementServeur<TEvenementChangementActivationTcp>(serveur, false);
+    EXPECT_EQ(Vue.Etat, u"Contrôleur ORVENTA désactivé"_s);
+    EXPECT_EQ(Vue.Bouton, u"Activer le contrôleur"_s);
+
+    Presentateur->SetGestionnaireServeur(&autre);
+    Vue.Actualisations = 0;
+    leverTout(serveur);
+    EXPECT_EQ(Vue.Actualisations, 0);
+    leverTout(autre);
+    EXPECT_EQ(Vue.Actualisations, 2);
+    // Gone, the presenter must not be called (the sanitizer tells a handler left behind).
+    Presentateur.reset();
+    leverTout(autre);
+    LeverEvenementServeur<TEvenementChangementActivationTcp>(autre, true);
+}
+
+TEST_F(FenetrePrincipale, TheAutomaticUpdateSwitchesForTheSuperUserOnly)
+{
+    struct Cas
+    {
+        const char* Nom;
+        bool Avant;
+        std::vector<R> Reponses; // locked: the login; empty: the potential administrator unlocked
+        bool Apres;
+        QString Legende;
+        QStringList Messages;
+    };
+    const Cas cas[] = {
+        {"on, super user", true, {SprOk}, false, u"Activer la mise à jour automatique"_s, {}},
+        {"off, super user", false, {SprOk}, true, u"Désactiver la mise à jour automatique"_s, {}},
+        {"login cancelled", true, {Annuler}, true, QString(), {}},
+        {"potential administrator", true, {}, true, QString(), {u"Vos droits sont insuffisants."_s}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Verrou->SetVerrouille(true);
+        if (c.Reponses.empty())
+            Verrou->SetNumeroUtilisateur(AdminPotentiel);
+        Messages().Messages.clear();
+        MAJAutomatique = c.Avant;
+        Repondre(c.Reponses);
+        EXPECT_EQ(Presentateur->BasculerMAJAutomatique(), c.Legende);
+        EXPECT_EQ(MAJAutomatique, c.Apres);
+        EXPECT_EQ(Textes(), c.Messages);
     }
 }
 

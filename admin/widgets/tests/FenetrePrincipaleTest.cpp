@@ -3,12 +3,18 @@
 // super-user mode, the password dialog in states 1 and 3, and the about box.
 
 #include "admin/model/tests/BaseAdminEssai.h"
+#include "admin/widgets/DialogueArrondi.h"
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FichesAffichage.h"
 #include "admin/widgets/FormServeurLicences.h"
+#include "controller/KxServeur.h"
 #include "controller/PaysDistribution.h"
 #include "controller/VerrouillageAdmin.h"
+#include "controller/tests/ServeurFactice.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "skin/model/KXGroupeDeTravail.h"
+#include "skin/widgets/KXControleOngletsEtAffichages.h"
+#include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
@@ -19,7 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabBar>
+#include <QTimer>
 
 using namespace orv;
 using namespace orv::essai;
@@ -96,6 +102,29 @@ protected:
         QKeyEvent appui(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
         QCoreApplication::sendEvent(AWidget, &appui);
     }
+    TGraphicTab* OngletGraphique(const QString& AId)
+    {
+        TKXControleOngletsEtAffichages* bande = Fenetre->ControleOnglets();
+        return bande->GetGraphicsObjetAffichage(Fenetre->GroupeDeTravail()->GetOnglets()->GetItemFromID(AId));
+    }
+    QString OngletCourant() const
+    {
+        TOnglet* o = Fenetre->GroupeDeTravail()->GetOnglets()->OngletCourant();
+        return o ? o->ID : QString();
+    }
+    QString AffichageCourant() const
+    {
+        TOnglet* o = Fenetre->GroupeDeTravail()->GetOnglets()->OngletCourant();
+        TAffichage* a = o ? o->GetAffichages()->AffichageCourant() : nullptr;
+        return a ? a->ID : QString();
+    }
+    // The strip's buttons are made once the event that changed the display has returned.
+    TKXFlatBoutonImageOptim* BoutonAffichage(const QString& AAffichage)
+    {
+        QCoreApplication::processEvents();
+        TOnglet* o = Fenetre->GroupeDeTravail()->GetOnglets()->OngletCourant();
+        return Fenetre->ControleOnglets()->GetBoutonAffichage(o->GetAffichages()->GetItemFromID(AAffichage));
+    }
     static void Taper(TKXbsSkinEdit* AEdit, const QString& ATexte)
     {
         AEdit->setText(ATexte);
@@ -124,8 +153,8 @@ TEST_F(EcransFenetre, TheWindowUnlockedOnThePlanningsThenLockedUnderThePicture)
     EXPECT_EQ(Enfant<TKXbsSkinButton>(*Fenetre, u"ButtonArretDemarrage"_s)->Caption(), u"Désactiver le contrôleur"_s);
     EXPECT_NE(Fenetre->findChild<QWidget*>(u"TFrameListeServeursPlanning"_s), nullptr);
     EXPECT_FALSE(Enfant<QWidget>(*Fenetre, u"PanelControleurVerrouille"_s)->isVisible());
-    auto* affichages = Enfant<QTabBar>(*Fenetre, u"BarreAffichages"_s);
-    EXPECT_EQ(affichages->count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Fenetre->ControleOnglets()->BoutonsAffichages().size(), 1u);
     EXPECT_TRUE(ComparerReference(Image(*Fenetre), DossierReferences, u"fenetre-deverrouillee"_s));
 
     Fenetre->Presentateur().ClicVerrou();
@@ -143,11 +172,125 @@ TEST_F(EcransFenetre, ClickingASettingsTabWhileLockedAsksTheSuperUser)
     Fenetre->Presentateur().ApresDemarrage();
     Modes.clear();
     Reponse = Spr;
-    auto* onglets = Enfant<QTabBar>(*Fenetre, u"ControleOnglets"_s);
-    Q_EMIT onglets->tabBarClicked(2);
+    OngletGraphique(u"PRM_CNX"_s)->Cliquer();
     EXPECT_EQ(Modes, std::vector<bool>{true});
-    EXPECT_EQ(onglets->currentIndex(), 2);
+    EXPECT_EQ(OngletCourant(), u"PRM_CNX"_s);
     EXPECT_NE(Fenetre->findChild<QWidget*>(u"TFicheParametresControleur"_s), nullptr);
+}
+
+// What a click on the strip does, by who is logged in and what the login answers: the strip
+// asks the presenter, and comes back to what the presenter holds whatever the answer.
+TEST_F(EcransFenetre, TheStripsClicksGoThroughTheAccessCheck)
+{
+    enum Qui { Personne, Super, Potentiel };
+    struct Cas
+    {
+        const char* Nom;
+        Qui Connecte; // Personne: the screens locked
+        const char16_t* Onglet;
+        Qui Reponse; // the login's answer; Personne: cancelled
+        std::vector<bool> Modes;
+        const char16_t* OngletApres;
+        const char16_t* Fiche; // the screen shown after, null for none
+        bool OngletActif;
+    };
+    const Cas cas[] = {
+        {"locked, users tab, potential administrator logs in",
+         Personne,
+         u"UTLS",
+         Potentiel,
+         {false},
+         u"UTLS",
+         u"TFicheListeUtilisateurs",
+         true},
+        {"locked, users tab, login cancelled", Personne, u"UTLS", Personne, {false}, u"PLANGS", nullptr, true},
+        {"locked, security tab asks the super user",
+         Personne,
+         u"PRM_SECR",
+         Super,
+         {true},
+         u"PRM_SECR",
+         u"TFicheParametreSecuriteClientServeur",
+         true},
+        {"potential administrator, settings tab inactive",
+         Potentiel,
+         u"PRM_CNX",
+         Personne,
+         {},
+         u"PLANGS",
+         u"TFrameListeServeursPlanning",
+         false},
+        {"potential administrator, users tab",
+         Potentiel,
+         u"UTLS",
+         Personne,
+         {},
+         u"UTLS",
+         u"TFicheListeUtilisateurs",
+         true},
+        {"super user, settings tab", Super, u"PRM_CNX", Personne, {}, u"PRM_CNX", u"TFicheParametresControleur", true},
+    };
+    const auto numero = [this](Qui A) { return A == Super ? Spr : A == Potentiel ? AdminPotentiel : 0u; };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        CreerFenetre();
+        Reponse = Spr;
+        Fenetre->Presentateur().ApresDemarrage();
+        // A user's rights on the tabs are read when the screens unlock.
+        Verrou->SetVerrouille(true);
+        if (c.Connecte != Personne) {
+            Verrou->SetNumeroUtilisateur(numero(c.Connecte));
+            // The unlock shows nothing by itself.
+            (void)Fenetre->Presentateur().ReafficherAffichageCourant(false);
+        }
+        QCoreApplication::processEvents();
+        Modes.clear();
+        Reponse = numero(c.Reponse);
+        TGraphicTab* onglet = OngletGraphique(QString::fromUtf16(c.Onglet));
+        ASSERT_NE(onglet, nullptr);
+        EXPECT_EQ(onglet->isEnabled(), c.OngletActif);
+        onglet->Cliquer();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Modes, c.Modes);
+        EXPECT_EQ(OngletCourant(), QString::fromUtf16(c.OngletApres));
+        EXPECT_EQ(Fenetre->Presentateur().OngletCourant(), QString::fromUtf16(c.OngletApres));
+        QWidget* fiche = Fenetre->findChild<QWidget*>(u"SkinPanelArrondi"_s)
+                             ->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(fiche ? fiche->objectName() : QString(), c.Fiche ? QString::fromUtf16(c.Fiche) : QString());
+        Fenetre.reset();
+    }
+}
+
+TEST_F(EcransFenetre, ADisplayButtonShowsItsScreenAndARefusedOneStaysUnpressed)
+{
+    CreerFenetre();
+    Reponse = Spr;
+    Fenetre->Presentateur().ApresDemarrage();
+    OngletGraphique(u"UTLS"_s)->Cliquer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Fenetre->ControleOnglets()->BoutonsAffichages().size(), 3u);
+    TKXFlatBoutonImageOptim* profils = BoutonAffichage(u"LST_PRF_UTIL"_s);
+    ASSERT_NE(profils, nullptr);
+    EXPECT_EQ(profils->toolTip(), u"Afficher les profils d'utilisation"_s);
+    Fenetre->ControleOnglets()->ClicBoutonAffichage(profils);
+    EXPECT_EQ(AffichageCourant(), u"LST_PRF_UTIL"_s);
+    EXPECT_EQ(Fenetre->Presentateur().AffichageCourant(u"UTLS"_s), u"LST_PRF_UTIL"_s);
+    EXPECT_NE(Fenetre->findChild<QWidget*>(u"TFicheProfilsUtilisateurs"_s), nullptr);
+    EXPECT_TRUE(BoutonAffichage(u"LST_PRF_UTIL"_s)->GetEnfonce());
+
+    // Locked, the display asks its tab's login; cancelled, the pressed button goes back.
+    Verrou->SetVerrouille(true);
+    QCoreApplication::processEvents();
+    Reponse = 0;
+    Modes.clear();
+    TKXFlatBoutonImageOptim* affectations = BoutonAffichage(u"AFF_UTL"_s);
+    ASSERT_NE(affectations, nullptr);
+    affectations->SetEnfonce(true);
+    Fenetre->ControleOnglets()->ClicBoutonAffichage(affectations);
+    EXPECT_EQ(Modes, std::vector<bool>{false});
+    EXPECT_EQ(AffichageCourant(), u"LST_PRF_UTIL"_s);
+    EXPECT_TRUE(BoutonAffichage(u"LST_PRF_UTIL"_s)->GetEnfonce());
+    EXPECT_EQ(Fenetre->findChild<QWidget*>(u"TFicheListesAffectationUtilisateurs"_s), nullptr);
 }
 
 TEST_F(EcransFenetre, AFiledScreenTakesThePlaceholdersPlaceAndIsGivenTheWindowsContext)
@@ -180,12 +323,50 @@ TEST_F(EcransFenetre, AFiledScreenTakesThePlaceholdersPlaceAndIsGivenTheWindowsC
     EXPECT_EQ(Fenetre->findChild<QLabel*>(u"EcranDepose"_s), nullptr);
 }
 
-TEST_F(EcransFenetre, TheMenuBarHoldsFileAndHelpOnly)
+class TEcranActualise : public QLabel, public IActualisable
+{
+public:
+    void Actualiser() override { ++Actualisations; }
+    int Actualisations = 0;
+};
+
+// The server given to the window: its notifications reach the screen shown and the state line.
+TEST_F(EcransFenetre, TheServerGivenToTheWindowRefreshesTheScreenShown)
+{
+    const QString classe = u"TFrameListeServeursPlanning"_s;
+    TEcranActualise* ecran = nullptr;
+    EnregistrerFicheAffichage(classe, [&](const TContexteFiche&) { return ecran = new TEcranActualise; });
+    Ref<TServeurFactice> serveur = CreerRef<TServeurFactice>();
+    CreerFenetre();
+    Fenetre->SetServeur(serveur.get());
+    Reponse = Spr;
+    Fenetre->Presentateur().ApresDemarrage();
+    RetirerFicheAffichage(classe);
+    ASSERT_NE(ecran, nullptr);
+    const int avant = ecran->Actualisations;
+    TGestionnaireInvocateursMultiples* g = serveur->GetGestionnaireInvocateurs();
+    g->GetInvocateur(TypeInfo<TEvenementChangementsClientsConnectes>())
+        ->GetInvocation<TEvenementChangementsClientsConnectes>()(TypeGenreChangementClientsConnectes{},
+                                                                 TypeTableauInfosConnexions{});
+    EXPECT_EQ(ecran->Actualisations, avant + 1);
+    Actif = false;
+    g->GetInvocateur(TypeInfo<TEvenementChangementActivationTcp>())
+        ->GetInvocation<TEvenementChangementActivationTcp>()(false);
+    EXPECT_EQ(Enfant<QLabel>(*Fenetre, u"LabelTitre"_s)->text(), u"Contrôleur ORVENTA désactivé"_s);
+    Fenetre.reset();
+}
+
+TEST_F(EcransFenetre, TheMenuBarHoldsFileAndHelpOnlyUntilTheUpdateCommandsShow)
 {
     CreerFenetre();
-    QStringList menus, commandes;
-    for (QAction* a : Fenetre->MainMenu()->actions())
-        menus << a->text();
+    const auto menusVisibles = [this] {
+        QStringList menus;
+        for (QAction* a : Fenetre->MainMenu()->actions())
+            if (a->isVisible())
+                menus << a->text();
+        return menus;
+    };
+    QStringList menus = menusVisibles(), commandes;
     for (QMenu* m : {Fenetre->MenuFichier(), Fenetre->MenuAide()})
         for (QAction* a : m->actions())
             if (!a->isSeparator())
@@ -193,6 +374,18 @@ TEST_F(EcransFenetre, TheMenuBarHoldsFileAndHelpOnly)
     EXPECT_EQ(menus, (QStringList{u"Fichier"_s, u"?"_s}));
     EXPECT_EQ(commandes, (QStringList{u"Modifier le mot de passe ..."_s, u"Quitter"_s, u"A propos ..."_s}));
     EXPECT_FALSE(Fenetre->MenuFichier()->isEnabled()) << "enabled by the start-up step";
+
+    auto* majAuto = Enfant<QAction>(*Fenetre, u"CmdActiverDesactiverMAJAuto"_s);
+    auto* maj = Enfant<QAction>(*Fenetre, u"CmdMAJOV"_s);
+    Fenetre->MettreAJourCommandesMAJ(true, u"Désactiver la mise à jour automatique"_s);
+    EXPECT_EQ(menusVisibles(), (QStringList{u"Fichier"_s, u"Assistance"_s, u"?"_s}));
+    EXPECT_TRUE(majAuto->isVisible());
+    EXPECT_EQ(majAuto->text(), u"Désactiver la mise à jour automatique"_s);
+    EXPECT_TRUE(maj->isVisible());
+    EXPECT_FALSE(maj->isEnabled()) << "nothing runs the update from the screens yet";
+    Fenetre->MettreAJourCommandesMAJ(false, QString());
+    EXPECT_EQ(menusVisibles(), (QStringList{u"Fichier"_s, u"?"_s}));
+    EXPECT_FALSE(majAuto->isVisible());
 }
 
 TEST_F(EcransFenetre, TheLoginInSuperUserMode)
@@ -243,11 +436,48 @@ TEST_F(EcransFenetre, TheAboutBox)
     SetPaysDistribution(pays);
     boite.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(boite.size(), QSize(345, 620));
+    EXPECT_EQ(ClientDialogue(boite)->size(), QSize(345, 620));
     auto* web = Enfant<QLabel>(boite, u"LabelWeb"_s);
     auto* libelle = Enfant<QLabel>(boite, u"Label1"_s);
     EXPECT_EQ(web->x(), libelle->x() + libelle->width() + 5);
     EXPECT_TRUE(ComparerReference(Image(boite), DossierReferences, u"apropos"_s));
+}
+
+// The rounded form draws each dialog's frame, but the dialog keeps its rules: the band's cross
+// and Escape end it as cancelled, rather than hiding the form inside an empty dialog.
+TEST_F(EcransFenetre, TheDialogsWearTheRoundedFormAndItsCrossCancelsThem)
+{
+    struct Cas
+    {
+        const char* Nom;
+        std::function<std::unique_ptr<QDialog>()> Creer;
+        QSize Client;
+        bool ParEchap;
+    };
+    const Cas cas[] = {
+        {"login", [] { return std::make_unique<TPasswordDlgSkinee>(); }, QSize(300, 150), true},
+        {"password", [] { return std::make_unique<TEcranMotDePasse>(); }, QSize(340, 190), false},
+        {"about", [] { return std::make_unique<TAboutBox>(); }, QSize(345, 620), true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::unique_ptr<QDialog> dialogue = c.Creer();
+        auto* forme = dialogue->findChild<TKXSkinFormArrondie*>(u"FormeArrondie"_s);
+        ASSERT_NE(forme, nullptr);
+        EXPECT_EQ(ClientDialogue(*dialogue)->size(), c.Client);
+        EXPECT_EQ(forme->BarreDeTitreSkin()->Caption(), dialogue->windowTitle());
+        EXPECT_TRUE(dialogue->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QTimer::singleShot(0, forme, [&] {
+            if (c.ParEchap) {
+                QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(forme, &echap);
+            } else {
+                forme->close();
+            }
+        });
+        EXPECT_EQ(dialogue->exec(), int(QDialog::Rejected));
+        EXPECT_TRUE(forme->isVisibleTo(dialogue.get())) << "the form stays in its dialog for the next showing";
+    }
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/JournalEvenements.h"
 #include "skin/model/I_GestionCacheImages.h"
+#include "skin/model/I_GestionSkin.h"
 #include "skin/model/I_MonsieurFiche.h"
+#include "skin/model/ImplGestionSkin.h"
 #include "tests/support/Rendu.h"
 
 using namespace orv;
@@ -94,6 +96,82 @@ TEST(MiseEnPlaceGraphique, RegistrationsComeInOrderAndAllGoAtStop)
     if (enregistree)
         TSingletonDictionnaireExtensions::AjouterExtension(IFabriqueEcransControleur::IID, enregistree.get());
     DefinirTestEcritureDossier(test);
+}
+
+// The shared folder's rights question comes before the screens' skin manager: a plain one is
+// registered while it is asked (the box would be grey without one) and goes after, refused or
+// not; a manager already there is used and left in place.
+TEST(MiseEnPlaceGraphique, TheRightsQuestionHasASkinManagerForItsOwnTimeOnly)
+{
+    ApplicationRendu();
+    ASSERT_NE(FabriqueEcransControleur(), nullptr);
+    const Ref<IInterface> avant = TSingletonDictionnaireExtensions::GetExtension(IGestionSkin::IID);
+    if (avant)
+        TSingletonDictionnaireExtensions::SupprimerExtension(IGestionSkin::IID);
+    struct Cas
+    {
+        const char* Nom;
+        bool DejaLa; // a skin manager registered before
+        bool ModeService;
+        int32_t Reponse; // 6 yes, 7 no
+        bool Questions;
+        bool Refus;
+    };
+    const Cas cas[] = {
+        {"answered no", false, false, 7, true, true},
+        {"mended", false, false, 6, true, false},
+        {"service", false, true, 6, false, true},
+        {"a manager already there", true, false, 6, true, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Ref<IGestionSkin> deja;
+        if (c.DejaLa) {
+            deja = Ref<IGestionSkin>(static_cast<IGestionSkin*>(Creer<TGestionSkinOutils>()));
+            TSingletonDictionnaireExtensions::AjouterExtension(IGestionSkin::IID, deja);
+        }
+        TMessagesEnregistres messages;
+        messages.Gestion->Reponse = c.Reponse;
+        bool inscriptible = false;
+        std::vector<bool> skinsPendantTests;
+        const auto test = DefinirTestEcritureDossier([&](const QString&) {
+            skinsPendantTests.push_back(GestionSkin() != nullptr);
+            return inscriptible;
+        });
+        IGestionSkin* pendantCorrection = nullptr;
+        const auto correction = DefinirCorrectionDroitsDossier([&](const QString&, const QString&) {
+            pendantCorrection = GestionSkin().get();
+            inscriptible = true;
+        });
+        bool refus = false;
+        try {
+            TApplicationOV::VerifierDossierPartage(c.ModeService);
+        } catch (const Exception&) {
+            refus = true;
+        }
+        DefinirTestEcritureDossier(test);
+        DefinirCorrectionDroitsDossier(correction);
+
+        EXPECT_EQ(refus, c.Refus);
+        EXPECT_EQ(messages.Gestion->Messages.size(), c.Questions ? 1u : 0u);
+        // The first test comes before the question, the second after it, inside its time.
+        ASSERT_FALSE(skinsPendantTests.empty());
+        EXPECT_EQ(skinsPendantTests.front(), c.DejaLa);
+        if (c.Questions) {
+            EXPECT_EQ(skinsPendantTests.back(), true);
+        }
+        if (c.Reponse == 6 && c.Questions) {
+            EXPECT_NE(pendantCorrection, nullptr);
+            if (c.DejaLa) {
+                EXPECT_EQ(pendantCorrection, deja.get());
+            }
+        }
+        EXPECT_EQ(GestionSkin().get(), deja.get()) << "what was there before, and nothing else";
+        if (c.DejaLa)
+            TSingletonDictionnaireExtensions::SupprimerExtension(IGestionSkin::IID);
+    }
+    if (avant)
+        TSingletonDictionnaireExtensions::AjouterExtension(IGestionSkin::IID, avant.get());
 }
 
 } // namespace

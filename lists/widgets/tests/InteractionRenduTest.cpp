@@ -5,6 +5,7 @@
 
 #include "lists/widgets/ZubWidgetListe.h"
 #include "skin/widgets/CurseursEcran.h"
+#include "skin/widgets/KXHint.h"
 #include "skin/widgets/Saisies.h"
 #include "skin/widgets/VclFanto.h"
 #include "tests/support/Rendu.h"
@@ -200,6 +201,25 @@ TEST_F(InteractionRendu, EditionEnPlace)
     EXPECT_EQ(l.GetLigneSelectionnee(1), 3u);
     EXPECT_EQ(l.OperationEnCours, 0);
     EXPECT_FALSE(l.EditionEnCours);
+}
+
+// The list's own hint goes to the hint manager, whose rules give grids the white rounded hint:
+// the grid says it is one, its Qt class being no grid class of the rules.
+TEST_F(InteractionRendu, TheListsHintShowsInTheWhiteRoundedHint)
+{
+    auto widget = Liste();
+    widget->Liste().Hint = QStringLiteral("Un conseil");
+    widget->Liste().ShowHint = true;
+    THintManager hints;
+    hints.SetDefautTypeHint(TClasseHint::TKXHintBulle);
+    QWidget* vue = widget->viewport();
+    EXPECT_EQ(hints.ClassePour(vue), TClasseHint::TKXHintArrondiBlanc);
+    QHelpEvent aide(QEvent::ToolTip, QPoint(20, 20), vue->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(vue, &aide);
+    ASSERT_NE(hints.HintAffiche(), nullptr);
+    EXPECT_NE(dynamic_cast<TKXHintArrondiBlanc*>(hints.HintAffiche()), nullptr);
+    EXPECT_EQ(static_cast<TKXHintArrondi*>(hints.HintAffiche())->Hint(), QStringLiteral("Un conseil"));
+    hints.Masquer();
 }
 
 } // namespace

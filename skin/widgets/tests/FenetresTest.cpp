@@ -173,6 +173,16 @@ TEST_F(Fenetres, GestionnaireChoisitLaFenetreDuHint)
     manager.AjouterAssociationObjetHint(&controle, TClasseHint::TKXHintArrondi);
     EXPECT_EQ(manager.ClassePour(&controle), TClasseHint::TKXHintArrondi);
     EXPECT_EQ(manager.ClassePour(&autre), TClasseHint::TKXHintArrondiBlanc);
+    // A control naming another class follows that class's rule, not its own; its own
+    // association still comes first.
+    QWidget grille;
+    grille.setProperty(ProprieteClasseHint, QStringLiteral("TZubStringList"));
+    manager.AjouterAssociationClasseHint("TZubStringList", TClasseHint::TKXHintArrondi);
+    EXPECT_EQ(manager.ClassePour(&grille), TClasseHint::TKXHintArrondi);
+    grille.setProperty(ProprieteClasseHint, QStringLiteral("TAucuneRegle"));
+    EXPECT_EQ(manager.ClassePour(&grille), TClasseHint::TKXHintBulle) << "a named class without rule: the default";
+    manager.AjouterAssociationObjetHint(&grille, TClasseHint::THintWindow);
+    EXPECT_EQ(manager.ClassePour(&grille), TClasseHint::THintWindow);
 
     // A tooltip event shows our window; a key leaves it while keys are not heard, a click hides it.
     controle.setToolTip(QStringLiteral("Un conseil"));

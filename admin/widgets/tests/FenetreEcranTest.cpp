@@ -1,0 +1,112 @@
+// The main window on a real X server (Xvfb, the test "admin_fenetre_ecran"): the login its
+// start-up step asks for is modal, over the window, and cancelling it leaves the controller
+// inactive behind a locked window. Offscreen places no window, so elsewhere this is skipped.
+
+#include "admin/model/tests/BaseAdminEssai.h"
+#include "admin/widgets/DialoguesAdmin.h"
+#include "admin/widgets/FormServeurLicences.h"
+#include "controller/VerrouillageAdmin.h"
+#include "serialisation/InvocateurMultiple.h"
+#include "skin/widgets/tests/EcranReelEssai.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTimer>
+
+using namespace orv;
+using namespace orv::essai;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool SurXvfbFenetre()
+{
+    return SurEcranReelXvfb() && QGuiApplication::platformName() == "xcb"_L1;
+}
+
+// Runs the loop until ACondition holds, 5 s at most.
+bool AttendreFenetre(const std::function<bool()>& ACondition)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ACondition() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return ACondition();
+}
+
+class FenetreEcranReel : public BaseAdminEssai
+{
+protected:
+    void SetUp() override
+    {
+        if (!SurXvfbFenetre())
+            GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_fenetre_ecran)";
+        BaseAdminEssai::SetUp();
+        TIdentificationAdministrateur::OublierLoginMemorise();
+        Persistance = CreerRef<TPersistanceParametresApplicatif>(BaseAdminEssai::Dossier.filePath(u"p.xcfg"_s),
+                                                                 Ref<IRecuperateurConfiguration>());
+        Persistance->Charger();
+        Verrou =
+            CreerRef<TVerrouillageApplicationOV>(&Gestionnaire, Ref<IControleurActiviteUtilisateur>(), Persistance);
+    }
+    void TearDown() override
+    {
+        Fenetre.reset();
+        Verrou = Ref<TVerrouillageApplicationOV>();
+        TIdentificationAdministrateur::OublierLoginMemorise();
+        if (SurXvfbFenetre())
+            BaseAdminEssai::TearDown();
+    }
+
+    TGestionnaireInvocateursMultiples Gestionnaire;
+    Ref<TPersistanceParametresApplicatif> Persistance;
+    Ref<TVerrouillageApplicationOV> Verrou;
+    std::unique_ptr<TFormServeurLicences> Fenetre;
+    bool Actif = false;
+};
+
+TEST_F(FenetreEcranReel, TheStartUpLoginIsModalOverTheWindowAndCancellingItLeavesItLocked)
+{
+    TypeServicesFenetrePrincipale s;
+    s.Verrou = Verrou.get();
+    s.Connecte = Verrou.get();
+    s.Gestionnaire = &Gestionnaire;
+    s.ServeurActif = [this] { return Actif; };
+    s.Activer = [this] { return Actif = true; };
+    s.ModeService = [] { return false; };
+    s.TitreApplication = [] { return u"ORVENTA Contrôleur"_s; };
+    s.AvecServeursDonnees = [] { return true; };
+    // The window's own login: the skinned dialog over the real user base.
+    Fenetre = std::make_unique<TFormServeurLicences>(s);
+    Fenetre->setGeometry(60, 60, 520, 380);
+    Fenetre->show();
+    ASSERT_TRUE(AttendreFenetre([this] { return Fenetre->isVisible() && Fenetre->mapToGlobal(QPoint()).x() > 0; }));
+
+    QRect dialogue, fenetre;
+    bool modal = false, parent = false;
+    QTimer::singleShot(0, Fenetre.get(), [&] {
+        ASSERT_TRUE(
+            AttendreFenetre([] { return dynamic_cast<TPasswordDlgSkinee*>(QApplication::activeModalWidget()); }));
+        QWidget* login = QApplication::activeModalWidget();
+        ASSERT_TRUE(AttendreFenetre([login] { return login->isVisible() && login->mapToGlobal(QPoint()).x() > 0; }));
+        dialogue = login->frameGeometry();
+        fenetre = Fenetre->frameGeometry();
+        modal = login->isModal();
+        parent = login->parentWidget() == Fenetre.get();
+        static_cast<QDialog*>(login)->reject();
+    });
+    Fenetre->Presentateur().ApresDemarrage();
+
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(parent);
+    EXPECT_TRUE(fenetre.contains(dialogue.center())) << "the login lies over the window: " << dialogue.x() << ","
+                                                     << dialogue.y() << " in " << fenetre.x() << "," << fenetre.y();
+    EXPECT_FALSE(Actif);
+    EXPECT_TRUE(Verrou->EstVerrouille());
+    EXPECT_TRUE(Fenetre->findChild<QLabel*>(u"LabelTitre"_s)->text().endsWith(u"désactivé"_s));
+    EXPECT_TRUE(Fenetre->findChild<QWidget*>(u"PanelControleurVerrouille"_s)->isVisible());
+}
+
+} // namespace
