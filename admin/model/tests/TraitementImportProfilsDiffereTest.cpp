@@ -4,7 +4,9 @@
 
 #include "admin/model/TraitementImportProfilsDiffere.h"
 #include "admin/model/tests/BaseAdminEssai.h"
+#include "controller/GestionPublicationControleur.h"
 #include "controller/VerrouillageAdmin.h"
+#include "controller/tests/ServeurFactice.h"
 
 #include <QFile>
 
@@ -37,12 +39,17 @@ protected:
         };
         services.Connecte = Connecte.get();
         services.Gestion = Gestion.get();
+        services.Serveur = Serveur.get();
+        services.Publication = Publication.get();
         Ref<TTraitementImportProfilsDiffere> traitement =
             CreerRef<TTraitementImportProfilsDiffere>(u"2024"_s, Spr, std::move(services));
         return traitement->Executer();
     }
 
     Ref<TConnecteImportFactice> Connecte = CreerRef<TConnecteImportFactice>();
+    Ref<TServeurFactice> Serveur = CreerRef<TServeurFactice>();
+    Ref<TGestionPublicationControleur> Publication =
+        CreerRef<TGestionPublicationControleur>(Serveur, Ref<IStockageParametresConnexionServeur>());
     QString Propose;
 };
 
@@ -63,7 +70,7 @@ TEST_F(ImportProfilsEssai, AnnulationEtMauvaisFichierNeChangentRien)
         ASSERT_EQ(Messages().Messages.size(), 1u);
         EXPECT_EQ(Messages().Messages[0].Genre, GMS_NoticeErreur);
         EXPECT_EQ(Connecte->Numero, 1u);
-        EXPECT_NE(Base, nullptr);
+        EXPECT_EQ(Serveur->Desactivations, 0);
         EXPECT_NE(Groupe(u"Modification"_s), 0u);
     }
     EXPECT_EQ(FichierProfilsPropose(u"../x"_s), FichierProfilsPropose(QString()));
@@ -74,6 +81,7 @@ TEST_F(ImportProfilsEssai, UnFichierDeProfilsRemplaceLaBaseApresConfirmation)
     const QString copie = Dossier.filePath(u"ancien.Profils"_s);
     ASSERT_TRUE(QFile::copy(Gestion->GetNomFichier(), copie));
     ASSERT_TRUE(SupprimerUtilisateur(Standard));
+    Serveur->Actif = false;
 
     Messages().Reponse = 7;
     EXPECT_FALSE(Executer(copie));
@@ -91,6 +99,25 @@ TEST_F(ImportProfilsEssai, UnFichierDeProfilsRemplaceLaBaseApresConfirmation)
     TypeLoginChiffre alice;
     alice.SetEnClair(u"alice"_s);
     EXPECT_NE(utilisateurs->NumeroParLogin(alice), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// An active server is told of in the question, stopped for the replacement and started again.
+TEST_F(ImportProfilsEssai, UnServeurActifEstArreteAutourDuRemplacement)
+{
+    const QString copie = Dossier.filePath(u"ancien.Profils"_s);
+    ASSERT_TRUE(QFile::copy(Gestion->GetNomFichier(), copie));
+    Serveur->Actif = true;
+    EXPECT_TRUE(Executer(copie));
+    ASSERT_FALSE(Messages().Messages.empty());
+    EXPECT_TRUE(Messages().Messages[0].Texte.contains(u"\r\nPour cela le contrôleur va être désactivé.\r\n"_s));
+    EXPECT_EQ(Serveur->Desactivations, 1);
+    EXPECT_EQ(Serveur->Activations, 1);
+    EXPECT_TRUE(Serveur->Actif);
+    EXPECT_EQ(Connecte->Numero, 0u);
 }
 
 } // namespace
