@@ -14,6 +14,7 @@
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/Saisies.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 namespace orv {
@@ -75,6 +76,29 @@ void DessinerTitreProfils(TZubStringList& L, QRect& ARect, const QString& ATitre
     DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
     L.GetCanvasDessin()->Font.setBold(false);
 }
+
+// A press on a control that has no click of its own (the delay's edit, the label after it).
+class TClicProfils : public QObject
+{
+public:
+    TClicProfils(QWidget* AControle, std::function<void()> AClic) : QObject(AControle), FClic(std::move(AClic))
+    {
+        AControle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
+    {
+        if (AEvenement->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(AObjet)->isEnabled()) {
+            FClic();
+            return true;
+        }
+        return QObject::eventFilter(AObjet, AEvenement);
+    }
+
+private:
+    std::function<void()> FClic;
+};
 
 } // namespace
 
@@ -252,6 +276,12 @@ void TFicheProfilsUtilisateurs::CreerBoites()
     FLabelDelai->setAlignment(Qt::AlignCenter);
     FLabelFinDeconnexion = LibelleProfils(FGBDeconnexion, QStringLiteral("LabelFinDeconnexionAutomatique"), apres);
     FLabelFinDeconnexion->setWordWrap(false);
+    FLabelDelai->setAttribute(Qt::WA_TransparentForMouseEvents);
+    new TClicProfils(FEditDelai, [this] { SaisirDelai(); });
+    new TClicProfils(FLabelFinDeconnexion, [this] {
+        if (FCBDeconnexion->isEnabled())
+            FCBDeconnexion->SetChecked(!FCBDeconnexion->Checked());
+    });
 }
 
 TKXSkinCheckBox* TFicheProfilsUtilisateurs::Case(const QString& ANom) const
@@ -367,6 +397,18 @@ void TFicheProfilsUtilisateurs::AfficherDeconnexionAutomatique()
     FCBDeconnexion->SetCheckedSansClic(etat.Coche);
     FEditDelai->setEnabled(etat.EditActif);
     FLabelDelai->setText(QString::number(etat.Minutes));
+}
+
+void TFicheProfilsUtilisateurs::SaisirDelai()
+{
+    if (!FPresentateur.ProfilLisible())
+        return;
+    int valeur = int(FPresentateur.EtatDeconnexion().Minutes);
+    TypeToucheDeValidation touche{};
+    if (SaisirEntierDansFacade(FEditDelai, false, 0, DelaiDeconnexionMaxMinutes, true, true, nullptr, touche, valeur,
+                               false))
+        FPresentateur.SaisirDelaiDeconnexion(valeur);
+    AfficherDeconnexionAutomatique();
 }
 
 void TFicheProfilsUtilisateurs::DisposerNotation()

@@ -41,6 +41,8 @@ public:
     void SelectionnerProfil(uint32_t ANumero);
     void SelectionnerCategorie(int ALigne);
     void CliquerCase(const QString& ANom);
+    // The delay typed in place over its edit, in minutes.
+    void SaisirDelai();
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

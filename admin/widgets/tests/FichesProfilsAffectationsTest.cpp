@@ -14,6 +14,7 @@
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 using namespace orv;
 using namespace orv::essai;
@@ -77,6 +78,19 @@ TEST_F(FichesProfils, ProfilDeModificationSurLesGeneralites)
     impressions->SetChecked(false);
     EXPECT_FALSE(LireDroitsProfil(GroupeModification).Droits[41]);
     EXPECT_FALSE(impressions->Checked());
+
+    // The words after the delay tick the disconnection as its box does, and the delay follows.
+    auto* fin = Profils->findChild<QWidget*>(u"LabelFinDeconnexionAutomatique"_s);
+    ASSERT_NE(fin, nullptr);
+    EXPECT_FALSE(Profils->findChild<QWidget*>(u"EditDelaiDeconnexion"_s)->isEnabled());
+    QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(fin, &relache);
+    TypeGroupeUtilisateurs g;
+    Base->XiGroupeUtilisateurs()->GetArticle(GroupeModification, g);
+    EXPECT_TRUE(g.DeconnexionAuto);
+    EXPECT_TRUE(Profils->CaseDeconnexion()->Checked());
+    EXPECT_TRUE(Profils->findChild<QWidget*>(u"EditDelaiDeconnexion"_s)->isEnabled());
 }
 
 TEST_F(FichesProfils, ProfilDeConsultation)
