@@ -67,16 +67,17 @@ void TFicheListesAffectationUtilisateurs::CreerListes()
     TZubStringList& p = FListePlannings->Liste();
     p.SetZubOptions(AvecMultiSelec);
     p.SetFixedCols(0);
-    p.AjouterColonne(QString(), 24, QString(), {},
-                     [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-                         const int ligne = L.LigneDonnee(ARow);
-                         if (ligne < 1 || ligne > int(FPlannings.size()))
-                             return;
-                         const QImage image = ImageAffectations(ImageEtatPlanning(FPlannings[size_t(ligne - 1)]));
-                         L.GetCanvasDessin()->Draw(ARect.left() + (ARect.width() - image.width()) / 2, ARect.top() + 2,
-                                                   image);
-                     },
-                     {}, {});
+    // The state column shows no title, but the list files its columns by name.
+    p.AjouterColonne(
+        QStringLiteral("Etat"), 24, QString(), {},
+        [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+            const int ligne = L.LigneDonnee(ARow);
+            if (ligne < 1 || ligne > int(FPlannings.size()))
+                return;
+            const QImage image = ImageAffectations(ImageEtatPlanning(FPlannings[size_t(ligne - 1)]));
+            L.GetCanvasDessin()->Draw(ARect.left() + (ARect.width() - image.width()) / 2, ARect.top() + 2, image);
+        },
+        {}, [](TZubStringList&, int32_t, int32_t, QRect&, TListZubDrawState) {});
     p.AjouterColonne(
         TitreColonnePlanning(1), 200, QString(), {},
         [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {

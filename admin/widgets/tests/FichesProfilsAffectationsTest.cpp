@@ -153,6 +153,49 @@ TEST_F(FichesProfils, AffectationsDUnPlanning)
     EXPECT_TRUE(ComparerReference(Capturer(*Affectations), u"admin/widgets"_s, u"affectations-planning"_s, {0, 8}));
 }
 
+// The list's drops reach the presenter with the rows under the point: onto a profile, onto a
+// user's line (that user's profile), and outside the list, which removes the assignment.
+TEST_F(FichesProfils, LesDepotsDeLaListeDesUtilisateurs)
+{
+    ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeAdministration, ServeurEnService));
+    ASSERT_TRUE(AffecterUtilisateurGroupe(Standard, GroupeModification, ServeurEnService));
+    Affectations = std::make_unique<TFicheListesAffectationUtilisateurs>(nullptr, &Olive);
+    Affectations->SetUtilisateurConnecte(Spr);
+    Affectations->resize(720, 360);
+    Affectations->show();
+    Affectations->SelectionnerPlannings({ServeurEnService});
+    Montrer();
+    TZubStringList& u = Affectations->ListeUtilisateurs()->Liste();
+    EXPECT_TRUE(Messages().Messages.empty());
+    auto groupeDe = [&](uint32_t AUtilisateur) {
+        TypeAffectationUtilisateur a;
+        return Base->XiAffectationUtilisateur()->NumeroAffectation(AUtilisateur, ServeurEnService, a)
+                   ? a.NumeroGroupeUtilisateurs
+                   : 0u;
+    };
+    // Rows: Administration, adm, Modification, alice, Consultation.
+    auto deposer = [&](uint32_t ALigneSelectionnee, QPoint APoint) {
+        u.ViderSelection();
+        u.SelectionnerLigne(ALigneSelectionnee);
+        u.SurDeplacement(u, TMouseButton::mbLeft, 0, APoint.x(), APoint.y());
+    };
+    auto centre = [&](int ALigne) { return u.RectangleCellule(0, ALigne + u.FixedRows() - 1).center(); };
+
+    deposer(4, centre(1));
+    EXPECT_EQ(groupeDe(Standard), GroupeModification);
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_EQ(Messages().Messages[0].Titre, u"Affectation impossible !"_s);
+
+    deposer(2, centre(4));
+    EXPECT_EQ(groupeDe(AdminPotentiel), GroupeModification);
+    // Reloaded: Administration, Modification, adm, alice, Consultation.
+    deposer(4, centre(5));
+    EXPECT_EQ(groupeDe(Standard), Groupe(u"Consultation"_s));
+    deposer(3, QPoint(-20, 10));
+    EXPECT_EQ(groupeDe(AdminPotentiel), 0u);
+    EXPECT_EQ(u.RowCount(), 1 + 4);
+}
+
 TEST_F(FichesProfils, LesEcransSontClassesSousLeurAffichage)
 {
     EnregistrerFicheProfilsUtilisateurs();
