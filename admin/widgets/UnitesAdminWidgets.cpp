@@ -1,4 +1,6 @@
 #include "admin/widgets/FabriqueEcransControleur.h"
+#include "admin/widgets/FicheListesAffectationUtilisateurs.h"
+#include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/Unites.h"
 
@@ -24,6 +26,9 @@ void FinaliserFabriqueEcrans()
 // Units append their rows here in the order their initialisations depend on each other.
 TypeUnite GUnites[] = {
     {"FabriqueEcransControleur", &InitialiserFabriqueEcrans, &FinaliserFabriqueEcrans},
+    {"EcrListeProfilsUtilisateurs", &EnregistrerFicheProfilsUtilisateurs, &RetirerFicheProfilsUtilisateurs},
+    {"EcrListesAffectationUtilisateurs", &EnregistrerFicheListesAffectationUtilisateurs,
+     &RetirerFicheListesAffectationUtilisateurs},
 };
 } // namespace
 

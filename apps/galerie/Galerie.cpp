@@ -30,6 +30,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageEcransVerrou},
         {QStringLiteral("ecrans-fenetre"),
          QStringLiteral("Fenêtre principale, identification, mot de passe et à propos"), RendrePageEcransFenetre},
+        {QStringLiteral("ecrans-profils"),
+         QStringLiteral("Profils d'utilisation, leurs autorisations et les affectations"), RendrePageEcransProfils},
     };
     return pages;
 }
