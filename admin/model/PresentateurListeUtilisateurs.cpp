@@ -84,7 +84,11 @@ TXiAffUtilisateur::TXiAffUtilisateur()
     FIndexRang = CreerIndex(false, {QStringLiteral("Rang")});
 }
 
-TPresentateurListeUtilisateurs::TPresentateurListeUtilisateurs() : FTable(std::make_unique<TXiAffUtilisateur>()) {}
+TPresentateurListeUtilisateurs::TPresentateurListeUtilisateurs() : FTable(std::make_unique<TXiAffUtilisateur>())
+{
+    // A login set from the empty text, not a default one, which has no clear text to give.
+    FLoginEnAttente.SetEnClair(QString());
+}
 
 TPresentateurListeUtilisateurs::~TPresentateurListeUtilisateurs() = default;
 

@@ -336,6 +336,7 @@ TEST_F(ListeUtilisateurs, ClashesAreRefusedAndWriteNothing)
 
 TEST_F(ListeUtilisateurs, CreationWalkKeepsTheLoginAndForgetsTheNameOnCancel)
 {
+    EXPECT_EQ(Presentateur.TexteCreation(C::Login), QString());
     // Login, name, then the first name cancelled: nothing is created.
     EXPECT_TRUE(Presentateur.ValiderSaisie(C::Login, 0, true, u" bob "_s, true));
     EXPECT_EQ(Presentateur.TexteCreation(C::Login), u"bob"_s);
