@@ -137,6 +137,7 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* AParent, TKXbsSkinData
     FPanelRecuperer->setObjectName(QStringLiteral("PanelRecupererUtilisateurs"));
     FLabelRecuperer = new QLabel(EcrListeUtilisateurs_RS_RecupererUtilisateurs(), FPanelRecuperer);
     FLabelRecuperer->setObjectName(QStringLiteral("LabelRecupererUtilisateurs"));
+    FLabelRecuperer->setFont(QFont(QStringLiteral("Arial"), 9));
     FVersions = new TKXbsSkinComboBox(FPanelRecuperer);
     FVersions->setObjectName(QStringLiteral("CBVersions"));
     FVersions->addItems(TPresentateurListeUtilisateurs::VersionsPrecedentes());
@@ -310,10 +311,11 @@ void TFicheListeUtilisateurs::Disposer()
     const int largeurListe = std::min(FListe->GetLargeurIdeale(), largeur - 10);
     FListe->setGeometry(5, 24 + 5, std::max(largeurListe, 0), std::max(hauteurListe, 0));
     const int y = height() - hautBas + 4;
-    FPanelRecuperer->setGeometry(5, y, 420, 24);
-    FLabelRecuperer->setGeometry(0, 3, 290, 18);
-    FVersions->setGeometry(292, 0, 80, 22);
-    FBtnValider->setGeometry(376, 2, 18, 18);
+    const int largeurLabel = FLabelRecuperer->fontMetrics().horizontalAdvance(FLabelRecuperer->text()) + 6;
+    FPanelRecuperer->setGeometry(5, y, largeurLabel + 110, 24);
+    FLabelRecuperer->setGeometry(0, 3, largeurLabel, 18);
+    FVersions->setGeometry(largeurLabel, 0, 80, 22);
+    FBtnValider->setGeometry(largeurLabel + 84, 2, 18, 18);
     const int droite = 5 + std::max(largeurListe, 0);
     FBtnImporter->setGeometry(droite - 100, y, 100, 22);
     FBtnImportAscii->setGeometry(droite - 204, y, 100, 22);

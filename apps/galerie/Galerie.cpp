@@ -30,6 +30,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageEcransVerrou},
         {QStringLiteral("ecrans-fenetre"),
          QStringLiteral("Fenêtre principale, identification, mot de passe et à propos"), RendrePageEcransFenetre},
+        {QStringLiteral("ecrans-utilisateurs"), QStringLiteral("Liste des utilisateurs et choix des utilisateurs"),
+         RendrePageEcransUtilisateurs},
     };
     return pages;
 }
