@@ -1,6 +1,7 @@
 #include "admin/widgets/FabriqueEcransControleur.h"
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
+#include "admin/widgets/FicheListeUtilisateurs.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/Unites.h"
 
@@ -29,6 +30,7 @@ TypeUnite GUnites[] = {
     {"EcrListeProfilsUtilisateurs", &EnregistrerFicheProfilsUtilisateurs, &RetirerFicheProfilsUtilisateurs},
     {"EcrListesAffectationUtilisateurs", &EnregistrerFicheListesAffectationUtilisateurs,
      &RetirerFicheListesAffectationUtilisateurs},
+    {"FicheListeUtilisateurs", &InitialiserFicheListeUtilisateurs, &FinaliserFicheListeUtilisateurs},
 };
 } // namespace
 

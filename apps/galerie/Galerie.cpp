@@ -32,6 +32,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          QStringLiteral("Fenêtre principale, identification, mot de passe et à propos"), RendrePageEcransFenetre},
         {QStringLiteral("ecrans-profils"),
          QStringLiteral("Profils d'utilisation, leurs autorisations et les affectations"), RendrePageEcransProfils},
+        {QStringLiteral("ecrans-utilisateurs"), QStringLiteral("Liste des utilisateurs et choix des utilisateurs"),
+         RendrePageEcransUtilisateurs},
     };
     return pages;
 }

@@ -56,5 +56,6 @@ std::vector<TypeVignette> RendrePageAttente();
 std::vector<TypeVignette> RendrePageEcransVerrou();
 std::vector<TypeVignette> RendrePageEcransFenetre();
 std::vector<TypeVignette> RendrePageEcransProfils();
+std::vector<TypeVignette> RendrePageEcransUtilisateurs();
 
 } // namespace galerie

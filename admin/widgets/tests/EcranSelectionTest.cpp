@@ -1,0 +1,151 @@
+// The user picker as it runs: nobody to offer opens no window; "Valider" assigns the selected
+// rows (none: nothing, still validated), "Fermer" nothing; the window's look; and, on a real X
+// server (the test "admin_selection_ecran"), the window placed beside the list it was asked from.
+
+#include "admin/widgets/EcranSelection.h"
+#include "admin/model/tests/BaseAdminEssai.h"
+#include "lists/widgets/CadreListeSelec.h"
+#include "lists/widgets/ListeUtilisateursExemple.h"
+#include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/Rendu.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+
+using namespace orv;
+using namespace orv::essai;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EcranSelection : public BaseAdminEssai
+{
+protected:
+    static void SetUpTestSuite() { ApplicationRendu(); }
+    void SetUp() override
+    {
+        ApplicationRendu();
+        BaseAdminEssai::SetUp();
+        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
+    }
+    // The picker open once its loop runs: AAction acts on it, and the loop ends by it.
+    bool Choisir(uint32_t AGroupe, const std::function<void(TEcranSelec&)>& AAction)
+    {
+        QTimer::singleShot(0, [AAction] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* ecran = dynamic_cast<TEcranSelec*>(w); ecran && ecran->isVisible()) {
+                    AAction(*ecran);
+                    return;
+                }
+            ADD_FAILURE() << "no picker shown";
+        });
+        return SelectionnerUtilisateursAAffecter(nullptr, AGroupe, ServeurEnService);
+    }
+    uint32_t GroupeDe(uint32_t AUtilisateur)
+    {
+        return Base->XiAffectationUtilisateur()->NumeroGroupe(AUtilisateur, ServeurEnService);
+    }
+};
+
+TEST_F(EcranSelection, ValidatingAssignsTheSelectionAndClosingNothing)
+{
+    struct Cas
+    {
+        const char* Nom;
+        std::vector<int32_t> Lignes; // of the offer: adm, alice
+        bool Valider;
+        bool Reponse;
+        uint32_t GroupeAdm, GroupeAlice;
+    };
+    const Cas cas[] = {
+        {"Fermer", {1}, false, false, 0, 0},
+        {"Valider with nothing selected", {}, true, true, 0, 0},
+        {"Valider with alice", {1}, true, true, 0, 0},
+    };
+    for (const Cas& c : cas) {
+        const bool reponse = Choisir(GroupeModification, [&c](TEcranSelec& AEcran) {
+            EXPECT_EQ(AEcran.ListeSelection().Modele().NombreLignes(), 2) << c.Nom;
+            AEcran.ListeSelection().Modele().SetSelection(c.Lignes);
+            if (c.Valider)
+                AEcran.Valider();
+            else
+                AEcran.Fermer();
+        });
+        EXPECT_EQ(reponse, c.Reponse) << c.Nom;
+        EXPECT_EQ(GroupeDe(AdminPotentiel), c.GroupeAdm) << c.Nom;
+    }
+    // The last case assigned alice (row 2 of the model's rows from 0 is the offer's row 2).
+    EXPECT_EQ(GroupeDe(Standard), GroupeModification);
+    EXPECT_TRUE(Messages().Messages.empty());
+}
+
+TEST_F(EcranSelection, NobodyToOfferOpensNoWindow)
+{
+    ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeModification, ServeurEnService));
+    EXPECT_FALSE(SelectionnerUtilisateursAAffecter(nullptr, GroupeAdministration, ServeurEnService));
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_EQ(Messages().Messages[0].Texte, u"Pas d'administrateur disponible."_s);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(dynamic_cast<TEcranSelec*>(w), nullptr);
+}
+
+TEST_F(EcranSelection, Looks)
+{
+    ASSERT_TRUE(PolicesRenduPresentes());
+    TOffreSelectionUtilisateurs offre(GroupeModification, ServeurEnService);
+    ASSERT_TRUE(offre.RemplirSelection());
+    TEcranSelec ecran(nullptr, offre, &SkinOliveExemple());
+    ecran.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ComparerReference(Capturer(ecran), u"admin/widgets"_s, u"selection-utilisateurs"_s));
+}
+
+// Runs the loop until ACondition holds, 5 s at most.
+bool AttendreEcranSelection(const std::function<bool()>& ACondition)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ACondition() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return ACondition();
+}
+
+class EcranSelectionReel : public BaseAdminEssai
+{
+protected:
+    void SetUp() override
+    {
+        if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1)
+            GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_selection_ecran)";
+        BaseAdminEssai::SetUp();
+    }
+};
+
+TEST_F(EcranSelectionReel, OpensBesideTheListItWasAskedFrom)
+{
+    QWidget fenetre;
+    fenetre.setGeometry(20, 60, 300, 300);
+    QWidget* liste = new QWidget(&fenetre);
+    liste->setGeometry(10, 40, 200, 200);
+    fenetre.show();
+    ASSERT_TRUE(AttendreEcranSelection([&] { return fenetre.isVisible() && liste->mapToGlobal(QPoint()).x() > 0; }));
+    const QRect ancre(liste->mapToGlobal(QPoint(0, 0)), liste->size());
+    QRect place;
+    QTimer::singleShot(0, [&place] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* ecran = dynamic_cast<TEcranSelec*>(w); ecran && ecran->isVisible()) {
+                AttendreEcranSelection([ecran] { return ecran->geometry().x() > 0; });
+                place = ecran->frameGeometry();
+                ecran->Fermer();
+            }
+    });
+    EXPECT_FALSE(SelectionnerUtilisateursAAffecter(liste, GroupeModification, ServeurEnService));
+    // On the list's right, 12 pixels above its top.
+    EXPECT_EQ(place.left(), ancre.left() + ancre.width());
+    EXPECT_EQ(place.top(), ancre.top() - 12);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The users list as it shows: SPR, alice and bob with the supervisor's grey cells, the Adm.
+// tick, the password lock, the masked and the missing password; the frame filed for its display
+// and its cells' edit procedures reaching the rules.
+
+#include "admin/widgets/FicheListeUtilisateurs.h"
+#include "admin/model/tests/BaseAdminEssai.h"
+#include "admin/widgets/FichesAffichage.h"
+#include "lists/widgets/KXSkinListe.h"
+#include "lists/widgets/ListeUtilisateursExemple.h"
+#include "tests/support/Rendu.h"
+
+#include <QCoreApplication>
+
+using namespace orv;
+using namespace orv::essai;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ConnecteFicheUtilisateurs : public TObjetInterfacable, public IUtilisateurConnecte
+{
+    ORV_CLASSE(ConnecteFicheUtilisateurs, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IUtilisateurConnecte)
+public:
+    uint32_t GetNumeroUtilisateur() override { return Numero; }
+    void SetNumeroUtilisateur(uint32_t A) override { Numero = A; }
+    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
+    uint32_t Numero = 0;
+};
+
+class EcranListeUtilisateurs : public BaseAdminEssai
+{
+protected:
+    static void SetUpTestSuite() { ApplicationRendu(); }
+    void SetUp() override
+    {
+        ApplicationRendu();
+        ASSERT_TRUE(PolicesRenduPresentes());
+        BaseAdminEssai::SetUp();
+        // SPR, alice (a password, free to change it) and bob (potential administrator, locked,
+        // no password).
+        ASSERT_TRUE(SupprimerUtilisateur(AdminPotentiel));
+        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
+        ASSERT_TRUE(ModifierMDPModifiableUtilisateur(Standard, true));
+        ASSERT_TRUE(ModifierNomUtilisateur(Standard, u"Durand"_s));
+        ASSERT_TRUE(ModifierPrenomUtilisateur(Standard, u"Alice"_s));
+        ASSERT_TRUE(ModifierTelephoneFixeUtilisateur(Standard, u"0102030405"_s));
+        GetServiceUtilisateurDeBase(Base)->Creer(u"M."_s, u"Martin"_s, u"Bob"_s, essai_uti::Login(u"bob"_s),
+                                                 TypeGenreUtilisateur::GU_Standard, Bob);
+        ASSERT_NE(Bob, 0u);
+        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Bob, true));
+        ASSERT_TRUE(ModifierMDPModifiableUtilisateur(Bob, false));
+        GetServiceUtilisateurDeBase(Base)->ModifierEmail(Bob, u"bob@exemple.fr"_s);
+        Connecte = CreerRef<ConnecteFicheUtilisateurs>();
+        Connecte->Numero = Spr;
+    }
+    void TearDown() override
+    {
+        Fiche.reset();
+        BaseAdminEssai::TearDown();
+    }
+    void Montrer()
+    {
+        Fiche = std::make_unique<TFicheListeUtilisateurs>(nullptr, &SkinOliveExemple());
+        Fiche->SetUtilisateurConnecte(Connecte.get());
+        Fiche->resize(900, 200);
+        Fiche->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // The skin's ground of cells that take no entry.
+    const QColor Gris = QColor(0xfe, 0xff, 0xd9);
+    uint32_t Bob = 0;
+    Ref<ConnecteFicheUtilisateurs> Connecte;
+    std::unique_ptr<TFicheListeUtilisateurs> Fiche;
+};
+
+TEST_F(EcranListeUtilisateurs, SupervisorSeesGreyCellsTickLockAndMasks)
+{
+    Montrer();
+    EXPECT_EQ(Fiche->Liste().Liste().RowCount(), 2 + 3);
+    const QImage image = Capturer(Fiche->Liste());
+    // Beside the picture, the grounds that carry the rule: alice's Adm. is the supervisor's to
+    // change, his own login is not.
+    EXPECT_EQ(Pixel(image, 322, 44), QColor(Qt::white));
+    EXPECT_EQ(Pixel(image, 40, 92), Gris);
+    EXPECT_EQ(Pixel(image, 500, 92), QColor(Qt::white));
+    EXPECT_TRUE(ComparerReference(image, u"admin/widgets"_s, u"liste-utilisateurs-spr"_s));
+}
+
+TEST_F(EcranListeUtilisateurs, APotentialAdministratorSeesMoreGrey)
+{
+    ASSERT_TRUE(AffecterUtilisateurGroupe(Bob, GroupeAdministration, ServeurEnService));
+    Connecte->Numero = Bob;
+    Connecter(Bob);
+    Montrer();
+    const QImage image = Capturer(Fiche->Liste());
+    EXPECT_EQ(Pixel(image, 322, 44), Gris);
+    EXPECT_EQ(Pixel(image, 500, 92), Gris);
+    EXPECT_EQ(Pixel(image, 560, 44), QColor(Qt::white));
+    EXPECT_TRUE(ComparerReference(image, u"admin/widgets"_s, u"liste-utilisateurs-adm"_s));
+}
+
+TEST_F(EcranListeUtilisateurs, FiledForItsDisplayWithItsControls)
+{
+    TypeServicesFenetrePrincipale services;
+    services.Connecte = Connecte.get();
+    InitialiserFicheListeUtilisateurs();
+    QWidget parent;
+    std::unique_ptr<QWidget> fiche(
+        CreerFicheAffichage(u"TFicheListeUtilisateurs"_s, TContexteFiche{&parent, nullptr, &services}));
+    ASSERT_NE(fiche, nullptr);
+    EXPECT_NE(dynamic_cast<TFicheListeUtilisateurs*>(fiche.get()), nullptr);
+    for (const QString& nom : {u"ListeUtilisateurs"_s, u"PanelTitre"_s, u"PanelRecupererUtilisateurs"_s,
+                               u"CBVersions"_s, u"BtnValider"_s, u"BtnImporter"_s, u"BtnImportAscii"_s})
+        EXPECT_NE(fiche->findChild<QWidget*>(nom), nullptr) << nom.toStdString();
+    auto* liste = dynamic_cast<TFicheListeUtilisateurs*>(fiche.get());
+    EXPECT_TRUE(liste->Presentateur().SuperviseurConnecte());
+    EXPECT_EQ(liste->Presentateur().NombreLignes(), 3);
+}
+
+TEST_F(EcranListeUtilisateurs, ACellsEditProcedureRunsTheRules)
+{
+    Montrer();
+    TZubStringList& l = Fiche->Liste().Liste();
+    // Row of alice (adm was removed): alice, bob, SPR.
+    const int32_t ligneAlice = l.FixedRows();
+    TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
+    bool continuer = true;
+    l.GetColParNum(5)->AppliquerProcedureEdition(4, ligneAlice, touche, continuer);
+    EXPECT_FALSE(continuer);
+    TypeUtilisateur u;
+    Base->XiUtilisateur()->GetArticle(Standard, u);
+    EXPECT_TRUE(u.AdminPotentiel);
+    // On the supervisor's row, the refusal and nothing written.
+    l.GetColParNum(7)->AppliquerProcedureEdition(6, ligneAlice + 2, touche, continuer);
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_TRUE(Messages().Messages[0].Texte.startsWith(u"Impossible de modifier le verrouillage"_s));
+}
+
+} // namespace
