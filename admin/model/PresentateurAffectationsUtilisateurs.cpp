@@ -87,7 +87,7 @@ QString TitreColonnePlanning(int AColonne)
     switch (AColonne) {
     case 1: return SupContenuServeurDonnees_RS_Nom();
     case 2: return SupContenuServeurDonnees_RS_NomPublication();
-    case 3: return SupContenuServeurDonnees_RS_BaseDeDonnees();
+    case 3: return SupContenuServeurDonnees_RS_BaseDonnees();
     case 4: return SupContenuServeurDonnees_RS_Localisation();
     case 5: return SupContenuServeurDonnees_RS_Administrateur();
     default: return {};

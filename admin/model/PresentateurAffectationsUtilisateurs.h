@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "admin/model/ContenusAffectationUtilisateurs.h"
 #include "platform/rtl/ResourceString.h"
 
 #include <QString>
@@ -24,16 +25,6 @@ ORV_RESOURCESTRING(EcrListesAffectationUtilisateurs_RS_AffectationImpossible, u"
 ORV_RESOURCESTRING(EcrListesAffectationUtilisateurs_RS_AdministrateurRequis,
                    u"Un utilisateur doit être désigné comme administrateur (cf liste des utilisateurs) pour "
                    u"appartenir au profil d'utilisation ")
-ORV_RESOURCESTRING(SupContenuServeurDonnees_RS_EnService, u"Planning en service")
-ORV_RESOURCESTRING(SupContenuServeurDonnees_RS_Lance, u"Planning arrêté")
-ORV_RESOURCESTRING(SupContenuServeurDonnees_RS_Arrete, u"Planning fermé")
-ORV_RESOURCESTRING(SupContenuServeurDonnees_RS_Nom, u"Nom")
-ORV_RESOURCESTRING(SupContenuServeurDonnees_RS_NomPublication, u"Nom de publication")
-ORV_RESOURCESTRING(SupContenuServeurDonnees_RS_BaseDeDonnees, u"Base de données")
-ORV_RESOURCESTRING(SupContenuServeurDonnees_RS_Localisation, u"Localisation")
-ORV_RESOURCESTRING(SupContenuServeurDonnees_RS_Administrateur, u"Administrateur")
-ORV_RESOURCESTRING(SupContenuUtilisateurs_RS_Code, u"Code")
-ORV_RESOURCESTRING(SupContenuUtilisateurs_RS_Nom, u"Nom")
 
 // The two lists' options, as the selection list takes them.
 inline constexpr uint32_t OptionsListePlannings = 0x18000;
@@ -43,8 +34,7 @@ inline constexpr uint32_t CouleurFantomeDehors = 0x0000FF;
 inline constexpr uint32_t CouleurFantomeSurLigne = 0x008000;
 inline constexpr uint32_t CouleurFantomeApres = 0x800000;
 
-inline constexpr int GenreLigneProfil = 1;
-inline constexpr int GenreLigneUtilisateur = 2;
+inline constexpr int GenreLigneProfil = GenreLigneGroupe;
 
 struct TypeLigneAffectation
 {
