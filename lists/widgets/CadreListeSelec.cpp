@@ -56,7 +56,10 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
     m.SetTailleCadre = [this](int32_t ALargeur, int32_t AHauteur) { resize(ALargeur, AHauteur); };
     m.SelectionnerGrille = [this](const TypeLignesSelec& ALignes) { SelectionnerGrille(ALignes); };
     m.SurLibelleSelection = [this](int32_t ANombre) { LibelleSelection().SetCaption(QString::number(ANombre)); };
-    m.SurAppliquerOptions = [this] { AppliquerOptions(); };
+    m.SurAppliquerOptions = [this] {
+        AppliquerOptions();
+        ActualiserMetriques();
+    };
     m.RectCellules = [this](int32_t ALigne, int32_t ADebut, int32_t AFin) {
         return Liste().RectangleCellule(ADebut, ALigne).united(Liste().RectangleCellule(AFin, ALigne));
     };
@@ -74,8 +77,30 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
         FModele->SourisEnfoncee(c.Y, c.X, AShift);
     };
     l.OnDblClick = [this](TZubCustomAbstractList&) { FModele->DoubleClic({}); };
+    l.SurParseur = [this](TZubCustomAbstractList&, const QString& ATexte) { return FModele->RechercheSaisie(ATexte); };
     // The skinned list relays the grid's keys: the grid's own hook stays the relay's.
     OnKeyDown = [this](TKXSkinListe&, int& AKey, TShiftState) { FModele->ToucheEnfoncee(AKey); };
+    ActualiserMetriques();
+}
+
+void TCadreListeSelec::ActualiserMetriques()
+{
+    TypeMetriquesListeSelec& m = FModele->Metriques;
+    const TZubStringList& l = Liste();
+    m.LargeurLigne = l.ListLineWidth();
+    m.HauteurLigne = l.DefaultRowHeight();
+    m.LargeurIconeCoche = IconesCocheListeSelec()[0].width();
+    m.LargeurMinimale = minimumWidth();
+    m.HauteurListe = height();
+    // The panels, the sort band and the grid's border take the same room whatever the size: it
+    // is measured on a large frame once, the bars' furniture counted as the list's band.
+    const QSize reference(2000, 2000);
+    const TypeDispositionListe d = orv::DisposerListe(reference.width(), reference.height(), Tri().BandeauVisible(),
+                                                      AscenseurV().isVisibleTo(this), AscenseurH().isVisibleTo(this));
+    const int bord = 2 * Grille().frameWidth();
+    m.LargeurAscenseur = reference.width() - d.Grille.width() + bord;
+    m.HauteurBandeau = reference.height() - d.Grille.height() + bord - 1;
+    m.AscenseurHorizontal = false;
 }
 
 TCadreListeSelec::~TCadreListeSelec()
@@ -86,6 +111,7 @@ TCadreListeSelec::~TCadreListeSelec()
     l.SurRequeteSelection = nullptr;
     l.OnMouseDown = nullptr;
     l.OnDblClick = nullptr;
+    l.SurParseur = nullptr;
     OnKeyDown = nullptr;
     l.ViderColonnes();
 }
@@ -154,6 +180,7 @@ void TCadreListeSelec::ConstruireColonnes()
 void TCadreListeSelec::resizeEvent(QResizeEvent* AEvent)
 {
     TKXSkinListe::resizeEvent(AEvent);
+    ActualiserMetriques();
     // The model shares the new width out among its free columns and rebuilds the grid's.
     if (!FModele->Colonnes().empty())
         FModele->SurRedimensionnement(width());

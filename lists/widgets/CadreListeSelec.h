@@ -29,6 +29,9 @@ public:
     // The grid's columns made again from the model's; the model asks through its hook when it
     // shares the widths out, a screen after it defined them.
     void ConstruireColonnes();
+    // The model lays the list out with the grid's row height and line width and with the room
+    // the skinned list's furniture takes around the grid, as they stand now.
+    void ActualiserMetriques();
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
