@@ -1,10 +1,14 @@
 #include "lists/widgets/CadreListeSelec.h"
 
+#include "skin/model/KXConstantes.h"
+#include "skin/model/KXbsSkinData.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace orv {
 
@@ -30,6 +34,19 @@ QImage IconeCoche(const QColor& ACouleur, bool ACadre, bool ACoche)
         p.setBrush(Qt::NoBrush);
         p.drawPath(trait);
     }
+    return image;
+}
+
+// The popup button's picture: a small arrow pointing down, drawn here as the set has none.
+QImage ImageChoixFamilleSelec()
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x60, 0x60, 0x60));
+    p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
     return image;
 }
 
@@ -80,7 +97,74 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
     l.SurParseur = [this](TZubCustomAbstractList&, const QString& ATexte) { return FModele->RechercheSaisie(ATexte); };
     // The skinned list relays the grid's keys: the grid's own hook stays the relay's.
     OnKeyDown = [this](TKXSkinListe&, int& AKey, TShiftState) { FModele->ToucheEnfoncee(AKey); };
+    m.SurChoixTriModifie = [this] { ActualiserChoixTri(); };
+    CreerPanelTri();
     ActualiserMetriques();
+}
+
+void TCadreListeSelec::CreerPanelTri()
+{
+    FPanelTri = new QWidget(this);
+    FPanelTri->setObjectName(QStringLiteral("PanelTri"));
+    FPanelTri->setAutoFillBackground(true);
+    FBoutonPopupTri = new TKXFlatBoutonImage(FPanelTri);
+    FBoutonPopupTri->setObjectName(QStringLiteral("imgBtnPopupTri"));
+    FBoutonPopupTri->SetImage(ImageChoixFamilleSelec(), true);
+    FBoutonPopupTri->setGeometry(2, 1, 16, 16);
+    FLabelPar = new TKXLabel(FPanelTri);
+    FLabelPar->setObjectName(QStringLiteral("LabelPar"));
+    FLabelTri = new TKXLabel(FPanelTri);
+    FLabelTri->setObjectName(QStringLiteral("LabelTri"));
+    QFont gras = FLabelTri->font();
+    gras.setBold(true);
+    FLabelTri->setFont(gras);
+    FPopupTri = new TKXPopupMenu(this);
+    FPopupTri->setObjectName(QStringLiteral("popupTri"));
+    // The popup opens under the list's top-left corner.
+    FBoutonPopupTri->OnClick = [this](auto*) {
+        if (!FPopupTri->isEmpty())
+            FPopupTri->popup(mapToGlobal(QPoint(0, FPanelTri->height())));
+    };
+    FPanelTri->hide();
+    ActualiserChoixTri();
+}
+
+void TCadreListeSelec::ActualiserChoixTri()
+{
+    const TListeSelec& m = *FModele;
+    FLabelPar->setText(m.LibellePar());
+    FLabelPar->adjustSize();
+    FLabelPar->move(Droite(FBoutonPopupTri->geometry()) + 3, 1);
+    FLabelTri->setText(m.LibelleTri());
+    FLabelTri->adjustSize();
+    FLabelTri->move(Droite(FLabelPar->geometry()) + 3, 1);
+    FPopupTri->clear();
+    for (int32_t i = 0; i < m.ChoixTri().size(); ++i)
+        FPopupTri->AjouterElement(m.ChoixTri()[i], [this, i] { FModele->SurChoixTri(i); });
+    const bool visible = m.PanelTriVisible;
+    FPanelTri->setGeometry(0, 0, width(), m.Metriques.HauteurPanelTri);
+    FPanelTri->setVisible(visible);
+    SetReserveHaut(visible ? m.Metriques.HauteurPanelTri : 0);
+}
+
+void TCadreListeSelec::AppliquerPresentationStandard(bool AAvecAscenseurs)
+{
+    setMinimumWidth(0);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(&Grille())}) {
+        QFont f = w->font();
+        f.setPointSize(9);
+        w->setFont(f);
+    }
+    Liste().SetDefaultRowHeight(19);
+    if (AAvecAscenseurs)
+        SetScrollBars(TScrollStyle::ssBoth);
+    ActualiserMetriques();
+}
+
+TColor TCadreListeSelec::GetCouleurNiveau(int32_t ANiveau) const
+{
+    const TKXbsSkinData* skin = GetKXSkinData();
+    return TListeSelec::GetCouleurNiveau(skin != nullptr ? skin->SkinJeuxCouleurs() : JeuCouleursOlive(), ANiveau);
 }
 
 void TCadreListeSelec::ActualiserMetriques()
@@ -105,6 +189,7 @@ void TCadreListeSelec::ActualiserMetriques()
 
 TCadreListeSelec::~TCadreListeSelec()
 {
+    FModele->SurChoixTriModifie = nullptr;
     // The model goes before the grid the base class still owns: nothing of the grid may reach it
     // during the base's teardown, neither a painter nor an event.
     TZubStringList& l = Liste();
@@ -113,6 +198,8 @@ TCadreListeSelec::~TCadreListeSelec()
     l.OnDblClick = nullptr;
     l.SurParseur = nullptr;
     OnKeyDown = nullptr;
+    OnBoutonCrayonClick = nullptr;
+    OnBoutonPoubelleClick = nullptr;
     l.ViderColonnes();
 }
 
@@ -134,6 +221,13 @@ void TCadreListeSelec::ConstruireColonnes()
 {
     TZubStringList& l = Liste();
     TListeSelec& m = *FModele;
+    const bool construction = std::exchange(FConstructionEnCours, true);
+    struct TFinConstruction
+    {
+        bool& Drapeau;
+        bool Avant;
+        ~TFinConstruction() { Drapeau = Avant; }
+    } fin{FConstructionEnCours, construction};
     l.ViderColonnes();
     const auto cellule = [this](TZubStringList& L, int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState AEtat) {
         // The model fills each cell itself: give it the ground the grid would have used, and the
@@ -180,6 +274,7 @@ void TCadreListeSelec::ConstruireColonnes()
 void TCadreListeSelec::resizeEvent(QResizeEvent* AEvent)
 {
     TKXSkinListe::resizeEvent(AEvent);
+    FPanelTri->setGeometry(0, 0, width(), FPanelTri->height());
     ActualiserMetriques();
     // The model shares the new width out among its free columns and rebuilds the grid's.
     if (!FModele->Colonnes().empty())
@@ -189,6 +284,7 @@ void TCadreListeSelec::resizeEvent(QResizeEvent* AEvent)
 void TCadreListeSelec::AppliquerOptions()
 {
     const TListeSelec& m = *FModele;
+    SetAvecBoutonExportCSV(false);
     TZubOptions o = 0;
     if (m.AvecOption(olsMultiSelection) && !m.AvecColonneCoche())
         o |= AvecMultiSelec;
@@ -198,11 +294,17 @@ void TCadreListeSelec::AppliquerOptions()
         o |= SansSelection;
     if (m.AvecOption(olsSuppression))
         o |= AvecSuppression;
-    if (m.AvecOption(olsModification))
+    if (m.AvecOption(olsModification) && !m.AvecColonneCoche())
         o |= AvecModification;
     if (m.AvecOption(olsDeplacement))
         o |= AvecDeplacement;
     Liste().SetZubOptions(o);
+    SetAvecBouton(blCrayon, m.AvecOption(olsBoutonCrayon));
+    SetAvecBouton(blPoubelle, m.AvecOption(olsBoutonPoubelle));
+    OnBoutonCrayonClick = [this](TKXSkinListe&) { FModele->BoutonCrayonClick(); };
+    OnBoutonPoubelleClick = [this](TKXSkinListe&) { FModele->SupprimerSelection(); };
+    // With a check column the caption counts the checks, which only the model knows.
+    LibelleSelection().Automatique = !m.AvecColonneCoche();
 }
 
 void TCadreListeSelec::SelectionnerGrille(const TypeLignesSelec& ALignes)
