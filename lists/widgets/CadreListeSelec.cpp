@@ -3,6 +3,8 @@
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -84,7 +86,7 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
     TZubStringList& l = Liste();
     // The grid asks before it selects: in check mode a click toggles instead of selecting.
     l.SurRequeteSelection = [this](TZubCustomAbstractList&, const TListCoord& ACellule) {
-        return FSynchronisation || FModele->SurRequeteSelection(ACellule.Y, ACellule.X, {});
+        return FSynchronisation || FModele->SurRequeteSelection(ACellule.Y, ACellule.X, EtatTouchesListe);
     };
     l.OnMouseDown = [this](TZubCustomAbstractList& L, TMouseButton ABouton, TShiftState AShift, int32_t AX,
                            int32_t AY) {
@@ -93,11 +95,62 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
         const TListCoord c = L.CelluleSousSouris(AX, AY);
         FModele->SourisEnfoncee(c.Y, c.X, AShift);
     };
-    l.OnDblClick = [this](TZubCustomAbstractList&) { FModele->DoubleClic({}); };
+    // Shift or Ctrl held on the double click extends the selection rather than validating it.
+    l.OnDblClick = [this](TZubCustomAbstractList&) { FModele->DoubleClic(EtatTouchesListe); };
+    l.OnMouseUp = [this](TZubCustomAbstractList&, TMouseButton, TShiftState, int32_t, int32_t) { FBulle.reset(); };
     l.SurParseur = [this](TZubCustomAbstractList&, const QString& ATexte) { return FModele->RechercheSaisie(ATexte); };
     // The skinned list relays the grid's keys: the grid's own hook stays the relay's.
     OnKeyDown = [this](TKXSkinListe&, int& AKey, TShiftState) { FModele->ToucheEnfoncee(AKey); };
     m.SurChoixTriModifie = [this] { ActualiserChoixTri(); };
+    m.Instant = [] {
+        static QElapsedTimer depuis = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        // Never 0, which stands for "no click".
+        return uint32_t(depuis.elapsed()) | 1u;
+    };
+    m.RectCelluleVisible = [this](int32_t ALigneGrille, int32_t AColGrille) {
+        TZubStringList& g = Liste();
+        g.RendreVisible(TListCoord{AColGrille, ALigneGrille});
+        const QRect r = g.RectangleCellule(AColGrille, ALigneGrille);
+        return QRect(Grille().viewport()->mapTo(this, r.topLeft()), r.size());
+    };
+    m.CacherControlesGrille = [this] {
+        for (QWidget* w : Grille().viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            w->hide();
+    };
+    m.SurAfficherBulle = [this](const QString& ATexte) { AfficherBulle(ATexte); };
+    m.PlacerCurseursTri = [this](int32_t APosition1, int32_t APosition2) { PlacerCurseursTri(APosition1, APosition2); };
+    SurTrierColonnes = [this](TKXSkinListe&, TypeTrisChanges AChanges) {
+        if (FPlacementTri)
+            return;
+        const auto position = [this, AChanges](int32_t ACle) {
+            if ((AChanges & TriCle(ACle)) == 0)
+                return -1;
+            const TZubStringList& g = Liste();
+            const int32_t numero = g.GetNumColParNom(GetNomColParNumTri(ACle));
+            return numero > 0 ? g.GetRangAfficheColParNum(numero) - 1 : -1;
+        };
+        FModele->SurTrierColonnes(position(1), position(2));
+    };
+    // The cell hints come from the content through the model, by display rank and data row.
+    Hints().SurAccederHint = [this](int32_t ARang, int32_t ALigne, const QString&, int32_t&) {
+        bool afficher = false;
+        QString hint;
+        FModele->Hint(ARang - 1, ALigne + Liste().FixedRows() - 1, afficher, hint);
+        return hint;
+    };
+    Hints().SurAutoriserHint = [this](int32_t ALigne, const QString& ANom) {
+        const TZubStringList& g = Liste();
+        const int32_t numero = g.GetNumColParNom(ANom);
+        bool afficher = false;
+        QString hint;
+        if (numero > 0)
+            FModele->Hint(g.GetRangAfficheColParNum(numero) - 1, ALigne + g.FixedRows() - 1, afficher, hint);
+        return afficher;
+    };
     CreerPanelTri();
     ActualiserMetriques();
 }
@@ -161,6 +214,30 @@ void TCadreListeSelec::AppliquerPresentationStandard(bool AAvecAscenseurs)
     ActualiserMetriques();
 }
 
+void TCadreListeSelec::AfficherBulle(const QString& ATexte)
+{
+    FBulle.reset();
+    if (ATexte.isEmpty())
+        return;
+    FBulle = std::make_unique<TKXHintArrondiBlanc>();
+    FBulle->Activer(ATexte, QCursor::pos(), 2 * width(), this);
+}
+
+void TCadreListeSelec::PlacerCurseursTri(int32_t APosition1, int32_t APosition2)
+{
+    const TZubStringList& g = Liste();
+    const int32_t positions[] = {APosition1, APosition2};
+    for (int32_t cle = 1; cle <= 2; ++cle) {
+        const int32_t p = positions[cle - 1];
+        // Placed by the program: the cursor moves without asking for a sort.
+        if (p >= 0 && p < g.ColCount()) {
+            const bool avant = std::exchange(FPlacementTri, true);
+            SetNomColParNumTri(cle, g.GetNomColParRangAffiche(p + 1));
+            FPlacementTri = avant;
+        }
+    }
+}
+
 TColor TCadreListeSelec::GetCouleurNiveau(int32_t ANiveau) const
 {
     const TKXbsSkinData* skin = GetKXSkinData();
@@ -190,6 +267,14 @@ void TCadreListeSelec::ActualiserMetriques()
 TCadreListeSelec::~TCadreListeSelec()
 {
     FModele->SurChoixTriModifie = nullptr;
+    FModele->SurAfficherBulle = nullptr;
+    FModele->PlacerCurseursTri = nullptr;
+    FModele->RectCelluleVisible = nullptr;
+    FModele->CacherControlesGrille = nullptr;
+    Liste().OnMouseUp = nullptr;
+    SurTrierColonnes = nullptr;
+    Hints().SurAccederHint = nullptr;
+    Hints().SurAutoriserHint = nullptr;
     // The model goes before the grid the base class still owns: nothing of the grid may reach it
     // during the base's teardown, neither a painter nor an event.
     TZubStringList& l = Liste();
@@ -241,6 +326,16 @@ void TCadreListeSelec::ConstruireColonnes()
             FModele->CouleurNonEditable = L.CouleurNonEditableSkin();
         FModele->DessinerCelluleGrille(canvas, ACol, ARow, ARect, selectionne);
     };
+    // The grid's editors all go through the list: it knows which cells take an entry and runs
+    // the content's edit under its protocol.
+    const auto edition = [this](TZubStringList& L, int32_t ACol, int32_t ARow, TypeToucheDeValidation& AToucheFinale,
+                                bool& AContinuer) {
+        AToucheFinale = {};
+        AContinuer = false;
+        FModele->EditionLigneGrille = L.OperationEnCours == OperationModification;
+        FModele->CreationGrille = L.OperationEnCours == OperationCreation;
+        FModele->EditerDepuisGrille(ARow, ACol);
+    };
     if (m.AvecColonneCoche()) {
         const auto coche = [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
             FModele->DessinerCoche(*L.GetCanvasDessin(), ARow, ARect, IconesCocheListeSelec().data());
@@ -257,7 +352,13 @@ void TCadreListeSelec::ConstruireColonnes()
             ident = QStringLiteral("Colonne %1").arg(i + 1);
         // A negative width marks a column the user may not size; the grid takes its magnitude.
         const int32_t largeur = i < m.Largeurs().size() ? std::abs(m.Largeurs()[i]) : 60;
-        l.AjouterColonne(ident, largeur, QString(), {}, cellule, cellule, cellule);
+        QString hintTitre;
+        if (m.Contenu())
+            m.Contenu()->GetHintTitre(m, m.Colonnes()[i], hintTitre);
+        l.AjouterColonne(ident, largeur, hintTitre, edition, cellule, cellule, cellule);
+        // A title hint switches the grid's hints on.
+        if (!hintTitre.isEmpty())
+            l.ShowHint = true;
     }
     l.ReorganiserColonnes();
     if (l.ColCount() > 0)
@@ -303,6 +404,7 @@ void TCadreListeSelec::AppliquerOptions()
     SetAvecBouton(blPoubelle, m.AvecOption(olsBoutonPoubelle));
     OnBoutonCrayonClick = [this](TKXSkinListe&) { FModele->BoutonCrayonClick(); };
     OnBoutonPoubelleClick = [this](TKXSkinListe&) { FModele->SupprimerSelection(); };
+    Liste().ShowHint = m.AvecOption(olsAvecHints);
     // With a check column the caption counts the checks, which only the model knows.
     LibelleSelection().Automatique = !m.AvecColonneCoche();
 }

@@ -7,6 +7,7 @@
 #include "lists/model/ListeSelec.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
+#include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPopupMenu.h"
 
@@ -41,6 +42,12 @@ public:
     void AppliquerPresentationStandard(bool AAvecAscenseurs);
     // The grid's columns are being made again from the model's.
     bool ConstructionEnCours() const { return FConstructionEnCours; }
+    // The bubble the model shows (a line that cannot be checked says why): at the mouse, at most
+    // twice the frame's width; the next mouse-up in the list takes it away.
+    void AfficherBulle(const QString& ATexte);
+    TKXHintArrondiBlanc* Bulle() const { return FBulle.get(); }
+    // The sort cursors on these grid columns (-1 leaves a cursor), without a sort event.
+    void PlacerCurseursTri(int32_t APosition1, int32_t APosition2);
     // The colour of an indentation level in the list's colour set (the reference set before a
     // skin is given).
     TColor GetCouleurNiveau(int32_t ANiveau) const;
@@ -67,8 +74,10 @@ private:
     TKXLabel* FLabelPar = nullptr;
     TKXLabel* FLabelTri = nullptr;
     TKXPopupMenu* FPopupTri = nullptr;
+    std::unique_ptr<TKXHintArrondiBlanc> FBulle;
     bool FSynchronisation = false;
     bool FConstructionEnCours = false;
+    bool FPlacementTri = false;
 };
 
 } // namespace orv
