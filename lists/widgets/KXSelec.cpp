@@ -312,6 +312,8 @@ void TKXSelec::Placer()
     const QRect place = PlacerFenetreSelec(FRectAncrage, geometry(), zone);
     FRectAncrage = QRect();
     setGeometry(place);
+    // A shown window hears of its new size from the system later: the panels take it now.
+    DisposerPanneaux();
 }
 
 void TKXSelec::showEvent(QShowEvent* AEvent)
@@ -380,7 +382,8 @@ void TKXSelec::keyPressEvent(QKeyEvent* AEvent)
 void TKXSelec::wheelEvent(QWheelEvent* AEvent)
 {
     // The wheel turned anywhere on the window scrolls the list.
-    QCoreApplication::sendEvent(&FCadre->Grille(), AEvent);
+    // A scroll area hears the wheel through its viewport only.
+    QCoreApplication::sendEvent(FCadre->Grille().viewport(), AEvent);
 }
 
 } // namespace orv

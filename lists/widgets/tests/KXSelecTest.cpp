@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 
@@ -187,6 +188,38 @@ TEST_F(FenetreSelec, AnEmptyListLeavesThePanelCaptionInView)
         selection, 0);
     EXPECT_FALSE(listeVisible);
     EXPECT_TRUE(titreVisible);
+}
+
+TEST_F(FenetreSelec, ALongListIsCutToTheWorkAreaAndTheWheelAnywhereScrollsIt)
+{
+    for (int i = Chaines.size(); i < 60; ++i)
+        Chaines << QStringLiteral("Promotion %1").arg(i);
+    TKXSelec fenetre(nullptr, KXSelec_RS_Choix(), &SkinOliveExemple(), QRect(10, 10, 40, 20));
+    fenetre.Liste().Modele().SetNombreLignesAffichees(60);
+    TypeLignesSelec selection;
+    QRect place, zone;
+    int32_t hautAvant = -1, hautApres = -1;
+    Executer(
+        fenetre, olsColonneCoche, {},
+        [&](TKXSelec& F) {
+            place = F.geometry();
+            zone = F.ZoneTravail();
+            const TZubStringList& g = F.Liste().Liste();
+            hautAvant = g.TopRow();
+            // Over a button: the system's wheel event climbs from the button to the window (one sent
+            // by hand does not climb, so it goes to the window).
+            const QPointF sur = F.BoutonFermer()->mapTo(&F, QPointF(5, 5));
+            QWheelEvent molette(sur, F.mapToGlobal(sur), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&F, &molette);
+            hautApres = g.TopRow();
+            F.Fermer(cResultatAnnule);
+        },
+        selection);
+    ASSERT_FALSE(zone.isEmpty());
+    EXPECT_TRUE(zone.contains(place)) << "window " << place.y() << "+" << place.height() << " in " << zone.height();
+    EXPECT_GE(place.height(), 20);
+    EXPECT_GT(hautApres, hautAvant) << "the wheel on a button scrolls the list";
 }
 
 TEST_F(FenetreSelec, TheWindowIsSizedAroundItsListAndLooksAsItShould)
