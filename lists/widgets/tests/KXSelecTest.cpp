@@ -222,6 +222,35 @@ TEST_F(FenetreSelec, ALongListIsCutToTheWorkAreaAndTheWheelAnywhereScrollsIt)
     EXPECT_GT(hautApres, hautAvant) << "the wheel on a button scrolls the list";
 }
 
+// A strings content that says when it goes.
+struct TContenuSelecStringsSuivi : TContenuSelecStrings
+{
+    TContenuSelecStringsSuivi(const QStringList* AChaines, bool& ALibere)
+        : TContenuSelecStrings(AChaines), Libere(ALibere)
+    {}
+    ~TContenuSelecStringsSuivi() override { Libere = true; }
+    bool& Libere;
+};
+
+TEST_F(FenetreSelec, TheContentGoesWithTheWindowOnlyWhenAsked)
+{
+    for (const bool liberer : {false, true}) {
+        bool libere = false;
+        auto* contenu = new TContenuSelecStringsSuivi(&Chaines, libere);
+        {
+            TKXSelec fenetre(nullptr, KXSelec_RS_Choix(), &SkinOliveExemple(), QRect());
+            QTimer::singleShot(0, &fenetre, [&fenetre] { fenetre.Fermer(cResultatAnnule); });
+            TypeLignesSelec selection;
+            fenetre.Executer(contenu, int32_t(Chaines.size()), {}, uint8_t(liberer ? cFenetreSelecLibereContenu : 0),
+                             olsColonneCoche, selection);
+            EXPECT_FALSE(libere);
+        }
+        EXPECT_EQ(libere, liberer);
+        if (!liberer)
+            delete contenu;
+    }
+}
+
 TEST_F(FenetreSelec, TheWindowIsSizedAroundItsListAndLooksAsItShould)
 {
     if (SurXvfbSelec())
