@@ -1,5 +1,6 @@
 // Page "selection": the selection lists of the screens: check mode with the header box, two title
-// rows over a row that takes no entry, and a content of categories folded and unfolded.
+// rows over a row that takes no entry, a content of categories folded and unfolded, and the
+// selection window a screen opens next to a control.
 
 #include "Galerie.h"
 
@@ -32,6 +33,7 @@ std::vector<TypeVignette> RendrePageSelection()
         {QStringLiteral("categories"), QStringLiteral("repliees"), Montrer(CreerSelectionBalaiseExemple(false))});
     v.push_back(
         {QStringLiteral("categories"), QStringLiteral("depliees"), Montrer(CreerSelectionBalaiseExemple(true))});
+    v.push_back({QStringLiteral("fenetre"), QStringLiteral("deux promotions cochees"), RendreFenetreSelecExemple()});
     return v;
 }
 

@@ -7,15 +7,15 @@ void TModeleFenetreSelec::Preparer(TContenuSelecStrings* AContenu, int32_t ANbLi
 {
     FOptionsFenetre = AOptionsFenetre & uint8_t(~0x06);
     FResultat = 0;
-    FListe.AffecterContenuStrings(AContenu, ANbLignes, ACoches, AOptionsListe, ALargeurListe);
+    FListe->AffecterContenuStrings(AContenu, ANbLignes, ACoches, AOptionsListe, ALargeurListe);
 }
 
 void TModeleFenetreSelec::Montrer()
 {
-    ValiderActif = FListe.SelectionValide();
-    const bool consultation = FListe.AvecOption(olsConsultation) ||
-                              (FListe.AvecOption(olsSansSelection) && !FListe.AvecColonneCoche() &&
-                               !FListe.AvecOption(olsModification) && !FListe.AvecOption(olsBoutonCrayon));
+    ValiderActif = FListe->SelectionValide();
+    const bool consultation = FListe->AvecOption(olsConsultation) ||
+                              (FListe->AvecOption(olsSansSelection) && !FListe->AvecColonneCoche() &&
+                               !FListe->AvecOption(olsModification) && !FListe->AvecOption(olsBoutonCrayon));
     ValiderVisible = !consultation;
     LibelleFermer = consultation ? ChainesStd_RS_Fermer() : KXSelec_RS_Annuler();
 }
@@ -24,7 +24,7 @@ TypeLignesSelec TModeleFenetreSelec::Selection() const
 {
     if (FResultat == cResultatAnnule)
         return {};
-    const auto items = FListe.Coches().GetItems();
+    const auto items = FListe->Coches().GetItems();
     return TypeLignesSelec(items.begin(), items.end());
 }
 
@@ -32,6 +32,8 @@ void TModeleFenetreSelec::SurChangementSelection(TListeSelec& AListe)
 {
     ValiderActif = !FEnEdition && AListe.SelectionValide();
     FocusSurValider = ValiderActif;
+    if (SurChangement)
+        SurChangement();
 }
 
 void TModeleFenetreSelec::SurValidation(TListeSelec&, int32_t AResultat)
@@ -47,6 +49,8 @@ void TModeleFenetreSelec::SurEdition(TListeSelec& AListe, bool AEnCours)
     FEnEdition = AEnCours;
     CustomActif = FermerActif = !AEnCours;
     ValiderActif = !AEnCours && AListe.SelectionValide();
+    if (SurChangement)
+        SurChangement();
 }
 
 void TModeleFenetreSelec::AjusterTailleListe(TListeSelec& AListe, int32_t ALargeur, int32_t AHauteur)

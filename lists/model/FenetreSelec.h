@@ -7,6 +7,8 @@
 #include "lists/model/ListeSelec.h"
 #include "skin/model/ReglesDialogues.h"
 
+#include <memory>
+
 namespace orv {
 
 ORV_RESOURCESTRING(KXSelec_RS_Annuler, u"Annuler")
@@ -22,7 +24,13 @@ class TModeleFenetreSelec : public IContainerListeSelec
 public:
     TModeleFenetreSelec() = default;
 
-    TListeSelec& Liste() { return FListe; }
+    TListeSelec& Liste() { return *FListe; }
+    // The window's frame owns the list it shows: the rules work on that one from then on.
+    void UtiliserListe(TListeSelec& AListe)
+    {
+        FListe = &AListe;
+        FListePropre.reset();
+    }
     // Bit 0 modal, bit 3 the content is freed with the window, bit 4 resizable; bits 1 and 2
     // are not the caller's.
     uint8_t OptionsFenetre() const { return FOptionsFenetre; }
@@ -31,9 +39,16 @@ public:
     // When shown: the buttons as the list's options want them.
     void Montrer();
     void BoutonFermerClick() { Fermer(cResultatAnnule); }
-    void BoutonValiderClick() { FListe.Valider(); }
+    void BoutonValiderClick() { FListe->Valider(); }
     // A close without a result is a cancel.
-    void Fermer(int32_t AResultat) { FResultat = AResultat == 0 ? cResultatAnnule : AResultat; }
+    void Fermer(int32_t AResultat)
+    {
+        FResultat = AResultat == 0 ? cResultatAnnule : AResultat;
+        if (SurChangement)
+            SurChangement();
+    }
+    // The window forgets a previous result before it shows again.
+    void Rouvrir() { FResultat = 0; }
     int32_t Resultat() const { return FResultat; }
     // The explicit checks in ascending order, none when cancelled.
     TypeLignesSelec Selection() const;
@@ -47,6 +62,8 @@ public:
     QSize TailleListe;
     // The window is to fit around the list, with the list's previous height.
     std::function<void(int32_t AHauteurPrecedente)> SurAjuster;
+    // The buttons' states or the result changed: the window shows them.
+    std::function<void()> SurChangement;
 
     void SurChangementSelection(TListeSelec& AListe) override;
     void SurValidation(TListeSelec& AListe, int32_t AResultat) override;
@@ -55,7 +72,8 @@ public:
     void AjusterTailleListe(TListeSelec& AListe, int32_t ALargeur, int32_t AHauteur) override;
 
 private:
-    TListeSelec FListe{this};
+    std::unique_ptr<TListeSelec> FListePropre = std::make_unique<TListeSelec>(this);
+    TListeSelec* FListe = FListePropre.get();
     uint8_t FOptionsFenetre = 0;
     int32_t FResultat = 0;
     bool FEnEdition = false;

@@ -464,6 +464,8 @@ bool TListeSelec::ApresChangementSelection(bool AAjout)
     if (FContainer && !AvecOption(olsConsultation))
         FContainer->SurChangementSelection(*this);
     SurSelectionModifiee();
+    if (ApresSelectionModifiee)
+        ApresSelectionModifiee();
     return recharger;
 }
 
@@ -706,6 +708,51 @@ void TListeSelec::ApresRedimensionnementColonnes(const std::vector<int32_t>& ALa
         MettreAJourAffichage();
     } else
         derniere = signe * reste;
+}
+
+// ---- The band's choice ----
+
+void TListeSelec::DefinirChoixTri(const QStringList& ALibelles, int32_t AIndexCourant, TChoixTriEvent AOnChoix,
+                                  const QString& ALibellePar)
+{
+    FChoixTri = ALibelles;
+    FLibelleTri = AIndexCourant >= 0 && AIndexCourant < ALibelles.size() ? ALibelles[AIndexCourant] : QString();
+    if (!ALibellePar.isEmpty())
+        FLibellePar = ALibellePar;
+    FOnChoixTri = std::move(AOnChoix);
+    PanelTriVisible = !FChoixTri.isEmpty();
+    if (SurChoixTriModifie)
+        SurChoixTriModifie();
+}
+
+void TListeSelec::SurChoixTri(int32_t ATag)
+{
+    if (ATag < 0 || ATag >= FChoixTri.size())
+        return;
+    FLibelleTri = FChoixTri[ATag];
+    if (SurChoixTriModifie)
+        SurChoixTriModifie();
+    // The handler may define the choices again: it is called on a copy.
+    if (const TChoixTriEvent choix = FOnChoixTri)
+        choix(*this, ATag);
+}
+
+void TListeSelec::SetLibellePar(const QString& ATexte)
+{
+    FLibellePar = ATexte;
+    if (SurChoixTriModifie)
+        SurChoixTriModifie();
+}
+
+TColor TListeSelec::GetCouleurNiveau(const TJeuxCouleurs& AJeu, int32_t ANiveau)
+{
+    switch (std::abs(int64_t(ANiveau))) {
+    case 0: return AJeu.CouleurLight;
+    case 1: return AJeu.CouleurClaire;
+    case 2: return AJeu.CouleurMoyen2;
+    case 3: return AJeu.CouleurFoncee;
+    default: return AJeu.CouleurSombre;
+    }
 }
 
 // ---- Sorting and typed search ----
@@ -1104,6 +1151,8 @@ void TListeSelec::DessinerCelluleDonnees(TCanvas& ACanvas, int32_t ACol, int32_t
 
 void TListeSelec::DessinerTitre(int32_t ALigneTitre, int32_t ACol, TCanvas& ACanvas, const QRect& ARect)
 {
+    if (SurDessinerTitre && SurDessinerTitre(ALigneTitre, ACol, ACanvas, ARect))
+        return;
     if (FContenu)
         FContenu->DessinerTitre(*this, ALigneTitre, ACol, ACanvas, ARect);
 }

@@ -11,6 +11,7 @@
 #include "lists/model/ZubCustomAbstractList.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceString.h"
+#include "skin/model/KXGraphicType.h"
 
 #include <QPoint>
 #include <QRect>
@@ -215,6 +216,10 @@ public:
     std::function<uint32_t()> Instant;
     // The grid is to take the options (selection mode, creation line, buttons, hints).
     std::function<void()> SurAppliquerOptions;
+    // After every change of the selection, once the container heard of it.
+    std::function<void()> ApresSelectionModifiee;
+    // A host that paints the titles itself: True when it did (the content's painter is skipped).
+    std::function<bool(int32_t ALigneTitre, int32_t ACol, TCanvas& ACanvas, const QRect& ARect)> SurDessinerTitre;
     // The skinned list's colour for cells that take no entry.
     TColor CouleurNonEditable{0xF0F0F0};
     // The frame's window is shown: a cell edit reloads the list only then.
@@ -286,6 +291,22 @@ public:
     void SetLargeurMaximale(int32_t AValeur) { FLargeurMaximale = AValeur; }
     // The sort popup has items: the band shows.
     bool PanelTriVisible = false;
+
+    // The band's choice of a sort (or cumulation): its items, the caption of the current one
+    // and the caption in front of it ("Cumul par : " until a screen says otherwise).
+    using TChoixTriEvent = std::function<void(TListeSelec& AListe, int32_t ATag)>;
+    void DefinirChoixTri(const QStringList& ALibelles, int32_t AIndexCourant, TChoixTriEvent AOnChoix,
+                         const QString& ALibellePar);
+    // An item of the band's popup was clicked (its tag: the label's index).
+    void SurChoixTri(int32_t ATag);
+    void SetLibellePar(const QString& ATexte);
+    const QStringList& ChoixTri() const { return FChoixTri; }
+    const QString& LibelleTri() const { return FLibelleTri; }
+    const QString& LibellePar() const { return FLibellePar; }
+    // The band's popup, labels or visibility changed.
+    std::function<void()> SurChoixTriModifie;
+    // The colour of an indentation level in a colour set, the sign ignored.
+    static TColor GetCouleurNiveau(const TJeuxCouleurs& AJeu, int32_t ANiveau);
 
     // Columns the user moves and sizes (screens that manage their columns): a move only between
     // data columns, a size only for a column whose width is not fixed.
@@ -399,6 +420,10 @@ protected:
     std::vector<int32_t> FColonnes;
     int32_t FLargeur = 0, FHauteur = 0;
     int32_t FNbLignesSelectionGrille = 0;
+    QStringList FChoixTri;
+    QString FLibelleTri;
+    QString FLibellePar = KXListeSelec_RS_LabelPar();
+    TChoixTriEvent FOnChoixTri;
 };
 
 } // namespace orv

@@ -1,10 +1,16 @@
 #include "lists/widgets/CadreListeSelec.h"
 
+#include "skin/model/KXConstantes.h"
+#include "skin/model/KXbsSkinData.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace orv {
 
@@ -33,6 +39,19 @@ QImage IconeCoche(const QColor& ACouleur, bool ACadre, bool ACoche)
     return image;
 }
 
+// The popup button's picture: a small arrow pointing down, drawn here as the set has none.
+QImage ImageChoixFamilleSelec()
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x60, 0x60, 0x60));
+    p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
+    return image;
+}
+
 } // namespace
 
 const std::array<QImage, 5>& IconesCocheListeSelec()
@@ -56,7 +75,10 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
     m.SetTailleCadre = [this](int32_t ALargeur, int32_t AHauteur) { resize(ALargeur, AHauteur); };
     m.SelectionnerGrille = [this](const TypeLignesSelec& ALignes) { SelectionnerGrille(ALignes); };
     m.SurLibelleSelection = [this](int32_t ANombre) { LibelleSelection().SetCaption(QString::number(ANombre)); };
-    m.SurAppliquerOptions = [this] { AppliquerOptions(); };
+    m.SurAppliquerOptions = [this] {
+        AppliquerOptions();
+        ActualiserMetriques();
+    };
     m.RectCellules = [this](int32_t ALigne, int32_t ADebut, int32_t AFin) {
         return Liste().RectangleCellule(ADebut, ALigne).united(Liste().RectangleCellule(AFin, ALigne));
     };
@@ -64,7 +86,7 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
     TZubStringList& l = Liste();
     // The grid asks before it selects: in check mode a click toggles instead of selecting.
     l.SurRequeteSelection = [this](TZubCustomAbstractList&, const TListCoord& ACellule) {
-        return FSynchronisation || FModele->SurRequeteSelection(ACellule.Y, ACellule.X, {});
+        return FSynchronisation || FModele->SurRequeteSelection(ACellule.Y, ACellule.X, EtatTouchesListe);
     };
     l.OnMouseDown = [this](TZubCustomAbstractList& L, TMouseButton ABouton, TShiftState AShift, int32_t AX,
                            int32_t AY) {
@@ -73,20 +95,196 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
         const TListCoord c = L.CelluleSousSouris(AX, AY);
         FModele->SourisEnfoncee(c.Y, c.X, AShift);
     };
-    l.OnDblClick = [this](TZubCustomAbstractList&) { FModele->DoubleClic({}); };
+    // Shift or Ctrl held on the double click extends the selection rather than validating it.
+    l.OnDblClick = [this](TZubCustomAbstractList&) { FModele->DoubleClic(EtatTouchesListe); };
+    l.OnMouseUp = [this](TZubCustomAbstractList&, TMouseButton, TShiftState, int32_t, int32_t) { FBulle.reset(); };
+    l.SurParseur = [this](TZubCustomAbstractList&, const QString& ATexte) { return FModele->RechercheSaisie(ATexte); };
     // The skinned list relays the grid's keys: the grid's own hook stays the relay's.
     OnKeyDown = [this](TKXSkinListe&, int& AKey, TShiftState) { FModele->ToucheEnfoncee(AKey); };
+    m.SurChoixTriModifie = [this] { ActualiserChoixTri(); };
+    m.Instant = [] {
+        static QElapsedTimer depuis = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        // Never 0, which stands for "no click".
+        return uint32_t(depuis.elapsed()) | 1u;
+    };
+    m.RectCelluleVisible = [this](int32_t ALigneGrille, int32_t AColGrille) {
+        TZubStringList& g = Liste();
+        g.RendreVisible(TListCoord{AColGrille, ALigneGrille});
+        const QRect r = g.RectangleCellule(AColGrille, ALigneGrille);
+        return QRect(Grille().viewport()->mapTo(this, r.topLeft()), r.size());
+    };
+    m.CacherControlesGrille = [this] {
+        for (QWidget* w : Grille().viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            w->hide();
+    };
+    m.SurAfficherBulle = [this](const QString& ATexte) { AfficherBulle(ATexte); };
+    m.PlacerCurseursTri = [this](int32_t APosition1, int32_t APosition2) { PlacerCurseursTri(APosition1, APosition2); };
+    SurTrierColonnes = [this](TKXSkinListe&, TypeTrisChanges AChanges) {
+        if (FPlacementTri)
+            return;
+        const auto position = [this, AChanges](int32_t ACle) {
+            if ((AChanges & TriCle(ACle)) == 0)
+                return -1;
+            const TZubStringList& g = Liste();
+            const int32_t numero = g.GetNumColParNom(GetNomColParNumTri(ACle));
+            return numero > 0 ? g.GetRangAfficheColParNum(numero) - 1 : -1;
+        };
+        FModele->SurTrierColonnes(position(1), position(2));
+    };
+    // The cell hints come from the content through the model, by display rank and data row.
+    Hints().SurAccederHint = [this](int32_t ARang, int32_t ALigne, const QString&, int32_t&) {
+        bool afficher = false;
+        QString hint;
+        FModele->Hint(ARang - 1, ALigne + Liste().FixedRows() - 1, afficher, hint);
+        return hint;
+    };
+    Hints().SurAutoriserHint = [this](int32_t ALigne, const QString& ANom) {
+        const TZubStringList& g = Liste();
+        const int32_t numero = g.GetNumColParNom(ANom);
+        bool afficher = false;
+        QString hint;
+        if (numero > 0)
+            FModele->Hint(g.GetRangAfficheColParNum(numero) - 1, ALigne + g.FixedRows() - 1, afficher, hint);
+        return afficher;
+    };
+    CreerPanelTri();
+    ActualiserMetriques();
+}
+
+void TCadreListeSelec::CreerPanelTri()
+{
+    FPanelTri = new QWidget(this);
+    FPanelTri->setObjectName(QStringLiteral("PanelTri"));
+    FPanelTri->setAutoFillBackground(true);
+    FBoutonPopupTri = new TKXFlatBoutonImage(FPanelTri);
+    FBoutonPopupTri->setObjectName(QStringLiteral("imgBtnPopupTri"));
+    FBoutonPopupTri->SetImage(ImageChoixFamilleSelec(), true);
+    FBoutonPopupTri->setGeometry(2, 1, 16, 16);
+    FLabelPar = new TKXLabel(FPanelTri);
+    FLabelPar->setObjectName(QStringLiteral("LabelPar"));
+    FLabelTri = new TKXLabel(FPanelTri);
+    FLabelTri->setObjectName(QStringLiteral("LabelTri"));
+    QFont gras = FLabelTri->font();
+    gras.setBold(true);
+    FLabelTri->setFont(gras);
+    FPopupTri = new TKXPopupMenu(this);
+    FPopupTri->setObjectName(QStringLiteral("popupTri"));
+    // The popup opens under the list's top-left corner.
+    FBoutonPopupTri->OnClick = [this](auto*) {
+        if (!FPopupTri->isEmpty())
+            FPopupTri->popup(mapToGlobal(QPoint(0, FPanelTri->height())));
+    };
+    FPanelTri->hide();
+    ActualiserChoixTri();
+}
+
+void TCadreListeSelec::ActualiserChoixTri()
+{
+    const TListeSelec& m = *FModele;
+    FLabelPar->setText(m.LibellePar());
+    FLabelPar->adjustSize();
+    FLabelPar->move(Droite(FBoutonPopupTri->geometry()) + 3, 1);
+    FLabelTri->setText(m.LibelleTri());
+    FLabelTri->adjustSize();
+    FLabelTri->move(Droite(FLabelPar->geometry()) + 3, 1);
+    FPopupTri->clear();
+    for (int32_t i = 0; i < m.ChoixTri().size(); ++i)
+        FPopupTri->AjouterElement(m.ChoixTri()[i], [this, i] { FModele->SurChoixTri(i); });
+    const bool visible = m.PanelTriVisible;
+    FPanelTri->setGeometry(0, 0, width(), m.Metriques.HauteurPanelTri);
+    FPanelTri->setVisible(visible);
+    SetReserveHaut(visible ? m.Metriques.HauteurPanelTri : 0);
+}
+
+void TCadreListeSelec::AppliquerPresentationStandard(bool AAvecAscenseurs)
+{
+    setMinimumWidth(0);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(&Grille())}) {
+        QFont f = w->font();
+        f.setPointSize(9);
+        w->setFont(f);
+    }
+    Liste().SetDefaultRowHeight(19);
+    if (AAvecAscenseurs)
+        SetScrollBars(TScrollStyle::ssBoth);
+    ActualiserMetriques();
+}
+
+void TCadreListeSelec::AfficherBulle(const QString& ATexte)
+{
+    FBulle.reset();
+    if (ATexte.isEmpty())
+        return;
+    FBulle = std::make_unique<TKXHintArrondiBlanc>();
+    FBulle->Activer(ATexte, QCursor::pos(), 2 * width(), this);
+}
+
+void TCadreListeSelec::PlacerCurseursTri(int32_t APosition1, int32_t APosition2)
+{
+    const TZubStringList& g = Liste();
+    const int32_t positions[] = {APosition1, APosition2};
+    for (int32_t cle = 1; cle <= 2; ++cle) {
+        const int32_t p = positions[cle - 1];
+        // Placed by the program: the cursor moves without asking for a sort.
+        if (p >= 0 && p < g.ColCount()) {
+            const bool avant = std::exchange(FPlacementTri, true);
+            SetNomColParNumTri(cle, g.GetNomColParRangAffiche(p + 1));
+            FPlacementTri = avant;
+        }
+    }
+}
+
+TColor TCadreListeSelec::GetCouleurNiveau(int32_t ANiveau) const
+{
+    const TKXbsSkinData* skin = GetKXSkinData();
+    return TListeSelec::GetCouleurNiveau(skin != nullptr ? skin->SkinJeuxCouleurs() : JeuCouleursOlive(), ANiveau);
+}
+
+void TCadreListeSelec::ActualiserMetriques()
+{
+    TypeMetriquesListeSelec& m = FModele->Metriques;
+    const TZubStringList& l = Liste();
+    m.LargeurLigne = l.ListLineWidth();
+    m.HauteurLigne = l.DefaultRowHeight();
+    m.LargeurIconeCoche = IconesCocheListeSelec()[0].width();
+    m.LargeurMinimale = minimumWidth();
+    m.HauteurListe = height();
+    // The panels, the sort band and the grid's border take the same room whatever the size: it
+    // is measured on a large frame once, the bars' furniture counted as the list's band.
+    const QSize reference(2000, 2000);
+    const TypeDispositionListe d = orv::DisposerListe(reference.width(), reference.height(), Tri().BandeauVisible(),
+                                                      AscenseurV().isVisibleTo(this), AscenseurH().isVisibleTo(this));
+    const int bord = 2 * Grille().frameWidth();
+    m.LargeurAscenseur = reference.width() - d.Grille.width() + bord;
+    m.HauteurBandeau = reference.height() - d.Grille.height() + bord - 1;
+    m.AscenseurHorizontal = false;
 }
 
 TCadreListeSelec::~TCadreListeSelec()
 {
+    FModele->SurChoixTriModifie = nullptr;
+    FModele->SurAfficherBulle = nullptr;
+    FModele->PlacerCurseursTri = nullptr;
+    FModele->RectCelluleVisible = nullptr;
+    FModele->CacherControlesGrille = nullptr;
+    Liste().OnMouseUp = nullptr;
+    SurTrierColonnes = nullptr;
+    Hints().SurAccederHint = nullptr;
+    Hints().SurAutoriserHint = nullptr;
     // The model goes before the grid the base class still owns: nothing of the grid may reach it
     // during the base's teardown, neither a painter nor an event.
     TZubStringList& l = Liste();
     l.SurRequeteSelection = nullptr;
     l.OnMouseDown = nullptr;
     l.OnDblClick = nullptr;
+    l.SurParseur = nullptr;
     OnKeyDown = nullptr;
+    OnBoutonCrayonClick = nullptr;
+    OnBoutonPoubelleClick = nullptr;
     l.ViderColonnes();
 }
 
@@ -108,6 +306,13 @@ void TCadreListeSelec::ConstruireColonnes()
 {
     TZubStringList& l = Liste();
     TListeSelec& m = *FModele;
+    const bool construction = std::exchange(FConstructionEnCours, true);
+    struct TFinConstruction
+    {
+        bool& Drapeau;
+        bool Avant;
+        ~TFinConstruction() { Drapeau = Avant; }
+    } fin{FConstructionEnCours, construction};
     l.ViderColonnes();
     const auto cellule = [this](TZubStringList& L, int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState AEtat) {
         // The model fills each cell itself: give it the ground the grid would have used, and the
@@ -120,6 +325,16 @@ void TCadreListeSelec::ConstruireColonnes()
         if (L.CouleurNonEditableSkin)
             FModele->CouleurNonEditable = L.CouleurNonEditableSkin();
         FModele->DessinerCelluleGrille(canvas, ACol, ARow, ARect, selectionne);
+    };
+    // The grid's editors all go through the list: it knows which cells take an entry and runs
+    // the content's edit under its protocol.
+    const auto edition = [this](TZubStringList& L, int32_t ACol, int32_t ARow, TypeToucheDeValidation& AToucheFinale,
+                                bool& AContinuer) {
+        AToucheFinale = {};
+        AContinuer = false;
+        FModele->EditionLigneGrille = L.OperationEnCours == OperationModification;
+        FModele->CreationGrille = L.OperationEnCours == OperationCreation;
+        FModele->EditerDepuisGrille(ARow, ACol);
     };
     if (m.AvecColonneCoche()) {
         const auto coche = [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
@@ -137,7 +352,13 @@ void TCadreListeSelec::ConstruireColonnes()
             ident = QStringLiteral("Colonne %1").arg(i + 1);
         // A negative width marks a column the user may not size; the grid takes its magnitude.
         const int32_t largeur = i < m.Largeurs().size() ? std::abs(m.Largeurs()[i]) : 60;
-        l.AjouterColonne(ident, largeur, QString(), {}, cellule, cellule, cellule);
+        QString hintTitre;
+        if (m.Contenu())
+            m.Contenu()->GetHintTitre(m, m.Colonnes()[i], hintTitre);
+        l.AjouterColonne(ident, largeur, hintTitre, edition, cellule, cellule, cellule);
+        // A title hint switches the grid's hints on.
+        if (!hintTitre.isEmpty())
+            l.ShowHint = true;
     }
     l.ReorganiserColonnes();
     if (l.ColCount() > 0)
@@ -154,6 +375,8 @@ void TCadreListeSelec::ConstruireColonnes()
 void TCadreListeSelec::resizeEvent(QResizeEvent* AEvent)
 {
     TKXSkinListe::resizeEvent(AEvent);
+    FPanelTri->setGeometry(0, 0, width(), FPanelTri->height());
+    ActualiserMetriques();
     // The model shares the new width out among its free columns and rebuilds the grid's.
     if (!FModele->Colonnes().empty())
         FModele->SurRedimensionnement(width());
@@ -162,6 +385,7 @@ void TCadreListeSelec::resizeEvent(QResizeEvent* AEvent)
 void TCadreListeSelec::AppliquerOptions()
 {
     const TListeSelec& m = *FModele;
+    SetAvecBoutonExportCSV(false);
     TZubOptions o = 0;
     if (m.AvecOption(olsMultiSelection) && !m.AvecColonneCoche())
         o |= AvecMultiSelec;
@@ -171,11 +395,18 @@ void TCadreListeSelec::AppliquerOptions()
         o |= SansSelection;
     if (m.AvecOption(olsSuppression))
         o |= AvecSuppression;
-    if (m.AvecOption(olsModification))
+    if (m.AvecOption(olsModification) && !m.AvecColonneCoche())
         o |= AvecModification;
     if (m.AvecOption(olsDeplacement))
         o |= AvecDeplacement;
     Liste().SetZubOptions(o);
+    SetAvecBouton(blCrayon, m.AvecOption(olsBoutonCrayon));
+    SetAvecBouton(blPoubelle, m.AvecOption(olsBoutonPoubelle));
+    OnBoutonCrayonClick = [this](TKXSkinListe&) { FModele->BoutonCrayonClick(); };
+    OnBoutonPoubelleClick = [this](TKXSkinListe&) { FModele->SupprimerSelection(); };
+    Liste().ShowHint = m.AvecOption(olsAvecHints);
+    // With a check column the caption counts the checks, which only the model knows.
+    LibelleSelection().Automatique = !m.AvecColonneCoche();
 }
 
 void TCadreListeSelec::SelectionnerGrille(const TypeLignesSelec& ALignes)

@@ -6,6 +6,10 @@
 
 #include "lists/model/ListeSelec.h"
 #include "lists/widgets/KXSkinListe.h"
+#include "skin/widgets/KXFlatBoutonImage.h"
+#include "skin/widgets/KXHint.h"
+#include "skin/widgets/KXLabel.h"
+#include "skin/widgets/KXPopupMenu.h"
 
 #include <QImage>
 #include <array>
@@ -29,16 +33,51 @@ public:
     // The grid's columns made again from the model's; the model asks through its hook when it
     // shares the widths out, a screen after it defined them.
     void ConstruireColonnes();
+    // The model lays the list out with the grid's row height and line width and with the room
+    // the skinned list's furniture takes around the grid, as they stand now.
+    void ActualiserMetriques();
+
+    // Font size 9 for the frame and the grid, rows 19 pixels high, no minimum width, and with
+    // AAvecAscenseurs both bars.
+    void AppliquerPresentationStandard(bool AAvecAscenseurs);
+    // The grid's columns are being made again from the model's.
+    bool ConstructionEnCours() const { return FConstructionEnCours; }
+    // The bubble the model shows (a line that cannot be checked says why): at the mouse, at most
+    // twice the frame's width; the next mouse-up in the list takes it away.
+    void AfficherBulle(const QString& ATexte);
+    TKXHintArrondiBlanc* Bulle() const { return FBulle.get(); }
+    // The sort cursors on these grid columns (-1 leaves a cursor), without a sort event.
+    void PlacerCurseursTri(int32_t APosition1, int32_t APosition2);
+    // The colour of an indentation level in the list's colour set (the reference set before a
+    // skin is given).
+    TColor GetCouleurNiveau(int32_t ANiveau) const;
+    // The band of the sort choice above the list: its popup button, its two captions, its popup.
+    QWidget* PanelTri() const { return FPanelTri; }
+    TKXFlatBoutonImage* BoutonPopupTri() const { return FBoutonPopupTri; }
+    TKXLabel* LabelPar() const { return FLabelPar; }
+    TKXLabel* LabelTri() const { return FLabelTri; }
+    TKXPopupMenu* PopupTri() const { return FPopupTri; }
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
+    // The grid as the model's options want it; the CSV button hidden (a host may keep it).
+    virtual void AppliquerOptions();
 
 private:
-    void AppliquerOptions();
+    void CreerPanelTri();
+    void ActualiserChoixTri();
     void SelectionnerGrille(const TypeLignesSelec& ALignes);
 
     std::unique_ptr<TListeSelec> FModele;
+    QWidget* FPanelTri = nullptr;
+    TKXFlatBoutonImage* FBoutonPopupTri = nullptr;
+    TKXLabel* FLabelPar = nullptr;
+    TKXLabel* FLabelTri = nullptr;
+    TKXPopupMenu* FPopupTri = nullptr;
+    std::unique_ptr<TKXHintArrondiBlanc> FBulle;
     bool FSynchronisation = false;
+    bool FConstructionEnCours = false;
+    bool FPlacementTri = false;
 };
 
 } // namespace orv

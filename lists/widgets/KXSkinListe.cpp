@@ -1014,8 +1014,10 @@ void TKXSkinListe::DisposerListe()
     if (FDispositionEnCours)
         return;
     FDispositionEnCours = true;
-    FDisposition = orv::DisposerListe(width(), height(), FTri.BandeauVisible(), FAscenseurV->isVisibleTo(this),
-                                      FAscenseurH->isVisibleTo(this));
+    FDisposition = orv::DisposerListe(width(), std::max(height() - FReserveHaut, 0), FTri.BandeauVisible(),
+                                      FAscenseurV->isVisibleTo(this), FAscenseurH->isVisibleTo(this));
+    for (QRect* r : {&FDisposition.Bandeau, &FDisposition.PanneauDroit, &FDisposition.PanneauBas, &FDisposition.Grille})
+        r->translate(0, FReserveHaut);
     FBandeauTri->setVisible(FTri.BandeauVisible());
     FBandeauTri->setGeometry(FDisposition.Bandeau);
     if (FAscenseurV->isVisibleTo(this))
@@ -1030,6 +1032,14 @@ void TKXSkinListe::DisposerListe()
     FLibelleZoneLibre->Actualiser();
     RepositionnerCurseursTri();
     FDispositionEnCours = false;
+}
+
+void TKXSkinListe::SetReserveHaut(int AValeur)
+{
+    if (AValeur == FReserveHaut)
+        return;
+    FReserveHaut = std::max(AValeur, 0);
+    DisposerListe();
 }
 
 QRect TKXSkinListe::RectangleZoneLibre() const

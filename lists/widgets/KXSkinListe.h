@@ -305,6 +305,9 @@ public:
 
     void DisposerListe();
     const TypeDispositionListe& Disposition() const { return FDisposition; }
+    // Room left free above the list for a band of its host's (the selection list's sort choice).
+    int ReserveHaut() const { return FReserveHaut; }
+    void SetReserveHaut(int AValeur);
     // The grid's empty area below its last row, in the grid's client coordinates.
     QRect RectangleZoneLibre() const;
     void SurInitialiserSkin(TKXbsSkinData* ASkinData);
@@ -347,6 +350,7 @@ private:
     QWidget* FBandeauTri;
     TKXAscenseurVListe* FAscenseurV;
     TKXAscenseurHListe* FAscenseurH;
+    int FReserveHaut = 0;
     std::unique_ptr<TInfosLibelle> FLibelleExtraction;
     std::unique_ptr<TInfosLibelle> FLibelleSelection;
     std::unique_ptr<TInfosZoneLibre> FLibelleZoneLibre;

@@ -1,7 +1,10 @@
 #include "lists/widgets/SelectionExemple.h"
 
 #include "lists/model/ContenuSelecBalaise.h"
+#include "lists/widgets/KXSelec.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
+
+#include <QTimer>
 
 namespace orv {
 
@@ -133,6 +136,26 @@ TSelectionExemple CreerSelectionTitresExemple()
 TSelectionExemple CreerSelectionBalaiseExemple(bool ADeployee)
 {
     return Monter(std::make_unique<TContenuDroits>(ADeployee), olsColonneCoche, {1.0}, {0}, {180}, 240, 184);
+}
+
+QImage RendreFenetreSelecExemple()
+{
+    const QStringList promotions{QStringLiteral("Licence 1 Informatique"), QStringLiteral("Licence 2 Informatique"),
+                                 QStringLiteral("Licence 3 Informatique"), QStringLiteral("Master 1 Réseaux"),
+                                 QStringLiteral("Master 2 Réseaux"),       QStringLiteral("Doctorat")};
+    TContenuSelecStrings contenu(&promotions);
+    TKXSelec fenetre(nullptr, KXSelec_RS_Choix(), &SkinOliveExemple(), QRect(20, 20, 80, 20));
+    QImage image;
+    // The window waits for its result: the picture is taken from inside its loop.
+    QTimer::singleShot(0, &fenetre, [&fenetre, &image] {
+        image = fenetre.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        fenetre.Fermer(cResultatAnnule);
+    });
+    int32_t resultat = 0;
+    TypeLignesSelec selection;
+    fenetre.Executer(&contenu, int32_t(promotions.size()), {1, 3}, resultat, cFenetreSelecModale, olsColonneCoche,
+                     selection);
+    return image;
 }
 
 } // namespace orv

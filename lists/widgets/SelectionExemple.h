@@ -4,6 +4,7 @@
 
 #include "lists/widgets/CadreListeSelec.h"
 
+#include <QImage>
 #include <memory>
 
 namespace orv {
@@ -21,5 +22,8 @@ TSelectionExemple CreerSelectionCochesExemple();
 TSelectionExemple CreerSelectionTitresExemple();
 // Categories of rights with their items, folded or unfolded, one item in two categories.
 TSelectionExemple CreerSelectionBalaiseExemple(bool ADeployee);
+// The selection window over six promotions, two of them checked, as it shows while open; the
+// window is closed again once pictured.
+QImage RendreFenetreSelecExemple();
 
 } // namespace orv
