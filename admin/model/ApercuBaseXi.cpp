@@ -81,14 +81,13 @@ std::optional<int64_t> EntierApercu(const QString& ATexte)
     return int64_t(v);
 }
 
-// Decimals as the regional format writes them, or as the debug texts do.
+// Decimals as the program's regional format writes them (the debug texts do), or with a point.
 std::optional<double> DecimalApercu(const QString& ATexte)
 {
+    QString t = ATexte.trimmed();
+    t.replace(FormatSettings().DecimalSeparator, u'.');
     bool ok = false;
-    const QString t = ATexte.trimmed();
-    double v = QLocale::system().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
+    const double v = QLocale::c().toDouble(t, &ok);
     if (!ok)
         return std::nullopt;
     return v;
@@ -102,7 +101,7 @@ QString CelluleSureApercu(const QString& ATexte)
     const QChar c = ATexte.front();
     if (c != u'=' && c != u'+' && c != u'-' && c != u'@' && c != u'\t' && c != u'\r')
         return ATexte;
-    if (EntierApercu(ATexte) || (QLocale::c().toDouble(ATexte) != 0.0 || ATexte == QStringLiteral("-0")))
+    if (EntierApercu(ATexte) || DecimalApercu(ATexte))
         return ATexte;
     return u'\'' + ATexte;
 }
@@ -588,7 +587,7 @@ void TApercuBaseXi::FiltrerLogique(int32_t AColonne, TypeOperateurFiltre AOperat
     }
     if (g == TypeGroupeGenre::ggDecimal) {
         QString t = AReponse;
-        t.replace(u'.', QLocale::system().decimalPoint());
+        t.replace(u'.', FormatSettings().DecimalSeparator);
         const auto reponse = DecimalApercu(t);
         if (!reponse)
             return;

@@ -3,6 +3,7 @@
 // linked account, which is 0 here).
 
 #include "admin/model/ApercuBaseXi.h"
+#include "admin/model/ApercuBaseXiExemple.h"
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "tables/memory/XiCS.h"
 
@@ -10,6 +11,8 @@
 
 namespace orv::essai {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 class ApercuBaseXiTest : public BaseAdminEssai
 {
@@ -349,6 +352,44 @@ TEST_F(ApercuBaseXiTest, ExportsUtf8CsvWithoutRunnableCellsOrBrokenColumns)
         QString::fromUtf8(Apercu->ExporterCSV({false, true}).mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lignes.size(), 3);
     EXPECT_TRUE(lignes.contains(QStringLiteral("%1;\"'=HYPERLINK(\"\"x\"\";1)\"").arg(ServeurArrete)));
+}
+
+TEST(ApercuBaseXiExemple, SortsAndFiltersDecimalsAndFillsJoinsThatDoNotResolve)
+{
+    const auto base = CreerBaseApercuExemple();
+    TApercuBaseXi apercu(base.get());
+    apercu.ChargerTable(base->Stagiaires);
+    auto colonne = [&](const char* ATitre) {
+        for (size_t i = 0; i < apercu.Colonnes().size(); ++i)
+            if (apercu.Colonnes()[i].Titre == QLatin1StringView(ATitre))
+                return int(i);
+        return -1;
+    };
+    auto noms = [&] {
+        QStringList t;
+        for (int i = 0; i < apercu.NombreAffichees(); ++i)
+            t << apercu.LigneAffichee(i).GetStrChamp(colonne("Nom"));
+        return t;
+    };
+    const int moyenne = colonne("Moyenne");
+    ASSERT_GT(moyenne, 0);
+    apercu.TrierPar(moyenne);
+    EXPECT_EQ(noms(), (QStringList{u"Bernard"_s, u"Robert"_s, u"Martin"_s, u"Durand"_s, u"Petit"_s}));
+    apercu.FiltrerLogique(moyenne, TypeOperateurFiltre::ofSuperieurOuEgal, u"12.5"_s);
+    EXPECT_EQ(noms(), (QStringList{u"Durand"_s, u"Petit"_s}));
+    apercu.AnnulerFiltres();
+
+    // Only Robert has a mentor: the others get "0" for a number and nothing for a text.
+    const int tuteur = colonne("Tuteur");
+    apercu.Joindre(tuteur, base->Stagiaires, {u"Nom"_s, u"Atelier"_s});
+    apercu.TrierPar(colonne("Nom"));
+    QStringList joints;
+    for (int i = 0; i < apercu.NombreAffichees(); ++i)
+        joints << apercu.LigneAffichee(i).GetStrChamp(tuteur + 1) + u'/' +
+                      apercu.LigneAffichee(i).GetStrChamp(tuteur + 2);
+    EXPECT_EQ(joints, (QStringList{u"/0"_s, u"/0"_s, u"/0"_s, u"/0"_s, u"Durand/1"_s}));
+    // The joined workshop column resolves through Robert's mentor.
+    EXPECT_EQ(apercu.RechercherReferencesInvalides(tuteur + 2), 4);
 }
 
 TEST(LigneTableApercu, AnswersBeyondItsColumnsAndInsertsPastTheEndAsAnAppend)
