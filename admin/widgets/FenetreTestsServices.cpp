@@ -136,6 +136,10 @@ void TGUITestRunnerTramontis::Lancer()
             n->setExpanded(true);
     }
     FEchecs->resizeColumnToContents(0);
+    // Long names would push the message out of sight.
+    const int largeurMax = FEchecs->viewport()->width() * 2 / 3;
+    if (largeurMax > 0 && FEchecs->columnWidth(0) > largeurMax)
+        FEchecs->setColumnWidth(0, largeurMax);
     FBilan->setText(Format(FenetreTestsServices_RS_Bilan_DDDD(), {lances, reussis, echecs, nonImplementes}));
 }
 

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -317,6 +318,11 @@ void TFicheBaseXiOverview::Actualiser()
     FRetour->setEnabled(FApercu.RetourPossible());
     for (int c = 0; c < int(FApercu.Colonnes().size()); ++c)
         FGrille->setColumnHidden(c, !FApercu.Colonnes()[size_t(c)].Cochee);
+    // The status texts change length: the bar is laid out again now, not at the next pass.
+    if (QLayout* barre = FNombreColonnes->parentWidget()->layout()) {
+        barre->invalidate();
+        barre->activate();
+    }
 }
 
 void TFicheBaseXiOverview::Afficher(const QString& AMessage)

@@ -30,6 +30,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageEcransVerrou},
         {QStringLiteral("ecrans-fenetre"),
          QStringLiteral("Fenêtre principale, identification, mot de passe et à propos"), RendrePageEcransFenetre},
+        {QStringLiteral("ecrans-developpement"),
+         QStringLiteral("Outils de développement : aperçu des tables et tests des services"),
+         RendrePageEcransDeveloppement},
     };
     return pages;
 }

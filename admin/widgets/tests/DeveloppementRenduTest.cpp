@@ -99,6 +99,9 @@ TEST_F(OutilsDeveloppement, TheRunnerMarksAnUnwrittenTestApartAndReselectsOnlyTh
          }},
     };
     TGUITestRunnerTramontis fenetre(u"TTestServicesBaseUtilisateurs"_s, std::move(tests));
+    // As a person sees it: the window is up before its run is asked for.
+    fenetre.resize(460, 320);
+    fenetre.show();
     fenetre.Lancer();
     QTreeWidget* echecs = fenetre.Echecs();
     ASSERT_EQ(echecs->topLevelItemCount(), 2);
@@ -112,8 +115,6 @@ TEST_F(OutilsDeveloppement, TheRunnerMarksAnUnwrittenTestApartAndReselectsOnlyTh
     EXPECT_EQ(marque.pixelColor(8, 8), QColor(128, 0, 128));
     EXPECT_EQ(marque.pixelColor(2, 2).alpha(), 0);
 
-    fenetre.resize(460, 320);
-    fenetre.show();
     EXPECT_TRUE(ComparerReference(Capturer(fenetre), u"admin/widgets"_s, u"tests-services-echecs"_s));
 
     fenetre.SelectionnerEchecs();
