@@ -1,6 +1,9 @@
 #include "admin/widgets/FenetreTestsServices.h"
 
+#include "foundation/GestionMessageSimple.h"
+#include "network/I_GestionUtilisateurConnecte.h"
 #include "platform/text/Format.h"
+#include "userbase/Type_GenreUtilisateur.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -150,6 +153,23 @@ void TGUITestRunnerTramontis::SelectionnerEchecs()
             FLances[i] && FIssues[i] != TypeIssueTest::itReussi && FIssues[i] != TypeIssueTest::itNonImplemente;
         FRacine->child(int(i))->setCheckState(0, echoue ? Qt::Checked : Qt::Unchecked);
     }
+}
+
+bool LancerTestsServicesBaseUtilisateurs(TBaseXiUTI* ABase, QWidget* AParent)
+{
+    const Ref<IGestionUtilisateurConnecte> connecte = GetGestionUtilisateurConnecte();
+    if (!ABase || !connecte || connecte->GetGenreUtilisateur() != uint8_t(TypeGenreUtilisateur::GU_SuperUtilisateur)) {
+        TypeBoutonsMessage boutons;
+        boutons.Inclure(TypeBoutonMessage::BMS_OK);
+        AfficherMessageSimple(true, FenetreTestsServices_RS_DroitsInsuffisants(), FenetreTestsServices_RS_Titre(),
+                              false, false, AParent, boutons, 0);
+        return false;
+    }
+    TTestServicesBaseUtilisateurs suite(ABase);
+    TGUITestRunnerTramontis fenetre(QStringLiteral("TTestServicesBaseUtilisateurs"), TestsFenetreServices(suite),
+                                    AParent);
+    fenetre.exec();
+    return true;
 }
 
 std::vector<TypeTestFenetre> TestsFenetreServices(TTestServicesBaseUtilisateurs& ASuite)

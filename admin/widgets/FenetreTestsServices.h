@@ -55,6 +55,13 @@ private:
     QLabel* FBilan = nullptr;
 };
 
+ORV_RESOURCESTRING(FenetreTestsServices_RS_DroitsInsuffisants, u"Droits insuffisants")
+
+// Runs the suite on the base in the runner window, modal. Only the supervisor runs it: the tests
+// create and delete servers, users and profiles. The base should be a copy of the live one,
+// whose changes reach nobody else. False, with "Droits insuffisants" shown, for anyone else.
+bool LancerTestsServicesBaseUtilisateurs(TBaseXiUTI* ABase, QWidget* AParent);
+
 // The suite's tests on a base, each through its own set-up and tear-down.
 std::vector<TypeTestFenetre> TestsFenetreServices(TTestServicesBaseUtilisateurs& ASuite);
 

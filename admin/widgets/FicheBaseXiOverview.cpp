@@ -4,6 +4,7 @@
 #include "platform/text/Format.h"
 #include "platform/vcl/BoiteMessage.h"
 #include "tables/memory/XiCS.h"
+#include "userbase/BaseXiUTI.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -254,6 +255,15 @@ TFicheBaseXiOverview::TFicheBaseXiOverview(TBaseXi* ABase, QWidget* AParent) : Q
     disposition->addWidget(barre);
 
     FMenuColonne = new QMenu(this);
+    FMenuLigne = new QMenu(this);
+    FGrille->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGrille, &QWidget::customContextMenuRequested, this, [this](const QPoint& APoint) {
+        const QModelIndex index = FGrille->indexAt(APoint);
+        if (!index.isValid() || index.column() != 0)
+            return;
+        if (QMenu* menu = MenuLigne(index.row()))
+            menu->popup(FGrille->viewport()->mapToGlobal(APoint));
+    });
     RemplirListeTables();
     ChargerTable(nullptr);
 }
@@ -432,6 +442,73 @@ QMenu* TFicheBaseXiOverview::MenuColonne(int AColonne)
                                  Actualiser();
                              });
     return FMenuColonne;
+}
+
+QMenu* TFicheBaseXiOverview::MenuLigne(int APosition)
+{
+    if (APosition < 0 || APosition >= FApercu.NombreAffichees())
+        return nullptr;
+    const int32_t ligne = FApercu.Affichees()[size_t(APosition)];
+    if (!FApercu.Lignes()[size_t(ligne)].Selectionnee)
+        FApercu.SelectionnerSeule(APosition);
+    FModele->Actualiser();
+    const bool seule = FApercu.LignesSelectionnees().size() == 1;
+    FMenuLigne->clear();
+    QMenu* referencants = FMenuLigne->addMenu(QStringLiteral("Trouver référençants"));
+    for (const TypeReferencant& r : seule ? FApercu.Referencants(ligne) : std::vector<TypeReferencant>{})
+        referencants->addAction(r.Libelle, this, [this, ligne, table = r.Table] {
+            FApercu.OuvrirReferencants(ligne, table);
+            RemplirInformations();
+            Actualiser();
+        });
+    referencants->setEnabled(!referencants->isEmpty());
+    FMenuLigne->addAction(QStringLiteral("Isoler la sélection"), this, [this] {
+        FApercu.FiltrerSelection(true);
+        Actualiser();
+    });
+    FMenuLigne->addAction(QStringLiteral("Retirer la sélection"), this, [this] {
+        FApercu.FiltrerSelection(false);
+        Actualiser();
+    });
+    QAction* detruire = FMenuLigne->addAction(
+        QStringLiteral("Détruire l'article %1").arg(FApercu.Lignes()[size_t(ligne)].GetStrChamp(0)), this,
+        [this, ligne] { DetruireArticle(ligne); });
+    detruire->setEnabled(seule && !FApercu.LectureSeule());
+    return FMenuLigne;
+}
+
+void TFicheBaseXiOverview::DetruireArticle(int32_t ALigne)
+{
+    if (!FApercu.SuppressionAutorisee(ALigne)) {
+        Afficher(FApercu.LectureSeule() ? ApercuBaseXi_RS_LectureSeule() : ApercuBaseXi_RS_NonSupprimable());
+        return;
+    }
+    TypeBoutonsMessage boutons;
+    boutons.Inclure(TypeBoutonMessage::BMS_OK);
+    boutons.Inclure(TypeBoutonMessage::BMS_Annuler);
+    if (AfficherMessageSimple(true,
+                              Format(FicheBaseXiOverview_RS_Detruire_D(), {int32_t(FApercu.NumeroArticle(ALigne, 0))}),
+                              QStringLiteral("Destruction article"), false, false, this, boutons, 1) != mrOk)
+        return;
+    try {
+        FApercu.DetruireArticle(ALigne);
+    } catch (const Exception& e) {
+        Afficher(e.Message());
+        return;
+    }
+    RemplirListeTables();
+    Actualiser();
+}
+
+TFicheBaseXiOverview* OuvrirApercuBaseUtilisateurs(TBaseXiUTI* ABase, QWidget* AParent)
+{
+    if (!ABase)
+        return nullptr;
+    auto* fiche = new TFicheBaseXiOverview(ABase, AParent);
+    fiche->setWindowFlag(Qt::Window);
+    fiche->Apercu().SetSuppression(SuppressionParServicesUTI(ABase));
+    fiche->show();
+    return fiche;
 }
 
 bool TFicheBaseXiOverview::ExporterCSV(const QString& AFichier, const TypeOptionsExportCSV& AOptions)

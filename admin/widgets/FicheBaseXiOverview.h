@@ -60,6 +60,10 @@ public:
     bool ExporterCSV(const QString& AFichier, const TypeOptionsExportCSV& AOptions);
     // The column menu of a title, as a click on it opens it.
     QMenu* MenuColonne(int AColonne);
+    // The row menu of a displayed row, as a right click on its number cell opens it.
+    QMenu* MenuLigne(int APosition);
+    // Asks, then deletes through the viewer's deleter; the failure's message is shown.
+    void DetruireArticle(int32_t ALigne);
     // After the viewer's rules changed what is shown.
     void Actualiser();
 
@@ -85,7 +89,12 @@ private:
     QAction* FRetour = nullptr;
     QAction* FParNombre = nullptr;
     QMenu* FMenuColonne = nullptr;
+    QMenu* FMenuLigne = nullptr;
     int32_t FPositionRecherche = 0;
 };
+
+// Opens the viewer over the user base, non-modal; it deletes articles only through the services
+// and only while the supervisor is connected.
+TFicheBaseXiOverview* OuvrirApercuBaseUtilisateurs(TBaseXiUTI* ABase, QWidget* AParent);
 
 } // namespace orv

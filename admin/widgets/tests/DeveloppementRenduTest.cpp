@@ -3,6 +3,7 @@
 // and one test not implemented.
 
 #include "admin/model/ApercuBaseXiExemple.h"
+#include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/FenetreTestsServices.h"
 #include "admin/widgets/FicheBaseXiOverview.h"
 #include "tests/support/Rendu.h"
@@ -122,6 +123,48 @@ TEST_F(OutilsDeveloppement, TheRunnerMarksAnUnwrittenTestApartAndReselectsOnlyTh
     EXPECT_EQ(racine->child(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(racine->child(1)->checkState(0), Qt::Checked);
     EXPECT_EQ(racine->child(2)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(OutilsDeveloppement, TheRowMenuOffersDeletionOnlyWithADeleter)
+{
+    const auto base = CreerBaseApercuExemple();
+    TFicheBaseXiOverview fiche(base.get());
+    fiche.setAttribute(Qt::WA_DeleteOnClose, false);
+    fiche.ChargerTable(base->Stagiaires);
+    auto detruire = [&] {
+        for (QAction* a : fiche.MenuLigne(0)->actions())
+            if (a->text().startsWith(u"Détruire l'article"_s))
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(detruire(), nullptr);
+    EXPECT_FALSE(detruire()->isEnabled());
+    fiche.Apercu().SetSuppression([](TXiClientServeur_*, uint32_t) {});
+    EXPECT_TRUE(detruire()->isEnabled());
+}
+
+class LancementTestsServices : public essai::BaseAdminEssai
+{};
+
+TEST_F(LancementTestsServices, OnlyTheSupervisorRunsTheBuiltInTests)
+{
+    for (uint32_t utilisateur : {Standard, AdminPotentiel}) {
+        Connecter(utilisateur);
+        Messages().Messages.clear();
+        EXPECT_FALSE(LancerTestsServicesBaseUtilisateurs(Base, nullptr));
+        ASSERT_EQ(Messages().Messages.size(), 1u);
+        EXPECT_EQ(Messages().Messages.front().Texte, u"Droits insuffisants"_s);
+    }
+    // The viewer opened for anyone but the supervisor stays read-only.
+    std::unique_ptr<TFicheBaseXiOverview> fiche(OuvrirApercuBaseUtilisateurs(Base, nullptr));
+    ASSERT_NE(fiche, nullptr);
+    fiche->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(fiche->Apercu().LectureSeule());
+    fiche.reset();
+    Connecter(Spr);
+    fiche.reset(OuvrirApercuBaseUtilisateurs(Base, nullptr));
+    fiche->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_FALSE(fiche->Apercu().LectureSeule());
 }
 
 } // namespace
