@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QBrush>
+#include <QClipboard>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -153,7 +155,19 @@ TFicheBaseXiOverview::TFicheBaseXiOverview(TBaseXi* ABase, QWidget* AParent) : Q
         Actualiser();
     });
     annuler->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    addActions({reinit, FRetour, annuler});
+    QMenu* lignes = menus->addMenu(QStringLiteral("Lignes"));
+    QAction* tout = lignes->addAction(QStringLiteral("Tout sélectionner"), this, [this] {
+        FApercu.ToutSelectionner();
+        FModele->Actualiser();
+    });
+    tout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    auto* copier = new QAction(this);
+    copier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(copier, &QAction::triggered, this, [this] {
+        const int colonne = FGrille->currentIndex().isValid() ? FGrille->currentIndex().column() : 0;
+        QGuiApplication::clipboard()->setText(FApercu.TexteCopie(true, colonne));
+    });
+    addActions({reinit, FRetour, annuler, tout, copier});
 
     auto* gauche = new QWidget(this);
     auto* colonneGauche = new QVBoxLayout(gauche);

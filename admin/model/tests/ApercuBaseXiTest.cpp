@@ -379,6 +379,19 @@ TEST(ApercuBaseXiExemple, SortsAndFiltersDecimalsAndFillsJoinsThatDoNotResolve)
     EXPECT_EQ(noms(), (QStringList{u"Durand"_s, u"Petit"_s}));
     apercu.AnnulerFiltres();
 
+    // The selection is copied in display order, one row a line, or one cell a line.
+    apercu.TrierPar(colonne("Nom"));
+    apercu.SelectionnerSeule(4);
+    apercu.BasculerSelection(0);
+    EXPECT_EQ(apercu.TexteCopie(false, colonne("Nom")), u"Bernard\r\nRobert"_s);
+    EXPECT_TRUE(apercu.TexteCopie(true, 0).startsWith(u"3;3;Bernard;1;0;9,25\r\n"_s));
+    apercu.SelectionnerPlage(1);
+    EXPECT_EQ(apercu.LignesSelectionnees().size(), 3u); // Durand joins, from the first selected row down
+    apercu.FiltrerSelection(true);
+    EXPECT_EQ(apercu.NombreAffichees(), 3);
+    apercu.AnnulerFiltres();
+    apercu.TrierPar(moyenne);
+
     // Only Robert has a mentor: the others get "0" for a number and nothing for a text.
     const int tuteur = colonne("Tuteur");
     apercu.Joindre(tuteur, base->Stagiaires, {u"Nom"_s, u"Atelier"_s});
