@@ -147,7 +147,7 @@ TEST_F(ApercuBaseXiTest, SortsNumbersAsNumbersTextsByLocaleAndReverses)
         EXPECT_LE(QString::localeAwareCompare(noms[i - 1], noms[i]), 0);
 }
 
-TEST_F(ApercuBaseXiTest, OffersOperatorsByKindGroupAndFiltersAsThePartSays)
+TEST_F(ApercuBaseXiTest, OffersOperatorsByKindGroupAndFiltersRowsByThem)
 {
     Apercu->ChargerTable(Base->XiServeurDonnees());
     const int nom = Colonne(QStringLiteral("NomSysteme"));
