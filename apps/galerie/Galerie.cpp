@@ -34,6 +34,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          QStringLiteral("Profils d'utilisation, leurs autorisations et les affectations"), RendrePageEcransProfils},
         {QStringLiteral("ecrans-utilisateurs"), QStringLiteral("Liste des utilisateurs et choix des utilisateurs"),
          RendrePageEcransUtilisateurs},
+        {QStringLiteral("ecrans-developpement"),
+         QStringLiteral("Outils de développement : aperçu des tables et tests des services"),
+         RendrePageEcransDeveloppement},
     };
     return pages;
 }

@@ -57,5 +57,6 @@ std::vector<TypeVignette> RendrePageEcransVerrou();
 std::vector<TypeVignette> RendrePageEcransFenetre();
 std::vector<TypeVignette> RendrePageEcransProfils();
 std::vector<TypeVignette> RendrePageEcransUtilisateurs();
+std::vector<TypeVignette> RendrePageEcransDeveloppement();
 
 } // namespace galerie
