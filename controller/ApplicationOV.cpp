@@ -2,6 +2,7 @@
 
 #include "application/GestionMessageSimpleService.h"
 #include "application/ServiceNTTramontis.h"
+#include "controller/ConfigAdminWindows.h"
 #include "controller/I_EcransControleur.h"
 #include "controller/InformationApplicationOV.h"
 #include "foundation/DictionnaireExtensions.h"
@@ -37,9 +38,18 @@ TypeTestEcritureDossier& TestEcritureDossier()
     return test;
 }
 
+// The rights are mended by the system configuration tool, whose helper alone may change them.
+void CorrigerDroitsParOutil(const QString& ATitre, const QString& ADossier)
+{
+    TypeParamConfigAdminWindows param;
+    param.Titre = ATitre;
+    param.DossierConfig = ADossier;
+    AfficherConfigAdminWindows(nullptr, param);
+}
+
 TypeCorrectionDroitsDossier& CorrectionDroitsDossier()
 {
-    static TypeCorrectionDroitsDossier correction;
+    static TypeCorrectionDroitsDossier correction = &CorrigerDroitsParOutil;
     return correction;
 }
 
@@ -56,7 +66,8 @@ TypeTestEcritureDossier DefinirTestEcritureDossier(TypeTestEcritureDossier ATest
 TypeCorrectionDroitsDossier DefinirCorrectionDroitsDossier(TypeCorrectionDroitsDossier ACorrection)
 {
     TypeCorrectionDroitsDossier avant = CorrectionDroitsDossier();
-    CorrectionDroitsDossier() = std::move(ACorrection);
+    CorrectionDroitsDossier() =
+        ACorrection ? std::move(ACorrection) : TypeCorrectionDroitsDossier(&CorrigerDroitsParOutil);
     return avant;
 }
 
