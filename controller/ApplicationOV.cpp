@@ -2,7 +2,6 @@
 
 #include "application/GestionMessageSimpleService.h"
 #include "application/ServiceNTTramontis.h"
-#include "controller/ConfigAdminWindows.h"
 #include "controller/I_EcransControleur.h"
 #include "controller/InformationApplicationOV.h"
 #include "foundation/DictionnaireExtensions.h"
@@ -38,18 +37,9 @@ TypeTestEcritureDossier& TestEcritureDossier()
     return test;
 }
 
-// The rights are mended by the system configuration tool, whose helper alone may change them.
-void CorrigerDroitsParOutil(const QString& ATitre, const QString& ADossier)
-{
-    TypeParamConfigAdminWindows param;
-    param.Titre = ATitre;
-    param.DossierConfig = ADossier;
-    AfficherConfigAdminWindows(nullptr, param);
-}
-
 TypeCorrectionDroitsDossier& CorrectionDroitsDossier()
 {
-    static TypeCorrectionDroitsDossier correction = &CorrigerDroitsParOutil;
+    static TypeCorrectionDroitsDossier correction;
     return correction;
 }
 
@@ -66,8 +56,7 @@ TypeTestEcritureDossier DefinirTestEcritureDossier(TypeTestEcritureDossier ATest
 TypeCorrectionDroitsDossier DefinirCorrectionDroitsDossier(TypeCorrectionDroitsDossier ACorrection)
 {
     TypeCorrectionDroitsDossier avant = CorrectionDroitsDossier();
-    CorrectionDroitsDossier() =
-        ACorrection ? std::move(ACorrection) : TypeCorrectionDroitsDossier(&CorrigerDroitsParOutil);
+    CorrectionDroitsDossier() = std::move(ACorrection);
     return avant;
 }
 

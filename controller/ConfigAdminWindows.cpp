@@ -155,6 +155,26 @@ bool SupprimerServicesWindowsTramontis(const QString& ACritereTitre)
     return AfficherConfigAdminWindows(nullptr, ParamSuppressionServicesWindowsTramontis(ACritereTitre));
 }
 
+namespace {
+void CorrigerDroitsParOutil(const QString& ATitre, const QString& ADossier)
+{
+    TypeParamConfigAdminWindows param;
+    param.Titre = ATitre;
+    param.DossierConfig = ADossier;
+    AfficherConfigAdminWindows(nullptr, param);
+}
+} // namespace
+
+void InitialiserUniteConfigAdminWindows()
+{
+    DefinirCorrectionDroitsDossier(&CorrigerDroitsParOutil);
+}
+
+void FinaliserUniteConfigAdminWindows()
+{
+    DefinirCorrectionDroitsDossier({});
+}
+
 // ---- TApplicationConfigAdminWindows
 
 TApplicationConfigAdminWindows::TApplicationConfigAdminWindows(const QString& AParametres)

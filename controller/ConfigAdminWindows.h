@@ -117,6 +117,10 @@ bool CreerServiceWindows(IParametresServicesNT& AParametres, const QString& ANom
 bool SupprimerServiceWindows(IParametresServicesNT& AParametres, const QString& ANomApplication, bool ASilencieux);
 bool SupprimerServicesWindowsTramontis(const QString& ACritereTitre);
 
+// The folder-rights mending of the shared folder's write check goes to the tool.
+void InitialiserUniteConfigAdminWindows();
+void FinaliserUniteConfigAdminWindows();
+
 // The "CONFIG_ADMIN_WINDOWS" mode: the tool's form is the whole program, run with the rights of
 // whoever started it.
 class TApplicationConfigAdminWindows : public TApplicationTramontis

@@ -241,10 +241,9 @@ TEST(DossierPartage, TheDefaultMendingAsksTheToolForTheFolder)
     messages.Gestion->Reponse = 6;
     int essais = 0;
     const auto test = DefinirTestEcritureDossier([&](const QString&) { return ++essais > 1; });
-    const auto correction = DefinirCorrectionDroitsDossier(nullptr);
+    // The mending the unit table put in place.
     EXPECT_NO_THROW(TApplicationOV::VerifierDossierPartage(false));
     DefinirTestEcritureDossier(test);
-    DefinirCorrectionDroitsDossier(correction);
     ASSERT_EQ(enregistres.Ecrans->Modales.size(), 1u);
     EXPECT_EQ(enregistres.Ecrans->Modales[0].Titre, u"Attribution des droits"_s);
     EXPECT_TRUE(enregistres.Ecrans->Modales[0].DossierConfig.contains(u"Tramontis"_s));
