@@ -125,6 +125,16 @@ struct TypeLiaisonConfig
     QString NomMagasin;
 };
 
+// A certificate of the store as its dialogs show it: never its key.
+struct TypeCertificatConfig
+{
+    QString Sha1Hexa;
+    QString Sujet;
+    QString Emetteur;
+    QString Debut;
+    QString Fin;
+};
+
 // The machine's configuration as anyone may read it.
 struct IMagasinConfigSysteme : IInterface
 {
@@ -134,6 +144,8 @@ struct IMagasinConfigSysteme : IInterface
     virtual std::vector<TypeLiaisonConfig> ListerLiaisons() = 0;
     // Raises when the bindings of APort cannot serve HTTPS.
     virtual void VerifierLiaisonsPort(uint16_t APort) = 0;
+    // The certificates of the machine's store "MY".
+    virtual std::vector<TypeCertificatConfig> ListerCertificats() = 0;
     // Whether sockets of the family (2 IPv4, 23 IPv6) open on this machine.
     virtual bool ProtocoleDisponible(int AFamille) = 0;
 

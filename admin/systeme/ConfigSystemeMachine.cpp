@@ -1,7 +1,11 @@
 #include "admin/systeme/ConfigSystemeMachine.h"
 
+#include "foundation/Certificat.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "messaging/AdminConfigHttp.h"
+#include "platform/text/Format.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -44,6 +48,25 @@ std::vector<TypeLiaisonConfig> TMagasinConfigSystemeMachine::ListerLiaisons()
 void TMagasinConfigSystemeMachine::VerifierLiaisonsPort(uint16_t APort)
 {
     TAdminConfigHttp(FDossier, FProprietaire).VerifierLiaisonsCertificatsAveclePort(APort);
+}
+
+std::vector<TypeCertificatConfig> TMagasinConfigSystemeMachine::ListerCertificats()
+{
+    // Only the certificates' public files: the keys beside them are root's alone.
+    std::vector<TypeCertificatConfig> resultat;
+    const QDir dossier(FDossier + u"/certificats/MY"_s);
+    for (const QFileInfo& f : dossier.entryInfoList({u"*.pem"_s}, QDir::Files, QDir::Name)) {
+        QFile fichier(f.filePath());
+        if (f.size() > (1 << 20) || !fichier.open(QIODevice::ReadOnly))
+            continue;
+        const Ref<ICertificat> c = ChargerCertificat(fichier.readAll());
+        if (!c)
+            continue;
+        resultat.push_back({f.completeBaseName(), c->GetNomSujet(TypeChaineNom::tcnX500), QString(),
+                            FormatDateTime(u"dd/mm/yyyy"_s, c->GetDateDebut()),
+                            FormatDateTime(u"dd/mm/yyyy"_s, c->GetDateFin())});
+    }
+    return resultat;
 }
 
 bool TMagasinConfigSystemeMachine::ProtocoleDisponible(int AFamille)

@@ -20,6 +20,7 @@ public:
     std::vector<TypeReservationConfig> ListerReservations(bool AAvecSddl) override;
     std::vector<TypeLiaisonConfig> ListerLiaisons() override;
     void VerifierLiaisonsPort(uint16_t APort) override;
+    std::vector<TypeCertificatConfig> ListerCertificats() override;
     bool ProtocoleDisponible(int AFamille) override;
 
 private:

@@ -1,4 +1,5 @@
 #include "admin/widgets/FabriqueEcransControleur.h"
+#include "admin/widgets/FrameConfigAdminWindows.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/Unites.h"
 
@@ -24,6 +25,7 @@ void FinaliserFabriqueEcrans()
 // Units append their rows here in the order their initialisations depend on each other.
 TypeUnite GUnites[] = {
     {"FabriqueEcransControleur", &InitialiserFabriqueEcrans, &FinaliserFabriqueEcrans},
+    {"ConfigAdminWindowsEcrans", &InitialiserUniteConfigAdminWindowsEcrans, &FinaliserUniteConfigAdminWindowsEcrans},
 };
 } // namespace
 

@@ -30,6 +30,7 @@ public:
         throw Exception(
             QStringLiteral("Aucune liaison avec un certificat n'a été définie pour le port %1.").arg(APort));
     }
+    std::vector<TypeCertificatConfig> ListerCertificats() override { return Certificats; }
     bool ProtocoleDisponible(int AFamille) override { return AFamille == 2 ? IPv4 : IPv6; }
 
     void AjouterReservation(const QString& APrefixe, const QString& ASddl = QStringLiteral("D:(A;;GX;;;BU)"))
@@ -47,6 +48,7 @@ public:
 
     std::vector<TypeReservationConfig> Reservations;
     std::vector<TypeLiaisonConfig> Liaisons;
+    std::vector<TypeCertificatConfig> Certificats;
     bool IPv4 = true;
     bool IPv6 = true;
     bool LectureImpossible = false;
