@@ -30,6 +30,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageEcransVerrou},
         {QStringLiteral("ecrans-fenetre"),
          QStringLiteral("Fenêtre principale, identification, mot de passe et à propos"), RendrePageEcransFenetre},
+        {QStringLiteral("ecrans-configuration"),
+         QStringLiteral("Outil de configuration du système : réservations, liaisons, proxy"),
+         RendrePageEcransConfiguration},
     };
     return pages;
 }

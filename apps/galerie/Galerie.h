@@ -55,5 +55,6 @@ std::vector<TypeVignette> RendrePageDialogues();
 std::vector<TypeVignette> RendrePageAttente();
 std::vector<TypeVignette> RendrePageEcransVerrou();
 std::vector<TypeVignette> RendrePageEcransFenetre();
+std::vector<TypeVignette> RendrePageEcransConfiguration();
 
 } // namespace galerie
