@@ -78,20 +78,20 @@ bool TMagasinConfigSystemeMachine::ProtocoleDisponible(int AFamille)
     return true;
 }
 
-TExecutionPrivilegieeMachine::TExecutionPrivilegieeMachine(const QString& AAssistant, const QString& APkexec)
-    : FAssistant(AAssistant), FPkexec(APkexec)
+TExecutionPrivilegieeMachine::TExecutionPrivilegieeMachine(const QString& AAssistant, const QString& APkexec,
+                                                           std::optional<bool> ARoot)
+    : FAssistant(AAssistant), FPkexec(APkexec), FRoot(ARoot.value_or(::geteuid() == 0))
 {}
 
 bool TExecutionPrivilegieeMachine::Disponible()
 {
-    return ::geteuid() == 0 ||
-           (!FPkexec.isEmpty() && QFileInfo(FPkexec).isExecutable() && QFileInfo(FAssistant).isExecutable());
+    return FRoot || (!FPkexec.isEmpty() && QFileInfo(FPkexec).isExecutable() && QFileInfo(FAssistant).isExecutable());
 }
 
 TypeResultatAssistant TExecutionPrivilegieeMachine::Executer(const QStringList& AArguments, const QByteArray& AEntree)
 {
     // Root needs nobody's consent: the helper's own code runs here.
-    if (::geteuid() == 0)
+    if (FRoot)
         return ExecuterVerbeConfigSysteme(AArguments, AEntree, TypeRacinesConfigSysteme::Systeme());
     if (FPkexec.isEmpty())
         return {CodeAssistantIntrouvable, QString()};

@@ -6,6 +6,8 @@
 
 #include "admin/systeme/AssistantConfigSysteme.h"
 
+#include <optional>
+
 namespace orv {
 
 // The installed helper; pkexec runs only programs named by an absolute path.
@@ -33,14 +35,16 @@ class TExecutionPrivilegieeMachine : public TObjetInterfacable, public IExecutio
     ORV_CLASSE(TExecutionPrivilegieeMachine, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IExecutionPrivilegiee)
 public:
-    // AAssistant and APkexec: the programs, by absolute path (settings, for the tests' fakes).
-    TExecutionPrivilegieeMachine(const QString& AAssistant, const QString& APkexec);
+    // AAssistant and APkexec: the programs, by absolute path (settings, for the tests' fakes);
+    // ARoot: whether this process has root's rights (its effective user by default).
+    TExecutionPrivilegieeMachine(const QString& AAssistant, const QString& APkexec, std::optional<bool> ARoot = {});
     bool Disponible() override;
     TypeResultatAssistant Executer(const QStringList& AArguments, const QByteArray& AEntree) override;
 
 private:
     QString FAssistant;
     QString FPkexec;
+    bool FRoot;
 };
 
 // pkexec as found on PATH (empty when missing).
