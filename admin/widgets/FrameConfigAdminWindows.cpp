@@ -369,6 +369,14 @@ void TFrameConfigAdminWindows::keyReleaseEvent(QKeyEvent* AEvenement)
 {
     if (AEvenement->key() == Qt::Key_F5)
         Actualiser();
+    else if (AEvenement->key() == Qt::Key_Delete && FPresentateur->Administrateur()) {
+        if (FListeReservations->hasFocus())
+            SupprimerSelection();
+        else if (FListeLiaisons->hasFocus()) {
+            FPresentateur->SupprimerLiaison(FListeLiaisons->currentRow());
+            Remplir();
+        }
+    }
     QWidget::keyReleaseEvent(AEvenement);
 }
 
@@ -376,10 +384,9 @@ void TFrameConfigAdminWindows::ReservationsCliquees(int ALigne, int AColonne)
 {
     if (!FPresentateur->Administrateur())
         return;
+    Q_UNUSED(AColonne);
     if (ALigne == int(FPresentateur->Reservations().size()))
         CreerReservation();
-    else if (AColonne == 1)
-        SupprimerSelection();
 }
 
 void TFrameConfigAdminWindows::CreerReservation()

@@ -396,6 +396,31 @@ TEST_F(ConfigAdminSysteme, RefusedInputChangesNothing)
     EXPECT_EQ(Execution->Entrees[0], "secret");
 }
 
+TEST_F(ConfigAdminSysteme, ARightsEditReplacesTheReservation)
+{
+    Magasin->AjouterReservation(u"http://+:80/a/"_s);
+    const struct
+    {
+        const char16_t* Edite;
+        const char16_t* Enregistre;
+    } cas[] = {
+        {u"D:AR(A;;GXGW;;;BU)", u"D:(A;;GA;;;BU)"},
+        {u"D:(A;;GX;;;BU)(A;;GXGW;;;BA)", u"D:(A;;GX;;;BU)(A;;GA;;;BA)"},
+        // Every right taken away: a DACL without an entry.
+        {u"D:", u"D:"},
+    };
+    for (const auto& c : cas) {
+        Execution->Appels.clear();
+        auto presentateur = Creer();
+        presentateur->ModifierDroitsReservation(0, QString::fromUtf16(c.Edite));
+        const std::vector<QStringList> attendus = {
+            {u"supprimer-reservation"_s, u"http://+:80/a/"_s},
+            {u"reserver-url"_s, u"http://+:80/a/"_s, QString::fromUtf16(c.Enregistre)},
+        };
+        EXPECT_EQ(Execution->Appels, attendus);
+    }
+}
+
 TEST_F(ConfigAdminSysteme, ClosingWithAnHttpsPrefixWithoutBindingAsksFirst)
 {
     Magasin->AjouterReservation(u"https://+:8443/orventa/"_s);
