@@ -2,6 +2,7 @@
 
 #include "foundation/ClientHttp.h"
 #include "foundation/GestionMessageSimple.h"
+#include "foundation/OptionsCommunProduits.h"
 #include "platform/text/Format.h"
 
 #include <QDir>
@@ -246,7 +247,7 @@ void TPresentateurConfigAdminSysteme::Actualiser()
 {
     FLectureEchouee = false;
     try {
-        FReservations = FMagasin->ListerReservations(false);
+        FReservations = FMagasin->ListerReservations(OptionsCommunProduits.serveurhttp.SddlListeReservationsUrl);
         FLiaisons = FMagasin->ListerLiaisons();
     } catch (const Exception&) {
         FReservations.clear();

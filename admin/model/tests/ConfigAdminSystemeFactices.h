@@ -15,8 +15,9 @@ class TMagasinConfigFactice : public TObjetInterfacable, public IMagasinConfigSy
     ORV_CLASSE(TMagasinConfigFactice, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, IMagasinConfigSysteme)
 public:
-    std::vector<TypeReservationConfig> ListerReservations(bool) override
+    std::vector<TypeReservationConfig> ListerReservations(bool AAvecSddl) override
     {
+        AvecSddl = AAvecSddl;
         if (LectureImpossible)
             throw Exception(QStringLiteral("illisible"));
         return Reservations;
@@ -52,6 +53,7 @@ public:
     bool IPv4 = true;
     bool IPv6 = true;
     bool LectureImpossible = false;
+    bool AvecSddl = false;
 };
 
 class TExecutionFactice : public TObjetInterfacable, public IExecutionPrivilegiee

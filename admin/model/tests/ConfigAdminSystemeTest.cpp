@@ -6,6 +6,7 @@
 #include "admin/model/tests/ConfigAdminSystemeFactices.h"
 #include "controller/tests/MessagesFactices.h"
 #include "foundation/GestionMessageSimple.h"
+#include "foundation/OptionsCommunProduits.h"
 #include "platform/registry/RucheRegistre.h"
 
 #include <QFile>
@@ -394,6 +395,16 @@ TEST_F(ConfigAdminSysteme, RefusedInputChangesNothing)
     ASSERT_EQ(Execution->Appels.size(), 1u);
     EXPECT_EQ(Execution->Appels[0], (QStringList{u"importer-certificats"_s, u"/tmp/c.p12"_s}));
     EXPECT_EQ(Execution->Entrees[0], "secret");
+}
+
+TEST_F(ConfigAdminSysteme, TheRawRightsShowOnlyWithTheInternalOption)
+{
+    for (bool option : {false, true}) {
+        OptionsCommunProduits.serveurhttp.SddlListeReservationsUrl = option;
+        Creer()->Actualiser();
+        EXPECT_EQ(Magasin->AvecSddl, option);
+    }
+    OptionsCommunProduits.serveurhttp.SddlListeReservationsUrl = false;
 }
 
 TEST_F(ConfigAdminSysteme, ARightsEditReplacesTheReservation)
