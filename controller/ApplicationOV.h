@@ -35,8 +35,9 @@ ORV_RESOURCESTRING(ApplicationCommuneGraphique_RS_AttributionDesDroits, u"Attrib
 // replace it, since a test run as root writes everywhere. Answers the test it replaces.
 using TypeTestEcritureDossier = std::function<bool(const QString& ADossier)>;
 TypeTestEcritureDossier DefinirTestEcritureDossier(TypeTestEcritureDossier ATest);
-// How the rights of a folder are mended (the system configuration tool, run with the rights it
-// needs); none until that tool exists, and the folder then stays as it is.
+// How the rights of a folder are mended: the system configuration tool with the request
+// "Attribution des droits" for the folder, put in place by the controller's unit table (none before
+// it, and then the folder stays as it is).
 using TypeCorrectionDroitsDossier = std::function<void(const QString& ATitre, const QString& ADossier)>;
 TypeCorrectionDroitsDossier DefinirCorrectionDroitsDossier(TypeCorrectionDroitsDossier ACorrection);
 

@@ -2,6 +2,7 @@
 
 #include "controller/ApplicationControleur.h"
 #include "controller/ApplicationInstallationHebergee.h"
+#include "controller/ConfigAdminWindows.h"
 #include "controller/InformationApplicationOV.h"
 #include "platform/text/Format.h"
 
@@ -51,10 +52,10 @@ TypeAnalyseLigneCommande AnalyserLigneCommande(const QStringList& AArguments)
 TApplicationTramontis* CreerApplication(const QStringList& AArguments)
 {
     const QString premier = AArguments.value(1);
-    if (premier == QString::fromUtf16(MotCleConfigAdminWindows))
-        throw Exception(Format(CreationApplication_RS_ModeIndisponible_S(), {premier}));
     TApplicationTramontis* application = nullptr;
-    if (premier == QString::fromUtf16(MotCleInstallationHebergee)) {
+    if (premier == QString::fromUtf16(MotCleConfigAdminWindows)) {
+        application = Creer<TApplicationConfigAdminWindows>(AArguments.value(2));
+    } else if (premier == QString::fromUtf16(MotCleInstallationHebergee)) {
         Ref<IInformationApplication> information = CreerInformationApplicationControleur(false);
         Ref<IParametresServicesNT> parametres = CreerParametresServicesNTControleur(*information);
         application = Creer<TApplicationInstallationHebergee>(AArguments.value(2), information->GetRepertoireDonnees(),

@@ -8,9 +8,6 @@
 
 namespace orv {
 
-ORV_RESOURCESTRING(CreationApplication_RS_ModeIndisponible_S,
-                   u"Le mode \"%s\" n'est pas disponible dans cette version du contrôleur.")
-
 ORV_RESOURCESTRING(CreationApplication_RS_ArgumentInconnu_S, u"argument inconnu : \"%s\"")
 ORV_RESOURCESTRING(CreationApplication_RS_ValeurManquante_S, u"le commutateur \"%s\" attend une valeur")
 ORV_RESOURCESTRING(CreationApplication_RS_Usage,
@@ -19,7 +16,7 @@ ORV_RESOURCESTRING(CreationApplication_RS_Usage,
                    u"Modes (premier argument, suivi de son texte de paramètres, qui peut être vide) :\n"
                    u"  INSTALLATION_HB \"CIHB1;action;GUID;adresse;port;\"  installe (GAIH_Installation) ou retire\n"
                    u"                                                   (GAIH_Desinstallation) le service\n"
-                   u"  CONFIG_ADMIN_WINDOWS \"CAW1;...\"                   configuration de Windows\n"
+                   u"  CONFIG_ADMIN_WINDOWS \"CAW1;...\"                   configuration du système\n"
                    u"Commutateurs (précédés de \"-\" ou de \"/\") :\n"
                    u"  -svc            démarrage par le gestionnaire de services\n"
                    u"  -Port N         port de l'administration à distance\n"
@@ -49,9 +46,9 @@ TypeAnalyseLigneCommande AnalyserLigneCommande(const QStringList& AArguments);
 
 // The application object the command line asks for, stored as the application singleton: the
 // first argument "INSTALLATION_HB" (case-sensitive) chooses the hosted installation with the
-// second argument as its parameters (empty when missing), "CONFIG_ADMIN_WINDOWS" the
-// configuration window, which this build does not have (Exception); anything else, no argument
-// included, the controller.
+// second argument as its parameters (empty when missing), "CONFIG_ADMIN_WINDOWS" the system
+// configuration tool with the second argument as its "CAW1" request (read at set-up); anything
+// else, no argument included, the controller.
 TApplicationTramontis* CreerApplication(const QStringList& AArguments);
 
 } // namespace orv

@@ -1,3 +1,4 @@
+#include "controller/ConfigAdminWindows.h"
 #include "controller/PaysDistribution.h"
 #include "platform/Unites.h"
 
@@ -7,6 +8,7 @@ namespace {
 // Units append their rows here in the order their initialisations depend on each other.
 TypeUnite GUnites[] = {
     {"PaysDistribution", &InitialiserUnitePaysDistribution, nullptr},
+    {"ConfigAdminWindows", &InitialiserUniteConfigAdminWindows, &FinaliserUniteConfigAdminWindows},
 };
 } // namespace
 

@@ -133,6 +133,15 @@ void TRequeteHttp::Preparer(const QByteArray& AContenu, const QString& AEntetes,
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(session.TailleMaximaleReponse));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The machine's setting wins over the environment's variables, which libcurl reads otherwise.
+    const TypeProxySysteme proxy = TSingletonSessionWinHttp::LireProxySysteme();
+    const QByteArray serveurProxy = proxy.AccesDirect ? QByteArray() : proxy.Serveur.trimmed().toUtf8();
+    QByteArray exceptionsProxy = proxy.Exceptions.simplified().toUtf8();
+    exceptionsProxy.replace(';', ',').replace(' ', ',');
+    if (proxy.Defini) {
+        curl_easy_setopt(c, CURLOPT_PROXY, serveurProxy.constData());
+        curl_easy_setopt(c, CURLOPT_NOPROXY, exceptionsProxy.constData());
+    }
     if (!session.FichierAutorites.isEmpty()) {
         const QByteArray autorites = session.FichierAutorites.toUtf8();
         curl_easy_setopt(c, CURLOPT_CAINFO, autorites.constData());

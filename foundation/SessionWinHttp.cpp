@@ -1,5 +1,6 @@
 #include "foundation/SessionWinHttp.h"
 
+#include "platform/registry/RucheRegistre.h"
 #include "platform/text/Format.h"
 
 #include <QFileInfo>
@@ -77,6 +78,36 @@ TParametresSessionHttp& TSingletonSessionWinHttp::GetSession(bool AAsynchrone)
 }
 
 void TSingletonSessionWinHttp::Reinitialiser() {}
+
+TypeProxySysteme TSingletonSessionWinHttp::LireProxySysteme()
+{
+    const QString cle = QString::fromUtf16(CleProxySysteme);
+    TypeProxySysteme proxy;
+    const std::optional<QString> acces = TRucheRegistre::Lire(TypeRuche::rMachine, cle, QStringLiteral("Acces"));
+    if (!acces)
+        return proxy;
+    proxy.Defini = true;
+    proxy.AccesDirect = *acces != QLatin1String("proxy");
+    proxy.Serveur = TRucheRegistre::Lire(TypeRuche::rMachine, cle, QStringLiteral("Serveur")).value_or(QString());
+    proxy.Exceptions =
+        TRucheRegistre::Lire(TypeRuche::rMachine, cle, QStringLiteral("Exceptions")).value_or(QString());
+    // A named proxy without a server would send every request nowhere: direct access instead.
+    if (proxy.Serveur.trimmed().isEmpty())
+        proxy.AccesDirect = true;
+    return proxy;
+}
+
+bool TSingletonSessionWinHttp::EcrireProxySysteme(const TypeProxySysteme& AProxy, QString* ARaison)
+{
+    const QString cle = QString::fromUtf16(CleProxySysteme);
+    const bool direct = AProxy.AccesDirect || AProxy.Serveur.trimmed().isEmpty();
+    return TRucheRegistre::Ecrire(TypeRuche::rMachine, cle, QStringLiteral("Serveur"),
+                                  direct ? QString() : AProxy.Serveur.trimmed(), ARaison) &&
+           TRucheRegistre::Ecrire(TypeRuche::rMachine, cle, QStringLiteral("Exceptions"),
+                                  direct ? QString() : AProxy.Exceptions.trimmed(), ARaison) &&
+           TRucheRegistre::Ecrire(TypeRuche::rMachine, cle, QStringLiteral("Acces"),
+                                  direct ? QStringLiteral("direct") : QStringLiteral("proxy"), ARaison);
+}
 
 void TSingletonSessionWinHttp::Finaliser()
 {

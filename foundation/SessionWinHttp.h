@@ -75,15 +75,32 @@ struct TParametresSessionHttp
     QString FichierAutorites;
 };
 
+// The machine's proxy for outgoing requests, set by the system configuration tool in the machine
+// hive. Undefined: the environment's proxy variables (http_proxy, https_proxy, no_proxy) apply.
+struct TypeProxySysteme
+{
+    bool Defini = false;
+    bool AccesDirect = true;
+    QString Serveur;
+    // Host starts that go without the proxy, separated by ";" or "," or blanks.
+    QString Exceptions;
+    bool operator==(const TypeProxySysteme&) const = default;
+};
+
+inline constexpr char16_t CleProxySysteme[] = u"Software\\Tramontis\\Reseau\\ProxyHttp";
+
 class TSingletonSessionWinHttp : public TClasseFinalisable
 {
 public:
     static constexpr const char* NomClasse = "TSingletonSessionWinHttp";
     // The settings of the synchronous or the waiting kind, made on first use.
     static TParametresSessionHttp& GetSession(bool AAsynchrone);
-    // The proxy settings are read again by each request from the environment (http_proxy,
-    // https_proxy, no_proxy); nothing is cached that would need refreshing.
+    // The proxy is read again by each request: the machine's setting when one is stored, else the
+    // environment's; nothing is cached that would need refreshing.
     static void Reinitialiser();
+    static TypeProxySysteme LireProxySysteme();
+    // False, with the reason, when the machine hive cannot be written (it takes root's rights).
+    static bool EcrireProxySysteme(const TypeProxySysteme& AProxy, QString* ARaison = nullptr);
     static void Finaliser();
 };
 

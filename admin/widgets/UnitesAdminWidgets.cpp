@@ -2,6 +2,7 @@
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
+#include "admin/widgets/FrameConfigAdminWindows.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/Unites.h"
 
@@ -31,6 +32,7 @@ TypeUnite GUnites[] = {
     {"EcrListesAffectationUtilisateurs", &EnregistrerFicheListesAffectationUtilisateurs,
      &RetirerFicheListesAffectationUtilisateurs},
     {"FicheListeUtilisateurs", &InitialiserFicheListeUtilisateurs, &FinaliserFicheListeUtilisateurs},
+    {"ConfigAdminWindowsEcrans", &InitialiserUniteConfigAdminWindowsEcrans, &FinaliserUniteConfigAdminWindowsEcrans},
 };
 } // namespace
 

@@ -37,6 +37,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("ecrans-developpement"),
          QStringLiteral("Outils de développement : aperçu des tables et tests des services"),
          RendrePageEcransDeveloppement},
+        {QStringLiteral("ecrans-configuration"),
+         QStringLiteral("Outil de configuration du système : réservations, liaisons, proxy"),
+         RendrePageEcransConfiguration},
     };
     return pages;
 }

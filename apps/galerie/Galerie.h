@@ -58,5 +58,6 @@ std::vector<TypeVignette> RendrePageEcransFenetre();
 std::vector<TypeVignette> RendrePageEcransProfils();
 std::vector<TypeVignette> RendrePageEcransUtilisateurs();
 std::vector<TypeVignette> RendrePageEcransDeveloppement();
+std::vector<TypeVignette> RendrePageEcransConfiguration();
 
 } // namespace galerie

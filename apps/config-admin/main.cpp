@@ -1,0 +1,44 @@
+// The configuration tool's privileged helper: one verb and its arguments, the password (when the
+// verb takes one) on the standard input. Run by root only; its outcome on the standard error and
+// in its exit status (0 done, 1 failed, 2 refused).
+
+#include "admin/systeme/AssistantConfigSysteme.h"
+#include "platform/Unites.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace orv;
+
+int main(int argc, char** argv)
+{
+    if (::geteuid() != 0) {
+        std::fputs("orventa-config-admin: réservé à root\n", stderr);
+        return CodeAssistantArguments;
+    }
+    // Whoever asked through pkexec chose none of the places the helper acts on: the variables
+    // that move them are the caller's, not the machine's.
+    if (std::getenv("PKEXEC_UID"))
+        for (const char* nom : {"ORVENTA_COMMON_APPDATA", "ORVENTA_REGISTRY_MACHINE", "ORVENTA_REGISTRY_USER",
+                                "ORVENTA_SYSTEMD_UNIT_DIR"})
+            ::unsetenv(nom);
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    QByteArray entree;
+    if (arguments.value(0) == QLatin1String("importer-certificats")) {
+        QFile fichier;
+        if (fichier.open(stdin, QIODevice::ReadOnly))
+            entree = fichier.read(4096);
+    }
+    TPorteeUnites unites;
+    const TypeResultatAssistant resultat =
+        ExecuterVerbeConfigSysteme(arguments, entree, TypeRacinesConfigSysteme::Systeme());
+    if (resultat.Code != 0)
+        std::fprintf(stderr, "%s\n", resultat.Message.toUtf8().constData());
+    return resultat.Code;
+}
