@@ -16,6 +16,7 @@
 #include "platform/rtti/InterfaceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/SerialisationAuto.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 #include <vector>
@@ -76,13 +77,12 @@ IInterlocuteur* InterlocuteurFuzz()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzOrdresReseau()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzOrdresReseau(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -108,3 +108,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(ordres_reseau, InitialiserFuzzOrdresReseau, EssayerFuzzOrdresReseau)

@@ -8,6 +8,7 @@
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/VerificationArticle.h"
 #include "tables/file/tests/NetBaseEssai.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 
@@ -21,13 +22,12 @@ Ref<TInstanciateurBaseEssai>& Instanciateur()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzRapportVerification()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzRapportVerification(const uint8_t* AData, size_t ATaille)
 {
     TPaireBasesEssai paire(Instanciateur());
     paire->SetVersion(paire->GetVersionApplication(), true);
@@ -47,3 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(rapport_verification, InitialiserFuzzRapportVerification, EssayerFuzzRapportVerification)
