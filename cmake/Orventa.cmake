@@ -225,6 +225,9 @@ function(orv_fuzz_programme exe)
   endif()
   target_link_libraries(${exe} PRIVATE ${libs})
   orv_program_pch(${exe} ${libs})
+  # One batch compiles the targets in a quarter of the CPU time of one unit each; their internal
+  # names must differ.
+  _orv_unity(${exe})
   orv_unit_tables(${exe} ${libs})
   set(lignes "")
   foreach(name IN LISTS noms)

@@ -39,9 +39,9 @@ using namespace orv;
 
 namespace {
 
-class TServiceFuzz : public TServiceInvocable, public IServiceFuzz
+class TServiceOrdresFuzz : public TServiceInvocable, public IServiceFuzz
 {
-    ORV_CLASSE(TServiceFuzz, TServiceInvocable)
+    ORV_CLASSE(TServiceOrdresFuzz, TServiceInvocable)
     ORV_INTERFACES(TServiceInvocable, IServiceFuzz)
 public:
     using TServiceInvocable::TServiceInvocable;
@@ -65,7 +65,7 @@ IInterlocuteur* InterlocuteurFuzz()
 {
     static IInterlocuteur* interlocuteur = [] {
         auto* liste = new TListeProxiesServicesInvocables("{F0220000-0000-4000-8000-000000000001}"_guid);
-        CreerRef<TServiceFuzz>(liste);
+        CreerRef<TServiceOrdresFuzz>(liste);
         Ref<IInterlocuteur> cree(CreerRef<TInterlocuteur>(IdentifiantInterlocuteurDiffusion, nullptr));
         cree->AjouterListeProxies(liste);
         IInterlocuteur* garde = cree.get();

@@ -15,7 +15,7 @@
 using namespace orv;
 
 namespace {
-Ref<TInstanciateurBaseEssai>& Instanciateur()
+Ref<TInstanciateurBaseEssai>& InstanciateurRapport()
 {
     static Ref<TInstanciateurBaseEssai> instanciateur = CreerRef<TInstanciateurBaseEssai>();
     return instanciateur;
@@ -29,7 +29,7 @@ static int InitialiserFuzzRapportVerification()
 
 static int EssayerFuzzRapportVerification(const uint8_t* AData, size_t ATaille)
 {
-    TPaireBasesEssai paire(Instanciateur());
+    TPaireBasesEssai paire(InstanciateurRapport());
     paire->SetVersion(paire->GetVersionApplication(), true);
     for (const char* nom : {"Profs", "Élèves", "Parents"}) {
         TypeGroupeEssai groupe{0, QString::fromUtf8(nom)};
