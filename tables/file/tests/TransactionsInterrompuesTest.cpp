@@ -126,6 +126,7 @@ TEST(TransactionsInterrompues, AKilledWriterLosesNoCommittedTransactionAndLeaves
             });
         ASSERT_TRUE(fin.Interrompu) << "the writer stopped by itself: " << fin.Code;
         ASSERT_TRUE(TransactionsDuFichier(instanciateur, nom, numeros));
+        ASSERT_TRUE(numeros.count(0) && numeros.count(TransactionsDuModele - 1)) << "the journal found is lost";
         for (int confirmee : fin.Confirmes)
             ASSERT_TRUE(numeros.count(confirmee)) << "committed transaction " << confirmee << " lost";
         ASSERT_LE(*numeros.rbegin(), TransactionsDuModele + int(fin.Confirmes.size()))
