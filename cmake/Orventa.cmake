@@ -189,7 +189,7 @@ function(orv_program name)
 endfunction()
 
 # orv_fuzz_target(<name> SOURCES <files...> LIBS <orv libraries...>)
-#   A reader of outside bytes, filed by its sources under <name> (ORV_CIBLE_FUZZ, tests/fuzz/
+#   A reader of outside bytes, named <name> at the end of its source (ORV_CIBLE_FUZZ, tests/fuzz/
 #   CiblesFuzz.h), with its seed corpus in tests/fuzz/corpus/<name>. Every reader goes into one
 #   program, made by orv_fuzz_programme once all are declared: a sanitised program links in
 #   several CPU-seconds, and one per reader cost more than compiling them.
@@ -229,6 +229,25 @@ function(orv_fuzz_programme exe)
   # names must differ.
   _orv_unity(${exe})
   orv_unit_tables(${exe} ${libs})
+  # The program's list of readers, as the unit tables: no registration in static constructors.
+  set(decls "")
+  set(elements "")
+  foreach(name IN LISTS noms)
+    string(APPEND decls "orv::TypeCibleFuzz CibleFuzz_${name}();\n")
+    string(APPEND elements "        CibleFuzz_${name}(),\n")
+  endforeach()
+  set(liste ${CMAKE_CURRENT_BINARY_DIR}/${exe}_cibles.cpp)
+  file(GENERATE OUTPUT ${liste} CONTENT
+"// Generated: the readers of this fuzz program, in the order of their declaration.
+#include \"tests/fuzz/CiblesFuzz.h\"
+${decls}
+std::vector<orv::TypeCibleFuzz> orv::ListerCiblesFuzz()
+{
+    return {
+${elements}    };
+}
+")
+  target_sources(${exe} PRIVATE ${liste})
   set(lignes "")
   foreach(name IN LISTS noms)
     set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})

@@ -12,36 +12,24 @@
 namespace orv {
 namespace {
 
-std::vector<TypeCibleFuzz>& CiblesFuzz()
-{
-    static std::vector<TypeCibleFuzz> cibles;
-    return cibles;
-}
-
 const TypeCibleFuzz* GCibleChoisie = nullptr;
 
 // The reader named by ORV_FUZZ_CIBLE; without one that names a reader, the program says which
 // names it knows and ends with status 2, before libFuzzer starts anything.
 const TypeCibleFuzz& ChoisirCibleFuzz()
 {
+    static const std::vector<TypeCibleFuzz> cibles = ListerCiblesFuzz();
     const char* nom = std::getenv("ORV_FUZZ_CIBLE");
-    for (const TypeCibleFuzz& cible : CiblesFuzz())
+    for (const TypeCibleFuzz& cible : cibles)
         if (nom != nullptr && std::strcmp(nom, cible.Nom) == 0)
             return cible;
     std::fprintf(stderr, "ORV_FUZZ_CIBLE=%s names no fuzz target; known targets:\n", nom ? nom : "");
-    for (const TypeCibleFuzz& cible : CiblesFuzz())
+    for (const TypeCibleFuzz& cible : cibles)
         std::fprintf(stderr, "  %s\n", cible.Nom);
     std::exit(2);
 }
 
 } // namespace
-
-bool EnregistrerCibleFuzz(const TypeCibleFuzz& ACible)
-{
-    CiblesFuzz().push_back(ACible);
-    return true;
-}
-
 } // namespace orv
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace orv {
 
@@ -17,11 +18,16 @@ struct TypeCibleFuzz
     int (*Essayer)(const uint8_t* AData, size_t ATaille) = nullptr;
 };
 
-// Files a reader under its name, from a static initialisation; answers True.
-bool EnregistrerCibleFuzz(const TypeCibleFuzz& ACible);
+// Every reader of the program, in the order of their declaration (the build generates the list
+// from orv_fuzz_target).
+std::vector<TypeCibleFuzz> ListerCiblesFuzz();
 
 } // namespace orv
 
-// At the end of a reader's source: ORV_CIBLE_FUZZ(flux_table, InitialiserFuzzFluxTable, EssayerFuzzFluxTable)
+// At the end of a reader's source, for the list the build generates:
+// ORV_CIBLE_FUZZ(flux_table, InitialiserFuzzFluxTable, EssayerFuzzFluxTable)
 #define ORV_CIBLE_FUZZ(NOM, INITIALISER, ESSAYER)                                                                      \
-    [[maybe_unused]] static const bool GCibleFuzz_##NOM = ::orv::EnregistrerCibleFuzz({#NOM, &INITIALISER, &ESSAYER});
+    ::orv::TypeCibleFuzz CibleFuzz_##NOM()                                                                             \
+    {                                                                                                                  \
+        return {#NOM, &INITIALISER, &ESSAYER};                                                                         \
+    }
