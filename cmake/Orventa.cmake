@@ -189,41 +189,82 @@ function(orv_program name)
 endfunction()
 
 # orv_fuzz_target(<name> SOURCES <files...> LIBS <orv libraries...>)
-#   A reader of outside bytes, driven by LLVMFuzzerTestOneInput, with its seed corpus in
-#   tests/fuzz/corpus/<name>. With ORV_FUZZ (a clang build) it becomes the libFuzzer program
-#   fuzz_<name>, listed in <build>/fuzz-targets.txt for scripts/fuzz; without it, a program that
-#   replays the seed corpus. In a test build either one replays the corpus as a test labelled fuzz.
+#   A reader of outside bytes, named <name> at the end of its source (ORV_CIBLE_FUZZ, tests/fuzz/
+#   CiblesFuzz.h), with its seed corpus in tests/fuzz/corpus/<name>. Every reader goes into one
+#   program, made by orv_fuzz_programme once all are declared: a sanitised program links in
+#   several CPU-seconds, and one per reader cost more than compiling them.
 function(orv_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  set(exe fuzz_${name})
-  set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_NOMS ${name})
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(source ${source} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_SOURCES ${source})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_LIBS ${ARG_LIBS})
+endfunction()
+
+# orv_fuzz_programme(<program>)
+#   The program of every reader declared, running the one ORV_FUZZ_CIBLE names. With ORV_FUZZ (a
+#   clang build) a libFuzzer program, listed with each reader's name and corpus in
+#   <build>/fuzz-targets.txt for scripts/fuzz; without it, a program that replays a corpus. In a
+#   test build either one replays each reader's corpus as a test fuzz_<name>_corpus, labelled fuzz.
+function(orv_fuzz_programme exe)
+  get_property(noms GLOBAL PROPERTY ORV_FUZZ_NOMS)
+  get_property(sources GLOBAL PROPERTY ORV_FUZZ_SOURCES)
+  get_property(libs GLOBAL PROPERTY ORV_FUZZ_LIBS)
+  list(REMOVE_DUPLICATES libs)
+  set(sources ${sources} ${PROJECT_SOURCE_DIR}/tests/fuzz/CiblesFuzz.cpp)
   if(ORV_FUZZ)
-    add_executable(${exe} ${ARG_SOURCES})
+    add_executable(${exe} ${sources})
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
     add_dependencies(orv_fuzz ${exe})
-    set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_TARGETS "${name} $<TARGET_FILE:${exe}> ${corpus}")
-    # No mutation: every seed is run once, and a finding fails the test.
-    set(replay ${exe} -runs=0 ${corpus})
   elseif(ORV_TESTS)
-    add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/RejouerCorpus.cpp)
-    set(replay ${exe} ${corpus})
+    add_executable(${exe} ${sources} ${PROJECT_SOURCE_DIR}/tests/fuzz/RejouerCorpus.cpp)
   else()
     return()
   endif()
-  target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
-  orv_program_pch(${exe} ${ARG_LIBS})
-  orv_unit_tables(${exe} ${ARG_LIBS})
-  if(ORV_TESTS)
-    add_test(NAME ${exe}_corpus COMMAND ${replay})
-    set_tests_properties(${exe}_corpus PROPERTIES LABELS fuzz)
+  target_link_libraries(${exe} PRIVATE ${libs})
+  orv_program_pch(${exe} ${libs})
+  # One batch compiles the targets in a quarter of the CPU time of one unit each; their internal
+  # names must differ.
+  _orv_unity(${exe})
+  orv_unit_tables(${exe} ${libs})
+  # The program's list of readers, as the unit tables: no registration in static constructors.
+  set(decls "")
+  set(elements "")
+  foreach(name IN LISTS noms)
+    string(APPEND decls "orv::TypeCibleFuzz CibleFuzz_${name}();\n")
+    string(APPEND elements "        CibleFuzz_${name}(),\n")
+  endforeach()
+  set(liste ${CMAKE_CURRENT_BINARY_DIR}/${exe}_cibles.cpp)
+  file(GENERATE OUTPUT ${liste} CONTENT
+"// Generated: the readers of this fuzz program, in the order of their declaration.
+#include \"tests/fuzz/CiblesFuzz.h\"
+${decls}
+std::vector<orv::TypeCibleFuzz> orv::ListerCiblesFuzz()
+{
+    return {
+${elements}    };
+}
+")
+  target_sources(${exe} PRIVATE ${liste})
+  set(lignes "")
+  foreach(name IN LISTS noms)
+    set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    string(APPEND lignes "${name} $<TARGET_FILE:${exe}> ${corpus}\n")
+    if(ORV_TESTS)
+      # No mutation: every seed is run once, and a finding fails the test.
+      if(ORV_FUZZ)
+        add_test(NAME fuzz_${name}_corpus COMMAND ${exe} -runs=0 ${corpus})
+      else()
+        add_test(NAME fuzz_${name}_corpus COMMAND ${exe} ${corpus})
+      endif()
+      set_tests_properties(fuzz_${name}_corpus PROPERTIES LABELS fuzz ENVIRONMENT "ORV_FUZZ_CIBLE=${name}")
+    endif()
+  endforeach()
+  if(ORV_FUZZ)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${lignes}")
   endif()
-endfunction()
-
-# Writes <build>/fuzz-targets.txt: one "name program corpus" line per fuzz target.
-function(orv_fuzz_liste)
-  get_property(cibles GLOBAL PROPERTY ORV_FUZZ_TARGETS)
-  string(REPLACE ";" "\n" lignes "${cibles}")
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${lignes}\n")
 endfunction()
 
 # orv_discover_tests(<executable> LABELS <labels...> [ENVIRONMENT <var=value...>]

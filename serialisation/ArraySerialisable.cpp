@@ -5,6 +5,9 @@
 #include "platform/text/Format.h"
 #include "serialisation/SerialisationGenerique.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace orv {
@@ -130,8 +133,11 @@ void TCustomArray::Vider()
 
 void TCustomArray::AgrandirSiPlein()
 {
+    // An increment read from a stream may be as large as an Integer: the size stops at the
+    // largest one instead of overflowing.
     if (GetNombreElements() >= FTaille)
-        FTaille = GetNombreElements() + FIncrementTaille;
+        FTaille = int32_t(
+            std::min<int64_t>(int64_t(GetNombreElements()) + FIncrementTaille, std::numeric_limits<int32_t>::max()));
 }
 
 void TCustomArray::Assigner(TCustomArray* ASource)

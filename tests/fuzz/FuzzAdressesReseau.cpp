@@ -9,18 +9,18 @@
 #include "network/KXIPEndPoint.h"
 #include "platform/Unites.h"
 #include "serialisation/BinaryFormatter.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 
 using namespace orv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzAdressesReseau()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzAdressesReseau(const uint8_t* AData, size_t ATaille)
 {
     const QByteArray octets(reinterpret_cast<const char*>(AData), qsizetype(ATaille));
     TMemoryStream flux(octets);
@@ -48,3 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     liste->ProduireChainePourAffichageHTMLBlackListIP();
     return 0;
 }
+
+ORV_CIBLE_FUZZ(adresses_reseau, InitialiserFuzzAdressesReseau, EssayerFuzzAdressesReseau)

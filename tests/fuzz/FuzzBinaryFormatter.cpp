@@ -13,6 +13,7 @@
 #include "serialisation/RoutinesChaineCourte.h"
 #include "serialisation/RoutinesDomaine.h"
 #include "serialisation/Serialisation.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 #include <vector>
@@ -226,15 +227,14 @@ void Executer(IFormatter* F, uint8_t AOperation)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzBinaryFormatter()
 {
-    InitialiserUnites();
     // The tree is known by name, as a unit initialisation would declare it.
     TObjetSerialisable::GetMetaInfoClasse(TNoeudFuzz::Classe());
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzBinaryFormatter(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 2)
         return 0;
@@ -257,3 +257,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(binary_formatter, InitialiserFuzzBinaryFormatter, EssayerFuzzBinaryFormatter)

@@ -14,6 +14,7 @@
 #include "serialisation/ConcentrateurDInterface.h"
 #include "serialisation/SerialisationAuto.h"
 #include "serialisation/tests/InterfacesEssai.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 
@@ -105,16 +106,15 @@ void DecoderRequete(int32_t AIndiceMethode, const QByteArray& ARequete)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzDescriptionService()
 {
-    InitialiserUnites();
     // The classes that travel in requests are known by name, as unit initialisations declare them.
     MetaInfoClasseDeclaree(TObjetEssai::Classe());
     MetaInfoClasseDeclaree(TElementEssai::Classe());
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzDescriptionService(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 2)
         return 0;
@@ -130,3 +130,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(description_service, InitialiserFuzzDescriptionService, EssayerFuzzDescriptionService)

@@ -7,6 +7,7 @@
 
 #include "soap/InvocateurSoap.h"
 #include "soap/tests/ServiceEchoSoap.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include "platform/Unites.h"
 #include "platform/xml/DomXml.h"
@@ -27,15 +28,14 @@ TRegistreSoap& Registre()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzEnveloppeSoap()
 {
-    InitialiserUnites();
     Registre().Recenser<IServiceEchoSoap>(QStringLiteral("Echo"),
                                           [] { return Ref<IInterface>(CreerRef<TServiceEchoSoap>()->AsIInterface()); });
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzEnveloppeSoap(const uint8_t* AData, size_t ATaille)
 {
     static TInvocateurSoap invocateur(Registre());
     const QByteArray requete(reinterpret_cast<const char*>(AData), qsizetype(ATaille));
@@ -51,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(enveloppe_soap, InitialiserFuzzEnveloppeSoap, EssayerFuzzEnveloppeSoap)

@@ -8,6 +8,7 @@
 
 #include "platform/Unites.h"
 #include "tables/file/tests/NetBaseEssai.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 
@@ -21,13 +22,12 @@ Ref<TInstanciateurBaseEssai>& Instanciateur()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzFichierBase()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzFichierBase(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -54,3 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(fichier_base, InitialiserFuzzFichierBase, EssayerFuzzFichierBase)

@@ -8,19 +8,19 @@
 // is a finding.
 
 #include "platform/Unites.h"
+#include "tests/fuzz/CiblesFuzz.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
 #include <cstdint>
 
 using namespace orv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzFichierProfils()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzFichierProfils(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -48,3 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(fichier_profils, InitialiserFuzzFichierProfils, EssayerFuzzFichierProfils)

@@ -9,19 +9,19 @@
 #include "importexport/ImportExportTxt.h"
 #include "platform/Unites.h"
 #include "platform/stream/Stream.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace orv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzLignesImport()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzLignesImport(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -63,3 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(lignes_import, InitialiserFuzzLignesImport, EssayerFuzzLignesImport)

@@ -12,6 +12,7 @@
 #include "http/OffuscateurJavascript.h"
 #include "platform/Unites.h"
 #include "platform/stream/Stream.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -51,13 +52,12 @@ std::vector<QString> Significatifs(const QString& ATexte, TypeLangageOffuscation
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzMinificationJs()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzMinificationJs(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 2)
         return 0;
@@ -94,3 +94,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(minification_js, InitialiserFuzzMinificationJs, EssayerFuzzMinificationJs)

@@ -12,6 +12,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "network/FabriqueOrdresReseau.h"
 #include "platform/Unites.h"
+#include "tests/fuzz/CiblesFuzz.h"
 #include "userbase/CommandeFichierProfils.h"
 #include "userbase/CommandeModificationChargementBase.h"
 #include "userbase/CommandeSignalerDechargementBase.h"
@@ -84,14 +85,13 @@ void InstallerBaseLecteur()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzOrdresBaseUtilisateurs()
 {
-    InitialiserUnites();
     InstallerBaseLecteur();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzOrdresBaseUtilisateurs(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -112,3 +112,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(ordres_base_utilisateurs, InitialiserFuzzOrdresBaseUtilisateurs, EssayerFuzzOrdresBaseUtilisateurs)

@@ -16,6 +16,7 @@
 #include "platform/rtti/InterfaceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/SerialisationAuto.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,9 +39,9 @@ using namespace orv;
 
 namespace {
 
-class TServiceFuzz : public TServiceInvocable, public IServiceFuzz
+class TServiceOrdresFuzz : public TServiceInvocable, public IServiceFuzz
 {
-    ORV_CLASSE(TServiceFuzz, TServiceInvocable)
+    ORV_CLASSE(TServiceOrdresFuzz, TServiceInvocable)
     ORV_INTERFACES(TServiceInvocable, IServiceFuzz)
 public:
     using TServiceInvocable::TServiceInvocable;
@@ -64,7 +65,7 @@ IInterlocuteur* InterlocuteurFuzz()
 {
     static IInterlocuteur* interlocuteur = [] {
         auto* liste = new TListeProxiesServicesInvocables("{F0220000-0000-4000-8000-000000000001}"_guid);
-        CreerRef<TServiceFuzz>(liste);
+        CreerRef<TServiceOrdresFuzz>(liste);
         Ref<IInterlocuteur> cree(CreerRef<TInterlocuteur>(IdentifiantInterlocuteurDiffusion, nullptr));
         cree->AjouterListeProxies(liste);
         IInterlocuteur* garde = cree.get();
@@ -76,13 +77,12 @@ IInterlocuteur* InterlocuteurFuzz()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzOrdresReseau()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzOrdresReseau(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -108,3 +108,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(ordres_reseau, InitialiserFuzzOrdresReseau, EssayerFuzzOrdresReseau)

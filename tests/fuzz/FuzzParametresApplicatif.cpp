@@ -5,6 +5,7 @@
 #include "platform/Unites.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "serialisation/XMLUtils.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +24,12 @@ QTemporaryDir& Dossier()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzParametresApplicatif()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzParametresApplicatif(const uint8_t* AData, size_t ATaille)
 {
     QDir dossier(Dossier().path());
     for (const QString& f : dossier.entryList(QDir::Files))
@@ -66,3 +66,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(parametres_applicatif, InitialiserFuzzParametresApplicatif, EssayerFuzzParametresApplicatif)

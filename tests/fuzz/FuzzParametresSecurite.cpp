@@ -8,6 +8,7 @@
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
 #include "platform/Unites.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <QCoreApplication>
 
@@ -16,9 +17,8 @@
 
 using namespace orv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzParametresSecurite()
 {
-    InitialiserUnites();
     // The log timer of the parameters needs a loop to belong to.
     static int argc = 1;
     static char nom[] = "fuzz_parametres_securite";
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzParametresSecurite(const uint8_t* AData, size_t ATaille)
 {
     const QString texte = QString::fromUtf8(reinterpret_cast<const char*>(AData), qsizetype(ATaille));
     TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
@@ -50,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     parametres->SetBlackListageEtLimitation(nullptr, nullptr);
     return 0;
 }
+
+ORV_CIBLE_FUZZ(parametres_securite, InitialiserFuzzParametresSecurite, EssayerFuzzParametresSecurite)

@@ -8,28 +8,28 @@
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/VerificationArticle.h"
 #include "tables/file/tests/NetBaseEssai.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 
 using namespace orv;
 
 namespace {
-Ref<TInstanciateurBaseEssai>& Instanciateur()
+Ref<TInstanciateurBaseEssai>& InstanciateurRapport()
 {
     static Ref<TInstanciateurBaseEssai> instanciateur = CreerRef<TInstanciateurBaseEssai>();
     return instanciateur;
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzRapportVerification()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzRapportVerification(const uint8_t* AData, size_t ATaille)
 {
-    TPaireBasesEssai paire(Instanciateur());
+    TPaireBasesEssai paire(InstanciateurRapport());
     paire->SetVersion(paire->GetVersionApplication(), true);
     for (const char* nom : {"Profs", "Élèves", "Parents"}) {
         TypeGroupeEssai groupe{0, QString::fromUtf8(nom)};
@@ -47,3 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(rapport_verification, InitialiserFuzzRapportVerification, EssayerFuzzRapportVerification)

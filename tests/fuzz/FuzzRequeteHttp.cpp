@@ -14,6 +14,7 @@
 #include "platform/Unites.h"
 #include "platform/http/EcouteurHttp.h"
 #include "platform/stream/Stream.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -113,14 +114,13 @@ TServeurFuzz& ServeurFuzz()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzRequeteHttp()
 {
-    InitialiserUnites();
     ServeurFuzz();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzRequeteHttp(const uint8_t* AData, size_t ATaille)
 {
     auto& serveur = ServeurFuzz();
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -156,3 +156,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     ::close(s);
     return 0;
 }
+
+ORV_CIBLE_FUZZ(requete_http, InitialiserFuzzRequeteHttp, EssayerFuzzRequeteHttp)

@@ -16,6 +16,7 @@
 #include "network/VclCommTcp.h"
 #include "network/tests/SocketsFactices.h"
 #include "platform/Unites.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 
@@ -72,13 +73,12 @@ void DefinirProprietaire(TCommunicationTcpServeur& AServeur)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzServeurTcp()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzServeurTcp(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -115,3 +115,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(serveur_tcp, InitialiserFuzzServeurTcp, EssayerFuzzServeurTcp)

@@ -10,19 +10,19 @@
 #include "foundation/TableTraductions.h"
 #include "foundation/Type_UrlDecomposee.h"
 #include "platform/Unites.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace orv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzTextesConfiguration()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzTextesConfiguration(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -68,3 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(textes_configuration, InitialiserFuzzTextesConfiguration, EssayerFuzzTextesConfiguration)

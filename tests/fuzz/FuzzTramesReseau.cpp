@@ -15,6 +15,7 @@
 #include "network/ChiffrementClientServeur.h"
 #include "network/TramesReseau.h"
 #include "platform/Unites.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 
@@ -60,13 +61,12 @@ protected:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzTramesReseau()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzTramesReseau(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -97,3 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(trames_reseau, InitialiserFuzzTramesReseau, EssayerFuzzTramesReseau)

@@ -10,18 +10,18 @@
 #include "platform/Unites.h"
 #include "serialisation/ArraySerialisable.h"
 #include "serialisation/BinaryFormatter.h"
+#include "tests/fuzz/CiblesFuzz.h"
 
 #include <cstdint>
 
 using namespace orv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitialiserFuzzValeursStockees()
 {
-    InitialiserUnites();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
+static int EssayerFuzzValeursStockees(const uint8_t* AData, size_t ATaille)
 {
     if (ATaille < 1)
         return 0;
@@ -56,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATaille)
     }
     return 0;
 }
+
+ORV_CIBLE_FUZZ(valeurs_stockees, InitialiserFuzzValeursStockees, EssayerFuzzValeursStockees)

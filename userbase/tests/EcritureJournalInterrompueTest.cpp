@@ -1,24 +1,26 @@
 // A user base killed while it appends its changes or compacts its file: whatever the moment, the
-// file opens again, holding every change that returned and at most the one under way.
+// file opens again, holding every change that returned and at most the one under way, and the
+// next writer goes on from it.
 
+#include "platform/tests/EcrivainInterrompuEssai.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <random>
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orv {
 namespace {
 
-constexpr int NombreInterruptions = 1000;
 constexpr int NombreServeurs = 10;
+// The tail the writer finds, and the changes it makes: enough for compactions in place.
+constexpr int ChangementsDuModele = 2;
+constexpr int ChangementsEcrits = 12;
 
 QString Valeur(int AChangement)
 {
@@ -73,35 +75,42 @@ int ChangementsContenus(TBaseXiUTI& ABase)
     return changements;
 }
 
-// Runs in the child: opens the base, makes changes from ADebut on, and writes the number of each
-// change that returned; never returns. The tail is compacted every few changes, on another
-// thread with AEnFond.
-[[noreturn]] void Ecrivain(const QString& ANom, int ADebut, int ATube, bool AEnFond)
+TypeReglagesEcritureBaseUTI ReglagesInterrompus(bool AEnFond)
 {
-    int code = 0;
-    try {
-        PaireUTI paire;
-        TypeReglagesEcritureBaseUTI reglages;
-        reglages.PlancherQueueOctets = 0;
-        reglages.SeuilCompactageEnFond = AEnFond ? 0 : -1;
-        paire.Base->SetReglagesEcriture(reglages);
-        Ref<IErreur> erreur;
-        paire.Base->Ouvrir(ANom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
-        if (!paire.Base->EstChargee() || !paire.Base->AjouteCommandes())
-            ::_exit(4);
-        const std::vector<uint32_t> serveurs = ServeursParGuid(*paire.BaseXi);
-        for (int i = ADebut;; ++i) {
-            Changer(*paire.BaseXi, serveurs, i);
-            if (::write(ATube, &i, sizeof i) != sizeof i)
-                ::_exit(5);
-        }
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        code = 3;
-    } catch (...) {
-        code = 3;
+    TypeReglagesEcritureBaseUTI reglages;
+    reglages.PlancherQueueOctets = 0;
+    reglages.SeuilCompactageEnFond = AEnFond ? 0 : -1;
+    return reglages;
+}
+
+// Opens the base and makes ANombre changes from ADebut on, each confirmed once it returned; the
+// tail is compacted every few changes, on another thread with AEnFond, and at the close.
+void EcrireChangements(const QString& ANom, int ADebut, int ANombre, bool AEnFond,
+                       const std::function<void(int)>& AConfirmer)
+{
+    PaireUTI paire;
+    paire.Base->SetReglagesEcriture(ReglagesInterrompus(AEnFond));
+    Ref<IErreur> erreur;
+    paire.Base->Ouvrir(ANom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    if (!paire.Base->EstChargee() || !paire.Base->AjouteCommandes())
+        throw std::runtime_error("base not opened for appending");
+    const std::vector<uint32_t> serveurs = ServeursParGuid(*paire.BaseXi);
+    for (int i = ADebut; i < ADebut + ANombre; ++i) {
+        Changer(*paire.BaseXi, serveurs, i);
+        AConfirmer(i);
     }
-    ::_exit(code);
+}
+
+int ChangementsDuFichier(const QString& ANom, std::string& AErreur)
+{
+    PaireUTI lue;
+    Ref<IErreur> erreur;
+    lue.Base->Ouvrir(ANom, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
+    if (!lue.Base->EstChargee()) {
+        AErreur = erreur ? erreur->GetMessage().toStdString() : std::string("not loaded");
+        return -1;
+    }
+    return ChangementsContenus(*lue.BaseXi);
 }
 
 // Without or with the compaction's image written on another thread, whose new file a later
@@ -109,18 +118,17 @@ int ChangementsContenus(TBaseXiUTI& ABase)
 class EcritureJournalInterrompue : public ::testing::TestWithParam<bool>
 {};
 
+// The writer starts from a file holding a tail of changes, which its first change replays and
+// compacts; it is killed at each of its disk operations in turn, each time from that file.
 TEST_P(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatReturned)
 {
     const bool enFond = GetParam();
-    // The kills in the compaction on another thread check the same order of the disk writes;
-    // fewer of them keep the test's time.
-    const int interruptions = enFond ? NombreInterruptions / 4 : NombreInterruptions;
     QTemporaryDir dossier;
-    const QString nom = dossier.filePath(QStringLiteral("base.profils"));
+    const QString modele = dossier.filePath(QStringLiteral("modele.profils"));
     {
         PaireUTI paire;
         Ref<IErreur> erreur;
-        paire.Base->Creer(nom, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
+        paire.Base->Creer(modele, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr);
         ASSERT_FALSE(erreur);
         for (int j = 0; j < NombreServeurs; ++j) {
             TypeServeurDonnees serveur;
@@ -130,62 +138,62 @@ TEST_P(EcritureJournalInterrompue, AKilledBaseOpensAgainWithEveryChangeThatRetur
             paire.BaseXi->XiServeurDonnees()->CreerArticle(serveur);
         }
     }
-    std::mt19937 alea(2026);
-    int confirmees = 0;
-    int compactages = 0;
-    ino_t inode = 0;
-    for (int interruption = 0; interruption < interruptions; ++interruption) {
-        SCOPED_TRACE(interruption);
-        int tube[2];
-        ASSERT_EQ(::pipe(tube), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(tube[0]);
-            Ecrivain(nom, confirmees, tube[1], enFond);
-        }
-        ::close(tube[1]);
-        // The kill lands somewhere in the next change: its append, or the compaction that a
-        // long tail (every few changes here) or a replayed one (the first change) brings.
-        const int attendues = int(alea() % 4);
-        int numero = 0;
-        int derniere = confirmees - 1;
-        for (int recues = 0; recues < attendues && ::read(tube[0], &numero, sizeof numero) == sizeof numero; ++recues)
-            derniere = numero;
-        ::kill(pid, SIGKILL);
-        while (::read(tube[0], &numero, sizeof numero) == sizeof numero)
-            derniere = numero;
-        ::close(tube[0]);
-        int etat = 0;
-        ASSERT_EQ(::waitpid(pid, &etat, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(etat)) << "the writer stopped by itself: " << WEXITSTATUS(etat);
+    // A writer that ends without closing leaves its changes as a tail.
+    const TypeFinEcrivainEssai queue =
+        ExecuterEcrivainInterrompuEssai(modele, {.Rang = -1}, [&](const std::function<void(int)>& AConfirmer) {
+            EcrireChangements(modele, 0, ChangementsDuModele, false, [&](int ANumero) {
+                AConfirmer(ANumero);
+                if (ANumero == ChangementsDuModele - 1)
+                    ::_exit(0);
+            });
+        });
+    ASSERT_EQ(queue.Code, 0);
+    std::string raison;
+    ASSERT_EQ(ChangementsDuFichier(modele, raison), ChangementsDuModele) << raison;
 
-        PaireUTI lue;
-        Ref<IErreur> erreur;
-        lue.Base->Ouvrir(nom, {TypeModeOuvertureFichier::GOF_LectureSeule}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
-        ASSERT_TRUE(lue.Base->EstChargee()) << (erreur ? erreur->GetMessage().toStdString() : std::string());
-        const int contenus = ChangementsContenus(*lue.BaseXi);
+    const QString nom = dossier.filePath(QStringLiteral("base.profils"));
+    auto copierModele = [&] { return (!QFile::exists(nom) || QFile::remove(nom)) && QFile::copy(modele, nom); };
+    ASSERT_TRUE(copierModele());
+    const std::vector<TypePointInterruption> points = PointsInterruptionEssai(
+        nom, [&] { EcrireChangements(nom, ChangementsDuModele, ChangementsEcrits, enFond, [](int) {}); });
+    // The writer compacted, not only appended: new images were written beside the file.
+    const auto images = std::count_if(points.begin(), points.end(), [](const TypePointInterruption& APoint) {
+        return !APoint.FichierSuivi && APoint.Genre == TypeOperationDisque::TypeGenre::Synchronisation;
+    });
+    EXPECT_GE(images, enFond ? 1 : 3);
+
+    int atteints = 0;
+    for (const TypePointInterruption& point : points) {
+        SCOPED_TRACE(
+            testing::Message() << (point.Genre == TypeOperationDisque::TypeGenre::Ecriture ? "write " : "push ")
+                               << point.Rang << (point.FichierSuivi ? " of the base" : " of an image")
+                               << (point.Coupee ? ", cut" : ""));
+        ASSERT_TRUE(copierModele());
+        const TypeFinEcrivainEssai fin =
+            ExecuterEcrivainInterrompuEssai(nom, point, [&](const std::function<void(int)>& AConfirmer) {
+                EcrireChangements(nom, ChangementsDuModele, ChangementsEcrits, enFond, AConfirmer);
+            });
+        // On another thread, when a compaction is put in place depends on the machine: a later
+        // run may not make the same operations.
+        if (!fin.Interrompu && enFond) {
+            ASSERT_EQ(fin.Code, 0);
+            continue;
+        }
+        ASSERT_TRUE(fin.Interrompu) << "the writer stopped by itself: " << fin.Code;
+        ++atteints;
+        const int derniere = fin.Confirmes.empty() ? ChangementsDuModele - 1 : fin.Confirmes.back();
+        const int contenus = ChangementsDuFichier(nom, raison);
+        ASSERT_GE(contenus, 0) << raison;
         // Every change that returned, and at most the one the kill interrupted after its push
         // to the disk.
         ASSERT_GE(contenus, derniere + 1) << "a change that returned is lost";
         ASSERT_LE(contenus, derniere + 2) << "the base holds no state reached by changes";
-        confirmees = contenus;
-        struct stat infos
-        {};
-        ASSERT_EQ(::stat(QFile::encodeName(nom).constData(), &infos), 0);
-        if (infos.st_ino != inode)
-            ++compactages;
-        inode = infos.st_ino;
+
+        // The next writer cuts what the kill left and appends after it.
+        EcrireChangements(nom, contenus, 1, false, [](int) {});
+        ASSERT_EQ(ChangementsDuFichier(nom, raison), contenus + 1) << raison;
     }
-    // The writers compacted between the kills, not only appended. On another thread, a
-    // compaction is put in place by a change after the one that started it, so how many kills
-    // find a new file depends on the machine's load (loaded machines gave 23 and 9 of 250): in
-    // the background it is enough that some did, the file staying whole at every kill above.
-    if (enFond)
-        EXPECT_GT(compactages, 0);
-    else
-        EXPECT_GT(compactages, interruptions / 4);
-    EXPECT_GT(confirmees, interruptions);
+    EXPECT_GT(atteints, int(points.size()) / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compactage, EcritureJournalInterrompue, ::testing::Values(false, true),

@@ -1,6 +1,7 @@
 #include "tables/file/FichierReseau.h"
 
 #include "platform/stream/EssaisBornes.h"
+#include "platform/tests/EcrivainInterrompuEssai.h"
 #include "platform/tests/HorlogeEssaisFactice.h"
 #include "platform/text/MessageSysteme.h"
 
@@ -13,8 +14,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <random>
-#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -477,62 +476,33 @@ TEST(FichierReseau, FullDiskNeverReplacesTheOldFile)
     EXPECT_EQ(Entrees(dossier), QStringList{QStringLiteral("base.profils")});
 }
 
+// Killed at each of its writes and pushes to the disk, up to the push before the replacement.
 TEST(FichierReseau, KilledDuringASafeRewriteLeavesTheOldOrTheNewContent)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("base.profils"));
     const QByteArray contenus[2] = {Motif('A', 96 * 1024), Motif('B', 160 * 1024)};
+    auto reecrire = [&] {
+        auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, true, true);
+        EcrireParMorceaux(*fichier, contenus[1]);
+    };
     EcrireFichierReseau(chemin, contenus[0]);
-    auto lancer = [&](const QByteArray& AContenu) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            try {
-                auto fichier = Ouvrir(chemin, Mode::GOF_LectureEcriture, true, true);
-                EcrireParMorceaux(*fichier, AContenu);
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        return pid;
-    };
-    // One whole rewrite gives the span the kills are spread over.
-    const auto debut = std::chrono::steady_clock::now();
-    int statut = 0;
-    waitpid(lancer(contenus[1]), &statut, 0);
-    const auto duree = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut);
-    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
+    const std::vector<TypePointInterruption> points = PointsInterruptionEssai(chemin, reecrire);
     ASSERT_EQ(Lire(chemin), contenus[1]);
+    ASSERT_GT(points.size(), size_t(contenus[1].size() / 8192));
 
-    const unsigned graine = std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "graine " << graine);
-    std::mt19937 alea(graine);
-    // Spread over the whole rewrite, more densely at its start, where the writes are.
-    std::uniform_real_distribution<double> tirage(0.0, 1.0);
-    auto delai = [&] {
-        const double u = tirage(alea);
-        return std::chrono::microseconds(int64_t(double(duree.count()) * 1.5 * u * u));
-    };
-    int anciens = 0;
-    int nouveaux = 0;
-    for (int essai = 0; essai < 200; ++essai) {
-        const int actuel = Lire(chemin) == contenus[0] ? 0 : 1;
-        const int cible = 1 - actuel;
-        pid_t pid = lancer(contenus[cible]);
-        std::this_thread::sleep_for(delai());
-        kill(pid, SIGKILL);
-        waitpid(pid, &statut, 0);
+    for (const TypePointInterruption& point : points) {
+        SCOPED_TRACE(
+            testing::Message() << (point.Genre == TypeOperationDisque::TypeGenre::Ecriture ? "write " : "push ")
+                               << point.Rang << (point.FichierSuivi ? " of the file" : " of the new file")
+                               << (point.Coupee ? ", cut" : ""));
+        EcrireFichierReseau(chemin, contenus[0]);
+        const TypeFinEcrivainEssai fin =
+            ExecuterEcrivainInterrompuEssai(chemin, point, [&](const std::function<void(int)>&) { reecrire(); });
+        ASSERT_TRUE(fin.Interrompu) << "the writer stopped by itself: " << fin.Code;
         const QByteArray lu = Lire(chemin);
-        if (lu == contenus[actuel])
-            ++anciens;
-        else if (lu == contenus[cible])
-            ++nouveaux;
-        else
-            FAIL() << "essai " << essai << " : " << lu.size() << " octets ni anciens ni nouveaux";
+        ASSERT_TRUE(lu == contenus[0] || lu == contenus[1]) << lu.size() << " bytes, neither old nor new";
     }
-    // The kills landed before and after the replacement.
-    EXPECT_GT(anciens, 0);
-    EXPECT_GT(nouveaux, 0);
 }
 
 } // namespace orv

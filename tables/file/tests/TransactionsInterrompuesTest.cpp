@@ -1,6 +1,7 @@
 // A writer killed while it appends committed transactions: whatever the moment, the file read
 // again holds every transaction whose commit returned, and no part of one that did not.
 
+#include "platform/tests/EcrivainInterrompuEssai.h"
 #include "tables/file/tests/NetBaseTransEssai.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
+#include <algorithm>
+#include <functional>
 #include <optional>
-#include <random>
 #include <set>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +22,9 @@ using namespace orv;
 
 namespace {
 
-constexpr int NombreInterruptions = 300;
-// The file is written whole from time to time, so that reading it stays cheap.
-constexpr int InterruptionsEntreEcrituresCompletes = 25;
+// The journal the writer finds, and the transactions it commits.
+constexpr int TransactionsDuModele = 2;
+constexpr int TransactionsEcrites = 4;
 
 // A new journaled base at AChemin; answers its file's name.
 QString NouvelleBase(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& AChemin)
@@ -33,100 +35,111 @@ QString NouvelleBase(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, co
     return paire->GetNomFichier();
 }
 
-// Opens the base for writing with every commit appended to its file; exits the process with 4
-// when it cannot be loaded.
+// Opens the base for writing with every commit appended to its file.
 void OuvrirPourEcrire(TPaireBasesTransEssai& APaire, const QString& ANom)
 {
     Ref<IErreur> erreur;
     // A torn end left by the previous writer is reported and cut by the first append.
     OuvrirBase(APaire.Base.get(), ANom, TypeModeOuvertureFichier::GOF_LectureEcriture, erreur);
     if (!APaire->EstChargee())
-        ::_exit(4);
+        throw std::runtime_error("base not loaded");
     APaire->SetJournalisation(true);
     APaire->SetEcritureCommandes(true);
 }
 
-// Runs in the child: commits transactions of two groups ("a<i>", "b<i>") from ADebut on, and
-// writes the number of each one whose commit returned; never returns.
-[[noreturn]] void Ecrivain(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& ANom, int ADebut,
-                           int ATube)
+// Commits ANombre transactions of two groups ("a<i>", "b<i>") from ADebut on, each confirmed
+// once its commit returned.
+void CommettreTransactions(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur, const QString& ANom, int ADebut,
+                           int ANombre, const std::function<void(int)>& AConfirmer)
 {
-    int code = 0;
-    try {
-        TPaireBasesTransEssai paire(AInstanciateur);
-        OuvrirPourEcrire(paire, ANom);
-        for (int i = ADebut;; ++i) {
-            Ref<ITransactionBase> transaction;
-            paire->CreerTransaction(false, transaction);
-            for (const char* prefixe : {"a", "b"}) {
-                TypeGroupeEssai groupe{0, QStringLiteral("%1%2").arg(QLatin1String(prefixe)).arg(i)};
-                paire->Groupes()->CreerArticle(groupe);
-            }
-            transaction->Valider();
-            if (::write(ATube, &i, sizeof i) != sizeof i)
-                ::_exit(5);
+    TPaireBasesTransEssai paire(AInstanciateur);
+    OuvrirPourEcrire(paire, ANom);
+    for (int i = ADebut; i < ADebut + ANombre; ++i) {
+        Ref<ITransactionBase> transaction;
+        paire->CreerTransaction(false, transaction);
+        for (const char* prefixe : {"a", "b"}) {
+            TypeGroupeEssai groupe{0, QStringLiteral("%1%2").arg(QLatin1String(prefixe)).arg(i)};
+            paire->Groupes()->CreerArticle(groupe);
         }
-    } catch (...) {
-        code = 3;
+        transaction->Valider();
+        AConfirmer(i);
     }
-    ::_exit(code);
 }
 
+// The transactions the file holds, read as a reader opens it; fails on half of one.
+testing::AssertionResult TransactionsDuFichier(const Ref<TInstanciateurBaseTransEssai>& AInstanciateur,
+                                               const QString& ANom, std::set<int>& ANumeros)
+{
+    TPaireBasesTransEssai lue(AInstanciateur);
+    Ref<IErreur> erreur;
+    OuvrirBase(lue.Base.get(), ANom, TypeModeOuvertureFichier::GOF_LectureSeule, erreur);
+    if (!lue->EstChargee())
+        return testing::AssertionFailure() << "not loaded";
+    std::set<int> b;
+    ANumeros.clear();
+    for (const auto& [ident, groupe] : ParIdent(lue->Groupes()))
+        (groupe.Nom.startsWith(QLatin1Char('a')) ? ANumeros : b).insert(groupe.Nom.mid(1).toInt());
+    if (ANumeros != b)
+        return testing::AssertionFailure() << "half of a transaction";
+    return testing::AssertionSuccess();
+}
+
+// The writer starts from a file whose journal holds transactions; it is killed at each of its
+// disk operations in turn, each time from that file, and the next writer goes on from what the
+// kill left.
 TEST(TransactionsInterrompues, AKilledWriterLosesNoCommittedTransactionAndLeavesNoHalfOfOne)
 {
     QTemporaryDir dossier;
     Ref<TInstanciateurBaseTransEssai> instanciateur = CreerRef<TInstanciateurBaseTransEssai>();
-    const QString nom = NouvelleBase(instanciateur, dossier.filePath(QStringLiteral("base")));
-    ASSERT_FALSE(nom.isEmpty());
-    std::mt19937 alea(2026);
-    std::set<int> confirmees;
-    int prochain = 0;
-    for (int interruption = 0; interruption < NombreInterruptions; ++interruption) {
-        SCOPED_TRACE(interruption);
-        int tube[2];
-        ASSERT_EQ(::pipe(tube), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(tube[0]);
-            Ecrivain(instanciateur, nom, prochain, tube[1]);
-        }
-        ::close(tube[1]);
-        // The kill lands while the writer is somewhere in its next commits: no timer is needed
-        // to make the moment vary.
-        const int attendues = 1 + int(alea() % 4);
-        int numero = 0;
-        for (int recues = 0; recues < attendues && ::read(tube[0], &numero, sizeof numero) == sizeof numero; ++recues)
-            confirmees.insert(numero);
-        ::kill(pid, SIGKILL);
-        while (::read(tube[0], &numero, sizeof numero) == sizeof numero)
-            confirmees.insert(numero);
-        ::close(tube[0]);
-        int etat = 0;
-        ASSERT_EQ(::waitpid(pid, &etat, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(etat)) << "the writer stopped by itself: " << WEXITSTATUS(etat);
+    const QString modele = NouvelleBase(instanciateur, dossier.filePath(QStringLiteral("modele")));
+    ASSERT_FALSE(modele.isEmpty());
+    // A writer that ends without closing leaves its commits in the journal alone.
+    const TypeFinEcrivainEssai journal =
+        ExecuterEcrivainInterrompuEssai(modele, {.Rang = -1}, [&](const std::function<void(int)>& AConfirmer) {
+            CommettreTransactions(instanciateur, modele, 0, TransactionsDuModele, [&](int ANumero) {
+                AConfirmer(ANumero);
+                if (ANumero == TransactionsDuModele - 1)
+                    ::_exit(0);
+            });
+        });
+    ASSERT_EQ(journal.Code, 0);
+    std::set<int> numeros;
+    ASSERT_TRUE(TransactionsDuFichier(instanciateur, modele, numeros));
+    ASSERT_EQ(int(numeros.size()), TransactionsDuModele);
 
-        TPaireBasesTransEssai lue(instanciateur);
-        Ref<IErreur> erreur;
-        const bool ecrireTout = (interruption + 1) % InterruptionsEntreEcrituresCompletes == 0;
-        OuvrirBase(lue.Base.get(), nom,
-                   ecrireTout ? TypeModeOuvertureFichier::GOF_LectureEcriture
-                              : TypeModeOuvertureFichier::GOF_LectureSeule,
-                   erreur);
-        ASSERT_TRUE(lue->EstChargee());
-        std::set<int> a, b;
-        for (const auto& [ident, groupe] : ParIdent(lue->Groupes()))
-            (groupe.Nom.startsWith(QLatin1Char('a')) ? a : b).insert(groupe.Nom.mid(1).toInt());
-        ASSERT_EQ(a, b) << "half of a transaction";
-        for (int confirmee : confirmees)
-            ASSERT_TRUE(a.count(confirmee)) << "committed transaction " << confirmee << " lost";
-        prochain = a.empty() ? 0 : *a.rbegin() + 1;
-        if (ecrireTout) {
-            lue->Ecrire(nullptr, nullptr, erreur);
-            ASSERT_FALSE(erreur);
-        }
+    const QString nom = dossier.filePath(QStringLiteral("base.") + QFileInfo(modele).completeSuffix());
+    auto copierModele = [&] { return (!QFile::exists(nom) || QFile::remove(nom)) && QFile::copy(modele, nom); };
+    ASSERT_TRUE(copierModele());
+    const std::vector<TypePointInterruption> points = PointsInterruptionEssai(
+        nom, [&] { CommettreTransactions(instanciateur, nom, TransactionsDuModele, TransactionsEcrites, [](int) {}); });
+    ASSERT_GE(points.size(), size_t(TransactionsEcrites));
+
+    for (const TypePointInterruption& point : points) {
+        SCOPED_TRACE(
+            testing::Message() << (point.Genre == TypeOperationDisque::TypeGenre::Ecriture ? "write " : "push ")
+                               << point.Rang << (point.FichierSuivi ? " of the base" : " of another file")
+                               << (point.Coupee ? ", cut" : ""));
+        ASSERT_TRUE(copierModele());
+        const TypeFinEcrivainEssai fin =
+            ExecuterEcrivainInterrompuEssai(nom, point, [&](const std::function<void(int)>& AConfirmer) {
+                CommettreTransactions(instanciateur, nom, TransactionsDuModele, TransactionsEcrites, AConfirmer);
+            });
+        ASSERT_TRUE(fin.Interrompu) << "the writer stopped by itself: " << fin.Code;
+        ASSERT_TRUE(TransactionsDuFichier(instanciateur, nom, numeros));
+        ASSERT_TRUE(numeros.count(0) && numeros.count(TransactionsDuModele - 1)) << "the journal found is lost";
+        for (int confirmee : fin.Confirmes)
+            ASSERT_TRUE(numeros.count(confirmee)) << "committed transaction " << confirmee << " lost";
+        ASSERT_LE(*numeros.rbegin(), TransactionsDuModele + int(fin.Confirmes.size()))
+            << "a transaction that was never begun";
+
+        const int suivante = *numeros.rbegin() + 1;
+        CommettreTransactions(instanciateur, nom, suivante, 1, [](int) {});
+        const std::set<int> avant = numeros;
+        ASSERT_TRUE(TransactionsDuFichier(instanciateur, nom, numeros));
+        EXPECT_TRUE(numeros.count(suivante) &&
+                    std::includes(numeros.begin(), numeros.end(), avant.begin(), avant.end()))
+            << "the next writer lost what the kill left, or its own commit";
     }
-    EXPECT_GE(int(confirmees.size()), NombreInterruptions);
 }
 
 } // namespace
