@@ -3,6 +3,7 @@
 #include "foundation/I_InformationApplication.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXPNGImage.h"
+#include "skin/widgets/KXMessagesNCheckBox.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,12 @@ public:
     {
         if (FBoite)
             FBoite->deleteLater();
+    }
+    std::pair<QString, QString> Textes() const override
+    {
+        if (auto* n = dynamic_cast<INCheckBoxable*>(FBoite.data()))
+            return {n->NCheckBox().TitreMessage(), n->NCheckBox().TexteMessage()};
+        return {FBoite ? FBoite->windowTitle() : QString(), QString()};
     }
 
 private:
@@ -82,6 +89,21 @@ void SuspendreMessagesEnFile()
 void AfficherMessagesEnAttente()
 {
     FileMessagesProcessus().Reprendre();
+}
+
+std::vector<std::pair<QString, QString>> RetirerMessagesEnAttente()
+{
+    std::vector<std::pair<QString, QString>> textes;
+    for (const TFileMessages::TBoite& boite : FileMessagesProcessus().Retirer()) {
+        if (!boite->Existe())
+            continue;
+        textes.push_back(boite->Textes());
+        boite->Liberer();
+    }
+    // Freed now: at the program's end no loop may turn again to free them later.
+    if (!textes.empty() && QCoreApplication::instance() != nullptr)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return textes;
 }
 
 QString LegendeMessage(const QString& AMot, bool ASecondNom)

@@ -97,5 +97,8 @@ TFileMessages& FileMessagesProcessus();
 // shown yet.
 void SuspendreMessagesEnFile();
 void AfficherMessagesEnAttente();
+// Takes the waiting boxes out of the queue unshown and frees them: their titles and texts, oldest
+// first, for a program that has nobody to show them to.
+std::vector<std::pair<QString, QString>> RetirerMessagesEnAttente();
 
 } // namespace orv
