@@ -122,8 +122,8 @@ std::unique_ptr<QTimer> GFermetureApresSignal;
 constexpr int IntervalleFermetureApresSignalMs = 50;
 
 // The main window closed ("Quitter", its close button) ends the run, as it always has. Its own
-// close handler may refuse (a login cancelled): whether it closed is seen once the event is
-// over.
+// close handler may refuse (a login cancelled), and may run a modal loop before it answers: the
+// event is handed to it here, and its answer read once it has given one.
 class TFinSurFermeture : public QObject
 {
 public:
@@ -132,13 +132,13 @@ public:
 protected:
     bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
     {
-        if (AObjet == FFenetre && AEvenement->type() == QEvent::Close)
-            QTimer::singleShot(0, this, [this] {
-                if (!FFenetre->isVisible())
-                    if (TApplication* application = Application())
-                        application->Terminate();
-            });
-        return QObject::eventFilter(AObjet, AEvenement);
+        if (AObjet != FFenetre || AEvenement->type() != QEvent::Close)
+            return QObject::eventFilter(AObjet, AEvenement);
+        const bool traite = static_cast<QObject*>(FFenetre)->event(AEvenement);
+        if (AEvenement->isAccepted())
+            if (TApplication* application = Application())
+                application->Terminate();
+        return traite;
     }
 
 private:
