@@ -3,7 +3,6 @@
 #include "foundation/I_InformationApplication.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXPNGImage.h"
-#include "skin/widgets/KXMessagesNCheckBox.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
 #include <QCoreApplication>
@@ -42,9 +41,9 @@ public:
     }
     std::pair<QString, QString> Textes() const override
     {
-        if (auto* n = dynamic_cast<INCheckBoxable*>(FBoite.data()))
-            return {n->NCheckBox().TitreMessage(), n->NCheckBox().TexteMessage()};
-        return {FBoite ? FBoite->windowTitle() : QString(), QString()};
+        if (!FBoite)
+            return {};
+        return {FBoite->property(ProprieteTitreMessage).toString(), FBoite->property(ProprieteTexteMessage).toString()};
     }
 
 private:

@@ -3,6 +3,7 @@
 // on the console when nobody can; never lost, and never a box on a screen nobody looks at.
 
 #include "admin/widgets/FabriqueEcransControleur.h"
+#include "skin/widgets/ImplGestionMessageSimpleSkin.h"
 #include "skin/widgets/KXMessages.h"
 #include "skin/widgets/KXMessagesNCheckBox.h"
 #include "tests/support/Rendu.h"
@@ -54,13 +55,16 @@ protected:
         Fabrique->EcrireMessageNonAffiche = EcrireAvant;
     }
 
-    // An information box asked for while the queue is held: its caller gets its answer at once.
+    // A notice asked for through the skinned handler while the queue is held: its caller gets
+    // its answer at once.
     static void MettreEnFile(const QString& ATexte)
     {
-        auto* boite = new TKXInformationNCheckBox(nullptr, nullptr);
-        boite->NCheckBox().SetTexteMessage(ATexte);
-        EXPECT_EQ(boite->Executer(true), 0);
-        EXPECT_TRUE(boite->LaisseeEnFile());
+        Ref<TGestionMessageSimpleSkin> gestion = CreerRef<TGestionMessageSimpleSkin>(true);
+        const size_t avant = FileMessagesProcessus().NombreEnFile();
+        EXPECT_EQ(
+            gestion->Afficher(true, ATexte, true, false, nullptr, {TypeBoutonMessage::BMS_OK}, GMS_Notice, QString()),
+            0);
+        EXPECT_EQ(FileMessagesProcessus().NombreEnFile(), avant + 1);
     }
 
     TFabriqueEcransControleur* Fabrique = nullptr;
