@@ -38,6 +38,8 @@
 #include "userbase/ServiceBaseUtilisateurs.h"
 
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
@@ -113,6 +115,52 @@ bool GGestionServiceEmpilee = false;
 // On the desktop, SIGTERM (the end of the session, an administrator's kill) ends the run through
 // the stop sequence too, as the service runner does under "-svc".
 std::unique_ptr<TSignalArret> GSignalArretBureau;
+// After SIGTERM nobody is asked anything: a dialog open then (the login at start, a box) or
+// opened on the way out is cancelled, again and again until the loop has ended, since a modal
+// loop would otherwise hold the stop for ever.
+std::unique_ptr<QTimer> GFermetureApresSignal;
+constexpr int IntervalleFermetureApresSignalMs = 50;
+
+// The main window closed ("Quitter", its close button) ends the run, as it always has. Its own
+// close handler may refuse (a login cancelled), and may run a modal loop before it answers: the
+// event is handed to it here, and its answer read once it has given one.
+class TFinSurFermeture : public QObject
+{
+public:
+    explicit TFinSurFermeture(QWidget* AFenetre) : QObject(AFenetre), FFenetre(AFenetre) {}
+
+protected:
+    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
+    {
+        if (AObjet != FFenetre || AEvenement->type() != QEvent::Close)
+            return QObject::eventFilter(AObjet, AEvenement);
+        const bool traite = static_cast<QObject*>(FFenetre)->event(AEvenement);
+        if (AEvenement->isAccepted())
+            if (TApplication* application = Application())
+                application->Terminate();
+        return traite;
+    }
+
+private:
+    QWidget* FFenetre;
+};
+
+void ArreterBureauSurSignal()
+{
+    if (TApplication* application = Application())
+        application->Terminate();
+    const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur();
+    if (!ecrans || GFermetureApresSignal)
+        return;
+    GFermetureApresSignal = std::make_unique<QTimer>();
+    GFermetureApresSignal->setInterval(IntervalleFermetureApresSignalMs);
+    QObject::connect(GFermetureApresSignal.get(), &QTimer::timeout, [] {
+        if (const Ref<IFabriqueEcransControleur> e = GetFabriqueEcransControleur())
+            (void)e->FermerFenetresEtTerminerSaisie(nullptr);
+    });
+    GFermetureApresSignal->start();
+    (void)ecrans->FermerFenetresEtTerminerSaisie(nullptr);
+}
 
 // A start that failed ends the process with an error, and never tells the service manager it is
 // ready: the one pass the loop still makes would otherwise run the runner's readiness report.
@@ -188,10 +236,7 @@ void TApplicationControleur::InitialiserControleur()
             GGestionServiceEmpilee = true;
         }
     } else {
-        GSignalArretBureau = std::make_unique<TSignalArret>([] {
-            if (TApplication* application = Application())
-                application->Terminate();
-        });
+        GSignalArretBureau = std::make_unique<TSignalArret>(&ArreterBureauSurSignal);
     }
 
     Ref<IRecuperateurConfiguration> recuperateur = CreerRef<TRecuperateurConfiguration>(information);
@@ -299,7 +344,14 @@ void TApplicationControleur::Finaliser()
         if (Ref<IPileGestionMessageSimple> pile = GetPileGestionMessageSimple())
             pile->Depiler();
     }
+    // A box that waited for the screens (a start that failed before the window showed) is shown
+    // before the program ends, unless a signal ends it: then it goes to the console with the
+    // graphical layer.
+    if (!GFermetureApresSignal)
+        if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
+            ecrans->AfficherMessagesEnAttente();
     GSignalArretBureau.reset();
+    GFermetureApresSignal.reset();
     TApplicationOV::Finaliser();
 }
 
@@ -397,6 +449,10 @@ void TApplicationControleur::ActiverServeur()
     // the super user's login activates the server.
     if (FFenetrePrincipale) {
         FFenetrePrincipale->Afficher();
+        // The screens show: the boxes held until now come first, and those of the login below
+        // show as they are asked.
+        if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
+            ecrans->AfficherMessagesEnAttente();
         FFenetrePrincipale->ApresDemarrage();
         return;
     }
@@ -412,8 +468,11 @@ void TApplicationControleur::CreerFenetrePrincipale()
         return;
     if (Ref<IFabriqueEcransControleur> fabrique = GetFabriqueEcransControleur())
         FFenetrePrincipale = fabrique->CreerFenetrePrincipale();
-    if (FFenetrePrincipale)
-        FFenetrePrincipale->SetServeur(GetExtensionObligatoire<IServeur>("IServeur").get());
+    if (!FFenetrePrincipale)
+        return;
+    FFenetrePrincipale->SetServeur(GetExtensionObligatoire<IServeur>("IServeur").get());
+    if (QWidget* fenetre = FFenetrePrincipale->Fenetre())
+        fenetre->installEventFilter(new TFinSurFermeture(fenetre));
 }
 
 void TApplicationControleur::DesactiverServeur()

@@ -1,6 +1,7 @@
 #include "admin/widgets/FabriqueEcransControleur.h"
 
 #include "admin/widgets/BoutonVerrou.h"
+#include "controller/ApplicationOV.h"
 #include "foundation/I_InformationApplication.h"
 #include "skin/model/I_GestionSkin.h"
 #include "skin/model/ImagesLettres.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace orv {
@@ -47,7 +49,13 @@ private:
 };
 } // namespace
 
-TFabriqueEcransControleur::TFabriqueEcransControleur() = default;
+TFabriqueEcransControleur::TFabriqueEcransControleur()
+    : EcranVisible([] {
+          const QString plateforme = QGuiApplication::platformName();
+          return plateforme != QLatin1String("offscreen") && plateforme != QLatin1String("minimal");
+      }),
+      EcrireMessageNonAffiche(&TGestionMessageSimpleConsole::Ecrire)
+{}
 TFabriqueEcransControleur::~TFabriqueEcransControleur() = default;
 
 void TFabriqueEcransControleur::InitialiserGraphique()
@@ -84,7 +92,16 @@ void TFabriqueEcransControleur::DemarrerGraphique()
 
 void TFabriqueEcransControleur::AfficherMessagesEnAttente()
 {
+    if (!EcranVisible || !EcranVisible())
+        EcrireMessagesEnAttente();
     ::orv::AfficherMessagesEnAttente();
+}
+
+void TFabriqueEcransControleur::EcrireMessagesEnAttente()
+{
+    for (const auto& [titre, texte] : RetirerMessagesEnAttente())
+        if (EcrireMessageNonAffiche)
+            EcrireMessageNonAffiche(titre, texte);
 }
 
 void TFabriqueEcransControleur::FinaliserGraphique()
@@ -93,6 +110,9 @@ void TFabriqueEcransControleur::FinaliserGraphique()
     if (!FGraphique)
         return;
     FGraphique = false;
+    // Whatever still waits (a stop before the screens showed, a signal) is told rather than lost
+    // with the queue's handler.
+    EcrireMessagesEnAttente();
     DefinirExecuterAvecPatience({});
     for (const TGUID& iid : {IGestionSkin::IID, IGestionCacheImages::IID, IMonsieurFiche::IID})
         if (TSingletonDictionnaireExtensions::GetExtension(iid))

@@ -7,6 +7,7 @@
 #include "controller/I_EcransControleur.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -41,7 +42,17 @@ public:
     void SetFenetrePrincipale(QWidget* AFenetre) { FFenetrePrincipale = AFenetre; }
     THintManager* HintManager() const { return FHints.get(); }
 
+    // Whether a person can see the boxes: not on the offscreen platform a service and the
+    // child-process tests draw on, where a box would wait for a click that never comes.
+    std::function<bool()> EcranVisible;
+    // Where a waiting box goes when nobody can see it: the standard error by default, as every
+    // message of a run without screens.
+    std::function<void(const QString& ATitre, const QString& ATexte)> EcrireMessageNonAffiche;
+
 private:
+    // The waiting boxes told through EcrireMessageNonAffiche, and gone from the queue.
+    void EcrireMessagesEnAttente();
+
     std::unique_ptr<THintManager> FHints;
     QPointer<QWidget> FFenetrePrincipale;
     bool FGraphique = false;

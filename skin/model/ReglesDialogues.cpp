@@ -214,6 +214,15 @@ void TFileMessages::Reprendre()
     Vider();
 }
 
+std::vector<TFileMessages::TBoite> TFileMessages::Retirer()
+{
+    std::vector<TBoite> boites;
+    for (TEntree& e : FFile)
+        boites.push_back(std::move(e.Boite));
+    FFile.clear();
+    return boites;
+}
+
 // ---- The message frame ---------------------------------------------------------------------
 
 TDispositionCadreNCheckBox DisposerCadreNCheckBox(const TEntreeCadreNCheckBox& AEntree)

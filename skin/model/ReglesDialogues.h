@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -131,6 +132,9 @@ public:
     virtual void AfficherModal() = 0;
     // Frees it (a queued box shown without waiting frees itself once closed).
     virtual void Liberer() = 0;
+    // Its message's title and text, for a box that must be told another way when nobody can see
+    // it.
+    virtual std::pair<QString, QString> Textes() const { return {}; }
 };
 
 enum class TIssueExecution : uint8_t { Affichee, EnFile };
@@ -154,6 +158,8 @@ public:
     void Suspendre() { FSuspendue = true; }
     // Lifts the hold and shows what waited.
     void Reprendre();
+    // Takes every box still waiting out of the queue, oldest first, without showing any.
+    std::vector<TBoite> Retirer();
     bool Suspendue() const { return FSuspendue; }
 
     size_t NombreEnFile() const { return FFile.size(); }

@@ -3,6 +3,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/rtl/Exceptions.h"
 #include "skin/model/I_GestionSkin.h"
+#include "skin/widgets/KXMessages.h"
 #include "skin/widgets/KXMessagesAvecDelai.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
 
@@ -73,6 +74,8 @@ int AfficherTexte(TKXCustomBoiteDeDialogue* ABoite, uint8_t AGenre, const QStrin
             n.SetTitreMessage(ATitre);
         n.SetTexteMessage(ATexte);
     }
+    ABoite->setProperty(ProprieteTitreMessage, TitreEnLegende(GenreBoiteMessage(AGenre)) ? QString() : ATitre);
+    ABoite->setProperty(ProprieteTexteMessage, ATexte);
     return ExecuterEtLiberer(ABoite, AAttendre);
 }
 

@@ -39,6 +39,12 @@ public:
         if (FBoite)
             FBoite->deleteLater();
     }
+    std::pair<QString, QString> Textes() const override
+    {
+        if (!FBoite)
+            return {};
+        return {FBoite->property(ProprieteTitreMessage).toString(), FBoite->property(ProprieteTexteMessage).toString()};
+    }
 
 private:
     QPointer<TKXCustomBoiteDeDialogue> FBoite;
@@ -82,6 +88,21 @@ void SuspendreMessagesEnFile()
 void AfficherMessagesEnAttente()
 {
     FileMessagesProcessus().Reprendre();
+}
+
+std::vector<std::pair<QString, QString>> RetirerMessagesEnAttente()
+{
+    std::vector<std::pair<QString, QString>> textes;
+    for (const TFileMessages::TBoite& boite : FileMessagesProcessus().Retirer()) {
+        if (!boite->Existe())
+            continue;
+        textes.push_back(boite->Textes());
+        boite->Liberer();
+    }
+    // Freed now: at the program's end no loop may turn again to free them later.
+    if (!textes.empty() && QCoreApplication::instance() != nullptr)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return textes;
 }
 
 QString LegendeMessage(const QString& AMot, bool ASecondNom)

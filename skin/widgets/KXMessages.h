@@ -97,5 +97,11 @@ TFileMessages& FileMessagesProcessus();
 // shown yet.
 void SuspendreMessagesEnFile();
 void AfficherMessagesEnAttente();
+// The message a box was given, kept on it for whoever must tell it without showing it.
+inline constexpr char ProprieteTitreMessage[] = "orvTitreMessage";
+inline constexpr char ProprieteTexteMessage[] = "orvTexteMessage";
+// Takes the waiting boxes out of the queue unshown and frees them: their titles and texts, oldest
+// first, for a program that has nobody to show them to.
+std::vector<std::pair<QString, QString>> RetirerMessagesEnAttente();
 
 } // namespace orv

@@ -285,12 +285,31 @@ protected:
         return env.toStringList();
     }
 
-    void LancerControleur(TProcessus& AProcessus, bool AService, const QString& ASortie)
+    // ALoginScripte: the desktop run logs the super user in with the switch "autologin" (an empty
+    // password, which the base of a first run gives the super user), as its screens' login would
+    // otherwise wait for someone to type it.
+    void LancerControleur(TProcessus& AProcessus, bool AService, const QString& ASortie, bool ALoginScripte = false)
     {
         QStringList arguments{QStringLiteral(ORV_PROGRAMME_CONTROLEUR)};
         if (AService)
             arguments << QStringLiteral("-svc");
+        if (ALoginScripte)
+            arguments << QStringLiteral("-autologin") << QStringLiteral("1");
         AProcessus.Lancer(arguments, Environnement(AService), Chemin(ASortie));
+    }
+
+    // Waits until the child has sent its first datagram: the presence request of its server's
+    // activation.
+    bool AttendreActivation(TProcessus& AProcessus)
+    {
+        for (int attendu = 0; attendu < AttenteMaximaleMs; attendu += PasAttenteMs) {
+            if (!DestinationsUdp().isEmpty())
+                return true;
+            if (AProcessus.Termine())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PasAttenteMs));
+        }
+        return false;
     }
 
     // Runs the base tool to its end: its exit code and output.
@@ -352,16 +371,18 @@ void PrintTo(const TypeModeLancement& AMode, std::ostream* AFlux)
 class ControleurE2EModes : public ControleurE2E, public ::testing::WithParamInterface<TypeModeLancement>
 {};
 
-// A first run on an empty root makes the base with its built-in users; SIGTERM stops the run
-// through the stop sequence (STOPPING=1 for a service), exit code 0, the stop journaled.
+// A first run on an empty root makes the base with its built-in users and activates its server
+// (the desktop once its super user has logged in); SIGTERM stops the run through the stop
+// sequence (STOPPING=1 for a service), exit code 0, the stop journaled.
 TEST_P(ControleurE2EModes, AFirstRunMakesTheBaseAndSigtermStopsItCleanly)
 {
     const bool service = GetParam().Service;
     TSocketNotification notification(Chemin(QStringLiteral("notification")));
     ASSERT_TRUE(notification.Lie());
     TProcessus controleur;
-    LancerControleur(controleur, service, QStringLiteral("controleur.txt"));
+    LancerControleur(controleur, service, QStringLiteral("controleur.txt"), !service);
     ASSERT_TRUE(AttendrePret(controleur, service ? &notification : nullptr)) << controleur.Sortie().toStdString();
+    ASSERT_TRUE(AttendreActivation(controleur)) << controleur.Sortie().toStdString();
     controleur.Signaler(SIGTERM);
     EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
     EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
@@ -406,6 +427,22 @@ TEST_P(ControleurE2EModes, AnUnreadableBaseStopsTheStartAndIsKept)
 INSTANTIATE_TEST_SUITE_P(Modes, ControleurE2EModes,
                          ::testing::Values(TypeModeLancement{"Service", true}, TypeModeLancement{"Bureau", false}),
                          [](const ::testing::TestParamInfo<TypeModeLancement>& AInfo) { return AInfo.param.Nom; });
+
+// A desktop run waits for its super user's login before it activates anything: SIGTERM then
+// still ends it through the stop sequence, whether the login shows already or not yet, with exit
+// code 0 and nothing sent on the network.
+TEST_F(ControleurE2E, ADesktopRunWaitingForItsLoginStopsAtSigtermWithoutActivating)
+{
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    TProcessus controleur;
+    LancerControleur(controleur, false, QStringLiteral("controleur.txt"));
+    ASSERT_TRUE(AttendrePret(controleur, nullptr)) << controleur.Sortie().toStdString();
+    controleur.Signaler(SIGTERM);
+    EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(DestinationsUdp().isEmpty()) << DestinationsUdp().join(u' ').toStdString();
+}
 
 // A base made by the tool (SPR with a password, alice on a data server) is read by the service,
 // kept through its stop, and read again by a restart.

@@ -5,7 +5,11 @@
 //                          server "serveur-essai", the user "alice" (password "alice-essai")
 //                          assigned to it in the group "Modification";
 //   lister                 prints one line per user ("U login|name|kind|password set"), data
-//                          server ("S system name") and assignment ("A login|server|group").
+//                          server ("S system name") and assignment ("A login|server|group");
+//   ports-boucle           writes free loopback ports as the controller's UDP and TCP ports, and
+//                          the loopback as its discovery address, into the machine hive
+//                          (ORVENTA_REGISTRY_MACHINE), so that a run never reaches the network
+//                          nor the ports of a real controller.
 // Exit code 0 on success, 1 with a message on the standard error otherwise.
 
 #include "controller/ApplicationControleur.h"
@@ -13,6 +17,7 @@
 #include "platform/Unites.h"
 #include "platform/rtl/Exceptions.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
+#include "tests/support/PortsEssai.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
@@ -29,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <boost/describe/enum_to_string.hpp>
 
@@ -142,6 +148,25 @@ void Lister()
     gestion->LibererBases();
 }
 
+void EcrirePortsBoucleLocale()
+{
+    const QString ruche = qEnvironmentVariable("ORVENTA_REGISTRY_MACHINE");
+    if (ruche.isEmpty())
+        throw Exception(QStringLiteral("ORVENTA_REGISTRY_MACHINE n'est pas défini"));
+    const uint16_t udp = essai::PortLibreBoucleLocale(SOCK_DGRAM);
+    const uint16_t tcp = essai::PortLibreBoucleLocale(SOCK_STREAM);
+    if (udp == 0 || tcp == 0)
+        throw Exception(QStringLiteral("aucun port libre sur la boucle locale"));
+    QSettings reglages(ruche, QSettings::IniFormat);
+    const QString cle = QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/");
+    reglages.setValue(cle + QStringLiteral("Port UDP Serveur"), QString::number(udp));
+    reglages.setValue(cle + QStringLiteral("Port TCP Serveur"), QString::number(tcp));
+    reglages.setValue(cle + QStringLiteral("Adresse Diffusion UDP"), QStringLiteral("127.0.0.1"));
+    reglages.sync();
+    if (reglages.status() != QSettings::NoError)
+        throw Exception(QStringLiteral("%1 ne s'écrit pas").arg(ruche));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,8 +182,10 @@ int main(int argc, char** argv)
             Creer(arguments[2]);
         else if (commande == QLatin1String("lister"))
             Lister();
+        else if (commande == QLatin1String("ports-boucle"))
+            EcrirePortsBoucleLocale();
         else
-            throw Exception(QStringLiteral("usage: chemin | creer <mot de passe> | lister"));
+            throw Exception(QStringLiteral("usage: chemin | creer <mot de passe> | lister | ports-boucle"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orventa-base-essai: %s\n", MessageException(e).toUtf8().constData());
         return 1;

@@ -1,0 +1,262 @@
+#include "EtapesBureau.h"
+
+#include "admin/model/IdentificationAdministrateur.h"
+#include "admin/model/PresentateurFenetrePrincipale.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "network/I_Serveur.h"
+#include "skin/widgets/KXMessagesNCheckBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QWidget>
+
+namespace orv::bureau {
+
+namespace {
+
+const QString NomFenetrePrincipale = QStringLiteral("FormServeurLicences");
+const QString NomLogin = QStringLiteral("PasswordDlgSkinee");
+const QString MotDePasseFaux = QStringLiteral("pas-le-bon");
+
+QWidget* FenetrePrincipaleBureau()
+{
+    return FenetreVisible(NomFenetrePrincipale);
+}
+
+template <class T>
+T* EnfantBureau(QWidget* AParent, const QString& ANom)
+{
+    return AParent ? AParent->findChild<T*>(ANom) : nullptr;
+}
+
+QString TexteLabelBureau(QWidget* AParent, const QString& ANom)
+{
+    const QLabel* label = EnfantBureau<QLabel>(AParent, ANom);
+    return label ? label->text() : QString();
+}
+
+bool VisibleBureau(QWidget* AParent, const QString& ANom)
+{
+    const QWidget* w = EnfantBureau<QWidget>(AParent, ANom);
+    return w && w->isVisible();
+}
+
+QString LibelleEtat(bool AActif)
+{
+    return EslPrincipal_RS_Controleur() + u' ' + EslPrincipal_RS_Produit() + u' ' +
+           (AActif ? EslPrincipal_RS_Active() : EslPrincipal_RS_Desactive());
+}
+
+// Each failed check names its step and what was seen.
+void VerifierBureau(TContexteBureau& AContexte, const QString& AEtape, bool ATenu, const QString& AAttendu,
+                    const QString& AVu = QString())
+{
+    if (!ATenu)
+        AContexte.Scenario->Signaler(
+            AEtape + QStringLiteral(" : ") + AAttendu +
+            (AVu.isNull() ? QString() : QStringLiteral(" (vu : « ") + AVu + QStringLiteral(" »)")));
+}
+
+// The login as the dialog shows it: super-user mode has its login fixed on SPR.
+bool EstLoginSuperUtilisateur(QWidget* ALogin)
+{
+    const QLineEdit* login = EnfantBureau<QLineEdit>(ALogin, QString::fromUtf16(NomEditLogin));
+    return login && login->text() == QString::fromUtf16(LoginSuperUtilisateur) && !login->isEnabled();
+}
+
+// A password typed and validated from the keyboard: Enter moves from the password to "Valider",
+// Enter again presses it.
+void SaisirMotDePasse(const QString& AMotDePasse)
+{
+    QWidget* login = ModalActif(NomLogin);
+    if (login == nullptr)
+        return;
+    QWidget* champ = EnfantBureau<QWidget>(login, QString::fromUtf16(NomEditMotDePasse));
+    if (champ)
+        champ->setFocus();
+    Taper(login, AMotDePasse);
+    Touche(champ, Qt::Key_Return);
+    Touche(login->focusWidget(), Qt::Key_Return);
+}
+
+QString TexteModalBureau()
+{
+    if (auto* boite = dynamic_cast<INCheckBoxable*>(QApplication::activeModalWidget()))
+        return boite->NCheckBox().TexteMessage();
+    return QString();
+}
+
+// The window a person looks at again once a modal has closed.
+TEtapeBureau EtapeRetourFenetre(int ANumero, const QString& ANom)
+{
+    return {ANumero, ANom, [] { return ModalActif(QString()) == nullptr && FenetrePrincipaleBureau(); },
+            [] { (void)Activer(FenetrePrincipaleBureau()); }};
+}
+
+// Notes the state of the server at the moment the window goes: after that the program ends.
+class TTemoinFermeture : public QObject
+{
+public:
+    TTemoinFermeture(QWidget* AFenetre, TContexteBureau& AContexte) : QObject(AFenetre), FContexte(AContexte) {}
+
+protected:
+    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
+    {
+        if (AEvenement->type() == QEvent::Hide && !FContexte.FenetreFermee) {
+            FContexte.FenetreFermee = true;
+            const Ref<IServeur> serveur = GetExtensionInterface<IServeur>();
+            FContexte.ServeurActifALaFermeture = serveur && serveur->GetActif();
+            (void)AObjet;
+        }
+        return QObject::eventFilter(AObjet, AEvenement);
+    }
+
+private:
+    TContexteBureau& FContexte;
+};
+
+} // namespace
+
+void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
+{
+    TContexteBureau* c = &AContexte;
+    AEtapes.push_back(
+        {1, QStringLiteral("demarrage"), [] { return ModalActif(NomLogin) && FenetrePrincipaleBureau(); },
+         [c] {
+             const QString etape = QStringLiteral("1 demarrage");
+             QWidget* fenetre = FenetrePrincipaleBureau();
+             fenetre->installEventFilter(new TTemoinFermeture(fenetre, *c));
+             VerifierBureau(*c, etape, fenetre->windowTitle().startsWith(LibelleEtat(false).section(u' ', 0, 1)),
+                            QStringLiteral("le titre du contrôleur"), fenetre->windowTitle());
+             VerifierBureau(*c, etape, !fenetre->windowTitle().endsWith(EslPrincipal_RS_Connecte()),
+                            QStringLiteral("personne de connecté"), fenetre->windowTitle());
+             VerifierBureau(*c, etape, VisibleBureau(fenetre, QStringLiteral("PanelControleurVerrouille")),
+                            QStringLiteral("le panneau verrouillé"));
+             VerifierBureau(*c, etape, TexteLabelBureau(fenetre, QStringLiteral("LabelTitre")) == LibelleEtat(false),
+                            LibelleEtat(false), TexteLabelBureau(fenetre, QStringLiteral("LabelTitre")));
+             QWidget* login = ModalActif(NomLogin);
+             VerifierBureau(*c, etape, login->windowTitle() == NetUserSkinee_RS_Identification(),
+                            NetUserSkinee_RS_Identification(), login->windowTitle());
+             VerifierBureau(*c, etape, EstLoginSuperUtilisateur(login), QStringLiteral("« SPR » fixé"));
+             VerifierBureau(*c, etape,
+                            login->focusWidget() &&
+                                login->focusWidget()->objectName() == QString::fromUtf16(NomEditMotDePasse),
+                            QStringLiteral("le curseur dans le mot de passe"));
+             SaisirMotDePasse(MotDePasseFaux);
+         },
+         60000, true});
+    AEtapes.push_back({2, QStringLiteral("mot-de-passe-refuse"),
+                       [] { return TexteModalBureau() == NetUserSkinee_RS_IdentifiantIncorrect(); },
+                       [c] {
+                           ++c->MessagesIdentifiantIncorrect;
+                           Touche(QApplication::activeModalWidget(), Qt::Key_Escape);
+                       }});
+    AEtapes.push_back({2, QStringLiteral("mot-de-passe"),
+                       [] {
+                           QWidget* login = ModalActif(NomLogin);
+                           const QLineEdit* champ =
+                               EnfantBureau<QLineEdit>(login, QString::fromUtf16(NomEditMotDePasse));
+                           return champ && champ->text().isEmpty();
+                       },
+                       [c] { SaisirMotDePasse(c->MotDePasseSpr); }});
+    AEtapes.push_back(EtapeRetourFenetre(2, QStringLiteral("retour-fenetre")));
+    AEtapes.push_back(
+        {2, QStringLiteral("connecte"),
+         [] {
+             QWidget* fenetre = FenetrePrincipaleBureau();
+             return fenetre && ModalActif(QString()) == nullptr &&
+                    fenetre->windowTitle().endsWith(EslPrincipal_RS_Connecte()) &&
+                    TexteLabelBureau(fenetre, QStringLiteral("LabelTitre")) == LibelleEtat(true);
+         },
+         [c] {
+             const QString etape = QStringLiteral("2 connecte");
+             QWidget* fenetre = FenetrePrincipaleBureau();
+             VerifierBureau(*c, etape, c->MessagesIdentifiantIncorrect == 1,
+                            QStringLiteral("un seul « Identifiant ou mot de passe incorrect ! »"),
+                            QString::number(c->MessagesIdentifiantIncorrect));
+             VerifierBureau(*c, etape, !VisibleBureau(fenetre, QStringLiteral("PanelControleurVerrouille")),
+                            QStringLiteral("le panneau verrouillé parti"));
+             const QTabBar* onglets = EnfantBureau<QTabBar>(fenetre, QStringLiteral("ControleOnglets"));
+             VerifierBureau(*c, etape, onglets && onglets->currentIndex() == 0, QStringLiteral("l'onglet Plannings"));
+             VerifierBureau(*c, etape, VisibleBureau(fenetre, QStringLiteral("TFrameListeServeursPlanning")),
+                            QStringLiteral("la liste des plannings"));
+         },
+         60000, true});
+}
+
+void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
+{
+    TContexteBureau* c = &AContexte;
+    // Nothing is typed or clicked from here: the lock counts from the last input.
+    AEtapes.push_back(
+        {11, QStringLiteral("verrou"),
+         [] {
+             QWidget* fenetre = FenetrePrincipaleBureau();
+             return fenetre && VisibleBureau(fenetre, QStringLiteral("PanelControleurVerrouille")) &&
+                    !fenetre->windowTitle().endsWith(EslPrincipal_RS_Connecte());
+         },
+         [c] {
+             const QString etape = QStringLiteral("11 verrou");
+             QWidget* fenetre = FenetrePrincipaleBureau();
+             VerifierBureau(*c, etape, !VisibleBureau(fenetre, QStringLiteral("TFrameListeServeursPlanning")),
+                            QStringLiteral("plus de liste sous le verrou"));
+             VerifierBureau(*c, etape, TexteLabelBureau(fenetre, QStringLiteral("LabelTitre")) == LibelleEtat(true),
+                            QStringLiteral("le serveur toujours actif"),
+                            TexteLabelBureau(fenetre, QStringLiteral("LabelTitre")));
+             // The lock's button while locked asks who is there before anything shows again
+             // (the locked panel covers the tabs).
+             Cliquer(EnfantBureau<QWidget>(fenetre, QStringLiteral("BoutonVerrou")));
+         },
+         (DelaiVerrouBureauS + 30) * 1000, true});
+    AEtapes.push_back({11, QStringLiteral("verrou-connexion"), [] { return ModalActif(NomLogin) != nullptr; },
+                       [] { Touche(ModalActif(NomLogin), Qt::Key_Escape); }});
+    AEtapes.push_back(EtapeRetourFenetre(11, QStringLiteral("verrou-annule")));
+    AEtapes.push_back({11, QStringLiteral("verrou-garde"), nullptr, [c] {
+                           QWidget* fenetre = FenetrePrincipaleBureau();
+                           VerifierBureau(*c, QStringLiteral("11 verrou-garde"),
+                                          VisibleBureau(fenetre, QStringLiteral("PanelControleurVerrouille")) &&
+                                              !fenetre->windowTitle().endsWith(EslPrincipal_RS_Connecte()),
+                                          QStringLiteral("toujours verrouillé après l'annulation"));
+                       }});
+}
+
+void EtapesFin(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
+{
+    TContexteBureau* c = &AContexte;
+    AEtapes.push_back({12, QStringLiteral("quitter"), nullptr, [c] {
+                           auto* quitter =
+                               EnfantBureau<QAction>(FenetrePrincipaleBureau(), QStringLiteral("CmdQuitter"));
+                           VerifierBureau(*c, QStringLiteral("12 quitter"), quitter && quitter->isEnabled(),
+                                          QStringLiteral("« Quitter » dans « Fichier »"));
+                           if (quitter)
+                               quitter->trigger();
+                       }});
+    AEtapes.push_back({12, QStringLiteral("fin"),
+                       [] {
+                           QWidget* login = ModalActif(NomLogin);
+                           return login && EstLoginSuperUtilisateur(login);
+                       },
+                       [c] { SaisirMotDePasse(c->MotDePasseSpr); }, 30000, true});
+}
+
+std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte)
+{
+    std::vector<TEtapeBureau> etapes;
+    EtapesConnexion(AContexte, etapes);
+    EtapesVerrou(AContexte, etapes);
+    EtapesFin(AContexte, etapes);
+    return etapes;
+}
+
+void VerifierApresBoucle(TContexteBureau& AContexte)
+{
+    const QString etape = QStringLiteral("12 fin");
+    VerifierBureau(AContexte, etape, AContexte.FenetreFermee, QStringLiteral("la fenêtre fermée"));
+    VerifierBureau(AContexte, etape, !AContexte.ServeurActifALaFermeture,
+                   QStringLiteral("le serveur désactivé avant la fermeture"));
+}
+
+} // namespace orv::bureau

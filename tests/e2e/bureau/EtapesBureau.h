@@ -1,0 +1,36 @@
+#pragma once
+// The person's path through the desktop controller, one family of steps per part of the path,
+// in one table. A later screen adds its family where its steps come on the path.
+
+#include "ScenarioBureau.h"
+
+namespace orv::bureau {
+
+// What the steps share: the super user's password the fixture gave the base, what was seen on
+// the way, and the state of the server when the window closed.
+struct TContexteBureau
+{
+    TScenarioBureau* Scenario = nullptr;
+    QString MotDePasseSpr;
+    int MessagesIdentifiantIncorrect = 0;
+    bool FenetreFermee = false;
+    bool ServeurActifALaFermeture = true;
+};
+
+// 1 and 2: the locked start, a wrong password, then the right one.
+void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+// 11: no input for the lock's delay, then the lock's button pressed and its login cancelled.
+void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+// 12: "Fichier" > "Quitter", the super user's login, the deactivation.
+void EtapesFin(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+
+// The whole path, in the order a person walks it.
+std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte);
+
+// What only shows once the program's loop has ended (the window closed, the server stopped).
+void VerifierApresBoucle(TContexteBureau& AContexte);
+
+// The lock's delay of the path: short, so that step 11 does not wait minutes.
+inline constexpr int DelaiVerrouBureauS = 4;
+
+} // namespace orv::bureau

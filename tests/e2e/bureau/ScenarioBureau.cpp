@@ -1,0 +1,211 @@
+#include "ScenarioBureau.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+
+namespace orv::bureau {
+
+namespace {
+constexpr int PasSondeMs = 10;
+constexpr int AttenteAvantCaptureMs = 100;
+constexpr int LargeurVignette = 640;
+constexpr int HauteurLegende = 22;
+
+void TracerScenario(const QString& ATexte)
+{
+    const QByteArray octets = (QStringLiteral("orv-e2e-bureau: ") + ATexte + u'\n').toUtf8();
+    std::fwrite(octets.constData(), 1, size_t(octets.size()), stderr);
+    std::fflush(stderr);
+}
+} // namespace
+
+TScenarioBureau::TScenarioBureau(std::vector<TEtapeBureau> AEtapes, QString ADossierEcrans)
+    : FEtapes(std::move(AEtapes)), FDossier(std::move(ADossierEcrans))
+{
+    FSonde.setInterval(PasSondeMs);
+    QObject::connect(&FSonde, &QTimer::timeout, this, [this] { Sonder(); });
+}
+
+void TScenarioBureau::Demarrer()
+{
+    (void)QDir().mkpath(FDossier);
+    FDebutEtape.start();
+    FSonde.start();
+}
+
+QString TScenarioBureau::Echec() const
+{
+    if (!FEchec.isEmpty())
+        return FEchec;
+    if (!Termine())
+        return QStringLiteral("le programme a pris fin à l'étape %1 %2")
+            .arg(FEtapes[FIndice].Numero)
+            .arg(FEtapes[FIndice].Nom);
+    return QString();
+}
+
+void TScenarioBureau::Signaler(const QString& AProbleme)
+{
+    TracerScenario(AProbleme);
+    if (FEchec.isEmpty())
+        FEchec = AProbleme;
+}
+
+void TScenarioBureau::Sonder()
+{
+    if (FOccupe || Termine() || !FEchec.isEmpty())
+        return;
+    const TEtapeBureau& etape = FEtapes[FIndice];
+    if (etape.Condition && !etape.Condition()) {
+        if (FDebutEtape.elapsed() > etape.BorneMs)
+            Echouer(
+                QStringLiteral("étape %1 %2 : rien après %3 ms").arg(etape.Numero).arg(etape.Nom).arg(etape.BorneMs));
+        return;
+    }
+    FOccupe = true;
+    if (etape.Capture) {
+        LaisserTourner(AttenteAvantCaptureMs);
+        Capturer(QStringLiteral("%1-%2.png").arg(etape.Numero, 2, 10, QLatin1Char('0')).arg(etape.Nom));
+    }
+    TracerScenario(QStringLiteral("étape %1 %2").arg(etape.Numero).arg(etape.Nom));
+    // On before the action: an action that opens a modal loop is driven by the next step. The
+    // action runs from a call of its own, since the toolkit never fires a timer again from a
+    // loop nested in that timer's own handler: the poll would stop for as long as the modal.
+    ++FIndice;
+    FDebutEtape.restart();
+    FOccupe = false;
+    if (etape.Action)
+        QTimer::singleShot(0, this, etape.Action);
+}
+
+void TScenarioBureau::Capturer(const QString& ANomFichier)
+{
+    QScreen* ecran = QGuiApplication::primaryScreen();
+    if (ecran == nullptr)
+        return;
+    const QImage image = ecran->grabWindow(0).toImage();
+    if (!image.save(QDir(FDossier).filePath(ANomFichier), "PNG"))
+        Signaler(QStringLiteral("échec de l'écriture de ") + ANomFichier);
+    FImages.emplace_back(ANomFichier, image);
+}
+
+void TScenarioBureau::Echouer(const QString& AMessage)
+{
+    Signaler(AMessage);
+    Capturer(QStringLiteral("echec-") + FEtapes[FIndice].Nom + QStringLiteral(".png"));
+    FSonde.stop();
+    // The program's own stop: a dialog still open is cancelled and the stop sequence runs.
+    std::raise(SIGTERM);
+}
+
+bool TScenarioBureau::EcrirePlanche() const
+{
+    if (FImages.empty())
+        return true;
+    constexpr int colonnes = 2;
+    int hauteurVignette = 0;
+    for (const auto& image : FImages)
+        hauteurVignette = std::max(hauteurVignette, image.second.scaledToWidth(LargeurVignette).height());
+    const int lignes = int((FImages.size() + colonnes - 1) / colonnes);
+    QImage planche(colonnes * LargeurVignette, lignes * (hauteurVignette + HauteurLegende), QImage::Format_RGB32);
+    planche.fill(Qt::white);
+    QPainter peintre(&planche);
+    for (size_t i = 0; i < FImages.size(); ++i) {
+        const int x = int(i % colonnes) * LargeurVignette;
+        const int y = int(i / colonnes) * (hauteurVignette + HauteurLegende);
+        peintre.drawText(QRect(x + 4, y, LargeurVignette - 8, HauteurLegende), Qt::AlignVCenter, FImages[i].first);
+        peintre.drawImage(QPoint(x, y + HauteurLegende),
+                          FImages[i].second.scaledToWidth(LargeurVignette, Qt::SmoothTransformation));
+    }
+    peintre.end();
+    return planche.save(QDir(FDossier).filePath(QStringLiteral("planche.png")), "PNG");
+}
+
+// ---- what a step does
+
+QWidget* FenetreVisible(const QString& ANom)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == ANom)
+            return w;
+    return nullptr;
+}
+
+QWidget* ModalActif(const QString& ANom)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->isVisible() && (ANom.isEmpty() || modal->objectName() == ANom) ? modal : nullptr;
+}
+
+void Taper(QWidget* AFenetre, const QString& ATexte)
+{
+    QWidget* cible = AFenetre ? AFenetre->focusWidget() : QApplication::focusWidget();
+    if (cible == nullptr)
+        return;
+    // The text rides on the events: a key code is not needed for a field to take it, and
+    // characters outside ASCII go through as they are.
+    for (const QChar c : ATexte) {
+        const int touche = c.unicode() < 0x80 ? c.toUpper().unicode() : 0;
+        QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(cible, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(cible, &relache);
+    }
+}
+
+void Touche(QWidget* ACible, int ATouche)
+{
+    if (ACible == nullptr)
+        return;
+    const QString texte = ATouche == Qt::Key_Return ? QStringLiteral("\r") : QString();
+    QKeyEvent appui(QEvent::KeyPress, ATouche, Qt::NoModifier, texte);
+    QCoreApplication::sendEvent(ACible, &appui);
+    QKeyEvent relache(QEvent::KeyRelease, ATouche, Qt::NoModifier, texte);
+    QCoreApplication::sendEvent(ACible, &relache);
+}
+
+void Cliquer(QWidget* ACible, QPoint APoint)
+{
+    if (ACible == nullptr)
+        return;
+    const QPointF local = APoint.x() < 0 ? QPointF(ACible->rect().center()) : QPointF(APoint);
+    const QPointF global = ACible->mapToGlobal(local);
+    QMouseEvent appui(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ACible, &appui);
+    // The press may have run a modal loop and freed the widget meanwhile.
+    QPointer<QWidget> cible(ACible);
+    if (!cible)
+        return;
+    QMouseEvent relache(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(cible, &relache);
+}
+
+bool Activer(QWidget* AFenetre)
+{
+    if (AFenetre == nullptr)
+        return false;
+    AFenetre->raise();
+    AFenetre->activateWindow();
+    return QTest::qWaitForWindowActive(AFenetre, 5000);
+}
+
+void LaisserTourner(int AMs)
+{
+    QEventLoop boucle;
+    QTimer::singleShot(AMs, &boucle, &QEventLoop::quit);
+    boucle.exec();
+}
+
+} // namespace orv::bureau
