@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include "admin/model/PresentateurListeUtilisateurs.h"
+#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXSkinFrame.h"
 
 #include <QImage>

@@ -7,6 +7,7 @@
 #include "platform/rtl/Couleur.h"
 #include "skin/model/ReglesFenetres.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
+#include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXSkinnable.h"
 
 #include <QImage>
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace orv {
-
-class TKXHintBulle;
 
 // The caption: drawn with a transparent brush, word breaks, and an ellipsis on the last line
 // that does not fit.
