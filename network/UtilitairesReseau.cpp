@@ -127,7 +127,12 @@ bool GetApplicationSurPortUdp(int32_t APort, QString& ANomApplication)
 uint8_t VerifierPort(const QString& APort, uint8_t AProtocole, int32_t& ANumero)
 {
     bool entier = false;
-    const int32_t nombre = APort.toInt(&entier, 10);
+    // The port texts written by the earlier administration may be "$" and hexadecimal digits,
+    // the form the platform's integer conversion takes beside decimal.
+    const bool hexa = APort.startsWith(QLatin1Char('$'));
+    const int32_t nombre = hexa ? APort.mid(1).toInt(&entier, 16) : APort.toInt(&entier, 10);
+    if (hexa && entier && (APort.size() < 2 || !APort.at(1).isLetterOrNumber()))
+        entier = false;
     if (entier) {
         ANumero = nombre;
     } else {

@@ -54,9 +54,9 @@ inline constexpr uint8_t PortServiceInconnu = 1;
 inline constexpr uint8_t PortInvalide = 2;
 inline constexpr uint8_t PortReserve = 3;
 
-// ANumero gets the port of a decimal number or of a service name (AProtocole 0 UDP, 1 TCP);
-// the answer is 1 for an unknown service, else 0 (49152 to 65535), 3 (1 to 49151) or 2 (not a
-// port).
+// ANumero gets the port of a decimal number, of "$" and hexadecimal digits, or of a service name
+// (AProtocole 0 UDP, 1 TCP); the answer is 1 for an unknown service, else 0 (49152 to 65535),
+// 3 (1 to 49151) or 2 (not a port).
 uint8_t VerifierPort(const QString& APort, uint8_t AProtocole, int32_t& ANumero);
 
 // The fields of a server's publication record that its URLs are built from.
