@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         BaseAdminEssai::SetUp();
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
         ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeAdministration, ServeurEnService));
         ASSERT_TRUE(AffecterUtilisateurGroupe(Standard, GroupeModification, ServeurEnService));
         ASSERT_TRUE(AffecterUtilisateurGroupe(Invite, GroupeModification, ServeurEnService));

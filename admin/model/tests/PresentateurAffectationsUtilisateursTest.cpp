@@ -14,13 +14,6 @@ namespace {
 class AffectationsEssai : public BaseAdminEssai
 {
 protected:
-    // The base's users are made potential administrators; alice is the plain user here.
-    void SetUp() override
-    {
-        BaseAdminEssai::SetUp();
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
-    }
-
     void Affecter(uint32_t AUtilisateur, uint32_t AGroupe, uint32_t APlanning)
     {
         ASSERT_TRUE(AffecterUtilisateurGroupe(AUtilisateur, AGroupe, APlanning));

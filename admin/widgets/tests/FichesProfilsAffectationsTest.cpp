@@ -31,7 +31,6 @@ protected:
         ApplicationRendu();
         ASSERT_TRUE(PolicesRenduPresentes());
         BaseAdminEssai::SetUp();
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
         Olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
     }
     void TearDown() override
