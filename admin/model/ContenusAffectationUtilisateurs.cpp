@@ -3,6 +3,7 @@
 #include "foundation/GestionMessageSimple.h"
 #include "platform/text/Format.h"
 #include "skin/model/I_GestionCacheImages.h"
+#include "skin/model/ImagesRessources.h"
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/TableUTI_AffectationUtilisateur.h"
 #include "userbase/TableUTI_GroupeUtilisateurs.h"
@@ -11,6 +12,17 @@
 #include <QFileInfo>
 
 namespace orv {
+
+namespace {
+
+QImage ImageContenusAffectation(const QString& ANom)
+{
+    // The cache when the program has one, the drawn picture otherwise (tests, gallery).
+    const QImage image = ObtenirImageCache(ANom);
+    return image.isNull() ? DessinerImageRessource(ANom) : image;
+}
+
+} // namespace
 
 TContenuServeurDonnees::TContenuServeurDonnees(TXiServeurDonnees* AServeurs, int32_t,
                                                const std::vector<uint32_t>& ASelection, uint32_t AUtilisateurConnecte,
@@ -112,7 +124,7 @@ void TContenuServeurDonnees::DessinerContenu(TListeSelec&, uint32_t, const TypeS
 {
     if (ACol != 0)
         return;
-    const QImage image = ObtenirImageCache(NomImageEtat(AContenu.Etat));
+    const QImage image = ImageContenusAffectation(NomImageEtat(AContenu.Etat));
     if (!image.isNull())
         ACanvas.Draw(ARect.left() + (ARect.width() - image.width()) / 2, ARect.top() + 2, image);
 }
@@ -329,7 +341,7 @@ void TContenuSelecOV_Utilisateurs::DessinerCellule(TListeSelec&, int32_t ACol, i
     const TContenuLigne* ligne = GetContenuLigne(ARow);
     if (!ligne || ligne->GenreLigne != GenreLigneGroupe || ACol != 0)
         return;
-    const QImage image = ObtenirImageCache(QStringLiteral("+AjoutItem"));
+    const QImage image = ImageContenusAffectation(QStringLiteral("+AjoutItem"));
     if (!image.isNull())
         ACanvas.Draw(ARect.left() + 4, ARect.top() + 4, image);
 }

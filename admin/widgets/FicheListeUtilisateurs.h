@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include "admin/model/PresentateurListeUtilisateurs.h"
+#include "admin/widgets/FichesAffichage.h"
 #include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXSkinFrame.h"
 
@@ -40,14 +41,15 @@ void FinaliserFicheListeUtilisateurs();
 // The imports the program registered; without any, the buttons say the import is unavailable.
 void DefinirImportsUtilisateurs(IImportsUtilisateurs* AImports);
 
-class TFicheListeUtilisateurs : public TKXSkinFrame
+class TFicheListeUtilisateurs : public TKXSkinFrame, public IActualisable
 {
 public:
     explicit TFicheListeUtilisateurs(QWidget* AParent = nullptr, TKXbsSkinData* ASkinData = nullptr);
     ~TFicheListeUtilisateurs() override;
 
     void SetUtilisateurConnecte(IUtilisateurConnecte* AConnecte);
-    void Actualiser();
+    // The main window calls it on the server's changes; the connected user is read again.
+    void Actualiser() override;
 
     TPresentateurListeUtilisateurs& Presentateur() { return FPresentateur; }
     TKXSkinListe& Liste() const { return *FListe; }

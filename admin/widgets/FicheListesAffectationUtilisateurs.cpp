@@ -1,42 +1,35 @@
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
 
 #include "admin/model/PresentateurFenetrePrincipale.h"
-#include "admin/widgets/FichesAffichage.h"
+#include "admin/widgets/EcranSelection.h"
 #include "controller/VerrouillageAdmin.h"
-#include "lists/model/Canvas.h"
-#include "lists/widgets/KXSkinListe.h"
-#include "skin/model/I_GestionCacheImages.h"
-#include "skin/model/ImagesRessources.h"
+#include "lists/widgets/KXFrameSelec.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPanelTitre.h"
 #include "skin/widgets/KXSkinPanel.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/EnveloppesServicesUTI.h"
 
+#include <QCursor>
 #include <QResizeEvent>
 
 namespace orv {
 
 namespace {
 
-TypeSelecteurUtilisateursAAffecter& SelecteurAffectations()
+TypeSelecteurUtilisateursAAffecter& SelecteurFicheAffectations()
 {
     static TypeSelecteurUtilisateursAAffecter selecteur;
     return selecteur;
 }
 
-constexpr int HauteurTitreAffectations = 22;
-
-QImage ImageAffectations(const QString& ANom)
-{
-    // The cache when the program has one, the drawn picture otherwise (tests, gallery).
-    const QImage image = ObtenirImageCache(ANom);
-    return image.isNull() ? DessinerImageRessource(ANom) : image;
-}
+constexpr int HauteurTitreFicheAffectations = 22;
 
 } // namespace
 
 void DefinirSelecteurUtilisateursAAffecter(TypeSelecteurUtilisateursAAffecter ASelecteur)
 {
-    SelecteurAffectations() = std::move(ASelecteur);
+    SelecteurFicheAffectations() = std::move(ASelecteur);
 }
 
 TFicheListesAffectationUtilisateurs::TFicheListesAffectationUtilisateurs(QWidget* AParent, TKXbsSkinData* ASkinData)
@@ -60,194 +53,177 @@ TFicheListesAffectationUtilisateurs::TFicheListesAffectationUtilisateurs(QWidget
     Actualiser();
 }
 
-void TFicheListesAffectationUtilisateurs::CreerListes()
+TFicheListesAffectationUtilisateurs::~TFicheListesAffectationUtilisateurs()
 {
-    FListePlannings = new TKXSkinListe(FPanelGauche);
-    FListePlannings->setObjectName(QStringLiteral("ListePlannings"));
-    TZubStringList& p = FListePlannings->Liste();
-    p.SetZubOptions(AvecMultiSelec);
-    p.SetFixedCols(0);
-    // The state column shows no title, but the list files its columns by name.
-    p.AjouterColonne(
-        QStringLiteral("Etat"), 24, QString(), {},
-        [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-            const int ligne = L.LigneDonnee(ARow);
-            if (ligne < 1 || ligne > int(FPlannings.size()))
-                return;
-            const QImage image = ImageAffectations(ImageEtatPlanning(FPlannings[size_t(ligne - 1)]));
-            L.GetCanvasDessin()->Draw(ARect.left() + (ARect.width() - image.width()) / 2, ARect.top() + 2, image);
-        },
-        {}, [](TZubStringList&, int32_t, int32_t, QRect&, TListZubDrawState) {});
-    p.AjouterColonne(
-        TitreColonnePlanning(1), 200, QString(), {},
-        [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-            const int ligne = L.LigneDonnee(ARow);
-            if (ligne >= 1 && ligne <= int(FPlannings.size()))
-                DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3,
-                                   TexteColonnePlanning(FPlannings[size_t(ligne - 1)], 1), DT_LEFT);
-        },
-        {},
-        [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            DessinerTexte(*L.GetCanvasDessin(), ARect, TitreColonnePlanning(1), DT_CENTER | DT_VCENTER);
-        });
-    p.OnZubHint = [this](TZubStringList& L, int32_t ACol, int32_t ARow) {
-        const int ligne = L.LigneDonnee(ARow);
-        return ligne >= 1 && ligne <= int(FPlannings.size())
-                   ? HintColonnePlanning(FPlannings[size_t(ligne - 1)], ACol == 0 ? 0 : 1)
-                   : QString();
-    };
-    // A new selection on the left shows its planning on the right.
-    p.SurSelection = [this](TZubCustomAbstractList&) {
-        if (!FRemplissage)
-            Actualiser();
-    };
-    FListePlannings->SetAvecBoutonExportCSV(false);
-
-    FListeUtilisateurs = new TKXSkinListe(FPanelDroit);
-    FListeUtilisateurs->setObjectName(QStringLiteral("ListeUtilisateursAffectes"));
-    TZubStringList& u = FListeUtilisateurs->Liste();
-    u.SetZubOptions(AvecMultiSelec | AvecSuppression | AvecDeplacement);
-    u.SetFixedCols(0);
-    const auto cellule = [this](int AColonne) {
-        return [this, AColonne](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-            const int ligne = L.LigneDonnee(ARow);
-            if (ligne < 1 || ligne > int(FLignes.size()))
-                return;
-            const TypeLigneAffectation& l = FLignes[size_t(ligne - 1)];
-            TCanvas& c = *L.GetCanvasDessin();
-            if (l.GenreLigne == GenreLigneProfil) {
-                // The profile's line reads as one band over both columns: the text and the
-                // picture come with the first, the second only continues the ground.
-                c.CouleurPinceau = L.CouleurLignesFixes();
-                c.FillRect(ARect);
-                if (AColonne != 0)
-                    return;
-                c.Draw(ARect.left() + 4, ARect.top() + 4, ImageAffectations(QStringLiteral("+AjoutItem")));
-                c.Font.setBold(true);
-                QRect texte = ARect;
-                texte.setRight(texte.left() + L.Width());
-                DessinerTexteMarge(c, texte.adjusted(17, 0, 0, 0), 3, 3, FPresentateur.TexteCellule(l, 0), DT_LEFT);
-                c.Font.setBold(false);
-                return;
-            }
-            DessinerTexteMarge(c, ARect.adjusted(2, 0, 0, 0), 3, 3, FPresentateur.TexteCellule(l, AColonne), DT_LEFT);
-        };
-    };
-    const auto titre = [](const QString& ATitre) {
-        return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
-        };
-    };
-    u.AjouterColonne(SupContenuUtilisateurs_RS_Code(), 150, QString(), {}, cellule(0), {},
-                     titre(SupContenuUtilisateurs_RS_Code()));
-    u.AjouterColonne(SupContenuUtilisateurs_RS_Nom(), 150, QString(), {}, cellule(1), {},
-                     titre(SupContenuUtilisateurs_RS_Nom()));
-    u.SurRequeteSelection = [this](TZubCustomAbstractList& L, const TListCoord& ACellule) {
-        const int ligne = L.LigneDonnee(ACellule.Y);
-        if (ligne < 1 || ligne > int(FLignes.size()))
-            return false;
-        const TypeLigneAffectation l = FLignes[size_t(ligne - 1)];
-        if (const uint32_t groupe = FPresentateur.GroupePourSelecteur(l); groupe != 0 && SelecteurAffectations()) {
-            SelecteurAffectations()(FListeUtilisateurs, groupe, FPresentateur.PlanningAffiche());
-            RemplirUtilisateurs();
-        }
-        return FPresentateur.LigneSelectionnable(l);
-    };
-    u.SurRequeteSuppression = [this](TZubCustomAbstractList&, const TListCoord&) {
-        return !FPresentateur.MessageSuppression(LignesSelectionnees()).isEmpty();
-    };
-    u.SurSuppression = [this](TZubCustomAbstractList&) {
-        if (FPresentateur.SupprimerLignes(LignesSelectionnees()))
-            RemplirUtilisateurs();
-    };
-    u.SurRequeteDeplacement = [this](TZubCustomAbstractList&, const TListCoord&) { return FPresentateur.Administre(); };
-    u.SurDeplacement = [this](TZubCustomAbstractList& L, TMouseButton, TShiftState, int32_t AX, int32_t AY) {
-        const bool dedans = QRect(0, 0, L.Width(), L.Height()).contains(AX, AY);
-        const int ligne = dedans ? L.LigneDonnee(L.CelluleSousSouris(AX, AY).Y) : 0;
-        if (dedans && (ligne < 1 || ligne > int(FLignes.size())))
-            return;
-        const TypeLigneAffectation cible = dedans ? FLignes[size_t(ligne - 1)] : TypeLigneAffectation{};
-        if (FPresentateur.DeplacerLignes(LignesSelectionnees(), dedans ? &cible : nullptr))
-            RemplirUtilisateurs();
-    };
-    u.SurAccederCouleursFantome = [this](TZubCustomAbstractList&, TColor& AFond, TColor&) {
-        const QPoint p = FListeUtilisateurs->Grille().viewport()->mapFromGlobal(QCursor::pos());
-        TZubStringList& L = FListeUtilisateurs->Liste();
-        const bool dedans = QRect(0, 0, L.Width(), L.Height()).contains(p);
-        const int ligne = dedans ? L.LigneDonnee(L.CelluleSousSouris(p.x(), p.y()).Y) : 0;
-        AFond = TColor(
-            TPresentateurAffectationsUtilisateurs::CouleurFantome(dedans, ligne >= 1 && ligne <= int(FLignes.size())));
-    };
-    FListeUtilisateurs->SetAvecBoutonExportCSV(false);
+    // The lists outlive this destructor (Qt frees them with their panels): they must not reach
+    // a content that is gone, nor this frame as their host.
+    FListeUtilisateurs->Modele().DetacherContenu();
+    FListePlannings->Modele().DetacherContenu();
+    FContenuUtilisateurs.reset();
+    FContenuPlannings.reset();
+    delete FListeUtilisateurs;
+    delete FListePlannings;
 }
 
-std::vector<TypeLigneAffectation> TFicheListesAffectationUtilisateurs::LignesSelectionnees() const
+void TFicheListesAffectationUtilisateurs::CreerListes()
 {
-    std::vector<TypeLigneAffectation> resultat;
-    const TZubStringList& u = FListeUtilisateurs->Liste();
-    for (int32_t i = 1; i <= u.NombreLignesSelectionnees(); ++i) {
-        const uint32_t ligne = u.GetLigneSelectionnee(i);
-        if (ligne >= 1 && ligne <= FLignes.size())
-            resultat.push_back(FLignes[ligne - 1]);
-    }
-    return resultat;
+    FListePlannings = new TFrameSelec(FPanelGauche, this, false);
+    FListePlannings->setObjectName(QStringLiteral("ListePlannings"));
+    FListePlannings->SetLibelleExtraction([] { return TFrameSelec::LibelleParDefaut(); });
+    TListeSelec& p = FListePlannings->Modele();
+    p.DefinirLignesTitre({1.0});
+    p.DefinirColonnes({0, 1}, {24, 200});
+    FListePlannings->ConstruireColonnes();
+
+    FListeUtilisateurs = new TCadreListeSelec(FPanelDroit, this);
+    FListeUtilisateurs->setObjectName(QStringLiteral("ListeUtilisateursAffectes"));
+    FListeUtilisateurs->setFont(FPanelDroit->font());
+    TListeSelec& u = FListeUtilisateurs->Modele();
+    u.DefinirLignesTitre({1.0});
+    u.DefinirColonnes({0, 1}, {150, 150});
+    u.SetColonnesEdition({0, 1}, {});
+    FListeUtilisateurs->ConstruireColonnes();
+    RelierGlisser();
+}
+
+int32_t TFicheListesAffectationUtilisateurs::LigneDonneeAuPoint(QPoint APoint) const
+{
+    const TZubStringList& g = FListeUtilisateurs->Liste();
+    if (!QRect(0, 0, g.Width(), g.Height()).contains(APoint))
+        return -1;
+    const TListeSelec& m = FListeUtilisateurs->Modele();
+    const int32_t ligne = m.LigneDeGrille(g.CelluleSousSouris(APoint.x(), APoint.y()).Y);
+    return ligne >= 0 && ligne < m.NombreLignes() ? ligne : -1;
+}
+
+// The selection list leaves drags to its host: the grid's drag events reach the users content
+// with the grid point, which the content turns into a row through LigneAuPoint.
+void TFicheListesAffectationUtilisateurs::RelierGlisser()
+{
+    TZubStringList& g = FListeUtilisateurs->Liste();
+    g.SurRequeteDeplacement = [this](TZubCustomAbstractList&, const TListCoord&) {
+        if (!FContenuUtilisateurs)
+            return false;
+        QString message;
+        FContenuUtilisateurs->GetMessageDeplacement(FListeUtilisateurs->Modele(),
+                                                    FListeUtilisateurs->Modele().GetSelection(), message);
+        return !message.isEmpty();
+    };
+    g.SurDeplacement = [this](TZubCustomAbstractList& L, TMouseButton, TShiftState, int32_t AX, int32_t AY) {
+        if (!FContenuUtilisateurs)
+            return;
+        const bool dedans = QRect(0, 0, L.Width(), L.Height()).contains(AX, AY);
+        TListeSelec& m = FListeUtilisateurs->Modele();
+        FContenuUtilisateurs->DeplacerLignes(m, m.GetSelection(), dedans ? FListeUtilisateurs : nullptr, QPoint(AX, AY),
+                                             dedans);
+    };
+    g.SurAccederCouleursFantome = [this](TZubCustomAbstractList& L, TColor& AFond, TColor& AForme) {
+        if (!FContenuUtilisateurs)
+            return;
+        const QPoint point = FListeUtilisateurs->Grille().viewport()->mapFromGlobal(QCursor::pos());
+        const bool dedans = QRect(0, 0, L.Width(), L.Height()).contains(point);
+        FContenuUtilisateurs->GetCouleursFantome(FListeUtilisateurs->Modele(), nullptr, point, dedans, AFond, AForme);
+    };
+}
+
+void TFicheListesAffectationUtilisateurs::SetUtilisateurConnecte(IUtilisateurConnecte* AConnecte)
+{
+    FConnecte = AConnecte;
+    Actualiser();
 }
 
 void TFicheListesAffectationUtilisateurs::SetUtilisateurConnecte(uint32_t ANumeroUtilisateur)
 {
-    FPresentateur.SetUtilisateurConnecte(ANumeroUtilisateur);
+    FConnecte = nullptr;
+    FNumeroConnecte = ANumeroUtilisateur;
     Actualiser();
 }
 
 void TFicheListesAffectationUtilisateurs::SelectionnerPlannings(const std::vector<uint32_t>& APlannings)
 {
-    TZubStringList& p = FListePlannings->Liste();
-    p.ViderSelection();
+    if (!FContenuPlannings)
+        return;
+    TypeLignesSelec lignes;
     for (uint32_t planning : APlannings)
-        for (size_t i = 0; i < FPlannings.size(); ++i)
-            if (FPlannings[i] == planning)
-                p.SelectionnerLigne(uint32_t(i + 1));
+        for (int32_t l = 0; l < FListePlannings->Modele().NombreLignes(); ++l)
+            if (FContenuPlannings->ArticleDeLigne(l) == planning)
+                lignes.push_back(l);
+    FListePlannings->Modele().SetSelection(lignes);
     Actualiser();
+}
+
+void TFicheListesAffectationUtilisateurs::SurChangementSelection(TListeSelec& AListe)
+{
+    if (&AListe == &FListePlannings->Modele())
+        Actualiser();
+}
+
+void TFicheListesAffectationUtilisateurs::AjusterTailleListe(TListeSelec& AListe, int32_t, int32_t)
+{
+    if (&AListe == &FListePlannings->Modele())
+        FListePlannings->setGeometry(FListePlannings->x(), FListePlannings->y(), FPanelGauche->width(),
+                                     std::max(0, FPanelDroit->height() - FListePlannings->y() - 6));
+    else if (&AListe == &FListeUtilisateurs->Modele())
+        FListeUtilisateurs->resize(FListeUtilisateurs->width(),
+                                   std::max(0, FPanelDroit->height() - FListeUtilisateurs->y() - 6));
 }
 
 void TFicheListesAffectationUtilisateurs::Actualiser()
 {
-    FRemplissage = true;
-    // The selection survives the refresh through the planning numbers, not the rows.
+    // Replacing a list's content tells this frame of its selection again.
+    if (FActualisation)
+        return;
+    FActualisation = true;
+    const uint32_t connecte = FConnecte != nullptr ? FConnecte->GetNumeroUtilisateur() : FNumeroConnecte;
+    FPresentateur.SetUtilisateurConnecte(connecte);
     std::vector<uint32_t> gardes;
-    TZubStringList& p = FListePlannings->Liste();
-    for (int32_t i = 1; i <= p.NombreLignesSelectionnees(); ++i) {
-        const uint32_t ligne = p.GetLigneSelectionnee(i);
-        if (ligne >= 1 && ligne <= FPlannings.size())
-            gardes.push_back(FPlannings[ligne - 1]);
+    if (FContenuPlannings)
+        gardes = FContenuPlannings->ServeursSelectionnes(FListePlannings->Modele());
+
+    TListeSelec& p = FListePlannings->Modele();
+    // The content being replaced may be the caller (a selection change reaches this frame from
+    // inside it): it goes at the next refresh, not under its own feet.
+    FContenuPlanningsRemplace = std::move(FContenuPlannings);
+    if (FPresentateur.VoitPlannings()) {
+        FContenuPlannings = std::make_unique<TContenuServeurDonnees>(GetXiServeurDonnees(), 0, gardes, connecte,
+                                                                     GetXiGroupeUtilisateurs(), GetXiUtilisateur(),
+                                                                     GetXiAffectationUtilisateur());
+        p.AffecterContenu(FContenuPlannings.get(), OptionsListePlannings);
+        // The grid shows the kept selection too; only what the new content still lists stays.
+        p.SetSelection(p.GetSelection());
+        FListePlannings->setVisible(true);
+        gardes = FContenuPlannings->ServeursSelectionnes(p);
+    } else {
+        p.DetacherContenu();
+        FListePlannings->setVisible(false);
+        gardes.clear();
     }
-    FPlannings = FPresentateur.VoitPlannings() ? FPresentateur.Plannings() : std::vector<uint32_t>{};
-    std::erase_if(gardes, [this](uint32_t APlanning) {
-        return std::find(FPlannings.begin(), FPlannings.end(), APlanning) == FPlannings.end();
-    });
-    p.SetNombreLignes(int32_t(FPlannings.size()), 1, 0);
-    p.ViderSelection();
-    for (uint32_t planning : gardes)
-        p.SelectionnerLigne(
-            uint32_t(std::find(FPlannings.begin(), FPlannings.end(), planning) - FPlannings.begin() + 1));
-    FListePlannings->setVisible(FPresentateur.VoitPlannings());
+
     FPresentateur.Actualiser(gardes);
     FTitreUtilisateurs->SetCaption(FPresentateur.TitreUtilisateurs());
+    TListeSelec& u = FListeUtilisateurs->Modele();
+    FContenuUtilisateursRemplace = std::move(FContenuUtilisateurs);
+    if (const uint32_t planning = FPresentateur.PlanningAffiche(); planning != 0) {
+        FContenuUtilisateurs = std::make_unique<TContenuSelecOV_Utilisateurs>(
+            GetXiGroupeUtilisateurs(), planning, GetXiUtilisateur(), GetXiAffectationUtilisateur());
+        FContenuUtilisateurs->SetUtilisateurConnecte(connecte);
+        FContenuUtilisateurs->CouleurCategorie = FListeUtilisateurs->GetCouleurNiveau(0);
+        FContenuUtilisateurs->LigneAuPoint = [this](QPoint APoint) { return LigneDonneeAuPoint(APoint); };
+        FContenuUtilisateurs->SelectionnerUtilisateurs = [this](uint32_t AGroupe, uint32_t AServeur) {
+            const TypeSelecteurUtilisateursAAffecter& selecteur = SelecteurFicheAffectations();
+            return selecteur ? selecteur(FListeUtilisateurs, AGroupe, AServeur)
+                             : SelectionnerUtilisateursAAffecter(FListeUtilisateurs, AGroupe, AServeur);
+        };
+        u.AffecterContenu(FContenuUtilisateurs.get(), OptionsListeUtilisateursAffectes);
+        FListeUtilisateurs->setVisible(true);
+        FLegendeDroite->setVisible(false);
+    } else {
+        u.DetacherContenu();
+        FListeUtilisateurs->setVisible(false);
+        FLegendeDroite->setVisible(true);
+    }
     FLegendeDroite->setText(FPresentateur.LegendePanneauDroit());
-    FLegendeDroite->setVisible(FPresentateur.PlanningAffiche() == 0);
-    FListeUtilisateurs->setVisible(FPresentateur.PlanningAffiche() != 0);
-    RemplirUtilisateurs();
-    FRemplissage = false;
-    FListePlannings->update();
-}
-
-void TFicheListesAffectationUtilisateurs::RemplirUtilisateurs()
-{
-    FLignes = FPresentateur.Lignes();
-    TZubStringList& u = FListeUtilisateurs->Liste();
-    u.ViderSelection();
-    u.SetNombreLignes(int32_t(FLignes.size()), 1, 0);
-    FListeUtilisateurs->update();
+    FActualisation = false;
 }
 
 void TFicheListesAffectationUtilisateurs::Disposer()
@@ -256,10 +232,10 @@ void TFicheListesAffectationUtilisateurs::Disposer()
     FPanelGauche->setGeometry(0, 0, 250, h);
     const int gauche = FPanelGauche->isHidden() ? 0 : 260;
     FPanelDroit->setGeometry(gauche, 0, std::max(0, width() - 250 - 10), h);
-    FTitrePlannings->setGeometry(0, 0, 250, HauteurTitreAffectations);
-    const int haut = HauteurTitreAffectations + 5;
+    FTitrePlannings->setGeometry(0, 0, 250, HauteurTitreFicheAffectations);
+    const int haut = HauteurTitreFicheAffectations + 5;
     FListePlannings->setGeometry(0, haut, 250, std::max(0, h - haut - 6));
-    FTitreUtilisateurs->setGeometry(0, 0, FPanelDroit->width(), HauteurTitreAffectations);
+    FTitreUtilisateurs->setGeometry(0, 0, FPanelDroit->width(), HauteurTitreFicheAffectations);
     FListeUtilisateurs->setGeometry(0, haut, FPanelDroit->width(), std::max(0, h - haut - 6));
     FLegendeDroite->setGeometry(0, haut, FPanelDroit->width(), 30);
 }
@@ -277,13 +253,13 @@ void RetirerFicheListesAffectationUtilisateurs()
 
 void EnregistrerFicheListesAffectationUtilisateurs()
 {
-    EnregistrerFicheAffichage(
-        QStringLiteral("TFicheListesAffectationUtilisateurs"), [](const TContexteFiche& AContexte) {
-            auto* fiche = new TFicheListesAffectationUtilisateurs(AContexte.Parent);
-            if (AContexte.Services != nullptr && AContexte.Services->Connecte != nullptr)
-                fiche->SetUtilisateurConnecte(AContexte.Services->Connecte->GetNumeroUtilisateur());
-            return static_cast<QWidget*>(fiche);
-        });
+    EnregistrerFicheAffichage(QStringLiteral("TFicheListesAffectationUtilisateurs"),
+                              [](const TContexteFiche& AContexte) {
+                                  auto* fiche = new TFicheListesAffectationUtilisateurs(AContexte.Parent);
+                                  if (AContexte.Services != nullptr)
+                                      fiche->SetUtilisateurConnecte(AContexte.Services->Connecte);
+                                  return static_cast<QWidget*>(fiche);
+                              });
 }
 
 } // namespace orv

@@ -141,6 +141,9 @@ private:
         ASSERT_TRUE(ModifierMotDePasseUtilisateur(Spr, MotDePasse(QStringLiteral("Racine-2026")), true));
         Standard = Utilisateur(QStringLiteral("alice"), QStringLiteral("Mot2Passe"));
         AdminPotentiel = Utilisateur(QStringLiteral("adm"), QStringLiteral("Gerer2Tout"));
+        // The users service makes every new user a potential administrator; alice is the one
+        // the screens' refusals are tried on, so she loses it here.
+        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
         ASSERT_TRUE(ModifierAdminPotentielUtilisateur(AdminPotentiel, true));
         GroupeAdministration = Groupe(QStringLiteral("Administration"));
         GroupeModification = Groupe(QStringLiteral("Modification"));

@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         BaseAdminEssai::SetUp();
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
         ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeAdministration, ServeurEnService));
         ASSERT_TRUE(AffecterUtilisateurGroupe(Standard, GroupeModification, ServeurEnService));
         ASSERT_TRUE(AffecterUtilisateurGroupe(Invite, GroupeModification, ServeurEnService));
@@ -73,6 +72,10 @@ protected:
 
 TEST_F(ContenusAffectation, PlanningsAreThoseTheUserAdministers)
 {
+    uint32_t annexe = 0;
+    ASSERT_TRUE(CreerServeurDonnees(u"Annexe"_s, annexe));
+    // A member of another planning's profile does not administer it.
+    ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeModification, annexe));
     struct Cas
     {
         const char* Nom;
@@ -80,9 +83,11 @@ TEST_F(ContenusAffectation, PlanningsAreThoseTheUserAdministers)
         QStringList Plannings;
     };
     const Cas cas[] = {
-        {"the supervisor sees every planning", Spr, {u"Arrete"_s, u"EnService"_s}},
-        {"an administrator, his planning", AdminPotentiel, {u"EnService"_s}},
+        {"the supervisor sees every planning, by name", Spr, {u"Annexe"_s, u"Arrete"_s, u"EnService"_s}},
+        {"an administrator, his planning only", AdminPotentiel, {u"EnService"_s}},
         {"a member of a profile, none", Standard, {}},
+        {"the guest, none", Invite, {}},
+        {"nobody connected, none", 0, {}},
     };
     for (const Cas& c : cas) {
         TListeSelec liste;
@@ -92,26 +97,30 @@ TEST_F(ContenusAffectation, PlanningsAreThoseTheUserAdministers)
 
     TListeSelec liste;
     auto contenu = Plannings(Spr, liste);
-    EXPECT_EQ(Textes(liste, 5), (QStringList{QString(), u"adm"_s}));
+    EXPECT_EQ(Textes(liste, 5), (QStringList{QString(), QString(), u"adm"_s}));
     QString texte;
     contenu->GetTexteTitre(liste, 5, texte);
     EXPECT_EQ(texte, u"Administrateur"_s);
     EXPECT_EQ(TContenuServeurDonnees::GetNomColonne(5), u"Nom des administrateurs de ce serveur"_s);
     bool afficher = false;
     QString hint;
-    contenu->GetHint(liste, 0, 0, afficher, hint);
-    EXPECT_EQ(hint, u"Planning fermé"_s);
     contenu->GetHint(liste, 0, 1, afficher, hint);
+    EXPECT_EQ(hint, u"Planning fermé"_s);
+    contenu->GetHint(liste, 0, 2, afficher, hint);
     EXPECT_EQ(hint, u"Planning en service"_s);
     EXPECT_EQ(TContenuServeurDonnees::NomImageEtat(TypeEtatServeur::ES_Arrete),
               u"IdentificationApplicationServeurGris"_s);
+    EXPECT_EQ(TContenuServeurDonnees::NomImageEtat(TypeEtatServeur::ES_EnService),
+              u"IdentificationApplicationServeur"_s);
 
-    liste.SetSelection({1});
+    liste.SetSelection({2});
     EXPECT_EQ(contenu->ServeursSelectionnes(liste), std::vector<uint32_t>{ServeurEnService});
 }
 
 TEST_F(ContenusAffectation, ProfilesListTheirMembersButNeverSprNorTheGuest)
 {
+    // Another planning's assignment stays on that planning.
+    ASSERT_TRUE(AffecterUtilisateurGroupe(Standard, Groupe(u"Consultation"_s), ServeurArrete));
     TListeSelec liste;
     auto contenu = Membres(AdminPotentiel, liste);
     EXPECT_TRUE(contenu->Administre());
@@ -123,6 +132,10 @@ TEST_F(ContenusAffectation, ProfilesListTheirMembersButNeverSprNorTheGuest)
     QString texte;
     contenu->GetTexteCellule(liste, 1, 0, fond, texte);
     EXPECT_EQ(fond, cFondRecouvertCellule);
+    // The messages name every selected member, in row order, and nothing for a profile line.
+    QString message;
+    contenu->GetMessageSuppression(liste, {LigneDe(liste, u"alice"_s), 0, LigneDe(liste, u"adm"_s)}, message);
+    EXPECT_EQ(message, u"adm\r\nalice"_s);
 }
 
 TEST_F(ContenusAffectation, OnlyThePlanningsAdministratorChangesAnything)

@@ -17,8 +17,6 @@ protected:
     void SetUp() override
     {
         BaseAdminEssai::SetUp();
-        // A new user is a potential administrator by the table's default.
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
         TIdentificationAdministrateur::OublierLoginMemorise();
     }
     void TearDown() override

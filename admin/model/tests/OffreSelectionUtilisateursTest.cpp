@@ -35,7 +35,6 @@ protected:
 
 TEST_F(OffreSelection, OffersFollowTheProfileAndTheAssignments)
 {
-    ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
     // Created after alice and adm so that login order differs from number order.
     const uint32_t aaron = Utilisateur(u"aaron"_s, true);
     Utilisateur(u"zelie"_s, false);

@@ -40,9 +40,8 @@ protected:
     {
         BaseAdminEssai::SetUp();
         Connecte = CreerRef<TConnecteListeUtilisateurs>();
-        // alice is a plain user; adm administers a planning, which the services ask of anyone but
-        // the supervisor who writes to the base.
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
+        // adm administers a planning, which the services ask of anyone but the supervisor who
+        // writes to the base.
         ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeAdministration, ServeurEnService));
         Ecran(Spr);
     }

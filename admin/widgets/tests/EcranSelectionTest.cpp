@@ -28,7 +28,6 @@ protected:
     {
         ApplicationRendu();
         BaseAdminEssai::SetUp();
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
     }
     // The picker open once its loop runs: AAction acts on it, and the loop ends by it.
     bool Choisir(uint32_t AGroupe, const std::function<void(TEcranSelec&)>& AAction)

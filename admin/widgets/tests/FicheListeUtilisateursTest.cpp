@@ -40,7 +40,6 @@ protected:
         // SPR, alice (a password, free to change it) and bob (potential administrator, locked,
         // no password).
         ASSERT_TRUE(SupprimerUtilisateur(AdminPotentiel));
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
         ASSERT_TRUE(ModifierMDPModifiableUtilisateur(Standard, true));
         ASSERT_TRUE(ModifierNomUtilisateur(Standard, u"Durand"_s));
         ASSERT_TRUE(ModifierPrenomUtilisateur(Standard, u"Alice"_s));

@@ -3,24 +3,39 @@
 // another right disabled, and the assignments of one planning.
 
 #include "admin/model/tests/BaseAdminEssai.h"
+#include "admin/widgets/EcranSelection.h"
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "admin/widgets/FichesAffichage.h"
-#include "lists/widgets/KXSkinListe.h"
+#include "controller/VerrouillageAdmin.h"
+#include "lists/widgets/KXFrameSelec.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXGroupBox.h"
 #include "tests/support/Rendu.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
+#include <optional>
 
 using namespace orv;
 using namespace orv::essai;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class ConnecteFicheAffectations : public TObjetInterfacable, public IUtilisateurConnecte
+{
+    ORV_CLASSE(ConnecteFicheAffectations, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IUtilisateurConnecte)
+public:
+    uint32_t GetNumeroUtilisateur() override { return Numero; }
+    void SetNumeroUtilisateur(uint32_t A) override { Numero = A; }
+    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
+    uint32_t Numero = 0;
+};
 
 class FichesProfils : public BaseAdminEssai
 {
@@ -31,7 +46,6 @@ protected:
         ApplicationRendu();
         ASSERT_TRUE(PolicesRenduPresentes());
         BaseAdminEssai::SetUp();
-        ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Standard, false));
         Olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
     }
     void TearDown() override
@@ -49,6 +63,35 @@ protected:
         QCoreApplication::processEvents();
     }
     void Montrer() { QCoreApplication::processEvents(); }
+    void CreerAffectations()
+    {
+        ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeAdministration, ServeurEnService));
+        ASSERT_TRUE(AffecterUtilisateurGroupe(Standard, GroupeModification, ServeurEnService));
+        Affectations = std::make_unique<TFicheListesAffectationUtilisateurs>(nullptr, &Olive);
+        Affectations->SetUtilisateurConnecte(Spr);
+        Affectations->resize(720, 360);
+        Affectations->show();
+        Montrer();
+    }
+    // The users list's rows as their first column reads.
+    QStringList Lignes() const
+    {
+        QStringList textes;
+        TListeSelec& m = Affectations->ListeUtilisateurs()->Modele();
+        for (int32_t l = 0; l < m.NombreLignes(); ++l) {
+            TypeFondCellule fond = cFondInchangeCellule;
+            QString texte;
+            m.Contenu()->GetTexteCellule(m, 0, l, fond, texte);
+            textes << texte;
+        }
+        return textes;
+    }
+    int32_t LigneDe(const QString& ATexte) const { return int32_t(Lignes().indexOf(ATexte)); }
+    int32_t LignesFixes() const { return Affectations->ListeUtilisateurs()->Modele().NombreLignesFixes(); }
+    uint32_t GroupeDe(uint32_t AUtilisateur) const
+    {
+        return Base->XiAffectationUtilisateur()->NumeroGroupe(AUtilisateur, ServeurEnService);
+    }
     // Visible for the eye, not only marked visible: every parent up to the frame is shown.
     static bool Montree(QWidget* AWidget) { return AWidget != nullptr && AWidget->isVisible(); }
 
@@ -136,64 +179,99 @@ TEST_F(FichesProfils, SallesAvecLesCasesDependantesInactives)
 
 TEST_F(FichesProfils, AffectationsDUnPlanning)
 {
-    ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeAdministration, ServeurEnService));
-    ASSERT_TRUE(AffecterUtilisateurGroupe(Standard, GroupeModification, ServeurEnService));
-    Affectations = std::make_unique<TFicheListesAffectationUtilisateurs>(nullptr, &Olive);
-    Affectations->SetUtilisateurConnecte(Spr);
-    Affectations->resize(720, 360);
-    Affectations->show();
-    Montrer();
+    CreerAffectations();
     EXPECT_FALSE(Montree(Affectations->ListeUtilisateurs()));
+    EXPECT_EQ(Affectations->LegendeDroite()->text(), u"Sélectionnez un planning"_s);
     Affectations->SelectionnerPlannings({ServeurEnService});
     Montrer();
     EXPECT_TRUE(Montree(Affectations->ListeUtilisateurs()));
-    EXPECT_EQ(Affectations->ListeUtilisateurs()->Liste().RowCount(), 1 + 5);
+    EXPECT_EQ(Lignes(), (QStringList{u"Administration"_s, u"adm"_s, u"Consultation"_s, u"Modification"_s, u"alice"_s}));
     // The optimised build draws the grids' end corners (last column, title and last row) a few
     // pixels differently from run to run; the sanitised one never does.
     EXPECT_TRUE(ComparerReference(Capturer(*Affectations), u"admin/widgets"_s, u"affectations-planning"_s, {0, 8}));
 }
 
-// The list's drops reach the presenter with the rows under the point: onto a profile, onto a
+// The grid's drops reach the users content with the row under the point: onto a profile, onto a
 // user's line (that user's profile), and outside the list, which removes the assignment.
 TEST_F(FichesProfils, LesDepotsDeLaListeDesUtilisateurs)
 {
-    ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeAdministration, ServeurEnService));
-    ASSERT_TRUE(AffecterUtilisateurGroupe(Standard, GroupeModification, ServeurEnService));
+    CreerAffectations();
+    Affectations->SelectionnerPlannings({ServeurEnService});
+    Montrer();
+    TZubStringList& g = Affectations->ListeUtilisateurs()->Liste();
+    auto deposer = [&](const QString& ATire, std::optional<QString> ACible) {
+        Affectations->ListeUtilisateurs()->Modele().SetSelection({LigneDe(ATire)});
+        const QPoint point =
+            ACible ? g.RectangleCellule(0, LigneDe(*ACible) + LignesFixes()).center() : QPoint(-20, 10);
+        ASSERT_TRUE(g.SurRequeteDeplacement(g, TListCoord{0, LigneDe(ATire) + LignesFixes()}));
+        g.SurDeplacement(g, TMouseButton::mbLeft, 0, point.x(), point.y());
+    };
+    deposer(u"alice"_s, u"Administration"_s);
+    EXPECT_EQ(GroupeDe(Standard), GroupeModification);
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_EQ(Messages().Messages[0].Titre, u"Affectation impossible !"_s);
+
+    deposer(u"adm"_s, u"alice"_s);
+    EXPECT_EQ(GroupeDe(AdminPotentiel), GroupeModification);
+    deposer(u"alice"_s, u"Consultation"_s);
+    EXPECT_EQ(GroupeDe(Standard), Groupe(u"Consultation"_s));
+    deposer(u"adm"_s, std::nullopt);
+    EXPECT_EQ(GroupeDe(AdminPotentiel), 0u);
+    EXPECT_EQ(Lignes(), (QStringList{u"Administration"_s, u"Consultation"_s, u"alice"_s, u"Modification"_s}));
+    EXPECT_EQ(Messages().Messages.size(), 1u);
+}
+
+// A click on a profile opens the real picker beside the list; what it assigns shows at once.
+TEST_F(FichesProfils, LeClicSurUnProfilOuvreLeSelecteur)
+{
+    uint32_t bob = 0;
+    GetServiceUtilisateurDeBase(Base)->Creer(QString(), u"bob"_s, QString(), essai_uti::Login(u"bob"_s),
+                                             TypeGenreUtilisateur::GU_Standard, bob);
+    ASSERT_NE(bob, 0u);
+    CreerAffectations();
+    Affectations->SelectionnerPlannings({ServeurEnService});
+    Montrer();
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* ecran = dynamic_cast<TEcranSelec*>(w); ecran && ecran->isVisible()) {
+                // Only bob has no assignment on the planning yet.
+                ecran->ListeSelection().Modele().SetSelection({0});
+                ecran->Valider();
+                return;
+            }
+        ADD_FAILURE() << "no picker shown";
+    });
+    TZubStringList& g = Affectations->ListeUtilisateurs()->Liste();
+    // A profile line is never selected, only acted on.
+    EXPECT_FALSE(g.SurRequeteSelection(g, TListCoord{0, LigneDe(u"Consultation"_s) + LignesFixes()}));
+    EXPECT_EQ(GroupeDe(bob), Groupe(u"Consultation"_s));
+    EXPECT_EQ(LigneDe(u"bob"_s), LigneDe(u"Consultation"_s) + 1);
+}
+
+// The main window refreshes the screen on the server's changes: the kept planning stays shown
+// with what the base holds now, and the connected user is read again.
+TEST_F(FichesProfils, LAffectationSuitLesChangementsEtLUtilisateurConnecte)
+{
+    auto connecte = CreerRef<ConnecteFicheAffectations>();
+    connecte->Numero = Spr;
     Affectations = std::make_unique<TFicheListesAffectationUtilisateurs>(nullptr, &Olive);
-    Affectations->SetUtilisateurConnecte(Spr);
+    Affectations->SetUtilisateurConnecte(connecte.get());
     Affectations->resize(720, 360);
     Affectations->show();
     Affectations->SelectionnerPlannings({ServeurEnService});
     Montrer();
-    TZubStringList& u = Affectations->ListeUtilisateurs()->Liste();
-    EXPECT_TRUE(Messages().Messages.empty());
-    auto groupeDe = [&](uint32_t AUtilisateur) {
-        TypeAffectationUtilisateur a;
-        return Base->XiAffectationUtilisateur()->NumeroAffectation(AUtilisateur, ServeurEnService, a)
-                   ? a.NumeroGroupeUtilisateurs
-                   : 0u;
-    };
-    // Rows: Administration, adm, Modification, alice, Consultation.
-    auto deposer = [&](uint32_t ALigneSelectionnee, QPoint APoint) {
-        u.ViderSelection();
-        u.SelectionnerLigne(ALigneSelectionnee);
-        u.SurDeplacement(u, TMouseButton::mbLeft, 0, APoint.x(), APoint.y());
-    };
-    auto centre = [&](int ALigne) { return u.RectangleCellule(0, ALigne + u.FixedRows() - 1).center(); };
+    ASSERT_TRUE(AffecterUtilisateurGroupe(Standard, Groupe(u"Consultation"_s), ServeurEnService));
+    IActualisable& actualisable = *Affectations;
+    actualisable.Actualiser();
+    EXPECT_EQ(Affectations->Presentateur().PlanningAffiche(), ServeurEnService);
+    EXPECT_EQ(LigneDe(u"alice"_s), LigneDe(u"Consultation"_s) + 1);
 
-    deposer(4, centre(1));
-    EXPECT_EQ(groupeDe(Standard), GroupeModification);
-    ASSERT_EQ(Messages().Messages.size(), 1u);
-    EXPECT_EQ(Messages().Messages[0].Titre, u"Affectation impossible !"_s);
-
-    deposer(2, centre(4));
-    EXPECT_EQ(groupeDe(AdminPotentiel), GroupeModification);
-    // Reloaded: Administration, Modification, adm, alice, Consultation.
-    deposer(4, centre(5));
-    EXPECT_EQ(groupeDe(Standard), Groupe(u"Consultation"_s));
-    deposer(3, QPoint(-20, 10));
-    EXPECT_EQ(groupeDe(AdminPotentiel), 0u);
-    EXPECT_EQ(u.RowCount(), 1 + 4);
+    connecte->Numero = Standard;
+    actualisable.Actualiser();
+    Montrer();
+    EXPECT_FALSE(Montree(Affectations->ListePlannings()));
+    EXPECT_FALSE(Montree(Affectations->ListeUtilisateurs()));
+    EXPECT_EQ(Affectations->LegendeDroite()->text(), u"Sélectionnez un planning"_s);
 }
 
 TEST_F(FichesProfils, LesEcransSontClassesSousLeurAffichage)
@@ -207,6 +285,9 @@ TEST_F(FichesProfils, LesEcransSontClassesSousLeurAffichage)
               nullptr);
     EXPECT_NE(dynamic_cast<TFicheListesAffectationUtilisateurs*>(
                   CreerFicheAffichage(u"TFicheListesAffectationUtilisateurs"_s, contexte)),
+              nullptr);
+    // Both screens of the users tab follow the server's changes.
+    EXPECT_NE(dynamic_cast<IActualisable*>(CreerFicheAffichage(u"TFicheListesAffectationUtilisateurs"_s, contexte)),
               nullptr);
 }
 
