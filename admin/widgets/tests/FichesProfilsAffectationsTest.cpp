@@ -148,9 +148,7 @@ TEST_F(FichesProfils, AffectationsDUnPlanning)
     Montrer();
     EXPECT_TRUE(Montree(Affectations->ListeUtilisateurs()));
     EXPECT_EQ(Affectations->ListeUtilisateurs()->Liste().RowCount(), 1 + 5);
-    // The optimised build draws the grids' end corners (last column, title and last row) a few
-    // pixels differently from run to run; the sanitised one never does.
-    EXPECT_TRUE(ComparerReference(Capturer(*Affectations), u"admin/widgets"_s, u"affectations-planning"_s, {0, 8}));
+    EXPECT_TRUE(ComparerReference(Capturer(*Affectations), u"admin/widgets"_s, u"affectations-planning"_s));
 }
 
 // The list's drops reach the presenter with the rows under the point: onto a profile, onto a
