@@ -36,12 +36,22 @@ void TCanvasPainter::Ligne(int AX1, int AY1, int AX2, int AY2)
     crayon.setStyle(StyleCrayon == TPenStyle::psDot ? Qt::DotLine : Qt::SolidLine);
     crayon.setCapStyle(Qt::FlatCap);
     FPainter.setPen(crayon);
-    // The end point is not drawn, as a line to it never was.
-    if (AY1 == AY2 && AX2 != AX1)
-        FPainter.drawLine(AX1, AY1, AX2 > AX1 ? AX2 - 1 : AX2 + 1, AY2);
-    else if (AX1 == AX2 && AY2 != AY1)
-        FPainter.drawLine(AX1, AY1, AX2, AY2 > AY1 ? AY2 - 1 : AY2 + 1);
-    else if (AX1 != AX2 || AY1 != AY2)
+    // The end point is not drawn, as a line to it never was. The flat cap leaves out the far
+    // pixel of a straight line in whichever way it is drawn, so the line is drawn from its low
+    // end, and a line drawn backwards has its start kept and its end left out. Shortening it
+    // further left the pixel where a grid's last lines meet unpainted, and the list's client is
+    // opaque: that pixel showed whatever the buffer held before.
+    if (AY1 == AY2 && AX2 != AX1) {
+        if (AX2 > AX1)
+            FPainter.drawLine(AX1, AY1, AX2, AY2);
+        else
+            FPainter.drawLine(AX2 + 1, AY1, AX1 + 1, AY2);
+    } else if (AX1 == AX2 && AY2 != AY1) {
+        if (AY2 > AY1)
+            FPainter.drawLine(AX1, AY1, AX2, AY2);
+        else
+            FPainter.drawLine(AX1, AY2 + 1, AX2, AY1 + 1);
+    } else if (AX1 != AX2 || AY1 != AY2)
         FPainter.drawLine(AX1, AY1, AX2, AY2);
 }
 

@@ -186,9 +186,7 @@ TEST_F(FichesProfils, AffectationsDUnPlanning)
     Montrer();
     EXPECT_TRUE(Montree(Affectations->ListeUtilisateurs()));
     EXPECT_EQ(Lignes(), (QStringList{u"Administration"_s, u"adm"_s, u"Consultation"_s, u"Modification"_s, u"alice"_s}));
-    // The optimised build draws the grids' end corners (last column, title and last row) a few
-    // pixels differently from run to run; the sanitised one never does.
-    EXPECT_TRUE(ComparerReference(Capturer(*Affectations), u"admin/widgets"_s, u"affectations-planning"_s, {0, 8}));
+    EXPECT_TRUE(ComparerReference(Capturer(*Affectations), u"admin/widgets"_s, u"affectations-planning"_s));
 }
 
 // The grid's drops reach the users content with the row under the point: onto a profile, onto a

@@ -114,6 +114,38 @@ TEST_F(GrilleRendu, LigneDeCreationAvecSonLibelle)
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("lists/widgets"), QStringLiteral("grille-creation")));
 }
 
+// The client claims to paint all its pixels (nothing is filled under it): drawn over a fuchsia
+// ground, none may be left, the corners where the last lines of the fixed and scrolling areas
+// meet included.
+TEST_F(GrilleRendu, LeClientEstPeintEnEntier)
+{
+    struct TCasClientPeint
+    {
+        const char* Nom;
+        int32_t Lignes, FixesDroite;
+    };
+    const TCasClientPeint cas[] = {
+        {"lignes qui laissent du fond", 3, 0}, {"lignes qui débordent", 12, 0}, {"colonne de droite épinglée", 4, 1}};
+    for (const TCasClientPeint& c : cas) {
+        auto widget = ListeUtilisateurs(304, 124, c.Lignes);
+        if (c.FixesDroite > 0) {
+            widget->Liste().SetRightFixedCols(c.FixesDroite);
+            widget->Liste().SetColGauche(2);
+        }
+        QWidget& client = *widget->viewport();
+        QImage image(client.size(), QImage::Format_RGB32);
+        image.fill(qRgb(255, 0, 255));
+        client.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int restes = 0;
+        QPoint premier(-1, -1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(255, 0, 255) && restes++ == 0)
+                    premier = QPoint(x, y);
+        EXPECT_EQ(restes, 0) << c.Nom << " : le premier en " << premier.x() << "," << premier.y();
+    }
+}
+
 TEST_F(GrilleRendu, DixMilleLignesNeParcourentQueLEcran)
 {
     auto widget = ListeUtilisateurs(304, 204, 10000);
