@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -874,6 +876,7 @@ void TZubCustomAbstractList::DessinerCellules(TCanvas& ACanvas, int32_t APremier
     const int32_t derniereLigne = ADerniereLigne;
     const int32_t derniereSelectionnable = FColCount - FRightFixedCols - 1;
     bool parcours = false;
+    std::vector<std::pair<int32_t, QRect>> cellules;
     int32_t y = AZone.y();
     for (int32_t ligne = APremiereLigne; ligne <= derniereLigne && y < Bas(AZone); ++ligne) {
         const int32_t hauteur = GetRowHeights(ligne);
@@ -891,13 +894,8 @@ void TZubCustomAbstractList::DessinerCellules(TCanvas& ACanvas, int32_t APremier
         const bool creation = EstLigneCreation(ligne);
         const bool selectionnee =
             donnee && (FZubOptions & SansSelection) == 0 && FSelection.Contains(uint32_t(ligne - FFixedRows + 1));
-        int32_t x = AZone.x();
-        for (int32_t colonne = APremiereCol; colonne <= ADerniereCol && x < Droite(AZone); ++colonne) {
-            const int32_t largeur = GetColWidths(colonne);
-            QRect cellule(x, y, largeur, hauteur);
-            x += largeur + lh;
-            if (!ACanvas.Intersecte(cellule))
-                continue;
+        // One cell's ground, its painter, or both.
+        const auto peindre = [&](int32_t AColonne, QRect ACellule, bool ARemplir, bool ADessiner) {
             TListZubDrawState etat = AEtat;
             if (selectionnee)
                 etat |= gdSelected;
@@ -905,8 +903,8 @@ void TZubCustomAbstractList::DessinerCellules(TCanvas& ACanvas, int32_t APremier
             TColor texte = CouleurPoliceControle;
             if (DefaulTZubDrawing) {
                 ACanvas.Font = Font;
-                texte = colonne >= FFixedCols && (donnee || creation) ? CouleurPoliceControle : CouleurTexteFixe();
-                if ((etat & gdSelected) != 0 && colonne >= FFixedCols && colonne <= derniereSelectionnable) {
+                texte = AColonne >= FFixedCols && (donnee || creation) ? CouleurPoliceControle : CouleurTexteFixe();
+                if ((etat & gdSelected) != 0 && AColonne >= FFixedCols && AColonne <= derniereSelectionnable) {
                     pinceau = CouleurSelection();
                     texte = clHighlightText;
                 } else if (creation) {
@@ -915,24 +913,48 @@ void TZubCustomAbstractList::DessinerCellules(TCanvas& ACanvas, int32_t APremier
                 }
                 ACanvas.CouleurPinceau = pinceau;
                 ACanvas.CouleurPolice = texte;
-                if (!SansFillRectImpose)
-                    ACanvas.FillRect(cellule);
+                if (ARemplir && !SansFillRectImpose)
+                    ACanvas.FillRect(ACellule);
             }
-            DrawCell(colonne, ligne, cellule, etat);
+            if (!ADessiner)
+                return;
+            DrawCell(AColonne, ligne, ACellule, etat);
             if (DefaulTZubDrawing && Ctl3D && (etat & gdFixed) != 0 && !creation) {
                 ACanvas.CouleurCrayon = clBtnHighlight;
                 ACanvas.LargeurCrayon = 1;
                 ACanvas.StyleCrayon = TPenStyle::psSolid;
-                if ((FOptions & goFixedVertLine) != 0 || colonne == APremiereCol) {
-                    ACanvas.Ligne(cellule.x(), cellule.y(), cellule.x(), Bas(cellule));
-                    ACanvas.Ligne(cellule.x(), cellule.y(), Droite(cellule), cellule.y());
+                if ((FOptions & goFixedVertLine) != 0 || AColonne == APremiereCol) {
+                    ACanvas.Ligne(ACellule.x(), ACellule.y(), ACellule.x(), Bas(ACellule));
+                    ACanvas.Ligne(ACellule.x(), ACellule.y(), Droite(ACellule), ACellule.y());
                 } else
-                    ACanvas.Ligne(cellule.x() - 1, cellule.y(), Droite(cellule), cellule.y());
+                    ACanvas.Ligne(ACellule.x() - 1, ACellule.y(), Droite(ACellule), ACellule.y());
             }
             if (DefaulTZubDrawing) {
                 ACanvas.CouleurPinceau = pinceau;
                 ACanvas.CouleurPolice = texte;
             }
+        };
+        cellules.clear();
+        bool atteinte = false;
+        int32_t x = AZone.x();
+        for (int32_t colonne = APremiereCol; colonne <= ADerniereCol && x < Droite(AZone); ++colonne) {
+            const int32_t largeur = GetColWidths(colonne);
+            const QRect cellule(x, y, largeur, hauteur);
+            x += largeur + lh;
+            const bool dedans = ACanvas.Intersecte(cellule);
+            atteinte = atteinte || dedans;
+            if (PeintureParLigne)
+                cellules.emplace_back(colonne, cellule);
+            else if (dedans)
+                peindre(colonne, cellule, true, true);
+        }
+        // A painter may draw across its whole row: every ground goes first so that no later
+        // cell's fill covers it, and the whole row is drawn when any of it is repainted.
+        if (PeintureParLigne && atteinte) {
+            for (const auto& [colonne, cellule] : cellules)
+                peindre(colonne, cellule, true, false);
+            for (const auto& [colonne, cellule] : cellules)
+                peindre(colonne, cellule, false, true);
         }
         y += hauteur + lv;
     }

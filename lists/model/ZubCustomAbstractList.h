@@ -341,6 +341,8 @@ public:
     TColor CouleurPoliceControle{0};
     bool DefaulTZubDrawing = true;
     bool SansFillRectImpose = false;
+    // Rows are painted whole, grounds first, for painters that draw across their row.
+    bool PeintureParLigne = false;
     bool Ctl3D = true;
     bool Editable = true;
     bool EditionEnCours = false;

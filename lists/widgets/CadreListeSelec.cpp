@@ -2,6 +2,7 @@
 
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -15,6 +16,9 @@
 namespace orv {
 
 namespace {
+
+// How long a scroll may pause before the grid counts it as ended.
+constexpr int cDelaiFinDefilementSelec = 500;
 
 QImage IconeCoche(const QColor& ACouleur, bool ACadre, bool ACoche)
 {
@@ -66,8 +70,10 @@ const std::array<QImage, 5>& IconesCocheListeSelec()
 }
 
 TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* AContainer)
-    : TKXSkinListe(AParent), FModele(std::make_unique<TListeSelec>(AContainer))
+    : TKXSkinListe(AParent), FModele(std::make_unique<TListeSelec>(AContainer)), FTimerDefilement(new QTimer(this))
 {
+    FTimerDefilement->setInterval(cDelaiFinDefilementSelec);
+    connect(FTimerDefilement, &QTimer::timeout, this, [this] { FinDefilement(); });
     TListeSelec& m = *FModele;
     m.Repeindre = [this] { Actualiser(); };
     m.RepeindreLigne = [this](int32_t) { Liste().InvaliderListe(); };
@@ -84,6 +90,12 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
     };
 
     TZubStringList& l = Liste();
+    // A content may paint a line across its whole row (a category's band and name).
+    l.PeintureParLigne = true;
+    l.OnBeforeScroll = [this](TZubCustomAbstractList&) { DebutDefilement(); };
+    for (TKXAscenseurListe* a :
+         {static_cast<TKXAscenseurListe*>(&AscenseurV()), static_cast<TKXAscenseurListe*>(&AscenseurH())})
+        connect(&a->Barre(), &QScrollBar::sliderReleased, this, [this] { FinDefilement(); });
     // The grid asks before it selects: in check mode a click toggles instead of selecting.
     l.SurRequeteSelection = [this](TZubCustomAbstractList&, const TListCoord& ACellule) {
         return FSynchronisation || FModele->SurRequeteSelection(ACellule.Y, ACellule.X, EtatTouchesListe);
@@ -300,6 +312,23 @@ void TCadreListeSelec::Actualiser()
     }
     l.SetNombreLignes(nombre, 0, 0);
     l.InvaliderListe();
+}
+
+void TCadreListeSelec::DebutDefilement()
+{
+    // An editor left over a cell would stay where the cell was: hidden for the whole scroll, once.
+    if (!FDefilementEnCours)
+        for (QWidget* w : Grille().viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            w->hide();
+    FDefilementEnCours = true;
+    FTimerDefilement->start();
+}
+
+void TCadreListeSelec::FinDefilement()
+{
+    FTimerDefilement->stop();
+    FDefilementEnCours = false;
+    Liste().InvaliderListe();
 }
 
 void TCadreListeSelec::ConstruireColonnes()

@@ -12,6 +12,7 @@
 #include "skin/widgets/KXPopupMenu.h"
 
 #include <QImage>
+#include <QTimer>
 #include <array>
 #include <memory>
 
@@ -28,6 +29,12 @@ public:
     ~TCadreListeSelec() override;
 
     TListeSelec& Modele() const { return *FModele; }
+
+    // While the grid scrolls, the controls over its cells are hidden and the grid is repainted
+    // once the scroll has settled: the timer's tick or the release of a scroll bar ends it.
+    bool DefilementEnCours() const { return FDefilementEnCours; }
+    const QTimer& TimerDefilement() const { return *FTimerDefilement; }
+    void FinDefilement();
     // The grid takes the model's row count and repaints; the model calls it through Repeindre.
     void Actualiser();
     // The grid's columns made again from the model's; the model asks through its hook when it
@@ -67,6 +74,7 @@ private:
     void CreerPanelTri();
     void ActualiserChoixTri();
     void SelectionnerGrille(const TypeLignesSelec& ALignes);
+    void DebutDefilement();
 
     std::unique_ptr<TListeSelec> FModele;
     QWidget* FPanelTri = nullptr;
@@ -78,6 +86,8 @@ private:
     bool FSynchronisation = false;
     bool FConstructionEnCours = false;
     bool FPlacementTri = false;
+    QTimer* FTimerDefilement;
+    bool FDefilementEnCours = false;
 };
 
 } // namespace orv

@@ -614,4 +614,58 @@ TEST_F(Grille, UneGrandeGrilleNeParcourtQueLesLignesVisibles)
     EXPECT_EQ(g.Cellules[0], (TListCoord{1, 5001}));
 }
 
+// A painter that draws a band from its cell to the grid's right edge, as a category line does.
+struct TGrilleBande : TGrillePeinte
+{
+    static constexpr TColor CouleurBande{0x3366CC};
+    void DrawCell(int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState AState) override
+    {
+        TGrillePeinte::DrawCell(ACol, ARow, ARect, AState);
+        if (ARow != 2 || ACol != 1)
+            return;
+        TCanvas& canvas = *GetCanvasDessin();
+        canvas.CouleurPinceau = CouleurBande;
+        canvas.FillRect(RectLTRB(ARect.x(), ARect.y(), 200, Bas(ARect)));
+    }
+};
+
+TEST_F(Grille, UneLignePeinteEnEntierGardeSaBandeSurLesCellulesSuivantes)
+{
+    struct Cas
+    {
+        const char* Nom;
+        bool ParLigne;
+        bool ColonneDeuxSeule;
+        TColor Attendue;
+    };
+    const TColor bande = TGrilleBande::CouleurBande;
+    const Cas cas[] = {
+        // Cell by cell, column 2's ground covers the band column 1 drew.
+        {"cellule par cellule", false, false, clWindow},
+        {"ligne entiere", true, false, bande},
+        // Only column 2 repainted: the whole row is drawn again, band included.
+        {"seule la colonne 2 a repeindre", true, true, bande},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TGrilleBande g;
+        g.PeintureParLigne = c.ParLigne;
+        const QRect col2 = g.RectangleCellule(2, 2);
+        TCanvasEnregistreur canvas;
+        if (c.ColonneDeuxSeule)
+            canvas.Zone = QRegion(col2);
+        g.Paint(canvas);
+        EXPECT_EQ(canvas.CouleurEn(col2.center().x(), col2.center().y()), c.Attendue);
+    }
+    // A row out of the repainted part is not drawn at all.
+    TGrilleBande g;
+    g.PeintureParLigne = true;
+    TCanvasEnregistreur canvas;
+    canvas.Zone = QRegion(g.RectangleCellule(2, 3));
+    g.Paint(canvas);
+    for (const TListCoord& c : g.Cellules)
+        EXPECT_NE(c.Y, 2);
+    EXPECT_FALSE(g.Cellules.empty());
+}
+
 } // namespace

@@ -6,9 +6,11 @@
 #include "lists/widgets/SelectionExemple.h"
 #include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <cstdlib>
 
 using namespace orv;
@@ -19,6 +21,9 @@ struct TContenuCadre : TContenuSelec
 {
     int32_t Nombre = 3;
     TypeLignesSelec Cochees;
+    // A line drawn across its row on a band, as a category's.
+    int32_t LigneBande = -1;
+    static constexpr TColor CouleurBande{0xCC6633};
     bool Actualiser(TListeSelec&, const TypeLignesSelec&, const TypeLignesSelec&) override { return true; }
     bool Remplir(TListeSelec&, TypeLignesSelec& ACoches, TypeLignesSelec& ADecoches, int32_t& ANbLignes, bool) override
     {
@@ -27,9 +32,22 @@ struct TContenuCadre : TContenuSelec
         ADecoches.clear();
         return false;
     }
-    void GetTexteCellule(TListeSelec&, int32_t ACol, int32_t ARow, TypeFondCellule&, QString& ATexte) override
+    void GetTexteCellule(TListeSelec&, int32_t ACol, int32_t ARow, TypeFondCellule& AFond, QString& ATexte) override
     {
+        if (ARow == LigneBande) {
+            AFond = ACol == 0 ? cFondNonEditableLigne : cFondRecouvertCellule;
+            ATexte = ACol == 0 ? QStringLiteral("Groupe") : QString();
+            return;
+        }
         ATexte = QStringLiteral("L%1C%2").arg(ARow).arg(ACol);
+    }
+    void PreparerDessinCellule(TListeSelec&, int32_t, int32_t ARow, bool, TCanvas& ACanvas, QString&, QRect& ARect,
+                               uint32_t&) override
+    {
+        if (ARow != LigneBande)
+            return;
+        ACanvas.CouleurPinceau = CouleurBande;
+        ACanvas.FillRect(ARect);
     }
     void GetTexteTitre(TListeSelec&, int32_t ACol, QString& ATexte) override
     {
@@ -178,6 +196,65 @@ TEST_F(CadreListeSelec, LesCategoriesReplieesCachentLeursElements)
     const TSelectionExemple depliees = CreerSelectionBalaiseExemple(true);
     EXPECT_EQ(repliees.Cadre->Liste().RowCount() - repliees.Cadre->Liste().FixedRows(), 2);
     EXPECT_EQ(depliees.Cadre->Liste().RowCount() - depliees.Cadre->Liste().FixedRows(), 7);
+}
+
+TEST_F(CadreListeSelec, UneLigneSurToutLaLargeurGardeSaBandeSurChaqueColonne)
+{
+    Contenu.LigneBande = 1;
+    for (TypeOptionsListeSelec options : {TypeOptionsListeSelec(0), TypeOptionsListeSelec(olsColonneCoche)}) {
+        SCOPED_TRACE(options);
+        Preparer(options, {1.0});
+        Cadre.show();
+        QCoreApplication::processEvents();
+        const QImage image = Capturer(Cadre);
+        const int32_t premiere = options == 0 ? 0 : 1;
+        const int32_t ligne = 1 + Contenu.LigneBande;
+        for (int32_t col = premiere; col <= premiere + 1; ++col) {
+            // Right of the name, where only the band is.
+            const QRect r = RectCellule(col, ligne);
+            const QPoint p(r.right() - 3, r.center().y());
+            EXPECT_EQ(Pixel(image, p.x(), p.y()).name(), VersQColor(TContenuCadre::CouleurBande).name())
+                << "column " << col;
+        }
+        // The rows around it keep their own grounds.
+        const QPoint dessous = RectCellule(premiere + 1, ligne + 1).center();
+        EXPECT_NE(Pixel(image, dessous.x(), dessous.y()).name(), VersQColor(TContenuCadre::CouleurBande).name());
+    }
+}
+
+TEST_F(CadreListeSelec, UnDefilementCacheLesControlesDeLaGrilleJusquASaFin)
+{
+    Contenu.Nombre = 30;
+    Preparer(0, {1.0});
+    Cadre.show();
+    QCoreApplication::processEvents();
+    auto* editeur = new QLineEdit(Cadre.Grille().viewport());
+    editeur->show();
+    const QTimer& timer = Cadre.TimerDefilement();
+    TZubStringList& l = Cadre.Liste();
+
+    l.ModifierDefilement(true, TypeActionDefilement::adLigneBas, 0);
+    EXPECT_TRUE(Cadre.DefilementEnCours());
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 500);
+    EXPECT_FALSE(editeur->isVisible());
+    // Hidden once per scroll: a control shown again meanwhile is left alone.
+    editeur->show();
+    l.ModifierDefilement(true, TypeActionDefilement::adLigneBas, 0);
+    EXPECT_TRUE(editeur->isVisible());
+    EXPECT_TRUE(timer.isActive());
+
+    // The timer's tick ends the scroll; the next one hides the controls again.
+    Cadre.FinDefilement();
+    EXPECT_FALSE(Cadre.DefilementEnCours());
+    EXPECT_FALSE(timer.isActive());
+    l.ModifierDefilement(true, TypeActionDefilement::adLigneBas, 0);
+    EXPECT_FALSE(editeur->isVisible());
+
+    // Releasing the scroll bar ends it at once.
+    emit Cadre.AscenseurV().Barre().sliderReleased();
+    EXPECT_FALSE(Cadre.DefilementEnCours());
+    EXPECT_FALSE(timer.isActive());
 }
 
 } // namespace
