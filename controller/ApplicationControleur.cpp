@@ -37,7 +37,8 @@
 #include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -286,8 +287,6 @@ void TApplicationControleur::DemarrerControleur()
     // A service has nobody to read the message: it ends quietly, the service manager tells why.
     TApplicationCommuneTramontis::VerifierNombreInstances(!TSingletonServiceNTTramontis::EstLance(),
                                                           IdentifiantInstance(information->GetVersion()), 1);
-
-    QGuiApplication::setApplicationDisplayName(information->GetNomEdition());
 
     CreerGestionBaseUtilisateursControleur(information.get(), GetGestionnaireNotifications(),
                                            MotDePasseInitialUtilisateursIntegres());

@@ -5,6 +5,7 @@
 #include "admin/widgets/FichesAffichage.h"
 #include "application/ApplicationTramontis.h"
 #include "controller/ActivationDesactivationServeur.h"
+#include "controller/ApplicationOV.h"
 #include "controller/I_GestionPublicationControleur.h"
 #include "controller/VerrouillageAdmin.h"
 #include "foundation/I_InformationApplication.h"
@@ -81,7 +82,10 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
             return DesactiverServeurAvecReprise(GetGestionPublicationControleur().get(), false);
         };
         FServices.ModeService = [] { return EstEnModeService(); };
-        FServices.TitreApplication = [] { return QGuiApplication::applicationDisplayName(); };
+        FServices.TitreApplication = [] {
+            auto* application = dynamic_cast<TApplicationOV*>(Application());
+            return application ? application->GetTitreApplication() : QGuiApplication::applicationDisplayName();
+        };
         FServices.Terminaison = [] { return Application() && Application()->Terminated(); };
         FServices.LireMAJAutomatique = [] {
             return LireValeurSession(QString::fromUtf16(ValeurSessionMAJAutomatique)) != u"0";
