@@ -351,11 +351,27 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                                               p.TexteCellule(TypeColonneUtilisateur::Prenom, bob);
                            VerifierBureau(*c, QStringLiteral("4 creation"), vu == QStringLiteral("Martin Bob"),
                                           QStringLiteral("bob Martin Bob dans la liste"), vu);
-                           // The walk goes on to a next user by itself: that one is not made.
-                           if (QLineEdit* editeur = EditeurListeBureau())
-                               Touche(editeur, Qt::Key_Escape);
+                           // The walk goes on to a next user by itself; otherwise the creation
+                           // line is clicked again.
+                           if (EditeurListeBureau() == nullptr)
+                               CliquerLigneCreationBureau();
                        },
                        30000, true});
+    // The next input may hold the previous login selected: typing replaces it.
+    AEtapes.push_back({4, QStringLiteral("login-double-saisie"), [] { return EditeurListeBureau() != nullptr; },
+                       [] {
+                           EditeurListeBureau()->selectAll();
+                           SaisirCelluleBureau(QStringLiteral("ALICE"));
+                       }});
+    AEtapes.push_back({4, QStringLiteral("login-double"),
+                       [] { return TexteModalBureau() == EcrListeUtilisateurs_RS_IdentifiantExistant(); },
+                       [] { Touche(QApplication::activeModalWidget(), Qt::Key_Escape); }, 30000, true});
+    // Should the input stay open on the refused login, it is cancelled.
+    AEtapes.push_back({4, QStringLiteral("login-double-annule"), [] { return ModalActif(QString()) == nullptr; },
+                       [] {
+                           if (QLineEdit* editeur = EditeurListeBureau())
+                               Touche(editeur, Qt::Key_Escape);
+                       }});
     AEtapes.push_back({4, QStringLiteral("fin-creation"), [] { return EditeurListeBureau() == nullptr; },
                        [] { (void)Activer(FenetrePrincipaleBureau()); }});
 }
