@@ -95,7 +95,7 @@ TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* AParent) : QDialog(AParent)
     FAnnuler->SetModalResult(QDialog::Rejected);
     for (QObject* o : {static_cast<QObject*>(FEditLogin), static_cast<QObject*>(FEditMotDePasse),
                        static_cast<QObject*>(FOK), static_cast<QObject*>(FAnnuler)})
-        o->installEventFilter(client);
+        o->installEventFilter(this);
 }
 
 bool TPasswordDlgSkinee::eventFilter(QObject* AObjet, QEvent* AEvenement)

@@ -4,8 +4,13 @@
 //   creer <password>       makes a new base: the built-in users with that password, the data
 //                          server "serveur-essai", the user "alice" (password "alice-essai")
 //                          assigned to it in the group "Modification";
-//   lister                 prints one line per user ("U login|name|kind|password set"), data
-//                          server ("S system name") and assignment ("A login|server|group");
+//   lister                 prints one line per user ("U login|name|kind|password set") with its
+//                          details ("D login|civility|first name|e-mail|potential administrator"),
+//                          group ("G name|level|rights per business client"), data server
+//                          ("S system name"), secondary server ("SS server|kind|published
+//                          name"), publication parameters ("P owner|listen|admin|cipher|public|
+//                          root") and assignment ("A login|server|group"); each kind sorted, so
+//                          that the text does not depend on article numbers;
 //   ports-boucle           writes free loopback ports as the controller's UDP and TCP ports, and
 //                          the loopback as its discovery address, into the machine hive
 //                          (ORVENTA_REGISTRY_MACHINE), so that a run never reaches the network
@@ -29,7 +34,9 @@
 #include "userbase/TableUTI_AffectationUtilisateur.h"
 #include "userbase/TableUTI_GroupeUtilisateurs.h"
 #include "userbase/TableUTI_ServeurDonnees.h"
+#include "userbase/TableUTI_ServeurSecondaire.h"
 #include "userbase/TableUTI_Utilisateur.h"
+#include "userbase/Type_DroitsFonctionnels.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,26 +118,87 @@ void Creer(const QString& AMotDePasse)
     gestion->LibererBases();
 }
 
+template <class E>
+QString NomEnumBaseEssai(E AValeur)
+{
+    return QString::fromLatin1(boost::describe::enum_to_string(AValeur, "?"));
+}
+
+// Rights as closed intervals ("1-12,14"): a group holds up to 255 of them.
+QString IntervallesDroitsBaseEssai(const std::vector<uint8_t>& ATableau)
+{
+    const TypeEnsembleDroits droits = TableauVersDroits(ATableau);
+    QStringList intervalles;
+    for (int d = 0; d <= 255; ++d) {
+        if (!droits.Contient(uint8_t(d)))
+            continue;
+        int fin = d;
+        while (fin < 255 && droits.Contient(uint8_t(fin + 1)))
+            ++fin;
+        intervalles << (fin == d ? QString::number(d) : QStringLiteral("%1-%2").arg(d).arg(fin));
+        d = fin;
+    }
+    return intervalles.join(u',');
+}
+
+QString PublicationBaseEssai(const QString& AProprietaire, const TypeParametresPublication& AParametres)
+{
+    return QStringLiteral("P %1|%2:%3|%4:%5|%6|%7:%8|%9")
+        .arg(AProprietaire, AParametres.AdresseIPEcoute, AParametres.PortTcpEcoute, AParametres.AdresseIPEcouteAdmin,
+             AParametres.PortTcpAdmin, AParametres.Chiffre ? QStringLiteral("Chiffre") : QStringLiteral("-"),
+             AParametres.AdressePublique, AParametres.PortTcpPublic, AParametres.Racine);
+}
+
 void Lister()
 {
     if (!QFileInfo::exists(FichierBase()))
         throw Exception(QStringLiteral("%1 n'existe pas").arg(FichierBase()));
     Ref<TGestionBaseUtilisateurs> gestion = Ouvrir(QString());
     TBaseXiUTI& base = *gestion->GetBaseXiUTI();
+    // One list per kind of line, in the order they are printed.
+    QStringList comptes, details, groupesLus, serveursLus, secondairesLus, publications, affectationsLues;
     TXiUtilisateur* utilisateurs = base.XiUtilisateur();
     for (uint32_t n = 1; n <= utilisateurs->NumeroMaximum(); ++n) {
         TypeUtilisateur u;
-        if (utilisateurs->TryGetArticle(n, u))
-            Ecrire(QStringLiteral("U %1|%2|%3|%4")
-                       .arg(u.LoginUtilisateur.GetEnClair(), u.Nom,
-                            QString::fromLatin1(boost::describe::enum_to_string(u.GenreUtilisateur, "?")),
-                            u.MotDePasse.MemeValeurQue(QString()) ? QStringLiteral("sans") : QStringLiteral("avec")));
+        if (!utilisateurs->TryGetArticle(n, u))
+            continue;
+        const QString login = u.LoginUtilisateur.GetEnClair();
+        comptes << QStringLiteral("U %1|%2|%3|%4")
+                       .arg(login, u.Nom, NomEnumBaseEssai(u.GenreUtilisateur),
+                            u.MotDePasse.MemeValeurQue(QString()) ? QStringLiteral("sans") : QStringLiteral("avec"));
+        details << QStringLiteral("D %1|%2|%3|%4|%5")
+                       .arg(login, u.Civilite, u.Prenom, u.Email,
+                            u.AdminPotentiel ? QStringLiteral("AdminPotentiel") : QStringLiteral("-"));
+    }
+    TXiGroupeUtilisateurs* groupes = base.XiGroupeUtilisateurs();
+    for (uint32_t n = 1; n <= groupes->NumeroMaximum(); ++n) {
+        TypeGroupeUtilisateurs g;
+        if (!groupes->TryGetArticle(n, g))
+            continue;
+        QString ligne = QStringLiteral("G %1|%2").arg(g.Nom, NomEnumBaseEssai(g.Autorisations));
+        for (size_t k = 0; k < TypeDroitsGenreClientMetier::Nombre; ++k) {
+            const auto genre = TypeGenreClientMetier(k);
+            ligne += QStringLiteral("|%1=%2").arg(NomEnumBaseEssai(genre), IntervallesDroitsBaseEssai(g.Droits[genre]));
+        }
+        groupesLus << ligne;
     }
     TXiServeurDonnees* serveurs = base.XiServeurDonnees();
     for (uint32_t n = 1; n <= serveurs->NumeroMaximum(); ++n) {
         TypeServeurDonnees s;
-        if (serveurs->TryGetArticle(n, s))
-            Ecrire(QStringLiteral("S %1").arg(s.NomSysteme));
+        if (!serveurs->TryGetArticle(n, s))
+            continue;
+        serveursLus << QStringLiteral("S %1").arg(s.NomSysteme);
+        publications << PublicationBaseEssai(s.NomSysteme, s.ParametresPublication);
+    }
+    TXiServeurSecondaire* secondaires = base.XiServeurSecondaire();
+    for (uint32_t n = 1; n <= secondaires->NumeroMaximum(); ++n) {
+        TypeServeurSecondaire ss;
+        if (!secondaires->TryGetArticle(n, ss))
+            continue;
+        TypeServeurDonnees s;
+        serveurs->GetArticle(ss.NumeroServeurDonnees, s);
+        secondairesLus << QStringLiteral("SS %1|%2|%3").arg(s.NomSysteme, NomEnumBaseEssai(ss.Genre), ss.NomPublie);
+        publications << PublicationBaseEssai(s.NomSysteme + u'/' + ss.NomPublie, ss.ParametresPublication);
     }
     TXiAffectationUtilisateur* affectations = base.XiAffectationUtilisateur();
     for (uint32_t n = 1; n <= affectations->NumeroMaximum(); ++n) {
@@ -142,10 +210,16 @@ void Lister()
         TypeGroupeUtilisateurs g;
         utilisateurs->GetArticle(a.NumeroUtilisateur, u);
         serveurs->GetArticle(a.NumeroServeurDonnees, s);
-        base.XiGroupeUtilisateurs()->GetArticle(a.NumeroGroupeUtilisateurs, g);
-        Ecrire(QStringLiteral("A %1|%2|%3").arg(u.LoginUtilisateur.GetEnClair(), s.NomSysteme, g.Nom));
+        groupes->GetArticle(a.NumeroGroupeUtilisateurs, g);
+        affectationsLues << QStringLiteral("A %1|%2|%3").arg(u.LoginUtilisateur.GetEnClair(), s.NomSysteme, g.Nom);
     }
     gestion->LibererBases();
+    for (QStringList* lignes :
+         {&comptes, &details, &groupesLus, &serveursLus, &secondairesLus, &publications, &affectationsLues}) {
+        lignes->sort();
+        for (const QString& ligne : *lignes)
+            Ecrire(ligne);
+    }
 }
 
 void EcrirePortsBoucleLocale()

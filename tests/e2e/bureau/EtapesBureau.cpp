@@ -2,16 +2,23 @@
 
 #include "admin/model/IdentificationAdministrateur.h"
 #include "admin/model/PresentateurFenetrePrincipale.h"
+#include "admin/widgets/FicheListeUtilisateurs.h"
 #include "foundation/DictionnaireExtensions.h"
+#include "lists/widgets/KXSkinListe.h"
+#include "lists/widgets/ZubWidgetListe.h"
 #include "network/I_Serveur.h"
+#include "skin/widgets/KXControleOngletsEtAffichages.h"
 #include "skin/widgets/KXMessagesNCheckBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabBar>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
 
 namespace orv::bureau {
 
@@ -94,6 +101,26 @@ TEtapeBureau EtapeRetourFenetre(int ANumero, const QString& ANom)
 {
     return {ANumero, ANom, [] { return ModalActif(QString()) == nullptr && FenetrePrincipaleBureau(); },
             [] { (void)Activer(FenetrePrincipaleBureau()); }};
+}
+
+// The window's tabs from left to right.
+std::vector<TGraphicTab*> OngletsBureau()
+{
+    auto* controle =
+        EnfantBureau<TKXControleOngletsEtAffichages>(FenetrePrincipaleBureau(), QStringLiteral("ControleOnglets"));
+    if (controle == nullptr)
+        return {};
+    std::vector<TGraphicTab*> onglets = controle->Onglets();
+    std::sort(onglets.begin(), onglets.end(), [](TGraphicTab* A, TGraphicTab* B) { return A->x() < B->x(); });
+    return onglets;
+}
+
+bool OngletCourantBureau(size_t AIndice)
+{
+    auto* controle =
+        EnfantBureau<TKXControleOngletsEtAffichages>(FenetrePrincipaleBureau(), QStringLiteral("ControleOnglets"));
+    const std::vector<TGraphicTab*> onglets = OngletsBureau();
+    return controle && AIndice < onglets.size() && controle->OngletCourant() == onglets[AIndice];
 }
 
 // Notes the state of the server at the moment the window goes: after that the program ends.
@@ -179,12 +206,174 @@ void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEta
                             QString::number(c->MessagesIdentifiantIncorrect));
              VerifierBureau(*c, etape, !VisibleBureau(fenetre, QStringLiteral("PanelControleurVerrouille")),
                             QStringLiteral("le panneau verrouillé parti"));
-             const QTabBar* onglets = EnfantBureau<QTabBar>(fenetre, QStringLiteral("ControleOnglets"));
-             VerifierBureau(*c, etape, onglets && onglets->currentIndex() == 0, QStringLiteral("l'onglet Plannings"));
+             VerifierBureau(*c, etape, OngletCourantBureau(0), QStringLiteral("l'onglet Plannings"));
              VerifierBureau(*c, etape, VisibleBureau(fenetre, QStringLiteral("TFrameListeServeursPlanning")),
                             QStringLiteral("la liste des plannings"));
          },
          60000, true});
+}
+
+namespace {
+
+TFicheListeUtilisateurs* FicheUtilisateursBureau()
+{
+    auto* fiche =
+        EnfantBureau<TFicheListeUtilisateurs>(FenetrePrincipaleBureau(), QStringLiteral("TFicheListeUtilisateurs"));
+    return fiche && fiche->isVisible() ? fiche : nullptr;
+}
+
+// The logins of the list's rows, as the list shows them.
+QStringList LoginsListeBureau(TFicheListeUtilisateurs& AFiche)
+{
+    QStringList logins;
+    TPresentateurListeUtilisateurs& presentateur = AFiche.Presentateur();
+    for (int32_t ligne = 1; ligne <= presentateur.NombreLignes(); ++ligne)
+        logins << presentateur.TexteCellule(TypeColonneUtilisateur::Login, ligne);
+    return logins;
+}
+
+// A tab is chosen by a click on it, as a person does: the window's guard on leaving the
+// current display runs.
+void CliquerOngletBureau(TContexteBureau& AContexte, const QString& AEtape, const QString& ALegende)
+{
+    const std::vector<TGraphicTab*> onglets = OngletsBureau();
+    for (size_t i = 0; i < std::size(OngletsPrincipaux); ++i)
+        if (QString::fromUtf16(OngletsPrincipaux[i].Legende) == ALegende && i < onglets.size()) {
+            Cliquer(onglets[i], onglets[i]->rect().center());
+            return;
+        }
+    VerifierBureau(AContexte, AEtape, false, QStringLiteral("l'onglet « ") + ALegende + QStringLiteral(" »"));
+}
+
+// The input laid over a cell of the list while it edits in place; nil when none is open.
+QLineEdit* EditeurListeBureau()
+{
+    TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
+    if (fiche == nullptr)
+        return nullptr;
+    for (QLineEdit* editeur :
+         fiche->Liste().Grille().viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        if (editeur->isVisible())
+            return editeur;
+    return nullptr;
+}
+
+// A value typed into the open input and validated with Enter, as a person does. The keys go to
+// the input itself: without a window manager the focus may still be elsewhere.
+void SaisirCelluleBureau(const QString& ATexte)
+{
+    QLineEdit* editeur = EditeurListeBureau();
+    if (editeur == nullptr)
+        return;
+    editeur->setFocus();
+    for (const QChar c : ATexte) {
+        const int touche = c.unicode() < 0x80 ? c.toUpper().unicode() : 0;
+        QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(editeur, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(editeur, &relache);
+    }
+    LaisserTourner(50);
+    Touche(editeur, Qt::Key_Return);
+}
+
+// A click on the creation line's first cell starts the walk login, name, first name.
+void CliquerLigneCreationBureau()
+{
+    TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
+    if (fiche == nullptr)
+        return;
+    TZubWidgetListe& grille = fiche->Liste().Grille();
+    Cliquer(grille.viewport(), grille.RectangleCellule(0, grille.Liste().FixedRows() - 1).center());
+}
+
+// An empty input open on the list, once the pending value of the walk's previous place is the
+// one typed.
+bool EditeurVideBureau(const std::function<bool(TPresentateurListeUtilisateurs&)>& AEnAttente)
+{
+    const QLineEdit* editeur = EditeurListeBureau();
+    return editeur && editeur->text().isEmpty() && AEnAttente(FicheUtilisateursBureau()->Presentateur());
+}
+
+} // namespace
+
+void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
+{
+    TContexteBureau* c = &AContexte;
+    AEtapes.push_back({3, QStringLiteral("onglet-utilisateurs"), nullptr, [c] {
+                           CliquerOngletBureau(*c, QStringLiteral("3 onglet-utilisateurs"),
+                                               QStringLiteral("Utilisateurs du réseau"));
+                       }});
+    AEtapes.push_back({3, QStringLiteral("utilisateurs"),
+                       [] {
+                           TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
+                           return fiche && fiche->Presentateur().NombreLignes() > 0;
+                       },
+                       [c] {
+                           const QStringList logins = LoginsListeBureau(*FicheUtilisateursBureau());
+                           VerifierBureau(*c, QStringLiteral("3 utilisateurs"),
+                                          logins.contains(QStringLiteral("SPR")) &&
+                                              logins.contains(QStringLiteral("alice")) &&
+                                              !logins.contains(QStringLiteral("INV")),
+                                          QStringLiteral("SPR et alice, sans INV"), logins.join(u' '));
+                           CliquerLigneCreationBureau();
+                       },
+                       30000, true});
+    // 4: bob created from the creation line, then a login that exists under another case.
+    AEtapes.push_back({4, QStringLiteral("creation-login"),
+                       [] { return EditeurVideBureau([](TPresentateurListeUtilisateurs&) { return true; }); },
+                       [] { SaisirCelluleBureau(QStringLiteral("bob")); }});
+    AEtapes.push_back({4, QStringLiteral("creation-nom"),
+                       [] {
+                           return EditeurVideBureau([](TPresentateurListeUtilisateurs& P) {
+                               return P.LoginEnAttente().GetEnClair() == QStringLiteral("bob");
+                           });
+                       },
+                       [] { SaisirCelluleBureau(QStringLiteral("Martin")); }});
+    AEtapes.push_back({4, QStringLiteral("creation-prenom"),
+                       [] {
+                           return EditeurVideBureau([](TPresentateurListeUtilisateurs& P) {
+                               return P.NomEnAttente() == QStringLiteral("Martin");
+                           });
+                       },
+                       [] { SaisirCelluleBureau(QStringLiteral("Bob")); }});
+    AEtapes.push_back({4, QStringLiteral("creation"),
+                       [] {
+                           TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
+                           return fiche && LoginsListeBureau(*fiche).contains(QStringLiteral("bob"));
+                       },
+                       [c] {
+                           TPresentateurListeUtilisateurs& p = FicheUtilisateursBureau()->Presentateur();
+                           const int32_t bob =
+                               int32_t(LoginsListeBureau(*FicheUtilisateursBureau()).indexOf(QStringLiteral("bob"))) +
+                               1;
+                           const QString vu = p.TexteCellule(TypeColonneUtilisateur::Nom, bob) + u' ' +
+                                              p.TexteCellule(TypeColonneUtilisateur::Prenom, bob);
+                           VerifierBureau(*c, QStringLiteral("4 creation"), vu == QStringLiteral("Martin Bob"),
+                                          QStringLiteral("bob Martin Bob dans la liste"), vu);
+                           // The walk goes on to a next user by itself; otherwise the creation
+                           // line is clicked again.
+                           if (EditeurListeBureau() == nullptr)
+                               CliquerLigneCreationBureau();
+                       },
+                       30000, true});
+    // The next input may hold the previous login selected: typing replaces it.
+    AEtapes.push_back({4, QStringLiteral("login-double-saisie"), [] { return EditeurListeBureau() != nullptr; },
+                       [] {
+                           EditeurListeBureau()->selectAll();
+                           SaisirCelluleBureau(QStringLiteral("ALICE"));
+                       }});
+    AEtapes.push_back({4, QStringLiteral("login-double"),
+                       [] { return TexteModalBureau() == EcrListeUtilisateurs_RS_IdentifiantExistant(); },
+                       [] { Touche(QApplication::activeModalWidget(), Qt::Key_Escape); }, 30000, true});
+    // Should the input stay open on the refused login, it is cancelled.
+    AEtapes.push_back({4, QStringLiteral("login-double-annule"), [] { return ModalActif(QString()) == nullptr; },
+                       [] {
+                           if (QLineEdit* editeur = EditeurListeBureau())
+                               Touche(editeur, Qt::Key_Escape);
+                       }});
+    AEtapes.push_back({4, QStringLiteral("fin-creation"), [] { return EditeurListeBureau() == nullptr; },
+                       [] { (void)Activer(FenetrePrincipaleBureau()); }});
 }
 
 void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
@@ -246,6 +435,7 @@ std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte)
 {
     std::vector<TEtapeBureau> etapes;
     EtapesConnexion(AContexte, etapes);
+    EtapesUtilisateurs(AContexte, etapes);
     EtapesVerrou(AContexte, etapes);
     EtapesFin(AContexte, etapes);
     return etapes;

@@ -19,6 +19,8 @@ struct TContexteBureau
 
 // 1 and 2: the locked start, a wrong password, then the right one.
 void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+// 3: the users tab, its list without the guest.
+void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 11: no input for the lock's delay, then the lock's button pressed and its login cancelled.
 void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 12: "Fichier" > "Quitter", the super user's login, the deactivation.

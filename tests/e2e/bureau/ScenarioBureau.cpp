@@ -65,7 +65,14 @@ void TScenarioBureau::Signaler(const QString& AProbleme)
 
 void TScenarioBureau::Sonder()
 {
-    if (FOccupe || Termine() || !FEchec.isEmpty())
+    if (!FEchec.isEmpty()) {
+        // A failed check ends the run as a missed bound does, rather than leaving the program
+        // waiting for a step that will never be driven.
+        FSonde.stop();
+        std::raise(SIGTERM);
+        return;
+    }
+    if (FOccupe || Termine())
         return;
     const TEtapeBureau& etape = FEtapes[FIndice];
     if (etape.Condition && !etape.Condition()) {
