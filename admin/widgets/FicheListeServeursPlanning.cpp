@@ -189,15 +189,13 @@ void TInfoColonneServeurPlanning::AppliquerProcedureEdition(int32_t ACol, int32_
             if (GetXiServeurSecondaire()->TryGetArticle(ligne.NumeroServeurSecondaire, s) &&
                 QString::compare(texte, s.NomPublie, Qt::CaseInsensitive) != 0)
                 ecrit = ModifierNomPublieServeurSecondaire(ligne.NumeroServeurSecondaire, texte);
-            const uint32_t secondaires[] = {ligne.NumeroServeurSecondaire};
-            FTableAffichage->MettreAJour({}, secondaires);
+            FTableAffichage->MettreAJour({}, {ligne.NumeroServeurSecondaire});
         } else {
             TypeServeurDonnees d;
             if (GetXiServeurDonnees()->TryGetArticle(ligne.NumeroServeurDonnees, d) &&
                 QString::compare(texte, d.NomSysteme, Qt::CaseInsensitive) != 0)
                 ecrit = ModifierNomSystemeServeurDonnees(ligne.NumeroServeurDonnees, texte);
-            const uint32_t donnees[] = {ligne.NumeroServeurDonnees};
-            FTableAffichage->MettreAJour(donnees, {});
+            FTableAffichage->MettreAJour({ligne.NumeroServeurDonnees}, {});
         }
         if (ecrit)
             AToucheFinale = TypeToucheDeValidation::tvRetour;
