@@ -126,7 +126,10 @@ void TInfoColonneServeurPlanning::DessinerCellule(int32_t ACol, int32_t ARow, QR
         canvas->CouleurPinceau = TColor(0xFFFFFF);
     canvas->FillRect(infos.Rect);
     const bool arrete = ligne.EtatServeur == TypeEtatServeur::ES_Arrete;
-    QFont police = canvas->Font;
+    // The canvas is the list's for every cell: what this row changes must not reach the next.
+    const QFont policeListe = canvas->Font;
+    const TColor couleurListe = canvas->CouleurPolice;
+    QFont police = policeListe;
     if (ligne.NumeroServeurSecondaire != 0) {
         infos.Rect.setLeft(infos.Rect.left() + 35);
         const bool web = ligne.Genre != TypeGenreServeurSecondaire::GSS_ServeurHttp;
@@ -145,6 +148,8 @@ void TInfoColonneServeurPlanning::DessinerCellule(int32_t ACol, int32_t ARow, QR
         police.setItalic(true);
     canvas->Font = police;
     DessinerTexteMarge(*canvas, infos.Rect, 0, 2, ligne.Nom, DT_LEFT);
+    canvas->Font = policeListe;
+    canvas->CouleurPolice = couleurListe;
     RestituerParametresCellule(ARect, infos);
 }
 
