@@ -278,7 +278,10 @@ TFrameListeServeursPlanning::TFrameListeServeursPlanning(QWidget* AParent, TKXbs
         FPresentateur.SupprimerSelection();
         RafraichirListe();
     };
-    l.SurSelection = [this](TZubCustomAbstractList&) { SelectionListeChangee(); };
+    l.SurSelection = [this](TZubCustomAbstractList&) {
+        if (!FRafraichissement)
+            SelectionListeChangee();
+    };
     l.SurTerminerEdition = [this](TZubStringList&) { RafraichirListe(); };
     l.SurAccederInfoFantome = [this](TZubCustomAbstractList&, int32_t, int32_t ARow) {
         return FPresentateur.TexteFantome(ARow);
@@ -342,10 +345,16 @@ void TFrameListeServeursPlanning::Actualiser()
 void TFrameListeServeursPlanning::RafraichirListe()
 {
     TZubStringList& l = FListe->Liste();
-    l.SetNombreLignes(FPresentateur.Table().NombreLignes(), 1, 0);
-    l.ToutDeselectionner();
-    for (int32_t rang : FPresentateur.RangsSelectionnes())
-        l.SelectionnerLigne(uint32_t(rang));
+    const std::vector<int32_t> rangs = FPresentateur.RangsSelectionnes();
+    {
+        // The list tells of its own selection changes; these come from the presenter's.
+        FRafraichissement = true;
+        l.SetNombreLignes(FPresentateur.Table().NombreLignes(), 1, 0);
+        l.ToutDeselectionner();
+        for (int32_t rang : rangs)
+            l.SelectionnerLigne(uint32_t(rang));
+        FRafraichissement = false;
+    }
     l.InvaliderListe();
     AfficherParametres();
 }
@@ -354,7 +363,7 @@ void TFrameListeServeursPlanning::SelectionListeChangee()
 {
     TZubStringList& l = FListe->Liste();
     std::vector<int32_t> rangs;
-    for (int32_t i = 0; i < l.NombreLignesSelectionnees(); ++i)
+    for (int32_t i = 1; i <= l.NombreLignesSelectionnees(); ++i)
         rangs.push_back(int32_t(l.GetLigneSelectionnee(i)));
     FPresentateur.SelectionnerRangs(rangs);
     AfficherParametres();

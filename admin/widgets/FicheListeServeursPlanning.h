@@ -110,6 +110,7 @@ private:
     QLabel* FLabelFrameParametres;
     TKXPopupMenu* FMenuPlus;
     TKXPopupMenu* FMenuContextuel;
+    bool FRafraichissement = false;
 };
 
 } // namespace orv

@@ -75,6 +75,7 @@ protected:
                 t << a->text() + (a->isEnabled() ? QString() : u" (inactif)"_s);
         return t;
     }
+    int32_t Rang(const QString& ANom) { return int32_t(Noms().indexOf(ANom)) + 1; }
     void Selectionner(std::initializer_list<int32_t> ARangs)
     {
         TZubStringList& l = Fiche->Liste().Liste();
@@ -133,7 +134,7 @@ TEST_F(EcranPlannings, RightSideShowsTextOrTheSelectedServer)
     // The selection outlives a rebuild by its server numbers.
     Selectionner({4});
     Fiche->Actualiser();
-    EXPECT_EQ(Fiche->Liste().Liste().GetLigneSelectionnee(0), 4u);
+    EXPECT_EQ(Fiche->Liste().Liste().GetLigneSelectionnee(1), 4u);
 
     ASSERT_TRUE(SupprimerServeurDonnees(ServeurArrete));
     ASSERT_TRUE(SupprimerServeurDonnees(ServeurEnService));
@@ -172,23 +173,26 @@ TEST_F(EcranPlannings, RenameInPlaceWritesOrRefuses)
     };
     struct Cas
     {
-        int32_t Rang;
+        QString Ligne;
         QString Saisie;
         TypeToucheDeValidation Touche;
         QString Attendu;
     };
     const Cas cas[] = {
-        {1, u"  Planning B  "_s, TypeToucheDeValidation::tvRetour, u"Planning B"_s},
+        {u"Arrete"_s, u"  Planning B  "_s, TypeToucheDeValidation::tvRetour, u"Planning B"_s},
         // Another planning's name is refused and the row keeps its own.
-        {1, u"EnService"_s, TypeToucheDeValidation::tvAucune, u"Planning B"_s},
-        {1, u"   "_s, TypeToucheDeValidation::tvAucune, u"Planning B"_s},
-        {4, u"Service bis"_s, TypeToucheDeValidation::tvRetour, u"Service bis"_s},
+        {u"Planning B"_s, u"EnService"_s, TypeToucheDeValidation::tvAucune, u"Planning B"_s},
+        {u"Planning B"_s, u"   "_s, TypeToucheDeValidation::tvAucune, u"Planning B"_s},
+        // The same name in other letters writes nothing and is no refusal.
+        {u"Planning B"_s, u"PLANNING b"_s, TypeToucheDeValidation::tvRetour, u"Planning B"_s},
+        {u"Service"_s, u"Service bis"_s, TypeToucheDeValidation::tvRetour, u"Service bis"_s},
     };
     for (const Cas& c : cas) {
         saisie = c.Saisie;
         TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
         bool continuer = true;
-        colonne.AppliquerProcedureEdition(0, c.Rang - 1, touche, continuer);
+        ASSERT_GT(Rang(c.Ligne), 0) << c.Ligne.toStdString();
+        colonne.AppliquerProcedureEdition(0, Rang(c.Ligne) - 1, touche, continuer);
         EXPECT_EQ(touche, c.Touche) << c.Saisie.toStdString();
         EXPECT_TRUE(enEditionPendant);
         EXPECT_FALSE(colonne.EnEdition());
