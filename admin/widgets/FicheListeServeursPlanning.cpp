@@ -7,6 +7,7 @@
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "skin/model/I_GestionCacheImages.h"
+#include "skin/model/I_GestionSkin.h"
 #include "skin/model/I_ListeCellules.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/model/ReglesSaisie.h"
@@ -307,8 +308,17 @@ void TFrameListeServeursPlanning::CreerColonnes()
     TZubStringList& l = FListe->Liste();
     l.ViderColonnes();
     auto colonne = std::make_unique<TInfoColonneServeurPlanning>(
-        &FPresentateur.Table(), true, [this]() -> const TKXbsSkinData* { return FListe->GetKXSkinData(); }, QString(),
-        262, QStringLiteral("Nom"));
+        &FPresentateur.Table(), true,
+        [this]() -> const TKXbsSkinData* {
+            // Made by the main window without a skin, the frame takes the program's current one.
+            if (TKXbsSkinData* skin = FListe->GetKXSkinData())
+                return skin;
+            if (TKXbsSkinData* skin = GetKXSkinData())
+                return skin;
+            const Ref<IGestionSkin> gestion = GestionSkin();
+            return gestion ? gestion->GetSkinDataCourant() : nullptr;
+        },
+        QString(), 262, QStringLiteral("Nom"));
     FColonne = colonne.get();
     l.AjouterInfoColonne(std::move(colonne));
     l.SetZubOptions(AvecMultiSelec | AvecSuppression | AvecModification);
