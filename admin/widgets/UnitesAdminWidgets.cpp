@@ -1,7 +1,8 @@
 #include "admin/widgets/FabriqueEcransControleur.h"
+#include "admin/widgets/FicheListeServeursPlanning.h"
+#include "admin/widgets/FicheListeUtilisateurs.h"
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
-#include "admin/widgets/FicheListeUtilisateurs.h"
 #include "admin/widgets/FrameConfigAdminWindows.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/Unites.h"
@@ -32,6 +33,7 @@ TypeUnite GUnites[] = {
     {"EcrListesAffectationUtilisateurs", &EnregistrerFicheListesAffectationUtilisateurs,
      &RetirerFicheListesAffectationUtilisateurs},
     {"FicheListeUtilisateurs", &InitialiserFicheListeUtilisateurs, &FinaliserFicheListeUtilisateurs},
+    {"EcrListeServeursPlanning", &InitialiserFicheListeServeursPlanning, &FinaliserFicheListeServeursPlanning},
     {"ConfigAdminWindowsEcrans", &InitialiserUniteConfigAdminWindowsEcrans, &FinaliserUniteConfigAdminWindowsEcrans},
 };
 } // namespace

@@ -40,6 +40,8 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("ecrans-configuration"),
          QStringLiteral("Outil de configuration du système : réservations, liaisons, proxy"),
          RendrePageEcransConfiguration},
+        {QStringLiteral("ecrans-plannings"), QStringLiteral("Liste des plannings et de leurs publications"),
+         RendrePageEcransPlannings},
     };
     return pages;
 }

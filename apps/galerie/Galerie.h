@@ -59,5 +59,6 @@ std::vector<TypeVignette> RendrePageEcransProfils();
 std::vector<TypeVignette> RendrePageEcransUtilisateurs();
 std::vector<TypeVignette> RendrePageEcransDeveloppement();
 std::vector<TypeVignette> RendrePageEcransConfiguration();
+std::vector<TypeVignette> RendrePageEcransPlannings();
 
 } // namespace galerie
