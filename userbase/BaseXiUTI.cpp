@@ -2,11 +2,17 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/TraceSimple.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 namespace orv {
+
+TBaseXiUTI::~TBaseXiUTI()
+{
+    DefinirBaseUtilisateursMuette(*this, false);
+}
 
 void TBaseXiUTI::CreerTables()
 {

@@ -50,6 +50,8 @@ class TBaseXiUTI : public TBaseXi
     ORV_CLASSE(TBaseXiUTI, TBaseXi)
 public:
     using TBaseXi::TBaseXi;
+    // A muted base is unmuted: another base's table may come at the same address later.
+    ~TBaseXiUTI() override;
 
     void CreerTables() override;
     void CreerRequetes() override;

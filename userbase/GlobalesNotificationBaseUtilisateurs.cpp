@@ -3,9 +3,11 @@
 #include "foundation/JournalEvenements.h"
 #include "foundation/TraceSimple.h"
 #include "tables/memory/BaseXi.h"
+#include "userbase/BaseXiUTI.h"
 
 #include <algorithm>
 #include <boost/describe/enum_to_string.hpp>
+#include <set>
 #include <vector>
 
 namespace orv {
@@ -55,6 +57,19 @@ TListeNotifications<TypeNotifierChangementUtilisateurs>& ListeUtilisateurs()
 {
     static TListeNotifications<TypeNotifierChangementUtilisateurs> liste;
     return liste;
+}
+
+// The tables of the muted bases, by address only: never read through.
+std::set<const void*>& TablesMuettes()
+{
+    static std::set<const void*> tables;
+    return tables;
+}
+
+std::vector<const void*> TablesDe(const TBaseXiUTI& ABase)
+{
+    return {ABase.XiAffectationUtilisateur(), ABase.XiGroupeUtilisateurs(), ABase.XiServeurDonnees(),
+            ABase.XiServeurSecondaire(), ABase.XiUtilisateur()};
 }
 
 Ref<IBaseTrans>& Transactions()
@@ -239,6 +254,9 @@ private:
 
 void Notifier(const TypeChangement& AChangement)
 {
+    // Dropped before it can wait on a transaction of the running base that would tell it.
+    if (AChangement.Xi != nullptr && TablesMuettes().count(AChangement.Xi) != 0)
+        return;
     Ref<ITransactionBase> transaction;
     if (const Ref<IBaseTrans>& transactions = Transactions())
         transaction = transactions->GetTransactionCourante();
@@ -336,6 +354,25 @@ void NotifierChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentU
     Notifier({TypeGenreTableBU::GT_Utilisateur, aCommande, aIdentUtil, aUtil});
 }
 
+void DefinirBaseUtilisateursMuette(const TBaseXiUTI& ABase, bool AMuette)
+{
+    for (const void* table : TablesDe(ABase)) {
+        if (table == nullptr)
+            continue;
+        if (AMuette)
+            TablesMuettes().insert(table);
+        else
+            TablesMuettes().erase(table);
+    }
+}
+
+bool BaseUtilisateursMuette(const TBaseXiUTI& ABase)
+{
+    const std::vector<const void*> tables = TablesDe(ABase);
+    return std::any_of(tables.begin(), tables.end(),
+                       [](const void* ATable) { return ATable != nullptr && TablesMuettes().count(ATable) != 0; });
+}
+
 void DefinirTransactionsNotificationsBaseUtilisateurs(const Ref<IBaseTrans>& ATransactions)
 {
     Transactions() = ATransactions;
@@ -354,6 +391,7 @@ void FinaliserNotificationsBaseUtilisateurs()
     ListeServeursSecondaires().Vider();
     ListeUtilisateurs().Vider();
     Transactions() = nullptr;
+    TablesMuettes().clear();
 }
 
 } // namespace orv

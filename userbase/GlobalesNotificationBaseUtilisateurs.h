@@ -24,6 +24,7 @@
 
 namespace orv {
 
+class TBaseXiUTI;
 class TXiAffectationUtilisateur;
 class TXiGroupeUtilisateurs;
 class TXiServeurDonnees;
@@ -72,6 +73,13 @@ void AjouterNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs AP
 void SupprimerNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs AProc);
 void NotifierChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentUtil, TXiUtilisateur* aUtil);
 
+// A muted base: the changes its services make reach no handler, at once or at a commit. A
+// copy of the running base that the built-in tests change freely is muted, so that the live
+// clients never hear of servers and users that exist only in the copy. Muting holds the
+// base's tables by address: a base is unmuted before it goes (its destructor does it).
+void DefinirBaseUtilisateursMuette(const TBaseXiUTI& ABase, bool AMuette);
+bool BaseUtilisateursMuette(const TBaseXiUTI& ABase);
+
 // The transaction manager of the user base's database (nil: none); the manager of the base
 // sets it when it makes its bases and clears it before freeing them.
 void DefinirTransactionsNotificationsBaseUtilisateurs(const Ref<IBaseTrans>& ATransactions);
@@ -80,7 +88,7 @@ Ref<IBaseTrans> TransactionsNotificationsBaseUtilisateurs();
 // The name of the changes waiting on a transaction, among its extra information.
 inline const QString NomNotificationsEnAttenteBaseUtilisateurs = QStringLiteral("NotificationsBaseUtilisateurs");
 
-// The program's end: every list emptied, no transaction manager.
+// The program's end: every list emptied, no transaction manager, no base muted.
 void FinaliserNotificationsBaseUtilisateurs();
 
 } // namespace orv
