@@ -159,6 +159,20 @@ void TBaseXiUTI::SupprimerNonSynchronises()
 
 // ---- accessors ---------------------------------------------------------------------------
 
+void DefinirBaseUtilisateursMuette(const TBaseXiUTI& ABase, bool AMuette)
+{
+    for (const void* table :
+         {static_cast<const void*>(ABase.XiAffectationUtilisateur()),
+          static_cast<const void*>(ABase.XiGroupeUtilisateurs()), static_cast<const void*>(ABase.XiServeurDonnees()),
+          static_cast<const void*>(ABase.XiServeurSecondaire()), static_cast<const void*>(ABase.XiUtilisateur())})
+        DefinirTableBaseUtilisateursMuette(table, AMuette);
+}
+
+bool BaseUtilisateursMuette(const TBaseXiUTI& ABase)
+{
+    return TableBaseUtilisateursMuette(ABase.XiUtilisateur());
+}
+
 Ref<IGestionBaseUtilisateurs> GetGestionBaseUtilisateurs()
 {
     try {

@@ -3,7 +3,6 @@
 #include "foundation/JournalEvenements.h"
 #include "foundation/TraceSimple.h"
 #include "tables/memory/BaseXi.h"
-#include "userbase/BaseXiUTI.h"
 
 #include <algorithm>
 #include <boost/describe/enum_to_string.hpp>
@@ -64,12 +63,6 @@ std::set<const void*>& TablesMuettes()
 {
     static std::set<const void*> tables;
     return tables;
-}
-
-std::vector<const void*> TablesDe(const TBaseXiUTI& ABase)
-{
-    return {ABase.XiAffectationUtilisateur(), ABase.XiGroupeUtilisateurs(), ABase.XiServeurDonnees(),
-            ABase.XiServeurSecondaire(), ABase.XiUtilisateur()};
 }
 
 Ref<IBaseTrans>& Transactions()
@@ -354,23 +347,19 @@ void NotifierChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentU
     Notifier({TypeGenreTableBU::GT_Utilisateur, aCommande, aIdentUtil, aUtil});
 }
 
-void DefinirBaseUtilisateursMuette(const TBaseXiUTI& ABase, bool AMuette)
+void DefinirTableBaseUtilisateursMuette(const void* ATable, bool AMuette)
 {
-    for (const void* table : TablesDe(ABase)) {
-        if (table == nullptr)
-            continue;
-        if (AMuette)
-            TablesMuettes().insert(table);
-        else
-            TablesMuettes().erase(table);
-    }
+    if (ATable == nullptr)
+        return;
+    if (AMuette)
+        TablesMuettes().insert(ATable);
+    else
+        TablesMuettes().erase(ATable);
 }
 
-bool BaseUtilisateursMuette(const TBaseXiUTI& ABase)
+bool TableBaseUtilisateursMuette(const void* ATable)
 {
-    const std::vector<const void*> tables = TablesDe(ABase);
-    return std::any_of(tables.begin(), tables.end(),
-                       [](const void* ATable) { return ATable != nullptr && TablesMuettes().count(ATable) != 0; });
+    return ATable != nullptr && TablesMuettes().count(ATable) != 0;
 }
 
 void DefinirTransactionsNotificationsBaseUtilisateurs(const Ref<IBaseTrans>& ATransactions)

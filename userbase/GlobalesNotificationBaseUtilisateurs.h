@@ -24,7 +24,6 @@
 
 namespace orv {
 
-class TBaseXiUTI;
 class TXiAffectationUtilisateur;
 class TXiGroupeUtilisateurs;
 class TXiServeurDonnees;
@@ -73,12 +72,11 @@ void AjouterNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs AP
 void SupprimerNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs AProc);
 void NotifierChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentUtil, TXiUtilisateur* aUtil);
 
-// A muted base: the changes its services make reach no handler, at once or at a commit. A
-// copy of the running base that the built-in tests change freely is muted, so that the live
-// clients never hear of servers and users that exist only in the copy. Muting holds the
-// base's tables by address: a base is unmuted before it goes (its destructor does it).
-void DefinirBaseUtilisateursMuette(const TBaseXiUTI& ABase, bool AMuette);
-bool BaseUtilisateursMuette(const TBaseXiUTI& ABase);
+// A muted table: the changes told with it reach no handler, at once or at a commit. The tables
+// are held by address only, never read; a base mutes and unmutes its own
+// (DefinirBaseUtilisateursMuette, userbase/BaseXiUTI.h).
+void DefinirTableBaseUtilisateursMuette(const void* ATable, bool AMuette);
+bool TableBaseUtilisateursMuette(const void* ATable);
 
 // The transaction manager of the user base's database (nil: none); the manager of the base
 // sets it when it makes its bases and clears it before freeing them.
