@@ -2,11 +2,17 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/TraceSimple.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 namespace orv {
+
+TBaseXiUTI::~TBaseXiUTI()
+{
+    DefinirBaseUtilisateursMuette(*this, false);
+}
 
 void TBaseXiUTI::CreerTables()
 {
@@ -152,6 +158,20 @@ void TBaseXiUTI::SupprimerNonSynchronises()
 }
 
 // ---- accessors ---------------------------------------------------------------------------
+
+void DefinirBaseUtilisateursMuette(const TBaseXiUTI& ABase, bool AMuette)
+{
+    for (const void* table :
+         {static_cast<const void*>(ABase.XiAffectationUtilisateur()),
+          static_cast<const void*>(ABase.XiGroupeUtilisateurs()), static_cast<const void*>(ABase.XiServeurDonnees()),
+          static_cast<const void*>(ABase.XiServeurSecondaire()), static_cast<const void*>(ABase.XiUtilisateur())})
+        DefinirTableBaseUtilisateursMuette(table, AMuette);
+}
+
+bool BaseUtilisateursMuette(const TBaseXiUTI& ABase)
+{
+    return TableBaseUtilisateursMuette(ABase.XiUtilisateur());
+}
 
 Ref<IGestionBaseUtilisateurs> GetGestionBaseUtilisateurs()
 {

@@ -50,6 +50,8 @@ class TBaseXiUTI : public TBaseXi
     ORV_CLASSE(TBaseXiUTI, TBaseXi)
 public:
     using TBaseXi::TBaseXi;
+    // A muted base is unmuted: another base's table may come at the same address later.
+    ~TBaseXiUTI() override;
 
     void CreerTables() override;
     void CreerRequetes() override;
@@ -84,6 +86,12 @@ private:
 
 // The registered manager, nil when none. Neither it nor the table accessors below raise: no
 // manager, no base or any failure on the way gives nil.
+// A muted base: the changes its services make reach no handler of the base's change lists, at
+// once or at a commit. A copy of the running base that the built-in tests change freely is
+// muted, so that the live clients never hear of servers and users that exist only in the copy.
+void DefinirBaseUtilisateursMuette(const TBaseXiUTI& ABase, bool AMuette);
+bool BaseUtilisateursMuette(const TBaseXiUTI& ABase);
+
 Ref<IGestionBaseUtilisateurs> GetGestionBaseUtilisateurs();
 TXiServeurDonnees* GetXiServeurDonnees();
 TXiServeurSecondaire* GetXiServeurSecondaire();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <boost/describe/enum_to_string.hpp>
+#include <set>
 #include <vector>
 
 namespace orv {
@@ -55,6 +56,13 @@ TListeNotifications<TypeNotifierChangementUtilisateurs>& ListeUtilisateurs()
 {
     static TListeNotifications<TypeNotifierChangementUtilisateurs> liste;
     return liste;
+}
+
+// The tables of the muted bases, by address only: never read through.
+std::set<const void*>& TablesMuettes()
+{
+    static std::set<const void*> tables;
+    return tables;
 }
 
 Ref<IBaseTrans>& Transactions()
@@ -239,6 +247,9 @@ private:
 
 void Notifier(const TypeChangement& AChangement)
 {
+    // Dropped before it can wait on a transaction of the running base that would tell it.
+    if (AChangement.Xi != nullptr && TablesMuettes().count(AChangement.Xi) != 0)
+        return;
     Ref<ITransactionBase> transaction;
     if (const Ref<IBaseTrans>& transactions = Transactions())
         transaction = transactions->GetTransactionCourante();
@@ -336,6 +347,21 @@ void NotifierChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentU
     Notifier({TypeGenreTableBU::GT_Utilisateur, aCommande, aIdentUtil, aUtil});
 }
 
+void DefinirTableBaseUtilisateursMuette(const void* ATable, bool AMuette)
+{
+    if (ATable == nullptr)
+        return;
+    if (AMuette)
+        TablesMuettes().insert(ATable);
+    else
+        TablesMuettes().erase(ATable);
+}
+
+bool TableBaseUtilisateursMuette(const void* ATable)
+{
+    return ATable != nullptr && TablesMuettes().count(ATable) != 0;
+}
+
 void DefinirTransactionsNotificationsBaseUtilisateurs(const Ref<IBaseTrans>& ATransactions)
 {
     Transactions() = ATransactions;
@@ -354,6 +380,7 @@ void FinaliserNotificationsBaseUtilisateurs()
     ListeServeursSecondaires().Vider();
     ListeUtilisateurs().Vider();
     Transactions() = nullptr;
+    TablesMuettes().clear();
 }
 
 } // namespace orv

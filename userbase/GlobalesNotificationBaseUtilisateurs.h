@@ -72,6 +72,12 @@ void AjouterNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs AP
 void SupprimerNotifierChangementUtilisateurs(TypeNotifierChangementUtilisateurs AProc);
 void NotifierChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentUtil, TXiUtilisateur* aUtil);
 
+// A muted table: the changes told with it reach no handler, at once or at a commit. The tables
+// are held by address only, never read; a base mutes and unmutes its own
+// (DefinirBaseUtilisateursMuette, userbase/BaseXiUTI.h).
+void DefinirTableBaseUtilisateursMuette(const void* ATable, bool AMuette);
+bool TableBaseUtilisateursMuette(const void* ATable);
+
 // The transaction manager of the user base's database (nil: none); the manager of the base
 // sets it when it makes its bases and clears it before freeing them.
 void DefinirTransactionsNotificationsBaseUtilisateurs(const Ref<IBaseTrans>& ATransactions);
@@ -80,7 +86,7 @@ Ref<IBaseTrans> TransactionsNotificationsBaseUtilisateurs();
 // The name of the changes waiting on a transaction, among its extra information.
 inline const QString NomNotificationsEnAttenteBaseUtilisateurs = QStringLiteral("NotificationsBaseUtilisateurs");
 
-// The program's end: every list emptied, no transaction manager.
+// The program's end: every list emptied, no transaction manager, no base muted.
 void FinaliserNotificationsBaseUtilisateurs();
 
 } // namespace orv

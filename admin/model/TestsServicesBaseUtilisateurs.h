@@ -5,8 +5,8 @@
 // bodies know only {check, the test's own bookkeeping, the services}: the program's runner
 // window and the CI's GoogleTest adapter both run them by name, in declaration order.
 //
-// They run on whatever base they are given. The program gives them a copy of its user base
-// (CopieBaseUtilisateursPourTests): a test that creates and deletes servers and users must
+// They run on whatever base they are given. The program gives them a muted copy of its user base
+// (TCopieBaseUtilisateursMuette): a test that creates and deletes servers and users must
 // not notify the live clients or leave traces in the real base when it fails half-way.
 
 #include "platform/rtl/Exceptions.h"

@@ -3,6 +3,8 @@
 #include "foundation/GestionMessageSimple.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "platform/text/Format.h"
+#include "userbase/CopieBaseUtilisateursMuette.h"
+#include "userbase/I_GestionNetBaseUtilisateurs.h"
 #include "userbase/Type_GenreUtilisateur.h"
 
 #include <QHBoxLayout>
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orv {
 
@@ -165,7 +169,21 @@ bool LancerTestsServicesBaseUtilisateurs(TBaseXiUTI* ABase, QWidget* AParent)
                               false, false, AParent, boutons, 0);
         return false;
     }
-    TTestServicesBaseUtilisateurs suite(ABase);
+    // The tests create and delete servers, users and profiles: on the running base the connected
+    // clients would hear of each, and a test stopped half-way would leave its records there.
+    std::unique_ptr<TCopieBaseUtilisateursMuette> copie;
+    try {
+        const Ref<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs();
+        if (!gestion)
+            throw Exception(QStringLiteral("Aucune base des utilisateurs"));
+        copie = std::make_unique<TCopieBaseUtilisateursMuette>(*gestion, *ABase);
+    } catch (const Exception& e) {
+        TypeBoutonsMessage boutons;
+        boutons.Inclure(TypeBoutonMessage::BMS_OK);
+        AfficherMessageSimple(true, e.Message(), FenetreTestsServices_RS_Titre(), false, false, AParent, boutons, 0);
+        return false;
+    }
+    TTestServicesBaseUtilisateurs suite(copie->Base());
     TGUITestRunnerTramontis fenetre(QStringLiteral("TTestServicesBaseUtilisateurs"), TestsFenetreServices(suite),
                                     AParent);
     fenetre.exec();

@@ -57,9 +57,10 @@ private:
 
 ORV_RESOURCESTRING(FenetreTestsServices_RS_DroitsInsuffisants, u"Droits insuffisants")
 
-// Runs the suite on the base in the runner window, modal. Only the supervisor runs it: the tests
-// create and delete servers, users and profiles. The base should be a copy of the live one,
-// whose changes reach nobody else. False, with "Droits insuffisants" shown, for anyone else.
+// Runs the suite in the runner window, modal, on a muted copy of the base made by the running
+// base's manager: the base itself is never changed and the connected clients hear nothing. Only
+// the supervisor runs it: the tests create and delete servers, users and profiles. False, with
+// "Droits insuffisants" shown, for anyone else, or with the reason when the copy cannot be made.
 bool LancerTestsServicesBaseUtilisateurs(TBaseXiUTI* ABase, QWidget* AParent);
 
 // The suite's tests on a base, each through its own set-up and tear-down.

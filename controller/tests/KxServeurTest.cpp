@@ -10,7 +10,9 @@
 #include "network/OrdreInvocationService.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tests/support/ApplicationGuiEssai.h"
+#include "userbase/BaseXiUTI.h"
 #include "userbase/CommandeModificationChargementBase.h"
+#include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/OrdresModificationBaseUtilisateurs.h"
 
 #include <gtest/gtest.h>
@@ -820,6 +822,39 @@ TEST_F(KxServeur, AChangeOfAServerRecordReachesOnlyTheConnectionsThatAuthenticat
         ASSERT_NE(pair->AttendreCode(0), nullptr);
         EXPECT_TRUE(pair->De(CM_ENVOYER_OrdreReseau).empty());
     }
+}
+
+// The built-in tests change a muted copy of the base: its changes, told through the base's lists
+// as its services tell them, reach no connected client, while the running base's change after
+// them is the one order the client gets.
+TEST_F(KxServeur, AChangeOfAMutedCopyReachesNoClientWhileTheRunningBaseStillDoes)
+{
+    // Told at once: no transaction of another test's base may hold the changes back.
+    DefinirTransactionsNotificationsBaseUtilisateurs(nullptr);
+    ActiverTcp();
+    Ref<IInterlocuteur> diffusion = AjouterInterlocuteurDiffusion();
+    int32_t logue = 0;
+    auto pair = Connecter(logue);
+    Authentifier(logue, TypeStatutConnection::AutoriseModif, 7);
+    TObjetPossede<TBaseXiUTI> vivante(Creer<TBaseXiUTI>(0));
+    TObjetPossede<TBaseXiUTI> copie(Creer<TBaseXiUTI>(0));
+    DefinirBaseUtilisateursMuette(*copie, true);
+
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, 42, copie->XiUtilisateur());
+    NotifierChangementServeursDonnees(TypeGenreModifBU::GM_Creation, 3, copie->XiServeurDonnees());
+    NotifierChangementAffectationsUtilisateurs(TypeGenreModifBU::GM_Suppression, 8, copie->XiAffectationUtilisateur());
+    NotifierChangementServeursDonnees(TypeGenreModifBU::GM_Modification, 5, vivante->XiServeurDonnees());
+
+    TypeMessageRecu* ordre = pair->AttendreCode(CM_ENVOYER_OrdreReseau);
+    ASSERT_NE(ordre, nullptr);
+    QString nom;
+    TBanc banc(pair->OctetsOrdre(*ordre, nom));
+    TObjetPossede<TOrdreEssaiPoint> lu = LireObjetDe<TOrdreEssaiPoint>(banc.F(), TFSModeRequete::Classe());
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->Valeur, 50 + int(TypeGenreTableBU::GT_ServeurDonnees));
+    Serveur->CommunicationTcp()->EnvoyerOrdreNul(logue);
+    ASSERT_NE(pair->AttendreCode(0), nullptr);
+    EXPECT_EQ(pair->De(CM_ENVOYER_OrdreReseau).size(), 1u);
 }
 
 TEST_F(KxServeur, AUserChangeIsWrittenOncePerKindOfReceiverAndGoesOutUnderTheBroadcastHeader)

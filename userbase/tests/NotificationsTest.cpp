@@ -471,4 +471,58 @@ TEST_F(NotificationsBaseUtilisateurs, ChangesMadeByAHandlerDuringTheCommitAreTol
     EXPECT_EQ(ecoute.Journal, QStringList{u"G M 101"_s});
 }
 
+// ---- muted bases -------------------------------------------------------------------------
+
+// A muted base's changes reach no handler, at once or at a commit of the running base's
+// transaction, while another base's are told in between; unmuted, or freed and replaced by a
+// base at any address, a base is heard again.
+TEST_F(NotificationsBaseUtilisateurs, AMutedBaseIsHeardByNoHandlerWhileAnotherStillIs)
+{
+    Ref<TTransactionsEssai> gestion = CreerRef<TTransactionsEssai>();
+    DefinirTransactionsNotificationsBaseUtilisateurs(Ref<IBaseTrans>(gestion.get()));
+    TEcoute ecoute;
+    ecoute.AjouterTout();
+    TObjetPossede<TBaseXiUTI> vivante(Creer<TBaseXiUTI>(0));
+    TObjetPossede<TBaseXiUTI> muette(Creer<TBaseXiUTI>(0));
+    DefinirBaseUtilisateursMuette(*muette, true);
+    EXPECT_TRUE(BaseUtilisateursMuette(*muette));
+    EXPECT_FALSE(BaseUtilisateursMuette(*vivante));
+
+    const auto toutes = [](TBaseXiUTI& B, uint32_t AIdent) {
+        NotifierChangementAffectationsUtilisateurs(TypeGenreModifBU::GM_Creation, AIdent, B.XiAffectationUtilisateur());
+        NotifierChangementGroupesUtilisateurs(TypeGenreModifBU::GM_Creation, AIdent, B.XiGroupeUtilisateurs());
+        NotifierChangementServeursDonnees(TypeGenreModifBU::GM_Creation, AIdent, B.XiServeurDonnees());
+        NotifierChangementServeursSecondaires(TypeGenreModifBU::GM_Creation, AIdent, B.XiServeurSecondaire());
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, AIdent, B.XiUtilisateur());
+    };
+    const QStringList vivanteDit{u"A C 1"_s, u"G C 1"_s, u"D C 1"_s, u"S C 1"_s, u"U C 1"_s};
+    toutes(*muette, 9);
+    toutes(*vivante, 1);
+    EXPECT_EQ(ecoute.Journal, vivanteDit);
+
+    ecoute.Journal.clear();
+    Ref<ITransactionBase> transaction;
+    gestion->CreerTransaction(false, transaction);
+    toutes(*muette, 9);
+    toutes(*vivante, 1);
+    toutes(*muette, 9);
+    EXPECT_TRUE(ecoute.Journal.isEmpty());
+    transaction->Valider();
+    EXPECT_EQ(ecoute.Journal, vivanteDit);
+
+    ecoute.Journal.clear();
+    DefinirBaseUtilisateursMuette(*muette, false);
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, 9, muette->XiUtilisateur());
+    EXPECT_EQ(ecoute.Journal, QStringList{u"U S 9"_s});
+
+    // A base freed while muted takes its mute with it.
+    DefinirBaseUtilisateursMuette(*muette, true);
+    const void* adresse = muette->XiUtilisateur();
+    muette.reset();
+    ecoute.Journal.clear();
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, 3,
+                                   static_cast<TXiUtilisateur*>(const_cast<void*>(adresse)));
+    EXPECT_EQ(ecoute.Journal, QStringList{u"U M 3"_s});
+}
+
 } // namespace orv

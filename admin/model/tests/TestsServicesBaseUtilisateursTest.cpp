@@ -6,8 +6,11 @@
 #include "admin/model/TestsServicesBaseUtilisateurs.h"
 #include "admin/model/RandomMot.h"
 #include "admin/model/tests/BaseAdminEssai.h"
+#include "endpoint/ClientServeur.h"
+#include "endpoint/EvenementsClientServeur.h"
 #include "foundation/GestionMessageSimple.h"
 #include "platform/vcl/BoiteMessage.h"
+#include "userbase/CopieBaseUtilisateursMuette.h"
 
 namespace orv::essai {
 namespace {
@@ -85,11 +88,12 @@ protected:
         BaseAdminEssai::TearDown();
     }
 
-    std::vector<int32_t> Comptes() const
+    std::vector<int32_t> Comptes() const { return ComptesDe(Base); }
+    static std::vector<int32_t> ComptesDe(TBaseXiUTI* ABase)
     {
-        return {Base->XiServeurDonnees()->NombreArticles(), Base->XiServeurSecondaire()->NombreArticles(),
-                Base->XiUtilisateur()->NombreArticles(), Base->XiGroupeUtilisateurs()->NombreArticles(),
-                Base->XiAffectationUtilisateur()->NombreArticles()};
+        return {ABase->XiServeurDonnees()->NombreArticles(), ABase->XiServeurSecondaire()->NombreArticles(),
+                ABase->XiUtilisateur()->NombreArticles(), ABase->XiGroupeUtilisateurs()->NombreArticles(),
+                ABase->XiAffectationUtilisateur()->NombreArticles()};
     }
 
     static const TTestServicesBaseUtilisateurs::TypeTest& Test(const char* ANom)
@@ -186,6 +190,74 @@ TEST_F(TestsServicesEssai, AnUnwrittenTestIsToldApartFromErrorsAndFailures)
         EXPECT_EQ(r.Issue, c.Issue) << c.Message.toStdString();
         EXPECT_EQ(r.Message, c.Message);
     }
+}
+
+// What the endpoint would relay to the connected clients, as "table change ident".
+struct TEcouteRelaisCopieMuette
+{
+    QStringList Vus;
+    void Sur(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent)
+    {
+        Vus << QStringLiteral("%1 %2 %3").arg(int(ATable)).arg(int(AGenre)).arg(AIdent);
+    }
+};
+
+// The program runs the suite on a muted copy of its base: every test passes there, the endpoint
+// that relays the base's changes to the connected clients hears none of the copy's, the running
+// base keeps its records, and a change of the running base still reaches the endpoint.
+TEST_F(TestsServicesEssai, OnAMutedCopyTheSuiteReachesNoClientAndLeavesTheRunningBaseAlone)
+{
+    TEcouteRelaisCopieMuette ecoute;
+    TKxClientServeur point;
+    point.GetGestionnaireInvocateurs()
+        ->GetInvocateur(TypeInfo<TEvenementChangementBaseUtilisateurs>())
+        ->Ajouter(TEvenementChangementBaseUtilisateurs::De<&TEcouteRelaisCopieMuette::Sur>(&ecoute));
+    const std::vector<int32_t> avant = Comptes();
+    TypeServeurDonnees enService;
+    Base->XiServeurDonnees()->GetArticle(ServeurEnService, enService);
+    {
+        TCopieBaseUtilisateursMuette copie(*Gestion, *Base);
+        TBaseXiUTI* double_ = copie.Base();
+        ASSERT_NE(double_, Base);
+        EXPECT_TRUE(BaseUtilisateursMuette(*double_));
+        EXPECT_FALSE(BaseUtilisateursMuette(*Base));
+        EXPECT_EQ(ComptesDe(double_), avant);
+        // Same idents: the connected user's rights, read in the running base, hold on the copy.
+        TypeServeurDonnees copieEnService;
+        ASSERT_TRUE(double_->XiServeurDonnees()->TryGetArticle(
+            double_->XiServeurDonnees()->NumeroParIdent(enService.Ident), copieEnService));
+        EXPECT_EQ(copieEnService.NomSysteme, enService.NomSysteme);
+        EXPECT_EQ(copieEnService.Etat, enService.Etat);
+
+        Ref<TServeurDonneesScripte> serveurCopie = CreerRef<TServeurDonneesScripte>(double_);
+        GetPileGestionMessageSimple()->Empiler(serveurCopie.get());
+        TTestServicesBaseUtilisateurs suite(double_);
+        for (const auto& t : TTestServicesBaseUtilisateurs::Tests()) {
+            const TypeResultatTest r = suite.Executer(t);
+            EXPECT_EQ(r.Issue, TypeIssueTest::itReussi) << t.Nom << ": " << r.Message.toStdString();
+        }
+        GetPileGestionMessageSimple()->Depiler();
+        // A creation that does not go away with its test proves the copy was written.
+        TypeConnexionAutoriseeGenreClientMetier connexion;
+        connexion[TypeGenreClientMetier::GCM_ZUB] = true;
+        connexion[TypeGenreClientMetier::GCM_VIESCOLAIRE] = false;
+        TypeDroitsGenreClientMetier droits;
+        droits[TypeGenreClientMetier::GCM_ZUB] = std::vector<uint8_t>(10, 0);
+        droits[TypeGenreClientMetier::GCM_VIESCOLAIRE] = std::vector<uint8_t>(10, 0);
+        uint32_t reste = 0;
+        GetServiceGroupeUtilisateursDeBase(double_)->Creer(TypeGenreAutorisation::GA_Consult, QStringLiteral("Reste"),
+                                                           connexion, droits, reste);
+        EXPECT_TRUE(double_->XiGroupeUtilisateurs()->Existe(reste));
+    }
+    EXPECT_TRUE(ecoute.Vus.isEmpty()) << ecoute.Vus.join(u',').toStdString();
+    EXPECT_EQ(Comptes(), avant);
+    EXPECT_EQ(Groupe(QStringLiteral("Reste")), 0u);
+
+    GetServiceServeurDonneesDeBase(Base)->ModifierNomSysteme(ServeurArrete, QStringLiteral("Renomme"));
+    EXPECT_EQ(ecoute.Vus, QStringList{QStringLiteral("%1 %2 %3")
+                                          .arg(int(TypeGenreTableBU::GT_ServeurDonnees))
+                                          .arg(int(TypeGenreModifBU::GM_Modification))
+                                          .arg(Base->XiServeurDonnees()->IdentParNumero(ServeurArrete))});
 }
 
 TEST(MessageAttenteEtat, NamesTheStepFromTheCurrentStateToTheWantedOne)
