@@ -10,7 +10,7 @@
 
 namespace orv {
 
-class IGestionNetBaseUtilisateurs;
+struct IGestionNetBaseUtilisateurs;
 class TBaseXi;
 class TBaseXiUTI;
 class TNetBase;
