@@ -208,10 +208,15 @@ void TApplicationOV::Demarrer()
             ecrans->DemarrerGraphique();
 }
 
-QString TApplicationOV::GetTitreApplication()
+QString TitreApplicationOV()
 {
     const Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>();
     return information ? information->GetTexteVersion(4, OptionVersionNomEdition) : QString();
+}
+
+QString TApplicationOV::GetTitreApplication()
+{
+    return TitreApplicationOV();
 }
 
 void TApplicationOV::Finaliser()

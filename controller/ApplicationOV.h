@@ -77,6 +77,9 @@ inline constexpr int32_t CodeSortieEchecDemarrage = 1;
 int32_t CodeSortieProcessus();
 void DefinirCodeSortieProcessus(int32_t ACode);
 
+// The product's title with its version, the edition name first: the main window's caption.
+QString TitreApplicationOV();
+
 class TApplicationOV : public TApplicationCommuneTramontis
 {
     ORV_CLASSE(TApplicationOV, TApplicationCommuneTramontis)

@@ -82,10 +82,7 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
             return DesactiverServeurAvecReprise(GetGestionPublicationControleur().get(), false);
         };
         FServices.ModeService = [] { return EstEnModeService(); };
-        FServices.TitreApplication = [] {
-            auto* application = dynamic_cast<TApplicationOV*>(Application());
-            return application ? application->GetTitreApplication() : QGuiApplication::applicationDisplayName();
-        };
+        FServices.TitreApplication = [] { return TitreApplicationOV(); };
         FServices.Terminaison = [] { return Application() && Application()->Terminated(); };
         FServices.LireMAJAutomatique = [] {
             return LireValeurSession(QString::fromUtf16(ValeurSessionMAJAutomatique)) != u"0";
