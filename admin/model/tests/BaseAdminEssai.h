@@ -12,6 +12,7 @@
 
 #include "controller/GestionUtilisateurConnecte.h"
 #include "controller/I_AccesTableUtilisateurs.h"
+#include "controller/VerrouillageAdmin.h"
 #include "controller/tests/MessagesFactices.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -26,8 +27,27 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace orv::essai {
+
+// A connected user a screen is handed, switched by hand; every change is kept in order.
+class TUtilisateurConnecteEssai : public TObjetInterfacable, public IUtilisateurConnecte
+{
+    ORV_CLASSE(TUtilisateurConnecteEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IUtilisateurConnecte)
+public:
+    uint32_t GetNumeroUtilisateur() override { return Numero; }
+    void SetNumeroUtilisateur(uint32_t A) override
+    {
+        Numero = A;
+        Changements.push_back(A);
+    }
+    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
+
+    uint32_t Numero = 0;
+    std::vector<uint32_t> Changements;
+};
 
 class TAccesTableBaseAdmin : public TObjetInterfacable, public IAccesTableUtilisateurs
 {

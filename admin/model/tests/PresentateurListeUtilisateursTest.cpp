@@ -16,30 +16,13 @@ namespace {
 using C = TypeColonneUtilisateur;
 
 // The screens' logged-on user as the lock keeps it; a log-off is recorded.
-class TConnecteListeUtilisateurs : public TObjetInterfacable, public IUtilisateurConnecte
-{
-    ORV_CLASSE(TConnecteListeUtilisateurs, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IUtilisateurConnecte)
-public:
-    uint32_t GetNumeroUtilisateur() override { return Numero; }
-    void SetNumeroUtilisateur(uint32_t A) override
-    {
-        Numero = A;
-        Changements.push_back(A);
-    }
-    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
-
-    uint32_t Numero = 0;
-    std::vector<uint32_t> Changements;
-};
-
 class ListeUtilisateurs : public BaseAdminEssai
 {
 protected:
     void SetUp() override
     {
         BaseAdminEssai::SetUp();
-        Connecte = CreerRef<TConnecteListeUtilisateurs>();
+        Connecte = CreerRef<TUtilisateurConnecteEssai>();
         // adm administers a planning, which the services ask of anyone but the supervisor who
         // writes to the base.
         ASSERT_TRUE(AffecterUtilisateurGroupe(AdminPotentiel, GroupeAdministration, ServeurEnService));
@@ -87,7 +70,7 @@ protected:
         return AUtilisateur;
     }
 
-    Ref<TConnecteListeUtilisateurs> Connecte;
+    Ref<TUtilisateurConnecteEssai> Connecte;
     TPresentateurListeUtilisateurs Presentateur;
 };
 

@@ -17,17 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ConnecteFicheUtilisateurs : public TObjetInterfacable, public IUtilisateurConnecte
-{
-    ORV_CLASSE(ConnecteFicheUtilisateurs, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IUtilisateurConnecte)
-public:
-    uint32_t GetNumeroUtilisateur() override { return Numero; }
-    void SetNumeroUtilisateur(uint32_t A) override { Numero = A; }
-    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
-    uint32_t Numero = 0;
-};
-
 class EcranListeUtilisateurs : public BaseAdminEssai
 {
 protected:
@@ -50,7 +39,7 @@ protected:
         ASSERT_TRUE(ModifierAdminPotentielUtilisateur(Bob, true));
         ASSERT_TRUE(ModifierMDPModifiableUtilisateur(Bob, false));
         GetServiceUtilisateurDeBase(Base)->ModifierEmail(Bob, u"bob@exemple.fr"_s);
-        Connecte = CreerRef<ConnecteFicheUtilisateurs>();
+        Connecte = CreerRef<TUtilisateurConnecteEssai>();
         Connecte->Numero = Spr;
     }
     void TearDown() override
@@ -71,7 +60,7 @@ protected:
     // The skin's ground of cells that take no entry.
     const QColor Gris = QColor(0xfe, 0xff, 0xd9);
     uint32_t Bob = 0;
-    Ref<ConnecteFicheUtilisateurs> Connecte;
+    Ref<TUtilisateurConnecteEssai> Connecte;
     std::unique_ptr<TFicheListeUtilisateurs> Fiche;
 };
 

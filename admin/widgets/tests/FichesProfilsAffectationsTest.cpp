@@ -26,17 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ConnecteFicheAffectations : public TObjetInterfacable, public IUtilisateurConnecte
-{
-    ORV_CLASSE(ConnecteFicheAffectations, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IUtilisateurConnecte)
-public:
-    uint32_t GetNumeroUtilisateur() override { return Numero; }
-    void SetNumeroUtilisateur(uint32_t A) override { Numero = A; }
-    TypeLoginChiffre GetLogin() override { return TypeLoginChiffre(); }
-    uint32_t Numero = 0;
-};
-
 class FichesProfils : public BaseAdminEssai
 {
 protected:
@@ -250,7 +239,7 @@ TEST_F(FichesProfils, LeClicSurUnProfilOuvreLeSelecteur)
 // with what the base holds now, and the connected user is read again.
 TEST_F(FichesProfils, LAffectationSuitLesChangementsEtLUtilisateurConnecte)
 {
-    auto connecte = CreerRef<ConnecteFicheAffectations>();
+    auto connecte = CreerRef<TUtilisateurConnecteEssai>();
     connecte->Numero = Spr;
     Affectations = std::make_unique<TFicheListesAffectationUtilisateurs>(nullptr, &Olive);
     Affectations->SetUtilisateurConnecte(connecte.get());
