@@ -126,7 +126,8 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* AParent, TKXbsSkinData
     l.SurSuppression = [this](TZubCustomAbstractList& L) {
         if (L.NombreLignesSelectionnees() == 0)
             return;
-        if (FPresentateur.Supprimer(int32_t(L.GetLigneSelectionnee(0)))) {
+        // The selection counts its rows from 1.
+        if (FPresentateur.Supprimer(int32_t(L.GetLigneSelectionnee(1)))) {
             L.ToutDeselectionner();
             Actualiser();
         }

@@ -127,4 +127,26 @@ TEST_F(EcranListeUtilisateurs, ACellsEditProcedureRunsTheRules)
     EXPECT_TRUE(Messages().Messages[0].Texte.startsWith(u"Impossible de modifier le verrouillage"_s));
 }
 
+// The list's deletion request deletes the selected user after the question, and the supervisor's row
+// stays (the request once read the selection's rank 0, which names no row, and deleted nothing).
+TEST_F(EcranListeUtilisateurs, TheDeletionRequestDeletesTheSelectedUser)
+{
+    Montrer();
+    TZubStringList& l = Fiche->Liste().Liste();
+    // alice, bob, SPR.
+    ASSERT_TRUE(l.SelectionnerLigne(2));
+    Messages().Reponse = 6;
+    l.Suppression();
+    TypeUtilisateur u;
+    EXPECT_FALSE(Base->XiUtilisateur()->TryGetArticle(Bob, u));
+    EXPECT_EQ(Fiche->Presentateur().NombreLignes(), 2);
+
+    l.ToutDeselectionner();
+    ASSERT_TRUE(l.SelectionnerLigne(2));
+    Messages().Messages.clear();
+    l.Suppression();
+    EXPECT_TRUE(Base->XiUtilisateur()->TryGetArticle(Spr, u));
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+}
+
 } // namespace
