@@ -5,6 +5,7 @@
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FormServeurLicences.h"
+#include "admin/widgets/tests/VerrouFenetreEssai.h"
 #include "controller/VerrouillageAdmin.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
@@ -36,7 +37,7 @@ bool AttendreFenetre(const std::function<bool()>& ACondition)
     return ACondition();
 }
 
-class FenetreEcranReel : public BaseAdminEssai
+class FenetreEcranReel : public BaseAdminEssai, protected TVerrouFenetreEssai
 {
 protected:
     void SetUp() override
@@ -45,39 +46,23 @@ protected:
             GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_fenetre_ecran)";
         BaseAdminEssai::SetUp();
         TIdentificationAdministrateur::OublierLoginMemorise();
-        Persistance = CreerRef<TPersistanceParametresApplicatif>(BaseAdminEssai::Dossier.filePath(u"p.xcfg"_s),
-                                                                 Ref<IRecuperateurConfiguration>());
-        Persistance->Charger();
-        Verrou =
-            CreerRef<TVerrouillageApplicationOV>(&Gestionnaire, Ref<IControleurActiviteUtilisateur>(), Persistance);
+        OuvrirVerrou(BaseAdminEssai::Dossier.filePath(u"p.xcfg"_s));
     }
     void TearDown() override
     {
         Fenetre.reset();
-        Verrou = Ref<TVerrouillageApplicationOV>();
+        FermerVerrou();
         TIdentificationAdministrateur::OublierLoginMemorise();
         if (SurXvfbFenetre())
             BaseAdminEssai::TearDown();
     }
 
-    TGestionnaireInvocateursMultiples Gestionnaire;
-    Ref<TPersistanceParametresApplicatif> Persistance;
-    Ref<TVerrouillageApplicationOV> Verrou;
     std::unique_ptr<TFormServeurLicences> Fenetre;
-    bool Actif = false;
 };
 
 TEST_F(FenetreEcranReel, TheStartUpLoginIsModalOverTheWindowAndCancellingItLeavesItLocked)
 {
-    TypeServicesFenetrePrincipale s;
-    s.Verrou = Verrou.get();
-    s.Connecte = Verrou.get();
-    s.Gestionnaire = &Gestionnaire;
-    s.ServeurActif = [this] { return Actif; };
-    s.Activer = [this] { return Actif = true; };
-    s.ModeService = [] { return false; };
-    s.TitreApplication = [] { return u"ORVENTA Contrôleur"_s; };
-    s.AvecServeursDonnees = [] { return true; };
+    TypeServicesFenetrePrincipale s = Services();
     // The window's own login: the skinned dialog over the real user base.
     Fenetre = std::make_unique<TFormServeurLicences>(s);
     Fenetre->setGeometry(60, 60, 520, 380);

@@ -7,6 +7,7 @@
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FichesAffichage.h"
 #include "admin/widgets/FormServeurLicences.h"
+#include "admin/widgets/tests/VerrouFenetreEssai.h"
 #include "controller/KxServeur.h"
 #include "controller/PaysDistribution.h"
 #include "controller/VerrouillageAdmin.h"
@@ -35,7 +36,7 @@ namespace {
 
 const QString DossierReferences = u"admin/widgets"_s;
 
-class EcransFenetre : public BaseAdminEssai
+class EcransFenetre : public BaseAdminEssai, protected TVerrouFenetreEssai
 {
 protected:
     static void SetUpTestSuite() { ApplicationRendu(); }
@@ -45,34 +46,18 @@ protected:
         ASSERT_TRUE(PolicesRenduPresentes());
         BaseAdminEssai::SetUp();
         TIdentificationAdministrateur::OublierLoginMemorise();
-        Persistance = CreerRef<TPersistanceParametresApplicatif>(BaseAdminEssai::Dossier.filePath(u"p.xcfg"_s),
-                                                                 Ref<IRecuperateurConfiguration>());
-        Persistance->Charger();
-        Verrou =
-            CreerRef<TVerrouillageApplicationOV>(&Gestionnaire, Ref<IControleurActiviteUtilisateur>(), Persistance);
+        OuvrirVerrou(BaseAdminEssai::Dossier.filePath(u"p.xcfg"_s));
     }
     void TearDown() override
     {
         Fenetre.reset();
-        Verrou = Ref<TVerrouillageApplicationOV>();
+        FermerVerrou();
         TIdentificationAdministrateur::OublierLoginMemorise();
         BaseAdminEssai::TearDown();
     }
     void CreerFenetre()
     {
-        TypeServicesFenetrePrincipale s;
-        s.Verrou = Verrou.get();
-        s.Connecte = Verrou.get();
-        s.Gestionnaire = &Gestionnaire;
-        s.ServeurActif = [this] { return Actif; };
-        s.Activer = [this] { return Actif = true; };
-        s.Desactiver = [this] {
-            Actif = false;
-            return true;
-        };
-        s.ModeService = [] { return false; };
-        s.TitreApplication = [] { return u"ORVENTA Contrôleur"_s; };
-        s.AvecServeursDonnees = [] { return true; };
+        TypeServicesFenetrePrincipale s = Services();
         Fenetre = std::make_unique<TFormServeurLicences>(s);
         Fenetre->SetIdentification([this](QWidget*, bool AMode, uint32_t& AUtilisateur) {
             Modes.push_back(AMode);
@@ -131,11 +116,7 @@ protected:
         Q_EMIT AEdit->textEdited(ATexte);
     }
 
-    TGestionnaireInvocateursMultiples Gestionnaire;
-    Ref<TPersistanceParametresApplicatif> Persistance;
-    Ref<TVerrouillageApplicationOV> Verrou;
     std::unique_ptr<TFormServeurLicences> Fenetre;
-    bool Actif = false;
     uint32_t Reponse = 0;
     std::vector<bool> Modes;
 };

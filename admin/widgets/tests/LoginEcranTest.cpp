@@ -5,6 +5,7 @@
 #include "admin/model/IdentificationAdministrateur.h"
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FormServeurLicences.h"
+#include "admin/widgets/tests/VerrouFenetreEssai.h"
 #include "controller/VerrouillageAdmin.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
@@ -17,6 +18,7 @@
 #include <QWindow>
 
 using namespace orv;
+using namespace orv::essai;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -31,19 +33,10 @@ TEST(LoginEcranReel, TheLoginIsModalOverTheLockedWindow)
     if (!LoginSurXvfb())
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_verrou_ecran)";
     QTemporaryDir dossier;
-    TGestionnaireInvocateursMultiples gestionnaire;
-    auto persistance =
-        CreerRef<TPersistanceParametresApplicatif>(dossier.filePath(u"p.xcfg"_s), Ref<IRecuperateurConfiguration>());
-    persistance->Charger();
-    auto verrou =
-        CreerRef<TVerrouillageApplicationOV>(&gestionnaire, Ref<IControleurActiviteUtilisateur>(), persistance);
-    TypeServicesFenetrePrincipale s;
-    s.Verrou = verrou.get();
-    s.Connecte = verrou.get();
-    s.Gestionnaire = &gestionnaire;
-    s.ServeurActif = [] { return false; };
+    TVerrouFenetreEssai socle;
+    socle.OuvrirVerrou(dossier.filePath(u"p.xcfg"_s));
+    TypeServicesFenetrePrincipale s = socle.Services();
     s.Activer = [] { return false; };
-    s.ModeService = [] { return false; };
     s.TitreApplication = [] { return u"Contrôleur ORVENTA"_s; };
     s.AvecServeursDonnees = [] { return false; };
     TFormServeurLicences fenetre(s);
@@ -86,7 +79,7 @@ TEST(LoginEcranReel, TheLoginIsModalOverTheLockedWindow)
     EXPECT_TRUE(vu.Focus);
     EXPECT_TRUE(vu.Transitoire);
     // Cancelled: the window stays locked.
-    EXPECT_TRUE(verrou->EstVerrouille());
+    EXPECT_TRUE(socle.Verrou->EstVerrouille());
 }
 
 } // namespace
