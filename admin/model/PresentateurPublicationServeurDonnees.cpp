@@ -66,36 +66,45 @@ void TPresentateurPublicationServeurDonnees::Initialiser(uint32_t AServeurDonnee
     }
 }
 
-uint32_t TPresentateurPublicationServeurDonnees::Conditions() const
+uint32_t ConditionsPublication(const TypeSituationPublication& ASituation)
 {
-    const TypeServeurDonnees serveur = Lire();
     uint32_t c = 0;
-    if (FAdministrateur)
+    if (ASituation.Administrateur)
         c |= cpuAdministrateur;
-    c |= FUneCarte ? cpuUneCarte : cpuPlusieursCartes;
-    if (FEtat != TypeEtatServeur::ES_EnService)
+    c |= ASituation.UneCarte ? cpuUneCarte : cpuPlusieursCartes;
+    if (ASituation.Etat != TypeEtatServeur::ES_EnService)
         c |= cpuPasEnService;
-    if (serveur.ParametresPublication.AdressesIPLocale.size() > 1)
+    if (ASituation.NombreAdressesLocales > 1)
         c |= cpuPlusieursAdresses;
-    if (!FToutesLesAdresses)
+    if (!ASituation.ToutesLesAdresses)
         c |= cpuUniquementAdresse;
-    if (FEtat != TypeEtatServeur::ES_Arrete)
+    if (ASituation.Etat != TypeEtatServeur::ES_Arrete)
         c |= cpuLance;
-    if (FEtat == TypeEtatServeur::ES_EnService)
+    if (ASituation.Etat == TypeEtatServeur::ES_EnService)
         c |= cpuEnService;
     return c;
 }
 
-std::vector<TypeEtatControlePublication> TPresentateurPublicationServeurDonnees::EtatsControles() const
+std::vector<TypeEtatControlePublication>
+EtatsControlesPublication(uint32_t AConditions, const std::vector<TypeRegleControlePublication>& ARegles)
 {
-    const uint32_t c = Conditions();
     std::vector<TypeEtatControlePublication> etats;
-    for (const TypeRegleControlePublication& r : ReglesPublicationServeurDonnees()) {
-        const bool active = (c & r.Active) == r.Active;
-        etats.push_back(
-            {QString::fromLatin1(r.Controle), active, active && r.LectureSeule != 0 && (c & r.LectureSeule)});
+    for (const TypeRegleControlePublication& r : ARegles) {
+        const bool active = (AConditions & r.Active) == r.Active;
+        etats.push_back({QString::fromLatin1(r.Controle), active, active && (AConditions & r.LectureSeule) != 0});
     }
     return etats;
+}
+
+uint32_t TPresentateurPublicationServeurDonnees::Conditions() const
+{
+    return ConditionsPublication(
+        {FAdministrateur, FUneCarte, FToutesLesAdresses, Lire().ParametresPublication.AdressesIPLocale.size(), FEtat});
+}
+
+std::vector<TypeEtatControlePublication> TPresentateurPublicationServeurDonnees::EtatsControles() const
+{
+    return EtatsControlesPublication(Conditions(), ReglesPublicationServeurDonnees());
 }
 
 TypeEtatControlePublication TPresentateurPublicationServeurDonnees::EtatControle(const QString& AControle) const

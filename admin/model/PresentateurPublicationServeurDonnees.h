@@ -64,6 +64,21 @@ struct TypeEtatControlePublication
     bool operator==(const TypeEtatControlePublication&) const = default;
 };
 
+// What a publication frame's rules are read against, for a data server or a publication alike.
+struct TypeSituationPublication
+{
+    bool Administrateur = false;
+    bool UneCarte = false;
+    bool ToutesLesAdresses = false;
+    size_t NombreAdressesLocales = 0;
+    TypeEtatServeur Etat = TypeEtatServeur::ES_Arrete;
+};
+
+uint32_t ConditionsPublication(const TypeSituationPublication& ASituation);
+// Each rule's control, enabled when every condition it needs holds, read-only as its rule says.
+std::vector<TypeEtatControlePublication>
+EtatsControlesPublication(uint32_t AConditions, const std::vector<TypeRegleControlePublication>& ARegles);
+
 class TPresentateurPublicationServeurDonnees
 {
 public:

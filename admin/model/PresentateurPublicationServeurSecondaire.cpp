@@ -79,33 +79,13 @@ QString TPresentateurPublicationServeurSecondaire::TitreConfiguration() const
 
 uint32_t TPresentateurPublicationServeurSecondaire::Conditions() const
 {
-    uint32_t c = 0;
-    if (FAdministrateur)
-        c |= cpuAdministrateur;
-    c |= FUneCarte ? cpuUneCarte : cpuPlusieursCartes;
-    if (FEtat != TypeEtatServeur::ES_EnService)
-        c |= cpuPasEnService;
-    if (Lire().ParametresPublication.AdressesIPLocale.size() > 1)
-        c |= cpuPlusieursAdresses;
-    if (!FToutesLesAdresses)
-        c |= cpuUniquementAdresse;
-    if (FEtat != TypeEtatServeur::ES_Arrete)
-        c |= cpuLance;
-    if (FEtat == TypeEtatServeur::ES_EnService)
-        c |= cpuEnService;
-    return c;
+    return ConditionsPublication(
+        {FAdministrateur, FUneCarte, FToutesLesAdresses, Lire().ParametresPublication.AdressesIPLocale.size(), FEtat});
 }
 
 std::vector<TypeEtatControlePublication> TPresentateurPublicationServeurSecondaire::EtatsControles() const
 {
-    const uint32_t c = Conditions();
-    std::vector<TypeEtatControlePublication> etats;
-    for (const TypeRegleControlePublication& r : ReglesPublicationServeurSecondaire()) {
-        const bool active = (c & r.Active) == r.Active;
-        etats.push_back(
-            {QString::fromLatin1(r.Controle), active, active && r.LectureSeule != 0 && (c & r.LectureSeule) != 0});
-    }
-    return etats;
+    return EtatsControlesPublication(Conditions(), ReglesPublicationServeurSecondaire());
 }
 
 QString TPresentateurPublicationServeurSecondaire::ActualiserUrl() const
