@@ -4,6 +4,7 @@
 // naming the frame it shows. The page makes a user base of its own in a temporary folder and
 // takes it away afterwards.
 
+#include "BaseGalerie.h"
 #include "Galerie.h"
 
 #include "admin/widgets/FicheListeServeursPlanning.h"
@@ -29,45 +30,10 @@ namespace galerie {
 
 namespace {
 
-class TAccesTableGaleriePlannings : public TObjetInterfacable, public IAccesTableUtilisateurs
-{
-    ORV_CLASSE(TAccesTableGaleriePlannings, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IAccesTableUtilisateurs)
-public:
-    TXiUtilisateur* GetXiUtilisateur() override { return ::orv::GetXiUtilisateur(); }
-};
-
-// A user base in a temporary folder, registered while the page renders, the supervisor acting.
-class TBaseGaleriePlannings
+// The page's base, with what the page adds to it.
+class TBaseGaleriePlannings : public TBaseGalerie
 {
 public:
-    TBaseGaleriePlannings()
-    {
-        FinaliserNotificationsBaseUtilisateurs();
-        Gestion = CreerRef<TGestionBaseUtilisateurs>(FInstanciateur.get(), nullptr, nullptr,
-                                                     FDossier.filePath(QStringLiteral("galerie.profils")));
-        Gestion->CreerBases();
-        (void)Gestion->Charger(true);
-        Base = Gestion->GetBaseXiUTI();
-        DefinirTransactionsNotificationsBaseUtilisateurs(
-            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
-        TSingletonDictionnaireExtensions::AjouterExtension(IGestionBaseUtilisateurs::IID,
-                                                           Ref<IGestionBaseUtilisateurs>(Gestion));
-        TSingletonDictionnaireExtensions::AjouterExtension(IGestionNetBaseUtilisateurs::IID,
-                                                           Ref<IGestionNetBaseUtilisateurs>(Gestion));
-        Connecte = CreerRef<TGestionUtilisateurConnecte>(
-            Ref<IAccesTableUtilisateurs>(CreerRef<TAccesTableGaleriePlannings>()));
-        TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID,
-                                                           Ref<IGestionUtilisateurConnecte>(Connecte));
-        Connecte->DefinirSuperUtilisateur();
-    }
-    ~TBaseGaleriePlannings()
-    {
-        for (const TGUID& iid :
-             {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID, IGestionUtilisateurConnecte::IID})
-            TSingletonDictionnaireExtensions::SupprimerExtension(iid);
-        FinaliserNotificationsBaseUtilisateurs();
-    }
     uint32_t Planning(const QString& ANom, TypeEtatServeur AEtat)
     {
         uint32_t numero = 0;
@@ -91,12 +57,6 @@ public:
         }
         return numero;
     }
-
-    QTemporaryDir FDossier;
-    Ref<TInstanciateurBaseUTIOVControleur> FInstanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
-    Ref<TGestionBaseUtilisateurs> Gestion;
-    TBaseXiUTI* Base = nullptr;
-    Ref<TGestionUtilisateurConnecte> Connecte;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // assignments screen with one planning selected, all over a user base of the page's own made in
 // a temporary folder and gone with it.
 
+#include "BaseGalerie.h"
 #include "Galerie.h"
 
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
@@ -28,14 +29,6 @@ namespace galerie {
 
 namespace {
 
-class TAccesTableGalerieProfils : public TObjetInterfacable, public IAccesTableUtilisateurs
-{
-    ORV_CLASSE(TAccesTableGalerieProfils, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IAccesTableUtilisateurs)
-public:
-    TXiUtilisateur* GetXiUtilisateur() override { return ::orv::GetXiUtilisateur(); }
-};
-
 uint32_t UtilisateurGalerieProfils(TBaseXiUTI* ABase, const QString& ALogin, bool AAdministrateur)
 {
     uint32_t numero = 0;
@@ -52,25 +45,11 @@ uint32_t UtilisateurGalerieProfils(TBaseXiUTI* ABase, const QString& ALogin, boo
 std::vector<TypeVignette> RendrePageEcransProfils()
 {
     std::vector<TypeVignette> vignettes;
-    QTemporaryDir dossier;
-    auto instanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
-    auto gestion = CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr,
-                                                      dossier.filePath(QStringLiteral("galerie.profils")));
-    gestion->CreerBases();
-    if (!gestion->Charger(true))
+    TBaseGalerie galerie;
+    if (!galerie.Chargee)
         return vignettes;
-    TBaseXiUTI* base = gestion->GetBaseXiUTI();
-    DefinirTransactionsNotificationsBaseUtilisateurs(
-        Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(gestion->GetNetBase()))));
-    TSingletonDictionnaireExtensions::AjouterExtension(IGestionBaseUtilisateurs::IID,
-                                                       Ref<IGestionBaseUtilisateurs>(gestion));
-    TSingletonDictionnaireExtensions::AjouterExtension(IGestionNetBaseUtilisateurs::IID,
-                                                       Ref<IGestionNetBaseUtilisateurs>(gestion));
-    auto connecte =
-        CreerRef<TGestionUtilisateurConnecte>(Ref<IAccesTableUtilisateurs>(CreerRef<TAccesTableGalerieProfils>()));
-    TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID,
-                                                       Ref<IGestionUtilisateurConnecte>(connecte));
-    connecte->DefinirSuperUtilisateur();
+    TBaseXiUTI* base = galerie.Base;
+    const Ref<TGestionUtilisateurConnecte>& connecte = galerie.Connecte;
     const uint32_t spr = base->XiUtilisateur()->NumeroSuperUtilisateur();
     TypeUtilisateur superviseur;
     base->XiUtilisateur()->GetArticle(spr, superviseur);
@@ -116,10 +95,6 @@ std::vector<TypeVignette> RendrePageEcransProfils()
         vignettes.push_back({QStringLiteral("affectations"), QStringLiteral("planning-choisi"), Capture(fiche)});
     }
 
-    for (const TGUID& iid :
-         {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID, IGestionUtilisateurConnecte::IID})
-        TSingletonDictionnaireExtensions::SupprimerExtension(iid);
-    FinaliserNotificationsBaseUtilisateurs();
     return vignettes;
 }
 

@@ -3,6 +3,7 @@
 // user picker offering them for a profile. The page makes a user base of its own in a temporary
 // folder and takes it away afterwards.
 
+#include "BaseGalerie.h"
 #include "Galerie.h"
 
 #include "admin/widgets/EcranSelection.h"
@@ -27,14 +28,6 @@ namespace galerie {
 
 namespace {
 
-class TAccesTableGalerieUtilisateurs : public TObjetInterfacable, public IAccesTableUtilisateurs
-{
-    ORV_CLASSE(TAccesTableGalerieUtilisateurs, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IAccesTableUtilisateurs)
-public:
-    TXiUtilisateur* GetXiUtilisateur() override { return ::orv::GetXiUtilisateur(); }
-};
-
 class TConnecteGalerieUtilisateurs : public TObjetInterfacable, public IUtilisateurConnecte
 {
     ORV_CLASSE(TConnecteGalerieUtilisateurs, TObjetInterfacable)
@@ -46,37 +39,10 @@ public:
     uint32_t Numero = 0;
 };
 
-// A user base in a temporary folder, registered while the page renders, the supervisor acting.
-class TBaseGalerieUtilisateurs
+// The page's base, with what the page adds to it.
+class TBaseGalerieUtilisateurs : public TBaseGalerie
 {
 public:
-    TBaseGalerieUtilisateurs()
-    {
-        FinaliserNotificationsBaseUtilisateurs();
-        Gestion = CreerRef<TGestionBaseUtilisateurs>(FInstanciateur.get(), nullptr, nullptr,
-                                                     FDossier.filePath(QStringLiteral("galerie.profils")));
-        Gestion->CreerBases();
-        (void)Gestion->Charger(true);
-        Base = Gestion->GetBaseXiUTI();
-        DefinirTransactionsNotificationsBaseUtilisateurs(
-            Supports<IBaseTrans>(static_cast<IInterface*>(static_cast<INetBaseTrans*>(Gestion->GetNetBase()))));
-        TSingletonDictionnaireExtensions::AjouterExtension(IGestionBaseUtilisateurs::IID,
-                                                           Ref<IGestionBaseUtilisateurs>(Gestion));
-        TSingletonDictionnaireExtensions::AjouterExtension(IGestionNetBaseUtilisateurs::IID,
-                                                           Ref<IGestionNetBaseUtilisateurs>(Gestion));
-        Connecte = CreerRef<TGestionUtilisateurConnecte>(
-            Ref<IAccesTableUtilisateurs>(CreerRef<TAccesTableGalerieUtilisateurs>()));
-        TSingletonDictionnaireExtensions::AjouterExtension(IGestionUtilisateurConnecte::IID,
-                                                           Ref<IGestionUtilisateurConnecte>(Connecte));
-        Connecte->DefinirSuperUtilisateur();
-    }
-    ~TBaseGalerieUtilisateurs()
-    {
-        for (const TGUID& iid :
-             {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID, IGestionUtilisateurConnecte::IID})
-            TSingletonDictionnaireExtensions::SupprimerExtension(iid);
-        FinaliserNotificationsBaseUtilisateurs();
-    }
     uint32_t Utilisateur(const QString& ACivilite, const QString& ANom, const QString& APrenom, const QString& ALogin)
     {
         TypeLoginChiffre login;
@@ -86,12 +52,6 @@ public:
                                                  numero);
         return numero;
     }
-
-    QTemporaryDir FDossier;
-    Ref<TInstanciateurBaseUTIOVControleur> FInstanciateur = CreerRef<TInstanciateurBaseUTIOVControleur>();
-    Ref<TGestionBaseUtilisateurs> Gestion;
-    TBaseXiUTI* Base = nullptr;
-    Ref<TGestionUtilisateurConnecte> Connecte;
 };
 
 } // namespace
