@@ -10,6 +10,7 @@
 #include "messaging/StockageParametresSmtp.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 #include "skin/widgets/KXCheckBox.h"
+#include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
@@ -31,6 +32,8 @@ using namespace orv::essai;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString MotDePasseCourrierEssai = QStringLiteral("mdp-essai-7");
 
 // Typed as a person types: one key event per character, carrying its text.
 void TaperCourrierEssai(QWidget* AChamp, const QString& ATexte)
@@ -71,10 +74,10 @@ TEST(CourrierEssaiEcranReel, TheSettingsDialogTestsTheServerAndStoresTheValidate
     // The system's authorities of this run are the test's own.
     qputenv("SSL_CERT_FILE", certificats.filePath(u"ca.pem"_s).toUtf8());
     TPairExterne pair;
-    ASSERT_TRUE(
-        pair.Demarrer(u"/usr/bin/python3"_s, {DossierPairs() + u"/smtp_peer.py"_s, u"--mode"_s, u"starttls"_s,
-                                              u"--cert"_s, certificats.filePath(u"serveur.pem"_s), u"--key"_s,
-                                              certificats.filePath(u"serveur.key"_s), u"--out"_s, pair.Dossier()}));
+    ASSERT_TRUE(pair.Demarrer(u"/usr/bin/python3"_s, {DossierPairs() + u"/smtp_peer.py"_s, u"--mode"_s, u"starttls"_s,
+                                                      u"--cert"_s, certificats.filePath(u"serveur.pem"_s), u"--key"_s,
+                                                      certificats.filePath(u"serveur.key"_s), u"--password"_s,
+                                                      MotDePasseCourrierEssai, u"--out"_s, pair.Dossier()}));
     TMessagesEnregistres messages;
 
     bool vu = false;
@@ -105,7 +108,7 @@ TEST(CourrierEssaiEcranReel, TheSettingsDialogTestsTheServerAndStoresTheValidate
         frame->CheckBoxRequiertAuthentification()->Click();
         EXPECT_TRUE(frame->PanelAuthentificationSMTP()->isEnabled());
         TaperCourrierEssai(frame->EditNomCompteSMTP(), u"compte"_s);
-        TaperCourrierEssai(frame->EditMotDePasseSMTP(), u"secret"_s);
+        TaperCourrierEssai(frame->EditMotDePasseSMTP(), MotDePasseCourrierEssai);
         QApplication::processEvents();
         ChampCourrierEssai<TKXbsSkinButton>(fiche, "BtnTesterSmtp")->Click();
         // Grabbed once the result is known, for a person to look at.
@@ -131,8 +134,8 @@ TEST(CourrierEssaiEcranReel, TheSettingsDialogTestsTheServerAndStoresTheValidate
     EXPECT_FALSE(stockes.SontIncomplets());
     EXPECT_EQ(stockes.NomServeur, u"localhost"_s);
     EXPECT_EQ(stockes.PortTcpServeur, pair.Port());
-    EXPECT_EQ(stockes.MotDePasse.GetEnClair(), u"secret"_s);
-    EXPECT_FALSE(LireFichierCourrierEssai(ruche.filePath(u"utilisateur.ini"_s)).contains(u"secret"_s));
+    EXPECT_EQ(stockes.MotDePasse.GetEnClair(), MotDePasseCourrierEssai);
+    EXPECT_FALSE(LireFichierCourrierEssai(ruche.filePath(u"utilisateur.ini"_s)).contains(MotDePasseCourrierEssai));
     qunsetenv("SSL_CERT_FILE");
     qunsetenv(VarEnvRucheUtilisateur);
 }
