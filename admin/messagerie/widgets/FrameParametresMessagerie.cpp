@@ -50,25 +50,25 @@ TFrameParametresMessagerie::TFrameParametresMessagerie(QWidget* AParent, TKXbsSk
                      {10, 8, 400, 18});
     FEditSmtp = ControleFrameSmtp(new TKXbsSkinEdit(this), QStringLiteral("EditSmtp"), {10, 28, 300, 22});
     LibelleFrameSmtp(this, QStringLiteral("LabelPortSMTP"), FrameParametresMessagerie_RS_PortCourrierSortant(),
-                     {10, 56, 400, 18});
-    FEditPortSmtp = ControleFrameSmtp(new TKXbsSkinEdit(this), QStringLiteral("EditPortSmtp"), {10, 76, 70, 22});
+                     {10, 59, 300, 18});
+    FEditPortSmtp = ControleFrameSmtp(new TKXbsSkinEdit(this), QStringLiteral("EditPortSmtp"), {320, 57, 70, 22});
     FEditPortSmtp->setMaxLength(5);
     LibelleFrameSmtp(this, QStringLiteral("LabelTimeout"), FrameParametresMessagerie_RS_DelaiAttente(),
-                     {10, 104, 400, 18});
+                     {10, 89, 175, 18});
     FRegletteTimeout = ControleFrameSmtp(new TKXbsSkinSlider(Qt::Horizontal, this), QStringLiteral("RegletteTimeout"),
-                                         {10, 124, 220, 20});
+                                         {185, 88, 150, 20});
     FRegletteTimeout->setRange(TimeoutMinSecondes, TimeoutMaxSecondes);
     FRegletteTimeout->setValue(TimeoutMinSecondes);
-    FLabelValeurTimeout = LibelleFrameSmtp(this, QStringLiteral("LabelValeurTimeout"), QString(), {240, 125, 120, 18});
+    FLabelValeurTimeout = LibelleFrameSmtp(this, QStringLiteral("LabelValeurTimeout"), QString(), {342, 89, 85, 18});
     QObject::connect(FRegletteTimeout, &QSlider::valueChanged, this, [this] { MettreAJourLabelValeurTimeout(); });
 
     FCheckBoxAuthentification = ControleFrameSmtp(
-        new TKXSkinCheckBox(this), QStringLiteral("CheckBoxRequiertAuthentification"), {10, 154, 400, 18});
+        new TKXSkinCheckBox(this), QStringLiteral("CheckBoxRequiertAuthentification"), {10, 120, 400, 18});
     FCheckBoxAuthentification->SetAutoSize(false);
     FCheckBoxAuthentification->SetCaption(FrameParametresMessagerie_RS_RequiertAuthentification());
     FCheckBoxAuthentification->OnClick = [this](QObject*) { CheckBoxRequiertAuthentificationClick(); };
     FPanelAuthentification =
-        ControleFrameSmtp(new TKXSkinPanel(this), QStringLiteral("PanelAuthentificationSMTP"), {24, 176, 400, 56});
+        ControleFrameSmtp(new TKXSkinPanel(this), QStringLiteral("PanelAuthentificationSMTP"), {24, 142, 400, 56});
     FPanelAuthentification->SetGestionActivation(true);
     LibelleFrameSmtp(FPanelAuthentification, QStringLiteral("LabelNomCompteSMTP"),
                      FrameParametresMessagerie_RS_NomCompte(), {0, 3, 120, 18});
@@ -81,7 +81,7 @@ TFrameParametresMessagerie::TFrameParametresMessagerie(QWidget* AParent, TKXbsSk
     FVerrMaj = ControleFrameSmtp(new TKXLabelVerrMaj(FPanelAuthentification), QStringLiteral("KXLabelVerrMaj1"),
                                  {310, 31, 90, 18});
 
-    FGroupBoxTLS = ControleFrameSmtp(new TKXSkinGroupBox(this), QStringLiteral("GroupBoxTLS"), {10, 238, 410, 86});
+    FGroupBoxTLS = ControleFrameSmtp(new TKXSkinGroupBox(this), QStringLiteral("GroupBoxTLS"), {10, 204, 410, 86});
     FGroupBoxTLS->SetCaption(FrameParametresMessagerie_RS_ChiffrementTLS());
     FTLSImplicite =
         RadioFrameSmtp(FGroupBoxTLS, QStringLiteral("rbTLSImplicite"), FrameParametresMessagerie_RS_TLSImplicite(), 20);

@@ -47,7 +47,7 @@ public:
     TKXbsSkinPasswordEdit* EditMotDePasseSMTP() const { return FEditMotDePasse; }
 
     static constexpr int Largeur = 430;
-    static constexpr int Hauteur = 330;
+    static constexpr int Hauteur = 296;
 
 private:
     void MettreAJourLabelValeurTimeout();
