@@ -3,11 +3,13 @@
 #include "admin/messagerie/widgets/DialogueMessagerie.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
+#include "platform/rtl/Exceptions.h"
 #include "skin/widgets/KXRadioButton.h"
 #include "skin/widgets/KXSkinMemoScrollBars.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/Patience.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -217,14 +219,24 @@ void TFicheEnvoiCourrierAssistance::BtnValiderClick()
 
 bool PoserQuestionAssistance(QWidget* AParent, const TypeOptionsTLS& AOptionsTLS)
 {
-    return TCourrierAssistanceOV::Lancer(
-        [AParent](TCourrierAssistance& ACourrier) {
-            TFicheEnvoiCourrierAssistance fiche(AParent ? AParent : QApplication::activeWindow());
-            fiche.AfficherChoixFichier(false);
-            fiche.SetCourrier(&ACourrier, 0);
-            return fiche.exec() == QDialog::Accepted;
-        },
-        AOptionsTLS);
+    bool connecte = false;
+    try {
+        ExecuterAvecPatience(SupEnvoiBaseAssistance_RS_VerificationConnexion(),
+                             [&] { connecte = TCourrierAssistanceOV::VerificationConnectionInternet(AOptionsTLS); });
+    } catch (const EAbort&) {
+        return false;
+    }
+    if (!connecte)
+        return false;
+    TCourrierAssistanceOV courrier;
+    courrier.OptionsTLS = AOptionsTLS;
+    courrier.Init();
+    TFicheEnvoiCourrierAssistance fiche(AParent ? AParent : QApplication::activeWindow());
+    fiche.AfficherChoixFichier(false);
+    fiche.SetCourrier(&courrier, 0);
+    if (fiche.exec() != QDialog::Accepted)
+        return false;
+    return courrier.EnvoyerMailAssistance();
 }
 
 } // namespace orv

@@ -61,8 +61,9 @@ private:
     TKXbsSkinButton* FBtnAnnuler;
 };
 
-// The command "Poser une question au service d'assistance": the connection checked (the settings
-// dialog offered while it fails), the form, then the sending. Whether the question left.
+// The command "Poser une question au service d'assistance": the connection checked behind a wait
+// window (the settings dialog offered while it fails, a cancel ending the command quietly), the
+// form, then the sending. Whether the question left.
 bool PoserQuestionAssistance(QWidget* AParent, const TypeOptionsTLS& AOptionsTLS = {});
 
 } // namespace orv
