@@ -67,6 +67,8 @@ TFicheParametresInternet::TFicheParametresInternet(QWidget* AParent) : QDialog(A
     FPuceUtilisateurs = new TKXSkinPuceTitre(FGroupBoxSmtp);
     FPuceUtilisateurs->setObjectName(QStringLiteral("PuceParametresUtilisateurs"));
     FPuceUtilisateurs->SetCaption(FicheParametresInternet_RS_ParametresUtilisateurs());
+    // Placed by the dialog's layout: a bullet that sized itself would skip the paint it resizes in.
+    FPuceUtilisateurs->SetVertAutoSize(false);
     LibelleParametresInternet(FGroupBoxSmtp, QStringLiteral("LabelNom"), FicheParametresInternet_RS_Nom(),
                               {16, 50, 170, 18});
     FEditName = EditParametresInternet(FGroupBoxSmtp, QStringLiteral("EditName"),
@@ -92,6 +94,7 @@ TFicheParametresInternet::TFicheParametresInternet(QWidget* AParent) : QDialog(A
     FPuceServeur = new TKXSkinPuceTitre(FGroupBoxSmtp);
     FPuceServeur->setObjectName(QStringLiteral("PuceParametresServeurSMTP"));
     FPuceServeur->SetCaption(FicheParametresInternet_RS_ParametresServeur());
+    FPuceServeur->SetVertAutoSize(false);
     FBtnRecuperationProfils = BoutonMessagerie(FGroupBoxSmtp, QStringLiteral("BtnRecuperationProfils"),
                                                FicheParametresInternet_RS_RecupererProfil(), {16, 0, 250, 24});
     FBtnRecuperationProfils->OnClick = [this](QObject*) {
