@@ -19,10 +19,12 @@
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "tests/support/PortsEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <sys/socket.h>
 
 using namespace orv;
 using namespace Qt::StringLiterals;
@@ -151,6 +153,32 @@ TEST_F(FenetresMessagerie, TheShortModeHidesTheFurtherOptionsWhoseCheckStillBloc
     ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
     EXPECT_EQ(Messages.Gestion->Messages[0].Texte,
               u"Vous devez spécifier l'adresse électronique de destination des copies."_s);
+}
+
+TEST_F(FenetresMessagerie, AFailedServerTestIsShownAndLeavesTheDialogAndItsRecordAsTheyWere)
+{
+    TFicheParametresInternet fiche;
+    TypeParametresSmtp p = ParametresFenetresMessagerie();
+    p.NomServeur = u"127.0.0.1"_s;
+    // A loopback port nobody listens on: the connection is refused at once.
+    p.PortTcpServeur = essai::PortLibreBoucleLocale(SOCK_STREAM);
+    p.AvecAuthentification = false;
+    fiche.AfficherParametres(p);
+    fiche.show();
+    fiche.BtnTesterSmtpClick();
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Titre, u"La connexion avec le serveur de messagerie a échoué"_s);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
+    EXPECT_FALSE(Messages.Gestion->Messages[0].Texte.isEmpty());
+    EXPECT_TRUE(fiche.isVisible());
+    EXPECT_FALSE(fiche.Parametres().Confirmes);
+
+    // A test stops at the dialog's own check, before any connection.
+    fiche.Frame()->EditSmtp()->clear();
+    fiche.BtnTesterSmtpClick();
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 2u);
+    EXPECT_EQ(Messages.Gestion->Messages[1].Texte, FrameParametresMessagerie_RS_ServeurVide());
+    fiche.hide();
 }
 
 TEST_F(FenetresMessagerie, TheProfilesScreenRendersAndWaitsForAReadablePort)
