@@ -7,6 +7,7 @@
 #include "admin/messagerie/model/PresentateurProfilsMessagerie.h"
 #include "admin/messagerie/model/ReglesCourrierAssistance.h"
 #include "messaging/GestionProfilsMessagerie.h"
+#include "network/Interlocuteur.h"
 #include "network/ProxyServiceInvocable.h"
 #include "platform/rtl/Exceptions.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
@@ -383,4 +384,26 @@ TEST(ReglesCourrierAssistance, TelephoneLabelAndRefusals)
     };
     for (const auto& [erreur, champ] : cas)
         EXPECT_EQ(ChampRefusAssistance(erreur), QString::fromLatin1(champ));
+}
+
+TEST(ServiceProfilsMessagerieLocal, IsTheServicePublishedUnderTheBroadcastInterlocutor)
+{
+    Ref<IGestionnaireInterlocuteurs> gestionnaire = GetGestionnaireInterlocuteurs();
+    ASSERT_TRUE(gestionnaire) << "registered at start-up";
+    EXPECT_FALSE(ServiceProfilsMessagerieLocal());
+
+    auto* liste = new TListeProxiesServicesApplicatifServeur();
+    gestionnaire->Ajouter({IdentifiantInterlocuteurDiffusion},
+                          CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion, nullptr, liste).get());
+    // The interlocutor without the service: the screens are told, not shown an empty list.
+    EXPECT_THROW(ServiceProfilsMessagerieLocal(), Exception);
+    {
+        auto gestion = CreerRef<TGestionProfilsMessagerie>(nullptr);
+        gestion->AjouterProfil({QString(), u"Rectorat"_s, ServeurEssaiMessagerie(u"smtp.rectorat"_s)});
+        auto service = CreerRef<TServiceProfilsMessagerie>(liste, gestion.get(), [] { return true; });
+        const Ref<IServiceProfilsMessagerie> trouve = ServiceProfilsMessagerieLocal();
+        ASSERT_TRUE(trouve);
+        EXPECT_EQ(trouve->RecupererListe().size(), 1u);
+    }
+    gestionnaire->Vider();
 }
