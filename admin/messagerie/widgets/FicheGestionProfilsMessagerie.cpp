@@ -49,8 +49,8 @@ TFicheGestionProfilsMessagerie::TFicheGestionProfilsMessagerie(QWidget* AParent)
     l.LibelleCreationLong = FicheGestionProfilsMessagerie_RS_NouveauProfil();
     FColonneNom = l.AjouterColonne(
         QStringLiteral("Nom"), 150, QString(),
-        [this](TZubStringList& L, int32_t, int32_t ARow, TypeToucheDeValidation&, bool& AModifie) {
-            Saisir(ARow, L.EstLigneCreation(ARow), AModifie);
+        [this](TZubStringList& L, int32_t ACol, int32_t ARow, TypeToucheDeValidation&, bool& AModifie) {
+            Saisir(ACol, ARow, L.EstLigneCreation(ARow), AModifie);
         },
         [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
             DessinerTexteMarge(*L.GetCanvasDessin(), ARect, 3, 3, FPresentateur.NomALaLigne(LigneDonnee(ARow)),
@@ -190,7 +190,7 @@ void TFicheGestionProfilsMessagerie::ListeProfilsSurSuppression()
     FLabelParametres->show();
 }
 
-void TFicheGestionProfilsMessagerie::Saisir(int ARow, bool ACreation, bool& AModifie)
+void TFicheGestionProfilsMessagerie::Saisir(int ACol, int ARow, bool ACreation, bool& AModifie)
 {
     AModifie = false;
     const int ligne = ACreation ? 0 : LigneDonnee(ARow);
@@ -198,7 +198,7 @@ void TFicheGestionProfilsMessagerie::Saisir(int ARow, bool ACreation, bool& AMod
         return;
     QString texte = ACreation ? QString() : FPresentateur.NomALaLigne(ligne);
     TypeToucheDeValidation touche{};
-    if (!SaisirDansCelluleListe(FListeProfils->Grille(), FColonneNom, ARow, LongueurMaxNomProfilMessagerie, true, false,
+    if (!SaisirDansCelluleListe(FListeProfils->Grille(), ACol, ARow, LongueurMaxNomProfilMessagerie, true, false,
                                 nullptr, touche, texte) ||
         texte.isEmpty())
         return;

@@ -43,7 +43,7 @@ private:
     bool EnregistrerProfilCourant();
     void ListeProfilsSurSelection();
     void ListeProfilsSurSuppression();
-    void Saisir(int ARow, bool ACreation, bool& AModifie);
+    void Saisir(int ACol, int ARow, bool ACreation, bool& AModifie);
     int LigneDonnee(int ARow) const;
 
     TPresentateurProfilsMessagerie FPresentateur;

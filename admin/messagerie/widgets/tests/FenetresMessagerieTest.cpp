@@ -9,7 +9,9 @@
 #include "admin/messagerie/widgets/FicheParametresInternet.h"
 #include "admin/messagerie/widgets/FrameParametresMessagerie.h"
 #include "controller/tests/MessagesFactices.h"
+#include "lists/model/KXInfoColonneClientGraphique.h"
 #include "lists/widgets/KXSkinListe.h"
+#include "lists/widgets/ZubWidgetListe.h"
 #include "messaging/GestionProfilsMessagerie.h"
 #include "network/ProxyServiceInvocable.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
@@ -23,7 +25,10 @@
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <sys/socket.h>
 
 using namespace orv;
@@ -238,5 +243,44 @@ TEST_F(FenetresMessagerie, TheAssistanceFormRendersAndStaysOpenWithoutADescripti
     EXPECT_EQ(courrier.Telephone(), u"0123456789"_s);
     EXPECT_EQ(fiche.result(), QDialog::Accepted);
     EXPECT_EQ(courrier.Description, QStringList{u"Le planning ne s'ouvre plus."_s});
+    fiche.hide();
+}
+
+TEST_F(FenetresMessagerie, TheCreationRowMakesAProfileOnTheDefaultServerAndShowsIt)
+{
+    TFicheGestionProfilsMessagerie fiche;
+    fiche.ChargerProfils(Service->RecupererListe());
+    fiche.SetModeEdition(true);
+    fiche.SetService(Service.get());
+    fiche.show();
+    TZubStringList& l = fiche.ListeProfils()->Liste();
+    TZubWidgetListe& grille = fiche.ListeProfils()->Grille();
+    const auto taper = [&](const QString& ANom) {
+        QTimer::singleShot(0, &fiche, [&grille, ANom] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editeur, nullptr);
+            editeur->setText(ANom);
+            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &entree);
+        });
+        // The single column, first of the grid.
+        auto* colonne = static_cast<TInfoColonneCallbacks*>(l.GetColParRangAffiche(1));
+        TypeToucheDeValidation touche{};
+        bool modifie = false;
+        colonne->ProcedureEdition(l, 0, l.FixedRows() - 1, touche, modifie);
+        return modifie;
+    };
+    EXPECT_FALSE(taper(u"bureau"_s));
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Texte, u"Un profil de messagerie existe déjà avec ce nom"_s);
+
+    ASSERT_TRUE(taper(u"Annexe"_s));
+    EXPECT_EQ(fiche.LigneSelectionnee(), 1);
+    ASSERT_TRUE(fiche.Frame()->isVisible());
+    EXPECT_EQ(fiche.Frame()->EditPortSmtp()->text(), u"25"_s);
+    fiche.Frame()->EditSmtp()->setText(u"smtp.annexe.exemple"_s);
+    fiche.BtnValiderClick();
+    EXPECT_EQ(fiche.result(), QDialog::Accepted);
+    EXPECT_EQ(Gestion->RecupererListe().size(), 3u);
     fiche.hide();
 }
