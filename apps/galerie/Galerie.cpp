@@ -42,6 +42,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageEcransConfiguration},
         {QStringLiteral("ecrans-plannings"), QStringLiteral("Liste des plannings et de leurs publications"),
          RendrePageEcransPlannings},
+        {QStringLiteral("ecrans-messagerie"),
+         QStringLiteral("Profils de messagerie, paramètres d'envoi des e-mails et question à l'assistance"),
+         RendrePageEcransMessagerie},
     };
     return pages;
 }

@@ -1,0 +1,36 @@
+#include "admin/messagerie/model/ReglesCourrierAssistance.h"
+
+namespace orv {
+
+QString LibelleNomExpediteurAssistance(const QString& AReferenceClient)
+{
+    return FicheCourrierAssistance_RS_NomExpediteur() + QStringLiteral(" (") + FicheCourrierAssistance_RS_RefClient() +
+           QLatin1Char(' ') + AReferenceClient + QStringLiteral(") :");
+}
+
+TypeTelephoneAssistance SaisieTelephoneAssistance(const QString& ATexte)
+{
+    TypeTelephoneAssistance telephone;
+    // The mask's separators and its blank character are no part of the number.
+    for (const QChar c : ATexte)
+        if (c != u' ' && c != u'-')
+            telephone.Stocke += c;
+    telephone.Affiche = TCourrierAssistance::FormatageTelephonePourAffichage(telephone.Stocke);
+    return telephone;
+}
+
+QString ChampRefusAssistance(TCourrierAssistance::TypeErreurConformiteInfos AErreur)
+{
+    using E = TCourrierAssistance::TypeErreurConformiteInfos;
+    switch (AErreur) {
+    case E::TECIDescription: return QStringLiteral("MemoDescription");
+    case E::TECINomExpediteur: return QStringLiteral("EditNomExpediteur");
+    case E::TECITelephone: return QStringLiteral("EditTelephone");
+    case E::TECIEmail: return QStringLiteral("EditEmailDest");
+    case E::TECIBase:
+    case E::TECIAucun: break;
+    }
+    return QString();
+}
+
+} // namespace orv

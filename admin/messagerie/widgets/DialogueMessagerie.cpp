@@ -1,0 +1,39 @@
+#include "admin/messagerie/widgets/DialogueMessagerie.h"
+
+#include "skin/widgets/KXFormArrondie.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QResizeEvent>
+
+namespace orv {
+
+TKXbsSkinButton* BoutonMessagerie(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
+{
+    auto* b = new TKXbsSkinButton(AParent);
+    b->setObjectName(ANom);
+    b->SetCaption(ACaption);
+    b->setGeometry(ARect);
+    return b;
+}
+
+void RedimensionnerDialogueMessagerie(QDialog& ADialogue, QSize ATailleClient)
+{
+    auto* forme =
+        ADialogue.findChild<TKXSkinFormArrondie*>(QStringLiteral("FormeArrondie"), Qt::FindDirectChildrenOnly);
+    if (!forme) {
+        ADialogue.setFixedSize(ATailleClient);
+        return;
+    }
+    const QSize marge = forme->size() - forme->Client()->size();
+    const QSize avant = forme->size();
+    forme->setGeometry(QRect(QPoint(0, 0), ATailleClient + marge));
+    // Hidden, the form hears of its size only when shown: it lays itself out now.
+    QResizeEvent redimension(forme->size(), avant);
+    QCoreApplication::sendEvent(forme, &redimension);
+    ADialogue.setFixedSize(forme->size());
+    ADialogue.setMask(QRegion(forme->Contour().toFillPolygon().toPolygon()));
+}
+
+} // namespace orv

@@ -1,0 +1,18 @@
+#include "admin/messagerie/widgets/FicheParametresInternet.h"
+#include "platform/Unites.h"
+
+namespace orv {
+
+namespace {
+TypeUnite GUnites[] = {
+    {"FicheParametresInternet", &InitialiserUniteFicheParametresInternet, &FinaliserUniteFicheParametresInternet},
+};
+} // namespace
+
+const TableUnites& TableUnites_admin_messagerie_widgets()
+{
+    static const TableUnites table{"admin_messagerie_widgets", GUnites, int(sizeof(GUnites) / sizeof(GUnites[0]))};
+    return table;
+}
+
+} // namespace orv

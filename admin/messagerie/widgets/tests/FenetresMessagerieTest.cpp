@@ -1,0 +1,286 @@
+// The messaging windows as they render in their main state, and what only the windows decide:
+// the account panel following its check box, the further sender options hidden in the short
+// mode while their check still blocks, the profiles' menu loading the frame only, the profiles
+// screen's validation keeping it open on a refused port, and the assistance form refusing to
+// close without a description.
+
+#include "admin/messagerie/widgets/FicheCourrierAssistance.h"
+#include "admin/messagerie/widgets/FicheGestionProfilsMessagerie.h"
+#include "admin/messagerie/widgets/FicheParametresInternet.h"
+#include "admin/messagerie/widgets/FrameParametresMessagerie.h"
+#include "controller/tests/MessagesFactices.h"
+#include "lists/model/KXInfoColonneClientGraphique.h"
+#include "lists/widgets/KXSkinListe.h"
+#include "lists/widgets/ZubWidgetListe.h"
+#include "messaging/GestionProfilsMessagerie.h"
+#include "network/ProxyServiceInvocable.h"
+#include "serialisation/PersistanceParametresApplicatif.h"
+#include "skin/widgets/KXCheckBox.h"
+#include "skin/widgets/KXPopupMenu.h"
+#include "skin/widgets/KXSkinMemoScrollBars.h"
+#include "skin/widgets/KXSkinPanel.h"
+#include "skin/widgets/KXbsSkinBoxCtrls.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
+#include "tests/support/PortsEssai.h"
+#include "tests/support/Rendu.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <sys/socket.h>
+
+using namespace orv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TypeParametresSmtp ServeurFenetresMessagerie(const QString& ANom)
+{
+    TypeParametresSmtp p;
+    p.NomServeur = ANom;
+    p.PortTcpServeur = 587;
+    p.AvecAuthentification = true;
+    p.Identifiant.SetEnClair(u"secretariat"_s);
+    p.MotDePasse.SetEnClair(u"secret"_s);
+    p.TimeOut = 30000;
+    return p;
+}
+
+class FenetresMessagerie : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationRendu();
+        ASSERT_TRUE(PolicesRenduPresentes());
+        Liste.reset(Creer<TListeProxiesServicesApplicatifServeur>());
+        Gestion = CreerRef<TGestionProfilsMessagerie>(nullptr);
+        Service = CreerRef<TServiceProfilsMessagerie>(Liste.get(), Gestion.get(), [] { return true; });
+        Gestion->AjouterProfil({QString(), u"Rectorat"_s, ServeurFenetresMessagerie(u"smtp.rectorat.exemple"_s)});
+        Gestion->AjouterProfil({QString(), u"Bureau"_s, ServeurFenetresMessagerie(u"smtp.bureau.exemple"_s)});
+    }
+    QImage Image(QWidget& AFenetre)
+    {
+        AFenetre.show();
+        QApplication::processEvents();
+        // A blinking text cursor would make the picture depend on the moment it is taken.
+        if (QWidget* focus = AFenetre.focusWidget())
+            focus->clearFocus();
+        QApplication::processEvents();
+        QImage image = Capturer(AFenetre);
+        AFenetre.hide();
+        return image;
+    }
+
+    TMessagesEnregistres Messages;
+    TObjetPossede<TListeProxiesServicesApplicatifServeur> Liste;
+    Ref<TGestionProfilsMessagerie> Gestion;
+    Ref<TServiceProfilsMessagerie> Service;
+};
+
+TypeParametresSmtp ParametresFenetresMessagerie()
+{
+    TypeParametresSmtp p = ServeurFenetresMessagerie(u"smtp.exemple.org"_s);
+    p.NomExpediteur = u"Secrétariat"_s;
+    p.AdresseExpediteur = u"secretariat@exemple.org"_s;
+    p.AdresseReponse = u"reponses@exemple.org"_s;
+    p.ConserverUneCopie = true;
+    p.AdresseDesCopies = u"archives@exemple.org"_s;
+    return p;
+}
+
+} // namespace
+
+TEST_F(FenetresMessagerie, TheFrameRendersAndItsAccountFollowsTheCheckBox)
+{
+    TFrameParametresMessagerie frame;
+    frame.AfficherParametres(ServeurFenetresMessagerie(u"smtp.exemple.org"_s));
+    EXPECT_EQ(frame.LabelValeurTimeout()->text(), u"30 secondes"_s);
+    EXPECT_EQ(frame.EditMotDePasseSMTP()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(ComparerReference(Image(frame), u"admin/messagerie/widgets"_s, u"frame-parametres-messagerie"_s));
+
+    EXPECT_TRUE(frame.PanelAuthentificationSMTP()->isEnabled());
+    frame.CheckBoxRequiertAuthentification()->Click();
+    EXPECT_FALSE(frame.PanelAuthentificationSMTP()->isEnabled());
+    EXPECT_FALSE(frame.EditNomCompteSMTP()->isEnabled());
+    // Still read while off.
+    EXPECT_EQ(frame.ObtenirParametres().Identifiant.GetEnClair(), u"secretariat"_s);
+
+    frame.EditSmtp()->setText(u"smtp"_s);
+    frame.EditPortSmtp()->clear();
+    EXPECT_TRUE(frame.ParametresValides());
+    EXPECT_EQ(frame.EditPortSmtp()->text(), u"25"_s);
+    frame.EditSmtp()->clear();
+    EXPECT_FALSE(frame.ParametresValides());
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
+}
+
+TEST_F(FenetresMessagerie, TheSettingsDialogRendersWithItsProfilesAndTakesAServerFromOne)
+{
+    TFicheParametresInternet fiche;
+    fiche.AfficherParametres(ParametresFenetresMessagerie());
+    fiche.SetModeComplet(true);
+    fiche.SetServiceProfils(Service.get());
+    ASSERT_TRUE(fiche.BtnRecuperationProfils()->isVisibleTo(&fiche));
+    EXPECT_TRUE(ComparerReference(Image(fiche), u"admin/messagerie/widgets"_s, u"fiche-parametres-internet"_s));
+
+    TKXPopupMenu* menu = fiche.ConstruireMenuProfils();
+    ASSERT_EQ(menu->actions().size(), 2);
+    // One entry per profile, in the service's order.
+    for (QAction* action : menu->actions())
+        if (action->text() == u"Bureau"_s)
+            action->trigger();
+    const TypeParametresSmtp lu = fiche.Parametres();
+    EXPECT_EQ(lu.NomServeur, u"smtp.bureau.exemple"_s);
+    EXPECT_EQ(lu.NomExpediteur, u"Secrétariat"_s);
+    EXPECT_FALSE(lu.Confirmes);
+}
+
+TEST_F(FenetresMessagerie, TheShortModeHidesTheFurtherOptionsWhoseCheckStillBlocks)
+{
+    TFicheParametresInternet fiche;
+    TypeParametresSmtp p = ParametresFenetresMessagerie();
+    p.AdresseDesCopies.clear();
+    fiche.AfficherParametres(p);
+    fiche.SetModeComplet(false);
+    EXPECT_FALSE(fiche.PanelUtilisateurPlus()->isVisibleTo(&fiche));
+    EXPECT_FALSE(fiche.BtnRecuperationProfils()->isVisibleTo(&fiche));
+    const int hauteurCourte = fiche.height();
+    fiche.SetModeComplet(true);
+    EXPECT_GT(fiche.height(), hauteurCourte);
+    fiche.SetModeComplet(false);
+
+    fiche.BtnValiderClick();
+    EXPECT_EQ(fiche.result(), 0);
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Texte,
+              u"Vous devez spécifier l'adresse électronique de destination des copies."_s);
+}
+
+TEST_F(FenetresMessagerie, AFailedServerTestIsShownAndLeavesTheDialogAndItsRecordAsTheyWere)
+{
+    TFicheParametresInternet fiche;
+    TypeParametresSmtp p = ParametresFenetresMessagerie();
+    p.NomServeur = u"127.0.0.1"_s;
+    // A loopback port nobody listens on: the connection is refused at once.
+    p.PortTcpServeur = essai::PortLibreBoucleLocale(SOCK_STREAM);
+    p.AvecAuthentification = false;
+    fiche.AfficherParametres(p);
+    fiche.show();
+    fiche.BtnTesterSmtpClick();
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Titre, u"La connexion avec le serveur de messagerie a échoué"_s);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
+    EXPECT_FALSE(Messages.Gestion->Messages[0].Texte.isEmpty());
+    EXPECT_TRUE(fiche.isVisible());
+    EXPECT_FALSE(fiche.Parametres().Confirmes);
+
+    // A test stops at the dialog's own check, before any connection.
+    fiche.Frame()->EditSmtp()->clear();
+    fiche.BtnTesterSmtpClick();
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 2u);
+    EXPECT_EQ(Messages.Gestion->Messages[1].Texte, FrameParametresMessagerie_RS_ServeurVide());
+    fiche.hide();
+}
+
+TEST_F(FenetresMessagerie, TheProfilesScreenRendersAndWaitsForAReadablePort)
+{
+    TFicheGestionProfilsMessagerie fiche;
+    fiche.ChargerProfils(Service->RecupererListe());
+    fiche.SetModeEdition(true);
+    fiche.SetService(Service.get());
+    fiche.SelectionnerLigne(1);
+    ASSERT_TRUE(fiche.Frame()->isVisibleTo(&fiche));
+    EXPECT_EQ(fiche.Frame()->EditSmtp()->text(), u"smtp.bureau.exemple"_s);
+    EXPECT_TRUE(ComparerReference(Image(fiche), u"admin/messagerie/widgets"_s, u"fiche-profils-messagerie"_s));
+
+    fiche.Frame()->EditPortSmtp()->setText(u"99999"_s);
+    fiche.SelectionnerLigne(2);
+    EXPECT_EQ(fiche.LigneSelectionnee(), 1);
+    fiche.BtnValiderClick();
+    EXPECT_EQ(fiche.result(), 0);
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 2u);
+    EXPECT_EQ(Messages.Gestion->Messages[1].Texte, FrameParametresMessagerie_RS_PortInvalide());
+
+    fiche.Frame()->EditPortSmtp()->setText(u"2525"_s);
+    fiche.BtnValiderClick();
+    EXPECT_EQ(fiche.result(), QDialog::Accepted);
+    for (const TypeProfilMessagerie& p : Gestion->RecupererListe())
+        EXPECT_EQ(p.Parametres.PortTcpServeur, p.Nom == u"Bureau"_s ? 2525 : 587) << p.Nom.toStdString();
+}
+
+TEST_F(FenetresMessagerie, TheAssistanceFormRendersAndStaysOpenWithoutADescription)
+{
+    TCourrierAssistance courrier;
+    courrier.InformationClient.NumeroClient = u"12345"_s;
+    courrier.EMailContact = u"assistance@exemple.org"_s;
+    courrier.NomExpediteur = u"Claire Martin"_s;
+    courrier.NomEtablissement = u"Université d'essai"_s;
+    courrier.SetTelephone(u"0123456789"_s);
+    TFicheEnvoiCourrierAssistance fiche;
+    fiche.SetCourrier(&courrier, 0);
+    fiche.FormShow();
+    EXPECT_EQ(fiche.findChild<QLabel*>(u"LabelNomExpediteur"_s)->text(),
+              u"Nom de l'expéditeur (Réf. client : 12345) :"_s);
+    EXPECT_TRUE(ComparerReference(Image(fiche), u"admin/messagerie/widgets"_s, u"fiche-courrier-assistance"_s));
+
+    fiche.show();
+    fiche.BtnValiderClick();
+    EXPECT_EQ(fiche.result(), 0);
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Texte, u"Un des champs obligatoires n'est pas rempli."_s);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Titre, u"Envoi impossible !"_s);
+    EXPECT_EQ(fiche.focusWidget(), fiche.MemoDescription());
+
+    // A telephone typed with blanks is kept without them and shown again through the mask.
+    fiche.EditTelephone()->setText(u"01 23 45 67 89"_s);
+    fiche.EditTelephone()->setModified(true);
+    fiche.MemoDescription()->setPlainText(u"Le planning ne s'ouvre plus."_s);
+    fiche.BtnValiderClick();
+    EXPECT_EQ(courrier.Telephone(), u"0123456789"_s);
+    EXPECT_EQ(fiche.result(), QDialog::Accepted);
+    EXPECT_EQ(courrier.Description, QStringList{u"Le planning ne s'ouvre plus."_s});
+    fiche.hide();
+}
+
+TEST_F(FenetresMessagerie, TheCreationRowMakesAProfileOnTheDefaultServerAndShowsIt)
+{
+    TFicheGestionProfilsMessagerie fiche;
+    fiche.ChargerProfils(Service->RecupererListe());
+    fiche.SetModeEdition(true);
+    fiche.SetService(Service.get());
+    fiche.show();
+    TZubStringList& l = fiche.ListeProfils()->Liste();
+    TZubWidgetListe& grille = fiche.ListeProfils()->Grille();
+    const auto taper = [&](const QString& ANom) {
+        QTimer::singleShot(0, &fiche, [&grille, ANom] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editeur, nullptr);
+            editeur->setText(ANom);
+            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &entree);
+        });
+        // The single column, first of the grid.
+        auto* colonne = static_cast<TInfoColonneCallbacks*>(l.GetColParRangAffiche(1));
+        TypeToucheDeValidation touche{};
+        bool modifie = false;
+        colonne->ProcedureEdition(l, 0, l.FixedRows() - 1, touche, modifie);
+        return modifie;
+    };
+    EXPECT_FALSE(taper(u"bureau"_s));
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Texte, u"Un profil de messagerie existe déjà avec ce nom"_s);
+
+    ASSERT_TRUE(taper(u"Annexe"_s));
+    EXPECT_EQ(fiche.LigneSelectionnee(), 1);
+    ASSERT_TRUE(fiche.Frame()->isVisible());
+    EXPECT_EQ(fiche.Frame()->EditPortSmtp()->text(), u"25"_s);
+    fiche.Frame()->EditSmtp()->setText(u"smtp.annexe.exemple"_s);
+    fiche.BtnValiderClick();
+    EXPECT_EQ(fiche.result(), QDialog::Accepted);
+    EXPECT_EQ(Gestion->RecupererListe().size(), 3u);
+    fiche.hide();
+}
