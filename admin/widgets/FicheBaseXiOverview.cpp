@@ -439,7 +439,10 @@ TFicheBaseXiOverview::TFicheBaseXiOverview(TBaseXi* ABase, QWidget* AParent) : Q
     connect(FIsoler, &QPushButton::clicked, this, [this] { FiltrerRecherche(true); });
     QPushButton* fermer = BoutonApercu(QStringLiteral("BtnCloseSearch"), QStringLiteral("X"), FPanneauRecherche);
     fermer->setFixedWidth(24);
-    connect(fermer, &QPushButton::clicked, FPanneauRecherche, &QWidget::hide);
+    connect(fermer, &QPushButton::clicked, this, [this] {
+        FPanneauRecherche->hide();
+        AgencerPage();
+    });
     ligneRecherche->addWidget(FLibelleRecherche);
     ligneRecherche->addWidget(FValeursRecherche, 1);
     for (QPushButton* b : {FChercher, FRetirer, FIsoler, fermer})
@@ -724,6 +727,17 @@ void TFicheBaseXiOverview::AfficherChoixColonnes(bool AAfficher)
 {
     FPanneauColonnes->setVisible(AAfficher && FApercu.Table());
     FBoutonColonnes->setText(FPanneauColonnes->isHidden() ? QStringLiteral("<<") : QStringLiteral(">>"));
+    AgencerPage();
+}
+
+void TFicheBaseXiOverview::AgencerPage()
+{
+    // A panel shown or hidden gives its room to the grid now, not at the next pass: a capture or
+    // a scroll to the found row right after must see the grid as it will be.
+    if (QLayout* page = FGrille->parentWidget()->layout()) {
+        page->invalidate();
+        page->activate();
+    }
 }
 
 void TFicheBaseXiOverview::Afficher(const QString& AMessage)
@@ -936,6 +950,7 @@ void TFicheBaseXiOverview::OuvrirRecherche(int AColonne)
     }
     ActualiserBoutonsRecherche();
     FPanneauRecherche->show();
+    AgencerPage();
     FValeursRecherche->setFocus();
 }
 
@@ -995,6 +1010,7 @@ void TFicheBaseXiOverview::OuvrirJointure(int AColonne)
     } else
         RemplirChampsJointure();
     FPanneauJointure->show();
+    AgencerPage();
 }
 
 void TFicheBaseXiOverview::RemplirChampsJointure()
@@ -1060,6 +1076,7 @@ void TFicheBaseXiOverview::Joindre()
         FStatut->clear();
     }
     FPanneauJointure->hide();
+    AgencerPage();
     Actualiser();
 }
 

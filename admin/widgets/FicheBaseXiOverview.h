@@ -144,6 +144,7 @@ private:
     void RemplirListeTables();
     void RemplirInformations();
     void RemplirChoixColonnes();
+    void AgencerPage();
     void RemplirChampsJointure();
     void ChampJointureChange(QTreeWidgetItem* AItem);
     void Joindre();
