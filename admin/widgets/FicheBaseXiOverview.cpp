@@ -790,7 +790,7 @@ void TFicheBaseXiOverview::ClicCellule(const QModelIndex& AIndex)
 {
     if (!AIndex.isValid())
         return;
-    const Qt::KeyboardModifiers touches = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers touches = FModificateursClic;
     if (touches & Qt::ControlModifier)
         FApercu.BasculerSelection(AIndex.row());
     else if (touches & Qt::ShiftModifier)
@@ -1252,6 +1252,11 @@ bool TFicheBaseXiOverview::eventFilter(QObject* AObjet, QEvent* AEvenement)
                 FAttenteBulle->start();
             }
         }
+        break;
+    case QEvent::MouseButtonPress:
+        // The click's own keys, not the keyboard's state when the signal comes.
+        if (AObjet == FGrille->viewport())
+            FModificateursClic = static_cast<QMouseEvent*>(AEvenement)->modifiers();
         break;
     case QEvent::Leave:
         if (AObjet == FGrille->viewport() || AObjet == FGrille->horizontalHeader()->viewport())

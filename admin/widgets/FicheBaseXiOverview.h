@@ -220,6 +220,7 @@ private:
     QTimer* FAttenteBulle = nullptr;
     QTimer* FFinBulle = nullptr;
     QWidget* FSourceBulle = nullptr;
+    Qt::KeyboardModifiers FModificateursClic;
     QPoint FPositionBulle;
 };
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -290,6 +292,44 @@ TEST_F(FicheApercuTest, EscapeHidesTheNoteAndEveryPanel)
     EXPECT_EQ(Controle<QPushButton>(u"BtnColumns"_s)->text(), u"<<"_s);
 }
 
+TEST_F(FicheApercuTest, ClicksSelectOneRowCtrlTogglesShiftExtends)
+{
+    QTableView* grille = Grille();
+    auto clic = [&](int APosition, int AColonne, Qt::KeyboardModifiers AModificateurs = Qt::NoModifier) {
+        const QPoint point = grille->visualRect(Fiche->Modele().index(APosition, AColonne)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, point, grille->viewport()->mapToGlobal(point), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, AModificateurs);
+            QCoreApplication::sendEvent(grille->viewport(), &e);
+        }
+    };
+    auto selection = [&] {
+        std::vector<int32_t> s;
+        for (int p = 0; p < Fiche->Apercu().NombreAffichees(); ++p)
+            if (Fiche->Apercu().LigneAffichee(p).Selectionnee)
+                s.push_back(p);
+        return s;
+    };
+    clic(1, 2);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{1}));
+    clic(3, 2, Qt::ControlModifier);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{1, 3}));
+    clic(1, 2, Qt::ControlModifier);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{3}));
+    clic(1, 2, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{1, 2, 3}));
+    // A click on the number cell of a selected row keeps the selection, for its row menu.
+    clic(2, 0);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{1, 2, 3}));
+    clic(4, 2);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{4}));
+    // Selected rows are drawn grey with white text.
+    EXPECT_EQ(Fiche->Modele().data(Fiche->Modele().index(4, 2), Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(Qt::gray));
+    EXPECT_EQ(Fiche->Modele().data(Fiche->Modele().index(4, 2), Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(Qt::white));
+}
+
 // ---- the search panel --------------------------------------------------------------------------
 
 TEST_F(FicheApercuTest, TheSearchPanelStepsThroughMatchesAndIsolatesOrRemovesAValue)
@@ -516,6 +556,19 @@ TEST_F(FicheApercuTest, TheNoteShowsTheRawTextOrTheTitleOnlyWhileTurnedOn)
     // Turned off, the note goes.
     Touche(grille, Qt::Key_F8);
     EXPECT_FALSE(bulle->isVisible());
+
+    // Resting the mouse on a cell brings the note without anything else.
+    Touche(grille, Qt::Key_F8);
+    const QPoint repos = grille->visualRect(Fiche->Modele().index(2, Colonne(u"Nom"_s))).center();
+    QMouseEvent mouvement(QEvent::MouseMove, repos, grille->viewport()->mapToGlobal(repos), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(grille->viewport(), &mouvement);
+    EXPECT_FALSE(bulle->isVisible());
+    QDeadlineTimer limite(5000);
+    while (!bulle->isVisible() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(bulle->isVisible());
+    EXPECT_EQ(texte->text(), u"Bernard"_s);
 }
 
 // ---- colours and dates ---------------------------------------------------------------------
