@@ -170,7 +170,7 @@ TEST_F(FicheApercuTest, TheWindowTakesItsKeysWhereverTheFocusIsButLeavesTextFiel
         const char* Cible; // object name of the widget the key goes to
         int Touche;
         Qt::KeyboardModifiers Modificateurs;
-        std::function<void(TApercuBaseXi&)> Avant;
+        std::function<void(TFicheBaseXiOverview&)> Avant;
         std::function<void(TFicheBaseXiOverview&)> Verifier;
     };
     const std::vector<Cas> cas{
@@ -179,20 +179,22 @@ TEST_F(FicheApercuTest, TheWindowTakesItsKeysWhereverTheFocusIsButLeavesTextFiel
         {"Ctrl+A in the table search field stays the field's", "EdSearchTable", Qt::Key_A, Qt::ControlModifier, nullptr,
          [](TFicheBaseXiOverview& F) { EXPECT_TRUE(F.Apercu().LignesSelectionnees().empty()); }},
         {"Ctrl+Z shows every row again", "StringGridContenu", Qt::Key_Z, Qt::ControlModifier,
-         [](TApercuBaseXi& A) { A.FiltrerParValeurs(2, u"Martin"_s, true); },
+         [](TFicheBaseXiOverview& F) { F.Apercu().FiltrerParValeurs(2, u"Martin"_s, true); },
          [](TFicheBaseXiOverview& F) { EXPECT_EQ(F.Apercu().NombreAffichees(), 5); }},
         {"Ctrl+keypad plus keeps the selection", "StringGridContenu", Qt::Key_Plus,
          Qt::ControlModifier | Qt::KeypadModifier,
-         [](TApercuBaseXi& A) {
+         [](TFicheBaseXiOverview& F) {
+             TApercuBaseXi& A = F.Apercu();
              A.SelectionnerSeule(0);
              A.BasculerSelection(3);
          },
          [](TFicheBaseXiOverview& F) { EXPECT_EQ(F.Apercu().NombreAffichees(), 2); }},
         {"Ctrl+keypad minus removes the selection", "LVTables", Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier,
-         [](TApercuBaseXi& A) { A.SelectionnerSeule(0); },
+         [](TFicheBaseXiOverview& F) { F.Apercu().SelectionnerSeule(0); },
          [](TFicheBaseXiOverview& F) { EXPECT_EQ(F.Apercu().NombreAffichees(), 4); }},
         {"Ctrl+C copies the selected rows whole", "StringGridContenu", Qt::Key_C, Qt::ControlModifier,
-         [](TApercuBaseXi& A) {
+         [](TFicheBaseXiOverview& F) {
+             TApercuBaseXi& A = F.Apercu();
              A.SelectionnerSeule(1);
              A.SelectionnerPlage(2);
          },
@@ -202,6 +204,20 @@ TEST_F(FicheApercuTest, TheWindowTakesItsKeysWhereverTheFocusIsButLeavesTextFiel
              EXPECT_TRUE(lignes[0].contains(u"Martin"_s));
              EXPECT_TRUE(lignes[1].contains(u"Bernard"_s));
          }},
+        {"Ctrl+C copies the current column's shown text once whole rows are off", "StringGridContenu", Qt::Key_C,
+         Qt::ControlModifier,
+         [](TFicheBaseXiOverview& F) {
+             for (QAction* m : F.BarreMenus()->actions())
+                 for (QAction* a : m->menu()->actions())
+                     if (a->text() == u"Copier lignes entières"_s)
+                         a->setChecked(false);
+             F.Apercu().SelectionnerSeule(1);
+             F.Apercu().BasculerSelection(3);
+             F.Actualiser();
+             auto* grille = F.findChild<QTableView*>(u"StringGridContenu"_s);
+             grille->setCurrentIndex(F.Modele().index(0, 2));
+         },
+         [](TFicheBaseXiOverview&) { EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Martin\r\nPetit"_s); }},
         {"F8 turns the grid's note on", "StringGridContenu", Qt::Key_F8, Qt::NoModifier, nullptr,
          [](TFicheBaseXiOverview& F) { EXPECT_TRUE(F.BulleActive()); }},
         {"F12 keeps the window above the others, still shown", "LVTables", Qt::Key_F12, Qt::NoModifier, nullptr,
@@ -214,8 +230,7 @@ TEST_F(FicheApercuTest, TheWindowTakesItsKeysWhereverTheFocusIsButLeavesTextFiel
         SCOPED_TRACE(c.Nom);
         SetUp();
         if (c.Avant) {
-            c.Avant(Fiche->Apercu());
-            Fiche->Actualiser();
+            c.Avant(*Fiche);
         }
         Touche(Controle<QWidget>(QString::fromUtf8(c.Cible)), c.Touche, c.Modificateurs);
         c.Verifier(*Fiche);
