@@ -732,6 +732,12 @@ void TApercuBaseXi::AnnulerVisualiseurs()
         l.ChampsVue = l.ChampsTable;
 }
 
+void TApercuBaseXi::AnnulerVisualiseur(int32_t AColonne)
+{
+    for (TypeLigneTable& l : FLignes)
+        l.SetStrVue(AColonne, l.GetStrChamp(AColonne));
+}
+
 // ---- references ----------------------------------------------------------------------------
 
 uint32_t TApercuBaseXi::NumeroArticle(int32_t ALigne, int32_t AColonne) const

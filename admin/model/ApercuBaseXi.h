@@ -240,6 +240,8 @@ public:
     void CocherColonne(int32_t AColonne, bool ACochee);
     void CocherToutes(bool ACochee);
     void AnnulerVisualiseurs();
+    // One column's shown texts take their raw texts again.
+    void AnnulerVisualiseur(int32_t AColonne);
 
     // References.
     // The article of the column's table a cell belongs to: the row's number, or for a joined

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -53,9 +54,13 @@ TEST_F(OutilsDeveloppement, TheViewerShowsAJoinedColumnBesideItsReferenceColumn)
         if (a->text() == u"Faire une jointure"_s)
             jointure = a;
     ASSERT_TRUE(jointure && jointure->isEnabled());
-    for (QAction* a : jointure->menu()->actions())
-        if (a->text().startsWith(u"Nom ["_s))
-            a->trigger();
+    jointure->trigger();
+    auto* champs = fiche.findChild<QTreeWidget*>(u"LVJoinFields"_s);
+    ASSERT_NE(champs, nullptr);
+    for (int i = 0; i < champs->topLevelItemCount(); ++i)
+        if (champs->topLevelItem(i)->text(0) == u"Nom"_s)
+            champs->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    fiche.findChild<QPushButton*>(u"BtnJoin"_s)->click();
     ASSERT_EQ(fiche.Apercu().Colonnes()[size_t(atelier + 1)].Titre,
               u"#JOIN# Nom [%1]"_s.arg(base->Ateliers->ClassName()));
     EXPECT_EQ(fiche.Modele().headerData(atelier, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(),
