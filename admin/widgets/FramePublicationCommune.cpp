@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace orv {
 
@@ -258,12 +259,11 @@ int TFramePublicationCommune::DisposerCartes(int ATop, int ALargeur)
         FPanelPCRParametres->setGeometry(gauche, 26, reste, 136);
         FLabelPCREcouterSur->setGeometry(
             0, 3, LargeurTextePublication(FLabelPCREcouterSur, FLabelPCREcouterSur->text()) + 2, 18);
-        FRBPCRToutesLesAdresses->setGeometry(FLabelPCREcouterSur->width() + 8, 2, 160, 20);
-        FRBPCRUniquementAdresse->setGeometry(FLabelPCREcouterSur->width() + 8, 26, 160, 20);
-        FCBPCRUniquementAdresse->setGeometry(
-            FRBPCRUniquementAdresse->geometry().right() + 5, 25,
-            std::min(350, std::max(reste - FRBPCRUniquementAdresse->geometry().right() - 10, 80)), h);
-        place(FLabelPCRNom, FEditPCRNom, 0, 54, std::min(350, std::max(reste - 60, 60)));
+        FRBPCRToutesLesAdresses->setGeometry(FLabelPCREcouterSur->width() + 8, 2, 150, 20);
+        FRBPCRUniquementAdresse->setGeometry(FLabelPCREcouterSur->width() + 8, 26, 150, 20);
+        const int gaucheCombo = FRBPCRUniquementAdresse->geometry().right() + 5;
+        FCBPCRUniquementAdresse->setGeometry(gaucheCombo, 25, std::clamp(reste - gaucheCombo - 5, 40, 350), h);
+        place(FLabelPCRNom, FEditPCRNom, 0, 54, std::clamp(reste - 60, 40, 350));
         place(FLabelPCRPortEcoute, FEditPCRPortEcoute, 0, 80, 70);
         FPanelPlusieursCartesReseau->setGeometry(0, y, largeur, 166);
         y += 166;

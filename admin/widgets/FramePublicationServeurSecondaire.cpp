@@ -9,6 +9,7 @@
 #include "userbase/BaseXiUTI.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
 namespace orv {
 
@@ -176,8 +177,10 @@ void TFrameParametresPublicationServeurSecondaire::Disposer()
     const auto racine = [](TKXLabel* ALabel, TKXbsSkinEdit* AEdit, const TKXbsSkinEdit* APort) {
         const QRect port = APort->geometry();
         ALabel->setGeometry(port.right() + 11, port.top() + 3, LargeurLibelleSecondaire(ALabel), 18);
-        AEdit->setGeometry(ALabel->geometry().left() + LargeurLibelleSecondaire(ALabel) + 5, port.top(), 120,
-                           port.height());
+        const int gauche = ALabel->geometry().left() + LargeurLibelleSecondaire(ALabel) + 5;
+        // As wide as its panel leaves it, at most 120 pixels.
+        const int reste = AEdit->parentWidget() ? AEdit->parentWidget()->width() - gauche - 5 : 120;
+        AEdit->setGeometry(gauche, port.top(), std::clamp(reste, 40, 120), port.height());
     };
     racine(FLabel1CRPrefixe, FEdit1CRPrefixe, FEdit1CRPort);
     racine(FLabelPCRPrefixe, FEditPCRPrefixe, FEditPCRPortEcoute);

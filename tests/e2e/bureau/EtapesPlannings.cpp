@@ -17,12 +17,15 @@
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/Saisies.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/TableUTI_ServeurDonnees.h"
 #include "userbase/TableUTI_ServeurSecondaire.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -92,9 +95,15 @@ void DoubleCliquerLignePlanningEtape(int32_t ARang)
     const QPointF local = PointLignePlanningEtape(grille, ARang);
     const QPointF global = vue->mapToGlobal(local);
     Cliquer(vue, local.toPoint());
+    // The double click opens the rename's input, whose loop runs inside this event.
+    QPointer<QWidget> garde(vue);
     QMouseEvent double_(QEvent::MouseButtonDblClick, local, local, global, Qt::LeftButton, Qt::LeftButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(vue, &double_);
+    if (!garde)
+        return;
+    QMouseEvent relache(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vue, &relache);
 }
 
 // The "+" menu opened by its button, as a person opens it.
@@ -102,7 +111,7 @@ void OuvrirMenuPlusEtape()
 {
     TFrameListeServeursPlanning* fiche = FichePlanningsEtape();
     if (fiche != nullptr)
-        Cliquer(fiche->Liste().Bouton(blPlus));
+        Cliquer(fiche->Liste().AscenseurV().Bouton(blPlus));
 }
 
 bool MenuPlusOuvertEtape()
@@ -136,13 +145,20 @@ QLineEdit* SaisieOuverteEtape(QWidget* ADans)
     return nullptr;
 }
 
+// The keys go to the input itself: without a window manager the focus may be elsewhere.
 void TaperSaisieEtape(QLineEdit* ASaisie, const QString& ATexte)
 {
     if (ASaisie == nullptr)
         return;
     ASaisie->setFocus();
     ASaisie->selectAll();
-    Taper(ASaisie->window(), ATexte);
+    for (const QChar c : ATexte) {
+        const int touche = c.unicode() < 0x80 ? c.toUpper().unicode() : 0;
+        QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(ASaisie, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(ASaisie, &relache);
+    }
     LaisserTourner(50);
     Touche(ASaisie, Qt::Key_Return);
 }
@@ -163,6 +179,23 @@ TFrameParametresPublicationServeurDonnees* FramePlanningEtape()
         return nullptr;
     auto* f = &fiche->FrameParametres().FramePublicationServeurDonnees();
     return f->isVisible() ? f : nullptr;
+}
+
+// What the base holds, not what the frame shows: the publication of "Planning B" ciphered.
+bool PublicationChiffreeEtape()
+{
+    TXiServeurSecondaire* secondaires = GetXiServeurSecondaire();
+    TXiServeurDonnees* serveurs = GetXiServeurDonnees();
+    if (secondaires == nullptr || serveurs == nullptr)
+        return false;
+    for (uint32_t n = 1; n <= secondaires->NumeroMaximum(); ++n) {
+        TypeServeurSecondaire s;
+        TypeServeurDonnees d;
+        if (secondaires->TryGetArticle(n, s) && serveurs->TryGetArticle(s.NumeroServeurDonnees, d) &&
+            d.NomSysteme == NomPlanningB)
+            return s.ParametresPublication.Chiffre;
+    }
+    return false;
 }
 
 } // namespace
@@ -213,21 +246,18 @@ void EtapesPlannings(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEta
     AEtapes.push_back(
         {9, QStringLiteral("https"), [] { return FramePublicationEtape() != nullptr; },
          [] { Cliquer(FramePublicationEtape()->findChild<TKXSkinRadioButton*>(QStringLiteral("RB1CRHTTPS"))); }});
-    AEtapes.push_back(
-        {9, QStringLiteral("https-coche"),
-         [] {
-             TFrameParametresPublicationServeurSecondaire* f = FramePublicationEtape();
-             auto* https = f ? f->findChild<TKXSkinRadioButton*>(QStringLiteral("RB1CRHTTPS")) : nullptr;
-             return https && https->Checked();
-         },
-         [c] {
-             const QString url =
-                 FramePublicationEtape()->findChild<TKXbsSkinEdit*>(QStringLiteral("EditURLServeurExterne"))->text();
-             VerifierPlannings(*c, QStringLiteral("9 https-coche"), url.startsWith(QStringLiteral("https://")),
-                               QStringLiteral("l'URL publique en https"), url);
-             CliquerLignePlanningEtape(RangPlanningEtape(NomPlanningB));
-         },
-         30000, true});
+    AEtapes.push_back({9, QStringLiteral("https-coche"),
+                       [] {
+                           TFrameParametresPublicationServeurSecondaire* f = FramePublicationEtape();
+                           auto* https = f ? f->findChild<TKXSkinRadioButton*>(QStringLiteral("RB1CRHTTPS")) : nullptr;
+                           return https && https->Checked();
+                       },
+                       [c] {
+                           VerifierPlannings(*c, QStringLiteral("9 https-coche"), PublicationChiffreeEtape(),
+                                             QStringLiteral("la publication « ORVENTA.net » chiffrée dans la base"));
+                           CliquerLignePlanningEtape(RangPlanningEtape(NomPlanningB));
+                       },
+                       30000, true});
     AEtapes.push_back(
         {9, QStringLiteral("port-public"), [] { return FramePlanningEtape() != nullptr; },
          [] { Cliquer(FramePlanningEtape()->findChild<TKXbsSkinEdit*>(QStringLiteral("EditTCPServeurExterne"))); }});
