@@ -1,9 +1,9 @@
 // Page "ecrans-plannings": the plannings list as the supervisor sees it, a planning in service
 // unfolded on its HTTP publication (launched) and its web-service publication (stopped), a stopped
-// planning folded on its own publication; then the right side for the planning in service, for
-// an HTTP and an HTTPS publication, the planning as a user who does not administer it sees it,
-// and the GUID form. The page makes a user base of its own in a temporary folder and takes it
-// away afterwards.
+// planning folded on its own publication; then one publication selected, then one planning; the
+// right side for the planning in service, for an HTTP and an HTTPS publication, the planning as a
+// user who does not administer it sees it, and the GUID form. The page makes a user base of its
+// own in a temporary folder and takes it away afterwards.
 
 #include "BaseGalerie.h"
 #include "Galerie.h"
@@ -80,7 +80,8 @@ std::vector<TypeVignette> RendrePageEcransPlannings()
         base.Publication(lycee, G::GSS_ServeurHttp, QStringLiteral("Emplois du temps"), E::ES_Lance);
     base.Publication(lycee, G::GSS_ServeurServiceWeb, QString(), E::ES_Arrete);
     const uint32_t college = base.Planning(QStringLiteral("Collège Jaurès"), E::ES_Arrete);
-    const uint32_t http = base.Publication(college, G::GSS_ServeurHttp, QString(), E::ES_Arrete);
+    const uint32_t http =
+        base.Publication(college, G::GSS_ServeurHttp, QStringLiteral("Site du collège"), E::ES_Arrete);
     (void)ModifierNomMachineLocaleDonneesServeurSecondaire(http, QStringLiteral("poste-web"));
     (void)ModifierPortTcpEcouteDonneesServeurSecondaire(emplois, QStringLiteral("443"));
     (void)ModifierChiffreServeurSecondaire(emplois, true);
@@ -95,6 +96,7 @@ std::vector<TypeVignette> RendrePageEcransPlannings()
     fiche.Liste().Liste().SelectionnerLigne(3);
     fiche.SelectionListeChangee();
     vignettes.push_back({QStringLiteral("TFrameListeServeursPlanning"), QStringLiteral("publication"), Capture(fiche)});
+    fiche.Liste().Liste().ToutDeselectionner();
     fiche.Liste().Liste().SelectionnerLigne(1);
     fiche.SelectionListeChangee();
     vignettes.push_back({QStringLiteral("TFrameListeServeursPlanning"), QStringLiteral("planning"), Capture(fiche)});
@@ -106,11 +108,11 @@ std::vector<TypeVignette> RendrePageEcransPlannings()
     vignettes.push_back(
         {QStringLiteral("TFrameParametresServeurDonnees"), QStringLiteral("planning en service"), Capture(parametres)});
     parametres.Initialiser(college, http, 420, 660);
-    vignettes.push_back({QStringLiteral("TFrameParametresPublicationServeurSecondaire"),
-                         QStringLiteral("HTTP, arrêtée"), Capture(parametres)});
+    vignettes.push_back({QStringLiteral("TFrameParametresPublicationServeurSecondaire"), QStringLiteral("http arretee"),
+                         Capture(parametres)});
     parametres.Initialiser(lycee, emplois, 420, 660);
-    vignettes.push_back({QStringLiteral("TFrameParametresPublicationServeurSecondaire"),
-                         QStringLiteral("HTTPS, lancée"), Capture(parametres)});
+    vignettes.push_back({QStringLiteral("TFrameParametresPublicationServeurSecondaire"), QStringLiteral("https lancee"),
+                         Capture(parametres)});
     // Someone who does not administer the planning sees it all, nothing enabled.
     uint32_t autre = 0;
     TypeLoginChiffre login;
