@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -110,8 +111,13 @@ void DoubleCliquerLignePlanningEtape(int32_t ARang)
 void OuvrirMenuPlusEtape()
 {
     TFrameListeServeursPlanning* fiche = FichePlanningsEtape();
-    if (fiche != nullptr)
-        Cliquer(fiche->Liste().AscenseurV().Bouton(blPlus));
+    if (fiche == nullptr)
+        return;
+    QWidget* bouton = fiche->Liste().AscenseurV().Bouton(blPlus);
+    // The menu opens at the pointer: a person's pointer is on the button.
+    if (bouton != nullptr)
+        QCursor::setPos(bouton->mapToGlobal(bouton->rect().center()));
+    Cliquer(bouton);
 }
 
 bool MenuPlusOuvertEtape()
