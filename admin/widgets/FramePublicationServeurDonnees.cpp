@@ -78,6 +78,9 @@ TFrameParametresPublicationServeurDonnees::TFrameParametresPublicationServeurDon
         (void)TerminerSaisieEnCours(true);
         FPresentateur.ChoisirEcoute(false, std::max(FCBPCRUniquementAdresse->currentIndex(), 0));
         Afficher();
+        // The address is chosen next.
+        if (FCBPCRUniquementAdresse->isEnabled())
+            FCBPCRUniquementAdresse->setFocus();
     };
     QObject::connect(FCBPCRUniquementAdresse, &QComboBox::activated, this, [this](int AIndex) {
         FPresentateur.ChoisirEcoute(false, AIndex);

@@ -70,6 +70,9 @@ TFrameParametresPublicationServeurSecondaire::TFrameParametresPublicationServeur
             (void)TerminerSaisieEnCours(true);
             AAction();
             Afficher();
+            // After "Uniquement l'adresse" the address is chosen next.
+            if (ABouton == FRBPCRUniquementAdresse && FCBPCRUniquementAdresse->isEnabled())
+                FCBPCRUniquementAdresse->setFocus();
         };
     };
     radio(FRBUneCarteReseau, [this] { FPresentateur.ChoisirUneCarte(); });
