@@ -88,6 +88,28 @@ std::vector<TypeEtatControlePublication> TPresentateurPublicationServeurSecondai
     return EtatsControlesPublication(Conditions(), ReglesPublicationServeurSecondaire());
 }
 
+TypeEtatControlePublication TPresentateurPublicationServeurSecondaire::EtatControle(const QString& AControle) const
+{
+    for (const TypeEtatControlePublication& e : EtatsControles())
+        if (e.Controle == AControle)
+            return e;
+    return {AControle, false, false};
+}
+
+QStringList TPresentateurPublicationServeurSecondaire::AdressesEcoute(int32_t& ASelection) const
+{
+    ASelection = -1;
+    QStringList adresses;
+    if (FUneCarte)
+        return adresses;
+    const TypeServeurSecondaire serveur = Lire();
+    for (const QString& a : serveur.ParametresPublication.AdressesIPLocale)
+        adresses << a;
+    if (!adresses.isEmpty())
+        ASelection = std::max<int32_t>(0, int32_t(adresses.indexOf(serveur.ParametresPublication.AdresseIPEcoute)));
+    return adresses;
+}
+
 QString TPresentateurPublicationServeurSecondaire::ActualiserUrl() const
 {
     const TypeParametresPublication p = Lire().ParametresPublication;

@@ -43,6 +43,9 @@ public:
     bool ToutesLesAdresses() const { return FToutesLesAdresses; }
     QString TitreConfiguration() const;
     std::vector<TypeEtatControlePublication> EtatsControles() const;
+    TypeEtatControlePublication EtatControle(const QString& AControle) const;
+    // The combo's items and the selected one (-1: none); none with one card.
+    QStringList AdressesEcoute(int32_t& ASelection) const;
     // The public URL of the stored parameters.
     QString ActualiserUrl() const;
 

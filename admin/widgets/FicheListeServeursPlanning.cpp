@@ -1,6 +1,8 @@
 #include "admin/widgets/FicheListeServeursPlanning.h"
 
 #include "admin/model/PresentateurFenetrePrincipale.h"
+#include "admin/widgets/FicheGUID.h"
+#include "admin/widgets/FrameParametresServeurDonnees.h"
 #include "controller/VerrouillageAdmin.h"
 #include "foundation/GestionMessageSimple.h"
 #include "lists/model/Canvas.h"
@@ -247,13 +249,7 @@ TFrameListeServeursPlanning::TFrameListeServeursPlanning(QWidget* AParent, TKXbs
     QFont gras = FLabelSelectionVide->font();
     gras.setBold(true);
     FLabelSelectionVide->setFont(gras);
-    // Stands for the planning parameters frame until it is built: it names the frame the
-    // selected server would show.
-    FFrameParametres = new QWidget(FPanelParametres);
-    FFrameParametres->setObjectName(QStringLiteral("FrameParametres"));
-    FLabelFrameParametres = new QLabel(FFrameParametres);
-    FLabelFrameParametres->setObjectName(QStringLiteral("LabelFrameParametres"));
-    FLabelFrameParametres->setWordWrap(true);
+    FFrameParametres = new TFrameParametresServeurDonnees(FPanelParametres, ASkinData, AUtilisateur);
     FFrameParametres->hide();
 
     FMenuPlus = new TKXPopupMenu(FListe);
@@ -264,7 +260,11 @@ TFrameListeServeursPlanning::TFrameListeServeursPlanning(QWidget* AParent, TKXbs
     // Rebuilt each time it opens: the selection and the user's rights may have changed.
     QObject::connect(FMenuContextuel, &QMenu::aboutToShow, FMenuContextuel, [this] { RemplirMenu(*FMenuContextuel); });
 
-    FPresentateur.SurVoirGUID = [](uint32_t, uint32_t) {};
+    AfficherGUID = AfficherFicheGUID;
+    FPresentateur.SurVoirGUID = [this](uint32_t AServeurDonnees, uint32_t AServeurSecondaire) {
+        if (AfficherGUID)
+            AfficherGUID(this, AServeurDonnees, AServeurSecondaire);
+    };
     FListe->OnBoutonPlusClick = [this](TKXSkinListe&) {
         (void)TerminerSaisieEnCours(false);
         RemplirMenu(*FMenuPlus);
@@ -403,20 +403,10 @@ void TFrameListeServeursPlanning::AfficherParametres()
     FListe->LibelleZoneLibre().SetCouleurFond(TColor(0xFFFFFF));
     if (p.AvecParametres) {
         FLabelSelectionVide->hide();
-        QString nom;
-        if (p.NumeroServeurSecondaire != 0) {
-            TypeServeurSecondaire s;
-            if (GetXiServeurSecondaire()->TryGetArticle(p.NumeroServeurSecondaire, s))
-                nom = s.NomPublie.isEmpty() ? LibelleGenrePublication(s.Genre) : s.NomPublie;
-        } else {
-            TypeServeurDonnees d;
-            if (GetXiServeurDonnees()->TryGetArticle(p.NumeroServeurDonnees, d))
-                nom = d.NomSysteme;
-        }
-        FLabelFrameParametres->setText((p.NumeroServeurSecondaire != 0
-                                            ? QStringLiteral("TFrameParametresPublicationServeurSecondaire")
-                                            : QStringLiteral("TFrameParametresPublicationServeurDonnees")) +
-                                       QStringLiteral("\n") + nom);
+        const QSize panneau = FPanelParametres->size();
+        FFrameParametres->move(0, 0);
+        FFrameParametres->Initialiser(p.NumeroServeurDonnees, p.NumeroServeurSecondaire, panneau.height(),
+                                      panneau.width());
         FFrameParametres->show();
     } else {
         FFrameParametres->hide();
@@ -442,8 +432,8 @@ void TFrameListeServeursPlanning::Disposer()
     const QSize panneau = FPanelParametres->size();
     FLabelSelectionVide->move((panneau.width() - FLabelSelectionVide->width()) / 2,
                               (panneau.height() - FLabelSelectionVide->height()) / 2);
-    FFrameParametres->setGeometry(0, 0, panneau.width(), panneau.height());
-    FLabelFrameParametres->setGeometry(10, 10, std::max(panneau.width() - 20, 0), 40);
+    if (FFrameParametres->size() != panneau && FFrameParametres->isVisibleTo(this))
+        AfficherParametres();
 }
 
 void InitialiserFicheListeServeursPlanning()

@@ -24,6 +24,7 @@ class TKXSkinListe;
 class TKXPopupMenu;
 class TZubCustomAbstractList;
 class TKXbsSkinData;
+class TFrameParametresServeurDonnees;
 
 ORV_RESOURCESTRING(InfoColonneOV_ServeurPlanning_RS_Ce_nom_est_deja_dans_la_liste10, u"Cette donnée existe déjà !")
 
@@ -80,7 +81,9 @@ public:
     TInfoColonneServeurPlanning& Colonne() const { return *FColonne; }
     QLabel& LabelSelectionVide() const { return *FLabelSelectionVide; }
     // The parameters of the one selected server; hidden otherwise.
-    QWidget& FrameParametres() const { return *FFrameParametres; }
+    TFrameParametresServeurDonnees& FrameParametres() const { return *FFrameParametres; }
+    // How the GUID of the one selected server is shown; tests put their own in.
+    std::function<void(QWidget* AParent, uint32_t AServeurDonnees, uint32_t AServeurSecondaire)> AfficherGUID;
     TKXPopupMenu& MenuPlus() const { return *FMenuPlus; }
     TKXPopupMenu& MenuContextuel() const { return *FMenuContextuel; }
 
@@ -106,8 +109,7 @@ private:
     TInfoColonneServeurPlanning* FColonne = nullptr;
     QWidget* FPanelParametres;
     QLabel* FLabelSelectionVide;
-    QWidget* FFrameParametres;
-    QLabel* FLabelFrameParametres;
+    TFrameParametresServeurDonnees* FFrameParametres;
     TKXPopupMenu* FMenuPlus;
     TKXPopupMenu* FMenuContextuel;
     bool FRafraichissement = false;

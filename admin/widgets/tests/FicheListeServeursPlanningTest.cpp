@@ -5,6 +5,8 @@
 #include "admin/widgets/FicheListeServeursPlanning.h"
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/FichesAffichage.h"
+#include "admin/widgets/FrameParametresServeurDonnees.h"
+#include "admin/widgets/FramesPublication.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
 #include "lists/widgets/ZubWidgetListe.h"
@@ -127,7 +129,8 @@ TEST_F(EcranPlannings, RightSideShowsTextOrTheSelectedServer)
     EXPECT_FALSE(Fiche->FrameParametres().isVisible());
     Selectionner({3});
     EXPECT_TRUE(Fiche->FrameParametres().isVisible());
-    EXPECT_TRUE(Fiche->findChild<QLabel*>(u"LabelFrameParametres"_s)->text().endsWith(u"\nWeb"_s));
+    EXPECT_TRUE(Fiche->FrameParametres().FramePublicationServeurSecondaire().isVisible());
+    EXPECT_EQ(Fiche->findChild<QLabel*>(u"LabelURLPublique"_s)->text(), u"URL publique de \"Web\""_s);
     Selectionner({1, 3});
     EXPECT_FALSE(Fiche->FrameParametres().isVisible());
     EXPECT_EQ(Fiche->LabelSelectionVide().text(), u"Sélectionnez un élément pour le modifier"_s);
@@ -158,6 +161,22 @@ TEST_F(EcranPlannings, MenusCarryThePresenterItems)
     EXPECT_EQ(Noms().size(), 5);
     EXPECT_EQ(Fiche->Liste().Liste().NombreLignesSelectionnees(), 1);
     EXPECT_TRUE(Fiche->FrameParametres().isVisible());
+}
+
+TEST_F(EcranPlannings, TheGuidCommandNamesTheSelectedServer)
+{
+    Montrer(Spr);
+    std::vector<std::pair<uint32_t, uint32_t>> vus;
+    Fiche->AfficherGUID = [&vus](QWidget*, uint32_t AServeurDonnees, uint32_t AServeurSecondaire) {
+        vus.emplace_back(AServeurDonnees, AServeurSecondaire);
+    };
+    Selectionner({2});
+    Fiche->Presentateur().Executer(TypeCommandePlanning::cpVoirGUID);
+    Selectionner({3});
+    Fiche->Presentateur().Executer(TypeCommandePlanning::cpVoirGUID);
+    Selectionner({1, 3});
+    Fiche->Presentateur().Executer(TypeCommandePlanning::cpVoirGUID);
+    EXPECT_EQ(vus, (std::vector<std::pair<uint32_t, uint32_t>>{{ServeurEnService, 0}, {0, Http}}));
 }
 
 TEST_F(EcranPlannings, RenameInPlaceWritesOrRefuses)
