@@ -42,6 +42,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageEcransConfiguration},
         {QStringLiteral("ecrans-plannings"), QStringLiteral("Liste des plannings et de leurs publications"),
          RendrePageEcransPlannings},
+        {QStringLiteral("ecrans-securite"),
+         QStringLiteral("Paramètres de connexion, paramètres de sécurité et panneau de contrôle"),
+         RendrePageEcransSecurite},
     };
     return pages;
 }
