@@ -94,15 +94,15 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
     : TKXSkinFrame(AParent, ASkinData), FPresentateur(AAdministration), FServeur(AServeur)
 {
     setObjectName(QStringLiteral("TFicheParametreSecuriteClientServeur"));
-    resize(760, 560);
+    resize(790, 560);
     FSynchronisation = true;
     FTitre = new TKXSkinPanelTitre(this);
     FTitre->setObjectName(QStringLiteral("ZubPanelTitre"));
     FTitre->SetCaption(FicheParametreSecuriteClientServeur_RS_Titre());
-    FTitre->setGeometry(0, 0, 760, 22);
+    FTitre->setGeometry(0, 0, 790, 22);
 
     FGroupeNiveau = GroupeSecurite(this, QStringLiteral("GroupBoxNiveauSecurite"),
-                                   FicheParametreSecuriteClientServeur_RS_ControleAdresses(), QRect(8, 28, 744, 118));
+                                   FicheParametreSecuriteClientServeur_RS_ControleAdresses(), QRect(8, 28, 774, 118));
     FCurseur = new TKXbsSkinSlider(Qt::Horizontal, FGroupeNiveau);
     FCurseur->setObjectName(QStringLiteral("TrackBarNiveauSecurite"));
     FCurseur->setRange(TPresentateurParametresSecurite::NiveauMinimum, TPresentateurParametresSecurite::NiveauMaximum);
@@ -122,13 +122,13 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
         FNomsNiveaux[i]->setAlignment(Qt::AlignCenter);
     }
     FTitreNiveau = LibelleSecurite(FGroupeNiveau, QStringLiteral("LabelTitreTexteNiveauSecurite"), QString(),
-                                   QRect(262, 22, 476, 16), true);
+                                   QRect(280, 22, 490, 16), true);
     const QString nomsLignes[] = {QStringLiteral("LabelProtectionDesIdentifiants"),
                                   QStringLiteral("LabeljournalisationSaturation"),
                                   QStringLiteral("LabelLimitationDuNombreDeTentative")};
     for (size_t i = 0; i < FLignesNiveau.size(); ++i) {
         FLignesNiveau[i] =
-            LibelleSecurite(FGroupeNiveau, nomsLignes[i], QString(), QRect(262, 42 + int(i) * 22, 478, 20));
+            LibelleSecurite(FGroupeNiveau, nomsLignes[i], QString(), QRect(280, 42 + int(i) * 22, 490, 20));
         FLignesNiveau[i]->setWordWrap(false);
     }
     QObject::connect(FCurseur, &QSlider::valueChanged, FCurseur, [this](int AValeur) {
@@ -255,13 +255,14 @@ TKXSkinListe* TFicheParametreSecuriteClientServeur::CreerListe(QWidget* AParent,
     };
     const auto creation = [this, AListe](bool AColonneA) {
         return [this, AListe, AColonneA](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            if (!AColonneA)
+            if (!AColonneA && FPresentateur.ListesModifiables())
                 DessinerCelluleSecurite(L, ARect, FPresentateur.TexteCreation(AListe), TColor{0}, true);
         };
     };
     const auto titre = [](const QString& ATitre) {
-        return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            DessinerTitreSecurite(L, ARect, ATitre);
+        return [ATitre](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+            if (ARow == 0)
+                DessinerTitreSecurite(L, ARect, ATitre);
         };
     };
     const auto edition = [this, liste, AListe](bool AColonneA) {
@@ -274,9 +275,12 @@ TKXSkinListe* TFicheParametreSecuriteClientServeur::CreerListe(QWidget* AParent,
             if (!SaisirDansCelluleListe(liste->Grille(), ACol, ARow, LongueurMaxAdresseSecurite, true, true,
                                         FiltreToucheRetour, ATouche, texte))
                 return;
-            AContinuer =
-                FPresentateur.SaisirAdresse(AListe, AColonneA, texte) == TypeResultatSaisieAdresse::PremiereAdresse;
-            ActualiserListes();
+            const TypeResultatSaisieAdresse resultat = FPresentateur.SaisirAdresse(AListe, AColonneA, texte);
+            AContinuer = resultat == TypeResultatSaisieAdresse::PremiereAdresse;
+            if (resultat == TypeResultatSaisieAdresse::Ajoutee)
+                ActualiserListes();
+            else
+                L.InvaliderListe();
         };
     };
     const int32_t de =
@@ -360,8 +364,8 @@ void TFicheParametreSecuriteClientServeur::ActualiserListes()
     for (size_t i = 0; i < NombreListesSecurite; ++i) {
         const auto liste = TypeListeSecurite(i);
         TZubStringList& l = FListes[i]->Liste();
+        // The creation row stays as a fixed row: read-only only takes creation and deletion away.
         l.SetZubOptions(FPresentateur.ListesModifiables() ? (AvecCreation | AvecSuppression) : 0);
-        l.SetFixedRows(FPresentateur.ListesModifiables() ? 2 : 1);
         l.Enabled = FPresentateur.ListeActive(liste);
         FListes[i]->setEnabled(l.Enabled);
         l.SetNombreLignes(int32_t(FPresentateur.LignesListe(liste).size()), 1, 0);

@@ -436,6 +436,7 @@ std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte)
     std::vector<TEtapeBureau> etapes;
     EtapesConnexion(AContexte, etapes);
     EtapesUtilisateurs(AContexte, etapes);
+    EtapesSecurite(AContexte, etapes);
     EtapesVerrou(AContexte, etapes);
     EtapesFin(AContexte, etapes);
     return etapes;
