@@ -152,6 +152,33 @@ std::vector<TypeActionParametre> Analyser(const QString& ATexte)
     return actions;
 }
 
+// What the address rules of a text say, in a form that compares regardless of their order: the
+// ranges, the forbidden pairs and the two switches that decide how the ranges read.
+QStringList ReglesAdresses(const std::vector<TypeActionParametre>& AActions)
+{
+    using G = TypeActionParametre::TypeGenre;
+    QStringList regles;
+    bool interdiction = true;
+    bool filtrage = false;
+    for (const TypeActionParametre& a : AActions) {
+        switch (a.Genre) {
+        case G::Plage:
+        case G::Regle:
+            regles += a.Premiere + u':' + a.Derniere + u':' + QString::number(int(a.Categorie_)) + u':' +
+                      QString::number(int(a.Interdite));
+            break;
+        case G::GererParInterdiction: interdiction = a.Valeur; break;
+        case G::FiltrageDesApplications: filtrage = a.Valeur; break;
+        case G::Niveau: break;
+        }
+    }
+    regles.sort();
+    regles.removeDuplicates();
+    regles += u"interdiction:"_s + (interdiction ? u'1' : u'0');
+    regles += u"filtrage:"_s + (filtrage ? u'1' : u'0');
+    return regles;
+}
+
 // The settings of a level that turns the black list on.
 struct TypeReglagesNiveau
 {
@@ -348,9 +375,15 @@ void TParametreSecuriteClientServeur::Appliquer(const QString& ATexte, bool AEnr
 {
     using G = TypeActionParametre::TypeGenre;
     const std::vector<TypeActionParametre> actions = Analyser(ATexte);
+    // A suspended peer stays suspended unless the address rules changed: moving the level
+    // alone must not release every address the black list holds.
+    const bool reglesChangees = ReglesAdresses(actions) != ReglesAdresses(Analyser(FTousParametres));
     FTousParametres = ATexte;
-    if (FBlackListage)
+    if (FBlackListage) {
+        if (reglesChangees)
+            FBlackListage->EffacerBlacklist();
         FBlackListage->EffacerIP();
+    }
     for (const TypeActionParametre& a : actions) {
         switch (a.Genre) {
         case G::Plage:

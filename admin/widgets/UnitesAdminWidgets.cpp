@@ -2,7 +2,9 @@
 #include "admin/widgets/FicheListeServeursPlanning.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
+#include "admin/widgets/FicheParametresControleur.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
+#include "admin/widgets/FichesSecuriteClientServeur.h"
 #include "admin/widgets/FrameConfigAdminWindows.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/Unites.h"
@@ -35,6 +37,8 @@ TypeUnite GUnites[] = {
     {"FicheListeUtilisateurs", &InitialiserFicheListeUtilisateurs, &FinaliserFicheListeUtilisateurs},
     {"EcrListeServeursPlanning", &InitialiserFicheListeServeursPlanning, &FinaliserFicheListeServeursPlanning},
     {"ConfigAdminWindowsEcrans", &InitialiserUniteConfigAdminWindowsEcrans, &FinaliserUniteConfigAdminWindowsEcrans},
+    {"EslParametresControleur", &InitialiserFicheParametresControleur, &FinaliserFicheParametresControleur},
+    {"FichesSecuriteClientServeur", &InitialiserFichesSecuriteClientServeur, &FinaliserFichesSecuriteClientServeur},
 };
 } // namespace
 

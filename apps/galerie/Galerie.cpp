@@ -45,6 +45,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("ecrans-messagerie"),
          QStringLiteral("Profils de messagerie, paramètres d'envoi des e-mails et question à l'assistance"),
          RendrePageEcransMessagerie},
+        {QStringLiteral("ecrans-securite"),
+         QStringLiteral("Paramètres de connexion, paramètres de sécurité et panneau de contrôle"),
+         RendrePageEcransSecurite},
     };
     return pages;
 }

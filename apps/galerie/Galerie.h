@@ -61,5 +61,6 @@ std::vector<TypeVignette> RendrePageEcransDeveloppement();
 std::vector<TypeVignette> RendrePageEcransConfiguration();
 std::vector<TypeVignette> RendrePageEcransPlannings();
 std::vector<TypeVignette> RendrePageEcransMessagerie();
+std::vector<TypeVignette> RendrePageEcransSecurite();
 
 } // namespace galerie

@@ -202,6 +202,70 @@ TEST_F(ParametresSecurite, TheLevelsEventKindsCountTheirMalusAndBonus)
     }
 }
 
+// The screens apply the whole text at each change: only a change of what the addresses may do
+// releases the suspended peers, since the new rules may now let them in.
+TEST_F(ParametresSecurite, TheBlackListIsClearedOnlyWhenTheAddressRulesChange)
+{
+    const QString regle = u"IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdressePrivilegiee:"
+                          u"ParametreSecuriteClientServeur_Aucune;"_s;
+    const QString autreRegle = u"IP:10.0.0.1:10.0.0.8:ParametreSecuriteClientServeur_AdressePrivilegiee:"
+                               u"ParametreSecuriteClientServeur_Aucune;"_s;
+    const QString paire = u"IP:::ParametreSecuriteClientServeur_AdresseServeur:"
+                          u"ParametreSecuriteClientServeur_AdresseServeurHttp;"_s;
+    const QString debut = u"version 1.0;NiveauSecurite:3;BOOLEAN:GererParInterdiction:1;"
+                          u"BOOLEAN:FiltrageDesApplications:0;"_s;
+    FParametres->SetTousParametres(debut + regle + paire);
+    struct Cas
+    {
+        const char* Quoi;
+        QString Texte;
+        bool Efface;
+    };
+    const Cas cas[] = {
+        {"the same text", debut + regle + paire, false},
+        {"the level alone",
+         u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;"
+         u"BOOLEAN:FiltrageDesApplications:0;"_s +
+             regle + paire,
+         false},
+        {"the same rules in another order",
+         u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;"
+         u"BOOLEAN:FiltrageDesApplications:0;"_s +
+             paire + regle,
+         false},
+        {"a range moved",
+         u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;"
+         u"BOOLEAN:FiltrageDesApplications:0;"_s +
+             autreRegle + paire,
+         true},
+        {"a pair taken away",
+         u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;"
+         u"BOOLEAN:FiltrageDesApplications:0;"_s +
+             autreRegle,
+         true},
+        {"authorisation instead of prohibition",
+         u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;"
+         u"BOOLEAN:FiltrageDesApplications:0;"_s +
+             autreRegle,
+         true},
+        {"the filtering switched on",
+         u"version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;"
+         u"BOOLEAN:FiltrageDesApplications:1;"_s +
+             autreRegle,
+         true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Quoi);
+        FListe->EnregistrerResultatEvenement(u"Connexion"_s, u"10.0.0.20"_s, QString(), true, QString());
+        ASSERT_NE(FListe->Enregistrement(u"10.0.0.20"_s), nullptr);
+        FParametres->SetTousParametres(c.Texte);
+        EXPECT_EQ(FListe->Enregistrement(u"10.0.0.20"_s) == nullptr, c.Efface);
+        // The grants are those of the text in force either way.
+        EXPECT_EQ(FListe->EstDansCategorie(u"10.0.0.9"_s, Categorie::ParametreSecuriteClientServeur_AdressePrivilegiee),
+                  c.Texte.contains(regle));
+    }
+}
+
 TEST_F(ParametresSecurite, RepeatedApplicationsAtTheLowestLevelHoldTheLimitsAtTheirLargestValue)
 {
     FParametres->SetModeBlacklistageMachine(true);

@@ -437,6 +437,7 @@ std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte)
     EtapesConnexion(AContexte, etapes);
     EtapesUtilisateurs(AContexte, etapes);
     EtapesPlannings(AContexte, etapes);
+    EtapesSecurite(AContexte, etapes);
     EtapesVerrou(AContexte, etapes);
     EtapesFin(AContexte, etapes);
     return etapes;

@@ -23,6 +23,8 @@ void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEta
 void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 9: the plannings tab: a planning added and renamed, its HTTPS publication, its public port.
 void EtapesPlannings(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+// 10: the security parameters, read-only while active, then level 4 and a privileged range.
+void EtapesSecurite(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 11: no input for the lock's delay, then the lock's button pressed and its login cancelled.
 void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 12: "Fichier" > "Quitter", the super user's login, the deactivation.

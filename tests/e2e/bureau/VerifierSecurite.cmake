@@ -1,0 +1,17 @@
+# The section "PARAMETRESSECURITECLIENTSERVEUR" of the controller's parameter file (the .xcfg in
+# DOSSIER) holds the text step 10 put in force: level 4 and the privileged range.
+file(GLOB_RECURSE fichiers "${DOSSIER}/*.xcfg")
+set(attendu "version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:0;IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdressePrivilegiee:ParametreSecuriteClientServeur_Aucune;;")
+foreach(fichier IN LISTS fichiers)
+  file(READ ${fichier} contenu)
+  string(FIND "${contenu}" "<PARAMETRESSECURITECLIENTSERVEUR" section)
+  if(section GREATER_EQUAL 0)
+    string(SUBSTRING "${contenu}" ${section} -1 contenu)
+    string(FIND "${contenu}" "${attendu}" trouve)
+    if(trouve GREATER_EQUAL 0)
+      return()
+    endif()
+    message(FATAL_ERROR "${fichier} : la section PARAMETRESSECURITECLIENTSERVEUR ne tient pas\n  ${attendu}\nlu :\n${contenu}")
+  endif()
+endforeach()
+message(FATAL_ERROR "aucun fichier .xcfg de ${DOSSIER} n'a de section PARAMETRESSECURITECLIENTSERVEUR (${fichiers})")
