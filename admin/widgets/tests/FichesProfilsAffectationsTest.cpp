@@ -4,6 +4,7 @@
 
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/EcranSelection.h"
+#include "admin/widgets/FicheListeServeursPlanning.h"
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "admin/widgets/FichesAffichage.h"
@@ -176,6 +177,33 @@ TEST_F(FichesProfils, AffectationsDUnPlanning)
     EXPECT_TRUE(Montree(Affectations->ListeUtilisateurs()));
     EXPECT_EQ(Lignes(), (QStringList{u"Administration"_s, u"adm"_s, u"Consultation"_s, u"Modification"_s, u"alice"_s}));
     EXPECT_TRUE(ComparerReference(Capturer(*Affectations), u"admin/widgets"_s, u"affectations-planning"_s));
+
+    // Each planning's first cell holds its state's picture, grey when stopped, as in the
+    // plannings list (the pictures were once looked up under names the program has none for).
+    TFrameSelec& plannings = *Affectations->ListePlannings();
+    const QImage image = Capturer(plannings);
+    const auto encre = [&](const QString& APlanning, bool AGris) {
+        TListeSelec& m = plannings.Modele();
+        for (int32_t l = 0; l < m.NombreLignes(); ++l) {
+            TypeFondCellule fond = cFondInchangeCellule;
+            QString texte;
+            m.Contenu()->GetTexteCellule(m, 1, l, fond, texte);
+            if (texte != APlanning)
+                continue;
+            const QColor tour = ImageApplicationPlanning(TypeImageApplication::iaServeur, AGris).pixelColor(4, 9);
+            QRect cellule = plannings.Grille().RectangleCellule(0, l + m.NombreLignesFixes());
+            cellule.moveTopLeft(plannings.Grille().viewport()->mapTo(&plannings, cellule.topLeft()));
+            int n = 0;
+            for (int y = cellule.top(); y <= cellule.bottom(); ++y)
+                for (int x = cellule.left(); x <= cellule.right(); ++x)
+                    n += Pixel(image, x, y) == tour;
+            return n;
+        }
+        return -1;
+    };
+    EXPECT_GT(encre(u"Arrete"_s, true), 20);
+    EXPECT_GT(encre(u"EnService"_s, false), 20);
+    EXPECT_EQ(encre(u"Arrete"_s, false), 0);
 }
 
 // The grid's drops reach the users content with the row under the point: onto a profile, onto a
