@@ -10,6 +10,7 @@
 #include "admin/widgets/FichesAffichage.h"
 #include "controller/VerrouillageAdmin.h"
 #include "lists/widgets/KXFrameSelec.h"
+#include "lists/widgets/ZubWidgetListe.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXCheckBox.h"
@@ -165,6 +166,18 @@ TEST_F(FichesProfils, SallesAvecLesCasesDependantesInactives)
     demande->SetChecked(false);
     EXPECT_FALSE(occupee->Checked());
     EXPECT_FALSE(occupee->isEnabled());
+}
+
+// The kind column stays beside the names, where a click switches it: the name column once took
+// the width of a grid not laid out yet and pushed the kinds out of view.
+TEST_F(FichesProfils, LaColonneDuGenreResteEnVue)
+{
+    CreerProfils();
+    TKXSkinListe& liste = *Profils->ListeProfils();
+    const QRect genre = liste.Grille().RectangleCellule(1, liste.Liste().FixedRows());
+    ASSERT_FALSE(genre.isEmpty());
+    EXPECT_GT(genre.left(), 100);
+    EXPECT_LE(genre.right(), liste.Grille().viewport()->width());
 }
 
 TEST_F(FichesProfils, AffectationsDUnPlanning)
