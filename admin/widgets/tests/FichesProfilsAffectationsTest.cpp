@@ -219,6 +219,33 @@ TEST_F(FichesProfils, AffectationsDUnPlanning)
     EXPECT_EQ(encre(u"Arrete"_s, false), 0);
 }
 
+// A click on a planning, as a person makes it, selects it in the list's model too: its profiles
+// show on the right (the grid once kept the selection to itself).
+TEST_F(FichesProfils, UnClicSurUnPlanningMontreSesProfils)
+{
+    CreerAffectations();
+    TFrameSelec& plannings = *Affectations->ListePlannings();
+    TListeSelec& m = plannings.Modele();
+    int32_t enService = -1;
+    for (int32_t l = 0; l < m.NombreLignes(); ++l)
+        if (Affectations->ContenuPlannings()->ArticleDeLigne(l) == ServeurEnService)
+            enService = l;
+    ASSERT_GE(enService, 0);
+    QWidget* vue = plannings.Grille().viewport();
+    const QPointF point = plannings.Grille().RectangleCellule(1, enService + m.NombreLignesFixes()).center();
+    QMouseEvent appui(QEvent::MouseButtonPress, point, vue->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(vue, &appui);
+    QMouseEvent relache(QEvent::MouseButtonRelease, point, vue->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(vue, &relache);
+    Montrer();
+    EXPECT_EQ(m.GetSelection(), TypeLignesSelec{enService});
+    EXPECT_EQ(Affectations->Presentateur().PlanningAffiche(), ServeurEnService);
+    EXPECT_TRUE(Montree(Affectations->ListeUtilisateurs()));
+    EXPECT_EQ(Lignes(), (QStringList{u"Administration"_s, u"adm"_s, u"Consultation"_s, u"Modification"_s, u"alice"_s}));
+}
+
 // The grid's drops reach the users content with the row under the point: onto a profile, onto a
 // user's line (that user's profile), and outside the list, which removes the assignment.
 TEST_F(FichesProfils, LesDepotsDeLaListeDesUtilisateurs)
