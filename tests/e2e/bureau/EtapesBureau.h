@@ -21,6 +21,8 @@ struct TContexteBureau
 void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 3: the users tab, its list without the guest.
 void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+// 5 to 8: bob edited in place, the profile "Secretariat" made and changed, bob assigned to it.
+void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 11: no input for the lock's delay, then the lock's button pressed and its login cancelled.
 void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 12: "Fichier" > "Quitter", the super user's login, the deactivation.
