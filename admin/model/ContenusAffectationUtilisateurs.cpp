@@ -124,7 +124,7 @@ void TContenuServeurDonnees::DessinerContenu(TListeSelec&, uint32_t, const TypeS
 {
     if (ACol != 0)
         return;
-    const QImage image = ImageContenusAffectation(NomImageEtat(AContenu.Etat));
+    const QImage image = ImageEtat ? ImageEtat(AContenu.Etat) : ImageContenusAffectation(NomImageEtat(AContenu.Etat));
     if (!image.isNull())
         ACanvas.Draw(ARect.left() + (ARect.width() - image.width()) / 2, ARect.top() + 2, image);
 }

@@ -11,6 +11,7 @@
 #include "platform/rtl/ResourceString.h"
 #include "userbase/TableUTI_ServeurDonnees.h"
 
+#include <QImage>
 #include <functional>
 
 namespace orv {
@@ -60,6 +61,9 @@ public:
     std::vector<uint32_t> ServeursSelectionnes(TListeSelec& AListe) const;
     // Column 0's picture by the planning's state.
     static QString NomImageEtat(TypeEtatServeur AEtat);
+    // The screen draws the same state pictures as its plannings list; unset, the program's
+    // picture named by NomImageEtat, when it has one.
+    std::function<QImage(TypeEtatServeur)> ImageEtat;
 
 private:
     TXiUtilisateur* FUtilisateurs;

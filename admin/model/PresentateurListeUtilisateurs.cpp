@@ -431,6 +431,8 @@ bool TPresentateurListeUtilisateurs::Creer(const QString& APrenom)
         return false;
     }
     (void)ModifierAdminPotentielUtilisateur(numero, false);
+    // The login now belongs to the new user: the next walk starts from an empty line.
+    FLoginEnAttente.SetEnClair(QString());
     return true;
 }
 

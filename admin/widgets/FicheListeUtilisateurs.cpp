@@ -9,6 +9,7 @@
 #include "lists/model/KXInfoColonneClientGraphique.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ZubWidgetListe.h"
+#include "skin/model/ImagesRessources.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/model/KXPNGImage.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
@@ -145,7 +146,9 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* AParent, TKXbsSkinData
     FVersions->setCurrentIndex(TPresentateurListeUtilisateurs::VersionParDefaut());
     FBtnValider = new TKXFlatBoutonImage(FPanelRecuperer);
     FBtnValider->setObjectName(QStringLiteral("BtnValider"));
-    FBtnValider->SetImage(ChargerGraphiqueRessource(TypeClasseGraphique::Png, QStringLiteral("Btn3Points")), true);
+    PeindreBoutonValider();
+    // The skin may come once the frame is parented: the button takes its colours then.
+    OnPostInitSkinData = [this](QObject*) { PeindreBoutonValider(); };
     FBtnValider->OnClick = [this](QObject*) { Recuperer(); };
 
     FBtnImporter = new TKXbsSkinButton(this);
@@ -274,6 +277,15 @@ void TFicheListeUtilisateurs::EditerCellule(TypeColonneUtilisateur ACol, int32_t
     AContinuer = continuer && (ecrit || !creation);
     if (creation)
         l.InvaliderListe();
+}
+
+void TFicheListeUtilisateurs::PeindreBoutonValider()
+{
+    // The picture is one state, while a flat button cuts its picture into six: spread as the
+    // lists' buttons are, it keeps its whole width instead of its first sixth.
+    if (FBtnValider)
+        FBtnValider->SetImage(BandeBoutonListe(QStringLiteral("Btn3Points"), TailleImageRessource, GetKXSkinData()),
+                              true);
 }
 
 void TFicheListeUtilisateurs::Recuperer()

@@ -69,6 +69,7 @@ private:
     void EditerCellule(TypeColonneUtilisateur ACol, int32_t ARow, TypeToucheDeValidation& AToucheFinale,
                        bool& AContinuer);
     void Disposer();
+    void PeindreBoutonValider();
     void Recuperer();
 
     TPresentateurListeUtilisateurs FPresentateur;
@@ -77,7 +78,7 @@ private:
     QWidget* FPanelRecuperer;
     QLabel* FLabelRecuperer;
     TKXbsSkinComboBox* FVersions;
-    TKXFlatBoutonImage* FBtnValider;
+    TKXFlatBoutonImage* FBtnValider = nullptr;
     TKXbsSkinButton* FBtnImporter;
     TKXbsSkinButton* FBtnImportAscii;
     QImage FCoche, FVerrou;

@@ -2,6 +2,7 @@
 
 #include "admin/model/PresentateurFenetrePrincipale.h"
 #include "admin/widgets/EcranSelection.h"
+#include "admin/widgets/FicheListeServeursPlanning.h"
 #include "controller/VerrouillageAdmin.h"
 #include "lists/widgets/KXFrameSelec.h"
 #include "skin/widgets/KXLabel.h"
@@ -188,6 +189,10 @@ void TFicheListesAffectationUtilisateurs::Actualiser()
         FContenuPlannings = std::make_unique<TContenuServeurDonnees>(GetXiServeurDonnees(), 0, gardes, connecte,
                                                                      GetXiGroupeUtilisateurs(), GetXiUtilisateur(),
                                                                      GetXiAffectationUtilisateur());
+        // A planning looks here as in the plannings list, grey when it is stopped.
+        FContenuPlannings->ImageEtat = [](TypeEtatServeur AEtat) {
+            return ImageApplicationPlanning(TypeImageApplication::iaServeur, AEtat == TypeEtatServeur::ES_Arrete);
+        };
         p.AffecterContenu(FContenuPlannings.get(), OptionsListePlannings);
         // The grid shows the kept selection too; only what the new content still lists stays.
         p.SetSelection(p.GetSelection());

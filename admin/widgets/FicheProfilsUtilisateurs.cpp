@@ -27,6 +27,7 @@ constexpr int HauteurCaseProfils = 17;
 constexpr int LargeurCategoriesProfils = 160;
 constexpr int HauteurMaxBoiteProfils = 320;
 constexpr int HauteurTitreProfils = 22;
+constexpr int LargeurColonneTypeProfils = 60;
 
 // The explanations between the check boxes of a group box: before the box named, or at the end
 // when none is.
@@ -100,6 +101,30 @@ private:
     std::function<void()> FClic;
 };
 
+// The grid learns its width only when laid out, which a frame not shown yet is not: the name
+// column follows the grid's own resizes so that the kind column stays in view beside it.
+class TLargeurGrilleProfils : public QObject
+{
+public:
+    TLargeurGrilleProfils(QWidget* AGrille, std::function<void(int)> AAjuster)
+        : QObject(AGrille), FAjuster(std::move(AAjuster))
+    {
+        AGrille->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
+    {
+        // Before the grid's own handler: its width is the event's, not yet the list's.
+        if (AEvenement->type() == QEvent::Resize)
+            FAjuster(static_cast<QResizeEvent*>(AEvenement)->size().width());
+        return QObject::eventFilter(AObjet, AEvenement);
+    }
+
+private:
+    std::function<void(int)> FAjuster;
+};
+
 } // namespace
 
 TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* AParent, TKXbsSkinData* ASkinData)
@@ -168,7 +193,7 @@ void TFicheProfilsUtilisateurs::CreerListes()
         },
         cellule(0), {}, titre(EcrListeProfilsUtilisateurs_RS_Nom()));
     l.AjouterColonne(
-        QStringLiteral("01"), 60, QString(),
+        QStringLiteral("01"), LargeurColonneTypeProfils, QString(),
         [this](TZubStringList& L, int32_t, int32_t ARow, TypeToucheDeValidation&, bool& AModifie) {
             AModifie = false;
             if (L.EstLigneCreation(ARow))
@@ -201,6 +226,7 @@ void TFicheProfilsUtilisateurs::CreerListes()
                                                  : QString();
     };
     FListeProfils->SetAvecBoutonExportCSV(false);
+    new TLargeurGrilleProfils(&FListeProfils->Grille(), [this](int ALargeur) { AjusterColonneNom(ALargeur); });
 
     FListeCategorie = new TKXSkinListe(FPanelDetails);
     FListeCategorie->setObjectName(QString::fromUtf16(NomListeCategorie));
@@ -483,11 +509,17 @@ void TFicheProfilsUtilisateurs::resizeEvent(QResizeEvent* AEvent)
     FPanelDroit->setGeometry(250, 0, std::max(0, width() - 250), h);
     FTitreListeProfils->setGeometry(0, 0, 240, HauteurTitreProfils);
     FListeProfils->setGeometry(0, HauteurTitreProfils + 5, 240, std::max(0, h - HauteurTitreProfils - 5));
-    FListeProfils->Liste().SetLargeurColParNum(FColonneNom, std::max(60, FListeProfils->Liste().Width() - 60 - 1));
+    AjusterColonneNom(FListeProfils->Liste().Width());
     FTitreAutorisations->setGeometry(0, 0, FPanelDroit->width(), HauteurTitreProfils);
     FPanelDetails->setGeometry(0, HauteurTitreProfils + 5, FPanelDroit->width(),
                                std::max(0, h - HauteurTitreProfils - 5));
     DisposerDetails();
+}
+
+void TFicheProfilsUtilisateurs::AjusterColonneNom(int ALargeurGrille)
+{
+    FListeProfils->Liste().SetLargeurColParNum(FColonneNom,
+                                               std::max(60, ALargeurGrille - LargeurColonneTypeProfils - 1));
 }
 
 void RetirerFicheProfilsUtilisateurs()

@@ -57,6 +57,7 @@ private:
     void AfficherDeconnexionAutomatique();
     void DisposerDetails();
     void DisposerNotation();
+    void AjusterColonneNom(int ALargeurGrille);
 
     TPresentateurProfilsUtilisateurs FPresentateur;
     TKXSkinPanel* FPanelGauche = nullptr;

@@ -100,6 +100,16 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
     l.SurRequeteSelection = [this](TZubCustomAbstractList&, const TListCoord& ACellule) {
         return FSynchronisation || FModele->SurRequeteSelection(ACellule.Y, ACellule.X, EtatTouchesListe);
     };
+    // A click selects in the grid first; the model hears it there (a check column keeps its own
+    // marks), and what its content refuses leaves the grid again.
+    l.SurSelection = [this](TZubCustomAbstractList& L) {
+        if (FSynchronisation || FModele->AvecColonneCoche())
+            return;
+        TypeLignesSelec lignes;
+        for (int32_t i = 1; i <= L.NombreLignesSelectionnees(); ++i)
+            lignes.push_back(int32_t(L.GetLigneSelectionnee(i)) + L.FixedRows() - 1);
+        (void)FModele->SurSelection(lignes);
+    };
     l.OnMouseDown = [this](TZubCustomAbstractList& L, TMouseButton ABouton, TShiftState AShift, int32_t AX,
                            int32_t AY) {
         if (ABouton != TMouseButton::mbLeft)
@@ -291,6 +301,7 @@ TCadreListeSelec::~TCadreListeSelec()
     // during the base's teardown, neither a painter nor an event.
     TZubStringList& l = Liste();
     l.SurRequeteSelection = nullptr;
+    l.SurSelection = nullptr;
     l.OnMouseDown = nullptr;
     l.OnDblClick = nullptr;
     l.SurParseur = nullptr;

@@ -347,6 +347,9 @@ TEST_F(ListeUtilisateurs, CreationWalkKeepsTheLoginAndForgetsTheNameOnCancel)
     EXPECT_EQ(bob.GenreUtilisateur, TypeGenreUtilisateur::GU_Standard);
     EXPECT_FALSE(bob.AdminPotentiel);
     EXPECT_EQ(Presentateur.NomEnAttente(), QString());
+    // The next walk starts empty: the created login is no longer pending.
+    EXPECT_EQ(Presentateur.TexteCreation(C::Login), QString());
+    EXPECT_EQ(Presentateur.DebuterSaisie(C::Login, 0, true).Valeur, QString());
 
     // An existing login is refused at its own step; a clash of names at the creation.
     EXPECT_FALSE(Presentateur.ValiderSaisie(C::Login, 0, true, u"BOB"_s, true));
@@ -357,6 +360,8 @@ TEST_F(ListeUtilisateurs, CreationWalkKeepsTheLoginAndForgetsTheNameOnCancel)
     EXPECT_EQ(Textes(), QStringList{u"Cet utilisateur existe déjà"_s});
     EXPECT_EQ(Presentateur.NombreLignes(), 4);
     EXPECT_EQ(Presentateur.NomEnAttente(), QString());
+    // A failed creation leaves its login pending, to be corrected rather than typed again.
+    EXPECT_EQ(Presentateur.TexteCreation(C::Login), u"carl"_s);
 }
 
 TEST_F(ListeUtilisateurs, ContinuingAnEditSkipsFilledRows)

@@ -7,6 +7,8 @@
 #include "admin/widgets/FichesAffichage.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
+#include "skin/model/ImagesRessources.h"
+#include "skin/widgets/KXFlatBoutonImage.h"
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
@@ -147,6 +149,23 @@ TEST_F(EcranListeUtilisateurs, TheDeletionRequestDeletesTheSelectedUser)
     l.Suppression();
     EXPECT_TRUE(Base->XiUtilisateur()->TryGetArticle(Spr, u));
     ASSERT_EQ(Messages().Messages.size(), 1u);
+}
+
+// The recovery's validate button shows its whole picture, the frame and its three dots: cut as a
+// strip of six states, the one-state picture once left it its first sixth, a bare "[".
+TEST_F(EcranListeUtilisateurs, TheValidateButtonShowsItsWholePicture)
+{
+    Montrer();
+    auto* bouton = Fiche->findChild<TKXFlatBoutonImage*>(u"BtnValider"_s);
+    ASSERT_NE(bouton, nullptr);
+    const QImage etat = bouton->ImageEtat().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(etat.size(), QSize(TailleImageRessource, TailleImageRessource));
+    int encreADroite = 0;
+    for (int y = 0; y < etat.height(); ++y)
+        for (int x = etat.width() / 2; x < etat.width(); ++x)
+            if (qAlpha(etat.pixel(x, y)) != 0 && (etat.pixel(x, y) & 0xFFFFFF) != 0xFF00FF)
+                ++encreADroite;
+    EXPECT_GT(encreADroite, TailleImageRessource);
 }
 
 } // namespace

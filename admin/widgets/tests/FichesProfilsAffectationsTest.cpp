@@ -4,11 +4,13 @@
 
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/EcranSelection.h"
+#include "admin/widgets/FicheListeServeursPlanning.h"
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "admin/widgets/FichesAffichage.h"
 #include "controller/VerrouillageAdmin.h"
 #include "lists/widgets/KXFrameSelec.h"
+#include "lists/widgets/ZubWidgetListe.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXCheckBox.h"
@@ -166,6 +168,18 @@ TEST_F(FichesProfils, SallesAvecLesCasesDependantesInactives)
     EXPECT_FALSE(occupee->isEnabled());
 }
 
+// The kind column stays beside the names, where a click switches it: the name column once took
+// the width of a grid not laid out yet and pushed the kinds out of view.
+TEST_F(FichesProfils, LaColonneDuGenreResteEnVue)
+{
+    CreerProfils();
+    TKXSkinListe& liste = *Profils->ListeProfils();
+    const QRect genre = liste.Grille().RectangleCellule(1, liste.Liste().FixedRows());
+    ASSERT_FALSE(genre.isEmpty());
+    EXPECT_GT(genre.left(), 100);
+    EXPECT_LE(genre.right(), liste.Grille().viewport()->width());
+}
+
 TEST_F(FichesProfils, AffectationsDUnPlanning)
 {
     CreerAffectations();
@@ -176,6 +190,60 @@ TEST_F(FichesProfils, AffectationsDUnPlanning)
     EXPECT_TRUE(Montree(Affectations->ListeUtilisateurs()));
     EXPECT_EQ(Lignes(), (QStringList{u"Administration"_s, u"adm"_s, u"Consultation"_s, u"Modification"_s, u"alice"_s}));
     EXPECT_TRUE(ComparerReference(Capturer(*Affectations), u"admin/widgets"_s, u"affectations-planning"_s));
+
+    // Each planning's first cell holds its state's picture, grey when stopped, as in the
+    // plannings list (the pictures were once looked up under names the program has none for).
+    TFrameSelec& plannings = *Affectations->ListePlannings();
+    const QImage image = Capturer(plannings);
+    const auto encre = [&](const QString& APlanning, bool AGris) {
+        TListeSelec& m = plannings.Modele();
+        for (int32_t l = 0; l < m.NombreLignes(); ++l) {
+            TypeFondCellule fond = cFondInchangeCellule;
+            QString texte;
+            m.Contenu()->GetTexteCellule(m, 1, l, fond, texte);
+            if (texte != APlanning)
+                continue;
+            const QColor tour = ImageApplicationPlanning(TypeImageApplication::iaServeur, AGris).pixelColor(4, 9);
+            QRect cellule = plannings.Grille().RectangleCellule(0, l + m.NombreLignesFixes());
+            cellule.moveTopLeft(plannings.Grille().viewport()->mapTo(&plannings, cellule.topLeft()));
+            int n = 0;
+            for (int y = cellule.top(); y <= cellule.bottom(); ++y)
+                for (int x = cellule.left(); x <= cellule.right(); ++x)
+                    n += Pixel(image, x, y) == tour;
+            return n;
+        }
+        return -1;
+    };
+    EXPECT_GT(encre(u"Arrete"_s, true), 20);
+    EXPECT_GT(encre(u"EnService"_s, false), 20);
+    EXPECT_EQ(encre(u"Arrete"_s, false), 0);
+}
+
+// A click on a planning, as a person makes it, selects it in the list's model too: its profiles
+// show on the right (the grid once kept the selection to itself).
+TEST_F(FichesProfils, UnClicSurUnPlanningMontreSesProfils)
+{
+    CreerAffectations();
+    TFrameSelec& plannings = *Affectations->ListePlannings();
+    TListeSelec& m = plannings.Modele();
+    int32_t enService = -1;
+    for (int32_t l = 0; l < m.NombreLignes(); ++l)
+        if (Affectations->ContenuPlannings()->ArticleDeLigne(l) == ServeurEnService)
+            enService = l;
+    ASSERT_GE(enService, 0);
+    QWidget* vue = plannings.Grille().viewport();
+    const QPointF point = plannings.Grille().RectangleCellule(1, enService + m.NombreLignesFixes()).center();
+    QMouseEvent appui(QEvent::MouseButtonPress, point, vue->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(vue, &appui);
+    QMouseEvent relache(QEvent::MouseButtonRelease, point, vue->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(vue, &relache);
+    Montrer();
+    EXPECT_EQ(m.GetSelection(), TypeLignesSelec{enService});
+    EXPECT_EQ(Affectations->Presentateur().PlanningAffiche(), ServeurEnService);
+    EXPECT_TRUE(Montree(Affectations->ListeUtilisateurs()));
+    EXPECT_EQ(Lignes(), (QStringList{u"Administration"_s, u"adm"_s, u"Consultation"_s, u"Modification"_s, u"alice"_s}));
 }
 
 // The grid's drops reach the users content with the row under the point: onto a profile, onto a

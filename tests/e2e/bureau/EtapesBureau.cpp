@@ -357,10 +357,12 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                                CliquerLigneCreationBureau();
                        },
                        30000, true});
-    // The next input may hold the previous login selected: typing replaces it.
+    // The next walk starts from an empty login, not from the one just created.
     AEtapes.push_back({4, QStringLiteral("login-double-saisie"), [] { return EditeurListeBureau() != nullptr; },
-                       [] {
-                           EditeurListeBureau()->selectAll();
+                       [c] {
+                           VerifierBureau(
+                               *c, QStringLiteral("4 login-double-saisie"), EditeurListeBureau()->text().isEmpty(),
+                               QStringLiteral("une saisie vide après la création"), EditeurListeBureau()->text());
                            SaisirCelluleBureau(QStringLiteral("ALICE"));
                        }});
     AEtapes.push_back({4, QStringLiteral("login-double"),
@@ -436,6 +438,7 @@ std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte)
     std::vector<TEtapeBureau> etapes;
     EtapesConnexion(AContexte, etapes);
     EtapesUtilisateurs(AContexte, etapes);
+    EtapesProfils(AContexte, etapes);
     EtapesPlannings(AContexte, etapes);
     EtapesSecurite(AContexte, etapes);
     EtapesVerrou(AContexte, etapes);

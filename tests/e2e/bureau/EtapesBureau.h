@@ -21,6 +21,8 @@ struct TContexteBureau
 void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 3: the users tab, its list without the guest.
 void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+// 5 to 8: bob edited in place, the profile "Secretariat" made and changed, bob assigned to it.
+void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 9: the plannings tab: a planning added and renamed, its HTTPS publication, its public port.
 void EtapesPlannings(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 10: the security parameters, read-only while active, then level 4 and a privileged range.
