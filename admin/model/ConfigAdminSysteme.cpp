@@ -254,10 +254,8 @@ void TPresentateurConfigAdminSysteme::Actualiser()
         FLiaisons.clear();
         FLectureEchouee = true;
     }
-    std::stable_sort(FReservations.begin(), FReservations.end(),
-                     [](const TypeReservationConfig& A, const TypeReservationConfig& B) {
-                         return A.PrefixeUrl.compare(B.PrefixeUrl, Qt::CaseInsensitive) < 0;
-                     });
+    // The store gives them in the HTTP service's order (HTTPS first, then host, port and path);
+    // the list keeps it.
     FProxy = FLireProxy();
     FProxyEnvironnement = LireProxyEnvironnement();
 }

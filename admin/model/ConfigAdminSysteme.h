@@ -140,7 +140,8 @@ struct TypeCertificatConfig
 struct IMagasinConfigSysteme : IInterface
 {
     static constexpr TGUID IID = "{C84A1E27-5D3B-4F09-A2E6-91B07D4C3F58}"_guid;
-    // Raise their message when the store cannot be read.
+    // Raise their message when the store cannot be read. The reservations come in the order the
+    // list shows them.
     virtual std::vector<TypeReservationConfig> ListerReservations(bool AAvecSddl) = 0;
     virtual std::vector<TypeLiaisonConfig> ListerLiaisons() = 0;
     // Raises when the bindings of APort cannot serve HTTPS.

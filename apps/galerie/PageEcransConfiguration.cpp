@@ -1,5 +1,6 @@
 // Page "ecrans-configuration": the system configuration tool over a store of a few reservations and
-// one binding, each page with the rights to change, and the bindings page for consultation only.
+// two bindings, each page with the rights to change, the bindings page for consultation only, and
+// the controller's rounded form.
 
 #include "Galerie.h"
 
@@ -21,13 +22,14 @@ class TMagasinGalerieConfig : public TObjetInterfacable, public IMagasinConfigSy
 public:
     std::vector<TypeReservationConfig> ListerReservations(bool) override
     {
-        return {{QStringLiteral("http://+:80/orventa/"), QStringLiteral("D:(A;;GX;;;BU)"),
+        // In the HTTP service's order, as the machine's store gives them.
+        return {{QStringLiteral("https://+:8443/orventa/admin/"), QStringLiteral("D:(A;;GX;;;BU)(A;;GA;;;SY)"),
+                 QStringLiteral("Utilisateurs : Écouter\nSystème : Droits illimités"),
+                 QStringLiteral("/orventa/admin/"), true, 8443},
+                {QStringLiteral("http://+:80/orventa/"), QStringLiteral("D:(A;;GX;;;BU)"),
                  QStringLiteral("Utilisateurs : Écouter"), QStringLiteral("/orventa/"), false, 80},
                 {QStringLiteral("http://+:8080/autre/"), QStringLiteral("D:(A;;GA;;;BA)"),
-                 QStringLiteral("Administrateurs : Droits illimités"), QStringLiteral("/autre/"), false, 8080},
-                {QStringLiteral("https://+:8443/orventa/admin/"), QStringLiteral("D:(A;;GX;;;BU)(A;;GA;;;SY)"),
-                 QStringLiteral("Utilisateurs : Écouter\nSystème : Droits illimités"),
-                 QStringLiteral("/orventa/admin/"), true, 8443}};
+                 QStringLiteral("Administrateurs : Droits illimités"), QStringLiteral("/autre/"), false, 8080}};
     }
     std::vector<TypeLiaisonConfig> ListerLiaisons() override
     {
@@ -79,6 +81,11 @@ std::vector<TypeVignette> RendrePageEcransConfiguration()
                  Capture(fiche)});
         }
     }
+    // The controller's own form: the screens' rounded skinned dialog around the same frame.
+    TFicheConfigAdminWindowsSkinnee dialogue(
+        magasin, Ref<IExecutionPrivilegiee>(CreerRef<TExecutionGalerieConfig>(true).get()), nullptr);
+    dialogue.Initialiser(param);
+    vignettes.push_back({QStringLiteral("outil"), QStringLiteral("fiche-arrondie"), Capture(dialogue)});
     return vignettes;
 }
 

@@ -46,9 +46,10 @@ protected:
         qputenv("ORVENTA_REGISTRY_MACHINE", FRuche.filePath(u"machine.ini"_s).toUtf8());
         Magasin = CreerRef<TMagasinConfigFactice>();
         Execution = CreerRef<TExecutionFactice>(Magasin.get());
-        Magasin->AjouterReservation(u"http://+:80/orventa/"_s);
+        // In the store's order: HTTPS first.
         Magasin->AjouterReservation(u"https://+:8443/orventa/admin/"_s);
         Magasin->Reservations.back().Droits = u"Utilisateurs : Écouter\nSystème : Droits illimités"_s;
+        Magasin->AjouterReservation(u"http://+:80/orventa/"_s);
         Magasin->AjouterReservation(u"http://+:8080/autre/"_s);
         Magasin->Liaisons.push_back(
             {u"0.0.0.0:8443"_s, u"IP v4"_s, u"CN=controleur.essai"_s, QString(40, u'A'), u"MY"_s});
@@ -101,8 +102,8 @@ TEST_F(FrameConfigAdmin, ThePagesRenderOverTheStore)
     EXPECT_EQ(l.RowCount(), 5);
     EXPECT_TRUE(l.EstLigneCreation(1));
     EXPECT_EQ(l.LibelleCreationLong, u"Cliquez ici pour réserver un nouveau préfixe d'URL"_s);
-    // Two lines of rights make a row twice as tall (the HTTPS one, last: grid row 4).
-    EXPECT_EQ(l.GetRowHeights(4), 2 * l.DefaultRowHeight());
+    // Two lines of rights make a row twice as tall (the HTTPS one, first: grid row 2).
+    EXPECT_EQ(l.GetRowHeights(2), 2 * l.DefaultRowHeight());
     const char* noms[] = {"reservations", "liaisons", "proxy"};
     for (int page = 0; page < 3; ++page) {
         fiche->Frame()->Pages()->setCurrentIndex(page);
@@ -190,10 +191,10 @@ TEST_F(FrameConfigAdmin, TheListsActThroughTheHelper)
     l.OnMouseUp(l, TMouseButton::mbLeft, 0, droits.center().x(), droits.center().y());
     QCoreApplication::processEvents();
     TEditeurSddl::DefinirExecution({});
-    EXPECT_TRUE(titreDialogue.contains(u"http://+:80/orventa/"_s)) << titreDialogue.toStdString();
+    EXPECT_TRUE(titreDialogue.contains(u"https://+:8443/orventa/admin/"_s)) << titreDialogue.toStdString();
     const std::vector<QStringList> droitsAttendus = {
-        {u"supprimer-reservation"_s, u"http://+:80/orventa/"_s},
-        {u"reserver-url"_s, u"http://+:80/orventa/"_s, u"D:(A;;GA;;;BU)"_s},
+        {u"supprimer-reservation"_s, u"https://+:8443/orventa/admin/"_s},
+        {u"reserver-url"_s, u"https://+:8443/orventa/admin/"_s, u"D:(A;;GA;;;BU)"_s},
     };
     EXPECT_EQ(Execution->Appels, droitsAttendus);
 
