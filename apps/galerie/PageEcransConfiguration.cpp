@@ -1,10 +1,11 @@
 // Page "ecrans-configuration": the system configuration tool over a store of a few reservations and
 // two bindings, each page with the rights to change, the bindings page for consultation only, and
-// the controller's rounded form.
+// the controller's rounded form and the rights dialog of a reservation.
 
 #include "Galerie.h"
 
 #include "admin/widgets/FrameConfigAdminWindows.h"
+#include "foundation/EditeurSddl.h"
 #include "skin/widgets/KXbsSkinTabs.h"
 
 #include <QUrl>
@@ -86,6 +87,12 @@ std::vector<TypeVignette> RendrePageEcransConfiguration()
         magasin, Ref<IExecutionPrivilegiee>(CreerRef<TExecutionGalerieConfig>(true).get()), nullptr);
     dialogue.Initialiser(param);
     vignettes.push_back({QStringLiteral("outil"), QStringLiteral("fiche-arrondie"), Capture(dialogue)});
+    // The rights of a reservation as a click on them opens them: listen and delegate.
+    TDialogueSddl droits(nullptr, QStringLiteral("http://+:80/orventa/"),
+                         {{0x20000000u, QStringLiteral("Écouter")}, {0x40000000u, QStringLiteral("Déléguer")}},
+                         TDescripteurSddl::Lire(QStringLiteral("D:(A;;GXGW;;;BU)(A;;GX;;;SY)")));
+    droits.SelectionnerEntree(0);
+    vignettes.push_back({QStringLiteral("outil"), QStringLiteral("droits-reservation"), Capture(droits)});
     return vignettes;
 }
 
