@@ -217,6 +217,10 @@ void TApplicationConfigAdminWindows::InitialiserMode()
     if (!ecrans)
         throw Exception(ConfigAdminWindows_RS_OutilIndisponible());
     FFicheOuverte = true;
+    // The form is the whole screen here: no main window will let the held boxes out later, and a
+    // request's outcome must be seen, not only written.
+    if (fabrique)
+        fabrique->AfficherMessagesEnAttente();
     // A request worth no window has shown its messages already: the program ends quietly.
     if (!ecrans->OuvrirFicheConfigAdminWindows(FParam))
         if (TApplication* application = TApplication::Instance())

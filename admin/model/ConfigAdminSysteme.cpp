@@ -254,10 +254,8 @@ void TPresentateurConfigAdminSysteme::Actualiser()
         FLiaisons.clear();
         FLectureEchouee = true;
     }
-    std::stable_sort(FReservations.begin(), FReservations.end(),
-                     [](const TypeReservationConfig& A, const TypeReservationConfig& B) {
-                         return A.PrefixeUrl.compare(B.PrefixeUrl, Qt::CaseInsensitive) < 0;
-                     });
+    // The store gives them in the HTTP service's order (HTTPS first, then host, port and path);
+    // the list keeps it.
     FProxy = FLireProxy();
     FProxyEnvironnement = LireProxyEnvironnement();
 }
@@ -310,14 +308,56 @@ void TPresentateurConfigAdminSysteme::ModifierDroitsReservation(int ALigne, cons
         return;
     const QString prefixe = FReservations[ALigne].PrefixeUrl;
     QString sddl = ASddl;
+    // The dialog writes the two parts in either order.
     sddl.replace(QLatin1String("GXGW"), QLatin1String("GA"));
+    sddl.replace(QLatin1String("GWGX"), QLatin1String("GA"));
     if (sddl.startsWith(QLatin1String("D:AR")))
         sddl.replace(0, 4, QStringLiteral("D:"));
+    const QString ancien = FReservations[ALigne].Sddl;
     ActionAvecActualisation([&] {
         ExecuterVerbe({QStringLiteral("supprimer-reservation"), prefixe});
-        ExecuterVerbe({QStringLiteral("reserver-url"), prefixe, sddl});
+        try {
+            ExecuterVerbe({QStringLiteral("reserver-url"), prefixe, sddl});
+        } catch (const Exception&) {
+            // A refused text must not cost the reservation itself.
+            try {
+                ExecuterVerbe({QStringLiteral("reserver-url"), prefixe, ancien});
+            } catch (const Exception&) {
+            }
+            throw;
+        }
         Actualiser();
     });
+}
+
+QString TPresentateurConfigAdminSysteme::SddlAEditer(int ALigne) const
+{
+    if (ALigne < 0 || ALigne >= int(FReservations.size()))
+        return QString();
+    QString sddl = FReservations[ALigne].Sddl;
+    sddl.replace(QLatin1String("GA"), QLatin1String("GXGW"));
+    return sddl;
+}
+
+std::vector<TypeCertificatConfig> TPresentateurConfigAdminSysteme::Certificats()
+{
+    try {
+        return FMagasin->ListerCertificats();
+    } catch (const Exception& e) {
+        NoticeConfig(e.Message(), GMS_NoticeErreur);
+        return {};
+    }
+}
+
+std::optional<TypeCertificatConfig> TPresentateurConfigAdminSysteme::CertificatLiaison(int ALigne)
+{
+    if (ALigne < 0 || ALigne >= int(FLiaisons.size()))
+        return std::nullopt;
+    const QString sha1 = FLiaisons[ALigne].Sha1Hexa;
+    for (const TypeCertificatConfig& c : Certificats())
+        if (c.Sha1Hexa.compare(sha1, Qt::CaseInsensitive) == 0)
+            return c;
+    return std::nullopt;
 }
 
 void TPresentateurConfigAdminSysteme::SupprimerLiaison(int ALigne)

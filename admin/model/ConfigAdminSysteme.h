@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orv {
@@ -139,7 +140,8 @@ struct TypeCertificatConfig
 struct IMagasinConfigSysteme : IInterface
 {
     static constexpr TGUID IID = "{C84A1E27-5D3B-4F09-A2E6-91B07D4C3F58}"_guid;
-    // Raise their message when the store cannot be read.
+    // Raise their message when the store cannot be read. The reservations come in the order the
+    // list shows them.
     virtual std::vector<TypeReservationConfig> ListerReservations(bool AAvecSddl) = 0;
     virtual std::vector<TypeLiaisonConfig> ListerLiaisons() = 0;
     // Raises when the bindings of APort cannot serve HTTPS.
@@ -250,7 +252,14 @@ public:
     // The actions of the pages: each shows its outcome and reads everything again.
     void CreerReservation(const QString& APrefixe);
     void SupprimerReservation(int ALigne);
+    // The rights as the rights dialog edits them: "GA" offered as its two parts, listen and delegate.
+    QString SddlAEditer(int ALigne) const;
+    // The dialog's text written back ("GXGW" as "GA", without the auto-inherit mark); when the
+    // new rights are refused, the former ones are put back.
     void ModifierDroitsReservation(int ALigne, const QString& ASddl);
+    // The certificates of the store, and the one a binding names (none when the store lacks it).
+    std::vector<TypeCertificatConfig> Certificats();
+    std::optional<TypeCertificatConfig> CertificatLiaison(int ALigne);
     void SupprimerLiaison(int ALigne);
     void CreerLiaisons(const QString& ASha1Hexa);
     void ImporterCertificats(const QString& AFichier, const QString& AMotDePasse);

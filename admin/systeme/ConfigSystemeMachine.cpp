@@ -118,14 +118,22 @@ QString CheminPkexec()
 
 void InitialiserUniteConfigSystemeMachine()
 {
+    const auto reglage = [](const char* AVariable, const char* ADefaut) {
+        const QString valeur = qEnvironmentVariable(AVariable);
+        return valeur.isEmpty() ? QString::fromLatin1(ADefaut) : valeur;
+    };
+    std::optional<bool> root;
+    if (qEnvironmentVariable(VarEnvConfigParPkexec) == u"1"_s)
+        root = false;
     TSingletonDictionnaireExtensions::AjouterExtension(
         IMagasinConfigSysteme::IID,
         Ref<IMagasinConfigSysteme>(
-            CreerRef<TMagasinConfigSystemeMachine>(QString::fromLatin1(DossierConfigHttpSysteme)).get()));
+            CreerRef<TMagasinConfigSystemeMachine>(reglage(VarEnvDossierConfigHttp, DossierConfigHttpSysteme)).get()));
     TSingletonDictionnaireExtensions::AjouterExtension(
         IExecutionPrivilegiee::IID,
         Ref<IExecutionPrivilegiee>(
-            CreerRef<TExecutionPrivilegieeMachine>(QString::fromLatin1(CheminAssistantConfigSysteme), CheminPkexec())
+            CreerRef<TExecutionPrivilegieeMachine>(reglage(VarEnvAssistantConfig, CheminAssistantConfigSysteme),
+                                                   CheminPkexec(), root)
                 .get()));
 }
 

@@ -47,6 +47,14 @@ private:
     bool FRoot;
 };
 
+// What the tool's side (never the helper) may be pointed at by its environment, for a copy of the
+// machine's places: the store it reads (still root's, or refused), the helper it hands pkexec
+// (pkexec's own rules decide what runs), and pkexec even when the tool is root. None of them
+// gives the tool a right: each change still goes through pkexec or root.
+inline constexpr char VarEnvDossierConfigHttp[] = "ORVENTA_CONFIG_HTTP_DIR";
+inline constexpr char VarEnvAssistantConfig[] = "ORVENTA_CONFIG_ADMIN_HELPER";
+inline constexpr char VarEnvConfigParPkexec[] = "ORVENTA_CONFIG_ADMIN_VIA_PKEXEC";
+
 // pkexec as found on PATH (empty when missing).
 QString CheminPkexec();
 

@@ -1,12 +1,18 @@
 #include "admin/widgets/FrameConfigAdminWindows.h"
 
+#include "admin/widgets/DialogueArrondi.h"
 #include "foundation/DictionnaireExtensions.h"
+#include "foundation/EditeurSddl.h"
 #include "foundation/GestionMessageSimple.h"
+#include "lists/model/Canvas.h"
+#include "lists/widgets/KXSkinListe.h"
 #include "platform/app/Application.h"
+#include "skin/model/I_GestionSkin.h"
 #include "skin/widgets/ImplAttenteRetourAsynchrone.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/KXbsSkinTabs.h"
+#include "skin/widgets/Saisies.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,11 +20,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -58,10 +62,14 @@ ORV_RESOURCESTRING(FrameConfigAdminWindows_RS_Certificat, u"Certificat")
 ORV_RESOURCESTRING(FrameConfigAdminWindows_RS_Sujet, u"Délivré à : %s")
 ORV_RESOURCESTRING(FrameConfigAdminWindows_RS_Validite_SS, u"Valide du %0:s au %1:s")
 ORV_RESOURCESTRING(FrameConfigAdminWindows_RS_Empreinte_S, u"Empreinte SHA-1 : %s")
+ORV_RESOURCESTRING(FrameConfigAdminWindows_RS_DroitEcouter, u"Écouter")
+ORV_RESOURCESTRING(FrameConfigAdminWindows_RS_DroitDeleguer, u"Déléguer")
+ORV_RESOURCESTRING(FrameConfigAdminWindows_RS_CertificatIntrouvable_SS,
+                   u"Certificat %0:s introuvable dans le magasin de certificats %1:s de l'ordinateur local")
 
 namespace {
 
-const QColor VertReservation(192, 220, 192); // clMoneyGreen
+const TColor CouleurVertReservation{0xC0DCC0}; // clMoneyGreen
 
 TKXbsSkinButton* BoutonConfig(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
 {
@@ -90,26 +98,50 @@ QLabel* LibelleConfig(QWidget* AParent, const QString& ANom, const QString& ATex
     return l;
 }
 
-QTableWidget* ListeConfig(QWidget* AParent, const QString& ANom, const QStringList& ATitres, const QRect& ARect)
+// The tool's lists: the program's skinned list, its columns painted from the presenter's rows.
+TKXSkinListe* ListeConfig(QWidget* AParent, const QString& ANom, const QRect& ARect)
 {
-    auto* t = new QTableWidget(0, int(ATitres.size()), AParent);
-    t->setObjectName(ANom);
-    t->setHorizontalHeaderLabels(ATitres);
-    t->verticalHeader()->hide();
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->setGeometry(ARect);
-    return t;
+    auto* l = new TKXSkinListe(AParent);
+    l->setObjectName(ANom);
+    if (const Ref<IGestionSkin> skin = GestionSkin())
+        if (TKXbsSkinData* donnees = skin->GetSkinDataCourant())
+            l->SetKXSkinData(donnees);
+    l->SetAvecBoutonExportCSV(false);
+    l->setGeometry(ARect);
+    TZubStringList& z = l->Liste();
+    z.SetFixedCols(0);
+    z.ShowHint = true;
+    return l;
 }
 
-QTableWidgetItem* Cellule(const QString& ATexte, const QString& AHint = QString())
+void TitreListeConfig(TZubStringList& L, const QString& ATitre, QRect& ARect)
 {
-    auto* c = new QTableWidgetItem(ATexte);
-    c->setToolTip(AHint.isEmpty() ? ATexte : AHint);
-    c->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return c;
+    TCanvas& c = *L.GetCanvasDessin();
+    QFont gras = c.Font;
+    gras.setBold(true);
+    c.Font = gras;
+    DessinerTexteCentre(c, ARect, ATitre, true);
+}
+
+// The data row under a grid point (0 outside the data rows) and its content column (from 1).
+TListCoord CelluleSousPointConfig(TZubStringList& L, int32_t AX, int32_t AY)
+{
+    const TListCoord cellule = L.CelluleSousSouris(AX, AY);
+    if (cellule.Y < L.FixedRows() || cellule.X < 0)
+        return {0, 0};
+    return {L.GetNumColParRangAffiche(cellule.X + 1), L.LigneDonnee(cellule.Y)};
+}
+
+// The last column takes its ideal width: what the others leave of the list's.
+void AjusterDerniereColonneConfig(TKXSkinListe& AListe)
+{
+    TZubStringList& l = AListe.Liste();
+    const int32_t n = l.ColCount();
+    if (n < 2)
+        return;
+    const int32_t ideale = AListe.GetLargeurColIdealeParNum(n);
+    if (ideale > 40)
+        l.SetLargeurColParNum(n, ideale);
 }
 
 } // namespace
@@ -140,12 +172,8 @@ void TFrameConfigAdminWindows::Construire()
     FOngletReservations->setObjectName(u"OngletReservations"_s);
     FExplicationReservations =
         LibelleConfig(FOngletReservations, u"LabelExplicationReservations"_s, QString(), QRect(8, 8, 860, 60));
-    FListeReservations = ListeConfig(FOngletReservations, u"ListeReservations"_s,
-                                     {ConfigAdminSysteme_RS_ColPrefixe(), ConfigAdminSysteme_RS_ColAutorisations()},
-                                     QRect(8, 72, 860, 390));
-    FListeReservations->setColumnWidth(0, 400);
-    connect(FListeReservations, &QTableWidget::cellDoubleClicked, this,
-            [this](int ALigne, int AColonne) { ReservationsCliquees(ALigne, AColonne); });
+    FListeReservations = ListeConfig(FOngletReservations, u"ListeReservations"_s, QRect(8, 72, 860, 390));
+    ConstruireListeReservations();
     FPages->addTab(FOngletReservations, ConfigAdminSysteme_RS_Reservations());
 
     // Bindings.
@@ -174,24 +202,8 @@ void TFrameConfigAdminWindows::Construire()
     FPortTcp = EditConfig(creation, u"EdPortTcp"_s, QRect(90, 22, 70, 22));
     FCreerLiaisons = BoutonConfig(creation, u"BtnCreerLiaisons"_s, FPresentateur->TexteBoutonCreerLiaisons(),
                                   QRect(180, 21, 330, 24));
-    FListeLiaisons = ListeConfig(
-        FOngletLiaisons, u"ListeLiaisons"_s,
-        {ConfigAdminSysteme_RS_ColVersion(), ConfigAdminSysteme_RS_ColMasque(), ConfigAdminSysteme_RS_ColCertificat()},
-        QRect(8, 212, 860, 250));
-    FListeLiaisons->setColumnWidth(0, 150);
-    FListeLiaisons->setColumnWidth(1, 200);
-    connect(FListeLiaisons, &QTableWidget::cellDoubleClicked, this, [this](int ALigne, int) {
-        if (ALigne < 0 || ALigne >= int(FPresentateur->Liaisons().size()))
-            return;
-        const QString sha1 = FPresentateur->Liaisons()[size_t(ALigne)].Sha1Hexa;
-        for (const TypeCertificatConfig& c : GetExtensionInterface<IMagasinConfigSysteme>()
-                                                 ? GetExtensionInterface<IMagasinConfigSysteme>()->ListerCertificats()
-                                                 : std::vector<TypeCertificatConfig>{})
-            if (c.Sha1Hexa.compare(sha1, Qt::CaseInsensitive) == 0) {
-                TDialogueCertificat(c, this).exec();
-                return;
-            }
-    });
+    FListeLiaisons = ListeConfig(FOngletLiaisons, u"ListeLiaisons"_s, QRect(8, 212, 860, 250));
+    ConstruireListeLiaisons();
     FPages->addTab(FOngletLiaisons, ConfigAdminSysteme_RS_Liaisons());
 
     // Proxy.
@@ -275,37 +287,7 @@ void TFrameConfigAdminWindows::Remplir()
 {
     const TPresentateurConfigAdminSysteme& p = *FPresentateur;
     FExplicationReservations->setText(p.ExplicationReservations());
-    const bool creation = p.Administrateur();
-    const auto& reservations = p.Reservations();
-    FListeReservations->setRowCount(int(reservations.size()) + (creation ? 1 : 0));
-    for (int i = 0; i < int(reservations.size()); ++i) {
-        const TypeReservationConfig& r = reservations[size_t(i)];
-        FListeReservations->setItem(i, 0, Cellule(r.PrefixeUrl));
-        FListeReservations->setItem(i, 1, Cellule(r.Droits, r.PrefixeUrl));
-        if (p.ReservationEnVert(i))
-            for (int c = 0; c < 2; ++c)
-                FListeReservations->item(i, c)->setBackground(VertReservation);
-        FListeReservations->setRowHeight(i, FListeReservations->verticalHeader()->defaultSectionSize() *
-                                                std::max<int>(1, int(r.Droits.count(u'\n')) + 1));
-    }
-    if (creation) {
-        const int ligne = int(reservations.size());
-        auto* c = Cellule(ConfigAdminSysteme_RS_LigneCreation());
-        c->setForeground(QColor(0, 0, 160));
-        FListeReservations->setItem(ligne, 0, c);
-        FListeReservations->setItem(ligne, 1, Cellule(QString()));
-    }
-    if (p.ReservationSelectionnee() >= 0)
-        FListeReservations->selectRow(p.ReservationSelectionnee());
-    const auto& liaisons = p.Liaisons();
-    FListeLiaisons->setRowCount(int(liaisons.size()));
-    for (int i = 0; i < int(liaisons.size()); ++i) {
-        const TypeLiaisonConfig& l = liaisons[size_t(i)];
-        const QString hint = l.MasqueReseau + u" ↔ "_s + l.ObjetCertificat;
-        FListeLiaisons->setItem(i, 0, Cellule(l.StrTypeAdresse, hint));
-        FListeLiaisons->setItem(i, 1, Cellule(l.MasqueReseau, hint));
-        FListeLiaisons->setItem(i, 2, Cellule(l.ObjetCertificat, hint));
-    }
+    RemplirListes();
     FPortTcp->setText(p.PortTcp());
     FAccesDirect->setChecked(p.Proxy().AccesDirect);
     FPanelWinHttp->setEnabled(!p.Proxy().AccesDirect && p.Administrateur());
@@ -369,56 +351,212 @@ void TFrameConfigAdminWindows::keyReleaseEvent(QKeyEvent* AEvenement)
 {
     if (AEvenement->key() == Qt::Key_F5)
         Actualiser();
-    else if (AEvenement->key() == Qt::Key_Delete && FPresentateur->Administrateur()) {
-        if (FListeReservations->hasFocus())
-            SupprimerSelection();
-        else if (FListeLiaisons->hasFocus()) {
-            FPresentateur->SupprimerLiaison(FListeLiaisons->currentRow());
-            Remplir();
-        }
-    }
     QWidget::keyReleaseEvent(AEvenement);
 }
 
-void TFrameConfigAdminWindows::ReservationsCliquees(int ALigne, int AColonne)
+void TFrameConfigAdminWindows::ConstruireListeReservations()
 {
-    if (!FPresentateur->Administrateur())
-        return;
-    Q_UNUSED(AColonne);
-    if (ALigne == int(FPresentateur->Reservations().size()))
-        CreerReservation();
-}
-
-void TFrameConfigAdminWindows::CreerReservation()
-{
-    // The in-place input of the creation row, prefilled, validated with Enter.
-    auto* saisie = new TKXbsSkinEdit(FListeReservations->viewport());
-    saisie->setObjectName(u"SaisieReservation"_s);
-    saisie->setMaxLength(10000);
-    saisie->setText(QString::fromUtf16(PrefixeCreationParDefaut));
-    saisie->setGeometry(
-        FListeReservations->visualItemRect(FListeReservations->item(int(FPresentateur->Reservations().size()), 0)));
-    saisie->show();
-    saisie->setFocus();
-    connect(saisie, &QLineEdit::returnPressed, this, [this, saisie] {
-        const QString prefixe = saisie->text();
-        saisie->deleteLater();
-        FPresentateur->CreerReservation(prefixe);
+    TZubStringList& l = FListeReservations->Liste();
+    const auto texte = [this](bool ADroits) {
+        return [this, ADroits](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState AEtat) {
+            const int32_t ligne = L.LigneDonnee(ARow) - 1;
+            if (ligne < 0 || ligne >= int32_t(FPresentateur->Reservations().size()))
+                return;
+            const TypeReservationConfig& r = FPresentateur->Reservations()[size_t(ligne)];
+            TCanvas& c = *L.GetCanvasDessin();
+            if ((AEtat & gdSelected) == 0 && FPresentateur->ReservationEnVert(ligne))
+                c.CouleurPinceau = CouleurVertReservation;
+            RemplirEtDessinerTexte(c, ARect, 3, 2, ADroits ? r.Droits : r.PrefixeUrl, DT_LEFT | DT_WORDBREAK);
+        };
+    };
+    const TZubEditCellProc creation = [this](TZubStringList& L, int32_t ACol, int32_t ARow,
+                                             TypeToucheDeValidation& ATouche, bool& AContinuer) {
+        AContinuer = false;
+        if (!L.EstLigneCreation(ARow) || !FPresentateur->Administrateur())
+            return;
+        QString prefixe = QString::fromUtf16(PrefixeCreationParDefaut);
+        if (!SaisirDansCelluleListe(FListeReservations->Grille(), ACol, ARow, 10000, false, true, {}, ATouche, prefixe))
+            return;
+        FPresentateur->CreerReservation(prefixe.trimmed());
+        // The rows change under the list's own edit: they are read again once it has ended.
+        QTimer::singleShot(0, this, [this] { Remplir(); });
+    };
+    l.AjouterColonne(u"PrefixeUrl"_s, 400, QString(), creation, texte(false), {},
+                     [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+                         TitreListeConfig(L, ConfigAdminSysteme_RS_ColPrefixe(), ARect);
+                     });
+    const int32_t sddl = l.AjouterColonne(u"Sddl"_s, 450, QString(), {}, texte(true), {},
+                                          [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+                                              TitreListeConfig(L, ConfigAdminSysteme_RS_ColAutorisations(), ARect);
+                                          });
+    l.SetColEditableParNum(sddl, false);
+    // A creation is the prefix alone.
+    l.SetOrdreEdition(1, 1);
+    l.SetOrdreEdition(0, 2);
+    l.LibelleCreationCourt = ConfigAdminSysteme_RS_LigneCreation();
+    l.LibelleCreationLong = ConfigAdminSysteme_RS_LigneCreation();
+    l.SurAccederInfoFantome = [this](TZubCustomAbstractList& L, int32_t, int32_t ARow) {
+        const int32_t ligne = L.LigneDonnee(ARow) - 1;
+        return ligne >= 0 && ligne < int32_t(FPresentateur->Reservations().size())
+                   ? FPresentateur->Reservations()[size_t(ligne)].PrefixeUrl
+                   : QString();
+    };
+    l.SurSuppression = [this](TZubCustomAbstractList& L) {
+        if (L.NombreLignesSelectionnees() == 0 || !FPresentateur->Administrateur())
+            return;
+        FPresentateur->SupprimerReservation(int(L.GetLigneSelectionnee(1)) - 1);
         Remplir();
-    });
+    };
+    l.OnMouseMove = [this](TZubCustomAbstractList& L, TShiftState, int32_t AX, int32_t AY) {
+        const TListCoord cellule = CelluleSousPointConfig(static_cast<TZubStringList&>(L), AX, AY);
+        FListeReservations->Grille().viewport()->setCursor(
+            cellule.Y > 0 && cellule.X == 2 && FPresentateur->Administrateur() ? Qt::PointingHandCursor
+                                                                               : Qt::ArrowCursor);
+    };
+    l.OnMouseUp = [this](TZubCustomAbstractList& L, TMouseButton ABouton, TShiftState AShift, int32_t AX, int32_t AY) {
+        if (ABouton != TMouseButton::mbLeft || (AShift & ssDouble) || !FPresentateur->Administrateur())
+            return;
+        const TListCoord cellule = CelluleSousPointConfig(static_cast<TZubStringList&>(L), AX, AY);
+        if (cellule.Y > 0 && cellule.X == 2) {
+            const int ligne = cellule.Y - 1;
+            // Never inside the list's mouse handling: the dialog is modal.
+            QTimer::singleShot(0, this, [this, ligne] { EditerDroitsReservation(ligne); });
+        }
+    };
 }
 
-void TFrameConfigAdminWindows::SupprimerSelection()
+void TFrameConfigAdminWindows::ConstruireListeLiaisons()
 {
-    FPresentateur->SupprimerReservation(FListeReservations->currentRow());
+    TZubStringList& l = FListeLiaisons->Liste();
+    const struct
+    {
+        const char16_t* Nom;
+        int32_t Largeur;
+        QString (*Titre)();
+    } colonnes[] = {{u"StrTypeAdresse", 150, &ConfigAdminSysteme_RS_ColVersion},
+                    {u"MasqueReseau", 200, &ConfigAdminSysteme_RS_ColMasque},
+                    {u"Certificat", 500, &ConfigAdminSysteme_RS_ColCertificat}};
+    for (int colonne = 0; colonne < 3; ++colonne) {
+        const auto titre = colonnes[colonne].Titre;
+        const int32_t numero = l.AjouterColonne(
+            QString::fromUtf16(colonnes[colonne].Nom), colonnes[colonne].Largeur, QString(), {},
+            [this, colonne](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+                const int32_t ligne = L.LigneDonnee(ARow) - 1;
+                if (ligne < 0 || ligne >= int32_t(FPresentateur->Liaisons().size()))
+                    return;
+                const TypeLiaisonConfig& li = FPresentateur->Liaisons()[size_t(ligne)];
+                RemplirEtDessinerTexte(*L.GetCanvasDessin(), ARect, 3, 2,
+                                       colonne == 0   ? li.StrTypeAdresse
+                                       : colonne == 1 ? li.MasqueReseau
+                                                      : li.ObjetCertificat,
+                                       DT_LEFT);
+            },
+            {},
+            [titre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+                TitreListeConfig(L, titre(), ARect);
+            });
+        l.SetColEditableParNum(numero, false);
+    }
+    l.SurAccederInfoFantome = [this](TZubCustomAbstractList& L, int32_t, int32_t ARow) {
+        const int32_t ligne = L.LigneDonnee(ARow) - 1;
+        if (ligne < 0 || ligne >= int32_t(FPresentateur->Liaisons().size()))
+            return QString();
+        const TypeLiaisonConfig& li = FPresentateur->Liaisons()[size_t(ligne)];
+        return li.MasqueReseau + u" ↔ "_s + li.ObjetCertificat;
+    };
+    l.SurSuppression = [this](TZubCustomAbstractList& L) {
+        if (L.NombreLignesSelectionnees() == 0 || !FPresentateur->Administrateur())
+            return;
+        FPresentateur->SupprimerLiaison(int(L.GetLigneSelectionnee(1)) - 1);
+        Remplir();
+    };
+    l.OnMouseMove = [this](TZubCustomAbstractList& L, TShiftState, int32_t AX, int32_t AY) {
+        const TListCoord cellule = CelluleSousPointConfig(static_cast<TZubStringList&>(L), AX, AY);
+        FListeLiaisons->Grille().viewport()->setCursor(cellule.Y > 0 && cellule.X == 3 ? Qt::PointingHandCursor
+                                                                                       : Qt::ArrowCursor);
+    };
+    l.OnMouseUp = [this](TZubCustomAbstractList& L, TMouseButton ABouton, TShiftState AShift, int32_t AX, int32_t AY) {
+        if (ABouton != TMouseButton::mbLeft || (AShift & ssDouble))
+            return;
+        const TListCoord cellule = CelluleSousPointConfig(static_cast<TZubStringList&>(L), AX, AY);
+        if (cellule.Y > 0 && cellule.X == 3) {
+            const int ligne = cellule.Y - 1;
+            QTimer::singleShot(0, this, [this, ligne] { AfficherCertificatLiaison(ligne); });
+        }
+    };
+}
+
+void TFrameConfigAdminWindows::RemplirListes()
+{
+    const TPresentateurConfigAdminSysteme& p = *FPresentateur;
+    const bool admin = p.Administrateur();
+    {
+        TZubStringList& l = FListeReservations->Liste();
+        // Without the rights the list only shows: no creation line, no deletion.
+        l.SetZubOptions(admin ? TZubOptions(AvecCreation | AvecSuppression) : TZubOptions(0));
+        l.SetFixedRows(admin ? 2 : 1);
+        const auto& reservations = p.Reservations();
+        l.SetNombreLignes(int32_t(reservations.size()), 1, 0);
+        // A row is as tall as its rights text has lines.
+        for (size_t i = 0; i < reservations.size(); ++i)
+            l.SetRowHeights(int32_t(i) + l.FixedRows(),
+                            l.DefaultRowHeight() *
+                                std::max<int32_t>(1, int32_t(reservations[i].Droits.count(u'\n')) + 1));
+        l.ToutDeselectionner();
+        if (p.ReservationSelectionnee() >= 0)
+            l.SelectionnerLigne(uint32_t(p.ReservationSelectionnee() + 1));
+        AjusterDerniereColonneConfig(*FListeReservations);
+        l.InvaliderListe();
+    }
+    {
+        TZubStringList& l = FListeLiaisons->Liste();
+        l.SetZubOptions(admin ? AvecSuppression : TZubOptions(0));
+        l.SetFixedRows(1);
+        l.SetNombreLignes(int32_t(p.Liaisons().size()), 1, 0);
+        AjusterDerniereColonneConfig(*FListeLiaisons);
+        l.InvaliderListe();
+    }
+}
+
+void TFrameConfigAdminWindows::EditerDroitsReservation(int ALigne)
+{
+    if (!FPresentateur->Administrateur() || ALigne < 0 || ALigne >= int(FPresentateur->Reservations().size()))
+        return;
+    const QString prefixe = FPresentateur->Reservations()[size_t(ALigne)].PrefixeUrl;
+    QString sddl = FPresentateur->SddlAEditer(ALigne);
+    bool modifie = false;
+    try {
+        TEditeurSddl editeur;
+        modifie = editeur.Editer(this, prefixe,
+                                 {{0x20000000u, FrameConfigAdminWindows_RS_DroitEcouter()},
+                                  {0x40000000u, FrameConfigAdminWindows_RS_DroitDeleguer()}},
+                                 sddl);
+    } catch (const Exception& e) {
+        AfficherMessageSimple(true, e.Message(), QString(), true, false, nullptr, {}, GMS_NoticeErreur);
+    }
+    if (modifie)
+        FPresentateur->ModifierDroitsReservation(ALigne, sddl);
+    else
+        FPresentateur->Actualiser();
     Remplir();
+}
+
+void TFrameConfigAdminWindows::AfficherCertificatLiaison(int ALigne)
+{
+    if (ALigne < 0 || ALigne >= int(FPresentateur->Liaisons().size()))
+        return;
+    const TypeLiaisonConfig liaison = FPresentateur->Liaisons()[size_t(ALigne)];
+    if (const std::optional<TypeCertificatConfig> c = FPresentateur->CertificatLiaison(ALigne))
+        TDialogueCertificat(*c, this).exec();
+    else
+        AfficherMessageSimple(
+            true, Format(FrameConfigAdminWindows_RS_CertificatIntrouvable_SS(), {liaison.Sha1Hexa, liaison.NomMagasin}),
+            QString(), true, false, nullptr, {}, GMS_NoticeErreur);
 }
 
 void TFrameConfigAdminWindows::CreerLiaisons()
 {
-    const Ref<IMagasinConfigSysteme> magasin = GetExtensionInterface<IMagasinConfigSysteme>();
-    const QString sha1 =
-        ChoisirCertificat(magasin ? magasin->ListerCertificats() : std::vector<TypeCertificatConfig>{}, this);
+    const QString sha1 = ChoisirCertificat(FPresentateur->Certificats(), this);
     FPresentateur->SetPortTcp(FPortTcp->text());
     FPresentateur->CreerLiaisons(sha1);
     Remplir();
@@ -487,11 +625,15 @@ QString ChoisirCertificat(const std::vector<TypeCertificatConfig>& ACertificats,
 TFicheConfigAdminWindowsSkinnee::TFicheConfigAdminWindowsSkinnee(const Ref<IMagasinConfigSysteme>& AMagasin,
                                                                  const Ref<IExecutionPrivilegiee>& AExecution,
                                                                  QWidget* AParent)
-    : QDialog(AParent), FFrame(new TFrameConfigAdminWindows(AMagasin, AExecution, this))
+    : QDialog(AParent), FFrame(nullptr)
 {
     setObjectName(u"FicheConfigAdminWindowsSkinnee"_s);
     setModal(true);
-    resize(FFrame->size());
+    // The rounded skinned frame of the screens' dialogs; the tool fills its client area.
+    HabillerDialogueArrondi(*this, QSize(900, 560));
+    FFrame = new TFrameConfigAdminWindows(AMagasin, AExecution, ClientDialogue(*this));
+    FFrame->move(0, 0);
+    FFrame->show();
 }
 
 bool TFicheConfigAdminWindowsSkinnee::Initialiser(const TypeParamConfigAdminWindows& AParam)
@@ -502,15 +644,19 @@ bool TFicheConfigAdminWindowsSkinnee::Initialiser(const TypeParamConfigAdminWind
 
 void TFicheConfigAdminWindowsSkinnee::closeEvent(QCloseEvent* AEvenement)
 {
-    if (FFrame->FermetureAutorisee())
-        QDialog::closeEvent(AEvenement);
-    else
+    if (!FFrame->FermetureAutorisee()) {
         AEvenement->ignore();
+        return;
+    }
+    // The dialog's own close rejects it: the check is not asked twice.
+    FFermetureAccordee = true;
+    QDialog::closeEvent(AEvenement);
+    FFermetureAccordee = false;
 }
 
 void TFicheConfigAdminWindowsSkinnee::reject()
 {
-    if (FFrame->FermetureAutorisee())
+    if (FFermetureAccordee || FFrame->FermetureAutorisee())
         QDialog::reject();
 }
 

@@ -13,10 +13,10 @@
 
 class QCheckBox;
 class QLabel;
-class QTableWidget;
 
 namespace orv {
 
+class TKXSkinListe;
 class TKXbsSkinButton;
 class TKXbsSkinEdit;
 class TKXbsSkinPageControl;
@@ -47,9 +47,12 @@ private:
     void Construire();
     void AppliquerDroits();
     void Remplir();
-    void ReservationsCliquees(int ALigne, int AColonne);
-    void CreerReservation();
-    void SupprimerSelection();
+    void ConstruireListeReservations();
+    void ConstruireListeLiaisons();
+    void RemplirListes();
+    // The rights of a reservation in the rights dialog, written back when changed.
+    void EditerDroitsReservation(int ALigne);
+    void AfficherCertificatLiaison(int ALigne);
     void CreerLiaisons();
     void TesterConnexion();
 
@@ -59,8 +62,8 @@ private:
     QWidget* FOngletLiaisons = nullptr;
     QWidget* FOngletProxy = nullptr;
     QLabel* FExplicationReservations = nullptr;
-    QTableWidget* FListeReservations = nullptr;
-    QTableWidget* FListeLiaisons = nullptr;
+    TKXSkinListe* FListeReservations = nullptr;
+    TKXSkinListe* FListeLiaisons = nullptr;
     TKXbsSkinEdit* FNomFichier = nullptr;
     TKXbsSkinButton* FParcourir = nullptr;
     TKXbsSkinPasswordEdit* FMotDePasse = nullptr;
@@ -91,7 +94,7 @@ public:
 // The choice of one certificate of the store; empty when cancelled.
 QString ChoisirCertificat(const std::vector<TypeCertificatConfig>& ACertificats, QWidget* AParent);
 
-// The controller's modal form over one request.
+// The controller's modal form over one request, in the screens' rounded skinned frame.
 class TFicheConfigAdminWindowsSkinnee : public QDialog
 {
 public:
@@ -106,6 +109,7 @@ protected:
 
 private:
     TFrameConfigAdminWindows* FFrame;
+    bool FFermetureAccordee = false;
 };
 
 // The configuration mode's main form: closing it ends the program.

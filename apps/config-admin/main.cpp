@@ -23,8 +23,9 @@ int main(int argc, char** argv)
     // Whoever asked through pkexec chose none of the places the helper acts on: the variables
     // that move them are the caller's, not the machine's.
     if (std::getenv("PKEXEC_UID"))
-        for (const char* nom : {"ORVENTA_COMMON_APPDATA", "ORVENTA_REGISTRY_MACHINE", "ORVENTA_REGISTRY_USER",
-                                "ORVENTA_SYSTEMD_UNIT_DIR"})
+        for (const char* nom :
+             {"ORVENTA_COMMON_APPDATA", "ORVENTA_REGISTRY_MACHINE", "ORVENTA_REGISTRY_USER", "ORVENTA_SYSTEMD_UNIT_DIR",
+              "ORVENTA_CONFIG_HTTP_DIR", "ORVENTA_CONFIG_ADMIN_HELPER", "ORVENTA_CONFIG_ADMIN_VIA_PKEXEC"})
             ::unsetenv(nom);
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

@@ -1,9 +1,11 @@
 // Page "ecrans-configuration": the system configuration tool over a store of a few reservations and
-// one binding, each page with the rights to change, and the bindings page for consultation only.
+// two bindings, each page with the rights to change, the bindings page for consultation only, and
+// the controller's rounded form and the rights dialog of a reservation.
 
 #include "Galerie.h"
 
 #include "admin/widgets/FrameConfigAdminWindows.h"
+#include "foundation/EditeurSddl.h"
 #include "skin/widgets/KXbsSkinTabs.h"
 
 #include <QUrl>
@@ -21,13 +23,14 @@ class TMagasinGalerieConfig : public TObjetInterfacable, public IMagasinConfigSy
 public:
     std::vector<TypeReservationConfig> ListerReservations(bool) override
     {
-        return {{QStringLiteral("http://+:80/orventa/"), QStringLiteral("D:(A;;GX;;;BU)"),
+        // In the HTTP service's order, as the machine's store gives them.
+        return {{QStringLiteral("https://+:8443/orventa/admin/"), QStringLiteral("D:(A;;GX;;;BU)(A;;GA;;;SY)"),
+                 QStringLiteral("Utilisateurs : Écouter\nSystème : Droits illimités"),
+                 QStringLiteral("/orventa/admin/"), true, 8443},
+                {QStringLiteral("http://+:80/orventa/"), QStringLiteral("D:(A;;GX;;;BU)"),
                  QStringLiteral("Utilisateurs : Écouter"), QStringLiteral("/orventa/"), false, 80},
                 {QStringLiteral("http://+:8080/autre/"), QStringLiteral("D:(A;;GA;;;BA)"),
-                 QStringLiteral("Administrateurs : Droits illimités"), QStringLiteral("/autre/"), false, 8080},
-                {QStringLiteral("https://+:8443/orventa/admin/"), QStringLiteral("D:(A;;GX;;;BU)(A;;GA;;;SY)"),
-                 QStringLiteral("Utilisateurs : Écouter\nSystème : Droits illimités"),
-                 QStringLiteral("/orventa/admin/"), true, 8443}};
+                 QStringLiteral("Administrateurs : Droits illimités"), QStringLiteral("/autre/"), false, 8080}};
     }
     std::vector<TypeLiaisonConfig> ListerLiaisons() override
     {
@@ -79,6 +82,17 @@ std::vector<TypeVignette> RendrePageEcransConfiguration()
                  Capture(fiche)});
         }
     }
+    // The controller's own form: the screens' rounded skinned dialog around the same frame.
+    TFicheConfigAdminWindowsSkinnee dialogue(
+        magasin, Ref<IExecutionPrivilegiee>(CreerRef<TExecutionGalerieConfig>(true).get()), nullptr);
+    dialogue.Initialiser(param);
+    vignettes.push_back({QStringLiteral("outil"), QStringLiteral("fiche-arrondie"), Capture(dialogue)});
+    // The rights of a reservation as a click on them opens them: listen and delegate.
+    TDialogueSddl droits(nullptr, QStringLiteral("http://+:80/orventa/"),
+                         {{0x20000000u, QStringLiteral("Écouter")}, {0x40000000u, QStringLiteral("Déléguer")}},
+                         TDescripteurSddl::Lire(QStringLiteral("D:(A;;GXGW;;;BU)(A;;GX;;;SY)")));
+    droits.SelectionnerEntree(0);
+    vignettes.push_back({QStringLiteral("outil"), QStringLiteral("droits-reservation"), Capture(droits)});
     return vignettes;
 }
 

@@ -416,6 +416,7 @@ TEST_F(ConfigAdminSysteme, ARightsEditReplacesTheReservation)
         const char16_t* Enregistre;
     } cas[] = {
         {u"D:AR(A;;GXGW;;;BU)", u"D:(A;;GA;;;BU)"},
+        {u"D:(A;;GWGX;;;BU)", u"D:(A;;GA;;;BU)"},
         {u"D:(A;;GX;;;BU)(A;;GXGW;;;BA)", u"D:(A;;GX;;;BU)(A;;GA;;;BA)"},
         // Every right taken away: a DACL without an entry.
         {u"D:", u"D:"},
@@ -430,6 +431,27 @@ TEST_F(ConfigAdminSysteme, ARightsEditReplacesTheReservation)
         };
         EXPECT_EQ(Execution->Appels, attendus);
     }
+}
+
+// The rights dialog is offered "GA" as its two parts; a new text the helper refuses must not cost
+// the reservation: its former rights are written back after the deletion.
+TEST_F(ConfigAdminSysteme, ARefusedRightsEditPutsTheFormerRightsBack)
+{
+    Magasin->AjouterReservation(u"http://+:80/a/"_s, u"D:(A;;GA;;;BA)(A;;GX;;;BU)"_s);
+    auto presentateur = Creer();
+    EXPECT_EQ(presentateur->SddlAEditer(0), u"D:(A;;GXGW;;;BA)(A;;GX;;;BU)"_s);
+    EXPECT_EQ(presentateur->SddlAEditer(1), QString());
+    Execution->Codes[u"reserver-url"_s] = 1;
+    Execution->Message = u"refusé"_s;
+    presentateur->ModifierDroitsReservation(0, u"D:(A;;GXGW;;;WD)"_s);
+    const std::vector<QStringList> attendus = {
+        {u"supprimer-reservation"_s, u"http://+:80/a/"_s},
+        {u"reserver-url"_s, u"http://+:80/a/"_s, u"D:(A;;GA;;;WD)"_s},
+        {u"reserver-url"_s, u"http://+:80/a/"_s, u"D:(A;;GA;;;BA)(A;;GX;;;BU)"_s},
+    };
+    EXPECT_EQ(Execution->Appels, attendus);
+    ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(Messages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
 }
 
 TEST_F(ConfigAdminSysteme, ClosingWithAnHttpsPrefixWithoutBindingAsksFirst)
