@@ -149,9 +149,9 @@ bool DemanderVaes()
 ORV_CIBLE_VAES inline __m512i EtapeExpansionLarge(__m512i ACle, __m512i ARotation, __m512i ARcon)
 {
     const __m512i t = _mm512_aesenclast_epi128(_mm512_shuffle_epi8(ACle, ARotation), ARcon);
-    const __m512i d4 = _mm512_bslli_epi128(ACle, 4);
-    const __m512i x = _mm512_ternarylogic_epi32(ACle, d4, _mm512_bslli_epi128(ACle, 8), 0x96);
-    return _mm512_ternarylogic_epi32(x, _mm512_bslli_epi128(d4, 8), t, 0x96);
+    // The running XOR of the four words in two shifts: w0, w0^w1, w1^w2, w2^w3, then by pairs.
+    const __m512i x = _mm512_xor_si512(ACle, _mm512_bslli_epi128(ACle, 4));
+    return _mm512_ternarylogic_epi32(x, _mm512_bslli_epi128(x, 8), t, 0x96);
 }
 
 // The block in each lane (gcc 12 warns on the unmasked broadcast's undefined source).
