@@ -101,6 +101,17 @@ BENCHMARK(Cache_Identifier_1Thread)->Arg(100)->Arg(100000)->Unit(benchmark::kMic
 BENCHMARK(Cache_Identifier_4Threads)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Cache_OpenSSL_1Thread)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Cache_OpenSSL_4Threads)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// The narrow engine over its stored round keys, the baseline of the wide one where both run.
+void Cache_AesNi_1Thread(benchmark::State& AEtat)
+{
+    Cache_Identifier(AEtat, 1, TypeMoteurAes::maAesNi);
+}
+void Cache_AesNi_4Threads(benchmark::State& AEtat)
+{
+    Cache_Identifier(AEtat, 4, TypeMoteurAes::maAesNi);
+}
+BENCHMARK(Cache_AesNi_1Thread)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Cache_AesNi_4Threads)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The first search of a form: every user's key derived and prepared, then the scan.
 void Cache_PremiereRecherche(benchmark::State& AEtat, TypeMoteurAes AMoteur)
@@ -198,9 +209,13 @@ int main(int argc, char** argv)
          {"identification, 100,000 users, 4 threads, key cache / the same with OpenSSL keyed per user (the search "
           "before)",
           "Cache_Identifier_4Threads/100000", "Cache_OpenSSL_4Threads/100000"},
+         {"identification, 100,000 users, default engine / AES-NI over stored round keys",
+          "Cache_Identifier_1Thread/100000", "Cache_AesNi_1Thread/100000"},
+         {"identification, 100,000 users, 4 threads, default engine / AES-NI over stored round keys",
+          "Cache_Identifier_4Threads/100000", "Cache_AesNi_4Threads/100000"},
          {"identification, 100,000 users, OpenSSL keyed per user / one AES block per user",
           "Cache_OpenSSL_1Thread/100000", "AES_UnBlocParUtilisateur/100000"},
-         {"first search at 100,000 users (keys made), AES-NI round keys / OpenSSL keys",
+         {"first search at 100,000 users (keys made), default engine / OpenSSL keys",
           "Cache_PremiereRecherche_Defaut/100000/iterations:3", "Cache_PremiereRecherche_OpenSSL/100000/iterations:3"},
          {"identification, 100 users, keys derived per attempt / one AES block per user", "SansCache_Identifier/100",
           "AES_UnBlocParUtilisateur/100"},

@@ -666,12 +666,15 @@ struct TBanc
     {
         if (Grand == nullptr)
             return;
-        std::vector<double> nous, service, ldap;
+        std::vector<double> nous, service, processeur, ldap;
         for (int r = 0; r < Repetitions; ++r) {
             Grand->Arreter();
             const auto debut = Horloge::now();
             Grand->Lancer(true);
             service.push_back(Secondes(Horloge::now() - debut));
+            // Every thread's time, the keys' makers included: a start bound by the processor
+            // is told apart from one that waits.
+            processeur.push_back(Grand->TempsProcesseur());
             c::ParametresCharge parametres = ParametresDe(*Grand, 1);
             parametres.Genre = c::Scenario::Login;
             parametres.Sessions = 1;
@@ -684,6 +687,8 @@ struct TBanc
         }
         const double demarrage = Mediane(nous);
         Ligne("start_to_serving_100000u", Mediane(service) * 1000, "ms (process start to the server answering)");
+        Ligne("start_to_serving_100000u_controller_cpu", Mediane(processeur) * 1000,
+              "ms (the controller's processor time until it answers, all threads)");
         Ligne("start_to_first_login_100000u", demarrage * 1000, "ms (process start, load, first login)");
         if (Slapd != nullptr) {
             const double anchor = Mediane(ldap);

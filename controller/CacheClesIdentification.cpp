@@ -493,6 +493,7 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
     const size_t taille = aes_cles::TailleEntree(FMoteur);
     const size_t total = FNumeros.size();
     const size_t minimum = FUtilisateursMinParThread != 0      ? FUtilisateursMinParThread
+                           : FMoteur == TypeMoteurAes::maVaes  ? UtilisateursMinParThreadVaes
                            : FMoteur == TypeMoteurAes::maAesNi ? UtilisateursMinParThreadAesNi
                                                                : UtilisateursMinParThreadOpenSSL;
     const size_t parts = std::clamp<size_t>(total / minimum, 1, size_t(std::max(1, FNombreThreads)));

@@ -6,8 +6,9 @@
 // A block of 16 clear bytes is 32 cipher bytes: the last 16 decipher, under the right key, to
 // a whole padding block (sixteen times 16) once XORed with the previous 16. Put the other way
 // round, the previous 16 XORed with the padding cipher to the last 16, so every user's key
-// ciphers the same block and the result is compared: with AES-NI, eight users at a time over
-// round keys prepared once (platform/crypto/AesClesMultiples.h). That test alone picks the
+// ciphers the same block and the result is compared: with VAES, sixteen users at a time over
+// their raw keys; with AES-NI alone, eight at a time over round keys prepared once
+// (platform/crypto/AesClesMultiples.h). That test alone picks the
 // candidates; the caller still runs the full check (deciphering and the digest) on each of
 // them with keys made from the current records, so a key this cache has not yet refreshed can
 // cost a match, never give a wrong one.
@@ -69,7 +70,7 @@ public:
     void Invalider();
     // At most that many threads share a scan (1: the calling thread alone).
     void SetNombreThreads(int ANombre);
-    // The engine the keys are kept for (AES-NI falls back to OpenSSL on a processor without
+    // The engine the keys are kept for (VAES falls back to AES-NI, AES-NI to OpenSSL, on a processor without
     // it); a change makes the keys again at the next search. Tests force OpenSSL with it.
     void SetMoteur(TypeMoteurAes AMoteur);
     TypeMoteurAes Moteur() const { return FMoteur; }
@@ -87,6 +88,7 @@ public:
 
     // Below this many users per thread the scan stays on the calling thread. By default, about
     // a quarter of a millisecond of scan for the engine, well above the cost of waking a thread.
+    static constexpr size_t UtilisateursMinParThreadVaes = 65536;
     static constexpr size_t UtilisateursMinParThreadAesNi = 32768;
     static constexpr size_t UtilisateursMinParThreadOpenSSL = 2048;
     void SetUtilisateursMinParThread(size_t A) { FUtilisateursMinParThread = A < 1 ? 1 : A; }

@@ -251,9 +251,12 @@ TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
     EXPECT_EQ(Candidats(Bloc(u"u59"_s, fciClient), fciClient), std::vector<uint32_t>{numeros[59]});
 }
 
-INSTANTIATE_TEST_SUITE_P(Moteurs, CacheCles, ::testing::Values(aes_cles::MoteurParDefaut(), TypeMoteurAes::maOpenSSL),
+// The wide and the narrow engines are each what the processor can run of them.
+INSTANTIATE_TEST_SUITE_P(Moteurs, CacheCles,
+                         ::testing::Values(aes_cles::MoteurPossible(TypeMoteurAes::maVaes),
+                                           aes_cles::MoteurPossible(TypeMoteurAes::maAesNi), TypeMoteurAes::maOpenSSL),
                          [](const ::testing::TestParamInfo<TypeMoteurAes>& A) {
-                             return std::string(A.index == 0 ? "Defaut" : "OpenSSL");
+                             return std::string(A.index == 0 ? "Large" : A.index == 1 ? "AesNi" : "OpenSSL");
                          });
 
 TEST(CacheClesMoteur, ForcingOpenSSLIsKeptAndMakesTheKeysAgain)
@@ -261,6 +264,8 @@ TEST(CacheClesMoteur, ForcingOpenSSLIsKeptAndMakesTheKeysAgain)
     TCacheClesIdentification cache(TypeMoteurAes::maOpenSSL);
     EXPECT_EQ(cache.Moteur(), TypeMoteurAes::maOpenSSL);
     cache.SetMoteur(TypeMoteurAes::maAesNi);
+    EXPECT_EQ(cache.Moteur(), aes_cles::MoteurPossible(TypeMoteurAes::maAesNi));
+    cache.SetMoteur(TypeMoteurAes::maVaes);
     EXPECT_EQ(cache.Moteur(), aes_cles::MoteurParDefaut());
 }
 

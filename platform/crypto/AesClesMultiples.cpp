@@ -123,6 +123,112 @@ ORV_CIBLE_AES void ChercherAesNi(const uint8_t* AEntrees, size_t ANombre, const 
             AIndices.push_back(ADecalage + uint32_t(i));
 }
 
+// The wide engine: four keys per 512-bit register, the schedule made on the fly from the raw
+// keys, so that nothing but 16 bytes per key is ever read.
+#define ORV_CIBLE_VAES __attribute__((target("aes,vaes,avx512f,avx512bw")))
+
+bool DemanderVaes()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AES) == 0)
+        return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0)
+        return false;
+    if ((b & bit_AVX512F) == 0 || (b & bit_AVX512BW) == 0 || (c & bit_VAES) == 0)
+        return false;
+    // The system must save the SSE, AVX and the three AVX-512 states across switches.
+    uint32_t bas = 0, haut = 0;
+    __asm__("xgetbv" : "=a"(bas), "=d"(haut) : "c"(0));
+    constexpr uint32_t Etats = (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7);
+    return (bas & Etats) == Etats;
+}
+
+// One step of the schedule in each 128-bit lane. With the rotated last word in every column,
+// the last round's row shift moves nothing, so AESENCLAST gives SubWord(RotWord(w3)) ^ rcon in
+// each word: what AESKEYGENASSIST gives, which has no wide form.
+ORV_CIBLE_VAES inline __m512i EtapeExpansionLarge(__m512i ACle, __m512i ARotation, __m512i ARcon)
+{
+    const __m512i t = _mm512_aesenclast_epi128(_mm512_shuffle_epi8(ACle, ARotation), ARcon);
+    // The running XOR of the four words in two shifts: w0, w0^w1, w1^w2, w2^w3, then by pairs.
+    const __m512i x = _mm512_xor_si512(ACle, _mm512_bslli_epi128(ACle, 4));
+    return _mm512_ternarylogic_epi32(x, _mm512_bslli_epi128(x, 8), t, 0x96);
+}
+
+// The block in each lane (gcc 12 warns on the unmasked broadcast's undefined source).
+ORV_CIBLE_VAES inline __m512i QuatreFois(__m128i ABloc)
+{
+    return _mm512_maskz_broadcast_i32x4(__mmask16(0xffff), ABloc);
+}
+
+constexpr size_t RegistresLarges = 4;
+constexpr size_t ClesParPasLarge = RegistresLarges * 4;
+constexpr uint8_t RconsAes128[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
+
+// The bit of each of the sixteen keys at AEntrees under which the block ciphers to the
+// expected one.
+ORV_CIBLE_VAES uint32_t SeizeClesVaes(const uint8_t* AEntrees, __m512i AClair, __m512i AAttendu)
+{
+    const __m512i rotation = QuatreFois(_mm_setr_epi8(13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, 12));
+    __m512i k[RegistresLarges], e[RegistresLarges];
+#pragma GCC unroll 4
+    for (size_t j = 0; j < RegistresLarges; ++j) {
+        k[j] = _mm512_loadu_si512(AEntrees + j * 4 * TailleCle);
+        e[j] = _mm512_xor_si512(AClair, k[j]);
+    }
+    for (size_t r = 0; r < 9; ++r) {
+        const __m512i rcon = _mm512_set1_epi32(RconsAes128[r]);
+#pragma GCC unroll 4
+        for (size_t j = 0; j < RegistresLarges; ++j) {
+            k[j] = EtapeExpansionLarge(k[j], rotation, rcon);
+            e[j] = _mm512_aesenc_epi128(e[j], k[j]);
+        }
+    }
+    const __m512i rcon = _mm512_set1_epi32(RconsAes128[9]);
+    uint32_t trouves = 0;
+#pragma GCC unroll 4
+    for (size_t j = 0; j < RegistresLarges; ++j) {
+        k[j] = EtapeExpansionLarge(k[j], rotation, rcon);
+        e[j] = _mm512_aesenclast_epi128(e[j], k[j]);
+        const uint64_t egaux = _mm512_cmpeq_epi8_mask(e[j], AAttendu);
+        for (size_t l = 0; l < 4; ++l)
+            trouves |= uint32_t(((egaux >> (16 * l)) & 0xffff) == 0xffff) << (4 * j + l);
+    }
+    // The round keys stay in registers the next call overwrites; nothing of them is stored.
+    return trouves;
+}
+
+ORV_CIBLE_VAES void ChercherVaes(const uint8_t* AEntrees, size_t ANombre, const uint8_t* AClair,
+                                 const uint8_t* AAttendu, uint32_t ADecalage, std::vector<uint32_t>& AIndices)
+{
+    const __m512i clair = QuatreFois(_mm_loadu_si128(reinterpret_cast<const __m128i*>(AClair)));
+    const __m512i attendu = QuatreFois(_mm_loadu_si128(reinterpret_cast<const __m128i*>(AAttendu)));
+    auto noter = [&](uint32_t ATrouves, size_t ADebut, size_t ANombreValides) {
+        for (size_t j = 0; ATrouves != 0 && j < ANombreValides; ++j, ATrouves >>= 1)
+            if ((ATrouves & 1) != 0)
+                AIndices.push_back(ADecalage + uint32_t(ADebut + j));
+    };
+    size_t i = 0;
+    for (; i + ClesParPasLarge <= ANombre; i += ClesParPasLarge)
+        noter(SeizeClesVaes(AEntrees + i * TailleCle, clair, attendu), i, ClesParPasLarge);
+    if (i < ANombre) {
+        // The last few keys padded with zero keys, whose answers are not read.
+        alignas(64) uint8_t reste[ClesParPasLarge * TailleCle] = {};
+        std::memcpy(reste, AEntrees + i * TailleCle, (ANombre - i) * TailleCle);
+        noter(SeizeClesVaes(reste, clair, attendu), i, ANombre - i);
+        OPENSSL_cleanse(reste, sizeof(reste));
+    }
+    _mm256_zeroupper();
+}
+
+// One block under a raw key: the schedule made as the AES-NI engine makes it, then wiped.
+void ChiffrerCleBrute(const uint8_t* ACle, const uint8_t* AClair, uint8_t* AChiffre)
+{
+    alignas(AlignementEntree) uint8_t tours[TailleClesDeTour];
+    PreparerAesNi(ACle, tours);
+    ChiffrerAesNi(tours, AClair, AChiffre);
+    OPENSSL_cleanse(tours, sizeof(tours));
+}
+
 #endif // ORV_AES_NI
 
 using TContexte = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -156,13 +262,27 @@ bool AesNiDisponible()
 #endif
 }
 
+bool VaesDisponible()
+{
+#if ORV_AES_NI
+    static const bool disponible = DemanderVaes();
+    return disponible;
+#else
+    return false;
+#endif
+}
+
 TypeMoteurAes MoteurParDefaut()
 {
-    return AesNiDisponible() ? TypeMoteurAes::maAesNi : TypeMoteurAes::maOpenSSL;
+    return VaesDisponible()    ? TypeMoteurAes::maVaes
+           : AesNiDisponible() ? TypeMoteurAes::maAesNi
+                               : TypeMoteurAes::maOpenSSL;
 }
 
 TypeMoteurAes MoteurPossible(TypeMoteurAes AMoteur)
 {
+    if (AMoteur == TypeMoteurAes::maVaes && !VaesDisponible())
+        AMoteur = TypeMoteurAes::maAesNi;
     return AMoteur == TypeMoteurAes::maAesNi && !AesNiDisponible() ? TypeMoteurAes::maOpenSSL : AMoteur;
 }
 
@@ -185,6 +305,10 @@ void Preparer(TypeMoteurAes AMoteur, const uint8_t* ACle, uint8_t* AEntree)
 void Chiffrer(TypeMoteurAes AMoteur, const uint8_t* AEntree, const uint8_t* AClair, uint8_t* AChiffre)
 {
 #if ORV_AES_NI
+    if (MoteurPossible(AMoteur) == TypeMoteurAes::maVaes) {
+        ChiffrerCleBrute(AEntree, AClair, AChiffre);
+        return;
+    }
     if (MoteurPossible(AMoteur) == TypeMoteurAes::maAesNi) {
         ChiffrerAesNi(AEntree, AClair, AChiffre);
         return;
@@ -198,6 +322,10 @@ void Chercher(TypeMoteurAes AMoteur, const uint8_t* AEntrees, size_t ANombre, co
               const uint8_t* AAttendu, uint32_t ADecalage, std::vector<uint32_t>& AIndices)
 {
 #if ORV_AES_NI
+    if (MoteurPossible(AMoteur) == TypeMoteurAes::maVaes) {
+        ChercherVaes(AEntrees, ANombre, AClair, AAttendu, ADecalage, AIndices);
+        return;
+    }
     if (MoteurPossible(AMoteur) == TypeMoteurAes::maAesNi) {
         ChercherAesNi(AEntrees, ANombre, AClair, AAttendu, ADecalage, AIndices);
         return;

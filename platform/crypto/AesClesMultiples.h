@@ -2,12 +2,17 @@
 // One AES-128 block ciphered under many keys, each key prepared once: what finding which of
 // many keys made a block costs when the keys are known in advance.
 //
-// Two engines give the same answers. With AES-NI a key is kept as its 11 round keys (176 bytes)
-// and eight keys are ciphered side by side, so the processor's AES unit never waits on one
-// chain. Without it (or when a caller asks for it) a key is kept as its 16 bytes and OpenSSL
-// keys a context for each, as it would for any block. The processor is asked once, by cpuid;
-// the AES-NI code is compiled for that instruction set alone, so the rest of the program keeps
-// the build's target.
+// Three engines give the same answers. With AES-NI a key is kept as its 11 round keys (176
+// bytes) and eight keys are ciphered side by side, so the processor's AES unit never waits on
+// one chain. With the wide AES instructions (VAES over AVX-512) a key is kept as its 16 bytes
+// and its schedule is made again at every search, four keys to a register and sixteen side by
+// side: a scan of 100,000 users then reads 1.6 MB that stay in the cache instead of streaming
+// 17.6 MB of round keys from memory, which is what bounded the AES-NI scan, and computes more
+// cheaply than it would have waited. Without either (or when a caller asks for it) a key is kept
+// as its 16 bytes and OpenSSL keys a context for each, as it would for any block. The processor
+// and the system (which must save the wide registers) are asked once, by cpuid and xgetbv; the
+// code of each instruction set is compiled for it alone, so the rest of the program keeps the
+// build's target.
 //
 // Prepared keys are secrets: whoever holds them wipes them (OPENSSL_cleanse) when done.
 
@@ -20,6 +25,7 @@ namespace orv {
 enum class TypeMoteurAes : uint8_t {
     maOpenSSL = 0,
     maAesNi = 1,
+    maVaes = 2,
 };
 
 namespace aes_cles {
@@ -32,9 +38,11 @@ inline constexpr size_t AlignementEntree = 16;
 
 // Whether the processor offers AES-NI (cpuid, asked once).
 bool AesNiDisponible();
-// AES-NI where the processor has it, OpenSSL otherwise.
+// Whether the processor offers VAES with AVX-512 (F and BW) and the system saves its registers.
+bool VaesDisponible();
+// The fastest engine that runs here: VAES, then AES-NI, then OpenSSL.
 TypeMoteurAes MoteurParDefaut();
-// AMoteur where it can run here; AES-NI falls back to OpenSSL on a processor without it.
+// AMoteur where it can run here; VAES falls back to AES-NI, AES-NI to OpenSSL.
 TypeMoteurAes MoteurPossible(TypeMoteurAes AMoteur);
 // Bytes one prepared key takes for an engine (a multiple of AlignementEntree).
 size_t TailleEntree(TypeMoteurAes AMoteur);

@@ -54,13 +54,23 @@ struct TEntrees
     std::vector<uint8_t> Octets;
 };
 
-// Every engine this processor can run: OpenSSL always, AES-NI where cpuid offers it.
+// Every engine this processor can run: OpenSSL always, AES-NI and VAES where cpuid offers them.
 std::vector<TypeMoteurAes> Moteurs()
 {
     std::vector<TypeMoteurAes> moteurs{TypeMoteurAes::maOpenSSL};
     if (aes_cles::AesNiDisponible())
         moteurs.push_back(TypeMoteurAes::maAesNi);
+    if (aes_cles::VaesDisponible())
+        moteurs.push_back(TypeMoteurAes::maVaes);
     return moteurs;
+}
+
+Bloc BlocAleatoire(std::mt19937& AAlea)
+{
+    Bloc b{};
+    for (auto& o : b)
+        o = uint8_t(AAlea());
+    return b;
 }
 
 TEST(AesClesMultiples, EnginesCipherTheStandardVectorsAndRandomKeysAsOpenSSLDoes)
@@ -121,8 +131,8 @@ TEST(AesClesMultiples, SearchFindsEveryMatchingKeyInOrderWhateverItsPlaceInTheIn
     const Bloc clair = DeHexa("00112233445566778899aabbccddeeff");
     const Bloc bonne = DeHexa("000102030405060708090a0b0c0d0e0f");
     const Bloc attendu = ChiffreOpenSSL(bonne, clair);
-    // 37 keys: four groups of eight and a tail; the right key first, inside a group, at a
-    // group's last place, and in the tail.
+    // 37 keys: four groups of eight (two of sixteen) and a tail; the right key first, inside a
+    // group, at a group's last place, and in the tail.
     const std::vector<size_t> places{0, 10, 15, 33, 36};
     for (const TypeMoteurAes moteur : Moteurs()) {
         SCOPED_TRACE(int(moteur));
@@ -149,11 +159,43 @@ TEST(AesClesMultiples, SearchFindsEveryMatchingKeyInOrderWhateverItsPlaceInTheIn
     }
 }
 
-TEST(AesClesMultiples, AskingForAesNiGivesWhatTheProcessorCanRun)
+// The search's own schedule (the wide engine makes it at every search, in every lane of its
+// registers) against OpenSSL's on random keys: each key's cipher finds that key alone.
+TEST(AesClesMultiples, SearchUnderRandomKeysFindsEachKeyAloneAsOpenSSLCiphersIt)
+{
+    std::mt19937 alea(5454);
+    constexpr size_t Nombre = 61;
+    for (const TypeMoteurAes moteur : Moteurs()) {
+        SCOPED_TRACE(int(moteur));
+        for (int tirage = 0; tirage < 8; ++tirage) {
+            TEntrees entrees(moteur, Nombre);
+            std::vector<Bloc> cles;
+            for (size_t i = 0; i < Nombre; ++i) {
+                cles.push_back(BlocAleatoire(alea));
+                aes_cles::Preparer(moteur, cles.back().data(), entrees.Entree(i));
+            }
+            const Bloc clair = BlocAleatoire(alea);
+            for (size_t i = 0; i < Nombre; ++i) {
+                const Bloc attendu = ChiffreOpenSSL(cles[i], clair);
+                std::vector<uint32_t> indices;
+                aes_cles::Chercher(moteur, entrees.Entree(0), Nombre, clair.data(), attendu.data(), 0, indices);
+                ASSERT_EQ(indices, std::vector<uint32_t>{uint32_t(i)}) << tirage;
+            }
+        }
+    }
+}
+
+TEST(AesClesMultiples, AskingForAnEngineGivesWhatTheProcessorCanRun)
 {
     EXPECT_EQ(aes_cles::MoteurPossible(TypeMoteurAes::maOpenSSL), TypeMoteurAes::maOpenSSL);
     EXPECT_EQ(aes_cles::MoteurPossible(TypeMoteurAes::maAesNi),
               aes_cles::AesNiDisponible() ? TypeMoteurAes::maAesNi : TypeMoteurAes::maOpenSSL);
+    // VAES is only ever offered beside AES-NI, so its fallback is the narrow engine first.
+    EXPECT_EQ(aes_cles::MoteurPossible(TypeMoteurAes::maVaes),
+              aes_cles::VaesDisponible() ? TypeMoteurAes::maVaes : aes_cles::MoteurPossible(TypeMoteurAes::maAesNi));
+    EXPECT_EQ(aes_cles::MoteurParDefaut(), aes_cles::MoteurPossible(TypeMoteurAes::maVaes));
+    EXPECT_EQ(aes_cles::TailleEntree(TypeMoteurAes::maVaes),
+              aes_cles::VaesDisponible() ? 16u : aes_cles::TailleEntree(TypeMoteurAes::maAesNi));
     EXPECT_EQ(aes_cles::TailleEntree(TypeMoteurAes::maOpenSSL), 16u);
     EXPECT_EQ(aes_cles::TailleEntree(aes_cles::MoteurParDefaut()) % aes_cles::AlignementEntree, 0u);
 }
