@@ -45,6 +45,10 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("ecrans-messagerie"),
          QStringLiteral("Profils de messagerie, paramètres d'envoi des e-mails et question à l'assistance"),
          RendrePageEcransMessagerie},
+        {QStringLiteral("ecrans-majauto"), QStringLiteral("Mise à jour automatique : offre, téléchargement, à jour"),
+         RendrePageEcransMajAuto},
+        {QStringLiteral("ecrans-apercu"), QStringLiteral("Aperçu avant impression et pages à imprimer"),
+         RendrePageEcransApercu},
     };
     return pages;
 }

@@ -61,5 +61,7 @@ std::vector<TypeVignette> RendrePageEcransDeveloppement();
 std::vector<TypeVignette> RendrePageEcransConfiguration();
 std::vector<TypeVignette> RendrePageEcransPlannings();
 std::vector<TypeVignette> RendrePageEcransMessagerie();
+std::vector<TypeVignette> RendrePageEcransMajAuto();
+std::vector<TypeVignette> RendrePageEcransApercu();
 
 } // namespace galerie

@@ -129,10 +129,11 @@ TFicheApercuImp::TFicheApercuImp(TRapport& ARapport, TypeCibleRapport ACible, QW
     setObjectName(QStringLiteral("FicheApercuImp"));
     const TModeleApercu& modele = FPresentateur.Modele();
     setWindowTitle(modele.Titre());
-    if (AFenetrePrincipale.isEmpty()) {
-        const QScreen* ecran = QGuiApplication::primaryScreen();
-        AFenetrePrincipale = ecran != nullptr ? ecran->availableSize() : QSize(1024, 768);
-    }
+    // The rounded form shrinks itself to the screen when shown: a window larger than the screen
+    // would cut its own controls off.
+    const QScreen* ecran = QGuiApplication::primaryScreen();
+    const QSize disponible = ecran != nullptr ? ecran->availableSize() : QSize(1024, 768);
+    AFenetrePrincipale = AFenetrePrincipale.isEmpty() ? disponible : AFenetrePrincipale.boundedTo(disponible);
     const QSize fenetre = TModeleApercu::TailleFenetre(ARapport.Options.Orientation, AFenetrePrincipale);
     const int l = fenetre.width();
     const int h = fenetre.height() - HauteurBandeApercu;
@@ -483,15 +484,15 @@ bool TFicheApercuImp::eventFilter(QObject* AObjet, QEvent* AEvenement)
         return true;
     }
     if (AObjet == FImage) {
-        auto* souris = static_cast<QMouseEvent*>(AEvenement);
+        auto souris = [AEvenement] { return static_cast<QMouseEvent*>(AEvenement); };
         switch (AEvenement->type()) {
         case QEvent::MouseButtonPress:
             FGlissement = true;
-            FPointGlissement = souris->globalPosition().toPoint();
+            FPointGlissement = souris()->globalPosition().toPoint();
             return true;
         case QEvent::MouseMove:
             if (FGlissement) {
-                const QPoint point = souris->globalPosition().toPoint();
+                const QPoint point = souris()->globalPosition().toPoint();
                 const QPoint delta = point - FPointGlissement;
                 FPointGlissement = point;
                 // setValue keeps each position within its bar's range.

@@ -19,7 +19,7 @@ namespace orv {
 namespace {
 
 constexpr int LargeurClientMajAuto = 460;
-constexpr int HauteurClientMajAuto = 214;
+constexpr int HauteurClientMajAuto = 230;
 constexpr int BordMajAuto = 16;
 constexpr int LargeurTexteMajAuto = LargeurClientMajAuto - 2 * BordMajAuto;
 
@@ -80,7 +80,7 @@ TFicheSkinMAJAuto::TFicheSkinMAJAuto(TModeleFicheMajAuto& AModele, QWidget* APar
     FCBAlerteMaj->setGeometry(BordMajAuto, aJour ? 100 : 118, LargeurTexteMajAuto, 20);
     FCBAlerteMaj->OnClick = [this](QObject*) { FModele.ChangerAlerteMaj(FCBAlerteMaj->Checked()); };
     FLabelIndication = LibelleMajAuto(client, QStringLiteral("LabelIndicationMenuAssistance"),
-                                      {BordMajAuto, 142, LargeurTexteMajAuto, 18}, false);
+                                      {BordMajAuto, 142, LargeurTexteMajAuto, 34}, true);
 
     const int yBoutons = HauteurClientMajAuto - retrait - 36;
     FBtnFermer = BoutonMessagerie(client, QStringLiteral("BtnFermer"), QString(),

@@ -5,6 +5,7 @@
 #include "admin/impression/model/tests/BancApercuEssai.h"
 #include "admin/impression/widgets/FicheApercuImp.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/tests/EcranReelEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
@@ -47,6 +48,9 @@ void TaperApercuEcran(QWidget& AChamp, const QString& ATexte)
         QKeyEvent relache(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(&AChamp, &relache);
     }
+    // Leaving the field by Tab validates it, whether or not the window is active.
+    QFocusEvent sortie(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&AChamp, &sortie);
 }
 
 int PagesPdfinfo(const QString& AChemin)
@@ -67,7 +71,8 @@ int PagesPdfinfo(const QString& AChemin)
 
 TEST(ApercuEcran, PagesTwoToThreePrintedFromThePreviewMakeATwoPagePdf)
 {
-    ApplicationRendu();
+    if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1)
+        GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_impression_apercu_ecran)";
     ASSERT_FALSE(QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty()) << "pdfinfo missing: poppler-utils";
     TBancApercuEssai banc(5);
     ASSERT_EQ(banc.Rapport->NbPages(), 5);
@@ -100,9 +105,9 @@ TEST(ApercuEcran, PagesTwoToThreePrintedFromThePreviewMakeATwoPagePdf)
             EXPECT_EQ(dialogue->RadioBoutonPageEnCours()->text(), u"Page courante (n°2)"_s);
             dialogue->RadioBoutonPagesChoisies()->click();
             TaperApercuEcran(*dialogue->EditPremierePageImp(), u"2"_s);
-            dialogue->EditNombreCopies()->setFocus();
             TaperApercuEcran(*dialogue->EditDernierePageImp(), u"3"_s);
-            dialogue->EditNombreCopies()->setFocus();
+            EXPECT_EQ(dialogue->EditPremierePageImp()->text(), u"2"_s);
+            EXPECT_EQ(dialogue->EditDernierePageImp()->text(), u"3"_s);
             QApplication::processEvents();
             dialogue->BoutonFermer()->Click();
         });
