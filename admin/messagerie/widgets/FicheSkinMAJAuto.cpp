@@ -151,9 +151,13 @@ void TFicheSkinMAJAuto::OuvrirLien()
 
 void TFicheSkinMAJAuto::done(int AResultat)
 {
-    // A close by Escape or the title band's cross is the closing button's.
-    if (AResultat != QDialog::Accepted && FModele.Resultat == TModeleFicheMajAuto::TypeResultat::Aucun)
+    // A close by Escape or the title band's cross is the closing button's, refused like it while
+    // the download runs: the session would go on filling a package nobody waits for.
+    if (AResultat != QDialog::Accepted && FModele.Resultat == TModeleFicheMajAuto::TypeResultat::Aucun) {
+        if (!FModele.BoutonFermerActif)
+            return;
         FModele.CliquerFermer();
+    }
     QDialog::done(AResultat);
 }
 

@@ -188,6 +188,15 @@ TEST_F(FicheApercuImpTest, TheRangeDialogOffersRangesOnlyForMoreThanOnePage)
         EXPECT_EQ(dialogue.EditPremierePageImp()->isEnabled(), pages > 1);
         EXPECT_EQ(dialogue.EditDernierePageImp()->text(), QString::number(pages));
         EXPECT_EQ(dialogue.EditNombreCopies()->text(), u"2"_s);
+        if (pages > 1) {
+            dialogue.show();
+            QApplication::processEvents();
+            if (QWidget* focus = dialogue.focusWidget())
+                focus->clearFocus();
+            QApplication::processEvents();
+            EXPECT_TRUE(
+                ComparerReference(Capturer(dialogue), u"admin/impression/widgets"_s, u"fiche-apercu-configuration"_s));
+        }
     }
 }
 

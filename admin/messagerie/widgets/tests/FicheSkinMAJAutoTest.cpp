@@ -119,6 +119,9 @@ TEST_F(FicheSkinMAJAutoTest, TheDownloadMovesTheControlsAndItsEndDecidesTheClosi
             EXPECT_FALSE(fiche.CBAlerteMaj()->isVisible());
             modele.SurProgression(50, 200);
             EXPECT_EQ(fiche.Jauge()->Value(), 25);
+            // Escape or the cross while it runs are refused like the disabled button.
+            fiche.reject();
+            EXPECT_TRUE(fiche.isVisible());
             if (!reussi) {
                 modele.SurEchecTelechargement();
                 return;
