@@ -311,7 +311,13 @@ void TFicheApercuImp::Afficher(bool AMiniatures)
 {
     if (!FPresentateur.AvecPages())
         return;
-    Dessiner();
+    try {
+        Dessiner();
+    } catch (const EExceptionImpression& e) {
+        // Not even the smallest zoom could be drawn: the page stays blank and the window usable.
+        FImage->clear();
+        QMessageBox::warning(this, windowTitle(), e.Message());
+    }
     if (AMiniatures)
         RemplirMiniatures();
     MajNavigation();

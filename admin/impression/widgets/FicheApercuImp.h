@@ -47,7 +47,7 @@ private:
 class TFicheApercuImp : public QDialog
 {
 public:
-    // AMainWindow: the size the window takes its own from (the screen's when empty).
+    // AFenetrePrincipale: the size the window takes its own from (the screen's when empty or larger).
     TFicheApercuImp(TRapport& ARapport, TypeCibleRapport ACible, QWidget* AParent = nullptr,
                     QSize AFenetrePrincipale = {});
 
