@@ -225,12 +225,14 @@ void TModeleFicheMajAuto::AfficherTelechargement()
     AlerteVisible = false;
     IndicationVisible = false;
     FFermerAvecOui = true;
+    Notifier();
 }
 
 void TModeleFicheMajAuto::SurDebutTelechargement()
 {
     BoutonPrincipalActif = false;
     BoutonFermerActif = false;
+    Notifier();
 }
 
 void TModeleFicheMajAuto::SurFinTelechargement()
@@ -240,17 +242,20 @@ void TModeleFicheMajAuto::SurFinTelechargement()
     TexteBoutonPrincipal = FicheMAJAuto_RS_Installer();
     ProgressionEnVert = true;
     TexteProgression = FicheMAJAuto_RS_TelechargementTermine();
+    Notifier();
 }
 
 void TModeleFicheMajAuto::SurEchecTelechargement()
 {
     TexteProgression = FicheMAJAuto_RS_AccesImpossible();
     Resultat = TypeResultat::Annuler;
+    Notifier();
 }
 
 void TModeleFicheMajAuto::SurProgression(int64_t ARecu, int64_t ATotal)
 {
     Jauge = ATotal <= 0 ? 0 : int((ARecu * 100 + ATotal / 2) / ATotal);
+    Notifier();
 }
 
 void TModeleFicheMajAuto::CliquerBoutonPrincipal()

@@ -163,6 +163,8 @@ public:
     // The check box, stored at once by the session.
     void ChangerAlerteMaj(bool AValeur);
     std::function<void()> SurAlerteMaj;
+    // Told after every change the download makes, so that a window repaints while it runs.
+    std::function<void()> SurChangement;
 
     // The notes page opens only at a web address (http:// or https://, any case).
     static bool LienOuvrable(const QString& AUrl);
@@ -177,6 +179,11 @@ public:
     TypeResultat Resultat = TypeResultat::Aucun;
 
 private:
+    void Notifier()
+    {
+        if (SurChangement)
+            SurChangement();
+    }
     int FMode = 0;
     bool FFermerAvecOui = false;
 };

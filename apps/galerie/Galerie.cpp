@@ -48,6 +48,10 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("ecrans-securite"),
          QStringLiteral("Paramètres de connexion, paramètres de sécurité et panneau de contrôle"),
          RendrePageEcransSecurite},
+        {QStringLiteral("ecrans-majauto"), QStringLiteral("Mise à jour automatique : offre, téléchargement, à jour"),
+         RendrePageEcransMajAuto},
+        {QStringLiteral("ecrans-apercu"), QStringLiteral("Aperçu avant impression et pages à imprimer"),
+         RendrePageEcransApercu},
     };
     return pages;
 }

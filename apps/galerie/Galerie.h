@@ -62,5 +62,7 @@ std::vector<TypeVignette> RendrePageEcransConfiguration();
 std::vector<TypeVignette> RendrePageEcransPlannings();
 std::vector<TypeVignette> RendrePageEcransMessagerie();
 std::vector<TypeVignette> RendrePageEcransSecurite();
+std::vector<TypeVignette> RendrePageEcransMajAuto();
+std::vector<TypeVignette> RendrePageEcransApercu();
 
 } // namespace galerie

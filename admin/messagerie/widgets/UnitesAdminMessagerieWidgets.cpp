@@ -1,4 +1,5 @@
 #include "admin/messagerie/widgets/FicheParametresInternet.h"
+#include "admin/messagerie/widgets/FicheSkinMAJAuto.h"
 #include "platform/Unites.h"
 
 namespace orv {
@@ -6,6 +7,7 @@ namespace orv {
 namespace {
 TypeUnite GUnites[] = {
     {"FicheParametresInternet", &InitialiserUniteFicheParametresInternet, &FinaliserUniteFicheParametresInternet},
+    {"FicheSkinMAJAuto", &InitialiserUniteFicheSkinMAJAuto, &FinaliserUniteFicheSkinMAJAuto},
 };
 } // namespace
 
