@@ -175,6 +175,9 @@ void TFrameImportSelectionChamps::ReconstruireColonnes(bool ARecopier)
     const int32_t haut = l.TopRow();
     FListe->hide();
     l.ViderColonnes();
+    // The grid refuses as many fixed rows as rows.
+    if (l.RowCount() <= FLignesTitre)
+        l.SetRowCount(FLignesTitre + 1);
     l.SetFixedRows(FLignesTitre);
     const auto titre = [this](TZubStringList& L, int32_t ACol, int32_t ARow, QRect& ARect, TListZubDrawState) {
         TCanvas& c = *L.GetCanvasDessin();

@@ -4,6 +4,7 @@
 #include "importexport/utilisateurs/PiloteImportAsciiUtilisateur.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
 #include "platform/stream/FileStream.h"
+#include "tests/support/Rendu.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,12 @@ using namespace Qt::StringLiterals;
 class ModeleCadreImport : public TBaseImportEssai
 {
 protected:
+    // The program's tests share one application, started in the rendered checks' environment.
+    void SetUp() override
+    {
+        ApplicationRendu();
+        TBaseImportEssai::SetUp();
+    }
     // Four cells a line, ";" between them.
     void Ouvrir(const QByteArray& ATexte)
     {
