@@ -212,9 +212,14 @@ bool TFicheImportAsciiUtilisateurOV::ChoisirFichierAImporter()
                                              vue.GetExtensionSource(), QFileInfo(nom).absolutePath(),
                                              EcrImportAsciiUtilisateur_RS_ChoisirFichier(), QString()))
         return false;
-    FPilote->ChoisirFichierAImporter(nom);
-    FNomFichier->setText(nom);
+    OuvrirFichier(nom);
     return true;
+}
+
+void TFicheImportAsciiUtilisateurOV::OuvrirFichier(const QString& ANomFichier)
+{
+    FPilote->ChoisirFichierAImporter(ANomFichier);
+    FNomFichier->setText(ANomFichier);
 }
 
 void TFicheImportAsciiUtilisateurOV::RafraichirApercu()

@@ -39,6 +39,8 @@ public:
 
     // The file dialog; cancelled: false and nothing changes.
     bool ChoisirFichierAImporter();
+    // The file taken as chosen (the dialog's answer).
+    void OuvrirFichier(const QString& ANomFichier);
     // The window as it shows (FormShow): the format read, the options shown, the preview.
     void Preparer();
     int exec() override;

@@ -42,6 +42,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageEcransConfiguration},
         {QStringLiteral("ecrans-plannings"), QStringLiteral("Liste des plannings et de leurs publications"),
          RendrePageEcransPlannings},
+        {QStringLiteral("ecrans-import"),
+         QStringLiteral("Import des utilisateurs : fichier texte, annuaire LDAP, choix des champs"),
+         RendrePageEcransImport},
     };
     return pages;
 }

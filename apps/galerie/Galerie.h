@@ -60,5 +60,6 @@ std::vector<TypeVignette> RendrePageEcransUtilisateurs();
 std::vector<TypeVignette> RendrePageEcransDeveloppement();
 std::vector<TypeVignette> RendrePageEcransConfiguration();
 std::vector<TypeVignette> RendrePageEcransPlannings();
+std::vector<TypeVignette> RendrePageEcransImport();
 
 } // namespace galerie

@@ -194,7 +194,8 @@ TEST_F(FenetresImport, LaFenetreTexteSeDessine)
 {
     int actualisations = 0;
     const auto fiche = FenetreTexte(actualisations);
-    fiche->resize(fiche->sizeHint());
+    // The temporary folder changes from run to run.
+    fiche->findChild<QLabel*>(u"LabelNomFichier"_s)->setText(u"/tmp/essai/utilisateurs.txt"_s);
     EXPECT_TRUE(ComparerReference(Capturer(*fiche), u"admin/import"_s, u"fenetre-import-texte"_s, {8, 400}));
 }
 
