@@ -1,7 +1,7 @@
 // The users' imports on the desktop, a run of their own: from the users tab, a text file of three
-// users previewed (the dry run writes nothing), imported, and counted by the report; then three
-// people of a slapd the run starts on the loopback, read anonymously over a clear link, imported
-// the same way. The directory is stopped by its own process number when the run ends.
+// users (the file dialog answering it) previewed (the dry run writes nothing), imported, and counted by the report;
+// then three people of a slapd the run starts on the loopback, read anonymously over a clear link, imported the same
+// way. The directory is stopped by its own process number when the run ends.
 
 #include "EtapesBureau.h"
 
@@ -9,15 +9,16 @@
 #include "admin/import/FicheImportAsciiUtilisateur.h"
 #include "admin/import/FicheImportLDAP.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
+#include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -40,7 +41,8 @@ struct TAnnuaireImportBureau
 {
     std::unique_ptr<QProcess> Processus;
     uint16_t Port = 0;
-    ~TAnnuaireImportBureau()
+    ~TAnnuaireImportBureau() { Arreter(); }
+    void Arreter()
     {
         if (Processus && Processus->state() != QProcess::NotRunning) {
             ::kill(pid_t(Processus->processId()), SIGTERM);
@@ -50,8 +52,28 @@ struct TAnnuaireImportBureau
     }
 };
 
+// The file dialog answers the run's file: Qt's own dialog fills its name field from a directory
+// model loaded in the background, which a driven run cannot wait for reliably.
+class TDialoguesFichiersImportBureau : public IExecuteurDialoguesFichiers
+{
+public:
+    bool ChoisirRepertoire(QString&, const QString&, const QString&) override { return false; }
+    bool ChoisirFichier(TDemandeDialogueFichier& ADemande, QString& AFichier) override
+    {
+        Titres << ADemande.Titre;
+        AFichier = Reponse;
+        return !Reponse.isEmpty();
+    }
+    bool ChoisirFichiers(TDemandeDialogueFichier&, QStringList&) override { return false; }
+    bool ChoisirFichierPourSauvegarde(TDemandeDialogueFichier&, QString&) override { return false; }
+    bool OuvrirRepertoire(const QString&) override { return false; }
+    QString Reponse;
+    QStringList Titres;
+};
+
 struct TEtatImportBureau
 {
+    TDialoguesFichiersImportBureau Dialogues;
     int UtilisateursAvant = 0;
     QString Dossier;
     TAnnuaireImportBureau Annuaire;
@@ -67,8 +89,9 @@ void VerifierImportBureau(TContexteBureau& AContexte, const QString& AEtape, boo
                           const QString& AVu = QString())
 {
     if (!ATenu)
-        AContexte.Scenario->Signaler(AEtape + QStringLiteral(" : ") + AAttendu +
-                                     (AVu.isNull() ? QString() : QStringLiteral(" (vu : « ") + AVu + QStringLiteral(" »)")));
+        AContexte.Scenario->Signaler(
+            AEtape + QStringLiteral(" : ") + AAttendu +
+            (AVu.isNull() ? QString() : QStringLiteral(" (vu : « ") + AVu + QStringLiteral(" »)")));
 }
 
 QWidget* FenetrePrincipaleImportBureau()
@@ -79,7 +102,10 @@ QWidget* FenetrePrincipaleImportBureau()
 TFicheListeUtilisateurs* ListeImportBureau()
 {
     QWidget* fenetre = FenetrePrincipaleImportBureau();
-    return fenetre ? fenetre->findChild<TFicheListeUtilisateurs*>() : nullptr;
+    // Found by name: the screens' classes carry no meta-object of their own.
+    auto* liste =
+        fenetre ? fenetre->findChild<TFicheListeUtilisateurs*>(QStringLiteral("TFicheListeUtilisateurs")) : nullptr;
+    return liste && liste->isVisible() ? liste : nullptr;
 }
 
 QStringList LoginsImportBureau()
@@ -95,17 +121,20 @@ QStringList LoginsImportBureau()
     return logins;
 }
 
-// A skinned button takes a press only with the focus, which no window manager gives here: the
+// A skinned button takes a press only with the focus, which no window manager may give here: the
 // window is made active first.
 void PresserImportBureau(QWidget* AFenetre, const QString& ABouton)
 {
     auto* bouton = AFenetre ? AFenetre->findChild<TKXbsSkinButton*>(ABouton) : nullptr;
     if (!bouton)
         return;
-    (void)Activer(AFenetre);
-    QPointer<TKXbsSkinButton> garde(bouton);
-    Cliquer(bouton);
-    (void)garde;
+    (void)Activer(AFenetre->window());
+    // Its own click when the focus did not come all the same.
+    bouton->setFocus(Qt::MouseFocusReason);
+    if (bouton->hasFocus())
+        Cliquer(bouton);
+    else
+        bouton->Click();
 }
 
 void CocherImportBureau(QWidget* AFenetre, const QString& ACase, bool ACoche)
@@ -118,7 +147,9 @@ void CocherImportBureau(QWidget* AFenetre, const QString& ACase, bool ACoche)
 // The columns fed as a person chooses them in the titles' menu.
 void LierColonnesImportBureau(QWidget* AFenetre, const std::vector<std::pair<QString, QString>>& ALiens)
 {
-    auto* cadre = AFenetre ? AFenetre->findChild<TFrameImportSelectionChamps*>() : nullptr;
+    auto* cadre = AFenetre
+                      ? AFenetre->findChild<TFrameImportSelectionChamps*>(QStringLiteral("FrameImportSelectionChamps"))
+                      : nullptr;
     if (!cadre || !cadre->Modele().Table())
         return;
     const TViewImportExportTable& table = *cadre->Modele().Table();
@@ -134,7 +165,7 @@ void LierColonnesImportBureau(QWidget* AFenetre, const std::vector<std::pair<QSt
 QWidget* BoiteImportBureau(const QString& AFenetre)
 {
     QWidget* modal = ModalActif(QString());
-    return modal && modal->objectName() != AFenetre && !qobject_cast<QFileDialog*>(modal) ? modal : nullptr;
+    return modal && modal->objectName() != AFenetre ? modal : nullptr;
 }
 
 QString TexteBoiteImportBureau(QWidget* ABoite)
@@ -203,8 +234,8 @@ void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtape
                        [AFenetre] { PresserImportBureau(ModalActif(AFenetre), QStringLiteral("BtnFermer")); }});
     AEtapes.push_back({ANumero, APrefixe + QStringLiteral("-question"),
                        [AFenetre] { return BoiteImportBureau(AFenetre); },
-                       [] {
-                           QWidget* boite = BoiteImportBureau(QString());
+                       [AFenetre] {
+                           QWidget* boite = BoiteImportBureau(AFenetre);
                            (void)Activer(boite);
                            Touche(boite->focusWidget() ? boite->focusWidget() : boite, Qt::Key_Escape);
                        }});
@@ -228,7 +259,13 @@ void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtape
 void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
 {
     TContexteBureau* c = &AContexte;
-    EtatImportBureau().Dossier = qEnvironmentVariable("TEMP", QDir::tempPath());
+    // Beside the run's temporary folder, which the program may empty on its own.
+    EtatImportBureau().Dossier =
+        QDir(qEnvironmentVariable("TEMP", QDir::tempPath())).absoluteFilePath(QStringLiteral("../import"));
+    QDir().mkpath(EtatImportBureau().Dossier);
+    EtatImportBureau().Dialogues.Reponse =
+        QDir(EtatImportBureau().Dossier).filePath(QStringLiteral("utilisateurs.txt"));
+    TKXDialogueFichiers::DefinirExecuteur(&EtatImportBureau().Dialogues);
     AEtapes.push_back(
         {3, QStringLiteral("import-onglet"), nullptr, [c] {
              auto* controle = FenetrePrincipaleImportBureau()
@@ -248,35 +285,34 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
     // 13: the text file, chosen in the file dialog, previewed, imported.
     AEtapes.push_back({13, QStringLiteral("import-texte-ouvrir"),
                        [] { return ListeImportBureau() && ListeImportBureau()->Presentateur().NombreLignes() > 0; },
-                       [] {
+                       [c] {
                            TEtatImportBureau& etat = EtatImportBureau();
                            etat.UtilisateursAvant = int(LoginsImportBureau().size());
                            QFile f(QDir(etat.Dossier).filePath(QStringLiteral("utilisateurs.txt")));
-                           if (f.open(QIODevice::WriteOnly))
-                               f.write("bmartin;Martin;Bob\ncdurand;Durand;Chloe\ndleroy;Leroy;David\n");
+                           const bool ecrit =
+                               f.open(QIODevice::WriteOnly) &&
+                               f.write("bmartin;Martin;Bob\ncdurand;Durand;Chloe\ndleroy;Leroy;David\n") > 0;
                            f.close();
-                           QWidget* bouton = ListeImportBureau()->findChild<QWidget*>(QStringLiteral("BtnImportAscii"));
-                           PresserImportBureau(FenetrePrincipaleImportBureau(), QStringLiteral("BtnImportAscii"));
-                           (void)bouton;
-                       }});
-    AEtapes.push_back({13, QStringLiteral("import-texte-fichier"),
-                       [] { return qobject_cast<QFileDialog*>(ModalActif(QString())) != nullptr; },
-                       [] {
-                           auto* dialogue = qobject_cast<QFileDialog*>(ModalActif(QString()));
-                           dialogue->selectFile(
-                               QDir(EtatImportBureau().Dossier).filePath(QStringLiteral("utilisateurs.txt")));
-                           QMetaObject::invokeMethod(dialogue, "accept", Qt::DirectConnection);
+                           VerifierImportBureau(*c, QStringLiteral("13 import-texte-ouvrir"), ecrit,
+                                                QStringLiteral("le fichier à importer écrit"), f.fileName());
+                           PresserImportBureau(ListeImportBureau(), QStringLiteral("BtnImportAscii"));
                        }});
     AEtapes.push_back({13, QStringLiteral("import-texte-apercu"), [] { return ModalActif(NomFenetreTexte); },
                        [c] {
                            QWidget* fenetre = ModalActif(NomFenetreTexte);
+                           VerifierImportBureau(*c, QStringLiteral("13 import-texte-apercu"),
+                                                EtatImportBureau().Dialogues.Titres ==
+                                                    QStringList{QStringLiteral("Choisissez le fichier à importer")},
+                                                QStringLiteral("le fichier demandé d'abord"),
+                                                EtatImportBureau().Dialogues.Titres.join(u'|'));
                            (void)Activer(fenetre);
                            Cliquer(fenetre->findChild<QWidget*>(QStringLiteral("SelPointVirgule")));
                            CocherImportBureau(fenetre, QStringLiteral("CBChampsPremiereLigne"), false);
                            LierColonnesImportBureau(fenetre, {{QStringLiteral("1"), QStringLiteral("Login")},
                                                               {QStringLiteral("2"), QStringLiteral("Nom")},
                                                               {QStringLiteral("3"), QStringLiteral("Prenom")}});
-                           auto* cadre = fenetre->findChild<TFrameImportSelectionChamps*>();
+                           auto* cadre = fenetre->findChild<TFrameImportSelectionChamps*>(
+                               QStringLiteral("FrameImportSelectionChamps"));
                            const int lignes = cadre ? cadre->Modele().NombreLignes() : -1;
                            VerifierImportBureau(*c, QStringLiteral("13 import-texte-apercu"), lignes == 3,
                                                 QStringLiteral("trois lignes simulées"), QString::number(lignes));
@@ -300,7 +336,7 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
                                                     QStringLiteral("slapd démarré"), erreur);
                                return;
                            }
-                           PresserImportBureau(FenetrePrincipaleImportBureau(), QStringLiteral("BtnImporter"));
+                           PresserImportBureau(ListeImportBureau(), QStringLiteral("BtnImporter"));
                        }});
     AEtapes.push_back({14, QStringLiteral("import-ldap-connexion"), [] { return ModalActif(NomFenetreLDAP); },
                        [] {
@@ -314,28 +350,32 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
                            CocherImportBureau(fenetre, QStringLiteral("CBNonChiffre"), true);
                            PresserImportBureau(fenetre, QStringLiteral("BtnConnexion"));
                        }});
-    AEtapes.push_back({14, QStringLiteral("import-ldap-apercu"),
-                       [] {
-                           QWidget* fenetre = ModalActif(NomFenetreLDAP);
-                           auto* classes =
-                               fenetre ? fenetre->findChild<QComboBox*>(QStringLiteral("CBObjectClass")) : nullptr;
-                           return classes && classes->findText(QStringLiteral("inetOrgPerson")) > 0;
-                       },
-                       [c] {
-                           QWidget* fenetre = ModalActif(NomFenetreLDAP);
-                           auto* classes = fenetre->findChild<QComboBox*>(QStringLiteral("CBObjectClass"));
-                           const int i = classes->findText(QStringLiteral("inetOrgPerson"));
-                           classes->setCurrentIndex(i);
-                           emit classes->activated(i);
-                           LierColonnesImportBureau(fenetre, {{QStringLiteral("uid"), QStringLiteral("Login")},
-                                                              {QStringLiteral("sn"), QStringLiteral("Nom")},
-                                                              {QStringLiteral("givenName"), QStringLiteral("Prenom")}});
-                           auto* cadre = fenetre->findChild<TFrameImportSelectionChamps*>();
-                           const int lignes = cadre ? cadre->Modele().NombreLignes() : -1;
-                           VerifierImportBureau(*c, QStringLiteral("14 import-ldap-apercu"), lignes == 3,
-                                                QStringLiteral("trois entrées simulées"), QString::number(lignes));
-                       },
-                       30000, true});
+    AEtapes.push_back(
+        {14, QStringLiteral("import-ldap-apercu"),
+         [] {
+             QWidget* fenetre = ModalActif(NomFenetreLDAP);
+             auto* classes = fenetre ? fenetre->findChild<QComboBox*>(QStringLiteral("CBObjectClass")) : nullptr;
+             return classes && classes->findText(QStringLiteral("inetOrgPerson")) > 0;
+         },
+         [c] {
+             QWidget* fenetre = ModalActif(NomFenetreLDAP);
+             // The people alone, not the branch that holds them.
+             fenetre->findChild<QLineEdit*>(QStringLiteral("EditFiltre"))->setText(QStringLiteral("uid=*"));
+             PresserImportBureau(fenetre, QStringLiteral("BtnApply"));
+             auto* classes = fenetre->findChild<QComboBox*>(QStringLiteral("CBObjectClass"));
+             const int i = classes->findText(QStringLiteral("inetOrgPerson"));
+             classes->setCurrentIndex(i);
+             emit classes->activated(i);
+             LierColonnesImportBureau(fenetre, {{QStringLiteral("uid"), QStringLiteral("Login")},
+                                                {QStringLiteral("sn"), QStringLiteral("Nom")},
+                                                {QStringLiteral("givenName"), QStringLiteral("Prenom")}});
+             auto* cadre =
+                 fenetre->findChild<TFrameImportSelectionChamps*>(QStringLiteral("FrameImportSelectionChamps"));
+             const int lignes = cadre ? cadre->Modele().NombreLignes() : -1;
+             VerifierImportBureau(*c, QStringLiteral("14 import-ldap-apercu"), lignes == 3,
+                                  QStringLiteral("trois entrées simulées"), QString::number(lignes));
+         },
+         30000, true});
     AEtapes.push_back({14, QStringLiteral("import-ldap-importer"), [] { return ModalActif(NomFenetreLDAP); },
                        [] { PresserImportBureau(ModalActif(NomFenetreLDAP), QStringLiteral("BtnImporter")); }});
     EtapesFinImportBureau(c, AEtapes, 14, QStringLiteral("import-ldap"), NomFenetreLDAP,
@@ -347,7 +387,18 @@ std::vector<TEtapeBureau> TableEtapesImportBureau(TContexteBureau& AContexte)
     std::vector<TEtapeBureau> etapes;
     EtapesConnexion(AContexte, etapes);
     EtapesImport(AContexte, etapes);
-    EtapesFin(AContexte, etapes);
+    // Unlocked, "Quitter" asks for no login: the window closes at once.
+    TContexteBureau* c = &AContexte;
+    etapes.push_back({15, QStringLiteral("import-quitter"), nullptr, [c] {
+                          QWidget* fenetre = FenetrePrincipaleImportBureau();
+                          auto* quitter =
+                              fenetre ? fenetre->findChild<QAction*>(QStringLiteral("CmdQuitter")) : nullptr;
+                          VerifierImportBureau(*c, QStringLiteral("15 import-quitter"), quitter && quitter->isEnabled(),
+                                               QStringLiteral("« Quitter » dans « Fichier »"));
+                          EtatImportBureau().Annuaire.Arreter();
+                          if (quitter)
+                              quitter->trigger();
+                      }});
     return etapes;
 }
 
