@@ -323,7 +323,8 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
                        },
                        30000, true});
     AEtapes.push_back({13, QStringLiteral("import-texte-importer"), [] { return ModalActif(NomFenetreTexte); },
-                       [] { PresserImportBureau(ModalActif(NomFenetreTexte), QStringLiteral("BtnImporter")); }});
+                       [] { PresserImportBureau(ModalActif(NomFenetreTexte), QStringLiteral("BtnImporter")); }, 30000,
+                       true});
     EtapesFinImportBureau(c, AEtapes, 13, QStringLiteral("import-texte"), NomFenetreTexte,
                           {QStringLiteral("bmartin"), QStringLiteral("cdurand"), QStringLiteral("dleroy")});
 
@@ -377,7 +378,8 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
          },
          30000, true});
     AEtapes.push_back({14, QStringLiteral("import-ldap-importer"), [] { return ModalActif(NomFenetreLDAP); },
-                       [] { PresserImportBureau(ModalActif(NomFenetreLDAP), QStringLiteral("BtnImporter")); }});
+                       [] { PresserImportBureau(ModalActif(NomFenetreLDAP), QStringLiteral("BtnImporter")); }, 30000,
+                       true});
     EtapesFinImportBureau(c, AEtapes, 14, QStringLiteral("import-ldap"), NomFenetreLDAP,
                           {QStringLiteral("emoreau"), QStringLiteral("fpetit"), QStringLiteral("gblanc")});
 }
