@@ -358,6 +358,31 @@ TEST_F(FenetreImportLDAP, LImportCreeLesPersonnesDeLAnnuaire)
     fiche->hide();
 }
 
+// Delete removes the current column's attribute from the source; the arrows move the current
+// column within the grid.
+TEST_F(FenetreImportLDAP, SupprimerRetireLAttributDeLaSource)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    TFrameImportSelectionChamps& cadre = fiche->Cadre();
+    ASSERT_EQ(cadre.Modele().Colonnes(), (QStringList{u"sn"_s, u"cn"_s, u"uid"_s, u"givenName"_s, u"mail"_s}));
+    TZubStringList& grille = cadre.Liste().Liste();
+    for (const auto& [touche, attendue] :
+         {std::pair{int(Qt::Key_Left), 0}, {int(Qt::Key_Right), 1}, {int(Qt::Key_Tab), 2}, {int(Qt::Key_Backtab), 1}}) {
+        int t = touche;
+        grille.KeyDown(t, touche == Qt::Key_Backtab ? ssShift : TShiftState(0));
+        EXPECT_EQ(cadre.ColonneCourante(), attendue) << touche;
+    }
+    int suppr = Qt::Key_Delete;
+    grille.KeyDown(suppr, 0);
+    EXPECT_EQ(cadre.Modele().Colonnes(), (QStringList{u"sn"_s, u"uid"_s, u"givenName"_s, u"mail"_s}));
+    EXPECT_FALSE(fiche->Pilote().Source()->GetListeChamps().contains(u"cn"_s));
+    EXPECT_EQ(grille.NombreColonnes(), 4);
+    EXPECT_EQ(cadre.Modele().NombreLignes(), 3);
+    EXPECT_TRUE(fiche->Pilote().EstModifie());
+}
+
 TEST_F(FenetreImportLDAP, LaFenetreLDAPSeDessine)
 {
     int actualisations = 0;
