@@ -52,6 +52,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
          RendrePageEcransMajAuto},
         {QStringLiteral("ecrans-apercu"), QStringLiteral("Aperçu avant impression et pages à imprimer"),
          RendrePageEcransApercu},
+        {QStringLiteral("ecrans-import"),
+         QStringLiteral("Import des utilisateurs : fichier texte, annuaire LDAP, choix des champs"),
+         RendrePageEcransImport},
     };
     return pages;
 }

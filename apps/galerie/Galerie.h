@@ -64,5 +64,6 @@ std::vector<TypeVignette> RendrePageEcransMessagerie();
 std::vector<TypeVignette> RendrePageEcransSecurite();
 std::vector<TypeVignette> RendrePageEcransMajAuto();
 std::vector<TypeVignette> RendrePageEcransApercu();
+std::vector<TypeVignette> RendrePageEcransImport();
 
 } // namespace galerie

@@ -93,6 +93,8 @@ public:
     void ChoisirFichierAImporter(const QString& ANomFichier);
     const QString& NomFichier() const { return FNomFichier; }
     bool AFichierOuvert() const { return bool(FFlux); }
+    // The open file, which the window's preview reads through the dry-run view.
+    TFileStream* Flux() const { return FFlux.get(); }
 
     // The window is shown: the last format (or the default one) read silently, the format clean.
     void Afficher();

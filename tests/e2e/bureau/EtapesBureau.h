@@ -31,6 +31,9 @@ void EtapesSecurite(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtap
 void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 12: "Fichier" > "Quitter", the super user's login, the deactivation.
 void EtapesFin(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+// 13 and 14, a run of their own: a text file and a directory imported from the users tab.
+void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
+std::vector<TEtapeBureau> TableEtapesImportBureau(TContexteBureau& AContexte);
 
 // The whole path, in the order a person walks it.
 std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte);

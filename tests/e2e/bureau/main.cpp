@@ -4,6 +4,7 @@
 // base after.
 //   ORV_E2E_MOT_DE_PASSE_SPR   the super user's password the fixture gave the base
 //   ORV_E2E_ECRANS             the folder of the pictures (NN-<step>.png, planche.png)
+//   ORV_E2E_PARCOURS           "import": the imports' run (EtapesImport.cpp) instead of the path
 
 #include "EtapesBureau.h"
 
@@ -69,7 +70,10 @@ int main(int argc, char** argv)
         RecenserExtensionControleur(
             {MettreEnPlaceProfilsMessagerie, PublierServiceProfilsMessagerie, RetirerProfilsMessagerie});
         RecenserExtensionControleur({MettreEnPlaceScenario, nullptr, nullptr});
-        GScenario = std::make_unique<TScenarioBureau>(TableEtapesBureau(GContexte), ecrans);
+        GScenario = std::make_unique<TScenarioBureau>(qEnvironmentVariable("ORV_E2E_PARCOURS") == u"import"
+                                                          ? TableEtapesImportBureau(GContexte)
+                                                          : TableEtapesBureau(GContexte),
+                                                      ecrans);
         GContexte.Scenario = GScenario.get();
         TApplication::CreerApplication(argc, argv);
         CreerApplication(ArgumentsSysteme())->Executer();

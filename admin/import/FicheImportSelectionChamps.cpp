@@ -1,0 +1,183 @@
+#include "admin/import/FicheImportSelectionChamps.h"
+
+#include "admin/widgets/DialogueArrondi.h"
+#include "lists/model/Canvas.h"
+#include "lists/widgets/CadreListeSelec.h"
+#include "lists/widgets/KXSkinListe.h"
+#include "platform/vcl/CouleursSysteme.h"
+#include "skin/model/KXbsSkinData.h"
+#include "skin/widgets/KXFormArrondie.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace orv {
+
+ORV_RESOURCESTRING(FicheImportSelectionChamps_RS_Annuler, u"Annuler")
+ORV_RESOURCESTRING(FicheImportSelectionChamps_RS_Valider, u"Valider")
+
+namespace {
+constexpr int KLargeurFicheSelection = 250;
+constexpr int KLargeurCoche = 17;
+constexpr int KLargeurNom = 184;
+} // namespace
+
+TFicheImportSelectionChamps::TFicheImportSelectionChamps(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("FicheImportSelectionChamps"));
+    setWindowTitle(FicheImportSelectionChamps_RS_Titre());
+    QWidget* client = HabillerDialogueArrondi(*this, {KLargeurFicheSelection - 10, 230})->Client();
+    FListe = new TKXSkinListe(client);
+    FListe->setObjectName(QStringLiteral("ListeSelection"));
+    FListe->Liste().SetZubOptions(0);
+    FListe->Liste().OnMouseDown = [this](TZubCustomAbstractList& L, TMouseButton AButton, TShiftState, int32_t AX,
+                                         int32_t AY) {
+        if (AButton != TMouseButton::mbLeft)
+            return;
+        int32_t col = -1, row = -1;
+        L.SourisVersCellule(AX, AY, col, row);
+        if (col == 0 && row >= 0)
+            CliquerCoche(row - L.FixedRows());
+        L.InvaliderListe();
+    };
+    auto* panel = new QWidget(client);
+    panel->setObjectName(QStringLiteral("PanelAnnulerOK"));
+    FAnnuler = new TKXbsSkinButton(panel);
+    FAnnuler->setObjectName(QStringLiteral("ButtonAnnuler"));
+    FAnnuler->SetCaption(FicheImportSelectionChamps_RS_Annuler());
+    FAnnuler->SetCancel(true);
+    FAnnuler->SetModalResult(QDialog::Rejected);
+    FOK = new TKXbsSkinButton(panel);
+    FOK->setObjectName(QStringLiteral("ButtonOK"));
+    FOK->SetCaption(FicheImportSelectionChamps_RS_Valider());
+    FOK->OnClick = [this](QObject*) { Valider(); };
+    panel->setGeometry(0, 195, KLargeurFicheSelection - 10, 32);
+    FAnnuler->setGeometry(KLargeurFicheSelection - 190, 4, 85, 24);
+    FOK->setGeometry(KLargeurFicheSelection - 100, 4, 85, 24);
+    FListe->setGeometry(4, 4, KLargeurFicheSelection - 18, 188);
+    DefinirColonnes();
+}
+
+void TFicheImportSelectionChamps::DefinirColonnes()
+{
+    TZubStringList& l = FListe->Liste();
+    l.ViderColonnes();
+    const auto& icones = IconesCocheListeSelec();
+    const auto titreCoche = [this, &icones](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+        TCanvas& c = *L.GetCanvasDessin();
+        c.FillRect(ARect);
+        const size_t image = FModele.CocheTitre() == TModeleSelectionChamps::TypeCocheTitre::Toutes   ? 1
+                             : FModele.CocheTitre() == TModeleSelectionChamps::TypeCocheTitre::Aucune ? 4
+                                                                                                      : 3;
+        c.Draw(ARect.left() + (ARect.width() - icones[image].width()) / 2,
+               ARect.top() + (ARect.height() - icones[image].height()) / 2, icones[image]);
+    };
+    const auto titreNom = [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
+        TCanvas& c = *L.GetCanvasDessin();
+        QFont gras = c.Font;
+        gras.setBold(true);
+        c.Font = gras;
+        DessinerTexteCentre(c, ARect, FicheImportSelectionChamps_RS_Champs(), true);
+    };
+    const auto fond = [this](TCanvas& C, const TModeleSelectionChamps::TypeChampAffiche& ALigne) {
+        const TKXbsSkinData* skin = FListe->GetKXSkinData();
+        C.CouleurPinceau = ALigne.EstGroupe && skin ? skin->SkinJeuxCouleurs().CouleurClaire : clWhite;
+        C.CouleurPolice = clBlack;
+        QFont f = C.Font;
+        f.setBold(ALigne.EstGroupe);
+        C.Font = f;
+    };
+    const auto coche = [this, fond, &icones](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect,
+                                             TListZubDrawState) {
+        const int ligne = L.LigneDonnee(ARow) - 1;
+        if (ligne < 0 || ligne >= int(FModele.Lignes().size()))
+            return;
+        const auto& d = FModele.Lignes()[size_t(ligne)];
+        TCanvas& c = *L.GetCanvasDessin();
+        fond(c, d);
+        c.FillRect(ARect);
+        if (d.Selectionne)
+            c.Draw(ARect.left() + (ARect.width() - icones[0].width()) / 2,
+                   ARect.top() + (ARect.height() - icones[0].height()) / 2, icones[0]);
+    };
+    const auto nom = [this, fond](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+        const int ligne = L.LigneDonnee(ARow) - 1;
+        if (ligne < 0 || ligne >= int(FModele.Lignes().size()))
+            return;
+        const auto& d = FModele.Lignes()[size_t(ligne)];
+        TCanvas& c = *L.GetCanvasDessin();
+        fond(c, d);
+        const TKXbsSkinData* skin = FListe->GetKXSkinData();
+        if (!d.EstGroupe && !d.EstImporte && skin)
+            c.CouleurPinceau = skin->SkinJeuxCouleurs().CouleurLight;
+        RemplirEtDessinerTexte(c, ARect, 2, 2, d.Nom, DT_LEFT);
+    };
+    l.AjouterColonne(QStringLiteral("Coche"), KLargeurCoche, QString(), {}, coche, {}, titreCoche);
+    l.AjouterColonne(QStringLiteral("Nom"), KLargeurNom, QString(), {}, nom, {}, titreNom);
+}
+
+void TFicheImportSelectionChamps::InitialiserSelection(TypeSourceImport ATypeSource,
+                                                       TSourceImportAvecSelection* ASource,
+                                                       const TCorrespondanceImport* ACorresp)
+{
+    FModele.InitialiserSelection(ATypeSource, ASource, ACorresp);
+}
+
+void TFicheImportSelectionChamps::Preparer()
+{
+    const int lignes = int(FModele.Lignes().size());
+    FListe->Liste().SetNombreLignes(lignes, 1, 0);
+    // A short list keeps room for a few more lines.
+    const int hauteurListe = lignes < 5 ? 150 : std::min(400, 40 + 20 * lignes);
+    FListe->setGeometry(4, 4, KLargeurFicheSelection - 18, hauteurListe);
+    if (QWidget* panel = findChild<QWidget*>(QStringLiteral("PanelAnnulerOK")))
+        panel->move(0, hauteurListe + 6);
+    resize(KLargeurFicheSelection, hauteurListe + 80);
+    QPoint position = pos();
+    if (FRectangle.top() > 0)
+        position.setY(FRectangle.top());
+    if (FRectangle.left() != 0)
+        position.setX(FRectangle.left());
+    if (const QScreen* ecran = QGuiApplication::screenAt(FRectangle.center())) {
+        const QRect zone = ecran->availableGeometry();
+        if (position.y() + height() > zone.bottom())
+            position.setY(std::max(zone.top(), zone.bottom() - height()));
+        if (position.x() + width() > zone.right())
+            position.setX(std::max(zone.left(), zone.right() - width()));
+    }
+    move(position);
+    FListe->Liste().InvaliderListe();
+}
+
+int TFicheImportSelectionChamps::exec()
+{
+    Preparer();
+    return QDialog::exec();
+}
+
+void TFicheImportSelectionChamps::CliquerCoche(int ALigne)
+{
+    if (ALigne < 0)
+        FModele.BasculerTout();
+    else if (ALigne < int(FModele.Lignes().size()))
+        FModele.BasculerLigne(ALigne);
+    FListe->Liste().InvaliderListe();
+}
+
+void TFicheImportSelectionChamps::Valider()
+{
+    FModele.Valider();
+    accept();
+}
+
+bool ChoisirChampsImport(QWidget* AParent, TypeSourceImport ATypeSource, TSourceImportAvecSelection& ASource,
+                         const TCorrespondanceImport* ACorresp, const QRect& ARect)
+{
+    TFicheImportSelectionChamps fiche(AParent);
+    fiche.InitialiserSelection(ATypeSource, &ASource, ACorresp);
+    fiche.SetRectangle(ARect);
+    return fiche.exec() == QDialog::Accepted;
+}
+
+} // namespace orv

@@ -1,0 +1,458 @@
+// The import windows over a real user base: what they enable, what they ask and in which order,
+// what the import tells, and each window drawn in its main state.
+#include "admin/import/CadreImportSelectionChamps.h"
+#include "admin/import/FicheImportAsciiUtilisateur.h"
+#include "admin/import/FicheImportLDAP.h"
+#include "admin/import/FicheImportSelectionChamps.h"
+#include "controller/tests/MessagesFactices.h"
+#include "importexport/utilisateurs/tests/BaseImportEssai.h"
+#include "lists/widgets/KXSkinListe.h"
+#include "skin/model/KXDialogueFichiers.h"
+#include "skin/widgets/KXCheckBox.h"
+#include "skin/widgets/KXbsSkinBoxCtrls.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
+#include "tests/support/Rendu.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace orv::essai_import {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The file dialogs answer what the test chose; no answer: cancelled.
+class TDialoguesFichiersImportEssai : public IExecuteurDialoguesFichiers
+{
+public:
+    bool ChoisirRepertoire(QString&, const QString&, const QString&) override { return false; }
+    bool ChoisirFichier(TDemandeDialogueFichier& ADemande, QString& AFichier) override
+    {
+        Titres << ADemande.Titre;
+        if (Reponse.isEmpty())
+            return false;
+        AFichier = Reponse;
+        return true;
+    }
+    bool ChoisirFichiers(TDemandeDialogueFichier&, QStringList&) override { return false; }
+    bool ChoisirFichierPourSauvegarde(TDemandeDialogueFichier&, QString&) override { return false; }
+    bool OuvrirRepertoire(const QString&) override { return false; }
+    QString Reponse;
+    QStringList Titres;
+};
+
+void CliquerFenetresImport(QWidget* AControle)
+{
+    ASSERT_NE(AControle, nullptr);
+    // A button takes the press only with the focus, which a window never shown cannot give.
+    if (auto* bouton = dynamic_cast<TKXbsSkinButton*>(AControle)) {
+        bouton->Click();
+        return;
+    }
+    const QPointF centre(AControle->width() / 2.0, AControle->height() / 2.0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, centre, AControle->mapToGlobal(centre), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(AControle, &e);
+    }
+}
+
+class FenetresImport : public TBaseImportEssai
+{
+protected:
+    static void SetUpTestSuite() { ApplicationRendu(); }
+    void SetUp() override
+    {
+        ApplicationRendu();
+        ASSERT_TRUE(PolicesRenduPresentes());
+        TBaseImportEssai::SetUp();
+        TKXDialogueFichiers::DefinirExecuteur(&Dialogues);
+        Messages.Gestion->Reponse = 7;
+    }
+    void TearDown() override
+    {
+        TKXDialogueFichiers::DefinirExecuteur(nullptr);
+        TBaseImportEssai::TearDown();
+    }
+    QString Fichier(const QByteArray& ATexte)
+    {
+        const QString chemin = Dossier.filePath(u"utilisateurs.txt"_s);
+        QFile f(chemin);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ATexte);
+        return chemin;
+    }
+    static int PositionChamp(const TViewImportExportTable& ATable, const QString& AChamp)
+    {
+        for (int i = 0; i < ATable.GetNombreChamps(); ++i)
+            if (ATable.GetNomChampParPosition(i).section(u'~', -1) == AChamp)
+                return i;
+        return -1;
+    }
+    // The text window over three users, its columns fed as a person would choose them.
+    std::unique_ptr<TFicheImportAsciiUtilisateurOV> FenetreTexte(int& AActualisations)
+    {
+        auto fiche =
+            std::make_unique<TFicheImportAsciiUtilisateurOV>(nullptr, [&AActualisations] { ++AActualisations; });
+        fiche->Pilote().FDossierStockage = Dossier.path();
+        Dialogues.Reponse = Fichier("bmartin;Martin;Bob\ncdurand;Durand;Chloe\ndleroy;Leroy;David\n");
+        EXPECT_TRUE(fiche->ChoisirFichierAImporter());
+        fiche->Preparer();
+        fiche->Pilote().ChangerEntete(false);
+        fiche->Pilote().ChoisirSeparateur(KTagPointVirgule, QString());
+        TFrameImportSelectionChamps& cadre = fiche->Cadre();
+        const TViewImportExportTable& table = *fiche->Pilote().VueBase().FViewTable;
+        for (const auto& [colonne, champ] :
+             {std::pair{u"1"_s, u"Login"_s}, {u"2"_s, u"Nom"_s}, {u"3"_s, u"Prenom"_s}}) {
+            cadre.PreparerMenu(colonne);
+            cadre.ChoisirDansMenu(PositionChamp(table, champ));
+        }
+        return fiche;
+    }
+
+    TMessagesEnregistres Messages;
+    TDialoguesFichiersImportEssai Dialogues;
+};
+
+// Opening asks for the file first; cancelled, the window never shows.
+TEST_F(FenetresImport, UnChoixDeFichierAnnuleNeMontreRien)
+{
+    int actualisations = 0;
+    TFicheImportAsciiUtilisateurOV fiche(nullptr, [&] { ++actualisations; });
+    EXPECT_FALSE(fiche.ChoisirFichierAImporter());
+    ASSERT_EQ(Dialogues.Titres, QStringList{u"Choisissez le fichier à importer"_s});
+    EXPECT_FALSE(fiche.Pilote().AFichierOuvert());
+    EXPECT_FALSE(fiche.isVisible());
+}
+
+// The dry run writes nothing; the import creates the three users, its report counts them and the
+// users list refreshes once.
+TEST_F(FenetresImport, LaSimulationNEcritRienEtLImportCreeLesUtilisateurs)
+{
+    int actualisations = 0;
+    const auto fiche = FenetreTexte(actualisations);
+    const int32_t avant = NombreUtilisateurs();
+    EXPECT_EQ(fiche->Cadre().Liste().Liste().NombreColonnes(), 3);
+    EXPECT_EQ(fiche->Cadre().Modele().NombreLignes(), 3);
+    EXPECT_EQ(fiche->Cadre().LabelMessageErreur().text(), QString());
+    EXPECT_EQ(NombreUtilisateurs(), avant);
+    EXPECT_EQ(actualisations, 0);
+
+    fiche->show();
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnImporter"_s));
+    EXPECT_EQ(NombreUtilisateurs(), avant + 3);
+    EXPECT_EQ(Lire(ParLogin(u"cdurand"_s)).Prenom, u"Chloe"_s);
+    EXPECT_EQ(actualisations, 1);
+    ASSERT_FALSE(Messages.Gestion->Messages.empty());
+    const auto& rapport = Messages.Gestion->Messages.back();
+    EXPECT_EQ(rapport.Titre, u"Rapport d'import"_s);
+    EXPECT_TRUE(rapport.Texte.contains(u"3 "_s)) << rapport.Texte.toStdString();
+    fiche->hide();
+}
+
+// Leaving with "Fermer" after a change asks to save the format; the close box never asks, nor
+// does leaving an unchanged format.
+TEST_F(FenetresImport, SeulFermerApresUnChangementProposeDEnregistrer)
+{
+    const struct
+    {
+        const char* Nom;
+        bool Changer;
+        int Resultat;
+        bool Question;
+    } cas[] = {
+        {"Fermer après un lien", true, QDialog::Accepted, true},
+        {"case de fermeture après un lien", true, QDialog::Rejected, false},
+        {"Fermer sans changement", false, QDialog::Accepted, false},
+    };
+    for (const auto& c : cas) {
+        int actualisations = 0;
+        TFicheImportAsciiUtilisateurOV fiche(nullptr, [&] { ++actualisations; });
+        fiche.Pilote().FDossierStockage = Dossier.path();
+        Dialogues.Reponse = Fichier("bmartin;Martin;Bob\n");
+        ASSERT_TRUE(fiche.ChoisirFichierAImporter());
+        fiche.Preparer();
+        if (c.Changer) {
+            fiche.Cadre().PreparerMenu(u"1"_s);
+            fiche.Cadre().ChoisirDansMenu(PositionChamp(*fiche.Pilote().VueBase().FViewTable, u"Login"_s));
+        }
+        fiche.show();
+        Messages.Gestion->Messages.clear();
+        fiche.done(c.Resultat);
+        const bool question = !Messages.Gestion->Messages.empty() &&
+                              Messages.Gestion->Messages.front().Texte ==
+                                  u"Avant de quitter, voulez-vous enregistrer ce format d'import ?"_s;
+        EXPECT_EQ(question, c.Question) << c.Nom;
+    }
+}
+
+TEST_F(FenetresImport, LaFenetreTexteSeDessine)
+{
+    int actualisations = 0;
+    const auto fiche = FenetreTexte(actualisations);
+    // The temporary folder changes from run to run.
+    fiche->findChild<QLabel*>(u"LabelNomFichier"_s)->setText(u"/tmp/essai/utilisateurs.txt"_s);
+    EXPECT_TRUE(ComparerReference(Capturer(*fiche), u"admin/import"_s, u"fenetre-import-texte"_s, {8, 400}));
+}
+
+// ---- The LDAP window, over a directory of the test's ----
+
+struct TAnnuaireImportFenetre
+{
+    std::vector<std::pair<QString, std::map<QString, QByteArray>>> Entrees;
+    std::map<QString, TypeClasseLdap> Classes;
+    QStringList Filtres;
+};
+
+class TCurseurImportFenetre : public ICurseurLdap
+{
+public:
+    TCurseurImportFenetre(const TAnnuaireImportFenetre& AAnnuaire, int ALimite) : FA(AAnnuaire), FLimite(ALimite) {}
+    bool Suivante() override
+    {
+        if ((FLimite > 0 && FIndex + 1 >= FLimite) || FIndex + 1 >= int(FA.Entrees.size()))
+            return false;
+        ++FIndex;
+        return true;
+    }
+    QString Dn() const override { return FA.Entrees[size_t(FIndex)].first; }
+    std::vector<QByteArray> Valeurs(const QString& AAttribut) const override
+    {
+        for (const auto& [nom, valeur] : FA.Entrees[size_t(FIndex)].second)
+            if (nom.compare(AAttribut, Qt::CaseInsensitive) == 0)
+                return {valeur};
+        return {};
+    }
+
+private:
+    const TAnnuaireImportFenetre& FA;
+    int FLimite;
+    int FIndex = -1;
+};
+
+class TAnnuaireLdapImportFenetre : public ILdapAnnuaire
+{
+public:
+    explicit TAnnuaireLdapImportFenetre(TAnnuaireImportFenetre& AAnnuaire) : FA(AAnnuaire) {}
+    void Connecter(const TypeParametresLdap&, TSecretLdap) override { FConnecte = true; }
+    bool EstConnecte() const override { return FConnecte; }
+    QString RacineParDefaut() const override { return u"dc=essai"_s; }
+    std::unique_ptr<ICurseurLdap> Rechercher(const QString&, const QString& AFiltre, const QStringList&,
+                                             int ALimite) override
+    {
+        FA.Filtres << AFiltre;
+        return std::make_unique<TCurseurImportFenetre>(FA, ALimite);
+    }
+    bool Classe(const QString& ANom, TypeClasseLdap& AClasse) override
+    {
+        const auto it = FA.Classes.find(ANom);
+        if (it == FA.Classes.end())
+            return false;
+        AClasse = it->second;
+        return true;
+    }
+    // Every attribute a directory string.
+    QString SyntaxeAttribut(const QString&) override { return u"1.3.6.1.4.1.1466.115.121.1.15"_s; }
+
+private:
+    TAnnuaireImportFenetre& FA;
+    bool FConnecte = false;
+};
+
+TAnnuaireImportFenetre AnnuaireTroisPersonnes()
+{
+    TAnnuaireImportFenetre a;
+    a.Classes[u"inetOrgPerson"_s] = {u"inetOrgPerson"_s, {u"sn"_s, u"cn"_s}, {u"uid"_s, u"givenName"_s, u"mail"_s}};
+    for (const auto& [uid, sn, prenom] :
+         {std::tuple{"emoreau", "Moreau", "Emma"}, {"fpetit", "Petit", "Felix"}, {"gblanc", "Blanc", "Gabrielle"}})
+        a.Entrees.push_back({u"uid=%1,dc=essai"_s.arg(QLatin1StringView(uid)),
+                             {{u"objectClass"_s, "inetOrgPerson"},
+                              {u"uid"_s, uid},
+                              {u"sn"_s, sn},
+                              {u"cn"_s, QByteArray(prenom) + ' ' + sn},
+                              {u"givenName"_s, prenom}}});
+    return a;
+}
+
+class FenetreImportLDAP : public FenetresImport
+{
+protected:
+    std::unique_ptr<TFicheImportUtilisateurOV> Fenetre(int& AActualisations,
+                                                       const QStringList& AClasses = {u"inetOrgPerson"_s})
+    {
+        auto fiche = std::make_unique<TFicheImportUtilisateurOV>(
+            nullptr, [&AActualisations] { ++AActualisations; },
+            [this] { return std::make_unique<TAnnuaireLdapImportFenetre>(Annuaire); });
+        fiche->Pilote().FDossierStockage = Dossier.path();
+        fiche->Preparer();
+        // The class a saved format would name.
+        fiche->Pilote().VueSource().FObjet = AClasses;
+        fiche->findChild<QLineEdit*>(u"EditURL"_s)->setText(u"ldap://127.0.0.1"_s);
+        return fiche;
+    }
+    TAnnuaireImportFenetre Annuaire = AnnuaireTroisPersonnes();
+};
+
+// What the window enables, from the opening to an association.
+TEST_F(FenetreImportLDAP, LesCommandesSuiventLaConnexionEtLesLiens)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations, {});
+    const auto actif = [&](const char* ANom) {
+        return fiche->findChild<QWidget*>(QString::fromLatin1(ANom))->isEnabled();
+    };
+    EXPECT_FALSE(actif("PanelVisualisation"));
+    EXPECT_FALSE(actif("BtnImporter"));
+    // The anonymous box governs the three credentials at once.
+    auto* anonyme = fiche->findChild<TKXSkinCheckBox*>(u"CBAnonyme"_s);
+    for (const bool coche : {false, true}) {
+        if (anonyme->Checked() != coche)
+            CliquerFenetresImport(anonyme);
+        ASSERT_EQ(anonyme->Checked(), coche);
+        for (const char* nom : {"EditLogin", "EditPwd", "CBMemoriserMdp"})
+            EXPECT_EQ(actif(nom), !coche) << nom;
+    }
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    EXPECT_EQ(fiche->findChild<QLineEdit*>(u"EditURL"_s)->text(), u"LDAP://127.0.0.1/"_s);
+    EXPECT_TRUE(actif("PanelVisualisation"));
+    // No class chosen: the combo shows the first one, and no attribute is offered until it is picked.
+    auto* classes = fiche->findChild<QComboBox*>(u"CBObjectClass"_s);
+    EXPECT_EQ(classes->currentText(), u"inetOrgPerson"_s);
+    EXPECT_EQ(fiche->Cadre().Modele().NombreLignes(), 0);
+    EXPECT_FALSE(actif("BtnImporter"));
+    emit classes->activated(1);
+    EXPECT_EQ(fiche->Cadre().Modele().Colonnes().size(), 5);
+    EXPECT_EQ(fiche->Cadre().Modele().NombreLignes(), 3);
+    // Nothing fed yet: nothing to import.
+    EXPECT_FALSE(actif("BtnImporter"));
+    fiche->Cadre().PreparerMenu(u"uid"_s);
+    fiche->Cadre().ChoisirDansMenu(PositionChamp(*fiche->Pilote().VueBase().FViewTable, u"Login"_s));
+    EXPECT_TRUE(actif("BtnImporter"));
+    EXPECT_TRUE(fiche->Pilote().EstModifie());
+}
+
+// The three people of the directory become users; the report counts them.
+TEST_F(FenetreImportLDAP, LImportCreeLesPersonnesDeLAnnuaire)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    const TViewImportExportTable& table = *fiche->Pilote().VueBase().FViewTable;
+    for (const auto& [attribut, champ] :
+         {std::pair{u"uid"_s, u"Login"_s}, {u"sn"_s, u"Nom"_s}, {u"givenName"_s, u"Prenom"_s}}) {
+        fiche->Cadre().PreparerMenu(attribut);
+        fiche->Cadre().ChoisirDansMenu(PositionChamp(table, champ));
+    }
+    const int32_t avant = NombreUtilisateurs();
+    fiche->show();
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnImporter"_s));
+    EXPECT_EQ(NombreUtilisateurs(), avant + 3);
+    EXPECT_EQ(Lire(ParLogin(u"gblanc"_s)).Prenom, u"Gabrielle"_s);
+    EXPECT_EQ(actualisations, 1);
+    ASSERT_FALSE(Messages.Gestion->Messages.empty());
+    EXPECT_EQ(Messages.Gestion->Messages.back().Titre, u"Rapport d'import"_s);
+    fiche->hide();
+}
+
+// Delete removes the current column's attribute from the source; the arrows move the current
+// column within the grid.
+TEST_F(FenetreImportLDAP, SupprimerRetireLAttributDeLaSource)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    TFrameImportSelectionChamps& cadre = fiche->Cadre();
+    ASSERT_EQ(cadre.Modele().Colonnes(), (QStringList{u"sn"_s, u"cn"_s, u"uid"_s, u"givenName"_s, u"mail"_s}));
+    TZubStringList& grille = cadre.Liste().Liste();
+    for (const auto& [touche, attendue] :
+         {std::pair{int(Qt::Key_Left), 0}, {int(Qt::Key_Right), 1}, {int(Qt::Key_Tab), 2}, {int(Qt::Key_Backtab), 1}}) {
+        int t = touche;
+        grille.KeyDown(t, touche == Qt::Key_Backtab ? ssShift : TShiftState(0));
+        EXPECT_EQ(cadre.ColonneCourante(), attendue) << touche;
+    }
+    int suppr = Qt::Key_Delete;
+    grille.KeyDown(suppr, 0);
+    EXPECT_EQ(cadre.Modele().Colonnes(), (QStringList{u"sn"_s, u"uid"_s, u"givenName"_s, u"mail"_s}));
+    EXPECT_FALSE(fiche->Pilote().Source()->GetListeChamps().contains(u"cn"_s));
+    EXPECT_EQ(grille.NombreColonnes(), 4);
+    EXPECT_EQ(cadre.Modele().NombreLignes(), 3);
+    EXPECT_TRUE(fiche->Pilote().EstModifie());
+}
+
+TEST_F(FenetreImportLDAP, LaFenetreLDAPSeDessine)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    fiche->Cadre().PreparerMenu(u"uid"_s);
+    fiche->Cadre().ChoisirDansMenu(PositionChamp(*fiche->Pilote().VueBase().FViewTable, u"Login"_s));
+    EXPECT_TRUE(ComparerReference(Capturer(*fiche), u"admin/import"_s, u"fenetre-import-ldap"_s, {8, 400}));
+}
+
+// ---- The field selection form ----
+
+class TSourceSelectionEssai : public TSourceImportAvecSelection
+{
+public:
+    void InitialiserSource() override {}
+    bool ProchainTupleImport() override { return false; }
+    void ImporterTuple(TCorrespondanceImport&) override {}
+    QStringList GetEntreeCourante() override { return {}; }
+    int32_t GetNumeroEntreeCourante() const override { return 0; }
+};
+
+class FicheSelectionChamps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationRendu();
+        ASSERT_TRUE(PolicesRenduPresentes());
+        for (const auto& [table, champ] :
+             {std::pair{"person", "sn"}, {"person", "cn"}, {"orvEleve", "orvNumero"}, {"orvEleve", "orvActif"}})
+            Source.AjouterChampDisponible(QString::fromLatin1(table), QString::fromLatin1(champ));
+        Source.SetListeChamps({u"sn"_s, u"cn"_s, u"orvNumero"_s, u"orvActif"_s});
+    }
+    TSourceSelectionEssai Source;
+};
+
+// Unticking one field greys its group's heading and the title; "Valider" keeps the ticked
+// fields in order, "Annuler" keeps the former choice.
+TEST_F(FicheSelectionChamps, LesCochesVontDansLaSourceSeulementSurValider)
+{
+    for (const bool valider : {false, true}) {
+        Source.SetListeChamps({u"sn"_s, u"cn"_s, u"orvNumero"_s, u"orvActif"_s});
+        TFicheImportSelectionChamps fiche;
+        fiche.InitialiserSelection(tsiLDAP, &Source, nullptr);
+        fiche.Preparer();
+        ASSERT_EQ(fiche.Modele().Lignes().size(), 6u);
+        EXPECT_EQ(fiche.Modele().CocheTitre(), TModeleSelectionChamps::TypeCocheTitre::Toutes);
+        fiche.CliquerCoche(2);
+        EXPECT_FALSE(fiche.Modele().Lignes()[0].Selectionne);
+        EXPECT_EQ(fiche.Modele().CocheTitre(), TModeleSelectionChamps::TypeCocheTitre::Certaines);
+        if (valider) {
+            CliquerFenetresImport(fiche.findChild<QWidget*>(u"ButtonOK"_s));
+            EXPECT_EQ(fiche.result(), QDialog::Accepted);
+            EXPECT_EQ(Source.GetListeChamps(), (QStringList{u"sn"_s, u"orvNumero"_s, u"orvActif"_s}));
+        } else {
+            fiche.reject();
+            EXPECT_EQ(Source.GetListeChamps(), (QStringList{u"sn"_s, u"cn"_s, u"orvNumero"_s, u"orvActif"_s}));
+        }
+    }
+}
+
+TEST_F(FicheSelectionChamps, LaFicheSeDessine)
+{
+    TFicheImportSelectionChamps fiche;
+    fiche.InitialiserSelection(tsiLDAP, &Source, nullptr);
+    fiche.Preparer();
+    fiche.CliquerCoche(2);
+    EXPECT_TRUE(ComparerReference(Capturer(fiche), u"admin/import"_s, u"fiche-selection-champs"_s, {8, 200}));
+}
+
+} // namespace
+} // namespace orv::essai_import
