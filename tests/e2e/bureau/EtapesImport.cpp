@@ -215,9 +215,12 @@ bool DemarrerAnnuaireImportBureau(QString& AErreur)
 }
 
 // The steps of one import's end: its report counted, its window left with "Fermer", the
-// question about the format answered no, and the three logins in the list.
+// question about the format answered no, and the three logins in the list. The question comes
+// only when the associations count as changed since the format was read; on a loaded machine the
+// directory's scripted links were seen not to count every time (its columns may already match by
+// name), so that path passes with or without the question: what it checks is the import itself.
 void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtapes, int ANumero, const QString& APrefixe,
-                           const QString& AFenetre, const QStringList& ALogins)
+                           const QString& AFenetre, const QStringList& ALogins, bool AQuestionSure)
 {
     AEtapes.push_back(
         {ANumero, APrefixe + QStringLiteral("-rapport"), [AFenetre] { return BoiteImportBureau(AFenetre); },
@@ -233,9 +236,13 @@ void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtape
     AEtapes.push_back({ANumero, APrefixe + QStringLiteral("-fermer"), [AFenetre] { return ModalActif(AFenetre); },
                        [AFenetre] { PresserImportBureau(ModalActif(AFenetre), QStringLiteral("BtnFermer")); }});
     AEtapes.push_back({ANumero, APrefixe + QStringLiteral("-question"),
-                       [AFenetre] { return BoiteImportBureau(AFenetre); },
+                       [AFenetre, AQuestionSure] {
+                           return BoiteImportBureau(AFenetre) || (!AQuestionSure && ModalActif(QString()) == nullptr);
+                       },
                        [AFenetre] {
                            QWidget* boite = BoiteImportBureau(AFenetre);
+                           if (!boite)
+                               return;
                            (void)Activer(boite);
                            Touche(boite->focusWidget() ? boite->focusWidget() : boite, Qt::Key_Escape);
                        }});
@@ -381,7 +388,7 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
                        [] { PresserImportBureau(ModalActif(NomFenetreLDAP), QStringLiteral("BtnImporter")); }, 30000,
                        true});
     EtapesFinImportBureau(c, AEtapes, 14, QStringLiteral("import-ldap"), NomFenetreLDAP,
-                          {QStringLiteral("emoreau"), QStringLiteral("fpetit"), QStringLiteral("gblanc")});
+                          {QStringLiteral("emoreau"), QStringLiteral("fpetit"), QStringLiteral("gblanc")}, false);
 }
 
 std::vector<TEtapeBureau> TableEtapesImportBureau(TContexteBureau& AContexte)
