@@ -343,17 +343,19 @@ void TApplicationControleur::Finaliser()
         gestion->LibererBases();
     FAdministrationHttp.reset();
 
-    for (const TGUID& iid :
-         {IGestionTraitementDiffere::IID, IAdminJournalEvenement::IID, IGestionParametresServiceWebAdmin::IID,
-          IGestionUtilisateurConnecte::IID, IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
-        Retirer(iid);
+    // The broadcast's services stand over the user base and the mail profiles: they go first.
     if (Ref<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs())
         interlocuteurs->Vider();
     FServiceBasePubliee = nullptr;
     FServicesExtensions.clear();
+    for (const TGUID& iid :
+         {IGestionTraitementDiffere::IID, IAdminJournalEvenement::IID, IGestionParametresServiceWebAdmin::IID})
+        Retirer(iid);
     for (const TypeExtensionControleur& extension : ExtensionsControleur())
         if (extension.Arret)
             extension.Arret();
+    // The skin manager stays with the screens' layer: the boxes still held at the end of the stop
+    // are drawn with it.
     LibererServeur();
     for (const TGUID& iid : {IVerrouillageAdministrationAuthentification::IID, IUtilisateurConnecte::IID,
                              IPersistanceParametresApplicatif::IID})
@@ -522,6 +524,7 @@ void TApplicationControleur::LibererServeur()
     // What stands over the server goes before it; the storage after the module, which used it.
     for (const TGUID& iid :
          {ITraceurEvenementsTcp::IID, IControleurServiceNT::IID, IControleurClientsConnectesAvantDesactivation::IID,
+          IGestionUtilisateurConnecte::IID, IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID,
           IGestionPublicationControleur::IID, IServeur::IID})
         Retirer(iid);
     FModuleServeur.reset();
