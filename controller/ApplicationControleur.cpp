@@ -43,6 +43,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace orv {
 
@@ -108,6 +109,12 @@ QString MotDePasseInitialUtilisateursIntegres()
         return QString();
     ObjRegistre::TRegistre registre;
     return registre.LireClef(racine, QString::fromUtf16(CleMotDePasseInitialUtilisateursIntegres));
+}
+
+TypeMiseAJourAuLancement& MiseAJourAuLancementControleur()
+{
+    static TypeMiseAJourAuLancement miseAJour;
+    return miseAJour;
 }
 
 // Whether the service runner's handler of simple messages, pushed by set-up, is on the stack.
@@ -200,6 +207,17 @@ void TApplicationControleur::Initialiser()
     }
 }
 
+TypeMiseAJourAuLancement DefinirMiseAJourAuLancement(TypeMiseAJourAuLancement AMiseAJour)
+{
+    return std::exchange(MiseAJourAuLancementControleur(), std::move(AMiseAJour));
+}
+
+bool MiseAJourInstalleeAuLancement(bool AService)
+{
+    const TypeMiseAJourAuLancement& miseAJour = MiseAJourAuLancementControleur();
+    return !AService && miseAJour && miseAJour();
+}
+
 void RecenserExtensionControleur(TypeExtensionControleur AExtension)
 {
     ExtensionsControleur().push_back(std::move(AExtension));
@@ -287,6 +305,13 @@ void TApplicationControleur::DemarrerControleur()
     // A service has nobody to read the message: it ends quietly, the service manager tells why.
     TApplicationCommuneTramontis::VerifierNombreInstances(!TSingletonServiceNTTramontis::EstLance(),
                                                           IdentifiantInstance(information->GetVersion()), 1);
+    // The installer replaces the program: nothing is opened that it would have to wait for. The
+    // stop that follows finds no base, window or remote administration and skips them.
+    if (MiseAJourInstalleeAuLancement(TSingletonServiceNTTramontis::EstLance())) {
+        if (TApplication* application = Application())
+            application->Terminate();
+        return;
+    }
 
     CreerGestionBaseUtilisateursControleur(information.get(), GetGestionnaireNotifications(),
                                            MotDePasseInitialUtilisateursIntegres());
@@ -318,17 +343,19 @@ void TApplicationControleur::Finaliser()
         gestion->LibererBases();
     FAdministrationHttp.reset();
 
-    for (const TGUID& iid :
-         {IGestionTraitementDiffere::IID, IAdminJournalEvenement::IID, IGestionParametresServiceWebAdmin::IID,
-          IGestionUtilisateurConnecte::IID, IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID})
-        Retirer(iid);
+    // The broadcast's services stand over the user base and the mail profiles: they go first.
     if (Ref<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs())
         interlocuteurs->Vider();
     FServiceBasePubliee = nullptr;
     FServicesExtensions.clear();
+    for (const TGUID& iid :
+         {IGestionTraitementDiffere::IID, IAdminJournalEvenement::IID, IGestionParametresServiceWebAdmin::IID})
+        Retirer(iid);
     for (const TypeExtensionControleur& extension : ExtensionsControleur())
         if (extension.Arret)
             extension.Arret();
+    // The skin manager stays with the screens' layer: the boxes still held at the end of the stop
+    // are drawn with it.
     LibererServeur();
     for (const TGUID& iid : {IVerrouillageAdministrationAuthentification::IID, IUtilisateurConnecte::IID,
                              IPersistanceParametresApplicatif::IID})
@@ -452,6 +479,9 @@ void TApplicationControleur::ActiverServeur()
         // show as they are asked.
         if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
             ecrans->AfficherMessagesEnAttente();
+        // An empty caption lets the window read the user's switch itself, as the command does.
+        if (const Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>())
+            FFenetrePrincipale->MettreAJourCommandesMAJ(information->GetMiseAJourAutorisee(), QString());
         FFenetrePrincipale->ApresDemarrage();
         return;
     }
@@ -494,6 +524,7 @@ void TApplicationControleur::LibererServeur()
     // What stands over the server goes before it; the storage after the module, which used it.
     for (const TGUID& iid :
          {ITraceurEvenementsTcp::IID, IControleurServiceNT::IID, IControleurClientsConnectesAvantDesactivation::IID,
+          IGestionUtilisateurConnecte::IID, IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID,
           IGestionPublicationControleur::IID, IServeur::IID})
         Retirer(iid);
     FModuleServeur.reset();

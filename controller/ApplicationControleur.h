@@ -56,6 +56,14 @@ struct TypeExtensionControleur
     std::function<void()> Arret;
 };
 void RecenserExtensionControleur(TypeExtensionControleur AExtension);
+// The update at launch, which the messaging layer offers and the program plugs in: True when an
+// installation was handed over, and the program then ends before the user base opens. Nobody is
+// asked from a service, and a service must not replace itself: it never runs there. Answers the
+// previous one; empty: no update at launch.
+using TypeMiseAJourAuLancement = std::function<bool()>;
+TypeMiseAJourAuLancement DefinirMiseAJourAuLancement(TypeMiseAJourAuLancement AMiseAJour);
+// Runs the plugged update unless AService; True when the launch must stop there.
+bool MiseAJourInstalleeAuLancement(bool AService);
 // Where the remote administration answers, and its port unless the parameters or the command
 // line name another.
 inline constexpr char16_t RacineAdministrationADistanceControleur[] = u"/ov/administration/controleur";

@@ -28,7 +28,8 @@ struct IFenetrePrincipaleControleur : IInterface
     // The start operation once the window shows: locks the screens, asks for a login, activates
     // the server after it and opens the first tab.
     virtual void ApresDemarrage() = 0;
-    // The automatic-update commands: shown or hidden, and their caption.
+    // The automatic-update commands: shown or hidden, and their caption (empty while shown: the
+    // caption for the user's "MAJ Automatique" switch as it stands).
     virtual void MettreAJourCommandesMAJ(bool AVisibles, const QString& ALegende) = 0;
     virtual void Afficher() = 0;
     // The window itself, for whatever must stand over it (modal dialogs, the lock's pass).

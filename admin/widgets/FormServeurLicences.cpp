@@ -436,6 +436,9 @@ void TFormServeurLicences::MettreAJourCommandesMAJ(bool AVisibles, const QString
     FCmdActiverDesactiverMAJAuto->setVisible(AVisibles);
     if (!ALegende.isEmpty())
         FCmdActiverDesactiverMAJAuto->setText(ALegende);
+    else if (AVisibles && FServices.LireMAJAutomatique)
+        FCmdActiverDesactiverMAJAuto->setText(
+            TPresentateurFenetrePrincipale::LegendeMAJAutomatique(FServices.LireMAJAutomatique()));
     FMenuAssistance->menuAction()->setVisible(AVisibles);
 }
 

@@ -4,6 +4,7 @@
 #include "controller/CreationApplication.h"
 #include "foundation/HooksTraduction.h"
 #include "foundation/Traduction.h"
+#include "messaging/MajAuto.h"
 #include "messaging/ProfilsMessagerieControleur.h"
 #include "platform/Unites.h"
 #include "platform/app/Application.h"
@@ -45,6 +46,11 @@ int main(int argc, char** argv)
         VerifierInstallationTraductions();
         RecenserExtensionControleur(
             {MettreEnPlaceProfilsMessagerie, PublierServiceProfilsMessagerie, RetirerProfilsMessagerie});
+        // The update's own check knows a service too: it must never replace the running one.
+        TMajLogicielSW::ModeService() = LigneCommandeAvecSwitchService(ArgumentsSysteme());
+        DefinirMiseAJourAuLancement([] {
+            return TMajLogicielSW::MAJAuto(true, true, TypeVersion({11, 0, 5, 6}), MajOR_VersionSuperieure);
+        });
         TApplication::CreerApplication(argc, argv);
         CreerApplication(ArgumentsSysteme())->Executer();
     } catch (const std::exception& e) {

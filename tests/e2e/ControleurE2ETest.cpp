@@ -240,6 +240,12 @@ protected:
         ruche.setValue(cle + QStringLiteral("Adresse Diffusion UDP"), QStringLiteral("127.0.0.1"));
         ruche.sync();
         ASSERT_EQ(ruche.status(), QSettings::NoError);
+        // A desktop run's update check would ask the network for its service's address.
+        QSettings session(Chemin(QStringLiteral("utilisateur.ini")), QSettings::IniFormat);
+        session.setValue(QStringLiteral("Software/Tramontis/ORVENTA/11.0/Session/MAJ Automatique"),
+                         QStringLiteral("0"));
+        session.sync();
+        ASSERT_EQ(session.status(), QSettings::NoError);
     }
 
     // Whatever a test did, nothing its children sent over UDP was meant for another machine.

@@ -14,7 +14,8 @@
 //   ports-boucle           writes free loopback ports as the controller's UDP and TCP ports, and
 //                          the loopback as its discovery address, into the machine hive
 //                          (ORVENTA_REGISTRY_MACHINE), so that a run never reaches the network
-//                          nor the ports of a real controller.
+//                          nor the ports of a real controller; and, when ORVENTA_REGISTRY_USER
+//                          is set, switches the update's check at launch off in the user hive.
 // Exit code 0 on success, 1 with a message on the standard error otherwise.
 
 #include "controller/ApplicationControleur.h"
@@ -239,6 +240,15 @@ void EcrirePortsBoucleLocale()
     reglages.sync();
     if (reglages.status() != QSettings::NoError)
         throw Exception(QStringLiteral("%1 ne s'écrit pas").arg(ruche));
+    // The update's check at a desktop launch would ask the network for its service's address.
+    const QString rucheUtilisateur = qEnvironmentVariable("ORVENTA_REGISTRY_USER");
+    if (rucheUtilisateur.isEmpty())
+        return;
+    QSettings session(rucheUtilisateur, QSettings::IniFormat);
+    session.setValue(QStringLiteral("Software/Tramontis/ORVENTA/11.0/Session/MAJ Automatique"), QStringLiteral("0"));
+    session.sync();
+    if (session.status() != QSettings::NoError)
+        throw Exception(QStringLiteral("%1 ne s'écrit pas").arg(rucheUtilisateur));
 }
 
 } // namespace

@@ -369,6 +369,24 @@ TEST_F(EcransFenetre, TheMenuBarHoldsFileAndHelpOnlyUntilTheUpdateCommandsShow)
     EXPECT_FALSE(majAuto->isVisible());
 }
 
+// The launch shows the commands without a caption: the window takes it from the user's switch.
+TEST_F(EcransFenetre, UpdateCommandsShownWithoutCaptionFollowTheUsersSwitch)
+{
+    bool majAutomatique = false;
+    TypeServicesFenetrePrincipale s = Services();
+    s.LireMAJAutomatique = [&majAutomatique] { return majAutomatique; };
+    Fenetre = std::make_unique<TFormServeurLicences>(s);
+    auto* majAuto = Enfant<QAction>(*Fenetre, u"CmdActiverDesactiverMAJAuto"_s);
+    for (const auto& [active, legende] : {std::pair{false, u"Activer la mise à jour automatique"_s},
+                                          std::pair{true, u"Désactiver la mise à jour automatique"_s}}) {
+        majAutomatique = active;
+        Fenetre->MettreAJourCommandesMAJ(true, QString());
+        EXPECT_EQ(majAuto->text(), legende) << active;
+    }
+    Fenetre->MettreAJourCommandesMAJ(false, QString());
+    EXPECT_EQ(majAuto->text(), u"Désactiver la mise à jour automatique"_s) << "hidden, the caption is left";
+}
+
 TEST_F(EcransFenetre, TheLoginInSuperUserMode)
 {
     TPasswordDlgSkinee dialogue;
