@@ -333,7 +333,7 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
                        [] { PresserImportBureau(ModalActif(NomFenetreTexte), QStringLiteral("BtnImporter")); }, 30000,
                        true});
     EtapesFinImportBureau(c, AEtapes, 13, QStringLiteral("import-texte"), NomFenetreTexte,
-                          {QStringLiteral("bmartin"), QStringLiteral("cdurand"), QStringLiteral("dleroy")});
+                          {QStringLiteral("bmartin"), QStringLiteral("cdurand"), QStringLiteral("dleroy")}, true);
 
     // 14: the directory.
     AEtapes.push_back({14, QStringLiteral("import-ldap-ouvrir"), [] { return ModalActif(QString()) == nullptr; },
