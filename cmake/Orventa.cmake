@@ -173,9 +173,9 @@ void ListerTablesUnites(std::vector<const TableUnites*>& ATables)
 ${calls}}
 } // namespace orv
 ")
+  # Inside the program's last batch: compiled on its own, each of some sixty programs' few lines
+  # cost a sanitised compiler's start and its standard headers, nearly a CPU-second.
   target_sources(${exe} PRIVATE ${file})
-  # A few declarations: loading a precompiled header would cost more than it saves.
-  set_source_files_properties(${file} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # orv_program(<name> SOURCES <files...> LIBS <orv libraries...>)

@@ -1,6 +1,7 @@
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/rtl/Debogueur.h"
+#include "platform/tests/EcrivainInterrompuEssai.h"
 #include "serialisation/XMLUtils.h"
 #include "tests/support/InformationApplicationEssai.h"
 
@@ -9,12 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
-#include <csignal>
+#include <functional>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orv {
 
@@ -225,52 +227,67 @@ TEST_F(ParametresApplicatif, ASectionSavedByOneVersionIsFoundByTheNext)
     EXPECT_EQ(GetValeurNoeud(noeud, u"MotDePasse"_s, QString()), u"secret"_s);
 }
 
+// Two saves killed at each of their disk operations in turn, each time from the same file: the
+// file reads back whole, holding the value of the last save that returned or of the one under
+// way, never a part of either.
 TEST_F(ParametresApplicatif, AFileSurvivesAKillAtAnyPointOfASave)
 {
+    // Long enough to take more than one write.
+    const QStringList valeurs = {u"0"_s, u"1"_s + QString(20000, u'x'), u"2"_s + QString(20000, u'y')};
     {
         auto persistance = CreerRef<TPersistanceParametresApplicatif>(Fichier(), Ref<IRecuperateurConfiguration>());
         TNoeudXml section;
         persistance->PreparerSection(u"Compteur"_s, 1, section, false);
-        section.AjouterEnfant(TDocumentXml::DocumentDuNoeud(section)->CreerTexte(u"0"_s));
+        section.AjouterEnfant(TDocumentXml::DocumentDuNoeud(section)->CreerTexte(valeurs[0]));
         ASSERT_TRUE(persistance->Sauver());
     }
-    // The child saves over and over, telling each save it starts; the parent kills it after a
-    // growing number of them, so that the kill falls anywhere in a save.
-    for (int tours = 1; tours <= 40; tours += 3) {
-        int tube[2];
-        ASSERT_EQ(::pipe(tube), 0);
-        const pid_t enfant = ::fork();
-        ASSERT_GE(enfant, 0);
-        if (enfant == 0) {
-            ::close(tube[0]);
-            auto persistance = CreerRef<TPersistanceParametresApplicatif>(Fichier(), Ref<IRecuperateurConfiguration>());
-            TNoeudXml section;
-            persistance->PreparerSection(u"Compteur"_s, 1, section, false);
-            for (int i = 1;; ++i) {
-                section.PremierEnfant().DefinirValeur(QString::number(i) + QString(i % 500, u'x'));
-                const char octet = 1;
-                if (::write(tube[1], &octet, 1) != 1)
-                    ::_exit(1);
-                persistance->Sauver();
-            }
+    const QString modele = FDossier.filePath(u"modele.xcfg"_s);
+    ASSERT_TRUE(QFile::copy(Fichier(), modele));
+    // The data folder put back as it was, so that each run makes the same operations and nothing
+    // a kill left beside the file reaches the next run.
+    const QString donnees = QFileInfo(Fichier()).absolutePath();
+    auto remettre = [&] {
+        return QDir(donnees).removeRecursively() && QDir().mkpath(donnees) && QFile::copy(modele, Fichier());
+    };
+    auto sauver = [&](const std::function<void(int)>& AConfirmer) {
+        auto persistance = CreerRef<TPersistanceParametresApplicatif>(Fichier(), Ref<IRecuperateurConfiguration>());
+        TNoeudXml section;
+        persistance->PreparerSection(u"Compteur"_s, 1, section, false);
+        for (int i = 1; i < int(valeurs.size()); ++i) {
+            section.PremierEnfant().DefinirValeur(valeurs[i]);
+            if (!persistance->Sauver())
+                throw Exception(u"save refused"_s);
+            AConfirmer(i);
         }
-        ::close(tube[1]);
-        char octet = 0;
-        for (int lus = 0; lus < tours && ::read(tube[0], &octet, 1) == 1; ++lus) {
-        }
-        ::kill(enfant, SIGKILL);
-        int etat = 0;
-        ::waitpid(enfant, &etat, 0);
-        ::close(tube[0]);
+    };
+    const std::vector<TypePointInterruption> points = PointsInterruptionEssai(Fichier(), [&] { sauver([](int) {}); });
+    ASSERT_FALSE(points.empty());
+
+    int apresUneSauvegarde = 0;
+    for (const TypePointInterruption& point : points) {
+        SCOPED_TRACE(
+            testing::Message() << (point.Genre == TypeOperationDisque::TypeGenre::Ecriture ? "write " : "push ")
+                               << point.Rang << (point.FichierSuivi ? " of the file" : " of another file")
+                               << (point.Coupee ? ", cut" : ""));
+        ASSERT_TRUE(remettre());
+        const TypeFinEcrivainEssai fin = ExecuterEcrivainInterrompuEssai(Fichier(), point, sauver);
+        ASSERT_TRUE(fin.Interrompu) << "the saves ended by themselves: " << fin.Code;
+        const int derniere = fin.Confirmes.empty() ? 0 : fin.Confirmes.back();
+        apresUneSauvegarde += derniere > 0;
 
         auto relue = CreerRef<TPersistanceParametresApplicatif>(Fichier(), Ref<IRecuperateurConfiguration>());
-        EXPECT_TRUE(relue->FichierEcarte().isEmpty()) << tours;
+        EXPECT_TRUE(relue->FichierEcarte().isEmpty());
         TNoeudXml noeud;
         int32_t version = 0;
-        bool modele = false;
-        ASSERT_TRUE(relue->ChercherSection(u"Compteur"_s, noeud, version, modele)) << tours;
-        EXPECT_FALSE(noeud.Contenu().isEmpty()) << tours;
+        bool trouveDansModele = false;
+        ASSERT_TRUE(relue->ChercherSection(u"Compteur"_s, noeud, version, trouveDansModele));
+        const QString valeur = noeud.Contenu();
+        const bool enCours = derniere + 1 < int(valeurs.size()) && valeur == valeurs[derniere + 1];
+        ASSERT_TRUE(valeur == valeurs[derniere] || enCours)
+            << "after save " << derniere << ": " << valeur.left(40).toStdString();
     }
+    // Kills in the second save, over a file the first one replaced.
+    EXPECT_GT(apresUneSauvegarde, 0);
 }
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include "foundation/GestionMessageSimple.h"
 #include "platform/stream/FileStream.h"
 #include "platform/stream/Stream.h"
+#include "platform/tests/EcrivainInterrompuEssai.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/NetBaseUTI.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
@@ -17,10 +18,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -694,8 +695,8 @@ TEST_F(GestionBaseUTI, AReplacementWhoseCopyFailsKeepsTheRunningFileAndBase)
     EXPECT_NE(ContenuGestionBaseUtilisateurs(Nom()), QByteArray());
 }
 
-// A controller killed while it replaces its file: whatever the moment, the file opens again
-// and holds the old base or the new one whole.
+// A controller killed while it replaces its file, at each of its disk operations in turn: the
+// file opens again and holds the old base or the new one whole, and the next replacement works.
 TEST_F(GestionBaseUTI, AControllerKilledDuringAReplacementLeavesTheOldOrTheNewFile)
 {
     // One base per server count: 1 (the running one), 2 and 3 (the two it is replaced by in turn).
@@ -712,47 +713,44 @@ TEST_F(GestionBaseUTI, AControllerKilledDuringAReplacementLeavesTheOldOrTheNewFi
         ASSERT_TRUE(g->Charger(false));
         CreerServeur(*g, QStringLiteral("S1"));
     }
-    std::mt19937 alea(2026);
-    for (int interruption = 0; interruption < 30; ++interruption) {
-        SCOPED_TRACE(interruption);
-        int tube[2];
-        ASSERT_EQ(::pipe(tube), 0);
-        const pid_t enfant = ::fork();
-        ASSERT_GE(enfant, 0);
-        if (enfant == 0) {
-            ::close(tube[0]);
-            try {
-                Ref<TGestionBaseUtilisateurs> g = Gestion(Nom());
-                if (!g->Charger(false))
-                    ::_exit(4);
-                for (int i = 0;; ++i) {
-                    g->RemplacerFichier(autres[i % 2]);
-                    if (::write(tube[1], &i, sizeof i) != sizeof i)
-                        ::_exit(5);
-                }
-            } catch (...) {
-                // Told to the parent by the exit code.
-            }
-            ::_exit(3);
+    // The running base in a folder of its own, put back before each run, so that every run makes
+    // the same operations and nothing a kill left there reaches the next one.
+    const QString dossierBase = Dossier.filePath(QStringLiteral("enService"));
+    const QString base = dossierBase + QStringLiteral("/gestion.profils");
+    auto remettreBase = [&] {
+        return QDir(dossierBase).removeRecursively() && QDir().mkpath(dossierBase) && QFile::copy(Nom(), base);
+    };
+    // Two replacements, the second one over a file that a replacement wrote.
+    auto remplacer = [&](const std::function<void(int)>& AConfirmer) {
+        Ref<TGestionBaseUtilisateurs> g = Gestion(base);
+        if (!g->Charger(false))
+            throw Exception(QStringLiteral("the running base does not load"));
+        for (int i = 0; i < 2; ++i) {
+            g->RemplacerFichier(autres[i]);
+            AConfirmer(i);
         }
-        ::close(tube[1]);
-        // The kill lands somewhere in the next replacement.
-        const int attendues = int(alea() % 3);
-        int numero = 0;
-        for (int recues = 0; recues < attendues && ::read(tube[0], &numero, sizeof numero) == sizeof numero; ++recues) {
-        }
-        ::kill(enfant, SIGKILL);
-        ::close(tube[0]);
-        int statut = 0;
-        ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
-        ASSERT_TRUE(WIFSIGNALED(statut)) << "the replacing process stopped by itself: " << WEXITSTATUS(statut);
+    };
+    ASSERT_TRUE(remettreBase());
+    const std::vector<TypePointInterruption> points = PointsInterruptionEssai(base, [&] { remplacer([](int) {}); });
+    ASSERT_FALSE(points.empty());
 
-        Ref<TGestionBaseUtilisateurs> lue = Gestion(Nom());
+    for (const TypePointInterruption& point : points) {
+        SCOPED_TRACE(
+            testing::Message() << (point.Genre == TypeOperationDisque::TypeGenre::Ecriture ? "write " : "push ")
+                               << point.Rang << (point.FichierSuivi ? " of the base" : " of another file")
+                               << (point.Coupee ? ", cut" : ""));
+        ASSERT_TRUE(remettreBase());
+        const TypeFinEcrivainEssai fin = ExecuterEcrivainInterrompuEssai(base, point, remplacer);
+        ASSERT_TRUE(fin.Interrompu) << "the replacing process stopped by itself: " << fin.Code;
+
+        Ref<TGestionBaseUtilisateurs> lue = Gestion(base);
         ASSERT_TRUE(lue->Charger(false)) << Messages->Messages.join('\n').toStdString();
         TXiServeurDonnees* serveurs = lue->GetBaseXiUTI()->XiServeurDonnees();
         const int nombre = NombreArticles(serveurs);
-        ASSERT_GE(nombre, 1);
-        ASSERT_LE(nombre, 3);
+        // The base of the last replacement that returned, or of the one the kill interrupted.
+        const int confirmes = int(fin.Confirmes.size());
+        ASSERT_GE(nombre, confirmes + 1);
+        ASSERT_LE(nombre, std::min(confirmes + 2, 3));
         // Every server of the one base its count names.
         for (const uint32_t n : serveurs->ListeNumeros()) {
             TypeServeurDonnees serveur;
@@ -763,6 +761,9 @@ TEST_F(GestionBaseUTI, AControllerKilledDuringAReplacementLeavesTheOldOrTheNewFi
                 EXPECT_TRUE(serveur.NomSysteme.startsWith(QStringLiteral("B%1S").arg(nombre - 2)))
                     << serveur.NomSysteme.toStdString();
         }
+        // Whatever the kill left beside the file does not stand in the way of the next one.
+        ASSERT_TRUE(lue->RemplacerFichier(autres[1]));
+        EXPECT_EQ(NombreArticles(lue->GetBaseXiUTI()->XiServeurDonnees()), 3);
     }
 }
 
