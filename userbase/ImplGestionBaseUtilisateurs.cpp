@@ -70,10 +70,12 @@ QStringList UtilisateursIntegresSansMotDePasse(TBaseXiUTI& ABase)
 {
     QStringList noms;
     TXiUtilisateur* utilisateurs = ABase.XiUtilisateur();
+    // Read in place: the two built-in users are looked for among every user at each start.
     for (uint32_t numero = 1; numero <= utilisateurs->NumeroMaximum(); ++numero) {
-        TypeUtilisateur utilisateur;
-        if (!utilisateurs->TryGetArticle(numero, utilisateur))
+        TArticle<TypeUtilisateur>* article = nullptr;
+        if (!utilisateurs->TryGetArticleXi(numero, article))
             continue;
+        const TypeUtilisateur& utilisateur = article->FContenu;
         if (utilisateur.GenreUtilisateur != TypeGenreUtilisateur::GU_SuperUtilisateur &&
             utilisateur.GenreUtilisateur != TypeGenreUtilisateur::GU_Invite)
             continue;

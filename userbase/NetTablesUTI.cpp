@@ -168,6 +168,11 @@ void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUti
     ResoudreIdent(base ? base->XiOrpheal() : nullptr, ANet.IdentOrpheal, false, AArticle.NumeroOrpheal, AErreur);
 }
 
+void TNetUtilisateur::InitialiserPourLecture(void* AEnregistrement)
+{
+    InitialiserArticleSansValeursChiffrees(*static_cast<TypeUtilisateur*>(AEnregistrement));
+}
+
 void TNetUtilisateur::ConvertirVersNet(const TypeUtilisateur& AArticle, TypeNetUtilisateur& ANet, uint32_t,
                                        Ref<IErreur>& AErreur)
 {

@@ -5,6 +5,7 @@
 #include "userbase/BaseXiUTI.h"
 #include "userbase/NetTable_Orpheal.h"
 #include "userbase/NetXiBaseUtilisateurs.h"
+#include "userbase/TableUTI_Utilisateur.h"
 
 namespace orv {
 
@@ -141,6 +142,9 @@ public:
     void ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur) override;
     void ConvertirVersNet(const TypeUtilisateur& AArticle, TypeNetUtilisateur& ANet, uint32_t ANumeroArticle,
                           Ref<IErreur>& AErreur) override;
+    // The login and the password a new record ciphers from the empty text are both stored
+    // fields: a stored user overwrites them, or is left out, so a load ciphers nothing for them.
+    void InitialiserPourLecture(void* AEnregistrement) override;
 };
 
 class TNetGroupeUtilisateurs : public TNetXiBaseUtilisateursType<TypeGroupeUtilisateurs, TypeNetGroupeUtilisateurs>

@@ -26,14 +26,19 @@ int ComparerChampsLogin(const void* AGauche, const void* ADroite)
 
 } // namespace
 
-void InitialiserArticle(TypeUtilisateur& AArticle)
+void InitialiserArticleSansValeursChiffrees(TypeUtilisateur& AArticle)
 {
     AArticle = TypeUtilisateur{};
-    AArticle.LoginUtilisateur.SetEnClair(QString());
-    AArticle.MotDePasse.SetEnClair(QString());
     AArticle.AdminPotentiel = true;
     AArticle.Synchronise = true;
     AArticle.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+}
+
+void InitialiserArticle(TypeUtilisateur& AArticle)
+{
+    InitialiserArticleSansValeursChiffrees(AArticle);
+    AArticle.LoginUtilisateur.SetEnClair(QString());
+    AArticle.MotDePasse.SetEnClair(QString());
 }
 
 QString LibelleUtilisateur(const TypeUtilisateur& AUtilisateur)

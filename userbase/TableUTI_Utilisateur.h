@@ -51,6 +51,9 @@ inline bool TypeUtilisateur::operator==(const TypeUtilisateur& A) const
 // The record of a new article: zeroed, then an ordinary user who may become an administrator,
 // with a login and a password set from the empty text, marked synchronised.
 void InitialiserArticle(TypeUtilisateur& AArticle);
+// The same with the login and the password left empty, unciphered: for a record whose stored
+// form gives both.
+void InitialiserArticleSansValeursChiffrees(TypeUtilisateur& AArticle);
 // How a user is named on screen: civility, name and first name, trimmed; the login in clear
 // when the name is empty.
 QString LibelleUtilisateur(const TypeUtilisateur& AUtilisateur);

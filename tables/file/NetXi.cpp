@@ -360,7 +360,7 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         return;
 
     TTamponXi tampon(FTable, true);
-    FTable->InitialiserContenu(tampon.Tampon);
+    InitialiserPourLecture(tampon.Tampon);
     try {
         Ref<IErreur> erreurConversion;
         ConteneurVersTable(ConteneurNet(), tampon.Tampon, erreurConversion, TypeNetCommande::C);
@@ -394,6 +394,11 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
     } catch (const EExceptionDeserialisationArticle& E) {
         AjouterAErreurFmt(Erreur(MessageRefus(E)).get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
     }
+}
+
+void TNetXi::InitialiserPourLecture(void* AEnregistrement)
+{
+    FTable->InitialiserContenu(AEnregistrement);
 }
 
 void TNetXi::LireEnregistrement(IFormatter* AFormateur, TConteneurParametre* AConteneur)

@@ -98,6 +98,10 @@ public:
     // Records the change as a modification command; called while the article exists.
     virtual void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle) = 0;
     virtual QString MessageArticleInexistant();
+    // The record a stored article is read into, before its conversion: the table's new record.
+    // An item whose conversion sets every field the new record would set, and leaves out any
+    // article it cannot convert whole, may start from less.
+    virtual void InitialiserPourLecture(void* AEnregistrement);
 
     // The count of the header becomes that of the articles to write, then the sequence runs.
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;

@@ -431,6 +431,78 @@ TEST(NetBaseUTI, BadReferencesAreReportedPerArticleAndTheOthersRead)
     EXPECT_EQ(serveur.Etat, TypeEtatServeur::ES_Arrete);
 }
 
+// A user whose stored record converts only in part (a field refused before or after the login
+// and the password) is left out whole, its field named, and never half-kept with the values a
+// new record starts with; the sound users around it are read as they were.
+TEST(NetBaseUTI, AUserThatConvertsOnlyInPartIsLeftOutWhole)
+{
+    enum class Abime { Genre, Login, MotDePasse, MotDePasseCourt };
+    struct Cas
+    {
+        const char* Nom;
+        Abime Champ;
+        const char* NomChamp;
+    };
+    const Cas cas[] = {
+        {"kind out of range, read before both ciphered values", Abime::Genre, "GenreUtilisateur"},
+        {"login whose padding is wrong", Abime::Login, "LoginUtilisateur"},
+        {"password whose padding is wrong", Abime::MotDePasse, "MotDePasse"},
+        {"password too short to be ciphered", Abime::MotDePasseCourt, "MotDePasse"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        PaireUTI source;
+        Ref<IErreur> erreur;
+        source.Base->NouvelleBase(true, erreur);
+        Remplir(*source.BaseXi);
+        TypeUtilisateur abime;
+        InitialiserArticle(abime);
+        abime.LoginUtilisateur = Login(QStringLiteral("abime"));
+        abime.MotDePasse.SetEnClair(QStringLiteral("secret"));
+        abime.Nom = QStringLiteral("Abîmé");
+        if (c.Champ == Abime::MotDePasseCourt)
+            abime.MotDePasse.FValeurChiffree = "abcde";
+        ASSERT_NE(source.BaseXi->XiUtilisateur()->CreerArticle(abime), 0u);
+        QByteArray octets = OctetsEcritsUTI(source.Base.get());
+        // The last ciphered byte flipped: the padding it ends with is then above a block.
+        auto retourner = [&](const QByteArray& AChiffre) {
+            const qsizetype position = octets.indexOf(AChiffre);
+            ASSERT_GT(position, 0);
+            const qsizetype dernier = position + AChiffre.size() - 1;
+            octets[dernier] = char(octets[dernier] ^ 0x5A);
+        };
+        switch (c.Champ) {
+        case Abime::Genre: {
+            // "ArTi", Ident, then the kind's byte.
+            const qsizetype article = octets.lastIndexOf("ArTi", octets.indexOf(QStringLiteral("Abîmé").toUtf8()));
+            ASSERT_GT(article, 0);
+            ASSERT_EQ(octets[article + 8], char(TypeGenreUtilisateur::GU_Standard));
+            octets[article + 8] = 9;
+            break;
+        }
+        case Abime::Login: retourner(abime.LoginUtilisateur.FValeurChiffree); break;
+        case Abime::MotDePasse: retourner(abime.MotDePasse.FValeurChiffree); break;
+        case Abime::MotDePasseCourt: break;
+        }
+
+        PaireUTI relue;
+        LireOctetsUTI(relue.Base.get(), octets, erreur);
+        ASSERT_TRUE(erreur);
+        QStringList messages;
+        for (const Ref<IResultat>& sous : erreur->GetTousSousResultats())
+            messages << sous->GetMessage();
+        const QString texte = messages.join(QLatin1Char('|'));
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(c.NomChamp))) << texte.toStdString();
+        TXiUtilisateur* utilisateurs = relue.BaseXi->XiUtilisateur();
+        ASSERT_EQ(utilisateurs->NombreArticles(), 1);
+        TypeUtilisateur lu;
+        utilisateurs->GetArticle(utilisateurs->ListeNumeros()[0], lu);
+        EXPECT_EQ(lu.LoginUtilisateur.GetEnClair(), QStringLiteral("durand"));
+        EXPECT_TRUE(lu.MotDePasse.MemeValeurQue(QStringLiteral("mdp")));
+        EXPECT_TRUE(lu.Synchronise);
+    }
+}
+
 } // namespace
 } // namespace orv
 
