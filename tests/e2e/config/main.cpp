@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 using namespace orv;
@@ -84,6 +85,19 @@ struct TEssaiConfig
             QThread::msleep(100);
         } while (t.elapsed() < ABorneMs && Enfant.state() == QProcess::Running);
         return {};
+    }
+
+    // The child maps its form before it has painted every row: on a loaded machine the first
+    // picture can come too early, so a check waits for the look it expects, within its bound.
+    void AttendreImage(const QString& AFenetre, const std::function<bool(const QImage&)>& AAttendu, int ABorneMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ABorneMs && !AAttendu(QGuiApplication::primaryScreen()
+                                                       ->grabWindow(WId(AFenetre.toULongLong()))
+                                                       .toImage()
+                                                       .convertToFormat(QImage::Format_RGB32)))
+            QThread::msleep(100);
     }
 
     QImage Capturer(const QString& AFenetre, const QString& ANom)
@@ -227,6 +241,8 @@ int Executer(TEssaiConfig& E)
     }
     const QString fiche = fenetres.first();
     E.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fiche});
+    E.AttendreImage(
+        fiche, [](const QImage& AImage) { return Bandes(AImage, VertFiltre).size() == 2; }, BorneMs);
     QImage image = E.Capturer(fiche, QStringLiteral("reservations"));
     std::vector<QRect> vertes = Bandes(image, VertFiltre);
     if (vertes.size() != 2)
@@ -273,6 +289,8 @@ int Executer(TEssaiConfig& E)
         E.Echec(QStringLiteral("la réservation n'est pas dans le magasin"));
 
     E.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fiche});
+    E.AttendreImage(
+        fiche, [](const QImage& AImage) { return Bandes(AImage, VertFiltre).size() == 2; }, BorneMs);
     image = E.Capturer(fiche, QStringLiteral("reservee"));
     // The new prefix comes right after its neighbour of the same port, selected; the others keep
     // their green.
