@@ -1,6 +1,7 @@
 #include "admin/import/FicheImportAsciiUtilisateur.h"
 
 #include "admin/import/CadreImportSelectionChamps.h"
+#include "admin/import/PatienceImport.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
@@ -283,7 +284,11 @@ void TFicheImportAsciiUtilisateurOV::Importer()
 {
     TCorrespondanceImport vide(true);
     const TCorrespondanceImport* c = FCadre->GetCorrespondance();
-    const TypeResultatImportTexte r = FPilote->Importer(c ? *c : vide);
+    TypeResultatImportTexte r;
+    {
+        TPatienceImport patience;
+        r = FPilote->Importer(c ? *c : vide, &patience);
+    }
     // The preview read the file to its end: it reads it again from the start.
     RafraichirApercu();
     if (r.Reussi && r.Fermer)

@@ -386,8 +386,8 @@ void TFicheImportUtilisateurOV::Importer()
         EnregistrerFormat();
     TypeResultatImportTexte r;
     {
-        TCurseurAttenteImportLDAP attente;
-        r = FPilote->Importer();
+        TPatienceImport patience;
+        r = FPilote->Importer(&patience);
     }
     MontrerApercu();
     if (FFermerImport->Checked())

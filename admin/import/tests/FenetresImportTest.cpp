@@ -4,11 +4,13 @@
 #include "admin/import/FicheImportAsciiUtilisateur.h"
 #include "admin/import/FicheImportLDAP.h"
 #include "admin/import/FicheImportSelectionChamps.h"
+#include "admin/import/PatienceImport.h"
 #include "controller/tests/MessagesFactices.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
+#include "skin/widgets/KXPatience.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
@@ -60,6 +62,35 @@ void CliquerFenetresImport(QWidget* AControle)
         QCoreApplication::sendEvent(AControle, &e);
     }
 }
+
+// Keeps the wait form an import shows, to read what the source told it once the import is over.
+class TPatienceImportGardee
+{
+public:
+    TPatienceImportGardee()
+    {
+        TPatienceImport::DefinirCreateur([this](const QString& AMessage, uint8_t AOptions) {
+            Forme = CreerFichePatience(AMessage, AOptions, nullptr);
+            return Forme;
+        });
+    }
+    ~TPatienceImportGardee() { TPatienceImport::DefinirCreateur({}); }
+    TPatienceImportGardee(const TPatienceImportGardee&) = delete;
+    TPatienceImportGardee& operator=(const TPatienceImportGardee&) = delete;
+
+    // The bar went to its end over every row, and the form is gone.
+    void VerifierFin(uint32_t ALignes) const
+    {
+        ASSERT_TRUE(Forme);
+        EXPECT_EQ(Forme->GetValeurMax(), ALignes);
+        EXPECT_EQ(Forme->GetValeur(), ALignes);
+        auto* fenetre = dynamic_cast<QWidget*>(Forme.get());
+        ASSERT_NE(fenetre, nullptr);
+        EXPECT_FALSE(fenetre->isVisible());
+    }
+
+    Ref<IProgression> Forme;
+};
 
 class FenetresImport : public TBaseImportEssai
 {
@@ -143,7 +174,9 @@ TEST_F(FenetresImport, LaSimulationNEcritRienEtLImportCreeLesUtilisateurs)
     EXPECT_EQ(actualisations, 0);
 
     fiche->show();
+    TPatienceImportGardee patience;
     CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnImporter"_s));
+    patience.VerifierFin(3);
     EXPECT_EQ(NombreUtilisateurs(), avant + 3);
     EXPECT_EQ(Lire(ParLogin(u"cdurand"_s)).Prenom, u"Chloe"_s);
     EXPECT_EQ(actualisations, 1);
@@ -349,7 +382,9 @@ TEST_F(FenetreImportLDAP, LImportCreeLesPersonnesDeLAnnuaire)
     }
     const int32_t avant = NombreUtilisateurs();
     fiche->show();
+    TPatienceImportGardee patience;
     CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnImporter"_s));
+    patience.VerifierFin(3);
     EXPECT_EQ(NombreUtilisateurs(), avant + 3);
     EXPECT_EQ(Lire(ParLogin(u"gblanc"_s)).Prenom, u"Gabrielle"_s);
     EXPECT_EQ(actualisations, 1);
