@@ -40,6 +40,12 @@ void TPatienceImport::SetMax(int64_t AMax)
 {
     if (!FProgression)
         return;
+    // A source that cannot count its rows beforehand (a paged directory search) gives no maximum:
+    // the endless gauge says that work goes on without claiming how much is left.
+    const uint8_t options = FProgression->GetOptions();
+    const uint8_t voulues = AMax > 0 ? uint8_t(options & ~OP_JaugeInfinie) : uint8_t(options | OP_JaugeInfinie);
+    if (voulues != options)
+        FProgression->SetOptions(voulues);
     FProgression->SetValeurMin(0);
     FProgression->SetValeurMax(BornerPatienceImport(AMax));
 }

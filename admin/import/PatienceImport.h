@@ -24,6 +24,7 @@ public:
     TPatienceImport& operator=(const TPatienceImport&) = delete;
 
     // The sources count in 64 bits, the bar in 32: beyond, the bar stays full rather than wrapping.
+    // No maximum: the endless gauge.
     void SetMax(int64_t AMax) override;
     void SetValeur(int64_t AValeur) override;
 

@@ -78,12 +78,16 @@ public:
     TPatienceImportGardee(const TPatienceImportGardee&) = delete;
     TPatienceImportGardee& operator=(const TPatienceImportGardee&) = delete;
 
-    // The bar went to its end over every row, and the form is gone.
+    // The bar went to its end over every row, or the endless gauge ran for a source that cannot
+    // count its rows beforehand (ALignes 0); either way the form is gone.
     void VerifierFin(uint32_t ALignes) const
     {
         ASSERT_TRUE(Forme);
+        EXPECT_EQ((Forme->GetOptions() & OP_JaugeInfinie) != 0, ALignes == 0);
         EXPECT_EQ(Forme->GetValeurMax(), ALignes);
-        EXPECT_EQ(Forme->GetValeur(), ALignes);
+        if (ALignes > 0) {
+            EXPECT_EQ(Forme->GetValeur(), ALignes);
+        }
         auto* fenetre = dynamic_cast<QWidget*>(Forme.get());
         ASSERT_NE(fenetre, nullptr);
         EXPECT_FALSE(fenetre->isVisible());
@@ -384,7 +388,7 @@ TEST_F(FenetreImportLDAP, LImportCreeLesPersonnesDeLAnnuaire)
     fiche->show();
     TPatienceImportGardee patience;
     CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnImporter"_s));
-    patience.VerifierFin(3);
+    patience.VerifierFin(0);
     EXPECT_EQ(NombreUtilisateurs(), avant + 3);
     EXPECT_EQ(Lire(ParLogin(u"gblanc"_s)).Prenom, u"Gabrielle"_s);
     EXPECT_EQ(actualisations, 1);
