@@ -2,6 +2,7 @@
 
 #include "admin/import/CadreImportSelectionChamps.h"
 #include "admin/import/PatienceImport.h"
+#include "admin/import/PlacementFenetreImport.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
@@ -247,6 +248,7 @@ void TFicheImportAsciiUtilisateurOV::RafraichirApercu()
 void TFicheImportAsciiUtilisateurOV::Preparer()
 {
     FPilote->Afficher();
+    RestaurerPlacementFenetreImport(this, QStringLiteral("TFicheImportAsciiUtilisateurOV"));
     FNomFormat->setText(FPilote->NomFormat());
     MontrerOptions();
 }
@@ -324,6 +326,8 @@ void TFicheImportAsciiUtilisateurOV::done(int AResultat)
                               nullptr, TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
                               GMS_Question) == 6)
         EnregistrerFormat();
+    if (isVisible())
+        SauverPlacementFenetreImport(this, QStringLiteral("TFicheImportAsciiUtilisateurOV"));
     QDialog::done(AResultat);
 }
 

@@ -6,8 +6,11 @@
 #include "admin/import/FicheImportSelectionChamps.h"
 #include "admin/import/PatienceImport.h"
 #include "controller/tests/MessagesFactices.h"
+#include "foundation/Registre.h"
+#include "foundation/tests/OutilsFichiersTest.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
 #include "lists/widgets/KXSkinListe.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXPatience.h"
@@ -189,6 +192,31 @@ TEST_F(FenetresImport, LaSimulationNEcritRienEtLImportCreeLesUtilisateurs)
     EXPECT_EQ(rapport.Titre, u"Rapport d'import"_s);
     EXPECT_TRUE(rapport.Texte.contains(u"3 "_s)) << rapport.Texte.toStdString();
     fiche->hide();
+}
+
+// The window comes back where it was left, at the size it is laid out for, whatever size was stored.
+TEST_F(FenetresImport, LaFenetreTexteRevientOuElleAEteLaissee)
+{
+    const TVariableTemporaire machine(VarEnvRucheMachine, Dossier.filePath(u"m/machine.ini"_s));
+    const TVariableTemporaire utilisateur(VarEnvRucheUtilisateur, Dossier.filePath(u"u/user.ini"_s));
+    InitialiserRegistre(TypeVersion({5, 2}, u"Controleur"_s));
+    struct TFinRegistreImport
+    {
+        ~TFinRegistreImport() { FinaliserRegistre(); }
+    } fin;
+    int actualisations = 0;
+    const QPoint coin(20, 30);
+    QSize taille;
+    {
+        const auto fiche = FenetreTexte(actualisations);
+        taille = fiche->size();
+        fiche->show();
+        fiche->setGeometry(QRect(coin, taille - QSize(100, 100)));
+        fiche->done(QDialog::Rejected);
+    }
+    const auto fiche = FenetreTexte(actualisations);
+    EXPECT_EQ(fiche->pos(), coin);
+    EXPECT_EQ(fiche->size(), taille);
 }
 
 // Leaving with "Fermer" after a change asks to save the format; the close box never asks, nor
