@@ -450,6 +450,25 @@ TEST_F(FenetreImportLDAP, SupprimerRetireLAttributDeLaSource)
     EXPECT_TRUE(fiche->Pilote().EstModifie());
 }
 
+// With the source names over the field titles, a press on a source name takes its column as a
+// press on its data does, and opens no menu; a press on the field title still opens the menu.
+TEST_F(FenetreImportLDAP, UnClicSurLeNomDeLaSourcePrendLaColonne)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    TFrameImportSelectionChamps& cadre = fiche->Cadre();
+    TZubStringList& grille = cadre.Liste().Liste();
+    ASSERT_EQ(grille.FixedRows(), 2);
+    ASSERT_EQ(cadre.ColonneCourante(), 0);
+    const QRect nomSource = grille.RectangleCellule(2, 0);
+    grille.MouseDown(TMouseButton::mbLeft, 0, nomSource.center().x(), nomSource.center().y());
+    EXPECT_EQ(cadre.ColonneCourante(), 2);
+    const QRect titreChamp = grille.RectangleCellule(3, 1);
+    grille.MouseDown(TMouseButton::mbLeft, 0, titreChamp.center().x(), titreChamp.center().y());
+    EXPECT_EQ(cadre.ColonneCourante(), 2);
+}
+
 TEST_F(FenetreImportLDAP, LaFenetreLDAPSeDessine)
 {
     int actualisations = 0;
