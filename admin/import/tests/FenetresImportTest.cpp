@@ -9,6 +9,7 @@
 #include "foundation/Registre.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
+#include "lists/widgets/KXSelec.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 #include "skin/model/KXDialogueFichiers.h"
@@ -20,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace orv::essai_import {
 namespace {
@@ -467,6 +470,54 @@ TEST_F(FenetreImportLDAP, UnClicSurLeNomDeLaSourcePrendLaColonne)
     const QRect titreChamp = grille.RectangleCellule(3, 1);
     grille.MouseDown(TMouseButton::mbLeft, 0, titreChamp.center().x(), titreChamp.center().y());
     EXPECT_EQ(cadre.ColonneCourante(), 2);
+}
+
+// The first item of the class combo opens the selection window over every class found, the chosen
+// ones ticked; what is ticked on validation, in list order, becomes the chosen classes, and closing
+// the window without validating changes nothing.
+TEST_F(FenetreImportLDAP, LaSelectionMultipleDesClassesSuitLesCoches)
+{
+    int actualisations = 0;
+    Annuaire.Classes[u"organizationalPerson"_s] = {u"organizationalPerson"_s, {u"sn"_s, u"cn"_s}, {u"mail"_s}};
+    Annuaire.Entrees.push_back(
+        {u"cn=accueil,dc=essai"_s, {{u"objectClass"_s, "organizationalPerson"}, {u"sn"_s, "Accueil"}}});
+    const auto fiche = Fenetre(actualisations);
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    const QStringList listees = fiche->Pilote().ClassesListees();
+    ASSERT_GE(listees.size(), 2);
+    auto* classes = fiche->findChild<QComboBox*>(u"CBObjectClass"_s);
+    const auto choisir = [&](const std::function<void(TKXSelec&)>& AAction) {
+        QString titre;
+        QTimer::singleShot(0, fiche.get(), [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* selec = dynamic_cast<TKXSelec*>(w); selec && selec->isVisible()) {
+                    titre = selec->windowTitle();
+                    AAction(*selec);
+                    return;
+                }
+        });
+        emit classes->activated(0);
+        return titre;
+    };
+    const QStringList avant = fiche->Pilote().ClassesChoisies();
+    const int derniere = int(listees.size()) - 1;
+    EXPECT_EQ(choisir([&](TKXSelec& F) {
+                  F.Liste().Modele().InverserCoche(0, 0);
+                  F.Liste().Modele().InverserCoche(derniere, 0);
+                  F.BoutonValider()->Click();
+              }),
+              u"Sélection des promotions"_s);
+    QStringList attendues;
+    for (int i = 0; i <= derniere; ++i)
+        if (avant.contains(listees.at(i)) != (i == 0 || i == derniere))
+            attendues << listees.at(i);
+    EXPECT_EQ(fiche->Pilote().ClassesChoisies(), attendues);
+
+    choisir([](TKXSelec& F) {
+        F.Liste().Modele().InverserCoche(1, 0);
+        F.BoutonFermer()->Click();
+    });
+    EXPECT_EQ(fiche->Pilote().ClassesChoisies(), attendues);
 }
 
 TEST_F(FenetreImportLDAP, LaFenetreLDAPSeDessine)
