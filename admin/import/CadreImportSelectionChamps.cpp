@@ -313,7 +313,8 @@ void TFrameImportSelectionChamps::SourisEnfoncee(TMouseButton AButton, TShiftSta
     if (row == FLignesTitre - 1) {
         PreparerMenu(NomColonneGrille(col));
         const QRect cellule = l.RectangleCellule(col, std::max(l.TopRow(), l.FixedRows()));
-        FMenu->popup(FListe->Grille().viewport()->mapToGlobal(cellule.topLeft()));
+        // The menu is the frame's, so it wears the frame's skin rather than the default colours.
+        FMenu->PopupDepuis(this, FListe->Grille().viewport()->mapToGlobal(cellule.topLeft()));
         return;
     }
     if (row >= 0 && row < FLignesTitre - 1) {

@@ -11,10 +11,12 @@
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
 #include "lists/widgets/KXSelec.h"
 #include "lists/widgets/KXSkinListe.h"
+#include "lists/widgets/ListeUtilisateursExemple.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXPatience.h"
+#include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
@@ -467,9 +469,19 @@ TEST_F(FenetreImportLDAP, UnClicSurLeNomDeLaSourcePrendLaColonne)
     const QRect nomSource = grille.RectangleCellule(2, 0);
     grille.MouseDown(TMouseButton::mbLeft, 0, nomSource.center().x(), nomSource.center().y());
     EXPECT_EQ(cadre.ColonneCourante(), 2);
+    // The field menu opens in the frame's skin colours.
+    cadre.SetKXSkinData(&SkinOliveExemple());
+    auto* menu = cadre.findChild<TKXPopupMenu*>(u"PopupChoixColonne"_s);
+    ASSERT_NE(menu, nullptr);
+    const TCouleursMenu attendues = CouleursMenuSkin(SkinOliveExemple().SkinJeuxCouleurs(), menu->Degrade);
+    ASSERT_NE(menu->Color, attendues.Color);
     const QRect titreChamp = grille.RectangleCellule(3, 1);
     grille.MouseDown(TMouseButton::mbLeft, 0, titreChamp.center().x(), titreChamp.center().y());
     EXPECT_EQ(cadre.ColonneCourante(), 2);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->Color, attendues.Color);
+    EXPECT_EQ(menu->SelectedColor, attendues.SelectedColor);
+    menu->hide();
 }
 
 // The first item of the class combo opens the selection window over every class found, the chosen
