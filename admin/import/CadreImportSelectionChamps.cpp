@@ -67,8 +67,8 @@ TFrameImportSelectionChamps::TFrameImportSelectionChamps(QWidget* AParent)
     FListe->Hints().SurAutoriserHint = [this](int32_t ALigne, const QString& AColonne) {
         return !FModele.Hint(AColonne, ALigne).isEmpty();
     };
-    l.OnMouseDown = [this](TZubCustomAbstractList&, TMouseButton AButton, TShiftState, int32_t AX, int32_t AY) {
-        SourisEnfoncee(AButton, AX, AY);
+    l.OnMouseDown = [this](TZubCustomAbstractList&, TMouseButton AButton, TShiftState AShift, int32_t AX, int32_t AY) {
+        SourisEnfoncee(AButton, AShift, AX, AY);
     };
     l.OnKeyDown = [this](TZubCustomAbstractList&, int& AKey, TShiftState AShift) { ToucheEnfoncee(AKey, AShift); };
     FListe->SurTailleColonneChangee = [this](TKXSkinListe&, int32_t ACol) {
@@ -301,7 +301,7 @@ void TFrameImportSelectionChamps::Modifie()
         FSurModification();
 }
 
-void TFrameImportSelectionChamps::SourisEnfoncee(TMouseButton AButton, int32_t AX, int32_t AY)
+void TFrameImportSelectionChamps::SourisEnfoncee(TMouseButton AButton, TShiftState AShift, int32_t AX, int32_t AY)
 {
     if (AButton != TMouseButton::mbLeft || !FModele.Correspondance() || !FModele.Source())
         return;
@@ -313,11 +313,20 @@ void TFrameImportSelectionChamps::SourisEnfoncee(TMouseButton AButton, int32_t A
     if (row == FLignesTitre - 1) {
         PreparerMenu(NomColonneGrille(col));
         const QRect cellule = l.RectangleCellule(col, std::max(l.TopRow(), l.FixedRows()));
-        FMenu->popup(FListe->Grille().viewport()->mapToGlobal(cellule.topLeft()));
+        // The menu is the frame's, so it wears the frame's skin rather than the default colours.
+        FMenu->PopupDepuis(this, FListe->Grille().viewport()->mapToGlobal(cellule.topLeft()));
         return;
     }
-    if (row >= 0 && row < FLignesTitre - 1)
+    if (row >= 0 && row < FLignesTitre - 1) {
+        // The source name's row chooses no field: the press goes to the grid as if made on the
+        // data below, so that it takes the column as a press in it would.
+        if (!FClicTitreRelaye) {
+            FClicTitreRelaye = true;
+            l.MouseDown(AButton, AShift, AX, AY + 80);
+            FClicTitreRelaye = false;
+        }
         return;
+    }
     FColonneCourante = col;
     l.InvaliderListe();
 }

@@ -77,7 +77,7 @@ private:
     void ConstruireMenuChamps();
     void AjouterEntreesMenu(TKXPopupMenu& AMenu, const std::vector<TypeEntreeMenuChamps>& AEntrees);
     void Modifie();
-    void SourisEnfoncee(TMouseButton AButton, int32_t AX, int32_t AY);
+    void SourisEnfoncee(TMouseButton AButton, TShiftState AShift, int32_t AX, int32_t AY);
     void ToucheEnfoncee(int& AKey, TShiftState AShift);
     void SupprimerColonneCourante();
     void ChoisirColonnesSource();
@@ -94,6 +94,8 @@ private:
     QString FColonneMenu;
     int FColonneCourante = 0;
     int FLignesTitre = 1;
+    // A press handed on below the titles must not come back to be handed on again.
+    bool FClicTitreRelaye = false;
     bool FEditionColonnes = false;
     QImage FTriCurseur;
 };

@@ -1,6 +1,8 @@
 #include "admin/import/FicheImportAsciiUtilisateur.h"
 
 #include "admin/import/CadreImportSelectionChamps.h"
+#include "admin/import/PatienceImport.h"
+#include "admin/import/PlacementFenetreImport.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
@@ -246,6 +248,7 @@ void TFicheImportAsciiUtilisateurOV::RafraichirApercu()
 void TFicheImportAsciiUtilisateurOV::Preparer()
 {
     FPilote->Afficher();
+    RestaurerPlacementFenetreImport(this, QStringLiteral("TFicheImportAsciiUtilisateurOV"));
     FNomFormat->setText(FPilote->NomFormat());
     MontrerOptions();
 }
@@ -283,7 +286,11 @@ void TFicheImportAsciiUtilisateurOV::Importer()
 {
     TCorrespondanceImport vide(true);
     const TCorrespondanceImport* c = FCadre->GetCorrespondance();
-    const TypeResultatImportTexte r = FPilote->Importer(c ? *c : vide);
+    TypeResultatImportTexte r;
+    {
+        TPatienceImport patience;
+        r = FPilote->Importer(c ? *c : vide, &patience);
+    }
     // The preview read the file to its end: it reads it again from the start.
     RafraichirApercu();
     if (r.Reussi && r.Fermer)
@@ -319,6 +326,8 @@ void TFicheImportAsciiUtilisateurOV::done(int AResultat)
                               nullptr, TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
                               GMS_Question) == 6)
         EnregistrerFormat();
+    if (isVisible())
+        SauverPlacementFenetreImport(this, QStringLiteral("TFicheImportAsciiUtilisateurOV"));
     QDialog::done(AResultat);
 }
 

@@ -1,6 +1,7 @@
 #include "admin/import/FicheImportLDAP.h"
 
 #include "admin/import/CadreImportSelectionChamps.h"
+#include "admin/import/PlacementFenetreImport.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
@@ -268,6 +269,7 @@ void TFicheImportUtilisateurOV::MontrerConnexion()
 void TFicheImportUtilisateurOV::Preparer()
 {
     FPilote->Afficher();
+    RestaurerPlacementFenetreImport(this, QStringLiteral("TFicheImportUtilisateurOV"));
     FChoixDonnees->setCurrentIndex(0);
     FNomFormat->setText(FPilote->NomFormat());
     MontrerConnexion();
@@ -386,8 +388,8 @@ void TFicheImportUtilisateurOV::Importer()
         EnregistrerFormat();
     TypeResultatImportTexte r;
     {
-        TCurseurAttenteImportLDAP attente;
-        r = FPilote->Importer();
+        TPatienceImport patience;
+        r = FPilote->Importer(&patience);
     }
     MontrerApercu();
     if (FFermerImport->Checked())
@@ -424,6 +426,8 @@ void TFicheImportUtilisateurOV::done(int AResultat)
                               nullptr, TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
                               GMS_Question) == 6)
         EnregistrerFormat();
+    if (isVisible())
+        SauverPlacementFenetreImport(this, QStringLiteral("TFicheImportUtilisateurOV"));
     QDialog::done(AResultat);
 }
 

@@ -4,21 +4,31 @@
 #include "admin/import/FicheImportAsciiUtilisateur.h"
 #include "admin/import/FicheImportLDAP.h"
 #include "admin/import/FicheImportSelectionChamps.h"
+#include "admin/import/PatienceImport.h"
 #include "controller/tests/MessagesFactices.h"
+#include "foundation/Registre.h"
+#include "foundation/tests/OutilsFichiersTest.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
+#include "lists/widgets/KXSelec.h"
 #include "lists/widgets/KXSkinListe.h"
+#include "lists/widgets/ListeUtilisateursExemple.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
+#include "skin/widgets/KXPatience.h"
+#include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace orv::essai_import {
 namespace {
@@ -60,6 +70,39 @@ void CliquerFenetresImport(QWidget* AControle)
         QCoreApplication::sendEvent(AControle, &e);
     }
 }
+
+// Keeps the wait form an import shows, to read what the source told it once the import is over.
+class TPatienceImportGardee
+{
+public:
+    TPatienceImportGardee()
+    {
+        TPatienceImport::DefinirCreateur([this](const QString& AMessage, uint8_t AOptions) {
+            Forme = CreerFichePatience(AMessage, AOptions, nullptr);
+            return Forme;
+        });
+    }
+    ~TPatienceImportGardee() { TPatienceImport::DefinirCreateur({}); }
+    TPatienceImportGardee(const TPatienceImportGardee&) = delete;
+    TPatienceImportGardee& operator=(const TPatienceImportGardee&) = delete;
+
+    // The bar went to its end over every row, or the endless gauge ran for a source that cannot
+    // count its rows beforehand (ALignes 0); either way the form is gone.
+    void VerifierFin(uint32_t ALignes) const
+    {
+        ASSERT_TRUE(Forme);
+        EXPECT_EQ((Forme->GetOptions() & OP_JaugeInfinie) != 0, ALignes == 0);
+        EXPECT_EQ(Forme->GetValeurMax(), ALignes);
+        if (ALignes > 0) {
+            EXPECT_EQ(Forme->GetValeur(), ALignes);
+        }
+        auto* fenetre = dynamic_cast<QWidget*>(Forme.get());
+        ASSERT_NE(fenetre, nullptr);
+        EXPECT_FALSE(fenetre->isVisible());
+    }
+
+    Ref<IProgression> Forme;
+};
 
 class FenetresImport : public TBaseImportEssai
 {
@@ -143,7 +186,9 @@ TEST_F(FenetresImport, LaSimulationNEcritRienEtLImportCreeLesUtilisateurs)
     EXPECT_EQ(actualisations, 0);
 
     fiche->show();
+    TPatienceImportGardee patience;
     CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnImporter"_s));
+    patience.VerifierFin(3);
     EXPECT_EQ(NombreUtilisateurs(), avant + 3);
     EXPECT_EQ(Lire(ParLogin(u"cdurand"_s)).Prenom, u"Chloe"_s);
     EXPECT_EQ(actualisations, 1);
@@ -152,6 +197,31 @@ TEST_F(FenetresImport, LaSimulationNEcritRienEtLImportCreeLesUtilisateurs)
     EXPECT_EQ(rapport.Titre, u"Rapport d'import"_s);
     EXPECT_TRUE(rapport.Texte.contains(u"3 "_s)) << rapport.Texte.toStdString();
     fiche->hide();
+}
+
+// The window comes back where it was left, at the size it is laid out for, whatever size was stored.
+TEST_F(FenetresImport, LaFenetreTexteRevientOuElleAEteLaissee)
+{
+    const TVariableTemporaire machine(VarEnvRucheMachine, Dossier.filePath(u"m/machine.ini"_s));
+    const TVariableTemporaire utilisateur(VarEnvRucheUtilisateur, Dossier.filePath(u"u/user.ini"_s));
+    InitialiserRegistre(TypeVersion({5, 2}, u"Controleur"_s));
+    struct TFinRegistreImport
+    {
+        ~TFinRegistreImport() { FinaliserRegistre(); }
+    } fin;
+    int actualisations = 0;
+    const QPoint coin(20, 30);
+    QSize taille;
+    {
+        const auto fiche = FenetreTexte(actualisations);
+        taille = fiche->size();
+        fiche->show();
+        fiche->setGeometry(QRect(coin, taille - QSize(100, 100)));
+        fiche->done(QDialog::Rejected);
+    }
+    const auto fiche = FenetreTexte(actualisations);
+    EXPECT_EQ(fiche->pos(), coin);
+    EXPECT_EQ(fiche->size(), taille);
 }
 
 // Leaving with "Fermer" after a change asks to save the format; the close box never asks, nor
@@ -349,7 +419,9 @@ TEST_F(FenetreImportLDAP, LImportCreeLesPersonnesDeLAnnuaire)
     }
     const int32_t avant = NombreUtilisateurs();
     fiche->show();
+    TPatienceImportGardee patience;
     CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnImporter"_s));
+    patience.VerifierFin(0);
     EXPECT_EQ(NombreUtilisateurs(), avant + 3);
     EXPECT_EQ(Lire(ParLogin(u"gblanc"_s)).Prenom, u"Gabrielle"_s);
     EXPECT_EQ(actualisations, 1);
@@ -381,6 +453,83 @@ TEST_F(FenetreImportLDAP, SupprimerRetireLAttributDeLaSource)
     EXPECT_EQ(grille.NombreColonnes(), 4);
     EXPECT_EQ(cadre.Modele().NombreLignes(), 3);
     EXPECT_TRUE(fiche->Pilote().EstModifie());
+}
+
+// With the source names over the field titles, a press on a source name takes its column as a
+// press on its data does, and opens no menu; a press on the field title still opens the menu.
+TEST_F(FenetreImportLDAP, UnClicSurLeNomDeLaSourcePrendLaColonne)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    TFrameImportSelectionChamps& cadre = fiche->Cadre();
+    TZubStringList& grille = cadre.Liste().Liste();
+    ASSERT_EQ(grille.FixedRows(), 2);
+    ASSERT_EQ(cadre.ColonneCourante(), 0);
+    const QRect nomSource = grille.RectangleCellule(2, 0);
+    grille.MouseDown(TMouseButton::mbLeft, 0, nomSource.center().x(), nomSource.center().y());
+    EXPECT_EQ(cadre.ColonneCourante(), 2);
+    // The field menu opens in the frame's skin colours.
+    cadre.SetKXSkinData(&SkinOliveExemple());
+    auto* menu = cadre.findChild<TKXPopupMenu*>(u"PopupChoixColonne"_s);
+    ASSERT_NE(menu, nullptr);
+    const TCouleursMenu attendues = CouleursMenuSkin(SkinOliveExemple().SkinJeuxCouleurs(), menu->Degrade);
+    ASSERT_NE(menu->Color, attendues.Color);
+    const QRect titreChamp = grille.RectangleCellule(3, 1);
+    grille.MouseDown(TMouseButton::mbLeft, 0, titreChamp.center().x(), titreChamp.center().y());
+    EXPECT_EQ(cadre.ColonneCourante(), 2);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->Color, attendues.Color);
+    EXPECT_EQ(menu->SelectedColor, attendues.SelectedColor);
+    menu->hide();
+}
+
+// The first item of the class combo opens the selection window over every class found, the chosen
+// ones ticked; what is ticked on validation, in list order, becomes the chosen classes, and closing
+// the window without validating changes nothing.
+TEST_F(FenetreImportLDAP, LaSelectionMultipleDesClassesSuitLesCoches)
+{
+    int actualisations = 0;
+    Annuaire.Classes[u"organizationalPerson"_s] = {u"organizationalPerson"_s, {u"sn"_s, u"cn"_s}, {u"mail"_s}};
+    Annuaire.Entrees.push_back(
+        {u"cn=accueil,dc=essai"_s, {{u"objectClass"_s, "organizationalPerson"}, {u"sn"_s, "Accueil"}}});
+    const auto fiche = Fenetre(actualisations);
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    const QStringList listees = fiche->Pilote().ClassesListees();
+    ASSERT_GE(listees.size(), 2);
+    auto* classes = fiche->findChild<QComboBox*>(u"CBObjectClass"_s);
+    const auto choisir = [&](const std::function<void(TKXSelec&)>& AAction) {
+        QString titre;
+        QTimer::singleShot(0, fiche.get(), [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* selec = dynamic_cast<TKXSelec*>(w); selec && selec->isVisible()) {
+                    titre = selec->windowTitle();
+                    AAction(*selec);
+                    return;
+                }
+        });
+        emit classes->activated(0);
+        return titre;
+    };
+    const QStringList avant = fiche->Pilote().ClassesChoisies();
+    const int derniere = int(listees.size()) - 1;
+    EXPECT_EQ(choisir([&](TKXSelec& F) {
+                  F.Liste().Modele().InverserCoche(0, 0);
+                  F.Liste().Modele().InverserCoche(derniere, 0);
+                  F.BoutonValider()->Click();
+              }),
+              u"Sélection des promotions"_s);
+    QStringList attendues;
+    for (int i = 0; i <= derniere; ++i)
+        if (avant.contains(listees.at(i)) != (i == 0 || i == derniere))
+            attendues << listees.at(i);
+    EXPECT_EQ(fiche->Pilote().ClassesChoisies(), attendues);
+
+    choisir([](TKXSelec& F) {
+        F.Liste().Modele().InverserCoche(1, 0);
+        F.BoutonFermer()->Click();
+    });
+    EXPECT_EQ(fiche->Pilote().ClassesChoisies(), attendues);
 }
 
 TEST_F(FenetreImportLDAP, LaFenetreLDAPSeDessine)

@@ -3,6 +3,7 @@
 #include "printing/ImpressionUtil.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace orv {
@@ -64,6 +65,21 @@ double TPresentateurApercuImp::EchelleEcran(double APixelsParPouce) const
 {
     const int resolution = FRapport.Cible().Resolution;
     return resolution <= 0 ? 0 : APixelsParPouce * FModele.Zoom() / 100.0 / resolution;
+}
+
+QMarginsF TPresentateurApercuImp::MargesNonImprimablesMm() const
+{
+    const TMarges& marges = FRapport.Cible().Options().MargesNonImprimable;
+    // A negative border from a printer driver would pull the page off the paper.
+    const auto mm = [&](int AIndice) { return std::max(0.0, marges.EnMillimetresParIndex(AIndice)); };
+    return {mm(0), mm(1), mm(2), mm(3)};
+}
+
+QPoint TPresentateurApercuImp::MargesEcran(double APixelsParPouce) const
+{
+    const QMarginsF mm = MargesNonImprimablesMm();
+    const double facteur = APixelsParPouce / MillimetresParPouceApercu;
+    return {int(std::lround(mm.left() * facteur)), int(std::lround(mm.top() * facteur))};
 }
 
 TPresentateurApercuImp::TypeIssueImpression

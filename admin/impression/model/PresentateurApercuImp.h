@@ -7,6 +7,8 @@
 #include "printing/CibleRapport.h"
 
 #include <QImage>
+#include <QMarginsF>
+#include <QPoint>
 #include <QSizeF>
 #include <functional>
 
@@ -30,6 +32,10 @@ public:
     QImage ImagePage(int APage, double AEchelle) const;
     // The scale that shows a page at the model's zoom on a screen of APixelsParPouce.
     double EchelleEcran(double APixelsParPouce) const;
+    // The border the target's printer cannot reach, so that the preview shows the page where the
+    // paper will have it: in millimetres, and its left and top in screen pixels.
+    QMarginsF MargesNonImprimablesMm() const;
+    QPoint MargesEcran(double APixelsParPouce) const;
 
     bool SortieAutorisee() const { return !FRapport.Options.InterdireSortie; }
     bool BoutonOutilVisible() const

@@ -1,5 +1,7 @@
 #include "admin/impression/widgets/FicheApercuImp.h"
 
+#include "foundation/Registre.h"
+
 #include "admin/widgets/DialogueArrondi.h"
 #include "printing/BlocImpression.h"
 #include "skin/widgets/KXFormArrondie.h"
@@ -254,9 +256,38 @@ TFicheApercuImp::TFicheApercuImp(TRapport& ARapport, TypeCibleRapport ACible, QW
         dialogue.exec();
     };
 
+    RestaurerPlacement();
     fermer->setFocus();
     ZoomAjuste();
     Afficher(true);
+}
+
+namespace {
+
+QString SuffixePlacementApercu(const TRapport& ARapport)
+{
+    return ARapport.Options.Orientation == TPrinterOrientation::poLandscape ? QStringLiteral("poLandscape")
+                                                                            : QStringLiteral("poPortrait");
+}
+
+} // namespace
+
+void TFicheApercuImp::RestaurerPlacement()
+{
+    const QSize taille = size();
+    if (!RestaurerPlacementFenetre(this, 7, {QStringLiteral("Print")}, SuffixePlacementApercu(FPresentateur.Rapport())))
+        return;
+    // The controls stand where the size computed from the main window puts them: only the place
+    // is taken back, or a stored size would cut them off or leave them adrift.
+    const QPoint coin = isMaximized() ? normalGeometry().topLeft() : pos();
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(QRect(coin, taille));
+}
+
+void TFicheApercuImp::done(int AResultat)
+{
+    SauverPlacementFenetre(this, {QStringLiteral("Print")}, SuffixePlacementApercu(FPresentateur.Rapport()));
+    QDialog::done(AResultat);
 }
 
 TKXbsSkinButton* TFicheApercuImp::Bouton(const QString& ANom) const
@@ -281,8 +312,8 @@ void TFicheApercuImp::ZoomAjuste()
     if (!FPresentateur.AvecPages())
         return;
     TModeleApercu& m = FPresentateur.Modele();
-    m.SetZoom(
-        TModeleApercu::ZoomAjuste(TailleVue(), {}, FPresentateur.TaillePageMm(m.PageCourante()), PixelsParPouce()));
+    m.SetZoom(TModeleApercu::ZoomAjuste(TailleVue(), FPresentateur.MargesEcran(PixelsParPouce()),
+                                        FPresentateur.TaillePageMm(m.PageCourante()), PixelsParPouce()));
 }
 
 void TFicheApercuImp::ZoomLargeur()
@@ -290,8 +321,8 @@ void TFicheApercuImp::ZoomLargeur()
     if (!FPresentateur.AvecPages())
         return;
     TModeleApercu& m = FPresentateur.Modele();
-    m.SetZoom(
-        TModeleApercu::ZoomLargeur(TailleVue(), {}, FPresentateur.TaillePageMm(m.PageCourante()), PixelsParPouce()));
+    m.SetZoom(TModeleApercu::ZoomLargeur(TailleVue(), FPresentateur.MargesEcran(PixelsParPouce()),
+                                         FPresentateur.TaillePageMm(m.PageCourante()), PixelsParPouce()));
 }
 
 void TFicheApercuImp::ChangerZoom(TypeModeZoom AMode, const std::function<void()>& AAction)
@@ -329,16 +360,18 @@ void TFicheApercuImp::Dessiner()
     const int page = m.PageCourante();
     const QSizeF mm = FPresentateur.TaillePageMm(page);
     const double ppp = PixelsParPouce();
+    const QPoint marges = FPresentateur.MargesEcran(ppp);
     m.DessinerAvecRepli([&](int) {
-        const QRect rectPage = m.RectPage(mm, {}, ppp);
-        const QSize taille = TModeleApercu::TailleImage(rectPage, {});
+        const QRect rectPage = m.RectPage(mm, marges, ppp);
+        const QSize taille = TModeleApercu::TailleImage(rectPage, marges);
         QPixmap fond(taille);
         const QImage image = FPresentateur.ImagePage(page, FPresentateur.EchelleEcran(ppp));
         if (fond.isNull() || image.isNull())
             return false;
         fond.fill(palette().color(QPalette::Window));
         QPainter painter(&fond);
-        painter.fillRect(rectPage, Qt::white);
+        // The paper is white to its edge; the printer's border is where the page cannot reach.
+        painter.fillRect(rectPage.adjusted(-marges.x(), -marges.y(), marges.x(), marges.y()), Qt::white);
         painter.drawImage(rectPage, image);
         if (FPresentateur.Rapport().Options.DebugTrace) {
             painter.setPen(Qt::black);
@@ -369,7 +402,8 @@ void TFicheApercuImp::RemplirMiniatures()
         cellule.fill(FListeMiniatures->palette().color(QPalette::Base));
         QPainter painter(&cellule);
         const QSizeF mm = FPresentateur.TaillePageMm(page);
-        const QRect rect = TModeleApercu::RectMiniature(cellule.rect(), mesures.height(), mm, {});
+        const QRect rect =
+            TModeleApercu::RectMiniature(cellule.rect(), mesures.height(), mm, FPresentateur.MargesNonImprimablesMm());
         if (!rect.isEmpty() && mm.width() > 0) {
             painter.fillRect(rect, Qt::white);
             const double echelle = rect.width() / (mm.width() / 25.4 * FPresentateur.Rapport().Cible().Resolution);

@@ -78,6 +78,9 @@ public:
     QScrollArea* ScrollBox1() const { return FScrollBox; }
     QListWidget* ListeMiniatures() const { return FListeMiniatures; }
 
+    // The place is kept per orientation, each orientation having its own size.
+    void done(int AResultat) override;
+
 protected:
     bool eventFilter(QObject* AObjet, QEvent* AEvenement) override;
     void keyPressEvent(QKeyEvent* AEvenement) override;
@@ -90,6 +93,7 @@ private:
     void ChangerZoom(TypeModeZoom AMode, const std::function<void()>& AAction);
     QSize TailleVue() const;
     double PixelsParPouce() const;
+    void RestaurerPlacement();
 
     TPresentateurApercuImp FPresentateur;
     TypeModeZoom FModeZoom = TypeModeZoom::Ajuste;

@@ -132,3 +132,36 @@ TEST_F(PresentateurApercuImp, AFailureThePrintHandlerDoesNotAcceptGoesOn)
     p.AvantImpression = []() -> bool { throw std::runtime_error("panne"); };
     EXPECT_THROW(p.Imprimer(), std::runtime_error);
 }
+
+// The preview places the page inside the border the target's printer cannot reach; a negative
+// border from a driver counts as none rather than pulling the page off the paper.
+TEST_F(PresentateurApercuImp, ThePrinterBorderComesFromTheTarget)
+{
+    TBancApercuEssai banc(1);
+    TPresentateurApercuImp p(*banc.Rapport, TypeCibleRapport::impCibleImprimante);
+    const struct
+    {
+        std::array<double, 4> Valeurs;
+        QMarginsF Mm;
+        QPoint Ecran96;
+    } cas[] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0}},
+        {{0.635, 0.423, 0.5, 1.27}, {6.35, 4.23, 5, 12.7}, {24, 16}},
+        {{-0.5, 1, -1, 0}, {0, 10, 0, 0}, {0, 38}},
+    };
+    for (const auto& c : cas) {
+        TMarges& marges = banc.Rapport->Cible().Options().MargesNonImprimable;
+        marges.Unite = TypeUniteImp::impCentimetre;
+        marges.Valeurs = c.Valeurs;
+        const QMarginsF mm = p.MargesNonImprimablesMm();
+        EXPECT_NEAR(mm.left(), c.Mm.left(), 1e-9);
+        EXPECT_NEAR(mm.top(), c.Mm.top(), 1e-9);
+        EXPECT_NEAR(mm.right(), c.Mm.right(), 1e-9);
+        EXPECT_NEAR(mm.bottom(), c.Mm.bottom(), 1e-9);
+        EXPECT_EQ(p.MargesEcran(96), c.Ecran96);
+        // The border is the paper's, not the page's: zooming does not change it.
+        p.Modele().SetZoom(200);
+        EXPECT_EQ(p.MargesEcran(96), c.Ecran96);
+        p.Modele().SetZoom(100);
+    }
+}

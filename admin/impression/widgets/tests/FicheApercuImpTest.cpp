@@ -5,6 +5,9 @@
 
 #include "admin/impression/widgets/FicheApercuImp.h"
 #include "admin/impression/model/tests/BancApercuEssai.h"
+#include "foundation/Registre.h"
+#include "foundation/tests/OutilsFichiersTest.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
 
@@ -15,6 +18,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 using namespace orv;
@@ -213,4 +217,35 @@ TEST_F(FicheApercuImpTest, PrintingFromThePreviewSendsTheRangeAndClosesAccepted)
     fiche.Bouton(u"BoutonImprimer"_s)->Click();
     EXPECT_EQ(fiche.result(), QDialog::Accepted);
     EXPECT_EQ(banc.Travaux, 1);
+}
+
+// The preview comes back where it was left, each orientation in its own place, and keeps the size
+// its main window gives it.
+TEST_F(FicheApercuImpTest, ThePlaceIsKeptPerOrientation)
+{
+    QTemporaryDir dossier;
+    const TVariableTemporaire machine(VarEnvRucheMachine, dossier.filePath(u"m/machine.ini"_s));
+    const TVariableTemporaire utilisateur(VarEnvRucheUtilisateur, dossier.filePath(u"u/user.ini"_s));
+    InitialiserRegistre(TypeVersion({5, 2}, u"Controleur"_s));
+    struct TFinRegistreApercu
+    {
+        ~TFinRegistreApercu() { FinaliserRegistre(); }
+    } fin;
+    TBancApercuEssai banc(1);
+    const QPoint coin(20, 30);
+    QSize taille;
+    {
+        TFicheApercuImp fiche(*banc.Rapport, TypeCibleRapport::impCibleImprimante, nullptr, {1024, 768});
+        taille = fiche.size();
+        fiche.move(coin);
+        fiche.done(QDialog::Rejected);
+    }
+    {
+        TFicheApercuImp fiche(*banc.Rapport, TypeCibleRapport::impCibleImprimante, nullptr, {1024, 768});
+        EXPECT_EQ(fiche.pos(), coin);
+        EXPECT_EQ(fiche.size(), taille);
+    }
+    banc.Rapport->Options.Orientation = TPrinterOrientation::poPortrait;
+    TFicheApercuImp portrait(*banc.Rapport, TypeCibleRapport::impCibleImprimante, nullptr, {1024, 768});
+    EXPECT_NE(portrait.pos(), coin);
 }
