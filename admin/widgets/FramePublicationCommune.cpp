@@ -1,5 +1,6 @@
 #include "admin/widgets/FramesPublication.h"
 
+#include "admin/widgets/ControlesPlaces.h"
 #include "lists/widgets/CadreListeSelec.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXRadioButton.h"
@@ -18,32 +19,6 @@ namespace {
 
 constexpr int HauteurLignePublication = 22;
 constexpr int LargeurListeAdressesPublication = 200;
-
-// A field is not typed into: a click opens the input over it, as long as it is enabled and not
-// read-only.
-class TClicChampPublication : public QObject
-{
-public:
-    TClicChampPublication(TKXbsSkinEdit* AEdit, std::function<void()> AClic) : QObject(AEdit), FClic(std::move(AClic))
-    {
-        AEdit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
-    {
-        if (AEvenement->type() == QEvent::MouseButtonPress || AEvenement->type() == QEvent::MouseButtonDblClick)
-            return true;
-        if (AEvenement->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(AObjet)->isEnabled()) {
-            FClic();
-            return true;
-        }
-        return QObject::eventFilter(AObjet, AEvenement);
-    }
-
-private:
-    std::function<void()> FClic;
-};
 
 int LargeurTextePublication(const QWidget* AControle, const QString& ATexte)
 {
@@ -121,7 +96,8 @@ TKXbsSkinEdit* TFramePublicationCommune::Champ(QWidget* AParent, const QString& 
     e->setObjectName(ANom);
     // Its value changes through the input over it only.
     e->setFocusPolicy(Qt::NoFocus);
-    new TClicChampPublication(e, [this, e] { CliquerChamp(*e); });
+    new TClicControle(
+        e, [this, e] { CliquerChamp(*e); }, true);
     return e;
 }
 
