@@ -46,24 +46,6 @@ void DessinerCelluleSecurite(TZubStringList& L, QRect& ARect, const QString& ATe
     c.CouleurPolice = couleur;
 }
 
-TKXSkinGroupBox* GroupeSecurite(QWidget* AParent, const QString& ANom, const QString& ATitre, const QRect& ARect)
-{
-    auto* g = new TKXSkinGroupBox(AParent);
-    g->setObjectName(ANom);
-    g->SetCaption(ATitre);
-    g->setGeometry(ARect);
-    return g;
-}
-
-TKXSkinPuceTitre* PuceSecurite(QWidget* AParent, const QString& ANom, const QString& ATitre, const QRect& ARect)
-{
-    auto* p = new TKXSkinPuceTitre(AParent);
-    p->setObjectName(ANom);
-    p->SetCaption(ATitre);
-    p->setGeometry(ARect);
-    return p;
-}
-
 } // namespace
 
 TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
@@ -79,8 +61,9 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
     FTitre->SetCaption(FicheParametreSecuriteClientServeur_RS_Titre());
     FTitre->setGeometry(0, 0, 790, 22);
 
-    FGroupeNiveau = GroupeSecurite(this, QStringLiteral("GroupBoxNiveauSecurite"),
-                                   FicheParametreSecuriteClientServeur_RS_ControleAdresses(), QRect(8, 28, 774, 118));
+    FGroupeNiveau = ControleTitrePlace<TKXSkinGroupBox>(this, QStringLiteral("GroupBoxNiveauSecurite"),
+                                                        FicheParametreSecuriteClientServeur_RS_ControleAdresses(),
+                                                        QRect(8, 28, 774, 118));
     FCurseur = new TKXbsSkinSlider(Qt::Horizontal, FGroupeNiveau);
     FCurseur->setObjectName(QStringLiteral("TrackBarNiveauSecurite"));
     FCurseur->setRange(TPresentateurParametresSecurite::NiveauMinimum, TPresentateurParametresSecurite::NiveauMaximum);
@@ -116,17 +99,17 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
         MettreAJour();
     });
 
-    FGroupePrivilegiees =
-        GroupeSecurite(this, QStringLiteral("GroupBoxPrivilegiees"),
-                       FicheParametreSecuriteClientServeur_RS_AdressesPrivilegiees(), QRect(8, 152, 244, 196));
+    FGroupePrivilegiees = ControleTitrePlace<TKXSkinGroupBox>(
+        this, QStringLiteral("GroupBoxPrivilegiees"), FicheParametreSecuriteClientServeur_RS_AdressesPrivilegiees(),
+        QRect(8, 152, 244, 196));
     FListes[size_t(TypeListeSecurite::Privilegiees)] =
         CreerListe(FGroupePrivilegiees, QStringLiteral("ZubStringListAdressesPrivilegieesClient"),
                    TypeListeSecurite::Privilegiees);
     FListes[size_t(TypeListeSecurite::Privilegiees)]->setGeometry(8, 24, 228, 164);
 
-    FGroupeControlees =
-        GroupeSecurite(this, QStringLiteral("GroupBoxAddressesControlees"),
-                       FicheParametreSecuriteClientServeur_RS_AdressesControlees(), QRect(258, 152, 244, 196));
+    FGroupeControlees = ControleTitrePlace<TKXSkinGroupBox>(this, QStringLiteral("GroupBoxAddressesControlees"),
+                                                            FicheParametreSecuriteClientServeur_RS_AdressesControlees(),
+                                                            QRect(258, 152, 244, 196));
     FParInterdiction = new TKXSkinRadioButton(FGroupeControlees);
     FParInterdiction->setObjectName(QStringLiteral("RadioButtonadresseinterdiction"));
     FParInterdiction->SetCaption(FicheParametreSecuriteClientServeur_RS_ParInterdiction());
@@ -163,22 +146,24 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
         FGroupesFiltrage[g] = boite;
     }
     TKXSkinCheckBoxGroupBox* serveur = FGroupesFiltrage[0];
-    PuceSecurite(serveur, QStringLiteral("LabelAutoriserserveur"),
-                 FicheParametreSecuriteClientServeur_RS_ConnecterServeur(), QRect(8, 24, 228, 16));
+    ControleTitrePlace<TKXSkinPuceTitre>(serveur, QStringLiteral("LabelAutoriserserveur"),
+                                         FicheParametreSecuriteClientServeur_RS_ConnecterServeur(),
+                                         QRect(8, 24, 228, 16));
     FListes[size_t(TypeListeSecurite::Serveur)] =
         CreerListe(serveur, QStringLiteral("ZubStringListSaisissezIPPosteServeur"), TypeListeSecurite::Serveur);
     FListes[size_t(TypeListeSecurite::Serveur)]->setGeometry(8, 42, 228, 160);
-    PuceSecurite(serveur, QStringLiteral("Labelinterdirecesadressespour"),
-                 FicheParametreSecuriteClientServeur_RS_InterdireAdresses() + QStringLiteral(" :"),
-                 QRect(8, 208, 228, 16));
+    ControleTitrePlace<TKXSkinPuceTitre>(
+        serveur, QStringLiteral("Labelinterdirecesadressespour"),
+        FicheParametreSecuriteClientServeur_RS_InterdireAdresses() + QStringLiteral(" :"), QRect(8, 208, 228, 16));
     TKXSkinCheckBoxGroupBox* net = FGroupesFiltrage[1];
-    PuceSecurite(net, QStringLiteral("Labelautoriserorventanet"), FicheParametreSecuriteClientServeur_RS_ConnecterNet(),
-                 QRect(8, 24, 236, 16));
+    ControleTitrePlace<TKXSkinPuceTitre>(net, QStringLiteral("Labelautoriserorventanet"),
+                                         FicheParametreSecuriteClientServeur_RS_ConnecterNet(), QRect(8, 24, 236, 16));
     FListes[size_t(TypeListeSecurite::Net)] =
         CreerListe(net, QStringLiteral("ZubStringListSaisissezIPPosteNet"), TypeListeSecurite::Net);
     FListes[size_t(TypeListeSecurite::Net)]->setGeometry(8, 42, 236, 120);
-    PuceSecurite(net, QStringLiteral("Labelautoriserserviceweb"),
-                 FicheParametreSecuriteClientServeur_RS_ConnecterServiceWeb(), QRect(250, 24, 236, 16));
+    ControleTitrePlace<TKXSkinPuceTitre>(net, QStringLiteral("Labelautoriserserviceweb"),
+                                         FicheParametreSecuriteClientServeur_RS_ConnecterServiceWeb(),
+                                         QRect(250, 24, 236, 16));
     FListes[size_t(TypeListeSecurite::ServiceWeb)] =
         CreerListe(net, QStringLiteral("ZubStringListSaisissezIPPosteServiceweb"), TypeListeSecurite::ServiceWeb);
     FListes[size_t(TypeListeSecurite::ServiceWeb)]->setGeometry(250, 42, 236, 120);
