@@ -84,16 +84,14 @@ TFramePublicationCommune::~TFramePublicationCommune()
 
 TKXLabel* TFramePublicationCommune::Libelle(QWidget* AParent, const QString& ANom, const QString& ATexte)
 {
-    auto* l = new TKXLabel(AParent);
-    l->setObjectName(ANom);
+    TKXLabel* l = ControleNomme<TKXLabel>(AParent, ANom);
     l->setText(ATexte);
     return l;
 }
 
 TKXbsSkinEdit* TFramePublicationCommune::Champ(QWidget* AParent, const QString& ANom)
 {
-    auto* e = new TKXbsSkinEdit(AParent);
-    e->setObjectName(ANom);
+    TKXbsSkinEdit* e = ControleNomme<TKXbsSkinEdit>(AParent, ANom);
     // Its value changes through the input over it only.
     e->setFocusPolicy(Qt::NoFocus);
     new TClicControle(
@@ -103,17 +101,14 @@ TKXbsSkinEdit* TFramePublicationCommune::Champ(QWidget* AParent, const QString& 
 
 TKXSkinRadioButton* TFramePublicationCommune::Radio(QWidget* AParent, const QString& ANom, const QString& ATexte)
 {
-    auto* r = new TKXSkinRadioButton(AParent);
-    r->setObjectName(ANom);
+    TKXSkinRadioButton* r = ControleNomme<TKXSkinRadioButton>(AParent, ANom);
     r->SetCaption(ATexte);
     return r;
 }
 
 TKXSkinPanel* TFramePublicationCommune::Panneau(QWidget* AParent, const QString& ANom)
 {
-    auto* p = new TKXSkinPanel(AParent);
-    p->setObjectName(ANom);
-    return p;
+    return ControleNomme<TKXSkinPanel>(AParent, ANom);
 }
 
 void TFramePublicationCommune::CocherSansClic(TKXSkinRadioButton* AOui, TKXSkinRadioButton* ANon)
