@@ -166,6 +166,71 @@ void TFramePublicationCommune::AfficherCartes(const QString& ANomPoste, bool ALa
     FPanelPlusieursCartesReseau->setVisible(!ALance || APlusieursVisibles);
 }
 
+void TFramePublicationCommune::RelierRadio(TKXSkinRadioButton* ABouton, std::function<void()> AAction)
+{
+    ABouton->OnClick = [this, ABouton, AAction](QObject*) {
+        if (FAffichage || !ABouton->Checked())
+            return;
+        (void)TerminerSaisieEnCours(true);
+        AAction();
+        Afficher();
+        // After "Uniquement l'adresse" the address is chosen next.
+        if (ABouton == FRBPCRUniquementAdresse && FCBPCRUniquementAdresse->isEnabled())
+            FCBPCRUniquementAdresse->setFocus();
+    };
+}
+
+template <class TPresentateur>
+void TFramePublicationCommune::RelierChoixReseau(TPresentateur& APresentateur)
+{
+    TPresentateur* presentateur = &APresentateur;
+    RelierRadio(FRBUneCarteReseau, [presentateur] { presentateur->ChoisirUneCarte(); });
+    RelierRadio(FRBPlusieursCartesReseau, [presentateur] { presentateur->ChoisirPlusieursCartes(); });
+    RelierRadio(FRBPCRToutesLesAdresses, [presentateur] { presentateur->ChoisirEcoute(true, -1); });
+    RelierRadio(FRBPCRUniquementAdresse, [this, presentateur] {
+        presentateur->ChoisirEcoute(false, std::max(FCBPCRUniquementAdresse->currentIndex(), 0));
+    });
+    QObject::connect(FCBPCRUniquementAdresse, &QComboBox::activated, this, [this, presentateur](int AIndex) {
+        presentateur->ChoisirEcoute(false, AIndex);
+        Afficher();
+    });
+}
+
+template <class TPresentateur>
+void TFramePublicationCommune::AfficherReseauInterne(const TPresentateur& APresentateur,
+                                                     const TypeParametresPublication& AParametres,
+                                                     uint32_t AServeurDonnees, uint32_t AServeurSecondaire)
+{
+    const TypeParametresPublication& p = AParametres;
+    const bool une = APresentateur.UneCarte();
+    if (une)
+        CocherSansClic(FRBUneCarteReseau, FRBPlusieursCartesReseau);
+    else
+        CocherSansClic(FRBPlusieursCartesReseau, FRBUneCarteReseau);
+    FEdit1CRAdresseIP->setText(une && !p.AdressesIPLocale.empty() ? p.AdressesIPLocale.front() : QString());
+    FEdit1CRPort->setText(une ? p.PortTcpEcoute : QString());
+    FEdit1CRNom->setText(une ? p.NomMachineLocal : QString());
+    FEditPCRNom->setText(une ? QString() : p.NomMachineLocal);
+    FEditPCRPortEcoute->setText(une ? QString() : p.PortTcpEcoute);
+    if (APresentateur.ToutesLesAdresses())
+        CocherSansClic(FRBPCRToutesLesAdresses, FRBPCRUniquementAdresse);
+    else
+        CocherSansClic(FRBPCRUniquementAdresse, FRBPCRToutesLesAdresses);
+    int32_t selection = -1;
+    const QStringList adresses = APresentateur.AdressesEcoute(selection);
+    RemplirCombo(adresses, selection);
+    AppliquerEtats(APresentateur.EtatsControles());
+    const TypeEtatControlePublication liste = APresentateur.EtatControle(QStringLiteral("ListeAdressesIP"));
+    AttacherListe(AServeurDonnees, AServeurSecondaire, liste.Active, liste.Active && !liste.LectureSeule);
+}
+
+template void TFramePublicationCommune::RelierChoixReseau(TPresentateurPublicationServeurDonnees&);
+template void TFramePublicationCommune::RelierChoixReseau(TPresentateurPublicationServeurSecondaire&);
+template void TFramePublicationCommune::AfficherReseauInterne(const TPresentateurPublicationServeurDonnees&,
+                                                              const TypeParametresPublication&, uint32_t, uint32_t);
+template void TFramePublicationCommune::AfficherReseauInterne(const TPresentateurPublicationServeurSecondaire&,
+                                                              const TypeParametresPublication&, uint32_t, uint32_t);
+
 void TFramePublicationCommune::RemplirCombo(const QStringList& AAdresses, int32_t ASelection)
 {
     // Filled without telling: only the user's choice writes.
