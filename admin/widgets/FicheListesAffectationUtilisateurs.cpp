@@ -77,25 +77,13 @@ void TFicheListesAffectationUtilisateurs::CreerListes()
     p.DefinirColonnes({0, 1}, {24, 200});
     FListePlannings->ConstruireColonnes();
 
-    FListeUtilisateurs = new TCadreListeSelec(FPanelDroit, this);
-    FListeUtilisateurs->setObjectName(QStringLiteral("ListeUtilisateursAffectes"));
-    FListeUtilisateurs->setFont(FPanelDroit->font());
-    TListeSelec& u = FListeUtilisateurs->Modele();
-    u.DefinirLignesTitre({1.0});
-    u.DefinirColonnes({0, 1}, {150, 150});
-    u.SetColonnesEdition({0, 1}, {});
-    FListeUtilisateurs->ConstruireColonnes();
-    RelierGlisser();
+    FListeUtilisateurs = CreerListeUtilisateursAffectes(FPanelDroit, this, QStringLiteral("ListeUtilisateursAffectes"),
+                                                        FPanelDroit->font(), FContenuUtilisateurs);
 }
 
 int32_t TFicheListesAffectationUtilisateurs::LigneDonneeAuPoint(QPoint APoint) const
 {
     return LigneDonneeAuPointUtilisateurs(*FListeUtilisateurs, APoint);
-}
-
-void TFicheListesAffectationUtilisateurs::RelierGlisser()
-{
-    RelierGlisserUtilisateurs(*FListeUtilisateurs, FContenuUtilisateurs);
 }
 
 void TFicheListesAffectationUtilisateurs::SetUtilisateurConnecte(IUtilisateurConnecte* AConnecte)

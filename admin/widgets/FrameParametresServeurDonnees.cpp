@@ -33,15 +33,8 @@ TFrameParametresServeurDonnees::TFrameParametresServeurDonnees(QWidget* AParent,
     FOngletsParametres->addTab(FTabSheetPublication, FrameParametresServeurDonnees_RS_ParametresPublication());
     FOngletsParametres->addTab(FTabSheetUtilisateurs, FrameParametresServeurDonnees_RS_ParametresUtilisateur());
 
-    FListeUtilisateurs = new TCadreListeSelec(FPanelUtilisateurs, this);
-    FListeUtilisateurs->setObjectName(QStringLiteral("ListeUtilisateurs"));
-    FListeUtilisateurs->setFont(font());
-    TListeSelec& u = FListeUtilisateurs->Modele();
-    u.DefinirLignesTitre({1.0});
-    u.DefinirColonnes({0, 1}, {150, 150});
-    u.SetColonnesEdition({0, 1}, {});
-    FListeUtilisateurs->ConstruireColonnes();
-    RelierGlisser();
+    FListeUtilisateurs = CreerListeUtilisateursAffectes(FPanelUtilisateurs, this, QStringLiteral("ListeUtilisateurs"),
+                                                        font(), FContenuUtilisateurs);
 
     FFrameDonnees = new TFrameParametresPublicationServeurDonnees(FPanelParametresPublication, ASkinData, AUtilisateur);
     FFrameSecondaire =
@@ -63,11 +56,6 @@ bool TFrameParametresServeurDonnees::OngletUtilisateursVisible() const
 int32_t TFrameParametresServeurDonnees::LigneDonneeAuPoint(QPoint APoint) const
 {
     return LigneDonneeAuPointUtilisateurs(*FListeUtilisateurs, APoint);
-}
-
-void TFrameParametresServeurDonnees::RelierGlisser()
-{
-    RelierGlisserUtilisateurs(*FListeUtilisateurs, FContenuUtilisateurs);
 }
 
 void TFrameParametresServeurDonnees::Initialiser(uint32_t AServeurDonnees, uint32_t AServeurSecondaire, int AHauteur,

@@ -8,6 +8,22 @@
 
 namespace orv {
 
+TCadreListeSelec* CreerListeUtilisateursAffectes(QWidget* AParent, IContainerListeSelec* AHote, const QString& ANom,
+                                                 const QFont& APolice,
+                                                 const std::unique_ptr<TContenuSelecOV_Utilisateurs>& AContenu)
+{
+    auto* liste = new TCadreListeSelec(AParent, AHote);
+    liste->setObjectName(ANom);
+    liste->setFont(APolice);
+    TListeSelec& u = liste->Modele();
+    u.DefinirLignesTitre({1.0});
+    u.DefinirColonnes({0, 1}, {150, 150});
+    u.SetColonnesEdition({0, 1}, {});
+    liste->ConstruireColonnes();
+    RelierGlisserUtilisateurs(*liste, AContenu);
+    return liste;
+}
+
 int32_t LigneDonneeAuPointUtilisateurs(const TCadreListeSelec& AListe, QPoint APoint)
 {
     const TZubStringList& g = AListe.Liste();

@@ -4,7 +4,9 @@
 //
 // Main thread only.
 
+#include <QFont>
 #include <QPoint>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,13 @@ namespace orv {
 
 class TCadreListeSelec;
 class TContenuSelecOV_Utilisateurs;
+class IContainerListeSelec;
+
+// The users list of AHote: two columns of 150 pixels under one title row, both editable, its
+// drags relayed to AContenu.
+TCadreListeSelec* CreerListeUtilisateursAffectes(QWidget* AParent, IContainerListeSelec* AHote, const QString& ANom,
+                                                 const QFont& APolice,
+                                                 const std::unique_ptr<TContenuSelecOV_Utilisateurs>& AContenu);
 
 // The data row under a point of the grid, -1 outside the grid or under the last row.
 int32_t LigneDonneeAuPointUtilisateurs(const TCadreListeSelec& AListe, QPoint APoint);
