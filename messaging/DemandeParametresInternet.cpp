@@ -30,8 +30,9 @@ TDemandeParametresInternet::TypeEditeur& Editeur()
     return editeur;
 }
 
-// Blanks and control characters at both ends, as the edits are read.
-QString Nettoyer(const QString& ATexte)
+} // namespace
+
+QString SansBlancsSaisieSmtp(const QString& ATexte)
 {
     qsizetype debut = 0;
     qsizetype fin = ATexte.size();
@@ -42,7 +43,31 @@ QString Nettoyer(const QString& ATexte)
     return ATexte.mid(debut, fin - debut);
 }
 
-} // namespace
+bool LirePortSaisieSmtp(const QString& ATexte, uint16_t& APort)
+{
+    bool ok = false;
+    const uint port = SansBlancsSaisieSmtp(ATexte).toUInt(&ok);
+    if (!ok || port == 0 || port > 65535)
+        return false;
+    APort = uint16_t(port);
+    return true;
+}
+
+TypeValidationParametresInternet ValiderServeurSaisieSmtp(QString& APort, const QString& ANomServeur,
+                                                          bool AAvecAuthentification, const QString& ANomCompte)
+{
+    using C = TypeChampParametresInternet;
+    if (SansBlancsSaisieSmtp(APort).isEmpty())
+        APort = QString::number(ParametresSmtpParDefaut.PortTcpServeur);
+    uint16_t port = 0;
+    if (!LirePortSaisieSmtp(APort, port))
+        return {C::cpiPort, FrameParametresMessagerie_RS_PortInvalide()};
+    if (SansBlancsSaisieSmtp(ANomServeur).isEmpty())
+        return {C::cpiNomServeur, FrameParametresMessagerie_RS_ServeurVide()};
+    if (AAvecAuthentification && ANomCompte.isEmpty())
+        return {C::cpiNomCompte, FrameParametresMessagerie_RS_IdentifiantVide()};
+    return {};
+}
 
 TypeValidationParametresInternet ValiderParametresInternet(TypeSaisieParametresInternet& ASaisie)
 {
@@ -53,18 +78,7 @@ TypeValidationParametresInternet ValiderParametresInternet(TypeSaisieParametresI
         return {C::cpiAdresseExpediteur, FicheParametresInternet_RS_AdresseExpediteurVide()};
     if (ASaisie.ConserverUneCopie && ASaisie.AdresseDesCopies.isEmpty())
         return {C::cpiAdresseDesCopies, FicheParametresInternet_RS_AdresseCopiesVide()};
-    if (Nettoyer(ASaisie.Port).isEmpty())
-        ASaisie.Port = QString::number(ParametresSmtpParDefaut.PortTcpServeur);
-    // A port beyond 16 bits would be cut into another server's port.
-    bool ok = false;
-    const uint port = Nettoyer(ASaisie.Port).toUInt(&ok);
-    if (!ok || port == 0 || port > 65535)
-        return {C::cpiPort, FrameParametresMessagerie_RS_PortInvalide()};
-    if (Nettoyer(ASaisie.NomServeur).isEmpty())
-        return {C::cpiNomServeur, FrameParametresMessagerie_RS_ServeurVide()};
-    if (ASaisie.AvecAuthentification && ASaisie.NomCompte.isEmpty())
-        return {C::cpiNomCompte, FrameParametresMessagerie_RS_IdentifiantVide()};
-    return {};
+    return ValiderServeurSaisieSmtp(ASaisie.Port, ASaisie.NomServeur, ASaisie.AvecAuthentification, ASaisie.NomCompte);
 }
 
 bool TDemandeParametresInternet::EditerParametres(TypeParametresSmtp& AParametres, TCustomTraceur* ATraceur,

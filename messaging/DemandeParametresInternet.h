@@ -9,6 +9,7 @@
 #include "platform/rtl/ResourceString.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace orv {
@@ -69,6 +70,15 @@ struct TypeValidationParametresInternet
 // The first faulty field with its message. An empty port is filled with the default one; the
 // further sender options are checked even while the dialog hides them.
 TypeValidationParametresInternet ValiderParametresInternet(TypeSaisieParametresInternet& ASaisie);
+
+// The server part of that check, which the messaging profiles' frame runs alone.
+TypeValidationParametresInternet ValiderServeurSaisieSmtp(QString& APort, const QString& ANomServeur,
+                                                          bool AAvecAuthentification, const QString& ANomCompte);
+// Blanks and control characters cut at both ends, as the settings' edits are read.
+QString SansBlancsSaisieSmtp(const QString& ATexte);
+// A port typed into the settings: 1 to 65535 once cut of its blanks; a port beyond 16 bits would
+// be cut into another server's port.
+bool LirePortSaisieSmtp(const QString& ATexte, uint16_t& APort);
 
 class TDemandeParametresInternet
 {

@@ -63,7 +63,9 @@ void TServiceProfilsMessagerie::SupprimerProfil(const QString& AIdentifiant)
 
 TypeBilanProfilsMessagerie AppliquerProfilsMessagerie(IServiceProfilsMessagerie* AService,
                                                       const QStringList& ASuppressions,
-                                                      const std::vector<TypeAffProfilMessagerie>& AArticles)
+                                                      const std::vector<TypeAffProfilMessagerie>& AArticles,
+                                                      QStringList* ASuppressionsRestantes,
+                                                      std::vector<TypeAffProfilMessagerie>* ARefuses)
 {
     TypeBilanProfilsMessagerie bilan;
     QStringList messages;
@@ -77,14 +79,22 @@ TypeBilanProfilsMessagerie AppliquerProfilsMessagerie(IServiceProfilsMessagerie*
             return false;
         }
     };
-    for (const QString& identifiant : ASuppressions)
-        if (!appeler([&] { AService->SupprimerProfil(identifiant); }))
+    for (qsizetype i = 0; i < ASuppressions.size(); ++i) {
+        const QString& identifiant = ASuppressions[i];
+        if (!appeler([&] { AService->SupprimerProfil(identifiant); })) {
+            if (ASuppressionsRestantes)
+                *ASuppressionsRestantes << ASuppressions.mid(i);
             break;
+        }
+    }
     for (const TypeAffProfilMessagerie& article : AArticles) {
+        bool envoye = true;
         if (article.Statut == TypeStatutModificationProfil::SMP_Cree)
-            appeler([&] { AService->AjouterProfil(article.Profil); });
+            envoye = appeler([&] { AService->AjouterProfil(article.Profil); });
         else if (article.Statut == TypeStatutModificationProfil::SMP_Modifie)
-            appeler([&] { AService->ModifierProfil(article.Profil.Identifiant, article.Profil); });
+            envoye = appeler([&] { AService->ModifierProfil(article.Profil.Identifiant, article.Profil); });
+        if (!envoye && ARefuses)
+            ARefuses->push_back(article);
     }
     if (bilan.Echecs > 0) {
         bilan.Message = Format(FicheGestionProfilsMessagerie_RS_Echecs_D(), {bilan.Echecs});

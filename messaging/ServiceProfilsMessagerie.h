@@ -79,10 +79,13 @@ struct TypeBilanProfilsMessagerie
 // The screen's validation, one service call each: the deletions in order, stopping at the
 // first failure, then every created or modified row in article order, each failure counted
 // and the others still sent. The screen keeps itself open on a failure, so that nothing typed
-// is lost.
+// is lost: ASuppressionsRestantes, when given, receives the deletions not done (the failed one
+// and those after it), ARefuses the rows whose call failed.
 TypeBilanProfilsMessagerie AppliquerProfilsMessagerie(IServiceProfilsMessagerie* AService,
                                                       const QStringList& ASuppressions,
-                                                      const std::vector<TypeAffProfilMessagerie>& AArticles);
+                                                      const std::vector<TypeAffProfilMessagerie>& AArticles,
+                                                      QStringList* ASuppressionsRestantes = nullptr,
+                                                      std::vector<TypeAffProfilMessagerie>* ARefuses = nullptr);
 
 void InitialiserUniteServiceProfilsMessagerie();
 void FinaliserUniteServiceProfilsMessagerie();

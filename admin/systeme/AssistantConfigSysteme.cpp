@@ -9,12 +9,14 @@
 #include "platform/service/Systemd.h"
 #include "platform/text/Format.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cstdio>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,6 +268,22 @@ TypeResultatAssistant ExecuterVerbeConfigSysteme(const QStringList& AArguments, 
     }
     JournaliserAssistant(AArguments, resultat);
     return resultat;
+}
+
+int ExecuterCommandeConfigSysteme(const TypeRacinesConfigSysteme& ARacines)
+{
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    QByteArray entree;
+    if (arguments.value(0) == QLatin1String("importer-certificats")) {
+        QFile fichier;
+        if (fichier.open(stdin, QIODevice::ReadOnly))
+            entree = fichier.read(4096);
+    }
+    const TypeResultatAssistant resultat = ExecuterVerbeConfigSysteme(arguments, entree, ARacines);
+    if (resultat.Code != 0)
+        std::fprintf(stderr, "%s\n", resultat.Message.toUtf8().constData());
+    return resultat.Code;
 }
 
 } // namespace orv

@@ -55,4 +55,9 @@ struct TypeRacinesConfigSysteme
 TypeResultatAssistant ExecuterVerbeConfigSysteme(const QStringList& AArguments, const QByteArray& AEntree,
                                                  const TypeRacinesConfigSysteme& ARacines);
 
+// A helper program's run over ARacines: the verb and its arguments from the command line (the
+// application object made), the input of the verb that takes one from the standard input (4 KiB
+// at most), a failure's message on the standard error. Answers the exit status.
+int ExecuterCommandeConfigSysteme(const TypeRacinesConfigSysteme& ARacines);
+
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "admin/widgets/DialoguesAdmin.h"
 
 #include "admin/model/APropos.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "controller/PaysDistribution.h"
 #include "foundation/I_InformationApplication.h"
@@ -20,23 +21,6 @@
 namespace orv {
 
 namespace {
-QLabel* Libelle(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect)
-{
-    auto* l = new QLabel(ATexte, AParent);
-    l->setObjectName(ANom);
-    l->setGeometry(ARect);
-    return l;
-}
-
-TKXbsSkinButton* Bouton(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
-{
-    auto* b = new TKXbsSkinButton(AParent);
-    b->setObjectName(ANom);
-    b->SetCaption(ACaption);
-    b->setGeometry(ARect);
-    return b;
-}
-
 // A click on a link label opens its address when it is one the program lets out.
 class TFiltreLien : public QObject
 {
@@ -74,23 +58,26 @@ TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* AParent) : QDialog(AParent)
     setWindowTitle(NetUserSkinee_RS_Identification());
     // The dialog's controls live in the rounded form's client area.
     QWidget* client = HabillerDialogueArrondi(*this, {300, 150})->Client();
-    Libelle(client, QStringLiteral("Label2"), NetUserSkinee_RS_IdentifiantConnexion() + QStringLiteral(" :"),
-            {12, 14, 150, 20});
+    LibellePlace(client, QStringLiteral("Label2"), NetUserSkinee_RS_IdentifiantConnexion() + QStringLiteral(" :"),
+                 {12, 14, 150, 20});
     FEditLogin = new TKXbsSkinEdit(client);
     FEditLogin->setObjectName(QString::fromUtf16(NomEditLogin));
     FEditLogin->setGeometry(165, 12, 120, 22);
     FEditLogin->setMaxLength(LongueurMaxLogin);
-    Libelle(client, QStringLiteral("Label1"), NetUserSkinee_RS_MotDePasse() + QStringLiteral(" :"), {12, 46, 150, 20});
+    LibellePlace(client, QStringLiteral("Label1"), NetUserSkinee_RS_MotDePasse() + QStringLiteral(" :"),
+                 {12, 46, 150, 20});
     FEditMotDePasse = new TKXbsSkinPasswordEdit(client);
     FEditMotDePasse->setObjectName(QString::fromUtf16(NomEditMotDePasse));
     FEditMotDePasse->setGeometry(165, 44, 120, 22);
     FVerrMaj = new TKXLabelVerrMaj(client);
     FVerrMaj->setObjectName(QStringLiteral("KXLabelVerrMaj1"));
     FVerrMaj->setGeometry(165, 70, 120, 18);
-    FOK = Bouton(client, QString::fromUtf16(NomOKBtn), NetUserSkinee_RS_Valider(), {110, 110, 85, 26});
+    FOK = ControleTitrePlace<TKXbsSkinButton>(client, QString::fromUtf16(NomOKBtn), NetUserSkinee_RS_Valider(),
+                                              {110, 110, 85, 26});
     FOK->SetModalResult(QDialog::Accepted);
     FOK->SetDefault(true);
-    FAnnuler = Bouton(client, QString::fromUtf16(NomCancelBtn), NetUserSkinee_RS_Annuler(), {200, 110, 85, 26});
+    FAnnuler = ControleTitrePlace<TKXbsSkinButton>(client, QString::fromUtf16(NomCancelBtn), NetUserSkinee_RS_Annuler(),
+                                                   {200, 110, 85, 26});
     FAnnuler->SetCancel(true);
     FAnnuler->SetModalResult(QDialog::Rejected);
     for (QObject* o : {static_cast<QObject*>(FEditLogin), static_cast<QObject*>(FEditMotDePasse),
@@ -160,7 +147,7 @@ TEcranMotDePasse::TEcranMotDePasse(QWidget* AParent) : QDialog(AParent)
     QWidget* client = HabillerDialogueArrondi(*this, {340, 190})->Client();
     const auto ligne = [this, client](const QString& ALabel, const QString& ATexte, TKXbsSkinEdit* AEdit,
                                       const QString& AEditNom, int AY) {
-        Libelle(client, ALabel, ATexte + QStringLiteral(" :"), {12, AY + 2, 160, 20});
+        LibellePlace(client, ALabel, ATexte + QStringLiteral(" :"), {12, AY + 2, 160, 20});
         AEdit->setObjectName(AEditNom);
         AEdit->setGeometry(180, AY, 145, 22);
         AEdit->installEventFilter(this);
@@ -180,10 +167,12 @@ TEcranMotDePasse::TEcranMotDePasse(QWidget* AParent) : QDialog(AParent)
     auto* verrMaj = new TKXLabelVerrMaj(client);
     verrMaj->setObjectName(QStringLiteral("KXLabelVerrMaj1"));
     verrMaj->setGeometry(180, 122, 145, 18);
-    FAnnuler = Bouton(client, QStringLiteral("BAnnuler"), NetUserSkinee_RS_Annuler(), {150, 152, 85, 26});
+    FAnnuler = ControleTitrePlace<TKXbsSkinButton>(client, QStringLiteral("BAnnuler"), NetUserSkinee_RS_Annuler(),
+                                                   {150, 152, 85, 26});
     FAnnuler->SetCancel(true);
     FAnnuler->SetModalResult(QDialog::Rejected);
-    FValider = Bouton(client, QStringLiteral("BValider"), NetUserSkinee_RS_Valider(), {240, 152, 85, 26});
+    FValider = ControleTitrePlace<TKXbsSkinButton>(client, QStringLiteral("BValider"), NetUserSkinee_RS_Valider(),
+                                                   {240, 152, 85, 26});
     FValider->OnClick = [this](QObject*) { Suivre(FEtat.Valider()); };
 }
 
@@ -279,7 +268,7 @@ TAboutBox::TAboutBox(QWidget* AParent) : QDialog(AParent)
     logo->setPixmap(QPixmap::fromImage(TGestionLogo().GetGraphicAPropos(info ? info->GetGenreApplication() : 5)));
     int y = 320;
     const auto ligne = [&](const QString& ANom, const QString& ATexte) {
-        Libelle(client, ANom, ATexte, {12, y, LargeurAPropos - 24, 20});
+        LibellePlace(client, ANom, ATexte, {12, y, LargeurAPropos - 24, 20});
         y += 22;
     };
     ligne(QStringLiteral("ProductName"), info ? info->GetTexteVersion(4, 0) : QString());
@@ -295,9 +284,9 @@ TAboutBox::TAboutBox(QWidget* AParent) : QDialog(AParent)
     y += 8;
     const auto lien = [&](const QString& ANomLabel, const QString& ALabel, const QString& ANomLien,
                           const QString& ATexte, QUrl AUrl) {
-        QLabel* l = Libelle(client, ANomLabel, ALabel, {12, y, 80, 20});
+        QLabel* l = LibellePlace(client, ANomLabel, ALabel, {12, y, 80, 20});
         l->setFixedWidth(l->sizeHint().width());
-        QLabel* v = Libelle(client, ANomLien, ATexte, {l->x() + l->width() + 5, y, 240, 20});
+        QLabel* v = LibellePlace(client, ANomLien, ATexte, {l->x() + l->width() + 5, y, 240, 20});
         v->setCursor(Qt::PointingHandCursor);
         v->setStyleSheet(QStringLiteral("color: #0000C0; text-decoration: underline;"));
         // Opened by the program, never by the label: the address is checked first.
@@ -308,8 +297,8 @@ TAboutBox::TAboutBox(QWidget* AParent) : QDialog(AParent)
          QString::fromUtf16(SiteWebAPropos), UrlSiteWeb(QString::fromUtf16(SiteWebAPropos)));
     lien(QStringLiteral("Label2"), EcrPropo_RS_EMail(), QStringLiteral("LabelEMail"), QString::fromUtf16(EMailAPropos),
          UrlEMail(QString::fromUtf16(EMailAPropos)));
-    auto* fermer = Bouton(client, QStringLiteral("OkButton"), EcrPropo_RS_Fermer(),
-                          {LargeurAPropos - 97, HauteurAPropos - 38, 85, 26});
+    auto* fermer = ControleTitrePlace<TKXbsSkinButton>(client, QStringLiteral("OkButton"), EcrPropo_RS_Fermer(),
+                                                       {LargeurAPropos - 97, HauteurAPropos - 38, 85, 26});
     fermer->SetModalResult(QDialog::Accepted);
     fermer->SetDefault(true);
 }

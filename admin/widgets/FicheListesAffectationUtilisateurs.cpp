@@ -3,6 +3,7 @@
 #include "admin/model/PresentateurFenetrePrincipale.h"
 #include "admin/widgets/EcranSelection.h"
 #include "admin/widgets/FicheListeServeursPlanning.h"
+#include "admin/widgets/GlisserUtilisateurs.h"
 #include "controller/VerrouillageAdmin.h"
 #include "lists/widgets/KXFrameSelec.h"
 #include "skin/widgets/KXLabel.h"
@@ -76,55 +77,13 @@ void TFicheListesAffectationUtilisateurs::CreerListes()
     p.DefinirColonnes({0, 1}, {24, 200});
     FListePlannings->ConstruireColonnes();
 
-    FListeUtilisateurs = new TCadreListeSelec(FPanelDroit, this);
-    FListeUtilisateurs->setObjectName(QStringLiteral("ListeUtilisateursAffectes"));
-    FListeUtilisateurs->setFont(FPanelDroit->font());
-    TListeSelec& u = FListeUtilisateurs->Modele();
-    u.DefinirLignesTitre({1.0});
-    u.DefinirColonnes({0, 1}, {150, 150});
-    u.SetColonnesEdition({0, 1}, {});
-    FListeUtilisateurs->ConstruireColonnes();
-    RelierGlisser();
+    FListeUtilisateurs = CreerListeUtilisateursAffectes(FPanelDroit, this, QStringLiteral("ListeUtilisateursAffectes"),
+                                                        FPanelDroit->font(), FContenuUtilisateurs);
 }
 
 int32_t TFicheListesAffectationUtilisateurs::LigneDonneeAuPoint(QPoint APoint) const
 {
-    const TZubStringList& g = FListeUtilisateurs->Liste();
-    if (!QRect(0, 0, g.Width(), g.Height()).contains(APoint))
-        return -1;
-    const TListeSelec& m = FListeUtilisateurs->Modele();
-    const int32_t ligne = m.LigneDeGrille(g.CelluleSousSouris(APoint.x(), APoint.y()).Y);
-    return ligne >= 0 && ligne < m.NombreLignes() ? ligne : -1;
-}
-
-// The selection list leaves drags to its host: the grid's drag events reach the users content
-// with the grid point, which the content turns into a row through LigneAuPoint.
-void TFicheListesAffectationUtilisateurs::RelierGlisser()
-{
-    TZubStringList& g = FListeUtilisateurs->Liste();
-    g.SurRequeteDeplacement = [this](TZubCustomAbstractList&, const TListCoord&) {
-        if (!FContenuUtilisateurs)
-            return false;
-        QString message;
-        FContenuUtilisateurs->GetMessageDeplacement(FListeUtilisateurs->Modele(),
-                                                    FListeUtilisateurs->Modele().GetSelection(), message);
-        return !message.isEmpty();
-    };
-    g.SurDeplacement = [this](TZubCustomAbstractList& L, TMouseButton, TShiftState, int32_t AX, int32_t AY) {
-        if (!FContenuUtilisateurs)
-            return;
-        const bool dedans = QRect(0, 0, L.Width(), L.Height()).contains(AX, AY);
-        TListeSelec& m = FListeUtilisateurs->Modele();
-        FContenuUtilisateurs->DeplacerLignes(m, m.GetSelection(), dedans ? FListeUtilisateurs : nullptr, QPoint(AX, AY),
-                                             dedans);
-    };
-    g.SurAccederCouleursFantome = [this](TZubCustomAbstractList& L, TColor& AFond, TColor& AForme) {
-        if (!FContenuUtilisateurs)
-            return;
-        const QPoint point = FListeUtilisateurs->Grille().viewport()->mapFromGlobal(QCursor::pos());
-        const bool dedans = QRect(0, 0, L.Width(), L.Height()).contains(point);
-        FContenuUtilisateurs->GetCouleursFantome(FListeUtilisateurs->Modele(), nullptr, point, dedans, AFond, AForme);
-    };
+    return LigneDonneeAuPointUtilisateurs(*FListeUtilisateurs, APoint);
 }
 
 void TFicheListesAffectationUtilisateurs::SetUtilisateurConnecte(IUtilisateurConnecte* AConnecte)

@@ -63,7 +63,6 @@ protected:
 
 private:
     void CreerListes();
-    void RelierGlisser();
     int32_t LigneDonneeAuPoint(QPoint APoint) const;
     void Disposer();
 

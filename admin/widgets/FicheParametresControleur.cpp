@@ -1,5 +1,6 @@
 #include "admin/widgets/FicheParametresControleur.h"
 
+#include "admin/widgets/ControlesPlaces.h"
 #include "controller/I_GestionPublicationControleur.h"
 #include "network/I_Serveur.h"
 #include "skin/widgets/KXGroupBox.h"
@@ -17,45 +18,6 @@ namespace {
 
 constexpr int LongueurMaxPortControleur = 30;
 
-TKXLabel* LibelleParametresControleur(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect,
-                                      bool AGras = false)
-{
-    auto* l = new TKXLabel(AParent);
-    l->setObjectName(ANom);
-    l->setText(ATexte);
-    l->setWordWrap(true);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(8);
-    f.setBold(AGras);
-    l->setFont(f);
-    l->setGeometry(ARect);
-    return l;
-}
-
-// A press on a port field opens its input, as the field has no click of its own.
-class TClicParametresControleur : public QObject
-{
-public:
-    TClicParametresControleur(QWidget* AControle, std::function<void()> AClic)
-        : QObject(AControle), FClic(std::move(AClic))
-    {
-        AControle->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
-    {
-        if (AEvenement->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(AObjet)->isEnabled()) {
-            FClic();
-            return true;
-        }
-        return QObject::eventFilter(AObjet, AEvenement);
-    }
-
-private:
-    std::function<void()> FClic;
-};
-
 } // namespace
 
 TFicheParametresControleur::TFicheParametresControleur(QWidget* AParent, const Ref<IServeur>& AServeur,
@@ -70,8 +32,8 @@ TFicheParametresControleur::TFicheParametresControleur(QWidget* AParent, const R
     FTitre->setObjectName(QStringLiteral("PanelTitre"));
     FTitre->SetCaption(QLatin1Char(' ') + EslParametresControleur_RS_Titre());
     FTitre->setGeometry(0, 0, 520, 22);
-    LibelleParametresControleur(this, QStringLiteral("LabelCommentaire"), EslParametresControleur_RS_Commentaire(),
-                                QRect(12, 30, 496, 16), true);
+    LibelleArial8(this, QStringLiteral("LabelCommentaire"), EslParametresControleur_RS_Commentaire(),
+                  QRect(12, 30, 496, 16), true);
 
     const auto groupe = [this](const QString& ANom, const QString& ATitre, int AY) {
         auto* g = new TKXSkinGroupBox(this);
@@ -84,37 +46,34 @@ TFicheParametresControleur::TFicheParametresControleur(QWidget* AParent, const R
         auto* e = new TKXbsSkinPanelEdit(AParent);
         e->setObjectName(ANom);
         e->setGeometry(150, 24, 90, 20);
-        AValeur = LibelleParametresControleur(e, ANom + QStringLiteral("Valeur"), QString(), QRect(4, 2, 82, 16));
+        AValeur = LibelleArial8(e, ANom + QStringLiteral("Valeur"), QString(), QRect(4, 2, 82, 16));
         AValeur->setAttribute(Qt::WA_TransparentForMouseEvents);
         return e;
     };
     FGroupeUdp = groupe(QStringLiteral("ZubPanelParamUdp"), EslParametresControleur_RS_AccesAutomatique(), 54);
-    LibelleParametresControleur(FGroupeUdp, QStringLiteral("LabelPortUDP"), EslParametresControleur_RS_PortUdp(),
-                                QRect(12, 26, 130, 16));
+    LibelleArial8(FGroupeUdp, QStringLiteral("LabelPortUDP"), EslParametresControleur_RS_PortUdp(),
+                  QRect(12, 26, 130, 16));
     FEditUdp = edit(FGroupeUdp, QStringLiteral("PanelSaisiePortUDP"), FValeurUdp);
-    LibelleParametresControleur(FGroupeUdp, QStringLiteral("Commentaire1"), EslParametresControleur_RS_Commentaire1(),
-                                QRect(12, 52, 470, 34));
+    LibelleArial8(FGroupeUdp, QStringLiteral("Commentaire1"), EslParametresControleur_RS_Commentaire1(),
+                  QRect(12, 52, 470, 34));
     FGroupeTcp = groupe(QStringLiteral("ZubPanelParamTcp"), EslParametresControleur_RS_AccesDirect(), 158);
-    LibelleParametresControleur(FGroupeTcp, QStringLiteral("LabelPortEcouteTCP"),
-                                EslParametresControleur_RS_PortEcouteTcp(), QRect(12, 26, 130, 16));
+    LibelleArial8(FGroupeTcp, QStringLiteral("LabelPortEcouteTCP"), EslParametresControleur_RS_PortEcouteTcp(),
+                  QRect(12, 26, 130, 16));
     FEditTcp = edit(FGroupeTcp, QStringLiteral("PanelSaisiePortTCP"), FValeurTcp);
-    LibelleParametresControleur(FGroupeTcp, QStringLiteral("Commentaire2"), EslParametresControleur_RS_Commentaire2(),
-                                QRect(12, 52, 470, 34));
-    new TClicParametresControleur(FEditUdp, [this] { SaisirPort(ProtocoleUdpControleur); });
-    new TClicParametresControleur(FEditTcp, [this] { SaisirPort(ProtocoleTcpControleur); });
+    LibelleArial8(FGroupeTcp, QStringLiteral("Commentaire2"), EslParametresControleur_RS_Commentaire2(),
+                  QRect(12, 52, 470, 34));
+    new TClicControle(FEditUdp, [this] { SaisirPort(ProtocoleUdpControleur); });
+    new TClicControle(FEditTcp, [this] { SaisirPort(ProtocoleTcpControleur); });
 
-    LibelleParametresControleur(this, QStringLiteral("LabelPourInformations"),
-                                EslParametresControleur_RS_AdresseControleur(), QRect(12, 266, 200, 16), true);
-    FLabelAdresseIp =
-        LibelleParametresControleur(this, QStringLiteral("LabelAdresseIp"), QString(), QRect(24, 288, 90, 16));
+    LibelleArial8(this, QStringLiteral("LabelPourInformations"), EslParametresControleur_RS_AdresseControleur(),
+                  QRect(12, 266, 200, 16), true);
+    FLabelAdresseIp = LibelleArial8(this, QStringLiteral("LabelAdresseIp"), QString(), QRect(24, 288, 90, 16));
     FListeAdresses = new QListWidget(this);
     FListeAdresses->setObjectName(QStringLiteral("ListAdressesIp"));
     FListeAdresses->setSelectionMode(QAbstractItemView::NoSelection);
     FListeAdresses->setFocusPolicy(Qt::NoFocus);
-    LibelleParametresControleur(this, QStringLiteral("LabelPortTcp"), EslParametresControleur_RS_PortTcp(),
-                                QRect(260, 288, 70, 16));
-    FValeurPortTcp =
-        LibelleParametresControleur(this, QStringLiteral("LabelValeurPortTcp"), QString(), QRect(330, 288, 90, 16));
+    LibelleArial8(this, QStringLiteral("LabelPortTcp"), EslParametresControleur_RS_PortTcp(), QRect(260, 288, 70, 16));
+    FValeurPortTcp = LibelleArial8(this, QStringLiteral("LabelValeurPortTcp"), QString(), QRect(330, 288, 90, 16));
     FBoutonDefaut = new TKXbsSkinButton(this);
     FBoutonDefaut->setObjectName(QStringLiteral("BtnDefaut"));
     FBoutonDefaut->SetCaption(EslParametresControleur_RS_ValeursParDefaut());

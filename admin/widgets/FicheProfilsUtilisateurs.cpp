@@ -1,6 +1,7 @@
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
 
 #include "admin/model/PresentateurFenetrePrincipale.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/FichesAffichage.h"
 #include "controller/VerrouillageAdmin.h"
 #include "lists/model/Canvas.h"
@@ -57,48 +58,6 @@ const TypeLibelleBoiteProfils GLibellesBoitesProfils[] = {
     {TypeBoiteDroits::GBAutorisationCoursModif, nullptr, u"lblCoursOvNet", nullptr},
     {TypeBoiteDroits::GBAutorisationAccesOnglets, nullptr, u"lblAccesOVNET", nullptr},
     {TypeBoiteDroits::GBAutorisationNotation, nullptr, u"lblNotationOVNET", nullptr},
-};
-
-TKXLabel* LibelleProfils(QWidget* AParent, const QString& ANom, const QString& ATexte)
-{
-    auto* l = new TKXLabel(AParent);
-    l->setObjectName(ANom);
-    l->setText(ATexte);
-    l->setWordWrap(true);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(8);
-    l->setFont(f);
-    return l;
-}
-
-void DessinerTitreProfils(TZubStringList& L, QRect& ARect, const QString& ATitre)
-{
-    L.GetCanvasDessin()->Font.setBold(true);
-    DessinerTexte(*L.GetCanvasDessin(), ARect, ATitre, DT_CENTER | DT_VCENTER);
-    L.GetCanvasDessin()->Font.setBold(false);
-}
-
-// A press on a control that has no click of its own (the delay's edit, the label after it).
-class TClicProfils : public QObject
-{
-public:
-    TClicProfils(QWidget* AControle, std::function<void()> AClic) : QObject(AControle), FClic(std::move(AClic))
-    {
-        AControle->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
-    {
-        if (AEvenement->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(AObjet)->isEnabled()) {
-            FClic();
-            return true;
-        }
-        return QObject::eventFilter(AObjet, AEvenement);
-    }
-
-private:
-    std::function<void()> FClic;
 };
 
 // The grid learns its width only when laid out, which a frame not shown yet is not: the name
@@ -175,7 +134,7 @@ void TFicheProfilsUtilisateurs::CreerListes()
     const auto titre = [](const QString& ATitre) {
         return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
             if (L.OperationEnCours != OperationCreation)
-                DessinerTitreProfils(L, ARect, ATitre);
+                DessinerTitreGrasListe(L, ARect, ATitre);
         };
     };
     const int32_t colonneNom = l.AjouterColonne(
@@ -242,7 +201,7 @@ void TFicheProfilsUtilisateurs::CreerListes()
         },
         {},
         [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            DessinerTitreProfils(L, ARect, EcrListeProfilsUtilisateurs_RS_Categorie());
+            DessinerTitreGrasListe(L, ARect, EcrListeProfilsUtilisateurs_RS_Categorie());
         });
     c.SurSelection = [this](TZubCustomAbstractList&) {
         if (!FAffichage)
@@ -272,7 +231,7 @@ void TFicheProfilsUtilisateurs::CreerBoites()
                                                                                 : FBoites[size_t(d.Boite)];
         for (const TypeLibelleBoiteProfils& l : GLibellesBoitesProfils)
             if (l.Boite == d.Boite && l.Avant != nullptr && QStringView(l.Avant) == QStringView(d.Nom))
-                LibelleProfils(parent, QString::fromUtf16(l.Nom), QString::fromUtf16(l.Texte));
+                LibelleArial8(parent, QString::fromUtf16(l.Nom), QString::fromUtf16(l.Texte));
         auto* c = new TKXSkinCheckBox(parent);
         c->setObjectName(QString::fromUtf16(d.Nom));
         c->SetCaption(d.Legende());
@@ -282,8 +241,8 @@ void TFicheProfilsUtilisateurs::CreerBoites()
     }
     for (const TypeLibelleBoiteProfils& l : GLibellesBoitesProfils)
         if (l.Avant == nullptr)
-            LibelleProfils(FBoites[size_t(l.Boite)], QString::fromUtf16(l.Nom),
-                           l.Texte ? QString::fromUtf16(l.Texte) : EcrListeProfilsUtilisateurs_RS_OVNET());
+            LibelleArial8(FBoites[size_t(l.Boite)], QString::fromUtf16(l.Nom),
+                          l.Texte ? QString::fromUtf16(l.Texte) : EcrListeProfilsUtilisateurs_RS_OVNET());
 
     FGBDeconnexion = new TKXSkinGroupBox(FPanelDetails);
     FGBDeconnexion->setObjectName(QStringLiteral("GBDeconnexionAutomatique"));
@@ -298,13 +257,13 @@ void TFicheProfilsUtilisateurs::CreerBoites()
     };
     FEditDelai = new TKXbsSkinPanelEdit(FGBDeconnexion);
     FEditDelai->setObjectName(QString::fromUtf16(NomEditDelaiDeconnexion));
-    FLabelDelai = LibelleProfils(FEditDelai, QStringLiteral("LabelValeurDelai"), QString());
+    FLabelDelai = LibelleArial8(FEditDelai, QStringLiteral("LabelValeurDelai"), QString());
     FLabelDelai->setAlignment(Qt::AlignCenter);
-    FLabelFinDeconnexion = LibelleProfils(FGBDeconnexion, QStringLiteral("LabelFinDeconnexionAutomatique"), apres);
+    FLabelFinDeconnexion = LibelleArial8(FGBDeconnexion, QStringLiteral("LabelFinDeconnexionAutomatique"), apres);
     FLabelFinDeconnexion->setWordWrap(false);
     FLabelDelai->setAttribute(Qt::WA_TransparentForMouseEvents);
-    new TClicProfils(FEditDelai, [this] { SaisirDelai(); });
-    new TClicProfils(FLabelFinDeconnexion, [this] {
+    new TClicControle(FEditDelai, [this] { SaisirDelai(); });
+    new TClicControle(FLabelFinDeconnexion, [this] {
         if (FCBDeconnexion->isEnabled())
             FCBDeconnexion->SetChecked(!FCBDeconnexion->Checked());
     });

@@ -1,5 +1,6 @@
 #include "admin/widgets/FichesSecuriteClientServeur.h"
 
+#include "admin/widgets/ControlesPlaces.h"
 #include "lists/model/Canvas.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "network/I_Serveur.h"
@@ -20,21 +21,6 @@ namespace {
 constexpr int LongueurMaxAdresseSecurite = 15;
 constexpr int LargeurColonneSecurite = 100;
 
-TKXLabel* LibelleSecurite(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect,
-                          bool AGras = false)
-{
-    auto* l = new TKXLabel(AParent);
-    l->setObjectName(ANom);
-    l->setText(ATexte);
-    l->setWordWrap(true);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(8);
-    f.setBold(AGras);
-    l->setFont(f);
-    l->setGeometry(ARect);
-    return l;
-}
-
 TColor CouleurPlageSecurite(TypeCouleurPlageSecurite ACouleur)
 {
     switch (ACouleur) {
@@ -44,14 +30,6 @@ TColor CouleurPlageSecurite(TypeCouleurPlageSecurite ACouleur)
     case TypeCouleurPlageSecurite::Gris: return clGray;
     }
     return clGray;
-}
-
-void DessinerTitreSecurite(TZubStringList& L, QRect& ARect, const QString& ATitre)
-{
-    TCanvas& c = *L.GetCanvasDessin();
-    c.Font.setBold(true);
-    DessinerTexte(c, ARect, ATitre, DT_CENTER | DT_VCENTER);
-    c.Font.setBold(false);
 }
 
 void DessinerCelluleSecurite(TZubStringList& L, QRect& ARect, const QString& ATexte, TColor ACouleur, bool AGras,
@@ -66,24 +44,6 @@ void DessinerCelluleSecurite(TZubStringList& L, QRect& ARect, const QString& ATe
     DessinerTexteMarge(c, ARect, 3, 3, ATexte, AFormat);
     c.Font = avant;
     c.CouleurPolice = couleur;
-}
-
-TKXSkinGroupBox* GroupeSecurite(QWidget* AParent, const QString& ANom, const QString& ATitre, const QRect& ARect)
-{
-    auto* g = new TKXSkinGroupBox(AParent);
-    g->setObjectName(ANom);
-    g->SetCaption(ATitre);
-    g->setGeometry(ARect);
-    return g;
-}
-
-TKXSkinPuceTitre* PuceSecurite(QWidget* AParent, const QString& ANom, const QString& ATitre, const QRect& ARect)
-{
-    auto* p = new TKXSkinPuceTitre(AParent);
-    p->setObjectName(ANom);
-    p->SetCaption(ATitre);
-    p->setGeometry(ARect);
-    return p;
 }
 
 } // namespace
@@ -101,8 +61,9 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
     FTitre->SetCaption(FicheParametreSecuriteClientServeur_RS_Titre());
     FTitre->setGeometry(0, 0, 790, 22);
 
-    FGroupeNiveau = GroupeSecurite(this, QStringLiteral("GroupBoxNiveauSecurite"),
-                                   FicheParametreSecuriteClientServeur_RS_ControleAdresses(), QRect(8, 28, 774, 118));
+    FGroupeNiveau = ControleTitrePlace<TKXSkinGroupBox>(this, QStringLiteral("GroupBoxNiveauSecurite"),
+                                                        FicheParametreSecuriteClientServeur_RS_ControleAdresses(),
+                                                        QRect(8, 28, 774, 118));
     FCurseur = new TKXbsSkinSlider(Qt::Horizontal, FGroupeNiveau);
     FCurseur->setObjectName(QStringLiteral("TrackBarNiveauSecurite"));
     FCurseur->setRange(TPresentateurParametresSecurite::NiveauMinimum, TPresentateurParametresSecurite::NiveauMaximum);
@@ -118,17 +79,17 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
         FicheParametreSecuriteClientServeur_RS_Moyen(), FicheParametreSecuriteClientServeur_RS_Eleve()};
     for (size_t i = 0; i < FNomsNiveaux.size(); ++i) {
         FNomsNiveaux[i] =
-            LibelleSecurite(FGroupeNiveau, nomsNiveaux[i], textesNiveaux[i], QRect(int(i) * 72 - 4, 54, 70, 16));
+            LibelleArial8(FGroupeNiveau, nomsNiveaux[i], textesNiveaux[i], QRect(int(i) * 72 - 4, 54, 70, 16));
         FNomsNiveaux[i]->setAlignment(Qt::AlignCenter);
     }
-    FTitreNiveau = LibelleSecurite(FGroupeNiveau, QStringLiteral("LabelTitreTexteNiveauSecurite"), QString(),
-                                   QRect(280, 22, 490, 16), true);
+    FTitreNiveau = LibelleArial8(FGroupeNiveau, QStringLiteral("LabelTitreTexteNiveauSecurite"), QString(),
+                                 QRect(280, 22, 490, 16), true);
     const QString nomsLignes[] = {QStringLiteral("LabelProtectionDesIdentifiants"),
                                   QStringLiteral("LabeljournalisationSaturation"),
                                   QStringLiteral("LabelLimitationDuNombreDeTentative")};
     for (size_t i = 0; i < FLignesNiveau.size(); ++i) {
         FLignesNiveau[i] =
-            LibelleSecurite(FGroupeNiveau, nomsLignes[i], QString(), QRect(280, 42 + int(i) * 22, 490, 20));
+            LibelleArial8(FGroupeNiveau, nomsLignes[i], QString(), QRect(280, 42 + int(i) * 22, 490, 20));
         FLignesNiveau[i]->setWordWrap(false);
     }
     QObject::connect(FCurseur, &QSlider::valueChanged, FCurseur, [this](int AValeur) {
@@ -138,17 +99,17 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
         MettreAJour();
     });
 
-    FGroupePrivilegiees =
-        GroupeSecurite(this, QStringLiteral("GroupBoxPrivilegiees"),
-                       FicheParametreSecuriteClientServeur_RS_AdressesPrivilegiees(), QRect(8, 152, 244, 196));
+    FGroupePrivilegiees = ControleTitrePlace<TKXSkinGroupBox>(
+        this, QStringLiteral("GroupBoxPrivilegiees"), FicheParametreSecuriteClientServeur_RS_AdressesPrivilegiees(),
+        QRect(8, 152, 244, 196));
     FListes[size_t(TypeListeSecurite::Privilegiees)] =
         CreerListe(FGroupePrivilegiees, QStringLiteral("ZubStringListAdressesPrivilegieesClient"),
                    TypeListeSecurite::Privilegiees);
     FListes[size_t(TypeListeSecurite::Privilegiees)]->setGeometry(8, 24, 228, 164);
 
-    FGroupeControlees =
-        GroupeSecurite(this, QStringLiteral("GroupBoxAddressesControlees"),
-                       FicheParametreSecuriteClientServeur_RS_AdressesControlees(), QRect(258, 152, 244, 196));
+    FGroupeControlees = ControleTitrePlace<TKXSkinGroupBox>(this, QStringLiteral("GroupBoxAddressesControlees"),
+                                                            FicheParametreSecuriteClientServeur_RS_AdressesControlees(),
+                                                            QRect(258, 152, 244, 196));
     FParInterdiction = new TKXSkinRadioButton(FGroupeControlees);
     FParInterdiction->setObjectName(QStringLiteral("RadioButtonadresseinterdiction"));
     FParInterdiction->SetCaption(FicheParametreSecuriteClientServeur_RS_ParInterdiction());
@@ -185,22 +146,24 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
         FGroupesFiltrage[g] = boite;
     }
     TKXSkinCheckBoxGroupBox* serveur = FGroupesFiltrage[0];
-    PuceSecurite(serveur, QStringLiteral("LabelAutoriserserveur"),
-                 FicheParametreSecuriteClientServeur_RS_ConnecterServeur(), QRect(8, 24, 228, 16));
+    ControleTitrePlace<TKXSkinPuceTitre>(serveur, QStringLiteral("LabelAutoriserserveur"),
+                                         FicheParametreSecuriteClientServeur_RS_ConnecterServeur(),
+                                         QRect(8, 24, 228, 16));
     FListes[size_t(TypeListeSecurite::Serveur)] =
         CreerListe(serveur, QStringLiteral("ZubStringListSaisissezIPPosteServeur"), TypeListeSecurite::Serveur);
     FListes[size_t(TypeListeSecurite::Serveur)]->setGeometry(8, 42, 228, 160);
-    PuceSecurite(serveur, QStringLiteral("Labelinterdirecesadressespour"),
-                 FicheParametreSecuriteClientServeur_RS_InterdireAdresses() + QStringLiteral(" :"),
-                 QRect(8, 208, 228, 16));
+    ControleTitrePlace<TKXSkinPuceTitre>(
+        serveur, QStringLiteral("Labelinterdirecesadressespour"),
+        FicheParametreSecuriteClientServeur_RS_InterdireAdresses() + QStringLiteral(" :"), QRect(8, 208, 228, 16));
     TKXSkinCheckBoxGroupBox* net = FGroupesFiltrage[1];
-    PuceSecurite(net, QStringLiteral("Labelautoriserorventanet"), FicheParametreSecuriteClientServeur_RS_ConnecterNet(),
-                 QRect(8, 24, 236, 16));
+    ControleTitrePlace<TKXSkinPuceTitre>(net, QStringLiteral("Labelautoriserorventanet"),
+                                         FicheParametreSecuriteClientServeur_RS_ConnecterNet(), QRect(8, 24, 236, 16));
     FListes[size_t(TypeListeSecurite::Net)] =
         CreerListe(net, QStringLiteral("ZubStringListSaisissezIPPosteNet"), TypeListeSecurite::Net);
     FListes[size_t(TypeListeSecurite::Net)]->setGeometry(8, 42, 236, 120);
-    PuceSecurite(net, QStringLiteral("Labelautoriserserviceweb"),
-                 FicheParametreSecuriteClientServeur_RS_ConnecterServiceWeb(), QRect(250, 24, 236, 16));
+    ControleTitrePlace<TKXSkinPuceTitre>(net, QStringLiteral("Labelautoriserserviceweb"),
+                                         FicheParametreSecuriteClientServeur_RS_ConnecterServiceWeb(),
+                                         QRect(250, 24, 236, 16));
     FListes[size_t(TypeListeSecurite::ServiceWeb)] =
         CreerListe(net, QStringLiteral("ZubStringListSaisissezIPPosteServiceweb"), TypeListeSecurite::ServiceWeb);
     FListes[size_t(TypeListeSecurite::ServiceWeb)]->setGeometry(250, 42, 236, 120);
@@ -262,7 +225,7 @@ TKXSkinListe* TFicheParametreSecuriteClientServeur::CreerListe(QWidget* AParent,
     const auto titre = [](const QString& ATitre) {
         return [ATitre](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
             if (ARow == 0)
-                DessinerTitreSecurite(L, ARect, ATitre);
+                DessinerTitreGrasListe(L, ARect, ATitre);
         };
     };
     const auto edition = [this, liste, AListe](bool AColonneA) {
@@ -379,10 +342,10 @@ TFichePanneauControleSecuriteClientServeur::TFichePanneauControleSecuriteClientS
 {
     setObjectName(QStringLiteral("TFichePanneauControleSecuriteClientServeur"));
     resize(620, 520);
-    FRappel = LibelleSecurite(this, QStringLiteral("LabelRappelNiveauSecurite"), QString(), QRect(8, 6, 600, 16), true);
-    LibelleSecurite(this, QStringLiteral("LabelIPPosteConnecte"), FichePanneauControleSecurite_RS_AdressesConnectees(),
-                    QRect(8, 28, 340, 16), true);
-    FErreur = LibelleSecurite(this, QStringLiteral("LabelErreurSurveillance"), QString(), QRect(8, 476, 600, 34));
+    FRappel = LibelleArial8(this, QStringLiteral("LabelRappelNiveauSecurite"), QString(), QRect(8, 6, 600, 16), true);
+    LibelleArial8(this, QStringLiteral("LabelIPPosteConnecte"), FichePanneauControleSecurite_RS_AdressesConnectees(),
+                  QRect(8, 28, 340, 16), true);
+    FErreur = LibelleArial8(this, QStringLiteral("LabelErreurSurveillance"), QString(), QRect(8, 476, 600, 34));
     FErreur->setStyleSheet(QStringLiteral("color: #FF0000;"));
     FTitrePostes = new TKXSkinPanelTitre(this);
     FTitrePostes->setObjectName(QStringLiteral("LabelDerniereConnexion"));
@@ -398,7 +361,7 @@ TFichePanneauControleSecuriteClientServeur::TFichePanneauControleSecuriteClientS
     l.ShowHint = true;
     const auto titre = [](const QString& ATitre) {
         return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            DessinerTitreSecurite(L, ARect, ATitre);
+            DessinerTitreGrasListe(L, ARect, ATitre);
         };
     };
     const auto poste = [this](TZubStringList& L, int32_t ARow) -> const TypePointeurAffichageIPPosteConnecte* {

@@ -1,5 +1,6 @@
 #include "admin/widgets/FrameConfigAdminWindows.h"
 
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/EditeurSddl.h"
@@ -71,28 +72,9 @@ namespace {
 
 const TColor CouleurVertReservation{0xC0DCC0}; // clMoneyGreen
 
-TKXbsSkinButton* BoutonConfig(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
-{
-    auto* b = new TKXbsSkinButton(AParent);
-    b->setObjectName(ANom);
-    b->SetCaption(ACaption);
-    b->setGeometry(ARect);
-    return b;
-}
-
-TKXbsSkinEdit* EditConfig(QWidget* AParent, const QString& ANom, const QRect& ARect)
-{
-    auto* e = new TKXbsSkinEdit(AParent);
-    e->setObjectName(ANom);
-    e->setGeometry(ARect);
-    return e;
-}
-
 QLabel* LibelleConfig(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect)
 {
-    auto* l = new QLabel(ATexte, AParent);
-    l->setObjectName(ANom);
-    l->setGeometry(ARect);
+    QLabel* l = LibellePlace(AParent, ANom, ATexte, ARect);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
@@ -186,22 +168,22 @@ void TFrameConfigAdminWindows::Construire()
     import->setObjectName(u"GroupBoxImport"_s);
     import->setGeometry(8, 60, 860, 84);
     LibelleConfig(import, u"LabelNomFichier"_s, FrameConfigAdminWindows_RS_Fichier(), QRect(8, 24, 220, 20));
-    FNomFichier = EditConfig(import, u"EdNomFichier"_s, QRect(230, 22, 480, 22));
-    FParcourir =
-        BoutonConfig(import, u"BtnParcourir"_s, FrameConfigAdminWindows_RS_Parcourir(), QRect(720, 21, 130, 24));
+    FNomFichier = EditPlace(import, u"EdNomFichier"_s, QRect(230, 22, 480, 22));
+    FParcourir = ControleTitrePlace<TKXbsSkinButton>(import, u"BtnParcourir"_s, FrameConfigAdminWindows_RS_Parcourir(),
+                                                     QRect(720, 21, 130, 24));
     LibelleConfig(import, u"LabelMotDePasse"_s, FrameConfigAdminWindows_RS_MotDePasse(), QRect(8, 54, 220, 20));
     FMotDePasse = new TKXbsSkinPasswordEdit(import);
     FMotDePasse->setObjectName(u"EdMotDePasse"_s);
     FMotDePasse->setGeometry(230, 52, 200, 22);
-    FImporter = BoutonConfig(import, u"BtnImporterCertificats"_s, FrameConfigAdminWindows_RS_Importer(),
-                             QRect(720, 51, 130, 24));
+    FImporter = ControleTitrePlace<TKXbsSkinButton>(import, u"BtnImporterCertificats"_s,
+                                                    FrameConfigAdminWindows_RS_Importer(), QRect(720, 51, 130, 24));
     auto* creation = new QGroupBox(FrameConfigAdminWindows_RS_GroupeCreation(), FOngletLiaisons);
     creation->setObjectName(u"GroupBoxCreation"_s);
     creation->setGeometry(8, 150, 860, 56);
     LibelleConfig(creation, u"LabelPortTcp"_s, FrameConfigAdminWindows_RS_PortTcp(), QRect(8, 24, 80, 20));
-    FPortTcp = EditConfig(creation, u"EdPortTcp"_s, QRect(90, 22, 70, 22));
-    FCreerLiaisons = BoutonConfig(creation, u"BtnCreerLiaisons"_s, FPresentateur->TexteBoutonCreerLiaisons(),
-                                  QRect(180, 21, 330, 24));
+    FPortTcp = EditPlace(creation, u"EdPortTcp"_s, QRect(90, 22, 70, 22));
+    FCreerLiaisons = ControleTitrePlace<TKXbsSkinButton>(
+        creation, u"BtnCreerLiaisons"_s, FPresentateur->TexteBoutonCreerLiaisons(), QRect(180, 21, 330, 24));
     FListeLiaisons = ListeConfig(FOngletLiaisons, u"ListeLiaisons"_s, QRect(8, 212, 860, 250));
     ConstruireListeLiaisons();
     FPages->addTab(FOngletLiaisons, ConfigAdminSysteme_RS_Liaisons());
@@ -222,11 +204,11 @@ void TFrameConfigAdminWindows::Construire()
     FPanelWinHttp->setObjectName(u"PanelWinHttpConfig"_s);
     FPanelWinHttp->setGeometry(8, 48, 844, 60);
     LibelleConfig(FPanelWinHttp, u"LabelProxy"_s, FrameConfigAdminWindows_RS_ServeurProxy(), QRect(0, 4, 400, 20));
-    FProxy = EditConfig(FPanelWinHttp, u"edWinHttpProxy"_s, QRect(410, 2, 430, 22));
+    FProxy = EditPlace(FPanelWinHttp, u"edWinHttpProxy"_s, QRect(410, 2, 430, 22));
     LibelleConfig(FPanelWinHttp, u"LabelProxyBypass"_s, FrameConfigAdminWindows_RS_Exceptions(), QRect(0, 32, 400, 20));
-    FProxyExceptions = EditConfig(FPanelWinHttp, u"edWinHttpProxyBypass"_s, QRect(410, 30, 430, 22));
-    FEnregistrerProxy = BoutonConfig(proxy, u"btnModifierConfigWinHttp"_s, FrameConfigAdminWindows_RS_Enregistrer(),
-                                     QRect(600, 116, 250, 24));
+    FProxyExceptions = EditPlace(FPanelWinHttp, u"edWinHttpProxyBypass"_s, QRect(410, 30, 430, 22));
+    FEnregistrerProxy = ControleTitrePlace<TKXbsSkinButton>(
+        proxy, u"btnModifierConfigWinHttp"_s, FrameConfigAdminWindows_RS_Enregistrer(), QRect(600, 116, 250, 24));
     connect(FAccesDirect, &QCheckBox::toggled, this, [this](bool ADirect) { FPanelWinHttp->setEnabled(!ADirect); });
     auto* environnement = new QGroupBox(FrameConfigAdminWindows_RS_GroupeEnvironnement(), FOngletProxy);
     environnement->setObjectName(u"GroupBoxProxyWinINet"_s);
@@ -240,15 +222,16 @@ void TFrameConfigAdminWindows::Construire()
     int y = 24;
     for (const auto& [champ, texte] : lecture) {
         LibelleConfig(environnement, QString(), texte.second, QRect(8, y + 2, 400, 20));
-        *champ = EditConfig(environnement, QString::fromUtf16(texte.first), QRect(418, y, 430, 22));
+        *champ = EditPlace(environnement, QString::fromUtf16(texte.first), QRect(418, y, 430, 22));
         (*champ)->setReadOnly(true);
         y += 27;
     }
-    FTester = BoutonConfig(FOngletProxy, u"BtnTesterConnexionInternet"_s, FrameConfigAdminWindows_RS_Tester(),
-                           QRect(8, 362, 330, 26));
+    FTester = ControleTitrePlace<TKXbsSkinButton>(FOngletProxy, u"BtnTesterConnexionInternet"_s,
+                                                  FrameConfigAdminWindows_RS_Tester(), QRect(8, 362, 330, 26));
     FPages->addTab(FOngletProxy, ConfigAdminSysteme_RS_Proxy());
 
-    FFermer = BoutonConfig(this, u"BtnFermer"_s, FrameConfigAdminWindows_RS_Fermer(), QRect(792, 524, 100, 26));
+    FFermer = ControleTitrePlace<TKXbsSkinButton>(this, u"BtnFermer"_s, FrameConfigAdminWindows_RS_Fermer(),
+                                                  QRect(792, 524, 100, 26));
     FFermer->OnClick = [this](QObject*) {
         if (QWidget* fiche = window())
             QTimer::singleShot(0, fiche, [fiche] { fiche->close(); });
@@ -591,7 +574,8 @@ TDialogueCertificat::TDialogueCertificat(const TypeCertificatConfig& ACertificat
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         disposition->addWidget(l);
     }
-    auto* fermer = BoutonConfig(this, u"BtnFermer"_s, FrameConfigAdminWindows_RS_Fermer(), QRect(0, 0, 100, 26));
+    auto* fermer = ControleTitrePlace<TKXbsSkinButton>(this, u"BtnFermer"_s, FrameConfigAdminWindows_RS_Fermer(),
+                                                       QRect(0, 0, 100, 26));
     fermer->setFixedSize(100, 26);
     fermer->OnClick = [this](QObject*) { accept(); };
     disposition->addWidget(fermer, 0, Qt::AlignRight);
@@ -610,7 +594,7 @@ QString ChoisirCertificat(const std::vector<TypeCertificatConfig>& ACertificats,
         element->setData(Qt::UserRole, c.Sha1Hexa);
     }
     disposition->addWidget(liste);
-    auto* ok = BoutonConfig(&dialogue, u"BtnOK"_s, u"OK"_s, QRect(0, 0, 100, 26));
+    auto* ok = ControleTitrePlace<TKXbsSkinButton>(&dialogue, u"BtnOK"_s, u"OK"_s, QRect(0, 0, 100, 26));
     ok->setFixedSize(100, 26);
     ok->OnClick = [&dialogue](QObject*) { dialogue.accept(); };
     disposition->addWidget(ok, 0, Qt::AlignRight);

@@ -4,6 +4,7 @@
 #include "admin/model/PresentateurAffectationsUtilisateurs.h"
 #include "admin/widgets/EcranSelection.h"
 #include "admin/widgets/FramesPublication.h"
+#include "admin/widgets/GlisserUtilisateurs.h"
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "skin/widgets/KXSkinPanel.h"
@@ -32,15 +33,8 @@ TFrameParametresServeurDonnees::TFrameParametresServeurDonnees(QWidget* AParent,
     FOngletsParametres->addTab(FTabSheetPublication, FrameParametresServeurDonnees_RS_ParametresPublication());
     FOngletsParametres->addTab(FTabSheetUtilisateurs, FrameParametresServeurDonnees_RS_ParametresUtilisateur());
 
-    FListeUtilisateurs = new TCadreListeSelec(FPanelUtilisateurs, this);
-    FListeUtilisateurs->setObjectName(QStringLiteral("ListeUtilisateurs"));
-    FListeUtilisateurs->setFont(font());
-    TListeSelec& u = FListeUtilisateurs->Modele();
-    u.DefinirLignesTitre({1.0});
-    u.DefinirColonnes({0, 1}, {150, 150});
-    u.SetColonnesEdition({0, 1}, {});
-    FListeUtilisateurs->ConstruireColonnes();
-    RelierGlisser();
+    FListeUtilisateurs = CreerListeUtilisateursAffectes(FPanelUtilisateurs, this, QStringLiteral("ListeUtilisateurs"),
+                                                        font(), FContenuUtilisateurs);
 
     FFrameDonnees = new TFrameParametresPublicationServeurDonnees(FPanelParametresPublication, ASkinData, AUtilisateur);
     FFrameSecondaire =
@@ -61,41 +55,7 @@ bool TFrameParametresServeurDonnees::OngletUtilisateursVisible() const
 
 int32_t TFrameParametresServeurDonnees::LigneDonneeAuPoint(QPoint APoint) const
 {
-    const TZubStringList& g = FListeUtilisateurs->Liste();
-    if (!QRect(0, 0, g.Width(), g.Height()).contains(APoint))
-        return -1;
-    const TListeSelec& m = FListeUtilisateurs->Modele();
-    const int32_t ligne = m.LigneDeGrille(g.CelluleSousSouris(APoint.x(), APoint.y()).Y);
-    return ligne >= 0 && ligne < m.NombreLignes() ? ligne : -1;
-}
-
-// As on the assignments screen, the grid's drags reach the users content with the grid point.
-void TFrameParametresServeurDonnees::RelierGlisser()
-{
-    TZubStringList& g = FListeUtilisateurs->Liste();
-    g.SurRequeteDeplacement = [this](TZubCustomAbstractList&, const TListCoord&) {
-        if (!FContenuUtilisateurs)
-            return false;
-        QString message;
-        FContenuUtilisateurs->GetMessageDeplacement(FListeUtilisateurs->Modele(),
-                                                    FListeUtilisateurs->Modele().GetSelection(), message);
-        return !message.isEmpty();
-    };
-    g.SurDeplacement = [this](TZubCustomAbstractList& L, TMouseButton, TShiftState, int32_t AX, int32_t AY) {
-        if (!FContenuUtilisateurs)
-            return;
-        const bool dedans = QRect(0, 0, L.Width(), L.Height()).contains(AX, AY);
-        TListeSelec& m = FListeUtilisateurs->Modele();
-        FContenuUtilisateurs->DeplacerLignes(m, m.GetSelection(), dedans ? FListeUtilisateurs : nullptr, QPoint(AX, AY),
-                                             dedans);
-    };
-    g.SurAccederCouleursFantome = [this](TZubCustomAbstractList& L, TColor& AFond, TColor& AForme) {
-        if (!FContenuUtilisateurs)
-            return;
-        const QPoint point = FListeUtilisateurs->Grille().viewport()->mapFromGlobal(QCursor::pos());
-        const bool dedans = QRect(0, 0, L.Width(), L.Height()).contains(point);
-        FContenuUtilisateurs->GetCouleursFantome(FListeUtilisateurs->Modele(), nullptr, point, dedans, AFond, AForme);
-    };
+    return LigneDonneeAuPointUtilisateurs(*FListeUtilisateurs, APoint);
 }
 
 void TFrameParametresServeurDonnees::Initialiser(uint32_t AServeurDonnees, uint32_t AServeurSecondaire, int AHauteur,

@@ -54,7 +54,6 @@ public:
 
 private:
     int32_t LigneDonneeAuPoint(QPoint APoint) const;
-    void RelierGlisser();
 
     uint32_t FUtilisateur;
     uint32_t FNumeroServeurDonnees = 0;

@@ -1,5 +1,6 @@
 #include "admin/widgets/FramesPublication.h"
 
+#include "admin/widgets/ControlesPlaces.h"
 #include "lists/widgets/CadreListeSelec.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXRadioButton.h"
@@ -18,32 +19,6 @@ namespace {
 
 constexpr int HauteurLignePublication = 22;
 constexpr int LargeurListeAdressesPublication = 200;
-
-// A field is not typed into: a click opens the input over it, as long as it is enabled and not
-// read-only.
-class TClicChampPublication : public QObject
-{
-public:
-    TClicChampPublication(TKXbsSkinEdit* AEdit, std::function<void()> AClic) : QObject(AEdit), FClic(std::move(AClic))
-    {
-        AEdit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
-    {
-        if (AEvenement->type() == QEvent::MouseButtonPress || AEvenement->type() == QEvent::MouseButtonDblClick)
-            return true;
-        if (AEvenement->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(AObjet)->isEnabled()) {
-            FClic();
-            return true;
-        }
-        return QObject::eventFilter(AObjet, AEvenement);
-    }
-
-private:
-    std::function<void()> FClic;
-};
 
 int LargeurTextePublication(const QWidget* AControle, const QString& ATexte)
 {
@@ -109,35 +84,31 @@ TFramePublicationCommune::~TFramePublicationCommune()
 
 TKXLabel* TFramePublicationCommune::Libelle(QWidget* AParent, const QString& ANom, const QString& ATexte)
 {
-    auto* l = new TKXLabel(AParent);
-    l->setObjectName(ANom);
+    TKXLabel* l = ControleNomme<TKXLabel>(AParent, ANom);
     l->setText(ATexte);
     return l;
 }
 
 TKXbsSkinEdit* TFramePublicationCommune::Champ(QWidget* AParent, const QString& ANom)
 {
-    auto* e = new TKXbsSkinEdit(AParent);
-    e->setObjectName(ANom);
+    TKXbsSkinEdit* e = ControleNomme<TKXbsSkinEdit>(AParent, ANom);
     // Its value changes through the input over it only.
     e->setFocusPolicy(Qt::NoFocus);
-    new TClicChampPublication(e, [this, e] { CliquerChamp(*e); });
+    new TClicControle(
+        e, [this, e] { CliquerChamp(*e); }, true);
     return e;
 }
 
 TKXSkinRadioButton* TFramePublicationCommune::Radio(QWidget* AParent, const QString& ANom, const QString& ATexte)
 {
-    auto* r = new TKXSkinRadioButton(AParent);
-    r->setObjectName(ANom);
+    TKXSkinRadioButton* r = ControleNomme<TKXSkinRadioButton>(AParent, ANom);
     r->SetCaption(ATexte);
     return r;
 }
 
 TKXSkinPanel* TFramePublicationCommune::Panneau(QWidget* AParent, const QString& ANom)
 {
-    auto* p = new TKXSkinPanel(AParent);
-    p->setObjectName(ANom);
-    return p;
+    return ControleNomme<TKXSkinPanel>(AParent, ANom);
 }
 
 void TFramePublicationCommune::CocherSansClic(TKXSkinRadioButton* AOui, TKXSkinRadioButton* ANon)
@@ -194,6 +165,71 @@ void TFramePublicationCommune::AfficherCartes(const QString& ANomPoste, bool ALa
     FPanelUneCarteReseau->setVisible(!ALance || AUneCarteVisible);
     FPanelPlusieursCartesReseau->setVisible(!ALance || APlusieursVisibles);
 }
+
+void TFramePublicationCommune::RelierRadio(TKXSkinRadioButton* ABouton, std::function<void()> AAction)
+{
+    ABouton->OnClick = [this, ABouton, AAction](QObject*) {
+        if (FAffichage || !ABouton->Checked())
+            return;
+        (void)TerminerSaisieEnCours(true);
+        AAction();
+        Afficher();
+        // After "Uniquement l'adresse" the address is chosen next.
+        if (ABouton == FRBPCRUniquementAdresse && FCBPCRUniquementAdresse->isEnabled())
+            FCBPCRUniquementAdresse->setFocus();
+    };
+}
+
+template <class TPresentateur>
+void TFramePublicationCommune::RelierChoixReseau(TPresentateur& APresentateur)
+{
+    TPresentateur* presentateur = &APresentateur;
+    RelierRadio(FRBUneCarteReseau, [presentateur] { presentateur->ChoisirUneCarte(); });
+    RelierRadio(FRBPlusieursCartesReseau, [presentateur] { presentateur->ChoisirPlusieursCartes(); });
+    RelierRadio(FRBPCRToutesLesAdresses, [presentateur] { presentateur->ChoisirEcoute(true, -1); });
+    RelierRadio(FRBPCRUniquementAdresse, [this, presentateur] {
+        presentateur->ChoisirEcoute(false, std::max(FCBPCRUniquementAdresse->currentIndex(), 0));
+    });
+    QObject::connect(FCBPCRUniquementAdresse, &QComboBox::activated, this, [this, presentateur](int AIndex) {
+        presentateur->ChoisirEcoute(false, AIndex);
+        Afficher();
+    });
+}
+
+template <class TPresentateur>
+void TFramePublicationCommune::AfficherReseauInterne(const TPresentateur& APresentateur,
+                                                     const TypeParametresPublication& AParametres,
+                                                     uint32_t AServeurDonnees, uint32_t AServeurSecondaire)
+{
+    const TypeParametresPublication& p = AParametres;
+    const bool une = APresentateur.UneCarte();
+    if (une)
+        CocherSansClic(FRBUneCarteReseau, FRBPlusieursCartesReseau);
+    else
+        CocherSansClic(FRBPlusieursCartesReseau, FRBUneCarteReseau);
+    FEdit1CRAdresseIP->setText(une && !p.AdressesIPLocale.empty() ? p.AdressesIPLocale.front() : QString());
+    FEdit1CRPort->setText(une ? p.PortTcpEcoute : QString());
+    FEdit1CRNom->setText(une ? p.NomMachineLocal : QString());
+    FEditPCRNom->setText(une ? QString() : p.NomMachineLocal);
+    FEditPCRPortEcoute->setText(une ? QString() : p.PortTcpEcoute);
+    if (APresentateur.ToutesLesAdresses())
+        CocherSansClic(FRBPCRToutesLesAdresses, FRBPCRUniquementAdresse);
+    else
+        CocherSansClic(FRBPCRUniquementAdresse, FRBPCRToutesLesAdresses);
+    int32_t selection = -1;
+    const QStringList adresses = APresentateur.AdressesEcoute(selection);
+    RemplirCombo(adresses, selection);
+    AppliquerEtats(APresentateur.EtatsControles());
+    const TypeEtatControlePublication liste = APresentateur.EtatControle(QStringLiteral("ListeAdressesIP"));
+    AttacherListe(AServeurDonnees, AServeurSecondaire, liste.Active, liste.Active && !liste.LectureSeule);
+}
+
+template void TFramePublicationCommune::RelierChoixReseau(TPresentateurPublicationServeurDonnees&);
+template void TFramePublicationCommune::RelierChoixReseau(TPresentateurPublicationServeurSecondaire&);
+template void TFramePublicationCommune::AfficherReseauInterne(const TPresentateurPublicationServeurDonnees&,
+                                                              const TypeParametresPublication&, uint32_t, uint32_t);
+template void TFramePublicationCommune::AfficherReseauInterne(const TPresentateurPublicationServeurSecondaire&,
+                                                              const TypeParametresPublication&, uint32_t, uint32_t);
 
 void TFramePublicationCommune::RemplirCombo(const QStringList& AAdresses, int32_t ASelection)
 {

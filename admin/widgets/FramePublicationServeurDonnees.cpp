@@ -51,41 +51,7 @@ TFrameParametresPublicationServeurDonnees::TFrameParametresPublicationServeurDon
     }
 
     NombreAdressesMachine = [] { return size_t(GetAdressesIpLocales().size()); };
-    FRBUneCarteReseau->OnClick = [this](QObject*) {
-        if (FAffichage || !FRBUneCarteReseau->Checked())
-            return;
-        (void)TerminerSaisieEnCours(true);
-        FPresentateur.ChoisirUneCarte();
-        Afficher();
-    };
-    FRBPlusieursCartesReseau->OnClick = [this](QObject*) {
-        if (FAffichage || !FRBPlusieursCartesReseau->Checked())
-            return;
-        (void)TerminerSaisieEnCours(true);
-        FPresentateur.ChoisirPlusieursCartes();
-        Afficher();
-    };
-    FRBPCRToutesLesAdresses->OnClick = [this](QObject*) {
-        if (FAffichage || !FRBPCRToutesLesAdresses->Checked())
-            return;
-        (void)TerminerSaisieEnCours(true);
-        FPresentateur.ChoisirEcoute(true, -1);
-        Afficher();
-    };
-    FRBPCRUniquementAdresse->OnClick = [this](QObject*) {
-        if (FAffichage || !FRBPCRUniquementAdresse->Checked())
-            return;
-        (void)TerminerSaisieEnCours(true);
-        FPresentateur.ChoisirEcoute(false, std::max(FCBPCRUniquementAdresse->currentIndex(), 0));
-        Afficher();
-        // The address is chosen next.
-        if (FCBPCRUniquementAdresse->isEnabled())
-            FCBPCRUniquementAdresse->setFocus();
-    };
-    QObject::connect(FCBPCRUniquementAdresse, &QComboBox::activated, this, [this](int AIndex) {
-        FPresentateur.ChoisirEcoute(false, AIndex);
-        Afficher();
-    });
+    RelierChoixReseau(FPresentateur);
 }
 
 TypeServeurDonnees TFrameParametresPublicationServeurDonnees::Lire() const
@@ -112,32 +78,12 @@ void TFrameParametresPublicationServeurDonnees::Afficher()
     // The controller's machine decides which card panel a running planning shows.
     const size_t machine = NombreAdressesMachine ? NombreAdressesMachine() : 0;
     AfficherCartes(serveur.NomSysteme, FEtat != TypeEtatServeur::ES_Arrete, machine<2, machine> 1);
-    const bool une = FPresentateur.UneCarte();
-    if (une)
-        CocherSansClic(FRBUneCarteReseau, FRBPlusieursCartesReseau);
-    else
-        CocherSansClic(FRBPlusieursCartesReseau, FRBUneCarteReseau);
     FLabelURLPubliqueServeur->setText(FrameOV_ParametresPublicationServeurDonnees_RS_URLPubliqueServeur() +
                                       QStringLiteral(" \"") + serveur.NomSysteme + QLatin1Char('"'));
     FEditNomPublication->setText(serveur.NomPublie);
     FEditURLServeurExterne->setText(p.AdressePublique);
     FEditTCPServeurExterne->setText(p.PortTcpPublic);
-    const QString premiere = p.AdressesIPLocale.empty() ? QString() : p.AdressesIPLocale.front();
-    FEdit1CRAdresseIP->setText(une ? premiere : QString());
-    FEdit1CRPort->setText(une ? p.PortTcpEcoute : QString());
-    FEdit1CRNom->setText(une ? p.NomMachineLocal : QString());
-    FEditPCRNom->setText(une ? QString() : p.NomMachineLocal);
-    FEditPCRPortEcoute->setText(une ? QString() : p.PortTcpEcoute);
-    if (FPresentateur.ToutesLesAdresses())
-        CocherSansClic(FRBPCRToutesLesAdresses, FRBPCRUniquementAdresse);
-    else
-        CocherSansClic(FRBPCRUniquementAdresse, FRBPCRToutesLesAdresses);
-    int32_t selection = -1;
-    const QStringList adresses = FPresentateur.AdressesEcoute(selection);
-    RemplirCombo(adresses, selection);
-    AppliquerEtats(FPresentateur.EtatsControles());
-    const TypeEtatControlePublication liste = FPresentateur.EtatControle(QStringLiteral("ListeAdressesIP"));
-    AttacherListe(FServeurDonnees, 0, liste.Active, liste.Active && !liste.LectureSeule);
+    AfficherReseauInterne(FPresentateur, p, FServeurDonnees, 0);
     Disposer();
     FAffichage = false;
 }

@@ -63,31 +63,11 @@ TFrameParametresPublicationServeurSecondaire::TFrameParametresPublicationServeur
                                     FrameOV_ParametresPublicationServeurSecondaire_RS_TitreAdressePublique());
     FEditURLServeurExterne = Champ(FPanelAccesExterieur, QStringLiteral("EditURLServeurExterne"));
 
-    const auto radio = [this](TKXSkinRadioButton* ABouton, std::function<void()> AAction) {
-        ABouton->OnClick = [this, ABouton, AAction](QObject*) {
-            if (FAffichage || !ABouton->Checked())
-                return;
-            (void)TerminerSaisieEnCours(true);
-            AAction();
-            Afficher();
-            // After "Uniquement l'adresse" the address is chosen next.
-            if (ABouton == FRBPCRUniquementAdresse && FCBPCRUniquementAdresse->isEnabled())
-                FCBPCRUniquementAdresse->setFocus();
-        };
-    };
-    radio(FRBUneCarteReseau, [this] { FPresentateur.ChoisirUneCarte(); });
-    radio(FRBPlusieursCartesReseau, [this] { FPresentateur.ChoisirPlusieursCartes(); });
-    radio(FRBPCRToutesLesAdresses, [this] { FPresentateur.ChoisirEcoute(true, -1); });
-    radio(FRBPCRUniquementAdresse,
-          [this] { FPresentateur.ChoisirEcoute(false, std::max(FCBPCRUniquementAdresse->currentIndex(), 0)); });
-    radio(FRB1CRHTTP, [this] { FPresentateur.ChoisirChiffre(false); });
-    radio(FRBPCRHTTP, [this] { FPresentateur.ChoisirChiffre(false); });
-    radio(FRB1CRHTTPS, [this] { FPresentateur.ChoisirChiffre(true); });
-    radio(FRBPCRHTTPS, [this] { FPresentateur.ChoisirChiffre(true); });
-    QObject::connect(FCBPCRUniquementAdresse, &QComboBox::activated, this, [this](int AIndex) {
-        FPresentateur.ChoisirEcoute(false, AIndex);
-        Afficher();
-    });
+    RelierChoixReseau(FPresentateur);
+    RelierRadio(FRB1CRHTTP, [this] { FPresentateur.ChoisirChiffre(false); });
+    RelierRadio(FRBPCRHTTP, [this] { FPresentateur.ChoisirChiffre(false); });
+    RelierRadio(FRB1CRHTTPS, [this] { FPresentateur.ChoisirChiffre(true); });
+    RelierRadio(FRBPCRHTTPS, [this] { FPresentateur.ChoisirChiffre(true); });
 }
 
 TypeServeurSecondaire TFrameParametresPublicationServeurSecondaire::Lire() const
@@ -124,29 +104,11 @@ void TFrameParametresPublicationServeurSecondaire::Afficher()
         CocherSansClic(FRB1CRHTTP, FRB1CRHTTPS);
         CocherSansClic(FRBPCRHTTP, FRBPCRHTTPS);
     }
-    const bool une = FPresentateur.UneCarte();
-    if (une)
-        CocherSansClic(FRBUneCarteReseau, FRBPlusieursCartesReseau);
-    else
-        CocherSansClic(FRBPlusieursCartesReseau, FRBUneCarteReseau);
     FEditURLServeurExterne->setText(FPresentateur.ActualiserUrl());
-    FEdit1CRAdresseIP->setText(une && !p.AdressesIPLocale.empty() ? p.AdressesIPLocale.front() : QString());
-    FEdit1CRPort->setText(une ? p.PortTcpEcoute : QString());
-    FEdit1CRNom->setText(une ? p.NomMachineLocal : QString());
+    const bool une = FPresentateur.UneCarte();
     FEdit1CRPrefixe->setText(une ? p.Racine : QString());
-    FEditPCRNom->setText(une ? QString() : p.NomMachineLocal);
-    FEditPCRPortEcoute->setText(une ? QString() : p.PortTcpEcoute);
     FEditPCRPrefixe->setText(une ? QString() : p.Racine);
-    if (FPresentateur.ToutesLesAdresses())
-        CocherSansClic(FRBPCRToutesLesAdresses, FRBPCRUniquementAdresse);
-    else
-        CocherSansClic(FRBPCRUniquementAdresse, FRBPCRToutesLesAdresses);
-    int32_t selection = -1;
-    const QStringList adresses = FPresentateur.AdressesEcoute(selection);
-    RemplirCombo(adresses, selection);
-    AppliquerEtats(FPresentateur.EtatsControles());
-    const TypeEtatControlePublication liste = FPresentateur.EtatControle(QStringLiteral("ListeAdressesIP"));
-    AttacherListe(0, FServeurSecondaire, liste.Active, liste.Active && !liste.LectureSeule);
+    AfficherReseauInterne(FPresentateur, p, 0, FServeurSecondaire);
     Disposer();
     FAffichage = false;
 }

@@ -91,6 +91,16 @@ protected:
     // The cards' captions and which of the radio buttons or labels show.
     void AfficherCartes(const QString& ANomPoste, bool ALance, bool AUneCarteVisible, bool APlusieursVisibles);
     void RemplirCombo(const QStringList& AAdresses, int32_t ASelection);
+    // A radio button's click: the choice written, then everything shown again.
+    void RelierRadio(TKXSkinRadioButton* ABouton, std::function<void()> AAction);
+    // The cards' and the listening choices, which both presenters take alike.
+    template <class TPresentateur>
+    void RelierChoixReseau(TPresentateur& APresentateur);
+    // The internal network's cards, fields, listening choice, enabling and list as the presenter
+    // and the server's parameters have them; the caller lays out after.
+    template <class TPresentateur>
+    void AfficherReseauInterne(const TPresentateur& APresentateur, const TypeParametresPublication& AParametres,
+                               uint32_t AServeurDonnees, uint32_t AServeurSecondaire);
     // The list attached again over the server: editable when the rule says so.
     void AttacherListe(uint32_t AServeurDonnees, uint32_t AServeurSecondaire, bool AActive, bool AEditable);
     // Places the cards' controls under ATop; answers the bottom of the internal-network panel.

@@ -6,7 +6,6 @@
 #include "platform/Unites.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,18 +27,6 @@ int main(int argc, char** argv)
               "ORVENTA_CONFIG_HTTP_DIR", "ORVENTA_CONFIG_ADMIN_HELPER", "ORVENTA_CONFIG_ADMIN_VIA_PKEXEC"})
             ::unsetenv(nom);
     QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    QByteArray entree;
-    if (arguments.value(0) == QLatin1String("importer-certificats")) {
-        QFile fichier;
-        if (fichier.open(stdin, QIODevice::ReadOnly))
-            entree = fichier.read(4096);
-    }
     TPorteeUnites unites;
-    const TypeResultatAssistant resultat =
-        ExecuterVerbeConfigSysteme(arguments, entree, TypeRacinesConfigSysteme::Systeme());
-    if (resultat.Code != 0)
-        std::fprintf(stderr, "%s\n", resultat.Message.toUtf8().constData());
-    return resultat.Code;
+    return ExecuterCommandeConfigSysteme(TypeRacinesConfigSysteme::Systeme());
 }

@@ -152,37 +152,12 @@ std::vector<TypeAffProfilMessagerie> TPresentateurProfilsMessagerie::Articles() 
 
 TypeBilanProfilsMessagerie TPresentateurProfilsMessagerie::Valider(IServiceProfilsMessagerie& AService)
 {
-    TypeBilanProfilsMessagerie bilan;
-    QStringList messages;
-    const auto appeler = [&](const std::function<void()>& AAppel) {
-        try {
-            AAppel();
-            return true;
-        } catch (const std::exception& e) {
-            ++bilan.Echecs;
-            messages << MessageException(e);
-            return false;
-        }
-    };
     QStringList suppressionsRestantes;
-    for (const QString& identifiant : FSuppressions)
-        if (!suppressionsRestantes.isEmpty() || !appeler([&] { AService.SupprimerProfil(identifiant); }))
-            suppressionsRestantes << identifiant;
     std::vector<TypeAffProfilMessagerie> refuses;
-    for (const TypeAffProfilMessagerie& article : Articles()) {
-        bool envoye = true;
-        if (article.Statut == TypeStatutModificationProfil::SMP_Cree)
-            envoye = appeler([&] { AService.AjouterProfil(article.Profil); });
-        else if (article.Statut == TypeStatutModificationProfil::SMP_Modifie)
-            envoye = appeler([&] { AService.ModifierProfil(article.Profil.Identifiant, article.Profil); });
-        if (!envoye)
-            refuses.push_back(article);
-    }
+    const TypeBilanProfilsMessagerie bilan =
+        AppliquerProfilsMessagerie(&AService, FSuppressions, Articles(), &suppressionsRestantes, &refuses);
     if (bilan.Echecs == 0)
         return bilan;
-    bilan.Message = Format(FicheGestionProfilsMessagerie_RS_Echecs_D(), {bilan.Echecs});
-    for (const QString& m : messages)
-        bilan.Message += QStringLiteral("\r\n") + m;
 
     // What the service now holds, less what is still to delete, with the refused changes on top.
     TArrayProfilMessagerie stockes;

@@ -5,32 +5,6 @@
 
 namespace orv {
 
-namespace {
-
-// Blanks and control characters at both ends, as the server's edit is read.
-QString SansBlancsServeurSmtp(const QString& ATexte)
-{
-    qsizetype debut = 0;
-    qsizetype fin = ATexte.size();
-    while (debut < fin && ATexte.at(debut).unicode() <= 0x20)
-        ++debut;
-    while (fin > debut && ATexte.at(fin - 1).unicode() <= 0x20)
-        --fin;
-    return ATexte.mid(debut, fin - debut);
-}
-
-bool LirePortServeurSmtp(const QString& ATexte, uint16_t& APort)
-{
-    bool ok = false;
-    const uint port = SansBlancsServeurSmtp(ATexte).toUInt(&ok);
-    if (!ok || port == 0 || port > 65535)
-        return false;
-    APort = uint16_t(port);
-    return true;
-}
-
-} // namespace
-
 TypeSaisieServeurSmtp SaisieDepuisParametres(const TypeParametresSmtp& AParametres)
 {
     TypeSaisieServeurSmtp saisie;
@@ -59,8 +33,8 @@ TypeSaisieServeurSmtp SaisieDepuisParametres(const TypeParametresSmtp& AParametr
 TypeParametresSmtp ParametresDepuisSaisie(const TypeSaisieServeurSmtp& ASaisie)
 {
     TypeParametresSmtp parametres = ParametresSmtpParDefaut;
-    parametres.NomServeur = SansBlancsServeurSmtp(ASaisie.NomServeur);
-    if (!LirePortServeurSmtp(ASaisie.Port, parametres.PortTcpServeur))
+    parametres.NomServeur = SansBlancsSaisieSmtp(ASaisie.NomServeur);
+    if (!LirePortSaisieSmtp(ASaisie.Port, parametres.PortTcpServeur))
         throw EConvertError(FrameParametresMessagerie_RS_PortInvalide());
     parametres.AvecAuthentification = ASaisie.AvecAuthentification;
     parametres.Identifiant.SetEnClair(ASaisie.NomCompte);
@@ -74,17 +48,7 @@ TypeParametresSmtp ParametresDepuisSaisie(const TypeSaisieServeurSmtp& ASaisie)
 
 TypeValidationParametresInternet ValiderSaisieServeurSmtp(TypeSaisieServeurSmtp& ASaisie)
 {
-    using C = TypeChampParametresInternet;
-    if (SansBlancsServeurSmtp(ASaisie.Port).isEmpty())
-        ASaisie.Port = QString::number(ParametresSmtpParDefaut.PortTcpServeur);
-    uint16_t port = 0;
-    if (!LirePortServeurSmtp(ASaisie.Port, port))
-        return {C::cpiPort, FrameParametresMessagerie_RS_PortInvalide()};
-    if (SansBlancsServeurSmtp(ASaisie.NomServeur).isEmpty())
-        return {C::cpiNomServeur, FrameParametresMessagerie_RS_ServeurVide()};
-    if (ASaisie.AvecAuthentification && ASaisie.NomCompte.isEmpty())
-        return {C::cpiNomCompte, FrameParametresMessagerie_RS_IdentifiantVide()};
-    return {};
+    return ValiderServeurSaisieSmtp(ASaisie.Port, ASaisie.NomServeur, ASaisie.AvecAuthentification, ASaisie.NomCompte);
 }
 
 QString TexteTimeoutSecondes(int ASecondes)

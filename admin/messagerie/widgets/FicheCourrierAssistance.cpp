@@ -1,6 +1,7 @@
 #include "admin/messagerie/widgets/FicheCourrierAssistance.h"
 
 #include "admin/messagerie/widgets/DialogueMessagerie.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
 #include "platform/rtl/Exceptions.h"
@@ -23,14 +24,6 @@ constexpr int LargeurClientAssistance = 520;
 constexpr int XChampAssistance = 200;
 constexpr int LargeurChampAssistance = 300;
 
-QLabel* LibelleAssistance(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect)
-{
-    auto* l = new QLabel(ATexte, AParent);
-    l->setObjectName(ANom);
-    l->setGeometry(ARect);
-    return l;
-}
-
 TKXbsSkinEdit* EditAssistance(QWidget* AParent, const QString& ANom, int AY)
 {
     auto* e = new TKXbsSkinEdit(AParent);
@@ -42,8 +35,7 @@ TKXbsSkinEdit* EditAssistance(QWidget* AParent, const QString& ANom, int AY)
 
 void AsterixAssistance(QWidget* AParent, const QString& ANom, int AY)
 {
-    LibelleAssistance(AParent, ANom, QStringLiteral("*"),
-                      {XChampAssistance + LargeurChampAssistance + 4, AY + 2, 10, 18});
+    LibellePlace(AParent, ANom, QStringLiteral("*"), {XChampAssistance + LargeurChampAssistance + 4, AY + 2, 10, 18});
 }
 
 } // namespace
@@ -54,16 +46,14 @@ TFicheEnvoiCourrierAssistance::TFicheEnvoiCourrierAssistance(QWidget* AParent) :
     setWindowTitle(FicheCourrierAssistance_RS_Titre());
     FClient = HabillerDialogueArrondi(*this, {LargeurClientAssistance, 440})->Client();
 
-    LibelleAssistance(FClient, QStringLiteral("LabelNomEtablissement"), FicheCourrierAssistance_RS_NomEtablissement(),
-                      {12, 14, 185, 18});
+    LibellePlace(FClient, QStringLiteral("LabelNomEtablissement"), FicheCourrierAssistance_RS_NomEtablissement(),
+                 {12, 14, 185, 18});
     FEditNomEtablissement = EditAssistance(FClient, QStringLiteral("EditNomEtablissement"), 12);
-    FLabelNomExpediteur =
-        LibelleAssistance(FClient, QStringLiteral("LabelNomExpediteur"), QString(), {12, 42, 185, 36});
+    FLabelNomExpediteur = LibellePlace(FClient, QStringLiteral("LabelNomExpediteur"), QString(), {12, 42, 185, 36});
     FLabelNomExpediteur->setWordWrap(true);
     FEditNomExpediteur = EditAssistance(FClient, QStringLiteral("EditNomExpediteur"), 44);
     AsterixAssistance(FClient, QStringLiteral("Asterix1"), 44);
-    LibelleAssistance(FClient, QStringLiteral("LabelTelephone"), FicheCourrierAssistance_RS_Telephone(),
-                      {12, 86, 185, 18});
+    LibellePlace(FClient, QStringLiteral("LabelTelephone"), FicheCourrierAssistance_RS_Telephone(), {12, 86, 185, 18});
     FEditTelephone = new TKXbsSkinMaskEdit(FClient);
     FEditTelephone->setObjectName(QStringLiteral("EditTelephone"));
     FEditTelephone->setInputMask(QString::fromUtf16(MasqueTelephoneAssistance));
@@ -85,22 +75,20 @@ TFicheEnvoiCourrierAssistance::TFicheEnvoiCourrierAssistance(QWidget* AParent) :
     };
     FRBDirect->OnClick = direct;
     FRBStandard->OnClick = direct;
-    LibelleAssistance(FClient, QStringLiteral("LabelContact"), FicheCourrierAssistance_RS_Contact(),
-                      {12, 118, 185, 18});
+    LibellePlace(FClient, QStringLiteral("LabelContact"), FicheCourrierAssistance_RS_Contact(), {12, 118, 185, 18});
     FEditContact = EditAssistance(FClient, QStringLiteral("EditContact"), 116);
-    LibelleAssistance(FClient, QStringLiteral("LabelMailDest"), FicheCourrierAssistance_RS_MailDest(),
-                      {12, 150, 185, 18});
+    LibellePlace(FClient, QStringLiteral("LabelMailDest"), FicheCourrierAssistance_RS_MailDest(), {12, 150, 185, 18});
     FEditEmailDest = EditAssistance(FClient, QStringLiteral("EditEmailDest"), 148);
     AsterixAssistance(FClient, QStringLiteral("Asterix4"), 148);
-    LibelleAssistance(FClient, QStringLiteral("LabelDescription"), FicheCourrierAssistance_RS_Description(),
-                      {12, 182, 300, 18});
+    LibellePlace(FClient, QStringLiteral("LabelDescription"), FicheCourrierAssistance_RS_Description(),
+                 {12, 182, 300, 18});
     FMemoDescription = new TKXSkinMemo(FClient);
     FMemoDescription->setObjectName(QStringLiteral("MemoDescription"));
     FMemoDescription->setGeometry(12, 204, LargeurClientAssistance - 40, 160);
     FMemoDescription->installEventFilter(this);
     AsterixAssistance(FClient, QStringLiteral("Asterix5"), 204);
-    LibelleAssistance(FClient, QStringLiteral("LabelObligatoire"), FicheCourrierAssistance_RS_Obligatoire(),
-                      {12, 372, 400, 18});
+    LibellePlace(FClient, QStringLiteral("LabelObligatoire"), FicheCourrierAssistance_RS_Obligatoire(),
+                 {12, 372, 400, 18});
 
     // Choices the controller never offers: they stay hidden, the form keeps their places.
     FPanelChoixFichier = new TKXSkinPanel(FClient);

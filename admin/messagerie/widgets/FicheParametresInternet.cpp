@@ -2,6 +2,7 @@
 
 #include "admin/messagerie/widgets/DialogueMessagerie.h"
 #include "admin/messagerie/widgets/FrameParametresMessagerie.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "controller/ActivationDesactivationServeur.h"
 #include "foundation/GestionMessageSimple.h"
 #include "skin/widgets/KXCheckBox.h"
@@ -25,22 +26,6 @@ namespace {
 
 constexpr int LargeurClientParametresInternet = 470;
 constexpr int LargeurChampParametresInternet = 250;
-
-QLabel* LibelleParametresInternet(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect)
-{
-    auto* l = new QLabel(ATexte, AParent);
-    l->setObjectName(ANom);
-    l->setGeometry(ARect);
-    return l;
-}
-
-TKXbsSkinEdit* EditParametresInternet(QWidget* AParent, const QString& ANom, const QRect& ARect)
-{
-    auto* e = new TKXbsSkinEdit(AParent);
-    e->setObjectName(ANom);
-    e->setGeometry(ARect);
-    return e;
-}
 
 TKXSkinCheckBox* CaseParametresInternet(QWidget* AParent, const QString& ANom, const QString& ACaption,
                                         const QRect& ARect)
@@ -69,25 +54,22 @@ TFicheParametresInternet::TFicheParametresInternet(QWidget* AParent) : QDialog(A
     FPuceUtilisateurs->SetCaption(FicheParametresInternet_RS_ParametresUtilisateurs());
     // Placed by the dialog's layout: a bullet that sized itself would skip the paint it resizes in.
     FPuceUtilisateurs->SetVertAutoSize(false);
-    LibelleParametresInternet(FGroupBoxSmtp, QStringLiteral("LabelNom"), FicheParametresInternet_RS_Nom(),
-                              {16, 50, 170, 18});
-    FEditName = EditParametresInternet(FGroupBoxSmtp, QStringLiteral("EditName"),
-                                       {190, 48, LargeurChampParametresInternet, 22});
-    LibelleParametresInternet(FGroupBoxSmtp, QStringLiteral("LabelEmail"),
-                              FicheParametresInternet_RS_AdresseMessagerie(), {16, 78, 170, 18});
-    FEditEmail = EditParametresInternet(FGroupBoxSmtp, QStringLiteral("EditEmail"),
-                                        {190, 76, LargeurChampParametresInternet, 22});
+    LibellePlace(FGroupBoxSmtp, QStringLiteral("LabelNom"), FicheParametresInternet_RS_Nom(), {16, 50, 170, 18});
+    FEditName = EditPlace(FGroupBoxSmtp, QStringLiteral("EditName"), {190, 48, LargeurChampParametresInternet, 22});
+    LibellePlace(FGroupBoxSmtp, QStringLiteral("LabelEmail"), FicheParametresInternet_RS_AdresseMessagerie(),
+                 {16, 78, 170, 18});
+    FEditEmail = EditPlace(FGroupBoxSmtp, QStringLiteral("EditEmail"), {190, 76, LargeurChampParametresInternet, 22});
 
     FPanelUtilisateurPlus = new TKXSkinPanel(FGroupBoxSmtp);
     FPanelUtilisateurPlus->setObjectName(QStringLiteral("PanelUtilisateurPlus"));
-    LibelleParametresInternet(FPanelUtilisateurPlus, QStringLiteral("LabelReply"),
-                              FicheParametresInternet_RS_AdresseReponse(), {4, 4, 170, 18});
-    FEditReplyTo = EditParametresInternet(FPanelUtilisateurPlus, QStringLiteral("EditReplyTo"),
-                                          {178, 2, LargeurChampParametresInternet, 22});
+    LibellePlace(FPanelUtilisateurPlus, QStringLiteral("LabelReply"), FicheParametresInternet_RS_AdresseReponse(),
+                 {4, 4, 170, 18});
+    FEditReplyTo =
+        EditPlace(FPanelUtilisateurPlus, QStringLiteral("EditReplyTo"), {178, 2, LargeurChampParametresInternet, 22});
     FCBConserverUneCopie = CaseParametresInternet(FPanelUtilisateurPlus, QStringLiteral("CBConserverUneCopie"),
                                                   FicheParametresInternet_RS_ConserverCopie(), {4, 32, 420, 18});
-    FEditAdresseDesCopies = EditParametresInternet(FPanelUtilisateurPlus, QStringLiteral("EditAdresseDesCopies"),
-                                                   {178, 54, LargeurChampParametresInternet, 22});
+    FEditAdresseDesCopies = EditPlace(FPanelUtilisateurPlus, QStringLiteral("EditAdresseDesCopies"),
+                                      {178, 54, LargeurChampParametresInternet, 22});
     FCBEnCopieCachee = CaseParametresInternet(FPanelUtilisateurPlus, QStringLiteral("CBEnCopieCachee"),
                                               FicheParametresInternet_RS_CopieCachee(), {4, 84, 420, 18});
 

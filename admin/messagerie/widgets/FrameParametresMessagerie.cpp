@@ -1,5 +1,6 @@
 #include "admin/messagerie/widgets/FrameParametresMessagerie.h"
 
+#include "admin/widgets/ControlesPlaces.h"
 #include "foundation/GestionMessageSimple.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXGroupBox.h"
@@ -15,25 +16,9 @@ namespace orv {
 
 namespace {
 
-QLabel* LibelleFrameSmtp(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect)
-{
-    auto* l = new QLabel(ATexte, AParent);
-    l->setObjectName(ANom);
-    l->setGeometry(ARect);
-    return l;
-}
-
-template <class T>
-T* ControleFrameSmtp(T* AControle, const QString& ANom, const QRect& ARect)
-{
-    AControle->setObjectName(ANom);
-    AControle->setGeometry(ARect);
-    return AControle;
-}
-
 TKXSkinRadioButton* RadioFrameSmtp(QWidget* AParent, const QString& ANom, const QString& ACaption, int AY)
 {
-    auto* r = ControleFrameSmtp(new TKXSkinRadioButton(AParent), ANom, {12, AY, 390, 18});
+    auto* r = ControlePlace(new TKXSkinRadioButton(AParent), ANom, {12, AY, 390, 18});
     r->SetAutoSize(false);
     r->SetCaption(ACaption);
     return r;
@@ -46,42 +31,41 @@ TFrameParametresMessagerie::TFrameParametresMessagerie(QWidget* AParent, TKXbsSk
 {
     setObjectName(QStringLiteral("TFrameParametresMessagerie"));
     resize(Largeur, Hauteur);
-    LibelleFrameSmtp(this, QStringLiteral("LabelServeurSMTP"), FrameParametresMessagerie_RS_CourrierSortant(),
-                     {10, 8, 400, 18});
-    FEditSmtp = ControleFrameSmtp(new TKXbsSkinEdit(this), QStringLiteral("EditSmtp"), {10, 28, 300, 22});
-    LibelleFrameSmtp(this, QStringLiteral("LabelPortSMTP"), FrameParametresMessagerie_RS_PortCourrierSortant(),
-                     {10, 59, 300, 18});
-    FEditPortSmtp = ControleFrameSmtp(new TKXbsSkinEdit(this), QStringLiteral("EditPortSmtp"), {320, 57, 70, 22});
+    LibellePlace(this, QStringLiteral("LabelServeurSMTP"), FrameParametresMessagerie_RS_CourrierSortant(),
+                 {10, 8, 400, 18});
+    FEditSmtp = ControlePlace(new TKXbsSkinEdit(this), QStringLiteral("EditSmtp"), {10, 28, 300, 22});
+    LibellePlace(this, QStringLiteral("LabelPortSMTP"), FrameParametresMessagerie_RS_PortCourrierSortant(),
+                 {10, 59, 300, 18});
+    FEditPortSmtp = ControlePlace(new TKXbsSkinEdit(this), QStringLiteral("EditPortSmtp"), {320, 57, 70, 22});
     FEditPortSmtp->setMaxLength(5);
-    LibelleFrameSmtp(this, QStringLiteral("LabelTimeout"), FrameParametresMessagerie_RS_DelaiAttente(),
-                     {10, 89, 175, 18});
-    FRegletteTimeout = ControleFrameSmtp(new TKXbsSkinSlider(Qt::Horizontal, this), QStringLiteral("RegletteTimeout"),
-                                         {185, 88, 150, 20});
+    LibellePlace(this, QStringLiteral("LabelTimeout"), FrameParametresMessagerie_RS_DelaiAttente(), {10, 89, 175, 18});
+    FRegletteTimeout =
+        ControlePlace(new TKXbsSkinSlider(Qt::Horizontal, this), QStringLiteral("RegletteTimeout"), {185, 88, 150, 20});
     FRegletteTimeout->setRange(TimeoutMinSecondes, TimeoutMaxSecondes);
     FRegletteTimeout->setValue(TimeoutMinSecondes);
-    FLabelValeurTimeout = LibelleFrameSmtp(this, QStringLiteral("LabelValeurTimeout"), QString(), {342, 89, 85, 18});
+    FLabelValeurTimeout = LibellePlace(this, QStringLiteral("LabelValeurTimeout"), QString(), {342, 89, 85, 18});
     QObject::connect(FRegletteTimeout, &QSlider::valueChanged, this, [this] { MettreAJourLabelValeurTimeout(); });
 
-    FCheckBoxAuthentification = ControleFrameSmtp(
-        new TKXSkinCheckBox(this), QStringLiteral("CheckBoxRequiertAuthentification"), {10, 120, 400, 18});
+    FCheckBoxAuthentification = ControlePlace(new TKXSkinCheckBox(this),
+                                              QStringLiteral("CheckBoxRequiertAuthentification"), {10, 120, 400, 18});
     FCheckBoxAuthentification->SetAutoSize(false);
     FCheckBoxAuthentification->SetCaption(FrameParametresMessagerie_RS_RequiertAuthentification());
     FCheckBoxAuthentification->OnClick = [this](QObject*) { CheckBoxRequiertAuthentificationClick(); };
     FPanelAuthentification =
-        ControleFrameSmtp(new TKXSkinPanel(this), QStringLiteral("PanelAuthentificationSMTP"), {24, 142, 400, 56});
+        ControlePlace(new TKXSkinPanel(this), QStringLiteral("PanelAuthentificationSMTP"), {24, 142, 400, 56});
     FPanelAuthentification->SetGestionActivation(true);
-    LibelleFrameSmtp(FPanelAuthentification, QStringLiteral("LabelNomCompteSMTP"),
-                     FrameParametresMessagerie_RS_NomCompte(), {0, 3, 120, 18});
-    FEditNomCompte = ControleFrameSmtp(new TKXbsSkinEdit(FPanelAuthentification), QStringLiteral("EditNomCompteSMTP"),
-                                       {125, 1, 180, 22});
-    LibelleFrameSmtp(FPanelAuthentification, QStringLiteral("LabelMotDePasseSMTP"),
-                     FrameParametresMessagerie_RS_MotDePasse(), {0, 31, 120, 18});
-    FEditMotDePasse = ControleFrameSmtp(new TKXbsSkinPasswordEdit(FPanelAuthentification),
-                                        QStringLiteral("EditMotDePasseSMTP"), {125, 29, 180, 22});
-    FVerrMaj = ControleFrameSmtp(new TKXLabelVerrMaj(FPanelAuthentification), QStringLiteral("KXLabelVerrMaj1"),
-                                 {310, 31, 90, 18});
+    LibellePlace(FPanelAuthentification, QStringLiteral("LabelNomCompteSMTP"), FrameParametresMessagerie_RS_NomCompte(),
+                 {0, 3, 120, 18});
+    FEditNomCompte = ControlePlace(new TKXbsSkinEdit(FPanelAuthentification), QStringLiteral("EditNomCompteSMTP"),
+                                   {125, 1, 180, 22});
+    LibellePlace(FPanelAuthentification, QStringLiteral("LabelMotDePasseSMTP"),
+                 FrameParametresMessagerie_RS_MotDePasse(), {0, 31, 120, 18});
+    FEditMotDePasse = ControlePlace(new TKXbsSkinPasswordEdit(FPanelAuthentification),
+                                    QStringLiteral("EditMotDePasseSMTP"), {125, 29, 180, 22});
+    FVerrMaj = ControlePlace(new TKXLabelVerrMaj(FPanelAuthentification), QStringLiteral("KXLabelVerrMaj1"),
+                             {310, 31, 90, 18});
 
-    FGroupBoxTLS = ControleFrameSmtp(new TKXSkinGroupBox(this), QStringLiteral("GroupBoxTLS"), {10, 204, 410, 86});
+    FGroupBoxTLS = ControlePlace(new TKXSkinGroupBox(this), QStringLiteral("GroupBoxTLS"), {10, 204, 410, 86});
     FGroupBoxTLS->SetCaption(FrameParametresMessagerie_RS_ChiffrementTLS());
     FTLSImplicite =
         RadioFrameSmtp(FGroupBoxTLS, QStringLiteral("rbTLSImplicite"), FrameParametresMessagerie_RS_TLSImplicite(), 20);

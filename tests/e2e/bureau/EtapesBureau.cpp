@@ -28,11 +28,6 @@ const QString NomFenetrePrincipale = QStringLiteral("FormServeurLicences");
 const QString NomLogin = QStringLiteral("PasswordDlgSkinee");
 const QString MotDePasseFaux = QStringLiteral("pas-le-bon");
 
-QWidget* FenetrePrincipaleBureau()
-{
-    return FenetreVisible(NomFenetrePrincipale);
-}
-
 template <class T>
 T* EnfantBureau(QWidget* AParent, const QString& ANom)
 {
@@ -57,16 +52,6 @@ QString LibelleEtat(bool AActif)
            (AActif ? EslPrincipal_RS_Active() : EslPrincipal_RS_Desactive());
 }
 
-// Each failed check names its step and what was seen.
-void VerifierBureau(TContexteBureau& AContexte, const QString& AEtape, bool ATenu, const QString& AAttendu,
-                    const QString& AVu = QString())
-{
-    if (!ATenu)
-        AContexte.Scenario->Signaler(
-            AEtape + QStringLiteral(" : ") + AAttendu +
-            (AVu.isNull() ? QString() : QStringLiteral(" (vu : « ") + AVu + QStringLiteral(" »)")));
-}
-
 // The login as the dialog shows it: super-user mode has its login fixed on SPR.
 bool EstLoginSuperUtilisateur(QWidget* ALogin)
 {
@@ -87,13 +72,6 @@ void SaisirMotDePasse(const QString& AMotDePasse)
     Taper(login, AMotDePasse);
     Touche(champ, Qt::Key_Return);
     Touche(login->focusWidget(), Qt::Key_Return);
-}
-
-QString TexteModalBureau()
-{
-    if (auto* boite = dynamic_cast<INCheckBoxable*>(QApplication::activeModalWidget()))
-        return boite->NCheckBox().TexteMessage();
-    return QString();
 }
 
 // The window a person looks at again once a modal has closed.
@@ -146,6 +124,36 @@ private:
 };
 
 } // namespace
+
+QWidget* FenetrePrincipaleBureau()
+{
+    return FenetreVisible(NomFenetrePrincipale);
+}
+
+// Each failed check names its step and what was seen.
+void VerifierBureau(TContexteBureau& AContexte, const QString& AEtape, bool ATenu, const QString& AAttendu,
+                    const QString& AVu)
+{
+    if (!ATenu)
+        AContexte.Scenario->Signaler(
+            AEtape + QStringLiteral(" : ") + AAttendu +
+            (AVu.isNull() ? QString() : QStringLiteral(" (vu : « ") + AVu + QStringLiteral(" »)")));
+}
+
+QString TexteModalBureau()
+{
+    if (auto* boite = dynamic_cast<INCheckBoxable*>(QApplication::activeModalWidget()))
+        return boite->NCheckBox().TexteMessage();
+    return QString();
+}
+
+QLineEdit* EditeurGrilleBureau(TZubWidgetListe& AGrille)
+{
+    for (QLineEdit* editeur : AGrille.viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        if (editeur->isVisible())
+            return editeur;
+    return nullptr;
+}
 
 void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
 {
@@ -249,13 +257,7 @@ void CliquerOngletBureau(TContexteBureau& AContexte, const QString& AEtape, cons
 QLineEdit* EditeurListeBureau()
 {
     TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
-    if (fiche == nullptr)
-        return nullptr;
-    for (QLineEdit* editeur :
-         fiche->Liste().Grille().viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
-        if (editeur->isVisible())
-            return editeur;
-    return nullptr;
+    return fiche ? EditeurGrilleBureau(fiche->Liste().Grille()) : nullptr;
 }
 
 // A value typed into the open input and validated with Enter, as a person does. The keys go to

@@ -4,6 +4,12 @@
 
 #include "ScenarioBureau.h"
 
+class QLineEdit;
+
+namespace orv {
+class TZubWidgetListe;
+}
+
 namespace orv::bureau {
 
 // What the steps share: the super user's password the fixture gave the base, what was seen on
@@ -43,5 +49,16 @@ void VerifierApresBoucle(TContexteBureau& AContexte);
 
 // The lock's delay of the path: short, so that step 11 does not wait minutes.
 inline constexpr int DelaiVerrouBureauS = 4;
+
+// What the step families look at alike.
+// The main window, once it shows.
+QWidget* FenetrePrincipaleBureau();
+// Each failed check names its step and what was seen.
+void VerifierBureau(TContexteBureau& AContexte, const QString& AEtape, bool ATenu, const QString& AAttendu,
+                    const QString& AVu = QString());
+// The text of the question or message box on screen; empty when none.
+QString TexteModalBureau();
+// The input laid over a cell of the grid while it edits in place; nil when none is open.
+QLineEdit* EditeurGrilleBureau(TZubWidgetListe& AGrille);
 
 } // namespace orv::bureau

@@ -33,7 +33,6 @@ namespace orv::bureau {
 
 namespace {
 
-const QString NomFenetreProfils = QStringLiteral("FormServeurLicences");
 const QString LoginBob = QStringLiteral("bob");
 const QString CiviliteBob = QStringLiteral("M.");
 const QString EmailBob = QStringLiteral("bob.martin@exemple.fr");
@@ -42,15 +41,10 @@ const QString NomSecretariat = QStringLiteral("Secretariat");
 const QString PlanningEssai = QStringLiteral("serveur-essai");
 const QString CaseImpressions = QStringLiteral("SBActiverImpressions1");
 
-QWidget* FenetreProfilsBureau()
-{
-    return FenetreVisible(NomFenetreProfils);
-}
-
 template <class T>
 T* EcranProfilsBureau(const QString& ANom)
 {
-    QWidget* fenetre = FenetreProfilsBureau();
+    QWidget* fenetre = FenetrePrincipaleBureau();
     T* ecran = fenetre ? fenetre->findChild<T*>(ANom) : nullptr;
     return ecran && ecran->isVisible() ? ecran : nullptr;
 }
@@ -69,15 +63,6 @@ TFicheListesAffectationUtilisateurs* FicheAffectationsBureau()
 {
     return EcranProfilsBureau<TFicheListesAffectationUtilisateurs>(
         QStringLiteral("TFicheListesAffectationUtilisateurs"));
-}
-
-void SignalerProfils(TContexteBureau& AContexte, const QString& AEtape, bool ATenu, const QString& AAttendu,
-                     const QString& AVu = QString())
-{
-    if (!ATenu)
-        AContexte.Scenario->Signaler(
-            AEtape + QStringLiteral(" : ") + AAttendu +
-            (AVu.isNull() ? QString() : QStringLiteral(" (vu : « ") + AVu + QStringLiteral(" »)")));
 }
 
 // A double click as the system sends it: press, release, the second press as a double click,
@@ -129,13 +114,7 @@ void OuvrirCelluleBobProfils(TypeColonneUtilisateur AColonne)
 QLineEdit* EditeurUtilisateursProfils()
 {
     TFicheListeUtilisateurs* fiche = ListeUtilisateursProfils();
-    if (fiche == nullptr)
-        return nullptr;
-    for (QLineEdit* editeur :
-         fiche->Liste().Grille().viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
-        if (editeur->isVisible())
-            return editeur;
-    return nullptr;
+    return fiche ? EditeurGrilleBureau(fiche->Liste().Grille()) : nullptr;
 }
 
 // The text typed into an open input as key events carrying it, then Enter.
@@ -164,8 +143,8 @@ QString CelluleBobProfils(TypeColonneUtilisateur AColonne)
 QWidget* BoutonAffichageProfils(const QString& AAffichage)
 {
     auto* controle =
-        FenetreProfilsBureau()
-            ? FenetreProfilsBureau()->findChild<TKXControleOngletsEtAffichages*>(QStringLiteral("ControleOnglets"))
+        FenetrePrincipaleBureau()
+            ? FenetrePrincipaleBureau()->findChild<TKXControleOngletsEtAffichages*>(QStringLiteral("ControleOnglets"))
             : nullptr;
     TGraphicTab* onglet = controle ? controle->OngletCourant() : nullptr;
     if (onglet == nullptr || controle->Placement())
@@ -195,20 +174,7 @@ QPoint CentreCelluleProfils(TKXSkinListe& AListe, int32_t AColonne, int32_t ALig
 QLineEdit* EditeurProfilsProfils()
 {
     TFicheProfilsUtilisateurs* fiche = FicheProfilsBureau();
-    if (fiche == nullptr)
-        return nullptr;
-    for (QLineEdit* editeur :
-         fiche->ListeProfils()->Grille().viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
-        if (editeur->isVisible())
-            return editeur;
-    return nullptr;
-}
-
-QString TexteQuestionProfils()
-{
-    if (auto* boite = dynamic_cast<INCheckBoxable*>(QApplication::activeModalWidget()))
-        return boite->NCheckBox().TexteMessage();
-    return QString();
+    return fiche ? EditeurGrilleBureau(fiche->ListeProfils()->Grille()) : nullptr;
 }
 
 // ---- the assignments screen
@@ -279,8 +245,8 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
         {5, QStringLiteral("edition"),
          [] { return EditeurUtilisateursProfils() == nullptr && CelluleBobProfils(C::Email) == EmailBob; },
          [c] {
-             SignalerProfils(*c, QStringLiteral("5 edition"), CelluleBobProfils(C::Civilite) == CiviliteBob,
-                             QStringLiteral("la civilité de bob"), CelluleBobProfils(C::Civilite));
+             VerifierBureau(*c, QStringLiteral("5 edition"), CelluleBobProfils(C::Civilite) == CiviliteBob,
+                            QStringLiteral("la civilité de bob"), CelluleBobProfils(C::Civilite));
          },
          30000, true});
     // 6: his password, typed masked, then the Adm. mark.
@@ -288,9 +254,9 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
     AEtapes.push_back({6, QStringLiteral("mot-de-passe-saisie"), [] { return EditeurUtilisateursProfils() != nullptr; },
                        [c] {
                            QLineEdit* editeur = EditeurUtilisateursProfils();
-                           SignalerProfils(*c, QStringLiteral("6 mot-de-passe-saisie"),
-                                           editeur->echoMode() != QLineEdit::Normal,
-                                           QStringLiteral("une saisie masquée"));
+                           VerifierBureau(*c, QStringLiteral("6 mot-de-passe-saisie"),
+                                          editeur->echoMode() != QLineEdit::Normal,
+                                          QStringLiteral("une saisie masquée"));
                            SaisirEditeurProfils(editeur, MotDePasseBob);
                        }});
     AEtapes.push_back({6, QStringLiteral("administrateur"),
@@ -308,10 +274,10 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                        [c] {
                            const QString masque = CelluleBobProfils(C::MotDePasse);
                            // Administrators see that a password is set, never its length.
-                           SignalerProfils(*c, QStringLiteral("6 mot-de-passe"),
-                                           !masque.isEmpty() && !masque.contains(MotDePasseBob) &&
-                                               masque.size() != MotDePasseBob.size(),
-                                           QStringLiteral("un masque fixe"), masque);
+                           VerifierBureau(*c, QStringLiteral("6 mot-de-passe"),
+                                          !masque.isEmpty() && !masque.contains(MotDePasseBob) &&
+                                              masque.size() != MotDePasseBob.size(),
+                                          QStringLiteral("un masque fixe"), masque);
                        },
                        30000, true});
 
@@ -349,8 +315,8 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                        },
                        [c] {
                            TKXSkinCheckBox* impressions = FicheProfilsBureau()->Case(CaseImpressions);
-                           SignalerProfils(*c, QStringLiteral("7 impressions"), impressions->Checked(),
-                                           QStringLiteral("les impressions permises à un nouveau profil"));
+                           VerifierBureau(*c, QStringLiteral("7 impressions"), impressions->Checked(),
+                                          QStringLiteral("les impressions permises à un nouveau profil"));
                            Cliquer(impressions);
                        }});
     AEtapes.push_back({7, QStringLiteral("consultation"),
@@ -366,7 +332,7 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                                CentreCelluleProfils(liste, 1, LigneProfilProfils(*fiche, NomSecretariat)));
                        }});
     AEtapes.push_back({7, QStringLiteral("confirmation"),
-                       [] { return TexteQuestionProfils() == EcrListeProfilsUtilisateurs_RS_ConfirmerModification(); },
+                       [] { return TexteModalBureau() == EcrListeProfilsUtilisateurs_RS_ConfirmerModification(); },
                        [] {
                            auto* boite = dynamic_cast<TKXCustomBoiteDeDialogue*>(QApplication::activeModalWidget());
                            Cliquer(boite ? boite->BoutonRangee(TKXBDBouton::KXBYes) : nullptr);
@@ -380,11 +346,11 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                        },
                        [c] {
                            TFicheProfilsUtilisateurs* fiche = FicheProfilsBureau();
-                           SignalerProfils(*c, QStringLiteral("7 profils"),
-                                           fiche->Presentateur().NombreCategories() == 8,
-                                           QStringLiteral("8 catégories en consultation"),
-                                           QString::number(fiche->Presentateur().NombreCategories()));
-                           (void)Activer(FenetreProfilsBureau());
+                           VerifierBureau(*c, QStringLiteral("7 profils"),
+                                          fiche->Presentateur().NombreCategories() == 8,
+                                          QStringLiteral("8 catégories en consultation"),
+                                          QString::number(fiche->Presentateur().NombreCategories()));
+                           (void)Activer(FenetrePrincipaleBureau());
                        },
                        30000, true});
 
@@ -428,8 +394,8 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                                if (texte == LoginBob)
                                    bob = l;
                            }
-                           SignalerProfils(*c, QStringLiteral("8 selecteur"), bob >= 0,
-                                           QStringLiteral("bob parmi les utilisateurs proposés"));
+                           VerifierBureau(*c, QStringLiteral("8 selecteur"), bob >= 0,
+                                          QStringLiteral("bob parmi les utilisateurs proposés"));
                            if (bob >= 0)
                                CliquerLigneSelecProfils(ecran->ListeSelection(), bob);
                        },
@@ -449,7 +415,7 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                            const qsizetype profil = lignes.indexOf(NomSecretariat);
                            return profil >= 0 && lignes.indexOf(LoginBob, profil) == profil + 1;
                        },
-                       [] { (void)Activer(FenetreProfilsBureau()); }, 30000, true});
+                       [] { (void)Activer(FenetrePrincipaleBureau()); }, 30000, true});
 }
 
 } // namespace orv::bureau

@@ -7,7 +7,6 @@
 #include "platform/Unites.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
 
@@ -21,20 +20,9 @@ int main(int argc, char** argv)
         std::fputs("orv-e2e-config-assistant: ORV_E2E_RACINE_CONFIG manque\n", stderr);
         return CodeAssistantArguments;
     }
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    QByteArray entree;
-    if (arguments.value(0) == QLatin1String("importer-certificats")) {
-        QFile fichier;
-        if (fichier.open(stdin, QIODevice::ReadOnly))
-            entree = fichier.read(4096);
-    }
     TPorteeUnites unites;
     TypeRacinesConfigSysteme racines = TypeRacinesConfigSysteme::Systeme();
     racines.DossierConfigHttp = racine + QStringLiteral("/http");
     racines.RacineDonnees = racine + QStringLiteral("/donnees");
-    const TypeResultatAssistant resultat = ExecuterVerbeConfigSysteme(arguments, entree, racines);
-    if (resultat.Code != 0)
-        std::fprintf(stderr, "%s\n", resultat.Message.toUtf8().constData());
-    return resultat.Code;
+    return ExecuterCommandeConfigSysteme(racines);
 }

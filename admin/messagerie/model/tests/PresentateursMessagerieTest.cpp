@@ -6,6 +6,7 @@
 #include "admin/messagerie/model/PresentateurParametresInternet.h"
 #include "admin/messagerie/model/PresentateurProfilsMessagerie.h"
 #include "admin/messagerie/model/ReglesCourrierAssistance.h"
+#include "admin/messagerie/model/tests/ServeurSmtpEssai.h"
 #include "messaging/GestionProfilsMessagerie.h"
 #include "network/Interlocuteur.h"
 #include "network/ProxyServiceInvocable.h"
@@ -16,21 +17,6 @@
 
 using namespace orv;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-TypeParametresSmtp ServeurEssaiMessagerie(const QString& ANom)
-{
-    TypeParametresSmtp p;
-    p.NomServeur = ANom;
-    p.PortTcpServeur = 587;
-    p.AvecAuthentification = true;
-    p.Identifiant.SetEnClair(QStringLiteral("compte"));
-    p.MotDePasse.SetEnClair(QStringLiteral("secret"));
-    return p;
-}
-
-} // namespace
 
 TEST(SaisieServeurSmtp, ARecordShowsAsTheFrameHoldsIt)
 {
@@ -51,7 +37,7 @@ TEST(SaisieServeurSmtp, ARecordShowsAsTheFrameHoldsIt)
         {"no encryption", false, true, 0, M::mtSansChiffrement, 0},
     };
     for (const Cas& c : cas) {
-        TypeParametresSmtp p = ServeurEssaiMessagerie(QStringLiteral("smtp.exemple.org"));
+        TypeParametresSmtp p = ServeurSmtpEssai(QStringLiteral("smtp.exemple.org"));
         p.TLSImplicite = c.Implicite;
         p.IgnorerStartTls = c.Ignorer;
         p.TimeOut = c.TimeOut;
@@ -64,11 +50,11 @@ TEST(SaisieServeurSmtp, ARecordShowsAsTheFrameHoldsIt)
     }
 
     // Without authentication, or when the ciphered account does not read, the account is empty.
-    TypeParametresSmtp sans = ServeurEssaiMessagerie(QStringLiteral("a"));
+    TypeParametresSmtp sans = ServeurSmtpEssai(QStringLiteral("a"));
     sans.AvecAuthentification = false;
     EXPECT_TRUE(SaisieDepuisParametres(sans).NomCompte.isEmpty());
     EXPECT_TRUE(SaisieDepuisParametres(sans).MotDePasse.isEmpty());
-    TypeParametresSmtp abime = ServeurEssaiMessagerie(QStringLiteral("a"));
+    TypeParametresSmtp abime = ServeurSmtpEssai(QStringLiteral("a"));
     abime.MotDePasse.FValeurChiffree = QByteArray("\x01\x02", 2);
     EXPECT_TRUE(SaisieDepuisParametres(abime).NomCompte.isEmpty());
     EXPECT_TRUE(SaisieDepuisParametres(abime).MotDePasse.isEmpty());
@@ -151,8 +137,8 @@ protected:
         Liste.reset(Creer<TListeProxiesServicesApplicatifServeur>());
         Gestion = CreerRef<TGestionProfilsMessagerie>(nullptr);
         Service = CreerRef<TServiceProfilsMessagerie>(Liste.get(), Gestion.get(), [] { return true; });
-        Gestion->AjouterProfil({QString(), QStringLiteral("Rectorat"), ServeurEssaiMessagerie(u"smtp.rectorat"_s)});
-        Gestion->AjouterProfil({QString(), QStringLiteral("Bureau"), ServeurEssaiMessagerie(u"smtp.bureau"_s)});
+        Gestion->AjouterProfil({QString(), QStringLiteral("Rectorat"), ServeurSmtpEssai(u"smtp.rectorat"_s)});
+        Gestion->AjouterProfil({QString(), QStringLiteral("Bureau"), ServeurSmtpEssai(u"smtp.bureau"_s)});
         Ecran.Charger(Service->RecupererListe());
         Ecran.SetModeEdition(true);
     }
@@ -256,7 +242,7 @@ TEST_F(ProfilsMessagerieEcran, AFailureKeepsTheRefusedChangesPendingOverTheServi
     Ecran.Creer(QStringLiteral("Annexe"));
     Ecran.EnregistrerSaisie(Ecran.LigneDuNom(u"Rectorat"_s), SaisieServeurEssai("smtp2.rectorat"));
     // Someone else took the name meanwhile: the creation is refused by the store.
-    Gestion->AjouterProfil({QString(), QStringLiteral("annexe"), ServeurEssaiMessagerie(u"ailleurs"_s)});
+    Gestion->AjouterProfil({QString(), QStringLiteral("annexe"), ServeurSmtpEssai(u"ailleurs"_s)});
 
     const TypeBilanProfilsMessagerie bilan = Ecran.Valider(*Service);
     EXPECT_EQ(bilan.Echecs, 1);
@@ -329,7 +315,7 @@ TEST(PresentateurParametresInternet, AProfileReplacesTheServerPartOnlyAndAFailin
     auto gestion = CreerRef<TGestionProfilsMessagerie>(nullptr);
     bool administrateur = true;
     auto service = CreerRef<TServiceProfilsMessagerie>(liste.get(), gestion.get(), [&] { return administrateur; });
-    TypeParametresSmtp profil = ServeurEssaiMessagerie(u"smtp.rectorat"_s);
+    TypeParametresSmtp profil = ServeurSmtpEssai(u"smtp.rectorat"_s);
     profil.TLSImplicite = true;
     profil.TimeOut = 30000;
     gestion->AjouterProfil({QString(), QStringLiteral("Rectorat"), profil});
@@ -399,7 +385,7 @@ TEST(ServiceProfilsMessagerieLocal, IsTheServicePublishedUnderTheBroadcastInterl
     EXPECT_THROW(ServiceProfilsMessagerieLocal(), Exception);
     {
         auto gestion = CreerRef<TGestionProfilsMessagerie>(nullptr);
-        gestion->AjouterProfil({QString(), u"Rectorat"_s, ServeurEssaiMessagerie(u"smtp.rectorat"_s)});
+        gestion->AjouterProfil({QString(), u"Rectorat"_s, ServeurSmtpEssai(u"smtp.rectorat"_s)});
         auto service = CreerRef<TServiceProfilsMessagerie>(liste, gestion.get(), [] { return true; });
         const Ref<IServiceProfilsMessagerie> trouve = ServiceProfilsMessagerieLocal();
         ASSERT_TRUE(trouve);

@@ -4,6 +4,7 @@
 // screen's validation keeping it open on a refused port, and the assistance form refusing to
 // close without a description.
 
+#include "admin/messagerie/model/tests/ServeurSmtpEssai.h"
 #include "admin/messagerie/widgets/FicheCourrierAssistance.h"
 #include "admin/messagerie/widgets/FicheGestionProfilsMessagerie.h"
 #include "admin/messagerie/widgets/FicheParametresInternet.h"
@@ -38,12 +39,7 @@ namespace {
 
 TypeParametresSmtp ServeurFenetresMessagerie(const QString& ANom)
 {
-    TypeParametresSmtp p;
-    p.NomServeur = ANom;
-    p.PortTcpServeur = 587;
-    p.AvecAuthentification = true;
-    p.Identifiant.SetEnClair(u"secretariat"_s);
-    p.MotDePasse.SetEnClair(u"secret"_s);
+    TypeParametresSmtp p = ServeurSmtpEssai(ANom, u"secretariat"_s);
     p.TimeOut = 30000;
     return p;
 }
