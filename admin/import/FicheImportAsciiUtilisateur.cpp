@@ -322,9 +322,7 @@ void TFicheImportAsciiUtilisateurOV::ChargerFormat()
 void TFicheImportAsciiUtilisateurOV::done(int AResultat)
 {
     if (isVisible() && FPilote->DemanderEnregistrementAvantFermeture(AResultat == QDialog::Rejected) &&
-        AfficherMessageSimple(true, EcrImportAsciiUtilisateur_RS_EnregistrerAvantQuitter(), QString(), true, false,
-                              nullptr, TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
-                              GMS_Question) == 6)
+        EnregistrerFormatAvantQuitterImport())
         EnregistrerFormat();
     if (isVisible())
         SauverPlacementFenetreImport(this, QStringLiteral("TFicheImportAsciiUtilisateurOV"));

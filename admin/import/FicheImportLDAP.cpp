@@ -3,7 +3,6 @@
 #include "admin/import/CadreImportSelectionChamps.h"
 #include "admin/import/PlacementFenetreImport.h"
 #include "admin/widgets/DialogueArrondi.h"
-#include "foundation/GestionMessageSimple.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
 #include "lists/model/FenetreSelec.h"
 #include "lists/model/ListeSelec.h"
@@ -382,9 +381,7 @@ void TFicheImportUtilisateurOV::AppliquerFiltre()
 void TFicheImportUtilisateurOV::Importer()
 {
     if (FFermerImport->Checked() && FPilote->DemanderEnregistrementAvantFermeture(false) &&
-        AfficherMessageSimple(true, EcrImportAsciiUtilisateur_RS_EnregistrerAvantQuitter(), QString(), true, false,
-                              nullptr, TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
-                              GMS_Question) == 6)
+        EnregistrerFormatAvantQuitterImport())
         EnregistrerFormat();
     TypeResultatImportTexte r;
     {
@@ -422,9 +419,7 @@ void TFicheImportUtilisateurOV::ChargerFormat()
 void TFicheImportUtilisateurOV::done(int AResultat)
 {
     if (isVisible() && FPilote->DemanderEnregistrementAvantFermeture(AResultat == QDialog::Rejected) &&
-        AfficherMessageSimple(true, EcrImportAsciiUtilisateur_RS_EnregistrerAvantQuitter(), QString(), true, false,
-                              nullptr, TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
-                              GMS_Question) == 6)
+        EnregistrerFormatAvantQuitterImport())
         EnregistrerFormat();
     if (isVisible())
         SauverPlacementFenetreImport(this, QStringLiteral("TFicheImportUtilisateurOV"));

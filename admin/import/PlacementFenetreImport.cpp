@@ -1,6 +1,8 @@
 #include "admin/import/PlacementFenetreImport.h"
 
+#include "foundation/GestionMessageSimple.h"
 #include "foundation/Registre.h"
+#include "importexport/utilisateurs/PiloteImportAsciiUtilisateur.h"
 
 #include <QRect>
 #include <QWidget>
@@ -21,6 +23,13 @@ void RestaurerPlacementFenetreImport(QWidget* AFiche, const QString& ANom)
 void SauverPlacementFenetreImport(QWidget* AFiche, const QString& ANom)
 {
     SauverPlacementFenetre(AFiche, {ANom});
+}
+
+bool EnregistrerFormatAvantQuitterImport()
+{
+    return AfficherMessageSimple(true, EcrImportAsciiUtilisateur_RS_EnregistrerAvantQuitter(), QString(), true, false,
+                                 nullptr, TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
+                                 GMS_Question) == 6;
 }
 
 } // namespace orv
