@@ -3,6 +3,7 @@
 #include "admin/import/CadreImportSelectionChamps.h"
 #include "admin/import/PatienceImport.h"
 #include "admin/import/PlacementFenetreImport.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
@@ -45,23 +46,6 @@ ORV_RESOURCESTRING(EcrImportAscii_RS_Fermer, u"Fermer")
 
 namespace {
 
-QLabel* LibelleImportAscii(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect)
-{
-    auto* l = new QLabel(ATexte, AParent);
-    l->setObjectName(ANom);
-    l->setGeometry(ARect);
-    return l;
-}
-
-TKXbsSkinButton* BoutonImportAscii(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
-{
-    auto* b = new TKXbsSkinButton(AParent);
-    b->setObjectName(ANom);
-    b->SetCaption(ACaption);
-    b->setGeometry(ARect);
-    return b;
-}
-
 // The facade takes "text|pattern" pairs; the view's filter ends with a separator.
 QString FiltreDialogueImportAscii(QString AFiltre)
 {
@@ -84,23 +68,23 @@ TFicheImportAsciiUtilisateurOV::TFicheImportAsciiUtilisateurOV(QWidget* AParent,
     setWindowTitle(EcrImportAsciiUtilisateur_RS_Titre());
     QWidget* client = HabillerDialogueArrondi(*this, {760, 560})->Client();
 
-    LibelleImportAscii(client, u"LabelTitreTypeDonneesImport"_s, EcrImportAscii_RS_TypeDonnees(), {10, 10, 170, 20});
+    LibellePlace(client, u"LabelTitreTypeDonneesImport"_s, EcrImportAscii_RS_TypeDonnees(), {10, 10, 170, 20});
     FChoixDonnees = new TKXbsSkinComboBox(client);
     FChoixDonnees->setObjectName(u"CBChoixDonnees"_s);
     FChoixDonnees->setGeometry(180, 8, 160, 22);
-    LibelleImportAscii(client, u"LabelLibelleNomFormat"_s, EcrImportAscii_RS_FormatImport(), {370, 10, 100, 20});
-    FNomFormat = LibelleImportAscii(client, u"LabelNomFormat"_s, QString(), {470, 10, 110, 20});
-    auto* enregistrer =
-        BoutonImportAscii(client, u"BtnSaveFormat"_s, EcrImportAscii_RS_Enregistrer(), {585, 8, 80, 22});
-    auto* ouvrir = BoutonImportAscii(client, u"BtnLoadFormat"_s, EcrImportAscii_RS_Ouvrir(), {670, 8, 80, 22});
+    LibellePlace(client, u"LabelLibelleNomFormat"_s, EcrImportAscii_RS_FormatImport(), {370, 10, 100, 20});
+    FNomFormat = LibellePlace(client, u"LabelNomFormat"_s, QString(), {470, 10, 110, 20});
+    auto* enregistrer = ControleTitrePlace<TKXbsSkinButton>(client, u"BtnSaveFormat"_s, EcrImportAscii_RS_Enregistrer(),
+                                                            {585, 8, 80, 22});
+    auto* ouvrir =
+        ControleTitrePlace<TKXbsSkinButton>(client, u"BtnLoadFormat"_s, EcrImportAscii_RS_Ouvrir(), {670, 8, 80, 22});
 
-    LibelleImportAscii(client, u"LabelTitreFichierAImporter"_s, EcrImportAscii_RS_FichierAImporter(),
-                       {10, 42, 170, 20});
-    auto* parcourir =
-        BoutonImportAscii(client, u"BtnChangerSource"_s, EcrImportAscii_RS_Parcourir(), {180, 40, 100, 22});
-    FNomFichier = LibelleImportAscii(client, u"LabelNomFichier"_s, QString(), {290, 42, 460, 20});
+    LibellePlace(client, u"LabelTitreFichierAImporter"_s, EcrImportAscii_RS_FichierAImporter(), {10, 42, 170, 20});
+    auto* parcourir = ControleTitrePlace<TKXbsSkinButton>(client, u"BtnChangerSource"_s, EcrImportAscii_RS_Parcourir(),
+                                                          {180, 40, 100, 22});
+    FNomFichier = LibellePlace(client, u"LabelNomFichier"_s, QString(), {290, 42, 460, 20});
 
-    LibelleImportAscii(client, u"LabelSeparateurChamp"_s, EcrImportAscii_RS_Separateur(), {10, 74, 170, 20});
+    LibellePlace(client, u"LabelSeparateurChamp"_s, EcrImportAscii_RS_Separateur(), {10, 74, 170, 20});
     const auto radio = [client](const QString& ANom, const QString& ATexte, int AX, int AW) {
         auto* r = new TKXSkinRadioButton(client);
         r->setObjectName(ANom);
@@ -146,7 +130,7 @@ TFicheImportAsciiUtilisateurOV::TFicheImportAsciiUtilisateurOV(QWidget* AParent,
     for (int i = 1; i <= 5; ++i)
         FLignesIgnorees->addItem(QString::number(i));
     FLignesIgnorees->setGeometry(165, 2, 45, 22);
-    LibelleImportAscii(options, u"LabelFinLignesIgnorees"_s, EcrImportAscii_RS_PremieresLignes(), {215, 4, 140, 20});
+    LibellePlace(options, u"LabelFinLignesIgnorees"_s, EcrImportAscii_RS_PremieresLignes(), {215, 4, 140, 20});
     FChampsPremiereLigne->OnClick = [this](QObject*) {
         if (FAffichageOptions)
             return;
@@ -156,7 +140,7 @@ TFicheImportAsciiUtilisateurOV::TFicheImportAsciiUtilisateurOV(QWidget* AParent,
     QObject::connect(FLignesIgnorees, &QComboBox::activated, this,
                      [this](int AIndex) { FPilote->ChangerLignesIgnorees(AIndex + 1); });
 
-    LibelleImportAscii(client, u"LabelTitreVisualisation"_s, EcrImportAscii_RS_Rubriques(), {10, 134, 300, 20});
+    LibellePlace(client, u"LabelTitreVisualisation"_s, EcrImportAscii_RS_Rubriques(), {10, 134, 300, 20});
     FToutVisualiser = new TKXSkinCheckBox(client);
     FToutVisualiser->setObjectName(u"CBToutVisualiser"_s);
     FToutVisualiser->SetCaption(EcrImportAscii_RS_ToutVisualiser());
@@ -179,8 +163,10 @@ TFicheImportAsciiUtilisateurOV::TFicheImportAsciiUtilisateurOV(QWidget* AParent,
         if (!FAffichageOptions)
             FPilote->ChangerFermerApresImport(FFermerImport->Checked());
     };
-    FImporter = BoutonImportAscii(client, u"BtnImporter"_s, EcrImportAscii_RS_Importer(), {580, 520, 80, 24});
-    auto* fermer = BoutonImportAscii(client, u"BtnFermer"_s, EcrImportAscii_RS_Fermer(), {670, 520, 80, 24});
+    FImporter =
+        ControleTitrePlace<TKXbsSkinButton>(client, u"BtnImporter"_s, EcrImportAscii_RS_Importer(), {580, 520, 80, 24});
+    auto* fermer =
+        ControleTitrePlace<TKXbsSkinButton>(client, u"BtnFermer"_s, EcrImportAscii_RS_Fermer(), {670, 520, 80, 24});
     fermer->SetModalResult(QDialog::Accepted);
 
     FPilote = std::make_unique<TPiloteImportAsciiUtilisateur>(std::move(AActualiser), [this] { RafraichirApercu(); });

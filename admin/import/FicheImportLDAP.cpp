@@ -2,6 +2,7 @@
 
 #include "admin/import/CadreImportSelectionChamps.h"
 #include "admin/import/PlacementFenetreImport.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
 #include "lists/model/FenetreSelec.h"
@@ -49,39 +50,6 @@ ORV_RESOURCESTRING(FicheImportLDAP_RS_FichiersFormat, u"Fichiers de format d'imp
 
 namespace {
 
-QLabel* LibelleImportLDAP(QWidget* AParent, const QString& ANom, const QString& ATexte, const QRect& ARect)
-{
-    auto* l = new QLabel(ATexte, AParent);
-    l->setObjectName(ANom);
-    l->setGeometry(ARect);
-    return l;
-}
-
-TKXbsSkinButton* BoutonImportLDAP(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
-{
-    auto* b = new TKXbsSkinButton(AParent);
-    b->setObjectName(ANom);
-    b->SetCaption(ACaption);
-    b->setGeometry(ARect);
-    return b;
-}
-
-TKXSkinCheckBox* CaseImportLDAP(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
-{
-    auto* c = new TKXSkinCheckBox(AParent);
-    c->setObjectName(ANom);
-    c->SetCaption(ACaption);
-    c->setGeometry(ARect);
-    return c;
-}
-
-TKXbsSkinEdit* EditionImportLDAP(TKXbsSkinEdit* AEdit, const QString& ANom, const QRect& ARect)
-{
-    AEdit->setObjectName(ANom);
-    AEdit->setGeometry(ARect);
-    return AEdit;
-}
-
 QString FiltreFormatImportLDAP()
 {
     return Format(u"%s (*.%s)|*.%s"_s, {FicheImportLDAP_RS_FichiersFormat(), u"xml"_s, u"xml"_s});
@@ -107,53 +75,57 @@ TFicheImportUtilisateurOV::TFicheImportUtilisateurOV(QWidget* AParent, std::func
     setWindowTitle(FicheImportLDAP_RS_Titre());
     QWidget* client = HabillerDialogueArrondi(*this, {780, 600})->Client();
 
-    LibelleImportLDAP(client, u"LabelTypeDonnees"_s, FicheImportLDAP_RS_TypeDonnees(), {10, 10, 170, 20});
+    LibellePlace(client, u"LabelTypeDonnees"_s, FicheImportLDAP_RS_TypeDonnees(), {10, 10, 170, 20});
     FChoixDonnees = new TKXbsSkinComboBox(client);
     FChoixDonnees->setObjectName(u"CBChoixDonnees"_s);
     FChoixDonnees->setGeometry(180, 8, 160, 22);
-    LibelleImportLDAP(client, u"LabelLibelleNomFormat"_s, FicheImportLDAP_RS_FormatImport(), {390, 10, 100, 20});
-    FNomFormat = LibelleImportLDAP(client, u"LabelNomFormat"_s, QString(), {490, 10, 110, 20});
-    auto* enregistrer =
-        BoutonImportLDAP(client, u"BtnSaveFormat"_s, FicheImportLDAP_RS_Enregistrer(), {605, 8, 80, 22});
-    auto* ouvrir = BoutonImportLDAP(client, u"BtnLoadFormat"_s, FicheImportLDAP_RS_Ouvrir(), {690, 8, 80, 22});
+    LibellePlace(client, u"LabelLibelleNomFormat"_s, FicheImportLDAP_RS_FormatImport(), {390, 10, 100, 20});
+    FNomFormat = LibellePlace(client, u"LabelNomFormat"_s, QString(), {490, 10, 110, 20});
+    auto* enregistrer = ControleTitrePlace<TKXbsSkinButton>(client, u"BtnSaveFormat"_s,
+                                                            FicheImportLDAP_RS_Enregistrer(), {605, 8, 80, 22});
+    auto* ouvrir =
+        ControleTitrePlace<TKXbsSkinButton>(client, u"BtnLoadFormat"_s, FicheImportLDAP_RS_Ouvrir(), {690, 8, 80, 22});
 
-    LibelleImportLDAP(client, u"LabelTitreConnexion"_s, FicheImportLDAP_RS_Connexion(), {10, 40, 300, 20});
-    LibelleImportLDAP(client, u"LabelURL"_s, FicheImportLDAP_RS_URL(), {20, 66, 150, 20});
-    FURL = EditionImportLDAP(new TKXbsSkinEdit(client), u"EditURL"_s, {170, 64, 220, 22});
-    LibelleImportLDAP(client, u"LabelRacine"_s, FicheImportLDAP_RS_Racine(), {410, 66, 80, 20});
-    FRacine = EditionImportLDAP(new TKXbsSkinEdit(client), u"EditRacine"_s, {490, 64, 280, 22});
-    LibelleImportLDAP(client, u"LabelLogin"_s, FicheImportLDAP_RS_Login(), {20, 94, 150, 20});
-    FLogin = EditionImportLDAP(new TKXbsSkinEdit(client), u"EditLogin"_s, {170, 92, 220, 22});
-    LibelleImportLDAP(client, u"LabelPwd"_s, FicheImportLDAP_RS_MotDePasse(), {410, 94, 80, 20});
+    LibellePlace(client, u"LabelTitreConnexion"_s, FicheImportLDAP_RS_Connexion(), {10, 40, 300, 20});
+    LibellePlace(client, u"LabelURL"_s, FicheImportLDAP_RS_URL(), {20, 66, 150, 20});
+    FURL = ControlePlace(new TKXbsSkinEdit(client), u"EditURL"_s, {170, 64, 220, 22});
+    LibellePlace(client, u"LabelRacine"_s, FicheImportLDAP_RS_Racine(), {410, 66, 80, 20});
+    FRacine = ControlePlace(new TKXbsSkinEdit(client), u"EditRacine"_s, {490, 64, 280, 22});
+    LibellePlace(client, u"LabelLogin"_s, FicheImportLDAP_RS_Login(), {20, 94, 150, 20});
+    FLogin = ControlePlace(new TKXbsSkinEdit(client), u"EditLogin"_s, {170, 92, 220, 22});
+    LibellePlace(client, u"LabelPwd"_s, FicheImportLDAP_RS_MotDePasse(), {410, 94, 80, 20});
     FMotDePasse = new TKXbsSkinPasswordEdit(client);
-    EditionImportLDAP(FMotDePasse, u"EditPwd"_s, {490, 92, 180, 22});
+    ControlePlace(FMotDePasse, u"EditPwd"_s, {490, 92, 180, 22});
     auto* verrMaj = new TKXLabelVerrMaj(client);
     verrMaj->setObjectName(u"KXLabelVerrMaj1"_s);
     verrMaj->setGeometry(675, 94, 95, 18);
-    FAnonyme = CaseImportLDAP(client, u"CBAnonyme"_s, FicheImportLDAP_RS_Anonyme(), {170, 120, 160, 20});
-    FMemoriserMdp = CaseImportLDAP(client, u"CBMemoriserMdp"_s, FicheImportLDAP_RS_MemoriserMdp(), {340, 120, 190, 20});
-    FNonChiffre = CaseImportLDAP(client, u"CBNonChiffre"_s, FicheImportLDAP_RS_NonChiffre(), {540, 120, 170, 20});
-    auto* connexion =
-        BoutonImportLDAP(client, u"BtnConnexion"_s, FicheImportLDAP_RS_SeConnecter(), {670, 146, 100, 24});
+    FAnonyme =
+        ControleTitrePlace<TKXSkinCheckBox>(client, u"CBAnonyme"_s, FicheImportLDAP_RS_Anonyme(), {170, 120, 160, 20});
+    FMemoriserMdp = ControleTitrePlace<TKXSkinCheckBox>(client, u"CBMemoriserMdp"_s, FicheImportLDAP_RS_MemoriserMdp(),
+                                                        {340, 120, 190, 20});
+    FNonChiffre = ControleTitrePlace<TKXSkinCheckBox>(client, u"CBNonChiffre"_s, FicheImportLDAP_RS_NonChiffre(),
+                                                      {540, 120, 170, 20});
+    auto* connexion = ControleTitrePlace<TKXbsSkinButton>(client, u"BtnConnexion"_s, FicheImportLDAP_RS_SeConnecter(),
+                                                          {670, 146, 100, 24});
 
-    LibelleImportLDAP(client, u"LabelTitreVisualisation"_s, FicheImportLDAP_RS_Rubriques(), {10, 176, 300, 20});
+    LibellePlace(client, u"LabelTitreVisualisation"_s, FicheImportLDAP_RS_Rubriques(), {10, 176, 300, 20});
     FPanelVisualisation = new QWidget(client);
     FPanelVisualisation->setObjectName(u"PanelVisualisation"_s);
     FPanelVisualisation->setGeometry(10, 198, 760, 350);
-    auto* labelObjet =
-        LibelleImportLDAP(FPanelVisualisation, u"LabelObjet"_s, FicheImportLDAP_RS_Objet(), {0, 4, 50, 20});
+    auto* labelObjet = LibellePlace(FPanelVisualisation, u"LabelObjet"_s, FicheImportLDAP_RS_Objet(), {0, 4, 50, 20});
     FObjectClass = new TKXbsSkinComboBox(FPanelVisualisation);
     FObjectClass->setObjectName(u"CBObjectClass"_s);
     FObjectClass->setGeometry(labelObjet->geometry().right() + 5, 2, 170, 22);
-    auto* labelFiltre = LibelleImportLDAP(FPanelVisualisation, u"LabelFiltre"_s, FicheImportLDAP_RS_Filtre(),
-                                          {FObjectClass->geometry().right() + 6, 4, 120, 20});
-    FFiltre = EditionImportLDAP(new TKXbsSkinEdit(FPanelVisualisation), u"EditFiltre"_s,
-                                {labelFiltre->geometry().right() + 6, 2, 170, 22});
-    auto* appliquer = BoutonImportLDAP(FPanelVisualisation, u"BtnApply"_s, FicheImportLDAP_RS_Appliquer(),
-                                       {FFiltre->geometry().right() + 6, 2, 80, 22});
-    FToutVisualiser =
-        CaseImportLDAP(FPanelVisualisation, u"CBToutVisualiser"_s, FicheImportLDAP_RS_ToutVisualiser(),
-                       {appliquer->geometry().right() + 6, 4, 760 - appliquer->geometry().right() - 6, 20});
+    auto* labelFiltre = LibellePlace(FPanelVisualisation, u"LabelFiltre"_s, FicheImportLDAP_RS_Filtre(),
+                                     {FObjectClass->geometry().right() + 6, 4, 120, 20});
+    FFiltre = ControlePlace(new TKXbsSkinEdit(FPanelVisualisation), u"EditFiltre"_s,
+                            {labelFiltre->geometry().right() + 6, 2, 170, 22});
+    auto* appliquer =
+        ControleTitrePlace<TKXbsSkinButton>(FPanelVisualisation, u"BtnApply"_s, FicheImportLDAP_RS_Appliquer(),
+                                            {FFiltre->geometry().right() + 6, 2, 80, 22});
+    FToutVisualiser = ControleTitrePlace<TKXSkinCheckBox>(
+        FPanelVisualisation, u"CBToutVisualiser"_s, FicheImportLDAP_RS_ToutVisualiser(),
+        {appliquer->geometry().right() + 6, 4, 760 - appliquer->geometry().right() - 6, 20});
     auto* fond = new QWidget(FPanelVisualisation);
     fond->setObjectName(u"PanelFondVisualisation"_s);
     fond->setGeometry(0, 30, 760, 320);
@@ -161,10 +133,12 @@ TFicheImportUtilisateurOV::TFicheImportUtilisateurOV(QWidget* AParent, std::func
     FCadre->Placer(fond);
     FCadre->ActiverEditionColonnes();
 
-    FFermerImport =
-        CaseImportLDAP(client, u"CheckBoxFermerImport"_s, FicheImportLDAP_RS_FermerImport(), {10, 562, 420, 20});
-    FImporter = BoutonImportLDAP(client, u"BtnImporter"_s, FicheImportLDAP_RS_Importer(), {600, 560, 80, 24});
-    auto* fermer = BoutonImportLDAP(client, u"BtnFermer"_s, FicheImportLDAP_RS_Fermer(), {690, 560, 80, 24});
+    FFermerImport = ControleTitrePlace<TKXSkinCheckBox>(client, u"CheckBoxFermerImport"_s,
+                                                        FicheImportLDAP_RS_FermerImport(), {10, 562, 420, 20});
+    FImporter = ControleTitrePlace<TKXbsSkinButton>(client, u"BtnImporter"_s, FicheImportLDAP_RS_Importer(),
+                                                    {600, 560, 80, 24});
+    auto* fermer =
+        ControleTitrePlace<TKXbsSkinButton>(client, u"BtnFermer"_s, FicheImportLDAP_RS_Fermer(), {690, 560, 80, 24});
     fermer->SetModalResult(QDialog::Accepted);
 
     FPilote = std::make_unique<TPiloteImportLDAPUtilisateur>(std::move(AActualiser), std::move(AFabrique));

@@ -96,6 +96,28 @@ EtatsControlesPublication(uint32_t AConditions, const std::vector<TypeRegleContr
     return etats;
 }
 
+TypeEtatControlePublication EtatControlePublication(const std::vector<TypeEtatControlePublication>& AEtats,
+                                                    const QString& AControle)
+{
+    for (const TypeEtatControlePublication& e : AEtats)
+        if (e.Controle == AControle)
+            return e;
+    return {AControle, false, false};
+}
+
+QStringList AdressesEcoutePublication(const TypeParametresPublication& AParametres, bool AUneCarte, int32_t& ASelection)
+{
+    ASelection = -1;
+    QStringList adresses;
+    if (AUneCarte)
+        return adresses;
+    for (const QString& a : AParametres.AdressesIPLocale)
+        adresses << a;
+    if (!adresses.isEmpty())
+        ASelection = std::max<int32_t>(0, int32_t(adresses.indexOf(AParametres.AdresseIPEcoute)));
+    return adresses;
+}
+
 uint32_t TPresentateurPublicationServeurDonnees::Conditions() const
 {
     return ConditionsPublication(
@@ -109,24 +131,12 @@ std::vector<TypeEtatControlePublication> TPresentateurPublicationServeurDonnees:
 
 TypeEtatControlePublication TPresentateurPublicationServeurDonnees::EtatControle(const QString& AControle) const
 {
-    for (const TypeEtatControlePublication& e : EtatsControles())
-        if (e.Controle == AControle)
-            return e;
-    return {AControle, false, false};
+    return EtatControlePublication(EtatsControles(), AControle);
 }
 
 QStringList TPresentateurPublicationServeurDonnees::AdressesEcoute(int32_t& ASelection) const
 {
-    ASelection = -1;
-    QStringList adresses;
-    if (FUneCarte)
-        return adresses;
-    const TypeServeurDonnees serveur = Lire();
-    for (const QString& a : serveur.ParametresPublication.AdressesIPLocale)
-        adresses << a;
-    if (!adresses.isEmpty())
-        ASelection = std::max<int32_t>(0, int32_t(adresses.indexOf(serveur.ParametresPublication.AdresseIPEcoute)));
-    return adresses;
+    return AdressesEcoutePublication(Lire().ParametresPublication, FUneCarte, ASelection);
 }
 
 QString TPresentateurPublicationServeurDonnees::ModifierNomPublie(const QString& ATexte)

@@ -78,6 +78,12 @@ uint32_t ConditionsPublication(const TypeSituationPublication& ASituation);
 // Each rule's control, enabled when every condition it needs holds, read-only as its rule says.
 std::vector<TypeEtatControlePublication>
 EtatsControlesPublication(uint32_t AConditions, const std::vector<TypeRegleControlePublication>& ARegles);
+// One control's state among them; a control no rule names is disabled.
+TypeEtatControlePublication EtatControlePublication(const std::vector<TypeEtatControlePublication>& AEtats,
+                                                    const QString& AControle);
+// The addresses offered to listen on (none with a single card) and the rank of the stored one.
+QStringList AdressesEcoutePublication(const TypeParametresPublication& AParametres, bool AUneCarte,
+                                      int32_t& ASelection);
 
 class TPresentateurPublicationServeurDonnees
 {

@@ -90,24 +90,12 @@ std::vector<TypeEtatControlePublication> TPresentateurPublicationServeurSecondai
 
 TypeEtatControlePublication TPresentateurPublicationServeurSecondaire::EtatControle(const QString& AControle) const
 {
-    for (const TypeEtatControlePublication& e : EtatsControles())
-        if (e.Controle == AControle)
-            return e;
-    return {AControle, false, false};
+    return EtatControlePublication(EtatsControles(), AControle);
 }
 
 QStringList TPresentateurPublicationServeurSecondaire::AdressesEcoute(int32_t& ASelection) const
 {
-    ASelection = -1;
-    QStringList adresses;
-    if (FUneCarte)
-        return adresses;
-    const TypeServeurSecondaire serveur = Lire();
-    for (const QString& a : serveur.ParametresPublication.AdressesIPLocale)
-        adresses << a;
-    if (!adresses.isEmpty())
-        ASelection = std::max<int32_t>(0, int32_t(adresses.indexOf(serveur.ParametresPublication.AdresseIPEcoute)));
-    return adresses;
+    return AdressesEcoutePublication(Lire().ParametresPublication, FUneCarte, ASelection);
 }
 
 QString TPresentateurPublicationServeurSecondaire::ActualiserUrl() const

@@ -2,6 +2,7 @@
 
 #include "foundation/Registre.h"
 
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "printing/BlocImpression.h"
 #include "skin/widgets/KXFormArrondie.h"
@@ -40,14 +41,6 @@ TKXbsSkinButton* BoutonApercu(QWidget* AParent, const QString& ANom, const QStri
     return b;
 }
 
-QLineEdit* EditApercu(QWidget* AParent, const QString& ANom, const QRect& ARect)
-{
-    auto* e = new QLineEdit(AParent);
-    e->setObjectName(ANom);
-    e->setGeometry(ARect);
-    return e;
-}
-
 QLabel* PanneauApercu(QWidget* AParent, const QString& ANom, const QRect& ARect)
 {
     auto* l = new QLabel(AParent);
@@ -72,7 +65,7 @@ TFicheApercuImpConfiguration::TFicheApercuImpConfiguration(TConfigurationPagesIm
     auto* labelCopies = new QLabel(QStringLiteral("Nb. de copies"), client);
     labelCopies->setObjectName(QStringLiteral("LabelNombreCopies"));
     labelCopies->setGeometry(12, 12, 120, 20);
-    FEditCopies = EditApercu(client, QStringLiteral("EditNombreCopies"), {140, 10, 50, 22});
+    FEditCopies = ControlePlace(new QLineEdit(client), QStringLiteral("EditNombreCopies"), {140, 10, 50, 22});
     FEditCopies->setText(QString::number(FConfiguration.NombreCopies()));
 
     auto* groupe = new QGroupBox(QStringLiteral(" Sélection de pages "), client);
@@ -87,11 +80,11 @@ TFicheApercuImpConfiguration::TFicheApercuImpConfiguration(TConfigurationPagesIm
     FRadioPagesChoisies = new QRadioButton(TConfigurationPagesImp::TexteRadioPages(), groupe);
     FRadioPagesChoisies->setObjectName(QStringLiteral("RadioBoutonPagesChoisies"));
     FRadioPagesChoisies->setGeometry(10, 70, 90, 20);
-    FEditPremiere = EditApercu(groupe, QStringLiteral("EditPremierePageImp"), {104, 68, 50, 22});
+    FEditPremiere = ControlePlace(new QLineEdit(groupe), QStringLiteral("EditPremierePageImp"), {104, 68, 50, 22});
     FLabelA = new QLabel(QStringLiteral("à"), groupe);
     FLabelA->setObjectName(QStringLiteral("LabelA"));
     FLabelA->setGeometry(162, 70, 16, 20);
-    FEditDerniere = EditApercu(groupe, QStringLiteral("EditDernierePageImp"), {182, 68, 50, 22});
+    FEditDerniere = ControlePlace(new QLineEdit(groupe), QStringLiteral("EditDernierePageImp"), {182, 68, 50, 22});
     FEditPremiere->setText(QString::number(FConfiguration.PremierePage()));
     FEditDerniere->setText(QString::number(FConfiguration.DernierePage()));
 
@@ -151,7 +144,7 @@ TFicheApercuImp::TFicheApercuImp(TRapport& ARapport, TypeCibleRapport ACible, QW
         return b;
     };
     auto edit = [&](const QString& ANom, int ALargeur) {
-        QLineEdit* e = EditApercu(palette, ANom, {x, 6, ALargeur, 22});
+        QLineEdit* e = ControlePlace(new QLineEdit(palette), ANom, {x, 6, ALargeur, 22});
         x += ALargeur + 4;
         return e;
     };

@@ -9,15 +9,6 @@
 
 namespace orv {
 
-TKXbsSkinButton* BoutonMessagerie(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect)
-{
-    auto* b = new TKXbsSkinButton(AParent);
-    b->setObjectName(ANom);
-    b->SetCaption(ACaption);
-    b->setGeometry(ARect);
-    return b;
-}
-
 void RedimensionnerDialogueMessagerie(QDialog& ADialogue, QSize ATailleClient)
 {
     auto* forme =

@@ -1,9 +1,8 @@
 #pragma once
-// What the messaging windows share of their dialogs: a named skinned button, and a dressed
-// dialog brought to the size its content now needs (the settings dialog lays itself out again
-// once it knows whether it shows the further sender options and the profile button).
+// What the messaging windows share of their dialogs: a dressed dialog brought to the size its content now needs (the
+// settings dialog lays itself out again once it knows whether it shows the further sender options and the profile
+// button).
 
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -11,10 +10,6 @@ class QDialog;
 class QWidget;
 
 namespace orv {
-
-class TKXbsSkinButton;
-
-TKXbsSkinButton* BoutonMessagerie(QWidget* AParent, const QString& ANom, const QString& ACaption, const QRect& ARect);
 
 // A dialog dressed by HabillerDialogueArrondi given a new client size: the rounded form, the
 // dialog's fixed size and its mask follow.

@@ -98,11 +98,13 @@ TFicheEnvoiCourrierAssistance::TFicheEnvoiCourrierAssistance(QWidget* AParent) :
     FPanelCaptureDEcran->setObjectName(QStringLiteral("PanelCaptureDEcran"));
     FPanelCaptureDEcran->hide();
 
-    FBtnValider = BoutonMessagerie(FClient, QStringLiteral("BtnValider"), FicheCourrierAssistance_RS_Envoyer(),
-                                   {LargeurClientAssistance - 100, 402, 90, 26});
+    FBtnValider =
+        ControleTitrePlace<TKXbsSkinButton>(FClient, QStringLiteral("BtnValider"), FicheCourrierAssistance_RS_Envoyer(),
+                                            {LargeurClientAssistance - 100, 402, 90, 26});
     FBtnValider->OnClick = [this](QObject*) { BtnValiderClick(); };
-    FBtnAnnuler = BoutonMessagerie(FClient, QStringLiteral("BtnAnnuler"), FicheCourrierAssistance_RS_Annuler(),
-                                   {LargeurClientAssistance - 198, 402, 90, 26});
+    FBtnAnnuler =
+        ControleTitrePlace<TKXbsSkinButton>(FClient, QStringLiteral("BtnAnnuler"), FicheCourrierAssistance_RS_Annuler(),
+                                            {LargeurClientAssistance - 198, 402, 90, 26});
     FBtnAnnuler->SetCancel(true);
     FBtnAnnuler->OnClick = [this](QObject*) { reject(); };
     InstallerTouchesDialogue(FClient);

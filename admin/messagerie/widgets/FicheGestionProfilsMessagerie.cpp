@@ -3,6 +3,7 @@
 #include "admin/messagerie/model/PresentateurParametresInternet.h"
 #include "admin/messagerie/widgets/DialogueMessagerie.h"
 #include "admin/messagerie/widgets/FrameParametresMessagerie.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
 #include "lists/model/Canvas.h"
@@ -95,11 +96,13 @@ TFicheGestionProfilsMessagerie::TFicheGestionProfilsMessagerie(QWidget* AParent)
     FPanelBoutons = new TKXSkinPanel(client);
     FPanelBoutons->setObjectName(QStringLiteral("PanelBoutons"));
     FPanelBoutons->setGeometry(0, TFrameParametresMessagerie::Hauteur, largeur, HauteurPanelBoutonsProfilsMessagerie);
-    FBtnValider = BoutonMessagerie(FPanelBoutons, QStringLiteral("BtnValider"),
-                                   FicheGestionProfilsMessagerie_RS_Valider(), {largeur - 98, 8, 90, 26});
+    FBtnValider =
+        ControleTitrePlace<TKXbsSkinButton>(FPanelBoutons, QStringLiteral("BtnValider"),
+                                            FicheGestionProfilsMessagerie_RS_Valider(), {largeur - 98, 8, 90, 26});
     FBtnValider->OnClick = [this](QObject*) { BtnValiderClick(); };
-    FBtnAnnuler = BoutonMessagerie(FPanelBoutons, QStringLiteral("BtnAnnuler"),
-                                   FicheGestionProfilsMessagerie_RS_Annuler(), {largeur - 196, 8, 90, 26});
+    FBtnAnnuler =
+        ControleTitrePlace<TKXbsSkinButton>(FPanelBoutons, QStringLiteral("BtnAnnuler"),
+                                            FicheGestionProfilsMessagerie_RS_Annuler(), {largeur - 196, 8, 90, 26});
     FBtnAnnuler->SetCancel(true);
     FBtnAnnuler->OnClick = [this](QObject*) { reject(); };
     InstallerTouchesDialogue(client);

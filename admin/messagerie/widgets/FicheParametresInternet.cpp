@@ -77,8 +77,9 @@ TFicheParametresInternet::TFicheParametresInternet(QWidget* AParent) : QDialog(A
     FPuceServeur->setObjectName(QStringLiteral("PuceParametresServeurSMTP"));
     FPuceServeur->SetCaption(FicheParametresInternet_RS_ParametresServeur());
     FPuceServeur->SetVertAutoSize(false);
-    FBtnRecuperationProfils = BoutonMessagerie(FGroupBoxSmtp, QStringLiteral("BtnRecuperationProfils"),
-                                               FicheParametresInternet_RS_RecupererProfil(), {16, 0, 250, 24});
+    FBtnRecuperationProfils =
+        ControleTitrePlace<TKXbsSkinButton>(FGroupBoxSmtp, QStringLiteral("BtnRecuperationProfils"),
+                                            FicheParametresInternet_RS_RecupererProfil(), {16, 0, 250, 24});
     FBtnRecuperationProfils->OnClick = [this](QObject*) {
         TKXPopupMenu* menu = ConstruireMenuProfils();
         FBtnRecuperationProfils->SetDown(true);
@@ -89,23 +90,23 @@ TFicheParametresInternet::TFicheParametresInternet(QWidget* AParent) : QDialog(A
     FPanelServeurSMTP->setObjectName(QStringLiteral("PanelServeurSMTP"));
     FFrame = new TFrameParametresMessagerie(FPanelServeurSMTP);
     FFrame->move(0, 0);
-    FBtnTesterSmtp = BoutonMessagerie(FGroupBoxSmtp, QStringLiteral("BtnTesterSmtp"),
-                                      FicheParametresInternet_RS_TesterSmtp(), {16, 0, 280, 26});
+    FBtnTesterSmtp = ControleTitrePlace<TKXbsSkinButton>(FGroupBoxSmtp, QStringLiteral("BtnTesterSmtp"),
+                                                         FicheParametresInternet_RS_TesterSmtp(), {16, 0, 280, 26});
     FBtnTesterSmtp->OnClick = [this](QObject*) { BtnTesterSmtpClick(); };
 
     FGroupBoxSMS = new TKXSkinGroupBox(FClient);
     FGroupBoxSMS->setObjectName(QStringLiteral("GroupBoxSMS"));
     FGroupBoxSMS->SetCaption(FicheParametresInternet_RS_EnvoiSMS());
-    FBtnTesterSMS = BoutonMessagerie(FGroupBoxSMS, QStringLiteral("BtnTesterSMS"),
-                                     FicheParametresInternet_RS_TesterSMS(), {16, 24, 220, 26});
+    FBtnTesterSMS = ControleTitrePlace<TKXbsSkinButton>(FGroupBoxSMS, QStringLiteral("BtnTesterSMS"),
+                                                        FicheParametresInternet_RS_TesterSMS(), {16, 24, 220, 26});
     FBtnTesterSMS->OnClick = [this](QObject*) { BtnTesterSMSClick(); };
 
-    FBtnAnnuler =
-        BoutonMessagerie(FClient, QStringLiteral("BtnAnnuler"), FicheParametresInternet_RS_Annuler(), {0, 0, 90, 26});
+    FBtnAnnuler = ControleTitrePlace<TKXbsSkinButton>(FClient, QStringLiteral("BtnAnnuler"),
+                                                      FicheParametresInternet_RS_Annuler(), {0, 0, 90, 26});
     FBtnAnnuler->SetCancel(true);
     FBtnAnnuler->OnClick = [this](QObject*) { reject(); };
-    FBtnValider =
-        BoutonMessagerie(FClient, QStringLiteral("BtnValider"), FicheParametresInternet_RS_Valider(), {0, 0, 90, 26});
+    FBtnValider = ControleTitrePlace<TKXbsSkinButton>(FClient, QStringLiteral("BtnValider"),
+                                                      FicheParametresInternet_RS_Valider(), {0, 0, 90, 26});
     FBtnValider->SetDefault(true);
     FBtnValider->OnClick = [this](QObject*) { BtnValiderClick(); };
     InstallerTouchesDialogue(FClient);

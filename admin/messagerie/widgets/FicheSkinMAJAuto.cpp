@@ -1,6 +1,7 @@
 #include "admin/messagerie/widgets/FicheSkinMAJAuto.h"
 
 #include "admin/messagerie/widgets/DialogueMessagerie.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "controller/ActivationDesactivationServeur.h"
 #include "skin/widgets/KXCheckBox.h"
@@ -83,16 +84,17 @@ TFicheSkinMAJAuto::TFicheSkinMAJAuto(TModeleFicheMajAuto& AModele, QWidget* APar
                                       {BordMajAuto, 142, LargeurTexteMajAuto, 34}, true);
 
     const int yBoutons = HauteurClientMajAuto - retrait - 36;
-    FBtnFermer = BoutonMessagerie(client, QStringLiteral("BtnFermer"), QString(),
-                                  {LargeurClientMajAuto - BordMajAuto - 84 - 8 - 190, yBoutons, 190, 26});
+    FBtnFermer =
+        ControleTitrePlace<TKXbsSkinButton>(client, QStringLiteral("BtnFermer"), QString(),
+                                            {LargeurClientMajAuto - BordMajAuto - 84 - 8 - 190, yBoutons, 190, 26});
     FBtnFermer->SetDefault(true);
     FBtnFermer->OnClick = [this](QObject*) {
         FModele.CliquerBoutonPrincipal();
         Rafraichir();
         Conclure();
     };
-    FBtnAnnuler = BoutonMessagerie(client, QStringLiteral("btnAnnuler"), QString(),
-                                   {LargeurClientMajAuto - BordMajAuto - 84, yBoutons, 84, 26});
+    FBtnAnnuler = ControleTitrePlace<TKXbsSkinButton>(client, QStringLiteral("btnAnnuler"), QString(),
+                                                      {LargeurClientMajAuto - BordMajAuto - 84, yBoutons, 84, 26});
     FBtnAnnuler->SetCancel(true);
     FBtnAnnuler->OnClick = [this](QObject*) { reject(); };
     // Alone, the closing button stands where the main one ended.
