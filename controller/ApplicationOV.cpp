@@ -130,10 +130,8 @@ const TApplicationOV::TypeCategorieJournal TApplicationOV::CategoriesJournal[7] 
     {u"Sécurité", &ApplicationOV_RS_CategorieSecurite, 9},
 };
 
-void TApplicationOV::Initialiser()
+void TApplicationCommuneGraphique::Initialiser()
 {
-    // The graphical layer's handler stack comes first: every later step may have to tell the
-    // user something.
     if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur()) {
         ecrans->InitialiserGraphique();
         FGraphique = true;
@@ -144,18 +142,37 @@ void TApplicationOV::Initialiser()
         FPileEnregistree = true;
     }
     TApplicationCommuneTramontis::Initialiser();
+    VerifierDossierPartage(LigneCommandeAvecSwitchService(QCoreApplication::arguments()));
+}
+
+void TApplicationCommuneGraphique::Finaliser()
+{
+    if (FGraphique) {
+        FGraphique = false;
+        if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
+            ecrans->FinaliserGraphique();
+    }
+    if (FPileEnregistree) {
+        FPileEnregistree = false;
+        TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID);
+    }
+    TApplicationCommuneTramontis::Finaliser();
+}
+
+void TApplicationOV::Initialiser()
+{
     Ref<TJournaux> journaux = CreerRef<TJournaux>();
     journaux->CreerJournaux();
     journaux->SetJournal(TJournaux::JournalSysteme, Ref<IJournalEvenements>(static_cast<IJournalEvenements*>(
                                                         Creer<TJournalEvenementsSystemeOuConsole>())));
     TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
                                                        Ref<IJournauxEvenements>(journaux.get()));
-    VerifierDossierPartage(LigneCommandeAvecSwitchService(QCoreApplication::arguments()));
+    TApplicationCommuneGraphique::Initialiser();
     if (Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>())
         InitialiserRegistre(information->GetVersion());
 }
 
-void TApplicationOV::VerifierDossierPartage(bool AModeService)
+void TApplicationCommuneGraphique::VerifierDossierPartage(bool AModeService)
 {
     const Ref<IInformationApplication> information = GetExtensionInterface<IInformationApplication>();
     QString dossier;
@@ -189,7 +206,7 @@ void TApplicationOV::VerifierDossierPartage(bool AModeService)
         refuser();
 }
 
-void TApplicationOV::AfficherMessage(const QString& ATitre, const QString& ATexte)
+void TApplicationCommuneGraphique::AfficherMessage(const QString& ATitre, const QString& ATexte)
 {
     if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur(); ecrans && FGraphique)
         ecrans->AfficherMessage(ATitre, ATexte);
@@ -203,7 +220,7 @@ void TApplicationOV::Demarrer()
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
         for (const TypeCategorieJournal& c : CategoriesJournal)
             journaux->AjouterCategorie(QString::fromUtf16(c.Cle), c.Libelle(), QString(), c.Identifiant, true, 1, 1);
-    if (FGraphique)
+    if (EstGraphique())
         if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
             ecrans->DemarrerGraphique();
 }
@@ -224,16 +241,7 @@ void TApplicationOV::Finaliser()
     for (const TGUID& iid : {IGestionUtilisateurConnecte::IID, IJournauxEvenements::IID})
         if (TSingletonDictionnaireExtensions::GetExtension(iid))
             TSingletonDictionnaireExtensions::SupprimerExtension(iid);
-    if (FGraphique) {
-        FGraphique = false;
-        if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
-            ecrans->FinaliserGraphique();
-    }
-    if (FPileEnregistree) {
-        FPileEnregistree = false;
-        TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID);
-    }
-    TApplicationCommuneTramontis::Finaliser();
+    TApplicationCommuneGraphique::Finaliser();
 }
 
 } // namespace orv

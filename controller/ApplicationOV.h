@@ -1,10 +1,10 @@
 #pragma once
-// The product's application layer under the controller's application object: the graphical
-// layer (the screens' set-up through their factory, controller/I_EcransControleur.h), the write
-// check of the maker's shared folder, the event journals with their categories and the settings
-// root of the running version. A program linked without the screens runs headless: its simple
-// messages are written to the standard error and every question takes its default answer, since
-// a program with no screen must never wait on a box nobody sees.
+// The two application layers under the controller's application object: the maker's common
+// graphical layer (the screens' set-up through their factory, controller/I_EcransControleur.h,
+// and the write check of the maker's shared folder), and the product's layer over it (the event
+// journals with their categories and the settings root of the running version). A program linked without the screens
+// runs headless: its simple messages are written to the standard error and every question takes its default answer,
+// since a program with no screen must never wait on a box nobody sees.
 
 #include "application/ApplicationCommuneTramontis.h"
 #include "controller/FonctionnaliteOV.h"
@@ -80,19 +80,46 @@ void DefinirCodeSortieProcessus(int32_t ACode);
 // The product's title with its version, the edition name first: the main window's caption.
 QString TitreApplicationOV();
 
-class TApplicationOV : public TApplicationCommuneTramontis
+// The maker's common graphical layer: the simple-message stack (the screens' skinned handler
+// from their factory, the console one without screens), and the write check of the maker's
+// shared folder once the base set-up has run.
+class TApplicationCommuneGraphique : public TApplicationCommuneTramontis
 {
-    ORV_CLASSE(TApplicationOV, TApplicationCommuneTramontis)
+    ORV_CLASSE(TApplicationCommuneGraphique, TApplicationCommuneTramontis)
 public:
-    // The screens' graphical set-up (or the simple-message stack over the console handler
-    // without screens), the base set-up, the write check of the maker's shared folder, the event
-    // journals (registered as IJournauxEvenements) and the settings root of the version.
+    // In the screens' wait window, until the user closes it; on the console without screens.
+    void AfficherMessage(const QString& ATitre, const QString& ATexte) override;
+    // The message stack first, since every later step may have to tell the user something; then
+    // the base set-up and the write check.
+    void Initialiser() override;
+    // Removes the message stack (and what the screens' set-up registered), then the base stop.
+    void Finaliser() override;
+
+    // The maker's shared folder must be writable: in service mode nobody can answer, so a folder
+    // that is not fails at once ("Droits insuffisants", journalled); on the desktop the user is
+    // offered to mend its rights first.
+    static void VerifierDossierPartage(bool AModeService);
+
+protected:
+    // Whether the screens' factory took the graphical set-up.
+    bool EstGraphique() const { return FGraphique; }
+
+private:
+    bool FPileEnregistree = false;
+    bool FGraphique = false;
+};
+
+class TApplicationOV : public TApplicationCommuneGraphique
+{
+    ORV_CLASSE(TApplicationOV, TApplicationCommuneGraphique)
+public:
+    // The event journals (registered as IJournauxEvenements) before anything that may refuse, so
+    // that a refusal of the graphical layer is journalled; then the graphical layer's set-up and
+    // the settings root of the version.
     void Initialiser() override;
     // The base launch, then the journals' categories, and the screens' pictures and hints.
     void Demarrer() override;
-    // In the screens' wait window, until the user closes it; on the console without screens.
-    void AfficherMessage(const QString& ATitre, const QString& ATexte) override;
-    // Removes what set-up and the controller's launch registered, then the base stop.
+    // Removes what set-up and the controller's launch registered, then the graphical layer's stop.
     void Finaliser() override;
 
     // The journals' categories: key, label and message identifier.
@@ -104,11 +131,6 @@ public:
     };
     static const TypeCategorieJournal CategoriesJournal[7];
 
-    // The maker's shared folder must be writable: in service mode nobody can answer, so a folder
-    // that is not fails at once ("Droits insuffisants", journalled); on the desktop the user is
-    // offered to mend its rights first.
-    static void VerifierDossierPartage(bool AModeService);
-
     // The main window's caption: the edition's name and the version's four numbers.
     virtual QString GetTitreApplication();
 
@@ -116,8 +138,6 @@ public:
 
 private:
     TFonctionnaliteOV FFonctionnalites;
-    bool FPileEnregistree = false;
-    bool FGraphique = false;
 };
 
 } // namespace orv

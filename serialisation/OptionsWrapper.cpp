@@ -313,18 +313,19 @@ bool TOptionsWrapper::AffecterValeurParDefautAOptionNumero(int ANumero)
     return true;
 }
 
-bool TOptionsWrapper::EditerOptionNumero(int ANumero)
+bool TOptionsWrapper::EditerOptionNumero(int ANumero, QObject* AParent)
 {
     auto [chemin, valeur] = Option(ANumero);
     if (valeur.TypeProp == tvBoolean) {
         FValeurOptions.Affecter(chemin, TypeValeurProp::De(!valeur.VBoolean));
         return true;
     }
-    if (!FSaisie)
+    if (!FOptionSaisiesDiverses)
         return true;
     const TAutreInfo* info = Info(chemin);
     const QString legende = Format(OptionsWrapper_RS_Modification_SS(), {chemin, StrType(ANumero)});
-    if (FSaisie(valeur, legende, info ? info->MinEnum : 0, info ? info->ListeEnum : QStringList()))
+    if (FOptionSaisiesDiverses->SaisirValeur(valeur, legende, info ? info->MinEnum : 0,
+                                             info ? info->ListeEnum : QStringList(), AParent))
         FValeurOptions.Affecter(chemin, valeur);
     return true;
 }

@@ -15,6 +15,7 @@
 // Main thread; the program loads its sets from the unit tables, before the application exists.
 
 #include "foundation/OptionsDynamiques.h"
+#include "platform/com/Interface.h"
 #include "serialisation/Proprietes.h"
 
 #include <QString>
@@ -22,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -43,10 +46,19 @@ struct TAutreInfo
     int32_t MinEnum = 0;
 };
 
-// The value editor of an options editor: the value (in and out), the caption, the first ordinal
-// and the value names; True when confirmed.
-using TypeSaisieOption =
-    std::function<bool(TypeValeurProp& AValeur, const QString& ALegende, int32_t AMinEnum, const QStringList& ANoms)>;
+// The value editor of an options editor. No part of the program supplies one: an editor that
+// changes other kinds than Booleans sets its own, whose dialog stands over AParent.
+struct IOptionSaisiesDiverses : IInterface
+{
+    static constexpr TGUID IID = "{5E3DBAD6-C648-46AD-961E-4CCC8C1399BD}"_guid;
+    // The value in and out, the caption, the first ordinal and the value names; True when the
+    // user confirmed.
+    virtual bool SaisirValeur(TypeValeurProp& AValeur, const QString& ALegende, int32_t AMinEnum,
+                              const QStringList& ANoms, QObject* AParent) = 0;
+
+protected:
+    ~IOptionSaisiesDiverses() = default;
+};
 
 class TOptionsWrapper
 {
@@ -99,10 +111,14 @@ public:
     QString StrValeur(int ANumero) const;
     bool EstValeurParDefaut(int ANumero) const;
     bool AffecterValeurParDefautAOptionNumero(int ANumero);
-    // A Boolean flips without a dialog; another kind goes through the value editor. The variable
-    // changes only at the next Valider.
-    bool EditerOptionNumero(int ANumero);
-    void SetSaisieOption(TypeSaisieOption ASaisie) { FSaisie = std::move(ASaisie); }
+    // A Boolean flips without a dialog; another kind goes through the value editor, and stays
+    // as it is without one. The variable changes only at the next Valider.
+    bool EditerOptionNumero(int ANumero, QObject* AParent = nullptr);
+    const Ref<IOptionSaisiesDiverses>& GetOptionSaisiesDiverses() const { return FOptionSaisiesDiverses; }
+    void SetOptionSaisiesDiverses(Ref<IOptionSaisiesDiverses> AEditeur)
+    {
+        FOptionSaisiesDiverses = std::move(AEditeur);
+    }
 
     TProprietes& ValeurOptions() { return FValeurOptions; }
 
@@ -132,7 +148,7 @@ private:
     TProprietes FValeurOptions;
     TProprietes FValeursParDefaut;
     std::map<QString, TAutreInfo> FAutresInfos; // keyed by the path in upper case
-    TypeSaisieOption FSaisie;
+    Ref<IOptionSaisiesDiverses> FOptionSaisiesDiverses;
 };
 
 // A set over a record T described by BOOST_DESCRIBE_STRUCT and AttributsOptions<T>: every field
@@ -143,37 +159,78 @@ template <class T>
 class TOptionsWrapperRTTI : public TOptionsWrapper
 {
 public:
+    // One option found in T, in the order found: its path, its description, where the field
+    // lies in the record, its size and its type.
+    struct TypeInfoOpt
+    {
+        QString Name;
+        QString Descr;
+        int32_t Offset = 0;
+        int32_t Taille = 0;
+        const std::type_info* TypeInf = nullptr;
+    };
+
     TOptionsWrapperRTTI(T& AGlobal, const T& ADefauts)
-        : TOptionsWrapper(::orv::NomOptions<T>()), FGlobal(AGlobal), FOptionsDef(ADefauts)
-    {}
+        : TOptionsWrapper(::orv::NomOptions<T>()), FAddrGlobale(&AGlobal), FOptionsDef(ADefauts)
+    {
+        CollecterOptions();
+    }
+
+    const std::vector<TypeInfoOpt>& Opts() const { return FOpts; }
+
+    // Whether a field of type V is bound, rather than only collected.
+    template <class V>
+    static constexpr bool EstLiable()
+    {
+        if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, int32_t> || std::is_same_v<V, uint32_t> ||
+                      std::is_same_v<V, QString>)
+            return true;
+        else if constexpr (std::is_enum_v<V>)
+            return sizeof(V) == 1 && boost::describe::has_describe_enumerators<V>::value;
+        else
+            return false;
+    }
 
     void BindOptions(TypeModeLiaison AMode) override
     {
-        ParcourirOptions(FGlobal, FOptionsDef,
+        ParcourirOptions(*FAddrGlobale, FOptionsDef,
                          [&](const QString& AChemin, const DeclOption& ADecl, auto& AValeur, const auto& ADefaut) {
                              Lier(AChemin, ADecl.Description(), AValeur, ADefaut, AMode);
                          });
     }
 
 private:
+    void CollecterOptions()
+    {
+        const auto* base = reinterpret_cast<const char*>(FAddrGlobale);
+        ParcourirOptions(*FAddrGlobale, FOptionsDef,
+                         [&](const QString& AChemin, const DeclOption& ADecl, auto& AValeur, const auto&) {
+                             using V = std::remove_cvref_t<decltype(AValeur)>;
+                             FOpts.push_back({AChemin, ADecl.Description(),
+                                              int32_t(reinterpret_cast<const char*>(&AValeur) - base),
+                                              int32_t(sizeof(V)), &typeid(V)});
+                         });
+    }
+
     template <class V>
     void Lier(const QString& AChemin, const QString& ADescr, V& AValeur, const V& ADefaut, TypeModeLiaison AMode)
     {
-        if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, int32_t> || std::is_same_v<V, uint32_t> ||
-                      std::is_same_v<V, QString>)
-            Bind(AChemin, AValeur, ADefaut, ADescr, AMode);
-        else if constexpr (std::is_enum_v<V> && sizeof(V) == 1 && boost::describe::has_describe_enumerators<V>::value) {
+        if constexpr (!EstLiable<V>())
+            return;
+        else if constexpr (std::is_enum_v<V>) {
             QStringList noms;
             for (const char* nom : orv_detail::NomsValeursEnum<V>())
                 noms << QString::fromLatin1(nom);
             const int32_t min = int32_t(orv_detail::MinEnum<V>());
             BindEnum(AChemin, reinterpret_cast<uint8_t&>(AValeur), reinterpret_cast<const uint8_t&>(ADefaut), ADescr,
                      AMode, NomDeClasse(typeid(V)), noms, min);
-        }
+        } else
+            Bind(AChemin, AValeur, ADefaut, ADescr, AMode);
     }
 
-    T& FGlobal;
+    T* FAddrGlobale;
     T FOptionsDef;
+    std::vector<TypeInfoOpt> FOpts;
 };
 
 } // namespace orv

@@ -6,6 +6,7 @@
 
 #include "admin/widgets/BoutonVerrou.h"
 #include "admin/widgets/FabriqueEcransControleur.h"
+#include "controller/InformationApplicationOV.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
@@ -15,7 +16,10 @@
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
 
+#include "platform/vcl/CouleursSysteme.h"
+
 #include <QCoreApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 
 using namespace orv;
@@ -37,27 +41,32 @@ std::vector<TypeVignette> RendrePageEcransVerrou()
                                                                              [&heure] { return heure; });
     auto verrou = CreerRef<TVerrouillageAdmin>(&gestionnaire, controleur, persistance);
 
-    // The menu takes its colours from the skin its button sits on, as in the main window's band.
+    // The menu takes its colours from the skin its button sits on; the button sits on a band of
+    // the set's mid colour, as in the main window, since its light picture is lost on a pale one.
     TKXbsSkinData olive;
     olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
     auto sol = std::make_unique<TKXSkinPanel>();
     sol->SetKXSkinData(&olive);
-    auto* bouton = new TKXFlatBoutonImage(sol.get());
+    auto* bandeau = new QWidget(sol.get());
+    bandeau->setAutoFillBackground(true);
+    bandeau->setPalette(QPalette(VersQColor(JeuCouleursOlive().CouleurMoyen1)));
+    bandeau->resize(30, 26);
+    auto* bouton = new TKXFlatBoutonImage(bandeau);
     bouton->setGeometry(4, 4, 18, 18);
     auto* attache = new TAttacheBoutonVerrou(verrou.get(), bouton, true, true, [&heure] { return heure; });
-    sol->resize(70, 26);
+    sol->resize(bandeau->width(), bandeau->height());
     sol->show();
 
     verrou->ActiverControleActivite(true);
     heure = t0.addSecs(1);
     attache->RafraichirPanneau();
     attache->MettreAJourBouton();
-    vignettes.push_back({QStringLiteral("bouton"), QStringLiteral("deverrouille-04-59"), Capture(*sol)});
+    vignettes.push_back({QStringLiteral("bouton"), QStringLiteral("deverrouille-04-59"), Capture(*bandeau)});
 
     verrou->SetVerrouille(true);
     attache->RafraichirPanneau();
     attache->MettreAJourBouton();
-    vignettes.push_back({QStringLiteral("bouton"), QStringLiteral("verrouille-off"), Capture(*sol)});
+    vignettes.push_back({QStringLiteral("bouton"), QStringLiteral("verrouille-off"), Capture(*bandeau)});
 
     verrou->SetVerrouille(false);
     attache->OuvrirMenu();
@@ -65,8 +74,16 @@ std::vector<TypeVignette> RendrePageEcransVerrou()
     vignettes.push_back({QStringLiteral("menu"), QStringLiteral("delai-5-min"), Capture(*attache->Menu())});
     attache->Menu()->hide();
 
+    // The window is captioned with the edition's name, which the controller's description gives.
+    const Ref<IInformationApplication> information =
+        CreerRef<TInformationApplicationOV>(QStringLiteral("CONTROLEUR"), false, GenreApplicationControleur);
+    const bool informationAjoutee = !TSingletonDictionnaireExtensions::GetExtension(IInformationApplication::IID);
+    if (informationAjoutee)
+        TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID, information);
     std::unique_ptr<TFichePatience> fiche(CreerFenetreAfficherMessage(
         QStringLiteral("Sauvegarde"), QStringLiteral("La base a été sauvegardée dans le dossier des données.")));
+    if (informationAjoutee)
+        TSingletonDictionnaireExtensions::SupprimerExtension(IInformationApplication::IID);
     // Hidden, the form ends without waiting for its button.
     fiche->hide();
     fiche->Terminer();

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include <unistd.h>
 
 using namespace orv;
@@ -44,6 +46,64 @@ public:
 
 private:
     TypeOptionsEssai& FValeurs;
+};
+
+// A described record with a group and a field of a kind the generic does not bind.
+struct TypeOptionsEssaiGenerique
+{
+    struct TypeGroupe
+    {
+        int32_t niveau = 4;
+        int64_t grand = 5;
+    };
+    bool actif = false;
+    TypeGroupe groupe;
+    bool sansAttribut = false;
+};
+BOOST_DESCRIBE_STRUCT(TypeOptionsEssaiGenerique::TypeGroupe, (), (niveau, grand))
+BOOST_DESCRIBE_STRUCT(TypeOptionsEssaiGenerique, (), (actif, groupe, sansAttribut))
+
+} // namespace
+
+namespace orv {
+template <>
+struct AttributsOptions<TypeOptionsEssaiGenerique>
+{
+    static constexpr DeclNomOptions Nom{u"Options Essai Generique"};
+    static constexpr TypeDeclChamp Champs[] = {{"actif", DeclOption(u"active")}};
+};
+template <>
+struct AttributsOptions<TypeOptionsEssaiGenerique::TypeGroupe>
+{
+    static constexpr TypeDeclChamp Champs[] = {{"niveau", DeclOption(u"niveau")}, {"grand", DeclOption(u"grand")}};
+};
+} // namespace orv
+
+namespace {
+
+// An options editor's value editor: answers as told and keeps what it was called with.
+class TSaisieOptionEssai : public TObjetInterfacable, public IOptionSaisiesDiverses
+{
+    ORV_CLASSE(TSaisieOptionEssai, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IOptionSaisiesDiverses)
+public:
+    bool SaisirValeur(TypeValeurProp& AValeur, const QString& ALegende, int32_t AMinEnum, const QStringList& ANoms,
+                      QObject* AParent) override
+    {
+        Legende = ALegende;
+        Noms = ANoms;
+        Min = AMinEnum;
+        Parent = AParent;
+        if (Confirme)
+            AValeur = Nouvelle;
+        return Confirme;
+    }
+    bool Confirme = true;
+    TypeValeurProp Nouvelle;
+    QString Legende;
+    QStringList Noms;
+    int32_t Min = -1;
+    QObject* Parent = nullptr;
 };
 
 class OptionsWrapper : public ::testing::Test
@@ -188,6 +248,98 @@ TEST_F(OptionsWrapper, TheEditorShowsEachKindAndFlipsABooleanUntilValider)
     options.AffecterValeurParDefautAOptionNumero(actif);
     options.Valider();
     EXPECT_FALSE(Valeurs.Actif);
+}
+
+// Other kinds than Booleans go through the options editor's value editor, captioned with the path
+// and the type, and change only when it confirms; with no value editor they stay as they are.
+TEST_F(OptionsWrapper, OtherKindsChangeThroughTheValueEditorOnlyWhenConfirmed)
+{
+    struct Cas
+    {
+        const char* Nom;
+        bool AvecEditeur;
+        bool Confirme;
+        QString Chemin;
+        TypeValeurProp Nouvelle;
+        QString Legende;
+        QStringList Noms;
+        QString Texte;
+    };
+    const QStringList couleurs{u"Rouge"_s, u"Vert"_s, u"Bleu"_s};
+    const Cas cas[] = {
+        {"an integer confirmed",
+         true,
+         true,
+         u"groupe.Niveau"_s,
+         TypeValeurProp::De(int32_t(9)),
+         u"Modification de groupe.Niveau (Integer)"_s,
+         {},
+         u"9"_s},
+        {"an enumeration confirmed", true, true, u"Couleur"_s, TypeValeurProp::De(int32_t(2)),
+         u"Modification de Couleur (TypeCouleur)"_s, couleurs, u"Bleu"_s},
+        {"a string cancelled",
+         true,
+         false,
+         u"groupe.Nom"_s,
+         TypeValeurProp::De(u"autre"_s),
+         u"Modification de groupe.Nom (STRING)"_s,
+         {},
+         u"défaut"_s},
+        {"no value editor", false, true, u"groupe.Niveau"_s, TypeValeurProp::De(int32_t(9)), QString(), {}, u"2"_s},
+    };
+    QObject parent;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TypeOptionsEssai valeurs;
+        TOptionsEssai options(valeurs);
+        options.Initialiser();
+        Ref<TSaisieOptionEssai> editeur = CreerRef<TSaisieOptionEssai>();
+        editeur->Confirme = c.Confirme;
+        editeur->Nouvelle = c.Nouvelle;
+        if (c.AvecEditeur)
+            options.SetOptionSaisiesDiverses(Ref<IOptionSaisiesDiverses>(editeur.get()));
+        int numero = -1;
+        for (int i = 0; i < options.NbOptions(); ++i)
+            if (options.StrIdentifiant(i) == c.Chemin)
+                numero = i;
+        ASSERT_GE(numero, 0);
+        EXPECT_TRUE(options.EditerOptionNumero(numero, &parent));
+        EXPECT_EQ(options.StrValeur(numero), c.Texte);
+        EXPECT_EQ(editeur->Legende, c.Legende);
+        EXPECT_EQ(editeur->Noms, c.Noms);
+        if (c.AvecEditeur) {
+            EXPECT_EQ(editeur->Min, 0);
+            EXPECT_EQ(editeur->Parent, &parent);
+        }
+        EXPECT_EQ(valeurs.Niveau, 2) << "the variable waits for Valider";
+    }
+}
+
+// Every annotated field is collected with its path, place, size and type, a group's fields under
+// "group."; a field of a kind the generic does not bind is collected all the same, and a field
+// without the attribute is not.
+TEST_F(OptionsWrapper, TheGenericSetCollectsEveryAnnotatedFieldButBindsOnlyItsKinds)
+{
+    TypeOptionsEssaiGenerique valeurs;
+    TOptionsWrapperRTTI<TypeOptionsEssaiGenerique> options(valeurs, TypeOptionsEssaiGenerique{});
+    EXPECT_EQ(options.NomOptions(), u"Options Essai Generique"_s);
+    QStringList chemins;
+    for (const auto& o : options.Opts())
+        chemins << o.Name;
+    EXPECT_EQ(chemins, (QStringList{u"actif"_s, u"groupe.niveau"_s, u"groupe.grand"_s}));
+    ASSERT_EQ(options.Opts().size(), 3u);
+    const auto& grand = options.Opts()[2];
+    EXPECT_EQ(grand.Descr, u"grand"_s);
+    EXPECT_EQ(grand.Offset, int32_t(offsetof(TypeOptionsEssaiGenerique, groupe) +
+                                    offsetof(TypeOptionsEssaiGenerique::TypeGroupe, grand)));
+    EXPECT_EQ(grand.Taille, 8);
+    EXPECT_EQ(*grand.TypeInf, typeid(int64_t));
+
+    options.Initialiser();
+    QStringList lies;
+    for (int i = 0; i < options.NbOptions(); ++i)
+        lies << options.StrIdentifiant(i);
+    EXPECT_EQ(lies, (QStringList{u"actif"_s, u"groupe.niveau"_s}));
 }
 
 TEST_F(OptionsWrapper, TheGenericSetBindsTheDescribedRecordWithItsGroups)

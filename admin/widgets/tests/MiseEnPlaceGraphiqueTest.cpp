@@ -1,9 +1,10 @@
-// A full set-up, launch and stop of the product's application layer with the screens present:
+// A full set-up, launch and stop of the product's application layers with the screens present:
 // what each step finds registered, so that a step moved before what it needs, or a registration
 // left behind at stop, shows.
 
 #include "admin/widgets/FabriqueEcransControleur.h"
 #include "controller/ApplicationOV.h"
+#include "controller/InformationApplicationOV.h"
 #include "controller/tests/MessagesFactices.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/JournalEvenements.h"
@@ -60,7 +61,16 @@ public:
 TEST(MiseEnPlaceGraphique, RegistrationsComeInOrderAndAllGoAtStop)
 {
     ApplicationRendu();
-    const auto test = DefinirTestEcritureDossier([](const QString&) { return true; });
+    // The journals are there when the shared folder is tested, so that a refusal is journalled.
+    // The folder is the controller's, which its description names.
+    const Ref<IInformationApplication> information =
+        CreerRef<TInformationApplicationOV>(u"CONTROLEUR"_s, false, GenreApplicationControleur);
+    TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID, information);
+    std::vector<bool> journauxAuxTests;
+    const auto test = DefinirTestEcritureDossier([&](const QString&) {
+        journauxAuxTests.push_back(GetJournauxEvenements() != nullptr);
+        return true;
+    });
     // The screens' own factory, registered by their unit table, stands aside for the traced one.
     const Ref<IInterface> enregistree = TSingletonDictionnaireExtensions::GetExtension(IFabriqueEcransControleur::IID);
     if (enregistree)
@@ -81,9 +91,10 @@ TEST(MiseEnPlaceGraphique, RegistrationsComeInOrderAndAllGoAtStop)
         EXPECT_EQ(apresInitialiser, u"pile journaux cache fiche ecrans"_s);
     }
     const QStringList attendu = {
-        // The skinned stack first: everything after may have to tell the user something.
-        u"init< ecrans"_s,
-        u"init> pile cache fiche ecrans"_s,
+        // The journals, then the skinned stack: everything after may have to tell the user
+        // something.
+        u"init< journaux ecrans"_s,
+        u"init> pile journaux cache fiche ecrans"_s,
         u"demarrer< pile journaux cache fiche ecrans"_s,
         u"demarrer> pile journaux cache fiche ecrans"_s,
         // The journals go before the screens, the screens' stack last.
@@ -91,11 +102,13 @@ TEST(MiseEnPlaceGraphique, RegistrationsComeInOrderAndAllGoAtStop)
         u"fin> ecrans"_s,
     };
     EXPECT_EQ(fabrique->Trace, attendu);
+    EXPECT_EQ(journauxAuxTests, std::vector<bool>{true});
     EXPECT_EQ(Presents(), avant) << "set-up and stop leave the registry as they found it";
     TSingletonDictionnaireExtensions::SupprimerExtension(IFabriqueEcransControleur::IID);
     if (enregistree)
         TSingletonDictionnaireExtensions::AjouterExtension(IFabriqueEcransControleur::IID, enregistree.get());
     DefinirTestEcritureDossier(test);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IInformationApplication::IID);
 }
 
 // The shared folder's rights question comes before the screens' skin manager: a plain one is
