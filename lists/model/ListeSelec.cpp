@@ -1109,6 +1109,27 @@ bool TListeSelec::SurRequeteDeplacement()
     return !FMessageConfirmation.isEmpty();
 }
 
+void TListeSelec::Deplacer(const void* ACible, QPoint APoint, bool ADansLaListe)
+{
+    if (FContenu)
+        FContenu->DeplacerLignes(*this, GetSelection(), ACible, APoint, ADansLaListe);
+}
+
+void TListeSelec::CouleursFantome(const void* ACible, QPoint APoint, bool ADansLaListe, TColor& ACouleurFond,
+                                  TColor& ACouleurForme)
+{
+    if (FContenu)
+        FContenu->GetCouleursFantome(*this, ACible, APoint, ADansLaListe, ACouleurFond, ACouleurForme);
+}
+
+QPoint TListeSelec::PointDepot(int32_t AColGrille, int32_t ALigneGrille) const
+{
+    const int32_t ligne = LigneDeGrille(ALigneGrille);
+    if (ALigneGrille < 0 || ligne >= FNbLignes)
+        return QPoint(0, FNbLignes);
+    return QPoint(AColGrille - (AvecColonneCoche() ? 1 : 0), ligne);
+}
+
 // ---- Painting and hints ----
 
 QRect TListeSelec::GetRectLigne(int32_t ALigne)

@@ -22,6 +22,15 @@ namespace orv {
 // framed, grey, grey framed, empty framed.
 const std::array<QImage, 5>& IconesCocheListeSelec();
 
+// Where a drop lands: inside the grid the frame itself and the model's drop point, elsewhere the
+// control under the cursor and the point in its coordinates; no target under the ghost.
+struct TypeCibleDepotSelec
+{
+    const void* Cible = nullptr;
+    QPoint Point;
+    bool DansLaListe = false;
+};
+
 class TCadreListeSelec : public TKXSkinListe
 {
 public:
@@ -44,6 +53,8 @@ public:
     // the skinned list's furniture takes around the grid, as they stand now.
     void ActualiserMetriques();
 
+    // Into AParent at this position; a host's layout, not anchors, decides the rest.
+    void Placer(QWidget* AParent, int ALeft, int ATop);
     // Font size 9 for the frame and the grid, rows 19 pixels high, no minimum width, and with
     // AAvecAscenseurs both bars.
     void AppliquerPresentationStandard(bool AAvecAscenseurs);
@@ -65,12 +76,16 @@ public:
     TKXLabel* LabelTri() const { return FLabelTri; }
     TKXPopupMenu* PopupTri() const { return FPopupTri; }
 
+    TypeCibleDepotSelec CibleDepot(const QPoint& AGlobal) const;
+
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
     // The grid as the model's options want it; the CSV button hidden (a host may keep it).
     virtual void AppliquerOptions();
 
 private:
+    void BrancherSuppressionEtDeplacement();
+    void AppliquerSkinChoixTri(TKXbsSkinData* ASkin);
     void CreerPanelTri();
     void ActualiserChoixTri();
     void SelectionnerGrille(const TypeLignesSelec& ALignes);

@@ -114,6 +114,7 @@ TEST_F(CadreListeSelec, LaGrillePrendColonnesEtLignesFixesDuModele)
         {"cases a cocher et un titre", olsColonneCoche, {1.0}, 1, 1, 3},
         {"deux titres et la ligne de creation", olsLigneCreation, {1.0, 1.5}, 3, 0, 2},
         {"sans titre", 0, {}, 0, 0, 2},
+        {"sans lignes verticales", olsSansLignesVerticales, {1.0}, 1, 0, 2},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -130,6 +131,16 @@ TEST_F(CadreListeSelec, LaGrillePrendColonnesEtLignesFixesDuModele)
         // A fixed width is the column's magnitude, not a negative size.
         EXPECT_EQ(l.GetColWidths(c.ColonnesFixes + 1), 70);
         EXPECT_EQ(l.EstLigneCreation(c.LignesFixes - 1), (c.Options & olsLigneCreation) != 0);
+        // The check column is as wide as the model counts it; unnamed columns take the list's
+        // class name and their content column.
+        if (c.ColonnesFixes == 1) {
+            EXPECT_EQ(l.GetNomColParRangAffiche(1), QStringLiteral("Check"));
+            EXPECT_EQ(l.GetColWidths(0), IconesCocheListeSelec()[0].width() + 2);
+        }
+        EXPECT_EQ(l.GetNomColParRangAffiche(c.ColonnesFixes + 2), QStringLiteral("TListeSelec_1"));
+        const bool lignes = (c.Options & olsSansLignesVerticales) == 0;
+        EXPECT_EQ((l.Options() & goVertLine) != 0, lignes);
+        EXPECT_EQ((l.Options() & goFixedVertLine) != 0, lignes);
     }
 }
 
