@@ -269,3 +269,31 @@ TEST_F(CadreListeSelec, UnDefilementCacheLesControlesDeLaGrilleJusquASaFin)
 }
 
 } // namespace
+
+// The header box of the check-mode sample sums its rows up (grey while some are checked) and a
+// click on it checks every row, then a second click none.
+TEST_F(CadreListeSelec, LaCaseDEnTeteResumeLesLignesEtLesCocheToutes)
+{
+    TSelectionExemple e = CreerSelectionCochesExemple();
+    e.Cadre->show();
+    QCoreApplication::processEvents();
+    TListeSelec& m = e.Cadre->Modele();
+    const auto caseEnTete = [&e] {
+        const QRect r = e.Cadre->Liste().RectangleCellule(0, 0);
+        return QRect(e.Cadre->Grille().mapTo(e.Cadre.get(), r.topLeft()), r.size());
+    };
+    const QColor vert(0x00, 0x99, 0x33), gris(0x90, 0x90, 0x90);
+    EXPECT_EQ(m.EtatCocheGlobal(), cEtatMixte);
+    EXPECT_TRUE(Contient(Capturer(*e.Cadre), caseEnTete(), gris));
+    EXPECT_FALSE(Contient(Capturer(*e.Cadre), caseEnTete(), vert));
+
+    m.SourisEnfoncee(0, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.GetSelection(), (TypeLignesSelec{0, 1, 2, 3, 4}));
+    EXPECT_EQ(m.EtatCocheGlobal(), cEtatCoche);
+    EXPECT_TRUE(Contient(Capturer(*e.Cadre), caseEnTete(), vert));
+
+    m.SourisEnfoncee(0, 0, 0);
+    EXPECT_TRUE(m.GetSelection().empty());
+    EXPECT_EQ(m.EtatCocheGlobal(), cEtatDecoche);
+}
