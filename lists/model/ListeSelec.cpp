@@ -231,6 +231,8 @@ bool TListeSelec::AffecterContenu(TContenuSelec* AContenu, TypeOptionsListeSelec
     FEtatCocheGlobal = FContenu->GetEtatCocheGlobal(*this);
     AppliquerOptions();
     AppliquerTri();
+    // The caption counts the checks from the first fill on, not only after the first click.
+    EcrireSelectionLibelle();
     return true;
 }
 
@@ -251,6 +253,7 @@ void TListeSelec::AffecterContenuStrings(TContenuSelecStrings* AContenu, int32_t
     FLargeursColonnes = {0};
     FLargeursColonnes[0] = std::max(ALargeur - LargeurFixe(), FLargeurMinimaleColonne);
     AppliquerOptions();
+    EcrireSelectionLibelle();
 }
 
 TContenuSelec* TListeSelec::DetacherContenu()
@@ -279,6 +282,7 @@ bool TListeSelec::Recharger(bool AConserverSelection)
     StockerCoches(coches, decoches);
     ApresChangementSelection(true);
     MettreAJourAffichage();
+    EcrireSelectionLibelle();
     return true;
 }
 
