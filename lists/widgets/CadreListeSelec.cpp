@@ -1,5 +1,6 @@
 #include "lists/widgets/CadreListeSelec.h"
 
+#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
@@ -9,6 +10,7 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -196,6 +198,9 @@ void TCadreListeSelec::AppliquerSkinChoixTri(TKXbsSkinData* ASkin)
     FPopupTri->SelectedColor = s.CouleurMoyen1;
     FPopupTri->SelectedBorderColor = s.CouleurMoyen1;
     FPopupTri->EndGradientColor = s.CouleurMoyen2;
+    QPalette palette = FPanelTri->palette();
+    palette.setColor(QPalette::WindowText, VersQColor(s.CouleurMoyen1));
+    FPanelTri->setPalette(palette);
 }
 
 void TCadreListeSelec::BrancherSuppressionEtDeplacement()
@@ -242,9 +247,11 @@ TypeCibleDepotSelec TCadreListeSelec::CibleDepot(const QPoint& AGlobal) const
 
 void TCadreListeSelec::CreerPanelTri()
 {
-    FPanelTri = new QWidget(this);
+    FPanelTri = new QFrame(this);
     FPanelTri->setObjectName(QStringLiteral("PanelTri"));
     FPanelTri->setAutoFillBackground(true);
+    // The band's outline takes the skin's colour (AppliquerSkinChoixTri).
+    FPanelTri->setFrameStyle(QFrame::Box | QFrame::Plain);
     FBoutonPopupTri = new TKXFlatBoutonImage(FPanelTri);
     FBoutonPopupTri->setObjectName(QStringLiteral("imgBtnPopupTri"));
     FBoutonPopupTri->SetImage(ImageChoixFamilleSelec(), true);

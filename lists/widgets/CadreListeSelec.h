@@ -11,6 +11,7 @@
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPopupMenu.h"
 
+#include <QFrame>
 #include <QImage>
 #include <QTimer>
 #include <array>
@@ -70,7 +71,7 @@ public:
     // skin is given).
     TColor GetCouleurNiveau(int32_t ANiveau) const;
     // The band of the sort choice above the list: its popup button, its two captions, its popup.
-    QWidget* PanelTri() const { return FPanelTri; }
+    QFrame* PanelTri() const { return FPanelTri; }
     TKXFlatBoutonImage* BoutonPopupTri() const { return FBoutonPopupTri; }
     TKXLabel* LabelPar() const { return FLabelPar; }
     TKXLabel* LabelTri() const { return FLabelTri; }
@@ -92,7 +93,7 @@ private:
     void DebutDefilement();
 
     std::unique_ptr<TListeSelec> FModele;
-    QWidget* FPanelTri = nullptr;
+    QFrame* FPanelTri = nullptr;
     TKXFlatBoutonImage* FBoutonPopupTri = nullptr;
     TKXLabel* FLabelPar = nullptr;
     TKXLabel* FLabelTri = nullptr;
