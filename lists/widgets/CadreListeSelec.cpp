@@ -11,8 +11,10 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -354,6 +356,8 @@ void TCadreListeSelec::ActualiserMetriques()
     m.HauteurLigne = l.DefaultRowHeight();
     m.LargeurIconeCoche = IconesCocheListeSelec()[0].width();
     m.LargeurMinimale = minimumWidth();
+    // A check-mode double click validates only within the system's double-click time.
+    m.DelaiDoubleClic = uint32_t(std::max(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 0));
     m.HauteurListe = height();
     // The panels, the sort band and the grid's border take the same room whatever the size: it
     // is measured on a large frame once, the bars' furniture counted as the list's band.

@@ -8,6 +8,8 @@
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 using namespace orv;
 
@@ -235,9 +237,8 @@ TEST_F(CadreInteractionSelec, TheIdealHeightShowsEveryRowUnderTheFramesFurniture
     EXPECT_FALSE(derniere.isEmpty());
     EXPECT_LE(derniere.bottom(), Cadre.Grille().viewport()->height()) << "the last row is not cut";
     EXPECT_EQ(g.TopRow(), g.FixedRows());
+    EXPECT_EQ(m.Metriques.DelaiDoubleClic, uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
 }
-
-} // namespace
 
 // The grid's own deletion and drags reach the content through the list: each waits for the
 // content's message, which the ghost shows; a drop inside the grid names the frame and the cell.
@@ -290,3 +291,5 @@ TEST_F(CadreInteractionSelec, TheGridsDeletionAndDropsGoThroughTheContent)
     EXPECT_EQ(fond, TColor(0x123456));
     EXPECT_EQ(forme, clWhite) << "the skinned list's own colour stays where the content says nothing";
 }
+
+} // namespace
