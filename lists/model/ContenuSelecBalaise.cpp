@@ -1,4 +1,5 @@
 #include "lists/model/ContenuSelecBalaise.h"
+#include "lists/model/StringListAccentSort.h"
 
 #include <algorithm>
 #include <climits>
@@ -119,12 +120,8 @@ TypeEtatCoche TContenuSelecBalaise::EtatFils(int32_t AIndexLigne) const
 
 int32_t TContenuSelecBalaise::ConstruireLignesAffichees()
 {
-    struct TypeCle
-    {
-        QString Cle;
-        int32_t Index;
-    };
-    std::vector<TypeCle> cles;
+    TStringListAccentSort cles;
+    cles.CaseSensitive = true;
     std::vector<QString> parNiveau;
     int32_t limiteMasque = INT_MAX, limitePliage = INT_MAX;
     for (int32_t i = 0; i < int32_t(FLignes.size()); ++i) {
@@ -148,15 +145,13 @@ int32_t TContenuSelecBalaise::ConstruireLignesAffichees()
         for (int32_t n = 0; n < niveau; ++n)
             cle += parNiveau[size_t(n)];
         cle += propre;
-        cles.push_back({cle, i});
+        cles.AddObject(cle, i);
     }
     // Equal keys keep the screen's line order, so that a list reads the same at every fill.
-    std::stable_sort(cles.begin(), cles.end(), [](const TypeCle& A, const TypeCle& B) {
-        return QString::compare(A.Cle, B.Cle, Qt::CaseSensitive) < 0;
-    });
+    cles.Sort();
     FLignesAffichees.clear();
-    for (const TypeCle& c : cles)
-        FLignesAffichees.push_back(c.Index);
+    for (int32_t k = 0; k < cles.Count(); ++k)
+        FLignesAffichees.push_back(int32_t(cles.Objects(k)));
     FPositionsAffichage.assign(FLignes.size(), -1);
     for (size_t r = 0; r < FLignesAffichees.size(); ++r)
         FPositionsAffichage[size_t(FLignesAffichees[r])] = int32_t(r);

@@ -231,6 +231,8 @@ bool TListeSelec::AffecterContenu(TContenuSelec* AContenu, TypeOptionsListeSelec
     FEtatCocheGlobal = FContenu->GetEtatCocheGlobal(*this);
     AppliquerOptions();
     AppliquerTri();
+    // The caption counts the checks from the first fill on, not only after the first click.
+    EcrireSelectionLibelle();
     return true;
 }
 
@@ -251,6 +253,7 @@ void TListeSelec::AffecterContenuStrings(TContenuSelecStrings* AContenu, int32_t
     FLargeursColonnes = {0};
     FLargeursColonnes[0] = std::max(ALargeur - LargeurFixe(), FLargeurMinimaleColonne);
     AppliquerOptions();
+    EcrireSelectionLibelle();
 }
 
 TContenuSelec* TListeSelec::DetacherContenu()
@@ -279,6 +282,7 @@ bool TListeSelec::Recharger(bool AConserverSelection)
     StockerCoches(coches, decoches);
     ApresChangementSelection(true);
     MettreAJourAffichage();
+    EcrireSelectionLibelle();
     return true;
 }
 
@@ -1107,6 +1111,27 @@ bool TListeSelec::SurRequeteDeplacement()
     if (FContenu)
         FContenu->GetMessageDeplacement(*this, GetSelection(), FMessageConfirmation);
     return !FMessageConfirmation.isEmpty();
+}
+
+void TListeSelec::Deplacer(const void* ACible, QPoint APoint, bool ADansLaListe)
+{
+    if (FContenu)
+        FContenu->DeplacerLignes(*this, GetSelection(), ACible, APoint, ADansLaListe);
+}
+
+void TListeSelec::CouleursFantome(const void* ACible, QPoint APoint, bool ADansLaListe, TColor& ACouleurFond,
+                                  TColor& ACouleurForme)
+{
+    if (FContenu)
+        FContenu->GetCouleursFantome(*this, ACible, APoint, ADansLaListe, ACouleurFond, ACouleurForme);
+}
+
+QPoint TListeSelec::PointDepot(int32_t AColGrille, int32_t ALigneGrille) const
+{
+    const int32_t ligne = LigneDeGrille(ALigneGrille);
+    if (ALigneGrille < 0 || ligne >= FNbLignes)
+        return QPoint(0, FNbLignes);
+    return QPoint(AColGrille - (AvecColonneCoche() ? 1 : 0), ligne);
 }
 
 // ---- Painting and hints ----

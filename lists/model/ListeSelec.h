@@ -361,6 +361,15 @@ public:
     bool SurRequeteSuppression();
     bool SurRequeteDeplacement();
     const QString& MessageConfirmation() const { return FMessageConfirmation; }
+    // A drop of the selected rows: inside the grid ACible is the frame itself and APoint the
+    // drop point (PointDepot), elsewhere the control under the cursor (nil when none) and the
+    // point in its coordinates.
+    void Deplacer(const void* ACible, QPoint APoint, bool ADansLaListe);
+    void CouleursFantome(const void* ACible, QPoint APoint, bool ADansLaListe, TColor& ACouleurFond,
+                         TColor& ACouleurForme);
+    // The point a drop inside the grid hands the content: the display column and data row of the
+    // cell under the cursor, or (0, row count) below the last row (ALigneGrille -1: no cell).
+    QPoint PointDepot(int32_t AColGrille, int32_t ALigneGrille) const;
     bool EstColonneModification(int32_t ACol) const;
     bool DoubleClicPermis() const { return FDoubleClicPermis; }
     // Whether a cell may take an entry: the creation line always, a non-selectable row never,

@@ -1,13 +1,20 @@
 #include "lists/widgets/CadreListeSelec.h"
 
+#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/VclFanto.h"
+
+#include <QApplication>
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -173,15 +180,80 @@ TCadreListeSelec::TCadreListeSelec(QWidget* AParent, IContainerListeSelec* ACont
             FModele->Hint(g.GetRangAfficheColParNum(numero) - 1, ALigne + g.FixedRows() - 1, afficher, hint);
         return afficher;
     };
+    BrancherSuppressionEtDeplacement();
     CreerPanelTri();
+    // The sort choice's popup takes the skin's colours after the skinned list took its own.
+    SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) {
+        SurInitialiserSkin(ASkin);
+        AppliquerSkinChoixTri(ASkin);
+    });
     ActualiserMetriques();
+}
+
+void TCadreListeSelec::AppliquerSkinChoixTri(TKXbsSkinData* ASkin)
+{
+    if (ASkin == nullptr)
+        return;
+    const TJeuxCouleurs& s = ASkin->SkinJeuxCouleurs();
+    FPopupTri->Color = s.CouleurLight;
+    FPopupTri->BarColor = s.CouleurMoyen1;
+    FPopupTri->SelectedColor = s.CouleurMoyen1;
+    FPopupTri->SelectedBorderColor = s.CouleurMoyen1;
+    FPopupTri->EndGradientColor = s.CouleurMoyen2;
+    QPalette palette = FPanelTri->palette();
+    palette.setColor(QPalette::WindowText, VersQColor(s.CouleurMoyen1));
+    FPanelTri->setPalette(palette);
+}
+
+void TCadreListeSelec::BrancherSuppressionEtDeplacement()
+{
+    TZubStringList& l = Liste();
+    // The grid deletes or moves on its own only once the content gave a message, which its
+    // ghost then shows.
+    l.SurRequeteSuppression = [this](TZubCustomAbstractList&, const TListCoord&) {
+        return FModele->SurRequeteSuppression();
+    };
+    SurRequeteDeplacement = [this](TKXSkinListe&, const TListCoord&) { return FModele->SurRequeteDeplacement(); };
+    l.SurAccederInfoFantome = [this](TZubCustomAbstractList&, int32_t, int32_t) {
+        return FModele->MessageConfirmation();
+    };
+    l.SurSuppression = [this](TZubCustomAbstractList&) { FModele->SupprimerSelection(); };
+    l.SurDeplacement = [this](TZubCustomAbstractList&, TMouseButton, TShiftState, int32_t AX, int32_t AY) {
+        const TypeCibleDepotSelec c = CibleDepot(Grille().viewport()->mapToGlobal(QPoint(AX, AY)));
+        FModele->Deplacer(c.Cible, c.Point, c.DansLaListe);
+    };
+    // The skinned list's colours first (inside, outside, deleting), then the content's say.
+    auto couleursListe = l.SurAccederCouleursFantome;
+    l.SurAccederCouleursFantome = [this, couleursListe](TZubCustomAbstractList& L, TColor& AFond, TColor& AForme) {
+        if (couleursListe)
+            couleursListe(L, AFond, AForme);
+        const TypeCibleDepotSelec c = CibleDepot(QCursor::pos());
+        FModele->CouleursFantome(c.Cible, c.Point, c.DansLaListe, AFond, AForme);
+    };
+}
+
+TypeCibleDepotSelec TCadreListeSelec::CibleDepot(const QPoint& AGlobal) const
+{
+    QWidget* w = QApplication::widgetAt(AGlobal);
+    // The ghost follows the pointer: under it there is no target.
+    if (w == nullptr || dynamic_cast<TFantome*>(w->window()) != nullptr)
+        return {};
+    QWidget* v = Grille().viewport();
+    if (w == v || v->isAncestorOf(w)) {
+        const QPoint p = v->mapFromGlobal(AGlobal);
+        const TListCoord c = Liste().CelluleSousSouris(p.x(), p.y());
+        return {this, FModele->PointDepot(c.X, c.Y), true};
+    }
+    return {w, w->mapFromGlobal(AGlobal), false};
 }
 
 void TCadreListeSelec::CreerPanelTri()
 {
-    FPanelTri = new QWidget(this);
+    FPanelTri = new QFrame(this);
     FPanelTri->setObjectName(QStringLiteral("PanelTri"));
     FPanelTri->setAutoFillBackground(true);
+    // The band's outline takes the skin's colour (AppliquerSkinChoixTri).
+    FPanelTri->setFrameStyle(QFrame::Box | QFrame::Plain);
     FBoutonPopupTri = new TKXFlatBoutonImage(FPanelTri);
     FBoutonPopupTri->setObjectName(QStringLiteral("imgBtnPopupTri"));
     FBoutonPopupTri->SetImage(ImageChoixFamilleSelec(), true);
@@ -220,6 +292,16 @@ void TCadreListeSelec::ActualiserChoixTri()
     FPanelTri->setGeometry(0, 0, width(), m.Metriques.HauteurPanelTri);
     FPanelTri->setVisible(visible);
     SetReserveHaut(visible ? m.Metriques.HauteurPanelTri : 0);
+}
+
+void TCadreListeSelec::Placer(QWidget* AParent, int ALeft, int ATop)
+{
+    // Re-parenting hides a widget: the frame keeps showing if it was.
+    const bool visible = !isHidden();
+    setParent(AParent);
+    move(ALeft, ATop);
+    if (visible)
+        show();
 }
 
 void TCadreListeSelec::AppliquerPresentationStandard(bool AAvecAscenseurs)
@@ -274,6 +356,8 @@ void TCadreListeSelec::ActualiserMetriques()
     m.HauteurLigne = l.DefaultRowHeight();
     m.LargeurIconeCoche = IconesCocheListeSelec()[0].width();
     m.LargeurMinimale = minimumWidth();
+    // A check-mode double click validates only within the system's double-click time.
+    m.DelaiDoubleClic = uint32_t(std::max(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 0));
     m.HauteurListe = height();
     // The panels, the sort band and the grid's border take the same room whatever the size: it
     // is measured on a large frame once, the bars' furniture counted as the list's band.
@@ -305,6 +389,12 @@ TCadreListeSelec::~TCadreListeSelec()
     l.OnMouseDown = nullptr;
     l.OnDblClick = nullptr;
     l.SurParseur = nullptr;
+    l.SurRequeteSuppression = nullptr;
+    l.SurAccederInfoFantome = nullptr;
+    l.SurSuppression = nullptr;
+    l.SurDeplacement = nullptr;
+    l.SurAccederCouleursFantome = nullptr;
+    SurRequeteDeplacement = nullptr;
     OnKeyDown = nullptr;
     OnBoutonCrayonClick = nullptr;
     OnBoutonPoubelleClick = nullptr;
@@ -380,16 +470,26 @@ void TCadreListeSelec::ConstruireColonnes()
         const auto coche = [this](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
             FModele->DessinerCoche(*L.GetCanvasDessin(), ARow, ARect, IconesCocheListeSelec().data());
         };
-        l.AjouterColonne(QStringLiteral("Coche"), m.Metriques.LargeurIconeCoche + 6, QString(), {}, coche, coche,
+        // As wide as the model counts it when it shares the width out, so that the last column
+        // ends where the grid does.
+        QString hintCoche;
+        if (m.Contenu())
+            m.Contenu()->GetHintTitre(m, -1, hintCoche);
+        l.AjouterColonne(QStringLiteral("Check"), m.Metriques.LargeurIconeCoche + 2, hintCoche, {}, coche, coche,
                          coche);
+        if (!hintCoche.isEmpty())
+            l.ShowHint = true;
     }
     for (size_t i = 0; i < m.Colonnes().size(); ++i) {
         QString ident;
         if (m.Contenu())
             m.Contenu()->GetIdentifiantColonne(m.Colonnes()[i], ident);
-        // The grid wants a distinct, non-empty name for every column.
-        if (ident.isEmpty() || l.GetNumColParNom(ident) > 0)
-            ident = QStringLiteral("Colonne %1").arg(i + 1);
+        // Unnamed, a column takes the list's class name and its content column; the grid wants a
+        // distinct name for each, so a content column shown twice gets its display position too.
+        if (ident.isEmpty())
+            ident = QStringLiteral("TListeSelec_%1").arg(m.Colonnes()[i]);
+        if (l.GetNumColParNom(ident) > 0)
+            ident += QStringLiteral("_%1").arg(i + 1);
         // A negative width marks a column the user may not size; the grid takes its magnitude.
         const int32_t largeur = i < m.Largeurs().size() ? std::abs(m.Largeurs()[i]) : 60;
         QString hintTitre;
@@ -440,6 +540,10 @@ void TCadreListeSelec::AppliquerOptions()
     if (m.AvecOption(olsDeplacement))
         o |= AvecDeplacement;
     Liste().SetZubOptions(o);
+    TListOptions lignes = Liste().Options() | goFixedVertLine | goVertLine;
+    if (m.AvecOption(olsSansLignesVerticales))
+        lignes &= ~(goFixedVertLine | goVertLine);
+    Liste().SetOptions(lignes);
     SetAvecBouton(blCrayon, m.AvecOption(olsBoutonCrayon));
     SetAvecBouton(blPoubelle, m.AvecOption(olsBoutonPoubelle));
     OnBoutonCrayonClick = [this](TKXSkinListe&) { FModele->BoutonCrayonClick(); };

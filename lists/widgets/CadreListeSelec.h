@@ -11,6 +11,7 @@
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPopupMenu.h"
 
+#include <QFrame>
 #include <QImage>
 #include <QTimer>
 #include <array>
@@ -21,6 +22,15 @@ namespace orv {
 // The check column's five pictures in the order the model's painter takes them: green, green
 // framed, grey, grey framed, empty framed.
 const std::array<QImage, 5>& IconesCocheListeSelec();
+
+// Where a drop lands: inside the grid the frame itself and the model's drop point, elsewhere the
+// control under the cursor and the point in its coordinates; no target under the ghost.
+struct TypeCibleDepotSelec
+{
+    const void* Cible = nullptr;
+    QPoint Point;
+    bool DansLaListe = false;
+};
 
 class TCadreListeSelec : public TKXSkinListe
 {
@@ -44,6 +54,8 @@ public:
     // the skinned list's furniture takes around the grid, as they stand now.
     void ActualiserMetriques();
 
+    // Into AParent at this position; a host's layout, not anchors, decides the rest.
+    void Placer(QWidget* AParent, int ALeft, int ATop);
     // Font size 9 for the frame and the grid, rows 19 pixels high, no minimum width, and with
     // AAvecAscenseurs both bars.
     void AppliquerPresentationStandard(bool AAvecAscenseurs);
@@ -59,11 +71,13 @@ public:
     // skin is given).
     TColor GetCouleurNiveau(int32_t ANiveau) const;
     // The band of the sort choice above the list: its popup button, its two captions, its popup.
-    QWidget* PanelTri() const { return FPanelTri; }
+    QFrame* PanelTri() const { return FPanelTri; }
     TKXFlatBoutonImage* BoutonPopupTri() const { return FBoutonPopupTri; }
     TKXLabel* LabelPar() const { return FLabelPar; }
     TKXLabel* LabelTri() const { return FLabelTri; }
     TKXPopupMenu* PopupTri() const { return FPopupTri; }
+
+    TypeCibleDepotSelec CibleDepot(const QPoint& AGlobal) const;
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -71,13 +85,15 @@ protected:
     virtual void AppliquerOptions();
 
 private:
+    void BrancherSuppressionEtDeplacement();
+    void AppliquerSkinChoixTri(TKXbsSkinData* ASkin);
     void CreerPanelTri();
     void ActualiserChoixTri();
     void SelectionnerGrille(const TypeLignesSelec& ALignes);
     void DebutDefilement();
 
     std::unique_ptr<TListeSelec> FModele;
-    QWidget* FPanelTri = nullptr;
+    QFrame* FPanelTri = nullptr;
     TKXFlatBoutonImage* FBoutonPopupTri = nullptr;
     TKXLabel* FLabelPar = nullptr;
     TKXLabel* FLabelTri = nullptr;

@@ -10,6 +10,8 @@ namespace orv {
 
 namespace {
 
+constexpr int32_t cNombreUtilisateurs = 5;
+
 class TContenuUtilisateurs : public TContenuSelec
 {
 public:
@@ -18,11 +20,15 @@ public:
     bool DeuxiemeTitre = false;
 
     bool Actualiser(TListeSelec&, const TypeLignesSelec&, const TypeLignesSelec&) override { return true; }
-    bool Remplir(TListeSelec&, TypeLignesSelec& ACoches, TypeLignesSelec& ADecoches, int32_t& ANbLignes, bool) override
+    // The rows checked at first; a refill that keeps the selection keeps the user's checks.
+    bool Remplir(TListeSelec&, TypeLignesSelec& ACoches, TypeLignesSelec& ADecoches, int32_t& ANbLignes,
+                 bool AConserverSelection) override
     {
-        ANbLignes = 5;
-        ACoches = Cochees;
-        ADecoches.clear();
+        ANbLignes = cNombreUtilisateurs;
+        if (!AConserverSelection) {
+            ACoches = Cochees;
+            ADecoches.clear();
+        }
         return false;
     }
     void GetTexteCellule(TListeSelec&, int32_t ACol, int32_t ARow, TypeFondCellule& AFond, QString& ATexte) override
@@ -34,6 +40,20 @@ public:
             return;
         }
         ATexte = ChampUtilisateurExemple(ARow + 1, ACol + 1, 8);
+    }
+    // The header box sums the rows up, and a click on it checks them all unless all are.
+    TypeEtatCoche GetEtatCocheGlobal(TListeSelec& AListe) override
+    {
+        const size_t cochees = AListe.GetSelection().size();
+        return cochees == 0 ? cEtatDecoche : cochees == size_t(cNombreUtilisateurs) ? cEtatCoche : cEtatMixte;
+    }
+    bool CocherTout(TListeSelec&, TypeEtatCoche AEtatGlobal, TypeLignesSelec& ALignes) override
+    {
+        ALignes.clear();
+        if (AEtatGlobal == cEtatDecoche || AEtatGlobal == cEtatMixte)
+            for (int32_t r = 0; r < cNombreUtilisateurs; ++r)
+                ALignes.push_back(r);
+        return true;
     }
     void GetTexteTitre(TListeSelec&, int32_t ACol, QString& ATexte) override
     {
@@ -68,9 +88,10 @@ public:
                                 {13, 1, false, cEtatDecoche}};
         auto resultat = std::make_unique<TContenusLignes>();
         for (const Ligne& l : lignes) {
+            // A category's box sums up its rights, folded or not, and a click there sets them all.
             TypeCliquabiliteLigne c = 0;
             if (l.Categorie)
-                c = cCategorie | (FDeployee ? cDeployee : 0);
+                c = cCategorie | cNonSelectionnable | cCumulableSiCheck | (FDeployee ? cDeployee : 0);
             resultat->push_back(TContenuLigne::CreateAvecTri(l.Categorie ? 0 : 1, l.Ref, QVariant(), l.Indentation, c,
                                                              QString(), l.Etat));
         }
@@ -130,7 +151,11 @@ TSelectionExemple CreerSelectionTitresExemple()
     auto contenu = std::make_unique<TContenuUtilisateurs>();
     contenu->LigneNonEditable = 2;
     contenu->DeuxiemeTitre = true;
-    return Monter(std::move(contenu), olsTitresGras | olsModification, {1.0, 1.0}, {0, 1, 2}, {90, 80, -90}, 320, 184);
+    TSelectionExemple e =
+        Monter(std::move(contenu), olsTitresGras | olsModification, {1.0, 1.0}, {0, 1, 2}, {90, 80, -90}, 320, 184);
+    // Only the profile takes an entry: the other columns show the ground of cells that take none.
+    e.Cadre->Modele().SetColonnesEdition({2}, {});
+    return e;
 }
 
 TSelectionExemple CreerSelectionBalaiseExemple(bool ADeployee)

@@ -2,6 +2,7 @@
 // cumulative parents, the display order and the single-selection rule.
 
 #include "lists/model/ContenuSelecBalaise.h"
+#include "lists/model/StringListAccentSort.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <gtest/gtest.h>
@@ -151,3 +152,35 @@ TEST_F(TBalaiseEssai, RecreationGardePliagesEtSelections)
 }
 
 } // namespace
+
+// The keys' order is the characters' code points, never the locale's: accented letters after
+// every plain one; folded to one case only when asked; equal keys in the order they came.
+TEST(StringListAccentSort, OrdreDesCaracteresEtClesEgales)
+{
+    struct TCas
+    {
+        bool CaseSensitive;
+        std::vector<QString> Chaines;
+        std::vector<int64_t> Attendu; // the objects (indexes of addition) in sorted order
+    };
+    const std::vector<TCas> cas = {
+        {true, {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a")}, {1, 2, 0}},
+        {true, {QStringLiteral("é"), QStringLiteral("z"), QStringLiteral("É"), QStringLiteral("e")}, {3, 1, 2, 0}},
+        {false, {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a")}, {2, 0, 1}},
+        {false, {QStringLiteral("Éa"), QStringLiteral("ez"), QStringLiteral("éA")}, {1, 0, 2}},
+        {true, {QStringLiteral("m"), QStringLiteral("m"), QStringLiteral("a"), QStringLiteral("m")}, {2, 0, 1, 3}},
+    };
+    for (const TCas& c : cas) {
+        TStringListAccentSort liste;
+        liste.CaseSensitive = c.CaseSensitive;
+        for (size_t i = 0; i < c.Chaines.size(); ++i)
+            liste.AddObject(c.Chaines[i], int64_t(i));
+        liste.Sort();
+        std::vector<int64_t> obtenu;
+        for (int32_t k = 0; k < liste.Count(); ++k) {
+            obtenu.push_back(liste.Objects(k));
+            EXPECT_EQ(liste.Strings(k), c.Chaines[size_t(liste.Objects(k))]);
+        }
+        EXPECT_EQ(obtenu, c.Attendu) << c.Chaines.front().toStdString() << " case-sensitive " << c.CaseSensitive;
+    }
+}

@@ -365,6 +365,48 @@ TEST_F(TListeSelecEssai, ToucheSupprSelonLesOptions)
     EXPECT_EQ(Liste.MessageConfirmation(), QStringLiteral("Supprimer ?"));
 }
 
+// With a check column the selection caption counts the checks as soon as the list is filled,
+// and again after a refill; without one the grid's own caption does.
+TEST_F(TListeSelecEssai, LeLibelleDeSelectionCompteLesCochesDesLeRemplissage)
+{
+    std::vector<int32_t> libelles;
+    Liste.SurLibelleSelection = [&libelles](int32_t ANombre) { libelles.push_back(ANombre); };
+    Contenu.NouvellesCoches = {0, 2};
+    Attacher(olsColonneCoche);
+    ASSERT_FALSE(libelles.empty());
+    EXPECT_EQ(libelles.back(), 2);
+    Contenu.NouvellesCoches = {3};
+    ASSERT_TRUE(Liste.Recharger(false));
+    EXPECT_EQ(libelles.back(), 1);
+    libelles.clear();
+    Attacher(0);
+    EXPECT_TRUE(libelles.empty());
+}
+
+// A drop inside the grid hands the content the display column and data row under the cursor;
+// below the last row (or off every cell) it is the row after the last.
+TEST_F(TListeSelecEssai, PointDeDepotDansLaGrille)
+{
+    Liste.DefinirLignesTitre({1.0});
+    const struct
+    {
+        TypeOptionsListeSelec Options;
+        int32_t ColGrille, LigneGrille;
+        QPoint Attendu;
+    } cas[] = {
+        {0, 1, 3, QPoint(1, 2)},               // under one title row
+        {olsColonneCoche, 2, 1, QPoint(1, 0)}, // the check column shifts the columns
+        {olsLigneCreation, 0, 2, QPoint(0, 0)},
+        {0, 1, 5, QPoint(0, 4)},   // grid row 5 is past the four rows
+        {0, -1, -1, QPoint(0, 4)}, // no cell under the cursor
+    };
+    for (const auto& c : cas) {
+        Attacher(c.Options);
+        EXPECT_EQ(Liste.PointDepot(c.ColGrille, c.LigneGrille), c.Attendu)
+            << c.Options << " " << c.ColGrille << "," << c.LigneGrille;
+    }
+}
+
 TEST_F(TListeSelecEssai, DoubleClicEnModeCoche)
 {
     Liste.DefinirLignesTitre({1.0});

@@ -4,9 +4,12 @@
 
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
+#include "platform/vcl/CouleursSysteme.h"
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 using namespace orv;
 
@@ -41,6 +44,32 @@ struct TContenuInteractionEssai : TContenuSelec
     {
         Editions.push_back({AMode, ARow, ACol, ARect});
         return 1;
+    }
+    QString Message;
+    QStringList Appels;
+    struct TDepot
+    {
+        TypeLignesSelec Lignes;
+        const void* Cible;
+        QPoint Point;
+        bool Dedans;
+    };
+    std::vector<TDepot> Depots;
+    void GetMessageSuppression(TListeSelec&, const TypeLignesSelec&, QString& AMessage) override { AMessage = Message; }
+    void GetMessageDeplacement(TListeSelec&, const TypeLignesSelec&, QString& AMessage) override { AMessage = Message; }
+    bool SupprimerLignes(TListeSelec&, const TypeLignesSelec& ALignes) override
+    {
+        Appels << QStringLiteral("supprimer %1").arg(ALignes.size());
+        return true;
+    }
+    void DeplacerLignes(TListeSelec&, const TypeLignesSelec& ALignes, const void* ACible, QPoint APoint,
+                        bool ADansLaListe) override
+    {
+        Depots.push_back({ALignes, ACible, APoint, ADansLaListe});
+    }
+    void GetCouleursFantome(TListeSelec&, const void*, QPoint, bool, TColor& AFond, TColor&) override
+    {
+        AFond = TColor(0x123456);
     }
     void GetHint(TListeSelec&, int32_t ACol, int32_t ARow, bool& AAfficher, QString& AHint) override
     {
@@ -208,6 +237,59 @@ TEST_F(CadreInteractionSelec, TheIdealHeightShowsEveryRowUnderTheFramesFurniture
     EXPECT_FALSE(derniere.isEmpty());
     EXPECT_LE(derniere.bottom(), Cadre.Grille().viewport()->height()) << "the last row is not cut";
     EXPECT_EQ(g.TopRow(), g.FixedRows());
+    EXPECT_EQ(m.Metriques.DelaiDoubleClic, uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+}
+
+// The grid's own deletion and drags reach the content through the list: each waits for the
+// content's message, which the ghost shows; a drop inside the grid names the frame and the cell.
+TEST_F(CadreInteractionSelec, TheGridsDeletionAndDropsGoThroughTheContent)
+{
+    Preparer(olsSuppression | olsMultiSelection);
+    TZubStringList& g = Cadre.Liste();
+    TListeSelec& m = Cadre.Modele();
+    m.SetSelection({1, 2});
+    const TListCoord cellule{1, 2};
+    EXPECT_FALSE(g.RequeteSuppression(cellule)) << "no message, no deletion";
+    Contenu.Message = QStringLiteral("Supprimer 2 lignes ?");
+    EXPECT_TRUE(g.RequeteSuppression(cellule));
+    EXPECT_EQ(g.SurAccederInfoFantome(g, 1, 2), Contenu.Message);
+    g.Suppression();
+    EXPECT_EQ(Contenu.Appels, QStringList{QStringLiteral("supprimer 2")});
+    EXPECT_TRUE(Container.Appels.contains(QStringLiteral("modif 2 -2147483648")));
+
+    Contenu.Message.clear();
+    Preparer(olsDeplacement | olsMultiSelection);
+    m.SetSelection({0});
+    EXPECT_FALSE(g.RequeteDeplacement(cellule));
+    Contenu.Message = QStringLiteral("Déplacer");
+    EXPECT_TRUE(g.RequeteDeplacement(cellule));
+    // Dropped on data row 2 (grid row 3 under the title), content column 9 (display column 2).
+    const QRect r = g.RectangleCellule(2, 3);
+    g.SurDeplacement(g, TMouseButton::mbLeft, 0, r.center().x(), r.center().y());
+    // Below the last row, and outside the frame.
+    const QRect dernier = g.RectangleCellule(0, g.RowCount() - 1);
+    const bool place = dernier.bottom() + 10 < Cadre.Grille().viewport()->height();
+    if (place)
+        g.SurDeplacement(g, TMouseButton::mbLeft, 0, 5, dernier.bottom() + 6);
+    g.SurDeplacement(g, TMouseButton::mbLeft, 0, -4000, -4000);
+    ASSERT_EQ(Contenu.Depots.size(), place ? 3u : 2u);
+    const auto& dedans = Contenu.Depots.front();
+    EXPECT_EQ(dedans.Lignes, TypeLignesSelec{0});
+    EXPECT_EQ(dedans.Cible, &Cadre);
+    EXPECT_TRUE(dedans.Dedans);
+    EXPECT_EQ(dedans.Point, QPoint(2, 2));
+    if (place) {
+        EXPECT_EQ(Contenu.Depots[1].Cible, &Cadre);
+        EXPECT_EQ(Contenu.Depots[1].Point, QPoint(0, Contenu.Nombre));
+    }
+    EXPECT_NE(Contenu.Depots.back().Cible, &Cadre);
+    EXPECT_FALSE(Contenu.Depots.back().Dedans);
+
+    // The content has the last word on the ghost's colours.
+    TColor fond{0}, forme{0};
+    g.SurAccederCouleursFantome(g, fond, forme);
+    EXPECT_EQ(fond, TColor(0x123456));
+    EXPECT_EQ(forme, clWhite) << "the skinned list's own colour stays where the content says nothing";
 }
 
 } // namespace

@@ -114,6 +114,7 @@ TEST_F(CadreListeSelec, LaGrillePrendColonnesEtLignesFixesDuModele)
         {"cases a cocher et un titre", olsColonneCoche, {1.0}, 1, 1, 3},
         {"deux titres et la ligne de creation", olsLigneCreation, {1.0, 1.5}, 3, 0, 2},
         {"sans titre", 0, {}, 0, 0, 2},
+        {"sans lignes verticales", olsSansLignesVerticales, {1.0}, 1, 0, 2},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -130,6 +131,16 @@ TEST_F(CadreListeSelec, LaGrillePrendColonnesEtLignesFixesDuModele)
         // A fixed width is the column's magnitude, not a negative size.
         EXPECT_EQ(l.GetColWidths(c.ColonnesFixes + 1), 70);
         EXPECT_EQ(l.EstLigneCreation(c.LignesFixes - 1), (c.Options & olsLigneCreation) != 0);
+        // The check column is as wide as the model counts it; unnamed columns take the list's
+        // class name and their content column.
+        if (c.ColonnesFixes == 1) {
+            EXPECT_EQ(l.GetNomColParRangAffiche(1), QStringLiteral("Check"));
+            EXPECT_EQ(l.GetColWidths(0), IconesCocheListeSelec()[0].width() + 2);
+        }
+        EXPECT_EQ(l.GetNomColParRangAffiche(c.ColonnesFixes + 2), QStringLiteral("TListeSelec_1"));
+        const bool lignes = (c.Options & olsSansLignesVerticales) == 0;
+        EXPECT_EQ((l.Options() & goVertLine) != 0, lignes);
+        EXPECT_EQ((l.Options() & goFixedVertLine) != 0, lignes);
     }
 }
 
@@ -258,3 +269,31 @@ TEST_F(CadreListeSelec, UnDefilementCacheLesControlesDeLaGrilleJusquASaFin)
 }
 
 } // namespace
+
+// The header box of the check-mode sample sums its rows up (grey while some are checked) and a
+// click on it checks every row, then a second click none.
+TEST_F(CadreListeSelec, LaCaseDEnTeteResumeLesLignesEtLesCocheToutes)
+{
+    TSelectionExemple e = CreerSelectionCochesExemple();
+    e.Cadre->show();
+    QCoreApplication::processEvents();
+    TListeSelec& m = e.Cadre->Modele();
+    const auto caseEnTete = [&e] {
+        const QRect r = e.Cadre->Liste().RectangleCellule(0, 0);
+        return QRect(e.Cadre->Grille().mapTo(e.Cadre.get(), r.topLeft()), r.size());
+    };
+    const QColor vert(0x00, 0x99, 0x33), gris(0x90, 0x90, 0x90);
+    EXPECT_EQ(m.EtatCocheGlobal(), cEtatMixte);
+    EXPECT_TRUE(Contient(Capturer(*e.Cadre), caseEnTete(), gris));
+    EXPECT_FALSE(Contient(Capturer(*e.Cadre), caseEnTete(), vert));
+
+    m.SourisEnfoncee(0, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.GetSelection(), (TypeLignesSelec{0, 1, 2, 3, 4}));
+    EXPECT_EQ(m.EtatCocheGlobal(), cEtatCoche);
+    EXPECT_TRUE(Contient(Capturer(*e.Cadre), caseEnTete(), vert));
+
+    m.SourisEnfoncee(0, 0, 0);
+    EXPECT_TRUE(m.GetSelection().empty());
+    EXPECT_EQ(m.EtatCocheGlobal(), cEtatDecoche);
+}

@@ -4,6 +4,7 @@
 
 #include "lists/widgets/KXFrameSelec.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
+#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "tests/support/Rendu.h"
@@ -189,6 +190,11 @@ TEST_F(FrameSelec, LevelColoursComeFromTheListsSkin)
     cadre.SetKXSkinData(&skin);
     EXPECT_EQ(cadre.GetCouleurNiveau(1), jeu.CouleurClaire);
     EXPECT_EQ(cadre.GetCouleurNiveau(6), jeu.CouleurSombre);
+    // The sort choice's popup and band outline follow the same skin.
+    EXPECT_EQ(cadre.PopupTri()->Color, jeu.CouleurLight);
+    EXPECT_EQ(cadre.PopupTri()->SelectedColor, jeu.CouleurMoyen1);
+    EXPECT_EQ(cadre.PopupTri()->EndGradientColor, jeu.CouleurMoyen2);
+    EXPECT_EQ(cadre.PanelTri()->palette().color(QPalette::WindowText), VersQColor(jeu.CouleurMoyen1));
     cadre.SetKXSkinData(nullptr);
 }
 
