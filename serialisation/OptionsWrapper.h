@@ -26,6 +26,8 @@
 #include <typeinfo>
 #include <vector>
 
+class QObject;
+
 #include <sys/types.h>
 
 namespace orv {
