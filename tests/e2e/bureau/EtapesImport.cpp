@@ -1,7 +1,8 @@
 // The users' imports on the desktop, a run of their own: from the users tab, a text file of three
 // users (the file dialog answering it) previewed (the dry run writes nothing), imported, and counted by the report;
 // then three people of a slapd the run starts on the loopback, read anonymously over a clear link, imported the same
-// way. The directory is stopped by its own process number when the run ends.
+// way. The directory is stopped by its own process number when the run ends. The screens never
+// lock on their own here: the lock's countdown is the main path's step 11 alone.
 
 #include "EtapesBureau.h"
 
@@ -9,6 +10,7 @@
 #include "admin/import/FicheImportAsciiUtilisateur.h"
 #include "admin/import/FicheImportLDAP.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
+#include "controller/VerrouillageAdmin.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
@@ -254,9 +256,14 @@ void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtape
                            bool tous = true;
                            for (const QString& l : ALogins)
                                tous = tous && logins.contains(l);
+                           // A list that is not there says why, the lock first: it hides every screen.
+                           const Ref<IVerrouillageAdministrationAuthentification> verrou =
+                               GetExtensionInterface<IVerrouillageAdministrationAuthentification>();
+                           const QString vu = ListeImportBureau()                 ? logins.join(u' ')
+                                              : verrou && verrou->EstVerrouille() ? QStringLiteral("écrans verrouillés")
+                                                                                  : QStringLiteral("pas de liste");
                            VerifierImportBureau(*c, QString::number(ANumero) + u' ' + APrefixe, tous,
-                                                ALogins.join(u' ') + QStringLiteral(" dans la liste"),
-                                                logins.join(u' '));
+                                                ALogins.join(u' ') + QStringLiteral(" dans la liste"), vu);
                        },
                        30000, true});
 }
