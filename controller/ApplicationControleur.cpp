@@ -215,7 +215,11 @@ TypeMiseAJourAuLancement DefinirMiseAJourAuLancement(TypeMiseAJourAuLancement AM
 bool MiseAJourInstalleeAuLancement(bool AService)
 {
     const TypeMiseAJourAuLancement& miseAJour = MiseAJourAuLancementControleur();
-    return !AService && miseAJour && miseAJour();
+    if (AService || !miseAJour)
+        return false;
+    if (LireValeurSession(QString::fromUtf16(ValeurSessionMajAutomatiqueControleur)) == u"0")
+        return false;
+    return miseAJour();
 }
 
 void RecenserExtensionControleur(TypeExtensionControleur AExtension)
@@ -264,10 +268,15 @@ void TApplicationControleur::InitialiserControleur()
         Ref<IPersistanceParametresApplicatif>(CreerRef<TPersistanceParametresApplicatif>(information, recuperateur)));
 
     ConstruireServeur();
-    // The screens' skins, then the lock of the screens (also without screens: its state is the
-    // screens' model, and a login through IUtilisateurConnecte moves it).
+    // The screens' skins, then the tracer over the server, then the lock of the screens (also
+    // without screens: its state is the screens' model, and a login through IUtilisateurConnecte
+    // moves it).
     if (const Ref<IFabriqueEcransControleur> ecrans = GetFabriqueEcransControleur())
         ecrans->RecenserGestionSkin();
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        ITraceurEvenementsTcp::IID,
+        Ref<ITraceurEvenementsTcp>(CreerRef<TTraceurEvenementsTcp>(
+            GetExtensionObligatoire<IServeur>("IServeur"), TTraceurEvenementsTcp::CheminJournal(*information))));
     {
         Ref<TVerrouillageApplicationOV> verrou = CreerRef<TVerrouillageApplicationOV>(
             GetGestionnaireNotifications(), Ref<IControleurActiviteUtilisateur>(),
@@ -321,6 +330,11 @@ void TApplicationControleur::DemarrerControleur()
     TSingletonDictionnaireExtensions::AjouterExtension(
         IGestionUtilisateurConnecte::IID,
         Ref<IGestionUtilisateurConnecte>(CreerRef<TGestionUtilisateurConnecte>(acces)));
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IControleurClientsConnectesAvantDesactivation::IID,
+        Ref<IControleurClientsConnectesAvantDesactivation>(
+            CreerRef<TControleurClientsConnectesAvantDesactivationOVControleur>(
+                GetExtensionObligatoire<IServeur>("IServeur"), GetExtensionInterface<IGestionBaseUtilisateurs>())));
 
     AjouterInterlocuteursDiffusion();
 
@@ -430,12 +444,6 @@ void TApplicationControleur::ConstruireServeur()
     TSingletonDictionnaireExtensions::AjouterExtension(
         IControleurServiceNT::IID, Ref<IControleurServiceNT>(CreerRef<TControleurServiceNTServeurTCP>(
                                        FModuleServeur->Serveur()->GetGestionnaireInvocateurs())));
-
-    Ref<IInformationApplication> information =
-        GetExtensionObligatoire<IInformationApplication>("IInformationApplication");
-    TSingletonDictionnaireExtensions::AjouterExtension(
-        ITraceurEvenementsTcp::IID, Ref<ITraceurEvenementsTcp>(CreerRef<TTraceurEvenementsTcp>(
-                                        serveur, TTraceurEvenementsTcp::CheminJournal(*information))));
 }
 
 void TApplicationControleur::AjouterInterlocuteursDiffusion()
@@ -464,13 +472,6 @@ void TApplicationControleur::AjouterInterlocuteursDiffusion()
 
 void TApplicationControleur::ActiverServeur()
 {
-    Ref<IServeur> serveur = GetExtensionObligatoire<IServeur>("IServeur");
-    Ref<IGestionBaseUtilisateurs> base = GetExtensionInterface<IGestionBaseUtilisateurs>();
-    TSingletonDictionnaireExtensions::AjouterExtension(
-        IControleurClientsConnectesAvantDesactivation::IID,
-        Ref<IControleurClientsConnectesAvantDesactivation>(
-            CreerRef<TControleurClientsConnectesAvantDesactivationOVControleur>(serveur, base)));
-
     // With a window, nothing is published before the window's start step: on the desktop only
     // the super user's login activates the server.
     if (FFenetrePrincipale) {

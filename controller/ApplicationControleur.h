@@ -58,11 +58,15 @@ struct TypeExtensionControleur
 void RecenserExtensionControleur(TypeExtensionControleur AExtension);
 // The update at launch, which the messaging layer offers and the program plugs in: True when an
 // installation was handed over, and the program then ends before the user base opens. Nobody is
-// asked from a service, and a service must not replace itself: it never runs there. Answers the
-// previous one; empty: no update at launch.
+// asked from a service, and a service must not replace itself: it never runs there. Nor does it
+// when the user switched the automatic update off (the session value below is "0"): then
+// nothing, not even the network's address, is looked up. Answers the previous one; empty: no
+// update at launch.
 using TypeMiseAJourAuLancement = std::function<bool()>;
 TypeMiseAJourAuLancement DefinirMiseAJourAuLancement(TypeMiseAJourAuLancement AMiseAJour);
-// Runs the plugged update unless AService; True when the launch must stop there.
+inline constexpr char16_t ValeurSessionMajAutomatiqueControleur[] = u"MAJ Automatique";
+// Runs the plugged update unless AService or the user's switch is off; True when the launch must
+// stop there.
 bool MiseAJourInstalleeAuLancement(bool AService);
 // Where the remote administration answers, and its port unless the parameters or the command
 // line name another.

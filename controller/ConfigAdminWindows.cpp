@@ -82,7 +82,7 @@ TypeParamConfigAdminWindows TypeParamConfigAdminWindows::DepuisTexte(const QStri
     const uint affichages = champs[2].toUInt(&hexa, 16);
     if (!hexa || affichages > TousAffichagesConfigAdminWindows)
         RefuserParametreCAW1();
-    p.Affichages = uint8_t(affichages);
+    p.Affichages = TypeAffichagesConfigAdminWindows(affichages);
     p.Titre = champs[3];
     p.DossierConfig = champs[4];
     p.UrlAReserver = champs[5];

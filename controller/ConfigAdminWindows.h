@@ -33,7 +33,11 @@ enum TypeAffichageConfigAdminWindows : uint8_t {
     cawProxyWinhttp = 1 << 1, // the proxy of the outgoing requests
     cawServices = 1 << 2,
 };
-inline constexpr uint8_t TousAffichagesConfigAdminWindows = cawServeurHttp | cawProxyWinhttp | cawServices;
+// The set of pages a request asks for: its byte travels in the "CAW1" text, where a value
+// above all three bits together is refused.
+using TypeAffichagesConfigAdminWindows = uint8_t;
+inline constexpr TypeAffichagesConfigAdminWindows TousAffichagesConfigAdminWindows =
+    cawServeurHttp | cawProxyWinhttp | cawServices;
 
 enum class TypeGenreActionServiceWindows {
     GASW_Aucune,
@@ -61,7 +65,7 @@ struct TypeParamGestionServiceWindows
 struct TypeParamConfigAdminWindows
 {
     bool ModeSilencieux = false;
-    uint8_t Affichages = 0;
+    TypeAffichagesConfigAdminWindows Affichages = 0;
     QString Titre;
     QString DossierConfig;
     QString UrlAReserver;

@@ -1,8 +1,33 @@
 #include "foundation/DictionnaireExtensions.h"
 
+#include "foundation/ObservateurExtensions.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <utility>
+
 namespace orv {
+
+namespace {
+
+TObservateurExtensions& ObservateurExtensionsRegistre()
+{
+    static TObservateurExtensions observateur;
+    return observateur;
+}
+
+void SignalerChangementExtension(TypeChangementExtension AChangement, const TGUID& AGuid)
+{
+    // A copy: the witness may replace itself while it is told.
+    if (const TObservateurExtensions observateur = ObservateurExtensionsRegistre())
+        observateur(AChangement, AGuid);
+}
+
+} // namespace
+
+TObservateurExtensions DefinirObservateurExtensions(TObservateurExtensions AObservateur)
+{
+    return std::exchange(ObservateurExtensionsRegistre(), std::move(AObservateur));
+}
 
 void TDictionnaireExtensions::AjouterExtension(const TGUID& AGuid, IInterface* AInterface)
 {
@@ -10,6 +35,7 @@ void TDictionnaireExtensions::AjouterExtension(const TGUID& AGuid, IInterface* A
         if (guid == AGuid)
             throw EListError(SysUtils_RS_DoublonsNonAutorises());
     FExtensions.emplace_back(AGuid, Ref<IInterface>(AInterface));
+    SignalerChangementExtension(TypeChangementExtension::CE_Ajout, AGuid);
 }
 
 Ref<IInterface> TDictionnaireExtensions::GetExtension(const TGUID& AGuid) const
@@ -32,8 +58,17 @@ void TDictionnaireExtensions::SupprimerExtension(const TGUID& AGuid, bool)
     }
     if (!trouvee)
         return;
+    SignalerChangementExtension(TypeChangementExtension::CE_Retrait, AGuid);
     // The same interface pointer (not merely the same object) under other GUIDs goes too.
-    std::erase_if(FExtensions, [&](const auto& paire) { return paire.second.get() == trouvee.get(); });
+    std::vector<TGUID> aussi;
+    std::erase_if(FExtensions, [&](const auto& paire) {
+        if (paire.second.get() != trouvee.get())
+            return false;
+        aussi.push_back(paire.first);
+        return true;
+    });
+    for (const TGUID& guid : aussi)
+        SignalerChangementExtension(TypeChangementExtension::CE_Retrait, guid);
     // Dropping `trouvee` here may destroy the implementation, after the registry let it go.
 }
 

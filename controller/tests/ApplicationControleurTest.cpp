@@ -3,6 +3,7 @@
 #include "controller/ApplicationOV.h"
 #include "controller/ControleurClientsConnectesAvantDesactivation.h"
 #include "controller/ControleurServiceNT.h"
+#include "controller/I_EcransControleur.h"
 #include "controller/I_GestionPublicationControleur.h"
 #include "controller/ParametresServiceWebAdmin.h"
 #include "controller/StockageParametresConnexionServeur.h"
@@ -11,21 +12,30 @@
 #include "controller/VerrouillageAdmin.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_AdminJournalEvenement.h"
+#include "foundation/I_InformationApplication.h"
+#include "foundation/I_ModeCommit.h"
+#include "foundation/ObservateurExtensions.h"
+#include "foundation/Registre.h"
+#include "network/I_AdminParametresSecuriteClientServeur.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "network/I_Serveur.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 #include "platform/service/Systemd.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "tests/support/ApplicationGuiEssai.h"
+#include "userbase/I_GestionBaseUtilisateurs.h"
 #include "userbase/I_GestionNetBaseUtilisateurs.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -130,6 +140,219 @@ TEST(ApplicationControleurLancement, AnInstalledUpdateEndsTheLaunchBeforeTheBase
     DefinirMiseAJourAuLancement(std::move(precedente));
     DefinirCodeSortieProcessus(0);
     gui.Reinitialiser();
+}
+
+// ---- the order in which set-up, launch and stop publish and withdraw
+
+// Stand-ins for what the layers above the controller register through it: the screens' skin
+// manager (through their factory) and the mail profiles (through the program's extension).
+constexpr TGUID GuidGestionSkinOrdre = "{0D5E1A70-6B2C-4F14-9A3E-5C7B20F1D001}"_guid;
+constexpr TGUID GuidProfilsMessagerieOrdre = "{0D5E1A70-6B2C-4F14-9A3E-5C7B20F1D002}"_guid;
+
+class TObjetOrdreEnregistrement : public TObjetInterfacable
+{
+    ORV_CLASSE(TObjetOrdreEnregistrement, TObjetInterfacable)
+public:
+    TObjetOrdreEnregistrement() : TObjetInterfacable(true) {}
+};
+
+// A window that does nothing: with it, the launch stops at the window's own start step, so
+// nothing is activated on the network, and the stop goes through the desktop's path.
+class TFenetreOrdreEnregistrement : public TObjetInterfacable, public IFenetrePrincipaleControleur
+{
+    ORV_CLASSE(TFenetreOrdreEnregistrement, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IFenetrePrincipaleControleur)
+public:
+    void SetServeur(IServeur* AServeur) override { Serveur = AServeur; }
+    void ApresDemarrage() override { ++Demarrages; }
+    void MettreAJourCommandesMAJ(bool, const QString&) override {}
+    void Afficher() override {}
+    QWidget* Fenetre() override { return nullptr; }
+    IServeur* Serveur = nullptr;
+    int Demarrages = 0;
+};
+
+class TFabriqueEcransOrdreEnregistrement : public TObjetInterfacable, public IFabriqueEcransControleur
+{
+    ORV_CLASSE(TFabriqueEcransOrdreEnregistrement, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IFabriqueEcransControleur)
+public:
+    void InitialiserGraphique() override {}
+    // As the screens' own: registered at set-up, withdrawn with the graphical layer at the end.
+    void RecenserGestionSkin() override
+    {
+        TSingletonDictionnaireExtensions::AjouterExtension(GuidGestionSkinOrdre, CreerRef<TObjetOrdreEnregistrement>());
+    }
+    void DemarrerGraphique() override {}
+    void AfficherMessagesEnAttente() override {}
+    void FinaliserGraphique() override { TSingletonDictionnaireExtensions::SupprimerExtension(GuidGestionSkinOrdre); }
+    void AfficherMessage(const QString&, const QString&) override {}
+    Ref<IFenetrePrincipaleControleur> CreerFenetrePrincipale() override { return Fenetre; }
+    void AttacherBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget*, bool, bool) override {}
+    void MettreAJourBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget*) override {}
+    bool FermerFenetresEtTerminerSaisie(QWidget*) override { return false; }
+    Ref<TFenetreOrdreEnregistrement> Fenetre = CreerRef<TFenetreOrdreEnregistrement>();
+};
+
+std::string NomGuidOrdreEnregistrement(const TGUID& AGuid)
+{
+    static const std::pair<TGUID, const char*> noms[] = {
+        {IParametresServicesNT::IID, "IParametresServicesNT"},
+        {IPersistanceParametresApplicatif::IID, "IPersistanceParametresApplicatif"},
+        {IStockageParametresConnexionServeur::IID, "IStockageParametresConnexionServeur"},
+        {IAdminParametresSecuriteClientServeur::IID, "IAdminParametresSecuriteClientServeur"},
+        {IServeur::IID, "IServeur"},
+        {IModeCommit::IID, "IModeCommit"},
+        {IGestionPublicationControleur::IID, "IGestionPublicationControleur"},
+        {IControleurServiceNT::IID, "IControleurServiceNT"},
+        {GuidGestionSkinOrdre, "IGestionSkin"},
+        {ITraceurEvenementsTcp::IID, "ITraceurEvenementsTcp"},
+        {IVerrouillageAdministrationAuthentification::IID, "IVerrouillageAdministrationAuthentification"},
+        {IUtilisateurConnecte::IID, "IUtilisateurConnecte"},
+        {GuidProfilsMessagerieOrdre, "IGestionProfilsMessagerie"},
+        {IGestionParametresServiceWebAdmin::IID, "IGestionParametresServiceWebAdmin"},
+        {IAdminJournalEvenement::IID, "IAdminJournalEvenement"},
+        {IGestionTraitementDiffere::IID, "IGestionTraitementDiffere"},
+        {IGestionBaseUtilisateurs::IID, "IGestionBaseUtilisateurs"},
+        {IGestionNetBaseUtilisateurs::IID, "IGestionNetBaseUtilisateurs"},
+        {IGestionUtilisateurConnecte::IID, "IGestionUtilisateurConnecte"},
+        {IControleurClientsConnectesAvantDesactivation::IID, "IControleurClientsConnectesAvantDesactivation"},
+        {IInformationApplication::IID, "IInformationApplication"},
+        {IFabriqueEcransControleur::IID, "IFabriqueEcransControleur"},
+    };
+    for (const auto& [guid, nom] : noms)
+        if (guid == AGuid)
+            return nom;
+    return GUIDToString(AGuid).toStdString();
+}
+
+// Every registration of the set-up and the launch and every removal of the stop, in order, against
+// the order the components depend on one another: what stands over the server, the user base or
+// the parameter file goes in after it and out before it. The stand-ins of the skins and the mail
+// profiles show where the layers above are called. Two places differ from that order on purpose:
+// the skin manager is withdrawn with the screens' graphical layer at the very end, since the boxes
+// still held at the end of the stop are drawn with it; and the connected-clients check is
+// registered at launch, which is why it is withdrawn among the server's components.
+TEST(ApplicationControleurOrdre, SetUpLaunchAndStopPublishAndWithdrawInTheirOrder)
+{
+    TApplication& gui = ApplicationGuiEssai();
+    gui.Reinitialiser();
+    RacineApplicationControleur racine;
+    // A desktop launch with the user's automatic update off: the plugged update is not asked.
+    {
+        QSettings session(racine.Chemin(u"utilisateur.ini"_s), QSettings::IniFormat);
+        session.setValue(u"Software/Tramontis/ORVENTA/11.0/Session/"_s +
+                             QString::fromUtf16(ValeurSessionMajAutomatiqueControleur),
+                         u"0"_s);
+    }
+    int misesAJour = 0;
+    TypeMiseAJourAuLancement precedente = DefinirMiseAJourAuLancement([&misesAJour] {
+        ++misesAJour;
+        return true;
+    });
+    // The extension stays for the program's life: it registers only while this test runs.
+    static bool profilsActifs = false;
+    static const bool recense = [] {
+        RecenserExtensionControleur(
+            {[] {
+                 if (profilsActifs)
+                     TSingletonDictionnaireExtensions::AjouterExtension(GuidProfilsMessagerieOrdre,
+                                                                        CreerRef<TObjetOrdreEnregistrement>());
+             },
+             nullptr,
+             [] {
+                 if (TSingletonDictionnaireExtensions::GetExtension(GuidProfilsMessagerieOrdre))
+                     TSingletonDictionnaireExtensions::SupprimerExtension(GuidProfilsMessagerieOrdre);
+             }});
+        return true;
+    }();
+    (void)recense;
+    profilsActifs = true;
+    Ref<TFabriqueEcransOrdreEnregistrement> ecrans = CreerRef<TFabriqueEcransOrdreEnregistrement>();
+    TSingletonDictionnaireExtensions::AjouterExtension(IFabriqueEcransControleur::IID,
+                                                       Ref<IFabriqueEcransControleur>(ecrans));
+
+    std::vector<std::string> ajouts;
+    std::vector<std::string> retraits;
+    std::vector<std::string>* ajoutsPhase = &ajouts;
+    TObservateurExtensions observateurPrecedent = DefinirObservateurExtensions(
+        [&ajoutsPhase, &retraits](TypeChangementExtension AChangement, const TGUID& AGuid) {
+            if (AChangement == TypeChangementExtension::CE_Ajout)
+                ajoutsPhase->push_back(NomGuidOrdreEnregistrement(AGuid));
+            else
+                retraits.push_back(NomGuidOrdreEnregistrement(AGuid));
+        });
+    std::vector<std::string> ajoutsLancement;
+    {
+        std::unique_ptr<TApplicationControleur> application(Creer<TApplicationControleur>());
+        application->Initialiser();
+        ajoutsPhase = &ajoutsLancement;
+        application->Demarrer();
+        EXPECT_EQ(misesAJour, 0);
+        EXPECT_EQ(ecrans->Fenetre->Demarrages, 1);
+        EXPECT_EQ(ecrans->Fenetre->Serveur, GetExtensionInterface<IServeur>().get());
+        application->Finaliser();
+    }
+    DefinirObservateurExtensions(std::move(observateurPrecedent));
+    profilsActifs = false;
+    TSingletonDictionnaireExtensions::SupprimerExtension(IFabriqueEcransControleur::IID);
+    DefinirMiseAJourAuLancement(std::move(precedente));
+    DefinirCodeSortieProcessus(0);
+    gui.Reinitialiser();
+
+    // The controller's own, from the service parameters on: the layers below register first.
+    const std::vector<std::string> miseEnPlaceAttendue{
+        "IParametresServicesNT",
+        "IPersistanceParametresApplicatif",
+        "IStockageParametresConnexionServeur",
+        "IAdminParametresSecuriteClientServeur", // the module's own, as it is made
+        "IServeur",
+        "IGestionPublicationControleur",
+        "IControleurServiceNT",
+        "IGestionSkin",
+        "ITraceurEvenementsTcp",
+        "IVerrouillageAdministrationAuthentification",
+        "IUtilisateurConnecte",
+        "IGestionProfilsMessagerie",
+        "IGestionParametresServiceWebAdmin",
+        "IAdminJournalEvenement",
+        "IGestionTraitementDiffere",
+    };
+    const std::vector<std::string> lancementAttendu{
+        "IModeCommit", // the framework's, from the launch of the layers below
+        "IGestionBaseUtilisateurs",
+        "IGestionNetBaseUtilisateurs",
+        "IGestionUtilisateurConnecte",
+        "IControleurClientsConnectesAvantDesactivation",
+    };
+    // The stop's own, up to the service parameters; the layers below withdraw theirs after.
+    const std::vector<std::string> arretAttendu{
+        "IGestionTraitementDiffere",
+        "IAdminJournalEvenement",
+        "IGestionParametresServiceWebAdmin",
+        "IGestionProfilsMessagerie",
+        "ITraceurEvenementsTcp",
+        "IControleurServiceNT",
+        "IControleurClientsConnectesAvantDesactivation",
+        "IGestionUtilisateurConnecte",
+        "IGestionBaseUtilisateurs",
+        "IGestionNetBaseUtilisateurs",
+        "IGestionPublicationControleur",
+        "IServeur",
+        "IAdminParametresSecuriteClientServeur", // with the module
+        "IStockageParametresConnexionServeur",
+        "IVerrouillageAdministrationAuthentification",
+        "IUtilisateurConnecte",
+        "IPersistanceParametresApplicatif",
+        "IParametresServicesNT",
+    };
+    const auto debut = std::find(ajouts.begin(), ajouts.end(), "IParametresServicesNT");
+    EXPECT_EQ(std::vector<std::string>(debut, ajouts.end()), miseEnPlaceAttendue);
+    EXPECT_EQ(ajoutsLancement, lancementAttendu);
+    const auto fin = std::find(retraits.begin(), retraits.end(), "IParametresServicesNT");
+    ASSERT_NE(fin, retraits.end());
+    EXPECT_EQ(std::vector<std::string>(retraits.begin(), fin + 1), arretAttendu);
+    EXPECT_NE(std::find(fin, retraits.end(), "IGestionSkin"), retraits.end());
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "foundation/DictionnaireExtensions.h"
+#include "foundation/ObservateurExtensions.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -145,6 +148,30 @@ TEST_F(Extensions, FormatterListsClassNames)
     TSingletonDictionnaireExtensions::AjouterExtension(GA, CreerRef<TX>());
     TSingletonDictionnaireExtensions::AjouterExtension(GB, VersIInterface(Creer<TY>()));
     EXPECT_EQ(TSingletonDictionnaireExtensions::FormatterExtensions(), QStringLiteral("\"TX\", \"TY\""));
+}
+
+// The witness is told what changed and only that: not a refused duplicate, not the removal of
+// an absent GUID, and each GUID a removal took out with the same pointer.
+TEST_F(Extensions, TheWitnessIsToldEachRegistrationAndEachGuidRemoved)
+{
+    std::vector<std::pair<TypeChangementExtension, TGUID>> vus;
+    TObservateurExtensions precedent = DefinirObservateurExtensions(
+        [&vus](TypeChangementExtension AChangement, const TGUID& AGuid) { vus.emplace_back(AChangement, AGuid); });
+    {
+        Ref<TX> x = CreerRef<TX>();
+        TSingletonDictionnaireExtensions::AjouterExtensions({GA, GB}, Ref<IPremier>(x));
+        TSingletonDictionnaireExtensions::AjouterExtension(GC, Ref<ISecond>(x));
+        EXPECT_THROW(TSingletonDictionnaireExtensions::AjouterExtension(GA, Ref<ISecond>(x)), EListError);
+    }
+    TSingletonDictionnaireExtensions::SupprimerExtension(GB);
+    TSingletonDictionnaireExtensions::SupprimerExtension(GA);
+    TSingletonDictionnaireExtensions::SupprimerExtension(GC);
+    DefinirObservateurExtensions(std::move(precedent));
+    constexpr auto ajout = TypeChangementExtension::CE_Ajout;
+    constexpr auto retrait = TypeChangementExtension::CE_Retrait;
+    const std::vector<std::pair<TypeChangementExtension, TGUID>> attendus{{ajout, GA},   {ajout, GB},   {ajout, GC},
+                                                                          {retrait, GB}, {retrait, GA}, {retrait, GC}};
+    EXPECT_EQ(vus, attendus);
 }
 
 } // namespace orv

@@ -3,6 +3,7 @@
 #include "admin/model/IdentificationAdministrateur.h"
 #include "admin/model/PresentateurFenetrePrincipale.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
+#include "controller/VerrouillageAdmin.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ZubWidgetListe.h"
@@ -383,7 +384,13 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
 void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
 {
     TContexteBureau* c = &AContexte;
-    // Nothing is typed or clicked from here: the lock counts from the last input.
+    // The countdown starts here, not earlier: nothing is typed or clicked from here, and the lock
+    // counts from the last input.
+    AEtapes.push_back({11, QStringLiteral("verrou-delai"), nullptr, [] {
+                           if (const Ref<IVerrouillageAdministrationAuthentification> verrou =
+                                   GetExtensionInterface<IVerrouillageAdministrationAuthentification>())
+                               verrou->SetDelai(DelaiVerrouBureauS);
+                       }});
     AEtapes.push_back(
         {11, QStringLiteral("verrou"),
          [] {

@@ -47,7 +47,7 @@ std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte);
 // What only shows once the program's loop has ended (the window closed, the server stopped).
 void VerifierApresBoucle(TContexteBureau& AContexte);
 
-// The lock's delay of the path: short, so that step 11 does not wait minutes.
+// The lock's delay of the path, armed by step 11 alone: short, so that it does not wait minutes.
 inline constexpr int DelaiVerrouBureauS = 4;
 
 // What the step families look at alike.

@@ -1,7 +1,8 @@
 // The users' imports on the desktop, a run of their own: from the users tab, a text file of three
 // users (the file dialog answering it) previewed (the dry run writes nothing), imported, and counted by the report;
 // then three people of a slapd the run starts on the loopback, read anonymously over a clear link, imported the same
-// way. The directory is stopped by its own process number when the run ends.
+// way. The directory is stopped by its own process number when the run ends. The screens never
+// lock on their own here: the lock's countdown is the main path's step 11 alone.
 
 #include "EtapesBureau.h"
 
@@ -9,6 +10,7 @@
 #include "admin/import/FicheImportAsciiUtilisateur.h"
 #include "admin/import/FicheImportLDAP.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
+#include "controller/VerrouillageAdmin.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
@@ -75,6 +77,10 @@ struct TEtatImportBureau
 {
     TDialoguesFichiersImportBureau Dialogues;
     int UtilisateursAvant = 0;
+    // The imports whose list check has ended. A check waits for the main window to be active,
+    // which lets the scenario's poll run: the step after it waits for this count, or it would run
+    // inside the check (on a loaded machine, "Quitter" closed the window the check was reading).
+    int ListesVerifiees = 0;
     QString Dossier;
     TAnnuaireImportBureau Annuaire;
 };
@@ -119,6 +125,27 @@ QStringList LoginsImportBureau()
     for (int32_t ligne = 1; ligne <= p.NombreLignes(); ++ligne)
         logins << p.TexteCellule(TypeColonneUtilisateur::Login, ligne);
     return logins;
+}
+
+// Why the list is not there, to tell in a failed check: the lock hides every screen; else the
+// widget that hides it.
+QString AbsenceListeImportBureau()
+{
+    const Ref<IVerrouillageAdministrationAuthentification> verrou =
+        GetExtensionInterface<IVerrouillageAdministrationAuthentification>();
+    if (verrou && verrou->EstVerrouille())
+        return QStringLiteral("écrans verrouillés");
+    QWidget* fenetre = FenetrePrincipaleImportBureau();
+    if (!fenetre)
+        return QStringLiteral("pas de fenêtre principale");
+    const QList<QWidget*> listes = fenetre->findChildren<QWidget*>(QStringLiteral("TFicheListeUtilisateurs"));
+    if (listes.isEmpty())
+        return QStringLiteral("pas de liste");
+    QStringList caches;
+    for (QWidget* w = listes.first(); w; w = w->parentWidget())
+        if (w->isHidden())
+            caches << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    return QStringLiteral("%1 liste(s), cachée par : %2").arg(listes.size()).arg(caches.join(u'/'));
 }
 
 // A skinned button takes a press only with the focus, which no window manager may give here: the
@@ -254,9 +281,10 @@ void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtape
                            bool tous = true;
                            for (const QString& l : ALogins)
                                tous = tous && logins.contains(l);
+                           const QString vu = ListeImportBureau() ? logins.join(u' ') : AbsenceListeImportBureau();
                            VerifierImportBureau(*c, QString::number(ANumero) + u' ' + APrefixe, tous,
-                                                ALogins.join(u' ') + QStringLiteral(" dans la liste"),
-                                                logins.join(u' '));
+                                                ALogins.join(u' ') + QStringLiteral(" dans la liste"), vu);
+                           ++EtatImportBureau().ListesVerifiees;
                        },
                        30000, true});
 }
@@ -336,7 +364,8 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
                           {QStringLiteral("bmartin"), QStringLiteral("cdurand"), QStringLiteral("dleroy")}, true);
 
     // 14: the directory.
-    AEtapes.push_back({14, QStringLiteral("import-ldap-ouvrir"), [] { return ModalActif(QString()) == nullptr; },
+    AEtapes.push_back({14, QStringLiteral("import-ldap-ouvrir"),
+                       [] { return EtatImportBureau().ListesVerifiees == 1 && ModalActif(QString()) == nullptr; },
                        [c] {
                            QString erreur;
                            if (!DemarrerAnnuaireImportBureau(erreur)) {
@@ -398,7 +427,8 @@ std::vector<TEtapeBureau> TableEtapesImportBureau(TContexteBureau& AContexte)
     EtapesImport(AContexte, etapes);
     // Unlocked, "Quitter" asks for no login: the window closes at once.
     TContexteBureau* c = &AContexte;
-    etapes.push_back({15, QStringLiteral("import-quitter"), nullptr, [c] {
+    etapes.push_back({15, QStringLiteral("import-quitter"), [] { return EtatImportBureau().ListesVerifiees == 2; },
+                      [c] {
                           QWidget* fenetre = FenetrePrincipaleImportBureau();
                           auto* quitter =
                               fenetre ? fenetre->findChild<QAction*>(QStringLiteral("CmdQuitter")) : nullptr;

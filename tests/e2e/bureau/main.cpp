@@ -44,13 +44,15 @@ int ErreurBureau(const QString& AMessage)
 TContexteBureau GContexte;
 std::unique_ptr<TScenarioBureau> GScenario;
 
-// Once the lock exists (set-up) and before the launch: the path's short lock delay, and the
-// scenario started from the first loop that turns.
+// Once the lock exists (set-up) and before the launch: no automatic lock until the step that
+// waits for it arms the path's short delay (on a loaded machine a capture alone may take longer
+// than that delay without input, and the lock then hides the screens a step was about to check),
+// and the scenario started from the first loop that turns.
 void MettreEnPlaceScenario()
 {
     if (const Ref<IVerrouillageAdministrationAuthentification> verrou =
             GetExtensionInterface<IVerrouillageAdministrationAuthentification>())
-        verrou->SetDelai(DelaiVerrouBureauS);
+        verrou->SetDelai(0);
     QTimer::singleShot(0, [] { GScenario->Demarrer(); });
 }
 
