@@ -8,6 +8,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "network/I_Serveur.h"
 #include "platform/rtl/VariablesEnvironnement.h"
+#include "platform/service/Systemd.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <QDir>
