@@ -40,7 +40,10 @@ TPresentateurFenetrePrincipale::TPresentateurFenetrePrincipale(IVueFenetrePrinci
     : FVue(AVue), FServices(std::move(AServices))
 {
     for (const auto& o : OngletsPrincipaux) {
-        TypeEtatOnglet etat{QString::fromUtf16(o.Id), false, QString()};
+        // Active as the work group's tabs are made: the strip that gets them would otherwise
+        // pass over the first tab, which is current, and make the last one current behind the
+        // presenter's back.
+        TypeEtatOnglet etat{QString::fromUtf16(o.Id), true, QString()};
         for (const auto& a : AffichagesPrincipaux)
             if (a.ActiveCreation && etat.AffichageCourant.isEmpty() && etat.Id == QString::fromUtf16(a.Onglet))
                 etat.AffichageCourant = QString::fromUtf16(a.Id);

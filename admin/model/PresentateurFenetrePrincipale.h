@@ -168,7 +168,7 @@ private:
     struct TypeEtatOnglet
     {
         QString Id;
-        bool Actif = false;
+        bool Actif = true;
         QString AffichageCourant;
     };
     TypeEtatOnglet* Etat(const QString& AOnglet);

@@ -121,6 +121,23 @@ protected:
     std::vector<bool> Modes;
 };
 
+// The strip makes another tab current, without asking, when it gets a current one it counts as
+// inactive: the window starts on its first tab, the strip and the presenter alike, under the login.
+TEST_F(EcransFenetre, TheWindowStartsOnItsFirstTab)
+{
+    CreerFenetre();
+    EXPECT_EQ(OngletCourant(), u"PLANGS"_s);
+    EXPECT_EQ(Fenetre->Presentateur().OngletCourant(), u"PLANGS"_s);
+    std::vector<QString> pendantLogin;
+    Fenetre->SetIdentification([&](QWidget*, bool, uint32_t&) {
+        pendantLogin = {OngletCourant(), Fenetre->Presentateur().OngletCourant()};
+        return false;
+    });
+    Fenetre->Presentateur().ApresDemarrage();
+    EXPECT_EQ(pendantLogin, (std::vector<QString>{u"PLANGS"_s, u"PLANGS"_s}));
+    EXPECT_EQ(OngletCourant(), u"PLANGS"_s);
+}
+
 TEST_F(EcransFenetre, TheWindowUnlockedOnThePlanningsThenLockedUnderThePicture)
 {
     CreerFenetre();
