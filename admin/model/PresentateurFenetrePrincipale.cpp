@@ -125,6 +125,7 @@ bool TPresentateurFenetrePrincipale::EstSuperUtilisateurConnecte() const
 
 void TPresentateurFenetrePrincipale::ApresDemarrage()
 {
+    FDemarre = true;
     if (FServices.Verrou)
         FServices.Verrou->SetVerrouille(true);
     const bool service = FServices.ModeService && FServices.ModeService();
@@ -200,7 +201,9 @@ void TPresentateurFenetrePrincipale::AffichageActive(const QString& AOnglet, con
         FOngletCourant = AOnglet;
         Etat(AOnglet)->AffichageCourant = AAffichage;
     }
-    if (Verrouille())
+    // The lock is open until the start step closes it: a display made current by the strip as it
+    // gets its tabs shows nothing before anyone has logged in.
+    if (!FDemarre || Verrouille())
         return;
     if (a && a->Fiche)
         FVue.CreerFiche(*a);

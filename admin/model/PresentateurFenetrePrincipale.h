@@ -185,6 +185,8 @@ private:
     QString FOngletCourant;
     QString FTitre;
     bool FOngletsDonnes = false;
+    // The start step has run: until then no screen is made, whatever the lock says.
+    bool FDemarre = false;
 };
 
 } // namespace orv

@@ -190,7 +190,9 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
         FServices.Verrou->AttacherBouton(FBoutonVerrou, OptionsCommunProduits.debug, false);
         FBoutonVerrou->OnClick = [this](QObject*) { FPresentateur->ClicVerrou(); };
     }
-    AfficherPanneauVerrouille(FServices.Verrou == nullptr || FServices.Verrou->EstVerrouille());
+    // Covered from the start: the lock only closes in the start step, and nothing is shown
+    // before it.
+    AfficherPanneauVerrouille(true);
     ActualiserOnglets();
     // The strip gets its tabs now rather than at the first show, so that a window drawn before it
     // shows (a gallery, a capture) has them.
