@@ -87,11 +87,33 @@ QUrl UrlPageGuidePratique(IInformationApplication* AInfo)
     return url;
 }
 
+namespace apropos_detail {
+
+bool OuvrirParBureau(const TypeServicesGuide& AServices, const QUrl& AUrl)
+{
+    return AServices.Ouvrir ? AServices.Ouvrir(AUrl) : QDesktopServices::openUrl(AUrl);
+}
+
+} // namespace apropos_detail
+
+bool OuvrirFichierGuide(const QString& AChemin, const TypeServicesGuide& AServices)
+{
+    // Only a file by its full path: a name relative to wherever the program runs, or an address
+    // of another scheme, is not what the setting is for.
+    const QFileInfo fichier(AChemin);
+    if (AChemin.isEmpty() || !fichier.isAbsolute())
+        return false;
+    return apropos_detail::OuvrirParBureau(AServices, QUrl::fromLocalFile(fichier.absoluteFilePath()));
+}
+
+bool OuvrirPageGuidePratique(IInformationApplication* AInfo, const TypeServicesGuide& AServices)
+{
+    const QUrl page = UrlPageGuidePratique(AInfo);
+    return LienAutorise(page) && apropos_detail::OuvrirParBureau(AServices, page);
+}
+
 bool OuvrirGuidePratique(IInformationApplication* AInfo, const TypeServicesGuide& AServices)
 {
-    const auto ouvrir =
-        AServices.Ouvrir ? AServices.Ouvrir
-                         : std::function<bool(const QUrl&)>([](const QUrl& A) { return QDesktopServices::openUrl(A); });
     const auto demander =
         AServices.Demander ? AServices.Demander : std::function<bool(const QString&)>([](const QString& ATexte) {
             return AfficherMessageSimple(true, ATexte, QString(), true, false, nullptr,
@@ -99,12 +121,11 @@ bool OuvrirGuidePratique(IInformationApplication* AInfo, const TypeServicesGuide
         });
     QString chemin;
     if (TrouverGuidePratique(AInfo, chemin))
-        return ouvrir(QUrl::fromLocalFile(chemin));
+        return OuvrirFichierGuide(chemin, AServices);
     const QString produit = AInfo ? AInfo->GetNomLogiciel() : QString();
     if (!demander(Format(EcrPropo_RS_GuideIntrouvable_S(), {produit})))
         return false;
-    const QUrl page = UrlPageGuidePratique(AInfo);
-    return LienAutorise(page) && ouvrir(page);
+    return OuvrirPageGuidePratique(AInfo, AServices);
 }
 
 } // namespace orv

@@ -64,6 +64,10 @@ struct TypeServicesGuide
     std::function<bool(const QUrl&)> Ouvrir;
     std::function<bool(const QString&)> Demander;
 };
+// The guide's file as a local file; False when the desktop could not open it.
+bool OuvrirFichierGuide(const QString& AChemin, const TypeServicesGuide& AServices = {});
+// The download page; False when it is not an address we open or the desktop could not.
+bool OuvrirPageGuidePratique(IInformationApplication* AInfo, const TypeServicesGuide& AServices = {});
 bool OuvrirGuidePratique(IInformationApplication* AInfo, const TypeServicesGuide& AServices = {});
 
 } // namespace orv

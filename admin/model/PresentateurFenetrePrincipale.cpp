@@ -40,7 +40,10 @@ TPresentateurFenetrePrincipale::TPresentateurFenetrePrincipale(IVueFenetrePrinci
     : FVue(AVue), FServices(std::move(AServices))
 {
     for (const auto& o : OngletsPrincipaux) {
-        TypeEtatOnglet etat{QString::fromUtf16(o.Id), false, QString()};
+        // Active as the work group's tabs are made: the strip that gets them would otherwise
+        // pass over the first tab, which is current, and make the last one current behind the
+        // presenter's back.
+        TypeEtatOnglet etat{QString::fromUtf16(o.Id), true, QString()};
         for (const auto& a : AffichagesPrincipaux)
             if (a.ActiveCreation && etat.AffichageCourant.isEmpty() && etat.Id == QString::fromUtf16(a.Onglet))
                 etat.AffichageCourant = QString::fromUtf16(a.Id);
@@ -122,6 +125,7 @@ bool TPresentateurFenetrePrincipale::EstSuperUtilisateurConnecte() const
 
 void TPresentateurFenetrePrincipale::ApresDemarrage()
 {
+    FDemarre = true;
     if (FServices.Verrou)
         FServices.Verrou->SetVerrouille(true);
     const bool service = FServices.ModeService && FServices.ModeService();
@@ -197,7 +201,9 @@ void TPresentateurFenetrePrincipale::AffichageActive(const QString& AOnglet, con
         FOngletCourant = AOnglet;
         Etat(AOnglet)->AffichageCourant = AAffichage;
     }
-    if (Verrouille())
+    // The lock is open until the start step closes it: a display made current by the strip as it
+    // gets its tabs shows nothing before anyone has logged in.
+    if (!FDemarre || Verrouille())
         return;
     if (a && a->Fiche)
         FVue.CreerFiche(*a);

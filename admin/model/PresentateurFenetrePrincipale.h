@@ -168,7 +168,7 @@ private:
     struct TypeEtatOnglet
     {
         QString Id;
-        bool Actif = false;
+        bool Actif = true;
         QString AffichageCourant;
     };
     TypeEtatOnglet* Etat(const QString& AOnglet);
@@ -185,6 +185,8 @@ private:
     QString FOngletCourant;
     QString FTitre;
     bool FOngletsDonnes = false;
+    // The start step has run: until then no screen is made, whatever the lock says.
+    bool FDemarre = false;
 };
 
 } // namespace orv

@@ -9,7 +9,9 @@
 #include "controller/I_GestionPublicationControleur.h"
 #include "controller/VerrouillageAdmin.h"
 #include "foundation/I_InformationApplication.h"
+#include "foundation/OptionsCommunProduits.h"
 #include "foundation/Registre.h"
+#include "lists/model/SupAffichageOV.h"
 #include "network/I_Serveur.h"
 #include "platform/app/Application.h"
 #include "platform/vcl/CouleursSysteme.h"
@@ -184,10 +186,13 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FPresentateur = std::make_unique<TPresentateurFenetrePrincipale>(*this, FServices);
     CreerGroupeDeTravail();
     if (FServices.Verrou) {
-        FServices.Verrou->AttacherBouton(FBoutonVerrou, false, false);
+        // The countdown to the next lock is a developer's aid: shown in debug mode only.
+        FServices.Verrou->AttacherBouton(FBoutonVerrou, OptionsCommunProduits.debug, false);
         FBoutonVerrou->OnClick = [this](QObject*) { FPresentateur->ClicVerrou(); };
     }
-    AfficherPanneauVerrouille(FServices.Verrou == nullptr || FServices.Verrou->EstVerrouille());
+    // Covered from the start: the lock only closes in the start step, and nothing is shown
+    // before it.
+    AfficherPanneauVerrouille(true);
     ActualiserOnglets();
     // The strip gets its tabs now rather than at the first show, so that a window drawn before it
     // shows (a gallery, a capture) has them.
@@ -215,7 +220,7 @@ TFormServeurLicences::~TFormServeurLicences()
 void TFormServeurLicences::CreerGroupeDeTravail()
 {
     FGroupes = std::make_unique<TGroupesDeTravail>(nullptr);
-    FGroupe = new TKXGroupeDeTravail(Texte(IdGroupePrincipal));
+    FGroupe = new TGroupeDeTravailOV(Texte(IdGroupePrincipal));
     FGroupes->Ajouter(FGroupe);
     FGroupes->SetGroupeDeTravailCourant(FGroupe);
     FGroupe->SetJeuxCouleurs(JeuCouleursFenetrePrincipale());
@@ -229,7 +234,13 @@ void TFormServeurLicences::CreerGroupeDeTravail()
         for (const auto& a : AffichagesPrincipaux) {
             if (Texte(a.Onglet) != idOnglet)
                 continue;
-            auto* affichage = new TAffichage(onglet->GetAffichages(), Texte(a.Id), false);
+            auto* affichage = new TAffichageOV(onglet->GetAffichages(), Texte(a.Id));
+            const QString classe = Texte(a.Fiche);
+            // Made when the display becomes current, with what the window holds by then (the
+            // server comes after the window).
+            affichage->SetClasseFiche([this, classe](QWidget* AOwner) {
+                return CreerFicheAffichage(classe, TContexteFiche{AOwner, FServeur, &FServices});
+            });
             affichage->SetImage(AvecTransparence(onglet->GetImage(Texte(a.Icone)), affichage->TransparentColor));
             affichage->Libelle = Texte(a.Legende);
             affichage->Description = Texte(a.Hint);
@@ -310,7 +321,10 @@ void TFormServeurLicences::LibererFiche()
 void TFormServeurLicences::CreerFiche(const TypeAffichagePrincipal& AAffichage)
 {
     const QString classe = Texte(AAffichage.Fiche);
-    QWidget* fiche = CreerFicheAffichage(classe, TContexteFiche{FPanelArrondi, FServeur, &FServices});
+    TAffichageOV* affichage = nullptr;
+    if (TOnglet* onglet = FGroupe->GetOnglets()->GetItemFromID(Texte(AAffichage.Onglet)))
+        affichage = dynamic_cast<TAffichageOV*>(onglet->GetAffichages()->GetItemFromID(Texte(AAffichage.Id)));
+    QWidget* fiche = affichage ? TKXAffichage::InstancierFiche(FPanelArrondi, affichage->ClasseFiche()) : nullptr;
     if (!fiche) {
         auto* remplacant = new QLabel(Texte(AAffichage.Legende) + QStringLiteral("\n\n") + classe);
         remplacant->setAlignment(Qt::AlignCenter);

@@ -13,6 +13,7 @@
 
 #include "admin/model/PresentateurFenetrePrincipale.h"
 #include "controller/I_EcransControleur.h"
+#include "skin/model/KXGroupeDeTravail.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,12 +29,20 @@ namespace orv {
 
 class TGroupesDeTravail;
 class TKXControleOngletsEtAffichages;
-class TKXGroupeDeTravail;
 class TKXbsSkinButton;
 class TKXFlatBoutonImage;
 class TKXPanelArrondi;
 class TObjetAffichage;
 class TOnglet;
+
+// The window's single work group, "PRNCP": its tabs and their displays, each display naming the
+// screen it shows.
+class TGroupeDeTravailOV : public TKXGroupeDeTravail
+{
+    ORV_CLASSE(TGroupeDeTravailOV, TKXGroupeDeTravail)
+public:
+    explicit TGroupeDeTravailOV(const QString& AID) : TKXGroupeDeTravail(AID) {}
+};
 
 // How the window logs someone in; the login dialog by default, replaced by tests.
 using TypeIdentificationFenetre =

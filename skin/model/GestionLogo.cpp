@@ -1,6 +1,7 @@
 #include "skin/model/GestionLogo.h"
 
 #include "skin/model/KXPNGImage.h"
+#include "skin/model/LogoProduit.h"
 
 namespace orv {
 
@@ -19,6 +20,17 @@ QString SuffixeGenre(uint8_t AGenreApplication)
     }
 }
 
+// A picture file of that name wins; without one (the loader then hands its 2 x 2 stand-in) a
+// kind that has a picture gets the drawn one, so the locked panel and the about box show the
+// product rather than a dot.
+QImage GraphicOuDessin(uint8_t AGenreApplication, const QString& ANom, QSize ATaille)
+{
+    QImage image = ChargerGraphiqueRessource(TypeClasseGraphique::Jpeg, ANom);
+    if (!ANom.isEmpty() && image.width() <= 2 && image.height() <= 2)
+        image = DessinerLogoProduit(AGenreApplication, ATaille);
+    return image;
+}
+
 } // namespace gestionlogo_detail
 
 QString TGestionLogo::NomGraphic(uint8_t AGenreApplication)
@@ -35,13 +47,14 @@ QString TGestionLogo::NomGraphicAPropos(uint8_t AGenreApplication)
 
 QImage TGestionLogo::GetGraphic(uint8_t AGenreApplication)
 {
-    FGraphic = ChargerGraphiqueRessource(TypeClasseGraphique::Jpeg, NomGraphic(AGenreApplication));
+    FGraphic = gestionlogo_detail::GraphicOuDessin(AGenreApplication, NomGraphic(AGenreApplication), TailleLogoAccueil);
     return FGraphic;
 }
 
 QImage TGestionLogo::GetGraphicAPropos(uint8_t AGenreApplication)
 {
-    FGraphic = ChargerGraphiqueRessource(TypeClasseGraphique::Jpeg, NomGraphicAPropos(AGenreApplication));
+    FGraphic =
+        gestionlogo_detail::GraphicOuDessin(AGenreApplication, NomGraphicAPropos(AGenreApplication), TailleLogoAPropos);
     return FGraphic;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/registry/RucheRegistre.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -102,19 +103,37 @@ TEST(APropos, PracticalGuideFoundMissingOrGone)
         bool Resultat;
         QStringList Ouverts;
         int Questions;
+        // What the desktop answers to an opening.
+        bool Ouvre;
+        // The setting names a folder where the guide was.
+        bool Dossier;
     };
     const QString page =
         u"https://www.orventa.example/redirect.php?produit=ORVENTA&lg=fr&page=Exe-Manuel&version=11.0.5.0"_s;
     const Cas cas[] = {
-        {"found", true, true, false, true, {QUrl::fromLocalFile(guide).toString()}, 0},
-        {"setting names a deleted file, yes", true, false, true, true, {page}, 1},
-        {"no setting, no", false, false, false, false, {}, 1},
+        {"found", true, true, false, true, {QUrl::fromLocalFile(guide).toString()}, 0, true, false},
+        {"found, the desktop cannot open it",
+         true,
+         true,
+         false,
+         false,
+         {QUrl::fromLocalFile(guide).toString()},
+         0,
+         false,
+         false},
+        {"setting names a deleted file, yes", true, false, true, true, {page}, 1, true, false},
+        {"setting names a folder, yes", true, false, true, true, {page}, 1, true, true},
+        {"no setting, no", false, false, false, false, {}, 1, true, false},
     };
     for (const Cas& c : cas) {
         QFile::remove(guide);
+        QDir(guide).removeRecursively();
         TRucheRegistre::Supprimer(TypeRuche::rMachine, cle, u"GuidePratique"_s);
         if (c.Valeur) {
             ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rMachine, cle, u"GuidePratique"_s, guide));
+        }
+        if (c.Dossier) {
+            ASSERT_TRUE(QDir().mkpath(guide));
         }
         if (c.Fichier) {
             QFile f(guide);
@@ -124,7 +143,7 @@ TEST(APropos, PracticalGuideFoundMissingOrGone)
         int questions = 0;
         TypeServicesGuide services{[&](const QUrl& A) {
                                        ouverts << A.toString();
-                                       return true;
+                                       return c.Ouvre;
                                    },
                                    [&](const QString& ATexte) {
                                        ++questions;
@@ -135,6 +154,18 @@ TEST(APropos, PracticalGuideFoundMissingOrGone)
         EXPECT_EQ(ouverts, c.Ouverts) << c.Nom;
         EXPECT_EQ(questions, c.Questions) << c.Nom;
     }
+    // Either opener alone refuses what is not a full path or one of our addresses.
+    QStringList ouverts;
+    const TypeServicesGuide enregistreur{[&](const QUrl& A) {
+                                             ouverts << A.toString();
+                                             return true;
+                                         },
+                                         {}};
+    EXPECT_FALSE(OuvrirFichierGuide(u"guide.pdf"_s, enregistreur));
+    EXPECT_FALSE(OuvrirFichierGuide(QString(), enregistreur));
+    EXPECT_TRUE(ouverts.isEmpty());
+    EXPECT_TRUE(OuvrirPageGuidePratique(info.get(), enregistreur));
+    EXPECT_EQ(ouverts, QStringList{page});
     if (ancienne.isNull())
         qunsetenv(VarEnvRucheMachine);
     else

@@ -121,6 +121,30 @@ protected:
     std::vector<bool> Modes;
 };
 
+// The strip makes another tab current, without asking, when it gets a current one it counts as
+// inactive, and activates it: the window starts on its first tab, the strip and the presenter
+// alike, under the picture and the login, with no screen made before anyone logged in.
+TEST_F(EcransFenetre, TheWindowStartsOnItsFirstTab)
+{
+    CreerFenetre();
+    EXPECT_EQ(OngletCourant(), u"PLANGS"_s);
+    EXPECT_EQ(Fenetre->Presentateur().OngletCourant(), u"PLANGS"_s);
+    // The lock opens only at the start step: until then no screen is made, the picture covers.
+    ASSERT_FALSE(Verrou->EstVerrouille());
+    EXPECT_EQ(
+        Fenetre->findChild<QWidget*>(u"SkinPanelArrondi"_s)->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly),
+        nullptr);
+    EXPECT_TRUE(Enfant<QWidget>(*Fenetre, u"PanelControleurVerrouille"_s)->isVisible());
+    std::vector<QString> pendantLogin;
+    Fenetre->SetIdentification([&](QWidget*, bool, uint32_t&) {
+        pendantLogin = {OngletCourant(), Fenetre->Presentateur().OngletCourant()};
+        return false;
+    });
+    Fenetre->Presentateur().ApresDemarrage();
+    EXPECT_EQ(pendantLogin, (std::vector<QString>{u"PLANGS"_s, u"PLANGS"_s}));
+    EXPECT_EQ(OngletCourant(), u"PLANGS"_s);
+}
+
 TEST_F(EcransFenetre, TheWindowUnlockedOnThePlanningsThenLockedUnderThePicture)
 {
     CreerFenetre();

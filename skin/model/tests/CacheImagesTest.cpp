@@ -2,6 +2,7 @@
 #include "skin/model/GestionLogo.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/ImplGestionCacheImages.h"
+#include "skin/model/LogoProduit.h"
 
 #include "foundation/DictionnaireExtensions.h"
 #include "platform/vcl/CouleursSysteme.h"
@@ -175,11 +176,21 @@ TEST(ChargementGraphique, TraitementEcritUnTexteSurLImage)
 
 TEST(ChargementGraphique, Logos)
 {
+    ApplicationGuiEssai();
     EXPECT_EQ(TGestionLogo::NomGraphic(5), QStringLiteral("AccueilOVControleur"));
     EXPECT_EQ(TGestionLogo::NomGraphicAPropos(6), QStringLiteral("APropos_OVServiceWeb"));
     EXPECT_EQ(TGestionLogo::NomGraphic(3), QString());
     TGestionLogo logo;
     EXPECT_EQ(logo.GetGraphic(3).size(), QSize(2, 2));
+    // Without a picture file a kind that has a name gets the drawn picture: a card that is
+    // transparent outside its rounded corners and holds the product's name.
+    const QImage accueil = logo.GetGraphic(5);
+    EXPECT_EQ(accueil.size(), TailleLogoAccueil);
+    EXPECT_EQ(qAlpha(accueil.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(accueil.pixel(accueil.width() / 2, accueil.height() / 2)), 255);
+    EXPECT_EQ(logo.GetGraphicAPropos(5).size(), TailleLogoAPropos);
+    EXPECT_EQ(EditionLogoProduit(5), QStringLiteral("Contrôleur"));
+    EXPECT_TRUE(DessinerLogoProduit(5, QSize()).isNull());
 }
 
 TEST(ConversionGraphique, CouleursHtml)
