@@ -289,7 +289,9 @@ void TMenuFenetrePrincipale::CommandeService(const QString& ACommande)
                             NomProduitApplicationMenuPrincipal());
     if (issue) {
         if (issue->Refus)
-            FServices.AfficherErreur(*issue->Refus, CommandesMenuPrincipal_RS_SuppressionImpossible());
+            FServices.AfficherErreur(*issue->Refus, ACommande == u"CmdEnregistrerLeService"
+                                                        ? ConfigAdminWindows_RS_GestionServices()
+                                                        : CommandesMenuPrincipal_RS_SuppressionImpossible());
         else if (!FServices.OuvrirConfigAdmin(issue->Requete))
             FServices.AfficherErreur(ConfigAdminWindows_RS_OutilIndisponible(), issue->Requete.Titre);
     }

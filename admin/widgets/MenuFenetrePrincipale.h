@@ -13,6 +13,7 @@
 #include "platform/rtl/ResourceString.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 

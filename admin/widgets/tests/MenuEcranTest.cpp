@@ -1,7 +1,7 @@
 // The main window's menus opened from its menu bar on a real X server (Xvfb, the test
-// "admin_menu_ecran"): each drops below its title, inside the screen, painted with its entries,
-// and its opening reads the service manager again. The screen under each menu is saved beside
-// the rendered checks' differences (menu-<name>-obtenue.png) for a person to look at.
+// "admin_menu_ecran"): "Fichier", "Internet" and "Assistance" each drop below their title, inside the screen, painted
+// with its entries, and its opening reads the service manager again. The screen under each menu is saved beside the
+// rendered checks' differences (menu-<name>-obtenue.png) for a person to look at.
 
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/FormServeurLicences.h"
@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <map>
 
 using namespace orv;
 using namespace orv::essai;
@@ -77,7 +78,7 @@ protected:
     std::unique_ptr<TFormServeurLicences> Fenetre;
 };
 
-TEST_F(MenuFenetreEcranReel, FileAndAssistanceDropBelowTheirTitlesWithTheirEntries)
+TEST_F(MenuFenetreEcranReel, TheMenusDropBelowTheirTitlesWithTheirEntries)
 {
     Fenetre = std::make_unique<TFormServeurLicences>(Services());
     Fenetre->setGeometry(20, 20, 600, 420);
@@ -88,7 +89,9 @@ TEST_F(MenuFenetreEcranReel, FileAndAssistanceDropBelowTheirTitlesWithTheirEntri
     QMenuBar* barre = Fenetre->MainMenu();
     const QRect ecran = QGuiApplication::primaryScreen()->geometry();
 
-    for (const QString& nom : {u"MenuFichier"_s, u"MenuAssistance"_s}) {
+    const std::map<QString, int> entreesAttendues{{u"MenuFichier"_s, 5}, {u"MenuWeb"_s, 2}, {u"MenuAssistance"_s, 8}};
+    for (const auto& entree : entreesAttendues) {
+        const QString nom = entree.first;
         QMenu* menu = Fenetre->MenuPrincipal().Menu(nom);
         int ouvertures = 0;
         QObject::connect(menu, &QMenu::aboutToShow, menu, [&ouvertures] { ++ouvertures; });
@@ -123,7 +126,7 @@ TEST_F(MenuFenetreEcranReel, FileAndAssistanceDropBelowTheirTitlesWithTheirEntri
                 EXPECT_TRUE(menu->rect().contains(r)) << a->text().toStdString();
                 EXPECT_GT(r.height(), 10) << a->text().toStdString();
             }
-        EXPECT_EQ(entrees, nom == u"MenuFichier"_s ? 5 : 8) << nom.toStdString();
+        EXPECT_EQ(entrees, entree.second) << nom.toStdString();
         EXPECT_GE(g.width(), menu->fontMetrics().horizontalAdvance(menu->actions().first()->text()))
             << "wide enough for its first entry";
         menu->hide();
