@@ -62,4 +62,44 @@ TypeAccesCommande AccesCommandeMenu(const QString& ACommande)
     return A::AC_SuperUtilisateur;
 }
 
+bool AccesCommandeAccorde(TypeAccesCommande AAcces, bool AVerrouille,
+                          const std::function<bool(bool AAdministrateur, bool AReafficher)>& AVerifier)
+{
+    switch (AAcces) {
+    case TypeAccesCommande::AC_Aucun: return true;
+    case TypeAccesCommande::AC_SessionOuverte: return !AVerrouille || (AVerifier && AVerifier(false, false));
+    case TypeAccesCommande::AC_Administrateur:
+    case TypeAccesCommande::AC_SuperUtilisateur: break;
+    }
+    return AVerifier && AVerifier(true, true);
+}
+
+std::optional<TypeIssueCommandeService> CommandeServiceMenu(const QString& ACommande, bool ALanceParService,
+                                                            IParametresServicesNT* AParametres,
+                                                            const QString& ANomApplication, const QString& ANomProduit)
+{
+    const bool creer = ACommande == u"CmdEnregistrerLeService";
+    const bool supprimer = ACommande == u"CmdDesEnregistrerLeService";
+    const bool supprimerTous = ACommande == u"CmdDesEnregistrerLesServices";
+    if (!creer && !supprimer && !supprimerTous)
+        return std::nullopt;
+    TypeIssueCommandeService issue;
+    if (supprimer || supprimerTous) {
+        issue.Refus = RefusSuppressionService(ALanceParService, ANomProduit);
+        if (issue.Refus)
+            return issue;
+    }
+    if (supprimerTous) {
+        issue.Requete = ParamSuppressionServicesWindowsTramontis(QString::fromUtf16(CritereServicesProduit));
+        return issue;
+    }
+    if (AParametres == nullptr) {
+        issue.Refus = ConfigAdminWindows_RS_OutilIndisponible();
+        return issue;
+    }
+    issue.Requete = creer ? ParamCreationServiceWindows(*AParametres, ANomApplication, false)
+                          : ParamSuppressionServiceWindows(*AParametres, ANomApplication, false);
+    return issue;
+}
+
 } // namespace orv

@@ -3,6 +3,7 @@
 // refusal of the removals while the program itself runs as a service, and the access each
 // command asks for before it runs.
 
+#include "controller/ConfigAdminWindows.h"
 #include "platform/rtl/ResourceString.h"
 
 #include <QString>
@@ -48,5 +49,30 @@ enum class TypeAccesCommande : uint8_t { AC_Aucun, AC_SessionOuverte, AC_Adminis
 
 // By the command's object name; an unknown name asks for the supervisor rather than nothing.
 TypeAccesCommande AccesCommandeMenu(const QString& ACommande);
+
+// Whether a command of that access may run, asking through AVerifier (the window's access check,
+// with its AAdministrateur and AReafficher arguments) when it must. An open session is asked
+// for only while the screens are locked, and then as an administrator; every guarded command
+// asks for the super user and shows the current display again after a login.
+bool AccesCommandeAccorde(TypeAccesCommande AAcces, bool AVerrouille,
+                          const std::function<bool(bool AAdministrateur, bool AReafficher)>& AVerifier);
+
+// What a service command does: the refusal to show as an error, or the tool's request.
+struct TypeIssueCommandeService
+{
+    std::optional<QString> Refus;
+    TypeParamConfigAdminWindows Requete;
+};
+
+// The criterion of the command removing every service of the product.
+inline constexpr char16_t CritereServicesProduit[] = u"OV";
+
+// For CmdEnregistrerLeService, CmdDesEnregistrerLeService and CmdDesEnregistrerLesServices;
+// nothing for any other command. AParametres (the service's own parameters) may be nil, when the
+// two commands about the program's own service say the tool cannot be had rather than hand it an
+// empty service.
+std::optional<TypeIssueCommandeService> CommandeServiceMenu(const QString& ACommande, bool ALanceParService,
+                                                            IParametresServicesNT* AParametres,
+                                                            const QString& ANomApplication, const QString& ANomProduit);
 
 } // namespace orv

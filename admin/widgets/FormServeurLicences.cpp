@@ -3,6 +3,7 @@
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FabriqueEcransControleur.h"
 #include "admin/widgets/FichesAffichage.h"
+#include "admin/widgets/MenuFenetrePrincipale.h"
 #include "application/ApplicationTramontis.h"
 #include "controller/ActivationDesactivationServeur.h"
 #include "controller/ApplicationOV.h"
@@ -102,36 +103,23 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
         return TPasswordDlgSkinee::Executer(AParent, AMode, AUtilisateur);
     };
 
-    FMenu = new QMenuBar(this);
-    FMenu->setObjectName(QStringLiteral("MainMenu"));
-    FMenuFichier = FMenu->addMenu(QStringLiteral("Fichier"));
-    FMenuFichier->setObjectName(QStringLiteral("MenuFichier"));
-    FMenuFichier->addAction(QStringLiteral("Modifier le mot de passe ..."), this, [this] { ModifierMotDePasse(); })
-        ->setObjectName(QStringLiteral("CmdModifierMotDePasse"));
-    FMenuFichier->addSeparator();
-    FMenuFichier->addAction(QStringLiteral("Quitter"), this, [this] { close(); })
-        ->setObjectName(QStringLiteral("CmdQuitter"));
-    FMenuAssistance = FMenu->addMenu(EslPrincipal_RS_Assistance());
-    FMenuAssistance->setObjectName(QStringLiteral("MenuAssistance"));
-    // Running the update belongs to the messaging layer, which the screens do not link: the
-    // command shows as the product allows it but stays disabled until that layer offers it.
-    FCmdMAJOV = FMenuAssistance->addAction(EslPrincipal_RS_MettreAJour());
-    FCmdMAJOV->setObjectName(QStringLiteral("CmdMAJOV"));
-    FCmdMAJOV->setEnabled(false);
-    FCmdActiverDesactiverMAJAuto =
-        FMenuAssistance->addAction(TPresentateurFenetrePrincipale::LegendeMAJAutomatique(false), this, [this] {
-            const QString legende = FPresentateur->BasculerMAJAutomatique();
-            if (!legende.isEmpty())
-                FCmdActiverDesactiverMAJAuto->setText(legende);
-        });
-    FCmdActiverDesactiverMAJAuto->setObjectName(QStringLiteral("CmdActiverDesactiverMAJAuto"));
-    FMenuAssistance->setEnabled(false);
-    MettreAJourCommandesMAJ(false, QString());
-    FMenuAide = FMenu->addMenu(QStringLiteral("?"));
-    FMenuAide->setObjectName(QStringLiteral("MenuAide"));
-    FMenuAide->addAction(QStringLiteral("A propos ..."), this, [this] { AfficherAPropos(this); })
-        ->setObjectName(QStringLiteral("CmdAPropos"));
-    FMenuFichier->setEnabled(false);
+    TypeServicesMenuPrincipal menu;
+    menu.VerifierAcces = [this](bool AAdministrateur, bool AReafficher) {
+        return FPresentateur->VerifierAccesAdministration(AAdministrateur, AReafficher);
+    };
+    menu.Verrouille = [this] { return FServices.Verrou && FServices.Verrou->EstVerrouille(); };
+    if (FServices.ModeService)
+        menu.LanceParService = FServices.ModeService;
+    menu.LireMAJAutomatique = FServices.LireMAJAutomatique;
+    menu.EcrireMAJAutomatique = FServices.EcrireMAJAutomatique;
+    menu.PeutFermer = [this] { return FPresentateur->PeutFermer(); };
+    menu.LibelleEtatService = [this](const QString& ALibelle) {
+        if (FLabelEtatServiceWindows)
+            FLabelEtatServiceWindows->setText(ALibelle);
+    };
+    FMenuPrincipal = std::make_unique<TMenuFenetrePrincipale>(this, std::move(menu));
+    FMenu = FMenuPrincipal->Barre();
+    FMenuPrincipal->ActiverCommandes(false);
 
     FPanelServeur = new QWidget(this);
     FPanelServeur->setObjectName(QStringLiteral("PanelServeur"));
@@ -147,6 +135,7 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FLabelTitre->setText(EslPrincipal_RS_Controleur() + u' ' + EslPrincipal_RS_Produit());
     FLabelEtatServiceWindows = new QLabel(FPanelServeur);
     FLabelEtatServiceWindows->setObjectName(QStringLiteral("LabelEtatServiceWindows"));
+    FMenuPrincipal->MettreAJourCommandesServicesNT();
     FBoutonActivation = new TKXbsSkinButton(FPanelServeur);
     FBoutonActivation->setObjectName(QStringLiteral("ButtonArretDemarrage"));
     FBoutonActivation->SetCaption(EslPrincipal_RS_ActiverControleur());
@@ -427,8 +416,7 @@ void TFormServeurLicences::SetEtatServeur(const QString& ALibelle, bool AActif, 
 
 void TFormServeurLicences::ActiverCommandes()
 {
-    FMenuFichier->setEnabled(true);
-    FMenuAssistance->setEnabled(true);
+    FMenuPrincipal->ActiverCommandes(true);
     FBoutonActivation->setEnabled(true);
     FBoutonVerrou->setEnabled(true);
 }
@@ -444,25 +432,29 @@ bool TFormServeurLicences::Identifier(bool AModeSuperUtilisateur, uint32_t& AUti
     return FIdentification(this, AModeSuperUtilisateur, AUtilisateur);
 }
 
+QMenu* TFormServeurLicences::MenuFichier() const
+{
+    return FMenuPrincipal->Menu(QStringLiteral("MenuFichier"));
+}
+
+QMenu* TFormServeurLicences::MenuAide() const
+{
+    return FMenuPrincipal->Menu(QStringLiteral("APropos"));
+}
+
+QMenu* TFormServeurLicences::MenuAssistance() const
+{
+    return FMenuPrincipal->Menu(QStringLiteral("MenuAssistance"));
+}
+
 void TFormServeurLicences::MettreAJourCommandesMAJ(bool AVisibles, const QString& ALegende)
 {
-    FCmdMAJOV->setVisible(AVisibles);
-    FCmdActiverDesactiverMAJAuto->setVisible(AVisibles);
-    if (!ALegende.isEmpty())
-        FCmdActiverDesactiverMAJAuto->setText(ALegende);
-    else if (AVisibles && FServices.LireMAJAutomatique)
-        FCmdActiverDesactiverMAJAuto->setText(
-            TPresentateurFenetrePrincipale::LegendeMAJAutomatique(FServices.LireMAJAutomatique()));
-    FMenuAssistance->menuAction()->setVisible(AVisibles);
+    FMenuPrincipal->MettreAJourCommandesMAJ(AVisibles, ALegende);
 }
 
 void TFormServeurLicences::ModifierMotDePasse()
 {
-    if (FServices.Verrou && FServices.Verrou->EstVerrouille() &&
-        !FPresentateur->VerifierAccesAdministration(false, false))
-        return;
-    TEcranMotDePasse ecran(this);
-    ecran.exec();
+    FMenuPrincipal->Executer(QStringLiteral("CmdModifierMotDePasse"));
 }
 
 // ---- the launch's side

@@ -32,6 +32,7 @@ class TKXControleOngletsEtAffichages;
 class TKXbsSkinButton;
 class TKXFlatBoutonImage;
 class TKXPanelArrondi;
+class TMenuFenetrePrincipale;
 class TObjetAffichage;
 class TOnglet;
 
@@ -76,13 +77,14 @@ public:
     QMenuBar* MainMenu() const { return FMenu; }
     TKXControleOngletsEtAffichages* ControleOnglets() const { return FControleOnglets; }
     TKXGroupeDeTravail* GroupeDeTravail() const { return FGroupe; }
-    QMenu* MenuFichier() const { return FMenuFichier; }
-    QMenu* MenuAide() const { return FMenuAide; }
-    QMenu* MenuAssistance() const { return FMenuAssistance; }
-    // The update commands shown or hidden, and the automatic update's caption; the menu that
-    // holds them shows only with them.
+    TMenuFenetrePrincipale& MenuPrincipal() { return *FMenuPrincipal; }
+    QMenu* MenuFichier() const;
+    QMenu* MenuAide() const;
+    QMenu* MenuAssistance() const;
+    // The update commands shown or hidden, and the automatic update's caption.
     void MettreAJourCommandesMAJ(bool AVisibles, const QString& ALegende);
-    // "Modifier le mot de passe ...": the password dialog in an unlocked session only.
+    // "Modifier le mot de passe ...": the password dialog in an unlocked session only, as the
+    // menu runs it.
     void ModifierMotDePasse();
 
 protected:
@@ -106,11 +108,7 @@ private:
     std::unique_ptr<TPresentateurFenetrePrincipale> FPresentateur;
 
     QMenuBar* FMenu = nullptr;
-    QMenu* FMenuFichier = nullptr;
-    QMenu* FMenuAide = nullptr;
-    QMenu* FMenuAssistance = nullptr;
-    QAction* FCmdMAJOV = nullptr;
-    QAction* FCmdActiverDesactiverMAJAuto = nullptr;
+    std::unique_ptr<TMenuFenetrePrincipale> FMenuPrincipal;
     QWidget* FPanelServeur = nullptr;
     QLabel* FLabelTitre = nullptr;
     QLabel* FLabelEtatServiceWindows = nullptr;

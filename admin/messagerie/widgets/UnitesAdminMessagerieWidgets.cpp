@@ -1,3 +1,4 @@
+#include "admin/messagerie/widgets/CommandesMenuMessagerie.h"
 #include "admin/messagerie/widgets/FicheParametresInternet.h"
 #include "admin/messagerie/widgets/FicheSkinMAJAuto.h"
 #include "platform/Unites.h"
@@ -8,6 +9,7 @@ namespace {
 TypeUnite GUnites[] = {
     {"FicheParametresInternet", &InitialiserUniteFicheParametresInternet, &FinaliserUniteFicheParametresInternet},
     {"FicheSkinMAJAuto", &InitialiserUniteFicheSkinMAJAuto, &FinaliserUniteFicheSkinMAJAuto},
+    {"CommandesMenuMessagerie", &InitialiserUniteCommandesMenuMessagerie, &FinaliserUniteCommandesMenuMessagerie},
 };
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "admin/model/CommandesMenuPrincipal.h"
 
+#include "foundation/ObjetInterfacable.h"
+
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +79,101 @@ TEST(CommandesMenuPrincipalTest, AccessChecksOfTheCommands)
     };
     for (const auto& [commande, acces] : cas)
         EXPECT_EQ(AccesCommandeMenu(commande), acces) << commande.toStdString();
+}
+
+// Which login a command of each kind asks for, locked or not, and whether a refused or
+// cancelled login leaves the command undone.
+TEST(CommandesMenuPrincipalTest, TheAccessCheckAskedForEachKind)
+{
+    using A = TypeAccesCommande;
+    struct Cas
+    {
+        A Acces;
+        bool Verrouille;
+        bool Reponse;
+        bool Accorde;
+        std::vector<std::pair<bool, bool>> Questions;
+    } const cas[] = {
+        {A::AC_Aucun, true, false, true, {}},
+        {A::AC_SessionOuverte, false, false, true, {}},
+        {A::AC_SessionOuverte, true, true, true, {{false, false}}},
+        {A::AC_SessionOuverte, true, false, false, {{false, false}}},
+        {A::AC_Administrateur, false, true, true, {{true, true}}},
+        {A::AC_Administrateur, true, false, false, {{true, true}}},
+        {A::AC_SuperUtilisateur, false, false, false, {{true, true}}},
+        {A::AC_SuperUtilisateur, true, true, true, {{true, true}}},
+    };
+    for (const Cas& c : cas) {
+        std::vector<std::pair<bool, bool>> questions;
+        const bool accorde = AccesCommandeAccorde(c.Acces, c.Verrouille, [&](bool AAdmin, bool AReafficher) {
+            questions.emplace_back(AAdmin, AReafficher);
+            return c.Reponse;
+        });
+        EXPECT_EQ(accorde, c.Accorde) << int(c.Acces) << ' ' << c.Verrouille;
+        EXPECT_EQ(questions, c.Questions) << int(c.Acces) << ' ' << c.Verrouille;
+    }
+    EXPECT_FALSE(AccesCommandeAccorde(A::AC_Administrateur, false, {})) << "no check to ask: refused";
+    EXPECT_TRUE(AccesCommandeAccorde(A::AC_Aucun, false, {}));
+}
+
+class TParametresServiceEssaiMenu : public TObjetInterfacable, public IParametresServicesNT
+{
+    ORV_CLASSE(TParametresServiceEssaiMenu, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IParametresServicesNT)
+public:
+    QString GetNomService() override { return u"orventa-controleur"_s; }
+    QString GetTitre() override { return u"Contrôleur ORVENTA"_s; }
+    QString GetDescription() override { return u"Le contrôleur"_s; }
+    QString GetParametres() override { return u"-rep /srv/ov"_s; }
+    QString GetGroupe() override { return u"groupe"_s; }
+    QStringList GetDependances() override { return {u"network.target"_s}; }
+};
+
+TEST(CommandesMenuPrincipalTest, ServiceCommandsHandTheToolTheirRequestOrRefuse)
+{
+    using G = TypeGenreActionServiceWindows;
+    auto parametres = CreerRef<TParametresServiceEssaiMenu>();
+    const QString produit = u"Contrôleur ORVENTA"_s, application = u"Contrôleur ORVENTA 2013"_s;
+
+    EXPECT_FALSE(CommandeServiceMenu(u"CmdQuitter"_s, false, parametres.get(), application, produit));
+
+    for (const auto& [commande, action] : {std::pair{u"CmdEnregistrerLeService"_s, G::GASW_Creation},
+                                           std::pair{u"CmdDesEnregistrerLeService"_s, G::GASW_Suppression}}) {
+        const auto issue = CommandeServiceMenu(commande, false, parametres.get(), application, produit);
+        ASSERT_TRUE(issue) << commande.toStdString();
+        EXPECT_FALSE(issue->Refus) << commande.toStdString();
+        const TypeParamConfigAdminWindows& r = issue->Requete;
+        EXPECT_EQ(r.Titre, u"Gestion des services système"_s);
+        EXPECT_EQ(r.Affichages, 0);
+        EXPECT_FALSE(r.ModeSilencieux);
+        EXPECT_EQ(r.ServiceWindows.Action, action);
+        EXPECT_EQ(r.ServiceWindows.NomApplication, application);
+        EXPECT_EQ(r.ServiceWindows.Identifiant, u"orventa-controleur"_s);
+        EXPECT_EQ(r.ServiceWindows.Titre, u"Contrôleur ORVENTA"_s);
+        EXPECT_EQ(r.ServiceWindows.LigneDeCommande, u"-rep /srv/ov"_s);
+        EXPECT_EQ(r.ServiceWindows.Dependances, QStringList{u"network.target"_s});
+    }
+    const auto tous = CommandeServiceMenu(u"CmdDesEnregistrerLesServices"_s, false, nullptr, application, produit);
+    ASSERT_TRUE(tous);
+    EXPECT_FALSE(tous->Refus);
+    EXPECT_EQ(tous->Requete.ServiceWindows.Action, G::GASW_SuppressionServicesWindowsTramontis);
+    EXPECT_EQ(tous->Requete.ServiceWindows.CritereTitre, u"OV"_s);
+    EXPECT_TRUE(tous->Requete.ServiceWindows.Identifiant.isEmpty());
+
+    // Run as the service, both removals refuse and the tool is not asked; creating still may.
+    for (const QString& commande : {u"CmdDesEnregistrerLeService"_s, u"CmdDesEnregistrerLesServices"_s}) {
+        const auto issue = CommandeServiceMenu(commande, true, parametres.get(), application, produit);
+        ASSERT_TRUE(issue && issue->Refus) << commande.toStdString();
+        EXPECT_EQ(*issue->Refus, *RefusSuppressionService(true, produit));
+        EXPECT_EQ(issue->Requete, TypeParamConfigAdminWindows{});
+    }
+    EXPECT_FALSE(
+        CommandeServiceMenu(u"CmdEnregistrerLeService"_s, true, parametres.get(), application, produit)->Refus);
+
+    // Without the service's parameters the tool would get a nameless service.
+    const auto sans = CommandeServiceMenu(u"CmdEnregistrerLeService"_s, false, nullptr, application, produit);
+    ASSERT_TRUE(sans && sans->Refus);
+    EXPECT_EQ(sans->Requete, TypeParamConfigAdminWindows{});
 }
 
 } // namespace

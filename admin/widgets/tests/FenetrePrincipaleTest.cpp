@@ -7,6 +7,7 @@
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FichesAffichage.h"
 #include "admin/widgets/FormServeurLicences.h"
+#include "admin/widgets/MenuFenetrePrincipale.h"
 #include "admin/widgets/tests/VerrouFenetreEssai.h"
 #include "controller/KxServeur.h"
 #include "controller/PaysDistribution.h"
@@ -361,36 +362,60 @@ TEST_F(EcransFenetre, TheServerGivenToTheWindowRefreshesTheScreenShown)
     Fenetre.reset();
 }
 
-TEST_F(EcransFenetre, TheMenuBarHoldsFileAndHelpOnlyUntilTheUpdateCommandsShow)
+TEST_F(EcransFenetre, TheMenuBarWaitsForTheStartUpAndShowsTheUpdateCommandsWhenAsked)
 {
     CreerFenetre();
-    const auto menusVisibles = [this] {
-        QStringList menus;
-        for (QAction* a : Fenetre->MainMenu()->actions())
-            if (a->isVisible())
-                menus << a->text();
-        return menus;
-    };
-    QStringList menus = menusVisibles(), commandes;
-    for (QMenu* m : {Fenetre->MenuFichier(), Fenetre->MenuAide()})
-        for (QAction* a : m->actions())
-            if (!a->isSeparator())
-                commandes << a->text();
-    EXPECT_EQ(menus, (QStringList{u"Fichier"_s, u"?"_s}));
-    EXPECT_EQ(commandes, (QStringList{u"Modifier le mot de passe ..."_s, u"Quitter"_s, u"A propos ..."_s}));
+    QStringList menus;
+    for (QAction* a : Fenetre->MainMenu()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    EXPECT_EQ(menus.mid(0, 4), (QStringList{u"Fichier"_s, u"Internet"_s, u"Assistance"_s, u"?"_s}));
     EXPECT_FALSE(Fenetre->MenuFichier()->isEnabled()) << "enabled by the start-up step";
+    EXPECT_FALSE(Fenetre->MenuAssistance()->isEnabled()) << "enabled by the start-up step";
+    EXPECT_TRUE(Fenetre->MenuAide()->isEnabled());
+    EXPECT_EQ(Enfant<QLabel>(*Fenetre, u"LabelEtatServiceWindows"_s)->text(), u"Lancé manuellement"_s);
 
     auto* majAuto = Enfant<QAction>(*Fenetre, u"CmdActiverDesactiverMAJAuto"_s);
     auto* maj = Enfant<QAction>(*Fenetre, u"CmdMAJOV"_s);
+    EXPECT_FALSE(maj->isVisible());
     Fenetre->MettreAJourCommandesMAJ(true, u"Désactiver la mise à jour automatique"_s);
-    EXPECT_EQ(menusVisibles(), (QStringList{u"Fichier"_s, u"Assistance"_s, u"?"_s}));
     EXPECT_TRUE(majAuto->isVisible());
     EXPECT_EQ(majAuto->text(), u"Désactiver la mise à jour automatique"_s);
     EXPECT_TRUE(maj->isVisible());
-    EXPECT_FALSE(maj->isEnabled()) << "nothing runs the update from the screens yet";
     Fenetre->MettreAJourCommandesMAJ(false, QString());
-    EXPECT_EQ(menusVisibles(), (QStringList{u"Fichier"_s, u"?"_s}));
     EXPECT_FALSE(majAuto->isVisible());
+    EXPECT_TRUE(Fenetre->MenuAssistance()->menuAction()->isVisible()) << "the menu holds more than the update";
+}
+
+// The menu asks the window's own check: the login of the right mode while locked, the
+// connected user's kind once unlocked, and a refused login leaves the command undone.
+TEST_F(EcransFenetre, MenuCommandsPassTheWindowsAccessCheck)
+{
+    CreerFenetre();
+    TMenuFenetrePrincipale& menu = Fenetre->MenuPrincipal();
+    QStringList executees;
+    for (const QString& c : {u"CmdModifierMotDePasse"_s, u"CmdParcourirBaseProfils"_s, u"CmdApropos"_s})
+        menu.DefinirEffet(c, [&executees, c] { executees << c; });
+    Verrou->SetVerrouille(true);
+
+    Reponse = 0;
+    menu.Executer(u"CmdModifierMotDePasse"_s);
+    menu.Executer(u"CmdParcourirBaseProfils"_s);
+    menu.Executer(u"CmdApropos"_s);
+    EXPECT_EQ(Modes, (std::vector<bool>{false, true})) << "administrator mode, then super-user mode";
+    EXPECT_EQ(executees, QStringList{u"CmdApropos"_s});
+
+    executees.clear();
+    Modes.clear();
+    Reponse = Spr;
+    menu.Executer(u"CmdParcourirBaseProfils"_s);
+    EXPECT_EQ(Modes, std::vector<bool>{true});
+    EXPECT_EQ(executees, QStringList{u"CmdParcourirBaseProfils"_s});
+    ASSERT_FALSE(Verrou->EstVerrouille());
+    Modes.clear();
+    menu.Executer(u"CmdModifierMotDePasse"_s);
+    EXPECT_TRUE(Modes.empty()) << "an open session asks nobody";
+    EXPECT_EQ(executees.size(), 2);
 }
 
 // The launch shows the commands without a caption: the window takes it from the user's switch.

@@ -451,6 +451,7 @@ std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte)
     EtapesPlannings(AContexte, etapes);
     EtapesSecurite(AContexte, etapes);
     EtapesVerrou(AContexte, etapes);
+    EtapesMenus(AContexte, etapes);
     EtapesFin(AContexte, etapes);
     return etapes;
 }

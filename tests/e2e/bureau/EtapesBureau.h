@@ -40,6 +40,8 @@ void EtapesFin(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 // 13 and 14, a run of their own: a text file and a directory imported from the users tab.
 void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 std::vector<TEtapeBureau> TableEtapesImportBureau(TContexteBureau& AContexte);
+// 12, before "Quitter": the password command and "A propos" from the menus, the screens locked again.
+void EtapesMenus(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 
 // The whole path, in the order a person walks it.
 std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte);
