@@ -48,7 +48,6 @@ protected:
         auto c = std::make_unique<TContenuSelecOV_Utilisateurs>(
             Base->XiGroupeUtilisateurs(), ServeurEnService, Base->XiUtilisateur(), Base->XiAffectationUtilisateur());
         c->SetUtilisateurConnecte(AConnecte);
-        c->LigneAuPoint = [](QPoint A) { return A.y(); };
         c->SelectionnerUtilisateurs = [this](uint32_t AGroupe, uint32_t AServeur) {
             Picks.push_back({AGroupe, AServeur});
             return true;
