@@ -256,7 +256,7 @@ void TContenuSelecOV_Utilisateurs::DeplacerLignes(TListeSelec& AListe, const Typ
             AListe.Recharger(true);
         return;
     }
-    const TContenuLigne* cible = GetContenuLigne(LigneAuPoint ? LigneAuPoint(APoint) : -1);
+    const TContenuLigne* cible = GetContenuLigne(APoint.y());
     if (!cible)
         return;
     const uint32_t groupe = cible->GenreLigne == GenreLigneGroupe ? cible->NumeroRef : cible->ComplementRef.toUInt();
@@ -283,7 +283,7 @@ void TContenuSelecOV_Utilisateurs::GetCouleursFantome(TListeSelec&, const void*,
 {
     if (!ADansLaListe)
         ACouleurFond = TColor{0x0000FF};
-    else if (GetContenuLigne(LigneAuPoint ? LigneAuPoint(APoint) : -1))
+    else if (GetContenuLigne(APoint.y()))
         ACouleurFond = TColor{0x008000};
     else
         ACouleurFond = TColor{0x800000};

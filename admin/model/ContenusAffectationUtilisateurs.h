@@ -87,13 +87,14 @@ public:
 
     // The user picker for a group of this planning; set by the frame (none: a click does nothing).
     std::function<bool(uint32_t AGroupe, uint32_t AServeur)> SelectionnerUtilisateurs;
-    // The data row under a drop point of the list, -1 past the rows; set by the frame.
-    std::function<int32_t(QPoint APoint)> LigneAuPoint;
     TColor CouleurCategorie{0xE8D8C8};
 
     std::unique_ptr<TContenusLignes> CreerContenusLignes() override;
     bool AutoriserSelection(TListeSelec& AListe, int32_t ALigne, int32_t ACol, bool AEtendre) override;
     bool SupprimerLignes(TListeSelec& AListe, const TypeLignesSelec& ALignes) override;
+    // Inside the list the point is the one the list gives for a drop (TListeSelec::PointDepot): its
+    // y is the data row under the pointer, the row count past the last row; the list alone knows
+    // its cells, scrolling and title rows.
     void DeplacerLignes(TListeSelec& AListe, const TypeLignesSelec& ALignes, const void* ACible, QPoint APoint,
                         bool ADansLaListe) override;
     void GetMessageSuppression(TListeSelec& AListe, const TypeLignesSelec& ALignes, QString& AMessage) override;

@@ -3,7 +3,7 @@
 #include "admin/model/PresentateurFenetrePrincipale.h"
 #include "admin/widgets/EcranSelection.h"
 #include "admin/widgets/FicheListeServeursPlanning.h"
-#include "admin/widgets/GlisserUtilisateurs.h"
+#include "admin/widgets/ListeUtilisateursAffectes.h"
 #include "controller/VerrouillageAdmin.h"
 #include "lists/widgets/KXFrameSelec.h"
 #include "skin/widgets/KXLabel.h"
@@ -78,12 +78,7 @@ void TFicheListesAffectationUtilisateurs::CreerListes()
     FListePlannings->ConstruireColonnes();
 
     FListeUtilisateurs = CreerListeUtilisateursAffectes(FPanelDroit, this, QStringLiteral("ListeUtilisateursAffectes"),
-                                                        FPanelDroit->font(), FContenuUtilisateurs);
-}
-
-int32_t TFicheListesAffectationUtilisateurs::LigneDonneeAuPoint(QPoint APoint) const
-{
-    return LigneDonneeAuPointUtilisateurs(*FListeUtilisateurs, APoint);
+                                                        FPanelDroit->font());
 }
 
 void TFicheListesAffectationUtilisateurs::SetUtilisateurConnecte(IUtilisateurConnecte* AConnecte)
@@ -172,7 +167,6 @@ void TFicheListesAffectationUtilisateurs::Actualiser()
             GetXiGroupeUtilisateurs(), planning, GetXiUtilisateur(), GetXiAffectationUtilisateur());
         FContenuUtilisateurs->SetUtilisateurConnecte(connecte);
         FContenuUtilisateurs->CouleurCategorie = FListeUtilisateurs->GetCouleurNiveau(0);
-        FContenuUtilisateurs->LigneAuPoint = [this](QPoint APoint) { return LigneDonneeAuPoint(APoint); };
         FContenuUtilisateurs->SelectionnerUtilisateurs = [this](uint32_t AGroupe, uint32_t AServeur) {
             const TypeSelecteurUtilisateursAAffecter& selecteur = SelecteurFicheAffectations();
             return selecteur ? selecteur(FListeUtilisateurs, AGroupe, AServeur)

@@ -63,7 +63,6 @@ protected:
 
 private:
     void CreerListes();
-    int32_t LigneDonneeAuPoint(QPoint APoint) const;
     void Disposer();
 
     TPresentateurAffectationsUtilisateurs FPresentateur;

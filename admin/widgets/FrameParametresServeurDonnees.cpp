@@ -4,7 +4,7 @@
 #include "admin/model/PresentateurAffectationsUtilisateurs.h"
 #include "admin/widgets/EcranSelection.h"
 #include "admin/widgets/FramesPublication.h"
-#include "admin/widgets/GlisserUtilisateurs.h"
+#include "admin/widgets/ListeUtilisateursAffectes.h"
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "skin/widgets/KXSkinPanel.h"
@@ -33,8 +33,8 @@ TFrameParametresServeurDonnees::TFrameParametresServeurDonnees(QWidget* AParent,
     FOngletsParametres->addTab(FTabSheetPublication, FrameParametresServeurDonnees_RS_ParametresPublication());
     FOngletsParametres->addTab(FTabSheetUtilisateurs, FrameParametresServeurDonnees_RS_ParametresUtilisateur());
 
-    FListeUtilisateurs = CreerListeUtilisateursAffectes(FPanelUtilisateurs, this, QStringLiteral("ListeUtilisateurs"),
-                                                        font(), FContenuUtilisateurs);
+    FListeUtilisateurs =
+        CreerListeUtilisateursAffectes(FPanelUtilisateurs, this, QStringLiteral("ListeUtilisateurs"), font());
 
     FFrameDonnees = new TFrameParametresPublicationServeurDonnees(FPanelParametresPublication, ASkinData, AUtilisateur);
     FFrameSecondaire =
@@ -51,11 +51,6 @@ TFrameParametresServeurDonnees::~TFrameParametresServeurDonnees()
 bool TFrameParametresServeurDonnees::OngletUtilisateursVisible() const
 {
     return FOngletsParametres->isTabVisible(FOngletsParametres->indexOf(FTabSheetUtilisateurs));
-}
-
-int32_t TFrameParametresServeurDonnees::LigneDonneeAuPoint(QPoint APoint) const
-{
-    return LigneDonneeAuPointUtilisateurs(*FListeUtilisateurs, APoint);
 }
 
 void TFrameParametresServeurDonnees::Initialiser(uint32_t AServeurDonnees, uint32_t AServeurSecondaire, int AHauteur,
@@ -93,7 +88,6 @@ void TFrameParametresServeurDonnees::Initialiser(uint32_t AServeurDonnees, uint3
             GetXiGroupeUtilisateurs(), AServeurDonnees, GetXiUtilisateur(), GetXiAffectationUtilisateur());
         FContenuUtilisateurs->SetUtilisateurConnecte(FUtilisateur);
         FContenuUtilisateurs->CouleurCategorie = FListeUtilisateurs->GetCouleurNiveau(0);
-        FContenuUtilisateurs->LigneAuPoint = [this](QPoint APoint) { return LigneDonneeAuPoint(APoint); };
         FContenuUtilisateurs->SelectionnerUtilisateurs = [this](uint32_t AGroupe, uint32_t AServeur) {
             return SelectionnerUtilisateursAAffecter(FListeUtilisateurs, AGroupe, AServeur);
         };

@@ -53,8 +53,6 @@ public:
     void AjusterTailleListe(TListeSelec&, int32_t, int32_t) override {}
 
 private:
-    int32_t LigneDonneeAuPoint(QPoint APoint) const;
-
     uint32_t FUtilisateur;
     uint32_t FNumeroServeurDonnees = 0;
     uint32_t FNumeroServeurSecondaire = 0;

@@ -48,7 +48,6 @@ protected:
         auto c = std::make_unique<TContenuSelecOV_Utilisateurs>(
             Base->XiGroupeUtilisateurs(), ServeurEnService, Base->XiUtilisateur(), Base->XiAffectationUtilisateur());
         c->SetUtilisateurConnecte(AConnecte);
-        c->LigneAuPoint = [](QPoint A) { return A.y(); };
         c->SelectionnerUtilisateurs = [this](uint32_t AGroupe, uint32_t AServeur) {
             Picks.push_back({AGroupe, AServeur});
             return true;
@@ -199,7 +198,7 @@ TEST_F(ContenusAffectation, DraggingMovesUsersBetweenProfilesOrOutOfThePlanning)
     {
         const char* Nom;
         QStringList Tires;
-        QString Cible; // a line's text; empty: outside the list
+        QString Cible; // a line's text; "*": inside, below the last row; empty: outside the list
         uint32_t GroupeAlice, GroupeAaron;
         QStringList Messages;
     };
@@ -218,6 +217,12 @@ TEST_F(ContenusAffectation, DraggingMovesUsersBetweenProfilesOrOutOfThePlanning)
          GroupeModification,
          GroupeModification,
          {}},
+        {"below the last row: nothing moves, nothing goes",
+         {u"alice"_s, u"aaron"_s},
+         u"*"_s,
+         GroupeModification,
+         GroupeModification,
+         {}},
         {"out of the list: the assignments go", {u"alice"_s, u"aaron"_s}, QString(), 0, 0, {}},
     };
     for (const Cas& c : cas) {
@@ -227,7 +232,9 @@ TEST_F(ContenusAffectation, DraggingMovesUsersBetweenProfilesOrOutOfThePlanning)
         for (const QString& t : c.Tires)
             tires.push_back(LigneDe(liste, t));
         const bool dedans = !c.Cible.isEmpty();
-        contenu->DeplacerLignes(liste, tires, nullptr, QPoint(0, dedans ? LigneDe(liste, c.Cible) : -1), dedans);
+        // Inside, the list hands the data row as the point's y, the row count below the last row.
+        const int32_t ligne = c.Cible == u"*"_s ? liste.NombreLignes() : dedans ? LigneDe(liste, c.Cible) : -1;
+        contenu->DeplacerLignes(liste, tires, nullptr, QPoint(0, ligne), dedans);
         EXPECT_EQ(Base->XiAffectationUtilisateur()->NumeroGroupe(Standard, ServeurEnService), c.GroupeAlice) << c.Nom;
         EXPECT_EQ(Base->XiAffectationUtilisateur()->NumeroGroupe(aaron, ServeurEnService), c.GroupeAaron) << c.Nom;
         EXPECT_EQ(Vus(), c.Messages) << c.Nom;

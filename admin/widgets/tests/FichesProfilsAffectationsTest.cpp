@@ -9,15 +9,18 @@
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "admin/widgets/FichesAffichage.h"
 #include "controller/VerrouillageAdmin.h"
+#include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/KXFrameSelec.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXGroupBox.h"
+#include "skin/widgets/VclFanto.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTimer>
 #include <optional>
@@ -274,6 +277,59 @@ TEST_F(FichesProfils, LesDepotsDeLaListeDesUtilisateurs)
     EXPECT_EQ(GroupeDe(AdminPotentiel), 0u);
     EXPECT_EQ(Lignes(), (QStringList{u"Administration"_s, u"Consultation"_s, u"alice"_s, u"Modification"_s}));
     EXPECT_EQ(Messages().Messages.size(), 1u);
+}
+
+// A user dragged with the mouse, as a person does it: the ghost names the user (it once showed
+// blanks, the list's message never asked for) and takes the content's colour, and the drop lands
+// on the profile of the row under the pointer, also once the grid has scrolled its first rows out
+// of sight.
+TEST_F(FichesProfils, UnGlisserALaSourisDeposeSurLaLigneSousLePointeur)
+{
+    CreerAffectations();
+    Affectations->SelectionnerPlannings({ServeurEnService});
+    Montrer();
+    TCadreListeSelec& cadre = *Affectations->ListeUtilisateurs();
+    TZubWidgetListe& w = cadre.Grille();
+    TZubStringList& g = cadre.Liste();
+    QWidget* vue = w.viewport();
+    const auto souris = [&](QEvent::Type AType, QPoint APoint) {
+        QMouseEvent e(AType, QPointF(APoint), vue->mapToGlobal(QPointF(APoint)),
+                      AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vue, &e);
+    };
+    const auto centre = [&](const QString& ATexte) {
+        return g.RectangleCellule(0, LigneDe(ATexte) + LignesFixes()).center();
+    };
+    const auto glisser = [&](const QString& ATire, uint32_t AUtilisateur, const QString& ACible) {
+        const QPoint depart = centre(ATire);
+        souris(QEvent::MouseButtonPress, depart);
+        souris(QEvent::MouseMove, depart + QPoint(8, 0));
+        ASSERT_NE(w.FenetreFantome(), nullptr) << "no drag of " << ATire.toStdString();
+        EXPECT_EQ(w.FenetreFantome()->Caption(), Base->XiUtilisateur()->LibelleUtilisateur(AUtilisateur));
+        const QPoint arrivee = centre(ACible);
+        // The ghost's colour is read where the pointer really is.
+        QCursor::setPos(vue->mapToGlobal(arrivee));
+        souris(QEvent::MouseMove, arrivee);
+        if (QCursor::pos() == vue->mapToGlobal(arrivee)) {
+            EXPECT_EQ(g.Fantome().Fond, TColor(0x008000)) << "green over an existing row";
+        }
+        souris(QEvent::MouseButtonRelease, arrivee);
+        Montrer();
+    };
+    glisser(u"alice"_s, Standard, u"Consultation"_s);
+    EXPECT_EQ(GroupeDe(Standard), Groupe(u"Consultation"_s));
+
+    // Scrolled by one row, the grid row under the pointer is no longer the data row of the same
+    // number.
+    Affectations->resize(720, 150);
+    Montrer();
+    g.SetLigneHaut(g.TopRow() + 1);
+    Montrer();
+    ASSERT_EQ(g.TopRow(), LignesFixes() + 1) << "the list is too tall to scroll";
+    glisser(u"adm"_s, AdminPotentiel, u"Modification"_s);
+    EXPECT_EQ(GroupeDe(AdminPotentiel), GroupeModification);
+    EXPECT_EQ(GroupeDe(Standard), Groupe(u"Consultation"_s));
 }
 
 // A click on a profile opens the real picker beside the list; what it assigns shows at once.
