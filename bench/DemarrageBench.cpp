@@ -21,9 +21,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace orv;
 
@@ -73,11 +76,25 @@ TFichier& Fichier()
 
 // One start: the manager over the file, loaded, then the first identification (unless
 // AJusquAuService: the start stops once the server could answer).
+// The processor time of every thread of this process: on a loaded machine the wall time says
+// more of the neighbours than of the start.
+double TempsProcesseurDemarrageMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false)
 {
     TFichier& f = Fichier();
     Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    double processeurMs = 0;
+    auto finProcesseur = qScopeGuard([&] {
+        AEtat.counters["cpu_all_threads_ms"] = processeurMs / double(std::max<int64_t>(1, AEtat.iterations()));
+    });
     for (auto _ : AEtat) {
+        const double debutProcesseur = TempsProcesseurDemarrageMs();
         Ref<TGestionBaseUtilisateurs> gestion =
             CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, f.Nom);
         gestion->CreerBases();
@@ -90,6 +107,7 @@ void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false
         if (!AAvant)
             cache.PreparerEnFond(table);
         if (AJusquAuService) {
+            processeurMs += TempsProcesseurDemarrageMs() - debutProcesseur;
             AEtat.PauseTiming();
             benchmark::DoNotOptimize(
                 cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()), TypeFormeCleIdentification::fciClient));
@@ -105,6 +123,7 @@ void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false
         if (AAvant)
             benchmark::DoNotOptimize(
                 cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()), TypeFormeCleIdentification::fciServeur));
+        processeurMs += TempsProcesseurDemarrageMs() - debutProcesseur;
         AEtat.PauseTiming();
         gestion->LibererBases();
         gestion = nullptr;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -47,6 +48,23 @@ QString LoginEnClair(const QByteArray& AStocke)
     if (!AStocke.isEmpty())
         DechiffrerChaine(AStocke, clair);
     return clair;
+}
+
+// Fetched once for the process: the fetch is shareable between threads, a context is not.
+const EVP_MD* AlgorithmeCondensatCle()
+{
+    static const EVP_MD* const algorithme = [] {
+        const EVP_MD* recu = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        return recu != nullptr ? recu : EVP_md5();
+    }();
+    return algorithme;
+}
+
+EVP_MD_CTX* ContexteCondensatCle()
+{
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexte(EVP_MD_CTX_new(),
+                                                                                        &EVP_MD_CTX_free);
+    return contexte.get();
 }
 
 // Below this many users a thread of the preparation costs more than it saves.
@@ -252,8 +270,12 @@ std::array<uint8_t, 16> TCacheClesIdentification::CleDe(const QString& ALoginEnC
     const QByteArray utf8 = texte.toUtf8();
     std::array<uint8_t, 16> cle{};
     unsigned int taille = 0;
-    if (EVP_Digest(utf8.constData(), size_t(utf8.size()), cle.data(), &taille, EVP_md5(), nullptr) != 1 ||
-        taille != cle.size())
+    // A start derives two keys per user: looking the algorithm up and making a context for
+    // each took more than the digest itself.
+    EVP_MD_CTX* contexte = ContexteCondensatCle();
+    if (contexte == nullptr || EVP_DigestInit_ex2(contexte, AlgorithmeCondensatCle(), nullptr) != 1 ||
+        EVP_DigestUpdate(contexte, utf8.constData(), size_t(utf8.size())) != 1 ||
+        EVP_DigestFinal_ex(contexte, cle.data(), &taille) != 1 || taille != cle.size())
         throw EExceptionChiffrement(0);
     return cle;
 }
@@ -342,14 +364,17 @@ void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<
         ALogins->clear();
         ALogins->reserve(size_t(numeros.Length()));
     }
-    TypeUtilisateur utilisateur;
-    for (const uint32_t numero : numeros)
-        if (ATable.TryGetArticle(numero, utilisateur)) {
+    // Read in place: a copy of each user would copy every text of the base to take two fields.
+    for (const uint32_t numero : numeros) {
+        TArticle<TypeUtilisateur>* article = nullptr;
+        if (ATable.TryGetArticleXi(numero, article)) {
+            const TypeUtilisateur& utilisateur = article->FContenu;
             FNumeros.push_back(numero);
             FIdents.push_back(utilisateur.Ident);
             if (ALogins != nullptr)
                 ALogins->push_back(utilisateur.LoginUtilisateur.FValeurChiffree);
         }
+    }
     FTable = &ATable;
     FValide = true;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include <array>
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -32,6 +34,31 @@ TGrainesChiffrementTramontis& GrainesCourantes()
     return graines;
 }
 
+// Moves on at each change of the words, under the lock that guards them.
+std::atomic<uint64_t>& GenerationGraines()
+{
+    static std::atomic<uint64_t> generation{1};
+    return generation;
+}
+
+// A loaded base deciphers a few values per user: each thread keeps the words it last read
+// and takes the lock again only once they were changed.
+const TGrainesChiffrementTramontis& GrainesDuThread()
+{
+    struct TCopie
+    {
+        uint64_t Generation = 0;
+        TGrainesChiffrementTramontis Graines{};
+    };
+    thread_local TCopie copie;
+    if (copie.Generation != GenerationGraines().load(std::memory_order_acquire)) {
+        std::lock_guard verrou(VerrouGraines());
+        copie.Graines = GrainesCourantes();
+        copie.Generation = GenerationGraines().load(std::memory_order_relaxed);
+    }
+    return copie.Graines;
+}
+
 inline uint16_t Echanger(uint16_t AMot)
 {
     return uint16_t((AMot << 8) | (AMot >> 8));
@@ -47,32 +74,46 @@ inline uint16_t Pas(uint16_t& A, uint16_t& B, uint16_t& C)
     return B;
 }
 
+// The cipher's state, stepped in three phases (the words, the key's bytes, the table) so that
+// two values can be stepped side by side: each chain waits on its previous step, and two
+// independent chains keep the processor busy where one leaves it idle.
 class TEtatChiffrement
 {
 public:
+    TEtatChiffrement() = default;
     TEtatChiffrement(const uint8_t* ACle, int ATailleCle)
     {
-        const TGrainesChiffrementTramontis graines = GrainesChiffrementTramontis();
-        W0 = graines.Mots[0];
-        W1 = graines.Mots[1];
-        W3 = graines.Mots[2];
-        W4 = graines.Mots[3];
-        W2 = graines.PremierCompteur;
-        W5 = graines.SecondCompteur;
-        for (int i = 0; i < ATailleCle; ++i) {
-            const uint16_t c = ACle[i];
-            uint16_t r = Pas(W0, W1, W2);
-            W0 = uint16_t(c + r);
-            r = Pas(W0, W4, W2);
-            W3 = uint16_t(c + r);
-            r = Pas(W3, W1, W2);
-            W1 = uint16_t(c + r);
-            r = Pas(W3, W4, W2);
-            W4 = uint16_t(c + r);
-        }
-        for (uint16_t& mot : T)
-            mot = Pas(W0, W1, W2);
+        Commencer(GrainesDuThread());
+        for (int i = 0; i < ATailleCle; ++i)
+            Absorber(ACle[i]);
+        for (int k = 0; k < TailleTable; ++k)
+            Remplir(k);
     }
+
+    void Commencer(const TGrainesChiffrementTramontis& AGraines)
+    {
+        W0 = AGraines.Mots[0];
+        W1 = AGraines.Mots[1];
+        W3 = AGraines.Mots[2];
+        W4 = AGraines.Mots[3];
+        W2 = AGraines.PremierCompteur;
+        W5 = AGraines.SecondCompteur;
+    }
+
+    void Absorber(uint8_t AOctet)
+    {
+        const uint16_t c = AOctet;
+        uint16_t r = Pas(W0, W1, W2);
+        W0 = uint16_t(c + r);
+        r = Pas(W0, W4, W2);
+        W3 = uint16_t(c + r);
+        r = Pas(W3, W1, W2);
+        W1 = uint16_t(c + r);
+        r = Pas(W3, W4, W2);
+        W4 = uint16_t(c + r);
+    }
+
+    void Remplir(int ACase) { T[size_t(ACase)] = Pas(W0, W1, W2); }
 
     uint16_t MotSuivant()
     {
@@ -82,10 +123,64 @@ public:
         return sortie;
     }
 
+    void Appliquer(uint8_t* AOctets, int APosition)
+    {
+        const uint16_t cle = MotSuivant();
+        AOctets[APosition] = uint8_t(AOctets[APosition] ^ (cle & 0xFF));
+        AOctets[APosition + 1] = uint8_t(AOctets[APosition + 1] ^ (cle >> 8));
+    }
+
 private:
     uint16_t W0 = 0, W1 = 0, W2 = 0, W3 = 0, W4 = 0, W5 = 0;
     std::array<uint16_t, TailleTable> T{};
 };
+
+// Two bodies of even sizes, each under its own seed, stepped side by side: the same bytes as
+// ChiffrerTampon on each.
+void ChiffrerDeuxTampons(uint8_t* AA, int ATailleA, const uint8_t* ACleA, uint8_t* AB, int ATailleB,
+                         const uint8_t* ACleB)
+{
+    const TGrainesChiffrementTramontis& graines = GrainesDuThread();
+    TEtatChiffrement a;
+    TEtatChiffrement b;
+    a.Commencer(graines);
+    b.Commencer(graines);
+    for (int i = 0; i < TailleGraine; ++i) {
+        a.Absorber(ACleA[i]);
+        b.Absorber(ACleB[i]);
+    }
+    for (int k = 0; k < TailleTable; ++k) {
+        a.Remplir(k);
+        b.Remplir(k);
+    }
+    const int commun = std::min(ATailleA, ATailleB);
+    int i = 0;
+    for (; i < commun; i += 2) {
+        a.Appliquer(AA, i);
+        b.Appliquer(AB, i);
+    }
+    for (int j = i; j < ATailleA; j += 2)
+        a.Appliquer(AA, j);
+    for (int j = i; j < ATailleB; j += 2)
+        b.Appliquer(AB, j);
+}
+
+// The clear size of a deciphered body whose padding is right, -1 otherwise.
+qsizetype TailleApresBourrage(const char* ACorps, qsizetype ATailleCorps)
+{
+    const int bourrage = uint8_t(ACorps[ATailleCorps - 1]);
+    if (bourrage < 1 || bourrage > TailleBloc)
+        return -1;
+    for (qsizetype i = ATailleCorps - bourrage; i < ATailleCorps; ++i)
+        if (uint8_t(ACorps[i]) != bourrage)
+            return -1;
+    return ATailleCorps - bourrage;
+}
+
+bool TailleCorpsValide(qsizetype ATailleCorps)
+{
+    return ATailleCorps >= TailleBloc && ATailleCorps % TailleBloc == 0;
+}
 
 std::mt19937& Generateur()
 {
@@ -99,6 +194,7 @@ void DefinirGrainesChiffrementTramontis(const TGrainesChiffrementTramontis& AGra
 {
     std::lock_guard verrou(VerrouGraines());
     GrainesCourantes() = AGraines;
+    GenerationGraines().fetch_add(1, std::memory_order_release);
 }
 
 TGrainesChiffrementTramontis GrainesChiffrementTramontis()
@@ -120,11 +216,8 @@ void ChiffrerTampon(void* ATampon, int ATaille, const void* ACle, int ATailleCle
         return;
     TEtatChiffrement etat(static_cast<const uint8_t*>(ACle), ATailleCle);
     auto* octets = static_cast<uint8_t*>(ATampon);
-    for (int i = 0; i < ATaille; i += 2) {
-        const uint16_t cle = etat.MotSuivant();
-        octets[i] = uint8_t(octets[i] ^ (cle & 0xFF));
-        octets[i + 1] = uint8_t(octets[i + 1] ^ (cle >> 8));
-    }
+    for (int i = 0; i < ATaille; i += 2)
+        etat.Appliquer(octets, i);
 }
 
 QByteArray ChiffrerOctetsAvecGraine(const QByteArray& AClair, uint32_t AGraine)
@@ -171,13 +264,7 @@ qsizetype DechiffrerOctetsDans(const QByteArray& AChiffre, char* ATampon, qsizet
         return -1;
     std::memcpy(ATampon, AChiffre.constData() + TailleGraine, size_t(tailleCorps));
     ChiffrerTampon(ATampon, int(tailleCorps), AChiffre.constData(), TailleGraine);
-    const int bourrage = uint8_t(ATampon[tailleCorps - 1]);
-    if (bourrage < 1 || bourrage > TailleBloc)
-        return -1;
-    for (qsizetype i = tailleCorps - bourrage; i < tailleCorps; ++i)
-        if (uint8_t(ATampon[i]) != bourrage)
-            return -1;
-    return tailleCorps - bourrage;
+    return TailleApresBourrage(ATampon, tailleCorps);
 }
 
 bool ValeurDechiffrable(const QByteArray& AChiffre)
@@ -188,6 +275,31 @@ bool ValeurDechiffrable(const QByteArray& AChiffre)
     // The clear text of a password does not stay behind.
     ::explicit_bzero(corps.data(), size_t(corps.size()));
     return valide;
+}
+
+bool ValeursDechiffrables(const QByteArray& AA, const QByteArray& AB, bool& AValideA, bool& AValideB)
+{
+    const qsizetype tailleA = AA.size() - TailleGraine;
+    const qsizetype tailleB = AB.size() - TailleGraine;
+    // A malformed size is refused before anything is deciphered, as ValeurDechiffrable does.
+    if (!TailleCorpsValide(tailleA) || !TailleCorpsValide(tailleB) || tailleA > INT_MAX || tailleB > INT_MAX) {
+        AValideA = ValeurDechiffrable(AA);
+        AValideB = ValeurDechiffrable(AB);
+        return AValideA && AValideB;
+    }
+    QVarLengthArray<char, 256> corpsA(tailleA);
+    QVarLengthArray<char, 256> corpsB(tailleB);
+    std::memcpy(corpsA.data(), AA.constData() + TailleGraine, size_t(tailleA));
+    std::memcpy(corpsB.data(), AB.constData() + TailleGraine, size_t(tailleB));
+    ChiffrerDeuxTampons(reinterpret_cast<uint8_t*>(corpsA.data()), int(tailleA),
+                        reinterpret_cast<const uint8_t*>(AA.constData()), reinterpret_cast<uint8_t*>(corpsB.data()),
+                        int(tailleB), reinterpret_cast<const uint8_t*>(AB.constData()));
+    AValideA = TailleApresBourrage(corpsA.data(), tailleA) >= 0;
+    AValideB = TailleApresBourrage(corpsB.data(), tailleB) >= 0;
+    // The clear texts of passwords do not stay behind.
+    ::explicit_bzero(corpsA.data(), size_t(corpsA.size()));
+    ::explicit_bzero(corpsB.data(), size_t(corpsB.size()));
+    return AValideA && AValideB;
 }
 
 void DechiffrerOctets(const QByteArray& AChiffre, QByteArray& AClair)

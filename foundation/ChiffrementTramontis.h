@@ -33,6 +33,9 @@ QByteArray ChiffrerOctetsAvecGraine(const QByteArray& AClair, uint32_t AGraine);
 bool TryDechiffrerOctets(const QByteArray& AChiffre, QByteArray& AClair);
 // Whether TryDechiffrerOctets would succeed, without keeping or allocating the clear bytes.
 bool ValeurDechiffrable(const QByteArray& AChiffre);
+// ValeurDechiffrable of both values, deciphered side by side: about the time of one. True when
+// both are.
+bool ValeursDechiffrables(const QByteArray& AA, const QByteArray& AB, bool& AValideA, bool& AValideB);
 // The clear bytes written at ATampon, which has room for ATaille bytes (AChiffre's size is
 // always enough): their count, -1 when the value is malformed or the room too small. Whatever
 // was written is the caller's to wipe.

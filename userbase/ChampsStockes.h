@@ -5,6 +5,7 @@
 // ident stored for an article number, a wider or older encoding, a field not stored) is named
 // in the item's exceptions and converted by hand; the build fails on a field left out of both.
 
+#include "foundation/ChiffrementTramontis.h"
 #include "platform/rtti/ChampsDecrits.h"
 #include "platform/text/Format.h"
 #include "userbase/NetTable_Orpheal.h"
@@ -49,6 +50,17 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
             ChampsRetrouves<T, TNet, TParticuliers>(),
             "a record field the stored form lacks is converted by hand or not stored: list it among the exceptions");
     QString detail;
+    // A loaded base checks a login and a password per user: they are checked after the walk,
+    // two side by side, and the first refused in the fields' order is still the one named (the
+    // walk stops at a refused field, so every value put aside comes before it).
+    struct TValeurAVerifier
+    {
+        const char* Nom;
+        const QByteArray* Valeur;
+    };
+    constexpr int PlaceAVerifier = 4;
+    TValeurAVerifier aVerifier[PlaceAVerifier];
+    int nombreAVerifier = 0;
     (void)CopierChampsHomonymes<TParticuliers>(
         ANet, AArticle, [&](const char* ANom, const auto& AStockee, auto& AValeur) {
             using S = std::remove_cvref_t<decltype(AStockee)>;
@@ -66,12 +78,31 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
             } else {
                 static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,
                               "fields of one name and two types are converted by hand: list them among the exceptions");
+                if (nombreAVerifier < PlaceAVerifier) {
+                    ValeurChiffreeDepuisNetSansVerifier(AStockee, AValeur);
+                    if (!AValeur.FValeurChiffree.isEmpty())
+                        aVerifier[nombreAVerifier++] = {ANom, &AValeur.FValeurChiffree};
+                    return true;
+                }
                 if (ValeurChiffreeDepuisNet(AStockee, AValeur))
                     return true;
                 detail = Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {QString::fromUtf8(ANom)});
                 return false;
             }
         });
+    for (int i = 0; i < nombreAVerifier; i += 2) {
+        bool premiere = true;
+        bool seconde = true;
+        if (i + 1 < nombreAVerifier)
+            (void)ValeursDechiffrables(*aVerifier[i].Valeur, *aVerifier[i + 1].Valeur, premiere, seconde);
+        else
+            premiere = ValeurDechiffrable(*aVerifier[i].Valeur);
+        if (!premiere || !seconde) {
+            const char* nom = premiere ? aVerifier[i + 1].Nom : aVerifier[i].Nom;
+            detail = Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {QString::fromUtf8(nom)});
+            break;
+        }
+    }
     if (detail.isEmpty())
         return true;
     AItem.ErreurDeserialisation(detail, ANet.Ident, AErreur);

@@ -10,11 +10,16 @@ void ValeurChiffreeVersNet(const TValeurChiffreeBase& AValeur, TypeNetValeurChif
     ANet.ModeComparaison = AValeur.FModeComparaison;
 }
 
-bool ValeurChiffreeDepuisNet(const TypeNetValeurChiffree& ANet, TValeurChiffreeBase& AValeur)
+void ValeurChiffreeDepuisNetSansVerifier(const TypeNetValeurChiffree& ANet, TValeurChiffreeBase& AValeur)
 {
     AValeur.FValeurChiffree =
         QByteArray(reinterpret_cast<const char*>(ANet.ValeurChiffree.data()), qsizetype(ANet.ValeurChiffree.size()));
     AValeur.FModeComparaison = ANet.ModeComparaison;
+}
+
+bool ValeurChiffreeDepuisNet(const TypeNetValeurChiffree& ANet, TValeurChiffreeBase& AValeur)
+{
+    ValeurChiffreeDepuisNetSansVerifier(ANet, AValeur);
     // A value never set (a new record's) is empty, and stays so.
     if (AValeur.FValeurChiffree.isEmpty())
         return true;

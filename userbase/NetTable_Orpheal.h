@@ -27,6 +27,8 @@ void ValeurChiffreeVersNet(const TValeurChiffreeBase& AValeur, TypeNetValeurChif
 // False when the stored bytes cannot be deciphered: such a value would fail every later
 // comparison, so it is refused on reading. An empty value (never set) is kept.
 [[nodiscard]] bool ValeurChiffreeDepuisNet(const TypeNetValeurChiffree& ANet, TValeurChiffreeBase& AValeur);
+// The same copy, the check left to the caller (ValeurDechiffrable or ValeursDechiffrables).
+void ValeurChiffreeDepuisNetSansVerifier(const TypeNetValeurChiffree& ANet, TValeurChiffreeBase& AValeur);
 
 // Whether an ordinal read from a file names one of E's values.
 template <class E>

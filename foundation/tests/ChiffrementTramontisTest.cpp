@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace orv {
 
@@ -84,6 +86,81 @@ TEST(ChiffrementTramontis, SameSeedSameBytesAndTheBodyIsCiphered)
     EXPECT_NE(a, b);
     EXPECT_TRUE(TryDechiffrerOctets(a, lu));
     EXPECT_EQ(lu, clair);
+}
+
+// Each thread keeps the words it last read: a thread that already ciphered must still see a
+// change made on another thread, and go back with it.
+TEST(ChiffrementTramontis, AChangeOfTheWordsReachesAThreadThatAlreadyCiphered)
+{
+    const QByteArray clair("secret");
+    const TGrainesChiffrementTramontis avant = GrainesChiffrementTramontis();
+    const QByteArray sousDefaut = ChiffrerOctetsAvecGraine(clair, 42);
+    std::promise<void> luesAvant;
+    std::promise<void> changees;
+    std::promise<void> luesPendant;
+    std::promise<void> remises;
+    std::future<void> attenteLuesAvant = luesAvant.get_future();
+    std::future<void> attenteChangees = changees.get_future();
+    std::future<void> attenteLuesPendant = luesPendant.get_future();
+    std::future<void> attenteRemises = remises.get_future();
+    QByteArray autreAvant;
+    QByteArray autrePendant;
+    QByteArray autreApres;
+    std::thread autre([&] {
+        autreAvant = ChiffrerOctetsAvecGraine(clair, 42);
+        luesAvant.set_value();
+        attenteChangees.wait();
+        autrePendant = ChiffrerOctetsAvecGraine(clair, 42);
+        luesPendant.set_value();
+        attenteRemises.wait();
+        autreApres = ChiffrerOctetsAvecGraine(clair, 42);
+    });
+    attenteLuesAvant.wait();
+    DefinirGrainesChiffrementTramontis({{1, 2, 3, 4}, 5, 6});
+    const QByteArray sousAutres = ChiffrerOctetsAvecGraine(clair, 42);
+    changees.set_value();
+    attenteLuesPendant.wait();
+    DefinirGrainesChiffrementTramontis(avant);
+    remises.set_value();
+    autre.join();
+    EXPECT_NE(sousDefaut, sousAutres);
+    EXPECT_EQ(autreAvant, sousDefaut);
+    EXPECT_EQ(autrePendant, sousAutres);
+    EXPECT_EQ(autreApres, sousDefaut);
+}
+
+// Two values checked side by side give each the single check's answer, whatever the other is:
+// every pair of sound and malformed values of several sizes, both ways round.
+TEST(ChiffrementTramontis, ValuesCheckedSideBySideAgreeWithTheSingleCheck)
+{
+    QByteArray corpsPadDifferent(32, char(4));
+    corpsPadDifferent[29] = 5;
+    const QByteArray valeurs[] = {
+        ChiffrerOctetsAvecGraine("abc", 7),
+        ChiffrerOctetsAvecGraine(QByteArray(16, 'q'), 0xFFFFFFFF),
+        ChiffrerOctetsAvecGraine(QByteArray(300, 'z'), 9),
+        ChiffrerOctetsAvecGraine(QByteArray(), 3),
+        QByteArray(),
+        QByteArray(4, 'a'),
+        ChiffrerOctetsAvecGraine("abc", 7).left(19),
+        ValeurAvecCorps(QByteArray(16, '\0')),
+        ValeurAvecCorps(corpsPadDifferent, 0xA0B0C0D0),
+        [] {
+            QByteArray v = ChiffrerOctetsAvecGraine(QByteArray(47, 'y'), 11);
+            v[v.size() - 1] = char(v.back() ^ 0x5A);
+            return v;
+        }(),
+    };
+    for (size_t i = 0; i < std::size(valeurs); ++i)
+        for (size_t j = 0; j < std::size(valeurs); ++j) {
+            SCOPED_TRACE(testing::Message() << i << " with " << j);
+            bool premiere = false;
+            bool seconde = false;
+            const bool toutes = ValeursDechiffrables(valeurs[i], valeurs[j], premiere, seconde);
+            EXPECT_EQ(premiere, ValeurDechiffrable(valeurs[i]));
+            EXPECT_EQ(seconde, ValeurDechiffrable(valeurs[j]));
+            EXPECT_EQ(toutes, premiere && seconde);
+        }
 }
 
 TEST(ChiffrementTramontis, MalformedValuesAreRefused)

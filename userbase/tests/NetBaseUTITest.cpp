@@ -436,7 +436,7 @@ TEST(NetBaseUTI, BadReferencesAreReportedPerArticleAndTheOthersRead)
 // new record starts with; the sound users around it are read as they were.
 TEST(NetBaseUTI, AUserThatConvertsOnlyInPartIsLeftOutWhole)
 {
-    enum class Abime { Genre, Login, MotDePasse, MotDePasseCourt };
+    enum class Abime { Genre, Login, MotDePasse, MotDePasseCourt, LoginEtMotDePasse };
     struct Cas
     {
         const char* Nom;
@@ -448,6 +448,8 @@ TEST(NetBaseUTI, AUserThatConvertsOnlyInPartIsLeftOutWhole)
         {"login whose padding is wrong", Abime::Login, "LoginUtilisateur"},
         {"password whose padding is wrong", Abime::MotDePasse, "MotDePasse"},
         {"password too short to be ciphered", Abime::MotDePasseCourt, "MotDePasse"},
+        // Both are checked together: the first in the fields' order is the one named.
+        {"login and password both spoiled", Abime::LoginEtMotDePasse, "LoginUtilisateur"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -483,6 +485,10 @@ TEST(NetBaseUTI, AUserThatConvertsOnlyInPartIsLeftOutWhole)
         case Abime::Login: retourner(abime.LoginUtilisateur.FValeurChiffree); break;
         case Abime::MotDePasse: retourner(abime.MotDePasse.FValeurChiffree); break;
         case Abime::MotDePasseCourt: break;
+        case Abime::LoginEtMotDePasse:
+            retourner(abime.LoginUtilisateur.FValeurChiffree);
+            retourner(abime.MotDePasse.FValeurChiffree);
+            break;
         }
 
         PaireUTI relue;
@@ -493,6 +499,9 @@ TEST(NetBaseUTI, AUserThatConvertsOnlyInPartIsLeftOutWhole)
             messages << sous->GetMessage();
         const QString texte = messages.join(QLatin1Char('|'));
         EXPECT_TRUE(texte.contains(QString::fromUtf8(c.NomChamp))) << texte.toStdString();
+        if (c.Champ == Abime::LoginEtMotDePasse) {
+            EXPECT_FALSE(texte.contains(QStringLiteral("MotDePasse"))) << texte.toStdString();
+        }
         TXiUtilisateur* utilisateurs = relue.BaseXi->XiUtilisateur();
         ASSERT_EQ(utilisateurs->NombreArticles(), 1);
         TypeUtilisateur lu;
