@@ -10,6 +10,7 @@
 #include "controller/TraceurEvenementsTcp.h"
 #include "controller/TraitementDiffere.h"
 #include "controller/VerrouillageAdmin.h"
+#include "controller/tests/EssaiLancement.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_AdminJournalEvenement.h"
 #include "foundation/I_InformationApplication.h"
@@ -43,42 +44,6 @@ using namespace Qt::StringLiterals;
 
 namespace orv {
 namespace {
-
-// Every folder, hive and lock a launch reaches, in a root of the test's own, restored after.
-class RacineApplicationControleur
-{
-public:
-    RacineApplicationControleur()
-    {
-        for (const char* dossier : {"donnees", "verrous", "tmp", "unites"})
-            QDir(FRacine.path()).mkpath(QString::fromLatin1(dossier));
-        Poser(VarEnvDonneesCommunes, u"donnees"_s);
-        Poser("ORVENTA_LOCK_DIR", u"verrous"_s);
-        Poser(VarEnvTemporaire, u"tmp"_s);
-        Poser(VarEnvRucheMachine, u"machine.ini"_s);
-        Poser(VarEnvRucheUtilisateur, u"utilisateur.ini"_s);
-        Poser(VarEnvDossierUnites, u"unites"_s);
-        Poser(VarEnvDestinationsUdp, u"destinations-udp.txt"_s);
-    }
-    ~RacineApplicationControleur()
-    {
-        for (const auto& [nom, valeur] : FAnciennes)
-            if (valeur.isNull())
-                qunsetenv(nom);
-            else
-                qputenv(nom, valeur);
-    }
-    QString Chemin(const QString& ANom) const { return FRacine.filePath(ANom); }
-
-private:
-    void Poser(const char* ANom, const QString& AChemin)
-    {
-        FAnciennes.emplace_back(ANom, qEnvironmentVariableIsSet(ANom) ? qgetenv(ANom) : QByteArray());
-        qputenv(ANom, QFile::encodeName(Chemin(AChemin)));
-    }
-    QTemporaryDir FRacine;
-    std::vector<std::pair<const char*, QByteArray>> FAnciennes;
-};
 
 // An update that hands over an installation ends the launch before anything is opened over the
 // user base, and the stop that follows still takes out everything set-up registered.
@@ -172,25 +137,17 @@ public:
     int Demarrages = 0;
 };
 
-class TFabriqueEcransOrdreEnregistrement : public TObjetInterfacable, public IFabriqueEcransControleur
+class TFabriqueEcransOrdreEnregistrement : public TFabriqueEcransEssai
 {
-    ORV_CLASSE(TFabriqueEcransOrdreEnregistrement, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IFabriqueEcransControleur)
+    ORV_CLASSE(TFabriqueEcransOrdreEnregistrement, TFabriqueEcransEssai)
 public:
-    void InitialiserGraphique() override {}
     // As the screens' own: registered at set-up, withdrawn with the graphical layer at the end.
     void RecenserGestionSkin() override
     {
         TSingletonDictionnaireExtensions::AjouterExtension(GuidGestionSkinOrdre, CreerRef<TObjetOrdreEnregistrement>());
     }
-    void DemarrerGraphique() override {}
-    void AfficherMessagesEnAttente() override {}
     void FinaliserGraphique() override { TSingletonDictionnaireExtensions::SupprimerExtension(GuidGestionSkinOrdre); }
-    void AfficherMessage(const QString&, const QString&) override {}
     Ref<IFenetrePrincipaleControleur> CreerFenetrePrincipale() override { return Fenetre; }
-    void AttacherBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget*, bool, bool) override {}
-    void MettreAJourBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget*) override {}
-    bool FermerFenetresEtTerminerSaisie(QWidget*) override { return false; }
     Ref<TFenetreOrdreEnregistrement> Fenetre = CreerRef<TFenetreOrdreEnregistrement>();
 };
 

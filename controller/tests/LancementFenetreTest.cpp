@@ -5,6 +5,7 @@
 #include "controller/ApplicationControleur.h"
 #include "controller/ApplicationOV.h"
 #include "controller/I_EcransControleur.h"
+#include "controller/tests/EssaiLancement.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "network/I_Serveur.h"
 #include "platform/rtl/VariablesEnvironnement.h"
@@ -59,71 +60,26 @@ private:
     TJournalLancementFenetre& FJournal;
 };
 
-class TFabriqueLancementFactice : public TObjetInterfacable, public IFabriqueEcransControleur
+class TFabriqueLancementFactice : public TFabriqueEcransEssai
 {
-    ORV_CLASSE(TFabriqueLancementFactice, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IFabriqueEcransControleur)
+    ORV_CLASSE(TFabriqueLancementFactice, TFabriqueEcransEssai)
 public:
     explicit TFabriqueLancementFactice(TJournalLancementFenetre& AJournal) : FJournal(AJournal) {}
-    void InitialiserGraphique() override {}
-    void RecenserGestionSkin() override {}
-    void DemarrerGraphique() override {}
-    void AfficherMessagesEnAttente() override {}
-    void FinaliserGraphique() override {}
-    void AfficherMessage(const QString&, const QString&) override {}
     Ref<IFenetrePrincipaleControleur> CreerFenetrePrincipale() override
     {
         FJournal.Appels << u"CreerFenetrePrincipale"_s;
         return Ref<IFenetrePrincipaleControleur>(CreerRef<TFenetreLancementFactice>(FJournal));
     }
-    void AttacherBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget*, bool, bool) override {}
-    void MettreAJourBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget*) override {}
-    bool FermerFenetresEtTerminerSaisie(QWidget*) override { return false; }
 
 private:
     TJournalLancementFenetre& FJournal;
-};
-
-// The folders and hives a launch reaches, in a root of the test's own, restored after.
-class TRacineLancementFenetre
-{
-public:
-    TRacineLancementFenetre()
-    {
-        for (const char* dossier : {"donnees", "verrous", "tmp", "unites"})
-            QDir(FRacine.path()).mkpath(QString::fromLatin1(dossier));
-        Poser(VarEnvDonneesCommunes, u"donnees"_s);
-        Poser("ORVENTA_LOCK_DIR", u"verrous"_s);
-        Poser(VarEnvTemporaire, u"tmp"_s);
-        Poser(VarEnvRucheMachine, u"machine.ini"_s);
-        Poser(VarEnvRucheUtilisateur, u"utilisateur.ini"_s);
-        Poser(VarEnvDossierUnites, u"unites"_s);
-        Poser(VarEnvDestinationsUdp, u"destinations-udp.txt"_s);
-    }
-    ~TRacineLancementFenetre()
-    {
-        for (const auto& [nom, valeur] : FAnciennes)
-            if (valeur.isNull())
-                qunsetenv(nom);
-            else
-                qputenv(nom, valeur);
-    }
-
-private:
-    void Poser(const char* ANom, const QString& AChemin)
-    {
-        FAnciennes.emplace_back(ANom, qEnvironmentVariableIsSet(ANom) ? qgetenv(ANom) : QByteArray());
-        qputenv(ANom, QFile::encodeName(FRacine.filePath(AChemin)));
-    }
-    QTemporaryDir FRacine;
-    std::vector<std::pair<const char*, QByteArray>> FAnciennes;
 };
 
 TEST(LancementFenetre, TheWindowGetsTheServerShowsThenStartsAndTheLaunchPublishesNothingBeforeIt)
 {
     TApplication& gui = ApplicationGuiEssai();
     gui.Reinitialiser();
-    TRacineLancementFenetre racine;
+    RacineApplicationControleur racine;
     TypeMiseAJourAuLancement precedente = DefinirMiseAJourAuLancement([] { return false; });
     TJournalLancementFenetre journal;
     TSingletonDictionnaireExtensions::AjouterExtension(

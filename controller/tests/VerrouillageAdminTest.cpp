@@ -4,6 +4,7 @@
 
 #include "controller/VerrouillageAdmin.h"
 #include "controller/I_EcransControleur.h"
+#include "controller/tests/EssaiLancement.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
@@ -19,20 +20,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The screens as the lock sees them: the number of passes that still find a window to close.
-class TFabriqueEcransFactice : public TObjetInterfacable, public IFabriqueEcransControleur
+class TFabriqueEcransFactice : public TFabriqueEcransEssai
 {
-    ORV_CLASSE(TFabriqueEcransFactice, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IFabriqueEcransControleur)
+    ORV_CLASSE(TFabriqueEcransFactice, TFabriqueEcransEssai)
 public:
-    void InitialiserGraphique() override {}
-    void RecenserGestionSkin() override {}
-    void DemarrerGraphique() override {}
-    void AfficherMessagesEnAttente() override {}
-    void FinaliserGraphique() override {}
-    void AfficherMessage(const QString&, const QString&) override {}
-    Ref<IFenetrePrincipaleControleur> CreerFenetrePrincipale() override { return {}; }
-    void AttacherBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget*, bool, bool) override {}
-    void MettreAJourBoutonVerrou(IVerrouillageAdministrationAuthentification*, QWidget*) override {}
     bool FermerFenetresEtTerminerSaisie(QWidget*) override
     {
         ++Demandes;
