@@ -55,6 +55,9 @@ const std::vector<TypePageGalerie>& PagesGalerie()
         {QStringLiteral("ecrans-import"),
          QStringLiteral("Import des utilisateurs : fichier texte, annuaire LDAP, choix des champs"),
          RendrePageEcransImport},
+        {QStringLiteral("ecrans-menus"),
+         QStringLiteral("Menus de la fenêtre principale : Fichier, Internet, Assistance et menu interne"),
+         RendrePageEcransMenus},
     };
     return pages;
 }

@@ -65,5 +65,6 @@ std::vector<TypeVignette> RendrePageEcransSecurite();
 std::vector<TypeVignette> RendrePageEcransMajAuto();
 std::vector<TypeVignette> RendrePageEcransApercu();
 std::vector<TypeVignette> RendrePageEcransImport();
+std::vector<TypeVignette> RendrePageEcransMenus();
 
 } // namespace galerie

@@ -1,17 +1,23 @@
 // The main window's menus opened from its menu bar on a real X server (Xvfb, the test
-// "admin_menu_ecran"): "Fichier", "Internet" and "Assistance" each drop below their title, inside the screen, painted
-// with its entries, and its opening reads the service manager again. The screen under each menu is saved beside the
-// rendered checks' differences (menu-<name>-obtenue.png) for a person to look at.
+// "admin_menu_ecran"): "Fichier", "Internet", "Assistance" and the internal menu each drop below their title, inside
+// the screen, painted with its entries, and its opening reads the service manager again. The internal menu shows as on
+// a machine whose registry allows it, the machine hive being a file of the test's own. The screen under each menu is
+// saved beside the rendered checks' differences (menu-<name>-obtenue.png) for a person to look at.
 
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/FormServeurLicences.h"
 #include "admin/widgets/MenuFenetrePrincipale.h"
 #include "admin/widgets/tests/VerrouFenetreEssai.h"
+#include "foundation/tests/OutilsFichiersTest.h"
+#include "platform/registry/RucheRegistre.h"
+#include "platform/rtl/VariablesEnvironnement.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +26,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 using namespace orv;
 using namespace orv::essai;
@@ -65,16 +72,21 @@ protected:
         if (!SurXvfbMenu())
             GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_menu_ecran)";
         BaseAdminEssai::SetUp();
+        Machine.emplace(VarEnvRucheMachine, BaseAdminEssai::Dossier.filePath(u"m/machine.ini"_s));
+        ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rMachine, u"Software\\Tramontis\\UsageInterne\\"_s,
+                                           u"MenuTramontis"_s, u"1"_s));
         OuvrirVerrou(BaseAdminEssai::Dossier.filePath(u"p.xcfg"_s));
     }
     void TearDown() override
     {
         Fenetre.reset();
         FermerVerrou();
+        Machine.reset();
         if (SurXvfbMenu())
             BaseAdminEssai::TearDown();
     }
 
+    std::optional<TVariableTemporaire> Machine;
     std::unique_ptr<TFormServeurLicences> Fenetre;
 };
 
@@ -89,7 +101,9 @@ TEST_F(MenuFenetreEcranReel, TheMenusDropBelowTheirTitlesWithTheirEntries)
     QMenuBar* barre = Fenetre->MainMenu();
     const QRect ecran = QGuiApplication::primaryScreen()->geometry();
 
-    const std::map<QString, int> entreesAttendues{{u"MenuFichier"_s, 5}, {u"MenuWeb"_s, 2}, {u"MenuAssistance"_s, 8}};
+    ASSERT_TRUE(Fenetre->MenuPrincipal().Menu(u"CmdMenuTRAMONTIS"_s)->menuAction()->isVisible());
+    const std::map<QString, int> entreesAttendues{
+        {u"MenuFichier"_s, 5}, {u"MenuWeb"_s, 2}, {u"MenuAssistance"_s, 8}, {u"CmdMenuTRAMONTIS"_s, 3}};
     for (const auto& entree : entreesAttendues) {
         const QString nom = entree.first;
         QMenu* menu = Fenetre->MenuPrincipal().Menu(nom);
@@ -112,7 +126,10 @@ TEST_F(MenuFenetreEcranReel, TheMenusDropBelowTheirTitlesWithTheirEntries)
         EXPECT_TRUE(affiche) << nom.toStdString() << ": "
                              << AccordMenu(image.convertToFormat(QImage::Format_RGB32), peint)
                              << " thousandths as painted";
-        image.save(CheminImageObtenue(u"menu-"_s + nom));
+        // On a fresh build no comparison has made the folder yet; the grab would silently go nowhere.
+        const QString obtenue = CheminImageObtenue(u"menu-"_s + nom);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(obtenue).absolutePath()));
+        EXPECT_TRUE(image.save(obtenue)) << obtenue.toStdString();
 
         EXPECT_EQ(ouvertures, 1) << nom.toStdString();
         EXPECT_TRUE(ecran.contains(g)) << nom.toStdString();
