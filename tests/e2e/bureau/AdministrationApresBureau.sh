@@ -20,15 +20,8 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 
 "$programme" -svc &
 pid=$!
-echec() {
-    echo "e2e_bureau_administration: $*" >&2
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    exit 1
-}
-vivant() {
-    kill -0 "$pid" 2>/dev/null && [ -z "$(ps -o stat= -p "$pid" | grep Z)" ]
-}
+nom=e2e_bureau_administration
+. "$(dirname "$0")/ProgrammeEssai.sh"
 
 url="http://127.0.0.1:$port/ov/administration/controleur/PortInfosServeurs"
 espace="urn:OVSvcAdminControleur-PortInfosServeurs"
@@ -62,14 +55,4 @@ done
 [ -n "$trouve" ] || echec "« Planning B » parmi aucun des serveurs de données"
 echo "e2e_bureau_administration: GetListeServeurDonnees liste « Planning B » ($trouve)"
 
-kill -TERM "$pid"
-tours=0
-while vivant; do
-    tours=$((tours + 1))
-    [ "$tours" -le $((borne * 10)) ] || echec "pas d'arrêt après SIGTERM"
-    sleep 0.1
-done
-wait "$pid"
-code=$?
-[ "$code" -eq 0 ] || echec "code de sortie $code"
-echo "e2e_bureau_administration: fin, code 0"
+arreter_programme

@@ -11,12 +11,8 @@ borne=120
 
 "$programme" &
 pid=$!
-echec() {
-    echo "e2e_bureau_xdotool: $*" >&2
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    exit 1
-}
+nom=e2e_bureau_xdotool
+. "$(dirname "$0")/ProgrammeEssai.sh"
 
 # The login shows over the window; without a window manager it is given the focus by hand.
 fenetre=$(timeout "$borne" "$xdotool" search --sync --onlyvisible --name '^Identification$' | head -n 1)
@@ -32,15 +28,4 @@ principale=$(timeout "$borne" "$xdotool" search --sync --onlyvisible --name 'con
 [ -n "$principale" ] || echec "pas de fenêtre dont le nom finit par « connecté »"
 echo "e2e_bureau_xdotool: $("$xdotool" getwindowname "$principale")"
 
-kill -TERM "$pid"
-# A stop that hangs fails the run rather than the test's time-out.
-tours=0
-while kill -0 "$pid" 2>/dev/null && [ -z "$(ps -o stat= -p "$pid" | grep Z)" ]; do
-    tours=$((tours + 1))
-    [ "$tours" -le $((borne * 10)) ] || echec "pas d'arrêt après SIGTERM"
-    sleep 0.1
-done
-wait "$pid"
-code=$?
-[ "$code" -eq 0 ] || echec "code de sortie $code"
-echo "e2e_bureau_xdotool: fin, code 0"
+arreter_programme
