@@ -14,6 +14,9 @@
 #include "foundation/JournalEvenements.h"
 #include "foundation/LigneCommande.h"
 #include "platform/text/Format.h"
+#include "skin/model/I_GestionSkin.h"
+#include "skin/model/KXConstantes.h"
+#include "skin/model/ReglesControles.h"
 #include "skin/model/ReglesSaisie.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
@@ -51,6 +54,14 @@ QString NomProduitApplicationMenuPrincipal()
 {
     const Ref<IInformationApplication> info = GetInformationApplication();
     return info ? info->GetNomLogiciel() : TexteMenuPrincipal(NomProduitMenuPrincipal);
+}
+
+// The gradient's end in the screens' colour set: the menu's black end would swallow the ends of
+// the long captions, drawn in the menu's text colour.
+TColor FinDegradeMenuPrincipal()
+{
+    const Ref<IGestionSkin> skin = GestionSkin();
+    return CouleursMenuSkin(skin ? skin->GetJeuxCouleurs(1) : JeuCouleursOlive(), true).EndGradientColor;
 }
 
 TBaseXiUTI* BaseUtilisateursMenuPrincipal()
@@ -97,6 +108,7 @@ TMenuFenetrePrincipale::TMenuFenetrePrincipale(QWidget* AFenetre, TypeServicesMe
     FBarre->setObjectName(QStringLiteral("MainMenu"));
     // The menu's own white text would vanish on its white ground.
     FBarre->FontColor = clMenuText;
+    FBarre->EndGradientColor = FinDegradeMenuPrincipal();
     const auto menu = [this](TKXPopupMenu* AParent, const QString& ANom, const QString& ALegende) {
         TKXPopupMenu* m = AParent ? AParent->AjouterSousMenu(ALegende) : FBarre->AjouterMenu(ALegende);
         m->setObjectName(ANom);

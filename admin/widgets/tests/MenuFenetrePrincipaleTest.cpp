@@ -331,6 +331,8 @@ TEST_F(MenuPrincipal, TheBarAndEveryMenuHaveTheMainMenusLook)
         EXPECT_EQ(popup->BarWidth, 26) << QString::fromUtf16(nom).toStdString();
         EXPECT_EQ(popup->SeparatorHeight, 10) << QString::fromUtf16(nom).toStdString();
         EXPECT_EQ(popup->FontColor, Menu->Barre()->FontColor) << QString::fromUtf16(nom).toStdString();
+        // The long captions end over the gradient's end.
+        EXPECT_NE(popup->EndGradientColor, popup->FontColor) << QString::fromUtf16(nom).toStdString();
     }
     for (const QString& c : Menu->Commandes()) {
         const auto* popup = dynamic_cast<TKXPopupMenu*>(Menu->Commande(c)->parent());
