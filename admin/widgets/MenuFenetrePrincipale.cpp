@@ -350,8 +350,8 @@ void TMenuFenetrePrincipale::FermetureMenuBarre()
     QTimer::singleShot(0, FBarre, [this] {
         if (!FEnBoucle)
             return;
-        for (const auto& [nom, m] : FMenus)
-            if (m->isVisible())
+        for (const auto& entree : FMenus)
+            if (entree.second->isVisible())
                 return;
         FEnBoucle = false;
         FBarre->NotifierBoucle(false);
