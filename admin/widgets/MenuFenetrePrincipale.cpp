@@ -14,6 +14,9 @@
 #include "foundation/JournalEvenements.h"
 #include "foundation/LigneCommande.h"
 #include "platform/text/Format.h"
+#include "skin/model/I_GestionSkin.h"
+#include "skin/model/KXConstantes.h"
+#include "skin/model/ReglesControles.h"
 #include "skin/model/ReglesSaisie.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
@@ -23,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QTimer>
 #include <QWidget>
 
 namespace orv {
@@ -50,6 +54,14 @@ QString NomProduitApplicationMenuPrincipal()
 {
     const Ref<IInformationApplication> info = GetInformationApplication();
     return info ? info->GetNomLogiciel() : TexteMenuPrincipal(NomProduitMenuPrincipal);
+}
+
+// The gradient's end in the screens' colour set: the menu's black end would swallow the ends of
+// the long captions, drawn in the menu's text colour.
+TColor FinDegradeMenuPrincipal()
+{
+    const Ref<IGestionSkin> skin = GestionSkin();
+    return CouleursMenuSkin(skin ? skin->GetJeuxCouleurs(1) : JeuCouleursOlive(), true).EndGradientColor;
 }
 
 TBaseXiUTI* BaseUtilisateursMenuPrincipal()
@@ -92,33 +104,40 @@ TMenuFenetrePrincipale::TMenuFenetrePrincipale(QWidget* AFenetre, TypeServicesMe
     if (!s.OuvrirDossier)
         s.OuvrirDossier = [](const QString& ADossier) { OuvrirDansExplorateur(ADossier); };
 
-    FBarre = new QMenuBar(FFenetre);
+    FBarre = new TKXMainMenu(FFenetre);
     FBarre->setObjectName(QStringLiteral("MainMenu"));
-    const auto menu = [this](QMenu* AParent, const QString& ANom, const QString& ALegende) {
-        QMenu* m = AParent ? AParent->addMenu(ALegende) : FBarre->addMenu(ALegende);
+    // The menu's own white text would vanish on its white ground.
+    FBarre->FontColor = clMenuText;
+    FBarre->EndGradientColor = FinDegradeMenuPrincipal();
+    const auto menu = [this](TKXPopupMenu* AParent, const QString& ANom, const QString& ALegende) {
+        TKXPopupMenu* m = AParent ? AParent->AjouterSousMenu(ALegende) : FBarre->AjouterMenu(ALegende);
         m->setObjectName(ANom);
         FMenus[ANom] = m;
         // The manager's answer may have changed since the last opening.
         QObject::connect(m, &QMenu::aboutToShow, FBarre, [this] { MettreAJourCommandesServicesNT(); });
+        if (!AParent) {
+            QObject::connect(m, &QMenu::aboutToShow, FBarre, [this] { OuvertureMenuBarre(); });
+            QObject::connect(m, &QMenu::aboutToHide, FBarre, [this] { FermetureMenuBarre(); });
+        }
         return m;
     };
 
-    QMenu* fichier = menu(nullptr, QStringLiteral("MenuFichier"), MenuPrincipal_RS_Fichier());
+    TKXPopupMenu* fichier = menu(nullptr, QStringLiteral("MenuFichier"), MenuPrincipal_RS_Fichier());
     AjouterCommande(fichier, QStringLiteral("CmdEnregistrerLeService"), MenuPrincipal_RS_CreerService());
     AjouterCommande(fichier, QStringLiteral("CmdDesEnregistrerLeService"), MenuPrincipal_RS_SupprimerService());
     AjouterCommande(fichier, QStringLiteral("CmdDesEnregistrerLesServices"),
                     Format(MenuPrincipal_RS_SupprimerServices_S(), {TexteMenuPrincipal(NomProduitMenuPrincipal)}));
     fichier->addSeparator();
-    QMenu* utilitaires = menu(fichier, QStringLiteral("CmdUtilitaire"), MenuPrincipal_RS_Utilitaires());
+    TKXPopupMenu* utilitaires = menu(fichier, QStringLiteral("CmdUtilitaire"), MenuPrincipal_RS_Utilitaires());
     AjouterCommande(utilitaires, QStringLiteral("CmdModifierMotDePasse"), MenuPrincipal_RS_ModifierMotDePasse());
     fichier->addSeparator();
     AjouterCommande(fichier, QStringLiteral("CmdQuitter"), MenuPrincipal_RS_Quitter());
 
-    QMenu* web = menu(nullptr, QStringLiteral("MenuWeb"), MenuPrincipal_RS_Internet());
+    TKXPopupMenu* web = menu(nullptr, QStringLiteral("MenuWeb"), MenuPrincipal_RS_Internet());
     AjouterCommande(web, QStringLiteral("CmdMessagerieElectronique"), MenuPrincipal_RS_MessagerieElectronique());
     AjouterCommande(web, QStringLiteral("CmdGererProfilsMessagerie"), MenuPrincipal_RS_GererProfilsMessagerie());
 
-    QMenu* assistance = menu(nullptr, QStringLiteral("MenuAssistance"), EslPrincipal_RS_Assistance());
+    TKXPopupMenu* assistance = menu(nullptr, QStringLiteral("MenuAssistance"), EslPrincipal_RS_Assistance());
     AjouterCommande(assistance, QStringLiteral("CmdAssistance"), MenuPrincipal_RS_PoserQuestion());
     assistance->addSeparator();
     AjouterCommande(assistance, QStringLiteral("CmdMAJOV"), EslPrincipal_RS_MettreAJour());
@@ -135,14 +154,17 @@ TMenuFenetrePrincipale::TMenuFenetrePrincipale(QWidget* AFenetre, TypeServicesMe
     assistance->addSeparator();
     AjouterCommande(assistance, QStringLiteral("CmdConsulterGuidePratique"), MenuPrincipal_RS_ConsulterGuide());
 
-    QMenu* aPropos = menu(nullptr, QStringLiteral("APropos"), QStringLiteral("?"));
+    TKXPopupMenu* aPropos = menu(nullptr, QStringLiteral("APropos"), QStringLiteral("?"));
     AjouterCommande(aPropos, QStringLiteral("CmdApropos"), MenuPrincipal_RS_APropos());
 
-    QMenu* interne = menu(nullptr, QStringLiteral("CmdMenuTRAMONTIS"), QStringLiteral("TRAMONTIS"));
+    TKXPopupMenu* interne = menu(nullptr, QStringLiteral("CmdMenuTRAMONTIS"), QStringLiteral("TRAMONTIS"));
     AjouterCommande(interne, QStringLiteral("CmdDebugOptions"), QStringLiteral("Options debug"));
     AjouterCommande(interne, QStringLiteral("CmdTestServiceBaseUTI"),
                     QStringLiteral("Test services base utilisateurs"));
     AjouterCommande(interne, QStringLiteral("CmdParcourirBaseProfils"), QStringLiteral("Aperçu Base Profils"));
+
+    // The sub-menus came after their parents took the bar's properties.
+    FBarre->AppliquerProprietes();
 
     // The tool asks for the system's rights itself; the entry says so beforehand.
     QIcon bouclier;
@@ -163,6 +185,8 @@ QAction* TMenuFenetrePrincipale::AjouterCommande(QMenu* AMenu, const QString& AN
 {
     QAction* action = AMenu->addAction(ALegende);
     action->setObjectName(ANom);
+    // Every command has its handler: none is drawn as a section title.
+    action->setProperty("orvClic", true);
     FCommandes[ANom] = action;
     FOrdre << ANom;
     QObject::connect(action, &QAction::triggered, FBarre, [this, ANom] { Executer(ANom); });
@@ -309,6 +333,29 @@ void TMenuFenetrePrincipale::CommandeExterne(const std::function<void(QWidget*)>
 void TMenuFenetrePrincipale::Indisponible()
 {
     FServices.AfficherErreur(MenuPrincipal_RS_Indisponible(), FFenetre ? FFenetre->windowTitle() : QString());
+}
+
+void TMenuFenetrePrincipale::OuvertureMenuBarre()
+{
+    if (FEnBoucle)
+        return;
+    FEnBoucle = true;
+    FBarre->NotifierBoucle(true);
+}
+
+void TMenuFenetrePrincipale::FermetureMenuBarre()
+{
+    // Moving to the next title hides this menu before the next one shows: the loop has ended
+    // only when no menu of the bar is open once those events are handled.
+    QTimer::singleShot(0, FBarre, [this] {
+        if (!FEnBoucle)
+            return;
+        for (const auto& entree : FMenus)
+            if (entree.second->isVisible())
+                return;
+        FEnBoucle = false;
+        FBarre->NotifierBoucle(false);
+    });
 }
 
 void TMenuFenetrePrincipale::MettreAJourCommandesServicesNT()

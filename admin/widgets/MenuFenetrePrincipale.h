@@ -11,6 +11,7 @@
 
 #include "admin/model/CommandesMenuPrincipal.h"
 #include "platform/rtl/ResourceString.h"
+#include "skin/widgets/KXMainMenu.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,6 @@
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class QUrl;
 class QWidget;
 
@@ -92,7 +92,7 @@ public:
     TMenuFenetrePrincipale(const TMenuFenetrePrincipale&) = delete;
     TMenuFenetrePrincipale& operator=(const TMenuFenetrePrincipale&) = delete;
 
-    QMenuBar* Barre() const { return FBarre; }
+    TKXMainMenu* Barre() const { return FBarre; }
     // By object name: "MenuFichier", "MenuWeb", "MenuAssistance", "APropos", "CmdMenuTRAMONTIS",
     // "CmdUtilitaire"; nil for another.
     QMenu* Menu(const QString& ANom) const;
@@ -115,6 +115,9 @@ public:
     // Whether the desktop session may end now: at once for the service, which nobody sits at,
     // else as the window's close query answers.
     bool RepondreFinSession();
+    // Whether one of the bar's menus is open: the menu loop runs from the first menu opened to
+    // the last one closed, moving from title to title staying inside it.
+    bool EnBoucleMenu() const { return FEnBoucle; }
 
 private:
     QAction* AjouterCommande(QMenu* AMenu, const QString& ANom, const QString& ALegende);
@@ -122,10 +125,13 @@ private:
     void CommandeService(const QString& ACommande);
     void CommandeExterne(const std::function<void(QWidget*)>& ACommande);
     void Indisponible();
+    void OuvertureMenuBarre();
+    void FermetureMenuBarre();
 
     QWidget* FFenetre;
     TypeServicesMenuPrincipal FServices;
-    QMenuBar* FBarre = nullptr;
+    TKXMainMenu* FBarre = nullptr;
+    bool FEnBoucle = false;
     std::map<QString, QMenu*> FMenus;
     std::map<QString, QAction*> FCommandes;
     QStringList FOrdre;

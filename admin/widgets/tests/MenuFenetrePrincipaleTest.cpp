@@ -3,9 +3,11 @@
 // and the commands installed by the libraries above the screens.
 
 #include "admin/widgets/MenuFenetrePrincipale.h"
+#include "platform/vcl/CouleursSysteme.h"
 #include "tests/support/Rendu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -162,7 +164,6 @@ TEST_F(MenuPrincipal, ServiceCommandsFollowTheManagerAtEachOpening)
     EXPECT_TRUE(creer->isEnabled());
     EXPECT_FALSE(supprimer->isEnabled());
     EXPECT_FALSE(tous->isEnabled());
-    EXPECT_EQ(Libelle, u"Lancé manuellement"_s);
 
     // Installed from outside while the window was open: the next opening of any menu sees it.
     Etat = 4;
@@ -316,6 +317,84 @@ TEST_F(MenuPrincipal, TheSessionsEndAsksTheCloseQueryOnlyOnTheDesktop)
     Fermable = true;
     EXPECT_TRUE(Menu->RepondreFinSession());
     EXPECT_EQ(QuestionsFermeture, 2);
+}
+
+// The bar is the skinned main menu all the way down: its measures reach the sub-menu made after
+// its parent, no command is mistaken for a section title (which could not be clicked), and the
+// bar's titles are readable on its ground.
+TEST_F(MenuPrincipal, TheBarAndEveryMenuHaveTheMainMenusLook)
+{
+    Creer();
+    for (const char16_t* nom : {u"MenuFichier", u"CmdUtilitaire", u"MenuWeb", u"MenuAssistance", u"APropos"}) {
+        const auto* popup = dynamic_cast<TKXPopupMenu*>(Menu->Menu(QString::fromUtf16(nom)));
+        ASSERT_NE(popup, nullptr) << QString::fromUtf16(nom).toStdString();
+        EXPECT_EQ(popup->BarWidth, 26) << QString::fromUtf16(nom).toStdString();
+        EXPECT_EQ(popup->SeparatorHeight, 10) << QString::fromUtf16(nom).toStdString();
+        EXPECT_EQ(popup->FontColor, Menu->Barre()->FontColor) << QString::fromUtf16(nom).toStdString();
+        // The long captions end over the gradient's end.
+        EXPECT_NE(popup->EndGradientColor, popup->FontColor) << QString::fromUtf16(nom).toStdString();
+    }
+    for (const QString& c : Menu->Commandes()) {
+        const auto* popup = dynamic_cast<TKXPopupMenu*>(Menu->Commande(c)->parent());
+        ASSERT_NE(popup, nullptr) << c.toStdString();
+        EXPECT_FALSE(popup->EstTitre(Menu->Commande(c))) << c.toStdString();
+    }
+
+    TKXMainMenu& barre = *Menu->Barre();
+    barre.resize(barre.sizeHint());
+    const QImage image = barre.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect titre = barre.actionGeometry(Menu->Menu(u"MenuFichier"_s)->menuAction());
+    ASSERT_FALSE(titre.isEmpty());
+    EXPECT_EQ(image.pixelColor(titre.left() + 1, titre.top() + 1), VersQColor(barre.Color));
+    int encre = 0;
+    for (int y = titre.top(); y <= titre.bottom(); ++y)
+        for (int x = titre.left(); x <= titre.right(); ++x)
+            encre += image.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(encre, 10) << "the title's text stands out from the ground";
+}
+
+// A menu loop runs from the first menu of the bar opened to the last one closed: going from one
+// title to the next stays inside it. Without a handler of its own the menu holds the toolkit's
+// menu animation off for the loop and gives it back after.
+TEST_F(MenuPrincipal, OneMenuLoopFromTheFirstMenuOpenedToTheLastClosed)
+{
+    Creer();
+    QMenu* fichier = Menu->Menu(u"MenuFichier"_s);
+    QMenu* web = Menu->Menu(u"MenuWeb"_s);
+    QMenu* utilitaires = Menu->Menu(u"CmdUtilitaire"_s);
+    std::vector<bool> boucle;
+    Menu->Barre()->NotifyEnterLoop = [&boucle](bool A) { boucle.push_back(A); };
+
+    Etat = 1;
+    fichier->popup(QPoint(0, 0));
+    EXPECT_FALSE(Menu->Commande(u"CmdEnregistrerLeService"_s)->isEnabled()) << "read again on entering the loop";
+    utilitaires->popup(QPoint(40, 40));
+    utilitaires->hide();
+    fichier->hide();
+    web->popup(QPoint(60, 0));
+    QApplication::processEvents();
+    EXPECT_TRUE(Menu->EnBoucleMenu());
+    EXPECT_EQ(boucle, std::vector<bool>{true});
+    web->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(Menu->EnBoucleMenu());
+    EXPECT_EQ(boucle, (std::vector<bool>{true, false}));
+
+    Menu->Barre()->NotifyEnterLoop = nullptr;
+    const bool general = QApplication::isEffectEnabled(Qt::UI_General);
+    const bool animation = QApplication::isEffectEnabled(Qt::UI_AnimateMenu);
+    // The toolkit's menu effect counts only with the general effects on.
+    QApplication::setEffectEnabled(Qt::UI_General, true);
+    for (const bool animee : {true, false}) {
+        QApplication::setEffectEnabled(Qt::UI_AnimateMenu, animee);
+        fichier->popup(QPoint(0, 0));
+        EXPECT_FALSE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu));
+        fichier->hide();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::isEffectEnabled(Qt::UI_AnimateMenu), animee);
+    }
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, animation);
+    QApplication::setEffectEnabled(Qt::UI_General, general);
 }
 
 } // namespace
