@@ -135,6 +135,7 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FLabelTitre->setText(EslPrincipal_RS_Controleur() + u' ' + EslPrincipal_RS_Produit());
     FLabelEtatServiceWindows = new QLabel(FPanelServeur);
     FLabelEtatServiceWindows->setObjectName(QStringLiteral("LabelEtatServiceWindows"));
+    FLabelEtatServiceWindows->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FMenuPrincipal->MettreAJourCommandesServicesNT();
     FBoutonActivation = new TKXbsSkinButton(FPanelServeur);
     FBoutonActivation->setObjectName(QStringLiteral("ButtonArretDemarrage"));
@@ -259,8 +260,10 @@ void TFormServeurLicences::Disposer()
     FMenu->setGeometry(0, 0, width(), y0);
     FPanelServeur->setGeometry(0, y0, width(), HauteurBandeau);
     FLabelTitre->setGeometry(12, 8, 420, 24);
-    FLabelEtatServiceWindows->setGeometry(440, 10, 180, 20);
     FBoutonActivation->setGeometry(width() - 240, 7, 180, 26);
+    // Against the button it describes, however wide the window: a fixed place ran under the
+    // button in narrower windows.
+    FLabelEtatServiceWindows->setGeometry(FBoutonActivation->x() - 190, 10, 180, 20);
     FBoutonVerrou->move(width() - 46, 11);
     const int yOnglets = y0 + HauteurBandeau;
     FControleOnglets->setGeometry(0, yOnglets, width(), FControleOnglets->height());

@@ -100,7 +100,7 @@ std::vector<TypeVignette> RendrePageEcransMenus()
     services.ServeurActif = [] { return false; };
     services.TitreApplication = [] { return QStringLiteral("ORVENTA Contrôleur"); };
     TFormServeurLicences fenetre(services);
-    fenetre.setGeometry(20, 20, 600, 420);
+    fenetre.setGeometry(20, 20, 800, 420);
     fenetre.MenuPrincipal().ActiverCommandes(true);
     fenetre.MettreAJourCommandesMAJ(true, TPresentateurFenetrePrincipale::LegendeMAJAutomatique(false));
     fenetre.show();
