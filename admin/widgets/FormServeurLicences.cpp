@@ -24,7 +24,8 @@
 #include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
-#include "skin/widgets/KXPanelArrondi.h"
+#include "skin/widgets/KXSkinPanel.h"
+#include "skin/widgets/KXSkinPanelArrondi.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "userbase/BaseXiUTI.h"
 
@@ -121,7 +122,7 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FMenu = FMenuPrincipal->Barre();
     FMenuPrincipal->ActiverCommandes(false);
 
-    FPanelServeur = new QWidget(this);
+    FPanelServeur = new TKXSkinPanel(this);
     FPanelServeur->setObjectName(QStringLiteral("PanelServeur"));
     FPanelServeur->setAutoFillBackground(true);
     const TJeuxCouleurs jeux = JeuCouleursFenetrePrincipale();
@@ -162,9 +163,16 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
     FPanelContainer->setObjectName(QStringLiteral("PanelContainer"));
     FPanelContainer->setAutoFillBackground(true);
     FPanelContainer->setPalette(QPalette(VersQColor(jeux.CouleurMoyen1)));
-    FPanelArrondi = new TKXPanelArrondi(FPanelContainer);
+    FPanelArrondi = new TKXSkinPanelArrondi(FPanelContainer);
     FPanelArrondi->setObjectName(QStringLiteral("SkinPanelArrondi"));
     FPanelArrondi->SetColor(TColor(0xFFFFFF));
+    // The screens shown in the rounded panel and the band's buttons find their skin, and the
+    // menus they open their colours, among their parents: the panels hold it for them.
+    if (const Ref<IGestionSkin> skin = GestionSkin(); skin && skin->GetSkinDataCourant()) {
+        FPanelArrondi->SetKXSkinData(skin->GetSkinDataCourant());
+        FPanelServeur->SetKXSkinData(skin->GetSkinDataCourant());
+        FPanelServeur->SetColor(jeux.CouleurMoyen1);
+    }
     FPanelVerrouille = new QLabel(this);
     FPanelVerrouille->setObjectName(QStringLiteral("PanelControleurVerrouille"));
     FPanelVerrouille->setAlignment(Qt::AlignCenter);

@@ -31,7 +31,8 @@ class TGroupesDeTravail;
 class TKXControleOngletsEtAffichages;
 class TKXbsSkinButton;
 class TKXFlatBoutonImage;
-class TKXPanelArrondi;
+class TKXSkinPanel;
+class TKXSkinPanelArrondi;
 class TMenuFenetrePrincipale;
 class TObjetAffichage;
 class TOnglet;
@@ -109,7 +110,7 @@ private:
 
     QMenuBar* FMenu = nullptr;
     std::unique_ptr<TMenuFenetrePrincipale> FMenuPrincipal;
-    QWidget* FPanelServeur = nullptr;
+    TKXSkinPanel* FPanelServeur = nullptr;
     QLabel* FLabelTitre = nullptr;
     QLabel* FLabelEtatServiceWindows = nullptr;
     TKXbsSkinButton* FBoutonActivation = nullptr;
@@ -122,7 +123,7 @@ private:
     TOnglet* FOngletBoutons = nullptr;
     bool FBoutonsPrevus = false;
     QWidget* FPanelContainer = nullptr;
-    TKXPanelArrondi* FPanelArrondi = nullptr;
+    TKXSkinPanelArrondi* FPanelArrondi = nullptr;
     QLabel* FPanelVerrouille = nullptr;
     QPointer<QWidget> FFiche;
 };

@@ -1333,7 +1333,8 @@ void TKXSkinListe::contextMenuEvent(QContextMenuEvent* AEvent)
     case TypeSuiteMenuContextuel::smDefaut: AEvent->ignore(); break;
     case TypeSuiteMenuContextuel::smTraite: AEvent->accept(); break;
     case TypeSuiteMenuContextuel::smAfficher:
-        FMenuContextuel->popup(clavier ? mapToGlobal(QPoint(0, 0)) : AEvent->globalPos());
+        // Opened as the skinned menu is, in the colours of the list's skin.
+        FMenuContextuel->PopupDepuis(this, clavier ? mapToGlobal(QPoint(0, 0)) : AEvent->globalPos());
         AEvent->accept();
         break;
     }

@@ -6,6 +6,7 @@
 #include "admin/import/FicheImportSelectionChamps.h"
 #include "admin/import/PatienceImport.h"
 #include "controller/tests/MessagesFactices.h"
+#include "foundation/DictionnaireExtensions.h"
 #include "foundation/Registre.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
@@ -13,7 +14,9 @@
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
 #include "platform/rtl/VariablesEnvironnement.h"
+#include "skin/model/ImplGestionSkin.h"
 #include "skin/model/KXDialogueFichiers.h"
+#include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXPatience.h"
 #include "skin/widgets/KXPopupMenu.h"
@@ -482,6 +485,35 @@ TEST_F(FenetreImportLDAP, UnClicSurLeNomDeLaSourcePrendLaColonne)
     EXPECT_EQ(menu->Color, attendues.Color);
     EXPECT_EQ(menu->SelectedColor, attendues.SelectedColor);
     menu->hide();
+}
+
+// With the program's skin manager, the dialog's rounded form holds skin 1: the field menu finds it
+// among the frame's parents, nobody handing the frame a skin.
+TEST_F(FenetreImportLDAP, LeMenuDesChampsPrendLeSkinDeLaFenetre)
+{
+    const Ref<IGestionSkin> skin(static_cast<IGestionSkin*>(Creer<TGestionSkinOutils>()));
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionSkin::IID, skin);
+    struct TRetraitSkinImport
+    {
+        ~TRetraitSkinImport() { TSingletonDictionnaireExtensions::SupprimerExtension(IGestionSkin::IID); }
+    } retrait;
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    fiche->show();
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+    TFrameImportSelectionChamps& cadre = fiche->Cadre();
+    auto* menu = cadre.findChild<TKXPopupMenu*>(u"PopupChoixColonne"_s);
+    ASSERT_NE(menu, nullptr);
+    TZubStringList& grille = cadre.Liste().Liste();
+    const QRect titreChamp = grille.RectangleCellule(3, 1);
+    grille.MouseDown(TMouseButton::mbLeft, 0, titreChamp.center().x(), titreChamp.center().y());
+    ASSERT_TRUE(menu->isVisible());
+    const TCouleursMenu attendues = CouleursMenuSkin(skin->GetSkinData(1)->SkinJeuxCouleurs(), menu->Degrade);
+    EXPECT_EQ(menu->Color, attendues.Color);
+    EXPECT_EQ(menu->EndGradientColor, attendues.EndGradientColor);
+    EXPECT_EQ(menu->SelectedColor, attendues.SelectedColor);
+    menu->hide();
+    fiche->hide();
 }
 
 // The first item of the class combo opens the selection window over every class found, the chosen

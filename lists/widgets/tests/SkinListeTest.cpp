@@ -5,6 +5,7 @@
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
 #include "platform/vcl/CouleursSysteme.h"
+#include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
@@ -375,6 +376,11 @@ TEST_F(SkinListe, MenuContextuelSeulementSurUneLigneSelectionnee)
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(clic(2));
     EXPECT_TRUE(menu->isVisible());
+    // It opens in the colours of the list's skin, not in the menu's own.
+    const TCouleursMenu attendues = CouleursMenuSkin(SkinOliveExemple().SkinJeuxCouleurs(), menu->Degrade);
+    EXPECT_EQ(menu->Color, attendues.Color);
+    EXPECT_EQ(menu->EndGradientColor, attendues.EndGradientColor);
+    EXPECT_EQ(menu->SelectedColor, attendues.SelectedColor);
     menu->hide();
 }
 

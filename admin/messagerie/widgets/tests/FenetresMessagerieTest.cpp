@@ -10,12 +10,15 @@
 #include "admin/messagerie/widgets/FicheParametresInternet.h"
 #include "admin/messagerie/widgets/FrameParametresMessagerie.h"
 #include "controller/tests/MessagesFactices.h"
+#include "foundation/DictionnaireExtensions.h"
 #include "lists/model/KXInfoColonneClientGraphique.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "messaging/GestionProfilsMessagerie.h"
 #include "network/ProxyServiceInvocable.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
+#include "skin/model/ImplGestionSkin.h"
+#include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinMemoScrollBars.h"
@@ -133,6 +136,37 @@ TEST_F(FenetresMessagerie, TheSettingsDialogRendersWithItsProfilesAndTakesAServe
     EXPECT_EQ(lu.NomServeur, u"smtp.bureau.exemple"_s);
     EXPECT_EQ(lu.NomExpediteur, u"Secrétariat"_s);
     EXPECT_FALSE(lu.Confirmes);
+}
+
+// With the program's skin manager, the dialog's rounded form holds skin 1: the profiles' menu
+// finds it among its button's parents.
+TEST_F(FenetresMessagerie, TheProfilesMenuOpensInTheDialogsSkinColours)
+{
+    const Ref<IGestionSkin> skin(static_cast<IGestionSkin*>(Creer<TGestionSkinOutils>()));
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionSkin::IID, skin);
+    struct TRetraitSkinMessagerie
+    {
+        ~TRetraitSkinMessagerie() { TSingletonDictionnaireExtensions::SupprimerExtension(IGestionSkin::IID); }
+    } retrait;
+    TFicheParametresInternet fiche;
+    fiche.AfficherParametres(ParametresFenetresMessagerie());
+    fiche.SetModeComplet(true);
+    fiche.SetServiceProfils(Service.get());
+    fiche.show();
+    TKXbsSkinButton* bouton = fiche.BtnRecuperationProfils();
+    ASSERT_TRUE(bouton->OnClick);
+    bouton->OnClick(bouton);
+    TKXPopupMenu* menu = nullptr;
+    for (TKXPopupMenu* m : fiche.findChildren<TKXPopupMenu*>())
+        if (m->isVisible())
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    const TCouleursMenu attendues = CouleursMenuSkin(skin->GetSkinData(1)->SkinJeuxCouleurs(), menu->Degrade);
+    EXPECT_EQ(menu->Color, attendues.Color);
+    EXPECT_EQ(menu->EndGradientColor, attendues.EndGradientColor);
+    EXPECT_EQ(menu->SelectedColor, attendues.SelectedColor);
+    menu->hide();
+    fiche.hide();
 }
 
 TEST_F(FenetresMessagerie, TheShortModeHidesTheFurtherOptionsWhoseCheckStillBlocks)
