@@ -5,6 +5,7 @@
 #include "controller/ApplicationOV.h"
 #include "controller/CreationApplication.h"
 #include "controller/tests/MessagesFactices.h"
+#include "controller/tests/ParametresServiceEssai.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <QCoreApplication>
@@ -106,22 +107,10 @@ TEST(ParamConfigAdminWindows, BooleansAndDisplaySetsThatAreAccepted)
     }
 }
 
-class TParametresServiceEssai : public TObjetInterfacable, public IParametresServicesNT
-{
-    ORV_CLASSE(TParametresServiceEssai, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IParametresServicesNT)
-public:
-    QString GetNomService() override { return u"orventa-controleur"_s; }
-    QString GetTitre() override { return u"Contrôleur ORVENTA"_s; }
-    QString GetDescription() override { return u"Le contrôleur"_s; }
-    QString GetParametres() override { return u"-Port 8081"_s; }
-    QString GetGroupe() override { return u"Groupe"_s; }
-    QStringList GetDependances() override { return {u"network-online.target"_s}; }
-};
-
 TEST(ParamConfigAdminWindows, ServiceActionsTakeTheServiceSettingsInOrder)
 {
-    const Ref<TParametresServiceEssai> parametres = CreerRef<TParametresServiceEssai>();
+    const Ref<TParametresServiceEssai> parametres =
+        CreerRef<TParametresServiceEssai>(u"-Port 8081"_s, u"Groupe"_s, QStringList{u"network-online.target"_s});
     const TypeParamGestionServiceWindows attendu{GenreCAW::GASW_Creation,
                                                  u"ORVENTA"_s,
                                                  u"orventa-controleur"_s,

@@ -1,4 +1,5 @@
 #include "admin/model/CommandesMenuPrincipal.h"
+#include "controller/tests/ParametresServiceEssai.h"
 
 #include "foundation/ObjetInterfacable.h"
 
@@ -116,23 +117,11 @@ TEST(CommandesMenuPrincipalTest, TheAccessCheckAskedForEachKind)
     EXPECT_TRUE(AccesCommandeAccorde(A::AC_Aucun, false, {}));
 }
 
-class TParametresServiceEssaiMenu : public TObjetInterfacable, public IParametresServicesNT
-{
-    ORV_CLASSE(TParametresServiceEssaiMenu, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IParametresServicesNT)
-public:
-    QString GetNomService() override { return u"orventa-controleur"_s; }
-    QString GetTitre() override { return u"Contrôleur ORVENTA"_s; }
-    QString GetDescription() override { return u"Le contrôleur"_s; }
-    QString GetParametres() override { return u"-rep /srv/ov"_s; }
-    QString GetGroupe() override { return u"groupe"_s; }
-    QStringList GetDependances() override { return {u"network.target"_s}; }
-};
-
 TEST(CommandesMenuPrincipalTest, ServiceCommandsHandTheToolTheirRequestOrRefuse)
 {
     using G = TypeGenreActionServiceWindows;
-    auto parametres = CreerRef<TParametresServiceEssaiMenu>();
+    auto parametres =
+        CreerRef<TParametresServiceEssai>(u"-rep /srv/ov"_s, u"groupe"_s, QStringList{u"network.target"_s});
     const QString produit = u"Contrôleur ORVENTA"_s, application = u"Contrôleur ORVENTA 2013"_s;
 
     EXPECT_FALSE(CommandeServiceMenu(u"CmdQuitter"_s, false, parametres.get(), application, produit));
