@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
@@ -20,12 +21,13 @@ public:
 
     static TKXStyleBarreMenu* Instance()
     {
-        // Owned by the application: a style outliving it would free fonts after the toolkit.
-        static TKXStyleBarreMenu* style = [] {
-            auto* s = new TKXStyleBarreMenu;
-            s->setParent(qApp);
-            return s;
-        }();
+        // Owned by the application: a style outliving it would free fonts after the toolkit. Made
+        // again for an application made after it.
+        static QPointer<TKXStyleBarreMenu> style;
+        if (!style) {
+            style = new TKXStyleBarreMenu;
+            style->setParent(qApp);
+        }
         return style;
     }
 
