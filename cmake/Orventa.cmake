@@ -283,3 +283,20 @@ function(orv_discover_tests exe)
   add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
   set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
+
+# orv_test_ecran(<name> LABELS <labels...> [ECRAN <WxHxD>] [SANS_XCB] COMMAND <command...>)
+#   A test on a real X server: Xvfb on a display of its own (ORV_XVFB_RUN), no TCP, no session
+#   bus (its connection would keep its buffers to the end of the process), no accessibility
+#   bridge, Qt's generic theme. SANS_XCB leaves the platform to the program.
+function(orv_test_ecran name)
+  cmake_parse_arguments(ARG "SANS_XCB" "ECRAN" "LABELS;COMMAND" ${ARGN})
+  if(NOT ARG_ECRAN)
+    set(ARG_ECRAN 640x480x24)
+  endif()
+  set(env "ORV_ESSAI_XVFB=1;QT_QPA_PLATFORMTHEME=generic;QT_ACCESSIBILITY=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
+  if(NOT ARG_SANS_XCB)
+    set(env "QT_QPA_PLATFORM=xcb;${env}")
+  endif()
+  add_test(NAME ${name} COMMAND ${ORV_XVFB_RUN} -a -s "-nolisten tcp -screen 0 ${ARG_ECRAN} -br" ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
+endfunction()
