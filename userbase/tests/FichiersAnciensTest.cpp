@@ -331,17 +331,6 @@ QByteArray FichierAncien(const TypeVersion& AVersion)
     return BaseAncienne(AVersion).Octets();
 }
 
-QString Messages(const Ref<IErreur>& AErreur)
-{
-    QStringList messages;
-    if (AErreur) {
-        messages << AErreur->GetMessage();
-        for (const Ref<IResultat>& sous : AErreur->GetTousSousResultats())
-            messages << sous->GetMessage();
-    }
-    return messages.join(QLatin1Char('|'));
-}
-
 // What a read of the older file must give.
 struct CasFichierAncien
 {
@@ -379,7 +368,7 @@ TEST(FichiersAnciens, AreReadWithTheFormsOfTheirVersionAndWrittenAsCurrent)
         relue.Base->DefinirVersionApplication(orventa, 1, {autre});
         Ref<IErreur> erreur;
         LireOctetsUTI(relue.Base.get(), octets, erreur);
-        EXPECT_FALSE(erreur) << nom << " " << Messages(erreur).toStdString();
+        EXPECT_FALSE(erreur) << nom << " " << MessagesErreurUTI(erreur).toStdString();
         relue.Base->SetVersion(relue.Base->GetVersionApplication(), false);
         TBaseXiUTI& base = *relue.BaseXi;
 
@@ -479,7 +468,7 @@ TEST(FichiersAnciens, GroupsReadAreHandedToTheInterventionsByLevelAndVersion)
         relue.Base->SetInterventions(interventions.get());
         Ref<IErreur> erreur;
         LireOctetsUTI(relue.Base.get(), FichierAncien(c.Version), erreur);
-        EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+        EXPECT_FALSE(erreur) << MessagesErreurUTI(erreur).toStdString();
         EXPECT_EQ(interventions->Journal, c.Attendu);
         TypeGroupeUtilisateurs groupe;
         relue.BaseXi->XiGroupeUtilisateurs()->GetArticle(relue.BaseXi->XiGroupeUtilisateurs()->ListeNumeros()[0],
@@ -510,7 +499,7 @@ TEST(FichiersAnciens, TheAdministratorsGroupGoesToItsOwnInterventionWhateverTheV
     Ref<TInterventionsEssai> interventions = CreerRef<TInterventionsEssai>();
     relue.Base->SetInterventions(interventions.get());
     LireOctetsUTI(relue.Base.get(), octets, erreur);
-    EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+    EXPECT_FALSE(erreur) << MessagesErreurUTI(erreur).toStdString();
     EXPECT_EQ(interventions->Journal, QStringList({QStringLiteral("Admin Administration"), QStringLiteral("Base 4")}));
 }
 
@@ -636,7 +625,7 @@ TEST(FichiersAnciens, ATailOfCommandsIsReplayedBeforeTheConversionAndNothingIsAp
         Ref<IErreur> erreur;
         relue.Base->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
         ASSERT_TRUE(relue.Base->EstChargee());
-        EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+        EXPECT_FALSE(erreur) << MessagesErreurUTI(erreur).toStdString();
         verifier(*relue.BaseXi);
         EXPECT_TRUE(relue.Base->ImageAConvertir());
         EXPECT_EQ(Contenu(nom), octets);
@@ -662,7 +651,7 @@ TEST(FichiersAnciens, ATailOfCommandsIsReplayedBeforeTheConversionAndNothingIsAp
         PaireUTI finale;
         finale.Base->Ouvrir(nom, {}, erreur, nullptr, nullptr, 0, 0, 0, nullptr);
         ASSERT_TRUE(finale.Base->EstChargee());
-        EXPECT_FALSE(erreur) << Messages(erreur).toStdString();
+        EXPECT_FALSE(erreur) << MessagesErreurUTI(erreur).toStdString();
         EXPECT_FALSE(finale.Base->ImageAConvertir());
         verifier(*finale.BaseXi);
         EXPECT_EQ(UtilisateurParLogin(*finale.BaseXi, "durand").Email, QStringLiteral("d2@exemple.fr"));

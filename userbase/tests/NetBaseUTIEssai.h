@@ -13,6 +13,7 @@
 #include "userbase/NetTablesUTI.h"
 
 #include <QScopeGuard>
+#include <QStringList>
 
 namespace orv {
 
@@ -83,6 +84,18 @@ inline void LireOctetsUTI(TNetBase* ABase, const QByteArray& AOctets, Ref<IErreu
     auto remettre = qScopeGuard([&] { fichier->SetFichierReseau(avant); });
     Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
     ABase->LireEtSignaler(source.get(), nullptr, AErreur);
+}
+
+// A read's error and all its sub-results, one message each, joined by "|".
+inline QString MessagesErreurUTI(const Ref<IErreur>& AErreur)
+{
+    QStringList messages;
+    if (AErreur) {
+        messages << AErreur->GetMessage();
+        for (const Ref<IResultat>& sous : AErreur->GetTousSousResultats())
+            messages << sous->GetMessage();
+    }
+    return messages.join(QLatin1Char('|'));
 }
 
 } // namespace orv

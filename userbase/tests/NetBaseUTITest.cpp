@@ -415,10 +415,7 @@ TEST(NetBaseUTI, BadReferencesAreReportedPerArticleAndTheOthersRead)
     PaireUTI relue;
     LireOctetsUTI(relue.Base.get(), octets, erreur);
     ASSERT_TRUE(erreur);
-    QStringList messages;
-    for (const Ref<IResultat>& sous : erreur->GetTousSousResultats())
-        messages << sous->GetMessage();
-    const QString texte = messages.join(QLatin1Char('|'));
+    const QString texte = MessagesErreurUTI(erreur);
     EXPECT_TRUE(texte.contains(QStringLiteral("Erreur conversion déserialisation"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("IDENT = 7"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("Article inexistant"))) << texte.toStdString();
@@ -494,10 +491,7 @@ TEST(NetBaseUTI, AUserThatConvertsOnlyInPartIsLeftOutWhole)
         PaireUTI relue;
         LireOctetsUTI(relue.Base.get(), octets, erreur);
         ASSERT_TRUE(erreur);
-        QStringList messages;
-        for (const Ref<IResultat>& sous : erreur->GetTousSousResultats())
-            messages << sous->GetMessage();
-        const QString texte = messages.join(QLatin1Char('|'));
+        const QString texte = MessagesErreurUTI(erreur);
         EXPECT_TRUE(texte.contains(QString::fromUtf8(c.NomChamp))) << texte.toStdString();
         if (c.Champ == Abime::LoginEtMotDePasse) {
             EXPECT_FALSE(texte.contains(QStringLiteral("MotDePasse"))) << texte.toStdString();

@@ -252,11 +252,9 @@ TEST(OctetsFichierUTI, AnEnumerationPastItsValuesLeavesItsArticleOut)
         Ref<IErreur> erreur;
         LireOctetsUTI(relue.Base.get(), faux, erreur);
         ASSERT_TRUE(erreur);
-        QStringList messages;
-        for (const Ref<IResultat>& sous : erreur->GetTousSousResultats())
-            messages << sous->GetMessage();
+        const QString messages = MessagesErreurUTI(erreur);
         const QString attendu = QStringLiteral("Valeur invalide du champ %1 : 9").arg(QString::fromUtf8(c.Champ));
-        EXPECT_TRUE(messages.join(QLatin1Char('|')).contains(attendu)) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages.contains(attendu)) << messages.toStdString();
         EXPECT_EQ(c.Nombre(*relue.BaseXi), 0);
         EXPECT_EQ(relue.BaseXi->XiServeurDonnees()->NombreArticles(), 1);
     }
