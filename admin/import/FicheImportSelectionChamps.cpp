@@ -88,30 +88,36 @@ void TFicheImportSelectionChamps::DefinirColonnes()
         f.setBold(ALigne.EstGroupe);
         C.Font = f;
     };
-    const auto coche = [this, fond, &icones](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect,
-                                             TListZubDrawState) {
+    // The field a cell shows, its canvas already given that field's ground and font; none past
+    // the fields.
+    const auto champ = [this, fond](TZubStringList& L,
+                                    int32_t ARow) -> const TModeleSelectionChamps::TypeChampAffiche* {
         const int ligne = L.LigneDonnee(ARow) - 1;
         if (ligne < 0 || ligne >= int(FModele.Lignes().size()))
-            return;
+            return nullptr;
         const auto& d = FModele.Lignes()[size_t(ligne)];
+        fond(*L.GetCanvasDessin(), d);
+        return &d;
+    };
+    const auto coche = [champ, &icones](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+        const auto* d = champ(L, ARow);
+        if (d == nullptr)
+            return;
         TCanvas& c = *L.GetCanvasDessin();
-        fond(c, d);
         c.FillRect(ARect);
-        if (d.Selectionne)
+        if (d->Selectionne)
             c.Draw(ARect.left() + (ARect.width() - icones[0].width()) / 2,
                    ARect.top() + (ARect.height() - icones[0].height()) / 2, icones[0]);
     };
-    const auto nom = [this, fond](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
-        const int ligne = L.LigneDonnee(ARow) - 1;
-        if (ligne < 0 || ligne >= int(FModele.Lignes().size()))
+    const auto nom = [this, champ](TZubStringList& L, int32_t, int32_t ARow, QRect& ARect, TListZubDrawState) {
+        const auto* d = champ(L, ARow);
+        if (d == nullptr)
             return;
-        const auto& d = FModele.Lignes()[size_t(ligne)];
         TCanvas& c = *L.GetCanvasDessin();
-        fond(c, d);
         const TKXbsSkinData* skin = FListe->GetKXSkinData();
-        if (!d.EstGroupe && !d.EstImporte && skin)
+        if (!d->EstGroupe && !d->EstImporte && skin)
             c.CouleurPinceau = skin->SkinJeuxCouleurs().CouleurLight;
-        RemplirEtDessinerTexte(c, ARect, 2, 2, d.Nom, DT_LEFT);
+        RemplirEtDessinerTexte(c, ARect, 2, 2, d->Nom, DT_LEFT);
     };
     l.AjouterColonne(QStringLiteral("Coche"), KLargeurCoche, QString(), {}, coche, {}, titreCoche);
     l.AjouterColonne(QStringLiteral("Nom"), KLargeurNom, QString(), {}, nom, {}, titreNom);
