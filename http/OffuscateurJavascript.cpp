@@ -107,6 +107,20 @@ QByteArray LireFlux(TStream& AFlux)
     return octets;
 }
 
+// The minified text is written in UTF-8, which cannot hold half of a surrogate pair: such a half
+// is read as the replacement character, so that the tokens cut are the ones written.
+QString SansDemiSurrogats(QString ATexte)
+{
+    for (qsizetype i = 0; i < ATexte.size(); ++i) {
+        const QChar c = ATexte[i];
+        if (c.isHighSurrogate() && i + 1 < ATexte.size() && ATexte[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            ATexte[i] = QChar::ReplacementCharacter;
+    }
+    return ATexte;
+}
+
 // Text without a byte-order mark is taken as UTF-8, and as Latin-1 when it is not valid UTF-8,
 // so that no byte of an old file is replaced on the way through.
 QString DecoderTexte(const QByteArray& AOctets, QString& AEncodage)
@@ -127,12 +141,12 @@ QString DecoderTexte(const QByteArray& AOctets, QString& AEncodage)
     if (commence({0xFF, 0xFE})) {
         AEncodage = u"UTF-16LE"_s;
         QStringDecoder decodeur(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        return decodeur.decode(AOctets.mid(2));
+        return SansDemiSurrogats(decodeur.decode(AOctets.mid(2)));
     }
     if (commence({0xFE, 0xFF})) {
         AEncodage = u"UTF-16BE"_s;
         QStringDecoder decodeur(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        return decodeur.decode(AOctets.mid(2));
+        return SansDemiSurrogats(decodeur.decode(AOctets.mid(2)));
     }
     QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texte = decodeur.decode(AOctets);
@@ -238,12 +252,21 @@ bool TParseurCodeJs::LireNombre(const QString& L, int& i)
             break;
         ++i;
     }
-    if (!hexa && (car(i) == u'e' || car(i) == u'E') &&
-        (EstChiffre(car(i + 1)) || car(i + 1) == u'+' || car(i + 1) == u'-')) {
-        i += 2;
-        while (EstChiffre(car(i)))
-            ++i;
+    if (!hexa && (car(i) == u'e' || car(i) == u'E')) {
+        // An exponent has digits: "6e+x" is "6e", "+" and "x", whatever follows the sign.
+        int k = i + 1;
+        if (car(k) == u'+' || car(k) == u'-')
+            ++k;
+        if (EstChiffre(car(k))) {
+            i = k;
+            while (EstChiffre(car(i)))
+                ++i;
+        }
     }
+    // A name written against a number belongs to it, as the language reads "3in": taken apart,
+    // "6e" followed by "+5" on the next line would read as one number once the lines are joined.
+    while (i < n && EstSuiteIdent(L[i].unicode()))
+        ++i;
     FContexte.FToken += L.mid(debut, i - debut);
     return true;
 }
@@ -579,6 +602,17 @@ bool SeCollent(const TSection* P, const TSection* S)
     const char16_t a = P->Token.back().unicode();
     const char16_t b = S->Token.front().unicode();
     if (a == u'/' && (b == u'/' || b == u'*'))
+        return true;
+    // A number takes a following point, name or digit, and its exponent's sign ("1" "." "5" would
+    // read "1.5", "6e" "+" "5" would read "6e+5").
+    if (P->GenreToken == TypeGenreTokenJs::NOMBRE &&
+        (b == u'.' || EstSuiteIdent(b) || ((a == u'e' || a == u'E') && (b == u'+' || b == u'-'))))
+        return true;
+    // The sign written against such a number: "6e+" then "5" would read "6e+5".
+    const TSection* nombre = P->Precedent;
+    if ((P->Token == u"+"_s || P->Token == u"-"_s) && EstChiffre(b) && nombre &&
+        nombre->GenreToken == TypeGenreTokenJs::NOMBRE && P->PreToken.isEmpty() && !P->NouvelleLigne &&
+        (nombre->Token.back() == u'e' || nombre->Token.back() == u'E'))
         return true;
     if (P->GenreToken != TypeGenreTokenJs::CHAINE && P->GenreToken != TypeGenreTokenJs::EXPREG &&
         S->GenreToken != TypeGenreTokenJs::CHAINE && S->GenreToken != TypeGenreTokenJs::EXPREG &&

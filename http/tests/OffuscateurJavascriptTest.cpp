@@ -64,6 +64,8 @@ TEST(ParseurCodeJs, TokensOfTheAwkwardCases)
           {u"."_s, G::SYMBOLE},
           {u"."_s, G::SYMBOLE},
           {u"toString"_s, G::IDENT}}},
+        // An exponent needs its digits; a name against a number is part of that (bad) number.
+        {u"6e+x 3in"_s, {{u"6e"_s, G::NOMBRE}, {u"+"_s, G::SYMBOLE}, {u"x"_s, G::IDENT}, {u"3in"_s, G::NOMBRE}}},
         {u"s = 'l\\'a' // fin"_s,
          {{u"s"_s, G::IDENT}, {u"="_s, G::SYMBOLE}, {u"'l\\'a'"_s, G::CHAINE}, {u"// fin"_s, G::COMMENTAIRE}}},
         {u"a !== b >>> c += d"_s,
@@ -168,6 +170,9 @@ TEST(OffuscateurJavascript, PassesOneByOne)
         {u"b = = 3; f(1..toString(), v => v, a ?? b)"_s, ToutesOptions, u"b= =3;f(1..toString(),v=>v,a??b)"_s},
         {u"return/**/x"_s, TOO_SupprimerCommentaires, u"return x"_s},
         {u"\uFEFFvar\u00A0a = 1"_s, ToutesOptions, u"var a=1"_s},
+        // A number must not take what is joined to it: a point, a name, its exponent's sign.
+        {u"x = 6e\n+ y; z = 6e\n+5; w = 6e+ 0"_s, ToutesOptions, u"x=6e +y;z=6e +5;w=6e+ 0"_s},
+        {u"f(1/**/.5, 2./**/5, 3/**/e5)"_s, TOO_SupprimerCommentaires, u"f(1 .5, 2. 5, 3 e5)"_s},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(Minifier(c.Source, c.Options), c.Attendu) << c.Source.toStdString();
@@ -196,6 +201,17 @@ TEST(OffuscateurJavascript, StreamsAreReadWithTheirByteOrderMark)
     auto* memoire = dynamic_cast<TMemoryStream*>(resultat.get());
     ASSERT_NE(memoire, nullptr);
     EXPECT_EQ(memoire->Octets(), QByteArray("var \xC3\xA9=1 ;"));
+
+    // Half a surrogate pair in UTF-16 cannot be written in UTF-8: it becomes the replacement
+    // character before the cut, so the name it stood in is cut where the written text is.
+    TMemoryStream seizeBits(QByteArray("\xFF\xFEx\0=\0a\0\x00\xDC"
+                                       "b\0",
+                                       12));
+    resultat = offuscateur.OffuscerStream(u"a.js"_s, seizeBits, ToutesOptions, 0);
+    memoire = dynamic_cast<TMemoryStream*>(resultat.get());
+    ASSERT_NE(memoire, nullptr);
+    EXPECT_EQ(memoire->Octets(), QByteArray("x=a\xEF\xBF\xBD"
+                                            "b"));
 }
 
 // Sources run by node as they are and minified: both must print the same thing. The cases lean on
