@@ -14,7 +14,7 @@
 namespace orv {
 namespace {
 
-QString TexteDe(int ANumero, qsizetype ALongueur)
+QString TexteArene(int ANumero, qsizetype ALongueur)
 {
     QString texte;
     for (qsizetype i = 0; i < ALongueur; ++i)
@@ -35,8 +35,8 @@ TEST(AreneTextes, PlacedValuesReadAsGivenAndOnlyShortOnesAreMoved)
         {"one character", QStringLiteral("x"), true},
         {"accents and a pair of surrogates", QString::fromUtf8("Élise \xF0\x9F\x98\x80 Ødegård"), true},
         {"a zero inside", QString::fromUtf16(u"a\0b", 3), true},
-        {"the longest placed", TexteDe(1, TAreneTextes::TailleMaximaleValeur), true},
-        {"one longer", TexteDe(2, TAreneTextes::TailleMaximaleValeur + 1), false},
+        {"the longest placed", TexteArene(1, TAreneTextes::TailleMaximaleValeur), true},
+        {"one longer", TexteArene(2, TAreneTextes::TailleMaximaleValeur + 1), false},
     };
     TAreneTextes arene;
     for (const auto& c : cas) {
@@ -63,8 +63,8 @@ TEST(AreneTextes, ValuesOutliveTheArenaAndTheirNeighbours)
         TAreneTextes arene;
         // Enough for several blocks, each twice the last up to the largest.
         for (int i = 0; i < 20000; ++i) {
-            textes.push_back(arene.Placer(TexteDe(i, 1 + i % 40)));
-            octets.push_back(arene.Placer(TexteDe(i, 1 + i % 30).toLatin1()));
+            textes.push_back(arene.Placer(TexteArene(i, 1 + i % 40)));
+            octets.push_back(arene.Placer(TexteArene(i, 1 + i % 30).toLatin1()));
         }
         EXPECT_GT(arene.NombreBlocs(), 4);
         reserve = arene.OctetsReserves();
@@ -80,8 +80,8 @@ TEST(AreneTextes, ValuesOutliveTheArenaAndTheirNeighbours)
         octets[i] = QByteArray();
     }
     for (size_t i = 1; i < textes.size(); i += 2) {
-        ASSERT_EQ(textes[i], TexteDe(int(i), qsizetype(1 + i % 40))) << i;
-        ASSERT_EQ(octets[i], TexteDe(int(i), qsizetype(1 + i % 30)).toLatin1()) << i;
+        ASSERT_EQ(textes[i], TexteArene(int(i), qsizetype(1 + i % 40))) << i;
+        ASSERT_EQ(octets[i], TexteArene(int(i), qsizetype(1 + i % 30)).toLatin1()) << i;
     }
 }
 
@@ -117,8 +117,8 @@ TEST(AreneTextes, TheLastValueOfABlockMayGrowAndShrinkInPlace)
     std::vector<QByteArray> voisinsOctets;
     const auto placerVoisins = [&] {
         for (int i = 0; i < 10; ++i) {
-            voisins.push_back(arene->Placer(TexteDe(i, 20)));
-            voisinsOctets.push_back(arene->Placer(TexteDe(i, 20).toLatin1()));
+            voisins.push_back(arene->Placer(TexteArene(i, 20)));
+            voisinsOctets.push_back(arene->Placer(TexteArene(i, 20).toLatin1()));
         }
     };
     placerVoisins();
@@ -129,7 +129,7 @@ TEST(AreneTextes, TheLastValueOfABlockMayGrowAndShrinkInPlace)
     voisinsOctets.clear();
     arene.reset();
     // Alone in its block now: the block is its to grow in, past its end too.
-    const QString ajout = TexteDe(7, 3 * TAreneTextes::TaillePremierBloc);
+    const QString ajout = TexteArene(7, 3 * TAreneTextes::TaillePremierBloc);
     dernier.append(ajout);
     dernier.prepend(QStringLiteral(">"));
     EXPECT_EQ(dernier, QStringLiteral(">milieu") + ajout);

@@ -64,8 +64,10 @@ protected:
         Ref<IErreur> erreur;
         source.Base->NouvelleBase(true, erreur);
         ASSERT_FALSE(erreur);
-        for (int i = 0; i < Nombre; ++i)
-            source.BaseXi->XiUtilisateur()->CreerArticle(UtilisateurNumero(i));
+        for (int i = 0; i < Nombre; ++i) {
+            TypeUtilisateur u = UtilisateurNumero(i);
+            source.BaseXi->XiUtilisateur()->CreerArticle(u);
+        }
         Octets = OctetsEcritsUTI(source.Base.get());
         Attendus = UtilisateursDe(*source.BaseXi->XiUtilisateur());
         Relue = Lire(Octets);
@@ -101,6 +103,11 @@ TEST_F(TextesCharges, ReadUsersEqualTheWrittenOnesAndWriteTheSameBytes)
         EXPECT_EQ(lu->second.IdentifiantLDAP, attendu.IdentifiantLDAP);
         EXPECT_EQ(lu->second.MotDePasse.GetEnClair(), attendu.MotDePasse.GetEnClair());
     }
+    // Read in bulk, the texts share their blocks rather than taking one each.
+    TypeUtilisateur premier, second;
+    Table().GetArticle(Numero(QStringLiteral("user.1")), premier);
+    Table().GetArticle(Numero(QStringLiteral("user.2")), second);
+    EXPECT_EQ(premier.Email.data_ptr().d_ptr(), second.Email.data_ptr().d_ptr());
     // The login index finds users by their deciphered login, case ignored.
     EXPECT_NE(Numero(QStringLiteral("USER.123")), 0u);
     EXPECT_EQ(OctetsEcritsUTI(Relue->Base.get()), Octets);
