@@ -18,6 +18,7 @@
 #include "bench/support/VerificationBanc.h"
 #include "platform/Unites.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
+#include "tables/file/NetXi.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
@@ -305,9 +306,11 @@ double DureeDepuis(std::chrono::steady_clock::time_point ADebut)
 }
 
 // Child: the base loaded from the file, out of the cache; prints "seconds rss_bytes cached".
-int EnfantChargement(const char* AFichier)
+// Without ATextesEnBlocs, each text read takes a block of its own, as the load did before.
+int EnfantChargement(const char* AFichier, bool ATextesEnBlocs = true)
 {
     TPorteeUnites unites;
+    TNetXi::SetTextesEnBlocs(ATextesEnBlocs);
     const QString nom = QString::fromLocal8Bit(AFichier);
     const double enCache = Refroidir(nom);
     const int64_t avant = MemoireResidente();
@@ -387,6 +390,47 @@ void BM_ChargementFroid(benchmark::State& AEtat)
                 double(memoire) / double(d.TailleFichier));
 }
 BENCHMARK(BM_ChargementFroid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+double Mediane(std::vector<double> AValeurs)
+{
+    std::sort(AValeurs.begin(), AValeurs.end());
+    return AValeurs.empty() ? 0 : AValeurs[AValeurs.size() / 2];
+}
+
+// The cold load's memory and time with the texts in shared blocks against a block per text,
+// in fresh processes, rounds alternated (which goes first changes each round), medians.
+void BM_TextesEnBlocs(benchmark::State& AEtat)
+{
+    TDonnees& d = Donnees();
+    if (!d.Paire.Base->Compacter())
+        Sortir("Compacter");
+    std::vector<double> memoireBlocs, memoireTextes, dureeBlocs, dureeTextes;
+    int tour = 0;
+    for (auto _ : AEtat) {
+        for (int i = 0; i < 2; ++i) {
+            const bool enBlocs = (tour + i) % 2 == 0;
+            const TMesureEnfant mesure =
+                LancerEnfant(enBlocs ? "--enfant-chargement" : "--enfant-chargement-bloc-par-texte");
+            (enBlocs ? memoireBlocs : memoireTextes).push_back(double(mesure.Memoire));
+            (enBlocs ? dureeBlocs : dureeTextes).push_back(mesure.Secondes);
+        }
+        ++tour;
+        AEtat.SetIterationTime(dureeBlocs.back());
+    }
+    double charge[3] = {};
+    ::getloadavg(charge, 3);
+    const double fichier = double(d.TailleFichier);
+    const double blocs = Mediane(memoireBlocs);
+    const double textes = Mediane(memoireTextes);
+    std::printf("ub_loaded_rss_bytes_per_user_texts_in_blocks %.0f (%.2f x the file)\n"
+                "ub_loaded_rss_bytes_per_user_block_per_text %.0f (%.2f x the file)\n"
+                "ub_loaded_rss_texts_in_blocks / block_per_text %.3f\n"
+                "ub_cold_load_ms_texts_in_blocks %.1f, block_per_text %.1f, ratio %.3f (load %.1f)\n",
+                blocs / NombreUtilisateurs, blocs / fichier, textes / NombreUtilisateurs, textes / fichier,
+                blocs / textes, Mediane(dureeBlocs) * 1000, Mediane(dureeTextes) * 1000,
+                Mediane(dureeBlocs) / Mediane(dureeTextes), charge[0]);
+}
+BENCHMARK(BM_TextesEnBlocs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_LectureBruteFroide(benchmark::State& AEtat)
 {
@@ -490,6 +534,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--enfant-chargement")
         return EnfantChargement(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--enfant-chargement-bloc-par-texte")
+        return EnfantChargement(argv[2], false);
     if (argc == 3 && std::string(argv[1]) == "--enfant-lecture")
         return EnfantLecture(argv[2]);
     const std::string temps = "/min_time:1.000/real_time";

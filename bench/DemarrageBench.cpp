@@ -14,6 +14,7 @@
 #include "bench/support/BaseUtilisateursGeneree.h"
 #include "controller/CacheClesIdentification.h"
 #include "network/ChiffrementClientServeur.h"
+#include "tables/file/NetXi.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
@@ -25,8 +26,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <vector>
 
 using namespace orv;
 
@@ -145,6 +149,64 @@ void Demarrage_JusquAuService(benchmark::State& AEtat)
 BENCHMARK(Demarrage_Actuel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Demarrage_Avant)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Demarrage_JusquAuService)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One start to the first identification as Demarrage_Actuel makes it, with the texts read set
+// in shared blocks or each in a block of its own (as before); its wall and processor times.
+void UnDemarrage(bool ATextesEnBlocs, double& AMurMs, double& AProcesseurMs)
+{
+    TFichier& f = Fichier();
+    TNetXi::SetTextesEnBlocs(ATextesEnBlocs);
+    Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    const auto debut = std::chrono::steady_clock::now();
+    const double debutProcesseur = TempsProcesseurDemarrageMs();
+    Ref<TGestionBaseUtilisateurs> gestion =
+        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, f.Nom);
+    gestion->CreerBases();
+    if (!gestion->Charger(true))
+        Sortir("Charger");
+    TXiUtilisateur& table = *gestion->GetBaseXiUTI()->XiUtilisateur();
+    TCacheClesIdentification cache(aes_cles::MoteurParDefaut());
+    cache.PreparerEnFond(table);
+    if (cache.Candidats(table, f.Bloc.constData(), int(f.Bloc.size()), TypeFormeCleIdentification::fciClient).size() !=
+        1)
+        Sortir("the sender was not found");
+    AProcesseurMs = TempsProcesseurDemarrageMs() - debutProcesseur;
+    AMurMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+    gestion->LibererBases();
+    TNetXi::SetTextesEnBlocs(true);
+}
+
+double MedianeMs(std::vector<double> AValeurs)
+{
+    std::sort(AValeurs.begin(), AValeurs.end());
+    return AValeurs.empty() ? 0 : AValeurs[AValeurs.size() / 2];
+}
+
+// The start with the texts in shared blocks against a block per text, rounds alternated (which
+// goes first changes each round), medians of wall and processor times.
+void Demarrage_TextesEnBlocs(benchmark::State& AEtat)
+{
+    std::vector<double> murBlocs, murTextes, cpuBlocs, cpuTextes;
+    int tour = 0;
+    for (auto _ : AEtat) {
+        for (int i = 0; i < 2; ++i) {
+            const bool enBlocs = (tour + i) % 2 == 0;
+            double mur = 0, cpu = 0;
+            UnDemarrage(enBlocs, mur, cpu);
+            (enBlocs ? murBlocs : murTextes).push_back(mur);
+            (enBlocs ? cpuBlocs : cpuTextes).push_back(cpu);
+        }
+        ++tour;
+        AEtat.SetIterationTime(murBlocs.back() / 1000);
+    }
+    double charge[3] = {};
+    ::getloadavg(charge, 3);
+    std::printf("start_ms_texts_in_blocks wall %.1f cpu %.1f; block_per_text wall %.1f cpu %.1f; cpu ratio %.3f "
+                "(load %.1f)\n",
+                MedianeMs(murBlocs), MedianeMs(cpuBlocs), MedianeMs(murTextes), MedianeMs(cpuTextes),
+                MedianeMs(cpuBlocs) / MedianeMs(cpuTextes), charge[0]);
+}
+BENCHMARK(Demarrage_TextesEnBlocs)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The file's bytes read into memory.
 void LectureBrute(benchmark::State& AEtat)

@@ -1,5 +1,7 @@
 #include "tables/file/NetXi.h"
 
+#include "foundation/AreneTextes.h"
+#include "foundation/MotDePasseChiffre.h"
 #include "foundation/TraceSimple.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetResultat.h"
@@ -71,37 +73,69 @@ QString MessageRefus(const EResultat& ARefus)
 class TNetXi::TTextesRecurrents
 {
 public:
-    explicit TTextesRecurrents(const TTypeInfo* AInfo)
-    {
-        if (AInfo == nullptr)
-            return;
-        for (const TInfoChampEnregistrement& champ : AInfo->Champs)
-            if (champ.Type != nullptr && champ.Type->Kind == TTypeKind::tkUString)
-                FOffsets.push_back(champ.Offset);
-    }
-    bool Utile() const { return !FOffsets.empty(); }
+    TTextesRecurrents(const TTypeInfo* AInfo, bool AEnBlocs) : FEnBlocs(AEnBlocs) { Relever(AInfo, 0, 0); }
+    bool Utile() const { return !FTextes.empty() || !FOctets.empty(); }
 
     void Partager(void* AEnregistrement)
     {
-        for (const int32_t offset : FOffsets) {
-            QString& texte = *reinterpret_cast<QString*>(static_cast<char*>(AEnregistrement) + offset);
-            // Longer texts (addresses, directory names) seldom recur: not worth their hash.
-            if (texte.isEmpty() || texte.size() > LongueurMaximale)
+        char* enregistrement = static_cast<char*>(AEnregistrement);
+        for (const int32_t offset : FTextes) {
+            QString& texte = *reinterpret_cast<QString*>(enregistrement + offset);
+            if (texte.isEmpty())
                 continue;
+            // Longer texts (addresses, directory names) seldom recur: not worth their hash.
+            if (texte.size() > LongueurMaximale) {
+                Placer(texte);
+                continue;
+            }
             QString& vu = FCases[qHash(texte) & (NombreCases - 1)];
-            if (vu == texte)
+            if (vu == texte) {
                 texte = vu;
-            else
+            } else {
+                Placer(texte);
                 vu = texte;
+            }
         }
+        for (const int32_t offset : FOctets)
+            Placer(*reinterpret_cast<QByteArray*>(enregistrement + offset));
     }
 
 private:
+    // The texts and byte strings of the record, those of its record fields included.
+    void Relever(const TTypeInfo* AInfo, int32_t ABase, int AProfondeur)
+    {
+        if (AInfo == nullptr || AProfondeur > ProfondeurMaximale)
+            return;
+        for (const TInfoChampEnregistrement& champ : AInfo->Champs) {
+            if (champ.Type == nullptr)
+                continue;
+            if (champ.Type->Kind == TTypeKind::tkUString)
+                FTextes.push_back(ABase + champ.Offset);
+            else if (champ.Type == TypeInfo<QByteArray>() && FEnBlocs)
+                FOctets.push_back(ABase + champ.Offset);
+            else if (champ.Type->Kind == TTypeKind::tkRecord)
+                Relever(champ.Type, ABase + champ.Offset, AProfondeur + 1);
+        }
+    }
+
+    template <class TValeur>
+    void Placer(TValeur& AValeur)
+    {
+        if (FEnBlocs)
+            AValeur = FArene.Placer(AValeur);
+    }
+
     static constexpr qsizetype LongueurMaximale = 24;
+    static constexpr int ProfondeurMaximale = 4;
     // Direct-mapped: a bounded cost per text, and a value met often stays in its slot.
     static constexpr size_t NombreCases = 1024;
-    std::vector<int32_t> FOffsets;
+    std::vector<int32_t> FTextes;
+    std::vector<int32_t> FOctets;
     std::array<QString, NombreCases> FCases;
+    bool FEnBlocs;
+    // The other texts and bytes of the batch sit side by side rather than in a block each;
+    // the blocks outlive the batch as long as a record holds a value of theirs.
+    TAreneTextes FArene;
 };
 
 TNetXi::TNetXi(TNetBase* ABase, TOpenArray<uint8_t> AVersion, ISessionDeTravail* ASession, const QString& ANom,
@@ -317,7 +351,7 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
     // The table's articles come as one batch: its indexes may file them together.
     if (FTable) {
         FTable->DebutLot(FNombreArticles);
-        auto textes = std::make_unique<TTextesRecurrents>(FTable->Description().InfoType);
+        auto textes = std::make_unique<TTextesRecurrents>(FTable->Description().InfoType, FTextesEnBlocs);
         if (textes->Utile() && FNombreArticles > 1)
             FTextesRecurrents = std::move(textes);
     }

@@ -163,11 +163,19 @@ private:
     TCardinalDynArray NumerosAEcrire();
 
     // Short texts that recur from article to article (civilities, common names) are shared
-    // with the last equal one read instead of each taking a block of its own; only while the
-    // items of a table are read.
+    // with the last equal one read, and the other texts and byte strings are set side by side
+    // in a few large blocks (foundation/AreneTextes.h), instead of each taking a block of its
+    // own; only while the items of a table are read.
     class TTextesRecurrents;
     void PartagerTextes(void* AEnregistrement);
+    static inline bool FTextesEnBlocs = true;
 
+public:
+    // Whether the texts of a table read from its file are set in shared blocks (on unless a
+    // benchmark measures the load as it was without them); set before any read, main thread.
+    static void SetTextesEnBlocs(bool AEnBlocs) { FTextesEnBlocs = AEnBlocs; }
+
+private:
     TypeEnsembleCardinal FIdentsModifies;
     int32_t FNombreArticles = 0;
     std::unique_ptr<TTextesRecurrents> FTextesRecurrents;
