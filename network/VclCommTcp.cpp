@@ -773,9 +773,15 @@ void TCommunicationTcpServeur::EnvoyerTrameDiffusee(const std::vector<int32_t>& 
             continue;
         TypeFormatFluxDonnees& format = connexion->Client().InfosFluxDonnees.Format[SensEmission];
         // The cipher is made here, on the owner's thread, if the key changed: the workers only
-        // use it.
-        if (format.Genre == TypeGenreFormatDonnees::GFD_Cryptees)
-            format.Chiffreur();
+        // use it. A key that makes no cipher leaves that receiver out, not the others.
+        if (format.Genre == TypeGenreFormatDonnees::GFD_Cryptees) {
+            try {
+                format.Chiffreur();
+            } catch (const std::exception&) {
+                TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerTrame"));
+                continue;
+            }
+        }
         TypeEnvoiDiffuse& envoi = envois.emplace_back();
         envoi.Ident = ident;
         envoi.NumeroSocket = connexion->Client().SocketClient;
