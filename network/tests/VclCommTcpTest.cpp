@@ -327,7 +327,7 @@ TEST_F(CommunicationTcpServeur, UneDiffusionArriveEntiereEtDansLOrdreAChaqueDest
         {6, {{1, Partiel}, {2, Bloque}, {3, EnAttente}, {4, EnEchec}, {5, CibleDuDepart}}},
         {200, {{7, Partiel}, {50, Bloque}, {100, EnAttente}, {150, EnEchec}, {160, CibleDuDepart}, {199, Partiel}}},
     };
-    // Incompressible, so that the frame takes several pieces of the socket's writes.
+    // Incompressible, so that the frame takes several of the socket's 1 KiB writes.
     QByteArray diffusion(3000, '\0');
     QRandomGenerator aleas(54);
     for (char& octet : diffusion)
