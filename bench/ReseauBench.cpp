@@ -18,7 +18,8 @@
 //     a controller over the 100,000-user base against slapd's start to its first bind.
 // Beside each figure, the controller's processor time per operation and the load generator's
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
-// Options: --rapide (small counts, no 10,000 connections), --repetitions N.
+// Options: --rapide (small counts, no 10,000 connections), --repetitions N, --seulement ROW (one
+// part alone: memoire, logins, demarrage, appels, modifiernom, diffusion).
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -65,6 +66,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +74,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,6 +335,21 @@ public:
         double nanosecondes = 0;
         if (!(etat >> nanosecondes))
             Echec("no schedstat for the controller");
+        return nanosecondes / 1e9;
+    }
+
+    // Every thread's time on a processor so far, in seconds (the main thread's and the
+    // workers' it hands a broadcast's sends to), from each task's schedstat.
+    double TempsTousFils() const
+    {
+        double nanosecondes = 0;
+        const QDir taches(QStringLiteral("/proc/%1/task").arg(Pid));
+        for (const QString& tache : taches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            std::ifstream etat(taches.filePath(tache).toStdString() + "/schedstat");
+            double n = 0;
+            if (etat >> n)
+                nanosecondes += n;
+        }
         return nanosecondes / 1e9;
     }
 
@@ -832,6 +851,8 @@ struct TBanc
         const uint32_t ident = auteur->DerniereIdentification()->IdUtilisateur;
         std::vector<std::unique_ptr<p::PairProtocole>> pairs;
         int numero = 0;
+        // Per row: the broadcast's time, its baseline's and the controller's processor time.
+        std::map<int, std::array<double, 3>> mesures;
         for (const int nombre : {100, 1000}) {
             c::ResultatCharge resultat;
             auto nouveaux = c::OuvrirSessions(Parametres(8), nombre - int64_t(pairs.size()), resultat);
@@ -839,7 +860,7 @@ struct TBanc
                 Echec("broadcast peers: " + resultat.Erreurs[0]);
             for (auto& n : nouveaux)
                 pairs.push_back(std::move(n));
-            std::vector<double> temps, bases, processeur;
+            std::vector<double> temps, bases, processeur, processeurTous;
             size_t tailleTrame = 0;
             std::string nomOrdre;
             for (int r = 0; r < Repetitions; ++r) {
@@ -850,6 +871,7 @@ struct TBanc
                     return ok;
                 });
                 const double cpu = Controleur.TempsFilPrincipal();
+                const double cpuTous = Controleur.TempsTousFils();
                 const auto debut = Horloge::now();
                 Renommer(*auteur, base, ident, Numerote("Diffusion %06d", ++numero));
                 const int64_t recus = c::SurChaquePair(pairs, 8, [](p::PairProtocole& APair) {
@@ -860,6 +882,7 @@ struct TBanc
                 });
                 temps.push_back(Secondes(Horloge::now() - debut));
                 processeur.push_back(Controleur.TempsFilPrincipal() - cpu);
+                processeurTous.push_back(Controleur.TempsTousFils() - cpuTous);
                 if (recus != int64_t(pairs.size()))
                     Echec("the change reached " + std::to_string(recus) + " of " + std::to_string(pairs.size()) +
                           " peers");
@@ -873,10 +896,20 @@ struct TBanc
             // The change itself (its file write and fsync) and every receiver's frame and send.
             Ligne("broadcast_" + std::to_string(nombre) + "_controller_cpu", Mediane(processeur) * 1000,
                   "ms (the controller's main thread: the change, then each receiver's cipher and send)");
+            Ligne("broadcast_" + std::to_string(nombre) + "_controller_cpu_all_threads", Mediane(processeurTous) * 1000,
+                  "ms (every thread of the controller, the broadcast's senders included)");
             Ligne("baseline_aes_x" + std::to_string(nombre), b * 1000,
                   ("ms (" + std::to_string(tailleTrame) + " B frame)").c_str());
             Ratio("broadcast to " + std::to_string(nombre) + " / that many AES encryptions", t / b);
+            mesures[nombre] = {t, b, Mediane(processeurTous)};
         }
+        // What each receiver adds, the change and its fsync (the same at 100 and 1,000) left out.
+        const auto& [t100, b100, c100] = mesures[100];
+        const auto& [t1000, b1000, c1000] = mesures[1000];
+        Ligne("broadcast_per_added_peer", (t1000 - t100) / 900 * 1e6, "us (1,000 peers against 100)");
+        Ligne("broadcast_per_added_peer_controller_cpu", (c1000 - c100) / 900 * 1e6,
+              "us (every thread of the controller)");
+        Ratio("broadcast per added peer / AES per added encryption", (t1000 - t100) / (b1000 - b100));
     }
 
     void Memoire()
@@ -922,15 +955,18 @@ int main(int argc, char** argv)
         return ServeurEnfant(argc, argv);
     bool rapide = false;
     int repetitions = 3;
+    std::string seulement;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rapide") == 0)
             rapide = true;
+        else if (std::strcmp(argv[i], "--seulement") == 0 && i + 1 < argc)
+            seulement = argv[++i];
         else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
             repetitions = std::max(1, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
             continue; // scripts/bench passes the benchmark library's options to every program
         else
-            Echec(std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N)");
+            Echec(std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N, --seulement ROW)");
     }
     ::signal(SIGPIPE, SIG_IGN);
     c::GarderMemoireLiberee();
@@ -941,10 +977,13 @@ int main(int argc, char** argv)
     TBanc banc{controleur, echo, repetitions, rapide, descripteurs};
     std::printf("controller pid %d, port %u; medians of %d runs, measure and baseline alternated\n",
                 int(controleur.Pid), unsigned(controleur.PortTcp), repetitions);
+    const auto garder = [&seulement](const char* APartie) { return seulement.empty() || seulement == APartie; };
     // The anchor in a folder of its own, on the loopback, stopped by its process number.
     std::unique_ptr<TAncreSlapd> slapd;
     QTemporaryDir dossierSlapd;
-    if (!TAncreSlapd::Disponible())
+    if (!garder("logins") && !garder("demarrage") && !garder("modifiernom"))
+        std::printf("slapd rows: not run (--seulement %s)\n", seulement.c_str());
+    else if (!TAncreSlapd::Disponible())
         std::printf("slapd rows: skipped, slapd and slapadd are not there (Debian's slapd package)\n");
     else if (!dossierSlapd.isValid())
         Echec("no temporary folder for slapd");
@@ -961,15 +1000,21 @@ int main(int argc, char** argv)
         GSlapd = slapd.get();
     }
     std::unique_ptr<TControleurEnfant> grand;
-    if (!rapide) {
+    if (!rapide && (garder("logins") || garder("demarrage"))) {
         grand = std::make_unique<TControleurEnfant>(UtilisateursGrandeBase);
         banc.Grand = grand.get();
     }
-    banc.Memoire();
-    banc.Logins();
-    banc.Demarrage();
-    banc.AppelsEcho();
-    banc.ModifierNom();
-    banc.Diffusion();
+    if (garder("memoire"))
+        banc.Memoire();
+    if (garder("logins"))
+        banc.Logins();
+    if (garder("demarrage"))
+        banc.Demarrage();
+    if (garder("appels"))
+        banc.AppelsEcho();
+    if (garder("modifiernom"))
+        banc.ModifierNom();
+    if (garder("diffusion"))
+        banc.Diffusion();
     return 0;
 }

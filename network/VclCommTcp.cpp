@@ -9,6 +9,7 @@
 #include "network/ChiffrementClientServeur.h"
 #include "network/ConstantesProtocole.h"
 #include "network/HorlogeReseau.h"
+#include "network/PoolEnvoisDiffusion.h"
 #include "network/Type_CommIp.h"
 #include "network/UtilitairesReseau.h"
 #include "platform/net/ReseauSysteme.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace orv {
 
@@ -28,6 +30,13 @@ namespace {
 
 constexpr int NiveauActivation = 1;
 constexpr int NiveauConnexion = 2;
+
+// Below this many receivers a broadcast's sends stay on the loop's thread: waking the others
+// costs more than it saves. Above it, receivers go out in slices, to at most this many threads
+// beside the loop's (the machine's other work, and the receivers' own, need cores too).
+constexpr size_t DestinatairesMinEnvoiParallele = 64;
+constexpr size_t TrancheEnvoiParallele = 16;
+constexpr size_t ThreadsEnvoiParallele = 3;
 
 // The socket as the byte queue sees it.
 class TOctetsSocket final : public ISocketOctets
@@ -706,26 +715,184 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
         break;
     default: return;
     }
-    // The receivers' frames differ by their key and IV only: the envelope's digest is made once.
-    std::optional<TGUID> empreinte;
-    if (destinataires.size() > 1)
-        empreinte = CalculerEmpreinteMd5(AEnveloppe.constData(), AEnveloppe.size());
+    if (destinataires.size() > 1) {
+        EnvoyerTrameDiffusee(destinataires, AEnveloppe);
+        return;
+    }
     // One buffer for every receiver: a send that does not take the whole frame copies its rest.
     QByteArray trame;
     for (const int32_t ident : destinataires) {
         TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
         if (client == nullptr || client->SocketClient == 0)
             continue;
-        if (!PreparerTrameDestinataire(AEnveloppe, client->InfosFluxDonnees.Format[SensEmission], trame,
-                                       empreinte ? &*empreinte : nullptr))
+        if (!PreparerTrameDestinataire(AEnveloppe, client->InfosFluxDonnees.Format[SensEmission], trame))
             continue;
-        // One receiver's failure is that receiver's: the others still get the frame.
         try {
             EnvoyerDonneesSocket(ident, trame);
         } catch (const std::exception&) {
             TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerTrame"));
         }
     }
+}
+
+// One receiver of a broadcast, from its frame's making to what the owner's thread does after
+// its send.
+struct TCommunicationTcpServeur::TypeEnvoiDiffuse
+{
+    int32_t Ident = 0;
+    uint64_t NumeroSocket = 0;
+    ISocketClient* Socket = nullptr;
+    TypeFormatFluxDonnees* Format = nullptr;
+    // Nothing pending: the frame goes straight to the socket.
+    bool Direct = false;
+    bool Prete = false;
+    // The last send's answer, size and the socket's record of a failure, for TerminerEnvoi.
+    bool Envoye = false;
+    int Resultat = 0;
+    int Taille = 0;
+    int Erreur = 0;
+    // The socket cannot split its send: the whole frame goes through EnvoyerDonneesSocket.
+    bool ParLaBoucle = false;
+    // What the socket did not take (or all of it, for a connection with output pending).
+    QByteArray Reste;
+};
+
+void TCommunicationTcpServeur::EnvoyerTrameDiffusee(const std::vector<int32_t>& ADestinataires,
+                                                    const QByteArray& AEnveloppe)
+{
+    // The receivers' frames differ by their key and IV only: the envelope's digest is made once.
+    const TGUID empreinte = CalculerEmpreinteMd5(AEnveloppe.constData(), AEnveloppe.size());
+    std::vector<TypeEnvoiDiffuse> envois;
+    envois.reserve(ADestinataires.size());
+    for (const int32_t ident : ADestinataires) {
+        TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
+        if (connexion == nullptr || connexion->Client().SocketClient == 0 || !FSocket)
+            continue;
+        ISocketClient* socket = FSocket->Client(connexion->Client().SocketClient);
+        if (socket == nullptr || !socket->Connecte())
+            continue;
+        TypeFormatFluxDonnees& format = connexion->Client().InfosFluxDonnees.Format[SensEmission];
+        // The cipher is made here, on the owner's thread, if the key changed: the workers only
+        // use it. A key that makes no cipher leaves that receiver out, not the others.
+        if (format.Genre == TypeGenreFormatDonnees::GFD_Cryptees) {
+            try {
+                format.Chiffreur();
+            } catch (const std::exception&) {
+                TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerTrame"));
+                continue;
+            }
+        }
+        TypeEnvoiDiffuse& envoi = envois.emplace_back();
+        envoi.Ident = ident;
+        envoi.NumeroSocket = connexion->Client().SocketClient;
+        envoi.Socket = socket;
+        envoi.Format = &format;
+        envoi.Direct = connexion->Emission().EstVide();
+    }
+    // Each receiver is one worker's alone: its cipher, its socket, its entry. Nothing of the
+    // table or the socket loop is touched until every worker is done.
+    const auto preparer = [&](size_t ADebut, size_t AFin, size_t AOuvrier) {
+        QByteArray& trame = FTramesDiffusion[AOuvrier];
+        for (size_t i = ADebut; i < AFin; ++i)
+            PreparerEtEnvoyerDiffuse(envois[i], AEnveloppe, empreinte, trame);
+    };
+    if (envois.size() >= DestinatairesMinEnvoiParallele) {
+        if (!FPoolEnvois)
+            FPoolEnvois = std::make_unique<TPoolEnvoisDiffusion>(
+                std::min<size_t>(ThreadsEnvoiParallele, std::max(1u, std::thread::hardware_concurrency()) - 1));
+        FTramesDiffusion.resize(FPoolEnvois->NombreOuvriers());
+        FPoolEnvois->Executer(envois.size(), TrancheEnvoiParallele, preparer);
+    } else {
+        FTramesDiffusion.resize(std::max<size_t>(FTramesDiffusion.size(), 1));
+        preparer(0, envois.size(), 0);
+    }
+    // What a socket did not take is queued first, for every receiver, before any event can run:
+    // a handler that sends to one of them then comes after the whole frame.
+    for (TypeEnvoiDiffuse& envoi : envois) {
+        if (!envoi.Prete || envoi.ParLaBoucle || envoi.Reste.isEmpty())
+            continue;
+        if (TConnexionTcp* connexion = FTableClientConnecte->Connexion(envoi.Ident))
+            connexion->Emission().Put(reinterpret_cast<const uint8_t*>(envoi.Reste.constData()),
+                                      uint32_t(envoi.Reste.size()));
+    }
+    for (TypeEnvoiDiffuse& envoi : envois) {
+        if (!envoi.Prete)
+            continue;
+        // One receiver's failure is that receiver's: the others still get the frame.
+        try {
+            TerminerEnvoiDiffuse(envoi);
+        } catch (const std::exception&) {
+            TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerTrame"));
+        }
+    }
+}
+
+void TCommunicationTcpServeur::PreparerEtEnvoyerDiffuse(TypeEnvoiDiffuse& AEnvoi, const QByteArray& AEnveloppe,
+                                                        const TGUID& AEmpreinte, QByteArray& ATrame)
+{
+    try {
+        if (!PreparerTrameDestinataire(AEnveloppe, *AEnvoi.Format, ATrame, &AEmpreinte))
+            return;
+    } catch (const std::exception&) {
+        // A frame that could not be ciphered is not sent; the others go on.
+        return;
+    }
+    AEnvoi.Prete = true;
+    const auto* octets = reinterpret_cast<const uint8_t*>(ATrame.constData());
+    const int taille = int(ATrame.size());
+    int envoye = 0;
+    if (AEnvoi.Direct) {
+        while (envoye < taille) {
+            const int morceau = std::min<int>(taille - envoye, int(TailleMorceauEnvoi));
+            int erreur = 0;
+            const int n = AEnvoi.Socket->EnvoyerSeul(octets + envoye, morceau, erreur);
+            if (n == -2) {
+                AEnvoi.ParLaBoucle = true;
+                break;
+            }
+            AEnvoi.Envoye = true;
+            AEnvoi.Resultat = n;
+            AEnvoi.Taille = morceau;
+            AEnvoi.Erreur = erreur;
+            if (n > 0)
+                envoye += n;
+            if (n != morceau)
+                break;
+        }
+        // A failed socket owes nothing more.
+        if (AEnvoi.Envoye && AEnvoi.Resultat < 0 && AEnvoi.Erreur != 0)
+            return;
+    }
+    if (envoye < taille)
+        AEnvoi.Reste = QByteArray(reinterpret_cast<const char*>(octets + envoye), taille - envoye);
+}
+
+void TCommunicationTcpServeur::TerminerEnvoiDiffuse(TypeEnvoiDiffuse& AEnvoi)
+{
+    if (AEnvoi.ParLaBoucle) {
+        EnvoyerDonneesSocket(AEnvoi.Ident, AEnvoi.Reste);
+        return;
+    }
+    // An event run for an earlier receiver may have closed this one.
+    TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AEnvoi.Ident) : nullptr;
+    ISocketClient* socket = connexion != nullptr && FSocket ? FSocket->Client(AEnvoi.NumeroSocket) : nullptr;
+    if (socket == nullptr)
+        return;
+    if (AEnvoi.Envoye) {
+        // Raises, the socket closed and its connection gone, when the send failed.
+        socket->TerminerEnvoi(AEnvoi.Resultat, AEnvoi.Taille, AEnvoi.Erreur);
+    } else if (!AEnvoi.Direct) {
+        // Output was pending: the frame was queued behind it, and the queue is written now.
+        if (!EcrireEnAttente(*connexion, *socket))
+            return;
+    }
+    connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AEnvoi.Ident) : nullptr;
+    if (connexion == nullptr || !socket->Connecte())
+        return;
+    const uint32_t plafond = connexion->EstChiffree() ? FTailleMaxSortie : TailleMaxSortieAvantAuthentification;
+    if (connexion->Emission().GetSize() > plafond)
+        // A receiver that does not read is cut off rather than allowed to hold memory.
+        socket->Fermer();
 }
 
 void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const QByteArray& ATrame)

@@ -36,8 +36,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orv {
+
+class TPoolEnvoisDiffusion;
 
 ORV_RESOURCESTRING(
     VclCommTcp_RS_ServeurActiverDebut_XSS,
@@ -371,6 +374,15 @@ protected:
     void EnvoyerDonneesSocket(int32_t AIdentRacine, const QByteArray& ATrame);
 
 private:
+    struct TypeEnvoiDiffuse;
+    // A frame for several receivers: ciphered for each and sent straight to each socket that
+    // takes it, on several threads past a number of receivers, the rest queued in order.
+    void EnvoyerTrameDiffusee(const std::vector<int32_t>& ADestinataires, const QByteArray& AEnveloppe);
+    // On a worker: the receiver's frame and its send, nothing else of the server touched.
+    static void PreparerEtEnvoyerDiffuse(TypeEnvoiDiffuse& AEnvoi, const QByteArray& AEnveloppe,
+                                         const TGUID& AEmpreinte, QByteArray& ATrame);
+    // Back on the loop's thread: what the send implies (write event, failure, cap).
+    void TerminerEnvoiDiffuse(TypeEnvoiDiffuse& AEnvoi);
     void ConnexionSocket(ISocketClient& ASocket);
     void DeconnexionSocket(ISocketClient& ASocket);
     void LectureSocket(ISocketClient& ASocket);
@@ -426,6 +438,10 @@ private:
     // Whether a record ever took the long-processing flag (only the three writes of records set
     // it): until one does, the state needs no walk over the table at each connection change.
     bool FTraitementLongClientVu = false;
+    // The broadcasts' workers, started at the first broadcast wide enough, and each worker's
+    // frame, reused from one receiver to the next.
+    std::unique_ptr<TPoolEnvoisDiffusion> FPoolEnvois;
+    std::vector<QByteArray> FTramesDiffusion;
 };
 
 } // namespace orv

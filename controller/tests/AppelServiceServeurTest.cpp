@@ -34,9 +34,11 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace orv {
 
@@ -219,6 +221,39 @@ TEST_F(AppelServiceServeur, TheSupervisorRenamesAUserAndAnotherLoggedInClientIsT
     EXPECT_EQ(change->Classe, "TORDREMODIFICATIONUTILISATEUR");
     EXPECT_EQ(change->Genre, p::GenreModification);
     EXPECT_EQ(change->Ident, IdentAlice);
+}
+
+// Enough logged-in peers for the change's sends to be shared between threads: those that left
+// without a word just before it cost nothing to the others, each of which reads the change once
+// with its own key, ahead of the answer to its next request.
+TEST_F(AppelServiceServeur, AChangeToldToManyPeersReachesEveryOneStillThereWhoeverLeftJustBefore)
+{
+    constexpr size_t Pairs = 80;
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+    for (size_t i = 0; i < Pairs; ++i) {
+        pairs.push_back(std::make_unique<p::PairProtocole>());
+        Loguer(*pairs.back(), "alice", "alice-essai");
+    }
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    for (size_t i = 0; i < Pairs; i += 9)
+        pairs[i]->Fermer();
+
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Zoé Martin"); }));
+    for (size_t i = 0; i < Pairs; ++i) {
+        if (i % 9 == 0)
+            continue;
+        p::PairProtocole& pair = *pairs[i];
+        ASSERT_TRUE(Pendant([&] { return pair.Synchroniser().has_value(); })) << i;
+        const auto changes =
+            std::count_if(pair.Notifications.begin(), pair.Notifications.end(), [&](const p::Notification& n) {
+                const auto ordre = p::LireOrdreModification(n.Ordre);
+                return n.NomOrdre == "TOrdreModificationUtilisateur" && ordre && ordre->Ident == IdentAlice &&
+                       Contient(n.Ordre, "Zoé Martin");
+            });
+        EXPECT_EQ(changes, 1) << i;
+    }
 }
 
 TEST_F(AppelServiceServeur, ACallInSimulationAnswersButChangesNothing)

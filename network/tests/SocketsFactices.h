@@ -37,6 +37,8 @@ public:
         return n;
     }
     int Envoyer(const void* ABuffer, int ATaille) override;
+    int EnvoyerSeul(const void* ABuffer, int ATaille, int& AErreur) override;
+    int TerminerEnvoi(int AResultat, int ATaille, int AErreur) override;
     void Fermer() override;
 
     // What the peer sent and the server has not read.
@@ -135,18 +137,20 @@ private:
 
 inline int TSocketFactice::Envoyer(const void* ABuffer, int ATaille)
 {
+    int erreur = 0;
+    const int n = EnvoyerSeul(ABuffer, ATaille, erreur);
+    return TerminerEnvoi(n, ATaille, erreur);
+}
+
+// Touches this socket's own fields only, as a send from another thread may.
+inline int TSocketFactice::EnvoyerSeul(const void* ABuffer, int ATaille, int& AErreur)
+{
+    AErreur = 0;
     if (!FConnecte)
         return 0;
     ++Envois;
     if (CodeEchec != 0) {
-        int code = CodeEchec;
-        if (FServeur.Evenements.SurErreur)
-            FServeur.Evenements.SurErreur(*this, TErrorEvent::eeSend, code);
-        Fermer();
-        if (code == 10053)
-            throw ESocketErrorDeconnexion(code, QStringLiteral("send"));
-        if (code != 0)
-            throw ESocketError(code, QStringLiteral("send"));
+        AErreur = CodeEchec;
         return -1;
     }
     int n = ATaille;
@@ -158,6 +162,21 @@ inline int TSocketFactice::Envoyer(const void* ABuffer, int ATaille)
     }
     Sortie.append(static_cast<const char*>(ABuffer), n);
     return n;
+}
+
+inline int TSocketFactice::TerminerEnvoi(int AResultat, int /*ATaille*/, int AErreur)
+{
+    if (AResultat >= 0 || AErreur == 0)
+        return AResultat;
+    int code = AErreur;
+    if (FServeur.Evenements.SurErreur)
+        FServeur.Evenements.SurErreur(*this, TErrorEvent::eeSend, code);
+    Fermer();
+    if (code == 10053)
+        throw ESocketErrorDeconnexion(code, QStringLiteral("send"));
+    if (code != 0)
+        throw ESocketError(code, QStringLiteral("send"));
+    return -1;
 }
 
 inline void TSocketFactice::Fermer()

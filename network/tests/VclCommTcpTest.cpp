@@ -11,7 +11,9 @@
 
 #include <QRandomGenerator>
 
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -306,6 +308,122 @@ TEST_F(CommunicationTcpServeur, UnEchecDEnvoiNArretePasLaDiffusionAuxAutres)
     EXPECT_EQ(deconnectes, std::vector<int32_t>{2});
     EXPECT_EQ(Serveur.CodeErreur(), 10054);
     EXPECT_EQ(Serveur.ErreurEvenement(), TErrorEvent::eeSend);
+}
+
+// A broadcast to few receivers is sent on the loop's thread, to many on several threads; either
+// way each receiver gets the whole frame once, ciphered with its key, in order with what it was
+// sent before and after: a socket that takes part of it or nothing gets the rest when it can
+// take more, a connection with output pending gets the frame behind it, a failing one is closed
+// alone, and what its disconnection sends to another receiver follows the frame there.
+TEST_F(CommunicationTcpServeur, UneDiffusionArriveEntiereEtDansLOrdreAChaqueDestinataire)
+{
+    enum TypeRole { Normal, Partiel, Bloque, EnAttente, EnEchec, CibleDuDepart };
+    struct TypeCas
+    {
+        int Destinataires;
+        std::map<int, TypeRole> Roles;
+    };
+    const TypeCas cas[] = {
+        {6, {{1, Partiel}, {2, Bloque}, {3, EnAttente}, {4, EnEchec}, {5, CibleDuDepart}}},
+        {200, {{7, Partiel}, {50, Bloque}, {100, EnAttente}, {150, EnEchec}, {160, CibleDuDepart}, {199, Partiel}}},
+    };
+    // Incompressible, so that the frame takes several of the socket's 1 KiB writes.
+    QByteArray diffusion(3000, '\0');
+    QRandomGenerator aleas(54);
+    for (char& octet : diffusion)
+        octet = char(aleas.bounded(256));
+    const QByteArray avant("avant"), apres("apres"), depart("depart");
+    // Whatever the process's descriptor limit, no connection gives way to another here.
+    Serveur.SetNombreMaxConnexions(1000);
+    int32_t premier = 0;
+    for (const TypeCas& c : cas) {
+        std::vector<TSocketFactice*> sockets;
+        std::vector<int32_t> idents;
+        for (int i = 0; i < c.Destinataires; ++i) {
+            sockets.push_back(&Connecter());
+            const int32_t ident = premier + i + 1;
+            idents.push_back(ident);
+            TypeFormatFluxDonnees& format = Client(ident).InfosFluxDonnees.Format[SensEmission];
+            format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+            format.Cle = TypeChaineCourte60(QStringLiteral("cle-%1").arg(ident));
+        }
+        premier += c.Destinataires;
+        const auto role = [&](int i) {
+            const auto trouve = c.Roles.find(i);
+            return trouve == c.Roles.end() ? Normal : trouve->second;
+        };
+        int32_t cible = 0, echec = 0;
+        for (int i = 0; i < c.Destinataires; ++i) {
+            switch (role(i)) {
+            case Partiel: sockets[size_t(i)]->Capacite = 1500; break;
+            case Bloque: sockets[size_t(i)]->Capacite = 0; break;
+            case EnAttente:
+                sockets[size_t(i)]->Capacite = 0;
+                Serveur.EnvoyerOrdreRecord({idents[size_t(i)], TypeGenreEchange::GE_Unique}, 0x7FFF0, avant.constData(),
+                                           int(avant.size()));
+                break;
+            case EnEchec:
+                sockets[size_t(i)]->CodeEchec = 10054;
+                echec = idents[size_t(i)];
+                break;
+            case CibleDuDepart:
+                sockets[size_t(i)]->Capacite = 700;
+                cible = idents[size_t(i)];
+                break;
+            case Normal: break;
+            }
+        }
+        std::vector<int32_t> deconnectes;
+        Serveur.SurDeconnexion = [&](TObject*, int32_t AIdent, int32_t) {
+            deconnectes.push_back(AIdent);
+            Serveur.EnvoyerOrdreRecord({cible, TypeGenreEchange::GE_Unique}, 0x7FFF0, depart.constData(),
+                                       int(depart.size()));
+        };
+        Serveur.EnvoyerOrdreRecord({0, TypeGenreEchange::GE_TousConnectes}, 0x7FFF0, diffusion.constData(),
+                                   int(diffusion.size()));
+        Serveur.SurDeconnexion = nullptr;
+        for (int i = 0; i < c.Destinataires; ++i)
+            if (role(i) == Partiel)
+                Serveur.EnvoyerOrdreRecord({idents[size_t(i)], TypeGenreEchange::GE_Unique}, 0x7FFF0, apres.constData(),
+                                           int(apres.size()));
+        for (TSocketFactice* socket : sockets)
+            if (socket->Connecte() && socket->Capacite)
+                Factice->Liberer(*socket);
+
+        std::set<QByteArray> vecteurs;
+        for (int i = 0; i < c.Destinataires; ++i) {
+            const int32_t ident = idents[size_t(i)];
+            TSocketFactice& socket = *sockets[size_t(i)];
+            const std::string cas = std::to_string(c.Destinataires) + "/" + std::to_string(i);
+            if (role(i) == EnEchec) {
+                EXPECT_FALSE(socket.Connecte()) << cas;
+                EXPECT_TRUE(socket.Sortie.isEmpty()) << cas;
+                continue;
+            }
+            EXPECT_TRUE(socket.Connecte()) << cas;
+            EXPECT_TRUE(Serveur.TableClientConnecte()->Connexion(ident)->Emission().EstVide()) << cas;
+            std::vector<QByteArray> attendus{diffusion};
+            if (role(i) == EnAttente)
+                attendus.insert(attendus.begin(), avant);
+            if (role(i) == Partiel)
+                attendus.push_back(apres);
+            if (role(i) == CibleDuDepart)
+                attendus.push_back(depart);
+            TypeFormatFluxDonnees format;
+            format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+            format.Cle = TypeChaineCourte60(QStringLiteral("cle-%1").arg(ident));
+            std::vector<QByteArray> lus;
+            for (const TypeMessageRecu& message : Pair.Lire(socket.Sortie, format))
+                lus.emplace_back(reinterpret_cast<const char*>(message.Donnees.data()),
+                                 qsizetype(message.Donnees.size()));
+            EXPECT_EQ(lus, attendus) << cas;
+            if (role(i) != EnAttente)
+                vecteurs.insert(socket.Sortie.mid(TailleEnteteTrame, 16));
+        }
+        EXPECT_EQ(deconnectes, std::vector<int32_t>{echec}) << c.Destinataires;
+        // An IV of its own for every receiver that read the broadcast first.
+        EXPECT_EQ(vecteurs.size(), size_t(c.Destinataires - 2)) << c.Destinataires;
+    }
 }
 
 TEST_F(CommunicationTcpServeur, UnOrdreNonAutoriseRecoitLaReponseForceeSansEtreExecute)

@@ -112,24 +112,41 @@ public:
 
     int Envoyer(const void* ABuffer, int ATaille) override
     {
-        if (FHandle < 0)
-            return 0;
-        if (ATaille <= 0)
+        int erreur = 0;
+        const int envoye = EnvoyerSeul(ABuffer, ATaille, erreur);
+        return TerminerEnvoi(envoye, ATaille, erreur);
+    }
+
+    int EnvoyerSeul(const void* ABuffer, int ATaille, int& AErreur) override
+    {
+        AErreur = 0;
+        if (FHandle < 0 || ATaille <= 0)
             return 0;
         ssize_t envoye;
         do
             envoye = ::send(FHandle, ABuffer, size_t(ATaille), MSG_NOSIGNAL | MSG_DONTWAIT);
         while (envoye < 0 && errno == EINTR);
-        if (envoye >= 0) {
-            if (envoye < ATaille)
-                AttendreEcriture();
+        if (envoye >= 0)
             return int(envoye);
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            AErreur = errno;
+        return -1;
+    }
+
+    int TerminerEnvoi(int AResultat, int ATaille, int AErreur) override
+    {
+        if (FHandle < 0)
+            return AResultat < 0 ? 0 : AResultat;
+        if (AResultat >= 0) {
+            if (AResultat < ATaille)
+                AttendreEcriture();
+            return AResultat;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (AErreur == 0) {
             AttendreEcriture();
             return -1;
         }
-        Echec(TErrorEvent::eeSend, errno, QStringLiteral("send"));
+        Echec(TErrorEvent::eeSend, AErreur, QStringLiteral("send"));
         return -1;
     }
 

@@ -66,6 +66,15 @@ public:
     // the socket and, when the handler left the code non-zero, raises ESocketErrorDeconnexion
     // for 10053 and ESocketError for the others.
     virtual int Envoyer(const void* ABuffer, int ATaille) = 0;
+    // Envoyer in two halves, for one frame sent to many sockets by several threads at once.
+    // EnvoyerSeul only hands the bytes to the system: it may run on any thread while the
+    // socket's own thread waits for it and no other thread sends on this socket; it answers
+    // the count taken, or -1 with AErreur, the socket's own record of why (0: it would block).
+    // TerminerEnvoi, back on the socket's thread with the last call's answer, size and record,
+    // does what Envoyer does after its send and answers what Envoyer would have. A socket that
+    // cannot split its send answers -2 from EnvoyerSeul: its caller uses Envoyer instead.
+    virtual int EnvoyerSeul(const void* /*ABuffer*/, int /*ATaille*/, int& /*AErreur*/) { return -2; }
+    virtual int TerminerEnvoi(int AResultat, int /*ATaille*/, int /*AErreur*/) { return AResultat; }
     // Closes the connection; its disconnection event runs now (once).
     virtual void Fermer() = 0;
 

@@ -12,8 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace orv;
@@ -178,6 +180,57 @@ TEST(SocketsTcp, UnEnvoiBloqueRendMoinsUnPuisUnSeulEvenementEcritureQuandLePairL
     ASSERT_TRUE(PomperJusqua([&] { return essai.Ecritures > 0; }));
     TBoucleSockets::Instance().Traiter(0);
     EXPECT_EQ(essai.Ecritures, 1);
+}
+
+// A broadcast's send made on another thread only calls the system: what it implies (the write
+// event owed for a would-block, a failure's handler, close and exception) happens when the
+// socket's own thread finishes it, never on the sending thread.
+TEST(SocketsTcp, UnEnvoiFaitSurUnAutreThreadNeProduitSesSuitesQuAuRetourSurLeThreadDuSocket)
+{
+    {
+        TServeurEssai essai;
+        TClientBrut client(essai.Serveur.Port());
+        ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+        ISocketClient& socket = *essai.Acceptes[0];
+        std::vector<char> morceau(64 * 1024, 'x');
+        size_t envoye = 0;
+        int resultat = 0, erreur = -1;
+        std::thread([&] {
+            for (int i = 0;
+                 i < 10000 && (resultat = socket.EnvoyerSeul(morceau.data(), int(morceau.size()), erreur)) > 0; ++i)
+                envoye += size_t(resultat);
+        }).join();
+        EXPECT_EQ(resultat, -1);
+        EXPECT_EQ(erreur, 0);
+        // Nothing was armed yet: the peer reading does not wake the loop.
+        EXPECT_EQ(client.Recevoir(envoye).size(), envoye);
+        TBoucleSockets::Instance().Traiter(0);
+        EXPECT_EQ(essai.Ecritures, 0);
+        EXPECT_EQ(socket.TerminerEnvoi(resultat, int(morceau.size()), erreur), -1);
+        ASSERT_TRUE(PomperJusqua([&] { return essai.Ecritures > 0; }));
+    }
+    {
+        TServeurEssai essai;
+        TClientBrut client(essai.Serveur.Port());
+        ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+        ISocketClient& socket = *essai.Acceptes[0];
+        client.Reinitialiser();
+        int resultat = 0, erreur = 0;
+        std::thread([&] {
+            // The reset may reach the server after a first send.
+            for (int i = 0; i < 100 && (resultat = socket.EnvoyerSeul("donnees", 7, erreur)) >= 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }).join();
+        ASSERT_EQ(resultat, -1);
+        EXPECT_NE(erreur, 0);
+        EXPECT_TRUE(essai.Erreurs.empty());
+        EXPECT_TRUE(socket.Connecte());
+        EXPECT_THROW(socket.TerminerEnvoi(resultat, 7, erreur), ESocketError);
+        ASSERT_EQ(essai.Erreurs.size(), 1u);
+        EXPECT_EQ(essai.Erreurs[0].first, TErrorEvent::eeSend);
+        EXPECT_FALSE(socket.Connecte());
+        EXPECT_EQ(essai.Deconnectes.size(), 1u);
+    }
 }
 
 TEST(SocketsTcp, LaFermetureDuPairDeconnecteEtOublieLaConnexion)

@@ -1,0 +1,53 @@
+#pragma once
+// Standing threads for the sends of one broadcast frame: the kernel's work for each receiver
+// (the send, and on the loopback the receiver's side of TCP) dwarfs the cipher, so a frame told
+// to many connections is shared out between the calling thread and a few threads that wait
+// between broadcasts rather than being started for each.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orv {
+
+class TPoolEnvoisDiffusion
+{
+public:
+    // The work of one run: the items [ADebut, AFin), taken by the worker numbered AOuvrier (0
+    // is the calling thread), so that a worker may keep a scratch of its own. It never raises.
+    using TypeTache = std::function<void(size_t ADebut, size_t AFin, size_t AOuvrier)>;
+
+    explicit TPoolEnvoisDiffusion(size_t AThreads);
+    ~TPoolEnvoisDiffusion();
+    TPoolEnvoisDiffusion(const TPoolEnvoisDiffusion&) = delete;
+    TPoolEnvoisDiffusion& operator=(const TPoolEnvoisDiffusion&) = delete;
+
+    // The workers, the calling thread included.
+    size_t NombreOuvriers() const { return FThreads.size() + 1; }
+
+    // Runs ATache over ANombre items in slices of ATranche, on the calling thread and the
+    // standing ones, and returns once every slice is done.
+    void Executer(size_t ANombre, size_t ATranche, const TypeTache& ATache);
+
+private:
+    void Boucle(size_t AOuvrier);
+    void Travailler(size_t AOuvrier);
+
+    std::mutex FVerrou;
+    std::condition_variable FReveil;
+    std::condition_variable FFin;
+    const TypeTache* FTache = nullptr;
+    size_t FNombre = 0;
+    size_t FTranche = 1;
+    std::atomic<size_t> FProchain{0};
+    size_t FActifs = 0;
+    uint64_t FGeneration = 0;
+    bool FArret = false;
+    std::vector<std::thread> FThreads;
+};
+
+} // namespace orv
