@@ -744,7 +744,7 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
     if (buffer->EstVide()) {
         try {
             while (envoye < taille) {
-                const int morceau = std::min<int>(taille - envoye, int(TailleMorceauEnvoi));
+                const int morceau = std::min<int>(taille - envoye, int(TailleMorceauEnvoiDirect));
                 const int n = socket->Connecte() ? socket->Envoyer(octets + envoye, morceau) : 0;
                 if (n > 0)
                     envoye += n;
