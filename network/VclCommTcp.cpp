@@ -665,7 +665,7 @@ bool TCommunicationTcpServeur::AutoriserLecture(const sockaddr_in& AAdresse, con
     if (FBlackListageClientServeur == nullptr)
         return true;
     TDateTime delai;
-    if (FBlackListageClientServeur->AutoriserEvenement(InetNtoa(AAdresse.sin_addr.s_addr), AIdentMachine, delai))
+    if (FBlackListageClientServeur->AutoriserEvenementAdresse(AAdresse.sin_addr.s_addr, AIdentMachine, delai))
         return true;
     DeconnecterClient(AIdent, TypeModeDeconnexionApplicatif::MDA_AdresseIpBlacklistee, delai);
     return false;
