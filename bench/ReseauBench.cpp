@@ -18,7 +18,8 @@
 //     a controller over the 100,000-user base against slapd's start to its first bind.
 // Beside each figure, the controller's processor time per operation and the load generator's
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
-// Options: --rapide (small counts, no 10,000 connections), --repetitions N.
+// Options: --rapide (small counts, no 10,000 connections), --repetitions N, --appels (the service
+// call's rows alone, without slapd: the quick loop of whoever works on the call's round trip).
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -31,6 +32,7 @@
 #include "controller/InformationApplicationOV.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/HooksTraduction.h"
+#include "network/ConstantesProtocole.h"
 #include "network/I_Interlocuteur.h"
 #include "network/I_Serveur.h"
 #include "platform/Unites.h"
@@ -921,19 +923,25 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--serveur") == 0)
         return ServeurEnfant(argc, argv);
     bool rapide = false;
+    bool appelsSeuls = false;
     int repetitions = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rapide") == 0)
             rapide = true;
+        else if (std::strcmp(argv[i], "--appels") == 0)
+            appelsSeuls = true;
         else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
             repetitions = std::max(1, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
             continue; // scripts/bench passes the benchmark library's options to every program
         else
-            Echec(std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N)");
+            Echec(std::string("unknown option ") + argv[i] + " (--rapide, --appels, --repetitions N)");
     }
     ::signal(SIGPIPE, SIG_IGN);
     c::GarderMemoireLiberee();
+    // The peers store their small messages as the controller does: deflating each call's request
+    // cost the load generator more than the controller spent on the whole call.
+    p::DefinirSeuilStockage(TailleMaxMessageStocke);
     const rlim_t descripteurs = LeverLimiteDescripteurs();
     TControleurEnfant controleur;
     TServeurEcho echo;
@@ -941,6 +949,11 @@ int main(int argc, char** argv)
     TBanc banc{controleur, echo, repetitions, rapide, descripteurs};
     std::printf("controller pid %d, port %u; medians of %d runs, measure and baseline alternated\n",
                 int(controleur.Pid), unsigned(controleur.PortTcp), repetitions);
+    std::fflush(stdout);
+    if (appelsSeuls) {
+        banc.AppelsEcho();
+        return 0;
+    }
     // The anchor in a folder of its own, on the loopback, stopped by its process number.
     std::unique_ptr<TAncreSlapd> slapd;
     QTemporaryDir dossierSlapd;
