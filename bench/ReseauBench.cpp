@@ -19,7 +19,8 @@
 // Beside each figure, the controller's processor time per operation and the load generator's
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N, --seulement ROW (one
-// part alone: memoire, logins, demarrage, appels, modifiernom, diffusion).
+// part alone: memoire, logins, demarrage, appels, modifiernom, diffusion); --appels is
+// --seulement appels.
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -32,6 +33,7 @@
 #include "controller/InformationApplicationOV.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/HooksTraduction.h"
+#include "network/ConstantesProtocole.h"
 #include "network/I_Interlocuteur.h"
 #include "network/I_Serveur.h"
 #include "platform/Unites.h"
@@ -961,6 +963,8 @@ int main(int argc, char** argv)
             rapide = true;
         else if (std::strcmp(argv[i], "--seulement") == 0 && i + 1 < argc)
             seulement = argv[++i];
+        else if (std::strcmp(argv[i], "--appels") == 0)
+            seulement = "appels";
         else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
             repetitions = std::max(1, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
@@ -970,6 +974,9 @@ int main(int argc, char** argv)
     }
     ::signal(SIGPIPE, SIG_IGN);
     c::GarderMemoireLiberee();
+    // The peers store their small messages as the controller does: deflating each call's request
+    // cost the load generator more than the controller spent on the whole call.
+    p::DefinirSeuilStockage(TailleMaxMessageStocke);
     const rlim_t descripteurs = LeverLimiteDescripteurs();
     TControleurEnfant controleur;
     TServeurEcho echo;
@@ -977,6 +984,7 @@ int main(int argc, char** argv)
     TBanc banc{controleur, echo, repetitions, rapide, descripteurs};
     std::printf("controller pid %d, port %u; medians of %d runs, measure and baseline alternated\n",
                 int(controleur.Pid), unsigned(controleur.PortTcp), repetitions);
+    std::fflush(stdout);
     const auto garder = [&seulement](const char* APartie) { return seulement.empty() || seulement == APartie; };
     // The anchor in a folder of its own, on the loopback, stopped by its process number.
     std::unique_ptr<TAncreSlapd> slapd;

@@ -5,12 +5,16 @@ namespace orv {
 namespace {
 
 // A login made from the empty text, which reads back as "": a record never set has nothing to
-// decipher and would raise.
-TypeLoginChiffre LoginVide()
+// decipher and would raise. Made once: every order received sets the context again, and
+// ciphering the empty text each time cost a random seed and a digest per call.
+const TypeLoginChiffre& LoginVide()
 {
-    TypeLoginChiffre login;
-    login.SetEnClair(QString());
-    return login;
+    static const TypeLoginChiffre vide = [] {
+        TypeLoginChiffre login;
+        login.SetEnClair(QString());
+        return login;
+    }();
+    return vide;
 }
 
 } // namespace

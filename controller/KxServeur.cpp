@@ -391,16 +391,18 @@ TClass TKxServeur::ClasseOrdre(int32_t AIdentConnexion, const QString& ANomOrdre
 
 void TKxServeur::EtatConnexion(int32_t AIdentConnexion, int& AEtat, int& AGenre)
 {
-    uint32_t numero = 0;
-    TypeClientIP client;
-    if (!TrouverClientConnecte(AIdentConnexion, numero, client)) {
+    // Asked for every order received: the connection's record is read where it lies, not copied
+    // with its texts.
+    const TXiClientConnecte* table = GetTableClientConnecte();
+    const TypeClientIP* client = table != nullptr ? table->ParIdent(AIdentConnexion) : nullptr;
+    if (client == nullptr) {
         // Outside every list: nothing is made for a connection the server does not know.
         AEtat = -1;
         AGenre = -1;
         return;
     }
-    AEtat = EtatFabrique(client);
-    AGenre = int(client.GenreClient);
+    AEtat = EtatFabrique(*client);
+    AGenre = int(client->GenreClient);
 }
 
 int TKxServeur::EtatFabrique(const TypeClientIP& AClient)

@@ -8,6 +8,7 @@
 #include "platform/text/Format.h"
 
 #include <QHash>
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cmath>
@@ -348,8 +349,15 @@ void TClassBlackListageClientServeur::Points(uint32_t AAdresse, Genre AGenre, QS
 bool TClassBlackListageClientServeur::AutoriserEvenement(const QString& AIp, const QString& AIdentifiantMachine,
                                                          TDateTime& ADelaiSortie)
 {
+    return AutoriserEvenementAdresse(htonl(AdresseDe(AIp)), AIdentifiantMachine, ADelaiSortie);
+}
+
+bool TClassBlackListageClientServeur::AutoriserEvenementAdresse(uint32_t AAdresseReseau,
+                                                                const QString& AIdentifiantMachine,
+                                                                TDateTime& ADelaiSortie)
+{
     const QString identifiant = FBLackListageUniquementParIP ? QString() : AIdentifiantMachine;
-    const uint32_t adresse = AdresseDe(AIp);
+    const uint32_t adresse = ntohl(AAdresseReseau);
     ADelaiSortie = FDelaiSortieBlackList[Indice(identifiant.isEmpty() ? Genre::EntiteIP : Genre::EntiteMachine)];
     if (EstPrivilegiee(adresse))
         return true;

@@ -136,6 +136,10 @@ public:
     void DeclarerEvenement(const QString& ANomEvenement, bool AMachine, bool AIp, uint32_t AMalus, uint32_t ABonus);
     // Whether the peer may go on; ADelaiSortie gets the delay to tell a refused peer.
     bool AutoriserEvenement(const QString& AIp, const QString& AIdentifiantMachine, TDateTime& ADelaiSortie);
+    // The same for an address in network byte order, as a socket gives it: the TCP reader asks
+    // before every read, and writing the address as text to parse it back cost more than the check.
+    bool AutoriserEvenementAdresse(uint32_t AAdresseReseau, const QString& AIdentifiantMachine,
+                                   TDateTime& ADelaiSortie);
     // Counts the outcome of an event of a declared kind; an undeclared name changes nothing.
     void EnregistrerResultatEvenement(const QString& ANomEvenement, const QString& AIp,
                                       const QString& AIdentifiantMachine, bool AEchec, const QString& ARaison);

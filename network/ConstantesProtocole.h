@@ -24,11 +24,18 @@ inline constexpr int NiveauCompressionDefaut = -1;
 inline constexpr int NiveauCompressionRapide = 1;
 // Messages (header and data) shorter than this are sent as zlib streams of stored blocks:
 // deflating a handshake answer or a small call saves a few bytes and costs more than the rest of
-// the frame's encoding. Any inflater reads them, so the peers need not know.
-inline constexpr uint32_t TailleMaxMessageStocke = 1024;
+// the frame's encoding. Any inflater reads them, so the peers need not know. A service call's
+// answer carries the order's 258-byte name and the serialised order around its result, about
+// 1.3 KiB for a short text: deflating that at the default level took longer than the whole rest
+// of the call, for a thousand bytes saved on the wire.
+inline constexpr uint32_t TailleMaxMessageStocke = 1536;
 
-// The largest piece handed to a socket's send in one call.
+// The largest piece handed to a socket's send in one call from a connection's pending bytes.
 inline constexpr uint32_t TailleMorceauEnvoi = 1024;
+// The largest piece of a frame sent at once when nothing is pending: the frame is handed from
+// where it lies, so a larger piece copies nothing and saves a system call per KiB; what the
+// socket does not take is kept as before.
+inline constexpr uint32_t TailleMorceauEnvoiDirect = 64 * 1024;
 // The largest block taken from a socket in one read, whatever the socket says is waiting.
 inline constexpr uint32_t TailleMaxLectureSocket = 256 * 1024;
 

@@ -674,7 +674,7 @@ bool TCommunicationTcpServeur::AutoriserLecture(const sockaddr_in& AAdresse, con
     if (FBlackListageClientServeur == nullptr)
         return true;
     TDateTime delai;
-    if (FBlackListageClientServeur->AutoriserEvenement(InetNtoa(AAdresse.sin_addr.s_addr), AIdentMachine, delai))
+    if (FBlackListageClientServeur->AutoriserEvenementAdresse(AAdresse.sin_addr.s_addr, AIdentMachine, delai))
         return true;
     DeconnecterClient(AIdent, TypeModeDeconnexionApplicatif::MDA_AdresseIpBlacklistee, delai);
     return false;
@@ -911,7 +911,7 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
     if (buffer->EstVide()) {
         try {
             while (envoye < taille) {
-                const int morceau = std::min<int>(taille - envoye, int(TailleMorceauEnvoi));
+                const int morceau = std::min<int>(taille - envoye, int(TailleMorceauEnvoiDirect));
                 const int n = socket->Connecte() ? socket->Envoyer(octets + envoye, morceau) : 0;
                 if (n > 0)
                     envoye += n;

@@ -7,6 +7,7 @@
 #include "foundation/ObjetInterfacable.h"
 #include "network/tests/HorlogeReseauFactice.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -78,10 +79,20 @@ protected:
         FListe->EnregistrerResultatEvenement(QString::fromLatin1(AEvenement), QString::fromLatin1(AIp),
                                              QString::fromLatin1(AMachine), false, QStringLiteral("Succès"));
     }
+    // Asked in both forms, the text and the socket's address in network order: they agree.
     bool Autorise(const char* AIp, const char* AMachine = "")
     {
         TDateTime delai;
-        return FListe->AutoriserEvenement(QString::fromLatin1(AIp), QString::fromLatin1(AMachine), delai);
+        const bool parTexte =
+            FListe->AutoriserEvenement(QString::fromLatin1(AIp), QString::fromLatin1(AMachine), delai);
+        in_addr adresse{};
+        EXPECT_EQ(inet_pton(AF_INET, AIp, &adresse), 1) << AIp;
+        TDateTime delaiAdresse;
+        EXPECT_EQ(FListe->AutoriserEvenementAdresse(adresse.s_addr, QString::fromLatin1(AMachine), delaiAdresse),
+                  parTexte)
+            << AIp;
+        EXPECT_EQ(double(delaiAdresse), double(delai)) << AIp;
+        return parTexte;
     }
     uint32_t PointsDe(const char* AIp, const char* AMachine = "")
     {

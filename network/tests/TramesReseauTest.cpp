@@ -540,7 +540,7 @@ TEST(TramesReseau, SmallFramesTravelStoredAndLargerOnesDeflated)
     EXPECT_EQ(e.C->Envois[0].Enveloppe, TrameZip(CM_DECONNEXION, Suite(16), 3, 2));
     EXPECT_EQ(e.C->Envois[1].Enveloppe, TrameZip(CM_DEMANDER_HOST, {}, 3, 2));
     EXPECT_EQ(e.C->Envois[2].Enveloppe, TrameZip(CM_ENVOYER_HOST, bas, 3, 2));
-    // 1,024 bytes of one letter deflate to a few dozen.
+    // A threshold's worth of one letter deflates to a few dozen bytes.
     EXPECT_LT(e.C->Envois[3].Enveloppe.size(), 100u);
     for (const Envoi& envoi : e.C->Envois)
         e.Recevoir(envoi.Enveloppe);

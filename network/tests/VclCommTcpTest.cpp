@@ -11,7 +11,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,8 +194,8 @@ TEST_F(CommunicationTcpServeur, UneTrameTropGrossePourLeSocketAttendSaSuiteAvant
     const QByteArray premiere = OctetsTcp(5000, 'a');
     Serveur.EnvoyerDonneesSocket(1, premiere);
     EXPECT_EQ(socket.Sortie.size(), 2048);
-    // Two pieces of 1 KiB, then the send that would block.
-    EXPECT_EQ(socket.Envois, 3);
+    // The frame is offered whole: the socket takes what it can, the rest waits.
+    EXPECT_EQ(socket.Envois, 1);
     EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(1)->Emission().GetSize(), 2952u);
 
     // A later frame waits behind what is pending.
@@ -202,6 +204,51 @@ TEST_F(CommunicationTcpServeur, UneTrameTropGrossePourLeSocketAttendSaSuiteAvant
     Factice->Liberer(socket);
     EXPECT_EQ(socket.Sortie, premiere + OctetsTcp(10, 'b'));
     EXPECT_TRUE(Serveur.TableClientConnecte()->Connexion(1)->Emission().EstVide());
+}
+
+// A frame sent while nothing is pending goes in pieces of the direct size, handed from the frame
+// itself; the first piece the socket does not take whole (in part or not at all) ends the
+// sending, and exactly the bytes it did not take wait, in order, for the socket's next write event.
+TEST_F(CommunicationTcpServeur, UneTrameEnvoyeeDirectementPartParMorceauxEtGardeCeQueLeSocketRefuse)
+{
+    constexpr int morceau = int(TailleMorceauEnvoiDirect);
+    struct TypeCas
+    {
+        const char* Nom;
+        int Taille;
+        std::optional<int> Capacite;
+        int Envois;
+        int Sortis;
+    };
+    const TypeCas cas[] = {
+        {"a call's stored answer: one send", 1400, std::nullopt, 1, 1400},
+        {"two pieces and a half, all taken", 2 * morceau + 10000, std::nullopt, 3, 2 * morceau + 10000},
+        {"the second piece taken in part", 2 * morceau + 10000, morceau + 34464, 2, morceau + 34464},
+        {"the second piece refused (would block)", 2 * morceau + 10000, morceau, 2, morceau},
+        {"nothing taken at all", 3000, 0, 1, 0},
+    };
+    for (const TypeCas& c : cas) {
+        const std::vector<int32_t> avant = Serveur.TableClientConnecte()->Idents();
+        TSocketFactice& socket = Connecter();
+        int32_t ident = 0;
+        for (const int32_t i : Serveur.TableClientConnecte()->Idents())
+            if (std::find(avant.begin(), avant.end(), i) == avant.end())
+                ident = i;
+        ASSERT_NE(ident, 0) << c.Nom;
+        socket.Capacite = c.Capacite;
+        QByteArray trame(c.Taille, Qt::Uninitialized);
+        for (int i = 0; i < c.Taille; ++i)
+            trame[i] = char(i * 7 + i / 251);
+        Serveur.EnvoyerDonneesSocket(ident, trame);
+        EXPECT_EQ(socket.Envois, c.Envois) << c.Nom;
+        EXPECT_EQ(socket.Sortie.size(), c.Sortis) << c.Nom;
+        TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(ident);
+        ASSERT_NE(connexion, nullptr) << c.Nom;
+        EXPECT_EQ(connexion->Emission().GetSize(), uint32_t(c.Taille - c.Sortis)) << c.Nom;
+        Factice->Liberer(socket);
+        EXPECT_EQ(socket.Sortie, trame) << c.Nom;
+        EXPECT_TRUE(connexion->Emission().EstVide()) << c.Nom;
+    }
 }
 
 TEST_F(CommunicationTcpServeur, LesDestinatairesDependentDuGenreDEchange)

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -15,11 +16,25 @@ namespace {
 
 using Contexte = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
+// The algorithms fetched once: naming them by EVP_md5() and EVP_aes_128_cbc() looks them up
+// in the provider's table at every frame, a lock and a hash each time.
+const EVP_MD* AlgorithmeMd5()
+{
+    static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return md5 != nullptr ? md5 : EVP_md5();
+}
+
+const EVP_CIPHER* AlgorithmeAes128Cbc()
+{
+    static EVP_CIPHER* const aes = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    return aes != nullptr ? aes : EVP_aes_128_cbc();
+}
+
 std::array<uint8_t, 16> Md5(const uint8_t* A, size_t ATaille)
 {
     std::array<uint8_t, 16> r{};
     unsigned int n = 0;
-    if (EVP_Digest(A, ATaille, r.data(), &n, EVP_md5(), nullptr) != 1 || n != 16)
+    if (EVP_Digest(A, ATaille, r.data(), &n, AlgorithmeMd5(), nullptr) != 1 || n != 16)
         throw std::runtime_error("md5");
     return r;
 }
@@ -152,7 +167,7 @@ Octets ChiffreBloc::ChiffrerAvecVecteur(const uint8_t* AClair, size_t ATaille,
     Contexte ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int n1 = 0;
     int n2 = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, FCle.data(), AVecteur.data()) != 1 ||
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), AlgorithmeAes128Cbc(), nullptr, FCle.data(), AVecteur.data()) != 1 ||
         EVP_EncryptUpdate(ctx.get(), bloc.data() + 40, &n1, AClair, int(ATaille)) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), bloc.data() + 40 + n1, &n2) != 1 || n1 + n2 != total - 40)
         throw std::runtime_error("aes");
@@ -168,7 +183,7 @@ std::optional<Octets> ChiffreBloc::Dechiffrer(const Octets& ABloc) const
     Contexte ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int n1 = 0;
     int n2 = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, FCle.data(), ABloc.data()) != 1 ||
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), AlgorithmeAes128Cbc(), nullptr, FCle.data(), ABloc.data()) != 1 ||
         EVP_DecryptUpdate(ctx.get(), sortie.data(), &n1, ABloc.data() + 40, int(ABloc.size() - 40)) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), sortie.data() + n1, &n2) != 1)
         return std::nullopt;
@@ -208,8 +223,25 @@ std::string TexteCleQuatre(const std::string& ALogin, const std::string& AMotDeP
 
 void Aleatoire(uint8_t* A, size_t ATaille)
 {
-    if (ATaille > 0 && RAND_bytes(A, int(ATaille)) != 1)
-        throw std::runtime_error("random");
+    // Drawn from the system's generator in blocks of 4 KiB per thread: one draw per frame's
+    // vector cost the generator's locking and reseed checks each time. Each byte is handed out
+    // once.
+    thread_local std::array<uint8_t, 4096> reserve;
+    thread_local size_t restant = 0;
+    while (ATaille > 0) {
+        if (restant == 0) {
+            if (RAND_bytes(reserve.data(), int(reserve.size())) != 1)
+                throw std::runtime_error("random");
+            restant = reserve.size();
+        }
+        const size_t n = std::min(ATaille, restant);
+        uint8_t* source = reserve.data() + (reserve.size() - restant);
+        std::memcpy(A, source, n);
+        std::memset(source, 0, n);
+        restant -= n;
+        A += n;
+        ATaille -= n;
+    }
 }
 
 Bloc32 Disperser(const Challenge16& ASource, const Challenge16& AMasque)

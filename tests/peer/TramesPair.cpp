@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace orv::pair {
@@ -118,8 +120,48 @@ FluxZlib& FluxDuFil()
 
 } // namespace
 
+namespace {
+
+std::atomic<size_t> GSeuilStockage{0};
+
+// RFC 1950 around one stored block: header (32 KiB window, fastest level), the block's final
+// bit and type 00, its length and the length's complement, the bytes, Adler-32 big-endian.
+Octets Stocker(const Octets& A)
+{
+    Octets sortie;
+    sortie.reserve(A.size() + 11);
+    sortie.push_back(0x78);
+    sortie.push_back(0x01);
+    sortie.push_back(0x01);
+    const auto n = uint16_t(A.size());
+    sortie.push_back(uint8_t(n));
+    sortie.push_back(uint8_t(n >> 8));
+    sortie.push_back(uint8_t(~n));
+    sortie.push_back(uint8_t(~n >> 8));
+    sortie.insert(sortie.end(), A.begin(), A.end());
+    const uLong adler = adler32(adler32(0L, Z_NULL, 0), A.data(), uInt(A.size()));
+    for (int decalage = 24; decalage >= 0; decalage -= 8)
+        sortie.push_back(uint8_t(adler >> decalage));
+    return sortie;
+}
+
+} // namespace
+
+void DefinirSeuilStockage(size_t ATaille)
+{
+    // One stored block holds at most 65,535 bytes.
+    GSeuilStockage = std::min<size_t>(ATaille, 65536);
+}
+
+size_t SeuilStockage()
+{
+    return GSeuilStockage;
+}
+
 Octets Compresser(const Octets& A)
 {
+    if (A.size() < GSeuilStockage)
+        return Stocker(A);
     z_stream* z = FluxDuFil().Deflate();
     if (z == nullptr)
         return {};

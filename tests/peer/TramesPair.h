@@ -57,8 +57,14 @@ uint32_t LireU32(const uint8_t* A);
 Octets EncoderMessage(const Message& AMessage);
 std::optional<Message> DecoderMessage(const Octets& AOctets);
 
-// Each thread keeps one zlib state of each kind, reset for every frame.
+// Each thread keeps one zlib state of each kind, reset for every frame. A message shorter than
+// the storing threshold goes out as one stored block instead of being deflated.
 Octets Compresser(const Octets& A);
+// The storing threshold of every peer of the process: 0, the default, deflates every message, as
+// a client that never heard of stored frames would; the load generator raises it, so that its
+// own deflate is not what a figure measures.
+void DefinirSeuilStockage(size_t ATaille);
+size_t SeuilStockage();
 // Nothing when the data is not a whole zlib stream or inflates past ALimite.
 std::optional<Octets> Decompresser(const Octets& A, size_t ALimite = 0xC800000);
 

@@ -2,11 +2,15 @@
 // vectors, so that the peer is right on its own before it is used to judge the server.
 
 #include "network/ConstantesProtocole.h"
+#include "tests/peer/ChiffrePair.h"
 #include "tests/peer/PairProtocole.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <set>
 
 #include <zlib.h>
 
@@ -152,6 +156,66 @@ TEST(PairCodec, ReusedZlibStatesGiveOneShotBytes)
     // Past the limit: nothing, and the next stream still opens.
     EXPECT_FALSE(Decompresser(Compresser(Octets(300000, 'a')), 1000).has_value());
     EXPECT_EQ(Decompresser(Compresser({1, 2, 3})), (Octets{1, 2, 3}));
+}
+
+// With a storing threshold, a shorter message is one stored block that any inflater reads back
+// (zlib's own uncompress as well as the peer's reader), and from the threshold on the message is
+// deflated exactly as before. The threshold is the process's: it is put back for the next test.
+TEST(PairCodec, MessagesUnderTheStoringThresholdTravelStored)
+{
+    struct TRetablir
+    {
+        ~TRetablir() { DefinirSeuilStockage(0); }
+    } retablir;
+    DefinirSeuilStockage(TailleMaxMessageStocke);
+    Octets texte(TailleMaxMessageStocke);
+    for (size_t i = 0; i < texte.size(); ++i)
+        texte[i] = uint8_t(i % 26 + 'a');
+    const size_t juste = TailleMaxMessageStocke;
+    const Octets cas[] = {{}, {0x42}, Octets(texte.begin(), texte.begin() + juste - 1), texte};
+    for (const Octets& c : cas) {
+        const Octets zippe = Compresser(c);
+        Octets clair(c.size() + 1);
+        uLongf taille = uLongf(clair.size());
+        ASSERT_EQ(uncompress(clair.data(), &taille, zippe.data(), uLong(zippe.size())), Z_OK) << c.size();
+        clair.resize(taille);
+        EXPECT_EQ(clair, c) << c.size();
+        EXPECT_EQ(Decompresser(zippe), c) << c.size();
+        if (c.size() < juste) {
+            // Header, one final stored block's head, the bytes, Adler-32.
+            ASSERT_EQ(zippe.size(), c.size() + 11) << c.size();
+            EXPECT_EQ(zippe[0], 0x78);
+            EXPECT_EQ(zippe[2], 0x01);
+            EXPECT_TRUE(std::equal(c.begin(), c.end(), zippe.begin() + 7)) << c.size();
+        } else {
+            uLongf borne = compressBound(uLong(c.size()));
+            Octets attendu(borne);
+            ASSERT_EQ(compress2(attendu.data(), &borne, c.data(), uLong(c.size()), Z_DEFAULT_COMPRESSION), Z_OK);
+            attendu.resize(borne);
+            EXPECT_EQ(zippe, attendu);
+        }
+    }
+    // A damaged stored stream is refused like a damaged deflated one.
+    Octets abime = Compresser({1, 2, 3});
+    abime[8] ^= 0x01;
+    EXPECT_FALSE(Decompresser(abime).has_value());
+}
+
+// The random bytes come from a reserve drawn in blocks: draws across the reserve's end are whole,
+// and no two vectors repeat.
+TEST(PairCodec, RandomBytesAcrossTheReserveNeverRepeat)
+{
+    std::set<std::array<uint8_t, 16>> vus;
+    for (int i = 0; i < 1000; ++i) {
+        std::array<uint8_t, 16> vecteur{};
+        Aleatoire(vecteur.data(), vecteur.size());
+        EXPECT_TRUE(vus.insert(vecteur).second) << i;
+    }
+    Octets grand(10000, 0);
+    Aleatoire(grand.data(), grand.size());
+    // 10,000 zeros in a row from the generator would be a fault, not chance.
+    EXPECT_GT(std::count(grand.begin(), grand.end(), uint8_t(0)), 0);
+    EXPECT_LT(std::count(grand.begin(), grand.end(), uint8_t(0)), 200);
 }
 
 TEST(PairCodec, FixedTextsAndRecords)
