@@ -54,6 +54,9 @@ function(orv_library folder)
       set(ttarget orv_${name}_tests)
       add_executable(${ttarget} ${tsrcs})
       target_link_libraries(${ttarget} PRIVATE ${target} orv_testmain GTest::gtest GTest::gmock)
+      # No fuzz coverage in the tests' own objects (cmake/Toolchain.cmake); their precompiled
+      # header is made with the same flags.
+      set_property(TARGET ${ttarget} PROPERTY ORV_SANS_COUVERTURE ON)
       if(ORV_PCH)
         # The tests of libraries that share a precompiled header are built with the same flags,
         # and share theirs. It belongs to a target of its own: one test program reusing another's
@@ -63,6 +66,7 @@ function(orv_library folder)
           set(vide ${CMAKE_BINARY_DIR}/${towner}.cpp)
           file(CONFIGURE OUTPUT ${vide} CONTENT "// Nothing: the target exists for its precompiled header.\n")
           add_library(${towner} OBJECT ${vide})
+          set_property(TARGET ${towner} PROPERTY ORV_SANS_COUVERTURE ON)
           target_link_libraries(${towner} PRIVATE ${owner} orv_testmain GTest::gtest GTest::gmock)
           target_precompile_headers(${towner} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/Essais.h)
         endif()

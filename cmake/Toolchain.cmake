@@ -55,7 +55,10 @@ if(ORV_FUZZ)
   # Coverage for libFuzzer in every object, so that the fuzz targets link the very library
   # objects the tests run: the test build is the fuzz build, and nothing is compiled twice.
   # libFuzzer itself is linked into the fuzz targets alone.
-  target_compile_options(orv_options INTERFACE -fsanitize=fuzzer-no-link)
+  # A test program's own objects (ORV_SANS_COUVERTURE) are linked into no fuzz target: their
+  # coverage cost about 30 % of their compilation and told libFuzzer nothing.
+  target_compile_options(orv_options INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:ORV_SANS_COUVERTURE>>>:-fsanitize=fuzzer-no-link>)
   if(NOT ORV_SANITIZE)
     # A fuzz build of its own (optimised, for long runs). Line tables are all that a crash report
     # needs (functions, files, lines, inlined frames); full debug information would cost a third

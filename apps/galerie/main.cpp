@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QTextStream>
 #include <map>
+#include <vector>
 
 using namespace orv;
 using namespace galerie;
@@ -29,6 +30,26 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 
 namespace {
 
+// The files a page wrote, checked: the page's name heads each fault, so that one run of many
+// pages still says which failed.
+int ControlerPage(const QDir& ADossier, const QString& APage, const QStringList& AFichiers, QTextStream& AErreurs)
+{
+    int fautes = 0;
+    for (const QString& fichier : AFichiers) {
+        const QImage image(ADossier.filePath(fichier));
+        if (image.isNull()) {
+            AErreurs << "orv-galerie: page " << APage << " : absent ou illisible : " << fichier << "\n";
+            ++fautes;
+        } else if (!ImageNonVide(image)) {
+            AErreurs << "orv-galerie: page " << APage << " : image vide : " << fichier << "\n";
+            ++fautes;
+        }
+    }
+    return fautes;
+}
+
+// Every page asked for is rendered in this one process: a sanitised start of the program costs
+// more than most pages, and the checks ran one process per page.
 int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
 {
     QTextStream erreurs(stderr);
@@ -37,7 +58,7 @@ int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
         return 1;
     }
     const QDir dossier(ADossier);
-    QStringList attendus;
+    std::vector<const TypePageGalerie*> pages;
     for (const QString& nom : APages) {
         const TypePageGalerie* page = nullptr;
         for (const TypePageGalerie& p : PagesGalerie())
@@ -47,32 +68,39 @@ int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
             erreurs << "orv-galerie: page inconnue " << nom << "\n";
             return 1;
         }
-        const std::vector<TypeVignette> vignettes = page->Rendre();
-        for (const TypeVignette& v : vignettes) {
-            const QString fichier = NomFichierVignette(page->Nom, v);
-            attendus << fichier;
-            if (!v.Image.save(dossier.filePath(fichier), "PNG"))
-                erreurs << "orv-galerie: échec de l'écriture de " << fichier << "\n";
+        pages.push_back(page);
+    }
+    int images = 0;
+    int fautes = 0;
+    QStringList enDefaut;
+    for (const TypePageGalerie* page : pages) {
+        QStringList attendus;
+        {
+            const std::vector<TypeVignette> vignettes = page->Rendre();
+            for (const TypeVignette& v : vignettes) {
+                const QString fichier = NomFichierVignette(page->Nom, v);
+                attendus << fichier;
+                if (!v.Image.save(dossier.filePath(fichier), "PNG"))
+                    erreurs << "orv-galerie: échec de l'écriture de " << fichier << "\n";
+            }
+            const QString planche = page->Nom + QStringLiteral(".png");
+            attendus << planche;
+            if (!PlancheContact(page->Titre, vignettes).save(dossier.filePath(planche), "PNG"))
+                erreurs << "orv-galerie: échec de l'écriture de " << planche << "\n";
         }
-        const QString planche = page->Nom + QStringLiteral(".png");
-        attendus << planche;
-        if (!PlancheContact(page->Titre, vignettes).save(dossier.filePath(planche), "PNG"))
-            erreurs << "orv-galerie: échec de l'écriture de " << planche << "\n";
+        if (!AControler)
+            continue;
+        images += int(attendus.size());
+        const int fautesPage = ControlerPage(dossier, page->Nom, attendus, erreurs);
+        if (fautesPage > 0)
+            enDefaut << page->Nom;
+        fautes += fautesPage;
     }
     if (!AControler)
         return 0;
-    int fautes = 0;
-    for (const QString& fichier : attendus) {
-        const QImage image(dossier.filePath(fichier));
-        if (image.isNull()) {
-            erreurs << "orv-galerie: absent ou illisible : " << fichier << "\n";
-            ++fautes;
-        } else if (!ImageNonVide(image)) {
-            erreurs << "orv-galerie: image vide : " << fichier << "\n";
-            ++fautes;
-        }
-    }
-    QTextStream(stdout) << attendus.size() << " images, " << fautes << " en défaut\n";
+    QTextStream(stdout) << images << " images, " << fautes << " en défaut\n";
+    if (!enDefaut.isEmpty())
+        erreurs << "orv-galerie: pages en défaut : " << enDefaut.join(QStringLiteral(", ")) << "\n";
     return fautes == 0 ? 0 : 1;
 }
 

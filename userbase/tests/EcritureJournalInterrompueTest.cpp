@@ -18,9 +18,15 @@ namespace orv {
 namespace {
 
 constexpr int NombreServeurs = 10;
-// The tail the writer finds, and the changes it makes: enough for compactions in place.
+// The tail the writer finds, and the changes it makes. Each kill costs the fork of a sanitised
+// process, and a kill in a tenth append to a tail reaches no state that one in the second did
+// not: the writer compacts at every second change (a tail past an eighth of the image), so that
+// five changes make three compactions in place, the first replaying the tail it found, the next
+// ones over a file a compaction wrote, each of the first two followed by an append to the fresh
+// image and one to its tail.
 constexpr int ChangementsDuModele = 2;
-constexpr int ChangementsEcrits = 12;
+constexpr int ChangementsEcrits = 5;
+constexpr int32_t DiviseurImageInterrompu = 8;
 
 QString Valeur(int AChangement)
 {
@@ -79,6 +85,7 @@ TypeReglagesEcritureBaseUTI ReglagesInterrompus(bool AEnFond)
 {
     TypeReglagesEcritureBaseUTI reglages;
     reglages.PlancherQueueOctets = 0;
+    reglages.DiviseurImage = DiviseurImageInterrompu;
     reglages.SeuilCompactageEnFond = AEnFond ? 0 : -1;
     return reglages;
 }
