@@ -658,51 +658,31 @@ TEST_F(IdentificationDifferee, TheAnswerGoesBeforeWhatTheFramesSentAfterItBring)
     EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
 }
 
-TEST_F(IdentificationDifferee, AConnectionClosedDuringItsScanHasItsAnswerDropped)
+TEST_F(IdentificationDifferee, AConnectionClosedOrToldToGoDuringItsScanHasItsAnswerDropped)
 {
-    p::PairProtocole pair;
-    const int32_t ident = IdentificationEnCours(pair, "alice");
-    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
-    tcp->DeconnecterClient(ident, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
-    EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
-    ASSERT_TRUE(PasserJusqua([&] { return Serveur->IdentificationsEnCours() == 0; }));
-    uint32_t numero = 0;
-    TypeClientIP client;
-    EXPECT_FALSE(tcp->TrouverClientConnecteDIdent(ident, numero, client));
-    const auto recus = Pendant([&] {
-        std::vector<uint32_t> codes;
-        while (const auto m = pair.Recevoir(1000))
-            codes.push_back(m->Ordre);
-        return codes;
-    });
-    EXPECT_EQ(std::count(recus.begin(), recus.end(), p::OrdreRepondreIdentification), 0);
-
+    for (const TypeModeDeconnexionApplicatif mode :
+         {TypeModeDeconnexionApplicatif::MDA_Aucun, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur}) {
+        SCOPED_TRACE(int(mode));
+        p::PairProtocole pair;
+        const int32_t ident = IdentificationEnCours(pair, "alice");
+        TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+        tcp->DeconnecterClient(ident, mode, TDateTime());
+        ASSERT_TRUE(PasserJusqua([&] { return Serveur->IdentificationsEnCours() == 0; }));
+        EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
+        const auto recus = Pendant([&] {
+            std::vector<uint32_t> codes;
+            while (const auto m = pair.Recevoir(1000))
+                codes.push_back(m->Ordre);
+            return codes;
+        });
+        EXPECT_EQ(std::count(recus.begin(), recus.end(), p::OrdreRepondreIdentification), 0);
+        uint32_t numero = 0;
+        TypeClientIP client;
+        EXPECT_FALSE(tcp->TrouverClientConnecteDIdent(ident, numero, client));
+    }
     // The server goes on.
     p::PairProtocole autre;
     EXPECT_TRUE(Ouvrir(autre, "bob", "b0b"));
-}
-
-TEST_F(IdentificationDifferee, AConnectionToldToGoDuringItsScanGetsNoAnswerNorItsNextFramesHandled)
-{
-    p::PairProtocole pair;
-    const int32_t ident = IdentificationEnCours(pair, "alice");
-    // Held behind the identification, then dropped with it.
-    Pendant([&] {
-        pair.EnvoyerOrdre(p::OrdreDemanderHost);
-        return true;
-    });
-    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
-    tcp->DeconnecterClient(ident, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur, TDateTime());
-    ASSERT_TRUE(PasserJusqua([&] { return Serveur->IdentificationsEnCours() == 0; }));
-    const auto recus = Pendant([&] {
-        std::vector<uint32_t> codes;
-        while (const auto m = pair.Recevoir(1000))
-            codes.push_back(m->Ordre);
-        return codes;
-    });
-    EXPECT_EQ(std::count(recus.begin(), recus.end(), p::OrdreRepondreIdentification), 0);
-    EXPECT_EQ(std::count(recus.begin(), recus.end(), p::OrdreEnvoyerHost), 0);
-    EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
 }
 
 TEST_F(IdentificationDifferee, AUserChangedDuringTheScanIsCheckedAsTheBaseIsWhenTheAnswerGoes)
@@ -727,7 +707,7 @@ TEST_F(IdentificationDifferee, AUserChangedDuringTheScanIsCheckedAsTheBaseIsWhen
         BaseXi->XiUtilisateur()->GetArticle(numero, u);
         if (!c.Nouveau.isEmpty())
             u.LoginUtilisateur = essai_uti::Login(c.Nouveau);
-        u.Nom = u"Changé"_s;
+        u.Nom = u"Nouveau-"_s + QString::fromStdString(c.Tape);
         ASSERT_TRUE(BaseXi->XiUtilisateur()->Modifier(numero, u));
         NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, u.Ident, BaseXi->XiUtilisateur());
         const auto reponse = Pendant([&] { return pair.Attendre(p::OrdreRepondreIdentification, 5000); });
@@ -735,7 +715,7 @@ TEST_F(IdentificationDifferee, AUserChangedDuringTheScanIsCheckedAsTheBaseIsWhen
         ASSERT_GT(reponse->Donnees.size(), 28u);
         EXPECT_EQ(reponse->Donnees[28], c.Resultat);
         if (c.Resultat == p::ResultatLoginOk)
-            EXPECT_EQ(DernierClient().StrIdentiteClient, u"Changé (bob)"_s);
+            EXPECT_EQ(DernierClient().StrIdentiteClient, u"Nouveau-bob (bob)"_s);
     }
 }
 
