@@ -417,9 +417,10 @@ private:
     static std::optional<TypeFormeCleIdentification> FormeRecherche(const TypeClientIP& AClient, uint8_t AModeDeLogin);
     static TypeResultatReponseLogin MasqueUtilisable(TypeResultatReponseLogin AResultat,
                                                      const TypeResultatIdentification& AIdentification);
-    // Over a large base the scan leaves the loop thread and the answer is given when it ends,
-    // the connection's next frames waiting for it; False when the identification is answered
-    // here (a small base, a search that is not a scan).
+    // Over a large base, while other connections are there to be served, the scan leaves the
+    // loop thread and the answer is given when it ends, the connection's next frames waiting
+    // for it; False when the identification is answered here (a small base, a connection
+    // alone, a search that is not a scan).
     bool DifererIdentification(TCommunicationTcpServeur& ATcp, const TypeClientIP& AClient, uint8_t AModeDeLogin,
                                const QByteArray& ABloc);
     // What follows the search: the address's failures, the record, the answer and its event.

@@ -322,6 +322,10 @@ bool TKxServeur::DifererIdentification(TCommunicationTcpServeur& ATcp, const Typ
         FCacheCles->Preparer(*table, ABloc.constData(), int(ABloc.size()), *forme);
     if (!balayage.Valide || FCacheCles->NombreUtilisateurs() < FUtilisateursMinIdentificationDifferee)
         return false;
+    // Alone, the connection would only wait for the hand-off's round trip: the scan leaves the
+    // loop thread when another connection may be served meanwhile.
+    if (TXiClientConnecte* table = ATcp.TableClientConnecte(); table == nullptr || table->Count() < 2)
+        return false;
     const TCommunicationTcpServeur::TypeReponseDifferee attente = ATcp.DifererReponse(AClient.IdentConnexion);
     if (attente.Serie == 0)
         return false;

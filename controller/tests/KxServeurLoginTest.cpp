@@ -614,9 +614,16 @@ protected:
     void SetUp() override
     {
         LoginServeur::SetUp();
-        // Every scan leaves the loop thread, however small the base.
+        // Every scan leaves the loop thread, however small the base, with another connection
+        // there to be served meanwhile.
         Serveur->SetUtilisateursMinIdentificationDifferee(0);
+        ASSERT_TRUE(Pendant([&] {
+            Temoin.Connecter("127.0.0.1", Port);
+            return Temoin.DecrireHote(p::GenreClient).has_value();
+        }));
     }
+
+    p::PairProtocole Temoin;
 
     // A described client that has sent its identification, whose scan is under way.
     int32_t IdentificationEnCours(p::PairProtocole& APair, const std::string& ALogin)
@@ -656,6 +663,15 @@ TEST_F(IdentificationDifferee, TheAnswerGoesBeforeWhatTheFramesSentAfterItBring)
     EXPECT_FALSE(Ouvrir(zoe, "zoe", "z"));
     EXPECT_EQ(Serveur->IdentificationsDifferees(), 3u);
     EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+}
+
+TEST_F(IdentificationDifferee, AConnectionAloneIsAnsweredInItsOrdersHandler)
+{
+    Temoin.Fermer();
+    ASSERT_TRUE(PasserJusqua([&] { return Serveur->CommunicationTcp()->TableClientConnecte()->Count() == 0; }));
+    p::PairProtocole pair;
+    ASSERT_TRUE(Ouvrir(pair, "alice", "Mot2Passe"));
+    EXPECT_EQ(Serveur->IdentificationsDifferees(), 0u);
 }
 
 TEST_F(IdentificationDifferee, AConnectionClosedOrToldToGoDuringItsScanHasItsAnswerDropped)
