@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -185,9 +186,12 @@ public:
 
     TClassBlackListageClientServeur* BlackList() const { return FBlackList; }
 
-    // From that many users on, an identification's scan runs off the loop thread (0: always);
-    // below, a thread's round trip costs more than the scan.
-    static constexpr size_t UtilisateursMinIdentificationDiffereeDefaut = 4096;
+    // From that many users on, an identification's scan runs off the loop thread (0: always).
+    // None by default: where a thread's wake-up is dear (a virtual machine shared with other
+    // work), the hand-off's two wake-ups cost the process more than the loop thread saves,
+    // and the logins come slower; a server whose loop thread is the limit sets it (4,096 users
+    // is about where a scan costs more than a hand-off).
+    static constexpr size_t UtilisateursMinIdentificationDiffereeDefaut = SIZE_MAX;
     void SetUtilisateursMinIdentificationDifferee(size_t A) { FUtilisateursMinIdentificationDifferee = A; }
     // Identifications whose answer waits for their scan now, and those deferred since creation.
     size_t IdentificationsEnCours() const { return FTravauxIdentification ? FTravauxIdentification->EnCours() : 0; }
