@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -236,6 +237,8 @@ TCacheClesIdentification::TCacheClesIdentification(TypeMoteurAes AMoteur) : FMot
 
 TCacheClesIdentification::~TCacheClesIdentification()
 {
+    // The scans under way end before the keys go.
+    const std::unique_lock verrou(FVerrouCles);
     FPreparation.reset();
     SupprimerNotifierChangementUtilisateurs(
         TypeNotifierChangementUtilisateurs::De<&TCacheClesIdentification::SurChangementUtilisateurs>(this));
@@ -243,6 +246,8 @@ TCacheClesIdentification::~TCacheClesIdentification()
 
 void TCacheClesIdentification::SetNombreThreads(int ANombre)
 {
+    const std::unique_lock verrouCles(FVerrouCles);
+    const std::lock_guard verrouPool(FVerrouPool);
     FNombreThreads = ANombre < 1 ? 1 : ANombre;
     if (FPool && FPool->NombreTravailleurs() + 1 != size_t(FNombreThreads))
         FPool.reset();
@@ -253,6 +258,7 @@ void TCacheClesIdentification::SetMoteur(TypeMoteurAes AMoteur)
     const TypeMoteurAes moteur = aes_cles::MoteurPossible(AMoteur);
     if (moteur == FMoteur)
         return;
+    const std::unique_lock verrou(FVerrouCles);
     FMoteur = moteur;
     Invalider();
 }
@@ -381,6 +387,7 @@ void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<
 
 void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
 {
+    const std::unique_lock verrou(FVerrouCles);
     FPreparation.reset();
     auto preparation = std::make_unique<TPreparation>();
     Reconstruire(ATable, &preparation->Logins);
@@ -496,24 +503,45 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
 std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable, const void* ABloc, int ATaille,
                                                           TypeFormeCleIdentification AForme)
 {
-    if (ABloc == nullptr || ATaille != TailleBlocIdentification)
-        return {};
-    PrendrePreparation();
-    if (!FValide || FTable != &ATable)
-        Reconstruire(ATable);
-    else if (!FIdentsChanges.empty())
-        Rafraichir(ATable);
-    const size_t forme = size_t(AForme);
-    if (!FCles[forme].Pret())
-        PreparerForme(ATable, forme);
+    return Balayer(Preparer(ATable, ABloc, ATaille, AForme));
+}
 
+TCacheClesIdentification::TypeBalayage TCacheClesIdentification::Preparer(TXiUtilisateur& ATable, const void* ABloc,
+                                                                          int ATaille,
+                                                                          TypeFormeCleIdentification AForme)
+{
+    TypeBalayage balayage;
+    if (ABloc == nullptr || ATaille != TailleBlocIdentification)
+        return balayage;
+    const size_t forme = size_t(AForme);
+    if (FPreparation || !FValide || FTable != &ATable || !FIdentsChanges.empty() || !FCles[forme].Pret()) {
+        const std::unique_lock verrou(FVerrouCles);
+        PrendrePreparation();
+        if (!FValide || FTable != &ATable)
+            Reconstruire(ATable);
+        else if (!FIdentsChanges.empty())
+            Rafraichir(ATable);
+        if (!FCles[forme].Pret())
+            PreparerForme(ATable, forme);
+    }
     // The padding block's cipher under the right key is the last 16 bytes.
     const auto* bloc = static_cast<const uint8_t*>(ABloc);
-    uint8_t clair[aes_cles::TailleBloc];
     for (size_t i = 0; i < aes_cles::TailleBloc; ++i)
-        clair[i] = uint8_t(bloc[PositionAvantDernier + i] ^ OctetRemplissage);
-    const uint8_t* attendu = bloc + PositionDernier;
+        balayage.Clair[i] = uint8_t(bloc[PositionAvantDernier + i] ^ OctetRemplissage);
+    std::memcpy(balayage.Attendu.data(), bloc + PositionDernier, aes_cles::TailleBloc);
+    balayage.Forme = AForme;
+    balayage.Valide = true;
+    return balayage;
+}
 
+std::vector<uint32_t> TCacheClesIdentification::Balayer(const TypeBalayage& ABalayage) const
+{
+    if (!ABalayage.Valide)
+        return {};
+    const std::shared_lock verrouCles(FVerrouCles);
+    const size_t forme = size_t(ABalayage.Forme);
+    if (!FCles[forme].Pret())
+        return {};
     const uint8_t* cles = FCles[forme].Donnees();
     const size_t taille = aes_cles::TailleEntree(FMoteur);
     const size_t total = FNumeros.size();
@@ -521,7 +549,10 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
                            : FMoteur == TypeMoteurAes::maVaes  ? UtilisateursMinParThreadVaes
                            : FMoteur == TypeMoteurAes::maAesNi ? UtilisateursMinParThreadAesNi
                                                                : UtilisateursMinParThreadOpenSSL;
-    const size_t parts = std::clamp<size_t>(total / minimum, 1, size_t(std::max(1, FNombreThreads)));
+    size_t parts = std::clamp<size_t>(total / minimum, 1, size_t(std::max(1, FNombreThreads)));
+    std::unique_lock verrouPool(FVerrouPool, std::defer_lock);
+    if (parts > 1 && !verrouPool.try_lock())
+        parts = 1;
     // Each slice writes only its own list; the keys are read only while the threads run.
     std::vector<std::vector<uint32_t>> trouves(parts);
     std::vector<std::exception_ptr> echecs(parts);
@@ -529,8 +560,8 @@ std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable
         try {
             const size_t debut = total * APart / parts;
             const size_t fin = total * (APart + 1) / parts;
-            aes_cles::Chercher(FMoteur, cles + debut * taille, fin - debut, clair, attendu, uint32_t(debut),
-                               trouves[APart]);
+            aes_cles::Chercher(FMoteur, cles + debut * taille, fin - debut, ABalayage.Clair.data(),
+                               ABalayage.Attendu.data(), uint32_t(debut), trouves[APart]);
         } catch (...) {
             // Handed to the calling thread, which raises it once every slice is done.
             echecs[APart] = std::current_exception();

@@ -32,6 +32,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace orv {
@@ -58,6 +60,21 @@ public:
     // block of ABloc; empty when the block is not 72 bytes (16 clear bytes).
     std::vector<uint32_t> Candidats(TXiUtilisateur& ATable, const void* ABloc, int ATaille,
                                     TypeFormeCleIdentification AForme);
+
+    // The same search in two halves, so that the scan may leave the loop thread: Preparer,
+    // on the loop thread, brings the keys up to the table's changes and takes what the scan
+    // needs of the block; Balayer, on any thread and as many at once as wanted, scans the
+    // keys as they were then. A change the table makes while a scan runs is applied by the
+    // next Preparer, which waits for the scans under way before it writes the keys.
+    struct TypeBalayage
+    {
+        bool Valide = false;
+        TypeFormeCleIdentification Forme{};
+        std::array<uint8_t, 16> Clair{};
+        std::array<uint8_t, 16> Attendu{};
+    };
+    TypeBalayage Preparer(TXiUtilisateur& ATable, const void* ABloc, int ATaille, TypeFormeCleIdentification AForme);
+    std::vector<uint32_t> Balayer(const TypeBalayage& ABalayage) const;
     // Starts making both forms' keys of ATable's users on other threads and returns once the
     // users' stored logins are taken: the caller goes on while the keys are made. The next
     // search takes them (waiting for the rest when they are not all made); changes made
@@ -148,7 +165,12 @@ private:
     // 0: the engine's default.
     size_t FUtilisateursMinParThread = 0;
     uint64_t FNombreDerivations = 0;
-    std::unique_ptr<TPoolBalayageCles> FPool;
+    // Scans hold it shared while they read the keys and the slots' numbers; whatever writes
+    // them holds it alone.
+    mutable std::shared_mutex FVerrouCles;
+    // The standing threads serve one scan at a time: a scan that finds them busy runs alone.
+    mutable std::mutex FVerrouPool;
+    mutable std::unique_ptr<TPoolBalayageCles> FPool;
     std::unique_ptr<TPreparation> FPreparation;
 };
 

@@ -18,6 +18,7 @@
 #include "endpoint/ClientServeur.h"
 #include "network/I_Serveur.h"
 #include "network/Tables_CommIP.h"
+#include "network/TravauxHorsBoucle.h"
 #include "network/Type_CommIp.h"
 #include "platform/rtl/ResourceString.h"
 #include "userbase/Types_BaseUtilisateurs.h"
@@ -25,10 +26,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace orv {
 
@@ -36,6 +40,7 @@ class TClassBlackListageClientServeur;
 class TClassLimitationDemandeDePresence;
 class TKxServeur;
 class TCacheClesIdentification;
+class TCommunicationTcpServeur;
 enum class TypeFormeCleIdentification : uint8_t;
 
 ORV_RESOURCESTRING(KxServeur_RS_RetransmissionImpossible,
@@ -180,6 +185,17 @@ public:
     ~TKxServeur() override;
 
     TClassBlackListageClientServeur* BlackList() const { return FBlackList; }
+
+    // From that many users on, an identification's scan runs off the loop thread (0: always).
+    // None by default: where a thread's wake-up is dear (a virtual machine shared with other
+    // work), the hand-off's two wake-ups cost the process more than the loop thread saves,
+    // and the logins come slower; a server whose loop thread is the limit sets it (4,096 users
+    // is about where a scan costs more than a hand-off).
+    static constexpr size_t UtilisateursMinIdentificationDiffereeDefaut = SIZE_MAX;
+    void SetUtilisateursMinIdentificationDifferee(size_t A) { FUtilisateursMinIdentificationDifferee = A; }
+    // Identifications whose answer waits for their scan now, and those deferred since creation.
+    size_t IdentificationsEnCours() const { return FTravauxIdentification ? FTravauxIdentification->EnCours() : 0; }
+    uint64_t IdentificationsDifferees() const { return FIdentificationsDifferees; }
 
     // The states of a connection as the class allow-list (FabriqueOrdres) counts them: its
     // step of the handshake (0 connected, 1 identified, 2 authenticated), 3 once logged in.
@@ -394,12 +410,38 @@ private:
                                                                TypeFormeCleIdentification AForme,
                                                                uint32_t AIdentServeurDonnees,
                                                                TypeResultatIdentification& AResultat);
+    // The full check of the scan's candidates against the current records: exactly one must
+    // decipher the block.
+    TypeResultatReponseLogin VerifierCandidats(TXiUtilisateur& ATable, const QByteArray& ABloc,
+                                               TypeFormeCleIdentification AForme, uint32_t AIdentServeurDonnees,
+                                               const std::vector<uint32_t>& ACandidats,
+                                               TypeResultatIdentification& AResultat);
+    // The form of key a connection's identification is searched with; none when it is not
+    // searched (a login mode, a kind of program that has none).
+    static std::optional<TypeFormeCleIdentification> FormeRecherche(const TypeClientIP& AClient, uint8_t AModeDeLogin);
+    static TypeResultatReponseLogin MasqueUtilisable(TypeResultatReponseLogin AResultat,
+                                                     const TypeResultatIdentification& AIdentification);
+    // Over a large base, while other connections are there to be served, the scan leaves the
+    // loop thread and the answer is given when it ends, the connection's next frames waiting
+    // for it; False when the identification is answered here (a small base, a connection
+    // alone, a search that is not a scan).
+    bool DifererIdentification(TCommunicationTcpServeur& ATcp, const TypeClientIP& AClient, uint8_t AModeDeLogin,
+                               const QByteArray& ABloc);
+    // What follows the search: the address's failures, the record, the answer and its event.
+    void TerminerIdentification(TCommunicationTcpServeur& ATcp, uint32_t ANumero, TypeClientIP AClient,
+                                uint8_t AModeDeLogin, TypeResultatReponseLogin AResultat,
+                                TypeResultatIdentification AIdentification);
     uint32_t EchecsDeLAdresse(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur);
     void CompterEchecAdresse(const sockaddr_in& AAdresse, uint32_t AIdentUtilisateur);
     bool EstAdressePrivilegiee(const sockaddr_in& AAdresse) const;
     std::shared_ptr<TCacheClesIdentification> FCacheCles;
     // Keyed by the address (high half) and the user's identifier.
     std::unordered_map<uint64_t, TypeEchecsAdresse> FEchecsParAdresse;
+    size_t FUtilisateursMinIdentificationDifferee = UtilisateursMinIdentificationDiffereeDefaut;
+    uint64_t FIdentificationsDifferees = 0;
+    // The deferred scans' workers, made at the first one; after the cache, so that they are
+    // joined before it goes.
+    std::unique_ptr<TTravauxHorsBoucle> FTravauxIdentification;
 };
 
 // The controller's server: at creation it sets the endpoint's mode to 1. A client is sent its

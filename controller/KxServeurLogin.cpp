@@ -8,6 +8,7 @@
 #include "network/BlackListageClientServeur.h"
 #include "network/ChiffrementClientServeur.h"
 #include "network/HorlogeReseau.h"
+#include "network/TravauxHorsBoucle.h"
 #include "network/VclCommTcp.h"
 #include "platform/net/ReseauSysteme.h"
 #include "platform/text/Format.h"
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 namespace orv {
 
@@ -114,6 +117,15 @@ TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilis
 {
     if (!FCacheCles)
         FCacheCles = std::make_shared<TCacheClesIdentification>();
+    return VerifierCandidats(ATable, ABloc, AForme, AIdentServeurDonnees,
+                             FCacheCles->Candidats(ATable, ABloc.constData(), int(ABloc.size()), AForme), AResultat);
+}
+
+TypeResultatReponseLogin TKxServeur::VerifierCandidats(TXiUtilisateur& ATable, const QByteArray& ABloc,
+                                                       TypeFormeCleIdentification AForme, uint32_t AIdentServeurDonnees,
+                                                       const std::vector<uint32_t>& ACandidats,
+                                                       TypeResultatIdentification& AResultat)
+{
     const bool serveur = AForme == TypeFormeCleIdentification::fciServeur;
     TXiAffectationUtilisateur* affectations = serveur ? GetXiAffectationUtilisateur() : nullptr;
     const uint32_t numeroServeur = NumeroServeurDonnees(AIdentServeurDonnees);
@@ -121,7 +133,7 @@ TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilis
     int trouves = 0;
     // The cache's cheap test gives the users whose key may fit, in ascending number order; the
     // full check below is made with keys from the current records.
-    for (const uint32_t numero : FCacheCles->Candidats(ATable, ABloc.constData(), int(ABloc.size()), AForme)) {
+    for (const uint32_t numero : ACandidats) {
         if (numero == ATable.NumeroInvite())
             continue;
         if (serveur) {
@@ -169,6 +181,20 @@ TypeResultatReponseLogin TKxServeur::ChercherUtilisateurParChiffrement(TXiUtilis
     return TypeResultatReponseLogin::LoginOk;
 }
 
+std::optional<TypeFormeCleIdentification> TKxServeur::FormeRecherche(const TypeClientIP& AClient, uint8_t AModeDeLogin)
+{
+    if (AModeDeLogin != 0)
+        return std::nullopt;
+    switch (AClient.GenreClient) {
+    case TypeGenreProcess::GP_Serveur:
+    case TypeGenreProcess::GP_ServeurHttp:
+    case TypeGenreProcess::GP_Relais: return TypeFormeCleIdentification::fciServeur;
+    case TypeGenreProcess::GP_Client:
+    case TypeGenreProcess::GP_ServiceWeb: return TypeFormeCleIdentification::fciClient;
+    default: return std::nullopt;
+    }
+}
+
 TypeResultatReponseLogin TKxServeur::Identifier(const TypeClientIP& AClient, uint8_t AModeDeLogin,
                                                 const QByteArray& ABloc, TypeResultatIdentification& AResultat)
 {
@@ -182,37 +208,27 @@ TypeResultatReponseLogin TKxServeur::Identifier(const TypeClientIP& AClient, uin
     if (table == nullptr)
         return TypeResultatReponseLogin::LoginInconnu;
     TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
-    switch (AClient.GenreClient) {
-    case TypeGenreProcess::GP_Serveur:
-    case TypeGenreProcess::GP_ServeurHttp:
-    case TypeGenreProcess::GP_Relais:
-        if (AModeDeLogin == 0)
-            resultat = ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciServeur,
-                                                         AClient.IdentServeurDonnees, AResultat);
-        break;
-    case TypeGenreProcess::GP_Client:
-        if (AModeDeLogin == 0)
-            resultat =
-                ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciClient, 0, AResultat);
-        else if (FSurIdentificationModeLogin) {
-            AResultat.Login = LoginDeLInvite(*table);
-            AResultat.IdentUtilisateur = table->IdentParNumero(table->NumeroInvite());
-            if (FSurIdentificationModeLogin(this, AClient, ABloc, AResultat, AModeDeLogin) == 1)
-                resultat = TypeResultatReponseLogin::LoginOk;
-        }
-        break;
-    case TypeGenreProcess::GP_ServiceWeb:
-        if (AModeDeLogin == 0)
-            resultat =
-                ChercherUtilisateurParChiffrement(*table, ABloc, TypeFormeCleIdentification::fciClient, 0, AResultat);
-        break;
-    default: break;
+    if (const auto forme = FormeRecherche(AClient, AModeDeLogin))
+        resultat = ChercherUtilisateurParChiffrement(
+            *table, ABloc, *forme, *forme == TypeFormeCleIdentification::fciServeur ? AClient.IdentServeurDonnees : 0,
+            AResultat);
+    else if (AClient.GenreClient == TypeGenreProcess::GP_Client && AModeDeLogin != 0 && FSurIdentificationModeLogin) {
+        AResultat.Login = LoginDeLInvite(*table);
+        AResultat.IdentUtilisateur = table->IdentParNumero(table->NumeroInvite());
+        if (FSurIdentificationModeLogin(this, AClient, ABloc, AResultat, AModeDeLogin) == 1)
+            resultat = TypeResultatReponseLogin::LoginOk;
     }
+    return MasqueUtilisable(resultat, AResultat);
+}
+
+TypeResultatReponseLogin TKxServeur::MasqueUtilisable(TypeResultatReponseLogin AResultat,
+                                                      const TypeResultatIdentification& AIdentification)
+{
     // A mask whose positions meet could never be answered: refused now rather than after an
     // authentication bound to fail.
-    if (resultat == TypeResultatReponseLogin::LoginOk && !PositionsDistinctes(AResultat.Masque))
-        resultat = TypeResultatReponseLogin::ConnexionRefusee;
-    return resultat;
+    if (AResultat == TypeResultatReponseLogin::LoginOk && !PositionsDistinctes(AIdentification.Masque))
+        return TypeResultatReponseLogin::ConnexionRefusee;
+    return AResultat;
 }
 
 namespace {
@@ -276,61 +292,135 @@ bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const
     const auto* octets = static_cast<const uint8_t*>(AParametre);
     const uint8_t modeDeLogin = octets[0];
     const QByteArray bloc(reinterpret_cast<const char*>(octets) + 1, qsizetype(ATaille) - 1);
-    const bool principale = EstPrincipale(client);
-    // The address of the socket, a child's intermediary's for a child.
-    TypeClientIP racine;
-    uint32_t numeroRacine = 0;
-    const sockaddr_in adresse =
-        tcp->TrouverParentClientConnecte(client.IdentConnexion, numeroRacine, racine) ? racine.Adresse : client.Adresse;
-
     TypeResultatIdentification identification;
     identification.StrIdentiteClient = QStringLiteral("???");
     TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
-    if (client.NbEchecsConnexionConsecutifs < LimiteEchecs)
+    if (client.NbEchecsConnexionConsecutifs < LimiteEchecs) {
+        if (DifererIdentification(*tcp, client, modeDeLogin, bloc))
+            return true;
         resultat = Identifier(client, modeDeLogin, bloc, identification);
+    }
+    TerminerIdentification(*tcp, numero, client, modeDeLogin, resultat, identification);
+    return true;
+}
+
+bool TKxServeur::DifererIdentification(TCommunicationTcpServeur& ATcp, const TypeClientIP& AClient,
+                                       uint8_t AModeDeLogin, const QByteArray& ABloc)
+{
+    const auto forme = FormeRecherche(AClient, AModeDeLogin);
+    TXiUtilisateur* table = GetXiUtilisateur();
+    // A malformed block raises here, as it does in Identifier.
+    if (!forme || table == nullptr ||
+        TChiffreurClientServeur::TailleApresDechiffrement(ABloc.constData(), int(ABloc.size())) !=
+            TailleClaireIdentification)
+        return false;
+    if (!FCacheCles)
+        FCacheCles = std::make_shared<TCacheClesIdentification>();
+    // Brought up to the table's changes here, so that the scan sees the base as the order
+    // found it.
+    const TCacheClesIdentification::TypeBalayage balayage =
+        FCacheCles->Preparer(*table, ABloc.constData(), int(ABloc.size()), *forme);
+    if (!balayage.Valide || FCacheCles->NombreUtilisateurs() < FUtilisateursMinIdentificationDifferee)
+        return false;
+    // Alone, the connection would only wait for the hand-off's round trip: the scan leaves the
+    // loop thread when another connection may be served meanwhile.
+    if (TXiClientConnecte* table = ATcp.TableClientConnecte(); table == nullptr || table->Count() < 2)
+        return false;
+    const TCommunicationTcpServeur::TypeReponseDifferee attente = ATcp.DifererReponse(AClient.IdentConnexion);
+    if (attente.Serie == 0)
+        return false;
+    if (!FTravauxIdentification) {
+        const unsigned coeurs = std::thread::hardware_concurrency();
+        FTravauxIdentification = std::make_unique<TTravauxHorsBoucle>(int(std::clamp(coeurs / 2, 1u, 4u)));
+    }
+    // The keys outlive the work: the workers are joined before the cache goes.
+    const TCacheClesIdentification* cache = FCacheCles.get();
+    ++FIdentificationsDifferees;
+    auto candidats = std::make_shared<std::vector<uint32_t>>();
+    FTravauxIdentification->Soumettre(
+        [cache, balayage, candidats] { *candidats = cache->Balayer(balayage); },
+        [this, attente, modeDeLogin = AModeDeLogin, bloc = ABloc, forme = *forme,
+         candidats](std::exception_ptr AEchec) {
+            TCommunicationTcpServeur* tcp = CommunicationTcp();
+            if (tcp == nullptr)
+                return;
+            tcp->DonnerReponseDifferee(attente, [&] {
+                if (AEchec)
+                    std::rethrow_exception(AEchec);
+                // The record and the users as they are now, as if the order were handled now;
+                // only the scan saw the keys of the moment it came.
+                uint32_t numero = 0;
+                TypeClientIP client;
+                if (!TrouverClientConnecte(attente.IdentConnexion, numero, client))
+                    return;
+                TypeResultatIdentification identification;
+                identification.StrIdentiteClient = QStringLiteral("???");
+                TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
+                if (TXiUtilisateur* table = GetXiUtilisateur())
+                    resultat = VerifierCandidats(
+                        *table, bloc, forme,
+                        forme == TypeFormeCleIdentification::fciServeur ? client.IdentServeurDonnees : 0, *candidats,
+                        identification);
+                resultat = MasqueUtilisable(resultat, identification);
+                TerminerIdentification(*tcp, numero, client, modeDeLogin, resultat, identification);
+            });
+        });
+    return true;
+}
+
+void TKxServeur::TerminerIdentification(TCommunicationTcpServeur& ATcp, uint32_t ANumero, TypeClientIP AClient,
+                                        uint8_t AModeDeLogin, TypeResultatReponseLogin AResultat,
+                                        TypeResultatIdentification AIdentification)
+{
+    const bool principale = EstPrincipale(AClient);
+    // The address of the socket, a child's intermediary's for a child.
+    TypeClientIP racine;
+    uint32_t numeroRacine = 0;
+    const sockaddr_in adresse = ATcp.TrouverParentClientConnecte(AClient.IdentConnexion, numeroRacine, racine)
+                                    ? racine.Adresse
+                                    : AClient.Adresse;
     // A user whose password was guessed at too often from this address is not found from it
     // for a while; the answer is the one of a login nobody has, so the guesser learns nothing.
-    if (resultat == TypeResultatReponseLogin::LoginOk &&
-        EchecsDeLAdresse(adresse, identification.IdentUtilisateur) >= LimiteEchecs) {
-        resultat = TypeResultatReponseLogin::LoginInconnu;
-        identification = TypeResultatIdentification();
-        identification.StrIdentiteClient = QStringLiteral("???");
+    if (AResultat == TypeResultatReponseLogin::LoginOk &&
+        EchecsDeLAdresse(adresse, AIdentification.IdentUtilisateur) >= LimiteEchecs) {
+        AResultat = TypeResultatReponseLogin::LoginInconnu;
+        AIdentification = TypeResultatIdentification();
+        AIdentification.StrIdentiteClient = QStringLiteral("???");
     }
-    if (resultat == TypeResultatReponseLogin::LoginOk) {
-        client.ModeDeLogin = TypeModeDeLogin(modeDeLogin);
-        client.Login = identification.Login;
-        client.MotDePasse = identification.MotDePasse;
-        client.LoginEtendu = identification.LoginEtendu;
-        client.MotDePasseEtendu = identification.MotDePasseEtendu;
-        client.GenreUtilisateur = identification.GenreUtilisateur;
-        client.IdentUtilisateur = identification.IdentUtilisateur;
-        client.IdentEtendu = identification.IdentEtendu;
-        client.Masque = identification.Masque;
-        client.StrIdentiteClient = identification.StrIdentiteClient;
+    if (AResultat == TypeResultatReponseLogin::LoginOk) {
+        AClient.ModeDeLogin = TypeModeDeLogin(AModeDeLogin);
+        AClient.Login = AIdentification.Login;
+        AClient.MotDePasse = AIdentification.MotDePasse;
+        AClient.LoginEtendu = AIdentification.LoginEtendu;
+        AClient.MotDePasseEtendu = AIdentification.MotDePasseEtendu;
+        AClient.GenreUtilisateur = AIdentification.GenreUtilisateur;
+        AClient.IdentUtilisateur = AIdentification.IdentUtilisateur;
+        AClient.IdentEtendu = AIdentification.IdentEtendu;
+        AClient.Masque = AIdentification.Masque;
+        AClient.StrIdentiteClient = AIdentification.StrIdentiteClient;
     } else {
-        // A failed identification starts the connection over: nothing of a former identity is
+        // A failed AIdentification starts the connection over: nothing of a former identity is
         // kept, nor used to cipher the answer.
-        client.Login = TypeLoginChiffre();
-        client.MotDePasse = TypeMotDePasseChiffre();
-        client.LoginEtendu = TypeLoginChiffre();
-        client.MotDePasseEtendu = TypeMotDePasseChiffre();
+        AClient.Login = TypeLoginChiffre();
+        AClient.MotDePasse = TypeMotDePasseChiffre();
+        AClient.LoginEtendu = TypeLoginChiffre();
+        AClient.MotDePasseEtendu = TypeMotDePasseChiffre();
     }
-    // An identification starts the connection over, a logged-in one included: whatever it was
+    // An AIdentification starts the connection over, a logged-in one included: whatever it was
     // granted belonged to the identity it had.
-    client.Statut = TypeStatutConnection::NonAutorise;
+    AClient.Statut = TypeStatutConnection::NonAutorise;
     if (principale)
-        EnregistrerBlackList(BlackList(), u"Identification", client.Adresse, client.Host,
-                             resultat != TypeResultatReponseLogin::LoginOk, u"Identification");
-    if (resultat != TypeResultatReponseLogin::LoginOk && client.NbEchecsConnexionConsecutifs < LimiteEchecs)
-        ++client.NbEchecsConnexionConsecutifs;
-    tcp->ModifierClientConnecteAvecNotifications(numero, client, false);
-    tcp->RepondreIdentification(client.IdentConnexion, client.GenreUtilisateur, client.IdentUtilisateur,
-                                client.IdentEtendu, resultat, !principale, client.Login, client.MotDePasse,
-                                client.LoginEtendu, client.MotDePasseEtendu);
+        EnregistrerBlackList(BlackList(), u"Identification", AClient.Adresse, AClient.Host,
+                             AResultat != TypeResultatReponseLogin::LoginOk, u"Identification");
+    if (AResultat != TypeResultatReponseLogin::LoginOk && AClient.NbEchecsConnexionConsecutifs < LimiteEchecs)
+        ++AClient.NbEchecsConnexionConsecutifs;
+    ATcp.ModifierClientConnecteAvecNotifications(ANumero, AClient, false);
+    ATcp.RepondreIdentification(AClient.IdentConnexion, AClient.GenreUtilisateur, AClient.IdentUtilisateur,
+                                AClient.IdentEtendu, AResultat, !principale, AClient.Login, AClient.MotDePasse,
+                                AClient.LoginEtendu, AClient.MotDePasseEtendu);
     if (auto evenement = Invocation<TEvenementReponseIdentification>())
-        evenement(client.IdentConnexion, client.GenreUtilisateur, resultat, client.Statut, client.IdentEtendu,
-                  client.IdentUtilisateur);
-    return true;
+        evenement(AClient.IdentConnexion, AClient.GenreUtilisateur, AResultat, AClient.Statut, AClient.IdentEtendu,
+                  AClient.IdentUtilisateur);
 }
 
 // --- authentication ------------------------------------------------------------------------------

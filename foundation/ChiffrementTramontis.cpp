@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Collation.h"
 
+#include <QScopeGuard>
 #include <QVarLengthArray>
 #include <algorithm>
 
@@ -279,6 +280,12 @@ bool ValeurDechiffrable(const QByteArray& AChiffre)
 
 bool ValeursDechiffrables(const QByteArray& AA, const QByteArray& AB, bool& AValideA, bool& AValideB)
 {
+    return ValeursDechiffrables(AA, AB, AValideA, AValideB, TVoirOctetsClairs());
+}
+
+bool ValeursDechiffrables(const QByteArray& AA, const QByteArray& AB, bool& AValideA, bool& AValideB,
+                          const TVoirOctetsClairs& AVoir)
+{
     const qsizetype tailleA = AA.size() - TailleGraine;
     const qsizetype tailleB = AB.size() - TailleGraine;
     // A malformed size is refused before anything is deciphered, as ValeurDechiffrable does.
@@ -294,11 +301,21 @@ bool ValeursDechiffrables(const QByteArray& AA, const QByteArray& AB, bool& AVal
     ChiffrerDeuxTampons(reinterpret_cast<uint8_t*>(corpsA.data()), int(tailleA),
                         reinterpret_cast<const uint8_t*>(AA.constData()), reinterpret_cast<uint8_t*>(corpsB.data()),
                         int(tailleB), reinterpret_cast<const uint8_t*>(AB.constData()));
-    AValideA = TailleApresBourrage(corpsA.data(), tailleA) >= 0;
-    AValideB = TailleApresBourrage(corpsB.data(), tailleB) >= 0;
-    // The clear texts of passwords do not stay behind.
-    ::explicit_bzero(corpsA.data(), size_t(corpsA.size()));
-    ::explicit_bzero(corpsB.data(), size_t(corpsB.size()));
+    const qsizetype clairA = TailleApresBourrage(corpsA.data(), tailleA);
+    const qsizetype clairB = TailleApresBourrage(corpsB.data(), tailleB);
+    AValideA = clairA >= 0;
+    AValideB = clairB >= 0;
+    // The clear texts of passwords do not stay behind, whatever the reader does with them.
+    auto effacer = qScopeGuard([&] {
+        ::explicit_bzero(corpsA.data(), size_t(corpsA.size()));
+        ::explicit_bzero(corpsB.data(), size_t(corpsB.size()));
+    });
+    if (AVoir) {
+        if (AValideA)
+            AVoir(0, corpsA.constData(), clairA);
+        if (AValideB)
+            AVoir(1, corpsB.constData(), clairB);
+    }
     return AValideA && AValideB;
 }
 

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace orv {
 
@@ -36,6 +37,11 @@ bool ValeurDechiffrable(const QByteArray& AChiffre);
 // ValeurDechiffrable of both values, deciphered side by side: about the time of one. True when
 // both are.
 bool ValeursDechiffrables(const QByteArray& AA, const QByteArray& AB, bool& AValideA, bool& AValideB);
+// The same, each clear text that deciphers shown to AVoir (0 for AA, 1 for AB) before it is
+// wiped: a reader that needs the clear text next takes it there rather than deciphering again.
+using TVoirOctetsClairs = std::function<void(int AQuelle, const char* AOctets, qsizetype ATaille)>;
+bool ValeursDechiffrables(const QByteArray& AA, const QByteArray& AB, bool& AValideA, bool& AValideB,
+                          const TVoirOctetsClairs& AVoir);
 // The clear bytes written at ATampon, which has room for ATaille bytes (AChiffre's size is
 // always enough): their count, -1 when the value is malformed or the room too small. Whatever
 // was written is the caller's to wipe.

@@ -111,20 +111,23 @@ bool TValeurChiffreeBase::CleTriPourIndex(uint32_t AMode, std::string& AClef) co
     // for logins that may never be looked up again; a look-up keeps the keys it meets. Nor is
     // anything allocated for the clear text on the way, which is wiped once the key is made.
     QVarLengthArray<char, 256> octets(std::max<qsizetype>(1, FValeurChiffree.size()));
-    QVarLengthArray<char16_t, 256> texte(octets.size());
-    auto effacer = qScopeGuard([&] {
-        ::explicit_bzero(octets.data(), size_t(octets.size()));
-        ::explicit_bzero(texte.data(), size_t(texte.size()) * sizeof(char16_t));
-    });
+    auto effacer = qScopeGuard([&] { ::explicit_bzero(octets.data(), size_t(octets.size())); });
     const qsizetype taille = DechiffrerOctetsDans(FValeurChiffree, octets.data(), octets.size());
     if (taille < 0)
         throw Exception(ChiffrementTramontis_RS_ErreurDechiffrement());
+    return CleTriDepuisClair(octets.constData(), taille, AMode, AClef);
+}
+
+bool TValeurChiffreeBase::CleTriDepuisClair(const char* AOctets, qsizetype ATaille, uint32_t AMode, std::string& AClef)
+{
+    QVarLengthArray<char16_t, 256> texte(std::max<qsizetype>(1, ATaille));
+    auto effacer = qScopeGuard([&] { ::explicit_bzero(texte.data(), size_t(texte.size()) * sizeof(char16_t)); });
     // As QString::fromUtf8 reads them (the clear text the comparisons see): a byte order mark
     // kept, a bad sequence replaced; never more UTF-16 units than bytes.
     QStringDecoder decodeur(QStringDecoder::Utf8,
                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QChar* debut = reinterpret_cast<QChar*>(texte.data());
-    QChar* fin = decodeur.appendToBuffer(debut, QByteArrayView(octets.data(), taille));
+    QChar* fin = decodeur.appendToBuffer(debut, QByteArrayView(AOctets, ATaille));
     return AjouterCleTriLocale(QStringView(debut, fin - debut), AMode, AClef);
 }
 

@@ -72,6 +72,8 @@ public:
     // kept. False, nothing appended, when there is none (no collator, a value that does not
     // decipher): such a value is compared by its texts.
     bool CleTriPourIndex(uint32_t AMode, std::string& AClef) const;
+    // The same key made from a value's clear bytes (UTF-8), by whoever deciphered it already.
+    static bool CleTriDepuisClair(const char* AOctets, qsizetype ATaille, uint32_t AMode, std::string& AClef);
 
 private:
     // The key of the current value under AMode, made when the value or the mode changed.

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -359,6 +360,7 @@ void TCommunicationTcpServeur::ViderTable()
         return;
     TObjetPossede<TXiClientConnecte> table = std::move(FTableClientConnecte);
     FTotalTramesPartielles = 0;
+    FReponsesDifferees.clear();
     for (const int32_t ident : table->Idents()) {
         const TypeClientIP* client = table->ParIdent(ident);
         if (client != nullptr && client->SocketClient != 0 && FSocket)
@@ -457,6 +459,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         retires.push_back(InfosConnexion(connexion->Client()));
         TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
         FTableClientConnecte->Supprimer(ident);
+        FReponsesDifferees.erase(ident);
         SignalerSuppressionInfosDistant(ident, identServeur);
         if (SurDeconnexion)
             SurDeconnexion(this, ident, identServeur);
@@ -506,6 +509,9 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
     // Every frame on this socket speaks for this connection, however long the loop runs: the
     // record is looked up again before each frame, as a handler may remove it.
     while (LectureActive()) {
+        // A frame waiting for an answer given later holds back those that follow it.
+        if (!FReponsesDifferees.empty() && FReponsesDifferees.count(AIdent) != 0)
+            return;
         TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
         if (connexion == nullptr || connexion->Fermeture)
             return;
@@ -534,6 +540,76 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         FIdentMachineCourant = AMachine;
         if (!TraiterOrdreReseau(AAdresse, AMachine, message))
             return;
+    }
+}
+
+TCommunicationTcpServeur::TypeReponseDifferee TCommunicationTcpServeur::DifererReponse(int32_t AIdentConnexion)
+{
+    // Shared by every server of the process, so that a token never names another server's wait.
+    static std::atomic<uint64_t> serie{0};
+    TypeReponseDifferee reponse;
+    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(AIdentConnexion) : nullptr;
+    if (racine == nullptr)
+        return reponse;
+    reponse.IdentConnexion = AIdentConnexion;
+    reponse.IdentRacine = racine->IdentConnexion;
+    reponse.Serie = ++serie;
+    FReponsesDifferees[reponse.IdentRacine] = reponse.Serie;
+    return reponse;
+}
+
+bool TCommunicationTcpServeur::ReponseDiffereeAttendue(const TypeReponseDifferee& AReponse) const
+{
+    const auto attente = FReponsesDifferees.find(AReponse.IdentRacine);
+    if (AReponse.Serie == 0 || attente == FReponsesDifferees.end() || attente->second != AReponse.Serie)
+        return false;
+    const TConnexionTcp* racine =
+        FTableClientConnecte ? FTableClientConnecte->Connexion(AReponse.IdentRacine) : nullptr;
+    const TConnexionTcp* connexion =
+        FTableClientConnecte ? FTableClientConnecte->Connexion(AReponse.IdentConnexion) : nullptr;
+    return racine != nullptr && connexion != nullptr && !racine->Fermeture && !connexion->Fermeture;
+}
+
+void TCommunicationTcpServeur::DonnerReponseDifferee(const TypeReponseDifferee& AReponse,
+                                                     const std::function<void()>& ARepondre)
+{
+    if (!ReponseDiffereeAttendue(AReponse)) {
+        // A wait of a connection still there but closing is let go all the same.
+        const auto attente = FReponsesDifferees.find(AReponse.IdentRacine);
+        if (attente != FReponsesDifferees.end() && attente->second == AReponse.Serie)
+            FReponsesDifferees.erase(attente);
+        return;
+    }
+    TConnexionTcp* connexion = FTableClientConnecte->Connexion(AReponse.IdentRacine);
+    const uint64_t socketClient = connexion->Client().SocketClient;
+    const auto socket = [&]() -> ISocketClient* {
+        return FSocket && socketClient != 0 ? FSocket->Client(socketClient) : nullptr;
+    };
+    try {
+        ARepondre();
+    } catch (const std::exception& e) {
+        FReponsesDifferees.erase(AReponse.IdentRacine);
+        if (ISocketClient* s = socket())
+            GererErreurLecture(*s, e);
+        return;
+    }
+    FReponsesDifferees.erase(AReponse.IdentRacine);
+    // The frames that waited, as a read of the socket would have handled them.
+    connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AReponse.IdentRacine) : nullptr;
+    if (connexion == nullptr || connexion->Fermeture || connexion->Reception().GetSize() == 0)
+        return;
+    ISocketClient* s = socket();
+    if (s == nullptr)
+        return;
+    try {
+        const sockaddr_in adresse = connexion->Client().Adresse;
+        const QString machine = connexion->Client().Host;
+        const Ref<TBufferDynamique> buffer = connexion->GarderReception();
+        LireTrames(AReponse.IdentRacine, *buffer, adresse, machine);
+        ReserverTramePartielle(AReponse.IdentRacine);
+    } catch (const std::exception& e) {
+        if ((s = socket()) != nullptr)
+            GererErreurLecture(*s, e);
     }
 }
 

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <unordered_map>
 
 namespace orv {
 
@@ -325,6 +326,25 @@ public:
     // A connection that has not authenticated is answered NonAutorise.
     void RepondreLogin(int32_t AIdentConnexion, const TypeReponseLogin& AReponseLogin);
 
+    // An answer given after its order's handler has returned (the handler hands the work off
+    // the loop thread): from then on the frames that came after the order on the same socket,
+    // its children's included, wait in the reception queue, so that none is handled before the
+    // answer. The handler of a frame of AIdentConnexion calls it; the token names the wait.
+    struct TypeReponseDifferee
+    {
+        int32_t IdentConnexion = 0;
+        int32_t IdentRacine = 0;
+        uint64_t Serie = 0;
+    };
+    TypeReponseDifferee DifererReponse(int32_t AIdentConnexion);
+    // Whether the connection the wait is for is still there, not closing, and waiting for it.
+    bool ReponseDiffereeAttendue(const TypeReponseDifferee& AReponse) const;
+    // Gives the answer: AReponse runs when the connection still waits for it (never for a
+    // connection closed or told to go meanwhile, whose answer is dropped), then the frames that
+    // waited are handled. What AReponse raises is handled as a frame's handler's exception is.
+    void DonnerReponseDifferee(const TypeReponseDifferee& AReponse, const std::function<void()>& ARepondre);
+    size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
+
     void SignalerDebutRequete(int32_t AIdentEmetteur);
     void SignalerFinRequete(int32_t AIdentEmetteur);
 
@@ -442,6 +462,9 @@ private:
     // frame, reused from one receiver to the next.
     std::unique_ptr<TPoolEnvoisDiffusion> FPoolEnvois;
     std::vector<QByteArray> FTramesDiffusion;
+    // The sockets (by their connection) whose frames wait for a deferred answer, with the
+    // serial of that wait.
+    std::unordered_map<int32_t, uint64_t> FReponsesDifferees;
 };
 
 } // namespace orv

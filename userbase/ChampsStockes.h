@@ -10,7 +10,9 @@
 #include "platform/text/Format.h"
 #include "userbase/NetTable_Orpheal.h"
 #include "userbase/NetXiBaseUtilisateurs.h"
+#include "userbase/TableUTI_Utilisateur.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace orv {
@@ -94,7 +96,12 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
         bool premiere = true;
         bool seconde = true;
         if (i + 1 < nombreAVerifier)
-            (void)ValeursDechiffrables(*aVerifier[i].Valeur, *aVerifier[i + 1].Valeur, premiere, seconde);
+            (void)ValeursDechiffrables(*aVerifier[i].Valeur, *aVerifier[i + 1].Valeur, premiere, seconde,
+                                       [&](int AQuelle, const char* AOctets, qsizetype ATaille) {
+                                           // The login index files this article next.
+                                           if (std::strcmp(aVerifier[i + AQuelle].Nom, "LoginUtilisateur") == 0)
+                                               RetenirCleTriLoginLu(*aVerifier[i + AQuelle].Valeur, AOctets, ATaille);
+                                       });
         else
             premiere = ValeurDechiffrable(*aVerifier[i].Valeur);
         if (!premiere || !seconde) {

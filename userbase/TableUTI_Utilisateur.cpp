@@ -18,6 +18,16 @@ QString Rogner(const QString& ATexte)
     return ATexte.mid(debut, fin - debut);
 }
 
+// The key of the login the load checked last on this thread.
+struct TCleTriLoginLu
+{
+    QByteArray Chiffre;
+    std::string Cle;
+    bool AvecCle = false;
+    bool Tenue = false;
+};
+thread_local TCleTriLoginLu GCleTriLoginLu;
+
 int ComparerChampsLogin(const void* AGauche, const void* ADroite)
 {
     return ComparerLoginsPourIndex(*static_cast<const TypeLoginChiffre*>(AGauche),
@@ -46,6 +56,29 @@ QString LibelleUtilisateur(const TypeUtilisateur& AUtilisateur)
     if (AUtilisateur.Nom.isEmpty())
         return AUtilisateur.LoginUtilisateur.GetEnClair();
     return Rogner(Format(QStringLiteral("%s %s %s"), {AUtilisateur.Civilite, AUtilisateur.Nom, AUtilisateur.Prenom}));
+}
+
+void RetenirCleTriLoginLu(const QByteArray& AChiffre, const char* AOctets, qsizetype ATaille)
+{
+    TCleTriLoginLu& lu = GCleTriLoginLu;
+    lu.Cle.clear();
+    lu.Chiffre = AChiffre;
+    lu.AvecCle = TValeurChiffreeBase::CleTriDepuisClair(AOctets, ATaille, ModeComparaisonSansCasseNiAccents, lu.Cle);
+    lu.Tenue = true;
+}
+
+bool PrendreCleTriLoginLu(const QByteArray& AChiffre, std::string& AClef, bool& AAvecCle)
+{
+    TCleTriLoginLu& lu = GCleTriLoginLu;
+    if (!lu.Tenue || lu.Chiffre != AChiffre)
+        return false;
+    AAvecCle = lu.AvecCle;
+    if (lu.AvecCle)
+        AClef.append(lu.Cle);
+    lu.Tenue = false;
+    lu.Chiffre = QByteArray();
+    lu.Cle.clear();
+    return true;
 }
 
 int ComparerLoginsPourIndex(const TypeLoginChiffre& AGauche, const TypeLoginChiffre& ADroite)
@@ -86,6 +119,10 @@ TIndexComparaison<TypeUtilisateur>* TXiUtilisateur_Base::CreerIndexLogin(TCustom
     index->SetFonctionCleTri([offset](const void* AEnregistrement, std::string& AClef) {
         const auto& login =
             *reinterpret_cast<const TypeLoginChiffre*>(static_cast<const uint8_t*>(AEnregistrement) + offset);
+        // The load's check deciphered it a moment ago, and the key was made then.
+        bool avecCle = false;
+        if (!login.GardeUneCle() && PrendreCleTriLoginLu(login.FValeurChiffree, AClef, avecCle))
+            return avecCle;
         return login.CleTriPourIndex(ModeComparaisonSansCasseNiAccents, AClef);
     });
     return index;

@@ -14,6 +14,10 @@
 #include "userbase/TableCP_Orpheal.h"
 #include "userbase/Type_GenreUtilisateur.h"
 
+#include <QByteArray>
+
+#include <string>
+
 namespace orv {
 
 struct TypeUtilisateur
@@ -59,6 +63,16 @@ void InitialiserArticleSansValeursChiffrees(TypeUtilisateur& AArticle);
 QString LibelleUtilisateur(const TypeUtilisateur& AUtilisateur);
 // The order of the login index: the clear texts under mode 3 (case and accents ignored).
 int ComparerLoginsPourIndex(const TypeLoginChiffre& AGauche, const TypeLoginChiffre& ADroite);
+
+// A load checks that each stored login deciphers, then files the article in the login index,
+// which needs the login's clear text for its sort key: the check hands the clear bytes over
+// here (the key is made from them at once and they are not kept), and the index takes the key
+// when it files the article whose login has those ciphered bytes, so that the login is
+// deciphered once. Only the last login checked on the thread is held.
+void RetenirCleTriLoginLu(const QByteArray& AChiffre, const char* AOctets, qsizetype ATaille);
+// The key held for that ciphered login, appended to AClef and forgotten; False, AClef as it was,
+// when none is held for it. AAvecCle: whether the key could be made (a text without a key).
+bool PrendreCleTriLoginLu(const QByteArray& AChiffre, std::string& AClef, bool& AAvecCle);
 
 class TXiUtilisateur_Base : public TXiClientServeur<TypeUtilisateur>
 {

@@ -20,11 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace orv {
 
@@ -573,4 +576,163 @@ TEST_F(LoginServeur, FailureReasonsReachTheBlackListAsWritten)
 }
 
 } // namespace
+} // namespace orv
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+using namespace essai_serveur;
+namespace p = pair;
+
+namespace {
+
+// An identification's data as the peer sends them, for a frame sent without waiting for its
+// answer.
+p::Octets DonneesIdentification(const std::string& ALogin)
+{
+    const p::Challenge16 masque = p::MasqueDistinct();
+    p::Octets donnees{0};
+    const p::Octets bloc = p::ChiffreBloc(p::TexteCleLogins(ALogin, "")).Chiffrer(masque.data(), masque.size());
+    donnees.insert(donnees.end(), bloc.begin(), bloc.end());
+    return donnees;
+}
+
+// Turns the loop one pass at a time until APret holds: the pass that reads an identification
+// hands its scan off, and its answer needs a later pass, so a test may act in between.
+template <class F>
+bool PasserJusqua(F APret)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!APret() && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    return APret();
+}
+
+class IdentificationDifferee : public LoginServeur
+{
+protected:
+    void SetUp() override
+    {
+        LoginServeur::SetUp();
+        // Every scan leaves the loop thread, however small the base, with another connection
+        // there to be served meanwhile.
+        Serveur->SetUtilisateursMinIdentificationDifferee(0);
+        ASSERT_TRUE(Pendant([&] {
+            Temoin.Connecter("127.0.0.1", Port);
+            return Temoin.DecrireHote(p::GenreClient).has_value();
+        }));
+    }
+
+    p::PairProtocole Temoin;
+
+    // A described client that has sent its identification, whose scan is under way.
+    int32_t IdentificationEnCours(p::PairProtocole& APair, const std::string& ALogin)
+    {
+        EXPECT_TRUE(Pendant([&] {
+            APair.Connecter("127.0.0.1", Port);
+            return APair.DecrireHote(p::GenreClient).has_value();
+        }));
+        const int32_t ident = DernierClient().IdentConnexion;
+        APair.EnvoyerOrdre(p::OrdreDemanderIdentification, DonneesIdentification(ALogin));
+        EXPECT_TRUE(PasserJusqua([&] { return Serveur->CommunicationTcp()->NombreReponsesDifferees() == 1; }));
+        return ident;
+    }
+};
+
+} // namespace
+
+TEST_F(IdentificationDifferee, TheAnswerGoesBeforeWhatTheFramesSentAfterItBring)
+{
+    p::PairProtocole pair;
+    const auto codes = Pendant([&] {
+        pair.Connecter("127.0.0.1", Port);
+        pair.DecrireHote(p::GenreClient);
+        pair.EnvoyerOrdre(p::OrdreDemanderIdentification, DonneesIdentification("alice"));
+        // Right behind it, in the same read: answered at once, it would overtake the scan.
+        return pair.Synchroniser();
+    });
+    ASSERT_TRUE(codes.has_value());
+    EXPECT_EQ(std::count(codes->begin(), codes->end(), p::OrdreRepondreIdentification), 1);
+    EXPECT_EQ(Serveur->IdentificationsDifferees(), 1u);
+    EXPECT_EQ(DernierClient().EtapeAuthentification, TypeEtapeAuthentification::EA_Identifie);
+    EXPECT_EQ(DernierClient().StrIdentiteClient, u"Martin (alice)"_s);
+
+    // The whole handshake over deferred identifications, a wrong login among them.
+    p::PairProtocole bob, zoe;
+    ASSERT_TRUE(Ouvrir(bob, "bob", "b0b"));
+    EXPECT_FALSE(Ouvrir(zoe, "zoe", "z"));
+    EXPECT_EQ(Serveur->IdentificationsDifferees(), 3u);
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+}
+
+TEST_F(IdentificationDifferee, AConnectionAloneIsAnsweredInItsOrdersHandler)
+{
+    Temoin.Fermer();
+    ASSERT_TRUE(PasserJusqua([&] { return Serveur->CommunicationTcp()->TableClientConnecte()->Count() == 0; }));
+    p::PairProtocole pair;
+    ASSERT_TRUE(Ouvrir(pair, "alice", "Mot2Passe"));
+    EXPECT_EQ(Serveur->IdentificationsDifferees(), 0u);
+}
+
+TEST_F(IdentificationDifferee, AConnectionClosedOrToldToGoDuringItsScanHasItsAnswerDropped)
+{
+    for (const TypeModeDeconnexionApplicatif mode :
+         {TypeModeDeconnexionApplicatif::MDA_Aucun, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur}) {
+        SCOPED_TRACE(int(mode));
+        p::PairProtocole pair;
+        const int32_t ident = IdentificationEnCours(pair, "alice");
+        TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+        tcp->DeconnecterClient(ident, mode, TDateTime());
+        ASSERT_TRUE(PasserJusqua([&] { return Serveur->IdentificationsEnCours() == 0; }));
+        EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
+        const auto recus = Pendant([&] {
+            std::vector<uint32_t> codes;
+            while (const auto m = pair.Recevoir(1000))
+                codes.push_back(m->Ordre);
+            return codes;
+        });
+        EXPECT_EQ(std::count(recus.begin(), recus.end(), p::OrdreRepondreIdentification), 0);
+        uint32_t numero = 0;
+        TypeClientIP client;
+        EXPECT_FALSE(tcp->TrouverClientConnecteDIdent(ident, numero, client));
+    }
+    // The server goes on.
+    p::PairProtocole autre;
+    EXPECT_TRUE(Ouvrir(autre, "bob", "b0b"));
+}
+
+TEST_F(IdentificationDifferee, AUserChangedDuringTheScanIsCheckedAsTheBaseIsWhenTheAnswerGoes)
+{
+    struct Cas
+    {
+        const char* Nom;
+        std::string Tape;
+        QString Nouveau;
+        uint8_t Resultat;
+    };
+    const Cas cas[] = {
+        {"the login the scan found changed", "alice", u"alicia"_s, p::ResultatLoginInconnu},
+        {"another field changed", "bob", QString(), p::ResultatLoginOk},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        p::PairProtocole pair;
+        IdentificationEnCours(pair, c.Tape);
+        const uint32_t numero = c.Tape == "alice" ? Alice : Bob;
+        TypeUtilisateur u;
+        BaseXi->XiUtilisateur()->GetArticle(numero, u);
+        if (!c.Nouveau.isEmpty())
+            u.LoginUtilisateur = essai_uti::Login(c.Nouveau);
+        u.Nom = u"Nouveau-"_s + QString::fromStdString(c.Tape);
+        ASSERT_TRUE(BaseXi->XiUtilisateur()->Modifier(numero, u));
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, u.Ident, BaseXi->XiUtilisateur());
+        const auto reponse = Pendant([&] { return pair.Attendre(p::OrdreRepondreIdentification, 5000); });
+        ASSERT_TRUE(reponse.has_value());
+        ASSERT_GT(reponse->Donnees.size(), 28u);
+        EXPECT_EQ(reponse->Donnees[28], c.Resultat);
+        if (c.Resultat == p::ResultatLoginOk)
+            EXPECT_EQ(DernierClient().StrIdentiteClient, u"Nouveau-bob (bob)"_s);
+    }
+}
+
 } // namespace orv

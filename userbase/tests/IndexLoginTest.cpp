@@ -242,4 +242,47 @@ TEST(IndexLogin, ABatchKeepsNoKeyAndLookUpsKeepOnlyWhatTheyMet)
     EXPECT_THROW(xi.CreerArticle(doublon), EOperationImpossibleCS);
 }
 
+// A load hands the index the key of the login its check deciphered a moment ago: the index
+// takes it for the article whose login has those ciphered bytes only, once, and makes its own
+// key for any other; the order comes out the same either way.
+TEST(IndexLogin, ABatchTakesTheKeyTheLoadsCheckMadeOnlyForThatLogin)
+{
+    std::mt19937 aleatoire(55);
+    TTablesUTI t;
+    TXiUtilisateur& xi = *t.Utilisateurs;
+    const auto retenir = [](const TypeLoginChiffre& ALogin, const QString& AClair) {
+        const QByteArray octets = AClair.toUtf8();
+        RetenirCleTriLoginLu(ALogin.FValeurChiffree, octets.constData(), octets.size());
+    };
+    const TypeLoginChiffre autre = Login(u"zzz"_s);
+    xi.DebutLot();
+    for (int i = 0; i < 200; ++i) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        const QString clair = TexteAleatoire(aleatoire) + QString::number(i);
+        u.LoginUtilisateur = Login(clair);
+        u.Nom = QStringLiteral("N%1").arg(i);
+        switch (i % 4) {
+        case 0: retenir(u.LoginUtilisateur, clair); break;
+        // The same text ciphered again: other bytes, so not its key, though it would be right.
+        case 1: retenir(Login(clair), clair); break;
+        // Another login's key left behind: taken, it would misplace the article.
+        case 2: retenir(autre, u"zzz"_s); break;
+        default: break;
+        }
+        EXPECT_NE(xi.CreerArticle(u), 0u);
+        std::string cle;
+        bool avecCle = false;
+        if (i % 4 == 0)
+            EXPECT_FALSE(PrendreCleTriLoginLu(u.LoginUtilisateur.FValeurChiffree, cle, avecCle)) << "taken once";
+    }
+    xi.FinLot();
+    xi.IndexLogin()->VerifierTri();
+    VerifierIndex(xi, aleatoire, "after a batch with the load's keys");
+    // The key left behind goes, for the next test.
+    std::string cle;
+    bool avecCle = false;
+    EXPECT_TRUE(PrendreCleTriLoginLu(autre.FValeurChiffree, cle, avecCle));
+}
+
 } // namespace orv
