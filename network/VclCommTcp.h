@@ -36,8 +36,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 namespace orv {
 
