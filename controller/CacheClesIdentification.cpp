@@ -1,6 +1,7 @@
 #include "controller/CacheClesIdentification.h"
 
 #include "foundation/ChiffrementTramontis.h"
+#include "foundation/PoolTravailleurs.h"
 #include "network/ChiffrementClientServeur.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
@@ -8,7 +9,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -72,82 +72,6 @@ EVP_MD_CTX* ContexteCondensatCle()
 constexpr size_t UtilisateursMinParThreadPreparation = 4096;
 
 } // namespace
-
-// Threads that wait between scans rather than being started for each: a scan hands them its
-// slices and waits for the last one, doing the first itself.
-class TPoolBalayageCles
-{
-public:
-    explicit TPoolBalayageCles(size_t ATravailleurs)
-    {
-        FThreads.reserve(ATravailleurs);
-        for (size_t i = 0; i < ATravailleurs; ++i)
-            FThreads.emplace_back([this, i] { Boucle(i + 1); });
-    }
-    ~TPoolBalayageCles()
-    {
-        {
-            const std::lock_guard verrou(FVerrou);
-            FArret = true;
-        }
-        FReveil.notify_all();
-        for (std::thread& t : FThreads)
-            t.join();
-    }
-    TPoolBalayageCles(const TPoolBalayageCles&) = delete;
-    TPoolBalayageCles& operator=(const TPoolBalayageCles&) = delete;
-
-    size_t NombreTravailleurs() const { return FThreads.size(); }
-
-    // ATache(p) for every p below AParts (at most one more than the workers); ATache never
-    // raises.
-    void Executer(size_t AParts, const std::function<void(size_t)>& ATache)
-    {
-        {
-            const std::lock_guard verrou(FVerrou);
-            FTache = &ATache;
-            FParts = AParts;
-            FRestants = AParts - 1;
-            ++FGeneration;
-        }
-        FReveil.notify_all();
-        ATache(0);
-        std::unique_lock verrou(FVerrou);
-        FFin.wait(verrou, [this] { return FRestants == 0; });
-        FTache = nullptr;
-    }
-
-private:
-    void Boucle(size_t APart)
-    {
-        uint64_t vue = 0;
-        std::unique_lock verrou(FVerrou);
-        for (;;) {
-            FReveil.wait(verrou, [&] { return FArret || FGeneration != vue; });
-            if (FArret)
-                return;
-            vue = FGeneration;
-            if (APart >= FParts)
-                continue;
-            const std::function<void(size_t)>* tache = FTache;
-            verrou.unlock();
-            (*tache)(APart);
-            verrou.lock();
-            if (--FRestants == 0)
-                FFin.notify_one();
-        }
-    }
-
-    std::mutex FVerrou;
-    std::condition_variable FReveil;
-    std::condition_variable FFin;
-    const std::function<void(size_t)>* FTache = nullptr;
-    size_t FParts = 0;
-    size_t FRestants = 0;
-    uint64_t FGeneration = 0;
-    bool FArret = false;
-    std::vector<std::thread> FThreads;
-};
 
 void TCacheClesIdentification::TTamponCles::Liberer()
 {
@@ -249,7 +173,7 @@ void TCacheClesIdentification::SetNombreThreads(int ANombre)
     const std::unique_lock verrouCles(FVerrouCles);
     const std::lock_guard verrouPool(FVerrouPool);
     FNombreThreads = ANombre < 1 ? 1 : ANombre;
-    if (FPool && FPool->NombreTravailleurs() + 1 != size_t(FNombreThreads))
+    if (FPool && FPool->NombreOuvriers() != size_t(FNombreThreads))
         FPool.reset();
 }
 
@@ -571,8 +495,11 @@ std::vector<uint32_t> TCacheClesIdentification::Balayer(const TypeBalayage& ABal
         parcourir(0);
     else {
         if (!FPool)
-            FPool = std::make_unique<TPoolBalayageCles>(size_t(FNombreThreads - 1));
-        FPool->Executer(parts, parcourir);
+            FPool = std::make_unique<TPoolTravailleurs>(size_t(FNombreThreads - 1));
+        FPool->Executer(parts, 1, [&parcourir](size_t ADebut, size_t AFin, size_t) {
+            for (size_t part = ADebut; part < AFin; ++part)
+                parcourir(part);
+        });
     }
     for (const std::exception_ptr& echec : echecs)
         if (echec)

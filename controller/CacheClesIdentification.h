@@ -45,7 +45,7 @@ enum class TypeFormeCleIdentification : uint8_t {
     fciServeur = 1,
 };
 
-class TPoolBalayageCles;
+class TPoolTravailleurs;
 
 class TCacheClesIdentification
 {
@@ -170,7 +170,7 @@ private:
     mutable std::shared_mutex FVerrouCles;
     // The standing threads serve one scan at a time: a scan that finds them busy runs alone.
     mutable std::mutex FVerrouPool;
-    mutable std::unique_ptr<TPoolBalayageCles> FPool;
+    mutable std::unique_ptr<TPoolTravailleurs> FPool;
     std::unique_ptr<TPreparation> FPreparation;
 };
 

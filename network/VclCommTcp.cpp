@@ -4,12 +4,12 @@
 #include "foundation/Hachage.h"
 #include "foundation/I_JournalEvenements.h"
 #include "foundation/JournalEvenements.h"
+#include "foundation/PoolTravailleurs.h"
 #include "foundation/TraceSimple.h"
 #include "network/BlackListageClientServeur.h"
 #include "network/ChiffrementClientServeur.h"
 #include "network/ConstantesProtocole.h"
 #include "network/HorlogeReseau.h"
-#include "network/PoolEnvoisDiffusion.h"
 #include "network/Type_CommIp.h"
 #include "network/UtilitairesReseau.h"
 #include "platform/net/ReseauSysteme.h"
@@ -874,7 +874,7 @@ void TCommunicationTcpServeur::EnvoyerTrameDiffusee(const std::vector<int32_t>& 
     };
     if (envois.size() >= DestinatairesMinEnvoiParallele) {
         if (!FPoolEnvois)
-            FPoolEnvois = std::make_unique<TPoolEnvoisDiffusion>(
+            FPoolEnvois = std::make_unique<TPoolTravailleurs>(
                 std::min<size_t>(ThreadsEnvoiParallele, std::max(1u, std::thread::hardware_concurrency()) - 1));
         FTramesDiffusion.resize(FPoolEnvois->NombreOuvriers());
         FPoolEnvois->Executer(envois.size(), TrancheEnvoiParallele, preparer);

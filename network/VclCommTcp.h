@@ -41,7 +41,7 @@
 
 namespace orv {
 
-class TPoolEnvoisDiffusion;
+class TPoolTravailleurs;
 
 ORV_RESOURCESTRING(
     VclCommTcp_RS_ServeurActiverDebut_XSS,
@@ -460,7 +460,7 @@ private:
     bool FTraitementLongClientVu = false;
     // The broadcasts' workers, started at the first broadcast wide enough, and each worker's
     // frame, reused from one receiver to the next.
-    std::unique_ptr<TPoolEnvoisDiffusion> FPoolEnvois;
+    std::unique_ptr<TPoolTravailleurs> FPoolEnvois;
     std::vector<QByteArray> FTramesDiffusion;
     // The sockets (by their connection) whose frames wait for a deferred answer, with the
     // serial of that wait.

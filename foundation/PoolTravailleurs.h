@@ -1,8 +1,8 @@
 #pragma once
-// Standing threads for the sends of one broadcast frame: the kernel's work for each receiver
-// (the send, and on the loopback the receiver's side of TCP) dwarfs the cipher, so a frame told
-// to many connections is shared out between the calling thread and a few threads that wait
-// between broadcasts rather than being started for each.
+// Threads that wait between runs rather than being started for each: a run shares its items out
+// in slices between the calling thread and them, and returns once the last slice is done. For
+// work whose threads would otherwise be started per call (a broadcast's sends, where the kernel's
+// work per receiver dwarfs the cipher; an identification scan over a large base).
 
 #include <atomic>
 #include <condition_variable>
@@ -14,17 +14,17 @@
 
 namespace orv {
 
-class TPoolEnvoisDiffusion
+class TPoolTravailleurs
 {
 public:
     // The work of one run: the items [ADebut, AFin), taken by the worker numbered AOuvrier (0
     // is the calling thread), so that a worker may keep a scratch of its own. It never raises.
     using TypeTache = std::function<void(size_t ADebut, size_t AFin, size_t AOuvrier)>;
 
-    explicit TPoolEnvoisDiffusion(size_t AThreads);
-    ~TPoolEnvoisDiffusion();
-    TPoolEnvoisDiffusion(const TPoolEnvoisDiffusion&) = delete;
-    TPoolEnvoisDiffusion& operator=(const TPoolEnvoisDiffusion&) = delete;
+    explicit TPoolTravailleurs(size_t AThreads);
+    ~TPoolTravailleurs();
+    TPoolTravailleurs(const TPoolTravailleurs&) = delete;
+    TPoolTravailleurs& operator=(const TPoolTravailleurs&) = delete;
 
     // The workers, the calling thread included.
     size_t NombreOuvriers() const { return FThreads.size() + 1; }

@@ -1,17 +1,17 @@
-#include "network/PoolEnvoisDiffusion.h"
+#include "foundation/PoolTravailleurs.h"
 
 #include <algorithm>
 
 namespace orv {
 
-TPoolEnvoisDiffusion::TPoolEnvoisDiffusion(size_t AThreads)
+TPoolTravailleurs::TPoolTravailleurs(size_t AThreads)
 {
     FThreads.reserve(AThreads);
     for (size_t i = 0; i < AThreads; ++i)
         FThreads.emplace_back([this, i] { Boucle(i + 1); });
 }
 
-TPoolEnvoisDiffusion::~TPoolEnvoisDiffusion()
+TPoolTravailleurs::~TPoolTravailleurs()
 {
     {
         const std::lock_guard verrou(FVerrou);
@@ -22,7 +22,7 @@ TPoolEnvoisDiffusion::~TPoolEnvoisDiffusion()
         t.join();
 }
 
-void TPoolEnvoisDiffusion::Executer(size_t ANombre, size_t ATranche, const TypeTache& ATache)
+void TPoolTravailleurs::Executer(size_t ANombre, size_t ATranche, const TypeTache& ATache)
 {
     if (ANombre == 0)
         return;
@@ -44,7 +44,7 @@ void TPoolEnvoisDiffusion::Executer(size_t ANombre, size_t ATranche, const TypeT
     FTache = nullptr;
 }
 
-void TPoolEnvoisDiffusion::Travailler(size_t AOuvrier)
+void TPoolTravailleurs::Travailler(size_t AOuvrier)
 {
     for (;;) {
         const size_t debut = FProchain.fetch_add(FTranche, std::memory_order_relaxed);
@@ -54,7 +54,7 @@ void TPoolEnvoisDiffusion::Travailler(size_t AOuvrier)
     }
 }
 
-void TPoolEnvoisDiffusion::Boucle(size_t AOuvrier)
+void TPoolTravailleurs::Boucle(size_t AOuvrier)
 {
     uint64_t vue = 0;
     std::unique_lock verrou(FVerrou);
