@@ -865,23 +865,29 @@ struct TBanc
             std::vector<double> temps, bases, processeur, processeurTous;
             size_t tailleTrame = 0;
             std::string nomOrdre;
+            // The load generator's threads are started once, before any clock: the row times the
+            // change, its broadcast and the peers' reception, not the creation of 8 threads.
+            c::EquipePairs equipe(pairs, 8);
             for (int r = 0; r < Repetitions; ++r) {
                 // Nothing older than the change is waiting: each peer's queue is read up to now.
-                c::SurChaquePair(pairs, 8, [](p::PairProtocole& APair) {
+                equipe.Executer([](p::PairProtocole& APair) {
                     const bool ok = APair.Synchroniser().has_value();
                     APair.Notifications.clear();
                     return ok;
                 });
-                const double cpu = Controleur.TempsFilPrincipal();
-                const double cpuTous = Controleur.TempsTousFils();
-                const auto debut = Horloge::now();
-                Renommer(*auteur, base, ident, Numerote("Diffusion %06d", ++numero));
-                const int64_t recus = c::SurChaquePair(pairs, 8, [](p::PairProtocole& APair) {
+                // Every peer already waits for the frame when the change is made, as a logged
+                // client does.
+                equipe.Lancer([](p::PairProtocole& APair) {
                     while (APair.Notifications.empty())
                         if (!APair.Recevoir(30000))
                             return false;
                     return true;
                 });
+                const double cpu = Controleur.TempsFilPrincipal();
+                const double cpuTous = Controleur.TempsTousFils();
+                const auto debut = Horloge::now();
+                Renommer(*auteur, base, ident, Numerote("Diffusion %06d", ++numero));
+                const int64_t recus = equipe.Attendre();
                 temps.push_back(Secondes(Horloge::now() - debut));
                 processeur.push_back(Controleur.TempsFilPrincipal() - cpu);
                 processeurTous.push_back(Controleur.TempsTousFils() - cpuTous);

@@ -133,6 +133,15 @@ public:
         return false;
     }
 
+    // Every connection with its number, in number order; AAction must neither add nor remove
+    // one. A broadcast gathers its receivers so, with no look-up per connection.
+    template <class TAction>
+    void PourChaqueConnexion(TAction&& AAction)
+    {
+        for (auto& [numero, connexion] : FClients)
+            AAction(numero, *connexion);
+    }
+
 private:
     void Classer(int32_t AIdent, TConnexionTcp& AConnexion);
     void Declasser(int32_t AIdent, const TConnexionTcp& AConnexion);

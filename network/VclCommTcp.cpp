@@ -772,28 +772,34 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
     case TypeGenreEchange::GE_TousLogues:
     case TypeGenreEchange::GE_TousConnectesSauf:
     case TypeGenreEchange::GE_TousLoguesSauf:
-    case TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee:
-        for (const int32_t ident : FTableClientConnecte->Idents()) {
-            const TypeClientIP* client = FTableClientConnecte->ParIdent(ident);
-            if (client->IdentConnexionParent != ident || ident == AInfosEchange.IdentConnexion)
-                continue;
+    case TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee: {
+        // The receivers are found with their connection in one walk of the table: the main
+        // thread looks nothing up again per receiver before its frame is made.
+        std::vector<std::pair<int32_t, TConnexionTcp*>> receveurs;
+        FTableClientConnecte->PourChaqueConnexion([&](int32_t AIdent, TConnexionTcp& AConnexion) {
+            const TypeClientIP& client = AConnexion.Client();
+            if (client.IdentConnexionParent != AIdent || AIdent == AInfosEchange.IdentConnexion)
+                return;
             bool garde = true;
             if (AInfosEchange.Genre == TypeGenreEchange::GE_TousLogues ||
                 AInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesSauf)
-                garde = EstLogue(client->Statut);
+                garde = EstLogue(client.Statut);
             else if (AInfosEchange.Genre == TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee)
-                garde = EstLogue(client->Statut) && client->GenreBaseDemandee == TypeGenreBaseDemandee::GBD_BasePubliee;
+                garde = EstLogue(client.Statut) && client.GenreBaseDemandee == TypeGenreBaseDemandee::GBD_BasePubliee;
             if (garde && FiltreDiffusion)
-                garde = FiltreDiffusion(*client);
+                garde = FiltreDiffusion(client);
             if (garde)
-                destinataires.push_back(ident);
+                receveurs.emplace_back(AIdent, &AConnexion);
+        });
+        if (receveurs.size() > 1) {
+            EnvoyerTrameDiffusee(receveurs, AEnveloppe);
+            return;
         }
+        for (const auto& [ident, connexion] : receveurs)
+            destinataires.push_back(ident);
         break;
-    default: return;
     }
-    if (destinataires.size() > 1) {
-        EnvoyerTrameDiffusee(destinataires, AEnveloppe);
-        return;
+    default: return;
     }
     // One buffer for every receiver: a send that does not take the whole frame copies its rest.
     QByteArray trame;
@@ -833,16 +839,15 @@ struct TCommunicationTcpServeur::TypeEnvoiDiffuse
     QByteArray Reste;
 };
 
-void TCommunicationTcpServeur::EnvoyerTrameDiffusee(const std::vector<int32_t>& ADestinataires,
-                                                    const QByteArray& AEnveloppe)
+void TCommunicationTcpServeur::EnvoyerTrameDiffusee(
+    const std::vector<std::pair<int32_t, TConnexionTcp*>>& ADestinataires, const QByteArray& AEnveloppe)
 {
     // The receivers' frames differ by their key and IV only: the envelope's digest is made once.
     const TGUID empreinte = CalculerEmpreinteMd5(AEnveloppe.constData(), AEnveloppe.size());
     std::vector<TypeEnvoiDiffuse> envois;
     envois.reserve(ADestinataires.size());
-    for (const int32_t ident : ADestinataires) {
-        TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
-        if (connexion == nullptr || connexion->Client().SocketClient == 0 || !FSocket)
+    for (const auto& [ident, connexion] : ADestinataires) {
+        if (connexion->Client().SocketClient == 0 || !FSocket)
             continue;
         ISocketClient* socket = FSocket->Client(connexion->Client().SocketClient);
         if (socket == nullptr || !socket->Connecte())

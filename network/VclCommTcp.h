@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -397,7 +398,8 @@ private:
     struct TypeEnvoiDiffuse;
     // A frame for several receivers: ciphered for each and sent straight to each socket that
     // takes it, on several threads past a number of receivers, the rest queued in order.
-    void EnvoyerTrameDiffusee(const std::vector<int32_t>& ADestinataires, const QByteArray& AEnveloppe);
+    void EnvoyerTrameDiffusee(const std::vector<std::pair<int32_t, TConnexionTcp*>>& ADestinataires,
+                              const QByteArray& AEnveloppe);
     // On a worker: the receiver's frame and its send, nothing else of the server touched.
     static void PreparerEtEnvoyerDiffuse(TypeEnvoiDiffuse& AEnvoi, const QByteArray& AEnveloppe,
                                          const TGUID& AEmpreinte, QByteArray& ATrame);

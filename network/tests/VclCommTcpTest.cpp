@@ -269,13 +269,20 @@ TEST_F(CommunicationTcpServeur, LesDestinatairesDependentDuGenreDEchange)
     {
         TypeInfosEchange Infos;
         std::set<int> Sockets;
+        // The owner's narrowing of a broadcast, when it sets one.
+        TCommunicationTcpServeur::TFiltreDiffusion Filtre = nullptr;
     };
+    const auto sauf2 = [](const TypeClientIP& AClient) { return AClient.IdentConnexion != 2; };
     const TypeCas cas[] = {
         {{0, TypeGenreEchange::GE_TousConnectes}, {1, 2, 3, 4, 5}},
         {{0, TypeGenreEchange::GE_TousLogues}, {1, 2}},
         {{3, TypeGenreEchange::GE_TousConnectesSauf}, {1, 2, 4, 5}},
         {{1, TypeGenreEchange::GE_TousLoguesSauf}, {2}},
         {{0, TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee}, {2}},
+        {{0, TypeGenreEchange::GE_TousConnectes}, {1, 3, 4, 5}, sauf2},
+        // One receiver left by the filter.
+        {{0, TypeGenreEchange::GE_TousLogues}, {1}, sauf2},
+        {{0, TypeGenreEchange::GE_TousConnectes}, {}, [](const TypeClientIP&) { return false; }},
         {{4, TypeGenreEchange::GE_Unique}, {4}},
         {{6, TypeGenreEchange::GE_Unique}, {3}},
         {{99, TypeGenreEchange::GE_Unique}, {}},
@@ -283,6 +290,7 @@ TEST_F(CommunicationTcpServeur, LesDestinatairesDependentDuGenreDEchange)
         {{0, TypeGenreEchange(9)}, {}},
     };
     for (const TypeCas& c : cas) {
+        Serveur.FiltreDiffusion = c.Filtre;
         Serveur.EnvoyerOrdreRecord(c.Infos, 0x7FFF0, "x", 1);
         std::set<int> atteints;
         for (int i = 0; i < 5; ++i) {

@@ -293,6 +293,79 @@ int64_t SurChaquePair(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs,
     return reussis;
 }
 
+EquipePairs::EquipePairs(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs, int AThreads) : FPairs(APairs)
+{
+    const size_t threads = size_t(std::max(1, AThreads));
+    FThreads.reserve(threads);
+    for (size_t t = 0; t < threads; ++t)
+        FThreads.emplace_back([this, t, threads] { Boucle(t, threads); });
+}
+
+EquipePairs::~EquipePairs()
+{
+    {
+        std::unique_lock verrou(FVerrou);
+        // An action still running is waited for: its peers belong to the caller.
+        FFin.wait(verrou, [this] { return FEnCours == 0; });
+        FArret = true;
+    }
+    FDepart.notify_all();
+    for (std::thread& t : FThreads)
+        t.join();
+}
+
+void EquipePairs::Lancer(std::function<bool(pair::PairProtocole&)> AAction)
+{
+    {
+        std::unique_lock verrou(FVerrou);
+        FFin.wait(verrou, [this] { return FEnCours == 0; });
+        FAction = std::move(AAction);
+        FReussis = 0;
+        FEnCours = FThreads.size();
+        ++FGeneration;
+    }
+    FDepart.notify_all();
+}
+
+int64_t EquipePairs::Attendre()
+{
+    std::unique_lock verrou(FVerrou);
+    FFin.wait(verrou, [this] { return FEnCours == 0; });
+    return FReussis;
+}
+
+int64_t EquipePairs::Executer(std::function<bool(pair::PairProtocole&)> AAction)
+{
+    Lancer(std::move(AAction));
+    return Attendre();
+}
+
+void EquipePairs::Boucle(size_t AIndex, size_t AThreads)
+{
+    uint64_t vue = 0;
+    for (;;) {
+        {
+            std::unique_lock verrou(FVerrou);
+            FDepart.wait(verrou, [&] { return FArret || FGeneration != vue; });
+            if (FArret)
+                return;
+            vue = FGeneration;
+        }
+        // The action and the peers' vector stay as they are until every thread has finished.
+        const size_t part = (FPairs.size() + AThreads - 1) / AThreads;
+        int64_t reussis = 0;
+        for (size_t i = AIndex * part; i < std::min(FPairs.size(), (AIndex + 1) * part); ++i)
+            if (FAction(*FPairs[i]))
+                ++reussis;
+        {
+            std::lock_guard verrou(FVerrou);
+            FReussis += reussis;
+            if (--FEnCours == 0)
+                FFin.notify_all();
+        }
+    }
+}
+
 std::optional<pair::ResultatAppel> Appeler(pair::PairProtocole& APair, int32_t AInterlocuteur,
                                            const pair::GuidPair& AListe, const pair::GuidPair& AService,
                                            int32_t AMethode, const pair::Octets& AParametres, int ADelaiMs,

@@ -6,12 +6,15 @@
 
 #include "tests/peer/PairProtocole.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv::charge {
@@ -86,6 +89,37 @@ std::vector<std::unique_ptr<pair::PairProtocole>> OuvrirSessions(const Parametre
 // which it answered True.
 int64_t SurChaquePair(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs, int AThreads,
                       const std::function<bool(pair::PairProtocole&)>& AAction);
+
+// SurChaquePair with its threads started once: a measure that times what the peers do starts the
+// team before its clock, so that no thread's creation is counted. Lancer hands the action to the
+// threads and returns at once (the peers may then already wait for a frame the measured step
+// will send); Attendre waits for every thread and gives the number of peers that answered True.
+// The peers' vector may grow between two actions, never during one.
+class EquipePairs
+{
+public:
+    EquipePairs(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs, int AThreads);
+    ~EquipePairs();
+    EquipePairs(const EquipePairs&) = delete;
+    EquipePairs& operator=(const EquipePairs&) = delete;
+
+    void Lancer(std::function<bool(pair::PairProtocole&)> AAction);
+    int64_t Attendre();
+    int64_t Executer(std::function<bool(pair::PairProtocole&)> AAction);
+
+private:
+    void Boucle(size_t AIndex, size_t AThreads);
+
+    std::vector<std::unique_ptr<pair::PairProtocole>>& FPairs;
+    std::mutex FVerrou;
+    std::condition_variable FDepart, FFin;
+    std::function<bool(pair::PairProtocole&)> FAction;
+    uint64_t FGeneration = 0;
+    size_t FEnCours = 0;
+    int64_t FReussis = 0;
+    bool FArret = false;
+    std::vector<std::thread> FThreads;
+};
 
 // The peer's service calls with their failures said in AErreur rather than thrown: a call with
 // no readable answer gives nothing; one whose service raised gives its answer, and the message.
