@@ -5,6 +5,7 @@
 // temporary file while the page renders, so the picture never depends on the machine it is made on.
 
 #include "Galerie.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include "admin/model/PresentateurFenetrePrincipale.h"
 #include "admin/widgets/FormServeurLicences.h"
@@ -14,13 +15,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 #include <optional>
@@ -53,18 +52,6 @@ public:
 private:
     std::optional<QString> FAncienne;
 };
-
-// Popups show through the event loop, even offscreen.
-bool AttendrePageMenus(const std::function<bool()>& ACondition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition() && t.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return ACondition();
-}
 
 // The window and the open popups over it, each where it dropped; the picture grows to hold a
 // popup that passes the window's edge.
@@ -104,19 +91,19 @@ std::vector<TypeVignette> RendrePageEcransMenus()
     fenetre.MenuPrincipal().ActiverCommandes(true);
     fenetre.MettreAJourCommandesMAJ(true, TPresentateurFenetrePrincipale::LegendeMAJAutomatique(false));
     fenetre.show();
-    if (!AttendrePageMenus([&fenetre] { return fenetre.isVisible(); }))
+    if (!AttendreEvenements([&fenetre] { return fenetre.isVisible(); }))
         return vignettes;
     QMenuBar* barre = fenetre.MainMenu();
     TMenuFenetrePrincipale& menus = fenetre.MenuPrincipal();
 
     const auto ouvrir = [barre](QMenu* AMenu) {
         barre->setActiveAction(AMenu->menuAction());
-        return AttendrePageMenus([AMenu] { return AMenu->isVisible(); });
+        return AttendreEvenements([AMenu] { return AMenu->isVisible(); });
     };
     const auto fermer = [barre](QMenu* AMenu) {
         AMenu->hide();
         barre->setActiveAction(nullptr);
-        (void)AttendrePageMenus([AMenu] { return !AMenu->isVisible(); });
+        (void)AttendreEvenements([AMenu] { return !AMenu->isVisible(); });
     };
 
     // A menu that does not open leaves its picture empty, which the gallery's check reports.
@@ -129,7 +116,7 @@ std::vector<TypeVignette> RendrePageEcransMenus()
             fichier->setActiveAction(utilitaires->menuAction());
             QKeyEvent droite(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
             QCoreApplication::sendEvent(fichier, &droite);
-            if (AttendrePageMenus([utilitaires] { return utilitaires->isVisible(); }))
+            if (AttendreEvenements([utilitaires] { return utilitaires->isVisible(); }))
                 vignette.Image = ComposerPageMenus(fenetre, {fichier, utilitaires});
             utilitaires->hide();
             fermer(fichier);

@@ -6,29 +6,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <utility>
-
 namespace orv {
 
-class TParametresServiceEssai : public TObjetInterfacable, public IParametresServicesNT
+class TParametresServiceEssai : public TParametresServiceNT
 {
-    ORV_CLASSE(TParametresServiceEssai, TObjetInterfacable)
-    ORV_INTERFACES(TObjetInterfacable, IParametresServicesNT)
+    ORV_CLASSE(TParametresServiceEssai, TParametresServiceNT)
 public:
     TParametresServiceEssai(QString AParametres, QString AGroupe, QStringList ADependances)
-        : FParametres(std::move(AParametres)), FGroupe(std::move(AGroupe)), FDependances(std::move(ADependances))
+        : TParametresServiceNT(QStringLiteral("orventa-controleur"), QStringLiteral("Le contrôleur"), AParametres,
+                               AGroupe, ADependances)
     {}
-    QString GetNomService() override { return QStringLiteral("orventa-controleur"); }
     QString GetTitre() override { return QStringLiteral("Contrôleur ORVENTA"); }
-    QString GetDescription() override { return QStringLiteral("Le contrôleur"); }
-    QString GetParametres() override { return FParametres; }
-    QString GetGroupe() override { return FGroupe; }
-    QStringList GetDependances() override { return FDependances; }
-
-private:
-    QString FParametres;
-    QString FGroupe;
-    QStringList FDependances;
 };
 
 } // namespace orv

@@ -4,6 +4,12 @@
 
 #include "platform/app/Application.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+
 namespace orv {
 
 inline TApplication& ApplicationGuiEssai()
@@ -14,6 +20,20 @@ inline TApplication& ApplicationGuiEssai()
     TApplication* application = TApplication::CreerApplication(argc, argv);
     application->Initialize();
     return *application;
+}
+
+// Runs the event loop until ACondition holds or ABorneMs pass (windows, popups and timers show
+// through it, even offscreen); says whether it holds. The short pause keeps the wait from spinning
+// a core while nothing is due.
+inline bool AttendreEvenements(const std::function<bool()>& ACondition, int ABorneMs = 5000)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!ACondition() && chrono.elapsed() < ABorneMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return ACondition();
 }
 
 } // namespace orv

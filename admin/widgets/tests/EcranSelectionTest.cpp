@@ -7,10 +7,10 @@
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -102,16 +102,6 @@ TEST_F(EcranSelection, Looks)
     EXPECT_TRUE(ComparerReference(Capturer(ecran), u"admin/widgets"_s, u"selection-utilisateurs"_s));
 }
 
-// Runs the loop until ACondition holds, 5 s at most.
-bool AttendreEcranSelection(const std::function<bool()>& ACondition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ACondition();
-}
-
 class EcranSelectionReel : public BaseAdminEssai
 {
 protected:
@@ -130,13 +120,13 @@ TEST_F(EcranSelectionReel, OpensBesideTheListItWasAskedFrom)
     QWidget* liste = new QWidget(&fenetre);
     liste->setGeometry(10, 40, 200, 200);
     fenetre.show();
-    ASSERT_TRUE(AttendreEcranSelection([&] { return fenetre.isVisible() && liste->mapToGlobal(QPoint()).x() > 0; }));
+    ASSERT_TRUE(AttendreEvenements([&] { return fenetre.isVisible() && liste->mapToGlobal(QPoint()).x() > 0; }));
     const QRect ancre(liste->mapToGlobal(QPoint(0, 0)), liste->size());
     QRect place;
     QTimer::singleShot(0, [&place] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* ecran = dynamic_cast<TEcranSelec*>(w); ecran && ecran->isVisible()) {
-                AttendreEcranSelection([ecran] { return ecran->geometry().x() > 0; });
+                AttendreEvenements([ecran] { return ecran->geometry().x() > 0; });
                 place = ecran->frameGeometry();
                 ecran->Fermer();
             }

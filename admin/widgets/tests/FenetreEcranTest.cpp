@@ -9,9 +9,9 @@
 #include "controller/VerrouillageAdmin.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
@@ -25,16 +25,6 @@ namespace {
 bool SurXvfbFenetre()
 {
     return SurEcranReelXvfb() && QGuiApplication::platformName() == "xcb"_L1;
-}
-
-// Runs the loop until ACondition holds, 5 s at most.
-bool AttendreFenetre(const std::function<bool()>& ACondition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ACondition();
 }
 
 class FenetreEcranReel : public BaseAdminEssai, protected TVerrouFenetreEssai
@@ -67,15 +57,15 @@ TEST_F(FenetreEcranReel, TheStartUpLoginIsModalOverTheWindowAndCancellingItLeave
     Fenetre = std::make_unique<TFormServeurLicences>(s);
     Fenetre->setGeometry(60, 60, 520, 380);
     Fenetre->show();
-    ASSERT_TRUE(AttendreFenetre([this] { return Fenetre->isVisible() && Fenetre->mapToGlobal(QPoint()).x() > 0; }));
+    ASSERT_TRUE(AttendreEvenements([this] { return Fenetre->isVisible() && Fenetre->mapToGlobal(QPoint()).x() > 0; }));
 
     QRect dialogue, fenetre;
     bool modal = false, parent = false;
     QTimer::singleShot(0, Fenetre.get(), [&] {
         ASSERT_TRUE(
-            AttendreFenetre([] { return dynamic_cast<TPasswordDlgSkinee*>(QApplication::activeModalWidget()); }));
+            AttendreEvenements([] { return dynamic_cast<TPasswordDlgSkinee*>(QApplication::activeModalWidget()); }));
         QWidget* login = QApplication::activeModalWidget();
-        ASSERT_TRUE(AttendreFenetre([login] { return login->isVisible() && login->mapToGlobal(QPoint()).x() > 0; }));
+        ASSERT_TRUE(AttendreEvenements([login] { return login->isVisible() && login->mapToGlobal(QPoint()).x() > 0; }));
         dialogue = login->frameGeometry();
         fenetre = Fenetre->frameGeometry();
         modal = login->isModal();

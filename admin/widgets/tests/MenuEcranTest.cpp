@@ -12,17 +12,16 @@
 #include "platform/registry/RucheRegistre.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QThread>
 
 #include <cstdlib>
 #include <map>
@@ -37,17 +36,6 @@ namespace {
 bool SurXvfbMenu()
 {
     return SurEcranReelXvfb() && QGuiApplication::platformName() == "xcb"_L1;
-}
-
-bool AttendreMenuEcran(const std::function<bool()>& ACondition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition() && t.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return ACondition();
 }
 
 // The share of pixels, in thousandths, where the screen shows what the menu paints.
@@ -97,7 +85,7 @@ TEST_F(MenuFenetreEcranReel, TheMenusDropBelowTheirTitlesWithTheirEntries)
     Fenetre->MenuPrincipal().ActiverCommandes(true);
     Fenetre->MettreAJourCommandesMAJ(true, u"Activer la mise à jour automatique"_s);
     Fenetre->show();
-    ASSERT_TRUE(AttendreMenuEcran([this] { return Fenetre->isVisible() && Fenetre->mapToGlobal(QPoint()).x() > 0; }));
+    ASSERT_TRUE(AttendreEvenements([this] { return Fenetre->isVisible() && Fenetre->mapToGlobal(QPoint()).x() > 0; }));
     QMenuBar* barre = Fenetre->MainMenu();
     const QRect ecran = QGuiApplication::primaryScreen()->geometry();
 
@@ -113,12 +101,12 @@ TEST_F(MenuFenetreEcranReel, TheMenusDropBelowTheirTitlesWithTheirEntries)
                           barre->actionGeometry(menu->menuAction()).size());
         // As a click on the title opens it.
         barre->setActiveAction(menu->menuAction());
-        ASSERT_TRUE(AttendreMenuEcran([menu] { return menu->isVisible(); })) << nom.toStdString();
+        ASSERT_TRUE(AttendreEvenements([menu] { return menu->isVisible(); })) << nom.toStdString();
         QImage image;
         const QRect g = menu->geometry();
         // Until the server shows what the menu paints, its entries on its ground.
         const QImage peint = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const bool affiche = AttendreMenuEcran([&] {
+        const bool affiche = AttendreEvenements([&] {
             image = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
             return AccordMenu(image.convertToFormat(QImage::Format_RGB32), peint) > 980;
         });
@@ -147,7 +135,7 @@ TEST_F(MenuFenetreEcranReel, TheMenusDropBelowTheirTitlesWithTheirEntries)
         EXPECT_GE(g.width(), menu->fontMetrics().horizontalAdvance(menu->actions().first()->text()))
             << "wide enough for its first entry";
         menu->hide();
-        ASSERT_TRUE(AttendreMenuEcran([menu] { return !menu->isVisible(); }));
+        ASSERT_TRUE(AttendreEvenements([menu] { return !menu->isVisible(); }));
     }
 }
 

@@ -8,9 +8,9 @@
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -24,16 +24,6 @@ namespace {
 bool SurXvfb()
 {
     return SurEcranReelXvfb() && QGuiApplication::platformName() == "xcb"_L1;
-}
-
-// Runs the loop until ACondition holds, 5 s at most.
-bool Attendre(const std::function<bool()>& ACondition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ACondition();
 }
 
 class VerrouEcranReel : public ::testing::Test
@@ -57,7 +47,8 @@ protected:
         FabriqueEcransControleur()->SetFenetrePrincipale(Fenetre.get());
         Verrou->AttacherBouton(Bouton, true, false);
         Fenetre->show();
-        ASSERT_TRUE(Attendre([this] { return Fenetre->isVisible() && Bouton->mapToGlobal(QPoint()).x() > 0; }));
+        ASSERT_TRUE(
+            AttendreEvenements([this] { return Fenetre->isVisible() && Bouton->mapToGlobal(QPoint()).x() > 0; }));
         Verrou->SetVerrouille(true);
         Verrou->SetVerrouille(false);
     }
@@ -88,7 +79,7 @@ TEST_F(VerrouEcranReel, TheDelayMenuOpensUnderTheButton)
                      Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Bouton, &clic);
     TKXPopupMenu* menu = attache->Menu();
-    ASSERT_TRUE(Attendre([menu] { return menu->isVisible(); }));
+    ASSERT_TRUE(AttendreEvenements([menu] { return menu->isVisible(); }));
     const QPoint attendu = Bouton->mapToGlobal(QPoint(0, Bouton->height()));
     EXPECT_EQ(menu->geometry().topLeft(), attendu);
     menu->hide();
@@ -117,7 +108,7 @@ TEST_F(VerrouEcranReel, AModalDialogOpenAtExpiryIsCancelledAndTheLockFollowsOnAL
         oisivete.start();
     });
     EXPECT_EQ(dialogue.exec(), QDialog::Rejected);
-    ASSERT_TRUE(Attendre([this] { return Verrou->EstVerrouille(); }));
+    ASSERT_TRUE(AttendreEvenements([this] { return Verrou->EstVerrouille(); }));
     EXPECT_GE(passeAnnulation, 0);
     EXPECT_GT(passeVerrou, passeAnnulation) << "the lock comes on a pass after the dialog was cancelled";
     EXPECT_TRUE(Fenetre->isVisible()) << "the main window stays";

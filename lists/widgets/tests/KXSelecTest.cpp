@@ -8,9 +8,9 @@
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/Rendu.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -264,16 +264,6 @@ TEST_F(FenetreSelec, TheWindowIsSizedAroundItsListAndLooksAsItShould)
 
 // ---- On a real X server ----
 
-// Runs the loop until ACondition holds, 5 s at most.
-bool AttendreSelec(const std::function<bool()>& ACondition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ACondition();
-}
-
 TEST_F(FenetreSelec, EcranReelOpensNextToItsAnchorInsideTheWorkArea)
 {
     if (!SurXvfbSelec())
@@ -296,7 +286,7 @@ TEST_F(FenetreSelec, EcranReelOpensNextToItsAnchorInsideTheWorkArea)
         Executer(
             fenetre, olsColonneCoche, {1},
             [&](TKXSelec& F) {
-                AttendreSelec([&] { return F.isVisible() && F.windowHandle() && F.windowHandle()->isExposed(); });
+                AttendreEvenements([&] { return F.isVisible() && F.windowHandle() && F.windowHandle()->isExposed(); });
                 place = F.frameGeometry();
                 // What the server shows there: the window, not the root's black.
                 for (int essai = 0; essai < 50; ++essai) {

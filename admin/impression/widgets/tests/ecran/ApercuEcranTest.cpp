@@ -9,7 +9,6 @@
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -23,19 +22,6 @@ using namespace orv;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Lets the events run until the condition holds, within ABorne milliseconds; false past it.
-bool AttendreApercuEcran(const std::function<bool()>& ACondition, int ABorne = 10000)
-{
-    QElapsedTimer chrono;
-    chrono.start();
-    while (!ACondition()) {
-        if (chrono.elapsed() > ABorne)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 void TaperApercuEcran(QWidget& AChamp, const QString& ATexte)
 {
@@ -84,7 +70,7 @@ TEST(ApercuEcran, PagesTwoToThreePrintedFromThePreviewMakeATwoPagePdf)
         auto etape = [&](const char* ANom, const std::function<bool()>& ACondition) {
             if (!echec.isEmpty())
                 return false;
-            if (!AttendreApercuEcran(ACondition))
+            if (!AttendreEvenements(ACondition, 10000))
                 echec = QString::fromLatin1(ANom);
             return echec.isEmpty();
         };
