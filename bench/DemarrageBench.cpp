@@ -89,6 +89,17 @@ double TempsProcesseurDemarrageMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The start's load of the base file, as the controller makes it.
+Ref<TGestionBaseUtilisateurs> ChargerBaseDemarrage(TInstanciateurUTIEssai& AInstanciateur, const TFichier& AFichier)
+{
+    Ref<TGestionBaseUtilisateurs> gestion =
+        CreerRef<TGestionBaseUtilisateurs>(&AInstanciateur, nullptr, nullptr, AFichier.Nom);
+    gestion->CreerBases();
+    if (!gestion->Charger(true))
+        Sortir("Charger");
+    return gestion;
+}
+
 void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false)
 {
     TFichier& f = Fichier();
@@ -99,11 +110,7 @@ void Demarrer(benchmark::State& AEtat, bool AAvant, bool AJusquAuService = false
     });
     for (auto _ : AEtat) {
         const double debutProcesseur = TempsProcesseurDemarrageMs();
-        Ref<TGestionBaseUtilisateurs> gestion =
-            CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, f.Nom);
-        gestion->CreerBases();
-        if (!gestion->Charger(true))
-            Sortir("Charger");
+        Ref<TGestionBaseUtilisateurs> gestion = ChargerBaseDemarrage(*instanciateur, f);
         if (AAvant && !gestion->Enregistrer())
             Sortir("Enregistrer");
         TXiUtilisateur& table = *gestion->GetBaseXiUTI()->XiUtilisateur();
@@ -159,11 +166,7 @@ void UnDemarrage(bool ATextesEnBlocs, double& AMurMs, double& AProcesseurMs)
     Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
     const auto debut = std::chrono::steady_clock::now();
     const double debutProcesseur = TempsProcesseurDemarrageMs();
-    Ref<TGestionBaseUtilisateurs> gestion =
-        CreerRef<TGestionBaseUtilisateurs>(instanciateur.get(), nullptr, nullptr, f.Nom);
-    gestion->CreerBases();
-    if (!gestion->Charger(true))
-        Sortir("Charger");
+    Ref<TGestionBaseUtilisateurs> gestion = ChargerBaseDemarrage(*instanciateur, f);
     TXiUtilisateur& table = *gestion->GetBaseXiUTI()->XiUtilisateur();
     TCacheClesIdentification cache(aes_cles::MoteurParDefaut());
     cache.PreparerEnFond(table);
