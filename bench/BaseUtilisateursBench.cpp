@@ -1,6 +1,7 @@
 // The user base's file at 100,000 users (bench/support/BaseUtilisateursGeneree.h: the same
 // generated users every run), 10 data servers, 25 groups and one assignment per user: its size
-// and the memory of the loaded base; loading it until the base answers (indexes built) in a
+// and the memory of the loaded base (with where it goes: articles, texts, ciphered bytes, slots
+// and index entries); loading it until the base answers (indexes built) in a
 // fresh process with the file dropped from the system's cache, against a raw read of the same
 // bytes in a fresh process under the same drop; a full write (one compaction) against a raw
 // write of the same bytes with fsync; one durable change (ModifierEmail of a random user through
@@ -41,6 +42,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 using namespace orv;
@@ -231,6 +233,45 @@ void BM_EcritureBrute(benchmark::State& AEtat)
 }
 BENCHMARK(BM_EcritureBrute)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// Where a loaded base's bytes go, per user: the articles (header and record), the texts and
+// ciphered bytes the users' records hold (each block counted once: recurring texts are shared),
+// the article slots and the comparison indexes' 32-bit entries. What the resident memory holds
+// beyond them is the allocator's: rounding, owner words, the pages the load freed and kept.
+void DecrireMemoireChargee(TBaseXiUTI& ABase)
+{
+    double articles = 0;
+    double entrees = 0;
+    for (int32_t i = 0; i < ABase.NombreTables(); ++i) {
+        TXiClientServeur_& table = *ABase.GetTableFromIndex(i);
+        const TypeDescriptionArticle& d = table.Description();
+        articles += double(table.NombreArticles()) * double(d.OffsetDonnees + d.TailleEnregistrement);
+        entrees += double(table.NumeroMaximum()) * double(sizeof(void*));
+        for (TIndexComparaison_* index : table.ListeIndexes())
+            entrees += double(index->NombreArticles()) * double(sizeof(uint32_t));
+    }
+    std::unordered_set<const void*> vus;
+    double textes = 0;
+    double chiffres = 0;
+    const auto compter = [&vus](const auto& AValeur, double& ATotal) {
+        if (!AValeur.isEmpty() && vus.insert(AValeur.constData()).second)
+            ATotal += double(AValeur.size() + 1) * double(sizeof(*AValeur.constData()));
+    };
+    for (TArticle<TypeUtilisateur>* article : *ABase.XiUtilisateur()) {
+        const TypeUtilisateur& u = article->FContenu;
+        for (const QString* texte : {&u.Civilite, &u.Nom, &u.Prenom, &u.Email, &u.NumTelephoneFixe,
+                                     &u.NumTelephonePortable, &u.IdentifiantLDAP, &u.IdentifiantCAS})
+            compter(*texte, textes);
+        compter(u.LoginUtilisateur.FValeurChiffree, chiffres);
+        compter(u.MotDePasse.FValeurChiffree, chiffres);
+    }
+    std::printf("ub_loaded_bytes_per_user_articles %.0f\nub_loaded_bytes_per_user_texts %.0f\n"
+                "ub_loaded_bytes_per_user_ciphered %.0f\nub_loaded_bytes_per_user_slots_and_index_entries %.0f\n"
+                "ub_user_record_bytes %zu (of which %zu in its %d texts, %zu in its 2 ciphered values)\n",
+                articles / NombreUtilisateurs, textes / NombreUtilisateurs, chiffres / NombreUtilisateurs,
+                entrees / NombreUtilisateurs, sizeof(TypeUtilisateur), 8 * sizeof(QString), 8,
+                2 * sizeof(TypeLoginChiffre));
+}
+
 // Loading the file into a new base until it answers (indexes built), warm.
 void BM_Chargement(benchmark::State& AEtat)
 {
@@ -238,6 +279,7 @@ void BM_Chargement(benchmark::State& AEtat)
     if (!d.Paire.Base->Compacter())
         Sortir("Compacter");
     int64_t memoire = 0;
+    bool decrite = false;
     for (auto _ : AEtat) {
         const int64_t avant = MemoireResidente();
         auto lue = std::make_unique<PaireUTI>();
@@ -249,6 +291,10 @@ void BM_Chargement(benchmark::State& AEtat)
             Sortir("users missing");
         AEtat.PauseTiming();
         memoire = std::max(memoire, MemoireResidente() - avant);
+        if (!decrite) {
+            DecrireMemoireChargee(*lue->BaseXi);
+            decrite = true;
+        }
         lue.reset();
         AEtat.ResumeTiming();
     }

@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 
 namespace orv {
 
@@ -29,6 +30,9 @@ public:
     }
     bool AvecCle() const { return FAvecCle; }
     const QByteArray& CleTri() const { return FCle; }
+
+    // The values that hold the key (TRefCleComparaison); made with one.
+    mutable std::atomic<int32_t> FReferences{1};
 
 private:
     QByteArray FValeur;
@@ -92,10 +96,21 @@ void TValeurChiffreeBase::AffecterEnClair(const QString& AValeur, uint32_t AMode
     FModeComparaison = AMode;
 }
 
+void TRefCleComparaison::Retenir(const TCleComparaisonChiffree* ACle) noexcept
+{
+    ACle->FReferences.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TRefCleComparaison::Relacher(const TCleComparaisonChiffree* ACle) noexcept
+{
+    if (ACle->FReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete ACle;
+}
+
 const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(uint32_t AMode) const
 {
     if (!FCle || !FCle->Pour(FValeurChiffree, AMode))
-        FCle = std::make_shared<const TCleComparaisonChiffree>(FValeurChiffree, AMode);
+        FCle = TRefCleComparaison(new TCleComparaisonChiffree(FValeurChiffree, AMode));
     return *FCle;
 }
 

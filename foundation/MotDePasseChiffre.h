@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace orv {
 
@@ -37,6 +38,43 @@ using TypeLoginChiffreV1 = TypeValeurChiffreeV1<32>;
 static_assert(sizeof(TypeMotDePasseChiffreV1) == 28 && sizeof(TypeLoginChiffreV1) == 68);
 
 class TCleComparaisonChiffree;
+
+// The collation key a value keeps, shared by the value's copies (their bytes are the same) and
+// counted in the key itself: one word in every record that holds a ciphered value, where a
+// shared pointer took two. The count is atomic, as the copies may live on other threads.
+class TRefCleComparaison
+{
+public:
+    TRefCleComparaison() = default;
+    // Takes over the count the new key was made with.
+    explicit TRefCleComparaison(const TCleComparaisonChiffree* ACle) noexcept : FCle(ACle) {}
+    TRefCleComparaison(const TRefCleComparaison& A) noexcept : FCle(A.FCle)
+    {
+        if (FCle != nullptr)
+            Retenir(FCle);
+    }
+    TRefCleComparaison(TRefCleComparaison&& A) noexcept : FCle(std::exchange(A.FCle, nullptr)) {}
+    TRefCleComparaison& operator=(TRefCleComparaison A) noexcept
+    {
+        std::swap(FCle, A.FCle);
+        return *this;
+    }
+    ~TRefCleComparaison()
+    {
+        if (FCle != nullptr)
+            Relacher(FCle);
+    }
+
+    const TCleComparaisonChiffree* operator->() const { return FCle; }
+    const TCleComparaisonChiffree& operator*() const { return *FCle; }
+    explicit operator bool() const { return FCle != nullptr; }
+
+private:
+    static void Retenir(const TCleComparaisonChiffree* ACle) noexcept;
+    static void Relacher(const TCleComparaisonChiffree* ACle) noexcept;
+
+    const TCleComparaisonChiffree* FCle = nullptr;
+};
 
 class TValeurChiffreeBase
 {
@@ -66,7 +104,7 @@ protected:
 
 public:
     // Whether the value holds the collation key of a comparison.
-    bool GardeUneCle() const { return FCle != nullptr; }
+    bool GardeUneCle() const { return bool(FCle); }
     // Appends bytes that order as the comparisons under AMode do (ComparerPourIndex with kept
     // keys): the collation key, the kept one when the value holds it, otherwise made and not
     // kept. False, nothing appended, when there is none (no collator, a value that does not
@@ -78,8 +116,10 @@ public:
 private:
     // The key of the current value under AMode, made when the value or the mode changed.
     const TCleComparaisonChiffree& Cle(uint32_t AMode) const;
-    mutable std::shared_ptr<const TCleComparaisonChiffree> FCle;
+    mutable TRefCleComparaison FCle;
 };
+// Every user record holds two of them.
+static_assert(sizeof(TValeurChiffreeBase) == 40);
 
 // The two record types share their layout and operations but stay distinct types, so that a
 // password is never compared with a login.

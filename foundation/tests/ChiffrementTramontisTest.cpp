@@ -7,7 +7,9 @@
 #include <array>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace orv {
 
@@ -304,6 +306,46 @@ TEST(MotDePasseChiffre, SettingTrimsAndSetsTheMode)
 
     TypeMotDePasseChiffre jamais;
     EXPECT_THROW(jamais.GetEnClair(), Exception);
+}
+
+// A login's kept key belongs to every copy of the login taken since: a change of one copy, or
+// its end, on any thread, leaves the others with a sound key (AddressSanitizer sees the rest).
+TEST(MotDePasseChiffre, KeptKeyOutlivesTheCopyThatMadeIt)
+{
+    TypeLoginChiffre dupont;
+    dupont.SetEnClair(u"Dupont"_s);
+    TypeLoginChiffre martin;
+    martin.SetEnClair(u"Martin"_s);
+    auto original = std::make_unique<TypeLoginChiffre>(dupont);
+    ASSERT_LT(TypeLoginChiffre::Comparer(*original, martin), 0);
+    ASSERT_TRUE(original->GardeUneCle());
+
+    TypeLoginChiffre copie = *original;
+    EXPECT_TRUE(copie.GardeUneCle());
+    TypeLoginChiffre deplace = std::move(*original);
+    EXPECT_TRUE(deplace.GardeUneCle());
+    EXPECT_FALSE(original->GardeUneCle());
+    // A copy given a new value makes a key of its own; the shared one stays with the others.
+    *original = copie;
+    original->SetEnClair(u"Zola"_s);
+    EXPECT_GT(TypeLoginChiffre::Comparer(*original, martin), 0);
+    original.reset();
+    const TypeLoginChiffre& memeCopie = copie;
+    copie = memeCopie;
+    EXPECT_LT(TypeLoginChiffre::Comparer(copie, martin), 0);
+    EXPECT_EQ(TypeLoginChiffre::Comparer(deplace, dupont), 0);
+
+    std::vector<TypeLoginChiffre> copies(64, deplace);
+    std::vector<std::thread> fils;
+    for (size_t t = 0; t < 4; ++t)
+        fils.emplace_back([&copies, t] {
+            for (size_t i = t; i < copies.size(); i += 4)
+                copies[i] = TypeLoginChiffre();
+        });
+    for (std::thread& f : fils)
+        f.join();
+    EXPECT_TRUE(deplace.GardeUneCle());
+    EXPECT_LT(TypeLoginChiffre::Comparer(deplace, martin), 0);
 }
 
 TEST(MotDePasseChiffre, ComparableValues)
