@@ -631,17 +631,23 @@ std::vector<uint32_t> TCacheClesIdentification::ChercherRecents(size_t AForme, c
     if (recents.empty())
         return {};
     const size_t taille = aes_cles::TailleEntree(FMoteur);
-    // The keys side by side as the engine reads them; the buffer wipes them when it goes.
-    TTamponCles copie;
-    copie.Dimensionner(recents.size(), taille);
-    for (size_t i = 0; i < recents.size(); ++i)
-        std::memcpy(copie.Slot(i), FCles[AForme].Donnees() + size_t(recents[i]) * taille, taille);
+    // The keys side by side as the engine reads them, a few dozen at a time on the stack (the
+    // round keys of a thousand users would be a mapping made and faulted at every search),
+    // wiped once read.
+    constexpr size_t ParLot = 64;
+    alignas(aes_cles::AlignementEntree) uint8_t copie[ParLot * aes_cles::TailleClesDeTour];
     std::vector<uint32_t> indices;
-    aes_cles::Chercher(FMoteur, copie.Donnees(), recents.size(), ABalayage.Clair.data(), ABalayage.Attendu.data(), 0,
-                       indices);
     std::vector<uint32_t> places;
-    for (const uint32_t indice : indices)
-        places.push_back(recents[indice]);
+    for (size_t debut = 0; debut < recents.size(); debut += ParLot) {
+        const size_t nombre = std::min(ParLot, recents.size() - debut);
+        for (size_t i = 0; i < nombre; ++i)
+            std::memcpy(copie + i * taille, FCles[AForme].Donnees() + size_t(recents[debut + i]) * taille, taille);
+        indices.clear();
+        aes_cles::Chercher(FMoteur, copie, nombre, ABalayage.Clair.data(), ABalayage.Attendu.data(), 0, indices);
+        for (const uint32_t indice : indices)
+            places.push_back(recents[debut + indice]);
+    }
+    OPENSSL_cleanse(copie, sizeof(copie));
     return places;
 }
 
