@@ -257,9 +257,12 @@ TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
     EXPECT_TRUE(Candidats(Bloc(u"nobody"_s, fciClient), fciClient).empty());
 }
 
-// Logins that differ only by case or accents make one key: a search that stops at the first
-// slice holding one of them, or finds one among the recent users, still brings every user of
-// that key, and a change that makes or breaks such a pair is followed.
+// Logins that differ only by case or accents make one key. The users table refuses such a
+// pair, but the cache does not count on it (a base written elsewhere may hold one): the
+// stored login is written in place here, behind the table's index, and put back before the
+// table goes. A search that stops at the first slice holding one of them, or finds one among
+// the recent users, still brings every user of that key, and a change that makes or breaks
+// such a pair is followed.
 TEST_P(CacheCles, UsersSharingAKeyComeTogetherWhereverTheSearchStops)
 {
     using enum TypeFormeCleIdentification;
@@ -268,12 +271,16 @@ TEST_P(CacheCles, UsersSharingAKeyComeTogetherWhereverTheSearchStops)
     const uint32_t zoe = T.Utilisateur(u"zoe"_s, u"Roux"_s);
     for (int i = 20; i < 40; ++i)
         T.Utilisateur(QString(u"r%1"_s).arg(i), QString(u"R%1"_s).arg(i));
-    const uint32_t zoeAccent = T.Utilisateur(u"Zoé"_s, u"Noir"_s);
-    ASSERT_NE(zoe, 0u);
-    ASSERT_NE(zoeAccent, 0u);
-    const auto notifier = [&](TypeGenreModifBU AGenre, uint32_t AIdent) {
-        NotifierChangementUtilisateurs(AGenre, AIdent, T.Utilisateurs);
+    const uint32_t jumeau = T.Utilisateur(u"zoa"_s, u"Noir"_s);
+    const uint32_t r5 = T.Utilisateurs->NumeroParLogin(Login(u"r5"_s));
+    ASSERT_NE(r5, 0u);
+    const auto ecrireEnPlace = [&](uint32_t ANumero, const QString& ALogin) {
+        TArticle<TypeUtilisateur>* article = nullptr;
+        ASSERT_TRUE(T.Utilisateurs->TryGetArticleXi(ANumero, article));
+        article->FContenu.LoginUtilisateur = Login(ALogin);
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, article->FContenu.Ident, T.Utilisateurs);
     };
+    ecrireEnPlace(jumeau, u"Zoé"_s);
     for (const size_t tranche : {size_t(1), size_t(3), TCacheClesIdentification::UtilisateursParTrancheDefaut}) {
         SCOPED_TRACE(tranche);
         TCacheClesIdentification cache(GetParam());
@@ -285,26 +292,22 @@ TEST_P(CacheCles, UsersSharingAKeyComeTogetherWhereverTheSearchStops)
         // Twice each: the scan, then the recent users.
         for (const TypeFormeCleIdentification forme : {fciClient, fciServeur})
             for (int fois = 0; fois < 2; ++fois) {
-                EXPECT_EQ(candidats(u"ZOE"_s, forme), (std::vector<uint32_t>{zoe, zoeAccent}));
+                EXPECT_EQ(candidats(u"ZOE"_s, forme), (std::vector<uint32_t>{zoe, jumeau}));
                 EXPECT_EQ(candidats(u"r33"_s, forme).size(), 1u);
                 EXPECT_TRUE(candidats(u"nobody"_s, forme).empty());
             }
     }
     Cache.SetUtilisateursParTranche(1);
-    ASSERT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), (std::vector<uint32_t>{zoe, zoeAccent}));
+    EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), (std::vector<uint32_t>{zoe, jumeau}));
     // The pair broken: each alone.
-    TypeUtilisateur u;
-    T.Utilisateurs->GetArticle(zoeAccent, u);
-    u.LoginUtilisateur = Login(u"zoa"_s);
-    ASSERT_TRUE(T.Utilisateurs->Modifier(zoeAccent, u));
-    notifier(TypeGenreModifBU::GM_Modification, u.Ident);
+    ecrireEnPlace(jumeau, u"zoa"_s);
     EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), std::vector<uint32_t>{zoe});
-    EXPECT_EQ(Candidats(Bloc(u"zoa"_s, fciClient), fciClient), std::vector<uint32_t>{zoeAccent});
-    // A new user makes a pair again, found from the recent one.
-    const uint32_t zoeMajuscule = T.Utilisateur(u"ZOÉ"_s, u"Gris"_s);
-    ASSERT_NE(zoeMajuscule, 0u);
-    notifier(TypeGenreModifBU::GM_Creation, T.Utilisateurs->IdentParNumero(zoeMajuscule));
-    EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), (std::vector<uint32_t>{zoe, zoeMajuscule}));
+    EXPECT_EQ(Candidats(Bloc(u"zoa"_s, fciClient), fciClient), std::vector<uint32_t>{jumeau});
+    // Another user makes a pair again, found from the recent one.
+    ecrireEnPlace(r5, u"ZOÉ"_s);
+    EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), (std::vector<uint32_t>{r5, zoe}));
+    ecrireEnPlace(r5, u"r5"_s);
+    EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), std::vector<uint32_t>{zoe});
 }
 
 // A recent user's slot, freed and taken by someone else, finds the one who holds it now.
