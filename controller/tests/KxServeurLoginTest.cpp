@@ -760,8 +760,9 @@ TEST_F(IdentificationDifferee, AUserChangedDuringTheScanIsCheckedAsTheBaseIsWhen
         ASSERT_TRUE(reponse.has_value());
         ASSERT_GT(reponse->Donnees.size(), 28u);
         EXPECT_EQ(reponse->Donnees[28], c.Resultat);
-        if (c.Resultat == p::ResultatLoginOk)
+        if (c.Resultat == p::ResultatLoginOk) {
             EXPECT_EQ(DernierClient().StrIdentiteClient, u"Nouveau-bob (bob)"_s);
+        }
     }
 }
 
