@@ -1,5 +1,6 @@
 // Finding who sent an identification block among 100 and 100,000 users: the search through the
-// per-user key cache (round keys prepared once, eight users at a time with AES-NI; on one
+// per-user key cache for a login nobody has (every key read) and for a user found recently (the
+// keys prepared once, sixteen users at a time with VAES, eight with AES-NI; on one
 // thread and on four standing ones), against one AES block decryption per user with a context
 // keyed once, and against the same cache with OpenSSL keyed again for every user (the engine
 // of processors without AES-NI, and the search as it was before the round keys were kept),
@@ -97,6 +98,29 @@ void Cache_OpenSSL_4Threads(benchmark::State& AEtat)
 {
     Cache_Identifier(AEtat, 4, TypeMoteurAes::maOpenSSL);
 }
+// A login nobody has: every key is read, as every search did before a search stopped at its
+// user (the rows above find a user the cache saw recently, among the first keys it reads).
+void Cache_LoginInconnu(benchmark::State& AEtat)
+{
+    const int nombre = int(AEtat.range(0));
+    TBase& base = Base(nombre);
+    TCacheClesIdentification cache;
+    cache.SetNombreThreads(1);
+    TypeLoginChiffre login;
+    login.SetEnClair(QStringLiteral("personne@exemple.fr"));
+    TChiffreurClientServeur chiffreur(login, TypeLoginChiffre());
+    const QByteArray bloc = chiffreur.Chiffrer(Masque, int(sizeof(Masque)));
+    benchmark::DoNotOptimize(
+        cache.Candidats(*base.Utilisateurs, bloc.constData(), int(bloc.size()), TypeFormeCleIdentification::fciClient));
+    for (auto _ : AEtat)
+        if (!cache
+                 .Candidats(*base.Utilisateurs, bloc.constData(), int(bloc.size()),
+                            TypeFormeCleIdentification::fciClient)
+                 .empty())
+            AEtat.SkipWithError("someone was found");
+    AEtat.SetItemsProcessed(AEtat.iterations() * nombre);
+}
+BENCHMARK(Cache_LoginInconnu)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Cache_Identifier_1Thread)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Cache_Identifier_4Threads)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Cache_OpenSSL_1Thread)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -70,6 +71,22 @@ EVP_MD_CTX* ContexteCondensatCle()
 
 // Below this many users a thread of the preparation costs more than it saves.
 constexpr size_t UtilisateursMinParThreadPreparation = 4096;
+// Above this many changed slots the twins are found again over the whole table rather than
+// by comparing each changed key with every other.
+constexpr size_t ChangementsJumeauxSansTri = 64;
+
+// Every engine's entry starts with the raw key: equal keys are equal first 16 bytes.
+uint64_t PrefixeCleEntree(const uint8_t* AEntree)
+{
+    uint64_t prefixe = 0;
+    std::memcpy(&prefixe, AEntree, sizeof(prefixe));
+    return prefixe;
+}
+
+bool MemeCleEntree(const uint8_t* AEntree, const uint8_t* AAutre)
+{
+    return std::memcmp(AEntree, AAutre, aes_cles::TailleCle) == 0;
+}
 
 } // namespace
 
@@ -287,6 +304,13 @@ void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<
     FIdents.clear();
     FLibres.clear();
     FIdentsChanges.clear();
+    for (std::vector<uint32_t>& jumeaux : FJumeaux)
+        jumeaux.clear();
+    {
+        const std::lock_guard verrou(FVerrouRecents);
+        FRecents.clear();
+        FProchainRecent = 0;
+    }
     const TCardinalDynArray numeros = ATable.ListeNumeros();
     FNumeros.reserve(size_t(numeros.Length()));
     FIdents.reserve(size_t(numeros.Length()));
@@ -347,6 +371,7 @@ void TCacheClesIdentification::PrendrePreparation()
     for (size_t forme = 0; forme < 2; ++forme) {
         FCles[forme].Echanger(preparation->Cles[forme]);
         FCles[forme].SetPret(true);
+        CalculerJumeaux(forme);
     }
     FNombreDerivations += 2 * uint64_t(FNumeros.size());
 }
@@ -361,6 +386,7 @@ void TCacheClesIdentification::PreparerForme(TXiUtilisateur& ATable, size_t AFor
         if (FNumeros[slot] != 0 && ATable.TryGetArticle(FNumeros[slot], utilisateur))
             PreparerSlot(slot, AForme, LoginEnClair(utilisateur.LoginUtilisateur));
     cles.SetPret(true);
+    CalculerJumeaux(AForme);
 }
 
 void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
@@ -394,12 +420,14 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
                 return s;
         return Introuvable;
     };
+    std::vector<uint32_t> changes;
     const auto liberer = [&](size_t ASlot) {
         if (parTable) {
             slotParIdent.erase(FIdents[ASlot]);
             slotParNumero.erase(FNumeros[ASlot]);
         }
         LibererSlot(ASlot);
+        changes.push_back(uint32_t(ASlot));
     };
 
     for (const uint32_t ident : idents) {
@@ -421,7 +449,103 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
         for (size_t forme = 0; forme < 2; ++forme)
             if (FCles[forme].Pret())
                 PreparerSlot(slot, forme, login);
+        changes.push_back(uint32_t(slot));
     }
+    std::sort(changes.begin(), changes.end());
+    changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+    for (size_t forme = 0; forme < 2; ++forme)
+        if (FCles[forme].Pret())
+            MettreAJourJumeaux(forme, changes);
+}
+
+void TCacheClesIdentification::CalculerJumeaux(size_t AForme)
+{
+    std::vector<uint32_t>& jumeaux = FJumeaux[AForme];
+    jumeaux.clear();
+    const TTamponCles& cles = FCles[AForme];
+    if (!cles.Pret())
+        return;
+    const size_t taille = aes_cles::TailleEntree(FMoteur);
+    std::vector<std::pair<uint64_t, uint32_t>> prefixes;
+    prefixes.reserve(FNumeros.size());
+    for (size_t slot = 0; slot < FNumeros.size(); ++slot)
+        if (FNumeros[slot] != 0)
+            prefixes.emplace_back(PrefixeCleEntree(cles.Donnees() + slot * taille), uint32_t(slot));
+    std::sort(prefixes.begin(), prefixes.end());
+    for (size_t debut = 0, fin = 0; debut < prefixes.size(); debut = fin) {
+        for (fin = debut + 1; fin < prefixes.size() && prefixes[fin].first == prefixes[debut].first; ++fin) {
+        }
+        // A run of equal prefixes is most often one key; the whole keys decide.
+        for (size_t i = debut; i < fin; ++i)
+            for (size_t j = debut; j < fin; ++j)
+                if (i != j && MemeCleEntree(cles.Donnees() + prefixes[i].second * taille,
+                                            cles.Donnees() + prefixes[j].second * taille)) {
+                    jumeaux.push_back(prefixes[i].second);
+                    break;
+                }
+    }
+    std::sort(jumeaux.begin(), jumeaux.end());
+}
+
+void TCacheClesIdentification::MettreAJourJumeaux(size_t AForme, const std::vector<uint32_t>& ASlotsChanges)
+{
+    if (ASlotsChanges.empty())
+        return;
+    if (ASlotsChanges.size() > ChangementsJumeauxSansTri) {
+        CalculerJumeaux(AForme);
+        return;
+    }
+    std::vector<uint32_t>& jumeaux = FJumeaux[AForme];
+    const uint8_t* cles = FCles[AForme].Donnees();
+    const size_t taille = aes_cles::TailleEntree(FMoteur);
+    for (const uint32_t slot : ASlotsChanges) {
+        if (FNumeros[slot] == 0)
+            continue;
+        const uint8_t* cle = cles + size_t(slot) * taille;
+        const uint64_t prefixe = PrefixeCleEntree(cle);
+        for (size_t autre = 0; autre < FNumeros.size(); ++autre)
+            if (autre != slot && FNumeros[autre] != 0 && PrefixeCleEntree(cles + autre * taille) == prefixe &&
+                MemeCleEntree(cles + autre * taille, cle)) {
+                jumeaux.push_back(slot);
+                jumeaux.push_back(uint32_t(autre));
+            }
+    }
+    std::sort(jumeaux.begin(), jumeaux.end());
+    jumeaux.erase(std::unique(jumeaux.begin(), jumeaux.end()), jumeaux.end());
+    // A slot freed or given another key keeps its place only if another twin still shares its
+    // key: every twin of a twin is in the list, so the list alone is read.
+    std::vector<uint32_t> gardes;
+    for (const uint32_t slot : jumeaux) {
+        if (FNumeros[slot] == 0)
+            continue;
+        for (const uint32_t autre : jumeaux)
+            if (autre != slot && FNumeros[autre] != 0 &&
+                MemeCleEntree(cles + size_t(autre) * taille, cles + size_t(slot) * taille)) {
+                gardes.push_back(slot);
+                break;
+            }
+    }
+    jumeaux.swap(gardes);
+}
+
+void TCacheClesIdentification::AjouterJumeaux(size_t AForme, std::vector<uint32_t>& ASlots) const
+{
+    const std::vector<uint32_t>& jumeaux = FJumeaux[AForme];
+    if (jumeaux.empty())
+        return;
+    const uint8_t* cles = FCles[AForme].Donnees();
+    const size_t taille = aes_cles::TailleEntree(FMoteur);
+    const size_t trouves = ASlots.size();
+    for (size_t i = 0; i < trouves; ++i) {
+        const uint32_t slot = ASlots[i];
+        if (!std::binary_search(jumeaux.begin(), jumeaux.end(), slot))
+            continue;
+        for (const uint32_t autre : jumeaux)
+            if (autre != slot && MemeCleEntree(cles + size_t(autre) * taille, cles + size_t(slot) * taille))
+                ASlots.push_back(autre);
+    }
+    std::sort(ASlots.begin(), ASlots.end());
+    ASlots.erase(std::unique(ASlots.begin(), ASlots.end()), ASlots.end());
 }
 
 std::vector<uint32_t> TCacheClesIdentification::Candidats(TXiUtilisateur& ATable, const void* ABloc, int ATaille,
@@ -466,9 +590,74 @@ std::vector<uint32_t> TCacheClesIdentification::Balayer(const TypeBalayage& ABal
     const size_t forme = size_t(ABalayage.Forme);
     if (!FCles[forme].Pret())
         return {};
-    const uint8_t* cles = FCles[forme].Donnees();
+    std::vector<uint32_t> places = ChercherRecents(forme, ABalayage);
+    if (places.empty())
+        places = ChercherTous(forme, ABalayage, true);
+    if (places.empty())
+        return {};
+    NoterRecents(places);
+    AjouterJumeaux(forme, places);
+    std::vector<uint32_t> resultat;
+    for (const uint32_t slot : places)
+        if (FNumeros[slot] != 0)
+            resultat.push_back(FNumeros[slot]);
+    std::sort(resultat.begin(), resultat.end());
+    return resultat;
+}
+
+void TCacheClesIdentification::BalayerEntier() const
+{
+    const std::shared_lock verrouCles(FVerrouCles);
+    for (size_t forme = 0; forme < 2; ++forme)
+        if (FCles[forme].Pret()) {
+            // An expected block of zeros: no key is looked for, every key is read.
+            TypeBalayage balayage;
+            balayage.Valide = true;
+            balayage.Forme = TypeFormeCleIdentification(forme);
+            (void)ChercherTous(forme, balayage, false);
+            return;
+        }
+}
+
+std::vector<uint32_t> TCacheClesIdentification::ChercherRecents(size_t AForme, const TypeBalayage& ABalayage) const
+{
+    std::vector<uint32_t> recents;
+    {
+        const std::lock_guard verrou(FVerrouRecents);
+        recents = FRecents;
+    }
+    // A slot freed since, or taken by another user, is read as it is now.
+    std::erase_if(recents, [this](uint32_t ASlot) { return ASlot >= FNumeros.size() || FNumeros[ASlot] == 0; });
+    if (recents.empty())
+        return {};
+    const size_t taille = aes_cles::TailleEntree(FMoteur);
+    // The keys side by side as the engine reads them, a few dozen at a time on the stack (the
+    // round keys of a thousand users would be a mapping made and faulted at every search),
+    // wiped once read.
+    constexpr size_t ParLot = 64;
+    alignas(aes_cles::AlignementEntree) uint8_t copie[ParLot * aes_cles::TailleClesDeTour];
+    std::vector<uint32_t> indices;
+    std::vector<uint32_t> places;
+    for (size_t debut = 0; debut < recents.size(); debut += ParLot) {
+        const size_t nombre = std::min(ParLot, recents.size() - debut);
+        for (size_t i = 0; i < nombre; ++i)
+            std::memcpy(copie + i * taille, FCles[AForme].Donnees() + size_t(recents[debut + i]) * taille, taille);
+        indices.clear();
+        aes_cles::Chercher(FMoteur, copie, nombre, ABalayage.Clair.data(), ABalayage.Attendu.data(), 0, indices);
+        for (const uint32_t indice : indices)
+            places.push_back(recents[debut + indice]);
+    }
+    OPENSSL_cleanse(copie, sizeof(copie));
+    return places;
+}
+
+std::vector<uint32_t> TCacheClesIdentification::ChercherTous(size_t AForme, const TypeBalayage& ABalayage,
+                                                             bool AArreter) const
+{
+    const uint8_t* cles = FCles[AForme].Donnees();
     const size_t taille = aes_cles::TailleEntree(FMoteur);
     const size_t total = FNumeros.size();
+    const size_t tranche = FUtilisateursParTranche;
     const size_t minimum = FUtilisateursMinParThread != 0      ? FUtilisateursMinParThread
                            : FMoteur == TypeMoteurAes::maVaes  ? UtilisateursMinParThreadVaes
                            : FMoteur == TypeMoteurAes::maAesNi ? UtilisateursMinParThreadAesNi
@@ -477,15 +666,27 @@ std::vector<uint32_t> TCacheClesIdentification::Balayer(const TypeBalayage& ABal
     std::unique_lock verrouPool(FVerrouPool, std::defer_lock);
     if (parts > 1 && !verrouPool.try_lock())
         parts = 1;
-    // Each slice writes only its own list; the keys are read only while the threads run.
+    // Each slice writes only its own list; the keys are read only while the threads run. A
+    // slice that finds a held slot tells the others to stop at their next look.
     std::vector<std::vector<uint32_t>> trouves(parts);
     std::vector<std::exception_ptr> echecs(parts);
+    std::atomic<bool> trouve{false};
     const std::function<void(size_t)> parcourir = [&](size_t APart) {
         try {
             const size_t debut = total * APart / parts;
             const size_t fin = total * (APart + 1) / parts;
-            aes_cles::Chercher(FMoteur, cles + debut * taille, fin - debut, ABalayage.Clair.data(),
-                               ABalayage.Attendu.data(), uint32_t(debut), trouves[APart]);
+            for (size_t d = debut; d < fin; d += tranche) {
+                if (AArreter && trouve.load(std::memory_order_relaxed))
+                    return;
+                const size_t f = std::min(fin, d + tranche);
+                std::vector<uint32_t>& liste = trouves[APart];
+                const size_t avant = liste.size();
+                aes_cles::Chercher(FMoteur, cles + d * taille, f - d, ABalayage.Clair.data(), ABalayage.Attendu.data(),
+                                   uint32_t(d), liste);
+                for (size_t k = avant; k < liste.size(); ++k)
+                    if (FNumeros[liste[k]] != 0)
+                        trouve.store(true, std::memory_order_relaxed);
+            }
         } catch (...) {
             // Handed to the calling thread, which raises it once every slice is done.
             echecs[APart] = std::current_exception();
@@ -504,13 +705,27 @@ std::vector<uint32_t> TCacheClesIdentification::Balayer(const TypeBalayage& ABal
     for (const std::exception_ptr& echec : echecs)
         if (echec)
             std::rethrow_exception(echec);
-    std::vector<uint32_t> resultat;
+    std::vector<uint32_t> places;
     for (const auto& liste : trouves)
         for (const uint32_t slot : liste)
             if (FNumeros[slot] != 0)
-                resultat.push_back(FNumeros[slot]);
-    std::sort(resultat.begin(), resultat.end());
-    return resultat;
+                places.push_back(slot);
+    return places;
+}
+
+void TCacheClesIdentification::NoterRecents(const std::vector<uint32_t>& ASlots) const
+{
+    const std::lock_guard verrou(FVerrouRecents);
+    for (const uint32_t slot : ASlots) {
+        if (std::find(FRecents.begin(), FRecents.end(), slot) != FRecents.end())
+            continue;
+        if (FRecents.size() < NombreRecentsMax)
+            FRecents.push_back(slot);
+        else {
+            FRecents[FProchainRecent] = slot;
+            FProchainRecent = (FProchainRecent + 1) % NombreRecentsMax;
+        }
+    }
 }
 
 } // namespace orv

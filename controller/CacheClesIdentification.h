@@ -23,6 +23,14 @@
 // the scan is shared with a few standing threads, started at the first large scan and kept
 // until the cache goes, which read the key array only and hand their candidates back before
 // the search returns. The keys are wiped when freed.
+//
+// A search stops at the first slice of keys that holds its user, and first reads the slots
+// the latest searches found: whoever logs in again is found among a thousand keys, anyone else
+// after half the table on average. Stopping early loses nothing: users whose keys are equal
+// (logins that differ only by case or accents) are known as twins, and a user found brings
+// its twins along; any other key opening the same block would be a chance of one in 2^128,
+// and the caller's full check would still refuse it. A block nobody opens still reads every
+// key, and so does BalayerEntier, for an answer that must take as long as that one.
 
 #include "platform/crypto/AesClesMultiples.h"
 #include "userbase/TableUTI_Utilisateur.h"
@@ -103,6 +111,15 @@ public:
     // Whether the last cipher block of a 72-byte block deciphers to a padding block under the key.
     static bool BlocDeRemplissageOuvert(const std::array<uint8_t, 16>& ACle, const uint8_t* ABloc);
 
+    // Keys a scan reads before it looks whether it found its user (tests make it small).
+    static constexpr size_t UtilisateursParTrancheDefaut = 4096;
+    void SetUtilisateursParTranche(size_t A) { FUtilisateursParTranche = A < 1 ? 1 : A; }
+    // Slots found by the latest searches, read first by the next ones: at most that many.
+    static constexpr size_t NombreRecentsMax = 1024;
+    // Reads every key of a prepared form as a search that finds nobody does, and finds
+    // nothing: what an answer costs that must not tell a known user from an unknown one.
+    void BalayerEntier() const;
+
     // Below this many users per thread the scan stays on the calling thread. By default, about
     // a quarter of a millisecond of scan for the engine, well above the cost of waking a thread.
     static constexpr size_t UtilisateursMinParThreadVaes = 65536;
@@ -151,6 +168,15 @@ private:
     void PreparerSlot(size_t ASlot, size_t AForme, const QString& ALoginEnClair);
     void LibererSlot(size_t ASlot);
     size_t PrendreSlot(uint32_t ANumero, uint32_t AIdent);
+    // The slots of AForme whose keys open the block: the recent ones first, then all of them,
+    // stopping at the first slice that holds one when AArreter.
+    std::vector<uint32_t> ChercherRecents(size_t AForme, const TypeBalayage& ABalayage) const;
+    std::vector<uint32_t> ChercherTous(size_t AForme, const TypeBalayage& ABalayage, bool AArreter) const;
+    void NoterRecents(const std::vector<uint32_t>& ASlots) const;
+    // Twins: the slots whose key of that form another held slot shares.
+    void CalculerJumeaux(size_t AForme);
+    void MettreAJourJumeaux(size_t AForme, const std::vector<uint32_t>& ASlotsChanges);
+    void AjouterJumeaux(size_t AForme, std::vector<uint32_t>& ASlots) const;
 
     TypeMoteurAes FMoteur;
     // Per slot: the user's number (0: a free slot) and ident.
@@ -164,6 +190,13 @@ private:
     int FNombreThreads = 4;
     // 0: the engine's default.
     size_t FUtilisateursMinParThread = 0;
+    size_t FUtilisateursParTranche = UtilisateursParTrancheDefaut;
+    // Per form, ascending; written with the keys.
+    std::vector<uint32_t> FJumeaux[2];
+    // A ring of slots, written by the searches (on any thread) under its own lock.
+    mutable std::mutex FVerrouRecents;
+    mutable std::vector<uint32_t> FRecents;
+    mutable size_t FProchainRecent = 0;
     uint64_t FNombreDerivations = 0;
     // Scans hold it shared while they read the keys and the slots' numbers; whatever writes
     // them holds it alone.

@@ -140,4 +140,9 @@ TypeDecisionLogin DeciderLogin(const TypeDemandeLogin& ADemande, const TypeFaits
     return {};
 }
 
+bool DifererBalayageIdentification(size_t AUtilisateurs, size_t AUtilisateursMin, size_t AAutresEnPoignee)
+{
+    return AUtilisateurs >= AUtilisateursMin && AAutresEnPoignee > 0;
+}
+
 } // namespace orv

@@ -10,6 +10,7 @@
 #include "network/Type_ResultatReponseLogin.h"
 #include "userbase/Type_GenreAutorisation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -78,5 +79,11 @@ TypeDecisionLogin DeciderLogin(const TypeDemandeLogin& ADemande, const TypeFaits
 // Whether the login asked as a guest is looked up by the extended login (every kind of program
 // but the clients).
 bool ParLoginEtendu(const TypeDemandeLogin& ADemande);
+
+// Whether an identification's scan over AUtilisateurs keys leaves the loop thread: from
+// AUtilisateursMin users on (SIZE_MAX: never), and only while AAutresEnPoignee other
+// connections, accepted and not yet logged in, may want the loop thread meanwhile. A lone
+// connection would only wait for the hand-off's two wake-ups.
+bool DifererBalayageIdentification(size_t AUtilisateurs, size_t AUtilisateursMin, size_t AAutresEnPoignee);
 
 } // namespace orv

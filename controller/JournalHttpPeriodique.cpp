@@ -10,6 +10,31 @@
 
 namespace orv {
 
+namespace {
+
+// The bytes a line takes in UTF-8, counted without making them.
+int64_t TailleUtf8LigneJournal(const QString& ALigne)
+{
+    int64_t octets = 0;
+    const qsizetype taille = ALigne.size();
+    const QChar* c = ALigne.constData();
+    for (qsizetype i = 0; i < taille; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u < 0x80)
+            octets += 1;
+        else if (u < 0x800)
+            octets += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < taille && QChar::isLowSurrogate(c[i + 1].unicode())) {
+            octets += 4;
+            ++i;
+        } else
+            octets += 3;
+    }
+    return octets;
+}
+
+} // namespace
+
 TJournalHttpPeriodiqueSimple::TJournalHttpPeriodiqueSimple(const QString& ANom, const QString& ACheminFichier,
                                                            bool AParJour, bool AAvecDate, bool ATracerActivation,
                                                            int32_t ATailleMaxMo, bool AAdministrable)
@@ -101,7 +126,7 @@ void TJournalHttpPeriodiqueSimple::Ecrire(const QString& ALigne)
             FCheminEnAttente = chemin;
             ++FLignesEnAttente;
             // Counted now, so that the size per file turns the next line to the next rank.
-            const int64_t octets = ligne.toUtf8().size() + 2;
+            const int64_t octets = TailleUtf8LigneJournal(ligne) + 2;
             FOctetsEnAttente += octets;
             if (FTailleCourante >= 0)
                 FTailleCourante += octets;
@@ -140,6 +165,10 @@ void TJournalHttpPeriodiqueSimple::Vider()
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Journaux"),
                                              QStringLiteral("TJournalHttpPeriodiqueSimple.Vider ") + GetNom());
     }
+    // The buffer goes back, emptied with its room, unless a line came meanwhile.
+    lignes.truncate(0);
+    if (FEnAttente.isEmpty())
+        FEnAttente.swap(lignes);
 }
 
 void TJournalHttpPeriodiqueSimple::SetEcritureDifferee(bool AValeur)

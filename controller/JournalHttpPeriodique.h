@@ -52,7 +52,10 @@ public:
     // Writes the lines kept; never raises (lines that cannot be written are lost).
     void Vider();
     int32_t LignesEnAttente() const { return FLignesEnAttente; }
-    static constexpr qsizetype TailleMaxEnAttente = 64 * 1024;
+    // In characters. Every buffer a write makes of the lines (the text, the line end added, its
+    // UTF-8) stays well below the allocator's 128 KB: above, each write mapped and faulted
+    // fresh pages, and a busy journal cost the server more than the lines it formats.
+    static constexpr qsizetype TailleMaxEnAttente = 16 * 1024;
 
     TypeEnsembleString ListerFichiers() override;
 

@@ -660,11 +660,13 @@ void TKxServeur::SurFinRequete(TOrdreReseau* AOrdre)
 
 void TKxServeur::SurConnexion(TObject* ACommunication, int32_t AIdentConnexion, int32_t AIdentConnexionServeur)
 {
+    FConnexionsEnPoignee.insert(AIdentConnexion);
     TKxClientServeur::SurConnexion(ACommunication, AIdentConnexion, AIdentConnexionServeur);
 }
 
 void TKxServeur::SurDeconnexion(TObject* ACommunication, int32_t AIdentConnexion, int32_t AIdentConnexionServeur)
 {
+    FConnexionsEnPoignee.erase(AIdentConnexion);
     TKxClientServeur::SurDeconnexion(ACommunication, AIdentConnexion, AIdentConnexionServeur);
 }
 

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orv {
@@ -193,6 +194,8 @@ public:
     // is about where a scan costs more than a hand-off).
     static constexpr size_t UtilisateursMinIdentificationDiffereeDefaut = SIZE_MAX;
     void SetUtilisateursMinIdentificationDifferee(size_t A) { FUtilisateursMinIdentificationDifferee = A; }
+    // Connections accepted and not logged in (mid-handshake), this server's count.
+    size_t ConnexionsEnPoignee() const { return FConnexionsEnPoignee.size(); }
     // Identifications whose answer waits for their scan now, and those deferred since creation.
     size_t IdentificationsEnCours() const { return FTravauxIdentification ? FTravauxIdentification->EnCours() : 0; }
     uint64_t IdentificationsDifferees() const { return FIdentificationsDifferees; }
@@ -439,6 +442,8 @@ private:
     std::unordered_map<uint64_t, TypeEchecsAdresse> FEchecsParAdresse;
     size_t FUtilisateursMinIdentificationDifferee = UtilisateursMinIdentificationDiffereeDefaut;
     uint64_t FIdentificationsDifferees = 0;
+    // From the accept to a granted login (again after a cancelled one), until the connection goes.
+    std::unordered_set<int32_t> FConnexionsEnPoignee;
     // The deferred scans' workers, made at the first one; after the cache, so that they are
     // joined before it goes.
     std::unique_ptr<TTravauxHorsBoucle> FTravauxIdentification;

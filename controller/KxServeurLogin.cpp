@@ -320,11 +320,9 @@ bool TKxServeur::DifererIdentification(TCommunicationTcpServeur& ATcp, const Typ
     // found it.
     const TCacheClesIdentification::TypeBalayage balayage =
         FCacheCles->Preparer(*table, ABloc.constData(), int(ABloc.size()), *forme);
-    if (!balayage.Valide || FCacheCles->NombreUtilisateurs() < FUtilisateursMinIdentificationDifferee)
-        return false;
-    // Alone, the connection would only wait for the hand-off's round trip: the scan leaves the
-    // loop thread when another connection may be served meanwhile.
-    if (TXiClientConnecte* table = ATcp.TableClientConnecte(); table == nullptr || table->Count() < 2)
+    const size_t autres = FConnexionsEnPoignee.size() - FConnexionsEnPoignee.count(AClient.IdentConnexion);
+    if (!balayage.Valide || !DifererBalayageIdentification(FCacheCles->NombreUtilisateurs(),
+                                                           FUtilisateursMinIdentificationDifferee, autres))
         return false;
     const TCommunicationTcpServeur::TypeReponseDifferee attente = ATcp.DifererReponse(AClient.IdentConnexion);
     if (attente.Serie == 0)
@@ -386,6 +384,10 @@ void TKxServeur::TerminerIdentification(TCommunicationTcpServeur& ATcp, uint32_t
         AResultat = TypeResultatReponseLogin::LoginInconnu;
         AIdentification = TypeResultatIdentification();
         AIdentification.StrIdentiteClient = QStringLiteral("???");
+        // The scan stopped where it found the user, maybe at once among the recent ones; a
+        // login nobody has reads every key, and so does this answer, which must look like it.
+        if (FCacheCles)
+            FCacheCles->BalayerEntier();
     }
     if (AResultat == TypeResultatReponseLogin::LoginOk) {
         AClient.ModeDeLogin = TypeModeDeLogin(AModeDeLogin);
@@ -612,6 +614,10 @@ bool TKxServeur::TraiterDemandeLogin(const sockaddr_in& /*AAdresse*/, const Type
     if (FObservateurLogin && EstLogue(etat))
         FObservateurLogin(this, client.GenreClient, client.GenreUtilisateur, resultat, etat);
     client.Statut = etat;
+    if (EstLogue(etat))
+        FConnexionsEnPoignee.erase(ident);
+    else
+        FConnexionsEnPoignee.insert(ident);
     if (!EstLogue(etat))
         client.Login = TypeLoginChiffre();
     else if (client.GenreClient == TypeGenreProcess::GP_Relais)
@@ -637,6 +643,7 @@ bool TKxServeur::TraiterAnnulationLogin(const sockaddr_in& /*AAdresse*/, const T
     client.MotDePasseEtendu = TypeMotDePasseChiffre();
     client.Statut = TypeStatutConnection::NonAutorise;
     client.EnService = false;
+    FConnexionsEnPoignee.insert(client.IdentConnexion);
     client.GenreBaseDemandee = TypeGenreBaseDemandee::GBD_Nul;
     client.StrBaseDemandee.clear();
     for (TypeFormatFluxDonnees& format : client.InfosFluxDonnees.Format) {

@@ -1,12 +1,12 @@
 #include "network/AuthentificationTcp.h"
 
-#include "foundation/Codage.h"
 #include "network/ConstantesProtocole.h"
 #include "network/TramesReseau.h"
 
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace orv {
@@ -39,7 +39,20 @@ bool VerifierChallenge(const TypeChallenge& AChallenge, const TypeMasqueCryptage
 
 QString TirerCleSession()
 {
-    return TCustomCodage::GetRandomString(TypeChaineCourte60::Capacite, false, true, true);
+    // The alphabet of TCustomCodage::GetRandomString with digits and both cases, each character
+    // drawn as its bounded() draws it; the system generator is asked once for the whole key
+    // rather than once per character (two keys per authentication, 120 calls that a virtual
+    // machine may trap).
+    static const QString alphabet =
+        QStringLiteral("ABCDEFHJKMNPQRSTUVWXYZ") + QStringLiteral("2345789") + QStringLiteral("abcdefhjkmnpqrstuvwxyz");
+    std::array<quint32, TypeChaineCourte60::Capacite> tirages{};
+    QRandomGenerator::system()->fillRange(tirages.data(), qsizetype(tirages.size()));
+    QString cle(qsizetype(tirages.size()), Qt::Uninitialized);
+    const auto taille = quint64(alphabet.size());
+    for (size_t i = 0; i < tirages.size(); ++i)
+        cle[qsizetype(i)] = alphabet[qsizetype((quint64(tirages[i]) * taille) >> 32)];
+    std::fill(tirages.begin(), tirages.end(), 0u);
+    return cle;
 }
 
 void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets)

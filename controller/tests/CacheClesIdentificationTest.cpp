@@ -249,6 +249,84 @@ TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
     Cache.SetNombreThreads(3);
     EXPECT_EQ(Candidats(Bloc(u"u17"_s, fciClient), fciClient), std::vector<uint32_t>{numeros[17]});
     EXPECT_EQ(Candidats(Bloc(u"u59"_s, fciClient), fciClient), std::vector<uint32_t>{numeros[59]});
+    // Slices that stop at the first one to find, on every thread.
+    Cache.SetUtilisateursParTranche(2);
+    for (const int i : {5, 44, 58})
+        EXPECT_EQ(Candidats(Bloc(QString(u"u%1"_s).arg(i), fciClient), fciClient),
+                  std::vector<uint32_t>{numeros[size_t(i)]});
+    EXPECT_TRUE(Candidats(Bloc(u"nobody"_s, fciClient), fciClient).empty());
+}
+
+// Logins that differ only by case or accents make one key. The users table refuses such a
+// pair, but the cache does not count on it (a base written elsewhere may hold one): the
+// stored login is written in place here, behind the table's index, and put back before the
+// table goes. A search that stops at the first slice holding one of them, or finds one among
+// the recent users, still brings every user of that key, and a change that makes or breaks
+// such a pair is followed.
+TEST_P(CacheCles, UsersSharingAKeyComeTogetherWhereverTheSearchStops)
+{
+    using enum TypeFormeCleIdentification;
+    for (int i = 0; i < 20; ++i)
+        T.Utilisateur(QString(u"r%1"_s).arg(i), QString(u"R%1"_s).arg(i));
+    const uint32_t zoe = T.Utilisateur(u"zoe"_s, u"Roux"_s);
+    for (int i = 20; i < 40; ++i)
+        T.Utilisateur(QString(u"r%1"_s).arg(i), QString(u"R%1"_s).arg(i));
+    const uint32_t jumeau = T.Utilisateur(u"zoa"_s, u"Noir"_s);
+    const uint32_t r5 = T.Utilisateurs->NumeroParLogin(Login(u"r5"_s));
+    ASSERT_NE(r5, 0u);
+    const auto ecrireEnPlace = [&](uint32_t ANumero, const QString& ALogin) {
+        TArticle<TypeUtilisateur>* article = nullptr;
+        ASSERT_TRUE(T.Utilisateurs->TryGetArticleXi(ANumero, article));
+        article->FContenu.LoginUtilisateur = Login(ALogin);
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, article->FContenu.Ident, T.Utilisateurs);
+    };
+    ecrireEnPlace(jumeau, u"Zoé"_s);
+    for (const size_t tranche : {size_t(1), size_t(3), TCacheClesIdentification::UtilisateursParTrancheDefaut}) {
+        SCOPED_TRACE(tranche);
+        TCacheClesIdentification cache(GetParam());
+        cache.SetUtilisateursParTranche(tranche);
+        const auto candidats = [&](const QString& ATape, TypeFormeCleIdentification AForme) {
+            const QByteArray bloc = Bloc(ATape, AForme);
+            return cache.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), AForme);
+        };
+        // Twice each: the scan, then the recent users.
+        for (const TypeFormeCleIdentification forme : {fciClient, fciServeur})
+            for (int fois = 0; fois < 2; ++fois) {
+                EXPECT_EQ(candidats(u"ZOE"_s, forme), (std::vector<uint32_t>{zoe, jumeau}));
+                EXPECT_EQ(candidats(u"r33"_s, forme).size(), 1u);
+                EXPECT_TRUE(candidats(u"nobody"_s, forme).empty());
+            }
+    }
+    Cache.SetUtilisateursParTranche(1);
+    EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), (std::vector<uint32_t>{zoe, jumeau}));
+    // The pair broken: each alone.
+    ecrireEnPlace(jumeau, u"zoa"_s);
+    EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), std::vector<uint32_t>{zoe});
+    EXPECT_EQ(Candidats(Bloc(u"zoa"_s, fciClient), fciClient), std::vector<uint32_t>{jumeau});
+    // Another user makes a pair again, found from the recent one.
+    ecrireEnPlace(r5, u"ZOÉ"_s);
+    EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), (std::vector<uint32_t>{r5, zoe}));
+    ecrireEnPlace(r5, u"r5"_s);
+    EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), std::vector<uint32_t>{zoe});
+}
+
+// A recent user's slot, freed and taken by someone else, finds the one who holds it now.
+TEST_P(CacheCles, ARecentSlotTakenByAnotherUserFindsTheUserItHoldsNow)
+{
+    using enum TypeFormeCleIdentification;
+    Cache.SetUtilisateursParTranche(1);
+    ASSERT_EQ(Candidats(Bloc(u"bob"_s, fciClient), fciClient), std::vector<uint32_t>{Bob});
+    const uint32_t identBob = T.Utilisateurs->IdentParNumero(Bob);
+    ASSERT_TRUE(T.Utilisateurs->Supprimer(Bob));
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, identBob, T.Utilisateurs);
+    const uint32_t dora = T.Utilisateur(u"dora"_s, u"Vert"_s);
+    NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, T.Utilisateurs->IdentParNumero(dora), T.Utilisateurs);
+    EXPECT_TRUE(Candidats(Bloc(u"bob"_s, fciClient), fciClient).empty());
+    EXPECT_EQ(Candidats(Bloc(u"dora"_s, fciClient), fciClient), std::vector<uint32_t>{dora});
+    EXPECT_EQ(Candidats(Bloc(u"alice"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
+    // A full pass finds nothing and changes nothing.
+    Cache.BalayerEntier();
+    EXPECT_EQ(Candidats(Bloc(u"dora"_s, fciClient), fciClient), std::vector<uint32_t>{dora});
 }
 
 // The wide and the narrow engines are each what the processor can run of them.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 
 namespace orv::essai_decision_login {
@@ -124,6 +125,27 @@ TEST(DecisionLogin, OnlyAServersGuestIsLookedUpByTheExtendedLogin)
     demande.Genre = P::GP_Serveur;
     demande.Demande = uint8_t(S::DemandeModif);
     EXPECT_FALSE(ParLoginEtendu(demande));
+}
+
+TEST(DecisionLogin, TheScanLeavesTheLoopThreadOverALargeBaseWhileOthersAreMidHandshake)
+{
+    struct Cas
+    {
+        const char* Raison;
+        size_t Utilisateurs, Minimum, Autres;
+        bool Differe;
+    };
+    const Cas cas[] = {
+        {"large base, others waiting", 100000, 4096, 3, true},
+        {"at the threshold, one other", 4096, 4096, 1, true},
+        {"a lone connection stays inline", 100000, 4096, 0, false},
+        {"below the threshold", 4095, 4096, 7, false},
+        {"never by default", 100000, SIZE_MAX, 7, false},
+        {"always from zero users, with another waiting", 0, 0, 1, true},
+        {"always from zero users, alone", 0, 0, 0, false},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(DifererBalayageIdentification(c.Utilisateurs, c.Minimum, c.Autres), c.Differe) << c.Raison;
 }
 
 } // namespace orv::essai_decision_login

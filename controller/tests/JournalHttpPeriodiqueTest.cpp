@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <iterator>
+
 namespace orv {
 
 using namespace Qt::StringLiterals;
@@ -190,12 +192,14 @@ TEST_F(JournalPeriodique, DeferredWritingLeavesTheFilesImmediateWritingLeaves)
         journal->SetEcritureDifferee(ADifferee);
         journal->SetTailleMaxFichierOctets(300);
         journal->SetActif(true);
-        const QString textes[] = {QString(40, u'a'), QString(30, u'\u00e9'), u"court"_s, QString(20, QChar(0x20AC))};
+        // One, two, three and four bytes a character (the last a pair of surrogates).
+        const QString textes[] = {QString(40, u'a'), QString(30, u'\u00e9'), u"court"_s, QString(20, QChar(0x20AC)),
+                                  QString::fromUtf16(u"\U0001F600\U0001F600\U0001F600 \U0001F600")};
         int n = 0;
         for (int jour = 14; jour <= 15; ++jour)
             for (int i = 0; i < 12; ++i) {
                 journal->Heure = EncodeDateTime(2026, 3, jour, 23, 59, 58 + i / 6, (i * 7) % 1000);
-                journal->Tracer(textes[n++ % 4]);
+                journal->Tracer(textes[size_t(n++) % std::size(textes)]);
                 if (i == 5) {
                     journal->SetActif(false);
                     journal->Tracer(u"perdue"_s);

@@ -674,6 +674,36 @@ TEST_F(IdentificationDifferee, AConnectionAloneIsAnsweredInItsOrdersHandler)
     EXPECT_EQ(Serveur->IdentificationsDifferees(), 0u);
 }
 
+// Only the connections still in their handshake may want the loop thread while a scan runs:
+// a logged-in one waits for nothing, and a connection that goes or logs in stops counting.
+TEST_F(IdentificationDifferee, OnlyConnectionsMidHandshakeSendTheScanOffTheLoopThread)
+{
+    EXPECT_EQ(Serveur->ConnexionsEnPoignee(), 1u);
+    Temoin.Fermer();
+    ASSERT_TRUE(PasserJusqua([&] { return Serveur->ConnexionsEnPoignee() == 0; }));
+    p::PairProtocole bob;
+    ASSERT_TRUE(Ouvrir(bob, "bob", "b0b"));
+    EXPECT_EQ(Serveur->ConnexionsEnPoignee(), 1u);
+    const auto accorde = Login(bob, 0, DemandeModif);
+    ASSERT_TRUE(accorde.has_value());
+    ASSERT_EQ(accorde->Resultat, p::ResultatLoginOk);
+    EXPECT_EQ(Serveur->ConnexionsEnPoignee(), 0u);
+
+    p::PairProtocole alice;
+    ASSERT_TRUE(Ouvrir(alice, "alice", "Mot2Passe"));
+    EXPECT_EQ(Serveur->IdentificationsDifferees(), 0u);
+
+    // One connection described and silent is one waiting: the next scan leaves.
+    p::PairProtocole attente;
+    ASSERT_TRUE(Pendant([&] {
+        attente.Connecter("127.0.0.1", Port);
+        return attente.DecrireHote(p::GenreClient).has_value();
+    }));
+    p::PairProtocole alice2;
+    ASSERT_TRUE(Ouvrir(alice2, "alice", "Mot2Passe"));
+    EXPECT_EQ(Serveur->IdentificationsDifferees(), 1u);
+}
+
 TEST_F(IdentificationDifferee, AConnectionClosedOrToldToGoDuringItsScanHasItsAnswerDropped)
 {
     for (const TypeModeDeconnexionApplicatif mode :
@@ -730,8 +760,9 @@ TEST_F(IdentificationDifferee, AUserChangedDuringTheScanIsCheckedAsTheBaseIsWhen
         ASSERT_TRUE(reponse.has_value());
         ASSERT_GT(reponse->Donnees.size(), 28u);
         EXPECT_EQ(reponse->Donnees[28], c.Resultat);
-        if (c.Resultat == p::ResultatLoginOk)
+        if (c.Resultat == p::ResultatLoginOk) {
             EXPECT_EQ(DernierClient().StrIdentiteClient, u"Nouveau-bob (bob)"_s);
+        }
     }
 }
 

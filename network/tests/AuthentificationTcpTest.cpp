@@ -70,6 +70,14 @@ TEST(Challenge, LaCleDeSessionEstFaiteDeSoixanteCaracteresDeLAlphabetDuProtocole
     for (const QChar c : cle)
         EXPECT_TRUE(alphabet.contains(c)) << int(c.unicode());
     EXPECT_NE(cle, TirerCleSession());
+    // Every letter of the alphabet comes, the first and the last included, over a few hundred
+    // keys (a letter missing after 12,000 draws would be a chance of one in 10^100).
+    QString vues;
+    for (int i = 0; i < 200; ++i)
+        for (const QChar c : TirerCleSession())
+            if (!vues.contains(c))
+                vues += c;
+    EXPECT_EQ(vues.size(), alphabet.size());
 }
 
 namespace {
