@@ -20,8 +20,16 @@ const TypeLoginChiffre& LoginVide()
 } // namespace
 
 TGestionUtilisateurConnecte::TGestionUtilisateurConnecte(const Ref<IAccesTableUtilisateurs>& ABaseUtilisateurs)
-    : FBaseUtilisateurs(ABaseUtilisateurs), FLogin(LoginVide())
+    : FBaseUtilisateurs(ABaseUtilisateurs)
 {}
+
+TypeLoginChiffre TGestionUtilisateurConnecte::GetLogin()
+{
+    TypeUtilisateur utilisateur;
+    if (LireUtilisateur(utilisateur))
+        return utilisateur.LoginUtilisateur;
+    return LoginVide();
+}
 
 bool TGestionUtilisateurConnecte::LireUtilisateur(TypeUtilisateur& AUtilisateur)
 {
@@ -52,30 +60,22 @@ void TGestionUtilisateurConnecte::DefinirContexte(int32_t AIdentConnexion, int32
 {
     FContexte = {AIdentConnexion,   AIdentConnexionServeur, AIdentComplementaire, AStatut,
                  AGenreUtilisateur, AIdentUtilisateur,      AIdentEtendu};
-    FLogin = LoginVide();
-    TypeUtilisateur utilisateur;
-    if (LireUtilisateur(utilisateur))
-        FLogin = utilisateur.LoginUtilisateur;
 }
 
 void TGestionUtilisateurConnecte::DefinirSuperUtilisateur()
 {
     FContexte = TypeContexteUtilisateurConnecte();
     FContexte.Statut = TypeStatutConnection::AutoriseModif;
-    FLogin = LoginVide();
     TXiUtilisateur* utilisateurs = FBaseUtilisateurs ? FBaseUtilisateurs->GetXiUtilisateur() : nullptr;
     TypeUtilisateur super;
     if (utilisateurs && utilisateurs->NumeroSuperUtilisateur() != 0 &&
-        utilisateurs->TryGetArticle(utilisateurs->NumeroSuperUtilisateur(), super)) {
+        utilisateurs->TryGetArticle(utilisateurs->NumeroSuperUtilisateur(), super))
         FContexte.IdentUtilisateur = super.Ident;
-        FLogin = super.LoginUtilisateur;
-    }
 }
 
 void TGestionUtilisateurConnecte::Reinitialiser()
 {
     FContexte = TypeContexteUtilisateurConnecte();
-    FLogin = LoginVide();
 }
 
 bool TGestionUtilisateurConnecte::EstSuperUtilisateur()

@@ -21,7 +21,9 @@ public:
     int32_t GetIdentConnexionServeur() override { return FContexte.IdentConnexionServeur; }
     int32_t GetIdentComplementaire() override { return FContexte.IdentComplementaire; }
     uint8_t GetGenreUtilisateur() override { return FContexte.GenreUtilisateur; }
-    TypeLoginChiffre GetLogin() override { return FLogin; }
+    // Read from the base when asked, as the article number is: setting the context happens for
+    // every order received, and few of them ask for the login.
+    TypeLoginChiffre GetLogin() override;
     uint32_t GetIdentUtilisateur() override { return FContexte.IdentUtilisateur; }
     uint32_t GetNumeroUtilisateur() override;
     uint32_t GetIdentEtendu() override { return FContexte.IdentEtendu; }
@@ -49,7 +51,6 @@ private:
 
     Ref<IAccesTableUtilisateurs> FBaseUtilisateurs;
     TypeContexteUtilisateurConnecte FContexte;
-    TypeLoginChiffre FLogin;
 };
 
 } // namespace orv

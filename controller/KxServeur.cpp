@@ -449,22 +449,24 @@ int32_t TKxServeur::GetIdentConnexionServeur(int32_t AIdentConnexion)
 bool TKxServeur::TraitementOrdreReseauAutorise(int32_t AIdentConnexion, const QString& ANomOrdre,
                                                int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur)
 {
-    uint32_t numero = 0;
-    TypeClientIP client;
-    if (!TrouverClientConnecte(AIdentConnexion, numero, client))
+    // Asked for every order received: the connection's record is read where it lies, not copied
+    // with its texts (nothing below runs a handler that could remove it).
+    const TXiClientConnecte* table = GetTableClientConnecte();
+    const TypeClientIP* client = table != nullptr ? table->ParIdent(AIdentConnexion) : nullptr;
+    if (client == nullptr)
         return false;
     // Whatever the order, a connection that has not proved its identity has none.
-    if (client.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+    if (client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         return false;
-    const TClass classe = ClasseOrdre(AIdentConnexion, ANomOrdre);
+    const TClass classe = FabriqueOrdres().ClasseAutorisee(ANomOrdre, EtatFabrique(*client), int(client->GenreClient));
     const bool requete = classe != nullptr && classe->InheritsFrom(TRequeteReseau::Classe());
-    if (requete && !(FluxChiffre(client.InfosFluxDonnees.Format[SensEmission]) &&
-                     FluxChiffre(client.InfosFluxDonnees.Format[SensReception])))
+    if (requete && !(FluxChiffre(client->InfosFluxDonnees.Format[SensEmission]) &&
+                     FluxChiffre(client->InfosFluxDonnees.Format[SensReception])))
         return false;
     // A client acts as its user only once that user's login is granted: an account whose login
     // was refused (its state, its group on the data server) calls nothing with its own rights.
     // The server kinds answer for their account through its administration of their server.
-    if (requete && !EstGenreServeurBU(client.GenreClient) && !EstLogue(client.Statut))
+    if (requete && !EstGenreServeurBU(client->GenreClient) && !EstLogue(client->Statut))
         return false;
     if (FSurTraitementOrdreReseauAutorise)
         return FSurTraitementOrdreReseauAutorise(AIdentConnexion, ANomOrdre, AAutorisationsSpeciales,
@@ -554,12 +556,13 @@ bool TKxServeur::DeserialiserEtGererOrdreReseauTcp(TClass AClasse, const sockadd
 {
     if (!GetInterlocuteurRecense(AIdentifiantInterlocuteur))
         return false;
-    uint32_t numero = 0;
-    TypeClientIP client;
-    if (!TrouverClientConnecte(AInfosEchange.IdentConnexion, numero, client))
+    // Read in place, its values taken before anything runs that could remove the record.
+    const TXiClientConnecte* table = GetTableClientConnecte();
+    const TypeClientIP* client = table != nullptr ? table->ParIdent(AInfosEchange.IdentConnexion) : nullptr;
+    if (client == nullptr)
         return true;
     // Nothing runs for a connection that has not authenticated, whoever let the order through.
-    if (client.EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+    if (client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         return true;
 
     const Ref<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
@@ -568,8 +571,9 @@ bool TKxServeur::DeserialiserEtGererOrdreReseauTcp(TClass AClasse, const sockadd
         portee.emplace(*gestion);
         // The rights are those of the user the connection authenticated as: neither the kind of
         // program the peer declared nor the guest login make it the super user.
-        gestion->DefinirContexte(client.IdentConnexion, client.IdentConnexionServeur, client.IdentConnexionServeur,
-                                 client.Statut, client.GenreUtilisateur, client.IdentUtilisateur, client.IdentEtendu);
+        gestion->DefinirContexte(client->IdentConnexion, client->IdentConnexionServeur, client->IdentConnexionServeur,
+                                 client->Statut, client->GenreUtilisateur, client->IdentUtilisateur,
+                                 client->IdentEtendu);
     }
     try {
         TKxClientServeur::DeserialiserEtGererOrdreReseauTcp(AClasse, AAdresse, AInfosEchange, ANomOrdre,

@@ -524,14 +524,17 @@ void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOr
             nom = exception.ClassName();
         }
     }
-    const QByteArray octets = flux->Octets();
+    // Sent from where it was written: an answer made meanwhile (a handler run by a failed send)
+    // finds this stream in use and writes into one of its own.
+    const uint8_t* octets = flux->Memory();
+    const auto taille = uint32_t(flux->GetSize());
     const TypeChaineCourte128 nomCourt(nom);
     if (ATransport == TransportUdp && FCommunicationUdp)
-        FCommunicationUdp->RepondreOrdreReseau(FCommunicationUdp->AuDestinataire(AIdentConnexion), nomCourt,
-                                               octets.constData(), uint32_t(octets.size()));
+        FCommunicationUdp->RepondreOrdreReseau(FCommunicationUdp->AuDestinataire(AIdentConnexion), nomCourt, octets,
+                                               taille);
     else if (ATransport == TransportTcp && FCommunicationTcp)
-        FCommunicationTcp->RepondreOrdreReseau(FCommunicationTcp->DuClientOuAuClient(AIdentConnexion), nomCourt,
-                                               octets.constData(), uint32_t(octets.size()));
+        FCommunicationTcp->RepondreOrdreReseau(FCommunicationTcp->DuClientOuAuClient(AIdentConnexion), nomCourt, octets,
+                                               taille);
 }
 
 void TKxClientServeur::JournaliserExceptionOrdre(const QString& ANomOrdre, const std::exception& AException)

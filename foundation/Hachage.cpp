@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -101,8 +102,30 @@ void CalculerEmpreinteFlux(TypeAlgorithmeHachage AAlgorithme, TStream& AFlux, vo
 
 TGUID CalculerEmpreinteMd5(const void* AData, int64_t ATaille)
 {
+    if (ATaille < 0)
+        throw ERangeError();
+    // Every ciphered frame takes one each way: the thread keeps its context from one to the next
+    // rather than asking the provider and making a new context each time.
+    thread_local std::unique_ptr<THachageCrypto> md5Fil;
+    uint8_t valeur[THachageCrypto::TailleMaximum];
+    int taille = 0;
+    try {
+        if (md5Fil)
+            md5Fil->Recommencer();
+        else
+            md5Fil = std::make_unique<THachageCrypto>(TSingletonCryptographieMS::GetContexte(),
+                                                      TypeAlgorithmeHachage::ahMd5);
+        md5Fil->Ajouter(AData, size_t(ATaille));
+        taille = md5Fil->Terminer(valeur);
+    } catch (const ECryptoErreur& e) {
+        // A context left half-way is not used again.
+        md5Fil.reset();
+        EchecHachage(e);
+    }
     TGUID empreinte;
-    CalculerEmpreinte(TypeAlgorithmeHachage::ahMd5, AData, ATaille, sizeof(empreinte), &empreinte);
+    if (taille != int(sizeof(empreinte)))
+        throw Exception(Hachage_RS_MauvaiseTaille());
+    std::memcpy(&empreinte, valeur, sizeof(empreinte));
     return empreinte;
 }
 

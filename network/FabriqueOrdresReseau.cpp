@@ -12,6 +12,32 @@ bool DansMasque(uint32_t AMasque, int ANumero)
     return ANumero >= 0 && ANumero < 32 && (AMasque & (1u << ANumero)) != 0;
 }
 
+// Whether ANom is all ASCII, where upper-casing is one character each and the registry's names
+// can be compared without an upper-case copy.
+bool NomAscii(const QString& ANom)
+{
+    for (const QChar c : ANom)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// ANom (ASCII) upper-cased against an upper-case name.
+bool MemeNomAsciiMajuscule(const QString& ANom, const QString& AMajuscule)
+{
+    const qsizetype taille = ANom.size();
+    if (taille != AMajuscule.size())
+        return false;
+    const QChar* nom = ANom.constData();
+    const QChar* majuscule = AMajuscule.constData();
+    for (qsizetype i = 0; i < taille; ++i) {
+        const char16_t c = nom[i].unicode();
+        if ((c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c) != majuscule[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 [[noreturn]] void RefuserNom(const QString& ANom)
 {
     // The same report as a name nobody registered: a peer learns nothing of the classes the
@@ -38,9 +64,12 @@ void TFabriqueOrdresReseau::Autoriser(TClass AClasse, uint32_t AEtats, uint32_t 
 
 TClass TFabriqueOrdresReseau::ClasseAutorisee(const QString& ANomMetaInfo, int AEtat, int AGenre) const
 {
-    const QString nom = ANomMetaInfo.toUpper();
+    // Asked for every order received, most often more than once: an ASCII name is compared
+    // where it lies.
+    const bool ascii = NomAscii(ANomMetaInfo);
+    const QString nom = ascii ? QString() : ANomMetaInfo.toUpper();
     for (const TypeLigne& ligne : FLignes)
-        if (ligne.Nom == nom)
+        if (ascii ? MemeNomAsciiMajuscule(ANomMetaInfo, ligne.Nom) : ligne.Nom == nom)
             return DansMasque(ligne.Etats, AEtat) && DansMasque(ligne.Genres, AGenre) ? ligne.Classe : nullptr;
     return nullptr;
 }

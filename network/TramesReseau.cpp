@@ -195,14 +195,22 @@ void TCommunicationTrames::RepondreOrdreReseau(const TypeInfosEchange& AInfosEch
         Tracer(LigneTrace(TramesReseau_RS_TraceRepondreOrdreReseau_XSDS(), AInfosEchange, ANomOrdre.TexteBorne()));
     if (ATailleBuffer > PlafondTailleOrdre)
         return;
-    QByteArray donnees(TailleEnteteReponseOrdreReseau + qsizetype(ATailleBuffer), Qt::Uninitialized);
-    auto* octets = reinterpret_cast<uint8_t*>(donnees.data());
-    EcrireChaineCourte128(ANomOrdre, octets);
-    EcrireU32Trame(octets + 258, ATailleBuffer);
+    // Every answer goes this way: its message is written at once into the working block, the
+    // same bytes as its parts joined.
+    uint8_t entete[TailleEnteteMessage];
+    if (!PreparerEntete(AInfosEchange, CM_REPONDRE_OrdreReseau, 1,
+                        uint64_t(TailleEnteteReponseOrdreReseau) + ATailleBuffer, entete))
+        return;
+    uint8_t tete[TailleEnteteReponseOrdreReseau];
+    EcrireChaineCourte128(ANomOrdre, tete);
+    EcrireU32Trame(tete + 258, ATailleBuffer);
+    FMessage.clear();
+    FMessage.reserve(TailleEnteteMessage + TailleEnteteReponseOrdreReseau + qsizetype(ATailleBuffer));
+    FMessage.append(reinterpret_cast<const char*>(entete), TailleEnteteMessage);
+    FMessage.append(reinterpret_cast<const char*>(tete), TailleEnteteReponseOrdreReseau);
     if (ATailleBuffer > 0)
-        std::memcpy(octets + TailleEnteteReponseOrdreReseau, ABuffer, ATailleBuffer);
-    std::vector<QByteArray> parties{std::move(donnees)};
-    EnvoyerOrdre(AInfosEchange, CM_REPONDRE_OrdreReseau, parties, 1);
+        FMessage.append(static_cast<const char*>(ABuffer), qsizetype(ATailleBuffer));
+    CompresserEtEnvoyer(AInfosEchange);
 }
 
 bool TCommunicationTrames::PreparerTrameDestinataire(const QByteArray& AEnveloppe,

@@ -191,8 +191,10 @@ TEST_F(ContexteUtilisateur, TheBaseIsAskedAtEachUse)
     EXPECT_EQ(Gestion->GetIdentUtilisateur(), Super.Ident);
     EXPECT_EQ(Gestion->GetNumeroUtilisateur(), 0u);
     EXPECT_FALSE(Gestion->EstSuperUtilisateur());
+    EXPECT_EQ(LoginCourant(), u""_s);
     Acces->Table = T.Utilisateurs;
     EXPECT_EQ(Gestion->GetNumeroUtilisateur(), Super.Numero);
+    EXPECT_EQ(LoginCourant(), u"SPR"_s);
 }
 
 TEST_F(ContexteUtilisateur, LoginAndPasswordCheck)

@@ -590,6 +590,43 @@ TEST(TramesReseau, SentOrdersRoundTripAndTheirHeadsDecode)
     EXPECT_EQ(e.C->Recus[2].Donnees, SuiteTramesReseau(16));
 }
 
+// Answers are written into one working block, reused from one to the next: whatever size came
+// before, each frame holds its own answer and nothing of the one before it.
+TEST(TramesReseau, AnswersOfChangingSizesEachCarryTheirOwnBytes)
+{
+    Essai e;
+    const TypeInfosEchange infos{3, TypeGenreEchange::GE_Unique};
+    const TypeChaineCourte128 nom(QStringLiteral("TReponse"));
+    const size_t tailles[] = {TailleMaxMessageStocke * 2, 3, 0, 700, TailleMaxMessageStocke - 300, 1};
+    std::vector<Octets> attendus;
+    for (const size_t taille : tailles) {
+        Octets reponse = SuiteTramesReseau(taille);
+        for (uint8_t& o : reponse)
+            o = uint8_t(o ^ taille);
+        Octets donnees(TailleEnteteReponseOrdreReseau);
+        EcrireChaineCourte128(nom, donnees.data());
+        for (int i = 0; i < 4; ++i)
+            donnees[258 + size_t(i)] = uint8_t(taille >> (8 * i));
+        donnees.insert(donnees.end(), reponse.begin(), reponse.end());
+        attendus.push_back(donnees);
+        e.C->RepondreOrdreReseau(infos, nom, reponse.data(), uint32_t(reponse.size()));
+    }
+    ASSERT_EQ(e.C->Envois.size(), std::size(tailles));
+    for (size_t i = 0; i < std::size(tailles); ++i) {
+        // Below the stored threshold, the frame is the hand-written one byte for byte.
+        if (TailleEnteteMessage + attendus[i].size() < TailleMaxMessageStocke)
+            EXPECT_EQ(e.C->Envois[i].Enveloppe,
+                      Enveloppe(1, ZlibStocke(Message(CM_REPONDRE_OrdreReseau, 3, uint8_t(TypeGenreEchange::GE_Unique),
+                                                      attendus[i]))))
+                << tailles[i];
+        e.Recevoir(e.C->Envois[i].Enveloppe);
+    }
+    ASSERT_EQ(e.C->Recus.size(), std::size(tailles));
+    for (size_t i = 0; i < std::size(tailles); ++i)
+        EXPECT_EQ(e.C->Recus[i].Donnees, attendus[i]) << tailles[i];
+    EXPECT_TRUE(e.C->Rapports.empty());
+}
+
 TEST(TramesReseau, MalformedOrderHeadsAreReported)
 {
     Essai e;

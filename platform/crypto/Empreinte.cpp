@@ -9,12 +9,12 @@ namespace orv {
 THachageCrypto::THachageCrypto(TypeFournisseurCrypto AFournisseur, TypeAlgorithmeHachage AAlgorithme)
     : FFournisseur(std::move(AFournisseur))
 {
-    const EVP_MD* algorithme = FFournisseur->Hachage(AAlgorithme);
+    FAlgorithme = FFournisseur->Hachage(AAlgorithme);
     FContexte = EVP_MD_CTX_new();
     if (FContexte == nullptr)
         throw ECryptoErreur(DerniereErreurCrypto());
     try {
-        VerifierAppelCrypto(EVP_DigestInit_ex2(FContexte, algorithme, nullptr));
+        VerifierAppelCrypto(EVP_DigestInit_ex2(FContexte, FAlgorithme, nullptr));
     } catch (...) {
         EVP_MD_CTX_free(FContexte);
         throw;
@@ -30,6 +30,11 @@ void THachageCrypto::Ajouter(const void* AData, size_t ATaille)
 {
     if (ATaille > 0)
         VerifierAppelCrypto(EVP_DigestUpdate(FContexte, AData, ATaille));
+}
+
+void THachageCrypto::Recommencer()
+{
+    VerifierAppelCrypto(EVP_DigestInit_ex2(FContexte, FAlgorithme, nullptr));
 }
 
 int THachageCrypto::Terminer(uint8_t (&AValeur)[TailleMaximum])

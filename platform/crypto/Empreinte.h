@@ -20,9 +20,13 @@ public:
     void Ajouter(const void* AData, size_t ATaille);
     // Ends the digest, writes it into AValeur and answers its size in bytes.
     int Terminer(uint8_t (&AValeur)[TailleMaximum]);
+    // Starts a new digest of the same algorithm on the same context, whatever the last one
+    // did: cheaper than a new object where many small digests follow one another.
+    void Recommencer();
 
 private:
     TypeFournisseurCrypto FFournisseur;
+    const EVP_MD* FAlgorithme = nullptr;
     EVP_MD_CTX* FContexte = nullptr;
 };
 
