@@ -225,7 +225,8 @@ int ServeurEnfant(int argc, char** argv)
         TPorteeUnites unites;
         AppliquerHooksTraduction(nullptr);
         CreerBase();
-        TApplication::CreerApplication(argc, argv);
+        // The controller as its service runs: without the toolkit's graphical layer.
+        TApplication::CreerApplication(argc, argv, TApplication::TypeGenreApplication::GA_SansFenetre);
         QTimer::singleShot(0, [] { AnnoncerQuandPret(); });
         CreerApplication(QStringList())->Executer();
     } catch (const std::exception& e) {

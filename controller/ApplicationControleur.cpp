@@ -486,6 +486,12 @@ void TApplicationControleur::ActiverServeur()
         FFenetrePrincipale->ApresDemarrage();
         return;
     }
+    // A service has no window, but its start is the window's all the same: the screens' lock
+    // first, then the server.
+    if (const TApplication* application = Application(); application && !application->Graphique())
+        if (const Ref<IVerrouillageAdministrationAuthentification> verrou =
+                GetExtensionInterface<IVerrouillageAdministrationAuthentification>())
+            verrou->SetVerrouille(true);
     // A server that does not start (a port taken, another controller on the network) is said
     // by the activation itself; the program goes on, and an administrator can start it later.
     ActiverServeurAvecReprise(GetExtensionInterface<IGestionPublicationControleur>().get());

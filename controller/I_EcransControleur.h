@@ -2,12 +2,14 @@
 // The controller's side of its screens. The screens are built above the controller (admin/), so
 // the controller reaches them only through these interfaces: the screens' library registers its
 // factory in the extension registry from its unit table, and the controller asks the registry.
-// Without a factory (the controller's own tests, a program linked without the screens) the
-// controller runs headless: messages on the console, no window, no lock button.
+// Without a factory (the controller's own tests, a program linked without the screens) or without
+// a graphical application (the service) the controller runs headless: messages on the console, no
+// window, no lock button.
 //
 // Main thread only, as every screen.
 
 #include "foundation/DictionnaireExtensions.h"
+#include "platform/app/Application.h"
 #include "platform/com/Interface.h"
 
 #include <QString>
@@ -82,9 +84,12 @@ protected:
     ~IFabriqueEcransControleur() = default;
 };
 
-// Nil when the program runs without screens.
+// Nil when the program runs without screens: none linked, or an application made without its
+// graphical layer, where a widget cannot even be made.
 inline Ref<IFabriqueEcransControleur> GetFabriqueEcransControleur()
 {
+    if (const TApplication* application = Application(); application && !application->Graphique())
+        return {};
     return GetExtensionInterface<IFabriqueEcransControleur>();
 }
 

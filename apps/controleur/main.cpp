@@ -36,9 +36,11 @@ int main(int argc, char** argv)
                      CreationApplication_RS_Usage().toUtf8().constData());
         return 2;
     }
-    // A service has no display: it draws off screen whatever the environment says.
-    if (LigneCommandeAvecSwitchService(ArgumentsSysteme()))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A service never shows a window, nor does the hosted installation, which has no screens: they
+    // start the toolkit without its graphical layer, so that no display platform is looked for or
+    // loaded and no font is read.
+    const bool service = LigneCommandeAvecSwitchService(ArgumentsSysteme());
+    const bool sansFenetre = service || ArgumentsSysteme().value(1) == QString::fromUtf16(MotCleInstallationHebergee);
     try {
         TPorteeUnites unites;
         // No screen or service runs without its language module.
@@ -47,11 +49,13 @@ int main(int argc, char** argv)
         RecenserExtensionControleur(
             {MettreEnPlaceProfilsMessagerie, PublierServiceProfilsMessagerie, RetirerProfilsMessagerie});
         // The update's own check knows a service too: it must never replace the running one.
-        TMajLogicielSW::ModeService() = LigneCommandeAvecSwitchService(ArgumentsSysteme());
+        TMajLogicielSW::ModeService() = service;
         DefinirMiseAJourAuLancement([] {
             return TMajLogicielSW::MAJAuto(true, true, TypeVersion({11, 0, 5, 6}), MajOR_VersionSuperieure);
         });
-        TApplication::CreerApplication(argc, argv);
+        TApplication::CreerApplication(argc, argv,
+                                       sansFenetre ? TApplication::TypeGenreApplication::GA_SansFenetre
+                                                   : TApplication::TypeGenreApplication::GA_Graphique);
         CreerApplication(ArgumentsSysteme())->Executer();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orventa-controleur: %s\n", MessageException(e).toUtf8().constData());

@@ -41,22 +41,23 @@ private:
     std::atomic<bool>& FTerminated;
 };
 
-// The toolkit's application object. Every event is delivered through notify, and with it every
-// posted call, timer, socket notifier and the slots they run. The toolkit cannot carry an
-// exception through its dispatcher (its own state, and the C code of the platform's loop under
-// it, would be left half way): each one is stopped here and reported, and the event counts as
-// not handled.
-class TApplicationQt final : public QApplication
+// The toolkit's application object, graphical (QApplication) or not (QCoreApplication). Every
+// event is delivered through notify, and with it every posted call, timer, socket notifier and
+// the slots they run. The toolkit cannot carry an exception through its dispatcher (its own
+// state, and the C code of the platform's loop under it, would be left half way): each one is
+// stopped here and reported, and the event counts as not handled.
+template <class TBaseQt>
+class TApplicationQt final : public TBaseQt
 {
 public:
     TApplicationQt(int& AArgc, char** AArgv, TApplication& AProprietaire)
-        : QApplication(AArgc, AArgv), FProprietaire(AProprietaire)
+        : TBaseQt(AArgc, AArgv), FProprietaire(AProprietaire)
     {}
 
     bool notify(QObject* AReceveur, QEvent* AEvenement) override
     {
         try {
-            return QApplication::notify(AReceveur, AEvenement);
+            return TBaseQt::notify(AReceveur, AEvenement);
         } catch (...) {
             Signaler(std::current_exception());
             return false;
@@ -67,7 +68,7 @@ private:
     void Signaler(std::exception_ptr AException) noexcept
     {
         try {
-            if (QThread::currentThread() == thread()) {
+            if (QThread::currentThread() == this->thread()) {
                 FProprietaire.HandleException(AException);
                 return;
             }
@@ -91,14 +92,16 @@ TApplication* TApplication::Instance()
     return GApplication;
 }
 
-TApplication* TApplication::CreerApplication(int argc, char** argv)
+TApplication* TApplication::CreerApplication(int argc, char** argv, TypeGenreApplication AGenre)
 {
     if (!GApplication)
-        GApplication = new TApplication(argc, argv);
+        GApplication = new TApplication(argc, argv, AGenre);
     return GApplication;
 }
 
-TApplication::TApplication(int argc, char** argv) : FArgc(argc), FArgv(argv) {}
+TApplication::TApplication(int argc, char** argv, TypeGenreApplication AGenre)
+    : FArgc(argc), FArgv(argv), FGenre(AGenre)
+{}
 
 TApplication::~TApplication()
 {
@@ -113,11 +116,16 @@ void TApplication::Initialize()
         return;
     if (QCoreApplication::instance() != nullptr)
         throw EInvalidOperation(QStringLiteral("Une autre application Qt existe déjà"));
-    // A service or a test has no display: draw off screen rather than fail to start.
+    if (!Graphique()) {
+        FQt = std::make_unique<TApplicationQt<QCoreApplication>>(FArgc, FArgv, *this);
+        FRecepteur = std::make_unique<TRecepteur>(FTerminated);
+        return;
+    }
+    // A test has no display: draw off screen rather than fail to start.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    FQt = std::make_unique<TApplicationQt>(FArgc, FArgv, *this);
+    FQt = std::make_unique<TApplicationQt<QApplication>>(FArgc, FArgv, *this);
     QApplication::setQuitOnLastWindowClosed(false);
     FRecepteur = std::make_unique<TRecepteur>(FTerminated);
 }
@@ -196,7 +204,7 @@ void TApplication::Minimize()
 
 void TApplication::CacherFenetresSurgissantes()
 {
-    if (!FQt)
+    if (!FQt || !Graphique())
         return;
     QToolTip::hideText();
     // Hiding a pop-up takes it off the stack of pop-ups; the guard stops at one that stays.
@@ -210,7 +218,7 @@ void TApplication::CacherFenetresSurgissantes()
 
 void TApplication::DestroyComponents()
 {
-    if (!FQt)
+    if (!FQt || !Graphique())
         return;
     MainForm = nullptr;
     for (QWidget* fenetre : QApplication::topLevelWidgets())

@@ -1,8 +1,10 @@
 #pragma once
-// The GUI application object that the application framework drives: it initialises the
-// toolkit, handles one batch of messages at a time, raises the idle event with its Done flag
-// when the queue is empty, and ends the loop on Terminate. It runs over Qt's event loop; a
-// program without a display (the service, tests) runs on Qt's offscreen platform.
+// The application object that the application framework drives: it initialises the toolkit,
+// handles one batch of messages at a time, raises the idle event with its Done flag when the
+// queue is empty, and ends the loop on Terminate. It runs over Qt's event loop. A graphical
+// program without a display (tests) runs on Qt's offscreen platform; a program that never shows
+// a window (the service) runs on Qt's core application alone: no platform plugin is looked for or
+// loaded, no font or theme is read, and no widget may be made.
 //
 // No exception crosses Qt's event loop: whatever a posted call, a timer, a socket notifier, a
 // slot or an event handler raises is stopped where the toolkit delivers the event and goes to
@@ -18,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-class QApplication;
+class QCoreApplication;
 class QObject;
 class QWidget;
 
@@ -32,15 +34,22 @@ public:
     using TypeOnIdle = std::function<void(TObject* ASender, bool& ADone)>;
     using TypeOnException = std::function<void(TObject* ASender, const std::exception& AException)>;
 
-    // The one GUI application object of the process; nullptr until CreerApplication.
+    // Whether the toolkit is started with its graphical layer (windows, fonts, a platform).
+    enum class TypeGenreApplication { GA_Graphique, GA_SansFenetre };
+
+    // The one application object of the process; nullptr until CreerApplication.
     static TApplication* Instance();
-    // Creates it with the program's arguments (kept for the toolkit's lifetime).
-    static TApplication* CreerApplication(int argc, char** argv);
+    // Creates it with the program's arguments (kept for the toolkit's lifetime). The kind is
+    // the first creation's: a later call answers the object already made.
+    static TApplication* CreerApplication(int argc, char** argv,
+                                          TypeGenreApplication AGenre = TypeGenreApplication::GA_Graphique);
 
     ~TApplication() override;
 
-    // Starts the toolkit. Without a display the offscreen platform is chosen.
+    // Starts the toolkit. A graphical one without a display draws on the offscreen platform.
     void Initialize();
+    // False for a program that never shows a window: widgets, fonts and screens do not exist.
+    bool Graphique() const { return FGenre == TypeGenreApplication::GA_Graphique; }
 
     // Handles the pending messages once; with none pending, raises the idle event and, when
     // its Done flag stays True, waits for the next message and handles it.
@@ -79,12 +88,13 @@ public:
     void DestroyComponents();
 
 private:
-    TApplication(int argc, char** argv);
+    TApplication(int argc, char** argv, TypeGenreApplication AGenre);
     void Idle();
 
     int FArgc;
     char** FArgv;
-    std::unique_ptr<QApplication> FQt;
+    TypeGenreApplication FGenre;
+    std::unique_ptr<QCoreApplication> FQt;
     std::unique_ptr<QObject> FRecepteur;
     std::atomic<bool> FTerminated{false};
     bool FFileVide = true;

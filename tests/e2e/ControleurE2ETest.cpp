@@ -635,6 +635,36 @@ TEST_F(ControleurE2E, TheSupervisorRenamesAUserOverTheNetworkAndTheNameOutlivesA
     }
 }
 
+// A service never shows a window: once it serves, it has looked for no display platform, and the
+// libraries of uses it has not made (an HTTP transfer, a directory) are not loaded either; a
+// desktop run on the offscreen platform, for comparison, has its platform loaded.
+TEST_F(ControleurE2E, TheServiceLoadsNoDisplayPlatformNorTheLibrariesOfUsesItHasNotMade)
+{
+    const auto bibliotheques = [](const TProcessus& AProcessus) {
+        QFile carte(QStringLiteral("/proc/%1/maps").arg(AProcessus.Pid()));
+        return carte.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(carte.readAll()) : QString();
+    };
+    TSocketNotification notification(Chemin(QStringLiteral("notification")));
+    ASSERT_TRUE(notification.Lie());
+    TProcessus service;
+    LancerControleur(service, true, QStringLiteral("service.txt"));
+    ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), service)) << service.Sortie().toStdString();
+    const QString carteService = bibliotheques(service);
+    ASSERT_TRUE(carteService.contains(QStringLiteral("libQt6Core"))) << carteService.toStdString();
+    for (const char* absente : {"/platforms/", "libcurl", "libldap", "libgnutls"})
+        EXPECT_FALSE(carteService.contains(QLatin1String(absente))) << absente;
+    service.Signaler(SIGTERM);
+    EXPECT_EQ(service.Attendre(), 0) << service.Sortie().toStdString();
+
+    // The desktop waits for its login, its window drawn off screen.
+    TProcessus bureau;
+    LancerControleur(bureau, false, QStringLiteral("bureau.txt"));
+    ASSERT_TRUE(AttendrePret(bureau, nullptr)) << bureau.Sortie().toStdString();
+    EXPECT_TRUE(bibliotheques(bureau).contains(QLatin1String("/platforms/"))) << bibliotheques(bureau).toStdString();
+    bureau.Signaler(SIGTERM);
+    EXPECT_EQ(bureau.Attendre(), 0) << bureau.Sortie().toStdString();
+}
+
 // The install mode writes the service's unit (notify readiness, the dedicated account, the
 // capability to bind port 80, the data root) where the service manager reads units, the service
 // manager's checker accepts it, and the removal takes it away. A bad parameter text changes
