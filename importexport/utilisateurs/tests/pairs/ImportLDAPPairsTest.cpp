@@ -71,10 +71,7 @@ private:
 class Certificats
 {
 public:
-    Certificats()
-    {
-        EXPECT_EQ(QProcess::execute(u"/bin/bash"_s, {DossierPairs() + u"/mkcerts.sh"_s, FDossier.path()}), 0);
-    }
+    Certificats() { EXPECT_TRUE(essai::CopierCertificatsPairs(FDossier.path())); }
     QString Dossier() const { return FDossier.path(); }
     QString Autorite(const QString& ANom = u"ca"_s) const { return FDossier.filePath(ANom + u".pem"_s); }
 
