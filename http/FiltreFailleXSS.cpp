@@ -134,8 +134,14 @@ QString TFiltreFailleXSS::AttributXml(const QString& aTexte, const QString& aRem
     QString r;
     const QString encode = HTMLEncode(aTexte);
     r.reserve(encode.size());
-    for (const QChar c : encode)
-        r += (c.unicode() < 32 || c.unicode() == 127) ? aRemplacement : QString(c);
+    // A character kept is appended as it is: a string made for each one would cost an allocation
+    // a character, and a client's field may be megabytes long.
+    for (const QChar c : encode) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            r += aRemplacement;
+        else
+            r += c;
+    }
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "http/ServeurConnexionHttp.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -15,12 +16,16 @@
 
 namespace orv::essai {
 
-// Runs the main thread's events until the condition holds or ADelai has passed.
+// Runs the main thread's events until the condition holds or ADelai has passed. The loop waits
+// for its next event (a socket, a timer) instead of spinning over an empty queue; a short timer of
+// its own wakes it to look at a condition that another thread changes without an event.
 inline void PomperEvenements(const std::function<bool()>& ACondition, std::chrono::seconds ADelai)
 {
     const auto fin = std::chrono::steady_clock::now() + ADelai;
+    QTimer reveil;
+    reveil.start(2);
     while (!ACondition() && std::chrono::steady_clock::now() < fin)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Runs AExecuter on another thread while this one serves (ADelai at most, then waits for it).

@@ -193,4 +193,28 @@ TEST(DomXml, SavesThroughAReplacementFile)
     EXPECT_EQ(relu.Racine().Nom(), u"r"_s);
 }
 
+// A file is read in pieces: one larger than a piece comes back whole at a bound of its exact size,
+// and one byte less refuses it.
+TEST(DomXml, AFileReadInPiecesComesBackWholeAtItsExactBound)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    QByteArray grand = "<r>";
+    for (int i = 0; grand.size() < 300 * 1024; ++i)
+        grand += "<e n=\"" + QByteArray::number(i) + "\"/>";
+    grand += "</r>";
+    const QString chemin = dossier.filePath(u"grand.xml"_s);
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(grand), grand.size());
+    f.close();
+    TDocumentXml doc;
+    doc.ChargerFichier(chemin, grand.size());
+    EXPECT_EQ(doc.Racine().Nom(), u"r"_s);
+    EXPECT_EQ(doc.Selectionner(TNoeudXml(), u"/r/e"_s).size(), size_t(grand.count("<e ")));
+    EXPECT_EQ(doc.Selectionner(TNoeudXml(), u"/r/e[last()]"_s).at(0).Attribut(u"n"_s),
+              QString::number(grand.count("<e ") - 1));
+    EXPECT_TRUE(ErreurDe([&] { doc.ChargerFichier(chemin, grand.size() - 1); }).contains(u"au-delà de la limite"_s));
+}
+
 } // namespace orv

@@ -12,6 +12,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -527,7 +528,17 @@ void TDocumentXml::ChargerFichier(const QString& ANomFichier, int64_t ATailleMax
         throw EXmlError(Format(u"Impossible d'ouvrir le fichier %s : %s"_s, {ANomFichier, fichier.errorString()}));
     if (fichier.size() > ATailleMax)
         throw EXmlError(Format(DomXml_RS_DocumentTropGrand_DD(), {int64_t(fichier.size()), ATailleMax}));
-    const QByteArray octets = fichier.read(ATailleMax + 1);
+    // Read by pieces up to one byte past the bound: a single read of the bound would allocate it
+    // whole for every file, however small, and a file may grow after its size was taken.
+    constexpr int64_t morceau = 64 * 1024;
+    QByteArray octets;
+    octets.reserve(qsizetype(std::min<int64_t>(fichier.size(), ATailleMax) + 1));
+    while (int64_t(octets.size()) <= ATailleMax) {
+        const QByteArray lus = fichier.read(std::min<int64_t>(morceau, ATailleMax + 1 - int64_t(octets.size())));
+        if (lus.isEmpty())
+            break;
+        octets += lus;
+    }
     if (fichier.error() != QFileDevice::NoError)
         throw EXmlError(Format(u"Impossible de lire le fichier %s : %s"_s, {ANomFichier, fichier.errorString()}));
     ChargerOctets(octets, ATailleMax);

@@ -847,6 +847,10 @@ protected:
         return QString::fromStdString(r.Sortie);
     }
 
+    // A page as the server writes it, for what needs no browser (a refusal, a state read back): each
+    // start of the browser costs seconds of processor time.
+    QString Page(const std::string& AUrl) { return QString::fromStdString(essai::ExecuterCurl({AUrl}).Sortie); }
+
     bool PortFerme(uint16_t APort)
     {
         const auto r = essai::ExecuterCurl({"-o", "/dev/null", "http://127.0.0.1:" + std::to_string(APort) + "/"});
@@ -859,7 +863,8 @@ protected:
 // The hosted installation switches the administration on at a port of the loopback; the service
 // then answers zeep from its own WSDL, curl's raw SOAP 1.2 envelope with the new supervisor's
 // password (the old one refused), and a browser that switches a journal on from log.html, a state
-// a restart keeps. SIGTERM closes every port with exit code 0.
+// a restart keeps (read back by curl, as is the refusal of a bare link). SIGTERM closes every port
+// with exit code 0.
 TEST_F(AdministrationADistanceE2E, ZeepCurlAndABrowserAdministerTheRunningService)
 {
     QString sortie;
@@ -890,7 +895,7 @@ TEST_F(AdministrationADistanceE2E, ZeepCurlAndABrowserAdministerTheRunningServic
         EXPECT_EQ(ancien.Sortie.rfind("HTTP/1.1 403", 0), 0u) << "the old password is gone\n" << ancien.Sortie;
 
         // An action needs the token of the page served: a bare link is refused, the page's own works.
-        const QString refuse = Navigateur(Url("/log.html?n=Console_TracesICS&a=activer"));
+        const QString refuse = Page(Url("/log.html?n=Console_TracesICS&a=activer"));
         EXPECT_TRUE(refuse.contains(QStringLiteral("Action refusée"))) << refuse.toStdString();
         const QString page = Navigateur(Url("/log.html"));
         const QRegularExpressionMatch lien =
@@ -910,10 +915,11 @@ TEST_F(AdministrationADistanceE2E, ZeepCurlAndABrowserAdministerTheRunningServic
     Demarrer(controleur, QStringLiteral("second"));
     if (HasFatalFailure())
         return;
-    const QString liste = Navigateur(Url("/log.html"));
-    EXPECT_TRUE(liste.contains(QStringLiteral("Console_TracesICS</b></a> - Le journal est activé.")))
+    // As the server writes it: the browser's DOM gave its tags in lower case.
+    const QString liste = Page(Url("/log.html"));
+    EXPECT_TRUE(liste.contains(QStringLiteral("Console_TracesICS</B></a> - Le journal est activé.")))
         << liste.toStdString();
-    EXPECT_TRUE(liste.contains(QStringLiteral("Console_Evenements</b></a> - Le journal est désactivé.")))
+    EXPECT_TRUE(liste.contains(QStringLiteral("Console_Evenements</B></a> - Le journal est désactivé.")))
         << liste.toStdString();
     controleur.Signaler(SIGTERM);
     EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();

@@ -4,6 +4,10 @@
 // own PID in the destructor (SIGTERM, then SIGKILL after 5 s). A peer that cannot start fails
 // the test that needs it: a skip would let a machine without the package pass.
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,6 +23,29 @@ namespace orv::essai {
 inline QString DossierPairs()
 {
     return QStringLiteral(ORV_DOSSIER_PAIRS);
+}
+
+// The authorities, certificates and keys of mkcerts.sh, copied into AVers with their permissions
+// (a key readable by its owner only stays so). They are made once per test program, about twenty
+// runs of openssl, and each test has a copy of its own that it may change.
+inline bool CopierCertificatsPairs(const QString& AVers)
+{
+    static QTemporaryDir modele;
+    static const bool faits =
+        modele.isValid() && QProcess::execute(QStringLiteral("/bin/bash"),
+                                              {DossierPairs() + QStringLiteral("/mkcerts.sh"), modele.path()}) == 0;
+    if (!faits)
+        return false;
+    const QDir source(modele.path());
+    QDirIterator fichiers(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (fichiers.hasNext()) {
+        const QString origine = fichiers.next();
+        const QString copie = QDir(AVers).filePath(source.relativeFilePath(origine));
+        if (!QDir().mkpath(QFileInfo(copie).path()) || !QFile::copy(origine, copie) ||
+            !QFile::setPermissions(copie, QFile::permissions(origine)))
+            return false;
+    }
+    return true;
 }
 
 class TPairExterne

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 using namespace orv;
 
 // Caches that the font library keeps for the life of the process are not leaks of ours: the
@@ -14,9 +19,52 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
            "leak:QCollator::defaultCompare\n";
 }
 
+namespace {
+
+// The processor time of each test, the process's own threads and the children it waited for,
+// appended to the file ORV_CPU_ESSAIS names: the budget of the test command is counted in CPU,
+// and gtest's times are wall times, which a loaded machine stretches.
+class TCpuParEssai : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit TCpuParEssai(std::FILE* AFichier) : FFichier(AFichier) {}
+    ~TCpuParEssai() override { std::fclose(FFichier); }
+    TCpuParEssai(const TCpuParEssai&) = delete;
+    TCpuParEssai& operator=(const TCpuParEssai&) = delete;
+
+    void OnTestStart(const ::testing::TestInfo&) override { FDebut = Maintenant(); }
+
+    void OnTestEnd(const ::testing::TestInfo& AEssai) override
+    {
+        std::fprintf(FFichier, "%8.3f %s.%s\n", Maintenant() - FDebut, AEssai.test_suite_name(), AEssai.name());
+        std::fflush(FFichier);
+    }
+
+private:
+    static double Secondes(const timeval& ADuree) { return double(ADuree.tv_sec) + double(ADuree.tv_usec) / 1e6; }
+
+    static double Maintenant()
+    {
+        rusage soi{}, enfants{};
+        getrusage(RUSAGE_SELF, &soi);
+        getrusage(RUSAGE_CHILDREN, &enfants);
+        return Secondes(soi.ru_utime) + Secondes(soi.ru_stime) + Secondes(enfants.ru_utime) +
+               Secondes(enfants.ru_stime);
+    }
+
+    std::FILE* FFichier;
+    double FDebut = 0;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    if (const char* chemin = std::getenv("ORV_CPU_ESSAIS"); chemin != nullptr && *chemin != '\0') {
+        if (std::FILE* fichier = std::fopen(chemin, "a"))
+            ::testing::UnitTest::GetInstance()->listeners().Append(new TCpuParEssai(fichier));
+    }
     TPorteeUnites unites;
     return RUN_ALL_TESTS();
 }

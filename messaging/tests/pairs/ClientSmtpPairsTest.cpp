@@ -28,12 +28,7 @@ const QString Python = QStringLiteral("/usr/bin/python3");
 class TCertificatsEssai
 {
 public:
-    TCertificatsEssai()
-    {
-        const int r = QProcess::execute(QStringLiteral("/bin/bash"),
-                                        {DossierPairs() + QStringLiteral("/mkcerts.sh"), FDossier.path()});
-        EXPECT_EQ(r, 0) << "mkcerts.sh";
-    }
+    TCertificatsEssai() { EXPECT_TRUE(essai::CopierCertificatsPairs(FDossier.path())) << "mkcerts.sh"; }
     QString Chemin(const QString& ANom) const { return FDossier.filePath(ANom); }
 
 private:

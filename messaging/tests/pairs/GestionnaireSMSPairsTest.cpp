@@ -241,7 +241,7 @@ TEST_F(PasserelleSMS, BatchesOfAHundredAndOfFifty)
 TEST_F(PasserelleSMS, OverHttpsWithTheTestAuthority)
 {
     QTemporaryDir certificats;
-    ASSERT_EQ(QProcess::execute(u"/bin/bash"_s, {DossierPairs() + u"/mkcerts.sh"_s, certificats.path()}), 0);
+    ASSERT_TRUE(essai::CopierCertificatsPairs(certificats.path()));
     ASSERT_TRUE(Demarrer({u"--cert"_s, certificats.filePath(u"serveur.pem"_s), u"--key"_s,
                           certificats.filePath(u"serveur.key"_s), u"--message"_s, u"2030-12-31"_s}));
     ParametresPasserelleSMS().Https = true;

@@ -74,7 +74,7 @@ class ServiceMaj : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QProcess::execute(u"/bin/bash"_s, {DossierPairs() + u"/mkcerts.sh"_s, FCertificats.path()}), 0);
+        ASSERT_TRUE(essai::CopierCertificatsPairs(FCertificats.path()));
         ASSERT_TRUE(QDir(FPair.Dossier()).mkpath(u"fichiers"_s));
         ASSERT_TRUE(FPair.Demarrer(u"/usr/bin/python3"_s,
                                    {DossierPairs() + u"/http_peer.py"_s, u"--out"_s, FPair.Dossier(), u"--files"_s,

@@ -82,9 +82,7 @@ bool CopierAvecDroits(const QTemporaryDir& ADossier, const QString& AFichier, QF
 TEST(PairSessionTLS, CertificatClientSelonLesAutoritesAcceptees)
 {
     QTemporaryDir certificats;
-    ASSERT_EQ(QProcess::execute(QStringLiteral("/bin/bash"),
-                                {DossierPairs() + QStringLiteral("/mkcerts.sh"), certificats.path()}),
-              0);
+    ASSERT_TRUE(essai::CopierCertificatsPairs(certificats.path()));
     const QString motDePasse = QStringLiteral("Essai-P12 secret");
     constexpr auto Proprietaire = QFile::ReadOwner | QFile::WriteOwner;
     ASSERT_TRUE(ExporterP12(certificats, QStringLiteral("p12/client.p12"), motDePasse));

@@ -6,10 +6,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -63,15 +65,19 @@ inline TypeSortieCurl ExecuterEnfant(const char* AExecutable, std::vector<std::s
     for (auto& a : AArguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(sortie, 1);
-        ::dup2(erreurs, 2);
-        ::execv(AExecutable, argv.data());
-        ::_exit(127);
-    }
+    // Spawned rather than forked: a fork copies the page tables of the sanitizers' shadow memory,
+    // a tenth of a second of the system's time for each client a test runs.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, sortie, 1);
+    ::posix_spawn_file_actions_adddup2(&actions, erreurs, 2);
+    pid_t pid = -1;
+    const int echec = ::posix_spawn(&pid, AExecutable, &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     int statut = 0;
-    if (pid > 0 && ::waitpid(pid, &statut, 0) == pid && WIFEXITED(statut))
+    if (echec != 0)
+        r.Code = 127;
+    else if (::waitpid(pid, &statut, 0) == pid && WIFEXITED(statut))
         r.Code = WEXITSTATUS(statut);
     ::lseek(sortie, 0, SEEK_SET);
     r.Sortie = LireToutDescripteur(sortie);

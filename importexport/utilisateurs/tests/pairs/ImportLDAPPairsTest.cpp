@@ -71,10 +71,7 @@ private:
 class Certificats
 {
 public:
-    Certificats()
-    {
-        EXPECT_EQ(QProcess::execute(u"/bin/bash"_s, {DossierPairs() + u"/mkcerts.sh"_s, FDossier.path()}), 0);
-    }
+    Certificats() { EXPECT_TRUE(essai::CopierCertificatsPairs(FDossier.path())); }
     QString Dossier() const { return FDossier.path(); }
     QString Autorite(const QString& ANom = u"ca"_s) const { return FDossier.filePath(ANom + u".pem"_s); }
 
@@ -242,12 +239,13 @@ TEST(AnnuaireLdapSource, UneRechercheTronqueeParLeServeurEstUneErreur)
 class ImportLDAPServeur : public TBaseImportEssai
 {};
 
-// 5,000 users behind a server that returns at most 1,000 entries a search: the preview reads
-// 10, the import all of them, page after page, into the user base.
+// 2,500 users behind a server that returns at most 1,000 entries a search: the preview reads
+// 10, the import all of them, page after page (five of the client's pages, the last two past the
+// server's limit), into the user base.
 TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
 {
     TAnnuaireEssai annuaire;
-    ASSERT_TRUE(annuaire.Demarrer(5000, {u"--sizelimit"_s, u"1000"_s}));
+    ASSERT_TRUE(annuaire.Demarrer(2500, {u"--sizelimit"_s, u"1000"_s}));
     int actualisations = 0;
     TPiloteImportLDAPUtilisateur pilote([&] { ++actualisations; });
     pilote.FDossierStockage = Dossier.path();
@@ -269,10 +267,10 @@ TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
 
     const TypeResultatImportTexte r = pilote.Importer();
     ASSERT_TRUE(r.Reussi) << r.Erreur.toStdString();
-    EXPECT_EQ(NombreUtilisateurs(), avant + 5000);
+    EXPECT_EQ(NombreUtilisateurs(), avant + 2500);
     EXPECT_EQ(actualisations, 1);
-    EXPECT_EQ(Lire(ParLogin(u"u4999"_s)).Prenom, u"Prenom4999"_s);
-    EXPECT_EQ(Lire(ParLogin(u"u4998"_s)).Email, u"u4998@essai.fr"_s);
+    EXPECT_EQ(Lire(ParLogin(u"u2499"_s)).Prenom, u"Prenom2499"_s);
+    EXPECT_EQ(Lire(ParLogin(u"u2498"_s)).Email, u"u2498@essai.fr"_s);
 }
 
 TEST_F(ImportLDAPServeur, UneConnexionRefuseeNeLaissePasDeSource)

@@ -70,7 +70,7 @@ TEST(CourrierEssaiEcranReel, TheSettingsDialogTestsTheServerAndStoresTheValidate
     QTemporaryDir ruche;
     qputenv(VarEnvRucheUtilisateur, ruche.filePath(u"utilisateur.ini"_s).toUtf8());
     QTemporaryDir certificats;
-    ASSERT_EQ(QProcess::execute(u"/bin/bash"_s, {DossierPairs() + u"/mkcerts.sh"_s, certificats.path()}), 0);
+    ASSERT_TRUE(essai::CopierCertificatsPairs(certificats.path()));
     // The system's authorities of this run are the test's own.
     qputenv("SSL_CERT_FILE", certificats.filePath(u"ca.pem"_s).toUtf8());
     TPairExterne pair;
