@@ -9,6 +9,13 @@ if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${ORV_CCACHE})
 endif()
 
+# Our static libraries are only ever linked inside their build tree: a thin archive names its
+# objects instead of copying them, and a sanitised object weighs tens of megabytes.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 add_library(orv_options INTERFACE)
 # lld links a sanitised test program in a third of the CPU time of the default linker, and a
 # build links some fifty of them.
