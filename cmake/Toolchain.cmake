@@ -31,6 +31,12 @@ if(ORV_SANITIZE)
   set(ORV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_compile_options(orv_options INTERFACE ${ORV_SAN_FLAGS})
   target_link_options(orv_options INTERFACE ${ORV_SAN_FLAGS})
+  # A test's own objects (ORV_ESSAI) leave out the null and alignment checks, two thirds of what
+  # the undefined-behaviour checks add to their compilation (a fifth of it): the address
+  # sanitizer reports a null access as it happens, and the libraries, whose code reads the
+  # frames and files, keep both.
+  target_compile_options(orv_options INTERFACE
+    $<$<BOOL:$<TARGET_PROPERTY:ORV_ESSAI>>:-fno-sanitize=alignment,null>)
   # Every check of the sanitizers keeps a record that points at its file's name: a position-
   # independent test program carried two million relocations that the loader applied at each of
   # its starts, most of a test's cost when ctest starts one process per test. The shipped program
