@@ -25,15 +25,21 @@ function(orv_library folder)
   add_library(${target} STATIC ${srcs})
   target_link_libraries(${target} PUBLIC orv_options ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
   if(ORV_PCH)
-    # Outside libraries of its own may bring definitions that the shared header was not made with.
+    # Outside libraries of its own may bring definitions that the shared header was not made with;
+    # one that brings only what is linked (libldap) leaves it shared.
     set(owner "")
-    if(NOT ARG_PUBLIC_LIBS)
+    _orv_sans_drapeaux(neutres ${ARG_PUBLIC_LIBS})
+    if(neutres)
       _orv_pch_owner(owner ${ARG_DEPS})
     endif()
     if(owner)
-      target_precompile_headers(${target} REUSE_FROM ${owner})
+      if(ORV_PCH_BIBLIOTHEQUES)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+      endif()
     else()
-      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/Bibliotheque.h)
+      if(ORV_PCH_BIBLIOTHEQUES)
+        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/Bibliotheque.h)
+      endif()
       set(owner ${target})
     endif()
     set_property(TARGET ${target} PROPERTY ORV_PCH_OWNER ${owner})
@@ -57,19 +63,9 @@ function(orv_library folder)
       # No fuzz coverage in the tests' own objects (cmake/Toolchain.cmake); their precompiled
       # header is made with the same flags.
       set_property(TARGET ${ttarget} PROPERTY ORV_SANS_COUVERTURE ON)
+      set_property(TARGET ${ttarget} PROPERTY ORV_ESSAI ON)
       if(ORV_PCH)
-        # The tests of libraries that share a precompiled header are built with the same flags,
-        # and share theirs. It belongs to a target of its own: one test program reusing another's
-        # would wait for that whole program to be built.
-        set(towner ${owner}_pch_tests)
-        if(NOT TARGET ${towner})
-          set(vide ${CMAKE_BINARY_DIR}/${towner}.cpp)
-          file(CONFIGURE OUTPUT ${vide} CONTENT "// Nothing: the target exists for its precompiled header.\n")
-          add_library(${towner} OBJECT ${vide})
-          set_property(TARGET ${towner} PROPERTY ORV_SANS_COUVERTURE ON)
-          target_link_libraries(${towner} PRIVATE ${owner} orv_testmain GTest::gtest GTest::gmock)
-          target_precompile_headers(${towner} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/Essais.h)
-        endif()
+        _orv_pch_essais(towner ${owner})
         target_precompile_headers(${ttarget} REUSE_FROM ${towner})
       endif()
       _orv_unity(${ttarget})
@@ -90,6 +86,70 @@ function(_orv_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_BATCH})
   endif()
+endfunction()
+
+# _orv_pch_essais(<out> <owner>)
+#   The tests of libraries that share a precompiled header are built with the same flags, and
+#   share theirs (cmake/pch/Essais.h), made without fuzz coverage like the tests' objects. It
+#   belongs to a target of its own: one test program reusing another's would wait for that whole
+#   program to be built.
+function(_orv_pch_essais out owner)
+  set(towner ${owner}_pch_tests)
+  if(NOT TARGET ${towner})
+    set(vide ${CMAKE_BINARY_DIR}/${towner}.cpp)
+    file(CONFIGURE OUTPUT ${vide} CONTENT "// Nothing: the target exists for its precompiled header.\n")
+    add_library(${towner} OBJECT ${vide})
+    set_property(TARGET ${towner} PROPERTY ORV_SANS_COUVERTURE ON)
+    set_property(TARGET ${towner} PROPERTY ORV_ESSAI ON)
+    target_link_libraries(${towner} PRIVATE ${owner} orv_testmain GTest::gtest GTest::gmock)
+    target_precompile_headers(${towner} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/Essais.h)
+  endif()
+  set(${out} ${towner} PARENT_SCOPE)
+endfunction()
+
+# orv_test_pch(<test program> <orv libraries...>)
+#   A test program declared by hand reuses the tests' precompiled header of its libraries, when
+#   they share one: a single test source otherwise parses the standard library, Qt and GoogleTest
+#   again for itself.
+function(orv_test_pch exe)
+  # Compiled as the libraries' tests are (ORV_ESSAI, cmake/Toolchain.cmake), as their header is.
+  set_property(TARGET ${exe} PROPERTY ORV_ESSAI ON)
+  if(ORV_PCH)
+    _orv_pch_owner(owner ${ARGN})
+    if(owner)
+      _orv_pch_essais(towner ${owner})
+      target_precompile_headers(${exe} REUSE_FROM ${towner})
+    endif()
+  endif()
+endfunction()
+
+# _orv_sans_drapeaux(<out> <targets...>)
+#   TRUE when none of <targets> adds to a compilation (definitions, options, include folders,
+#   features): only then may a library linking them reuse a precompiled header made without them.
+function(_orv_sans_drapeaux out)
+  foreach(t IN LISTS ARGN)
+    if(NOT TARGET ${t})
+      set(${out} FALSE PARENT_SCOPE)
+      return()
+    endif()
+    foreach(p INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS INTERFACE_INCLUDE_DIRECTORIES
+              INTERFACE_SYSTEM_INCLUDE_DIRECTORIES INTERFACE_COMPILE_FEATURES INTERFACE_PRECOMPILE_HEADERS)
+      get_property(v TARGET ${t} PROPERTY ${p})
+      if(v)
+        set(${out} FALSE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+    # What it links may bring flags in turn; plain files (a .so) do not.
+    get_property(liens TARGET ${t} PROPERTY INTERFACE_LINK_LIBRARIES)
+    foreach(l IN LISTS liens)
+      if(TARGET ${l})
+        set(${out} FALSE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} TRUE PARENT_SCOPE)
 endfunction()
 
 # _orv_pch_owner(<out> <targets...>)
@@ -121,7 +181,7 @@ endfunction()
 
 # orv_program_pch(<executable> <orv libraries...>): the libraries' precompiled header, when shared.
 function(orv_program_pch exe)
-  if(ORV_PCH)
+  if(ORV_PCH AND ORV_PCH_BIBLIOTHEQUES)
     _orv_pch_owner(owner ${ARGN})
     if(owner)
       target_precompile_headers(${exe} REUSE_FROM ${owner})
@@ -269,6 +329,68 @@ ${elements}    };
   if(ORV_FUZZ)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${lignes}")
   endif()
+endfunction()
+
+# orv_couverture_fuzz(<fuzz program>)
+#   Called once every target is declared. libFuzzer's coverage is worth its cost (about a tenth
+#   of a sanitised compilation, twice the object's size, a call at every comparison of a test
+#   run) only in the objects the fuzz program links: every other library, program and test helper
+#   is compiled without it (ORV_SANS_COUVERTURE), and a precompiled header shared with covered
+#   libraries has a twin without it (<owner>_sans_couverture) for them.
+function(orv_couverture_fuzz fuzz)
+  if(NOT ORV_FUZZ OR NOT TARGET ${fuzz})
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY ORV_FUZZ_LIBS)
+  _orv_collect(couvertes ${libs})
+  _orv_cibles(cibles ${PROJECT_SOURCE_DIR})
+  foreach(t IN LISTS cibles)
+    get_property(type TARGET ${t} PROPERTY TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR t STREQUAL fuzz OR t IN_LIST couvertes)
+      continue()
+    endif()
+    get_property(sans TARGET ${t} PROPERTY ORV_SANS_COUVERTURE)
+    if(sans)
+      continue()
+    endif()
+    set_property(TARGET ${t} PROPERTY ORV_SANS_COUVERTURE ON)
+    get_property(owner TARGET ${t} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM)
+    if(owner)
+      get_property(owner_sans TARGET ${owner} PROPERTY ORV_SANS_COUVERTURE)
+      if(NOT owner_sans)
+        _orv_pch_sans_couverture(jumeau ${owner})
+        set_property(TARGET ${t} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${jumeau})
+        add_dependencies(${t} ${jumeau})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# _orv_pch_sans_couverture(<out> <owner>): the twin of <owner>'s precompiled header without
+# fuzz coverage, made with <owner>'s flags otherwise.
+function(_orv_pch_sans_couverture out owner)
+  set(jumeau ${owner}_sans_couverture)
+  if(NOT TARGET ${jumeau})
+    set(vide ${CMAKE_BINARY_DIR}/${jumeau}.cpp)
+    file(CONFIGURE OUTPUT ${vide} CONTENT "// Nothing: the target exists for its precompiled header.\n")
+    add_library(${jumeau} OBJECT ${vide})
+    set_property(TARGET ${jumeau} PROPERTY ORV_SANS_COUVERTURE ON)
+    target_link_libraries(${jumeau} PRIVATE ${owner})
+    get_property(entetes TARGET ${owner} PROPERTY PRECOMPILE_HEADERS)
+    target_precompile_headers(${jumeau} PRIVATE ${entetes})
+  endif()
+  set(${out} ${jumeau} PARENT_SCOPE)
+endfunction()
+
+# _orv_cibles(<out> <folder>): the targets declared in <folder> and below.
+function(_orv_cibles out dossier)
+  get_property(cibles DIRECTORY ${dossier} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(sous DIRECTORY ${dossier} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS sous)
+    _orv_cibles(c ${d})
+    list(APPEND cibles ${c})
+  endforeach()
+  set(${out} ${cibles} PARENT_SCOPE)
 endfunction()
 
 # orv_discover_tests(<executable> LABELS <labels...> [ENVIRONMENT <var=value...>]

@@ -9,6 +9,13 @@ if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${ORV_CCACHE})
 endif()
 
+# Our static libraries are only ever linked inside their build tree: a thin archive names its
+# objects instead of copying them, and a sanitised object weighs tens of megabytes.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 add_library(orv_options INTERFACE)
 # lld links a sanitised test program in a third of the CPU time of the default linker, and a
 # build links some fifty of them.
@@ -24,6 +31,12 @@ if(ORV_SANITIZE)
   set(ORV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_compile_options(orv_options INTERFACE ${ORV_SAN_FLAGS})
   target_link_options(orv_options INTERFACE ${ORV_SAN_FLAGS})
+  # A test's own objects (ORV_ESSAI) leave out the null and alignment checks, two thirds of what
+  # the undefined-behaviour checks add to their compilation (a fifth of it): the address
+  # sanitizer reports a null access as it happens, and the libraries, whose code reads the
+  # frames and files, keep both.
+  target_compile_options(orv_options INTERFACE
+    $<$<BOOL:$<TARGET_PROPERTY:ORV_ESSAI>>:-fno-sanitize=alignment,null>)
   # Every check of the sanitizers keeps a record that points at its file's name: a position-
   # independent test program carried two million relocations that the loader applied at each of
   # its starts, most of a test's cost when ctest starts one process per test. The shipped program
