@@ -45,8 +45,9 @@ TEST(AreneTextes, PlacedValuesReadAsGivenAndOnlyShortOnesAreMoved)
         EXPECT_EQ(place.isNull(), c.Texte.isNull()) << c.Cas;
         EXPECT_EQ(place.constData() != c.Texte.constData(), c.DansUnBloc) << c.Cas;
         // Qt's own blocks end a text with a zero; callers of utf16() count on it.
-        if (c.DansUnBloc)
+        if (c.DansUnBloc) {
             EXPECT_EQ(place.constData()[place.size()], QChar(u'\0')) << c.Cas;
+        }
         const QByteArray octets = c.Texte.toUtf8();
         const QByteArray octetsPlaces = arene.Placer(octets);
         EXPECT_EQ(octetsPlaces, octets) << c.Cas;
