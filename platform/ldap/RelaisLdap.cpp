@@ -31,19 +31,8 @@ constexpr orv::TBibliothequeDifferee BibliothequeLdap(ORV_SONAME_LDAP);
 
 // Each relay looks its function up once (liblber's with libldap, which needs it); ADefaut is what
 // it answers without the library.
-#define ORV_RELAIS_LDAP(NOM, PARAMETRES, ARGUMENTS, DEFAUT)                                                            \
-    extern "C" auto NOM PARAMETRES->decltype(NOM ARGUMENTS)                                                            \
-    {                                                                                                                  \
-        static const auto fonction = BibliothequeLdap.Fonction<decltype(&NOM)>(#NOM);                                  \
-        return fonction ? fonction ARGUMENTS : DEFAUT;                                                                 \
-    }
-#define ORV_RELAIS_LDAP_VIDE(NOM, PARAMETRES, ARGUMENTS)                                                               \
-    extern "C" void NOM PARAMETRES                                                                                     \
-    {                                                                                                                  \
-        static const auto fonction = BibliothequeLdap.Fonction<decltype(&NOM)>(#NOM);                                  \
-        if (fonction)                                                                                                  \
-            fonction ARGUMENTS;                                                                                        \
-    }
+#define ORV_RELAIS_LDAP(...) ORV_RELAIS_DIFFERE(BibliothequeLdap, __VA_ARGS__)
+#define ORV_RELAIS_LDAP_VIDE(...) ORV_RELAIS_DIFFERE_VIDE(BibliothequeLdap, __VA_ARGS__)
 
 ORV_RELAIS_LDAP(ldap_set_option, (LDAP * ld, int option, const void* invalue), (ld, option, invalue),
                 LDAP_NOT_SUPPORTED)

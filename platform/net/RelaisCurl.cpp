@@ -25,19 +25,8 @@ constexpr orv::TBibliothequeDifferee BibliothequeCurl(ORV_SONAME_CURL);
 } // namespace
 
 // Each relay looks its function up once; ADefaut is what it answers without the library.
-#define ORV_RELAIS_CURL(NOM, PARAMETRES, ARGUMENTS, DEFAUT)                                                            \
-    extern "C" auto NOM PARAMETRES->decltype(NOM ARGUMENTS)                                                            \
-    {                                                                                                                  \
-        static const auto fonction = BibliothequeCurl.Fonction<decltype(&NOM)>(#NOM);                                  \
-        return fonction ? fonction ARGUMENTS : DEFAUT;                                                                 \
-    }
-#define ORV_RELAIS_CURL_VIDE(NOM, PARAMETRES, ARGUMENTS)                                                               \
-    extern "C" void NOM PARAMETRES                                                                                     \
-    {                                                                                                                  \
-        static const auto fonction = BibliothequeCurl.Fonction<decltype(&NOM)>(#NOM);                                  \
-        if (fonction)                                                                                                  \
-            fonction ARGUMENTS;                                                                                        \
-    }
+#define ORV_RELAIS_CURL(...) ORV_RELAIS_DIFFERE(BibliothequeCurl, __VA_ARGS__)
+#define ORV_RELAIS_CURL_VIDE(...) ORV_RELAIS_DIFFERE_VIDE(BibliothequeCurl, __VA_ARGS__)
 
 ORV_RELAIS_CURL(curl_global_init, (long flags), (flags), CURLE_FAILED_INIT)
 ORV_RELAIS_CURL_VIDE(curl_global_cleanup, (void), ())

@@ -34,3 +34,21 @@ private:
 };
 
 } // namespace orv
+
+// A relay: an extern "C" function with the library's own declaration (the header's, so that a
+// wrong signature does not compile) that looks its function up in ABIBLIOTHEQUE, a
+// TBibliothequeDifferee, once, and answers ADEFAUT when the library or the function is missing.
+#define ORV_RELAIS_DIFFERE(ABIBLIOTHEQUE, NOM, PARAMETRES, ARGUMENTS, ADEFAUT)                                         \
+    extern "C" auto NOM PARAMETRES->decltype(NOM ARGUMENTS)                                                            \
+    {                                                                                                                  \
+        static const auto fonction = (ABIBLIOTHEQUE).Fonction<decltype(&NOM)>(#NOM);                                   \
+        return fonction ? fonction ARGUMENTS : ADEFAUT;                                                                \
+    }
+// The same for a function without a result, which does nothing without the library.
+#define ORV_RELAIS_DIFFERE_VIDE(ABIBLIOTHEQUE, NOM, PARAMETRES, ARGUMENTS)                                             \
+    extern "C" void NOM PARAMETRES                                                                                     \
+    {                                                                                                                  \
+        static const auto fonction = (ABIBLIOTHEQUE).Fonction<decltype(&NOM)>(#NOM);                                   \
+        if (fonction)                                                                                                  \
+            fonction ARGUMENTS;                                                                                        \
+    }
