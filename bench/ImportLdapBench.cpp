@@ -2,7 +2,8 @@
 // slapd on the loopback, against what it cannot do faster than: reading the same entries with
 // ldapsearch in pages of 500, plus importing the same rows from a text file (the text import),
 // all in the same run; and the object-class listing of the directory against ldapsearch's
-// listing of every entry's classes. The directory is started by the benchmark (the tests' peer
+// listing of every entry's classes; and the import's growth with its size, the ratio of each
+// doubling of the users. The directory is started by the benchmark (the tests' peer
 // script, tests/peers/ldap_peer.sh) in a temporary folder and stopped by its process number.
 
 #include "bench/support/Bancs.h"
@@ -148,11 +149,11 @@ void Ldapsearch(const TAnnuaireBanc& AAnnuaire, const QString& ABase, const QStr
         Sortir(("ldapsearch failed: " + p.readAllStandardError()).constData());
 }
 
-void Verifier(TImportUtilisateurs& AImport, int32_t AAcceptees)
+void Verifier(TImportUtilisateurs& AImport, int32_t AAcceptees, int32_t AAttendues = KUtilisateurs)
 {
-    if (AAcceptees != KUtilisateurs)
+    if (AAcceptees != AAttendues)
         Sortir("rows refused");
-    if (AImport.RecupererRapportFinal() != QStringLiteral("\r\n- 100000 utilisateurs ont été ajoutés"))
+    if (AImport.RecupererRapportFinal() != QStringLiteral("\r\n- %1 utilisateurs ont été ajoutés").arg(AAttendues))
         Sortir(AImport.RecupererRapportFinal().toUtf8().constData());
 }
 
@@ -182,7 +183,8 @@ void ImporterTexte(const QString& AFichier)
     Verifier(*import, import->LancerImport(source, *correspondance, import->HandlerComptage()));
 }
 
-void ImporterLdap(const TAnnuaireBanc& AAnnuaire)
+// AUtilisateurs: the first ones the directory returns, into an empty base; 0: all of them.
+void ImporterLdap(const TAnnuaireBanc& AAnnuaire, int32_t AUtilisateurs = 0)
 {
     TBaseBanc base;
     auto import = CreerImportExport<TImportUtilisateurs>();
@@ -195,8 +197,10 @@ void ImporterLdap(const TAnnuaireBanc& AAnnuaire)
     for (const char* a : KAttributs)
         attributs << QString::fromLatin1(a);
     source.SetListeChamps(attributs);
+    source.FNombreLignes = AUtilisateurs;
     auto correspondance = Correspondance(*import, attributs);
-    Verifier(*import, import->LancerImport(source, *correspondance, import->HandlerComptage()));
+    Verifier(*import, import->LancerImport(source, *correspondance, import->HandlerComptage()),
+             AUtilisateurs > 0 ? AUtilisateurs : KUtilisateurs);
 }
 
 } // namespace
@@ -223,8 +227,14 @@ int main(int, char**)
     for (const char* a : KAttributs)
         attributs << QString::fromLatin1(a);
 
+    // The import's growth with its size: the first 12,500 to 100,000 entries, each size once a
+    // round, the rounds alternating with the rest; a cost in proportion to the users doubles.
+    constexpr int32_t KTailles[] = {12500, 25000, 50000, 100000};
+    std::vector<double> parTaille[std::size(KTailles)];
     std::vector<double> recherche, texte, ldap, classesLdapsearch, classes;
     for (int tour = 0; tour < KTours; ++tour) {
+        for (size_t k = 0; k < std::size(KTailles); ++k)
+            parTaille[k].push_back(Mesurer([&] { ImporterLdap(annuaire, KTailles[k]); }));
         recherche.push_back(Mesurer(
             [&] { Ldapsearch(annuaire, QStringLiteral("ou=people,dc=essai"), KFiltreUtilisateurs, attributs); }));
         texte.push_back(Mesurer([&] { ImporterTexte(fichier); }));
@@ -254,5 +264,13 @@ int main(int, char**)
     std::printf("object-class listing                                           %8.3f s\n", c);
     std::printf("ratio %-60s %8.2f\n", "LDAP import / (ldapsearch + 1.5 x text import) (goal <= 1)", l / (r + 1.5 * t));
     std::printf("ratio %-60s %8.2f\n", "object-class listing / ldapsearch objectClass (goal <= 1.5)", c / cl);
+    for (size_t k = 0; k < std::size(KTailles); ++k)
+        std::printf("LDAP import of the first %6d entries                          %8.3f s\n", KTailles[k],
+                    Meilleur(parTaille[k]));
+    for (size_t k = 1; k < std::size(KTailles); ++k) {
+        char libelle[96];
+        std::snprintf(libelle, sizeof libelle, "LDAP import %d / %d entries (linear: 2)", KTailles[k], KTailles[k - 1]);
+        std::printf("ratio %-60s %8.2f\n", libelle, Meilleur(parTaille[k]) / Meilleur(parTaille[k - 1]));
+    }
     return 0;
 }
