@@ -863,7 +863,7 @@ struct TBanc
                 Echec("broadcast peers: " + resultat.Erreurs[0]);
             for (auto& n : nouveaux)
                 pairs.push_back(std::move(n));
-            std::vector<double> temps, bases, processeur, processeurTous;
+            std::vector<double> temps, bases, processeur, processeurTous, processeurPairs;
             size_t tailleTrame = 0;
             std::string nomOrdre;
             // The load generator's threads are started once, before any clock: the row times the
@@ -877,7 +877,9 @@ struct TBanc
                     return ok;
                 });
                 // Every peer already waits for the frame when the change is made, as a logged
-                // client does.
+                // client does. Each thread waits on its peers in turn: a wait on all of them at
+                // once (one epoll set per thread) cost the receivers more, its set made and
+                // emptied every round.
                 equipe.Lancer([](p::PairProtocole& APair) {
                     while (APair.Notifications.empty())
                         if (!APair.Recevoir(30000))
@@ -892,6 +894,7 @@ struct TBanc
                 temps.push_back(Secondes(Horloge::now() - debut));
                 processeur.push_back(Controleur.TempsFilPrincipal() - cpu);
                 processeurTous.push_back(Controleur.TempsTousFils() - cpuTous);
+                processeurPairs.push_back(equipe.SecondesProcesseur());
                 if (recus != int64_t(pairs.size()))
                     Echec("the change reached " + std::to_string(recus) + " of " + std::to_string(pairs.size()) +
                           " peers");
@@ -907,6 +910,8 @@ struct TBanc
                   "ms (the controller's main thread: the change, then each receiver's cipher and send)");
             Ligne("broadcast_" + std::to_string(nombre) + "_controller_cpu_all_threads", Mediane(processeurTous) * 1000,
                   "ms (every thread of the controller, the broadcast's senders included)");
+            Ligne("broadcast_" + std::to_string(nombre) + "_peer_cpu", Mediane(processeurPairs) * 1000,
+                  "ms (the load generator's 8 receiving threads: each peer's read, deciphering and decoding)");
             Ligne("baseline_aes_x" + std::to_string(nombre), b * 1000,
                   ("ms (" + std::to_string(tailleTrame) + " B frame)").c_str());
             Ratio("broadcast to " + std::to_string(nombre) + " / that many AES encryptions", t / b);
