@@ -818,10 +818,11 @@ struct TBanc
         auto pair = Superviseur();
         const p::GuidPair base = ListeBase(*pair);
         const uint32_t ident = pair->DerniereIdentification()->IdUtilisateur;
-        std::vector<double> debits, bases, modifications;
+        std::vector<double> debits, bases, modifications, pairs;
         p::Octets octets;
         int numero = 0;
         for (int r = 0; r < Repetitions; ++r) {
+            const double cpuPair = c::SecondesProcesseurThread();
             const auto debut = Horloge::now();
             for (int i = 0; i < appels; ++i) {
                 const std::string nom = Numerote("Superviseur %06d", ++numero);
@@ -832,12 +833,14 @@ struct TBanc
                 }
             }
             debits.push_back(appels / Secondes(Horloge::now() - debut));
+            pairs.push_back((c::SecondesProcesseurThread() - cpuPair) / appels);
             bases.push_back(DebitAjoutFsync(Controleur.Chemin("ajout.bin"), octets, appels));
             if (Slapd != nullptr)
                 modifications.push_back(Slapd->DebitModifications(appels));
         }
         const double debit = Mediane(debits), ajout = Mediane(bases);
         Ligne("call_modifiernom_c1", debit, "calls/s");
+        Ligne("call_modifiernom_peer_cpu", Mediane(pairs) * 1e6, "us per call (load generator)");
         Ligne("baseline_append_fsync", ajout, "appends/s");
         Ratio("durable ModifierNom / append + fsync of its bytes", debit / ajout);
         if (!modifications.empty()) {
