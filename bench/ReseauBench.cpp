@@ -19,7 +19,8 @@
 // Beside each figure, the controller's processor time per operation and the load generator's
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N, --seulement ROW (one
-// part alone: memoire, logins, demarrage, appels, modifiernom, diffusion); --appels is
+// part alone: memoire, logins, demarrage, appels, modifiernom, diffusion, pair: the load
+// generator's own codec per echo call, kept buffers against one-shot); --appels is
 // --seulement appels.
 
 #include "bench/support/AncreSlapd.h"
@@ -817,10 +818,11 @@ struct TBanc
         auto pair = Superviseur();
         const p::GuidPair base = ListeBase(*pair);
         const uint32_t ident = pair->DerniereIdentification()->IdUtilisateur;
-        std::vector<double> debits, bases, modifications;
+        std::vector<double> debits, bases, modifications, pairs;
         p::Octets octets;
         int numero = 0;
         for (int r = 0; r < Repetitions; ++r) {
+            const double cpuPair = c::SecondesProcesseurThread();
             const auto debut = Horloge::now();
             for (int i = 0; i < appels; ++i) {
                 const std::string nom = Numerote("Superviseur %06d", ++numero);
@@ -831,12 +833,14 @@ struct TBanc
                 }
             }
             debits.push_back(appels / Secondes(Horloge::now() - debut));
+            pairs.push_back((c::SecondesProcesseurThread() - cpuPair) / appels);
             bases.push_back(DebitAjoutFsync(Controleur.Chemin("ajout.bin"), octets, appels));
             if (Slapd != nullptr)
                 modifications.push_back(Slapd->DebitModifications(appels));
         }
         const double debit = Mediane(debits), ajout = Mediane(bases);
         Ligne("call_modifiernom_c1", debit, "calls/s");
+        Ligne("call_modifiernom_peer_cpu", Mediane(pairs) * 1e6, "us per call (load generator)");
         Ligne("baseline_append_fsync", ajout, "appends/s");
         Ratio("durable ModifierNom / append + fsync of its bytes", debit / ajout);
         if (!modifications.empty()) {
@@ -845,6 +849,91 @@ struct TBanc
             Ratio("durable ModifierNom / slapd modify (goal >= 3)", debit / anchor);
         }
         Cible("durable ModifierNom >= 1,000/s on one connection", debit >= CibleModifierNomParSeconde);
+    }
+
+    // The load generator's own work on one echo call, the network left out: the request written
+    // and ciphered, the answer deciphered and read. Through the peer's kept buffers and keyed
+    // cipher, as a peer now runs, against the one-shot functions that key a cipher, make its
+    // contexts and take fresh buffers at every frame, as the peer ran before it kept them.
+    void CodecPair()
+    {
+        const int tours = Rapide ? 20000 : 100000;
+        const std::string cle = "banc: une clef de session";
+        const p::ChiffreBloc chiffre(cle);
+        const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
+        const std::string nomOrdre = p::NomOrdreInvocationService;
+        for (const size_t taille : {size_t(64), size_t(1024)}) {
+            p::Octets parametres;
+            p::AjouterTexte(parametres, std::string(taille, 'e'));
+            // The answer as the controller sends it: the call's class, no exception, the text back.
+            p::Octets ordre;
+            p::AjouterTexte(ordre, p::MetaNom(nomOrdre));
+            p::AjouterTexte(ordre, "NIL");
+            p::AjouterBloc(ordre, parametres);
+            p::Message reponse;
+            reponse.Ordre = p::OrdreRepondreOrdreReseau;
+            reponse.Donnees = p::ChaineCourteUtf16(nomOrdre, 128);
+            p::AjouterU32(reponse.Donnees, uint32_t(ordre.size()));
+            p::AjouterOctets(reponse.Donnees, ordre);
+            const p::Octets trameReponse = p::EnvelopperChiffre(p::EncoderMessage(reponse), cle);
+            size_t controle = 0;
+            const auto lire = [&](const p::Message* AMessage) {
+                const auto r = AMessage ? p::LireReponseAppel(AMessage->Donnees) : std::nullopt;
+                if (!r || r->Resultat.size() != parametres.size())
+                    Echec("the peer's codec does not read its answer back");
+                controle += r->Resultat.size();
+            };
+            const auto unCoup = [&] {
+                p::Message m;
+                m.Ordre = p::OrdreEnvoyerOrdreReseau;
+                m.Donnees =
+                    p::DonneesEnvoiOrdreReseau(nomOrdre, 0, p::InterlocuteurApplicatif,
+                                               p::OrdreInvocationService(p::GuidNul, service, 3, parametres, {}), 0);
+                controle += p::EnvelopperChiffre(p::EncoderMessage(m), cle).size();
+                p::LecteurTrames lecteur;
+                lecteur.Ajouter(trameReponse.data(), trameReponse.size());
+                const auto trame = lecteur.Suivante();
+                const auto message = p::OuvrirTrame(trame->first, trame->second, cle);
+                lire(message ? &*message : nullptr);
+            };
+            p::Octets emis, zippe, trame;
+            p::LecteurTrames lecteur;
+            p::OuvreurTrames ouvreur;
+            const auto garde = [&] {
+                emis.clear();
+                p::CommencerMessage(emis, p::OrdreEnvoyerOrdreReseau, 0, p::GenreEchangeUnique);
+                p::CommencerEnvoiOrdreReseau(emis, nomOrdre, 0, p::InterlocuteurApplicatif, 0);
+                p::AjouterOrdreInvocationService(emis, p::GuidNul, service, 3, parametres, {});
+                p::TerminerEnvoiOrdreReseau(emis, 15);
+                p::TerminerMessage(emis);
+                p::EnvelopperDans(emis.data(), emis.size(), &chiffre, zippe, trame);
+                controle += trame.size();
+                std::memcpy(lecteur.Reserver(65536), trameReponse.data(), trameReponse.size());
+                lecteur.Valider(trameReponse.size());
+                const auto vue = lecteur.SuivanteVue();
+                lire(ouvreur.Ouvrir(vue->Format, vue->Donnees, vue->Taille, &chiffre));
+            };
+            const auto mesurer = [&](const std::function<void()>& AAppel) {
+                const double cpu = c::SecondesProcesseurThread();
+                for (int i = 0; i < tours; ++i)
+                    AAppel();
+                return (c::SecondesProcesseurThread() - cpu) / tours;
+            };
+            std::vector<double> unCoups, gardes;
+            for (int r = 0; r < Repetitions; ++r) {
+                unCoups.push_back(mesurer(unCoup));
+                gardes.push_back(mesurer(garde));
+            }
+            if (controle == 0)
+                Echec("the peer's codec measured nothing");
+            const std::string nom = taille == 64 ? "64B" : "1KiB";
+            const double avant = Mediane(unCoups), apres = Mediane(gardes);
+            Ligne("peer_codec_echo_" + nom + "_one_shot", avant * 1e6,
+                  "us per call (request ciphered, answer read; a key, contexts and buffers per frame)");
+            Ligne("peer_codec_echo_" + nom + "_kept", apres * 1e6,
+                  "us per call (the same through the peer's kept buffers and keyed cipher)");
+            Ratio("peer's codec per echo call " + nom + ", kept / one-shot", apres / avant);
+        }
     }
 
     void Diffusion()
@@ -863,7 +952,7 @@ struct TBanc
                 Echec("broadcast peers: " + resultat.Erreurs[0]);
             for (auto& n : nouveaux)
                 pairs.push_back(std::move(n));
-            std::vector<double> temps, bases, processeur, processeurTous;
+            std::vector<double> temps, bases, processeur, processeurTous, processeurPairs;
             size_t tailleTrame = 0;
             std::string nomOrdre;
             // The load generator's threads are started once, before any clock: the row times the
@@ -877,7 +966,9 @@ struct TBanc
                     return ok;
                 });
                 // Every peer already waits for the frame when the change is made, as a logged
-                // client does.
+                // client does. Each thread waits on its peers in turn: a wait on all of them at
+                // once (one epoll set per thread) cost the receivers more, its set made and
+                // emptied every round.
                 equipe.Lancer([](p::PairProtocole& APair) {
                     while (APair.Notifications.empty())
                         if (!APair.Recevoir(30000))
@@ -892,6 +983,7 @@ struct TBanc
                 temps.push_back(Secondes(Horloge::now() - debut));
                 processeur.push_back(Controleur.TempsFilPrincipal() - cpu);
                 processeurTous.push_back(Controleur.TempsTousFils() - cpuTous);
+                processeurPairs.push_back(equipe.SecondesProcesseur());
                 if (recus != int64_t(pairs.size()))
                     Echec("the change reached " + std::to_string(recus) + " of " + std::to_string(pairs.size()) +
                           " peers");
@@ -907,6 +999,8 @@ struct TBanc
                   "ms (the controller's main thread: the change, then each receiver's cipher and send)");
             Ligne("broadcast_" + std::to_string(nombre) + "_controller_cpu_all_threads", Mediane(processeurTous) * 1000,
                   "ms (every thread of the controller, the broadcast's senders included)");
+            Ligne("broadcast_" + std::to_string(nombre) + "_peer_cpu", Mediane(processeurPairs) * 1000,
+                  "ms (the load generator's 8 receiving threads: each peer's read, deciphering and decoding)");
             Ligne("baseline_aes_x" + std::to_string(nombre), b * 1000,
                   ("ms (" + std::to_string(tailleTrame) + " B frame)").c_str());
             Ratio("broadcast to " + std::to_string(nombre) + " / that many AES encryptions", t / b);
@@ -1031,5 +1125,7 @@ int main(int argc, char** argv)
         banc.ModifierNom();
     if (garder("diffusion"))
         banc.Diffusion();
+    if (garder("pair"))
+        banc.CodecPair();
     return 0;
 }

@@ -34,10 +34,12 @@ constexpr int NiveauConnexion = 2;
 
 // Below this many receivers a broadcast's sends stay on the loop's thread: waking the others
 // costs more than it saves. Above it, receivers go out in slices, to at most this many threads
-// beside the loop's (the machine's other work, and the receivers' own, need cores too).
+// beside the loop's, one fewer than the machine's cores: a send to a loopback or LAN socket is
+// the kernel's work on the sender's core, so the loop's thread waits less the more cores share
+// it (three senders left the loop's own share of 1,000 receivers at a quarter).
 constexpr size_t DestinatairesMinEnvoiParallele = 64;
 constexpr size_t TrancheEnvoiParallele = 16;
-constexpr size_t ThreadsEnvoiParallele = 3;
+constexpr size_t ThreadsEnvoiParallele = 7;
 
 // The socket as the byte queue sees it.
 class TOctetsSocket final : public ISocketOctets

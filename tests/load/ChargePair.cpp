@@ -321,6 +321,7 @@ void EquipePairs::Lancer(std::function<bool(pair::PairProtocole&)> AAction)
         FFin.wait(verrou, [this] { return FEnCours == 0; });
         FAction = std::move(AAction);
         FReussis = 0;
+        FSecondesProcesseur = 0;
         FEnCours = FThreads.size();
         ++FGeneration;
     }
@@ -332,6 +333,13 @@ int64_t EquipePairs::Attendre()
     std::unique_lock verrou(FVerrou);
     FFin.wait(verrou, [this] { return FEnCours == 0; });
     return FReussis;
+}
+
+double EquipePairs::SecondesProcesseur()
+{
+    std::unique_lock verrou(FVerrou);
+    FFin.wait(verrou, [this] { return FEnCours == 0; });
+    return FSecondesProcesseur;
 }
 
 int64_t EquipePairs::Executer(std::function<bool(pair::PairProtocole&)> AAction)
@@ -354,12 +362,15 @@ void EquipePairs::Boucle(size_t AIndex, size_t AThreads)
         // The action and the peers' vector stay as they are until every thread has finished.
         const size_t part = (FPairs.size() + AThreads - 1) / AThreads;
         int64_t reussis = 0;
+        const double processeur = SecondesProcesseurThread();
         for (size_t i = AIndex * part; i < std::min(FPairs.size(), (AIndex + 1) * part); ++i)
             if (FAction(*FPairs[i]))
                 ++reussis;
+        const double depense = SecondesProcesseurThread() - processeur;
         {
             std::lock_guard verrou(FVerrou);
             FReussis += reussis;
+            FSecondesProcesseur += depense;
             if (--FEnCours == 0)
                 FFin.notify_all();
         }

@@ -106,6 +106,9 @@ public:
     void Lancer(std::function<bool(pair::PairProtocole&)> AAction);
     int64_t Attendre();
     int64_t Executer(std::function<bool(pair::PairProtocole&)> AAction);
+    // The processor time the team's threads spent on the last action (read after Attendre), in
+    // seconds: what the peers cost, so that a measure can say it beside the server's.
+    double SecondesProcesseur();
 
 private:
     void Boucle(size_t AIndex, size_t AThreads);
@@ -117,6 +120,7 @@ private:
     uint64_t FGeneration = 0;
     size_t FEnCours = 0;
     int64_t FReussis = 0;
+    double FSecondesProcesseur = 0;
     bool FArret = false;
     std::vector<std::thread> FThreads;
 };

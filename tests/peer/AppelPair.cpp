@@ -170,17 +170,25 @@ Octets LecteurValeurs::Bloc()
     return b;
 }
 
+void AjouterOrdreInvocationService(Octets& A, const GuidPair& AListe, const GuidPair& AService, int32_t AMethode,
+                                   const Octets& AParametres, const Octets& AAnnexes, bool AReponseAttendue)
+{
+    // The class's name as objects are written under it (MetaNom), spelt out once.
+    static const std::string nom = MetaNom(NomOrdreInvocationService);
+    AjouterTexte(A, nom);
+    AjouterBooleen(A, AReponseAttendue);
+    AjouterGuid(A, AListe);
+    AjouterGuid(A, AService);
+    AjouterI32(A, AMethode);
+    AjouterBloc(A, AParametres);
+    AjouterBloc(A, AAnnexes);
+}
+
 Octets OrdreInvocationService(const GuidPair& AListe, const GuidPair& AService, int32_t AMethode,
                               const Octets& AParametres, const Octets& AAnnexes, bool AReponseAttendue)
 {
     Octets o;
-    AjouterTexte(o, MetaNom(NomOrdreInvocationService));
-    AjouterBooleen(o, AReponseAttendue);
-    AjouterGuid(o, AListe);
-    AjouterGuid(o, AService);
-    AjouterI32(o, AMethode);
-    AjouterBloc(o, AParametres);
-    AjouterBloc(o, AAnnexes);
+    AjouterOrdreInvocationService(o, AListe, AService, AMethode, AParametres, AAnnexes, AReponseAttendue);
     return o;
 }
 
@@ -252,13 +260,18 @@ ResultatAppel PairProtocole::AppelerService(int32_t AInterlocuteur, const GuidPa
 {
     if (FSocket < 0)
         throw std::runtime_error("service call: not connected");
-    EnvoyerOrdre(OrdreEnvoyerOrdreReseau,
-                 DonneesEnvoiOrdreReseau(NomOrdreInvocationService, 0, AInterlocuteur,
-                                         OrdreInvocationService(AListe, AService, AMethode, AParametres, AAnnexes),
-                                         IdentConnexion));
+    // The message, the 0x70003's head and the call order written in place, in the peer's buffer.
+    static const std::string nomOrdre = NomOrdreInvocationService;
+    FEmis.clear();
+    CommencerMessage(FEmis, OrdreEnvoyerOrdreReseau, 0, GenreEchangeUnique);
+    const size_t tete = FEmis.size();
+    CommencerEnvoiOrdreReseau(FEmis, nomOrdre, 0, AInterlocuteur, IdentConnexion);
+    AjouterOrdreInvocationService(FEmis, AListe, AService, AMethode, AParametres, AAnnexes);
+    TerminerEnvoiOrdreReseau(FEmis, tete);
+    EnvoyerEmis();
     // The server answers a connection's orders in turn, and pushes nothing through 0x70004: the
     // first answer is this call's. Pushed orders read meanwhile are queued by Recevoir.
-    const auto m = Attendre(OrdreRepondreOrdreReseau, ADelaiMs);
+    const Message* m = AttendreVue(OrdreRepondreOrdreReseau, ADelaiMs);
     if (!m)
         throw std::runtime_error(FSocket < 0 ? "service call: connection closed" : "service call: no answer in time");
     auto r = LireReponseAppel(m->Donnees);

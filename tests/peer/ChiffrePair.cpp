@@ -14,8 +14,6 @@ namespace orv::pair {
 
 namespace {
 
-using Contexte = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
 // The algorithms fetched once: naming them by EVP_md5() and EVP_aes_128_cbc() looks them up
 // in the provider's table at every frame, a lock and a hash each time.
 const EVP_MD* AlgorithmeMd5()
@@ -30,11 +28,29 @@ const EVP_CIPHER* AlgorithmeAes128Cbc()
     return aes != nullptr ? aes : EVP_aes_128_cbc();
 }
 
+// One digest context per thread, reset for each digest: a context made per frame cost an
+// allocation, its provider's lookups and a free every time.
+class ContexteMd5
+{
+public:
+    ContexteMd5() : FContexte(EVP_MD_CTX_new()) {}
+    ~ContexteMd5() { EVP_MD_CTX_free(FContexte); }
+    ContexteMd5(const ContexteMd5&) = delete;
+    ContexteMd5& operator=(const ContexteMd5&) = delete;
+    EVP_MD_CTX* Contexte() const { return FContexte; }
+
+private:
+    EVP_MD_CTX* FContexte;
+};
+
 std::array<uint8_t, 16> Md5(const uint8_t* A, size_t ATaille)
 {
+    thread_local ContexteMd5 contexte;
     std::array<uint8_t, 16> r{};
     unsigned int n = 0;
-    if (EVP_Digest(A, ATaille, r.data(), &n, AlgorithmeMd5(), nullptr) != 1 || n != 16)
+    EVP_MD_CTX* ctx = contexte.Contexte();
+    if (ctx == nullptr || EVP_DigestInit_ex(ctx, AlgorithmeMd5(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx, A, ATaille) != 1 || EVP_DigestFinal_ex(ctx, r.data(), &n) != 1 || n != 16)
         throw std::runtime_error("md5");
     return r;
 }
@@ -124,16 +140,61 @@ int TailleBloc(int ATailleClaire)
     return TailleEnteteBloc + int((uint32_t(ATailleClaire) | 15u) + 1u);
 }
 
-std::optional<int> TailleClaireAnnoncee(const Octets& ABloc)
+namespace {
+
+std::optional<int> TailleClaireBloc(const uint8_t* ABloc, size_t ATaille)
 {
-    if (ABloc.size() < size_t(TailleEnteteBloc))
+    if (ATaille < size_t(TailleEnteteBloc))
         return std::nullopt;
-    const int32_t total = LireI32(ABloc.data() + 32);
-    const int32_t clair = LireI32(ABloc.data() + 36);
-    if (size_t(uint32_t(total)) != ABloc.size() || clair < 0 || clair > total - 41 || TailleBloc(clair) != total)
+    const int32_t total = LireI32(ABloc + 32);
+    const int32_t clair = LireI32(ABloc + 36);
+    if (size_t(uint32_t(total)) != ATaille || clair < 0 || clair > total - 41 || TailleBloc(clair) != total)
         return std::nullopt;
     return clair;
 }
+
+} // namespace
+
+std::optional<int> TailleClaireAnnoncee(const Octets& ABloc)
+{
+    return TailleClaireBloc(ABloc.data(), ABloc.size());
+}
+
+// The key schedule is made once per context; each block then only sets its vector.
+struct ChiffreBloc::Contextes
+{
+    EVP_CIPHER_CTX* Chiffrement = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* Dechiffrement = EVP_CIPHER_CTX_new();
+    bool ChiffrementCle = false;
+    bool DechiffrementCle = false;
+};
+
+void ChiffreBloc::LibererContextes::operator()(Contextes* A) const
+{
+    EVP_CIPHER_CTX_free(A->Chiffrement);
+    EVP_CIPHER_CTX_free(A->Dechiffrement);
+    delete A;
+}
+
+ChiffreBloc::Contextes& ChiffreBloc::ContextesPrets() const
+{
+    if (!FContextes)
+        FContextes.reset(new Contextes);
+    if (FContextes->Chiffrement == nullptr || FContextes->Dechiffrement == nullptr)
+        throw std::runtime_error("aes");
+    return *FContextes;
+}
+
+ChiffreBloc& ChiffreBloc::operator=(const ChiffreBloc& A)
+{
+    if (this != &A) {
+        FCle = A.FCle;
+        FContextes.reset();
+    }
+    return *this;
+}
+
+ChiffreBloc::~ChiffreBloc() = default;
 
 ChiffreBloc::ChiffreBloc(const std::string& ATexteCle)
 {
@@ -149,51 +210,77 @@ ChiffreBloc ChiffreBloc::DepuisCle(const std::array<uint8_t, 16>& ACle)
 
 Octets ChiffreBloc::Chiffrer(const uint8_t* AClair, size_t ATaille) const
 {
+    Octets bloc(static_cast<size_t>(TailleBloc(int(ATaille))));
+    ChiffrerDans(AClair, ATaille, bloc.data());
+    return bloc;
+}
+
+void ChiffreBloc::ChiffrerDans(const uint8_t* AClair, size_t ATaille, uint8_t* ASortie) const
+{
     std::array<uint8_t, 16> vecteur{};
     Aleatoire(vecteur.data(), vecteur.size());
-    return ChiffrerAvecVecteur(AClair, ATaille, vecteur);
+    ChiffrerAvecVecteurDans(AClair, ATaille, vecteur.data(), ASortie);
 }
 
 Octets ChiffreBloc::ChiffrerAvecVecteur(const uint8_t* AClair, size_t ATaille,
                                         const std::array<uint8_t, 16>& AVecteur) const
 {
+    Octets bloc(static_cast<size_t>(TailleBloc(int(ATaille))));
+    ChiffrerAvecVecteurDans(AClair, ATaille, AVecteur.data(), bloc.data());
+    return bloc;
+}
+
+void ChiffreBloc::ChiffrerAvecVecteurDans(const uint8_t* AClair, size_t ATaille, const uint8_t* AVecteur,
+                                          uint8_t* ASortie) const
+{
     const int total = TailleBloc(int(ATaille));
-    Octets bloc(size_t(total), 0);
-    std::memcpy(bloc.data(), AVecteur.data(), 16);
+    std::memcpy(ASortie, AVecteur, 16);
     const auto empreinte = Md5(AClair, ATaille);
-    std::memcpy(bloc.data() + 16, empreinte.data(), 16);
-    EcrireI32(bloc.data() + 32, total);
-    EcrireI32(bloc.data() + 36, int32_t(ATaille));
-    Contexte ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    std::memcpy(ASortie + 16, empreinte.data(), 16);
+    EcrireI32(ASortie + 32, total);
+    EcrireI32(ASortie + 36, int32_t(ATaille));
+    Contextes& c = ContextesPrets();
+    const bool init = c.ChiffrementCle ? EVP_EncryptInit_ex(c.Chiffrement, nullptr, nullptr, nullptr, AVecteur) == 1
+                                       : EVP_EncryptInit_ex(c.Chiffrement, AlgorithmeAes128Cbc(), nullptr, FCle.data(),
+                                                            AVecteur) == 1;
+    c.ChiffrementCle = init;
     int n1 = 0;
     int n2 = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), AlgorithmeAes128Cbc(), nullptr, FCle.data(), AVecteur.data()) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), bloc.data() + 40, &n1, AClair, int(ATaille)) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), bloc.data() + 40 + n1, &n2) != 1 || n1 + n2 != total - 40)
+    if (!init || EVP_EncryptUpdate(c.Chiffrement, ASortie + 40, &n1, AClair, int(ATaille)) != 1 ||
+        EVP_EncryptFinal_ex(c.Chiffrement, ASortie + 40 + n1, &n2) != 1 || n1 + n2 != total - 40)
         throw std::runtime_error("aes");
-    return bloc;
 }
 
 std::optional<Octets> ChiffreBloc::Dechiffrer(const Octets& ABloc) const
 {
-    const auto clair = TailleClaireAnnoncee(ABloc);
-    if (!clair)
-        return std::nullopt;
-    Octets sortie(ABloc.size(), 0);
-    Contexte ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    int n1 = 0;
-    int n2 = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), AlgorithmeAes128Cbc(), nullptr, FCle.data(), ABloc.data()) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), sortie.data(), &n1, ABloc.data() + 40, int(ABloc.size() - 40)) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), sortie.data() + n1, &n2) != 1)
-        return std::nullopt;
-    if (n1 + n2 != *clair)
-        return std::nullopt;
-    sortie.resize(size_t(*clair));
-    const auto empreinte = Md5(sortie.data(), sortie.size());
-    if (std::memcmp(empreinte.data(), ABloc.data() + 16, 16) != 0)
+    Octets sortie;
+    if (!DechiffrerDans(ABloc.data(), ABloc.size(), sortie))
         return std::nullopt;
     return sortie;
+}
+
+bool ChiffreBloc::DechiffrerDans(const uint8_t* ABloc, size_t ATaille, Octets& ASortie) const
+{
+    const auto clair = TailleClaireBloc(ABloc, ATaille);
+    if (!clair)
+        return false;
+    // Room for the whole padded block: the cipher writes it before the padding is taken off.
+    ASortie.resize(ATaille);
+    Contextes& c = ContextesPrets();
+    const bool init = c.DechiffrementCle ? EVP_DecryptInit_ex(c.Dechiffrement, nullptr, nullptr, nullptr, ABloc) == 1
+                                         : EVP_DecryptInit_ex(c.Dechiffrement, AlgorithmeAes128Cbc(), nullptr,
+                                                              FCle.data(), ABloc) == 1;
+    c.DechiffrementCle = init;
+    int n1 = 0;
+    int n2 = 0;
+    if (!init || EVP_DecryptUpdate(c.Dechiffrement, ASortie.data(), &n1, ABloc + 40, int(ATaille - 40)) != 1 ||
+        EVP_DecryptFinal_ex(c.Dechiffrement, ASortie.data() + n1, &n2) != 1)
+        return false;
+    if (n1 + n2 != *clair)
+        return false;
+    ASortie.resize(size_t(*clair));
+    const auto empreinte = Md5(ASortie.data(), ASortie.size());
+    return std::memcmp(empreinte.data(), ABloc + 16, 16) == 0;
 }
 
 std::string Normaliser(const std::string& ATexte, uint32_t AMode)

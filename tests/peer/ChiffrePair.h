@@ -7,7 +7,9 @@
 // Key: MD5 of the UTF-8 bytes of the key text.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,22 +27,44 @@ int TailleBloc(int ATailleClaire);
 // The clear size the block announces, or nothing when its header does not match its length.
 std::optional<int> TailleClaireAnnoncee(const Octets& ABloc);
 
-// A cipher keyed once from a key text (UTF-8).
+// A cipher keyed once from a key text (UTF-8). Its AES contexts are made at its first block and
+// kept, keyed, for the next ones (a copy makes its own): one thread at a time uses an object, as
+// one peer's thread does.
 class ChiffreBloc
 {
 public:
     explicit ChiffreBloc(const std::string& ATexteCle);
+    ChiffreBloc(const ChiffreBloc& A) : FCle(A.FCle) {}
+    ChiffreBloc& operator=(const ChiffreBloc& A);
+    ChiffreBloc(ChiffreBloc&&) noexcept = default;
+    ChiffreBloc& operator=(ChiffreBloc&&) noexcept = default;
+    ~ChiffreBloc();
     // Keyed with the AES key itself, for known-answer vectors.
     static ChiffreBloc DepuisCle(const std::array<uint8_t, 16>& ACle);
     Octets Chiffrer(const uint8_t* AClair, size_t ATaille) const;
     Octets Chiffrer(const Octets& AClair) const { return Chiffrer(AClair.data(), AClair.size()); }
+    // The block written at ASortie, which holds TailleBloc(ATaille) bytes.
+    void ChiffrerDans(const uint8_t* AClair, size_t ATaille, uint8_t* ASortie) const;
     // Nothing when the header is inconsistent, the padding is wrong or the digest differs.
     std::optional<Octets> Dechiffrer(const Octets& ABloc) const;
+    // The same into ASortie, whose storage is reused; False where Dechiffrer gives nothing.
+    bool DechiffrerDans(const uint8_t* ABloc, size_t ATaille, Octets& ASortie) const;
     // The same with a vector chosen by the caller, for golden blocks.
     Octets ChiffrerAvecVecteur(const uint8_t* AClair, size_t ATaille, const std::array<uint8_t, 16>& AVecteur) const;
 
 private:
+    void ChiffrerAvecVecteurDans(const uint8_t* AClair, size_t ATaille, const uint8_t* AVecteur,
+                                 uint8_t* ASortie) const;
+
+    struct Contextes;
+    struct LibererContextes
+    {
+        void operator()(Contextes* A) const;
+    };
+    Contextes& ContextesPrets() const;
+
     std::array<uint8_t, 16> FCle{};
+    mutable std::unique_ptr<Contextes, LibererContextes> FContextes;
 };
 
 // Texts as the logins and passwords compare: 0 exact, 1 lower case, 3 lower case and no

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,19 +38,34 @@ sockaddr_in Adresse(const std::string& AAdresse, uint16_t APort)
 
 } // namespace
 
+void CommencerEnvoiOrdreReseau(Octets& A, const std::string& ANomOrdre, int32_t AAutorisationsSpeciales,
+                               int32_t AInterlocuteur, int32_t AIdentConnexion)
+{
+    AjouterU8(A, 1);
+    AjouterU8(A, 0);
+    AjouterU32(A, uint32_t(AIdentConnexion));
+    AjouterU8(A, GenreEchangeUnique);
+    AjouterChaineCourteUtf16(A, ANomOrdre, 128);
+    AjouterU32(A, uint32_t(AAutorisationsSpeciales));
+    AjouterU32(A, uint32_t(AInterlocuteur));
+    AjouterU32(A, 0);
+}
+
+void TerminerEnvoiOrdreReseau(Octets& A, size_t ADebut)
+{
+    const auto m = uint32_t(A.size() - ADebut - 277);
+    for (int i = 0; i < 4; ++i)
+        A[ADebut + 273 + size_t(i)] = uint8_t(m >> (8 * i));
+}
+
 Octets DonneesEnvoiOrdreReseau(const std::string& ANomOrdre, int32_t AAutorisationsSpeciales, int32_t AInterlocuteur,
                                const Octets& AOrdre, int32_t AIdentConnexion)
 {
     Octets d;
-    AjouterU8(d, 1);
-    AjouterU8(d, 0);
-    AjouterU32(d, uint32_t(AIdentConnexion));
-    AjouterU8(d, GenreEchangeUnique);
-    AjouterOctets(d, ChaineCourteUtf16(ANomOrdre, 128));
-    AjouterU32(d, uint32_t(AAutorisationsSpeciales));
-    AjouterU32(d, uint32_t(AInterlocuteur));
-    AjouterU32(d, uint32_t(AOrdre.size()));
+    d.reserve(277 + AOrdre.size());
+    CommencerEnvoiOrdreReseau(d, ANomOrdre, AAutorisationsSpeciales, AInterlocuteur, AIdentConnexion);
     AjouterOctets(d, AOrdre);
+    TerminerEnvoiOrdreReseau(d, 0);
     return d;
 }
 
@@ -119,7 +135,8 @@ void PairProtocole::Connecter(const std::string& AAdresse, uint16_t APort)
     const int un = 1;
     ::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
     FLecteur = LecteurTrames();
-    FCleSession.clear();
+    FDelaiLecture = -1;
+    DefinirCleSession({});
     FFormatForce.reset();
     FIdentification.reset();
     CauseDeconnexion.reset();
@@ -134,13 +151,22 @@ void PairProtocole::Fermer()
     FSocket = -1;
 }
 
-void PairProtocole::EnvoyerBrut(const Octets& AOctets)
+void PairProtocole::DefinirCleSession(const std::string& ACle)
+{
+    FCleSession = ACle;
+    if (ACle.empty())
+        FChiffre.reset();
+    else
+        FChiffre.emplace(ACle);
+}
+
+void PairProtocole::EnvoyerBrut(const uint8_t* AOctets, size_t ATaille)
 {
     if (FSocket < 0)
         throw std::runtime_error("not connected");
     size_t envoye = 0;
-    while (envoye < AOctets.size()) {
-        const ssize_t n = ::send(FSocket, AOctets.data() + envoye, AOctets.size() - envoye, MSG_NOSIGNAL);
+    while (envoye < ATaille) {
+        const ssize_t n = ::send(FSocket, AOctets + envoye, ATaille - envoye, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -151,26 +177,37 @@ void PairProtocole::EnvoyerBrut(const Octets& AOctets)
 
 void PairProtocole::EnvoyerOrdre(uint32_t AOrdre, const Octets& ADonnees, int32_t AIdentConnexion, uint8_t AGenre)
 {
-    Message m;
-    m.Ordre = AOrdre;
-    m.IdentConnexion = AIdentConnexion;
-    m.GenreEchange = AGenre;
-    m.Donnees = ADonnees;
-    const Octets message = EncoderMessage(m);
-    const uint8_t format = FFormatForce.value_or(FCleSession.empty() ? FormatZippe : FormatChiffre);
-    EnvoyerBrut(format == FormatChiffre ? EnvelopperChiffre(message, FCleSession) : EnvelopperZippe(message));
+    FEmis.clear();
+    CommencerMessage(FEmis, AOrdre, AIdentConnexion, AGenre);
+    AjouterOctets(FEmis, ADonnees);
+    EnvoyerEmis();
 }
 
-std::optional<Message> PairProtocole::Extraire()
+void PairProtocole::EnvoyerEmis()
 {
-    while (auto trame = FLecteur.Suivante()) {
+    TerminerMessage(FEmis);
+    const uint8_t format = FFormatForce.value_or(FChiffre ? FormatChiffre : FormatZippe);
+    if (format == FormatChiffre && !FChiffre) {
+        // A ciphered frame forced before any session: under the empty key, as asked.
+        const ChiffreBloc vide{std::string()};
+        EnvelopperDans(FEmis.data(), FEmis.size(), &vide, FZippeEmis, FTrameEmise);
+    } else
+        EnvelopperDans(FEmis.data(), FEmis.size(), format == FormatChiffre ? &*FChiffre : nullptr, FZippeEmis,
+                       FTrameEmise);
+    EnvoyerBrut(FTrameEmise.data(), FTrameEmise.size());
+}
+
+const Message* PairProtocole::ExtraireVue()
+{
+    while (const auto trame = FLecteur.SuivanteVue()) {
         // A frame that does not open is passed over, as the server passes over ours.
-        if (auto message = OuvrirTrame(trame->first, trame->second, FCleSession)) {
+        if (const Message* message =
+                FOuvreur.Ouvrir(trame->Format, trame->Donnees, trame->Taille, FChiffre ? &*FChiffre : nullptr)) {
             Noter(*message);
             return message;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 void PairProtocole::Noter(const Message& AMessage)
@@ -192,39 +229,77 @@ void PairProtocole::Noter(const Message& AMessage)
     }
 }
 
-std::optional<Message> PairProtocole::Recevoir(int ADelaiMs)
+int PairProtocole::LireSocket(int ADelaiMs)
 {
-    if (auto m = Extraire())
-        return m;
-    const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
-    while (FSocket >= 0) {
-        pollfd p{FSocket, POLLIN, 0};
-        const int r = ::poll(&p, 1, Restant(fin));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return std::nullopt;
-        uint8_t tampon[65536];
-        const ssize_t n = ::recv(FSocket, tampon, sizeof(tampon), 0);
+    // Room for what a read may bring: the reader keeps it from one read to the next.
+    constexpr size_t TailleLecture = 65536;
+    int drapeaux = 0;
+    if (ADelaiMs <= 0)
+        drapeaux = MSG_DONTWAIT;
+    else if (FDelaiLecture > ADelaiMs || FDelaiLecture < ADelaiMs - ADelaiMs / 64 - 1) {
+        // The time-out the socket holds is kept while it ends a little before the deadline:
+        // calls with the same delay then set it once, and a wait cut short is taken up again.
+        const timeval delai{ADelaiMs / 1000, (ADelaiMs % 1000) * 1000};
+        if (::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof(delai)) != 0)
+            throw std::runtime_error("SO_RCVTIMEO");
+        FDelaiLecture = ADelaiMs;
+    }
+    for (;;) {
+        const ssize_t n = ::recv(FSocket, FLecteur.Reserver(TailleLecture), TailleLecture, drapeaux);
+        if (n > 0) {
+            FLecteur.Valider(size_t(n));
+            return 1;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            Fermer();
-            return std::nullopt;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        Fermer();
+        return -1;
+    }
+}
+
+const Message* PairProtocole::RecevoirVue(int ADelaiMs)
+{
+    if (const Message* m = ExtraireVue())
+        return m;
+    const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
+    for (int delai = ADelaiMs; FSocket >= 0; delai = Restant(fin)) {
+        const int lu = LireSocket(delai);
+        if (lu < 0)
+            return nullptr;
+        if (lu == 0) {
+            if (delai <= 0 || Restant(fin) <= 0)
+                return nullptr;
+            continue;
         }
-        FLecteur.Ajouter(tampon, size_t(n));
-        if (auto m = Extraire())
+        if (const Message* m = ExtraireVue())
             return m;
     }
+    return nullptr;
+}
+
+const Message* PairProtocole::AttendreVue(uint32_t AOrdre, int ADelaiMs)
+{
+    const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
+    for (int delai = ADelaiMs;; delai = Restant(fin)) {
+        const Message* m = RecevoirVue(delai);
+        if (m == nullptr || m->Ordre == AOrdre)
+            return m;
+    }
+}
+
+std::optional<Message> PairProtocole::Recevoir(int ADelaiMs)
+{
+    if (const Message* m = RecevoirVue(ADelaiMs))
+        return *m;
     return std::nullopt;
 }
 
 std::optional<Message> PairProtocole::Attendre(uint32_t AOrdre, int ADelaiMs)
 {
-    const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
-    while (auto m = Recevoir(Restant(fin)))
-        if (m->Ordre == AOrdre)
-            return m;
+    if (const Message* m = AttendreVue(AOrdre, ADelaiMs))
+        return *m;
     return std::nullopt;
 }
 
@@ -233,7 +308,7 @@ std::optional<std::vector<uint32_t>> PairProtocole::Synchroniser()
     EnvoyerOrdre(OrdreDemanderHost);
     std::vector<uint32_t> codes;
     const auto fin = Horloge::now() + std::chrono::milliseconds(FDelaiMs);
-    while (auto m = Recevoir(Restant(fin))) {
+    while (const Message* m = RecevoirVue(Restant(fin))) {
         if (m->Ordre == OrdreEnvoyerHost && m->Donnees.size() == 402)
             return codes;
         codes.push_back(m->Ordre);
@@ -245,13 +320,13 @@ bool PairProtocole::AttendreFermeture(int ADelaiMs)
 {
     const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
     while (FSocket >= 0 && Restant(fin) > 0)
-        Recevoir(Restant(fin));
+        RecevoirVue(Restant(fin));
     return FSocket < 0;
 }
 
 bool PairProtocole::Silence(int ADelaiMs)
 {
-    return !Recevoir(ADelaiMs).has_value();
+    return RecevoirVue(ADelaiMs) == nullptr;
 }
 
 std::optional<HostServeur> PairProtocole::DecrireHote(uint8_t AGenreProcess, uint8_t AGenreProduit,
@@ -259,7 +334,7 @@ std::optional<HostServeur> PairProtocole::DecrireHote(uint8_t AGenreProcess, uin
 {
     EnvoyerOrdre(OrdreEnvoyerHost, HostClient(AGenreProcess, AGenreProduit, AHost, ANomApplication));
     const auto fin = Horloge::now() + std::chrono::milliseconds(FDelaiMs);
-    while (auto m = Attendre(OrdreEnvoyerHost, Restant(fin)))
+    while (const Message* m = AttendreVue(OrdreEnvoyerHost, Restant(fin)))
         if (auto h = LireHostServeur(m->Donnees))
             return h;
     return std::nullopt;
@@ -274,7 +349,7 @@ std::optional<ReponseIdentification> PairProtocole::Identifier(const std::string
     AjouterU8(donnees, AModeDeLogin);
     AjouterOctets(donnees, ChiffreBloc(TexteCleLogins(ALogin, ALoginEtendu)).Chiffrer(FMasque.data(), FMasque.size()));
     EnvoyerOrdre(OrdreDemanderIdentification, donnees);
-    const auto m = Attendre(OrdreRepondreIdentification, FDelaiMs);
+    const Message* m = AttendreVue(OrdreRepondreIdentification, FDelaiMs);
     FIdentification.reset();
     if (!m || m->Donnees.size() != 102)
         return std::nullopt;
@@ -317,7 +392,7 @@ std::optional<ReponseAuthentification> PairProtocole::Authentifier(const Donnees
     Challenge16 notre{};
     Aleatoire(notre.data(), notre.size());
     EnvoyerOrdre(OrdreDemanderAuthentification, DonneesAuthentification(challenge, FMasque, notre, cle));
-    const auto m = Attendre(OrdreRepondreAuthentification, FDelaiMs);
+    const Message* m = AttendreVue(OrdreRepondreAuthentification, FDelaiMs);
     if (!m || m->Donnees.size() != 342)
         return std::nullopt;
     const uint8_t* d = m->Donnees.data();
@@ -337,7 +412,7 @@ std::optional<ReponseAuthentification> PairProtocole::Authentifier(const Donnees
     }
     // Only a server that proved itself gets our frames ciphered with its key.
     if (r.Resultat == ResultatLoginOk && r.PreuveServeur && !r.CleSession.empty())
-        FCleSession = r.CleSession;
+        DefinirCleSession(r.CleSession);
     return r;
 }
 
@@ -349,7 +424,7 @@ std::optional<ReponseLogin> PairProtocole::Login(uint32_t AIdentServeurDonnees, 
     for (int i = 0; i < 3; ++i)
         AjouterU8(donnees, 0);
     EnvoyerOrdre(OrdreDemanderLogin, donnees);
-    const auto m = Attendre(OrdreRepondreLogin, FDelaiMs);
+    const Message* m = AttendreVue(OrdreRepondreLogin, FDelaiMs);
     if (!m || m->Donnees.size() != 2)
         return std::nullopt;
     return ReponseLogin{m->Donnees[0], m->Donnees[1]};

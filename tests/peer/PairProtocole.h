@@ -5,6 +5,9 @@
 // (checking the server's proof) and login, and keeps the orders the server pushes in a queue.
 // Every step can also be done by hand (EnvoyerOrdre, EnvoyerBrut) for the tests that send
 // what an honest client never would.
+// The load generator runs thousands of these: a frame's way out and in reuses the peer's own
+// buffers and its session's keyed cipher, and a wait is one blocking read (its time-out set on
+// the socket), so that the peer's cost per call is little more than its two system calls.
 
 #include "tests/peer/TramesPair.h"
 
@@ -153,6 +156,9 @@ private:
 // the far list, the service, the method, the parameters and the annex data.
 Octets OrdreInvocationService(const GuidPair& AListe, const GuidPair& AService, int32_t AMethode,
                               const Octets& AParametres, const Octets& AAnnexes, bool AReponseAttendue = true);
+// The same appended to A.
+void AjouterOrdreInvocationService(Octets& A, const GuidPair& AListe, const GuidPair& AService, int32_t AMethode,
+                                   const Octets& AParametres, const Octets& AAnnexes, bool AReponseAttendue = true);
 // The data of a 0x70004 answering a call: the answering order's name and size, then its bytes
 // in answer mode. Nothing when the data is not such an answer (cut, sizes that disagree, an
 // order of another class, an answer object the peer cannot read).
@@ -206,7 +212,8 @@ public:
 
     // Raw sending: bytes as they are, or an order in the connection's current format (ciphered
     // once authenticated), with any header the test wants.
-    void EnvoyerBrut(const Octets& AOctets);
+    void EnvoyerBrut(const Octets& AOctets) { EnvoyerBrut(AOctets.data(), AOctets.size()); }
+    void EnvoyerBrut(const uint8_t* AOctets, size_t ATaille);
     void EnvoyerOrdre(uint32_t AOrdre, const Octets& ADonnees = {}, int32_t AIdentConnexion = 0,
                       uint8_t AGenre = GenreEchangeUnique);
     // Forces the format of what is sent next (a clear frame once ciphered, for instance).
@@ -244,7 +251,7 @@ public:
     void AnnulerLogin()
     {
         EnvoyerOrdre(OrdreAnnulerLogin);
-        FCleSession.clear();
+        DefinirCleSession({});
     }
     // A call on the far list AListe (all zero: the interlocutor's current list) of interlocutor
     // AInterlocuteur, waiting for its answer (throws on time-out or a closed connection). Orders
@@ -288,12 +295,28 @@ public:
 
 private:
     void Noter(const Message& AMessage);
-    std::optional<Message> Extraire();
+    void DefinirCleSession(const std::string& ACle);
+    // The message in FEmis, its size set, enveloped in the current format and sent.
+    void EnvoyerEmis();
+    // The next message, or that order's, in the peer's scratch: valid until the next receive.
+    const Message* ExtraireVue();
+    const Message* RecevoirVue(int ADelaiMs);
+    const Message* AttendreVue(uint32_t AOrdre, int ADelaiMs);
+    // One read of the socket into the frame reader, waiting at most ADelaiMs (0: not at all):
+    // 1 when bytes came, 0 when none came in time, -1 when the connection closed.
+    int LireSocket(int ADelaiMs);
 
     int FSocket = -1;
     int FDelaiMs;
     LecteurTrames FLecteur;
+    OuvreurTrames FOuvreur;
     std::string FCleSession;
+    std::optional<ChiffreBloc> FChiffre;
+    // The receive time-out the socket holds, in ms (-1: none set).
+    int FDelaiLecture = -1;
+    Octets FEmis;
+    Octets FZippeEmis;
+    Octets FTrameEmise;
     std::optional<uint8_t> FFormatForce;
     Challenge16 FMasque{};
     std::optional<ReponseIdentification> FIdentification;
@@ -303,6 +326,11 @@ private:
 // The head of a 0x70003 (277 bytes) and the order bytes.
 Octets DonneesEnvoiOrdreReseau(const std::string& ANomOrdre, int32_t AAutorisationsSpeciales, int32_t AInterlocuteur,
                                const Octets& AOrdre, int32_t AIdentConnexion = 0);
+// That head appended to A with an order size of zero; the order's bytes follow it, then
+// TerminerEnvoiOrdreReseau(A, the head's offset) sets the size.
+void CommencerEnvoiOrdreReseau(Octets& A, const std::string& ANomOrdre, int32_t AAutorisationsSpeciales,
+                               int32_t AInterlocuteur, int32_t AIdentConnexion = 0);
+void TerminerEnvoiOrdreReseau(Octets& A, size_t ADebut);
 std::optional<Notification> LireEnvoiOrdreReseau(const Octets& ADonnees);
 // A 346-byte host description of a client.
 Octets HostClient(uint8_t AGenreProcess, uint8_t AGenreProduit, const std::string& AHost,

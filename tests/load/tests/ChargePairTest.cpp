@@ -281,5 +281,27 @@ TEST_F(ChargeServeur, OpenedSessionsStayLoggedInForTheirHolder)
     EXPECT_EQ(vivants, 7);
 }
 
+// A measure reads the team's processor time beside the server's: it must be the last action's
+// alone, every thread's share added up.
+TEST(EquipePairs, GivesTheLastActionsProcessorTime)
+{
+    std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+    for (int i = 0; i < 4; ++i)
+        pairs.push_back(std::make_unique<p::PairProtocole>());
+    c::EquipePairs equipe(pairs, 2);
+    // Each peer's action spends 10 ms of its thread's processor time: 40 ms in all.
+    EXPECT_EQ(equipe.Executer([](p::PairProtocole&) {
+        const double debut = c::SecondesProcesseurThread();
+        while (c::SecondesProcesseurThread() - debut < 0.01)
+            ;
+        return true;
+    }),
+              4);
+    const double occupee = equipe.SecondesProcesseur();
+    EXPECT_GE(occupee, 0.04);
+    EXPECT_EQ(equipe.Executer([](p::PairProtocole&) { return true; }), 4);
+    EXPECT_LT(equipe.SecondesProcesseur(), occupee / 4);
+}
+
 } // namespace
 } // namespace orv

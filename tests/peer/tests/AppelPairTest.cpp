@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -258,6 +259,81 @@ TEST(AppelPair, ACallSendsItsOrderAndKeepsWhatTheServerPushesMeanwhile)
     ASSERT_EQ(pair.Notifications.size(), 1u);
     EXPECT_EQ(pair.Notifications.front().NomOrdre, "TOrdreModificationUtilisateur");
     EXPECT_EQ(pair.Notifications.front().AutorisationsSpeciales, 64);
+}
+
+// The answer frame of a call whose out-values are ABloc.
+Octets TrameReponse(const Octets& ABloc)
+{
+    Octets valeurs;
+    AjouterBloc(valeurs, ABloc);
+    Message m;
+    m.Ordre = OrdreRepondreOrdreReseau;
+    m.Donnees =
+        Reponse("TOrdreInvocationService",
+                Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), valeurs}));
+    return EnvelopperZippe(EncoderMessage(m));
+}
+
+// The peer reads its socket straight into one buffer kept from call to call: answers far larger
+// and far smaller than the last, each cut across several reads, must each come back whole.
+TEST(AppelPair, AnswersOfEverySizeCutAcrossReads)
+{
+    const size_t tailles[] = {16, 100000, 0, 3000, 70000, 8};
+    const auto bloc = [](size_t ATaille) {
+        Octets b(ATaille);
+        for (size_t i = 0; i < ATaille; ++i)
+            b[i] = uint8_t(i * 13 + ATaille);
+        return b;
+    };
+    const auto script = [&](int s) {
+        LecteurTrames lecteur;
+        for (const size_t taille : tailles) {
+            if (!LireMessage(s, lecteur))
+                return;
+            const Octets t = TrameReponse(bloc(taille));
+            // Its head alone, then up to its middle, then the rest, each a read of its own.
+            const size_t coupes[] = {0, 3, t.size() / 2, t.size()};
+            for (size_t i = 0; i + 1 < 4; ++i) {
+                ::send(s, t.data() + coupes[i], coupes[i + 1] - coupes[i], MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        LireMessage(s, lecteur);
+    };
+    ServeurScripte serveur(script);
+    PairProtocole pair;
+    pair.Connecter("127.0.0.1", serveur.Port);
+    for (const size_t taille : tailles) {
+        SCOPED_TRACE(taille);
+        const ResultatAppel r = pair.AppelerService(InterlocuteurApplicatif, GuidNul, GuidServiceBasePubliee(), 3, {});
+        EXPECT_FALSE(r.Exception);
+        EXPECT_EQ(r.Resultat, bloc(taille));
+    }
+    pair.Fermer();
+}
+
+// A wait's time-out is kept on the socket between waits of the same length: a short wait after a
+// long one must still end in its own time, and a long one after it still wait for what comes.
+TEST(AppelPair, EachWaitKeepsItsOwnDelay)
+{
+    const auto script = [](int s) {
+        Envoyer(s, OrdreDeconnexion, {1});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Envoyer(s, OrdreDeconnexion, {2});
+        LecteurTrames l;
+        LireMessage(s, l);
+    };
+    ServeurScripte serveur(script);
+    PairProtocole pair;
+    pair.Connecter("127.0.0.1", serveur.Port);
+    ASSERT_TRUE(pair.Recevoir(5000).has_value());
+    EXPECT_EQ(pair.CauseDeconnexion, 1);
+    EXPECT_TRUE(pair.Silence(20));
+    EXPECT_TRUE(pair.Silence(0));
+    const auto deuxieme = pair.Recevoir(5000);
+    ASSERT_TRUE(deuxieme.has_value());
+    EXPECT_EQ(deuxieme->Donnees, Octets{2});
+    pair.Fermer();
 }
 
 TEST(AppelPair, ACallThatGetsNoAnswerThrows)

@@ -201,6 +201,154 @@ TEST(PairCodec, MessagesUnderTheStoringThresholdTravelStored)
     EXPECT_FALSE(Decompresser(abime).has_value());
 }
 
+// The stored stream is read in place, without zlib: every stream that is not exactly one final
+// stored block with its right check must get zlib's own answer.
+TEST(PairCodec, StoredStreamsReadInPlaceAgreeWithZlib)
+{
+    const Octets texte = {'s', 't', 'o', 'c', 'k', 'e'};
+    Octets stocke = {0x78, 0x01, 0x01, 6, 0, 0xF9, 0xFF};
+    stocke.insert(stocke.end(), texte.begin(), texte.end());
+    const uLong adler = adler32(adler32(0L, Z_NULL, 0), texte.data(), uInt(texte.size()));
+    for (int d = 24; d >= 0; d -= 8)
+        stocke.push_back(uint8_t(adler >> d));
+    const auto change = [&](size_t AOctet, uint8_t AValeur) {
+        Octets o = stocke;
+        o[AOctet] = AValeur;
+        return o;
+    };
+    Octets suivi = stocke;
+    suivi.push_back(0);
+    // A first block that is not the last, then an empty final one: valid, but not the short way.
+    Octets deuxBlocs = {0x78, 0x01, 0x00, 6, 0, 0xF9, 0xFF};
+    deuxBlocs.insert(deuxBlocs.end(), texte.begin(), texte.end());
+    for (uint8_t o : {0x01, 0x00, 0x00, 0xFF, 0xFF})
+        deuxBlocs.push_back(o);
+    deuxBlocs.insert(deuxBlocs.end(), stocke.end() - 4, stocke.end());
+    const struct
+    {
+        const char* Cas;
+        Octets Flux;
+    } cas[] = {
+        {"one stored block", stocke},
+        {"stray bits after the block's type", change(2, 0xF9)},
+        {"another level in the header", change(1, 0xDA)},
+        {"a header check that fails", change(1, 0x02)},
+        {"a preset dictionary", change(1, 0x3F)},
+        {"a window too large", change(0, 0x88)},
+        {"a length and complement that disagree", change(5, 0xF8)},
+        {"a wrong Adler-32", change(stocke.size() - 1, uint8_t(stocke.back() ^ 1))},
+        {"cut in its check", Octets(stocke.begin(), stocke.end() - 1)},
+        {"a byte after the stream", suivi},
+        {"two blocks", deuxBlocs},
+    };
+    for (const auto& c : cas) {
+        Octets attendu(64);
+        uLongf taille = uLongf(attendu.size());
+        const bool zlib = uncompress(attendu.data(), &taille, c.Flux.data(), uLong(c.Flux.size())) == Z_OK;
+        attendu.resize(taille);
+        const auto lu = Decompresser(c.Flux);
+        // zlib's one-shot call refuses what follows a stream's end; the peer passes over it.
+        if (std::string(c.Cas) == "a byte after the stream")
+            EXPECT_EQ(lu, texte) << c.Cas;
+        else if (zlib)
+            EXPECT_EQ(lu, attendu) << c.Cas;
+        else
+            EXPECT_FALSE(lu.has_value()) << c.Cas;
+    }
+}
+
+// A peer opens every frame with the same scratch and keyed cipher: frames of any size and kind,
+// in any order, a bad frame among them, must open as a fresh reader would open each one.
+TEST(PairCodec, OneOpenerForFramesOfEverySize)
+{
+    struct TRetablir
+    {
+        ~TRetablir() { DefinirSeuilStockage(0); }
+    } retablir;
+    const ChiffreBloc chiffre("session");
+    OuvreurTrames ouvreur;
+    Octets zippe;
+    Octets trame;
+    uint32_t x = 99;
+    for (const size_t taille : {size_t(0), size_t(40), size_t(200000), size_t(3), size_t(70000), size_t(1000)})
+        for (const bool chiffree : {true, false})
+            for (const size_t seuil : {size_t(0), size_t(1024)}) {
+                SCOPED_TRACE(std::to_string(taille) + (chiffree ? " ciphered" : " zipped") + " threshold " +
+                             std::to_string(seuil));
+                DefinirSeuilStockage(seuil);
+                Message m;
+                m.Ordre = uint32_t(taille);
+                m.Donnees.resize(taille);
+                for (uint8_t& o : m.Donnees) {
+                    x = x * 1103515245u + 12345u;
+                    o = uint8_t(x >> 28);
+                }
+                const Octets message = EncoderMessage(m);
+                EnvelopperDans(message.data(), message.size(), chiffree ? &chiffre : nullptr, zippe, trame);
+                const Octets attendue = chiffree ? EnvelopperChiffre(message, "session") : EnvelopperZippe(message);
+                // The same bytes as the one-shot envelope, the cipher's random vector apart.
+                ASSERT_EQ(trame.size(), attendue.size());
+                EXPECT_TRUE(std::equal(trame.begin(), trame.begin() + 6, attendue.begin()));
+                if (!chiffree) {
+                    EXPECT_EQ(trame, attendue);
+                }
+                const Message* ouvert = ouvreur.Ouvrir(trame[1], trame.data() + 6, trame.size() - 6, &chiffre);
+                ASSERT_NE(ouvert, nullptr);
+                EXPECT_EQ(ouvert->Ordre, m.Ordre);
+                EXPECT_EQ(ouvert->Donnees, m.Donnees);
+                // A damaged frame opens to nothing and spoils nothing for the next one.
+                Octets abimee = trame;
+                abimee[abimee.size() / 2 + 3] ^= 0x10;
+                EXPECT_EQ(ouvreur.Ouvrir(abimee[1], abimee.data() + 6, abimee.size() - 6, &chiffre), nullptr);
+                EXPECT_EQ(ouvreur.Ouvrir(FormatChiffre, trame.data() + 6, trame.size() - 6, nullptr), nullptr);
+            }
+    // A cipher used for many blocks still writes a fresh one's bytes under the same vector.
+    std::array<uint8_t, 16> vecteur{};
+    vecteur[3] = 7;
+    const Octets clair(100, 0x33);
+    EXPECT_EQ(chiffre.ChiffrerAvecVecteur(clair.data(), clair.size(), vecteur),
+              ChiffreBloc("session").ChiffrerAvecVecteur(clair.data(), clair.size(), vecteur));
+    const ChiffreBloc copie = chiffre;
+    EXPECT_EQ(copie.Dechiffrer(chiffre.Chiffrer(clair)), clair);
+}
+
+// The reader keeps its buffer from one read to the next: a stream of frames of very different
+// sizes, cut anywhere and written straight into its room, gives back each frame whole, in order.
+TEST(PairCodec, FramesCutAnywhereComeOutWhole)
+{
+    std::vector<Octets> trames;
+    for (const size_t taille : {size_t(10), size_t(150000), size_t(0), size_t(5), size_t(70000), size_t(1)}) {
+        Octets t = {1, uint8_t(taille % 2 + 1)};
+        AjouterU32(t, uint32_t(taille));
+        for (size_t i = 0; i < taille; ++i)
+            t.push_back(uint8_t(i * 7 + taille));
+        trames.push_back(t);
+    }
+    Octets flux;
+    for (const Octets& t : trames)
+        flux.insert(flux.end(), t.begin(), t.end());
+    for (const size_t morceau : {size_t(1), size_t(7), size_t(4096), size_t(65536), flux.size()}) {
+        SCOPED_TRACE(morceau);
+        LecteurTrames lecteur;
+        size_t suivante = 0;
+        for (size_t lu = 0; lu < flux.size();) {
+            const size_t n = std::min(morceau, flux.size() - lu);
+            // As the peer's socket does: into the room the reader gives, a full read's worth.
+            std::memcpy(lecteur.Reserver(std::max<size_t>(n, 65536)), flux.data() + lu, n);
+            lecteur.Valider(n);
+            lu += n;
+            while (const auto vue = lecteur.SuivanteVue()) {
+                ASSERT_LT(suivante, trames.size());
+                const Octets& t = trames[suivante++];
+                EXPECT_EQ(vue->Format, t[1]);
+                EXPECT_EQ(Octets(vue->Donnees, vue->Donnees + vue->Taille), Octets(t.begin() + 6, t.end()));
+            }
+        }
+        EXPECT_EQ(suivante, trames.size());
+        EXPECT_EQ(lecteur.EnAttente(), 0u);
+    }
+}
+
 // The random bytes come from a reserve drawn in blocks: draws across the reserve's end are whole,
 // and no two vectors repeat.
 TEST(PairCodec, RandomBytesAcrossTheReserveNeverRepeat)
