@@ -3,6 +3,7 @@
 #include "foundation/ChiffrementTramontis.h"
 #include "foundation/PoolTravailleurs.h"
 #include "network/ChiffrementClientServeur.h"
+#include "platform/rtl/GrandsBlocs.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
 #include <openssl/crypto.h>
@@ -94,7 +95,10 @@ void TCacheClesIdentification::TTamponCles::Liberer()
 {
     if (FOctets != nullptr) {
         OPENSSL_cleanse(FOctets, FCapacite * FEntree);
-        std::free(FOctets);
+        if (EstGrandBloc(FCapacite * FEntree))
+            LibererGrandBloc(FOctets, FCapacite * FEntree);
+        else
+            std::free(FOctets);
     }
     FOctets = nullptr;
     FCapacite = 0;
@@ -107,11 +111,18 @@ void TCacheClesIdentification::TTamponCles::Dimensionner(size_t ASlots, size_t A
     if (ASlots <= FCapacite && AEntree == FEntree)
         return;
     const size_t capacite = std::max(ASlots, CroissanceMinimale);
-    // A multiple of the alignment, as aligned_alloc asks.
-    auto* octets = static_cast<uint8_t*>(std::aligned_alloc(aes_cles::AlignementEntree, capacite * AEntree));
-    if (octets == nullptr)
-        throw std::bad_alloc();
-    std::memset(octets, 0, capacite * AEntree);
+    // A large base's keys lie in huge pages, aligned on 2 MiB (zeros as mapped); smaller ones
+    // in a multiple of the alignment, as aligned_alloc asks.
+    const size_t taille = capacite * AEntree;
+    uint8_t* octets = nullptr;
+    if (EstGrandBloc(taille)) {
+        octets = static_cast<uint8_t*>(AllouerGrandBloc(taille));
+    } else {
+        octets = static_cast<uint8_t*>(std::aligned_alloc(aes_cles::AlignementEntree, taille));
+        if (octets == nullptr)
+            throw std::bad_alloc();
+        std::memset(octets, 0, taille);
+    }
     const bool pret = FPret;
     if (FOctets != nullptr && AEntree == FEntree)
         std::memcpy(octets, FOctets, FCapacite * FEntree);

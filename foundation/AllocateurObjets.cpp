@@ -1,6 +1,7 @@
 #include "foundation/AllocateurObjets.h"
 
 #include "platform/rtl/Empoisonnement.h"
+#include "platform/rtl/GrandsBlocs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,13 +91,23 @@ int32_t TAllocateurParBloc::AjouterChamp(int32_t ANombreOctets)
 void TAllocateurParBloc::NouveauBloc()
 {
     const int32_t n = FNbElementsProchaineAlloc;
-    void* memoire = ::operator new(TailleEnteteBloc + Pas() * size_t(n));
+    // The blocks of a large table are mapped in huge pages (platform/rtl/GrandsBlocs.h).
+    void* memoire = AllouerGrandBloc(TailleEnteteBloc + Pas() * size_t(n));
     auto* bloc = new (memoire) TypeBlocMemoire{static_cast<std::byte*>(memoire) + TailleEnteteBloc, n, FDernierBloc};
     EmpoisonnerMemoire(bloc->Adresse, Pas() * size_t(n));
     FDernierBloc = bloc;
     FAddrElementLibre = bloc->Adresse;
     FNbElemsAvantNouvelleAlloc = n;
     FNbElementsProchaineAlloc = n + n / 2 + 1;
+}
+
+void TAllocateurParBloc::PrevoirElements(int32_t ANombre)
+{
+    // Past a block's worth the growth would make several blocks, each a little short of the
+    // last: the batch's count makes one.
+    const int32_t manquants = ANombre - FNbElemsAvantNouvelleAlloc;
+    if (manquants > FNbElementsProchaineAlloc)
+        FNbElementsProchaineAlloc = manquants;
 }
 
 void* TAllocateurParBloc::Allouer()
@@ -158,8 +169,9 @@ void TAllocateurParBloc::Clear()
         FDernierBloc = bloc->BlocPrecedent;
         FNbElementsProchaineAlloc = bloc->NbElems;
         DesempoisonnerMemoire(bloc->Adresse, Pas() * size_t(bloc->NbElems));
+        const int32_t n = bloc->NbElems;
         bloc->~TypeBlocMemoire();
-        ::operator delete(static_cast<void*>(bloc));
+        LibererGrandBloc(bloc, TailleEnteteBloc + Pas() * size_t(n));
     }
     FAddrRecyclage = nullptr;
     FAddrElementLibre = nullptr;

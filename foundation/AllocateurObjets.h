@@ -41,6 +41,9 @@ public:
     // Grows the element size by ANombreOctets and answers the previous size: the offset of the
     // added bytes in every element. Only before the first allocation (EInvalidOperation after).
     int32_t AjouterChamp(int32_t ANombreOctets);
+    // ANombre elements about to be asked for: the next block holds what the current one lacks
+    // for them (elements given back and reused are not counted).
+    void PrevoirElements(int32_t ANombre);
     void* Allouer();
     // Gives an element back. In debug builds a second return of the same element raises
     // EInvalidPointer and changes nothing.

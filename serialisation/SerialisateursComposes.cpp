@@ -1,10 +1,14 @@
 #include "serialisation/SerialisateursComposes.h"
 
+#include "serialisation/BinaryFormatter.h"
 #include "serialisation/ChampsPersistants.h"
+#include "serialisation/InfoServiceInvocable.h"
+#include "serialisation/SerialisateursSimples.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 namespace orv {
 
@@ -464,6 +468,28 @@ void TSerialisateurParametreTableauDynamique::EcrireValeur(const void* AValeur, 
         EcrireElement(tableau->ElementConst(AValeur, i), AElement, AFormateur, ASurPlace);
 }
 
+namespace {
+
+// An array of single bytes (a ciphered value of a record) read by the plain binary formatter is
+// its bytes in a row: one read, where each byte went through the element's serialiser and the
+// formatter's virtual calls (a tenth of a 100,000-user base's load). Any other element, size,
+// Boolean (any byte read stands for one) or formatter (one that frames each buffer) keeps the
+// read by element.
+bool TableauOctetsALaSuite(TInfoParametreServiceInvocable* AInfo, const TTypeInfo* AElement, IFormatter* AFormateur)
+{
+    if (AInfo == nullptr || AElement == nullptr || AElement->Taille != 1 || AElement == TypeInfo<bool>() ||
+        typeid(*AInfo) != typeid(TInfoParametreServiceInvocable))
+        return false;
+    auto* brut = dynamic_cast<TSerialisateurParametreRaw*>(AInfo->FSerialisateur.get());
+    if (brut == nullptr || typeid(*brut) != typeid(TSerialisateurParametreRaw) || brut->FTaille != 1 ||
+        brut->GetTypeNatif() != AElement)
+        return false;
+    auto* binaire = dynamic_cast<TBinaryFormatter*>(AFormateur);
+    return binaire != nullptr && typeid(*binaire) == typeid(TBinaryFormatter);
+}
+
+} // namespace
+
 void TSerialisateurParametreTableauDynamique::LireValeur(void* AValeur, TConteneurParametre*,
                                                          TConteneurParametre* AElement, IFormatter* AFormateur,
                                                          bool ASurPlace)
@@ -479,8 +505,14 @@ void TSerialisateurParametreTableauDynamique::LireValeur(void* AValeur, TContene
     TValeurNative lu(TypeNatif());
     tableau->Redimensionner(lu.Adresse(), longueur);
     try {
-        for (int32_t i = 0; i < longueur; ++i)
-            LireElement(tableau->Element(lu.Adresse(), i), AElement, AFormateur, ASurPlace);
+        const bool aLaSuite = longueur > 1 && TableauOctetsALaSuite(InfoElements(), TypeElementNatif(), AFormateur) &&
+                              static_cast<std::byte*>(tableau->Element(lu.Adresse(), longueur - 1)) ==
+                                  static_cast<std::byte*>(tableau->Element(lu.Adresse(), 0)) + (longueur - 1);
+        if (aLaSuite)
+            AFormateur->ReadBuffer(tableau->Element(lu.Adresse(), 0), longueur);
+        else
+            for (int32_t i = 0; i < longueur; ++i)
+                LireElement(tableau->Element(lu.Adresse(), i), AElement, AFormateur, ASurPlace);
     } catch (...) {
         Vider(lu.Adresse(), true);
         throw;

@@ -50,6 +50,62 @@ TEST(TAllocateurParBloc, BlocksGrowByHalfPlusOneAndStartAgainAfterClear)
     EXPECT_EQ(allocateur.Blocs(), (std::vector<int32_t>{4}));
 }
 
+// A batch announced makes one block for what the current one lacks; an announcement the
+// current block already holds, or a smaller one than the growth would give, changes nothing.
+TEST(TAllocateurParBloc, ElementsAnnouncedComeFromOneBlock)
+{
+    struct TCas
+    {
+        int32_t DejaAlloues;
+        int32_t Annonces;
+        std::vector<int32_t> Blocs;
+    };
+    const TCas cas[] = {
+        {0, 1000, {1000}},   // nothing yet: one block of them all
+        {3, 1000, {4, 999}}, // one left in the first block: the next holds the rest
+        {2, 2, {4}},         // the current block holds them
+        {4, 5, {4, 7}},      // fewer than the growth gives: the growth stays
+        {0, 0, {}},          // nothing announced
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(testing::Message() << c.DejaAlloues << " allocated, " << c.Annonces << " announced");
+        TAllocateurObserve allocateur(40, 4);
+        std::vector<std::byte*> elements;
+        for (int i = 0; i < c.DejaAlloues; ++i)
+            elements.push_back(static_cast<std::byte*>(allocateur.Allouer()));
+        allocateur.PrevoirElements(c.Annonces);
+        for (int i = c.DejaAlloues; i < c.Annonces; ++i) {
+            elements.push_back(static_cast<std::byte*>(allocateur.Allouer()));
+            std::memset(elements.back(), 0x5A, 40);
+        }
+        EXPECT_EQ(allocateur.Blocs(), c.Blocs);
+        // Elements carved one after the other from one block follow each other.
+        if (c.Annonces > c.DejaAlloues + 1 && c.Blocs.size() == 1)
+            EXPECT_EQ(elements.back() - elements.front(), (elements[1] - elements[0]) * (c.Annonces - 1));
+    }
+}
+
+// A block of several megabytes is mapped on its own (platform/rtl/GrandsBlocs.h) and given
+// back by the same way when the allocator clears: the sanitizer reports a mismatched free.
+TEST(TAllocateurParBloc, LargeBlocksAreGivenBackWhole)
+{
+    TAllocateurObserve allocateur(200, 4);
+    allocateur.PrevoirElements(20000);
+    std::vector<void*> elements;
+    for (int i = 0; i < 20000; ++i) {
+        elements.push_back(allocateur.Allouer());
+        std::memset(elements.back(), 0x11, 200);
+    }
+    EXPECT_EQ(allocateur.Blocs(), (std::vector<int32_t>{20000}));
+    for (void* element : elements)
+        allocateur.Restituer(element);
+    allocateur.Clear();
+    EXPECT_TRUE(allocateur.Blocs().empty());
+    allocateur.PrevoirElements(20000);
+    std::memset(allocateur.Allouer(), 0x22, 200);
+    EXPECT_EQ(allocateur.Blocs(), (std::vector<int32_t>{20000}));
+}
+
 TEST(TAllocateurParBloc, ReleasedElementsAreReusedLastFirst)
 {
     TAllocateurParBloc allocateur(8, 2);

@@ -3,6 +3,7 @@
 // writes that answer how many bytes moved, and the Buffer forms that raise when short.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/GrandsBlocs.h"
 #include "platform/rtl/Object.h"
 
 #include <QByteArray>
@@ -54,8 +55,9 @@ public:
 namespace orv_detail {
 // Leaves the bytes a vector grows by unset: the stream sets them itself, or its caller fills
 // them at once.
+// A file read whole lies in huge pages (platform/rtl/GrandsBlocs.h).
 template <class T>
-struct AllocateurSansInitialisation : std::allocator<T>
+struct AllocateurSansInitialisation : AllocateurGrandsBlocs<T>
 {
     template <class U>
     struct rebind

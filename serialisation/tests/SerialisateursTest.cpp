@@ -319,6 +319,60 @@ TEST(Serialisateurs, ObjectsReadAreOfTheParameterClassAndFreedWhenReleased)
     // The bench's container is destroyed releasing its value: the object read goes with it.
 }
 
+// Arrays of single bytes are read in one piece by the plain binary formatter: the values and
+// the place where the next value starts are those of a read byte by byte, whatever the length;
+// a formatter that frames each buffer still reads by element.
+TEST(Serialisateurs, ByteArraysReadWholeKeepTheirValuesAndTheNextOnesPlace)
+{
+    const auto lire = [](IFormatter* AFormateur, auto& ATableau, int32_t& ASuivant) {
+        using T = std::remove_reference_t<decltype(ATableau)>;
+        TObjetPossede<TInfoParametreServiceInvocable> info(Creer<TInfoParametreServiceInvocable>());
+        info->FNom = QStringLiteral("AValeur");
+        info->FSerialisateur = Pour<T>();
+        TConteneurParametre* conteneur = info->CreerConteneurEx();
+        info->FormateurVersConteneurEx(conteneur, AFormateur, false);
+        ATableau = *static_cast<T*>(conteneur->FAdresseValeur);
+        info->DetruireConteneurEx(conteneur, true);
+        AFormateur->ReadLongInt(ASuivant);
+    };
+    for (const int32_t longueur : {0, 1, 2, 300}) {
+        SCOPED_TRACE(longueur);
+        QByteArray octets;
+        for (int32_t i = 0; i < longueur; ++i)
+            octets += char(i * 7 + 1);
+        const QByteArray flux = EntierSerialisateurs(longueur) + octets + EntierSerialisateurs(4242);
+        {
+            TObjetPossede<TBinaryFormatter> f(
+                Creer<TBinaryFormatter>(TEncoding::UTF8(), Creer<TMemoryStream>(flux), true));
+            std::vector<uint8_t> lus;
+            int32_t suivant = 0;
+            lire(f.get(), lus, suivant);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(lus.data()), qsizetype(lus.size())), octets);
+            EXPECT_EQ(suivant, 4242);
+            std::vector<int8_t> signes;
+            f->GetFlux()->SetPosition(0);
+            lire(f.get(), signes, suivant);
+            ASSERT_EQ(signes.size(), size_t(longueur));
+            if (longueur > 0)
+                EXPECT_EQ(signes.back(), int8_t(octets.back()));
+            EXPECT_EQ(suivant, 4242);
+        }
+        // Written and read back by the formatter that frames each buffer.
+        TBancSerialisateur ecrit(Pour<std::vector<uint8_t>>());
+        ecrit.Valeur<std::vector<uint8_t>>().assign(octets.begin(), octets.end());
+        TObjetPossede<TBinaryFormatterWithSize> avecTaille(
+            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), Creer<TMemoryStream>(), true));
+        ecrit.Info->ConteneurVersFormateurEx(ecrit.Conteneur, avecTaille.get(), false);
+        avecTaille->WriteLongInt(4242);
+        avecTaille->GetFlux()->SetPosition(0);
+        std::vector<uint8_t> relus;
+        int32_t suivant = 0;
+        lire(avecTaille.get(), relus, suivant);
+        EXPECT_EQ(relus, ecrit.Valeur<std::vector<uint8_t>>());
+        EXPECT_EQ(suivant, 4242);
+    }
+}
+
 TEST(Serialisateurs, BooleansReadFromAnyByteAreBooleans)
 {
     TBancSerialisateur banc(Pour<bool>(), QByteArray("\x07", 1));

@@ -930,6 +930,10 @@ bool TIndexComparaison_::TLotCles::Preparer(const TFonctionCleTri& ACle, const v
         return false;
     }
     AEntree = {uint32_t(debut), uint32_t(FOctets.size() - debut), ANumero, AMode};
+    // Once the first keys tell their length, the buffer takes the room of the entries announced
+    // at once: growing it by doubling copied and touched every key's bytes twice over.
+    if (FEntrees.size() == EchantillonCles && FEntrees.capacity() > 2 * EchantillonCles)
+        FOctets.reserve(FOctets.size() / EchantillonCles * FEntrees.capacity() * 9 / 8);
     return true;
 }
 
@@ -970,7 +974,7 @@ void TIndexComparaison_::TLotCles::Reserver(size_t ANombre, size_t ADansTable)
 
 void TIndexComparaison_::TLotCles::Agrandir()
 {
-    std::vector<TCase> ancienne = std::move(FTable);
+    auto ancienne = std::move(FTable);
     size_t taille = std::max<size_t>(64, ancienne.size() * 2);
     // The first growth makes room for the entries announced, half full at most as Ajouter
     // keeps it: a loaded table's keys are then never moved. Only an index that files unique

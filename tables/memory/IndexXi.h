@@ -11,6 +11,7 @@
 // The same unit offers cursors over an index, the sort of number lists, and maintained fields:
 // a rank field kept in a compare order, and a Boolean field kept equal to a computed value.
 
+#include "platform/rtl/GrandsBlocs.h"
 #include "platform/rtti/Methode.h"
 #include "serialisation/InfosChamps.h"
 #include "tables/memory/CollectionTransactionnelle.h"
@@ -312,7 +313,7 @@ protected:
         void Ajouter(const TEntree& AEntree, bool AChercher);
         // The numbers by key, then mode, then number.
         std::vector<uint32_t> NumerosTries();
-        const std::vector<TEntree>& Entrees() const { return FEntrees; }
+        const auto& Entrees() const { return FEntrees; }
         // Room for ANombre entries, ADansTable of them to be found by Contient.
         void Reserver(size_t ANombre, size_t ADansTable);
 
@@ -322,9 +323,11 @@ protected:
             return {FOctets.data() + AEntree.Debut, AEntree.Longueur};
         }
         void Agrandir();
+        static constexpr size_t EchantillonCles = 64;
 
         std::string FOctets;
-        std::vector<TEntree> FEntrees;
+        // A loaded table's entries and slots take megabytes: huge pages (platform/rtl/GrandsBlocs.h).
+        std::vector<TEntree, AllocateurGrandsBlocs<TEntree>> FEntrees;
         // Open addressing, a power of two in size: an entry's index plus one (0 for a free slot)
         // beside its key's hash, so that a probe reads another key only when the hashes agree.
         struct TCase
@@ -332,7 +335,7 @@ protected:
             uint32_t Entree = 0;
             uint32_t Hache = 0;
         };
-        std::vector<TCase> FTable;
+        std::vector<TCase, AllocateurGrandsBlocs<TCase>> FTable;
         size_t FDansTable = 0;
         size_t FPrevusDansTable = 0;
     };

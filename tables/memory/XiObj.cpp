@@ -191,6 +191,13 @@ void TCustomXi::AjouterHook(THookXi* AHook)
 
 void TCustomXi::DebutLot(int32_t AAttendus)
 {
+    // A count read from a file is only a hint: a forged one reserves no more than this.
+    constexpr int32_t PlafondAttendus = 1 << 20;
+    if (AAttendus > 0) {
+        const int32_t attendus = std::min(AAttendus, PlafondAttendus);
+        FAllocateurArticles->PrevoirElements(attendus);
+        FArticles->Prevoir(FArticles->Count() + attendus);
+    }
     for (THookXi* hook : FHooks)
         hook->DebutLot(AAttendus);
 }

@@ -169,6 +169,8 @@ class TListeArticlesXi : public TCollection_Transactionnelle<TArticleXi_*>
 {
 public:
     TArticleXi_* GetVal(int32_t APos) const { return FItems[APos]; }
+    // Room for ANombre articles in all, so that a batch's articles go in without moving the list.
+    void Prevoir(int32_t ANombre) { PreparerCapacite(ANombre); }
 
 protected:
     void AnnulerOperation(TypeGenreRollback AGenre, TypeAuxRollback& AAux) override

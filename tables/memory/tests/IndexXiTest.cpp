@@ -861,6 +861,7 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
         bool EnTransaction;
         bool CleManquante = false; // the name index's byte key cannot be made for some articles
         int32_t Attendus = 0;      // the count the batch announces (a hint, right or not)
+        int AllongerApres = -1;    // the names of the articles from this one on are 30 times longer
     };
     const Cas cas[] = {
         {"batch alone", 1, 0, 3000, -1, -1, false},
@@ -872,6 +873,9 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
         {"its count announced", 7, 100, 2000, -1, -1, false, false, 2000},
         {"fewer announced than come", 8, 0, 2000, -1, -1, false, false, 40},
         {"more announced than come", 9, 30, 500, 200, -1, false, false, 5000000},
+        // The room for the keys is taken from the first ones' length: the longer ones that
+        // follow still find theirs.
+        {"keys longer than the first ones foretold", 10, 0, 2000, -1, -1, false, false, 2000, 100},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -887,6 +891,8 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
             // Accents tell names apart where case does not; "nom1" is a prefix of "nom12".
             if (alea() % 4 == 0)
                 nom += alea() % 2 ? QStringLiteral("é") : QStringLiteral("e");
+            if (c.AllongerApres >= 0 && i >= c.AllongerApres)
+                nom = nom.repeated(30);
             f.Nom = alea() % 2 ? nom.toUpper() : nom;
             fiches.push_back(f);
         }

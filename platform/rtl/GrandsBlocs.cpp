@@ -1,0 +1,77 @@
+#include "platform/rtl/GrandsBlocs.h"
+
+#include "platform/rtl/Empoisonnement.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#ifdef ORV_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace orv {
+
+namespace {
+
+constexpr size_t TaillePageEnorme = size_t(2) << 20;
+
+size_t TailleMappee(size_t ATaille)
+{
+    return (ATaille + TaillePageEnorme - 1) / TaillePageEnorme * TaillePageEnorme;
+}
+
+} // namespace
+
+bool EstGrandBloc(size_t ATaille) noexcept
+{
+    return ATaille >= SeuilGrandBloc;
+}
+
+void* AllouerGrandBloc(size_t ATaille)
+{
+    if (!EstGrandBloc(ATaille))
+        return ::operator new(ATaille);
+    const size_t taille = TailleMappee(ATaille);
+    if (taille < ATaille)
+        throw std::bad_alloc();
+    // Mapped one huge page larger, then trimmed to an aligned start: a huge page needs one.
+    const size_t avecMarge = taille + TaillePageEnorme;
+    void* zone = ::mmap(nullptr, avecMarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (zone == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto debutZone = reinterpret_cast<uintptr_t>(zone);
+    const uintptr_t debut = (debutZone + TaillePageEnorme - 1) & ~uintptr_t(TaillePageEnorme - 1);
+    if (debut > debutZone)
+        ::munmap(zone, debut - debutZone);
+    if (const size_t apres = debutZone + avecMarge - (debut + taille); apres > 0)
+        ::munmap(reinterpret_cast<void*>(debut + taille), apres);
+    void* bloc = reinterpret_cast<void*>(debut);
+    // Only advice: where the kernel keeps huge pages off, the block works with small ones.
+    ::madvise(bloc, taille, MADV_HUGEPAGE);
+#ifdef ORV_ADDRESS_SANITIZER
+    // The leak checker scans the heap, not our mappings: the records kept here hold the only
+    // pointers to their texts.
+    __lsan_register_root_region(bloc, taille);
+#endif
+    return bloc;
+}
+
+void LibererGrandBloc(void* ABloc, size_t ATaille) noexcept
+{
+    if (ABloc == nullptr)
+        return;
+    if (!EstGrandBloc(ATaille)) {
+        ::operator delete(ABloc);
+        return;
+    }
+    const size_t taille = TailleMappee(ATaille);
+#ifdef ORV_ADDRESS_SANITIZER
+    __lsan_unregister_root_region(ABloc, taille);
+    // Whatever a pool poisoned in it must not stay poisoned for the next mapping at that place.
+    DesempoisonnerMemoire(ABloc, taille);
+#endif
+    ::munmap(ABloc, taille);
+}
+
+} // namespace orv
