@@ -7,6 +7,7 @@
 #   initialisations.
 #   With ORV_PCH, the library and its tests precompile the heavy outside headers (cmake/pch).
 #   With ORV_UNITY, the library and its tests compile their sources in batches (_orv_unity).
+#   With ORV_SHARED_LIBS (the sanitizer build), a shared library: see cmake/Toolchain.cmake.
 function(orv_library folder)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/${folder})
@@ -22,7 +23,11 @@ function(orv_library folder)
     list(FILTER srcs EXCLUDE REGEX "^${dir}/${sous}/")
   endforeach()
   set(target orv_${name})
-  add_library(${target} STATIC ${srcs})
+  if(ORV_SHARED_LIBS)
+    add_library(${target} SHARED ${srcs})
+  else()
+    add_library(${target} STATIC ${srcs})
+  endif()
   target_link_libraries(${target} PUBLIC orv_options ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
   if(ORV_PCH)
     # Outside libraries of its own may bring definitions that the shared header was not made with;
@@ -352,7 +357,7 @@ function(orv_couverture_fuzz fuzz)
   _orv_cibles(cibles ${PROJECT_SOURCE_DIR})
   foreach(t IN LISTS cibles)
     get_property(type TARGET ${t} PROPERTY TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR t STREQUAL fuzz OR t IN_LIST couvertes)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR t STREQUAL fuzz OR t IN_LIST couvertes)
       continue()
     endif()
     get_property(sans TARGET ${t} PROPERTY ORV_SANS_COUVERTURE)

@@ -50,6 +50,16 @@ if(ORV_SANITIZE)
     target_compile_options(orv_options INTERFACE -gline-tables-only)
   endif()
 endif()
+# The sanitizer build makes its project libraries shared: each of its some fifty programs then
+# links only its own objects, where with static libraries every one of them copied the sanitised
+# objects of all the libraries it reaches (a third of a build's links' CPU time went to writing
+# programs of a hundred megabytes and more). Every object is position-independent there, so that
+# a precompiled header serves libraries, test helpers and programs alike. The release stays
+# static: the program shipped is one file.
+option(ORV_SHARED_LIBS "Build the project's libraries as shared libraries (the sanitizer build)" OFF)
+if(ORV_SHARED_LIBS)
+  target_compile_options(orv_options INTERFACE -fPIC)
+endif()
 target_include_directories(orv_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(ORV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A batch includes its sources: gcc would take a test's fixture in an unnamed namespace, with
