@@ -15,24 +15,31 @@
 // QString::isSharedWith compares blocks, so it answers true for two different texts of one
 // block: equality is operator== (QByteArray::isSharedWith compares the bytes' place and length,
 // which stays exact).
+//
+// The text fields of records that keep their texts in their stored form (TTexteCompact,
+// foundation/TexteCompact.h) are placed by PlacerCompact, in blocks of their own kind that count
+// the handles pointing into them the same way.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
+#include "foundation/TexteCompact.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace orv {
 
 class TAreneTextes
 {
 public:
-    TAreneTextes() = default;
+    TAreneTextes();
     TAreneTextes(const TAreneTextes&) = delete;
     TAreneTextes& operator=(const TAreneTextes&) = delete;
     // The blocks stay as long as values placed in them do.
-    ~TAreneTextes() = default;
+    ~TAreneTextes();
 
     // Larger values keep a block of their own: they would leave too much of a block unused.
     static constexpr qsizetype TailleMaximaleValeur = 512;
@@ -44,6 +51,10 @@ public:
     // The same characters, held by the arena; an empty, null or long text is answered as it is.
     QString Placer(const QString& ATexte);
     QByteArray Placer(const QByteArray& AOctets);
+    // The text in UTF-8, held by the arena; a short text met lately is shared with its earlier
+    // copy. An empty text is the empty handle; a long one, or one that is not valid UTF-16,
+    // gets a text of its own.
+    TTexteCompact PlacerCompact(QStringView ATexte);
 
     // Bytes of blocks made so far (for the benchmarks and the tests).
     int64_t OctetsReserves() const { return FOctetsReserves; }
@@ -66,6 +77,8 @@ private:
 
     TBlocs<QString> FTextes;
     TBlocs<QByteArray> FOctets;
+    struct TBlocsCompacts;
+    std::unique_ptr<TBlocsCompacts> FCompacts;
     int64_t FOctetsReserves = 0;
     int32_t FNombreBlocs = 0;
 };

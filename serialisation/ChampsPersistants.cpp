@@ -85,6 +85,16 @@ bool TChampsPersistants::Champ(const QString& ANom, QString& AValeur)
     });
 }
 
+bool TChampsPersistants::Champ(const QString& ANom, TTexteCompact& AValeur)
+{
+    QString texte = EnLecture() ? QString() : AValeur.Texte();
+    if (!Champ(ANom, texte))
+        return false;
+    if (EnLecture())
+        AValeur = TTexteCompact::Lu(texte);
+    return true;
+}
+
 bool TChampsPersistants::Champ(const QString& ANom, TGUID& AValeur)
 {
     return Dans(

@@ -10,6 +10,7 @@
 // Each item answers through the formatter's own operation for its type, so the bytes are those
 // a hand-written sequence of the same operations gives.
 
+#include "foundation/TexteCompact.h"
 #include "platform/com/Interface.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtti/Ensemble.h"
@@ -83,6 +84,8 @@ public:
     bool Champ(const QString& ANom, TDateTime& AValeur);
     bool Champ(const QString& ANom, QString& AValeur);
     bool Champ(const QString& ANom, TGUID& AValeur);
+    // A compact text, as a String: the same bytes as a QString field.
+    bool Champ(const QString& ANom, TTexteCompact& AValeur);
     // A password or a login: the count and bytes of its ciphered value, then its mode. A count
     // that no ciphered value has, or more than the bytes left, raises EReadError. Traced masked:
     // neither the value nor its ciphered bytes reach a trace.
