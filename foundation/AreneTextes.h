@@ -28,18 +28,17 @@
 #include "foundation/TexteCompact.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace orv {
 
 class TAreneTextes
 {
 public:
-    TAreneTextes();
+    TAreneTextes() = default;
     TAreneTextes(const TAreneTextes&) = delete;
     TAreneTextes& operator=(const TAreneTextes&) = delete;
     // The blocks stay as long as values placed in them do.
-    ~TAreneTextes();
+    ~TAreneTextes() = default;
 
     // Larger values keep a block of their own: they would leave too much of a block unused.
     static constexpr qsizetype TailleMaximaleValeur = 512;
@@ -54,11 +53,14 @@ public:
     // The text in UTF-8, held by the arena; a short text met lately is shared with its earlier
     // copy. An empty text is the empty handle; a long one, or one that is not valid UTF-16,
     // gets a text of its own.
-    TTexteCompact PlacerCompact(QStringView ATexte);
+    TTexteCompact PlacerCompact(QStringView ATexte) { return FCompacts.Placer(ATexte); }
 
     // Bytes of blocks made so far (for the benchmarks and the tests).
-    int64_t OctetsReserves() const { return FOctetsReserves; }
-    int32_t NombreBlocs() const { return FNombreBlocs; }
+    int64_t OctetsReserves() const
+    {
+        return FOctetsReserves + int64_t(FCompacts.NombreBlocs()) * int64_t(TTexteCompact::TailleBloc);
+    }
+    int32_t NombreBlocs() const { return FNombreBlocs + FCompacts.NombreBlocs(); }
 
 private:
     // Texts and bytes fill blocks of their own kind: a block's capacity counts its elements,
@@ -77,10 +79,27 @@ private:
 
     TBlocs<QString> FTextes;
     TBlocs<QByteArray> FOctets;
-    struct TBlocsCompacts;
-    std::unique_ptr<TBlocsCompacts> FCompacts;
+    TRemplissageTextesCompacts FCompacts;
+
+    friend class TPorteeLectureTextes;
     int64_t FOctetsReserves = 0;
     int32_t FNombreBlocs = 0;
+};
+
+// The arena a table being read on this thread puts the texts it reads in (TTexteCompact::Lu),
+// for the scope's life; the scopes nest, and nil puts them on their own.
+class TPorteeLectureTextes
+{
+public:
+    explicit TPorteeLectureTextes(TAreneTextes* AArene)
+        : FPrecedent(TRemplissageTextesCompacts::EchangerCourant(AArene ? &AArene->FCompacts : nullptr))
+    {}
+    ~TPorteeLectureTextes() { TRemplissageTextesCompacts::EchangerCourant(FPrecedent); }
+    TPorteeLectureTextes(const TPorteeLectureTextes&) = delete;
+    TPorteeLectureTextes& operator=(const TPorteeLectureTextes&) = delete;
+
+private:
+    TRemplissageTextesCompacts* FPrecedent;
 };
 
 } // namespace orv

@@ -1,7 +1,5 @@
 #include "foundation/TexteCompact.h"
 
-#include "foundation/AreneTextes.h"
-
 #include <QHashFunctions>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace orv {
 
@@ -40,7 +39,7 @@ static_assert(TTexteCompact::TailleMaximaleDansBloc <= std::numeric_limits<uint1
 static_assert((TTexteCompact::TailleBloc & (TTexteCompact::TailleBloc - 1)) == 0);
 
 std::atomic<int64_t> GBlocsTextesCompactsVivants{0};
-thread_local TAreneTextes* GAreneLectureTextes = nullptr;
+thread_local TRemplissageTextesCompacts* GRemplissageLectureTextes = nullptr;
 
 TEnTeteBlocTexteCompact* BlocDuTexte(uint64_t AValeur)
 {
@@ -116,8 +115,8 @@ TTexteCompact::TTexteCompact(QStringView ATexte)
 
 TTexteCompact TTexteCompact::Lu(QStringView ATexte)
 {
-    if (GAreneLectureTextes != nullptr)
-        return GAreneLectureTextes->PlacerCompact(ATexte);
+    if (GRemplissageLectureTextes != nullptr)
+        return GRemplissageLectureTextes->Placer(ATexte);
     return TTexteCompact(ATexte);
 }
 
@@ -151,6 +150,24 @@ QString TTexteCompact::Texte() const
     return QString(reinterpret_cast<const QChar*>(octets.data()), octets.size() / qsizetype(sizeof(char16_t)));
 }
 
+void TTexteCompact::CopierDans(QString& ACible) const
+{
+    const QByteArrayView octets = Octets();
+    if (EstUtf8()) {
+        uint8_t bits = 0;
+        for (const char c : octets)
+            bits |= uint8_t(c);
+        if (bits < 0x80) {
+            ACible.resize(octets.size());
+            QChar* cible = ACible.data();
+            for (qsizetype i = 0; i < octets.size(); ++i)
+                cible[i] = QChar(char16_t(uint8_t(octets[i])));
+            return;
+        }
+    }
+    ACible = Texte();
+}
+
 void TTexteCompact::Retenir(uint64_t AValeur) noexcept
 {
     if (AValeur & MarqueIsole)
@@ -177,19 +194,14 @@ int64_t TTexteCompact::NombreBlocsVivants()
     return GBlocsTextesCompactsVivants.load(std::memory_order_relaxed);
 }
 
-TPorteeLectureTextes::TPorteeLectureTextes(TAreneTextes* AArene) : FPrecedente(GAreneLectureTextes)
+TRemplissageTextesCompacts* TRemplissageTextesCompacts::EchangerCourant(TRemplissageTextesCompacts* ARemplissage)
 {
-    GAreneLectureTextes = AArene;
+    return std::exchange(GRemplissageLectureTextes, ARemplissage);
 }
 
-TPorteeLectureTextes::~TPorteeLectureTextes()
-{
-    GAreneLectureTextes = FPrecedente;
-}
+// ---- the filling of an arena's blocks ---------------------------------------------------------------
 
-// ---- the arena's side ---------------------------------------------------------------------------
-
-struct TAreneTextes::TBlocsCompacts
+struct TRemplissageTextesCompacts::TEtat
 {
     // Short texts recur from record to record (civilities, common first names, a town): the
     // last one met in each slot is given again rather than placed twice. Direct-mapped, so the
@@ -197,10 +209,10 @@ struct TAreneTextes::TBlocsCompacts
     static constexpr qsizetype LongueurRecente = 24;
     static constexpr size_t NombreRecents = 1024;
 
-    TBlocsCompacts() = default;
-    TBlocsCompacts(const TBlocsCompacts&) = delete;
-    TBlocsCompacts& operator=(const TBlocsCompacts&) = delete;
-    ~TBlocsCompacts()
+    TEtat() = default;
+    TEtat(const TEtat&) = delete;
+    TEtat& operator=(const TEtat&) = delete;
+    ~TEtat()
     {
         if (Bloc != nullptr)
             RelacherBlocTextes(Bloc);
@@ -212,10 +224,10 @@ struct TAreneTextes::TBlocsCompacts
     std::array<TTexteCompact, NombreRecents> Recents{};
 };
 
-TAreneTextes::TAreneTextes() = default;
-TAreneTextes::~TAreneTextes() = default;
+TRemplissageTextesCompacts::TRemplissageTextesCompacts() = default;
+TRemplissageTextesCompacts::~TRemplissageTextesCompacts() = default;
 
-TTexteCompact TAreneTextes::PlacerCompact(QStringView ATexte)
+TTexteCompact TRemplissageTextesCompacts::Placer(QStringView ATexte)
 {
     if (ATexte.isEmpty())
         return {};
@@ -236,12 +248,12 @@ TTexteCompact TAreneTextes::PlacerCompact(QStringView ATexte)
             return TTexteCompact::Isole(utf8.constData(), utf8.size(), true);
         octets = utf8;
     }
-    if (!FCompacts)
-        FCompacts = std::make_unique<TBlocsCompacts>();
-    TBlocsCompacts& blocs = *FCompacts;
+    if (!FEtat)
+        FEtat = std::make_unique<TEtat>();
+    TEtat& blocs = *FEtat;
     TTexteCompact* recent = nullptr;
-    if (octets.size() <= TBlocsCompacts::LongueurRecente) {
-        recent = &blocs.Recents[qHash(octets) & (TBlocsCompacts::NombreRecents - 1)];
+    if (octets.size() <= TEtat::LongueurRecente) {
+        recent = &blocs.Recents[qHash(octets) & (TEtat::NombreRecents - 1)];
         if (!recent->isEmpty() && recent->Octets() == octets)
             return *recent;
     }
@@ -253,7 +265,6 @@ TTexteCompact TAreneTextes::PlacerCompact(QStringView ATexte)
             RelacherBlocTextes(blocs.Bloc);
         blocs.Bloc = nouveau;
         debut = DebutTextesBloc;
-        FOctetsReserves += int64_t(TTexteCompact::TailleBloc);
         ++FNombreBlocs;
     }
     char* cible = reinterpret_cast<char*>(blocs.Bloc) + debut;

@@ -25,11 +25,10 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace orv {
-
-class TAreneTextes;
 
 class TTexteCompact
 {
@@ -63,12 +62,15 @@ public:
     }
 
     // The text read from a file or a stream: set in the arena a table is being read into on
-    // this thread (TPorteeLectureTextes), or on its own outside a read.
+    // this thread (TPorteeLectureTextes, foundation/AreneTextes.h), or on its own outside a read.
     static TTexteCompact Lu(QStringView ATexte);
 
     // Decodes the characters: a new QString at every call.
     QString Texte() const;
     operator QString() const { return Texte(); }
+    // The same into ACible, whose buffer an ASCII text reuses when ACible holds it alone (a
+    // stored form written record after record allocates nothing).
+    void CopierDans(QString& ACible) const;
 
     bool isEmpty() const noexcept { return FValeur == 0; }
     // The stored bytes: UTF-8, or UTF-16 for a text that is not valid UTF-16 (EstUtf8 false).
@@ -91,7 +93,7 @@ public:
     static int64_t NombreBlocsVivants();
 
 private:
-    friend class TAreneTextes;
+    friend class TRemplissageTextesCompacts;
     explicit TTexteCompact(uint64_t AValeur, int) noexcept : FValeur(AValeur) {}
     // A text of its own holding these bytes (UTF-8, or UTF-16 when not AUtf8).
     static TTexteCompact Isole(const char* AOctets, qsizetype ATaille, bool AUtf8);
@@ -102,18 +104,27 @@ private:
 };
 static_assert(sizeof(TTexteCompact) == 8);
 
-// The arena a table being read on this thread puts its texts in, for the scope's life (the
-// scopes nest; nil puts them on their own).
-class TPorteeLectureTextes
+// The filling of the blocks of one arena (TAreneTextes holds one): the block being filled and
+// the short texts met lately. One thread fills it; the texts it gives go anywhere.
+class TRemplissageTextesCompacts
 {
 public:
-    explicit TPorteeLectureTextes(TAreneTextes* AArene);
-    ~TPorteeLectureTextes();
-    TPorteeLectureTextes(const TPorteeLectureTextes&) = delete;
-    TPorteeLectureTextes& operator=(const TPorteeLectureTextes&) = delete;
+    TRemplissageTextesCompacts();
+    ~TRemplissageTextesCompacts();
+    TRemplissageTextesCompacts(const TRemplissageTextesCompacts&) = delete;
+    TRemplissageTextesCompacts& operator=(const TRemplissageTextesCompacts&) = delete;
+
+    // See TAreneTextes::PlacerCompact.
+    TTexteCompact Placer(QStringView ATexte);
+    int32_t NombreBlocs() const { return FNombreBlocs; }
+
+    // The filling TTexteCompact::Lu uses on this thread; answers the one it replaces.
+    static TRemplissageTextesCompacts* EchangerCourant(TRemplissageTextesCompacts* ARemplissage);
 
 private:
-    TAreneTextes* FPrecedente;
+    struct TEtat;
+    std::unique_ptr<TEtat> FEtat;
+    int32_t FNombreBlocs = 0;
 };
 
 // A record field of this type: its comparer, serialiser (a string through the formatter, the

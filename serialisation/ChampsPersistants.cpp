@@ -1,6 +1,7 @@
 #include "serialisation/ChampsPersistants.h"
 
 #include "foundation/MotDePasseChiffre.h"
+#include "foundation/TexteCompact.h"
 
 #include "serialisation/Serialisation.h"
 #include "serialisation/SerialisationGenerique.h"

@@ -10,7 +10,6 @@
 // Each item answers through the formatter's own operation for its type, so the bytes are those
 // a hand-written sequence of the same operations gives.
 
-#include "foundation/TexteCompact.h"
 #include "platform/com/Interface.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtti/Ensemble.h"
@@ -23,6 +22,8 @@
 #include <vector>
 
 namespace orv {
+
+class TTexteCompact;
 
 class TValeurChiffreeBase;
 

@@ -31,7 +31,7 @@ void ChampsVersNet(const T& AArticle, TNet& ANet)
         if constexpr (std::is_same_v<V, S>) {
             AStockee = AValeur;
         } else if constexpr (std::is_same_v<V, TTexteCompact> && std::is_same_v<S, QString>) {
-            AStockee = AValeur.Texte();
+            AValeur.CopierDans(AStockee);
         } else {
             static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,
                           "fields of one name and two types are converted by hand: list them among the exceptions");

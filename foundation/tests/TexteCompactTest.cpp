@@ -70,6 +70,11 @@ TEST(TexteCompact, ReadsBackTheTextGivenOnItsOwnAndInAnArena)
             EXPECT_TRUE(*t == c.Texte) << c.Cas;
         }
         EXPECT_TRUE(seul == place) << c.Cas;
+        // Copied into a string that held another text, longer or shorter.
+        for (QString cible : {QStringLiteral("ancien texte plus long que certains"), QStringLiteral("x"), QString()}) {
+            place.CopierDans(cible);
+            EXPECT_EQ(cible, c.Texte) << c.Cas;
+        }
         EXPECT_EQ(TTexteCompact::Lu(c.Texte).Texte(), c.Texte) << c.Cas;
     }
     // Only the texts a block takes made blocks.
