@@ -256,11 +256,16 @@ void DecrireMemoireChargee(TBaseXiUTI& ABase)
         if (!AValeur.isEmpty() && vus.insert(AValeur.constData()).second)
             ATotal += double(AValeur.size() + 1) * double(sizeof(*AValeur.constData()));
     };
+    // A compact text: its stored bytes behind their 2-byte length.
+    const auto compterTexte = [&vus](const TTexteCompact& ATexte, double& ATotal) {
+        if (!ATexte.isEmpty() && vus.insert(ATexte.Octets().data()).second)
+            ATotal += double(ATexte.Octets().size() + qsizetype(sizeof(uint16_t)));
+    };
     for (TArticle<TypeUtilisateur>* article : *ABase.XiUtilisateur()) {
         const TypeUtilisateur& u = article->FContenu;
-        for (const QString* texte : {&u.Civilite, &u.Nom, &u.Prenom, &u.Email, &u.NumTelephoneFixe,
-                                     &u.NumTelephonePortable, &u.IdentifiantLDAP, &u.IdentifiantCAS})
-            compter(*texte, textes);
+        for (const TTexteCompact* texte : {&u.Civilite, &u.Nom, &u.Prenom, &u.Email, &u.NumTelephoneFixe,
+                                           &u.NumTelephonePortable, &u.IdentifiantLDAP, &u.IdentifiantCAS})
+            compterTexte(*texte, textes);
         compter(u.LoginUtilisateur.FValeurChiffree, chiffres);
         compter(u.MotDePasse.FValeurChiffree, chiffres);
     }
@@ -268,7 +273,7 @@ void DecrireMemoireChargee(TBaseXiUTI& ABase)
                 "ub_loaded_bytes_per_user_ciphered %.0f\nub_loaded_bytes_per_user_slots_and_index_entries %.0f\n"
                 "ub_user_record_bytes %zu (of which %zu in its %d texts, %zu in its 2 ciphered values)\n",
                 articles / NombreUtilisateurs, textes / NombreUtilisateurs, chiffres / NombreUtilisateurs,
-                entrees / NombreUtilisateurs, sizeof(TypeUtilisateur), 8 * sizeof(QString), 8,
+                entrees / NombreUtilisateurs, sizeof(TypeUtilisateur), 8 * sizeof(TTexteCompact), 8,
                 2 * sizeof(TypeLoginChiffre));
 }
 

@@ -15,11 +15,17 @@
 // QString::isSharedWith compares blocks, so it answers true for two different texts of one
 // block: equality is operator== (QByteArray::isSharedWith compares the bytes' place and length,
 // which stays exact).
+//
+// The text fields of records that keep their texts in their stored form (TTexteCompact,
+// foundation/TexteCompact.h) are placed by PlacerCompact, in blocks of their own kind that count
+// the handles pointing into them the same way.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+
+#include "foundation/TexteCompact.h"
 
 #include <cstdint>
 
@@ -44,10 +50,17 @@ public:
     // The same characters, held by the arena; an empty, null or long text is answered as it is.
     QString Placer(const QString& ATexte);
     QByteArray Placer(const QByteArray& AOctets);
+    // The text in UTF-8, held by the arena; a short text met lately is shared with its earlier
+    // copy. An empty text is the empty handle; a long one, or one that is not valid UTF-16,
+    // gets a text of its own.
+    TTexteCompact PlacerCompact(QStringView ATexte) { return FCompacts.Placer(ATexte); }
 
     // Bytes of blocks made so far (for the benchmarks and the tests).
-    int64_t OctetsReserves() const { return FOctetsReserves; }
-    int32_t NombreBlocs() const { return FNombreBlocs; }
+    int64_t OctetsReserves() const
+    {
+        return FOctetsReserves + int64_t(FCompacts.NombreBlocs()) * int64_t(TTexteCompact::TailleBloc);
+    }
+    int32_t NombreBlocs() const { return FNombreBlocs + FCompacts.NombreBlocs(); }
 
 private:
     // Texts and bytes fill blocks of their own kind: a block's capacity counts its elements,
@@ -66,8 +79,27 @@ private:
 
     TBlocs<QString> FTextes;
     TBlocs<QByteArray> FOctets;
+    TRemplissageTextesCompacts FCompacts;
+
+    friend class TPorteeLectureTextes;
     int64_t FOctetsReserves = 0;
     int32_t FNombreBlocs = 0;
+};
+
+// The arena a table being read on this thread puts the texts it reads in (TTexteCompact::Lu),
+// for the scope's life; the scopes nest, and nil puts them on their own.
+class TPorteeLectureTextes
+{
+public:
+    explicit TPorteeLectureTextes(TAreneTextes* AArene)
+        : FPrecedent(TRemplissageTextesCompacts::EchangerCourant(AArene ? &AArene->FCompacts : nullptr))
+    {}
+    ~TPorteeLectureTextes() { TRemplissageTextesCompacts::EchangerCourant(FPrecedent); }
+    TPorteeLectureTextes(const TPorteeLectureTextes&) = delete;
+    TPorteeLectureTextes& operator=(const TPorteeLectureTextes&) = delete;
+
+private:
+    TRemplissageTextesCompacts* FPrecedent;
 };
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "serialisation/ChampsPersistants.h"
 
 #include "foundation/MotDePasseChiffre.h"
+#include "foundation/TexteCompact.h"
 
 #include "serialisation/Serialisation.h"
 #include "serialisation/SerialisationGenerique.h"
@@ -83,6 +84,16 @@ bool TChampsPersistants::Champ(const QString& ANom, QString& AValeur)
     return Dans(ANom, [&] {
         return TOperationsParReference<QString, &F::WriteString, &F::ReadString>::Transferer(*this, AValeur);
     });
+}
+
+bool TChampsPersistants::Champ(const QString& ANom, TTexteCompact& AValeur)
+{
+    QString texte = EnLecture() ? QString() : AValeur.Texte();
+    if (!Champ(ANom, texte))
+        return false;
+    if (EnLecture())
+        AValeur = TTexteCompact::Lu(texte);
+    return true;
 }
 
 bool TChampsPersistants::Champ(const QString& ANom, TGUID& AValeur)

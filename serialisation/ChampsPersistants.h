@@ -23,6 +23,8 @@
 
 namespace orv {
 
+class TTexteCompact;
+
 class TValeurChiffreeBase;
 
 enum class TypeSensChamps : uint8_t { scEcriture, scLecture, scTrace };
@@ -83,6 +85,8 @@ public:
     bool Champ(const QString& ANom, TDateTime& AValeur);
     bool Champ(const QString& ANom, QString& AValeur);
     bool Champ(const QString& ANom, TGUID& AValeur);
+    // A compact text, as a String: the same bytes as a QString field.
+    bool Champ(const QString& ANom, TTexteCompact& AValeur);
     // A password or a login: the count and bytes of its ciphered value, then its mode. A count
     // that no ciphered value has, or more than the bytes left, raises EReadError. Traced masked:
     // neither the value nor its ciphered bytes reach a trace.

@@ -1,11 +1,13 @@
 #pragma once
 // A record and its stored forms, copied field by field through their descriptions: a field of
 // the stored form and a field of the record that bear one name are one datum, of one type, or
-// a ciphered value that the stored form keeps as its bytes and mode. What else differs (an
+// a ciphered value that the stored form keeps as its bytes and mode, or a compact text the
+// stored form keeps as a string. What else differs (an
 // ident stored for an article number, a wider or older encoding, a field not stored) is named
 // in the item's exceptions and converted by hand; the build fails on a field left out of both.
 
 #include "foundation/ChiffrementTramontis.h"
+#include "foundation/TexteCompact.h"
 #include "platform/rtti/ChampsDecrits.h"
 #include "platform/text/Format.h"
 #include "userbase/NetTable_Orpheal.h"
@@ -28,6 +30,8 @@ void ChampsVersNet(const T& AArticle, TNet& ANet)
         using S = std::remove_cvref_t<decltype(AStockee)>;
         if constexpr (std::is_same_v<V, S>) {
             AStockee = AValeur;
+        } else if constexpr (std::is_same_v<V, TTexteCompact> && std::is_same_v<S, QString>) {
+            AValeur.CopierDans(AStockee);
         } else {
             static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,
                           "fields of one name and two types are converted by hand: list them among the exceptions");
@@ -76,6 +80,9 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
                     }
                 }
                 AValeur = AStockee;
+                return true;
+            } else if constexpr (std::is_same_v<V, TTexteCompact> && std::is_same_v<S, QString>) {
+                AValeur = TTexteCompact::Lu(AStockee);
                 return true;
             } else {
                 static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,

@@ -55,7 +55,8 @@ QString LibelleUtilisateur(const TypeUtilisateur& AUtilisateur)
 {
     if (AUtilisateur.Nom.isEmpty())
         return AUtilisateur.LoginUtilisateur.GetEnClair();
-    return Rogner(Format(QStringLiteral("%s %s %s"), {AUtilisateur.Civilite, AUtilisateur.Nom, AUtilisateur.Prenom}));
+    return Rogner(Format(QStringLiteral("%s %s %s"),
+                         {AUtilisateur.Civilite.Texte(), AUtilisateur.Nom.Texte(), AUtilisateur.Prenom.Texte()}));
 }
 
 void RetenirCleTriLoginLu(const QByteArray& AChiffre, const char* AOctets, qsizetype ATaille)

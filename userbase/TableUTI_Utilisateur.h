@@ -11,6 +11,7 @@
 
 #include "foundation/EnsembleCardinal.h"
 #include "foundation/MotDePasseChiffre.h"
+#include "foundation/TexteCompact.h"
 #include "userbase/TableCP_Orpheal.h"
 #include "userbase/Type_GenreUtilisateur.h"
 
@@ -20,22 +21,24 @@
 
 namespace orv {
 
+// The texts are kept as stored (foundation/TexteCompact.h): a loaded base holds many users
+// whose texts are seldom read; reading one decodes it.
 struct TypeUtilisateur
 {
     uint32_t Ident = 0;
     TypeGenreUtilisateur GenreUtilisateur = TypeGenreUtilisateur::GU_SuperUtilisateur;
-    QString Civilite;
-    QString Nom; // for the built-in users, their display name
-    QString Prenom;
+    TTexteCompact Civilite;
+    TTexteCompact Nom; // for the built-in users, their display name
+    TTexteCompact Prenom;
     TypeLoginChiffre LoginUtilisateur;
     TypeMotDePasseChiffre MotDePasse;
     bool MDPModifiable = false;
     bool AdminPotentiel = false;
-    QString Email;
-    QString NumTelephoneFixe;
-    QString NumTelephonePortable;
-    QString IdentifiantLDAP;
-    QString IdentifiantCAS;
+    TTexteCompact Email;
+    TTexteCompact NumTelephoneFixe;
+    TTexteCompact NumTelephonePortable;
+    TTexteCompact IdentifiantLDAP;
+    TTexteCompact IdentifiantCAS;
     uint32_t NumeroOrpheal = 0; // none allowed
     bool Synchronise = false;
 

@@ -1,5 +1,6 @@
 #include "admin/model/ApercuBaseXi.h"
 
+#include "foundation/TexteCompact.h"
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "platform/text/Format.h"
 #include "serialisation/InfosChamps.h"
@@ -305,7 +306,10 @@ void TApercuBaseXi::AjouterColonne(const QString& ATitre, TInfoChamp* AChamp, TX
     c.Parent = AParent;
     c.Id = FProchainId++;
     c.IdParent = AIdParent;
-    c.Genre = AChamp ? AChamp->FTypeKind : TTypeKind::tkClassRef;
+    // A compact text sorts and filters as the text it is, as a QString field does.
+    c.Genre = !AChamp                                          ? TTypeKind::tkClassRef
+              : AChamp->FTypeInfo == TypeInfo<TTexteCompact>() ? TTypeKind::tkUString
+                                                               : AChamp->FTypeKind;
     if (APosition < 0 || APosition >= int32_t(FColonnes.size()))
         FColonnes.push_back(c);
     else

@@ -273,11 +273,11 @@ TypeSaisieUtilisateur TPresentateurListeUtilisateurs::DebuterSaisie(TypeColonneU
     case TypeColonneUtilisateur::Nom:
         if (superviseur)
             return refuser(EcrListeUtilisateurs_RS_ModifNomImpossible());
-        return ouvrir(ACreation ? FNomEnAttente : u.Nom, 32, true, false);
+        return ouvrir(ACreation ? FNomEnAttente : u.Nom.Texte(), 32, true, false);
     case TypeColonneUtilisateur::Prenom:
         if (superviseur)
             return refuser(EcrListeUtilisateurs_RS_ModifPrenomImpossible());
-        return ouvrir(ACreation ? QString() : u.Prenom, 32, false, false);
+        return ouvrir(ACreation ? QString() : u.Prenom.Texte(), 32, false, false);
     case TypeColonneUtilisateur::Civilite:
         if (superviseur)
             return refuser(EcrListeUtilisateurs_RS_ModifCiviliteImpossible());

@@ -74,7 +74,10 @@ class TNetXi::TTextesRecurrents
 {
 public:
     TTextesRecurrents(const TTypeInfo* AInfo, bool AEnBlocs) : FEnBlocs(AEnBlocs) { Relever(AInfo, 0, 0); }
-    bool Utile() const { return !FTextes.empty() || !FOctets.empty(); }
+    bool Utile() const { return !FTextes.empty() || !FOctets.empty() || FCompacts; }
+    // Where the compact texts of the batch are placed (TTexteCompact::Lu), nil when they keep
+    // a block each.
+    TAreneTextes* AreneCompacts() { return FEnBlocs && FCompacts ? &FArene : nullptr; }
 
     void Partager(void* AEnregistrement)
     {
@@ -111,6 +114,8 @@ private:
                 continue;
             if (champ.Type->Kind == TTypeKind::tkUString)
                 FTextes.push_back(ABase + champ.Offset);
+            else if (champ.Type == TypeInfo<TTexteCompact>())
+                FCompacts = true;
             else if (champ.Type == TypeInfo<QByteArray>() && FEnBlocs)
                 FOctets.push_back(ABase + champ.Offset);
             else if (champ.Type->Kind == TTypeKind::tkRecord)
@@ -133,6 +138,7 @@ private:
     std::vector<int32_t> FOctets;
     std::array<QString, NombreCases> FCases;
     bool FEnBlocs;
+    bool FCompacts = false;
     // The other texts and bytes of the batch sit side by side rather than in a block each;
     // the blocks outlive the batch as long as a record holds a value of theirs.
     TAreneTextes FArene;
@@ -360,6 +366,7 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         if (FTable)
             FTable->FinLot();
     });
+    TPorteeLectureTextes lectureTextes(FTextesRecurrents ? FTextesRecurrents->AreneCompacts() : nullptr);
     for (int32_t i = 0; i < FNombreArticles; ++i) {
         const int64_t position = flux ? flux->GetPosition() : 0;
         Ref<IErreur> erreur;

@@ -4,6 +4,7 @@
 #include "platform/text/Collation.h"
 #include "platform/text/Format.h"
 #include "serialisation/BaseComparer.h"
+#include "serialisation/RoutinesTexteCompact.h"
 #include "tables/memory/MergeSort.h"
 
 #include <algorithm>
@@ -115,6 +116,10 @@ TAjoutCle AjoutPour(TComparateur_ AComparateur)
     if (AComparateur == &B::ComparerTexte)
         return [](const void* A, std::string& C) {
             return AjouterTexte(*static_cast<const QString*>(A), NORM_IGNORECASE, C);
+        };
+    if (AComparateur == &TComparerTexteCompact::ComparerTexteCompact)
+        return [](const void* A, std::string& C) {
+            return AjouterTexte(static_cast<const TTexteCompact*>(A)->Texte(), NORM_IGNORECASE, C);
         };
     return nullptr;
 }

@@ -151,7 +151,7 @@ TEST_F(ArticlesInitiaux, TheInitialPasswordSettingGivesTheBuiltInUsersAPassword)
     for (uint32_t numero : {xi->NumeroSuperUtilisateur(), xi->NumeroInvite()}) {
         TypeUtilisateur u;
         ASSERT_TRUE(xi->TryGetArticle(numero, u));
-        EXPECT_TRUE(u.MotDePasse.MemeValeurQue(QStringLiteral("Premier-2026"))) << u.Nom.toStdString();
+        EXPECT_TRUE(u.MotDePasse.MemeValeurQue(QStringLiteral("Premier-2026"))) << u.Nom.Texte().toStdString();
     }
     EXPECT_TRUE(UtilisateursIntegresSansMotDePasse(*g->GetBaseXiUTI()).isEmpty());
 }

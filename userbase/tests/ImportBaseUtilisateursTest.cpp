@@ -102,7 +102,7 @@ protected:
         for (const uint32_t n : BaseXi->XiGroupeUtilisateurs()->ListeNumeros())
             e += LireGroupe(n).Nom.toUtf8() + char('0' + int(LireGroupe(n).Autorisations)) + ';';
         for (const uint32_t n : U()->ListeNumeros())
-            e += Lire(n).Nom.toUtf8() + char('0' + int(Lire(n).GenreUtilisateur)) + ';';
+            e += Lire(n).Nom.Texte().toUtf8() + char('0' + int(Lire(n).GenreUtilisateur)) + ';';
         e += QByteArray::number(BaseXi->XiAffectationUtilisateur()->NombreArticles());
         return e;
     }

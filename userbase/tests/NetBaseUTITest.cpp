@@ -144,7 +144,7 @@ TEST(NetBaseUTI, ABaseReadBackSharesRecurringTextsAndKeepsNoLoginKey)
     LireOctetsUTI(relue.Base.get(), octets, erreur);
     ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
     TXiUtilisateur& xi = *relue.BaseXi->XiUtilisateur();
-    std::map<QString, std::set<const QChar*>> blocs;
+    std::map<QString, std::set<const char*>> blocs;
     int clesGardees = 0;
     int lus = 0;
     for (uint32_t numero : xi.ListeNumeros()) {
@@ -157,8 +157,8 @@ TEST(NetBaseUTI, ABaseReadBackSharesRecurringTextsAndKeepsNoLoginKey)
         EXPECT_EQ(u.Civilite, i % 2 == 0 ? QStringLiteral("Mme") : QStringLiteral("M.")) << i;
         EXPECT_EQ(u.Nom, QStringLiteral("Nom%1").arg(i));
         EXPECT_EQ(u.IdentifiantLDAP, adresse.arg(i % 3));
-        for (const QString* texte : {&u.Civilite, &u.Prenom})
-            blocs[*texte].insert(texte->constData());
+        for (const TTexteCompact* texte : {&u.Civilite, &u.Prenom})
+            blocs[texte->Texte()].insert(texte->Octets().data());
         clesGardees += u.LoginUtilisateur.GardeUneCle() ? 1 : 0;
     }
     EXPECT_EQ(lus, 40);

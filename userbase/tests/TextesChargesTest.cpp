@@ -107,7 +107,14 @@ TEST_F(TextesCharges, ReadUsersEqualTheWrittenOnesAndWriteTheSameBytes)
     TypeUtilisateur premier, second;
     Table().GetArticle(Numero(QStringLiteral("user.1")), premier);
     Table().GetArticle(Numero(QStringLiteral("user.2")), second);
-    EXPECT_EQ(premier.Email.data_ptr().d_ptr(), second.Email.data_ptr().d_ptr());
+    const auto blocDe = [](const TTexteCompact& ATexte) {
+        return reinterpret_cast<uintptr_t>(ATexte.Octets().data()) & ~uintptr_t(TTexteCompact::TailleBloc - 1);
+    };
+    EXPECT_EQ(blocDe(premier.Email), blocDe(second.Email));
+    // A civility met again is the same bytes.
+    TypeUtilisateur troisieme;
+    Table().GetArticle(Numero(QStringLiteral("user.3")), troisieme);
+    EXPECT_EQ(premier.Civilite.Octets().data(), troisieme.Civilite.Octets().data());
     // The login index finds users by their deciphered login, case ignored.
     EXPECT_NE(Numero(QStringLiteral("USER.123")), 0u);
     EXPECT_EQ(OctetsEcritsUTI(Relue->Base.get()), Octets);
@@ -122,9 +129,11 @@ TEST_F(TextesCharges, ChangedDeletedAndRolledBackUsersStaySound)
 
     TypeUtilisateur u;
     Table().GetArticle(change, u);
-    // Changed in place through the caller's copy: the neighbours in the block do not move.
-    u.Nom.append(QStringLiteral(" et un nom bien plus long que le précédent"));
-    u.Email[0] = u'U';
+    // Changed through the caller's copy: the neighbours in the block do not move.
+    u.Nom = u.Nom.Texte() + QStringLiteral(" et un nom bien plus long que le précédent");
+    QString email = u.Email;
+    email[0] = u'U';
+    u.Email = email;
     u.LoginUtilisateur = Login(QStringLiteral("autre.10"));
     Table().ModifierArticle(change, u);
     Attendus.erase(QStringLiteral("user.10"));

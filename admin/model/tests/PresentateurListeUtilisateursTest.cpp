@@ -375,7 +375,7 @@ TEST_F(ListeUtilisateurs, ContinuingAnEditSkipsFilledRows)
                                              TypeGenreUtilisateur::GU_Standard, zoe);
     ASSERT_NE(bea * zoe, 0u);
     TypeUtilisateur sansNom = Lire(bea);
-    sansNom.Nom.clear();
+    sansNom.Nom = QString();
     ASSERT_TRUE(Base->XiUtilisateur()->Modifier(bea, sansNom));
     Presentateur.Actualiser();
     struct Cas

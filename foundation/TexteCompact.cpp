@@ -1,0 +1,282 @@
+#include "foundation/TexteCompact.h"
+
+#include <QHashFunctions>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace orv {
+
+namespace {
+
+// The head of an arena block: the count of the texts that point into it, plus one while the
+// arena still fills it.
+struct TEnTeteBlocTexteCompact
+{
+    std::atomic<int64_t> Compte;
+};
+
+// A text of its own: its count, its byte count (the top bit when the bytes are UTF-16), then
+// the bytes.
+struct TTexteCompactIsole
+{
+    std::atomic<int32_t> Compte;
+    uint32_t Taille;
+};
+constexpr uint32_t DrapeauTexteCompactUtf16 = 0x80000000u;
+static_assert(alignof(TTexteCompactIsole) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+// Texts placed in a block start at an even address, behind a 2-byte length, so that the lowest
+// bit of a handle tells a text of its own.
+constexpr uint64_t MarqueIsole = 1;
+constexpr uint64_t DebutTextesBloc = sizeof(TEnTeteBlocTexteCompact);
+static_assert(TTexteCompact::TailleMaximaleDansBloc <= std::numeric_limits<uint16_t>::max());
+static_assert((TTexteCompact::TailleBloc & (TTexteCompact::TailleBloc - 1)) == 0);
+
+std::atomic<int64_t> GBlocsTextesCompactsVivants{0};
+thread_local TRemplissageTextesCompacts* GRemplissageLectureTextes = nullptr;
+
+TEnTeteBlocTexteCompact* BlocDuTexte(uint64_t AValeur)
+{
+    return reinterpret_cast<TEnTeteBlocTexteCompact*>(AValeur & ~(TTexteCompact::TailleBloc - 1));
+}
+
+TTexteCompactIsole* TexteIsole(uint64_t AValeur)
+{
+    return reinterpret_cast<TTexteCompactIsole*>(AValeur & ~MarqueIsole);
+}
+
+TEnTeteBlocTexteCompact* NouveauBlocTextes()
+{
+    void* memoire = ::operator new(TTexteCompact::TailleBloc, std::align_val_t(TTexteCompact::TailleBloc));
+    GBlocsTextesCompactsVivants.fetch_add(1, std::memory_order_relaxed);
+    return ::new (memoire) TEnTeteBlocTexteCompact{1};
+}
+
+void RelacherBlocTextes(TEnTeteBlocTexteCompact* ABloc) noexcept
+{
+    if (ABloc->Compte.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    ABloc->~TEnTeteBlocTexteCompact();
+    ::operator delete(static_cast<void*>(ABloc), std::align_val_t(TTexteCompact::TailleBloc));
+    GBlocsTextesCompactsVivants.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool TexteAscii(QStringView ATexte)
+{
+    char16_t bits = 0;
+    for (const QChar c : ATexte)
+        bits |= c.unicode();
+    return bits < 0x80;
+}
+
+} // namespace
+
+TTexteCompact TTexteCompact::Isole(const char* AOctets, qsizetype ATaille, bool AUtf8)
+{
+    if (ATaille <= 0)
+        return {};
+    if (ATaille > qsizetype(std::numeric_limits<int32_t>::max()))
+        throw std::length_error("TTexteCompact");
+    void* memoire = ::operator new(sizeof(TTexteCompactIsole) + size_t(ATaille));
+    auto* texte = ::new (memoire) TTexteCompactIsole{{1}, uint32_t(ATaille) | (AUtf8 ? 0 : DrapeauTexteCompactUtf16)};
+    std::memcpy(reinterpret_cast<char*>(texte + 1), AOctets, size_t(ATaille));
+    return TTexteCompact(reinterpret_cast<uint64_t>(texte) | MarqueIsole, 0);
+}
+
+TTexteCompact::TTexteCompact(QStringView ATexte)
+{
+    if (ATexte.isEmpty())
+        return;
+    if (TexteAscii(ATexte)) {
+        if (ATexte.size() > qsizetype(std::numeric_limits<int32_t>::max()))
+            throw std::length_error("TTexteCompact");
+        void* memoire = ::operator new(sizeof(TTexteCompactIsole) + size_t(ATexte.size()));
+        auto* texte = ::new (memoire) TTexteCompactIsole{{1}, uint32_t(ATexte.size())};
+        auto* octets = reinterpret_cast<char*>(texte + 1);
+        for (qsizetype i = 0; i < ATexte.size(); ++i)
+            octets[i] = char(ATexte[i].unicode());
+        FValeur = reinterpret_cast<uint64_t>(texte) | MarqueIsole;
+        return;
+    }
+    if (!ATexte.isValidUtf16()) {
+        *this =
+            Isole(reinterpret_cast<const char*>(ATexte.utf16()), ATexte.size() * qsizetype(sizeof(char16_t)), false);
+        return;
+    }
+    const QByteArray octets = ATexte.toUtf8();
+    *this = Isole(octets.constData(), octets.size(), true);
+}
+
+TTexteCompact TTexteCompact::Lu(QStringView ATexte)
+{
+    if (GRemplissageLectureTextes != nullptr)
+        return GRemplissageLectureTextes->Placer(ATexte);
+    return TTexteCompact(ATexte);
+}
+
+QByteArrayView TTexteCompact::Octets() const noexcept
+{
+    if (FValeur == 0)
+        return {};
+    if (FValeur & MarqueIsole) {
+        const TTexteCompactIsole* texte = TexteIsole(FValeur);
+        return QByteArrayView(reinterpret_cast<const char*>(texte + 1),
+                              qsizetype(texte->Taille & ~DrapeauTexteCompactUtf16));
+    }
+    const auto* debut = reinterpret_cast<const char*>(FValeur);
+    uint16_t taille = 0;
+    std::memcpy(&taille, debut, sizeof(taille));
+    return QByteArrayView(debut + sizeof(taille), qsizetype(taille));
+}
+
+bool TTexteCompact::EstUtf8() const noexcept
+{
+    return (FValeur & MarqueIsole) == 0 || (TexteIsole(FValeur)->Taille & DrapeauTexteCompactUtf16) == 0;
+}
+
+QString TTexteCompact::Texte() const
+{
+    if (FValeur == 0)
+        return {};
+    const QByteArrayView octets = Octets();
+    if (EstUtf8())
+        return QString::fromUtf8(octets);
+    return QString(reinterpret_cast<const QChar*>(octets.data()), octets.size() / qsizetype(sizeof(char16_t)));
+}
+
+void TTexteCompact::CopierDans(QString& ACible) const
+{
+    const QByteArrayView octets = Octets();
+    if (EstUtf8()) {
+        uint8_t bits = 0;
+        for (const char c : octets)
+            bits |= uint8_t(c);
+        if (bits < 0x80) {
+            ACible.resize(octets.size());
+            QChar* cible = ACible.data();
+            for (qsizetype i = 0; i < octets.size(); ++i)
+                cible[i] = QChar(char16_t(uint8_t(octets[i])));
+            return;
+        }
+    }
+    ACible = Texte();
+}
+
+void TTexteCompact::Retenir(uint64_t AValeur) noexcept
+{
+    if (AValeur & MarqueIsole)
+        TexteIsole(AValeur)->Compte.fetch_add(1, std::memory_order_relaxed);
+    else
+        BlocDuTexte(AValeur)->Compte.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TTexteCompact::Relacher(uint64_t AValeur) noexcept
+{
+    if ((AValeur & MarqueIsole) == 0) {
+        RelacherBlocTextes(BlocDuTexte(AValeur));
+        return;
+    }
+    TTexteCompactIsole* texte = TexteIsole(AValeur);
+    if (texte->Compte.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    texte->~TTexteCompactIsole();
+    ::operator delete(static_cast<void*>(texte));
+}
+
+int64_t TTexteCompact::NombreBlocsVivants()
+{
+    return GBlocsTextesCompactsVivants.load(std::memory_order_relaxed);
+}
+
+TRemplissageTextesCompacts* TRemplissageTextesCompacts::EchangerCourant(TRemplissageTextesCompacts* ARemplissage)
+{
+    return std::exchange(GRemplissageLectureTextes, ARemplissage);
+}
+
+// ---- the filling of an arena's blocks ---------------------------------------------------------------
+
+struct TRemplissageTextesCompacts::TEtat
+{
+    // Short texts recur from record to record (civilities, common first names, a town): the
+    // last one met in each slot is given again rather than placed twice. Direct-mapped, so the
+    // cost per text stays bounded.
+    static constexpr qsizetype LongueurRecente = 24;
+    static constexpr size_t NombreRecents = 1024;
+
+    TEtat() = default;
+    TEtat(const TEtat&) = delete;
+    TEtat& operator=(const TEtat&) = delete;
+    ~TEtat()
+    {
+        if (Bloc != nullptr)
+            RelacherBlocTextes(Bloc);
+    }
+
+    // The block being filled, counted once for the arena's hold.
+    TEnTeteBlocTexteCompact* Bloc = nullptr;
+    uint64_t Utilises = 0;
+    std::array<TTexteCompact, NombreRecents> Recents{};
+};
+
+TRemplissageTextesCompacts::TRemplissageTextesCompacts() = default;
+TRemplissageTextesCompacts::~TRemplissageTextesCompacts() = default;
+
+TTexteCompact TRemplissageTextesCompacts::Placer(QStringView ATexte)
+{
+    if (ATexte.isEmpty())
+        return {};
+    if (ATexte.size() > TTexteCompact::TailleMaximaleDansBloc)
+        return TTexteCompact(ATexte);
+    char ascii[TTexteCompact::TailleMaximaleDansBloc];
+    QByteArray utf8;
+    QByteArrayView octets;
+    if (TexteAscii(ATexte)) {
+        for (qsizetype i = 0; i < ATexte.size(); ++i)
+            ascii[i] = char(ATexte[i].unicode());
+        octets = QByteArrayView(ascii, ATexte.size());
+    } else {
+        if (!ATexte.isValidUtf16())
+            return TTexteCompact(ATexte);
+        utf8 = ATexte.toUtf8();
+        if (utf8.size() > TTexteCompact::TailleMaximaleDansBloc)
+            return TTexteCompact::Isole(utf8.constData(), utf8.size(), true);
+        octets = utf8;
+    }
+    if (!FEtat)
+        FEtat = std::make_unique<TEtat>();
+    TEtat& blocs = *FEtat;
+    TTexteCompact* recent = nullptr;
+    if (octets.size() <= TEtat::LongueurRecente) {
+        recent = &blocs.Recents[qHash(octets) & (TEtat::NombreRecents - 1)];
+        if (!recent->isEmpty() && recent->Octets() == octets)
+            return *recent;
+    }
+    uint64_t debut = (blocs.Utilises + 1) & ~uint64_t(1);
+    const uint64_t place = sizeof(uint16_t) + uint64_t(octets.size());
+    if (blocs.Bloc == nullptr || debut + place > TTexteCompact::TailleBloc) {
+        TEnTeteBlocTexteCompact* nouveau = NouveauBlocTextes();
+        if (blocs.Bloc != nullptr)
+            RelacherBlocTextes(blocs.Bloc);
+        blocs.Bloc = nouveau;
+        debut = DebutTextesBloc;
+        ++FNombreBlocs;
+    }
+    char* cible = reinterpret_cast<char*>(blocs.Bloc) + debut;
+    const auto taille = uint16_t(octets.size());
+    std::memcpy(cible, &taille, sizeof(taille));
+    std::memcpy(cible + sizeof(taille), octets.data(), size_t(octets.size()));
+    blocs.Utilises = debut + place;
+    blocs.Bloc->Compte.fetch_add(1, std::memory_order_relaxed);
+    TTexteCompact texte(reinterpret_cast<uint64_t>(cible), 0);
+    if (recent != nullptr)
+        *recent = texte;
+    return texte;
+}
+
+} // namespace orv

@@ -1,0 +1,53 @@
+#include "serialisation/RoutinesTexteCompact.h"
+
+#include "platform/text/Collation.h"
+#include "serialisation/I_Formatter.h"
+
+namespace orv {
+
+int TComparerTexteCompact::ComparerTexteCompact(const void* A, const void* B)
+{
+    const auto& gauche = *static_cast<const TTexteCompact*>(A);
+    const auto& droite = *static_cast<const TTexteCompact*>(B);
+    if (gauche == droite)
+        return 0;
+    return CompareStringLocale(gauche.Texte(), droite.Texte(), NORM_IGNORECASE);
+}
+
+int32_t TSerializerTexteCompact::SerialiserTexteCompact(TypeModeSerialisation AMode, void* AContenu,
+                                                        IFormatterTypesSimples* AFormateur)
+{
+    auto& valeur = *static_cast<TTexteCompact*>(AContenu);
+    switch (AMode) {
+    case TypeModeSerialisation::mSerialise: return AFormateur->WriteString(valeur.Texte());
+    case TypeModeSerialisation::mDeserialise: {
+        QString texte;
+        const int32_t resultat = AFormateur->ReadString(texte);
+        if (resultat >= 0)
+            valeur = TTexteCompact::Lu(texte);
+        return resultat;
+    }
+    }
+    return 0;
+}
+
+QString TStringReprTexteCompact::ToStringRepr(const void* AContenu) const
+{
+    return static_cast<const TTexteCompact*>(AContenu)->Texte();
+}
+
+bool TStringReprTexteCompact::FromStrinRepr(void* AContenu, const QString& ARepr) const
+{
+    *static_cast<TTexteCompact*>(AContenu) = ARepr;
+    return true;
+}
+
+std::vector<const TCustomAttribute*> AttributsType<TTexteCompact>::Liste()
+{
+    static const DefaultComparer comparateur(ClasseDecl<TComparerTexteCompact>());
+    static const DefaultSerializer serialiseur(ClasseDecl<TSerializerTexteCompact>());
+    static const DefaultStringRepr representation(ClasseDecl<TStringReprTexteCompact>());
+    return {&comparateur, &serialiseur, &representation};
+}
+
+} // namespace orv
