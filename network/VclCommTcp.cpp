@@ -12,6 +12,7 @@
 #include "network/HorlogeReseau.h"
 #include "network/Type_CommIp.h"
 #include "network/UtilitairesReseau.h"
+#include "platform/net/BoucleSockets.h"
 #include "platform/net/ReseauSysteme.h"
 #include "platform/text/Format.h"
 
@@ -1044,9 +1045,13 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocket
         ++FEnvoisHorsBoucle;
         return true;
     }
-    // A connection alone pays no hand-off: the loop thread has nobody else to serve meanwhile.
-    if (!AEmissionVide || FSeuilEmissionsHorsBoucle < 0 || FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle) ||
-        !ASocket.Connecte())
+    // Handed over only when others wait for the loop thread: connections mid-handshake, with
+    // events of theirs ready behind this one. A connection alone, or a loop thread that keeps
+    // up, pays no hand-off (on a machine short of processors the senders would only add work).
+    if (!AEmissionVide || FSeuilEmissionsHorsBoucle < 0 || !ASocket.Connecte())
+        return false;
+    if (FSeuilEmissionsHorsBoucle > 0 && (FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle) ||
+                                          TBoucleSockets::Instance().EvenementsEnAttente() == 0))
         return false;
     if (canal == FCanaux.end()) {
         if (!FEmissions)

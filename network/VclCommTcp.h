@@ -348,10 +348,11 @@ public:
     void DonnerReponseDifferee(const TypeReponseDifferee& AReponse, const std::function<void()>& ARepondre);
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
 
-    // Frames handed to the sender threads rather than sent on the loop thread: those of a
-    // connection while at least this many connections are between their opening and their
-    // login (the loop thread is then what they all wait for), and any behind frames still with
-    // a sender. 0 hands every frame over, a negative count none.
+    // Frames handed to the sender threads rather than sent on the loop thread: those sent while
+    // at least this many connections are between their opening and their login and other
+    // sockets' events wait behind the one being handled (the loop thread is then what they all
+    // wait for), and any behind frames still with a sender. 0 hands every frame over, a
+    // negative count none.
     int SeuilEmissionsHorsBoucle() const { return FSeuilEmissionsHorsBoucle; }
     void SetSeuilEmissionsHorsBoucle(int A) { FSeuilEmissionsHorsBoucle = A; }
     // The sender threads, started at the first frame handed over.

@@ -268,9 +268,9 @@ bool TrameIntacte(const TypeMessageRecu& AMessage, int ATaille)
 
 } // namespace
 
-TEST_F(CommunicationTcpBouclage, AConnectionAloneSendsItsFramesItselfAndHandsThemOverOnceAnotherWaits)
+TEST_F(CommunicationTcpBouclage, FramesAreHandedOverOnlyWhenOthersWaitForTheLoopThread)
 {
-    TPairBrut pair;
+    TPairBrut pair, pairSecond;
     TClientBrut premier(Serveur.GetPortNum());
     ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
     const QByteArray question = pair.Trame(CodeEcho, QByteArray("ping"));
@@ -283,6 +283,14 @@ TEST_F(CommunicationTcpBouclage, AConnectionAloneSendsItsFramesItselfAndHandsThe
     EXPECT_EQ(Serveur.ConnexionsEnPoigneeReseau(), 2u);
     premier.Envoyer(question);
     ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 0u) << "two connections, but the loop thread keeps up";
+
+    // Both questions are there before the loop turns: the first one handled has the other
+    // waiting behind it.
+    premier.Envoyer(question);
+    second.Envoyer(pairSecond.Trame(CodeEcho, QByteArray("ping")));
+    ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
+    ASSERT_EQ(Reponses(second, pairSecond, 1).size(), 1u);
     EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 1u);
 
     // Settled first: a frame behind one still with its sender follows it there, whatever the
@@ -290,7 +298,9 @@ TEST_F(CommunicationTcpBouclage, AConnectionAloneSendsItsFramesItselfAndHandsThe
     Serveur.TerminerEmissionsHorsBoucle();
     Serveur.SetSeuilEmissionsHorsBoucle(-1);
     premier.Envoyer(question);
+    second.Envoyer(pairSecond.Trame(CodeEcho, QByteArray("ping")));
     ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
+    ASSERT_EQ(Reponses(second, pairSecond, 1).size(), 1u);
     EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 1u) << "a negative bound hands nothing over";
 }
 

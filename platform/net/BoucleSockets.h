@@ -57,6 +57,9 @@ public:
     // subscriber; answers how many were handed. The notifier runs it with 0; tests that have no
     // event loop of their own call it directly.
     int Traiter(int ADelaiMs);
+    // While a subscriber's event runs: the ready events of the same pass still behind it, that
+    // is the other descriptors waiting for this thread right now (0 outside a pass).
+    size_t EvenementsEnAttente() const { return FEnAttente; }
 
     // A descriptor of glib's wait list, laid out as glib's own record.
     struct TypeDescripteurAttente
@@ -106,6 +109,7 @@ private:
     uint64_t FPassage = 0;
     // The sockets' events the last wait got, for the pass that the wait's wake-up runs.
     std::vector<TypeEvenementPret> FPrets;
+    size_t FEnAttente = 0;
     bool FAttenteInstallee = false;
     bool FAdmissionFaite = false;
     uint64_t FAttentesRendues = 0;
