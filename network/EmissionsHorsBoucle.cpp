@@ -42,6 +42,8 @@ TEmissionsHorsBoucle::TEmissionsHorsBoucle(int AVoies, TSurRetour ASurRetour) : 
         ::close(FEvenement);
         throw;
     }
+    FFinDePassage = [this] { Reveiller(); };
+    TBoucleSockets::Instance().AjouterFinDePassage(&FFinDePassage);
     const int nombre = std::max(1, AVoies);
     for (int i = 0; i < nombre; ++i)
         FVoies.push_back(std::make_unique<TypeVoie>());
@@ -62,6 +64,7 @@ TEmissionsHorsBoucle::~TEmissionsHorsBoucle()
     }
     for (const auto& voie : FVoies)
         voie->Thread.join();
+    TBoucleSockets::Instance().RetirerFinDePassage(&FFinDePassage);
     FReveil.reset();
     ::close(FEvenement);
 }
@@ -87,17 +90,43 @@ std::shared_ptr<TEmissionsHorsBoucle::TCanal> TEmissionsHorsBoucle::Ouvrir(int A
 
 void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
 {
+    // Other events of the pass wait behind this one: their frames may join this one before the
+    // sender is woken, once for all.
+    const bool differer = TBoucleSockets::Instance().EvenementsEnAttente() > 0;
     bool reveiller = false;
     {
         const std::lock_guard verrou(AVoie.Verrou);
         AVoie.Attente.push_back(std::move(ATache));
         // A sender at work takes the next frame without being woken: only a sleeping one costs
         // the loop a system call.
-        reveiller = AVoie.Endormie;
-        AVoie.Endormie = false;
+        reveiller = AVoie.Endormie && !differer;
+        if (reveiller)
+            AVoie.Endormie = false;
+        else if (AVoie.Endormie && !AVoie.ReveilDiffere) {
+            AVoie.ReveilDiffere = true;
+            FAReveiller.push_back(&AVoie);
+        }
     }
     if (reveiller)
         AVoie.Arrivee.notify_one();
+}
+
+void TEmissionsHorsBoucle::Reveiller()
+{
+    for (TypeVoie* voie : FAReveiller) {
+        bool reveiller = false;
+        {
+            const std::lock_guard verrou(voie->Verrou);
+            voie->ReveilDiffere = false;
+            // Woken meanwhile by a frame handed in at once: nothing owed.
+            reveiller = voie->Endormie && !voie->Attente.empty();
+            if (reveiller)
+                voie->Endormie = false;
+        }
+        if (reveiller)
+            voie->Arrivee.notify_one();
+    }
+    FAReveiller.clear();
 }
 
 void TEmissionsHorsBoucle::Envoyer(const std::shared_ptr<TCanal>& ACanal, QByteArray AOctets)
@@ -133,8 +162,12 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
             AVoie.Vide.notify_all();
             if (AVoie.Arret)
                 return;
-            AVoie.Endormie = true;
-            AVoie.Arrivee.wait(verrou, [&AVoie] { return AVoie.Arret || !AVoie.Attente.empty(); });
+            // Marked asleep for every wait, a spurious wake-up's included: whoever hands a frame
+            // in then knows it must wake the sender.
+            while (!AVoie.Arret && AVoie.Attente.empty()) {
+                AVoie.Endormie = true;
+                AVoie.Arrivee.wait(verrou);
+            }
             AVoie.Endormie = false;
             continue;
         }

@@ -100,12 +100,15 @@ private:
         std::condition_variable Vide;
         std::deque<TypeTache> Attente;
         bool Endormie = false;
+        // Loop thread only: its wake-up waits for the pass's end.
+        bool ReveilDiffere = false;
         bool Active = false;
         bool Arret = false;
         std::thread Thread;
     };
 
     void Boucle(TypeVoie& AVoie);
+    void Reveiller();
     void Traiter(TypeTache& ATache);
     void Confier(TypeVoie& AVoie, TypeTache ATache);
 
@@ -115,7 +118,10 @@ private:
     std::vector<TypeRetour> FRetours;
     int FEvenement = -1;
     std::unique_ptr<TReveil> FReveil;
-    // Loop thread only.
+    // Loop thread only. A sleeping sender given a frame while other events of the same pass
+    // wait is woken once, at the pass's end, for all it got meanwhile.
+    std::vector<TypeVoie*> FAReveiller;
+    std::function<void()> FFinDePassage;
     size_t FProchaineVoie = 0;
     uint64_t FConfies = 0;
 };

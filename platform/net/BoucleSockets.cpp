@@ -311,12 +311,22 @@ int TBoucleSockets::Traiter(int ADelaiMs)
         try {
             trouve->second.Abonne->EvenementSocket(pret.Evenements);
         } catch (...) {
+            // What the pass gathered still goes out: nothing waits for a pass that never ends.
             FEnAttente = enAttenteAvant;
+            FinirPassage();
             throw;
         }
     }
     FEnAttente = enAttenteAvant;
+    if (remis > 0)
+        FinirPassage();
     return remis;
+}
+
+void TBoucleSockets::FinirPassage()
+{
+    for (size_t i = 0; i < FFinsDePassage.size(); ++i)
+        (*FFinsDePassage[i])();
 }
 
 } // namespace orv

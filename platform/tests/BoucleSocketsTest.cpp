@@ -271,9 +271,17 @@ TEST_F(BoucleSocketsTest, AHandlerSeesTheEventsOfItsPassStillWaitingBehindIt)
         abonnes.back()->Handle = tube.Bouts[0];
         cles.push_back(boucle.Ajouter(tube.Bouts[0], EPOLLIN, *abonnes.back()));
     }
+    int fins = 0;
+    std::function<void()> fin = [&fins, &vus] {
+        ++fins;
+        EXPECT_EQ(vus.size(), 3u) << "after the pass's last handler";
+    };
+    boucle.AjouterFinDePassage(&fin);
     for (TTube& tube : tubes)
         tube.Ecrire();
     EXPECT_EQ(boucle.Traiter(1000), 3);
+    boucle.RetirerFinDePassage(&fin);
+    EXPECT_EQ(fins, 1);
     EXPECT_EQ(vus, (std::vector<size_t>{2, 1, 0}));
     EXPECT_EQ(boucle.EvenementsEnAttente(), 0u);
     tubes[1].Ecrire();
