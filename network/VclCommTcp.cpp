@@ -12,6 +12,7 @@
 #include "network/HorlogeReseau.h"
 #include "network/Type_CommIp.h"
 #include "network/UtilitairesReseau.h"
+#include "platform/net/BoucleSockets.h"
 #include "platform/net/ReseauSysteme.h"
 #include "platform/text/Format.h"
 
@@ -268,6 +269,7 @@ void TCommunicationTcpServeur::CreerSocket()
 
 void TCommunicationTcpServeur::LibererSocket()
 {
+    FermerCanauxEmission();
     if (FSocket) {
         // Its disconnection events have nobody to reach any more.
         FSocket->DefinirEvenements({});
@@ -363,6 +365,8 @@ void TCommunicationTcpServeur::ViderTable()
     TObjetPossede<TXiClientConnecte> table = std::move(FTableClientConnecte);
     FTotalTramesPartielles = 0;
     FReponsesDifferees.clear();
+    FEnPoignee.clear();
+    FermerCanauxEmission();
     for (const int32_t ident : table->Idents()) {
         const TypeClientIP* client = table->ParIdent(ident);
         if (client != nullptr && client->SocketClient != 0 && FSocket)
@@ -432,6 +436,9 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
 
 void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
 {
+    // The sender's duplicate closes after the frames handed to it: the peer sees the end of
+    // the stream once the sender lets go.
+    FermerCanalEmission(ASocket.Numero());
     if (!FTableClientConnecte)
         return;
     TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut(), NiveauConnexion);
@@ -462,6 +469,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
+        FEnPoignee.erase(ident);
         SignalerSuppressionInfosDistant(ident, identServeur);
         if (SurDeconnexion)
             SurDeconnexion(this, ident, identServeur);
@@ -871,6 +879,11 @@ void TCommunicationTcpServeur::EnvoyerTrameDiffusee(
         envoi.Socket = socket;
         envoi.Format = &format;
         envoi.Direct = connexion->Emission().EstVide();
+        // Frames still with a sender: this one goes behind them, through the same sender.
+        if (const auto canal = FCanaux.find(envoi.NumeroSocket); canal != FCanaux.end() && canal->second->EnVol() > 0) {
+            envoi.Direct = false;
+            envoi.ParLaBoucle = true;
+        }
     }
     // Each receiver is one worker's alone: its cipher, its socket, its entry. Nothing of the
     // table or the socket loop is touched until every worker is done.
@@ -988,6 +1001,8 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
         return;
     // Held for the whole send: a failed send removes the connection.
     const Ref<TBufferDynamique> buffer = connexion->GarderEmission();
+    if (EnvoyerHorsBoucle(connexion->Client().SocketClient, *socket, buffer->EstVide(), ATrame))
+        return;
     const auto* octets = reinterpret_cast<const uint8_t*>(ATrame.constData());
     const int taille = int(ATrame.size());
     int envoye = 0;
@@ -1020,6 +1035,82 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
     if (buffer->GetSize() > plafond)
         // A receiver that does not read is cut off rather than allowed to hold memory.
         socket->Fermer();
+}
+
+bool TCommunicationTcpServeur::EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocketClient& ASocket, bool AEmissionVide,
+                                                 const QByteArray& ATrame)
+{
+    auto canal = FCanaux.find(ANumeroSocket);
+    // Behind frames still with the connection's sender, whoever waits: they go out first.
+    if (canal != FCanaux.end() && canal->second->EnVol() > 0) {
+        FEmissions->Envoyer(canal->second, ATrame);
+        ++FEnvoisHorsBoucle;
+        return true;
+    }
+    // Handed over only when others wait for the loop thread: connections mid-handshake, with
+    // events of theirs ready behind this one. A connection alone, or a loop thread that keeps
+    // up, pays no hand-off (on a machine short of processors the senders would only add work).
+    if (!AEmissionVide || FSeuilEmissionsHorsBoucle < 0 || !ASocket.Connecte())
+        return false;
+    if (FSeuilEmissionsHorsBoucle > 0 && (FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle) ||
+                                          TBoucleSockets::Instance().EvenementsEnAttente() == 0))
+        return false;
+    if (canal == FCanaux.end()) {
+        if (!FEmissions)
+            FEmissions = std::make_unique<TEmissionsHorsBoucle>(
+                FVoiesEmission, [this](uint64_t ANumero, const QByteArray& AReste, int ATaille, int AErreur) {
+                    RetourEmission(ANumero, AReste, ATaille, AErreur);
+                });
+        auto ouvert = FEmissions->Ouvrir(ASocket.Descripteur(), ANumeroSocket);
+        if (!ouvert)
+            return false;
+        canal = FCanaux.emplace(ANumeroSocket, std::move(ouvert)).first;
+    }
+    FEmissions->Envoyer(canal->second, ATrame);
+    ++FEnvoisHorsBoucle;
+    return true;
+}
+
+void TCommunicationTcpServeur::RetourEmission(uint64_t ANumeroSocket, const QByteArray& AReste, int ATaille,
+                                              int AErreur)
+{
+    TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->ConnexionParSocket(ANumeroSocket) : nullptr;
+    ISocketClient* socket = connexion != nullptr && FSocket ? FSocket->Client(ANumeroSocket) : nullptr;
+    if (socket == nullptr || !socket->Connecte())
+        return;
+    try {
+        if (AErreur != 0) {
+            // The socket is closed and its connection removed, as a send on the loop would.
+            socket->TerminerEnvoi(-1, ATaille, AErreur);
+            return;
+        }
+        connexion->Emission().Put(reinterpret_cast<const uint8_t*>(AReste.constData()), uint32_t(AReste.size()));
+        // The write event takes it from here.
+        socket->TerminerEnvoi(-1, ATaille, 0);
+    } catch (const std::exception&) {
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("RetourEmission"));
+        return;
+    }
+    const uint32_t plafond = connexion->EstChiffree() ? FTailleMaxSortie : TailleMaxSortieAvantAuthentification;
+    if (connexion->Emission().GetSize() > plafond)
+        // A receiver that does not read is cut off rather than allowed to hold memory.
+        socket->Fermer();
+}
+
+void TCommunicationTcpServeur::FermerCanalEmission(uint64_t ANumeroSocket)
+{
+    const auto canal = FCanaux.find(ANumeroSocket);
+    if (canal == FCanaux.end())
+        return;
+    FEmissions->Fermer(canal->second);
+    FCanaux.erase(canal);
+}
+
+void TCommunicationTcpServeur::FermerCanauxEmission()
+{
+    for (const auto& [numero, canal] : FCanaux)
+        FEmissions->Fermer(canal);
+    FCanaux.clear();
 }
 
 void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconnexionApplicatif ASignal,
@@ -1280,7 +1371,10 @@ TConnexionTcp* TCommunicationTcpServeur::AjouterConnexion(const sockaddr_in& AAd
     client.HeureConnexion = MaintenantReseau();
     client.Proto = TypeDefinitionProtocole::TCP;
     client.Statut = TypeStatutConnection::NonAutorise;
-    return FTableClientConnecte->AjouterConnexion(client);
+    TConnexionTcp* connexion = FTableClientConnecte->AjouterConnexion(client);
+    if (connexion != nullptr && ASocket != 0)
+        FEnPoignee.insert(AIdent);
+    return connexion;
 }
 
 bool TCommunicationTcpServeur::AutoriserCreationClientConnecte(const sockaddr_in& AAdresseClient)
@@ -1402,6 +1496,12 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
     connexion.Authentification().Reprendre(*client, etape, challenge);
     SuivreAuthentification(connexion, etaitAuthentifiee);
     FTraitementLongClientVu = FTraitementLongClientVu || client->TraitementLongEnCours;
+    if (socket != 0) {
+        if (EstLogue(client->Statut))
+            FEnPoignee.erase(ident);
+        else
+            FEnPoignee.insert(ident);
+    }
     NotifierChangementClientsConnectes(client->IdentServeurDonnees,
                                        TypeGenreChangementClientsConnectes::GCCC_Modification, InfosConnexion(*client));
 }

@@ -20,6 +20,7 @@
 // give way to a new one.
 
 #include "network/AuthentificationTcp.h"
+#include "network/EmissionsHorsBoucle.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
 #include "network/Type_ResultatReponseLogin.h"
@@ -37,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -346,6 +348,25 @@ public:
     void DonnerReponseDifferee(const TypeReponseDifferee& AReponse, const std::function<void()>& ARepondre);
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
 
+    // Frames handed to the sender threads rather than sent on the loop thread: those sent while
+    // at least this many connections are between their opening and their login and other
+    // sockets' events wait behind the one being handled (the loop thread is then what they all
+    // wait for), and any behind frames still with a sender. 0 hands every frame over, a
+    // negative count none.
+    int SeuilEmissionsHorsBoucle() const { return FSeuilEmissionsHorsBoucle; }
+    void SetSeuilEmissionsHorsBoucle(int A) { FSeuilEmissionsHorsBoucle = A; }
+    // The sender threads, started at the first frame handed over.
+    void SetVoiesEmission(int A) { FVoiesEmission = std::max(1, A); }
+    size_t ConnexionsEnPoigneeReseau() const { return FEnPoignee.size(); }
+    uint64_t EnvoisHorsBoucle() const { return FEnvoisHorsBoucle; }
+    // Waits until the senders have handled what they were given and settles what came back
+    // (tests).
+    void TerminerEmissionsHorsBoucle()
+    {
+        if (FEmissions)
+            FEmissions->Terminer();
+    }
+
     void SignalerDebutRequete(int32_t AIdentEmetteur);
     void SignalerFinRequete(int32_t AIdentEmetteur);
 
@@ -393,6 +414,14 @@ protected:
     TypeGenreProcess GetGenreProcess(int32_t AIdentConnexion);
     // Sends bytes to a root connection: directly when nothing is pending, else after it.
     void EnvoyerDonneesSocket(int32_t AIdentRacine, const QByteArray& ATrame);
+    // Hands the frame to the socket's sender when the rule above says so; False when the
+    // caller sends it itself.
+    bool EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocketClient& ASocket, bool AEmissionVide,
+                           const QByteArray& ATrame);
+    // Back on the loop thread: what a sender could not send, or its failure.
+    void RetourEmission(uint64_t ANumeroSocket, const QByteArray& AReste, int ATaille, int AErreur);
+    void FermerCanalEmission(uint64_t ANumeroSocket);
+    void FermerCanauxEmission();
 
 private:
     struct TypeEnvoiDiffuse;
@@ -467,6 +496,15 @@ private:
     // The sockets (by their connection) whose frames wait for a deferred answer, with the
     // serial of that wait.
     std::unordered_map<int32_t, uint64_t> FReponsesDifferees;
+    // The root connections with a socket that have not logged in.
+    std::unordered_set<int32_t> FEnPoignee;
+    int FSeuilEmissionsHorsBoucle = 2;
+    int FVoiesEmission = 2;
+    uint64_t FEnvoisHorsBoucle = 0;
+    // The sockets whose frames went to a sender, with their channel; the senders go before the
+    // channels they hold.
+    std::unordered_map<uint64_t, std::shared_ptr<TEmissionsHorsBoucle::TCanal>> FCanaux;
+    std::unique_ptr<TEmissionsHorsBoucle> FEmissions;
 };
 
 } // namespace orv

@@ -766,4 +766,79 @@ TEST_F(IdentificationDifferee, AUserChangedDuringTheScanIsCheckedAsTheBaseIsWhen
     }
 }
 
+// --- handshakes whose frames leave on the sender threads ---
+
+// Peers on threads of their own log in at once while this thread turns the server's loop.
+TEST_F(LoginServeur, EightConnectionsLogInAtOnceWithTheirFramesLeftToTheSenders)
+{
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    tcp->SetSeuilEmissionsHorsBoucle(0);
+    tcp->SetVoiesEmission(2);
+    constexpr int Pairs = 8;
+    constexpr int Tours = 12;
+    std::atomic<int> reussis{0}, refuses{0};
+    std::atomic<int> enCours{Pairs};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Pairs; ++i)
+        threads.emplace_back([&] {
+            for (int t = 0; t < Tours; ++t) {
+                p::PairProtocole pair(5000);
+                const bool ouvert =
+                    pair.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Client("alice", "Mot2Passe"), p::GenreClient);
+                const auto login = ouvert ? pair.Login(0, DemandeModif) : std::nullopt;
+                (login && login->Resultat == p::ResultatLoginOk ? reussis : refuses)++;
+            }
+            --enCours;
+        });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (enCours > 0 && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(reussis, Pairs * Tours);
+    EXPECT_EQ(refuses, 0);
+    // Every answer of the handshake went to a sender: host, identification, authentication and
+    // login, at least.
+    EXPECT_GE(tcp->EnvoisHorsBoucle(), uint64_t(4 * Pairs * Tours));
+    ASSERT_TRUE(PasserJusqua([&] { return tcp->TableClientConnecte()->Count() == 0; }));
+    EXPECT_EQ(tcp->ConnexionsEnPoigneeReseau(), 0u);
+}
+
+TEST_F(LoginServeur, AServerStoppedWithHandshakesUnderWayEndsEveryConnection)
+{
+    Serveur->CommunicationTcp()->SetSeuilEmissionsHorsBoucle(0);
+    constexpr int Pairs = 8;
+    std::atomic<int> reussis{0};
+    std::atomic<int> enCours{Pairs};
+    std::atomic<bool> arret{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Pairs; ++i)
+        threads.emplace_back([&] {
+            while (!arret) {
+                p::PairProtocole pair(2000);
+                try {
+                    if (pair.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Client("alice", "Mot2Passe"), p::GenreClient))
+                        if (const auto login = pair.Login(0, DemandeModif);
+                            login && login->Resultat == p::ResultatLoginOk)
+                            ++reussis;
+                } catch (const std::exception&) {
+                    // The server went mid-handshake: the peer only notes it.
+                }
+            }
+            --enCours;
+        });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (reussis < 3 * Pairs && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_GE(reussis, 3 * Pairs);
+    // Stopped while the peers keep coming: whatever it was sending leaves or is dropped, and
+    // nothing runs for it afterwards.
+    Serveur.reset();
+    arret = true;
+    while (enCours > 0)
+        TBoucleSockets::Instance().Traiter(5);
+    for (std::thread& t : threads)
+        t.join();
+}
+
 } // namespace orv

@@ -16,7 +16,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -43,9 +45,13 @@ public:
 class TClientBrut
 {
 public:
-    explicit TClientBrut(uint16_t APort)
+    // AReception: the socket's receive buffer when not 0, set before it connects (a small one
+    // makes the server's sends come up short).
+    explicit TClientBrut(uint16_t APort, int AReception = 0)
     {
         FHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (AReception > 0)
+            ::setsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &AReception, sizeof(AReception));
         sockaddr_in adresse{};
         adresse.sin_family = AF_INET;
         adresse.sin_port = htons(APort);
@@ -73,6 +79,14 @@ public:
             }
             octets.append(bloc, int(n));
         }
+    }
+    // Leaves at once with a reset, whatever the server still sends.
+    void Abandonner()
+    {
+        const linger immediat{1, 0};
+        ::setsockopt(FHandle, SOL_SOCKET, SO_LINGER, &immediat, sizeof(immediat));
+        ::close(FHandle);
+        FHandle = -1;
     }
     bool Connecte = false;
     bool Ferme = false;
@@ -223,6 +237,174 @@ TEST_F(CommunicationTcpBouclage, UnClientQuiNeLitPlusEstCoupeASonPlafondSansGene
         return lent.Ferme;
     });
     EXPECT_TRUE(lent.Ferme);
+}
+
+// --- frames handed to the sender threads ---
+
+namespace {
+
+// A frame of the server's that says which it is: its number, then bytes drawn from it.
+QByteArray TrameNumerotee(uint32_t ANumero, int ATaille)
+{
+    QByteArray octets = Aleatoire(ATaille, ANumero);
+    std::memcpy(octets.data(), &ANumero, sizeof ANumero);
+    return octets;
+}
+
+uint32_t NumeroTrame(const TypeMessageRecu& AMessage)
+{
+    uint32_t numero = UINT32_MAX;
+    if (AMessage.Donnees.size() >= sizeof numero)
+        std::memcpy(&numero, AMessage.Donnees.data(), sizeof numero);
+    return numero;
+}
+
+bool TrameIntacte(const TypeMessageRecu& AMessage, int ATaille)
+{
+    const QByteArray attendu = TrameNumerotee(NumeroTrame(AMessage), ATaille);
+    return QByteArray(reinterpret_cast<const char*>(AMessage.Donnees.data()), qsizetype(AMessage.Donnees.size())) ==
+           attendu;
+}
+
+} // namespace
+
+TEST_F(CommunicationTcpBouclage, FramesAreHandedOverOnlyWhenOthersWaitForTheLoopThread)
+{
+    TPairBrut pair, pairSecond;
+    TClientBrut premier(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
+    const QByteArray question = pair.Trame(CodeEcho, QByteArray("ping"));
+    premier.Envoyer(question);
+    ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 0u) << "nobody else waits for the loop thread";
+
+    TClientBrut second(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 2; }));
+    EXPECT_EQ(Serveur.ConnexionsEnPoigneeReseau(), 2u);
+    premier.Envoyer(question);
+    ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 0u) << "two connections, but the loop thread keeps up";
+
+    // Both questions are there before the loop turns: the first one handled has the other
+    // waiting behind it.
+    premier.Envoyer(question);
+    second.Envoyer(pairSecond.Trame(CodeEcho, QByteArray("ping")));
+    ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
+    ASSERT_EQ(Reponses(second, pairSecond, 1).size(), 1u);
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 1u);
+
+    // Settled first: a frame behind one still with its sender follows it there, whatever the
+    // bound says.
+    Serveur.TerminerEmissionsHorsBoucle();
+    Serveur.SetSeuilEmissionsHorsBoucle(-1);
+    premier.Envoyer(question);
+    second.Envoyer(pairSecond.Trame(CodeEcho, QByteArray("ping")));
+    ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
+    ASSERT_EQ(Reponses(second, pairSecond, 1).size(), 1u);
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 1u) << "a negative bound hands nothing over";
+}
+
+// Several connections at once, each with more than its socket takes: every frame arrives
+// whole and in the order it was sent, the ones that came back to the loop thread included.
+TEST_F(CommunicationTcpBouclage, FramesHandedOverArriveWholeAndInOrderOnEveryConnection)
+{
+    Serveur.SetSeuilEmissionsHorsBoucle(0);
+    Serveur.SetVoiesEmission(2);
+    constexpr int Clients = 5;
+    constexpr uint32_t Trames = 60;
+    constexpr int Taille = 9000;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    std::vector<TPairBrut> pairs(Clients);
+    for (int c = 0; c < Clients; ++c)
+        clients.push_back(std::make_unique<TClientBrut>(Serveur.GetPortNum(), 4096));
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == size_t(Clients); }));
+    // Round after round over every client, with nobody reading: the sockets fill, and the rest
+    // waits in the pending output.
+    for (uint32_t t = 0; t < Trames; ++t)
+        for (int c = 0; c < Clients; ++c) {
+            const QByteArray trame = TrameNumerotee(t, Taille);
+            Serveur.EnvoyerOrdreRecord(Serveur.AuClient(Connexions[size_t(c)]), CodeReponseEcho, trame.constData(),
+                                       int(trame.size()));
+            if (t % 7 == 0)
+                TBoucleSockets::Instance().Traiter(0);
+        }
+    EXPECT_GE(Serveur.EnvoisHorsBoucle(), uint64_t(Clients));
+    for (int c = 0; c < Clients; ++c) {
+        SCOPED_TRACE(c);
+        const auto recues = Reponses(*clients[size_t(c)], pairs[size_t(c)], Trames);
+        ASSERT_EQ(recues.size(), size_t(Trames));
+        for (uint32_t t = 0; t < Trames; ++t) {
+            EXPECT_EQ(NumeroTrame(recues[t]), t);
+            EXPECT_TRUE(TrameIntacte(recues[t], Taille)) << t;
+        }
+    }
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+TEST_F(CommunicationTcpBouclage, AConnectionThatLeavesWhileItsFramesAreWithASenderGoesAloneAndQuietly)
+{
+    Serveur.SetSeuilEmissionsHorsBoucle(0);
+    TPairBrut pairReste;
+    TClientBrut part(Serveur.GetPortNum(), 4096);
+    TClientBrut reste(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 2; }));
+    const QByteArray trame = TrameNumerotee(1, 20000);
+    for (int i = 0; i < 20; ++i)
+        Serveur.EnvoyerOrdreRecord(Serveur.AuClient(Connexions[0]), CodeReponseEcho, trame.constData(),
+                                   int(trame.size()));
+    part.Abandonner();
+    for (int i = 0; i < 20; ++i)
+        Serveur.EnvoyerOrdreRecord(Serveur.AuClient(Connexions[0]), CodeReponseEcho, trame.constData(),
+                                   int(trame.size()));
+    ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == 1; }));
+    EXPECT_EQ(Deconnexions[0], Connexions[0]);
+    Serveur.TerminerEmissionsHorsBoucle();
+
+    reste.Envoyer(pairReste.Trame(CodeEcho, QByteArray("ping")));
+    EXPECT_EQ(Reponses(reste, pairReste, 1).size(), 1u);
+    EXPECT_EQ(Deconnexions.size(), 1u);
+}
+
+// A server stopped with frames still with its senders: they leave first, whole, then each
+// connection ends.
+TEST_F(CommunicationTcpBouclage, AServerThatStopsLetsItsSendersFinishThenCloses)
+{
+    constexpr int Clients = 4;
+    constexpr uint32_t Trames = 30;
+    constexpr int Taille = 3000;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    std::vector<TPairBrut> pairs(Clients);
+    {
+        TCommunicationTcpServeur serveur{nullptr};
+        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        serveur.SetPortLocal(QStringLiteral("0"));
+        serveur.SetSeuilEmissionsHorsBoucle(0);
+        std::vector<int32_t> connexions;
+        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
+        ASSERT_TRUE(serveur.Activer(true));
+        for (int c = 0; c < Clients; ++c)
+            clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+        ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Clients); }));
+        for (uint32_t t = 0; t < Trames; ++t)
+            for (const int32_t ident : connexions) {
+                const QByteArray trame = TrameNumerotee(t, Taille);
+                serveur.EnvoyerOrdreRecord(serveur.AuClient(ident), CodeReponseEcho, trame.constData(),
+                                           int(trame.size()));
+            }
+        EXPECT_EQ(serveur.EnvoisHorsBoucle(), uint64_t(Clients) * Trames);
+    }
+    for (int c = 0; c < Clients; ++c) {
+        SCOPED_TRACE(c);
+        std::vector<TypeMessageRecu> recues;
+        ASSERT_TRUE(Pomper([&] {
+            for (auto& message : pairs[size_t(c)].Lire(clients[size_t(c)]->LireDisponible()))
+                recues.push_back(std::move(message));
+            return clients[size_t(c)]->Ferme;
+        }));
+        ASSERT_EQ(recues.size(), size_t(Trames));
+        for (uint32_t t = 0; t < Trames; ++t)
+            EXPECT_EQ(NumeroTrame(recues[t]), t);
+    }
 }
 
 } // namespace orv

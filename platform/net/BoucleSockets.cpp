@@ -298,15 +298,35 @@ int TBoucleSockets::Traiter(int ADelaiMs)
         }
     }
     int remis = 0;
-    for (const TypeEvenementPret& pret : prets) {
+    // A handler that turns the loop again finds its own pass's count as it left it.
+    const size_t enAttenteAvant = FEnAttente;
+    for (size_t i = 0; i < prets.size(); ++i) {
+        const TypeEvenementPret& pret = prets[i];
         // Looked up each time: an earlier handler of this pass may have closed this socket.
         const auto trouve = FAbonnes.find(pret.Cle);
         if (trouve == FAbonnes.end())
             continue;
         ++remis;
-        trouve->second.Abonne->EvenementSocket(pret.Evenements);
+        FEnAttente = prets.size() - i - 1;
+        try {
+            trouve->second.Abonne->EvenementSocket(pret.Evenements);
+        } catch (...) {
+            // What the pass gathered still goes out: nothing waits for a pass that never ends.
+            FEnAttente = enAttenteAvant;
+            FinirPassage();
+            throw;
+        }
     }
+    FEnAttente = enAttenteAvant;
+    if (remis > 0)
+        FinirPassage();
     return remis;
+}
+
+void TBoucleSockets::FinirPassage()
+{
+    for (size_t i = 0; i < FFinsDePassage.size(); ++i)
+        (*FFinsDePassage[i])();
 }
 
 } // namespace orv

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,13 @@ public:
     // subscriber; answers how many were handed. The notifier runs it with 0; tests that have no
     // event loop of their own call it directly.
     int Traiter(int ADelaiMs);
+    // While a subscriber's event runs: the ready events of the same pass still behind it, that
+    // is the other descriptors waiting for this thread right now (0 outside a pass).
+    size_t EvenementsEnAttente() const { return FEnAttente; }
+    // Called once at the end of every pass that handed events, after the last handler: work
+    // that the pass's handlers gathered goes out in one piece. Until RetirerFinDePassage.
+    void AjouterFinDePassage(std::function<void()>* AFin) { FFinsDePassage.push_back(AFin); }
+    void RetirerFinDePassage(std::function<void()>* AFin) { std::erase(FFinsDePassage, AFin); }
 
     // A descriptor of glib's wait list, laid out as glib's own record.
     struct TypeDescripteurAttente
@@ -80,6 +88,7 @@ public:
 private:
     TBoucleSockets();
     void CreerNotificateur();
+    void FinirPassage();
     void InstallerAttente();
     // The list's other descriptors watched by the set, the ones it no longer holds forgotten;
     // false when one cannot be watched.
@@ -106,6 +115,8 @@ private:
     uint64_t FPassage = 0;
     // The sockets' events the last wait got, for the pass that the wait's wake-up runs.
     std::vector<TypeEvenementPret> FPrets;
+    size_t FEnAttente = 0;
+    std::vector<std::function<void()>*> FFinsDePassage;
     bool FAttenteInstallee = false;
     bool FAdmissionFaite = false;
     uint64_t FAttentesRendues = 0;

@@ -82,6 +82,7 @@ public:
 
     uint64_t Numero() const override { return FNumero; }
     bool Connecte() const override { return FHandle >= 0; }
+    int Descripteur() const override { return FHandle; }
     const sockaddr_in& AdresseDistante() const override { return FAdresse; }
 
     int TailleRecevable() override
@@ -258,6 +259,11 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
     const int un = 1;
     if (setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &un, sizeof(un)) != 0)
         echec("setsockopt");
+    // Frames leave in pieces of at most 1 KiB: with Nagle's delay and the peer's delayed
+    // acknowledgement, the last piece of every answer would wait tens of milliseconds. Linux
+    // gives the listener's setting to every connection it accepts, which saves a system call
+    // per connection; where it did not take, each accepted socket is set instead.
+    FSansDelaiHerite = setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un)) == 0;
     sockaddr_in adresse{};
     adresse.sin_family = AF_INET;
     adresse.sin_port = htons(APort);
@@ -322,10 +328,10 @@ void TServerSocket::Accepter()
                 continue;
             return;
         }
-        // Frames leave in pieces of at most 1 KiB: with Nagle's delay and the peer's delayed
-        // acknowledgement, the last piece of every answer would wait tens of milliseconds.
-        const int un = 1;
-        setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
+        if (!FSansDelaiHerite) {
+            const int un = 1;
+            setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
+        }
         std::unique_ptr<TSocketClient> client;
         try {
             client = std::make_unique<TSocketClient>(*this, handle, adresse);

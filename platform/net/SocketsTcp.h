@@ -77,6 +77,9 @@ public:
     virtual int TerminerEnvoi(int AResultat, int /*ATaille*/, int /*AErreur*/) { return AResultat; }
     // Closes the connection; its disconnection event runs now (once).
     virtual void Fermer() = 0;
+    // The system's descriptor, for a thread that sends through a duplicate of its own; -1 for a
+    // socket without one.
+    virtual int Descripteur() const { return -1; }
 
 protected:
     ~ISocketClient() = default;
@@ -152,6 +155,8 @@ private:
     int FHandle = -1;
     uint64_t FCle = 0;
     uint16_t FPort = 0;
+    // The accepted sockets inherit the listener's TCP_NODELAY.
+    bool FSansDelaiHerite = false;
     std::map<uint64_t, std::unique_ptr<TSocketClient>> FClients;
     std::vector<std::unique_ptr<TSocketClient>> FFermes;
     int FProfondeur = 0;

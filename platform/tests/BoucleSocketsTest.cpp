@@ -244,4 +244,52 @@ TEST_F(BoucleSocketsTest, ADirectWaitHandsSocketsOnlyWhateverElseIsReady)
     EXPECT_EQ(boucle.Attendre(seul, 1, 0), 0);
 }
 
+// A handler learns how many sockets of its pass still wait for the thread: what a server uses
+// to hand work over only when others are kept waiting.
+TEST_F(BoucleSocketsTest, AHandlerSeesTheEventsOfItsPassStillWaitingBehindIt)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    std::vector<size_t> vus;
+    struct TAbonneTemoin final : IAbonneBoucleSockets
+    {
+        explicit TAbonneTemoin(std::vector<size_t>& AVus) : Vus(AVus) {}
+        void EvenementSocket(uint32_t) override
+        {
+            Vus.push_back(TBoucleSockets::Instance().EvenementsEnAttente());
+            char tampon[8];
+            while (::read(Handle, tampon, sizeof tampon) > 0) {
+            }
+        }
+        std::vector<size_t>& Vus;
+        int Handle = -1;
+    };
+    TTube tubes[3];
+    std::vector<std::unique_ptr<TAbonneTemoin>> abonnes;
+    std::vector<uint64_t> cles;
+    for (TTube& tube : tubes) {
+        abonnes.push_back(std::make_unique<TAbonneTemoin>(vus));
+        abonnes.back()->Handle = tube.Bouts[0];
+        cles.push_back(boucle.Ajouter(tube.Bouts[0], EPOLLIN, *abonnes.back()));
+    }
+    int fins = 0;
+    std::function<void()> fin = [&fins, &vus] {
+        ++fins;
+        EXPECT_EQ(vus.size(), 3u) << "after the pass's last handler";
+    };
+    boucle.AjouterFinDePassage(&fin);
+    for (TTube& tube : tubes)
+        tube.Ecrire();
+    EXPECT_EQ(boucle.Traiter(1000), 3);
+    boucle.RetirerFinDePassage(&fin);
+    EXPECT_EQ(fins, 1);
+    EXPECT_EQ(vus, (std::vector<size_t>{2, 1, 0}));
+    EXPECT_EQ(boucle.EvenementsEnAttente(), 0u);
+    tubes[1].Ecrire();
+    vus.clear();
+    EXPECT_EQ(boucle.Traiter(1000), 1);
+    EXPECT_EQ(vus, std::vector<size_t>{0});
+    for (const uint64_t cle : cles)
+        boucle.Retirer(cle);
+}
+
 } // namespace

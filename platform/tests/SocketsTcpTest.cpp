@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -156,6 +157,21 @@ TEST(SocketsTcp, LesOctetsArriventEtRepartentSurLaMemeConnexion)
     ASSERT_TRUE(PomperJusqua([&] { return !essai.Lus.empty(); }));
     EXPECT_EQ(essai.Lus[0], "ping");
     EXPECT_EQ(client.Recevoir(4), "pong");
+}
+
+// Small frames must not wait for Nagle's delay: every accepted socket sends at once, whether
+// it took the setting from the listener or was given it.
+TEST(SocketsTcp, UneConnexionAccepteeEnvoieSansDelaiEtDonneSonDescripteur)
+{
+    TServeurEssai essai;
+    TClientBrut client(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    const int descripteur = essai.Acceptes[0]->Descripteur();
+    ASSERT_GE(descripteur, 0);
+    int sansDelai = 0;
+    socklen_t taille = sizeof sansDelai;
+    ASSERT_EQ(getsockopt(descripteur, IPPROTO_TCP, TCP_NODELAY, &sansDelai, &taille), 0);
+    EXPECT_NE(sansDelai, 0);
 }
 
 TEST(SocketsTcp, UnEnvoiBloqueRendMoinsUnPuisUnSeulEvenementEcritureQuandLePairLit)

@@ -1,0 +1,287 @@
+#include "network/EmissionsHorsBoucle.h"
+
+#include "platform/net/BoucleSockets.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace orv {
+
+class TEmissionsHorsBoucle::TReveil final : public IAbonneBoucleSockets
+{
+public:
+    TReveil(TEmissionsHorsBoucle& AEmissions, int AHandle) : FEmissions(AEmissions)
+    {
+        FCle = TBoucleSockets::Instance().Ajouter(AHandle, EPOLLIN, *this);
+    }
+    ~TReveil() { TBoucleSockets::Instance().Retirer(FCle); }
+    TReveil(const TReveil&) = delete;
+    TReveil& operator=(const TReveil&) = delete;
+    void EvenementSocket(uint32_t /*AEvenements*/) override { FEmissions.ExecuterRetours(); }
+
+private:
+    TEmissionsHorsBoucle& FEmissions;
+    uint64_t FCle = 0;
+};
+
+TEmissionsHorsBoucle::TEmissionsHorsBoucle(int AVoies, TSurRetour ASurRetour) : FSurRetour(std::move(ASurRetour))
+{
+    FEvenement = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (FEvenement < 0)
+        throw EOSError(QStringLiteral("eventfd"), errno);
+    try {
+        FReveil = std::make_unique<TReveil>(*this, FEvenement);
+    } catch (...) {
+        ::close(FEvenement);
+        throw;
+    }
+    FFinDePassage = [this] { Reveiller(); };
+    TBoucleSockets::Instance().AjouterFinDePassage(&FFinDePassage);
+    const int nombre = std::max(1, AVoies);
+    for (int i = 0; i < nombre; ++i)
+        FVoies.push_back(std::make_unique<TypeVoie>());
+    for (const auto& voie : FVoies)
+        voie->Thread = std::thread([this, v = voie.get()] { Boucle(*v); });
+}
+
+TEmissionsHorsBoucle::~TEmissionsHorsBoucle()
+{
+    // What was handed in still leaves: the sends never wait, and a peer told to go gets its
+    // notice before the connection closes.
+    for (const auto& voie : FVoies) {
+        {
+            const std::lock_guard verrou(voie->Verrou);
+            voie->Arret = true;
+        }
+        voie->Arrivee.notify_one();
+    }
+    for (const auto& voie : FVoies)
+        voie->Thread.join();
+    TBoucleSockets::Instance().RetirerFinDePassage(&FFinDePassage);
+    FReveil.reset();
+    ::close(FEvenement);
+}
+
+std::shared_ptr<TEmissionsHorsBoucle::TCanal> TEmissionsHorsBoucle::Ouvrir(int ADescripteur, uint64_t ANumeroSocket)
+{
+    if (ADescripteur < 0)
+        return nullptr;
+    const int duplicata = ::fcntl(ADescripteur, F_DUPFD_CLOEXEC, 0);
+    if (duplicata < 0)
+        return nullptr;
+    auto canal = std::shared_ptr<TCanal>(new TCanal, [](TCanal* ACanal) {
+        // A channel nobody closed (its owner went first) still gives its descriptor back.
+        if (ACanal->FDescripteur >= 0)
+            ::close(ACanal->FDescripteur);
+        delete ACanal;
+    });
+    canal->FDescripteur = duplicata;
+    canal->FNumeroSocket = ANumeroSocket;
+    canal->FVoie = FProchaineVoie++ % FVoies.size();
+    return canal;
+}
+
+void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
+{
+    // Other events of the pass wait behind this one: their frames may join this one before the
+    // sender is woken, once for all.
+    const bool differer = TBoucleSockets::Instance().EvenementsEnAttente() > 0;
+    bool reveiller = false;
+    {
+        const std::lock_guard verrou(AVoie.Verrou);
+        AVoie.Attente.push_back(std::move(ATache));
+        // A sender at work takes the next frame without being woken: only a sleeping one costs
+        // the loop a system call.
+        reveiller = AVoie.Endormie && !differer;
+        if (reveiller)
+            AVoie.Endormie = false;
+        else if (AVoie.Endormie && !AVoie.ReveilDiffere) {
+            AVoie.ReveilDiffere = true;
+            FAReveiller.push_back(&AVoie);
+        }
+    }
+    if (reveiller)
+        AVoie.Arrivee.notify_one();
+}
+
+void TEmissionsHorsBoucle::Reveiller()
+{
+    for (TypeVoie* voie : FAReveiller) {
+        bool reveiller = false;
+        {
+            const std::lock_guard verrou(voie->Verrou);
+            voie->ReveilDiffere = false;
+            // Woken meanwhile by a frame handed in at once: nothing owed.
+            reveiller = voie->Endormie && !voie->Attente.empty();
+            if (reveiller)
+                voie->Endormie = false;
+        }
+        if (reveiller)
+            voie->Arrivee.notify_one();
+    }
+    FAReveiller.clear();
+}
+
+void TEmissionsHorsBoucle::Envoyer(const std::shared_ptr<TCanal>& ACanal, QByteArray AOctets)
+{
+    if (!ACanal || ACanal->FFerme || AOctets.isEmpty())
+        return;
+    TypeTache tache;
+    // Nothing of the connection is on the way or pending (the caller sends only then, or
+    // behind frames still on the way): a short send of an earlier frame is settled.
+    tache.Premiere = ACanal->FEnVol.fetch_add(1, std::memory_order_acq_rel) == 0;
+    tache.Octets = std::move(AOctets);
+    tache.Canal = ACanal;
+    ++FConfies;
+    Confier(*FVoies[ACanal->FVoie], std::move(tache));
+}
+
+void TEmissionsHorsBoucle::Fermer(const std::shared_ptr<TCanal>& ACanal)
+{
+    if (!ACanal || ACanal->FFerme)
+        return;
+    ACanal->FFerme = true;
+    TypeTache tache;
+    tache.Canal = ACanal;
+    tache.Fermeture = true;
+    Confier(*FVoies[ACanal->FVoie], std::move(tache));
+}
+
+void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
+{
+    std::unique_lock verrou(AVoie.Verrou);
+    for (;;) {
+        if (AVoie.Attente.empty()) {
+            AVoie.Vide.notify_all();
+            if (AVoie.Arret)
+                return;
+            // Marked asleep for every wait, a spurious wake-up's included: whoever hands a frame
+            // in then knows it must wake the sender.
+            while (!AVoie.Arret && AVoie.Attente.empty()) {
+                AVoie.Endormie = true;
+                AVoie.Arrivee.wait(verrou);
+            }
+            AVoie.Endormie = false;
+            continue;
+        }
+        TypeTache tache = std::move(AVoie.Attente.front());
+        AVoie.Attente.pop_front();
+        AVoie.Active = true;
+        verrou.unlock();
+        Traiter(tache);
+        tache = TypeTache();
+        verrou.lock();
+        AVoie.Active = false;
+    }
+}
+
+void TEmissionsHorsBoucle::Traiter(TypeTache& ATache)
+{
+    TCanal& canal = *ATache.Canal;
+    if (ATache.Fermeture) {
+        if (canal.FDescripteur >= 0)
+            ::close(canal.FDescripteur);
+        canal.FDescripteur = -1;
+        return;
+    }
+    if (ATache.Premiere)
+        canal.FRetenu = false;
+    const auto* octets = ATache.Octets.constData();
+    const int taille = int(ATache.Octets.size());
+    int envoye = 0;
+    int erreur = 0;
+    while (!canal.FRetenu && envoye < taille) {
+        const ssize_t n =
+            ::send(canal.FDescripteur, octets + envoye, size_t(taille - envoye), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            envoye += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            erreur = errno;
+        canal.FRetenu = true;
+    }
+    if (envoye == taille && !canal.FRetenu) {
+        canal.FEnVol.fetch_sub(1, std::memory_order_acq_rel);
+        return;
+    }
+    canal.FRetenu = true;
+    TypeRetour retour;
+    retour.Canal = ATache.Canal;
+    retour.Reste = envoye == 0 ? ATache.Octets : ATache.Octets.mid(envoye);
+    retour.Taille = taille - envoye;
+    retour.Erreur = erreur;
+    bool premier = false;
+    {
+        const std::lock_guard verrou(FVerrouRetours);
+        premier = FRetours.empty();
+        FRetours.push_back(std::move(retour));
+    }
+    // One wake-up for the returns already waiting: the loop takes them all at once.
+    if (premier) {
+        const uint64_t un = 1;
+        while (::write(FEvenement, &un, sizeof un) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+int TEmissionsHorsBoucle::ExecuterRetours()
+{
+    std::vector<TypeRetour> retours;
+    {
+        const std::lock_guard verrou(FVerrouRetours);
+        uint64_t compte = 0;
+        while (::read(FEvenement, &compte, sizeof compte) < 0 && errno == EINTR) {
+        }
+        retours.swap(FRetours);
+    }
+    int executes = 0;
+    for (size_t i = 0; i < retours.size(); ++i) {
+        TypeRetour& retour = retours[i];
+        ++executes;
+        // Settled once the loop has the rest: a frame handed in meanwhile goes behind it.
+        struct TFin
+        {
+            TCanal& Canal;
+            ~TFin() { Canal.FEnVol.fetch_sub(1, std::memory_order_acq_rel); }
+        } fin{*retour.Canal};
+        try {
+            if (FSurRetour)
+                FSurRetour(retour.Canal->FNumeroSocket, retour.Reste, retour.Taille, retour.Erreur);
+        } catch (...) {
+            // The returns not settled yet go back first, so that none is lost to the exception.
+            const std::lock_guard verrou(FVerrouRetours);
+            const bool vide = FRetours.empty();
+            FRetours.insert(FRetours.begin(), std::make_move_iterator(retours.begin() + std::ptrdiff_t(i) + 1),
+                            std::make_move_iterator(retours.end()));
+            if (vide && !FRetours.empty()) {
+                const uint64_t un = 1;
+                while (::write(FEvenement, &un, sizeof un) < 0 && errno == EINTR) {
+                }
+            }
+            throw;
+        }
+    }
+    return executes;
+}
+
+void TEmissionsHorsBoucle::Terminer()
+{
+    for (const auto& voie : FVoies) {
+        std::unique_lock verrou(voie->Verrou);
+        voie->Vide.wait(verrou, [&voie] { return voie->Attente.empty() && !voie->Active; });
+    }
+    while (ExecuterRetours() > 0) {
+    }
+}
+
+} // namespace orv
