@@ -4,8 +4,6 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <fcntl.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,34 +12,9 @@
 
 namespace orv {
 
-class TEmissionsHorsBoucle::TReveil final : public IAbonneBoucleSockets
-{
-public:
-    TReveil(TEmissionsHorsBoucle& AEmissions, int AHandle) : FEmissions(AEmissions)
-    {
-        FCle = TBoucleSockets::Instance().Ajouter(AHandle, EPOLLIN, *this);
-    }
-    ~TReveil() { TBoucleSockets::Instance().Retirer(FCle); }
-    TReveil(const TReveil&) = delete;
-    TReveil& operator=(const TReveil&) = delete;
-    void EvenementSocket(uint32_t /*AEvenements*/) override { FEmissions.ExecuterRetours(); }
-
-private:
-    TEmissionsHorsBoucle& FEmissions;
-    uint64_t FCle = 0;
-};
-
 TEmissionsHorsBoucle::TEmissionsHorsBoucle(int AVoies, TSurRetour ASurRetour) : FSurRetour(std::move(ASurRetour))
 {
-    FEvenement = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (FEvenement < 0)
-        throw EOSError(QStringLiteral("eventfd"), errno);
-    try {
-        FReveil = std::make_unique<TReveil>(*this, FEvenement);
-    } catch (...) {
-        ::close(FEvenement);
-        throw;
-    }
+    FReveil = std::make_unique<TReveilBoucle>([this] { ExecuterRetours(); });
     FFinDePassage = [this] { Reveiller(); };
     TBoucleSockets::Instance().AjouterFinDePassage(&FFinDePassage);
     const int nombre = std::max(1, AVoies);
@@ -66,7 +39,6 @@ TEmissionsHorsBoucle::~TEmissionsHorsBoucle()
         voie->Thread.join();
     TBoucleSockets::Instance().RetirerFinDePassage(&FFinDePassage);
     FReveil.reset();
-    ::close(FEvenement);
 }
 
 std::shared_ptr<TEmissionsHorsBoucle::TCanal> TEmissionsHorsBoucle::Ouvrir(int ADescripteur, uint64_t ANumeroSocket)
@@ -228,9 +200,7 @@ void TEmissionsHorsBoucle::Traiter(TypeTache& ATache)
     }
     // One wake-up for the returns already waiting: the loop takes them all at once.
     if (premier) {
-        const uint64_t un = 1;
-        while (::write(FEvenement, &un, sizeof un) < 0 && errno == EINTR) {
-        }
+        FReveil->Signaler();
     }
 }
 
@@ -239,9 +209,7 @@ int TEmissionsHorsBoucle::ExecuterRetours()
     std::vector<TypeRetour> retours;
     {
         const std::lock_guard verrou(FVerrouRetours);
-        uint64_t compte = 0;
-        while (::read(FEvenement, &compte, sizeof compte) < 0 && errno == EINTR) {
-        }
+        FReveil->Vider();
         retours.swap(FRetours);
     }
     int executes = 0;
@@ -264,9 +232,7 @@ int TEmissionsHorsBoucle::ExecuterRetours()
             FRetours.insert(FRetours.begin(), std::make_move_iterator(retours.begin() + std::ptrdiff_t(i) + 1),
                             std::make_move_iterator(retours.end()));
             if (vide && !FRetours.empty()) {
-                const uint64_t un = 1;
-                while (::write(FEvenement, &un, sizeof un) < 0 && errno == EINTR) {
-                }
+                FReveil->Signaler();
             }
             throw;
         }

@@ -15,6 +15,8 @@
 // The object belongs to the loop thread. Going away, it lets the senders finish what was handed
 // in (sends that never wait), closes the duplicates and runs no sequel afterwards.
 
+#include "network/ReveilBoucle.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -78,7 +80,6 @@ public:
     void Terminer();
 
 private:
-    class TReveil;
     struct TypeTache
     {
         std::shared_ptr<TCanal> Canal;
@@ -116,8 +117,7 @@ private:
     std::vector<std::unique_ptr<TypeVoie>> FVoies;
     std::mutex FVerrouRetours;
     std::vector<TypeRetour> FRetours;
-    int FEvenement = -1;
-    std::unique_ptr<TReveil> FReveil;
+    std::unique_ptr<TReveilBoucle> FReveil;
     // Loop thread only. A sleeping sender given a frame while other events of the same pass
     // wait is woken once, at the pass's end, for all it got meanwhile.
     std::vector<TypeVoie*> FAReveiller;

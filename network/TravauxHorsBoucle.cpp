@@ -1,46 +1,13 @@
 #include "network/TravauxHorsBoucle.h"
 
-#include "platform/net/BoucleSockets.h"
-#include "platform/rtl/Exceptions.h"
-
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 
 namespace orv {
 
-class TTravauxHorsBoucle::TReveil final : public IAbonneBoucleSockets
-{
-public:
-    TReveil(TTravauxHorsBoucle& ATravaux, int AHandle) : FTravaux(ATravaux)
-    {
-        FCle = TBoucleSockets::Instance().Ajouter(AHandle, EPOLLIN, *this);
-    }
-    ~TReveil() { TBoucleSockets::Instance().Retirer(FCle); }
-    TReveil(const TReveil&) = delete;
-    TReveil& operator=(const TReveil&) = delete;
-    void EvenementSocket(uint32_t /*AEvenements*/) override { FTravaux.ExecuterSuites(); }
-
-private:
-    TTravauxHorsBoucle& FTravaux;
-    uint64_t FCle = 0;
-};
-
 TTravauxHorsBoucle::TTravauxHorsBoucle(int ATravailleurs)
 {
-    FEvenement = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (FEvenement < 0)
-        throw EOSError(QStringLiteral("eventfd"), errno);
-    try {
-        FReveil = std::make_unique<TReveil>(*this, FEvenement);
-    } catch (...) {
-        ::close(FEvenement);
-        throw;
-    }
+    FReveil = std::make_unique<TReveilBoucle>([this] { ExecuterSuites(); });
     const int nombre = std::max(1, ATravailleurs);
     FThreads.reserve(size_t(nombre));
     for (int i = 0; i < nombre; ++i)
@@ -58,7 +25,6 @@ TTravauxHorsBoucle::~TTravauxHorsBoucle()
     for (std::thread& thread : FThreads)
         thread.join();
     FReveil.reset();
-    ::close(FEvenement);
 }
 
 void TTravauxHorsBoucle::Soumettre(TTravail ATravail, TSuite ASuite)
@@ -96,9 +62,7 @@ void TTravauxHorsBoucle::Boucle()
         FTravailFini.notify_all();
         // One wake-up for the sequels already waiting: the loop takes them all at once.
         if (premier) {
-            const uint64_t un = 1;
-            while (::write(FEvenement, &un, sizeof un) < 0 && errno == EINTR) {
-            }
+            FReveil->Signaler();
         }
     }
 }
@@ -108,9 +72,7 @@ int TTravauxHorsBoucle::ExecuterSuites()
     std::vector<TypeTache> finies;
     {
         const std::lock_guard verrou(FVerrou);
-        uint64_t compte = 0;
-        while (::read(FEvenement, &compte, sizeof compte) < 0 && errno == EINTR) {
-        }
+        FReveil->Vider();
         finies.swap(FFinies);
     }
     int executees = 0;
@@ -128,9 +90,7 @@ int TTravauxHorsBoucle::ExecuterSuites()
             FFinies.insert(FFinies.begin(), std::make_move_iterator(finies.begin() + std::ptrdiff_t(i) + 1),
                            std::make_move_iterator(finies.end()));
             if (vide && !FFinies.empty()) {
-                const uint64_t un = 1;
-                while (::write(FEvenement, &un, sizeof un) < 0 && errno == EINTR) {
-                }
+                FReveil->Signaler();
             }
             throw;
         }

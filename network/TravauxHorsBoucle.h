@@ -8,6 +8,8 @@
 // work not started, and never runs a sequel afterwards: a sequel may therefore use its owner
 // freely, as long as the owner outlives this object.
 
+#include "network/ReveilBoucle.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,7 +45,6 @@ public:
     void Terminer();
 
 private:
-    class TReveil;
     struct TypeTache
     {
         TTravail Travail;
@@ -62,8 +63,7 @@ private:
     bool FArret = false;
     // Loop thread only.
     size_t FEnCours = 0;
-    int FEvenement = -1;
-    std::unique_ptr<TReveil> FReveil;
+    std::unique_ptr<TReveilBoucle> FReveil;
     std::vector<std::thread> FThreads;
 };
 
